@@ -1,0 +1,154 @@
+#include "platform/ProfileFile.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using platform::ProfileFile;
+using testsupport::TempFolder;
+
+namespace {
+
+const QByteArray Sample = "; settings of the tool\r\n"
+                          "[Seriale]\r\n"
+                          "Porta = /dev/ttyUSB0\r\n"
+                          "Quoted=\"  spaced  \"\r\n"
+                          "Single='x'\r\n"
+                          "Lonely quote=\"abc\r\n"
+                          "no equals sign here\r\n"
+                          "\r\n"
+                          "[GRAFICI]\r\n"
+                          "Grafico_1=0\r\n";
+
+struct ReadCase
+{
+    const char *name;
+    QByteArray content; // empty: no file at all
+    QString section;
+    QString key;
+    QString expected;
+};
+
+class ProfileRead : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(ProfileRead, GivesValueOrDefault)
+{
+    const ReadCase &c = GetParam();
+    TempFolder folder;
+    if (!c.content.isEmpty())
+        folder.write("test.ini", c.content);
+    EXPECT_EQ(ProfileFile(folder.file("test.ini")).readString(c.section, c.key, "DEF"), c.expected);
+}
+
+const QByteArray Latin1 = "[T]\r\nCity=Forl\xEC\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileRead,
+    ::testing::Values(
+        ReadCase{"MissingFile", {}, "SERIALE", "PORTA", "DEF"},
+        ReadCase{"MissingSection", Sample, "IMPOSTAZIONI", "PORTA", "DEF"},
+        ReadCase{"MissingKey", Sample, "SERIALE", "BAUD", "DEF"},
+        ReadCase{"ExactCase", Sample, "Seriale", "Porta", "/dev/ttyUSB0"},
+        ReadCase{"OtherCase", Sample, "SERIALE", "PORTA", "/dev/ttyUSB0"},
+        ReadCase{"QuotesRemoved", Sample, "seriale", "quoted", "  spaced  "},
+        ReadCase{"SingleQuotesRemoved", Sample, "seriale", "single", "x"},
+        ReadCase{"UnmatchedQuoteKept", Sample, "seriale", "lonely quote", "\"abc"},
+        ReadCase{"LineWithoutEqualsIsNoKey", Sample, "seriale", "no equals sign here", "DEF"},
+        ReadCase{"CommentIsNoKey", Sample, "seriale", "; settings of the tool", "DEF"},
+        ReadCase{"LaterSection", Sample, "grafici", "GRAFICO_1", "0"},
+        ReadCase{"NonUtf8ReadAsStored", Latin1, "T", "City", QString::fromLatin1("Forl\xEC")},
+        ReadCase{"EmptyFile", QByteArray("\r\n"), "T", "K", "DEF"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ProfileFile, LongValue_IsCutToTheBufferLessOne)
+{
+    TempFolder folder;
+    folder.write("t.ini", "[S]\r\nK=" + QByteArray(400, 'x') + "\r\n");
+    const ProfileFile ini(folder.file("t.ini"));
+    EXPECT_EQ(ini.readString("S", "K").size(), 254);
+    EXPECT_EQ(ini.readString("S", "K", {}, 10), QString(9, u'x'));
+    // A long default is cut the same way.
+    EXPECT_EQ(ini.readString("S", "missing", QString(300, u'y')).size(), 254);
+}
+
+struct WriteCase
+{
+    const char *name;
+    QByteArray before; // empty: no file
+    QString section;
+    QString key;
+    QString value;
+    QByteArray after;
+};
+
+class ProfileWrite : public ::testing::TestWithParam<WriteCase>
+{
+};
+
+TEST_P(ProfileWrite, KeepsEveryOtherLine)
+{
+    const WriteCase &c = GetParam();
+    TempFolder folder;
+    if (!c.before.isEmpty())
+        folder.write("t.ini", c.before);
+    ASSERT_TRUE(ProfileFile(folder.file("t.ini")).writeString(c.section, c.key, c.value));
+    EXPECT_EQ(folder.read("t.ini"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWrite,
+    ::testing::Values(
+        WriteCase{"NewFileGetsCrLf", {}, "GRAFICI", "Grafico_1", "0", "[GRAFICI]\r\nGrafico_1=0\r\n"},
+        WriteCase{"NewSectionAppended", "; c\r\n[A]\r\nx=1\r\n", "B", "y", "2",
+                  "; c\r\n[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+        WriteCase{"ExistingKeyReplacedInPlace", "; c\r\n[A]\r\nX = 1\r\n; keep\r\nz=3\r\n[B]\r\nx=9\r\n", "a", "x",
+                  "5", "; c\r\n[A]\r\nx=5\r\n; keep\r\nz=3\r\n[B]\r\nx=9\r\n"},
+        WriteCase{"NewKeyAfterLastLineOfSection", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", "A", "n", "7",
+                  "[A]\r\nx=1\r\nn=7\r\n\r\n[B]\r\ny=2\r\n"},
+        WriteCase{"LfFileStaysLf", "[A]\nx=1\n", "A", "x", "2", "[A]\nx=2\n"},
+        WriteCase{"LastLineWithoutEnding", "[A]\r\nx=1", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
+        WriteCase{"ValueWithEqualsKept", "[A]\r\n", "A", "k", "a=b", "[A]\r\nk=a=b\r\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ProfileFile, WriteThenRead_RoundTripsWithoutRegardToCase)
+{
+    TempFolder folder;
+    const ProfileFile ini(folder.file("t.ini"));
+    ini.writeString("IMPOSTAZIONI", "LINGUA", "ITALIANO");
+    ini.writeString("impostazioni", "lingua", "INGLESE");
+    EXPECT_EQ(ini.readString("Impostazioni", "Lingua"), "INGLESE");
+    EXPECT_EQ(ini.keys("IMPOSTAZIONI"), QStringList{"lingua"});
+}
+
+TEST(ProfileFile, WriteIntoMissingFolder_FailsWithoutCrash)
+{
+    TempFolder folder;
+    EXPECT_FALSE(ProfileFile(folder.file("no/such/dir/t.ini")).writeString("A", "b", "c"));
+}
+
+TEST(ProfileFile, RemoveKeyAndSection_KeepTheRest)
+{
+    TempFolder folder;
+    folder.write("t.ini", "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+    const ProfileFile ini(folder.file("t.ini"));
+    ini.removeKey("a", "X");
+    EXPECT_EQ(folder.read("t.ini"), "[A]\r\ny=2\r\n[B]\r\nz=3\r\n");
+    ini.removeSection("a");
+    EXPECT_EQ(folder.read("t.ini"), "[B]\r\nz=3\r\n");
+    EXPECT_EQ(ini.sections(), QStringList{"B"});
+}
+
+TEST(ProfileFile, ReadInt_TakesTheLeadingNumber)
+{
+    TempFolder folder;
+    folder.write("t.ini", "[A]\r\nn=38400\r\nm=100ms\r\nw=abc\r\ns=-12\r\n");
+    const ProfileFile ini(folder.file("t.ini"));
+    EXPECT_EQ(ini.readInt("A", "n", 0), 38400);
+    EXPECT_EQ(ini.readInt("A", "m", 0), 100);
+    EXPECT_EQ(ini.readInt("A", "w", 7), 7);
+    EXPECT_EQ(ini.readInt("A", "s", 0), -12);
+    EXPECT_EQ(ini.readInt("A", "missing", 5), 5);
+}
+
+} // namespace
