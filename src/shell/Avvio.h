@@ -1,0 +1,48 @@
+#pragma once
+// Start-up of the program: working folder, single instance, edition, decimal separator, map
+// folders, leftover temporaries, language, then the initialisations other subsystems
+// register, in that order. The main window's load writes the default settings.
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLockFile;
+
+namespace shell {
+
+// Initialisations run once by the start-up after the language is chosen and before the main
+// window is shown (the ECU subsystem registers its parameter set-up here), in order of
+// registration.
+void RegistroInizializzazione(std::function<void()> passo);
+// Steps run by CaricoFinestraPrincipale after the default settings are written.
+void RegistroCaricamento(std::function<void()> passo);
+// Empties both lists (tests).
+void AzzeroRegistrazioni();
+
+// The single-instance lock of the program folder; null when another instance holds it.
+std::unique_ptr<QLockFile> BloccoIstanza(const QString &cartellaProgramma);
+
+enum class EsitoAvvio { Avviato, AltraIstanza, CartellaNonValida };
+
+struct Avvio
+{
+    EsitoAvvio esito = EsitoAvvio::CartellaNonValida;
+    QString messaggio;                  // text to show when the start is refused
+    std::unique_ptr<QLockFile> blocco;  // held while the program runs
+    ~Avvio();
+    Avvio();
+    Avvio(Avvio &&) noexcept;
+    Avvio &operator=(Avvio &&) noexcept;
+};
+
+// The start-up for a program folder and an edition text; resets the shell state first.
+Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione);
+
+// Writes "VARODEX93.INI" with its defaults when it is missing. Write failures are ignored.
+void CreoFileImpostazioni();
+
+// The main window's load: the default settings, then the registered load steps.
+void CaricoFinestraPrincipale();
+
+} // namespace shell

@@ -1,0 +1,49 @@
+#pragma once
+// File helpers over paths written the tool's way ("\" separators). Every path is turned into
+// a path of this file system with platform::nativePath, so delivered files are found
+// whatever their letter case on disk.
+#include <QString>
+
+#include "platform/ProfileFile.h"
+
+namespace shell {
+
+constexpr auto NomeFileImpostazioni = "VARODEX93.INI";
+constexpr auto NomeFileMessaggi = "MESSAGGI.TXT";
+constexpr auto NomeFileOrbMappa = "ORBMAPPA.TMP";
+constexpr auto NomeFileMappa = "MAPPA.TMP";
+
+// Attribute masks of EsisteFile.
+constexpr int AttributoNormale = 0;
+constexpr int AttributoCartella = 16;
+
+// PercorsoApp + "\" + relativo as a real path ("USER_MAPS\LPG\" -> "/opt/gas/USER_MAPS/LPG/").
+QString PercorsoProgramma(const QString &relativo);
+// A tool path as a real path.
+QString PercorsoNativo(const QString &percorso);
+
+// The settings file "VARODEX93.INI" of the program folder.
+platform::ProfileFile FileImpostazioni();
+
+// True when an entry matching the path (wildcards * and ? in the last part) exists: with
+// mask 0 ordinary files only (not hidden, not folders), with mask 16 folders as well.
+// False when nothing matches and on any error.
+bool EsisteFile(const QString &percorso, int maschera = AttributoNormale);
+
+// Creates every folder of a path ending in "\" or "/"; true when the folder exists after.
+bool CreoPercorso(const QString &percorso);
+
+// Removes a folder with everything in it; true when it is gone.
+bool CancelloCartella(const QString &percorso);
+
+// Makes a file writable, keeping its other permissions; false when the file is missing.
+bool TolgoSolaLettura(const QString &percorso);
+
+// The part before the last "\" (or "/"); "" when there is none.
+QString EstraggoCartella(const QString &percorso);
+
+// Deletes the working image "ORBMAPPA.TMP" and "MAPPA.TMP" and clears the changed and read
+// flags of the session.
+void CancelloMappeTemporanee();
+
+} // namespace shell

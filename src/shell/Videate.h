@@ -1,0 +1,64 @@
+#pragma once
+// Helpers the screens share for texts, lists and colours.
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class QComboBox;
+class QWidget;
+
+namespace shell {
+
+// Colours are held as the tool writes them: 0x00BBGGRR, red in the low byte.
+namespace Colore {
+constexpr std::uint32_t Nero = 0x000000;
+constexpr std::uint32_t Rosso = 0x0000FF;
+constexpr std::uint32_t Verde = 0x00FF00;
+constexpr std::uint32_t Blu = 0xFF0000;
+constexpr std::uint32_t Giallo = 0x00FFFF;
+constexpr std::uint32_t Ciano = 0xFFFF00;
+constexpr std::uint32_t Magenta = 0xFF00FF;
+} // namespace Colore
+
+// 0x00BBGGRR as a QColor.
+QColor ColoreQt(std::uint32_t bgr);
+
+// Every "&" removed.
+QString TolgoAmpersand(const QString &testo);
+
+// The first "xx" becomes PassoGuidato + 1 and the first "yy" NumeroPassi.
+QString SostituiscoPasso(const QString &testo);
+
+// The first occurrence of the 3-character marker, found in any case, replaced by characters
+// 2 to 4 of sorgente ("Fxx" with ".F93" gives "F93"); unchanged when absent.
+QString SostituiscoMarcatore(const QString &testo, const QString &marcatore, const QString &sorgente);
+
+// Index of the first item whose text read as a number equals valore; -1 when none.
+int CercoValoreInLista(double valore, const QStringList &voci);
+int CercoValoreInLista(double valore, const QComboBox &lista);
+
+// Index of the first item whose data equals (round(valore) AND 0xF0); -1 when none, and -1
+// at once while the guided procedure moves forward.
+int CercoItemData(double valore, const QList<int> &dati);
+int CercoItemData(double valore, const QComboBox &lista);
+
+// Status lamp: 1 red, 3 green, otherwise yellow (0x00BBGGRR).
+std::uint32_t ColoreSpia(int stato);
+void ColoroSpia(int stato, QWidget &controllo);
+
+// Live cell colours (background, text) for a raw value.
+struct ColoriCella
+{
+    std::uint32_t sfondo;
+    std::uint32_t testo;
+};
+ColoriCella ColoreCella(double valore);
+void ColoroCella(double valore, QWidget &etichetta);
+
+// Colour of an ECU state code: 2 cyan, 4 green, 5 red, 6 magenta, 7 yellow, otherwise -1.
+qint32 PrendoColoreStato(int stato);
+
+} // namespace shell
