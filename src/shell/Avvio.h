@@ -45,4 +45,7 @@ void CreoFileImpostazioni();
 // The main window's load: the default settings, then the registered load steps.
 void CaricoFinestraPrincipale();
 
+// Caption of the main window for the edition and mode, from the language file.
+QString TitoloFinestraPrincipale();
+
 } // namespace shell

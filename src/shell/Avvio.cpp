@@ -1,0 +1,193 @@
+#include "Avvio.h"
+
+#include "File.h"
+#include "Stato.h"
+#include "Testi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
+
+#include <vector>
+
+namespace shell {
+
+namespace {
+
+// Name of the lock that keeps a second instance from running in the same program folder.
+constexpr auto NomeBlocco = "gastool.lock";
+
+std::vector<std::function<void()>> &Inizializzazioni()
+{
+    static std::vector<std::function<void()>> passi;
+    return passi;
+}
+
+std::vector<std::function<void()>> &Caricamenti()
+{
+    static std::vector<std::function<void()>> passi;
+    return passi;
+}
+
+QString CartellaPulita(const QString &cartella)
+{
+    QString c = QDir::cleanPath(cartella.trimmed());
+    while (c.size() > 1 && (c.endsWith(u'/') || c.endsWith(u'\\')))
+        c.chop(1);
+    return c;
+}
+
+// The third character of 10.4 written in the locale's notation.
+QChar SeparatoreDelLocale()
+{
+    const QString dieciVirgolaQuattro = QLocale().toString(10.4);
+    return dieciVirgolaQuattro.size() >= 3 ? dieciVirgolaQuattro[2] : QChar(u'.');
+}
+
+void CreoCartelleMappe()
+{
+    const Edizione &e = edizione();
+    const QString base = stato().PercorsoApp + u'\\';
+    QStringList tipi = {QStringLiteral("LPG"), QStringLiteral("CNG")};
+    if (e.conLiquid())
+        tipi << QStringLiteral("LIQUID");
+    for (const QString &tipo : tipi) {
+        CreoPercorso(base + e.CartellaMappe + u'\\' + tipo + u'\\');
+        CreoPercorso(base + QStringLiteral("USER_MAPS\\") + tipo + u'\\');
+    }
+}
+
+void CancelloTemporanei()
+{
+    for (const char *nome : {NomeFileMessaggi, NomeFileOrbMappa, NomeFileMappa}) {
+        const QString file = PercorsoProgramma(QString::fromLatin1(nome));
+        if (QFileInfo(file).isFile())
+            QFile::remove(file);
+    }
+}
+
+struct ValorePredefinito
+{
+    const char *sezione;
+    const char *chiave;
+    const char *valore;
+};
+
+// Defaults of "VARODEX93.INI". [SERIALE] "PORTA", [IMPOSTAZIONI] "IDENTITATESTER" and
+// "PASSWORDCATALOGO" are this tool's own additions: settings files written without them stay
+// valid, since each reader has the same value as its default.
+constexpr ValorePredefinito Predefiniti[] = {
+    {"GRAFICI", "Grafico_1", "0"},
+    {"GRAFICI", "Grafico_2", "2"},
+    {"GRAFICI", "Grafico_3", "1"},
+    {"GRAFICI", "Grafico_4", "8"},
+    {"ULTIMI_PERCORSI", "PROGARCHIVIO", ""},
+    {"ULTIMI_PERCORSI", "SALVAONLINE", ""},
+    {"ULTIMI_PERCORSI", "SALVAFILEONLINE", ""},
+    {"ULTIMI_PERCORSI", "SALVAOFFLINE", ""},
+    {"ULTIMI_PERCORSI", "SALVAFILEOFFLINE", ""},
+    {"SERIALE", "PORTA", "/dev/ttyUSB0"},
+    {"IMPOSTAZIONI", "IDENTITATESTER", "0000000000"},
+    {"IMPOSTAZIONI", "PASSWORDCATALOGO", ""},
+};
+
+} // namespace
+
+Avvio::Avvio() = default;
+Avvio::~Avvio() = default;
+Avvio::Avvio(Avvio &&) noexcept = default;
+Avvio &Avvio::operator=(Avvio &&) noexcept = default;
+
+void RegistroInizializzazione(std::function<void()> passo)
+{
+    Inizializzazioni().push_back(std::move(passo));
+}
+
+void RegistroCaricamento(std::function<void()> passo)
+{
+    Caricamenti().push_back(std::move(passo));
+}
+
+void AzzeroRegistrazioni()
+{
+    Inizializzazioni().clear();
+    Caricamenti().clear();
+}
+
+std::unique_ptr<QLockFile> BloccoIstanza(const QString &cartellaProgramma)
+{
+    auto blocco = std::make_unique<QLockFile>(CartellaPulita(cartellaProgramma) + u'/' + QString::fromLatin1(NomeBlocco));
+    // Stale only when the process that holds it is gone, however long it has been running.
+    blocco->setStaleLockTime(0);
+    if (!blocco->tryLock(0))
+        return nullptr;
+    return blocco;
+}
+
+Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione)
+{
+    Avvio avvio;
+    stato().reset();
+
+    const QString cartella = CartellaPulita(cartellaProgramma);
+    if (cartella.isEmpty() || !QFileInfo(cartella).isDir() || !QDir::setCurrent(cartella)) {
+        avvio.esito = EsitoAvvio::CartellaNonValida;
+        return avvio;
+    }
+
+    avvio.blocco = BloccoIstanza(cartella);
+    stato().PercorsoApp = cartella;
+    if (!avvio.blocco) {
+        // The refusal is told in the user's language, chosen only to read that one text.
+        ScelgoLingua();
+        avvio.esito = EsitoAvvio::AltraIstanza;
+        avvio.messaggio = LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("ALTRAISTANZA"));
+        return avvio;
+    }
+
+    ImpostoEdizione(testoEdizione);
+    stato().SeparatoreDecimale = SeparatoreDelLocale();
+    CreoCartelleMappe();
+    CancelloTemporanei();
+    ScelgoLingua();
+    for (const auto &passo : Inizializzazioni())
+        passo();
+
+    avvio.esito = EsitoAvvio::Avviato;
+    return avvio;
+}
+
+void CreoFileImpostazioni()
+{
+    const QString file = PercorsoProgramma(QString::fromLatin1(NomeFileImpostazioni));
+    if (QFileInfo::exists(file))
+        return;
+    // The defaults are written into a side file and renamed into place, so that a failed
+    // write never leaves half a settings file.
+    const QString provvisorio = file + QStringLiteral(".new");
+    QFile::remove(provvisorio);
+    const platform::ProfileFile nuovo(provvisorio);
+    bool scritto = true;
+    for (const ValorePredefinito &v : Predefiniti)
+        scritto = nuovo.writeString(QString::fromLatin1(v.sezione), QString::fromLatin1(v.chiave),
+                                    QString::fromLatin1(v.valore))
+                  && scritto;
+    if (!scritto || !QFile::rename(provvisorio, file))
+        QFile::remove(provvisorio);
+}
+
+void CaricoFinestraPrincipale()
+{
+    CreoFileImpostazioni();
+    for (const auto &passo : Caricamenti())
+        passo();
+}
+
+QString TitoloFinestraPrincipale()
+{
+    return LeggoTesto(QStringLiteral("MDISEQF"), edizione().chiaveCaption(stato().ModoOffline));
+}
+
+} // namespace shell

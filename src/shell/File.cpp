@@ -1,0 +1,151 @@
+#include "File.h"
+
+#include "Stato.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace shell {
+
+namespace {
+
+bool HaJolly(const QString &nome)
+{
+    return nome.contains(u'*') || nome.contains(u'?');
+}
+
+// Lets the owner write every folder under (and including) cartella, so that a removal of
+// content marked read-only goes through.
+void RendoScrivibile(const QString &cartella)
+{
+    QFile::setPermissions(cartella, QFile::permissions(cartella) | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOwner);
+    QDirIterator it(cartella, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString sotto = it.next();
+        QFile::setPermissions(sotto, QFile::permissions(sotto) | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOwner);
+    }
+}
+
+} // namespace
+
+QString PercorsoProgramma(const QString &relativo)
+{
+    return platform::nativePath(stato().PercorsoApp + u'\\' + relativo);
+}
+
+QString PercorsoNativo(const QString &percorso)
+{
+    return platform::nativePath(percorso);
+}
+
+platform::ProfileFile FileImpostazioni()
+{
+    return platform::ProfileFile(PercorsoProgramma(QString::fromLatin1(NomeFileImpostazioni)));
+}
+
+bool EsisteFile(const QString &percorso, int maschera)
+{
+    QString nativo = platform::nativePath(percorso.trimmed());
+    while (nativo.size() > 1 && nativo.endsWith(u'/'))
+        nativo.chop(1);
+    if (nativo.isEmpty())
+        return false;
+
+    const qsizetype barra = nativo.lastIndexOf(u'/');
+    const QString cartella = barra < 0 ? QStringLiteral(".") : (barra == 0 ? QStringLiteral("/") : nativo.left(barra));
+    const QString nome = barra < 0 ? nativo : nativo.mid(barra + 1);
+    if (nome.trimmed().isEmpty())
+        return false;
+
+    QDir::Filters filtri = QDir::Files | QDir::NoDotAndDotDot;
+    if (maschera & AttributoCartella)
+        filtri |= QDir::Dirs;
+    if (maschera & 2)
+        filtri |= QDir::Hidden;
+    if (maschera & 4)
+        filtri |= QDir::System;
+
+    const QDir dir(cartella);
+    if (!dir.exists())
+        return false;
+    if (!HaJolly(nome)) {
+        // Without wildcards the name is matched exactly, whatever its letter case.
+        const QFileInfo voce(dir.filePath(platform::resolveEntry(cartella, nome)));
+        if (!voce.exists() || (voce.isHidden() && !(maschera & 2)))
+            return false;
+        return voce.isFile() || (voce.isDir() && (maschera & AttributoCartella));
+    }
+    const QStringList trovati = dir.entryList({nome}, filtri);
+    for (const QString &voce : trovati)
+        if (!voce.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+bool CreoPercorso(const QString &percorso)
+{
+    QString p = percorso.trimmed();
+    if (p.size() < 4)
+        return true;
+    p.replace(u'\\', u'/');
+    // Only the folders before the last separator are made: a trailing name is not a folder.
+    const qsizetype ultima = p.lastIndexOf(u'/');
+    if (ultima <= 0)
+        return true;
+    const QString cartella = platform::nativePath(p.left(ultima));
+    if (QFileInfo(cartella).isDir())
+        return true;
+    return QDir().mkpath(cartella) && QFileInfo(cartella).isDir();
+}
+
+bool CancelloCartella(const QString &percorso)
+{
+    const QString nativo = platform::nativePath(percorso.trimmed());
+    const QFileInfo info(nativo);
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    QDir dir(nativo);
+    if (dir.rmdir(nativo))
+        return true;
+    RendoScrivibile(nativo);
+    dir.removeRecursively();
+    return !QFileInfo::exists(nativo);
+}
+
+bool TolgoSolaLettura(const QString &percorso)
+{
+    const QString nativo = platform::nativePath(percorso.trimmed());
+    if (!QFileInfo::exists(nativo))
+        return false;
+    const QFile::Permissions permessi = QFile::permissions(nativo);
+    if (permessi & QFile::WriteOwner)
+        return true;
+    return QFile::setPermissions(nativo, permessi | QFile::WriteOwner | QFile::WriteUser);
+}
+
+QString EstraggoCartella(const QString &percorso)
+{
+    const qsizetype posizione = std::max(percorso.lastIndexOf(u'\\'), percorso.lastIndexOf(u'/'));
+    return posizione < 0 ? QString() : percorso.left(posizione);
+}
+
+void CancelloMappeTemporanee()
+{
+    for (const char *nome : {NomeFileOrbMappa, NomeFileMappa}) {
+        const QString file = PercorsoProgramma(QString::fromLatin1(nome));
+        if (QFileInfo(file).isFile())
+            QFile::remove(file);
+    }
+    StatoShell &s = stato();
+    s.ParametriModificati = false;
+    s.MappeModificate = false;
+    s.DiagnosiModificata = false;
+    s.DatiLetti = false;
+    s.MappeLette = false;
+}
+
+} // namespace shell

@@ -1,0 +1,152 @@
+#include "Videate.h"
+
+#include "Conversioni.h"
+#include "Stato.h"
+
+#include <QComboBox>
+#include <QPalette>
+#include <QWidget>
+
+#include <cmath>
+
+namespace shell {
+
+namespace {
+
+void ImpostoColori(QWidget &controllo, std::uint32_t sfondo, const std::uint32_t *testo)
+{
+    QPalette tavolozza = controllo.palette();
+    tavolozza.setColor(QPalette::Window, ColoreQt(sfondo));
+    tavolozza.setColor(QPalette::Base, ColoreQt(sfondo));
+    if (testo) {
+        tavolozza.setColor(QPalette::WindowText, ColoreQt(*testo));
+        tavolozza.setColor(QPalette::Text, ColoreQt(*testo));
+    }
+    controllo.setPalette(tavolozza);
+    controllo.setAutoFillBackground(true);
+}
+
+QString SostituiscoPrimo(QString testo, const QString &cerca, const QString &con, Qt::CaseSensitivity caso)
+{
+    const qsizetype posizione = testo.indexOf(cerca, 0, caso);
+    if (posizione >= 0)
+        testo.replace(posizione, cerca.size(), con);
+    return testo;
+}
+
+} // namespace
+
+QColor ColoreQt(std::uint32_t bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+QString TolgoAmpersand(const QString &testo)
+{
+    QString t = testo;
+    return t.remove(u'&');
+}
+
+QString SostituiscoPasso(const QString &testo)
+{
+    const StatoShell &s = stato();
+    QString t = SostituiscoPrimo(testo, QStringLiteral("xx"), QString::number(s.PassoGuidato + 1), Qt::CaseSensitive);
+    return SostituiscoPrimo(t, QStringLiteral("yy"), QString::number(s.NumeroPassi), Qt::CaseSensitive);
+}
+
+QString SostituiscoMarcatore(const QString &testo, const QString &marcatore, const QString &sorgente)
+{
+    if (marcatore.isEmpty())
+        return testo;
+    return SostituiscoPrimo(testo, marcatore, sorgente.mid(1, 3), Qt::CaseInsensitive);
+}
+
+int CercoValoreInLista(double valore, const QStringList &voci)
+{
+    for (int i = 0; i < voci.size(); ++i)
+        if (ConvertoTestoInNumero(voci[i]) == valore)
+            return i;
+    return -1;
+}
+
+int CercoValoreInLista(double valore, const QComboBox &lista)
+{
+    QStringList voci;
+    for (int i = 0; i < lista.count(); ++i)
+        voci << lista.itemText(i);
+    return CercoValoreInLista(valore, voci);
+}
+
+int CercoItemData(double valore, const QList<int> &dati)
+{
+    const StatoShell &s = stato();
+    if (s.ProceduraGuidataAttiva && s.DirezioneAvanti)
+        return -1;
+    const int cercato = int(std::nearbyint(valore)) & 0xF0;
+    for (int i = 0; i < dati.size(); ++i)
+        if (dati[i] == cercato)
+            return i;
+    return -1;
+}
+
+int CercoItemData(double valore, const QComboBox &lista)
+{
+    QList<int> dati;
+    for (int i = 0; i < lista.count(); ++i)
+        dati << lista.itemData(i).toInt();
+    return CercoItemData(valore, dati);
+}
+
+std::uint32_t ColoreSpia(int stato)
+{
+    switch (stato) {
+    case 1:
+        return Colore::Rosso;
+    case 3:
+        return Colore::Verde;
+    default:
+        return Colore::Giallo;
+    }
+}
+
+void ColoroSpia(int stato, QWidget &controllo)
+{
+    ImpostoColori(controllo, ColoreSpia(stato), nullptr);
+}
+
+ColoriCella ColoreCella(double valore)
+{
+    if (valore >= 192)
+        return {Colore::Verde, Colore::Nero};
+    if (valore <= 21)
+        return {Colore::Rosso, Colore::Nero};
+    if ((qint64(std::nearbyint(valore)) & 0xF0) == 0x40)
+        return {Colore::Giallo, Colore::Nero};
+    return {Colore::Nero, Colore::Verde};
+}
+
+void ColoroCella(double valore, QWidget &etichetta)
+{
+    const ColoriCella colori = ColoreCella(valore);
+    ImpostoColori(etichetta, colori.sfondo, &colori.testo);
+}
+
+qint32 PrendoColoreStato(int stato)
+{
+    switch (stato) {
+    case 2:
+        return qint32(Colore::Ciano);
+    case 4:
+        return qint32(Colore::Verde);
+    case 5:
+        return qint32(Colore::Rosso);
+    case 6:
+        return qint32(Colore::Magenta);
+    case 7:
+        return qint32(Colore::Giallo);
+    default:
+        return -1;
+    }
+}
+
+} // namespace shell
