@@ -1,0 +1,165 @@
+#include "ecu/FileLavoro.h"
+
+#include "ecu/Stato.h"
+#include "shell/Conversioni.h"
+#include "shell/File.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace ecu {
+
+namespace {
+const QByteArray FineRiga = QByteArrayLiteral("\r\n");
+}
+
+QByteArray FormaStandard(double valore)
+{
+    return shell::FormattoSeiCifre(valore).toLatin1();
+}
+
+QByteArray FormaRigaMappa(std::int32_t valore)
+{
+    return QByteArray::number(valore).rightJustified(LunghezzaValore, '0');
+}
+
+std::optional<double> LeggoValore(const QByteArray &testo)
+{
+    const QString intero = shell::ValidoIntero(QString::fromLatin1(testo.left(LunghezzaValore)));
+    if (intero.isEmpty())
+        return std::nullopt;
+    return shell::ConvertoTestoInNumero(intero);
+}
+
+bool RigaCommento(const QByteArray &riga)
+{
+    return riga.startsWith('*');
+}
+
+double ParolaInValore(std::uint16_t parola, bool conSegno)
+{
+    return conSegno ? shell::ConvertoConSegno16(parola) : double(parola);
+}
+
+std::uint16_t ValoreInParola(double valore)
+{
+    return std::uint16_t(std::lround(shell::ConvertoSenzaSegno16(valore)) & 0xFFFF);
+}
+
+FileRecord::FileRecord(const QString &percorso, Apertura apertura) : file_(percorso)
+{
+    if (apertura == Apertura::Esistente && !file_.exists())
+        throw ErroreFile("record file missing: " + percorso.toStdString());
+    if (!file_.open(QIODevice::ReadWrite))
+        throw ErroreFile("record file cannot be opened: " + percorso.toStdString());
+}
+
+FileRecord::~FileRecord() = default;
+
+int FileRecord::NumeroRecord() const
+{
+    return int(std::lround(double(file_.size()) / LunghezzaRecord));
+}
+
+void FileRecord::Posiziono(int n)
+{
+    if (n < 1 || n > NumeroRecord())
+        throw ErroreFile("record number out of the file");
+    if (!file_.seek(qint64(n - 1) * LunghezzaRecord))
+        throw ErroreFile("record file seek failed");
+}
+
+QByteArray FileRecord::Testo(int n)
+{
+    Posiziono(n);
+    const QByteArray testo = file_.read(LunghezzaValore);
+    if (testo.isEmpty())
+        throw ErroreFile("record cannot be read");
+    return testo;
+}
+
+std::optional<double> FileRecord::Valore(int n)
+{
+    return LeggoValore(Testo(n));
+}
+
+void FileRecord::Scrivo(int n, const QByteArray &seiCaratteri)
+{
+    if (seiCaratteri.size() != LunghezzaValore)
+        throw ErroreFile("a record value is 6 characters");
+    Posiziono(n);
+    if (file_.pos() + LunghezzaValore > file_.size())
+        throw ErroreFile("record past the end of the file");
+    if (file_.write(seiCaratteri) != LunghezzaValore || !file_.flush())
+        throw ErroreFile("record cannot be written");
+}
+
+void FileRecord::Aggiungo(const QByteArray &seiCaratteri)
+{
+    if (seiCaratteri.size() != LunghezzaValore)
+        throw ErroreFile("a record value is 6 characters");
+    if (!file_.seek(file_.size()) || file_.write(seiCaratteri + FineRiga) != LunghezzaRecord
+        || !file_.flush())
+        throw ErroreFile("record cannot be appended");
+}
+
+QList<QByteArray> RigheSenzaCommenti(const QString &percorso)
+{
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ErroreFile("file cannot be opened: " + percorso.toStdString());
+    QList<QByteArray> righe;
+    while (!file.atEnd()) {
+        QByteArray riga = file.readLine();
+        while (riga.endsWith('\n') || riga.endsWith('\r'))
+            riga.chop(1);
+        if (!RigaCommento(riga))
+            righe.append(riga.left(LunghezzaValore));
+    }
+    return righe;
+}
+
+QString FileParametri::PercorsoLavoro()
+{
+    return shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileOrbMappa));
+}
+
+QString FileMappe::PercorsoLavoro()
+{
+    return shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileMappa));
+}
+
+void AggiornoChecksumMappa(const QString &percorso)
+{
+    if (!QFileInfo(percorso).isFile())
+        return;
+    FileRecord file(percorso);
+    std::int32_t &checksum = stato().ChecksumImmagine;
+    checksum = 0;
+    std::uint32_t somma = 0;
+    std::uint32_t pacchetto = 0;
+    const int n = file.NumeroRecord();
+    for (int i = 2; i <= n; ++i) {
+        const std::optional<double> valore = file.Valore(i);
+        if (!valore)
+            continue;
+        if (i >= FileMappe::PrimaRigaLight && i <= FileMappe::UltimaRigaLight)
+            continue;
+        const auto v = std::uint32_t(std::int32_t(std::lround(*valore)));
+        if (i < FileMappe::PrimaRigaStati) {
+            somma = (somma + v) & 0xFFFF;
+        } else {
+            pacchetto = (pacchetto << 4) | v;
+            if ((i - (FileMappe::PrimaRigaStati - 1)) % 4 == 0) {
+                somma = (somma + pacchetto) & 0xFFFF;
+                pacchetto = 0;
+            }
+        }
+    }
+    checksum = std::int32_t(somma);
+    if (n >= FileMappe::RigaChecksum)
+        file.ScrivoValore(FileMappe::RigaChecksum, checksum);
+}
+
+} // namespace ecu

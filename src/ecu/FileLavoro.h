@@ -1,0 +1,130 @@
+#pragma once
+// The working parameter and map files: text files of fixed 8-byte records (6 characters of
+// value + CR LF), record n at byte offset 8(n - 1).
+//
+// - Writing forms: the standard form ("000123", "-00123") and the map-row form ("0000-5").
+// - Reading rule: the first 6 characters; digits and at most one "-" (negative wherever it
+//   stands); any other character or a second "-" makes the record not numeric.
+// - FileRecord opens a file for one operation: records read and rewritten in place by number
+//   (the file keeps its length and its CR LF), whole lines appended; closed when it goes.
+//   Any failure throws ErroreFile, which inside an answer handler takes its failure path.
+// - Comment lines start with "*"; only line-by-line readers may meet them.
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+namespace ecu {
+
+constexpr int LunghezzaRecord = 8;
+constexpr int LunghezzaValore = 6;
+
+class ErroreFile : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Standard form: 0 or more zero-padded to 6; negative "-" + 5 digits.
+QByteArray FormaStandard(double valore);
+// Map-row form: the whole-number text, sign included, zero-padded on the left to 6.
+QByteArray FormaRigaMappa(std::int32_t valore);
+// The reading rule on a record's text (only its first 6 characters count).
+std::optional<double> LeggoValore(const QByteArray &testo);
+bool RigaCommento(const QByteArray &riga);
+
+// A 16-bit ECU word as a record value, signed or unsigned (0x8000 -> -32768 when signed),
+// and back: a negative record value is the word + 65536.
+double ParolaInValore(std::uint16_t parola, bool conSegno);
+std::uint16_t ValoreInParola(double valore);
+
+class FileRecord
+{
+public:
+    enum class Apertura {
+        Esistente,  // the file must exist
+        Creo        // created empty when missing (block reads append to it)
+    };
+
+    explicit FileRecord(const QString &percorso, Apertura apertura = Apertura::Esistente);
+    ~FileRecord();
+    FileRecord(const FileRecord &) = delete;
+    FileRecord &operator=(const FileRecord &) = delete;
+
+    // The file length divided by 8, rounded.
+    int NumeroRecord() const;
+    // The first 6 characters of record n (fewer for a short last record).
+    QByteArray Testo(int n);
+    std::optional<double> Valore(int n);
+    // Replaces the first 6 characters of record n; its CR LF and the file length stay.
+    void Scrivo(int n, const QByteArray &seiCaratteri);
+    void ScrivoValore(int n, double valore) { Scrivo(n, FormaStandard(valore)); }
+    // Appends one whole line (6 characters + CR LF) at the end.
+    void Aggiungo(const QByteArray &seiCaratteri);
+
+private:
+    void Posiziono(int n);
+    QFile file_;
+};
+
+// The lines of a file read one by one, comment lines skipped (first 6 characters each).
+QList<QByteArray> RigheSenzaCommenti(const QString &percorso);
+
+// The parameter file: record n holds the ECU word at 0xE0000 + 2(n - 1).
+namespace FileParametri {
+constexpr std::uint32_t PrimoIndirizzo = 0xE0000;
+constexpr std::uint32_t UltimoIndirizzo = 0xE1865;
+constexpr int NumeroRecord = 3123;
+constexpr int RecordLetturaDaEcu = 2;       // "000000" after a working-copy read
+constexpr int RecordChecksumMappe = 9;
+constexpr int PrimoSenzaSegno = 481;        // written unsigned by the working-copy read
+constexpr int UltimoSenzaSegno = 489;
+constexpr int Record(std::uint32_t indirizzo) { return int((indirizzo - PrimoIndirizzo) / 2) + 1; }
+constexpr std::uint32_t Indirizzo(int record) { return PrimoIndirizzo + 2u * std::uint32_t(record - 1); }
+constexpr bool SenzaSegno(int record) { return record >= PrimoSenzaSegno && record <= UltimoSenzaSegno; }
+// Record of cell (a, b) of deformation map 0 (anticipo) or 1 (ritardo) of probe p.
+constexpr int RecordDeformazione(int sonda, int mappa, int a, int b)
+{
+    return 1027 + 256 * mappa + 512 * sonda + 16 * a + b;
+}
+// "ORBMAPPA.TMP" of the program folder.
+QString PercorsoLavoro();
+} // namespace FileParametri
+
+// The map file: lines 1..80 the map-area words at 0x960.., then three 16 x 16 maps.
+namespace FileMappe {
+constexpr std::uint32_t PrimoIndirizzo = 0x960;
+constexpr std::uint32_t UltimoIndirizzo = 0x9FF;
+constexpr int NumeroRighe = 848;
+constexpr int RigaChecksum = 1;
+constexpr int RigaAbilitazione = 2;
+constexpr int PrimaRigaLight = 17;          // M, Q, TON: high then low word, lines 17..22
+constexpr int UltimaRigaLight = 22;
+constexpr int RigaTipo = 23;
+constexpr int PrimaRigaNome = 24;
+constexpr int PrimaRigaGiri = 30;
+constexpr int PrimaRigaMAP = 47;
+constexpr int PrimaRigaTPS = 64;
+constexpr int PrimaRigaStati = 593;
+enum Mappa { MappaBenzina = 1, MappaArricchimento = 2, MappaStati = 3 };
+constexpr int Riga(std::uint32_t indirizzo) { return int((indirizzo - PrimoIndirizzo) / 2) + 1; }
+constexpr int RigaCella(int mappa, int riga, int cella) { return 81 + 256 * (mappa - 1) + 16 * riga + cella; }
+constexpr int SottoIdentificatore(int mappa, int riga) { return 0x10 * mappa + riga; }
+// Enrichment table and self-adaptivity enabled by the enable word of line 2.
+constexpr bool ArricchimentoAttivo(int parola) { return (parola & 0xF5) == 0x05; }
+constexpr bool AutoadattativitaAttiva(int parola) { return (parola & 0xFA) == 0x0A; }
+// "MAPPA.TMP" of the program folder.
+QString PercorsoLavoro();
+} // namespace FileMappe
+
+// The map checksum of a map file into stato().ChecksumImmagine and line 1. A missing file
+// leaves both untouched. Lines 17..22 and records that are not numeric are left out; lines
+// up to 592 are added, the state codes from 593 on packed four to a word (first code in
+// the highest nibble, OR without masking) and the packed word added.
+void AggiornoChecksumMappa(const QString &percorso);
+
+} // namespace ecu

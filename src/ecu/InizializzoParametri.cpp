@@ -1,0 +1,61 @@
+#include "ecu/InizializzoParametri.h"
+
+#include "ecu/Parametri.h"
+#include "ecu/Richieste.h"
+#include "ecu/Stato.h"
+#include "shell/Avvio.h"
+#include "shell/File.h"
+#include "shell/Stato.h"
+
+namespace ecu {
+
+namespace {
+std::function<void()> &inizializzoCanali()
+{
+    static std::function<void()> f;
+    return f;
+}
+} // namespace
+
+void ImpostoInizializzoCanali(std::function<void()> f)
+{
+    inizializzoCanali() = std::move(f);
+}
+
+void InizializzoParametri()
+{
+    shell::StatoShell &s = shell::stato();
+    StatoEcu &e = stato();
+
+    // Mode and progress flags.
+    s.ModoOffline = false;
+    s.DatiLetti = false;
+    s.MappeLette = false;
+
+    // Identity, link state and ECU family flags belong to the link.
+    richieste().AzzeroPerAvvio();
+
+    e.StatoTaratura = Taratura::Nessuna;
+    s.VideataAttiva = shell::CodiceVideata::MenuPrincipale;
+    s.VideataModificata.fill(false);
+    e.CanaliGrafici.fill(CanaleGrafico{});
+    e.CanaliSelezionati.fill(CanaleSelezionato{});
+
+    if (inizializzoCanali())
+        inizializzoCanali()();
+
+    ImpostoLimiti(parametri(), shell::edizione().modello93());
+
+    // The remembered paths are forgotten at every start; nothing reads them back.
+    const platform::ProfileFile impostazioni = shell::FileImpostazioni();
+    for (const char *chiave : ChiaviUltimiPercorsi)
+        s.EsitoAPI = impostazioni.writeString(QStringLiteral("ULTIMI_PERCORSI"),
+                                              QString::fromLatin1(chiave), QString()) ? 1 : 0;
+}
+
+void RegistroAvvio()
+{
+    shell::RegistroInizializzazione(&InizializzoParametri);
+}
+
+} // namespace ecu

@@ -1,0 +1,146 @@
+#include "ecu/Interprete.h"
+
+#include "ecu/Conferme.h"
+#include "ecu/StatoCentralina.h"
+#include "ecu/Videata.h"
+#include "platform/Clock.h"
+
+#include <exception>
+
+namespace ecu {
+
+void RegistroBracci::Registro(std::uint8_t lid, Braccio braccio)
+{
+    bracci_[lid].push_back(std::move(braccio));
+}
+
+bool RegistroBracci::HaBraccio(std::uint8_t lid) const
+{
+    return bracci_.count(lid) != 0;
+}
+
+Esito RegistroBracci::Eseguo(const Risposta &risposta) const
+{
+    auto trovato = bracci_.find(risposta.Lid());
+    if (trovato == bracci_.end())
+        return Esito::NonMia;
+    for (const Braccio &braccio : trovato->second) {
+        if (braccio(risposta) == Esito::Gestita)
+            return Esito::Gestita;
+    }
+    return Esito::NonMia;
+}
+
+namespace {
+
+RegistroBracci lettura, scrittura, definizione;
+bool pronti = false;
+
+void Preparo()
+{
+    if (pronti)
+        return;
+    pronti = true;
+    RegistroBraccioStato(lettura);
+    RegistroConfermeVideate(scrittura);
+    RegistroDefinizioniDati(definizione);
+}
+
+// Runs the arms of one handler inside its failure path.
+void Gestisco(const RegistroBracci &registro, const QByteArray &payload, bool chiudoFile)
+{
+    const int codiceIngresso = richieste().CodiceRichiesta();
+    try {
+        const Risposta risposta(payload);
+        if (risposta.Lunghezza() < 2)
+            return;   // no LID: nothing to select
+        registro.Eseguo(risposta);
+    } catch (...) {
+        PercorsoFallimento(codiceIngresso, chiudoFile);
+    }
+}
+
+} // namespace
+
+RegistroBracci &BracciLettura()
+{
+    Preparo();
+    return lettura;
+}
+
+RegistroBracci &BracciScrittura()
+{
+    Preparo();
+    return scrittura;
+}
+
+RegistroBracci &BracciDefinizione()
+{
+    Preparo();
+    return definizione;
+}
+
+void AzzeroBracci()
+{
+    lettura.Svuoto();
+    scrittura.Svuoto();
+    definizione.Svuoto();
+    pronti = false;
+    Preparo();
+}
+
+void InterpretoLetturaParametri(const QByteArray &risposta)
+{
+    Gestisco(BracciLettura(), risposta, true);
+}
+
+void ProseguoDopoScrittura(const QByteArray &risposta)
+{
+    Gestisco(BracciScrittura(), risposta, true);
+}
+
+void GestiscoDefinizioneDati(const QByteArray &risposta)
+{
+    Gestisco(BracciDefinizione(), risposta, false);
+}
+
+bool LidDatiTempoReale(std::uint8_t lid)
+{
+    switch (lid) {
+    case 0x37: case 0x38: case 0xA1: case 0xA3: case 0xA4: case 0xA6:
+    case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xC7: case 0xEF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PercorsoFallimento(int codiceIngresso, bool chiudoFile)
+{
+    ServiziRichieste &r = richieste();
+    if (chiudoFile)
+        r.ChiudoFileAperti();
+    r.ImpostoCodiceRichiesta(codiceIngresso);
+    r.RiarmoTimeOut(TimeOutFallimento);
+}
+
+bool ProseguoLista(Lista lista, bool pausa)
+{
+    ServiziRichieste &r = richieste();
+    if (pausa)
+        platform::Attendo(r.PausaTraMessaggi());
+    return r.InvioProssimaRichiesta(lista);
+}
+
+void ConcludoLista(Lista lista)
+{
+    ServiziRichieste &r = richieste();
+    videataInFronte().VisualizzoDati();
+    r.ImpostoCodiceRichiesta(-1);
+    r.ChiudoLista(lista);
+    videataInFronte().Abilito();
+    r.PuntatorePredefinito();
+    r.ImpostoPossoInviare(true);
+}
+
+} // namespace ecu

@@ -1,0 +1,38 @@
+#pragma once
+// What the answer handlers of the ECU model do to the screen in front goes through this
+// interface: the screen implements the hooks it needs and registers itself while it is in
+// front. The handlers decode into the records and files themselves, so they are tested with
+// a stub screen and no display.
+#include <array>
+#include <cstdint>
+
+namespace ecu {
+
+class VideataParametri
+{
+public:
+    virtual ~VideataParametri() = default;
+
+    // The screen's display routine at the end of its read list.
+    virtual void VisualizzoDati() {}
+    // The screen's form enabled again.
+    virtual void Abilito() {}
+    // Leaves the screen: guided -> next step of the guided installation, else the main menu.
+    virtual void Chiudo(bool /*guidata*/) {}
+    // Back to the main menu directly (VideataAttiva 0, requests stopped, menu shown).
+    virtual void TornoAlMenuPrincipale() {}
+
+    // The six status bytes have just been stored in status words 0..5 of the current sample.
+    virtual void StatoCentralina(const std::array<std::int16_t, 11> & /*stato*/) {}
+    // The last confirmation of a write queue (or a single write) with this LID and code;
+    // called before the screen is closed for an exit code.
+    virtual void FineScrittura(int /*lid*/, int /*codice*/) {}
+    // The last step of the start-up list after a data-definition answer for this LID.
+    virtual void FineDefinizioneDati(int /*lid*/) {}
+};
+
+// The screen in front; nullptr when it registers none (a stand-in without effects is used).
+void ImpostoVideataInFronte(VideataParametri *videata);
+VideataParametri &videataInFronte();
+
+} // namespace ecu

@@ -1,0 +1,239 @@
+#include "Ambiente.h"
+
+#include "ecu/FileLavoro.h"
+#include "support/TempFolder.h"
+
+#include <QFile>
+
+namespace {
+
+using ecu::FileRecord;
+namespace FM = ecu::FileMappe;
+namespace FP = ecu::FileParametri;
+
+struct CasoLettura
+{
+    const char *testo;
+    std::optional<double> valore;
+};
+
+TEST(RegolaLettura, ReadsDigitsWithOneMinusAnywhere)
+{
+    const CasoLettura casi[] = {
+        {"-00005", -5.0}, {"0000-5", -5.0}, {"00-0-5", std::nullopt}, {"00012X", std::nullopt},
+        {"065535", 65535.0}, {"000000", 0.0}, {"-32768", -32768.0}, {"008197", 8197.0},
+        {" 00001", std::nullopt}, {"0001.5", std::nullopt}, {"000123\r\n", 123.0},
+        {"000012345", 12.0},   // only the first 6 characters count
+    };
+    for (const CasoLettura &c : casi)
+        EXPECT_EQ(ecu::LeggoValore(QByteArray(c.testo)), c.valore) << c.testo;
+}
+
+struct CasoForma
+{
+    double valore;
+    const char *standard;
+    const char *rigaMappa;
+};
+
+TEST(FormeScrittura, StandardAndMapRowFormsAreSixCharacters)
+{
+    const CasoForma casi[] = {
+        {123, "000123", "000123"}, {65535, "065535", "065535"}, {-123, "-00123", "00-123"},
+        {-1, "-00001", "0000-1"},  {-5, "-00005", "0000-5"},    {0, "000000", "000000"},
+        {32767, "032767", "032767"}, {-32768, "-32768", "-32768"},
+    };
+    for (const CasoForma &c : casi) {
+        EXPECT_EQ(ecu::FormaStandard(c.valore), QByteArray(c.standard)) << c.valore;
+        EXPECT_EQ(ecu::FormaRigaMappa(std::int32_t(c.valore)), QByteArray(c.rigaMappa)) << c.valore;
+        EXPECT_EQ(ecu::LeggoValore(ecu::FormaStandard(c.valore)), c.valore);
+        EXPECT_EQ(ecu::LeggoValore(ecu::FormaRigaMappa(std::int32_t(c.valore))), c.valore);
+    }
+}
+
+TEST(FormeScrittura, EcuWordSurvivesRecordAndBack)
+{
+    for (std::uint16_t parola : {0x0000, 0x0001, 0x7FFF, 0x8000, 0x8001, 0xFFFF}) {
+        const double conSegno = ecu::ParolaInValore(parola, true);
+        EXPECT_EQ(ecu::ValoreInParola(*ecu::LeggoValore(ecu::FormaStandard(conSegno))), parola);
+        EXPECT_EQ(ecu::ValoreInParola(ecu::ParolaInValore(parola, false)), parola);
+    }
+    EXPECT_EQ(ecu::FormaStandard(ecu::ParolaInValore(0x8000, true)), "-32768");
+    EXPECT_EQ(ecu::FormaStandard(ecu::ParolaInValore(0xFFFF, true)), "-00001");
+    EXPECT_EQ(ecu::FormaRigaMappa(std::int32_t(ecu::ParolaInValore(0xFFFF, true))), "0000-1");
+    EXPECT_EQ(ecu::FormaStandard(ecu::ParolaInValore(0xFFFF, false)), "065535");
+}
+
+TEST(Numerazione, RecordsFollowTheEcuAddresses)
+{
+    EXPECT_EQ(FP::Record(0xE0000), 1);
+    EXPECT_EQ(FP::Record(0xE1864), FP::NumeroRecord);
+    EXPECT_EQ(FP::Indirizzo(161), 0xE0140u);
+    EXPECT_TRUE(FP::SenzaSegno(481));
+    EXPECT_TRUE(FP::SenzaSegno(489));
+    EXPECT_FALSE(FP::SenzaSegno(480));
+    EXPECT_FALSE(FP::SenzaSegno(490));
+    EXPECT_EQ(FP::RecordDeformazione(0, 0, 0, 0), 1027);
+    EXPECT_EQ(FP::RecordDeformazione(0, 1, 0, 0), 1283);
+    EXPECT_EQ(FP::RecordDeformazione(1, 1, 15, 15), 2050);
+    EXPECT_EQ(FM::Riga(0x960), 1);
+    EXPECT_EQ(FM::Riga(0x9FE), 80);
+    EXPECT_EQ(FM::RigaCella(FM::MappaBenzina, 0, 0), 81);
+    EXPECT_EQ(FM::RigaCella(FM::MappaArricchimento, 0, 0), 337);
+    EXPECT_EQ(FM::RigaCella(FM::MappaStati, 15, 15), FM::NumeroRighe);
+    EXPECT_EQ(FM::SottoIdentificatore(FM::MappaStati, 15), 0x3F);
+    EXPECT_TRUE(FM::ArricchimentoAttivo(0x05));
+    EXPECT_FALSE(FM::ArricchimentoAttivo(0x15));
+    EXPECT_TRUE(FM::AutoadattativitaAttiva(0x0B));
+    EXPECT_FALSE(FM::AutoadattativitaAttiva(0x4A));
+}
+
+class FileRecordTest : public ecutest::AmbienteEcu
+{
+protected:
+    // A file of n records, record i holding value(i) in the standard form.
+    QString Creo(const QString &nome, int n, const std::function<double(int)> &valore)
+    {
+        QByteArray b;
+        for (int i = 1; i <= n; ++i)
+            b += ecu::FormaStandard(valore(i)) + "\r\n";
+        cartella.write(nome, b);
+        return cartella.file(nome);
+    }
+    testsupport::TempFolder cartella;
+};
+
+TEST_F(FileRecordTest, ParameterFile_EditedByRecordNumberKeepsLengthAndLineEnds)
+{
+    const QString percorso = Creo("ORBMAPPA.TMP", FP::NumeroRecord, [](int i) { return i % 7 - 3; });
+    const QByteArray prima = cartella.read("ORBMAPPA.TMP");
+    ASSERT_EQ(prima.size(), 24984);
+    {
+        FileRecord file(percorso);
+        EXPECT_EQ(file.NumeroRecord(), FP::NumeroRecord);
+        EXPECT_EQ(file.Valore(161), 161 % 7 - 3);
+        file.ScrivoValore(161, -1234);
+        file.ScrivoValore(FP::NumeroRecord, 65535);
+        EXPECT_EQ(file.Valore(161), -1234);
+    }
+    const QByteArray dopo = cartella.read("ORBMAPPA.TMP");
+    ASSERT_EQ(dopo.size(), prima.size());
+    EXPECT_EQ(dopo.mid(160 * 8, 8), QByteArray("-01234\r\n"));
+    EXPECT_EQ(dopo.right(8), QByteArray("065535\r\n"));
+    QByteArray atteso = prima;
+    atteso.replace(160 * 8, 6, "-01234");
+    atteso.replace(atteso.size() - 8, 6, "065535");
+    EXPECT_EQ(dopo, atteso);
+}
+
+TEST_F(FileRecordTest, RecordOutsideTheFileOrMissingFileThrows)
+{
+    const QString percorso = Creo("MAPPA.TMP", 3, [](int) { return 0; });
+    FileRecord file(percorso);
+    EXPECT_THROW(file.Testo(0), ecu::ErroreFile);
+    EXPECT_THROW(file.Testo(4), ecu::ErroreFile);
+    EXPECT_THROW(file.Scrivo(4, "000001"), ecu::ErroreFile);
+    EXPECT_THROW(file.Scrivo(1, "01"), ecu::ErroreFile);
+    EXPECT_THROW(FileRecord(cartella.file("ASSENTE.TMP")), ecu::ErroreFile);
+    EXPECT_FALSE(cartella.exists("ASSENTE.TMP"));
+}
+
+TEST_F(FileRecordTest, Append_AddsWholeLinesToANewFile)
+{
+    {
+        FileRecord file(cartella.file("MAPPA.TMP"), FileRecord::Apertura::Creo);
+        file.Aggiungo(ecu::FormaRigaMappa(-5));
+        file.Aggiungo(ecu::FormaStandard(7));
+        EXPECT_EQ(file.NumeroRecord(), 2);
+        EXPECT_EQ(file.Valore(1), -5);
+    }
+    EXPECT_EQ(cartella.read("MAPPA.TMP"), QByteArray("0000-5\r\n000007\r\n"));
+}
+
+TEST_F(FileRecordTest, LineByLineReaderSkipsCommentLines)
+{
+    cartella.write("A.A93", "* saved by hand\r\n000012\r\n*\r\n-00003\r\n");
+    EXPECT_EQ(ecu::RigheSenzaCommenti(cartella.file("A.A93")),
+              (QList<QByteArray>{"000012", "-00003"}));
+}
+
+class ChecksumTest : public FileRecordTest
+{
+protected:
+    // A complete map file of zeros with the given lines set.
+    QString Mappa(std::initializer_list<std::pair<int, int>> righe)
+    {
+        std::map<int, int> valori(righe.begin(), righe.end());
+        return Creo("MAPPA.TMP", FM::NumeroRighe, [&](int i) { return valori.count(i) ? valori[i] : 0; });
+    }
+    int Checksum(std::initializer_list<std::pair<int, int>> righe)
+    {
+        ecu::AggiornoChecksumMappa(Mappa(righe));
+        return ecu::stato().ChecksumImmagine;
+    }
+};
+
+TEST_F(ChecksumTest, WorkedExample_WritesTheSumIntoLineOne)
+{
+    ecu::AggiornoChecksumMappa(Mappa({{2, 5}, {593, 2}}));
+    EXPECT_EQ(ecu::stato().ChecksumImmagine, 8197);
+    const QByteArray file = cartella.read("MAPPA.TMP");
+    EXPECT_EQ(file.left(8), QByteArray("008197\r\n"));
+    EXPECT_EQ(file.size(), 6784);
+}
+
+struct CasoChecksum
+{
+    const char *cosa;
+    std::vector<std::pair<int, int>> righe;
+    int atteso;
+};
+
+TEST_F(ChecksumTest, LinesThatCountAndLinesThatDoNot)
+{
+    const CasoChecksum casi[] = {
+        {"light lines 17..22 are left out", {{17, 100}, {18, 1}, {22, 9}}, 0},
+        {"line 16 counts", {{16, 100}}, 100},
+        {"line 23 counts", {{23, 3}}, 3},
+        {"line 1 is not part of its own sum", {{1, 4000}}, 0},
+        {"line 592 is added", {{592, 1024}}, 1024},
+        {"four state codes packed, first highest", {{593, 1}, {594, 2}, {595, 3}, {596, 4}}, 0x1234},
+        {"codes of 16 or more overlap, no masking", {{593, 1}, {594, 31}}, 0x1F00},
+        {"negative words as two's complement", {{3, -1}}, 0xFFFF},
+        {"the sum wraps at 65536", {{3, 65535}, {4, 2}}, 1},
+    };
+    for (const CasoChecksum &c : casi) {
+        std::map<int, int> valori(c.righe.begin(), c.righe.end());
+        Creo("MAPPA.TMP", FM::NumeroRighe, [&](int i) { return valori.count(i) ? valori[i] : 0; });
+        ecu::AggiornoChecksumMappa(cartella.file("MAPPA.TMP"));
+        EXPECT_EQ(ecu::stato().ChecksumImmagine, c.atteso) << c.cosa;
+    }
+}
+
+TEST_F(ChecksumTest, RecordThatIsNotNumericIsSkipped)
+{
+    Mappa({{3, 10}, {4, 20}});
+    {
+        FileRecord file(cartella.file("MAPPA.TMP"));
+        file.Scrivo(4, "00012X");
+    }
+    ecu::AggiornoChecksumMappa(cartella.file("MAPPA.TMP"));
+    EXPECT_EQ(ecu::stato().ChecksumImmagine, 10);
+}
+
+TEST_F(ChecksumTest, MissingFileLeavesChecksumAndDiskUntouched)
+{
+    ecu::stato().ChecksumImmagine = 1234;
+    ecu::AggiornoChecksumMappa(cartella.file("MAPPA.TMP"));
+    EXPECT_EQ(ecu::stato().ChecksumImmagine, 1234);
+    EXPECT_FALSE(cartella.exists("MAPPA.TMP"));
+}
+
+TEST_F(ChecksumTest, WorkingCopyPathsAreInTheProgramFolder)
+{
+    shell::stato().PercorsoApp = cartella.path();
+    EXPECT_EQ(FP::PercorsoLavoro(), cartella.file("ORBMAPPA.TMP"));
+    EXPECT_EQ(FM::PercorsoLavoro(), cartella.file("MAPPA.TMP"));
+}
+
+} // namespace

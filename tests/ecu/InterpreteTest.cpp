@@ -1,0 +1,171 @@
+#include "Ambiente.h"
+
+#include "ecu/Interprete.h"
+
+namespace {
+
+using ecu::Esito;
+using ecu::Lista;
+using ecu::Risposta;
+
+class Interprete : public ecutest::AmbienteEcu
+{
+protected:
+    // An arm of the common shape on LID 0xEE, accepting code 250 of the read list.
+    void RegistroBraccioLista()
+    {
+        ecu::BracciLettura().Registro(0xEE, [this](const Risposta &r) {
+            if (richieste.codice != 250)
+                return Esito::NonMia;
+            richieste.FermoTimeOut();
+            letti.push_back(r.SenzaSegno(3, 2));
+            if (!ecu::ProseguoLista(Lista::SequenzaMessaggi))
+                ecu::ConcludoLista(Lista::SequenzaMessaggi);
+            return Esito::Gestita;
+        });
+    }
+    std::vector<std::uint32_t> letti;
+};
+
+TEST_F(Interprete, AnswerWithoutArm_ChangesNothingAndTimerKeepsRunning)
+{
+    richieste.codice = 250;
+    richieste.daInviareSequenza = {250};
+    for (const QByteArray &risposta : {Byte({0x61, 0xEE, 1, 2}), Byte({0x61, 0x10}), Byte({0x61}), QByteArray()}) {
+        ecu::InterpretoLetturaParametri(risposta);
+        ecu::ProseguoDopoScrittura(risposta);
+        ecu::GestiscoDefinizioneDati(risposta);
+    }
+    EXPECT_EQ(richieste.codice, 250);
+    EXPECT_TRUE(richieste.timeOutAttivo);
+    EXPECT_EQ(richieste.intervalloTimeOut, 2000);
+    EXPECT_EQ(richieste.invii, 0);
+    EXPECT_EQ(richieste.posizioneSequenza, 0);
+    EXPECT_FALSE(richieste.possoInviare);
+    EXPECT_EQ(richieste.fileChiusi, 0);
+    EXPECT_TRUE(videata.eventi.empty());
+}
+
+TEST_F(Interprete, ArmWithAnotherCode_IsDroppedLikeNoArm)
+{
+    RegistroBraccioLista();
+    richieste.codice = 300;
+    ecu::InterpretoLetturaParametri(Byte({0x61, 0xEE, 1, 0}));
+    EXPECT_TRUE(letti.empty());
+    EXPECT_TRUE(richieste.timeOutAttivo);
+    EXPECT_EQ(richieste.codice, 300);
+}
+
+TEST_F(Interprete, AcceptedAnswerMidList_PausesAndSendsTheNextRequest)
+{
+    RegistroBraccioLista();
+    richieste.codice = 250;
+    richieste.daInviareSequenza = {250};
+    ecu::InterpretoLetturaParametri(Byte({0x61, 0xEE, 0x34, 0x12}));
+    EXPECT_EQ(letti, (std::vector<std::uint32_t>{0x1234}));
+    EXPECT_EQ(richieste.invii, 1);
+    EXPECT_EQ(orologio.pauseCount(), 1);
+    EXPECT_DOUBLE_EQ(orologio.pausedSeconds(), 0.02);
+    EXPECT_EQ(richieste.codice, 250);
+    EXPECT_FALSE(richieste.possoInviare);
+    EXPECT_TRUE(videata.eventi.empty());
+}
+
+TEST_F(Interprete, LastAnswerOfList_HandsTheScreenBack)
+{
+    RegistroBraccioLista();
+    richieste.codice = 250;
+    ecu::InterpretoLetturaParametri(Byte({0x61, 0xEE, 1, 0}));
+    EXPECT_EQ(richieste.codice, -1);
+    EXPECT_EQ(richieste.posizioneSequenza, -1);
+    EXPECT_TRUE(richieste.possoInviare);
+    EXPECT_EQ(richieste.puntatoreRipristinato, 1);
+    EXPECT_FALSE(richieste.timeOutAttivo);
+    EXPECT_EQ(videata.eventi, (std::vector<std::string>{"VisualizzoDati", "Abilito"}));
+}
+
+struct CasoFallimento
+{
+    const char *cosa;
+    QByteArray risposta;
+};
+
+TEST_F(Interprete, ThrowingArm_TakesTheFailurePath)
+{
+    RegistroBraccioLista();   // reads a word at 3..4: a short answer throws
+    ecu::BracciLettura().Registro(0xEF, [this](const Risposta &) -> Esito {
+        richieste.codice = 999;
+        throw std::runtime_error("file error");
+    });
+    const CasoFallimento casi[] = {
+        {"answer shorter than its layout", Byte({0x61, 0xEE, 1})},
+        {"arm error after changing the code", Byte({0x61, 0xEF})},
+    };
+    for (const CasoFallimento &c : casi) {
+        richieste.codice = 250;
+        richieste.timeOutAttivo = false;
+        richieste.fileChiusi = 0;
+        ecu::InterpretoLetturaParametri(c.risposta);
+        EXPECT_EQ(richieste.codice, 250) << c.cosa;
+        EXPECT_EQ(richieste.fileChiusi, 1) << c.cosa;
+        EXPECT_TRUE(richieste.timeOutAttivo) << c.cosa;
+        EXPECT_EQ(richieste.intervalloTimeOut, 200) << c.cosa;
+        EXPECT_FALSE(richieste.possoInviare) << c.cosa;
+    }
+    EXPECT_TRUE(letti.empty());
+}
+
+TEST_F(Interprete, WriteConfirmationFailure_ClosesFilesDataDefinitionFailureDoesNot)
+{
+    for (auto *registro : {&ecu::BracciScrittura(), &ecu::BracciDefinizione()})
+        registro->Registro(0xEF, [](const Risposta &r) { return r.Byte(3) ? Esito::Gestita : Esito::NonMia; });
+    richieste.codice = 301;
+    ecu::ProseguoDopoScrittura(Byte({0x7B, 0xEF}));
+    EXPECT_EQ(richieste.fileChiusi, 1);
+    EXPECT_EQ(richieste.intervalloTimeOut, 200);
+    richieste.intervalloTimeOut = 2000;
+    ecu::GestiscoDefinizioneDati(Byte({0x6C, 0xEF}));
+    EXPECT_EQ(richieste.fileChiusi, 1);
+    EXPECT_EQ(richieste.intervalloTimeOut, 200);
+    EXPECT_EQ(richieste.codice, 301);
+}
+
+TEST_F(Interprete, ArmsOfOneLid_AreTriedInOrderUntilOneAccepts)
+{
+    std::vector<int> provati;
+    ecu::BracciLettura().Registro(0xEE, [&](const Risposta &) { provati.push_back(1); return Esito::NonMia; });
+    ecu::BracciLettura().Registro(0xEE, [&](const Risposta &) { provati.push_back(2); return Esito::Gestita; });
+    ecu::BracciLettura().Registro(0xEE, [&](const Risposta &) { provati.push_back(3); return Esito::Gestita; });
+    ecu::InterpretoLetturaParametri(Byte({0x61, 0xEE}));
+    EXPECT_EQ(provati, (std::vector<int>{1, 2}));
+}
+
+TEST_F(Interprete, LiveDataLids_AreTheTwelveOfTheLiveInterpreter)
+{
+    int vive = 0;
+    for (int lid = 0; lid < 256; ++lid)
+        vive += ecu::LidDatiTempoReale(std::uint8_t(lid));
+    EXPECT_EQ(vive, 12);
+    EXPECT_TRUE(ecu::LidDatiTempoReale(0xEF));
+    EXPECT_FALSE(ecu::LidDatiTempoReale(0xA7));
+    EXPECT_FALSE(ecu::LidDatiTempoReale(0xA5));
+}
+
+TEST(RispostaTest, FieldsAreReadLeastSignificantFirstAndNeverPastTheEnd)
+{
+    const ecu::Risposta r(QByteArray::fromHex("61F000800100FFFF12345678"));
+    EXPECT_EQ(r.Lid(), 0xF0);
+    EXPECT_EQ(r.SenzaSegno(3, 2), 0x8000u);
+    EXPECT_EQ(r.ConSegno16(3), -32768);
+    EXPECT_EQ(r.ConSegno16(5), 1);
+    EXPECT_EQ(r.ConSegno16(7), -1);
+    EXPECT_EQ(r.SenzaSegno(9, 4), 0x78563412u);
+    EXPECT_EQ(r.SenzaSegno(12, 1), 0x78u);
+    EXPECT_THROW(r.SenzaSegno(12, 2), ecu::ErroreRisposta);
+    EXPECT_THROW(r.Byte(13), ecu::ErroreRisposta);
+    EXPECT_THROW(r.Byte(0), ecu::ErroreRisposta);
+    EXPECT_THROW(r.RichiedoLunghezza(13), ecu::ErroreRisposta);
+    EXPECT_EQ(ecu::Risposta(QByteArray::fromHex("61F000000080")).ConSegno32(3), -2147483648.0);
+}
+
+} // namespace

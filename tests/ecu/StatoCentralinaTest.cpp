@@ -1,0 +1,90 @@
+#include "Ambiente.h"
+
+#include "ecu/StatoCentralina.h"
+
+namespace {
+
+class StatoCentralina : public ecutest::AmbienteEcu
+{
+};
+
+TEST_F(StatoCentralina, StatusAnswer_StoresSixWordsWhateverTheCode)
+{
+    for (int codice : {-1, 250, 848}) {
+        ecu::stato().DatiTempoReale[0].Stato.fill(-7);
+        richieste.codice = codice;
+        richieste.possoInviare = false;
+        videata.eventi.clear();
+        ecu::InterpretoLetturaParametri(Byte({0x61, 0xA7, 1, 2, 0xFF, 0, 5, 0x80}));
+        const auto &s = ecu::stato().DatiTempoReale[0].Stato;
+        EXPECT_EQ(std::vector<int>(s.begin(), s.begin() + 6), (std::vector<int>{1, 2, 255, 0, 5, 128}));
+        for (std::size_t i = 6; i < s.size(); ++i)
+            EXPECT_EQ(s[i], -7);
+        EXPECT_EQ(ecu::stato().DatiTempoReale[1].Stato[0], 0);
+        EXPECT_EQ(richieste.codice, codice);
+        EXPECT_TRUE(richieste.possoInviare);
+        EXPECT_FALSE(richieste.timeOutAttivo);
+        EXPECT_EQ(orologio.pauseCount(), 0);
+        EXPECT_EQ(richieste.invii, 0);
+        EXPECT_EQ(videata.eventi, (std::vector<std::string>{"StatoCentralina"}));
+        EXPECT_EQ(videata.stato, s);
+    }
+    EXPECT_EQ(richieste.collegatoMostrato, 3);
+}
+
+TEST_F(StatoCentralina, ShortStatusAnswer_TakesTheFailurePathAndStoresNothing)
+{
+    richieste.codice = 250;
+    ecu::InterpretoLetturaParametri(Byte({0x61, 0xA7, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[0], 0);
+    EXPECT_EQ(richieste.intervalloTimeOut, 200);
+    EXPECT_EQ(richieste.codice, 250);
+    EXPECT_FALSE(richieste.possoInviare);
+    EXPECT_TRUE(videata.eventi.empty());
+}
+
+ecu::ParoleStato Parole(int p0, int p1, int p5)
+{
+    ecu::ParoleStato s{};
+    s[0] = std::int16_t(p0);
+    s[1] = std::int16_t(p1);
+    s[5] = std::int16_t(p5);
+    return s;
+}
+
+TEST(DecisioniStato, CylinderShapesFollowBitsOfWordFive)
+{
+    const auto colori = ecu::ColoriCilindri(Parole(0, 0, 5), 4);
+    EXPECT_EQ(colori[0], true);
+    EXPECT_EQ(colori[1], false);
+    EXPECT_EQ(colori[2], true);
+    EXPECT_EQ(colori[3], false);
+    for (std::size_t i = 4; i < 8; ++i)
+        EXPECT_FALSE(colori[i].has_value());
+    EXPECT_EQ(ecu::ColoriCilindri(Parole(0, 0, 0x80), 12)[7], true);   // held to the 8 shapes
+    EXPECT_FALSE(ecu::ColoriCilindri(Parole(0, 0, 1), -1)[0].has_value());
+}
+
+struct CasoModello
+{
+    bool modello93;
+    int parola0;
+    int parola1;
+    bool salvataggio;
+    bool acquisizione;
+};
+
+TEST(DecisioniStato, SaveAndTankAcquisitionByModelAndWords)
+{
+    const CasoModello casi[] = {
+        {true, 0, 0, true, false},  {true, 1, 1, true, true},   {true, 2, 3, false, true},
+        {false, 2, 0, true, true},  {false, 9, 2, true, true},
+    };
+    for (const CasoModello &c : casi) {
+        const auto s = Parole(c.parola0, c.parola1, 0);
+        EXPECT_EQ(ecu::SalvataggioConsentito(s, c.modello93), c.salvataggio) << c.parola0;
+        EXPECT_EQ(ecu::AcquisizioneSerbatoioAbilitata(s, c.modello93), c.acquisizione) << c.parola1;
+    }
+}
+
+} // namespace
