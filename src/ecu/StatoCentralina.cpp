@@ -42,6 +42,39 @@ std::array<std::optional<bool>, 8> ColoriCilindri(const ParoleStato &stato, int 
     return colori;
 }
 
+EffettiGiri EffettiStatoGiri(const ParoleStato &stato, const CondizioniGiri &c)
+{
+    EffettiGiri e;
+    const bool motoreFermo = stato[0] == 0;
+    auto blocco = [&e] {
+        e.Avviso = true;
+        e.ControlliImpostazione = false;
+        e.AbilDiagnosi = false;
+    };
+    if (motoreFermo)
+        blocco();
+    e.TastoTarGiri = !motoreFermo;
+    if ((stato[1] & 1) != 0) {
+        blocco();
+        e.TastoTarGiri = true;
+        return e;
+    }
+    if (c.guidata && motoreFermo)
+        return e;
+    if (c.sensoreGiriConfigurato && c.segnaleGiri)
+        e.Avviso = false;
+    if (!c.opzioneSceltaGiri) {
+        e.Avanzate = false;
+        return e;
+    }
+    e.ControlliImpostazione = true;
+    e.AbilDiagnosi = c.kpw && (c.sorgenteGiri == 1 || c.sorgenteGiri == 2);
+    e.Avviso = false;
+    if (!c.guidata)
+        e.Avanzate = !c.boxTaraturaAbilitato;
+    return e;
+}
+
 bool SalvataggioConsentito(const ParoleStato &stato, bool modello93)
 {
     return !modello93 || stato[0] <= 1;

@@ -35,4 +35,30 @@ std::array<std::optional<bool>, 8> ColoriCilindri(const ParoleStato &stato, int 
 // Image save: allowed on the other models, and on model 93 while word 0 is at most 1.
 bool SalvataggioConsentito(const ParoleStato &stato, bool modello93);
 
+// RPM-signal screen: what the status words do to its controls, as the final state of each
+// control group (nullopt: left as it is).
+struct CondizioniGiri
+{
+    bool guidata = false;               // guided installation running
+    bool kpw = false;                   // KPW edition
+    bool sensoreGiriConfigurato = false;// bit 1 of ConfigSensori
+    bool segnaleGiri = false;           // SegnaleGiri not 0
+    int sorgenteGiri = 0;               // ParametriGiri(1), the screen's RPM-signal-source copy
+    bool opzioneSceltaGiri = false;     // one of the three AbilSensGiri options selected
+    bool boxTaraturaAbilitato = false;  // one of the three BoxTGiri boxes enabled
+};
+
+struct EffettiGiri
+{
+    // Segnalazione: true the lock text ("SEGNALAZIONE1.2" of [SALVAORB]), false emptied.
+    std::optional<bool> Avviso;
+    // AbilSensGiri(0..2), LTarGiri(0), VarodexSemi(0..1): enabled or disabled, values kept.
+    std::optional<bool> ControlliImpostazione;
+    std::optional<bool> AbilDiagnosi;
+    bool TastoTarGiri = false;
+    std::optional<bool> Avanzate;
+};
+
+EffettiGiri EffettiStatoGiri(const ParoleStato &stato, const CondizioniGiri &condizioni);
+
 } // namespace ecu

@@ -32,6 +32,16 @@ struct CasoFineCoda
     const char *chiusura;   // event expected after FineScrittura, or nullptr when it stays
 };
 
+// The hooks of the end of a queue: form enabled, the screen's own end, then its closing.
+std::vector<std::string> EventiFine(const CasoFineCoda &c)
+{
+    std::vector<std::string> eventi{"Abilito",
+                                    "FineScrittura " + std::to_string(c.lid) + " " + std::to_string(c.codice)};
+    if (c.chiusura)
+        eventi.emplace_back(c.chiusura);
+    return eventi;
+}
+
 TEST_F(Conferme, LastConfirmation_StaysOrClosesByCode)
 {
     const CasoFineCoda casi[] = {
@@ -67,10 +77,7 @@ TEST_F(Conferme, LastConfirmation_StaysOrClosesByCode)
         richieste.possoInviare = false;
         richieste.posizioneCoda = 0;
         Confermo(c.lid, c.videata, c.codice, c.guidata);
-        std::vector<std::string> attesi{"Abilito", Fine(c.lid, c.codice)};
-        if (c.chiusura)
-            attesi.emplace_back(c.chiusura);
-        EXPECT_EQ(videata.eventi, attesi);
+        EXPECT_EQ(videata.eventi, EventiFine(c));
         EXPECT_EQ(richieste.codice, -1);
         EXPECT_EQ(richieste.posizioneCoda, -1);
         EXPECT_TRUE(richieste.possoInviare);
@@ -125,10 +132,7 @@ TEST_F(Conferme, SingleWrites_EndAtOnceWithoutPauseOrNextWrite)
         videata.eventi.clear();
         richieste.daInviareCoda = {c.codice};
         Confermo(c.lid, c.videata, c.codice, c.guidata);
-        std::vector<std::string> attesi{"Abilito", Fine(c.lid, c.codice)};
-        if (c.chiusura)
-            attesi.emplace_back(c.chiusura);
-        EXPECT_EQ(videata.eventi, attesi);
+        EXPECT_EQ(videata.eventi, EventiFine(c));
         EXPECT_EQ(richieste.codice, -1);
         EXPECT_TRUE(richieste.possoInviare);
     }

@@ -88,3 +88,57 @@ TEST(DecisioniStato, SaveAndTankAcquisitionByModelAndWords)
 }
 
 } // namespace
+
+namespace {
+
+struct CasoGiri
+{
+    const char *cosa;
+    int parola0;
+    int parola1;
+    ecu::CondizioniGiri condizioni;
+    ecu::EffettiGiri atteso;
+};
+
+TEST(DecisioniStato, RpmScreenControlsFollowEngineStateAndLock)
+{
+    ecu::CondizioniGiri scelta;
+    scelta.opzioneSceltaGiri = true;
+    ecu::CondizioniGiri guidataScelta = scelta;
+    guidataScelta.guidata = true;
+    ecu::CondizioniGiri kpwSorgente2 = scelta;
+    kpwSorgente2.kpw = true;
+    kpwSorgente2.sorgenteGiri = 2;
+    kpwSorgente2.boxTaraturaAbilitato = true;
+    ecu::CondizioniGiri senzaScelta;
+    senzaScelta.sensoreGiriConfigurato = true;
+    senzaScelta.segnaleGiri = true;
+
+    const CasoGiri casi[] = {
+        {"engine stopped, not guided: settings enabled, calibration button off", 0, 0, scelta,
+         {false, true, false, false, true}},
+        {"ECU locked: lock text, settings off, calibration button on", 5, 1, scelta,
+         {true, false, false, true, std::nullopt}},
+        {"engine stopped during the guided installation: locked", 0, 0, guidataScelta,
+         {true, false, false, false, std::nullopt}},
+        {"engine running, guided: Avanzate left alone", 3, 0, guidataScelta,
+         {false, true, false, true, std::nullopt}},
+        {"KPW with source 2: diagnosis on; a calibration box on keeps Avanzate off", 3, 0, kpwSorgente2,
+         {false, true, true, true, false}},
+        {"no option selected: Avanzate off, text emptied by the configured sensor", 3, 0, senzaScelta,
+         {false, std::nullopt, std::nullopt, true, false}},
+    };
+    for (const CasoGiri &c : casi) {
+        ecu::ParoleStato s{};
+        s[0] = std::int16_t(c.parola0);
+        s[1] = std::int16_t(c.parola1);
+        const ecu::EffettiGiri e = ecu::EffettiStatoGiri(s, c.condizioni);
+        EXPECT_EQ(e.Avviso, c.atteso.Avviso) << c.cosa;
+        EXPECT_EQ(e.ControlliImpostazione, c.atteso.ControlliImpostazione) << c.cosa;
+        EXPECT_EQ(e.AbilDiagnosi, c.atteso.AbilDiagnosi) << c.cosa;
+        EXPECT_EQ(e.TastoTarGiri, c.atteso.TastoTarGiri) << c.cosa;
+        EXPECT_EQ(e.Avanzate, c.atteso.Avanzate) << c.cosa;
+    }
+}
+
+} // namespace
