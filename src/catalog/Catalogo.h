@@ -1,0 +1,47 @@
+#pragma once
+// The sensor catalogue: one SQLite file in the SENSORI folder of the program folder, named by
+// the edition (DatabaseSensori). Every lookup opens it with AproDBSensori, reads, and ends
+// with ChiudoDBSensori, also when the open failed; the identification look-up of CILINDRI
+// uses the second handle DbCilindri with its own pair of routines.
+//
+// An open creates the folder and the file when missing, completes the schema list (the 15
+// tables with their indexes; the second handle only CILINDRI), repairs a damaged file once,
+// and leaves a fresh connection. The tool never writes catalogue rows.
+//
+// The catalogue password is the setting [IMPOSTAZIONI] "PASSWORDCATALOGO" of the settings
+// file, empty by default: a plain SQLite file.
+#include <QSqlDatabase>
+#include <QString>
+
+namespace catalog {
+
+constexpr auto NomeDbSensori = "DbSensori";
+constexpr auto NomeDbCilindri = "DbCilindri";
+constexpr auto ChiavePassword = "PASSWORDCATALOGO";
+
+// Path of the catalogue: folder + "\SENSORI\" + file name, on this file system.
+QString PercorsoCatalogo(const QString &cartella, const QString &nomeFile);
+
+// Opens the catalogue of folder (the program folder, no trailing separator) and file name
+// into DbSensori; true when it is open with its whole schema.
+bool AproDBSensori(const QString &cartella, const QString &nomeFile, const QString &password);
+// The same for DbCilindri and the table CILINDRI alone.
+bool AproDBCilindri(const QString &cartella, const QString &nomeFile, const QString &password);
+
+// The routines every lookup calls: the program folder (PercorsoApp), the edition's file
+// (DatabaseSensori) and the password of the settings file, read once per session.
+bool AproDBSensori();
+bool AproDBCilindri();
+
+// Close the connection; harmless when nothing is open or when called twice.
+void ChiudoDBSensori();
+void ChiudoDBCilindri();
+
+// The open connections (invalid when closed), for queries the lookups build themselves.
+QSqlDatabase DbSensori();
+QSqlDatabase DbCilindri();
+
+// Forgets the password read from the settings file (a new session, or a test).
+void AzzeroStatoCatalogo();
+
+} // namespace catalog

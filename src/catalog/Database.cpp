@@ -1,0 +1,442 @@
+#include "catalog/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+#include <QtDebug>
+
+#include <filesystem>
+
+namespace catalog {
+
+namespace {
+
+constexpr int SqliteCorrupt = 11;
+constexpr int SqliteNotADb = 26;
+
+struct UltimaApertura
+{
+    EsitoApertura esito = EsitoApertura::Aperto;
+    QString errore;
+};
+
+UltimaApertura &ultima()
+{
+    static UltimaApertura u;
+    return u;
+}
+
+enum class Esito { Fatto, Danneggiato, NonDatabase, Errore };
+
+Esito classifico(const QSqlError &e)
+{
+    if (!e.isValid())
+        return Esito::Fatto;
+    bool ok = false;
+    const int codice = e.nativeErrorCode().toInt(&ok) & 0xff;
+    if (ok && codice == SqliteCorrupt)
+        return Esito::Danneggiato;
+    if (ok && codice == SqliteNotADb)
+        return Esito::NonDatabase;
+    return Esito::Errore;
+}
+
+// A name of a connection of our own, for work that must not touch the callers' ones.
+QString connessioneDiLavoro()
+{
+    return QStringLiteral("catalog_lavoro_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QSqlDatabase aproConnessione(const QString &nome, const QString &percorso, bool solaLettura,
+                             const QString &password = {})
+{
+    ChiudoDatabase(nome);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+    db.setDatabaseName(percorso);
+    if (solaLettura)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!password.isEmpty())
+        db.setPassword(password);
+    db.open();
+    return db;
+}
+
+// A sibling of a file with another extension: "SENSORI93.MDB" -> "SENSORI93.REP".
+QString fratello(const QString &percorsoFile, const QString &estensione)
+{
+    const QFileInfo fi(percorsoFile);
+    QString nome = fi.fileName();
+    const qsizetype punto = nome.lastIndexOf(u'.');
+    if (punto > 0)
+        nome.truncate(punto);
+    return fi.dir().filePath(nome + u'.' + estensione);
+}
+
+bool sostituisco(const QString &nuovo, const QString &destinazione)
+{
+    std::error_code ec;
+    std::filesystem::rename(nuovo.toStdString(), destinazione.toStdString(), ec);
+    return !ec;
+}
+
+// A copy of the file under another name, written whole or not at all.
+bool copioIntero(const QString &origine, const QString &destinazione)
+{
+    QFile in(origine);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(destinazione);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray blocco = in.read(1 << 16);
+        if (blocco.isEmpty() || out.write(blocco) != blocco.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+bool integro(const QString &percorso)
+{
+    const QString nome = connessioneDiLavoro();
+    bool ok = false;
+    {
+        QSqlDatabase db = aproConnessione(nome, percorso, true);
+        QSqlQuery q(db);
+        ok = db.isOpen() && q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next()
+             && q.value(0).toString() == QStringLiteral("ok");
+    }
+    ChiudoDatabase(nome);
+    return ok;
+}
+
+bool compatto(const QString &origine, const QString &copia)
+{
+    const QString nome = connessioneDiLavoro();
+    bool ok = false;
+    {
+        QSqlDatabase db = aproConnessione(nome, origine, true);
+        QSqlQuery q(db);
+        ok = db.isOpen() && q.prepare(QStringLiteral("VACUUM INTO ?"));
+        if (ok) {
+            q.addBindValue(copia);
+            ok = q.exec();
+        }
+    }
+    ChiudoDatabase(nome);
+    return ok;
+}
+
+// Copies the rows of one table until the first one that cannot be read.
+void copioRighe(QSqlDatabase &da, QSqlDatabase &a, const QString &tabella)
+{
+    QSqlQuery leggo(da);
+    leggo.setForwardOnly(true);
+    if (!leggo.exec(QStringLiteral("SELECT * FROM %1").arg(Identificatore(tabella))))
+        return;
+    QSqlQuery scrivo(a);
+    bool preparata = false;
+    int copiate = 0;
+    while (leggo.next()) {
+        const QSqlRecord r = leggo.record();
+        if (!preparata) {
+            QStringList posti;
+            for (int i = 0; i < r.count(); ++i)
+                posti << QStringLiteral("?");
+            preparata = scrivo.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                           .arg(Identificatore(tabella), posti.join(u',')));
+            if (!preparata)
+                return;
+        }
+        for (int i = 0; i < r.count(); ++i)
+            scrivo.bindValue(i, r.value(i));
+        if (scrivo.exec())
+            ++copiate;
+    }
+    if (leggo.lastError().isValid())
+        qWarning("catalog: table %s recovered only in part (%d rows)", qPrintable(tabella), copiate);
+}
+
+// Builds the copy from what can still be read: the schema, then each table's rows, then
+// the indexes (an index that cannot be built is left for the schema completion).
+bool recupero(const QString &origine, const QString &copia)
+{
+    const QString nomeDa = connessioneDiLavoro();
+    const QString nomeA = connessioneDiLavoro();
+    bool ok = false;
+    {
+        QSqlDatabase da = aproConnessione(nomeDa, origine, true);
+        QSqlDatabase a = aproConnessione(nomeA, copia, false);
+        QSqlQuery schema(da);
+        if (da.isOpen() && a.isOpen()
+            && schema.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                          "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
+                                          "ORDER BY type = 'index', rowid"))) {
+            ok = true;
+            a.transaction();
+            while (schema.next()) {
+                QSqlQuery crea(a);
+                const bool tabella = schema.value(0).toString() == QStringLiteral("table");
+                if (!crea.exec(schema.value(2).toString())) {
+                    if (tabella) {
+                        ok = false;
+                        break;
+                    }
+                    continue;
+                }
+                if (tabella) {
+                    crea.finish();
+                    copioRighe(da, a, schema.value(1).toString());
+                }
+            }
+            ok = ok && a.commit();
+        }
+    }
+    ChiudoDatabase(nomeDa);
+    ChiudoDatabase(nomeA);
+    return ok;
+}
+
+// One run of AproDatabase.
+class Apertura
+{
+public:
+    explicit Apertura(const RichiestaApertura &r) : r_(r) {}
+
+    bool eseguo()
+    {
+        const QFileInfo fi(r_.percorsoFile);
+        QDir().mkpath(fi.absolutePath());
+        const bool esiste = fi.exists();
+        solaLettura_ = esiste && !(QFile::permissions(r_.percorsoFile) & QFileDevice::WriteOwner);
+        bool ok = passo(QStringLiteral("open"), [this] { return apro(); });
+        for (const Tabella &t : *r_.schema) {
+            if (!ok)
+                break;
+            ok = completoTabella(t);
+        }
+        if (!ok) {
+            ChiudoDatabase(r_.connessione);
+            return false;
+        }
+        // The callers get a connection opened after the schema work.
+        ok = passo(QStringLiteral("reopen"), [this] { return apro(); });
+        if (!ok)
+            ChiudoDatabase(r_.connessione);
+        return ok;
+    }
+
+private:
+    Esito apro()
+    {
+        QSqlDatabase db = aproConnessione(r_.connessione, r_.percorsoFile, solaLettura_, r_.password);
+        if (!db.isOpen())
+            return classifico(db.lastError()) == Esito::Fatto ? Esito::Errore : classifico(db.lastError());
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+            return classifico(q.lastError());
+        if (!q.next() || q.value(0).toString() != QStringLiteral("ok"))
+            return Esito::Danneggiato;
+        return leggoSchema(db);
+    }
+
+    Esito leggoSchema(QSqlDatabase &db)
+    {
+        tabelle_.clear();
+        indici_.clear();
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')")))
+            return classifico(q.lastError());
+        while (q.next())
+            (q.value(0).toString() == QStringLiteral("table") ? tabelle_ : indici_) << q.value(1).toString().toUpper();
+        return Esito::Fatto;
+    }
+
+    bool completoTabella(const Tabella &t)
+    {
+        if (!tabelle_.contains(t.nome.toUpper())) {
+            if (!eseguoSql(t.nome, SqlCreoTabella(t)))
+                return false;
+            tabelle_ << t.nome.toUpper();
+        }
+        for (const Indice &i : t.indici) {
+            const QString salvato = NomeIndiceSalvato(t.nome, i.nome);
+            if (indici_.contains(salvato.toUpper()) || (i.primario && haChiavePrimaria(t.nome)))
+                continue;
+            if (!eseguoSql(t.nome + u'.' + i.nome, SqlCreoIndice(t, i)))
+                return false;
+            indici_ << salvato.toUpper();
+        }
+        return true;
+    }
+
+    // A table that came with its own primary key keeps it; the list's primary index is
+    // then not added.
+    bool haChiavePrimaria(const QString &tabella)
+    {
+        QSqlQuery q(Connessione(r_.connessione));
+        if (!q.exec(QStringLiteral("PRAGMA index_list(%1)").arg(Identificatore(tabella))))
+            return false;
+        const int origine = q.record().indexOf(QStringLiteral("origin"));
+        while (q.next())
+            if (q.value(origine).toString() == QStringLiteral("pk"))
+                return true;
+        return false;
+    }
+
+    bool eseguoSql(const QString &oggetto, const QString &sql)
+    {
+        if (solaLettura_ && !rendoScrivibile())
+            return false;
+        return passo(oggetto, [this, &sql] {
+            QSqlQuery q(Connessione(r_.connessione));
+            if (q.exec(sql))
+                return Esito::Fatto;
+            // An object created meanwhile by another handle counts as there.
+            if (q.lastError().databaseText().contains(QStringLiteral("already exists")))
+                return Esito::Fatto;
+            return classifico(q.lastError());
+        });
+    }
+
+    // The schema needs a write: the file is made writable for its owner and reopened.
+    bool rendoScrivibile()
+    {
+        QFile f(r_.percorsoFile);
+        if (!f.setPermissions(f.permissions() | QFileDevice::WriteOwner)) {
+            fallisco(EsitoApertura::Errore, QStringLiteral("cannot make %1 writable").arg(r_.percorsoFile));
+            return false;
+        }
+        solaLettura_ = false;
+        return passo(QStringLiteral("open"), [this] { return apro(); });
+    }
+
+    // Runs a step with the failure policy: a damaged file is repaired once for the step.
+    bool passo(const QString &oggetto, const std::function<Esito()> &azione)
+    {
+        bool riparato = false;
+        for (;;) {
+            const Esito e = azione();
+            if (e == Esito::Fatto)
+                return true;
+            if (e == Esito::NonDatabase) {
+                fallisco(EsitoApertura::NonDatabase,
+                         QStringLiteral("%1 is not a database this program can read").arg(r_.percorsoFile));
+                return false;
+            }
+            if (e == Esito::Errore) {
+                fallisco(EsitoApertura::Errore, QStringLiteral("%1: %2 failed: %3")
+                                                    .arg(r_.percorsoFile, oggetto, testoErrore()));
+                return false;
+            }
+            if (riparato || !r_.ripara) {
+                fallisco(EsitoApertura::Danneggiato,
+                         QStringLiteral("%1 is damaged (%2)").arg(r_.percorsoFile, oggetto));
+                return false;
+            }
+            riparato = true;
+            ChiudoDatabase(r_.connessione);
+            if (!r_.ripara(r_.percorsoFile)) {
+                fallisco(EsitoApertura::Danneggiato,
+                         QStringLiteral("%1 is damaged and could not be repaired").arg(r_.percorsoFile));
+                return false;
+            }
+            if (oggetto != QStringLiteral("open") && oggetto != QStringLiteral("reopen")
+                && apro() != Esito::Fatto) {
+                fallisco(EsitoApertura::Danneggiato,
+                         QStringLiteral("%1 is damaged after its repair").arg(r_.percorsoFile));
+                return false;
+            }
+        }
+    }
+
+    QString testoErrore()
+    {
+        QSqlDatabase db = Connessione(r_.connessione);
+        return db.isValid() ? db.lastError().databaseText() : QString();
+    }
+
+    void fallisco(EsitoApertura esito, const QString &testo)
+    {
+        ultima() = {esito, testo};
+        qWarning("catalog: %s", qPrintable(testo));
+    }
+
+    const RichiestaApertura &r_;
+    bool solaLettura_ = false;
+    QSet<QString> tabelle_;
+    QSet<QString> indici_;
+};
+
+} // namespace
+
+bool AproDatabase(const RichiestaApertura &richiesta)
+{
+    ultima() = {};
+    if (richiesta.schema == nullptr || richiesta.connessione.isEmpty())
+        return false;
+    return Apertura(richiesta).eseguo();
+}
+
+EsitoApertura UltimoEsito() { return ultima().esito; }
+QString UltimoErrore() { return ultima().errore; }
+
+void ChiudoDatabase(const QString &connessione)
+{
+    if (!QSqlDatabase::contains(connessione))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connessione, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connessione);
+}
+
+QSqlDatabase Connessione(const QString &connessione)
+{
+    if (!QSqlDatabase::contains(connessione))
+        return {};
+    QSqlDatabase db = QSqlDatabase::database(connessione, false);
+    return db.isOpen() ? db : QSqlDatabase();
+}
+
+bool FileSQLite(const QString &percorsoFile)
+{
+    QFile f(percorsoFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    if (f.size() == 0)
+        return true;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+bool RiparoFileDatabase(const QString &percorsoFile)
+{
+    if (!FileSQLite(percorsoFile))
+        return false;
+    const QString copia = fratello(percorsoFile, QStringLiteral("REP"));
+    const QString riserva = fratello(percorsoFile, QStringLiteral("BAK"));
+    if (QFile::exists(copia) && !QFile::remove(copia))
+        return false;
+    const bool ok = (compatto(percorsoFile, copia) || (QFile::remove(copia), recupero(percorsoFile, copia)))
+                    && integro(copia) && copioIntero(percorsoFile, riserva)
+                    && sostituisco(copia, percorsoFile);
+    if (!ok)
+        QFile::remove(copia);
+    return ok;
+}
+
+bool RiparoDatabase(const QString &percorsoBase)
+{
+    return RiparoFileDatabase(percorsoBase + QStringLiteral(".MDB"));
+}
+
+} // namespace catalog

@@ -1,0 +1,65 @@
+#pragma once
+// Opening a database of the tool (the sensor catalogue, the diagnostics database, the
+// acquisitions archive): create it when missing, complete its schema from a schema list,
+// repair it once when it is damaged, and hand out a connection opened after that work.
+//
+// Completing a schema never changes what is there: a missing table is created with all its
+// columns, a table that exists keeps its columns (none is added), a missing index is added,
+// an index that exists under its name stays as it is. The schema is read first, so a
+// complete database is opened without any write and also works when the file is read-only.
+//
+// Failures of one step (opening, creating one table, creating one index):
+// - the file is damaged: it is repaired (RiparoFileDatabase) and the step runs once more;
+//   a second damage on the same step ends the open;
+// - the file is not an SQLite database: reported as unreadable; the file is left in place;
+// - anything else (a key column missing from an old table, a full disk, a file that cannot
+//   be made writable): the open ends and the remaining tables are not processed.
+// An open that ends early leaves no connection behind. The password is given to the driver
+// and never appears in a message.
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+#include "catalog/Schema.h"
+
+namespace catalog {
+
+enum class EsitoApertura { Aperto, NonDatabase, Danneggiato, Errore };
+
+struct RichiestaApertura
+{
+    QString connessione;        // name of the connection that holds the database when open
+    QString percorsoFile;       // path of the database file on this file system
+    QString password;           // the database's password; empty for a plain file
+    const Schema *schema = nullptr;
+    // Repairs a damaged file in place; true when the file was replaced by a good copy.
+    std::function<bool(const QString &)> ripara;
+};
+
+// Runs the open; true when the connection named in the request is open on a database that
+// holds the whole schema list.
+bool AproDatabase(const RichiestaApertura &richiesta);
+// The outcome of the last AproDatabase and its reason, for the caller's message. The text
+// names the file and the failing object, never the password.
+EsitoApertura UltimoEsito();
+QString UltimoErrore();
+
+// Closes and releases a connection; nothing happens when it is not open.
+void ChiudoDatabase(const QString &connessione);
+// The open connection of that name, or an invalid one.
+QSqlDatabase Connessione(const QString &connessione);
+
+// True when the file begins with the SQLite header (an empty file counts as a database).
+bool FileSQLite(const QString &percorsoFile);
+
+// Repairs a database file in place: a compacted copy is written beside it (".REP"); when
+// the copy cannot be made whole, the rows that can still be read are copied. The copy must
+// pass an integrity check; the damaged file is kept as ".BAK" and the copy then takes its
+// name in one rename. On any failure the file is left as it was and no ".REP" remains.
+// A file that is not an SQLite database is never touched.
+bool RiparoFileDatabase(const QString &percorsoFile);
+// The same for basePath + ".MDB", as the diagnostics database and the archive name theirs.
+bool RiparoDatabase(const QString &percorsoBase);
+
+} // namespace catalog
