@@ -1,0 +1,114 @@
+#include "ShellFixture.h"
+#include "shell/File.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace shell;
+
+using FileHelper = ShellTest;
+
+TEST_F(FileHelper, EsisteFile_WildcardsMasksAndCase)
+{
+    programma.write(QStringLiteral("SOFTWARE/V93AA001.S19"), "S0");
+    programma.write(QStringLiteral("SOFTWARE/.hidden.S19"), "S0");
+    QDir().mkpath(programma.file(QStringLiteral("USER_MAPS/LPG")));
+    const QString base = programma.path() + u'\\';
+    struct Caso
+    {
+        const char *percorso;
+        int maschera;
+        bool atteso;
+    } casi[] = {
+        {"SOFTWARE\\V93AA001.S19", 0, true},
+        {"software\\v93aa001.s19", 0, true},
+        {"SOFTWARE\\*.S19", 0, true},
+        {"SOFTWARE\\*.s19", 0, true},
+        {"SOFTWARE\\V93??001.S19", 0, true},
+        {"SOFTWARE\\*.F93", 0, false},
+        {"SOFTWARE\\.hidden.S19", 0, false},
+        {"USER_MAPS\\LPG", 0, false},
+        {"USER_MAPS\\LPG", 16, true},
+        {"USER_MAPS\\LPG\\", 16, true},
+        {"USER_MAPS\\L*", 16, true},
+        {"USER_MAPS\\L*", 0, false},
+        {"MISSING\\*.S19", 0, false},
+        {"SOFTWARE\\NONE.S19", 16, false},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(EsisteFile(base + QString::fromLatin1(c.percorso), c.maschera), c.atteso) << c.percorso << " " << c.maschera;
+    EXPECT_FALSE(EsisteFile(QString()));
+    EXPECT_FALSE(EsisteFile(QStringLiteral("   ")));
+}
+
+TEST_F(FileHelper, CreoPercorso_MakesEveryFolderBeforeTheLastSeparator)
+{
+    const QString base = programma.path() + u'\\';
+    EXPECT_TRUE(CreoPercorso(base + QStringLiteral("DVN_MAPS\\LPG\\")));
+    EXPECT_TRUE(QFileInfo(programma.file(QStringLiteral("DVN_MAPS/LPG"))).isDir());
+    EXPECT_TRUE(CreoPercorso(base + QStringLiteral("DVN_MAPS\\LPG\\")));   // already there
+    EXPECT_TRUE(CreoPercorso(base + QStringLiteral("A/B\\C\\name.txt")));
+    EXPECT_TRUE(QFileInfo(programma.file(QStringLiteral("A/B/C"))).isDir());
+    EXPECT_FALSE(programma.exists(QStringLiteral("A/B/C/name.txt")));
+    EXPECT_TRUE(CreoPercorso(QStringLiteral("C:\\")));                     // short paths: nothing to do
+    programma.write(QStringLiteral("FILE"), "x");
+    EXPECT_FALSE(CreoPercorso(base + QStringLiteral("FILE\\SUB\\")));       // a file is in the way
+}
+
+TEST_F(FileHelper, CancelloCartella_RemovesFolderWithReadOnlyContent)
+{
+    programma.write(QStringLiteral("TEMP/123/a.S19"), "x");
+    programma.write(QStringLiteral("TEMP/123/sub/b.S19"), "x");
+    QFile::setPermissions(programma.file(QStringLiteral("TEMP/123/sub")), QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(programma.file(QStringLiteral("TEMP/123/a.S19")), QFile::ReadOwner);
+    EXPECT_TRUE(CancelloCartella(programma.path() + QStringLiteral("\\TEMP\\123")));
+    EXPECT_FALSE(programma.exists(QStringLiteral("TEMP/123")));
+    QDir().mkpath(programma.file(QStringLiteral("EMPTY")));
+    EXPECT_TRUE(CancelloCartella(programma.path() + QStringLiteral("\\EMPTY\\")));
+    EXPECT_FALSE(CancelloCartella(programma.path() + QStringLiteral("\\MISSING")));
+}
+
+TEST_F(FileHelper, TolgoSolaLettura_MakesWritableAndKeepsOtherBits)
+{
+    programma.write(QStringLiteral("SET.M93"), "x");
+    const QString file = programma.file(QStringLiteral("SET.M93"));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ExeOwner);
+    EXPECT_TRUE(TolgoSolaLettura(programma.path() + QStringLiteral("\\set.m93")));
+    const QFile::Permissions permessi = QFile::permissions(file);
+    EXPECT_TRUE(permessi & QFile::WriteOwner);
+    EXPECT_TRUE(permessi & QFile::ReadGroup);
+    EXPECT_TRUE(permessi & QFile::ExeOwner);
+    EXPECT_FALSE(TolgoSolaLettura(programma.path() + QStringLiteral("\\MISSING.M93")));
+}
+
+TEST_F(FileHelper, EstraggoCartella_PartBeforeLastSeparator)
+{
+    const std::pair<const char *, const char *> casi[] = {
+        {"C:\\A\\B\\file.M93", "C:\\A\\B"}, {"/opt/gas/file", "/opt/gas"}, {"a\\b/c", "a\\b"},
+        {"file.M93", ""}, {"", ""}, {"\\file", ""},
+    };
+    for (const auto &[percorso, cartella] : casi)
+        EXPECT_EQ(EstraggoCartella(QString::fromLatin1(percorso)), QString::fromLatin1(cartella)) << percorso;
+}
+
+TEST_F(FileHelper, CancelloMappeTemporanee_DeletesWorkingImageAndClearsFlags)
+{
+    programma.write(QStringLiteral("ORBMAPPA.TMP"), "000001\r\n");
+    programma.write(QStringLiteral("mappa.tmp"), "000001\r\n");
+    programma.write(QStringLiteral("MESSAGGI.TXT"), "x");
+    StatoShell &s = stato();
+    s.ParametriModificati = s.MappeModificate = s.DiagnosiModificata = s.DatiLetti = s.MappeLette = true;
+    CancelloMappeTemporanee();
+    EXPECT_FALSE(programma.exists(QStringLiteral("ORBMAPPA.TMP")));
+    EXPECT_FALSE(programma.exists(QStringLiteral("mappa.tmp")));
+    EXPECT_TRUE(programma.exists(QStringLiteral("MESSAGGI.TXT")));
+    EXPECT_FALSE(s.ParametriModificati || s.MappeModificate || s.DiagnosiModificata || s.DatiLetti || s.MappeLette);
+    CancelloMappeTemporanee();   // nothing to delete: no harm
+}
+
+TEST_F(FileHelper, PercorsoProgramma_JoinsProgramFolderAndToolPath)
+{
+    QDir().mkpath(programma.file(QStringLiteral("Sensori")));
+    EXPECT_EQ(PercorsoProgramma(QStringLiteral("SENSORI\\SENSORI93.MDB")), programma.path() + QStringLiteral("/Sensori/SENSORI93.MDB"));
+    EXPECT_EQ(PercorsoProgramma(QStringLiteral("USER_MAPS\\LPG\\")), programma.path() + QStringLiteral("/USER_MAPS/LPG/"));
+}

@@ -1,0 +1,84 @@
+// The delivered language files: both hold the same sections and keys, are written with CR LF,
+// and the main window caption comes out in the language the settings name.
+#include "ShellFixture.h"
+#include "shell/Testi.h"
+#include "platform/ProfileFile.h"
+
+#include <QFile>
+#include <QSet>
+
+using namespace shell;
+
+namespace {
+
+QString FileDati(const char *nome)
+{
+    return QStringLiteral(CARTELLA_DATI "/") + QLatin1String(nome);
+}
+
+QSet<QString> ChiaviDi(const QString &percorso)
+{
+    const platform::ProfileFile file(percorso);
+    QSet<QString> chiavi;
+    for (const QString &sezione : file.sections())
+        for (const QString &chiave : file.keys(sezione))
+            chiavi.insert(sezione.toUpper() + u'/' + chiave.toUpper());
+    return chiavi;
+}
+
+} // namespace
+
+using FileLingua = ShellTest;
+
+TEST_F(FileLingua, BothLanguagesHoldTheSameKeys)
+{
+    const QSet<QString> inglese = ChiaviDi(FileDati("INGLESE.L93"));
+    const QSet<QString> italiano = ChiaviDi(FileDati("ITALIANO.L93"));
+    EXPECT_FALSE(inglese.isEmpty());
+    EXPECT_EQ(QSet<QString>(inglese).subtract(italiano), QSet<QString>()) << "missing in ITALIANO.L93";
+    EXPECT_EQ(QSet<QString>(italiano).subtract(inglese), QSet<QString>()) << "missing in INGLESE.L93";
+}
+
+TEST_F(FileLingua, FilesAreWrittenWithCrLf)
+{
+    for (const char *nome : {"INGLESE.L93", "ITALIANO.L93"}) {
+        QFile file(FileDati(nome));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << nome;
+        const QByteArray testo = file.readAll();
+        EXPECT_EQ(testo.count('\n'), testo.count("\r\n")) << nome;
+        EXPECT_TRUE(testo.endsWith("\r\n")) << nome;
+    }
+}
+
+TEST_F(FileLingua, MainWindowCaptionFollowsTheLanguageSetting)
+{
+    for (const char *nome : {"INGLESE.L93", "ITALIANO.L93"})
+        ASSERT_TRUE(QFile::copy(FileDati(nome), programma.file(QLatin1String(nome))));
+    const struct
+    {
+        const char *lingua;
+        const char *edizione;
+        const char *inizio;
+    } casi[] = {
+        {"INGLESE", "KPW", "Gas injection"}, {"ITALIANO", "KPW", "Programma"}, {"INGLESE", "TKR", "Gas injection"},
+        {"ITALIANO", "TKRHVP", "Programma"},
+    };
+    for (const auto &c : casi) {
+        programma.write(QStringLiteral("VARODEX93.INI"), QByteArray("[IMPOSTAZIONI]\r\nLINGUA=") + c.lingua + "\r\n");
+        Avvio avvio = Main(programma.path(), QString::fromLatin1(c.edizione));
+        ASSERT_EQ(avvio.esito, EsitoAvvio::Avviato);
+        for (const bool offline : {false, true}) {
+            stato().ModoOffline = offline;
+            EXPECT_TRUE(TitoloFinestraPrincipale().startsWith(QLatin1String(c.inizio)))
+                << c.lingua << " " << c.edizione << " " << offline << ": " << TitoloFinestraPrincipale().toStdString();
+        }
+    }
+}
+
+TEST_F(FileLingua, SecondInstanceMessageExistsInBothLanguages)
+{
+    for (const char *nome : {"INGLESE.L93", "ITALIANO.L93"}) {
+        const platform::ProfileFile file(FileDati(nome));
+        EXPECT_FALSE(file.readString(QStringLiteral("AVVIO"), QStringLiteral("ALTRAISTANZA")).isEmpty()) << nome;
+    }
+}
