@@ -115,6 +115,12 @@ bool LidDatiTempoReale(std::uint8_t lid)
     }
 }
 
+Esito RiarmoDopoRifiuto()
+{
+    richieste().RiarmoTimeOut(TimeOutFallimento);
+    return Esito::Gestita;
+}
+
 void PercorsoFallimento(int codiceIngresso, bool chiudoFile)
 {
     ServiziRichieste &r = richieste();

@@ -56,6 +56,10 @@ void GestiscoDefinizioneDati(const QByteArray &risposta);
 // The 0x61 LIDs of the live-data interpreter; every other 0x61 goes to the parameter sets.
 bool LidDatiTempoReale(std::uint8_t lid);
 
+// An arm whose acceptance test failed and whose answer hands the exchange to the late-answer
+// path at once: the answer time-out restarted at 200 ms. The answer counts as handled.
+Esito RiarmoDopoRifiuto();
+
 // The failure path of a handler.
 void PercorsoFallimento(int codiceIngresso, bool chiudoFile);
 

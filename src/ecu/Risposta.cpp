@@ -38,4 +38,10 @@ void Risposta::RichiedoLunghezza(int lunghezza) const
         throw ErroreRisposta("answer shorter than its layout");
 }
 
+void Risposta::RichiedoLunghezzaEsatta(int lunghezza) const
+{
+    if (Lunghezza() != lunghezza)
+        throw ErroreRisposta("answer length differs from its layout");
+}
+
 } // namespace ecu

@@ -33,6 +33,8 @@ public:
 
     // Throws unless the answer holds at least this many bytes (positions 1..lunghezza).
     void RichiedoLunghezza(int lunghezza) const;
+    // Throws unless the answer holds exactly this many bytes (block reads).
+    void RichiedoLunghezzaEsatta(int lunghezza) const;
 
     const QByteArray &Payload() const { return byte_; }
 

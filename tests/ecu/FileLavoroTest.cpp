@@ -221,6 +221,26 @@ TEST_F(ChecksumTest, RecordThatIsNotNumericIsSkipped)
     EXPECT_EQ(ecu::stato().ChecksumImmagine, 10);
 }
 
+TEST_F(ChecksumTest, MapFileEditedByCellThenCheckedAgain)
+{
+    Mappa({{2, 5}, {593, 2}});
+    const QString percorso = cartella.file("MAPPA.TMP");
+    {
+        FileRecord file(percorso);
+        // Enrichment cell (row 3, cell 4) and the first state code of the last group.
+        file.Scrivo(FM::RigaCella(FM::MappaArricchimento, 3, 4), ecu::FormaRigaMappa(-5));
+        file.ScrivoValore(FM::RigaCella(FM::MappaStati, 15, 12), 7);
+        file.ScrivoValore(FM::PrimaRigaLight, 999);   // light lines do not count
+    }
+    ecu::AggiornoChecksumMappa(percorso);
+    const int atteso = (5 + 8192 - 5 + (7 << 12)) & 0xFFFF;
+    EXPECT_EQ(ecu::stato().ChecksumImmagine, atteso);
+    FileRecord file(percorso);
+    EXPECT_EQ(file.Valore(FM::RigaChecksum), atteso);
+    EXPECT_EQ(file.Testo(FM::RigaChecksum), ecu::FormaStandard(atteso));
+    EXPECT_EQ(file.NumeroRecord(), FM::NumeroRighe);
+}
+
 TEST_F(ChecksumTest, MissingFileLeavesChecksumAndDiskUntouched)
 {
     ecu::stato().ChecksumImmagine = 1234;

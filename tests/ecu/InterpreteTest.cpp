@@ -130,6 +130,23 @@ TEST_F(Interprete, WriteConfirmationFailure_ClosesFilesDataDefinitionFailureDoes
     EXPECT_EQ(richieste.codice, 301);
 }
 
+TEST_F(Interprete, ArmThatRestartsOnRefusal_HandsOverAt200msWithCodeKept)
+{
+    ecu::BracciLettura().Registro(0xEE, [this](const Risposta &) {
+        if (richieste.codice != 420)
+            return ecu::RiarmoDopoRifiuto();
+        richieste.FermoTimeOut();
+        return Esito::Gestita;
+    });
+    richieste.codice = 250;
+    ecu::InterpretoLetturaParametri(Byte({0x61, 0xEE}));
+    EXPECT_EQ(richieste.codice, 250);
+    EXPECT_EQ(richieste.riarmi, 1);
+    EXPECT_EQ(richieste.intervalloTimeOut, 200);
+    EXPECT_TRUE(richieste.timeOutAttivo);
+    EXPECT_EQ(richieste.fileChiusi, 0);
+}
+
 TEST_F(Interprete, ArmsOfOneLid_AreTriedInOrderUntilOneAccepts)
 {
     std::vector<int> provati;
@@ -165,6 +182,8 @@ TEST(RispostaTest, FieldsAreReadLeastSignificantFirstAndNeverPastTheEnd)
     EXPECT_THROW(r.Byte(13), ecu::ErroreRisposta);
     EXPECT_THROW(r.Byte(0), ecu::ErroreRisposta);
     EXPECT_THROW(r.RichiedoLunghezza(13), ecu::ErroreRisposta);
+    EXPECT_NO_THROW(r.RichiedoLunghezzaEsatta(12));
+    EXPECT_THROW(r.RichiedoLunghezzaEsatta(11), ecu::ErroreRisposta);
     EXPECT_EQ(ecu::Risposta(QByteArray::fromHex("61F000000080")).ConSegno32(3), -2147483648.0);
 }
 
