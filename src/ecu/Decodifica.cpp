@@ -1,0 +1,27 @@
+#include "ecu/Decodifica.h"
+
+#include "shell/Conversioni.h"
+
+namespace ecu {
+
+std::uint32_t LettoreRisposta::SenzaSegno(int numByte)
+{
+    const std::uint32_t v = risposta_.SenzaSegno(posizione_, numByte);
+    posizione_ += numByte;
+    return v;
+}
+
+double LettoreRisposta::ConSegno(int numByte)
+{
+    const double v = SenzaSegno(numByte);
+    switch (numByte) {
+    case 2:
+        return shell::ConvertoConSegno16(v);
+    case 4:
+        return shell::ConvertoConSegno32(v);
+    default:
+        return v;
+    }
+}
+
+} // namespace ecu

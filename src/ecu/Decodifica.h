@@ -1,0 +1,70 @@
+#pragma once
+// Building blocks of the arms that decode a parameter set: a reader that walks the answer
+// field by field from position 3, and the storing of a value into a record and the copies
+// the arm names. Vector sets take each field's width from the record's NumByte.
+#include "ecu/Record.h"
+#include "ecu/Risposta.h"
+
+#include <functional>
+
+namespace ecu {
+
+class LettoreRisposta
+{
+public:
+    explicit LettoreRisposta(const Risposta &risposta, int posizione = 3)
+        : risposta_(risposta), posizione_(posizione)
+    {
+    }
+
+    int Posizione() const { return posizione_; }
+    void Salto(int numByte) { posizione_ += numByte; }
+
+    // The next field of numByte bytes, unsigned; the position advances past it.
+    std::uint32_t SenzaSegno(int numByte);
+    // The next field read as signed: 2 and 4 bytes in two's complement (0x8000 -> -32768),
+    // a single byte as it stands.
+    double ConSegno(int numByte);
+
+private:
+    const Risposta &risposta_;
+    int posizione_;
+};
+
+// Which copies receive a decoded value besides Valore.
+enum Copia : unsigned {
+    SoloValore = 0,
+    Salvato = 1,        // ValoreSalvato
+    File = 2,           // ValoreFile
+    Memorizzato = 4,    // ValoreMemorizzato (layout B)
+    TutteLeCopie = Salvato | File | Memorizzato,
+};
+
+template <class R>
+void Memorizzo(R &record, double valore, unsigned copie)
+{
+    record.Valore = valore;
+    if (copie & Salvato)
+        record.ValoreSalvato = valore;
+    if (copie & File)
+        record.ValoreFile = valore;
+    if constexpr (requires { record.ValoreMemorizzato; }) {
+        if (copie & Memorizzato)
+            record.ValoreMemorizzato = valore;
+    }
+}
+
+// Elements primo..primo + numero - 1 of a vector set, each in its record's NumByte, signed,
+// through the conversion (none when empty), into the named copies.
+template <class Gruppo>
+void LeggoVettore(LettoreRisposta &lettore, Gruppo &gruppo, int primo, int numero, unsigned copie,
+                  const std::function<double(double)> &conversione = {})
+{
+    for (int i = primo; i < primo + numero; ++i) {
+        auto &record = gruppo.at(std::size_t(i));
+        const double grezzo = lettore.ConSegno(record.NumByte);
+        Memorizzo(record, conversione ? conversione(grezzo) : grezzo, copie);
+    }
+}
+
+} // namespace ecu
