@@ -1,0 +1,167 @@
+#pragma once
+// What every control of a form adds to its Qt widget: geometry in twips, its own Enabled and
+// Visible flags, 24-bit colours, its index in a control array, and the events GotFocus,
+// LostFocus, Validate, KeyDown, KeyPress and KeyUp.
+//
+// Enabled() and Visible() are the control's own flags, as set on it: a control enabled on a
+// disabled frame answers Enabled() true (Qt's isEnabled() would say false), and a control not
+// hidden by code answers Visible() true before its form is shown.
+//
+// Validate runs when the focus is about to move to a control whose CausesValidation is set;
+// a handler that sets its Cancel argument keeps the focus on the control, and the control
+// the focus was going to sees no focus events. KeyPress receives the character code of the
+// key (13 Enter, 8 Backspace, 27 Esc): a handler may change it to another character or to 0,
+// which swallows the key; changed to 9 it moves the focus on as Tab does. With
+// EnterMovesFocus set, an Enter left untouched by KeyPress moves the focus on as Tab does.
+#include "Event.h"
+#include "Units.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace platform {
+
+struct ControlEvents
+{
+    Event<> GotFocus;
+    Event<> LostFocus;
+    Event<bool & /*Cancel*/> Validate;
+    Event<int & /*KeyAscii*/> KeyPress;
+    Event<int & /*KeyCode*/, int /*Shift*/> KeyDown;
+    Event<int & /*KeyCode*/, int /*Shift*/> KeyUp;
+};
+
+namespace detail {
+
+// What the key events made of a key press.
+struct KeyOutcome
+{
+    enum Action { PassOn, Swallow, Replace, MoveFocus } action = PassOn;
+    int ascii = 0; // the replacing character for Replace
+};
+
+KeyOutcome runKeyPress(ControlEvents &events, bool enterMovesFocus, const QKeyEvent &event);
+bool runKeyRelease(ControlEvents &events, const QKeyEvent &event);
+// The Qt key of a character code, for the key event that carries a replaced character.
+int qtKeyOf(int ascii);
+// Runs Validate for a control losing the focus; false when a handler kept the focus there.
+bool validateLeaving(QWidget *self, ControlEvents &events, Qt::FocusReason reason);
+// True while the focus is being given back after a refused Validate: focus events of that
+// moment are not the screen's business.
+bool focusEventsMuted();
+// True once for the control whose mouse press was refused the focus by a Validate.
+bool takeRefusedClick(QWidget *self);
+void setBackColor(QWidget *widget, Colore colour);
+void setForeColor(QWidget *widget, Colore colour);
+
+} // namespace detail
+
+template <class W>
+class Control : public W, public ControlEvents
+{
+public:
+    using W::W;
+
+    // Geometry in twips, relative to the container.
+    int Left() const { return pixelsToTwips(this->x()); }
+    int Top() const { return pixelsToTwips(this->y()); }
+    int Width() const { return pixelsToTwips(this->width()); }
+    int Height() const { return pixelsToTwips(this->height()); }
+    void setLeft(int twips) { this->move(twipsToPixels(twips), this->y()); }
+    void setTop(int twips) { this->move(this->x(), twipsToPixels(twips)); }
+    void setWidth(int twips) { this->resize(twipsToPixels(twips), this->height()); }
+    void setHeight(int twips) { this->resize(this->width(), twipsToPixels(twips)); }
+    // Left and top, and width and height unless negative.
+    void Move(int left, int top, int width = -1, int height = -1)
+    {
+        this->move(twipsToPixels(left), twipsToPixels(top));
+        this->resize(width < 0 ? this->width() : twipsToPixels(width),
+                     height < 0 ? this->height() : twipsToPixels(height));
+    }
+
+    // The control's own flags (setEnabled and setVisible are Qt's).
+    bool Enabled() const { return !this->testAttribute(Qt::WA_ForceDisabled); }
+    bool Visible() const
+    {
+        return !(this->isHidden() && this->testAttribute(Qt::WA_WState_ExplicitShowHide));
+    }
+
+    Colore BackColor() const { return fromQColor(this->palette().color(this->backgroundRole())); }
+    Colore ForeColor() const { return fromQColor(this->palette().color(this->foregroundRole())); }
+    void setBackColor(Colore colour) { detail::setBackColor(this, colour); }
+    void setForeColor(Colore colour) { detail::setForeColor(this, colour); }
+
+    // The control's index in its control array, -1 for a control on its own.
+    int Index() const { return this->property("index").isValid() ? this->property("index").toInt() : -1; }
+
+    // Whether moving the focus to this control runs the Validate of the one losing it (on by
+    // default; a Cancel button turns it off).
+    bool CausesValidation() const { return !this->property("noValidation").toBool(); }
+    void setCausesValidation(bool on) { this->setProperty("noValidation", !on); }
+
+    bool EnterMovesFocus() const { return enterMovesFocus_; }
+    void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        W::focusInEvent(event);
+        if (!detail::focusEventsMuted())
+            GotFocus();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        W::focusOutEvent(event);
+        if (detail::focusEventsMuted())
+            return;
+        if (detail::validateLeaving(this, *this, event->reason()))
+            LostFocus();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const detail::KeyOutcome outcome = detail::runKeyPress(*this, enterMovesFocus_, *event);
+        switch (outcome.action) {
+        case detail::KeyOutcome::Swallow:
+            event->accept();
+            return;
+        case detail::KeyOutcome::MoveFocus:
+            event->accept();
+            this->focusNextPrevChild(true);
+            return;
+        case detail::KeyOutcome::Replace: {
+            QKeyEvent replaced(QEvent::KeyPress, detail::qtKeyOf(outcome.ascii), event->modifiers(),
+                               QString(QChar(outcome.ascii)));
+            takeKey(&replaced);
+            event->setAccepted(replaced.isAccepted());
+            return;
+        }
+        case detail::KeyOutcome::PassOn:
+            takeKey(event);
+            return;
+        }
+    }
+    void keyReleaseEvent(QKeyEvent *event) override
+    {
+        if (detail::runKeyRelease(*this, *event))
+            W::keyReleaseEvent(event);
+        else
+            event->accept();
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (detail::takeRefusedClick(this)) {
+            event->accept();
+            return;
+        }
+        W::mousePressEvent(event);
+    }
+    // The widget's own handling of a key that the events let through.
+    virtual void takeKey(QKeyEvent *event) { W::keyPressEvent(event); }
+
+private:
+    bool enterMovesFocus_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,131 @@
+#include "Control.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QPointer>
+
+namespace platform::detail {
+namespace {
+
+// Set while the focus is given back to a control whose Validate refused to let it go.
+bool focusMuted = false;
+// The control a mouse press was about to give the focus to when a Validate refused it.
+QPointer<QWidget> refusedClick;
+
+bool reasonValidates(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        return true;
+    default:
+        return false; // the window lost activation, a popup opened: the focus stays put
+    }
+}
+
+} // namespace
+
+KeyOutcome runKeyPress(ControlEvents &events, bool enterMovesFocus, const QKeyEvent &event)
+{
+    int code = keyCodeOf(event);
+    if (code != 0) {
+        events.KeyDown(code, shiftMaskOf(event.modifiers()));
+        if (code == 0)
+            return {KeyOutcome::Swallow, 0};
+    }
+    const int typed = keyAsciiOf(event);
+    int ascii = typed;
+    if (typed != 0) {
+        events.KeyPress(ascii);
+        if (ascii == 0)
+            return {KeyOutcome::Swallow, 0};
+    }
+    if (ascii == key::Tab || (ascii == key::Return && enterMovesFocus))
+        return {KeyOutcome::MoveFocus, 0};
+    if (ascii != typed)
+        return {KeyOutcome::Replace, ascii};
+    return {KeyOutcome::PassOn, 0};
+}
+
+bool runKeyRelease(ControlEvents &events, const QKeyEvent &event)
+{
+    int code = keyCodeOf(event);
+    if (code == 0)
+        return true;
+    events.KeyUp(code, shiftMaskOf(event.modifiers()));
+    return code != 0;
+}
+
+int qtKeyOf(int ascii)
+{
+    switch (ascii) {
+    case key::Return: return Qt::Key_Return;
+    case key::Back: return Qt::Key_Backspace;
+    case key::Escape: return Qt::Key_Escape;
+    default: break;
+    }
+    const QChar c(ascii);
+    if (c.isLetter() && c.unicode() < 128)
+        return Qt::Key_A + (c.toUpper().unicode() - 'A');
+    if (c.unicode() >= 32 && c.unicode() < 127)
+        return c.unicode(); // Qt's keys of printable ASCII are their codes
+    return Qt::Key_unknown;
+}
+
+bool validateLeaving(QWidget *self, ControlEvents &events, Qt::FocusReason reason)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!reasonValidates(reason) || !target || target == self
+        || target->property("noValidation").toBool())
+        return true;
+    bool cancel = false;
+    events.Validate(cancel);
+    if (!cancel)
+        return true;
+    // Taking the focus back while the move is under way: Qt then gives no focus-in to the
+    // control the focus was going to, and the focus-out it still sends is muted.
+    focusMuted = true;
+    self->setFocus(reason);
+    focusMuted = false;
+    refusedClick = reason == Qt::MouseFocusReason ? target : nullptr;
+    return false;
+}
+
+bool focusEventsMuted()
+{
+    return focusMuted;
+}
+
+bool takeRefusedClick(QWidget *self)
+{
+    if (refusedClick != self)
+        return false;
+    refusedClick = nullptr;
+    return true;
+}
+
+void setBackColor(QWidget *widget, Colore colour)
+{
+    QPalette p = widget->palette();
+    const QColor c = toQColor(colour);
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Button, c);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+void setForeColor(QWidget *widget, Colore colour)
+{
+    QPalette p = widget->palette();
+    const QColor c = toQColor(colour);
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::ButtonText, c);
+    widget->setPalette(p);
+}
+
+} // namespace platform::detail

@@ -1,0 +1,32 @@
+#pragma once
+// An event of a control: one handler, set by the screen, called by the control. Calling an
+// event with no handler does nothing, so a control raises its events without asking.
+#include <functional>
+#include <utility>
+
+namespace platform {
+
+template <class... Args>
+class Event
+{
+public:
+    using Handler = std::function<void(Args...)>;
+
+    Event &operator=(Handler handler)
+    {
+        handler_ = std::move(handler);
+        return *this;
+    }
+    // Raises the event: runs the handler when there is one.
+    void operator()(Args... args) const
+    {
+        if (handler_)
+            handler_(args...);
+    }
+    explicit operator bool() const { return bool(handler_); }
+
+private:
+    Handler handler_;
+};
+
+} // namespace platform

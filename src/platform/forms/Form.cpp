@@ -1,0 +1,119 @@
+#include "Form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QResizeEvent>
+
+namespace platform {
+
+Form::Form(QWidget *parent) : Control<QWidget>(parent)
+{
+    // The key preview sees the keys of the form's controls on their way in.
+    qApp->installEventFilter(this);
+}
+
+Form::~Form()
+{
+    if (loop_)
+        loop_->exit();
+}
+
+int Form::showModal(int answerIfClosed)
+{
+    if (loop_)
+        return answerIfClosed;
+    answer_ = answerIfClosed;
+    setWindowFlag(Qt::Dialog, true);
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    loop_ = &loop;
+    show();
+    raise();
+    activateWindow();
+    QPointer<Form> self(this);
+    loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return answerIfClosed;
+    loop_ = nullptr;
+    hide();
+    return answer_;
+}
+
+void Form::endModal(int answer)
+{
+    answer_ = answer;
+    if (loop_)
+        loop_->exit();
+    else
+        hide();
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!keyPreview_ || resending_ || event->type() != QEvent::KeyPress || watched != QApplication::focusWidget())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget != this && !isAncestorOf(widget))
+        return false;
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    int code = keyCodeOf(*keyEvent);
+    if (code != 0) {
+        KeyDown(code, shiftMaskOf(keyEvent->modifiers()));
+        if (code == 0)
+            return true;
+    }
+    const int typed = keyAsciiOf(*keyEvent);
+    int ascii = typed;
+    if (typed != 0) {
+        KeyPress(ascii);
+        if (ascii == 0)
+            return true;
+        if (ascii != typed) {
+            // The control receives the replaced character instead.
+            QKeyEvent replaced(QEvent::KeyPress, detail::qtKeyOf(ascii), keyEvent->modifiers(),
+                               QString(QChar(ascii)));
+            resending_ = true;
+            QCoreApplication::sendEvent(widget, &replaced);
+            resending_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Form::keyPressEvent(QKeyEvent *event)
+{
+    // With key preview the form's events have already run; without it, a form sees the keys
+    // only when it holds the focus itself.
+    if (keyPreview_ || QApplication::focusWidget() != this) {
+        takeKey(event);
+        return;
+    }
+    Control<QWidget>::keyPressEvent(event);
+}
+
+void Form::takeKey(QKeyEvent *event)
+{
+    event->ignore();
+}
+
+void Form::resizeEvent(QResizeEvent *event)
+{
+    Control<QWidget>::resizeEvent(event);
+    Resize();
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    bool cancel = false;
+    Unload(cancel);
+    if (cancel) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (loop_)
+        loop_->exit();
+}
+
+} // namespace platform

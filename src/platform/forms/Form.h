@@ -1,0 +1,56 @@
+#pragma once
+// A form: a screen or a dialog. It has the controls' geometry and events, a caption, key
+// preview, Resize and Unload events, and shows modally returning an answer.
+#include "Control.h"
+
+#include <QEventLoop>
+#include <QPointer>
+
+namespace platform {
+
+class Form : public Control<QWidget>
+{
+public:
+    explicit Form(QWidget *parent = nullptr);
+    ~Form() override;
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
+
+    // With KeyPreview the form's KeyDown and KeyPress see every key typed in its controls
+    // before the control does; a handler that sets the code to 0 keeps it from the control.
+    bool KeyPreview() const { return keyPreview_; }
+    void setKeyPreview(bool on) { keyPreview_ = on; }
+
+    // The size of the form's inside in twips.
+    int ScaleWidth() const { return pixelsToTwips(width()); }
+    int ScaleHeight() const { return pixelsToTwips(height()); }
+
+    // Shows the form as a modal window and returns once endModal() is called, with its answer;
+    // closing the window any other way returns answerIfClosed.
+    int showModal(int answerIfClosed = 0);
+    // Ends showModal() with the answer and hides the form.
+    void endModal(int answer);
+    bool isModalShown() const { return loop_ != nullptr; }
+
+    // Raised after the form's size changed.
+    Event<> Resize;
+    // Raised when the form is about to close (by code or by the window's close box); a
+    // handler that sets Cancel keeps it open.
+    Event<bool & /*Cancel*/> Unload;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void takeKey(QKeyEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool keyPreview_ = false;
+    bool resending_ = false; // a replaced key on its way to the control
+    QEventLoop *loop_ = nullptr;
+    int answer_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,249 @@
+#include "Grid.h"
+
+#include <QHeaderView>
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform {
+
+Grid::Grid(QWidget *parent) : Control<QTableWidget>(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setRowCount(2);
+    setColumnCount(2);
+    paintFixed();
+    showSelection();
+    connect(this, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        if (row < fixedRows_ || col < fixedCols_)
+            return;
+        Click();
+    });
+    connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (showing_)
+            return;
+        takeUserSelection();
+        SelChange();
+    });
+}
+
+void Grid::setRows(int rows)
+{
+    setRowCount(std::max(rows, 0));
+    paintFixed();
+    row_ = std::clamp(row_, 0, std::max(rows - 1, 0));
+    rowSel_ = std::clamp(rowSel_, 0, std::max(rows - 1, 0));
+}
+
+void Grid::setCols(int cols)
+{
+    setColumnCount(std::max(cols, 0));
+    paintFixed();
+    col_ = std::clamp(col_, 0, std::max(cols - 1, 0));
+    colSel_ = std::clamp(colSel_, 0, std::max(cols - 1, 0));
+}
+
+void Grid::setFixedRows(int rows)
+{
+    fixedRows_ = std::clamp(rows, 0, rowCount());
+    paintFixed();
+}
+
+void Grid::setFixedCols(int cols)
+{
+    fixedCols_ = std::clamp(cols, 0, columnCount());
+    paintFixed();
+}
+
+QString Grid::TextMatrix(int row, int col) const
+{
+    return cell(row, col)->text();
+}
+
+void Grid::setTextMatrix(int row, int col, const QString &text)
+{
+    cell(row, col)->setText(text);
+}
+
+void Grid::setText(const QString &text)
+{
+    forTargetCells([&](QTableWidgetItem *item) { item->setText(text); });
+}
+
+void Grid::setRow(int row)
+{
+    check(row, col_);
+    row_ = rowSel_ = row;
+    showSelection();
+}
+
+void Grid::setCol(int col)
+{
+    check(row_, col);
+    col_ = colSel_ = col;
+    showSelection();
+}
+
+void Grid::setRowSel(int row)
+{
+    check(row, colSel_);
+    rowSel_ = row;
+    showSelection();
+}
+
+void Grid::setColSel(int col)
+{
+    check(rowSel_, col);
+    colSel_ = col;
+    showSelection();
+}
+
+Colore Grid::CellBackColor() const
+{
+    return cellBackColor(row_, col_);
+}
+
+Colore Grid::CellForeColor() const
+{
+    return cellForeColor(row_, col_);
+}
+
+void Grid::setCellBackColor(Colore colour)
+{
+    forTargetCells([&](QTableWidgetItem *item) { item->setBackground(toQColor(colour)); });
+}
+
+void Grid::setCellForeColor(Colore colour)
+{
+    forTargetCells([&](QTableWidgetItem *item) { item->setForeground(toQColor(colour)); });
+}
+
+Colore Grid::cellBackColor(int row, int col) const
+{
+    const QBrush brush = cell(row, col)->background();
+    return fromQColor(brush.style() == Qt::NoBrush ? palette().color(QPalette::Base) : brush.color());
+}
+
+Colore Grid::cellForeColor(int row, int col) const
+{
+    const QBrush brush = cell(row, col)->foreground();
+    return fromQColor(brush.style() == Qt::NoBrush ? palette().color(QPalette::Text) : brush.color());
+}
+
+void Grid::setCellBackColor(int row, int col, Colore colour)
+{
+    cell(row, col)->setBackground(toQColor(colour));
+}
+
+void Grid::setCellForeColor(int row, int col, Colore colour)
+{
+    cell(row, col)->setForeground(toQColor(colour));
+}
+
+int Grid::ColWidth(int col) const
+{
+    check(0, col);
+    return pixelsToTwips(columnWidth(col));
+}
+
+int Grid::RowHeight(int row) const
+{
+    check(row, 0);
+    return pixelsToTwips(rowHeight(row));
+}
+
+void Grid::setColWidth(int col, int twips)
+{
+    check(0, col);
+    setColumnWidth(col, twipsToPixels(twips));
+}
+
+void Grid::setRowHeight(int row, int twips)
+{
+    check(row, 0);
+    QTableWidget::setRowHeight(row, twipsToPixels(twips));
+}
+
+QTableWidgetItem *Grid::cell(int row, int col) const
+{
+    check(row, col);
+    QTableWidgetItem *it = item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        const bool fixed = row < fixedRows_ || col < fixedCols_;
+        it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (fixed)
+            it->setBackground(palette().color(QPalette::Button));
+        const_cast<Grid *>(this)->setItem(row, col, it);
+    }
+    return it;
+}
+
+void Grid::check(int row, int col) const
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        throw std::out_of_range("Grid: cell outside the grid");
+}
+
+void Grid::paintFixed()
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            QTableWidgetItem *it = cell(r, c);
+            const bool fixed = r < fixedRows_ || c < fixedCols_;
+            it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            if (fixed)
+                it->setBackground(palette().color(QPalette::Button));
+        }
+    }
+}
+
+void Grid::showSelection()
+{
+    if (rowCount() == 0 || columnCount() == 0)
+        return;
+    showing_ = true;
+    clearSelection();
+    // The current index is the moving corner, as after a drag of the user.
+    setCurrentCell(rowSel_, colSel_, QItemSelectionModel::NoUpdate);
+    setRangeSelected(QTableWidgetSelectionRange(std::min(row_, rowSel_), std::min(col_, colSel_),
+                                                std::max(row_, rowSel_), std::max(col_, colSel_)),
+                     true);
+    showing_ = false;
+    SelChange();
+}
+
+void Grid::takeUserSelection()
+{
+    const int currentR = currentRow();
+    const int currentC = currentColumn();
+    if (currentR < fixedRows_ || currentC < fixedCols_)
+        return;
+    rowSel_ = currentR;
+    colSel_ = currentC;
+    const auto ranges = selectedRanges();
+    if (ranges.isEmpty()) {
+        row_ = currentR;
+        col_ = currentC;
+        return;
+    }
+    const QTableWidgetSelectionRange range = ranges.first();
+    row_ = currentR == range.topRow() ? range.bottomRow() : range.topRow();
+    col_ = currentC == range.leftColumn() ? range.rightColumn() : range.leftColumn();
+}
+
+template <class F>
+void Grid::forTargetCells(F f)
+{
+    if (fillStyle_ == FillStyle::Single) {
+        f(cell(row_, col_));
+        return;
+    }
+    for (int r = std::min(row_, rowSel_); r <= std::max(row_, rowSel_); ++r)
+        for (int c = std::min(col_, colSel_); c <= std::max(col_, colSel_); ++c)
+            f(cell(r, c));
+}
+
+} // namespace platform

@@ -1,0 +1,88 @@
+#pragma once
+// A grid of text cells. Rows and columns count from 0; the first FixedRows rows and
+// FixedCols columns are the grey headings, part of the grid's cells. Row and Col are the
+// current cell; RowSel and ColSel the other corner of the selected range (setting Row or Col
+// sets them too). The Cell... properties act on the current cell, or with FillStyle Repeat on
+// every cell of the selected range. Like the grid control of the forms it starts with 2 rows,
+// 2 columns and one fixed row and column. Cells are not edited in place.
+#include "Controls.h"
+
+#include <QTableWidget>
+
+namespace platform {
+
+class Grid : public Control<QTableWidget>
+{
+public:
+    enum class FillStyle { Single, Repeat };
+
+    explicit Grid(QWidget *parent = nullptr);
+
+    int Rows() const { return rowCount(); }
+    int Cols() const { return columnCount(); }
+    void setRows(int rows);
+    void setCols(int cols);
+    int FixedRows() const { return fixedRows_; }
+    int FixedCols() const { return fixedCols_; }
+    void setFixedRows(int rows);
+    void setFixedCols(int cols);
+
+    // Cell text anywhere; a cell outside the grid throws std::out_of_range.
+    QString TextMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString &text);
+    // The current cell's text.
+    QString Text() const { return TextMatrix(row_, col_); }
+    void setText(const QString &text);
+
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    int RowSel() const { return rowSel_; }
+    int ColSel() const { return colSel_; }
+    void setRow(int row);
+    void setCol(int col);
+    void setRowSel(int row);
+    void setColSel(int col);
+
+    FillStyle fillStyle() const { return fillStyle_; }
+    void setFillStyle(FillStyle style) { fillStyle_ = style; }
+    Colore CellBackColor() const;
+    Colore CellForeColor() const;
+    void setCellBackColor(Colore colour);
+    void setCellForeColor(Colore colour);
+    // The colours of one given cell.
+    Colore cellBackColor(int row, int col) const;
+    Colore cellForeColor(int row, int col) const;
+    void setCellBackColor(int row, int col, Colore colour);
+    void setCellForeColor(int row, int col, Colore colour);
+
+    // Column widths and row heights in twips.
+    int ColWidth(int col) const;
+    int RowHeight(int row) const;
+    void setColWidth(int col, int twips);
+    void setRowHeight(int row, int twips);
+
+    // A cell clicked by the user (Row and Col already moved to it).
+    Event<> Click;
+    // The current cell or the selected range changed, by the user or by code.
+    Event<> SelChange;
+
+private:
+    QTableWidgetItem *cell(int row, int col) const;
+    void check(int row, int col) const;
+    void paintFixed();
+    void showSelection();
+    void takeUserSelection();
+    template <class F>
+    void forTargetCells(F f);
+
+    int fixedRows_ = 1;
+    int fixedCols_ = 1;
+    int row_ = 1;
+    int col_ = 1;
+    int rowSel_ = 1;
+    int colSel_ = 1;
+    FillStyle fillStyle_ = FillStyle::Single;
+    bool showing_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,246 @@
+#include "PictureBox.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace platform {
+
+PictureBox::PictureBox(QWidget *parent) : Control<QWidget>(parent)
+{
+    setBackColor(colour::White);
+    setForeColor(colour::Black);
+    image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image_.fill(toQColor(BackColor()));
+}
+
+void PictureBox::Scale(double x1, double y1, double x2, double y2)
+{
+    units_ = Units::User;
+    scaleLeft_ = x1;
+    scaleTop_ = y1;
+    scaleWidth_ = x2 - x1;
+    scaleHeight_ = y2 - y1;
+}
+
+void PictureBox::ScaleTwips()
+{
+    units_ = Units::Twips;
+    scaleLeft_ = scaleTop_ = 0;
+}
+
+void PictureBox::ScalePixels()
+{
+    units_ = Units::Pixels;
+    scaleLeft_ = scaleTop_ = 0;
+}
+
+double PictureBox::ScaleWidth() const
+{
+    switch (units_) {
+    case Units::Twips: return pixelsToTwips(width());
+    case Units::Pixels: return width();
+    case Units::User: return scaleWidth_;
+    }
+    return scaleWidth_;
+}
+
+double PictureBox::ScaleHeight() const
+{
+    switch (units_) {
+    case Units::Twips: return pixelsToTwips(height());
+    case Units::Pixels: return height();
+    case Units::User: return scaleHeight_;
+    }
+    return scaleHeight_;
+}
+
+void PictureBox::setScaleLeft(double value)
+{
+    Scale(value, scaleTop_, value + ScaleWidth(), scaleTop_ + ScaleHeight());
+}
+
+void PictureBox::setScaleTop(double value)
+{
+    Scale(scaleLeft_, value, scaleLeft_ + ScaleWidth(), value + ScaleHeight());
+}
+
+void PictureBox::setScaleWidth(double value)
+{
+    Scale(scaleLeft_, scaleTop_, scaleLeft_ + value, scaleTop_ + ScaleHeight());
+}
+
+void PictureBox::setScaleHeight(double value)
+{
+    Scale(scaleLeft_, scaleTop_, scaleLeft_ + ScaleWidth(), scaleTop_ + value);
+}
+
+QPointF PictureBox::toPixels(double x, double y) const
+{
+    const double w = ScaleWidth();
+    const double h = ScaleHeight();
+    return {w == 0 ? 0 : (x - scaleLeft_) * width() / w, h == 0 ? 0 : (y - scaleTop_) * height() / h};
+}
+
+QPointF PictureBox::fromPixels(QPointF pixel) const
+{
+    const double w = width() > 0 ? ScaleWidth() / width() : 0;
+    const double h = height() > 0 ? ScaleHeight() / height() : 0;
+    return {scaleLeft_ + pixel.x() * w, scaleTop_ + pixel.y() * h};
+}
+
+void PictureBox::Cls()
+{
+    image_.fill(toQColor(BackColor()));
+    CurrentX = CurrentY = 0;
+    update();
+}
+
+void PictureBox::Line(double x1, double y1, double x2, double y2, qint64 colour)
+{
+    QPainter p(&image_);
+    p.setPen(pen(colour));
+    p.drawLine(toPixels(x1, y1), toPixels(x2, y2));
+    CurrentX = x2;
+    CurrentY = y2;
+    update();
+}
+
+void PictureBox::LineTo(double x, double y, qint64 colour)
+{
+    Line(CurrentX, CurrentY, x, y, colour);
+}
+
+void PictureBox::Box(double x1, double y1, double x2, double y2, qint64 colour, bool filled)
+{
+    QPainter p(&image_);
+    const QRectF r = QRectF(toPixels(x1, y1), toPixels(x2, y2)).normalized();
+    if (filled) {
+        p.fillRect(r, colourOf(colour));
+    } else {
+        p.setPen(pen(colour));
+        p.drawRect(r);
+    }
+    CurrentX = x2;
+    CurrentY = y2;
+    update();
+}
+
+void PictureBox::PSet(double x, double y, qint64 colour)
+{
+    const QPointF at = toPixels(x, y);
+    QPainter p(&image_);
+    if (drawWidth_ <= 1)
+        image_.setPixelColor(at.toPoint(), colourOf(colour));
+    else
+        p.fillRect(QRectF(at.x() - drawWidth_ / 2.0, at.y() - drawWidth_ / 2.0, drawWidth_, drawWidth_),
+                   colourOf(colour));
+    CurrentX = x;
+    CurrentY = y;
+    update();
+}
+
+qint64 PictureBox::Point(double x, double y) const
+{
+    const QPoint at = toPixels(x, y).toPoint();
+    if (!image_.rect().contains(at))
+        return -1;
+    return fromQColor(image_.pixelColor(at));
+}
+
+void PictureBox::Print(const QString &text)
+{
+    QPainter p(&image_);
+    p.setFont(font());
+    p.setPen(toQColor(ForeColor()));
+    const QPointF at = toPixels(CurrentX, CurrentY);
+    const QFontMetricsF metrics(font());
+    p.drawText(QPointF(at.x(), at.y() + metrics.ascent()), text);
+    CurrentX = scaleLeft_;
+    CurrentY = fromPixels(QPointF(0, at.y() + metrics.height())).y();
+    update();
+}
+
+double PictureBox::TextWidth(const QString &text) const
+{
+    const double pixels = QFontMetricsF(font()).horizontalAdvance(text);
+    return width() > 0 ? pixels * ScaleWidth() / width() : 0;
+}
+
+double PictureBox::TextHeight(const QString &) const
+{
+    const double pixels = QFontMetricsF(font()).height();
+    return height() > 0 ? pixels * ScaleHeight() / height() : 0;
+}
+
+void PictureBox::PaintPicture(const QImage &picture, double x, double y)
+{
+    QPainter p(&image_);
+    p.drawImage(toPixels(x, y), picture);
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+}
+
+void PictureBox::resizeEvent(QResizeEvent *event)
+{
+    // The drawing is kept; new room is filled with the back colour.
+    QImage grown(event->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    grown.fill(toQColor(BackColor()));
+    QPainter(&grown).drawImage(0, 0, image_);
+    image_ = grown;
+    Control<QWidget>::resizeEvent(event);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent *event)
+{
+    Control<QWidget>::mousePressEvent(event);
+    mouseEvent(MouseDown, event);
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent *event)
+{
+    Control<QWidget>::mouseMoveEvent(event);
+    mouseEvent(MouseMove, event);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    Control<QWidget>::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Click();
+}
+
+QColor PictureBox::colourOf(qint64 colour) const
+{
+    return toQColor(colour < 0 ? ForeColor() : Colore(colour));
+}
+
+QPen PictureBox::pen(qint64 colour) const
+{
+    QPen p(colourOf(colour));
+    p.setWidth(drawWidth_);
+    p.setStyle(drawStyle_ == DrawStyle::Dash ? Qt::DashLine
+               : drawStyle_ == DrawStyle::Dot ? Qt::DotLine
+                                              : Qt::SolidLine);
+    return p;
+}
+
+void PictureBox::mouseEvent(Event<int, int, double, double> &event, QMouseEvent *mouse)
+{
+    int button = 0;
+    const Qt::MouseButtons buttons = mouse->type() == QEvent::MouseMove ? mouse->buttons() : mouse->button();
+    if (buttons & Qt::LeftButton)
+        button |= 1;
+    if (buttons & Qt::RightButton)
+        button |= 2;
+    if (buttons & Qt::MiddleButton)
+        button |= 4;
+    const QPointF at = fromPixels(mouse->position());
+    event(button, shiftMaskOf(mouse->modifiers()), at.x(), at.y());
+}
+
+} // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+// A picture box that keeps what is drawn on it (the drawing survives covering and
+// repainting) and draws in a user scale: Scale(x1, y1, x2, y2) makes (x1, y1) the top-left
+// corner and (x2, y2) the bottom-right, so Scale(0, 1024, 300, 0) puts 0 at the bottom. With
+// no scale set the units are twips from the top-left corner. Colours of -1 mean ForeColor.
+#include "Controls.h"
+
+#include <QImage>
+
+namespace platform {
+
+class PictureBox : public Control<QWidget>
+{
+public:
+    enum class DrawStyle { Solid, Dash, Dot };
+
+    explicit PictureBox(QWidget *parent = nullptr);
+
+    // The user scale.
+    void Scale(double x1, double y1, double x2, double y2);
+    // Back to twips from the top-left corner.
+    void ScaleTwips();
+    // Pixels from the top-left corner.
+    void ScalePixels();
+    double ScaleLeft() const { return scaleLeft_; }
+    double ScaleTop() const { return scaleTop_; }
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    void setScaleLeft(double value);
+    void setScaleTop(double value);
+    void setScaleWidth(double value);
+    void setScaleHeight(double value);
+
+    // A point of the scale in pixels of the picture, and back.
+    QPointF toPixels(double x, double y) const;
+    QPointF fromPixels(QPointF pixel) const;
+
+    double CurrentX = 0;
+    double CurrentY = 0;
+    int DrawWidth() const { return drawWidth_; }
+    void setDrawWidth(int pixels) { drawWidth_ = pixels < 1 ? 1 : pixels; }
+    DrawStyle drawStyle() const { return drawStyle_; }
+    void setDrawStyle(DrawStyle style) { drawStyle_ = style; }
+
+    // Clears the picture to BackColor; CurrentX and CurrentY go back to 0.
+    void Cls();
+    // A line from (x1, y1) to (x2, y2); CurrentX, CurrentY move to its end.
+    void Line(double x1, double y1, double x2, double y2, qint64 colour = -1);
+    // A line from CurrentX, CurrentY to (x, y).
+    void LineTo(double x, double y, qint64 colour = -1);
+    // A rectangle with corners (x1, y1) and (x2, y2), filled or outlined.
+    void Box(double x1, double y1, double x2, double y2, qint64 colour = -1, bool filled = false);
+    void PSet(double x, double y, qint64 colour = -1);
+    // The colour of the point, -1 outside the picture.
+    qint64 Point(double x, double y) const;
+    // Writes the text with its top-left corner at CurrentX, CurrentY in ForeColor; CurrentY
+    // moves down one line and CurrentX back to ScaleLeft.
+    void Print(const QString &text);
+    double TextWidth(const QString &text) const;
+    double TextHeight(const QString &text) const;
+
+    // The drawing as it is, and a picture drawn on it with its top-left corner at (x, y).
+    QImage Image() const { return image_; }
+    void PaintPicture(const QImage &picture, double x, double y);
+
+    Event<> Click;
+    Event<int /*Button*/, int /*Shift*/, double /*X*/, double /*Y*/> MouseDown;
+    Event<int /*Button*/, int /*Shift*/, double /*X*/, double /*Y*/> MouseMove;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    enum class Units { Twips, Pixels, User };
+    QColor colourOf(qint64 colour) const;
+    QPen pen(qint64 colour) const;
+    void mouseEvent(Event<int, int, double, double> &event, QMouseEvent *mouse);
+
+    QImage image_;
+    Units units_ = Units::Twips;
+    double scaleLeft_ = 0;
+    double scaleTop_ = 0;
+    double scaleWidth_ = 1;
+    double scaleHeight_ = 1;
+    int drawWidth_ = 1;
+    DrawStyle drawStyle_ = DrawStyle::Solid;
+};
+
+} // namespace platform

@@ -1,0 +1,241 @@
+// The behaviour every control shares: own Enabled and Visible, twips geometry, colours, and
+// the focus and key events.
+#include "ShownForm.h"
+#include "platform/forms/Controls.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+TEST(ControlFlags, EnabledIsTheControlsOwnFlagUnderADisabledFrame)
+{
+    Form form;
+    Frame frame(&form);
+    TextBox inside(&frame);
+    TextBox disabledInside(&frame);
+    disabledInside.setEnabled(false);
+    frame.setEnabled(false);
+
+    EXPECT_FALSE(frame.Enabled());
+    EXPECT_TRUE(inside.Enabled()) << "own flag kept while the container is disabled";
+    EXPECT_FALSE(inside.isEnabled()) << "the widget itself still cannot be used";
+    EXPECT_FALSE(disabledInside.Enabled());
+
+    frame.setEnabled(true);
+    EXPECT_TRUE(inside.isEnabled());
+    EXPECT_FALSE(disabledInside.isEnabled()) << "a control disabled by itself stays disabled";
+}
+
+TEST(ControlFlags, VisibleIsTheControlsOwnFlagBeforeAndAfterTheFormIsShown)
+{
+    Form form;
+    Frame frame(&form);
+    Label shown(&frame);
+    Label hidden(&frame);
+    hidden.setVisible(false);
+    EXPECT_TRUE(shown.Visible()) << "not hidden by code, though its form is not shown yet";
+    EXPECT_FALSE(hidden.Visible());
+
+    ASSERT_TRUE(formtests::showActive(form));
+    frame.setVisible(false);
+    EXPECT_TRUE(shown.Visible());
+    EXPECT_FALSE(shown.isVisible());
+    frame.setVisible(true);
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_FALSE(hidden.isVisible());
+}
+
+TEST(ControlGeometry, TwipsAreFifteenToThePixel)
+{
+    Form form;
+    CommandButton button(&form);
+    button.Move(1500, 300, 1200, 375);
+    EXPECT_EQ(button.geometry(), QRect(100, 20, 80, 25));
+    EXPECT_EQ(button.Left(), 1500);
+    EXPECT_EQ(button.Top(), 300);
+    EXPECT_EQ(button.Width(), 1200);
+    EXPECT_EQ(button.Height(), 375);
+
+    button.setLeft(45);
+    button.setTop(22); // 1.47 px rounds to 1
+    button.setWidth(1207); // 80.47 px rounds to 80
+    button.setHeight(382); // 25.47 px rounds to 25, 383 would give 26
+    EXPECT_EQ(button.geometry(), QRect(3, 1, 80, 25));
+    button.Move(0, 0); // width and height kept
+    EXPECT_EQ(button.size(), QSize(80, 25));
+}
+
+TEST(ControlColours, RedIsInTheLowByte)
+{
+    struct Case { Colore colour; QColor expected; };
+    const Case cases[] = {
+        {0x0000FF, QColor(255, 0, 0)},   {0x00FF00, QColor(0, 255, 0)},
+        {0xFF0000, QColor(0, 0, 255)},   {0x00FFFF, QColor(255, 255, 0)},
+        {0x123456, QColor(0x56, 0x34, 0x12)},
+    };
+    Label label;
+    for (const Case &c : cases) {
+        EXPECT_EQ(toQColor(c.colour), c.expected) << std::hex << c.colour;
+        label.setBackColor(c.colour);
+        label.setForeColor(c.colour ^ 0xFFFFFF);
+        EXPECT_EQ(label.palette().color(label.backgroundRole()), c.expected);
+        EXPECT_EQ(label.BackColor(), c.colour);
+        EXPECT_EQ(label.ForeColor(), c.colour ^ 0xFFFFFF);
+    }
+    EXPECT_EQ(Rgb(0, 0, 255), colour::Blue);
+    EXPECT_EQ(fromQColor(QColor(255, 0, 0)), colour::Red);
+}
+
+class FocusEvents : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        first.Move(0, 0, 1500, 300);
+        second.Move(0, 450, 1500, 300);
+        button.Move(0, 900, 1500, 300);
+        ASSERT_TRUE(formtests::showActive(form));
+        first.setFocus();
+        ASSERT_TRUE(first.hasFocus());
+        first.GotFocus = [this] { log += "first+ "; };
+        first.LostFocus = [this] { log += "first- "; };
+        second.GotFocus = [this] { log += "second+ "; };
+        second.LostFocus = [this] { log += "second- "; };
+    }
+
+    Form form;
+    TextBox first{&form};
+    TextBox second{&form};
+    CommandButton button{&form};
+    std::string log;
+};
+
+TEST_F(FocusEvents, TabRaisesLostFocusThenGotFocus)
+{
+    QTest::keyClick(&first, Qt::Key_Tab);
+    EXPECT_TRUE(second.hasFocus());
+    EXPECT_EQ(log, "first- second+ ");
+}
+
+TEST_F(FocusEvents, ValidateCancelKeepsTheFocusAndTheOtherControlSeesNothing)
+{
+    int validations = 0;
+    bool refuse = true;
+    first.Validate = [&](bool &cancel) {
+        ++validations;
+        cancel = refuse;
+    };
+    QTest::keyClick(&first, Qt::Key_Tab);
+    EXPECT_TRUE(first.hasFocus());
+    EXPECT_EQ(validations, 1);
+    EXPECT_EQ(log, "") << "no LostFocus for the kept control, no GotFocus for the other";
+
+    second.setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(first.hasFocus()) << "a move by code is validated too";
+
+    refuse = false;
+    QTest::keyClick(&first, Qt::Key_Tab);
+    EXPECT_TRUE(second.hasFocus());
+    EXPECT_EQ(log, "first- second+ ");
+}
+
+TEST_F(FocusEvents, ValidateCancelAlsoRefusesTheClickOnAButton)
+{
+    int clicks = 0;
+    button.Click = [&] { ++clicks; };
+    first.Validate = [](bool &cancel) { cancel = true; };
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(first.hasFocus());
+    EXPECT_EQ(clicks, 0);
+
+    first.Validate = [](bool &) {};
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(button.hasFocus());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FocusEvents, AControlWithoutCausesValidationTakesTheFocusWithoutValidate)
+{
+    int validations = 0;
+    first.Validate = [&](bool &cancel) {
+        ++validations;
+        cancel = true;
+    };
+    button.setCausesValidation(false);
+    button.setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(button.hasFocus());
+    EXPECT_EQ(validations, 0);
+}
+
+TEST_F(FocusEvents, EnterMovesTheFocusWhereAsked)
+{
+    QTest::keyClick(&first, Qt::Key_Return);
+    EXPECT_TRUE(first.hasFocus()) << "Enter stays put by default";
+    first.setEnterMovesFocus(true);
+    QTest::keyClick(&first, Qt::Key_Return);
+    EXPECT_TRUE(second.hasFocus());
+}
+
+TEST_F(FocusEvents, KeyPressReplacesCancelsOrTurnsAKeyIntoTab)
+{
+    first.KeyPress = [](int &ascii) {
+        if (ascii >= 'a' && ascii <= 'z')
+            ascii -= 32; // upper case
+        else if (ascii == ' ')
+            ascii = 0; // swallowed
+        else if (ascii == key::Return)
+            ascii = key::Tab;
+    };
+    QTest::keyClicks(&first, "ab c1");
+    EXPECT_EQ(first.Text(), "ABC1");
+    QTest::keyClick(&first, Qt::Key_Return);
+    EXPECT_TRUE(second.hasFocus());
+}
+
+TEST_F(FocusEvents, KeyDownGivesTheKeyCodeAndShiftAndMayCancel)
+{
+    std::vector<std::pair<int, int>> seen;
+    first.KeyDown = [&](int &code, int shiftMask) {
+        if (code == key::Shift || code == key::Control || code == key::Menu)
+            return; // the modifier keys go down too
+        seen.emplace_back(code, shiftMask);
+        if (code == 'X')
+            code = 0;
+    };
+    int typed = 0;
+    first.KeyPress = [&](int &) { ++typed; };
+    QTest::keyClick(&first, Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(&first, Qt::Key_PageUp);
+    QTest::keyClick(&first, 'x', Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(&first, 'x');
+    const std::vector<std::pair<int, int>> expected = {
+        {key::F1 + 2, shift::Shift}, {key::PageUp, 0}, {'X', shift::Ctrl | shift::Alt}, {'X', 0}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(typed, 0) << "a key cancelled in KeyDown reaches no KeyPress";
+    EXPECT_EQ(first.Text(), "");
+}
+
+TEST_F(FocusEvents, FormKeyPreviewSeesKeysFirstAndMaySwallowThem)
+{
+    form.setKeyPreview(true);
+    std::vector<int> formKeys;
+    form.KeyDown = [&](int &code, int) {
+        formKeys.push_back(code);
+        if (code == key::Escape)
+            code = 0;
+    };
+    int controlEscapes = 0;
+    first.KeyDown = [&](int &code, int) { controlEscapes += code == key::Escape; };
+    QTest::keyClick(&first, Qt::Key_Escape);
+    QTest::keyClick(&first, Qt::Key_PageDown);
+    EXPECT_EQ(formKeys, (std::vector<int>{key::Escape, key::PageDown}));
+    EXPECT_EQ(controlEscapes, 0);
+
+    form.setKeyPreview(false);
+    QTest::keyClick(&first, Qt::Key_PageDown);
+    EXPECT_EQ(formKeys.size(), 2u) << "without preview a form with a focused control sees nothing";
+}
+
+} // namespace
