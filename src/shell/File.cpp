@@ -47,6 +47,22 @@ platform::ProfileFile FileImpostazioni()
     return platform::ProfileFile(PercorsoProgramma(QString::fromLatin1(NomeFileImpostazioni)));
 }
 
+QString LeggoProfilo(const QString &file, const QString &sezione, const QString &chiave, const QString &predefinito)
+{
+    const platform::ProfileFile profilo(platform::nativePath(file));
+    StatoShell &s = stato();
+    s.BufferINI = profilo.readString(sezione, chiave, predefinito);
+    s.EsitoAPI = qint32(s.BufferINI.size());
+    return s.BufferINI;
+}
+
+bool ScrivoProfilo(const QString &file, const QString &sezione, const QString &chiave, const QString &valore)
+{
+    const bool scritto = platform::ProfileFile(platform::nativePath(file)).writeString(sezione, chiave, valore);
+    stato().EsitoAPI = scritto ? 1 : 0;
+    return scritto;
+}
+
 bool EsisteFile(const QString &percorso, int maschera)
 {
     QString nativo = platform::nativePath(percorso.trimmed());

@@ -25,6 +25,12 @@ QString PercorsoNativo(const QString &percorso);
 // The settings file "VARODEX93.INI" of the program folder.
 platform::ProfileFile FileImpostazioni();
 
+// Profile-string calls as the screens make them: the value read is left in BufferINI and its
+// length in EsitoAPI; a write leaves 1 or 0 in EsitoAPI. At most 254 characters are read.
+QString LeggoProfilo(const QString &file, const QString &sezione, const QString &chiave,
+                     const QString &predefinito = QString());
+bool ScrivoProfilo(const QString &file, const QString &sezione, const QString &chiave, const QString &valore);
+
 // True when an entry matching the path (wildcards * and ? in the last part) exists: with
 // mask 0 ordinary files only (not hidden, not folders), with mask 16 folders as well.
 // False when nothing matches and on any error.

@@ -28,6 +28,7 @@ QString LeggoTesto(const QString &sezione, const QString &chiave, const QString 
         return QString();
     const platform::ProfileFile file(PercorsoProgramma(nome));
     const QString testo = file.readString(sezione, chiave, QString(), LunghezzaTesto + 1);
+    stato().BufferINI = testo;
     stato().EsitoAPI = qint32(testo.size());
     return testo;
 }

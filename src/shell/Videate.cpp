@@ -2,8 +2,10 @@
 
 #include "Conversioni.h"
 #include "Stato.h"
+#include "Testi.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -34,7 +36,35 @@ QString SostituiscoPrimo(QString testo, const QString &cerca, const QString &con
     return testo;
 }
 
+void VisualizzoIndicazione(const char *prefisso, int n, QLabel &etichetta)
+{
+    etichetta.setText(LeggoTesto(QStringLiteral("INDICAZIONI"), QLatin1String(prefisso) + QString::number(n)));
+    QPalette tavolozza = etichetta.palette();
+    tavolozza.setColor(QPalette::WindowText, ColoreQt(Colore::Blu));
+    etichetta.setPalette(tavolozza);
+}
+
 } // namespace
+
+void VisualizzoIndicazioneMotore(int n, QLabel &etichetta)
+{
+    VisualizzoIndicazione("MOTORE.", n, etichetta);
+}
+
+void VisualizzoIndicazioneCommutatore(int n, QLabel &etichetta)
+{
+    VisualizzoIndicazione("COMMUTATORE.", n, etichetta);
+}
+
+void VisualizzoIndicazioneChiave(int n, QLabel &etichetta)
+{
+    VisualizzoIndicazione("CHIAVE.", n, etichetta);
+}
+
+void VisualizzoIndicazioneMarcia(int n, QLabel &etichetta)
+{
+    VisualizzoIndicazione("MARCIA.", n, etichetta);
+}
 
 QColor ColoreQt(std::uint32_t bgr)
 {

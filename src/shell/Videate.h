@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QComboBox;
+class QLabel;
 class QWidget;
 
 namespace shell {
@@ -57,6 +58,12 @@ struct ColoriCella
 };
 ColoriCella ColoreCella(double valore);
 void ColoroCella(double valore, QWidget &etichetta);
+
+// Instruction labels: the caption becomes [INDICAZIONI] "MOTORE." + n (and so on), in blue.
+void VisualizzoIndicazioneMotore(int n, QLabel &etichetta);
+void VisualizzoIndicazioneCommutatore(int n, QLabel &etichetta);
+void VisualizzoIndicazioneChiave(int n, QLabel &etichetta);
+void VisualizzoIndicazioneMarcia(int n, QLabel &etichetta);
 
 // Colour of an ECU state code: 2 cyan, 4 green, 5 red, 6 magenta, 7 yellow, otherwise -1.
 qint32 PrendoColoreStato(int stato);

@@ -112,3 +112,17 @@ TEST_F(FileHelper, PercorsoProgramma_JoinsProgramFolderAndToolPath)
     EXPECT_EQ(PercorsoProgramma(QStringLiteral("SENSORI\\SENSORI93.MDB")), programma.path() + QStringLiteral("/Sensori/SENSORI93.MDB"));
     EXPECT_EQ(PercorsoProgramma(QStringLiteral("USER_MAPS\\LPG\\")), programma.path() + QStringLiteral("/USER_MAPS/LPG/"));
 }
+
+TEST_F(FileHelper, Profilo_LeavesValueInBufferAndResultInEsitoAPI)
+{
+    const QString file = programma.path() + QStringLiteral("\\MESSAGGIOPROVA.INI");
+    EXPECT_TRUE(ScrivoProfilo(file, QStringLiteral("PROVA"), QStringLiteral("TESTO"), QStringLiteral("abc")));
+    EXPECT_EQ(stato().EsitoAPI, 1);
+    EXPECT_EQ(LeggoProfilo(file, QStringLiteral("prova"), QStringLiteral("testo")), QStringLiteral("abc"));
+    EXPECT_EQ(stato().BufferINI, QStringLiteral("abc"));
+    EXPECT_EQ(stato().EsitoAPI, 3);
+    EXPECT_EQ(LeggoProfilo(file, QStringLiteral("PROVA"), QStringLiteral("NONE"), QStringLiteral("-1")), QStringLiteral("-1"));
+    EXPECT_FALSE(ScrivoProfilo(programma.path() + QStringLiteral("\\NO\\SUCH\\DIR\\X.INI"), QStringLiteral("A"),
+                               QStringLiteral("B"), QStringLiteral("C")));
+    EXPECT_EQ(stato().EsitoAPI, 0);
+}

@@ -109,3 +109,26 @@ TEST_F(Videate, ColoroCella_PaintsTheLabel)
     EXPECT_EQ(etichetta.palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_EQ(ColoreQt(0xFF0000), QColor(0, 0, 255));
 }
+
+TEST_F(Videate, VisualizzoIndicazione_CaptionFromLanguageFileInBlue)
+{
+    programma.write(QStringLiteral("INGLESE.L93"),
+                    "[INDICAZIONI]\r\nMOTORE.1=Running\r\nCOMMUTATORE.0=Petrol\r\nCHIAVE.1=On\r\nMARCIA.99=Any\r\n");
+    stato().Lingua = QStringLiteral("INGLESE");
+    QLabel etichetta;
+    const struct
+    {
+        void (*funzione)(int, QLabel &);
+        int n;
+        const char *atteso;
+    } casi[] = {
+        {VisualizzoIndicazioneMotore, 1, "Running"},   {VisualizzoIndicazioneCommutatore, 0, "Petrol"},
+        {VisualizzoIndicazioneChiave, 1, "On"},        {VisualizzoIndicazioneMarcia, 99, "Any"},
+        {VisualizzoIndicazioneMotore, 7, ""},
+    };
+    for (const auto &c : casi) {
+        c.funzione(c.n, etichetta);
+        EXPECT_EQ(etichetta.text(), QString::fromLatin1(c.atteso));
+        EXPECT_EQ(etichetta.palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    }
+}
