@@ -1,8 +1,7 @@
 #include "catalog/Catalogo.h"
 
-#include <optional>
-
 #include "catalog/Database.h"
+#include "catalog/StatoCatalogo.h"
 #include "platform/Paths.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -11,18 +10,13 @@ namespace catalog {
 
 namespace {
 
-std::optional<QString> &passwordLetta()
-{
-    static std::optional<QString> password;
-    return password;
-}
-
 QString passwordImpostazioni()
 {
-    if (!passwordLetta())
-        passwordLetta() = shell::FileImpostazioni().readString(QStringLiteral("IMPOSTAZIONI"),
-                                                               QString::fromLatin1(ChiavePassword));
-    return *passwordLetta();
+    std::optional<QString> &password = statoCatalogo().passwordCatalogo;
+    if (!password)
+        password = shell::FileImpostazioni().readString(QStringLiteral("IMPOSTAZIONI"),
+                                                        QString::fromLatin1(ChiavePassword));
+    return *password;
 }
 
 bool apro(const char *connessione, const Schema &schema, const QString &cartella,
@@ -76,6 +70,6 @@ void ChiudoDBCilindri() { ChiudoDatabase(QString::fromLatin1(NomeDbCilindri)); }
 QSqlDatabase DbSensori() { return Connessione(QString::fromLatin1(NomeDbSensori)); }
 QSqlDatabase DbCilindri() { return Connessione(QString::fromLatin1(NomeDbCilindri)); }
 
-void AzzeroStatoCatalogo() { passwordLetta().reset(); }
+void AzzeroStatoCatalogo() { statoCatalogo().reset(); }
 
 } // namespace catalog

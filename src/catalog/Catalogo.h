@@ -41,7 +41,7 @@ void ChiudoDBCilindri();
 QSqlDatabase DbSensori();
 QSqlDatabase DbCilindri();
 
-// Forgets the password read from the settings file (a new session, or a test).
+// Forgets the password read from the settings file and the last outcome (a new session, a test).
 void AzzeroStatoCatalogo();
 
 } // namespace catalog

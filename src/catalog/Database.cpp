@@ -1,5 +1,7 @@
 #include "catalog/Database.h"
 
+#include "catalog/StatoCatalogo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,18 +21,6 @@ namespace {
 
 constexpr int SqliteCorrupt = 11;
 constexpr int SqliteNotADb = 26;
-
-struct UltimaApertura
-{
-    EsitoApertura esito = EsitoApertura::Aperto;
-    QString errore;
-};
-
-UltimaApertura &ultima()
-{
-    static UltimaApertura u;
-    return u;
-}
 
 enum class Esito { Fatto, Danneggiato, NonDatabase, Errore };
 
@@ -366,7 +356,8 @@ private:
 
     void fallisco(EsitoApertura esito, const QString &testo)
     {
-        ultima() = {esito, testo};
+        statoCatalogo().esitoUltimaApertura = esito;
+        statoCatalogo().erroreUltimaApertura = testo;
         qWarning("catalog: %s", qPrintable(testo));
     }
 
@@ -380,14 +371,21 @@ private:
 
 bool AproDatabase(const RichiestaApertura &richiesta)
 {
-    ultima() = {};
+    statoCatalogo().esitoUltimaApertura = EsitoApertura::Aperto;
+    statoCatalogo().erroreUltimaApertura.clear();
     if (richiesta.schema == nullptr || richiesta.connessione.isEmpty())
         return false;
     return Apertura(richiesta).eseguo();
 }
 
-EsitoApertura UltimoEsito() { return ultima().esito; }
-QString UltimoErrore() { return ultima().errore; }
+StatoCatalogo &statoCatalogo()
+{
+    static StatoCatalogo stato;
+    return stato;
+}
+
+EsitoApertura UltimoEsito() { return statoCatalogo().esitoUltimaApertura; }
+QString UltimoErrore() { return statoCatalogo().erroreUltimaApertura; }
 
 void ChiudoDatabase(const QString &connessione)
 {

@@ -2,14 +2,12 @@
 // open routines that take the program folder and the edition from the shell.
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 #include "Supporto.h"
 #include "support/TempFolder.h"
 #include "catalog/Catalogo.h"
 #include "catalog/Chiavi.h"
 #include "catalog/Database.h"
-#include "platform/ProfileFile.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 
