@@ -1,0 +1,73 @@
+#pragma once
+// What the link tells the main window and the menu. The link includes no screen: the main
+// window connects these signals to its status labels, dialogs and menu, and the screens hook
+// their steps into Agganci.
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace kline {
+
+class Avvisi : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // Text and fore colour of the link status label Segnalazione.
+    void segnalazione(const QString &testo, const QColor &colore);
+    // Text of the second status line Segnalazione1 ("" clears it).
+    void segnalazione1(const QString &testo);
+    // The link-lost dialog OutAgganci is due.
+    void richiestaOutAgganci();
+    // Status byte of a keep-alive answer (above 0: the diagnostics button goes orange).
+    void statoEcu(int byteStato);
+    // Hourglass pointer on or off.
+    void puntatoreOccupato(bool occupato);
+    // The main window is disabled while a connection attempt runs.
+    void finestraAbilitata(bool abilitata);
+    // The identified ECU is of another model: only the information screen stays available.
+    void ecuAltroModello();
+    // Session up, identity known.
+    void collegamentoStabilito();
+    // The link was dropped (answer missing, or closed).
+    void collegamentoPerso();
+};
+
+Avvisi &avvisi();
+
+// A handler of an answer payload (service first).
+using GestoreRisposta = std::function<void(const QByteArray &payload)>;
+
+// Steps other subsystems plug into the link.
+struct Agganci
+{
+    // Answer handlers by service, and of 0x61 answers by LID.
+    std::map<std::uint8_t, GestoreRisposta> GestoriServizio;
+    std::map<std::uint8_t, GestoreRisposta> GestoriLettura;
+    // Feature set-up of the menu at identification (the ECU catalogue).
+    std::function<void()> AbilitoFunzioni;
+    // Diagnostics codes of an ECU of the edition's model.
+    std::function<void()> InitCodiciDiagnostica;
+    // After every link-up (ProseguoDopoCollegamento, RiprendoOperazione).
+    std::function<void()> DopoCollegamento;
+    // The timers changed: the event-loop driver reschedules itself.
+    std::function<void()> TimerCambiati;
+
+    void reset() { *this = Agganci(); }
+};
+
+Agganci &agganci();
+
+// Colours of Segnalazione: blue when connected, red when an answer is missing.
+inline QColor ColoreCollegato() { return QColor(0, 0, 255); }
+inline QColor ColoreMancaRisposta() { return QColor(255, 0, 0); }
+
+} // namespace kline

@@ -1,0 +1,670 @@
+#include "Collegamento.h"
+
+#include "link/StatoLink.h"
+#include "link/Traccia.h"
+#include "link/Trama.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(logLink, "gastool.link")
+
+namespace kline {
+
+namespace {
+
+void NotificoMotore()
+{
+    if (agganci().TimerCambiati)
+        agganci().TimerCambiati();
+}
+
+QString TestoSegnalazione(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
+void SegnaloMancaRisposta()
+{
+    emit avvisi().segnalazione(TestoSegnalazione("SEGNALAZIONE_7"), ColoreMancaRisposta());
+}
+
+// Sends one request of the connection sequence and waits for its answer up to Tempo_TP.
+void InvioPassoCollegamento(const QByteArray &payload, FaseCollegamento fase)
+{
+    auto &s = stato();
+    platform::Attendo(PausaTraMessaggi());
+    s.Fase = fase;
+    InvioPayload(payload);
+    s.TimeOutReq.avvio(s.Parametri.Tempo_TP);
+}
+
+// A connection attempt that failed: tried again after Distanza_TP; five in a row show the
+// link-lost dialog.
+void TentativoFallito()
+{
+    auto &s = stato();
+    s.TimeOutReq.fermo();
+    s.Fase = FaseCollegamento::Inattivo;
+    s.AvvioSessione = false;
+    s.Collegato = false;
+    s.BufferRicezione.clear();
+    ++s.InizializzazioniFallite;
+    emit avvisi().finestraAbilitata(true);
+    SegnaloMancaRisposta();
+    if (s.InizializzazioniFallite == LimiteInizializzazioniFallite)
+        emit avvisi().richiestaOutAgganci();
+    s.InvioMessaggio.avvio(s.Parametri.Distanza_TP);
+}
+
+void CollegamentoRiuscito()
+{
+    auto &s = stato();
+    s.Collegato = true;
+    s.Fase = FaseCollegamento::Collegato;
+    s.AvvioSessione = false;
+    s.InizializzazioniFallite = 0;
+    s.TimeOutReq.fermo();
+    s.PossoInviare = true;
+    s.RichiestaCiclica = false;
+    emit avvisi().finestraAbilitata(true);
+    emit avvisi().segnalazione(CompongoTestoCollegato(), ColoreCollegato());
+    emit avvisi().collegamentoStabilito();
+    s.InvioMessaggio.avvio(50);
+    if (agganci().DopoCollegamento)
+        agganci().DopoCollegamento();
+}
+
+void AvvioSessione()
+{
+    auto &s = stato();
+    s.AvvioSessione = true;
+    if (!CodiceDaRiprendere(s.CodiceRichiesta))
+        s.CodiceRichiesta = CodiceAvvioSessione;
+    InvioPassoCollegamento(RichiestaAvvioSessione(), FaseCollegamento::AvvioSessione);
+}
+
+shell::Modello ModelloShell(ModelloEcu m)
+{
+    switch (m) {
+    case ModelloEcu::V93M: return shell::Modello::V93M;
+    case ModelloEcu::TKR: return shell::Modello::TKR;
+    case ModelloEcu::TKRHVP: return shell::Modello::TKRHVP;
+    default: return shell::Modello::M93;
+    }
+}
+
+void RegistroIdentita(const IdentitaCentralina &identita)
+{
+    auto &s = stato();
+    s.IdentificazioneECU = identita;
+    s.VersioneSoftware = VersioneSoftwareDa(identita.SoftwareCentralina);
+    s.LivelloCaricatore = LivelloCaricatoreDa(identita.VersioneCaricatore);
+
+    const ModelloEcu modello = ModelloDaSoftware(identita.SoftwareCentralina);
+    if (modello == ModelloEcu::Altro) {
+        ImpostoFamigliaDaEdizione();
+    } else {
+        s.CentralinaV93M = modello == ModelloEcu::V93M;
+        s.CentralinaTKR = modello == ModelloEcu::TKR || modello == ModelloEcu::TKRHVP;
+        s.CentralinaV93 = modello == ModelloEcu::M93;
+    }
+    s.EcuAltroModello = modello == ModelloEcu::Altro || ModelloShell(modello) != shell::edizione().modello();
+    s.IdentificazioneRicevuta = true;
+
+    if (agganci().AbilitoFunzioni)
+        agganci().AbilitoFunzioni();
+    if (s.EcuAltroModello)
+        emit avvisi().ecuAltroModello();
+    else if (agganci().InitCodiciDiagnostica)
+        agganci().InitCodiciDiagnostica();
+}
+
+bool ChiaveValida(const QByteArray &payload)
+{
+    return payload.size() >= 3 && std::uint8_t(payload[2]) == SecondoByteChiave;
+}
+
+// Answers while a connection attempt runs.
+void GestiscoRispostaCollegamento(const QByteArray &payload)
+{
+    auto &s = stato();
+    const auto servizio = std::uint8_t(payload[0]);
+    const auto sub = payload.size() > 1 ? std::uint8_t(payload[1]) : 0;
+    if (servizio == 0x7F) {
+        TentativoFallito();
+        return;
+    }
+    switch (s.Fase) {
+    case FaseCollegamento::AttesaAvvio:
+        if (servizio != 0xC1)
+            return;
+        if (!ChiaveValida(payload)) {
+            TentativoFallito();
+            return;
+        }
+        s.TimeOutReq.fermo();
+        AvvioSessione();
+        return;
+    case FaseCollegamento::AvvioSessione:
+        if (servizio != 0x50 || sub != 0x81)
+            return;
+        s.TimeOutReq.fermo();
+        InvioPassoCollegamento(RichiestaIdentificazione(), FaseCollegamento::Identificazione);
+        return;
+    case FaseCollegamento::Identificazione: {
+        if (servizio != 0x5A)
+            return;
+        s.TimeOutReq.fermo();
+        const auto identita = DecodificoIdentificazione(payload);
+        if (!identita) {
+            qCWarning(logLink) << "identification answer of" << payload.size() << "bytes refused";
+            TentativoFallito();
+            return;
+        }
+        RegistroIdentita(*identita);
+        if (CambioBaudDovuto(s.LivelloCaricatore, s.VersioneSoftware))
+            InvioPassoCollegamento(RichiestaCambioBaud(s.Parametri.BAUDRATE), FaseCollegamento::CambioBaud);
+        else
+            CollegamentoRiuscito();
+        return;
+    }
+    case FaseCollegamento::CambioBaud:
+        if (servizio != 0x50 || sub != 0x86)
+            return;
+        s.TimeOutReq.fermo();
+        // A pseudo-terminal may refuse a rate: the line goes on at the rate it has.
+        if (s.Porta)
+            s.Porta->setBaudRate(s.Parametri.BAUDRATE);
+        s.BaudLavoro = s.Parametri.BAUDRATE;
+        CollegamentoRiuscito();
+        return;
+    default:
+        return;
+    }
+}
+
+// The raw bytes of the 5-baud handshake: 0x55 KB1 KB2, then the inverted address.
+void GestiscoCinqueBaud()
+{
+    auto &s = stato();
+    QByteArray &b = s.BufferRicezione;
+    if (s.Fase == FaseCollegamento::Attesa55) {
+        const int i = b.indexOf(char(0x55));
+        if (i < 0) {
+            b.clear();
+            return;
+        }
+        if (b.size() < i + 3)
+            return;
+        const auto kb1 = std::uint8_t(b[i + 1]);
+        const auto kb2 = std::uint8_t(b[i + 2]);
+        b.remove(0, i + 3);
+        if (kb2 != SecondoByteChiave) {
+            TentativoFallito();
+            return;
+        }
+        s.ByteChiave = {kb1, kb2};
+        s.ByteChiaveRicevuti = 2;
+        platform::Attendo(s.Parametri.W4 / 1000.0);
+        s.Fase = FaseCollegamento::AttesaIndirizzo;
+        InvioTrama(QByteArray(1, char(~kb2)));
+        s.TimeOutReq.avvio(s.Parametri.Tempo_TP);
+    }
+    if (s.Fase == FaseCollegamento::AttesaIndirizzo) {
+        const int i = b.indexOf(char(~s.Parametri.Indirizzo5Baud));
+        if (i < 0)
+            return;   // the echo of our inverted key byte, or nothing yet
+        b.remove(0, i + 1);
+        s.TimeOutReq.fermo();
+        AvvioSessione();
+    }
+}
+
+// The address byte at 5 baud: start bit, eight data bits from the lowest, stop bit, each
+// 200 ms on the break line. A line that refuses the break (a pseudo-terminal) gets the byte
+// written plainly.
+void InvioCinqueBaud(std::uint8_t indirizzo)
+{
+    auto *porta = stato().Porta;
+    if (!porta->setBreak(true)) {
+        InvioTrama(QByteArray(1, char(indirizzo)));
+        return;
+    }
+    platform::Attendo(0.2);
+    for (int bit = 0; bit < 8; ++bit) {
+        porta->setBreak(((indirizzo >> bit) & 1) == 0);
+        platform::Attendo(0.2);
+    }
+    porta->setBreak(false);
+    platform::Attendo(0.2);
+}
+
+void Connetto()
+{
+    auto &s = stato();
+    s.InvioMessaggio.fermo();
+    s.BufferRicezione.clear();
+    const bool cinqueBaud = s.Parametri.TipoInit == TipoInizializzazione::CinqueBaud;
+    const int baud = cinqueBaud ? BaudInitCinque : BaudInitVeloce;
+    if (!s.Porta) {
+        TentativoFallito();
+        return;
+    }
+    if (!s.Porta->isOpen() && !s.Porta->open(s.Parametri.Porta, baud)) {
+        qCWarning(logLink) << "port" << s.Parametri.Porta << "not opened:" << s.Porta->errorText();
+        TentativoFallito();
+        emit avvisi().segnalazione(
+            shell::LeggoTesto(QStringLiteral("COLLEGAMENTO"), QStringLiteral("PORTANONAPERTA"))
+                .arg(s.Parametri.Porta),
+            ColoreMancaRisposta());
+        return;
+    }
+    emit avvisi().finestraAbilitata(false);
+    s.Porta->setBaudRate(baud);
+    s.BaudLavoro = baud;
+    s.Porta->clearInput();
+    platform::Attendo(s.Parametri.W5 / 1000.0);
+
+    if (cinqueBaud) {
+        s.Fase = FaseCollegamento::Attesa55;
+        s.ByteChiaveRicevuti = 0;
+        InvioCinqueBaud(s.Parametri.Indirizzo5Baud);
+        s.TimeOutReq.avvio(s.Parametri.W1 + s.Parametri.Tempo_TP);
+        return;
+    }
+    if (s.Porta->setBreak(true)) {
+        platform::Attendo(s.Parametri.TiniL / 1000.0);
+        s.Porta->setBreak(false);
+        platform::Attendo(s.Parametri.TiniL / 1000.0);
+    }
+    s.Fase = FaseCollegamento::AttesaAvvio;
+    InvioPayload(RichiestaAvvioComunicazione());
+    s.TimeOutReq.avvio(s.Parametri.Tempo_TP);
+}
+
+void InvioPeriodico()
+{
+    auto &s = stato();
+    if (s.PosCiclico < 0 || s.PosCiclico >= NumeroMessaggiCiclici)
+        return;
+    if (s.MessaggiCiclici[s.PosCiclico].isEmpty())
+        s.PosCiclico = 0;
+    const QByteArray trama = s.MessaggiCiclici[s.PosCiclico];
+    if (trama.isEmpty())
+        return;
+    TraccioTrama(trama);
+    InvioTrama(trama);
+    s.TimeOutReq.avvio(s.TimeOutCiclico);
+    s.InvioMessaggio.setInterval(s.IntervalloCiclico);
+    ++s.PosCiclico;
+    if (s.PosCiclico >= NumeroMessaggiCiclici || s.MessaggiCiclici[s.PosCiclico].isEmpty())
+        s.PosCiclico = 0;
+    s.PossoInviare = false;
+    s.RichiestaCiclica = true;
+}
+
+struct MotoreTimer : QObject
+{
+    QTimer timer;
+    MotoreTimer()
+    {
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, this, [] { EseguoTimer(); });
+    }
+    void riprogrammo()
+    {
+        const qint64 scadenza = ProssimaScadenzaMs();
+        if (scadenza < 0)
+            timer.stop();
+        else
+            timer.start(int(std::clamp<qint64>(scadenza - AdessoMs(), 0, 1 << 30)));
+    }
+};
+
+} // namespace
+
+bool CodiceDaRiprendere(int codice)
+{
+    return std::find(CodiciRipresa.begin(), CodiciRipresa.end(), codice) != CodiciRipresa.end();
+}
+
+int LimiteTentativiFalliti()
+{
+    const int distanza = std::max(1, stato().Parametri.Distanza_TP);
+    return int(std::lround(15000.0 / distanza));
+}
+
+QByteArray RichiestaAvvioComunicazione() { return QByteArray(1, char(0x81)); }
+QByteArray RichiestaAvvioSessione() { return QByteArray("\x10\x81", 2); }
+QByteArray RichiestaMantenimento() { return QByteArray(1, char(0x3E)); }
+
+QByteArray RichiestaCambioBaud(int baud)
+{
+    const char codice = baud == 10400 ? 1 : baud == 19200 ? 2 : 3;
+    return QByteArray("\x10\x86", 2) + QByteArray(1, codice);
+}
+
+void ImpostoFamigliaDaEdizione()
+{
+    auto &s = stato();
+    const auto &e = shell::edizione();
+    s.CentralinaV93M = e.EdizioneV93M;
+    s.CentralinaTKR = e.EdizioneTKR || e.EdizioneTKRHVP;
+    s.CentralinaV93 = !s.CentralinaV93M && !s.CentralinaTKR;
+}
+
+void AzzeroIdentificazione()
+{
+    auto &s = stato();
+    s.IdentificazioneECU = IdentitaCentralina();
+    s.VersioneSoftware = 0;
+    s.LivelloCaricatore = 0;
+    s.TipoProdottoECU = 0;
+    s.CentralinaModificabile = false;
+    s.IdentificazioneRicevuta = false;
+    s.EcuAltroModello = false;
+    ImpostoFamigliaDaEdizione();
+}
+
+void AzzeroStatoLink()
+{
+    stato().reset();
+    AzzeroIdentificazione();
+    NotificoMotore();
+}
+
+void CollegoPorta(platform::SerialPort *porta)
+{
+    auto &s = stato();
+    if (s.Porta)
+        QObject::disconnect(s.Porta, &platform::SerialPort::bytesReceived, nullptr, nullptr);
+    s.Porta = porta;
+    if (porta)
+        QObject::connect(porta, &platform::SerialPort::bytesReceived, porta,
+                         [](const QByteArray &bytes) { RicevoByte(bytes); });
+}
+
+void ImpostoMantenimento()
+{
+    auto &s = stato();
+    s.MessaggiCiclici = {};
+    s.MessaggiCiclici[0] = CreoTrama(RichiestaMantenimento());
+    s.PosCiclico = 0;
+    s.IntervalloCiclico = s.Parametri.Distanza_TP;
+    s.TimeOutCiclico = s.Parametri.Tempo_TP;
+}
+
+void AvvioCollegamento()
+{
+    ImpostoMantenimento();
+    if (!stato().Collegato) {
+        stato().InvioMessaggio.avvio(50);
+        NotificoMotore();
+    }
+}
+
+void ChiudoCollegamento()
+{
+    auto &s = stato();
+    s.InvioMessaggio.fermo();
+    s.TimeOutReq.fermo();
+    s.Collegato = false;
+    s.PossoInviare = false;
+    s.Fase = FaseCollegamento::Inattivo;
+    s.AvvioSessione = false;
+    s.BufferRicezione.clear();
+    s.TentativiFalliti = 0;
+    s.InizializzazioniFallite = 0;
+    s.RichiestaCiclica = false;
+    if (s.Porta)
+        s.Porta->close();
+    emit avvisi().segnalazione(QString(), ColoreCollegato());
+    emit avvisi().segnalazione1(QString());
+    NotificoMotore();
+}
+
+void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs)
+{
+    CreoTrama(payload);   // a payload that cannot be framed is refused here, nothing stored
+    auto &s = stato();
+    const bool attivo = s.InvioMessaggio.enabled();
+    s.InvioMessaggio.fermo();
+    s.MessaggioDifferito = {payload, codice, timeOutMs};
+    s.InvioMessaggio.setInterval(intervalloMs);
+    s.InvioMessaggio.setEnabled(attivo);
+    NotificoMotore();
+}
+
+void InvioTrama(const QByteArray &trama)
+{
+    if (auto *porta = stato().Porta)
+        porta->write(trama);
+}
+
+void InvioPayload(const QByteArray &payload)
+{
+    const QByteArray trama = CreoTrama(payload);
+    TraccioTrama(trama);
+    InvioTrama(trama);
+}
+
+void TickInvioMessaggio()
+{
+    auto &s = stato();
+    if (!s.Collegato) {
+        if (s.Fase == FaseCollegamento::Inattivo)
+            Connetto();
+        return;
+    }
+    if (!s.PossoInviare)
+        return;
+    if (!s.MessaggioDifferito.Messaggio.isEmpty()) {
+        const RichiestaDifferita r = s.MessaggioDifferito;
+        s.MessaggioDifferito = RichiestaDifferita();
+        emit avvisi().puntatoreOccupato(true);
+        InvioPayload(r.Messaggio);
+        s.CodiceRichiesta = r.Codice;
+        s.TimeOutReq.avvio(r.TimeOut);
+        s.PossoInviare = false;
+        s.RichiestaCiclica = false;
+        return;
+    }
+    InvioPeriodico();
+}
+
+void ScadenzaTimeOutReq()
+{
+    auto &s = stato();
+    s.TimeOutReq.fermo();
+    emit avvisi().puntatoreOccupato(false);
+    if (!s.Collegato) {
+        if (s.Fase != FaseCollegamento::Inattivo)
+            TentativoFallito();
+        return;
+    }
+    if (s.RichiestaCiclica) {
+        ++s.TentativiFalliti;
+        if (s.TentativiFalliti == LimiteTentativiFalliti())
+            emit avvisi().richiestaOutAgganci();
+    }
+    SegnaloMancaRisposta();
+    if (!CodiceDaRiprendere(s.CodiceRichiesta))
+        s.CodiceRichiesta = -1;
+    AzzeroIdentificazione();
+    s.Collegato = false;
+    s.Fase = FaseCollegamento::Inattivo;
+    s.PossoInviare = true;
+    s.RichiestaCiclica = false;
+    s.BufferRicezione.clear();
+    emit avvisi().collegamentoPerso();
+    s.InvioMessaggio.avvio(50);
+}
+
+void RicevoByte(const QByteArray &bytes)
+{
+    auto &s = stato();
+    s.BufferRicezione += bytes;
+    if (s.Fase == FaseCollegamento::Attesa55 || s.Fase == FaseCollegamento::AttesaIndirizzo) {
+        GestiscoCinqueBaud();
+    } else {
+        while (auto taglio = TaglioTrama(s.BufferRicezione, s.Parametri.Code_adresse)) {
+            switch (taglio->esito) {
+            case EsitoTaglio::Risposta:
+                TraccioTrama(taglio->trama);
+                AnalizzoRisposta(taglio->payload);
+                break;
+            case EsitoTaglio::Eco:
+                break;
+            default:
+                qCWarning(logLink).noquote() << "dropped" << DescrivoEsito(taglio->esito) << ":"
+                                             << TestoEsadecimale(taglio->trama);
+                break;
+            }
+        }
+    }
+    NotificoMotore();
+}
+
+void AnalizzoRisposta(const QByteArray &payload)
+{
+    auto &s = stato();
+    if (payload.isEmpty())
+        return;
+    if (!s.Collegato) {
+        if (s.Fase != FaseCollegamento::Inattivo)
+            GestiscoRispostaCollegamento(payload);
+        return;
+    }
+    const auto servizio = std::uint8_t(payload[0]);
+    if (servizio != 0x7F)
+        emit avvisi().segnalazione1(QString());
+
+    GestoreRisposta gestore;
+    if (servizio == 0x61) {
+        if (payload.size() >= 2) {
+            const auto it = agganci().GestoriLettura.find(std::uint8_t(payload[1]));
+            if (it != agganci().GestoriLettura.end())
+                gestore = it->second;
+        }
+    } else if (servizio == 0x7E) {
+        gestore = ConfermoCollegamento;
+    } else {
+        const auto it = agganci().GestoriServizio.find(servizio);
+        if (it != agganci().GestoriServizio.end())
+            gestore = it->second;
+    }
+    if (!gestore)
+        return;   // nobody takes it: the time-out keeps running
+
+    const int codice = s.CodiceRichiesta;
+    try {
+        gestore(payload);
+    } catch (const std::exception &e) {
+        qCWarning(logLink) << "answer handler failed:" << e.what();
+        FallimentoGestore(codice);
+    }
+}
+
+void RegistroGestoreServizio(std::uint8_t servizio, GestoreRisposta gestore)
+{
+    agganci().GestoriServizio[servizio] = std::move(gestore);
+}
+
+void RegistroGestoreLettura(std::uint8_t lid, GestoreRisposta gestore)
+{
+    agganci().GestoriLettura[lid] = std::move(gestore);
+}
+
+void CancelloGestori()
+{
+    agganci().GestoriServizio.clear();
+    agganci().GestoriLettura.clear();
+}
+
+void FallimentoGestore(int codicePrecedente)
+{
+    auto &s = stato();
+    s.CodiceRichiesta = codicePrecedente;
+    s.TimeOutReq.fermo();
+    s.TimeOutReq.avvio(200);
+}
+
+void ConfermoCollegamento(const QByteArray &payload)
+{
+    auto &s = stato();
+    if (s.AvvioSessione)
+        return;
+    if (payload.size() < 2)
+        throw std::out_of_range("keep-alive answer without its status byte");
+    s.TimeOutReq.fermo();
+    s.TentativiFalliti = 0;
+    s.InizializzazioniFallite = 0;
+    s.StatoEcu = std::uint8_t(payload[1]);
+    emit avvisi().statoEcu(s.StatoEcu);
+    emit avvisi().segnalazione(CompongoTestoCollegato(), ColoreCollegato());
+    s.InvioMessaggio.avvio(s.IntervalloCiclico);
+    s.PossoInviare = true;
+    s.RichiestaCiclica = false;
+}
+
+QString CompongoTestoCollegato()
+{
+    const auto &s = stato();
+    return TestoSegnalazione("SEGNALAZIONE_6") + QStringLiteral(" (%1, %2 )")
+                                                    .arg(s.BaudLavoro)
+                                                    .arg(s.Parametri.MsgSuccessivi);
+}
+
+void EseguoTimer()
+{
+    auto &s = stato();
+    // Bounded: a timer whose handler re-arms it with 0 ms must not hold the thread.
+    for (int giro = 0; giro < 16; ++giro) {
+        const qint64 adesso = AdessoMs();
+        const qint64 invio = s.InvioMessaggio.scadenza();
+        const qint64 timeOut = s.TimeOutReq.scadenza();
+        const bool invioDovuto = invio >= 0 && invio <= adesso;
+        const bool timeOutDovuto = timeOut >= 0 && timeOut <= adesso;
+        if (!invioDovuto && !timeOutDovuto)
+            break;
+        if (timeOutDovuto && (!invioDovuto || timeOut <= invio)) {
+            s.TimeOutReq.ripartoDa(adesso);
+            ScadenzaTimeOutReq();
+        } else {
+            s.InvioMessaggio.ripartoDa(adesso);
+            TickInvioMessaggio();
+        }
+    }
+    NotificoMotore();
+}
+
+qint64 ProssimaScadenzaMs()
+{
+    const qint64 a = stato().InvioMessaggio.scadenza();
+    const qint64 b = stato().TimeOutReq.scadenza();
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return std::min(a, b);
+}
+
+void AvvioMotoreTimer()
+{
+    static MotoreTimer *motore = nullptr;
+    if (!motore)
+        motore = new MotoreTimer;
+    agganci().TimerCambiati = [] { motore->riprogrammo(); };
+    motore->riprogrammo();
+}
+
+} // namespace kline

@@ -1,0 +1,92 @@
+#pragma once
+// Global state of the serial link and the ECU session, in one struct reached through one
+// accessor. The start-up resets it; tests reset it between cases.
+#include "link/Identificazione.h"
+#include "link/Parametri5Baud.h"
+#include "link/TimerLink.h"
+
+#include <QByteArray>
+
+#include <array>
+
+namespace platform {
+class SerialPort;
+}
+
+// The namespace is "kline", not "link": POSIX declares a global function link().
+namespace kline {
+
+// Phase of a connection attempt.
+enum class FaseCollegamento {
+    Inattivo = -1,          // no attempt running
+    AttesaAvvio = 0,        // quick init: StartCommunication sent
+    Attesa55 = 1,           // 5 baud: address sent, waiting for 0x55 KB1 KB2
+    AttesaIndirizzo = 2,    // 5 baud: inverted KB2 sent, waiting for the inverted address
+    AvvioSessione = 3,      // session start sent (request code 1)
+    Identificazione = 4,    // identification request sent
+    CambioBaud = 5,         // baud switch sent
+    Collegato = 6,          // session up
+};
+
+// The one pending request.
+struct RichiestaDifferita
+{
+    QByteArray Messaggio;   // payload; empty when none
+    int Codice = -1;
+    int TimeOut = 2000;     // ms
+};
+
+constexpr int NumeroMessaggiCiclici = 6;
+
+struct StatoLink
+{
+    bool Collegato = false;
+    FaseCollegamento Fase = FaseCollegamento::Inattivo;
+    bool AvvioSessione = false;
+    bool PossoInviare = false;
+    int CodiceRichiesta = -1;
+    int TentativiFalliti = 0;           // lost periodic answers
+    int InizializzazioniFallite = 0;    // consecutive failed connection attempts
+    int ContaRitentativi = 0;
+    QByteArray BufferRicezione;
+
+    ParametriLink Parametri;
+    int BaudLavoro = 0;                 // baud rate in use on the line
+
+    RichiestaDifferita MessaggioDifferito;
+    std::array<QByteArray, NumeroMessaggiCiclici> MessaggiCiclici{};   // framed; empty ends
+    int PosCiclico = -1;
+    int IntervalloCiclico = 3000;
+    int TimeOutCiclico = 2500;
+    bool RichiestaCiclica = false;      // the request in flight is a periodic one
+
+    IdentitaCentralina IdentificazioneECU;
+    IdentitaMemorizzata IdentitaPrecedente;
+    int VersioneSoftware = 0;
+    int LivelloCaricatore = 0;
+    int TipoProdottoECU = 0;
+    bool CentralinaModificabile = false;
+    bool IdentificazioneRicevuta = false;
+    bool CentralinaV93 = true;
+    bool CentralinaV93M = false;
+    bool CentralinaTKR = false;
+    bool EcuAltroModello = false;       // identified ECU of another model: only VisInf
+    int StatoEcu = 0;                   // status byte of the last keep-alive answer
+
+    // Key bytes of the 5-baud handshake.
+    std::array<std::uint8_t, 2> ByteChiave{};
+    int ByteChiaveRicevuti = 0;
+
+    TimerLink InvioMessaggio;
+    TimerLink TimeOutReq;
+
+    platform::SerialPort *Porta = nullptr;   // not owned
+
+    // Everything back to the start-up values; the port stays attached and the link
+    // parameters are kept (they come from "PARAM5B.INI").
+    void reset();
+};
+
+StatoLink &stato();
+
+} // namespace kline

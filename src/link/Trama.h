@@ -1,0 +1,68 @@
+#pragma once
+// KWP2000 frames on the K-line, as this tool and the ECU write them:
+// [0x80 + n] [target] [source] [payload of n bytes] [checksum], n from 1 to 127, the checksum
+// being the sum of every preceding byte modulo 256. A request goes from the tester (0xF1) to
+// the ECU address; an answer comes back with the two addresses swapped.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+namespace kline {
+
+constexpr std::uint8_t IndirizzoTester = 0xF1;
+constexpr std::uint8_t IndirizzoEcuPredefinito = 0x91;
+constexpr int LunghezzaMassimaPayload = 127;
+
+// A frame that cannot be built (empty payload, more than 127 bytes). Thrown inside an answer
+// handler it sends the exchange down the failure path; nothing is written to the line.
+class ErroreTrama : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Sum of the bytes modulo 256.
+std::uint8_t SommaControllo(const QByteArray &bytes);
+
+// The request frame of a payload for the ECU at indirizzoEcu. Throws ErroreTrama when the
+// payload is empty or longer than 127 bytes.
+QByteArray CreoTrama(const QByteArray &payload, std::uint8_t indirizzoEcu);
+
+// The same with the ECU address of the link parameters ("Code_adresse").
+QByteArray CreoTrama(const QByteArray &payload);
+
+// The answer frame an ECU would send (used by the simulator and by tests).
+QByteArray CreoTramaRisposta(const QByteArray &payload, std::uint8_t indirizzoEcu);
+
+// What the cutter found at the head of the receive buffer.
+enum class EsitoTaglio {
+    Risposta,          // a sound answer from the ECU: payload holds it
+    Eco,               // our own request coming back from the adapter: skipped
+    ChecksumErrato,    // dropped
+    IndirizzoErrato,   // checksum right, addresses not ours: dropped
+    ByteScartati,      // bytes before a plausible header: dropped
+};
+
+struct Taglio
+{
+    EsitoTaglio esito;
+    QByteArray trama;     // the bytes taken off the buffer
+    QByteArray payload;   // only for Risposta
+};
+
+// Cuts the next item off the head of buffer. Returns nothing when the buffer is empty or
+// holds only the beginning of a frame (the bytes stay for the next receive event).
+// A header is plausible when its first byte is 0x81..0xFF and the tester address stands in
+// the second or third byte; anything before one is dropped as garbage.
+std::optional<Taglio> TaglioTrama(QByteArray &buffer, std::uint8_t indirizzoEcu);
+
+// Text of an outcome for the trace and the log.
+QString DescrivoEsito(EsitoTaglio esito);
+
+// Upper-case hex bytes separated by one space ("81 91 F1 3E 41").
+QString TestoEsadecimale(const QByteArray &bytes);
+
+} // namespace kline

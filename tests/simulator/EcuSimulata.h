@@ -1,0 +1,109 @@
+#pragma once
+// The simulated ECU without any I/O: bytes from the tester go in, timed deliveries of bytes
+// come out. It speaks the K-line frames ([0x80 + n][target][source][payload][checksum]),
+// answers the quick and the 5-baud initialisation, and serves requests through a table of
+// services keyed by service byte: adding a service is one aggiungoServizio() call.
+// Fault rules change the answer of matching requests.
+#include "ProfiliEcu.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace ecusim {
+
+constexpr std::uint8_t Tester = 0xF1;
+
+// Frames as the ECU writes and reads them.
+QByteArray Incornicio(const QByteArray &payload, std::uint8_t destinatario, std::uint8_t mittente);
+
+// Bytes written to the line after a delay (ms) from the previous delivery.
+struct Consegna
+{
+    QByteArray byte;
+    int ritardoMs = 0;
+    int baud = 0;   // rate the bytes go out at, for pacing
+};
+
+enum class TipoGuasto {
+    Silenzio,           // no answer
+    Ritardo,            // answer after parametro ms
+    ChecksumErrato,     // checksum byte wrong
+    IndirizzoErrato,    // source address wrong (checksum right)
+    Spezzata,           // one byte per delivery, parametro ms apart
+    Unita,              // held back and sent in one write with the next answer
+    Eco,                // the request frame comes back before the answer
+    Troncata,           // payload cut to parametro bytes, framed consistently
+    TramaIncompleta,    // only the first parametro bytes of the frame are sent
+    LineaMorta,         // no answer to anything until the next initialisation
+    Negativa,           // 0x7F service parametro (the NRC)
+};
+
+// A rule: requests whose service (0 = any) and second byte (-1 = any) match, after the
+// first `salta` matches, get the fault `volte` times (-1 = always).
+struct RegolaGuasto
+{
+    std::uint8_t servizio = 0;
+    int lid = -1;
+    TipoGuasto tipo = TipoGuasto::Silenzio;
+    int parametro = 0;
+    int salta = 0;
+    int volte = 1;
+};
+
+class EcuSimulata
+{
+public:
+    // A service: the answer payload to a request payload, or nothing for no answer.
+    using Servizio = std::function<std::optional<QByteArray>(EcuSimulata &, const QByteArray &richiesta)>;
+
+    explicit EcuSimulata(ProfiloEcu profilo = *Profilo(QStringLiteral("principale")));
+
+    void aggiungoServizio(std::uint8_t servizio, Servizio s) { servizi_[servizio] = std::move(s); }
+    void aggiungoRegola(const RegolaGuasto &r) { regole_.push_back({r, 0}); }
+    void cancelloRegole() { regole_.clear(); }
+
+    // Bytes from the tester; what goes back.
+    std::vector<Consegna> ricevo(const QByteArray &byte);
+
+    ProfiloEcu &profilo() { return profilo_; }
+    std::uint8_t indirizzo() const { return indirizzo_; }
+    void impostoIndirizzo(std::uint8_t a) { indirizzo_ = a; }
+    std::uint8_t indirizzo5Baud = 0x33;
+
+    // Silent: answers nothing at all, initialisations included, until told otherwise.
+    bool muta = false;
+    bool inizializzata() const { return inizializzata_; }
+    // Baud the ECU speaks at: 19200 after a quick init, 10400 after 5 baud, then the switch.
+    int baud() const { return baud_; }
+    // Every request payload served, in order (initialisation included).
+    QList<QByteArray> richieste;
+
+private:
+    struct Regola { RegolaGuasto r; int corrispondenze; };
+
+    void analizzo(std::vector<Consegna> &uscita);
+    void rispondo(const QByteArray &trama, const QByteArray &payload, std::vector<Consegna> &uscita);
+    std::optional<QByteArray> servo(const QByteArray &payload);
+    RegolaGuasto *regolaPer(const QByteArray &payload);
+    void installoServiziBase();
+
+    ProfiloEcu profilo_;
+    std::uint8_t indirizzo_ = 0x91;
+    std::map<std::uint8_t, Servizio> servizi_;
+    std::vector<Regola> regole_;
+    QByteArray buffer_;
+    QByteArray trattenuta_;
+    bool inizializzata_ = false;
+    bool morta_ = false;
+    int cinqueBaud_ = 0;     // 1: 0x55 KB1 KB2 sent, waiting for the inverted KB2
+    int baud_ = 10400;
+    int baudDopoRisposta_ = 0;
+};
+
+} // namespace ecusim

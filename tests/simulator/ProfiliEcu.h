@@ -1,0 +1,45 @@
+#pragma once
+// ECU profiles the simulator can play: what its identification answer holds and the status
+// byte of its keep-alive answers. Each profile makes one behaviour of the tool observable.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace ecusim {
+
+struct ProfiloEcu
+{
+    QString nome;
+    QByteArray codiceHardware = "QN2310020000AB";   // 14
+    QByteArray versioneCaricatore = "CARV93A0014";   // 11: 7 prefix + 4-digit loader number
+    QByteArray identitaTester = "TESTER0001";        // 10
+    std::uint16_t numero38 = 1234;                   // 0xFFFF: blank
+    QByteArray dataPrima = QByteArray("\x07\xE9\x03\x0F", 4);    // 2025-03-15
+    std::uint16_t numero46 = 46;
+    std::uint16_t numero48 = 4321;
+    QByteArray software = "V93AA024A01";             // 11: family, version 6-8, variant
+    QByteArray matricola = "SN000000042";            // 11
+    QByteArray dataUltima = QByteArray("\x07\xEA\x01\x02", 4);   // 2026-01-02
+    QByteArray codice77 = "C077";                    // 4
+    std::uint8_t byte87 = 0xC4;
+    std::uint8_t byte88 = 0x10;
+    int lunghezzaIdentificazione = 88;               // answer payload bytes
+    std::uint8_t statoEcu = 0;                       // status byte of the keep-alive answer
+    std::uint8_t kb1 = 0xEF;
+    std::uint8_t kb2 = 0x8F;
+};
+
+// The identification answer payload 0x5A 0x80 + fields of a profile.
+QByteArray PayloadIdentificazione(const ProfiloEcu &profilo);
+
+// The shipped profiles: "principale" (model 93, loader 14, software 24, diagnostics 0xC4),
+// "v93m", "tkr", "tkrh", "altro" (another model), "caricatore13", "software5",
+// "caricatore9", "vergine" (blank ECU), "identffff" (numbers 38 and 48 blank),
+// "diag01_15", "diag01_16", "corta" (identification of 86 bytes).
+QStringList NomiProfili();
+std::optional<ProfiloEcu> Profilo(const QString &nome);
+
+} // namespace ecusim

@@ -1,0 +1,108 @@
+// ecusim: a simulated ECU on a pseudo-terminal. Prints the slave path, then serves it until
+// stopped. Commands on standard input, one a line:
+//   profile <name>     play another ECU profile (names listed by --help)
+//   silent / answer    stop answering / answer again
+//   status <n>         status byte of the keep-alive answers
+//   fault <service> <kind> [parameter] [times]   add a fault rule (kinds: silence, late,
+//                      checksum, address, split, join, echo, truncate, partial, dead, negative)
+//   clear              remove the fault rules
+#include "EcuSimulata.h"
+#include "ServerPty.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+using namespace ecusim;
+
+namespace {
+
+const std::map<QString, TipoGuasto> &Tipi()
+{
+    static const std::map<QString, TipoGuasto> t = {
+        {"silence", TipoGuasto::Silenzio}, {"late", TipoGuasto::Ritardo},
+        {"checksum", TipoGuasto::ChecksumErrato}, {"address", TipoGuasto::IndirizzoErrato},
+        {"split", TipoGuasto::Spezzata}, {"join", TipoGuasto::Unita}, {"echo", TipoGuasto::Eco},
+        {"truncate", TipoGuasto::Troncata}, {"partial", TipoGuasto::TramaIncompleta},
+        {"dead", TipoGuasto::LineaMorta}, {"negative", TipoGuasto::Negativa},
+    };
+    return t;
+}
+
+QString Eseguo(EcuSimulata &ecu, const QStringList &p)
+{
+    if (p.isEmpty())
+        return {};
+    const QString &c = p[0];
+    if (c == "silent") { ecu.muta = true; return "silent"; }
+    if (c == "answer") { ecu.muta = false; return "answering"; }
+    if (c == "clear") { ecu.cancelloRegole(); return "no fault rules"; }
+    if (c == "status" && p.size() == 2) { ecu.profilo().statoEcu = std::uint8_t(p[1].toInt()); return "status set"; }
+    if (c == "profile" && p.size() == 2) {
+        const auto profilo = Profilo(p[1]);
+        if (!profilo)
+            return "unknown profile";
+        ecu.profilo() = *profilo;
+        return "profile " + p[1];
+    }
+    if (c == "fault" && p.size() >= 3 && Tipi().count(p[2])) {
+        RegolaGuasto r;
+        r.servizio = std::uint8_t(p[1].toInt(nullptr, 16));
+        r.tipo = Tipi().at(p[2]);
+        r.parametro = p.size() > 3 ? p[3].toInt() : 0;
+        r.volte = p.size() > 4 ? p[4].toInt() : -1;
+        ecu.aggiungoRegola(r);
+        return "fault added";
+    }
+    return "unknown command";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Simulated ECU on a pseudo-terminal. Profiles: " + NomiProfili().join(", "));
+    parser.addHelpOption();
+    QCommandLineOption profilo({"p", "profile"}, "ECU profile to play.", "name", "principale");
+    QCommandLineOption cadenza("pace", "Pace the bytes at the baud rate (10 bits a byte).");
+    parser.addOption(profilo);
+    parser.addOption(cadenza);
+    parser.process(app);
+
+    const auto p = Profilo(parser.value(profilo));
+    if (!p) {
+        std::fprintf(stderr, "unknown profile; known: %s\n", qPrintable(NomiProfili().join(", ")));
+        return 2;
+    }
+    EcuSimulata ecu(*p);
+    ServerPty server(ecu);
+    server.cadenzaBaud = parser.isSet(cadenza);
+    if (!server.apro()) {
+        std::fprintf(stderr, "cannot open a pseudo-terminal: %s\n", qPrintable(server.errore()));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(server.percorsoSlave()));
+    std::fflush(stdout);
+
+    QSocketNotifier comandi(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&comandi, &QSocketNotifier::activated, [&] {
+        char riga[256];
+        const ssize_t n = ::read(STDIN_FILENO, riga, sizeof riga - 1);
+        if (n <= 0) {
+            comandi.setEnabled(false);   // end of input: keep serving
+            return;
+        }
+        const QStringList parole = QString::fromLocal8Bit(riga, int(n)).simplified().split(' ', Qt::SkipEmptyParts);
+        std::printf("%s\n", qPrintable(Eseguo(ecu, parole)));
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
