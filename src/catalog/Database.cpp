@@ -130,12 +130,11 @@ void copioRighe(QSqlDatabase &da, QSqlDatabase &a, const QString &tabella)
 {
     QSqlQuery leggo(da);
     leggo.setForwardOnly(true);
-    if (!leggo.exec(QStringLiteral("SELECT * FROM %1").arg(Identificatore(tabella))))
-        return;
     QSqlQuery scrivo(a);
     bool preparata = false;
     int copiate = 0;
-    while (leggo.next()) {
+    const bool letta = leggo.exec(QStringLiteral("SELECT * FROM %1").arg(Identificatore(tabella)));
+    while (letta && leggo.next()) {
         const QSqlRecord r = leggo.record();
         if (!preparata) {
             QStringList posti;
@@ -144,14 +143,14 @@ void copioRighe(QSqlDatabase &da, QSqlDatabase &a, const QString &tabella)
             preparata = scrivo.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
                                            .arg(Identificatore(tabella), posti.join(u',')));
             if (!preparata)
-                return;
+                break;
         }
         for (int i = 0; i < r.count(); ++i)
             scrivo.bindValue(i, r.value(i));
         if (scrivo.exec())
             ++copiate;
     }
-    if (leggo.lastError().isValid())
+    if (!letta || leggo.lastError().isValid())
         qWarning("catalog: table %s recovered only in part (%d rows)", qPrintable(tabella), copiate);
 }
 

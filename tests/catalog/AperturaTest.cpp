@@ -228,6 +228,21 @@ TEST_F(Apertura, DamagedIndex_IsRepairedOnceKeepingRowsAndABackup)
     EXPECT_FALSE(QFile::exists(sensori() + QStringLiteral("/SENSORI93.REP")));
 }
 
+TEST_F(Apertura, DamagedTable_IsRepairedWithTheRowsThatCanStillBeRead)
+{
+    creoConRighe();
+    DanneggioPagina(file(), PaginaRadice(file(), QStringLiteral("COMMUTATORI")));
+
+    ASSERT_TRUE(apro());
+    ChiudoDBSensori();
+    EXPECT_EQ(Interrogo(file(), QStringLiteral("PRAGMA integrity_check"))[0][0].toString(), QStringLiteral("ok"));
+    EXPECT_EQ(Interrogo(file(), QStringLiteral("SELECT count(*) FROM COMMUTATORI"))[0][0].toInt(), 0);
+    EXPECT_EQ(Interrogo(file(), QStringLiteral("SELECT count(*) FROM CILINDRI"))[0][0].toInt(), 3);
+    EXPECT_EQ(Tabelle(file()).size(), 15);
+    EXPECT_EQ(Indici(file()).size(), 32);
+    EXPECT_TRUE(QFile::exists(sensori() + QStringLiteral("/SENSORI93.BAK")));
+}
+
 TEST_F(Apertura, DamageThatARepairDoesNotMend_IsRefusedAfterOneRepair)
 {
     creoConRighe();
