@@ -161,21 +161,16 @@ Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione)
 
 void CreoFileImpostazioni()
 {
-    const QString file = PercorsoProgramma(QString::fromLatin1(NomeFileImpostazioni));
-    if (QFileInfo::exists(file))
-        return;
-    // The defaults are written into a side file and renamed into place, so that a failed
-    // write never leaves half a settings file.
-    const QString provvisorio = file + QStringLiteral(".new");
-    QFile::remove(provvisorio);
-    const platform::ProfileFile nuovo(provvisorio);
-    bool scritto = true;
-    for (const ValorePredefinito &v : Predefiniti)
-        scritto = nuovo.writeString(QString::fromLatin1(v.sezione), QString::fromLatin1(v.chiave),
-                                    QString::fromLatin1(v.valore))
-                  && scritto;
-    if (!scritto || !QFile::rename(provvisorio, file))
-        QFile::remove(provvisorio);
+    // Defaults are written key by key where missing: by the time the main window loads, the
+    // start-up has already written the remembered paths, so the file may exist without the
+    // rest. A value already there is never changed. Each write replaces the file whole.
+    const platform::ProfileFile file = FileImpostazioni();
+    for (const ValorePredefinito &v : Predefiniti) {
+        const QString sezione = QString::fromLatin1(v.sezione);
+        const QString chiave = QString::fromLatin1(v.chiave);
+        if (!file.keys(sezione).contains(chiave, Qt::CaseInsensitive))
+            file.writeString(sezione, chiave, QString::fromLatin1(v.valore));
+    }
 }
 
 void CaricoFinestraPrincipale()

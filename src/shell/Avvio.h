@@ -39,7 +39,8 @@ struct Avvio
 // The start-up for a program folder and an edition text; resets the shell state first.
 Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione);
 
-// Writes "VARODEX93.INI" with its defaults when it is missing. Write failures are ignored.
+// Writes into "VARODEX93.INI" every default key that is missing (the whole file when it is
+// missing); values already there stay. Write failures are ignored.
 void CreoFileImpostazioni();
 
 // The main window's load: the default settings, then the registered load steps.

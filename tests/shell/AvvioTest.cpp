@@ -128,16 +128,33 @@ TEST_F(Avvio_, CreoFileImpostazioni_WritesDefaultsWhenMissing)
     EXPECT_EQ(ini.readString(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("LINGUA"), QStringLiteral("none")),
               QStringLiteral("none"));
     EXPECT_TRUE(programma.read(QStringLiteral("VARODEX93.INI")).contains("\r\n"));
-    EXPECT_FALSE(programma.exists(QStringLiteral("VARODEX93.INI.new")));
 }
 
-TEST_F(Avvio_, CreoFileImpostazioni_LeavesAnExistingFileAlone)
+TEST_F(Avvio_, CreoFileImpostazioni_KeepsExistingValuesAndAddsMissingDefaults)
 {
-    const QByteArray mio = "[grafici]\r\nGrafico_1=5\r\n";
-    programma.write(QStringLiteral("varodex93.ini"), mio);
+    programma.write(QStringLiteral("varodex93.ini"),
+                    "; own note\r\n[grafici]\r\ngrafico_1=5\r\n[SERIALE]\r\nPORTA=/dev/ttyS1\r\n[ULTIMI_PERCORSI]\r\nSALVAONLINE=\r\n");
     CreoFileImpostazioni();
-    EXPECT_EQ(programma.read(QStringLiteral("varodex93.ini")), mio);
+    const platform::ProfileFile ini(programma.file(QStringLiteral("varodex93.ini")));
+    EXPECT_EQ(ini.readString(QStringLiteral("GRAFICI"), QStringLiteral("Grafico_1")), QStringLiteral("5"));
+    EXPECT_EQ(ini.readString(QStringLiteral("GRAFICI"), QStringLiteral("Grafico_2")), QStringLiteral("2"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SERIALE"), QStringLiteral("PORTA")), QStringLiteral("/dev/ttyS1"));
+    EXPECT_EQ(ini.readString(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("IDENTITATESTER")), QStringLiteral("0000000000"));
+    EXPECT_TRUE(programma.read(QStringLiteral("varodex93.ini")).startsWith("; own note\r\n"));
     EXPECT_FALSE(programma.exists(QStringLiteral("VARODEX93.INI")));
+}
+
+TEST_F(Avvio_, StartThenMainWindowLoad_SettingsHoldTheChartDefaults)
+{
+    // A start-up step that writes into the settings file before the main window loads.
+    RegistroInizializzazione([] {
+        FileImpostazioni().writeString(QStringLiteral("ULTIMI_PERCORSI"), QStringLiteral("PROGARCHIVIO"), QString());
+    });
+    Avvio avvio = Main(programma.path(), QStringLiteral("KPW"));
+    ASSERT_EQ(avvio.esito, EsitoAvvio::Avviato);
+    CaricoFinestraPrincipale();
+    const platform::ProfileFile ini(programma.file(QStringLiteral("VARODEX93.INI")));
+    EXPECT_EQ(ini.readString(QStringLiteral("GRAFICI"), QStringLiteral("Grafico_4"), QStringLiteral("-1")), QStringLiteral("8"));
 }
 
 TEST_F(Avvio_, CaricoFinestraPrincipale_WritesSettingsThenRunsLoadSteps)
