@@ -1,0 +1,353 @@
+// The connection on a fake port and a fake clock against the simulated ECU: initialisation,
+// session, identification, baud switch, keep-alive, failed attempts and lost answers.
+#include "Ambiente.h"
+
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+
+#include <gtest/gtest.h>
+
+using namespace kline;
+using provalink::Ambiente;
+using provalink::Ponte;
+
+namespace {
+
+ecusim::ProfiloEcu ProfiloDi(const char *nome)
+{
+    return *ecusim::Profilo(QString::fromLatin1(nome));
+}
+
+// The payloads the ECU received, as hex texts.
+QStringList Richieste(const ecusim::EcuSimulata &ecu)
+{
+    QStringList r;
+    for (const auto &p : ecu.richieste)
+        r << TestoEsadecimale(p);
+    return r;
+}
+
+} // namespace
+
+TEST(Collegamento, QuickInitSessionIdentificationBaudSwitchThenKeepAlive)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu(ProfiloDi("principale"));
+    Ponte ponte(a, ecu);
+
+    AvvioCollegamento();
+    ponte.avanzo(1000);
+
+    ASSERT_TRUE(stato().Collegato);
+    EXPECT_EQ(Richieste(ecu), (QStringList{"81", "10 81", "1A 80", "10 86 03", "3E"}));
+    EXPECT_EQ(ponte.porta.baudRate(), 38400);
+    EXPECT_EQ(ponte.porta.breaks, (QList<bool>{true, false}));
+    EXPECT_EQ(stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA024A01"));
+    EXPECT_EQ(stato().VersioneSoftware, 24);
+    EXPECT_EQ(stato().LivelloCaricatore, 14);
+    EXPECT_TRUE(stato().IdentificazioneECU.FlagIdentita);
+    EXPECT_TRUE(stato().IdentificazioneRicevuta);
+    EXPECT_TRUE(stato().CentralinaV93);
+    EXPECT_EQ(stato().CodiceRichiesta, CodiceAvvioSessione);
+    EXPECT_EQ(a.registro.ultimaSegnalazione(), QStringLiteral("Connected (38400, 20 )"));
+    EXPECT_EQ(a.registro.ultimoColore(), QColor(0, 0, 255));
+    EXPECT_EQ(a.registro.altroModello, 0);
+
+    // Keep-alive every Distanza_TP (3000 ms for model 93).
+    const int prima = int(ecu.richieste.size());
+    ponte.avanzo(9000);
+    EXPECT_EQ(int(ecu.richieste.size()) - prima, 3);
+    EXPECT_EQ(a.registro.persi, 0);
+}
+
+namespace {
+
+struct CasoCambioBaud { const char *profilo; bool cambio; int baud; };
+
+const CasoCambioBaud CasiCambioBaud[] = {
+    {"principale", true, 38400},
+    {"software5", false, 19200},
+    {"caricatore9", false, 19200},
+    {"caricatore13", true, 38400},
+};
+
+} // namespace
+
+TEST(Collegamento, BaudSwitchOnlyForLoaderTenOrMoreAndSoftwareZeroOrAboveEight)
+{
+    for (const auto &c : CasiCambioBaud) {
+        SCOPED_TRACE(c.profilo);
+        Ambiente a;
+        ecusim::EcuSimulata ecu(ProfiloDi(c.profilo));
+        Ponte ponte(a, ecu);
+        AvvioCollegamento();
+        ponte.avanzo(1000);
+        ASSERT_TRUE(stato().Collegato);
+        EXPECT_EQ(Richieste(ecu).contains("10 86 03"), c.cambio);
+        EXPECT_EQ(stato().BaudLavoro, c.baud);
+        EXPECT_EQ(a.registro.ultimaSegnalazione(), QStringLiteral("Connected (%1, 20 )").arg(c.baud));
+    }
+}
+
+namespace {
+
+struct CasoModello { const char *edizione; const char *profilo; bool altro; bool v93; bool v93m; bool tkr; };
+
+const CasoModello CasiModello[] = {
+    {"93", "principale", false, true, false, false},
+    {"93", "v93m", true, false, true, false},
+    {"V93M", "v93m", false, false, true, false},
+    {"TKR", "tkr", false, false, false, true},
+    {"TKRHVP", "tkrh", false, false, false, true},
+    {"TKR", "tkrh", true, false, false, true},
+    {"93", "altro", true, true, false, false},
+};
+
+} // namespace
+
+TEST(Collegamento, EcuOfAnotherModelIsReportedAndFamilyFlagsFollowTheEcu)
+{
+    for (const auto &c : CasiModello) {
+        SCOPED_TRACE(std::string(c.edizione) + " " + c.profilo);
+        Ambiente a(QString::fromLatin1(c.edizione));
+        ecusim::EcuSimulata ecu(ProfiloDi(c.profilo));
+        Ponte ponte(a, ecu);
+        int diagnostica = 0;
+        agganci().InitCodiciDiagnostica = [&] { ++diagnostica; };
+        AvvioCollegamento();
+        ponte.avanzo(1000);
+        ASSERT_TRUE(stato().Collegato);
+        EXPECT_EQ(stato().EcuAltroModello, c.altro);
+        EXPECT_EQ(a.registro.altroModello, c.altro ? 1 : 0);
+        EXPECT_EQ(diagnostica, c.altro ? 0 : 1);
+        EXPECT_EQ(stato().CentralinaV93, c.v93);
+        EXPECT_EQ(stato().CentralinaV93M, c.v93m);
+        EXPECT_EQ(stato().CentralinaTKR, c.tkr);
+    }
+}
+
+TEST(Collegamento, SilentEcuIsTriedAgainEveryDistanzaTPAndShowsOutAgganciAfterFive)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu;
+    ecu.muta = true;
+    Ponte ponte(a, ecu);
+
+    AvvioCollegamento();
+    // Each attempt: bus idle W5, the break (2 x TiniL), the answer time-out Tempo_TP; then
+    // Distanza_TP to the next.
+    QList<double> inizi;
+    int scrittiPrima = 0;
+    for (int passo = 0; passo < 400; ++passo) {
+        ponte.avanzo(100);
+        if (ponte.porta.writes.size() > scrittiPrima) {
+            scrittiPrima = int(ponte.porta.writes.size());
+            inizi << a.orologio.secondsSinceMidnight();
+        }
+    }
+    ASSERT_GE(inizi.size(), 6);
+    for (int i = 1; i < inizi.size(); ++i)
+        EXPECT_NEAR(inizi[i] - inizi[i - 1], (300 + 2 * 25 + 2500 + 3000) / 1000.0, 0.001);
+    EXPECT_EQ(a.registro.outAgganci, 1);
+    EXPECT_FALSE(stato().Collegato);
+    EXPECT_EQ(a.registro.ultimoColore(), QColor(255, 0, 0));
+    EXPECT_EQ(a.registro.ultimaSegnalazione(), QStringLiteral("No answer"));
+}
+
+TEST(Collegamento, OutAgganciComesExactlyAtTheFifthFailedAttempt)
+{
+    Ambiente a;
+    a.parametri({"W5=0"});
+    ecusim::EcuSimulata ecu;
+    ecu.muta = true;
+    Ponte ponte(a, ecu);
+    AvvioCollegamento();
+    ponte.avanzo(50 + 4 * (50 + 2500 + 3000) + 2450);
+    EXPECT_EQ(stato().InizializzazioniFallite, 4);
+    EXPECT_EQ(a.registro.outAgganci, 0);
+    ponte.avanzo(200);
+    EXPECT_EQ(stato().InizializzazioniFallite, 5);
+    EXPECT_EQ(a.registro.outAgganci, 1);
+
+    // The ECU answers again: the next attempt links and the counters start again.
+    ecu.muta = false;
+    ponte.avanzo(3100);
+    EXPECT_TRUE(stato().Collegato);
+    EXPECT_EQ(stato().InizializzazioniFallite, 0);
+}
+
+namespace {
+
+struct CasoPerdite { int distanza; int tempo; int perse; int outAgganci; };
+
+const CasoPerdite CasiPerdite[] = {
+    {3000, 2500, 4, 0},
+    {3000, 2500, 5, 1},
+    {500, 400, 29, 0},
+    {500, 400, 30, 1},
+};
+
+} // namespace
+
+TEST(Collegamento, LostKeepAliveAnswersShowOutAgganciAtRound15000OverDistanzaTP)
+{
+    for (const auto &c : CasiPerdite) {
+        SCOPED_TRACE(c.perse);
+        Ambiente a;
+        a.parametri({QStringLiteral("Distanza_TP=%1").arg(c.distanza), QStringLiteral("Tempo_TP=%1").arg(c.tempo),
+                     "W5=0"});
+        ecusim::EcuSimulata ecu;
+        ecu.aggiungoRegola({0x3E, -1, ecusim::TipoGuasto::Silenzio, 0, 0, c.perse});
+        Ponte ponte(a, ecu);
+        AvvioCollegamento();
+        ponte.avanzo((c.perse + 2) * (c.distanza + c.tempo + 200));
+        EXPECT_EQ(a.registro.outAgganci, c.outAgganci);
+        EXPECT_EQ(a.registro.persi, c.perse);
+        EXPECT_TRUE(stato().Collegato);
+        EXPECT_EQ(stato().TentativiFalliti, 0);   // the answer that came reset it
+    }
+}
+
+TEST(Collegamento, KeepAliveStatusByteIsPublished)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu;
+    ecu.profilo().statoEcu = 3;
+    Ponte ponte(a, ecu);
+    AvvioCollegamento();
+    ponte.avanzo(1000);
+    ecu.profilo().statoEcu = 0;
+    ponte.avanzo(3000);
+    EXPECT_EQ(a.registro.statiEcu, (QList<int>{3, 0}));
+    EXPECT_EQ(stato().StatoEcu, 0);
+}
+
+namespace {
+
+struct CasoGuastoCollegamento { const char *nome; ecusim::RegolaGuasto regola; bool collegato; };
+
+const CasoGuastoCollegamento CasiGuasto[] = {
+    {"echo before every answer", {0, -1, ecusim::TipoGuasto::Eco, 0, 0, -1}, true},
+    {"answers split byte by byte", {0, -1, ecusim::TipoGuasto::Spezzata, 1, 0, -1}, true},
+    {"identification joined with nothing after it is late", {0x1A, -1, ecusim::TipoGuasto::Unita, 0, 0, 1}, false},
+    {"bad checksum on the session answer", {0x10, 0x81, ecusim::TipoGuasto::ChecksumErrato, 0, 0, 1}, false},
+    {"wrong address on the identification", {0x1A, -1, ecusim::TipoGuasto::IndirizzoErrato, 0, 0, 1}, false},
+    {"identification truncated to 40 bytes", {0x1A, -1, ecusim::TipoGuasto::Troncata, 40, 0, 1}, false},
+    {"session refused", {0x10, 0x81, ecusim::TipoGuasto::Negativa, 0x12, 0, 1}, false},
+    {"late identification", {0x1A, -1, ecusim::TipoGuasto::Ritardo, 3000, 0, 1}, false},
+};
+
+} // namespace
+
+TEST(Collegamento, FaultyAnswersFailTheAttemptAndTheNextAttemptLinks)
+{
+    for (const auto &c : CasiGuasto) {
+        SCOPED_TRACE(c.nome);
+        Ambiente a;
+        a.parametri({"W5=0"});
+        ecusim::EcuSimulata ecu;
+        ecu.aggiungoRegola(c.regola);
+        Ponte ponte(a, ecu);
+        AvvioCollegamento();
+        ponte.avanzo(2700);
+        EXPECT_EQ(stato().Collegato, c.collegato);
+        EXPECT_EQ(stato().InizializzazioniFallite, c.collegato ? 0 : 1);
+        ponte.avanzo(3500);
+        EXPECT_TRUE(stato().Collegato);
+        EXPECT_EQ(stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA024A01"));
+    }
+}
+
+TEST(Collegamento, FiveBaudInitialisationWritesTheAddressOnALineWithoutBreak)
+{
+    Ambiente a;
+    a.parametri({"TipoInit=1"});
+    ecusim::EcuSimulata ecu;
+    Ponte ponte(a, ecu);
+    ponte.porta.refuseBreak = true;
+    AvvioCollegamento();
+    ponte.avanzo(1000);
+    ASSERT_TRUE(stato().Collegato);
+    EXPECT_EQ(ponte.porta.writes.value(0), QByteArray("\x33"));
+    EXPECT_EQ(ponte.porta.writes.value(1), QByteArray(1, char(0x70)));   // inverted KB2
+    EXPECT_EQ(Richieste(ecu).mid(0, 3), (QStringList{"33", "70", "10 81"}));
+    EXPECT_EQ(stato().BaudLavoro, 38400);
+}
+
+TEST(Collegamento, FiveBaudInitialisationBitsTheAddressOnTheBreakLine)
+{
+    Ambiente a;
+    a.parametri({"TipoInit=1"});
+    ecusim::EcuSimulata ecu;
+    ecu.muta = true;
+    Ponte ponte(a, ecu);
+    AvvioCollegamento();
+    ponte.avanzo(100);
+    // Start bit, 0x33 from the lowest bit (1 1 0 0 1 1 0 0; break on for a 0), stop bit.
+    EXPECT_EQ(ponte.porta.breaks,
+              (QList<bool>{true, false, false, true, true, false, false, true, true, false}));
+    EXPECT_GE(a.orologio.pausedSeconds(), 2.0);
+}
+
+TEST(Collegamento, WrongKeyByteFailsTheAttempt)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu;
+    ecu.profilo().kb2 = 0x8E;
+    Ponte ponte(a, ecu);
+    AvvioCollegamento();
+    ponte.avanzo(1000);
+    EXPECT_FALSE(stato().Collegato);
+    EXPECT_EQ(stato().InizializzazioniFallite, 1);
+    EXPECT_EQ(Richieste(ecu), (QStringList{"81"}));
+}
+
+TEST(Collegamento, FailingHandlerRestoresItsCodeAndTheTimeOutPathFollows200msLater)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu;
+    ecu.aggiungoServizio(0x21, [](ecusim::EcuSimulata &, const QByteArray &) -> std::optional<QByteArray> {
+        return QByteArray("\x61\xC5\x01", 3);
+    });
+    Ponte ponte(a, ecu);
+    RegistroGestoreLettura(0xC5, [](const QByteArray &p) {
+        stato().CodiceRichiesta = 999;
+        if (p.size() < 30)
+            throw std::out_of_range("short answer");
+    });
+    AvvioCollegamento();
+    ponte.avanzo(1000);
+    ASSERT_TRUE(stato().Collegato);
+    ImpostoMessaggioDifferito(QByteArray("\x21\xC5", 2), 420, 2000, 100);
+    ponte.avanzo(150);
+    EXPECT_EQ(stato().CodiceRichiesta, 420);
+    EXPECT_EQ(stato().TimeOutReq.interval(), 200);
+    EXPECT_TRUE(stato().TimeOutReq.enabled());
+    ponte.avanzo(210);
+    EXPECT_EQ(a.registro.persi, 1);
+    EXPECT_EQ(stato().CodiceRichiesta, -1);
+}
+
+TEST(Collegamento, PendingRequestThatCannotBeFramedIsRefusedAndNothingIsSent)
+{
+    Ambiente a;
+    EXPECT_THROW(ImpostoMessaggioDifferito(QByteArray(128, '\x21'), 420, 2000, 100), ErroreTrama);
+    EXPECT_TRUE(stato().MessaggioDifferito.Messaggio.isEmpty());
+}
+
+TEST(Collegamento, ChiudoCollegamentoDropsTheLinkAndStopsTheTimers)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu;
+    Ponte ponte(a, ecu);
+    AvvioCollegamento();
+    ponte.avanzo(1000);
+    ASSERT_TRUE(stato().Collegato);
+    ChiudoCollegamento();
+    EXPECT_FALSE(stato().Collegato);
+    EXPECT_FALSE(stato().PossoInviare);
+    EXPECT_EQ(ProssimaScadenzaMs(), -1);
+    EXPECT_FALSE(ponte.porta.isOpen());
+    EXPECT_EQ(a.registro.ultimaSegnalazione(), QString());
+}
