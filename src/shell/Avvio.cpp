@@ -116,12 +116,15 @@ void AzzeroRegistrazioni()
     Caricamenti().clear();
 }
 
-std::unique_ptr<QLockFile> BloccoIstanza(const QString &cartellaProgramma)
+std::unique_ptr<QLockFile> BloccoIstanza(const QString &cartellaProgramma, QLockFile::LockError *motivo)
 {
     auto blocco = std::make_unique<QLockFile>(CartellaPulita(cartellaProgramma) + u'/' + QString::fromLatin1(NomeBlocco));
     // Stale only when the process that holds it is gone, however long it has been running.
     blocco->setStaleLockTime(0);
-    if (!blocco->tryLock(0))
+    const bool preso = blocco->tryLock(0);
+    if (motivo)
+        *motivo = blocco->error();
+    if (!preso)
         return nullptr;
     return blocco;
 }
@@ -137,9 +140,12 @@ Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione)
         return avvio;
     }
 
-    avvio.blocco = BloccoIstanza(cartella);
+    QLockFile::LockError motivo = QLockFile::NoError;
+    avvio.blocco = BloccoIstanza(cartella, &motivo);
     stato().PercorsoApp = cartella;
-    if (!avvio.blocco) {
+    if (!avvio.blocco && motivo != QLockFile::LockFailedError)
+        qWarning("gastool: no lock file in %s, a second instance will not be detected", qPrintable(cartella));
+    if (!avvio.blocco && motivo == QLockFile::LockFailedError) {
         // The refusal is told in the user's language, chosen only to read that one text.
         ScelgoLingua();
         avvio.esito = EsitoAvvio::AltraIstanza;

@@ -2,12 +2,11 @@
 // Start-up of the program: working folder, single instance, edition, decimal separator, map
 // folders, leftover temporaries, language, then the initialisations other subsystems
 // register, in that order. The main window's load writes the default settings.
+#include <QLockFile>
 #include <QString>
 
 #include <functional>
 #include <memory>
-
-class QLockFile;
 
 namespace shell {
 
@@ -20,8 +19,9 @@ void RegistroCaricamento(std::function<void()> passo);
 // Empties both lists (tests).
 void AzzeroRegistrazioni();
 
-// The single-instance lock of the program folder; null when another instance holds it.
-std::unique_ptr<QLockFile> BloccoIstanza(const QString &cartellaProgramma);
+// The single-instance lock of the program folder; null when it could not be taken, with the
+// reason in *motivo (LockFailedError: another instance holds it).
+std::unique_ptr<QLockFile> BloccoIstanza(const QString &cartellaProgramma, QLockFile::LockError *motivo = nullptr);
 
 enum class EsitoAvvio { Avviato, AltraIstanza, CartellaNonValida };
 
@@ -29,7 +29,9 @@ struct Avvio
 {
     EsitoAvvio esito = EsitoAvvio::CartellaNonValida;
     QString messaggio;                  // text to show when the start is refused
-    std::unique_ptr<QLockFile> blocco;  // held while the program runs
+    std::unique_ptr<QLockFile> blocco;  // held while the program runs; null when the folder
+                                        // allows no lock file (read-only), which does not stop
+                                        // the start
     ~Avvio();
     Avvio();
     Avvio(Avvio &&) noexcept;

@@ -12,8 +12,7 @@ namespace shell {
 
 namespace {
 
-// A double held within the 32-bit range and rounded halves to even, as the platform's
-// conversion to a 32-bit whole number does.
+// A double rounded halves to even and held within the 32-bit range.
 qint32 InteroPari32(double x)
 {
     if (std::isnan(x))

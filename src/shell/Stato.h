@@ -85,7 +85,7 @@ constexpr int Diagnostica = 2;
 constexpr int Utilita = 3;
 } // namespace Gruppo
 
-// Session-wide state of the shell. Booleans of the original 16-bit kind are plain bool.
+// Session-wide state of the shell, shared by every screen.
 struct StatoShell
 {
     QString PercorsoApp;                 // program folder, no trailing separator

@@ -3,6 +3,7 @@
 #include "shell/Testi.h"
 #include "platform/ProfileFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -104,6 +105,23 @@ TEST_F(Avvio_, SecondInstance_IsRefusedWithTheLanguageText)
 
     primo.reset();
     EXPECT_EQ(Main(programma.path(), QStringLiteral("KPW")).esito, EsitoAvvio::Avviato);
+}
+
+TEST_F(Avvio_, Main_ReadOnlyProgramFolderStillStarts)
+{
+    programma.write(QStringLiteral("INGLESE.L93"), "[MDISEQF]\r\nCAPTION=x\r\n");
+    QFile::setPermissions(programma.path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(programma.path()).isWritable()) {
+        QFile::setPermissions(programma.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "the folder stays writable for this user";
+    }
+    QLockFile::LockError motivo = QLockFile::NoError;
+    EXPECT_FALSE(BloccoIstanza(programma.path(), &motivo));
+    EXPECT_NE(motivo, QLockFile::LockFailedError);
+    Avvio avvio = Main(programma.path(), QString());
+    QFile::setPermissions(programma.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(avvio.esito, EsitoAvvio::Avviato);
+    EXPECT_FALSE(avvio.blocco);
 }
 
 TEST_F(Avvio_, Main_MissingProgramFolderIsRefused)
