@@ -185,6 +185,21 @@ TEST_F(Apertura, PartialCatalogue_GainsMissingTablesAndIndexesButNoColumns)
     EXPECT_EQ(Indici(file()).size(), 32);
 }
 
+TEST_F(Apertura, TableWithItsOwnPrimaryKey_KeepsItAndGainsTheOtherIndexes)
+{
+    QDir().mkpath(sensori());
+    ASSERT_TRUE(Eseguo(file(), QStringLiteral(
+        "CREATE TABLE P1 (NOME TEXT PRIMARY KEY, OffsetC REAL, Amplificazione REAL, OffsetF REAL,"
+        " LPG_Aspirato INTEGER, LPG_Turbo INTEGER, GNV_Aspirato INTEGER, GNV_Turbo INTEGER,"
+        " Gaseus_Liquid INTEGER)")));
+    ASSERT_TRUE(apro());
+    ChiudoDBSensori();
+    const QStringList indici = Indici(file());
+    EXPECT_FALSE(indici.contains(QStringLiteral("P1__PER_NOME")));
+    for (const char *nome : {"P1__PER_PARAMETRI", "P1__LPGA", "P1__LPGT", "P1__GNVA", "P1__GNVT", "MAP__PER_NOME"})
+        EXPECT_TRUE(indici.contains(QString::fromLatin1(nome))) << nome;
+}
+
 TEST_F(Apertura, IndexKeyColumnMissingFromAnOldTable_FailsAndLeavesLaterTablesOut)
 {
     QDir().mkpath(sensori());
