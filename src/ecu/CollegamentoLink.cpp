@@ -1,0 +1,112 @@
+#include "ecu/CollegamentoLink.h"
+
+#include "ecu/InizializzoParametri.h"
+#include "ecu/Interprete.h"
+#include "link/Avvisi.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+
+#include <vector>
+
+namespace ecu {
+
+namespace {
+std::vector<std::function<void()>> &chiusure()
+{
+    static std::vector<std::function<void()>> c;
+    return c;
+}
+} // namespace
+
+int RichiesteLink::CodiceRichiesta() const
+{
+    return kline::stato().CodiceRichiesta;
+}
+
+void RichiesteLink::ImpostoCodiceRichiesta(int codice)
+{
+    kline::stato().CodiceRichiesta = codice;
+}
+
+void RichiesteLink::ImpostoPossoInviare(bool possoInviare)
+{
+    kline::stato().PossoInviare = possoInviare;
+}
+
+void RichiesteLink::FermoTimeOut()
+{
+    kline::stato().TimeOutReq.fermo();
+}
+
+void RichiesteLink::RiarmoTimeOut(int millisecondi)
+{
+    kline::TimerLink &t = kline::stato().TimeOutReq;
+    t.fermo();
+    t.avvio(millisecondi);
+}
+
+// The link keeps no request lists yet: every list is at its end, nothing further is sent.
+bool RichiesteLink::InvioProssimaRichiesta(Lista)
+{
+    return false;
+}
+
+void RichiesteLink::ChiudoLista(Lista) {}
+
+double RichiesteLink::PausaTraMessaggi() const
+{
+    return kline::stato().Parametri.PausaTraMessaggi();
+}
+
+void RichiesteLink::PuntatorePredefinito()
+{
+    emit kline::avvisi().puntatoreOccupato(false);
+}
+
+void RichiesteLink::ChiudoFileAperti()
+{
+    for (const auto &chiusura : chiusure())
+        chiusura();
+}
+
+void RichiesteLink::MostroCollegato()
+{
+    emit kline::avvisi().segnalazione(kline::CompongoTestoCollegato(), kline::ColoreCollegato());
+}
+
+void RichiesteLink::AzzeroPerAvvio()
+{
+    kline::AzzeroStatoLink();
+    // The identity met before: fixed-length texts of blanks.
+    kline::stato().IdentitaPrecedente = {QString(14, u' '), QString(11, u' '), QString(4, u' ')};
+}
+
+void RegistroChiusuraFile(std::function<void()> chiusura)
+{
+    chiusure().push_back(std::move(chiusura));
+}
+
+void AzzeroChiusureFile()
+{
+    chiusure().clear();
+}
+
+void PreparoEcu()
+{
+    CollegoAlLink();
+    RegistroAvvio();
+}
+
+void CollegoAlLink()
+{
+    static RichiesteLink servizi;
+    ImpostoServiziRichieste(&servizi);
+    for (int lid = 0; lid < 256; ++lid) {
+        if (!LidDatiTempoReale(std::uint8_t(lid)))
+            kline::RegistroGestoreLettura(std::uint8_t(lid), &InterpretoLetturaParametri);
+    }
+    kline::RegistroGestoreServizio(0x7B, &ProseguoDopoScrittura);
+    kline::RegistroGestoreServizio(0x6C, &GestiscoDefinizioneDati);
+}
+
+} // namespace ecu

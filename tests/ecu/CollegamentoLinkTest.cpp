@@ -1,0 +1,95 @@
+#include "ecu/CollegamentoLink.h"
+#include "ecu/Interprete.h"
+#include "ecu/Stato.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "platform/Clock.h"
+#include "shell/Stato.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CollegamentoLink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::setClock(&orologio);
+        shell::stato().reset();
+        ecu::stato().reset();
+        ecu::AzzeroBracci();
+        kline::CancelloGestori();
+        kline::stato().reset();
+        ecu::CollegoAlLink();
+        kline::stato().Collegato = true;
+        kline::stato().Fase = kline::FaseCollegamento::Collegato;
+    }
+    void TearDown() override
+    {
+        ecu::AzzeroChiusureFile();
+        kline::CancelloGestori();
+        kline::stato().reset();
+        ecu::ImpostoServiziRichieste(nullptr);
+        platform::setClock(nullptr);
+    }
+    platform::FakeClock orologio;
+};
+
+TEST_F(CollegamentoLink, StatusAnswerThroughTheDispatcher_StopsTheTimerAndAllowsSending)
+{
+    kline::stato().CodiceRichiesta = 420;
+    kline::stato().TimeOutReq.avvio(2000);
+    kline::AnalizzoRisposta(QByteArray::fromHex("61A7010203040506"));
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[5], 6);
+    EXPECT_FALSE(kline::stato().TimeOutReq.enabled());
+    EXPECT_TRUE(kline::stato().PossoInviare);
+    EXPECT_EQ(kline::stato().CodiceRichiesta, 420);
+}
+
+TEST_F(CollegamentoLink, ShortAnswerThroughTheDispatcher_ReArmsTheLinkTimerAt200ms)
+{
+    int chiusi = 0;
+    ecu::RegistroChiusuraFile([&] { ++chiusi; });
+    kline::stato().CodiceRichiesta = 848;
+    kline::AnalizzoRisposta(QByteArrayLiteral("\x61\xA7\x01"));
+    EXPECT_EQ(kline::stato().CodiceRichiesta, 848);
+    EXPECT_TRUE(kline::stato().TimeOutReq.enabled());
+    EXPECT_EQ(kline::stato().TimeOutReq.interval(), 200);
+    EXPECT_EQ(chiusi, 1);
+}
+
+TEST_F(CollegamentoLink, EveryParameterLidGoesToTheInterpreterLiveLidsDoNot)
+{
+    int letti = 0;
+    for (int lid : {0x10, 0xA5, 0xF0, 0xA1, 0x37})
+        ecu::BracciLettura().Registro(std::uint8_t(lid), [&](const ecu::Risposta &) {
+            ++letti;
+            return ecu::Esito::Gestita;
+        });
+    for (int lid : {0x10, 0xA5, 0xF0, 0xA1, 0x37})
+        kline::AnalizzoRisposta(QByteArray(1, char(0x61)) + char(lid));
+    EXPECT_EQ(letti, 3);
+
+    int confermati = 0, definiti = 0;
+    ecu::BracciScrittura().Registro(0xEE, [&](const ecu::Risposta &) { ++confermati; return ecu::Esito::Gestita; });
+    ecu::BracciDefinizione().Registro(0xEE, [&](const ecu::Risposta &) { ++definiti; return ecu::Esito::Gestita; });
+    kline::AnalizzoRisposta(QByteArray::fromHex("7BEE"));
+    kline::AnalizzoRisposta(QByteArray::fromHex("6CEE"));
+    EXPECT_EQ(confermati, 1);
+    EXPECT_EQ(definiti, 1);
+}
+
+TEST_F(CollegamentoLink, StartUpReset_BlanksTheIdentityMetBefore)
+{
+    kline::stato().CodiceRichiesta = 300;
+    kline::stato().IdentitaPrecedente.Matricola = QStringLiteral("12345678901");
+    ecu::richieste().AzzeroPerAvvio();
+    EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+    EXPECT_FALSE(kline::stato().Collegato);
+    EXPECT_EQ(kline::stato().IdentitaPrecedente.CodiceHardware, QString(14, u' '));
+    EXPECT_EQ(kline::stato().IdentitaPrecedente.Matricola, QString(11, u' '));
+    EXPECT_EQ(kline::stato().IdentitaPrecedente.Codice77, QString(4, u' '));
+}
+
+} // namespace
