@@ -143,14 +143,15 @@ Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione)
     QLockFile::LockError motivo = QLockFile::NoError;
     avvio.blocco = BloccoIstanza(cartella, &motivo);
     stato().PercorsoApp = cartella;
-    if (!avvio.blocco && motivo != QLockFile::LockFailedError)
+    if (!avvio.blocco) {
+        if (motivo == QLockFile::LockFailedError) {
+            // The refusal is told in the user's language, chosen only to read that one text.
+            ScelgoLingua();
+            avvio.esito = EsitoAvvio::AltraIstanza;
+            avvio.messaggio = LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("ALTRAISTANZA"));
+            return avvio;
+        }
         qWarning("gastool: no lock file in %s, a second instance will not be detected", qPrintable(cartella));
-    if (!avvio.blocco && motivo == QLockFile::LockFailedError) {
-        // The refusal is told in the user's language, chosen only to read that one text.
-        ScelgoLingua();
-        avvio.esito = EsitoAvvio::AltraIstanza;
-        avvio.messaggio = LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("ALTRAISTANZA"));
-        return avvio;
     }
 
     ImpostoEdizione(testoEdizione);
