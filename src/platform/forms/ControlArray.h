@@ -8,6 +8,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -66,9 +67,10 @@ public:
 
     // Gives every control of the array the handler of one of its events; the handler
     // receives the index first: Opzioni.connect(&OptionButton::Click, [](int i) { ... }).
-    template <class EventT, class Handler>
-    void connect(EventT T::*event, Handler handler)
+    template <class EventT, class Owner, class Handler>
+    void connect(EventT Owner::*event, Handler handler)
     {
+        static_assert(std::is_base_of_v<Owner, T>, "the event must be one of the array's controls");
         for (auto &[index, control] : items_) {
             if (!control)
                 continue;

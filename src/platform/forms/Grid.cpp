@@ -76,6 +76,7 @@ void Grid::setRow(int row)
 {
     check(row, col_);
     row_ = rowSel_ = row;
+    colSel_ = col_;
     showSelection();
 }
 
@@ -83,6 +84,7 @@ void Grid::setCol(int col)
 {
     check(row_, col);
     col_ = colSel_ = col;
+    rowSel_ = row_;
     showSelection();
 }
 

@@ -9,8 +9,7 @@ PictureBox::PictureBox(QWidget *parent) : Control<QWidget>(parent)
 {
     setBackColor(colour::White);
     setForeColor(colour::Black);
-    image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image_.fill(toQColor(BackColor()));
+    surface().fill(toQColor(BackColor()));
 }
 
 void PictureBox::Scale(double x1, double y1, double x2, double y2)
@@ -90,14 +89,14 @@ QPointF PictureBox::fromPixels(QPointF pixel) const
 
 void PictureBox::Cls()
 {
-    image_.fill(toQColor(BackColor()));
+    surface().fill(toQColor(BackColor()));
     CurrentX = CurrentY = 0;
     update();
 }
 
 void PictureBox::Line(double x1, double y1, double x2, double y2, qint64 colour)
 {
-    QPainter p(&image_);
+    QPainter p(&surface());
     p.setPen(pen(colour));
     p.drawLine(toPixels(x1, y1), toPixels(x2, y2));
     CurrentX = x2;
@@ -112,7 +111,7 @@ void PictureBox::LineTo(double x, double y, qint64 colour)
 
 void PictureBox::Box(double x1, double y1, double x2, double y2, qint64 colour, bool filled)
 {
-    QPainter p(&image_);
+    QPainter p(&surface());
     const QRectF r = QRectF(toPixels(x1, y1), toPixels(x2, y2)).normalized();
     if (filled) {
         p.fillRect(r, colourOf(colour));
@@ -128,12 +127,14 @@ void PictureBox::Box(double x1, double y1, double x2, double y2, qint64 colour, 
 void PictureBox::PSet(double x, double y, qint64 colour)
 {
     const QPointF at = toPixels(x, y);
-    QPainter p(&image_);
-    if (drawWidth_ <= 1)
-        image_.setPixelColor(at.toPoint(), colourOf(colour));
-    else
+    if (drawWidth_ <= 1) {
+        if (surface().rect().contains(at.toPoint()))
+            surface().setPixelColor(at.toPoint(), colourOf(colour));
+    } else {
+        QPainter p(&surface());
         p.fillRect(QRectF(at.x() - drawWidth_ / 2.0, at.y() - drawWidth_ / 2.0, drawWidth_, drawWidth_),
                    colourOf(colour));
+    }
     CurrentX = x;
     CurrentY = y;
     update();
@@ -142,14 +143,14 @@ void PictureBox::PSet(double x, double y, qint64 colour)
 qint64 PictureBox::Point(double x, double y) const
 {
     const QPoint at = toPixels(x, y).toPoint();
-    if (!image_.rect().contains(at))
+    if (!surface().rect().contains(at))
         return -1;
-    return fromQColor(image_.pixelColor(at));
+    return fromQColor(surface().pixelColor(at));
 }
 
 void PictureBox::Print(const QString &text)
 {
-    QPainter p(&image_);
+    QPainter p(&surface());
     p.setFont(font());
     p.setPen(toQColor(ForeColor()));
     const QPointF at = toPixels(CurrentX, CurrentY);
@@ -174,7 +175,7 @@ double PictureBox::TextHeight(const QString &) const
 
 void PictureBox::PaintPicture(const QImage &picture, double x, double y)
 {
-    QPainter p(&image_);
+    QPainter p(&surface());
     p.drawImage(toPixels(x, y), picture);
     update();
 }
@@ -182,17 +183,26 @@ void PictureBox::PaintPicture(const QImage &picture, double x, double y)
 void PictureBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.drawImage(0, 0, image_);
+    p.drawImage(0, 0, surface());
 }
 
 void PictureBox::resizeEvent(QResizeEvent *event)
 {
-    // The drawing is kept; new room is filled with the back colour.
-    QImage grown(event->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    grown.fill(toQColor(BackColor()));
-    QPainter(&grown).drawImage(0, 0, image_);
-    image_ = grown;
+    surface();
     Control<QWidget>::resizeEvent(event);
+}
+
+QImage &PictureBox::surface() const
+{
+    const QSize wanted = size().expandedTo(QSize(1, 1));
+    if (image_.size() != wanted) {
+        // The drawing is kept; new room is filled with the back colour.
+        QImage resized(wanted, QImage::Format_RGB32);
+        resized.fill(toQColor(BackColor()));
+        QPainter(&resized).drawImage(0, 0, image_);
+        image_ = resized;
+    }
+    return image_;
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)

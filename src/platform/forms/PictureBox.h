@@ -60,7 +60,7 @@ public:
     double TextHeight(const QString &text) const;
 
     // The drawing as it is, and a picture drawn on it with its top-left corner at (x, y).
-    QImage Image() const { return image_; }
+    QImage Image() const { return surface(); }
     void PaintPicture(const QImage &picture, double x, double y);
 
     Event<> Click;
@@ -80,7 +80,11 @@ private:
     QPen pen(qint64 colour) const;
     void mouseEvent(Event<int, int, double, double> &event, QMouseEvent *mouse);
 
-    QImage image_;
+    // The drawing, grown or shrunk to the box's size before any use (a hidden box gets no
+    // resize events).
+    QImage &surface() const;
+
+    mutable QImage image_;
     Units units_ = Units::Twips;
     double scaleLeft_ = 0;
     double scaleTop_ = 0;

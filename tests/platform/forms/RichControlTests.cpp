@@ -1,0 +1,260 @@
+// Tab strips, grids, tree views, file lists, folder trees and picture boxes.
+#include "ShownForm.h"
+#include "support/TempFolder.h"
+#include "platform/forms/FileControls.h"
+#include "platform/forms/Grid.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/TabStrip.h"
+#include "platform/forms/TreeView.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+TEST(TabStrips, ChangingTheTabRaisesClickWithThePreviousTab)
+{
+    TabStrip tabs;
+    Panel &petrol = tabs.AddTab("BENZINA");
+    tabs.AddTab("ARRICCHIMENTO");
+    tabs.AddTab("STATO");
+    std::vector<int> previous;
+    tabs.Click = [&](int before) { previous.push_back(before); };
+    EXPECT_EQ(tabs.Tab(), 0);
+    tabs.setTab(2);
+    tabs.setTabEnabled(1, false);
+    EXPECT_FALSE(tabs.TabEnabled(1));
+    tabs.setTabVisible(0, false);
+    EXPECT_FALSE(tabs.TabVisible(0));
+    tabs.setTab(1);
+    EXPECT_EQ(previous, (std::vector<int>{0, 2}));
+    EXPECT_EQ(&tabs.Page(0), &petrol);
+    EXPECT_EQ(tabs.TabCaption(2), "STATO");
+    EXPECT_THROW(tabs.setTab(3), std::out_of_range);
+}
+
+TEST(Grids, CellTextColoursAndTheSelectedRange)
+{
+    Grid grid;
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.FixedRows(), 1);
+    grid.setRows(5);
+    grid.setCols(4);
+    grid.setTextMatrix(0, 1, "500");
+    grid.setTextMatrix(3, 2, "12.5");
+    EXPECT_EQ(grid.TextMatrix(3, 2), "12.5");
+    EXPECT_THROW(grid.TextMatrix(5, 0), std::out_of_range);
+
+    grid.setRow(1);
+    grid.setCol(1);
+    grid.setRowSel(3);
+    grid.setColSel(2);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.RowSel(), 3);
+    EXPECT_EQ(grid.selectedItems().size(), 6) << "rows 1-3, columns 1-2";
+
+    grid.setCellBackColor(colour::Red); // one cell: the current one
+    EXPECT_EQ(grid.cellBackColor(1, 1), colour::Red);
+    EXPECT_NE(grid.cellBackColor(3, 2), colour::Red);
+    grid.setFillStyle(Grid::FillStyle::Repeat);
+    grid.setCellForeColor(colour::Green);
+    EXPECT_EQ(grid.cellForeColor(3, 2), colour::Green);
+    EXPECT_EQ(grid.cellForeColor(2, 1), colour::Green);
+    EXPECT_NE(grid.cellForeColor(4, 3), colour::Green);
+
+    grid.setRow(2); // setting Row collapses the range
+    EXPECT_EQ(grid.RowSel(), 2);
+    EXPECT_EQ(grid.ColSel(), 1);
+    grid.setColWidth(0, 1500);
+    EXPECT_EQ(grid.ColWidth(0), 1500);
+}
+
+TEST(Grids, TheUsersClickMovesTheCurrentCellAndRaisesClick)
+{
+    Form form;
+    Grid grid(&form);
+    grid.setRows(4);
+    grid.setCols(4);
+    grid.resize(380, 280);
+    ASSERT_TRUE(formtests::showActive(form));
+    int clicks = 0;
+    grid.Click = [&] { ++clicks; };
+    const QRect cell = grid.visualItemRect(grid.item(2, 3));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.Col(), 3);
+    EXPECT_EQ(grid.RowSel(), 2);
+}
+
+TEST(TreeViews, NodesByKeyWithPicturesSortingAndErrors)
+{
+    TreeView tree;
+    QPixmap square(8, 8);
+    square.fill(Qt::red);
+    tree.addImage("MARCA", QIcon(square));
+    tree.setSorted("", true);
+    tree.addNode("", "FIAT", "FIAT", "MARCA");
+    tree.addNode("", "ALFA", "ALFA ROMEO", "MARCA");
+    tree.setSorted("FIAT", true);
+    tree.addNode("FIAT", "FIAT\\PUNTO", "PUNTO");
+    tree.addNode("FIAT", "FIAT\\PANDA", "PANDA");
+    EXPECT_EQ(tree.rootKeys(), (QStringList{"ALFA", "FIAT"}));
+    EXPECT_EQ(tree.childKeys("FIAT"), (QStringList{"FIAT\\PANDA", "FIAT\\PUNTO"}));
+    EXPECT_EQ(tree.fullPath("FIAT\\PUNTO"), "FIAT\\PUNTO");
+    EXPECT_EQ(tree.parentKey("FIAT\\PANDA"), "FIAT");
+
+    EXPECT_THROW(tree.addNode("", "FIAT", "again"), std::invalid_argument);
+    EXPECT_THROW(tree.addNode("NONE", "X", "x"), std::invalid_argument);
+    EXPECT_THROW(tree.addNode("", "Y", "y", "NOPICTURE"), std::invalid_argument);
+    EXPECT_EQ(tree.nodeCount(), 4);
+
+    tree.selectNode("FIAT\\PANDA");
+    EXPECT_EQ(tree.selectedKey(), "FIAT\\PANDA");
+    tree.setExpanded("FIAT", true);
+    EXPECT_TRUE(tree.isExpanded("FIAT"));
+    tree.removeNode("FIAT");
+    EXPECT_FALSE(tree.hasNode("FIAT\\PUNTO"));
+    EXPECT_EQ(tree.nodeCount(), 1);
+}
+
+TEST(TreeViews, AfterLabelEditMayChangeOrCancelTheNewText)
+{
+    Form form;
+    TreeView tree(&form);
+    tree.addNode("", "A", "OLD");
+    tree.setLabelEditManual(true);
+    ASSERT_TRUE(formtests::showActive(form));
+    std::vector<QString> offered;
+    bool cancel = true;
+    tree.AfterLabelEdit = [&](const QString &key, QString &text, bool &cancelEdit) {
+        offered.push_back(key + "=" + text);
+        cancelEdit = cancel;
+        text = text.toUpper();
+    };
+    for (bool refuse : {true, false}) {
+        cancel = refuse;
+        tree.startLabelEdit("A");
+        auto *editor = tree.findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, "new");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits an edit through its queue
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // and drops the editor
+    }
+    EXPECT_EQ(offered, (std::vector<QString>{"A=new", "A=new"}));
+    EXPECT_EQ(tree.nodeText("A"), "NEW") << "the first edit was cancelled, the second upper-cased";
+}
+
+TEST(FileLists, FilesOfAFolderMatchingThePatternWithoutRegardToCase)
+{
+    testsupport::TempFolder folder;
+    for (const char *name : {"b.M93", "a.m93", "c.F93", "d.A93", "sub/e.M93"})
+        folder.write(name, "x");
+    FileListBox files;
+    files.setPattern("*.M93;*.f93");
+    files.setPath(folder.path());
+    QStringList names;
+    for (int i = 0; i < files.ListCount(); ++i)
+        names << files.List(i);
+    EXPECT_EQ(names, (QStringList{"a.m93", "b.M93", "c.F93"}));
+    int clicks = 0;
+    files.Click = [&] { ++clicks; };
+    EXPECT_TRUE(files.setFileName("B.m93"));
+    EXPECT_EQ(files.FileName(), "b.M93");
+    folder.write("aa.M93", "x");
+    files.Refresh();
+    EXPECT_EQ(files.FileName(), "b.M93") << "the choice survives a refresh";
+    EXPECT_EQ(files.ListCount(), 4);
+    EXPECT_FALSE(files.setFileName("none.M93"));
+    EXPECT_GE(clicks, 1);
+}
+
+TEST(FolderTrees, ThePathOfTheChosenFolderAndChange)
+{
+    testsupport::TempFolder folder;
+    QDir(folder.path()).mkpath("LPG/FIAT/PUNTO");
+    QDir(folder.path()).mkpath("CNG");
+    FolderTree tree;
+    tree.setRoot(folder.path());
+    int changes = 0;
+    tree.Change = [&] { ++changes; };
+    const QString punto = QDir(folder.path()).filePath("LPG/FIAT/PUNTO");
+    ASSERT_TRUE(tree.setPath(punto));
+    EXPECT_EQ(tree.Path(), QDir::cleanPath(punto));
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(tree.setPath(QDir(folder.path()).filePath("LPG/NONE")));
+    EXPECT_FALSE(tree.setPath(QDir::tempPath() + "/../"));
+    QDir(folder.path()).mkpath("LPG/FIAT/PANDA");
+    tree.Refresh();
+    EXPECT_EQ(tree.Path(), QDir::cleanPath(punto));
+    EXPECT_TRUE(tree.setPath(QDir(folder.path()).filePath("LPG/FIAT/PANDA")));
+}
+
+TEST(PictureBoxes, DrawsInTheUserScaleWithZeroAtTheBottom)
+{
+    PictureBox chart;
+    chart.resize(300, 100);
+    chart.setBackColor(colour::Black);
+    chart.Cls();
+    chart.Scale(0, 100, 300, 0); // y grows upward
+    EXPECT_EQ(chart.ScaleLeft(), 0);
+    EXPECT_EQ(chart.ScaleTop(), 100);
+    EXPECT_EQ(chart.ScaleHeight(), -100);
+    EXPECT_EQ(chart.toPixels(0, 0), QPointF(0, 100));
+    EXPECT_EQ(chart.toPixels(150, 25), QPointF(150, 75));
+
+    chart.PSet(10, 90, colour::Yellow);
+    EXPECT_EQ(chart.Point(10, 90), colour::Yellow);
+    EXPECT_EQ(chart.Image().pixelColor(chart.toPixels(10, 90).toPoint()), QColor(255, 255, 0));
+    chart.setForeColor(colour::Green);
+    chart.Line(0, 50, 200, 50);
+    EXPECT_EQ(chart.Point(100, 50), colour::Green);
+    EXPECT_EQ(chart.Point(250, 50), colour::Black);
+    EXPECT_EQ(chart.CurrentX, 200);
+    chart.LineTo(200, 10, colour::Red);
+    EXPECT_EQ(chart.Point(200, 25), colour::Red);
+    EXPECT_EQ(chart.Point(100, 10), colour::Black);
+    EXPECT_EQ(chart.Point(400, 10), -1);
+
+    chart.CurrentX = 5;
+    chart.CurrentY = 95;
+    chart.setForeColor(colour::White);
+    chart.Print("8");
+    EXPECT_EQ(chart.CurrentX, 0);
+    EXPECT_LT(chart.CurrentY, 95) << "one line further down is lower in this scale";
+    bool anyWhite = false;
+    const QImage drawn = chart.Image();
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 25; ++y)
+            anyWhite |= drawn.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_TRUE(anyWhite) << "the text is drawn near the top-left corner";
+
+    chart.Cls();
+    EXPECT_EQ(chart.Point(100, 50), colour::Black);
+    EXPECT_EQ(chart.CurrentX, 0);
+}
+
+TEST(PictureBoxes, TheDrawingSurvivesAResizeAndAPictureCopy)
+{
+    PictureBox chart;
+    chart.resize(100, 100);
+    chart.ScalePixels();
+    chart.Cls();
+    chart.Box(10, 10, 20, 20, colour::Blue, true);
+    const QImage saved = chart.Image();
+    chart.resize(200, 150);
+    EXPECT_EQ(chart.Point(15, 15), colour::Blue);
+    EXPECT_EQ(chart.ScaleWidth(), 200);
+    chart.Cls();
+    chart.PaintPicture(saved.copy(0, 0, 50, 50), 100, 0);
+    EXPECT_EQ(chart.Point(115, 15), colour::Blue);
+    EXPECT_EQ(chart.Point(15, 15), colour::White);
+}
+
+} // namespace
