@@ -10,65 +10,62 @@
 
 namespace ecu {
 
-using A = ParametroCentralina;
-using B = ParametroEsteso;
-
 struct Parametri
 {
     // Installation
-    std::array<A, 21> ParametriCommutazione{};
-    A TipoImpianto, SegnaleGiri, AbilSensori, ConfigSensori, TipoCommutatore;
-    A CilindrataMotore, NumeroCilindri;
-    std::array<A, 17> LimitiGiri{}, LimitiMAP{}, LimitiTPS{};
+    std::array<ParametroCentralina, 21> ParametriCommutazione{};
+    ParametroCentralina TipoImpianto, SegnaleGiri, AbilSensori, ConfigSensori, TipoCommutatore;
+    ParametroCentralina CilindrataMotore, NumeroCilindri;
+    std::array<ParametroCentralina, 17> LimitiGiri{}, LimitiMAP{}, LimitiTPS{};
 
     // Sensor conditioning
-    A OffsetCP1, AmplP1, OffsetFP1, SaturazioneP1;
-    A OffsetCMAP, AmplMAP, OffsetFMAP;
-    A ElMinimoMAP, FisMinimoMAP, ElSpentoMAP, FisSpentoMAP;
-    A OffsetCAcqua, AmplAcqua, OffsetFAcqua;
-    A AbilSensoriMAP, ConfigSensoriMAP, TipoImpiantoMAP;
-    A AbilSensoriPBenz, ConfigSensoriPBenz, TipoImpiantoPBenz;
-    A ElMinimoPBenz, ElSpentoPBenz, FisMinimoPBenz, FisSpentoPBenz;
-    A GiriMinimoPBenz, GiriSpentoPBenz, OffsetCPBenz, OffsetFPBenz, AmplPBenz;
+    ParametroCentralina OffsetCP1, AmplP1, OffsetFP1, SaturazioneP1;
+    ParametroCentralina OffsetCMAP, AmplMAP, OffsetFMAP;
+    ParametroCentralina ElMinimoMAP, FisMinimoMAP, ElSpentoMAP, FisSpentoMAP;
+    ParametroCentralina OffsetCAcqua, AmplAcqua, OffsetFAcqua;
+    ParametroCentralina AbilSensoriMAP, ConfigSensoriMAP, TipoImpiantoMAP;
+    ParametroCentralina AbilSensoriPBenz, ConfigSensoriPBenz, TipoImpiantoPBenz;
+    ParametroCentralina ElMinimoPBenz, ElSpentoPBenz, FisMinimoPBenz, FisSpentoPBenz;
+    ParametroCentralina GiriMinimoPBenz, GiriSpentoPBenz, OffsetCPBenz, OffsetFPBenz, AmplPBenz;
 
     // Injectors
-    std::array<A, 22> ParametriIniettore{};
+    std::array<ParametroCentralina, 22> ParametriIniettore{};
 
     // Tank level
-    std::array<A, 4> ParametriSerbatoio{};
+    std::array<ParametroCentralina, 4> ParametriSerbatoio{};
     std::array<PuntoSerbatoio, 7> PuntiSerbatoio{};
 
     // Transients and releases
-    A SegnaleGiriTranRil, AbilSensoriTranRil, ConfigSensoriTranRil;
-    std::array<B, 16> SoglieTransitori{}, PortateTransitori{};
-    std::array<B, 16> SoglieRilasci{}, PortateRilasci{};
-    std::array<B, 11> SoglieTranRil{};
-    B AbilTransitori;
-    std::array<B, 12> DatiRitorno{};
-    std::array<B, 8> ParametriTR{};
-    B AbilStrategiaOL;
-    std::array<B, 16> ParametriOL{};
-    B DeltaOL;
+    ParametroCentralina SegnaleGiriTranRil, AbilSensoriTranRil, ConfigSensoriTranRil;
+    std::array<ParametroEsteso, 16> SoglieTransitori{}, PortateTransitori{};
+    std::array<ParametroEsteso, 16> SoglieRilasci{}, PortateRilasci{};
+    std::array<ParametroEsteso, 11> SoglieTranRil{};
+    ParametroEsteso AbilTransitori;
+    std::array<ParametroEsteso, 12> DatiRitorno{};
+    std::array<ParametroEsteso, 8> ParametriTR{};
+    ParametroEsteso AbilStrategiaOL;
+    std::array<ParametroEsteso, 16> ParametriOL{};
+    ParametroEsteso DeltaOL;
     ValoriFreddo DatiFreddo;
 
     // Lambda probes and deformation maps
-    A AbilSensoriLambda, NumeroSonda;
-    B ConfigSensoriLambda, SegnaleGiriLambda;
+    ParametroCentralina AbilSensoriLambda, NumeroSonda;
+    ParametroEsteso ConfigSensoriLambda, SegnaleGiriLambda;
     std::array<ParametriSonda, 2> SondaLambda{};
     FormatoCella FormatoMappaAnt, FormatoMappaRit;
-    std::array<A, 17> AsseGiriDeformazione{}, AsseMAPDeformazione{};
+    std::array<ParametroCentralina, 17> AsseGiriDeformazione{}, AsseMAPDeformazione{};
 
     // Throttle
-    A AbilSensoriTPS, ConfigSensoriTPS;
-    A OffsetTPS, AmplTPS, CostanteTPS;
+    ParametroCentralina AbilSensoriTPS, ConfigSensoriTPS;
+    ParametroCentralina OffsetTPS, AmplTPS, CostanteTPS;
 
     // Light mapping and self-adaptivity
-    std::array<A, 14> ParametriLight{};
-    std::array<A, 2> AbilArricchimento{};
-    std::array<A, 2> ValoriAutoadattativita{};
+    std::array<ParametroCentralina, 14> ParametriLight{};
+    std::array<ParametroCentralina, 2> AbilArricchimento{};
+    std::array<ParametroCentralina, 2> ValoriAutoadattativita{};
 
     // RPM signal
-    std::array<B, 15> ParametriGiri{};
+    std::array<ParametroEsteso, 15> ParametriGiri{};
 };
 
 Parametri &parametri();
