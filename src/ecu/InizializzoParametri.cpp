@@ -44,6 +44,8 @@ void InizializzoParametri()
     if (inizializzoCanali())
         inizializzoCanali()();
 
+    // Every value and copy 0, then the formats, widths and limits.
+    parametri() = Parametri();
     ImpostoLimiti(parametri(), shell::edizione().modello93());
 
     // The remembered paths are forgotten at every start; nothing reads them back.

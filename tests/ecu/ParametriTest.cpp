@@ -113,6 +113,8 @@ TEST_F(Inizializzazione, StartUp_KeepsTheDeliberateOddLimits)
 TEST_F(Inizializzazione, StartUp_LeavesTheGroupsWithoutLimitsEmptyAndEveryValueZero)
 {
     ecu::parametri().SoglieTransitori[3].Formato = "#0.000";   // reset by the start-up
+    ecu::parametri().SoglieTransitori[3].Valore = 12;
+    ecu::parametri().AmplPBenz.Minimo = 3;
     ecu::InizializzoParametri();
     const ecu::Parametri &p = ecu::parametri();
     for (const ecu::ParametroCentralina *r :
