@@ -15,7 +15,8 @@
 // - anything else (a key column missing from an old table, a full disk, a file that cannot
 //   be made writable): the open ends and the remaining tables are not processed.
 // An open that ends early leaves no connection behind. The password is given to the driver
-// and never appears in a message.
+// and never appears in a message. A database that is delivered and only read is opened with
+// an empty schema list: it is checked and repaired like the others, never written.
 #include <QSqlDatabase>
 #include <QString>
 

@@ -157,11 +157,15 @@ QString tipoSql(const Campo &c, bool chiavePrimaria)
         return QStringLiteral("INTEGER NOT NULL DEFAULT 0 CHECK (%1 IN (0, 1))").arg(id);
     case T::Byte: sql = QStringLiteral("INTEGER CHECK (%1 BETWEEN 0 AND 255)").arg(id); break;
     case T::Intero: sql = QStringLiteral("INTEGER CHECK (%1 BETWEEN -32768 AND 32767)").arg(id); break;
+    case T::Lungo:
+        sql = QStringLiteral("INTEGER CHECK (%1 BETWEEN -2147483648 AND 2147483647)").arg(id);
+        break;
     case T::Doppio: sql = QStringLiteral("REAL"); break;
     case T::Data: sql = QStringLiteral("TEXT"); break;
     case T::Testo:
         sql = QStringLiteral("TEXT COLLATE NOCASE CHECK (length(%1) <= %2)").arg(id).arg(c.lunghezza);
         break;
+    case T::Memo: sql = QStringLiteral("TEXT COLLATE NOCASE"); break;
     }
     return chiavePrimaria ? sql + QStringLiteral(" NOT NULL") : sql;
 }

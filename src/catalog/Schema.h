@@ -6,9 +6,10 @@
 //
 // The tool's databases are SQLite files. The mapping of the column types:
 // - Booleano: INTEGER, never Null, 0 or 1 (default 0);
-// - Byte and Intero: INTEGER held in 0..255 and -32768..32767;
+// - Byte, Intero and Lungo: INTEGER held in 0..255, -32768..32767 and 32 bits;
 // - Doppio: REAL; Data: TEXT in ISO-8601 ("2024-05-31" or "2024-05-31T10:20:00");
-// - Testo(n): TEXT of at most n characters, compared and ordered without regard to case.
+// - Testo(n): TEXT of at most n characters, compared and ordered without regard to case;
+// - Memo: TEXT of any length, compared the same way.
 // The key columns of a primary index are never Null.
 //
 // Index names are the tool's names (PER_NOME, PER_TIPO...), which several tables share.
@@ -20,7 +21,7 @@
 
 namespace catalog {
 
-enum class TipoCampo { Booleano, Byte, Intero, Doppio, Data, Testo };
+enum class TipoCampo { Booleano, Byte, Intero, Lungo, Doppio, Data, Testo, Memo };
 
 struct Campo
 {

@@ -334,3 +334,40 @@ TEST_F(Apertura, FileNameWithAFolderPart_IsRefused)
     EXPECT_FALSE(AproDBSensori(cartella.path(), QStringLiteral("../ALTRO.MDB"), QString()));
     EXPECT_FALSE(QFile::exists(cartella.path() + QStringLiteral("/ALTRO.MDB")));
 }
+
+TEST_F(Apertura, OtherDatabaseWithItsOwnList_IsCreatedWithItsTypesAndLimits)
+{
+    using T = TipoCampo;
+    const Schema archivio{{"DATI", "DATI",
+                           {{"MARCA", T::Testo, 50}, {"MODELLO", T::Testo, 50}, {"NOTE", T::Memo},
+                            {"KM", T::Lungo}, {"FILE", T::Testo, 10}},
+                           {{"PER_MARCAMOD", {"MARCA", "MODELLO"}}, {"PER_FILE", {"FILE"}, true, true}}}};
+    const QString percorso = cartella.path() + QStringLiteral("/ARCHIVI/ARCHDATI.MDB");
+    RichiestaApertura r{QStringLiteral("archivio"), percorso, QString(), &archivio, RiparoFileDatabase};
+    ASSERT_TRUE(AproDatabase(r));
+    ChiudoDatabase(QStringLiteral("archivio"));
+    EXPECT_EQ(Indici(percorso), (QStringList{"DATI__PER_FILE", "DATI__PER_MARCAMOD"}));
+
+    struct Caso
+    {
+        QString riga;
+        bool accettata;
+    };
+    const Caso casi[] = {
+        {QStringLiteral("('FIAT', 'PUNTO', '%1', 100000, 'A1')").arg(QString(2000, u'x')), true},
+        {QStringLiteral("('%1', 'PUNTO', '', 0, 'A2')").arg(QString(51, u'x')), false},
+        {QStringLiteral("('FIAT', 'PUNTO', '', 3000000000, 'A3')"), false},
+        {QStringLiteral("('FIAT', 'PUNTO', '', 0, NULL)"), false},
+        {QStringLiteral("('FIAT', 'PUNTO', '', 0, 'a1')"), false},     // keys compare without case
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(Eseguo(percorso, QStringLiteral("INSERT INTO DATI VALUES ") + c.riga), c.accettata) << qPrintable(c.riga.left(40));
+
+    // A database delivered and only read opens with an empty list and is not touched.
+    const Schema vuoto;
+    const QByteArray prima = Contenuto(percorso);
+    r.schema = &vuoto;
+    EXPECT_TRUE(AproDatabase(r));
+    ChiudoDatabase(QStringLiteral("archivio"));
+    EXPECT_EQ(Contenuto(percorso), prima);
+}
