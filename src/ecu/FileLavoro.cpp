@@ -49,9 +49,9 @@ std::uint16_t ValoreInParola(double valore)
 
 FileRecord::FileRecord(const QString &percorso, Apertura apertura) : file_(percorso)
 {
-    if (apertura == Apertura::Esistente && !file_.exists())
+    if (apertura != Apertura::Creo && !file_.exists())
         throw ErroreFile("record file missing: " + percorso.toStdString());
-    if (!file_.open(QIODevice::ReadWrite))
+    if (!file_.open(apertura == Apertura::Lettura ? QIODevice::ReadOnly : QIODevice::ReadWrite))
         throw ErroreFile("record file cannot be opened: " + percorso.toStdString());
 }
 
@@ -84,8 +84,15 @@ std::optional<double> FileRecord::Valore(int n)
     return LeggoValore(Testo(n));
 }
 
+void FileRecord::RichiedoScrittura() const
+{
+    if (!file_.isWritable())
+        throw ErroreFile("record file opened for reading only");
+}
+
 void FileRecord::Scrivo(int n, const QByteArray &seiCaratteri)
 {
+    RichiedoScrittura();
     if (seiCaratteri.size() != LunghezzaValore)
         throw ErroreFile("a record value is 6 characters");
     Posiziono(n);
@@ -97,6 +104,7 @@ void FileRecord::Scrivo(int n, const QByteArray &seiCaratteri)
 
 void FileRecord::Aggiungo(const QByteArray &seiCaratteri)
 {
+    RichiedoScrittura();
     if (seiCaratteri.size() != LunghezzaValore)
         throw ErroreFile("a record value is 6 characters");
     if (!file_.seek(file_.size()) || file_.write(seiCaratteri + FineRiga) != LunghezzaRecord

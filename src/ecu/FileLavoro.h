@@ -46,7 +46,8 @@ class FileRecord
 {
 public:
     enum class Apertura {
-        Esistente,  // the file must exist
+        Esistente,  // the file must exist; records read and rewritten
+        Lettura,    // the file must exist; records only read (read-only files too)
         Creo        // created empty when missing (block reads append to it)
     };
 
@@ -68,6 +69,7 @@ public:
 
 private:
     void Posiziono(int n);
+    void RichiedoScrittura() const;
     QFile file_;
 };
 

@@ -49,10 +49,9 @@ void InizializzoParametri()
     ImpostoLimiti(parametri(), shell::edizione().modello93());
 
     // The remembered paths are forgotten at every start; nothing reads them back.
-    const platform::ProfileFile impostazioni = shell::FileImpostazioni();
+    const QString impostazioni = shell::FileImpostazioni().path();
     for (const char *chiave : ChiaviUltimiPercorsi)
-        s.EsitoAPI = impostazioni.writeString(QStringLiteral("ULTIMI_PERCORSI"),
-                                              QString::fromLatin1(chiave), QString()) ? 1 : 0;
+        shell::ScrivoProfilo(impostazioni, QStringLiteral("ULTIMI_PERCORSI"), QString::fromLatin1(chiave), QString());
 }
 
 void RegistroAvvio()

@@ -138,6 +138,20 @@ TEST_F(FileRecordTest, RecordOutsideTheFileOrMissingFileThrows)
     EXPECT_FALSE(cartella.exists("ASSENTE.TMP"));
 }
 
+TEST_F(FileRecordTest, ReadOnlyFile_IsReadByNumberButNeverWritten)
+{
+    const QString percorso = Creo("SET.M93", 4, [](int i) { return -i; });
+    QFile::setPermissions(percorso, QFileDevice::ReadOwner);
+    {
+        FileRecord file(percorso, FileRecord::Apertura::Lettura);
+        EXPECT_EQ(file.Valore(4), -4);
+        EXPECT_THROW(file.ScrivoValore(1, 5), ecu::ErroreFile);
+        EXPECT_THROW(file.Aggiungo("000001"), ecu::ErroreFile);
+    }
+    EXPECT_EQ(cartella.read("SET.M93").left(8), QByteArray("-00001\r\n"));
+    QFile::setPermissions(percorso, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST_F(FileRecordTest, Append_AddsWholeLinesToANewFile)
 {
     {
