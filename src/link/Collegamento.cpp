@@ -8,6 +8,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -228,13 +229,19 @@ void GestiscoCinqueBaud()
     }
 }
 
+// A pseudo-terminal carries no break to the other side: the simulated ECU's line.
+bool LineaSimulata(const QString &dispositivo)
+{
+    return QFileInfo(dispositivo).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
+}
+
 // The address byte at 5 baud: start bit, eight data bits from the lowest, stop bit, each
-// 200 ms on the break line. A line that refuses the break (a pseudo-terminal) gets the byte
-// written plainly.
+// 200 ms on the break line. A line that refuses the break, or a pseudo-terminal, gets the
+// byte written plainly.
 void InvioCinqueBaud(std::uint8_t indirizzo)
 {
     auto *porta = stato().Porta;
-    if (!porta->setBreak(true)) {
+    if (LineaSimulata(stato().Parametri.Porta) || !porta->setBreak(true)) {
         InvioTrama(QByteArray(1, char(indirizzo)));
         return;
     }

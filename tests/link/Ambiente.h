@@ -14,6 +14,13 @@
 #include <QString>
 
 #include <deque>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace provalink {
 

@@ -92,13 +92,15 @@ void EcuSimulata::analizzo(std::vector<Consegna> &uscita)
             }
             continue;
         }
-        if (primo == indirizzo5Baud && !inizializzata_) {
+        // The address byte alone on the line always starts a new initialisation.
+        if (primo == indirizzo5Baud) {
             buffer_.remove(0, 1);
             richieste << QByteArray(1, char(primo));
             QByteArray b(1, char(0x55));
             b += char(profilo_.kb1);
             b += char(profilo_.kb2);
             cinqueBaud_ = 1;
+            inizializzata_ = false;
             uscita.push_back({b, 20, 10400});
             continue;
         }

@@ -1,0 +1,171 @@
+// The frame trace and the link parameters file.
+#include "Ambiente.h"
+
+#include "link/Collegamento.h"
+#include "link/Parametri5Baud.h"
+#include "link/StatoLink.h"
+#include "link/Traccia.h"
+#include "link/Trama.h"
+#include "platform/ProfileFile.h"
+#include "shell/Stato.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace kline;
+using provalink::Ambiente;
+
+namespace {
+
+struct CasoRiga { const char *payload; const char *riga; };
+
+const CasoRiga CasiRiga[] = {
+    {"3E", "81 91 F1 3E 41"},
+    {"27 02 11 22 33 44", "86 91 F1 27 02 XX XX XX XX XX"},
+    {"27 01", "82 91 F1 27 01 2C"},
+};
+
+} // namespace
+
+TEST(TraccioTrama, WritesUpperCaseHexAndMasksKeyAndSeedBytes)
+{
+    for (const auto &c : CasiRiga) {
+        SCOPED_TRACE(c.payload);
+        const QByteArray payload = QByteArray::fromHex(QByteArray(c.payload).replace(' ', ""));
+        EXPECT_EQ(RigaTraccia(CreoTrama(payload, 0x91)), QString::fromLatin1(c.riga));
+    }
+    const QByteArray seme = CreoTramaRisposta(QByteArray::fromHex("6701A1B2C3D4"), 0x91);
+    EXPECT_EQ(RigaTraccia(seme), QStringLiteral("86 F1 91 67 01 XX XX XX XX XX"));
+}
+
+TEST(TraccioTrama, KpwEditionAppendsBothDirectionsOtherEditionsWriteNothing)
+{
+    {
+        Ambiente a(QStringLiteral("93 KPW"));
+        ecusim::EcuSimulata ecu;
+        provalink::Ponte ponte(a, ecu);
+        AvvioCollegamento();
+        ponte.avanzo(1000);
+        ChiudoTraccia();
+        const QStringList righe = QString::fromLatin1(a.cartella.read("MESSAGGI.TXT")).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_GE(righe.size(), 8);
+        EXPECT_EQ(righe[0], QStringLiteral("81 91 F1 81 84"));
+        EXPECT_EQ(righe[1], QStringLiteral("83 F1 91 C1 EF 8F 44"));
+        EXPECT_TRUE(righe.contains(QStringLiteral("81 91 F1 3E 41")));
+        EXPECT_TRUE(righe.contains(QStringLiteral("82 F1 91 7E 00 82")));
+    }
+    {
+        Ambiente a(QStringLiteral("93"));
+        ecusim::EcuSimulata ecu;
+        provalink::Ponte ponte(a, ecu);
+        AvvioCollegamento();
+        ponte.avanzo(1000);
+        ChiudoTraccia();
+        EXPECT_TRUE(stato().Collegato);
+        EXPECT_FALSE(a.cartella.exists("MESSAGGI.TXT"));
+    }
+}
+
+namespace {
+
+struct CasoPredefiniti { const char *edizione; int distanza; int tempo; };
+
+const CasoPredefiniti CasiPredefiniti[] = {
+    {"93", 3000, 2500},
+    {"V93M", 500, 400},
+    {"TKR", 500, 400},
+    {"TKRHVP", 500, 400},
+};
+
+} // namespace
+
+TEST(LeggoParametri5Baud, MissingFileIsWrittenWithTheModelDefaults)
+{
+    for (const auto &c : CasiPredefiniti) {
+        SCOPED_TRACE(c.edizione);
+        Ambiente a(QString::fromLatin1(c.edizione));
+        LeggoParametri5Baud();
+        ASSERT_TRUE(a.cartella.exists("PARAM5B.INI"));
+        const platform::ProfileFile file(a.cartella.file("PARAM5B.INI"));
+        EXPECT_EQ(file.keys("5_BAUD").size(), 14);
+        EXPECT_EQ(file.readString("5_BAUD", "Distanza_TP"), QString::number(c.distanza));
+        EXPECT_EQ(file.readString("5_BAUD", "Tempo_TP"), QString::number(c.tempo));
+        EXPECT_EQ(file.readString("5_BAUD", "BAUDRATE"), QStringLiteral("38400"));
+        EXPECT_EQ(file.readString("5_BAUD", "Code_adresse"), QStringLiteral("91"));
+        EXPECT_EQ(file.readString("5_BAUD", "MsgSuccessivi"), QStringLiteral("20"));
+        EXPECT_EQ(file.readString("5_BAUD", "TempoAcqDati"), QStringLiteral("100"));
+        EXPECT_EQ(stato().Parametri.Distanza_TP, c.distanza);
+        EXPECT_EQ(stato().Parametri.Porta, QStringLiteral("/dev/ttyUSB0"));
+    }
+}
+
+TEST(LeggoParametri5Baud, ValuesAreReadAndBadOnesKeepTheirDefault)
+{
+    Ambiente a;
+    a.cartella.write("VARODEX93.INI", "[SERIALE]\r\nPORTA=/dev/pts/7\r\n");
+    a.parametri({"BAUDRATE=19200", "Code_adresse=92", "MsgSuccessivi=5", "Distanza_TP=abc", "Tempo_TP=99999",
+                 "TempoAcqDati=250"});
+    const auto &p = stato().Parametri;
+    EXPECT_EQ(p.BAUDRATE, 19200);
+    EXPECT_EQ(p.Code_adresse, 0x92);
+    EXPECT_DOUBLE_EQ(PausaTraMessaggi(), 0.005);
+    EXPECT_EQ(p.Distanza_TP, 3000);
+    EXPECT_EQ(p.Tempo_TP, 2500);
+    EXPECT_EQ(p.TempoAcqDati, 250);
+    EXPECT_EQ(p.Porta, QStringLiteral("/dev/pts/7"));
+    EXPECT_EQ(TestoEsadecimale(CreoTrama(QByteArray("\x3E"))), QStringLiteral("81 92 F1 3E 42"));
+}
+
+TEST(SalvoParametri5Baud, SavesEveryKeyKeepsOtherLinesAndWritesThePort)
+{
+    Ambiente a;
+    a.cartella.write("PARAM5B.INI", "; link settings\r\n[5_BAUD]\r\nBAUDRATE=38400\r\n[ALTRO]\r\nX=1\r\n");
+    ParametriLink p = ParametriPredefiniti(false);
+    p.BAUDRATE = 10400;
+    p.W1 = 250;
+    p.Porta = QStringLiteral("/dev/ttyS1");
+    ASSERT_TRUE(SalvoParametri5Baud(p));
+    const QString testo = QString::fromLatin1(a.cartella.read("PARAM5B.INI"));
+    EXPECT_TRUE(testo.startsWith("; link settings\r\n"));
+    EXPECT_TRUE(testo.contains("[ALTRO]\r\nX=1"));
+    EXPECT_FALSE(a.cartella.exists("PARAM5B.INI.new"));
+    LeggoParametri5Baud();
+    EXPECT_EQ(stato().Parametri.BAUDRATE, 10400);
+    EXPECT_EQ(stato().Parametri.W1, 250);
+    EXPECT_EQ(stato().Parametri.Porta, QStringLiteral("/dev/ttyS1"));
+}
+
+namespace {
+
+struct CasoTesto { const char *chiave; const char *testo; bool valido; int valore; };
+
+const CasoTesto CasiTesto[] = {
+    {"BAUDRATE", "19200", true, 19200},
+    {"BAUDRATE", "9600", false, 0},
+    {"Code_adresse", "91", true, 0x91},
+    {"Code_adresse", "G1", false, 0},
+    {"Code_adresse", "FF", false, 0},
+    {"Distanza_TP", " 500 ", true, 500},
+    {"Distanza_TP", "50", false, 0},
+    {"TipoInit", "2", false, 0},
+    {"MsgSuccessivi", "", false, 0},
+};
+
+} // namespace
+
+TEST(LeggoTestoParametro, AcceptsNumbersOfTheRightKindWithinTheirRange)
+{
+    for (const auto &c : CasiTesto) {
+        SCOPED_TRACE(std::string(c.chiave) + "=" + c.testo);
+        const auto it = std::find_if(ChiaviParametri.begin(), ChiaviParametri.end(),
+                                     [&](const ChiaveParametro &k) { return std::strcmp(k.nome, c.chiave) == 0; });
+        ASSERT_NE(it, ChiaviParametri.end());
+        int valore = 0;
+        EXPECT_EQ(LeggoTestoParametro(*it, QString::fromLatin1(c.testo), valore), c.valido);
+        if (c.valido) {
+            EXPECT_EQ(valore, c.valore);
+        }
+    }
+}

@@ -1,0 +1,203 @@
+#pragma once
+// Live data of the simulated ECU: answers 0x61 + LID + record to the periodic reads 0x21 +
+// LID of the twelve live records, built from the raw values of one sample as the ECU sends
+// them (least significant byte first). The values come from a script, one call per answer;
+// the default script is an engine idling warm and revving up and down, the lambda probes
+// swinging rich and lean. Tests set their own script to know every decoded text.
+//
+// Header only, so that the unit tests of the live-data model can use the same records
+// without the simulator's frame layer.
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace ecusim {
+
+// One sample, raw: pressures in mbar, temperatures as the sensor's raw value (sqrt((T + 273)
+// x 1024)), injection times in ECU ticks, lambda signals in mV.
+struct ValoriLive
+{
+    int abilSensori = 0x01FF;   // every sensor fitted
+    int tipoImpianto = 0;
+    int statoCommutazione = 1;
+    int statoAlimentazione = 70;
+    int p1 = 1500;
+    int map = 400;
+    int acqua = 600;            // 78.6 C
+    int gas = 580;              // 55.5 C
+    int tps = 2600;             // 50 %
+    int livello = 55;
+    int tempoBenzina = 1000;
+    int tempoGas = 900;
+    int tempoRiferimento = 950;
+    int giri = 800;
+    int lambda1 = 450;
+    int lambda2 = 460;
+    int pressioneBenzina = 3200;
+    int pressioneStimata = 3100;
+    int batteria = 13;
+    int alimentazioneSensori = 1024;
+    int correzionePressione = 1024;
+    int flagTransitori = 2;
+    int portata = 320;
+    int statoLight = 3;         // fuel state: 1 petrol, 3 gas
+    int impulsi = 2;
+    int iniettori = 4;
+};
+
+// The default script: sample k of a run.
+inline ValoriLive ValoriGenerati(int k)
+{
+    ValoriLive v;
+    const int fase = k % 60;
+    v.giri = 800 + (fase < 30 ? fase : 60 - fase) * 100;        // 800..3800 and back
+    v.map = 300 + v.giri / 5;
+    v.p1 = v.map + 1100;
+    v.tps = 700 + (v.giri - 800) * 3800 / 3000 / 2;
+    v.acqua = 560 + k % 60;
+    v.lambda1 = (k % 2) ? 800 : 100;
+    v.lambda2 = (k % 2) ? 120 : 780;
+    v.tempoBenzina = 600 + v.map;
+    v.tempoGas = v.tempoBenzina + 60;
+    v.tempoRiferimento = v.tempoBenzina - 20;
+    return v;
+}
+
+class DatiLive
+{
+public:
+    std::function<ValoriLive(int campione)> copione = ValoriGenerati;
+    bool conPressioneStimata = false;   // the TKR models' 0xA1 carries 2 more bytes
+    int campione = 0;                   // answers given so far
+
+    static bool LidLive(std::uint8_t lid)
+    {
+        switch (lid) {
+        case 0x37: case 0x38: case 0xA1: case 0xA3: case 0xA4: case 0xA6:
+        case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xC7: case 0xEF:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The answer to a request payload 0x21 + live LID [+ ...]; nothing for any other request.
+    std::optional<QByteArray> Rispondo(const QByteArray &richiesta)
+    {
+        if (richiesta.size() < 2 || std::uint8_t(richiesta[0]) != 0x21 || !LidLive(std::uint8_t(richiesta[1])))
+            return std::nullopt;
+        const auto lid = std::uint8_t(richiesta[1]);
+        const ValoriLive v = copione(campione++);
+        QByteArray d(1, char(0x61));
+        d += char(lid);
+        switch (lid) {
+        case 0x37: Parola(d, v.livello); break;
+        case 0x38: Parole(d, {v.tps, v.giri}); break;
+        case 0xA1: Grafici(d, v); break;
+        case 0xA3: Transitori(d, v); break;
+        case 0xA4: Giri(d, v); break;
+        case 0xA6: Byte(d, {0, 0}); Parole(d, {v.p1, v.map, v.acqua, v.pressioneBenzina, 0}); break;
+        case 0xA8: Byte(d, {v.tipoImpianto, v.abilSensori & 0xFF, 0x22, v.statoLight});
+                   Parole(d, {v.giri, v.map, v.tempoBenzina, v.tempoGas, v.lambda1, v.lambda2, v.pressioneBenzina, 0});
+                   break;
+        case 0xA9: Byte(d, {v.statoLight, 1, v.statoAlimentazione});
+                   Parole(d, {v.acqua, 500, 120, 30, v.p1 - v.map, 500, v.gas, 520});
+                   break;
+        case 0xAA: Arricchimento(d, v); break;
+        case 0xAB: Parole(d, {1024, v.acqua, v.tempoBenzina, v.tempoGas}); break;
+        case 0xC7: Parole(d, {v.map, v.pressioneBenzina, v.giri}); Byte(d, {v.statoAlimentazione, v.statoCommutazione, 0}); break;
+        case 0xEF: MessaggioProva(d, richiesta, v); break;
+        }
+        return d;
+    }
+
+private:
+    static void Byte(QByteArray &d, std::initializer_list<int> valori)
+    {
+        for (int x : valori)
+            d += char(x & 0xFF);
+    }
+    static void Parola(QByteArray &d, int x) { Byte(d, {x, x >> 8}); }
+    static void Parole(QByteArray &d, std::initializer_list<int> valori)
+    {
+        for (int x : valori)
+            Parola(d, x);
+    }
+
+    // The chart screen's channel list: 38 bytes, 40 with the estimated petrol pressure.
+    void Grafici(QByteArray &d, const ValoriLive &v) const
+    {
+        Parola(d, v.abilSensori);
+        Byte(d, {v.tipoImpianto, v.statoCommutazione, v.statoAlimentazione});
+        Parole(d, {v.p1, v.map, v.acqua, v.gas, v.tps, v.livello, v.tempoBenzina, v.tempoGas, v.giri,
+                   v.lambda1, v.lambda2, v.pressioneBenzina, v.batteria, v.alimentazioneSensori,
+                   v.correzionePressione});
+        Byte(d, {v.flagTransitori});
+        Parola(d, v.portata);
+        if (conPressioneStimata)
+            Parola(d, v.pressioneStimata);
+    }
+
+    // The transient screen's list: rpm, MAP, TPS, derivatives and thresholds, flags, probes,
+    // petrol pressure, descent state, cylinder count and mask, supply state (33 bytes).
+    static void Transitori(QByteArray &d, const ValoriLive &v)
+    {
+        Parole(d, {v.giri, v.map, v.tps, 0, 0, 0, 1024, 50, 50});
+        Byte(d, {v.flagTransitori});
+        Parole(d, {0, 0, v.lambda1, v.lambda2, v.pressioneBenzina});
+        Byte(d, {0, v.iniettori, (1 << v.iniettori) - 1, v.statoAlimentazione});
+    }
+
+    // rpm, pulse count, injector count, eight injection times (21 bytes).
+    static void Giri(QByteArray &d, const ValoriLive &v)
+    {
+        Parole(d, {v.giri, v.impulsi});
+        Byte(d, {v.iniettori});
+        for (int i = 0; i < 8; ++i)
+            Parola(d, i < v.iniettori ? v.tempoBenzina + 10 * i : 0);
+    }
+
+    // The self-adaptivity record (38 bytes).
+    static void Arricchimento(QByteArray &d, const ValoriLive &v)
+    {
+        Parole(d, {v.giri, v.map, 1024});
+        Byte(d, {v.giri / 500, v.map / 100, v.tps % 16});
+        Parole(d, {v.tempoBenzina, v.tempoGas, v.tempoRiferimento, v.lambda1, v.lambda2, v.pressioneBenzina,
+                   v.tps, v.p1, v.gas, v.acqua});
+        Byte(d, {v.statoAlimentazione});
+        Parole(d, {0, 0, 0, 0});
+    }
+
+    // One value per 16-bit word of the request: bits 14-15 give its size (1, 2 or 4 bytes);
+    // the values are the engine speed, then MAP, P1 and the water, in turn.
+    static void MessaggioProva(QByteArray &d, const QByteArray &richiesta, const ValoriLive &v)
+    {
+        const int valori[] = {v.giri, v.map, v.p1, v.acqua};
+        for (int i = 2, n = 0; i + 1 < richiesta.size(); i += 2, ++n) {
+            const int parola = std::uint8_t(richiesta[i]) | std::uint8_t(richiesta[i + 1]) << 8;
+            const int dimensione = (parola >> 14) == 3 ? 4 : (parola >> 14) == 2 ? 2 : 1;
+            const int x = valori[n % 4];
+            for (int b = 0; b < dimensione; ++b)
+                d += char((x >> (8 * b)) & 0xFF);
+        }
+    }
+};
+
+// Installs the live records on service 0x21 of a simulated ECU; every other 0x21 request
+// goes to the service given (or gets no answer without one).
+template <class Ecu, class Servizio>
+void InstalloDatiLive(Ecu &ecu, DatiLive &dati, Servizio altri)
+{
+    ecu.aggiungoServizio(0x21, [&dati, altri](Ecu &e, const QByteArray &richiesta) -> std::optional<QByteArray> {
+        if (auto risposta = dati.Rispondo(richiesta))
+            return risposta;
+        if (altri)
+            return altri(e, richiesta);
+        return std::nullopt;
+    });
+}
+
+} // namespace ecusim
