@@ -84,7 +84,7 @@ TEST_F(ShellTest, Edition_UnknownWordsAreIgnoredAndBuildTextIsCompiledIn)
     const Edizione e = LeggoEdizione(QStringLiteral("  FOO kpw BAR  "));
     EXPECT_TRUE(e.EdizioneKPW);
     EXPECT_EQ(e.modello(), Modello::M93);
-    EXPECT_FALSE(TestoEdizioneCompilato().isNull());
+    EXPECT_EQ(TestoEdizioneCompilato(), QStringLiteral(EDIZIONE_ATTESA));
 }
 
 TEST_F(ShellTest, StatoReset_ClearsEverySessionFlag)
