@@ -1,0 +1,290 @@
+#include "ecu/live/CampioneGrafico.h"
+
+#include "ecu/live/DatiLive.h"
+#include "ecu/live/TestiLive.h"
+#include "shell/Conversioni.h"
+#include "shell/Stato.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+namespace ecu {
+
+namespace {
+
+ScrittoriAcquisizione scrittori;
+std::function<int()> tempoAcqDati;
+
+constexpr int TempoAcqDatiPredefinito = 100;
+
+std::int32_t Intero32(long long valore)
+{
+    if (valore < std::numeric_limits<std::int32_t>::min() || valore > std::numeric_limits<std::int32_t>::max())
+        throw std::overflow_error("value beyond 32 bits");
+    return std::int32_t(valore);
+}
+
+// The range fields of a charted channel, catalogue or test-message alike.
+struct Intervallo
+{
+    double &minimoDati;
+    double &massimoDati;
+    double &minimoScala;
+    double &massimoScala;
+    int percentuale;
+    int tacche;
+};
+
+// Widens the data range with a value of a new sample; the display range is computed on the
+// first sample and whenever the value reaches or passes one of its ends.
+void AllargoIntervallo(Intervallo r, double v, bool primoCampione)
+{
+    bool ricalcolo = false;
+    if (primoCampione) {
+        r.minimoDati = r.massimoDati = v;
+        ricalcolo = true;
+    } else if (v <= r.minimoDati) {
+        r.minimoDati = v;
+        ricalcolo = v <= r.minimoScala;
+    } else if (v >= r.massimoDati) {
+        r.massimoDati = v;
+        ricalcolo = v >= r.massimoScala;
+    }
+    if (ricalcolo)
+        CalcoloScalaGrafico(r.minimoDati, r.massimoDati, r.percentuale, r.tacche, r.minimoScala, r.massimoScala);
+}
+
+// TempoCampione from the number of the sample being closed, then the next number.
+void AvanzoNumeroCampione()
+{
+    StatoLive &l = statoLive();
+    l.TempoCampione = Intero32((long long)TempoAcqDati() * l.NumeroCampione) / 1000.0;
+    l.NumeroCampione = Intero32((long long)l.NumeroCampione + 1);
+}
+
+// The closed sample into the next slot of the ring (slot 0 after slot 620).
+void EntroNellAnello(const std::array<QString, 30> &dato, bool (*inUso)(int))
+{
+    StatoLive &l = statoLive();
+    l.IndiceCampioniRecenti = std::int16_t(l.IndiceCampioniRecenti >= NumeroCampioniRecenti - 1 ? 0 : l.IndiceCampioniRecenti + 1);
+    CampioneLive &voce = l.CampioniRecenti[std::size_t(l.IndiceCampioniRecenti)];
+    voce.Campione = l.NumeroCampione;
+    voce.Tempo = l.TempoCampione;
+    for (int s = 0; s < NumeroSlotLive; ++s)
+        voce.Dato[std::size_t(s)] = inUso(s) ? dato[std::size_t(s)] : TestoVuoto();
+}
+
+bool SlotCanaleInUso(int s)
+{
+    return stato().CanaliSelezionati.at(std::size_t(s)).Canale >= 0;
+}
+
+bool SlotCanaleMemorizzato(int s)
+{
+    return stato().CanaliSelezionati.at(std::size_t(s)).Flag == 1;
+}
+
+bool SlotProvaInUso(int s)
+{
+    return !statoLive().CanaliProva.at(std::size_t(s)).Nome.trimmed().isEmpty();
+}
+
+bool SlotProvaMemorizzato(int s)
+{
+    return statoLive().CanaliProva.at(std::size_t(s)).Memorizzato == 1;
+}
+
+// Closes the sample of the live record: a slot without a channel shows "********", a slot
+// with a range takes part in it when its text is a number and shows "--------" otherwise.
+template <class IntervalloDi>
+void ChiudoCampione(bool (*inUso)(int), IntervalloDi intervalloDi)
+{
+    auto &dato = stato().DatiTempoReale[0].Dato;
+    const bool primo = statoLive().NumeroCampione == 0;
+    for (int s = 0; s < NumeroSlotLive; ++s) {
+        QString &testo = dato[std::size_t(s)];
+        if (!inUso(s)) {
+            testo = TestoSenzaCanale();
+            continue;
+        }
+        const std::optional<Intervallo> intervallo = intervalloDi(s);
+        if (!intervallo)
+            continue;
+        if (TestoNumerico(testo))
+            AllargoIntervallo(*intervallo, shell::ConvertoTestoInNumero(testo), primo);
+        else
+            testo = TestoMancante();
+    }
+    AvanzoNumeroCampione();
+    EntroNellAnello(dato, inUso);
+}
+
+void SalvoStorico(const char *nomeFile)
+{
+    StatoLive &l = statoLive();
+    if (l.IndiceStorico < 0)
+        return;
+    QByteArray testo;
+    for (int i = 0; i <= l.IndiceStorico; ++i) {
+        const CampioneLive &voce = l.StoricoGrafico.at(std::size_t(i));
+        QString riga = TestoADestra(FormattoNumero(voce.Campione, QStringLiteral("#0")))
+                       + TestoADestra(FormattoNumero(voce.Tempo, QStringLiteral("#0.000")));
+        for (const QString &dato : voce.Dato)
+            riga += TestoADestra(dato);
+        testo += riga.toLatin1() + "\r\n";
+    }
+    QFile file(QDir(shell::stato().PercorsoApp).filePath(QString::fromLatin1(nomeFile)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(testo) != testo.size())
+        throw std::runtime_error("chart history not written");
+    l.IndiceStorico = -1;
+}
+
+void SvuotoBuffer()
+{
+    statoLive().IndiceRegistrazione = -1;
+}
+
+} // namespace
+
+void CalcoloScalaGrafico(double minimo, double massimo, int percentuale, int tacche,
+                         double &minimoScala, double &massimoScala)
+{
+    if (tacche == 0)
+        throw std::domain_error("chart scale without divisions");
+    const double d = massimo - minimo;
+    double t = d / 100.0;
+    t = percentuale * t;
+    t = 2.0 * t + d;
+    t = t / tacche + 1.0;
+    const double passo = std::nearbyint(t);   // halves to even
+    if (!std::isfinite(passo) || std::fabs(passo) > std::numeric_limits<std::int32_t>::max())
+        throw std::overflow_error("chart step beyond 32 bits");
+    const std::int32_t ampiezza = Intero32((long long)passo * tacche);
+    massimoScala = std::floor(ampiezza / 2.0 + (minimo + massimo) / 2.0 + 1.0);
+    minimoScala = massimoScala - ampiezza;
+}
+
+void AggiungoCampione()
+{
+    ChiudoCampione(SlotCanaleInUso, [](int s) -> std::optional<Intervallo> {
+        const int c = stato().CanaliSelezionati[std::size_t(s)].Canale;
+        // The state words are not charted; ids outside the catalogue carry no range.
+        if (c == Canale::STATOCOM || c == Canale::STATOALIM || c == Canale::STATOAUTOMAPPA || c >= NumeroCanaliCatalogo)
+            return std::nullopt;
+        CanaleCatalogo &k = statoLive().CatalogoCanali[std::size_t(c)];
+        return Intervallo{k.MinimoDati, k.MassimoDati, k.MinimoScala, k.MassimoScala, k.Percentuale, k.Tacche};
+    });
+}
+
+void AggiungoCampioneProva()
+{
+    ChiudoCampione(SlotProvaInUso, [](int s) -> std::optional<Intervallo> {
+        CanaleProva &k = statoLive().CanaliProva[std::size_t(s)];
+        return Intervallo{k.MinimoDati, k.MassimoDati, k.MinimoVisualizzato, k.MassimoVisualizzato, k.Percentuale, k.Tacche};
+    });
+}
+
+void SalvoStoricoGrafici()
+{
+    SalvoStorico(NomeFileStorico);
+}
+
+void SalvoStoricoGraficiProva()
+{
+    SalvoStorico(NomeFileStoricoProva);
+}
+
+void ImpostoScrittoriAcquisizione(ScrittoriAcquisizione nuovi)
+{
+    scrittori = std::move(nuovi);
+}
+
+void ScrivoAcquisizione()
+{
+    if (scrittori.ScrivoAcquisizione)
+        scrittori.ScrivoAcquisizione();
+    else
+        SvuotoBuffer();
+}
+
+void ScrivoAcquisizioneProva()
+{
+    if (scrittori.ScrivoAcquisizioneProva)
+        scrittori.ScrivoAcquisizioneProva();
+    else
+        SvuotoBuffer();
+}
+
+void ImpostoTempoAcqDati(std::function<int()> tempo)
+{
+    tempoAcqDati = std::move(tempo);
+}
+
+int TempoAcqDati()
+{
+    return tempoAcqDati ? tempoAcqDati() : TempoAcqDatiPredefinito;
+}
+
+const SorgenteCampione &SorgenteCanali()
+{
+    static const SorgenteCampione s{AggiungoCampione, SalvoStoricoGrafici, ScrivoAcquisizione,
+                                    SlotCanaleInUso, SlotCanaleMemorizzato, &statoLive().NuoviDatiGrafici};
+    return s;
+}
+
+const SorgenteCampione &SorgenteProva()
+{
+    static const SorgenteCampione s{AggiungoCampioneProva, SalvoStoricoGraficiProva, ScrivoAcquisizioneProva,
+                                    SlotProvaInUso, SlotProvaMemorizzato, &statoLive().NuoviDatiProva};
+    return s;
+}
+
+void RegistroCampione(const SorgenteCampione &sorgente)
+{
+    StatoLive &l = statoLive();
+    CampioneLive &campione = stato().DatiTempoReale[0];
+
+    if (l.GraficoBloccato) {
+        AvanzoNumeroCampione();
+    } else {
+        sorgente.aggiungo();
+        campione.Campione = l.NumeroCampione;
+        campione.Tempo = l.TempoCampione;
+        if (l.IndiceStorico >= NumeroVociStorico - 1)
+            sorgente.salvoStorico();
+        ++l.IndiceStorico;
+        CampioneLive &voce = l.StoricoGrafico.at(std::size_t(l.IndiceStorico));
+        voce.Campione = campione.Campione;
+        voce.Tempo = campione.Tempo;
+        for (int s = 0; s < NumeroSlotLive; ++s)
+            voce.Dato[std::size_t(s)] = sorgente.inUso(s) ? campione.Dato[std::size_t(s)] : TestoVuoto();
+        *sorgente.nuoviDati = true;
+    }
+
+    // The buffer keeps the latest samples while not recording: a recording started later
+    // writes them first, as the samples before its start.
+    if (l.IndiceRegistrazione >= NumeroVociStorico - 1) {
+        if (l.StatoRegistrazione == Registrazione::InCorso)
+            sorgente.scrivoAcquisizione();
+        else
+            l.IndiceRegistrazione = -1;
+    }
+    ++l.IndiceRegistrazione;
+    CampioneLive &voce = l.BufferRegistrazione.at(std::size_t(l.IndiceRegistrazione));
+    voce = CampioneLive();
+    voce.Dato.fill(TestoVuoto());
+    voce.Campione = l.NumeroCampione;
+    voce.Tempo = l.TempoCampione;
+    std::size_t t = 0;
+    for (int s = 0; s < NumeroSlotLive; ++s) {
+        if (sorgente.inUso(s) && sorgente.memorizzato(s))
+            voce.Dato[t++] = campione.Dato[std::size_t(s)];
+    }
+}
+
+} // namespace ecu

@@ -1,0 +1,67 @@
+#pragma once
+// Closing a chart sample: the data and display ranges of the charted channels, the sample
+// number and time, the ring of recent samples, the chart history (written to its file every
+// 241 samples) and the recording buffer (written while recording, a ring otherwise).
+#include <QString>
+
+#include <functional>
+
+namespace ecu {
+
+constexpr auto NomeFileStorico = "DATI_GRAF.GRF";
+constexpr auto NomeFileStoricoProva = "DATIPROVA_GRAF.GRF";
+
+// A display range of whole-number steps around a data range: step = round-half-even of
+// (d + 2 d margin / 100) / divisions + 1, span = step x divisions, upper = floor(span / 2 +
+// (min + max) / 2 + 1), lower = upper - span. Throws on 0 divisions or a span beyond 32 bits.
+void CalcoloScalaGrafico(double minimo, double massimo, int percentuale, int tacche,
+                         double &minimoScala, double &massimoScala);
+
+// Closes one chart-screen sample from the texts of the live record: a slot without a channel
+// shows "********", a text that is not a number "--------"; the numbers widen their channel's
+// data range (and its display range when they reach an end of it), except the state channels
+// 30, 31 and 33. Then the sample time and number advance and the sample enters the ring.
+void AggiungoCampione();
+// The same for the channels of the user-defined test message.
+void AggiungoCampioneProva();
+
+// Appends the history entries 0..IndiceStorico to the history file of the program folder and
+// empties the history. Throws when the file cannot be written (the history is then kept).
+void SalvoStoricoGrafici();
+void SalvoStoricoGraficiProva();
+
+// Writers of the acquisition file, installed by the recording; without one the buffer is
+// only emptied. Each appends buffer entries 0..IndiceRegistrazione and empties the buffer.
+struct ScrittoriAcquisizione
+{
+    std::function<void()> ScrivoAcquisizione;
+    std::function<void()> ScrivoAcquisizioneProva;
+};
+void ImpostoScrittoriAcquisizione(ScrittoriAcquisizione scrittori);
+void ScrivoAcquisizione();
+void ScrivoAcquisizioneProva();
+
+// The sample period of the live data in ms (TempoAcqDati of the link parameters), installed
+// by the link; 100 until then.
+void ImpostoTempoAcqDati(std::function<int()> tempo);
+int TempoAcqDati();
+
+// What a closed sample takes of its source: the chart-screen channel list or the test message.
+struct SorgenteCampione
+{
+    void (*aggiungo)();                  // AggiungoCampione or AggiungoCampioneProva
+    void (*salvoStorico)();
+    void (*scrivoAcquisizione)();
+    bool (*inUso)(int slot);             // the slot carries a channel
+    bool (*memorizzato)(int slot);       // the slot is recorded
+    bool *nuoviDati;                     // NuoviDatiGrafici or NuoviDatiProva
+};
+const SorgenteCampione &SorgenteCanali();
+const SorgenteCampione &SorgenteProva();
+
+// Everything after the decoding of one chart answer: while the charts are frozen only the
+// sample counter and time advance; otherwise the sample is closed, stamped into the live
+// record and appended to the history. Then, frozen or not, the recording buffer.
+void RegistroCampione(const SorgenteCampione &sorgente);
+
+} // namespace ecu

@@ -1,0 +1,173 @@
+#pragma once
+// The live-data model: the catalogue of the channels the tool knows, the chart history, the
+// recording buffer, the rings of recent samples and the counters of the charts. The channel
+// selection of the screen in front and the live-data record itself (DatiTempoReale, two
+// samples) sit in ecu::stato() beside the other run state of the ECU model; everything else
+// of the live data is here, in one struct reached through statoLive().
+#include "ecu/Stato.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace ecu {
+
+constexpr int NumeroCanaliCatalogo = 49;     // channel ids 0..48
+constexpr int NumeroSlotLive = 30;           // selection slots and texts 0..29
+constexpr int NumeroVociStorico = 241;       // chart history and recording buffer, 0..240
+constexpr int NumeroCampioniRecenti = 621;   // ring of the chart screen, 0..620
+constexpr int NumeroPuntiVideata = 111;      // ring of the small charts, 0..110
+
+// Channel ids of the catalogue as the decoder and the screens name them.
+namespace Canale {
+constexpr int P1 = 0;
+constexpr int MAP = 1;
+constexpr int TEMPGAS = 2;
+constexpr int LIVELLOGAS = 3;
+constexpr int TPS = 4;
+constexpr int Lambda1 = 5;
+constexpr int Lambda2 = 6;
+constexpr int GIRI = 7;
+constexpr int TONINJB = 8;
+constexpr int TONINJG = 9;
+constexpr int VBATT = 10;
+constexpr int IX = 11;
+constexpr int IY = 12;
+constexpr int TONREF = 13;
+constexpr int ALIMSENS = 14;
+constexpr int ABILSENS = 15;
+constexpr int QD = 16;
+constexpr int RPMFH = 17;
+constexpr int PRESSBENZSTIMATA = 27;
+constexpr int STATOCOM = 30;
+constexpr int STATOALIM = 31;
+constexpr int TEMPERATURAH2O = 32;
+constexpr int STATOAUTOMAPPA = 33;
+constexpr int FLAGTRANS = 34;
+constexpr int DELTAP = 35;
+constexpr int DELTAPTOT = 36;
+constexpr int PRESSBENZINA = 37;
+constexpr int DCINJB = 38;
+constexpr int DCINJG = 39;
+constexpr int DELTAPORTATA = 41;
+constexpr int TIPO_IMP = 43;
+constexpr int ScartoTempoIniezione = 44;     // derived, no catalogue entry
+constexpr int Parola32 = 45;                 // 4 bytes unsigned, no catalogue entry
+constexpr int Parola32ConSegno = 46;         // 4 bytes signed, no catalogue entry
+constexpr int CAMPIONI = 48;                 // time axis of the charts
+} // namespace Canale
+
+// One channel of the catalogue.
+struct CanaleCatalogo
+{
+    QString Nome;                    // 20 characters, blank-padded
+    bool InGrafico = false;          // plotted on one of the charts
+    QString UnitaMisura;
+    double Minimo = 0.0;             // default range
+    double Massimo = 0.0;
+    double MinimoScala = 0.0;        // chart axis as the auto scale computed it
+    double MassimoScala = 0.0;
+    double MinimoDisegnato = 0.0;    // chart axis as last drawn
+    double MassimoDisegnato = 0.0;
+    double MinimoDati = 0.0;         // values seen in the chart window
+    double MassimoDati = 0.0;
+    std::int16_t Tacche = 0;         // divisions of the axis
+    std::int16_t Tick = 0;           // subdivisions per division
+    std::int16_t Percentuale = 0;    // margin of the auto scale, percent
+    QString Formato;
+    std::uint8_t NumByte = 0;        // bytes in a channel-list live record
+};
+
+// One channel of the user-defined test message, as the test-message settings define it.
+struct CanaleProva
+{
+    QString Nome;                    // the first empty name ends the list
+    int Byte = 2;                    // width on the wire: 1, 2 or 4
+    QString Formato = QStringLiteral("#0");
+    int Complemento = 0;             // 1: signed
+    double Amplificazione = 1.0;
+    double Offset = 0.0;
+    int Memorizzato = 0;             // 1: recorded
+    double Minimo = 0.0;
+    double Massimo = 100.0;
+    double MinimoVisualizzato = 0.0; // display range of its chart
+    double MassimoVisualizzato = 100.0;
+    double MinimoPrecedente = 0.0;
+    double MassimoPrecedente = 0.0;
+    double MinimoDati = 0.0;
+    double MassimoDati = 0.0;
+    std::int16_t Tacche = 10;
+    std::int16_t Tick = 0;
+    std::int16_t Percentuale = 2;
+};
+
+// One point of a small chart of a calibration screen.
+struct PuntoGrafico
+{
+    double Valore = 0.0;
+    double Valore2 = 0.0;
+    std::int32_t Campione = -1;      // -1: empty
+};
+
+// StatoRegistrazione values.
+namespace Registrazione {
+constexpr int Ferma = 0;
+constexpr int InCorso = 1;
+constexpr int InPausa = 2;
+} // namespace Registrazione
+
+struct StatoLive
+{
+    std::array<CanaleCatalogo, NumeroCanaliCatalogo> CatalogoCanali{};
+
+    // Chart history (written out every 241 samples) and recording buffer (a ring while not
+    // recording); the index is the last entry written, -1 when empty.
+    std::array<CampioneLive, NumeroVociStorico> StoricoGrafico{};
+    int IndiceStorico = -1;
+    std::array<CampioneLive, NumeroVociStorico> BufferRegistrazione{};
+    int IndiceRegistrazione = -1;
+    int StatoRegistrazione = Registrazione::Ferma;
+
+    // Chart screen: sample counter and time, the ring of recent samples, the window start.
+    std::int32_t NumeroCampione = 0;
+    double TempoCampione = 0.0;
+    std::array<CampioneLive, NumeroCampioniRecenti> CampioniRecenti{};
+    std::int16_t IndiceCampioniRecenti = -1;
+    std::int32_t InizioFinestra = 0;
+    bool GraficoBloccato = false;
+    bool NuoviDatiGrafici = false;
+    bool NuoviDatiProva = false;
+
+    // User-defined test message, charted instead of the channel list while MessaggioNuovo.
+    std::array<CanaleProva, NumeroSlotLive> CanaliProva{};
+    bool MessaggioNuovo = false;
+
+    // Small chart of the calibration screen in front.
+    std::array<PuntoGrafico, NumeroPuntiVideata> CampioniVideata{};
+    std::int32_t CampioneVideata = -1;
+
+    // Lambda calibration screen: the probe shown (0 or 1) and the last learnt value.
+    int SondaCorrente = 0;
+    double UltimoValoreLambda = 0.0;
+
+    // Text slot of each live quantity of the light-mapping and sensor-calibration answers.
+    std::array<std::uint8_t, 20> SlotDatiLive{};
+
+    void reset();
+};
+
+StatoLive &statoLive();
+
+// (Re)builds every entry of the catalogue: defaults for all 49 ids, then the defined channels
+// with their names and units from the language file ([PAR_CANALI] key + ".NOME" / ".UM").
+// The plotted flag and the axis and data ranges are left as they are.
+void InizializzoCanali();
+
+// The language-file key of a defined channel; empty for the ids without an entry.
+QString ChiaveCanale(int canale);
+
+// The caption of a channel: the name, then " (" + unit + ")" when there is a unit.
+QString DidascaliaCanale(int canale);
+
+} // namespace ecu

@@ -1,0 +1,30 @@
+#pragma once
+// The 8-character display texts of the live data and the number formats they are written
+// with ("#0", "#0.0", "#0.00", "#0.000"): halves are rounded away from zero.
+#include <QString>
+
+namespace ecu {
+
+constexpr int LarghezzaTestoLive = 8;
+
+// A missing value or an absent sensor.
+QString TestoMancante();
+// A slot without a channel when a chart sample is closed.
+QString TestoSenzaCanale();
+// Eight blanks.
+QString TestoVuoto();
+
+// The value with the display format, "." as decimal point whatever the locale, so that the
+// texts read back the same everywhere.
+QString FormattoNumero(double valore, const QString &formato);
+
+// The last 8 characters of eight blanks followed by the text (a longer text keeps its end).
+QString TestoADestra(const QString &testo);
+// The text from the left, cut after 8 characters and padded with blanks.
+QString TestoASinistra(const QString &testo);
+
+// True when the text, without its leading and trailing blanks, is an optional sign followed
+// by digits with at most one decimal separator ("," or "."). "--------" and blanks are not.
+bool TestoNumerico(const QString &testo);
+
+} // namespace ecu

@@ -1,0 +1,105 @@
+#include "AmbienteLive.h"
+
+#include "ecu/live/TestiLive.h"
+
+#include <QFile>
+
+namespace ecutest {
+namespace {
+
+using ecu::statoLive;
+using namespace ecu::Canale;
+
+TEST(ScalaGrafico, WholeStepsAroundTheDataRange)
+{
+    struct Caso { double minimo, massimo; int percentuale, tacche; double basso, alto; };
+    const Caso casi[] = {
+        {0, 100, 2, 10, -4, 106},
+        {20, 20, 2, 10, 16, 26},
+        {0, 0, 2, 10, -4, 6},
+        {0, 300, 1, 6, -5, 307},      // (300 + 6) / 6 + 1 = 52, span 312
+        {-10.5, 10.5, 0, 2, -11, 13}, // 11.5 halves to even: 12, span 24
+    };
+    for (const Caso &c : casi) {
+        double basso = 0, alto = 0;
+        ecu::CalcoloScalaGrafico(c.minimo, c.massimo, c.percentuale, c.tacche, basso, alto);
+        EXPECT_EQ(basso, c.basso) << c.minimo << ".." << c.massimo;
+        EXPECT_EQ(alto, c.alto) << c.minimo << ".." << c.massimo;
+    }
+    double basso = 0, alto = 0;
+    EXPECT_THROW(ecu::CalcoloScalaGrafico(0, 10, 2, 0, basso, alto), std::domain_error);
+    EXPECT_THROW(ecu::CalcoloScalaGrafico(-1e12, 1e12, 2, 10, basso, alto), std::overflow_error);
+}
+
+class ChiusuraCampione : public AmbienteLive
+{
+protected:
+    ecu::CanaleCatalogo &Voce(int id) { return statoLive().CatalogoCanali.at(std::size_t(id)); }
+    void Testi(std::initializer_list<const char *> testi)
+    {
+        int s = 0;
+        for (const char *t : testi)
+            ecu::stato().DatiTempoReale[0].Dato.at(std::size_t(s++)) = QString::fromLatin1(t);
+    }
+};
+
+TEST_F(ChiusuraCampione, SlotWithoutChannelShowsStarsAndNonNumbersShowDashes)
+{
+    Seleziono({P1, -1, MAP, STATOCOM, STATOALIM, STATOAUTOMAPPA});
+    Testi({"    1500", "    9999", "        ", "--------", "    abcd", "      12"});
+    ecu::AggiungoCampione();
+    EXPECT_EQ(Testo(0), QStringLiteral("    1500"));
+    EXPECT_EQ(Testo(1), ecu::TestoSenzaCanale());   // the first -1 is not the end here
+    EXPECT_EQ(Testo(2), ecu::TestoMancante());
+    EXPECT_EQ(Testo(3), QStringLiteral("--------"));  // state channels keep their text
+    EXPECT_EQ(Testo(4), QStringLiteral("    abcd"));
+    EXPECT_EQ(Testo(5), QStringLiteral("      12"));
+    EXPECT_EQ(Testo(29), ecu::TestoSenzaCanale());
+    // The ring holds blanks for the slot without a channel.
+    const ecu::CampioneLive &anello = statoLive().CampioniRecenti[0];
+    EXPECT_EQ(statoLive().IndiceCampioniRecenti, 0);
+    EXPECT_EQ(anello.Dato[1], ecu::TestoVuoto());
+    EXPECT_EQ(anello.Dato[0], QStringLiteral("    1500"));
+    EXPECT_EQ(anello.Campione, 1);
+}
+
+TEST_F(ChiusuraCampione, FirstSampleSetsTheRanges_LaterOnesWidenThemAtTheEnds)
+{
+    Seleziono({P1});
+    Testi({"      20"});
+    ecu::AggiungoCampione();
+    EXPECT_EQ(Voce(P1).MinimoDati, 20);
+    EXPECT_EQ(Voce(P1).MassimoDati, 20);
+    EXPECT_EQ(Voce(P1).MinimoScala, 16);
+    EXPECT_EQ(Voce(P1).MassimoScala, 26);
+
+    Testi({"      24"});   // inside the display range: only the data range moves
+    ecu::AggiungoCampione();
+    EXPECT_EQ(Voce(P1).MassimoDati, 24);
+    EXPECT_EQ(Voce(P1).MassimoScala, 26);
+
+    Testi({"      26"});   // reaches the upper end: computed again from 20..26
+    ecu::AggiungoCampione();
+    EXPECT_EQ(Voce(P1).MassimoDati, 26);
+    EXPECT_EQ(Voce(P1).MinimoScala, 14);
+    EXPECT_EQ(Voce(P1).MassimoScala, 34);
+}
+
+TEST_F(ChiusuraCampione, SampleTimesFollowThePeriod_TheRingWrapsAfterSlot620)
+{
+    Seleziono({P1});
+    ecu::ImpostoTempoAcqDati([] { return 100; });
+    for (int i = 1; i <= 622; ++i) {
+        Testi({"       5"});
+        ecu::AggiungoCampione();
+        if (i <= 3) {
+            EXPECT_DOUBLE_EQ(statoLive().TempoCampione, (i - 1) * 0.1);
+        }
+    }
+    EXPECT_EQ(statoLive().NumeroCampione, 622);
+    EXPECT_EQ(statoLive().IndiceCampioniRecenti, 0);
+    EXPECT_EQ(statoLive().CampioniRecenti[0].Campione, 622);
+}
+
+} // namespace
+} // namespace ecutest
