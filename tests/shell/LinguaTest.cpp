@@ -82,3 +82,11 @@ TEST_F(FileLingua, SecondInstanceMessageExistsInBothLanguages)
         EXPECT_FALSE(file.readString(QStringLiteral("AVVIO"), QStringLiteral("ALTRAISTANZA")).isEmpty()) << nome;
     }
 }
+
+TEST_F(FileLingua, AccentedTextsReadBackIntact)
+{
+    ASSERT_TRUE(QFile::copy(FileDati("ITALIANO.L93"), programma.file(QStringLiteral("ITALIANO.L93"))));
+    stato().Lingua = QStringLiteral("ITALIANO");
+    EXPECT_TRUE(LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("ALTRAISTANZA")).contains(QStringLiteral("già")));
+    EXPECT_EQ(LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("SI")), QStringLiteral("&Sì"));
+}
