@@ -3,8 +3,9 @@
 // FixedCols columns are the grey headings, part of the grid's cells. Row and Col are the
 // current cell; RowSel and ColSel the other corner of the selected range (setting Row or Col
 // makes the current cell the whole range). The Cell... properties act on the current cell,
-// or with FillStyle Repeat on every cell of the selected range. Like the grid control of the forms it starts with 2 rows,
-// 2 columns and one fixed row and column. Cells are not edited in place.
+// or with FillStyle Repeat on every cell of the selected range. Like the grid control of the
+// forms it starts with 2 rows, 2 columns and one fixed row and column. Cells are not edited
+// in place.
 #include "Controls.h"
 
 #include <QTableWidget>

@@ -3,7 +3,15 @@
 #include "platform/forms/Form.h"
 
 #include <QApplication>
+#include <QString>
 #include <QTest>
+#include <ostream>
+
+// Texts in test messages as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace formtests {
 
