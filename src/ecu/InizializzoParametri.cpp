@@ -45,7 +45,7 @@ void InizializzoParametri()
         inizializzoCanali()();
 
     // Every value and copy 0, then the formats, widths and limits.
-    parametri() = Parametri();
+    parametri().reset();
     ImpostoLimiti(parametri(), shell::edizione().modello93());
 
     // The remembered paths are forgotten at every start; nothing reads them back.

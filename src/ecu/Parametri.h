@@ -66,6 +66,9 @@ struct Parametri
 
     // RPM signal
     std::array<ParametroEsteso, 15> ParametriGiri{};
+
+    // Every value, copy, format, width and limit back to 0 or empty.
+    void reset() { *this = Parametri(); }
 };
 
 Parametri &parametri();

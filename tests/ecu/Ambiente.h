@@ -113,7 +113,7 @@ protected:
         shell::stato().reset();
         shell::edizione() = shell::Edizione();
         ecu::stato().reset();
-        ecu::parametri() = ecu::Parametri();
+        ecu::parametri().reset();
         ecu::AzzeroBracci();
         ecu::ImpostoServiziRichieste(&richieste);
         ecu::ImpostoVideataInFronte(&videata);
