@@ -1,0 +1,153 @@
+#include "ParametriCollegamento.h"
+
+#include "link/Collegamento.h"
+#include "link/Parametri5Baud.h"
+#include "link/StatoLink.h"
+#include "shell/Testi.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace kline {
+
+namespace {
+
+const QString Sezione = QStringLiteral("ParametriCollegamento");
+
+QString Testo(const QString &chiave)
+{
+    return shell::LeggoTesto(Sezione, chiave);
+}
+
+constexpr int BaudAmmessi[] = {10400, 19200, 38400};
+
+} // namespace
+
+ParametriCollegamento::ParametriCollegamento(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(Sezione);
+    setWindowTitle(Testo(QStringLiteral("CAPTION")));
+    auto *modulo = new QFormLayout;
+
+    Porta = new QLineEdit(this);
+    Porta->setObjectName(QStringLiteral("PORTA"));
+    modulo->addRow(Testo(QStringLiteral("LAB.PORTA")), Porta);
+
+    for (const auto &chiave : ChiaviParametri) {
+        const QString nome = QString::fromLatin1(chiave.nome);
+        const QString etichetta = Testo(QStringLiteral("LAB.") + nome);
+        if (std::strcmp(chiave.nome, "BAUDRATE") == 0) {
+            Baud = new QComboBox(this);
+            Baud->setObjectName(nome);
+            for (int b : BaudAmmessi)
+                Baud->addItem(QString::number(b), b);
+            modulo->addRow(etichetta, Baud);
+            continue;
+        }
+        auto *campo = new QLineEdit(this);
+        campo->setObjectName(nome);
+        campi_[chiave.nome] = campo;
+        modulo->addRow(etichetta, campo);
+    }
+
+    Segnalazione = new QLabel(this);
+    Segnalazione->setWordWrap(true);
+    Salva = new QPushButton(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("SALVA")), this);
+    Esci = new QPushButton(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")), this);
+    auto *tasti = new QHBoxLayout;
+    tasti->addStretch();
+    tasti->addWidget(Salva);
+    tasti->addWidget(Esci);
+
+    auto *principale = new QVBoxLayout(this);
+    principale->addLayout(modulo);
+    principale->addWidget(Segnalazione);
+    principale->addLayout(tasti);
+
+    connect(Salva, &QPushButton::clicked, this, [this] {
+        if (SalvoDati())
+            accept();
+    });
+    connect(Esci, &QPushButton::clicked, this, &QDialog::reject);
+
+    MostroDati();
+}
+
+QLineEdit *ParametriCollegamento::Campo(const char *chiave) const
+{
+    const auto it = campi_.find(chiave);
+    return it == campi_.end() ? nullptr : it->second;
+}
+
+void ParametriCollegamento::MostroDati()
+{
+    const ParametriLink &p = stato().Parametri;
+    Porta->setText(p.Porta);
+    Baud->setCurrentIndex(std::max(0, Baud->findData(p.BAUDRATE)));
+    for (const auto &chiave : ChiaviParametri)
+        if (QLineEdit *campo = Campo(chiave.nome))
+            campo->setText(TestoParametro(chiave, ValoreParametro(p, chiave.nome)));
+}
+
+void ParametriCollegamento::SegnaloErrore(QWidget *campo, const QString &chiaveTesto)
+{
+    QApplication::beep();
+    Segnalazione->setStyleSheet(QStringLiteral("color: red"));
+    Segnalazione->setText(Testo(chiaveTesto));
+    if (campo) {
+        campo->setStyleSheet(QStringLiteral("color: red"));
+        campo->setFocus();
+        if (auto *riga = qobject_cast<QLineEdit *>(campo))
+            riga->selectAll();
+    }
+}
+
+bool ParametriCollegamento::SalvoDati()
+{
+    for (auto &[nome, campo] : campi_)
+        campo->setStyleSheet(QString());
+    Porta->setStyleSheet(QString());
+    Segnalazione->clear();
+
+    ParametriLink p = stato().Parametri;
+    p.Porta = Porta->text().trimmed();
+    if (p.Porta.isEmpty()) {
+        SegnaloErrore(Porta, QStringLiteral("SEGNALAZIONE.0"));
+        return false;
+    }
+    ImpostoParametro(p, "BAUDRATE", Baud->currentData().toInt());
+    for (const auto &chiave : ChiaviParametri) {
+        QLineEdit *campo = Campo(chiave.nome);
+        if (!campo)
+            continue;
+        int valore = 0;
+        if (!LeggoTestoParametro(chiave, campo->text(), valore)) {
+            SegnaloErrore(campo, QStringLiteral("SEGNALAZIONE.0"));
+            return false;
+        }
+        ImpostoParametro(p, chiave.nome, valore);
+    }
+    if (!SalvoParametri5Baud(p)) {
+        SegnaloErrore(nullptr, QStringLiteral("SEGNALAZIONE.1"));
+        return false;
+    }
+    LeggoParametri5Baud();
+    return true;
+}
+
+int ApriParametriCollegamento(QWidget *parent)
+{
+    ChiudoCollegamento();
+    ParametriCollegamento finestra(parent);
+    return finestra.exec();
+}
+
+} // namespace kline

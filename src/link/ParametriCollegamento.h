@@ -1,0 +1,45 @@
+#pragma once
+// The link-parameters screen: the fourteen keys of "PARAM5B.INI" and the serial port, with
+// range checks, saved in one step. Texts from section "ParametriCollegamento" of the
+// language file; button captions from "TASTI".
+#include <QDialog>
+
+#include <map>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kline {
+
+class ParametriCollegamento : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ParametriCollegamento(QWidget *parent = nullptr);
+
+    // Checks every value; the first bad one is selected and painted red with a message.
+    // Saves and reads the parameters again when all are good. True when saved.
+    bool SalvoDati();
+
+    // Controls, by key name ("BAUDRATE" is a combo box, the port is PORTA).
+    QLineEdit *Campo(const char *chiave) const;
+    QComboBox *Baud = nullptr;
+    QLineEdit *Porta = nullptr;
+    QLabel *Segnalazione = nullptr;
+    QPushButton *Salva = nullptr;
+    QPushButton *Esci = nullptr;
+
+private:
+    void MostroDati();
+    void SegnaloErrore(QWidget *campo, const QString &chiaveTesto);
+
+    std::map<std::string, QLineEdit *> campi_;
+};
+
+// Drops the link and shows the screen modally; returns the dialog's result.
+int ApriParametriCollegamento(QWidget *parent);
+
+} // namespace kline
