@@ -85,6 +85,8 @@ public:
     bool Enabled() const { return !this->testAttribute(Qt::WA_ForceDisabled); }
     bool Visible() const
     {
+        if (this->isWindow())
+            return this->isVisible(); // a form is visible once shown
         return !(this->isHidden() && this->testAttribute(Qt::WA_WState_ExplicitShowHide));
     }
 
@@ -163,5 +165,16 @@ protected:
 private:
     bool enterMovesFocus_ = false;
 };
+
+// Sets a control from code the screens' way: the control is disabled, set and enabled again,
+// so that its handler, which acts only while its control is enabled, does nothing. The control
+// ends enabled, as that convention has it.
+template <class C, class Set>
+void setQuietly(C &control, Set set)
+{
+    control.setEnabled(false);
+    set();
+    control.setEnabled(true);
+}
 
 } // namespace platform

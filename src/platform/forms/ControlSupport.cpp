@@ -81,6 +81,9 @@ bool validateLeaving(QWidget *self, ControlEvents &events, Qt::FocusReason reaso
     if (!reasonValidates(reason) || !target || target == self
         || target->property("noValidation").toBool())
         return true;
+    // A control disabled or hidden while it had the focus cannot keep it.
+    if (!self->isEnabled() || !self->isVisible())
+        return true;
     bool cancel = false;
     events.Validate(cancel);
     if (!cancel)

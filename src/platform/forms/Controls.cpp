@@ -21,6 +21,16 @@ CommandButton::CommandButton(QWidget *parent) : Control<QPushButton>(parent)
     connect(this, &QPushButton::clicked, this, [this] { Click(); });
 }
 
+void CommandButton::takeKey(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        click();
+        return;
+    }
+    Control<QPushButton>::takeKey(event);
+}
+
 Label::Label(QWidget *parent) : Control<QLabel>(parent)
 {
 }

@@ -22,6 +22,7 @@
 
 namespace platform {
 
+// A button; Click comes from a mouse click, Space or Enter while it has the focus.
 class CommandButton : public Control<QPushButton>
 {
 public:
@@ -29,6 +30,9 @@ public:
     QString Caption() const { return text(); }
     void setCaption(const QString &caption) { setText(caption); }
     Event<> Click;
+
+protected:
+    void takeKey(QKeyEvent *event) override;
 };
 
 class Label : public Control<QLabel>

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace platform {
 namespace {
@@ -72,6 +73,36 @@ void FileListBox::Refresh()
         AddItem(name);
     if (!chosen.isEmpty())
         setFileName(chosen);
+}
+
+DriveListBox::DriveListBox(QWidget *parent) : ComboBox(parent)
+{
+    Refresh();
+}
+
+bool DriveListBox::setDrive(const QString &root)
+{
+    for (int i = 0; i < ListCount(); ++i) {
+        if (List(i).compare(root, Qt::CaseInsensitive) == 0) {
+            setListIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DriveListBox::Refresh()
+{
+    const QString chosen = Drive();
+    QStringList roots;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady() && !roots.contains(volume.rootPath()))
+            roots << volume.rootPath();
+    Clear();
+    for (const QString &root : sortedNames(roots))
+        AddItem(root);
+    if (!chosen.isEmpty())
+        setDrive(chosen);
 }
 
 FolderTree::FolderTree(QWidget *parent) : Control<QTreeWidget>(parent)

@@ -1,6 +1,6 @@
 #pragma once
-// The file list box (the files of one folder matching a pattern) and the folder tree (the
-// folders under a root, giving the chosen folder's full path).
+// The file list box (the files of one folder matching a pattern), the drive list and the folder
+// tree (the folders under a root, giving the chosen folder's full path).
 #include "Controls.h"
 
 #include <QTreeWidget>
@@ -28,6 +28,19 @@ public:
 private:
     QString path_;
     QString pattern_ = QStringLiteral("*.*");
+};
+
+// The drives of the machine: the root folders of the mounted volumes that are ready, in name
+// order. Drive is the chosen one's root; Click is raised when it changes.
+class DriveListBox : public ComboBox
+{
+public:
+    explicit DriveListBox(QWidget *parent = nullptr);
+    QString Drive() const { return Text(); }
+    // Chooses the drive of that root; false when it is not listed.
+    bool setDrive(const QString &root);
+    // Reads the drives again, keeping the chosen one where it is still there.
+    void Refresh();
 };
 
 // The folders under Root, read as they are opened. Path is the chosen folder's full path;

@@ -28,7 +28,6 @@ int Form::showModal(int answerIfClosed)
     QEventLoop loop;
     loop_ = &loop;
     show();
-    raise();
     activateWindow();
     QPointer<Form> self(this);
     loop.exec(QEventLoop::DialogExec);
@@ -56,6 +55,8 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     if (widget != this && !isAncestorOf(widget))
         return false;
     auto *keyEvent = static_cast<QKeyEvent *>(event);
+    if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab)
+        return false; // Tab moves the focus before any key event sees it
     int code = keyCodeOf(*keyEvent);
     if (code != 0) {
         KeyDown(code, shiftMaskOf(keyEvent->modifiers()));

@@ -10,7 +10,8 @@
 //   Controls.h       buttons, labels, text boxes, check and option boxes, frames, panels,
 //                    combo and list boxes, scroll bars, sliders, progress bars
 //   ControlArray.h   controls by name and index
-//   TabStrip.h, Grid.h, TreeView.h, FileControls.h, PictureBox.h
+//   TabStrip.h, Grid.h, TreeView.h, PictureBox.h, LineShape.h
+//   FileControls.h   file list box, drive list, folder tree
 //   Timer.h          timers with Interval and Enabled
 //   Pointer.h        the hourglass pointer and the beep
 //   NumberFormat.h   "#0", "#0.0", "#0.00", "#0.000"
@@ -19,6 +20,7 @@
 #include "FileControls.h"
 #include "Form.h"
 #include "Grid.h"
+#include "LineShape.h"
 #include "NumberFormat.h"
 #include "PictureBox.h"
 #include "Pointer.h"

@@ -156,6 +156,19 @@ TEST_F(FocusEvents, ValidateCancelAlsoRefusesTheClickOnAButton)
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(FocusEvents, AFocusedControlDisabledByCodeLosesTheFocusWithoutValidate)
+{
+    int validations = 0;
+    first.Validate = [&](bool &cancel) {
+        ++validations;
+        cancel = true;
+    };
+    first.setEnabled(false);
+    EXPECT_FALSE(first.hasFocus());
+    EXPECT_EQ(validations, 0);
+    EXPECT_EQ(log, "first- second+ ");
+}
+
 TEST_F(FocusEvents, AControlWithoutCausesValidationTakesTheFocusWithoutValidate)
 {
     int validations = 0;

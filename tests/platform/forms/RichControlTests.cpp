@@ -1,8 +1,9 @@
-// Tab strips, grids, tree views, file lists, folder trees and picture boxes.
+// Tab strips, grids, tree views, file and drive lists, folder trees, picture boxes and lines.
 #include "ShownForm.h"
 #include "support/TempFolder.h"
 #include "platform/forms/FileControls.h"
 #include "platform/forms/Grid.h"
+#include "platform/forms/LineShape.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TabStrip.h"
 #include "platform/forms/TreeView.h"
@@ -255,6 +256,43 @@ TEST(PictureBoxes, TheDrawingSurvivesAResizeAndAPictureCopy)
     chart.PaintPicture(saved.copy(0, 0, 50, 50), 100, 0);
     EXPECT_EQ(chart.Point(115, 15), colour::Blue);
     EXPECT_EQ(chart.Point(15, 15), colour::White);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LineShapes, EndPointsInThePictureScaleOrInTwips)
+{
+    PictureBox chart;
+    chart.resize(300, 100);
+    chart.Scale(0, 1024, 300, 0);
+    LineShape threshold(&chart);
+    threshold.setPoints(0, 512, 300, 512);
+    EXPECT_EQ(threshold.start(), QPointF(0, 50));
+    EXPECT_EQ(threshold.end(), QPointF(300, 50));
+    EXPECT_DOUBLE_EQ(threshold.Y1(), 512);
+    threshold.setY2(1024);
+    EXPECT_EQ(threshold.end(), QPointF(300, 0));
+    EXPECT_TRUE(threshold.geometry().contains(QPoint(150, 25)));
+    EXPECT_TRUE(threshold.testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    Form form;
+    LineShape axis(&form);
+    axis.setPoints(150, 300, 1650, 300);
+    EXPECT_EQ(axis.start(), QPointF(10, 20));
+    EXPECT_DOUBLE_EQ(axis.X2(), 1650);
+}
+
+TEST(DriveLists, TheRootOfTheFileSystemIsListed)
+{
+    DriveListBox drives;
+    ASSERT_GT(drives.ListCount(), 0);
+    EXPECT_TRUE(drives.setDrive(QDir::rootPath()));
+    EXPECT_EQ(drives.Drive(), QDir::rootPath());
+    drives.Refresh();
+    EXPECT_EQ(drives.Drive(), QDir::rootPath());
+    EXPECT_FALSE(drives.setDrive("no such drive"));
 }
 
 } // namespace

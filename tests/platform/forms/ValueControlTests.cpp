@@ -223,3 +223,49 @@ TEST(ButtonClicks, AButtonClickRaisesClickOnlyWhenEnabled)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ButtonClicks, EnterAndSpaceOnTheFocusedButtonClickIt)
+{
+    Form form;
+    CommandButton button(&form);
+    int clicks = 0;
+    button.Click = [&] { ++clicks; };
+    ASSERT_TRUE(formtests::showActive(form));
+    button.setFocus();
+    QTest::keyClick(&button, Qt::Key_Return);
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(QuietSetting, AHandlerTestingEnabledDoesNothingForAValueSetQuietly)
+{
+    ComboBox combo;
+    combo.AddItem("a");
+    combo.AddItem("b");
+    int actions = 0;
+    combo.Click = [&] {
+        if (combo.Enabled())
+            ++actions;
+    };
+    combo.setEnabled(false);
+    setQuietly(combo, [&] { combo.setListIndex(1); });
+    EXPECT_EQ(combo.ListIndex(), 1);
+    EXPECT_EQ(actions, 0);
+    EXPECT_TRUE(combo.Enabled()) << "enabled again afterwards";
+    combo.setListIndex(0);
+    EXPECT_EQ(actions, 1);
+}
+
+TEST(FormVisibility, AFormIsVisibleOnceShown)
+{
+    Form form;
+    EXPECT_FALSE(form.Visible());
+    form.show();
+    EXPECT_TRUE(form.Visible());
+    form.hide();
+    EXPECT_FALSE(form.Visible());
+}
+
+} // namespace
