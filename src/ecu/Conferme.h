@@ -33,8 +33,6 @@ struct CodiceConferma
     void (*copia)(Parametri &) = nullptr;   // stay copy of the values now in the ECU
 };
 
-constexpr int QualsiasiVideata = -1;
-
 struct ConfermaVideata
 {
     std::uint8_t lid;

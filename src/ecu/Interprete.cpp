@@ -4,6 +4,7 @@
 #include "ecu/StatoCentralina.h"
 #include "ecu/Videata.h"
 #include "platform/Clock.h"
+#include "shell/Stato.h"
 
 #include <exception>
 
@@ -147,6 +148,42 @@ void ConcludoLista(Lista lista)
     videataInFronte().Abilito();
     r.PuntatorePredefinito();
     r.ImpostoPossoInviare(true);
+}
+
+Braccio CreoBraccio(FormaBraccio forma)
+{
+    return [forma = std::move(forma)](const Risposta &risposta) {
+        ServiziRichieste &r = richieste();
+        auto accettata = [&] {
+            const bool videataGiusta = forma.videata == QualsiasiVideata
+                                       || shell::stato().VideataAttiva == forma.videata;
+            const bool codiceGiusto = forma.codici.empty()
+                                      || std::find(forma.codici.begin(), forma.codici.end(),
+                                                   r.CodiceRichiesta()) != forma.codici.end();
+            return videataGiusta && codiceGiusto;
+        };
+        auto rifiuto = [&] { return forma.riarmoSeRifiutata ? RiarmoDopoRifiuto() : Esito::NonMia; };
+
+        if (forma.memorizzoPrimaDelTest) {
+            r.FermoTimeOut();
+            if (forma.decodifico)
+                forma.decodifico(risposta);
+            if (!accettata())
+                return rifiuto();
+        } else {
+            if (!accettata())
+                return rifiuto();
+            r.FermoTimeOut();
+            if (forma.decodifico)
+                forma.decodifico(risposta);
+        }
+        if (ProseguoLista(forma.lista, forma.pausa))
+            return Esito::Gestita;
+        ConcludoLista(forma.lista);
+        if (forma.fine)
+            forma.fine();
+        return Esito::Gestita;
+    };
 }
 
 } // namespace ecu

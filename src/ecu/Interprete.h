@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,5 +70,25 @@ void PercorsoFallimento(int codiceIngresso, bool chiudoFile);
 // form enabled, the default pointer and sending allowed again.
 bool ProseguoLista(Lista lista, bool pausa = true);
 void ConcludoLista(Lista lista);
+
+constexpr int QualsiasiVideata = -1;
+
+// The common shape of a parameter-set arm, filled in by each set:
+//   acceptance (screen and code) -> answer timer stopped -> decoding and storing ->
+//   pause -> next request of the list -> at its end ConcludoLista, then the arm's own end.
+// A store-then-test arm stops the timer and decodes before it tests.
+struct FormaBraccio
+{
+    int videata = QualsiasiVideata;         // VideataAttiva required, or any screen
+    std::vector<int> codici;                // accepted request codes; empty: any code
+    bool riarmoSeRifiutata = false;         // failed test: restart at 200 ms instead of drop
+    bool memorizzoPrimaDelTest = false;
+    Lista lista = Lista::SequenzaMessaggi;
+    bool pausa = true;
+    std::function<void(const Risposta &)> decodifico;
+    std::function<void()> fine;             // after the end of the list
+};
+
+Braccio CreoBraccio(FormaBraccio forma);
 
 } // namespace ecu

@@ -188,3 +188,79 @@ TEST(RispostaTest, FieldsAreReadLeastSignificantFirstAndNeverPastTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+struct CasoForma
+{
+    const char *cosa;
+    bool memorizzoPrima;
+    bool riarmo;
+    int videata;
+    int codice;
+    bool accettata;
+    bool decodificata;
+    int riarmi;
+};
+
+class FormaComune : public ecutest::AmbienteEcu
+{
+};
+
+TEST_F(FormaComune, AcceptanceDecodingAndRefusalFollowTheArmsShape)
+{
+    const CasoForma casi[] = {
+        {"accepted", false, false, 10, 420, true, true, 0},
+        {"other code dropped", false, false, 10, 421, false, false, 0},
+        {"other screen restarts", false, true, 9, 420, false, false, 1},
+        {"store-then-test stores even when refused", true, true, 10, 999, false, true, 1},
+        {"store-then-test accepted", true, true, 10, 420, true, true, 0},
+    };
+    for (const CasoForma &c : casi) {
+        SCOPED_TRACE(c.cosa);
+        ecu::AzzeroBracci();
+        int decodifiche = 0, fini = 0;
+        ecu::FormaBraccio forma;
+        forma.videata = 10;
+        forma.codici = {420};
+        forma.riarmoSeRifiutata = c.riarmo;
+        forma.memorizzoPrimaDelTest = c.memorizzoPrima;
+        forma.decodifico = [&](const ecu::Risposta &r) { decodifiche += r.Byte(3); };
+        forma.fine = [&] { ++fini; };
+        ecu::BracciLettura().Registro(0xC5, ecu::CreoBraccio(forma));
+
+        shell::stato().VideataAttiva = c.videata;
+        richieste.codice = c.codice;
+        richieste.riarmi = 0;
+        richieste.timeOutAttivo = true;
+        richieste.possoInviare = false;
+        videata.eventi.clear();
+        ecu::InterpretoLetturaParametri(Byte({0x61, 0xC5, 1}));
+
+        EXPECT_EQ(decodifiche, c.decodificata ? 1 : 0);
+        EXPECT_EQ(fini, c.accettata ? 1 : 0);
+        EXPECT_EQ(richieste.riarmi, c.riarmi);
+        EXPECT_EQ(richieste.possoInviare, c.accettata);
+        EXPECT_EQ(richieste.codice, c.accettata ? -1 : c.codice);
+        EXPECT_EQ(richieste.timeOutAttivo, !c.accettata && (!c.memorizzoPrima || c.riarmi > 0));
+    }
+}
+
+TEST_F(FormaComune, ArmOnTheWriteQueueWithoutPause_ContinuesTheQueue)
+{
+    ecu::FormaBraccio forma;
+    forma.codici = {550};
+    forma.lista = ecu::Lista::CodaMessaggi;
+    forma.pausa = false;
+    ecu::BracciLettura().Registro(0xD9, ecu::CreoBraccio(forma));
+    richieste.codice = 550;
+    richieste.daInviareCoda = {550};
+    ecu::InterpretoLetturaParametri(Byte({0x61, 0xD9}));
+    EXPECT_EQ(richieste.invii, 1);
+    EXPECT_EQ(orologio.pauseCount(), 0);
+    ecu::InterpretoLetturaParametri(Byte({0x61, 0xD9}));
+    EXPECT_EQ(richieste.posizioneCoda, -1);
+    EXPECT_EQ(videata.eventi, (std::vector<std::string>{"VisualizzoDati", "Abilito"}));
+}
+
+} // namespace
