@@ -371,3 +371,35 @@ TEST_F(Apertura, OtherDatabaseWithItsOwnList_IsCreatedWithItsTypesAndLimits)
     ChiudoDatabase(QStringLiteral("archivio"));
     EXPECT_EQ(Contenuto(percorso), prima);
 }
+
+TEST_F(Apertura, CreatedTables_AcceptAndRefuseRowsAsTheirTypesAndKeysSay)
+{
+    ASSERT_TRUE(apro());
+    ChiudoDBSensori();
+    struct Caso
+    {
+        const char *sql;
+        bool accettata;
+    };
+    const Caso casi[] = {
+        {"INSERT INTO GIRI (TipoInstallazione, ImpulsiRPM) VALUES (1, 4), (1, 4)", false},
+        {"INSERT INTO GIRI (TipoInstallazione, ImpulsiRPM) VALUES (1, NULL)", false},
+        {"INSERT INTO GIRI (TipoInstallazione, ImpulsiRPM) VALUES (0, 2), (1, 2)", true},
+        {"INSERT INTO BOBINA (Varodex_Semi) VALUES (0), (0)", false},
+        {"INSERT INTO BOBINA (Varodex_Semi) VALUES (NULL)", false},
+        {"INSERT INTO GIRI_NONCOLLEGATI (Varodex_Semi, ImpulsiRPM) VALUES (0, 256)", false},
+        {"INSERT INTO LIMITI_GIRI (Tipo, Giri_1) VALUES (0, 40000)", false},
+        {"INSERT INTO LIMITI_GIRI (Tipo, Giri_1) VALUES (0, -32768)", true},
+        {"INSERT INTO MAP (NOME, LPG_Aspirato) VALUES ('A', 1), ('B', 1)", true},
+        {"INSERT INTO MAP (NOME, LPG_Aspirato) VALUES ('C', 2)", false},
+        {"INSERT INTO MAP (NOME) VALUES ('a')", false},
+        {"INSERT INTO INIETTORI_LPG (NOME, Gaseus_Liquid) VALUES ('X', 0), ('X', 1)", true},
+        {"INSERT INTO INIETTORI_LPG (NOME, Gaseus_Liquid) VALUES ('x', 0)", false},
+        {"INSERT INTO CILINDRI (Codice_Prodotto) VALUES ('QN2310011')", false},
+        {"INSERT INTO CILINDRI (Codice_Prodotto) VALUES ('QN231001')", true},
+        {"INSERT INTO CILINDRI (Codice_Prodotto) VALUES ('qn231001')", false},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(Eseguo(file(), QString::fromLatin1(c.sql)), c.accettata) << c.sql;
+    EXPECT_EQ(Interrogo(file(), QStringLiteral("SELECT Modificabile FROM CILINDRI"))[0][0].toInt(), 0);
+}
