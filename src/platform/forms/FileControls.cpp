@@ -31,6 +31,31 @@ QStringList sortedNames(QStringList names)
     return names;
 }
 
+// Chooses the item of a list whose text is name, without regard to case.
+template <class List>
+bool chooseByText(List &list, const QString &name)
+{
+    for (int i = 0; i < list.ListCount(); ++i) {
+        if (list.List(i).compare(name, Qt::CaseInsensitive) == 0) {
+            list.setListIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Fills a list with the names in order, choosing again the item chosen before.
+template <class List>
+void refill(List &list, const QStringList &names)
+{
+    const QString chosen = list.Text();
+    list.Clear();
+    for (const QString &name : sortedNames(names))
+        list.AddItem(name);
+    if (!chosen.isEmpty())
+        chooseByText(list, chosen);
+}
+
 } // namespace
 
 FileListBox::FileListBox(QWidget *parent) : ListBox(parent)
@@ -51,28 +76,19 @@ void FileListBox::setPattern(const QString &pattern)
 
 bool FileListBox::setFileName(const QString &name)
 {
-    for (int i = 0; i < ListCount(); ++i) {
-        if (List(i).compare(name, Qt::CaseInsensitive) == 0) {
-            setListIndex(i);
-            return true;
-        }
-    }
-    return false;
+    return chooseByText(*this, name);
 }
 
 void FileListBox::Refresh()
 {
-    const QString chosen = FileName();
-    Clear();
-    if (path_.isEmpty())
-        return;
-    QDir dir(path_);
-    dir.setNameFilters(patternsOf(pattern_));
-    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    for (const QString &name : sortedNames(dir.entryList()))
-        AddItem(name);
-    if (!chosen.isEmpty())
-        setFileName(chosen);
+    QStringList names;
+    if (!path_.isEmpty()) {
+        QDir dir(path_);
+        dir.setNameFilters(patternsOf(pattern_));
+        dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
+        names = dir.entryList();
+    }
+    refill(*this, names);
 }
 
 DriveListBox::DriveListBox(QWidget *parent) : ComboBox(parent)
@@ -82,27 +98,16 @@ DriveListBox::DriveListBox(QWidget *parent) : ComboBox(parent)
 
 bool DriveListBox::setDrive(const QString &root)
 {
-    for (int i = 0; i < ListCount(); ++i) {
-        if (List(i).compare(root, Qt::CaseInsensitive) == 0) {
-            setListIndex(i);
-            return true;
-        }
-    }
-    return false;
+    return chooseByText(*this, root);
 }
 
 void DriveListBox::Refresh()
 {
-    const QString chosen = Drive();
     QStringList roots;
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
         if (volume.isValid() && volume.isReady() && !roots.contains(volume.rootPath()))
             roots << volume.rootPath();
-    Clear();
-    for (const QString &root : sortedNames(roots))
-        AddItem(root);
-    if (!chosen.isEmpty())
-        setDrive(chosen);
+    refill(*this, roots);
 }
 
 FolderTree::FolderTree(QWidget *parent) : Control<QTreeWidget>(parent)
