@@ -61,18 +61,24 @@ public:
             return false;
         }
         // The callers get a connection opened after the schema work.
-        ok = passo(QStringLiteral("reopen"), [this] { return apro(); });
+        ok = passo(QStringLiteral("reopen"), [this] { return apro(false); });
         if (!ok)
             ChiudoDatabase(r_.connessione);
         return ok;
     }
 
 private:
-    Esito apro()
+    // Opens the connection and reads the schema; a first open also checks the file's pages,
+    // where a damaged file shows.
+    Esito apro(bool verifico = true)
     {
         QSqlDatabase db = aproConnessione(r_.connessione, r_.percorsoFile, solaLettura_, r_.password);
-        if (!db.isOpen())
-            return classifico(db.lastError()) == Esito::Fatto ? Esito::Errore : classifico(db.lastError());
+        if (!db.isOpen()) {
+            const Esito e = classifico(db.lastError());
+            return e == Esito::Fatto ? Esito::Errore : e;
+        }
+        if (!verifico)
+            return leggoSchema(db);
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("PRAGMA quick_check")))
             return classifico(q.lastError());
