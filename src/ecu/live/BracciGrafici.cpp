@@ -107,8 +107,11 @@ void CorpoSerbatoio(const Risposta &risposta)
         if (c < 0 || c >= NumeroCanaliCatalogo)
             return;
         const int w = catalogo[std::size_t(c)].NumByte;
-        if (c == Canale::LIVELLOGAS)
-            dato[std::size_t(s)] = TestoADestra(FormattoNumero(NumeroPresente(risposta, p, w), catalogo[Canale::LIVELLOGAS].Formato));
+        if (c == Canale::LIVELLOGAS) {
+            dato[std::size_t(s)] = p + w - 1 > risposta.Lunghezza()
+                                       ? TestoMancante()
+                                       : TestoADestra(FormattoNumero(risposta.SenzaSegno(p, w), catalogo[Canale::LIVELLOGAS].Formato));
+        }
         p += w;
     }
 }
@@ -124,8 +127,12 @@ void DecodificoMessaggioProva(const Risposta &risposta)
             return;
         if (k.Byte < 1 || k.Byte > 4)
             throw ErroreRisposta("test-message channel of an impossible width");
-        if (t + k.Byte - 1 > risposta.Lunghezza())
+        if (t + k.Byte - 1 > risposta.Lunghezza()) {
+            // A short answer: this channel and the named ones after it have no value.
+            for (int r = m; r < NumeroSlotLive && (r == 0 || !canali[std::size_t(r)].Nome.trimmed().isEmpty()); ++r)
+                dato[std::size_t(r)] = TestoMancante();
             return;
+        }
         double v = risposta.SenzaSegno(t, k.Byte);
         if (k.Complemento == 1)
             v = ConSegnoPerLarghezza(v, k.Byte);

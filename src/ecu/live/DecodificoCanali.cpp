@@ -146,6 +146,10 @@ private:
         case Canale::ScartoTempoIniezione: Scrivo(s, ScartoIniezione()); return 0;
         case Canale::Parola32:
         case Canale::Parola32ConSegno: {
+            if (p + 3 > risposta_.size()) {
+                Scrivo(s, TestoMancante());
+                return 4;
+            }
             double v = Numero(p, 4);
             if (c == Canale::Parola32ConSegno)
                 v = shell::ConvertoConSegno32(v);

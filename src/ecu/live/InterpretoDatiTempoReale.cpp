@@ -3,7 +3,6 @@
 #include "ecu/Interprete.h"
 #include "ecu/Richieste.h"
 #include "ecu/live/BracciGrafici.h"
-#include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
 namespace ecu {
@@ -75,13 +74,6 @@ void InterpretoDatiTempoReale(const QByteArray &payload)
     } catch (...) {
         PercorsoFallimento(codiceIngresso, false);
     }
-}
-
-double NumeroPresente(const Risposta &risposta, int posizione, int numByte)
-{
-    if (posizione < 1 || numByte < 0)
-        throw ErroreRisposta("field outside the answer");
-    return shell::ConvertoByteInNumero(risposta.Payload().mid(posizione - 1, numByte));
 }
 
 } // namespace ecu

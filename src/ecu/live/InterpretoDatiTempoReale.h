@@ -64,8 +64,4 @@ bool SegnalazioneDatiTempoReale(std::uint8_t lid);
 // is not a live LID changes nothing at all.
 void InterpretoDatiTempoReale(const QByteArray &risposta);
 
-// The texts of the channel-list answers that carry no length test: the unsigned value of the
-// bytes present from the position (0 when none).
-double NumeroPresente(const Risposta &risposta, int posizione, int numByte);
-
 } // namespace ecu

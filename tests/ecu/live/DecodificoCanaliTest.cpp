@@ -68,8 +68,9 @@ std::vector<CasoDecodifica> Casi()
          {{0, "      17"}, {1, "     255"}, {2, "      70"}}},
         {"GasTemperatureAndSupply", "93", {TEMPGAS, ALIMSENS, DELTAPTOT}, W(600) + W(1024) + W(1536),
          {{0, "    78.6"}, {1, "    5000"}, {2, "      50"}}},
-        {"FourByteWordsWithoutLengthTest", "93", {Parola32ConSegno, Parola32}, QByteArray(4, char(0xFF)) + W(0x1234),
-         {{0, "      -1"}, {1, "    4660"}}},
+        {"FourByteWords", "93", {Parola32ConSegno, Parola32}, QByteArray(4, char(0xFF)) + W(0x1234) + W(0x0001),
+         {{0, "      -1"}, {1, "   70196"}}},
+        {"FourByteWordPastTheEnd", "93", {Parola32, P1}, W(0x1234), {{0, Mancante}, {1, Mancante}}},
         {"DecodingStopsAtAChannelOutsideTheCatalogue", "93", {P1, 80, MAP}, W(1500) + W(400),
          {{0, "    1500"}, {1, "old"}, {2, "old"}}},
     };

@@ -101,8 +101,8 @@ TEST_F(InterpreteLive, TankLevel_ReadAfterTheChannelsBeforeIt)
         {{ecu::Canale::LIVELLOGAS}, Parola(57), 0, "      57"},
         {{ecu::Canale::P1, ecu::Canale::LIVELLOGAS}, Parola(1500) + Parola(42), 1, "      42"},
         {{ecu::Canale::STATOCOM, ecu::Canale::LIVELLOGAS}, Byte({1, 80, 0}), 1, "      80"},
-        {{ecu::Canale::LIVELLOGAS}, Byte({0x21}), 0, "      33"},      // no length test: bytes present
-        {{ecu::Canale::P1, ecu::Canale::LIVELLOGAS}, Parola(1500), 1, "       0"},
+        {{ecu::Canale::LIVELLOGAS}, Byte({0x21}), 0, "--------"},      // short answer: no value
+        {{ecu::Canale::P1, ecu::Canale::LIVELLOGAS}, Parola(1500), 1, "--------"},
     };
     shell::stato().VideataAttiva = Serbatoio;
     for (const Caso &c : casi) {

@@ -65,14 +65,15 @@ TEST_F(MessaggioProva, ChannelsDecodedInTheirWidths_SignedByWidth)
     }
 }
 
-TEST_F(MessaggioProva, ChannelPastTheEndIsNotDecoded_TheSampleIsStillCounted)
+TEST_F(MessaggioProva, ChannelsPastTheEndShowDashes_TheSampleIsStillCounted)
 {
-    Canali({{"A", 2}, {"B", 1}, {"C", 4}});
+    Canali({{"A", 2}, {"B", 1}, {"C", 4}, {"D", 1}});
     ecu::InterpretoDatiTempoReale(Risposta(0xEF, Byte({0x34, 0x12, 7, 1, 2, 3})));
     EXPECT_EQ(Testo(0), QStringLiteral("4660    "));
     EXPECT_EQ(Testo(1), QStringLiteral("7       "));
-    EXPECT_EQ(Testo(2), ecu::TestoMancante());   // kept its old text, which the sample marks
-    EXPECT_EQ(Testo(3), ecu::TestoSenzaCanale());
+    EXPECT_EQ(Testo(2), ecu::TestoMancante());   // its bytes would end past the answer
+    EXPECT_EQ(Testo(3), ecu::TestoMancante());
+    EXPECT_EQ(Testo(4), ecu::TestoSenzaCanale());
     EXPECT_EQ(statoLive().NumeroCampione, 1);
     EXPECT_EQ(statoLive().IndiceStorico, 0);
     EXPECT_EQ(statoLive().IndiceRegistrazione, 0);
