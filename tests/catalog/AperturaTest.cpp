@@ -216,7 +216,7 @@ TEST_F(Apertura, IndexKeyColumnMissingFromAnOldTable_FailsAndLeavesLaterTablesOu
 TEST_F(Apertura, FileThatIsNotADatabase_IsReportedUnreadableAndLeftInPlace)
 {
     QDir().mkpath(sensori());
-    const QByteArray estraneo = QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(4096, 'x');
+    const QByteArray estraneo = QByteArray("\x00\x01\x00\x00Other database\x00\x00", 20) + QByteArray(4096, 'x');
     {
         QFile f(file());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
