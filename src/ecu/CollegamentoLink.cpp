@@ -2,6 +2,7 @@
 
 #include "ecu/InizializzoParametri.h"
 #include "ecu/Interprete.h"
+#include "ecu/live/CollegamentoLive.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
@@ -94,6 +95,7 @@ void AzzeroChiusureFile()
 void PreparoEcu()
 {
     CollegoAlLink();
+    CollegoDatiLive();
     RegistroAvvio();
 }
 

@@ -33,8 +33,9 @@ void AzzeroChiusureFile();
 // Installs RichiesteLink and registers the three handlers with the link's dispatcher.
 void CollegoAlLink();
 
-// What the program calls once before the shell's start-up: CollegoAlLink, and
-// InizializzoParametri registered among the start-up initialisations.
+// What the program calls once before the shell's start-up: CollegoAlLink, the live data
+// plugged in (CollegoDatiLive), and InizializzoParametri registered among the start-up
+// initialisations.
 void PreparoEcu();
 
 } // namespace ecu

@@ -1,10 +1,14 @@
 #include "ecu/CollegamentoLink.h"
+#include "ecu/InizializzoParametri.h"
 #include "ecu/Interprete.h"
+#include "ecu/Parametri.h"
 #include "ecu/Stato.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
+#include "shell/Avvio.h"
 #include "shell/Stato.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +82,25 @@ TEST_F(CollegamentoLink, EveryParameterLidGoesToTheInterpreterLiveLidsDoNot)
     kline::AnalizzoRisposta(QByteArray::fromHex("6CEE"));
     EXPECT_EQ(confermati, 1);
     EXPECT_EQ(definiti, 1);
+}
+
+TEST_F(CollegamentoLink, Preparation_RoutesBothInterpretersAndRunsTheStartUpOnce)
+{
+    testsupport::TempFolder cartella;
+    kline::CancelloGestori();
+    shell::AzzeroRegistrazioni();
+    ecu::PreparoEcu();
+    EXPECT_EQ(kline::agganci().GestoriLettura.size(), 256u);
+    EXPECT_EQ(kline::agganci().GestoriServizio.count(0x7B), 1u);
+    EXPECT_EQ(kline::agganci().GestoriServizio.count(0x6C), 1u);
+
+    ecu::stato().StatoTaratura = ecu::Taratura::Lambda1;
+    const shell::Avvio avvio = shell::Main(cartella.path(), QStringLiteral("93"));
+    shell::AzzeroRegistrazioni();
+    ecu::ImpostoInizializzoCanali(nullptr);
+    ASSERT_EQ(avvio.esito, shell::EsitoAvvio::Avviato);
+    EXPECT_EQ(ecu::stato().StatoTaratura, -1);
+    EXPECT_EQ(ecu::parametri().ParametriCommutazione[16].Massimo, 30000);
 }
 
 TEST_F(CollegamentoLink, StartUpReset_BlanksTheIdentityMetBefore)
