@@ -53,8 +53,8 @@ bool validateLeaving(QWidget *self, ControlEvents &events, Qt::FocusReason reaso
 bool focusEventsMuted();
 // True once for the control whose mouse press was refused the focus by a Validate.
 bool takeRefusedClick(QWidget *self);
-void setBackColor(QWidget *widget, Colore colour);
-void setForeColor(QWidget *widget, Colore colour);
+void setBackColor(QWidget *widget, Colour colour);
+void setForeColor(QWidget *widget, Colour colour);
 
 } // namespace detail
 
@@ -90,10 +90,10 @@ public:
         return !(this->isHidden() && this->testAttribute(Qt::WA_WState_ExplicitShowHide));
     }
 
-    Colore BackColor() const { return fromQColor(this->palette().color(this->backgroundRole())); }
-    Colore ForeColor() const { return fromQColor(this->palette().color(this->foregroundRole())); }
-    void setBackColor(Colore colour) { detail::setBackColor(this, colour); }
-    void setForeColor(Colore colour) { detail::setForeColor(this, colour); }
+    Colour BackColor() const { return fromQColor(this->palette().color(this->backgroundRole())); }
+    Colour ForeColor() const { return fromQColor(this->palette().color(this->foregroundRole())); }
+    void setBackColor(Colour colour) { detail::setBackColor(this, colour); }
+    void setForeColor(Colour colour) { detail::setForeColor(this, colour); }
 
     // The control's index in its control array, -1 for a control on its own.
     int Index() const { return this->property("index").isValid() ? this->property("index").toInt() : -1; }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QTimer>
 
 namespace platform::detail {
 namespace {
@@ -94,6 +95,8 @@ bool validateLeaving(QWidget *self, ControlEvents &events, Qt::FocusReason reaso
     self->setFocus(reason);
     focusMuted = false;
     refusedClick = reason == Qt::MouseFocusReason ? target : nullptr;
+    // The press that moved the focus is delivered right after; a later one is not refused.
+    QTimer::singleShot(0, [] { refusedClick = nullptr; });
     return false;
 }
 
@@ -110,7 +113,7 @@ bool takeRefusedClick(QWidget *self)
     return true;
 }
 
-void setBackColor(QWidget *widget, Colore colour)
+void setBackColor(QWidget *widget, Colour colour)
 {
     QPalette p = widget->palette();
     const QColor c = toQColor(colour);
@@ -121,7 +124,7 @@ void setBackColor(QWidget *widget, Colore colour)
     widget->setAutoFillBackground(true);
 }
 
-void setForeColor(QWidget *widget, Colore colour)
+void setForeColor(QWidget *widget, Colour colour)
 {
     QPalette p = widget->palette();
     const QColor c = toQColor(colour);

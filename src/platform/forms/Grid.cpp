@@ -102,44 +102,44 @@ void Grid::setColSel(int col)
     showSelection();
 }
 
-Colore Grid::CellBackColor() const
+Colour Grid::CellBackColor() const
 {
     return cellBackColor(row_, col_);
 }
 
-Colore Grid::CellForeColor() const
+Colour Grid::CellForeColor() const
 {
     return cellForeColor(row_, col_);
 }
 
-void Grid::setCellBackColor(Colore colour)
+void Grid::setCellBackColor(Colour colour)
 {
     forTargetCells([&](QTableWidgetItem *item) { item->setBackground(toQColor(colour)); });
 }
 
-void Grid::setCellForeColor(Colore colour)
+void Grid::setCellForeColor(Colour colour)
 {
     forTargetCells([&](QTableWidgetItem *item) { item->setForeground(toQColor(colour)); });
 }
 
-Colore Grid::cellBackColor(int row, int col) const
+Colour Grid::cellBackColor(int row, int col) const
 {
     const QBrush brush = cell(row, col)->background();
     return fromQColor(brush.style() == Qt::NoBrush ? palette().color(QPalette::Base) : brush.color());
 }
 
-Colore Grid::cellForeColor(int row, int col) const
+Colour Grid::cellForeColor(int row, int col) const
 {
     const QBrush brush = cell(row, col)->foreground();
     return fromQColor(brush.style() == Qt::NoBrush ? palette().color(QPalette::Text) : brush.color());
 }
 
-void Grid::setCellBackColor(int row, int col, Colore colour)
+void Grid::setCellBackColor(int row, int col, Colour colour)
 {
     cell(row, col)->setBackground(toQColor(colour));
 }
 
-void Grid::setCellForeColor(int row, int col, Colore colour)
+void Grid::setCellForeColor(int row, int col, Colour colour)
 {
     cell(row, col)->setForeground(toQColor(colour));
 }

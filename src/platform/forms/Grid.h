@@ -46,15 +46,15 @@ public:
 
     FillStyle fillStyle() const { return fillStyle_; }
     void setFillStyle(FillStyle style) { fillStyle_ = style; }
-    Colore CellBackColor() const;
-    Colore CellForeColor() const;
-    void setCellBackColor(Colore colour);
-    void setCellForeColor(Colore colour);
+    Colour CellBackColor() const;
+    Colour CellForeColor() const;
+    void setCellBackColor(Colour colour);
+    void setCellForeColor(Colour colour);
     // The colours of one given cell.
-    Colore cellBackColor(int row, int col) const;
-    Colore cellForeColor(int row, int col) const;
-    void setCellBackColor(int row, int col, Colore colour);
-    void setCellForeColor(int row, int col, Colore colour);
+    Colour cellBackColor(int row, int col) const;
+    Colour cellForeColor(int row, int col) const;
+    void setCellBackColor(int row, int col, Colour colour);
+    void setCellForeColor(int row, int col, Colour colour);
 
     // Column widths and row heights in twips.
     int ColWidth(int col) const;

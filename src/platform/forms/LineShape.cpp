@@ -42,7 +42,7 @@ void LineShape::setPoints(double x1, double y1, double x2, double y2)
     place();
 }
 
-void LineShape::setBorderColor(Colore colour)
+void LineShape::setBorderColor(Colour colour)
 {
     borderColour_ = colour;
     update();

@@ -21,8 +21,8 @@ public:
     void setY2(double y) { setPoints(X1(), Y1(), X2(), y); }
     void setPoints(double x1, double y1, double x2, double y2);
 
-    Colore BorderColor() const { return borderColour_; }
-    void setBorderColor(Colore colour);
+    Colour BorderColor() const { return borderColour_; }
+    void setBorderColor(Colour colour);
     int BorderWidth() const { return borderWidth_; }
     void setBorderWidth(int pixels);
 
@@ -40,7 +40,7 @@ private:
 
     QPointF start_;
     QPointF end_;
-    Colore borderColour_ = 0x000000;
+    Colour borderColour_ = 0x000000;
     int borderWidth_ = 1;
 };
 

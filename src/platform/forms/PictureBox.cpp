@@ -226,7 +226,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
 
 QColor PictureBox::colourOf(qint64 colour) const
 {
-    return toQColor(colour < 0 ? ForeColor() : Colore(colour));
+    return toQColor(colour < 0 ? ForeColor() : Colour(colour));
 }
 
 QPen PictureBox::pen(qint64 colour) const

@@ -21,8 +21,8 @@ TreeView::TreeView(QWidget *parent) : Control<QTreeWidget>(parent)
     connect(this, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *item) { Expand(keyOf(item)); });
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
-        if (settingText_)
-            return;
+        if (settingText_ || item->text(0) == item->data(0, LabelRole).toString())
+            return; // not an edit of the label
         // An edit of the user ended: the handler may change the new text or cancel it.
         const QString key = keyOf(item);
         QString text = item->text(0);

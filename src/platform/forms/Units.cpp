@@ -15,12 +15,12 @@ int pixelsToTwips(int pixels)
     return pixels * TwipsPerPixel;
 }
 
-QColor toQColor(Colore colour)
+QColor toQColor(Colour colour)
 {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
 
-Colore fromQColor(const QColor &colour)
+Colour fromQColor(const QColor &colour)
 {
     return Rgb(colour.red(), colour.green(), colour.blue());
 }

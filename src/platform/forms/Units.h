@@ -17,27 +17,27 @@ int twipsToPixels(double twips);
 int pixelsToTwips(int pixels);
 
 // A colour as the screens give it: 0x00BBGGRR, red in the low byte (0x0000FF is red).
-using Colore = quint32;
+using Colour = quint32;
 
 // The colour of the given components, 0 to 255 each, packed red first: Rgb(255, 0, 0) is red.
-constexpr Colore Rgb(int red, int green, int blue)
+constexpr Colour Rgb(int red, int green, int blue)
 {
-    return Colore(red & 0xFF) | (Colore(green & 0xFF) << 8) | (Colore(blue & 0xFF) << 16);
+    return Colour(red & 0xFF) | (Colour(green & 0xFF) << 8) | (Colour(blue & 0xFF) << 16);
 }
 
-QColor toQColor(Colore colour);
-Colore fromQColor(const QColor &colour);
+QColor toQColor(Colour colour);
+Colour fromQColor(const QColor &colour);
 
 // Colours the screens name.
 namespace colour {
-inline constexpr Colore Black = 0x000000;
-inline constexpr Colore White = 0xFFFFFF;
-inline constexpr Colore Red = 0x0000FF;
-inline constexpr Colore Green = 0x00FF00;
-inline constexpr Colore Blue = 0xFF0000;
-inline constexpr Colore Yellow = 0x00FFFF;
-inline constexpr Colore Cyan = 0xFFFF00;
-inline constexpr Colore Magenta = 0xFF00FF;
+inline constexpr Colour Black = 0x000000;
+inline constexpr Colour White = 0xFFFFFF;
+inline constexpr Colour Red = 0x0000FF;
+inline constexpr Colour Green = 0x00FF00;
+inline constexpr Colour Blue = 0xFF0000;
+inline constexpr Colour Yellow = 0x00FFFF;
+inline constexpr Colour Cyan = 0xFFFF00;
+inline constexpr Colour Magenta = 0xFF00FF;
 } // namespace colour
 
 // Key codes of KeyDown and KeyUp: the keyboard's virtual-key numbers. Letters are their

@@ -69,7 +69,7 @@ TEST(ControlGeometry, TwipsAreFifteenToThePixel)
 
 TEST(ControlColours, RedIsInTheLowByte)
 {
-    struct Case { Colore colour; QColor expected; };
+    struct Case { Colour colour; QColor expected; };
     const Case cases[] = {
         {0x0000FF, QColor(255, 0, 0)},   {0x00FF00, QColor(0, 255, 0)},
         {0xFF0000, QColor(0, 0, 255)},   {0x00FFFF, QColor(255, 255, 0)},
