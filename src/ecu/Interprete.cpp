@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "shell/Stato.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace ecu {

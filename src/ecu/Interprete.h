@@ -11,7 +11,6 @@
 
 #include <QByteArray>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
