@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <cmath>
 
 namespace platform {
 
@@ -80,6 +81,12 @@ QPointF PictureBox::toPixels(double x, double y) const
     return {w == 0 ? 0 : (x - scaleLeft_) * width() / w, h == 0 ? 0 : (y - scaleTop_) * height() / h};
 }
 
+QPoint PictureBox::pixelAt(double x, double y) const
+{
+    const QPointF at = toPixels(x, y);
+    return {int(std::floor(at.x())), int(std::floor(at.y()))};
+}
+
 QPointF PictureBox::fromPixels(QPointF pixel) const
 {
     const double w = width() > 0 ? ScaleWidth() / width() : 0;
@@ -128,8 +135,9 @@ void PictureBox::PSet(double x, double y, qint64 colour)
 {
     const QPointF at = toPixels(x, y);
     if (drawWidth_ <= 1) {
-        if (surface().rect().contains(at.toPoint()))
-            surface().setPixelColor(at.toPoint(), colourOf(colour));
+        const QPoint pixel = pixelAt(x, y);
+        if (surface().rect().contains(pixel))
+            surface().setPixelColor(pixel, colourOf(colour));
     } else {
         QPainter p(&surface());
         p.fillRect(QRectF(at.x() - drawWidth_ / 2.0, at.y() - drawWidth_ / 2.0, drawWidth_, drawWidth_),
@@ -142,7 +150,7 @@ void PictureBox::PSet(double x, double y, qint64 colour)
 
 qint64 PictureBox::Point(double x, double y) const
 {
-    const QPoint at = toPixels(x, y).toPoint();
+    const QPoint at = pixelAt(x, y);
     if (!surface().rect().contains(at))
         return -1;
     return fromQColor(surface().pixelColor(at));
@@ -177,6 +185,13 @@ void PictureBox::PaintPicture(const QImage &picture, double x, double y)
 {
     QPainter p(&surface());
     p.drawImage(toPixels(x, y), picture);
+    update();
+}
+
+void PictureBox::PaintPicture(const QImage &picture, double x, double y, double width, double height)
+{
+    QPainter p(&surface());
+    p.drawImage(QRectF(toPixels(x, y), toPixels(x + width, y + height)).normalized(), picture);
     update();
 }
 

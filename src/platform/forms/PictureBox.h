@@ -9,6 +9,20 @@
 
 namespace platform {
 
+// A picture clip: a picture kept aside (a chart's blank background, a scroll buffer) and
+// the parts of it that are asked for, in pixels.
+class PictureClip
+{
+public:
+    QImage Picture() const { return picture_; }
+    void setPicture(const QImage &picture) { picture_ = picture; }
+    // The part of the picture with that top-left corner and size; parts outside are empty.
+    QImage Clip(int x, int y, int width, int height) const { return picture_.copy(x, y, width, height); }
+
+private:
+    QImage picture_;
+};
+
 class PictureBox : public Control<QWidget>
 {
 public:
@@ -34,6 +48,8 @@ public:
     // A point of the scale in pixels of the picture, and back.
     QPointF toPixels(double x, double y) const;
     QPointF fromPixels(QPointF pixel) const;
+    // The pixel that holds the point.
+    QPoint pixelAt(double x, double y) const;
 
     double CurrentX = 0;
     double CurrentY = 0;
@@ -59,9 +75,11 @@ public:
     double TextWidth(const QString &text) const;
     double TextHeight(const QString &text) const;
 
-    // The drawing as it is, and a picture drawn on it with its top-left corner at (x, y).
+    // The drawing as it is, and a picture drawn on it with its top-left corner at (x, y),
+    // at its own size or stretched to the width and height given in the scale.
     QImage Image() const { return surface(); }
     void PaintPicture(const QImage &picture, double x, double y);
+    void PaintPicture(const QImage &picture, double x, double y, double width, double height);
 
     Event<> Click;
     Event<int /*Button*/, int /*Shift*/, double /*X*/, double /*Y*/> MouseDown;

@@ -296,3 +296,32 @@ TEST(DriveLists, TheRootOfTheFileSystemIsListed)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PictureClips, AClipStretchedOverTheChartAndTheRightHalfMovedLeft)
+{
+    PictureBox chart;
+    chart.resize(100, 50);
+    chart.Scale(0, 1024, 300, 0);
+    QImage blank(10, 10, QImage::Format_RGB32);
+    blank.fill(toQColor(colour::Black));
+    PictureClip cancella;
+    cancella.setPicture(blank);
+    chart.PaintPicture(cancella.Picture(), chart.ScaleLeft(), chart.ScaleTop(), chart.ScaleWidth(),
+                       chart.ScaleHeight());
+    EXPECT_EQ(chart.Point(1, 1), colour::Black);
+    EXPECT_EQ(chart.Point(299, 1023), colour::Black) << "stretched over the whole chart";
+
+    chart.PSet(225, 512, colour::Green); // in the right half
+    PictureClip scroll;
+    scroll.setPicture(chart.Image());
+    const QImage right = scroll.Clip(50, 0, 50, 50);
+    chart.PaintPicture(cancella.Picture(), 150, 1024, 150, -1024);
+    chart.PaintPicture(right, 0, 1024);
+    EXPECT_EQ(chart.Point(75, 512), colour::Green);
+    EXPECT_EQ(chart.Point(225, 512), colour::Black);
+    EXPECT_EQ(scroll.Clip(40, 0, 20, 10).size(), QSize(20, 10));
+}
+
+} // namespace
