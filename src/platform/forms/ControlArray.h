@@ -21,8 +21,8 @@ public:
 
     const QString &name() const { return name_; }
 
-    // Creates the control of the given index on the parent; an index already loaded throws
-    // std::invalid_argument.
+    // Creates the control of the given index on the parent, shown with it (also on a parent
+    // already on screen); an index already loaded throws std::invalid_argument.
     T &Load(int index, QWidget *parent)
     {
         if (contains(index))
@@ -30,6 +30,8 @@ public:
         T *control = new T(parent);
         control->setObjectName(name_);
         control->setProperty("index", index);
+        if (parent && parent->isVisible())
+            control->show();
         items_[index] = control;
         return *control;
     }

@@ -38,6 +38,18 @@ TEST(ControlArrays, ControlsAreFoundByNameAndIndex)
     EXPECT_EQ(labels.indexes(), (std::vector<int>{0, 1, 41}));
 }
 
+TEST(ControlArrays, AControlLoadedOnAShownFormIsShownToo)
+{
+    Form form;
+    ControlArray<Label> labels("LabInj");
+    labels.Load(0, &form);
+    ASSERT_TRUE(formtests::showActive(form));
+    labels.Load(1, &form);
+    EXPECT_TRUE(labels(0).isVisible());
+    EXPECT_TRUE(labels(1).isVisible());
+    EXPECT_TRUE(labels(1).Visible());
+}
+
 TEST(ControlArrays, OneHandlerServesTheArrayWithTheIndex)
 {
     Form form;
