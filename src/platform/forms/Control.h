@@ -5,7 +5,9 @@
 //
 // Enabled() and Visible() are the control's own flags, as set on it: a control enabled on a
 // disabled frame answers Enabled() true (Qt's isEnabled() would say false), and a control not
-// hidden by code answers Visible() true before its form is shown.
+// hidden by code answers Visible() true before its form is shown. A form's Visible() says
+// whether it is on screen. As in Qt, a control created on a form already shown stays hidden
+// until shown (ControlArray::Load does that).
 //
 // Validate runs when the focus is about to move to a control whose CausesValidation is set;
 // a handler that sets its Cancel argument keeps the focus on the control, and the control

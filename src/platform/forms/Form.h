@@ -18,7 +18,10 @@ public:
     void setCaption(const QString &caption) { setWindowTitle(caption); }
 
     // With KeyPreview the form's KeyDown and KeyPress see every key typed in its controls
-    // before the control does; a handler that sets the code to 0 keeps it from the control.
+    // (Tab, which moves the focus, excepted) before the control's own KeyDown does; a handler
+    // that sets the code to 0 keeps the key from the control, one that changes the character
+    // hands the control the new one. Without it the form sees keys only while it holds the
+    // focus itself.
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool on) { keyPreview_ = on; }
 
