@@ -17,11 +17,14 @@ public:
         handler_ = std::move(handler);
         return *this;
     }
-    // Raises the event: runs the handler when there is one.
+    // Raises the event: runs the handler when there is one. The handler runs from a copy, so
+    // it may give its event another handler while it runs.
     void operator()(Args... args) const
     {
-        if (handler_)
-            handler_(args...);
+        if (!handler_)
+            return;
+        const Handler running = handler_;
+        running(args...);
     }
     explicit operator bool() const { return bool(handler_); }
 

@@ -111,6 +111,21 @@ TEST(Timers, ATickMayStopItsOwnTimer)
     EXPECT_EQ(ticks, 1);
 }
 
+TEST(Events, AHandlerMayReplaceItselfWhileItRuns)
+{
+    Timer timer;
+    timer.setInterval(10);
+    std::vector<std::string> ran;
+    const std::string name = "first";
+    timer.Tick = [&ran, &timer, name] {
+        timer.Tick = [&ran] { ran.push_back("second"); };
+        ran.push_back(name); // the running handler's captures are still there
+    };
+    timer.elapse();
+    timer.elapse();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST(ModalForms, ShowModalReturnsTheAnswerGivenOrTheClosedAnswer)
 {
     Form dialog;
