@@ -139,6 +139,12 @@ void RegistroConfermeVideate(RegistroBracci &registro)
         registro.Registro(riga.lid, [&riga](const Risposta &risposta) { return Confermo(riga, risposta); });
 }
 
+ArgomentiStatoMappa ArgomentiTooltipStatoMappa(const Parametri &p)
+{
+    const int abilitazioni = int(p.AbilSensoriLambda.Valore);
+    return {(abilitazioni >> 4) & 1, p.SondaLambda[0].ConfigSonda.Valore};
+}
+
 void RegistroDefinizioniDati(RegistroBracci &registro)
 {
     struct Definizione

@@ -49,4 +49,14 @@ void RegistroConfermeVideate(RegistroBracci &registro);
 // (0xA3, code 300) start-up lists.
 void RegistroDefinizioniDati(RegistroBracci &registro);
 
+// What the self-adaptivity screen's map-state tooltip is built from at the end of its
+// start-up list: the row is bit 4 of AbilSensoriLambda, the state word the configuration of
+// lambda probe 1.
+struct ArgomentiStatoMappa
+{
+    int riga = 0;
+    double statoSonda = 0.0;
+};
+ArgomentiStatoMappa ArgomentiTooltipStatoMappa(const Parametri &p);
+
 } // namespace ecu

@@ -211,4 +211,16 @@ TEST_F(DefinizioneDati, OnlyTheMatchingCodeContinuesTheStartList)
     }
 }
 
+TEST(TooltipStatoMappa, RowFromBit4OfTheLambdaEnablesStateFromProbeOne)
+{
+    ecu::Parametri p;
+    p.AbilSensoriLambda.Valore = 0x30;
+    p.SondaLambda[0].ConfigSonda.Valore = 6;
+    p.SondaLambda[1].ConfigSonda.Valore = 9;
+    EXPECT_EQ(ecu::ArgomentiTooltipStatoMappa(p).riga, 1);
+    EXPECT_EQ(ecu::ArgomentiTooltipStatoMappa(p).statoSonda, 6);
+    p.AbilSensoriLambda.Valore = 0x2F;
+    EXPECT_EQ(ecu::ArgomentiTooltipStatoMappa(p).riga, 0);
+}
+
 } // namespace
