@@ -169,6 +169,33 @@ void CalcoloScalaGrafico(double minimo, double massimo, int percentuale, int tac
     minimoScala = massimoScala - ampiezza;
 }
 
+void AggiornoLimitiCanale(const std::array<PuntoGrafico, NumeroPuntiVideata> &punti, int recente, int canale, int quale)
+{
+    if (recente < 0)
+        return;
+    StatoLive &l = statoLive();
+    CanaleCatalogo &k = l.CatalogoCanali.at(std::size_t(canale));
+    bool primo = true;
+    for (int n = 0, i = recente; n < NumeroPuntiVideata; ++n, i = i == 0 ? NumeroPuntiVideata - 1 : i - 1) {
+        const PuntoGrafico &punto = punti.at(std::size_t(i));
+        if (punto.Campione == 0 || (punto.Campione > 0 && punto.Campione < l.InizioFinestra))
+            break;
+        if (punto.Campione < 0)
+            continue;
+        const double v = quale == 0 ? punto.Valore : punto.Valore2;
+        if (primo) {
+            k.MinimoDati = k.MassimoDati = v;
+            primo = false;
+        } else if (v < k.MinimoDati) {
+            k.MinimoDati = v;
+        } else if (v > k.MassimoDati) {
+            k.MassimoDati = v;
+        }
+    }
+    if (k.MinimoDati < k.MinimoScala || k.MassimoDati > k.MassimoScala)
+        CalcoloScalaGrafico(k.MinimoDati, k.MassimoDati, k.Percentuale, k.Tacche, k.MinimoScala, k.MassimoScala);
+}
+
 void AggiungoCampione()
 {
     ChiudoCampione(SlotCanaleInUso, [](int s) -> std::optional<Intervallo> {

@@ -2,7 +2,11 @@
 // Closing a chart sample: the data and display ranges of the charted channels, the sample
 // number and time, the ring of recent samples, the chart history (written to its file every
 // 241 samples) and the recording buffer (written while recording, a ring otherwise).
+#include "ecu/live/DatiLive.h"
+
 #include <QString>
+
+#include <array>
 
 #include <functional>
 
@@ -16,6 +20,12 @@ constexpr auto NomeFileStoricoProva = "DATIPROVA_GRAF.GRF";
 // (min + max) / 2 + 1), lower = upper - span. Throws on 0 divisions or a span beyond 32 bits.
 void CalcoloScalaGrafico(double minimo, double massimo, int percentuale, int tacche,
                          double &minimoScala, double &massimoScala);
+
+// The data range of a catalogue channel over the points of a small chart that lie in its
+// window (walking back from the newest: an empty point is skipped, point 0 or a point before
+// the window ends the walk), value 0 = Valore, 1 = Valore2; the display range is computed
+// again only when the data range leaves it.
+void AggiornoLimitiCanale(const std::array<PuntoGrafico, NumeroPuntiVideata> &punti, int recente, int canale, int quale);
 
 // Closes one chart-screen sample from the texts of the live record: a slot without a channel
 // shows "********", a text that is not a number "--------"; the numbers widen their channel's

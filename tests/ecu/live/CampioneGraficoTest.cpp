@@ -103,3 +103,59 @@ TEST_F(ChiusuraCampione, SampleTimesFollowThePeriod_TheRingWrapsAfterSlot620)
 
 } // namespace
 } // namespace ecutest
+
+namespace ecutest {
+namespace {
+
+class LimitiVideata : public AmbienteLive
+{
+protected:
+    // Points numbered from 0 in slots 0.., the values given.
+    void Punti(std::initializer_list<double> valori)
+    {
+        int n = 0;
+        for (double v : valori) {
+            statoLive().CampioniVideata.at(std::size_t(n)) = ecu::PuntoGrafico{v, -v, n};
+            ++n;
+        }
+    }
+    ecu::CanaleCatalogo &Lambda() { return statoLive().CatalogoCanali[ecu::Canale::Lambda1]; }
+};
+
+TEST_F(LimitiVideata, DataRangeOverTheWindow_DisplayRangeOnlyWidens)
+{
+    Punti({999, 10, 200, 50, 120});
+    statoLive().InizioFinestra = 2;
+    Lambda().MinimoScala = 0;
+    Lambda().MassimoScala = 1000;
+    ecu::AggiornoLimitiCanale(statoLive().CampioniVideata, 4, ecu::Canale::Lambda1, 0);
+    EXPECT_EQ(Lambda().MinimoDati, 50);
+    EXPECT_EQ(Lambda().MassimoDati, 200);
+    EXPECT_EQ(Lambda().MinimoScala, 0);      // already contains the data
+    EXPECT_EQ(Lambda().MassimoScala, 1000);
+
+    ecu::AggiornoLimitiCanale(statoLive().CampioniVideata, 4, ecu::Canale::Lambda1, 1);   // second values
+    EXPECT_EQ(Lambda().MinimoDati, -200);
+    EXPECT_EQ(Lambda().MassimoDati, -50);
+    EXPECT_LT(Lambda().MinimoScala, -200);
+    EXPECT_GT(Lambda().MassimoScala, -50);
+}
+
+TEST_F(LimitiVideata, WalkSkipsEmptyPointsWrapsAroundAndStopsAtPointZero)
+{
+    auto &punti = statoLive().CampioniVideata;
+    punti[0] = ecu::PuntoGrafico{30, 0, 111};
+    punti[110] = ecu::PuntoGrafico{40, 0, 110};
+    punti[109] = ecu::PuntoGrafico{0, 0, -1};       // empty
+    punti[108] = ecu::PuntoGrafico{5, 0, 108};
+    punti[107] = ecu::PuntoGrafico{-70, 0, 0};      // point 0: not counted
+    statoLive().InizioFinestra = 100;
+    ecu::AggiornoLimitiCanale(punti, 0, ecu::Canale::Lambda1, 0);
+    EXPECT_EQ(Lambda().MinimoDati, 5);
+    EXPECT_EQ(Lambda().MassimoDati, 40);
+    ecu::AggiornoLimitiCanale(punti, -1, ecu::Canale::Lambda1, 0);   // no point: nothing
+    EXPECT_EQ(Lambda().MinimoDati, 5);
+}
+
+} // namespace
+} // namespace ecutest
