@@ -3,9 +3,8 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "shell/Conversioni.h"
-#include "shell/Stato.h"
+#include "shell/File.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cmath>
@@ -138,7 +137,7 @@ void SalvoStorico(const char *nomeFile)
             riga += TestoADestra(dato);
         testo += riga.toLatin1() + "\r\n";
     }
-    QFile file(QDir(shell::stato().PercorsoApp).filePath(QString::fromLatin1(nomeFile)));
+    QFile file(shell::PercorsoProgramma(QString::fromLatin1(nomeFile)));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(testo) != testo.size())
         throw std::runtime_error("chart history not written");
     l.IndiceStorico = -1;

@@ -4,6 +4,7 @@
 #include "AmbienteLive.h"
 
 #include "ecu/CollegamentoLink.h"
+#include "ecu/InizializzoParametri.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/TestiLive.h"
 #include "link/Collegamento.h"
@@ -139,6 +140,17 @@ TEST_F(PollingLive, AMalformedAnswerStopsThePollUntilTheTimeOutPathTakesOver)
     Periodo1();   // nothing goes out while sending is forbidden; the 200 ms time-out fires
     EXPECT_EQ(istantiRichieste.size(), richiesteFatte);
     EXPECT_FALSE(kline::stato().Collegato);
+}
+
+TEST_F(PollingLive, StartUpBuildsTheCatalogue_TheSamplePeriodFollowsTheLinkParameters)
+{
+    statoLive().reset();
+    ecu::InizializzoParametri();
+    EXPECT_EQ(statoLive().CatalogoCanali[0].Nome.trimmed(), QStringLiteral("Gas pressure"));
+    EXPECT_EQ(statoLive().CatalogoCanali[48].Massimo, 300);
+    EXPECT_EQ(ecu::stato().CanaliSelezionati[0].Canale, -1);
+    kline::stato().Parametri.TempoAcqDati = 120;
+    EXPECT_EQ(ecu::TempoAcqDati(), 120);
 }
 
 } // namespace
