@@ -1,3 +1,4 @@
+#include "ecu/CollegamentoLink.h"
 #include "shell/Avvio.h"
 #include "shell/Stato.h"
 #include "shell/Videate.h"
@@ -29,6 +30,9 @@ std::unique_ptr<QMainWindow> CreoFinestraPrincipale()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The ECU group plugs its answer handlers into the link and its initialisation into the
+    // start-up before the start-up runs.
+    ecu::PreparoEcu();
     shell::Avvio avvio = shell::Main(QCoreApplication::applicationDirPath(), shell::TestoEdizioneCompilato());
     if (avvio.esito != shell::EsitoAvvio::Avviato) {
         if (!avvio.messaggio.isEmpty())
