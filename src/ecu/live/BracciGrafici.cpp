@@ -6,7 +6,6 @@
 #include "ecu/live/DecodificoCanali.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/TestiLive.h"
-#include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
 #include <cmath>
@@ -50,13 +49,11 @@ void PassoTaraturaLambda(VistaTaraturaLambda &vista)
         vista.DisegnoPunto(l.CampioneVideata, l.UltimoValoreLambda);
 }
 
+// Two's complement of a value of numByte bytes (1 to 4).
 double ConSegnoPerLarghezza(double v, int numByte)
 {
-    if (numByte == 1)
-        return v > 127 ? v - 256 : v;
-    if (numByte == 2)
-        return shell::ConvertoConSegno16(v);
-    return shell::ConvertoConSegno32(v);
+    const double modulo = std::ldexp(1.0, 8 * numByte);
+    return v >= modulo / 2 ? v - modulo : v;
 }
 
 } // namespace

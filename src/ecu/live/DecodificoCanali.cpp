@@ -210,7 +210,7 @@ private:
         }
     }
 
-    // True when every channel is remembered; the text of a derived slot otherwise.
+    // True when every input channel was decoded earlier in this answer.
     bool Ingressi(std::initializer_list<int> canali) const
     {
         for (int c : canali) {
@@ -220,6 +220,7 @@ private:
         return true;
     }
 
+    // True when the texts of the inputs are all numbers.
     bool Numerici(std::initializer_list<int> canali) const
     {
         for (int c : canali) {

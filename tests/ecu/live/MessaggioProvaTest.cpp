@@ -54,6 +54,8 @@ TEST_F(MessaggioProva, ChannelsDecodedInTheirWidths_SignedByWidth)
         {{"A", 4, 1, 2.0, 10.0}, Byte({0xFF, 0xFF, 0xFF, 0xFF}), "8       "},
         {{"A", 1, 1, 1.0, 0.0}, Byte({0xFF}), "-1      "},          // sign-extended from 8 bits
         {{"A", 1, 0, 1.0, 0.0}, Byte({0xFF}), "255     "},
+        {{"A", 3, 1, 1.0, 0.0}, Byte({0xFE, 0xFF, 0xFF}), "-2      "},
+        {{"A", 2, 1, 1.0, 0.0}, Byte({0x00, 0x80}), "-32768  "},
         {{"A", 2, 0, 0.1, 0.0, "#0.00"}, Byte({0x10, 0x27}), "1000.00 "},
         {{"A", 4, 0, 1.0, 0.0}, Byte({0x00, 0xE1, 0xF5, 0x05}), "10000000"},
         {{"A", 4, 0, 1.0, 0.5, "#0.0"}, Byte({0x00, 0xE1, 0xF5, 0x05}), "10000000"},   // cut after 8
