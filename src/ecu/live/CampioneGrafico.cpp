@@ -168,6 +168,23 @@ void CalcoloScalaGrafico(double minimo, double massimo, int percentuale, int tac
     minimoScala = massimoScala - ampiezza;
 }
 
+PuntoGrafico &AvanzoPuntoVideata()
+{
+    StatoLive &l = statoLive();
+    l.CampioneVideata = Intero32((long long)l.CampioneVideata + 1);
+    l.IndiceCampioniRecenti = std::int16_t(l.IndiceCampioniRecenti >= NumeroPuntiVideata - 1 ? 0 : l.IndiceCampioniRecenti + 1);
+    PuntoGrafico &punto = l.CampioniVideata[std::size_t(l.IndiceCampioniRecenti)];
+    punto.Campione = l.CampioneVideata;
+    return punto;
+}
+
+void AggiornoIntervalloCanale(int canale, double valore)
+{
+    CanaleCatalogo &k = statoLive().CatalogoCanali.at(std::size_t(canale));
+    AllargoIntervallo({k.MinimoDati, k.MassimoDati, k.MinimoScala, k.MassimoScala, k.Percentuale, k.Tacche}, valore,
+                      statoLive().CampioneVideata == 0);
+}
+
 void AggiornoLimitiCanale(const std::array<PuntoGrafico, NumeroPuntiVideata> &punti, int recente, int canale, int quale)
 {
     if (recente < 0)

@@ -21,6 +21,15 @@ constexpr auto NomeFileStoricoProva = "DATIPROVA_GRAF.GRF";
 void CalcoloScalaGrafico(double minimo, double massimo, int percentuale, int tacche,
                          double &minimoScala, double &massimoScala);
 
+// Small chart of a calibration screen: the next point (CampioneVideata advanced, the ring
+// index moved on, 0 after 110), returned for the caller to fill with its values.
+PuntoGrafico &AvanzoPuntoVideata();
+// The range update of a catalogue channel with a value of the current point: on the first
+// point (CampioneVideata 0) the data range is the value and the display range is computed;
+// later the data range widens and the display range is computed when the value reaches or
+// passes one of its ends.
+void AggiornoIntervalloCanale(int canale, double valore);
+
 // The data range of a catalogue channel over the points of a small chart that lie in its
 // window (walking back from the newest: an empty point is skipped, point 0 or a point before
 // the window ends the walk), value 0 = Valore, 1 = Valore2; the display range is computed

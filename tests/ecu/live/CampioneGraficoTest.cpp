@@ -122,6 +122,26 @@ protected:
     ecu::CanaleCatalogo &Lambda() { return statoLive().CatalogoCanali[ecu::Canale::Lambda1]; }
 };
 
+TEST_F(LimitiVideata, PointsAdvanceTheRingAndWidenTheirChannel)
+{
+    statoLive().CampioneVideata = -1;
+    statoLive().IndiceCampioniRecenti = -1;
+    ecu::PuntoGrafico &primo = ecu::AvanzoPuntoVideata();
+    primo.Valore = 20;
+    ecu::AggiornoIntervalloCanale(ecu::Canale::Lambda1, 20);
+    EXPECT_EQ(primo.Campione, 0);
+    EXPECT_EQ(statoLive().IndiceCampioniRecenti, 0);
+    EXPECT_EQ(Lambda().MinimoScala, 16);
+    EXPECT_EQ(Lambda().MassimoScala, 26);
+    for (int i = 1; i <= 111; ++i)
+        ecu::AvanzoPuntoVideata();
+    EXPECT_EQ(statoLive().CampioneVideata, 111);
+    EXPECT_EQ(statoLive().IndiceCampioniRecenti, 0);   // slot 0 after slot 110
+    ecu::AggiornoIntervalloCanale(ecu::Canale::Lambda1, 22);   // inside: only the data range
+    EXPECT_EQ(Lambda().MassimoDati, 22);
+    EXPECT_EQ(Lambda().MassimoScala, 26);
+}
+
 TEST_F(LimitiVideata, DataRangeOverTheWindow_DisplayRangeOnlyWidens)
 {
     Punti({999, 10, 200, 50, 120});
