@@ -1,0 +1,97 @@
+#pragma once
+// The installation, breakpoint and injector sets as the ECU carries them (LIDs 0xC5, 0xB4,
+// 0xC6): their layouts, the decoding of the read answers into the records, and the arms of
+// the parameter-set interpreter that serve the installation screen's start reads.
+//
+// Positions are 1-based as in Risposta (1 the service, 2 the LID, data from 3). Field widths
+// are the records' NumByte. An answer whose length is not the one of its LID (0xC6: with or
+// without Phi) is refused before anything is stored and takes the handler's failure path.
+//
+// Millisecond fields travel as ECU timer ticks. The ticks each one was read from are kept
+// with the milliseconds they gave, so that a field the installer did not change goes back to
+// the ECU and to the files as the very same ticks, whatever the two-decimal rounding did.
+#include "ecu/Interprete.h"
+#include "ecu/Parametri.h"
+#include "ecu/Risposta.h"
+
+#include <QtGlobal>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace ecu {
+
+constexpr std::uint8_t LidLimiti = 0xB4;
+constexpr std::uint8_t LidImpianto = 0xC5;
+constexpr std::uint8_t LidIniettori = 0xC6;
+
+// Request codes of the installation screen: its start reads and its exit writes.
+constexpr int CodiceLetturaImpianto = 420;
+constexpr int CodiceScritturaImpianto = 421;
+
+constexpr int NumeroLimiti = 17;
+constexpr int NumeroCampiIniettore = 21;    // fields 0..20; Phi is field 21
+constexpr int CampoPhi = 21;
+// The injector fields held in milliseconds in the set and in ticks outside it.
+constexpr std::array<int, 3> CampiMillisecondi = {15, 18, 20};
+bool CampoMillisecondi(int campo);
+
+// State of the set that is not a record value.
+struct StatoInstallazione
+{
+    bool PhiPresente = false;
+    // Per millisecond field (in the order of CampiMillisecondi): the ticks it was last read
+    // from or written as, and the milliseconds those ticks gave.
+    struct Tick
+    {
+        std::optional<qint32> tick;
+        double millisecondi = 0.0;
+    };
+    std::array<Tick, 3> TickLetti{};
+
+    void reset() { *this = StatoInstallazione(); }
+};
+
+StatoInstallazione &installazione();
+
+// Ticks as the set holds them: milliseconds through the field's display format ("#0.00")
+// and read back, so the value has the decimals the screen shows.
+double MillisecondiDaTick(double tick);
+// Stores a millisecond field read as ticks into Valore and ValoreSalvato and remembers them.
+void MemorizzoTick(Parametri &p, int campo, double tick);
+// The ticks to send or save for a millisecond field holding ms: the ticks it was read from
+// while it still holds the value they gave, otherwise ConvertoMsInTick.
+qint32 TickDaScrivere(int campo, double ms);
+// After the field went out (file or ECU) as these ticks for ms.
+void RicordoTickScritti(int campo, qint32 tick, double ms);
+
+// Payload lengths, service and LID included, from the records' widths.
+int LunghezzaImpianto(const Parametri &p);      // 30
+int LunghezzaLimiti(const Parametri &p);        // 104
+int LunghezzaIniettori(const Parametri &p, bool conPhi);   // 44 / 46
+
+// Throttle breakpoint: ECU throttle value to whole percent, and back.
+double PercentualeDaTPS(double valore);
+
+// Decoders of the read answers (0x61 + LID): every value into Valore and ValoreSalvato.
+// Each throws ErroreRisposta, before it stores anything, on a length not of its LID.
+void DecodificoLimiti(const Risposta &risposta, Parametri &p);
+void DecodificoImpianto(const Risposta &risposta, Parametri &p);
+void DecodificoIniettori(const Risposta &risposta, Parametri &p);
+
+// The three arms of the installation screen (VideataAttiva 10, code 420):
+// - 0xB4: answer timer stopped; on the installation screen, with code 420 the breakpoints
+//   are stored and the list goes on, with another code the timer restarts at 200 ms; on any
+//   other screen the arm declines, so that the other screens' arms of 0xB4 get the answer;
+// - 0xC5: timer stopped, the whole set stored whatever the screen; on the installation
+//   screen as 0xB4; on the self-adaptivity and diagnostics screens the arm declines (their
+//   own arms go on with the answer); on any other screen the timer restarts at 200 ms;
+// - 0xC6: timer stopped, stored whatever the screen; installation screen with code 420 goes
+//   on, anything else restarts the timer at 200 ms.
+// At the end of the list: the screen's
+// display routine, request code -1, the list closed, after 0xB4 also status words 0 and 1
+// of the earlier live sample set to -1, the form enabled and sending allowed.
+void RegistroBracciImpianto(RegistroBracci &registro);
+
+} // namespace ecu
