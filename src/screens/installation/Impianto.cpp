@@ -1,0 +1,318 @@
+#include "screens/installation/Impianto.h"
+
+#include "ecu/FileLavoro.h"
+#include "ecu/installazione/Installazione.h"
+#include "shell/Conversioni.h"
+#include "shell/File.h"
+#include "shell/Stato.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdio>
+
+namespace screens {
+
+namespace {
+
+using P = ecu::Parametri;
+namespace R = RecordImpianto;
+
+DiagnosiImpianto diagnosi;
+CodiceLeggibile codiceLeggibile;
+
+constexpr std::array<VoceImpianto, 17> Voci = {{
+    {&P::TipoImpianto, R::TipoImpianto},       {&P::SegnaleGiri, R::SegnaleGiri},
+    {&P::AbilSensori, R::AbilSensori},         {&P::ConfigSensori, R::ConfigSensori},
+    {&P::TipoCommutatore, R::TipoCommutatore}, {&P::CilindrataMotore, R::CilindrataMotore},
+    {&P::NumeroCilindri, R::NumeroCilindri},   {&P::SaturazioneP1, R::SaturazioneP1},
+    {&P::OffsetCP1, R::OffsetCP1},             {&P::AmplP1, R::OffsetCP1 + 1},
+    {&P::OffsetFP1, R::OffsetCP1 + 2},         {&P::OffsetCMAP, R::OffsetCMAP},
+    {&P::AmplMAP, R::OffsetCMAP + 1},          {&P::OffsetFMAP, R::OffsetCMAP + 2},
+    {&P::OffsetCAcqua, R::OffsetCAcqua},       {&P::AmplAcqua, R::OffsetCAcqua + 1},
+    {&P::OffsetFAcqua, R::OffsetCAcqua + 2},
+}};
+
+void Entrambi(ecu::ParametroCentralina &r, double v)
+{
+    r.Valore = v;
+    r.ValoreSalvato = v;
+}
+
+bool Bit(double valore, int bit)
+{
+    return (qint64(std::llround(valore)) >> bit) & 1;
+}
+
+// A fault-code enable bit, read offline always, online only when the code allows it.
+int FlagDiagnosi(ecu::FileRecord &file, int record, int bit, const char *codice)
+{
+    const bool leggo = shell::stato().ModoOffline || (codiceLeggibile && codiceLeggibile(QString::fromLatin1(codice)));
+    return leggo && Bit(file.Valore(record).value_or(0), bit) ? 1 : 0;
+}
+
+struct LettoreSet
+{
+    ecu::FileRecord &file;
+    double operator()(int n) { return file.Valore(n).value_or(0.0); }
+};
+
+} // namespace
+
+DiagnosiImpianto &diagnosiImpianto()
+{
+    return diagnosi;
+}
+
+void ImpostoCodiceLeggibile(CodiceLeggibile leggibile)
+{
+    codiceLeggibile = std::move(leggibile);
+}
+
+const std::array<VoceImpianto, 17> &VociImpianto()
+{
+    return Voci;
+}
+
+bool ModelloConPhi()
+{
+    const auto &e = shell::edizione();
+    return e.EdizioneTKR || e.EdizioneTKRHVP || e.EdizioneV93M;
+}
+
+bool PrendoDatiFileImpianto(const QString &fileParametri, const QString &fileMappe)
+{
+    if (!shell::EsisteFile(fileParametri) || !shell::EsisteFile(fileMappe))
+        return false;
+    // Read into copies: a file that fails half-way leaves the set as it was.
+    ecu::Parametri p = ecu::parametri();
+    ecu::StatoInstallazione inst = ecu::installazione();
+    DiagnosiImpianto d = diagnosi;
+    try {
+        {
+            ecu::FileRecord mappe(shell::PercorsoNativo(fileMappe), ecu::FileRecord::Apertura::Lettura);
+            LettoreSet riga{mappe};
+            for (int i = 0; i < ecu::NumeroLimiti; ++i) {
+                const auto k = std::size_t(i);
+                Entrambi(p.LimitiGiri[k], riga(ecu::FileMappe::PrimaRigaGiri + i));
+                Entrambi(p.LimitiMAP[k], riga(ecu::FileMappe::PrimaRigaMAP + i));
+                Entrambi(p.LimitiTPS[k], ecu::PercentualeDaTPS(riga(ecu::FileMappe::PrimaRigaTPS + i)));
+            }
+        }
+        ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
+        LettoreSet record{file};
+        for (const VoceImpianto &v : Voci)
+            Entrambi(p.*v.record, record(v.numeroRecord));
+        if (p.SegnaleGiri.Valore < 0 || p.SegnaleGiri.Valore > 2)
+            Entrambi(p.SegnaleGiri, 0);
+        auto abil = qint64(p.AbilSensori.ValoreSalvato) & ~qint64(0x40);
+        const auto &s = shell::stato();
+        if (!s.ModoOffline && s.ProceduraGuidataAttiva && s.DirezioneAvanti) {
+            const auto &e = shell::edizione();
+            if (e.EdizioneTKR || e.EdizioneTKRHVP)
+                abil |= 0x08;
+            else
+                abil &= ~qint64(0x0C);
+        }
+        p.AbilSensori.Valore = double(abil);
+
+        ecu::StatoInstallazione &globale = ecu::installazione();
+        for (int campo = 0; campo < ecu::NumeroCampiIniettore; ++campo) {
+            const double v = record(R::PrimoIniettore + campo);
+            auto &r = p.ParametriIniettore[std::size_t(campo)];
+            if (ecu::CampoMillisecondi(campo)) {
+                // The tick memory is global: fill it as the read goes and give it back on failure.
+                std::swap(globale, inst);
+                ecu::MemorizzoTick(p, campo, v);
+                std::swap(globale, inst);
+            } else {
+                Entrambi(r, v);
+            }
+        }
+        inst.PhiPresente = ModelloConPhi();
+        Entrambi(p.ParametriIniettore[ecu::CampoPhi], inst.PhiPresente ? record(R::Phi) : 0.0);
+
+        d.DiagnosiTPS = d.DiagnosiTPSSalvata = FlagDiagnosi(file, 481, 2, "P1120");
+        for (int sonda = 0; sonda < 2; ++sonda) {
+            auto &sp = p.SondaLambda[std::size_t(sonda)];
+            sp.Diagnosi = sp.DiagnosiSalvata = FlagDiagnosi(file, 481, sonda == 0 ? 3 : 5, sonda == 0 ? "P1130" : "P1150");
+        }
+        d.DiagnosiGiri = d.DiagnosiGiriSalvata = FlagDiagnosi(file, 483, 2, "P1335");
+    } catch (const ecu::ErroreFile &) {
+        return false;
+    }
+    ecu::parametri() = p;
+    ecu::installazione() = inst;
+    diagnosi = d;
+    return true;
+}
+
+QString LeggoSoftwareImmagine(const QString &fileParametri)
+{
+    if (!shell::EsisteFile(fileParametri))
+        return {};
+    try {
+        ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
+        QString testo;
+        for (int n = 3; n <= 8; ++n) {
+            const auto parola = std::uint16_t(qint64(file.Valore(n).value_or(0)) & 0xFFFF);
+            testo += QChar::fromLatin1(char(parola >> 8));
+            testo += QChar::fromLatin1(char(parola & 0xFF));
+        }
+        return testo.left(11);
+    } catch (const ecu::ErroreFile &) {
+        return {};
+    }
+}
+
+QString LeggoCodiceHardware(const QString &fileParametri, const QString &softwareImmagine)
+{
+    if (!shell::EsisteFile(fileParametri))
+        return {};
+    try {
+        ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
+        const bool diretta = Bit(file.Valore(R::TipoImpianto).value_or(0), 4);
+        return QStringLiteral("%1%2").arg(diretta ? "QN232" : "QN231", softwareImmagine.right(3));
+    } catch (const ecu::ErroreFile &) {
+        return {};
+    }
+}
+
+namespace {
+
+// A copy of a file beside it, which replaces the file when complete.
+class CopiaDiLavoro
+{
+public:
+    explicit CopiaDiLavoro(const QString &percorso)
+        : originale_(percorso), copia_(percorso + QStringLiteral(".SAV"))
+    {
+        QFile::remove(copia_);
+        if (!QFile::copy(originale_, copia_))
+            throw ecu::ErroreFile("cannot copy " + originale_.toStdString());
+    }
+    ~CopiaDiLavoro()
+    {
+        if (!sostituito_)
+            QFile::remove(copia_);
+    }
+    const QString &percorso() const { return copia_; }
+    bool sostituisco()
+    {
+        // rename() replaces the file in one step on this platform.
+        sostituito_ = std::rename(QFile::encodeName(copia_).constData(), QFile::encodeName(originale_).constData()) == 0;
+        return sostituito_;
+    }
+
+private:
+    QString originale_, copia_;
+    bool sostituito_ = false;
+};
+
+} // namespace
+
+bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMappe)
+{
+    if (!shell::EsisteFile(fileParametri) || !shell::EsisteFile(fileMappe))
+        return false;
+    ecu::Parametri &p = ecu::parametri();
+    const auto &s = shell::stato();
+    std::array<qint32, 3> tickScritti{};
+    try {
+        CopiaDiLavoro parametri(shell::PercorsoNativo(fileParametri));
+        CopiaDiLavoro mappe(shell::PercorsoNativo(fileMappe));
+        {
+            ecu::FileRecord file(parametri.percorso());
+            for (const VoceImpianto &v : Voci) {
+                double valore = (p.*v.record).Valore;
+                if (v.numeroRecord == R::TipoCommutatore)
+                    valore = double(qint64(std::llround(valore)) & 254);
+                file.ScrivoValore(v.numeroRecord, valore);
+            }
+            for (int campo = 0; campo < ecu::NumeroCampiIniettore; ++campo) {
+                const double valore = p.ParametriIniettore[std::size_t(campo)].Valore;
+                double scritto = valore;
+                if (ecu::CampoMillisecondi(campo)) {
+                    const qint32 tick = ecu::TickDaScrivere(campo, valore);
+                    for (std::size_t k = 0; k < ecu::CampiMillisecondi.size(); ++k) {
+                        if (ecu::CampiMillisecondi[k] == campo)
+                            tickScritti[k] = tick;
+                    }
+                    scritto = tick;
+                }
+                file.ScrivoValore(R::PrimoIniettore + campo, scritto);
+            }
+            if (ModelloConPhi())
+                file.ScrivoValore(R::Phi, p.ParametriIniettore[ecu::CampoPhi].Valore);
+            for (int n = R::DiagnosiPrimo; n <= R::DiagnosiUltimo; ++n)
+                file.ScrivoValore(n, 0);
+            if (!s.ModoOffline && s.ProceduraGuidataAttiva) {
+                for (int i = 0; i < ecu::NumeroLimiti; ++i) {
+                    file.ScrivoValore(R::AsseGiriDeformazione + i, p.LimitiGiri[std::size_t(i)].Valore);
+                    file.ScrivoValore(R::AsseMAPDeformazione + i, p.LimitiMAP[std::size_t(i)].Valore);
+                }
+            }
+        }
+        {
+            ecu::FileRecord file(mappe.percorso());
+            for (int i = 0; i < ecu::NumeroLimiti; ++i) {
+                const auto k = std::size_t(i);
+                file.ScrivoValore(ecu::FileMappe::PrimaRigaGiri + i, p.LimitiGiri[k].Valore);
+                file.ScrivoValore(ecu::FileMappe::PrimaRigaMAP + i, p.LimitiMAP[k].Valore);
+                file.ScrivoValore(ecu::FileMappe::PrimaRigaTPS + i, shell::ConvertoPercInTPS(p.LimitiTPS[k].Valore));
+            }
+        }
+        ecu::AggiornoChecksumMappa(mappe.percorso());
+        if (!parametri.sostituisco() || !mappe.sostituisco())
+            return false;
+    } catch (const ecu::ErroreFile &) {
+        return false;
+    }
+
+    // Both files hold the set: the saved copies follow.
+    for (const VoceImpianto &v : Voci)
+        (p.*v.record).ValoreSalvato = (p.*v.record).Valore;
+    for (int campo = 0; campo <= ecu::CampoPhi; ++campo) {
+        auto &r = p.ParametriIniettore[std::size_t(campo)];
+        if (campo == ecu::CampoPhi && !ModelloConPhi())
+            continue;
+        r.ValoreSalvato = r.Valore;
+    }
+    for (std::size_t k = 0; k < ecu::CampiMillisecondi.size(); ++k) {
+        const int campo = ecu::CampiMillisecondi[k];
+        ecu::RicordoTickScritti(campo, tickScritti[k], p.ParametriIniettore[std::size_t(campo)].Valore);
+    }
+    for (auto *gruppo : {&p.LimitiGiri, &p.LimitiMAP, &p.LimitiTPS}) {
+        for (auto &r : *gruppo)
+            r.ValoreSalvato = r.Valore;
+    }
+    if (!s.ModoOffline)
+        shell::stato().ParametriModificati = !s.ProceduraGuidataAttiva;
+    return true;
+}
+
+bool ControlloCambiamentiImpianto()
+{
+    const ecu::Parametri &p = ecu::parametri();
+    auto diverso = [](const ecu::ParametroCentralina &r) { return r.Valore != r.ValoreSalvato; };
+    for (const VoceImpianto &v : Voci) {
+        if (diverso(p.*v.record))
+            return true;
+    }
+    for (int campo = 0; campo < ecu::NumeroCampiIniettore; ++campo) {
+        if (diverso(p.ParametriIniettore[std::size_t(campo)]))
+            return true;
+    }
+    if (ecu::installazione().PhiPresente && diverso(p.ParametriIniettore[ecu::CampoPhi]))
+        return true;
+    for (const auto *gruppo : {&p.LimitiGiri, &p.LimitiMAP, &p.LimitiTPS}) {
+        for (const auto &r : *gruppo) {
+            if (diverso(r))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace screens

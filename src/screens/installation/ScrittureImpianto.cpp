@@ -1,0 +1,136 @@
+#include "screens/installation/ScrittureImpianto.h"
+
+#include "ecu/Parametri.h"
+#include "ecu/installazione/Installazione.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "screens/installation/Impianto.h"
+#include "shell/Conversioni.h"
+
+#include <stdexcept>
+
+namespace screens {
+
+namespace {
+
+CodaMessaggi coda;
+
+class ServiziLink final : public ServiziCoda
+{
+public:
+    bool TimeOutAttivo() const override { return kline::stato().TimeOutReq.enabled(); }
+    void AbilitoTimeOut(bool attivo) override { kline::stato().TimeOutReq.setEnabled(attivo); }
+    void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs) override
+    {
+        kline::ImpostoMessaggioDifferito(payload, codice, timeOutMs, intervalloMs);
+    }
+};
+
+ServiziLink serviziLink;
+ServiziCoda *servizi = nullptr;
+
+double Copia(const ecu::ParametroCentralina &r, int copia)
+{
+    return copia == 1 ? r.ValoreSalvato : r.Valore;
+}
+
+void Aggiungo(QByteArray &payload, double valore, const ecu::ParametroCentralina &r)
+{
+    // A negative 16-bit value is made unsigned first; the bytes are the same.
+    const double v = r.NumByte == 2 ? shell::ConvertoSenzaSegno16(valore) : valore;
+    payload += shell::ConvertoNumeroInByte(v, r.NumByte, 0);
+}
+
+QByteArray Intestazione(std::uint8_t lid)
+{
+    QByteArray b;
+    b += char(0x3B);
+    b += char(lid);
+    return b;
+}
+
+void Accodo(const QByteArray &payload, int indice, bool nonAvvio, int codice)
+{
+    if (indice < 0 || indice >= VociCoda - 1)
+        throw std::out_of_range("write queue index out of range");
+    ServiziCoda &s = serviziCoda();
+    const bool attivo = s.TimeOutAttivo();
+    s.AbilitoTimeOut(false);
+    coda.Voci[std::size_t(indice)] = {payload, codice, TimeOutScrittura};
+    coda.Voci[std::size_t(indice) + 1].CodiceLista = -1;
+    s.AbilitoTimeOut(attivo);
+    if (nonAvvio)
+        return;
+    coda.PosizioneLista = 0;
+    const VoceCoda &prima = coda.Voci[0];
+    s.ImpostoMessaggioDifferito(prima.MessaggioLista, prima.CodiceLista, prima.TimeOutLista, IntervalloInvio);
+}
+
+} // namespace
+
+CodaMessaggi &codaMessaggi()
+{
+    return coda;
+}
+
+void ImpostoServiziCoda(ServiziCoda *s)
+{
+    servizi = s;
+}
+
+ServiziCoda &serviziCoda()
+{
+    return servizi ? *servizi : serviziLink;
+}
+
+QByteArray PayloadLimiti(int copia)
+{
+    const ecu::Parametri &p = ecu::parametri();
+    QByteArray b = Intestazione(ecu::LidLimiti);
+    for (const auto &r : p.LimitiGiri)
+        Aggiungo(b, Copia(r, copia), r);
+    for (const auto &r : p.LimitiMAP)
+        Aggiungo(b, Copia(r, copia), r);
+    for (const auto &r : p.LimitiTPS)
+        Aggiungo(b, shell::ConvertoPercInTPS(Copia(r, copia)), r);
+    return b;
+}
+
+QByteArray PayloadImpianto(int copia)
+{
+    const ecu::Parametri &p = ecu::parametri();
+    QByteArray b = Intestazione(ecu::LidImpianto);
+    for (const VoceImpianto &v : VociImpianto())
+        Aggiungo(b, Copia(p.*v.record, copia), p.*v.record);
+    return b;
+}
+
+QByteArray PayloadIniettori(int copia)
+{
+    const ecu::Parametri &p = ecu::parametri();
+    QByteArray b = Intestazione(ecu::LidIniettori);
+    const int ultimo = ecu::installazione().PhiPresente ? ecu::CampoPhi : ecu::CampoPhi - 1;
+    for (int campo = 0; campo <= ultimo; ++campo) {
+        const auto &r = p.ParametriIniettore[std::size_t(campo)];
+        const double v = Copia(r, copia);
+        Aggiungo(b, ecu::CampoMillisecondi(campo) ? double(ecu::TickDaScrivere(campo, v)) : v, r);
+    }
+    return b;
+}
+
+void MandoLimiti(int copia, int indice, bool nonAvvio, int codice)
+{
+    Accodo(PayloadLimiti(copia), indice, nonAvvio, codice);
+}
+
+void MandoParametriImpianto(int copia, int indice, bool nonAvvio, int codice)
+{
+    Accodo(PayloadImpianto(copia), indice, nonAvvio, codice);
+}
+
+void MandoParametriIniettore(int copia, int indice, bool nonAvvio, int codice)
+{
+    Accodo(PayloadIniettori(copia), indice, nonAvvio, codice);
+}
+
+} // namespace screens

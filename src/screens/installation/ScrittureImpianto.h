@@ -1,0 +1,61 @@
+#pragma once
+// The write requests of the installation set (service 0x3B): the three payloads, byte for
+// byte in the layout the ECU reads them, and the builders that put one into the write queue
+// and, when asked, start it.
+//
+// Encoding: the value of the chosen copy (0 Valore, 1 ValoreSalvato), converted (throttle
+// breakpoints to ECU throttle values, millisecond fields to ticks), rounded half up and cut
+// into its record's NumByte bytes, least significant first; a negative value goes as its
+// two's complement (-60 is 0xC4 0xFF).
+#include <QByteArray>
+
+#include <array>
+
+namespace screens {
+
+QByteArray PayloadLimiti(int copia);        // 0x3B 0xB4, 104 bytes
+QByteArray PayloadImpianto(int copia);      // 0x3B 0xC5, 30 bytes
+QByteArray PayloadIniettori(int copia);     // 0x3B 0xC6, 44 bytes, 46 with Phi
+
+// One entry of a request list.
+struct VoceCoda
+{
+    QByteArray MessaggioLista;
+    int CodiceLista = -1;
+    int TimeOutLista = 2000;
+};
+
+constexpr int VociCoda = 121;
+
+// The write queue CodaMessaggi: entries 0..120, the code -1 marking the end.
+struct CodaMessaggi
+{
+    std::array<VoceCoda, VociCoda> Voci{};
+    int PosizioneLista = -1;
+    void reset() { *this = CodaMessaggi(); }
+};
+CodaMessaggi &codaMessaggi();
+
+// What the builders need of the link: the answer time-out's enabled state and the one
+// pending request. The link's own is used unless a test installs another.
+class ServiziCoda
+{
+public:
+    virtual ~ServiziCoda() = default;
+    virtual bool TimeOutAttivo() const = 0;
+    virtual void AbilitoTimeOut(bool attivo) = 0;
+    virtual void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs) = 0;
+};
+void ImpostoServiziCoda(ServiziCoda *servizi);   // nullptr: the link's
+ServiziCoda &serviziCoda();
+
+constexpr int TimeOutScrittura = 2000;
+constexpr int IntervalloInvio = 100;
+
+// Each fills entry indice (0..119) and the end mark in indice + 1, the answer time-out held
+// off meanwhile; unless nonAvvio, the queue starts from entry 0.
+void MandoLimiti(int copia, int indice, bool nonAvvio, int codice);
+void MandoParametriImpianto(int copia, int indice, bool nonAvvio, int codice);
+void MandoParametriIniettore(int copia, int indice, bool nonAvvio, int codice);
+
+} // namespace screens

@@ -1,0 +1,132 @@
+#include "screens/installation/VisualizzoImpianto.h"
+
+#include "ecu/Parametri.h"
+#include "link/StatoLink.h"
+#include "platform/forms/NumberFormat.h"
+#include "screens/installation/RicercheImpianto.h"
+#include "shell/Stato.h"
+#include "shell/Videate.h"
+
+#include <cmath>
+
+namespace screens {
+
+void VistaImpianto::SelezionoInSilenzio(ControlloImpianto lista, int posizione)
+{
+    Abilito(lista, false);
+    Seleziono(lista, posizione);
+    Abilito(lista, true);
+}
+
+namespace {
+
+using C = ControlloImpianto;
+
+qint64 Intero(double v)
+{
+    return qint64(std::llround(v));
+}
+
+int Bit(double v, int bit)
+{
+    return int((Intero(v) >> bit) & 1);
+}
+
+constexpr int VersioneSoftwarePompa = 19;
+
+} // namespace
+
+void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware)
+{
+    ecu::Parametri &p = ecu::parametri();
+    const auto &s = shell::stato();
+    const auto &e = shell::edizione();
+    const bool offline = s.ModoOffline;
+    const bool avantiGuidato = !offline && s.ProceduraGuidataAttiva && s.DirezioneAvanti;
+    const bool diretta = codiceHardware.left(5) == QLatin1String("QN232");
+    const double tipo = p.TipoImpianto.Valore;
+    const double abil = p.AbilSensori.Valore;
+    const int versione = kline::stato().VersioneSoftware;
+    auto regola = [&](C lista, int v) { vista.SelezionoInSilenzio(lista, avantiGuidato ? -1 : v); };
+
+    // 1
+    vista.ImpostoVoci(C::ListaIniettori, CaricoIniettori(tipo));
+
+    // 2: fuel, or the one direct-injection entry
+    int posizioneCarburante = 3;
+    if (diretta) {
+        vista.Mostro(C::IniezioneDiretta, true);
+        vista.Abilito(C::GPLMetano, false);
+        vista.Mostro(C::GPLMetano, false);
+        vista.SelezionoInSilenzio(C::IniezioneDiretta, 0);
+        vista.Blocco(C::IniezioneDiretta);
+    } else {
+        vista.Mostro(C::GPLMetano, true);
+        vista.Abilito(C::IniezioneDiretta, false);
+        vista.Mostro(C::IniezioneDiretta, false);
+        posizioneCarburante = e.EdizioneKPW && Bit(tipo, 2) ? 2 : Bit(tipo, 1);
+        vista.SelezionoInSilenzio(C::GPLMetano, posizioneCarburante);
+        vista.Blocco(C::GPLMetano);
+    }
+
+    // 3 to 7
+    regola(C::TurboAsp, Bit(tipo, 0));
+    regola(C::VarodexSemi, Bit(tipo, 3));
+    regola(C::NCilindri, shell::CercoValoreInLista(p.NumeroCilindri.Valore, vista.Voci(C::NCilindri)));
+    vista.ImpostoTesto(C::Cilindrata, avantiGuidato ? QString()
+                                                    : platform::formatNumber(p.CilindrataMotore.Valore,
+                                                                             p.CilindrataMotore.Formato,
+                                                                             QStringLiteral(".")));
+    regola(C::ListaIniettori, CercoIniettore(tipo, p.ParametriIniettore[0].Valore, p.ParametriIniettore[1].Valore,
+                                             vista.Voci(C::ListaIniettori)));
+
+    // 8: the pressure switch belongs to liquid injection
+    if (posizioneCarburante == 2)
+        regola(C::Pressostato, Bit(abil, 7));
+
+    // 9, 10: MAP and water sensors, their bits cleared on a forward guided step
+    auto config = Intero(p.ConfigSensori.Valore);
+    if (avantiGuidato) {
+        config &= ~qint64(e.EdizioneV93M ? 0x20 : 0x02);
+        config &= ~qint64(0x10);
+        p.ConfigSensori.Valore = double(config);
+    }
+    const int bit1 = int(config >> 1 & 1), bit4 = int(config >> 4 & 1), bit5 = int(config >> 5 & 1);
+    vista.SelezionoInSilenzio(C::ListaSensMAP, e.EdizioneV93M ? bit5 : (bit5 + 1) * bit1);
+    vista.SelezionoInSilenzio(C::ListaSensAcqua, bit4);
+
+    // 11
+    const QList<int> dati = vista.DatiVoci(C::ListaCommutatori);
+    const int commutatore = shell::CercoItemData(p.TipoCommutatore.Valore, dati);
+    vista.SelezionoInSilenzio(C::ListaCommutatori,
+                              !offline && s.ProceduraGuidataAttiva && s.DirezioneAvanti && !dati.isEmpty() ? 0
+                                                                                                         : commutatore);
+
+    // 12: set directly, its handler runs
+    if (!offline)
+        vista.Seleziono(C::ListaGiri, avantiGuidato ? -1 : int(Intero(p.SegnaleGiri.Valore)));
+
+    // 13
+    regola(C::SegnaleTPS, Bit(abil, 0));
+    regola(C::SegnaleLambda1, Bit(abil, 4));
+    regola(C::SegnaleLambda2, Bit(abil, 5));
+
+    // 14: petrol pressure and PWM pump
+    const bool versioneOk = versione >= VersioneSoftwarePompa;
+    vista.Abilito(C::PressBenzina, false);
+    vista.Seleziono(C::PressBenzina, Bit(abil, 3));
+    vista.Abilito(C::PressBenzina, offline ? e.EdizioneKPW : diretta || (e.EdizioneKPW && versioneOk));
+    if (diretta) {
+        vista.Mostro(C::EtichettaPWM, false);
+        vista.Mostro(C::PWMPompa, false);
+        vista.Abilito(C::PWMPompa, false);
+    } else {
+        vista.Mostro(C::EtichettaPWM, true);
+        vista.Mostro(C::PWMPompa, true);
+        vista.Abilito(C::PWMPompa, false);
+        vista.Seleziono(C::PWMPompa, Bit(abil, 2));
+        vista.Abilito(C::PWMPompa, e.EdizioneKPW && Bit(abil, 3) && (offline || versioneOk));
+    }
+}
+
+} // namespace screens
