@@ -1,0 +1,136 @@
+// The installation set's write requests, byte for byte, and the write queue.
+#include "AmbienteImpianto.h"
+
+using namespace screens;
+using namespace provaimpianto;
+
+namespace {
+
+class Scritture : public AmbienteImpianto
+{
+};
+
+QByteArray Due(int basso, int alto)
+{
+    QByteArray b;
+    b += char(basso);
+    b += char(alto);
+    return b;
+}
+
+} // namespace
+
+TEST_F(Scritture, PayloadLengths)
+{
+    EXPECT_EQ(PayloadImpianto(0).size(), 30);
+    EXPECT_EQ(PayloadLimiti(0).size(), 104);
+    EXPECT_EQ(PayloadIniettori(0).size(), 44);
+    ecu::installazione().PhiPresente = true;
+    EXPECT_EQ(PayloadIniettori(0).size(), 46);
+    EXPECT_EQ(PayloadImpianto(0).left(2), Due(0x3B, 0xC5));
+    EXPECT_EQ(PayloadLimiti(0).left(2), Due(0x3B, 0xB4));
+    EXPECT_EQ(PayloadIniettori(0).left(2), Due(0x3B, 0xC6));
+}
+
+TEST_F(Scritture, InstallationFields_RoundedHalfUp_TwoComplementBelowZero)
+{
+    struct Caso { ecu::ParametroCentralina ecu::Parametri::*record; double valore; int posizione; QByteArray byte; };
+    using P = ecu::Parametri;
+    const Caso casi[] = {
+        {&P::CilindrataMotore, 1600, 7, Due(0x40, 0x06)},
+        {&P::OffsetCP1, -1, 12, Due(0xFF, 0xFF)},
+        {&P::OffsetCP1, 2.5, 12, Due(0x03, 0x00)},
+        {&P::OffsetCP1, -2.5, 12, Due(0xFE, 0xFF)},
+        {&P::OffsetFAcqua, -32768, 28, Due(0x00, 0x80)},
+        {&P::TipoCommutatore, 0x31, 6, QByteArray(1, char(0x31))},   // bit 0 goes out
+        {&P::NumeroCilindri, 6, 9, QByteArray(1, char(6))},
+    };
+    for (const Caso &c : casi) {
+        (p.*c.record).Valore = c.valore;
+        EXPECT_EQ(PayloadImpianto(0).mid(c.posizione, c.byte.size()), c.byte) << c.valore;
+    }
+}
+
+TEST_F(Scritture, ThrottleBreakpointsGoOutAsEcuValues)
+{
+    struct Caso { double percento; QByteArray byte; };
+    const Caso casi[] = {{-20, Due(0xC4, 0xFF)}, {0, Due(0xBC, 0x02)}, {100, Due(0x94, 0x11)}, {12.34, Due(0x91, 0x04)}};
+    for (const Caso &c : casi) {
+        p.LimitiTPS[3].Valore = c.percento;
+        EXPECT_EQ(PayloadLimiti(0).mid(70 + 6, 2), c.byte) << c.percento;
+    }
+    EXPECT_EQ(ecu::PercentualeDaTPS(1169), 12);
+    p.LimitiGiri[16].Valore = 6800;
+    p.LimitiMAP[0].Valore = -1;
+    EXPECT_EQ(PayloadLimiti(0).mid(34, 2), Due(0x90, 0x1A));
+    EXPECT_EQ(PayloadLimiti(0).mid(36, 2), Due(0xFF, 0xFF));
+}
+
+TEST_F(Scritture, MillisecondFieldsGoOutAsTicks)
+{
+    struct Caso { double tick; double ms; QByteArray byte; };
+    const Caso casi[] = {{6.510417, 2.0, Due(0x33, 0x01)}, {8.0, 2.5, Due(0x38, 0x01)}, {8.0, 2.0, Due(0xFA, 0x00)}};
+    for (const Caso &c : casi) {
+        shell::edizione().TickCentralina = c.tick;
+        p.ParametriIniettore[15].Valore = c.ms;
+        p.ParametriIniettore[18].Valore = c.ms;
+        p.ParametriIniettore[20].Valore = c.ms;
+        const QByteArray b = PayloadIniettori(0);
+        for (int posizione : {32, 38, 42})
+            EXPECT_EQ(b.mid(posizione, 2), c.byte) << c.ms << " at " << posizione;
+    }
+    // Read back: 307 ticks of 6.510417 us are 2.00 ms.
+    shell::edizione().TickCentralina = 6.510417;
+    EXPECT_DOUBLE_EQ(ecu::MillisecondiDaTick(307), 2.0);
+}
+
+TEST_F(Scritture, CopyOneSendsTheSavedValues)
+{
+    p.CilindrataMotore.Valore = 1800;
+    p.CilindrataMotore.ValoreSalvato = 1600;
+    p.LimitiGiri[0].Valore = 900;
+    p.LimitiGiri[0].ValoreSalvato = 800;
+    p.ParametriIniettore[0].Valore = 2;
+    p.ParametriIniettore[0].ValoreSalvato = 1;
+    EXPECT_EQ(PayloadImpianto(1).mid(7, 2), Due(0x40, 0x06));
+    EXPECT_EQ(PayloadLimiti(1).mid(2, 2), Due(0x20, 0x03));
+    EXPECT_EQ(PayloadIniettori(1).mid(2, 2), Due(0x01, 0x00));
+}
+
+TEST_F(Scritture, ThreeBuilders_QueueTheWritesAndOnlyTheLastStartsTheQueue)
+{
+    for (bool timeOutPrima : {true, false}) {
+        coda.avvii.clear();
+        coda.timeOut = timeOutPrima;
+        codaMessaggi().reset();
+        codaMessaggi().Voci[3].CodiceLista = 999;
+        MandoLimiti(0, 0, true, 421);
+        MandoParametriImpianto(0, 1, true, 421);
+        EXPECT_TRUE(coda.avvii.empty());
+        MandoParametriIniettore(0, 2, false, 421);
+        const auto &v = codaMessaggi().Voci;
+        EXPECT_EQ(v[0].MessaggioLista, PayloadLimiti(0));
+        EXPECT_EQ(v[1].MessaggioLista, PayloadImpianto(0));
+        EXPECT_EQ(v[2].MessaggioLista, PayloadIniettori(0));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(v[std::size_t(i)].CodiceLista, 421);
+            EXPECT_EQ(v[std::size_t(i)].TimeOutLista, 2000);
+        }
+        EXPECT_EQ(v[3].CodiceLista, -1);
+        EXPECT_EQ(codaMessaggi().PosizioneLista, 0);
+        ASSERT_EQ(coda.avvii.size(), 1u);
+        EXPECT_EQ(coda.avvii[0].payload, PayloadLimiti(0));     // always from entry 0
+        EXPECT_EQ(coda.avvii[0].codice, 421);
+        EXPECT_EQ(coda.avvii[0].timeOut, 2000);
+        EXPECT_EQ(coda.avvii[0].intervallo, 100);
+        EXPECT_EQ(coda.timeOut, timeOutPrima);                  // its state given back
+    }
+}
+
+TEST_F(Scritture, QueueIndexWithoutRoomForTheEndMark_IsRefused)
+{
+    EXPECT_THROW(MandoLimiti(0, 120, true, 421), std::out_of_range);
+    EXPECT_THROW(MandoLimiti(0, -1, true, 421), std::out_of_range);
+    EXPECT_NO_THROW(MandoLimiti(0, 119, true, 421));
+    EXPECT_EQ(codaMessaggi().Voci[120].CodiceLista, -1);
+}
