@@ -7,6 +7,7 @@
 //                      checksum, address, split, join, echo, truncate, partial, dead, negative)
 //   clear              remove the fault rules
 #include "EcuSimulata.h"
+#include "ImpiantoSimulato.h"
 #include "ServerPty.h"
 
 #include <QCommandLineParser>
@@ -83,6 +84,8 @@ int main(int argc, char **argv)
         return 2;
     }
     EcuSimulata ecu(*p);
+    ImpiantoSimulato impianto;
+    InstalloImpianto(ecu, impianto);
     ServerPty server(ecu);
     server.cadenzaBaud = parser.isSet(cadenza);
     if (!server.apro()) {

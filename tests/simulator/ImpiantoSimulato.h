@@ -1,0 +1,109 @@
+#pragma once
+// The installation sets of the simulated ECU: the installation words (0xC5), the map
+// breakpoints (0xB4) and the injector coefficients (0xC6), held as the ECU holds them (the
+// data bytes of each set). Reads 0x21 + LID answer 0x61 + LID + data; writes 0x3B + LID +
+// data of the set's length are stored and confirmed 0x7B + LID; a write of another length
+// gets the negative answer 0x7F 0x3B 0x13.
+//
+// Header only, so that the unit tests can use the same sets without the frame layer.
+#include <QByteArray>
+#include <QList>
+
+#include <cstdint>
+#include <optional>
+
+namespace ecusim {
+
+struct ImpiantoSimulato
+{
+    QByteArray impianto;    // 28 data bytes
+    QByteArray limiti;      // 102
+    QByteArray iniettori;   // 42, or 44 with Phi
+    QList<QByteArray> scritture;    // write requests stored, in order
+
+    // A plausible installation: LPG aspirated, RPM signal, MAP sensor, 4 cylinders of 1598 cm3.
+    ImpiantoSimulato()
+    {
+        impianto = Byte({0x00, 0x01, 0x11, 0x02, 0x20}) + Parola(1598) + QByteArray(1, char(4));
+        for (int w : {4000, 10, 200, -5, 20, 300, -10, 30, 400, -15})
+            impianto += Parola(w);
+        for (int i = 0; i < 17; ++i)
+            limiti += Parola(800 + 375 * i);
+        for (int i = 0; i < 17; ++i)
+            limiti += Parola(300 + 100 * i);
+        for (int i = 0; i < 17; ++i)
+            limiti += Parola(700 + 228 * i);   // 0 %, 6 %, ... whole percents
+        for (int w : {8192, 500, -120, 2400, -60, 1700, 12, -3, 300, -2, 250, 1500, 4000, 40, -10, 313,
+                      1000, 5, 375, 4, 63})
+            iniettori += Parola(w);
+    }
+
+    static QByteArray Byte(std::initializer_list<int> v)
+    {
+        QByteArray b;
+        for (int x : v)
+            b += char(x);
+        return b;
+    }
+    static QByteArray Parola(int w)
+    {
+        return Byte({w & 0xFF, (w >> 8) & 0xFF});
+    }
+
+    QByteArray *Set(std::uint8_t lid)
+    {
+        switch (lid) {
+        case 0xB4: return &limiti;
+        case 0xC5: return &impianto;
+        case 0xC6: return &iniettori;
+        default: return nullptr;
+        }
+    }
+
+    // The answer to a request of these sets; nothing for any other request.
+    std::optional<QByteArray> Rispondo(const QByteArray &richiesta)
+    {
+        if (richiesta.size() < 2)
+            return std::nullopt;
+        const auto servizio = std::uint8_t(richiesta[0]);
+        const auto lid = std::uint8_t(richiesta[1]);
+        QByteArray *set = Set(lid);
+        if (!set)
+            return std::nullopt;
+        if (servizio == 0x21 && richiesta.size() == 2)
+            return Byte({0x61, lid}) + *set;
+        if (servizio == 0x3B) {
+            const QByteArray dati = richiesta.mid(2);
+            const bool lunghezzaGiusta = dati.size() == set->size()
+                                         || (lid == 0xC6 && (dati.size() == 42 || dati.size() == 44));
+            if (!lunghezzaGiusta)
+                return Byte({0x7F, 0x3B, 0x13});
+            *set = dati;
+            scritture << richiesta;
+            return Byte({0x7B, lid});
+        }
+        return std::nullopt;
+    }
+};
+
+// Installs the sets on services 0x21 and 0x3B of a simulated ECU; every other request of
+// those services goes to the service given for it (or gets no answer without one).
+template <class Ecu>
+void InstalloImpianto(Ecu &ecu, ImpiantoSimulato &dati, typename Ecu::Servizio altri21 = {},
+                      typename Ecu::Servizio altri3B = {})
+{
+    using Servizio = typename Ecu::Servizio;
+    auto installo = [&](std::uint8_t servizio, Servizio altri) {
+        ecu.aggiungoServizio(servizio, [&dati, altri](Ecu &e, const QByteArray &r) -> std::optional<QByteArray> {
+            if (auto risposta = dati.Rispondo(r))
+                return risposta;
+            if (altri)
+                return altri(e, r);
+            return std::nullopt;
+        });
+    };
+    installo(0x21, altri21);
+    installo(0x3B, altri3B);
+}
+
+} // namespace ecusim
