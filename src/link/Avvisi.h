@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace kline {
 
@@ -39,6 +41,13 @@ signals:
     void collegamentoStabilito();
     // The link was dropped (answer missing, or closed).
     void collegamentoPerso();
+    // The screen in front is disabled while one of its requests is in flight, enabled again
+    // at the end of its list, by a late answer or a negative one.
+    void videataAbilitata(bool abilitata);
+    // After a link-up: the ECU needs its software updated (ProgUPG opens by itself), or the
+    // screen in front is closed with a message.
+    void aperturaProgUPG();
+    void chiusuraVideata(const QString &messaggio);
 };
 
 Avvisi &avvisi();
@@ -46,9 +55,32 @@ Avvisi &avvisi();
 // A handler of an answer payload (service first).
 using GestoreRisposta = std::function<void(const QByteArray &payload)>;
 
+// What a screen adds to the common paths, by its id in VideataAttiva.
+struct PassiVideata
+{
+    std::function<void(int codice)> TimeOut;    // late answer, before the common part
+    std::function<void(int codice)> Ripresa;    // after the link is up again
+};
+
+// The give-up of a negative answer for a band of request codes.
+struct BandaNegativa
+{
+    int minimo;
+    int massimo;
+    std::function<void(int codice)> Rinuncia;
+};
+
+// The security-access key of a seed: nothing when no key can be made.
+using FunzioneChiave = std::function<std::optional<QByteArray>(const QByteArray &seme)>;
+
 // Steps other subsystems plug into the link.
 struct Agganci
 {
+    std::map<int, PassiVideata> Videate;
+    std::vector<BandaNegativa> Bande;
+    FunzioneChiave Chiave;                   // empty: the default key function
+    std::function<int()> StatoTaratura;      // 5 or 6 keeps the periodic list on entry 0
+
     // Answer handlers by service, and of 0x61 answers by LID.
     std::map<std::uint8_t, GestoreRisposta> GestoriServizio;
     std::map<std::uint8_t, GestoreRisposta> GestoriLettura;

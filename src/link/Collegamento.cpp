@@ -1,5 +1,8 @@
 #include "Collegamento.h"
 
+#include "link/AccessoSicuro.h"
+#include "link/Richieste.h"
+#include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
 #include "link/Traccia.h"
 #include "link/Trama.h"
@@ -79,6 +82,8 @@ void CollegamentoRiuscito()
     emit avvisi().segnalazione(CompongoTestoCollegato(), ColoreCollegato());
     emit avvisi().collegamentoStabilito();
     s.InvioMessaggio.avvio(50);
+    ProseguoDopoCollegamento();
+    RiprendoOperazione();
     if (agganci().DopoCollegamento)
         agganci().DopoCollegamento();
 }
@@ -311,7 +316,10 @@ void InvioPeriodico()
     InvioTrama(trama);
     s.TimeOutReq.avvio(s.TimeOutCiclico);
     s.InvioMessaggio.setInterval(s.IntervalloCiclico);
-    ++s.PosCiclico;
+    // While the throttle self-learning runs (StatoTaratura 5 or 6) only entry 0 is polled.
+    const int taratura = agganci().StatoTaratura ? agganci().StatoTaratura() : -1;
+    if (taratura != 5 && taratura != 6)
+        ++s.PosCiclico;
     if (s.PosCiclico >= NumeroMessaggiCiclici || s.MessaggiCiclici[s.PosCiclico].isEmpty())
         s.PosCiclico = 0;
     s.PossoInviare = false;
@@ -432,6 +440,8 @@ void ChiudoCollegamento()
     s.TentativiFalliti = 0;
     s.InizializzazioniFallite = 0;
     s.RichiestaCiclica = false;
+    s.SequenzaMessaggi.PosizioneLista = -1;
+    s.CodaMessaggi.PosizioneLista = -1;
     if (s.Porta)
         s.Porta->close();
     emit avvisi().segnalazione(QString(), ColoreCollegato());
@@ -474,16 +484,31 @@ void TickInvioMessaggio()
     }
     if (!s.PossoInviare)
         return;
+    const auto invio = [](const RichiestaDifferita &r) {
+        emit avvisi().puntatoreOccupato(true);
+        emit avvisi().videataAbilitata(false);
+        try {
+            InvioRichiesta(r.Messaggio, r.Codice, r.TimeOut);
+        } catch (const ErroreTrama &e) {
+            qCWarning(logLink) << "request not sent:" << e.what();
+            FallimentoGestore(stato().CodiceRichiesta);
+        }
+    };
     if (!s.MessaggioDifferito.Messaggio.isEmpty()) {
         const RichiestaDifferita r = s.MessaggioDifferito;
         s.MessaggioDifferito = RichiestaDifferita();
-        emit avvisi().puntatoreOccupato(true);
-        InvioPayload(r.Messaggio);
-        s.CodiceRichiesta = r.Codice;
-        s.TimeOutReq.avvio(r.TimeOut);
-        s.PossoInviare = false;
-        s.RichiestaCiclica = false;
+        invio(r);
         return;
+    }
+    // The start list goes on from its position; the answer handlers advance it.
+    ListaRichieste &lista = s.SequenzaMessaggi;
+    if (lista.PosizioneLista >= 0 && lista.PosizioneLista < NumeroVociLista) {
+        const int i = lista.PosizioneLista;
+        if (lista.CodiceLista[i] != -1) {
+            invio({lista.MessaggioLista[i], lista.CodiceLista[i], lista.TimeOutLista[i]});
+            return;
+        }
+        lista.PosizioneLista = -1;
     }
     InvioPeriodico();
 }
@@ -504,8 +529,15 @@ void ScadenzaTimeOutReq()
             emit avvisi().richiestaOutAgganci();
     }
     SegnaloMancaRisposta();
+    emit avvisi().videataAbilitata(true);
+    const auto passi = agganci().Videate.find(shell::stato().VideataAttiva);
+    if (passi != agganci().Videate.end() && passi->second.TimeOut)
+        passi->second.TimeOut(s.CodiceRichiesta);
     if (!CodiceDaRiprendere(s.CodiceRichiesta))
         s.CodiceRichiesta = -1;
+    // The rest of a write queue is not sent; the start reads go again from entry 0.
+    s.CodaMessaggi.PosizioneLista = -1;
+    s.SequenzaMessaggi.PosizioneLista = s.SequenzaMessaggi.CodiceLista[0] != -1 ? 0 : -1;
     AzzeroIdentificazione();
     s.Collegato = false;
     s.Fase = FaseCollegamento::Inattivo;
@@ -564,6 +596,10 @@ void AnalizzoRisposta(const QByteArray &payload)
         }
     } else if (servizio == 0x7E) {
         gestore = ConfermoCollegamento;
+    } else if (servizio == 0x7F) {
+        gestore = InterpretoRispostaNegativa;
+    } else if (servizio == 0x67) {
+        gestore = GestiscoAccessoSicuro;
     } else {
         const auto it = agganci().GestoriServizio.find(servizio);
         if (it != agganci().GestoriServizio.end())
@@ -639,8 +675,14 @@ void EseguoTimer()
         const qint64 adesso = AdessoMs();
         const qint64 invio = s.InvioMessaggio.scadenza();
         const qint64 timeOut = s.TimeOutReq.scadenza();
+        const qint64 negativa = s.DurataNeg.scadenza();
         const bool invioDovuto = invio >= 0 && invio <= adesso;
         const bool timeOutDovuto = timeOut >= 0 && timeOut <= adesso;
+        if (negativa >= 0 && negativa <= adesso) {
+            s.DurataNeg.fermo();
+            emit avvisi().segnalazione1(QString());
+            continue;
+        }
         if (!invioDovuto && !timeOutDovuto)
             break;
         if (timeOutDovuto && (!invioDovuto || timeOut <= invio)) {
@@ -656,13 +698,13 @@ void EseguoTimer()
 
 qint64 ProssimaScadenzaMs()
 {
-    const qint64 a = stato().InvioMessaggio.scadenza();
-    const qint64 b = stato().TimeOutReq.scadenza();
-    if (a < 0)
-        return b;
-    if (b < 0)
-        return a;
-    return std::min(a, b);
+    qint64 prossima = -1;
+    for (const TimerLink *t : {&stato().InvioMessaggio, &stato().TimeOutReq, &stato().DurataNeg}) {
+        const qint64 scadenza = t->scadenza();
+        if (scadenza >= 0 && (prossima < 0 || scadenza < prossima))
+            prossima = scadenza;
+    }
+    return prossima;
 }
 
 void AvvioMotoreTimer()

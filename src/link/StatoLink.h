@@ -37,6 +37,33 @@ struct RichiestaDifferita
 };
 
 constexpr int NumeroMessaggiCiclici = 6;
+constexpr int NumeroVociLista = 121;
+
+// A request list: payloads (framed when sent), their request codes (-1 ends the list) and
+// answer time-outs, and the position of the entry sent last (-1: the list is inactive).
+struct ListaRichieste
+{
+    std::array<QByteArray, NumeroVociLista> MessaggioLista{};
+    std::array<int, NumeroVociLista> CodiceLista;
+    std::array<int, NumeroVociLista> TimeOutLista;
+    int PosizioneLista = -1;
+
+    ListaRichieste() { Svuoto(); }
+    // Position -1 and entry 0's code -1.
+    void Fermo()
+    {
+        PosizioneLista = -1;
+        CodiceLista[0] = -1;
+    }
+    // Every entry emptied.
+    void Svuoto()
+    {
+        MessaggioLista.fill({});
+        CodiceLista.fill(-1);
+        TimeOutLista.fill(2000);
+        PosizioneLista = -1;
+    }
+};
 
 struct StatoLink
 {
@@ -54,6 +81,9 @@ struct StatoLink
     int BaudLavoro = 0;                 // baud rate in use on the line
 
     RichiestaDifferita MessaggioDifferito;
+    ListaRichieste SequenzaMessaggi;    // a screen's start reads
+    ListaRichieste CodaMessaggi;        // the write queue
+    RichiestaDifferita UltimaRichiesta; // the request in flight, for the retries
     std::array<QByteArray, NumeroMessaggiCiclici> MessaggiCiclici{};   // framed; empty ends
     int PosCiclico = -1;
     int IntervalloCiclico = 3000;
@@ -79,6 +109,7 @@ struct StatoLink
 
     TimerLink InvioMessaggio;
     TimerLink TimeOutReq;
+    TimerLink DurataNeg;                // clears the second status line 5 s after an error
 
     platform::SerialPort *Porta = nullptr;   // not owned
 

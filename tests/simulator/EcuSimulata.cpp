@@ -40,6 +40,7 @@ EcuSimulata::EcuSimulata(ProfiloEcu profilo) : profilo_(std::move(profilo))
 
 void EcuSimulata::installoServiziBase()
 {
+    InstalloServiziSessione(*this);
     // StartDiagnosticSession: 0x81 the session, 0x86 b the baud switch.
     aggiungoServizio(0x10, [](EcuSimulata &ecu, const QByteArray &r) -> std::optional<QByteArray> {
         if (r.size() >= 2 && std::uint8_t(r[1]) == 0x81)
@@ -150,6 +151,11 @@ std::optional<QByteArray> EcuSimulata::servo(const QByteArray &payload)
     }
     if (!inizializzata_)
         return std::nullopt;
+    if (payload.size() >= 2) {
+        const auto lid = serviziLid_.find({servizio, std::uint8_t(payload[1])});
+        if (lid != serviziLid_.end())
+            return lid->second(*this, payload);
+    }
     const auto it = servizi_.find(servizio);
     if (it == servizi_.end())
         return Negativa(servizio, 0x11);   // service not supported

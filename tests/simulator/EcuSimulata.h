@@ -17,6 +17,10 @@
 
 namespace ecusim {
 
+class EcuSimulata;
+// Security access, tester identity and date writes, and the ECU reset (ServiziSessione.cpp).
+void InstalloServiziSessione(EcuSimulata &ecu);
+
 constexpr std::uint8_t Tester = 0xF1;
 
 // Frames as the ECU writes and reads them.
@@ -65,6 +69,19 @@ public:
     explicit EcuSimulata(ProfiloEcu profilo = *Profilo(QStringLiteral("principale")));
 
     void aggiungoServizio(std::uint8_t servizio, Servizio s) { servizi_[servizio] = std::move(s); }
+    // A service for one second byte (LID or sub-function) only; it goes before the service's
+    // general entry.
+    void aggiungoServizio(std::uint8_t servizio, std::uint8_t lid, Servizio s)
+    {
+        serviziLid_[{servizio, lid}] = std::move(s);
+    }
+    // The session ends after the answer in progress: a new initialisation is needed.
+    void chiudoSessione() { inizializzata_ = false; }
+
+    // Security access: the seed the ECU hands out and the value its key is XORed with.
+    QByteArray seme = QByteArray("\xA1\xB2\xC3\xD4", 4);
+    std::uint32_t chiaveAccesso = 0x12345678;
+    bool accessoConcesso = false;
     void aggiungoRegola(const RegolaGuasto &r) { regole_.push_back({r, 0}); }
     void cancelloRegole() { regole_.clear(); }
 
@@ -92,10 +109,12 @@ private:
     std::optional<QByteArray> servo(const QByteArray &payload);
     RegolaGuasto *regolaPer(const QByteArray &payload);
     void installoServiziBase();
+    friend void InstalloServiziSessione(EcuSimulata &ecu);
 
     ProfiloEcu profilo_;
     std::uint8_t indirizzo_ = 0x91;
     std::map<std::uint8_t, Servizio> servizi_;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, Servizio> serviziLid_;
     std::vector<Regola> regole_;
     QByteArray buffer_;
     QByteArray trattenuta_;

@@ -1,0 +1,87 @@
+#include "AccessoSicuro.h"
+
+#include "link/Avvisi.h"
+#include "link/Richieste.h"
+#include "link/RisposteNegative.h"
+#include "link/StatoLink.h"
+#include "shell/File.h"
+#include "shell/Testi.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kline {
+
+namespace {
+
+bool Base(int codice)
+{
+    return std::find(BasiAccessoSicuro.begin(), BasiAccessoSicuro.end(), codice) != BasiAccessoSicuro.end();
+}
+
+// No key: the run gives up as a refused key would, with the reason on the error line.
+void Rinuncio(int codice)
+{
+    stato().TimeOutReq.fermo();
+    emit avvisi().segnalazione1(shell::LeggoTesto(QStringLiteral("AccessoSicuro"), QStringLiteral("CHIAVEMANCANTE")));
+    RinuncioRichiesta(codice);
+}
+
+} // namespace
+
+std::optional<QByteArray> ChiavePredefinita(const QByteArray &seme)
+{
+    const QString testo = shell::FileImpostazioni()
+                              .readString(QStringLiteral("SERIALE"), QStringLiteral("CHIAVEACCESSO"))
+                              .trimmed();
+    bool ok = false;
+    const quint32 valore = testo.toUInt(&ok, 16);
+    if (!ok || testo.size() != 8 || seme.size() != LunghezzaSeme)
+        return std::nullopt;
+    QByteArray chiave(LunghezzaSeme, '\0');
+    for (int i = 0; i < LunghezzaSeme; ++i)
+        chiave[i] = char(std::uint8_t(seme[i]) ^ std::uint8_t(valore >> (24 - 8 * i)));
+    return chiave;
+}
+
+std::optional<QByteArray> CalcoloChiave(const QByteArray &seme)
+{
+    return agganci().Chiave ? agganci().Chiave(seme) : ChiavePredefinita(seme);
+}
+
+QByteArray IdentitaTester()
+{
+    QByteArray id = shell::FileImpostazioni()
+                        .readString(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("IDENTITATESTER"),
+                                    QStringLiteral("0000000000"))
+                        .toLatin1()
+                        .left(10);
+    while (id.size() < 10)
+        id.append(' ');
+    return id;
+}
+
+void GestiscoAccessoSicuro(const QByteArray &payload)
+{
+    if (payload.size() < 2)
+        throw std::out_of_range("security-access answer without its sub-function");
+    auto &s = stato();
+    const int codice = s.CodiceRichiesta;
+    const auto sub = std::uint8_t(payload[1]);
+    if (sub == 0x01 && Base(codice)) {
+        if (payload.size() < 2 + LunghezzaSeme)
+            throw std::out_of_range("seed shorter than 4 bytes");
+        s.TimeOutReq.fermo();
+        const auto chiave = CalcoloChiave(payload.mid(2, LunghezzaSeme));
+        if (!chiave) {
+            Rinuncio(codice);
+            return;
+        }
+        InvioRichiesta(QByteArray("\x27\x02", 2) + *chiave, codice + 1, 2000);
+    } else if (sub == 0x02 && Base(codice - 1)) {
+        s.TimeOutReq.fermo();
+        InvioRichiesta(QByteArray("\x3B\x98", 2) + IdentitaTester(), codice + 1, 2000);
+    }
+}
+
+} // namespace kline

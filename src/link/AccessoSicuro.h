@@ -1,0 +1,28 @@
+#pragma once
+// Security access of the programming runs: the seed answer is answered with the key, the
+// accepted key with the tester identity write. The key comes from a key function; the
+// default one XORs the 4-byte seed with the value of [SERIALE] "CHIAVEACCESSO" (8 hex digits,
+// most significant first), and without that setting no key is made: the run gives up.
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace kline {
+
+// First codes of the programming runs that start with the security access.
+constexpr std::array<int, 9> BasiAccessoSicuro = {100, 160, 600, 800, 1020, 1040, 1060, 1080, 1500};
+constexpr int LunghezzaSeme = 4;
+
+std::optional<QByteArray> ChiavePredefinita(const QByteArray &seme);
+// The key function in use (agganci().Chiave, else the default one).
+std::optional<QByteArray> CalcoloChiave(const QByteArray &seme);
+
+// [IMPOSTAZIONI] "IDENTITATESTER", 10 characters (default "0000000000").
+QByteArray IdentitaTester();
+
+// The answers 0x67 0x01 + seed and 0x67 0x02.
+void GestiscoAccessoSicuro(const QByteArray &payload);
+
+} // namespace kline

@@ -1,0 +1,56 @@
+#pragma once
+// The request machinery: the start list and the write queue, the pending request, one request
+// outstanding at a time, the per-screen steps of the common paths, and the helpers the answer
+// handlers use.
+#include "link/Avvisi.h"
+#include "link/StatoLink.h"
+
+#include <QByteArray>
+
+namespace kline {
+
+// Sends a payload as the request in flight: framed, traced, written; CodiceRichiesta, the
+// answer time-out armed, sending held until the answer. Throws ErroreTrama when the payload
+// cannot be framed (nothing is sent then).
+void InvioRichiesta(const QByteArray &payload, int codice, int timeOutMs);
+
+// Advances the list and sends that entry; false at its end (the position stays advanced) or
+// when the list is inactive (nothing changes).
+bool InvioProssimaRichiesta(ListaRichieste &lista);
+
+// Both lists stopped and the pending request emptied; the periodic list is untouched.
+void FermoSequenze();
+
+// The send interval, keeping the send timer's enabled state.
+void ImpostoIntervalloInvio(int ms);
+
+// The end of a screen's list: code -1, the list inactive, the screen enabled, sending allowed.
+void ConcludoLista(ListaRichieste &lista);
+
+// True when the seconds clock has passed limite seconds since inizio (taken to the hundredth,
+// rounded down; a midnight wrap adds 86400).
+bool ControlloTempoScaduto(double inizio, double limite);
+
+// Holds TimeOutReq during long local work and gives it back its enabled state afterwards.
+class SospendoTimeOut
+{
+public:
+    SospendoTimeOut();
+    ~SospendoTimeOut();
+    SospendoTimeOut(const SospendoTimeOut &) = delete;
+    SospendoTimeOut &operator=(const SospendoTimeOut &) = delete;
+
+private:
+    bool attivo_;
+};
+
+// A screen's steps of the time-out path and of the resumption.
+void RegistroPassiVideata(int videata, PassiVideata passi);
+// The give-up of negative answers for request codes minimo..massimo.
+void RegistroBandaNegativa(int minimo, int massimo, std::function<void(int codice)> rinuncia);
+
+// After every link-up: ProseguoDopoCollegamento, then RiprendoOperazione.
+void ProseguoDopoCollegamento();
+void RiprendoOperazione();
+
+} // namespace kline

@@ -1,0 +1,82 @@
+#include "RisposteNegative.h"
+
+#include "link/Avvisi.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "shell/Testi.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kline {
+
+namespace {
+
+template <std::size_t N>
+bool Contiene(const std::array<int, N> &codici, int codice)
+{
+    return std::find(codici.begin(), codici.end(), codice) != codici.end();
+}
+
+QByteArray RichiestaReset()
+{
+    return QByteArray("\x11\x01", 2);
+}
+
+} // namespace
+
+QString TestoRispostaNegativa(int codice)
+{
+    const QString esa = QStringLiteral("%1").arg(codice, 2, 16, QLatin1Char('0')).toUpper();
+    return shell::LeggoTesto(QStringLiteral("ERRORI"), esa) + QStringLiteral(" (cod. ") + esa + QStringLiteral("H )");
+}
+
+void InterpretoRispostaNegativa(const QByteArray &payload)
+{
+    if (payload.size() < 3)
+        throw std::out_of_range("negative answer without its code");
+    auto &s = stato();
+    const auto servizio = std::uint8_t(payload[1]);
+    const auto nrc = std::uint8_t(payload[2]);
+    const int codice = s.CodiceRichiesta;
+
+    s.TimeOutReq.fermo();
+    emit avvisi().puntatoreOccupato(false);
+    emit avvisi().segnalazione1(TestoRispostaNegativa(nrc));
+    s.DurataNeg.avvio(5000);
+
+    const bool ripeto = servizio == 0x33
+        && ((nrc == 0x21 && Contiene(CodiciRipetoOccupato, codice))
+            || (nrc == 0x78 && Contiene(CodiciRipetoInAttesa, codice)));
+    if (ripeto && s.ContaRitentativi < MassimoRitentativi && !s.UltimaRichiesta.Messaggio.isEmpty()) {
+        ++s.ContaRitentativi;
+        const RichiestaDifferita r = s.UltimaRichiesta;
+        InvioRichiesta(r.Messaggio, r.Codice, r.TimeOut);
+        return;
+    }
+    // A refused security access: the ECU is reset and the run starts again after the
+    // reconnection, under the same code.
+    if (servizio == 0x27 && nrc == 0x22) {
+        InvioRichiesta(RichiestaReset(), codice, 2000);
+        return;
+    }
+
+    RinuncioRichiesta(codice);
+}
+
+void RinuncioRichiesta(int codice)
+{
+    auto &s = stato();
+    for (const auto &banda : agganci().Bande)
+        if (codice >= banda.minimo && codice <= banda.massimo && banda.Rinuncia)
+            banda.Rinuncia(codice);
+
+    if (s.CodiceRichiesta != 9999 && s.CodiceRichiesta != 1) {
+        s.SequenzaMessaggi.PosizioneLista = -1;
+        s.CodaMessaggi.PosizioneLista = -1;
+        s.PossoInviare = true;
+        s.CodiceRichiesta = -1;
+    }
+}
+
+} // namespace kline

@@ -1,0 +1,353 @@
+// The request machinery against the simulated ECU on a fake clock: a screen's start list, the
+// write queue, the pending request and the periodic list; late and negative answers; the
+// resumption; the security access.
+#include "Ambiente.h"
+
+#include "link/AccessoSicuro.h"
+#include "link/Collegamento.h"
+#include "link/Richieste.h"
+#include "link/RisposteNegative.h"
+#include "link/StatoLink.h"
+#include "link/Traccia.h"
+#include "link/Trama.h"
+#include "shell/Stato.h"
+
+#include <gtest/gtest.h>
+
+using namespace kline;
+using provalink::Ambiente;
+using provalink::Ponte;
+
+namespace {
+
+constexpr int Videata = 10;   // the installation screen's id
+
+// An ECU that answers parameter reads 0x21 LID with 0x61 LID + 4 bytes and writes 0x3B LID
+// with 0x7B LID.
+void ServoParametri(ecusim::EcuSimulata &ecu)
+{
+    ecu.aggiungoServizio(0x21, [](ecusim::EcuSimulata &, const QByteArray &r) -> std::optional<QByteArray> {
+        return QByteArray(1, char(0x61)) + r.mid(1, 1) + QByteArray(4, '\x01');
+    });
+    ecu.aggiungoServizio(0x3B, [](ecusim::EcuSimulata &, const QByteArray &r) -> std::optional<QByteArray> {
+        return QByteArray(1, char(0x7B)) + r.mid(1, 1);
+    });
+}
+
+QStringList Richieste(const ecusim::EcuSimulata &ecu, int da = 0)
+{
+    QStringList r;
+    for (int i = da; i < ecu.richieste.size(); ++i)
+        r << TestoEsadecimale(ecu.richieste[i]);
+    return r;
+}
+
+void Riempio(ListaRichieste &lista, const QList<QByteArray> &payload, int codice)
+{
+    lista.Svuoto();
+    for (int i = 0; i < payload.size(); ++i) {
+        lista.MessaggioLista[i] = payload[i];
+        lista.CodiceLista[i] = codice;
+        lista.TimeOutLista[i] = 2000;
+    }
+    lista.PosizioneLista = 0;
+}
+
+// A scripted screen: its reads go through the start list, then its write queue, each answer
+// sending the next request as the answer handlers do.
+struct VideataProva
+{
+    int abilitazioni = 0;
+    int disabilitazioni = 0;
+    QMetaObject::Connection connessione;
+
+    VideataProva()
+    {
+        shell::stato().VideataAttiva = Videata;
+        connessione = QObject::connect(&avvisi(), &Avvisi::videataAbilitata,
+                                       [this](bool a) { ++(a ? abilitazioni : disabilitazioni); });
+        const auto prossima = [](ListaRichieste &lista) {
+            return [&lista](const QByteArray &) {
+                stato().TimeOutReq.fermo();
+                platform::Attendo(PausaTraMessaggi());
+                if (!InvioProssimaRichiesta(lista))
+                    ConcludoLista(lista);
+            };
+        };
+        for (std::uint8_t lid : {0xC5, 0xB4, 0xC6})
+            RegistroGestoreLettura(lid, prossima(stato().SequenzaMessaggi));
+        RegistroGestoreServizio(0x7B, prossima(stato().CodaMessaggi));
+    }
+    ~VideataProva() { QObject::disconnect(connessione); }
+
+    static void Avvio()
+    {
+        auto &s = stato().SequenzaMessaggi;
+        Riempio(s, {QByteArray("\x21\xC5", 2), QByteArray("\x21\xB4", 2), QByteArray("\x21\xC6", 2)}, 420);
+        ImpostoMessaggioDifferito(s.MessaggioLista[0], s.CodiceLista[0], s.TimeOutLista[0], 100);
+    }
+};
+
+void Collego(Ponte &ponte)
+{
+    AvvioCollegamento();
+    ponte.avanzo(1000);
+    ASSERT_TRUE(stato().Collegato);
+}
+
+} // namespace
+
+TEST(Richieste, StartListGoesOutInOrderOneAtATimeThenThePeriodicListResumes)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu;
+    ServoParametri(ecu);
+    Ponte ponte(a, ecu);
+    VideataProva videata;
+    Collego(ponte);
+    const int da = int(ecu.richieste.size());
+
+    VideataProva::Avvio();
+    ponte.avanzo(150);
+    EXPECT_EQ(Richieste(ecu, da), (QStringList{"21 C5", "21 B4", "21 C6"}));
+    EXPECT_EQ(stato().CodiceRichiesta, -1);
+    EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
+    EXPECT_TRUE(stato().PossoInviare);
+    EXPECT_EQ(videata.disabilitazioni, 1);
+    EXPECT_EQ(videata.abilitazioni, 1);
+
+    ponte.avanzo(3000);
+    EXPECT_EQ(Richieste(ecu, da).mid(3), (QStringList{"3E"}));
+}
+
+TEST(Richieste, OneRequestIsOutstandingAtATime)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu;
+    ServoParametri(ecu);
+    ecu.aggiungoRegola({0x21, 0xB4, ecusim::TipoGuasto::Ritardo, 1500, 0, 1});
+    Ponte ponte(a, ecu);
+    VideataProva videata;
+    Collego(ponte);
+    const int da = int(ecu.richieste.size());
+    VideataProva::Avvio();
+    ponte.avanzo(1000);
+    // The late answer holds everything, the keep-alive included.
+    EXPECT_EQ(Richieste(ecu, da), (QStringList{"21 C5", "21 B4"}));
+    ponte.avanzo(700);
+    EXPECT_EQ(Richieste(ecu, da).mid(0, 3), (QStringList{"21 C5", "21 B4", "21 C6"}));
+}
+
+TEST(Richieste, PendingRequestReplacesAnEarlierOne)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu;
+    ServoParametri(ecu);
+    Ponte ponte(a, ecu);
+    Collego(ponte);
+    const int da = int(ecu.richieste.size());
+    RegistroGestoreLettura(0xD9, [](const QByteArray &) { ConcludoLista(stato().CodaMessaggi); });
+    ImpostoMessaggioDifferito(QByteArray("\x21\xDA", 2), 750, 2000, 100);
+    ImpostoMessaggioDifferito(QByteArray("\x21\xD9", 2), 550, 2000, 100);
+    ponte.avanzo(150);
+    EXPECT_EQ(Richieste(ecu, da), (QStringList{"21 D9"}));
+}
+
+TEST(Richieste, LateAnswerReenablesTheScreenRebuildsTheLinkAndSendsTheListAgainWithoutTheQueue)
+{
+    Ambiente a;
+    a.parametri({"W5=0"});
+    ecusim::EcuSimulata ecu;
+    ServoParametri(ecu);
+    ecu.aggiungoRegola({0x21, 0xB4, ecusim::TipoGuasto::Silenzio, 0, 0, 1});
+    Ponte ponte(a, ecu);
+    VideataProva videata;
+    int passoTimeOut = -2;
+    RegistroPassiVideata(Videata, {[&](int codice) { passoTimeOut = codice; }, {}});
+    Collego(ponte);
+    // A write queue half sent: its rest must not go out after the rebuild.
+    Riempio(stato().CodaMessaggi, {QByteArray("\x3B\xC5\x00", 3), QByteArray("\x3B\xB4\x00", 3)}, 421);
+    stato().CodaMessaggi.PosizioneLista = 0;
+    const int da = int(ecu.richieste.size());
+
+    VideataProva::Avvio();
+    ponte.avanzo(2200);
+    EXPECT_EQ(passoTimeOut, 420);
+    EXPECT_EQ(videata.abilitazioni, 1);
+    EXPECT_EQ(a.registro.persi, 1);
+    ponte.avanzo(1500);
+    EXPECT_TRUE(stato().Collegato);
+    EXPECT_EQ(Richieste(ecu, da).mid(0, 9),
+              (QStringList{"21 C5", "21 B4", "81", "10 81", "1A 80", "10 86 03", "21 C5", "21 B4", "21 C6"}));
+    EXPECT_EQ(stato().CodaMessaggi.PosizioneLista, -1);
+    EXPECT_FALSE(Richieste(ecu, da).contains("3B B4 00"));
+}
+
+namespace {
+
+struct CasoCodice { int codice; int dopoTimeOut; int dopoCollegamento; int ripreso; };
+
+const CasoCodice CasiCodice[] = {
+    {826, 826, 826, 826},
+    {1100, 1100, 1100, 1100},
+    {420, -1, 1, 1},
+    {900, -1, 1, 1},
+};
+
+} // namespace
+
+TEST(Richieste, KeptCodeSurvivesARebuildAndAnOtherBecomesMinusOneThenOne)
+{
+    for (const auto &c : CasiCodice) {
+        SCOPED_TRACE(c.codice);
+        Ambiente a;
+        a.parametri({"W5=0"});
+        ecusim::EcuSimulata ecu;
+        Ponte ponte(a, ecu);
+        int ripreso = 0;
+        shell::stato().VideataAttiva = Videata;
+        RegistroPassiVideata(Videata, {{}, [&](int codice) { ripreso = codice; }});
+        Collego(ponte);
+        ecu.aggiungoRegola({0x3E, -1, ecusim::TipoGuasto::Silenzio, 0, 0, 1});
+        stato().CodiceRichiesta = c.codice;
+        for (int passo = 0; passo < 1000 && a.registro.persi == 0; ++passo)
+            ponte.avanzo(10);
+        EXPECT_FALSE(stato().Collegato);
+        EXPECT_EQ(stato().CodiceRichiesta, c.dopoTimeOut);
+        ponte.avanzo(1000);
+        EXPECT_TRUE(stato().Collegato);
+        EXPECT_EQ(stato().CodiceRichiesta, c.dopoCollegamento);
+        EXPECT_EQ(ripreso, c.ripreso);
+    }
+}
+
+TEST(Richieste, NegativeAnswerShowsItsTextForFiveSecondsAndEndsTheList)
+{
+    Ambiente a;
+    a.cartella.write("INGLESE.L93", "[ERRORI]\r\n22=Conditions not correct\r\n");
+    ecusim::EcuSimulata ecu;
+    ServoParametri(ecu);
+    ecu.aggiungoRegola({0x21, 0xB4, ecusim::TipoGuasto::Negativa, 0x22, 0, 1});
+    Ponte ponte(a, ecu);
+    VideataProva videata;
+    QStringList righe;
+    QObject::connect(&avvisi(), &Avvisi::segnalazione1, [&](const QString &t) { righe << t; });
+    int rinuncia = 0;
+    RegistroBandaNegativa(420, 459, [&](int codice) { rinuncia = codice; });
+    Collego(ponte);
+    // No periodic list: no positive answer clears the error line before its 5 s.
+    stato().MessaggiCiclici = {};
+    righe.clear();
+    VideataProva::Avvio();
+    ponte.avanzo(200);
+    EXPECT_EQ(righe.last(), QStringLiteral("Conditions not correct (cod. 22H )"));
+    EXPECT_EQ(rinuncia, 420);
+    EXPECT_EQ(stato().CodiceRichiesta, -1);
+    EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
+    EXPECT_TRUE(stato().PossoInviare);
+    ponte.avanzo(4700);
+    EXPECT_EQ(righe.last(), QStringLiteral("Conditions not correct (cod. 22H )"));
+    ponte.avanzo(400);
+    EXPECT_EQ(righe.last(), QString());
+    QObject::disconnect(&avvisi(), &Avvisi::segnalazione1, nullptr, nullptr);
+}
+
+TEST(Richieste, ResponsePendingAt105IsRepeatedTwentyTimesThenGivenUp)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu;
+    ecu.aggiungoServizio(0x33, [](ecusim::EcuSimulata &, const QByteArray &) -> std::optional<QByteArray> {
+        return QByteArray("\x7F\x33\x78", 3);
+    });
+    Ponte ponte(a, ecu);
+    int rinunce = 0;
+    RegistroBandaNegativa(100, 199, [&](int) { ++rinunce; });
+    Collego(ponte);
+    const int da = int(ecu.richieste.size());
+    stato().ContaRitentativi = 0;
+    ImpostoMessaggioDifferito(QByteArray("\x33\x02", 2), 105, 2000, 100);
+    ponte.avanzo(500);
+    EXPECT_EQ(Richieste(ecu, da).count("33 02"), 21);
+    EXPECT_EQ(rinunce, 1);
+    EXPECT_EQ(stato().CodiceRichiesta, -1);
+}
+
+TEST(Richieste, RefusedSecurityAccessResetsTheEcuAndKeepsTheCode)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu;
+    ecu.aggiungoRegola({0x27, 0x01, ecusim::TipoGuasto::Negativa, 0x22, 0, 1});
+    Ponte ponte(a, ecu);
+    Collego(ponte);
+    const int da = int(ecu.richieste.size());
+    ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), 100, 2000, 100);
+    ponte.avanzo(150);
+    EXPECT_EQ(Richieste(ecu, da), (QStringList{"27 01", "11 01"}));
+    EXPECT_EQ(stato().CodiceRichiesta, 100);
+}
+
+namespace {
+
+struct CasoAccesso { const char *nome; const char *chiave; bool concesso; };
+
+const CasoAccesso CasiAccesso[] = {
+    {"right key", "12345678", true},
+    {"wrong key", "12345679", false},
+    {"no key setting", "", false},
+};
+
+} // namespace
+
+TEST(Richieste, SecurityAccessSendsKeyThenTesterIdentityAndAWrongKeyGivesUp)
+{
+    for (const auto &c : CasiAccesso) {
+        SCOPED_TRACE(c.nome);
+        Ambiente a(QStringLiteral("93 KPW"));
+        a.cartella.write("VARODEX93.INI", QByteArray("[SERIALE]\r\nCHIAVEACCESSO=") + c.chiave
+                                              + "\r\n[IMPOSTAZIONI]\r\nIDENTITATESTER=WORKSHOP07\r\n");
+        ecusim::EcuSimulata ecu;
+        Ponte ponte(a, ecu);
+        int rinuncia = 0;
+        int identita = 0;
+        RegistroBandaNegativa(100, 199, [&](int codice) { rinuncia = codice; });
+        RegistroGestoreServizio(0x7B, [&](const QByteArray &) { identita = stato().CodiceRichiesta; });
+        Collego(ponte);
+        ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), 100, 2000, 100);
+        ponte.avanzo(200);
+        EXPECT_EQ(ecu.accessoConcesso, c.concesso);
+        EXPECT_EQ(identita, c.concesso ? 102 : 0);
+        EXPECT_EQ(rinuncia, c.concesso ? 0 : std::string(c.chiave).empty() ? 100 : 101);
+        if (c.concesso) {
+            EXPECT_EQ(ecu.profilo().identitaTester, QByteArray("WORKSHOP07"));
+        }
+        // Neither the seed nor the key reaches the trace.
+        ChiudoTraccia();
+        const QByteArray traccia = a.cartella.read("MESSAGGI.TXT");
+        EXPECT_FALSE(traccia.contains("A1 B2 C3 D4"));
+        EXPECT_FALSE(traccia.contains("B3 86 95 AC"));
+        EXPECT_TRUE(traccia.contains("86 F1 91 67 01 XX XX XX XX XX"));
+    }
+}
+
+TEST(ControlloTempoScaduto, CountsFromTheHundredthAndAcrossMidnight)
+{
+    Ambiente a;
+    a.orologio.set(100.509);
+    EXPECT_FALSE(ControlloTempoScaduto(100.509, 0.01));
+    a.orologio.set(100.51);
+    EXPECT_TRUE(ControlloTempoScaduto(100.509, 0.01));
+    a.orologio.set(1.0);
+    EXPECT_TRUE(ControlloTempoScaduto(86399.0, 2.0));
+    EXPECT_FALSE(ControlloTempoScaduto(86399.5, 2.0));
+}
+
+TEST(SospendoTimeOut, HoldsTheTimeOutAndGivesBackItsState)
+{
+    Ambiente a;
+    stato().TimeOutReq.avvio(2000);
+    {
+        SospendoTimeOut sospeso;
+        EXPECT_FALSE(stato().TimeOutReq.enabled());
+    }
+    EXPECT_TRUE(stato().TimeOutReq.enabled());
+}
