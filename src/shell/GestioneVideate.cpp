@@ -1,0 +1,213 @@
+#include "GestioneVideate.h"
+
+#include "SequenzaGuidata.h"
+#include "Stato.h"
+
+#include <QPointer>
+
+#include <map>
+
+namespace shell {
+
+namespace {
+
+struct Registro
+{
+    std::map<QString, FabbricaVideata> fabbriche;
+    std::map<QString, AperturaModale> modali;
+    QPointer<QWidget> area;
+    std::function<QRect()> boxMessaggi;
+    QPointer<platform::Form> inFronte;
+    QString nomeInFronte;
+    QPointer<platform::Form> menu;
+};
+
+Registro &registro()
+{
+    static Registro r;
+    return r;
+}
+
+std::unique_ptr<platform::Form> Creo(const QString &nome, QWidget *parent)
+{
+    const auto it = registro().fabbriche.find(nome);
+    if (it == registro().fabbriche.end() || !it->second)
+        return nullptr;
+    std::unique_ptr<platform::Form> videata = it->second(parent);
+    if (videata && videata->objectName().isEmpty())
+        videata->setObjectName(nome);
+    return videata;
+}
+
+} // namespace
+
+void RegistroVideata(const QString &nome, FabbricaVideata fabbrica)
+{
+    registro().fabbriche[nome] = std::move(fabbrica);
+}
+
+void RegistroVideataModale(const QString &nome, AperturaModale apertura)
+{
+    registro().modali[nome] = std::move(apertura);
+}
+
+bool VideataRegistrata(const QString &nome)
+{
+    const auto it = registro().fabbriche.find(nome);
+    if (it != registro().fabbriche.end() && it->second)
+        return true;
+    const auto modale = registro().modali.find(nome);
+    return modale != registro().modali.end() && modale->second;
+}
+
+void AzzeroRegistroVideate()
+{
+    Registro &r = registro();
+    delete r.inFronte.data();
+    delete r.menu.data();
+    r = Registro();
+    agganciVideate() = AgganciVideate();
+}
+
+void ImpostoAreaVideate(QWidget *area, std::function<QRect()> boxMessaggi)
+{
+    registro().area = area;
+    registro().boxMessaggi = std::move(boxMessaggi);
+}
+
+QWidget *AreaVideate()
+{
+    return registro().area;
+}
+
+QRect GeometriaBoxMessaggi()
+{
+    return registro().boxMessaggi ? registro().boxMessaggi() : QRect();
+}
+
+platform::Form *AproVideata(const QString &nome)
+{
+    std::unique_ptr<platform::Form> nuova = Creo(nome, registro().area);
+    if (!nuova)
+        return nullptr;
+    if (registro().inFronte)
+        ScaricoVideata(registro().inFronte);
+    platform::Form *videata = nuova.release();   // owned by the client area from now on
+    registro().inFronte = videata;
+    registro().nomeInFronte = nome;
+    videata->show();
+    videata->raise();
+    return videata;
+}
+
+int AproVideataModale(const QString &nome)
+{
+    const auto modale = registro().modali.find(nome);
+    if (modale != registro().modali.end() && modale->second)
+        return modale->second(registro().area ? registro().area->window() : nullptr);
+    std::unique_ptr<platform::Form> videata = Creo(nome, nullptr);
+    if (!videata)
+        return -1;
+    QPointer<platform::Form> guardia(videata.get());
+    const int risposta = videata->showModal(0);
+    if (!guardia)
+        (void)videata.release();   // deleted while it was shown
+    return risposta;
+}
+
+platform::Form *VideataInFronte()
+{
+    return registro().inFronte;
+}
+
+QString NomeVideataInFronte()
+{
+    return registro().inFronte ? registro().nomeInFronte : QString();
+}
+
+platform::Form *CaricoMenu()
+{
+    if (!registro().menu) {
+        std::unique_ptr<platform::Form> menu = Creo(QString::fromLatin1(NomeMenuPrincipale), registro().area);
+        if (!menu)
+            return nullptr;
+        registro().menu = menu.release();
+    }
+    registro().menu->show();
+    registro().menu->raise();
+    return registro().menu;
+}
+
+void ScaricoMenu()
+{
+    if (registro().menu)
+        ScaricoVideata(registro().menu);
+}
+
+platform::Form *MenuCaricato()
+{
+    return registro().menu;
+}
+
+void ScaricoVideata(platform::Form *videata)
+{
+    if (!videata)
+        return;
+    Registro &r = registro();
+    if (r.inFronte == videata) {
+        r.inFronte = nullptr;
+        r.nomeInFronte.clear();
+    }
+    if (r.menu == videata)
+        r.menu = nullptr;
+    videata->hide();
+    // The screen may be closing from one of its own handlers: delete it afterwards.
+    videata->deleteLater();
+}
+
+AgganciVideate &agganciVideate()
+{
+    static AgganciVideate a;
+    return a;
+}
+
+void ChiudoVideata(platform::Form &videata, bool guidata)
+{
+    if (agganciVideate().ChiudoCatalogo)
+        agganciVideate().ChiudoCatalogo();
+    stato().VideataAttiva = CodiceVideata::MenuPrincipale;
+    if (agganciVideate().FermoSequenze)
+        agganciVideate().FermoSequenze();
+    ScaricoVideata(&videata);
+    if (guidata)
+        AproPassoGuidato(stato().PassoGuidato);
+    else
+        CaricoMenu();
+}
+
+void DimensionoVideata(platform::Form &videata, int margine)
+{
+    const QRect box = GeometriaBoxMessaggi();
+    videata.Move(0, 0, box.width() - 80, box.top() - 100 - margine);
+}
+
+void DimensionoFormIntero(platform::Form &videata)
+{
+    const QRect box = GeometriaBoxMessaggi();
+    videata.Move(0, 0, box.width(), box.top() + 250);
+}
+
+bool ChiedoChiusuraVideate()
+{
+    for (platform::Form *videata : {registro().inFronte.data(), registro().menu.data()}) {
+        if (!videata)
+            continue;
+        bool annulla = false;
+        videata->Unload(annulla);
+        if (annulla)
+            return false;
+    }
+    return true;
+}
+
+} // namespace shell

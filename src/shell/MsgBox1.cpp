@@ -1,0 +1,155 @@
+#include "MsgBox1.h"
+
+#include "Stato.h"
+#include "Testi.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace shell {
+
+namespace {
+
+Visualizzatore &visualizzatore()
+{
+    static Visualizzatore v;
+    return v;
+}
+
+// Geometry in twips.
+constexpr int Margine = 240;
+constexpr int LatoIcona = 480;
+constexpr int LarghezzaTasto = 1215;
+constexpr int AltezzaTasto = 375;
+constexpr int DistanzaTasti = 120;
+constexpr int LarghezzaMinimaTesto = 3600;
+constexpr int LarghezzaMassimaTesto = 7200;
+
+} // namespace
+
+std::vector<TastoMessaggio> TastiDelCodice(int codice)
+{
+    switch (codice & 0x0F) {
+    case Tasti::OKAnnulla:
+        return {{"OK", Risposta::OK}, {"ANNULLA", Risposta::Annulla}};
+    case Tasti::InterrompiRiprovaIgnora:
+        return {{"INTERROMPI", Risposta::Interrompi}, {"RIPROVA", Risposta::Riprova}, {"IGNORA", Risposta::Ignora}};
+    case Tasti::SiNoAnnulla:
+        return {{"SI", Risposta::Si}, {"NO", Risposta::No}, {"ANNULLA", Risposta::Annulla}};
+    case Tasti::SiNo:
+        return {{"SI", Risposta::Si}, {"NO", Risposta::No}};
+    case Tasti::RiprovaAnnulla:
+        return {{"RIPROVA", Risposta::Riprova}, {"ANNULLA", Risposta::Annulla}};
+    default:
+        return {{"OK", Risposta::OK}};
+    }
+}
+
+MsgBox1::MsgBox1(QWidget *parent) : platform::Form(parent), Icona(this), Messaggio(this)
+{
+    setObjectName(QStringLiteral("MsgBox1"));
+    Messaggio.setWordWrap(true);
+    Messaggio.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int i = 0; i < 3; ++i) {
+        Tasto.Load(i, this).hide();
+    }
+    Tasto.connect(&platform::CommandButton::Click, [this](int i) {
+        if (i < int(risposte_.size()))
+            endModal(risposte_[std::size_t(i)]);
+    });
+}
+
+void MsgBox1::takeKey(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        endModal(Risposta::Chiuso);
+        return;
+    }
+    platform::Form::takeKey(event);
+}
+
+void MsgBox1::Preparo(const QString &testo, int codice, const QString &titolo, int predefinito)
+{
+    setCaption(titolo);
+    Messaggio.setCaption(testo);
+    const std::vector<TastoMessaggio> tasti = TastiDelCodice(codice);
+    risposte_.clear();
+
+    QStyle::StandardPixmap icona = QStyle::SP_CustomBase;
+    if (codice & Tasti::IconaInformazione)
+        icona = QStyle::SP_MessageBoxInformation;
+    else if (codice & Tasti::IconaDomanda)
+        icona = QStyle::SP_MessageBoxQuestion;
+    const bool conIcona = icona != QStyle::SP_CustomBase;
+    Icona.setVisible(conIcona);
+    if (conIcona)
+        Icona.setPixmap(style()->standardIcon(icona).pixmap(platform::twipsToPixels(LatoIcona)));
+
+    const int sinistraTesto = Margine + (conIcona ? LatoIcona + Margine : 0);
+    const int larghezzaTasti = int(tasti.size()) * LarghezzaTasto + (int(tasti.size()) - 1) * DistanzaTasti;
+    const QFontMetrics metrica(Messaggio.font());
+    const int larghezzaNaturale = platform::pixelsToTwips(metrica.horizontalAdvance(testo) + 8);
+    const int larghezzaTesto = std::clamp(larghezzaNaturale, LarghezzaMinimaTesto, LarghezzaMassimaTesto);
+    const QRect ingombro = metrica.boundingRect(QRect(0, 0, platform::twipsToPixels(larghezzaTesto), 10000),
+                                                Qt::TextWordWrap, testo);
+    const int altezzaTesto = std::max(LatoIcona, platform::pixelsToTwips(ingombro.height()) + 60);
+    const int larghezza = std::max(sinistraTesto + larghezzaTesto + Margine, larghezzaTasti + 2 * Margine);
+
+    Icona.Move(Margine, Margine, LatoIcona, LatoIcona);
+    Messaggio.Move(sinistraTesto, Margine, larghezzaTesto, altezzaTesto);
+    const int cimaTasti = Margine + altezzaTesto + Margine;
+    int sinistra = (larghezza - larghezzaTasti) / 2;
+    for (int i = 0; i < 3; ++i) {
+        platform::CommandButton &tasto = Tasto[i];
+        const bool usato = i < int(tasti.size());
+        tasto.setVisible(usato);
+        if (!usato)
+            continue;
+        tasto.setCaption(LeggoTesto(QStringLiteral("TASTI"), QLatin1String(tasti[std::size_t(i)].chiave)));
+        tasto.Move(sinistra, cimaTasti, LarghezzaTasto, AltezzaTasto);
+        risposte_.push_back(tasti[std::size_t(i)].risposta);
+        sinistra += LarghezzaTasto + DistanzaTasti;
+    }
+    const int scelto = predefinito >= 0 && predefinito < int(tasti.size()) ? predefinito : 0;
+    for (int i = 0; i < int(tasti.size()); ++i)
+        Tasto[i].setDefault(i == scelto);
+    Tasto[scelto].setFocus(Qt::OtherFocusReason);
+    setFixedSize(platform::twipsToPixels(larghezza), platform::twipsToPixels(cimaTasti + AltezzaTasto + Margine));
+}
+
+int MsgBox1::Mostro()
+{
+    // The focus goes to the default button once the window is up.
+    for (int i = 0; i < int(risposte_.size()); ++i)
+        if (Tasto[i].isDefault())
+            QMetaObject::invokeMethod(&Tasto[i], [b = &Tasto[i]] { b->setFocus(Qt::OtherFocusReason); },
+                                      Qt::QueuedConnection);
+    return showModal(Risposta::Chiuso);
+}
+
+int VisualizzoMessaggio(const QString &testo, int codice, const QString &titolo, int predefinito)
+{
+    stato().RispostaMessaggio = Risposta::Chiuso;
+    int risposta = Risposta::Chiuso;
+    if (visualizzatore()) {
+        risposta = visualizzatore()(testo, codice, titolo, predefinito);
+    } else {
+        MsgBox1 box(QApplication::activeWindow());
+        box.setWindowFlag(Qt::Window, true);
+        box.Preparo(testo, codice, titolo, predefinito);
+        risposta = box.Mostro();
+    }
+    stato().RispostaMessaggio = risposta;
+    return risposta;
+}
+
+void ImpostoVisualizzatore(Visualizzatore v)
+{
+    visualizzatore() = std::move(v);
+}
+
+} // namespace shell

@@ -1,0 +1,76 @@
+#pragma once
+// The tool's own message box: a modal form with the text, up to three buttons whose captions
+// come from [TASTI], and an icon. VisualizzoMessaggio shows it and returns the answer.
+#include "platform/forms/Forms.h"
+
+#include <vector>
+#include <functional>
+
+namespace shell {
+
+// Answers of VisualizzoMessaggio.
+namespace Risposta {
+constexpr int OK = 1;
+constexpr int Annulla = 2;
+constexpr int Interrompi = 3;
+constexpr int Riprova = 4;
+constexpr int Ignora = 5;
+constexpr int Si = 6;
+constexpr int No = 7;
+constexpr int Chiuso = 99;   // the box closed without a button
+} // namespace Risposta
+
+// Button codes callers pass (low 4 bits the button set, 32 question icon, 64 information).
+namespace Tasti {
+constexpr int OK = 0;
+constexpr int OKAnnulla = 1;
+constexpr int InterrompiRiprovaIgnora = 2;
+constexpr int SiNoAnnulla = 3;
+constexpr int SiNo = 4;
+constexpr int RiprovaAnnulla = 5;
+constexpr int IconaDomanda = 32;
+constexpr int IconaInformazione = 64;
+} // namespace Tasti
+
+// One button of a set: its [TASTI] key and the answer it gives.
+struct TastoMessaggio
+{
+    const char *chiave;
+    int risposta;
+};
+
+// The buttons of the set in the low 4 bits of the code (an unknown set gives OK alone).
+std::vector<TastoMessaggio> TastiDelCodice(int codice);
+
+class MsgBox1 : public platform::Form
+{
+public:
+    explicit MsgBox1(QWidget *parent = nullptr);
+
+    // Lays out text, title, buttons and icon; the default index picks the button with the
+    // focus (0-based in the set; out of range means the first).
+    void Preparo(const QString &testo, int codice, const QString &titolo, int predefinito);
+    // Shows it modally; the answer of the button pressed, 99 when closed otherwise.
+    int Mostro();
+
+    platform::Label Icona;
+    platform::Label Messaggio;
+    platform::ControlArray<platform::CommandButton> Tasto{QStringLiteral("Tasto")};
+
+protected:
+    // Esc closes the box as its close box does: no button was chosen.
+    void takeKey(QKeyEvent *event) override;
+
+private:
+    std::vector<int> risposte_;
+};
+
+// Shows the message box; the answer is also left in RispostaMessaggio.
+int VisualizzoMessaggio(const QString &testo, int codice, const QString &titolo, int predefinito = 0);
+
+// Replaces the box with a function that answers in its place (tests and automation); an
+// empty function brings the box back.
+using Visualizzatore = std::function<int(const QString &testo, int codice, const QString &titolo, int predefinito)>;
+void ImpostoVisualizzatore(Visualizzatore visualizzatore);
+
+} // namespace shell

@@ -1,0 +1,20 @@
+#pragma once
+// The modal choice between the map in use and a map computed from the engine size.
+#include "platform/forms/Forms.h"
+
+namespace shell {
+
+class SceltaMappa : public platform::Form
+{
+public:
+    explicit SceltaMappa(QWidget *parent = nullptr);
+
+    platform::Label Segnalazione;
+    platform::ControlArray<platform::CommandButton> TastoSINO{QStringLiteral("TastoSINO")};
+};
+
+// Shows the dialog: 6 for the current map (button 0), 7 for the map from the engine size
+// (button 1), 99 when it was closed otherwise. The answer is left in RispostaMessaggio.
+int MostroSceltaMappa();
+
+} // namespace shell

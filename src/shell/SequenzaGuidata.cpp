@@ -1,0 +1,87 @@
+#include "SequenzaGuidata.h"
+
+#include "GestioneVideate.h"
+#include "Stato.h"
+
+namespace shell {
+
+namespace {
+
+std::function<ParoleInstallazione()> &lettore()
+{
+    static std::function<ParoleInstallazione()> l;
+    return l;
+}
+
+} // namespace
+
+bool PassoMAP(const ParoleInstallazione &parole)
+{
+    return (parole.ConfigSensori & 0x22) == 0x22;
+}
+
+bool PassoTPS(const ParoleInstallazione &parole)
+{
+    return (parole.AbilSensori & 0x01) != 0;
+}
+
+bool PassoLambda(const ParoleInstallazione &parole)
+{
+    return (parole.AbilSensori & 0x30) != 0;
+}
+
+std::vector<QString> ElencoPassiGuidati(const ParoleInstallazione &parole)
+{
+    std::vector<QString> passi{QStringLiteral("InizioTunnel"), QStringLiteral("T_Impianto"),
+                               QStringLiteral("T_Giri")};
+    if (PassoMAP(parole))
+        passi.push_back(QStringLiteral("T_MAP"));
+    if (PassoTPS(parole))
+        passi.push_back(QStringLiteral("T_TPS"));
+    if (PassoLambda(parole))
+        passi.push_back(QStringLiteral("T_Lambda"));
+    for (const char *nome : {"SalvaORB", "MappaLight", "SalvaORB", "FineTunnel"})
+        passi.push_back(QString::fromLatin1(nome));
+    return passi;
+}
+
+int ContoPassi(const ParoleInstallazione &parole)
+{
+    return int(ElencoPassiGuidati(parole).size());
+}
+
+void ImpostoLettoreParole(std::function<ParoleInstallazione()> l)
+{
+    lettore() = std::move(l);
+}
+
+ParoleInstallazione LeggoParoleInstallazione()
+{
+    return lettore() ? lettore()() : ParoleInstallazione{};
+}
+
+void AvvioProceduraGuidata()
+{
+    StatoShell &s = stato();
+    s.ProceduraGuidataAttiva = true;
+    s.DirezioneAvanti = true;
+    s.PassoGuidato = 0;
+    AproPassoGuidato(0);
+}
+
+void AproPassoGuidato(int posizione)
+{
+    const std::vector<QString> passi = ElencoPassiGuidati(LeggoParoleInstallazione());
+    const bool fuori = posizione < 0 || posizione >= int(passi.size());
+    if (fuori || !VideataRegistrata(passi[std::size_t(posizione)])) {
+        StatoShell &s = stato();
+        s.ProceduraGuidataAttiva = false;
+        s.DirezioneAvanti = false;
+        CaricoMenu();
+        return;
+    }
+    AproVideata(passi[std::size_t(posizione)]);
+    ScaricoMenu();
+}
+
+} // namespace shell

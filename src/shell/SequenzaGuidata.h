@@ -1,0 +1,44 @@
+#pragma once
+// The guided installation: a fixed run of screens, compacted to the sensors the installation
+// has fitted. PassoGuidato is the position of the step to open next in that run.
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace shell {
+
+// The two installation words the run depends on: AbilSensori (record 163) and ConfigSensori
+// (record 164) of the working parameter file.
+struct ParoleInstallazione
+{
+    int AbilSensori = 0;
+    int ConfigSensori = 0;
+};
+
+// Which optional steps are fitted.
+bool PassoMAP(const ParoleInstallazione &parole);      // ConfigSensori bits 1 and 5
+bool PassoTPS(const ParoleInstallazione &parole);      // AbilSensori bit 0
+bool PassoLambda(const ParoleInstallazione &parole);   // AbilSensori bit 4 or 5
+
+// The screens of the run in order: InizioTunnel, T_Impianto, T_Giri, [T_MAP], [T_TPS],
+// [T_Lambda], SalvaORB, MappaLight, SalvaORB, FineTunnel.
+std::vector<QString> ElencoPassiGuidati(const ParoleInstallazione &parole);
+// The number of steps the captions show (the length of the run).
+int ContoPassi(const ParoleInstallazione &parole);
+
+// Where the words come from (the layer that reads the working files sets it); without one
+// the run holds only the mandatory steps.
+void ImpostoLettoreParole(std::function<ParoleInstallazione()> lettore);
+ParoleInstallazione LeggoParoleInstallazione();
+
+// Starts the guided installation: ProceduraGuidataAttiva and DirezioneAvanti set,
+// PassoGuidato := 0, the first step opened.
+void AvvioProceduraGuidata();
+
+// Opens the screen of the run at that position and unloads the main menu. A position outside
+// the run ends the guided installation and brings the menu back; a step whose screen is not
+// registered cannot be run either and ends it the same way.
+void AproPassoGuidato(int posizione);
+
+} // namespace shell

@@ -1,0 +1,147 @@
+// The own message box shown for real: each button set, its captions, its answers, the
+// default button and closing without a button.
+#include "VideateShell.h"
+
+#include "shell/SceltaMappa.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <functional>
+
+namespace {
+
+using namespace shell;
+
+// Runs azione on the first visible form of type F once the modal loop is running.
+template <class F>
+void QuandoAperto(std::function<void(F &)> azione)
+{
+    QTimer::singleShot(0, [azione] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = dynamic_cast<F *>(w); form && form->isVisible()) {
+                azione(*form);
+                return;
+            }
+    });
+}
+
+class MsgBox1Test : public VideateShellTest
+{
+protected:
+    void SetUp() override
+    {
+        VideateShellTest::SetUp();
+        ImpostoVisualizzatore({});   // the real box
+    }
+};
+
+struct CasoTasti
+{
+    int codice;
+    QStringList didascalie;
+    QList<int> risposte;
+};
+
+const CasoTasti casiTasti[] = {
+    {0, {"&OK"}, {1}},
+    {1, {"&OK", "&Cancel"}, {1, 2}},
+    {2, {"&Abort", "&Retry", "&Ignore"}, {3, 4, 5}},
+    {3, {"&Yes", "&No", "&Cancel"}, {6, 7, 2}},
+    {4, {"&Yes", "&No"}, {6, 7}},
+    {5, {"&Retry", "&Cancel"}, {4, 2}},
+    {35, {"&Yes", "&No", "&Cancel"}, {6, 7, 2}},   // higher bits only choose the icon
+    {64, {"&OK"}, {1}},
+};
+
+TEST_F(MsgBox1Test, EachButtonSet_ShowsItsCaptionsAndAnswersEachButton)
+{
+    for (const CasoTasti &caso : casiTasti) {
+        for (int i = 0; i < caso.risposte.size(); ++i) {
+            QStringList visti;
+            QuandoAperto<MsgBox1>([&visti, i](MsgBox1 &box) {
+                for (int k = 0; k < 3; ++k)
+                    if (box.Tasto[k].Visible())
+                        visti << box.Tasto[k].Caption();
+                QTest::mouseClick(&box.Tasto[i], Qt::LeftButton);
+            });
+            const int risposta = VisualizzoMessaggio(QStringLiteral("Text"), caso.codice, QStringLiteral("Title"), 0);
+            EXPECT_EQ(visti, caso.didascalie) << "code " << caso.codice;
+            EXPECT_EQ(risposta, caso.risposte[i]) << "code " << caso.codice << " button " << i;
+            EXPECT_EQ(stato().RispostaMessaggio, caso.risposte[i]);
+        }
+    }
+}
+
+TEST_F(MsgBox1Test, TitleAndText_AreShownOnTheBox)
+{
+    QString titolo, testo;
+    QuandoAperto<MsgBox1>([&](MsgBox1 &box) {
+        titolo = box.Caption();
+        testo = box.Messaggio.Caption();
+        box.Tasto[0].Click();
+    });
+    VisualizzoMessaggio(QStringLiteral("Save the changes?"), 36, QStringLiteral("Information"), 0);
+    EXPECT_EQ(titolo, QStringLiteral("Information"));
+    EXPECT_EQ(testo, QStringLiteral("Save the changes?"));
+}
+
+TEST_F(MsgBox1Test, DefaultIndex_PicksTheButtonThatEnterPresses)
+{
+    for (int predefinito : {0, 1, 2}) {
+        QuandoAperto<MsgBox1>([](MsgBox1 &box) {
+            for (int k = 0; k < 3; ++k)
+                if (box.Tasto[k].isDefault())
+                    box.Tasto[k].animateClick();
+        });
+        EXPECT_EQ(VisualizzoMessaggio(QStringLiteral("?"), 3, QString(), predefinito), (QList<int>{6, 7, 2}[predefinito]));
+    }
+}
+
+TEST_F(MsgBox1Test, ClosedWithoutAButton_Answers99)
+{
+    QuandoAperto<MsgBox1>([](MsgBox1 &box) { box.close(); });
+    EXPECT_EQ(VisualizzoMessaggio(QStringLiteral("?"), 4, QString(), 0), Risposta::Chiuso);
+    QuandoAperto<MsgBox1>([](MsgBox1 &box) {
+        QApplication::setActiveWindow(&box);
+        box.Tasto[0].setFocus();
+        QWidget *fuoco = QApplication::focusWidget();
+        EXPECT_EQ(fuoco, &box.Tasto[0]);
+        if (fuoco)
+            QTest::keyClick(fuoco, Qt::Key_Escape);
+    });
+    EXPECT_EQ(VisualizzoMessaggio(QStringLiteral("?"), 4, QString(), 0), Risposta::Chiuso);
+    EXPECT_EQ(stato().RispostaMessaggio, Risposta::Chiuso);
+}
+
+TEST_F(MsgBox1Test, Icon_FollowsTheQuestionAndInformationBits)
+{
+    const std::pair<int, bool> casi[] = {{0, false}, {32 + 4, true}, {64, true}, {4, false}};
+    for (const auto &[codice, icona] : casi) {
+        MsgBox1 box;
+        box.Preparo(QStringLiteral("?"), codice, QString(), 0);
+        EXPECT_EQ(box.Icona.Visible(), icona) << codice;
+    }
+}
+
+TEST_F(MsgBox1Test, SceltaMappa_AnswersSixOrSevenByButton)
+{
+    for (int i : {0, 1}) {
+        QStringList didascalie;
+        QuandoAperto<SceltaMappa>([&didascalie, i](SceltaMappa &d) {
+            didascalie << d.Caption() << d.TastoSINO[0].Caption() << d.TastoSINO[1].Caption();
+            QTest::mouseClick(&d.TastoSINO[i], Qt::LeftButton);
+        });
+        EXPECT_EQ(MostroSceltaMappa(), i == 0 ? Risposta::Si : Risposta::No);
+        EXPECT_EQ(didascalie, (QStringList{"Map choice", "Current map", "Map from the engine size"}));
+    }
+}
+
+TEST_F(MsgBox1Test, SceltaMappa_ClosedOtherwise_Leaves99)
+{
+    QuandoAperto<SceltaMappa>([](SceltaMappa &d) { d.endModal(0); });
+    EXPECT_EQ(MostroSceltaMappa(), Risposta::Chiuso);
+}
+
+} // namespace
