@@ -74,11 +74,18 @@ double MillisecondiDaTick(double tick)
     return AttraversoFormato(shell::ConvertoTickInMs(tick), QStringLiteral("#0.00"));
 }
 
-void MemorizzoTick(Parametri &p, int campo, double tick)
+void MemorizzoTick(Parametri &p, StatoInstallazione &stato, int campo, double tick)
 {
     const double ms = MillisecondiDaTick(tick);
     MemorizzoEntrambi(p.ParametriIniettore.at(std::size_t(campo)), ms);
-    RicordoTickScritti(campo, qint32(tick), ms);
+    const int i = IndiceMillisecondi(campo);
+    if (i >= 0)
+        stato.TickLetti[std::size_t(i)] = {qint32(tick), ms};
+}
+
+void MemorizzoTick(Parametri &p, int campo, double tick)
+{
+    MemorizzoTick(p, statoInstallazione, campo, tick);
 }
 
 qint32 TickDaScrivere(int campo, double ms)

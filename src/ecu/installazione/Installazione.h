@@ -58,7 +58,9 @@ StatoInstallazione &installazione();
 // Ticks as the set holds them: milliseconds through the field's display format ("#0.00")
 // and read back, so the value has the decimals the screen shows.
 double MillisecondiDaTick(double tick);
-// Stores a millisecond field read as ticks into Valore and ValoreSalvato and remembers them.
+// Stores a millisecond field read as ticks into Valore and ValoreSalvato and remembers them
+// (in the given state, or the global one).
+void MemorizzoTick(Parametri &p, StatoInstallazione &stato, int campo, double tick);
 void MemorizzoTick(Parametri &p, int campo, double tick);
 // The ticks to send or save for a millisecond field holding ms: the ticks it was read from
 // while it still holds the value they gave, otherwise ConvertoMsInTick.

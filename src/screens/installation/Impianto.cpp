@@ -117,18 +117,13 @@ bool PrendoDatiFileImpianto(const QString &fileParametri, const QString &fileMap
         }
         p.AbilSensori.Valore = double(abil);
 
-        ecu::StatoInstallazione &globale = ecu::installazione();
         for (int campo = 0; campo < ecu::NumeroCampiIniettore; ++campo) {
             const double v = record(R::PrimoIniettore + campo);
             auto &r = p.ParametriIniettore[std::size_t(campo)];
-            if (ecu::CampoMillisecondi(campo)) {
-                // The tick memory is global: fill it as the read goes and give it back on failure.
-                std::swap(globale, inst);
-                ecu::MemorizzoTick(p, campo, v);
-                std::swap(globale, inst);
-            } else {
+            if (ecu::CampoMillisecondi(campo))
+                ecu::MemorizzoTick(p, inst, campo, v);
+            else
                 Entrambi(r, v);
-            }
         }
         inst.PhiPresente = ModelloConPhi();
         Entrambi(p.ParametriIniettore[ecu::CampoPhi], inst.PhiPresente ? record(R::Phi) : 0.0);
