@@ -161,6 +161,8 @@ TEST_F(FileImpianto, Save_WritesEveryRecordInItsFileForm)
     EXPECT_FALSE(ControlloCambiamentiImpianto());
     EXPECT_TRUE(shell::stato().ParametriModificati);
     EXPECT_FALSE(cartella.exists(QStringLiteral("ORBMAPPA.TMP.SAV")));
+    // The map checksum follows the new breakpoints: 800 + 700 + 4500 - 60 + 14 x 700 (0 %).
+    EXPECT_EQ(LeggoRecord(Mappe(), 1), QByteArray("015740"));
 }
 
 TEST_F(FileImpianto, Save_GuidedOnlineAlsoWritesTheDeformationAxes)
