@@ -1,7 +1,10 @@
 #include "Ambiente.h"
 
 #include "link/Collegamento.h"
+#include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "platform/Clock.h"
 #include "shell/Stato.h"
 
 #include <algorithm>
@@ -103,6 +106,59 @@ void Ponte::avanzo(int ms)
     if (adessoMs() < fine)
         ambiente_.orologio.set(fine / 1000.0);
     scambio();
+}
+
+using namespace kline;
+
+void ServoParametri(ecusim::EcuSimulata &ecu)
+{
+    ecu.aggiungoServizio(0x21, [](ecusim::EcuSimulata &, const QByteArray &r) -> std::optional<QByteArray> {
+        return QByteArray(1, char(0x61)) + r.mid(1, 1) + QByteArray(4, '\x01');
+    });
+    ecu.aggiungoServizio(0x3B, [](ecusim::EcuSimulata &, const QByteArray &r) -> std::optional<QByteArray> {
+        return QByteArray(1, char(0x7B)) + r.mid(1, 1);
+    });
+}
+
+void Riempio(kline::ListaRichieste &lista, const QList<QByteArray> &payload, int codice)
+{
+    lista.Svuoto();
+    for (int i = 0; i < payload.size(); ++i) {
+        lista.MessaggioLista[i] = payload[i];
+        lista.CodiceLista[i] = codice;
+        lista.TimeOutLista[i] = 2000;
+    }
+    lista.PosizioneLista = 0;
+}
+
+VideataProva::VideataProva()
+{
+    shell::stato().VideataAttiva = Videata;
+    connessione = QObject::connect(&avvisi(), &Avvisi::videataAbilitata,
+                                   [this](bool a) { ++(a ? abilitazioni : disabilitazioni); });
+    const auto prossima = [](ListaRichieste &lista) {
+        return [&lista](const QByteArray &) {
+            stato().TimeOutReq.fermo();
+            platform::Attendo(PausaTraMessaggi());
+            if (!InvioProssimaRichiesta(lista))
+                ConcludoLista(lista);
+        };
+    };
+    for (std::uint8_t lid : {0xC5, 0xB4, 0xC6})
+        RegistroGestoreLettura(lid, prossima(stato().SequenzaMessaggi));
+    RegistroGestoreServizio(0x7B, prossima(stato().CodaMessaggi));
+}
+
+VideataProva::~VideataProva()
+{
+    QObject::disconnect(connessione);
+}
+
+void VideataProva::Avvio()
+{
+    auto &s = stato().SequenzaMessaggi;
+    Riempio(s, {QByteArray("\x21\xC5", 2), QByteArray("\x21\xB4", 2), QByteArray("\x21\xC6", 2)}, 420);
+    ImpostoMessaggioDifferito(s.MessaggioLista[0], s.CodiceLista[0], s.TimeOutLista[0], 100);
 }
 
 } // namespace provalink

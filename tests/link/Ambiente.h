@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include "link/Avvisi.h"
+#include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
 
@@ -77,6 +78,29 @@ private:
     int letti_ = 0;
     struct Dovuto { qint64 quandoMs; QByteArray byte; };
     std::deque<Dovuto> coda_;
+};
+
+// The installation screen's id, used by the scripted screen.
+constexpr int Videata = 10;
+
+// An ECU that answers parameter reads 0x21 LID with 0x61 LID + 4 bytes and writes 0x3B LID
+// with 0x7B LID.
+void ServoParametri(ecusim::EcuSimulata &ecu);
+
+// Fills a list with payloads under one code and starts it at entry 0.
+void Riempio(kline::ListaRichieste &lista, const QList<QByteArray> &payload, int codice);
+
+// A scripted screen: its reads 0x21 0xC5, 0xB4, 0xC6 go through the start list and its writes
+// through the write queue, each answer sending the next request as the answer handlers do.
+struct VideataProva
+{
+    int abilitazioni = 0;
+    int disabilitazioni = 0;
+    QMetaObject::Connection connessione;
+
+    VideataProva();
+    ~VideataProva();
+    static void Avvio();
 };
 
 } // namespace provalink

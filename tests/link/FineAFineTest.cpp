@@ -5,6 +5,7 @@
 
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
+#include "link/Trama.h"
 #include "platform/SerialPort.h"
 
 #include <QTest>
@@ -53,3 +54,47 @@ TEST_P(FineAFine, LinksIdentifiesKeepsAliveGoesRedWhenSilentAndLinksAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inizializzazioni, FineAFine, testing::Values(0, 1));
+
+TEST(FineAFine, StartListWriteQueueAndPeriodicListInterleaveAndADeadLineLeavesNothingWrittenTwice)
+{
+    provalink::Ambiente a;
+    platform::setClock(nullptr);
+    ecusim::EcuSimulata ecu;
+    provalink::ServoParametri(ecu);
+    ecusim::ServerPty server(ecu);
+    server.cadenzaBaud = true;
+    ASSERT_TRUE(server.apro()) << server.errore().toStdString();
+    a.cartella.write("VARODEX93.INI", ("[SERIALE]\r\nPORTA=" + server.percorsoSlave() + "\r\n").toLatin1());
+    a.parametri({"Distanza_TP=300", "Tempo_TP=150", "W5=0"});
+    platform::QtSerialPort porta;
+    CollegoPorta(&porta);
+    AvvioMotoreTimer();
+    provalink::VideataProva videata;
+    AvvioCollegamento();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.registro.statiEcu.isEmpty(); }, 3000));
+    const int da = int(ecu.richieste.size());
+
+    provalink::VideataProva::Avvio();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.registro.statiEcu.size() >= 2; }, 2000));
+    // The write queue, its second write meeting a line that goes dead.
+    auto &coda = stato().CodaMessaggi;
+    provalink::Riempio(coda, {QByteArray("\x3B\xC5\x01", 3), QByteArray("\x3B\xB4\x02", 3), QByteArray("\x3B\xC6\x03", 3)}, 421);
+    ecu.aggiungoRegola({0x3B, 0xB4, ecusim::TipoGuasto::LineaMorta, 0, 0, 1});
+    ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0], 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.registro.stabiliti >= 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stato().SequenzaMessaggi.PosizioneLista == -1 && stato().PossoInviare; }, 2000));
+
+    QStringList inviate;
+    for (int i = da; i < ecu.richieste.size(); ++i)
+        inviate << TestoEsadecimale(ecu.richieste[i]);
+    const QStringList attese = {"21 C5", "21 B4", "21 C6", "3E", "3B C5 01", "3B B4 02",
+                                "81", "10 81", "1A 80", "10 86 03", "21 C5", "21 B4", "21 C6"};
+    EXPECT_EQ(inviate.mid(0, attese.size()), attese);
+    EXPECT_EQ(inviate.count("3B C5 01"), 1);
+    EXPECT_EQ(inviate.count("3B B4 02"), 1);
+    EXPECT_FALSE(inviate.contains("3B C6 03"));
+    EXPECT_EQ(coda.PosizioneLista, -1);
+    EXPECT_EQ(stato().CodiceRichiesta, -1);
+    EXPECT_GE(videata.abilitazioni, 3);
+    ChiudoCollegamento();
+}

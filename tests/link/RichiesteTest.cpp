@@ -20,19 +20,10 @@ using provalink::Ponte;
 
 namespace {
 
-constexpr int Videata = 10;   // the installation screen's id
-
-// An ECU that answers parameter reads 0x21 LID with 0x61 LID + 4 bytes and writes 0x3B LID
-// with 0x7B LID.
-void ServoParametri(ecusim::EcuSimulata &ecu)
-{
-    ecu.aggiungoServizio(0x21, [](ecusim::EcuSimulata &, const QByteArray &r) -> std::optional<QByteArray> {
-        return QByteArray(1, char(0x61)) + r.mid(1, 1) + QByteArray(4, '\x01');
-    });
-    ecu.aggiungoServizio(0x3B, [](ecusim::EcuSimulata &, const QByteArray &r) -> std::optional<QByteArray> {
-        return QByteArray(1, char(0x7B)) + r.mid(1, 1);
-    });
-}
+using provalink::Riempio;
+using provalink::ServoParametri;
+using provalink::Videata;
+using provalink::VideataProva;
 
 QStringList Richieste(const ecusim::EcuSimulata &ecu, int da = 0)
 {
@@ -41,52 +32,6 @@ QStringList Richieste(const ecusim::EcuSimulata &ecu, int da = 0)
         r << TestoEsadecimale(ecu.richieste[i]);
     return r;
 }
-
-void Riempio(ListaRichieste &lista, const QList<QByteArray> &payload, int codice)
-{
-    lista.Svuoto();
-    for (int i = 0; i < payload.size(); ++i) {
-        lista.MessaggioLista[i] = payload[i];
-        lista.CodiceLista[i] = codice;
-        lista.TimeOutLista[i] = 2000;
-    }
-    lista.PosizioneLista = 0;
-}
-
-// A scripted screen: its reads go through the start list, then its write queue, each answer
-// sending the next request as the answer handlers do.
-struct VideataProva
-{
-    int abilitazioni = 0;
-    int disabilitazioni = 0;
-    QMetaObject::Connection connessione;
-
-    VideataProva()
-    {
-        shell::stato().VideataAttiva = Videata;
-        connessione = QObject::connect(&avvisi(), &Avvisi::videataAbilitata,
-                                       [this](bool a) { ++(a ? abilitazioni : disabilitazioni); });
-        const auto prossima = [](ListaRichieste &lista) {
-            return [&lista](const QByteArray &) {
-                stato().TimeOutReq.fermo();
-                platform::Attendo(PausaTraMessaggi());
-                if (!InvioProssimaRichiesta(lista))
-                    ConcludoLista(lista);
-            };
-        };
-        for (std::uint8_t lid : {0xC5, 0xB4, 0xC6})
-            RegistroGestoreLettura(lid, prossima(stato().SequenzaMessaggi));
-        RegistroGestoreServizio(0x7B, prossima(stato().CodaMessaggi));
-    }
-    ~VideataProva() { QObject::disconnect(connessione); }
-
-    static void Avvio()
-    {
-        auto &s = stato().SequenzaMessaggi;
-        Riempio(s, {QByteArray("\x21\xC5", 2), QByteArray("\x21\xB4", 2), QByteArray("\x21\xC6", 2)}, 420);
-        ImpostoMessaggioDifferito(s.MessaggioLista[0], s.CodiceLista[0], s.TimeOutLista[0], 100);
-    }
-};
 
 void Collego(Ponte &ponte)
 {
