@@ -432,6 +432,7 @@ void ChiudoCollegamento()
     auto &s = stato();
     s.InvioMessaggio.fermo();
     s.TimeOutReq.fermo();
+    s.DurataNeg.fermo();
     s.Collegato = false;
     s.PossoInviare = false;
     s.Fase = FaseCollegamento::Inattivo;

@@ -72,6 +72,7 @@ void RinuncioRichiesta(int codice)
             banda.Rinuncia(codice);
 
     if (s.CodiceRichiesta != 9999 && s.CodiceRichiesta != 1) {
+        emit avvisi().videataAbilitata(true);
         s.SequenzaMessaggi.PosizioneLista = -1;
         s.CodaMessaggi.PosizioneLista = -1;
         s.PossoInviare = true;
