@@ -6,6 +6,7 @@
 #include "ecu/installazione/Installazione.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <cmath>
 #include <optional>
@@ -256,6 +257,45 @@ void PrendoCoefficientiP1(double tipoImpianto)
     const bool differenziale = riga->booleano(QStringLiteral("Differenziale")).value_or(false);
     const qint64 abil = Intero(p.AbilSensori.Valore);
     p.AbilSensori.Valore = double(differenziale ? abil | 0x80 : abil & ~qint64(0x80));
+}
+
+SegnaliGiri CaricoSegnaliGiri(double tipoImpianto)
+{
+    SegnaliGiri l;
+    Catalogo c;
+    if (!c.aperto())
+        return l;
+    const QString tabella = QString::fromLatin1(Bit(tipoImpianto, 3) ? "GIRI_SEMI" : "GIRI");
+    auto testo = [](int cifra) {
+        return shell::LeggoTesto(QStringLiteral("SEGNALEGIRI"), QStringLiteral("TIPOSEGNALE.%1").arg(cifra));
+    };
+    auto intero = [](const std::optional<double> &v) { return v ? QString::number(Intero(*v)) : QStringLiteral("-1"); };
+    for (const catalog::Riga &r : catalog::ScorroIndice(tabella, QStringLiteral("PER_IMPULSI"))) {
+        const auto impulsi = r.numero(QStringLiteral("ImpulsiRPM"));
+        if (!impulsi)
+            continue;
+        const auto valore = r.testo(QStringLiteral("Valore_Segnale"));
+        if (!valore)
+            break;   // a row without its signal value ends the fill
+        const auto tipoSegnale = r.numero(QStringLiteral("Tipo_Segnale"));
+        const int dato = int(Intero(*impulsi));
+        l.minimi.voci << intero(r.numero(QStringLiteral("Impulsi_Min")));
+        l.minimi.dati << 0;
+        l.massimi.voci << intero(r.numero(QStringLiteral("Impulsi_Max")));
+        l.massimi.dati << dato;
+        l.valori.voci << *valore;
+        l.valori.dati << int(Intero(tipoSegnale.value_or(-1)));
+        QString nome;
+        if (tipoSegnale && *tipoSegnale == 0)
+            nome = valore->trimmed() + u' ' + testo(0);
+        else if (tipoSegnale && *tipoSegnale == 1)
+            nome = testo(1).trimmed() + u' ' + valore->trimmed();
+        else
+            nome = testo(2).trimmed();
+        l.nomi.voci << nome;
+        l.nomi.dati << dato;
+    }
+    return l;
 }
 
 void PrendoLimitiDefault(double tipoImpianto)

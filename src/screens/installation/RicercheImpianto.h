@@ -45,6 +45,20 @@ QStringList CaricoCilindri(const QString &codiceHardware);
 void PrendoCoefficientiMAP(double configurazione, double tipoImpianto);
 // Gas-pressure sensor conditioning, saturation and the pressure-switch bit 7 of AbilSensori.
 void PrendoCoefficientiP1(double tipoImpianto);
+// The RPM signal types of the installation ("GIRI_SEMI" with bit 3, the Varodex option,
+// else "GIRI"), in the order of the index PER_IMPULSI; the four lists of the RPM-signal
+// screen, one item per row with a numeric ImpulsiRPM. Names from [SEGNALEGIRI]
+// "TIPOSEGNALE.0".."2" by Tipo_Segnale; a null minimum or maximum shows "-1". A row that
+// cannot be read ends the fill, the lists keeping what was added.
+struct SegnaliGiri
+{
+    Elenco nomi;        // item data ImpulsiRPM
+    Elenco minimi;
+    Elenco massimi;     // item data ImpulsiRPM
+    Elenco valori;      // item data Tipo_Segnale
+};
+SegnaliGiri CaricoSegnaliGiri(double tipoImpianto);
+
 // Default breakpoints: MAP always (row of the aspiration), engine speed and throttle only
 // during the guided installation.
 void PrendoLimitiDefault(double tipoImpianto);

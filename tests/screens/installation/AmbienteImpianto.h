@@ -54,6 +54,11 @@ inline QString RigheCatalogo()
         " LPG_Aspirato, LPG_Turbo, GNV_Aspirato, GNV_Turbo) VALUES"
         " ('P1 LPG', 1, 2, 3, 4000, 0, 0, 1, 0, 0, 0), ('P1 GNVT', 5, 6, 7, 4100, 0, 1, 0, 0, 0, 1),"
         " ('P1 DIRETTA', 8, 9, 10, 4200, 2, 1, 1, 0, 0, 0);\n");
+    s += QStringLiteral(
+        "INSERT INTO GIRI (TipoInstallazione, ImpulsiRPM, Impulsi_Min, Impulsi_Max, Tipo_Segnale, Valore_Segnale)"
+        " VALUES (0, 2, 1, 3, 0, ' 60-2 '), (0, 1, NULL, 5, 1, 'HALL'), (0, 4, 2, 6, 7, 'X');\n"
+        "INSERT INTO GIRI_SEMI (TipoInstallazione, ImpulsiRPM, Impulsi_Min, Impulsi_Max, Tipo_Segnale, Valore_Segnale)"
+        " VALUES (0, 3, 1, 9, 0, 'SEMI');\n");
     for (const char *t : {"GIRI", "TPS", "MAP"}) {
         const QString tab = QStringLiteral("LIMITI_%1").arg(t);
         for (int tipo : {0, 1}) {

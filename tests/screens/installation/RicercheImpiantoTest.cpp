@@ -110,3 +110,19 @@ TEST_F(Ricerche, DefaultBreakpoints)
     EXPECT_DOUBLE_EQ(p.LimitiTPS[1].Valore, 200.0 * 100 / 3800);   // not rounded here
     EXPECT_EQ(p.LimitiGiri[1].ValoreSalvato, 0);
 }
+
+TEST_F(Ricerche, RpmSignalTypes_FourListsNamedByTheSignalKind)
+{
+    shell::stato().Lingua = QStringLiteral("PROVA");
+    cartella.write(QStringLiteral("PROVA.L93"),
+                   "[SEGNALEGIRI]\r\nTIPOSEGNALE.0=teeth\r\nTIPOSEGNALE.1= Hall sensor \r\nTIPOSEGNALE.2= coil \r\n");
+    const SegnaliGiri l = CaricoSegnaliGiri(0);
+    EXPECT_EQ(l.nomi.voci, QStringList({"Hall sensor HALL", "60-2 teeth", "coil"}));
+    EXPECT_EQ(l.nomi.dati, QList<int>({1, 2, 4}));
+    EXPECT_EQ(l.minimi.voci, QStringList({"-1", "1", "2"}));
+    EXPECT_EQ(l.massimi.voci, QStringList({"5", "3", "6"}));
+    EXPECT_EQ(l.massimi.dati, QList<int>({1, 2, 4}));
+    EXPECT_EQ(l.valori.voci, QStringList({"HALL", " 60-2 ", "X"}));
+    EXPECT_EQ(l.valori.dati, QList<int>({1, 0, 7}));
+    EXPECT_EQ(CaricoSegnaliGiri(0x08).nomi.voci, QStringList({"SEMI teeth"}));
+}
