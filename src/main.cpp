@@ -1,27 +1,24 @@
 #include "ecu/CollegamentoLink.h"
+#include "link/Collegamento.h"
+#include "platform/SerialPort.h"
+#include "screens/shell/MDISeqF.h"
 #include "shell/Avvio.h"
 #include "shell/Stato.h"
-#include "shell/Videate.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
-
-#include <memory>
+#include <QPointer>
 
 namespace {
 
-// The main window. For now a plain frame with the edition's caption and background; the
-// frame with the menus and screens takes its place here.
-std::unique_ptr<QMainWindow> CreoFinestraPrincipale()
+// The main window with the main menu, on the serial port the link talks through, with the
+// link's timers running from the event loop.
+screens::MDISeqF *CreoFinestraPrincipale(platform::SerialPort &porta)
 {
-    auto finestra = std::make_unique<QMainWindow>();
-    QPalette tavolozza = finestra->palette();
-    tavolozza.setColor(QPalette::Window, shell::ColoreQt(shell::edizione().ColoreSfondo));
-    finestra->setPalette(tavolozza);
-    finestra->resize(800, 600);
-    shell::CaricoFinestraPrincipale();
-    finestra->setWindowTitle(shell::TitoloFinestraPrincipale());
+    auto *finestra = new screens::MDISeqF;
+    kline::CollegoPorta(&porta);
+    kline::AvvioMotoreTimer();
+    finestra->Carico();
     return finestra;
 }
 
@@ -41,7 +38,12 @@ int main(int argc, char **argv)
             qWarning("gastool: start refused (program folder unusable or another instance running)");
         return 1;
     }
-    const std::unique_ptr<QMainWindow> finestra = CreoFinestraPrincipale();
+    // The window deletes itself when the program ends through the menu's exit.
+    platform::QtSerialPort porta;
+    QPointer<screens::MDISeqF> finestra = CreoFinestraPrincipale(porta);
     finestra->show();
-    return app.exec();
+    const int esito = app.exec();
+    kline::CollegoPorta(nullptr);
+    delete finestra.data();
+    return esito;
 }

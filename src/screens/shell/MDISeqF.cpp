@@ -1,0 +1,212 @@
+#include "MDISeqF.h"
+
+#include "SeqFasato.h"
+#include "StatoGuidato.h"
+#include "VisInf.h"
+
+#include "catalog/Catalogo.h"
+#include "link/Avvisi.h"
+#include "link/ParametriCollegamento.h"
+#include "link/StatoLink.h"
+#include "platform/forms/Pointer.h"
+#include "shell/Avvio.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+
+namespace screens {
+
+namespace {
+
+constexpr int AltezzaBox = 375;          // twips
+constexpr int LarghezzaIcona = 1200;
+constexpr int DurataSegnalazione = 5000; // ms the error line stays
+
+QPointer<MDISeqF> &finestra()
+{
+    static QPointer<MDISeqF> f;
+    return f;
+}
+
+QPixmap DisegnoIcona(const QString &testo)
+{
+    QPixmap icona(64, 64);
+    icona.fill(Qt::transparent);
+    QPainter pittore(&icona);
+    pittore.setRenderHint(QPainter::Antialiasing);
+    pittore.setBrush(QColor(0, 90, 170));
+    pittore.setPen(Qt::NoPen);
+    pittore.drawRoundedRect(icona.rect().adjusted(2, 2, -2, -2), 10, 10);
+    QFont carattere = pittore.font();
+    carattere.setBold(true);
+    carattere.setPixelSize(testo.size() > 3 ? 16 : 24);
+    pittore.setFont(carattere);
+    pittore.setPen(Qt::white);
+    pittore.drawText(icona.rect(), Qt::AlignCenter, testo);
+    return icona;
+}
+
+void ImpostoColoreTesto(QLabel &etichetta, const QColor &colore)
+{
+    QPalette tavolozza = etichetta.palette();
+    tavolozza.setColor(QPalette::WindowText, colore);
+    etichetta.setPalette(tavolozza);
+}
+
+} // namespace
+
+QString NomeModello()
+{
+    switch (shell::edizione().modello()) {
+    case shell::Modello::V93M:
+        return QStringLiteral("V93M");
+    case shell::Modello::TKR:
+        return QStringLiteral("TKR");
+    case shell::Modello::TKRHVP:
+        return QStringLiteral("HVP");
+    case shell::Modello::M93:
+        break;
+    }
+    return QStringLiteral("93");
+}
+
+MDISeqF::MDISeqF(QWidget *parent)
+    : platform::Form(parent), Area(this), BoxMessaggi(this), Segnalazione(&BoxMessaggi),
+      Segnalazione1(&BoxMessaggi), IconaEdizione(&BoxMessaggi), DurataNeg(this)
+{
+    setObjectName(QStringLiteral("MDISeqF"));
+    finestra() = this;
+    setAutoFillBackground(true);
+    setBackColor(shell::edizione().ColoreSfondo);
+    Area.setAutoFillBackground(true);
+    Area.setBackColor(shell::edizione().ColoreSfondo);
+    BoxMessaggi.setAutoFillBackground(true);
+    BoxMessaggi.setBackColor(platform::Rgb(212, 208, 200));
+    Segnalazione1.setForeColor(platform::colour::Red);
+    IconaEdizione.setAlignment(Qt::AlignCenter);
+    IconaEdizione.setCaption(NomeModello());
+    setWindowIcon(QIcon(DisegnoIcona(NomeModello())));
+    resize(1024, 720);
+
+    shell::ImpostoAreaVideate(&Area, [this] {
+        return QRect(BoxMessaggi.Left(), BoxMessaggi.Top(), BoxMessaggi.Width(), BoxMessaggi.Height());
+    });
+
+    DurataNeg.setEnabled(false);
+    DurataNeg.setInterval(DurataSegnalazione);
+    DurataNeg.Tick = [this] {
+        DurataNeg.setEnabled(false);
+        Segnalazione1.setCaption(QString());
+    };
+
+    kline::Avvisi &avvisi = kline::avvisi();
+    QObject::connect(&avvisi, &kline::Avvisi::segnalazione, this, [this](const QString &testo, const QColor &colore) {
+        Segnalazione.setCaption(testo);
+        ImpostoColoreTesto(Segnalazione, colore);
+    });
+    QObject::connect(&avvisi, &kline::Avvisi::segnalazione1, this, [this](const QString &testo) {
+        Segnalazione1.setCaption(testo);
+        DurataNeg.setEnabled(!testo.isEmpty());
+    });
+    QObject::connect(&avvisi, &kline::Avvisi::puntatoreOccupato, this, [](bool occupato) {
+        if (occupato)
+            platform::showHourglass();
+        else
+            platform::resetPointer();
+    });
+    QObject::connect(&avvisi, &kline::Avvisi::finestraAbilitata, this, [this](bool abilitata) { setEnabled(abilitata); });
+    QObject::connect(&avvisi, &kline::Avvisi::statoEcu, this, [](int byteStato) {
+        if (SeqFasato *menu = MenuPrincipale())
+            menu->ColoroDiagnostica(byteStato);
+    });
+    QObject::connect(&avvisi, &kline::Avvisi::richiestaOutAgganci, this, [this] {
+        // The link-lost dialog keeps the main window disabled while it is shown.
+        setEnabled(false);
+        shell::AproVideataModale(QStringLiteral("OutAgganci"));
+        setEnabled(true);
+    });
+
+    // Closing the window asks the screens first.
+    Unload = [](bool &annulla) {
+        if (!shell::ChiedoChiusuraVideate())
+            annulla = true;
+    };
+    Resize = [this] { Dispongo(); };
+    Dispongo();
+}
+
+MDISeqF::~MDISeqF()
+{
+    if (finestra() == this)
+        finestra() = nullptr;
+    shell::ImpostoAreaVideate(nullptr, {});
+}
+
+void MDISeqF::Carico()
+{
+    shell::CaricoFinestraPrincipale();
+    PreparoVideateShell();
+    AggiornoTitolo();
+    shell::CaricoMenu();
+}
+
+void MDISeqF::AggiornoTitolo()
+{
+    setCaption(shell::TitoloFinestraPrincipale());
+}
+
+void MDISeqF::Dispongo()
+{
+    const int larghezza = ScaleWidth();
+    const int cimaBox = ScaleHeight() - AltezzaBox;
+    Area.Move(0, 0, larghezza, cimaBox);
+    BoxMessaggi.Move(0, cimaBox, larghezza, AltezzaBox);
+    const int spazio = larghezza - LarghezzaIcona - 120;
+    Segnalazione.Move(60, 30, spazio * 2 / 5, AltezzaBox - 60);
+    Segnalazione1.Move(120 + spazio * 2 / 5, 30, spazio * 3 / 5 - 120, AltezzaBox - 60);
+    IconaEdizione.Move(larghezza - LarghezzaIcona - 60, 30, LarghezzaIcona, AltezzaBox - 60);
+    if (platform::Form *menu = shell::MenuCaricato())
+        shell::DimensionoFormIntero(*menu);
+}
+
+MDISeqF *FinestraPrincipale()
+{
+    return finestra();
+}
+
+void AggiornoTitoloPrincipale()
+{
+    if (MDISeqF *f = FinestraPrincipale())
+        f->AggiornoTitolo();
+}
+
+void ScaricoFinestraPrincipale()
+{
+    if (MDISeqF *f = FinestraPrincipale()) {
+        f->Unload = platform::Event<bool &>::Handler();
+        f->hide();
+        f->deleteLater();
+    }
+}
+
+void PreparoVideateShell()
+{
+    shell::agganciVideate().ChiudoCatalogo = [] { catalog::ChiudoDBSensori(); };
+    shell::ImpostoLettoreParole(ParoleDaFileLavoro);
+    if (!shell::VideataRegistrata(QString::fromLatin1(shell::NomeMenuPrincipale)))
+        shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
+                               [](QWidget *parent) { return std::make_unique<SeqFasato>(parent); });
+    if (!shell::VideataRegistrata(QStringLiteral("VisInf")))
+        shell::RegistroVideata(QStringLiteral("VisInf"), [](QWidget *parent) { return std::make_unique<VisInf>(parent); });
+    if (!shell::VideataRegistrata(QString::fromLatin1(NomeParametriCollegamento)))
+        shell::RegistroVideataModale(QString::fromLatin1(NomeParametriCollegamento), [](QWidget *parent) {
+            kline::ParametriCollegamento dialogo(parent);
+            return dialogo.exec();
+        });
+}
+
+} // namespace screens

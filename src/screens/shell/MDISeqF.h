@@ -1,0 +1,48 @@
+#pragma once
+// The main window: the edition's caption ("OFF" offline), the back colour of the edition,
+// the client area where the main menu and the screens open one at a time, and the status
+// bar BoxMessaggi with the link state (Segnalazione), the error line (Segnalazione1, cleared
+// 5 s after it was written) and the edition's mark. It follows the link's notices: the busy
+// pointer, disabled while a connection attempt runs, the status byte on the menu.
+#include "platform/forms/Forms.h"
+
+namespace screens {
+
+class MDISeqF : public platform::Form
+{
+public:
+    explicit MDISeqF(QWidget *parent = nullptr);
+    ~MDISeqF() override;
+
+    // The window's load: the default settings and the load steps of the start-up, the
+    // caption, the shell's screens registered where nothing else took their names, the main
+    // menu shown.
+    void Carico();
+    // The caption for the edition and the mode.
+    void AggiornoTitolo();
+
+    platform::Panel Area;
+    platform::Panel BoxMessaggi;
+    platform::Label Segnalazione;
+    platform::Label Segnalazione1;
+    platform::Label IconaEdizione;
+    platform::Timer DurataNeg;
+
+private:
+    void Dispongo();
+};
+
+// The main window in use; null when none.
+MDISeqF *FinestraPrincipale();
+void AggiornoTitoloPrincipale();
+// Unloads the main window (the screens were asked before).
+void ScaricoFinestraPrincipale();
+
+// Registers the screens of the shell (the main menu, the information screen, the
+// link-parameters dialog) under the names nobody else registered.
+void PreparoVideateShell();
+
+// The mark of the edition: the model's name drawn on the window icon and the status bar.
+QString NomeModello();
+
+} // namespace screens

@@ -1,0 +1,153 @@
+#include "VisInf.h"
+
+#include "catalog/Catalogo.h"
+#include "catalog/Ricerca.h"
+#include "link/StatoLink.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+namespace screens {
+
+namespace {
+
+constexpr int IntervalloAggiornamento = 500;   // ms
+constexpr int LunghezzaCodiceProdotto = 8;
+
+QString Testo(const QString &chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("VISINF"), chiave);
+}
+
+void Riquadro(platform::Label &etichetta)
+{
+    etichetta.setAutoFillBackground(true);
+    etichetta.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    etichetta.setBackColor(platform::colour::White);
+    etichetta.setForeColor(platform::colour::Black);
+}
+
+} // namespace
+
+std::array<QString, 10> CampiIdentita(const kline::IdentitaCentralina &id)
+{
+    return {id.CodiceHardware, id.VersioneCaricatore, id.SoftwareCentralina, id.NumeroIdent48,
+            id.NumeroIdent46, id.NumeroIdent38, id.DataPrimaProgrammazione, id.IdentitaTester,
+            id.Matricola, id.Codice77};
+}
+
+std::optional<DatiCilindri> CercoCilindri(const QString &codiceHardware)
+{
+    std::optional<DatiCilindri> dati;
+    if (catalog::AproDBSensori()) {
+        const std::optional<catalog::Riga> riga =
+            catalog::CercoUguale(QStringLiteral("CILINDRI"), QStringLiteral("PER_CODICE"),
+                                 {codiceHardware.left(LunghezzaCodiceProdotto)});
+        if (riga) {
+            dati = DatiCilindri{riga->testo(QStringLiteral("Tipo")).value_or(QString()), QString()};
+            if (const std::optional<double> n = riga->numero(QStringLiteral("N_Cilindri")))
+                dati->cilindri = QString::number(qRound64(*n));
+        }
+    }
+    catalog::ChiudoDBSensori();
+    return dati;
+}
+
+std::array<QString, 2> VisInfVerDati()
+{
+    std::array<QString, 2> verDati;
+    if (catalog::AproDBSensori()) {
+        if (const std::optional<catalog::Riga> riga = catalog::PrimaRiga(QStringLiteral("INFORMAZIONI"))) {
+            verDati[0] = riga->testo(QStringLiteral("Ver_Dati")).value_or(QString());
+            if (const std::optional<QDate> data = riga->data(QStringLiteral("Data_Agg")))
+                verDati[1] = data->toString(QStringLiteral("dd/MM/yyyy"));
+        }
+    }
+    catalog::ChiudoDBSensori();
+    return verDati;
+}
+
+VisInf::VisInf(QWidget *parent)
+    : platform::Form(parent), LabTipo(this), Tipo(this), LabCilindri(this), Cilindri(this), Esci(this),
+      Aggiorno(this)
+{
+    setObjectName(QStringLiteral("VisInf"));
+    shell::stato().VideataAttiva = shell::CodiceVideata::VisInf;
+    setAutoFillBackground(true);
+    setBackColor(shell::edizione().ColoreSfondo);
+    setCaption(Testo(QStringLiteral("CAPTION")));
+
+    constexpr int sinistra = 360, larghezzaEtichetta = 3600, larghezzaValore = 2880, altezza = 315, passo = 405;
+    for (int i = 0; i < 10; ++i) {
+        platform::Label &etichetta = LabInfC.Load(i, this);
+        etichetta.setCaption(Testo(QStringLiteral("LABINFC.") + QString::number(i)));
+        etichetta.Move(sinistra, 360 + i * passo, larghezzaEtichetta, altezza);
+        platform::Label &valore = Info.Load(i, this);
+        Riquadro(valore);
+        valore.Move(sinistra + larghezzaEtichetta, 360 + i * passo, larghezzaValore, altezza);
+    }
+    int cima = 360 + 10 * passo + 240;
+    LabTipo.setCaption(Testo(QStringLiteral("LABTIPO")));
+    LabTipo.Move(sinistra, cima, larghezzaEtichetta, altezza);
+    Riquadro(Tipo);
+    Tipo.Move(sinistra + larghezzaEtichetta, cima, larghezzaValore, altezza);
+    cima += passo;
+    LabCilindri.setCaption(Testo(QStringLiteral("LABCILINDRI")));
+    LabCilindri.Move(sinistra, cima, larghezzaEtichetta, altezza);
+    Riquadro(Cilindri);
+    Cilindri.Move(sinistra + larghezzaEtichetta, cima, larghezzaValore, altezza);
+    cima += passo + 240;
+    const std::array<QString, 2> verDati = VisInfVerDati();
+    for (int i = 0; i < 2; ++i) {
+        platform::Label &etichetta = LabVerDati.Load(i, this);
+        etichetta.setCaption(Testo(QStringLiteral("LABVERDATI.") + QString::number(i)));
+        etichetta.Move(sinistra, cima + i * passo, larghezzaEtichetta, altezza);
+        platform::Label &valore = VerDati.Load(i, this);
+        Riquadro(valore);
+        valore.setCaption(verDati[std::size_t(i)]);
+        valore.Move(sinistra + larghezzaEtichetta, cima + i * passo, larghezzaValore, altezza);
+    }
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
+    Esci.Move(sinistra + larghezzaEtichetta + larghezzaValore - 1455, cima + 2 * passo + 240, 1455, 435);
+    Esci.Click = [this] {
+        Aggiorno.setEnabled(false);
+        shell::ChiudoVideata(*this, false);
+    };
+    setKeyPreview(true);
+    KeyDown = [this](int &codice, int maiuscole) {
+        if (codice == platform::key::Escape && maiuscole == 0) {
+            codice = 0;
+            Esci.Click();
+        }
+    };
+
+    if (shell::AreaVideate() && parent == shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    AggiornoDati();
+    Aggiorno.Tick = [this] { AggiornoDati(); };
+    Aggiorno.setInterval(IntervalloAggiornamento);
+}
+
+void VisInf::AggiornoDati()
+{
+    const kline::IdentitaCentralina &identita = kline::stato().IdentificazioneECU;
+    const std::array<QString, 10> campi = CampiIdentita(identita);
+    for (int i = 0; i < 10; ++i)
+        Info[i].setCaption(campi[std::size_t(i)]);
+    const QString codice = identita.CodiceHardware.left(LunghezzaCodiceProdotto);
+    if (!codiceCercato_ || *codiceCercato_ != codice)
+        VisualizzoCilindri(codice);
+}
+
+void VisInf::VisualizzoCilindri(const QString &codiceHardware)
+{
+    codiceCercato_ = codiceHardware;
+    const std::optional<DatiCilindri> dati = CercoCilindri(codiceHardware);
+    const platform::Colour sfondo = dati ? platform::colour::White : platform::colour::Red;
+    Tipo.setBackColor(sfondo);
+    Cilindri.setBackColor(sfondo);
+    Tipo.setCaption(dati ? dati->tipo : QString());
+    Cilindri.setCaption(dati ? dati->cilindri : QString());
+}
+
+} // namespace screens

@@ -1,0 +1,61 @@
+#pragma once
+// The ECU information screen: the identity fields of the connected ECU, the cylinder type
+// and count the catalogue gives for its hardware code, and the version and date of the
+// catalogue's data. It stays open while the link polls; a timer keeps the fields current.
+#include "platform/forms/Forms.h"
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace kline {
+struct IdentitaCentralina;
+}
+
+namespace screens {
+
+// The identity fields in the order of the labels [VISINF] "LABINFC.0".."LABINFC.9".
+std::array<QString, 10> CampiIdentita(const kline::IdentitaCentralina &identita);
+
+// What the catalogue says of a hardware code (its first 8 characters): the type, and the
+// cylinder count when it is a number. Nothing when the catalogue cannot be opened or no row
+// matches.
+struct DatiCilindri
+{
+    QString tipo;
+    QString cilindri;
+};
+std::optional<DatiCilindri> CercoCilindri(const QString &codiceHardware);
+
+// Version and update date ("dd/mm/yyyy") of the catalogue's data, empty when Null.
+std::array<QString, 2> VisInfVerDati();
+
+class VisInf : public platform::Form
+{
+public:
+    explicit VisInf(QWidget *parent = nullptr);
+
+    // Refreshes the identity fields; the catalogue is asked again when the first 8
+    // characters of the hardware code changed.
+    void AggiornoDati();
+
+    platform::ControlArray<platform::Label> LabInfC{QStringLiteral("LabInfC")};
+    platform::ControlArray<platform::Label> Info{QStringLiteral("Info")};
+    platform::Label LabTipo;
+    platform::Label Tipo;
+    platform::Label LabCilindri;
+    platform::Label Cilindri;
+    platform::ControlArray<platform::Label> LabVerDati{QStringLiteral("LabVerDati")};
+    platform::ControlArray<platform::Label> VerDati{QStringLiteral("VerDati")};
+    platform::CommandButton Esci;
+    platform::Timer Aggiorno;
+
+private:
+    void VisualizzoCilindri(const QString &codiceHardware);
+
+    std::optional<QString> codiceCercato_;
+};
+
+} // namespace screens

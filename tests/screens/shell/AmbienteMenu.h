@@ -1,0 +1,102 @@
+#pragma once
+// Fixture of the main window and menu tests: a fresh program folder with the English texts,
+// shell and link state reset, the option table as the tool has it, stub screens registered
+// under the given names, the message box and the program's end answered by the test.
+#include "screens/shell/MDISeqF.h"
+#include "screens/shell/OpzioniMenu.h"
+#include "screens/shell/SeqFasato.h"
+
+#include "catalog/Catalogo.h"
+#include "link/Avvisi.h"
+#include "link/StatoLink.h"
+#include "shell/Avvio.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "support/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class VideataFinta : public platform::Form
+{
+public:
+    using platform::Form::Form;
+};
+
+class AmbienteMenu : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cartellaDiLavoro_ = QDir::currentPath();
+        shell::stato().reset();
+        shell::ImpostoEdizione(QString());
+        shell::AzzeroRegistrazioni();
+        kline::stato().reset();
+        catalog::AzzeroStatoCatalogo();
+        shell::stato().PercorsoApp = programma.path();
+        const QString dati = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../../data/INGLESE.L93"));
+        QFile::copy(dati, programma.file(QStringLiteral("INGLESE.L93")));
+        shell::stato().Lingua = QStringLiteral("INGLESE");
+        shell::AzzeroRegistroVideate();
+        screens::AzzeroVociMenu();
+        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+            messaggi << testo;
+            return risposta;
+        });
+        screens::ImpostoFineProgramma([this] { ++fini; });
+    }
+    void TearDown() override
+    {
+        finestra.reset();
+        shell::AzzeroRegistroVideate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screens::ImpostoFineProgramma({});
+        shell::ImpostoVisualizzatore({});
+        screens::AzzeroVociMenu();
+        catalog::ChiudoDBSensori();
+        kline::stato().reset();
+        shell::stato().reset();
+        shell::ImpostoEdizione(QString());
+        QDir::setCurrent(cartellaDiLavoro_);
+    }
+
+    void RegistroFinte(const QStringList &nomi)
+    {
+        for (const QString &nome : nomi)
+            shell::RegistroVideata(nome, [this, nome](QWidget *parent) {
+                aperte << nome;
+                auto videata = std::make_unique<VideataFinta>(parent);
+                // The save screen's hidden labels.
+                for (const char *etichetta : {"LabMenu", "OpzMenu"})
+                    (new platform::Label(videata.get()))->setObjectName(QLatin1String(etichetta));
+                return videata;
+            });
+    }
+
+    // The main window loaded, with the menu in front.
+    screens::SeqFasato &AproFinestra()
+    {
+        finestra = std::make_unique<screens::MDISeqF>();
+        finestra->Carico();
+        finestra->show();
+        return *screens::MenuPrincipale();
+    }
+
+    testsupport::TempFolder programma;
+    std::unique_ptr<screens::MDISeqF> finestra;
+    QStringList aperte;
+    QStringList messaggi;
+    int risposta = shell::Risposta::Si;
+    int fini = 0;
+
+private:
+    QString cartellaDiLavoro_;
+};

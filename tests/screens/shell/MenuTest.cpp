@@ -1,0 +1,229 @@
+// The main window and the main menu on screen: caption and status bar, the keys of the
+// menu, the options opening their screens, Ctrl+F5, Esc and the status byte.
+#include "AmbienteMenu.h"
+
+#include <QtTest/QTest>
+
+namespace {
+
+using namespace screens;
+
+class MenuTest : public AmbienteMenu
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteMenu::SetUp();
+        RegistroFinte({"T_Impianto", "LeggoOrb", "SalvaORB", "VisInf", "TaraturaA"});
+    }
+};
+
+TEST_F(MenuTest, Load_ShowsTheMenuWithTheEditionsCaptionAndTheGroups)
+{
+    SeqFasato &menu = AproFinestra();
+    EXPECT_EQ(finestra->Caption(), QStringLiteral("Gas injection workshop tool"));
+    EXPECT_EQ(menu.TastoGruppo[0].Caption(), QStringLiteral("F1   &Programming"));
+    EXPECT_EQ(menu.TastoGruppo[3].Caption(), QStringLiteral("F4   &Utilities"));
+    EXPECT_FALSE(menu.BoxOpzioni.Visible());
+    EXPECT_EQ(menu.parentWidget(), &finestra->Area);
+    EXPECT_TRUE(QFile::exists(programma.file(QStringLiteral("PARAM5B.INI"))));
+}
+
+TEST_F(MenuTest, FunctionKeys_OpenTheGroupsAndShiftKeysPressTheirOptions)
+{
+    SeqFasato &menu = AproFinestra();
+    shell::stato().ModoOffline = true;   // no linking in this test
+    struct Caso
+    {
+        int tasto;
+        int maiuscole;
+        int gruppo;
+    };
+    const Caso casi[] = {{platform::key::F1 + 1, 0, 1}, {platform::key::F1 + 3, 0, 3}, {platform::key::F1, 0, 0},
+                         {platform::key::F1 + 4, 0, 0}, {platform::key::F1 + 1, platform::shift::Ctrl, 0}};
+    for (const Caso &caso : casi) {
+        int codice = caso.tasto;
+        menu.KeyDown(codice, caso.maiuscole);
+        EXPECT_EQ(menu.GruppoAperto(), caso.gruppo) << caso.tasto;
+        EXPECT_TRUE(menu.BoxOpzioni.Visible());
+    }
+    // A real key on the window reaches the menu too.
+    QApplication::setActiveWindow(finestra.get());
+    menu.TastoGruppo[0].setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_EQ(menu.GruppoAperto(), 1);
+    EXPECT_EQ(menu.BoxOpzioni.Caption(), QStringLiteral("Tuning"));
+    EXPECT_EQ(menu.TastoOpzione[0].Caption(), QStringLiteral("Shift+F1   Installation"));
+    EXPECT_TRUE(menu.TastoOpzione[12].Visible());
+
+    int codice = platform::key::F1;
+    menu.KeyDown(codice, platform::shift::Shift);
+    // Offline the option opens the offline editor, which is not built here: nothing opens.
+    EXPECT_FALSE(aperte.contains(QStringLiteral("T_Impianto")));
+    EXPECT_EQ(shell::NomeVideataInFronte(), QString());
+    RegistroFinte({"ImpiantoOff"});
+    codice = platform::key::F1;
+    menu.KeyDown(codice, platform::shift::Shift);
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("ImpiantoOff"));
+}
+
+TEST_F(MenuTest, TuningOptionOnline_OpensTheReadingScreenFirstAndKeepsTheChoice)
+{
+    SeqFasato &menu = AproFinestra();
+    kline::stato().Fase = kline::FaseCollegamento::AttesaAvvio;   // an attempt runs already
+    menu.ScelgoGruppo(1);
+    menu.ScelgoOpzione(0);
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("LeggoOrb"));
+    EXPECT_EQ(shell::stato().ModoLettura, 1);
+    EXPECT_EQ(shell::stato().OpzioneScelta, 0);
+    EXPECT_FALSE(menu.Enabled());
+    EXPECT_EQ(shell::MenuCaricato(), &menu);
+}
+
+TEST_F(MenuTest, OptionWithItsScreen_OpensItAndUnloadsTheMenu)
+{
+    SeqFasato &menu = AproFinestra();
+    shell::stato().DatiLetti = shell::stato().MappeLette = true;
+    kline::stato().Fase = kline::FaseCollegamento::AttesaAvvio;
+    menu.ScelgoGruppo(1);
+    menu.ScelgoOpzione(0);
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("T_Impianto"));
+    EXPECT_EQ(shell::MenuCaricato(), nullptr);
+}
+
+TEST_F(MenuTest, SaveOpener_WritesTheLabelsAndDisablesTheMenu)
+{
+    SeqFasato &menu = AproFinestra();
+    kline::stato().Fase = kline::FaseCollegamento::AttesaAvvio;
+    shell::stato().ParametriModificati = true;
+    menu.ScelgoGruppo(1);
+    menu.ScelgoGruppo(3);
+    platform::Form *salva = shell::VideataInFronte();
+    ASSERT_NE(salva, nullptr);
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
+    EXPECT_EQ(static_cast<QLabel *>(platform::findControl(salva, QStringLiteral("LabMenu")))->text(), QStringLiteral("3"));
+    EXPECT_EQ(static_cast<QLabel *>(platform::findControl(salva, QStringLiteral("OpzMenu")))->text(), QString());
+    EXPECT_FALSE(menu.Enabled());
+}
+
+TEST_F(MenuTest, OpeningAGroupOnlineUnlinked_StartsLinkingOnlyForTheFirstThree)
+{
+    const std::pair<int, bool> casi[] = {{0, true}, {1, true}, {2, true}, {3, false}};
+    for (const auto &[gruppo, collega] : casi) {
+        kline::stato().InvioMessaggio.fermo();
+        SeqFasato &menu = AproFinestra();
+        menu.ScelgoGruppo(gruppo);
+        EXPECT_EQ(kline::stato().InvioMessaggio.enabled(), collega) << gruppo;
+        EXPECT_EQ(kline::stato().InvioMessaggio.interval(), collega ? 50 : kline::stato().InvioMessaggio.interval());
+    }
+    shell::stato().ModoOffline = true;
+    kline::stato().InvioMessaggio.fermo();
+    AproFinestra().ScelgoGruppo(0);
+    EXPECT_FALSE(kline::stato().InvioMessaggio.enabled());
+}
+
+TEST_F(MenuTest, CtrlF5_SwitchesToOfflineAndBackWithTheCaption)
+{
+    SeqFasato &menu = AproFinestra();
+    int codice = platform::key::F1 + 4;
+    menu.KeyDown(codice, platform::shift::Ctrl);
+    EXPECT_TRUE(shell::stato().ModoOffline);
+    EXPECT_EQ(finestra->Caption(), QStringLiteral("Gas injection workshop tool - offline"));
+    EXPECT_EQ(messaggi.last(), QStringLiteral("The tool now works offline, on calibration files."));
+    codice = platform::key::F1 + 4;
+    menu.KeyDown(codice, platform::shift::Ctrl);
+    EXPECT_FALSE(shell::stato().ModoOffline);
+    EXPECT_EQ(finestra->Caption(), QStringLiteral("Gas injection workshop tool"));
+}
+
+TEST_F(MenuTest, CtrlF5_IsIgnoredInDIAGV1)
+{
+    shell::ImpostoEdizione(QStringLiteral("93 DIAGV1"));
+    SeqFasato &menu = AproFinestra();
+    int codice = platform::key::F1 + 4;
+    menu.KeyDown(codice, platform::shift::Ctrl);
+    EXPECT_FALSE(shell::stato().ModoOffline);
+    EXPECT_TRUE(messaggi.isEmpty());
+}
+
+TEST_F(MenuTest, Esc_AsksBeforeQuitting)
+{
+    SeqFasato &menu = AproFinestra();
+    for (int r : {shell::Risposta::No, shell::Risposta::Si}) {
+        risposta = r;
+        int codice = platform::key::Escape;
+        menu.KeyDown(codice, 0);
+        EXPECT_EQ(messaggi.last(), QStringLiteral("Quit the program?"));
+        EXPECT_EQ(fini, r == shell::Risposta::Si ? 1 : 0);
+    }
+}
+
+TEST_F(MenuTest, ExitOnlineWithChanges_OpensTheSaveInQuitMode)
+{
+    SeqFasato &menu = AproFinestra();
+    shell::stato().GruppoPrecedente = 1;
+    shell::stato().MappeModificate = true;
+    menu.Uscita();
+    EXPECT_EQ(fini, 0);
+    EXPECT_TRUE(shell::stato().UscitaRichiesta);
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
+}
+
+TEST_F(MenuTest, StatusByte_PaintsTheDiagnosticsButton)
+{
+    SeqFasato &menu = AproFinestra();
+    shell::stato().ModoOffline = true;
+    menu.ScelgoGruppo(2);
+    shell::stato().ModoOffline = false;
+    emit kline::avvisi().statoEcu(2);
+    EXPECT_EQ(menu.TastoGruppo[2].BackColor(), ColoreAllarme);
+    EXPECT_EQ(menu.TastoOpzione[3].BackColor(), ColoreAllarme);
+    emit kline::avvisi().statoEcu(0);
+    EXPECT_EQ(menu.TastoGruppo[2].BackColor(), ColoreNormale);
+    EXPECT_EQ(menu.TastoOpzione[3].BackColor(), ColoreNormale);
+}
+
+TEST_F(MenuTest, StatusBar_ShowsTheLinkStateAndClearsTheErrorLineAfterFiveSeconds)
+{
+    AproFinestra();
+    emit kline::avvisi().segnalazione(QStringLiteral("Connected"), kline::ColoreCollegato());
+    EXPECT_EQ(finestra->Segnalazione.Caption(), QStringLiteral("Connected"));
+    EXPECT_EQ(finestra->Segnalazione.ForeColor(), platform::colour::Blue);
+    emit kline::avvisi().segnalazione(QStringLiteral("No answer"), kline::ColoreMancaRisposta());
+    EXPECT_EQ(finestra->Segnalazione.ForeColor(), platform::colour::Red);
+
+    emit kline::avvisi().segnalazione1(QStringLiteral("Refused"));
+    EXPECT_EQ(finestra->Segnalazione1.Caption(), QStringLiteral("Refused"));
+    EXPECT_EQ(finestra->DurataNeg.Interval(), 5000);
+    EXPECT_TRUE(finestra->DurataNeg.elapse());
+    EXPECT_EQ(finestra->Segnalazione1.Caption(), QString());
+    EXPECT_FALSE(finestra->DurataNeg.isRunning());
+}
+
+TEST_F(MenuTest, LinkNotices_DisableTheWindowAndShowTheBusyPointer)
+{
+    AproFinestra();
+    emit kline::avvisi().finestraAbilitata(false);
+    EXPECT_FALSE(finestra->Enabled());
+    emit kline::avvisi().finestraAbilitata(true);
+    EXPECT_TRUE(finestra->Enabled());
+    emit kline::avvisi().puntatoreOccupato(true);
+    EXPECT_TRUE(platform::hourglassShown());
+    emit kline::avvisi().puntatoreOccupato(false);
+    EXPECT_FALSE(platform::hourglassShown());
+}
+
+TEST_F(MenuTest, ClosingTheWindow_AsksTheScreenInFront)
+{
+    SeqFasato &menu = AproFinestra();
+    menu.ScelgoGruppo(2);
+    menu.ScelgoOpzione(0);
+    platform::Form *info = shell::VideataInFronte();
+    ASSERT_NE(info, nullptr);
+    info->Unload = [](bool &annulla) { annulla = true; };
+    EXPECT_FALSE(finestra->close());
+    info->Unload = [](bool &) {};
+    EXPECT_TRUE(finestra->close());
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The option table: (mode x link x flags x edition x option) -> what the option does.
+#include "AmbienteMenu.h"
+
+namespace {
+
+using namespace screens;
+using T = Azione::Tipo;
+
+// Flags of a case.
+enum : unsigned {
+    Off = 1,        // offline
+    Link = 2,       // the session is up
+    Letti = 4,      // parameters and maps read
+    ParMod = 8,     // parameters changed
+    AltraMod = 16,  // another tuning screen (option 0) marked changed
+    AltroMod = 32,  // ECU of another model
+    Hw = 64,        // hardware code and software identifier known
+    DiagMod = 128,  // diagnosis settings changed
+};
+
+Contesto Da(unsigned f, int gruppoPrecedente = -1)
+{
+    Contesto c;
+    c.offline = f & Off;
+    c.collegato = f & Link;
+    c.datiLetti = c.mappeLette = f & Letti;
+    c.parametriModificati = f & ParMod;
+    c.videataModificata[0] = f & AltraMod;
+    c.ecuAltroModello = f & AltroMod;
+    c.codiceHardwareNoto = c.softwareNoto = f & Hw;
+    c.diagnosiModificata = f & DiagMod;
+    c.gruppoPrecedente = gruppoPrecedente;
+    return c;
+}
+
+struct Caso
+{
+    int gruppo;
+    int opzione;
+    unsigned flag;
+    T tipo;
+    const char *videata = "";
+    const char *labMenu = "";
+    const char *opzMenu = "";
+    bool chiudoCollegamento = false;
+};
+
+const Caso casi[] = {
+    // programming
+    {0, 0, Link, T::Videata, "TaraturaA"},
+    {0, 0, 0, T::Nessuna},
+    {0, 0, Off | Link, T::Nessuna},
+    {0, 1, 0, T::Guidata, "InizioTunnel"},
+    {0, 1, Off, T::Nessuna},
+    {0, 2, Link, T::Videata, "CancECU"},
+    {0, 2, 0, T::Nessuna},
+    // tuning: the reading screen first, the editors offline, the light-mapping save
+    {1, 0, Letti, T::Videata, "T_Impianto"},
+    {1, 0, 0, T::Lettura, "T_Impianto"},
+    {1, 0, Off, T::Videata, "ImpiantoOff"},
+    {1, 2, Off, T::Nessuna},
+    {1, 10, Off, T::Nessuna},
+    {1, 12, Off, T::Nessuna},
+    {1, 12, Letti, T::Videata, "Deformazione"},
+    {1, 9, Letti | ParMod | AltraMod, T::SalvaORB, "SalvaORB", "1", "9"},
+    {1, 10, Letti | ParMod | AltraMod, T::SalvaORB, "SalvaORB", "1", "10"},
+    {1, 9, Letti | ParMod, T::Videata, "ModiLight"},
+    {1, 9, Letti | AltraMod, T::Videata, "ModiLight"},
+    {1, 9, Off | ParMod | AltraMod, T::Videata, "ModiLightOff"},
+    {1, 13, Letti, T::Nessuna},
+    {1, 0, Letti | AltroMod, T::Nessuna},
+    // diagnostics
+    {2, 0, AltroMod, T::Videata, "VisInf"},
+    {2, 0, Off, T::Videata, "VisInf"},
+    {2, 1, Link, T::Videata, "TestAttuatori"},
+    {2, 1, 0, T::Nessuna},
+    {2, 1, ParMod, T::SalvaORB, "SalvaORB", "1"},
+    {2, 1, Off | Link, T::Nessuna},
+    {2, 2, Link, T::Videata, "Grafici"},
+    {2, 2, 0, T::Nessuna},
+    {2, 2, Off, T::Videata, "MemorfOFF"},
+    {2, 3, Link | Hw | Letti, T::Videata, "Diagnostica"},
+    {2, 3, Link | Hw, T::Lettura, "Diagnostica"},
+    {2, 3, Link | Hw | ParMod, T::SalvaORB, "SalvaORB", "2"},
+    {2, 3, Link | Letti, T::Nessuna},
+    {2, 3, Hw | Letti, T::Nessuna},
+    {2, 3, Off | Link | Hw | Letti, T::Nessuna},
+    // utilities
+    {3, 0, Link, T::VideataModale, "AggModel", "", "", true},
+    {3, 2, Off, T::VideataModale, "ArchMappe", "", "", true},
+    {3, 4, 0, T::Collegamento},
+    {3, 4, Link, T::Videata, "UpLoad"},
+    {3, 4, Off, T::Nessuna},
+    {3, 5, 0, T::VideataModale, "ParametriCollegamento", "", "", true},
+    {3, 6, 0, T::VideataModale, "SchemiEl", "", "", true},
+    {3, 7, 0, T::Nessuna},
+};
+
+const QStringList tutte{"TaraturaA", "InizioTunnel", "CancECU", "T_Impianto", "ImpiantoOff", "Deformazione",
+                        "ModiLight", "ModiLightOff", "MappaLight", "VisInf", "TestAttuatori", "Grafici", "MemorfOFF",
+                        "Diagnostica", "AggModel", "ArchMappe", "UpLoad", "ParametriCollegamento", "SchemiEl",
+                        "LeggoOrb", "SalvaORB"};
+
+using OpzioniMenuTest = AmbienteMenu;
+
+TEST_F(OpzioniMenuTest, EachOption_DoesWhatItsGatesSay)
+{
+    RegistroFinte(tutte);
+    for (const Caso &caso : casi) {
+        const Azione a = DecidoOpzione(caso.gruppo, caso.opzione, Da(caso.flag));
+        const QString nome = QStringLiteral("group %1 option %2 flags %3").arg(caso.gruppo).arg(caso.opzione).arg(caso.flag);
+        EXPECT_EQ(a.tipo, caso.tipo) << nome.toStdString();
+        if (a.tipo == T::Nessuna)
+            continue;
+        EXPECT_EQ(a.videata, QLatin1String(caso.videata)) << nome.toStdString();
+        EXPECT_EQ(a.labMenu, QLatin1String(caso.labMenu)) << nome.toStdString();
+        EXPECT_EQ(a.opzMenu, QLatin1String(caso.opzMenu)) << nome.toStdString();
+        EXPECT_EQ(a.chiudoCollegamento, caso.chiudoCollegamento) << nome.toStdString();
+    }
+}
+
+TEST_F(OpzioniMenuTest, OptionWhoseScreenIsNotBuilt_DoesNothing)
+{
+    RegistroFinte({"T_Impianto"});
+    EXPECT_EQ(DecidoOpzione(1, 0, Da(Letti)).tipo, T::Videata);
+    EXPECT_EQ(DecidoOpzione(1, 0, Da(0)).tipo, T::Nessuna);           // no reading screen yet
+    EXPECT_EQ(DecidoOpzione(2, 1, Da(Link | ParMod)).tipo, T::Nessuna); // no save screen yet
+    EXPECT_EQ(DecidoOpzione(2, 2, Da(Link)).tipo, T::Nessuna);
+}
+
+TEST_F(OpzioniMenuTest, RegisteredEntry_ReplacesTheOptionWithoutTouchingTheMenu)
+{
+    RegistroFinte({"Nuova"});
+    RegistroVoceMenu(3, 7, {QStringLiteral("Nuova"), QString(), [](const Contesto &) {
+                                Azione a;
+                                a.tipo = T::Videata;
+                                a.videata = QStringLiteral("Nuova");
+                                return a;
+                            }});
+    EXPECT_EQ(DecidoOpzione(3, 7, Da(0)).videata, QStringLiteral("Nuova"));
+    AzzeroVociMenu();
+    EXPECT_EQ(DecidoOpzione(3, 7, Da(0)).tipo, T::Nessuna);
+}
+
+struct CasoGruppo
+{
+    int gruppo;
+    unsigned flag;
+    int precedente;
+    T tipo;
+    const char *labMenu;
+};
+
+TEST_F(OpzioniMenuTest, ChangingGroup_OffersTheSaveWhenChangesWouldBeLeftBehind)
+{
+    RegistroFinte({"SalvaORB"});
+    const CasoGruppo casi[] = {
+        {0, ParMod, 1, T::SalvaORB, "0"},
+        {3, ParMod, 1, T::SalvaORB, "3"},
+        {2, ParMod, 1, T::Gruppo, ""},
+        {3, DiagMod, 1, T::Gruppo, ""},
+        {3, DiagMod, 2, T::SalvaORB, "3"},
+        {0, 0, 2, T::Gruppo, ""},
+        {0, ParMod, 0, T::Gruppo, ""},
+        {0, Off | ParMod, 1, T::Gruppo, ""},
+    };
+    for (const CasoGruppo &caso : casi) {
+        const Azione a = DecidoGruppo(caso.gruppo, Da(caso.flag, caso.precedente));
+        EXPECT_EQ(a.tipo, caso.tipo) << caso.gruppo << "/" << caso.flag << "/" << caso.precedente;
+        if (a.tipo == T::SalvaORB) {
+            EXPECT_EQ(a.labMenu, QLatin1String(caso.labMenu));
+        } else {
+            EXPECT_EQ(a.gruppo, caso.gruppo);
+        }
+    }
+}
+
+TEST_F(OpzioniMenuTest, ModeSwitchAndExit_SaveFirstOnlineWithChanges)
+{
+    RegistroFinte({"SalvaORB"});
+    EXPECT_EQ(DecidoCambioModo(Da(0)).tipo, T::PassoOffline);
+    EXPECT_EQ(DecidoCambioModo(Da(Off | ParMod)).tipo, T::PassoOnline);
+    EXPECT_EQ(DecidoCambioModo(Da(ParMod)).labMenu, QStringLiteral("90"));
+    Contesto diag = Da(0);
+    diag.edizioneDIAGV1 = true;
+    EXPECT_EQ(DecidoCambioModo(diag).tipo, T::Nessuna);
+
+    EXPECT_EQ(DecidoUscita(Da(ParMod, 1)).labMenu, QStringLiteral("99"));
+    EXPECT_EQ(DecidoUscita(Da(DiagMod, 2)).labMenu, QStringLiteral("99"));
+    EXPECT_EQ(DecidoUscita(Da(ParMod, 3)).tipo, T::Uscita);
+    EXPECT_EQ(DecidoUscita(Da(Off | ParMod, 1)).tipo, T::Uscita);
+    EXPECT_EQ(DecidoUscita(Da(0, 1)).tipo, T::Uscita);
+}
+
+} // namespace
