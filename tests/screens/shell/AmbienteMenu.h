@@ -13,7 +13,7 @@
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
-#include "support/TempFolder.h"
+#include "shell/ShellFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,18 +30,14 @@ public:
     using platform::Form::Form;
 };
 
-class AmbienteMenu : public ::testing::Test
+class AmbienteMenu : public ShellTest
 {
 protected:
     void SetUp() override
     {
-        cartellaDiLavoro_ = QDir::currentPath();
-        shell::stato().reset();
-        shell::ImpostoEdizione(QString());
-        shell::AzzeroRegistrazioni();
+        ShellTest::SetUp();
         kline::stato().reset();
         catalog::AzzeroStatoCatalogo();
-        shell::stato().PercorsoApp = programma.path();
         const QString dati = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../../data/INGLESE.L93"));
         QFile::copy(dati, programma.file(QStringLiteral("INGLESE.L93")));
         shell::stato().Lingua = QStringLiteral("INGLESE");
@@ -63,9 +59,7 @@ protected:
         screens::AzzeroVociMenu();
         catalog::ChiudoDBSensori();
         kline::stato().reset();
-        shell::stato().reset();
-        shell::ImpostoEdizione(QString());
-        QDir::setCurrent(cartellaDiLavoro_);
+        ShellTest::TearDown();
     }
 
     void RegistroFinte(const QStringList &nomi)
@@ -90,13 +84,9 @@ protected:
         return *screens::MenuPrincipale();
     }
 
-    testsupport::TempFolder programma;
     std::unique_ptr<screens::MDISeqF> finestra;
     QStringList aperte;
     QStringList messaggi;
     int risposta = shell::Risposta::Si;
     int fini = 0;
-
-private:
-    QString cartellaDiLavoro_;
 };
