@@ -13,8 +13,6 @@ namespace screens {
 
 namespace {
 
-CodaMessaggi coda;
-
 class ServiziLink final : public ServiziCoda
 {
 public:
@@ -51,26 +49,29 @@ QByteArray Intestazione(std::uint8_t lid)
 
 void Accodo(const QByteArray &payload, int indice, bool nonAvvio, int codice)
 {
-    if (indice < 0 || indice >= VociCoda - 1)
+    if (indice < 0 || indice >= kline::NumeroVociLista - 1)
         throw std::out_of_range("write queue index out of range");
+    kline::ListaRichieste &coda = codaMessaggi();
     ServiziCoda &s = serviziCoda();
     const bool attivo = s.TimeOutAttivo();
     s.AbilitoTimeOut(false);
-    coda.Voci[std::size_t(indice)] = {payload, codice, TimeOutScrittura};
-    coda.Voci[std::size_t(indice) + 1].CodiceLista = -1;
+    const auto k = std::size_t(indice);
+    coda.MessaggioLista[k] = payload;
+    coda.CodiceLista[k] = codice;
+    coda.TimeOutLista[k] = TimeOutScrittura;
+    coda.CodiceLista[k + 1] = -1;
     s.AbilitoTimeOut(attivo);
     if (nonAvvio)
         return;
     coda.PosizioneLista = 0;
-    const VoceCoda &prima = coda.Voci[0];
-    s.ImpostoMessaggioDifferito(prima.MessaggioLista, prima.CodiceLista, prima.TimeOutLista, IntervalloInvio);
+    s.ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0], IntervalloInvio);
 }
 
 } // namespace
 
-CodaMessaggi &codaMessaggi()
+kline::ListaRichieste &codaMessaggi()
 {
-    return coda;
+    return kline::stato().CodaMessaggi;
 }
 
 void ImpostoServiziCoda(ServiziCoda *s)

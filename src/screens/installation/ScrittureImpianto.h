@@ -7,9 +7,9 @@
 // breakpoints to ECU throttle values, millisecond fields to ticks), rounded half up and cut
 // into its record's NumByte bytes, least significant first; a negative value goes as its
 // two's complement (-60 is 0xC4 0xFF).
-#include <QByteArray>
+#include "link/StatoLink.h"
 
-#include <array>
+#include <QByteArray>
 
 namespace screens {
 
@@ -17,24 +17,8 @@ QByteArray PayloadLimiti(int copia);        // 0x3B 0xB4, 104 bytes
 QByteArray PayloadImpianto(int copia);      // 0x3B 0xC5, 30 bytes
 QByteArray PayloadIniettori(int copia);     // 0x3B 0xC6, 44 bytes, 46 with Phi
 
-// One entry of a request list.
-struct VoceCoda
-{
-    QByteArray MessaggioLista;
-    int CodiceLista = -1;
-    int TimeOutLista = 2000;
-};
-
-constexpr int VociCoda = 121;
-
-// The write queue CodaMessaggi: entries 0..120, the code -1 marking the end.
-struct CodaMessaggi
-{
-    std::array<VoceCoda, VociCoda> Voci{};
-    int PosizioneLista = -1;
-    void reset() { *this = CodaMessaggi(); }
-};
-CodaMessaggi &codaMessaggi();
+// The link's write queue CodaMessaggi: entries 0..120, the code -1 marking the end.
+kline::ListaRichieste &codaMessaggi();
 
 // What the builders need of the link: the answer time-out's enabled state and the one
 // pending request. The link's own is used unless a test installs another.

@@ -156,7 +156,7 @@ protected:
         ecu::installazione().reset();
         screens::diagnosiImpianto().reset();
         screens::ImpostoCodiceLeggibile({});
-        screens::codaMessaggi().reset();
+        screens::codaMessaggi().Svuoto();
         screens::ImpostoServiziCoda(&coda);
         shell::stato().PercorsoApp = cartella.path();
         CreoFileLavoro(cartella);

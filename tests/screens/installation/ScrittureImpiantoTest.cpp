@@ -102,21 +102,21 @@ TEST_F(Scritture, ThreeBuilders_QueueTheWritesAndOnlyTheLastStartsTheQueue)
     for (bool timeOutPrima : {true, false}) {
         coda.avvii.clear();
         coda.timeOut = timeOutPrima;
-        codaMessaggi().reset();
-        codaMessaggi().Voci[3].CodiceLista = 999;
+        codaMessaggi().Svuoto();
+        codaMessaggi().CodiceLista[3] = 999;
         MandoLimiti(0, 0, true, 421);
         MandoParametriImpianto(0, 1, true, 421);
         EXPECT_TRUE(coda.avvii.empty());
         MandoParametriIniettore(0, 2, false, 421);
-        const auto &v = codaMessaggi().Voci;
-        EXPECT_EQ(v[0].MessaggioLista, PayloadLimiti(0));
-        EXPECT_EQ(v[1].MessaggioLista, PayloadImpianto(0));
-        EXPECT_EQ(v[2].MessaggioLista, PayloadIniettori(0));
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(v[std::size_t(i)].CodiceLista, 421);
-            EXPECT_EQ(v[std::size_t(i)].TimeOutLista, 2000);
+        const auto &v = codaMessaggi();
+        EXPECT_EQ(v.MessaggioLista[0], PayloadLimiti(0));
+        EXPECT_EQ(v.MessaggioLista[1], PayloadImpianto(0));
+        EXPECT_EQ(v.MessaggioLista[2], PayloadIniettori(0));
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(v.CodiceLista[i], 421);
+            EXPECT_EQ(v.TimeOutLista[i], 2000);
         }
-        EXPECT_EQ(v[3].CodiceLista, -1);
+        EXPECT_EQ(v.CodiceLista[3], -1);
         EXPECT_EQ(codaMessaggi().PosizioneLista, 0);
         ASSERT_EQ(coda.avvii.size(), 1u);
         EXPECT_EQ(coda.avvii[0].payload, PayloadLimiti(0));     // always from entry 0
@@ -132,5 +132,5 @@ TEST_F(Scritture, QueueIndexWithoutRoomForTheEndMark_IsRefused)
     EXPECT_THROW(MandoLimiti(0, 120, true, 421), std::out_of_range);
     EXPECT_THROW(MandoLimiti(0, -1, true, 421), std::out_of_range);
     EXPECT_NO_THROW(MandoLimiti(0, 119, true, 421));
-    EXPECT_EQ(codaMessaggi().Voci[120].CodiceLista, -1);
+    EXPECT_EQ(codaMessaggi().CodiceLista[120], -1);
 }

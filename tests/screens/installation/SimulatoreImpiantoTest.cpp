@@ -118,7 +118,7 @@ TEST_F(SimulatoreImpianto, ReadDisplayEditSaveAndWriteBack_ByteExact)
     richieste.posizioneCoda = 0;
     richieste.daInviareCoda = {ecu::CodiceScritturaImpianto, ecu::CodiceScritturaImpianto};
     for (int k = 0; k < 3; ++k) {
-        const auto conferma = ecu.Rispondo(codaMessaggi().Voci[std::size_t(k)].MessaggioLista);
+        const auto conferma = ecu.Rispondo(codaMessaggi().MessaggioLista[std::size_t(k)]);
         ASSERT_TRUE(conferma.has_value());
         EXPECT_EQ(conferma->at(0), char(0x7B));
         EXPECT_FALSE(schermo.chiusa) << k;
