@@ -1,0 +1,286 @@
+#pragma once
+// The simulated ECU's memory: the parameter area 0xE0000..0xE1865, the map area 0x960..0x9FF,
+// the three 16 x 16 maps (petrol injection times, enrichment factors, self-adaptivity states)
+// and the enable byte, with any other written byte kept sparsely. Block reads answer from it,
+// writes change it, so a write-back reads back what was written.
+//
+// Header only: the answers depend on nothing but Qt Core, so the tests of the tool can serve
+// the memory on a fake line without the simulator library.
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <QTextStream>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace ecusim {
+
+class MemoriaEcu
+{
+public:
+    static constexpr std::uint32_t InizioParametri = 0xE0000;
+    static constexpr std::uint32_t FineParametri = 0xE1865;   // last byte
+    static constexpr std::uint32_t InizioMappe = 0x960;
+    static constexpr std::uint32_t FineMappe = 0x9FF;          // last byte
+    static constexpr int ByteParametri = int(FineParametri - InizioParametri + 1);
+    static constexpr int ByteMappe = int(FineMappe - InizioMappe + 1);
+
+    MemoriaEcu() { Semino(1); }
+
+    // A coherent image from a seed: every word follows from its address and the seed, with a
+    // few words chosen to exercise the sign rules of the readers (0xFFFF, 0x8000, 0x7FFF).
+    void Semino(std::uint32_t seme)
+    {
+        for (int i = 0; i < ByteParametri / 2; ++i)
+            ScrivoParola(InizioParametri + 2u * std::uint32_t(i), std::uint16_t(Mescolo(seme, std::uint32_t(i))));
+        for (int i = 0; i < ByteMappe / 2; ++i)
+            ScrivoParola(InizioMappe + 2u * std::uint32_t(i), std::uint16_t(Mescolo(seme + 7, std::uint32_t(i))));
+        for (int m = 0; m < 3; ++m)
+            for (int r = 0; r < 16; ++r)
+                for (int c = 0; c < 16; ++c)
+                    mappe[m][r][c] = std::uint16_t(ValoreCella(seme, m, r, c));
+        abilitazione = 0x0F;
+        // Sign cases: record 2 non-zero, records 480, 485 and 490 all ones, line 23 non-zero,
+        // a negative and an extreme cell.
+        ScrivoParola(IndirizzoRecord(2), 0x1234);
+        ScrivoParola(IndirizzoRecord(480), 0xFFFF);
+        ScrivoParola(IndirizzoRecord(485), 0xFFFF);
+        ScrivoParola(IndirizzoRecord(490), 0xFFFF);
+        ScrivoParola(IndirizzoRecord(491), 0x8000);
+        ScrivoParola(InizioMappe + 2u * 22u, 0x0005);
+        ScrivoParola(InizioMappe + 2u * 1u, 0x000F);
+        mappe[0][0][0] = 0xFFFF;
+        mappe[2][15][15] = 0x7FFF;
+    }
+
+    static constexpr std::uint32_t IndirizzoRecord(int record) { return InizioParametri + 2u * std::uint32_t(record - 1); }
+
+    std::uint8_t Leggo(std::uint32_t indirizzo) const
+    {
+        if (indirizzo >= InizioParametri && indirizzo <= FineParametri)
+            return parametri[indirizzo - InizioParametri];
+        if (indirizzo >= InizioMappe && indirizzo <= FineMappe)
+            return areaMappe[indirizzo - InizioMappe];
+        const auto it = sparsa.find(indirizzo);
+        return it == sparsa.end() ? 0xFF : it->second;
+    }
+    void Scrivo(std::uint32_t indirizzo, std::uint8_t valore)
+    {
+        if (indirizzo >= InizioParametri && indirizzo <= FineParametri)
+            parametri[indirizzo - InizioParametri] = valore;
+        else if (indirizzo >= InizioMappe && indirizzo <= FineMappe)
+            areaMappe[indirizzo - InizioMappe] = valore;
+        else
+            sparsa[indirizzo] = valore;
+    }
+    // Words are kept least significant byte first.
+    std::uint16_t Parola(std::uint32_t indirizzo) const
+    {
+        return std::uint16_t(Leggo(indirizzo) | (Leggo(indirizzo + 1) << 8));
+    }
+    void ScrivoParola(std::uint32_t indirizzo, std::uint16_t parola)
+    {
+        Scrivo(indirizzo, std::uint8_t(parola & 0xFF));
+        Scrivo(indirizzo + 1, std::uint8_t(parola >> 8));
+    }
+
+    // The answer to a request payload this memory serves; nothing for any other request.
+    // An impossible request (range outside its area, bad selector, short request) gets the
+    // negative answer 0x7F service 0x31 (request out of range).
+    std::optional<QByteArray> Servo(const QByteArray &richiesta)
+    {
+        if (richiesta.size() < 2)
+            return std::nullopt;
+        const auto servizio = std::uint8_t(richiesta[0]);
+        const auto lid = std::uint8_t(richiesta[1]);
+        if (servizio == 0x21 && lid == 0xF0)
+            return LetturaParametri(richiesta);
+        if (servizio == 0x21 && lid == 0xB7)
+            return LetturaBlocco(richiesta);
+        if (servizio == 0x21 && lid == 0xBC)
+            return LetturaRiga(richiesta);
+        if (servizio == 0x3B && lid == 0xB7)
+            return ScritturaBlocco(richiesta);
+        if (servizio == 0x3B && (lid == 0xBC || lid == 0xBD))
+            return ScritturaRiga(richiesta, lid == 0xBD);
+        return std::nullopt;
+    }
+
+    // The image as text: one line per byte of the two areas ("address=hex"), then the maps
+    // ("m r c=hex") and the enable byte. Saved atomically.
+    bool SalvoFile(const QString &percorso) const
+    {
+        QSaveFile file(percorso);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+            return false;
+        QTextStream out(&file);
+        for (std::uint32_t a = InizioParametri; a <= FineParametri; a += 2)
+            out << QString::number(a, 16) << '=' << QString::number(Parola(a), 16) << '\n';
+        for (std::uint32_t a = InizioMappe; a <= FineMappe; a += 2)
+            out << QString::number(a, 16) << '=' << QString::number(Parola(a), 16) << '\n';
+        for (int m = 0; m < 3; ++m)
+            for (int r = 0; r < 16; ++r)
+                for (int c = 0; c < 16; ++c)
+                    out << "mappa " << m << ' ' << r << ' ' << c << '=' << QString::number(mappe[m][r][c], 16) << '\n';
+        out << "abilitazione=" << QString::number(abilitazione, 16) << '\n';
+        out.flush();
+        return file.commit();
+    }
+    // Reads a file written by SalvoFile; false (and nothing changed) when a line is not sound.
+    bool CaricoFile(const QString &percorso)
+    {
+        QFile file(percorso);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        MemoriaEcu nuova = *this;
+        QTextStream in(&file);
+        while (!in.atEnd()) {
+            const QString riga = in.readLine().trimmed();
+            if (riga.isEmpty())
+                continue;
+            const qsizetype uguale = riga.indexOf(u'=');
+            bool ok = uguale > 0;
+            const uint valore = ok ? riga.mid(uguale + 1).toUInt(&ok, 16) : 0;
+            if (!ok || valore > 0xFFFF)
+                return false;
+            const QString chiave = riga.left(uguale);
+            if (chiave.startsWith(QLatin1String("mappa "))) {
+                const QStringList p = chiave.split(u' ');
+                if (p.size() != 4)
+                    return false;
+                const int m = p[1].toInt(), r = p[2].toInt(), c = p[3].toInt();
+                if (m < 0 || m > 2 || r < 0 || r > 15 || c < 0 || c > 15)
+                    return false;
+                nuova.mappe[m][r][c] = std::uint16_t(valore);
+            } else if (chiave == QLatin1String("abilitazione")) {
+                nuova.abilitazione = std::uint8_t(valore);
+            } else {
+                const uint a = chiave.toUInt(&ok, 16);
+                if (!ok)
+                    return false;
+                nuova.ScrivoParola(a, std::uint16_t(valore));
+            }
+        }
+        *this = nuova;
+        return true;
+    }
+
+    std::array<std::array<std::array<std::uint16_t, 16>, 16>, 3> mappe{};
+    std::uint8_t abilitazione = 0;
+
+private:
+    static std::uint32_t Mescolo(std::uint32_t seme, std::uint32_t i)
+    {
+        std::uint32_t x = (i + 1) * 2654435761u ^ (seme * 40503u);
+        x ^= x >> 13;
+        return (x * 2246822519u) >> 16;
+    }
+    static std::uint32_t ValoreCella(std::uint32_t seme, int m, int r, int c)
+    {
+        switch (m) {
+        case 0: return 400 + 40 * std::uint32_t(r) + 8 * std::uint32_t(c) + seme % 7;  // ticks
+        case 1: return 1024 + std::uint32_t((r - 8) * 16 + c) % 512;                  // factors
+        default: return std::uint32_t(r + c + int(seme)) % 8;                          // states
+        }
+    }
+    static QByteArray Negativa(std::uint8_t servizio)
+    {
+        QByteArray n;
+        n.append(char(0x7F)).append(char(servizio)).append(char(0x31));
+        return n;
+    }
+    static QByteArray Testa(std::uint8_t servizio, std::uint8_t lid)
+    {
+        QByteArray r;
+        r.append(char(servizio)).append(char(lid));
+        return r;
+    }
+
+    QByteArray LetturaParametri(const QByteArray &r) const
+    {
+        if (r.size() != 6)
+            return Negativa(0x21);
+        const std::uint32_t a = std::uint8_t(r[2]) | (std::uint8_t(r[3]) << 8) | (std::uint8_t(r[4]) << 16);
+        const int parole = std::uint8_t(r[5]);
+        if (parole == 0 || a < InizioParametri || a + 2u * std::uint32_t(parole) - 1 > FineParametri)
+            return Negativa(0x21);
+        QByteArray risposta = Testa(0x61, 0xF0);
+        for (int i = 0; i < 2 * parole; ++i)
+            risposta.append(char(Leggo(a + std::uint32_t(i))));
+        return risposta;
+    }
+    QByteArray LetturaBlocco(const QByteArray &r) const
+    {
+        if (r.size() != 5)
+            return Negativa(0x21);
+        const std::uint32_t a = std::uint8_t(r[2]) | (std::uint8_t(r[3]) << 8);
+        const int n = std::uint8_t(r[4]);
+        if (n == 0 || a < InizioMappe || a + std::uint32_t(n) - 1 > FineMappe)
+            return Negativa(0x21);
+        QByteArray risposta = Testa(0x61, 0xB7);
+        for (int i = 0; i < n; ++i)
+            risposta.append(char(Leggo(a + std::uint32_t(i))));
+        return risposta;
+    }
+    QByteArray LetturaRiga(const QByteArray &r) const
+    {
+        if (r.size() != 3)
+            return Negativa(0x21);
+        const int s = std::uint8_t(r[2]);
+        QByteArray risposta = Testa(0x61, 0xBC);
+        risposta.append(char(s));
+        if (s == 0x40)
+            return risposta.append(char(abilitazione));
+        const int m = (s >> 4) - 1;
+        if (m < 0 || m > 2)
+            return Negativa(0x21);
+        for (std::uint16_t v : mappe[m][s & 0x0F])
+            risposta.append(char(v & 0xFF)).append(char(v >> 8));
+        return risposta;
+    }
+    QByteArray ScritturaBlocco(const QByteArray &r)
+    {
+        if (r.size() < 5 || r.size() != 5 + std::uint8_t(r[4]))
+            return Negativa(0x3B);
+        const std::uint32_t a = std::uint8_t(r[2]) | (std::uint8_t(r[3]) << 8);
+        for (int i = 0; i < std::uint8_t(r[4]); ++i)
+            Scrivo(a + std::uint32_t(i), std::uint8_t(r[5 + i]));
+        return Testa(0x7B, 0xB7);
+    }
+    // 0xBC: selector + 16 words least significant byte first (or the enable byte);
+    // 0xBD: selector + 16 words most significant byte first.
+    QByteArray ScritturaRiga(const QByteArray &r, bool altoPrima)
+    {
+        if (r.size() < 3)
+            return Negativa(0x3B);
+        const int s = std::uint8_t(r[2]);
+        if (s == 0x40 && !altoPrima && r.size() == 4) {
+            abilitazione = std::uint8_t(r[3]);
+            return Testa(0x7B, 0xBC);
+        }
+        const int m = (s >> 4) - 1;
+        if (m < 0 || m > 2 || r.size() != 3 + 32)
+            return Negativa(0x3B);
+        for (int c = 0; c < 16; ++c) {
+            const auto b0 = std::uint8_t(r[3 + 2 * c]), b1 = std::uint8_t(r[4 + 2 * c]);
+            mappe[m][s & 0x0F][c] = altoPrima ? std::uint16_t(b0 << 8 | b1) : std::uint16_t(b1 << 8 | b0);
+        }
+        return Testa(0x7B, std::uint8_t(altoPrima ? 0xBD : 0xBC));
+    }
+
+    std::array<std::uint8_t, ByteParametri> parametri{};
+    std::array<std::uint8_t, ByteMappe> areaMappe{};
+    std::map<std::uint32_t, std::uint8_t> sparsa;
+};
+
+class EcuSimulata;
+// Registers the block reads (0x21 0xF0, 0xB7, 0xBC) and the map writes (0x3B 0xB7, 0xBC, 0xBD)
+// of the memory with the ECU's services (Memoria.cpp, in the simulator library).
+void InstalloMemoria(EcuSimulata &ecu, std::shared_ptr<MemoriaEcu> memoria = std::make_shared<MemoriaEcu>());
+
+} // namespace ecusim
