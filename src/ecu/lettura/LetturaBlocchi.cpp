@@ -22,6 +22,8 @@ namespace ecu {
 
 namespace {
 
+using namespace CodiceLettura;
+
 // The link's own channel.
 class CanaleLink final : public CanaleBlocchi
 {
@@ -82,13 +84,21 @@ void Attesa()
     platform::Attendo(richieste().PausaTraMessaggi());
 }
 
-bool Accetto(int codice, std::initializer_list<int> codici)
+// Acceptance of a block arm: the request code when it is one of the operation codes (the
+// answer timer then stopped), -1 when the answer is not the arm's.
+int Accetto(std::initializer_list<int> codici)
 {
-    for (int c : codici)
-        if (c == codice)
-            return true;
-    return false;
+    ServiziRichieste &r = richieste();
+    const int codice = r.CodiceRichiesta();
+    for (int c : codici) {
+        if (c == codice) {
+            r.FermoTimeOut();
+            return codice;
+        }
+    }
+    return -1;
 }
+
 
 // Words of the parameter-area request at an address: 50, or what is left of the area.
 int ParoleA(std::int32_t indirizzo)
@@ -300,12 +310,10 @@ void FineLetturaMappe(int codice)
 // Arm F0: one block of the parameter area.
 Esito BraccioParametri(const Risposta &risposta)
 {
-    ServiziRichieste &r = richieste();
-    const int codice = r.CodiceRichiesta();
-    using namespace CodiceLettura;
-    if (!Accetto(codice, {OrbParametri, TunnelParametri, UploadParametri, BackupParametri}))
+    const int codice = Accetto({OrbParametri, TunnelParametri, UploadParametri, BackupParametri});
+    if (codice == -1)
         return Esito::NonMia;
-    r.FermoTimeOut();
+    ServiziRichieste &r = richieste();
     StatoLettura &l = statoLettura();
     const int parole = ParoleA(l.IndirizzoCorrente);
     risposta.RichiedoLunghezzaEsatta(2 + 2 * parole);
@@ -345,12 +353,9 @@ Esito BraccioParametri(const Risposta &risposta)
 // Arm B7: one block of the map area.
 Esito BraccioAreaMappe(const Risposta &risposta)
 {
-    ServiziRichieste &r = richieste();
-    const int codice = r.CodiceRichiesta();
-    using namespace CodiceLettura;
-    if (!Accetto(codice, {OrbMappe, TunnelMappe, UploadMappe, BackupMappe}))
+    const int codice = Accetto({OrbMappe, TunnelMappe, UploadMappe, BackupMappe});
+    if (codice == -1)
         return Esito::NonMia;
-    r.FermoTimeOut();
     StatoLettura &l = statoLettura();
     risposta.RichiedoLunghezzaEsatta(2 + PassoMappe);
     {
@@ -382,12 +387,9 @@ Esito BraccioAreaMappe(const Risposta &risposta)
 // Arm BC under the map-area reads: one row of a map.
 Esito BraccioRigaMappa(const Risposta &risposta)
 {
-    ServiziRichieste &r = richieste();
-    const int codice = r.CodiceRichiesta();
-    using namespace CodiceLettura;
-    if (!Accetto(codice, {OrbMappe, TunnelMappe, UploadMappe, BackupMappe}))
+    const int codice = Accetto({OrbMappe, TunnelMappe, UploadMappe, BackupMappe});
+    if (codice == -1)
         return Esito::NonMia;
-    r.FermoTimeOut();
     StatoLettura &l = statoLettura();
     const int chiesto = l.BloccoMappa | l.RigaMappa;
     risposta.RichiedoLunghezzaEsatta(3 + 32);
