@@ -4,6 +4,7 @@
 // answers the quick and the 5-baud initialisation, and serves requests through a table of
 // services keyed by service byte: adding a service is one aggiungoServizio() call.
 // Fault rules change the answer of matching requests.
+#include "Memoria.h"
 #include "ProfiliEcu.h"
 
 #include <QByteArray>
