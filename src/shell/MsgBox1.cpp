@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QStyle>
 
 #include <algorithm>
@@ -138,10 +139,16 @@ int VisualizzoMessaggio(const QString &testo, int codice, const QString &titolo,
     if (visualizzatore()) {
         risposta = visualizzatore()(testo, codice, titolo, predefinito);
     } else {
-        MsgBox1 box(QApplication::activeWindow());
+        QPointer<QWidget> sopra = QApplication::activeWindow();
+        MsgBox1 box(sopra);
         box.setWindowFlag(Qt::Window, true);
         box.Preparo(testo, codice, titolo, predefinito);
+        if (sopra)
+            box.move(sopra->geometry().center() - box.rect().center());
         risposta = box.Mostro();
+        // The window below takes the keys again.
+        if (sopra)
+            sopra->activateWindow();
     }
     stato().RispostaMessaggio = risposta;
     return risposta;

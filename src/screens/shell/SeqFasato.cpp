@@ -88,23 +88,11 @@ SeqFasato::SeqFasato(QWidget *parent) : platform::Form(parent), BoxOpzioni(this)
     Esci.Click = [this] { Uscita(); };
     Resize = [this] { Dispongo(); };
 
+    // The menu holds the focus itself, so that Enter presses no button by chance.
+    Esci.setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setKeyPreview(true);
-    KeyDown = [this](int &codice, int maiuscole) {
-        const int f = codice - platform::key::F1;
-        if (maiuscole == 0 && f >= 0 && f < NumeroGruppi) {
-            codice = 0;
-            ScelgoGruppo(f);
-        } else if (maiuscole == platform::shift::Shift && f >= 0 && f < 12) {
-            codice = 0;
-            ScelgoOpzione(f);
-        } else if (maiuscole == platform::shift::Ctrl && f == 4) {
-            codice = 0;
-            CambioModo();
-        } else if (maiuscole == 0 && codice == platform::key::Escape) {
-            codice = 0;
-            ChiedoUscita();
-        }
-    };
+    KeyDown = [this](int &codice, int maiuscole) { GestiscoTasto(codice, maiuscole); };
 
     // The menu's load: the main menu is in front, the keep-alive alone in the periodic list,
     // the link parameters read (the file is written with its defaults when missing).
@@ -114,6 +102,37 @@ SeqFasato::SeqFasato(QWidget *parent) : platform::Form(parent), BoxOpzioni(this)
     if (shell::AreaVideate() == parent && parent)
         shell::DimensionoFormIntero(*this);
     AzzeroMenu();
+}
+
+void SeqFasato::GestiscoTasto(int &codice, int maiuscole)
+{
+    const int f = codice - platform::key::F1;
+    if (maiuscole == 0 && f >= 0 && f < NumeroGruppi) {
+        codice = 0;
+        ScelgoGruppo(f);
+    } else if (maiuscole == platform::shift::Shift && f >= 0 && f < 12) {
+        codice = 0;
+        ScelgoOpzione(f);
+    } else if (maiuscole == platform::shift::Ctrl && f == 4) {
+        codice = 0;
+        CambioModo();
+    } else if (maiuscole == 0 && codice == platform::key::Escape) {
+        codice = 0;
+        ChiedoUscita();
+    }
+}
+
+void SeqFasato::takeKey(QKeyEvent *event)
+{
+    int codice = platform::keyCodeOf(*event);
+    if (codice != 0) {
+        GestiscoTasto(codice, platform::shiftMaskOf(event->modifiers()));
+        if (codice == 0) {
+            event->accept();
+            return;
+        }
+    }
+    platform::Form::takeKey(event);
 }
 
 SeqFasato::~SeqFasato()
@@ -135,6 +154,7 @@ void SeqFasato::AzzeroMenu()
     BoxOpzioni.hide();
     ColoroDiagnostica(kline::stato().StatoEcu);
     Dispongo();
+    setFocus(Qt::OtherFocusReason);
 }
 
 void SeqFasato::AproGruppo(int gruppo)

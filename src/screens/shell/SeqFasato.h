@@ -42,7 +42,14 @@ public:
     platform::ControlArray<platform::CommandButton> TastoOpzione{QStringLiteral("TastoOpzione")};
     platform::CommandButton Esci;
 
+protected:
+    // Keys that reach the menu through its buttons without the key preview (the window was
+    // not active) get the same handling.
+    void takeKey(QKeyEvent *event) override;
+
 private:
+    // F1..F4, Shift+F1..F12, Ctrl+F5 and Esc; the code is set to 0 when taken.
+    void GestiscoTasto(int &codice, int maiuscole);
     void Eseguo(const Azione &azione, int opzione);
     void Dispongo();
     void ColoroOpzioni();
