@@ -1,0 +1,122 @@
+// Reads the whole ECU image (63 parameter blocks, 10 map blocks, 48 map rows) from the
+// simulated ECU pacing its bytes at 38400 baud, with a pause of 20 ms between messages, and
+// prints the time beside the least time the same bytes and the pauses need on the wire.
+#include "EcuSimulata.h"
+#include "ServerPty.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "link/Collegamento.h"
+#include "link/Parametri5Baud.h"
+#include "link/StatoLink.h"
+#include "platform/SerialPort.h"
+#include "shell/Stato.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+double TempoFilo(int byte, int baud)
+{
+    return byte * 10.0 * 1000.0 / baud;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir cartella;
+    shell::stato().PercorsoApp = cartella.path();
+    shell::ImpostoEdizione(QStringLiteral("93"));
+
+    // The simulated ECU on its own thread, so that the tool's busy waits do not hold it.
+    ecusim::EcuSimulata ecu;
+    ecusim::ServerPty *server = nullptr;
+    QSemaphore pronto;
+    QThread filo;
+    QObject::connect(&filo, &QThread::started, [&] {
+        server = new ecusim::ServerPty(ecu);
+        server->cadenzaBaud = true;
+        server->apro();
+        pronto.release();
+    });
+    filo.start();
+    pronto.acquire();
+    if (server->percorsoSlave().isEmpty()) {
+        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(server->errore()));
+        return 1;
+    }
+
+    QFile impostazioni(cartella.filePath("VARODEX93.INI"));
+    impostazioni.open(QIODevice::WriteOnly);
+    impostazioni.write("[SERIALE]\r\nPORTA=" + server->percorsoSlave().toLatin1() + "\r\n");
+    impostazioni.close();
+    QFile parametri(cartella.filePath("PARAM5B.INI"));
+    parametri.open(QIODevice::WriteOnly);
+    parametri.write("[5_BAUD]\r\nBAUDRATE=38400\r\nMsgSuccessivi=20\r\nDistanza_TP=3000\r\nTempo_TP=2500\r\n");
+    parametri.close();
+    kline::AzzeroStatoLink();
+    kline::LeggoParametri5Baud();
+    const kline::ParametriLink p = kline::stato().Parametri;
+
+    platform::QtSerialPort porta;
+    kline::CollegoPorta(&porta);
+    ecu::CollegoAlLink();
+    ecu::RegistroBracciBlocchi();
+    kline::AvvioMotoreTimer();
+
+    QElapsedTimer orologio;
+    qint64 inizio = -1, fine = -1;
+    shell::stato().GruppoAttivo = shell::Gruppo::MessaPunto;
+    QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
+        if (inizio >= 0)
+            return;
+        orologio.start();
+        inizio = 0;
+        shell::stato().ModoLettura = 1;
+        ecu::CaricoLetturaOrb(1);
+    });
+    ecu::ImpostoAperturaScelta([&](int, int) {
+        fine = orologio.nsecsElapsed();
+        app.quit();
+    });
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    kline::AvvioCollegamento();
+    app.exec();
+    kline::ChiudoCollegamento();
+    kline::CollegoPorta(nullptr);
+    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    filo.quit();
+    filo.wait();
+
+    if (fine < 0) {
+        std::fprintf(stderr, "the image read did not end (link up: %s)\n", inizio >= 0 ? "yes" : "no");
+        return 1;
+    }
+
+    // Bytes on the line, both directions, frames of 3 header bytes and a checksum:
+    // 62 requests of 6 bytes answered by 102, one answered by 48; 10 of 5 answered by 18;
+    // 48 of 3 answered by 35. Waits: two first requests 100 ms after the load, a pause after
+    // each answer but the last parameter block and the map blocks of the last area, and the
+    // simulator's 2 ms before each answer.
+    const int byte = 62 * (10 + 106) + (10 + 52) + 10 * (9 + 22) + 48 * (7 + 39);
+    const int richieste = 63 + 10 + 48;
+    const double filoMs = TempoFilo(byte, p.BAUDRATE) + richieste * 2.0;
+    const double attese = 2 * 100.0 + (62 + 10 + 48) * p.MsgSuccessivi;
+    const double misura = fine / 1e6;
+    std::printf("whole image read (%d requests, %d bytes at %d baud): %9.2f ms\n", richieste, byte, p.BAUDRATE, misura);
+    std::printf("wire limit: %9.2f ms (bytes %.2f ms + pauses %.0f ms)   ratio %.3f\n", filoMs + attese, filoMs,
+                attese, misura / (filoMs + attese));
+    std::printf("(on the pseudo-terminal only the simulated ECU paces its bytes, so a measure may fall below\n"
+                " the limit by the requests' wire time)\n");
+    return 0;
+}
