@@ -1,0 +1,76 @@
+// The calibration file set: sibling paths, names typed for a set, the copy to a new name.
+#include "files/FileTaratura.h"
+#include "shell/Stato.h"
+#include "support/TempFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace files;
+
+namespace {
+class Taratura : public ::testing::Test
+{
+protected:
+    void SetUp() override { shell::ImpostoEdizione(QStringLiteral("93 KPW")); }
+};
+} // namespace
+
+TEST_F(Taratura, SiblingsReplaceTheExtension)
+{
+    struct Caso { const char *percorso, *parametri, *mappe; };
+    const Caso casi[] = {
+        {"/a/b/SET.F93", "/a/b/SET.M93", "/a/b/SET.A93"},
+        {"/a/b.x/SET", "/a/b.x/SET.M93", "/a/b.x/SET.A93"},        // a dot in a folder is no extension
+        {"/a/LUNGO.NOME.F93", "/a/LUNGO.NOME.M93", "/a/LUNGO.NOME.A93"},
+        {"/a/S.F", "/a/S.M93", "/a/S.A93"},                        // short extension, nothing cut
+    };
+    for (const Caso &c : casi) {
+        const FileTaratura set = FileTaratura::DaPercorso(QString::fromLatin1(c.percorso));
+        EXPECT_EQ(set.Parametri(), QString::fromLatin1(c.parametri)) << c.percorso;
+        EXPECT_EQ(set.Mappe(), QString::fromLatin1(c.mappe)) << c.percorso;
+    }
+}
+
+TEST_F(Taratura, TypedNamesMustBePlainFileNames)
+{
+    struct Caso { const char *nome; bool valido; };
+    const Caso casi[] = {{"AUTO1", true}, {" AUTO1 ", true}, {"../AUTO", false}, {"a/b", false},
+                         {"a\\b", false}, {"..", false}, {"", false}, {"   ", false}};
+    for (const Caso &c : casi)
+        EXPECT_EQ(PercorsoSet(QStringLiteral("/x/USER_MAPS"), QString::fromLatin1(c.nome)).isEmpty(), !c.valido) << c.nome;
+    EXPECT_EQ(PercorsoSet(QStringLiteral("/x/USER_MAPS/"), QStringLiteral("AUTO1")), QStringLiteral("/x/USER_MAPS/AUTO1.F93"));
+}
+
+TEST_F(Taratura, CopyWritesEveryExistingFileAndOverwritesTargets)
+{
+    testsupport::TempFolder cartella;
+    cartella.write(QStringLiteral("A.F93"), "img");
+    cartella.write(QStringLiteral("A.M93"), "par");
+    cartella.write(QStringLiteral("A.A93"), "map");
+    cartella.write(QStringLiteral("B.M93"), "vecchio");
+    const FileTaratura da{cartella.file(QStringLiteral("A.F93"))}, a{cartella.file(QStringLiteral("B.F93"))};
+    ASSERT_TRUE(CopioSet(da, a));
+    for (const char *n : {"B.F93", "B.M93", "B.A93"}) {
+        QFile f(cartella.file(QString::fromLatin1(n)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << n;
+    }
+    QFile p(a.Parametri());
+    ASSERT_TRUE(p.open(QIODevice::ReadOnly));
+    EXPECT_EQ(p.readAll(), QByteArray("par"));
+}
+
+TEST_F(Taratura, CopyIntoAMissingFolderFails)
+{
+    testsupport::TempFolder cartella;
+    cartella.write(QStringLiteral("A.M93"), "par");
+    const FileTaratura da{cartella.file(QStringLiteral("A.F93"))};
+    const FileTaratura a{cartella.file(QStringLiteral("manca/B.F93"))};
+    EXPECT_FALSE(CopioSet(da, a));
+}
+
+TEST_F(Taratura, SamePathIgnoresCaseAndBlanks)
+{
+    EXPECT_TRUE(StessoPercorso(QStringLiteral(" /a/Set.F93 "), QStringLiteral("/a/SET.f93")));
+    EXPECT_FALSE(StessoPercorso(QStringLiteral("/a/SET1.F93"), QStringLiteral("/a/SET.F93")));
+}
