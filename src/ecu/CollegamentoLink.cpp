@@ -2,9 +2,11 @@
 
 #include "ecu/InizializzoParametri.h"
 #include "ecu/Interprete.h"
+#include "ecu/installazione/Installazione.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
+#include "link/Richieste.h"
 #include "link/StatoLink.h"
 
 #include <vector>
@@ -46,13 +48,22 @@ void RichiesteLink::RiarmoTimeOut(int millisecondi)
     t.avvio(millisecondi);
 }
 
-// The link keeps no request lists yet: every list is at its end, nothing further is sent.
-bool RichiesteLink::InvioProssimaRichiesta(Lista)
+namespace {
+kline::ListaRichieste &listaLink(Lista lista)
 {
-    return false;
+    return lista == Lista::CodaMessaggi ? kline::stato().CodaMessaggi : kline::stato().SequenzaMessaggi;
+}
+} // namespace
+
+bool RichiesteLink::InvioProssimaRichiesta(Lista lista)
+{
+    return kline::InvioProssimaRichiesta(listaLink(lista));
 }
 
-void RichiesteLink::ChiudoLista(Lista) {}
+void RichiesteLink::ChiudoLista(Lista lista)
+{
+    kline::ConcludoLista(listaLink(lista));
+}
 
 double RichiesteLink::PausaTraMessaggi() const
 {
@@ -96,6 +107,7 @@ void PreparoEcu()
 {
     CollegoAlLink();
     CollegoDatiLive();
+    RegistroBracciImpianto(BracciLettura());
     RegistroAvvio();
 }
 
