@@ -1,0 +1,72 @@
+#pragma once
+// The offline installation editor: the installation, breakpoint and injector values of a
+// calibration file set on disk, with the readers, writers, change test and display routine
+// of the online screen (ModoOffline selects the file set). FILE opens a set, SALVA saves it
+// under a chosen name (KPW edition only), ESCI leaves asking first when there are changes.
+#include "screens/installation/VisualizzoImpianto.h"
+#include "ecu/Parametri.h"
+
+#include "platform/forms/Forms.h"
+
+#include <map>
+
+namespace screens {
+
+class ImpiantoOff : public platform::Form, public VistaImpianto
+{
+public:
+    explicit ImpiantoOff(QWidget *parent = nullptr);
+
+    // True when every value passes; the first bad one is marked (beep, red, focus).
+    bool ControlloDati();
+    // FILE: picks and reads a set.
+    void TastoFileClick();
+    // SALVA: true when the set was written.
+    bool TastoSalvaClick();
+    // ESCI: true when the editor closes.
+    bool EsciClick();
+    // Box 0 breakpoints, 1 injector, 2 none.
+    void StatoAbilVideata(bool abilita, int box);
+    void AproLimiti();
+    void AproIniettore();
+    void OKLimiti();
+    void OkIniettore();
+    bool FileCaricato() const { return fileCaricato_; }
+
+    // VistaImpianto
+    QStringList Voci(ControlloImpianto lista) const override;
+    QList<int> DatiVoci(ControlloImpianto lista) const override;
+    void ImpostoVoci(ControlloImpianto lista, const QStringList &voci) override;
+    void Seleziono(ControlloImpianto lista, int posizione) override;
+    void ImpostoTesto(ControlloImpianto casella, const QString &testo) override;
+    void Abilito(ControlloImpianto controllo, bool abilitato) override;
+    void Mostro(ControlloImpianto controllo, bool visibile) override;
+    void Blocco(ControlloImpianto lista) override;
+
+    platform::CommandButton Esci, TastoFile, TastoSalva, AvanzateImpianto, AvanzateIniettore;
+    platform::Label LabOP0, NomeFileSelezionato;
+    platform::Frame BoxImpianto, BoxLimiti, BoxPInj;
+    platform::ComboBox GPLMetano, IniezioneDiretta, TurboAsp, VarodexSemi, NCilindri, ListaIniettori, Pressostato,
+        ListaSensMAP, ListaSensAcqua, ListaCommutatori, SegnaleTPS, SegnaleLambda1, SegnaleLambda2, PressBenzina,
+        PWMPompa;
+    platform::TextBox Cilindrata;
+    platform::ControlArray<platform::Label> LTarImpianto{QStringLiteral("LTarImpianto")};
+    platform::ControlArray<platform::TextBox> LimGiri{QStringLiteral("LimGiri")}, LimMAP{QStringLiteral("LimMAP")},
+        LimTPS{QStringLiteral("LimTPS")}, ParInj{QStringLiteral("ParInj")};
+    platform::CommandButton OKLimitiTasto, AnnullaLimiti, OkIniettoreTasto, AnnullaIniettore;
+
+private:
+    platform::ComboBox *Lista(ControlloImpianto c) const;
+    void Dispongo();
+    void Segno(QWidget &w);
+    void Bit(ecu::ParametroCentralina &p, int bit, bool acceso);
+    void ImpostoGestori();
+
+    std::map<ControlloImpianto, platform::ComboBox *> liste_;
+    bool fileCaricato_ = false;
+};
+
+// Registers the editor as the tuning option 0 offline.
+void RegistroImpiantoOff();
+
+} // namespace screens
