@@ -1,0 +1,290 @@
+// The online installation screen, offscreen: opening and its start list, the checks that
+// paint a bad value red, and the exit with Yes, No and Cancel.
+#include "AmbienteImpianto.h"
+
+#include "platform/forms/Pointer.h"
+#include "screens/installation/T_Impianto.h"
+#include "shell/MsgBox1.h"
+
+#include <QPointer>
+
+using namespace screens;
+using namespace provaimpianto;
+
+namespace {
+
+class SchermoImpianto : public AmbienteImpianto
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteImpianto::SetUp();
+        shell::stato().VideataAttiva = 0;
+        kline::stato().VersioneSoftware = 23;
+        kline::stato().IdentificazioneECU.CodiceHardware = QStringLiteral("QN231004000001");
+    }
+    void TearDown() override
+    {
+        shell::ImpostoVisualizzatore({});
+        delete schermo.data();
+        AmbienteImpianto::TearDown();
+    }
+    T_Impianto &Apro()
+    {
+        schermo = new T_Impianto;
+        schermo->resize(1000, 700);
+        return *schermo;
+    }
+    // A set that passes every check, changed from its saved copy.
+    void ValoriValidi()
+    {
+        p.CilindrataMotore.Valore = 1600;
+        p.SegnaleGiri.Valore = 1;
+        for (int i = 0; i < 17; ++i) {
+            p.LimitiGiri[std::size_t(i)].Valore = 800 + 300 * i;
+            p.LimitiMAP[std::size_t(i)].Valore = 200 + 50 * i;
+            p.LimitiTPS[std::size_t(i)].Valore = 5 * i;
+        }
+        p.ParametriIniettore[12].Valore = 2500;
+        p.ParametriIniettore[15].Valore = 3;
+        p.ParametriIniettore[18].Valore = 3;
+    }
+    void Risposta(int risposta)
+    {
+        shell::ImpostoVisualizzatore([this, risposta](const QString &, int codice, const QString &, int) {
+            codiciDomanda.push_back(codice);
+            return risposta;
+        });
+    }
+    QPointer<T_Impianto> schermo;
+    std::vector<int> codiciDomanda;
+};
+
+TEST_F(SchermoImpianto, OpeningSendsTheFirstStartReadAndShowsTheScreenCode)
+{
+    Apro();
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceT_Impianto);
+    ASSERT_FALSE(coda.avvii.empty());
+    EXPECT_EQ(coda.avvii[0].payload, QByteArray("\x21\xC5", 2));
+    EXPECT_EQ(coda.avvii[0].codice, 420);
+    EXPECT_EQ(ecu::stato().DatiTempoReale[1].Stato[0], -1);
+    EXPECT_FALSE(schermo->IniettoreDigitato);
+}
+
+struct CasoLista
+{
+    int versione;
+    int voci;
+};
+
+class ListaAvvio : public SchermoImpianto, public ::testing::WithParamInterface<CasoLista>
+{
+};
+
+TEST_P(ListaAvvio, StartListHoldsTheSwitchCommandFromSoftware24)
+{
+    kline::stato().VersioneSoftware = GetParam().versione;
+    Apro();
+    const auto &l = kline::stato().SequenzaMessaggi;
+    EXPECT_EQ(l.CodiceLista[std::size_t(GetParam().voci)], -1);
+    for (int i = 0; i < GetParam().voci; ++i)
+        EXPECT_EQ(l.CodiceLista[std::size_t(i)], 420);
+    if (GetParam().voci == 4) {
+        EXPECT_EQ(l.MessaggioLista[3], QByteArray("\x3B\xCE\x00", 3));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versioni, ListaAvvio, ::testing::Values(CasoLista{23, 3}, CasoLista{24, 4}));
+
+TEST_F(SchermoImpianto, OuterKpwEditionFuelListHasTwoItemsAndNoSensorButton)
+{
+    Edizione(QStringLiteral("93"));
+    Apro();
+    EXPECT_EQ(schermo->GPLMetano.ListCount(), 2);
+    EXPECT_FALSE(schermo->TastoTarature.Visible());
+}
+
+TEST_F(SchermoImpianto, BadDisplacementBeepsAndIsPaintedRed)
+{
+    Apro();
+    schermo->show();
+    ValoriValidi();
+    p.CilindrataMotore.Valore = 150;
+    const int beep = platform::beepCount();
+    EXPECT_FALSE(schermo->ControlloDati());
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(schermo->Cilindrata.BackColor(), 0x0000FFu);
+}
+
+TEST_F(SchermoImpianto, UnorderedMapBreakpointOpensTheBoxAndMarksTheField)
+{
+    Apro();
+    schermo->show();
+    ValoriValidi();
+    p.LimitiMAP[5].Valore = p.LimitiMAP[4].Valore;
+    EXPECT_FALSE(schermo->ControlloDati());
+    EXPECT_TRUE(schermo->BoxLimiti.Visible());
+    EXPECT_EQ(schermo->LimMAP(4).BackColor(), 0x0000FFu);
+}
+
+TEST_F(SchermoImpianto, InjectorValueOutOfItsLimitsIsRefusedInTheBox)
+{
+    Apro();
+    schermo->show();
+    ValoriValidi();
+    p.ParametriIniettore[20].Valore = 8.5;
+    EXPECT_FALSE(schermo->ControlloDati());
+    EXPECT_TRUE(schermo->BoxPInj.Visible());
+    EXPECT_EQ(schermo->ParInj(20).BackColor(), 0x0000FFu);
+}
+
+TEST_F(SchermoImpianto, LeavingWithoutChangesClosesWithoutQuestionOrWrite)
+{
+    Apro();
+    Risposta(shell::Risposta::Si);
+    coda.avvii.clear();
+    EXPECT_TRUE(schermo->Uscita());
+    EXPECT_TRUE(codiciDomanda.empty());
+    EXPECT_TRUE(coda.avvii.empty());
+    EXPECT_EQ(shell::stato().VideataAttiva, 0);
+}
+
+TEST_F(SchermoImpianto, YesSavesTheFilesAndQueuesTheThreeWritesByteForByte)
+{
+    Apro();
+    ValoriValidi();
+    Risposta(shell::Risposta::Si);
+    coda.avvii.clear();
+    EXPECT_TRUE(schermo->Uscita());
+    EXPECT_EQ(codiciDomanda, std::vector<int>{35});
+    const auto &l = codaMessaggi();
+    EXPECT_EQ(l.MessaggioLista[0], PayloadLimiti(0));
+    EXPECT_EQ(l.MessaggioLista[1], PayloadImpianto(0));
+    EXPECT_EQ(l.MessaggioLista[2], PayloadIniettori(0));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(l.CodiceLista[std::size_t(i)], 421);
+    EXPECT_EQ(l.CodiceLista[3], -1);
+    ASSERT_EQ(coda.avvii.size(), 1u);
+    EXPECT_EQ(coda.avvii[0].payload, PayloadLimiti(0));
+    EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore).toInt(), 1600);
+    EXPECT_FALSE(ControlloCambiamentiImpianto());
+}
+
+TEST_F(SchermoImpianto, NoClosesWithoutSavingOrWriting)
+{
+    Apro();
+    ValoriValidi();
+    Risposta(shell::Risposta::No);
+    coda.avvii.clear();
+    const QByteArray prima = LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore);
+    EXPECT_TRUE(schermo->Uscita());
+    EXPECT_TRUE(coda.avvii.empty());
+    EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), prima);
+    EXPECT_EQ(shell::stato().VideataAttiva, 0);
+}
+
+TEST_F(SchermoImpianto, CancelStaysWithTheStepPutBack)
+{
+    Apro();
+    ValoriValidi();
+    shell::stato().PassoGuidato = 9;
+    Risposta(shell::Risposta::Annulla);
+    coda.avvii.clear();
+    EXPECT_FALSE(schermo->Uscita());
+    EXPECT_TRUE(coda.avvii.empty());
+    EXPECT_EQ(shell::stato().PassoGuidato, schermo->PassoIniziale);
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceT_Impianto);
+}
+
+TEST_F(SchermoImpianto, NoMapSensorAndNoRpmSignalKeepsTheScreenOpen)
+{
+    Apro();
+    ValoriValidi();
+    p.SegnaleGiri.Valore = 0;
+    Risposta(shell::Risposta::Si);
+    coda.avvii.clear();
+    EXPECT_FALSE(schermo->Uscita());
+    EXPECT_TRUE(coda.avvii.empty());
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceT_Impianto);
+}
+
+TEST_F(SchermoImpianto, TimeOutDuringTheExitWritesSendsTheWholeQueueAgainAfterTheLinkIsUp)
+{
+    Apro();
+    ValoriValidi();
+    Risposta(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->Uscita());
+    coda.avvii.clear();
+    schermo->TimeOutRichiesta(421);
+    codaMessaggi().PosizioneLista = -1;
+    schermo->RipresaCollegamento();
+    ASSERT_EQ(coda.avvii.size(), 1u);
+    EXPECT_EQ(coda.avvii[0].payload, PayloadLimiti(0));
+    EXPECT_EQ(codaMessaggi().MessaggioLista[2], PayloadIniettori(0));
+    EXPECT_EQ(kline::stato().SequenzaMessaggi.PosizioneLista, -1);
+}
+
+TEST_F(SchermoImpianto, ReReadAfterATimeOutKeepsTheInstallerUnsentValues)
+{
+    Apro();
+    p.CilindrataMotore.Valore = 1800;
+    schermo->TimeOutRichiesta(420);
+    p.CilindrataMotore.Valore = 1400;     // the re-read
+    p.CilindrataMotore.ValoreSalvato = 1400;
+    schermo->VisualizzoDati();
+    EXPECT_EQ(p.CilindrataMotore.Valore, 1800);
+}
+
+TEST_F(SchermoImpianto, InjectorBoxStoresOnlyTheEditableFieldsAndMarksTheConfirmation)
+{
+    Apro();
+    schermo->show();
+    ValoriValidi();
+    p.ParametriIniettore[5].Valore = 1234;
+    p.ParametriIniettore[20].Valore = 1;
+    schermo->AvanzateIniettore.Click();
+    schermo->ParInj(20).setText(QStringLiteral("2.5"));
+    schermo->ParInj(5).setText(QStringLiteral("99"));
+    schermo->OkIniettore.Click();
+    EXPECT_DOUBLE_EQ(p.ParametriIniettore[20].Valore, 2.5);
+    EXPECT_DOUBLE_EQ(p.ParametriIniettore[5].Valore, 1234);
+    EXPECT_TRUE(schermo->IniettoreDigitato);
+    EXPECT_FALSE(schermo->BoxPInj.Visible());
+}
+
+TEST_F(SchermoImpianto, GuidedForwardButtonMovesTheStepAndWrites)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    shell::stato().PassoGuidato = 1;
+    Apro();
+    EXPECT_TRUE(schermo->AvantiTar.Visible());
+    EXPECT_FALSE(schermo->Esci.Visible());
+    ValoriValidi();
+    // Every required list chosen.
+    for (platform::ComboBox *l : {&schermo->TurboAsp, &schermo->VarodexSemi, &schermo->NCilindri,
+                                  &schermo->ListaIniettori, &schermo->ListaSensMAP, &schermo->ListaSensAcqua,
+                                  &schermo->ListaCommutatori, &schermo->ListaGiri, &schermo->SegnaleTPS,
+                                  &schermo->SegnaleLambda1, &schermo->SegnaleLambda2, &schermo->Pressostato,
+                                  &schermo->PressBenzina, &schermo->PWMPompa})
+        if (l->ListCount() > 0)
+            platform::setQuietly(*l, [l] { l->setListIndex(0); });
+    schermo->Cilindrata.setText(QStringLiteral("1600"));
+    coda.avvii.clear();
+    schermo->AvantiTar.Click();
+    EXPECT_EQ(shell::stato().PassoGuidato, 2);
+    EXPECT_FALSE(coda.avvii.empty());
+}
+
+TEST_F(SchermoImpianto, GuidedForwardWithAMissingChoiceStaysAtTheStep)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    shell::stato().PassoGuidato = 1;
+    Apro();
+    ValoriValidi();
+    coda.avvii.clear();
+    schermo->AvantiTar.Click();
+    EXPECT_EQ(shell::stato().PassoGuidato, 1);
+    EXPECT_TRUE(coda.avvii.empty());
+}
+
+} // namespace
