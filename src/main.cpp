@@ -1,6 +1,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "link/Collegamento.h"
 #include "platform/SerialPort.h"
+#include "screens/Preparazione.h"
 #include "screens/shell/MDISeqF.h"
 #include "shell/Avvio.h"
 #include "shell/Stato.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     // The ECU group plugs its answer handlers into the link and its initialisation into the
     // start-up before the start-up runs.
     ecu::PreparoEcu();
+    screens::PreparoSchermate();
     shell::Avvio avvio = shell::Main(QCoreApplication::applicationDirPath(), shell::TestoEdizioneCompilato());
     if (avvio.esito != shell::EsitoAvvio::Avviato) {
         if (!avvio.messaggio.isEmpty())

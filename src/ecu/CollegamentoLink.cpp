@@ -3,6 +3,7 @@
 #include "ecu/InizializzoParametri.h"
 #include "ecu/Interprete.h"
 #include "ecu/installazione/Installazione.h"
+#include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
@@ -108,6 +109,7 @@ void PreparoEcu()
     CollegoAlLink();
     CollegoDatiLive();
     RegistroBracciImpianto(BracciLettura());
+    PreparoLettura();
     RegistroAvvio();
 }
 

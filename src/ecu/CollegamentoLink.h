@@ -34,8 +34,8 @@ void AzzeroChiusureFile();
 void CollegoAlLink();
 
 // What the program calls once before the shell's start-up: CollegoAlLink, the live data
-// plugged in (CollegoDatiLive), the parameter-set arms of the screens, and
-// InizializzoParametri registered among the start-up initialisations.
+// plugged in (CollegoDatiLive), the parameter-set arms of the screens, the block reads with
+// the reading screen, and InizializzoParametri registered among the start-up initialisations.
 void PreparoEcu();
 
 } // namespace ecu

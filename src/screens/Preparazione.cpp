@@ -1,0 +1,25 @@
+#include "screens/Preparazione.h"
+
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "screens/shell/OpzioniMenu.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+
+namespace screens {
+
+void AproVoceScelta(int gruppo, int opzione)
+{
+    const VoceMenu *voce = VoceDelMenu(gruppo, opzione);
+    if (!voce)
+        return;
+    const QString &nome = shell::stato().ModoOffline ? voce->offline : voce->online;
+    if (!nome.isEmpty())
+        shell::AproVideata(nome);
+}
+
+void PreparoSchermate()
+{
+    ecu::ImpostoAperturaScelta(&AproVoceScelta);
+}
+
+} // namespace screens
