@@ -42,9 +42,9 @@ constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
 } // namespace
 
 ImpiantoOff::ImpiantoOff(QWidget *parent)
-    : platform::Form(parent), Esci(this), TastoFile(this), TastoSalva(this), AvanzateImpianto(this),
-      AvanzateIniettore(this), LabOP0(this), NomeFileSelezionato(this), BoxImpianto(this), BoxLimiti(this),
-      BoxPInj(this), GPLMetano(&BoxImpianto), IniezioneDiretta(&BoxImpianto), TurboAsp(&BoxImpianto),
+    : platform::Form(parent), Esci(this), TastoFile(this), TastoSalva(this), LabOP0(this),
+      NomeFileSelezionato(this), BoxImpianto(this), BoxLimiti(this), BoxPInj(this),
+      AvanzateImpianto(&BoxImpianto), AvanzateIniettore(&BoxImpianto), GPLMetano(&BoxImpianto), IniezioneDiretta(&BoxImpianto), TurboAsp(&BoxImpianto),
       VarodexSemi(&BoxImpianto), NCilindri(&BoxImpianto), ListaIniettori(&BoxImpianto), Pressostato(&BoxImpianto),
       ListaSensMAP(&BoxImpianto), ListaSensAcqua(&BoxImpianto), ListaCommutatori(&BoxImpianto),
       SegnaleTPS(&BoxImpianto), SegnaleLambda1(&BoxImpianto), SegnaleLambda2(&BoxImpianto),
@@ -116,8 +116,6 @@ ImpiantoOff::ImpiantoOff(QWidget *parent)
         y += 26;
     }
     BoxImpianto.resize(440, y + 50);
-    AvanzateImpianto.setParent(&BoxImpianto);
-    AvanzateIniettore.setParent(&BoxImpianto);
     AvanzateImpianto.setGeometry(10, y + 10, 200, 26);
     AvanzateIniettore.setGeometry(220, y + 10, 200, 26);
 
@@ -141,7 +139,7 @@ ImpiantoOff::ImpiantoOff(QWidget *parent)
         t.setMaxLength(8);
         t.setAlignment(Qt::AlignRight);
         t.setGeometry(10 + 170 * (i % 4) + 90, 30 + 28 * (i / 4), 70, 22);
-        auto &l = LTarImpianto.contains(100 + i) ? LTarImpianto(100 + i) : LTarImpianto.Load(100 + i, &BoxPInj);
+        auto &l = LabInj.Load(i, &BoxPInj);
         l.setCaption(Testo(QStringLiteral("LABINJ.") + QString::number(i)));
         l.setGeometry(10 + 170 * (i % 4), 30 + 28 * (i / 4), 88, 22);
     }

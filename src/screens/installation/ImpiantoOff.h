@@ -43,14 +43,15 @@ public:
     void Mostro(ControlloImpianto controllo, bool visibile) override;
     void Blocco(ControlloImpianto lista) override;
 
-    platform::CommandButton Esci, TastoFile, TastoSalva, AvanzateImpianto, AvanzateIniettore;
+    platform::CommandButton Esci, TastoFile, TastoSalva;
     platform::Label LabOP0, NomeFileSelezionato;
     platform::Frame BoxImpianto, BoxLimiti, BoxPInj;
+    platform::CommandButton AvanzateImpianto, AvanzateIniettore;   // on BoxImpianto
     platform::ComboBox GPLMetano, IniezioneDiretta, TurboAsp, VarodexSemi, NCilindri, ListaIniettori, Pressostato,
         ListaSensMAP, ListaSensAcqua, ListaCommutatori, SegnaleTPS, SegnaleLambda1, SegnaleLambda2, PressBenzina,
         PWMPompa;
     platform::TextBox Cilindrata;
-    platform::ControlArray<platform::Label> LTarImpianto{QStringLiteral("LTarImpianto")};
+    platform::ControlArray<platform::Label> LTarImpianto{QStringLiteral("LTarImpianto")}, LabInj{QStringLiteral("LabInj")};
     platform::ControlArray<platform::TextBox> LimGiri{QStringLiteral("LimGiri")}, LimMAP{QStringLiteral("LimMAP")},
         LimTPS{QStringLiteral("LimTPS")}, ParInj{QStringLiteral("ParInj")};
     platform::CommandButton OKLimitiTasto, AnnullaLimiti, OkIniettoreTasto, AnnullaIniettore;
