@@ -33,7 +33,7 @@ SalvaOff::SalvaOff(bool salva, const QString &estensione, QWidget *parent)
     Avviso.setGeometry(8, 356, 624, 24);
     Apri.setGeometry(400, 388, 110, 26);
     Annulla.setGeometry(520, 388, 110, 26);
-    Apri.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), salva ? QStringLiteral("SALVA") : QStringLiteral("APRI")));
+    Apri.setCaption(salva ? shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("SALVA")) : shell::LeggoTesto(Sezione, QStringLiteral("APRI")));
     Annulla.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ANNULLA")));
     const QString radice = shell::PercorsoProgramma(QString::fromLatin1(CartellaArchivio));
     QDir().mkpath(radice);
@@ -74,7 +74,7 @@ bool SalvaOff::Confermo()
         }
     } else if (!StessoPercorso(percorso, fileOffline()) && QFileInfo::exists(set.Parametri())) {
         const int r = shell::VisualizzoMessaggio(
-            shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_8")), shell::Tasti::SiNo,
+            shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.5")), shell::Tasti::SiNo,
             shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         if (r != shell::Risposta::Si) {
             NomeFile.setFocus();
