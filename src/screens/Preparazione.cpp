@@ -1,6 +1,8 @@
 #include "screens/Preparazione.h"
 
 #include "ecu/lettura/LetturaBlocchi.h"
+#include "screens/installation/ImpiantoOff.h"
+#include "screens/installation/T_Impianto.h"
 #include "screens/shell/OpzioniMenu.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -19,6 +21,8 @@ void AproVoceScelta(int gruppo, int opzione)
 
 void PreparoSchermate()
 {
+    RegistroT_Impianto();
+    RegistroImpiantoOff();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
 }
 

@@ -67,6 +67,9 @@ struct ImpiantoSimulato
             return std::nullopt;
         const auto servizio = std::uint8_t(richiesta[0]);
         const auto lid = std::uint8_t(richiesta[1]);
+        // The command the installation screen sends with its start reads: acknowledged.
+        if (servizio == 0x3B && lid == 0xCE)
+            return Byte({0x7B, 0xCE});
         QByteArray *set = Set(lid);
         if (!set)
             return std::nullopt;

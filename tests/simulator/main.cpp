@@ -8,6 +8,7 @@
 //   clear              remove the fault rules
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
+#include "LiveData.h"
 #include "ServerPty.h"
 
 #include <QCommandLineParser>
@@ -84,8 +85,10 @@ int main(int argc, char **argv)
         return 2;
     }
     EcuSimulata ecu(*p);
+    // Reads 0x21 go to the installation sets first, then to the live records.
     ImpiantoSimulato impianto;
-    InstalloImpianto(ecu, impianto);
+    DatiLive live;
+    InstalloImpianto(ecu, impianto, [&live](EcuSimulata &, const QByteArray &r) { return live.Rispondo(r); });
     ServerPty server(ecu);
     server.cadenzaBaud = parser.isSet(cadenza);
     if (!server.apro()) {
