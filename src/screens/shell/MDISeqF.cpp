@@ -118,7 +118,11 @@ MDISeqF::MDISeqF(QWidget *parent)
         else
             platform::resetPointer();
     });
-    QObject::connect(&avvisi, &kline::Avvisi::finestraAbilitata, this, [this](bool abilitata) { setEnabled(abilitata); });
+    QObject::connect(&avvisi, &kline::Avvisi::finestraAbilitata, this, [this](bool abilitata) {
+        setEnabled(abilitata);
+        if (abilitata)
+            RiprendoFuoco();
+    });
     QObject::connect(&avvisi, &kline::Avvisi::statoEcu, this, [](int byteStato) {
         if (SeqFasato *menu = MenuPrincipale())
             menu->ColoroDiagnostica(byteStato);
@@ -128,6 +132,7 @@ MDISeqF::MDISeqF(QWidget *parent)
         setEnabled(false);
         shell::AproVideataModale(QStringLiteral("OutAgganci"));
         setEnabled(true);
+        RiprendoFuoco();
     });
 
     // Closing the window asks the screens first.
@@ -144,6 +149,17 @@ MDISeqF::~MDISeqF()
     if (finestra() == this)
         finestra() = nullptr;
     shell::ImpostoAreaVideate(nullptr, {});
+}
+
+void MDISeqF::RiprendoFuoco()
+{
+    QWidget *fuoco = focusWidget();
+    if (fuoco && fuoco->isEnabled() && fuoco->isVisible())
+        return;
+    if (platform::Form *fronte = shell::VideataInFronte(); fronte && fronte->isVisible())
+        fronte->setFocus(Qt::OtherFocusReason);
+    else if (SeqFasato *menu = MenuPrincipale(); menu && menu->isVisible())
+        menu->setFocus(Qt::OtherFocusReason);
 }
 
 void MDISeqF::Carico()

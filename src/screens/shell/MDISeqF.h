@@ -30,6 +30,9 @@ public:
 
 private:
     void Dispongo();
+    // A window disabled while the link was being built loses its keyboard focus; the screen
+    // in front (or the menu) takes it back so that its keys work again.
+    void RiprendoFuoco();
 };
 
 // The main window in use; null when none.
