@@ -3,6 +3,7 @@
 #include "catalog/Catalogo.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
+#include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "shell/Conversioni.h"
@@ -26,14 +27,7 @@ int Messaggio(const QString &testo, int tasti, const char *titolo = "TITOLO_1")
 {
     return shell::VisualizzoMessaggio(testo, tasti, Segnalazioni(titolo), 0);
 }
-bool Numerico(const QString &t)
-{
-    bool ok = false;
-    QString s = t.trimmed();
-    s.replace(u',', u'.');
-    s.toDouble(&ok);
-    return ok;
-}
+bool Numerico(const QString &t) { return TestoNumerico(t); }
 double Numero(const QString &t) { return shell::ConvertoTestoInNumero(t); }
 auto &par() { return ecu::parametri(); }
 bool KPW() { return shell::edizione().EdizioneKPW; }
@@ -125,7 +119,7 @@ ImpiantoOff::ImpiantoOff(QWidget *parent)
     for (int r = 0; r < 3; ++r)
         for (int i = 0; i < 17; ++i) {
             auto &t = lim[r]->Load(i, &BoxLimiti);
-            t.setMaxLength(4);
+            t.setMaxLength(LunghezzaLimite);
             t.setGeometry(10 + 44 * i, 30 + 50 * r, 42, 22);
             t.setToolTip(Testo(righeLim[r] + QString::number(i)));
         }
@@ -136,7 +130,7 @@ ImpiantoOff::ImpiantoOff(QWidget *parent)
 
     for (int i = 0; i < 21; ++i) {
         auto &t = ParInj.Load(i, &BoxPInj);
-        t.setMaxLength(8);
+        t.setMaxLength(LunghezzaIniettore);
         t.setAlignment(Qt::AlignRight);
         t.setGeometry(10 + 170 * (i % 4) + 90, 30 + 28 * (i / 4), 70, 22);
         auto &l = LabInj.Load(i, &BoxPInj);
@@ -167,6 +161,25 @@ void ImpiantoOff::ImpostoGestori()
         };
     };
     auto &p = par();
+    // The fuel and direct-injection lists: the display routine selects the stored kind with
+    // the list disabled, which only shows or hides the pressure-switch row and keeps bit 4
+    // right; an installer's choice (list enabled) also reloads the fuel's injectors and the
+    // gas-pressure conditioning.
+    GPLMetano.Click = [this] {
+        if (GPLMetano.ListIndex() < 0)
+            return;
+        MostroPressostato(GPLMetano.ListIndex() == 2);
+        Bit(par().TipoImpianto, 4, false);
+        if (GPLMetano.Enabled())
+            RicaricoPerCarburante();
+    };
+    IniezioneDiretta.Click = [this] {
+        if (IniezioneDiretta.ListIndex() < 0)
+            return;
+        MostroPressostato(false);
+        if (IniezioneDiretta.Enabled())
+            RicaricoPerCarburante();
+    };
     dueVoci(VarodexSemi, p.TipoImpianto, 3, false);
     dueVoci(SegnaleTPS, p.AbilSensori, 0, false);
     dueVoci(SegnaleLambda1, p.AbilSensori, 4, false);
@@ -241,6 +254,7 @@ void ImpiantoOff::ImpostoGestori()
                 tasto = 9;
         };
     }
+    ImpostoGestoriCaselle();
     Esci.Click = [this] { EsciClick(); };
     TastoFile.Click = [this] { TastoFileClick(); };
     TastoSalva.Click = [this] { TastoSalvaClick(); };
@@ -251,13 +265,96 @@ void ImpiantoOff::ImpostoGestori()
     OkIniettoreTasto.Click = [this] { OkIniettore(); };
     AnnullaIniettore.Click = [this] { StatoAbilVideata(true, 1); };
     setKeyPreview(true);
+    // Esc presses ESCI when it is enabled; with a box open (ESCI disabled) it does nothing,
+    // and never reaches the box under the focus.
     KeyDown = [this](int &tasto, int shift) {
-        if (tasto == 27 && shift == 0 && Esci.Enabled()) {
-            tasto = 0;
+        if (tasto != 27 || shift != 0)
+            return;
+        tasto = 0;
+        if (Esci.Enabled())
             EsciClick();
-        }
     };
     Resize = [this] { Dispongo(); };
+}
+
+void ImpiantoOff::MostroPressostato(bool visibile)
+{
+    // The pressure switch exists on liquid-injection installations only.
+    if (LTarImpianto.contains(EtichettaPressostato))
+        LTarImpianto(EtichettaPressostato).setVisible(visibile);
+    Pressostato.setVisible(visibile);
+    Pressostato.setEnabled(visibile);
+}
+
+void ImpiantoOff::RicaricoPerCarburante()
+{
+    ImpostoVoci(ControlloImpianto::ListaIniettori, CaricoIniettori(par().TipoImpianto.Valore));
+    PrendoCoefficientiP1(par().TipoImpianto.Valore);
+}
+
+QString ImpiantoOff::TestoIniettore(int campo, double valore) const
+{
+    const QString sep(shell::stato().SeparatoreDecimale);
+    const char16_t *formato = u"#0";
+    if (campo == 17 || campo == 18 || campo == 20)
+        formato = u"#0.0";
+    else if ((campo == 0 || campo == 1) && !shell::edizione().modello93())
+        formato = u"#0.000";
+    return AllineatoA(platform::formatNumber(valore, formato, sep), LunghezzaIniettore);
+}
+
+void ImpiantoOff::CalcoloLimiti(int riga)
+{
+    // Geometric fill of the 15 middle breakpoints between the first and the last, the
+    // intervals growing by the row's ratio; each box builds on the rounded one before.
+    platform::ControlArray<platform::TextBox> *lim[] = {&LimGiri, &LimMAP, &LimTPS};
+    const double q[] = {1.15, 1.05, 1.05};
+    auto &r = *lim[riga];
+    if (!Numerico(r(0).Text()) || !Numerico(r(16).Text()))
+        return;
+    const double primo = Numero(r(0).Text()), ultimo = Numero(r(16).Text());
+    const double passo = (q[riga] - 1) / (std::pow(q[riga], 16) - 1) * (ultimo - primo);
+    for (int i = 1; i <= 15; ++i) {
+        const double v = Numero(r(i - 1).Text()) + passo * std::pow(q[riga], i - 1);
+        r(i).setText(AllineatoA(platform::formatNumber(v, u"#0"), LunghezzaLimite));
+    }
+}
+
+void ImpiantoOff::ImpostoGestoriCaselle()
+{
+    platform::ControlArray<platform::TextBox> *lim[] = {&LimGiri, &LimMAP, &LimTPS};
+    for (int riga = 0; riga < 3; ++riga)
+        for (int i = 0; i < 17; ++i) {
+            platform::TextBox *t = &(*lim[riga])(i);
+            const SegnoMeno meno = riga == 2 ? SegnoMeno::UnoSolo : SegnoMeno::Mai;
+            t->GotFocus = [t] { t->setText(t->Text().trimmed()); };
+            t->KeyPress = [t, meno](int &k) { FiltroCasellaNumerica(*t, k, meno, false); };
+            t->LostFocus = [this, t, riga, i] {
+                if (!Numerico(t->Text()))
+                    return;
+                t->setText(AllineatoA(platform::formatNumber(Numero(t->Text()), u"#0"), LunghezzaLimite));
+                t->setBackColor(Bianco);
+                // Outside the KPW edition the middle boxes are hidden and follow the ends; in
+                // the KPW edition they are typed by hand and leaving an end keeps them.
+                if ((i == 0 || i == 16) && !KPW())
+                    CalcoloLimiti(riga);
+            };
+        }
+    for (int i = 0; i < 21; ++i) {
+        platform::TextBox *t = &ParInj(i);
+        const bool decimali = i == 17 || i == 18 || i == 20;
+        t->GotFocus = [t] {
+            if (!t->Locked())
+                t->setText(t->Text().trimmed());
+        };
+        t->KeyPress = [t, decimali](int &k) { FiltroCasellaNumerica(*t, k, SegnoMeno::CasellaVuota, decimali); };
+        t->LostFocus = [this, t, i] {
+            if (t->Locked() || !Numerico(t->Text()))
+                return;
+            t->setBackColor(Bianco);
+            t->setText(TestoIniettore(i, Numero(t->Text())));
+        };
+    }
 }
 
 void ImpiantoOff::Bit(ecu::ParametroCentralina &p, int bit, bool acceso)
@@ -380,7 +477,7 @@ void ImpiantoOff::AproLimiti()
     for (int r = 0; r < 3; ++r)
         for (int i = 0; i < 17; ++i) {
             auto &t = (*lim[r])(i);
-            t.setText(platform::formatNumber((*righe[r])[std::size_t(i)].Valore, u"#0"));
+            t.setText(AllineatoA(platform::formatNumber((*righe[r])[std::size_t(i)].Valore, u"#0"), LunghezzaLimite));
             t.setBackColor(Bianco);
             t.setVisible(KPW() || i == 0 || i == 16);
         }
@@ -389,15 +486,27 @@ void ImpiantoOff::AproLimiti()
 
 void ImpiantoOff::AproIniettore()
 {
+    const QString sep(shell::stato().SeparatoreDecimale);
+    const bool convertiti = !shell::edizione().modello93();
     for (int i = 0; i < 21; ++i) {
         const auto &f = par().ParametriIniettore[std::size_t(i)];
         auto &t = ParInj(i);
-        const QString formato = f.Formato.isEmpty() ? QStringLiteral("#0") : f.Formato;
-        t.setText(platform::formatNumber(f.Valore, formato));
-        t.setToolTip(platform::formatNumber(f.Minimo, formato) + QStringLiteral("...") + platform::formatNumber(f.Massimo, formato));
+        if (convertiti && (i == 0 || i == 1)) {
+            // AlphaInjG in its 1/65536 units, QInjG from ECU ticks to ms.
+            const double v = i == 0 ? f.Valore / 65536.0 : f.Valore * shell::edizione().TickCentralina / 1000.0;
+            t.setText(AllineatoA(platform::formatNumber(v, u"#0.000", sep), LunghezzaIniettore));
+            t.setToolTip(QString());
+        } else {
+            const QString formato = f.Formato.isEmpty() ? QStringLiteral("#0") : f.Formato;
+            t.setText(AllineatoA(platform::formatNumber(f.Valore, formato, sep), LunghezzaIniettore));
+            t.setToolTip(platform::formatNumber(f.Minimo, formato, sep) + QStringLiteral("...")
+                         + platform::formatNumber(f.Massimo, formato, sep));
+        }
         t.setBackColor(Bianco);
         const bool kpwCampo = i == 12 || i == 13 || i == 15 || i == 18 || i == 19;
         t.setEnabled(i == 20 || (KPW() && kpwCampo));
+        // AlphaInjG always, SUVbat_m1 and SpeedUpMax outside the KPW edition: shown, never typed.
+        t.setLocked(i == 0 || ((i == 13 || i == 15) && !KPW()));
     }
     StatoAbilVideata(false, 1);
 }
@@ -437,7 +546,6 @@ void ImpiantoOff::OkIniettore()
 void ImpiantoOff::OKLimiti()
 {
     platform::ControlArray<platform::TextBox> *lim[] = {&LimGiri, &LimMAP, &LimTPS};
-    const double q[] = {1.15, 1.05, 1.05};
     if (KPW()) {
         for (auto *r : lim)
             for (int i = 0; i < 17; ++i)
@@ -453,15 +561,8 @@ void ImpiantoOff::OKLimiti()
                     Segno((*r)(i));
                     return;
                 }
-        // Geometric fill of the intermediate breakpoints, each built on the rounded one before.
-        for (int r = 0; r < 3; ++r) {
-            const double primo = Numero((*lim[r])(0).Text()), ultimo = Numero((*lim[r])(16).Text());
-            const double passo = (q[r] - 1) / (std::pow(q[r], 16) - 1) * (ultimo - primo);
-            for (int i = 1; i <= 15; ++i) {
-                const double v = Numero((*lim[r])(i - 1).Text()) + passo * std::pow(q[r], i - 1);
-                (*lim[r])(i).setText(platform::formatNumber(v, u"#0").rightJustified(4));
-            }
-        }
+        for (int r = 0; r < 3; ++r)
+            CalcoloLimiti(r);
     }
     std::array<ecu::ParametroCentralina, 17> *righe[] = {&par().LimitiGiri, &par().LimitiMAP, &par().LimitiTPS};
     for (int r = 0; r < 3; ++r)

@@ -62,6 +62,20 @@ private:
     void Segno(QWidget &w);
     void Bit(ecu::ParametroCentralina &p, int bit, bool acceso);
     void ImpostoGestori();
+    void ImpostoGestoriCaselle();
+    // The pressure-switch row (caption and list) shown and enabled, or hidden and disabled.
+    void MostroPressostato(bool visibile);
+    // After an installer's fuel choice: the fuel's injectors and gas-pressure conditioning.
+    void RicaricoPerCarburante();
+    // An injector box's text: "#0.0" for 17, 18, 20; "#0.000" for 0 and 1 outside the 93
+    // model; "#0" otherwise; right-aligned to the box's length.
+    QString TestoIniettore(int campo, double valore) const;
+    // CalcoloLimGiri, CalcoloLimMAP, CalcoloLimTPS: row 0, 1, 2.
+    void CalcoloLimiti(int riga);
+
+    static constexpr int LunghezzaLimite = 4, LunghezzaIniettore = 8;
+    // The caption of the pressure-switch row among LTarImpianto.
+    static constexpr int EtichettaPressostato = 6;
 
     std::map<ControlloImpianto, platform::ComboBox *> liste_;
     bool fileCaricato_ = false;

@@ -4,10 +4,13 @@
 
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
+#include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "shell/MsgBox1.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 
 using namespace screens;
 using namespace provaimpianto;
@@ -34,6 +37,7 @@ protected:
     }
     void TearDown() override
     {
+        shell::stato().SeparatoreDecimale = u'.';
         files::ImpostoSceltaFile({});
         shell::ImpostoVisualizzatore({});
         AmbienteImpianto::TearDown();
@@ -59,6 +63,15 @@ protected:
     {
         auto e = std::make_unique<ImpiantoOff>();
         e->TastoFileClick();
+        return e;
+    }
+    // A set opened on a system whose decimal separator is the comma, its injector box open.
+    std::unique_ptr<ImpiantoOff> AproIniettoreConVirgola()
+    {
+        shell::stato().SeparatoreDecimale = u',';
+        auto e = Apro();
+        if (e->FileCaricato())
+            e->AproIniettore();
         return e;
     }
     void Cilindrata(ImpiantoOff &e, const char *testo)
@@ -222,4 +235,212 @@ TEST_F(EditorOffline, DialogRefusesNamesWithSeparatorsOrDots)
     dialogo.NomeFile.setText(QStringLiteral("NUOVO"));
     EXPECT_TRUE(dialogo.Confermo());
     EXPECT_TRUE(dialogo.Scelta().endsWith(QStringLiteral("MARCA/NUOVO.F93")));
+}
+
+TEST_F(EditorOffline, FuelChoice_ReloadsInjectorsAndConditioningOnlyWhenTheInstallerChooses)
+{
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    struct Caso
+    {
+        const char *nome;
+        double tipo;
+        int voce;
+        QStringList iniettori;
+        bool pressostato;
+        double offsetP1;
+    };
+    const Caso casi[] = {
+        {"LPG", 0 + 16, 0, {QStringLiteral("ALFA"), QStringLiteral("TROPPO"), QStringLiteral("ZETA")}, false, 1},
+        {"CNG", 2, 1, {QStringLiteral("METANO")}, false, 99},
+        {"liquid LPG", 4 + 16, 2, {QStringLiteral("LIQUIDO")}, true, 99},
+    };
+    for (const Caso &c : casi) {
+        for (bool installatore : {false, true}) {
+            p.TipoImpianto.Valore = c.tipo;
+            p.OffsetCP1.Valore = 99;
+            e->ImpostoVoci(ControlloImpianto::ListaIniettori, {QStringLiteral("PRIMA")});
+            e->GPLMetano.setLocked(false);
+            if (installatore) {
+                e->GPLMetano.setEnabled(true);
+                e->GPLMetano.setListIndex(-1);
+                e->GPLMetano.setListIndex(c.voce);
+            } else {
+                e->SelezionoInSilenzio(ControlloImpianto::GPLMetano, -1);
+                e->SelezionoInSilenzio(ControlloImpianto::GPLMetano, c.voce);
+            }
+            const std::string caso = std::string(c.nome) + (installatore ? " chosen" : " shown");
+            // Shown or chosen: the pressure-switch row follows the fuel and bit 4 is cleared.
+            EXPECT_EQ(e->Pressostato.Visible(), c.pressostato) << caso;
+            EXPECT_EQ(e->Pressostato.Enabled(), c.pressostato) << caso;
+            EXPECT_EQ(e->LTarImpianto(6).Visible(), c.pressostato) << caso;
+            EXPECT_EQ(p.TipoImpianto.Valore, c.tipo - (int(c.tipo) & 16)) << caso;
+            // Only a choice reloads the injector list and the gas-pressure conditioning.
+            EXPECT_EQ(e->Voci(ControlloImpianto::ListaIniettori), installatore ? c.iniettori : QStringList{QStringLiteral("PRIMA")}) << caso;
+            EXPECT_EQ(p.OffsetCP1.Valore, installatore ? c.offsetP1 : 99) << caso;
+        }
+    }
+}
+
+TEST_F(EditorOffline, DirectInjection_HidesThePressureSwitchAndKeepsTheInstallationByte)
+{
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    for (bool installatore : {false, true}) {
+        e->Pressostato.setVisible(true);
+        e->Pressostato.setEnabled(true);
+        p.TipoImpianto.Valore = 16;
+        p.OffsetCP1.Valore = 99;
+        e->ImpostoVoci(ControlloImpianto::ListaIniettori, {QStringLiteral("PRIMA")});
+        e->SelezionoInSilenzio(ControlloImpianto::IniezioneDiretta, -1);
+        if (installatore)
+            e->IniezioneDiretta.setListIndex(0);
+        else
+            e->SelezionoInSilenzio(ControlloImpianto::IniezioneDiretta, 0);
+        EXPECT_FALSE(e->Pressostato.Visible()) << installatore;
+        EXPECT_FALSE(e->Pressostato.Enabled()) << installatore;
+        EXPECT_FALSE(e->LTarImpianto(6).Visible()) << installatore;
+        EXPECT_EQ(p.TipoImpianto.Valore, 16) << installatore;
+        EXPECT_EQ(e->Voci(ControlloImpianto::ListaIniettori) == QStringList{QStringLiteral("PRIMA")}, !installatore)
+            << installatore;
+        // The aspirated direct-injection row "P1 DIRETTA" is taken only on a choice.
+        EXPECT_EQ(p.OffsetCP1.Valore, installatore ? 8 : 99) << installatore;
+    }
+}
+
+TEST_F(EditorOffline, BoxKeyFilter_LetsThroughOnlyWhatMakesANumber)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *testo;
+        bool bloccata;
+        SegnoMeno meno;
+        bool decimali;
+        char16_t separatore;
+        int tasto, atteso;
+        const char *testoDopo;
+    };
+    const Caso casi[] = {
+        {"digit passes", "12", false, SegnoMeno::Mai, false, u'.', '7', '7', "12"},
+        {"backspace passes", "12", false, SegnoMeno::Mai, false, u'.', 8, 8, "12"},
+        {"locked box takes no digit", "12", true, SegnoMeno::Mai, false, u'.', '7', 0, "12"},
+        {"blank empties the box", " 12", false, SegnoMeno::Mai, false, u'.', 32, 0, ""},
+        {"blank leaves a locked box", "12", true, SegnoMeno::Mai, false, u'.', 32, 0, "12"},
+        {"enter moves on", "12", true, SegnoMeno::Mai, false, u'.', 13, 9, "12"},
+        {"letter swallowed", "12", false, SegnoMeno::UnoSolo, true, u'.', 'a', 0, "12"},
+        {"esc swallowed", "12", false, SegnoMeno::UnoSolo, true, u'.', 27, 0, "12"},
+        {"comma becomes the locale's point", "1", false, SegnoMeno::Mai, true, u'.', ',', '.', "1"},
+        {"point becomes the locale's comma", "1", false, SegnoMeno::Mai, true, u',', '.', ',', "1"},
+        {"second separator refused", "1,5", false, SegnoMeno::Mai, true, u',', ',', 0, "1,5"},
+        {"no separator without decimals", "1", false, SegnoMeno::Mai, false, u'.', '.', 0, "1"},
+        {"no separator in a locked box", "1", true, SegnoMeno::Mai, true, u'.', '.', 0, "1"},
+        {"minus first in an empty box", " ", false, SegnoMeno::CasellaVuota, false, u'.', '-', '-', " "},
+        {"minus refused after a digit", "3", false, SegnoMeno::CasellaVuota, false, u'.', '-', 0, "3"},
+        {"one minus anywhere", "3", false, SegnoMeno::UnoSolo, false, u'.', '-', '-', "3"},
+        {"second minus refused", "-3", false, SegnoMeno::UnoSolo, false, u'.', '-', 0, "-3"},
+        {"minus never", "", false, SegnoMeno::Mai, false, u'.', '-', 0, ""},
+    };
+    for (const Caso &c : casi) {
+        shell::stato().SeparatoreDecimale = QChar(c.separatore);
+        platform::TextBox t;
+        t.setText(QString::fromLatin1(c.testo));
+        t.setLocked(c.bloccata);
+        int tasto = c.tasto;
+        FiltroCasellaNumerica(t, tasto, c.meno, c.decimali);
+        EXPECT_EQ(tasto, c.atteso) << c.nome;
+        EXPECT_EQ(t.Text(), QString::fromLatin1(c.testoDopo)) << c.nome;
+    }
+}
+
+TEST_F(EditorOffline, TypingInTheInjectorBoxes_TakesTheSeparatorOnlyWhereDecimalsBelong)
+{
+    auto e = AproIniettoreConVirgola();
+    ASSERT_TRUE(e->FileCaricato());
+    struct Caso { int casella; const char *tasti, *atteso; };
+    const Caso casi[] = {
+        {20, "1.5.x", "1,5"},    // DelayGasInjection: one separator, letters refused
+        {18, "-2,5", "-2,5"},    // SpeedUpFreddo: minus first, comma kept
+        {19, "1.5", "15"},       // NInjSUIncreased: never a separator
+        {15, "3.5", "35"},       // SpeedUpMax: no separator
+    };
+    for (const Caso &c : casi) {
+        auto &t = e->ParInj(c.casella);
+        t.setText(QString());
+        QTest::keyClicks(&t, QString::fromLatin1(c.tasti));
+        EXPECT_EQ(t.Text(), QString::fromLatin1(c.atteso)) << c.casella;
+    }
+}
+
+TEST_F(EditorOffline, LeavingABox_ReformatsANumberAndLeavesOtherTextAsTyped)
+{
+    auto e = AproIniettoreConVirgola();
+    ASSERT_TRUE(e->FileCaricato());
+    e->AproLimiti();
+    struct Caso { platform::TextBox *casella; const char *testo, *atteso; bool bianco; };
+    const Caso casi[] = {
+        {&e->ParInj(20), "1,26", "     1,3", true},
+        {&e->ParInj(18), "3", "     3,0", true},
+        {&e->ParInj(12), "2500,4", "    2500", true},
+        {&e->ParInj(20), "abc", "abc", false},
+        {&e->ParInj(20), "", "", false},
+        {&e->LimGiri(3), "950", " 950", true},
+        {&e->LimTPS(5), "-3", "  -3", true},
+        {&e->LimMAP(4), "x", "x", false},
+    };
+    for (const Caso &c : casi) {
+        c.casella->setBackColor(platform::Rgb(255, 0, 0));
+        c.casella->setText(QString::fromLatin1(c.testo));
+        c.casella->LostFocus();
+        EXPECT_EQ(c.casella->Text(), QString::fromLatin1(c.atteso)) << c.testo;
+        EXPECT_EQ(c.casella->BackColor() == platform::Rgb(255, 255, 255), c.bianco) << c.testo;
+    }
+}
+
+TEST_F(EditorOffline, LeavingAnEndBreakpoint_FillsTheMiddleOnlyOutsideKPW)
+{
+    for (bool kpw : {false, true}) {
+        shell::edizione().EdizioneKPW = kpw;
+        auto e = Apro();
+        ASSERT_TRUE(e->FileCaricato());
+        e->AproLimiti();
+        e->LimGiri(5).setText(QStringLiteral("1234"));
+        e->LimGiri(16).setText(QStringLiteral("6800"));
+        e->LimGiri(0).setText(QStringLiteral("800"));
+        e->LimGiri(0).LostFocus();
+        EXPECT_EQ(e->LimGiri(0).Text(), QStringLiteral(" 800")) << kpw;
+        EXPECT_EQ(e->LimGiri(1).Text().trimmed(), kpw ? QStringLiteral("1100") : QStringLiteral("908")) << kpw;
+        EXPECT_EQ(e->LimGiri(5).Text().trimmed(), kpw ? QStringLiteral("1234") : QStringLiteral("1526")) << kpw;
+        EXPECT_EQ(p.LimitiGiri[1].Valore, 1100) << kpw;   // only OK stores
+    }
+}
+
+TEST_F(EditorOffline, Esc_LeavesFromTheScreenButDoesNothingInsideAnOpenBox)
+{
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    Cilindrata(*e, "1800");
+    risposta = shell::Risposta::Annulla;
+    e->show();
+    QApplication::setActiveWindow(e.get());
+    struct Caso { const char *nome; bool boxAperto; platform::TextBox *casella; };
+    const Caso casi[] = {
+        {"injector box open", true, &e->ParInj(20)},
+        {"screen", false, &e->Cilindrata},
+    };
+    for (const Caso &c : casi) {
+        messaggi.clear();
+        if (c.boxAperto)
+            e->AproIniettore();
+        c.casella->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.casella) << c.nome;
+        const QString prima = c.casella->Text();
+        QTest::keyClick(c.casella, Qt::Key_Escape);
+        EXPECT_EQ(c.casella->Text(), prima) << c.nome;
+        EXPECT_EQ(e->BoxPInj.Visible(), c.boxAperto) << c.nome;
+        // On the screen Esc is ESCI: the save question comes (and Cancel keeps the editor).
+        EXPECT_EQ(messaggi.size(), c.boxAperto ? 0 : 1) << c.nome;
+        if (c.boxAperto)
+            e->AnnullaIniettore.Click();
+    }
 }
