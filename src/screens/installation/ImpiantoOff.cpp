@@ -238,9 +238,14 @@ void ImpiantoOff::ImpostoGestori()
         NCilindri.setBackColor(Bianco);
     };
     ListaCommutatori.Click = [this] {
-        if (ListaCommutatori.Enabled() && ListaCommutatori.ListIndex() >= 0)
-            par().TipoCommutatore.Valore = ListaCommutatori.ItemData(ListaCommutatori.ListIndex());
+        if (!ListaCommutatori.Enabled() || ListaCommutatori.ListIndex() < 0)
+            return;
+        // The low four bits are the installation's own; the switch type fills the rest.
+        const auto basso = std::llround(par().TipoCommutatore.Valore) & 0x0F;
+        par().TipoCommutatore.Valore = double(basso | ListaCommutatori.ItemData(ListaCommutatori.ListIndex()));
     };
+    Cilindrata.GotFocus = [this] { Cilindrata.setText(Cilindrata.Text().trimmed()); };
+    Cilindrata.KeyPress = [this](int &k) { FiltroCasellaNumerica(Cilindrata, k, SegnoMeno::Mai, false); };
     Cilindrata.LostFocus = [this] {
         if (!Numerico(Cilindrata.Text()))
             return;
@@ -541,6 +546,7 @@ void ImpiantoOff::OkIniettore()
         ListaIniettori.setListIndex(CercoIniettore(par().TipoImpianto.Valore, pi[0].Valore, pi[1].Valore, Voci(ControlloImpianto::ListaIniettori)));
     });
     StatoAbilVideata(true, 1);
+    ListaIniettori.setFocus();
 }
 
 void ImpiantoOff::OKLimiti()

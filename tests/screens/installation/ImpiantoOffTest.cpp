@@ -444,3 +444,32 @@ TEST_F(EditorOffline, Esc_LeavesFromTheScreenButDoesNothingInsideAnOpenBox)
             e->AnnullaIniettore.Click();
     }
 }
+
+TEST_F(EditorOffline, SwitchChoice_KeepsTheLowFourBitsOfTheSwitchType)
+{
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    ASSERT_GT(e->ListaCommutatori.ListCount(), 0);
+    for (int i = 0; i < e->ListaCommutatori.ListCount(); ++i) {
+        p.TipoCommutatore.Valore = 0xF0 | 0x0B;
+        e->ListaCommutatori.setListIndex(-1);
+        e->ListaCommutatori.setListIndex(i);
+        EXPECT_EQ(p.TipoCommutatore.Valore, double(0x0B | e->ListaCommutatori.ItemData(i))) << i;
+    }
+}
+
+TEST_F(EditorOffline, TypingTheDisplacement_TakesDigitsOnlyAndABlankEmptiesIt)
+{
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    struct Caso { const char *tasti, *atteso; };
+    const Caso casi[] = {
+        {"12a.3-", "123"},
+        {"45 9", "9"},
+    };
+    for (const Caso &c : casi) {
+        e->Cilindrata.setText(QString());
+        QTest::keyClicks(&e->Cilindrata, QString::fromLatin1(c.tasti));
+        EXPECT_EQ(e->Cilindrata.Text(), QString::fromLatin1(c.atteso)) << c.tasti;
+    }
+}
