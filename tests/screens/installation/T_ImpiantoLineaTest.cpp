@@ -1,0 +1,138 @@
+// The online installation screen end to end: the real link on a fake line, the simulated
+// ECU's installation sets answering, the screen opened, read, edited and left with Yes.
+#include "AmbienteImpianto.h"
+#include "ecu/LineaLink.h"
+
+#include "simulator/ImpiantoSimulato.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "ecu/Conferme.h"
+#include "link/Avvisi.h"
+#include "link/Collegamento.h"
+#include "screens/installation/T_Impianto.h"
+#include "shell/MsgBox1.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+using namespace screens;
+using namespace provaimpianto;
+using ecusim::ImpiantoSimulato;
+
+namespace {
+
+constexpr int Passo = 20;   // ms of the fake clock per step
+
+class T_ImpiantoLinea : public AmbienteImpianto
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteImpianto::SetUp();
+        Edizione(QStringLiteral("V93M KPW"));
+        sim.iniettori += ImpiantoSimulato::Parola(123);
+        screens::ImpostoServiziCoda(nullptr);     // the real write queue of the link
+        kline::agganci().reset();
+        kline::CancelloGestori();
+        ecu::CollegoAlLink();
+        ecu::RegistroBracciImpianto(ecu::BracciLettura());
+        RegistroT_Impianto();
+        shell::stato().VideataAttiva = 0;
+        kline::stato().VersioneSoftware = 23;
+        kline::stato().IdentificazioneECU.CodiceHardware = QStringLiteral("QN231004000001");
+        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
+        shell::ImpostoVisualizzatore([this](const QString &, int codice, const QString &, int) {
+            domande.push_back(codice);
+            return shell::Risposta::Si;
+        });
+    }
+    void TearDown() override
+    {
+        shell::ImpostoVisualizzatore({});
+        delete schermo.data();
+        linea.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        kline::stato().reset();
+        AmbienteImpianto::TearDown();
+    }
+
+    // Steps until fine() holds or the budget runs out; the ECU answers the installation
+    // sets, the live record and the keep-alive, and stays silent where muta says so.
+    bool Avanzo(const std::function<bool()> &fine, int passi = 2000)
+    {
+        for (int i = 0; i < passi && !fine(); ++i) {
+            linea->Avanzo(Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
+                richiesteEcu.append(r);
+                if (muta && muta(r))
+                    return std::nullopt;
+                if (auto risposta = sim.Rispondo(r))
+                    return risposta;
+                if (r == QByteArray("\x3E", 1))
+                    return QByteArray("\x7E\x00", 2);
+                if (r == QByteArray("\x21\xA6", 2))
+                    return QByteArray("\x61\xA6", 2) + QByteArray(14, '\0');
+                return std::nullopt;
+            });
+        }
+        return fine();
+    }
+
+    T_Impianto &Apro()
+    {
+        schermo = new T_Impianto;
+        schermo->resize(1000, 700);
+        return *schermo;
+    }
+    bool Letto() const { return schermo && schermo->Cilindrata.Text().trimmed() == QStringLiteral("1598"); }
+    bool Chiuso() const { return shell::stato().VideataAttiva != CodiceT_Impianto; }
+    int Scritture(const char *inizio) const
+    {
+        int n = 0;
+        for (const QByteArray &r : richiesteEcu)
+            n += r.startsWith(QByteArray(inizio, 2)) ? 1 : 0;
+        return n;
+    }
+    // The ECU's sets expected after the installer's edit.
+    QByteArray ImpiantoAtteso(const QByteArray &prima) const
+    {
+        QByteArray b = prima;
+        return b.replace(5, 2, ImpiantoSimulato::Parola(1800));
+    }
+
+    ImpiantoSimulato sim;
+    std::unique_ptr<ecutest::LineaLink> linea;
+    std::function<bool(const QByteArray &)> muta;
+    QList<QByteArray> richiesteEcu;
+    QPointer<T_Impianto> schermo;
+    std::vector<int> domande;
+};
+
+TEST_F(T_ImpiantoLinea, OpenReadEditAndLeaveWithYes_WritesReachTheEcuByteExactAndTheFilesHoldThem)
+{
+    const QByteArray impiantoEcu = sim.impianto, limitiEcu = sim.limiti, iniettoriEcu = sim.iniettori;
+    Apro();
+    ASSERT_TRUE(Avanzo([this] { return Letto(); })) << QByteArrayList(richiesteEcu).join(" ").toHex(' ').toStdString();
+    EXPECT_EQ(Scritture("\x21\xC5"), 1);
+    EXPECT_EQ(Scritture("\x21\xB4"), 1);
+    ASSERT_TRUE(Avanzo([this] { return Scritture("\x21\xC6") == 1; }));
+
+    p.CilindrataMotore.Valore = 1800;
+    schermo->Cilindrata.setText(QStringLiteral("1800"));
+    ASSERT_TRUE(schermo->Uscita());
+    EXPECT_EQ(domande, std::vector<int>{35});
+    ASSERT_TRUE(Avanzo([this] { return sim.scritture.size() == 3 && Chiuso(); }))
+        << QByteArrayList(richiesteEcu).join(" ").toHex(' ').toStdString();
+
+    EXPECT_EQ(sim.scritture[0], ImpiantoSimulato::Byte({0x3B, 0xB4}) + limitiEcu);
+    EXPECT_EQ(sim.scritture[1], ImpiantoSimulato::Byte({0x3B, 0xC5}) + ImpiantoAtteso(impiantoEcu));
+    EXPECT_EQ(sim.scritture[2], ImpiantoSimulato::Byte({0x3B, 0xC6}) + iniettoriEcu);
+    EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001800"));
+    EXPECT_FALSE(ControlloCambiamentiImpianto());
+}
+
+} // namespace
