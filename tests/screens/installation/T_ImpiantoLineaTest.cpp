@@ -4,6 +4,7 @@
 #include "ecu/LineaLink.h"
 
 #include "simulator/ImpiantoSimulato.h"
+#include "simulator/ProfiliEcu.h"
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Conferme.h"
@@ -43,6 +44,7 @@ protected:
         shell::stato().VideataAttiva = 0;
         kline::stato().VersioneSoftware = 23;
         kline::stato().IdentificazioneECU.CodiceHardware = QStringLiteral("QN231004000001");
+        profilo.codiceHardware = "QN231004000001";
         linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
         shell::ImpostoVisualizzatore([this](const QString &, int codice, const QString &, int) {
             domande.push_back(codice);
@@ -76,10 +78,22 @@ protected:
                     return QByteArray("\x7E\x00", 2);
                 if (r == QByteArray("\x21\xA6", 2))
                     return QByteArray("\x61\xA6", 2) + QByteArray(14, '\0');
-                return std::nullopt;
+                return Sessione(r);
             });
         }
         return fine();
+    }
+
+    // The session services a rebuilt link asks for: initialisation, session, identification.
+    std::optional<QByteArray> Sessione(const QByteArray &r) const
+    {
+        if (r == QByteArray("\x81", 1))
+            return ImpiantoSimulato::Byte({0xC1, profilo.kb1, profilo.kb2});
+        if (r.startsWith("\x10\x81") || r.startsWith("\x10\x86"))
+            return r.left(2).replace(0, 1, QByteArray(1, char(0x50)));
+        if (r == QByteArray("\x1A\x80", 2))
+            return ecusim::PayloadIdentificazione(profilo);
+        return std::nullopt;
     }
 
     T_Impianto &Apro()
@@ -105,6 +119,7 @@ protected:
     }
 
     ImpiantoSimulato sim;
+    ecusim::ProfiloEcu profilo;
     std::unique_ptr<ecutest::LineaLink> linea;
     std::function<bool(const QByteArray &)> muta;
     QList<QByteArray> richiesteEcu;
@@ -133,6 +148,33 @@ TEST_F(T_ImpiantoLinea, OpenReadEditAndLeaveWithYes_WritesReachTheEcuByteExactAn
     EXPECT_EQ(sim.scritture[2], ImpiantoSimulato::Byte({0x3B, 0xC6}) + iniettoriEcu);
     EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001800"));
     EXPECT_FALSE(ControlloCambiamentiImpianto());
+}
+
+TEST_F(T_ImpiantoLinea, TimeOutMidExitSendsTheQueueAgainAndEndsWithEcuAndFilesEqual)
+{
+    const QByteArray impiantoEcu = sim.impianto;
+    Apro();
+    ASSERT_TRUE(Avanzo([this] { return Letto() && Scritture("\x21\xC6") == 1; }));
+
+    p.CilindrataMotore.Valore = 1800;
+    schermo->Cilindrata.setText(QStringLiteral("1800"));
+    // The second write meets a silent ECU once.
+    int silenzi = 1;
+    muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\xC5") && silenzi-- > 0; };
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso() && kline::stato().CodaMessaggi.PosizioneLista == -1; }, 5000))
+        << QByteArrayList(richiesteEcu).join(" ").toHex(' ').toStdString();
+
+    EXPECT_EQ(Scritture("\x3B\xC5"), 2);
+    // After the rebuilt link, the whole queue once more and no start read.
+    QStringList dopo;
+    for (const QByteArray &r : richiesteEcu.mid(richiesteEcu.lastIndexOf(QByteArray("\x81", 1)) + 1))
+        dopo << QString::fromLatin1(r.left(2).toHex(' '));
+    EXPECT_EQ(dopo, QStringList({"10 81", "1a 80", "10 86", "3b b4", "3b c5", "3b c6"}));
+    EXPECT_EQ(sim.impianto, ImpiantoAtteso(impiantoEcu));
+    EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001800"));
+    ASSERT_FALSE(sim.scritture.isEmpty());
+    EXPECT_EQ(sim.scritture.last(), ImpiantoSimulato::Byte({0x3B, 0xC6}) + sim.iniettori);
 }
 
 } // namespace
