@@ -449,22 +449,25 @@ void T_Impianto::ImpostoGestori()
         Cilindrata.setBackColor(Bianco);
     };
 
-    auto limiti = [this](platform::ControlArray<TextBox> &campi, bool meno) {
+    auto limiti = [](platform::ControlArray<TextBox> &campi, bool meno, double q) {
         for (int i = 0; i < ecu::NumeroLimiti; ++i) {
             TextBox *t = &campi(i);
             t->GotFocus = [t] { t->setText(t->Text().trimmed()); };
             t->KeyPress = [t, meno](int &k) { FiltroNumerico(*t, k, meno, false); };
-            t->LostFocus = [t] {
+            t->LostFocus = [t, i, &campi, q] {
                 if (!NumeroValido(t->Text()))
                     return;
                 t->setText(Allineato(platform::formatNumber(shell::ConvertoTestoInNumero(t->Text()), u"#0"), 4));
                 t->setBackColor(Bianco);
+                // Leaving the first or the last field spreads the row between them.
+                if (i == 0 || i == ecu::NumeroLimiti - 1)
+                    CalcoloLimiti(campi, q);
             };
         }
     };
-    limiti(LimGiri, false);
-    limiti(LimMAP, false);
-    limiti(LimTPS, true);
+    limiti(LimGiri, false, RapportoLimitiGiri);
+    limiti(LimMAP, false, RapportoLimitiPressione);
+    limiti(LimTPS, true, RapportoLimitiPressione);
 
     for (int i = 0; i < ecu::NumeroCampiIniettore; ++i) {
         TextBox *t = &ParInj(i);
@@ -1129,24 +1132,57 @@ void T_Impianto::AproLimiti()
         LimMAP(i).setText(Allineato(platform::formatNumber(p.LimitiMAP[std::size_t(i)].Valore, u"#0"), 4));
         LimTPS(i).setText(Allineato(platform::formatNumber(p.LimitiTPS[std::size_t(i)].Valore, u"#0"), 4));
     }
+    // Outside the KPW edition only the first and the last breakpoint of each row are typed;
+    // the middle ones follow them.
+    const bool tutti = shell::edizione().EdizioneKPW;
+    for (auto *campi : {&LimGiri, &LimMAP, &LimTPS})
+        for (int i = 1; i < ecu::NumeroLimiti - 1; ++i) {
+            (*campi)(i).setVisible(tutti);
+            (*campi)(i).setEnabled(tutti);
+        }
 }
 
 void T_Impianto::ConfermoLimiti()
 {
     auto &p = ecu::parametri();
     platform::ControlArray<TextBox> *campi[] = {&LimGiri, &LimMAP, &LimTPS};
+    const bool tutti = shell::edizione().EdizioneKPW;
     for (auto *c : campi)
-        for (int i = 0; i < ecu::NumeroLimiti; ++i)
+        for (int i = 0; i < ecu::NumeroLimiti; ++i) {
+            if (!tutti && i != 0 && i != ecu::NumeroLimiti - 1)
+                continue;
             if (!NumeroValido((*c)(i).Text())) {
                 SegnaloErrore((*c)(i));
                 return;
             }
+        }
+    // The hidden middle fields always follow the first and the last.
+    if (!tutti) {
+        CalcoloLimiti(LimGiri, RapportoLimitiGiri);
+        CalcoloLimiti(LimMAP, RapportoLimitiPressione);
+        CalcoloLimiti(LimTPS, RapportoLimitiPressione);
+    }
     for (int i = 0; i < ecu::NumeroLimiti; ++i) {
         p.LimitiGiri[std::size_t(i)].Valore = shell::ConvertoTestoInNumero(LimGiri(i).Text());
         p.LimitiMAP[std::size_t(i)].Valore = shell::ConvertoTestoInNumero(LimMAP(i).Text());
         p.LimitiTPS[std::size_t(i)].Valore = shell::ConvertoTestoInNumero(LimTPS(i).Text());
     }
     StatoAbilVideata(true, BoxNumeroLimiti);
+}
+
+void CalcoloLimiti(platform::ControlArray<platform::TextBox> &riga, double q)
+{
+    constexpr int ultimo = ecu::NumeroLimiti - 1;
+    if (!NumeroValido(riga(0).Text()) || !NumeroValido(riga(ultimo).Text()))
+        return;
+    const double primo = shell::ConvertoTestoInNumero(riga(0).Text());
+    const double fine = shell::ConvertoTestoInNumero(riga(ultimo).Text());
+    const double passo = (q - 1) / (std::pow(q, ultimo) - 1) * (fine - primo);
+    // Each field builds on the rounded one before it, so the rounding carries along.
+    for (int i = 1; i < ultimo; ++i) {
+        const double v = shell::ConvertoTestoInNumero(riga(i - 1).Text()) + passo * std::pow(q, i - 1);
+        riga(i).setText(Allineato(platform::formatNumber(v, u"#0"), 4));
+    }
 }
 
 // ---- injector box ------------------------------------------------------------------------

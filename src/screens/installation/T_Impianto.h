@@ -127,6 +127,13 @@ private:
     std::optional<ecu::Parametri> valoriInstallatore_;
 };
 
+// The geometric fill of a breakpoint row's middle fields between its first and its last:
+// the steps grow by q (1.15 for engine speed, 1.05 for pressure and throttle), each field
+// built on the rounded one before; nothing when an end does not read as a number.
+constexpr double RapportoLimitiGiri = 1.15;
+constexpr double RapportoLimitiPressione = 1.05;
+void CalcoloLimiti(platform::ControlArray<platform::TextBox> &riga, double q);
+
 // The screen code of VideataAttiva.
 constexpr int CodiceT_Impianto = 10;
 
