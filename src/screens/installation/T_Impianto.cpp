@@ -1,6 +1,7 @@
 #include "screens/installation/T_Impianto.h"
 
 #include "catalog/Catalogo.h"
+#include "ecu/live/DatiLive.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "ecu/Stato.h"
@@ -856,11 +857,43 @@ void T_Impianto::TornoAlMenuPrincipale()
 void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
 {
     auto &dati = ecu::stato().DatiTempoReale;
-    risposta.RichiedoLunghezza(2 + 2 * 7);
-    const std::int16_t stato0 = std::int16_t(risposta.SenzaSegno(3, 2));
-    const std::int16_t stato1 = std::int16_t(risposta.SenzaSegno(5, 2) & 1);
-    for (int i = 0; i < 5; ++i)
-        DatoTar(i).setCaption(QString::number(risposta.SenzaSegno(7 + 2 * i, 2)));
+    // Fields from position 3: two status bytes, the gas-pressure, MAP and water-temperature
+    // electrical values in their channels' widths, then the petrol-pressure and PWM-pump
+    // values of 2 bytes each when the answer carries them. A short answer gives 0 for the
+    // bytes it lacks.
+    const int lunghezza = risposta.Lunghezza();
+    auto leggo = [&](int posizione, int numByte) {
+        std::uint32_t v = 0;
+        for (int k = numByte - 1; k >= 0; --k)
+            v = (v << 8) | (posizione + k <= lunghezza ? risposta.Byte(posizione + k) : 0u);
+        return v;
+    };
+    auto larghezza = [](int canale) {
+        const int n = ecu::statoLive().CatalogoCanali[std::size_t(canale)].NumByte;
+        return n > 0 ? n : 2;
+    };
+    auto mostro = [&](int item, std::uint32_t valore) {
+        const QString testo = QString::number(valore);
+        dati[0].Dato[std::size_t(item)] = Allineato(testo, 8).right(8);
+        DatoTar(item - 2).setCaption(testo);
+    };
+    const std::int16_t stato0 = std::int16_t(leggo(3, 1));
+    const std::int16_t stato1 = std::int16_t(leggo(4, 1) & 1);
+    int posizione = 5;
+    const int canali[] = {ecu::Canale::P1, ecu::Canale::MAP, ecu::Canale::TEMPERATURAH2O};
+    for (int i = 0; i < 3; ++i) {
+        const int n = larghezza(canali[i]);
+        mostro(2 + i, leggo(posizione, n));
+        posizione += n;
+    }
+    for (int item = 5; item <= 6; ++item) {
+        if (posizione + 1 > lunghezza) {
+            DatoTar(item - 2).setCaption(QStringLiteral("--------"));
+            continue;
+        }
+        mostro(item, leggo(posizione, 2));
+        posizione += 2;
+    }
     dati[0].Stato[0] = stato0;
     dati[0].Stato[1] = stato1;
     const bool guidata = shell::stato().ProceduraGuidataAttiva;

@@ -77,7 +77,7 @@ protected:
                 if (r == QByteArray("\x3E", 1))
                     return QByteArray("\x7E\x00", 2);
                 if (r == QByteArray("\x21\xA6", 2))
-                    return QByteArray("\x61\xA6", 2) + QByteArray(14, '\0');
+                    return QByteArray("\x61\xA6", 2) + QByteArray(12, '\0');
                 return Sessione(r);
             });
         }

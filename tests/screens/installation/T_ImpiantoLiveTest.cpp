@@ -1,0 +1,54 @@
+// The installation live record on the online installation screen: the status bytes and the
+// electrical values of the sensors, the last two only when the answer carries them.
+#include "AmbienteImpianto.h"
+
+#include "ecu/Risposta.h"
+#include "screens/installation/T_Impianto.h"
+
+#include <QPointer>
+
+using namespace screens;
+using namespace provaimpianto;
+
+namespace {
+
+struct CasoLive
+{
+    QByteArray dati;            // after 0x61 0xA6
+    QStringList etichette;      // DatoTar(0..4)
+    int stato1;
+};
+
+class LiveImpianto : public AmbienteImpianto, public ::testing::WithParamInterface<CasoLive>
+{
+protected:
+    void TearDown() override
+    {
+        delete schermo.data();
+        AmbienteImpianto::TearDown();
+    }
+    QPointer<T_Impianto> schermo;
+};
+
+TEST_P(LiveImpianto, ValuesGoToTheLabelsAndTheLiveSlotsAndMissingOnesShowDashes)
+{
+    kline::stato().VersioneSoftware = 23;
+    schermo = new T_Impianto;
+    const CasoLive &c = GetParam();
+    schermo->DatiImpianto(ecu::Risposta(QByteArray("\x61\xA6", 2) + c.dati));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(schermo->DatoTar(i).Caption(), c.etichette[i]) << i;
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[1], c.stato1);
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Dato[2], QStringLiteral("     500"));
+}
+
+const char kPieno[] = "\x01\x03\xF4\x01\x2C\x01\x64\x00\xE8\x03\x07\x00";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lunghezze, LiveImpianto,
+    ::testing::Values(
+        CasoLive{QByteArray(kPieno, 12), {"500", "300", "100", "1000", "7"}, 1},
+        CasoLive{QByteArray(kPieno, 10), {"500", "300", "100", "1000", "--------"}, 1},
+        CasoLive{QByteArray(kPieno, 8), {"500", "300", "100", "--------", "--------"}, 1}));
+
+} // namespace
