@@ -1,8 +1,7 @@
 // Measures the link against the simulated ECU pacing its bytes at the baud rate: the time from
 // the start of linking to the first keep-alive answer, and the keep-alive round trip, each
 // printed beside the least time the same bytes and the mandated waits need on the wire.
-#include "EcuSimulata.h"
-#include "ServerPty.h"
+#include "EcuSuFilo.h"
 
 #include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
@@ -54,11 +53,6 @@ private:
     platform::QtSerialPort porta_;
 };
 
-double TempoFilo(int byte, int baud)
-{
-    return byte * 10.0 * 1000.0 / baud;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,28 +62,17 @@ int main(int argc, char **argv)
     shell::stato().PercorsoApp = cartella.path();
     shell::ImpostoEdizione(QStringLiteral("93"));
 
-    // The simulated ECU on its own thread, so that the tool's busy waits do not hold it.
     ecusim::EcuSimulata ecu;
-    ecusim::ServerPty *server = nullptr;
-    QSemaphore pronto;
-    QThread filo;
-    QObject::connect(&filo, &QThread::started, [&] {
-        server = new ecusim::ServerPty(ecu);
-        server->cadenzaBaud = true;
-        server->apro();
-        pronto.release();
-    });
-    filo.start();
-    pronto.acquire();
-    if (server->percorsoSlave().isEmpty()) {
-        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(server->errore()));
+    bench::EcuSuFilo simulata(ecu);
+    if (simulata.percorsoSlave().isEmpty()) {
+        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(simulata.errore()));
         return 1;
     }
 
     const int campioni = 50;
     QFile impostazioni(cartella.filePath("VARODEX93.INI"));
     impostazioni.open(QIODevice::WriteOnly);
-    impostazioni.write("[SERIALE]\r\nPORTA=" + server->percorsoSlave().toLatin1() + "\r\n");
+    impostazioni.write("[SERIALE]\r\nPORTA=" + simulata.percorsoSlave().toLatin1() + "\r\n");
     impostazioni.close();
     QFile parametri(cartella.filePath("PARAM5B.INI"));
     parametri.open(QIODevice::WriteOnly);
@@ -123,9 +106,6 @@ int main(int argc, char **argv)
     app.exec();
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
-    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
-    filo.quit();
-    filo.wait();
 
     if (primaRisposta < 0 || giri.empty()) {
         std::fprintf(stderr, "the link did not come up\n");
@@ -137,12 +117,12 @@ int main(int argc, char **argv)
     // working rate; the simulator answers each request 2 ms after it.
     const int identificazione = ecusim::PayloadIdentificazione(ecu.profilo()).size() + 4;
     const int byte19200 = (5 + 7) + (6 + 6) + (6 + identificazione) + (7 + 6);
-    const double filoAvvio = TempoFilo(byte19200, 19200) + TempoFilo(5 + 6, p.BAUDRATE) + 5 * 2.0;
+    const double filoAvvio = bench::TempoFilo(byte19200, 19200) + bench::TempoFilo(5 + 6, p.BAUDRATE) + 5 * 2.0;
     const double attese = 50 + p.W5 + 2 * p.TiniL + 3 * p.MsgSuccessivi + 50;
     const double avvio = (primaRisposta - inizio) / 1e6;
 
     std::sort(giri.begin(), giri.end());
-    const double limiteGiro = TempoFilo(5 + 6, p.BAUDRATE) + 2.0;
+    const double limiteGiro = bench::TempoFilo(5 + 6, p.BAUDRATE) + 2.0;
     std::printf("link-up to first keep-alive answer: %8.2f ms   wire limit %7.2f ms "
                 "(bytes %.2f ms + mandated waits %.0f ms)\n",
                 avvio, filoAvvio + attese, filoAvvio, attese);

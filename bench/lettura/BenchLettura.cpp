@@ -1,8 +1,7 @@
 // Reads the whole ECU image (63 parameter blocks, 10 map blocks, 48 map rows) from the
 // simulated ECU pacing its bytes at 38400 baud, with a pause of 20 ms between messages, and
 // prints the time beside the least time the same bytes and the pauses need on the wire.
-#include "EcuSimulata.h"
-#include "ServerPty.h"
+#include "../EcuSuFilo.h"
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/lettura/LetturaBlocchi.h"
@@ -22,15 +21,6 @@
 
 #include <cstdio>
 
-namespace {
-
-double TempoFilo(int byte, int baud)
-{
-    return byte * 10.0 * 1000.0 / baud;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -38,27 +28,16 @@ int main(int argc, char **argv)
     shell::stato().PercorsoApp = cartella.path();
     shell::ImpostoEdizione(QStringLiteral("93"));
 
-    // The simulated ECU on its own thread, so that the tool's busy waits do not hold it.
     ecusim::EcuSimulata ecu;
-    ecusim::ServerPty *server = nullptr;
-    QSemaphore pronto;
-    QThread filo;
-    QObject::connect(&filo, &QThread::started, [&] {
-        server = new ecusim::ServerPty(ecu);
-        server->cadenzaBaud = true;
-        server->apro();
-        pronto.release();
-    });
-    filo.start();
-    pronto.acquire();
-    if (server->percorsoSlave().isEmpty()) {
-        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(server->errore()));
+    bench::EcuSuFilo simulata(ecu);
+    if (simulata.percorsoSlave().isEmpty()) {
+        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(simulata.errore()));
         return 1;
     }
 
     QFile impostazioni(cartella.filePath("VARODEX93.INI"));
     impostazioni.open(QIODevice::WriteOnly);
-    impostazioni.write("[SERIALE]\r\nPORTA=" + server->percorsoSlave().toLatin1() + "\r\n");
+    impostazioni.write("[SERIALE]\r\nPORTA=" + simulata.percorsoSlave().toLatin1() + "\r\n");
     impostazioni.close();
     QFile parametri(cartella.filePath("PARAM5B.INI"));
     parametri.open(QIODevice::WriteOnly);
@@ -94,9 +73,6 @@ int main(int argc, char **argv)
     app.exec();
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
-    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
-    filo.quit();
-    filo.wait();
 
     if (fine < 0) {
         std::fprintf(stderr, "the image read did not end (link up: %s)\n", inizio >= 0 ? "yes" : "no");
@@ -110,7 +86,7 @@ int main(int argc, char **argv)
     // simulator's 2 ms before each answer.
     const int byte = 62 * (10 + 106) + (10 + 52) + 10 * (9 + 22) + 48 * (7 + 39);
     const int richieste = 63 + 10 + 48;
-    const double filoMs = TempoFilo(byte, p.BAUDRATE) + richieste * 2.0;
+    const double filoMs = bench::TempoFilo(byte, p.BAUDRATE) + richieste * 2.0;
     const double attese = 2 * 100.0 + (62 + 10 + 48) * p.MsgSuccessivi;
     const double misura = fine / 1e6;
     std::printf("whole image read (%d requests, %d bytes at %d baud): %9.2f ms\n", richieste, byte, p.BAUDRATE, misura);

@@ -1,0 +1,53 @@
+#pragma once
+// What the benchmarks share: the simulated ECU served on a pseudo-terminal from its own thread
+// (so that the tool's busy waits do not hold it), pacing its bytes at the serial rate, and the
+// least time bytes need on the wire.
+#include "EcuSimulata.h"
+#include "ServerPty.h"
+
+#include <QSemaphore>
+#include <QThread>
+
+namespace bench {
+
+// Milliseconds that so many bytes take on the wire at a baud rate (10 bits a byte).
+inline double TempoFilo(int byte, int baud)
+{
+    return byte * 10.0 * 1000.0 / baud;
+}
+
+class EcuSuFilo
+{
+public:
+    explicit EcuSuFilo(ecusim::EcuSimulata &ecu)
+    {
+        QSemaphore pronto;
+        QObject::connect(&filo_, &QThread::started, [&] {
+            server_ = new ecusim::ServerPty(ecu);
+            server_->cadenzaBaud = true;
+            server_->apro();
+            pronto.release();
+        });
+        filo_.start();
+        pronto.acquire();
+    }
+    ~EcuSuFilo()
+    {
+        ecusim::ServerPty *server = server_;
+        QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+        filo_.quit();
+        filo_.wait();
+    }
+    EcuSuFilo(const EcuSuFilo &) = delete;
+    EcuSuFilo &operator=(const EcuSuFilo &) = delete;
+
+    // The pseudo-terminal the tool opens; empty when none could be made (see errore()).
+    QString percorsoSlave() const { return server_->percorsoSlave(); }
+    QString errore() const { return server_->errore(); }
+
+private:
+    QThread filo_;
+    ecusim::ServerPty *server_ = nullptr;
+};
+
+} // namespace bench
