@@ -1,4 +1,5 @@
 #include "screens/installation/ImpiantoOff.h"
+#include "screens/installation/T_Impianto.h"
 
 #include "catalog/Catalogo.h"
 #include "files/FileTaratura.h"
@@ -310,19 +311,10 @@ QString ImpiantoOff::TestoIniettore(int campo, double valore) const
 
 void ImpiantoOff::CalcoloLimiti(int riga)
 {
-    // Geometric fill of the 15 middle breakpoints between the first and the last, the
-    // intervals growing by the row's ratio; each box builds on the rounded one before.
+    // The same geometric fill as the online screen, on this editor's row.
     platform::ControlArray<platform::TextBox> *lim[] = {&LimGiri, &LimMAP, &LimTPS};
-    const double q[] = {1.15, 1.05, 1.05};
-    auto &r = *lim[riga];
-    if (!Numerico(r(0).Text()) || !Numerico(r(16).Text()))
-        return;
-    const double primo = Numero(r(0).Text()), ultimo = Numero(r(16).Text());
-    const double passo = (q[riga] - 1) / (std::pow(q[riga], 16) - 1) * (ultimo - primo);
-    for (int i = 1; i <= 15; ++i) {
-        const double v = Numero(r(i - 1).Text()) + passo * std::pow(q[riga], i - 1);
-        r(i).setText(AllineatoA(platform::formatNumber(v, u"#0"), LunghezzaLimite));
-    }
+    const double q[] = {RapportoLimitiGiri, RapportoLimitiPressione, RapportoLimitiPressione};
+    screens::CalcoloLimiti(*lim[riga], q[riga]);
 }
 
 void ImpiantoOff::ImpostoGestoriCaselle()
