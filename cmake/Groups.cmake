@@ -1,5 +1,13 @@
 # One static library per source folder. Sources are picked up from the folder so that
 # adding a file needs no edit here.
+option(USE_PCH "Precompile the common system and Qt headers of each target" ON)
+
+function(add_group_pch target header)
+  if(USE_PCH)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
+  endif()
+endfunction()
+
 function(add_group_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -8,15 +16,26 @@ function(add_group_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   target_link_libraries(app_libs INTERFACE ${name})
+  add_group_pch(${name} common.h)
 endfunction()
 
-# One test executable per test folder, every case registered with CTest.
+# One test executable per test folder. Its cases run in one process split into SHARDS CTest
+# entries (GoogleTest sharding): a process per case would spend most of the run starting Qt.
+# Run a single case with the executable itself: test_screens --gtest_filter='Suite.Case'.
 function(add_group_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPENDS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 3)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_support GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  add_group_pch(${name} tests.h)
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}/${shard} COMMAND ${name})
+    set_tests_properties(${name}/${shard} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+      LABELS ${name})
+  endforeach()
 endfunction()

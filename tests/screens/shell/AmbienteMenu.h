@@ -38,7 +38,7 @@ protected:
         ShellTest::SetUp();
         kline::stato().reset();
         catalog::AzzeroStatoCatalogo();
-        const QString dati = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../../data/INGLESE.L93"));
+        const QString dati = QStringLiteral(CARTELLA_DATI "/INGLESE.L93");
         QFile::copy(dati, programma.file(QStringLiteral("INGLESE.L93")));
         shell::stato().Lingua = QStringLiteral("INGLESE");
         shell::AzzeroRegistroVideate();
