@@ -54,6 +54,12 @@ void LineShape::setBorderWidth(int pixels)
     place();
 }
 
+void LineShape::setBorderStyle(LineStyle style)
+{
+    borderStyle_ = style;
+    update();
+}
+
 QPointF LineShape::toContainer(double x, double y) const
 {
     if (const auto *picture = dynamic_cast<const PictureBox *>(parentWidget()))
@@ -82,6 +88,7 @@ void LineShape::paintEvent(QPaintEvent *)
     QPainter p(this);
     QPen pen(toQColor(borderColour_));
     pen.setWidth(borderWidth_);
+    pen.setStyle(borderStyle_ == LineStyle::Dot ? Qt::DotLine : Qt::SolidLine);
     p.setPen(pen);
     const QPointF origin = geometry().topLeft();
     p.drawLine(start_ - origin, end_ - origin);

@@ -2,6 +2,8 @@
 // A line control: a line standing over its container, moved by its end points. The points
 // are in the container's units: the user scale inside a picture box, twips anywhere else,
 // taken when they are set (a later change of the picture's scale does not move the line).
+// Being a control of its own, the line stands over the drawing of a picture box and stays
+// through its clearing and redrawing.
 #include "Control.h"
 
 namespace platform {
@@ -9,6 +11,8 @@ namespace platform {
 class LineShape : public Control<QWidget>
 {
 public:
+    enum class LineStyle { Solid, Dot };
+
     explicit LineShape(QWidget *parent);
 
     double X1() const;
@@ -25,6 +29,8 @@ public:
     void setBorderColor(Colour colour);
     int BorderWidth() const { return borderWidth_; }
     void setBorderWidth(int pixels);
+    LineStyle BorderStyle() const { return borderStyle_; }
+    void setBorderStyle(LineStyle style);
 
     // The end points in pixels of the container.
     QPointF start() const { return start_; }
@@ -42,6 +48,7 @@ private:
     QPointF end_;
     Colour borderColour_ = 0x000000;
     int borderWidth_ = 1;
+    LineStyle borderStyle_ = LineStyle::Solid;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
+#include <stdexcept>
 
 namespace platform {
 
@@ -13,9 +14,17 @@ PictureBox::PictureBox(QWidget *parent) : Control<QWidget>(parent)
     surface().fill(toQColor(BackColor()));
 }
 
+QImage PictureClip::Clip() const
+{
+    const QRect rect(ClipX, ClipY, ClipWidth, ClipHeight);
+    if (rect.isEmpty() || !picture_.rect().contains(rect) || StretchX <= 0 || StretchY <= 0)
+        throw std::out_of_range("PictureClip::Clip: clip rectangle outside the picture");
+    return picture_.copy(rect).scaled(StretchX, StretchY, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 void PictureBox::Scale(double x1, double y1, double x2, double y2)
 {
-    units_ = Units::User;
+    units_ = ScaleModes::User;
     scaleLeft_ = x1;
     scaleTop_ = y1;
     scaleWidth_ = x2 - x1;
@@ -24,22 +33,25 @@ void PictureBox::Scale(double x1, double y1, double x2, double y2)
 
 void PictureBox::ScaleTwips()
 {
-    units_ = Units::Twips;
-    scaleLeft_ = scaleTop_ = 0;
+    units_ = ScaleModes::Twips;
 }
 
 void PictureBox::ScalePixels()
 {
-    units_ = Units::Pixels;
-    scaleLeft_ = scaleTop_ = 0;
+    units_ = ScaleModes::Pixels;
+}
+
+void PictureBox::setScaleMode(ScaleModes mode)
+{
+    units_ = mode;
 }
 
 double PictureBox::ScaleWidth() const
 {
     switch (units_) {
-    case Units::Twips: return pixelsToTwips(width());
-    case Units::Pixels: return width();
-    case Units::User: return scaleWidth_;
+    case ScaleModes::Twips: return pixelsToTwips(width());
+    case ScaleModes::Pixels: return width();
+    case ScaleModes::User: return scaleWidth_;
     }
     return scaleWidth_;
 }
@@ -47,38 +59,38 @@ double PictureBox::ScaleWidth() const
 double PictureBox::ScaleHeight() const
 {
     switch (units_) {
-    case Units::Twips: return pixelsToTwips(height());
-    case Units::Pixels: return height();
-    case Units::User: return scaleHeight_;
+    case ScaleModes::Twips: return pixelsToTwips(height());
+    case ScaleModes::Pixels: return height();
+    case ScaleModes::User: return scaleHeight_;
     }
     return scaleHeight_;
 }
 
 void PictureBox::setScaleLeft(double value)
 {
-    Scale(value, scaleTop_, value + ScaleWidth(), scaleTop_ + ScaleHeight());
+    Scale(value, ScaleTop(), value + ScaleWidth(), ScaleTop() + ScaleHeight());
 }
 
 void PictureBox::setScaleTop(double value)
 {
-    Scale(scaleLeft_, value, scaleLeft_ + ScaleWidth(), value + ScaleHeight());
+    Scale(ScaleLeft(), value, ScaleLeft() + ScaleWidth(), value + ScaleHeight());
 }
 
 void PictureBox::setScaleWidth(double value)
 {
-    Scale(scaleLeft_, scaleTop_, scaleLeft_ + value, scaleTop_ + ScaleHeight());
+    Scale(ScaleLeft(), ScaleTop(), ScaleLeft() + value, ScaleTop() + ScaleHeight());
 }
 
 void PictureBox::setScaleHeight(double value)
 {
-    Scale(scaleLeft_, scaleTop_, scaleLeft_ + ScaleWidth(), scaleTop_ + value);
+    Scale(ScaleLeft(), ScaleTop(), ScaleLeft() + ScaleWidth(), ScaleTop() + value);
 }
 
 QPointF PictureBox::toPixels(double x, double y) const
 {
     const double w = ScaleWidth();
     const double h = ScaleHeight();
-    return {w == 0 ? 0 : (x - scaleLeft_) * width() / w, h == 0 ? 0 : (y - scaleTop_) * height() / h};
+    return {w == 0 ? 0 : (x - ScaleLeft()) * width() / w, h == 0 ? 0 : (y - ScaleTop()) * height() / h};
 }
 
 QPoint PictureBox::pixelAt(double x, double y) const
@@ -91,14 +103,23 @@ QPointF PictureBox::fromPixels(QPointF pixel) const
 {
     const double w = width() > 0 ? ScaleWidth() / width() : 0;
     const double h = height() > 0 ? ScaleHeight() / height() : 0;
-    return {scaleLeft_ + pixel.x() * w, scaleTop_ + pixel.y() * h};
+    return {ScaleLeft() + pixel.x() * w, ScaleTop() + pixel.y() * h};
+}
+
+void PictureBox::setPicture(const QImage &picture)
+{
+    picture_ = picture;
+    QImage &drawing = surface();
+    drawing.fill(toQColor(BackColor()));
+    if (!picture_.isNull())
+        QPainter(&drawing).drawImage(0, 0, picture_);
+    update();
 }
 
 void PictureBox::Cls()
 {
-    surface().fill(toQColor(BackColor()));
+    setPicture(picture_);
     CurrentX = CurrentY = 0;
-    update();
 }
 
 void PictureBox::Line(double x1, double y1, double x2, double y2, qint64 colour)
@@ -164,7 +185,7 @@ void PictureBox::Print(const QString &text)
     const QPointF at = toPixels(CurrentX, CurrentY);
     const QFontMetricsF metrics(font());
     p.drawText(QPointF(at.x(), at.y() + metrics.ascent()), text);
-    CurrentX = scaleLeft_;
+    CurrentX = ScaleLeft();
     CurrentY = fromPixels(QPointF(0, at.y() + metrics.height())).y();
     update();
 }

@@ -3,6 +3,8 @@
 // repainting) and draws in a user scale: Scale(x1, y1, x2, y2) makes (x1, y1) the top-left
 // corner and (x2, y2) the bottom-right, so Scale(0, 1024, 300, 0) puts 0 at the bottom. With
 // no scale set the units are twips from the top-left corner. Colours of -1 mean ForeColor.
+// A background picture, when set, lies under the drawing: setting it replaces what was
+// drawn, and Cls comes back to it.
 #include "Controls.h"
 
 #include <QImage>
@@ -10,12 +12,27 @@
 namespace platform {
 
 // A picture clip: a picture kept aside (a chart's blank background, a scroll buffer) and
-// the parts of it that are asked for, in pixels.
+// the parts of it that are asked for, in pixels. Clip() hands out the clip rectangle
+// (ClipX, ClipY, ClipWidth, ClipHeight) stretched to StretchX by StretchY.
 class PictureClip
 {
 public:
     QImage Picture() const { return picture_; }
     void setPicture(const QImage &picture) { picture_ = picture; }
+    // The size of the picture in pixels.
+    int Width() const { return picture_.width(); }
+    int Height() const { return picture_.height(); }
+
+    int ClipX = 0;
+    int ClipY = 0;
+    int ClipWidth = 0;
+    int ClipHeight = 0;
+    int StretchX = 0;
+    int StretchY = 0;
+
+    // The clip rectangle stretched to the stretch size. A rectangle that is empty or leaves
+    // the picture, or a stretch size of no area, throws std::out_of_range.
+    QImage Clip() const;
     // The part of the picture with that top-left corner and size; parts outside are empty.
     QImage Clip(int x, int y, int width, int height) const { return picture_.copy(x, y, width, height); }
 
@@ -27,6 +44,7 @@ class PictureBox : public Control<QWidget>
 {
 public:
     enum class DrawStyle { Solid, Dash, Dot };
+    enum class ScaleModes { User, Twips, Pixels };
 
     explicit PictureBox(QWidget *parent = nullptr);
 
@@ -36,8 +54,12 @@ public:
     void ScaleTwips();
     // Pixels from the top-left corner.
     void ScalePixels();
-    double ScaleLeft() const { return scaleLeft_; }
-    double ScaleTop() const { return scaleTop_; }
+    // User takes back the last user scale (the one set by Scale or the setScale* calls);
+    // Twips and Pixels count from the top-left corner and keep the user scale aside.
+    ScaleModes ScaleMode() const { return units_; }
+    void setScaleMode(ScaleModes mode);
+    double ScaleLeft() const { return units_ == ScaleModes::User ? scaleLeft_ : 0; }
+    double ScaleTop() const { return units_ == ScaleModes::User ? scaleTop_ : 0; }
     double ScaleWidth() const;
     double ScaleHeight() const;
     void setScaleLeft(double value);
@@ -58,7 +80,13 @@ public:
     DrawStyle drawStyle() const { return drawStyle_; }
     void setDrawStyle(DrawStyle style) { drawStyle_ = style; }
 
-    // Clears the picture to BackColor; CurrentX and CurrentY go back to 0.
+    // The background picture, drawn at the top-left corner over BackColor. Setting it
+    // replaces the drawing with it; a null image leaves BackColor alone.
+    QImage Picture() const { return picture_; }
+    void setPicture(const QImage &picture);
+
+    // Clears the picture to BackColor and the background picture; CurrentX and CurrentY go
+    // back to 0.
     void Cls();
     // A line from (x1, y1) to (x2, y2); CurrentX, CurrentY move to its end.
     void Line(double x1, double y1, double x2, double y2, qint64 colour = -1);
@@ -93,7 +121,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    enum class Units { Twips, Pixels, User };
     QColor colourOf(qint64 colour) const;
     QPen pen(qint64 colour) const;
     void mouseEvent(Event<int, int, double, double> &event, QMouseEvent *mouse);
@@ -103,7 +130,8 @@ private:
     QImage &surface() const;
 
     mutable QImage image_;
-    Units units_ = Units::Twips;
+    QImage picture_;
+    ScaleModes units_ = ScaleModes::Twips;
     double scaleLeft_ = 0;
     double scaleTop_ = 0;
     double scaleWidth_ = 1;

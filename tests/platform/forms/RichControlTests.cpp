@@ -325,3 +325,79 @@ TEST(PictureClips, AClipStretchedOverTheChartAndTheRightHalfMovedLeft)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PictureBoxes, ABackgroundPictureReplacesTheDrawingAndClsComesBackToIt)
+{
+    PictureBox chart;
+    chart.resize(100, 50);
+    chart.setBackColor(colour::Black);
+    chart.Scale(0, 1024, 300, 0);
+    chart.PSet(150, 512, colour::Yellow);
+    QImage half(50, 50, QImage::Format_RGB32);
+    half.fill(toQColor(colour::Green));
+    chart.setPicture(half);
+    EXPECT_EQ(chart.Point(150, 512), colour::Black) << "the drawing is gone, the right half is back colour";
+    EXPECT_EQ(chart.Point(30, 512), colour::Green);
+    chart.PSet(30, 100, colour::Red);
+    chart.Cls();
+    EXPECT_EQ(chart.Point(30, 100), colour::Green);
+
+    // Pixels and back: the user scale is kept aside.
+    chart.ScalePixels();
+    EXPECT_EQ(chart.ScaleMode(), PictureBox::ScaleModes::Pixels);
+    EXPECT_EQ(chart.ScaleLeft(), 0);
+    EXPECT_EQ(chart.ScaleWidth(), 100);
+    chart.setScaleMode(PictureBox::ScaleModes::User);
+    EXPECT_EQ(chart.ScaleTop(), 1024);
+    EXPECT_EQ(chart.ScaleHeight(), -1024);
+    EXPECT_EQ(chart.ScaleWidth(), 300);
+}
+
+TEST(PictureClips, TheClipRectangleStretchedToTheStretchSize_OutsideThePictureThrows)
+{
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(toQColor(colour::Black));
+    for (int y = 0; y < 10; ++y)
+        picture.setPixelColor(19, y, toQColor(colour::Green));
+    PictureClip clip;
+    clip.setPicture(picture);
+    EXPECT_EQ(clip.Width(), 20);
+    clip.ClipX = 10;
+    clip.ClipWidth = 10;
+    clip.ClipHeight = 10;
+    clip.StretchX = 40;
+    clip.StretchY = 5;
+    const QImage stretched = clip.Clip();
+    ASSERT_EQ(stretched.size(), QSize(40, 5));
+    EXPECT_EQ(fromQColor(stretched.pixelColor(39, 4)), colour::Green);
+    EXPECT_EQ(fromQColor(stretched.pixelColor(35, 0)), colour::Black);
+
+    clip.ClipX = 11;   // one pixel past the picture's right edge
+    EXPECT_THROW(clip.Clip(), std::out_of_range);
+    clip.ClipX = 0;
+    clip.StretchY = 0;
+    EXPECT_THROW(clip.Clip(), std::out_of_range);
+}
+
+TEST(LineShapes, ADottedLineLeavesGapsInItsColour)
+{
+    PictureBox chart;
+    chart.resize(100, 20);
+    chart.setBackColor(colour::Black);
+    chart.Cls();
+    chart.ScalePixels();
+    LineShape grid(&chart);
+    grid.setBorderColor(colour::White);
+    grid.setBorderStyle(LineShape::LineStyle::Dot);
+    grid.setPoints(0, 10, 100, 10);
+    const QImage shown = chart.grab().toImage();
+    int white = 0;
+    for (int x = 0; x < 100; ++x)
+        white += fromQColor(shown.pixelColor(x, 10)) == colour::White;
+    EXPECT_GT(white, 20);
+    EXPECT_LT(white, 80);
+}
+
+} // namespace
