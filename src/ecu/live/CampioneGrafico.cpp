@@ -28,20 +28,9 @@ std::int32_t Intero32(long long valore)
     return std::int32_t(valore);
 }
 
-// The range fields of a charted channel, catalogue or test-message alike.
-struct Intervallo
-{
-    double &minimoDati;
-    double &massimoDati;
-    double &minimoScala;
-    double &massimoScala;
-    int percentuale;
-    int tacche;
-};
-
 // Widens the data range with a value of a new sample; the display range is computed on the
 // first sample and whenever the value reaches or passes one of its ends.
-void AllargoIntervallo(Intervallo r, double v, bool primoCampione)
+void AllargoIntervallo(const IntervalloCanale &r, double v, bool primoCampione)
 {
     bool ricalcolo = false;
     if (primoCampione) {
@@ -55,7 +44,7 @@ void AllargoIntervallo(Intervallo r, double v, bool primoCampione)
         ricalcolo = v >= r.massimoScala;
     }
     if (ricalcolo)
-        CalcoloScalaGrafico(r.minimoDati, r.massimoDati, r.percentuale, r.tacche, r.minimoScala, r.massimoScala);
+        CalcoloScala(r);
 }
 
 // TempoCampione from the number of the sample being closed, then the next number.
@@ -111,7 +100,7 @@ void ChiudoCampione(bool (*inUso)(int), IntervalloDi intervalloDi)
             testo = TestoSenzaCanale();
             continue;
         }
-        const std::optional<Intervallo> intervallo = intervalloDi(s);
+        const std::optional<IntervalloCanale> intervallo = intervalloDi(s);
         if (!intervallo)
             continue;
         if (TestoNumerico(testo))
@@ -153,19 +142,60 @@ void SvuotoBuffer()
 void CalcoloScalaGrafico(double minimo, double massimo, int percentuale, int tacche,
                          double &minimoScala, double &massimoScala)
 {
-    if (tacche == 0)
-        throw std::domain_error("chart scale without divisions");
+    if (tacche < 1)
+        return;
     const double d = massimo - minimo;
     double t = d / 100.0;
     t = percentuale * t;
     t = 2.0 * t + d;
     t = t / tacche + 1.0;
     const double passo = std::nearbyint(t);   // halves to even
-    if (!std::isfinite(passo) || std::fabs(passo) > std::numeric_limits<std::int32_t>::max())
-        throw std::overflow_error("chart step beyond 32 bits");
-    const std::int32_t ampiezza = Intero32((long long)passo * tacche);
-    massimoScala = std::floor(ampiezza / 2.0 + (minimo + massimo) / 2.0 + 1.0);
-    minimoScala = massimoScala - ampiezza;
+    // NaN fails the first test as well.
+    if (!(passo >= 1.0) || passo * tacche > std::numeric_limits<std::int32_t>::max())
+        return;
+    const double ampiezza = passo * tacche;
+    const double alto = std::floor(ampiezza / 2.0 + (minimo + massimo) / 2.0 + 1.0);
+    if (!std::isfinite(alto))
+        return;
+    massimoScala = alto;
+    minimoScala = alto - ampiezza;
+}
+
+IntervalloCanale IntervalloDi(CanaleCatalogo &k)
+{
+    return {k.MinimoDati, k.MassimoDati, k.MinimoScala, k.MassimoScala, k.Percentuale, k.Tacche};
+}
+
+IntervalloCanale IntervalloDi(CanaleProva &k)
+{
+    return {k.MinimoDati, k.MassimoDati, k.MinimoVisualizzato, k.MassimoVisualizzato, k.Percentuale, k.Tacche};
+}
+
+void CalcoloScala(const IntervalloCanale &r)
+{
+    CalcoloScalaGrafico(r.minimoDati, r.massimoDati, r.percentuale, r.tacche, r.minimoScala, r.massimoScala);
+}
+
+void AccumuloDati(double &minimo, double &massimo, double valore, bool &primo)
+{
+    if (primo) {
+        minimo = massimo = valore;
+        primo = false;
+    } else if (valore < minimo) {
+        minimo = valore;
+    } else if (valore > massimo) {
+        massimo = valore;
+    }
+}
+
+void AzzeroPuntiVideata()
+{
+    StatoLive &l = statoLive();
+    l.CampioneVideata = -1;
+    l.IndiceCampioniRecenti = -1;
+    for (PuntoGrafico &p : l.CampioniVideata)
+        p.Campione = -1;
+    l.InizioFinestra = 0;
 }
 
 PuntoGrafico &AvanzoPuntoVideata()
@@ -180,55 +210,44 @@ PuntoGrafico &AvanzoPuntoVideata()
 
 void AggiornoIntervalloCanale(int canale, double valore)
 {
-    CanaleCatalogo &k = statoLive().CatalogoCanali.at(std::size_t(canale));
-    AllargoIntervallo({k.MinimoDati, k.MassimoDati, k.MinimoScala, k.MassimoScala, k.Percentuale, k.Tacche}, valore,
+    AllargoIntervallo(IntervalloDi(statoLive().CatalogoCanali.at(std::size_t(canale))), valore,
                       statoLive().CampioneVideata == 0);
 }
 
 void AggiornoLimitiCanale(const std::array<PuntoGrafico, NumeroPuntiVideata> &punti, int recente, int canale, int quale)
 {
-    if (recente < 0)
-        return;
     StatoLive &l = statoLive();
     CanaleCatalogo &k = l.CatalogoCanali.at(std::size_t(canale));
     bool primo = true;
-    for (int n = 0, i = recente; n < NumeroPuntiVideata; ++n, i = i == 0 ? NumeroPuntiVideata - 1 : i - 1) {
+    PercorroAnello(NumeroPuntiVideata, recente, [&](int i) {
         const PuntoGrafico &punto = punti.at(std::size_t(i));
-        if (punto.Campione == 0 || (punto.Campione > 0 && punto.Campione < l.InizioFinestra))
-            break;
         if (punto.Campione < 0)
-            continue;
-        const double v = quale == 0 ? punto.Valore : punto.Valore2;
-        if (primo) {
-            k.MinimoDati = k.MassimoDati = v;
-            primo = false;
-        } else if (v < k.MinimoDati) {
-            k.MinimoDati = v;
-        } else if (v > k.MassimoDati) {
-            k.MassimoDati = v;
-        }
-    }
-    if (k.MinimoDati < k.MinimoScala || k.MassimoDati > k.MassimoScala)
-        CalcoloScalaGrafico(k.MinimoDati, k.MassimoDati, k.Percentuale, k.Tacche, k.MinimoScala, k.MassimoScala);
+            return true;
+        // Point 0 always lies before a window that has moved.
+        if (punto.Campione == 0 || punto.Campione < l.InizioFinestra)
+            return false;
+        AccumuloDati(k.MinimoDati, k.MassimoDati, quale == 0 ? punto.Valore : punto.Valore2, primo);
+        return true;
+    });
+    if (recente >= 0 && (k.MinimoDati < k.MinimoScala || k.MassimoDati > k.MassimoScala))
+        CalcoloScala(IntervalloDi(k));
 }
 
 void AggiungoCampione()
 {
-    ChiudoCampione(SlotCanaleInUso, [](int s) -> std::optional<Intervallo> {
+    ChiudoCampione(SlotCanaleInUso, [](int s) -> std::optional<IntervalloCanale> {
         const int c = stato().CanaliSelezionati[std::size_t(s)].Canale;
         // The state words are not charted; ids outside the catalogue carry no range.
         if (c == Canale::STATOCOM || c == Canale::STATOALIM || c == Canale::STATOAUTOMAPPA || c >= NumeroCanaliCatalogo)
             return std::nullopt;
-        CanaleCatalogo &k = statoLive().CatalogoCanali[std::size_t(c)];
-        return Intervallo{k.MinimoDati, k.MassimoDati, k.MinimoScala, k.MassimoScala, k.Percentuale, k.Tacche};
+        return IntervalloDi(statoLive().CatalogoCanali[std::size_t(c)]);
     });
 }
 
 void AggiungoCampioneProva()
 {
-    ChiudoCampione(SlotProvaInUso, [](int s) -> std::optional<Intervallo> {
-        CanaleProva &k = statoLive().CanaliProva[std::size_t(s)];
-        return Intervallo{k.MinimoDati, k.MassimoDati, k.MinimoVisualizzato, k.MassimoVisualizzato, k.Percentuale, k.Tacche};
+    ChiudoCampione(SlotProvaInUso, [](int s) -> std::optional<IntervalloCanale> {
+        return IntervalloDi(statoLive().CanaliProva[std::size_t(s)]);
     });
 }
 

@@ -17,10 +17,51 @@ constexpr auto NomeFileStoricoProva = "DATIPROVA_GRAF.GRF";
 
 // A display range of whole-number steps around a data range: step = round-half-even of
 // (d + 2 d margin / 100) / divisions + 1, span = step x divisions, upper = floor(span / 2 +
-// (min + max) / 2 + 1), lower = upper - span. Throws on 0 divisions or a span beyond 32 bits.
+// (min + max) / 2 + 1), lower = upper - span. When the rule gives no whole step of at least 1
+// (no division, a negative margin eating the span) or a span beyond 32 bits, the display
+// range is kept as it is: a chart keeps its scale rather than the answer failing.
 void CalcoloScalaGrafico(double minimo, double massimo, int percentuale, int tacche,
                          double &minimoScala, double &massimoScala);
 
+// The range fields of a charted channel, catalogue or test-message alike: observed range,
+// display range, margin and divisions.
+struct IntervalloCanale
+{
+    double &minimoDati;
+    double &massimoDati;
+    double &minimoScala;
+    double &massimoScala;
+    int percentuale;
+    int tacche;
+};
+IntervalloCanale IntervalloDi(CanaleCatalogo &canale);
+IntervalloCanale IntervalloDi(CanaleProva &canale);
+
+// The display range computed from the observed range with the scaling rule.
+void CalcoloScala(const IntervalloCanale &intervallo);
+
+// Walks a ring back from its newest slot (slot 0 is followed by the last one), each slot at
+// most once; visita(slot) returns false to end the walk. An empty ring (newest -1) is not
+// walked. The re-fits of the chart window and the redraw of a small chart walk this way.
+template <class Visita>
+void PercorroAnello(int numeroSlot, int recente, Visita visita)
+{
+    if (recente < 0)
+        return;
+    for (int n = 0, i = recente; n < numeroSlot; ++n, i = i == 0 ? numeroSlot - 1 : i - 1) {
+        if (!visita(i))
+            return;
+    }
+}
+
+// One more value of a walk into an observed range: the first value (primo set, then
+// cleared) sets both ends; each further one lowers the minimum when below it or else raises
+// the maximum when above it.
+void AccumuloDati(double &minimo, double &massimo, double valore, bool &primo);
+
+// Small chart of a calibration screen, emptied as the screen does when it opens: no point
+// (CampioneVideata and the ring index -1, every point empty) and the window at 0.
+void AzzeroPuntiVideata();
 // Small chart of a calibration screen: the next point (CampioneVideata advanced, the ring
 // index moved on, 0 after 110), returned for the caller to fill with its values.
 PuntoGrafico &AvanzoPuntoVideata();

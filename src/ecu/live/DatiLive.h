@@ -102,6 +102,18 @@ struct CanaleProva
     std::int16_t Percentuale = 2;
 };
 
+// The sample axis of the test-message charts, as the test-message settings define it.
+struct AsseCampioni
+{
+    double Minimo = 0.0;             // the window's sample scale
+    double Massimo = 300.0;
+    std::int16_t Tacche = 6;
+    std::int16_t Tick = 10;
+    std::int16_t Percentuale = 1;
+    std::int16_t Decimali = 0;
+    QString Unita_Misura;            // unit of the sample column in recordings
+};
+
 // One point of a small chart of a calibration screen.
 struct PuntoGrafico
 {
@@ -141,6 +153,7 @@ struct StatoLive
 
     // User-defined test message, charted instead of the channel list while MessaggioNuovo.
     std::array<CanaleProva, NumeroSlotLive> CanaliProva{};
+    AsseCampioni AsseCampioniProva{};
     bool MessaggioNuovo = false;
 
     // Small chart of the calibration screen in front.

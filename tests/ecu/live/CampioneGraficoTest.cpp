@@ -4,31 +4,71 @@
 
 #include <QFile>
 
+#include <cmath>
+#include <ostream>
+
 namespace ecutest {
 namespace {
 
 using ecu::statoLive;
 using namespace ecu::Canale;
 
-TEST(ScalaGrafico, WholeStepsAroundTheDataRange)
+struct CasoScala
 {
-    struct Caso { double minimo, massimo; int percentuale, tacche; double basso, alto; };
+    double minimo, massimo;
+    int percentuale, tacche;
+    double passo, basso, alto;
+};
+
+void PrintTo(const CasoScala &c, std::ostream *os)
+{
+    *os << c.minimo << ".." << c.massimo << " margin " << c.percentuale << " divisions " << c.tacche;
+}
+
+class ScalaGrafico : public ::testing::TestWithParam<CasoScala>
+{
+};
+
+TEST_P(ScalaGrafico, WholeStepsAroundTheDataRange_MiddleJustAboveTheData)
+{
+    const CasoScala &c = GetParam();
+    double basso = 0, alto = 0;
+    ecu::CalcoloScalaGrafico(c.minimo, c.massimo, c.percentuale, c.tacche, basso, alto);
+    EXPECT_EQ(basso, c.basso);
+    EXPECT_EQ(alto, c.alto);
+    EXPECT_EQ(alto - basso, c.tacche * c.passo);
+    EXPECT_EQ(alto, std::floor(alto));
+    const double sopra = (alto + basso) / 2 - (c.minimo + c.massimo) / 2;
+    EXPECT_GT(sopra, 0);
+    EXPECT_LE(sopra, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, ScalaGrafico,
+                         ::testing::Values(CasoScala{0, 100, 2, 10, 11, -4, 106},
+                                           CasoScala{20, 20, 2, 10, 1, 16, 26},
+                                           CasoScala{0, 0, 2, 10, 1, -4, 6},
+                                           CasoScala{0, 300, 1, 6, 52, -5, 307},
+                                           CasoScala{-50, -10, 2, 10, 5, -54, -4},     // negative range
+                                           CasoScala{0.2, 0.7, 2, 10, 1, -4, 6},       // fractional range
+                                           CasoScala{0, 15, 0, 10, 2, -2, 18},         // 2.5 rounds to 2
+                                           CasoScala{-10.5, 10.5, 0, 2, 12, -11, 13}));  // 11.5 rounds to 12
+
+TEST(ScalaGraficoSenzaPasso, NoDivisionNegativeMarginOrHugeSpanKeepTheDisplayRange)
+{
+    struct Caso { const char *nome; double minimo, massimo; int percentuale, tacche; };
     const Caso casi[] = {
-        {0, 100, 2, 10, -4, 106},
-        {20, 20, 2, 10, 16, 26},
-        {0, 0, 2, 10, -4, 6},
-        {0, 300, 1, 6, -5, 307},      // (300 + 6) / 6 + 1 = 52, span 312
-        {-10.5, 10.5, 0, 2, -11, 13}, // 11.5 halves to even: 12, span 24
+        {"no division", 0, 10, 2, 0},
+        {"negative divisions", 0, 10, 2, -3},
+        {"margin -60: step -1", 0, 100, -60, 10},
+        {"span beyond 32 bits", -1e12, 1e12, 2, 10},
+        {"not a number", 0, std::nan(""), 2, 10},
     };
     for (const Caso &c : casi) {
-        double basso = 0, alto = 0;
-        ecu::CalcoloScalaGrafico(c.minimo, c.massimo, c.percentuale, c.tacche, basso, alto);
-        EXPECT_EQ(basso, c.basso) << c.minimo << ".." << c.massimo;
-        EXPECT_EQ(alto, c.alto) << c.minimo << ".." << c.massimo;
+        double basso = -7, alto = 93;
+        EXPECT_NO_THROW(ecu::CalcoloScalaGrafico(c.minimo, c.massimo, c.percentuale, c.tacche, basso, alto)) << c.nome;
+        EXPECT_EQ(basso, -7) << c.nome;
+        EXPECT_EQ(alto, 93) << c.nome;
     }
-    double basso = 0, alto = 0;
-    EXPECT_THROW(ecu::CalcoloScalaGrafico(0, 10, 2, 0, basso, alto), std::domain_error);
-    EXPECT_THROW(ecu::CalcoloScalaGrafico(-1e12, 1e12, 2, 10, basso, alto), std::overflow_error);
 }
 
 class ChiusuraCampione : public AmbienteLive
@@ -124,8 +164,11 @@ protected:
 
 TEST_F(LimitiVideata, PointsAdvanceTheRingAndWidenTheirChannel)
 {
-    statoLive().CampioneVideata = -1;
-    statoLive().IndiceCampioniRecenti = -1;
+    statoLive().InizioFinestra = 5;
+    statoLive().CampioniVideata[7].Campione = 7;
+    ecu::AzzeroPuntiVideata();   // as a calibration screen opens its chart
+    EXPECT_EQ(statoLive().InizioFinestra, 0);
+    EXPECT_EQ(statoLive().CampioniVideata[7].Campione, -1);
     ecu::PuntoGrafico &primo = ecu::AvanzoPuntoVideata();
     primo.Valore = 20;
     ecu::AggiornoIntervalloCanale(ecu::Canale::Lambda1, 20);
