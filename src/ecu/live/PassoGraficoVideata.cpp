@@ -1,0 +1,76 @@
+#include "ecu/live/PassoGraficoVideata.h"
+
+#include "ecu/live/CampioneGrafico.h"
+
+#include <cmath>
+
+namespace ecu {
+
+namespace {
+
+// The chart on a fresh background with its range, and the points of the window.
+void RidisegnoCurva(const CurvaVideata &c)
+{
+    StatoLive &l = statoLive();
+    const CanaleCatalogo &k = l.CatalogoCanali.at(std::size_t(c.canale));
+    c.vista.ImpostoScala(k.MinimoScala, k.MassimoScala);
+    c.vista.DisegnoTraccia(l.CampioniVideata, l.IndiceCampioniRecenti, c.quale);
+}
+
+} // namespace
+
+void PassoGraficoVideata(std::initializer_list<CurvaVideata> curve)
+{
+    const CurvaVideata *guida = nullptr;
+    for (const CurvaVideata &c : curve) {
+        if (c.valore && !guida)
+            guida = &c;
+    }
+    if (!guida)
+        return;
+
+    StatoLive &l = statoLive();
+    PuntoGrafico &punto = AvanzoPuntoVideata();
+    for (const CurvaVideata &c : curve) {
+        if (!c.valore)
+            continue;
+        AggiornoIntervalloCanale(c.canale, *c.valore);
+        (c.quale == 0 ? punto.Valore : punto.Valore2) = *c.valore;
+    }
+
+    const double larghezza = guida->vista.LarghezzaScala();
+    if (l.CampioneVideata - l.InizioFinestra >= larghezza) {
+        l.InizioFinestra = std::int32_t(std::nearbyint(l.InizioFinestra + larghezza / 2.0));
+        const double periodo = TempoAcqDati() / 1000.0;
+        for (const CurvaVideata &c : curve) {
+            if (!c.valore)
+                continue;
+            c.vista.ScorroGrafico();
+            c.vista.DisegnoAsseTempo(l.InizioFinestra * periodo,
+                                     (l.InizioFinestra + c.vista.LarghezzaScala()) * periodo);
+            AggiornoLimitiCanale(l.CampioniVideata, l.IndiceCampioniRecenti, c.canale, c.quale);
+            RidisegnoCurva(c);
+        }
+    } else {
+        for (const CurvaVideata &c : curve) {
+            if (!c.valore)
+                continue;
+            const CanaleCatalogo &k = l.CatalogoCanali.at(std::size_t(c.canale));
+            const double x = l.CampioneVideata - l.InizioFinestra;
+            if (k.MinimoScala != k.MinimoDisegnato || k.MassimoScala != k.MassimoDisegnato)
+                RidisegnoCurva(c);
+            else if (l.CampioneVideata != 0)
+                c.vista.TraccioLinea(x, *c.valore);
+            else
+                c.vista.DisegnoPunto(x, *c.valore);
+        }
+    }
+
+    for (const CurvaVideata &c : curve) {
+        CanaleCatalogo &k = l.CatalogoCanali.at(std::size_t(c.canale));
+        k.MinimoDisegnato = k.MinimoScala;
+        k.MassimoDisegnato = k.MassimoScala;
+    }
+}
+
+} // namespace ecu
