@@ -129,9 +129,12 @@ TEST_F(AreaGrafico, AfterAScrollTheShiftedHalfIsBackground)
     charts::ImpostoScalaGrafico(area, 0, 100, 0, 300, 1, cancella);
     EXPECT_EQ(area.Point(75, 50), colour::Black) << "a new scale wipes it";
 
+    // An area of no size cannot give its right half: the scroll ends where it failed.
     PictureBox vuota;
     vuota.resize(0, 0);
+    vuota.Scale(0, 100, 300, 0);
     EXPECT_NO_THROW(charts::ScorroImmagine(vuota, scorrimento));
+    EXPECT_EQ(vuota.ScaleMode(), PictureBox::ScaleModes::Pixels);
 }
 
 // Grid lines loaded at run time on the area, dotted and hidden until placed.
@@ -281,7 +284,7 @@ TEST_F(Assi, TenDivisionsOfTenGiveElevenTicksAndNineShortOnesBetween)
     EXPECT_EQ(DiversiDa(x, QRect(0, twipsToPixels(140), x.width(), 3), Grigio), 0) << "none between ticks and labels";
 }
 
-TEST_F(Assi, ReversedLineEndsGiveTheSameAxis_OneDivisionGivesTwoTicks)
+TEST_F(Assi, ReversedLineEndsGiveTheSameAxis_DirectionZeroLowAtTheTop_OneDivisionGivesTwoTicks)
 {
     const QImage y = AsseVerticale();
     const QImage x = AsseOrizzontale();
@@ -289,6 +292,13 @@ TEST_F(Assi, ReversedLineEndsGiveTheSameAxis_OneDivisionGivesTwoTicks)
     asseX.setPoints(9495, 30, 495, 30);
     EXPECT_EQ(AsseVerticale(), y);
     EXPECT_EQ(AsseOrizzontale(), x);
+
+    // Direction 0 puts the low end at the top: as direction 1 with the ends exchanged.
+    charts::DisegnoAsseVerticale(strisciaY, asseY, 0, 100, Blu, 0, 10, 10, QStringLiteral("#0"));
+    const QImage basso = strisciaY.Image();
+    charts::DisegnoAsseVerticale(strisciaY, asseY, 100, 0, Blu, 1, 10, 10, QStringLiteral("#0"));
+    EXPECT_EQ(strisciaY.Image(), basso);
+    EXPECT_NE(basso, y);
 
     charts::DisegnoAsseVerticale(strisciaY, asseY, 0, 100, Blu, 1, 1, 10, QStringLiteral("#0"));
     EXPECT_EQ(Tratti(strisciaY.Image(), twipsToPixels(600), true, Blu), 2);
