@@ -2,6 +2,15 @@
 // A small live chart of a calibration screen on its widgets: the plot area, its blank and
 // scroll clips and, when the screen has them, the strip with the time axis under it and the
 // strip with the value axis beside it. The small-chart step of the live data drives it.
+//
+// A calibration screen's small chart, from the screen's side:
+// - at its load: PreparoSfondoGrafico (the blank clip), ecu::AzzeroPuntiVideata (no point,
+//   window at 0) and ImpostoScala of its GraficoVideata with the channel's starting range;
+// - for each live point: ecu::PassoGraficoVideata with this chart (and a second one sharing
+//   the ring), which keeps the ring (AvanzoPuntoVideata), widens the channel's ranges
+//   (AggiornoIntervalloCanale, with the scaling rule CalcoloScalaGrafico), re-fits them when
+//   the window moves (AggiornoLimitiCanale) and draws through this view.
+// None of this keeps a ring or computes a scale of its own.
 #include "ecu/live/PassoGraficoVideata.h"
 
 #include "platform/forms/LineShape.h"
