@@ -39,3 +39,25 @@ function(add_group_tests name)
       LABELS ${name})
   endforeach()
 endfunction()
+
+# Database files delivered in the program folder's SENSORI folder, written at build time by a
+# small tool of the group from a script of rows: <tool> <rows.sql> <file>... The tool's source
+# lies in the group's strumento/ folder and is kept out of the group's library. The target
+# <group>_forniti writes them.
+function(add_delivered_databases target)
+  cmake_parse_arguments(ARG "" "TOOL;SOURCE;ROWS" "FILES" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources EXCLUDE REGEX "/strumento/")
+  set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+  add_executable(${ARG_TOOL} ${ARG_SOURCE})
+  target_link_libraries(${ARG_TOOL} PRIVATE ${target})
+  set(outputs)
+  foreach(name ${ARG_FILES})
+    list(APPEND outputs ${PROGRAM_DIR}/SENSORI/${name}.MDB)
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${ARG_TOOL} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_ROWS} ${outputs}
+    DEPENDS ${ARG_TOOL} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_ROWS}
+    COMMENT "Writing the delivered databases of ${target}")
+  add_custom_target(${target}_forniti ALL DEPENDS ${outputs})
+endfunction()

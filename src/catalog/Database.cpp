@@ -47,9 +47,10 @@ public:
     bool eseguo()
     {
         const QFileInfo fi(r_.percorsoFile);
-        QDir().mkpath(fi.absolutePath());
+        if (!r_.solaLettura)
+            QDir().mkpath(fi.absolutePath());
         const bool esiste = fi.exists();
-        solaLettura_ = esiste && !(QFile::permissions(r_.percorsoFile) & QFileDevice::WriteOwner);
+        solaLettura_ = r_.solaLettura || (esiste && !(QFile::permissions(r_.percorsoFile) & QFileDevice::WriteOwner));
         bool ok = passo(QStringLiteral("open"), [this] { return apro(); });
         for (const Tabella &t : *r_.schema) {
             if (!ok)
@@ -223,7 +224,8 @@ bool AproDatabase(const RichiestaApertura &richiesta)
 {
     statoCatalogo().esitoUltimaApertura = EsitoApertura::Aperto;
     statoCatalogo().erroreUltimaApertura.clear();
-    if (richiesta.schema == nullptr || richiesta.connessione.isEmpty())
+    if (richiesta.schema == nullptr || richiesta.connessione.isEmpty()
+        || (richiesta.solaLettura && !richiesta.schema->empty()))
         return false;
     return Apertura(richiesta).eseguo();
 }

@@ -16,7 +16,8 @@
 //   be made writable): the open ends and the remaining tables are not processed.
 // An open that ends early leaves no connection behind. The password is given to the driver
 // and never appears in a message. A database that is delivered and only read is opened with
-// an empty schema list: it is checked and repaired like the others, never written.
+// an empty schema list and solaLettura: it is checked and repaired like the others, and its
+// connection never writes, whatever the file's permissions.
 #include <QSqlDatabase>
 #include <QString>
 
@@ -36,6 +37,8 @@ struct RichiestaApertura
     const Schema *schema = nullptr;
     // Repairs a damaged file in place; true when the file was replaced by a good copy.
     std::function<bool(const QString &)> ripara;
+    // The connection is opened read-only; the schema list must then be empty.
+    bool solaLettura = false;
 };
 
 // Runs the open; true when the connection named in the request is open on a database that

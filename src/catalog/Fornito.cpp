@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTextStream>
 
 #include <filesystem>
 
@@ -64,19 +65,17 @@ bool EseguoScript(QSqlDatabase db, const QString &script, QString *errore)
     return db.commit();
 }
 
-bool CreoCatalogoFornito(const QString &percorsoFile, const QString &scriptRighe, QString *errore)
+bool CreoDatabaseFornito(const QString &percorsoFile, const Schema &schema, const QString &scriptRighe,
+                         QString *errore)
 {
     const QString temporaneo = percorsoFile + QStringLiteral(".nuovo");
     QFile::remove(temporaneo);
     QDir().mkpath(QFileInfo(percorsoFile).absolutePath());
-    Schema completo = SchemaCatalogo();
-    for (const Tabella &t : TabelleSoloFornite())
-        completo.push_back(t);
     const QString connessione = QStringLiteral("catalog_fornito");
     RichiestaApertura r;
     r.connessione = connessione;
     r.percorsoFile = temporaneo;
-    r.schema = &completo;
+    r.schema = &schema;
     bool ok = AproDatabase(r);
     if (!ok && errore)
         *errore = UltimoErrore();
@@ -92,6 +91,36 @@ bool CreoCatalogoFornito(const QString &percorsoFile, const QString &scriptRighe
     if (!ok)
         QFile::remove(temporaneo);
     return ok;
+}
+
+bool CreoCatalogoFornito(const QString &percorsoFile, const QString &scriptRighe, QString *errore)
+{
+    Schema completo = SchemaCatalogo();
+    for (const Tabella &t : TabelleSoloFornite())
+        completo.push_back(t);
+    return CreoDatabaseFornito(percorsoFile, completo, scriptRighe, errore);
+}
+
+int StrumentoFornito(const QStringList &argomenti, const CreoFileFornito &creo)
+{
+    if (argomenti.size() < 3) {
+        QTextStream(stderr) << "usage: " << argomenti.value(0) << " <rows.sql> <database file>...\n";
+        return 2;
+    }
+    QFile script(argomenti[1]);
+    if (!script.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "cannot read " << argomenti[1] << "\n";
+        return 1;
+    }
+    const QString righe = QString::fromUtf8(script.readAll());
+    for (qsizetype i = 2; i < argomenti.size(); ++i) {
+        QString errore;
+        if (!creo(argomenti[i], righe, &errore)) {
+            QTextStream(stderr) << argomenti[i] << ": " << errore << "\n";
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace catalog

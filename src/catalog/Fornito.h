@@ -1,9 +1,13 @@
 #pragma once
-// The catalogue delivered beside the program, and the test fixtures: a catalogue file
-// built from the schema list and a script of rows.
+// The databases delivered beside the program, and the test fixtures: a database file built
+// from a schema list and a script of rows.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+#include "catalog/Schema.h"
 
 namespace catalog {
 
@@ -15,8 +19,18 @@ QStringList IstruzioniScript(const QString &script);
 // first failing statement, whose text goes to *errore.
 bool EseguoScript(QSqlDatabase db, const QString &script, QString *errore = nullptr);
 
-// Writes a catalogue file: the whole schema list, the delivered-only tables, then the rows
-// of the script. The file appears whole or not at all; one already there is replaced.
+// Writes a delivered database file: the tables of the schema list, then the rows of the
+// script. The file appears whole or not at all; one already there is replaced.
+bool CreoDatabaseFornito(const QString &percorsoFile, const Schema &schema, const QString &scriptRighe,
+                         QString *errore = nullptr);
+
+// The catalogue file: the whole schema list and the delivered-only tables, then the rows.
 bool CreoCatalogoFornito(const QString &percorsoFile, const QString &scriptRighe, QString *errore = nullptr);
+
+// The body of the build-time tools that write delivered files: arguments <tool> <rows.sql>
+// <file>...; each file is written by creo from the script's rows. Returns the exit code
+// (0 done, 1 a file failed, 2 wrong arguments), with the reason on the standard error.
+using CreoFileFornito = std::function<bool(const QString &percorsoFile, const QString &scriptRighe, QString *errore)>;
+int StrumentoFornito(const QStringList &argomenti, const CreoFileFornito &creo);
 
 } // namespace catalog

@@ -63,38 +63,53 @@ QVariant valoreLegato(const QVariant &v)
     return v.typeId() == QMetaType::Bool ? QVariant(v.toBool() ? 1 : 0) : v;
 }
 
+void riportoErrore(QString *errore, const QString &testo)
+{
+    if (errore)
+        *errore = testo;
+}
+
 std::vector<Riga> eseguo(const QString &connessione, const QString &sql, const QVariantList &valori,
-                         qsizetype massimo = -1)
+                         qsizetype massimo = -1, QString *errore = nullptr)
 {
     std::vector<Riga> righe;
     QSqlDatabase db = Connessione(connessione);
-    if (!db.isValid())
+    if (!db.isValid()) {
+        riportoErrore(errore, QStringLiteral("%1 is not open").arg(connessione));
         return righe;
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         qDebug("catalog: %s", qPrintable(q.lastError().databaseText()));
+        riportoErrore(errore, q.lastError().databaseText());
         return righe;
     }
     for (const QVariant &v : valori)
         q.addBindValue(valoreLegato(v));
     if (!q.exec()) {
         qWarning("catalog: %s", qPrintable(q.lastError().databaseText()));
+        riportoErrore(errore, q.lastError().databaseText());
         return righe;
     }
     while ((massimo < 0 || qsizetype(righe.size()) < massimo) && q.next())
         righe.emplace_back(q.record());
+    if (q.lastError().isValid())
+        riportoErrore(errore, q.lastError().databaseText());
     return righe;
 }
 
-// The rows of an index seek: "=" or ">=" on the first columns of the key.
-std::vector<Riga> cerco(const QString &tabella, const QString &indice, const QVariantList &chiave,
-                        bool maggioreUguale, const QString &connessione, qsizetype massimo)
+// The rows of an index seek on a table of a schema list: "=" or ">=" on the first columns of
+// the key.
+std::vector<Riga> cerco(const Tabella &t, const QString &indice, const QVariantList &chiave,
+                        bool maggioreUguale, const QString &connessione, qsizetype massimo,
+                        QString *errore = nullptr)
 {
-    const Tabella *t = tabellaNota(tabella);
-    const Indice *i = t ? indiceNoto(*t, indice, chiave.size()) : nullptr;
-    if (i == nullptr)
+    const Indice *i = indiceNoto(t, indice, chiave.size());
+    if (i == nullptr) {
+        riportoErrore(errore, QStringLiteral("%1 has no index %2").arg(t.nome, indice));
         return {};
+    }
     QStringList colonne, posti;
     for (qsizetype k = 0; k < chiave.size(); ++k) {
         colonne << Identificatore(i->campi[k]);
@@ -106,8 +121,28 @@ std::vector<Riga> cerco(const QString &tabella, const QString &indice, const QVa
                    .arg(colonne.join(u','), maggioreUguale ? QStringLiteral(">=") : QStringLiteral("="),
                         posti.join(u','));
     const QString sql = QStringLiteral("SELECT * FROM %1%2 ORDER BY %3")
-                            .arg(Identificatore(t->nome), dove, ordineIndice(*i));
-    return eseguo(connessione, sql, chiave, massimo);
+                            .arg(Identificatore(t.nome), dove, ordineIndice(*i));
+    return eseguo(connessione, sql, chiave, massimo, errore);
+}
+
+std::vector<Riga> cerco(const QString &tabella, const QString &indice, const QVariantList &chiave,
+                        bool maggioreUguale, const QString &connessione, qsizetype massimo)
+{
+    const Tabella *t = tabellaNota(tabella);
+    if (t == nullptr)
+        return {};
+    return cerco(*t, indice, chiave, maggioreUguale, connessione, massimo);
+}
+
+// The first column of the table's entry that the file lacks; empty when it has them all.
+// A table missing from the file lacks every column.
+QString colonnaMancante(const Tabella &t, const QString &connessione)
+{
+    const QSqlRecord colonne = Connessione(connessione).record(t.nome);
+    for (const Campo &c : t.campi)
+        if (colonne.indexOf(c.nome) < 0)
+            return c.nome;
+    return {};
 }
 
 } // namespace
@@ -180,6 +215,25 @@ std::optional<Riga> CercoUguale(const QString &tabella, const QString &indice, c
                                 const QString &connessione)
 {
     std::vector<Riga> righe = cerco(tabella, indice, chiave, false, connessione, 1);
+    if (righe.empty())
+        return std::nullopt;
+    return righe.front();
+}
+
+std::optional<Riga> CercoUguale(const Tabella &tabella, const QString &indice, const QVariantList &chiave,
+                                const QString &connessione, QString *errore)
+{
+    riportoErrore(errore, QString());
+    if (!Connessione(connessione).isValid()) {
+        riportoErrore(errore, QStringLiteral("%1 is not open").arg(connessione));
+        return std::nullopt;
+    }
+    const QString mancante = colonnaMancante(tabella, connessione);
+    if (!mancante.isEmpty()) {
+        riportoErrore(errore, QStringLiteral("%1 has no column %2").arg(tabella.nome, mancante));
+        return std::nullopt;
+    }
+    std::vector<Riga> righe = cerco(tabella, indice, chiave, false, connessione, 1, errore);
     if (righe.empty())
         return std::nullopt;
     return righe.front();

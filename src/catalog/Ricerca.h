@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "catalog/Catalogo.h"
+#include "catalog/Schema.h"
 
 namespace catalog {
 
@@ -48,6 +49,12 @@ private:
 // Seek for equality on the first keys.size() columns of an index: the first matching row.
 std::optional<Riga> CercoUguale(const QString &tabella, const QString &indice, const QVariantList &chiave,
                                 const QString &connessione = QString::fromLatin1(NomeDbSensori));
+// The same seek on a table of another schema list (the diagnostics database), telling a
+// failed read apart from a missing row: a closed connection, a table or column missing from
+// the file or a read error give no row and the reason in *errore, which stays empty when the
+// seek ran. The table's columns are checked against the file at each call.
+std::optional<Riga> CercoUguale(const Tabella &tabella, const QString &indice, const QVariantList &chiave,
+                                const QString &connessione, QString *errore);
 // Seek ">=" on an index, then walk on: every row from the first whose key is not below the
 // given one, in index order. The caller stops the walk where its condition ends.
 std::vector<Riga> CercoDaMaggioreUguale(const QString &tabella, const QString &indice,

@@ -75,9 +75,10 @@ struct ValorePredefinito
     const char *valore;
 };
 
-// Defaults of "VARODEX93.INI". [SERIALE] "PORTA", [IMPOSTAZIONI] "IDENTITATESTER" and
-// "PASSWORDCATALOGO" are this tool's own additions: settings files written without them stay
-// valid, since each reader has the same value as its default.
+// Defaults of "VARODEX93.INI". [SERIALE] "PORTA", [IMPOSTAZIONI] "IDENTITATESTER",
+// "PASSWORDCATALOGO" and "PASSWORDDIAGNOSTICA" are this tool's own additions: settings files
+// written without them stay valid, since each reader has the same value as its default.
+// "PASSWORDDIAGNOSTICA" is the password of the delivered diagnostics databases.
 constexpr ValorePredefinito Predefiniti[] = {
     {"GRAFICI", "Grafico_1", "0"},
     {"GRAFICI", "Grafico_2", "2"},
@@ -91,6 +92,7 @@ constexpr ValorePredefinito Predefiniti[] = {
     {"SERIALE", "PORTA", "/dev/ttyUSB0"},
     {"IMPOSTAZIONI", "IDENTITATESTER", "0000000000"},
     {"IMPOSTAZIONI", "PASSWORDCATALOGO", ""},
+    {"IMPOSTAZIONI", "PASSWORDDIAGNOSTICA", "PRUWOK"},
 };
 
 } // namespace
@@ -178,6 +180,15 @@ void CreoFileImpostazioni()
         if (!file.keys(sezione).contains(chiave, Qt::CaseInsensitive))
             file.writeString(sezione, chiave, QString::fromLatin1(v.valore));
     }
+}
+
+QString ImpostazionePredefinita(const QString &sezione, const QString &chiave)
+{
+    for (const ValorePredefinito &v : Predefiniti)
+        if (sezione.compare(QLatin1String(v.sezione), Qt::CaseInsensitive) == 0
+            && chiave.compare(QLatin1String(v.chiave), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(v.valore);
+    return QString();
 }
 
 void CaricoFinestraPrincipale()

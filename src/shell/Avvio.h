@@ -45,6 +45,10 @@ Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione);
 // missing); values already there stay. Write failures are ignored.
 void CreoFileImpostazioni();
 
+// The default value of a key of "VARODEX93.INI", as CreoFileImpostazioni writes it; "" for
+// a key without one. Readers of a setting use it as the value of a missing key.
+QString ImpostazionePredefinita(const QString &sezione, const QString &chiave);
+
 // The main window's load: the default settings, then the registered load steps.
 void CaricoFinestraPrincipale();
 

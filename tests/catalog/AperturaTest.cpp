@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 #include "Supporto.h"
 #include "support/TempFolder.h"
@@ -143,6 +144,27 @@ TEST_F(Apertura, ReadOnlyCompleteCatalogue_OpensWithoutWritingOrChangingItsPermi
     ChiudoDBSensori();
     EXPECT_EQ(Contenuto(file()), prima);
     EXPECT_FALSE(QFile::permissions(file()) & QFileDevice::WriteOwner);
+}
+
+TEST_F(Apertura, ReadOnlyRequest_NeverWritesAWritableFileAndTakesNoSchemaList)
+{
+    creoConRighe();
+    const QByteArray prima = Contenuto(file());
+    const Schema nessuna;
+    RichiestaApertura r{QStringLiteral("sola_lettura"), file(), QString(), &nessuna, RiparoFileDatabase, true};
+    ASSERT_TRUE(AproDatabase(r));
+    QSqlQuery q(Connessione(r.connessione));
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM CILINDRI")));
+    EXPECT_FALSE(q.exec(QStringLiteral("DELETE FROM CILINDRI")));
+    ChiudoDatabase(r.connessione);
+    EXPECT_EQ(Contenuto(file()), prima);
+
+    r.schema = &SchemaCilindri();
+    EXPECT_FALSE(AproDatabase(r));
+    r.schema = &nessuna;
+    r.percorsoFile = cartella.path() + QStringLiteral("/ALTRA/NUOVO.MDB");
+    EXPECT_FALSE(AproDatabase(r));
+    EXPECT_FALSE(QFileInfo::exists(cartella.path() + QStringLiteral("/ALTRA")));
 }
 
 TEST_F(Apertura, ReadOnlyIncompleteCatalogue_IsMadeWritableForItsOwnerAndCompleted)

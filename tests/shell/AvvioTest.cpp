@@ -142,6 +142,10 @@ TEST_F(Avvio_, CreoFileImpostazioni_WritesDefaultsWhenMissing)
             << chiave;
     EXPECT_EQ(ini.readString(QStringLiteral("SERIALE"), QStringLiteral("PORTA")), QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(ini.readString(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("IDENTITATESTER")), QStringLiteral("0000000000"));
+    EXPECT_EQ(ini.readString(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("PASSWORDDIAGNOSTICA")), QStringLiteral("PRUWOK"));
+    EXPECT_EQ(ImpostazionePredefinita(QStringLiteral("impostazioni"), QStringLiteral("PasswordDiagnostica")),
+              QStringLiteral("PRUWOK"));
+    EXPECT_EQ(ImpostazionePredefinita(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("LINGUA")), QString());
     EXPECT_TRUE(ini.hasSection(QStringLiteral("ULTIMI_PERCORSI")));
     EXPECT_EQ(ini.readString(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("LINGUA"), QStringLiteral("none")),
               QStringLiteral("none"));

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 #include "shell/Testi.h"
 #include "platform/ProfileFile.h"
+#include "support/ChiaviProfilo.h"
 
 #include <QFile>
 #include <QSet>
@@ -16,24 +17,14 @@ QString FileDati(const char *nome)
     return QStringLiteral(CARTELLA_DATI "/") + QLatin1String(nome);
 }
 
-QSet<QString> ChiaviDi(const QString &percorso)
-{
-    const platform::ProfileFile file(percorso);
-    QSet<QString> chiavi;
-    for (const QString &sezione : file.sections())
-        for (const QString &chiave : file.keys(sezione))
-            chiavi.insert(sezione.toUpper() + u'/' + chiave.toUpper());
-    return chiavi;
-}
-
 } // namespace
 
 using FileLingua = ShellTest;
 
 TEST_F(FileLingua, BothLanguagesHoldTheSameKeys)
 {
-    const QSet<QString> inglese = ChiaviDi(FileDati("INGLESE.L93"));
-    const QSet<QString> italiano = ChiaviDi(FileDati("ITALIANO.L93"));
+    const QSet<QString> inglese = testsupport::ChiaviProfilo(FileDati("INGLESE.L93"));
+    const QSet<QString> italiano = testsupport::ChiaviProfilo(FileDati("ITALIANO.L93"));
     EXPECT_FALSE(inglese.isEmpty());
     EXPECT_EQ(QSet<QString>(inglese).subtract(italiano), QSet<QString>()) << "missing in ITALIANO.L93";
     EXPECT_EQ(QSet<QString>(italiano).subtract(inglese), QSet<QString>()) << "missing in INGLESE.L93";
