@@ -1,0 +1,8 @@
+#pragma once
+// What the diagnostics group plugs into the program at start: the identification of an ECU of
+// the edition's model builds the fault-code table (the link does not use the result).
+namespace diagnostics {
+
+void PreparoDiagnostica();
+
+} // namespace diagnostics

@@ -1,0 +1,129 @@
+#include "diagnostics/TabellaDiagnosi.h"
+
+#include "diagnostics/CodiciPredefiniti.h"
+#include "diagnostics/DatabaseDiagnostica.h"
+#include "diagnostics/Numerazione.h"
+#include "diagnostics/ParametriAggiuntivi.h"
+#include "diagnostics/Stato.h"
+#include "link/StatoLink.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace diagnostics {
+
+namespace {
+
+QString TestoDiagnostico(const QString &sezione, const char *chiave, int lunghezza)
+{
+    return TestoFisso(shell::LeggoTesto(sezione, QString::fromLatin1(chiave),
+                                        QString::fromLatin1(shell::EstensioneDiagnostica)),
+                      lunghezza);
+}
+
+// Layer 1 of one code: its built-in values and unit texts.
+void ImpostoValoriPredefiniti(CodiceDiagnosi &c, const CodicePredefinito &p)
+{
+    c.Codice = TestoFisso(QString::fromLatin1(p.codice.data(), qsizetype(p.codice.size())), LunghezzaCodice);
+    c.Previsto = false;
+    c.PrevistoImpianto = false;
+    c.Modificabile = false;
+    c.VerSW_Min = 22;
+    c.AbilitatoDefault = false;
+    const QString sezione = c.Codice.trimmed();
+    c.U_MISC = TestoDiagnostico(sezione, "U_MISC", LunghezzaUnita);
+    c.U_MIS = TestoDiagnostico(sezione, "U_MIS", LunghezzaUnita);
+    c.U_MIT = TestoDiagnostico(sezione, "U_MIT", LunghezzaUnitaTempo);
+    if (p.campionamento200)
+        c.T_Sampling = 200.0;
+    for (int i = 0; i < NumeroCaratteristiche; ++i) {
+        CaratteristicaDiagnosi &car = c.Caratteristiche[std::size_t(i)];
+        const ValorePredefinito &v = p.valori[std::size_t(i)];
+        car.Usato = v.usato;
+        car.Minimo = v.minimo;
+        car.Massimo = v.massimo;
+        car.Valore = v.valore;
+    }
+    for (const Opzione o : Opzioni)
+        c.opzione(o).Predefinita = p.opzioni;
+}
+
+int CodiciPrevisti()
+{
+    const auto &t = stato().TabellaDiagnosi;
+    return int(std::count_if(t.begin(), t.end(), [](const CodiceDiagnosi &c) { return c.Previsto; }));
+}
+
+} // namespace
+
+bool InitIndirizziDiagnosi()
+{
+    auto &tabella = stato().TabellaDiagnosi;
+    for (int k = 0; k < NumeroCodici; ++k) {
+        CodiceDiagnosi &c = tabella[std::size_t(k)];
+        for (const Opzione o : Opzioni) {
+            c.opzione(o).Parola = std::int16_t(RecordOpzione(o, k));
+            c.opzione(o).Bit = std::uint8_t(BitCodice(k));
+        }
+        for (int i = 0; i < NumeroCaratteristiche; ++i)
+            c.Caratteristiche[std::size_t(i)].NumeroParametro = std::int16_t(RecordCaratteristica(i, k));
+    }
+    return true;
+}
+
+bool InitCodiciDiagnostica()
+{
+    auto &s = stato();
+    s.VersioneMinDiagnosi = -1;
+    s.VersioneMinDiagnosiDInj = -1;
+    for (int k = 0; k < NumeroCodici; ++k)
+        ImpostoValoriPredefiniti(s.TabellaDiagnosi[std::size_t(k)], CodiciPredefiniti[std::size_t(k)]);
+    const bool indirizzi = InitIndirizziDiagnosi();
+    const bool associazioni = InitAssociazioniAggiuntivi();
+    const bool parametri = InitParametriAggiuntivi();
+    const bool database = LeggoDBDiagnostica();
+    const bool diagnostica = kline::stato().IdentificazioneECU.FlagIdentita;
+    qInfo("diagnostics: fault-code table built, %d of %d codes foreseen, database %s, lowest software "
+          "versions %d and %d (direct injection), ECU %s diagnostics",
+          CodiciPrevisti(), NumeroCodici, database ? "read" : "not read", s.VersioneMinDiagnosi,
+          s.VersioneMinDiagnosiDInj, diagnostica ? "declares" : "does not declare");
+    return diagnostica && indirizzi && associazioni && parametri && database;
+}
+
+int VersioneMinimaCodice(const CodiceDiagnosi &codice, const shell::Edizione &edizione)
+{
+    return edizione.EdizioneTKR || edizione.EdizioneTKRHVP ? codice.VerSWDInj_Min : codice.VerSW_Min;
+}
+
+int VersioneMinimaTabella(const shell::Edizione &edizione)
+{
+    return edizione.EdizioneTKR || edizione.EdizioneTKRHVP ? stato().VersioneMinDiagnosiDInj
+                                                           : stato().VersioneMinDiagnosi;
+}
+
+bool CodiceSupportato(const CodiceDiagnosi &codice, int versioneSoftware, const shell::Edizione &edizione)
+{
+    return versioneSoftware >= VersioneMinimaCodice(codice, edizione);
+}
+
+bool CalibrazioneSupportata(int versioneSoftware, bool flagIdentita, const shell::Edizione &edizione)
+{
+    return versioneSoftware >= VersioneMinimaTabella(edizione) && flagIdentita;
+}
+
+bool CodiceSupportato(int k)
+{
+    return CodiceSupportato(stato().TabellaDiagnosi.at(std::size_t(k)), kline::stato().VersioneSoftware,
+                            shell::edizione());
+}
+
+bool CalibrazioneSupportata()
+{
+    return CalibrazioneSupportata(kline::stato().VersioneSoftware, kline::stato().IdentificazioneECU.FlagIdentita,
+                                  shell::edizione());
+}
+
+} // namespace diagnostics
