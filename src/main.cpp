@@ -1,3 +1,4 @@
+#include "diagnostics/Preparazione.h"
 #include "ecu/CollegamentoLink.h"
 #include "link/Collegamento.h"
 #include "platform/SerialPort.h"
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     // The ECU group plugs its answer handlers into the link and its initialisation into the
     // start-up before the start-up runs.
     ecu::PreparoEcu();
+    diagnostics::PreparoDiagnostica();
     screens::PreparoSchermate();
     shell::Avvio avvio = shell::Main(QCoreApplication::applicationDirPath(), shell::TestoEdizioneCompilato());
     if (avvio.esito != shell::EsitoAvvio::Avviato) {
