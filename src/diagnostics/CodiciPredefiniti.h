@@ -5,7 +5,8 @@
 //
 // A counter or threshold that the code does not use carries -1 as its limits; its value is 0,
 // except where the table says otherwise (MaxConvmV of P1120, P1560 and P1608, and the
-// counters of P1605).
+// counters of P1605). C20, C10 and C3 are the usual counter sets: N1, Q1, N2, Q2 of 20, 11,
+// 20, 11; 10, 7, 10, 7; and 3, 2, 3, 2.
 #include "diagnostics/CodiceDiagnosi.h"
 
 #include <array>
@@ -70,7 +71,7 @@ constexpr bool On = true, Off = false;
 constexpr std::array<CodicePredefinito, NumeroCodici> CodiciPredefiniti = [] {
     using namespace predefiniti;
     return std::array<CodicePredefinito, NumeroCodici>{{
-        //     code     counters                N1 Q1 N2 Q2          MinFis                 MaxFis                   MinConvmV              MaxConvmV             T_Sampling  options
+        //     code     counters N1 Q1 N2 Q2    MinFis                 MaxFis                MinConvmV             MaxConvmV            T_Sampling options
         Codice("P1105", C20,                    V(0, 0, 65535),        V(65535, 0, 65535),   V(0, 0, 10000),       V(10000, 0, 10000),  T200,   Off),
         Codice("P1115", C20,                    V(-50, -50, 50),       V(50, -50, 50),       V(0, 0, 10000),       V(10000, 0, 10000),  T200,   Off),
         Codice("P1120", C20,                    V(-10, -100, 200),     V(113, -100, 200),    NU(),                 NU(9830),            T200,   Off),
