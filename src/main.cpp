@@ -2,6 +2,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "link/Collegamento.h"
 #include "platform/SerialPort.h"
+#include "programming/Preparazione.h"
 #include "screens/Preparazione.h"
 #include "screens/shell/MDISeqF.h"
 #include "shell/Avvio.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
     // start-up before the start-up runs.
     ecu::PreparoEcu();
     diagnostics::PreparoDiagnostica();
+    programming::PreparoProgrammazione();
     screens::PreparoSchermate();
     shell::Avvio avvio = shell::Main(QCoreApplication::applicationDirPath(), shell::TestoEdizioneCompilato());
     if (avvio.esito != shell::EsitoAvvio::Avviato) {

@@ -1,0 +1,204 @@
+#include "FileS19.h"
+
+#include "RecordS19.h"
+
+#include "link/Richieste.h"
+
+#include <functional>
+
+namespace programming {
+
+namespace {
+
+constexpr int CifreCodice = 2 * ImmagineS19::ByteCodice;
+constexpr int CifreIdentificativo = 2 * LunghezzaIdentificativo;
+// Characters 19 on of the 0xE0000 record hold the bytes from 0xE0004.
+constexpr int InizioSoftware = 18;
+constexpr auto CampoIndirizzoImmagine = u"0E0000";
+
+// Calls visita for the S2 records of a file in order until it returns false. False when the
+// file cannot be read or a record reached is too short for its own fields.
+bool ScorroRecordS2(const QString &percorso, const std::function<bool(const RigaS19 &)> &visita)
+{
+    const std::optional<QStringList> righe = LeggoRighe(percorso);
+    if (!righe)
+        return false;
+    for (const QString &riga : *righe) {
+        if (!riga.startsWith(u"S2"))
+            continue;
+        const std::optional<RigaS19> record = LeggoRigaS19(riga);
+        if (!record)
+            return false;
+        if (!visita(*record))
+            break;
+    }
+    return true;
+}
+
+// The last address a record covers according to its count.
+qint64 UltimoIndirizzo(const RigaS19 &r)
+{
+    return qint64(r.indirizzo) + r.byteDati() - 1;
+}
+
+// The data digits of a record from the byte at indirizzo on.
+QString DatiDa(const RigaS19 &r, std::uint32_t indirizzo)
+{
+    return r.dati.mid(2 * qsizetype(indirizzo - r.indirizzo));
+}
+
+// n characters, each from one pair of hexadecimal digits; a missing pair is the character 0.
+QString CaratteriDaCoppie(QStringView cifre, int n)
+{
+    QString testo;
+    testo.reserve(n);
+    for (int i = 0; i < n; ++i)
+        testo += QChar(char16_t(ValoreEsadecimale(cifre.mid(2 * i, 2)) & 0xFF));
+    return testo;
+}
+
+int Versione(const QString &identificativo, bool *ok)
+{
+    return identificativo.mid(5, 3).trimmed().toInt(ok);
+}
+
+} // namespace
+
+QString LeggoCodiceS19(const QString &percorso)
+{
+    using ImmagineS19::IndirizzoCodice;
+    QString raccolto;
+    const bool letto = ScorroRecordS2(percorso, [&](const RigaS19 &r) {
+        if (UltimoIndirizzo(r) < IndirizzoCodice)
+            return true;
+        if (r.indirizzo <= IndirizzoCodice) {
+            const QString dati = DatiDa(r, IndirizzoCodice);
+            if (dati.size() >= CifreCodice) {
+                raccolto = dati.left(CifreCodice);
+                return false;
+            }
+            raccolto = dati;
+            return true;
+        }
+        // The rest of a code split across two records; nothing further is looked at.
+        const std::uint32_t distanza = r.indirizzo - IndirizzoCodice;
+        if (distanza < std::uint32_t(ImmagineS19::ByteCodice)) {
+            const qsizetype servono = 2 * (ImmagineS19::ByteCodice - qsizetype(distanza));
+            if (r.dati.size() >= servono)
+                raccolto += r.dati.left(servono);
+        }
+        return false;
+    });
+    return letto && raccolto.size() == CifreCodice ? raccolto : QString();
+}
+
+QString LeggoSoftwareS19(const QString &percorso)
+{
+    const std::optional<QStringList> righe = LeggoRighe(percorso);
+    if (!righe)
+        return QString();
+    for (const QString &riga : *righe) {
+        if (!riga.startsWith(u"S2") || QStringView(riga).mid(4, 6) != CampoIndirizzoImmagine)
+            continue;
+        // Only this record is looked at: the digits from character 19 up to the checksum.
+        const qsizetype quante = riga.size() - InizioSoftware - 2;
+        if (quante < CifreIdentificativo)
+            return QString();
+        return CaratteriDaCoppie(QStringView(riga).mid(InizioSoftware, quante), LunghezzaIdentificativo);
+    }
+    return QString();
+}
+
+int LeggoParolaS19(const QString &percorso)
+{
+    using ImmagineS19::IndirizzoParola;
+    std::optional<std::uint32_t> alto;
+    int parola = -1;
+    const bool letto = ScorroRecordS2(percorso, [&](const RigaS19 &r) {
+        if (UltimoIndirizzo(r) < IndirizzoParola)
+            return true;
+        if (r.indirizzo <= IndirizzoParola) {
+            const QString dati = DatiDa(r, IndirizzoParola);
+            if (dati.size() >= 4) {
+                parola = int(ValoreEsadecimale(dati.left(2)) * 256 + ValoreEsadecimale(dati.mid(2, 2)));
+                return false;
+            }
+            if (dati.size() >= 2)
+                alto = ValoreEsadecimale(dati.left(2));
+            return true;
+        }
+        // The low byte may open the record that starts right after the high byte.
+        if (r.indirizzo == IndirizzoParola + 1 && alto && r.dati.size() >= 2)
+            parola = int(*alto * 256 + ValoreEsadecimale(r.dati.left(2)));
+        return false;
+    });
+    return letto ? parola : -1;
+}
+
+QString LeggoIntestazioneS19(const QString &percorso)
+{
+    // A late answer must not be handled in the middle of the read.
+    const kline::SospendoTimeOut sospeso;
+    const std::optional<QString> riga = LeggoPrimaRiga(percorso);
+    if (!riga || riga->startsWith(u'S'))
+        return QString();
+    return CaratteriDaCoppie(QStringView(*riga).left(CifreIdentificativo), LunghezzaIdentificativo);
+}
+
+bool ConfrontoVersioni(const QString &a, const QString &b)
+{
+    const QString x = a.trimmed().toUpper();
+    const QString y = b.trimmed().toUpper();
+    if (x.size() != LunghezzaIdentificativo || y.size() != LunghezzaIdentificativo)
+        return false;
+    if (x.left(5) != y.left(5) || x.mid(8, 3) != y.mid(8, 3))
+        return false;
+    bool okX = false, okY = false;
+    const int versioneX = Versione(x, &okX);
+    const int versioneY = Versione(y, &okY);
+    return okX && okY && versioneX <= versioneY;
+}
+
+QString VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware)
+{
+    if (identificativo.trimmed().isEmpty())
+        return identificativo;
+    if (codiceHardware.mid(5, 2) != identificativo.mid(8, 2))
+        return QString();
+    if (codiceHardware.mid(7, 1) == u"1" && identificativo.mid(10, 1) != u"1")
+        return QString();
+    return identificativo;
+}
+
+bool ControlloNumero(const QString &testo)
+{
+    bool meno = false;
+    for (QChar c : testo) {
+        if (c == u'-') {
+            if (meno)
+                return false;
+            meno = true;
+        } else if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TolgoCommenti(const QString &sorgente, const QString &destinazione)
+{
+    const std::optional<QStringList> righe = LeggoRighe(sorgente);
+    if (!righe)
+        return false;
+    QStringList copiate;
+    for (const QString &riga : *righe) {
+        if (riga.startsWith(u'*'))
+            continue;
+        if (!ControlloNumero(riga.left(6)))
+            return false;
+        copiate << riga;
+    }
+    return ScrivoRighe(destinazione, copiate);
+}
+
+} // namespace programming

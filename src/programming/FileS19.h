@@ -1,0 +1,63 @@
+#pragma once
+// Reading the parameter images and the software files: the ECU code, the software
+// identifier and the map checksum word of a parameter image (S2 records from 0xE0000), the
+// name line of a software or loader file, the comparisons of identifiers, and the copy of a
+// record file without its comment lines.
+//
+// Every operation works on a whole file and keeps nothing between calls. A missing, empty or
+// unreadable file gives the empty result ("" / -1 / false); nothing is shown to the user.
+// Paths may be written with "\" and in any letter case.
+#include <QString>
+
+#include <cstdint>
+
+namespace programming {
+
+// Layout of the start of the parameter area in a parameter image.
+namespace ImmagineS19 {
+constexpr std::uint32_t IndirizzoCodice = 0xE0000;          // 4 bytes: the ECU code
+constexpr std::uint32_t IndirizzoSoftware = 0xE0004;        // 11 bytes: the software identifier
+constexpr std::uint32_t IndirizzoParola = 0xE0010;          // 16 bits, high byte first
+constexpr int ByteCodice = 4;
+} // namespace ImmagineS19
+
+// Characters of a software or loader identifier: family 1-5, version 6-8, variant 9-11.
+constexpr int LunghezzaIdentificativo = 11;
+
+// The 4 bytes at 0xE0000 as the 8 hexadecimal digits they are written with, also when they
+// are split across two records; "" when they are not all there.
+QString LeggoCodiceS19(const QString &percorso);
+
+// The 11 characters (one per byte) at 0xE0004, from the S2 record whose address field is
+// written exactly "0E0000"; "" when there is none or it is too short.
+QString LeggoSoftwareS19(const QString &percorso);
+
+// The word at 0xE0010 (0..65535), also when its two bytes are in two records; -1 when it
+// is not there.
+int LeggoParolaS19(const QString &percorso);
+
+// The identifier written in the name line of a software or loader file (its first 22
+// characters, 11 pairs of hexadecimal digits; a missing pair is the character 0); "" when
+// the first line is a record (begins with "S"). The answer time-out is held off while the
+// file is read.
+QString LeggoIntestazioneS19(const QString &percorso);
+
+// True when A and B (trimmed, upper-cased) are 11 characters each, of the same family and
+// variant, with a version number in characters 6-8, and A's version is not newer than B's.
+bool ConfrontoVersioni(const QString &a, const QString &b);
+
+// The identifier when it suits the hardware code (or is blank); "" when characters 9-10 of
+// the identifier differ from characters 6-7 of the code, or the code's character 8 is "1"
+// and the identifier's character 11 is not.
+QString VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware);
+
+// True when the text holds only decimal digits and at most one "-" (the empty text too).
+bool ControlloNumero(const QString &testo);
+
+// Copies the source to the destination without its comment lines (first character "*");
+// every other line must begin with six characters that pass ControlloNumero. True when the
+// whole source was copied; the destination is replaced only then, and is left as it was on
+// false.
+bool TolgoCommenti(const QString &sorgente, const QString &destinazione);
+
+} // namespace programming

@@ -1,0 +1,147 @@
+#include "FileSoftware.h"
+
+#include "FileS19.h"
+#include "RecordS19.h"
+
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "link/Identificazione.h"
+#include "platform/Paths.h"
+#include "shell/File.h"
+#include "shell/Stato.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+Q_LOGGING_CATEGORY(logProgrammazione, "gastool.programming")
+
+namespace programming {
+
+namespace {
+
+constexpr auto CartellaTemp = "TEMP";
+
+// Deletes one file and logs it with the reason.
+void Elimino(const QString &percorso, const char *motivo)
+{
+    if (QFile::remove(percorso))
+        qCInfo(logProgrammazione).noquote() << "deleted" << percorso << "-" << motivo;
+    else
+        qCWarning(logProgrammazione).noquote() << "cannot delete" << percorso << "-" << motivo;
+}
+
+void ControlloCartella(const QString &cartella)
+{
+    for (const QString &percorso : FileS19(cartella)) {
+        if (QFileInfo(percorso).size() == 0) {
+            Elimino(percorso, "empty file");
+            continue;
+        }
+        const std::optional<QString> prima = LeggoPrimaRiga(percorso);
+        if (!prima)
+            qCWarning(logProgrammazione).noquote() << "cannot read" << percorso;
+        else if (prima->startsWith(u'S'))
+            Elimino(percorso, "no name line before its records");
+    }
+}
+
+QString LeggoStandard(const QString &prodotti, const QString &sezione)
+{
+    return shell::LeggoProfilo(prodotti, sezione, QString::fromLatin1(ChiaveStandard));
+}
+
+// The working folder when it is a real folder directly under TEMP.
+bool CartellaDiLavoro(const QString &cartella)
+{
+    const QFileInfo info(cartella);
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    const QFileInfo temp(shell::PercorsoProgramma(QString::fromLatin1(CartellaTemp)));
+    return !temp.canonicalFilePath().isEmpty() && info.canonicalPath() == temp.canonicalFilePath();
+}
+
+} // namespace
+
+QStringList FileS19(const QString &cartella)
+{
+    const QDir dir(shell::PercorsoProgramma(cartella + u'\\'));
+    if (!dir.exists())
+        return {};
+    QStringList percorsi;
+    for (const QString &nome : dir.entryList({QStringLiteral("*.S19")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
+        percorsi << dir.filePath(nome);
+    return percorsi;
+}
+
+void ControlloFileSoftware()
+{
+    ControlloCartella(QString::fromLatin1(CartellaSoftware));
+    ControlloCartella(QString::fromLatin1(CartellaCaricatore));
+}
+
+SoftwareStandard CercoSoftwareStandard(const QString &codiceHardware)
+{
+    kline::IdentitaCentralina identita;
+    identita.CodiceHardware = codiceHardware;
+    const QString sezione = kline::EcuVergine(identita) ? QString::fromLatin1(SezioneEcuVergine) : codiceHardware.trimmed();
+    const QString prodotti = shell::PercorsoProgramma(shell::edizione().FileProdotti);
+    QString nome = LeggoStandard(prodotti, sezione);
+    if (nome.isEmpty())
+        nome = LeggoStandard(prodotti, sezione.left(LunghezzaSezioneBreve));
+    if (nome.isEmpty())
+        return {};
+    // The products file arrives with data updates: a name that leaves SOFTWARE\ is no name.
+    if (!platform::isPlainFileName(nome)) {
+        qCWarning(logProgrammazione).noquote() << "standard software of" << sezione << "is not a plain file name:" << nome;
+        return {};
+    }
+    const QString percorso = shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + nome);
+    if (!QFileInfo(percorso).isFile())
+        return {};
+    const QString identificativo = LeggoIntestazioneS19(percorso);
+    if (kline::VersioneSoftwareDa(identificativo) < VersioneMinimaStandard)
+        return {};
+    return {percorso, identificativo};
+}
+
+void PuliscoTemp()
+{
+    PuliscoTemp(ecu::statoLettura().MatricolaAggiornata);
+}
+
+void PuliscoTemp(const QString &matricola)
+{
+    const QString serie = matricola.trimmed();
+    // An empty or odd serial must never stand for TEMP itself or a folder elsewhere.
+    if (!ecu::MatricolaValida(serie)) {
+        qCWarning(logProgrammazione).noquote() << "working folder not removed: serial" << serie << "is not a plain name";
+        return;
+    }
+    const QString cartella = shell::PercorsoProgramma(QString::fromLatin1(CartellaTemp) + u'\\' + serie);
+    if (!CartellaDiLavoro(cartella))
+        return;
+    const shell::Edizione &e = shell::edizione();
+    const QString base = ecu::BaseBackup(serie);
+    for (const QString &estensione : {e.EstImmagine, e.EstParametri, e.EstMappe})
+        if (QFileInfo(base + estensione).isFile())
+            Elimino(base + estensione, "software update finished");
+    if (shell::CancelloCartella(cartella))
+        qCInfo(logProgrammazione).noquote() << "removed the working folder" << cartella;
+    else
+        qCWarning(logProgrammazione).noquote() << "cannot remove the working folder" << cartella;
+}
+
+std::vector<FileConIntestazione> ElencoSoftware()
+{
+    std::vector<FileConIntestazione> elenco;
+    for (const char *cartella : {CartellaSoftware, CartellaSoftwareLiquid, CartellaCaricatore}) {
+        for (const QString &percorso : FileS19(QString::fromLatin1(cartella))) {
+            const QString identificativo = LeggoIntestazioneS19(percorso);
+            if (!identificativo.isEmpty())
+                elenco.push_back({QString::fromLatin1(cartella) + u'\\' + QFileInfo(percorso).fileName(), identificativo});
+        }
+    }
+    return elenco;
+}
+
+} // namespace programming

@@ -1,0 +1,9 @@
+#pragma once
+// What the programming group plugs into the program before the main window loads: the check
+// of the software and loader files, run by the main window's load before the menu shows.
+
+namespace programming {
+
+void PreparoProgrammazione();
+
+} // namespace programming

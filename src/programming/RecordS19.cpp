@@ -1,0 +1,174 @@
+#include "RecordS19.h"
+
+#include "platform/Paths.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace programming {
+
+namespace {
+
+constexpr int LunghezzaTipo = 2;
+constexpr int LunghezzaConteggio = 2;
+constexpr int LunghezzaChecksum = 2;
+
+int Cifra(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+bool TutteEsadecimali(QStringView testo)
+{
+    for (QChar c : testo)
+        if (Cifra(c) < 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::uint32_t ValoreEsadecimale(QStringView testo)
+{
+    std::uint32_t valore = 0;
+    for (QChar c : testo) {
+        const int cifra = Cifra(c);
+        if (cifra < 0)
+            break;
+        valore = valore * 16 + std::uint32_t(cifra);
+    }
+    return valore;
+}
+
+int RigaS19::byteDati() const
+{
+    return conteggio - LarghezzaIndirizzo(tipo) - 1;
+}
+
+int LarghezzaIndirizzo(QStringView tipo)
+{
+    if (tipo.size() != LunghezzaTipo || tipo[0] != u'S')
+        return 0;
+    switch (tipo[1].unicode()) {
+    case u'0': case u'1': case u'5': case u'9':
+        return 2;
+    case u'2': case u'6': case u'8':
+        return 3;
+    case u'3': case u'7':
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+std::optional<RigaS19> LeggoRigaS19(QStringView riga)
+{
+    const int larghezza = LarghezzaIndirizzo(riga.left(LunghezzaTipo));
+    const qsizetype inizioDati = LunghezzaTipo + LunghezzaConteggio + 2 * larghezza;
+    if (larghezza == 0 || riga.size() < inizioDati + LunghezzaChecksum)
+        return std::nullopt;
+    RigaS19 r;
+    r.tipo = riga.left(LunghezzaTipo).toString();
+    r.conteggio = int(ValoreEsadecimale(riga.mid(LunghezzaTipo, LunghezzaConteggio)));
+    r.campoIndirizzo = riga.mid(LunghezzaTipo + LunghezzaConteggio, 2 * larghezza).toString();
+    r.indirizzo = ValoreEsadecimale(r.campoIndirizzo);
+    r.dati = riga.mid(inizioDati, riga.size() - inizioDati - LunghezzaChecksum).toString();
+    r.checksum = riga.right(LunghezzaChecksum).toString();
+    return r;
+}
+
+bool ControlloRigaS19(QStringView riga)
+{
+    const std::optional<RigaS19> r = LeggoRigaS19(riga);
+    if (!r)
+        return false;
+    const QStringView corpo = riga.mid(LunghezzaTipo);
+    if (!TutteEsadecimali(corpo) || corpo.size() % 2 != 0)
+        return false;
+    if (r->conteggio != corpo.size() / 2 - 1 || r->byteDati() < 0)
+        return false;
+    return CalcoloChecksumRigaS19(corpo.chopped(LunghezzaChecksum)).compare(r->checksum, Qt::CaseInsensitive) == 0;
+}
+
+QString CalcoloChecksumRigaS19(QStringView testo)
+{
+    std::uint32_t somma = 0;
+    for (qsizetype i = 0; i < testo.size(); i += 2)
+        somma += ValoreEsadecimale(testo.mid(i, 2));
+    return QStringLiteral("%1").arg(0xFF - (somma & 0xFF), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+int PrimaRigaErrataS19(const QString &percorso, Intestazione intestazione)
+{
+    const std::optional<QStringList> righe = LeggoRighe(percorso);
+    if (!righe)
+        return -1;
+    const int prima = intestazione == Intestazione::Presente ? 1 : 0;
+    if (righe->size() <= prima)
+        return -1;
+    for (int i = prima; i < righe->size(); ++i)
+        if (!ControlloRigaS19(righe->at(i)))
+            return i + 1;
+    return 0;
+}
+
+bool ControlloFileS19(const QString &percorso, Intestazione intestazione)
+{
+    return PrimaRigaErrataS19(percorso, intestazione) == 0;
+}
+
+namespace {
+
+// Reads up to massimo lines (all when negative).
+std::optional<QStringList> Righe(const QString &percorso, qsizetype massimo)
+{
+    QFile file(platform::nativePath(percorso));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringList righe;
+    while (!file.atEnd() && (massimo < 0 || righe.size() < massimo)) {
+        QByteArray riga = file.readLine();
+        if (riga.endsWith('\n'))
+            riga.chop(1);
+        if (riga.endsWith('\r'))
+            riga.chop(1);
+        righe.append(QString::fromLatin1(riga));
+    }
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return righe;
+}
+
+} // namespace
+
+std::optional<QStringList> LeggoRighe(const QString &percorso)
+{
+    return Righe(percorso, -1);
+}
+
+std::optional<QString> LeggoPrimaRiga(const QString &percorso)
+{
+    const std::optional<QStringList> righe = Righe(percorso, 1);
+    if (!righe || righe->isEmpty())
+        return std::nullopt;
+    return righe->front();
+}
+
+bool ScrivoRighe(const QString &percorso, const QStringList &righe)
+{
+    QSaveFile file(platform::nativePath(percorso));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString &riga : righe)
+        file.write(riga.toLatin1() + "\r\n");
+    return file.commit();
+}
+
+} // namespace programming

@@ -1,0 +1,207 @@
+// Reading parameter images and software name lines; comparing identifiers; copying record
+// files without their comments.
+#include "Supporto.h"
+
+#include "programming/FileS19.h"
+#include "link/StatoLink.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace programming;
+using supporto::S2;
+
+namespace {
+
+const QString Inizio = supporto::Record('0', 0, "0000");
+const QString Fine = QStringLiteral("S804000000FB");
+
+// A parameter image case: the records of the file and what a reader gives.
+struct CasoImmagine
+{
+    const char *nome;
+    QStringList righe;
+    QString codice;
+    int parola;
+};
+
+void PrintTo(const CasoImmagine &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class LetturaImmagine : public ::testing::TestWithParam<CasoImmagine>
+{
+protected:
+    QString Scrivo(const QStringList &righe)
+    {
+        cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(righe));
+        return cartella.file(QStringLiteral("IMG.F93"));
+    }
+    testsupport::TempFolder cartella;
+};
+
+TEST_P(LetturaImmagine, CodeAndMapWordFollowTheRecordsAcrossBoundaries)
+{
+    const CasoImmagine &c = GetParam();
+    const QString percorso = Scrivo(c.righe);
+    EXPECT_EQ(LeggoCodiceS19(percorso), c.codice);
+    EXPECT_EQ(LeggoParolaS19(percorso), c.parola);
+}
+
+// 0xE0000..0xE0013: the code 12 34 56 78, the identifier, 0x00, the word 0xABCD, 0xEE 0xFF.
+const QByteArray Area = QByteArray::fromHex("12345678") + QByteArray("V93AA011002") + QByteArray::fromHex("00ABCDEEFF");
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, LetturaImmagine,
+    ::testing::Values(
+        CasoImmagine{"all in one record", {Inizio, S2(0xE0000, Area), Fine}, "12345678", 0xABCD},
+        CasoImmagine{"records before the area skipped", {S2(0xD0000, Area), S2(0xE0000, Area)}, "12345678", 0xABCD},
+        CasoImmagine{"code split 2 + 2",
+                     {S2(0xDFFFE, QByteArray::fromHex("99991234")), S2(0xE0002, Area.mid(2))}, "12345678", 0xABCD},
+        CasoImmagine{"code split 1 + 3",
+                     {S2(0xDFFFC, QByteArray::fromHex("0000000012")), S2(0xE0001, Area.mid(1))}, "12345678", 0xABCD},
+        CasoImmagine{"code with a gap", {S2(0xE0000, Area.left(2)), S2(0xE0003, Area.mid(3))}, "", 0xABCD},
+        CasoImmagine{"first record at 0xE0008", {S2(0xE0008, Area.mid(8)), S2(0xE0000, Area)}, "", 0xABCD},
+        CasoImmagine{"word split across records", {S2(0xE0000, Area.left(17)), S2(0xE0011, Area.mid(17))}, "12345678", 0xABCD},
+        CasoImmagine{"word with its low byte 2 bytes later",
+                     {S2(0xE0000, Area.left(17)), S2(0xE0012, Area.mid(18))}, "12345678", -1},
+        CasoImmagine{"word 0xFFFF", {S2(0xE0000, Area.left(16) + QByteArray::fromHex("FFFF"))}, "12345678", 65535},
+        CasoImmagine{"lower-case address", {S2(0xE0000, Area).toLower().replace(0, 1, u'S')}, "12345678", 0xABCD},
+        CasoImmagine{"record too short for its fields", {QStringLiteral("S2160E00"), S2(0xE0000, Area)}, "", -1},
+        CasoImmagine{"short record after the search ended", {S2(0xE0000, Area), QStringLiteral("S2")}, "12345678", 0xABCD},
+        CasoImmagine{"no S2 record", {Inizio, Fine}, "", -1},
+        CasoImmagine{"empty file", {}, "", -1}),
+    [](const ::testing::TestParamInfo<CasoImmagine> &info) {
+        QString nome = QString::fromLatin1(info.param.nome);
+        for (QChar &c : nome)
+            if (!c.isLetterOrNumber())
+                c = u'_';
+        return nome.toStdString();
+    });
+
+TEST(LetturaImmagine, MissingFileGivesTheEmptyResults)
+{
+    testsupport::TempFolder cartella;
+    EXPECT_EQ(LeggoCodiceS19(cartella.file(QStringLiteral("NONE.F93"))), QString());
+    EXPECT_EQ(LeggoSoftwareS19(cartella.file(QStringLiteral("NONE.F93"))), QString());
+    EXPECT_EQ(LeggoParolaS19(cartella.file(QStringLiteral("NONE.F93"))), -1);
+    EXPECT_EQ(LeggoIntestazioneS19(cartella.file(QStringLiteral("NONE.S19"))), QString());
+}
+
+TEST(LetturaImmagine, SoftwareIdentifierOnlyFromTheRecordWrittenAt0E0000)
+{
+    testsupport::TempFolder cartella;
+    struct Caso { const char *nome; QStringList righe; QString software; };
+    const Caso casi[] = {
+        {"record at 0E0000", {Inizio, S2(0xE0000, Area), Fine}, QStringLiteral("V93AA011002")},
+        {"lower-case address", {S2(0xE0000, Area).toLower().replace(0, 1, u'S')}, QString()},
+        {"only the first such record", {S2(0xE0000, Area.left(12)), S2(0xE0000, Area)}, QString()},
+        {"blank bytes", {S2(0xE0000, QByteArray(4, 0) + QByteArray(11, 0))}, QString(11, QChar(0))},
+        {"no record at 0xE0000", {S2(0xE0002, Area.mid(2))}, QString()},
+    };
+    for (const Caso &c : casi) {
+        cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(c.righe));
+        EXPECT_EQ(LeggoSoftwareS19(cartella.file(QStringLiteral("IMG.F93"))), c.software) << c.nome;
+    }
+}
+
+TEST(IntestazioneS19, NameLineGivesElevenCharactersAndARecordGivesNone)
+{
+    testsupport::TempFolder cartella;
+    struct Caso { const char *nome; QByteArray testo; QString atteso; };
+    const Caso casi[] = {
+        {"name line", supporto::Testo({supporto::Intestazione("V93AA011002"), S2(0, "\x01")}), QStringLiteral("V93AA011002")},
+        {"lower-case digits", supporto::Testo({supporto::Intestazione("V93AA011002").toLower()}), QStringLiteral("V93AA011002")},
+        {"short name line", supporto::Testo({QStringLiteral("563933")}), QStringLiteral("V93") + QString(8, QChar(0))},
+        {"records only", supporto::Testo({supporto::Record('0', 0, "HDR"), S2(0, "\x01")}), QString()},
+        {"empty file", QByteArray(), QString()},
+    };
+    for (const Caso &c : casi) {
+        cartella.write(QStringLiteral("SW.S19"), c.testo);
+        EXPECT_EQ(LeggoIntestazioneS19(cartella.file(QStringLiteral("SW.S19"))), c.atteso) << c.nome;
+    }
+}
+
+TEST(IntestazioneS19, AnswerTimeOutKeepsItsStateAcrossTheRead)
+{
+    testsupport::TempFolder cartella;
+    cartella.write(QStringLiteral("SW.S19"), supporto::Testo({supporto::Intestazione("V93AA011002")}));
+    kline::TimerLink &timeOut = kline::stato().TimeOutReq;
+    for (bool attivo : {true, false}) {
+        timeOut.setInterval(2000);
+        timeOut.setEnabled(attivo);
+        LeggoIntestazioneS19(cartella.file(QStringLiteral("SW.S19")));
+        EXPECT_EQ(timeOut.enabled(), attivo);
+    }
+    timeOut.fermo();
+}
+
+TEST(Identificativi, VersionsCompareWithinTheSameFamilyAndVariant)
+{
+    struct Caso { const char *a, *b; bool atteso; };
+    const Caso casi[] = {
+        {"V93AA012002", "V93AA011002", false},
+        {"V93AA011002", "V93AA011002", true},
+        {"V93AA010002", "V93AA011002", true},
+        {" v93aa010002 ", "V93AA011002", true},     // trimmed and upper-cased
+        {"V93AB010002", "V93AA011002", false},      // another family
+        {"V93AA010003", "V93AA011002", false},      // another variant
+        {"V93AAX10002", "V93AA011002", false},      // no version number
+        {"V93AA01002", "V93AA011002", false},       // 10 characters
+        {"", "", false},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(ConfrontoVersioni(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.atteso) << c.a << " / " << c.b;
+}
+
+TEST(Identificativi, CompatibilityFollowsTheHardwareCode)
+{
+    struct Caso { const char *identificativo, *hardware, *atteso; };
+    const Caso casi[] = {
+        {"V93AA001002", "QN231002", "V93AA001002"},
+        {"V93AA001012", "QN231002", ""},            // characters 9-10 "01" against "00"
+        {"V93AA001000", "QN231001", ""},            // hardware character 8 "1", identifier not ending "1"
+        {"V93AA001001", "QN231001", "V93AA001001"},
+        {"V93AA001011", "QN231012", "V93AA001011"},
+        {"           ", "QN231002", "           "}, // blank: given back as it is
+        {"", "QN231002", ""},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(VerificoCompatibilita(QString::fromLatin1(c.identificativo), QString::fromLatin1(c.hardware)),
+                  QString::fromLatin1(c.atteso))
+            << c.identificativo << " / " << c.hardware;
+}
+
+TEST(Identificativi, NumberTextHoldsDigitsAndOneMinusSign)
+{
+    struct Caso { const char *testo; bool atteso; };
+    const Caso casi[] = {{"000123", true}, {"-00123", true}, {"001-23", true}, {"", true}, {"--0123", false},
+                         {"-01-23", false}, {"0012A3", false}, {" 00123", false}, {"+00123", false}, {"0.0123", false}};
+    for (const Caso &c : casi)
+        EXPECT_EQ(ControlloNumero(QString::fromLatin1(c.testo)), c.atteso) << c.testo;
+}
+
+TEST(TolgoCommenti, CommentLinesAreLeftOutAndTheFirstBadLineStopsTheCopy)
+{
+    testsupport::TempFolder cartella;
+    struct Caso { const char *nome; QStringList righe; bool atteso; QStringList copiate; };
+    const Caso casi[] = {
+        {"comments only", {"* one", "*two"}, true, {}},
+        {"minus sign and five digits", {"* head", "-00123", "000456"}, true, {"-00123", "000456"}},
+        {"letter in the first six", {"000001", "00A002", "000003"}, false, {}},
+    };
+    for (const Caso &c : casi) {
+        cartella.write(QStringLiteral("IN.M93"), supporto::Testo(c.righe));
+        cartella.write(QStringLiteral("OUT.M93"), "before\r\n");
+        EXPECT_EQ(TolgoCommenti(cartella.file(QStringLiteral("IN.M93")), cartella.file(QStringLiteral("OUT.M93"))),
+                  c.atteso) << c.nome;
+        // A refused copy leaves the destination as it was.
+        const QByteArray attesa = c.atteso ? supporto::Testo(c.copiate) : QByteArray("before\r\n");
+        EXPECT_EQ(cartella.read(QStringLiteral("OUT.M93")), attesa) << c.nome;
+    }
+    EXPECT_FALSE(TolgoCommenti(cartella.file(QStringLiteral("NONE.M93")), cartella.file(QStringLiteral("NEW.M93"))));
+    EXPECT_FALSE(cartella.exists(QStringLiteral("NEW.M93")));
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// The parameter file sent to the ECU, built from a parameter image: the records kept, the
+// identifier patch, the check record, a refused image, and what independent S-record tools
+// make of the result.
+#include "Supporto.h"
+
+#include "programming/FileULP.h"
+#include "programming/RecordS19.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace programming;
+using supporto::S2;
+
+namespace {
+
+const QString Intestazione = supporto::Record('0', 0, QByteArray("0000") + QByteArray::fromHex("14122026") + "00000");
+const QString Fine = QStringLiteral("S804000000FB");
+const QString Identificativo = QStringLiteral("V93AA012002");
+
+// 100 words from 0xE0000 in records of 42 words, as the tool writes parameter images.
+QStringList RecordImmagine()
+{
+    const QByteArray dati = QByteArray::fromHex("C0DE0001") + QByteArray("V93AA011002") + supporto::Sequenza(185, 0x20);
+    QStringList righe;
+    for (int inizio = 0; inizio < dati.size(); inizio += 84)
+        righe << S2(0xE0000 + std::uint32_t(inizio), dati.mid(inizio, 84));
+    return righe;
+}
+
+class FileULPTest : public ::testing::Test
+{
+protected:
+    QString Sorgente(const QStringList &righe)
+    {
+        cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(righe));
+        return cartella.file(QStringLiteral("IMG.F93"));
+    }
+    bool Preparo(const QStringList &righe, const QString &software = QString())
+    {
+        return PreparoFileULP(Sorgente(righe), software, Destinazione(), Identificativo);
+    }
+    QString Destinazione() const { return cartella.file(QString::fromLatin1(NomeFileULP)); }
+    QStringList Scritte() const { return supporto::Righe(cartella.read(QString::fromLatin1(NomeFileULP))); }
+
+    testsupport::TempFolder cartella;
+};
+
+TEST_F(FileULPTest, ImageRecordsAreCopiedWithTheIdentifierPatchedAndTheCheckRecordLast)
+{
+    const QStringList immagine = RecordImmagine();
+    ASSERT_TRUE(Preparo(QStringList{Intestazione} + immagine + QStringList{Fine}, QStringLiteral("   ")));
+
+    const QByteArray testo = cartella.read(QString::fromLatin1(NomeFileULP));
+    EXPECT_EQ(testo.count("\r\n"), testo.count('\n')) << "every line ends in CR LF";
+    const QStringList scritte = Scritte();
+    ASSERT_EQ(scritte.size(), immagine.size() + 2);
+    EXPECT_EQ(scritte.front(), Intestazione);
+    for (int i = 1; i < immagine.size(); ++i)
+        EXPECT_EQ(scritte[i + 1], immagine[i]) << "record " << i;
+    EXPECT_EQ(scritte.back(), QStringLiteral("S80500000000FA"));
+
+    // The 0xE0000 record: the identifier from character 19, everything else as it was.
+    const QString &patchata = scritte[1];
+    const QString hex = QString::fromLatin1(Identificativo.toLatin1().toHex().toUpper());
+    ASSERT_EQ(patchata.size(), immagine[0].size());
+    EXPECT_EQ(patchata.left(18), immagine[0].left(18));
+    EXPECT_EQ(patchata.mid(18, 22), hex);
+    EXPECT_EQ(patchata.mid(40, patchata.size() - 42), immagine[0].mid(40, patchata.size() - 42));
+    EXPECT_TRUE(ControlloRigaS19(patchata));
+    EXPECT_EQ(patchata, S2(0xE0000, QByteArray::fromHex("C0DE0001") + Identificativo.toLatin1() +
+                                         supporto::Sequenza(69, 0x20)));
+}
+
+TEST_F(FileULPTest, WithASoftwareFileNoCheckRecordIsWritten)
+{
+    ASSERT_TRUE(Preparo(QStringList{Intestazione} + RecordImmagine() + QStringList{Fine}, QStringLiteral("SW.S19")));
+    const QStringList scritte = Scritte();
+    ASSERT_EQ(scritte.size(), RecordImmagine().size() + 1);
+    for (const QString &riga : scritte)
+        EXPECT_FALSE(riga.startsWith(u"S8")) << riga.toStdString();
+}
+
+TEST_F(FileULPTest, PatchStaysInsideTheRecordAndTakesElevenCharactersAtMost)
+{
+    struct Caso { const char *nome; QByteArray dati; QString identificativo; QByteArray attesi; };
+    const Caso casi[] = {
+        {"record of 6 bytes", QByteArray::fromHex("C0DE00010000"), Identificativo, QByteArray::fromHex("C0DE0001") + "V9"},
+        {"identifier too long", QByteArray(20, 0x11), QStringLiteral("V93AA012002XY"),
+         QByteArray(4, 0x11) + "V93AA012002" + QByteArray(5, 0x11)},
+        {"short identifier", QByteArray(20, 0x11), QStringLiteral("V93"), QByteArray(4, 0x11) + "V93" + QByteArray(13, 0x11)},
+    };
+    for (const Caso &c : casi) {
+        const QString riga = S2(0xE0000, c.dati);
+        EXPECT_EQ(PatchoIdentificativo(riga, c.identificativo), S2(0xE0000, c.attesi)) << c.nome;
+    }
+}
+
+TEST_F(FileULPTest, RecordsFrom0xFBFF0AndOtherTypesAreDropped)
+{
+    const QString tenuto = S2(0xFBFEF, "\x01");
+    ASSERT_TRUE(Preparo({Intestazione, supporto::Record('1', 0x1000, "\x42"), tenuto, S2(0xFBFF0, "\x02"), S2(0xFC000, "\x03"),
+                         supporto::Record('3', 0x100000, "\x04"), supporto::Record('5', 3, ""), QString(),
+                         QStringLiteral("; a note"), QStringLiteral("S70500000000FA"), supporto::Record('9', 0, ""), Fine}));
+    EXPECT_EQ(Scritte(), (QStringList{Intestazione, supporto::Record('1', 0x1000, "\x42"), tenuto,
+                                      QStringLiteral("S80500000000FA")}));
+}
+
+TEST_F(FileULPTest, CheckWordsFoldTheDataWordsOfTheRecordsFrom0x10000To0x3FFF7)
+{
+    const QString dispari = S2(0x3FFF7, "\xDE");
+    const QStringList righe = {S2(0x0FFFF, "\x11\x22"), S2(0x10000, QByteArray::fromHex("12345678")),
+                               S2(0x20000, QByteArray::fromHex("9ABC")), dispari, S2(0x3FFF8, "\x33\x44")};
+    ASSERT_TRUE(Preparo(righe));
+    // An odd last byte pairs with the record's checksum.
+    const std::uint32_t parola = 0x1234 ^ 0x5678 ^ 0x9ABC ^ (0xDE00 | std::uint32_t(dispari.right(2).toUInt(nullptr, 16)));
+    const QStringList scritte = Scritte();
+    ASSERT_EQ(scritte.size(), righe.size() + 1);
+    EXPECT_EQ(scritte.mid(0, righe.size()), righe);
+    // "S8", count 05, the word twice, the checksum of those five bytes.
+    QByteArray corpo = QByteArray::fromHex("05");
+    for (int i = 0; i < 2; ++i)
+        corpo.append(char(parola >> 8)).append(char(parola & 0xFF));
+    unsigned somma = 0;
+    for (char b : corpo)
+        somma += std::uint8_t(b);
+    corpo += char(0xFF - (somma & 0xFF));
+    EXPECT_EQ(scritte.back(), QStringLiteral("S8") + QString::fromLatin1(corpo.toHex().toUpper()));
+}
+
+TEST_F(FileULPTest, FirstWordReplacesTheCheckWordThenWordsAreExclusiveOred)
+{
+    std::uint32_t parola = 0xFFFF;
+    bool prima = true;
+    CalcoloXorS19(S2(0x10000, QByteArray::fromHex("0F0F")), parola, prima);
+    EXPECT_EQ(parola, 0x0F0Fu);
+    EXPECT_FALSE(prima);
+    CalcoloXorS19(S2(0x10002, QByteArray::fromHex("00FF")), parola, prima);
+    EXPECT_EQ(parola, 0x0FF0u);
+    for (const QString &fuori : {S2(0x40000, "\x12\x34"), supporto::Record('1', 0x1000, "\x12\x34"), QString()}) {
+        CalcoloXorS19(fuori, parola, prima);
+        EXPECT_EQ(parola, 0x0FF0u) << fuori.toStdString();
+    }
+}
+
+TEST_F(FileULPTest, ABadRecordRefusesTheImageAndLeavesTheTargetAsItWas)
+{
+    cartella.write(QString::fromLatin1(NomeFileULP), "previous\r\n");
+    const QStringList immagine = RecordImmagine();
+    struct Caso { const char *nome; QStringList righe; };
+    const Caso casi[] = {
+        {"bad checksum", {Intestazione, immagine[0], supporto::ChecksumErrato(immagine[1])}},
+        {"bad checksum in the patched record", {supporto::ChecksumErrato(immagine[0])}},
+        {"bad S0", {supporto::ChecksumErrato(Intestazione), immagine[0]}},
+        {"non-hex data", {QString(immagine[1]).replace(20, 1, u'Z')}},
+    };
+    for (const Caso &c : casi) {
+        EXPECT_FALSE(Preparo(c.righe)) << c.nome;
+        EXPECT_EQ(cartella.read(QString::fromLatin1(NomeFileULP)), QByteArray("previous\r\n")) << c.nome;
+        EXPECT_EQ(QDir(cartella.path()).entryList(QDir::Files).size(), 2) << c.nome << ": nothing left beside it";
+    }
+    EXPECT_FALSE(PreparoFileULP(cartella.file(QStringLiteral("NONE.F93")), QString(), cartella.file(QStringLiteral("NEW.ULP")),
+                                Identificativo));
+    EXPECT_FALSE(cartella.exists(QStringLiteral("NEW.ULP")));
+}
+
+// The independent S-record tools, when installed (Debian srecord and binutils).
+class StrumentiS19 : public FileULPTest
+{
+protected:
+    struct Esito
+    {
+        int codice = -1;
+        QString errori;
+    };
+    static QString Programma(const char *nome)
+    {
+        return QStandardPaths::findExecutable(QString::fromLatin1(nome));
+    }
+    static Esito Eseguo(const QString &programma, const QStringList &argomenti)
+    {
+        QProcess p;
+        p.start(programma, argomenti);
+        p.waitForFinished(10000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+    // The image's data from 0xE0000 with the identifier at 0xE0004.
+    static QByteArray DatiAttesi()
+    {
+        QByteArray dati;
+        for (const QString &riga : RecordImmagine())
+            dati += QByteArray::fromHex(riga.mid(10, riga.size() - 12).toLatin1());
+        return dati.replace(4, Identificativo.size(), Identificativo.toLatin1());
+    }
+};
+
+TEST_F(StrumentiS19, SrecInfoReadsTheFileWithOnlyTheExpectedWarning)
+{
+    const QString srecInfo = Programma("srec_info");
+    if (srecInfo.isEmpty())
+        GTEST_SKIP() << "srec_info (srecord) is not installed";
+    struct Caso { const char *software; const char *avviso; };
+    for (const Caso &c : {Caso{"", "data in termination record ignored"}, Caso{"SW.S19", "no execution start address record"}}) {
+        ASSERT_TRUE(Preparo(QStringList{Intestazione} + RecordImmagine() + QStringList{Fine}, QString::fromLatin1(c.software)));
+        const Esito esito = Eseguo(srecInfo, {Destinazione()});
+        EXPECT_EQ(esito.codice, 0) << esito.errori.toStdString();
+        // srec_info folds long messages over several lines.
+        const QString avvisi = esito.errori.simplified();
+        EXPECT_EQ(avvisi.count(QStringLiteral("warning:")), 1) << esito.errori.toStdString();
+        EXPECT_TRUE(avvisi.contains(QString::fromLatin1(c.avviso))) << esito.errori.toStdString();
+    }
+}
+
+TEST_F(StrumentiS19, SrecCatAndObjcopyGiveTheImageDataWithTheIdentifier)
+{
+    ASSERT_TRUE(Preparo(QStringList{Intestazione} + RecordImmagine() + QStringList{Fine}));
+    QStringList righe = Scritte();
+    righe.removeLast();
+    cartella.write(QStringLiteral("SENZA.ULP"), supporto::Testo(righe));
+    const QString senza = cartella.file(QStringLiteral("SENZA.ULP"));
+    bool provato = false;
+    if (const QString srecCat = Programma("srec_cat"); !srecCat.isEmpty()) {
+        const Esito esito = Eseguo(srecCat, {senza, QStringLiteral("-offset"), QStringLiteral("-0xE0000"), QStringLiteral("-o"),
+                                             cartella.file(QStringLiteral("cat.bin")), QStringLiteral("-binary")});
+        EXPECT_EQ(esito.codice, 0) << esito.errori.toStdString();
+        EXPECT_EQ(cartella.read(QStringLiteral("cat.bin")), DatiAttesi());
+        provato = true;
+    }
+    if (const QString objcopy = Programma("objcopy"); !objcopy.isEmpty()) {
+        const Esito esito = Eseguo(objcopy, {QStringLiteral("-I"), QStringLiteral("srec"), QStringLiteral("-O"),
+                                             QStringLiteral("binary"), senza, cartella.file(QStringLiteral("objcopy.bin"))});
+        EXPECT_EQ(esito.codice, 0) << esito.errori.toStdString();
+        EXPECT_EQ(cartella.read(QStringLiteral("objcopy.bin")), DatiAttesi());
+        provato = true;
+    }
+    if (!provato)
+        GTEST_SKIP() << "neither srec_cat (srecord) nor objcopy (binutils) is installed";
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// Fixture files of the programming tests: S-records built byte by byte with their own
+// checksum, name lines of software files, files written with CR LF line ends.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace supporto {
+
+// A record of type tipo ('0'..'9') at the address, with the data given as bytes; the count
+// and the checksum are computed here, upper-case digits.
+QString Record(char tipo, std::uint32_t indirizzo, const QByteArray &dati);
+inline QString S2(std::uint32_t indirizzo, const QByteArray &dati) { return Record('2', indirizzo, dati); }
+// The same record with its checksum changed.
+QString ChecksumErrato(const QString &record);
+
+// The name line of a software file: the identifier's character codes in hexadecimal, then
+// what follows.
+QString Intestazione(const QString &identificativo, const QString &coda = QStringLiteral("0000"));
+
+// Lines joined with CR LF after each.
+QByteArray Testo(const QStringList &righe);
+// The lines of a text, line ends removed (CR LF expected after each).
+QStringList Righe(const QByteArray &testo);
+
+// n bytes counting up from primo.
+QByteArray Sequenza(int n, std::uint8_t primo = 0);
+
+} // namespace supporto
