@@ -3,6 +3,7 @@
 #include "catalog/Catalogo.h"
 #include "catalog/Ricerca.h"
 #include "link/StatoLink.h"
+#include "programming/FileSoftware.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int IntervalloAggiornamento = 500;   // ms
 constexpr int LunghezzaCodiceProdotto = 8;
+constexpr int RigheSoftware = 6;             // rows shown before the list scrolls
 
 QString Testo(const QString &chiave)
 {
@@ -68,8 +70,8 @@ std::array<QString, 2> VisInfVerDati()
 }
 
 VisInf::VisInf(QWidget *parent)
-    : platform::Form(parent), LabTipo(this), Tipo(this), LabCilindri(this), Cilindri(this), Esci(this),
-      Aggiorno(this)
+    : platform::Form(parent), LabTipo(this), Tipo(this), LabCilindri(this), Cilindri(this), LabSoftware(this),
+      ListaSoftware(this), Esci(this), Aggiorno(this)
 {
     setObjectName(QStringLiteral("VisInf"));
     shell::stato().VideataAttiva = shell::CodiceVideata::VisInf;
@@ -107,8 +109,20 @@ VisInf::VisInf(QWidget *parent)
         valore.setCaption(verDati[std::size_t(i)]);
         valore.Move(sinistra + larghezzaEtichetta, cima + i * passo, larghezzaValore, altezza);
     }
+    cima += 2 * passo + 240;
+    LabSoftware.setCaption(Testo(QStringLiteral("LABSOFTWARE")));
+    LabSoftware.Move(sinistra, cima, larghezzaEtichetta + larghezzaValore, altezza);
+    cima += passo;
+    ListaSoftware.setCols(2);
+    ListaSoftware.setFixedRows(0);
+    ListaSoftware.setFixedCols(0);
+    ListaSoftware.setColWidth(0, larghezzaEtichetta);
+    ListaSoftware.setColWidth(1, larghezzaValore - 360);
+    const int altezzaLista = RigheSoftware * ListaSoftware.RowHeight(0) + 60;
+    ListaSoftware.Move(sinistra, cima, larghezzaEtichetta + larghezzaValore, altezzaLista);
+    VisualizzoSoftware();
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
-    Esci.Move(sinistra + larghezzaEtichetta + larghezzaValore - 1455, cima + 2 * passo + 240, 1455, 435);
+    Esci.Move(sinistra + larghezzaEtichetta + larghezzaValore - 1455, cima + altezzaLista + 240, 1455, 435);
     Esci.Click = [this] {
         Aggiorno.setEnabled(false);
         shell::ChiudoVideata(*this, false);
@@ -148,6 +162,16 @@ void VisInf::VisualizzoCilindri(const QString &codiceHardware)
     Cilindri.setBackColor(sfondo);
     Tipo.setCaption(dati ? dati->tipo : QString());
     Cilindri.setCaption(dati ? dati->cilindri : QString());
+}
+
+void VisInf::VisualizzoSoftware()
+{
+    const std::vector<programming::FileConIntestazione> elenco = programming::ElencoSoftware();
+    ListaSoftware.setRows(int(elenco.size()));
+    for (int i = 0; i < int(elenco.size()); ++i) {
+        ListaSoftware.setTextMatrix(i, 0, elenco[std::size_t(i)].file);
+        ListaSoftware.setTextMatrix(i, 1, elenco[std::size_t(i)].identificativo);
+    }
 }
 
 } // namespace screens

@@ -1,8 +1,11 @@
 #pragma once
 // The ECU information screen: the identity fields of the connected ECU, the cylinder type
-// and count the catalogue gives for its hardware code, and the version and date of the
-// catalogue's data. It stays open while the link polls; a timer keeps the fields current.
+// and count the catalogue gives for its hardware code, the version and date of the
+// catalogue's data, and the software and loader files beside the program with the identifier
+// of their name lines. It stays open while the link polls; a timer keeps the identity fields
+// current.
 #include "platform/forms/Forms.h"
+#include "platform/forms/Grid.h"
 
 #include <QDate>
 #include <QString>
@@ -49,11 +52,15 @@ public:
     platform::Label Cilindri;
     platform::ControlArray<platform::Label> LabVerDati{QStringLiteral("LabVerDati")};
     platform::ControlArray<platform::Label> VerDati{QStringLiteral("VerDati")};
+    platform::Label LabSoftware;
+    // One row per named file: the file (folder and name), its identifier.
+    platform::Grid ListaSoftware;
     platform::CommandButton Esci;
     platform::Timer Aggiorno;
 
 private:
     void VisualizzoCilindri(const QString &codiceHardware);
+    void VisualizzoSoftware();
 
     std::optional<QString> codiceCercato_;
 };

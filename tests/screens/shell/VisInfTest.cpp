@@ -6,6 +6,7 @@
 
 #include "catalog/Catalogo.h"
 
+#include <QDir>
 #include <QSqlQuery>
 
 namespace {
@@ -71,6 +72,36 @@ TEST_F(VisInfTest, DataVersion_ComesFromTheFirstInformationRow)
     VisInf v;
     EXPECT_EQ(v.VerDati[0].Caption(), QStringLiteral("2.14"));
     EXPECT_EQ(v.VerDati[1].Caption(), QStringLiteral("09/03/2026"));
+}
+
+TEST_F(VisInfTest, SoftwareFilesWithANameLineAreListedWithTheirIdentifiers)
+{
+    // A name line is the identifier's character codes in hexadecimal; a record line is none.
+    const auto scrivo = [this](const QString &file, const QByteArray &primaRiga) {
+        QDir(programma.path()).mkpath(QFileInfo(file).path());
+        programma.write(file, primaRiga + "\r\nS2060100000102F5\r\n");
+    };
+    const auto nome = [](const char *identificativo) { return QByteArray(identificativo).toHex().toUpper(); };
+    scrivo(QStringLiteral("SOFTWARE/V93STD.S19"), nome("V93AA011002"));
+    scrivo(QStringLiteral("SOFTWARE/SENZA.S19"), "S00600004844521B");
+    scrivo(QStringLiteral("SOFTWARE/LIQUID/LIQ.S19"), nome("V93LQ012002"));
+    scrivo(QStringLiteral("CARICATORE/JRM93_14.S19"), nome("JRM93L00014"));
+    VisInf v;
+    EXPECT_EQ(v.LabSoftware.Caption(), QStringLiteral("Software and loader files"));
+    ASSERT_EQ(v.ListaSoftware.Rows(), 3);
+    const char *attesi[3][2] = {{"SOFTWARE\\V93STD.S19", "V93AA011002"},
+                                {"SOFTWARE\\LIQUID\\LIQ.S19", "V93LQ012002"},
+                                {"CARICATORE\\JRM93_14.S19", "JRM93L00014"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(v.ListaSoftware.TextMatrix(i, 0), QString::fromLatin1(attesi[i][0])) << i;
+        EXPECT_EQ(v.ListaSoftware.TextMatrix(i, 1), QString::fromLatin1(attesi[i][1])) << i;
+    }
+}
+
+TEST_F(VisInfTest, NoSoftwareFolders_LeaveTheListEmpty)
+{
+    VisInf v;
+    EXPECT_EQ(v.ListaSoftware.Rows(), 0);
 }
 
 } // namespace
