@@ -116,6 +116,8 @@ VisInf::VisInf(QWidget *parent)
     ListaSoftware.setCols(2);
     ListaSoftware.setFixedRows(0);
     ListaSoftware.setFixedCols(0);
+    // A list to read: no cell is chosen.
+    ListaSoftware.setSelectionMode(QAbstractItemView::NoSelection);
     ListaSoftware.setColWidth(0, larghezzaEtichetta);
     ListaSoftware.setColWidth(1, larghezzaValore - 360);
     const int altezzaLista = RigheSoftware * ListaSoftware.RowHeight(0) + 60;
@@ -172,6 +174,7 @@ void VisInf::VisualizzoSoftware()
         ListaSoftware.setTextMatrix(i, 0, elenco[std::size_t(i)].file);
         ListaSoftware.setTextMatrix(i, 1, elenco[std::size_t(i)].identificativo);
     }
+    ListaSoftware.clearSelection();
 }
 
 } // namespace screens
