@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstdio>
 
 namespace ecu {
 
@@ -110,6 +111,27 @@ void FileRecord::Aggiungo(const QByteArray &seiCaratteri)
     if (!file_.seek(file_.size()) || file_.write(seiCaratteri + FineRiga) != LunghezzaRecord
         || !file_.flush())
         throw ErroreFile("record cannot be appended");
+}
+
+CopiaDiLavoro::CopiaDiLavoro(const QString &percorso)
+    : originale_(percorso), copia_(percorso + QStringLiteral(".SAV"))
+{
+    QFile::remove(copia_);
+    if (!QFile::copy(originale_, copia_))
+        throw ErroreFile("cannot copy " + originale_.toStdString());
+}
+
+CopiaDiLavoro::~CopiaDiLavoro()
+{
+    if (!sostituito_)
+        QFile::remove(copia_);
+}
+
+bool CopiaDiLavoro::sostituisco()
+{
+    // rename() replaces the file in one step on this platform.
+    sostituito_ = std::rename(QFile::encodeName(copia_).constData(), QFile::encodeName(originale_).constData()) == 0;
+    return sostituito_;
 }
 
 QList<QByteArray> RigheSenzaCommenti(const QString &percorso)

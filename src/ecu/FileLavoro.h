@@ -73,6 +73,26 @@ private:
     QFile file_;
 };
 
+// A copy of a file beside it (the same name + ".SAV"), which takes the file's place in one
+// step when complete; dropped when it goes without having done so. A save written into it
+// never leaves half a file behind. Throws ErroreFile when the copy cannot be made.
+class CopiaDiLavoro
+{
+public:
+    explicit CopiaDiLavoro(const QString &percorso);
+    ~CopiaDiLavoro();
+    CopiaDiLavoro(const CopiaDiLavoro &) = delete;
+    CopiaDiLavoro &operator=(const CopiaDiLavoro &) = delete;
+
+    const QString &percorso() const { return copia_; }
+    // The copy replaces the file; false when the rename failed (the file is as it was).
+    bool sostituisco();
+
+private:
+    QString originale_, copia_;
+    bool sostituito_ = false;
+};
+
 // The lines of a file read one by one, comment lines skipped (first 6 characters each).
 QList<QByteArray> RigheSenzaCommenti(const QString &percorso);
 

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <cstdio>
 
 namespace screens {
 
@@ -174,39 +173,6 @@ QString LeggoCodiceHardware(const QString &fileParametri, const QString &softwar
     }
 }
 
-namespace {
-
-// A copy of a file beside it, which replaces the file when complete.
-class CopiaDiLavoro
-{
-public:
-    explicit CopiaDiLavoro(const QString &percorso)
-        : originale_(percorso), copia_(percorso + QStringLiteral(".SAV"))
-    {
-        QFile::remove(copia_);
-        if (!QFile::copy(originale_, copia_))
-            throw ecu::ErroreFile("cannot copy " + originale_.toStdString());
-    }
-    ~CopiaDiLavoro()
-    {
-        if (!sostituito_)
-            QFile::remove(copia_);
-    }
-    const QString &percorso() const { return copia_; }
-    bool sostituisco()
-    {
-        // rename() replaces the file in one step on this platform.
-        sostituito_ = std::rename(QFile::encodeName(copia_).constData(), QFile::encodeName(originale_).constData()) == 0;
-        return sostituito_;
-    }
-
-private:
-    QString originale_, copia_;
-    bool sostituito_ = false;
-};
-
-} // namespace
-
 bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMappe)
 {
     if (!shell::EsisteFile(fileParametri) || !shell::EsisteFile(fileMappe))
@@ -215,8 +181,8 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
     const auto &s = shell::stato();
     std::array<qint32, 3> tickScritti{};
     try {
-        CopiaDiLavoro parametri(shell::PercorsoNativo(fileParametri));
-        CopiaDiLavoro mappe(shell::PercorsoNativo(fileMappe));
+        ecu::CopiaDiLavoro parametri(shell::PercorsoNativo(fileParametri));
+        ecu::CopiaDiLavoro mappe(shell::PercorsoNativo(fileMappe));
         {
             ecu::FileRecord file(parametri.percorso());
             for (const VoceImpianto &v : Voci) {
