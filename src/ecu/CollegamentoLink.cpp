@@ -5,6 +5,7 @@
 #include "ecu/installazione/Installazione.h"
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/live/CollegamentoLive.h"
+#include "ecu/sensori/TaraturePressione.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
@@ -109,6 +110,7 @@ void PreparoEcu()
     CollegoAlLink();
     CollegoDatiLive();
     RegistroBracciImpianto(BracciLettura());
+    RegistroBracciTarature(BracciLettura());
     PreparoLettura();
     RegistroAvvio();
 }
