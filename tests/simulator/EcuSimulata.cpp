@@ -41,7 +41,9 @@ EcuSimulata::EcuSimulata(ProfiloEcu profilo) : profilo_(std::move(profilo))
 void EcuSimulata::installoServiziBase()
 {
     InstalloServiziSessione(*this);
-    InstalloMemoria(*this);
+    InstalloMemoria(*this, memoria_);
+    tarature_ = std::make_shared<TaratureSimulate>(*memoria_);
+    InstalloTarature(*this, tarature_);
     // StartDiagnosticSession: 0x81 the session, 0x86 b the baud switch.
     aggiungoServizio(0x10, [](EcuSimulata &ecu, const QByteArray &r) -> std::optional<QByteArray> {
         if (r.size() >= 2 && std::uint8_t(r[1]) == 0x81)

@@ -6,6 +6,7 @@
 // Fault rules change the answer of matching requests.
 #include "Memoria.h"
 #include "ProfiliEcu.h"
+#include "TaratureSimulate.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -90,6 +92,9 @@ public:
     std::vector<Consegna> ricevo(const QByteArray &byte);
 
     ProfiloEcu &profilo() { return profilo_; }
+    // The memory image the block reads, the map writes and the calibration sets serve.
+    MemoriaEcu &memoria() { return *memoria_; }
+    TaratureSimulate &tarature() { return *tarature_; }
     std::uint8_t indirizzo() const { return indirizzo_; }
     void impostoIndirizzo(std::uint8_t a) { indirizzo_ = a; }
     std::uint8_t indirizzo5Baud = 0x33;
@@ -113,6 +118,8 @@ private:
     friend void InstalloServiziSessione(EcuSimulata &ecu);
 
     ProfiloEcu profilo_;
+    std::shared_ptr<MemoriaEcu> memoria_ = std::make_shared<MemoriaEcu>();
+    std::shared_ptr<TaratureSimulate> tarature_;
     std::uint8_t indirizzo_ = 0x91;
     std::map<std::uint8_t, Servizio> servizi_;
     std::map<std::pair<std::uint8_t, std::uint8_t>, Servizio> serviziLid_;

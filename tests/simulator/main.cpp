@@ -6,6 +6,8 @@
 //   fault <service> <kind> [parameter] [times]   add a fault rule (kinds: silence, late,
 //                      checksum, address, split, join, echo, truncate, partial, dead, negative)
 //   clear              remove the fault rules
+//   engine <state>     engine held off, idle or run in the live data; script: back to the run
+//   record <n> [<m>]   parameter records n..m of the memory image, as signed words
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
 #include "LiveData.h"
@@ -36,7 +38,28 @@ const std::map<QString, TipoGuasto> &Tipi()
     return t;
 }
 
-QString Eseguo(EcuSimulata &ecu, const QStringList &p)
+// The engine states of the "engine" command.
+const std::map<QString, int> &StatiMotore()
+{
+    static const std::map<QString, int> s = {
+        {"off", StatoMotore::Spento}, {"idle", StatoMotore::Minimo}, {"run", StatoMotore::InMoto}};
+    return s;
+}
+
+QString Record(EcuSimulata &ecu, const QStringList &p)
+{
+    bool ok1 = false, ok2 = true;
+    const int primo = p[1].toInt(&ok1);
+    const int ultimo = p.size() > 2 ? p[2].toInt(&ok2) : primo;
+    if (!ok1 || !ok2 || primo < 1 || ultimo < primo || ultimo > MemoriaEcu::ByteParametri / 2)
+        return "bad record range";
+    QStringList righe;
+    for (int n = primo; n <= ultimo; ++n)
+        righe << QStringLiteral("%1=%2").arg(n).arg(ecu.tarature().Record(n));
+    return righe.join(' ');
+}
+
+QString Eseguo(EcuSimulata &ecu, std::optional<int> &motore, const QStringList &p)
 {
     if (p.isEmpty())
         return {};
@@ -44,6 +67,12 @@ QString Eseguo(EcuSimulata &ecu, const QStringList &p)
     if (c == "silent") { ecu.muta = true; return "silent"; }
     if (c == "answer") { ecu.muta = false; return "answering"; }
     if (c == "clear") { ecu.cancelloRegole(); return "no fault rules"; }
+    if (c == "engine" && p.size() == 2 && (StatiMotore().count(p[1]) || p[1] == "script")) {
+        motore = p[1] == "script" ? std::nullopt : std::optional<int>(StatiMotore().at(p[1]));
+        return "engine " + p[1];
+    }
+    if (c == "record" && (p.size() == 2 || p.size() == 3))
+        return Record(ecu, p);
     if (c == "status" && p.size() == 2) { ecu.profilo().statoEcu = std::uint8_t(p[1].toInt()); return "status set"; }
     if (c == "profile" && p.size() == 2) {
         const auto profilo = Profilo(p[1]);
@@ -88,6 +117,11 @@ int main(int argc, char **argv)
     // Reads 0x21 go to the installation sets first, then to the live records.
     ImpiantoSimulato impianto;
     DatiLive live;
+    std::optional<int> motore;   // the engine held in a state, or the script's run
+    live.copione = [&motore](int k) {
+        const ValoriLive v = ValoriGenerati(k);
+        return motore ? MotoreInStato(v, *motore) : v;
+    };
     InstalloImpianto(ecu, impianto, [&live](EcuSimulata &, const QByteArray &r) { return live.Rispondo(r); });
     ServerPty server(ecu);
     server.cadenzaBaud = parser.isSet(cadenza);
@@ -107,7 +141,7 @@ int main(int argc, char **argv)
             return;
         }
         const QStringList parole = QString::fromLocal8Bit(riga, int(n)).simplified().split(' ', Qt::SkipEmptyParts);
-        std::printf("%s\n", qPrintable(Eseguo(ecu, parole)));
+        std::printf("%s\n", qPrintable(Eseguo(ecu, motore, parole)));
         std::fflush(stdout);
     });
     return app.exec();
