@@ -12,6 +12,7 @@
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/Paths.h"
+#include "screens/Disposizione.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "screens/installation/ScrittureImpianto.h"
@@ -687,28 +688,9 @@ void T_Impianto::Apertura()
 void T_Impianto::Disposizione()
 {
     const int w = ScaleWidth(), h = ScaleHeight();
-    const int metà = w / 2;
-    for (int r = 0; r < 2; ++r) {
-        // Row r holds the pairs (0, 1) and (2, 3).
-        const int sx = r * 2, dx = r * 2 + 1, y = 120 + r * 300;
-        Indicazioni(sx).Move(150, y, 2200, 280);
-        DuePunti(sx).Move(2350, y, 120, 280);
-        Indicazioni(dx).Move(metà, y, 2200, 280);
-        DuePunti(dx).Move(metà + 2200, y, 120, 280);
-    }
-    const int larghezzaStato = std::max(600, metà - (DuePunti(0).Left() + 150) - 50);
-    for (int i = 0; i < 4; ++i)
-        StatiMacchina(i).Move(DuePunti(i).Left() + 150, DuePunti(i).Top(), larghezzaStato, 280);
-
-    const int larghezzaTasto = 1500, altezzaTasto = 450;
-    Esci.Move((w - larghezzaTasto) / 2, int(h - 1.2 * altezzaTasto), larghezzaTasto, altezzaTasto);
-    EsciTar.Move(Esci.Left(), Esci.Top(), larghezzaTasto, altezzaTasto);
-    IndietroTar.Move(Esci.Left() - int(1.2 * larghezzaTasto), Esci.Top(), larghezzaTasto, altezzaTasto);
-    AvantiTar.Move(Esci.Left() + int(1.2 * larghezzaTasto), Esci.Top(), larghezzaTasto, altezzaTasto);
+    DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+    DisponoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar, w, h);
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
-    Esci.setVisible(!guidata);
-    for (auto *b : {&EsciTar, &AvantiTar, &IndietroTar})
-        b->setVisible(guidata);
 
     BoxImpianto.Move(std::max(0, (w - BoxImpianto.Width()) / 2), 800);
     Segnalazione.Move(BoxImpianto.Left(), BoxImpianto.Top() + BoxImpianto.Height() + 50, BoxImpianto.Width(), 600);

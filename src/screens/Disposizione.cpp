@@ -1,0 +1,42 @@
+#include "screens/Disposizione.h"
+
+#include "shell/Stato.h"
+
+#include <algorithm>
+
+namespace screens {
+
+void DisponoIndicazioni(platform::ControlArray<platform::Label> &indicazioni,
+                        platform::ControlArray<platform::Label> &duePunti,
+                        platform::ControlArray<platform::Label> &stati, int larghezza)
+{
+    const int metà = larghezza / 2;
+    for (int r = 0; r < 2; ++r) {
+        // Row r holds the pairs (0, 1) and (2, 3).
+        const int sx = r * 2, dx = r * 2 + 1, y = 120 + r * 300;
+        indicazioni(sx).Move(150, y, 2200, 280);
+        duePunti(sx).Move(2350, y, 120, 280);
+        indicazioni(dx).Move(metà, y, 2200, 280);
+        duePunti(dx).Move(metà + 2200, y, 120, 280);
+    }
+    const int larghezzaStato = std::max(600, metà - (duePunti(0).Left() + 150) - 50);
+    for (int i = 0; i < 4; ++i)
+        stati(i).Move(duePunti(i).Left() + 150, duePunti(i).Top(), larghezzaStato, 280);
+}
+
+void DisponoTastiUscita(platform::CommandButton &esci, platform::CommandButton &esciTar,
+                        platform::CommandButton &indietroTar, platform::CommandButton &avantiTar, int larghezza,
+                        int altezza)
+{
+    const int larghezzaTasto = 1500, altezzaTasto = 450;
+    esci.Move((larghezza - larghezzaTasto) / 2, int(altezza - 1.2 * altezzaTasto), larghezzaTasto, altezzaTasto);
+    esciTar.Move(esci.Left(), esci.Top(), larghezzaTasto, altezzaTasto);
+    indietroTar.Move(esci.Left() - int(1.2 * larghezzaTasto), esci.Top(), larghezzaTasto, altezzaTasto);
+    avantiTar.Move(esci.Left() + int(1.2 * larghezzaTasto), esci.Top(), larghezzaTasto, altezzaTasto);
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    esci.setVisible(!guidata);
+    for (auto *b : {&esciTar, &avantiTar, &indietroTar})
+        b->setVisible(guidata);
+}
+
+} // namespace screens
