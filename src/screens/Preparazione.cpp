@@ -3,6 +3,8 @@
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
+#include "screens/sensors/T_MAP.h"
+#include "screens/sensors/T_PressBenz.h"
 #include "screens/shell/OpzioniMenu.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -23,6 +25,8 @@ void PreparoSchermate()
 {
     RegistroT_Impianto();
     RegistroImpiantoOff();
+    RegistroT_MAP();
+    RegistroT_PressBenz();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
 }
 

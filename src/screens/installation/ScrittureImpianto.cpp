@@ -47,7 +47,9 @@ QByteArray Intestazione(std::uint8_t lid)
     return b;
 }
 
-void Accodo(const QByteArray &payload, int indice, bool nonAvvio, int codice)
+} // namespace
+
+void AccodoScrittura(const QByteArray &payload, int indice, bool nonAvvio, int codice)
 {
     if (indice < 0 || indice >= kline::NumeroVociLista - 1)
         throw std::out_of_range("write queue index out of range");
@@ -66,8 +68,6 @@ void Accodo(const QByteArray &payload, int indice, bool nonAvvio, int codice)
     coda.PosizioneLista = 0;
     s.ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0], IntervalloInvio);
 }
-
-} // namespace
 
 kline::ListaRichieste &codaMessaggi()
 {
@@ -121,17 +121,17 @@ QByteArray PayloadIniettori(int copia)
 
 void MandoLimiti(int copia, int indice, bool nonAvvio, int codice)
 {
-    Accodo(PayloadLimiti(copia), indice, nonAvvio, codice);
+    AccodoScrittura(PayloadLimiti(copia), indice, nonAvvio, codice);
 }
 
 void MandoParametriImpianto(int copia, int indice, bool nonAvvio, int codice)
 {
-    Accodo(PayloadImpianto(copia), indice, nonAvvio, codice);
+    AccodoScrittura(PayloadImpianto(copia), indice, nonAvvio, codice);
 }
 
 void MandoParametriIniettore(int copia, int indice, bool nonAvvio, int codice)
 {
-    Accodo(PayloadIniettori(copia), indice, nonAvvio, codice);
+    AccodoScrittura(PayloadIniettori(copia), indice, nonAvvio, codice);
 }
 
 } // namespace screens

@@ -36,6 +36,12 @@ ServiziCoda &serviziCoda();
 constexpr int TimeOutScrittura = 2000;
 constexpr int IntervalloInvio = 100;
 
+// Puts one write payload into entry indice (0..119) of the queue and the end mark into
+// indice + 1, the answer time-out held off meanwhile and given back its state; unless
+// nonAvvio, the queue starts from entry 0 (100 ms send interval). An index outside the queue
+// throws std::out_of_range.
+void AccodoScrittura(const QByteArray &payload, int indice, bool nonAvvio, int codice);
+
 // Each fills entry indice (0..119) and the end mark in indice + 1, the answer time-out held
 // off meanwhile; unless nonAvvio, the queue starts from entry 0.
 void MandoLimiti(int copia, int indice, bool nonAvvio, int codice);

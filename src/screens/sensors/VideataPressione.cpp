@@ -1,0 +1,564 @@
+#include "screens/sensors/VideataPressione.h"
+
+#include "ecu/live/DatiLive.h"
+#include "ecu/live/DatiTaratura.h"
+#include "ecu/live/InterpretoDatiTempoReale.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "screens/Disposizione.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "shell/Conversioni.h"
+#include "shell/MsgBox1.h"
+#include "shell/PulsantiGuidati.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QDir>
+
+namespace screens {
+
+using platform::Label;
+using platform::TextBox;
+
+namespace {
+
+constexpr std::uint32_t Rosso = 0x0000FF;
+constexpr std::uint32_t Bianco = 0xFFFFFF;
+constexpr int IntervalloTaratura = 300;
+constexpr int TimeOutLettura = 2000;
+constexpr int MassimoFisico = 32767;     // a physical value travels as a signed 16-bit word
+
+// Geometry of the frames and their rows (twips).
+constexpr int LarghezzaBox = 8600;
+constexpr int AltezzaBox = 1950;
+constexpr int AltezzaRiga = 330;
+
+VideataPressione *aperta = nullptr;
+
+QString TestoSezione(const char *sezione, const char *chiave)
+{
+    return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
+}
+
+// A text the installer or the ECU gave that reads as a number as it stands.
+bool Numerico(const QString &testo)
+{
+    bool ok = false;
+    const QString t = testo.trimmed();
+    t.toDouble(&ok);
+    return ok && !t.isEmpty();
+}
+
+// The physical boxes take only digits: a whole number that is not negative.
+bool InteroNonNegativo(const QString &testo)
+{
+    const QString t = testo.trimmed();
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+ecu::ParametroCentralina &Elettrico(const ecu::SetTaratura &set, int punto)
+{
+    return ecu::parametri().*(punto == Punto::Minimo ? set.ElMinimo : set.ElSpento);
+}
+
+ecu::ParametroCentralina &Fisico(const ecu::SetTaratura &set, int punto)
+{
+    return ecu::parametri().*(punto == Punto::Minimo ? set.FisMinimo : set.FisSpento);
+}
+
+QString FileParametri()
+{
+    return QDir(shell::stato().PercorsoApp).filePath(QStringLiteral("ORBMAPPA.TMP"));
+}
+
+void ColoroSfondo(QWidget &w, const QColor &colore)
+{
+    QPalette pal = w.palette();
+    pal.setColor(QPalette::Window, colore);
+    w.setPalette(pal);
+    w.setAutoFillBackground(true);
+}
+
+} // namespace
+
+VideataPressione *VideataPressioneAperta(int videata)
+{
+    return aperta && ecu::SetDi(aperta->Sensore()).videata == videata ? aperta : nullptr;
+}
+
+VideataPressione::VideataPressione(const DescrizionePressione &descrizione, QWidget *parent)
+    : platform::Form(parent),
+      Lab(QString::fromLatin1(descrizione.nomeLab)),
+      LabTar(QString::fromLatin1(descrizione.nomeLabTar)),
+      DatiTar(QString::fromLatin1(descrizione.nomeDatiTar)),
+      descrizione_(descrizione)
+{
+    setObjectName(QString::fromLatin1(descrizione.nome));
+    aperta = this;
+    CreoControlli();
+    ImpostoGestori();
+    Resize = [this] { Disposizione(); };
+    ecu::ImpostoVideataInFronte(this);
+    Apertura();
+}
+
+VideataPressione::~VideataPressione()
+{
+    if (aperta == this)
+        aperta = nullptr;
+    if (&ecu::videataInFronte() == this)
+        ecu::ImpostoVideataInFronte(nullptr);
+}
+
+QString VideataPressione::Testo(const QString &chiave) const
+{
+    return shell::LeggoTesto(QString::fromLatin1(descrizione_.nome), chiave);
+}
+
+void VideataPressione::CreoControlli()
+{
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+        StatiMacchina.Load(i, this);
+    }
+    LabTar.Load(0, this);
+    DuePunti.Load(4, this).setCaption(QStringLiteral(": "));
+    Label &giri = DatiTar.Load(0, this);
+    QFont grande = giri.font();
+    grande.setBold(true);
+    grande.setPointSize(grande.pointSize() + 6);
+    giri.setFont(grande);
+    giri.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    for (int punto : {Punto::Minimo, Punto::Spento}) {
+        platform::Frame &box = Box(punto);
+        box.setParent(this);
+        box.setWidth(LarghezzaBox);
+        box.setHeight(AltezzaBox);
+        const int yEl = 420, yFis = 900;
+        Lab.Load(2 * punto, &box).Move(200, yEl + 30, 2600, AltezzaRiga - 30);
+        Lab.Load(2 * punto + 1, &box).Move(200, yFis + 30, 2600, AltezzaRiga - 30);
+        Label &el = DatoEl.Load(punto, &box);
+        el.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        el.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        el.setAutoFillBackground(true);
+        el.setBackColor(Bianco);
+        el.Move(2900, yEl, 1300, AltezzaRiga);
+        Mis.Load(punto + 2, &box).Move(4300, yEl + 30, 700, AltezzaRiga - 30);
+        Mis(punto + 2).setCaption(QStringLiteral("U.C."));
+        Acquisisci.Load(punto, &box).Move(5300, yEl - 40, 2000, 400);
+        TextBox &fis = DatoFis.Load(punto, &box);
+        fis.setMaxLength(10);
+        fis.setAlignment(Qt::AlignRight);
+        fis.Move(2900, yFis, 1300, AltezzaRiga);
+        Mis.Load(punto, &box).Move(4300, yFis + 30, 700, AltezzaRiga - 30);
+        Legenda.Load(punto, &box).Move(5300, yFis + 30, 3100, AltezzaRiga - 30);
+        Label &segnalazione = SegnalazionePunto(punto);
+        segnalazione.setParent(&box);
+        segnalazione.setForeColor(Rosso);
+        segnalazione.setWordWrap(true);
+        segnalazione.Move(200, 1380, LarghezzaBox - 400, 450);
+    }
+    Segnalazione.setParent(this);
+    Segnalazione.setWordWrap(true);
+    Segnalazione.setAlignment(Qt::AlignCenter);
+    for (auto *b : {&Esci, &EsciTar, &AvantiTar, &IndietroTar})
+        b->setParent(this);
+    AvantiTar.setToolTip(QStringLiteral("PgUp"));
+    IndietroTar.setToolTip(QStringLiteral("PgDn"));
+    EsciTar.setToolTip(QStringLiteral("ESC"));
+
+    guidati_ = std::make_unique<shell::PulsantiGuidati>(*this, AvantiTar, IndietroTar, EsciTar, &Esci);
+    guidati_->Uscita = [this] { return Uscita(); };
+}
+
+void VideataPressione::ImpostoGestori()
+{
+    Acquisisci.connect(&platform::CommandButton::Click, [this](int punto) { AcquisiscoPunto(punto); });
+    const ecu::SetTaratura *set = &ecu::SetDi(Sensore());
+    for (int punto : {Punto::Minimo, Punto::Spento}) {
+        TextBox *t = &DatoFis(punto);
+        t->GotFocus = [t] { t->setText(t->Text().trimmed()); };
+        t->KeyPress = [t](int &tasto) {
+            if (tasto == 13) {
+                tasto = 9;   // Enter moves on as Tab does
+            } else if (tasto == 32) {
+                t->setText(QString());
+                tasto = 0;
+            } else if (!(tasto == 8 || (tasto >= '0' && tasto <= '9'))) {
+                tasto = 0;
+            }
+        };
+        t->LostFocus = [t, set, punto] {
+            const double v = shell::ConvertoTestoInNumero(t->Text());
+            t->setText(platform::formatNumber(v, u"#0"));
+            t->setBackColor(Bianco);
+            Fisico(*set, punto).Valore = shell::ConvertoTestoInNumero(t->Text());
+        };
+    }
+    Esci.Click = [this] { Uscita(); };
+
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (maiuscole != 0)
+            return;
+        const bool guidata = shell::stato().ProceduraGuidataAttiva;
+        if (tasto == platform::key::Escape) {
+            tasto = 0;
+            if (Esci.Enabled() && Esci.Visible())
+                Esci.Click();
+            else if (EsciTar.Enabled() && EsciTar.Visible())
+                EsciTar.Click();
+        } else if (tasto == platform::key::PageUp || tasto == platform::key::PageDown) {
+            platform::CommandButton &tastoGuidato = tasto == platform::key::PageUp ? AvantiTar : IndietroTar;
+            tasto = 0;
+            if (guidata && tastoGuidato.Enabled())
+                tastoGuidato.Click();
+        }
+    };
+}
+
+void VideataPressione::ImpostoTesti()
+{
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    setCaption(guidata ? shell::SostituiscoPasso(Testo(QStringLiteral("CAPTION.1"))) : Testo(QStringLiteral("CAPTION.0")));
+    for (int i : Indicazioni.indexes())
+        Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"),
+                                                    QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    shell::VisualizzoIndicazioneMotore(99, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(0, StatiMacchina(3));
+
+    const QString lab = QString::fromLatin1(descrizione_.chiaveLab);
+    for (int i : Lab.indexes())
+        Lab(i).setCaption(Testo(lab + QString::number(i)));
+    LabTar(0).setCaption(Testo(QString::fromLatin1(descrizione_.chiaveLabTar) + QStringLiteral("0")));
+    for (int i : Acquisisci.indexes())
+        Acquisisci(i).setCaption(Testo(QStringLiteral("ACQUISISCI.") + QString::number(i)));
+
+    const bool bar = Sensore() == SensorePressione::PressBenz && ecu::PressioneInBar();
+    BoxMinimo.setCaption(Testo(QStringLiteral("BOXMINIMO.CAPTION")));
+    BoxSpento.setCaption(Testo(bar ? QStringLiteral("BOXSPENTOTKR.CAPTION") : QStringLiteral("BOXSPENTO.CAPTION")));
+    QString unita = QStringLiteral("mbar"), legenda = QStringLiteral("mbar = kPa * 10");
+    if (Sensore() == SensorePressione::PressBenz) {
+        unita = bar ? QStringLiteral("bar") : QStringLiteral("mbar");
+        legenda = bar ? QStringLiteral("bar = KPa/100") : QStringLiteral("mbar = KPa*10");
+    }
+    for (int punto : {Punto::Minimo, Punto::Spento}) {
+        Mis(punto).setCaption(unita);
+        Legenda(punto).setCaption(legenda);
+    }
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
+}
+
+void VideataPressione::Apertura()
+{
+    auto &sh = shell::stato();
+    const ecu::SetTaratura &set = ecu::SetDi(Sensore());
+    sh.VideataAttiva = set.videata;
+    const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
+    for (QWidget *w : std::initializer_list<QWidget *>{this, &BoxMinimo, &BoxSpento})
+        ColoroSfondo(*w, sfondo);
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    ImpostoTesti();
+
+    // The live record's quantities into text slots 0..5, those slots emptied so that no
+    // text left by another screen is taken as a point; the engine state starts at 0.
+    ecu::statoLive().SlotDatiLive = ecu::SlotTaratura();
+    auto &campione = ecu::stato().DatiTempoReale[0];
+    for (int i = 0; i < 6; ++i)
+        campione.Dato[std::size_t(i)].clear();
+    campione.Stato[0] = 0;
+
+    auto &s = kline::stato();
+    s.PosCiclico = 0;
+    s.SequenzaMessaggi.Fermo();
+    s.IntervalloCiclico = IntervalloTaratura;
+    s.TimeOutCiclico = TimeOutLettura;
+    s.MessaggiCiclici.fill({});
+    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiTaratura));
+
+    kline::ListaRichieste &coda = codaMessaggi();
+    coda.Svuoto();
+    coda.PosizioneLista = 0;
+    coda.MessaggioLista[0] = QByteArray(1, char(0x21)) + char(set.lid);
+    coda.TimeOutLista[0] = TimeOutLettura;
+    coda.CodiceLista[0] = set.codiceLettura;
+    coda.CodiceLista[1] = -1;
+
+    PrendoDatiFile(Sensore(), this, FileParametri());
+    VisualizzoTaratura(Sensore(), *this);
+    const bool guidata = sh.ProceduraGuidataAttiva;
+    Esci.setEnabled(!guidata);
+    for (auto *b : {&EsciTar, &AvantiTar, &IndietroTar})
+        b->setEnabled(guidata);
+    Disposizione();
+    try {
+        serviziCoda().ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0],
+                                                IntervalloInvio);
+    } catch (const std::exception &) {
+        // A payload that cannot be framed sends nothing; the screen shows the file's set.
+    }
+}
+
+void VideataPressione::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+
+    // The engine-speed row, starting at a third of the width its three labels leave over.
+    const int lLab = 2800, lDue = 150, lDati = 1600, yGiri = 850;
+    const int xGiri = std::max(0, (w - (lLab + lDue + lDati)) / 3);
+    LabTar(0).Move(xGiri, yGiri + 60, lLab, 360);
+    DuePunti(4).Move(xGiri + lLab, yGiri + 60, lDue, 360);
+    DatiTar(0).Move(xGiri + lLab + lDue, yGiri, lDati, 480);
+
+    const int xBox = std::max(0, (w - LarghezzaBox) / 2);
+    BoxMinimo.Move(xBox, 1500);
+    BoxSpento.Move(xBox, BoxMinimo.Top() + AltezzaBox + 200);
+
+    DisponoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar, w, h);
+
+    const int altezzaSegnalazione = 500;
+    Segnalazione.Move(int(0.05 * w), Esci.Top() - int(1.2 * altezzaSegnalazione), int(0.9 * w), altezzaSegnalazione);
+}
+
+// ---- points ------------------------------------------------------------------------------
+
+void VideataPressione::AcquisiscoPunto(int punto)
+{
+    if (!Box(punto).Enabled())
+        return;
+    const auto &slot = ecu::statoLive().SlotDatiLive;
+    const auto &dati = ecu::stato().DatiTempoReale[0].Dato;
+    const QString testo = dati[slot[std::size_t(descrizione_.grandezzaElettrica)]];
+    if (!Numerico(testo)) {
+        platform::beep();   // no live value yet, or the ECU did not send it
+        return;
+    }
+    const double v = shell::ConvertoTestoInNumero(testo);
+    const int altro = punto == Punto::Minimo ? Punto::Spento : Punto::Minimo;
+    if (descrizione_.rifiutoPuntiUguali) {
+        if (v == shell::ConvertoTestoInNumero(DatoEl(altro).Caption())) {
+            SegnalazionePunto(punto).setCaption(Testo(QStringLiteral("SEGNALAZIONE.0")));
+            return;
+        }
+        SegnalazionePunto(altro).setCaption(QString());
+    }
+    SegnalazionePunto(punto).setCaption(QString());
+    DatoEl(punto).setCaption(testo);
+    const ecu::SetTaratura &set = ecu::SetDi(Sensore());
+    Elettrico(set, punto).Valore = v;
+    if (GiriConPunti(Sensore())) {
+        const QString giri = dati[slot[ecu::Grandezza::Giri]];
+        if (Numerico(giri))
+            (ecu::parametri().*(punto == Punto::Minimo ? set.GiriMinimo : set.GiriSpento)).Valore =
+                shell::ConvertoTestoInNumero(giri);
+    }
+}
+
+void VideataPressione::DatiTaratura(const ecu::Risposta &risposta)
+{
+    const auto &slot = ecu::statoLive().SlotDatiLive;
+    auto &campione = ecu::stato().DatiTempoReale[0];
+    ecu::DecodificoDatiTaratura(risposta, slot, campione);
+    DatiTar(0).setCaption(campione.Dato[slot[ecu::Grandezza::Giri]]);
+    if (descrizione_.puntiDaStatoMotore && PuntiAbilitati(Sensore())) {
+        // Points are taken at idle or with the engine off, not while it runs.
+        const bool fermo = campione.Stato[0] == 0 || campione.Stato[0] == 1;
+        BoxMinimo.setEnabled(fermo);
+        BoxSpento.setEnabled(fermo);
+    }
+}
+
+// ---- leaving -----------------------------------------------------------------------------
+
+bool VideataPressione::ControlloDati()
+{
+    for (int punto : {Punto::Minimo, Punto::Spento}) {
+        const QString testo = DatoFis(punto).Text();
+        if (!InteroNonNegativo(testo) || shell::ConvertoTestoInNumero(testo) > MassimoFisico) {
+            platform::beep();
+            DatoFis(punto).setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VideataPressione::Uscita()
+{
+    auto &sh = shell::stato();
+    const ecu::SetTaratura &set = ecu::SetDi(Sensore());
+    // A value typed in the box that has the focus (Esc leaves it no lost focus) counts.
+    for (int punto : {Punto::Minimo, Punto::Spento}) {
+        if (DatoFis(punto).hasFocus() && InteroNonNegativo(DatoFis(punto).Text()))
+            Fisico(set, punto).Valore = shell::ConvertoTestoInNumero(DatoFis(punto).Text());
+    }
+    if (!ControlloDati())
+        return false;
+    if (!sh.ProceduraGuidataAttiva) {
+        if (!ControlloCambiamenti(Sensore()) && !scritturaNonConfermata_) {
+            shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
+            return true;
+        }
+        const QString segnalazioni = QStringLiteral("SEGNALAZIONI");
+        const int risposta = shell::VisualizzoMessaggio(
+            shell::LeggoTesto(segnalazioni, QStringLiteral("SEGNALAZIONE_55")), 35,
+            shell::LeggoTesto(segnalazioni, QStringLiteral("TITOLO_2")), 0);
+        if (risposta == shell::Risposta::No) {
+            shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
+            return true;
+        }
+        if (risposta != shell::Risposta::Si)
+            return false;
+        if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
+            sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = true;
+    }
+    return SalvoEScrivo();
+}
+
+bool VideataPressione::SalvoEScrivo()
+{
+    const ecu::SetTaratura &set = ecu::SetDi(Sensore());
+    ecu::Parametri &p = ecu::parametri();
+    if (PuntiAbilitati(Sensore())) {
+        const Coefficienti prima{(p.*set.OffsetC).Valore, (p.*set.Ampl).Valore, (p.*set.OffsetF).Valore};
+        CalcoloCoefficienti(Sensore());
+        if (!ecu::TaraturaInParola(set, p)) {
+            // Points this close give coefficients no ECU word holds: nothing is kept.
+            (p.*set.OffsetC).Valore = prima.OffsetC;
+            (p.*set.Ampl).Valore = prima.Ampl;
+            (p.*set.OffsetF).Valore = prima.OffsetF;
+            shell::VisualizzoMessaggio(Testo(QStringLiteral("SEGNALAZIONE.1")), shell::Tasti::OK,
+                                       TestoSezione("SEGNALAZIONI", "TITOLO_1"), 0);
+            return false;
+        }
+    }
+    {
+        ServiziCoda &s = serviziCoda();
+        const bool attivo = s.TimeOutAttivo();
+        s.AbilitoTimeOut(false);
+        const bool salvato = SalvoTarature(Sensore(), FileParametri(), true);
+        Segnalazione.setCaption(salvato ? QString() : Testo(QStringLiteral("SEGNALAZIONE.2")));
+        s.AbilitoTimeOut(attivo);
+    }
+    InvioScrittura();
+    return true;
+}
+
+void VideataPressione::InvioScrittura()
+{
+    scritturaNonConfermata_ = true;
+    scritturaDaRipetere_ = false;
+    MandoTaratura(Sensore(), 0, 0, false, ecu::SetDi(Sensore()).codiceScrittura);
+}
+
+// ---- link steps --------------------------------------------------------------------------
+
+void VideataPressione::TimeOutRichiesta(int codice)
+{
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    setEnabled(true);
+    codaMessaggi().Fermo();
+    if (guidata)
+        EsciTar.setEnabled(true);
+    else
+        Esci.setEnabled(true);
+    if (codice == ecu::SetDi(Sensore()).codiceScrittura)
+        scritturaDaRipetere_ = true;
+}
+
+void VideataPressione::RipresaCollegamento()
+{
+    // The working file already holds the values: the write goes again and its confirmation
+    // closes the screen, so the ECU ends equal to the file.
+    if (scritturaDaRipetere_)
+        InvioScrittura();
+}
+
+void VideataPressione::RinunciaNegativa(int codice)
+{
+    setEnabled(true);
+    if (codice == ecu::SetDi(Sensore()).codiceScrittura)
+        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.3")));
+}
+
+// ---- VistaTaratura and answer hooks ------------------------------------------------------
+
+void VideataPressione::MostroElettrico(int punto, const QString &testo)
+{
+    DatoEl(punto).setCaption(testo);
+}
+
+void VideataPressione::MostroFisico(int punto, const QString &testo)
+{
+    DatoFis(punto).setText(testo);
+}
+
+void VideataPressione::AbilitoPunto(int punto, bool abilitato)
+{
+    Box(punto).setEnabled(abilitato);
+}
+
+void VideataPressione::VisualizzoDati()
+{
+    VisualizzoTaratura(Sensore(), *this);
+}
+
+void VideataPressione::Abilito()
+{
+    setEnabled(true);
+}
+
+void VideataPressione::Chiudo(bool guidata)
+{
+    scritturaNonConfermata_ = false;
+    scritturaDaRipetere_ = false;
+    setEnabled(true);
+    shell::ChiudoVideata(*this, guidata);
+}
+
+void VideataPressione::TornoAlMenuPrincipale()
+{
+    shell::ChiudoVideata(*this, false);
+}
+
+// ---- registration --------------------------------------------------------------------------
+
+void RegistroVideataPressione(const DescrizionePressione &descrizione, shell::FabbricaVideata fabbrica)
+{
+    const ecu::SetTaratura &set = ecu::SetDi(descrizione.sensore);
+    const int videata = set.videata;
+    shell::RegistroVideata(QString::fromLatin1(descrizione.nome), std::move(fabbrica));
+    kline::PassiVideata passi;
+    passi.TimeOut = [videata](int codice) {
+        if (VideataPressione *v = VideataPressioneAperta(videata))
+            v->TimeOutRichiesta(codice);
+    };
+    passi.Ripresa = [videata](int) {
+        if (VideataPressione *v = VideataPressioneAperta(videata))
+            v->RipresaCollegamento();
+    };
+    kline::RegistroPassiVideata(videata, passi);
+    kline::RegistroBandaNegativa(set.codiceLettura, set.codiceScrittura, [videata](int codice) {
+        if (VideataPressione *v = VideataPressioneAperta(videata))
+            v->RinunciaNegativa(codice);
+    });
+    ecu::BracciDatiTempoReale().Registro(ecu::LidDatiTaratura, {videata}, [videata](const ecu::Risposta &r) {
+        if (VideataPressione *v = VideataPressioneAperta(videata))
+            v->DatiTaratura(r);
+    });
+}
+
+} // namespace screens

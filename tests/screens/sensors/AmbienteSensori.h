@@ -1,0 +1,85 @@
+#pragma once
+// Surroundings of the pressure-sensor tests: a program folder with the working parameter
+// file and the English texts, the parameter model and the live catalogue reset, the write
+// queue on a stand-in of the link, and the message box answered by the test.
+#include "ecu/Ambiente.h"
+#include "screens/installation/AmbienteImpianto.h"
+#include "support/TempFolder.h"
+
+#include "ecu/live/DatiLive.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <vector>
+
+namespace provasensori {
+
+using provaimpianto::LeggoRecord;
+using provaimpianto::ScrivoRecord;
+
+class AmbienteSensori : public ecutest::AmbienteEcu
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteEcu::SetUp();
+        kline::stato().reset();
+        Edizione(QStringLiteral("93"));
+        ecu::statoLive().reset();
+        ecu::InizializzoCanali();
+        shell::stato().PercorsoApp = cartella.path();
+        provaimpianto::CreoFileLavoro(cartella);
+        QFile::copy(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), cartella.file(QStringLiteral("INGLESE.L93")));
+        shell::stato().Lingua = QStringLiteral("INGLESE");
+        screens::codaMessaggi().Svuoto();
+        screens::ImpostoServiziCoda(&coda);
+        Rispondo(shell::Risposta::Si);
+    }
+    void TearDown() override
+    {
+        shell::ImpostoVisualizzatore({});
+        screens::ImpostoServiziCoda(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kline::stato().reset();
+        AmbienteEcu::TearDown();
+    }
+    void Edizione(const QString &testo)
+    {
+        shell::ImpostoEdizione(testo);
+        ecu::parametri().reset();
+        ecu::ImpostoLimiti(ecu::parametri(), shell::edizione().modello93());
+    }
+    // The message box answers this and keeps what it was asked.
+    void Rispondo(int risposta)
+    {
+        shell::ImpostoVisualizzatore([this, risposta](const QString &testo, int codice, const QString &titolo, int) {
+            domande.push_back({testo, codice, titolo});
+            return risposta;
+        });
+    }
+    QString Parametri() const { return cartella.file(QStringLiteral("ORBMAPPA.TMP")); }
+    void Record(int n, double valore) const { ScrivoRecord(Parametri(), n, valore); }
+    QByteArray Record(int n) const { return LeggoRecord(Parametri(), n); }
+    static QString Testo(const char *sezione, const char *chiave)
+    {
+        return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
+    }
+
+    struct Domanda
+    {
+        QString testo;
+        int codice;
+        QString titolo;
+    };
+    std::vector<Domanda> domande;
+    testsupport::TempFolder cartella;
+    provaimpianto::CodaFinta coda;
+    ecu::Parametri &p = ecu::parametri();
+};
+
+} // namespace provasensori

@@ -1,0 +1,493 @@
+// The two pressure calibration screens, offscreen: opening and its requests, the frames and
+// the live engine state, taking the points, the physical-value boxes and their keys, the
+// units by model, leaving with and without changes, and the link steps of the exit write.
+#include "AmbienteSensori.h"
+
+#include "ecu/live/DatiTaratura.h"
+#include "link/Trama.h"
+#include "platform/forms/Pointer.h"
+#include "screens/sensors/T_MAP.h"
+#include "screens/sensors/T_PressBenz.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+#include <ostream>
+
+using namespace screens;
+using namespace provasensori;
+
+namespace {
+
+class SchermoPressione : public AmbienteSensori
+{
+protected:
+    void TearDown() override
+    {
+        delete schermo.data();
+        AmbienteSensori::TearDown();
+    }
+    template <class T>
+    T &Apro()
+    {
+        auto *v = new T;
+        v->resize(1000, 700);
+        schermo = v;
+        return *v;
+    }
+    // A calibration live answer: MAP and petrol-pressure electrical values, rpm, engine state.
+    void Live(int map, int benzina, int giri, int stato)
+    {
+        schermo->DatiTaratura(ecu::Risposta(ecutest::AmbienteEcu::Byte(
+            {0x61, 0xC7, map & 0xFF, map >> 8, benzina & 0xFF, benzina >> 8, giri & 0xFF, giri >> 8, stato, 1, 0})));
+    }
+    // MAP sensor fitted and calibrated by the installer, petrol-pressure sensor fitted.
+    void SensoriMontati()
+    {
+        Record(163, 0x08);
+        Record(164, 0x22);
+    }
+    bool Chiuso() const { return shell::stato().VideataAttiva == 0; }
+    QPointer<VideataPressione> schermo;
+};
+
+TEST_F(SchermoPressione, OpeningShowsTheFileSetAndReadsItFromTheEcu_PollingTheCalibrationRecord)
+{
+    Record(408, 200);
+    auto &dati = ecu::stato().DatiTempoReale[0];
+    for (int i = 0; i < 6; ++i)
+        dati.Dato[std::size_t(i)] = QStringLiteral("     123");   // left by another screen
+    dati.Stato[0] = 5;
+    auto &v = Apro<T_MAP>();
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceT_MAP);
+    EXPECT_EQ(v.DatoEl(0).Caption(), QStringLiteral("200"));
+    EXPECT_EQ(v.DatoFis(0).Text(), QStringLiteral("350"));
+    EXPECT_FALSE(v.BoxMinimo.Enabled());   // record 164 without bits 1 and 5
+    ASSERT_EQ(coda.avvii.size(), 1u);
+    EXPECT_EQ(coda.avvii[0].payload, QByteArray("\x21\xD9", 2));
+    EXPECT_EQ(coda.avvii[0].codice, 550);
+    EXPECT_EQ(coda.avvii[0].timeOut, 2000);
+    EXPECT_EQ(coda.avvii[0].intervallo, 100);
+    EXPECT_EQ(codaMessaggi().PosizioneLista, 0);
+    EXPECT_EQ(codaMessaggi().CodiceLista[1], -1);
+    const auto &l = kline::stato();
+    EXPECT_EQ(l.MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x21\xC7", 2)));
+    EXPECT_TRUE(l.MessaggiCiclici[1].isEmpty());
+    EXPECT_EQ(l.IntervalloCiclico, 300);
+    EXPECT_EQ(l.TimeOutCiclico, 2000);
+    EXPECT_EQ(l.SequenzaMessaggi.PosizioneLista, -1);
+    EXPECT_EQ(ecu::statoLive().SlotDatiLive, ecu::SlotTaratura());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(dati.Dato[std::size_t(i)].isEmpty()) << i;
+    EXPECT_EQ(dati.Stato[0], 0);
+    EXPECT_EQ(v.LabTarMAP(0).objectName(), QStringLiteral("LabTarMAP"));
+
+    delete schermo.data();
+    coda.avvii.clear();
+    Apro<T_PressBenz>();
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceT_PressBenz);
+    ASSERT_EQ(coda.avvii.size(), 1u);
+    EXPECT_EQ(coda.avvii[0].payload, QByteArray("\x21\xDA", 2));
+    EXPECT_EQ(coda.avvii[0].codice, 750);
+}
+
+struct CasoRiquadri
+{
+    const char *nome;
+    int config164;
+    int stato;
+    bool abilitati;
+};
+
+void PrintTo(const CasoRiquadri &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class RiquadriMotore : public SchermoPressione, public ::testing::WithParamInterface<CasoRiquadri>
+{
+};
+
+TEST_P(RiquadriMotore, MapFramesFollowTheEngineStateOnlyWithBothSensorBits)
+{
+    Record(164, GetParam().config164);
+    auto &v = Apro<T_MAP>();
+    const bool prima = v.BoxMinimo.Enabled();
+    Live(300, 400, 812, GetParam().stato);
+    EXPECT_EQ(v.BoxMinimo.Enabled(), GetParam().abilitati);
+    EXPECT_EQ(v.BoxSpento.Enabled(), GetParam().abilitati);
+    EXPECT_EQ(v.DatiTarMAP(0).Caption(), QStringLiteral("     812"));
+    if (GetParam().config164 != 0x22) {
+        EXPECT_EQ(v.BoxMinimo.Enabled(), prima);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stati, RiquadriMotore,
+                         ::testing::Values(CasoRiquadri{"EngineOff", 0x22, 0, true},
+                                           CasoRiquadri{"Idle", 0x22, 1, true},
+                                           CasoRiquadri{"Running", 0x22, 2, false},
+                                           CasoRiquadri{"NotCalibratedByTheInstaller", 0x02, 0, false},
+                                           CasoRiquadri{"NotFitted", 0x20, 1, false}),
+                         [](const ::testing::TestParamInfo<CasoRiquadri> &i) { return std::string(i.param.nome); });
+
+TEST_F(SchermoPressione, PetrolFramesFollowTheSensorBitAndNeverTheLiveState)
+{
+    SensoriMontati();
+    auto &v = Apro<T_PressBenz>();
+    EXPECT_TRUE(v.BoxMinimo.Enabled());
+    Live(300, 400, 2500, 2);
+    EXPECT_TRUE(v.BoxSpento.Enabled());
+    EXPECT_EQ(v.DatiTarPressBenz(0).Caption().trimmed(), QStringLiteral("2500"));
+}
+
+TEST_F(SchermoPressione, MapRefusesAPointEqualToTheOther_TheNextGoodOneClearsTheMessage)
+{
+    SensoriMontati();
+    auto &v = Apro<T_MAP>();
+    Live(810, 400, 0, 0);
+    v.Acquisisci(1).Click();
+    EXPECT_EQ(p.ElSpentoMAP.Valore, 810);
+    EXPECT_EQ(v.DatoEl(1).Caption(), QStringLiteral("     810"));
+
+    v.Acquisisci(0).Click();   // the same value at idle
+    EXPECT_EQ(v.Segnalazione_Minimo.Caption(), Testo("T_MAP", "SEGNALAZIONE.0"));
+    EXPECT_FALSE(v.Segnalazione_Minimo.Caption().isEmpty());
+    EXPECT_TRUE(v.Segnalazione_Spento.Caption().isEmpty());
+    EXPECT_EQ(p.ElMinimoMAP.Valore, 0);
+
+    Live(215, 400, 800, 1);
+    v.Acquisisci(0).Click();
+    EXPECT_TRUE(v.Segnalazione_Minimo.Caption().isEmpty());
+    EXPECT_EQ(p.ElMinimoMAP.Valore, 215);
+    EXPECT_EQ(p.ElSpentoMAP.Valore, 810);
+}
+
+TEST_F(SchermoPressione, PetrolAcceptsEqualPoints)
+{
+    SensoriMontati();
+    auto &v = Apro<T_PressBenz>();
+    Live(300, 620, 800, 1);
+    v.Acquisisci(0).Click();
+    v.Acquisisci(1).Click();
+    EXPECT_EQ(p.ElMinimoPBenz.Valore, 620);
+    EXPECT_EQ(p.ElSpentoPBenz.Valore, 620);
+    EXPECT_TRUE(v.Segnalazione_Spento.Caption().isEmpty());
+    EXPECT_EQ(CoefficientiCalcolati(SensorePressione::PressBenz).Ampl, 0);
+}
+
+TEST_F(SchermoPressione, NoNumberInTheLiveSlotBeepsAndTakesNothing_ADisabledFrameTakesNothing)
+{
+    SensoriMontati();
+    auto &v = Apro<T_MAP>();
+    const int beep = platform::beepCount();
+    v.Acquisisci(0).Click();   // no live answer yet: the slot was emptied at opening
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(v.DatoEl(0).Caption(), QStringLiteral("0"));
+    schermo->DatiTaratura(ecu::Risposta(ecutest::AmbienteEcu::Byte({0x61, 0xC7, 0x2C})));   // MAP cut short
+    v.Acquisisci(0).Click();
+    EXPECT_EQ(platform::beepCount(), beep + 2);
+    EXPECT_EQ(p.ElMinimoMAP.Valore, 0);
+
+    Live(300, 400, 2500, 2);   // running: the frames close
+    v.Acquisisci(0).Click();
+    EXPECT_EQ(p.ElMinimoMAP.Valore, 0);
+}
+
+TEST_F(SchermoPressione, PetrolInTkrStoresTheEngineSpeedWithThePoint_WhenItIsANumber)
+{
+    Edizione(QStringLiteral("TKR"));
+    SensoriMontati();
+    auto &v = Apro<T_PressBenz>();
+    Live(300, 620, 790, 1);
+    v.Acquisisci(0).Click();
+    EXPECT_EQ(p.GiriMinimoPBenz.Valore, 790);
+    // An answer without the speed: the point is taken, the speed kept.
+    schermo->DatiTaratura(ecu::Risposta(ecutest::AmbienteEcu::Byte({0x61, 0xC7, 0x2C, 0x01, 0x80, 0x01})));
+    v.Acquisisci(1).Click();
+    EXPECT_EQ(p.ElSpentoPBenz.Valore, 384);
+    EXPECT_EQ(p.GiriSpentoPBenz.Valore, 0);
+    EXPECT_TRUE(ControlloCambiamentiPressBenz());
+}
+
+TEST_F(SchermoPressione, PhysicalBoxTakesDigitsOnly_SpaceEmpties_LeavingEmptyGivesZero)
+{
+    SensoriMontati();
+    auto &v = Apro<T_MAP>();
+    v.show();
+    QApplication::setActiveWindow(&v);
+    platform::TextBox &box = v.DatoFis(0);
+    box.setFocus();
+    box.selectAllText();
+    QTest::keyClicks(&box, QStringLiteral("12a"));
+    EXPECT_EQ(box.Text(), QStringLiteral("12"));
+    QTest::keyClicks(&box, QStringLiteral("-,.5"));
+    EXPECT_EQ(box.Text(), QStringLiteral("125"));
+    QTest::keyClick(&box, Qt::Key_Space);
+    EXPECT_TRUE(box.Text().isEmpty());
+    v.DatoFis(1).setFocus();
+    EXPECT_EQ(box.Text(), QStringLiteral("0"));
+    EXPECT_EQ(p.FisMinimoMAP.Valore, 0);
+    QTest::keyClicks(&v.DatoFis(1), QStringLiteral("7"));
+    QTest::keyClick(&v.DatoFis(1), Qt::Key_Return);   // Enter moves on
+    EXPECT_FALSE(v.DatoFis(1).hasFocus());
+    EXPECT_EQ(p.FisSpentoMAP.Valore, 10007);
+}
+
+TEST_F(SchermoPressione, EscWithAnEmptyBoxBeepsAndKeepsTheFocus)
+{
+    SensoriMontati();
+    auto &v = Apro<T_MAP>();
+    v.show();
+    QApplication::setActiveWindow(&v);
+    v.DatoFis(1).setFocus();
+    QTest::keyClick(&v.DatoFis(1), Qt::Key_Space);
+    ASSERT_TRUE(v.DatoFis(1).Text().isEmpty());
+    ASSERT_TRUE(v.DatoFis(1).hasFocus());
+    const int beep = platform::beepCount();
+    QTest::keyClick(&v.DatoFis(1), Qt::Key_Escape);
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_TRUE(v.DatoFis(1).hasFocus());
+    EXPECT_FALSE(Chiuso());
+    EXPECT_TRUE(domande.empty());
+}
+
+TEST_F(SchermoPressione, PageUpOutsideTheGuidedInstallationDoesNothing)
+{
+    SensoriMontati();
+    auto &v = Apro<T_MAP>();
+    v.show();
+    QApplication::setActiveWindow(&v);
+    p.ElMinimoMAP.Valore = 99;   // a change, so that an exit would ask
+    v.DatoFis(0).setFocus();
+    QTest::keyClick(&v.DatoFis(0), Qt::Key_PageUp);
+    QTest::keyClick(&v.DatoFis(0), Qt::Key_PageDown);
+    EXPECT_TRUE(v.DatoFis(0).hasFocus());
+    EXPECT_TRUE(domande.empty());
+    EXPECT_FALSE(Chiuso());
+    EXPECT_EQ(shell::stato().PassoGuidato, 0);
+    EXPECT_FALSE(v.AvantiTar.Visible());
+}
+
+struct CasoUnita
+{
+    const char *nome;
+    const char *edizione;
+    bool benzina;
+    const char *unita, *legenda, *chiaveSpento;
+};
+
+void PrintTo(const CasoUnita &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class UnitaModello : public SchermoPressione, public ::testing::WithParamInterface<CasoUnita>
+{
+};
+
+TEST_P(UnitaModello, UnitsLegendsAndEngineOffCaptionByModel)
+{
+    const CasoUnita &c = GetParam();
+    Edizione(QString::fromLatin1(c.edizione));
+    VideataPressione &v = c.benzina ? static_cast<VideataPressione &>(Apro<T_PressBenz>()) : Apro<T_MAP>();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(v.Mis(i).Caption(), QString::fromLatin1(c.unita));
+        EXPECT_EQ(v.Legenda(i).Caption(), QString::fromLatin1(c.legenda));
+        EXPECT_EQ(v.Mis(i + 2).Caption(), QStringLiteral("U.C."));
+    }
+    EXPECT_EQ(v.BoxSpento.Caption(), Testo(c.benzina ? "T_PressBenz" : "T_MAP", c.chiaveSpento));
+    EXPECT_FALSE(v.BoxSpento.Caption().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modelli, UnitaModello,
+    ::testing::Values(CasoUnita{"MapModel93", "93", false, "mbar", "mbar = kPa * 10", "BOXSPENTO.CAPTION"},
+                      CasoUnita{"MapTkr", "TKR", false, "mbar", "mbar = kPa * 10", "BOXSPENTO.CAPTION"},
+                      CasoUnita{"PetrolModel93", "93", true, "mbar", "mbar = KPa*10", "BOXSPENTO.CAPTION"},
+                      CasoUnita{"PetrolV93M", "V93M", true, "mbar", "mbar = KPa*10", "BOXSPENTO.CAPTION"},
+                      CasoUnita{"PetrolTkr", "TKR", true, "bar", "bar = KPa/100", "BOXSPENTOTKR.CAPTION"},
+                      CasoUnita{"PetrolTkrHvp", "TKRHVP", true, "bar", "bar = KPa/100", "BOXSPENTOTKR.CAPTION"}),
+    [](const ::testing::TestParamInfo<CasoUnita> &i) { return std::string(i.param.nome); });
+
+TEST_F(SchermoPressione, ExitWithoutChangesClosesWithoutAQuestion)
+{
+    auto &v = Apro<T_MAP>();
+    EXPECT_TRUE(v.Uscita());
+    EXPECT_TRUE(Chiuso());
+    EXPECT_TRUE(domande.empty());
+    EXPECT_EQ(coda.avvii.size(), 1u);
+}
+
+TEST_F(SchermoPressione, ExitNoClosesWritingNothing_CancelStays)
+{
+    SensoriMontati();
+    auto &v = Apro<T_MAP>();
+    Live(215, 0, 800, 1);
+    v.Acquisisci(0).Click();
+    const QByteArray file = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    shell::stato().ParametriModificati = false;
+
+    Rispondo(shell::Risposta::Annulla);
+    EXPECT_FALSE(v.Uscita());
+    EXPECT_FALSE(Chiuso());
+    Rispondo(shell::Risposta::No);
+    EXPECT_TRUE(v.Uscita());
+    EXPECT_TRUE(Chiuso());
+    ASSERT_EQ(domande.size(), 2u);
+    EXPECT_EQ(domande[1].codice, 35);
+    EXPECT_EQ(domande[1].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_55"));
+    EXPECT_EQ(domande[1].titolo, Testo("SEGNALAZIONI", "TITOLO_2"));
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
+    EXPECT_EQ(coda.avvii.size(), 1u);   // the read only
+    EXPECT_FALSE(shell::stato().ParametriModificati);
+}
+
+TEST_F(SchermoPressione, ExitYesComputesSavesAndWrites_TheScreenWaitsForTheConfirmation)
+{
+    SensoriMontati();
+    shell::stato().OpzioneScelta = 5;
+    auto &v = Apro<T_MAP>();
+    Live(200, 0, 800, 1);
+    v.Acquisisci(0).Click();
+    Live(800, 0, 0, 0);
+    v.Acquisisci(1).Click();
+    ASSERT_TRUE(v.Uscita());
+    EXPECT_FALSE(Chiuso());
+    EXPECT_EQ(p.AmplMAP.Valore, 1109);
+    EXPECT_EQ(p.OffsetFMAP.Valore, 1069);
+    EXPECT_EQ(Record(120), QByteArray("001109"));
+    EXPECT_EQ(Record(408), QByteArray("000200"));
+    EXPECT_TRUE(shell::stato().ParametriModificati);
+    EXPECT_TRUE(shell::stato().VideataModificata[5]);
+    ASSERT_EQ(coda.avvii.size(), 2u);
+    EXPECT_EQ(coda.avvii[1].payload.toHex(' '),
+              QByteArray("\x3B\xD9\x00\x00\x55\x04\x2D\x04\x08\x22\x00\xC8\x00\x5E\x01\x20\x03\xE8\x03", 19).toHex(' '));
+    EXPECT_EQ(coda.avvii[1].codice, 551);
+    EXPECT_TRUE(v.Segnalazione.Caption().isEmpty());
+
+    // The confirmation closes it.
+    v.Chiudo(false);
+    EXPECT_TRUE(Chiuso());
+}
+
+TEST_F(SchermoPressione, GuidedExitAsksNothing_ARefusedCheckPutsTheStepBack)
+{
+    SensoriMontati();
+    auto &s = shell::stato();
+    s.ProceduraGuidataAttiva = true;
+    s.PassoGuidato = 3;
+    s.ParametriModificati = true;
+    auto &v = Apro<T_MAP>();
+    EXPECT_TRUE(v.AvantiTar.Visible() || !v.isVisible());
+    EXPECT_TRUE(v.AvantiTar.Enabled());
+    v.DatoFis(0).setText(QString());
+    const int beep = platform::beepCount();
+    v.AvantiTar.Click();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(s.PassoGuidato, 3);
+    EXPECT_EQ(coda.avvii.size(), 1u);
+
+    v.DatoFis(0).setText(QStringLiteral("350"));
+    v.AvantiTar.Click();
+    EXPECT_EQ(s.PassoGuidato, 4);
+    EXPECT_TRUE(domande.empty());
+    ASSERT_EQ(coda.avvii.size(), 2u);
+    EXPECT_EQ(coda.avvii[1].codice, 551);
+    EXPECT_FALSE(s.ParametriModificati);
+}
+
+TEST_F(SchermoPressione, PointsThatGiveACoefficientOutOfItsWordAreRefused_NothingSavedOrSent)
+{
+    SensoriMontati();
+    auto &v = Apro<T_MAP>();
+    Live(500, 0, 800, 1);
+    v.Acquisisci(0).Click();
+    Live(501, 0, 0, 0);
+    v.Acquisisci(1).Click();   // gain (1000 - 350) x 1024
+    const QByteArray file = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    EXPECT_FALSE(v.Uscita());
+    ASSERT_EQ(domande.size(), 2u);
+    EXPECT_EQ(domande[1].testo, Testo("T_MAP", "SEGNALAZIONE.1"));
+    EXPECT_EQ(p.AmplMAP.Valore, 0);
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
+    EXPECT_EQ(coda.avvii.size(), 1u);
+    EXPECT_FALSE(Chiuso());
+}
+
+TEST_F(SchermoPressione, PhysicalValueAboveAWordIsRefusedAtLeaving)
+{
+    auto &v = Apro<T_MAP>();
+    v.DatoFis(1).setText(QStringLiteral("32768"));
+    p.FisSpentoMAP.Valore = 32768;
+    const int beep = platform::beepCount();
+    EXPECT_FALSE(v.Uscita());
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_TRUE(domande.empty());
+}
+
+TEST_F(SchermoPressione, MissingWorkingFileIsToldAndTheWriteStillGoes)
+{
+    SensoriMontati();
+    auto &v = Apro<T_PressBenz>();
+    QFile::remove(Parametri());
+    Live(0, 380, 800, 1);
+    v.Acquisisci(0).Click();
+    Live(0, 620, 0, 0);
+    v.Acquisisci(1).Click();
+    ASSERT_TRUE(v.Uscita());
+    EXPECT_EQ(v.Segnalazione.Caption(), Testo("T_PressBenz", "SEGNALAZIONE.2"));
+    EXPECT_TRUE(ControlloCambiamentiPressBenz());   // not marked saved
+    ASSERT_EQ(coda.avvii.size(), 2u);
+    EXPECT_EQ(coda.avvii[1].codice, 751);
+}
+
+TEST_F(SchermoPressione, TimeOutOfTheExitWriteSendsItAgainAfterTheLinkIsUp)
+{
+    SensoriMontati();
+    auto &v = Apro<T_MAP>();
+    Live(215, 0, 800, 1);
+    v.Acquisisci(0).Click();
+    ASSERT_TRUE(v.Uscita());
+    ASSERT_EQ(coda.avvii.size(), 2u);
+    v.setEnabled(false);
+    v.TimeOutRichiesta(551);
+    EXPECT_TRUE(v.isEnabled());
+    EXPECT_TRUE(v.Esci.Enabled());
+    EXPECT_EQ(codaMessaggi().CodiceLista[0], -1);
+    EXPECT_EQ(codaMessaggi().PosizioneLista, -1);
+    v.RipresaCollegamento();
+    ASSERT_EQ(coda.avvii.size(), 3u);
+    EXPECT_EQ(coda.avvii[2].payload, coda.avvii[1].payload);
+    EXPECT_EQ(coda.avvii[2].codice, 551);
+    v.RipresaCollegamento();   // once only
+    EXPECT_EQ(coda.avvii.size(), 3u);
+}
+
+TEST_F(SchermoPressione, TimeOutOfTheReadLeavesTheFileSetAndSendsNothingAgain)
+{
+    auto &v = Apro<T_MAP>();
+    v.TimeOutRichiesta(550);
+    v.RipresaCollegamento();
+    EXPECT_EQ(coda.avvii.size(), 1u);
+    EXPECT_TRUE(v.Esci.Enabled());
+}
+
+TEST_F(SchermoPressione, RefusedExitWriteIsTold_LeavingAsksAgain)
+{
+    SensoriMontati();
+    auto &v = Apro<T_MAP>();
+    Live(215, 0, 800, 1);
+    v.Acquisisci(0).Click();
+    ASSERT_TRUE(v.Uscita());
+    v.RinunciaNegativa(551);
+    EXPECT_EQ(v.Segnalazione.Caption(), Testo("T_MAP", "SEGNALAZIONE.3"));
+    EXPECT_FALSE(ControlloCambiamentiMAP());   // the file holds them
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(v.Uscita());
+    EXPECT_EQ(domande.size(), 2u);
+    ASSERT_EQ(coda.avvii.size(), 3u);
+    EXPECT_EQ(coda.avvii[2].codice, 551);
+}
+
+} // namespace
