@@ -45,4 +45,17 @@ int LineaLink::Avanzo(int ms, const Ecu &ecu)
     return richieste;
 }
 
+bool LineaLink::AvanzoFinche(const std::function<bool()> &fine, int passi, int ms, const Ecu &ecu)
+{
+    for (int i = 0; i < passi && !fine(); ++i) {
+        Avanzo(ms, [&](const QByteArray &richiesta) -> std::optional<QByteArray> {
+            Lette.append(richiesta);
+            if (Muta && Muta(richiesta))
+                return std::nullopt;
+            return ecu(richiesta);
+        });
+    }
+    return fine();
+}
+
 } // namespace ecutest

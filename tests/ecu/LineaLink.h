@@ -6,6 +6,7 @@
 #include "platform/SerialPort.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,13 @@ public:
     // Moves the clock on by ms, fires the due timers, answers what the link wrote; returns
     // the number of request frames the ECU read.
     int Avanzo(int ms, const Ecu &ecu);
+    // Steps of ms until fine() holds or the budget of steps runs out (fine()'s last answer);
+    // every request the ECU reads is kept in Lette, and one for which Muta holds gets no
+    // answer.
+    bool AvanzoFinche(const std::function<bool()> &fine, int passi, int ms, const Ecu &ecu);
+
+    QList<QByteArray> Lette;
+    std::function<bool(const QByteArray &)> Muta;
 
     platform::FakeSerialPort porta;
 

@@ -52,6 +52,17 @@ const std::vector<std::pair<const char *, Variante>> &Varianti()
 
 } // namespace
 
+std::optional<QByteArray> RispostaSessione(const ProfiloEcu &profilo, const QByteArray &r)
+{
+    if (r == QByteArray("\x81", 1))
+        return QByteArray(1, char(0xC1)) + char(profilo.kb1) + char(profilo.kb2);
+    if (r.startsWith("\x10\x81") || r.startsWith("\x10\x86"))
+        return r.left(2).replace(0, 1, QByteArray(1, char(0x50)));
+    if (r == QByteArray("\x1A\x80", 2))
+        return PayloadIdentificazione(profilo);
+    return std::nullopt;
+}
+
 QByteArray PayloadIdentificazione(const ProfiloEcu &p)
 {
     QByteArray b("\x5A\x80", 2);

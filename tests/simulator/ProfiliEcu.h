@@ -35,6 +35,10 @@ struct ProfiloEcu
 // The identification answer payload 0x5A 0x80 + fields of a profile.
 QByteArray PayloadIdentificazione(const ProfiloEcu &profilo);
 
+// The answers a rebuilt link asks for, at payload level: the initialisation 0x81, the session
+// start and the baud switch, the identification; nothing for any other request.
+std::optional<QByteArray> RispostaSessione(const ProfiloEcu &profilo, const QByteArray &richiesta);
+
 // The shipped profiles: "principale" (model 93, loader 14, software 24, diagnostics 0xC4),
 // "v93m", "tkr", "tkrh", "altro" (another model), "caricatore13", "software5",
 // "caricatore9", "vergine" (blank ECU), "identffff" (numbers 38 and 48 blank),

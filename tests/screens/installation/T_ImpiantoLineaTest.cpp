@@ -78,22 +78,10 @@ protected:
                     return QByteArray("\x7E\x00", 2);
                 if (r == QByteArray("\x21\xA6", 2))
                     return QByteArray("\x61\xA6", 2) + QByteArray(12, '\0');
-                return Sessione(r);
+                return ecusim::RispostaSessione(profilo, r);
             });
         }
         return fine();
-    }
-
-    // The session services a rebuilt link asks for: initialisation, session, identification.
-    std::optional<QByteArray> Sessione(const QByteArray &r) const
-    {
-        if (r == QByteArray("\x81", 1))
-            return ImpiantoSimulato::Byte({0xC1, profilo.kb1, profilo.kb2});
-        if (r.startsWith("\x10\x81") || r.startsWith("\x10\x86"))
-            return r.left(2).replace(0, 1, QByteArray(1, char(0x50)));
-        if (r == QByteArray("\x1A\x80", 2))
-            return ecusim::PayloadIdentificazione(profilo);
-        return std::nullopt;
     }
 
     T_Impianto &Apro()

@@ -1,0 +1,62 @@
+// The simulated ECU's pressure calibration sets: served from the memory image at their
+// records, so that a write reads back in a block read of the parameter area.
+#include "../../simulator/TaratureSimulate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Hex(const char *t)
+{
+    return QByteArray::fromHex(t);
+}
+
+TEST(TaratureSimulate, ReadsTheSetsFromTheirRecords)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::TaratureSimulate t(m);
+    // MAP: 0, 1109, 1069, the low bytes of 163, 164, 161, then 200, 350, 800, 1000.
+    EXPECT_EQ(t.Rispondo(Hex("21d9")), Hex("61d9" "0000" "5504" "2d04" "19" "22" "00" "c800" "5e01" "2003" "e803"));
+    EXPECT_EQ(t.Rispondo(Hex("21da"))->size(), 19);
+    EXPECT_FALSE(t.Rispondo(Hex("21c5")).has_value());
+}
+
+TEST(TaratureSimulate, AWriteGoesToTheRecordsAndReadsBackInABlockRead)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::TaratureSimulate t(m);
+    t.Scrivo(163, 0x1219);
+    const QByteArray scrittura = Hex("3bda" "0100" "0223" "58b7" "08" "02" "01" "6c02" "1c0c" "7c01" "e803");
+    EXPECT_EQ(t.Rispondo(scrittura), Hex("7bda"));
+    EXPECT_EQ(t.scritture, QList<QByteArray>{scrittura});
+    EXPECT_EQ(t.Record(150), 0x2302);
+    EXPECT_EQ(t.Record(151), -18600);
+    EXPECT_EQ(t.Record(163), 0x1208);   // the low byte only
+    EXPECT_EQ(t.Record(413), 380);
+    EXPECT_EQ(t.Record(414), 3100);
+    // Records 149..151 in a block read of the parameter area (address 0xE0128, 3 words).
+    EXPECT_EQ(m.Servo(Hex("21f028010e03")), Hex("61f0" "0100" "0223" "58b7"));
+    EXPECT_EQ(t.Rispondo(Hex("21da")), Hex("61da") + scrittura.mid(2));
+}
+
+TEST(TaratureSimulate, AWriteOfAnotherLengthIsRefusedAndStoresNothing)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::TaratureSimulate t(m);
+    EXPECT_EQ(t.Rispondo(Hex("3bd90000")), Hex("7f3b13"));
+    EXPECT_TRUE(t.scritture.isEmpty());
+    EXPECT_EQ(t.Record(119), 0);
+}
+
+TEST(TaratureSimulate, EngineHeldInAStateGivesItsSpeedAndState)
+{
+    const ecusim::ValoriLive minimo = ecusim::MotoreInStato(ecusim::ValoriGenerati(7), ecusim::StatoMotore::Minimo);
+    const ecusim::ValoriLive spento = ecusim::MotoreInStato(ecusim::ValoriGenerati(7), ecusim::StatoMotore::Spento);
+    EXPECT_EQ(minimo.giri, 800);
+    EXPECT_EQ(minimo.statoAlimentazione, 1);
+    EXPECT_EQ(spento.giri, 0);
+    EXPECT_EQ(spento.statoAlimentazione, 0);
+    EXPECT_NE(minimo.map, spento.map);
+}
+
+} // namespace

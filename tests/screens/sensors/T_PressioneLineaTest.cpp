@@ -1,0 +1,222 @@
+// The pressure calibration screens end to end: the real link on a fake line, the simulated
+// ECU's memory serving the two sets and its live record following the engine state; the
+// screen opened, read, both points taken, the physical values typed and the screen left.
+#include "AmbienteSensori.h"
+#include "ecu/LineaLink.h"
+
+#include "simulator/LiveData.h"
+#include "simulator/ProfiliEcu.h"
+#include "simulator/TaratureSimulate.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "ecu/live/CollegamentoLive.h"
+#include "ecu/sensori/TaraturePressione.h"
+#include "link/Collegamento.h"
+#include "screens/sensors/T_MAP.h"
+#include "screens/sensors/T_PressBenz.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+
+using namespace screens;
+using namespace provasensori;
+using ecusim::StatoMotore::Minimo;
+using ecusim::StatoMotore::Spento;
+
+namespace {
+
+constexpr int Passo = 20;   // ms of the fake clock per step
+
+struct CasoLinea
+{
+    const char *nome;
+    bool benzina;
+    const char *elMinimo, *elSpento;     // the live values shown when the points are taken
+    const char *fisMinimo, *fisSpento;   // typed
+    QByteArray scrittura;                // what the ECU receives
+    std::map<int, int> record;           // what the working file and the ECU hold after
+};
+
+void PrintTo(const CasoLinea &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+const CasoLinea CasoMAP{"Map",
+                        false,
+                        "215",
+                        "810",
+                        "400",
+                        "1010",
+                        QByteArray("\x3B\xD9\x00\x00\x1A\x04\x9B\x05\x19\x22\x00\xD7\x00\x90\x01\x2A\x03\xF2\x03", 19),
+                        {{408, 215}, {409, 810}, {410, 400}, {411, 1010}, {119, 0}, {120, 1050}, {121, 1435}}};
+
+const CasoLinea CasoBenzina{
+    "PetrolPressure",
+    true,
+    "620",
+    "380",
+    "3100",
+    "1000",
+    QByteArray("\x3B\xDA\x00\x00\x00\x23\x58\xB7\x19\x22\x00\x6C\x02\x1C\x0C\x7C\x01\xE8\x03", 19),
+    {{412, 620}, {413, 380}, {414, 3100}, {415, 1000}, {149, 0}, {150, 8960}, {151, -18600}}};
+
+class LineaPressione : public AmbienteSensori
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteSensori::SetUp();
+        screens::ImpostoServiziCoda(nullptr);     // the real write queue of the link
+        kline::agganci().reset();
+        kline::CancelloGestori();
+        ecu::CollegoAlLink();
+        ecu::CollegoDatiLive();
+        ecu::RegistroBracciTarature(ecu::BracciLettura());
+        RegistroT_MAP();
+        RegistroT_PressBenz();
+        live.copione = [this](int k) { return ecusim::MotoreInStato(ecusim::ValoriGenerati(k), motore); };
+        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
+    }
+    void TearDown() override
+    {
+        delete schermo.data();
+        linea.reset();
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        AmbienteSensori::TearDown();
+    }
+
+    bool Avanzo(const std::function<bool()> &fine, int passi = 2000)
+    {
+        return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
+            if (auto risposta = tarature.Rispondo(r))
+                return risposta;
+            if (auto risposta = live.Rispondo(r))
+                return risposta;
+            if (r == QByteArray("\x3E", 1))
+                return QByteArray("\x7E\x00", 2);
+            return ecusim::RispostaSessione(profilo, r);
+        });
+    }
+    VideataPressione &Apro(bool benzina)
+    {
+        schermo = benzina ? static_cast<VideataPressione *>(new T_PressBenz) : new T_MAP;
+        schermo->resize(1000, 700);
+        return *schermo;
+    }
+    int Richieste(const char *inizio) const
+    {
+        int n = 0;
+        for (const QByteArray &r : linea->Lette)
+            n += r.startsWith(QByteArray(inizio, 2)) ? 1 : 0;
+        return n;
+    }
+    QString Traccia() const { return QString::fromLatin1(QByteArrayList(linea->Lette).join(" ").toHex(' ')); }
+    bool Chiuso() const { return shell::stato().VideataAttiva == 0; }
+    // The engine held in a state until the live record shows its speed, then the point taken.
+    void Prendo(int punto, int stato, const char *atteso)
+    {
+        motore = stato;
+        ASSERT_TRUE(Avanzo([&] {
+            return schermo->DatiTar(0).Caption().trimmed() == (stato == Minimo ? "800" : "0")
+                   && schermo->BoxMinimo.Enabled();
+        })) << Traccia().toStdString();
+        schermo->Acquisisci(punto).Click();
+        ASSERT_EQ(schermo->DatoEl(punto).Caption().trimmed(), QString::fromLatin1(atteso));
+    }
+    void Digito(int punto, const char *testo)
+    {
+        schermo->DatoFis(punto).setText(QString::fromLatin1(testo));
+        schermo->DatoFis(punto).LostFocus();
+    }
+    // Opened, read from the ECU, both points taken and both physical values typed.
+    void Preparo(const CasoLinea &c)
+    {
+        Apro(c.benzina);
+        // The ECU's set, not the empty working file's, comes on the screen.
+        const QString letto = QString::fromLatin1(c.benzina ? "100" : "200");
+        ASSERT_TRUE(Avanzo([&] { return schermo->DatoEl(0).Caption() == letto; })) << Traccia().toStdString();
+        EXPECT_EQ(Richieste(c.benzina ? "\x21\xDA" : "\x21\xD9"), 1);
+        Prendo(0, Minimo, c.elMinimo);
+        Prendo(1, Spento, c.elSpento);
+        Digito(0, c.fisMinimo);
+        Digito(1, c.fisSpento);
+    }
+    void FileEdEcuUguali(const CasoLinea &c)
+    {
+        for (auto [n, v] : c.record) {
+            EXPECT_EQ(Record(n), ecu::FormaStandard(v)) << "file record " << n;
+            EXPECT_EQ(tarature.Record(n), v) << "ECU record " << n;
+        }
+    }
+
+    ecusim::MemoriaEcu memoria;
+    ecusim::TaratureSimulate tarature{memoria};
+    ecusim::DatiLive live;
+    int motore = ecusim::StatoMotore::InMoto;
+    ecusim::ProfiloEcu profilo;
+    std::unique_ptr<ecutest::LineaLink> linea;
+    QPointer<VideataPressione> schermo;
+};
+
+class LineaSchermi : public LineaPressione, public ::testing::WithParamInterface<CasoLinea>
+{
+};
+
+TEST_P(LineaSchermi, PointsTakenAndLeftWithYes_TheEcuGetsTheSetByteExactAndTheFileHoldsIt)
+{
+    const CasoLinea &c = GetParam();
+    Preparo(c);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso() && !tarature.scritture.isEmpty(); })) << Traccia().toStdString();
+    ASSERT_EQ(tarature.scritture.size(), 1);
+    EXPECT_EQ(tarature.scritture[0].toHex(' '), c.scrittura.toHex(' '));
+    FileEdEcuUguali(c);
+    EXPECT_TRUE(shell::stato().ParametriModificati);
+    EXPECT_EQ(domande.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schermi, LineaSchermi, ::testing::Values(CasoMAP, CasoBenzina),
+                         [](const ::testing::TestParamInfo<CasoLinea> &i) { return std::string(i.param.nome); });
+
+TEST_F(LineaPressione, LeavingWithNoWritesNothing_AndLeavesTheImageMark)
+{
+    Preparo(CasoMAP);
+    const QByteArray file = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    Rispondo(shell::Risposta::No);
+    ASSERT_TRUE(schermo->Uscita());
+    EXPECT_TRUE(Chiuso());
+    Avanzo([] { return false; }, 20);
+    EXPECT_EQ(Richieste("\x3B\xD9"), 0);
+    EXPECT_TRUE(tarature.scritture.isEmpty());
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
+    EXPECT_FALSE(shell::stato().ParametriModificati);
+    EXPECT_EQ(tarature.Record(120), 1109);
+}
+
+TEST_F(LineaPressione, TimeOutOfTheExitWriteEndsWithEcuAndFileEqual)
+{
+    Preparo(CasoMAP);
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\xD9") && silenzi-- > 0; };
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 5000)) << Traccia().toStdString();
+    EXPECT_EQ(Richieste("\x3B\xD9"), 2);
+    // After the rebuilt link the write once more, and no new read.
+    QStringList dopo;
+    for (const QByteArray &r : linea->Lette.mid(linea->Lette.lastIndexOf(QByteArray("\x81", 1)) + 1))
+        if (!r.startsWith("\x21\xC7"))
+            dopo << QString::fromLatin1(r.left(2).toHex(' '));
+    EXPECT_EQ(dopo.mid(0, 4), QStringList({"10 81", "1a 80", "10 86", "3b d9"}));
+    EXPECT_EQ(Richieste("\x21\xD9"), 1);
+    ASSERT_EQ(tarature.scritture.size(), 1);
+    EXPECT_EQ(tarature.scritture[0], CasoMAP.scrittura);
+    FileEdEcuUguali(CasoMAP);
+}
+
+} // namespace
