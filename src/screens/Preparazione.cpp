@@ -17,8 +17,10 @@ void AproVoceScelta(int gruppo, int opzione)
     if (!voce)
         return;
     const QString &nome = shell::stato().ModoOffline ? voce->offline : voce->online;
-    if (!nome.isEmpty())
-        shell::AproVideata(nome);
+    // The screen takes the menu's place, as when the option opens it directly: a menu left
+    // loaded under it would keep its keys and come back disabled when the screen closes.
+    if (!nome.isEmpty() && shell::AproVideata(nome))
+        shell::ScaricoMenu();
 }
 
 void PreparoSchermate()

@@ -140,8 +140,13 @@ int main(int argc, char **argv)
             comandi.setEnabled(false);   // end of input: keep serving
             return;
         }
-        const QStringList parole = QString::fromLocal8Bit(riga, int(n)).simplified().split(' ', Qt::SkipEmptyParts);
-        std::printf("%s\n", qPrintable(Eseguo(ecu, motore, parole)));
+        // One read may bring several lines: each is a command (a line cut by the read's
+        // size is taken as it stands).
+        for (const QString &testo : QString::fromLocal8Bit(riga, int(n)).split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList parole = testo.simplified().split(' ', Qt::SkipEmptyParts);
+            if (!parole.isEmpty())
+                std::printf("%s\n", qPrintable(Eseguo(ecu, motore, parole)));
+        }
         std::fflush(stdout);
     });
     return app.exec();

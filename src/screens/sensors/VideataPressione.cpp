@@ -158,6 +158,7 @@ void VideataPressione::CreoControlli()
         TextBox &fis = DatoFis.Load(punto, &box);
         fis.setMaxLength(10);
         fis.setAlignment(Qt::AlignRight);
+        fis.setBackColor(Bianco);
         fis.Move(2900, yFis, 1300, AltezzaRiga);
         Mis.Load(punto, &box).Move(4300, yFis + 30, 700, AltezzaRiga - 30);
         Legenda.Load(punto, &box).Move(5300, yFis + 30, 3100, AltezzaRiga - 30);

@@ -3,6 +3,7 @@
 // calibrated by the installer.
 #include "AmbienteSensori.h"
 
+#include "screens/Preparazione.h"
 #include "screens/shell/OpzioniMenu.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
@@ -62,4 +63,14 @@ TEST_F(RegistroSensori, GuidedInstallationOpensT_MAPAsItsMapStep)
     EXPECT_FALSE(v->Esci.Visible());
     EXPECT_EQ(v->Caption(), Testo("T_MAP", "CAPTION.1").replace(QStringLiteral("xx"), QStringLiteral("4"))
                                 .replace(QStringLiteral("yy"), QString::number(s.NumeroPassi)));
+}
+
+TEST_F(RegistroSensori, TheOptionChosenBeforeTheReadOpensInTheMenusPlace)
+{
+    shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
+                           [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
+    ASSERT_NE(shell::CaricoMenu(), nullptr);
+    AproVoceScelta(1, 6);
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("T_PressBenz"));
+    EXPECT_EQ(shell::MenuCaricato(), nullptr);   // no menu left under the screen, with its keys
 }
