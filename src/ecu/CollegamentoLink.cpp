@@ -8,8 +8,10 @@
 #include "ecu/sensori/TaraturePressione.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "shell/GestioneVideate.h"
 
 #include <vector>
 
@@ -88,6 +90,13 @@ void RichiesteLink::MostroCollegato()
     emit kline::avvisi().segnalazione(kline::CompongoTestoCollegato(), kline::ColoreCollegato());
 }
 
+void RichiesteLink::SegnaloFallimento(const QString &motivo)
+{
+    auto &s = kline::stato();
+    s.FallimentoGestore = true;
+    s.MotivoFallimento = motivo;
+}
+
 void RichiesteLink::AzzeroPerAvvio()
 {
     kline::AzzeroStatoLink();
@@ -125,6 +134,7 @@ void CollegoAlLink()
     }
     kline::RegistroGestoreServizio(0x7B, &ProseguoDopoScrittura);
     kline::RegistroGestoreServizio(0x6C, &GestiscoDefinizioneDati);
+    shell::agganciVideate().FermoSequenze = [] { kline::ChiusuraVideata(); };
 }
 
 } // namespace ecu

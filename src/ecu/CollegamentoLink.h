@@ -22,6 +22,7 @@ public:
     void PuntatorePredefinito() override;
     void ChiudoFileAperti() override;
     void MostroCollegato() override;
+    void SegnaloFallimento(const QString &motivo) override;
     void AzzeroPerAvvio() override;
 };
 
@@ -30,7 +31,8 @@ public:
 void RegistroChiusuraFile(std::function<void()> chiusura);
 void AzzeroChiusureFile();
 
-// Installs RichiesteLink and registers the three handlers with the link's dispatcher.
+// Installs RichiesteLink, registers the three handlers with the link's dispatcher, and has
+// the closing of a screen stop its lists through the link (ChiusuraVideata).
 void CollegoAlLink();
 
 // What the program calls once before the shell's start-up: CollegoAlLink, the live data

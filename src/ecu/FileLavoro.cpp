@@ -6,8 +6,10 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace ecu {
 
@@ -51,9 +53,9 @@ std::uint16_t ValoreInParola(double valore)
 FileRecord::FileRecord(const QString &percorso, Apertura apertura) : file_(percorso)
 {
     if (apertura != Apertura::Creo && !file_.exists())
-        throw ErroreFile("record file missing: " + percorso.toStdString());
+        throw ErroreFile("record file missing: " + percorso.toStdString(), QString::fromLocal8Bit(std::strerror(ENOENT)));
     if (!file_.open(apertura == Apertura::Lettura ? QIODevice::ReadOnly : QIODevice::ReadWrite))
-        throw ErroreFile("record file cannot be opened: " + percorso.toStdString());
+        throw ErroreFile("record file cannot be opened: " + percorso.toStdString(), file_.errorString());
 }
 
 FileRecord::~FileRecord() = default;
@@ -68,7 +70,7 @@ void FileRecord::Posiziono(int n)
     if (n < 1 || n > NumeroRecord())
         throw ErroreFile("record number out of the file");
     if (!file_.seek(qint64(n - 1) * LunghezzaRecord))
-        throw ErroreFile("record file seek failed");
+        throw ErroreFile("record file seek failed", file_.errorString());
 }
 
 QByteArray FileRecord::Testo(int n)
@@ -76,7 +78,7 @@ QByteArray FileRecord::Testo(int n)
     Posiziono(n);
     const QByteArray testo = file_.read(LunghezzaValore);
     if (testo.isEmpty())
-        throw ErroreFile("record cannot be read");
+        throw ErroreFile("record cannot be read", file_.errorString());
     return testo;
 }
 
@@ -100,7 +102,7 @@ void FileRecord::Scrivo(int n, const QByteArray &seiCaratteri)
     if (file_.pos() + LunghezzaValore > file_.size())
         throw ErroreFile("record past the end of the file");
     if (file_.write(seiCaratteri) != LunghezzaValore || !file_.flush())
-        throw ErroreFile("record cannot be written");
+        throw ErroreFile("record cannot be written", file_.errorString());
 }
 
 void FileRecord::Aggiungo(const QByteArray &seiCaratteri)
@@ -110,7 +112,7 @@ void FileRecord::Aggiungo(const QByteArray &seiCaratteri)
         throw ErroreFile("a record value is 6 characters");
     if (!file_.seek(file_.size()) || file_.write(seiCaratteri + FineRiga) != LunghezzaRecord
         || !file_.flush())
-        throw ErroreFile("record cannot be appended");
+        throw ErroreFile("record cannot be appended", file_.errorString());
 }
 
 CopiaDiLavoro::CopiaDiLavoro(const QString &percorso)
@@ -138,7 +140,7 @@ QList<QByteArray> RigheSenzaCommenti(const QString &percorso)
 {
     QFile file(percorso);
     if (!file.open(QIODevice::ReadOnly))
-        throw ErroreFile("file cannot be opened: " + percorso.toStdString());
+        throw ErroreFile("file cannot be opened: " + percorso.toStdString(), file.errorString());
     QList<QByteArray> righe;
     while (!file.atEnd()) {
         QByteArray riga = file.readLine();

@@ -23,10 +23,18 @@ namespace ecu {
 constexpr int LunghezzaRecord = 8;
 constexpr int LunghezzaValore = 6;
 
+// A file operation that failed. Besides the description for the log it carries the
+// system's reason ("Permission denied", "No space left on device") for the installer.
 class ErroreFile : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ErroreFile(const std::string &descrizione, QString motivo = QString())
+        : std::runtime_error(descrizione), motivo_(std::move(motivo))
+    {}
+    const QString &motivo() const { return motivo_; }
+
+private:
+    QString motivo_;
 };
 
 // Standard form: 0 or more zero-padded to 6; negative "-" + 5 digits.

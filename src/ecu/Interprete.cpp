@@ -1,8 +1,10 @@
 #include "ecu/Interprete.h"
 
 #include "ecu/Conferme.h"
+#include "ecu/FileLavoro.h"
 #include "ecu/StatoCentralina.h"
 #include "ecu/Videata.h"
+#include "link/ListeSeguite.h"
 #include "platform/Clock.h"
 #include "shell/Stato.h"
 
@@ -57,6 +59,8 @@ void Gestisco(const RegistroBracci &registro, const QByteArray &payload, bool ch
         if (risposta.Lunghezza() < 2)
             return;   // no LID: nothing to select
         registro.Eseguo(risposta);
+    } catch (const ErroreFile &e) {
+        PercorsoFallimento(codiceIngresso, chiudoFile, kline::TestoInterruzione("MOTIVO.FILE").arg(e.motivo()));
     } catch (...) {
         PercorsoFallimento(codiceIngresso, chiudoFile);
     }
@@ -119,16 +123,18 @@ bool LidDatiTempoReale(std::uint8_t lid)
 
 Esito RiarmoDopoRifiuto()
 {
+    richieste().SegnaloFallimento(QString());
     richieste().RiarmoTimeOut(TimeOutFallimento);
     return Esito::Gestita;
 }
 
-void PercorsoFallimento(int codiceIngresso, bool chiudoFile)
+void PercorsoFallimento(int codiceIngresso, bool chiudoFile, const QString &motivo)
 {
     ServiziRichieste &r = richieste();
     if (chiudoFile)
         r.ChiudoFileAperti();
     r.ImpostoCodiceRichiesta(codiceIngresso);
+    r.SegnaloFallimento(motivo);
     r.RiarmoTimeOut(TimeOutFallimento);
 }
 

@@ -60,8 +60,8 @@ bool LidDatiTempoReale(std::uint8_t lid);
 // path at once: the answer time-out restarted at 200 ms. The answer counts as handled.
 Esito RiarmoDopoRifiuto();
 
-// The failure path of a handler.
-void PercorsoFallimento(int codiceIngresso, bool chiudoFile);
+// The failure path of a handler; motivo says why to the installer (may be empty).
+void PercorsoFallimento(int codiceIngresso, bool chiudoFile, const QString &motivo = QString());
 
 // Steps of the common arm shape. ProseguoLista pauses PausaTraMessaggi (when asked) and sends
 // the list's next request: true when one went out (the call then ends). ConcludoLista is the

@@ -4,6 +4,8 @@
 // the send permission, the pause between messages, the mouse pointer and the open files.
 // The link installs its implementation; until then (and in tests without one) a stand-in
 // that holds the values and sends nothing is used.
+#include <QString>
+
 #include <functional>
 
 namespace ecu {
@@ -38,6 +40,10 @@ public:
     virtual void ChiudoFileAperti() = 0;
     // Status line of the main window: blue, the connected text.
     virtual void MostroCollegato() = 0;
+
+    // The failure path handed the exchange to the late-answer path; motivo, when not empty,
+    // says why in the installer's words (the system's reason of a failed file).
+    virtual void SegnaloFallimento(const QString & /*motivo*/) {}
 
     // The link's share of the start-up reset: AzzeroIdentificazione, the identity met before
     // blanked, the link state (not linked, no request, lists and periodic list stopped, no

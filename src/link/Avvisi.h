@@ -48,6 +48,10 @@ signals:
     // screen in front is closed with a message.
     void aperturaProgUPG();
     void chiusuraVideata(const QString &messaggio);
+    // An exchange a screen started was given up (writes that did not reach the ECU, reads
+    // not done, the image read interrupted): shown in a message box that stays until
+    // acknowledged, once the event in progress is over.
+    void operazioneInterrotta(const QString &testo);
 };
 
 Avvisi &avvisi();

@@ -1,6 +1,7 @@
 #include "Collegamento.h"
 
 #include "link/AccessoSicuro.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(logLink, "gastool.link")
 
@@ -35,9 +37,14 @@ QString TestoSegnalazione(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
 }
 
+// Red on the status line: the ECU does not answer, and while a write queue waits to be sent
+// again, that the write is being repeated with the attempts so far.
 void SegnaloMancaRisposta()
 {
-    emit avvisi().segnalazione(TestoSegnalazione("SEGNALAZIONE_7"), ColoreMancaRisposta());
+    const ListaSeguita &coda = stato().CodaSeguita;
+    const QString testo = CodaDaRipetere() ? TestoInterruzione("RIPETO").arg(coda.Tentativi)
+                                           : TestoSegnalazione("SEGNALAZIONE_7");
+    emit avvisi().segnalazione(testo, ColoreMancaRisposta());
 }
 
 // Sends one request of the connection sequence and waits for its answer up to Tempo_TP.
@@ -61,6 +68,8 @@ void TentativoFallito()
     s.Collegato = false;
     s.BufferRicezione.clear();
     ++s.InizializzazioniFallite;
+    SeguoTentativoFallito();
+    TraccioEvento(QStringLiteral("connection attempt %1 failed").arg(s.InizializzazioniFallite));
     emit avvisi().finestraAbilitata(true);
     SegnaloMancaRisposta();
     if (s.InizializzazioniFallite == LimiteInizializzazioniFallite)
@@ -84,6 +93,7 @@ void CollegamentoRiuscito()
     s.InvioMessaggio.avvio(50);
     ProseguoDopoCollegamento();
     RiprendoOperazione();
+    RipetoCodaDopoCollegamento();
     if (agganci().DopoCollegamento)
         agganci().DopoCollegamento();
 }
@@ -270,14 +280,23 @@ void Connetto()
         TentativoFallito();
         return;
     }
-    if (!s.Porta->isOpen() && !s.Porta->open(s.Parametri.Porta, baud)) {
-        qCWarning(logLink) << "port" << s.Parametri.Porta << "not opened:" << s.Porta->errorText();
-        TentativoFallito();
-        emit avvisi().segnalazione(
-            shell::LeggoTesto(QStringLiteral("COLLEGAMENTO"), QStringLiteral("PORTANONAPERTA"))
-                .arg(s.Parametri.Porta),
-            ColoreMancaRisposta());
-        return;
+    // The port in use is always the one of the link parameters: a port left open on another
+    // device is opened again.
+    if (s.Porta->isOpen() && s.PortaAperta != s.Parametri.Porta)
+        s.Porta->close();
+    if (!s.Porta->isOpen()) {
+        if (!s.Porta->open(s.Parametri.Porta, baud)) {
+            const QString motivo = s.Porta->errorText();
+            qCWarning(logLink) << "port" << s.Parametri.Porta << "not opened:" << motivo;
+            s.PortaAperta.clear();
+            TentativoFallito();
+            emit avvisi().segnalazione(
+                shell::LeggoTesto(QStringLiteral("COLLEGAMENTO"), QStringLiteral("PORTANONAPERTA"))
+                    .arg(s.Parametri.Porta, motivo),
+                ColoreMancaRisposta());
+            return;
+        }
+        s.PortaAperta = s.Parametri.Porta;
     }
     emit avvisi().finestraAbilitata(false);
     s.Porta->setBaudRate(baud);
@@ -324,6 +343,37 @@ void InvioPeriodico()
         s.PosCiclico = 0;
     s.PossoInviare = false;
     s.RichiestaCiclica = true;
+}
+
+// Bytes the cutter dropped: in the frame trace and the log; the answer in flight, if any,
+// counts as corrupted when its time-out comes.
+void ScartoByte(const QByteArray &byte, const QString &motivo)
+{
+    ++stato().ScartiDopoInvio;
+    TraccioScarto(byte, motivo);
+    qCWarning(logLink).noquote() << "dropped" << motivo << ":" << TestoEsadecimale(byte);
+}
+
+// Why the link is about to be rebuilt: in the trace, and kept for the installer.
+void RegistroMotivoCaduta()
+{
+    auto &s = stato();
+    QString causa;
+    if (s.FallimentoGestore) {
+        causa = QStringLiteral("answer not accepted");
+        s.MotivoCaduta = s.MotivoFallimento.isEmpty() ? TestoInterruzione("MOTIVO.RIFIUTATA") : s.MotivoFallimento;
+    } else if (s.ScartiDopoInvio > 0) {
+        causa = QStringLiteral("answer corrupted");
+        s.MotivoCaduta = TestoInterruzione("MOTIVO.CORROTTA");
+    } else {
+        causa = QStringLiteral("no answer");
+        s.MotivoCaduta = TestoInterruzione("MOTIVO.SILENZIO");
+    }
+    const QString richiesta = s.RichiestaCiclica ? QStringLiteral("periodic request")
+                                                 : QStringLiteral("request code %1").arg(s.CodiceRichiesta);
+    TraccioEvento(QStringLiteral("link rebuilt: %1 to %2 [%3]").arg(causa, richiesta, RigaTraccia(s.UltimaTrama)));
+    s.FallimentoGestore = false;
+    s.MotivoFallimento.clear();
 }
 
 struct MotoreTimer : QObject
@@ -421,7 +471,8 @@ void ImpostoMantenimento()
 void AvvioCollegamento()
 {
     ImpostoMantenimento();
-    if (!stato().Collegato) {
+    // A rebuild already under way is not started twice.
+    if (!stato().Collegato && stato().Fase == FaseCollegamento::Inattivo) {
         stato().InvioMessaggio.avvio(50);
         NotificoMotore();
     }
@@ -430,6 +481,7 @@ void AvvioCollegamento()
 void ChiudoCollegamento()
 {
     auto &s = stato();
+    AbbandonoListe(MotivoAbbandono::CollegamentoChiuso);
     s.InvioMessaggio.fermo();
     s.TimeOutReq.fermo();
     s.DurataNeg.fermo();
@@ -445,6 +497,7 @@ void ChiudoCollegamento()
     s.CodaMessaggi.PosizioneLista = -1;
     if (s.Porta)
         s.Porta->close();
+    s.PortaAperta.clear();
     emit avvisi().segnalazione(QString(), ColoreCollegato());
     emit avvisi().segnalazione1(QString());
     NotificoMotore();
@@ -453,6 +506,7 @@ void ChiudoCollegamento()
 void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs)
 {
     CreoTrama(payload);   // a payload that cannot be framed is refused here, nothing stored
+    SeguoAvvioLista(payload, codice);
     auto &s = stato();
     const bool attivo = s.InvioMessaggio.enabled();
     s.InvioMessaggio.fermo();
@@ -464,8 +518,13 @@ void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOu
 
 void InvioTrama(const QByteArray &trama)
 {
-    if (auto *porta = stato().Porta)
-        porta->write(trama);
+    auto &s = stato();
+    s.UltimaTrama = trama;
+    s.ScartiDopoInvio = 0;
+    s.FallimentoGestore = false;
+    s.MotivoFallimento.clear();
+    if (s.Porta)
+        s.Porta->write(trama);
 }
 
 void InvioPayload(const QByteArray &payload)
@@ -529,6 +588,10 @@ void ScadenzaTimeOutReq()
         if (s.TentativiFalliti == LimiteTentativiFalliti())
             emit avvisi().richiestaOutAgganci();
     }
+    RegistroMotivoCaduta();
+    // A write queue in flight, or started while this request was out, goes again once the
+    // link is up.
+    SeguoTimeOut();
     SegnaloMancaRisposta();
     emit avvisi().videataAbilitata(true);
     const auto passi = agganci().Videate.find(shell::stato().VideataAttiva);
@@ -552,8 +615,16 @@ void ScadenzaTimeOutReq()
 void RicevoByte(const QByteArray &bytes)
 {
     auto &s = stato();
+    const qint64 adesso = AdessoMs();
+    const bool cinqueBaud = s.Fase == FaseCollegamento::Attesa55 || s.Fase == FaseCollegamento::AttesaIndirizzo;
+    // The beginning of a frame that waited longer than the inter-byte time yields to new
+    // bytes that begin a frame of their own.
+    if (!cinqueBaud && !s.BufferRicezione.isEmpty() && adesso - s.UltimaRicezioneMs > s.Parametri.W3
+        && InizioTramaPlausibile(bytes, s.Parametri.Code_adresse))
+        ScartoByte(std::exchange(s.BufferRicezione, {}), DescrivoEsito(EsitoTaglio::TramaIncompleta));
+    s.UltimaRicezioneMs = adesso;
     s.BufferRicezione += bytes;
-    if (s.Fase == FaseCollegamento::Attesa55 || s.Fase == FaseCollegamento::AttesaIndirizzo) {
+    if (cinqueBaud) {
         GestiscoCinqueBaud();
     } else {
         while (auto taglio = TaglioTrama(s.BufferRicezione, s.Parametri.Code_adresse)) {
@@ -565,8 +636,7 @@ void RicevoByte(const QByteArray &bytes)
             case EsitoTaglio::Eco:
                 break;
             default:
-                qCWarning(logLink).noquote() << "dropped" << DescrivoEsito(taglio->esito) << ":"
-                                             << TestoEsadecimale(taglio->trama);
+                ScartoByte(taglio->trama, DescrivoEsito(taglio->esito));
                 break;
             }
         }
@@ -634,9 +704,11 @@ void CancelloGestori()
     agganci().GestoriLettura.clear();
 }
 
-void FallimentoGestore(int codicePrecedente)
+void FallimentoGestore(int codicePrecedente, const QString &motivo)
 {
     auto &s = stato();
+    s.FallimentoGestore = true;
+    s.MotivoFallimento = motivo;
     s.CodiceRichiesta = codicePrecedente;
     s.TimeOutReq.fermo();
     s.TimeOutReq.avvio(200);

@@ -86,7 +86,9 @@ void AnalizzoRisposta(const QByteArray &payload);
 void RegistroGestoreServizio(std::uint8_t servizio, GestoreRisposta gestore);
 void RegistroGestoreLettura(std::uint8_t lid, GestoreRisposta gestore);
 void CancelloGestori();
-void FallimentoGestore(int codicePrecedente);
+// The failure path of a handler: code put back, TimeOutReq re-armed at 200 ms; motivo (a text
+// for the installer, such as the system's reason of a failed file) says why.
+void FallimentoGestore(int codicePrecedente, const QString &motivo = QString());
 
 // The keep-alive answer 0x7E + status byte while the link is up.
 void ConfermoCollegamento(const QByteArray &payload);

@@ -1,6 +1,7 @@
 #include "Richieste.h"
 
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
 #include "link/Trama.h"
 #include "platform/Clock.h"
 #include "shell/Stato.h"
@@ -25,6 +26,7 @@ bool InvioProssimaRichiesta(ListaRichieste &lista)
 {
     if (lista.PosizioneLista == -1)
         return false;
+    SeguoConferma(lista);
     ++lista.PosizioneLista;
     if (lista.PosizioneLista >= NumeroVociLista || lista.CodiceLista[lista.PosizioneLista] == -1)
         return false;
@@ -52,6 +54,7 @@ void ImpostoIntervalloInvio(int ms)
 void ConcludoLista(ListaRichieste &lista)
 {
     auto &s = stato();
+    SeguoFineLista(lista);
     s.CodiceRichiesta = -1;
     lista.PosizioneLista = -1;
     s.PossoInviare = true;

@@ -1,6 +1,7 @@
 #include "RisposteNegative.h"
 
 #include "link/Avvisi.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "shell/Testi.h"
@@ -41,6 +42,7 @@ void InterpretoRispostaNegativa(const QByteArray &payload)
     const int codice = s.CodiceRichiesta;
 
     s.TimeOutReq.fermo();
+    s.UltimoCodiceNegativo = nrc;
     emit avvisi().puntatoreOccupato(false);
     emit avvisi().segnalazione1(TestoRispostaNegativa(nrc));
     s.DurataNeg.avvio(5000);
@@ -67,16 +69,24 @@ void InterpretoRispostaNegativa(const QByteArray &payload)
 void RinuncioRichiesta(int codice)
 {
     auto &s = stato();
+    // A refused periodic request belongs to no list: a list started since and still pending
+    // goes on.
+    const bool ciclica = s.RichiestaCiclica;
+    s.RichiestaCiclica = false;
+    if (!ciclica)
+        AbbandonoListe(MotivoAbbandono::RispostaNegativa);
     for (const auto &banda : agganci().Bande)
         if (codice >= banda.minimo && codice <= banda.massimo && banda.Rinuncia)
             banda.Rinuncia(codice);
 
     if (s.CodiceRichiesta != 9999 && s.CodiceRichiesta != 1) {
         emit avvisi().videataAbilitata(true);
-        s.SequenzaMessaggi.PosizioneLista = -1;
-        s.CodaMessaggi.PosizioneLista = -1;
+        if (!ciclica) {
+            s.SequenzaMessaggi.PosizioneLista = -1;
+            s.CodaMessaggi.PosizioneLista = -1;
+            s.CodiceRichiesta = -1;
+        }
         s.PossoInviare = true;
-        s.CodiceRichiesta = -1;
     }
 }
 

@@ -65,6 +65,21 @@ struct ListaRichieste
     }
 };
 
+// A list a screen started, followed from its start to its end: a copy of its entries, how
+// many have been answered, and for the write queue whether it goes again after a rebuild.
+struct ListaSeguita
+{
+    bool Attiva = false;
+    int Videata = 0;                    // VideataAttiva of the screen that started it
+    ListaRichieste Copia;
+    int Voci = 0;                       // entries before the end mark
+    int Confermate = 0;                 // entries answered and accepted
+    bool DaRipetere = false;            // the link was lost: sent again whole once it is up
+    int Tentativi = 0;                  // attempts since the first lost answer
+
+    void reset() { *this = ListaSeguita(); }
+};
+
 struct StatoLink
 {
     bool Collegato = false;
@@ -89,6 +104,16 @@ struct StatoLink
     int IntervalloCiclico = 3000;
     int TimeOutCiclico = 2500;
     bool RichiestaCiclica = false;      // the request in flight is a periodic one
+    ListaSeguita CodaSeguita;           // the write queue in flight
+    ListaSeguita SequenzaSeguita;       // the start list in flight
+    QByteArray UltimaTrama;             // the last frame written
+    int ScartiDopoInvio = 0;            // frames dropped since the last frame written
+    bool FallimentoGestore = false;     // the pending time-out comes from a failed handler
+    QString MotivoFallimento;           // what the failed handler met, for the installer
+    QString MotivoCaduta;               // why the last rebuild started, for the installer
+    int UltimoCodiceNegativo = -1;      // NRC of the last negative answer
+    qint64 UltimaRicezioneMs = 0;       // when the last bytes were received
+    QString PortaAperta;                // device the port was opened on
 
     IdentitaCentralina IdentificazioneECU;
     IdentitaMemorizzata IdentitaPrecedente;

@@ -44,7 +44,9 @@ QString RigaTraccia(const QByteArray &trama)
     return byte.join(u' ');
 }
 
-void TraccioTrama(const QByteArray &trama)
+namespace {
+
+void ScrivoRiga(const QString &riga)
 {
     if (!shell::edizione().EdizioneKPW)
         return;
@@ -55,8 +57,25 @@ void TraccioTrama(const QByteArray &trama)
         if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
             return;
     }
-    file->write(RigaTraccia(trama).toLatin1() + "\r\n");
+    file->write(riga.toUtf8() + "\r\n");
     file->flush();
+}
+
+} // namespace
+
+void TraccioTrama(const QByteArray &trama)
+{
+    ScrivoRiga(RigaTraccia(trama));
+}
+
+void TraccioScarto(const QByteArray &byte, const QString &motivo)
+{
+    ScrivoRiga(QStringLiteral("-- dropped (%1): %2").arg(motivo, RigaTraccia(byte)));
+}
+
+void TraccioEvento(const QString &testo)
+{
+    ScrivoRiga(QStringLiteral("-- ") + testo);
 }
 
 void ChiudoTraccia()

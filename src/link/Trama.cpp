@@ -33,15 +33,86 @@ QByteArray Incornicio(const QByteArray &payload, std::uint8_t destinatario, std:
     return trama;
 }
 
-bool IntestazionePlausibile(const QByteArray &buffer, int i)
+// What may stand at one position of the receive buffer.
+enum class Candidato {
+    Nessuno,        // no frame starts here
+    Incompleto,     // a plausible header whose frame has not arrived whole yet
+    Risposta,       // a complete sound answer
+    Eco,            // a complete sound echo of our request
+    Checksum,       // complete, checksum wrong
+    Indirizzi,      // complete, checksum right, addresses not ours
+};
+
+bool SonoIndirizzi(std::uint8_t a, std::uint8_t b, std::uint8_t ecu)
 {
-    const auto primo = std::uint8_t(buffer[i]);
-    if (primo <= 0x80)
+    return (a == IndirizzoTester && b == ecu) || (a == ecu && b == IndirizzoTester);
+}
+
+// A header byte followed by the addresses that have arrived so far.
+bool IntestazionePlausibile(const QByteArray &buffer, int i, std::uint8_t ecu)
+{
+    if (std::uint8_t(buffer[i]) <= 0x80)
         return false;
-    // With fewer than three bytes the header cannot be judged yet: keep waiting.
-    if (buffer.size() - i < 3)
-        return true;
-    return std::uint8_t(buffer[i + 1]) == IndirizzoTester || std::uint8_t(buffer[i + 2]) == IndirizzoTester;
+    const int resto = int(buffer.size()) - i;
+    if (resto >= 3)
+        return SonoIndirizzi(std::uint8_t(buffer[i + 1]), std::uint8_t(buffer[i + 2]), ecu);
+    if (resto == 2) {
+        const auto a = std::uint8_t(buffer[i + 1]);
+        return a == IndirizzoTester || a == ecu;
+    }
+    return true;
+}
+
+int LunghezzaTrama(const QByteArray &buffer, int i)
+{
+    return std::uint8_t(buffer[i]) - 0x80 + 4;
+}
+
+Candidato Classifico(const QByteArray &buffer, int i, std::uint8_t ecu)
+{
+    if (std::uint8_t(buffer[i]) <= 0x80)
+        return Candidato::Nessuno;
+    const int totale = LunghezzaTrama(buffer, i);
+    if (int(buffer.size()) - i < totale)
+        return IntestazionePlausibile(buffer, i, ecu) ? Candidato::Incompleto : Candidato::Nessuno;
+    std::uint8_t somma = 0;
+    for (int k = i; k < i + totale - 1; ++k)
+        somma = std::uint8_t(somma + std::uint8_t(buffer[k]));
+    if (somma != std::uint8_t(buffer[i + totale - 1]))
+        return Candidato::Checksum;
+    const auto a = std::uint8_t(buffer[i + 1]);
+    const auto b = std::uint8_t(buffer[i + 2]);
+    if (a == IndirizzoTester && b == ecu)
+        return Candidato::Risposta;
+    if (a == ecu && b == IndirizzoTester)
+        return Candidato::Eco;
+    return Candidato::Indirizzi;
+}
+
+bool Sana(Candidato c)
+{
+    return c == Candidato::Risposta || c == Candidato::Eco;
+}
+
+// From i to the end of the buffer: whole sound frames, then at most the beginning of one.
+bool SaneFinoAllaFine(const QByteArray &buffer, int i, std::uint8_t ecu)
+{
+    while (i < buffer.size()) {
+        const Candidato c = Classifico(buffer, i, ecu);
+        if (c == Candidato::Incompleto)
+            return true;
+        if (!Sana(c))
+            return false;
+        i += LunghezzaTrama(buffer, i);
+    }
+    return true;
+}
+
+Taglio Stacco(QByteArray &buffer, int n, EsitoTaglio esito)
+{
+    Taglio t{esito, buffer.left(n), {}};
+    buffer.remove(0, n);
+    return t;
 }
 
 } // namespace
@@ -65,35 +136,39 @@ std::optional<Taglio> TaglioTrama(QByteArray &buffer, std::uint8_t indirizzoEcu)
 {
     if (buffer.isEmpty())
         return std::nullopt;
+    const int dimensione = int(buffer.size());
 
-    int inizio = 0;
-    while (inizio < buffer.size() && !IntestazionePlausibile(buffer, inizio))
-        ++inizio;
-    if (inizio > 0) {
-        Taglio scarto{EsitoTaglio::ByteScartati, buffer.left(inizio), {}};
-        buffer.remove(0, inizio);
-        return scarto;
+    const Candidato testa = Classifico(buffer, 0, indirizzoEcu);
+    if (Sana(testa)) {
+        const int totale = LunghezzaTrama(buffer, 0);
+        Taglio t = Stacco(buffer, totale, testa == Candidato::Risposta ? EsitoTaglio::Risposta : EsitoTaglio::Eco);
+        if (t.esito == EsitoTaglio::Risposta)
+            t.payload = t.trama.mid(3, totale - 4);
+        return t;
     }
-
-    const int n = std::uint8_t(buffer[0]) - 0x80;
-    const int totale = n + 4;
-    if (buffer.size() < totale)
+    if (testa == Candidato::Incompleto) {
+        for (int j = 1; j < dimensione; ++j) {
+            if (Sana(Classifico(buffer, j, indirizzoEcu)) && SaneFinoAllaFine(buffer, j, indirizzoEcu))
+                return Stacco(buffer, j, EsitoTaglio::TramaIncompleta);
+        }
         return std::nullopt;
-
-    Taglio taglio{EsitoTaglio::Risposta, buffer.left(totale), {}};
-    buffer.remove(0, totale);
-
-    const QByteArray &t = taglio.trama;
-    if (SommaControllo(t.left(totale - 1)) != std::uint8_t(t[totale - 1])) {
-        taglio.esito = EsitoTaglio::ChecksumErrato;
-    } else if (std::uint8_t(t[1]) == IndirizzoTester && std::uint8_t(t[2]) == indirizzoEcu) {
-        taglio.payload = t.mid(3, n);
-    } else if (std::uint8_t(t[1]) == indirizzoEcu && std::uint8_t(t[2]) == IndirizzoTester) {
-        taglio.esito = EsitoTaglio::Eco;
-    } else {
-        taglio.esito = EsitoTaglio::IndirizzoErrato;
     }
-    return taglio;
+    // No frame starts at the head: everything up to the next place one may start goes.
+    int prossimo = 1;
+    for (; prossimo < dimensione; ++prossimo) {
+        const Candidato c = Classifico(buffer, prossimo, indirizzoEcu);
+        if (c == Candidato::Incompleto || Sana(c))
+            break;
+    }
+    const EsitoTaglio esito = testa == Candidato::Checksum    ? EsitoTaglio::ChecksumErrato
+                              : testa == Candidato::Indirizzi ? EsitoTaglio::IndirizzoErrato
+                                                              : EsitoTaglio::ByteScartati;
+    return Stacco(buffer, prossimo, esito);
+}
+
+bool InizioTramaPlausibile(const QByteArray &byte, std::uint8_t indirizzoEcu)
+{
+    return !byte.isEmpty() && IntestazionePlausibile(byte, 0, indirizzoEcu);
 }
 
 QString DescrivoEsito(EsitoTaglio esito)
@@ -104,6 +179,7 @@ QString DescrivoEsito(EsitoTaglio esito)
     case EsitoTaglio::ChecksumErrato: return QStringLiteral("bad checksum");
     case EsitoTaglio::IndirizzoErrato: return QStringLiteral("wrong address");
     case EsitoTaglio::ByteScartati: return QStringLiteral("bytes before a header");
+    case EsitoTaglio::TramaIncompleta: return QStringLiteral("incomplete frame");
     }
     return {};
 }

@@ -44,6 +44,7 @@ enum class EsitoTaglio {
     ChecksumErrato,    // dropped
     IndirizzoErrato,   // checksum right, addresses not ours: dropped
     ByteScartati,      // bytes before a plausible header: dropped
+    TramaIncompleta,   // the start of a frame that a later sound frame (or silence) overtook
 };
 
 struct Taglio
@@ -55,9 +56,24 @@ struct Taglio
 
 // Cuts the next item off the head of buffer. Returns nothing when the buffer is empty or
 // holds only the beginning of a frame (the bytes stay for the next receive event).
-// A header is plausible when its first byte is 0x81..0xFF and the tester address stands in
-// the second or third byte; anything before one is dropped as garbage.
+//
+// A frame starts at a plausible header: a first byte 0x81..0xFF followed by the two
+// addresses of an answer (0xF1, the ECU) or of our own request (the ECU, 0xF1), as far as
+// they have arrived. The cutter resynchronises byte by byte:
+// - a complete frame that fails its checksum or its addresses gives up its first byte only,
+//   and the search goes on from the next one (the dropped item holds every byte up to the
+//   next place a frame may start);
+// - an incomplete frame at the head yields to a complete sound frame that starts later,
+//   provided what follows that frame up to the end of the buffer is sound frames too (with
+//   at most the beginning of one more): a stray header claiming many bytes then cannot hold
+//   a whole answer behind it, while a long answer whose data happen to look like a frame is
+//   not cut, since its remaining data follow in the same bytes;
+// - nothing else is ever dropped. Every item gives back exactly the bytes it took off.
 std::optional<Taglio> TaglioTrama(QByteArray &buffer, std::uint8_t indirizzoEcu);
+
+// Whether bytes just received may begin a frame: the receive event drops an incomplete
+// frame that waited longer than the inter-byte time when new bytes start a frame of their own.
+bool InizioTramaPlausibile(const QByteArray &byte, std::uint8_t indirizzoEcu);
 
 // Text of an outcome for the trace and the log.
 QString DescrivoEsito(EsitoTaglio esito);

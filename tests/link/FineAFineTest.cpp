@@ -55,7 +55,7 @@ TEST_P(FineAFine, LinksIdentifiesKeepsAliveGoesRedWhenSilentAndLinksAgain)
 
 INSTANTIATE_TEST_SUITE_P(Inizializzazioni, FineAFine, testing::Values(0, 1));
 
-TEST(FineAFine, StartListWriteQueueAndPeriodicListInterleaveAndADeadLineLeavesNothingWrittenTwice)
+TEST(FineAFine, StartListWriteQueueAndPeriodicListInterleaveAndADeadLineSendsTheQueueAgainBeforeTheStartReads)
 {
     provalink::Ambiente a;
     platform::setClock(nullptr);
@@ -87,12 +87,15 @@ TEST(FineAFine, StartListWriteQueueAndPeriodicListInterleaveAndADeadLineLeavesNo
     QStringList inviate;
     for (int i = da; i < ecu.richieste.size(); ++i)
         inviate << TestoEsadecimale(ecu.richieste[i]);
+    // After the rebuild the whole write queue goes again, then the start reads: a re-read
+    // never meets values still unwritten.
     const QStringList attese = {"21 C5", "21 B4", "21 C6", "3E", "3B C5 01", "3B B4 02",
-                                "81", "10 81", "1A 80", "10 86 03", "21 C5", "21 B4", "21 C6"};
+                                "81", "10 81", "1A 80", "10 86 03", "3B C5 01", "3B B4 02", "3B C6 03",
+                                "21 C5", "21 B4", "21 C6"};
     EXPECT_EQ(inviate.mid(0, attese.size()), attese);
-    EXPECT_EQ(inviate.count("3B C5 01"), 1);
-    EXPECT_EQ(inviate.count("3B B4 02"), 1);
-    EXPECT_FALSE(inviate.contains("3B C6 03"));
+    EXPECT_EQ(inviate.count("3B C5 01"), 2);
+    EXPECT_EQ(inviate.count("3B B4 02"), 2);
+    EXPECT_EQ(inviate.count("3B C6 03"), 1);
     EXPECT_EQ(coda.PosizioneLista, -1);
     EXPECT_EQ(stato().CodiceRichiesta, -1);
     EXPECT_GE(videata.abilitazioni, 3);

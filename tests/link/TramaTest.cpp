@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <random>
+
 using namespace kline;
 
 namespace {
@@ -61,6 +63,7 @@ QString Nome(const Taglio &t)
     case EsitoTaglio::ChecksumErrato: return "checksum";
     case EsitoTaglio::IndirizzoErrato: return "indirizzo";
     case EsitoTaglio::ByteScartati: return "scarto";
+    case EsitoTaglio::TramaIncompleta: return "incompleta";
     }
     return {};
 }
@@ -83,7 +86,21 @@ const CasoTaglio CasiTaglio[] = {
     {"garbage before a header", {Hex("00 12 55") + Mantenimento}, {"scarto", "R:7E 00"}, 0},
     {"bad checksum dropped, next kept", {Guasto(Mantenimento, 4, 0x01) + Stato},
      {"checksum", "R:61 A7 01 02 03 04 05 06"}, 0},
-    {"wrong source address", {CreoTramaRisposta(Hex("7E 00"), 0x92)}, {"indirizzo"}, 0},
+    // Its checksum byte (0x83) may begin the next frame: it waits for what follows.
+    {"wrong source address", {CreoTramaRisposta(Hex("7E 00"), 0x92)}, {"indirizzo"}, 1},
+    {"wrong source address, answer after it", {CreoTramaRisposta(Hex("7E 00"), 0x92), Mantenimento},
+     {"indirizzo", "checksum", "R:7E 00"}, 0},
+    {"stray header byte before an answer", {Hex("85") + Stato}, {"checksum", "R:61 A7 01 02 03 04 05 06"}, 0},
+    {"stray header with addresses before an answer", {Hex("83 F1 91") + Stato},
+     {"checksum", "R:61 A7 01 02 03 04 05 06"}, 0},
+    {"stray header claiming 127 bytes yields to the answer behind it", {Hex("FF F1 91") + Mantenimento},
+     {"incompleta", "R:7E 00"}, 0},
+    {"stray header claiming 127 bytes, answer arriving in pieces",
+     {Hex("FF F1 91"), Mantenimento.left(3), Mantenimento.mid(3)}, {"incompleta", "R:7E 00"}, 0},
+    {"corrupted frame does not swallow the sound one after it", {Guasto(Stato, 0, 0x02) + Mantenimento + Stato},
+     {"checksum", "R:7E 00", "R:61 A7 01 02 03 04 05 06"}, 0},
+    {"corrupted payload byte, next answer kept", {Guasto(Stato, 5, 0x40) + Mantenimento},
+     {"checksum", "R:7E 00"}, 0},
     {"truncated frame waits", {Stato.left(7)}, {}, 7},
     {"truncated frame completed later", {Stato.left(7), Stato.mid(7)}, {"R:61 A7 01 02 03 04 05 06"}, 0},
 };
@@ -103,5 +120,76 @@ TEST(TaglioTrama, CutsSplitJoinedEchoedCorruptedAndTruncatedInput)
         }
         EXPECT_EQ(usciti, c.attesi);
         EXPECT_EQ(buffer.size(), c.restano);
+    }
+}
+
+namespace {
+
+// A stream of sound answers with stray bytes and corrupted frames between them, fed to the
+// cutter in pieces of random size.
+struct Flusso
+{
+    QByteArray byte;
+    QList<QByteArray> integre;   // payloads of the sound answers, in order
+};
+
+Flusso CreoFlusso(std::mt19937 &caso, int risposte)
+{
+    std::uniform_int_distribution<int> byteCasuale(0, 255), lunghezza(1, 60), scelta(0, 9), quanti(1, 3);
+    auto payload = [&] {
+        QByteArray p;
+        p += char(0x61);
+        const int n = lunghezza(caso);
+        for (int i = 1; i < n; ++i)
+            p += char(byteCasuale(caso));
+        return p;
+    };
+    Flusso f;
+    for (int k = 0; k < risposte; ++k) {
+        const int s = scelta(caso);
+        if (s < 3) {
+            for (int i = quanti(caso); i > 0; --i)
+                f.byte += char(byteCasuale(caso));
+        } else if (s == 3) {
+            QByteArray guasta = CreoTramaRisposta(payload(), 0x91);
+            std::uniform_int_distribution<int> dove(0, int(guasta.size()) - 1);
+            const int i = dove(caso);
+            guasta[i] = char(guasta[i] ^ (1 << (byteCasuale(caso) % 8)));
+            f.byte += guasta;
+        }
+        const QByteArray p = payload();
+        f.integre << p;
+        f.byte += CreoTramaRisposta(p, 0x91);
+    }
+    return f;
+}
+
+} // namespace
+
+TEST(TaglioTrama, RandomStreamsOfStrayBytesAndCorruptedFrames_EverySoundAnswerComesOutInOrder)
+{
+    std::mt19937 caso(20240611);
+    for (int giro = 0; giro < 20; ++giro) {
+        SCOPED_TRACE(giro);
+        const Flusso f = CreoFlusso(caso, 200);
+        std::uniform_int_distribution<int> pezzo(1, 40);
+        QByteArray buffer;
+        QList<QByteArray> uscite;
+        qsizetype presi = 0;
+        for (qsizetype i = 0; i < f.byte.size();) {
+            const int n = pezzo(caso);
+            buffer += f.byte.mid(i, n);
+            i += n;
+            for (int passi = 0; auto t = TaglioTrama(buffer, 0x91); ++passi) {
+                ASSERT_LT(passi, 10000) << "the cutter loops";
+                ASSERT_FALSE(t->trama.isEmpty());
+                presi += t->trama.size();
+                if (t->esito == EsitoTaglio::Risposta)
+                    uscite << t->payload;
+            }
+        }
+        // Every byte is either taken off exactly once or still waiting.
+        EXPECT_EQ(presi + buffer.size(), f.byte.size());
+        EXPECT_EQ(uscite, f.integre);
     }
 }

@@ -35,4 +35,10 @@ bool TempFolder::exists(const QString &name) const
     return QFileInfo::exists(file(name));
 }
 
+void TempFolder::copyDelivered(const QString &name) const
+{
+    QFile::remove(file(name));
+    QFile::copy(QDir(QStringLiteral(DELIVERED_DATA_DIR)).filePath(name), file(name));
+}
+
 } // namespace testsupport

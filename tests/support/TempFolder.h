@@ -16,6 +16,8 @@ public:
     void write(const QString &name, const QByteArray &bytes) const;
     QByteArray read(const QString &name) const;
     bool exists(const QString &name) const;
+    // Copies a file delivered with the program (data/, a language file say) into the folder.
+    void copyDelivered(const QString &name) const;
 
 private:
     QTemporaryDir dir_;

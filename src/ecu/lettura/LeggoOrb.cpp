@@ -4,6 +4,8 @@
 #include "ecu/Interprete.h"
 #include "link/Avvisi.h"
 #include "link/Richieste.h"
+#include "link/RisposteNegative.h"
+#include "link/StatoLink.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -123,10 +125,12 @@ void PreparoLettura()
     shell::RegistroVideata(QStringLiteral("LeggoOrb"), [](QWidget *parent) -> std::unique_ptr<platform::Form> {
         return std::make_unique<LeggoOrb>(parent);
     });
-    kline::RegistroBandaNegativa(CodiceLettura::OrbParametri, CodiceLettura::BandaOrbFine,
-                                 [](int) { InterrompoLetturaOrb(); });
+    kline::RegistroBandaNegativa(CodiceLettura::OrbParametri, CodiceLettura::BandaOrbFine, [](int) {
+        InterrompoLetturaOrb(kline::TestoRispostaNegativa(kline::stato().UltimoCodiceNegativo));
+    });
     // A late answer drops the link: the reading screen closes with it.
-    QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoPerso, [] { InterrompoLetturaOrb(); });
+    QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoPerso,
+                     [] { InterrompoLetturaOrb(kline::stato().MotivoCaduta); });
 }
 
 } // namespace ecu

@@ -5,6 +5,7 @@
 #include "ecu/Risposta.h"
 #include "ecu/Stato.h"
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -75,8 +76,16 @@ QString ConEstensioneMappe(const QString &testo)
 
 void Cancello(const QString &percorso)
 {
-    if (QFile::exists(percorso) && !QFile::remove(percorso))
-        throw ErroreFile("cannot delete " + percorso.toStdString());
+    QFile file(percorso);
+    if (file.exists() && !file.remove())
+        throw ErroreFile("cannot delete " + percorso.toStdString(), file.errorString());
+}
+
+void Copio(const QString &da, const QString &a, const char *descrizione)
+{
+    QFile file(da);
+    if (!file.copy(a))
+        throw ErroreFile(descrizione, file.errorString());
 }
 
 void Attesa()
@@ -206,8 +215,7 @@ void FineBackupParametri()
     }
     if (shell::edizione().EdizioneKPW) {
         const QString destinazione = BaseBackup(serie) + shell::edizione().EstParametri;
-        if (!QFile::copy(temp, destinazione))
-            throw ErroreFile("cannot copy the parameter backup");
+        Copio(temp, destinazione, "cannot copy the parameter backup");
         Cancello(temp);
     }
     if (!l.NumeroIdent48.trimmed().isEmpty() && !l.BackupMappeFallito) {
@@ -263,8 +271,7 @@ void FineBackupMappe()
     }
     const QString destinazione = BaseBackup(serie) + shell::edizione().EstMappe;
     Cancello(destinazione);
-    if (!QFile::copy(temp, destinazione))
-        throw ErroreFile("cannot copy the map backup");
+    Copio(temp, destinazione, "cannot copy the map backup");
     Cancello(temp);
     AccessoAggiornamento();
 }
@@ -550,6 +557,10 @@ QString CaricoLetturaOrb(int modoLettura)
     CanaleBlocchi &c = canaleBlocchi();
     c.FermoLista(Lista::SequenzaMessaggi);
     if (modoLettura == 1) {
+        // The working files are about to be replaced: until both areas are read whole they
+        // do not hold the ECU's image.
+        s.DatiLetti = false;
+        s.MappeLette = false;
         s.ParametriModificati = false;
         s.DiagnosiModificata = false;
         Cancello(FileParametri::PercorsoLavoro());
@@ -562,6 +573,7 @@ QString CaricoLetturaOrb(int modoLettura)
         return QStringLiteral("SEGNALAZIONE.0");
     }
     if (modoLettura == 2) {
+        s.MappeLette = false;
         Cancello(FileMappe::PercorsoLavoro());
         s.MappeModificate = false;
         stato().ChecksumImmagine = 0;
@@ -628,7 +640,7 @@ void ImpostoChiusuraLeggoOrb(std::function<void()> chiusura)
     chiusuraLeggoOrb = std::move(chiusura);
 }
 
-void InterrompoLetturaOrb()
+void InterrompoLetturaOrb(const QString &motivo)
 {
     if (!chiusuraLeggoOrb)
         return;   // no reading screen open
@@ -636,6 +648,9 @@ void InterrompoLetturaOrb()
     canaleBlocchi().FermoLista(Lista::CodaMessaggi);
     const auto chiusura = chiusuraLeggoOrb;
     chiusura();
+    // The files stay as far as they were written, flagged as not read: the next choice of
+    // the option reads the image whole.
+    kline::AvvisoInterruzione(kline::TestoInterruzione("IMMAGINE").arg(motivo));
 }
 
 } // namespace ecu

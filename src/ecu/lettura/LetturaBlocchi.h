@@ -159,9 +159,10 @@ QString BaseBackup(const QString &matricola);
 void RegistroBracciBlocchi();
 
 // A failure of the link while a reading screen is open (late or negative answer in 240..249,
-// link dropped): the screen enabled, the write queue stopped, the screen closed; DatiLetti
-// and MappeLette keep their values.
-void InterrompoLetturaOrb();
+// link dropped): the screen enabled, the write queue stopped, the screen closed, and a notice
+// that the read was interrupted and why. DatiLetti and MappeLette keep their values (the
+// reading screen's load has cleared them), so the next choice reads both areas again.
+void InterrompoLetturaOrb(const QString &motivo);
 // The reading screen's close, as the failure path asks for it (set by the screen).
 void ImpostoChiusuraLeggoOrb(std::function<void()> chiusura);
 

@@ -11,7 +11,9 @@
 #include "platform/forms/Pointer.h"
 #include "shell/Avvio.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -135,6 +137,12 @@ MDISeqF::MDISeqF(QWidget *parent)
         RiprendoFuoco();
     });
 
+    QObject::connect(&avvisi, &kline::Avvisi::operazioneInterrotta, this, [this](const QString &testo) {
+        avvisiInSospeso_ << testo;
+        if (avvisiInSospeso_.size() == 1)
+            QMetaObject::invokeMethod(this, [this] { MostroAvvisi(); }, Qt::QueuedConnection);
+    });
+
     // Closing the window asks the screens first.
     Unload = [](bool &annulla) {
         if (!shell::ChiedoChiusuraVideate())
@@ -160,6 +168,15 @@ void MDISeqF::RiprendoFuoco()
         fronte->setFocus(Qt::OtherFocusReason);
     else if (SeqFasato *menu = MenuPrincipale(); menu && menu->isVisible())
         menu->setFocus(Qt::OtherFocusReason);
+}
+
+void MDISeqF::MostroAvvisi()
+{
+    const QString testo = avvisiInSospeso_.join(QStringLiteral("\n\n"));
+    avvisiInSospeso_.clear();
+    if (!testo.isEmpty())
+        shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 
 void MDISeqF::Carico()

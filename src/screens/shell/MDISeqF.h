@@ -3,8 +3,11 @@
 // the client area where the main menu and the screens open one at a time, and the status
 // bar BoxMessaggi with the link state (Segnalazione), the error line (Segnalazione1, cleared
 // 5 s after it was written) and the edition's mark. It follows the link's notices: the busy
-// pointer, disabled while a connection attempt runs, the status byte on the menu.
+// pointer, disabled while a connection attempt runs, the status byte on the menu, and the
+// notices of exchanges given up, each in a message box that waits for the installer.
 #include "platform/forms/Forms.h"
+
+#include <QStringList>
 
 namespace screens {
 
@@ -33,6 +36,9 @@ private:
     // A window disabled while the link was being built loses its keyboard focus; the screen
     // in front (or the menu) takes it back so that its keys work again.
     void RiprendoFuoco();
+    // The notices of exchanges given up, shown once the event that gave them up is over.
+    void MostroAvvisi();
+    QStringList avvisiInSospeso_;
 };
 
 // The main window in use; null when none.

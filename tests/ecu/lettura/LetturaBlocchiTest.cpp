@@ -5,6 +5,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/lettura/LetturaBlocchi.h"
+#include "link/Avvisi.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
@@ -282,19 +283,44 @@ INSTANTIATE_TEST_SUITE_P(
         CasoGuasto{"LongRow", 120, [](QByteArray r) { return r + Hex("0000"); }, OrbMappe, "MAPPA.TMP", 848 - 16}),
     [](const ::testing::TestParamInfo<CasoGuasto> &i) { return std::string(i.param.nome); });
 
-TEST_F(LetturaBlocchi, ALinkFailureClosesTheReadingScreenAndKeepsTheFlags)
+TEST_F(LetturaBlocchi, ALinkFailureClosesTheReadingScreenKeepsTheFlagsAndSaysWhy)
 {
+    cartella.copyDelivered(QStringLiteral("INGLESE.L93"));
+    shell::stato().Lingua = QStringLiteral("INGLESE");
+    QStringList avvisi;
+    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                              [&](const QString &t) { avvisi << t; });
     ecu::CaricoLetturaOrb(1);
     Rispondo([](int n, const QByteArray &, QByteArray r) -> std::optional<QByteArray> {
         if (n == 63 + 4)
             return std::nullopt;
         return r;
     });
-    ecu::InterrompoLetturaOrb();
+    ecu::InterrompoLetturaOrb(QStringLiteral("no answer from the ECU"));
+    QObject::disconnect(connessione);
     EXPECT_EQ(chiusure, 1);
     EXPECT_GE(canale.fermateCoda, 1);
     EXPECT_TRUE(shell::stato().DatiLetti);
     EXPECT_FALSE(shell::stato().MappeLette);
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("interrupted (no answer from the ECU)"))) << avvisi[0].toStdString();
+
+    // Without a reading screen open nothing is closed and nothing told.
+    ecu::ImpostoChiusuraLeggoOrb(nullptr);
+    ecu::InterrompoLetturaOrb(QStringLiteral("x"));
+    EXPECT_EQ(chiusure, 1);
+}
+
+TEST_F(LetturaBlocchi, ReadingAgainClearsTheReadFlagsUntilTheImageIsWhole)
+{
+    shell::stato().DatiLetti = true;
+    shell::stato().MappeLette = true;
+    ecu::CaricoLetturaOrb(1);
+    EXPECT_FALSE(shell::stato().DatiLetti);
+    EXPECT_FALSE(shell::stato().MappeLette);
+    Rispondo();
+    EXPECT_TRUE(shell::stato().DatiLetti);
+    EXPECT_TRUE(shell::stato().MappeLette);
 }
 
 // The operations of the other screens: the same reads under their codes, ending with their

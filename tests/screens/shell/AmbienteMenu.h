@@ -38,8 +38,7 @@ protected:
         ShellTest::SetUp();
         kline::stato().reset();
         catalog::AzzeroStatoCatalogo();
-        const QString dati = QStringLiteral(CARTELLA_DATI "/INGLESE.L93");
-        QFile::copy(dati, programma.file(QStringLiteral("INGLESE.L93")));
+        programma.copyDelivered(QStringLiteral("INGLESE.L93"));
         shell::stato().Lingua = QStringLiteral("INGLESE");
         shell::AzzeroRegistroVideate();
         screens::AzzeroVociMenu();

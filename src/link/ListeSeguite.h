@@ -1,0 +1,69 @@
+#pragma once
+// The lists a screen starts, followed by the link from their start to their end, so that no
+// exchange is ever given up without a word and a write queue outlives a lost link.
+//
+// A screen starts a list by handing its entry 0 to ImpostoMessaggioDifferito with the list's
+// position at 0: the link then keeps a copy of the entries. An answer handler that sends the
+// next entry (InvioProssimaRichiesta) or ends the list (ConcludoLista) has accepted the entry
+// in flight, which counts as answered.
+//
+// The write queue (CodaMessaggi holding writes 0x3B):
+// - a late answer drops the link as always, whether it belonged to one of the writes or to a
+//   periodic request still pending when the queue was started; once the link is up again the
+//   queue is sent again whole, ahead of the screen's start reads, while the screen that
+//   queued it is in front. Until then the status line says that the write is being repeated,
+//   with the number of attempts;
+// - given up by a negative answer, by its screen closing, by a new queue that leaves some of
+//   its sets out, or by the link being closed: the installer is told which sets did not reach
+//   the ECU, in a notice that stays until acknowledged.
+// The start list (SequenzaMessaggi) given up by a negative answer tells which sets were not
+// read (the screen keeps showing the working files' values).
+#include "link/StatoLink.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kline {
+
+// Why a followed list was given up.
+enum class MotivoAbbandono { RispostaNegativa, VideataChiusa, CollegamentoChiuso };
+
+// ImpostoMessaggioDifferito calls it for every pending request: the start of a list when the
+// payload and code are its entry 0 and its position is 0.
+void SeguoAvvioLista(const QByteArray &payload, int codice);
+// The entry in flight of the list was accepted (before the list advances), and the end of a
+// list after its last accepted answer.
+void SeguoConferma(const ListaRichieste &lista);
+void SeguoFineLista(const ListaRichieste &lista);
+
+// A late answer or a failed connection attempt while a write queue is unconfirmed: marked to
+// go again, one attempt more counted. True when a write queue is waiting to be repeated.
+bool SeguoTimeOut();
+bool SeguoTentativoFallito();
+bool CodaDaRipetere();
+// After the link is up again: the write queue sent again from its entry 0, when its screen is
+// still in front.
+void RipetoCodaDopoCollegamento();
+
+// The followed lists given up: a notice for every set that did not reach the ECU (write queue)
+// or was not read (start list).
+void AbbandonoListe(MotivoAbbandono motivo);
+
+// A screen closes: its lists given up (with their notice), both lists stopped, the pending
+// request emptied, and the keep-alive alone in the periodic list until the next screen loads
+// its own. The shell calls it from ChiudoVideata.
+void ChiusuraVideata();
+
+// The language name of the set a request reads or writes: [INTERRUZIONI] "INSIEME.<LID>",
+// else "INSIEME" with the LID in hex.
+QString NomeInsieme(const QByteArray &payload);
+
+// A notice about an exchange given up: traced, logged and handed to the main window, which
+// shows it in a message box once the event in progress is over.
+void AvvisoInterruzione(const QString &testo);
+
+// Texts of section "INTERRUZIONI".
+QString TestoInterruzione(const char *chiave);
+
+} // namespace kline
