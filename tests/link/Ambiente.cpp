@@ -53,7 +53,9 @@ void Ambiente::parametri(const QStringList &righe)
     kline::LeggoParametri5Baud();
 }
 
-Ponte::Ponte(Ambiente &ambiente, ecusim::EcuSimulata &ecu) : ambiente_(ambiente), ecu_(ecu)
+Ponte::Ponte(Ambiente &ambiente, ecusim::EcuSimulata &ecu) : Ponte(ambiente.orologio, ecu) {}
+
+Ponte::Ponte(platform::FakeClock &orologio, ecusim::EcuSimulata &ecu) : orologio_(orologio), ecu_(ecu)
 {
     kline::CollegoPorta(&porta);
 }
@@ -65,7 +67,7 @@ Ponte::~Ponte()
 
 qint64 Ponte::adessoMs() const
 {
-    return qint64(ambiente_.orologio.secondsSinceMidnight() * 1000.0 + 0.5);
+    return qint64(orologio_.secondsSinceMidnight() * 1000.0 + 0.5);
 }
 
 void Ponte::scambio()
@@ -99,12 +101,12 @@ void Ponte::avanzo(int ms)
         if (prossimo < 0 || prossimo > fine)
             break;
         if (prossimo > adessoMs())
-            ambiente_.orologio.set(prossimo / 1000.0);
+            orologio_.set(prossimo / 1000.0);
         scambio();
         kline::EseguoTimer();
     }
     if (adessoMs() < fine)
-        ambiente_.orologio.set(fine / 1000.0);
+        orologio_.set(fine / 1000.0);
     scambio();
 }
 

@@ -61,6 +61,7 @@ class Ponte
 {
 public:
     Ponte(Ambiente &ambiente, ecusim::EcuSimulata &ecu);
+    Ponte(platform::FakeClock &orologio, ecusim::EcuSimulata &ecu);
     ~Ponte();
 
     platform::FakeSerialPort porta;
@@ -73,7 +74,7 @@ private:
     void scambio();
     qint64 adessoMs() const;
 
-    Ambiente &ambiente_;
+    platform::FakeClock &orologio_;
     ecusim::EcuSimulata &ecu_;
     int letti_ = 0;
     struct Dovuto { qint64 quandoMs; QByteArray byte; };

@@ -172,7 +172,10 @@ void EcuSimulata::rispondo(const QByteArray &trama, const QByteArray &payload, s
     if (morta_ && !avvio)
         return;
     RegolaGuasto *guasto = regolaPer(payload);
-    std::optional<QByteArray> risposta = servo(payload);
+    // A refused request is not carried out: a refused write stores nothing.
+    std::optional<QByteArray> risposta = guasto && guasto->tipo == TipoGuasto::Negativa && inizializzata_
+                                             ? std::optional<QByteArray>(QByteArray(1, char(0x7F)))
+                                             : servo(payload);
     if (!risposta)
         return;
 

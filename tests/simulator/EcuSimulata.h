@@ -48,7 +48,7 @@ enum class TipoGuasto {
     Troncata,           // payload cut to parametro bytes, framed consistently
     TramaIncompleta,    // only the first parametro bytes of the frame are sent
     LineaMorta,         // no answer to anything until the next initialisation
-    Negativa,           // 0x7F service parametro (the NRC)
+    Negativa,           // 0x7F service parametro (the NRC); the request is not carried out
 };
 
 // A rule: requests whose service (0 = any) and second byte (-1 = any) match, after the

@@ -227,3 +227,20 @@ TEST_F(MenuTest, ClosingTheWindow_AsksTheScreenInFront)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MenuTest, NoticesOfExchangesGivenUp_WaitForTheEventToEndThenOneBoxHoldsThemAll)
+{
+    AproFinestra();
+    emit kline::avvisi().operazioneInterrotta(QStringLiteral("first"));
+    emit kline::avvisi().operazioneInterrotta(QStringLiteral("second"));
+    // Not inside the answer or timer event that gave them up.
+    EXPECT_TRUE(messaggi.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messaggi, QStringList{QStringLiteral("first\n\nsecond")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messaggi.size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// The online installation screen's exit under faults, end to end: the real link on a fake
+// port and a fake clock, linked from scratch to the simulated ECU with its fault rules, the
+// screen opened, read, edited and left with Yes. Whatever the fault, the ECU ends equal to
+// the working file, or a notice names the sets that did not reach it; the link never loops.
+#include "AmbienteImpianto.h"
+#include "link/Ambiente.h"
+
+#include "simulator/EcuSimulata.h"
+#include "simulator/ImpiantoSimulato.h"
+#include "simulator/LiveData.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "link/Avvisi.h"
+#include "link/Collegamento.h"
+#include "link/Trama.h"
+#include "screens/installation/T_Impianto.h"
+#include "shell/MsgBox1.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+using namespace screens;
+using namespace provaimpianto;
+using ecusim::ImpiantoSimulato;
+using ecusim::TipoGuasto;
+
+namespace {
+
+class T_ImpiantoGuasti : public AmbienteImpianto
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteImpianto::SetUp();
+        Edizione(QStringLiteral("V93M KPW"));
+        cartella.copyDelivered(QStringLiteral("INGLESE.L93"));
+        shell::stato().Lingua = QStringLiteral("INGLESE");
+        sim.iniettori += ImpiantoSimulato::Parola(123);
+        ecusim::InstalloImpianto(ecu, sim, [this](ecusim::EcuSimulata &, const QByteArray &r) {
+            return live.Rispondo(r);
+        });
+        screens::ImpostoServiziCoda(nullptr);
+        kline::agganci().reset();
+        kline::CancelloGestori();
+        kline::stato().Parametri = kline::ParametriPredefiniti();
+        ecu::CollegoAlLink();
+        ecu::RegistroBracciImpianto(ecu::BracciLettura());
+        RegistroT_Impianto();
+        shell::stato().VideataAttiva = 0;
+        shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Si; });
+        auto &a = kline::avvisi();
+        connessioni << QObject::connect(&a, &kline::Avvisi::operazioneInterrotta,
+                                        [this](const QString &t) { avvisi << t; });
+        connessioni << QObject::connect(&a, &kline::Avvisi::segnalazione,
+                                        [this](const QString &t, const QColor &) { stati << t; });
+        ponte = std::make_unique<provalink::Ponte>(orologio, ecu);
+        kline::AvvioCollegamento();
+        ponte->avanzo(2000);
+        ASSERT_TRUE(kline::stato().Collegato);
+    }
+    void TearDown() override
+    {
+        for (const auto &c : connessioni)
+            QObject::disconnect(c);
+        shell::ImpostoVisualizzatore({});
+        delete schermo.data();
+        kline::ChiudoCollegamento();
+        ponte.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        kline::stato().reset();
+        AmbienteImpianto::TearDown();
+    }
+
+    bool Avanzo(const std::function<bool()> &fine, int ms = 30000)
+    {
+        for (int t = 0; t < ms && !fine(); t += 20)
+            ponte->avanzo(20);
+        return fine();
+    }
+    int Richieste(const QByteArray &inizio, int da = 0) const
+    {
+        int n = 0;
+        for (int i = da; i < ecu.richieste.size(); ++i)
+            n += ecu.richieste[i].startsWith(inizio) ? 1 : 0;
+        return n;
+    }
+    QString Storia() const
+    {
+        QStringList r;
+        for (const QByteArray &p : ecu.richieste)
+            r << kline::TestoEsadecimale(p.left(3));
+        return r.join(u'|');
+    }
+
+    // Opens the screen, waits for its start reads and changes the displacement to 1800.
+    void AproEModifico()
+    {
+        schermo = new T_Impianto;
+        schermo->resize(1000, 700);
+        ASSERT_TRUE(Avanzo([this] { return Richieste(QByteArray("\x21\xC6", 2)) == 1 && kline::stato().CodiceRichiesta == -1; }))
+            << Storia().toStdString();
+        ASSERT_EQ(schermo->Cilindrata.Text().trimmed(), QStringLiteral("1598"));
+        p.CilindrataMotore.Valore = 1800;
+        schermo->Cilindrata.setText(QStringLiteral("1800"));
+    }
+    bool Chiuso() const { return shell::stato().VideataAttiva != CodiceT_Impianto; }
+    bool InRiposo() const
+    {
+        const auto &s = kline::stato();
+        return Chiuso() && s.Collegato && s.CodaMessaggi.PosizioneLista == -1 && s.MessaggioDifferito.Messaggio.isEmpty()
+               && !s.CodaSeguita.Attiva;
+    }
+    // The ECU's installation set holds the working file's displacement.
+    bool EcuComeFile() const
+    {
+        return sim.impianto.mid(5, 2) == ImpiantoSimulato::Parola(1800)
+               && LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore) == QByteArray("001800");
+    }
+    // Once the screen is gone the link stays up on the keep-alive alone.
+    void ControlloRiposo()
+    {
+        const int da = int(ecu.richieste.size());
+        ponte->avanzo(10000);
+        EXPECT_EQ(Richieste(QByteArray("\x81", 1), da), 0) << "the link was rebuilt: " << Storia().toStdString();
+        EXPECT_EQ(Richieste(QByteArray("\x21", 1), da), 0) << Storia().toStdString();
+        EXPECT_GE(Richieste(QByteArray("\x3E", 1), da), 10);
+        EXPECT_EQ(kline::stato().MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x3E", 1)));
+        EXPECT_TRUE(kline::stato().MessaggiCiclici[1].isEmpty());
+    }
+
+    ecusim::EcuSimulata ecu{*ecusim::Profilo(QStringLiteral("v93m"))};
+    ImpiantoSimulato sim;
+    ecusim::DatiLive live;
+    std::unique_ptr<provalink::Ponte> ponte;
+    QPointer<T_Impianto> schermo;
+    QStringList avvisi, stati;
+    QList<QMetaObject::Connection> connessioni;
+};
+
+// One fault at one write of the exit queue (B4, C5, C6 in this order).
+struct CasoGuasto
+{
+    const char *nome;
+    TipoGuasto tipo;
+    int parametro;
+    int scrittura;          // 0..2
+    bool scrittoTutto;      // the ECU ends equal to the file; otherwise a notice names the rest
+};
+
+void PrintTo(const CasoGuasto &c, std::ostream *os)
+{
+    *os << c.nome << " at write " << c.scrittura;
+}
+
+constexpr std::uint8_t Lid[] = {0xB4, 0xC5, 0xC6};
+const char *const Nomi[] = {"the breakpoints", "the installation", "the injector parameters"};
+
+class GuastoScrittura : public T_ImpiantoGuasti, public ::testing::WithParamInterface<CasoGuasto> {};
+
+TEST_P(GuastoScrittura, EndsWithEcuAndFileEqualOrANoticeNamingWhatWasNotWritten)
+{
+    const CasoGuasto &c = GetParam();
+    AproEModifico();
+    ecu.aggiungoRegola({0x3B, Lid[c.scrittura], c.tipo, c.parametro, 0, 1});
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return InRiposo(); })) << Storia().toStdString();
+
+    if (c.scrittoTutto) {
+        EXPECT_TRUE(EcuComeFile()) << Storia().toStdString();
+        EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+        EXPECT_TRUE(stati.filter(QStringLiteral("the write is being repeated (attempt 1)")).size() >= 1)
+            << stati.join(u'\n').toStdString();
+        EXPECT_EQ(stati.last().left(20), QStringLiteral("Connected to the ECU"));
+    } else {
+        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(avvisi[0].contains(QLatin1String(Nomi[k])), k >= c.scrittura) << avvisi[0].toStdString();
+        const QString codice = QStringLiteral("%1").arg(c.parametro, 2, 16, QLatin1Char('0')).toUpper();
+        EXPECT_TRUE(avvisi[0].contains(QStringLiteral("(cod. %1H )").arg(codice))) << avvisi[0].toStdString();
+        // The code's own text stands before it.
+        EXPECT_FALSE(avvisi[0].contains(QStringLiteral("( (cod."))) << avvisi[0].toStdString();
+        EXPECT_EQ(sim.scritture.size(), c.scrittura);
+    }
+    ControlloRiposo();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uscita, GuastoScrittura,
+    ::testing::Values(CasoGuasto{"silence", TipoGuasto::Silenzio, 0, 0, true},
+                      CasoGuasto{"silence", TipoGuasto::Silenzio, 0, 1, true},
+                      CasoGuasto{"silence", TipoGuasto::Silenzio, 0, 2, true},
+                      CasoGuasto{"bad checksum", TipoGuasto::ChecksumErrato, 0, 0, true},
+                      CasoGuasto{"bad checksum", TipoGuasto::ChecksumErrato, 0, 1, true},
+                      CasoGuasto{"bad checksum", TipoGuasto::ChecksumErrato, 0, 2, true},
+                      CasoGuasto{"negative 22", TipoGuasto::Negativa, 0x22, 0, false},
+                      CasoGuasto{"negative 22", TipoGuasto::Negativa, 0x22, 1, false},
+                      CasoGuasto{"negative 22", TipoGuasto::Negativa, 0x22, 2, false},
+                      CasoGuasto{"negative 72", TipoGuasto::Negativa, 0x72, 1, false}),
+    [](const ::testing::TestParamInfo<CasoGuasto> &i) {
+        std::string n = std::string(i.param.nome) + "_at_write_" + std::to_string(i.param.scrittura);
+        for (char &ch : n)
+            if (ch == ' ')
+                ch = '_';
+        return n;
+    });
+
+TEST_F(T_ImpiantoGuasti, ALostLiveAnswerPendingWhenTheQueueStartsCostsItNoWrite)
+{
+    AproEModifico();
+    // The next live poll gets no answer; Yes is pressed while it is out.
+    ecu.aggiungoRegola({0x21, 0xA6, TipoGuasto::Silenzio, 0, 0, 1});
+    const int da = int(ecu.richieste.size());
+    ASSERT_TRUE(Avanzo([&] { return Richieste(QByteArray("\x21\xA6", 2), da) == 1; }));
+    ASSERT_TRUE(kline::stato().RichiestaCiclica);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return InRiposo(); })) << Storia().toStdString();
+
+    EXPECT_EQ(sim.scritture.size(), 3) << Storia().toStdString();
+    EXPECT_TRUE(EcuComeFile());
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+    ControlloRiposo();
+}
+
+TEST_F(T_ImpiantoGuasti, ExitWhileTheEcuIsSilentMidQueue_GivesTheRestUpWithANoticeAndNoRelinkLoop)
+{
+    AproEModifico();
+    ASSERT_TRUE(schermo->Uscita());
+    // Silent once the first write is confirmed.
+    ASSERT_TRUE(Avanzo([this] { return sim.scritture.size() == 1; }));
+    ecu.muta = true;
+    ASSERT_TRUE(Avanzo([this] { return kline::stato().InizializzazioniFallite >= 2; })) << Storia().toStdString();
+    EXPECT_FALSE(stati.filter(QStringLiteral("the write is being repeated (attempt 3)")).isEmpty())
+        << stati.join(u'\n').toStdString();
+    ASSERT_TRUE(schermo->Esci.Enabled());
+
+    // Exit: nothing is left to save, the screen closes.
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Chiuso());
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("the installation, the injector parameters")))
+        << avvisi[0].toStdString();
+    EXPECT_FALSE(avvisi[0].contains(QStringLiteral("breakpoints")));
+
+    ecu.muta = false;
+    const int da = int(ecu.richieste.size());
+    ASSERT_TRUE(Avanzo([] { return kline::stato().Collegato; }, 10000));
+    EXPECT_EQ(Richieste(QByteArray("\x81", 1), da), 1);
+    EXPECT_EQ(Richieste(QByteArray("\x3B", 1), da), 0) << Storia().toStdString();
+    EXPECT_EQ(sim.scritture.size(), 1);
+    ControlloRiposo();
+    EXPECT_EQ(avvisi.size(), 1);
+}
+
+} // namespace
