@@ -39,8 +39,10 @@ int LineaLink::Avanzo(int ms, const Ecu &ecu)
         const QByteArray richiesta = scritto.mid(3, n);
         scritto.remove(0, n + 4);
         ++richieste;
-        if (const std::optional<QByteArray> risposta = ecu(richiesta))
-            porta.inject(kline::CreoTramaRisposta(*risposta, kline::stato().Parametri.Code_adresse));
+        if (const std::optional<QByteArray> risposta = ecu(richiesta)) {
+            const QByteArray trama = kline::CreoTramaRisposta(*risposta, kline::stato().Parametri.Code_adresse);
+            porta.inject(guasto ? guasto(trama) : trama);
+        }
     }
     return richieste;
 }

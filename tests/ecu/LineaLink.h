@@ -35,6 +35,8 @@ public:
     std::function<bool(const QByteArray &)> Muta;
 
     platform::FakeSerialPort porta;
+    // What the line does to an answer frame on its way (a fault); empty: nothing.
+    std::function<QByteArray(const QByteArray &trama)> guasto;
 
 private:
     platform::FakeClock &orologio_;

@@ -128,9 +128,12 @@ void PreparoLettura()
     kline::RegistroBandaNegativa(CodiceLettura::OrbParametri, CodiceLettura::BandaOrbFine, [](int) {
         InterrompoLetturaOrb(kline::TestoRispostaNegativa(kline::stato().UltimoCodiceNegativo));
     });
-    // A late answer drops the link: the reading screen closes with it.
-    QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoPerso,
-                     [] { InterrompoLetturaOrb(kline::stato().MotivoCaduta); });
+    // A late answer drops the link: the reading screen closes with it (connected once however
+    // often the reads are prepared).
+    static QMetaObject::Connection connessione;
+    QObject::disconnect(connessione);
+    connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoPerso,
+                                   [] { InterrompoLetturaOrb(kline::stato().MotivoCaduta); });
 }
 
 } // namespace ecu

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace ecu {
 
 namespace {
@@ -646,7 +648,7 @@ void InterrompoLetturaOrb(const QString &motivo)
         return;   // no reading screen open
     videataLettura(Operazione::LeggoOrb).Abilito();
     canaleBlocchi().FermoLista(Lista::CodaMessaggi);
-    const auto chiusura = chiusuraLeggoOrb;
+    const auto chiusura = std::exchange(chiusuraLeggoOrb, nullptr);
     chiusura();
     // The files stay as far as they were written, flagged as not read: the next choice of
     // the option reads the image whole.

@@ -3,9 +3,11 @@
 #include "../Ambiente.h"
 #include "../LineaLink.h"
 #include "../../simulator/Memoria.h"
+#include "../../simulator/ProfiliEcu.h"
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/lettura/LeggoOrb.h"
+#include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "shell/GestioneVideate.h"
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -61,10 +64,24 @@ protected:
                     return std::nullopt;
                 if (r == QByteArray("\x3E", 1))
                     return QByteArray("\x7E\x00", 2);
+                if (auto sessione = Sessione(r))
+                    return sessione;
                 return memoria.Servo(r);
             });
         }
         return fine();
+    }
+
+    // The session services a rebuilt link asks for: initialisation, session, identification.
+    std::optional<QByteArray> Sessione(const QByteArray &r) const
+    {
+        if (r == QByteArray("\x81", 1))
+            return QByteArray::fromHex("c1ef8f");
+        if (r.startsWith("\x10\x81") || r.startsWith("\x10\x86"))
+            return r.left(2).replace(0, 1, QByteArray(1, char(0x50)));
+        if (r == QByteArray("\x1A\x80", 2))
+            return ecusim::PayloadIdentificazione(*ecusim::Profilo(QStringLiteral("principale")));
+        return std::nullopt;
     }
 
     QPointer<platform::Form> AproLettura()
@@ -126,6 +143,49 @@ TEST_F(LeggoOrbLinea, SilenceDuringTheMapAreaClosesTheScreenAndTheNextOptionRead
     EXPECT_EQ(kline::stato().MessaggioDifferito.Messaggio, QByteArray::fromHex("21f000000e32"));
     EXPECT_EQ(kline::stato().MessaggioDifferito.Codice, ecu::CodiceLettura::OrbParametri);
     EXPECT_FALSE(cartella.exists("ORBMAPPA.TMP"));
+}
+
+TEST_F(LeggoOrbLinea, ACorruptedAnswerMidReadIsToldAndTheNextTryReadsBothFilesWhole)
+{
+    shell::edizione().EdizioneKPW = true;   // the frame trace
+    cartella.copyDelivered(QStringLiteral("INGLESE.L93"));
+    shell::stato().Lingua = QStringLiteral("INGLESE");
+    QStringList avvisi;
+    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                              [&](const QString &t) { avvisi << t; });
+    // The 30th parameter block arrives with a bad checksum, once.
+    int f0 = 0;
+    linea->guasto = [&](QByteArray trama) {
+        if (trama.mid(3, 2) == QByteArray("\x61\xF0") && ++f0 == 30)
+            trama[trama.size() - 1] = char(trama[trama.size() - 1] ^ 0x5A);
+        return trama;
+    };
+    ASSERT_TRUE(AproLettura());
+    ASSERT_TRUE(Avanzo([&] { return !avvisi.isEmpty(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shell::NomeVideataInFronte().isEmpty());
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("interrupted (an answer of the ECU arrived damaged)")))
+        << avvisi[0].toStdString();
+    EXPECT_FALSE(shell::stato().DatiLetti);
+    EXPECT_FALSE(shell::stato().MappeLette);
+    EXPECT_TRUE(aperte.empty());
+    const QString traccia = QString::fromLatin1(cartella.read("MESSAGGI.TXT"));
+    EXPECT_TRUE(traccia.contains(QStringLiteral("-- dropped (bad checksum): ")));
+    EXPECT_TRUE(traccia.contains(QStringLiteral("-- link rebuilt: answer corrupted to request code 240")));
+
+    // The option chosen again: the link is rebuilt and both areas are read whole.
+    ASSERT_TRUE(Avanzo([] { return kline::stato().Collegato; }));
+    richieste_.clear();
+    ASSERT_TRUE(AproLettura());
+    ASSERT_TRUE(Avanzo([this] { return !aperte.empty(); }));
+    QObject::disconnect(connessione);
+    EXPECT_EQ(std::count_if(richieste_.begin(), richieste_.end(), [](const QByteArray &r) { return r.startsWith("\x21\xF0"); }), 63);
+    EXPECT_EQ(cartella.read("ORBMAPPA.TMP").size(), 3123 * 8);
+    EXPECT_EQ(cartella.read("MAPPA.TMP").size(), 848 * 8);
+    EXPECT_TRUE(shell::stato().DatiLetti);
+    EXPECT_TRUE(shell::stato().MappeLette);
+    EXPECT_EQ(avvisi.size(), 1);
 }
 
 TEST_F(LeggoOrbLinea, TheScreenShowsItsTextAndProgress)
