@@ -471,8 +471,10 @@ void ImpostoMantenimento()
 void AvvioCollegamento()
 {
     ImpostoMantenimento();
-    // A rebuild already under way is not started twice.
-    if (!stato().Collegato && stato().Fase == FaseCollegamento::Inattivo) {
+    // A rebuild already under way (an attempt running, or the next one due) is not started
+    // twice, nor brought forward.
+    const auto &s = stato();
+    if (!s.Collegato && s.Fase == FaseCollegamento::Inattivo && !s.InvioMessaggio.enabled()) {
         stato().InvioMessaggio.avvio(50);
         NotificoMotore();
     }

@@ -20,7 +20,7 @@ Ambiente::Ambiente(const QString &edizione)
     shell::ImpostoEdizione(edizione);
     cartella.write(QStringLiteral("INGLESE.L93"),
                    "[SEGNALAZIONI]\r\nSEGNALAZIONE_6=Connected\r\nSEGNALAZIONE_7=No answer\r\n"
-                   "[COLLEGAMENTO]\r\nPORTANONAPERTA=Port %1 cannot be opened\r\n");
+                   "[COLLEGAMENTO]\r\nPORTANONAPERTA=Port %1 cannot be opened: %2\r\n");
     kline::agganci().reset();
     kline::stato().Porta = nullptr;
     kline::stato().Parametri = kline::ParametriPredefiniti();

@@ -351,3 +351,56 @@ TEST(Collegamento, ChiudoCollegamentoDropsTheLinkAndStopsTheTimers)
     EXPECT_FALSE(ponte.porta.isOpen());
     EXPECT_EQ(a.registro.ultimaSegnalazione(), QString());
 }
+
+TEST(Collegamento, APortThatCannotBeOpenedIsNamedWithTheSystemsReasonAndAChangedPortIsOpenedAgain)
+{
+    Ambiente a;
+    a.parametri({"W5=0"});
+    ecusim::EcuSimulata ecu;
+    Ponte ponte(a, ecu);
+    ponte.porta.refuseOpen = true;
+    AvvioCollegamento();
+    ponte.avanzo(100);
+    EXPECT_EQ(a.registro.ultimaSegnalazione(), QStringLiteral("Port /dev/ttyUSB0 cannot be opened: port refused"));
+    EXPECT_EQ(a.registro.ultimoColore(), ColoreMancaRisposta());
+
+    ponte.porta.refuseOpen = false;
+    ponte.avanzo(3100);
+    ASSERT_TRUE(stato().Collegato);
+    EXPECT_EQ(ponte.porta.device, QStringLiteral("/dev/ttyUSB0"));
+
+    // The settings name another port while the old one is still open: the next connection
+    // opens the one shown.
+    stato().Parametri.Porta = QStringLiteral("/dev/ttyS3");
+    ecu.muta = true;
+    ponte.avanzo(4000);
+    ecu.muta = false;
+    ponte.avanzo(6000);
+    ASSERT_TRUE(stato().Collegato);
+    EXPECT_EQ(ponte.porta.device, QStringLiteral("/dev/ttyS3"));
+}
+
+TEST(Collegamento, NoRebuildStartsWhileOneRuns)
+{
+    // The same silent ECU twice, the second time with the menu asking for the link and a
+    // stray answer of an earlier session arriving every 100 ms: the attempts are the same.
+    QList<int> tentativi;
+    for (const bool disturbo : {false, true}) {
+        Ambiente a;
+        a.parametri({"W5=0"});
+        ecusim::EcuSimulata ecu;
+        ecu.muta = true;
+        Ponte ponte(a, ecu);
+        AvvioCollegamento();
+        for (int passo = 0; passo < 200; ++passo) {
+            if (disturbo && passo > 0) {
+                AvvioCollegamento();
+                ponte.porta.inject(CreoTramaRisposta(QByteArray("\x7E\x00", 2), 0x91));
+            }
+            ponte.avanzo(100);
+        }
+        tentativi << int(ponte.porta.writes.count(CreoTrama(RichiestaAvvioComunicazione())));
+    }
+    EXPECT_EQ(tentativi[0], tentativi[1]);
+    EXPECT_GE(tentativi[0], 3);
+}
