@@ -6,6 +6,8 @@
 #include "screens/Preparazione.h"
 #include "screens/shell/MDISeqF.h"
 #include "shell/Avvio.h"
+#include "shell/MsgBox1.h"
+#include "shell/Testi.h"
 #include "shell/Stato.h"
 
 #include <QApplication>
@@ -48,6 +50,9 @@ int main(int argc, char **argv)
     platform::QtSerialPort porta;
     QPointer<screens::MDISeqF> finestra = CreoFinestraPrincipale(porta);
     finestra->show();
+    if (!avvio.avviso.isEmpty())
+        shell::VisualizzoMessaggio(avvio.avviso, shell::Tasti::IconaInformazione,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
     const int esito = app.exec();
     kline::CollegoPorta(nullptr);
     delete finestra.data();

@@ -119,8 +119,9 @@ CopiaDiLavoro::CopiaDiLavoro(const QString &percorso)
     : originale_(percorso), copia_(percorso + QStringLiteral(".SAV"))
 {
     QFile::remove(copia_);
-    if (!QFile::copy(originale_, copia_))
-        throw ErroreFile("cannot copy " + originale_.toStdString());
+    QFile originale(originale_);
+    if (!originale.copy(copia_))
+        throw ErroreFile("cannot copy " + originale_.toStdString(), originale.errorString());
 }
 
 CopiaDiLavoro::~CopiaDiLavoro()
@@ -133,6 +134,8 @@ bool CopiaDiLavoro::sostituisco()
 {
     // rename() replaces the file in one step on this platform.
     sostituito_ = std::rename(QFile::encodeName(copia_).constData(), QFile::encodeName(originale_).constData()) == 0;
+    if (!sostituito_)
+        shell::RegistroErroreFile(shell::MotivoDiSistema());
     return sostituito_;
 }
 

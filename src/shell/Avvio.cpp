@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
+#include <QTemporaryFile>
 
 #include <vector>
 
@@ -131,6 +132,12 @@ std::unique_ptr<QLockFile> BloccoIstanza(const QString &cartellaProgramma, QLock
     return blocco;
 }
 
+QString MotivoCartellaNonScrivibile(const QString &cartella)
+{
+    QTemporaryFile prova(CartellaPulita(cartella) + QStringLiteral("/.gastool-XXXXXX"));
+    return prova.open() ? QString() : prova.errorString();
+}
+
 Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione)
 {
     Avvio avvio;
@@ -161,6 +168,15 @@ Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione)
     CreoCartelleMappe();
     CancelloTemporanei();
     ScelgoLingua();
+    // A folder that cannot be written still starts, but the installer is told at once: the
+    // ECU's data cannot be read into it, nor anything saved.
+    const QString nonScrivibile = MotivoCartellaNonScrivibile(cartella);
+    if (!nonScrivibile.isEmpty()) {
+        qWarning("gastool: the program folder %s cannot be written: %s", qPrintable(cartella), qPrintable(nonScrivibile));
+        const QString testo = LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("SOLALETTURA"));
+        // Without the language's text the folder and the reason are still shown.
+        avvio.avviso = testo.isEmpty() ? cartella + QStringLiteral(": ") + nonScrivibile : testo.arg(cartella, nonScrivibile);
+    }
     for (const auto &passo : Inizializzazioni())
         passo();
 

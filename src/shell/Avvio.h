@@ -29,6 +29,8 @@ struct Avvio
 {
     EsitoAvvio esito = EsitoAvvio::CartellaNonValida;
     QString messaggio;                  // text to show when the start is refused
+    QString avviso;                     // text to show once the main window is up: the
+                                        // program folder cannot be written, and why
     std::unique_ptr<QLockFile> blocco;  // held while the program runs; null when the folder
                                         // allows no lock file (read-only), which does not stop
                                         // the start
@@ -37,6 +39,9 @@ struct Avvio
     Avvio(Avvio &&) noexcept;
     Avvio &operator=(Avvio &&) noexcept;
 };
+
+// The system's reason why no file can be created in a folder; "" when one can.
+QString MotivoCartellaNonScrivibile(const QString &cartella);
 
 // The start-up for a program folder and an edition text; resets the shell state first.
 Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione);

@@ -8,9 +8,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
 namespace shell {
 
 namespace {
+
+QString &ultimoErrore()
+{
+    static QString motivo;
+    return motivo;
+}
 
 bool HaJolly(const QString &nome)
 {
@@ -102,6 +112,33 @@ bool EsisteFile(const QString &percorso, int maschera)
     return false;
 }
 
+void RegistroErroreFile(const QString &motivo)
+{
+    if (!motivo.trimmed().isEmpty())
+        ultimoErrore() = motivo.trimmed();
+}
+
+void AzzeroErroreFile()
+{
+    ultimoErrore().clear();
+}
+
+QString UltimoErroreFile()
+{
+    return ultimoErrore();
+}
+
+QString MotivoDiSistema()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString ConMotivoFile(const QString &testo)
+{
+    const QString motivo = std::exchange(ultimoErrore(), QString());
+    return motivo.isEmpty() ? testo : testo + QStringLiteral(" (") + motivo + u')';
+}
+
 bool CreoPercorso(const QString &percorso)
 {
     QString p = percorso.trimmed();
@@ -115,7 +152,11 @@ bool CreoPercorso(const QString &percorso)
     const QString cartella = platform::nativePath(p.left(ultima));
     if (QFileInfo(cartella).isDir())
         return true;
-    return QDir().mkpath(cartella) && QFileInfo(cartella).isDir();
+    errno = 0;
+    if (QDir().mkpath(cartella) && QFileInfo(cartella).isDir())
+        return true;
+    RegistroErroreFile(errno ? MotivoDiSistema() : QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    return false;
 }
 
 bool CancelloCartella(const QString &percorso)

@@ -36,7 +36,20 @@ bool ScrivoProfilo(const QString &file, const QString &sezione, const QString &c
 // False when nothing matches and on any error.
 bool EsisteFile(const QString &percorso, int maschera = AttributoNormale);
 
-// Creates every folder of a path ending in "\" or "/"; true when the folder exists after.
+// The system's reason of the last file operation that failed ("Permission denied", "No space
+// left on device"), for the messages that tell the installer a file could not be read or
+// written. The helpers that fail record it; a save clears it before it starts.
+void RegistroErroreFile(const QString &motivo);
+void AzzeroErroreFile();
+QString UltimoErroreFile();
+// The system's reason of the last failure of the C library calls (errno).
+QString MotivoDiSistema();
+// "<testo> (<reason>)" with the reason of the last failed file operation, which is then
+// used up; the text alone when none was recorded.
+QString ConMotivoFile(const QString &testo);
+
+// Creates every folder of a path ending in "\" or "/"; true when the folder exists after
+// (the reason of a failure is recorded).
 bool CreoPercorso(const QString &percorso);
 
 // Removes a folder with everything in it; true when it is gone.

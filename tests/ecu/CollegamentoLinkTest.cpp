@@ -1,4 +1,5 @@
 #include "ecu/CollegamentoLink.h"
+#include "ecu/FileLavoro.h"
 #include "ecu/InizializzoParametri.h"
 #include "ecu/Interprete.h"
 #include "ecu/Parametri.h"
@@ -113,6 +114,33 @@ TEST_F(CollegamentoLink, StartUpReset_BlanksTheIdentityMetBefore)
     EXPECT_EQ(kline::stato().IdentitaPrecedente.CodiceHardware, QString(14, u' '));
     EXPECT_EQ(kline::stato().IdentitaPrecedente.Matricola, QString(11, u' '));
     EXPECT_EQ(kline::stato().IdentitaPrecedente.Codice77, QString(4, u' '));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CollegamentoLink, AFileFailureInAHandlerGivesTheLinkTheSystemsReasonForTheInstaller)
+{
+    testsupport::TempFolder cartella;
+    cartella.copyDelivered(QStringLiteral("INGLESE.L93"));
+    shell::stato().PercorsoApp = cartella.path();
+    shell::stato().Lingua = QStringLiteral("INGLESE");
+    ecu::BracciLettura().Registro(0x99, [](const ecu::Risposta &) -> ecu::Esito {
+        throw ecu::ErroreFile("record cannot be written", QStringLiteral("No space left on device"));
+    });
+    kline::stato().CodiceRichiesta = 240;
+    kline::AnalizzoRisposta(QByteArray::fromHex("6199"));
+    EXPECT_TRUE(kline::stato().FallimentoGestore);
+    EXPECT_EQ(kline::stato().MotivoFallimento,
+              QStringLiteral("a working file could not be written: No space left on device"));
+    EXPECT_EQ(kline::stato().TimeOutReq.interval(), 200);
+
+    // The late-answer path keeps it as the reason of the rebuild.
+    orologio.advance(0.2);
+    kline::EseguoTimer();
+    EXPECT_FALSE(kline::stato().Collegato);
+    EXPECT_EQ(kline::stato().MotivoCaduta, QStringLiteral("a working file could not be written: No space left on device"));
 }
 
 } // namespace

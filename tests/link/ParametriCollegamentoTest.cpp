@@ -1,6 +1,7 @@
 // The link-parameters screen.
 #include "Ambiente.h"
 
+#include "link/Collegamento.h"
 #include "link/ParametriCollegamento.h"
 #include "link/StatoLink.h"
 #include "platform/ProfileFile.h"
@@ -73,4 +74,42 @@ TEST(ParametriCollegamento, BadValueIsSelectedWithAMessageAndNothingIsSaved)
         EXPECT_EQ(a.cartella.read("PARAM5B.INI"), prima);
         EXPECT_EQ(stato().Parametri.Tempo_TP, 2500);
     }
+}
+
+TEST(ParametriCollegamento, SettingsWithGarbageLinesKeepWorkingAndThePortInUseIsTheOneShown)
+{
+    provalink::Ambiente a;
+    a.cartella.write("VARODEX93.INI",
+                     QByteArray("\xFF\xFE garbage\r\n[SERIALE\r\n=nokey\r\n; PORTA=/dev/commented\r\n"
+                                "[ seriale ]\r\nnot a key\r\n  porta =  /dev/ttyS7  \r\nPORTA=/dev/second\r\n"
+                                "\x01\x02\x03\r\n[SERIALE]\r\nPORTA=/dev/third\r\n"));
+    a.cartella.write("PARAM5B.INI",
+                     "]]]\r\n[5_BAUD]\r\nrubbish\r\nDistanza_TP=1200\r\n==\r\nTempo_TP=900\r\n\x7F\x80\r\nW5=7\r\n");
+    kline::LeggoParametri5Baud();
+    EXPECT_EQ(stato().Parametri.Porta, QStringLiteral("/dev/ttyS7"));
+    EXPECT_EQ(stato().Parametri.Distanza_TP, 1200);
+    EXPECT_EQ(stato().Parametri.Tempo_TP, 900);
+    EXPECT_EQ(stato().Parametri.W5, 7);
+
+    ParametriCollegamento finestra;
+    EXPECT_EQ(finestra.Porta->text(), QStringLiteral("/dev/ttyS7"));
+
+    // The link opens the port shown.
+    ecusim::EcuSimulata ecu;
+    provalink::Ponte ponte(a, ecu);
+    AvvioCollegamento();
+    ponte.avanzo(500);
+    EXPECT_EQ(ponte.porta.device, QStringLiteral("/dev/ttyS7"));
+    ChiudoCollegamento();
+
+    // A port saved from the screen replaces the one in use, the garbage stays as it was.
+    finestra.Porta->setText("/dev/ttyS9");
+    ASSERT_TRUE(finestra.SalvoDati());
+    EXPECT_EQ(stato().Parametri.Porta, QStringLiteral("/dev/ttyS9"));
+    const QByteArray dopo = a.cartella.read("VARODEX93.INI");
+    EXPECT_TRUE(dopo.contains("not a key"));
+    EXPECT_TRUE(dopo.contains("PORTA=/dev/third"));
+    AvvioCollegamento();
+    ponte.avanzo(500);
+    EXPECT_EQ(ponte.porta.device, QStringLiteral("/dev/ttyS9"));
 }

@@ -3,6 +3,7 @@
 #include "shell/Testi.h"
 #include "platform/ProfileFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -122,6 +123,27 @@ TEST_F(Avvio_, Main_ReadOnlyProgramFolderStillStarts)
     QFile::setPermissions(programma.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(avvio.esito, EsitoAvvio::Avviato);
     EXPECT_FALSE(avvio.blocco);
+    EXPECT_TRUE(avvio.avviso.contains(programma.path())) << avvio.avviso.toStdString();
+}
+
+TEST_F(Avvio_, FolderThatCannotBeWritten_IsToldAtStartWithTheSystemsReason)
+{
+    EXPECT_TRUE(MotivoCartellaNonScrivibile(programma.path()).isEmpty());
+    programma.copyDelivered(QStringLiteral("INGLESE.L93"));
+    programma.write(QStringLiteral("VARODEX93.INI"), "[IMPOSTAZIONI]\r\nLINGUA=INGLESE\r\n");
+    EXPECT_TRUE(Main(programma.path(), QString()).avviso.isEmpty());
+
+    // A folder no user can create files in (the kernel's, even for the superuser).
+    const QString sistema = QStringLiteral("/sys");
+    const QString motivo = MotivoCartellaNonScrivibile(sistema);
+    if (motivo.isEmpty())
+        GTEST_SKIP() << "files can be created in " << sistema.toStdString();
+    const QString prima = QDir::currentPath();
+    Avvio avvio = Main(sistema, QString());
+    QDir::setCurrent(prima);
+    EXPECT_EQ(avvio.esito, EsitoAvvio::Avviato);
+    EXPECT_TRUE(avvio.avviso.contains(motivo)) << avvio.avviso.toStdString();
+    EXPECT_TRUE(avvio.avviso.contains(sistema));
 }
 
 TEST_F(Avvio_, Main_MissingProgramFolderIsRefused)

@@ -126,3 +126,14 @@ TEST_F(FileHelper, Profilo_LeavesValueInBufferAndResultInEsitoAPI)
                                QStringLiteral("B"), QStringLiteral("C")));
     EXPECT_EQ(stato().EsitoAPI, 0);
 }
+
+TEST_F(FileHelper, CreoPercorso_UnderAFile_FailsWithTheSystemsReasonUsedOnce)
+{
+    programma.write(QStringLiteral("FILE"), "x");
+    AzzeroErroreFile();
+    EXPECT_FALSE(CreoPercorso(programma.file(QStringLiteral("FILE/SUB/"))));
+    const QString motivo = UltimoErroreFile();
+    EXPECT_FALSE(motivo.isEmpty());
+    EXPECT_EQ(ConMotivoFile(QStringLiteral("no")), QStringLiteral("no (") + motivo + u')');
+    EXPECT_EQ(ConMotivoFile(QStringLiteral("no")), QStringLiteral("no"));
+}

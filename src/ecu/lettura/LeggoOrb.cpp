@@ -3,6 +3,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "link/Avvisi.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
@@ -61,9 +62,13 @@ LeggoOrb::LeggoOrb(QWidget *parent) : platform::Form(parent), Segnalazione(this)
         if (!chiave.isEmpty())
             Segnalazione.setCaption(shell::LeggoTesto(Sezione, chiave));
     } catch (const std::exception &e) {
-        // A working file that cannot be deleted: nothing is read; the screen shows why.
+        // A working file that cannot be replaced: nothing is read. The screen goes once its
+        // load is over (the menu comes back) and the installer is told why.
         qWarning().noquote() << "image read not started:" << e.what();
-        Segnalazione.setCaption(QString::fromLocal8Bit(e.what()));
+        const auto *file = dynamic_cast<const ErroreFile *>(&e);
+        kline::AvvisoInterruzione(kline::TestoInterruzione("IMMAGINE").arg(
+            kline::TestoInterruzione("MOTIVO.FILE").arg(file ? file->motivo() : QString())));
+        QMetaObject::invokeMethod(this, [this] { shell::ScaricoVideata(this); }, Qt::QueuedConnection);
     }
 }
 

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace screens {
 
@@ -133,7 +136,8 @@ bool PrendoDatiFileImpianto(const QString &fileParametri, const QString &fileMap
             sp.Diagnosi = sp.DiagnosiSalvata = FlagDiagnosi(file, 481, sonda == 0 ? 3 : 5, sonda == 0 ? "P1130" : "P1150");
         }
         d.DiagnosiGiri = d.DiagnosiGiriSalvata = FlagDiagnosi(file, 483, 2, "P1335");
-    } catch (const ecu::ErroreFile &) {
+    } catch (const ecu::ErroreFile &e) {
+        shell::RegistroErroreFile(e.motivo());
         return false;
     }
     ecu::parametri() = p;
@@ -175,8 +179,11 @@ QString LeggoCodiceHardware(const QString &fileParametri, const QString &softwar
 
 bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMappe)
 {
-    if (!shell::EsisteFile(fileParametri) || !shell::EsisteFile(fileMappe))
+    shell::AzzeroErroreFile();
+    if (!shell::EsisteFile(fileParametri) || !shell::EsisteFile(fileMappe)) {
+        shell::RegistroErroreFile(QString::fromLocal8Bit(std::strerror(ENOENT)));
         return false;
+    }
     ecu::Parametri &p = ecu::parametri();
     const auto &s = shell::stato();
     std::array<qint32, 3> tickScritti{};
@@ -227,7 +234,8 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
         ecu::AggiornoChecksumMappa(mappe.percorso());
         if (!parametri.sostituisco() || !mappe.sostituisco())
             return false;
-    } catch (const ecu::ErroreFile &) {
+    } catch (const ecu::ErroreFile &e) {
+        shell::RegistroErroreFile(e.motivo());
         return false;
     }
 

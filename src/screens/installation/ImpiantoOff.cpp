@@ -685,14 +685,17 @@ bool ImpiantoOff::TastoSalvaClick()
     }
     auto fallito = [&] {
         files::fileOffline() = vecchio;
-        Messaggio(Testo(QStringLiteral("SEGNALAZIONE.1")), shell::Tasti::IconaInformazione);
+        Messaggio(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.1"))), shell::Tasti::IconaInformazione);
         return false;
     };
     if (!shell::CreoPercorso(QFileInfo(nuovo).absolutePath() + u'/'))
         return fallito();
     const files::FileTaratura da = files::FileTaratura::DaPercorso(vecchio), a = files::FileTaratura::DaPercorso(nuovo);
-    if (!files::StessoPercorso(vecchio, nuovo) && !files::CopioSet(da, a))
+    QString errore;
+    if (!files::StessoPercorso(vecchio, nuovo) && !files::CopioSet(da, a, &errore)) {
+        shell::RegistroErroreFile(errore);
         return fallito();
+    }
     if (!SalvoParametriImpianto(a.Parametri(), a.Mappe()))
         return fallito();
     files::fileOffline() = a.Immagine();

@@ -8,6 +8,7 @@
 #include "ecu/installazione/Installazione.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -18,6 +19,7 @@
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
 #include "screens/shell/StatoGuidato.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/PulsantiGuidati.h"
@@ -1032,7 +1034,7 @@ void T_Impianto::SequenzaSalvataggio()
         if (SalvoParametriImpianto(FileParametri(), FileMappe()))
             shell::stato().ParametriModificati = !shell::stato().ProceduraGuidataAttiva;
         else
-            Segnalazione.setCaption(Testo("SEGNALAZIONE.4"));
+            kline::AvvisoInterruzione(shell::ConMotivoFile(Testo("SEGNALAZIONE.4")));
         s.AbilitoTimeOut(attivo);
     }
     InvioScritture();

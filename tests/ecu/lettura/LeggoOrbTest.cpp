@@ -188,6 +188,25 @@ TEST_F(LeggoOrbLinea, ACorruptedAnswerMidReadIsToldAndTheNextTryReadsBothFilesWh
     EXPECT_EQ(avvisi.size(), 1);
 }
 
+TEST_F(LeggoOrbLinea, AWorkingFileThatCannotBeReplacedIsToldWithItsReasonAndTheScreenGoes)
+{
+    cartella.copyDelivered(QStringLiteral("INGLESE.L93"));
+    shell::stato().Lingua = QStringLiteral("INGLESE");
+    cartella.write(QStringLiteral("ORBMAPPA.TMP/x"), "x");   // a folder in its place
+    QStringList avvisi;
+    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                              [&](const QString &t) { avvisi << t; });
+    ASSERT_TRUE(AproLettura());
+    QObject::disconnect(connessione);
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("(a working file could not be written: ")) && !avvisi[0].contains(QStringLiteral(": )")))
+        << avvisi[0].toStdString();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shell::NomeVideataInFronte().isEmpty());
+    EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
+}
+
 TEST_F(LeggoOrbLinea, TheScreenShowsItsTextAndProgress)
 {
     platform::Form *form = AproLettura();
