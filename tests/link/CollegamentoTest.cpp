@@ -404,3 +404,31 @@ TEST(Collegamento, NoRebuildStartsWhileOneRuns)
     EXPECT_EQ(tentativi[0], tentativi[1]);
     EXPECT_GE(tentativi[0], 3);
 }
+
+TEST(Collegamento, BytesLeftIncompleteYieldToANewFrameAndEveryDropIsMarkedInTheTrace)
+{
+    // Bytes of a frame that never ended, then the answer: arriving within the inter-byte time
+    // W3 they are cut as a damaged frame, arriving later they go as an incomplete one; the
+    // answer is taken either way.
+    struct Caso { int dopoMs; const char *motivo; };
+    for (const Caso c : {Caso{5, "bad checksum"}, Caso{60, "incomplete frame"}}) {
+        SCOPED_TRACE(c.motivo);
+        Ambiente a;   // KPW: the frame trace is written
+        ecusim::EcuSimulata ecu;
+        Ponte ponte(a, ecu);
+        AvvioCollegamento();
+        ponte.avanzo(1000);
+        ASSERT_TRUE(stato().Collegato);
+        const int stati = int(a.registro.statiEcu.size());
+        ponte.porta.inject(QByteArray::fromHex("83f19161"));
+        a.orologio.advance(c.dopoMs / 1000.0);
+        ponte.porta.inject(CreoTramaRisposta(QByteArray::fromHex("7e05"), 0x91));
+        EXPECT_EQ(int(a.registro.statiEcu.size()), stati + 1);
+        EXPECT_EQ(a.registro.statiEcu.last(), 5);
+        EXPECT_TRUE(stato().BufferRicezione.isEmpty());
+        const QString traccia = QString::fromLatin1(a.cartella.read("MESSAGGI.TXT"));
+        EXPECT_TRUE(traccia.contains(QStringLiteral("-- dropped (%1): 83 F1 91 61\r\n").arg(QLatin1String(c.motivo))))
+            << traccia.toStdString();
+        ChiudoCollegamento();
+    }
+}

@@ -3,8 +3,11 @@
 //   profile <name>     play another ECU profile (names listed by --help)
 //   silent / answer    stop answering / answer again
 //   status <n>         status byte of the keep-alive answers
-//   fault <service> <kind> [parameter] [times]   add a fault rule (kinds: silence, late,
-//                      checksum, address, split, join, echo, truncate, partial, dead, negative)
+//   fault <service>[:<lid>] <kind> [parameter] [times] [skip]   add a fault rule: requests
+//                      of the service (hex, 0 any; with the LID or sub-function after ":")
+//                      get the fault `times` times (-1 or absent: always) after the first
+//                      `skip` matches (kinds: silence, late, checksum, address, split, join,
+//                      echo, truncate, partial, dead, negative; negative takes the code in hex)
 //   clear              remove the fault rules
 //   engine <state>     engine held off, idle or run in the live data; script: back to the run
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
@@ -83,10 +86,17 @@ QString Eseguo(EcuSimulata &ecu, std::optional<int> &motore, const QStringList &
     }
     if (c == "fault" && p.size() >= 3 && Tipi().count(p[2])) {
         RegolaGuasto r;
-        r.servizio = std::uint8_t(p[1].toInt(nullptr, 16));
+        const QStringList dove = p[1].split(':');
+        bool ok = true;
+        r.servizio = std::uint8_t(dove[0].toInt(&ok, 16));
+        if (ok && dove.size() > 1)
+            r.lid = dove[1].toInt(&ok, 16);
+        if (!ok)
+            return "bad service";
         r.tipo = Tipi().at(p[2]);
-        r.parametro = p.size() > 3 ? p[3].toInt() : 0;
+        r.parametro = p.size() > 3 ? p[3].toInt(nullptr, r.tipo == TipoGuasto::Negativa ? 16 : 10) : 0;
         r.volte = p.size() > 4 ? p[4].toInt() : -1;
+        r.salta = p.size() > 5 ? p[5].toInt() : 0;
         ecu.aggiungoRegola(r);
         return "fault added";
     }

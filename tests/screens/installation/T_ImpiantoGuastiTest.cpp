@@ -258,3 +258,23 @@ TEST_F(T_ImpiantoGuasti, ExitWhileTheEcuIsSilentMidQueue_GivesTheRestUpWithANoti
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(T_ImpiantoGuasti, ARefusedStartReadNamesTheSetsNotReadAndTheScreenStaysOnTheFiles)
+{
+    ecu.aggiungoRegola({0x21, 0xB4, TipoGuasto::Negativa, 0x31, 0, 1});
+    schermo = new T_Impianto;
+    ASSERT_TRUE(Avanzo([this] { return !avvisi.isEmpty(); })) << Storia().toStdString();
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("the breakpoints (engine speed, pressure, throttle), the injector "
+                                                   "parameters, the changeover command")))
+        << avvisi[0].toStdString();
+    EXPECT_FALSE(avvisi[0].contains(QStringLiteral("the installation,")));
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("Request out of range (cod. 31H )"))) << avvisi[0].toStdString();
+    EXPECT_FALSE(Chiuso());
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_EQ(Richieste(QByteArray("\x21\xC6", 2)), 0);
+}
+
+} // namespace
