@@ -83,22 +83,27 @@ void ComunicoScrittureMancanti(const QStringList &nomi, const QString &motivo)
         AvvisoInterruzione(TestoInterruzione("SCRITTURE").arg(nomi.join(QStringLiteral(", ")), motivo));
 }
 
+// A followed list whose list was stopped some other way (a screen emptying it itself) is
+// forgotten without a word: only a list still running, or waiting to go again, is told.
 void AbbandonoCoda(ListaSeguita &coda, const QString &motivo)
 {
     if (!coda.Attiva)
         return;
+    const bool inCorso = coda.DaRipetere || stato().CodaMessaggi.PosizioneLista >= 0;
     const QStringList nomi = NomiNonConfermati(coda, true);
     coda.reset();
-    ComunicoScrittureMancanti(nomi, motivo);
+    if (inCorso)
+        ComunicoScrittureMancanti(nomi, motivo);
 }
 
 void AbbandonoSequenza(ListaSeguita &sequenza, const QString &motivo)
 {
     if (!sequenza.Attiva)
         return;
+    const bool inCorso = stato().SequenzaMessaggi.PosizioneLista >= 0;
     const QStringList nomi = NomiNonConfermati(sequenza, false);
     sequenza.reset();
-    if (!nomi.isEmpty())
+    if (inCorso && !nomi.isEmpty())
         AvvisoInterruzione(TestoInterruzione("LETTURE").arg(nomi.join(QStringLiteral(", ")), motivo));
 }
 

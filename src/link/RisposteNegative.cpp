@@ -79,13 +79,16 @@ void RinuncioRichiesta(int codice)
         if (codice >= banda.minimo && codice <= banda.massimo && banda.Rinuncia)
             banda.Rinuncia(codice);
 
-    if (s.CodiceRichiesta != 9999 && s.CodiceRichiesta != 1) {
+    // A periodic request runs under whatever code was left (1 after the session start): its
+    // refusal always lets the sending go on, or the link would stand still.
+    if (ciclica) {
         emit avvisi().videataAbilitata(true);
-        if (!ciclica) {
-            s.SequenzaMessaggi.PosizioneLista = -1;
-            s.CodaMessaggi.PosizioneLista = -1;
-            s.CodiceRichiesta = -1;
-        }
+        s.PossoInviare = true;
+    } else if (s.CodiceRichiesta != 9999 && s.CodiceRichiesta != 1) {
+        emit avvisi().videataAbilitata(true);
+        s.SequenzaMessaggi.PosizioneLista = -1;
+        s.CodaMessaggi.PosizioneLista = -1;
+        s.CodiceRichiesta = -1;
         s.PossoInviare = true;
     }
 }

@@ -1,0 +1,128 @@
+// The relink loop that a screen closed mid-exit used to start, end to end over the simulated
+// ECU's pseudo-terminal with the real clock: the ECU goes silent after the first exit write,
+// the installer leaves while the tool retries, the ECU answers again. The link comes back
+// once, stays on the keep-alive, and a notice names the sets that did not reach the ECU.
+#include "AmbienteImpianto.h"
+
+#include "simulator/EcuSimulata.h"
+#include "simulator/ImpiantoSimulato.h"
+#include "simulator/LiveData.h"
+#include "simulator/ServerPty.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "link/Avvisi.h"
+#include "link/Collegamento.h"
+#include "link/Parametri5Baud.h"
+#include "link/Trama.h"
+#include "platform/SerialPort.h"
+#include "screens/installation/T_Impianto.h"
+#include "shell/MsgBox1.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
+
+using namespace screens;
+using namespace provaimpianto;
+using ecusim::ImpiantoSimulato;
+using ecusim::TipoGuasto;
+
+namespace {
+
+class T_ImpiantoPty : public AmbienteImpianto
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteImpianto::SetUp();
+        platform::setClock(nullptr);
+        Edizione(QStringLiteral("V93M KPW"));
+        cartella.copyDelivered(QStringLiteral("INGLESE.L93"));
+        shell::stato().Lingua = QStringLiteral("INGLESE");
+        sim.iniettori += ImpiantoSimulato::Parola(123);
+        ecusim::InstalloImpianto(ecu, sim, [this](ecusim::EcuSimulata &, const QByteArray &r) {
+            return live.Rispondo(r);
+        });
+        ASSERT_TRUE(server.apro()) << server.errore().toStdString();
+        server.cadenzaBaud = true;
+        cartella.write(QStringLiteral("VARODEX93.INI"), ("[SERIALE]\r\nPORTA=" + server.percorsoSlave() + "\r\n").toLatin1());
+        cartella.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nDistanza_TP=300\r\nTempo_TP=200\r\nW5=0\r\n");
+        screens::ImpostoServiziCoda(nullptr);
+        kline::agganci().reset();
+        kline::CancelloGestori();
+        kline::LeggoParametri5Baud();
+        ecu::CollegoAlLink();
+        ecu::RegistroBracciImpianto(ecu::BracciLettura());
+        RegistroT_Impianto();
+        shell::stato().VideataAttiva = 0;
+        shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Si; });
+        connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                       [this](const QString &t) { avvisi << t; });
+        kline::CollegoPorta(&porta);
+        kline::AvvioMotoreTimer();
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(connessione);
+        shell::ImpostoVisualizzatore({});
+        delete schermo.data();
+        kline::ChiudoCollegamento();
+        kline::CollegoPorta(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        kline::stato().reset();
+        AmbienteImpianto::TearDown();
+    }
+    int Richieste(char servizio, qsizetype da = 0) const
+    {
+        int n = 0;
+        for (qsizetype i = da; i < ecu.richieste.size(); ++i)
+            n += ecu.richieste[i].startsWith(servizio) ? 1 : 0;
+        return n;
+    }
+
+    ecusim::EcuSimulata ecu{*ecusim::Profilo(QStringLiteral("v93m"))};
+    ImpiantoSimulato sim;
+    ecusim::DatiLive live;
+    ecusim::ServerPty server{ecu};
+    platform::QtSerialPort porta;
+    QPointer<T_Impianto> schermo;
+    QStringList avvisi;
+    QMetaObject::Connection connessione;
+};
+
+TEST_F(T_ImpiantoPty, ExitWhileTheEcuIsSilentMidQueue_LinksOnceMoreStaysOnKeepAliveAndTellsWhatWasNotWritten)
+{
+    kline::AvvioCollegamento();
+    ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato; }, 3000));
+    schermo = new T_Impianto;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Richieste('\x21') >= 3 && kline::stato().CodiceRichiesta == -1; }, 3000));
+    p.CilindrataMotore.Valore = 1800;
+    schermo->Cilindrata.setText(QStringLiteral("1800"));
+
+    // The answer to the second write and to the next two initialisations is lost.
+    ecu.aggiungoRegola({0x3B, 0xC5, TipoGuasto::Silenzio, 0, 0, 1});
+    ecu.aggiungoRegola({0x81, -1, TipoGuasto::Silenzio, 0, 0, 2});
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().InizializzazioniFallite >= 1; }, 5000));
+    ASSERT_EQ(sim.scritture.size(), 2);
+    EXPECT_TRUE(sim.scritture[0].startsWith("\x3B\xB4"));
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(shell::stato().VideataAttiva != CodiceT_Impianto);
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("did not confirm the write of the installation, the injector parameters")))
+        << avvisi[0].toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato; }, 3000));
+    const qsizetype da = ecu.richieste.size();
+    QTest::qWait(1000);
+    EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_EQ(Richieste('\x81', da), 0) << "the link was rebuilt again";
+    EXPECT_EQ(Richieste('\x21', da) + Richieste('\x3B', da), 0);
+    EXPECT_GE(Richieste('\x3E', da), 3);
+    EXPECT_EQ(kline::stato().MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x3E", 1)));
+    EXPECT_EQ(avvisi.size(), 1);
+}
+
+} // namespace
