@@ -2,22 +2,10 @@
 // port and a fake clock, linked from scratch to the simulated ECU with its fault rules, the
 // screen opened, read, edited and left with Yes. Whatever the fault, the ECU ends equal to
 // the working file, or a notice names the sets that did not reach it; the link never loops.
-#include "AmbienteImpianto.h"
+#include "AmbienteSimulatore.h"
 #include "link/Ambiente.h"
 
-#include "simulator/EcuSimulata.h"
-#include "simulator/ImpiantoSimulato.h"
-#include "simulator/LiveData.h"
-
-#include "ecu/CollegamentoLink.h"
-#include "link/Avvisi.h"
-#include "link/Collegamento.h"
 #include "link/Trama.h"
-#include "screens/installation/T_Impianto.h"
-#include "shell/MsgBox1.h"
-
-#include <QCoreApplication>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -30,33 +18,12 @@ using ecusim::TipoGuasto;
 
 namespace {
 
-class T_ImpiantoGuasti : public AmbienteImpianto
+class T_ImpiantoGuasti : public AmbienteSimulatore
 {
 protected:
     void SetUp() override
     {
-        AmbienteImpianto::SetUp();
-        Edizione(QStringLiteral("V93M KPW"));
-        cartella.copyDelivered(QStringLiteral("INGLESE.L93"));
-        shell::stato().Lingua = QStringLiteral("INGLESE");
-        sim.iniettori += ImpiantoSimulato::Parola(123);
-        ecusim::InstalloImpianto(ecu, sim, [this](ecusim::EcuSimulata &, const QByteArray &r) {
-            return live.Rispondo(r);
-        });
-        screens::ImpostoServiziCoda(nullptr);
-        kline::agganci().reset();
-        kline::CancelloGestori();
-        kline::stato().Parametri = kline::ParametriPredefiniti();
-        ecu::CollegoAlLink();
-        ecu::RegistroBracciImpianto(ecu::BracciLettura());
-        RegistroT_Impianto();
-        shell::stato().VideataAttiva = 0;
-        shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Si; });
-        auto &a = kline::avvisi();
-        connessioni << QObject::connect(&a, &kline::Avvisi::operazioneInterrotta,
-                                        [this](const QString &t) { avvisi << t; });
-        connessioni << QObject::connect(&a, &kline::Avvisi::segnalazione,
-                                        [this](const QString &t, const QColor &) { stati << t; });
+        AmbienteSimulatore::SetUp();
         ponte = std::make_unique<provalink::Ponte>(orologio, ecu);
         kline::AvvioCollegamento();
         ponte->avanzo(2000);
@@ -64,17 +31,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const auto &c : connessioni)
-            QObject::disconnect(c);
-        shell::ImpostoVisualizzatore({});
-        delete schermo.data();
-        kline::ChiudoCollegamento();
+        AmbienteSimulatore::TearDown();
         ponte.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kline::CancelloGestori();
-        kline::agganci().reset();
-        kline::stato().reset();
-        AmbienteImpianto::TearDown();
     }
 
     bool Avanzo(const std::function<bool()> &fine, int ms = 30000)
@@ -134,13 +92,7 @@ protected:
         EXPECT_TRUE(kline::stato().MessaggiCiclici[1].isEmpty());
     }
 
-    ecusim::EcuSimulata ecu{*ecusim::Profilo(QStringLiteral("v93m"))};
-    ImpiantoSimulato sim;
-    ecusim::DatiLive live;
     std::unique_ptr<provalink::Ponte> ponte;
-    QPointer<T_Impianto> schermo;
-    QStringList avvisi, stati;
-    QList<QMetaObject::Connection> connessioni;
 };
 
 // One fault at one write of the exit queue (B4, C5, C6 in this order).

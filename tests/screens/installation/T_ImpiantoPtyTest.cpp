@@ -2,24 +2,14 @@
 // ECU's pseudo-terminal with the real clock: the ECU goes silent after the first exit write,
 // the installer leaves while the tool retries, the ECU answers again. The link comes back
 // once, stays on the keep-alive, and a notice names the sets that did not reach the ECU.
-#include "AmbienteImpianto.h"
+#include "AmbienteSimulatore.h"
 
-#include "simulator/EcuSimulata.h"
-#include "simulator/ImpiantoSimulato.h"
-#include "simulator/LiveData.h"
 #include "simulator/ServerPty.h"
 
-#include "ecu/CollegamentoLink.h"
-#include "link/Avvisi.h"
-#include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
 #include "link/Trama.h"
 #include "platform/SerialPort.h"
-#include "screens/installation/T_Impianto.h"
-#include "shell/MsgBox1.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QTest>
 
 using namespace screens;
@@ -29,50 +19,20 @@ using ecusim::TipoGuasto;
 
 namespace {
 
-class T_ImpiantoPty : public AmbienteImpianto
+class T_ImpiantoPty : public AmbienteSimulatore
 {
 protected:
     void SetUp() override
     {
-        AmbienteImpianto::SetUp();
+        AmbienteSimulatore::SetUp();
         platform::setClock(nullptr);
-        Edizione(QStringLiteral("V93M KPW"));
-        cartella.copyDelivered(QStringLiteral("INGLESE.L93"));
-        shell::stato().Lingua = QStringLiteral("INGLESE");
-        sim.iniettori += ImpiantoSimulato::Parola(123);
-        ecusim::InstalloImpianto(ecu, sim, [this](ecusim::EcuSimulata &, const QByteArray &r) {
-            return live.Rispondo(r);
-        });
         ASSERT_TRUE(server.apro()) << server.errore().toStdString();
         server.cadenzaBaud = true;
         cartella.write(QStringLiteral("VARODEX93.INI"), ("[SERIALE]\r\nPORTA=" + server.percorsoSlave() + "\r\n").toLatin1());
         cartella.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nDistanza_TP=300\r\nTempo_TP=200\r\nW5=0\r\n");
-        screens::ImpostoServiziCoda(nullptr);
-        kline::agganci().reset();
-        kline::CancelloGestori();
         kline::LeggoParametri5Baud();
-        ecu::CollegoAlLink();
-        ecu::RegistroBracciImpianto(ecu::BracciLettura());
-        RegistroT_Impianto();
-        shell::stato().VideataAttiva = 0;
-        shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Si; });
-        connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
-                                       [this](const QString &t) { avvisi << t; });
         kline::CollegoPorta(&porta);
         kline::AvvioMotoreTimer();
-    }
-    void TearDown() override
-    {
-        QObject::disconnect(connessione);
-        shell::ImpostoVisualizzatore({});
-        delete schermo.data();
-        kline::ChiudoCollegamento();
-        kline::CollegoPorta(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kline::CancelloGestori();
-        kline::agganci().reset();
-        kline::stato().reset();
-        AmbienteImpianto::TearDown();
     }
     int Richieste(char servizio, qsizetype da = 0) const
     {
@@ -82,14 +42,8 @@ protected:
         return n;
     }
 
-    ecusim::EcuSimulata ecu{*ecusim::Profilo(QStringLiteral("v93m"))};
-    ImpiantoSimulato sim;
-    ecusim::DatiLive live;
     ecusim::ServerPty server{ecu};
     platform::QtSerialPort porta;
-    QPointer<T_Impianto> schermo;
-    QStringList avvisi;
-    QMetaObject::Connection connessione;
 };
 
 TEST_F(T_ImpiantoPty, ExitWhileTheEcuIsSilentMidQueue_LinksOnceMoreStaysOnKeepAliveAndTellsWhatWasNotWritten)
