@@ -1,8 +1,14 @@
 #include "ecu/Decodifica.h"
 
+#include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"
 
 namespace ecu {
+
+double AttraversoFormato(double valore, const QString &formato)
+{
+    return shell::ConvertoTestoInNumero(platform::formatNumber(valore, formato, QStringLiteral(".")));
+}
 
 std::uint32_t LettoreRisposta::SenzaSegno(int numByte)
 {

@@ -5,9 +5,15 @@
 #include "ecu/Record.h"
 #include "ecu/Risposta.h"
 
+#include <QString>
+
 #include <functional>
 
 namespace ecu {
+
+// A value as the screens hold it: written with its display format ("." as the decimal
+// point) and read back, so that it has the decimals the screen shows.
+double AttraversoFormato(double valore, const QString &formato);
 
 class LettoreRisposta
 {

@@ -6,8 +6,17 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 
 namespace ecu {
+
+// A value that does not fit the field it travels in (16-bit signed, or a byte): refused
+// before anything is written, so that a write never wraps.
+class ErroreValore : public std::range_error
+{
+public:
+    using std::range_error::range_error;
+};
 
 // Layout A.
 struct ParametroCentralina

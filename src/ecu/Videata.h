@@ -29,6 +29,9 @@ public:
     virtual void FineScrittura(int /*lid*/, int /*codice*/) {}
     // The last step of the start-up list after a data-definition answer for this LID.
     virtual void FineDefinizioneDati(int /*lid*/) {}
+    // A read arm has just stored the parameter set of this LID into the records, before its
+    // list goes on: the screen shows what it shows of the set as it is read.
+    virtual void SetLetto(int /*lid*/) {}
 };
 
 // The screen in front; nullptr when it registers none (a stand-in without effects is used).

@@ -97,6 +97,7 @@ public:
         eventi.push_back("FineScrittura " + std::to_string(lid) + " " + std::to_string(codice));
     }
     void FineDefinizioneDati(int lid) override { eventi.push_back("FineDefinizioneDati " + std::to_string(lid)); }
+    void SetLetto(int lid) override { eventi.push_back("SetLetto " + std::to_string(lid)); }
 
     bool Ha(const std::string &evento) const
     {

@@ -3,7 +3,6 @@
 #include "ecu/Decodifica.h"
 #include "ecu/Richieste.h"
 #include "ecu/Stato.h"
-#include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
@@ -19,12 +18,6 @@ int IndiceMillisecondi(int campo)
 {
     const auto trovato = std::find(CampiMillisecondi.begin(), CampiMillisecondi.end(), campo);
     return trovato == CampiMillisecondi.end() ? -1 : int(trovato - CampiMillisecondi.begin());
-}
-
-// A whole number through a display format and back, as the screens hold such values.
-double AttraversoFormato(double valore, const QString &formato)
-{
-    return shell::ConvertoTestoInNumero(platform::formatNumber(valore, formato, QStringLiteral(".")));
 }
 
 template <class Gruppo>

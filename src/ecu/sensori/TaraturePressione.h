@@ -18,7 +18,6 @@
 #include <QByteArray>
 
 #include <cstdint>
-#include <stdexcept>
 
 namespace ecu {
 
@@ -70,13 +69,6 @@ bool PressioneInBar();
 // pressure 3000 and 4500 mbar, or 30 and 100 bar in the TKR models.
 double FisicoPredefinito(SensorePressione sensore, bool minimo);
 double FisicoOPredefinito(SensorePressione sensore, bool minimo, double valore);
-
-// A value that does not fit the field it travels in (16-bit signed, or a byte).
-class ErroreValore : public std::range_error
-{
-public:
-    using std::range_error::range_error;
-};
 
 // True when every 16-bit field of the set's chosen copy fits a signed word.
 bool TaraturaInParola(const SetTaratura &set, const Parametri &p, int copia = 0);
