@@ -2,6 +2,7 @@
 
 #include "ecu/InizializzoParametri.h"
 #include "ecu/Interprete.h"
+#include "ecu/commutazione/BracciCommutazione.h"
 #include "ecu/installazione/Installazione.h"
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/live/CollegamentoLive.h"
@@ -120,6 +121,7 @@ void PreparoEcu()
     CollegoDatiLive();
     RegistroBracciImpianto(BracciLettura());
     RegistroBracciTarature(BracciLettura());
+    RegistroBracciCommutazione(BracciLettura());
     PreparoLettura();
     RegistroAvvio();
 }
