@@ -4,6 +4,7 @@
 // answers the quick and the 5-baud initialisation, and serves requests through a table of
 // services keyed by service byte: adding a service is one aggiungoServizio() call.
 // Fault rules change the answer of matching requests.
+#include "CommutazioneSimulata.h"
 #include "Memoria.h"
 #include "ProfiliEcu.h"
 #include "TaratureSimulate.h"
@@ -95,6 +96,7 @@ public:
     // The memory image the block reads, the map writes and the calibration sets serve.
     MemoriaEcu &memoria() { return *memoria_; }
     TaratureSimulate &tarature() { return *tarature_; }
+    CommutazioneSimulata &commutazione() { return *commutazione_; }
     std::uint8_t indirizzo() const { return indirizzo_; }
     void impostoIndirizzo(std::uint8_t a) { indirizzo_ = a; }
     std::uint8_t indirizzo5Baud = 0x33;
@@ -120,6 +122,7 @@ private:
     ProfiloEcu profilo_;
     std::shared_ptr<MemoriaEcu> memoria_ = std::make_shared<MemoriaEcu>();
     std::shared_ptr<TaratureSimulate> tarature_;
+    std::shared_ptr<CommutazioneSimulata> commutazione_;
     std::uint8_t indirizzo_ = 0x91;
     std::map<std::uint8_t, Servizio> servizi_;
     std::map<std::pair<std::uint8_t, std::uint8_t>, Servizio> serviziLid_;

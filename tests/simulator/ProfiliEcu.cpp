@@ -46,6 +46,7 @@ const std::vector<std::pair<const char *, Variante>> &Varianti()
         {"diag01_15", [](ProfiloEcu &p) { p.byte87 = 0x01; p.byte88 = 15; }},
         {"diag01_16", [](ProfiloEcu &p) { p.byte87 = 0x01; p.byte88 = 16; }},
         {"corta", [](ProfiloEcu &p) { p.lunghezzaIdentificazione = 86; }},
+        {"estesa", [](ProfiloEcu &p) { p.commutazioneEstesa = true; }},
     };
     return v;
 }

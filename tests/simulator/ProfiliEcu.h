@@ -28,6 +28,7 @@ struct ProfiloEcu
     std::uint8_t byte88 = 0x10;
     int lunghezzaIdentificazione = 88;               // answer payload bytes
     std::uint8_t statoEcu = 0;                       // status byte of the keep-alive answer
+    bool commutazioneEstesa = false;                 // long layout of the changeover set 0xC3
     std::uint8_t kb1 = 0xEF;
     std::uint8_t kb2 = 0x8F;
 };
@@ -42,7 +43,8 @@ std::optional<QByteArray> RispostaSessione(const ProfiloEcu &profilo, const QByt
 // The shipped profiles: "principale" (model 93, loader 14, software 24, diagnostics 0xC4),
 // "v93m", "tkr", "tkrh", "altro" (another model), "caricatore13", "software5",
 // "caricatore9", "vergine" (blank ECU), "identffff" (numbers 38 and 48 blank),
-// "diag01_15", "diag01_16", "corta" (identification of 86 bytes).
+// "diag01_15", "diag01_16", "corta" (identification of 86 bytes), "estesa" (long
+// changeover layout).
 QStringList NomiProfili();
 std::optional<ProfiloEcu> Profilo(const QString &nome);
 

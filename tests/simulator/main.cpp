@@ -11,6 +11,7 @@
 //   clear              remove the fault rules
 //   engine <state>     engine held off, idle or run in the live data; script: back to the run
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
+//   actuators <n> <d>  injector count and delay of the actuator-test settings answer
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
 #include "LiveData.h"
@@ -76,6 +77,11 @@ QString Eseguo(EcuSimulata &ecu, std::optional<int> &motore, const QStringList &
     }
     if (c == "record" && (p.size() == 2 || p.size() == 3))
         return Record(ecu, p);
+    if (c == "actuators" && p.size() == 3) {
+        ecu.commutazione().numeroIniettori = p[1].toInt() & 0xFF;
+        ecu.commutazione().ritardo = p[2].toInt() & 0xFF;
+        return "actuators set";
+    }
     if (c == "status" && p.size() == 2) { ecu.profilo().statoEcu = std::uint8_t(p[1].toInt()); return "status set"; }
     if (c == "profile" && p.size() == 2) {
         const auto profilo = Profilo(p[1]);
