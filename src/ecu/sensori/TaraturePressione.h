@@ -11,6 +11,7 @@
 //   first), 9 copy of 163, 10 copy of 164, 11 copy of 161 (one byte each), 12-13 idle
 //   electrical, 14-15 idle physical, 16-17 engine-off electrical, 18-19 engine-off physical.
 // A physical value 0 stands for "not calibrated" and reads as the sensor's default.
+#include "ecu/ErroreValore.h"
 #include "ecu/Interprete.h"
 #include "ecu/Parametri.h"
 #include "ecu/Risposta.h"

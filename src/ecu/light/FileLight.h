@@ -1,0 +1,27 @@
+#pragma once
+// The light set in the two files of an ECU image: the parameter file (records 2, 161, 163,
+// 164, 166, 167, 203, 204, 217, 222 read; 281..285 read and written; 289..297 written) and the
+// map file (lines 17..22 written, outside the map checksum's sum). 32-bit values take two
+// records, high half first, in the form of DivisoInMezze.
+#include <QString>
+
+namespace ecu {
+
+// Reads the set from the parameter file into Valore and ValoreSalvato of ParametriLight:
+// M, Q, TON min, displacement, cylinders, the low bytes of the installation bytes 163, 164
+// and 161, the four changeover words, and (in a second open) record 2 into slot 13. A record
+// that is not a whole number reads as 0. The map file is only required to exist. False, with
+// nothing changed, when either file is missing or the parameter file cannot be read.
+bool LeggoParametriLight(const QString &fileParametri, const QString &fileMappe);
+
+// Writes the current M, Q and TON min (as ValoriDaScrivere gives them) into records 281..285
+// and map lines 17..22, then the map checksum; with conAcquisizioni also the petrol points'
+// averages (records 289..297, from statoLight().AcquisizioniBenzina). Each file is written
+// into a copy that takes its place only when both are complete. Then offline the saved copies
+// of M, Q and TON min follow their values; online ParametriModificati and MappeModificate are
+// set outside the guided installation and cleared during it.
+// False, with neither file changed and no copy or flag touched, when a file is missing, a
+// value does not fit its records, or a write fails: the caller tells the installer.
+bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe, bool conAcquisizioni);
+
+} // namespace ecu
