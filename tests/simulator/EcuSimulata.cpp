@@ -46,6 +46,8 @@ void EcuSimulata::installoServiziBase()
     InstalloTarature(*this, tarature_);
     commutazione_ = std::make_shared<CommutazioneSimulata>(*memoria_);
     InstalloCommutazione(*this, commutazione_, [](EcuSimulata &ecu) { return ecu.profilo_.commutazioneEstesa; });
+    light_ = std::make_shared<LightSimulata>(*memoria_);
+    InstalloLight(*this, light_);
     // StartDiagnosticSession: 0x81 the session, 0x86 b the baud switch.
     aggiungoServizio(0x10, [](EcuSimulata &ecu, const QByteArray &r) -> std::optional<QByteArray> {
         if (r.size() >= 2 && std::uint8_t(r[1]) == 0x81)

@@ -5,6 +5,7 @@
 // services keyed by service byte: adding a service is one aggiungoServizio() call.
 // Fault rules change the answer of matching requests.
 #include "CommutazioneSimulata.h"
+#include "LightSimulata.h"
 #include "Memoria.h"
 #include "ProfiliEcu.h"
 #include "TaratureSimulate.h"
@@ -93,10 +94,12 @@ public:
     std::vector<Consegna> ricevo(const QByteArray &byte);
 
     ProfiloEcu &profilo() { return profilo_; }
-    // The memory image the block reads, the map writes and the calibration sets serve.
+    // The memory image the block reads, the map writes, the calibration sets and the light
+    // set serve.
     MemoriaEcu &memoria() { return *memoria_; }
     TaratureSimulate &tarature() { return *tarature_; }
     CommutazioneSimulata &commutazione() { return *commutazione_; }
+    LightSimulata &light() { return *light_; }
     std::uint8_t indirizzo() const { return indirizzo_; }
     void impostoIndirizzo(std::uint8_t a) { indirizzo_ = a; }
     std::uint8_t indirizzo5Baud = 0x33;
@@ -123,6 +126,7 @@ private:
     std::shared_ptr<MemoriaEcu> memoria_ = std::make_shared<MemoriaEcu>();
     std::shared_ptr<TaratureSimulate> tarature_;
     std::shared_ptr<CommutazioneSimulata> commutazione_;
+    std::shared_ptr<LightSimulata> light_;
     std::uint8_t indirizzo_ = 0x91;
     std::map<std::uint8_t, Servizio> servizi_;
     std::map<std::pair<std::uint8_t, std::uint8_t>, Servizio> serviziLid_;

@@ -44,6 +44,7 @@ struct ValoriLive
     int flagTransitori = 2;
     int portata = 320;
     int statoLight = 3;         // fuel state: 1 petrol, 3 gas
+    int posizioneCommutatore = 1;   // changeover switch position (0xA9, bit 0)
     int impulsi = 2;
     int iniettori = 4;
 };
@@ -103,7 +104,7 @@ public:
         case 0xA8: Byte(d, {v.tipoImpianto, v.abilSensori & 0xFF, 0x22, v.statoLight});
                    Parole(d, {v.giri, v.map, v.tempoBenzina, v.tempoGas, v.lambda1, v.lambda2, v.pressioneBenzina, 0});
                    break;
-        case 0xA9: Byte(d, {v.statoLight, 1, v.statoAlimentazione});
+        case 0xA9: Byte(d, {v.statoLight, v.posizioneCommutatore, v.statoAlimentazione});
                    Parole(d, {v.acqua, 500, 120, 30, v.p1 - v.map, 500, v.gas, 520});
                    break;
         case 0xAA: Arricchimento(d, v); break;

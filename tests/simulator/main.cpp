@@ -134,8 +134,8 @@ int main(int argc, char **argv)
     ImpiantoSimulato impianto;
     DatiLive live;
     std::optional<int> motore;   // the engine held in a state, or the script's run
-    live.copione = [&motore](int k) {
-        const ValoriLive v = ValoriGenerati(k);
+    live.copione = [&motore, &ecu](int k) {
+        const ValoriLive v = ecu.light().Applico(ValoriGenerati(k));
         return motore ? MotoreInStato(v, *motore) : v;
     };
     InstalloImpianto(ecu, impianto, [&live](EcuSimulata &, const QByteArray &r) { return live.Rispondo(r); });

@@ -1,0 +1,75 @@
+// The simulated ECU's light set: served from the memory image at its records, so a block read
+// of the parameter area and a 0xD0 read agree; the line write, the correction and the switch
+// command; a request of another length refused.
+#include "../../simulator/LightSimulata.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Hex(const char *t)
+{
+    return QByteArray::fromHex(t);
+}
+
+TEST(LightSimulata, ReadsTheLineFromItsRecords)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::LightSimulata l(m);
+    m.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(163), 0x1219);
+    m.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), 0x0022);
+    // M 70000, Q -100000, TON min 350, 1598 cm3, 4 cylinders, factor 1024, the low bytes.
+    EXPECT_EQ(l.Rispondo(Hex("21d0")),
+              Hex("61d0" "70110100" "6079feff" "5e01" "3e06" "0400" "0004" "19" "22"));
+    // Records 281..285 in a block read (address 0xE0230, 5 words): high word first.
+    EXPECT_EQ(m.Servo(Hex("21f030020e05")), Hex("61f0" "0100" "7011" "feff" "6079" "5e01"));
+    EXPECT_FALSE(l.Rispondo(Hex("21d9")).has_value());
+}
+
+TEST(LightSimulata, TheLineWriteGoesToTheRecords_CylindersAndCorrectionStay)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::LightSimulata l(m);
+    m.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), 0x1200);
+    const QByteArray scrittura = Hex("3bd0" "00080000" "ffffffff" "9600" "4006" "08" "02");
+    EXPECT_EQ(l.Rispondo(scrittura), Hex("7bd0"));
+    EXPECT_EQ(l.scritture, QList<QByteArray>{scrittura});
+    EXPECT_EQ(l.M(), 2048u);
+    EXPECT_EQ(l.Q(), -1);
+    EXPECT_EQ(l.TonMin(), 150);
+    EXPECT_EQ(l.Record(166), 1600);
+    EXPECT_EQ(l.Record(164), 0x1202);   // the low byte only
+    EXPECT_EQ(l.Rispondo(Hex("21d0")), Hex("61d0" "00080000" "ffffffff" "9600" "4006" "0400" "0004" "08" "02"));
+}
+
+TEST(LightSimulata, CorrectionAndSwitchCommands_TheSwitchReportedByTheLiveRecord)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::LightSimulata l(m);
+    EXPECT_EQ(l.Rispondo(Hex("3b7c" "3d04")), Hex("7b7c"));
+    EXPECT_EQ(l.fattoreCorrezione, 1085);
+    EXPECT_EQ(l.Rispondo(Hex("21d0")).value().mid(16, 2), Hex("3d04"));
+
+    ecusim::DatiLive live;
+    live.copione = [&l](int k) { return l.Applico(ecusim::ValoriGenerati(k)); };
+    EXPECT_EQ(std::uint8_t(live.Rispondo(Hex("21a9")).value()[3]), 1);
+    EXPECT_EQ(l.Rispondo(Hex("3bce00")), Hex("7bce"));
+    EXPECT_EQ(std::uint8_t(live.Rispondo(Hex("21a9")).value()[3]), 0);
+    EXPECT_EQ(l.Rispondo(Hex("3bce01")), Hex("7bce"));
+    EXPECT_EQ(std::uint8_t(live.Rispondo(Hex("21a9")).value()[3]), 1);
+}
+
+TEST(LightSimulata, ARequestOfAnotherLengthIsRefusedAndStoresNothing)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::LightSimulata l(m);
+    for (const char *r : {"3bd0" "0008000000", "3b7c00", "3b7c000400", "3bce", "3bce0001"})
+        EXPECT_EQ(l.Rispondo(Hex(r)), Hex("7f3b13")) << r;
+    EXPECT_EQ(l.Rispondo(Hex("21d000")), Hex("7f2113"));
+    EXPECT_TRUE(l.scritture.isEmpty());
+    EXPECT_EQ(l.M(), 70000u);
+    EXPECT_EQ(l.fattoreCorrezione, 1024);
+    EXPECT_EQ(l.posizioneCommutatore, 1);
+}
+
+} // namespace

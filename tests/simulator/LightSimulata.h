@@ -1,0 +1,161 @@
+#pragma once
+// The light set of the simulated ECU (LID 0xD0), held in its memory image at the parameter
+// records it belongs to, so that a block read of the parameter area and a 0xD0 read agree:
+//   M in 281 (high word) and 282, Q in 283 and 284, TON min in 285, the displacement in 166,
+//   the cylinders in 167, the copies of installation bytes 163 and 164 their records' low
+//   bytes.
+// 0x21 0xD0 answers 0x61 0xD0 + 18 bytes (M, Q, TON min, displacement, cylinders, the
+// correction factor, the two copies); 0x3B 0xD0 + 14 bytes stores M, Q, TON min, the
+// displacement and the copies (the cylinders and the correction factor stay) and is
+// confirmed 0x7B 0xD0; 0x3B 0x7C + 2 bytes sets the correction factor; 0x3B 0xCE + 1 byte
+// moves the changeover switch to the position the command names (bit 0; the tools send the
+// inverse of the position reported, so each press toggles it), which the 0xA9 live record
+// reports. A request of another length gets 0x7F + service + 0x13.
+//
+// Header only, so that the tests of the tool can serve the set on a fake line.
+#include "LiveData.h"
+#include "Memoria.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace ecusim {
+
+class LightSimulata
+{
+public:
+    static constexpr int RecordMAlta = 281, RecordMBassa = 282, RecordQAlta = 283, RecordQBassa = 284;
+    static constexpr int RecordTonMin = 285, RecordCilindrata = 166, RecordCilindri = 167;
+    static constexpr int RecordAbilSensori = 163, RecordConfigSensori = 164;
+
+    // A plausible line on that memory: M 70000, Q -100000 (both across their word halves),
+    // TON min 350 ticks, 4 cylinders of 1598 cm3; no correction.
+    explicit LightSimulata(MemoriaEcu &memoria) : memoria_(memoria)
+    {
+        ImpostoLinea(70000, -100000, 350);
+        Parola(RecordCilindrata, 1598);
+        Parola(RecordCilindri, 4);
+    }
+
+    int fattoreCorrezione = 1024;
+    int posizioneCommutatore = 1;       // 0xA9 byte 4, bit 0
+    QList<QByteArray> scritture;        // write requests stored, in order
+
+    void ImpostoLinea(std::int64_t m, std::int64_t q, int tonMin)
+    {
+        Doppia(RecordMAlta, std::uint32_t(m));
+        Doppia(RecordQAlta, std::uint32_t(q));
+        Parola(RecordTonMin, tonMin);
+    }
+    std::uint32_t M() const { return Doppia(RecordMAlta); }
+    std::int32_t Q() const { return std::int32_t(Doppia(RecordQAlta)); }
+    int TonMin() const { return memoria_.Parola(MemoriaEcu::IndirizzoRecord(RecordTonMin)); }
+    int Record(int record) const { return memoria_.Parola(MemoriaEcu::IndirizzoRecord(record)); }
+
+    // The live sample with the switch where the commands left it.
+    ValoriLive Applico(ValoriLive v) const
+    {
+        v.posizioneCommutatore = posizioneCommutatore;
+        return v;
+    }
+
+    // The answer to a request of this set; nothing for any other request.
+    std::optional<QByteArray> Rispondo(const QByteArray &richiesta)
+    {
+        if (richiesta.size() < 2)
+            return std::nullopt;
+        const auto servizio = std::uint8_t(richiesta[0]);
+        const auto lid = std::uint8_t(richiesta[1]);
+        if (servizio == 0x21 && lid == 0xD0)
+            return richiesta.size() == 2 ? Lettura() : Rifiuto(servizio);
+        if (servizio != 0x3B)
+            return std::nullopt;
+        switch (lid) {
+        case 0xD0:
+            if (richiesta.size() != 16)
+                return Rifiuto(servizio);
+            Doppia(RecordMAlta, Dati(richiesta, 2, 4));
+            Doppia(RecordQAlta, Dati(richiesta, 6, 4));
+            Parola(RecordTonMin, int(Dati(richiesta, 10, 2)));
+            Parola(RecordCilindrata, int(Dati(richiesta, 12, 2)));
+            memoria_.Scrivo(MemoriaEcu::IndirizzoRecord(RecordAbilSensori), std::uint8_t(richiesta[14]));
+            memoria_.Scrivo(MemoriaEcu::IndirizzoRecord(RecordConfigSensori), std::uint8_t(richiesta[15]));
+            break;
+        case 0x7C:
+            if (richiesta.size() != 4)
+                return Rifiuto(servizio);
+            fattoreCorrezione = int(Dati(richiesta, 2, 2));
+            break;
+        case 0xCE:
+            if (richiesta.size() != 3)
+                return Rifiuto(servizio);
+            posizioneCommutatore = std::uint8_t(richiesta[2]) & 1;
+            break;
+        default:
+            return std::nullopt;
+        }
+        scritture << richiesta;
+        QByteArray conferma;
+        return conferma.append(char(0x7B)).append(char(lid));
+    }
+
+private:
+    static QByteArray Rifiuto(std::uint8_t servizio)
+    {
+        QByteArray n;
+        return n.append(char(0x7F)).append(char(servizio)).append(char(0x13));
+    }
+    static std::uint32_t Dati(const QByteArray &r, int da, int numByte)
+    {
+        std::uint32_t v = 0;
+        for (int i = numByte - 1; i >= 0; --i)
+            v = (v << 8) | std::uint8_t(r[da + i]);
+        return v;
+    }
+    static void Aggiungo(QByteArray &b, std::uint32_t v, int numByte)
+    {
+        for (int i = 0; i < numByte; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    }
+
+    void Parola(int record, int valore) { memoria_.ScrivoParola(MemoriaEcu::IndirizzoRecord(record), std::uint16_t(valore)); }
+    void Doppia(int alta, std::uint32_t v)
+    {
+        Parola(alta, int(v >> 16));
+        Parola(alta + 1, int(v & 0xFFFF));
+    }
+    std::uint32_t Doppia(int alta) const { return std::uint32_t(Record(alta)) << 16 | std::uint32_t(Record(alta + 1)); }
+
+    QByteArray Lettura() const
+    {
+        QByteArray b;
+        b.append(char(0x61)).append(char(0xD0));
+        Aggiungo(b, M(), 4);
+        Aggiungo(b, std::uint32_t(Q()), 4);
+        for (int record : {RecordTonMin, RecordCilindrata, RecordCilindri})
+            Aggiungo(b, std::uint32_t(Record(record)), 2);
+        Aggiungo(b, std::uint32_t(fattoreCorrezione), 2);
+        b.append(char(memoria_.Leggo(MemoriaEcu::IndirizzoRecord(RecordAbilSensori))));
+        b.append(char(memoria_.Leggo(MemoriaEcu::IndirizzoRecord(RecordConfigSensori))));
+        return b;
+    }
+
+    MemoriaEcu &memoria_;
+};
+
+// Installs the set on a simulated ECU for its requests (before the services' general
+// entries).
+template <class Ecu>
+void InstalloLight(Ecu &ecu, std::shared_ptr<LightSimulata> light)
+{
+    const auto servizio = [light](Ecu &, const QByteArray &r) { return light->Rispondo(r); };
+    ecu.aggiungoServizio(0x21, 0xD0, servizio);
+    for (std::uint8_t lid : {0xD0, 0x7C, 0xCE})
+        ecu.aggiungoServizio(0x3B, lid, servizio);
+}
+
+} // namespace ecusim
