@@ -1,6 +1,7 @@
 #include "screens/Preparazione.h"
 
 #include "ecu/lettura/LetturaBlocchi.h"
+#include "screens/automapping/BracciLight.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
 #include "screens/sensors/T_MAP.h"
@@ -29,6 +30,7 @@ void PreparoSchermate()
     RegistroImpiantoOff();
     RegistroT_MAP();
     RegistroT_PressBenz();
+    RegistroBracciLight();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
 }
 

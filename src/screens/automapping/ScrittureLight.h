@@ -1,0 +1,20 @@
+#pragma once
+// The light set's writes through the write queue CodaMessaggi (2000 ms each): the 0xD0 line
+// write and the correction write 0x7C followed by the line.
+namespace screens {
+
+// The 0xD0 write of the current values (correnti) or of the saved copies into entry indice
+// (0..119) of the queue, under codice, the entry after it marking the end (a later entry
+// written after it takes that place); the queue is not started. Throws ecu::ErroreValore,
+// queueing nothing, when a value does not fit its field (ecu::ValoriDaScrivere).
+void MandoParametriLight(bool correnti, int indice, int codice);
+
+// The correction write of valore (1024 = none) in entry 0, the 0xD0 write of the current
+// values in entry 1, both under codice, the list ended after them and started (entry 0 the
+// pending request, 100 ms send interval); then FattoreCorrezioneLight holds valore (within
+// the range the write holds it to), FaseLight becomes fase and TempoFase -1 (no error window
+// running). Throws ecu::ErroreValore when a value is not a number or does not fit: nothing
+// is queued and the run state is untouched. The engine passes code 271.
+void MandoCorrezioneLight(int fase, int codice, double valore);
+
+} // namespace screens

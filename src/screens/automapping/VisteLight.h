@@ -1,0 +1,64 @@
+#pragma once
+// What the light set's answer handlers do to the two light screens goes through these views:
+// the on-road auto-mapping screen MappaLight (VideataAttiva 18) and the mapping-mode editor
+// ModiLight (19). Each screen implements its view and registers itself as the screen in front
+// (ecu::ImpostoVideataInFronte); the handlers reach it through vistaMappaLight() and
+// vistaModiLight(), which give a stand-in without effects when the screen in front is another.
+// The VideataParametri hooks serve as they do for every screen: VisualizzoDati is the display
+// routine at the end of the start reads, Abilito enables the form, Chiudo closes it.
+//
+// The screens extend their view with what their own controls need (the live data, the engine
+// and the run buttons); the calls below are what the answers of the light set make.
+#include "ecu/Videata.h"
+#include "ecu/light/StatoLight.h"
+
+#include <QString>
+
+namespace screens {
+
+class VistaMappaLight : public ecu::VideataParametri
+{
+public:
+    // The opening once the start reads have ended. Rifiutata: [MappaLight] "SEGNALAZIONE.15",
+    // the point frames, the displacement field, Avanzate and BoxTasti disabled. Pronta:
+    // "SEGNALAZIONE.0" and those controls enabled (the run state is already armed). SenzaMAP:
+    // the MAP-sensor box BoxNoMappa with "SEGNALAZIONE.16" in Segnalazione2 and OKCollegato
+    // offered, OKScollegato hidden, the point frames, Segnalazione and BoxTasti hidden and
+    // disabled, Commutatore enabled on the V93M, TKR and TKR+HVP models only.
+    virtual void MostroApertura(ecu::AperturaMappaLight apertura) = 0;
+    // A phase-end list confirmed: the text of passo.segnalazione (when one) in Segnalazione, and
+    // with commutoAGas the instruction COMMUTATORE 1 in StatiMacchina(1).
+    virtual void MostroPassoFase(const ecu::PassoFase &passo) = 0;
+    // Button set A: TastoStart enabled, TastoStop disabled, Precedente enabled and shown,
+    // IndietroTar enabled exactly during the guided installation.
+    virtual void ImpostoPulsantiA(bool guidata) = 0;
+    // The last exit write confirmed: the screen closed (to the next guided step when guidata,
+    // else the main menu), then, when chiedoSalvataggio, the ECU-image save screen SalvaORB
+    // over the disabled menu with the menu option in its LabMenu.
+    virtual void ChiudoUscita(bool guidata, bool chiedoSalvataggio) = 0;
+};
+
+// The texts of ModiLight's line fields after a read (DatoDC(4) minimum QD, DatoDC(5) M,
+// DatoDC(1) Q, DatoTOn TON min in ms).
+struct TestiLinea
+{
+    QString QDMinimo, M, Q, TonMin;
+};
+
+class VistaModiLight : public ecu::VideataParametri
+{
+public:
+    // Both sliders put on CorrezioniLight without acting on the change (each disabled, set,
+    // enabled again): ModiQD and DatoDC(3) the MINIMO position, ModiM and DatoDC(0) MARCIA.
+    virtual void PosizionoCorrezioni(int minimo, int marcia) = 0;
+    virtual void MostroLinea(const TestiLinea &testi) = 0;
+    // Refused (slot 13 = 1): [ModiLight] "SEGNALAZIONE.0", both BoxTar frames and Avanzate
+    // disabled; otherwise Segnalazione empty and those three enabled.
+    virtual void MostroRifiuto(bool rifiutata) = 0;
+};
+
+// The screen in front when it implements the view, else a stand-in that does nothing.
+VistaMappaLight &vistaMappaLight();
+VistaModiLight &vistaModiLight();
+
+} // namespace screens
