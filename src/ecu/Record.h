@@ -2,6 +2,8 @@
 // The two layouts of an ECU parameter record and the composite records built from them.
 // Plain values: a record carries the value in user units, its copies, its display format,
 // its width on the wire and its limits. Limits both 0 mean "no range of its own".
+#include "ecu/ErroreValore.h"
+
 #include <QString>
 
 #include <array>
@@ -9,14 +11,6 @@
 #include <stdexcept>
 
 namespace ecu {
-
-// A value that does not fit the field it travels in (16-bit signed, or a byte): refused
-// before anything is written, so that a write never wraps.
-class ErroreValore : public std::range_error
-{
-public:
-    using std::range_error::range_error;
-};
 
 // Layout A.
 struct ParametroCentralina
