@@ -33,6 +33,11 @@ double SystemClock::secondsSinceMidnight() const
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
 
+QDate SystemClock::today() const
+{
+    return QDate::currentDate();
+}
+
 qint64 SystemClock::counter() const
 {
     return monotonic().nsecsElapsed();

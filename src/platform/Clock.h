@@ -1,7 +1,8 @@
 #pragma once
-// Time as the tool reads it: the seconds-since-midnight clock, the high-resolution counter
-// and the busy pause. Everything goes through one replaceable clock so that tests run with a
+// Time as the tool reads it: the seconds-since-midnight clock, the calendar date, the
+// high-resolution counter and the busy pause. Everything goes through one replaceable clock so that tests run with a
 // fake one and never sleep.
+#include <QDate>
 #include <QtGlobal>
 
 namespace platform {
@@ -12,6 +13,8 @@ public:
     virtual ~Clock() = default;
     // Seconds since midnight, with a fraction.
     virtual double secondsSinceMidnight() const = 0;
+    // Today's date in local time.
+    virtual QDate today() const = 0;
     // The high-resolution counter and its ticks per second.
     virtual qint64 counter() const = 0;
     virtual qint64 counterFrequency() const = 0;
@@ -25,6 +28,7 @@ class SystemClock final : public Clock
 public:
     SystemClock();
     double secondsSinceMidnight() const override;
+    QDate today() const override;
     qint64 counter() const override;
     qint64 counterFrequency() const override;
     void pause(double seconds) override;
@@ -35,11 +39,13 @@ class FakeClock final : public Clock
 {
 public:
     double secondsSinceMidnight() const override { return now_; }
+    QDate today() const override { return date_; }
     qint64 counter() const override { return qint64(now_ * 1e6); }
     qint64 counterFrequency() const override { return 1000000; }
     void pause(double seconds) override;
 
     void set(double secondsSinceMidnight) { now_ = secondsSinceMidnight; }
+    void setDate(QDate date) { date_ = date; }
     void advance(double seconds) { now_ += seconds; }
     // Total of every pause asked for, and how many there were.
     double pausedSeconds() const { return paused_; }
@@ -47,6 +53,7 @@ public:
 
 private:
     double now_ = 36000.0;
+    QDate date_{2026, 12, 14};
     double paused_ = 0.0;
     int pauses_ = 0;
 };

@@ -1,7 +1,9 @@
 #include "Preparazione.h"
 
 #include "FileSoftware.h"
+#include "ImmagineS19.h"
 
+#include "ecu/lettura/LetturaBlocchi.h"
 #include "shell/Avvio.h"
 
 namespace programming {
@@ -9,6 +11,7 @@ namespace programming {
 void PreparoProgrammazione()
 {
     shell::RegistroCaricamento(&ControlloFileSoftware);
+    ecu::ImpostoConversioneImmagine(&ConvertoImmagineInS19);
 }
 
 } // namespace programming

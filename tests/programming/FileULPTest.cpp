@@ -8,8 +8,6 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace programming;
@@ -171,22 +169,6 @@ TEST_F(FileULPTest, ABadRecordRefusesTheImageAndLeavesTheTargetAsItWas)
 class StrumentiS19 : public FileULPTest
 {
 protected:
-    struct Esito
-    {
-        int codice = -1;
-        QString errori;
-    };
-    static QString Programma(const char *nome)
-    {
-        return QStandardPaths::findExecutable(QString::fromLatin1(nome));
-    }
-    static Esito Eseguo(const QString &programma, const QStringList &argomenti)
-    {
-        QProcess p;
-        p.start(programma, argomenti);
-        p.waitForFinished(10000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
-    }
     // The image's data from 0xE0000 with the identifier at 0xE0004.
     static QByteArray DatiAttesi()
     {
@@ -199,13 +181,13 @@ protected:
 
 TEST_F(StrumentiS19, SrecInfoReadsTheFileWithOnlyTheExpectedWarning)
 {
-    const QString srecInfo = Programma("srec_info");
+    const QString srecInfo = supporto::Strumento("srec_info");
     if (srecInfo.isEmpty())
         GTEST_SKIP() << "srec_info (srecord) is not installed";
     struct Caso { const char *software; const char *avviso; };
     for (const Caso &c : {Caso{"", "data in termination record ignored"}, Caso{"SW.S19", "no execution start address record"}}) {
         ASSERT_TRUE(Preparo(QStringList{Intestazione} + RecordImmagine() + QStringList{Fine}, QString::fromLatin1(c.software)));
-        const Esito esito = Eseguo(srecInfo, {Destinazione()});
+        const supporto::Esito esito = supporto::Eseguo(srecInfo, {Destinazione()});
         EXPECT_EQ(esito.codice, 0) << esito.errori.toStdString();
         // srec_info folds long messages over several lines.
         const QString avvisi = esito.errori.simplified();
@@ -222,15 +204,15 @@ TEST_F(StrumentiS19, SrecCatAndObjcopyGiveTheImageDataWithTheIdentifier)
     cartella.write(QStringLiteral("SENZA.ULP"), supporto::Testo(righe));
     const QString senza = cartella.file(QStringLiteral("SENZA.ULP"));
     bool provato = false;
-    if (const QString srecCat = Programma("srec_cat"); !srecCat.isEmpty()) {
-        const Esito esito = Eseguo(srecCat, {senza, QStringLiteral("-offset"), QStringLiteral("-0xE0000"), QStringLiteral("-o"),
+    if (const QString srecCat = supporto::Strumento("srec_cat"); !srecCat.isEmpty()) {
+        const supporto::Esito esito = supporto::Eseguo(srecCat, {senza, QStringLiteral("-offset"), QStringLiteral("-0xE0000"), QStringLiteral("-o"),
                                              cartella.file(QStringLiteral("cat.bin")), QStringLiteral("-binary")});
         EXPECT_EQ(esito.codice, 0) << esito.errori.toStdString();
         EXPECT_EQ(cartella.read(QStringLiteral("cat.bin")), DatiAttesi());
         provato = true;
     }
-    if (const QString objcopy = Programma("objcopy"); !objcopy.isEmpty()) {
-        const Esito esito = Eseguo(objcopy, {QStringLiteral("-I"), QStringLiteral("srec"), QStringLiteral("-O"),
+    if (const QString objcopy = supporto::Strumento("objcopy"); !objcopy.isEmpty()) {
+        const supporto::Esito esito = supporto::Eseguo(objcopy, {QStringLiteral("-I"), QStringLiteral("srec"), QStringLiteral("-O"),
                                              QStringLiteral("binary"), senza, cartella.file(QStringLiteral("objcopy.bin"))});
         EXPECT_EQ(esito.codice, 0) << esito.errori.toStdString();
         EXPECT_EQ(cartella.read(QStringLiteral("objcopy.bin")), DatiAttesi());

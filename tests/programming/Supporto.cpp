@@ -1,5 +1,8 @@
 #include "Supporto.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 namespace supporto {
 
 namespace {
@@ -66,6 +69,19 @@ QByteArray Sequenza(int n, std::uint8_t primo)
     for (int i = 0; i < n; ++i)
         dati.append(char(std::uint8_t(primo + i)));
     return dati;
+}
+
+QString Strumento(const char *nome)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(nome));
+}
+
+Esito Eseguo(const QString &programma, const QStringList &argomenti)
+{
+    QProcess p;
+    p.start(programma, argomenti);
+    p.waitForFinished(10000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 } // namespace supporto

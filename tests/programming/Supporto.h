@@ -28,4 +28,15 @@ QStringList Righe(const QByteArray &testo);
 // n bytes counting up from primo.
 QByteArray Sequenza(int n, std::uint8_t primo = 0);
 
+// An independent S-record tool of the machine (srec_info, srec_cat, objcopy): its path, ""
+// when it is not installed.
+QString Strumento(const char *nome);
+// The exit code of a run (-1 when it did not end normally within 10 s) and its error output.
+struct Esito
+{
+    int codice = -1;
+    QString errori;
+};
+Esito Eseguo(const QString &programma, const QStringList &argomenti);
+
 } // namespace supporto

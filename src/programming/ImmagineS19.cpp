@@ -1,0 +1,180 @@
+#include "programming/ImmagineS19.h"
+
+#include "programming/RecordS19.h"
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "shell/Conversioni.h"
+#include "shell/Stato.h"
+
+#include <QFileInfo>
+
+#include <optional>
+#include <vector>
+
+namespace programming {
+
+namespace {
+
+constexpr int LunghezzaRecordParametri = 8;
+constexpr int CifreValore = 6;
+constexpr int CifreParola = 4;
+constexpr int ParolaMinima = -32768;
+constexpr int ParolaMassima = 65535;
+
+QString Esadecimale(std::uint32_t valore, int cifre)
+{
+    return QStringLiteral("%1").arg(valore, cifre, 16, QLatin1Char('0')).toUpper();
+}
+
+// A whole record: count, address, data and the checksum of the three.
+QString Record(const QString &tipo, const QString &indirizzo, const QString &dati)
+{
+    const QString corpo = Esadecimale(std::uint32_t((indirizzo.size() + dati.size()) / 2 + 1), 2) + indirizzo + dati;
+    return tipo + corpo + CalcoloChecksumRigaS19(corpo);
+}
+
+// Records of a parameter file as the image writes them.
+struct RecordParametri
+{
+    std::vector<std::uint16_t> parole;   // records primo..ultimo as words
+    bool altri = false;                  // records follow the last one read
+};
+
+// The word of one record: its first six characters a whole number (digits and one "-", an
+// empty record 0) that fits 16 bits, signed or not.
+std::optional<std::uint16_t> ParolaDelRecord(const QString &riga)
+{
+    const QString intero = shell::ValidoIntero(riga.left(CifreValore));
+    if (intero.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int valore = intero.toInt(&ok);
+    if (!ok || valore < ParolaMinima || valore > ParolaMassima)
+        return std::nullopt;
+    return std::uint16_t(valore < 0 ? valore + 65536 : valore);
+}
+
+// Records primo..ultimo of the file (comment lines not counted); nothing when the file cannot
+// be read, ends before ultimo or a record in that range is no word.
+std::optional<RecordParametri> LeggoRecordParametri(const QString &percorso, int primo, int ultimo)
+{
+    const std::optional<QStringList> righe = LeggoRighe(percorso);
+    if (!righe)
+        return std::nullopt;
+    RecordParametri r;
+    int numero = 0;
+    for (const QString &riga : *righe) {
+        if (riga.startsWith(u'*'))
+            continue;
+        ++numero;
+        if (numero > ultimo) {
+            r.altri = true;
+            break;
+        }
+        if (numero < primo)
+            continue;
+        const std::optional<std::uint16_t> parola = ParolaDelRecord(riga);
+        if (!parola)
+            return std::nullopt;
+        r.parole.push_back(*parola);
+    }
+    if (numero < ultimo)
+        return std::nullopt;
+    return r;
+}
+
+QStringList RecordS2(const std::vector<std::uint16_t> &parole, std::uint32_t indirizzo)
+{
+    QStringList righe;
+    for (std::size_t i = 0; i < parole.size(); i += ImmagineS19::ParolePerRecord) {
+        const std::size_t fine = std::min(parole.size(), i + ImmagineS19::ParolePerRecord);
+        QString dati;
+        for (std::size_t k = i; k < fine; ++k)
+            dati += Esadecimale(parole[k], CifreParola);
+        righe << Record(QStringLiteral("S2"), Esadecimale(indirizzo, 6), dati);
+        indirizzo += std::uint32_t(2 * (fine - i));
+    }
+    return righe;
+}
+
+// The file length divided by 8, halves to even.
+int RecordAttesi(qint64 lunghezza)
+{
+    qint64 n = lunghezza / LunghezzaRecordParametri;
+    const qint64 resto = lunghezza % LunghezzaRecordParametri;
+    if (resto > LunghezzaRecordParametri / 2 || (resto == LunghezzaRecordParametri / 2 && n % 2 == 1))
+        ++n;
+    return int(n);
+}
+
+} // namespace
+
+QString RecordIntestazione(QDate data)
+{
+    const QString cifre = QStringLiteral("%1%2%3")
+                              .arg(data.day(), 2, 10, QLatin1Char('0'))
+                              .arg(data.month(), 2, 10, QLatin1Char('0'))
+                              .arg(data.year(), 4, 10, QLatin1Char('0'));
+    return Record(QStringLiteral("S0"), QStringLiteral("0000"),
+                  QStringLiteral("30303030") + cifre + QStringLiteral("3030303030"));
+}
+
+int ScrivoRecordS2(const QString &fileParametri, const QString &uscita, int primo, int ultimo, std::uint32_t indirizzo)
+{
+    const std::optional<RecordParametri> r = LeggoRecordParametri(fileParametri, primo, ultimo);
+    if (!r || !ScrivoRighe(uscita, RecordS2(r->parole, indirizzo)))
+        return 1;
+    return 0;
+}
+
+int ConvertoImmagineInS19(const QString &fileParametri, const QString &base)
+{
+    const QFileInfo info(platform::nativePath(fileParametri));
+    if (!info.isFile())
+        return EsitoImmagine::Fallita;
+    const int numero = RecordAttesi(info.size());
+    const std::optional<RecordParametri> r = LeggoRecordParametri(fileParametri, 1, numero);
+    // A record beyond the length's count would be dropped from the image without a word.
+    if (!r || r->altri)
+        return EsitoImmagine::RecordNonScritti;
+    QStringList righe{RecordIntestazione(platform::clock().today())};
+    righe << RecordS2(r->parole, ImmagineS19::PrimoIndirizzo);
+    righe << QString::fromLatin1(ImmagineS19::RecordFine);
+    if (!ScrivoRighe(base + shell::edizione().EstImmagine, righe))
+        return EsitoImmagine::Fallita;
+    return EsitoImmagine::Scritta;
+}
+
+bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita)
+{
+    const std::optional<QStringList> righe = LeggoRighe(immagine);
+    if (!righe)
+        return false;
+    QStringList record;
+    std::uint32_t prossimoS2 = ImmagineS19::PrimoIndirizzo;
+    for (const QString &riga : *righe) {
+        if (!riga.startsWith(QStringLiteral("S1")) && !riga.startsWith(QStringLiteral("S2")))
+            continue;
+        const std::optional<RigaS19> r = LeggoRigaS19(riga);
+        // A record that fails its check, holds half a word or leaves a gap would shift every
+        // parameter after it.
+        if (!r || !ControlloRigaS19(riga) || r->byteDati() % 2 != 0)
+            return false;
+        if (r->tipo == u"S2") {
+            if (r->indirizzo != prossimoS2)
+                return false;
+            prossimoS2 += std::uint32_t(r->byteDati());
+        }
+        for (qsizetype i = 0; i + CifreParola <= r->dati.size(); i += CifreParola) {
+            const int u = int(ValoreEsadecimale(QStringView(r->dati).mid(i, CifreParola)));
+            int valore = u;
+            if (u > 0x7FFF)
+                valore = record.isEmpty() ? 0 : u - 65536;
+            record << shell::FormattoSeiCifre(valore);
+        }
+    }
+    return ScrivoRighe(uscita, record);
+}
+
+} // namespace programming

@@ -1,0 +1,60 @@
+#pragma once
+// The parameter image of a calibration set: the parameter file (one 8-character record per
+// ECU word from 0xE0000) written as Motorola S-records, and read back.
+//
+// An image is, in CR LF lines of upper-case digits: one S0 header carrying the date of
+// writing, S2 records of at most 42 words (high byte first) following one another from
+// 0xE0000, and the end record "S804000000FB". A record's value is written as the 16-bit
+// two's complement word (-1 as FFFF); a value that does not fit a word is refused, never cut.
+//
+// Every file is written into a temporary beside it and takes the old one's place only when
+// complete: a failure leaves the old file whole. Nothing here shows a message.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace programming {
+
+namespace ImmagineS19 {
+constexpr std::uint32_t PrimoIndirizzo = 0xE0000;
+constexpr int ParolePerRecord = 42;
+constexpr auto RecordFine = "S804000000FB";
+} // namespace ImmagineS19
+
+// Results of ConvertoImmagineInS19.
+namespace EsitoImmagine {
+constexpr int Scritta = 0;
+constexpr int RecordNonScritti = 15;    // the parameter records could not be turned into S2
+constexpr int Fallita = 99;             // no parameter file, or the image could not be written
+} // namespace EsitoImmagine
+
+// The header record written on a date: "S0", count 10, address 0000, "0000" as bytes, the
+// date as eight digits ddmmyyyy taken as they stand into the hex field, "00000" as bytes and
+// the checksum.
+QString RecordIntestazione(QDate data);
+
+// Writes base + EstImmagine from the parameter file: as many records as the file's length
+// divided by 8 (halves to even), comment lines ("*") not counted. 15 when a record is not a
+// whole number of a 16-bit word, when the file holds fewer records than that or more (a file
+// with comments or LF line ends); 99 when the parameter file is missing or the image cannot
+// be written. The date of the header comes from platform::clock().
+int ConvertoImmagineInS19(const QString &fileParametri, const QString &base);
+
+// Writes the S2 records of records primo..ultimo (from 1, comments not counted) of the
+// parameter file into uscita, the first at the address given. 0 when written; 1 when the file
+// cannot be read, ends before ultimo, holds a record that is not a whole number of a 16-bit
+// word, or uscita cannot be written (left as it was).
+int ScrivoRecordS2(const QString &fileParametri, const QString &uscita, int primo, int ultimo,
+                   std::uint32_t indirizzo);
+
+// Writes the parameter file uscita from an image: one record per data word of its S1 and S2
+// records, in the order of the file; other lines are skipped. A data word above 0x7FFF reads
+// as negative (0x8000 as -32768), except the first word of the file, which reads as 0. False,
+// with uscita left as it was, when the image cannot be read, a record fails its check (count,
+// hexadecimal digits, checksum, whole words), or the S2 records do not follow one another
+// from 0xE0000.
+bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita);
+
+} // namespace programming

@@ -1,0 +1,287 @@
+// The parameter image of a calibration set: the records written from a parameter file, the
+// failures that keep the old image, the parameter file read back from an image, and what
+// independent S-record tools make of a written image.
+#include "Supporto.h"
+
+#include "platform/Clock.h"
+#include "programming/ImmagineS19.h"
+#include "shell/Conversioni.h"
+#include "shell/Stato.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace programming;
+
+namespace {
+
+const QString Fine = QStringLiteral("S804000000FB");
+const QString Intestazione = QStringLiteral("S010000030303030141220263030303030D3");
+
+// A parameter file of the given records, CR LF after each.
+QByteArray Parametri(const QStringList &record)
+{
+    return supporto::Testo(record);
+}
+
+QStringList Zeri(int n)
+{
+    QStringList r;
+    for (int i = 0; i < n; ++i)
+        r << QStringLiteral("%1").arg(i % 1000, 6, 10, QLatin1Char('0'));
+    return r;
+}
+
+class Immagine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shell::ImpostoEdizione(QStringLiteral("93"));
+        orologio.setDate(QDate(2026, 12, 14));
+        platform::setClock(&orologio);
+    }
+    void TearDown() override { platform::setClock(nullptr); }
+
+    int Scrivo(const QByteArray &parametri)
+    {
+        cartella.write(QStringLiteral("SET.M93"), parametri);
+        return ConvertoImmagineInS19(cartella.file(QStringLiteral("SET.M93")), Base());
+    }
+    QString Base() const { return cartella.file(QStringLiteral("SET")); }
+    QStringList Scritte() const { return supporto::Righe(cartella.read(QStringLiteral("SET.F93"))); }
+    // Every file of the folder but the parameter file and the image.
+    QStringList Altri() const
+    {
+        QStringList nomi = QDir(cartella.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        nomi.removeAll(QStringLiteral("SET.M93"));
+        nomi.removeAll(QStringLiteral("SET.F93"));
+        return nomi;
+    }
+    bool Leggo(const QStringList &righe)
+    {
+        cartella.write(QStringLiteral("IN.F93"), supporto::Testo(righe));
+        return ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93")));
+    }
+    QStringList Lette() const { return supporto::Righe(cartella.read(QStringLiteral("OUT.M93"))); }
+
+    platform::FakeClock orologio;
+    testsupport::TempFolder cartella;
+};
+
+TEST_F(Immagine, HeaderCarriesTheDateOfWriting)
+{
+    EXPECT_EQ(RecordIntestazione(QDate(2026, 12, 14)), Intestazione);
+    EXPECT_EQ(RecordIntestazione(QDate(2027, 1, 5)).mid(16, 8), QStringLiteral("05012027"));
+    ASSERT_EQ(Scrivo(QByteArray()), EsitoImmagine::Scritta);
+    EXPECT_EQ(Scritte(), (QStringList{Intestazione, Fine}));
+    EXPECT_TRUE(cartella.read(QStringLiteral("SET.F93")).endsWith("FB\r\n"));
+}
+
+TEST_F(Immagine, DataRecordsFollowOneAnotherFrom0xE0000InRecordsOf42Words)
+{
+    struct Caso
+    {
+        const char *nome;
+        QStringList record;
+        QStringList attesi;   // the data records; "" matches any record of the expected shape
+        int numero;           // data records
+    };
+    const Caso casi[] = {
+        {"1 and -1", {QStringLiteral("000001"), QStringLiteral("-00001")}, {QStringLiteral("S2080E00000001FFFFEA")}, 1},
+        {"42 records", Zeri(42), {}, 1},
+        {"43 records", Zeri(43), {}, 2},
+        {"the whole parameter area", Zeri(3123), {}, 75},
+    };
+    for (const Caso &c : casi) {
+        ASSERT_EQ(Scrivo(Parametri(c.record)), EsitoImmagine::Scritta) << c.nome;
+        const QStringList righe = Scritte();
+        ASSERT_EQ(righe.size(), c.numero + 2) << c.nome;
+        EXPECT_EQ(righe.front(), Intestazione) << c.nome;
+        EXPECT_EQ(righe.back(), Fine) << c.nome;
+        if (!c.attesi.isEmpty())
+            EXPECT_EQ(righe.mid(1, c.numero), c.attesi) << c.nome;
+        for (int i = 1; i <= c.numero; ++i) {
+            const bool ultimo = i == c.numero;
+            const int parole = ultimo && c.record.size() % 42 ? int(c.record.size() % 42) : 42;
+            EXPECT_EQ(righe[i].mid(2, 2), QStringLiteral("%1").arg(3 + 2 * parole + 1, 2, 16, QLatin1Char('0')).toUpper()) << c.nome << i;
+            EXPECT_EQ(righe[i].mid(4, 6), QStringLiteral("%1").arg(0xE0000 + 84 * (i - 1), 6, 16, QLatin1Char('0')).toUpper()) << c.nome << i;
+        }
+    }
+    // The last record of the whole area: 15 words at 0xE1848.
+    EXPECT_TRUE(Scritte().at(75).startsWith(QStringLiteral("S2220E1848"))) << Scritte().at(75).toStdString();
+    // The second of 43: one word at 0xE0054.
+    ASSERT_EQ(Scrivo(Parametri(Zeri(43))), EsitoImmagine::Scritta);
+    EXPECT_TRUE(Scritte().at(2).startsWith(QStringLiteral("S2060E0054"))) << Scritte().at(2).toStdString();
+}
+
+TEST_F(Immagine, RecordValuesAreWrittenAsSixteenBitWords)
+{
+    struct Caso { const char *record, *parola; };
+    const Caso casi[] = {{"000000", "0000"}, {"-00001", "FFFF"}, {"-32768", "8000"}, {"065535", "FFFF"},
+                         {"040000", "9C40"}, {"032767", "7FFF"}, {"-00000", "0000"}, {"00-012", "FFF4"},
+                         {"000123xx", "007B"}};
+    for (const Caso &c : casi) {
+        ASSERT_EQ(Scrivo(Parametri({QString::fromLatin1(c.record)})), EsitoImmagine::Scritta) << c.record;
+        EXPECT_EQ(Scritte().at(1).mid(10, 4), QString::fromLatin1(c.parola)) << c.record;
+    }
+}
+
+TEST_F(Immagine, FailuresKeepTheOldImageAndLeaveNoTemporary)
+{
+    struct Caso
+    {
+        const char *nome;
+        QByteArray parametri;
+        int esito;
+    };
+    const QByteArray buono = Parametri(Zeri(10));
+    const Caso casi[] = {
+        {"a comment line (the length counts it)", "* comment\r\n" + buono, EsitoImmagine::RecordNonScritti},
+        {"a record that is no number", Parametri({QStringLiteral("000001"), QStringLiteral("00 001")}), EsitoImmagine::RecordNonScritti},
+        {"a value above a word", Parametri({QStringLiteral("065536")}), EsitoImmagine::RecordNonScritti},
+        {"a value below a word", Parametri({QStringLiteral("-32769")}), EsitoImmagine::RecordNonScritti},
+        {"LF line ends: more records than the length says", QByteArray("000001\n000002\n000003\n000004\n000005\n"),
+         EsitoImmagine::RecordNonScritti},
+    };
+    for (const Caso &c : casi) {
+        cartella.write(QStringLiteral("SET.F93"), "OLD\r\n");
+        EXPECT_EQ(Scrivo(c.parametri), c.esito) << c.nome;
+        EXPECT_EQ(QString::fromLatin1(cartella.read(QStringLiteral("SET.F93"))), QStringLiteral("OLD\r\n")) << c.nome;
+        EXPECT_EQ(Altri(), QStringList()) << c.nome;
+    }
+
+    // No parameter file.
+    EXPECT_EQ(ConvertoImmagineInS19(cartella.file(QStringLiteral("NONE.M93")), Base()), EsitoImmagine::Fallita);
+    EXPECT_EQ(cartella.read(QStringLiteral("SET.F93")), QByteArray("OLD\r\n"));
+
+    // An image that cannot be written: its name taken by a folder.
+    QFile::remove(cartella.file(QStringLiteral("SET.F93")));
+    ASSERT_TRUE(QDir(cartella.path()).mkdir(QStringLiteral("SET.F93")));
+    EXPECT_EQ(Scrivo(buono), EsitoImmagine::Fallita);
+    EXPECT_TRUE(QFileInfo(cartella.file(QStringLiteral("SET.F93"))).isDir());
+}
+
+TEST_F(Immagine, RecordsOfARangeGoToTheAddressGiven)
+{
+    cartella.write(QStringLiteral("P.M93"), "* comment\r\n" + Parametri({QStringLiteral("000001"), QStringLiteral("000002"),
+                                                                         QStringLiteral("000003"), QStringLiteral("xx")}));
+    const QString uscita = cartella.file(QStringLiteral("P.AP1"));
+    EXPECT_EQ(ScrivoRecordS2(cartella.file(QStringLiteral("P.M93")), uscita, 2, 3, 0xE0010), 0);
+    EXPECT_EQ(supporto::Righe(cartella.read(QStringLiteral("P.AP1"))),
+              QStringList{supporto::S2(0xE0010, QByteArray::fromHex("00020003"))});
+    // The file ends before the last record asked for, or holds a bad record in the range.
+    EXPECT_EQ(ScrivoRecordS2(cartella.file(QStringLiteral("P.M93")), uscita, 1, 5, 0xE0000), 1);
+    EXPECT_EQ(ScrivoRecordS2(cartella.file(QStringLiteral("P.M93")), uscita, 1, 4, 0xE0000), 1);
+    EXPECT_EQ(ScrivoRecordS2(cartella.file(QStringLiteral("NONE.M93")), uscita, 1, 1, 0xE0000), 1);
+}
+
+TEST_F(Immagine, ReadBack_WordsBecomeRecordsInFileOrder)
+{
+    using supporto::S2;
+    const QString s0 = Intestazione;
+    struct Caso
+    {
+        const char *nome;
+        QStringList righe;
+        QStringList attesi;
+    };
+    const Caso casi[] = {
+        {"signed words", {s0, S2(0xE0000, QByteArray::fromHex("00010002FFFF80009C407FFF")), Fine},
+         {"000001", "000002", "-00001", "-32768", "-25536", "032767"}},
+        {"a first word above 0x7FFF reads 0", {S2(0xE0000, QByteArray::fromHex("FFFF8000")), Fine}, {"000000", "-32768"}},
+        {"records one after another", {S2(0xE0000, QByteArray::fromHex("0001")), S2(0xE0002, QByteArray::fromHex("00020003"))},
+         {"000001", "000002", "000003"}},
+        {"S1 records in word order, addresses not used",
+         {supporto::Record('1', 0x0200, QByteArray::fromHex("0005")), supporto::Record('1', 0x0100, QByteArray::fromHex("0006"))},
+         {"000005", "000006"}},
+        {"lines of other kinds skipped", {QStringLiteral("header text"), QString(), s0, QStringLiteral("S9030000FC")}, {}},
+    };
+    for (const Caso &c : casi) {
+        ASSERT_TRUE(Leggo(c.righe)) << c.nome;
+        EXPECT_EQ(Lette(), c.attesi) << c.nome;
+        EXPECT_TRUE(cartella.read(QStringLiteral("OUT.M93")).isEmpty() || cartella.read(QStringLiteral("OUT.M93")).endsWith("\r\n")) << c.nome;
+    }
+}
+
+TEST_F(Immagine, ReadBack_DamagedImageIsRefusedAndTheOutputKept)
+{
+    using supporto::S2;
+    const QString buono = S2(0xE0000, QByteArray::fromHex("00010002"));
+    QString nonEsadecimale = buono;
+    nonEsadecimale[12] = u'G';
+    struct Caso { const char *nome; QStringList righe; };
+    const Caso casi[] = {
+        {"a wrong checksum", {buono, supporto::ChecksumErrato(S2(0xE0004, QByteArray::fromHex("0003")))}},
+        {"a gap between records", {buono, S2(0xE0006, QByteArray::fromHex("0003"))}},
+        {"records out of order", {S2(0xE0004, QByteArray::fromHex("0003")), buono}},
+        {"a first record past 0xE0000", {S2(0xE0002, QByteArray::fromHex("0003"))}},
+        {"a line too short for its fields", {QStringLiteral("S208")}},
+        {"a count longer than the line", {buono.left(buono.size() - 4) + buono.right(2)}},
+        {"a digit that is not hexadecimal", {nonEsadecimale}},
+        {"half a word", {S2(0xE0000, QByteArray::fromHex("000100"))}},
+    };
+    for (const Caso &c : casi) {
+        cartella.write(QStringLiteral("OUT.M93"), "000009\r\n");
+        EXPECT_FALSE(Leggo(c.righe)) << c.nome;
+        EXPECT_EQ(cartella.read(QStringLiteral("OUT.M93")), QByteArray("000009\r\n")) << c.nome;
+    }
+    EXPECT_FALSE(ConvertoS19InImmagine(cartella.file(QStringLiteral("NONE.F93")), cartella.file(QStringLiteral("OUT.M93"))));
+}
+
+TEST_F(Immagine, RoundTripKeepsEveryRecordButAFirstWordAboveAWord)
+{
+    QStringList record;
+    for (int i = 0; i < 3123; ++i)
+        record << shell::FormattoSeiCifre((i * 7919) % 65536 - 32768);
+    record[0] = QStringLiteral("001234");
+    record[480] = QStringLiteral("040000");   // stored unsigned, reads back signed
+    ASSERT_EQ(Scrivo(Parametri(record)), EsitoImmagine::Scritta);
+    ASSERT_TRUE(ConvertoS19InImmagine(cartella.file(QStringLiteral("SET.F93")), cartella.file(QStringLiteral("BACK.M93"))));
+    QStringList attesi = record;
+    attesi[480] = QStringLiteral("-25536");
+    EXPECT_EQ(supporto::Righe(cartella.read(QStringLiteral("BACK.M93"))), attesi);
+}
+
+// The independent tools read a written image (Debian srecord and binutils).
+TEST_F(Immagine, IndependentToolsReadTheWrittenImage)
+{
+    QStringList record;
+    QByteArray attesi;
+    for (int i = 0; i < 3123; ++i) {
+        const int v = (i * 31) % 65536 - 32768;
+        record << shell::FormattoSeiCifre(v);
+        const auto parola = std::uint16_t(v);
+        attesi.append(char(parola >> 8)).append(char(parola & 0xFF));
+    }
+    ASSERT_EQ(Scrivo(Parametri(record)), EsitoImmagine::Scritta);
+    const QString immagine = cartella.file(QStringLiteral("SET.F93"));
+    bool provato = false;
+    if (const QString srecInfo = supporto::Strumento("srec_info"); !srecInfo.isEmpty()) {
+        const supporto::Esito esito = supporto::Eseguo(srecInfo, {immagine});
+        EXPECT_EQ(esito.codice, 0) << esito.errori.toStdString();
+        EXPECT_FALSE(esito.errori.contains(QStringLiteral("checksum"))) << esito.errori.toStdString();
+        provato = true;
+    }
+    if (const QString srecCat = supporto::Strumento("srec_cat"); !srecCat.isEmpty()) {
+        const supporto::Esito esito = supporto::Eseguo(srecCat, {immagine, QStringLiteral("-offset"), QStringLiteral("-0xE0000"),
+                                                                 QStringLiteral("-o"), cartella.file(QStringLiteral("cat.bin")),
+                                                                 QStringLiteral("-binary")});
+        EXPECT_EQ(esito.codice, 0) << esito.errori.toStdString();
+        EXPECT_EQ(cartella.read(QStringLiteral("cat.bin")), attesi);
+        provato = true;
+    }
+    if (const QString objcopy = supporto::Strumento("objcopy"); !objcopy.isEmpty()) {
+        const supporto::Esito esito = supporto::Eseguo(objcopy, {QStringLiteral("-I"), QStringLiteral("srec"), QStringLiteral("-O"),
+                                                                 QStringLiteral("binary"), immagine,
+                                                                 cartella.file(QStringLiteral("objcopy.bin"))});
+        EXPECT_EQ(esito.codice, 0) << esito.errori.toStdString();
+        EXPECT_EQ(cartella.read(QStringLiteral("objcopy.bin")), attesi);
+        provato = true;
+    }
+    if (!provato)
+        GTEST_SKIP() << "no S-record tool (srecord, binutils) is installed";
+}
+
+} // namespace
