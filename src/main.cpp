@@ -1,5 +1,6 @@
 #include "diagnostics/Preparazione.h"
 #include "ecu/CollegamentoLink.h"
+#include "files/Preparazione.h"
 #include "link/Collegamento.h"
 #include "platform/SerialPort.h"
 #include "programming/Preparazione.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     ecu::PreparoEcu();
     diagnostics::PreparoDiagnostica();
     programming::PreparoProgrammazione();
+    files::PreparoFile();
     screens::PreparoSchermate();
     shell::Avvio avvio = shell::Main(QCoreApplication::applicationDirPath(), shell::TestoEdizioneCompilato());
     if (avvio.esito != shell::EsitoAvvio::Avviato) {

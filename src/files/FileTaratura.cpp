@@ -1,6 +1,5 @@
 #include "files/FileTaratura.h"
 
-#include "platform/Paths.h"
 #include "shell/Stato.h"
 
 #include <QDir>
@@ -31,15 +30,6 @@ QString FileTaratura::Parametri() const
 QString FileTaratura::Mappe() const
 {
     return CambioEstensione(immagine, shell::edizione().EstMappe);
-}
-
-QString PercorsoSet(const QString &cartella, const QString &nome)
-{
-    const QString pulito = nome.trimmed();
-    if (cartella.trimmed().isEmpty() || !platform::isPlainFileName(pulito))
-        return QString();
-    QString base = QDir::cleanPath(cartella.trimmed());
-    return CambioEstensione(base + u'/' + pulito, shell::edizione().EstImmagine);
 }
 
 namespace {
@@ -78,13 +68,15 @@ bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore)
 
 bool StessoPercorso(const QString &a, const QString &b)
 {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    const QFileInfo x(a.trimmed()), y(b.trimmed());
+    if (x.exists() && y.exists())
+        return x.canonicalFilePath() == y.canonicalFilePath();
+    return QDir::cleanPath(a.trimmed()) == QDir::cleanPath(b.trimmed());
 }
 
-QString &fileOffline()
+QString Base(const QString &percorso)
 {
-    static QString percorso;
-    return percorso;
+    return CambioEstensione(percorso, QString());
 }
 
 } // namespace files

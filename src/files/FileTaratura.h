@@ -3,6 +3,8 @@
 // base name, in one folder of the calibration archive ("USER_MAPS" under the program
 // folder). The set is named by its image path (FileOffline); the siblings are found by
 // replacing the extension, never by cutting characters.
+#include "files/StatoFile.h"
+
 #include <QString>
 
 namespace files {
@@ -25,19 +27,17 @@ struct FileTaratura
     QString Mappe() const;      // EstMappe sibling
 };
 
-// The path of the set named nome in cartella; "" when nome is not a plain file name (no
-// separator, no "..", not empty after trimming) or the folder is empty.
-QString PercorsoSet(const QString &cartella, const QString &nome);
-
 // Copies the files of da that exist to the names of a: each is written to a temporary file
 // beside its target and renamed into place, so a target is never left half written. False
 // when a file of da that exists cannot be copied; the targets already done stay.
 bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore = nullptr);
 
-// Paths compared trimmed and without regard to case.
+// True when both paths (trimmed) name the same file: their canonical paths, links and "."
+// resolved, when both exist; the paths as written otherwise. "set.F93" and "SET.F93" are two
+// files wherever the file system tells them apart.
 bool StessoPercorso(const QString &a, const QString &b);
 
-// The path of the set open in an offline editor, "" when none.
-QString &fileOffline();
+// The path without the extension of its file name (the base of a set's members).
+QString Base(const QString &percorso);
 
 } // namespace files

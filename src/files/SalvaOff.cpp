@@ -1,7 +1,12 @@
 #include "files/SalvaOff.h"
-#include "platform/Paths.h"
 
+#include "files/AlberoCartelle.h"
 #include "files/FileTaratura.h"
+#include "files/NomiArchivio.h"
+#include "files/StatoFile.h"
+
+#include "programming/FileS19.h"
+#include "programming/ImmagineS19.h"
 #include "shell/File.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -13,76 +18,231 @@
 namespace files {
 
 namespace {
+
 const QString Sezione = QStringLiteral("SalvaOff");
+constexpr int Esc = 27;
+constexpr int LunghezzaEstensione = 4;
+
+QString Testo(const char *chiave)
+{
+    return shell::LeggoTesto(Sezione, QString::fromLatin1(chiave));
+}
+QString Tasto(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
+}
+QString Titolo()
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
+}
+
 SceltaFile &sceltaFile()
 {
     static SceltaFile scelta;
     return scelta;
 }
-} // namespace
 
-SalvaOff::SalvaOff(bool salva, const QString &estensione, QWidget *parent)
-    : platform::Form(parent), Cartelle(this), ListaFile(this), NomeFile(this), Apri(this), Annulla(this),
-      Avviso(this), salva_(salva)
+// The extensions of every edition: image, parameter and map members.
+struct Estensioni
 {
-    setCaption(shell::LeggoTesto(Sezione, QStringLiteral("CAPTION")));
-    resize(640, 420);
-    Cartelle.setGeometry(8, 8, 300, 340);
-    ListaFile.setGeometry(316, 8, 316, 300);
-    NomeFile.setGeometry(316, 316, 316, 24);
-    Avviso.setGeometry(8, 356, 624, 24);
-    Apri.setGeometry(400, 388, 110, 26);
-    Annulla.setGeometry(520, 388, 110, 26);
-    Apri.setCaption(salva ? shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("SALVA")) : shell::LeggoTesto(Sezione, QStringLiteral("APRI")));
-    Annulla.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ANNULLA")));
-    const QString radice = shell::PercorsoProgramma(QString::fromLatin1(CartellaArchivio));
-    QDir().mkpath(radice);
-    Cartelle.setRoot(radice);
-    QStringList modelli;
-    for (const QString &e : estensione.split(u'/', Qt::SkipEmptyParts))
-        modelli << u'*' + e.trimmed();
-    ListaFile.setPattern(modelli.join(u';'));
-    Cartelle.Change = [this] { ListaFile.setPath(Cartelle.Path()); };
-    ListaFile.Click = [this] { NomeFile.setText(QFileInfo(ListaFile.FileName()).completeBaseName()); };
-    NomeFile.setLocked(!salva);
-    Apri.Click = [this] {
-        if (Confermo())
-            endModal(1);
+    const char *immagine, *parametri, *mappe;
+};
+constexpr Estensioni EstensioniModelli[] = {{".F93", ".M93", ".A93"}, {".FW7", ".MW7", ".AW7"}, {".FTK", ".MTK", ".ATK"}};
+
+SceltaArchivio::Opzioni OpzioniDialogo(SalvaOff &d)
+{
+    SceltaArchivio::Opzioni o;
+    o.segnalazione = &d.SegnalazioneS;
+    o.suggerimento = Testo("SEGNALAZIONE.0");
+    // From the node: the files with the dialog's extension; from the ECU box: the parameter
+    // files, whatever the dialog's extension.
+    o.elenco = [&d](const QString &cartella, bool daNodo) {
+        return ListaFile(cartella, daNodo ? d.LabEste.Caption().trimmed().toUpper() : shell::edizione().EstParametri);
     };
-    Annulla.Click = [this] { endModal(0); };
+    o.ultimaCartella = [] { return stato().PercorsoSalvaOffline; };
+    o.ultimoNome = [] { return stato().FileSalvaOffline.chopped(std::min<qsizetype>(LunghezzaEstensione, stato().FileSalvaOffline.size())); };
+    o.nomeDaVoce = [](const QString &voce) { return voce.chopped(std::min<qsizetype>(LunghezzaEstensione, voce.size())); };
+    return o;
 }
 
-bool SalvaOff::Confermo()
+} // namespace
+
+SalvaOff::SalvaOff(QWidget *parent)
+    : platform::Form(parent), LMappeS(this), NomeMarcaS(this), NomeModelloS(this), NomeCentralinaS(this),
+      NomeOrbModS(this), LabEste(this), SegnalazioneS(this), ListaOVQ(this), ApriFile(this), TastoSalvaS(this),
+      TastoAnnullaS(this),
+      scelta_({LMappeS, NomeMarcaS, NomeModelloS, NomeCentralinaS, NomeOrbModS, ListaOVQ}, OpzioniDialogo(*this))
 {
-    const QString cartella = Cartelle.Path();
-    if (cartella.isEmpty()) {
-        Avviso.setCaption(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")));
+    StatoFile &s = stato();
+    const shell::Edizione &e = shell::edizione();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(640, 480);
+    setCaption(Testo("CAPTION"));
+
+    LMappeS.setGeometry(8, 8, 300, 400);
+    LMappeS.setLabelEditManual(true);
+    platform::TextBox *caselle[] = {&NomeMarcaS, &NomeModelloS, &NomeCentralinaS, &NomeOrbModS};
+    for (int i = 0; i < 4; ++i) {
+        auto &etichetta = LabSF.Load(i, this);
+        etichetta.setCaption(shell::LeggoTesto(Sezione, QStringLiteral("LABSF.%1").arg(i)));
+        etichetta.setGeometry(320, 8 + 30 * i, 108, 22);
+        auto &punti = DuePunti.Load(i, this);
+        punti.setCaption(QStringLiteral(":"));
+        punti.setGeometry(428, 8 + 30 * i, 8, 22);
+        caselle[i]->setGeometry(440, 8 + 30 * i, i == 3 ? 136 : 192, 22);
+    }
+    LabEste.setGeometry(580, 98, 52, 22);
+    ListaOVQ.setGeometry(320, 128, 312, 280);
+    ListaOVQ.setSortingEnabled(true);
+    SegnalazioneS.setGeometry(8, 414, 624, 22);
+    SegnalazioneS.setForeColor(platform::Rgb(255, 0, 0));
+    ApriFile.setGeometry(292, 444, 110, 28);
+    TastoSalvaS.setGeometry(406, 444, 110, 28);
+    TastoAnnullaS.setGeometry(520, 444, 110, 28);
+    ApriFile.setCaption(Tasto("APRI"));
+    TastoSalvaS.setCaption(Tasto("SALVA"));
+    TastoAnnullaS.setCaption(Tasto("ANNULLA"));
+    TastoAnnullaS.setToolTip(QStringLiteral("ESC"));
+    TastoAnnullaS.setCausesValidation(false);
+    const bool salva = s.ModoApriSalva == ModoDialogo::Salva;
+    TastoSalvaS.setEnabled(salva);
+    ApriFile.setEnabled(!salva);
+    setTabOrder(&LMappeS, &NomeMarcaS);
+    setTabOrder(&NomeMarcaS, &NomeModelloS);
+    setTabOrder(&NomeModelloS, &NomeCentralinaS);
+    setTabOrder(&NomeCentralinaS, &NomeOrbModS);
+    setTabOrder(&NomeOrbModS, &ListaOVQ);
+    setTabOrder(&ListaOVQ, salva ? static_cast<QWidget *>(&TastoSalvaS) : &ApriFile);
+
+    ApriFile.Click = [this] { ApriFileClick(); };
+    TastoSalvaS.Click = [this] { TastoSalvaSClick(); };
+    TastoAnnullaS.Click = [this] { TastoAnnullaSClick(); };
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int shift) {
+        if (tasto != Esc || shift != 0 || !TastoAnnullaS.Enabled())
+            return;
+        tasto = 0;
+        TastoAnnullaSClick();
+    };
+
+    // The fuel folders are made again before the tree is filled.
+    for (const QString &radice : {QString::fromLatin1(CartellaArchivio), e.CartellaMappe})
+        for (const char *carburante : {CartellaLPG, CartellaCNG})
+            shell::CreoPercorso(shell::PercorsoProgramma(radice + u'\\' + QLatin1String(carburante) + u'\\'));
+    fileAperto_ = s.FileOffline;
+    s.FileOffline.clear();
+    PreparoImmagini(LMappeS);
+    CaricoMarchi(LMappeS);
+    if (e.EdizioneKPW)
+        CreoAlberoCartelle(e.CartellaMappe, QString::fromLatin1(CartellaArchivio), CarburantiEdizione(), LMappeS,
+                           s.PercorsoSalvaOffline, nodoIniziale_);
+    else
+        CreoAlberoCartelle(QString::fromLatin1(CartellaArchivio), QString(), CarburantiEdizione(), LMappeS,
+                           s.PercorsoSalvaOffline, nodoIniziale_);
+}
+
+void SalvaOff::Attivo()
+{
+    SelezionoNodo(LMappeS, nodoIniziale_);
+    if (nodoIniziale_ != -1 && !LMappeS.keyAt(nodoIniziale_).isEmpty())
+        scelta_.ClickNodo(LMappeS.keyAt(nodoIniziale_));
+    LMappeS.setFocus();
+}
+
+bool SalvaOff::PrendoScelta(SceltaArchivio::Scelta &scelta)
+{
+    SegnalazioneS.setCaption(QString());
+    scelta = scelta_.Verifico();
+    switch (scelta.esito) {
+    case SceltaArchivio::Esito::Scelta:
+        break;
+    case SceltaArchivio::Esito::Incompleta:
+        SegnalazioneS.setCaption(Testo("SEGNALAZIONE.0"));
+        return false;
+    case SceltaArchivio::Esito::NomeNonValido:
+    case SceltaArchivio::Esito::FuoriArchivio:
+        shell::VisualizzoMessaggio(Testo(scelta.esito == SceltaArchivio::Esito::NomeNonValido ? "SEGNALAZIONE.4"
+                                                                                              : "SEGNALAZIONE.2"),
+                                   shell::Tasti::OK, Titolo());
+        scelta.campo->setFocus();
         return false;
     }
-    const QString percorso = PercorsoSet(cartella, NomeFile.Text());
-    if (percorso.isEmpty()) {
-        Avviso.setCaption(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.4")));
-        NomeFile.setFocus();
-        return false;
-    }
-    const FileTaratura set{percorso};
-    if (!salva_) {
-        if (!QFileInfo::exists(set.Parametri()) || !QFileInfo::exists(set.Mappe())) {
-            shell::VisualizzoMessaggio(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.3")),
-                                       shell::Tasti::OK, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
-            return false;
-        }
-    } else if (!StessoPercorso(percorso, fileOffline()) && QFileInfo::exists(set.Parametri())) {
-        const int r = shell::VisualizzoMessaggio(
-            shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.5")), shell::Tasti::SiNo,
-            shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
-        if (r != shell::Risposta::Si) {
-            NomeFile.setFocus();
-            return false;
-        }
-    }
-    scelta_ = percorso;
+    StatoFile &s = stato();
+    s.PercorsoSalvaOffline = scelta.cartella;
+    s.FileSalvaOffline = scelta.nome + Estensione();
+    const QString impostazioni = shell::FileImpostazioni().path();
+    shell::ScrivoProfilo(impostazioni, QStringLiteral("ULTIMI_PERCORSI"), QStringLiteral("SALVAOFFLINE"),
+                         s.PercorsoSalvaOffline.trimmed());
+    shell::ScrivoProfilo(impostazioni, QStringLiteral("ULTIMI_PERCORSI"), QStringLiteral("SALVAFILEOFFLINE"),
+                         s.FileSalvaOffline.trimmed());
     return true;
+}
+
+void SalvaOff::ApriFileClick()
+{
+    SceltaArchivio::Scelta scelta;
+    if (!PrendoScelta(scelta))
+        return;
+    // An open looks the file up in any letter case, as the folders are.
+    const QString percorso = shell::PercorsoProgramma(scelta.cartella + u'\\' + scelta.nome + Estensione());
+    switch (AproMembro(percorso)) {
+    case EsitoApertura::Aperto:
+        stato().FileOffline = percorso;
+        endModal(1);
+        break;
+    case EsitoApertura::Fallito:
+        shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.3"), shell::Tasti::OK, Titolo());
+        break;
+    case EsitoApertura::Ignorato:
+        break;
+    }
+}
+
+void SalvaOff::TastoSalvaSClick()
+{
+    SceltaArchivio::Scelta scelta;
+    if (!PrendoScelta(scelta))
+        return;
+    // The typed name stands as written: "set" beside "SET" is another set.
+    const QString percorso = shell::PercorsoProgramma(scelta.cartella) + u'/' + scelta.nome + Estensione();
+    if (!StessoPercorso(percorso, fileAperto_) && QFileInfo::exists(percorso)) {
+        const int r = shell::VisualizzoMessaggio(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_8")),
+                                                 shell::Tasti::SiNo, Titolo());
+        if (r != shell::Risposta::Si) {
+            platform::beep();
+            NomeOrbModS.setFocus();
+            return;
+        }
+    }
+    stato().FileOffline = percorso;
+    endModal(1);
+}
+
+void SalvaOff::TastoAnnullaSClick()
+{
+    stato().FileOffline.clear();
+    endModal(0);
+}
+
+EsitoApertura AproMembro(const QString &percorso)
+{
+    const QString estensione = percorso.right(LunghezzaEstensione).toUpper();
+    const QString base = percorso.left(percorso.size() - LunghezzaEstensione);
+    for (const Estensioni &e : EstensioniModelli) {
+        if (estensione == QLatin1String(e.parametri))
+            return programming::TolgoCommenti(percorso, percorso) ? EsitoApertura::Aperto : EsitoApertura::Fallito;
+        if (estensione == QLatin1String(e.immagine)) {
+            const QString parametri = shell::PercorsoNativo(base + QLatin1String(e.parametri));
+            const bool nuovo = !QFileInfo::exists(parametri);
+            if (!programming::ConvertoS19InImmagine(percorso, parametri))
+                return EsitoApertura::Fallito;
+            stato().ParametriDerivati = nuovo ? parametri : QString();
+            return EsitoApertura::Aperto;
+        }
+        if (estensione == QLatin1String(e.mappe))
+            return QFileInfo(percorso).isFile() ? EsitoApertura::Aperto : EsitoApertura::Fallito;
+    }
+    return EsitoApertura::Ignorato;
 }
 
 void ImpostoSceltaFile(SceltaFile scelta)
@@ -91,36 +251,37 @@ void ImpostoSceltaFile(SceltaFile scelta)
 }
 
 namespace {
-QString Chiedo(bool salva, const QString &estensione)
+
+QString Chiedo(const QString &estensione)
 {
-    QString scelta;
+    StatoFile &s = stato();
     if (sceltaFile()) {
-        scelta = sceltaFile()(salva, estensione);
-    } else {
-        SalvaOff dialogo(salva, estensione);
-        if (dialogo.showModal(0) == 1)
-            scelta = dialogo.Scelta();
+        s.FileOffline.clear();
+        const QString scelta = sceltaFile()(s.ModoApriSalva == ModoDialogo::Salva, estensione);
+        if (!scelta.isEmpty() && (s.ModoApriSalva == ModoDialogo::Salva || AproMembro(scelta) == EsitoApertura::Aperto))
+            s.FileOffline = scelta;
+        return s.FileOffline;
     }
-    // A typed name reaches a path only as a plain file name.
-    if (!scelta.isEmpty() && !platform::isPlainFileName(QFileInfo(scelta).fileName()))
-        scelta.clear();
-    if (!scelta.isEmpty())
-        fileOffline() = scelta;
-    return scelta;
+    SalvaOff dialogo;
+    dialogo.LabEste.setCaption(estensione);
+    dialogo.Attivo();
+    dialogo.showModal(0);
+    return s.FileOffline;
 }
+
 } // namespace
 
-QString ChiedoFileApri(const QString &estensione)
+QString ChiedoFileApri(const QString &estensione, qint16 sfoglia, qint16 modo)
 {
-    const QString scelta = Chiedo(false, estensione);
-    if (scelta.isEmpty())
-        fileOffline().clear();
-    return scelta;
+    stato().ModoApriSalva = modo;
+    stato().ModoSfoglia = sfoglia;
+    return Chiedo(estensione);
 }
 
-QString ChiedoFileSalva(const QString &estensione)
+QString ChiedoFileSalva(const QString &estensione, qint16 /*ignorato*/, qint16 modo)
 {
-    return Chiedo(true, estensione);
+    stato().ModoApriSalva = modo;
+    return Chiedo(estensione);
 }
 
 } // namespace files

@@ -1,7 +1,18 @@
 #pragma once
-// The open and save dialog of the offline editors: the folders of the calibration archive,
-// the sets of the chosen folder and, to save, the name typed for the new set.
+// The open/save dialog of the offline editors: the archive tree (the user archive, and in the
+// KPW edition the edition's maps folder too), the brand, model, ECU and file name boxes, the
+// files of the chosen ECU folder, and Open or Save by the mode.
+//
+// Open treats the picked member by the last four characters of its path: an image member
+// gets its parameter member written beside it from its records, a parameter member is cleaned
+// of its comment lines, a map member must exist; the dialog closes only when that worked, and
+// stays with its message when it did not. Save only names the member to write (asking before
+// another existing set is replaced); it creates nothing. Both remember the folder and the
+// name for the next showing.
+#include "files/SceltaArchivio.h"
+
 #include "platform/forms/Forms.h"
+#include "platform/forms/TreeView.h"
 
 #include <functional>
 
@@ -10,30 +21,55 @@ namespace files {
 class SalvaOff : public platform::Form
 {
 public:
-    // salva false: open a set of the list; true: name a set to save.
-    SalvaOff(bool salva, const QString &estensione, QWidget *parent = nullptr);
+    // The mode is ModoApriSalva, read at the load.
+    explicit SalvaOff(QWidget *parent = nullptr);
 
-    // The chosen image path, "" when cancelled.
-    QString Scelta() const { return scelta_; }
-    // Confirms the choice; false (with its message) when it cannot be taken.
-    bool Confermo();
+    // What the showing does: the folder last used selected and clicked.
+    void Attivo();
+    void ApriFileClick();
+    void TastoSalvaSClick();
+    void TastoAnnullaSClick();
 
-    platform::FolderTree Cartelle;
-    platform::FileListBox ListaFile;
-    platform::TextBox NomeFile;
-    platform::CommandButton Apri, Annulla;
-    platform::Label Avviso;
+    const SceltaArchivio &Scelta() const { return scelta_; }
+    SceltaArchivio &Scelta() { return scelta_; }
+    qint32 NodoIniziale() const { return nodoIniziale_; }
+
+    platform::TreeView LMappeS;
+    platform::TextBox NomeMarcaS, NomeModelloS, NomeCentralinaS, NomeOrbModS;
+    platform::Label LabEste, SegnalazioneS;
+    platform::ListBox ListaOVQ;
+    platform::ControlArray<platform::Label> LabSF{QStringLiteral("LabSF")}, DuePunti{QStringLiteral("DuePunti")};
+    platform::CommandButton ApriFile, TastoSalvaS, TastoAnnullaS;
 
 private:
-    bool salva_;
-    QString scelta_;
+    // The checked choice, remembered with the settings keys; false (with its message) when
+    // it is incomplete or a name cannot be used.
+    bool PrendoScelta(SceltaArchivio::Scelta &scelta);
+    QString Estensione() const { return LabEste.Caption().trimmed(); }
+
+    SceltaArchivio scelta_;
+    QString fileAperto_;
+    qint32 nodoIniziale_ = -1;
 };
 
-// The dialog as the editors call it; the result is also kept in fileOffline(). A test or
-// an automation may answer in its place.
+// How a picked member was opened.
+enum class EsitoApertura { Aperto, Fallito, Ignorato };
+// Opens a member by the last four characters of its full path (any edition's extensions):
+// image, parameter or map member, as the dialog's Open does. A parameter member written
+// from the image where the set had none is remembered in ParametriDerivati.
+EsitoApertura AproMembro(const QString &percorso);
+
+// ChiedoFileApri: the dialog in open mode (ModoApriSalva, ModoSfoglia); the full path of
+// the opened member, "" when cancelled. ChiedoFileSalva: the dialog in save mode (ModoSfoglia
+// kept); the full path to write, "" when cancelled. Both leave their answer in FileOffline,
+// which the dialog empties when it loads.
+QString ChiedoFileApri(const QString &estensione, qint16 sfoglia = 0, qint16 modo = 0);
+QString ChiedoFileSalva(const QString &estensione, qint16 ignorato = 0, qint16 modo = -1);
+
+// A function that answers in the dialog's place with a full path ("" for cancel), for tests
+// and automation: an open still treats the member as the dialog's Open does. An empty
+// function brings the dialog back.
 using SceltaFile = std::function<QString(bool salva, const QString &estensione)>;
 void ImpostoSceltaFile(SceltaFile scelta);
-QString ChiedoFileApri(const QString &estensione);
-QString ChiedoFileSalva(const QString &estensione);
 
 } // namespace files

@@ -3,6 +3,7 @@
 #include "shell/Stato.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -32,16 +33,6 @@ TEST_F(Taratura, SiblingsReplaceTheExtension)
     }
 }
 
-TEST_F(Taratura, TypedNamesMustBePlainFileNames)
-{
-    struct Caso { const char *nome; bool valido; };
-    const Caso casi[] = {{"AUTO1", true}, {" AUTO1 ", true}, {"../AUTO", false}, {"a/b", false},
-                         {"a\\b", false}, {"..", false}, {"", false}, {"   ", false}};
-    for (const Caso &c : casi)
-        EXPECT_EQ(PercorsoSet(QStringLiteral("/x/USER_MAPS"), QString::fromLatin1(c.nome)).isEmpty(), !c.valido) << c.nome;
-    EXPECT_EQ(PercorsoSet(QStringLiteral("/x/USER_MAPS/"), QStringLiteral("AUTO1")), QStringLiteral("/x/USER_MAPS/AUTO1.F93"));
-}
-
 TEST_F(Taratura, CopyWritesEveryExistingFileAndOverwritesTargets)
 {
     testsupport::TempFolder cartella;
@@ -69,8 +60,21 @@ TEST_F(Taratura, CopyIntoAMissingFolderFails)
     EXPECT_FALSE(CopioSet(da, a));
 }
 
-TEST_F(Taratura, SamePathIgnoresCaseAndBlanks)
+TEST_F(Taratura, SamePathMeansTheSameFile)
 {
-    EXPECT_TRUE(StessoPercorso(QStringLiteral(" /a/Set.F93 "), QStringLiteral("/a/SET.f93")));
-    EXPECT_FALSE(StessoPercorso(QStringLiteral("/a/SET1.F93"), QStringLiteral("/a/SET.F93")));
+    testsupport::TempFolder cartella;
+    cartella.write(QStringLiteral("SET.F93"), "a");
+    cartella.write(QStringLiteral("set.F93"), "b");
+    QDir(cartella.path()).mkdir(QStringLiteral("sub"));
+    struct Caso { QString a, b; bool stesso; };
+    const Caso casi[] = {
+        {cartella.file(QStringLiteral("SET.F93")), QStringLiteral(" ") + cartella.file(QStringLiteral("sub/../SET.F93")) + u' ', true},
+        {cartella.file(QStringLiteral("SET.F93")), cartella.file(QStringLiteral("set.F93")), false},   // two files
+        {cartella.file(QStringLiteral("NEW.F93")), cartella.file(QStringLiteral("new.F93")), false},   // neither exists
+        {cartella.file(QStringLiteral("NEW.F93")), cartella.file(QStringLiteral("sub/../NEW.F93")), true},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(StessoPercorso(c.a, c.b), c.stesso) << c.a.toStdString() << " " << c.b.toStdString();
+    if (QFile::link(cartella.file(QStringLiteral("SET.F93")), cartella.file(QStringLiteral("LINK.F93"))))
+        EXPECT_TRUE(StessoPercorso(cartella.file(QStringLiteral("LINK.F93")), cartella.file(QStringLiteral("SET.F93"))));
 }

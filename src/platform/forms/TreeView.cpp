@@ -9,6 +9,18 @@ constexpr int KeyRole = Qt::UserRole;
 constexpr int SortedRole = Qt::UserRole + 1;
 constexpr int LabelRole = Qt::UserRole + 2; // the label before an edit
 
+// A node sorts by its label without regard to case, then as written.
+class Node final : public QTreeWidgetItem
+{
+public:
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const QString a = text(0), b = other.text(0);
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    }
+};
+
 } // namespace
 
 TreeView::TreeView(QWidget *parent) : Control<QTreeWidget>(parent)
@@ -57,7 +69,7 @@ void TreeView::addNode(const QString &parentKey, const QString &key, const QStri
         throw std::invalid_argument("TreeView::addNode: no such picture");
 
     settingText_ = true;
-    auto *item = new QTreeWidgetItem;
+    auto *item = new Node;
     item->setText(0, text);
     item->setData(0, KeyRole, key);
     item->setData(0, LabelRole, text);
@@ -70,6 +82,7 @@ void TreeView::addNode(const QString &parentKey, const QString &key, const QStri
         addTopLevelItem(item);
     settingText_ = false;
     nodes_.insert(key, item);
+    order_.append(key);
     sortChildrenOf(parent);
 }
 
@@ -83,7 +96,19 @@ void TreeView::removeNode(const QString &key)
 void TreeView::clearNodes()
 {
     nodes_.clear();
+    order_.clear();
     clear();
+}
+
+QString TreeView::keyAt(int index) const
+{
+    return index >= 1 && index <= order_.size() ? order_.at(index - 1) : QString();
+}
+
+int TreeView::indexOf(const QString &key) const
+{
+    const qsizetype i = order_.indexOf(key);
+    return i < 0 ? -1 : int(i) + 1;
 }
 
 QString TreeView::nodeText(const QString &key) const
@@ -214,6 +239,7 @@ void TreeView::forget(QTreeWidgetItem *item)
     for (int i = 0; i < item->childCount(); ++i)
         forget(item->child(i));
     nodes_.remove(keyOf(item));
+    order_.removeOne(keyOf(item));
 }
 
 } // namespace platform

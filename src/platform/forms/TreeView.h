@@ -2,7 +2,8 @@
 // A tree of nodes named by unique keys, each with a label and a picture from the tree's image
 // list. Adding a node with a key already used, under a parent that does not exist, or with a
 // picture not in the list throws std::invalid_argument, which the caller answers. A node's
-// children may be kept sorted by label. With automatic label editing a click on the selected
+// children may be kept sorted by label, without regard to case. Nodes also have an index,
+// their place in the order of addition. With automatic label editing a click on the selected
 // node edits its label; with manual editing only startLabelEdit() does. AfterLabelEdit
 // receives the new text and may change it or cancel the edit.
 #include "Controls.h"
@@ -32,6 +33,11 @@ public:
 
     bool hasNode(const QString &key) const { return nodes_.contains(key); }
     int nodeCount() const { return int(nodes_.size()); }
+    // Nodes by index, 1 for the first added, in the order of addition whatever the order
+    // shown; a removed node's followers move up. "" / -1 when there is none.
+    QString keyAt(int index) const;
+    int indexOf(const QString &key) const;
+    bool hasImage(const QString &key) const { return images_.contains(key); }
     QString nodeText(const QString &key) const;
     void setNodeText(const QString &key, const QString &text);
     QString parentKey(const QString &key) const;
@@ -64,6 +70,7 @@ private:
 
     QHash<QString, QIcon> images_;
     QHash<QString, QTreeWidgetItem *> nodes_;
+    QStringList order_;
     bool manualEdit_ = false;
     bool sortedRoots_ = false;
     bool settingText_ = false;

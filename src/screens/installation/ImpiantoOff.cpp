@@ -2,8 +2,8 @@
 #include "screens/installation/T_Impianto.h"
 
 #include "catalog/Catalogo.h"
+#include "ecu/installazione/Installazione.h"
 #include "files/FileTaratura.h"
-#include "files/SalvaOff.h"
 #include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/RicercheImpianto.h"
@@ -13,8 +13,6 @@
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
-
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -623,21 +621,12 @@ bool ImpiantoOff::ControlloDati()
 
 void ImpiantoOff::TastoFileClick()
 {
-    if (!files::fileOffline().trimmed().isEmpty() && KPW() && ControlloCambiamentiImpianto()) {
-        const int r = Messaggio(Segnalazioni("SEGNALAZIONE_57"), shell::Tasti::SiNoAnnulla);
-        if (r == shell::Risposta::Annulla || r == shell::Risposta::Chiuso)
-            return;     // Cancel keeps the set and its edits
-        if (r == shell::Risposta::Si && !TastoSalvaClick())
-            return;     // a save not done keeps the edits
-    }
-    const QString scelto = files::ChiedoFileApri(shell::edizione().EstImmagine);
-    if (scelto.isEmpty()) {
-        BoxImpianto.setEnabled(false);
-        TastoSalva.setEnabled(false);
-        fileCaricato_ = false;
-        return;
-    }
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(scelto);
+    ciclo_.File();
+}
+
+void ImpiantoOff::Leggo(const QString &percorso)
+{
+    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
     const QString software = LeggoSoftwareImmagine(set.Parametri());
     const QString hardware = LeggoCodiceHardware(set.Parametri(), software);
     bool valido = false;
@@ -645,7 +634,7 @@ void ImpiantoOff::TastoFileClick()
         valido = PrendoDatiFileImpianto(set.Parametri(), set.Mappe());
     else
         NCilindri.Clear();
-    NomeFileSelezionato.setCaption(scelto);
+    NomeFileSelezionato.setCaption(percorso);
     if (valido) {
         ImpostoVoci(ControlloImpianto::NCilindri, CaricoCilindri(hardware));
         const Elenco commutatori = CaricoCommutatori();
@@ -669,51 +658,62 @@ void ImpiantoOff::TastoFileClick()
     TastoSalva.setEnabled(valido && KPW());
 }
 
+void ImpiantoOff::NessunSet()
+{
+    BoxImpianto.setEnabled(false);
+    TastoSalva.setEnabled(false);
+    fileCaricato_ = false;
+}
+
+void ImpiantoOff::ControlloFallito()
+{
+    Messaggio(Testo(QStringLiteral("SEGNALAZIONE.0")), shell::Tasti::IconaInformazione);
+}
+
+bool ImpiantoOff::Cambiamenti() const
+{
+    return ControlloCambiamentiImpianto();
+}
+
+bool ImpiantoOff::Scrivo(const files::FileTaratura &set)
+{
+    return SalvoParametriImpianto(set.Parametri(), set.Mappe());
+}
+
+std::function<void()> ImpiantoOff::ConservoCopie()
+{
+    // The writer makes the saved copies (and the ticks it wrote) equal to the values; a save
+    // that fails afterwards gives them back, so the edits stay pending.
+    return [parametri = ecu::parametri(), installazione = ecu::installazione()] {
+        ecu::parametri() = parametri;
+        ecu::installazione() = installazione;
+    };
+}
+
+QString ImpiantoOff::PercorsoMostrato() const
+{
+    return NomeFileSelezionato.Caption();
+}
+
+void ImpiantoOff::MostroPercorso(const QString &percorso)
+{
+    NomeFileSelezionato.setCaption(percorso);
+}
+
+void ImpiantoOff::SalvataggioFallito()
+{
+    Messaggio(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.1"))), shell::Tasti::IconaInformazione);
+}
+
 bool ImpiantoOff::TastoSalvaClick()
 {
-    if (!KPW())
-        return false;
-    if (!ControlloDati()) {
-        Messaggio(Testo(QStringLiteral("SEGNALAZIONE.0")), shell::Tasti::IconaInformazione);
-        return false;
-    }
-    const QString vecchio = files::fileOffline();
-    const QString nuovo = files::ChiedoFileSalva(shell::edizione().EstImmagine).trimmed();
-    if (nuovo.isEmpty()) {
-        files::fileOffline() = vecchio;
-        return false;
-    }
-    auto fallito = [&] {
-        files::fileOffline() = vecchio;
-        Messaggio(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.1"))), shell::Tasti::IconaInformazione);
-        return false;
-    };
-    if (!shell::CreoPercorso(QFileInfo(nuovo).absolutePath() + u'/'))
-        return fallito();
-    const files::FileTaratura da = files::FileTaratura::DaPercorso(vecchio), a = files::FileTaratura::DaPercorso(nuovo);
-    QString errore;
-    if (!files::StessoPercorso(vecchio, nuovo) && !files::CopioSet(da, a, &errore)) {
-        shell::RegistroErroreFile(errore);
-        return fallito();
-    }
-    if (!SalvoParametriImpianto(a.Parametri(), a.Mappe()))
-        return fallito();
-    files::fileOffline() = a.Immagine();
-    NomeFileSelezionato.setCaption(a.Immagine());
-    return true;
+    return ciclo_.Salva();
 }
 
 bool ImpiantoOff::EsciClick()
 {
-    if (KPW() && !files::fileOffline().trimmed().isEmpty() && ControlloCambiamentiImpianto()) {
-        const int r = Messaggio(Segnalazioni("SEGNALAZIONE_55"), shell::Tasti::SiNoAnnulla, "TITOLO_2");
-        if (r == shell::Risposta::Si) {
-            if (!TastoSalvaClick())
-                return false;   // the edits stay until saved or dropped
-        } else if (r != shell::Risposta::No) {
-            return false;
-        }
-    }
+    if (!ciclo_.Esci())
+        return false;   // the edits stay until saved or dropped
     catalog::ChiudoDBSensori();
     shell::stato().ModoOffline = true;
     close();

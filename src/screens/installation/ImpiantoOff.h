@@ -2,9 +2,11 @@
 // The offline installation editor: the installation, breakpoint and injector values of a
 // calibration file set on disk, with the readers, writers, change test and display routine
 // of the online screen (ModoOffline selects the file set). FILE opens a set, SALVA saves it
-// under a chosen name (KPW edition only), ESCI leaves asking first when there are changes.
+// under a chosen name (KPW edition only), ESCI leaves asking first when there are changes:
+// the offline editors' file cycle, with this editor's check, change test, reader and writer.
 #include "screens/installation/VisualizzoImpianto.h"
 #include "ecu/Parametri.h"
+#include "files/CicloOffline.h"
 
 #include "platform/forms/Forms.h"
 
@@ -12,13 +14,13 @@
 
 namespace screens {
 
-class ImpiantoOff : public platform::Form, public VistaImpianto
+class ImpiantoOff : public platform::Form, public VistaImpianto, private files::EditorOffline
 {
 public:
     explicit ImpiantoOff(QWidget *parent = nullptr);
 
     // True when every value passes; the first bad one is marked (beep, red, focus).
-    bool ControlloDati();
+    bool ControlloDati() override;
     // FILE: picks and reads a set.
     void TastoFileClick();
     // SALVA: true when the set was written.
@@ -42,6 +44,18 @@ public:
     void Abilito(ControlloImpianto controllo, bool abilitato) override;
     void Mostro(ControlloImpianto controllo, bool visibile) override;
     void Blocco(ControlloImpianto lista) override;
+
+    // EditorOffline
+    void Leggo(const QString &percorso) override;
+    void NessunSet() override;
+    void ControlloFallito() override;
+    bool Cambiamenti() const override;
+    files::MembriScritti Membri() const override { return {true, true}; }
+    bool Scrivo(const files::FileTaratura &set) override;
+    std::function<void()> ConservoCopie() override;
+    QString PercorsoMostrato() const override;
+    void MostroPercorso(const QString &percorso) override;
+    void SalvataggioFallito() override;
 
     platform::CommandButton Esci, TastoFile, TastoSalva;
     platform::Label LabOP0, NomeFileSelezionato;
@@ -79,6 +93,7 @@ private:
 
     std::map<ControlloImpianto, platform::ComboBox *> liste_;
     bool fileCaricato_ = false;
+    files::CicloOffline ciclo_{*this};
 };
 
 // Registers the editor as the tuning option 0 offline.

@@ -108,6 +108,13 @@ TEST(TreeViews, NodesByKeyWithPicturesSortingAndErrors)
     EXPECT_EQ(tree.childKeys("FIAT"), (QStringList{"FIAT\\PANDA", "FIAT\\PUNTO"}));
     EXPECT_EQ(tree.fullPath("FIAT\\PUNTO"), "FIAT\\PUNTO");
     EXPECT_EQ(tree.parentKey("FIAT\\PANDA"), "FIAT");
+    // Indexes follow the order of addition, not the order shown.
+    EXPECT_EQ(tree.keyAt(1), "FIAT");
+    EXPECT_EQ(tree.keyAt(4), "FIAT\\PANDA");
+    EXPECT_EQ(tree.indexOf("ALFA"), 2);
+    EXPECT_EQ(tree.keyAt(0), "");
+    EXPECT_EQ(tree.keyAt(5), "");
+    EXPECT_EQ(tree.indexOf("NONE"), -1);
 
     EXPECT_THROW(tree.addNode("", "FIAT", "again"), std::invalid_argument);
     EXPECT_THROW(tree.addNode("NONE", "X", "x"), std::invalid_argument);
@@ -121,6 +128,8 @@ TEST(TreeViews, NodesByKeyWithPicturesSortingAndErrors)
     tree.removeNode("FIAT");
     EXPECT_FALSE(tree.hasNode("FIAT\\PUNTO"));
     EXPECT_EQ(tree.nodeCount(), 1);
+    EXPECT_EQ(tree.keyAt(1), "ALFA");
+    EXPECT_EQ(tree.keyAt(2), "");
 }
 
 TEST(TreeViews, AfterLabelEditMayChangeOrCancelTheNewText)

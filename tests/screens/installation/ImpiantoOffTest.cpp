@@ -2,8 +2,10 @@
 // a new name and open again; the save paths that keep the edits; the breakpoint fill.
 #include "AmbienteImpianto.h"
 
+#include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
+#include "programming/ImmagineS19.h"
 #include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "shell/MsgBox1.h"
@@ -47,7 +49,6 @@ protected:
     {
         QFile::copy(Parametri(), s.Parametri());
         QFile::copy(Mappe(), s.Mappe());
-        cartella.write(QStringLiteral("USER_MAPS/MARCA/") + QFileInfo(s.Immagine()).fileName(), "S0\r\n");
         ScrivoRecord(s.Parametri(), RecordImpianto::CilindrataMotore, 1600);
         ScrivoRecord(s.Parametri(), RecordImpianto::NumeroCilindri, 4);
         const int iniettori[][2] = {{12, 2500}, {15, 375}, {18, 375}, {19, 10}, {20, 125}};
@@ -58,6 +59,7 @@ protected:
             ScrivoRecord(s.Mappe(), 47 + i, 300 + 100 * i);
             ScrivoRecord(s.Mappe(), 64 + i, 700 + 38 * 5 * i);
         }
+        ASSERT_EQ(programming::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
     }
     std::unique_ptr<ImpiantoOff> Apro()
     {
@@ -223,18 +225,102 @@ TEST_F(EditorOffline, OutsideKPW_OkFillsTheBreakpointsGeometrically)
     EXPECT_EQ(p.LimitiTPS[15].Valore, 91);
 }
 
-TEST_F(EditorOffline, DialogRefusesNamesWithSeparatorsOrDots)
+// The offline editors' file cycle table, on this editor.
+class ImpiantoInProva final : public provaciclo::EditorInProva
 {
-    files::SalvaOff dialogo(true, QStringLiteral(".F93"));
-    ASSERT_TRUE(dialogo.Cartelle.setPath(cartella.file(QStringLiteral("USER_MAPS/MARCA"))));
-    for (const char *nome : {"../FUORI", "A/B", ".."}) {
-        dialogo.NomeFile.setText(QString::fromLatin1(nome));
-        EXPECT_FALSE(dialogo.Confermo()) << nome;
-        EXPECT_TRUE(dialogo.Scelta().isEmpty()) << nome;
+public:
+    explicit ImpiantoInProva(ImpiantoOff &e) : e_(e) {}
+    void File() override { e_.TastoFileClick(); }
+    bool Salva() override { return e_.TastoSalvaClick(); }
+    bool Esci() override { return e_.EsciClick(); }
+    void Modifico(int valore) override
+    {
+        e_.Cilindrata.setText(QString::number(valore));
+        e_.Cilindrata.LostFocus();
     }
-    dialogo.NomeFile.setText(QStringLiteral("NUOVO"));
-    EXPECT_TRUE(dialogo.Confermo());
-    EXPECT_TRUE(dialogo.Scelta().endsWith(QStringLiteral("MARCA/NUOVO.F93")));
+    int Valore() const override { return int(ecu::parametri().CilindrataMotore.Valore); }
+    bool Cambiamenti() const override { return ControlloCambiamentiImpianto(); }
+    QString PercorsoMostrato() const override { return e_.NomeFileSelezionato.Caption(); }
+
+private:
+    ImpiantoOff &e_;
+};
+
+class CicloImpianto : public EditorOffline, public ::testing::WithParamInterface<provaciclo::CasoCiclo>
+{
+};
+
+TEST_P(CicloImpianto, FailuresKeepTheSetAndTheEditPending)
+{
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    ImpiantoInProva prova(*e);
+    QList<int> risposte;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        messaggi << testo;
+        return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
+    });
+    provaciclo::ProvoCasoCiclo(GetParam(), {set, cartella.file(QStringLiteral("USER_MAPS/MARCA/NUOVA")), &salvaCome, &risposte},
+                               prova, 1800);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImpiantoOff, CicloImpianto, ::testing::ValuesIn(provaciclo::CasiCiclo()),
+                         provaciclo::NomeCaso);
+
+TEST_F(EditorOffline, SetWithOnlyImageAndMaps_OpensEditsAndSavesUnderANewNameInNewFolders)
+{
+    QFile::remove(set.Parametri());
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato()) << messaggi.join(u'|').toStdString();
+    EXPECT_EQ(e->Cilindrata.Text(), QStringLiteral("1600"));
+    Cilindrata(*e, "1900");
+    salvaCome = cartella.file(QStringLiteral("USER_MAPS/LPG/NUOVA/MARCA/ECU/NUOVO.F93"));
+    ASSERT_TRUE(e->TastoSalvaClick()) << messaggi.join(u'|').toStdString();
+    const files::FileTaratura nuovo{salvaCome};
+    // The new image holds the edit; opening it shows it again.
+    const QString letto = cartella.file(QStringLiteral("LETTO.M93"));
+    ASSERT_TRUE(programming::ConvertoS19InImmagine(nuovo.Immagine(), letto));
+    EXPECT_EQ(LeggoRecord(letto, RecordImpianto::CilindrataMotore), QByteArray("001900"));
+    apro = nuovo.Immagine();
+    QFile::remove(nuovo.Parametri());
+    auto di = Apro();
+    EXPECT_EQ(di->Cilindrata.Text(), QStringLiteral("1900"));
+}
+
+TEST_F(EditorOffline, SavedBesideASetOfAnotherCase_GivesTwoSets)
+{
+    auto e = Apro();
+    Cilindrata(*e, "1700");
+    salvaCome = cartella.file(QStringLiteral("USER_MAPS/MARCA/set.F93"));
+    ASSERT_TRUE(e->TastoSalvaClick());
+    EXPECT_EQ(LeggoRecord(cartella.file(QStringLiteral("USER_MAPS/MARCA/set.M93")), RecordImpianto::CilindrataMotore), QByteArray("001700"));
+    EXPECT_EQ(LeggoRecord(set.Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001600"));
+}
+
+TEST_F(EditorOffline, OutsideKPW_OnlyAParameterMemberMadeByTheOpenGoes)
+{
+    shell::edizione().EdizioneKPW = false;
+    const files::FileTaratura solo{cartella.file(QStringLiteral("USER_MAPS/MARCA/SOLO.F93"))};
+    CreoSet(solo);
+    QFile::remove(solo.Parametri());
+    for (bool esci : {false, true}) {
+        apro = solo.Immagine();
+        auto e = Apro();
+        ASSERT_TRUE(e->FileCaricato());
+        ASSERT_TRUE(QFileInfo::exists(solo.Parametri()));
+        Cilindrata(*e, "1800");
+        EXPECT_FALSE(e->TastoSalvaClick());
+        apro = set.Immagine();
+        if (esci)
+            EXPECT_TRUE(e->EsciClick());
+        else
+            e->TastoFileClick();
+        EXPECT_FALSE(QFileInfo::exists(solo.Parametri())) << esci;
+    }
+    auto e = Apro();
+    EXPECT_TRUE(e->EsciClick());
+    EXPECT_TRUE(QFileInfo::exists(set.Parametri()));
+    EXPECT_EQ(LeggoRecord(set.Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001600"));
 }
 
 TEST_F(EditorOffline, FuelChoice_ReloadsInjectorsAndConditioningOnlyWhenTheInstallerChooses)

@@ -1,0 +1,195 @@
+#include "files/SceltaArchivio.h"
+
+#include "files/NomiArchivio.h"
+
+#include "platform/forms/Controls.h"
+#include "platform/forms/TreeView.h"
+#include "shell/File.h"
+
+#include <QFileInfo>
+
+namespace files {
+
+namespace {
+
+constexpr int Invio = 13;
+constexpr int Tab = 9;
+
+// Levels of a node's path: 0 root, 1 fuel, 2 brand, 3 model, 4 ECU.
+enum Livello { Radice, Carburante, Marca, Modello, Centralina, NomeSet };
+
+QString Unito(const QStringList &parti)
+{
+    return parti.join(u'\\');
+}
+
+} // namespace
+
+SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(controlli), o_(std::move(opzioni))
+{
+    c_.albero.NodeClick = [this](const QString &chiave) { ClickNodo(chiave); };
+    c_.albero.KeyPress = [this](int &tasto) {
+        if (tasto != Invio)
+            return;
+        tasto = 0;
+        if (!c_.albero.selectedKey().isEmpty())
+            ClickNodo(c_.albero.selectedKey());
+    };
+    c_.albero.GotFocus = [this] {
+        if (o_.svuotoConAlbero && o_.segnalazione)
+            o_.segnalazione->setCaption(QString());
+    };
+    platform::TextBox *caselle[] = {&c_.marca, &c_.modello, &c_.centralina, &c_.nome};
+    for (platform::TextBox *t : caselle) {
+        t->GotFocus = [this, t] {
+            Suggerimento();
+            t->setText(t->Text().trimmed());
+        };
+        t->KeyPress = [](int &tasto) {
+            if (CarattereRifiutato(tasto))
+                tasto = 0;
+            else if (tasto == Invio)
+                tasto = Tab;
+        };
+    }
+    c_.marca.LostFocus = [this] {
+        c_.marca.setText(c_.marca.Text().trimmed());
+        SvuotoDa(Modello);
+    };
+    c_.modello.LostFocus = [this] {
+        c_.modello.setText(c_.modello.Text().trimmed());
+        SvuotoDa(Centralina);
+    };
+    c_.centralina.LostFocus = [this] { LascioCentralina(); };
+    c_.nome.LostFocus = [this] { c_.nome.setText(c_.nome.Text().trimmed()); };
+    c_.lista.GotFocus = [this] { Suggerimento(); };
+    c_.lista.KeyPress = [](int &tasto) {
+        if (tasto == Invio)
+            tasto = Tab;
+    };
+    c_.lista.DblClick = [this] {
+        if (c_.lista.ListIndex() >= 0)
+            c_.nome.setText(o_.nomeDaVoce ? o_.nomeDaVoce(c_.lista.Text()) : c_.lista.Text());
+    };
+}
+
+void SceltaArchivio::Suggerimento()
+{
+    if (o_.segnalazione && !o_.suggerimento.isEmpty())
+        o_.segnalazione->setCaption(percorsoBase_.trimmed().isEmpty() ? o_.suggerimento : QString());
+}
+
+void SceltaArchivio::SvuotoDa(int livello)
+{
+    platform::TextBox *caselle[] = {&c_.marca, &c_.modello, &c_.centralina, &c_.nome};
+    for (int i = livello; i <= NomeSet; ++i)
+        caselle[i - Marca]->setText(QString());
+    c_.lista.Clear();
+}
+
+void SceltaArchivio::Azzero()
+{
+    percorsoBase_.clear();
+    SvuotoDa(Marca);
+}
+
+void SceltaArchivio::ClickNodo(const QString &chiave)
+{
+    percorsoBase_.clear();
+    const QString percorso = c_.albero.fullPath(chiave).trimmed();
+    const QStringList parti = percorso.split(u'\\', Qt::SkipEmptyParts);
+    for (int i = 0; i < parti.size() && i <= Centralina; ++i) {
+        const QString &parte = parti[i];
+        switch (i) {
+        case Radice:
+            SvuotoDa(Marca);
+            percorsoBase_ = parte;
+            break;
+        case Carburante:
+            SvuotoDa(Marca);
+            percorsoBase_ += u'\\' + parte;
+            break;
+        case Marca:
+            c_.marca.setText(parte);
+            SvuotoDa(Modello);
+            break;
+        case Modello:
+            c_.modello.setText(parte);
+            SvuotoDa(Centralina);
+            break;
+        case Centralina: {
+            c_.centralina.setText(parte);
+            c_.nome.setText(QString());
+            c_.lista.Clear();
+            const QString nodo = Unito(parti.mid(0, Centralina + 1));
+            if (o_.elenco)
+                for (const QString &voce : o_.elenco(shell::PercorsoProgramma(nodo), true))
+                    c_.lista.AddItem(voce);
+            if (o_.ultimaCartella && o_.ultimoNome
+                && nodo.compare(o_.ultimaCartella().trimmed(), Qt::CaseInsensitive) == 0)
+                c_.nome.setText(o_.ultimoNome());
+            break;
+        }
+        }
+    }
+}
+
+void SceltaArchivio::LascioCentralina()
+{
+    if (percorsoBase_.trimmed().isEmpty())
+        return;
+    const QString marca = c_.marca.Text().trimmed(), modello = c_.modello.Text().trimmed();
+    const QString centralina = c_.centralina.Text().trimmed();
+    if (marca.isEmpty() || modello.isEmpty()) {
+        c_.lista.Clear();
+        c_.marca.setText(QString());
+        c_.modello.setText(QString());
+        c_.centralina.setText(QString());
+        return;
+    }
+    c_.lista.Clear();
+    if (centralina.isEmpty())
+        return;
+    // The folder of typed names is listed only when it is a folder of the archive.
+    if (!NomeCartellaValido(marca) || !NomeCartellaValido(modello) || !NomeCartellaValido(centralina))
+        return;
+    const QString radice = shell::PercorsoProgramma(percorsoBase_.section(u'\\', 0, 0));
+    const QString cartella = shell::PercorsoProgramma(Unito({percorsoBase_.trimmed(), marca, modello, centralina}));
+    if (!CartellaNellaRadice(radice, cartella) || !QFileInfo(cartella).isDir() || !o_.elenco)
+        return;
+    for (const QString &voce : o_.elenco(cartella, false))
+        c_.lista.AddItem(voce);
+}
+
+SceltaArchivio::Scelta SceltaArchivio::Verifico() const
+{
+    Scelta s;
+    const QString base = percorsoBase_.trimmed();
+    platform::TextBox *caselle[] = {&c_.marca, &c_.modello, &c_.centralina, &c_.nome};
+    if (base.isEmpty())
+        return s;
+    for (platform::TextBox *t : caselle)
+        if (t->Text().trimmed().isEmpty())
+            return s;
+    for (platform::TextBox *t : caselle) {
+        const bool valido = t == &c_.nome ? NomeSetValido(t->Text()) : NomeCartellaValido(t->Text());
+        if (!valido) {
+            s.esito = Esito::NomeNonValido;
+            s.campo = t;
+            return s;
+        }
+    }
+    s.cartella = Unito({base, c_.marca.Text().trimmed(), c_.modello.Text().trimmed(), c_.centralina.Text().trimmed()});
+    s.nome = c_.nome.Text().trimmed();
+    const QString radice = shell::PercorsoProgramma(base.section(u'\\', 0, 0));
+    if (!CartellaNellaRadice(radice, shell::PercorsoProgramma(s.cartella))) {
+        s.esito = Esito::FuoriArchivio;
+        s.campo = &c_.marca;
+        s.cartella.clear();
+        return s;
+    }
+    s.esito = Esito::Scelta;
+    return s;
+}
+
+} // namespace files

@@ -1,0 +1,83 @@
+#pragma once
+// The archive chooser shared by the screens that file a calibration set or pick one: the
+// archive tree, the brand, model, ECU and set name boxes, the list of what the chosen ECU
+// folder holds, and PercorsoBase, the root and fuel folder of the node last clicked.
+//
+// A click on a root or fuel node empties the boxes; a brand, model or ECU node fills them
+// level by level, an ECU node also lists its folder and proposes the name last used there.
+// The boxes refuse "," "." "\" and "/" as typed, Enter moves on as Tab does, and leaving a
+// box empties what lies below it. The set's folder is the program folder + PercorsoBase +
+// brand + model + ECU; the names are checked when the folder is asked for.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace platform {
+class Label;
+class ListBox;
+class TextBox;
+class TreeView;
+} // namespace platform
+
+namespace files {
+
+class SceltaArchivio
+{
+public:
+    struct Controlli
+    {
+        platform::TreeView &albero;
+        platform::TextBox &marca, &modello, &centralina, &nome;
+        platform::ListBox &lista;
+    };
+    // What differs from screen to screen.
+    struct Opzioni
+    {
+        // The hint line and the hint it shows on entering a box or the list while no fuel
+        // folder is chosen (none when either is missing).
+        platform::Label *segnalazione = nullptr;
+        QString suggerimento;
+        // The tree taking the focus empties the hint line.
+        bool svuotoConAlbero = false;
+        // The entries of an ECU folder (its full path), listed from its node (daNodo) or on
+        // leaving the ECU box.
+        std::function<QStringList(const QString &cartella, bool daNodo)> elenco;
+        // The folder (relative to the program folder) and the name proposed at its node.
+        std::function<QString()> ultimaCartella;
+        std::function<QString()> ultimoNome;
+        // A double-clicked entry as the set's name.
+        std::function<QString(const QString &voce)> nomeDaVoce;
+    };
+
+    SceltaArchivio(Controlli controlli, Opzioni opzioni);
+
+    // The node's click (also Enter in the tree on its selected node).
+    void ClickNodo(const QString &chiave);
+    const QString &PercorsoBase() const { return percorsoBase_; }
+    // PercorsoBase and the four boxes empty, the list cleared.
+    void Azzero();
+
+    enum class Esito { Scelta, Incompleta, NomeNonValido, FuoriArchivio };
+    struct Scelta
+    {
+        Esito esito = Esito::Incompleta;
+        QString cartella;                   // PercorsoBase\brand\model\ECU, trimmed
+        QString nome;                       // the set's name, trimmed
+        platform::TextBox *campo = nullptr; // the box of a bad name
+    };
+    // The chosen folder and name, checked: every box filled, each name plain, the folder
+    // inside its root.
+    Scelta Verifico() const;
+
+private:
+    void Suggerimento();
+    void LascioCentralina();
+    void SvuotoDa(int livello);
+
+    Controlli c_;
+    Opzioni o_;
+    QString percorsoBase_;
+};
+
+} // namespace files

@@ -1,0 +1,11 @@
+#include "files/StatoFile.h"
+
+namespace files {
+
+StatoFile &stato()
+{
+    static StatoFile s;
+    return s;
+}
+
+} // namespace files

@@ -1,0 +1,257 @@
+// The offline editors' file cycle on a stub editor: the failure table, a save under a new
+// name in new folders, a save in place, two sets differing in case, the questions' Yes and
+// No, the members the writer needs, and what happens outside the KPW edition.
+#include "AmbienteFile.h"
+#include "CicloInProva.h"
+
+#include "files/CicloOffline.h"
+#include "files/SalvaOff.h"
+
+using namespace files;
+using provafile::AmbienteFile;
+
+namespace {
+
+constexpr int RecordProva = 166;
+
+// Edits one value: record 166 of the parameter member and line 30 of the map member.
+class EditorFinto final : public EditorOffline, public provaciclo::EditorInProva
+{
+public:
+    bool ControlloDati() override { return controlloBuono; }
+    void ControlloFallito() override { avvisi << QStringLiteral("check"); }
+    bool Cambiamenti() const override { return valore != salvato; }
+    void Leggo(const QString &percorso) override
+    {
+        mostrato = percorso;
+        const FileTaratura set = FileTaratura::DaPercorso(percorso);
+        valore = salvato = int(ecu::FileRecord(set.Parametri(), ecu::FileRecord::Apertura::Lettura).Valore(RecordProva).value_or(-1));
+        letto = true;
+    }
+    void NessunSet() override { letto = false; }
+    MembriScritti Membri() const override { return {true, true}; }
+    bool Scrivo(const FileTaratura &set) override
+    {
+        try {
+            ecu::FileRecord(set.Parametri()).ScrivoValore(RecordProva, valore);
+            ecu::FileRecord(set.Mappe()).ScrivoValore(30, valore);
+        } catch (const ecu::ErroreFile &) {
+            return false;
+        }
+        salvato = valore;
+        return true;
+    }
+    std::function<void()> ConservoCopie() override
+    {
+        return [this, s = salvato] { salvato = s; };
+    }
+    QString PercorsoMostrato() const override { return mostrato; }
+    void MostroPercorso(const QString &percorso) override { mostrato = percorso; }
+    void SalvataggioFallito() override { avvisi << QStringLiteral("save"); }
+
+    // EditorInProva
+    void File() override { ciclo.File(); }
+    bool Salva() override { return ciclo.Salva(); }
+    bool Esci() override { return ciclo.Esci(); }
+    void Modifico(int v) override { valore = v; }
+    int Valore() const override { return valore; }
+
+    CicloOffline ciclo{*this};
+    int valore = 0, salvato = 0;
+    bool letto = false, controlloBuono = true;
+    QString mostrato;
+    QStringList avvisi;
+};
+
+class Ciclo : public AmbienteFile
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteFile::SetUp();
+        shell::ImpostoEdizione(QStringLiteral("93 KPW"));
+        CreoSet(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET"), Record(3123, {{RecordProva, 1600}}), true, true);
+        set = FileTaratura{programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET.F93"))};
+        apro = set.Immagine();
+        ImpostoSceltaFile([this](bool salva, const QString &) {
+            ++dialoghi;
+            return salva ? salvaCome : apro;
+        });
+    }
+    void TearDown() override
+    {
+        ImpostoSceltaFile({});
+        AmbienteFile::TearDown();
+    }
+    std::unique_ptr<EditorFinto> Apro()
+    {
+        auto e = std::make_unique<EditorFinto>();
+        e->File();
+        EXPECT_TRUE(e->letto);
+        EXPECT_EQ(e->valore, 1600);
+        dialoghi = 0;
+        return e;
+    }
+    static int Letto(const QString &file, int record)
+    {
+        return int(ecu::FileRecord(file, ecu::FileRecord::Apertura::Lettura).Valore(record).value_or(-99));
+    }
+    // The value of record 166 in an image, read back.
+    int NellImmagine(const QString &immagine)
+    {
+        const QString letto = programma.file(QStringLiteral("LETTO.M93"));
+        EXPECT_TRUE(programming::ConvertoS19InImmagine(immagine, letto));
+        return Letto(letto, RecordProva);
+    }
+
+    FileTaratura set;
+    QString apro, salvaCome;
+    int dialoghi = 0;
+};
+
+class TabellaCiclo : public Ciclo, public ::testing::WithParamInterface<provaciclo::CasoCiclo>
+{
+};
+
+TEST_P(TabellaCiclo, FailuresKeepTheSetAndTheEditPending)
+{
+    auto e = Apro();
+    provaciclo::ProvoCasoCiclo(GetParam(), {set, programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/NUOVA")), &salvaCome, &risposte},
+                               *e, 1800);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorFinto, TabellaCiclo, ::testing::ValuesIn(provaciclo::CasiCiclo()),
+                         provaciclo::NomeCaso);
+
+TEST_F(Ciclo, SaveUnderANewNameInNewFolders)
+{
+    auto e = Apro();
+    e->Modifico(1800);
+    salvaCome = programma.file(QStringLiteral("USER_MAPS/CNG/NUOVA/MARCA/ECU/NUOVO.F93"));
+    ASSERT_TRUE(e->Salva());
+    const FileTaratura nuovo{salvaCome};
+    EXPECT_EQ(Letto(nuovo.Parametri(), RecordProva), 1800);
+    EXPECT_EQ(Letto(nuovo.Mappe(), 30), 1800);
+    EXPECT_EQ(Letto(nuovo.Parametri(), 3000), 3000);   // the rest copied from the old set
+    EXPECT_EQ(NellImmagine(nuovo.Immagine()), 1800);
+    EXPECT_EQ(Letto(set.Parametri(), RecordProva), 1600);
+    EXPECT_EQ(NellImmagine(set.Immagine()), 1600);
+    EXPECT_EQ(files::stato().FileOffline, salvaCome);
+    EXPECT_EQ(e->mostrato, salvaCome);
+    EXPECT_FALSE(e->Cambiamenti());
+    EXPECT_TRUE(messaggi.isEmpty());
+}
+
+TEST_F(Ciclo, SaveInPlaceAndBesideASetOfAnotherCase)
+{
+    auto e = Apro();
+    e->Modifico(1700);
+    salvaCome = set.Immagine();
+    ASSERT_TRUE(e->Salva());
+    EXPECT_EQ(Letto(set.Parametri(), RecordProva), 1700);
+    EXPECT_EQ(NellImmagine(set.Immagine()), 1700);
+
+    // "set.F93" beside "SET.F93" is a second set; the first keeps its values.
+    e->Modifico(1900);
+    salvaCome = programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/set.F93"));
+    ASSERT_TRUE(e->Salva());
+    EXPECT_EQ(NellImmagine(salvaCome), 1900);
+    EXPECT_EQ(NellImmagine(set.Immagine()), 1700);
+    EXPECT_EQ(Letto(set.Parametri(), RecordProva), 1700);
+    EXPECT_EQ(QDir(programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU"))).entryList(QDir::Files).size(), 6);
+}
+
+TEST_F(Ciclo, QuestionsYesSavesFirstNoGoesOn)
+{
+    CreoSet(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/ALTRO"), Record(3123, {{RecordProva, 1200}}), true, true);
+    const QString altro = programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/ALTRO.F93"));
+    struct Caso { const char *nome; int risposta; bool salvato; };
+    auto nuovoSet = [this] { CreoSet(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET"), Record(3123, {{RecordProva, 1600}}), true, true); };
+    for (const Caso &c : {Caso{"No", shell::Risposta::No, false}, Caso{"Yes", shell::Risposta::Si, true}}) {
+        nuovoSet();
+        apro = set.Immagine();
+        auto e = Apro();
+        e->Modifico(1500);
+        salvaCome = set.Immagine();
+        apro = altro;
+        risposte = {c.risposta};
+        e->File();
+        EXPECT_EQ(files::stato().FileOffline, altro) << c.nome;
+        EXPECT_EQ(e->valore, 1200) << c.nome;
+        EXPECT_EQ(NellImmagine(set.Immagine()), c.salvato ? 1500 : 1600) << c.nome;
+    }
+    // ESCI: No leaves without writing, Yes after the save.
+    for (const Caso &c : {Caso{"No", shell::Risposta::No, false}, Caso{"Yes", shell::Risposta::Si, true}}) {
+        nuovoSet();
+        apro = set.Immagine();
+        auto e = Apro();
+        e->Modifico(1400);
+        risposte = {c.risposta};
+        EXPECT_TRUE(e->Esci()) << c.nome;
+        EXPECT_EQ(Letto(set.Parametri(), RecordProva), c.salvato ? 1400 : 1600) << c.nome;
+    }
+    // No changes: nothing asked.
+    nuovoSet();
+    auto e = Apro();
+    EXPECT_TRUE(e->Esci());
+    EXPECT_EQ(dialoghi, 0);
+}
+
+TEST_F(Ciclo, RefusedCheckAndMissingWrittenMembersStopBeforeAnythingIsCopied)
+{
+    auto e = Apro();
+    e->Modifico(1800);
+    e->controlloBuono = false;
+    salvaCome = programma.file(QStringLiteral("USER_MAPS/LPG/NUOVA/NUOVO.F93"));
+    EXPECT_FALSE(e->Salva());
+    EXPECT_EQ(e->avvisi, QStringList{"check"});
+    EXPECT_EQ(dialoghi, 0);
+
+    e->controlloBuono = true;
+    QFile::remove(set.Mappe());
+    EXPECT_FALSE(e->Salva());
+    EXPECT_EQ(e->avvisi, (QStringList{"check", "save"}));
+    EXPECT_TRUE(QDir(programma.file(QStringLiteral("USER_MAPS/LPG/NUOVA"))).isEmpty());
+    EXPECT_TRUE(e->Cambiamenti());
+}
+
+TEST_F(Ciclo, OutsideKpwNothingIsWrittenAndOnlyADerivedParameterMemberGoes)
+{
+    shell::ImpostoEdizione(QStringLiteral("93"));
+    CreoSet(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SOLO"), Record(3123, {{RecordProva, 1300}}), false, true);
+    const FileTaratura solo{programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SOLO.F93"))};
+
+    // A set with only its image and map members: the open makes the parameter member from
+    // the image, and leaving the set, by FILE or ESCI, deletes it.
+    struct Caso { const char *nome; bool esci; };
+    for (const Caso &c : {Caso{"FILE", false}, Caso{"ESCI", true}}) {
+        apro = solo.Immagine();
+        dialoghi = 0;
+        auto e = std::make_unique<EditorFinto>();
+        e->File();
+        ASSERT_TRUE(e->letto) << c.nome;
+        EXPECT_EQ(e->valore, 1300) << c.nome;
+        ASSERT_TRUE(QFileInfo::exists(solo.Parametri())) << c.nome;
+        e->Modifico(1350);
+        salvaCome = solo.Immagine();
+        EXPECT_FALSE(e->Salva()) << c.nome;
+        EXPECT_EQ(dialoghi, 1) << c.nome << ": SALVA asks nothing outside KPW";
+        apro = set.Immagine();
+        if (c.esci)
+            EXPECT_TRUE(e->Esci()) << c.nome;
+        else
+            e->File();
+        EXPECT_FALSE(QFileInfo::exists(solo.Parametri())) << c.nome;
+        EXPECT_EQ(NellImmagine(solo.Immagine()), 1300) << c.nome;
+    }
+    // A set that has its own parameter member keeps it, edits or not; nothing is asked.
+    apro = set.Immagine();
+    auto e = std::make_unique<EditorFinto>();
+    e->File();
+    e->Modifico(1);
+    EXPECT_TRUE(e->Esci());
+    EXPECT_TRUE(messaggi.isEmpty());
+    EXPECT_EQ(Letto(set.Parametri(), RecordProva), 1600);
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+// The open/save dialog offscreen: the modes, the tree and the boxes, the open of each member
+// kind (a folder named like a member included), the save question, bad names, the folder and
+// name remembered for the next showing, and cancel.
+#include "AmbienteFile.h"
+
+#include "files/SalvaOff.h"
+#include "platform/Paths.h"
+#include "shell/File.h"
+
+#include <QTimer>
+
+using namespace files;
+using provafile::AmbienteFile;
+
+namespace {
+
+const QString Ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
+
+class Dialogo : public AmbienteFile
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteFile::SetUp();
+        CreoSet(Ecu + QStringLiteral("/SET"), Record(20), false, true);
+        CreoSet(Ecu + QStringLiteral("/ALTRO"), Record(20), true, true);
+        Cartella(QStringLiteral("USER_MAPS/CNG"));
+    }
+    std::unique_ptr<SalvaOff> Apro(qint16 modo, const QString &estensione = QStringLiteral(".F93"))
+    {
+        files::stato().ModoApriSalva = modo;
+        auto d = std::make_unique<SalvaOff>();
+        d->LabEste.setCaption(estensione);
+        d->Attivo();
+        return d;
+    }
+    QString Chiave(SalvaOff &d, const QString &percorso) const
+    {
+        for (int i = 1; i <= d.LMappeS.nodeCount(); ++i)
+            if (d.LMappeS.fullPath(d.LMappeS.keyAt(i)) == percorso)
+                return d.LMappeS.keyAt(i);
+        return QString();
+    }
+    void Clicco(SalvaOff &d, const char *percorso) { d.Scelta().ClickNodo(Chiave(d, QString::fromLatin1(percorso))); }
+    static QStringList Voci(const platform::ListBox &l)
+    {
+        QStringList v;
+        for (int i = 0; i < l.ListCount(); ++i)
+            v << l.List(i);
+        return v;
+    }
+    void Campi(SalvaOff &d, const char *marca, const char *modello, const char *centralina, const char *nome)
+    {
+        d.NomeMarcaS.setText(QString::fromLatin1(marca));
+        d.NomeModelloS.setText(QString::fromLatin1(modello));
+        d.NomeCentralinaS.setText(QString::fromLatin1(centralina));
+        d.NomeOrbModS.setText(QString::fromLatin1(nome));
+    }
+    QString Membro(const char *nome) const { return programma.file(Ecu + u'/' + QLatin1String(nome)); }
+};
+
+TEST_F(Dialogo, ModeEnablesItsButtonOnly)
+{
+    for (qint16 modo : {ModoDialogo::Apri, ModoDialogo::Salva}) {
+        auto d = Apro(modo);
+        EXPECT_EQ(d->ApriFile.Enabled(), modo == ModoDialogo::Apri);
+        EXPECT_EQ(d->TastoSalvaS.Enabled(), modo == ModoDialogo::Salva);
+        EXPECT_FALSE(d->NomeOrbModS.Locked());
+        EXPECT_EQ(d->Caption(), Testo("SalvaOff", "CAPTION"));
+        EXPECT_EQ(d->ApriFile.Caption(), Testo("TASTI", "APRI"));
+        EXPECT_EQ(d->LabSF(3).Caption(), Testo("SalvaOff", "LABSF.3"));
+    }
+    // The first showing selects nothing; the tree holds the user archive alone outside KPW.
+    auto d = Apro(ModoDialogo::Apri);
+    EXPECT_TRUE(d->LMappeS.selectedKey().isEmpty());
+    EXPECT_EQ(d->NodoIniziale(), -1);
+    EXPECT_EQ(d->LMappeS.rootKeys(), QStringList{"C1"});
+    EXPECT_TRUE(d->NomeMarcaS.Text().isEmpty());
+    EXPECT_TRUE(QFileInfo(programma.file(QStringLiteral("DVN_MAPS/CNG"))).isDir());
+    shell::ImpostoEdizione(QStringLiteral("93 KPW"));
+    EXPECT_EQ(Apro(ModoDialogo::Apri)->LMappeS.rootKeys(), (QStringList{"C1", "C2"}));
+}
+
+TEST_F(Dialogo, NodeClicksFillTheBoxesLevelByLevel)
+{
+    auto d = Apro(ModoDialogo::Apri);
+    Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    EXPECT_EQ(d->Scelta().PercorsoBase(), QStringLiteral("USER_MAPS\\LPG"));
+    EXPECT_EQ(d->NomeMarcaS.Text(), QStringLiteral("FIAT"));
+    EXPECT_EQ(d->NomeCentralinaS.Text(), QStringLiteral("ECU1"));
+    EXPECT_EQ(Voci(d->ListaOVQ), (QStringList{"ALTRO.F93", "SET.F93"}));   // the dialog's extension only
+    Clicco(*d, "USER_MAPS\\LPG\\FIAT");
+    EXPECT_EQ(d->NomeMarcaS.Text(), QStringLiteral("FIAT"));
+    EXPECT_TRUE(d->NomeModelloS.Text().isEmpty());
+    EXPECT_EQ(d->ListaOVQ.ListCount(), 0);
+    Clicco(*d, "USER_MAPS");
+    EXPECT_EQ(d->Scelta().PercorsoBase(), QStringLiteral("USER_MAPS"));
+    EXPECT_TRUE(d->NomeMarcaS.Text().isEmpty());
+
+    // Enter in the tree clicks the selected node.
+    d->LMappeS.selectNode(Chiave(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO")));
+    int invio = 13;
+    d->LMappeS.KeyPress(invio);
+    EXPECT_EQ(invio, 0);
+    EXPECT_EQ(d->NomeModelloS.Text(), QStringLiteral("PUNTO"));
+}
+
+TEST_F(Dialogo, BoxesRefuseSeparatorsAndDotsAndLeavingEmptiesWhatIsBelow)
+{
+    auto d = Apro(ModoDialogo::Apri);
+    for (platform::TextBox *t : {&d->NomeMarcaS, &d->NomeOrbModS}) {
+        for (int tasto : {'.', ',', '\\', '/'}) {
+            int k = tasto;
+            t->KeyPress(k);
+            EXPECT_EQ(k, 0) << char(tasto);
+        }
+        int invio = 13;
+        t->KeyPress(invio);
+        EXPECT_EQ(invio, 9);
+    }
+    // Entering a box before a fuel folder is chosen shows the hint.
+    d->NomeMarcaS.GotFocus();
+    EXPECT_EQ(d->SegnalazioneS.Caption(), Testo("SalvaOff", "SEGNALAZIONE.0"));
+    Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    d->NomeMarcaS.GotFocus();
+    EXPECT_TRUE(d->SegnalazioneS.Caption().isEmpty());
+
+    d->NomeMarcaS.setText(QStringLiteral(" FIAT "));
+    d->NomeMarcaS.LostFocus();
+    EXPECT_EQ(d->NomeMarcaS.Text(), QStringLiteral("FIAT"));
+    EXPECT_TRUE(d->NomeModelloS.Text().isEmpty());
+    EXPECT_EQ(d->ListaOVQ.ListCount(), 0);
+
+    // Leaving the ECU box lists the parameter files of an existing folder, whatever the
+    // dialog's extension; a pasted name leading out of the archive lists nothing.
+    Campi(*d, "FIAT", "PUNTO", "ECU1", "");
+    d->NomeCentralinaS.LostFocus();
+    EXPECT_EQ(Voci(d->ListaOVQ), QStringList{"ALTRO.M93"});
+    Campi(*d, "FIAT", "PUNTO", "../../../USER_MAPS/LPG/FIAT/PUNTO/ECU1", "");
+    d->NomeCentralinaS.LostFocus();
+    EXPECT_EQ(d->ListaOVQ.ListCount(), 0);
+    Campi(*d, "", "PUNTO", "ECU1", "");
+    d->NomeCentralinaS.LostFocus();
+    EXPECT_TRUE(d->NomeModelloS.Text().isEmpty());
+    EXPECT_TRUE(d->NomeCentralinaS.Text().isEmpty());
+
+    // A double-clicked entry is the name less its extension.
+    Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    d->ListaOVQ.setListIndex(1);
+    d->ListaOVQ.DblClick();
+    EXPECT_EQ(d->NomeOrbModS.Text(), QStringLiteral("SET"));
+}
+
+TEST_F(Dialogo, OpenTreatsTheMemberByItsLastFourCharacters)
+{
+    programma.write(Ecu + QStringLiteral("/COMMENTI.M93"), "* made by hand\r\n000001\r\n*\r\n-00002\r\n");
+    programma.write(Ecu + QStringLiteral("/ROTTO.M93"), "000001\r\n0 0001\r\n");
+    programma.write(Ecu + QStringLiteral("/DANNO.F93"), "S2080E00000001FFFFEB\r\n");
+    // A folder named like a parameter member holding an image.
+    const QString strana = QStringLiteral("USER_MAPS/LPG/FIAT/X.M93/ECU");
+    CreoSet(strana + QStringLiteral("/IMG"), Record(10), false, false);
+    struct Caso
+    {
+        const char *nome;
+        const char *centralina, *membro, *estensione;
+        bool aperto;
+        QString controllo;      // a file to look at afterwards
+        QByteArray contenuto;   // what it must hold ("" : just exist)
+    };
+    const Caso casi[] = {
+        {"image: its parameter member written beside it", "ECU1", "SET", ".F93", true, Membro("SET.M93"), Record(20)},
+        {"parameter member: comment lines dropped", "ECU1", "COMMENTI", ".M93", true, Membro("COMMENTI.M93"), "000001\r\n-00002\r\n"},
+        {"parameter member with a bad line: refused, left as it was", "ECU1", "ROTTO", ".M93", false, Membro("ROTTO.M93"), "000001\r\n0 0001\r\n"},
+        {"damaged image: refused, no parameter member", "ECU1", "DANNO", ".F93", false, Membro("DANNO.M93"), QByteArray()},
+        {"map member", "ECU1", "SET", ".A93", true, QString(), QByteArray()},
+        {"missing member", "ECU1", "NONE", ".F93", false, QString(), QByteArray()},
+        {"missing map member", "ECU1", "NONE", ".A93", false, QString(), QByteArray()},
+        {"image under a folder named like a member", "ECU", "IMG", ".F93", true,
+         programma.file(strana + QStringLiteral("/IMG.M93")), Record(10)},
+    };
+    for (const Caso &c : casi) {
+        messaggi.clear();
+        auto d = Apro(ModoDialogo::Apri, QString::fromLatin1(c.estensione));
+        Clicco(*d, QString::fromLatin1(c.centralina) == u"ECU1" ? "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1" : "USER_MAPS\\LPG\\FIAT\\X.M93\\ECU");
+        d->NomeOrbModS.setText(QString::fromLatin1(c.membro));
+        d->ApriFileClick();
+        EXPECT_EQ(!files::stato().FileOffline.isEmpty(), c.aperto) << c.nome;
+        EXPECT_EQ(messaggi, c.aperto ? QStringList() : QStringList{Testo("SalvaOff", "SEGNALAZIONE.3")}) << c.nome;
+        if (c.aperto)
+            EXPECT_TRUE(files::stato().FileOffline.endsWith(QLatin1String(c.membro) + QLatin1String(c.estensione))) << c.nome;
+        if (!c.controllo.isEmpty()) {
+            QFile f(c.controllo);
+            if (c.contenuto.isEmpty()) {
+                EXPECT_FALSE(f.exists()) << c.nome;
+            } else {
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.nome;
+                EXPECT_EQ(f.readAll(), c.contenuto) << c.nome;
+            }
+        }
+    }
+}
+
+TEST_F(Dialogo, OpenRemembersTheFolderAndNameForTheNextShowing)
+{
+    auto d = Apro(ModoDialogo::Apri);
+    Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    d->NomeOrbModS.setText(QStringLiteral("NONE"));
+    d->ApriFileClick();
+    EXPECT_TRUE(files::stato().FileOffline.isEmpty());
+    // A second try with another name works without clicking the tree again.
+    d->NomeOrbModS.setText(QStringLiteral("ALTRO"));
+    d->ApriFileClick();
+    EXPECT_EQ(files::stato().FileOffline, Membro("ALTRO.F93"));
+    EXPECT_EQ(files::stato().PercorsoSalvaOffline, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+    EXPECT_EQ(files::stato().FileSalvaOffline, QStringLiteral("ALTRO.F93"));
+    const platform::ProfileFile impostazioni = shell::FileImpostazioni();
+    EXPECT_EQ(impostazioni.readString(QStringLiteral("ULTIMI_PERCORSI"), QStringLiteral("SALVAOFFLINE")),
+              QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+    EXPECT_EQ(impostazioni.readString(QStringLiteral("ULTIMI_PERCORSI"), QStringLiteral("SALVAFILEOFFLINE")), QStringLiteral("ALTRO.F93"));
+
+    auto di = Apro(ModoDialogo::Salva);
+    EXPECT_EQ(di->LMappeS.fullPath(di->LMappeS.selectedKey()), QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+    EXPECT_EQ(di->NomeCentralinaS.Text(), QStringLiteral("ECU1"));
+    EXPECT_EQ(di->NomeOrbModS.Text(), QStringLiteral("ALTRO"));
+    EXPECT_EQ(Voci(di->ListaOVQ), (QStringList{"ALTRO.F93", "SET.F93"}));
+    EXPECT_TRUE(files::stato().FileOffline.isEmpty()) << "the dialog empties it at its load";
+}
+
+TEST_F(Dialogo, SaveAsksOnlyBeforeAnotherExistingSet)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *marca, *membro;
+        QList<int> risposte;
+        bool scelto, domanda;
+    };
+    const Caso casi[] = {
+        {"the set open in the editor", "FIAT", "SET", {}, true, false},
+        {"another existing set, Yes", "FIAT", "ALTRO", {shell::Risposta::Si}, true, true},
+        {"another existing set, No", "FIAT", "ALTRO", {shell::Risposta::No}, false, true},
+        {"a name differing in case only is another set", "FIAT", "set", {}, true, false},
+        {"folders that do not exist", "NUOVA", "NUOVO", {}, true, false},
+    };
+    for (const Caso &c : casi) {
+        messaggi.clear();
+        risposte = c.risposte;
+        files::stato().FileOffline = Membro("SET.F93");
+        auto d = Apro(ModoDialogo::Salva);
+        Clicco(*d, "USER_MAPS\\LPG");
+        Campi(*d, c.marca, "PUNTO", "ECU1", c.membro);
+        const int beep = platform::beepCount();
+        d->TastoSalvaSClick();
+        const QString atteso = programma.file(QStringLiteral("USER_MAPS/LPG/%1/PUNTO/ECU1/%2.F93").arg(QLatin1String(c.marca), QLatin1String(c.membro)));
+        EXPECT_EQ(files::stato().FileOffline, c.scelto ? atteso : QString()) << c.nome;
+        EXPECT_EQ(messaggi, c.domanda ? QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_8")} : QStringList()) << c.nome;
+        EXPECT_EQ(platform::beepCount() > beep, !c.scelto) << c.nome;
+    }
+    EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("USER_MAPS/LPG/NUOVA")))) << "the dialog makes no folder";
+}
+
+TEST_F(Dialogo, BadNamesAreRefusedWithAMessageAndNothingMade)
+{
+    testsupport::TempFolder fuori;
+    ASSERT_TRUE(QFile::link(fuori.path(), programma.file(QStringLiteral("USER_MAPS/LPG/LINK"))));
+    struct Caso { const char *nome, *marca, *set, *chiave; };
+    const Caso casi[] = {
+        {"a pasted parent path", "../x", "NUOVO", "SEGNALAZIONE.4"},
+        {"a separator in the name", "FIAT", "a/b", "SEGNALAZIONE.4"},
+        {"a dot in the set name", "FIAT", "A.B", "SEGNALAZIONE.4"},
+        {"a character FAT refuses", "FI:AT", "NUOVO", "SEGNALAZIONE.4"},
+        {"a link out of the archive", "LINK", "NUOVO", "SEGNALAZIONE.2"},
+    };
+    for (qint16 modo : {ModoDialogo::Apri, ModoDialogo::Salva}) {
+        for (const Caso &c : casi) {
+            messaggi.clear();
+            files::stato().PercorsoSalvaOffline.clear();
+            auto d = Apro(modo);
+            Clicco(*d, "USER_MAPS\\LPG");
+            Campi(*d, c.marca, "PUNTO", "ECU1", c.set);
+            modo == ModoDialogo::Apri ? d->ApriFileClick() : d->TastoSalvaSClick();
+            EXPECT_EQ(messaggi, QStringList{Testo("SalvaOff", c.chiave)}) << c.nome;
+            EXPECT_TRUE(files::stato().FileOffline.isEmpty()) << c.nome;
+            EXPECT_TRUE(files::stato().PercorsoSalvaOffline.isEmpty()) << c.nome;
+        }
+    }
+    EXPECT_TRUE(QDir(fuori.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("USER_MAPS/x"))));
+    // An incomplete choice only shows the hint.
+    auto d = Apro(ModoDialogo::Apri);
+    Campi(*d, "FIAT", "PUNTO", "ECU1", "SET");
+    messaggi.clear();
+    d->ApriFileClick();
+    EXPECT_EQ(d->SegnalazioneS.Caption(), Testo("SalvaOff", "SEGNALAZIONE.0"));
+    EXPECT_TRUE(messaggi.isEmpty());
+}
+
+TEST_F(Dialogo, CancelAndEscGiveNothing)
+{
+    files::stato().FileOffline = Membro("SET.F93");
+    // Shown modally: Esc cancels.
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = dynamic_cast<SalvaOff *>(w); d && d->isVisible()) {
+                int esc = 27;
+                d->KeyDown(esc, 0);
+            }
+    });
+    EXPECT_EQ(ChiedoFileApri(QStringLiteral(".F93")), QString());
+    EXPECT_TRUE(files::stato().FileOffline.isEmpty());
+    EXPECT_EQ(files::stato().ModoApriSalva, ModoDialogo::Apri);
+
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = dynamic_cast<SalvaOff *>(w); d && d->isVisible())
+                d->TastoAnnullaS.Click();
+    });
+    EXPECT_EQ(ChiedoFileSalva(QStringLiteral(".F93")), QString());
+    EXPECT_EQ(files::stato().ModoApriSalva, ModoDialogo::Salva);
+}
+
+} // namespace
