@@ -35,10 +35,10 @@ bool PerNome(const QString &a, const QString &b)
     return c != 0 ? c < 0 : a < b;
 }
 
-QStringList Sottocartelle(const QString &percorso)
+// The folders of a folder of this file system, sorted by name.
+QStringList Sottocartelle(const QString &cartella)
 {
-    const QDir dir(shell::PercorsoProgramma(percorso));
-    QStringList nomi = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    QStringList nomi = QDir(cartella).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     std::sort(nomi.begin(), nomi.end(), PerNome);
     return nomi;
 }
@@ -68,19 +68,25 @@ std::vector<RigaElencoCartelle> ElencoCartelle(const QString &primaRadice, const
     std::vector<RigaElencoCartelle> elenco{{QStringLiteral("1"), primaRadice}};
     if (!secondaRadice.trimmed().isEmpty())
         elenco.push_back({QStringLiteral("2"), secondaRadice});
+    // Each folder's path on this file system: the roots looked up in any letter case, their
+    // folders by the names listed.
+    QStringList nativi;
+    for (const RigaElencoCartelle &r : elenco)
+        nativi << shell::PercorsoProgramma(r.percorso);
     std::size_t inizio = 0;
     while (inizio < elenco.size()) {
         const std::size_t fine = elenco.size();
         for (std::size_t i = inizio; i < fine; ++i) {
-            const RigaElencoCartelle riga = elenco[i];
-            const bool radice = !riga.chiave.contains(u'_');
+            const QString chiave = elenco[i].chiave, percorso = elenco[i].percorso, nativo = nativi[qsizetype(i)];
+            const bool radice = !chiave.contains(u'_');
             int n = 1;
-            for (const QString &nome : Sottocartelle(riga.percorso)) {
+            for (const QString &nome : Sottocartelle(nativo)) {
                 if (n > MassimoSottocartelle)
                     break;
                 if (radice && !CarburanteMostrato(nome, carburanti))
                     continue;
-                elenco.push_back({riga.chiave + u'_' + QString::number(n), riga.percorso + u'\\' + nome});
+                elenco.push_back({chiave + u'_' + QString::number(n), percorso + u'\\' + nome});
+                nativi << nativo + u'/' + nome;
                 ++n;
             }
         }
