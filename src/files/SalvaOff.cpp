@@ -76,29 +76,29 @@ SalvaOff::SalvaOff(QWidget *parent)
     StatoFile &s = stato();
     const shell::Edizione &e = shell::edizione();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(640, 480);
+    setFixedSize(720, 540);
     setCaption(Testo("CAPTION"));
 
-    LMappeS.setGeometry(8, 8, 300, 400);
+    LMappeS.setGeometry(8, 8, 320, 460);
     LMappeS.setLabelEditManual(true);
     platform::TextBox *caselle[] = {&NomeMarcaS, &NomeModelloS, &NomeCentralinaS, &NomeOrbModS};
     for (int i = 0; i < 4; ++i) {
         auto &etichetta = LabSF.Load(i, this);
         etichetta.setCaption(shell::LeggoTesto(Sezione, QStringLiteral("LABSF.%1").arg(i)));
-        etichetta.setGeometry(320, 8 + 30 * i, 108, 22);
+        etichetta.setGeometry(340, 8 + 30 * i, 108, 22);
         auto &punti = DuePunti.Load(i, this);
         punti.setCaption(QStringLiteral(":"));
-        punti.setGeometry(428, 8 + 30 * i, 8, 22);
-        caselle[i]->setGeometry(440, 8 + 30 * i, i == 3 ? 136 : 192, 22);
+        punti.setGeometry(448, 8 + 30 * i, 8, 22);
+        caselle[i]->setGeometry(460, 8 + 30 * i, i == 3 ? 196 : 252, 22);
     }
-    LabEste.setGeometry(580, 98, 52, 22);
-    ListaOVQ.setGeometry(320, 128, 312, 280);
+    LabEste.setGeometry(660, 98, 52, 22);
+    ListaOVQ.setGeometry(340, 128, 372, 340);
     ListaOVQ.setSortingEnabled(true);
-    SegnalazioneS.setGeometry(8, 414, 624, 22);
+    SegnalazioneS.setGeometry(8, 474, 704, 22);
     SegnalazioneS.setForeColor(platform::Rgb(255, 0, 0));
-    ApriFile.setGeometry(292, 444, 110, 28);
-    TastoSalvaS.setGeometry(406, 444, 110, 28);
-    TastoAnnullaS.setGeometry(520, 444, 110, 28);
+    ApriFile.setGeometry(372, 504, 110, 28);
+    TastoSalvaS.setGeometry(486, 504, 110, 28);
+    TastoAnnullaS.setGeometry(600, 504, 110, 28);
     ApriFile.setCaption(Tasto("APRI"));
     TastoSalvaS.setCaption(Tasto("SALVA"));
     TastoAnnullaS.setCaption(Tasto("ANNULLA"));
