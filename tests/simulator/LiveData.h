@@ -73,6 +73,10 @@ public:
     std::function<ValoriLive(int campione)> copione = ValoriGenerati;
     bool conPressioneStimata = false;   // the TKR models' 0xA1 carries 2 more bytes
     int campione = 0;                   // answers given so far
+    // Test message 0xEF: the value at an address (0..0x3FFF) in sample k, or nothing for the
+    // sample's own values; and the data bytes an answer keeps (-1: all of them).
+    std::function<std::optional<std::uint32_t>(int indirizzo, int campione)> valoreProva;
+    int byteProva = -1;
 
     static bool LidLive(std::uint8_t lid)
     {
@@ -91,7 +95,8 @@ public:
         if (richiesta.size() < 2 || std::uint8_t(richiesta[0]) != 0x21 || !LidLive(std::uint8_t(richiesta[1])))
             return std::nullopt;
         const auto lid = std::uint8_t(richiesta[1]);
-        const ValoriLive v = copione(campione++);
+        const int k = campione++;
+        const ValoriLive v = copione(k);
         QByteArray d(1, char(0x61));
         d += char(lid);
         switch (lid) {
@@ -110,7 +115,7 @@ public:
         case 0xAA: Arricchimento(d, v); break;
         case 0xAB: Parole(d, {1024, v.acqua, v.tempoBenzina, v.tempoGas}); break;
         case 0xC7: Parole(d, {v.map, v.pressioneBenzina, v.giri}); Byte(d, {v.statoAlimentazione, v.statoCommutazione, 0}); break;
-        case 0xEF: MessaggioProva(d, richiesta, v); break;
+        case 0xEF: MessaggioProva(d, richiesta, v, k); break;
         }
         return d;
     }
@@ -172,18 +177,26 @@ private:
         Parole(d, {0, 0, 0, 0});
     }
 
-    // One value per 16-bit word of the request: bits 14-15 give its size (1, 2 or 4 bytes);
-    // the values are the engine speed, then MAP, P1 and the water, in turn.
-    static void MessaggioProva(QByteArray &d, const QByteArray &richiesta, const ValoriLive &v)
+    // One value per 16-bit word of the request, least significant byte first: bits 14-15
+    // give its size (01: 1 byte, 10: 2, 11: 4, 00: none), bits 0-13 its address. An address
+    // the script gives takes the script's value; the others the engine speed, MAP, P1 and
+    // water of the sample, in turn. A short answer keeps only the first byteProva data bytes.
+    void MessaggioProva(QByteArray &d, const QByteArray &richiesta, const ValoriLive &v, int k) const
     {
         const int valori[] = {v.giri, v.map, v.p1, v.acqua};
+        QByteArray dati;
         for (int i = 2, n = 0; i + 1 < richiesta.size(); i += 2, ++n) {
             const int parola = std::uint8_t(richiesta[i]) | std::uint8_t(richiesta[i + 1]) << 8;
-            const int dimensione = (parola >> 14) == 3 ? 4 : (parola >> 14) == 2 ? 2 : 1;
-            const int x = valori[n % 4];
+            const int codice = parola >> 14;
+            const int dimensione = codice == 3 ? 4 : codice;
+            std::optional<std::uint32_t> x;
+            if (valoreProva)
+                x = valoreProva(parola & 0x3FFF, k);
+            const std::uint32_t valore = x ? *x : std::uint32_t(valori[n % 4]);
             for (int b = 0; b < dimensione; ++b)
-                d += char((x >> (8 * b)) & 0xFF);
+                dati += char((valore >> (8 * b)) & 0xFF);
         }
+        d += byteProva >= 0 ? dati.left(byteProva) : dati;
     }
 };
 

@@ -12,6 +12,9 @@
 //   engine <state>     engine held off, idle or run in the live data; script: back to the run
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
 //   actuators <n> <d>  injector count and delay of the actuator-test settings answer
+//   test <addr> <n>    the test message's value at an ECU address (hex), in every sample
+//   test clear         the test message's values back to the engine's
+//   test short <n>     the test message's answers keep n data bytes (-1: all)
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
 #include "LiveData.h"
@@ -61,6 +64,29 @@ QString Record(EcuSimulata &ecu, const QStringList &p)
     for (int n = primo; n <= ultimo; ++n)
         righe << QStringLiteral("%1=%2").arg(n).arg(ecu.tarature().Record(n));
     return righe.join(' ');
+}
+
+// The test message's values by ECU address, as the "test" command sets them.
+QString Prova(DatiLive &live, std::map<int, std::uint32_t> &valori, const QStringList &p)
+{
+    bool ok1 = false, ok2 = false;
+    if (p.size() == 2 && p[1] == "clear") {
+        valori.clear();
+        return "test values cleared";
+    }
+    if (p.size() == 3 && p[1] == "short") {
+        const int n = p[2].toInt(&ok1);
+        if (!ok1 || n < -1)
+            return "bad byte count";
+        live.byteProva = n;
+        return "test answers of " + p[2] + " bytes";
+    }
+    const int indirizzo = p.size() == 3 ? p[1].toInt(&ok1, 16) : -1;
+    const std::uint32_t valore = p.size() == 3 ? p[2].toUInt(&ok2, 0) : 0;
+    if (!ok1 || !ok2 || indirizzo < 0 || indirizzo > 0x3FFF)
+        return "bad test value";
+    valori[indirizzo] = valore;
+    return "test value set";
 }
 
 QString Eseguo(EcuSimulata &ecu, std::optional<int> &motore, const QStringList &p)
@@ -138,6 +164,11 @@ int main(int argc, char **argv)
         const ValoriLive v = ecu.light().Applico(ValoriGenerati(k));
         return motore ? MotoreInStato(v, *motore) : v;
     };
+    std::map<int, std::uint32_t> valoriProva;
+    live.valoreProva = [&valoriProva](int indirizzo, int) -> std::optional<std::uint32_t> {
+        const auto v = valoriProva.find(indirizzo);
+        return v == valoriProva.end() ? std::nullopt : std::optional<std::uint32_t>(v->second);
+    };
     InstalloImpianto(ecu, impianto, [&live](EcuSimulata &, const QByteArray &r) { return live.Rispondo(r); });
     ServerPty server(ecu);
     server.cadenzaBaud = parser.isSet(cadenza);
@@ -161,7 +192,8 @@ int main(int argc, char **argv)
         for (const QString &testo : QString::fromLocal8Bit(riga, int(n)).split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList parole = testo.simplified().split(' ', Qt::SkipEmptyParts);
             if (!parole.isEmpty())
-                std::printf("%s\n", qPrintable(Eseguo(ecu, motore, parole)));
+                std::printf("%s\n", qPrintable(parole[0] == "test" ? Prova(live, valoriProva, parole)
+                                                                    : Eseguo(ecu, motore, parole)));
         }
         std::fflush(stdout);
     });

@@ -5,6 +5,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/DecodificoCanali.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
+#include "ecu/live/MessaggioProva.h"
 #include "ecu/live/TestiLive.h"
 #include "shell/Stato.h"
 
@@ -47,13 +48,6 @@ void PassoTaraturaLambda(VistaTaraturaLambda &vista)
         vista.TraccioLinea(l.CampioneVideata - l.InizioFinestra, l.UltimoValoreLambda);
     else
         vista.DisegnoPunto(l.CampioneVideata, l.UltimoValoreLambda);
-}
-
-// Two's complement of a value of numByte bytes (1 to 4).
-double ConSegnoPerLarghezza(double v, int numByte)
-{
-    const double modulo = std::ldexp(1.0, 8 * numByte);
-    return v >= modulo / 2 ? v - modulo : v;
 }
 
 } // namespace
@@ -110,32 +104,6 @@ void CorpoSerbatoio(const Risposta &risposta)
                                        : TestoADestra(FormattoNumero(risposta.SenzaSegno(p, w), catalogo[Canale::LIVELLOGAS].Formato));
         }
         p += w;
-    }
-}
-
-void DecodificoMessaggioProva(const Risposta &risposta)
-{
-    const auto &canali = statoLive().CanaliProva;
-    auto &dato = stato().DatiTempoReale[0].Dato;
-    int t = 3;
-    for (int m = 0; m < NumeroSlotLive; ++m) {
-        const CanaleProva &k = canali[std::size_t(m)];
-        if (m > 0 && k.Nome.trimmed().isEmpty())
-            return;
-        if (k.Byte < 1 || k.Byte > 4)
-            throw ErroreRisposta("test-message channel of an impossible width");
-        if (t + k.Byte - 1 > risposta.Lunghezza()) {
-            // A short answer: this channel and the named ones after it have no value.
-            for (int r = m; r < NumeroSlotLive && (r == 0 || !canali[std::size_t(r)].Nome.trimmed().isEmpty()); ++r)
-                dato[std::size_t(r)] = TestoMancante();
-            return;
-        }
-        double v = risposta.SenzaSegno(t, k.Byte);
-        if (k.Complemento == 1)
-            v = ConSegnoPerLarghezza(v, k.Byte);
-        v = v * k.Amplificazione + k.Offset;
-        dato[std::size_t(m)] = TestoASinistra(FormattoNumero(v, k.Formato));
-        t += k.Byte;
     }
 }
 

@@ -42,9 +42,4 @@ void CorpoTaraturaLambda(const Risposta &risposta);
 void CorpoSerbatoio(const Risposta &risposta);
 void CorpoMessaggioProva(const Risposta &risposta);
 
-// The test-message channels of an answer into the live record (texts left-aligned), up to
-// entry 29 or the first empty name; from a channel whose bytes pass the end of a short
-// answer on, the channels show "--------".
-void DecodificoMessaggioProva(const Risposta &risposta);
-
 } // namespace ecu

@@ -79,35 +79,43 @@ struct CanaleCatalogo
     std::uint8_t NumByte = 0;        // bytes in a channel-list live record
 };
 
-// One channel of the user-defined test message, as the test-message settings define it.
+// One channel of the user-defined test message, as "MESSAGGIOPROVA.INI" defines it (section
+// "CANALE_" + index). The keyed fields start from these presets at every read of the file;
+// the display, drawn and data ranges belong to the charts.
 struct CanaleProva
 {
-    QString Nome;                    // the first empty name ends the list
-    int Byte = 2;                    // width on the wire: 1, 2 or 4
+    QString Nome;                    // the first empty name (trimmed) ends the list
+    std::int16_t Byte = 1;           // width on the wire; 1, 2 and 4 have a size code
     QString Formato = QStringLiteral("#0");
-    int Complemento = 0;             // 1: signed
-    double Amplificazione = 1.0;
-    double Offset = 0.0;
-    int Memorizzato = 0;             // 1: recorded
-    double Minimo = 0.0;
-    double Massimo = 100.0;
+    std::int16_t Visualizzato = 0;   // 1: shown in the value box (channels 0..24)
+    std::int16_t Memorizzato = 0;    // 1: recorded
+    std::int16_t Graficabile = 0;    // -1: may be put on a chart
+    std::int16_t Checked = 0;        // -1: on a chart
     double MinimoVisualizzato = 0.0; // display range of its chart
-    double MassimoVisualizzato = 100.0;
-    double MinimoPrecedente = 0.0;
+    double Minimo = 0.0;             // range a chart reset returns to
+    double MinimoPrecedente = 0.0;   // range last drawn
+    double MinimoDati = 0.0;         // values seen in the chart window
+    double MassimoVisualizzato = 1000.0;
+    double Massimo = 1000.0;
     double MassimoPrecedente = 0.0;
-    double MinimoDati = 0.0;
     double MassimoDati = 0.0;
-    std::int16_t Tacche = 10;
-    std::int16_t Tick = 0;
-    std::int16_t Percentuale = 2;
+    std::int16_t Tacche = 10;        // divisions of its chart scale, at least 1
+    std::int16_t Tick = 5;           // subdivisions per division
+    std::int16_t Percentuale = 1;    // margin of the auto scale, percent
+    QString Unita_Misura;
+    std::uint8_t TipoVis = 0;        // 1: shown in hexadecimal with "H"
+    std::uint8_t Complemento = 0;    // 1: two's complement at the channel's width
+    double Offset = 0.0;             // value = raw x Amplificazione + Offset
+    double Amplificazione = 1.0;
+    std::int32_t Indirizzo = 0;      // ECU address; its low 14 bits go into the request
 };
 
-// The sample axis of the test-message charts, as the test-message settings define it.
+// The sample axis of the test-message charts, as "MESSAGGIOPROVA.INI" [CAMPIONI] defines it.
 struct AsseCampioni
 {
-    double Minimo = 0.0;             // the window's sample scale
+    double Minimo = 0.0;             // the window's sample scale; Massimo always above
     double Massimo = 300.0;
-    std::int16_t Tacche = 6;
+    std::int16_t Tacche = 6;         // at least 1
     std::int16_t Tick = 10;
     std::int16_t Percentuale = 1;
     std::int16_t Decimali = 0;
