@@ -59,9 +59,14 @@ platform::ProfileFile FileImpostazioni()
 
 QString LeggoProfilo(const QString &file, const QString &sezione, const QString &chiave, const QString &predefinito)
 {
-    const platform::ProfileFile profilo(platform::nativePath(file));
+    return LeggoProfilo(platform::ProfileFile(platform::nativePath(file)), sezione, chiave, predefinito);
+}
+
+QString LeggoProfilo(const platform::ProfileFile &file, const QString &sezione, const QString &chiave,
+                     const QString &predefinito)
+{
     StatoShell &s = stato();
-    s.BufferINI = profilo.readString(sezione, chiave, predefinito);
+    s.BufferINI = file.readString(sezione, chiave, predefinito);
     s.EsitoAPI = qint32(s.BufferINI.size());
     return s.BufferINI;
 }

@@ -29,6 +29,9 @@ platform::ProfileFile FileImpostazioni();
 // length in EsitoAPI; a write leaves 1 or 0 in EsitoAPI. At most 254 characters are read.
 QString LeggoProfilo(const QString &file, const QString &sezione, const QString &chiave,
                      const QString &predefinito = QString());
+// The same on a file whose path is already resolved (many reads of one file).
+QString LeggoProfilo(const platform::ProfileFile &file, const QString &sezione, const QString &chiave,
+                     const QString &predefinito = QString());
 bool ScrivoProfilo(const QString &file, const QString &sezione, const QString &chiave, const QString &valore);
 
 // True when an entry matching the path (wildcards * and ? in the last part) exists: with

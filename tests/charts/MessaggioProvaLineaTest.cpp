@@ -1,0 +1,169 @@
+// The test message end to end: the settings read from the program folder, the request they
+// make polled by the real link on a fake line, the simulated ECU answering from its table of
+// addresses, and each answer decoded into the live record by the live-data interpreter.
+#include "AmbienteGrafici.h"
+#include "ecu/LineaLink.h"
+
+#include "charts/ImpostazioniCanali.h"
+#include "ecu/CollegamentoLink.h"
+#include "ecu/Richieste.h"
+#include "ecu/live/BracciGrafici.h"
+#include "ecu/live/CollegamentoLive.h"
+#include "ecu/live/InterpretoDatiTempoReale.h"
+#include "ecu/live/MessaggioProva.h"
+#include "ecu/live/TestiLive.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "link/Traccia.h"
+#include "link/Trama.h"
+#include "platform/Clock.h"
+#include "shell/Stato.h"
+#include "simulator/LiveData.h"
+#include "support/TempFolder.h"
+
+#include <memory>
+#include <string>
+
+namespace charttests {
+namespace {
+
+using ecu::statoLive;
+
+constexpr int Periodo = 250;
+
+class MessaggioProvaLinea : public AmbienteGrafici
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteGrafici::SetUp();
+        shell::stato().reset();
+        shell::ImpostoEdizione(QStringLiteral("93 KPW"));
+        shell::stato().PercorsoApp = cartella.path();
+        shell::stato().VideataAttiva = shell::CodiceVideata::Grafici;
+        platform::setClock(&orologio);
+        ecu::AzzeroBracciDatiTempoReale();
+        ecu::ImpostoScrittoriAcquisizione({});
+        kline::stato().reset();
+        kline::CancelloGestori();
+        ecu::CollegoAlLink();
+        ecu::CollegoDatiLive();
+        kline::stato().Parametri.TempoAcqDati = Periodo;
+        statoLive().MessaggioNuovo = true;
+    }
+    void TearDown() override
+    {
+        linea.reset();
+        kline::ChiudoTraccia();
+        kline::CancelloGestori();
+        kline::stato().reset();
+        ecu::ImpostoServiziRichieste(nullptr);
+        platform::setClock(nullptr);
+        shell::edizione() = shell::Edizione();
+        AmbienteGrafici::TearDown();
+    }
+
+    // The settings read as the chart screen's load reads them, and the request they make put
+    // alone in the periodic list.
+    void Avvio(const std::string &messaggio)
+    {
+        cartella.write(QStringLiteral("MESSAGGIOPROVA.INI"), QByteArray::fromStdString(messaggio));
+        charts::LeggoImpostazioniCanali();
+        richiesta = ecu::CompongoRichiestaProva();
+        linea = std::make_unique<ecutest::LineaLink>(orologio, richiesta, Periodo);
+    }
+
+    // One sample period; the simulated ECU answers every request of the periodic list.
+    int Periodo1()
+    {
+        return linea->Avanzo(Periodo, [this](const QByteArray &r) { return ecu.Rispondo(r); });
+    }
+
+    static QString Testo(int slot) { return ecu::stato().DatiTempoReale[0].Dato.at(std::size_t(slot)); }
+
+    testsupport::TempFolder cartella;
+    platform::FakeClock orologio;
+    ecusim::DatiLive ecu;
+    QByteArray richiesta;
+    std::unique_ptr<ecutest::LineaLink> linea;
+};
+
+TEST_F(MessaggioProvaLinea, ThreeChannels_TheTraceShowsTheRequestAndTheRecordTheScriptedValues)
+{
+    ecu.valoreProva = [](int indirizzo, int k) -> std::optional<std::uint32_t> {
+        switch (indirizzo) {
+        case 0x1234: return std::uint32_t(0xFFF6 - k);   // -10, -11, ... signed
+        case 0x0010: return std::uint32_t(40 + k);
+        default: return std::nullopt;
+        }
+    };
+    Avvio("[CAMPIONI]\r\nMassimo=600\r\n"
+          "[CANALE_0]\r\nNome=Pressione\r\nIndirizzo=1234\r\nByte=2\r\nComplemento=1\r\nAmplificazione=0,5\r\nDecimali=1\r\n"
+          "[CANALE_1]\r\nNome=Stato\r\nIndirizzo=0010\r\nByte=1\r\nOffset=100\r\nMemorizzato=1\r\n"
+          "[CANALE_2]\r\nIndirizzo=0020\r\nByte=4\r\n");
+    ASSERT_EQ(richiesta, QByteArray::fromHex("21EF34921040"));
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_EQ(Periodo1(), 1) << "poll " << k;
+        EXPECT_EQ(Testo(0), ecu::TestoASinistra(QString::number(-5.0 - k / 2.0, 'f', 1))) << "poll " << k;
+        EXPECT_EQ(Testo(1), ecu::TestoASinistra(QString::number(140 + k))) << "poll " << k;
+        EXPECT_EQ(Testo(2), ecu::TestoSenzaCanale());
+        EXPECT_EQ(statoLive().NumeroCampione, k + 1);
+    }
+    EXPECT_EQ(statoLive().BufferRegistrazione[4].Dato[0], ecu::TestoASinistra(QStringLiteral("144")));
+    EXPECT_EQ(statoLive().AsseCampioniProva.Massimo, 600);
+
+    kline::ChiudoTraccia();
+    const QString traccia = QString::fromLatin1(cartella.read(QStringLiteral("MESSAGGI.TXT")));
+    const QString riga = kline::RigaTraccia(kline::CreoTrama(QByteArray::fromHex("21EF34921040")));
+    EXPECT_TRUE(riga.contains(QStringLiteral("21 EF 34 92 10 40")));
+    EXPECT_EQ(traccia.count(riga + QStringLiteral("\r\n")), 5) << traccia.toStdString();
+}
+
+TEST_F(MessaggioProvaLinea, ThirtyFourByteChannels_EveryLongAnswerDecodes_ADivisionlessChannelBreaksNothing)
+{
+    std::string messaggio;
+    for (int n = 0; n < ecu::NumeroSlotLive; ++n) {
+        messaggio += "[CANALE_" + std::to_string(n) + "]\r\nNome=C" + std::to_string(n) + "\r\nByte=4\r\nIndirizzo="
+                     + QString::number(0x100 + n, 16).toStdString() + "\r\n";
+        if (n == 7)
+            messaggio += "Tacche=0\r\nMinimo=5\r\nMassimo=5\r\n";
+    }
+    ecu.valoreProva = [](int indirizzo, int k) -> std::optional<std::uint32_t> {
+        return std::uint32_t(100000 * (indirizzo - 0x100) + k);
+    };
+    Avvio(messaggio);
+    ASSERT_EQ(richiesta.size(), 62);
+    EXPECT_EQ(statoLive().CanaliProva[7].Tacche, 10);
+    for (int k = 0; k < 50; ++k) {
+        ASSERT_EQ(Periodo1(), 1) << "poll " << k;
+        ASSERT_EQ(statoLive().NumeroCampione, k + 1) << "poll " << k;
+        EXPECT_EQ(Testo(0), ecu::TestoASinistra(QString::number(k)));
+        EXPECT_EQ(Testo(7), ecu::TestoASinistra(QString::number(700000 + k)));
+        EXPECT_EQ(Testo(29), ecu::TestoASinistra(QString::number(2900000 + k)));
+    }
+    EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_EQ(kline::stato().TentativiFalliti, 0);
+    EXPECT_TRUE(kline::stato().PossoInviare);
+    EXPECT_FALSE(kline::stato().TimeOutReq.enabled());
+    EXPECT_GT(statoLive().CanaliProva[7].MassimoVisualizzato, statoLive().CanaliProva[7].MinimoVisualizzato);
+}
+
+TEST_F(MessaggioProvaLinea, AShortAnswerShowsDashesFromTheFirstShortChannel_ThePollGoesOn)
+{
+    Avvio("[CANALE_0]\r\nNome=A\r\nByte=2\r\nIndirizzo=1\r\n[CANALE_1]\r\nNome=B\r\nByte=4\r\nIndirizzo=2\r\n"
+          "[CANALE_2]\r\nNome=C\r\nByte=1\r\nIndirizzo=3\r\n");
+    ecu.valoreProva = [](int indirizzo, int) { return std::optional<std::uint32_t>(indirizzo * 11); };
+    ecu.byteProva = 4;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(Periodo1(), 1) << "poll " << k;
+        EXPECT_EQ(Testo(0), ecu::TestoASinistra(QStringLiteral("11")));
+        EXPECT_EQ(Testo(1), ecu::TestoMancante());
+        EXPECT_EQ(Testo(2), ecu::TestoMancante());
+    }
+    EXPECT_EQ(statoLive().NumeroCampione, 3);
+    EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_EQ(kline::stato().TentativiFalliti, 0);
+}
+
+} // namespace
+} // namespace charttests
