@@ -70,14 +70,8 @@ int main(int argc, char **argv)
     }
 
     const int campioni = 50;
-    QFile impostazioni(cartella.filePath("VARODEX93.INI"));
-    impostazioni.open(QIODevice::WriteOnly);
-    impostazioni.write("[SERIALE]\r\nPORTA=" + simulata.percorsoSlave().toLatin1() + "\r\n");
-    impostazioni.close();
-    QFile parametri(cartella.filePath("PARAM5B.INI"));
-    parametri.open(QIODevice::WriteOnly);
-    parametri.write("[5_BAUD]\r\nBAUDRATE=38400\r\nDistanza_TP=100\r\nTempo_TP=80\r\n");
-    parametri.close();
+    bench::ScrivoImpostazioniLinea(cartella.path(), simulata.percorsoSlave(),
+                                   "BAUDRATE=38400\r\nDistanza_TP=100\r\nTempo_TP=80\r\n");
     kline::AzzeroStatoLink();
     kline::LeggoParametri5Baud();
     const kline::ParametriLink p = kline::stato().Parametri;

@@ -5,6 +5,8 @@
 #include "EcuSimulata.h"
 #include "ServerPty.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSemaphore>
 #include <QThread>
 
@@ -14,6 +16,18 @@ namespace bench {
 inline double TempoFilo(int byte, int baud)
 {
     return byte * 10.0 * 1000.0 / baud;
+}
+
+// The program folder's settings for the simulated line: "VARODEX93.INI" naming the port and
+// "PARAM5B.INI" with the given lines of its [5_BAUD] section ("BAUDRATE=38400"...).
+inline void ScrivoImpostazioniLinea(const QString &cartella, const QString &porta, const QByteArray &parametri5Baud)
+{
+    QFile impostazioni(QDir(cartella).filePath(QStringLiteral("VARODEX93.INI")));
+    impostazioni.open(QIODevice::WriteOnly);
+    impostazioni.write("[SERIALE]\r\nPORTA=" + porta.toLatin1() + "\r\n");
+    QFile parametri(QDir(cartella).filePath(QStringLiteral("PARAM5B.INI")));
+    parametri.open(QIODevice::WriteOnly);
+    parametri.write("[5_BAUD]\r\n" + parametri5Baud);
 }
 
 class EcuSuFilo

@@ -35,14 +35,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QFile impostazioni(cartella.filePath("VARODEX93.INI"));
-    impostazioni.open(QIODevice::WriteOnly);
-    impostazioni.write("[SERIALE]\r\nPORTA=" + simulata.percorsoSlave().toLatin1() + "\r\n");
-    impostazioni.close();
-    QFile parametri(cartella.filePath("PARAM5B.INI"));
-    parametri.open(QIODevice::WriteOnly);
-    parametri.write("[5_BAUD]\r\nBAUDRATE=38400\r\nMsgSuccessivi=20\r\nDistanza_TP=3000\r\nTempo_TP=2500\r\n");
-    parametri.close();
+    bench::ScrivoImpostazioniLinea(cartella.path(), simulata.percorsoSlave(),
+                                   "BAUDRATE=38400\r\nMsgSuccessivi=20\r\nDistanza_TP=3000\r\nTempo_TP=2500\r\n");
     kline::AzzeroStatoLink();
     kline::LeggoParametri5Baud();
     const kline::ParametriLink p = kline::stato().Parametri;

@@ -4,14 +4,19 @@
 #include "ImmagineS19.h"
 
 #include "ecu/lettura/LetturaBlocchi.h"
+#include "Trasferimento.h"
+
+#include "ecu/programmazione/StatoProgrammazione.h"
 #include "shell/Avvio.h"
 
 namespace programming {
 
 void PreparoProgrammazione()
 {
+    shell::RegistroInizializzazione([] { ecu::statoProgrammazione().reset(); });
     shell::RegistroCaricamento(&ControlloFileSoftware);
     ecu::ImpostoConversioneImmagine(&ConvertoImmagineInS19);
+    RegistroTrasferimento();
 }
 
 } // namespace programming

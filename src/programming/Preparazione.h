@@ -1,7 +1,9 @@
 #pragma once
-// What the programming group plugs into the program before the main window loads: the check
-// of the software and loader files, run by the main window's load before the menu shows, and
-// the parameter image writer the software update's backup uses.
+// What the programming group plugs into the program before the start-up runs: the reset of
+// the programming run's globals among the start-up initialisations, the check of the
+// software and loader files run by the main window's load before the menu shows, the
+// parameter image writer the software update's backup uses, and the download handlers with
+// the link's dispatcher.
 
 namespace programming {
 

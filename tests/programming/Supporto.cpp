@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include "programming/ConversioniDownload.h"
 
 namespace supporto {
 
@@ -82,6 +83,42 @@ Esito Eseguo(const QString &programma, const QStringList &argomenti)
     p.start(programma, argomenti);
     p.waitForFinished(10000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+programming::SchemaCaricatore SchemaDiProva()
+{
+    programming::SchemaCaricatore s;
+    s.Permutazione = {2, 0, 3, 1};
+    s.Tabella = {0x1A2B, 0x3C4D, 0x5E6F, 0x7081, 0x92A3, 0xB4C5, 0xD6E7, 0xF809,
+                 0x0F1E, 0x2D3C, 0x4B5A, 0x6978, 0x8796, 0xA5B4, 0xC3D2, 0xE1F0};
+    s.Inizio = 5;
+    s.Passi = {1, 3, 0, 7, 15, 2, 9, 4, 11, 6, 13, 8, 5, 10, 14, 12};
+    return s;
+}
+
+QByteArray SezioneSchemaDiProva()
+{
+    return "[CARICATORE12]\r\nPERMUTAZIONE=2031\r\n"
+           "TABELLA=1A2B 3C4D 5E6F 7081 92A3 B4C5 D6E7 F809 0F1E 2D3C 4B5A 6978 8796 A5B4 C3D2 E1F0\r\n"
+           "INIZIO=5\r\nPASSI=1,3,0,7,15,2,9,4,11,6,13,8,5,10,14,12\r\n";
+}
+
+QString Cifro(const QString &record, const programming::SchemaCaricatore &schema)
+{
+    // The unscrambled digits are a first digit of no meaning and the record less its "S".
+    const QString cifre = QStringLiteral("7") + record.mid(1);
+    QString cifrata;
+    int voce = schema.Inizio;
+    for (qsizetype g = 0; g < cifre.size() / 4; ++g) {
+        const std::uint32_t valore = cifre.mid(4 * g, 4).toUInt(nullptr, 16) ^ schema.Tabella[voce];
+        const QString scritto = QStringLiteral("%1").arg(valore, 4, 16, QLatin1Char('0')).toUpper();
+        QString gruppo(4, u'0');
+        for (int k = 0; k < 4; ++k)
+            gruppo[schema.Permutazione[k]] = scritto[k];
+        cifrata += gruppo;
+        voce = (voce + schema.Passi[g % 16]) % 16;
+    }
+    return cifrata;
 }
 
 } // namespace supporto

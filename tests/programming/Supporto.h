@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace programming {
+struct SchemaCaricatore;
+}
+
 namespace supporto {
 
 // A record of type tipo ('0'..'9') at the address, with the data given as bytes; the count
@@ -38,5 +42,13 @@ struct Esito
     QString errori;
 };
 Esito Eseguo(const QString &programma, const QStringList &argomenti);
+// A made-up unscrambling scheme, and the same scheme as the settings file's
+// [CARICATORE12] lines.
+programming::SchemaCaricatore SchemaDiProva();
+QByteArray SezioneSchemaDiProva();
+// A stored loader line that the scheme unscrambles into the record: the inverse of the
+// loader lines' scrambling (the record's length plus 0..3 must allow groups of four: a
+// record of an even number of data bytes).
+QString Cifro(const QString &record, const programming::SchemaCaricatore &schema);
 
 } // namespace supporto

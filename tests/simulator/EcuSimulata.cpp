@@ -12,6 +12,8 @@ std::uint8_t Somma(const QByteArray &b)
     return s;
 }
 
+} // namespace
+
 QByteArray Negativa(std::uint8_t servizio, std::uint8_t codice)
 {
     QByteArray b(1, char(0x7F));
@@ -19,8 +21,6 @@ QByteArray Negativa(std::uint8_t servizio, std::uint8_t codice)
     b += char(codice);
     return b;
 }
-
-} // namespace
 
 QByteArray Incornicio(const QByteArray &payload, std::uint8_t destinatario, std::uint8_t mittente)
 {
@@ -48,6 +48,7 @@ void EcuSimulata::installoServiziBase()
     InstalloCommutazione(*this, commutazione_, [](EcuSimulata &ecu) { return ecu.profilo_.commutazioneEstesa; });
     light_ = std::make_shared<LightSimulata>(*memoria_);
     InstalloLight(*this, light_);
+    InstalloFlash(*this, flash_);
     // StartDiagnosticSession: 0x81 the session, 0x86 b the baud switch.
     aggiungoServizio(0x10, [](EcuSimulata &ecu, const QByteArray &r) -> std::optional<QByteArray> {
         if (r.size() >= 2 && std::uint8_t(r[1]) == 0x81)
@@ -204,6 +205,10 @@ void EcuSimulata::rispondo(const QByteArray &trama, const QByteArray &payload, s
             break;
         case TipoGuasto::Ritardo:
             ritardo = guasto->parametro;
+            break;
+        case TipoGuasto::ByteCambiato:
+            if (guasto->parametro >= 0 && guasto->parametro < risposta->size())
+                (*risposta)[guasto->parametro] = char(guasto->valore);
             break;
         case TipoGuasto::Eco:
             eco = trama;

@@ -6,6 +6,7 @@
 // Fault rules change the answer of matching requests.
 #include "CommutazioneSimulata.h"
 #include "LightSimulata.h"
+#include "Flash.h"
 #include "Memoria.h"
 #include "ProfiliEcu.h"
 #include "TaratureSimulate.h"
@@ -27,6 +28,9 @@ class EcuSimulata;
 void InstalloServiziSessione(EcuSimulata &ecu);
 
 constexpr std::uint8_t Tester = 0xF1;
+
+// The negative answer 0x7F service code.
+QByteArray Negativa(std::uint8_t servizio, std::uint8_t codice);
 
 // Frames as the ECU writes and reads them.
 QByteArray Incornicio(const QByteArray &payload, std::uint8_t destinatario, std::uint8_t mittente);
@@ -51,6 +55,7 @@ enum class TipoGuasto {
     TramaIncompleta,    // only the first parametro bytes of the frame are sent
     LineaMorta,         // no answer to anything until the next initialisation
     Negativa,           // 0x7F service parametro (the NRC); the request is not carried out
+    ByteCambiato,       // answer byte parametro (from 0, the service byte) replaced by valore
 };
 
 // A rule: requests whose service (0 = any) and second byte (-1 = any) match, after the
@@ -63,6 +68,7 @@ struct RegolaGuasto
     int parametro = 0;
     int salta = 0;
     int volte = 1;
+    int valore = 0;     // ByteCambiato: the byte put in
 };
 
 class EcuSimulata
@@ -100,6 +106,8 @@ public:
     TaratureSimulate &tarature() { return *tarature_; }
     CommutazioneSimulata &commutazione() { return *commutazione_; }
     LightSimulata &light() { return *light_; }
+    // The flash the downloads program, over the memory's parameter area.
+    FlashEcu &flash() { return *flash_; }
     std::uint8_t indirizzo() const { return indirizzo_; }
     void impostoIndirizzo(std::uint8_t a) { indirizzo_ = a; }
     std::uint8_t indirizzo5Baud = 0x33;
@@ -127,6 +135,7 @@ private:
     std::shared_ptr<TaratureSimulate> tarature_;
     std::shared_ptr<CommutazioneSimulata> commutazione_;
     std::shared_ptr<LightSimulata> light_;
+    std::shared_ptr<FlashEcu> flash_ = std::make_shared<FlashEcu>(*memoria_);
     std::uint8_t indirizzo_ = 0x91;
     std::map<std::uint8_t, Servizio> servizi_;
     std::map<std::pair<std::uint8_t, std::uint8_t>, Servizio> serviziLid_;

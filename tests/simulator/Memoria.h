@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTextStream>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -77,6 +78,15 @@ public:
             areaMappe[indirizzo - InizioMappe] = valore;
         else
             sparsa[indirizzo] = valore;
+    }
+    // Every byte from da to a (inclusive) back to 0xFF, as an erased flash reads.
+    void Cancello(std::uint32_t da, std::uint32_t a)
+    {
+        for (std::uint32_t i = std::max(da, InizioParametri); i <= std::min(a, FineParametri); ++i)
+            parametri[i - InizioParametri] = 0xFF;
+        for (std::uint32_t i = std::max(da, InizioMappe); i <= std::min(a, FineMappe); ++i)
+            areaMappe[i - InizioMappe] = 0xFF;
+        sparsa.erase(sparsa.lower_bound(da), sparsa.upper_bound(a));
     }
     // Words are kept least significant byte first.
     std::uint16_t Parola(std::uint32_t indirizzo) const

@@ -7,14 +7,6 @@ namespace ecusim {
 
 namespace {
 
-QByteArray Negativa(std::uint8_t servizio, std::uint8_t codice)
-{
-    QByteArray b(1, char(0x7F));
-    b += char(servizio);
-    b += char(codice);
-    return b;
-}
-
 QByteArray ChiaveAttesa(const EcuSimulata &ecu)
 {
     QByteArray chiave(ecu.seme.size(), '\0');

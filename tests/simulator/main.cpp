@@ -7,7 +7,8 @@
 //                      of the service (hex, 0 any; with the LID or sub-function after ":")
 //                      get the fault `times` times (-1 or absent: always) after the first
 //                      `skip` matches (kinds: silence, late, checksum, address, split, join,
-//                      echo, truncate, partial, dead, negative; negative takes the code in hex)
+//                      echo, truncate, partial, dead, negative, byte; negative takes the code
+//                      in hex, byte <index>:<hex value>: "fault 34 byte 1:80" answers 0x74 0x80)
 //   clear              remove the fault rules
 //   engine <state>     engine held off, idle or run in the live data; script: back to the run
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
@@ -40,7 +41,7 @@ const std::map<QString, TipoGuasto> &Tipi()
         {"checksum", TipoGuasto::ChecksumErrato}, {"address", TipoGuasto::IndirizzoErrato},
         {"split", TipoGuasto::Spezzata}, {"join", TipoGuasto::Unita}, {"echo", TipoGuasto::Eco},
         {"truncate", TipoGuasto::Troncata}, {"partial", TipoGuasto::TramaIncompleta},
-        {"dead", TipoGuasto::LineaMorta}, {"negative", TipoGuasto::Negativa},
+        {"dead", TipoGuasto::LineaMorta}, {"negative", TipoGuasto::Negativa}, {"byte", TipoGuasto::ByteCambiato},
     };
     return t;
 }
@@ -126,7 +127,9 @@ QString Eseguo(EcuSimulata &ecu, std::optional<int> &motore, const QStringList &
         if (!ok)
             return "bad service";
         r.tipo = Tipi().at(p[2]);
-        r.parametro = p.size() > 3 ? p[3].toInt(nullptr, r.tipo == TipoGuasto::Negativa ? 16 : 10) : 0;
+        r.parametro = p.size() > 3 ? p[3].section(u':', 0, 0).toInt(nullptr, r.tipo == TipoGuasto::Negativa ? 16 : 10) : 0;
+        if (r.tipo == TipoGuasto::ByteCambiato)
+            r.valore = p.size() > 3 ? p[3].section(u':', 1, 1).toInt(nullptr, 16) : 0;
         r.volte = p.size() > 4 ? p[4].toInt() : -1;
         r.salta = p.size() > 5 ? p[5].toInt() : 0;
         ecu.aggiungoRegola(r);

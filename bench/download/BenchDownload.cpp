@@ -1,0 +1,183 @@
+// Downloads FILEULP.ULP of a whole parameter image (3123 words in records of 42 words) and
+// then a standard software of 800 hexadecimal lines of 126 bytes, as the software update's
+// last stage does, into the simulated ECU pacing its bytes at the baud rate given (38400 when
+// none), with a pause of 20 ms between messages. Prints the time from the first 0x74 answer to
+// the 0x77 answer beside the least time the same bytes and pauses need on the wire.
+#include "../EcuSuFilo.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "link/Collegamento.h"
+#include "link/Parametri5Baud.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "platform/SerialPort.h"
+#include "programming/ConversioniDownload.h"
+#include "programming/FileULP.h"
+#include "programming/RecordS19.h"
+#include "programming/Trasferimento.h"
+#include "shell/Stato.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QString Record(std::uint32_t indirizzo, const QByteArray &dati, char tipo = '2')
+{
+    QByteArray corpo(1, char(dati.size() + 4));
+    corpo.append(char(indirizzo >> 16)).append(char(indirizzo >> 8)).append(char(indirizzo));
+    corpo += dati;
+    unsigned somma = 0;
+    for (char b : corpo)
+        somma += std::uint8_t(b);
+    corpo.append(char(0xFF - (somma & 0xFF)));
+    return QStringLiteral("S") + QChar(tipo) + QString::fromLatin1(corpo.toHex().toUpper());
+}
+
+void Scrivo(const QString &percorso, const QStringList &righe)
+{
+    QFile file(percorso);
+    file.open(QIODevice::WriteOnly);
+    for (const QString &riga : righe)
+        file.write(riga.toLatin1() + "\r\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int baud = argc > 1 ? QByteArray(argv[1]).toInt() : 38400;
+    QTemporaryDir cartella;
+    shell::stato().PercorsoApp = cartella.path();
+    shell::ImpostoEdizione(QStringLiteral("93"));
+    QDir(cartella.path()).mkpath(QStringLiteral("TEMP"));
+    QDir(cartella.path()).mkpath(QStringLiteral("SOFTWARE"));
+
+    // The parameter image, its FILEULP.ULP, and a standard software that leaves the 16 KB of
+    // the parameter area blank.
+    QByteArray parametri;
+    for (int i = 0; i < 2 * 3123; ++i)
+        parametri.append(char((i * 13 + 5) & 0xFF));
+    QStringList immagine{Record(0, QByteArray("IMAGE"), '0')};
+    for (int i = 0; i < parametri.size(); i += 84)
+        immagine << Record(0xE0000 + std::uint32_t(i), parametri.mid(i, 84));
+    immagine << QStringLiteral("S804000000FB");
+    Scrivo(cartella.filePath("IMG.F93"), immagine);
+    QByteArray flusso;
+    QStringList software{QString::fromLatin1(QByteArray("V93AA012002").toHex().toUpper())};
+    for (int i = 0; i < 800; ++i) {
+        QByteArray riga(126, char(0xFF));
+        if (i * 126 >= 0x4000)
+            for (int k = 0; k < riga.size(); ++k)
+                riga[k] = char((i + k) & 0x7F);
+        flusso += riga;
+        software << QString::fromLatin1(riga.toHex().toUpper());
+    }
+    const QString standard = cartella.filePath("SOFTWARE/STD.S19");
+    Scrivo(standard, software);
+    const QString ulp = cartella.filePath("TEMP/FILEULP.ULP");
+    if (!programming::PreparoFileULP(cartella.filePath("IMG.F93"), standard, ulp, QStringLiteral("V93AA012002"))) {
+        std::fprintf(stderr, "FILEULP.ULP not written\n");
+        return 1;
+    }
+
+    ecusim::EcuSimulata ecu;
+    ecu.flash().Cancello(ecusim::FlashEcu::Inizio, ecusim::FlashEcu::Fine);
+    bench::EcuSuFilo simulata(ecu);
+    if (simulata.percorsoSlave().isEmpty()) {
+        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(simulata.errore()));
+        return 1;
+    }
+    bench::ScrivoImpostazioniLinea(cartella.path(), simulata.percorsoSlave(),
+                                   "BAUDRATE=" + QByteArray::number(baud)
+                                       + "\r\nMsgSuccessivi=20\r\nDistanza_TP=3000\r\nTempo_TP=2500\r\n");
+    kline::AzzeroStatoLink();
+    kline::LeggoParametri5Baud();
+    const kline::ParametriLink p = kline::stato().Parametri;
+
+    platform::QtSerialPort porta;
+    kline::CollegoPorta(&porta);
+    ecu::CollegoAlLink();
+    programming::RegistroTrasferimento();
+    ecu::statoProgrammazione().PercorsoSoftwareStandard = standard;
+    kline::AvvioMotoreTimer();
+
+    QElapsedTimer orologio;
+    qint64 inizio = -1, fine = -1;
+    kline::RegistroGestoreServizio(0x74, [&](const QByteArray &risposta) {
+        if (inizio < 0) {
+            orologio.start();
+            inizio = 0;
+        }
+        programming::AvvioTrasferimento(risposta);
+    });
+    kline::RegistroGestoreServizio(0x77, [&](const QByteArray &) {
+        fine = orologio.nsecsElapsed();
+        kline::stato().TimeOutReq.fermo();
+        app.quit();
+    });
+    bool avviato = false;
+    QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
+        if (avviato)
+            return;
+        avviato = true;
+        QTimer::singleShot(0, [] {
+            ecu::statoLettura().ContatoreAvanzamento = 0;
+            kline::InvioRichiesta(programming::RichiestaDownload(programming::InizioFlash, programming::FormatoS19,
+                                                                 programming::FineFlash),
+                                  1086, programming::TimeOutDownload);
+        });
+    });
+    QTimer::singleShot(600000, &app, &QCoreApplication::quit);
+    kline::AvvioCollegamento();
+    app.exec();
+    kline::ChiudoCollegamento();
+    kline::CollegoPorta(nullptr);
+
+    if (fine < 0) {
+        std::fprintf(stderr, "the download did not end (link up: %s, code %d)\n", avviato ? "yes" : "no",
+                     kline::stato().CodiceRichiesta);
+        return 1;
+    }
+    QByteArray atteso = flusso;
+    atteso.replace(0, parametri.size(), parametri);
+    QByteArray atteso4 = atteso;
+    atteso4.replace(4, 11, "V93AA012002");
+    const bool flashGiusta = ecu.flash().Leggo(programming::InizioFlash, int(atteso4.size())) == atteso4;
+
+    // Bytes on the line, both ways, frames of 3 header bytes and a checksum: each data line
+    // 0x36 + its bytes answered by 0x76; the second 0x34 answered by 0x74 0xFF; 0x37 by 0x77.
+    const std::optional<QStringList> righeUlp = programming::LeggoRighe(ulp);
+    int byte = 0, righe = 0;
+    for (const QString &riga : *righeUlp) {
+        byte += 1 + int(programming::ConvertoRigaS19InByte(riga).size()) + 4 + 5;
+        ++righe;
+    }
+    for (int i = 1; i < software.size(); ++i) {
+        byte += 1 + int(programming::ConvertoEsadecimaleInByte(software[i]).size()) + 4 + 5;
+        ++righe;
+    }
+    byte += (8 + 4) + (2 + 4) + (1 + 4) + (1 + 4);
+    // A pause before each request after an answer; the simulator's 2 ms before each answer.
+    const int risposte = righe + 2;
+    const double filoMs = bench::TempoFilo(byte, p.BAUDRATE) + risposte * 2.0;
+    const double attese = double(risposte) * p.MsgSuccessivi;
+    const double misura = fine / 1e6;
+    std::printf("download of FILEULP.ULP (%d lines) and the standard software (800 lines), %d bytes at %d baud: %10.2f ms\n",
+                int(righeUlp->size()), byte, p.BAUDRATE, misura);
+    std::printf("wire limit: %10.2f ms (bytes %.2f ms + pauses %.0f ms)   ratio %.3f\n", filoMs + attese, filoMs, attese,
+                misura / (filoMs + attese));
+    std::printf("flash after the download: %s\n", flashGiusta ? "equal to the files" : "DIFFERENT from the files");
+    std::printf("(on the pseudo-terminal only the simulated ECU paces its bytes, so a measure may fall below\n"
+                " the limit by the requests' wire time)\n");
+    return flashGiusta ? 0 : 1;
+}

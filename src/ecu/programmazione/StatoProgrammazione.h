@@ -1,0 +1,48 @@
+#pragma once
+// Globals of a programming run that the download handlers read and the programming screens
+// fill before the first RequestDownload: the files of the run, the software update's files,
+// and the download file open between the answer that opens it and the one that finds its end.
+// The flash range and the progress counters of the run (InizioArea, FineArea,
+// ContatoreAvanzamento, TotaleDownload) live in statoLettura(), beside the block reads that
+// share them.
+//
+// One struct reached through one accessor; the start-up resets it (AzzeroStatoProgrammazione
+// is registered among the start-up initialisations by the programming group), tests reset it
+// between cases.
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+namespace ecu {
+
+struct StatoProgrammazione
+{
+    // The open download file, one at most; null when none ("-1"). A handler failure closes
+    // the file but keeps it here (still marked open) until the time-out path lets it go.
+    std::unique_ptr<QFile> FileProgrammazione;
+
+    // The parameter S-record file of the run (an image file, or FILEULP.ULP) and the
+    // software or loader file sent after it ("" when the run sends no software).
+    QString PercorsoParametri;
+    QString PercorsoSoftware;
+    bool InvioSoftware = false;          // the run includes a software file (status texts)
+
+    // The software update's download files: the loader of level 12, the loader of the
+    // highest level from 14, the ECU's standard software and its identifier.
+    QString PercorsoCaricatore12;
+    QString PercorsoCaricatore14;
+    QString PercorsoSoftwareStandard;
+    QString SoftwareULP;
+
+    bool FileAperto() const { return FileProgrammazione != nullptr; }
+    void reset() { *this = StatoProgrammazione(); }
+};
+
+StatoProgrammazione &statoProgrammazione();
+
+// Closes the download file when one is marked open and lets it go (FileProgrammazione -1):
+// what the time-out path of every programming band does.
+void ChiudoFileProgrammazione();
+
+} // namespace ecu

@@ -1,0 +1,46 @@
+#pragma once
+// The screens of the programming runs as the answer handlers see them: their status labels,
+// their progress bar and their enabling. Each screen registers itself while it is loaded;
+// until one does (or with none at all) a stand-in takes every call, logs the texts and keeps
+// the run going without a display.
+//
+// A label is named as the screen names it; a screen without that label ignores the call:
+// - TaraturaA, SalvaORB and ProgUPG show the run's status in Segnalazione1;
+// - InizioTunnel shows it in Segnalazione, with a second label Segnalazione1.
+// The progress bar is BarraPercentuale (BarraLettura on InizioTunnel).
+//
+// Later parts of the runs extend this interface with what they need of the same screens;
+// each new call gets a default that does nothing, so a screen implements only its controls.
+#include <QString>
+
+#include <optional>
+
+namespace ecu {
+
+enum class SchermoProgrammazione { TaraturaA, SalvaORB, InizioTunnel, ProgUPG };
+
+// The screen whose run a request code belongs to: 100-199 TaraturaA, 600-699 SalvaORB,
+// 800-899 InizioTunnel, 1000-1300 ProgUPG; nothing for any other code.
+std::optional<SchermoProgrammazione> SchermoDi(int codice);
+
+class VideataProgrammazione
+{
+public:
+    virtual ~VideataProgrammazione() = default;
+
+    virtual void Segnalazione(const QString &testo);
+    virtual void Segnalazione1(const QString &testo);
+    // The progress bar shown: value (0..100), enabled, visible.
+    virtual void MostroBarra(int percentuale);
+    // The progress bar disabled and hidden.
+    virtual void NascondoBarra();
+    // The screen enabled again: the run is over, or has stopped.
+    virtual void Abilito();
+};
+
+// Registers (or, with nullptr, removes) the screen shown for a run.
+void ImpostoVideataProgrammazione(SchermoProgrammazione schermo, VideataProgrammazione *videata);
+// The registered screen, or the stand-in.
+VideataProgrammazione &videataProgrammazione(SchermoProgrammazione schermo);
+
+} // namespace ecu

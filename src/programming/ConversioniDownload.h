@@ -1,0 +1,67 @@
+#pragma once
+// How one line of a download file becomes the data bytes of one TransferData request:
+// - an S-record line: its first two characters as their character codes ("S2" gives 0x53
+//   0x32), then one byte per pair of hexadecimal digits from the third character (count,
+//   address, data and checksum as they stand);
+// - a hexadecimal line: one byte per pair of digits from the first character;
+// - a line of the level-12 loader file: stored scrambled, it is unscrambled into an S-record
+//   line first.
+// In both conversions a trailing single character gives the value of its digit, and a pair
+// that is not hexadecimal gives the value of its leading digit (0 when it has none): the
+// conversions never fail. What may be sent is decided by PreparoRigaDownload, which refuses
+// such lines instead (ControlloDownload.h).
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace programming {
+
+QByteArray ConvertoRigaS19InByte(QStringView riga);
+QByteArray ConvertoEsadecimaleInByte(QStringView testo);
+// The S-record conversion of an unscrambled loader line: the same rule, the same function.
+inline QByteArray ConvertoRigaSoftwareInByte(QStringView riga)
+{
+    return ConvertoRigaS19InByte(riga);
+}
+
+// True when every character is a hexadecimal digit (the empty text too).
+bool SoloCifreEsadecimali(QStringView testo);
+
+// The unscrambling scheme of the level-12 loader files, from the settings file section
+// [CARICATORE12]. Each group of four stored characters is rearranged (character k of the
+// group read is the stored character at Permutazione[k]), read as a 16-bit number and
+// exclusive-ored with Tabella[entry]; the entry starts at Inizio and, after group g (from 0),
+// moves on by Passi[g mod 16], wrapping within the sixteen entries.
+struct SchemaCaricatore
+{
+    std::array<int, 4> Permutazione{};
+    std::array<std::uint16_t, 16> Tabella{};
+    int Inizio = 0;
+    std::array<int, 16> Passi{};
+};
+
+constexpr auto SezioneSchemaCaricatore = "CARICATORE12";
+
+// The scheme from its four setting texts: "PERMUTAZIONE" four digits 0-3, each once ("2301");
+// "TABELLA" sixteen words of four hexadecimal digits; "INIZIO" 0-15; "PASSI" sixteen whole
+// numbers 0-15. Words and numbers are separated by spaces or commas. Nothing unless all four
+// are complete and in range.
+std::optional<SchemaCaricatore> SchemaCaricatoreDa(const QString &permutazione, const QString &tabella,
+                                                   const QString &inizio, const QString &passi);
+// The scheme of the settings file; nothing when it is not complete there.
+std::optional<SchemaCaricatore> LeggoSchemaCaricatore();
+
+// Unscrambles one stored line into an S-record line: the line is trimmed of spaces (the
+// caller's line is replaced by the trimmed text), taken in groups of four characters (one to
+// three left over at the end are ignored), each group unscrambled into four upper-case digits,
+// and the result is "S" followed by the joined digits less their first one. "" when a group is
+// not hexadecimal.
+QString DecodificoRigaSoftware(QString &riga, const SchemaCaricatore &schema);
+// The same with the scheme of the settings file; "" (the line still trimmed) without one.
+QString DecodificoRigaSoftware(QString &riga);
+
+} // namespace programming

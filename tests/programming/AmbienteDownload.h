@@ -1,0 +1,73 @@
+#pragma once
+// Surroundings of the download handlers: the link up on a fake port with the handlers
+// registered with its dispatcher, the program folder with the real English texts, a screen
+// for each programming run that records what the handlers do to it, and the files of the runs.
+#include "Ambiente.h"
+#include "Supporto.h"
+
+#include "ecu/programmazione/VideataProgrammazione.h"
+#include "platform/SerialPort.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace provadownload {
+
+class VideataRegistrata final : public ecu::VideataProgrammazione
+{
+public:
+    QStringList eventi;
+    void Segnalazione(const QString &testo) override { eventi << "Segnalazione " + testo; }
+    void Segnalazione1(const QString &testo) override { eventi << "Segnalazione1 " + testo; }
+    void MostroBarra(int percentuale) override { eventi << QStringLiteral("Barra %1").arg(percentuale); }
+    void NascondoBarra() override { eventi << QStringLiteral("BarraNascosta"); }
+    void Abilito() override { eventi << QStringLiteral("Abilito"); }
+};
+
+// The program's English language file in the test's program folder.
+void CopioTestiInglesi(provalink::Ambiente &ambiente);
+
+// The language text as the screens get it, with the image extension in place of "Fxx".
+QString Testo(const char *sezione, const char *chiave);
+QString TestoF93(const char *chiave);
+
+class AmbienteDownload : public testing::Test
+{
+protected:
+    // The time-out the run's RequestDownload left; the handlers keep it except where they
+    // set 5000 ms.
+    static constexpr int TimeOutIniziale = 4321;
+
+    AmbienteDownload();
+    ~AmbienteDownload() override;
+
+    // A request in flight under the code, its answer time-out running.
+    void InVolo(int codice);
+    // The answer as the dispatcher hands it over.
+    void Rispondo(const QByteArray &risposta);
+    // The payloads written since the last call.
+    QList<QByteArray> Inviate();
+    // From the answer 0x74 0xFF at the code: each TransferData answered with 0x76 until
+    // something else is sent (or nothing, or massimo requests); every payload written.
+    QList<QByteArray> Catena(int codice, int massimo = 100);
+
+    // A file of the program folder with CR LF lines; its tool path.
+    QString Scrivo(const QString &nome, const QStringList &righe);
+    VideataRegistrata &Videata(ecu::SchermoProgrammazione schermo) { return videate[int(schermo)]; }
+
+    provalink::Ambiente ambiente{QStringLiteral("93")};
+    platform::FakeSerialPort porta;
+    std::array<VideataRegistrata, 4> videate;
+    int puntatoriRipristinati = 0;
+    int abilitazioniLink = 0;
+
+private:
+    qsizetype scritte_ = 0;
+    QList<QMetaObject::Connection> connessioni_;
+};
+
+} // namespace provadownload

@@ -1,0 +1,71 @@
+#pragma once
+// The simulated ECU's flash, 0xE0000..0xFBFF0, over the same bytes as MemoriaEcu's parameter
+// area (what is programmed at 0xE0000 is what the block reads then read back), with each
+// byte's erased state. It serves the download services:
+// - 0x34 start fmt end (3-byte addresses, most significant first; fmt 0x00 S-record lines,
+//   0x05 raw bytes) opens a range, closing one left open, and answers 0x74 0xFF;
+// - 0x36 + data: with fmt 0x00 the data are one S-record (its type as two characters, then
+//   count, address, data and checksum as bytes), decoded and checked, and S1/S2/S3 data are
+//   programmed at their address (S0, S5, S7, S8, S9 program nothing); with fmt 0x05 the bytes
+//   are programmed one after another from the range's start. Answers 0x76; 0x7F 0x36 0x31 for
+//   a byte outside the range, 0x7F 0x36 0x72 for a bad record or a byte that is not erased,
+//   0x7F 0x36 0x24 with no range open; nothing is programmed by a refused request;
+// - 0x37 closes the range and answers 0x77 (0x7F 0x37 0x24 with none open).
+// Programming 0xFF leaves a byte as it is (a flash cell only loses bits), so a software image
+// that leaves the parameter area blank may follow the parameters over the whole flash.
+// A fresh flash holds the memory's image, programmed: a download needs an erase first.
+#include "Memoria.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ecusim {
+
+class FlashEcu
+{
+public:
+    static constexpr std::uint32_t Inizio = 0xE0000;
+    static constexpr std::uint32_t Fine = 0xFBFF0;   // last byte
+
+    explicit FlashEcu(MemoriaEcu &memoria) : memoria_(memoria), cancellato_(Fine - Inizio + 1, false) {}
+
+    // Every byte from da to a (inclusive, within the flash) erased: 0xFF.
+    void Cancello(std::uint32_t da, std::uint32_t a);
+    bool Cancellato(std::uint32_t indirizzo) const;
+    // n bytes from an address.
+    QByteArray Leggo(std::uint32_t da, int n) const;
+
+    std::optional<QByteArray> Servo(const QByteArray &richiesta);
+
+    struct Area
+    {
+        std::uint32_t inizio = 0;
+        std::uint32_t fine = 0;
+        std::uint8_t formato = 0;
+        std::uint32_t prossimo = 0;   // next byte of a fmt 0x05 stream
+    };
+    std::optional<Area> area;         // the range open, if any
+    QList<QByteArray> Aperture;       // every 0x34 payload accepted
+    QList<QByteArray> Trasferiti;     // every 0x36 payload received
+
+private:
+    std::optional<QByteArray> Apertura(const QByteArray &r);
+    std::optional<QByteArray> Dati(const QByteArray &r);
+    std::optional<QByteArray> Chiusura();
+    // Programs the bytes at their addresses when every one may be: 0 or the refusal code.
+    std::uint8_t Programmo(const std::vector<std::pair<std::uint32_t, std::uint8_t>> &byte);
+
+    MemoriaEcu &memoria_;
+    std::vector<bool> cancellato_;
+};
+
+class EcuSimulata;
+// Registers 0x34, 0x36 and 0x37 of the flash with the ECU's services (Flash.cpp).
+void InstalloFlash(EcuSimulata &ecu, std::shared_ptr<FlashEcu> flash);
+
+} // namespace ecusim
