@@ -167,6 +167,8 @@ int main(int argc, char **argv)
         ++righe;
     }
     byte += (8 + 4) + (2 + 4) + (1 + 4) + (1 + 4);
+    // Of which the simulated ECU's answers, the only bytes the pseudo-terminal paces.
+    const int byteEcu = righe * 5 + (2 + 4) + (1 + 4);
     // A pause before each request after an answer; the simulator's 2 ms before each answer.
     const int risposte = righe + 2;
     const double filoMs = bench::TempoFilo(byte, p.BAUDRATE) + risposte * 2.0;
@@ -176,6 +178,9 @@ int main(int argc, char **argv)
                 int(righeUlp->size()), byte, p.BAUDRATE, misura);
     std::printf("wire limit: %10.2f ms (bytes %.2f ms + pauses %.0f ms)   ratio %.3f\n", filoMs + attese, filoMs, attese,
                 misura / (filoMs + attese));
+    const double cadenzatiMs = bench::TempoFilo(byteEcu, p.BAUDRATE) + risposte * 2.0 + attese;
+    std::printf("paced limit (the ECU's %d bytes, its 2 ms and the pauses): %10.2f ms   ratio %.3f\n", byteEcu, cadenzatiMs,
+                misura / cadenzatiMs);
     std::printf("flash after the download: %s\n", flashGiusta ? "equal to the files" : "DIFFERENT from the files");
     std::printf("(on the pseudo-terminal only the simulated ECU paces its bytes, so a measure may fall below\n"
                 " the limit by the requests' wire time)\n");
