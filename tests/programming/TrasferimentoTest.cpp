@@ -66,7 +66,8 @@ FileDiProva Contenuto(FileCorsa file)
         return {{supporto::Record('0', 0, QByteArray("ULP")), S2(0xE0000, supporto::Sequenza(84, 3)), S2(0xE0054, supporto::Sequenza(8))},
                 false, s19};
     case FileCorsa::Standard:
-        return {{testa, esa126, QStringLiteral("00")}, true, esa};
+        // An empty line goes out as 0x36 alone.
+        return {{testa, esa126, QString(), QStringLiteral("00")}, true, esa};
     }
     return {};
 }
