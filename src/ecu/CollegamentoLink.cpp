@@ -6,6 +6,7 @@
 #include "ecu/installazione/Installazione.h"
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/live/CollegamentoLive.h"
+#include "ecu/sensori/ParametriGiri.h"
 #include "ecu/sensori/TaraturePressione.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
@@ -122,6 +123,7 @@ void PreparoEcu()
     RegistroBracciImpianto(BracciLettura());
     RegistroBracciTarature(BracciLettura());
     RegistroBracciCommutazione(BracciLettura());
+    RegistroBracciGiri(BracciLettura());
     PreparoLettura();
     RegistroAvvio();
 }

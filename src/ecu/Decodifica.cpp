@@ -3,11 +3,19 @@
 #include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"
 
+#include <cmath>
+
 namespace ecu {
 
 double AttraversoFormato(double valore, const QString &formato)
 {
     return shell::ConvertoTestoInNumero(platform::formatNumber(valore, formato, QStringLiteral(".")));
+}
+
+bool EntraNelCampo(double valore, int numByte)
+{
+    const double v = std::floor(valore + 0.5);
+    return numByte == 1 ? (v >= 0 && v <= 255) : (v >= -32768 && v <= 32767);
 }
 
 std::uint32_t LettoreRisposta::SenzaSegno(int numByte)

@@ -1,7 +1,8 @@
 #pragma once
 // Building blocks of the arms that decode a parameter set: a reader that walks the answer
 // field by field from position 3, and the storing of a value into a record and the copies
-// the arm names. Vector sets take each field's width from the record's NumByte.
+// the arm names. Vector sets take each field's width from the record's NumByte. Also the
+// value rules shared by the decoders and the writers of the sets.
 #include "ecu/Record.h"
 #include "ecu/Risposta.h"
 
@@ -11,9 +12,13 @@
 
 namespace ecu {
 
-// A value as the screens hold it: written with its display format ("." as the decimal
-// point) and read back, so that it has the decimals the screen shows.
+// A value through a display format ("#0", "#0.000") and read back as a number, as the screens
+// hold such values: rounded to the format's decimals.
 double AttraversoFormato(double valore, const QString &formato);
+
+// True when the value, rounded half up, fits a field of numByte bytes on the wire: a byte
+// holds 0..255, a 16-bit field a signed word (-32768..32767).
+bool EntraNelCampo(double valore, int numByte);
 
 class LettoreRisposta
 {

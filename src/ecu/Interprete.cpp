@@ -184,6 +184,8 @@ Braccio CreoBraccio(FormaBraccio forma)
             if (forma.decodifico)
                 forma.decodifico(risposta);
         }
+        if (forma.accettata)
+            forma.accettata();
         if (ProseguoLista(forma.lista, forma.pausa))
             return Esito::Gestita;
         ConcludoLista(forma.lista);

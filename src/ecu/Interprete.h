@@ -74,7 +74,8 @@ constexpr int QualsiasiVideata = -1;
 
 // The common shape of a parameter-set arm, filled in by each set:
 //   acceptance (screen and code) -> answer timer stopped -> decoding and storing ->
-//   pause -> next request of the list -> at its end ConcludoLista, then the arm's own end.
+//   the arm's own step -> pause -> next request of the list -> at its end ConcludoLista,
+//   then the arm's own end.
 // A store-then-test arm stops the timer and decodes before it tests.
 struct FormaBraccio
 {
@@ -85,6 +86,7 @@ struct FormaBraccio
     Lista lista = Lista::SequenzaMessaggi;
     bool pausa = true;
     std::function<void(const Risposta &)> decodifico;
+    std::function<void()> accettata;        // accepted, before the next request of the list
     std::function<void()> fine;             // after the end of the list
 };
 

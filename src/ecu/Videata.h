@@ -8,6 +8,8 @@
 
 namespace ecu {
 
+struct VociGiri;
+
 class VideataParametri
 {
 public:
@@ -32,6 +34,16 @@ public:
     // A read arm has just stored the parameter set of this LID into the records, before its
     // list goes on: the screen shows what it shows of the set as it is read.
     virtual void SetLetto(int /*lid*/) {}
+
+    // The RPM-signal set (0x61 0xC8), ecu/sensori/ParametriGiri.h. Its values have just been
+    // stored, whatever the screen and the code: the items they select in the three fixed lists.
+    virtual void SelezionoVociGiri(const VociGiri & /*voci*/) {}
+    // Its start read on its own screen: the signal-type lists filled for the installation
+    // byte now in the set, then the controls set from the set and enabled.
+    virtual void CaricoSegnaliGiri() {}
+    virtual void AbilitoControlliGiri() {}
+    // The calibration frame: 0 starts the automatic calibration, 1 the advanced panel.
+    virtual void VisualizzoSegnaleGiri(int /*stato*/) {}
 };
 
 // The screen in front; nullptr when it registers none (a stand-in without effects is used).

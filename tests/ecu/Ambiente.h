@@ -105,6 +105,13 @@ public:
     }
 };
 
+// The read answer (0x61) of a set whose write request (0x3B) carries the same layout.
+inline QByteArray LetturaDi(QByteArray scrittura)
+{
+    scrittura[0] = char(0x61);
+    return scrittura;
+}
+
 // Every global of the model reset; the fakes installed.
 class AmbienteEcu : public ::testing::Test
 {

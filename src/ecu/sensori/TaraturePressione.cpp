@@ -74,11 +74,6 @@ double CopiaScelta(const ParametroCentralina &r, int copia)
     return std::floor((copia == 1 ? r.ValoreSalvato : r.Valore) + 0.5);
 }
 
-bool InCampo(double v, int numByte)
-{
-    return numByte == 1 ? (v >= 0 && v <= 255) : (v >= -32768 && v <= 32767);
-}
-
 } // namespace
 
 const SetTaratura &SetDi(SensorePressione sensore)
@@ -109,7 +104,7 @@ double FisicoOPredefinito(SensorePressione sensore, bool minimo, double valore)
 bool TaraturaInParola(const SetTaratura &set, const Parametri &p, int copia)
 {
     for (const CampoMessaggio &c : Messaggio) {
-        if (!InCampo(CopiaScelta(p.*(set.*c.campo), copia), c.numByte))
+        if (!EntraNelCampo(CopiaScelta(p.*(set.*c.campo), copia), c.numByte))
             return false;
     }
     return true;

@@ -48,6 +48,27 @@ TEST(TaratureSimulate, AWriteOfAnotherLengthIsRefusedAndStoresNothing)
     EXPECT_EQ(t.Record(119), 0);
 }
 
+TEST(TaratureSimulate, RpmSignalSetFromTheLowBytesOf161To164And370ThenTheWordsOf371To380)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::TaratureSimulate t(m);
+    t.Scrivo(162, 0x0301);   // only the low byte travels
+    EXPECT_EQ(t.Rispondo(Hex("21c8")), Hex("61c8" "00" "01" "19" "22" "02" "f401" "0400" "e600" "4000" "490a"
+                                           "0300" "0b00" "1600" "2100" "2c00"));
+    const QByteArray scrittura = Hex("3bc8" "08" "02" "19" "22" "04" "e803" "0700" "1200" "8000" "2505"
+                                     "0500" "feff" "ff7f" "0000" "2c01");
+    EXPECT_EQ(t.Rispondo(scrittura), Hex("7bc8"));
+    EXPECT_EQ(t.Record(161), 0x08);
+    EXPECT_EQ(t.Record(162), 0x0302);
+    EXPECT_EQ(t.Record(370), 4);
+    EXPECT_EQ(t.Record(375), 0x0525);
+    EXPECT_EQ(t.Record(377), -2);
+    EXPECT_EQ(t.Record(380), 300);
+    EXPECT_EQ(t.Rispondo(Hex("21c8")), Hex("61c8") + scrittura.mid(2));
+    EXPECT_EQ(t.Rispondo(Hex("3bc8" "08")), Hex("7f3b13"));
+    EXPECT_EQ(t.scritture, QList<QByteArray>{scrittura});
+}
+
 TEST(TaratureSimulate, EngineHeldInAStateGivesItsSpeedAndState)
 {
     const ecusim::ValoriLive minimo = ecusim::MotoreInStato(ecusim::ValoriGenerati(7), ecusim::StatoMotore::Minimo);

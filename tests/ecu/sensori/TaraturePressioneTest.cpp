@@ -10,6 +10,8 @@ using namespace ecu;
 
 namespace {
 
+using ecutest::LetturaDi;
+
 class TaraturePressione : public ecutest::AmbienteEcu
 {
 protected:
@@ -45,12 +47,6 @@ const QByteArray ScritturaMAP("\x3B\xD9"
                               "\xE8\x03",
                               19);
 
-QByteArray Lettura(QByteArray scrittura)
-{
-    scrittura[0] = char(0x61);
-    return scrittura;
-}
-
 } // namespace
 
 TEST_F(TaraturePressione, WriteLayout_ByteExact_CopiesAt9To11_NegativeOffsetAsTwosComplement)
@@ -66,7 +62,7 @@ TEST_F(TaraturePressione, WriteLayout_ByteExact_CopiesAt9To11_NegativeOffsetAsTw
 
 TEST_F(TaraturePressione, ReadLayout_StoresEveryFieldInBothCopies_AsTheWriteCarriesThem)
 {
-    DecodificoTaratura(Risposta(Lettura(ScritturaMAP)), SetDi(SensorePressione::MAP), p);
+    DecodificoTaratura(Risposta(LetturaDi(ScritturaMAP)), SetDi(SensorePressione::MAP), p);
     EXPECT_EQ(p.OffsetFMAP.Valore, -5);
     EXPECT_EQ(p.AmplMAP.ValoreSalvato, 1109);
     EXPECT_EQ(p.AbilSensoriMAP.Valore, 0x22);
@@ -117,7 +113,7 @@ TEST_P(PredefinitiFisici, PhysicalZeroReadsAsTheModelsDefault_AllOnesStaysMinusO
 {
     shell::ImpostoEdizione(QString::fromLatin1(GetParam().edizione));
     const SetTaratura &set = SetDi(GetParam().lid == LidTaraturaMAP ? SensorePressione::MAP : SensorePressione::PressBenz);
-    QByteArray r = Lettura(ScritturaMAP);
+    QByteArray r = LetturaDi(ScritturaMAP);
     r[1] = char(GetParam().lid);
     r.replace(13, 2, QByteArray(2, '\0'));
     r.replace(17, 2, QByteArray(2, '\0'));
@@ -141,7 +137,7 @@ TEST_F(TaraturePressione, ArmOfTheScreenInFrontWithItsCode_StoresShowsAndClosesT
     shell::stato().VideataAttiva = shell::CodiceVideata::T_MAP;
     richieste.codice = CodiceLetturaMAP;
     const double pausa = orologio.secondsSinceMidnight();
-    InterpretoLetturaParametri(Lettura(ScritturaMAP));
+    InterpretoLetturaParametri(LetturaDi(ScritturaMAP));
     EXPECT_EQ(p.AmplMAP.Valore, 1109);
     EXPECT_FALSE(richieste.timeOutAttivo);
     EXPECT_EQ(orologio.secondsSinceMidnight(), pausa);   // no pause before the next request
@@ -173,7 +169,7 @@ TEST_P(RifiutoArmi, AnswerNotForTheScreenOrCodeIsDroppedSilently)
 {
     shell::stato().VideataAttiva = GetParam().videata;
     richieste.codice = GetParam().codice;
-    QByteArray r = Lettura(ScritturaMAP);
+    QByteArray r = LetturaDi(ScritturaMAP);
     r[1] = char(GetParam().lid);
     InterpretoLetturaParametri(r);
     EXPECT_EQ(p.AmplMAP.Valore, 0);
@@ -196,7 +192,7 @@ TEST_F(TaraturePressione, AnswerOfAnotherLength_TakesTheFailurePath_StoringNothi
 {
     shell::stato().VideataAttiva = shell::CodiceVideata::T_PressBenz;
     richieste.codice = CodiceLetturaPressBenz;
-    QByteArray r = Lettura(ScritturaMAP);
+    QByteArray r = LetturaDi(ScritturaMAP);
     r[1] = char(LidTaraturaPressBenz);
     for (const QByteArray &risposta : {r.left(17), r + QByteArray(1, '\0')}) {
         InterpretoLetturaParametri(risposta);
