@@ -8,6 +8,7 @@
 #include "shell/Testi.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace diagnostics {
 
@@ -140,6 +141,18 @@ bool InitAssociazioniAggiuntivi()
                 lista = a.aggiuntivi;
     }
     return true;
+}
+
+int PrendoIndiceCarburante(double tipoImpianto)
+{
+    const auto w = std::llround(tipoImpianto);
+    if (w & 0x10)
+        return Carburante::DINJ;
+    if (w & 0x04)
+        return Carburante::LIQUID;
+    if (w & 0x02)
+        return Carburante::CNG;
+    return Carburante::LPG;
 }
 
 double AggiuntivoInEcu(int n, double valore)

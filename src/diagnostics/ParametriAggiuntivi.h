@@ -38,6 +38,11 @@ struct ParametroAggiuntivo
     std::int16_t NumeroParametro = 0;   // image record of the value
 };
 
+// The fuel column of an installation byte (record 161, rounded to a whole number): DINJ with
+// bit 4 (direct injection), else LIQUID with bit 2, else CNG with bit 1, else LPG; the turbo
+// bit 0 plays no part.
+int PrendoIndiceCarburante(double tipoImpianto);
+
 // Fills ParametriAggiuntivi from the built-in table: Usato, Associato cleared, name and
 // unit, defaults and limits of the used parameters (the others keep theirs), the record.
 bool InitParametriAggiuntivi();
