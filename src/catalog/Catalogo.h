@@ -41,6 +41,21 @@ void ChiudoDBCilindri();
 QSqlDatabase DbSensori();
 QSqlDatabase DbCilindri();
 
+// The catalogue opened for one lookup (AproDBSensori) and closed when it goes, whatever
+// happens on the way.
+class CatalogoAperto
+{
+public:
+    CatalogoAperto() : aperto_(AproDBSensori()) {}
+    ~CatalogoAperto() { ChiudoDBSensori(); }
+    CatalogoAperto(const CatalogoAperto &) = delete;
+    CatalogoAperto &operator=(const CatalogoAperto &) = delete;
+    bool aperto() const { return aperto_; }
+
+private:
+    bool aperto_;
+};
+
 // Forgets the password read from the settings file and the last outcome (a new session, a test).
 void AzzeroStatoCatalogo();
 

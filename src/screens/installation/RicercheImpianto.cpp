@@ -32,17 +32,7 @@ bool Entra16(double v)
     return r >= -32768.0 && r <= 32767.0;
 }
 
-// Opens the catalogue for one lookup and closes it, whatever happens.
-class Catalogo
-{
-public:
-    Catalogo() : aperto_(catalog::AproDBSensori()) {}
-    ~Catalogo() { catalog::ChiudoDBSensori(); }
-    bool aperto() const { return aperto_; }
-
-private:
-    bool aperto_;
-};
+using Catalogo = catalog::CatalogoAperto;
 
 QString ColonnaFlag(double tipo)
 {

@@ -65,6 +65,15 @@ protected:
     QString Parametri() const { return cartella.file(QStringLiteral("ORBMAPPA.TMP")); }
     void Record(int n, double valore) const { ScrivoRecord(Parametri(), n, valore); }
     QByteArray Record(int n) const { return LeggoRecord(Parametri(), n); }
+    // The first 6 characters of every record of the working parameter file, record n at n - 1.
+    QList<QByteArray> Records() const
+    {
+        QList<QByteArray> r;
+        const QByteArray testo = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+        for (qsizetype i = 0; i < testo.size(); i += ecu::LunghezzaRecord)
+            r << testo.mid(i, ecu::LunghezzaValore);
+        return r;
+    }
     static QString Testo(const char *sezione, const char *chiave)
     {
         return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
