@@ -75,6 +75,7 @@ TEST_F(Taratura, SamePathMeansTheSameFile)
     };
     for (const Caso &c : casi)
         EXPECT_EQ(StessoPercorso(c.a, c.b), c.stesso) << c.a.toStdString() << " " << c.b.toStdString();
-    if (QFile::link(cartella.file(QStringLiteral("SET.F93")), cartella.file(QStringLiteral("LINK.F93"))))
+    if (QFile::link(cartella.file(QStringLiteral("SET.F93")), cartella.file(QStringLiteral("LINK.F93")))) {
         EXPECT_TRUE(StessoPercorso(cartella.file(QStringLiteral("LINK.F93")), cartella.file(QStringLiteral("SET.F93"))));
+    }
 }

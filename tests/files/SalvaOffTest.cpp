@@ -186,8 +186,9 @@ TEST_F(Dialogo, OpenTreatsTheMemberByItsLastFourCharacters)
         d->ApriFileClick();
         EXPECT_EQ(!files::stato().FileOffline.isEmpty(), c.aperto) << c.nome;
         EXPECT_EQ(messaggi, c.aperto ? QStringList() : QStringList{Testo("SalvaOff", "SEGNALAZIONE.3")}) << c.nome;
-        if (c.aperto)
+        if (c.aperto) {
             EXPECT_TRUE(files::stato().FileOffline.endsWith(QLatin1String(c.membro) + QLatin1String(c.estensione))) << c.nome;
+        }
         if (!c.controllo.isEmpty()) {
             QFile f(c.controllo);
             if (c.contenuto.isEmpty()) {

@@ -100,8 +100,9 @@ TEST_F(Immagine, DataRecordsFollowOneAnotherFrom0xE0000InRecordsOf42Words)
         ASSERT_EQ(righe.size(), c.numero + 2) << c.nome;
         EXPECT_EQ(righe.front(), Intestazione) << c.nome;
         EXPECT_EQ(righe.back(), Fine) << c.nome;
-        if (!c.attesi.isEmpty())
+        if (!c.attesi.isEmpty()) {
             EXPECT_EQ(righe.mid(1, c.numero), c.attesi) << c.nome;
+        }
         for (int i = 1; i <= c.numero; ++i) {
             const bool ultimo = i == c.numero;
             const int parole = ultimo && c.record.size() % 42 ? int(c.record.size() % 42) : 42;

@@ -30,6 +30,30 @@ TEST_F(FileLingua, BothLanguagesHoldTheSameKeys)
     EXPECT_EQ(QSet<QString>(italiano).subtract(inglese), QSet<QString>()) << "missing in INGLESE.L93";
 }
 
+// A section or key written twice is a merge left behind: the profile reads only the first one,
+// so the second text would never be shown.
+TEST_F(FileLingua, NoSectionOrKeyIsWrittenTwice)
+{
+    for (const char *nome : {"INGLESE.L93", "ITALIANO.L93"}) {
+        QFile file(FileDati(nome));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << nome;
+        QSet<QString> sezioni, chiavi;
+        QString sezione;
+        for (const QByteArray &riga : file.readAll().split('\n')) {
+            const QString testo = QString::fromLatin1(riga).trimmed();
+            if (testo.startsWith(u'[') && testo.endsWith(u']')) {
+                sezione = testo.toUpper();
+                EXPECT_FALSE(sezioni.contains(sezione)) << nome << " " << sezione.toStdString();
+                sezioni.insert(sezione);
+            } else if (testo.contains(u'=') && !testo.startsWith(u';')) {
+                const QString chiave = sezione + testo.section(u'=', 0, 0).trimmed().toUpper();
+                EXPECT_FALSE(chiavi.contains(chiave)) << nome << " " << chiave.toStdString();
+                chiavi.insert(chiave);
+            }
+        }
+    }
+}
+
 TEST_F(FileLingua, FilesAreWrittenWithCrLf)
 {
     for (const char *nome : {"INGLESE.L93", "ITALIANO.L93"}) {

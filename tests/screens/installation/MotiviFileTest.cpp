@@ -33,8 +33,9 @@ TEST_F(MotiviFile, FailedSave_GivesTheSystemsReasonOnceAndKeepsTheFiles)
         const QString messaggio = shell::ConMotivoFile(QStringLiteral("not saved"));
         EXPECT_TRUE(messaggio.startsWith(QStringLiteral("not saved (")) && messaggio.endsWith(u')')) << messaggio.toStdString();
         EXPECT_FALSE(messaggio.contains(QStringLiteral("old"))) << messaggio.toStdString();
-        if (!c.motivo.isEmpty())
+        if (!c.motivo.isEmpty()) {
             EXPECT_TRUE(messaggio.contains(c.motivo)) << messaggio.toStdString();
+        }
         // Used once.
         EXPECT_EQ(shell::ConMotivoFile(QStringLiteral("not saved")), QStringLiteral("not saved"));
         EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
