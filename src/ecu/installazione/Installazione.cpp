@@ -7,6 +7,7 @@
 #include "shell/Stato.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ecu {
 
@@ -126,6 +127,31 @@ double PercentualeDaTPS(double valore)
     return shell::Arrotondo(shell::ConvertoTPSInPerc(valore), 0);
 }
 
+void MemorizzoTPS(Parametri &p, StatoInstallazione &stato, int indice, double grezzo)
+{
+    const double percentuale = PercentualeDaTPS(grezzo);
+    MemorizzoEntrambi(p.LimitiTPS.at(std::size_t(indice)), percentuale);
+    stato.TPSLetti.at(std::size_t(indice)) = {qint32(grezzo), percentuale};
+}
+
+void MemorizzoTPS(Parametri &p, int indice, double grezzo)
+{
+    MemorizzoTPS(p, statoInstallazione, indice, grezzo);
+}
+
+double TPSDaScrivere(int indice, double percentuale)
+{
+    const auto &letto = statoInstallazione.TPSLetti.at(std::size_t(indice));
+    if (letto.valore && letto.percentuale == percentuale)
+        return *letto.valore;
+    return shell::ConvertoPercInTPS(percentuale);
+}
+
+void RicordoTPSScritto(int indice, double grezzo, double percentuale)
+{
+    statoInstallazione.TPSLetti.at(std::size_t(indice)) = {qint32(std::llround(grezzo)), percentuale};
+}
+
 void DecodificoLimiti(const Risposta &risposta, Parametri &p)
 {
     RichiedoLunghezze(risposta, {LunghezzaLimiti(p)}, "breakpoint");
@@ -134,8 +160,8 @@ void DecodificoLimiti(const Risposta &risposta, Parametri &p)
         MemorizzoEntrambi(record, ConSegno(lettore, record));
     for (auto &record : p.LimitiMAP)
         MemorizzoEntrambi(record, ConSegno(lettore, record));
-    for (auto &record : p.LimitiTPS)
-        MemorizzoEntrambi(record, PercentualeDaTPS(ConSegno(lettore, record)));
+    for (int i = 0; i < NumeroLimiti; ++i)
+        MemorizzoTPS(p, i, ConSegno(lettore, p.LimitiTPS.at(std::size_t(i))));
 }
 
 void DecodificoImpianto(const Risposta &risposta, Parametri &p)

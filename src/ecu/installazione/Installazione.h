@@ -49,6 +49,15 @@ struct StatoInstallazione
         double millisecondi = 0.0;
     };
     std::array<Tick, 3> TickLetti{};
+    // Per throttle breakpoint: the ECU throttle value it was last read from or written as,
+    // and the whole percent that value gave. A value off the whole-percent grid goes back
+    // as it was while the breakpoint keeps that percent.
+    struct Grezzo
+    {
+        std::optional<qint32> valore;
+        double percentuale = 0.0;
+    };
+    std::array<Grezzo, 17> TPSLetti{};
 
     void reset() { *this = StatoInstallazione(); }
 };
@@ -75,6 +84,16 @@ int LunghezzaIniettori(const Parametri &p, bool conPhi);   // 44 / 46
 
 // Throttle breakpoint: ECU throttle value to whole percent, and back.
 double PercentualeDaTPS(double valore);
+// Stores throttle breakpoint i read as an ECU throttle value into Valore and ValoreSalvato
+// (whole percent) and remembers the value (in the given state, or the global one).
+void MemorizzoTPS(Parametri &p, StatoInstallazione &stato, int indice, double grezzo);
+void MemorizzoTPS(Parametri &p, int indice, double grezzo);
+// The ECU throttle value to send or save for breakpoint i holding a percent: the value it
+// was read from while it still holds the percent that value gave, otherwise
+// ConvertoPercInTPS.
+double TPSDaScrivere(int indice, double percentuale);
+// After the breakpoint went out (file or ECU) as this value for this percent.
+void RicordoTPSScritto(int indice, double grezzo, double percentuale);
 
 // Decoders of the read answers (0x61 + LID): every value into Valore and ValoreSalvato.
 // Each throws ErroreRisposta, before it stores anything, on a length not of its LID.

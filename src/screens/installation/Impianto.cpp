@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
@@ -77,6 +78,23 @@ const std::array<VoceImpianto, 17> &VociImpianto()
     return Voci;
 }
 
+Intervallo IntervalloParola(int numByte, bool senzaSegno)
+{
+    if (numByte == 1)
+        return {0.0, 255.0};
+    return senzaSegno ? Intervallo{0.0, 65535.0} : Intervallo{-32768.0, 32767.0};
+}
+
+Intervallo IntervalloRecord(const ecu::ParametroCentralina &record, bool senzaSegno)
+{
+    Intervallo i = IntervalloParola(record.NumByte, senzaSegno);
+    if (record.Minimo < record.Massimo) {
+        i.minimo = std::max(i.minimo, record.Minimo);
+        i.massimo = std::min(i.massimo, record.Massimo);
+    }
+    return i;
+}
+
 bool ModelloConPhi()
 {
     const auto &e = shell::edizione();
@@ -99,7 +117,7 @@ bool PrendoDatiFileImpianto(const QString &fileParametri, const QString &fileMap
                 const auto k = std::size_t(i);
                 Entrambi(p.LimitiGiri[k], riga(ecu::FileMappe::PrimaRigaGiri + i));
                 Entrambi(p.LimitiMAP[k], riga(ecu::FileMappe::PrimaRigaMAP + i));
-                Entrambi(p.LimitiTPS[k], ecu::PercentualeDaTPS(riga(ecu::FileMappe::PrimaRigaTPS + i)));
+                ecu::MemorizzoTPS(p, inst, i, riga(ecu::FileMappe::PrimaRigaTPS + i));
             }
         }
         ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
@@ -187,6 +205,7 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
     ecu::Parametri &p = ecu::parametri();
     const auto &s = shell::stato();
     std::array<qint32, 3> tickScritti{};
+    std::array<double, ecu::NumeroLimiti> tpsScritti{};
     try {
         ecu::CopiaDiLavoro parametri(shell::PercorsoNativo(fileParametri));
         ecu::CopiaDiLavoro mappe(shell::PercorsoNativo(fileMappe));
@@ -228,7 +247,8 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
                 const auto k = std::size_t(i);
                 file.ScrivoValore(ecu::FileMappe::PrimaRigaGiri + i, p.LimitiGiri[k].Valore);
                 file.ScrivoValore(ecu::FileMappe::PrimaRigaMAP + i, p.LimitiMAP[k].Valore);
-                file.ScrivoValore(ecu::FileMappe::PrimaRigaTPS + i, shell::ConvertoPercInTPS(p.LimitiTPS[k].Valore));
+                tpsScritti[k] = ecu::TPSDaScrivere(i, p.LimitiTPS[k].Valore);
+                file.ScrivoValore(ecu::FileMappe::PrimaRigaTPS + i, tpsScritti[k]);
             }
         }
         ecu::AggiornoChecksumMappa(mappe.percorso());
@@ -256,6 +276,8 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
         for (auto &r : *gruppo)
             r.ValoreSalvato = r.Valore;
     }
+    for (int i = 0; i < ecu::NumeroLimiti; ++i)
+        ecu::RicordoTPSScritto(i, tpsScritti[std::size_t(i)], p.LimitiTPS[std::size_t(i)].Valore);
     if (!s.ModoOffline)
         shell::stato().ParametriModificati = !s.ProceduraGuidataAttiva;
     return true;

@@ -54,6 +54,19 @@ DiagnosiImpianto &diagnosiImpianto();
 using CodiceLeggibile = std::function<bool(const QString &codice)>;
 void ImpostoCodiceLeggibile(CodiceLeggibile leggibile);
 
+// The values a field of the set may hold. A word carries back what the ECU reads from it:
+// one byte 0..255, two bytes -32768..32767, or 0..65535 for the unsigned two-byte fields
+// (the millisecond fields as ticks, Phi). A record with limits (Minimo below Massimo) is held
+// within them too.
+struct Intervallo
+{
+    double minimo = 0.0;
+    double massimo = 0.0;
+    bool Contiene(double valore) const { return valore >= minimo && valore <= massimo; }
+};
+Intervallo IntervalloParola(int numByte, bool senzaSegno);
+Intervallo IntervalloRecord(const ecu::ParametroCentralina &record, bool senzaSegno = false);
+
 // True in the models whose sets carry Phi (TKR, TKR+HVP, V93M).
 bool ModelloConPhi();
 

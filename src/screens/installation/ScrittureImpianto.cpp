@@ -7,6 +7,7 @@
 #include "screens/installation/Impianto.h"
 #include "shell/Conversioni.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace screens {
@@ -32,10 +33,16 @@ double Copia(const ecu::ParametroCentralina &r, int copia)
     return copia == 1 ? r.ValoreSalvato : r.Valore;
 }
 
-void Aggiungo(QByteArray &payload, double valore, const ecu::ParametroCentralina &r)
+// A value goes out only when its word carries it back: the ECU would read anything else
+// as another number (40000 rpm as -25536), so that is an error here, not bytes on the wire.
+void Aggiungo(QByteArray &payload, double valore, const ecu::ParametroCentralina &r, bool senzaSegno = false)
 {
+    const double intero = shell::Arrotondo(valore, 0);
+    const Intervallo parola = IntervalloParola(r.NumByte, senzaSegno);
+    if (!std::isfinite(intero) || !parola.Contiene(intero))
+        throw ValoreFuoriParola(payload.size() < 2 ? 0 : std::uint8_t(payload[1]), valore);
     // A negative 16-bit value is made unsigned first; the bytes are the same.
-    const double v = r.NumByte == 2 ? shell::ConvertoSenzaSegno16(valore) : valore;
+    const double v = r.NumByte == 2 ? shell::ConvertoSenzaSegno16(intero) : intero;
     payload += shell::ConvertoNumeroInByte(v, r.NumByte, 0);
 }
 
@@ -69,6 +76,13 @@ void AccodoScrittura(const QByteArray &payload, int indice, bool nonAvvio, int c
     s.ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0], IntervalloInvio);
 }
 
+ValoreFuoriParola::ValoreFuoriParola(std::uint8_t lid, double valore)
+    : ecu::ErroreValore("value " + std::to_string(valore) + " does not fit its word in set 0x"
+                       + QByteArray::number(lid, 16).toUpper().toStdString()),
+      lid_(lid)
+{
+}
+
 kline::ListaRichieste &codaMessaggi()
 {
     return kline::stato().CodaMessaggi;
@@ -92,8 +106,10 @@ QByteArray PayloadLimiti(int copia)
         Aggiungo(b, Copia(r, copia), r);
     for (const auto &r : p.LimitiMAP)
         Aggiungo(b, Copia(r, copia), r);
-    for (const auto &r : p.LimitiTPS)
-        Aggiungo(b, shell::ConvertoPercInTPS(Copia(r, copia)), r);
+    for (int i = 0; i < ecu::NumeroLimiti; ++i) {
+        const auto &r = p.LimitiTPS[std::size_t(i)];
+        Aggiungo(b, ecu::TPSDaScrivere(i, Copia(r, copia)), r);
+    }
     return b;
 }
 
@@ -114,7 +130,10 @@ QByteArray PayloadIniettori(int copia)
     for (int campo = 0; campo <= ultimo; ++campo) {
         const auto &r = p.ParametriIniettore[std::size_t(campo)];
         const double v = Copia(r, copia);
-        Aggiungo(b, ecu::CampoMillisecondi(campo) ? double(ecu::TickDaScrivere(campo, v)) : v, r);
+        if (ecu::CampoMillisecondi(campo))
+            Aggiungo(b, double(ecu::TickDaScrivere(campo, v)), r, true);
+        else
+            Aggiungo(b, v, r, campo == ecu::CampoPhi);
     }
     return b;
 }

@@ -281,3 +281,21 @@ TEST_F(Installazione, TickRoundTrip_UnchangedFieldKeepsItsTicks)
     EXPECT_EQ(TickDaScrivere(18, 2.6), 325);                    // changed: its own ticks
     EXPECT_EQ(TickDaScrivere(20, 2.5), 312);                    // never read: halves to even
 }
+
+// Throttle breakpoints the ECU holds off the whole-percent grid go back as the values read
+// while their percent is unchanged; an edited one goes out converted.
+TEST_F(Installazione, ThrottleRoundTrip_UnchangedBreakpointKeepsItsEcuValue)
+{
+    DecodificoLimiti(Risposta(RispostaLimiti(800, 6800, 300, 1406, 701, 936, 4500)), p);
+    EXPECT_EQ(p.LimitiTPS[0].Valore, 19);   // 18.58 %
+    EXPECT_EQ(p.LimitiTPS[1].Valore, 0);    // 0.03 %
+    EXPECT_EQ(TPSDaScrivere(0, 19), 1406);
+    EXPECT_EQ(TPSDaScrivere(1, 0), 701);
+    EXPECT_EQ(TPSDaScrivere(2, 6), 936);
+    EXPECT_EQ(TPSDaScrivere(3, 100), 4500);
+    EXPECT_EQ(TPSDaScrivere(0, 20), 1460);  // changed: its own value
+    EXPECT_EQ(TPSDaScrivere(4, 0), 700);    // read as 0: 700 is the grid value anyway
+    RicordoTPSScritto(0, 1460, 20);
+    EXPECT_EQ(TPSDaScrivere(0, 20), 1460);
+    EXPECT_EQ(TPSDaScrivere(0, 19), 1422);
+}

@@ -226,3 +226,23 @@ TEST_F(FileImpianto, ChangeTest_AnyValueOfTheSet)
     p.ParametriIniettore[21].Valore = 1;
     EXPECT_TRUE(ControlloCambiamentiImpianto());
 }
+
+// The working files' throttle lines off the whole-percent grid come back unchanged from a
+// save that did not touch them; an edited breakpoint is written converted.
+TEST_F(FileImpianto, Save_UnchangedThrottleBreakpointsKeepTheirEcuValues)
+{
+    const int grezzi[] = {1406, 701, 936};
+    for (int i = 0; i < 3; ++i)
+        ScrivoRecord(Mappe(), 64 + i, grezzi[i]);
+    ASSERT_TRUE(PrendoDatiFileImpianto(Parametri(), Mappe()));
+    p.CilindrataMotore.Valore = 1600;
+    ASSERT_TRUE(SalvoParametriImpianto(Parametri(), Mappe()));
+    EXPECT_EQ(LeggoRecord(Mappe(), 64), QByteArray("001406"));
+    EXPECT_EQ(LeggoRecord(Mappe(), 65), QByteArray("000701"));
+    EXPECT_EQ(LeggoRecord(Mappe(), 66), QByteArray("000936"));
+    p.LimitiTPS[1].Valore = 1;
+    ASSERT_TRUE(SalvoParametriImpianto(Parametri(), Mappe()));
+    EXPECT_EQ(LeggoRecord(Mappe(), 64), QByteArray("001406"));
+    EXPECT_EQ(LeggoRecord(Mappe(), 65), QByteArray("000738"));
+    EXPECT_EQ(PayloadLimiti(0).mid(70, 6), QByteArray::fromHex("7e05e202a803"));   // 1406, 738, 936
+}

@@ -1,6 +1,8 @@
 // The installation set's write requests, byte for byte, and the write queue.
 #include "AmbienteImpianto.h"
 
+#include <functional>
+
 using namespace screens;
 using namespace provaimpianto;
 
@@ -133,4 +135,50 @@ TEST_F(Scritture, QueueIndexWithoutRoomForTheEndMark_IsRefused)
     EXPECT_THROW(MandoLimiti(0, -1, true, 421), std::out_of_range);
     EXPECT_NO_THROW(MandoLimiti(0, 119, true, 421));
     EXPECT_EQ(codaMessaggi().CodiceLista[120], -1);
+}
+
+// A write never wraps: a value its word cannot carry back stops the payload, and nothing is
+// queued; the edge values go out.
+TEST_F(Scritture, ValueOutsideItsWord_StopsThePayloadAndQueuesNothing)
+{
+    using P = ecu::Parametri;
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(P &, double)> imposto;
+        double dentro, fuori;
+        std::function<QByteArray()> payload;
+    };
+    const Caso casi[] = {
+        {"last RPM breakpoint", [](P &q, double v) { q.LimitiGiri[16].Valore = v; }, 32767, 32768, [] { return PayloadLimiti(0); }},
+        {"filled RPM breakpoint", [](P &q, double v) { q.LimitiGiri[15].Valore = v; }, -32768, 85512, [] { return PayloadLimiti(0); }},
+        {"MAP breakpoint", [](P &q, double v) { q.LimitiMAP[3].Valore = v; }, -32768, -32769, [] { return PayloadLimiti(0); }},
+        {"throttle breakpoint", [](P &q, double v) { q.LimitiTPS[0].Valore = v; }, 843, 844, [] { return PayloadLimiti(0); }},
+        {"installation byte", [](P &q, double v) { q.TipoImpianto.Valore = v; }, 255, 256, [] { return PayloadImpianto(0); }},
+        {"displacement", [](P &q, double v) { q.CilindrataMotore.Valore = v; }, 32767, 99999, [] { return PayloadImpianto(0); }},
+        {"injector coefficient", [](P &q, double v) { q.ParametriIniettore[3].Valore = v; }, -32768, 40000, [] { return PayloadIniettori(0); }},
+        {"millisecond field", [](P &q, double v) { q.ParametriIniettore[20].Valore = v; }, 524.28, 524.29, [] { return PayloadIniettori(0); }},
+    };
+    shell::edizione().TickCentralina = 8.0;
+    for (const Caso &c : casi) {
+        p.reset();
+        ecu::ImpostoLimiti(p, true);
+        c.imposto(p, c.dentro);
+        EXPECT_NO_THROW(c.payload()) << c.nome;
+        c.imposto(p, c.fuori);
+        EXPECT_THROW(c.payload(), ValoreFuoriParola) << c.nome;
+    }
+    codaMessaggi().Svuoto();
+    p.LimitiGiri[16].Valore = 85512;
+    EXPECT_THROW(MandoLimiti(0, 0, false, 421), ValoreFuoriParola);
+    EXPECT_EQ(codaMessaggi().CodiceLista[0], -1);
+    EXPECT_TRUE(coda.avvii.empty());
+}
+
+// Phi travels unsigned: 40000 is its own word.
+TEST_F(Scritture, PhiIsAnUnsignedWord)
+{
+    ecu::installazione().PhiPresente = true;
+    p.ParametriIniettore[ecu::CampoPhi].Valore = 40000;
+    EXPECT_EQ(PayloadIniettori(0).mid(44, 2), Due(0x40, 0x9C));
 }
