@@ -42,6 +42,11 @@ void RichiesteLink::ImpostoPossoInviare(bool possoInviare)
     kline::stato().PossoInviare = possoInviare;
 }
 
+bool RichiesteLink::TimeOutAttivo() const
+{
+    return kline::stato().TimeOutReq.enabled();
+}
+
 void RichiesteLink::FermoTimeOut()
 {
     kline::stato().TimeOutReq.fermo();

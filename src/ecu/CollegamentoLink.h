@@ -14,6 +14,7 @@ public:
     int CodiceRichiesta() const override;
     void ImpostoCodiceRichiesta(int codice) override;
     void ImpostoPossoInviare(bool possoInviare) override;
+    bool TimeOutAttivo() const override;
     void FermoTimeOut() override;
     void RiarmoTimeOut(int millisecondi) override;
     bool InvioProssimaRichiesta(Lista lista) override;

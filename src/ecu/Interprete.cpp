@@ -50,15 +50,20 @@ void Preparo()
     RegistroDefinizioniDati(definizione);
 }
 
-// Runs the arms of one handler inside its failure path.
+// Runs the arms of one handler inside its failure path. An answer that every arm declined
+// after one of them had stopped the answer time-out gets it back at 200 ms: the request in
+// flight must never be left without one.
 void Gestisco(const RegistroBracci &registro, const QByteArray &payload, bool chiudoFile)
 {
-    const int codiceIngresso = richieste().CodiceRichiesta();
+    ServiziRichieste &r = richieste();
+    const int codiceIngresso = r.CodiceRichiesta();
     try {
         const Risposta risposta(payload);
         if (risposta.Lunghezza() < 2)
             return;   // no LID: nothing to select
-        registro.Eseguo(risposta);
+        const bool timeOutAttivo = r.TimeOutAttivo();
+        if (registro.Eseguo(risposta) == Esito::NonMia && timeOutAttivo && !r.TimeOutAttivo())
+            r.RiarmoTimeOut(TimeOutFallimento);
     } catch (const ErroreFile &e) {
         PercorsoFallimento(codiceIngresso, chiudoFile, kline::TestoInterruzione("MOTIVO.FILE").arg(e.motivo()));
     } catch (...) {

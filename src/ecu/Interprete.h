@@ -3,7 +3,7 @@
 // write confirmations (0x7B) and data-definition answers (0x6C). Each selects its arms by
 // the LID; an arm runs its own acceptance test and says whether the answer was its own. A
 // LID without an arm, or whose arms all decline, changes nothing (the answer time-out keeps
-// running). Any exception inside an arm takes the failure path: the open files closed (not
+// running); when a declining arm had stopped the time-out, it is restarted at 200 ms. Any exception inside an arm takes the failure path: the open files closed (not
 // for data definitions), the request code put back to its value at entry and the answer
 // time-out re-armed at 200 ms, so that the link's late-answer path takes over.
 #include "ecu/Richieste.h"

@@ -11,6 +11,7 @@ public:
     int CodiceRichiesta() const override { return codice_; }
     void ImpostoCodiceRichiesta(int codice) override { codice_ = codice; }
     void ImpostoPossoInviare(bool) override {}
+    bool TimeOutAttivo() const override { return false; }
     void FermoTimeOut() override {}
     void RiarmoTimeOut(int) override {}
     bool InvioProssimaRichiesta(Lista) override { return false; }

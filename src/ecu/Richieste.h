@@ -21,6 +21,8 @@ public:
     virtual void ImpostoCodiceRichiesta(int codice) = 0;
     virtual void ImpostoPossoInviare(bool possoInviare) = 0;
 
+    // TimeOutReq running.
+    virtual bool TimeOutAttivo() const = 0;
     // TimeOutReq disabled.
     virtual void FermoTimeOut() = 0;
     // TimeOutReq disabled, its interval set, enabled again.

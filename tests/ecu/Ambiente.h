@@ -44,6 +44,7 @@ public:
     int CodiceRichiesta() const override { return codice; }
     void ImpostoCodiceRichiesta(int c) override { codice = c; }
     void ImpostoPossoInviare(bool p) override { possoInviare = p; }
+    bool TimeOutAttivo() const override { return timeOutAttivo; }
     void FermoTimeOut() override { timeOutAttivo = false; }
     void RiarmoTimeOut(int ms) override
     {

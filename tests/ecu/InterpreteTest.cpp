@@ -157,6 +157,28 @@ TEST_F(Interprete, ArmsOfOneLid_AreTriedInOrderUntilOneAccepts)
     EXPECT_EQ(provati, (std::vector<int>{1, 2}));
 }
 
+// An arm that stops the answer time-out and then declines, with no other arm taking the
+// answer, does not leave the request in flight without its time-out: restarted at 200 ms
+// with the code kept. A later arm that takes the answer keeps it stopped.
+TEST_F(Interprete, ArmThatStopsTheTimerAndDeclines_TimerComesBackAt200ms)
+{
+    ecu::BracciLettura().Registro(0xEE, [this](const Risposta &) {
+        richieste.FermoTimeOut();
+        return Esito::NonMia;
+    });
+    richieste.codice = 250;
+    ecu::InterpretoLetturaParametri(Byte({0x61, 0xEE}));
+    EXPECT_TRUE(richieste.timeOutAttivo);
+    EXPECT_EQ(richieste.intervalloTimeOut, ecu::TimeOutFallimento);
+    EXPECT_EQ(richieste.riarmi, 1);
+    EXPECT_EQ(richieste.codice, 250);
+
+    ecu::BracciLettura().Registro(0xEE, [](const Risposta &) { return Esito::Gestita; });
+    ecu::InterpretoLetturaParametri(Byte({0x61, 0xEE}));
+    EXPECT_FALSE(richieste.timeOutAttivo);
+    EXPECT_EQ(richieste.riarmi, 1);
+}
+
 TEST_F(Interprete, LiveDataLids_AreTheTwelveOfTheLiveInterpreter)
 {
     int vive = 0;

@@ -233,10 +233,13 @@ TEST_F(Installazione, AcceptanceByScreenAndCode)
     const QByteArray iniettori = RispostaIniettori(500, 44);
     const Caso casi[] = {
         {"B4 installation 421", V::T_Impianto, 421, limiti, false, 1, false},
-        {"B4 tank screen", V::Serbatoio, 420, limiti, false, 0, true},
+        // Declined by every arm: the time-out is restarted all the same, so the request in
+        // flight is not left without one.
+        {"B4 tank screen", V::Serbatoio, 420, limiti, false, 1, false},
+        {"B4 self-adaptivity", V::Arricchim, 201, limiti, false, 1, false},
         {"C5 installation 421", V::T_Impianto, 421, impianto, true, 1, false},
         {"C5 tank screen", V::Serbatoio, 420, impianto, true, 1, false},
-        {"C5 diagnostics 701", V::Diagnostica, 701, impianto, true, 0, true},
+        {"C5 diagnostics 701", V::Diagnostica, 701, impianto, true, 1, false},
         {"C6 installation 421", V::T_Impianto, 421, iniettori, true, 1, false},
         {"C6 self-adaptivity", V::Arricchim, 202, iniettori, true, 1, false},
     };
