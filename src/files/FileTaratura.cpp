@@ -1,5 +1,7 @@
 #include "files/FileTaratura.h"
 
+#include "ecu/FileLavoro.h"
+#include "platform/Paths.h"
 #include "shell/Stato.h"
 
 #include <QDir>
@@ -64,6 +66,34 @@ bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore)
             return false;
     }
     return true;
+}
+
+namespace {
+std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi)
+{
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        return DannoSet{percorso, 0, 0, attesi};
+    const QByteArray dati = file.readAll();
+    const qsizetype lunghezza = qsizetype(attesi) * ecu::LunghezzaRecord;
+    if (dati.size() != lunghezza) {
+        const int presenti = int((dati.size() + ecu::LunghezzaRecord - 1) / ecu::LunghezzaRecord);
+        return DannoSet{percorso, 0, presenti, attesi};
+    }
+    for (int n = 1; n <= attesi; ++n) {
+        const QByteArray record = dati.mid(qsizetype(n - 1) * ecu::LunghezzaRecord, ecu::LunghezzaValore);
+        if (!ecu::LeggoValore(record))
+            return DannoSet{percorso, n, attesi, attesi};
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<DannoSet> ControlloSet(const FileTaratura &set)
+{
+    if (auto danno = ControlloMembro(set.Parametri(), ecu::FileParametri::NumeroRecord))
+        return danno;
+    return ControlloMembro(set.Mappe(), ecu::FileMappe::NumeroRighe);
 }
 
 bool StessoPercorso(const QString &a, const QString &b)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace files {
 
 // Folder of the calibration archive under the program folder.
@@ -31,6 +33,22 @@ struct FileTaratura
 // beside its target and renamed into place, so a target is never left half written. False
 // when a file of da that exists cannot be copied; the targets already done stay.
 bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore = nullptr);
+
+// What makes a set unfit to open: the file, and either the records it holds against the
+// records its kind has (record 0) or the first record that is not a number.
+struct DannoSet
+{
+    QString file;
+    int record = 0;
+    int presenti = 0;
+    int attesi = 0;
+};
+
+// A set is taken only whole: its parameter file of FileParametri::NumeroRecord records and
+// its map file of FileMappe::NumeroRighe lines, each of them a number by the records' reading
+// rule. Reads only; nullopt when the set is whole, the first fault otherwise (a member
+// that cannot be read counts as holding no record).
+std::optional<DannoSet> ControlloSet(const FileTaratura &set);
 
 // True when both paths (trimmed) name the same file: their canonical paths, links and "."
 // resolved, when both exist; the paths as written otherwise. "set.F93" and "SET.F93" are two

@@ -97,6 +97,10 @@ platform::Form *AproVideata(const QString &nome)
     registro().nomeInFronte = nome;
     videata->show();
     videata->raise();
+    // The screen in front holds the keyboard from the start: its first control that can
+    // take the focus, or the screen itself, whose keys then still reach its key handler.
+    if (!platform::focusFirstControl(videata))
+        videata->setFocus(Qt::OtherFocusReason);
     return videata;
 }
 

@@ -73,9 +73,21 @@ void MsgBox1::takeKey(QKeyEvent *event)
     platform::Form::takeKey(event);
 }
 
+QString TitoloDelCodice(int codice, const QString &titolo)
+{
+    // A box that asks (the question icon, or more than one button and no information icon)
+    // is titled as a question, any other as information; the caller's title stands where
+    // the language file has no such text.
+    const bool domanda = (codice & Tasti::IconaDomanda)
+                         || (!(codice & Tasti::IconaInformazione) && TastiDelCodice(codice).size() > 1);
+    const QString testo = LeggoTesto(QStringLiteral("MsgBox1"),
+                                     domanda ? QStringLiteral("TITOLO.DOMANDA") : QStringLiteral("TITOLO.INFORMAZIONE"));
+    return testo.isEmpty() ? titolo : testo;
+}
+
 void MsgBox1::Preparo(const QString &testo, int codice, const QString &titolo, int predefinito)
 {
-    setCaption(titolo);
+    setCaption(TitoloDelCodice(codice, titolo));
     Messaggio.setCaption(testo);
     const std::vector<TastoMessaggio> tasti = TastiDelCodice(codice);
     risposte_.clear();

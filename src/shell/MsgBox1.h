@@ -42,6 +42,11 @@ struct TastoMessaggio
 // The buttons of the set in the low 4 bits of the code (an unknown set gives OK alone).
 std::vector<TastoMessaggio> TastiDelCodice(int codice);
 
+// The box's title by what it is: [MsgBox1] "TITOLO.DOMANDA" for a box that asks (the question
+// icon, or several buttons without the information icon), "TITOLO.INFORMAZIONE" otherwise;
+// the given title when the language file lacks the text.
+QString TitoloDelCodice(int codice, const QString &titolo);
+
 class MsgBox1 : public platform::Form
 {
 public:

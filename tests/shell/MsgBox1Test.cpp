@@ -83,8 +83,21 @@ TEST_F(MsgBox1Test, TitleAndText_AreShownOnTheBox)
         box.Tasto[0].Click();
     });
     VisualizzoMessaggio(QStringLiteral("Save the changes?"), 36, QStringLiteral("Information"), 0);
-    EXPECT_EQ(titolo, QStringLiteral("Information"));
+    EXPECT_EQ(titolo, QStringLiteral("Question"));
     EXPECT_EQ(testo, QStringLiteral("Save the changes?"));
+}
+
+// The title says what the box is, whatever title the caller passed.
+TEST_F(MsgBox1Test, Title_FollowsWhatTheBoxIs)
+{
+    struct Caso { int codice; const char *titolo; };
+    const Caso casi[] = {{Tasti::OK, "Information"},         {Tasti::IconaInformazione, "Information"},
+                         {Tasti::SiNo, "Question"},          {Tasti::SiNoAnnulla | Tasti::IconaDomanda, "Question"},
+                         {Tasti::IconaDomanda, "Question"},  {Tasti::OKAnnulla | Tasti::IconaInformazione, "Information"}};
+    for (const Caso &c : casi)
+        EXPECT_EQ(TitoloDelCodice(c.codice, QStringLiteral("Save changes")), QString::fromLatin1(c.titolo)) << c.codice;
+    stato().Lingua.clear();
+    EXPECT_EQ(TitoloDelCodice(Tasti::SiNo, QStringLiteral("Save changes")), QStringLiteral("Save changes"));
 }
 
 TEST_F(MsgBox1Test, DefaultIndex_PicksTheButtonThatEnterPresses)

@@ -117,4 +117,17 @@ void Form::closeEvent(QCloseEvent *event)
         loop_->exit();
 }
 
+bool focusFirstControl(QWidget *form)
+{
+    if (!form)
+        return false;
+    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (form->isAncestorOf(w) && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace platform

@@ -56,4 +56,8 @@ private:
     int answer_ = 0;
 };
 
+// Gives the focus to the first control of a form, in its Tab order, that can take it (enabled,
+// shown, reached by Tab); false when none can.
+bool focusFirstControl(QWidget *form);
+
 } // namespace platform

@@ -1,51 +1,36 @@
 #pragma once
 // The offline installation editor: the installation, breakpoint and injector values of a
-// calibration file set on disk, with the readers, writers, change test and display routine
-// of the online screen (ModoOffline selects the file set). FILE opens a set, SALVA saves it
+// calibration file set on disk, in the same installation frame as the online screen, with
+// the readers, writers, change test and display routine they share (ModoOffline selects the
+// file set). FILE opens a set (pressed once when the editor is first shown), SALVA saves it
 // under a chosen name (KPW edition only), ESCI leaves asking first when there are changes:
 // the offline editors' file cycle, with this editor's check, change test, reader and writer.
-#include "screens/installation/VisualizzoImpianto.h"
-#include "ecu/Parametri.h"
+// A set is taken only whole: a damaged one is refused with its message, and the set shown
+// before stays.
 #include "files/CicloOffline.h"
+#include "screens/installation/TelaioImpianto.h"
 
 #include "platform/forms/Forms.h"
 
-#include <map>
-
 namespace screens {
 
-class ImpiantoOff : public platform::Form, public VistaImpianto, private files::EditorOffline
+class ImpiantoOff : public platform::Form, public TelaioImpianto, private files::EditorOffline
 {
 public:
     explicit ImpiantoOff(QWidget *parent = nullptr);
 
-    // True when every value passes; the first bad one is marked (beep, red, focus).
-    bool ControlloDati() override;
-    // FILE: picks and reads a set.
+    // FILE: picks and reads a set; a damaged set is refused with its message.
     void TastoFileClick();
     // SALVA: true when the set was written.
     bool TastoSalvaClick();
     // ESCI: true when the editor closes.
     bool EsciClick();
     // Box 0 breakpoints, 1 injector, 2 none.
-    void StatoAbilVideata(bool abilita, int box);
-    void AproLimiti();
-    void AproIniettore();
-    void OKLimiti();
-    void OkIniettore();
+    void StatoAbilVideata(bool abilita, int box) override;
     bool FileCaricato() const { return fileCaricato_; }
 
-    // VistaImpianto
-    QStringList Voci(ControlloImpianto lista) const override;
-    QList<int> DatiVoci(ControlloImpianto lista) const override;
-    void ImpostoVoci(ControlloImpianto lista, const QStringList &voci) override;
-    void Seleziono(ControlloImpianto lista, int posizione) override;
-    void ImpostoTesto(ControlloImpianto casella, const QString &testo) override;
-    void Abilito(ControlloImpianto controllo, bool abilitato) override;
-    void Mostro(ControlloImpianto controllo, bool visibile) override;
-    void Blocco(ControlloImpianto lista) override;
-
     // EditorOffline
+    bool ControlloDati() override { return TelaioImpianto::ControlloDati(); }
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
     void ControlloFallito() override;
@@ -59,40 +44,30 @@ public:
 
     platform::CommandButton Esci, TastoFile, TastoSalva;
     platform::Label LabOP0, NomeFileSelezionato;
-    platform::Frame BoxImpianto, BoxLimiti, BoxPInj;
-    platform::CommandButton AvanzateImpianto, AvanzateIniettore;   // on BoxImpianto
-    platform::ComboBox GPLMetano, IniezioneDiretta, TurboAsp, VarodexSemi, NCilindri, ListaIniettori, Pressostato,
-        ListaSensMAP, ListaSensAcqua, ListaCommutatori, SegnaleTPS, SegnaleLambda1, SegnaleLambda2, PressBenzina,
-        PWMPompa;
-    platform::TextBox Cilindrata;
-    platform::ControlArray<platform::Label> LTarImpianto{QStringLiteral("LTarImpianto")}, LabInj{QStringLiteral("LabInj")};
-    platform::ControlArray<platform::TextBox> LimGiri{QStringLiteral("LimGiri")}, LimMAP{QStringLiteral("LimMAP")},
-        LimTPS{QStringLiteral("LimTPS")}, ParInj{QStringLiteral("ParInj")};
-    platform::CommandButton OKLimitiTasto, AnnullaLimiti, OkIniettoreTasto, AnnullaIniettore;
+
+protected:
+    bool CampoIniettoreModificabile(int campo) const override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    platform::ComboBox *Lista(ControlloImpianto c) const;
     void Dispongo();
-    void Segno(QWidget &w);
     void Bit(ecu::ParametroCentralina &p, int bit, bool acceso);
     void ImpostoGestori();
-    void ImpostoGestoriCaselle();
     // The pressure-switch row (caption and list) shown and enabled, or hidden and disabled.
     void MostroPressostato(bool visibile);
     // After an installer's fuel choice: the fuel's injectors and gas-pressure conditioning.
     void RicaricoPerCarburante();
-    // An injector box's text: "#0.0" for 17, 18, 20; "#0.000" for 0 and 1 outside the 93
-    // model; "#0" otherwise; right-aligned to the box's length.
-    QString TestoIniettore(int campo, double valore) const;
-    // CalcoloLimGiri, CalcoloLimMAP, CalcoloLimTPS: row 0, 1, 2.
-    void CalcoloLimiti(int riga);
+    // The cylinder counts of the set's hardware; every count the ECUs know when the
+    // catalogue has no row for it, so that the set's own count can be shown and kept.
+    void CaricoNumeroCilindri(const QString &codiceHardware);
+    // A damaged set picked: told, the member this open made from the image removed, and
+    // the set shown before (if any) kept as the open one.
+    void RifiutoSet(const QString &percorso, const files::DannoSet &danno);
 
-    static constexpr int LunghezzaLimite = 4, LunghezzaIniettore = 8;
-    // The caption of the pressure-switch row among LTarImpianto.
-    static constexpr int EtichettaPressostato = 6;
-
-    std::map<ControlloImpianto, platform::ComboBox *> liste_;
+    QString codiceHardware_;
     bool fileCaricato_ = false;
+    bool filePremuto_ = false;
+    bool chiusura_ = false;
     files::CicloOffline ciclo_{*this};
 };
 

@@ -14,6 +14,7 @@
 #include "link/Trama.h"
 #include "platform/Paths.h"
 #include "screens/Disposizione.h"
+#include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "screens/installation/ScrittureImpianto.h"
@@ -27,6 +28,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -43,11 +45,6 @@ namespace {
 
 constexpr std::uint8_t LidComandoCommutatore = 0xCE;
 constexpr std::uint32_t Bianco = 0xFFFFFF;
-constexpr std::uint32_t Rosso = 0x0000FF;
-constexpr int AltezzaRiga = 345;
-constexpr int LarghezzaEtichetta = 2500;
-constexpr int LarghezzaLista = 2700;
-constexpr int LarghezzaCampoLimite = 600;
 
 T_Impianto *aperto = nullptr;
 
@@ -108,50 +105,6 @@ QString CodiceHardware8()
 {
     return kline::stato().IdentificazioneECU.CodiceHardware.left(8);
 }
-
-// Right-aligned in a field of the given length; a longer number is shown whole.
-QString Allineato(const QString &testo, int lunghezza)
-{
-    return testo.size() >= lunghezza ? testo : QString(lunghezza - testo.size(), u' ') + testo;
-}
-
-// A number in the locale's notation, blanks around it allowed.
-bool NumeroValido(const QString &testo)
-{
-    QString t = testo.trimmed();
-    t.replace(shell::stato().SeparatoreDecimale, u'.');
-    bool ok = false;
-    t.toDouble(&ok);
-    return ok && !t.isEmpty();
-}
-
-// The key filter of the numeric fields: digits and Backspace pass, a blank empties the
-// field, Enter moves on, every other key is swallowed; the options add the minus sign and
-// the decimal separator.
-void FiltroNumerico(TextBox &campo, int &tasto, bool meno, bool decimali)
-{
-    const QChar sep = shell::stato().SeparatoreDecimale;
-    if (tasto == 13) {
-        tasto = 9;
-        return;
-    }
-    if (campo.Locked()) {
-        tasto = 0;
-        return;
-    }
-    if (tasto == 32) {
-        campo.setText(QString());
-        tasto = 0;
-    } else if (tasto == '-') {
-        if (!meno || !campo.Text().trimmed().isEmpty())
-            tasto = 0;
-    } else if (tasto == '.' || tasto == ',') {
-        tasto = (decimali && !campo.Text().contains(sep)) ? sep.unicode() : 0;
-    } else if (!(tasto == 8 || (tasto >= '0' && tasto <= '9'))) {
-        tasto = 0;
-    }
-}
-
 // The installation set's values: where the installer changed one (it differs from its
 // saved copy), the re-read value is replaced by it.
 template <class F>
@@ -167,7 +120,6 @@ void PerOgniValore(ecu::Parametri &p, const ecu::Parametri &q, F f)
     for (std::size_t i = 0; i < p.ParametriIniettore.size(); ++i)
         f(p.ParametriIniettore[i], q.ParametriIniettore[i]);
 }
-
 } // namespace
 
 T_Impianto *T_ImpiantoAperto()
@@ -175,14 +127,21 @@ T_Impianto *T_ImpiantoAperto()
     return aperto;
 }
 
-T_Impianto::T_Impianto(QWidget *parent) : platform::Form(parent)
+T_Impianto::T_Impianto(QWidget *parent) : platform::Form(parent), TelaioImpianto(*this, true)
 {
     setObjectName(QStringLiteral("T_Impianto"));
     aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
-    Unload = [](bool &) { catalog::ChiudoDBSensori(); };
+    // Closed by the shell, or by the main window that asks its screens first: the latter
+    // goes through the screen's own exit, which stays open when it has something to say.
+    Unload = [this](bool &annulla) {
+        RichiedoUscita();
+        annulla = shell::VideataInFronte() == this;
+        if (!annulla)
+            catalog::ChiudoDBSensori();
+    };
     ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
@@ -195,48 +154,12 @@ T_Impianto::~T_Impianto()
         ecu::ImpostoVideataInFronte(nullptr);
 }
 
-ComboBox *T_Impianto::Lista(C c)
-{
-    switch (c) {
-    case C::GPLMetano: return &GPLMetano;
-    case C::IniezioneDiretta: return &IniezioneDiretta;
-    case C::TurboAsp: return &TurboAsp;
-    case C::VarodexSemi: return &VarodexSemi;
-    case C::NCilindri: return &NCilindri;
-    case C::ListaIniettori: return &ListaIniettori;
-    case C::Pressostato: return &Pressostato;
-    case C::ListaSensMAP: return &ListaSensMAP;
-    case C::ListaSensAcqua: return &ListaSensAcqua;
-    case C::ListaCommutatori: return &ListaCommutatori;
-    case C::ListaGiri: return &ListaGiri;
-    case C::SegnaleTPS: return &SegnaleTPS;
-    case C::SegnaleLambda1: return &SegnaleLambda1;
-    case C::SegnaleLambda2: return &SegnaleLambda2;
-    case C::PressBenzina: return &PressBenzina;
-    case C::PWMPompa: return &PWMPompa;
-    case C::Cilindrata:
-    case C::EtichettaPWM:
-        break;
-    }
-    return nullptr;
-}
-
-const ComboBox *T_Impianto::Lista(C c) const
-{
-    return const_cast<T_Impianto *>(this)->Lista(c);
-}
-
 void T_Impianto::CreoControlli()
 {
-    BoxImpianto.setParent(this);
-    for (auto *b : {&BoxLimiti, &BoxPInj, &BoxTarature}) {
-        b->setParent(&BoxImpianto);
-        b->setAutoFillBackground(true);
-        b->hide();
-        b->setEnabled(false);
-    }
-    Segnalazione.setParent(this);
-    Segnalazione.setWordWrap(true);
+    BoxTarature.setParent(&BoxImpianto);
+    BoxTarature.setAutoFillBackground(true);
+    BoxTarature.hide();
+    BoxTarature.setEnabled(false);
     for (int i = 0; i < 4; ++i) {
         Indicazioni.Load(i, this);
         DuePunti.Load(i, this).setCaption(QStringLiteral(":"));
@@ -244,86 +167,7 @@ void T_Impianto::CreoControlli()
     }
     for (auto *b : {&Esci, &EsciTar, &AvantiTar, &IndietroTar})
         b->setParent(this);
-
-    // The choice rows, two columns inside BoxImpianto.
-    QWidget *righe[16] = {&GPLMetano, &TurboAsp, &VarodexSemi, &NCilindri, &ListaIniettori, &Cilindrata,
-                          &ListaSensMAP, &ListaSensAcqua, &ListaCommutatori, &Pressostato, &SegnaleTPS,
-                          &SegnaleLambda1, &SegnaleLambda2, &ListaGiri, &PressBenzina, &PWMPompa};
-    for (int i = 0; i < 16; ++i) {
-        const int colonna = i / 8, riga = i % 8;
-        const int x = 150 + colonna * (LarghezzaEtichetta + LarghezzaLista + 700);
-        const int y = 350 + riga * (AltezzaRiga + 100);
-        Label &l = LTarImpianto.Load(i, &BoxImpianto);
-        l.Move(x, y + 30, LarghezzaEtichetta, AltezzaRiga - 60);
-        Label &d = DuePunti.Load(IndiceDuePunti(i), &BoxImpianto);
-        d.setCaption(QStringLiteral(":"));
-        d.Move(x + LarghezzaEtichetta, y + 30, 120, AltezzaRiga - 60);
-        righe[i]->setParent(&BoxImpianto);
-        const int larghezza = i == 5 ? 1200 : LarghezzaLista;
-        righe[i]->setGeometry(platform::twipsToPixels(x + LarghezzaEtichetta + 150), platform::twipsToPixels(y),
-                              platform::twipsToPixels(larghezza), platform::twipsToPixels(AltezzaRiga));
-    }
-    IniezioneDiretta.setParent(&BoxImpianto);
-    IniezioneDiretta.setGeometry(GPLMetano.geometry());
-    Cilindrata.setMaxLength(8);
-    Cilindrata.setAlignment(Qt::AlignRight);
-    for (int i = 0; i < 2; ++i)
-        UMis.Load(i, &BoxImpianto);
-    UMis(0).Move(Cilindrata.Left() + Cilindrata.Width() + 60, Cilindrata.Top() + 30, 400, AltezzaRiga - 60);
-    UMis(1).setCaption(QStringLiteral("3"));
-    UMis(1).Move(UMis(0).Left() + 330, Cilindrata.Top(), 150, 200);
-    const int yTasti = 350 + 8 * (AltezzaRiga + 100) + 100;
-    int xTasto = 150;
-    for (auto *b : {&AvanzateImpianto, &AvanzateIniettore, &TastoTarature}) {
-        b->setParent(&BoxImpianto);
-        b->Move(xTasto, yTasti, 2200, 400);
-        xTasto += 2400;
-    }
-    BoxImpianto.setWidth(150 + 2 * (LarghezzaEtichetta + LarghezzaLista + 700));
-    BoxImpianto.setHeight(yTasti + 600);
-
-    // Breakpoint box: a row per axis, 17 fields of 4 characters.
-    for (int r = 0; r < 3; ++r) {
-        auto &etichette = r == 0 ? LabLG : (r == 1 ? LabLM : LabLT);
-        auto &campi = r == 0 ? LimGiri : (r == 1 ? LimMAP : LimTPS);
-        const int y = 400 + r * 700;
-        etichette.Load(0, &BoxLimiti).Move(150, y, 3000, 250);
-        etichette.Load(1, &BoxLimiti).Move(3300, y, 6000, 250);
-        for (int i = 0; i < ecu::NumeroLimiti; ++i) {
-            TextBox &t = campi.Load(i, &BoxLimiti);
-            t.setMaxLength(5);
-            t.setAlignment(Qt::AlignRight);
-            t.Move(150 + i * (LarghezzaCampoLimite + 20), y + 280, LarghezzaCampoLimite, 330);
-        }
-    }
-    const int larghezzaLimiti = 300 + ecu::NumeroLimiti * (LarghezzaCampoLimite + 20);
-    OKLimiti.setParent(&BoxLimiti);
-    AnnullaLimiti.setParent(&BoxLimiti);
-    OKLimiti.Move(larghezzaLimiti / 2 - 1700, 2550, 1500, 400);
-    AnnullaLimiti.Move(larghezzaLimiti / 2 + 200, 2550, 1500, 400);
-    AnnullaLimiti.setCausesValidation(false);
-    BoxLimiti.Move(0, 0, larghezzaLimiti, 3150);
-
-    // Injector box: 21 rows in two columns.
-    for (int i = 0; i < ecu::NumeroCampiIniettore; ++i) {
-        const int colonna = i / 11, riga = i % 11;
-        const int x = 150 + colonna * 5200, y = 350 + riga * 340;
-        LabInj.Load(i, &BoxPInj).Move(x, y + 30, 2900, 280);
-        TextBox &t = ParInj.Load(i, &BoxPInj);
-        t.setMaxLength(8);
-        t.setAlignment(Qt::AlignRight);
-        t.Move(x + 3000, y, 1200, 310);
-        MisInj.Load(i, &BoxPInj).Move(x + 4280, y + 30, 800, 280);
-    }
-    EspInj.setParent(&BoxPInj);
-    EspInj.setCaption(QStringLiteral("-16"));
-    EspInj.Move(MisInj(0).Left() + 400, MisInj(0).Top() - 60, 300, 200);
-    OkIniettore.setParent(&BoxPInj);
-    AnnullaIniettore.setParent(&BoxPInj);
-    OkIniettore.Move(5500, 350 + 10 * 340 + 40, 1900, 400);
-    AnnullaIniettore.Move(7600, 350 + 10 * 340 + 40, 1900, 400);
-    AnnullaIniettore.setCausesValidation(false);
-    BoxPInj.Move(0, 0, 10600, 350 + 11 * 340 + 200);
+    TastoTarature.setParent(&BoxImpianto);
 
     // Sensor values box.
     for (int i = 0; i < 5; ++i) {
@@ -336,11 +180,7 @@ void T_Impianto::CreoControlli()
     TastoOKTar.Move(1500, 350 + 5 * 340 + 60, 1500, 400);
     BoxTarature.Move(0, 0, 4700, 350 + 6 * 340 + 300);
 
-    for (ComboBox *l : {&GPLMetano, &IniezioneDiretta, &TurboAsp, &VarodexSemi, &NCilindri, &ListaIniettori,
-                        &ListaSensMAP, &ListaSensAcqua, &ListaCommutatori, &ListaGiri, &SegnaleTPS,
-                        &SegnaleLambda1, &SegnaleLambda2, &Pressostato, &PressBenzina, &PWMPompa})
-        l->setEnterMovesFocus(l != &IniezioneDiretta && l != &Pressostato);
-
+    OrdinoTabulazione({&TastoOKTar, &IndietroTar, &Esci, &EsciTar, &AvantiTar});
     guidati_ = std::make_unique<shell::PulsantiGuidati>(*this, AvantiTar, IndietroTar, EsciTar, &Esci);
     guidati_->Uscita = [this] { return Uscita(); };
 }
@@ -443,78 +283,31 @@ void T_Impianto::ImpostoGestori()
         }
     };
 
-    Cilindrata.GotFocus = [this] { Cilindrata.setText(Cilindrata.Text().trimmed()); };
-    Cilindrata.KeyPress = [this](int &k) { FiltroNumerico(Cilindrata, k, false, false); };
-    Cilindrata.LostFocus = [this, &p] {
-        if (Cilindrata.Text().trimmed().isEmpty())
-            return;
-        Cilindrata.setText(platform::formatNumber(shell::ConvertoTestoInNumero(Cilindrata.Text()), u"#0"));
-        p.CilindrataMotore.Valore = shell::ConvertoTestoInNumero(Cilindrata.Text());
-        Cilindrata.setBackColor(Bianco);
-    };
-
-    auto limiti = [](platform::ControlArray<TextBox> &campi, bool meno, double q) {
-        for (int i = 0; i < ecu::NumeroLimiti; ++i) {
-            TextBox *t = &campi(i);
-            t->GotFocus = [t] { t->setText(t->Text().trimmed()); };
-            t->KeyPress = [t, meno](int &k) { FiltroNumerico(*t, k, meno, false); };
-            t->LostFocus = [t, i, &campi, q] {
-                if (!NumeroValido(t->Text()))
-                    return;
-                t->setText(Allineato(platform::formatNumber(shell::ConvertoTestoInNumero(t->Text()), u"#0"), 4));
-                t->setBackColor(Bianco);
-                // Leaving the first or the last field spreads the row between them.
-                if (i == 0 || i == ecu::NumeroLimiti - 1)
-                    CalcoloLimiti(campi, q);
-            };
-        }
-    };
-    limiti(LimGiri, false, RapportoLimitiGiri);
-    limiti(LimMAP, false, RapportoLimitiPressione);
-    limiti(LimTPS, true, RapportoLimitiPressione);
-
-    for (int i = 0; i < ecu::NumeroCampiIniettore; ++i) {
-        TextBox *t = &ParInj(i);
-        t->GotFocus = [t] {
-            if (!t->Locked())
-                t->setText(t->Text().trimmed());
-        };
-        t->KeyPress = [t](int &k) { FiltroNumerico(*t, k, true, true); };
-        t->LostFocus = [this, t, i] {
-            if (t->Locked() || !NumeroValido(t->Text()))
-                return;
-            t->setBackColor(Bianco);
-            t->setText(TestoIniettore(i, shell::ConvertoTestoInNumero(t->Text())));
-        };
-    }
-
     AvanzateImpianto.Click = [this] { AproLimiti(); };
-    OKLimiti.Click = [this] { ConfermoLimiti(); };
-    AnnullaLimiti.Click = [this] { StatoAbilVideata(true, BoxNumeroLimiti); };
     AvanzateIniettore.Click = [this] { AproIniettori(); };
-    OkIniettore.Click = [this] { ConfermoIniettore(); };
-    AnnullaIniettore.Click = [this] { ChiudoIniettori(); };
     TastoTarature.Click = [this] {
         BoxTarature.Move(BoxImpianto.Width() - BoxTarature.Width() - 50,
                          BoxImpianto.Height() / 2 - BoxTarature.Height() / 2);
         StatoAbilVideata(false, BoxNumeroTarature);
+        BoxTarature.raise();
+        TastoOKTar.setFocus();
     };
-    TastoOKTar.Click = [this] { StatoAbilVideata(true, BoxNumeroTarature); };
     Esci.Click = [this] { Uscita(); };
     AvantiTar.Click = [this] { guidati_->Avanti(); };
     IndietroTar.Click = [this] { guidati_->Indietro(); };
     EsciTar.Click = [this] { guidati_->Esci(); };
 
+    TastoOKTar.Click = [this] {
+        StatoAbilVideata(true, BoxNumeroTarature);
+        TastoTarature.setFocus();
+    };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
         if (maiuscole != 0)
             return;
         if (tasto == 27) {
             tasto = 0;
-            if (Esci.Enabled() && Esci.Visible())
-                Esci.Click();
-            else if (EsciTar.Enabled() && EsciTar.Visible())
-                EsciTar.Click();
+            RichiedoUscita();
         } else if ((tasto == 33 || tasto == 34) && shell::stato().ProceduraGuidataAttiva) {
             const bool avanti = tasto == 33;
             tasto = 0;
@@ -543,17 +336,9 @@ void T_Impianto::ImpostoMenuTesti()
     IndietroTar.setCaption(TestoTasto("INDIETRO"));
     Esci.setCaption(TestoTasto("ESCI"));
     EsciTar.setCaption(TestoTasto("ESCI"));
-    AvanzateImpianto.setCaption(TestoTasto("AVANZATE"));
-    AvanzateIniettore.setCaption(TestoTasto("AVANZATE1"));
-    OKLimiti.setCaption(TestoTasto("OK"));
-    AnnullaLimiti.setCaption(TestoTasto("ANNULLA"));
     TastoTarature.setCaption(TestoTasto("TARATURE"));
     TastoOKTar.setCaption(TestoTasto("OK"));
-
-    BoxImpianto.setCaption(Testo("BOXIMPIANTO.CAPTION"));
-    for (int i = 0; i < 16; ++i)
-        LTarImpianto(i).setCaption(Testo("LTARIMPIANTO.", i));
-    UMis(0).setCaption(shell::LeggoTesto(QStringLiteral("UNITA_MISURA"), QStringLiteral("UNITA_7")));
+    ImpostoTestiTelaio(QStringLiteral("T_Impianto"));
 
     auto riempio = [](ComboBox &l, const char *prefisso, std::initializer_list<int> voci) {
         l.Clear();
@@ -597,27 +382,9 @@ void T_Impianto::ImpostoMenuTesti()
         w->setEnabled(guidata);
     }
 
-    BoxLimiti.setCaption(Testo("BOXLIMITI.CAPTION"));
-    for (int i = 0; i < 2; ++i) {
-        LabLG(i).setCaption(Testo("LABLG.", i));
-        LabLM(i).setCaption(Testo("LABLM.", i));
-        LabLT(i).setCaption(Testo("LABLT.", i));
-    }
-    ListaIniettori.setToolTip(Testo("LISTAINIETTORI.TOOLTIPTEXT"));
-    BoxPInj.setCaption(Testo("BOXPINJ.CAPTION"));
-    for (int i = 0; i < ecu::NumeroCampiIniettore; ++i) {
-        LabInj(i).setCaption(Testo("LABINJ.", i));
-        MisInj(i).setCaption(Testo("MISINJ.", i));
-    }
-    OkIniettore.setCaption(Testo("OKINIETTORE.CAPTION"));
-    AnnullaIniettore.setCaption(Testo("ANNULLAINIETTORE.CAPTION"));
     BoxTarature.setCaption(Testo("BOXTARATURE.CAPTION"));
     for (int i : LTarature.indexes())
         LTarature(i).setCaption(Testo("LTARATURE.", i));
-
-    const auto &c = ecu::parametri().CilindrataMotore;
-    Cilindrata.setToolTip(platform::formatNumber(c.Minimo, c.Formato) + QStringLiteral("...")
-                          + platform::formatNumber(c.Massimo, c.Formato));
 }
 
 void T_Impianto::ImpostoStartList()
@@ -694,11 +461,12 @@ void T_Impianto::Disposizione()
     DisponoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar, w, h);
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
 
-    BoxImpianto.Move(std::max(0, (w - BoxImpianto.Width()) / 2), 800);
-    Segnalazione.Move(BoxImpianto.Left(), BoxImpianto.Top() + BoxImpianto.Height() + 50, BoxImpianto.Width(), 600);
     const bool kpw = shell::edizione().EdizioneKPW;
     TastoTarature.setVisible(kpw);
     ListaSensAcqua.setLocked(guidata && !kpw);
+    DispongoTelaio();
+    BoxImpianto.Move(std::max(0, (w - BoxImpianto.Width()) / 2), 800);
+    Segnalazione.Move(BoxImpianto.Left(), BoxImpianto.Top() + BoxImpianto.Height() + 50, BoxImpianto.Width(), 600);
 }
 
 void T_Impianto::StatoAbilVideata(bool stato, int box)
@@ -717,10 +485,11 @@ void T_Impianto::StatoAbilVideata(bool stato, int box)
         Esci.setEnabled(!guidata);
         for (auto *b : {&EsciTar, &AvantiTar, &IndietroTar})
             b->setEnabled(guidata);
-        if (PressioneBenzinaGestita()) {
-            PressBenzina.setEnabled(true);
-            PWMPompa.setEnabled(true);
-        }
+        // The petrol-pressure and PWM-pump choices come back by the display routine's rules,
+        // whatever control was touched last.
+        const auto regole = AbilitazionePressioneBenzina(CodiceHardware8());
+        PressBenzina.setEnabled(regole.pressBenzina);
+        PWMPompa.setEnabled(regole.pwmPompa);
     } else {
         for (QWidget *w : std::initializer_list<QWidget *>{&Esci, &EsciTar, &AvantiTar, &IndietroTar, &PressBenzina,
                                                            &PWMPompa})
@@ -730,78 +499,15 @@ void T_Impianto::StatoAbilVideata(bool stato, int box)
     if (box >= 0 && box < 3) {
         boxes[box]->setEnabled(!stato);
         boxes[box]->setVisible(!stato);
-        if (!stato)
-            boxes[box]->raise();
     }
 }
 
-// ---- VistaImpianto -------------------------------------------------------------------
-
-QStringList T_Impianto::Voci(C c) const
+void T_Impianto::RichiedoUscita()
 {
-    QStringList v;
-    if (const ComboBox *l = Lista(c))
-        for (int i = 0; i < l->ListCount(); ++i)
-            v << l->List(i);
-    return v;
-}
-
-QList<int> T_Impianto::DatiVoci(C c) const
-{
-    QList<int> v;
-    if (const ComboBox *l = Lista(c))
-        for (int i = 0; i < l->ListCount(); ++i)
-            v << l->ItemData(i);
-    return v;
-}
-
-void T_Impianto::ImpostoVoci(C c, const QStringList &voci)
-{
-    if (ComboBox *l = Lista(c)) {
-        l->Clear();
-        for (const QString &v : voci)
-            l->AddItem(v);
-    }
-}
-
-void T_Impianto::Seleziono(C c, int posizione)
-{
-    if (ComboBox *l = Lista(c))
-        l->setListIndex(posizione < l->ListCount() ? posizione : -1);
-}
-
-void T_Impianto::ImpostoTesto(C c, const QString &testo)
-{
-    if (c == C::Cilindrata)
-        Cilindrata.setText(testo);
-}
-
-void T_Impianto::Abilito(C c, bool abilitato)
-{
-    if (c == C::Cilindrata)
-        Cilindrata.setEnabled(abilitato);
-    else if (c == C::EtichettaPWM) {
-        LTarImpianto(15).setEnabled(abilitato);
-        DuePunti(IndiceDuePunti(15)).setEnabled(abilitato);
-    } else if (ComboBox *l = Lista(c))
-        l->setEnabled(abilitato);
-}
-
-void T_Impianto::Mostro(C c, bool visibile)
-{
-    if (c == C::Cilindrata)
-        Cilindrata.setVisible(visibile);
-    else if (c == C::EtichettaPWM) {
-        LTarImpianto(15).setVisible(visibile);
-        DuePunti(IndiceDuePunti(15)).setVisible(visibile);
-    } else if (ComboBox *l = Lista(c))
-        l->setVisible(visibile);
-}
-
-void T_Impianto::Blocco(C c)
-{
-    if (ComboBox *l = Lista(c))
-        l->setLocked(true);
+    if (Esci.Enabled() && Esci.Visible())
+        Esci.Click();
+    else if (EsciTar.Enabled() && EsciTar.Visible())
+        EsciTar.Click();
 }
 
 // ---- answer handlers -------------------------------------------------------------------
@@ -819,11 +525,16 @@ void T_Impianto::VisualizzoDati()
     }
     AggiornoStatoGuidato();
     VisualizzoDatiImpianto(*this, CodiceHardware8());
+    Disposizione();
 }
 
 void T_Impianto::Abilito()
 {
     setEnabled(true);
+    // The screen in front holds the keyboard: with nothing of it focused, its first control.
+    QWidget *fuoco = QApplication::focusWidget();
+    if ((!fuoco || !isAncestorOf(fuoco)) && isVisible())
+        platform::focusFirstControl(this);
 }
 
 void T_Impianto::Chiudo(bool guidata)
@@ -858,7 +569,7 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
     };
     auto mostro = [&](int item, std::uint32_t valore) {
         const QString testo = QString::number(valore);
-        dati[0].Dato[std::size_t(item)] = Allineato(testo, 8).right(8);
+        dati[0].Dato[std::size_t(item)] = AllineatoA(testo, 8).right(8);
         DatoTar(item - 2).setCaption(testo);
     };
     const std::int16_t stato0 = std::int16_t(leggo(3, 1));
@@ -1027,6 +738,18 @@ bool T_Impianto::Uscita()
 
 void T_Impianto::SequenzaSalvataggio()
 {
+    // The three writes are built first: a value that cannot go to the ECU stops the exit
+    // before anything is saved.
+    try {
+        PayloadLimiti(0);
+        PayloadImpianto(0);
+        PayloadIniettori(0);
+    } catch (const ValoreFuoriParola &) {
+        platform::beep();
+        Avviso(Testo("SEGNALAZIONE.8"));
+        shell::stato().PassoGuidato = PassoIniziale;
+        return;
+    }
     {
         ServiziCoda &s = serviziCoda();
         const bool attivo = s.TimeOutAttivo();
@@ -1040,72 +763,16 @@ void T_Impianto::SequenzaSalvataggio()
     InvioScritture();
 }
 
-void T_Impianto::InvioScritture()
+bool T_Impianto::InvioScritture()
 {
-    MandoLimiti(0, 0, true, ecu::CodiceScritturaImpianto);
-    MandoParametriImpianto(0, 1, true, ecu::CodiceScritturaImpianto);
-    MandoParametriIniettore(0, 2, false, ecu::CodiceScritturaImpianto);
-}
-
-// ---- checks ------------------------------------------------------------------------------
-
-void T_Impianto::SegnaloErrore(QWidget &controllo)
-{
-    platform::beep();
-    platform::detail::setBackColor(&controllo, Rosso);
-    controllo.setFocus();
-}
-
-bool T_Impianto::ControlloDati()
-{
-    const auto &p = ecu::parametri();
-    const bool kpw = shell::edizione().EdizioneKPW;
-    if (ListaIniettori.ListIndex() < 0 && !kpw) {
-        platform::beep();
-        ListaIniettori.setFocus();
+    try {
+        MandoLimiti(0, 0, true, ecu::CodiceScritturaImpianto);
+        MandoParametriImpianto(0, 1, true, ecu::CodiceScritturaImpianto);
+        MandoParametriIniettore(0, 2, false, ecu::CodiceScritturaImpianto);
+    } catch (const ValoreFuoriParola &) {
+        codaMessaggi().Fermo();
+        Avviso(Testo("SEGNALAZIONE.8"));
         return false;
-    }
-    const auto &c = p.CilindrataMotore;
-    if (c.Valore < 200 || c.Valore > 10000) {
-        SegnaloErrore(Cilindrata);
-        return false;
-    }
-    auto crescenti = [this](const std::array<ecu::ParametroCentralina, 17> &lim,
-                            platform::ControlArray<TextBox> &campi) {
-        for (int i = 0; i < 16; ++i)
-            if (!(lim[std::size_t(i)].Valore < lim[std::size_t(i) + 1].Valore)) {
-                AproLimiti();
-                SegnaloErrore(campi(i));
-                return false;
-            }
-        return true;
-    };
-    if (!crescenti(p.LimitiGiri, LimGiri) || !crescenti(p.LimitiMAP, LimMAP))
-        return false;
-    if (Bit(p.TipoImpianto.Valore, 0) && !(p.LimitiMAP[16].Valore > 1000)) {
-        AproLimiti();
-        SegnaloErrore(LimMAP(16));
-        return false;
-    }
-    for (int i : {0, 16}) {
-        const double v = p.LimitiTPS[std::size_t(i)].Valore;
-        if (v < -20 || v > 120) {
-            AproLimiti();
-            SegnaloErrore(LimTPS(i));
-            return false;
-        }
-    }
-    if (!crescenti(p.LimitiTPS, LimTPS))
-        return false;
-    for (int campo : {12, 15, 18, 19, 20}) {
-        if (campo == 15 && !kpw)
-            continue;
-        const auto &r = p.ParametriIniettore[std::size_t(campo)];
-        if (r.Valore < r.Minimo || r.Valore > r.Massimo) {
-            AproIniettori();
-            SegnaloErrore(ParInj(campo));
-            return false;
-        }
     }
     return true;
 }
@@ -1121,7 +788,7 @@ bool T_Impianto::ControlloDati_ProcGuidata()
     for (ComboBox *l : {&TurboAsp, &VarodexSemi, &NCilindri})
         if (l->ListIndex() < 0)
             return manca(*l);
-    if (!NumeroValido(Cilindrata.Text()))
+    if (!TestoNumerico(Cilindrata.Text()))
         return manca(Cilindrata);
     for (ComboBox *l : {&ListaIniettori, &ListaSensMAP, &ListaSensAcqua, &ListaCommutatori, &ListaGiri, &SegnaleTPS,
                         &SegnaleLambda1, &SegnaleLambda2})
@@ -1136,146 +803,11 @@ bool T_Impianto::ControlloDati_ProcGuidata()
     return ControlloDati();
 }
 
-// ---- breakpoint box ----------------------------------------------------------------------
-
-void T_Impianto::AproLimiti()
-{
-    const auto &p = ecu::parametri();
-    BoxLimiti.Move(std::max(0, (BoxImpianto.Width() - BoxLimiti.Width()) / 2),
-                   std::max(0, BoxImpianto.Height() / 2 - BoxLimiti.Height() / 2));
-    StatoAbilVideata(false, BoxNumeroLimiti);
-    for (int i = 0; i < ecu::NumeroLimiti; ++i) {
-        LimGiri(i).setText(Allineato(platform::formatNumber(p.LimitiGiri[std::size_t(i)].Valore, u"#0"), 4));
-        LimMAP(i).setText(Allineato(platform::formatNumber(p.LimitiMAP[std::size_t(i)].Valore, u"#0"), 4));
-        LimTPS(i).setText(Allineato(platform::formatNumber(p.LimitiTPS[std::size_t(i)].Valore, u"#0"), 4));
-    }
-    // Outside the KPW edition only the first and the last breakpoint of each row are typed;
-    // the middle ones follow them.
-    const bool tutti = shell::edizione().EdizioneKPW;
-    for (auto *campi : {&LimGiri, &LimMAP, &LimTPS})
-        for (int i = 1; i < ecu::NumeroLimiti - 1; ++i) {
-            (*campi)(i).setVisible(tutti);
-            (*campi)(i).setEnabled(tutti);
-        }
-}
-
-void T_Impianto::ConfermoLimiti()
-{
-    auto &p = ecu::parametri();
-    platform::ControlArray<TextBox> *campi[] = {&LimGiri, &LimMAP, &LimTPS};
-    const bool tutti = shell::edizione().EdizioneKPW;
-    for (auto *c : campi)
-        for (int i = 0; i < ecu::NumeroLimiti; ++i) {
-            if (!tutti && i != 0 && i != ecu::NumeroLimiti - 1)
-                continue;
-            if (!NumeroValido((*c)(i).Text())) {
-                SegnaloErrore((*c)(i));
-                return;
-            }
-        }
-    // The hidden middle fields always follow the first and the last.
-    if (!tutti) {
-        CalcoloLimiti(LimGiri, RapportoLimitiGiri);
-        CalcoloLimiti(LimMAP, RapportoLimitiPressione);
-        CalcoloLimiti(LimTPS, RapportoLimitiPressione);
-    }
-    for (int i = 0; i < ecu::NumeroLimiti; ++i) {
-        p.LimitiGiri[std::size_t(i)].Valore = shell::ConvertoTestoInNumero(LimGiri(i).Text());
-        p.LimitiMAP[std::size_t(i)].Valore = shell::ConvertoTestoInNumero(LimMAP(i).Text());
-        p.LimitiTPS[std::size_t(i)].Valore = shell::ConvertoTestoInNumero(LimTPS(i).Text());
-    }
-    StatoAbilVideata(true, BoxNumeroLimiti);
-}
-
-void CalcoloLimiti(platform::ControlArray<platform::TextBox> &riga, double q)
-{
-    constexpr int ultimo = ecu::NumeroLimiti - 1;
-    if (!NumeroValido(riga(0).Text()) || !NumeroValido(riga(ultimo).Text()))
-        return;
-    const double primo = shell::ConvertoTestoInNumero(riga(0).Text());
-    const double fine = shell::ConvertoTestoInNumero(riga(ultimo).Text());
-    const double passo = (q - 1) / (std::pow(q, ultimo) - 1) * (fine - primo);
-    // Each field builds on the rounded one before it, so the rounding carries along.
-    for (int i = 1; i < ultimo; ++i) {
-        const double v = shell::ConvertoTestoInNumero(riga(i - 1).Text()) + passo * std::pow(q, i - 1);
-        riga(i).setText(Allineato(platform::formatNumber(v, u"#0"), 4));
-    }
-}
-
-// ---- injector box ------------------------------------------------------------------------
-
 bool T_Impianto::CampoIniettoreModificabile(int campo) const
 {
     if (campo == 20)
         return true;
     return shell::edizione().EdizioneKPW && (campo == 12 || campo == 15 || campo == 18 || campo == 19);
-}
-
-QString T_Impianto::TestoIniettore(int campo, double valore) const
-{
-    const auto &r = ecu::parametri().ParametriIniettore[std::size_t(campo)];
-    const QString sep(shell::stato().SeparatoreDecimale);
-    return Allineato(platform::formatNumber(valore, r.Formato, sep), 8);
-}
-
-void T_Impianto::AproIniettori()
-{
-    const auto &p = ecu::parametri();
-    const auto &e = shell::edizione();
-    const bool convertiti = e.EdizioneTKR || e.EdizioneTKRHVP || e.EdizioneV93M;
-    BoxPInj.Move(BoxImpianto.Width() - BoxPInj.Width() - 50, BoxImpianto.Height() / 2 - BoxPInj.Height() / 2);
-    StatoAbilVideata(false, BoxNumeroIniettori);
-    const QString sep(shell::stato().SeparatoreDecimale);
-    for (int i = 0; i < ecu::NumeroCampiIniettore; ++i) {
-        const auto &r = p.ParametriIniettore[std::size_t(i)];
-        TextBox &t = ParInj(i);
-        if (i <= 1 && convertiti) {
-            const double v = i == 0 ? r.Valore / 65536.0 : r.Valore * e.TickCentralina / 1000.0;
-            t.setText(Allineato(platform::formatNumber(v, u"#0.000", sep), 8));
-            t.setToolTip(QString());
-        } else {
-            t.setText(TestoIniettore(i, r.Valore));
-            t.setToolTip(platform::formatNumber(r.Minimo, r.Formato, sep) + QStringLiteral("...")
-                         + platform::formatNumber(r.Massimo, r.Formato, sep));
-        }
-        t.setEnabled(CampoIniettoreModificabile(i));
-    }
-    MisInj(0).setVisible(convertiti);
-    MisInj(1).setVisible(convertiti);
-    EspInj.setVisible(convertiti);
-}
-
-void T_Impianto::ChiudoIniettori()
-{
-    StatoAbilVideata(true, BoxNumeroIniettori);
-    ListaIniettori.setFocus();
-}
-
-void T_Impianto::ConfermoIniettore()
-{
-    auto &p = ecu::parametri();
-    for (int i = 0; i < ecu::NumeroCampiIniettore; ++i) {
-        TextBox &t = ParInj(i);
-        if (!t.Enabled() || t.Locked())
-            continue;
-        const auto &r = p.ParametriIniettore[std::size_t(i)];
-        const double v = shell::ConvertoTestoInNumero(t.Text());
-        if (!NumeroValido(t.Text()) || v < r.Minimo || v > r.Massimo) {
-            SegnaloErrore(t);
-            return;
-        }
-    }
-    // Only the fields the installer can edit are read back: the others keep their values
-    // whole, with no rounding through their display format.
-    for (int i = 2; i < ecu::NumeroCampiIniettore; ++i)
-        if (CampoIniettoreModificabile(i))
-            p.ParametriIniettore[std::size_t(i)].Valore = shell::ConvertoTestoInNumero(ParInj(i).Text());
-    const QStringList voci = Voci(C::ListaIniettori);
-    const int indice = CercoIniettore(p.TipoImpianto.Valore, p.ParametriIniettore[0].Valore,
-                                      p.ParametriIniettore[1].Valore, voci);
-    platform::setQuietly(ListaIniettori, [&] { ListaIniettori.setListIndex(indice); });
-    IniettoreDigitato = true;
-    ChiudoIniettori();
 }
 
 // ---- registration --------------------------------------------------------------------------

@@ -34,7 +34,25 @@ int Bit(double v, int bit)
 
 constexpr int VersioneSoftwarePompa = 19;
 
+bool IniezioneDirettaHw(const QString &codiceHardware)
+{
+    return codiceHardware.left(5) == QLatin1String("QN232");
+}
+
 } // namespace
+
+AbilitazionePressione AbilitazionePressioneBenzina(const QString &codiceHardware)
+{
+    const auto &e = shell::edizione();
+    const bool offline = shell::stato().ModoOffline;
+    const bool diretta = IniezioneDirettaHw(codiceHardware);
+    const bool versioneOk = kline::stato().VersioneSoftware >= VersioneSoftwarePompa;
+    const int bit3 = Bit(ecu::parametri().AbilSensori.Valore, 3);
+    AbilitazionePressione a;
+    a.pressBenzina = offline ? e.EdizioneKPW : diretta || (e.EdizioneKPW && versioneOk);
+    a.pwmPompa = !diretta && e.EdizioneKPW && bit3 && (offline || versioneOk);
+    return a;
+}
 
 void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware)
 {
@@ -43,10 +61,9 @@ void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware)
     const auto &e = shell::edizione();
     const bool offline = s.ModoOffline;
     const bool avantiGuidato = !offline && s.ProceduraGuidataAttiva && s.DirezioneAvanti;
-    const bool diretta = codiceHardware.left(5) == QLatin1String("QN232");
+    const bool diretta = IniezioneDirettaHw(codiceHardware);
     const double tipo = p.TipoImpianto.Valore;
     const double abil = p.AbilSensori.Valore;
-    const int versione = kline::stato().VersioneSoftware;
     auto regola = [&](C lista, int v) { vista.SelezionoInSilenzio(lista, avantiGuidato ? -1 : v); };
 
     // 1
@@ -112,10 +129,10 @@ void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware)
     regola(C::SegnaleLambda2, Bit(abil, 5));
 
     // 14: petrol pressure and PWM pump
-    const bool versioneOk = versione >= VersioneSoftwarePompa;
+    const AbilitazionePressione abilitazione = AbilitazionePressioneBenzina(codiceHardware);
     vista.Abilito(C::PressBenzina, false);
     vista.Seleziono(C::PressBenzina, Bit(abil, 3));
-    vista.Abilito(C::PressBenzina, offline ? e.EdizioneKPW : diretta || (e.EdizioneKPW && versioneOk));
+    vista.Abilito(C::PressBenzina, abilitazione.pressBenzina);
     if (diretta) {
         vista.Mostro(C::EtichettaPWM, false);
         vista.Mostro(C::PWMPompa, false);
@@ -125,7 +142,7 @@ void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware)
         vista.Mostro(C::PWMPompa, true);
         vista.Abilito(C::PWMPompa, false);
         vista.Seleziono(C::PWMPompa, Bit(abil, 2));
-        vista.Abilito(C::PWMPompa, e.EdizioneKPW && Bit(abil, 3) && (offline || versioneOk));
+        vista.Abilito(C::PWMPompa, abilitazione.pwmPompa);
     }
 }
 

@@ -44,4 +44,14 @@ public:
 // others) and the water-sensor bit 4 of ConfigSensori in Valore only.
 void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware);
 
+// Whether the petrol-pressure and PWM-pump choices may be used, by the set's sensor bits,
+// the hardware, the edition and (online) the ECU software version: the display routine's
+// rules, which also hold whenever a box gives the screen back.
+struct AbilitazionePressione
+{
+    bool pressBenzina = false;
+    bool pwmPompa = false;
+};
+AbilitazionePressione AbilitazionePressioneBenzina(const QString &codiceHardware);
+
 } // namespace screens

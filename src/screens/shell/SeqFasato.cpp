@@ -220,6 +220,9 @@ void SeqFasato::CambioModo()
 
 void SeqFasato::ChiedoUscita()
 {
+    // Only the menu itself asks: a screen in front leaves through its own exit first.
+    if (platform::Form *fronte = shell::VideataInFronte(); fronte && fronte->isVisible())
+        return;
     const int risposta = shell::VisualizzoMessaggio(Testo(QStringLiteral("USCITA")),
                                                     shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
                                                     TestoSegnalazione("TITOLO_1"), 1);

@@ -159,6 +159,9 @@ protected:
         screens::codaMessaggi().Svuoto();
         screens::ImpostoServiziCoda(&coda);
         shell::stato().PercorsoApp = cartella.path();
+        // The screens' texts: the delivered English language file.
+        QFile::copy(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), cartella.file(QStringLiteral("INGLESE.L93")));
+        shell::stato().Lingua = QStringLiteral("INGLESE");
         CreoFileLavoro(cartella);
         catalog::AzzeroStatoCatalogo();
         const QString db = catalog::PercorsoCatalogo(cartella.path(), shell::edizione().DatabaseSensori);

@@ -73,7 +73,7 @@ protected:
         shell::stato().SeparatoreDecimale = u',';
         auto e = Apro();
         if (e->FileCaricato())
-            e->AproIniettore();
+            e->AproIniettori();
         return e;
     }
     void Cilindrata(ImpiantoOff &e, const char *testo)
@@ -216,7 +216,7 @@ TEST_F(EditorOffline, OutsideKPW_OkFillsTheBreakpointsGeometrically)
         (*r.caselle)(0).setText(QString::fromLatin1(r.primo));
         (*r.caselle)(16).setText(QString::fromLatin1(r.ultimo));
     }
-    e->OKLimiti();
+    e->ConfermoLimiti();
     EXPECT_FALSE(e->BoxLimiti.Visible());
     for (const Riga &r : righe)
         for (int i = 1; i <= 15; ++i)
@@ -359,7 +359,7 @@ TEST_F(EditorOffline, FuelChoice_ReloadsInjectorsAndConditioningOnlyWhenTheInsta
             // Shown or chosen: the pressure-switch row follows the fuel and bit 4 is cleared.
             EXPECT_EQ(e->Pressostato.Visible(), c.pressostato) << caso;
             EXPECT_EQ(e->Pressostato.Enabled(), c.pressostato) << caso;
-            EXPECT_EQ(e->LTarImpianto(6).Visible(), c.pressostato) << caso;
+            EXPECT_EQ(e->LTarImpianto(9).Visible(), c.pressostato) << caso;
             EXPECT_EQ(p.TipoImpianto.Valore, c.tipo - (int(c.tipo) & 16)) << caso;
             // Only a choice reloads the injector list and the gas-pressure conditioning.
             EXPECT_EQ(e->Voci(ControlloImpianto::ListaIniettori), installatore ? c.iniettori : QStringList{QStringLiteral("PRIMA")}) << caso;
@@ -385,7 +385,7 @@ TEST_F(EditorOffline, DirectInjection_HidesThePressureSwitchAndKeepsTheInstallat
             e->SelezionoInSilenzio(ControlloImpianto::IniezioneDiretta, 0);
         EXPECT_FALSE(e->Pressostato.Visible()) << installatore;
         EXPECT_FALSE(e->Pressostato.Enabled()) << installatore;
-        EXPECT_FALSE(e->LTarImpianto(6).Visible()) << installatore;
+        EXPECT_FALSE(e->LTarImpianto(9).Visible()) << installatore;
         EXPECT_EQ(p.TipoImpianto.Valore, 16) << installatore;
         EXPECT_EQ(e->Voci(ControlloImpianto::ListaIniettori) == QStringList{QStringLiteral("PRIMA")}, !installatore)
             << installatore;
@@ -439,6 +439,7 @@ TEST_F(EditorOffline, BoxKeyFilter_LetsThroughOnlyWhatMakesANumber)
     }
 }
 
+// A box takes the separator when its field is shown with decimals (the millisecond fields).
 TEST_F(EditorOffline, TypingInTheInjectorBoxes_TakesTheSeparatorOnlyWhereDecimalsBelong)
 {
     auto e = AproIniettoreConVirgola();
@@ -448,7 +449,7 @@ TEST_F(EditorOffline, TypingInTheInjectorBoxes_TakesTheSeparatorOnlyWhereDecimal
         {20, "1.5.x", "1,5"},    // DelayGasInjection: one separator, letters refused
         {18, "-2,5", "-2,5"},    // SpeedUpFreddo: minus first, comma kept
         {19, "1.5", "15"},       // NInjSUIncreased: never a separator
-        {15, "3.5", "35"},       // SpeedUpMax: no separator
+        {15, "3.5", "3,5"},      // SpeedUpMax: milliseconds with two decimals
     };
     for (const Caso &c : casi) {
         auto &t = e->ParInj(c.casella);
@@ -465,8 +466,9 @@ TEST_F(EditorOffline, LeavingABox_ReformatsANumberAndLeavesOtherTextAsTyped)
     e->AproLimiti();
     struct Caso { platform::TextBox *casella; const char *testo, *atteso; bool bianco; };
     const Caso casi[] = {
-        {&e->ParInj(20), "1,26", "     1,3", true},
-        {&e->ParInj(18), "3", "     3,0", true},
+        // Reformatted as the box shows its field at opening.
+        {&e->ParInj(20), "1,26", "    1,26", true},
+        {&e->ParInj(18), "3", "    3,00", true},
         {&e->ParInj(12), "2500,4", "    2500", true},
         {&e->ParInj(20), "abc", "abc", false},
         {&e->ParInj(20), "", "", false},
@@ -483,7 +485,9 @@ TEST_F(EditorOffline, LeavingABox_ReformatsANumberAndLeavesOtherTextAsTyped)
     }
 }
 
-TEST_F(EditorOffline, LeavingAnEndBreakpoint_FillsTheMiddleOnlyOutsideKPW)
+// Leaving the first or the last field refills the middle ones, in the KPW edition too,
+// where they are shown.
+TEST_F(EditorOffline, LeavingAnEndBreakpoint_FillsTheMiddleInEveryEdition)
 {
     for (bool kpw : {false, true}) {
         shell::edizione().EdizioneKPW = kpw;
@@ -495,8 +499,8 @@ TEST_F(EditorOffline, LeavingAnEndBreakpoint_FillsTheMiddleOnlyOutsideKPW)
         e->LimGiri(0).setText(QStringLiteral("800"));
         e->LimGiri(0).LostFocus();
         EXPECT_EQ(e->LimGiri(0).Text(), QStringLiteral(" 800")) << kpw;
-        EXPECT_EQ(e->LimGiri(1).Text().trimmed(), kpw ? QStringLiteral("1100") : QStringLiteral("908")) << kpw;
-        EXPECT_EQ(e->LimGiri(5).Text().trimmed(), kpw ? QStringLiteral("1234") : QStringLiteral("1526")) << kpw;
+        EXPECT_EQ(e->LimGiri(1).Text().trimmed(), QStringLiteral("908")) << kpw;
+        EXPECT_EQ(e->LimGiri(5).Text().trimmed(), QStringLiteral("1526")) << kpw;
         EXPECT_EQ(p.LimitiGiri[1].Valore, 1100) << kpw;   // only OK stores
     }
 }
@@ -517,7 +521,7 @@ TEST_F(EditorOffline, Esc_LeavesFromTheScreenButDoesNothingInsideAnOpenBox)
     for (const Caso &c : casi) {
         messaggi.clear();
         if (c.boxAperto)
-            e->AproIniettore();
+            e->AproIniettori();
         c.casella->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), c.casella) << c.nome;
         const QString prima = c.casella->Text();

@@ -4,7 +4,13 @@
 
 #include "screens/installation/T_Impianto.h"
 
+#include "platform/forms/Pointer.h"
+
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
+
+#include <ostream>
 
 using namespace screens;
 using namespace provaimpianto;
@@ -51,6 +57,11 @@ struct CasoFill
     std::vector<const char *> attesi;   // fields 0..16
 };
 
+void PrintTo(const CasoFill &c, std::ostream *os)
+{
+    *os << "q " << c.q << " from \"" << c.primo << "\" to \"" << c.ultimo << '"';
+}
+
 class RiempimentoLimiti : public BoxLimitiOnline, public ::testing::WithParamInterface<CasoFill>
 {
 };
@@ -87,9 +98,13 @@ TEST_F(BoxLimitiOnline, OutsideKpwOnlyTheEndsAreShownAndOkFillsTheHiddenMiddleIn
     EXPECT_TRUE(t.LimMAP(16).Visible());
     EXPECT_FALSE(t.LimMAP(8).Visible());
     EXPECT_FALSE(t.LimGiri(1).Enabled());
+    t.LimGiri(0).setText(QStringLiteral("800"));
+    t.LimGiri(16).setText(QStringLiteral("6800"));
     t.LimMAP(0).setText(QStringLiteral("0"));
     t.LimMAP(16).setText(QStringLiteral("2365"));
     t.LimMAP(5).setText(QStringLiteral("x"));     // hidden: refilled, not refused
+    t.LimTPS(0).setText(QStringLiteral("0"));
+    t.LimTPS(16).setText(QStringLiteral("100"));
     t.OKLimiti.Click();
     EXPECT_FALSE(t.BoxLimiti.Visible());
     EXPECT_EQ(p.LimitiMAP[1].Valore, 100);
@@ -118,6 +133,143 @@ TEST_F(BoxLimitiOnline, LeavingTheLastFieldRefillsTheRow)
     t.LimMAP(16).LostFocus();
     EXPECT_EQ(t.LimMAP(1).Text(), QStringLiteral(" 100"));
     EXPECT_EQ(t.LimMAP(15).Text(), QStringLiteral("2160"));
+}
+
+// Each field holds at most four characters: a typed 99999 stops at 9999.
+TEST_F(BoxLimitiOnline, FieldsTakeFourCharacters)
+{
+    T_Impianto &t = Apro(QStringLiteral("93"));
+    for (auto *riga : {&t.LimGiri, &t.LimMAP, &t.LimTPS})
+        EXPECT_EQ((*riga)(16).MaxLength(), 4);
+    t.LimGiri(16).setText(QString());
+    QTest::keyClicks(&t.LimGiri(16), QStringLiteral("99999"));
+    EXPECT_EQ(t.LimGiri(16).Text(), QStringLiteral("9999"));
+}
+
+// OK checks every field of the three rows, the filled ones included, before anything is
+// stored: each row rises strictly, the throttle row stays within -20..120 %. The first bad
+// field is red and focused (outside the KPW edition a middle one marks the first field of
+// its row) and the records keep their values.
+struct CasoOk
+{
+    const char *nome;
+    const char *edizione;
+    int riga;                               // 0 RPM, 1 MAP, 2 throttle
+    std::vector<std::pair<int, const char *>> campi;
+    int segnato;                            // field painted red
+    const char *avviso;                     // in the message line
+};
+
+void PrintTo(const CasoOk &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class OkLimiti : public BoxLimitiOnline, public ::testing::WithParamInterface<CasoOk>
+{
+};
+
+TEST_P(OkLimiti, RefusesWhatTheEcuCannotTakeAndStoresNothing)
+{
+    const CasoOk &c = GetParam();
+    T_Impianto &t = Apro(QString::fromLatin1(c.edizione));
+    for (int i = 0; i < ecu::NumeroLimiti; ++i) {
+        t.LimGiri(i).setText(QString::number(800 + 300 * i));
+        t.LimMAP(i).setText(QString::number(300 + 100 * i));
+        t.LimTPS(i).setText(QString::number(5 * i));
+    }
+    platform::ControlArray<platform::TextBox> *righe[] = {&t.LimGiri, &t.LimMAP, &t.LimTPS};
+    for (auto [campo, testo] : c.campi)
+        (*righe[c.riga])(campo).setText(QString::fromLatin1(testo));
+    const int beep = platform::beepCount();
+    const ecu::Parametri prima = p;
+    t.OKLimiti.Click();
+    EXPECT_TRUE(t.BoxLimiti.Visible());
+    EXPECT_EQ((*righe[c.riga])(c.segnato).BackColor(), platform::colour::Red);
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_TRUE(t.Segnalazione.Caption().contains(QString::fromLatin1(c.avviso))) << t.Segnalazione.Caption().toStdString();
+    for (int i = 0; i < ecu::NumeroLimiti; ++i) {
+        const auto k = std::size_t(i);
+        EXPECT_EQ(p.LimitiGiri[k].Valore, prima.LimitiGiri[k].Valore);
+        EXPECT_EQ(p.LimitiMAP[k].Valore, prima.LimitiMAP[k].Valore);
+        EXPECT_EQ(p.LimitiTPS[k].Valore, prima.LimitiTPS[k].Valore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, OkLimiti,
+    ::testing::Values(CasoOk{"falling RPM row", "93", 0, {{0, "6800"}, {16, "800"}}, 0, "above"},
+                      CasoOk{"equal MAP ends", "93", 1, {{0, "500"}, {16, "500"}}, 0, "above"},
+                      CasoOk{"throttle last 500", "93", 2, {{16, "500"}}, 16, "120"},
+                      CasoOk{"throttle first -25", "93", 2, {{0, "-25"}}, 0, "-20"},
+                      CasoOk{"KPW middle RPM below its neighbour", "93 KPW", 0, {{8, "2700"}}, 7, "above"},
+                      CasoOk{"KPW middle throttle 130", "93 KPW", 2, {{9, "130"}}, 9, "120"}),
+    [](const ::testing::TestParamInfo<CasoOk> &info) {
+        std::string n;
+        for (const char *c = info.param.nome; *c; ++c)
+            n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return n;
+    });
+
+// A typed value outside what its field takes is refused when the field is left: beep, red,
+// the focus kept, the range on the message line, nothing stored; a good value clears it.
+TEST_F(BoxLimitiOnline, LeavingAThrottleFieldOutOfRangeKeepsTheFocusAndTellsTheRange)
+{
+    T_Impianto &t = Apro(QStringLiteral("93"));
+    QApplication::setActiveWindow(&t);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    t.LimTPS(16).setFocus();
+    ASSERT_TRUE(t.LimTPS(16).hasFocus());
+    t.LimTPS(16).setText(QString());
+    QTest::keyClicks(&t.LimTPS(16), QStringLiteral("500"));
+    const int beep = platform::beepCount();
+    const QString medio = t.LimTPS(15).Text();
+    QTest::keyClick(&t.LimTPS(16), Qt::Key_Tab);
+    EXPECT_TRUE(t.LimTPS(16).hasFocus());
+    EXPECT_EQ(t.LimTPS(16).BackColor(), platform::colour::Red);
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_TRUE(t.Segnalazione.Caption().contains(QStringLiteral("120")));
+    EXPECT_EQ(t.LimTPS(15).Text(), medio);   // no fill from a refused end
+
+    t.LimTPS(16).setText(QStringLiteral("100"));
+    QTest::keyClick(&t.LimTPS(16), Qt::Key_Tab);
+    EXPECT_FALSE(t.LimTPS(16).hasFocus());
+    EXPECT_EQ(t.LimTPS(16).BackColor(), platform::colour::White);
+    EXPECT_TRUE(t.Segnalazione.Caption().isEmpty());
+}
+
+// The throttle fields take one minus sign wherever it stands; the other rows none.
+TEST_F(BoxLimitiOnline, MinusSignOnceInTheThrottleRowOnly)
+{
+    T_Impianto &t = Apro(QStringLiteral("93 KPW"));
+    struct Caso { platform::TextBox *campo; const char *prima; const char *dopo; };
+    const Caso casi[] = {{&t.LimTPS(3), "12", "12-"}, {&t.LimTPS(3), "-12", "-12"}, {&t.LimTPS(3), "", "-"},
+                         {&t.LimGiri(3), "12", "12"}, {&t.LimMAP(3), "", ""}};
+    for (const Caso &c : casi) {
+        c.campo->setText(QString::fromLatin1(c.prima));
+        c.campo->setCursorPosition(int(c.campo->Text().size()));
+        QTest::keyClick(c.campo, Qt::Key_Minus, Qt::NoModifier);
+        EXPECT_EQ(c.campo->Text(), QString::fromLatin1(c.dopo)) << c.prima;
+    }
+}
+
+// The box stands at the right of the installation frame, 50 twips in, centred on its
+// height; it opens with its first field focused and gives the focus back to its button.
+TEST_F(BoxLimitiOnline, BoxAtTheRightEdgeTakesTheFocusAndGivesItBack)
+{
+    T_Impianto &t = Apro(QStringLiteral("93"));
+    QApplication::setActiveWindow(&t);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    EXPECT_NEAR(t.BoxLimiti.Left(), t.BoxImpianto.Width() - t.BoxLimiti.Width() - 50, 15);
+    EXPECT_NEAR(t.BoxLimiti.Top(), t.BoxImpianto.Height() / 2 - t.BoxLimiti.Height() / 2, 15);
+    EXPECT_TRUE(t.LimGiri(0).hasFocus());
+    t.AnnullaLimiti.Click();
+    EXPECT_TRUE(t.AvanzateImpianto.hasFocus());
+    t.AvanzateIniettore.Click();
+    EXPECT_NEAR(t.BoxPInj.Left(), t.BoxImpianto.Width() - t.BoxPInj.Width() - 50, 15);
+    EXPECT_TRUE(t.ParInj(20).hasFocus());   // the first field that can be typed
+    t.AnnullaIniettore.Click();
+    EXPECT_TRUE(t.ListaIniettori.hasFocus());
 }
 
 } // namespace
