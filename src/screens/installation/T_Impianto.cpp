@@ -138,7 +138,7 @@ T_Impianto::T_Impianto(QWidget *parent) : platform::Form(parent), TelaioImpianto
     // goes through the screen's own exit, which stays open when it has something to say.
     Unload = [this](bool &annulla) {
         RichiedoUscita();
-        annulla = shell::VideataInFronte() == this;
+        annulla = shell::stato().VideataAttiva == CodiceT_Impianto;
         if (!annulla)
             catalog::ChiudoDBSensori();
     };
@@ -732,11 +732,10 @@ bool T_Impianto::Uscita()
                          + (Bit(p.AbilSensori.Valore, 0) ? 1 : 0)
                          + ((Bit(p.ConfigSensori.Valore, 1) && Bit(p.ConfigSensori.Valore, 5)) ? 1 : 0);
     }
-    SequenzaSalvataggio();
-    return true;
+    return SequenzaSalvataggio();
 }
 
-void T_Impianto::SequenzaSalvataggio()
+bool T_Impianto::SequenzaSalvataggio()
 {
     // The three writes are built first: a value that cannot go to the ECU stops the exit
     // before anything is saved.
@@ -748,7 +747,7 @@ void T_Impianto::SequenzaSalvataggio()
         platform::beep();
         Avviso(Testo("SEGNALAZIONE.8"));
         shell::stato().PassoGuidato = PassoIniziale;
-        return;
+        return false;
     }
     {
         ServiziCoda &s = serviziCoda();
@@ -760,7 +759,7 @@ void T_Impianto::SequenzaSalvataggio()
             kline::AvvisoInterruzione(shell::ConMotivoFile(Testo("SEGNALAZIONE.4")));
         s.AbilitoTimeOut(attivo);
     }
-    InvioScritture();
+    return InvioScritture();
 }
 
 bool T_Impianto::InvioScritture()

@@ -72,7 +72,8 @@ private:
     void ImpostoMenuTesti();
     void ImpostoStartList();
     void ImpostoGestori();
-    void SequenzaSalvataggio();
+    // Saves and queues the writes; false when a value cannot go to the ECU (nothing done).
+    bool SequenzaSalvataggio();
     bool ControlloMappaGiri();
     bool InvioScritture();
     // The exit asked from outside (Esc, the main window closing): Esci, or ESCI of the

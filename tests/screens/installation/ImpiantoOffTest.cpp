@@ -8,11 +8,15 @@
 #include "programming/ImmagineS19.h"
 #include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/ImpiantoOff.h"
+#include "screens/installation/T_Impianto.h"
 #include "shell/MsgBox1.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+
+#include <functional>
+#include <ostream>
 
 using namespace screens;
 using namespace provaimpianto;
@@ -562,4 +566,210 @@ TEST_F(EditorOffline, TypingTheDisplacement_TakesDigitsOnlyAndABlankEmptiesIt)
         QTest::keyClicks(&e->Cilindrata, QString::fromLatin1(c.tasti));
         EXPECT_EQ(e->Cilindrata.Text(), QString::fromLatin1(c.atteso)) << c.tasti;
     }
+}
+
+namespace {
+
+// A damaged member of a set: the file it is, how it is spoilt, what the message names.
+struct CasoDanno
+{
+    const char *nome;
+    bool mappe;                                   // the map file, else the parameter file
+    std::function<QByteArray(QByteArray)> guasto;
+    const char *atteso;                           // in the message
+};
+
+void PrintTo(const CasoDanno &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class SetDanneggiato : public EditorOffline, public ::testing::WithParamInterface<CasoDanno>
+{
+};
+
+} // namespace
+
+// A set cut short or holding a record that is no number is refused with a message naming
+// the file and the first bad record; nothing on disk changes and nothing is shown.
+TEST_P(SetDanneggiato, IsRefusedWithItsFileAndRecordAndNothingChanges)
+{
+    const CasoDanno &c = GetParam();
+    const QString membro = c.mappe ? set.Mappe() : set.Parametri();
+    QFile f(membro);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray guasto = c.guasto(f.readAll());
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(guasto);
+    f.close();
+    const QByteArray parametri = [&] { QFile g(set.Parametri()); g.open(QIODevice::ReadOnly); return g.readAll(); }();
+    const QByteArray mappe = [&] { QFile g(set.Mappe()); g.open(QIODevice::ReadOnly); return g.readAll(); }();
+    p.CilindrataMotore.Valore = 1234;
+
+    auto e = Apro();
+    EXPECT_FALSE(e->FileCaricato());
+    EXPECT_FALSE(e->BoxImpianto.Enabled());
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].contains(QFileInfo(membro).fileName())) << messaggi[0].toStdString();
+    EXPECT_TRUE(messaggi[0].contains(QString::fromLatin1(c.atteso))) << messaggi[0].toStdString();
+    EXPECT_EQ(p.CilindrataMotore.Valore, 1234);   // nothing read
+    EXPECT_TRUE(files::fileOffline().isEmpty());
+    QFile g1(set.Parametri()), g2(set.Mappe());
+    ASSERT_TRUE(g1.open(QIODevice::ReadOnly) && g2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(g1.readAll(), parametri);
+    EXPECT_EQ(g2.readAll(), mappe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guasti, SetDanneggiato,
+    ::testing::Values(
+        CasoDanno{"parameter file cut to 2000 records", false, [](QByteArray b) { return b.left(2000 * 8); }, "2000"},
+        CasoDanno{"parameter record 500 not a number", false,
+                  [](QByteArray b) { return b.replace(499 * 8, 6, "12a456"); }, "500"},
+        CasoDanno{"map line 40 blank", true, [](QByteArray b) { return b.replace(39 * 8, 6, "      "); }, "40"},
+        CasoDanno{"map file with one line more", true, [](QByteArray b) { return b + "000000\r\n"; }, "849"}),
+    [](const ::testing::TestParamInfo<CasoDanno> &info) {
+        std::string n;
+        for (const char *c = info.param.nome; *c; ++c)
+            n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return n;
+    });
+
+// A set whose hardware the catalogue does not know still shows its cylinders: the list
+// offers every count and the set's own is selected.
+TEST_F(EditorOffline, CylindersOfAnUnknownHardware_EveryCountWithTheSetsOwnSelected)
+{
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    EXPECT_EQ(e->Voci(ControlloImpianto::NCilindri), (QStringList{"3", "4", "5", "6", "8"}));
+    EXPECT_EQ(e->NCilindri.Text(), QStringLiteral("4"));
+}
+
+// After any box closes the petrol-pressure and PWM-pump lists follow the display rules:
+// without a petrol-pressure sensor the pump list stays disabled.
+TEST_F(EditorOffline, ClosingABox_EnablesThePumpListByTheRulesOnly)
+{
+    for (int abil : {0, 8}) {
+        ScrivoRecord(set.Parametri(), RecordImpianto::AbilSensori, abil);
+        auto e = Apro();
+        ASSERT_TRUE(e->FileCaricato());
+        EXPECT_EQ(e->PWMPompa.Enabled(), abil == 8);
+        e->AproLimiti();
+        e->AnnullaLimiti.Click();
+        EXPECT_EQ(e->PWMPompa.Enabled(), abil == 8) << abil;
+        EXPECT_TRUE(e->PressBenzina.Enabled()) << abil;
+        e->AproIniettori();
+        e->AnnullaIniettore.Click();
+        EXPECT_EQ(e->PWMPompa.Enabled(), abil == 8) << abil;
+    }
+}
+
+// The boxes open with the marks the checks left: a field painted red stays red.
+TEST_F(EditorOffline, OpeningABox_KeepsTheRedMarks)
+{
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    p.ParametriIniettore[20].Valore = 9;
+    p.LimitiGiri[3].Valore = p.LimitiGiri[2].Valore;
+    EXPECT_FALSE(e->ControlloDati());
+    EXPECT_EQ(e->LimGiri(2).BackColor(), platform::colour::Red);
+    e->AnnullaLimiti.Click();
+    e->AproLimiti();
+    EXPECT_EQ(e->LimGiri(2).BackColor(), platform::colour::Red);
+    p.LimitiGiri[3].Valore = p.LimitiGiri[2].Valore + 1;
+    e->AnnullaLimiti.Click();
+    EXPECT_FALSE(e->ControlloDati());
+    EXPECT_EQ(e->ParInj(20).BackColor(), platform::colour::Red);
+    e->AnnullaIniettore.Click();
+    e->AproIniettori();
+    EXPECT_EQ(e->ParInj(20).BackColor(), platform::colour::Red);
+}
+
+// A save the checks refuse names the field and its range in its message.
+TEST_F(EditorOffline, RefusedSave_NamesTheFieldAndItsRange)
+{
+    ScrivoRecord(set.Parametri(), RecordImpianto::CilindrataMotore, 99999);
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    EXPECT_FALSE(e->TastoSalvaClick());
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].contains(QStringLiteral("Displacement: the value must lie between 200 and 10000")))
+        << messaggi[0].toStdString();
+    EXPECT_EQ(LeggoRecord(set.Parametri(), RecordImpianto::CilindrataMotore), QByteArray("099999"));
+}
+
+// The boxes are drawn opaque over the frame, with their captions, row labels and units,
+// each field and button clear of every other control of its box.
+TEST_F(EditorOffline, BoxesAreOpaqueLabelledAndNothingOverlaps)
+{
+    Edizione(QStringLiteral("TKR KPW"));   // the units of AlphaInjG and QInjG shown
+    set = files::FileTaratura{cartella.file(QStringLiteral("USER_MAPS/MARCA/SET.FTK"))};
+    CreoSet(set);
+    apro = set.Immagine();
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    e->resize(1000, 700);
+    e->show();
+    for (int box : {0, 1}) {
+        if (box == 0)
+            e->AproLimiti();
+        else
+            e->AproIniettori();
+        platform::Frame &b = box == 0 ? e->BoxLimiti : e->BoxPInj;
+        EXPECT_TRUE(b.autoFillBackground()) << box;
+        EXPECT_FALSE(b.Caption().isEmpty()) << box;
+        EXPECT_GE(b.x(), 0) << box;
+        EXPECT_LE(b.x() + b.width(), e->BoxImpianto.width()) << box;
+        QList<QWidget *> figli;
+        for (QWidget *w : b.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                figli << w;
+        for (int i = 0; i < figli.size(); ++i) {
+            const QString nome = figli[i]->objectName();
+            if (auto *l = dynamic_cast<platform::Label *>(figli[i]); l && nome.startsWith(QStringLiteral("Lab")))
+                EXPECT_FALSE(l->Caption().isEmpty()) << box << " " << nome.toStdString() << l->Index();
+            for (int j = i + 1; j < figli.size(); ++j) {
+                const bool esponente = figli[i] == &e->EspInj || figli[j] == &e->EspInj;
+                if (!esponente)
+                    EXPECT_FALSE(figli[i]->geometry().intersects(figli[j]->geometry()))
+                        << box << " " << figli[i]->objectName().toStdString() << " " << figli[j]->objectName().toStdString();
+            }
+        }
+        if (box == 0)
+            e->AnnullaLimiti.Click();
+        else
+            e->AnnullaIniettore.Click();
+    }
+    // The units of the converted AlphaInjG and QInjG, with the exponent.
+    EXPECT_EQ(e->MisInj(0).Caption(), QStringLiteral("1/mm"));
+    EXPECT_EQ(e->MisInj(1).Caption(), QStringLiteral("ms"));
+    EXPECT_EQ(e->EspInj.Caption(), QStringLiteral("2"));
+}
+
+// The twins show the same things with the same words: each row's caption and each list's
+// items are those of the online screen.
+TEST_F(EditorOffline, OnlineAndOfflineTwinsShowTheSameWords)
+{
+    kline::stato().IdentificazioneECU.CodiceHardware = QStringLiteral("QN231004000001");
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    shell::stato().ModoOffline = false;
+    T_Impianto t;
+    shell::stato().ModoOffline = true;
+    using C = ControlloImpianto;
+    for (C c : {C::GPLMetano, C::TurboAsp, C::VarodexSemi, C::NCilindri, C::ListaIniettori, C::Cilindrata,
+                C::ListaSensMAP, C::ListaSensAcqua, C::ListaCommutatori, C::Pressostato, C::SegnaleTPS,
+                C::SegnaleLambda1, C::SegnaleLambda2, C::PressBenzina, C::PWMPompa}) {
+        EXPECT_EQ(e->LTarImpianto(e->EtichettaDi(c)).Caption(), t.LTarImpianto(t.EtichettaDi(c)).Caption()) << int(c);
+        if (c != C::NCilindri && c != C::ListaIniettori)
+            EXPECT_EQ(e->Voci(c), t.Voci(c)) << int(c);
+    }
+    for (int i = 0; i < ecu::NumeroCampiIniettore; ++i) {
+        EXPECT_EQ(e->LabInj(i).Caption(), t.LabInj(i).Caption()) << i;
+        EXPECT_EQ(e->MisInj(i).Caption(), t.MisInj(i).Caption()) << i;
+    }
+    EXPECT_EQ(e->AvanzateImpianto.Caption(), t.AvanzateImpianto.Caption());
+    EXPECT_EQ(e->AvanzateIniettore.Caption(), t.AvanzateIniettore.Caption());
+    EXPECT_NE(e->AvanzateImpianto.Caption(), e->AvanzateIniettore.Caption());
 }

@@ -6,7 +6,9 @@
 #include "screens/installation/T_Impianto.h"
 #include "shell/MsgBox1.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
 
 using namespace screens;
 using namespace provaimpianto;
@@ -55,6 +57,11 @@ protected:
             codiciDomanda.push_back(codice);
             return risposta;
         });
+    }
+    // Outside the KPW edition the check wants an injector chosen.
+    void ListaIniettoriScelta()
+    {
+        platform::setQuietly(schermo->ListaIniettori, [this] { schermo->ListaIniettori.setListIndex(0); });
     }
     QPointer<T_Impianto> schermo;
     std::vector<int> codiciDomanda;
@@ -288,3 +295,92 @@ TEST_F(SchermoImpianto, GuidedForwardWithAMissingChoiceStaysAtTheStep)
 }
 
 } // namespace
+
+// Outside the KPW edition a middle breakpoint out of order marks the first field of its
+// row, the one the installer sees and types.
+TEST_F(SchermoImpianto, OutsideKpwABadMiddleBreakpointMarksTheFirstFieldOfItsRow)
+{
+    Edizione(QStringLiteral("93"));
+    Apro();
+    schermo->show();
+    ValoriValidi();
+    p.LimitiMAP[5].Valore = p.LimitiMAP[4].Valore;
+    ListaIniettoriScelta();
+    EXPECT_FALSE(schermo->ControlloDati());
+    EXPECT_TRUE(schermo->BoxLimiti.Visible());
+    EXPECT_EQ(schermo->LimMAP(0).BackColor(), 0x0000FFu);
+    EXPECT_NE(schermo->LimMAP(4).BackColor(), 0x0000FFu);
+    EXPECT_TRUE(schermo->LimMAP(0).hasFocus() || !QApplication::activeWindow());
+}
+
+// A displacement typed outside 200..10000 is refused when the field is left: beep, red, the
+// focus kept, the range on the message line, and the record keeps its value.
+TEST_F(SchermoImpianto, DisplacementOutOfRangeIsRefusedWhenTheFieldIsLeft)
+{
+    Apro();
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    p.CilindrataMotore.Valore = 1600;
+    schermo->Cilindrata.setFocus();
+    schermo->Cilindrata.setText(QString());
+    QTest::keyClicks(&schermo->Cilindrata, QStringLiteral("999999"));
+    const int beep = platform::beepCount();
+    QTest::keyClick(&schermo->Cilindrata, Qt::Key_Tab);
+    EXPECT_TRUE(schermo->Cilindrata.hasFocus());
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(schermo->Cilindrata.BackColor(), 0x0000FFu);
+    EXPECT_EQ(schermo->Segnalazione.Caption(), QStringLiteral("Displacement: the value must lie between 200 and 10000."));
+    EXPECT_EQ(p.CilindrataMotore.Valore, 1600);
+    schermo->Cilindrata.setText(QStringLiteral("1800"));
+    QTest::keyClick(&schermo->Cilindrata, Qt::Key_Tab);
+    EXPECT_FALSE(schermo->Cilindrata.hasFocus());
+    EXPECT_EQ(p.CilindrataMotore.Valore, 1800);
+    EXPECT_TRUE(schermo->Segnalazione.Caption().isEmpty());
+}
+
+// The screen holds the keyboard: once its reads end its first control has the focus, Esc
+// goes to its own exit (the change question), and the main window closing goes through
+// that exit too: Cancel keeps both open, No lets them close.
+TEST_F(SchermoImpianto, KeyboardStaysWithTheScreenAndQuittingGoesThroughItsExit)
+{
+    Apro();
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    schermo->Abilito();
+    QWidget *fuoco = QApplication::focusWidget();
+    ASSERT_NE(fuoco, nullptr);
+    EXPECT_TRUE(schermo->isAncestorOf(fuoco));
+    EXPECT_EQ(fuoco, &schermo->GPLMetano);
+
+    ValoriValidi();
+    Risposta(shell::Risposta::Annulla);
+    QTest::keyClick(fuoco, Qt::Key_Escape);
+    EXPECT_EQ(codiciDomanda, std::vector<int>{35});
+
+    bool annulla = false;
+    schermo->Unload(annulla);
+    EXPECT_EQ(codiciDomanda.size(), 2u);
+    EXPECT_TRUE(annulla);
+    Risposta(shell::Risposta::No);
+    annulla = false;
+    schermo->Unload(annulla);
+    EXPECT_FALSE(annulla);
+    EXPECT_EQ(shell::stato().VideataAttiva, 0);
+}
+
+// A value the ECU's words cannot carry stops the exit before anything is saved or queued.
+TEST_F(SchermoImpianto, ValueOutsideItsWordStopsTheExitBeforeTheSave)
+{
+    Apro();
+    ValoriValidi();
+    p.OffsetCP1.Valore = 40000;   // no control shows it: the payload refuses it
+    ListaIniettoriScelta();
+    Risposta(shell::Risposta::Si);
+    coda.avvii.clear();
+    EXPECT_FALSE(schermo->Uscita());
+    EXPECT_TRUE(coda.avvii.empty());
+    EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("000000"));
+    EXPECT_FALSE(schermo->Segnalazione.Caption().isEmpty());
+}

@@ -2,6 +2,9 @@
 // menu, the options opening their screens, Ctrl+F5, Esc and the status byte.
 #include "AmbienteMenu.h"
 
+#include "screens/Preparazione.h"
+
+#include <QApplication>
 #include <QtTest/QTest>
 
 namespace {
@@ -224,6 +227,42 @@ TEST_F(MenuTest, ClosingTheWindow_AsksTheScreenInFront)
     EXPECT_FALSE(finestra->close());
     info->Unload = [](bool &) {};
     EXPECT_TRUE(finestra->close());
+}
+
+// The screen chosen before the image read takes the menu's place when the read hands it
+// over, and holds the keyboard: its first control has the focus, and Esc no longer reaches
+// the menu's quit question.
+TEST_F(MenuTest, ScreenOpenedAfterTheRead_UnloadsTheMenuAndTakesTheFocus)
+{
+    shell::RegistroVideata(QStringLiteral("T_Impianto"), [](QWidget *parent) {
+        auto videata = std::make_unique<VideataFinta>(parent);
+        (new platform::TextBox(videata.get()))->setObjectName(QStringLiteral("Primo"));
+        return videata;
+    });
+    SeqFasato &menu = AproFinestra();
+    QApplication::setActiveWindow(finestra.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    Q_UNUSED(menu);
+    shell::stato().ModoOffline = false;
+    screens::AproVoceScelta(1, 0);
+    ASSERT_EQ(shell::NomeVideataInFronte(), QStringLiteral("T_Impianto"));
+    EXPECT_EQ(shell::MenuCaricato(), nullptr);
+    QWidget *fuoco = QApplication::focusWidget();
+    ASSERT_NE(fuoco, nullptr);
+    EXPECT_EQ(fuoco->objectName(), QStringLiteral("Primo"));
+}
+
+TEST_F(MenuTest, QuitQuestion_OnlyWithNoScreenInFront)
+{
+    RegistroFinte({QStringLiteral("VisInf")});
+    risposta = shell::Risposta::No;
+    SeqFasato &menu = AproFinestra();
+    menu.ChiedoUscita();
+    EXPECT_EQ(messaggi.size(), 1);
+    platform::Form *videata = shell::AproVideata(QStringLiteral("VisInf"));
+    ASSERT_NE(videata, nullptr);
+    menu.ChiedoUscita();
+    EXPECT_EQ(messaggi.size(), 1);
 }
 
 } // namespace
