@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 
 #include <map>
+#include <ostream>
 
 namespace {
 
@@ -63,6 +64,11 @@ struct CasoEdizione
     double minimo;
     double massimo;
 };
+
+void PrintTo(const CasoEdizione &c, std::ostream *os)
+{
+    *os << "edition \"" << c.testo << '"';
+}
 
 class ElementoConsumo : public Inizializzazione, public ::testing::WithParamInterface<CasoEdizione>
 {

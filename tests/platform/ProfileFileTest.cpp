@@ -2,6 +2,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using platform::ProfileFile;
 using testsupport::TempFolder;
@@ -27,6 +28,11 @@ struct ReadCase
     QString key;
     QString expected;
 };
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ProfileRead : public ::testing::TestWithParam<ReadCase>
 {
@@ -81,6 +87,11 @@ struct WriteCase
     QString value;
     QByteArray after;
 };
+
+void PrintTo(const WriteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ProfileWrite : public ::testing::TestWithParam<WriteCase>
 {

@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include <ostream>
+
 using namespace shell;
 
 namespace {
@@ -16,6 +18,11 @@ struct CasoEdizione
     const char *databaseSensori, *databaseDiagnostica, *fileProdotti, *fileProdottiLiquid;
     const char *captionOnline, *captionOffline;
 };
+
+void PrintTo(const CasoEdizione &c, std::ostream *os)
+{
+    *os << "edition \"" << c.testo << '"';
+}
 
 const CasoEdizione CasiEdizione[] = {
     {"", Modello::M93, false, false, false, 6.510417, ".F93", ".M93", ".A93", "DVN_MAPS", 0xE0E0E0, 8,

@@ -2,6 +2,8 @@
 
 #include "ecu/live/TestiLive.h"
 
+#include <ostream>
+
 namespace ecutest {
 namespace {
 
@@ -81,6 +83,11 @@ struct CasoEdizione
     const char *formato;
     const char *unita;
 };
+
+void PrintTo(const CasoEdizione &c, std::ostream *os)
+{
+    *os << "edition \"" << c.edizione << '"';
+}
 
 class CatalogoPerEdizione : public CatalogoCanali, public ::testing::WithParamInterface<CasoEdizione> {};
 

@@ -5,6 +5,7 @@
 #include "ecu/live/TestiLive.h"
 
 #include <map>
+#include <ostream>
 
 namespace ecutest {
 namespace {
@@ -19,6 +20,11 @@ struct CasoDecodifica
     QByteArray dati;                       // after 0x61 0xA1
     std::map<int, const char *> attesi;    // slot -> text
 };
+
+void PrintTo(const CasoDecodifica &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 QByteArray W(int v) { return Parola16(v); }
 QByteArray B(int v) { return QByteArray(1, char(v)); }

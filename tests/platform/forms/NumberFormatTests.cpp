@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using platform::formatNumber;
 
@@ -14,6 +15,11 @@ struct FormatCase
     const char *format;
     const char *expected;
 };
+
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << c.value << " as " << c.format;
+}
 
 class FormatNumber : public ::testing::TestWithParam<FormatCase>
 {

@@ -18,10 +18,21 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cctype>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace provaimpianto {
+
+// A case's name as a test name: letters and digits kept, anything else an underscore.
+inline std::string NomeCaso(const char *nome)
+{
+    std::string n;
+    for (const char *c = nome; *c; ++c)
+        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return n;
+}
 
 using screens::ControlloImpianto;
 

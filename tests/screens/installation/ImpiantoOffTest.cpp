@@ -629,12 +629,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](QByteArray b) { return b.replace(499 * 8, 6, "12a456"); }, "500"},
         CasoDanno{"map line 40 blank", true, [](QByteArray b) { return b.replace(39 * 8, 6, "      "); }, "40"},
         CasoDanno{"map file with one line more", true, [](QByteArray b) { return b + "000000\r\n"; }, "849"}),
-    [](const ::testing::TestParamInfo<CasoDanno> &info) {
-        std::string n;
-        for (const char *c = info.param.nome; *c; ++c)
-            n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return n;
-    });
+    [](const ::testing::TestParamInfo<CasoDanno> &info) { return NomeCaso(info.param.nome); });
 
 // A set whose hardware the catalogue does not know still shows its cylinders: the list
 // offers every count and the set's own is selected.

@@ -204,12 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoOk{"throttle first -25", "93", 2, {{0, "-25"}}, 0, "-20"},
                       CasoOk{"KPW middle RPM below its neighbour", "93 KPW", 0, {{8, "2700"}}, 7, "above"},
                       CasoOk{"KPW middle throttle 130", "93 KPW", 2, {{9, "130"}}, 9, "120"}),
-    [](const ::testing::TestParamInfo<CasoOk> &info) {
-        std::string n;
-        for (const char *c = info.param.nome; *c; ++c)
-            n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return n;
-    });
+    [](const ::testing::TestParamInfo<CasoOk> &info) { return NomeCaso(info.param.nome); });
 
 // A typed value outside what its field takes is refused when the field is left: beep, red,
 // the focus kept, the range on the message line, nothing stored; a good value clears it.

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -163,6 +164,60 @@ TEST_F(T_ImpiantoLinea, TimeOutMidExitSendsTheQueueAgainAndEndsWithEcuAndFilesEq
     EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001800"));
     ASSERT_FALSE(sim.scritture.isEmpty());
     EXPECT_EQ(sim.scritture.last(), ImpiantoSimulato::Byte({0x3B, 0xC6}) + sim.iniettori);
+}
+
+// A last RPM breakpoint typed as 99999 in the box stops at 9999; the fill and the writes
+// stay within what the ECU's words carry, and the simulated ECU ends with a rising row. A
+// falling row is refused by OK and never reaches the ECU.
+TEST_F(T_ImpiantoLinea, TypedBreakpointsReachTheEcuOnlyWithinTheirWordsAndRising)
+{
+    Apro();
+    ASSERT_TRUE(Avanzo([this] { return Letto() && Scritture("\x21\xC6") == 1; }));
+    schermo->AvanzateImpianto.Click();
+    auto &giri = schermo->LimGiri;
+    giri(16).setText(QString());
+    QTest::keyClicks(&giri(16), QStringLiteral("99999"));
+    giri(16).LostFocus();
+    EXPECT_EQ(giri(16).Text(), QStringLiteral("9999"));
+
+    giri(0).setText(QStringLiteral("9999"));
+    giri(16).setText(QStringLiteral("800"));
+    EXPECT_FALSE(schermo->ConfermoLimiti());
+    EXPECT_TRUE(schermo->BoxLimiti.Visible());
+
+    giri(0).setText(QStringLiteral("800"));
+    giri(16).setText(QStringLiteral("9999"));
+    giri(16).LostFocus();
+    ASSERT_TRUE(schermo->ConfermoLimiti());
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return sim.scritture.size() == 3 && Chiuso(); }))
+        << QByteArrayList(richiesteEcu).join(" ").toHex(' ').toStdString();
+    int prima = -1;
+    for (int i = 0; i < 17; ++i) {
+        const int w = std::uint8_t(sim.limiti[2 * i]) | std::uint8_t(sim.limiti[2 * i + 1]) << 8;
+        EXPECT_GT(w, prima) << i;
+        EXPECT_LE(w, 9999) << i;
+        prima = w;
+    }
+    EXPECT_EQ(prima, 9999);
+}
+
+// Throttle breakpoints held off the whole-percent grid go back to the ECU as they were read
+// when the exit writes another change.
+TEST_F(T_ImpiantoLinea, ThrottleBreakpointsNotEditedGoBackAsTheWordsRead)
+{
+    const int grezzi[] = {701, 936, 1165};   // 0, 6 and 12 %, off the grid
+    for (int i = 0; i < 3; ++i)
+        sim.limiti.replace(68 + 2 * i, 2, ImpiantoSimulato::Parola(grezzi[i]));
+    const QByteArray limitiEcu = sim.limiti;
+    Apro();
+    ASSERT_TRUE(Avanzo([this] { return Letto() && Scritture("\x21\xC6") == 1; }));
+    p.CilindrataMotore.Valore = 1800;
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return sim.scritture.size() == 3 && Chiuso(); }));
+    EXPECT_EQ(sim.scritture[0], ImpiantoSimulato::Byte({0x3B, 0xB4}) + limitiEcu);
+    EXPECT_EQ(sim.limiti, limitiEcu);
+    EXPECT_EQ(LeggoRecord(Mappe(), 66), QByteArray("001165"));
 }
 
 } // namespace

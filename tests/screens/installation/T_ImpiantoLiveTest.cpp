@@ -6,6 +6,7 @@
 #include "screens/installation/T_Impianto.h"
 
 #include <QPointer>
+#include <ostream>
 
 using namespace screens;
 using namespace provaimpianto;
@@ -18,6 +19,11 @@ struct CasoLive
     QStringList etichette;      // DatoTar(0..4)
     int stato1;
 };
+
+void PrintTo(const CasoLive &c, std::ostream *os)
+{
+    *os << c.dati.size() << " bytes of live data";
+}
 
 class LiveImpianto : public AmbienteImpianto, public ::testing::WithParamInterface<CasoLive>
 {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <ostream>
 
 using namespace screens;
 using namespace provaimpianto;
@@ -83,6 +84,11 @@ struct CasoLista
     int versione;
     int voci;
 };
+
+void PrintTo(const CasoLista &c, std::ostream *os)
+{
+    *os << "software " << c.versione << ", " << c.voci << " entries";
+}
 
 class ListaAvvio : public SchermoImpianto, public ::testing::WithParamInterface<CasoLista>
 {
