@@ -16,6 +16,8 @@
 //   test <addr> <n>    the test message's value at an ECU address (hex), in every sample
 //   test clear         the test message's values back to the engine's
 //   test short <n>     the test message's answers keep n data bytes (-1: all)
+//   sets               the installation set as bytes, the breakpoint and injector sets as
+//                      16-bit words
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
 #include "LiveData.h"
@@ -90,11 +92,24 @@ QString Prova(DatiLive &live, std::map<int, std::uint32_t> &valori, const QStrin
     return "test value set";
 }
 
-QString Eseguo(EcuSimulata &ecu, std::optional<int> &motore, const QStringList &p)
+// A set's data bytes as little-endian words (a last odd byte on its own).
+QString Parole(const QByteArray &dati)
+{
+    QStringList w;
+    for (int i = 0; i + 1 < dati.size(); i += 2)
+        w << QString::number(std::uint8_t(dati[i]) | std::uint8_t(dati[i + 1]) << 8);
+    if (dati.size() % 2)
+        w << QString::number(std::uint8_t(dati.back()));
+    return w.join(' ');
+}
+
+QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, std::optional<int> &motore, const QStringList &p)
 {
     if (p.isEmpty())
         return {};
     const QString &c = p[0];
+    if (c == "sets")
+        return "C5 " + QString::fromLatin1(impianto.impianto.toHex(' ')) + "\nB4 " + Parole(impianto.limiti) + "\nC6 " + Parole(impianto.iniettori);
     if (c == "silent") { ecu.muta = true; return "silent"; }
     if (c == "answer") { ecu.muta = false; return "answering"; }
     if (c == "clear") { ecu.cancelloRegole(); return "no fault rules"; }
@@ -196,7 +211,7 @@ int main(int argc, char **argv)
             const QStringList parole = testo.simplified().split(' ', Qt::SkipEmptyParts);
             if (!parole.isEmpty())
                 std::printf("%s\n", qPrintable(parole[0] == "test" ? Prova(live, valoriProva, parole)
-                                                                    : Eseguo(ecu, motore, parole)));
+                                                                    : Eseguo(ecu, impianto, motore, parole)));
         }
         std::fflush(stdout);
     });

@@ -342,7 +342,7 @@ void ImpiantoOff::Leggo(const QString &percorso)
         const bool v93m = shell::edizione().EdizioneV93M;
         for (int i = v93m ? 1 : 0; i <= 2; ++i)
             ListaSensMAP.AddItem(Testo(QStringLiteral("MAP.") + QString::number(i)));
-        VisualizzoDatiImpianto(*this, hardware);
+        VisualizzoTelaio(hardware);
         Cilindrata.setText(platform::formatNumber(par().CilindrataMotore.Valore, u"#0"));
     } else {
         Messaggio(Testo(QStringLiteral("SEGNALAZIONE.0")), shell::Tasti::IconaInformazione);

@@ -442,7 +442,7 @@ void T_Impianto::Apertura()
     ImpostoStartList();
     PrendoDatiFileImpianto(FileParametri(), FileMappe());
     AggiornoStatoGuidato();
-    VisualizzoDatiImpianto(*this, CodiceHardware8());
+    VisualizzoTelaio(CodiceHardware8());
     StatoAbilVideata(true, -1);
     Disposizione();
     const auto &l = kline::stato().SequenzaMessaggi;
@@ -524,7 +524,7 @@ void T_Impianto::VisualizzoDati()
         valoriInstallatore_.reset();
     }
     AggiornoStatoGuidato();
-    VisualizzoDatiImpianto(*this, CodiceHardware8());
+    VisualizzoTelaio(CodiceHardware8());
     Disposizione();
 }
 

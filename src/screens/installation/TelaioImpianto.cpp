@@ -9,6 +9,7 @@
 #include "shell/Testi.h"
 
 #include <QPalette>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -402,6 +403,18 @@ void TelaioImpianto::ImpostoTestiTelaio(const QString &sezione)
     const auto &c = ecu::parametri().CilindrataMotore;
     Cilindrata.setToolTip(platform::formatNumber(c.Minimo, c.Formato) + QStringLiteral("...")
                           + platform::formatNumber(c.Massimo, c.Formato));
+}
+
+void TelaioImpianto::VisualizzoTelaio(const QString &codiceHardware)
+{
+    QPointer<QWidget> fuoco = form_.window()->focusWidget();
+    if (fuoco && !form_.isAncestorOf(fuoco))
+        fuoco = nullptr;
+    if (fuoco)
+        fuoco->clearFocus();
+    VisualizzoDatiImpianto(*this, codiceHardware);
+    if (fuoco && fuoco->isEnabled() && fuoco->isVisible())
+        fuoco->setFocus(Qt::OtherFocusReason);
 }
 
 void TelaioImpianto::DispongoTelaio()

@@ -63,6 +63,10 @@ public:
     bool ConfermoIniettore();
     void ChiudoIniettori();
 
+    // VisualizzoDatiImpianto on this frame. Its quiet selections disable and enable the
+    // lists in turn, which would move the focus along them: the focus is taken off first and
+    // the control that had it gets it back.
+    void VisualizzoTelaio(const QString &codiceHardware);
     // Lays the visible rows out in two columns (no empty row) and sizes the frame, each
     // list at least as wide as its longest item.
     void DispongoTelaio();

@@ -355,6 +355,7 @@ TEST_F(SchermoImpianto, KeyboardStaysWithTheScreenAndQuittingGoesThroughItsExit)
     QApplication::setActiveWindow(schermo);
     ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
     schermo->Abilito();
+    schermo->VisualizzoDati();   // the end of the reads shows the set again
     QWidget *fuoco = QApplication::focusWidget();
     ASSERT_NE(fuoco, nullptr);
     EXPECT_TRUE(schermo->isAncestorOf(fuoco));
