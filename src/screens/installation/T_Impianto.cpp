@@ -618,9 +618,10 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
         for (ComboBox *l : scelte)
             l->setEnabled(false);
     } else if (stato1 == 0 && (!guidata || stato0 != 0)) {
-        if (Bit(p.ConfigSensori.Valore, 1) || p.SegnaleGiri.Valore != 0)
-            Segnalazione.setCaption(QString());
+        // The lock ends: its notice goes (other messages of the line stay).
         if (!ImpiantoModificabile) {
+            if (Bit(p.ConfigSensori.Valore, 1) || p.SegnaleGiri.Valore != 0)
+                Segnalazione.setCaption(QString());
             for (int i = 0; i < 16; ++i)
                 LTarImpianto(i).setEnabled(i != 13 || kline::stato().TipoProdottoECU == 2);
             ImpiantoModificabile = true;

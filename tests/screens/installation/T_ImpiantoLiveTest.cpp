@@ -57,4 +57,21 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLive{QByteArray(kPieno, 10), {"500", "300", "100", "1000", "--------"}, 1},
         CasoLive{QByteArray(kPieno, 8), {"500", "300", "100", "--------", "--------"}, 1}));
 
+// The live answers leave the message line alone while nothing changes: a refused value's
+// message stays; the lock's notice goes when the lock ends.
+TEST_F(LiveImpianto, MessageLineKeepsItsTextUntilTheLockEnds)
+{
+    kline::stato().VersioneSoftware = 23;
+    schermo = new T_Impianto;
+    ecu::parametri().ConfigSensori.Valore = 2;   // MAP sensor fitted
+    const QByteArray libero("\x61\xA6\x01\x00", 4), bloccato("\x61\xA6\x01\x01", 4);
+    schermo->Avviso(QStringLiteral("refused"));
+    schermo->DatiImpianto(ecu::Risposta(libero + QByteArray(6, '\0')));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), QStringLiteral("refused"));
+    schermo->DatiImpianto(ecu::Risposta(bloccato + QByteArray(6, '\0')));
+    EXPECT_FALSE(schermo->Segnalazione.Caption().isEmpty());
+    schermo->DatiImpianto(ecu::Risposta(libero + QByteArray(6, '\0')));
+    EXPECT_TRUE(schermo->Segnalazione.Caption().isEmpty());
+}
+
 } // namespace
