@@ -79,6 +79,8 @@ ImpiantoOff::ImpiantoOff(QWidget *parent)
     files::fileOffline().clear();
     fileCaricato_ = false;
     resize(900, 700);
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
     Dispongo();
     BoxImpianto.setEnabled(false);
     TastoSalva.setEnabled(false);
