@@ -570,13 +570,17 @@ TEST_F(EditorOffline, TypingTheDisplacement_TakesDigitsOnlyAndABlankEmptiesIt)
 
 namespace {
 
-// A damaged member of a set: the file it is, how it is spoilt, what the message names.
+// A damaged member of a set: the member spoilt and how, the member picked in the dialog,
+// what the message names. (A parameter member with a record that is no number is refused
+// by the open dialog itself, before the editor sees it.)
+enum class Membro { Parametri, Mappe, Immagine };
 struct CasoDanno
 {
     const char *nome;
-    bool mappe;                                   // the map file, else the parameter file
+    Membro guastato;
     std::function<QByteArray(QByteArray)> guasto;
-    const char *atteso;                           // in the message
+    Membro aperto;
+    const char *atteso;     // in the message, after the member's file name
 };
 
 void PrintTo(const CasoDanno &c, std::ostream *os)
@@ -586,49 +590,87 @@ void PrintTo(const CasoDanno &c, std::ostream *os)
 
 class SetDanneggiato : public EditorOffline, public ::testing::WithParamInterface<CasoDanno>
 {
+protected:
+    static QByteArray Contenuto(const QString &percorso)
+    {
+        QFile f(percorso);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 };
 
 } // namespace
 
 // A set cut short or holding a record that is no number is refused with a message naming
-// the file and the first bad record; nothing on disk changes and nothing is shown.
+// the file and the first bad record; nothing on disk changes, nothing is read, and the set
+// shown before stays open.
 TEST_P(SetDanneggiato, IsRefusedWithItsFileAndRecordAndNothingChanges)
 {
     const CasoDanno &c = GetParam();
-    const QString membro = c.mappe ? set.Mappe() : set.Parametri();
-    QFile f(membro);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray guasto = c.guasto(f.readAll());
-    f.close();
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(guasto);
-    f.close();
-    const QByteArray parametri = [&] { QFile g(set.Parametri()); g.open(QIODevice::ReadOnly); return g.readAll(); }();
-    const QByteArray mappe = [&] { QFile g(set.Mappe()); g.open(QIODevice::ReadOnly); return g.readAll(); }();
-    p.CilindrataMotore.Valore = 1234;
-
     auto e = Apro();
-    EXPECT_FALSE(e->FileCaricato());
-    EXPECT_FALSE(e->BoxImpianto.Enabled());
+    ASSERT_TRUE(e->FileCaricato()) << messaggi.join(u'|').toStdString();
+    const QString prima = files::fileOffline();
+    const double cilindrata = p.CilindrataMotore.Valore;
+
+    // The damaged set beside the good one.
+    const files::FileTaratura danneggiato{cartella.file(QStringLiteral("USER_MAPS/MARCA/DANNO.F93"))};
+    CreoSet(danneggiato);
+    const QString membro = c.guastato == Membro::Parametri ? danneggiato.Parametri()
+                           : c.guastato == Membro::Mappe   ? danneggiato.Mappe()
+                                                           : danneggiato.Immagine();
+    if (c.guastato == Membro::Immagine) {
+        // An image holding fewer records, and no parameter member: the open makes it.
+        QFile f(danneggiato.Parametri());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray corto = c.guasto(f.readAll());
+        f.resize(0);
+        f.write(corto);
+        f.close();
+        ASSERT_EQ(programming::ConvertoImmagineInS19(danneggiato.Parametri(), files::Base(danneggiato.Immagine())), 0);
+        ASSERT_TRUE(QFile::remove(danneggiato.Parametri()));
+    } else {
+        QFile f(membro);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray guasto = c.guasto(f.readAll());
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(guasto);
+        f.close();
+    }
+    const QByteArray parametri = Contenuto(danneggiato.Parametri()), mappe = Contenuto(danneggiato.Mappe()),
+                     immagine = Contenuto(danneggiato.Immagine());
+    const bool parametriPresenti = QFileInfo::exists(danneggiato.Parametri());
+
+    messaggi.clear();
+    apro = c.aperto == Membro::Parametri ? danneggiato.Parametri() : danneggiato.Immagine();
+    e->TastoFileClick();
     ASSERT_EQ(messaggi.size(), 1);
-    EXPECT_TRUE(messaggi[0].contains(QFileInfo(membro).fileName())) << messaggi[0].toStdString();
+    const QString nome = QFileInfo(c.guastato == Membro::Immagine ? danneggiato.Parametri() : membro).fileName();
+    EXPECT_TRUE(messaggi[0].contains(nome)) << messaggi[0].toStdString();
     EXPECT_TRUE(messaggi[0].contains(QString::fromLatin1(c.atteso))) << messaggi[0].toStdString();
-    EXPECT_EQ(p.CilindrataMotore.Valore, 1234);   // nothing read
-    EXPECT_TRUE(files::fileOffline().isEmpty());
-    QFile g1(set.Parametri()), g2(set.Mappe());
-    ASSERT_TRUE(g1.open(QIODevice::ReadOnly) && g2.open(QIODevice::ReadOnly));
-    EXPECT_EQ(g1.readAll(), parametri);
-    EXPECT_EQ(g2.readAll(), mappe);
+    // Nothing read: the set shown before stays, with its values.
+    EXPECT_EQ(p.CilindrataMotore.Valore, cilindrata);
+    EXPECT_TRUE(e->FileCaricato());
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), prima);
+    EXPECT_EQ(files::fileOffline(), prima);
+    EXPECT_TRUE(files::stato().ParametriDerivati.isEmpty());
+    // Nothing on disk changed, the parameter member the open made gone again.
+    EXPECT_EQ(QFileInfo::exists(danneggiato.Parametri()), parametriPresenti);
+    EXPECT_EQ(Contenuto(danneggiato.Parametri()), parametri);
+    EXPECT_EQ(Contenuto(danneggiato.Mappe()), mappe);
+    EXPECT_EQ(Contenuto(danneggiato.Immagine()), immagine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Guasti, SetDanneggiato,
     ::testing::Values(
-        CasoDanno{"parameter file cut to 2000 records", false, [](QByteArray b) { return b.left(2000 * 8); }, "2000"},
-        CasoDanno{"parameter record 500 not a number", false,
-                  [](QByteArray b) { return b.replace(499 * 8, 6, "12a456"); }, "500"},
-        CasoDanno{"map line 40 blank", true, [](QByteArray b) { return b.replace(39 * 8, 6, "      "); }, "40"},
-        CasoDanno{"map file with one line more", true, [](QByteArray b) { return b + "000000\r\n"; }, "849"}),
+        CasoDanno{"parameter file cut to 2000 records", Membro::Parametri, [](QByteArray b) { return b.left(2000 * 8); },
+                  Membro::Parametri, "2000"},
+        CasoDanno{"image of 2000 records", Membro::Immagine, [](QByteArray b) { return b.left(2000 * 8); },
+                  Membro::Immagine, "2000"},
+        CasoDanno{"map line 40 blank", Membro::Mappe, [](QByteArray b) { return b.replace(39 * 8, 6, "      "); },
+                  Membro::Immagine, "40"},
+        CasoDanno{"map file with one line more", Membro::Mappe, [](QByteArray b) { return b + "000000\r\n"; },
+                  Membro::Immagine, "849"}),
     [](const ::testing::TestParamInfo<CasoDanno> &info) { return NomeCaso(info.param.nome); });
 
 // A set whose hardware the catalogue does not know still shows its cylinders: the list
@@ -647,6 +689,7 @@ TEST_F(EditorOffline, ClosingABox_EnablesThePumpListByTheRulesOnly)
 {
     for (int abil : {0, 8}) {
         ScrivoRecord(set.Parametri(), RecordImpianto::AbilSensori, abil);
+        apro = set.Parametri();   // the image would make the parameter member again
         auto e = Apro();
         ASSERT_TRUE(e->FileCaricato());
         EXPECT_EQ(e->PWMPompa.Enabled(), abil == 8);
@@ -685,6 +728,7 @@ TEST_F(EditorOffline, OpeningABox_KeepsTheRedMarks)
 TEST_F(EditorOffline, RefusedSave_NamesTheFieldAndItsRange)
 {
     ScrivoRecord(set.Parametri(), RecordImpianto::CilindrataMotore, 99999);
+    apro = set.Parametri();   // the image would make the parameter member again
     auto e = Apro();
     ASSERT_TRUE(e->FileCaricato());
     EXPECT_FALSE(e->TastoSalvaClick());
@@ -722,13 +766,15 @@ TEST_F(EditorOffline, BoxesAreOpaqueLabelledAndNothingOverlaps)
                 figli << w;
         for (int i = 0; i < figli.size(); ++i) {
             const QString nome = figli[i]->objectName();
-            if (auto *l = dynamic_cast<platform::Label *>(figli[i]); l && nome.startsWith(QStringLiteral("Lab")))
+            if (auto *l = dynamic_cast<platform::Label *>(figli[i]); l && nome.startsWith(QStringLiteral("Lab"))) {
                 EXPECT_FALSE(l->Caption().isEmpty()) << box << " " << nome.toStdString() << l->Index();
+            }
             for (int j = i + 1; j < figli.size(); ++j) {
                 const bool esponente = figli[i] == &e->EspInj || figli[j] == &e->EspInj;
-                if (!esponente)
+                if (!esponente) {
                     EXPECT_FALSE(figli[i]->geometry().intersects(figli[j]->geometry()))
                         << box << " " << figli[i]->objectName().toStdString() << " " << figli[j]->objectName().toStdString();
+                }
             }
         }
         if (box == 0)
@@ -757,8 +803,9 @@ TEST_F(EditorOffline, OnlineAndOfflineTwinsShowTheSameWords)
                 C::ListaSensMAP, C::ListaSensAcqua, C::ListaCommutatori, C::Pressostato, C::SegnaleTPS,
                 C::SegnaleLambda1, C::SegnaleLambda2, C::PressBenzina, C::PWMPompa}) {
         EXPECT_EQ(e->LTarImpianto(e->EtichettaDi(c)).Caption(), t.LTarImpianto(t.EtichettaDi(c)).Caption()) << int(c);
-        if (c != C::NCilindri && c != C::ListaIniettori)
+        if (c != C::NCilindri && c != C::ListaIniettori) {
             EXPECT_EQ(e->Voci(c), t.Voci(c)) << int(c);
+        }
     }
     for (int i = 0; i < ecu::NumeroCampiIniettore; ++i) {
         EXPECT_EQ(e->LabInj(i).Caption(), t.LabInj(i).Caption()) << i;
