@@ -1,7 +1,11 @@
 #include "screens/installation/Impianto.h"
 
+#include "diagnostics/CodiciPredefiniti.h"
+#include "diagnostics/Stato.h"
+#include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/installazione/Installazione.h"
+#include "link/StatoLink.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -48,10 +52,20 @@ bool Bit(double valore, int bit)
     return (qint64(std::llround(valore)) >> bit) & 1;
 }
 
+// Online, the connected ECU's rule: the code foreseen in the fault-code table, the ECU's
+// software at least the code's minimum version and its identity reporting diagnostics.
+bool CodiceLeggibileEcu(const char *codice)
+{
+    const int k = diagnostics::IndiceCodice(codice);
+    return k >= 0 && diagnostics::stato().TabellaDiagnosi.at(std::size_t(k)).Previsto
+           && diagnostics::CodiceSupportato(k) && kline::stato().IdentificazioneECU.FlagIdentita;
+}
+
 // A fault-code enable bit, read offline always, online only when the code allows it.
 int FlagDiagnosi(ecu::FileRecord &file, int record, int bit, const char *codice)
 {
-    const bool leggo = shell::stato().ModoOffline || (codiceLeggibile && codiceLeggibile(QString::fromLatin1(codice)));
+    const bool leggo = shell::stato().ModoOffline
+                       || (codiceLeggibile ? codiceLeggibile(QString::fromLatin1(codice)) : CodiceLeggibileEcu(codice));
     return leggo && Bit(file.Valore(record).value_or(0), bit) ? 1 : 0;
 }
 

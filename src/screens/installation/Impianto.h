@@ -48,9 +48,9 @@ struct DiagnosiImpianto
 DiagnosiImpianto &diagnosiImpianto();
 
 // Online, whether a fault code's enable bit is read: the code foreseen, the ECU's software
-// version at least the code's minimum and diagnostics reported by the ECU. Given by the
-// diagnostics tables; until one is set every code reads as 0 online. Offline the bits are
-// always read.
+// version at least the code's minimum and diagnostics reported by the ECU, as the fault-code
+// table and the connected ECU's identity tell. A rule set here takes its place (the tests);
+// an empty one gives it back. Offline the bits are always read.
 using CodiceLeggibile = std::function<bool(const QString &codice)>;
 void ImpostoCodiceLeggibile(CodiceLeggibile leggibile);
 

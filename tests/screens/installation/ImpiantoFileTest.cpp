@@ -2,6 +2,9 @@
 // the change test.
 #include "AmbienteImpianto.h"
 
+#include "diagnostics/CodiciPredefiniti.h"
+#include "diagnostics/Stato.h"
+#include "link/StatoLink.h"
 #include "shell/Conversioni.h"
 
 using namespace screens;
@@ -103,6 +106,32 @@ TEST_F(FileImpianto, Read_FaultCodeFlags_OfflineAlways_OnlineOnlyWhenTheCodeAllo
     ASSERT_TRUE(PrendoDatiFileImpianto(Parametri(), Mappe()));
     EXPECT_EQ(diagnosiImpianto().DiagnosiTPS, 0);
     EXPECT_EQ(diagnosiImpianto().DiagnosiGiri, 1);
+    ImpostoCodiceLeggibile({});
+}
+
+// Without a rule of its own the reader asks the fault-code table and the connected ECU: the
+// code foreseen, the software at its minimum version and the identity reporting diagnostics.
+TEST_F(FileImpianto, Read_FaultCodeFlags_OnlineByTheTableAndTheConnectedEcu)
+{
+    ScrivoRecord(Parametri(), 481, 44);
+    shell::stato().ModoOffline = false;
+    auto &tpsCodice = diagnostics::stato().TabellaDiagnosi.at(std::size_t(diagnostics::IndiceCodice("P1120")));
+    tpsCodice.Previsto = true;
+    tpsCodice.VerSW_Min = 20;
+    struct Caso { const char *nome; int versione; bool flag; int atteso; };
+    const Caso casi[] = {
+        {"version reached, diagnostics reported", 20, true, 1},
+        {"version below the minimum", 19, true, 0},
+        {"identity without diagnostics", 25, false, 0},
+    };
+    for (const Caso &c : casi) {
+        kline::stato().VersioneSoftware = c.versione;
+        kline::stato().IdentificazioneECU.FlagIdentita = c.flag;
+        ASSERT_TRUE(PrendoDatiFileImpianto(Parametri(), Mappe())) << c.nome;
+        EXPECT_EQ(diagnosiImpianto().DiagnosiTPS, c.atteso) << c.nome;
+        EXPECT_FALSE(p.SondaLambda[0].Diagnosi) << c.nome;   // P1130 not foreseen
+    }
+    diagnostics::stato().reset();
 }
 
 TEST_F(FileImpianto, Read_MissingFileChangesNothing)
