@@ -7,6 +7,7 @@
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/sensori/ParametriGiri.h"
+#include "ecu/sensori/TaraturaTPS.h"
 #include "ecu/sensori/TaraturePressione.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
@@ -129,6 +130,7 @@ void PreparoEcu()
     RegistroBracciTarature(BracciLettura());
     RegistroBracciCommutazione(BracciLettura());
     RegistroBracciGiri(BracciLettura());
+    RegistroBracciTPS(BracciLettura());
     PreparoLettura();
     RegistroAvvio();
 }

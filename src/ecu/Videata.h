@@ -44,6 +44,10 @@ public:
     virtual void AbilitoControlliGiri() {}
     // The calibration frame: 0 starts the automatic calibration, 1 the advanced panel.
     virtual void VisualizzoSegnaleGiri(int /*stato*/) {}
+
+    // The throttle calibration set (0x61 0xCC), ecu/sensori/TaraturaTPS.h: read on its own
+    // screen inside the guided installation with the sensor fitted, the calibration offered.
+    virtual void EnableTaratura() {}
 };
 
 // The screen in front; nullptr when it registers none (a stand-in without effects is used).

@@ -2,6 +2,9 @@
 
 #include "shell/Stato.h"
 
+#include <QDir>
+#include <QPalette>
+
 #include <algorithm>
 
 namespace screens {
@@ -37,6 +40,38 @@ void DisponoTastiUscita(platform::CommandButton &esci, platform::CommandButton &
     esci.setVisible(!guidata);
     for (auto *b : {&esciTar, &avantiTar, &indietroTar})
         b->setVisible(guidata);
+}
+
+void GestiscoTastiUscita(int &tasto, int maiuscole, platform::CommandButton &esci, platform::CommandButton &esciTar,
+                         platform::CommandButton &avantiTar, platform::CommandButton &indietroTar)
+{
+    if (maiuscole != 0)
+        return;
+    if (tasto == platform::key::Escape) {
+        tasto = 0;
+        if (esci.Enabled() && esci.Visible())
+            esci.Click();
+        else if (esciTar.Enabled() && esciTar.Visible())
+            esciTar.Click();
+    } else if (tasto == platform::key::PageUp || tasto == platform::key::PageDown) {
+        platform::CommandButton &tastoGuidato = tasto == platform::key::PageUp ? avantiTar : indietroTar;
+        tasto = 0;
+        if (shell::stato().ProceduraGuidataAttiva && tastoGuidato.Enabled())
+            tastoGuidato.Click();
+    }
+}
+
+void ColoroSfondo(QWidget &w, const QColor &colore)
+{
+    QPalette pal = w.palette();
+    pal.setColor(QPalette::Window, colore);
+    w.setPalette(pal);
+    w.setAutoFillBackground(true);
+}
+
+QString FileParametriLavoro()
+{
+    return QDir(shell::stato().PercorsoApp).filePath(QStringLiteral("ORBMAPPA.TMP"));
 }
 
 } // namespace screens

@@ -3,6 +3,9 @@
 // buttons at the bottom. Sizes in twips.
 #include "platform/forms/Forms.h"
 
+#include <QColor>
+#include <QString>
+
 namespace screens {
 
 // The indications (engine, changeover switch, key, gear) in two rows: captions 0 and 2 at the
@@ -18,5 +21,17 @@ void DisponoIndicazioni(platform::ControlArray<platform::Label> &indicazioni,
 void DisponoTastiUscita(platform::CommandButton &esci, platform::CommandButton &esciTar,
                         platform::CommandButton &indietroTar, platform::CommandButton &avantiTar, int larghezza,
                         int altezza);
+
+// The exit keys of a calibration screen, without Shift, Ctrl or Alt: Esc presses Esci when it
+// is shown and enabled, else EsciTar; Page Up and Page Down press AvantiTar and IndietroTar
+// when enabled during the guided installation. A key taken is set to 0.
+void GestiscoTastiUscita(int &tasto, int maiuscole, platform::CommandButton &esci, platform::CommandButton &esciTar,
+                         platform::CommandButton &avantiTar, platform::CommandButton &indietroTar);
+
+// The back colour of a screen, a frame or an option button.
+void ColoroSfondo(QWidget &w, const QColor &colore);
+
+// The working parameter file "ORBMAPPA.TMP" in the program folder.
+QString FileParametriLavoro();
 
 } // namespace screens

@@ -6,6 +6,7 @@
 #include "screens/installation/T_Impianto.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
+#include "screens/sensors/T_TPS.h"
 #include "screens/shell/OpzioniMenu.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -30,6 +31,7 @@ void PreparoSchermate()
     RegistroImpiantoOff();
     RegistroT_MAP();
     RegistroT_PressBenz();
+    RegistroT_TPS();
     RegistroBracciLight();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Live data of the simulated ECU: answers 0x61 + LID + record to the periodic reads 0x21 +
-// LID of the twelve live records, built from the raw values of one sample as the ECU sends
+// LID of the twelve live records and of the ECU status 0xA7, built from the raw values of one sample as the ECU sends
 // them (least significant byte first). The values come from a script, one call per answer;
 // the default script is an engine idling warm and revving up and down, the lambda probes
 // swinging rich and lean. Tests set their own script to know every decoded text.
@@ -29,6 +29,7 @@ struct ValoriLive
     int acqua = 600;            // 78.6 C
     int gas = 580;              // 55.5 C
     int tps = 2600;             // 50 %
+    int tpsConteggi = 500;      // the throttle sensor's reading, converter counts 0..1023
     int livello = 55;
     int tempoBenzina = 1000;
     int tempoGas = 900;
@@ -49,6 +50,13 @@ struct ValoriLive
     int iniettori = 4;
 };
 
+// The reading of a sensor calibrated from 100 to 900 converter counts that gives the throttle
+// value (700 closed .. 4500 fully open).
+inline int ConteggiTPS(int valoreTPS)
+{
+    return 100 + (valoreTPS - 700) * 800 / 3800;
+}
+
 // The default script: sample k of a run.
 inline ValoriLive ValoriGenerati(int k)
 {
@@ -58,6 +66,7 @@ inline ValoriLive ValoriGenerati(int k)
     v.map = 300 + v.giri / 5;
     v.p1 = v.map + 1100;
     v.tps = 700 + (v.giri - 800) * 3800 / 3000 / 2;
+    v.tpsConteggi = ConteggiTPS(v.tps);
     v.acqua = 560 + k % 60;
     v.lambda1 = (k % 2) ? 800 : 100;
     v.lambda2 = (k % 2) ? 120 : 780;
@@ -92,6 +101,8 @@ public:
     // The answer to a request payload 0x21 + live LID [+ ...]; nothing for any other request.
     std::optional<QByteArray> Rispondo(const QByteArray &richiesta)
     {
+        if (richiesta == QByteArray("\x21\xA7", 2))
+            return StatoCentralina(copione(campione));
         if (richiesta.size() < 2 || std::uint8_t(richiesta[0]) != 0x21 || !LidLive(std::uint8_t(richiesta[1])))
             return std::nullopt;
         const auto lid = std::uint8_t(richiesta[1]);
@@ -101,7 +112,7 @@ public:
         d += char(lid);
         switch (lid) {
         case 0x37: Parola(d, v.livello); break;
-        case 0x38: Parole(d, {v.tps, v.giri}); break;
+        case 0x38: Parole(d, {v.tpsConteggi, v.giri}); break;
         case 0xA1: Grafici(d, v); break;
         case 0xA3: Transitori(d, v); break;
         case 0xA4: Giri(d, v); break;
@@ -117,6 +128,15 @@ public:
         case 0xC7: Parole(d, {v.map, v.pressioneBenzina, v.giri}); Byte(d, {v.statoAlimentazione, v.statoCommutazione, 0}); break;
         case 0xEF: MessaggioProva(d, richiesta, v, k); break;
         }
+        return d;
+    }
+
+    // The ECU status the calibration screens poll beside their live record (0x61 0xA7): the
+    // supply state, the changeover state and four more status bytes, 0.
+    static QByteArray StatoCentralina(const ValoriLive &v)
+    {
+        QByteArray d("\x61\xA7", 2);
+        Byte(d, {v.statoAlimentazione, v.statoCommutazione, 0, 0, 0, 0});
         return d;
     }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The sensor calibration sets of the simulated ECU (LID 0xD9 manifold pressure, 0xDA petrol
-// pressure, 0xC8 RPM signal), held in its memory image at the parameter records they belong
+// pressure, 0xC8 RPM signal, 0xCC throttle position), held in its memory image at the parameter records they belong
 // to, so that a write reads back in a block read of the parameter area:
 //   MAP:            119-121 coefficients, the low bytes of 163, 164, 161, then 408, 410, 409,
 //                   411 (idle electrical, idle physical, engine-off electrical and physical);
 //   petrol pressure: 149-151, the same three low bytes, then 412, 414, 413, 415;
-//   RPM signal:     the low bytes of 161-164 and 370, then 371-380.
-// Reads 0x21 + LID answer 0x61 + LID + the set's data bytes (17, 17 and 25); a write 0x3B +
+//   RPM signal:     the low bytes of 161-164 and 370, then 371-380;
+//   throttle (0xCC): 137-139 (offset, gain, constant), then the low bytes of 163, 164.
+// Reads 0x21 + LID answer 0x61 + LID + the set's data bytes (17, 17, 25 and 8); a write 0x3B +
 // LID + those bytes is stored (a byte field into the low byte of its record) and confirmed
 // 0x7B + LID; a write of another length gets 0x7F 0x3B 0x13.
 //
@@ -40,7 +41,7 @@ public:
     };
     using Layout = std::span<const Campo>;
 
-    static constexpr std::array<std::uint8_t, 3> Lid = {0xD9, 0xDA, 0xC8};
+    static constexpr std::array<std::uint8_t, 4> Lid = {0xD9, 0xDA, 0xC8, 0xCC};
 
     // The fields of a set's message in their order; empty for any other LID.
     static Layout LayoutDi(std::uint8_t lid)
@@ -52,10 +53,12 @@ public:
         static constexpr Campo giri[] = {{161, 1}, {162, 1}, {163, 1}, {164, 1}, {370, 1},
                                          {371, 2}, {372, 2}, {373, 2}, {374, 2}, {375, 2},
                                          {376, 2}, {377, 2}, {378, 2}, {379, 2}, {380, 2}};
+        static constexpr Campo tps[] = {{137, 2}, {138, 2}, {139, 2}, {163, 1}, {164, 1}};
         switch (lid) {
         case 0xD9: return map;
         case 0xDA: return benzina;
         case 0xC8: return giri;
+        case 0xCC: return tps;
         default: return {};
         }
     }
@@ -73,7 +76,9 @@ public:
     // lambda sensors fitted (163 bits 0, 3, 4), both sensors calibrated at 200/350 and
     // 800/1000 (MAP) and 100/3000 and 700/4500 (petrol pressure, mbar); an RPM signal (162
     // 1) of 2 pulses, time-out 500, windows 50 % (step 4) and 50 % (64), 1.5 ms at cut-off
-    // (230 ticks), 7000 rpm (period 2633), safety 12.5 % (exponent 3), reserved 11..44.
+    // (230 ticks), 7000 rpm (period 2633), safety 12.5 % (exponent 3), reserved 11..44; a
+    // throttle sensor calibrated from 100 to 900 converter counts (offset 800, gain 4864,
+    // constant 5600).
     explicit TaratureSimulate(MemoriaEcu &memoria) : memoria_(memoria)
     {
         for (auto [record, valore] : std::initializer_list<std::pair<int, int>>{
@@ -82,7 +87,8 @@ public:
                  {149, 0}, {150, 2560}, {151, 22000}, {412, 100}, {413, 700}, {414, 3000}, {415, 4500},
                  {406, 800}, {407, 0},
                  {370, 2}, {371, 500}, {372, 4}, {373, 230}, {374, 64}, {375, 2633}, {376, 3},
-                 {377, 11}, {378, 22}, {379, 33}, {380, 44}})
+                 {377, 11}, {378, 22}, {379, 33}, {380, 44},
+                 {137, 800}, {138, 4864}, {139, 5600}})
             Scrivo(record, valore);
     }
 

@@ -12,6 +12,8 @@
 //   clear              remove the fault rules
 //   engine <state>     engine held off, idle or run in the live data; script: back to the run
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
+//   throttle <counts>  throttle sensor reading of the live data held at 0..1023; script: back
+//                      to the run
 //   actuators <n> <d>  injector count and delay of the actuator-test settings answer
 //   test <addr> <n>    the test message's value at an ECU address (hex), in every sample
 //   test clear         the test message's values back to the engine's
@@ -103,6 +105,23 @@ QString Parole(const QByteArray &dati)
     return w.join(' ');
 }
 
+// The throttle reading the "throttle" command holds, or the script's.
+QString Farfalla(std::optional<int> &farfalla, const QStringList &p)
+{
+    if (p.size() != 2)
+        return "bad throttle reading";
+    if (p[1] == "script") {
+        farfalla.reset();
+        return "throttle script";
+    }
+    bool ok = false;
+    const int conteggi = p[1].toInt(&ok);
+    if (!ok || conteggi < 0 || conteggi > 1023)
+        return "bad throttle reading";
+    farfalla = conteggi;
+    return "throttle " + p[1];
+}
+
 QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, std::optional<int> &motore, const QStringList &p)
 {
     if (p.isEmpty())
@@ -178,9 +197,14 @@ int main(int argc, char **argv)
     ImpiantoSimulato impianto;
     DatiLive live;
     std::optional<int> motore;   // the engine held in a state, or the script's run
-    live.copione = [&motore, &ecu](int k) {
-        const ValoriLive v = ecu.light().Applico(ValoriGenerati(k));
-        return motore ? MotoreInStato(v, *motore) : v;
+    std::optional<int> farfalla; // the throttle reading held, or the script's
+    live.copione = [&motore, &farfalla, &ecu](int k) {
+        ValoriLive v = ecu.light().Applico(ValoriGenerati(k));
+        if (motore)
+            v = MotoreInStato(v, *motore);
+        if (farfalla)
+            v.tpsConteggi = *farfalla;
+        return v;
     };
     std::map<int, std::uint32_t> valoriProva;
     live.valoreProva = [&valoriProva](int indirizzo, int) -> std::optional<std::uint32_t> {
@@ -210,8 +234,9 @@ int main(int argc, char **argv)
         for (const QString &testo : QString::fromLocal8Bit(riga, int(n)).split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList parole = testo.simplified().split(' ', Qt::SkipEmptyParts);
             if (!parole.isEmpty())
-                std::printf("%s\n", qPrintable(parole[0] == "test" ? Prova(live, valoriProva, parole)
-                                                                    : Eseguo(ecu, impianto, motore, parole)));
+                std::printf("%s\n", qPrintable(parole[0] == "test"       ? Prova(live, valoriProva, parole)
+                                                : parole[0] == "throttle" ? Farfalla(farfalla, parole)
+                                                                          : Eseguo(ecu, impianto, motore, parole)));
         }
         std::fflush(stdout);
     });

@@ -83,6 +83,28 @@ ValoreFuoriParola::ValoreFuoriParola(std::uint8_t lid, double valore)
 {
 }
 
+void PreparoLetturaCoda(std::uint8_t lid, int codice)
+{
+    kline::ListaRichieste &coda = codaMessaggi();
+    coda.Svuoto();
+    coda.PosizioneLista = 0;
+    coda.MessaggioLista[0] = QByteArray(1, char(0x21)) + char(lid);
+    coda.TimeOutLista[0] = TimeOutScrittura;
+    coda.CodiceLista[0] = codice;
+    coda.CodiceLista[1] = -1;
+}
+
+void AvvioCoda()
+{
+    const kline::ListaRichieste &coda = codaMessaggi();
+    try {
+        serviziCoda().ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0],
+                                                IntervalloInvio);
+    } catch (const std::exception &) {
+        // Nothing is stored for a payload that cannot be framed.
+    }
+}
+
 kline::ListaRichieste &codaMessaggi()
 {
     return kline::stato().CodaMessaggi;

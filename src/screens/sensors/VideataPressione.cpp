@@ -15,8 +15,6 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
-#include <QDir>
-
 namespace screens {
 
 using platform::Label;
@@ -71,19 +69,6 @@ ecu::ParametroCentralina &Elettrico(const ecu::SetTaratura &set, int punto)
 ecu::ParametroCentralina &Fisico(const ecu::SetTaratura &set, int punto)
 {
     return ecu::parametri().*(punto == Punto::Minimo ? set.FisMinimo : set.FisSpento);
-}
-
-QString FileParametri()
-{
-    return QDir(shell::stato().PercorsoApp).filePath(QStringLiteral("ORBMAPPA.TMP"));
-}
-
-void ColoroSfondo(QWidget &w, const QColor &colore)
-{
-    QPalette pal = w.palette();
-    pal.setColor(QPalette::Window, colore);
-    w.setPalette(pal);
-    w.setAutoFillBackground(true);
 }
 
 } // namespace
@@ -209,21 +194,7 @@ void VideataPressione::ImpostoGestori()
 
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
-        if (maiuscole != 0)
-            return;
-        const bool guidata = shell::stato().ProceduraGuidataAttiva;
-        if (tasto == platform::key::Escape) {
-            tasto = 0;
-            if (Esci.Enabled() && Esci.Visible())
-                Esci.Click();
-            else if (EsciTar.Enabled() && EsciTar.Visible())
-                EsciTar.Click();
-        } else if (tasto == platform::key::PageUp || tasto == platform::key::PageDown) {
-            platform::CommandButton &tastoGuidato = tasto == platform::key::PageUp ? AvantiTar : IndietroTar;
-            tasto = 0;
-            if (guidata && tastoGuidato.Enabled())
-                tastoGuidato.Click();
-        }
+        GestiscoTastiUscita(tasto, maiuscole, Esci, EsciTar, AvantiTar, IndietroTar);
     };
 }
 
@@ -289,27 +260,16 @@ void VideataPressione::Apertura()
     s.MessaggiCiclici.fill({});
     s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiTaratura));
 
-    kline::ListaRichieste &coda = codaMessaggi();
-    coda.Svuoto();
-    coda.PosizioneLista = 0;
-    coda.MessaggioLista[0] = QByteArray(1, char(0x21)) + char(set.lid);
-    coda.TimeOutLista[0] = TimeOutLettura;
-    coda.CodiceLista[0] = set.codiceLettura;
-    coda.CodiceLista[1] = -1;
+    PreparoLetturaCoda(set.lid, set.codiceLettura);
 
-    PrendoDatiFile(Sensore(), this, FileParametri());
+    PrendoDatiFile(Sensore(), this, FileParametriLavoro());
     VisualizzoTaratura(Sensore(), *this);
     const bool guidata = sh.ProceduraGuidataAttiva;
     Esci.setEnabled(!guidata);
     for (auto *b : {&EsciTar, &AvantiTar, &IndietroTar})
         b->setEnabled(guidata);
     Disposizione();
-    try {
-        serviziCoda().ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0],
-                                                IntervalloInvio);
-    } catch (const std::exception &) {
-        // A payload that cannot be framed sends nothing; the screen shows the file's set.
-    }
+    AvvioCoda();
 }
 
 void VideataPressione::Disposizione()
@@ -450,7 +410,7 @@ bool VideataPressione::SalvoEScrivo()
         ServiziCoda &s = serviziCoda();
         const bool attivo = s.TimeOutAttivo();
         s.AbilitoTimeOut(false);
-        const bool salvato = SalvoTarature(Sensore(), FileParametri(), true);
+        const bool salvato = SalvoTarature(Sensore(), FileParametriLavoro(), true);
         Segnalazione.setCaption(salvato ? QString() : Testo(QStringLiteral("SEGNALAZIONE.2")));
         s.AbilitoTimeOut(attivo);
     }

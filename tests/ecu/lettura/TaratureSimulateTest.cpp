@@ -81,3 +81,36 @@ TEST(TaratureSimulate, EngineHeldInAStateGivesItsSpeedAndState)
 }
 
 } // namespace
+
+TEST(TaratureSimulate, ThrottleSetFrom137To139ThenTheLowBytesOf163And164)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::TaratureSimulate t(m);
+    // Calibrated from 100 to 900 counts: offset 800, gain 4864, constant 5600.
+    EXPECT_EQ(t.Rispondo(Hex("21cc")), Hex("61cc" "2003" "0013" "e015" "19" "22"));
+    const QByteArray scrittura = Hex("3bcc" "401f" "00ed" "e015" "18" "22");
+    EXPECT_EQ(t.Rispondo(scrittura), Hex("7bcc"));
+    EXPECT_EQ(t.Record(137), 8000);
+    EXPECT_EQ(t.Record(138), -4864);
+    EXPECT_EQ(t.Record(163), 0x18);
+    EXPECT_EQ(t.Rispondo(Hex("21cc")), Hex("61cc") + scrittura.mid(2));
+    EXPECT_EQ(t.Rispondo(Hex("3bcc" "4000")), Hex("7f3b13"));
+}
+
+TEST(TaratureSimulate, ThrottleLiveRecordCarriesTheSensorCountsThenTheEngineSpeed)
+{
+    ecusim::DatiLive live;
+    live.copione = [](int) {
+        ecusim::ValoriLive v;
+        v.tpsConteggi = 900;
+        v.giri = 812;
+        return v;
+    };
+    EXPECT_EQ(live.Rispondo(Hex("2138")), Hex("6138" "8403" "2c03"));
+    // The ECU status polled beside it: supply state, changeover state, four more bytes.
+    EXPECT_EQ(live.Rispondo(Hex("21a7")), Hex("61a7" "46" "01" "00000000"));
+    // The default run: the counts follow the throttle value on a 100..900 sensor.
+    EXPECT_EQ(ecusim::ValoriGenerati(0).tpsConteggi, 100);
+    EXPECT_EQ(ecusim::ValoriGenerati(30).tpsConteggi, ecusim::ConteggiTPS(ecusim::ValoriGenerati(30).tps));
+    EXPECT_EQ(ecusim::ConteggiTPS(4500), 900);
+}

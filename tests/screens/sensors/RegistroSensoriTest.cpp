@@ -1,12 +1,13 @@
-// Where the pressure screens are reached: the tuning group's options 5 and 6, and the MAP
-// step of the guided installation when the installation has the sensor fitted and
-// calibrated by the installer.
+// Where the sensor screens are reached: the tuning group's options 3, 5 and 6, the MAP step of
+// the guided installation when the installation has the sensor fitted and calibrated by the
+// installer, and the throttle step when the throttle sensor is fitted.
 #include "AmbienteSensori.h"
 
 #include "screens/Preparazione.h"
 #include "screens/shell/OpzioniMenu.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
+#include "screens/sensors/T_TPS.h"
 #include "shell/GestioneVideate.h"
 #include "shell/SequenzaGuidata.h"
 
@@ -73,4 +74,30 @@ TEST_F(RegistroSensori, TheOptionChosenBeforeTheReadOpensInTheMenusPlace)
     AproVoceScelta(1, 6);
     EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("T_PressBenz"));
     EXPECT_EQ(shell::MenuCaricato(), nullptr);   // no menu left under the screen, with its keys
+}
+
+TEST_F(RegistroSensori, TuningOption3AndTheGuidedThrottleStepOpenT_TPS)
+{
+    RegistroT_TPS();
+    Contesto c;
+    c.collegato = true;
+    c.datiLetti = c.mappeLette = true;
+    const Azione azione = DecidoOpzione(1, 3, c);
+    EXPECT_EQ(azione.tipo, Azione::Tipo::Videata);
+    EXPECT_EQ(azione.videata, QStringLiteral("T_TPS"));
+
+    // Sensor fitted, no MAP calibrated by the installer: the throttle step follows T_Giri.
+    shell::ImpostoLettoreParole([] { return shell::ParoleInstallazione{0x01, 0x00}; });
+    auto &s = shell::stato();
+    s.ProceduraGuidataAttiva = true;
+    s.PassoGuidato = 3;
+    shell::AproPassoGuidato(3);
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("T_TPS"));
+    EXPECT_EQ(s.VideataAttiva, CodiceT_TPS);
+    auto *v = dynamic_cast<T_TPS *>(shell::VideataInFronte());
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->AvantiTar.Visible());
+    EXPECT_FALSE(v->Esci.Visible());
+    EXPECT_EQ(v->Caption(), Testo("T_TPS", "CAPTION.1").replace(QStringLiteral("xx"), QStringLiteral("4"))
+                                .replace(QStringLiteral("yy"), QString::number(s.NumeroPassi)));
 }

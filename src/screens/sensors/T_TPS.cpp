@@ -1,0 +1,588 @@
+#include "screens/sensors/T_TPS.h"
+
+#include "charts/Disegno.h"
+#include "diagnostics/CodiciPredefiniti.h"
+#include "diagnostics/Stato.h"
+#include "diagnostics/TabellaDiagnosi.h"
+#include "ecu/live/CampioneGrafico.h"
+#include "ecu/live/DatiLive.h"
+#include "ecu/live/DatiTPS.h"
+#include "ecu/live/InterpretoDatiTempoReale.h"
+#include "ecu/live/TestiLive.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "screens/Disposizione.h"
+#include "screens/installation/Impianto.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/PulsantiGuidati.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <cmath>
+
+namespace screens {
+
+using platform::Label;
+
+namespace {
+
+constexpr int CodiceP1120 = diagnostics::IndiceCodice("P1120");
+constexpr int IntervalloTPS = 250;
+constexpr int TimeOutLettura = 2000;
+constexpr int AttesaAutomatico = 500;
+
+// The chart: x 0..300 samples, y 0..1024 converter counts.
+constexpr double CampioniGrafico = 300;
+constexpr double MassimoConteggi = 1024;
+
+// Geometry (twips): the frame, its rows, and the calibration area inside it.
+constexpr int LarghezzaBox = 9600;
+constexpr int AltezzaRiga = 330;
+constexpr int TopPannello = 2100;
+constexpr int LarghezzaAsseY = 705;
+constexpr int AltezzaAsseX = 495;
+constexpr int TopGrafico = 600;
+constexpr int LarghezzaGrafico = 7000;
+constexpr int AltezzaGrafico = 2800;
+constexpr int AltezzaPannello = TopGrafico + AltezzaGrafico + AltezzaAsseX + 600;
+constexpr int AltezzaBox = TopPannello + AltezzaPannello + 100;
+
+constexpr platform::Colour Blu = platform::Rgb(0, 0, 255);
+constexpr platform::Colour Giallo = platform::Rgb(255, 255, 0);
+
+T_TPS *aperto = nullptr;
+
+QString TestoSegnalazioni(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
+const diagnostics::CodiceDiagnosi &P1120()
+{
+    return diagnostics::stato().TabellaDiagnosi[CodiceP1120];
+}
+
+} // namespace
+
+T_TPS *T_TPSAperto()
+{
+    return aperto;
+}
+
+T_TPS::T_TPS(QWidget *parent) : platform::Form(parent)
+{
+    setObjectName(QStringLiteral("T_TPS"));
+    aperto = this;
+    CreoControlli();
+    ImpostoGestori();
+    Resize = [this] { Disposizione(); };
+    ecu::ImpostoVideataInFronte(this);
+    Apertura();
+}
+
+T_TPS::~T_TPS()
+{
+    if (aperto == this)
+        aperto = nullptr;
+    if (&ecu::videataInFronte() == this)
+        ecu::ImpostoVideataInFronte(nullptr);
+}
+
+QString T_TPS::Testo(const char *chiave) const
+{
+    return shell::LeggoTesto(QStringLiteral("T_TPS"), QString::fromLatin1(chiave));
+}
+
+void T_TPS::CreoControlli()
+{
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+        StatiMacchina.Load(i, this);
+    }
+    BoxTPS.setParent(this);
+    BoxTPS.setWidth(LarghezzaBox);
+    BoxTPS.setHeight(AltezzaBox);
+    AbilSensTPS.Load(0, &BoxTPS).Move(300, 350, 3800, AltezzaRiga);
+    AbilSensTPS.Load(1, &BoxTPS).Move(300, 720, 3800, AltezzaRiga);
+    AbilDiagnosi.setParent(&BoxTPS);
+    AbilDiagnosi.Move(4500, 350, 4900, AltezzaRiga);
+    AbilDiagnosi.setEnabled(false);
+    AbilDiagnosi.setVisible(false);
+    AbilDiagnosi.setEnterMovesFocus(true);
+
+    // The live values: engine speed and opening on the first row, the electrical minimum and
+    // maximum (KPW edition) on the second.
+    for (int k = 0; k < 4; ++k) {
+        const int x = (k % 2) * 4500 + 300, y = 1200 + (k / 2) * 450;
+        LabTarTPS.Load(k, &BoxTPS).Move(x, y + 40, 2600, AltezzaRiga);
+        Label &dato = DatiTarTPS.Load(k, &BoxTPS);
+        dato.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        dato.Move(x + 2700, y, 1300, 400);
+        if (k < 2) {
+            QFont grande = dato.font();
+            grande.setBold(true);
+            grande.setPointSize(grande.pointSize() + 4);
+            dato.setFont(grande);
+        }
+    }
+
+    P_TPS.setParent(&BoxTPS);
+    P_TPS.Move(100, TopPannello, LarghezzaBox - 200, AltezzaPannello);
+    NomeTPS.setParent(&P_TPS);
+    NomeTPS.setAlignment(Qt::AlignCenter);
+    NomeTPS.Move(LarghezzaAsseY, 0, LarghezzaGrafico, 280);
+    for (auto *b : {&IniTarTPS, &AnnullaTPS}) {
+        b->setParent(&P_TPS);
+        b->Move(LarghezzaAsseY + LarghezzaGrafico + 150, TopGrafico, 1400, 450);
+    }
+    AnnullaTPS.setEnabled(false);
+    AnnullaTPS.setVisible(false);
+    Msg_TPS.setParent(&P_TPS);
+    Msg_TPS.setWordWrap(true);
+    Msg_TPS.Move(300, TopGrafico + AltezzaGrafico + AltezzaAsseX + 50, LarghezzaBox - 800, 500);
+    CreoGrafico();
+    P_TPS.setEnabled(false);
+    P_TPS.setVisible(false);
+
+    for (auto *b : {&Esci, &EsciTar, &AvantiTar, &IndietroTar})
+        b->setParent(this);
+    AvantiTar.setToolTip(QStringLiteral("PgUp"));
+    IndietroTar.setToolTip(QStringLiteral("PgDn"));
+    EsciTar.setToolTip(QStringLiteral("ESC"));
+    guidati_ = std::make_unique<shell::PulsantiGuidati>(*this, AvantiTar, IndietroTar, EsciTar, &Esci);
+    guidati_->Uscita = [this] { return Uscita(); };
+
+    InAutomatico.setInterval(AttesaAutomatico);
+    InAutomatico.setEnabled(false);
+}
+
+// The chart as the chart library lays one out: the value strip on the left with its axis line,
+// the plot area, the time strip under it; the limit and threshold lines of the calibration and
+// the warning label stand over the plot, hidden.
+void T_TPS::CreoGrafico()
+{
+    using platform::PictureBox;
+    const int topStriscia = TopGrafico - 300;
+    BoxScalaYTPS.setParent(&P_TPS);
+    BoxScalaYTPS.Move(0, topStriscia, LarghezzaAsseY, 300 + AltezzaGrafico + 150);
+    GraficoTPS.setParent(&P_TPS);
+    GraficoTPS.Move(LarghezzaAsseY, TopGrafico, LarghezzaGrafico, AltezzaGrafico);
+    BoxScalaXTPS.setParent(&P_TPS);
+    BoxScalaXTPS.Move(LarghezzaAsseY - AltezzaAsseX, TopGrafico + AltezzaGrafico, AltezzaAsseX + LarghezzaGrafico + 300,
+                      AltezzaAsseX);
+    BoxScalaYTPS.raise();
+    ScalaYTPS.setPoints(675, 300, 675, 300 + AltezzaGrafico);
+    ScalaYTPS.setBorderColor(Blu);
+    ScalaXTPS.setPoints(AltezzaAsseX, 30, AltezzaAsseX + LarghezzaGrafico, 30);
+    ScalaXTPS.setBorderColor(Blu);
+    GraficoTPS.setBackColor(platform::colour::Black);
+    GraficoTPS.setForeColor(Giallo);
+    GraficoTPS.Cls();
+    for (platform::LineShape *l : {&MinimoTPS, &MassimoTPS})
+        l->setVisible(false);
+    for (int k = 0; k < 4; ++k)
+        SogliaTPS.Load(k, &GraficoTPS).setVisible(false);
+    Informo.setParent(&GraficoTPS);
+    Informo.setVisible(false);
+}
+
+void T_TPS::ImpostoGestori()
+{
+    AbilSensTPS.connect(&platform::OptionButton::Click, [this](int i) { OpzioneSensore(i); });
+    AbilDiagnosi.Click = [this] { ClicDiagnosi(); };
+    Esci.Click = [this] { Uscita(); };
+    // The self-learning, which IniTarTPS, AnnullaTPS and InAutomatico start and cancel, runs
+    // on its own piece; the timer fires once.
+    InAutomatico.Tick = [this] { InAutomatico.setEnabled(false); };
+
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        GestiscoTastiUscita(tasto, maiuscole, Esci, EsciTar, AvantiTar, IndietroTar);
+    };
+}
+
+void T_TPS::ImpostoTesti()
+{
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    setCaption(guidata ? shell::SostituiscoPasso(Testo("CAPTION.1")) : Testo("CAPTION.0"));
+    for (int i : Indicazioni.indexes())
+        Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"),
+                                                    QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    shell::VisualizzoIndicazioneMotore(1, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(0, StatiMacchina(3));
+
+    BoxTPS.setCaption(Testo("BOXTPS.CAPTION"));
+    AbilDiagnosi.setCaption(Testo("ABILDIAGNOSI.CAPTION"));
+    for (int i : AbilSensTPS.indexes())
+        AbilSensTPS(i).setCaption(Testo(i == 0 ? "ABILSENSTPS.0" : "ABILSENSTPS.1"));
+    IniTarTPS.setCaption(Testo("INITARTPS"));
+    static constexpr const char *lab[] = {"LABTARTPS.0", "LABTARTPS.1", "LABTARTPS.2", "LABTARTPS.3"};
+    for (int k = 0; k < 4; ++k)
+        LabTarTPS(k).setCaption(Testo(lab[k]));
+    NomeTPS.setCaption(Testo("NOMETPS"));
+    const auto tasto = [](const char *chiave) { return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave)); };
+    Esci.setCaption(tasto("ESCI"));
+    AnnullaTPS.setCaption(tasto("ANNULLA"));
+    // The electrical minimum and maximum are kept up to date in every edition, shown in KPW.
+    const bool kpw = shell::edizione().EdizioneKPW;
+    for (int k = 2; k < 4; ++k) {
+        for (Label *l : {&LabTarTPS(k), &DatiTarTPS(k)}) {
+            l->setEnabled(kpw);
+            l->setVisible(kpw);
+        }
+    }
+}
+
+void T_TPS::Apertura()
+{
+    auto &sh = shell::stato();
+    sh.VideataAttiva = CodiceT_TPS;
+    const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
+    for (QWidget *w : std::initializer_list<QWidget *>{this, &BoxTPS, &P_TPS, &AbilSensTPS(0), &AbilSensTPS(1)})
+        ColoroSfondo(*w, sfondo);
+    for (platform::PictureBox *striscia : {&BoxScalaXTPS, &BoxScalaYTPS}) {
+        striscia->setBackColor(shell::edizione().ColoreSfondo);
+        striscia->setFont(charts::FontAssi());
+        striscia->Cls();
+    }
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    ImpostoTesti();
+
+    // The chart ranges: the throttle reading 0..1024, the sample axis 0..300.
+    auto &live = ecu::statoLive();
+    auto &tps = live.CatalogoCanali[ecu::Canale::TPS];
+    tps.MinimoScala = 0;
+    tps.MassimoScala = MassimoConteggi;
+    auto &campioni = live.CatalogoCanali[ecu::Canale::CAMPIONI];
+    campioni.MinimoScala = 0;
+    campioni.MassimoScala = CampioniGrafico;
+    live.InizioFinestra = 0;
+    sh.ModificheVideata = false;
+
+    // The live record carries the throttle reading, then the engine speed.
+    ecu::stato().CanaliSelezionati = ecu::SelezioneTPS();
+    ecu::stato().DatiTempoReale[0].Stato[0] = 0;
+    PreparoGrafico();
+
+    auto &s = kline::stato();
+    s.MessaggiCiclici.fill({});
+    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiTPS));
+    s.MessaggiCiclici[1] = kline::CreoTrama(QByteArray("\x21\xA7", 2));
+    s.PosCiclico = 0;
+    s.IntervalloCiclico = IntervalloTPS;
+    s.TimeOutCiclico = TimeOutLettura;
+    s.SequenzaMessaggi.Fermo();
+
+    PreparoLetturaCoda(ecu::LidTPS, ecu::CodiceLetturaTPS);
+
+    PrendoDatiFileTPS(FileParametriLavoro());
+    VisualizzoTaraturaTPS(*this);
+    const bool guidata = sh.ProceduraGuidataAttiva;
+    Esci.setEnabled(!guidata);
+    for (auto *b : {&EsciTar, &AvantiTar, &IndietroTar})
+        b->setEnabled(guidata);
+    Disposizione();
+    AvvioCoda();
+}
+
+// The empty chart taken as its blank background, the time axis in seconds, the scale and the
+// value axis in converter counts.
+void T_TPS::PreparoGrafico()
+{
+    const auto &catalogo = ecu::statoLive().CatalogoCanali;
+    const auto &campioni = catalogo[ecu::Canale::CAMPIONI];
+    const auto &tps = catalogo[ecu::Canale::TPS];
+    const double inizio = ecu::statoLive().InizioFinestra;
+    const double periodo = ecu::TempoAcqDati() / 1000.0;
+    GraficoTPS.Scale(0, MassimoConteggi, CampioniGrafico, 0);
+    charts::PreparoSfondoGrafico(GraficoTPS, Cancella);
+    charts::DisegnoAsseOrizzontale(BoxScalaXTPS, ScalaXTPS, inizio * periodo, (inizio + CampioniGrafico) * periodo,
+                                   ScalaXTPS.BorderColor(), campioni.Tacche, campioni.Tick, QStringLiteral("#0"));
+    charts::ImpostoScalaGrafico(GraficoTPS, 0, MassimoConteggi, 0, CampioniGrafico, 1, Cancella);
+    charts::DisegnoAsseVerticale(BoxScalaYTPS, ScalaYTPS, 0, MassimoConteggi, ScalaYTPS.BorderColor(), 1, tps.Tacche,
+                                 tps.Tick, tps.Formato);
+}
+
+void T_TPS::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+    BoxTPS.Move(std::max(0, (w - LarghezzaBox) / 2), 900);
+    DisponoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar, w, h);
+}
+
+// ---- sensor option and diagnosis box -----------------------------------------------------
+
+void T_TPS::OpzioneSensore(int indice)
+{
+    platform::OptionButton &opzione = AbilSensTPS(indice);
+    if (!opzione.Value())
+        return;
+    auto &sensore = ecu::parametri().AbilSensoriTPS;
+    const qint64 byte = std::llround(sensore.Valore);
+    const bool montato = indice == 1;
+    MostroPannello(montato);
+    sensore.Valore = double(montato ? byte | 1 : byte & ~qint64(1));
+    // The diagnosis is offered when the ECU's software reaches the code's minimum version and
+    // the ECU declares diagnostics.
+    const bool offerta = montato && diagnostics::CodiceSupportato(CodiceP1120)
+                         && kline::stato().IdentificazioneECU.FlagIdentita;
+    const bool prevista = P1120().Previsto;
+    AbilDiagnosi.setEnabled(false);
+    AbilDiagnosi.setValue(diagnosiImpianto().DiagnosiTPS ? 1 : 0);
+    AbilDiagnosi.setEnabled(prevista && shell::edizione().EdizioneKPW && offerta);
+    AbilDiagnosi.setVisible(prevista && offerta);
+    // Set from code the option is disabled meanwhile: only the installer's choice is written.
+    if (opzione.Enabled()) {
+        try {
+            MandoTaraturaTPS(0, 0, false, ecu::CodiceSensoreTPS);
+        } catch (const ecu::ErroreValore &) {
+            shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.1"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+        }
+    }
+}
+
+void T_TPS::ClicDiagnosi()
+{
+    if (!AbilDiagnosi.Enabled())
+        return;
+    if (AbilDiagnosi.Value() == 0 && !P1120().Modificabile) {
+        // A code the installer may not switch off goes back to its default.
+        AbilDiagnosi.setEnabled(false);
+        AbilDiagnosi.setValue(P1120().AbilitatoDefault ? 1 : 0);
+        AbilDiagnosi.setEnabled(shell::edizione().EdizioneKPW);
+        AbilDiagnosi.setFocus();
+    }
+    diagnosiImpianto().DiagnosiTPS = AbilDiagnosi.Value() == 1 ? 1 : 0;
+}
+
+void T_TPS::EnableTaratura()
+{
+    MostroPannello(true);
+    auto &sensore = ecu::parametri().AbilSensoriTPS;
+    sensore.Valore = double(std::llround(sensore.Valore) | 1);
+    if (AbilSensTPS(1).Enabled()) {
+        try {
+            MandoTaraturaTPS(0, 0, false, ecu::CodiceSensoreTPS);
+        } catch (const ecu::ErroreValore &) {
+            shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.1"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+        }
+    }
+}
+
+// ---- live data ---------------------------------------------------------------------------
+
+void T_TPS::DatiTPS(const ecu::Risposta &risposta)
+{
+    auto &campione = ecu::stato().DatiTempoReale[0];
+    const ecu::LetturaTPS lettura = ecu::DecodificoDatiTPS(risposta, ecu::stato().CanaliSelezionati, campione);
+    DatiTarTPS(1).setCaption(lettura.conteggi ? ecu::AperturaTPS(*lettura.conteggi) : ecu::TestoMancante());
+    DatiTarTPS(0).setCaption(lettura.slotGiri >= 0 ? campione.Dato[std::size_t(lettura.slotGiri)]
+                                                   : ecu::TestoMancante());
+    if (ecu::stato().StatoTaratura == ecu::Taratura::TPS && PassoTaraturaTPS)
+        PassoTaraturaTPS();
+}
+
+// ---- leaving -----------------------------------------------------------------------------
+
+bool T_TPS::ControlloDati()
+{
+    if (AbilSensTPS(0).Value() || AbilSensTPS(1).Value())
+        return true;
+    platform::beep();
+    return false;
+}
+
+bool T_TPS::Uscita()
+{
+    InAutomatico.setEnabled(false);
+    auto &sh = shell::stato();
+    if (sh.ProceduraGuidataAttiva) {
+        if (!ControlloDati())
+            return false;
+        SalvoEScrivo();
+        return true;
+    }
+    if (!ControlloCambiamentiTPS() && !uscitaNonConfermata_) {
+        shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
+        return true;
+    }
+    const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni("SEGNALAZIONE_55"), 35,
+                                                    TestoSegnalazioni("TITOLO_2"), 0);
+    if (risposta == shell::Risposta::Si) {
+        if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
+            sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = true;
+        SalvoEScrivo();
+        return true;
+    }
+    if (risposta == shell::Risposta::No) {
+        if (!kline::stato().Collegato)
+            shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
+        else
+            InvioUscita(1);   // the saved values back to the ECU, the working file untouched
+        return true;
+    }
+    sh.PassoGuidato = guidati_->PassoVideata();
+    return false;
+}
+
+void T_TPS::SalvoEScrivo()
+{
+    ServiziCoda &s = serviziCoda();
+    const bool attivo = s.TimeOutAttivo();
+    s.AbilitoTimeOut(false);
+    const bool salvato = SalvoTaratureTPS(FileParametriLavoro());
+    s.AbilitoTimeOut(attivo);
+    if (!salvato)
+        shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.0"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+    InvioUscita(0);
+}
+
+void T_TPS::InvioUscita(int copia)
+{
+    try {
+        MandoTaraturaTPS(copia, 0, false, ecu::CodiceUscitaTPS);
+    } catch (const ecu::ErroreValore &) {
+        shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.1"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+        return;
+    }
+    uscitaNonConfermata_ = true;
+    uscitaDaRipetere_ = false;
+    copiaUscita_ = copia;
+}
+
+// ---- link steps --------------------------------------------------------------------------
+
+void T_TPS::TimeOutRichiesta(int codice)
+{
+    if (codice < ecu::PrimoCodiceTPS || codice > ecu::UltimoCodiceTPS)
+        return;
+    setEnabled(true);
+    codaMessaggi().Fermo();
+    Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
+    for (int i : AbilSensTPS.indexes())
+        AbilSensTPS(i).setEnabled(true);
+    if (codice == ecu::CodiceUscitaTPS)
+        uscitaDaRipetere_ = true;
+}
+
+void T_TPS::RipresaCollegamento()
+{
+    // The working file already holds the values: the exit write goes again and its
+    // confirmation closes the screen, so the ECU ends equal to the file.
+    if (uscitaDaRipetere_)
+        InvioUscita(copiaUscita_);
+}
+
+void T_TPS::RinunciaNegativa(int codice)
+{
+    setEnabled(true);
+    Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
+    for (int i : AbilSensTPS.indexes())
+        AbilSensTPS(i).setEnabled(true);
+    if (codice == ecu::CodiceUscitaTPS) {
+        shell::stato().ProceduraGuidataAttiva = false;
+        shell::ChiudoVideata(*this, false);
+    }
+}
+
+// ---- VistaTaraturaTPS and answer hooks ---------------------------------------------------
+
+void T_TPS::MostroMinMax(const QString &minimo, const QString &massimo)
+{
+    DatiTarTPS(2).setCaption(minimo);
+    DatiTarTPS(3).setCaption(massimo);
+}
+
+void T_TPS::SelezionoSensore(int indice)
+{
+    platform::setQuietly(AbilSensTPS(indice), [&] { AbilSensTPS(indice).setValue(true); });
+}
+
+void T_TPS::AzzeroSensore()
+{
+    // Options of one container exclude each other: none can be cleared alone.
+    for (int i : AbilSensTPS.indexes()) {
+        platform::OptionButton &o = AbilSensTPS(i);
+        platform::setQuietly(o, [&] {
+            o.setAutoExclusive(false);
+            o.setValue(false);
+            o.setAutoExclusive(true);
+        });
+    }
+}
+
+void T_TPS::MostroPannello(bool visibile)
+{
+    P_TPS.setEnabled(visibile);
+    P_TPS.setVisible(visibile);
+}
+
+void T_TPS::VisualizzoDati()
+{
+    VisualizzoTaraturaTPS(*this);
+}
+
+void T_TPS::Abilito()
+{
+    setEnabled(true);
+}
+
+void T_TPS::Chiudo(bool guidata)
+{
+    uscitaNonConfermata_ = false;
+    uscitaDaRipetere_ = false;
+    setEnabled(true);
+    shell::ChiudoVideata(*this, guidata);
+}
+
+void T_TPS::TornoAlMenuPrincipale()
+{
+    shell::ChiudoVideata(*this, false);
+}
+
+void T_TPS::FineScrittura(int lid, int codice)
+{
+    if (lid != ecu::LidTPS || codice != ecu::CodiceSensoreTPS)
+        return;
+    // The sensor's write confirmed in the guided installation: the self-learning starts by
+    // itself once the timer fires.
+    if (shell::stato().ProceduraGuidataAttiva && (std::llround(ecu::parametri().AbilSensoriTPS.Valore) & 1)) {
+        InAutomatico.setEnabled(true);
+        MostroPannello(true);
+    }
+}
+
+// ---- registration --------------------------------------------------------------------------
+
+void RegistroT_TPS()
+{
+    shell::RegistroVideata(QStringLiteral("T_TPS"), [](QWidget *parent) { return std::make_unique<T_TPS>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (T_TPS *t = T_TPSAperto())
+            t->TimeOutRichiesta(codice);
+    };
+    passi.Ripresa = [](int) {
+        if (T_TPS *t = T_TPSAperto())
+            t->RipresaCollegamento();
+    };
+    kline::RegistroPassiVideata(CodiceT_TPS, passi);
+    kline::RegistroBandaNegativa(ecu::PrimoCodiceTPS, ecu::UltimoCodiceTPS, [](int codice) {
+        if (T_TPS *t = T_TPSAperto())
+            t->RinunciaNegativa(codice);
+    });
+    ecu::BracciDatiTempoReale().Registro(ecu::LidDatiTPS, {CodiceT_TPS}, [](const ecu::Risposta &r) {
+        if (T_TPS *t = T_TPSAperto())
+            t->DatiTPS(r);
+    });
+}
+
+} // namespace screens

@@ -1,0 +1,117 @@
+#pragma once
+// The online calibration screen of the throttle-position sensor (screen 15). At opening it
+// shows the set of the working file, reads it from the ECU (0x21 0xCC under 290) and polls the
+// throttle live record and the ECU status (0x21 0x38 and 0x21 0xA7 every 250 ms). The
+// installer says whether the sensor is fitted (each change written at once under 293) and,
+// where the ECU offers it, whether fault code P1120 watches it; the engine speed and the
+// throttle opening in % follow live. Leaving saves the set into the working file and writes it
+// under 292, whose confirmation closes the screen. The calibration area holds the chart of the
+// self-learning, whose run is its own piece.
+#include "ecu/Risposta.h"
+#include "ecu/Videata.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/LineShape.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Timer.h"
+#include "screens/sensors/TPS.h"
+#include "shell/Stato.h"
+
+#include <functional>
+#include <memory>
+
+namespace shell {
+class PulsantiGuidati;
+}
+
+namespace screens {
+
+class T_TPS : public platform::Form, public ecu::VideataParametri, public VistaTaraturaTPS
+{
+public:
+    explicit T_TPS(QWidget *parent = nullptr);
+    ~T_TPS() override;
+
+    // True when one of the two sensor options is selected; otherwise a beep.
+    bool ControlloDati();
+    // The leaving sequence of Esci (also after AVANTI and INDIETRO); false when the screen
+    // stays with nothing sent.
+    bool Uscita();
+    // The guided installation has read the set with the sensor fitted: the calibration area
+    // shown and the set written with the sensor on (293).
+    void EnableTaratura() override;
+
+    // The throttle live answer (0x61 0x38) on this screen.
+    void DatiTPS(const ecu::Risposta &risposta);
+    // One step of the self-learning on a live answer while it runs (StatoTaratura 4); set by
+    // the self-learning.
+    std::function<void()> PassoTaraturaTPS;
+
+    // Link steps: a late answer, the resumption after the link is up, a negative answer.
+    void TimeOutRichiesta(int codice);
+    void RipresaCollegamento();
+    void RinunciaNegativa(int codice);
+
+    // VistaTaraturaTPS
+    void MostroMinMax(const QString &minimo, const QString &massimo) override;
+    void SelezionoSensore(int indice) override;
+    void AzzeroSensore() override;
+    void MostroPannello(bool visibile) override;
+
+    // ecu::VideataParametri
+    void VisualizzoDati() override;
+    void Abilito() override;
+    void Chiudo(bool guidata) override;
+    void TornoAlMenuPrincipale() override;
+    void FineScrittura(int lid, int codice) override;
+
+    platform::Frame BoxTPS;
+    platform::ControlArray<platform::OptionButton> AbilSensTPS{QStringLiteral("AbilSensTPS")};
+    platform::CheckBox AbilDiagnosi;
+    platform::Panel P_TPS;
+    platform::CommandButton IniTarTPS, AnnullaTPS;
+    platform::PictureBox GraficoTPS, BoxScalaXTPS, BoxScalaYTPS;
+    platform::LineShape ScalaXTPS{&BoxScalaXTPS}, ScalaYTPS{&BoxScalaYTPS};
+    platform::LineShape MinimoTPS{&GraficoTPS}, MassimoTPS{&GraficoTPS};
+    platform::ControlArray<platform::LineShape> SogliaTPS{QStringLiteral("SogliaTPS")};
+    platform::Label Informo, Msg_TPS, NomeTPS;
+    platform::ControlArray<platform::Label> DatiTarTPS{QStringLiteral("DatiTarTPS")};
+    platform::ControlArray<platform::Label> LabTarTPS{QStringLiteral("LabTarTPS")};
+    platform::CommandButton Esci, IndietroTar, EsciTar, AvantiTar;
+    platform::Timer InAutomatico;
+    platform::PictureClip Cancella, ScrollGrafico;
+    platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
+    platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
+    platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+
+private:
+    void CreoControlli();
+    void CreoGrafico();
+    void ImpostoGestori();
+    void ImpostoTesti();
+    void Apertura();
+    void PreparoGrafico();
+    void Disposizione();
+    void OpzioneSensore(int indice);
+    void ClicDiagnosi();
+    void SalvoEScrivo();
+    void InvioUscita(int copia);
+    QString Testo(const char *chiave) const;
+
+    std::unique_ptr<shell::PulsantiGuidati> guidati_;
+    // The exit write went out and its confirmation has not come: leaving asks again.
+    bool uscitaNonConfermata_ = false;
+    // It met a time-out: it goes again, with the copy it carried, once the link is up.
+    bool uscitaDaRipetere_ = false;
+    int copiaUscita_ = 0;
+};
+
+constexpr int CodiceT_TPS = shell::CodiceVideata::T_TPS;
+
+// The screen in front, or nullptr.
+T_TPS *T_TPSAperto();
+
+// Registers the screen under "T_TPS" (tuning option 3, guided step) with its link steps and
+// its live arm.
+void RegistroT_TPS();
+
+} // namespace screens

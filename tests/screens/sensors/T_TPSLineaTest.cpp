@@ -1,0 +1,183 @@
+// The throttle calibration screen end to end: the real link on a fake line, the simulated
+// ECU's memory serving the set and its live record carrying the throttle counts; the screen
+// opened and read, the opening followed, the sensor switched off and on, and the screen left.
+#include "AmbienteSensori.h"
+#include "ecu/LineaLink.h"
+
+#include "simulator/LiveData.h"
+#include "simulator/ProfiliEcu.h"
+#include "simulator/TaratureSimulate.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "ecu/live/CollegamentoLive.h"
+#include "ecu/sensori/TaraturaTPS.h"
+#include "link/Collegamento.h"
+#include "screens/installation/Impianto.h"
+#include "screens/sensors/T_TPS.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+using namespace screens;
+using namespace provasensori;
+
+namespace {
+
+constexpr int Passo = 20;   // ms of the fake clock per step
+
+class LineaTPS : public AmbienteSensori
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteSensori::SetUp();
+        screens::ImpostoServiziCoda(nullptr);     // the real write queue of the link
+        ecu::statoTPS().reset();
+        diagnosiImpianto().reset();
+        kline::agganci().reset();
+        kline::CancelloGestori();
+        ecu::CollegoAlLink();
+        ecu::CollegoDatiLive();
+        ecu::RegistroBracciTPS(ecu::BracciLettura());
+        RegistroT_TPS();
+        live.copione = [this](int k) {
+            ecusim::ValoriLive v = ecusim::ValoriGenerati(k);
+            v.tpsConteggi = conteggi;
+            return v;
+        };
+        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
+    }
+    void TearDown() override
+    {
+        delete schermo.data();
+        linea.reset();
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        AmbienteSensori::TearDown();
+    }
+
+    bool Avanzo(const std::function<bool()> &fine, int passi = 2000)
+    {
+        return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
+            if (auto risposta = tarature.Rispondo(r))
+                return risposta;
+            if (auto risposta = live.Rispondo(r))
+                return risposta;
+            if (r == QByteArray("\x3E", 1))
+                return QByteArray("\x7E\x00", 2);
+            return ecusim::RispostaSessione(profilo, r);
+        });
+    }
+    int Richieste(const char *inizio) const
+    {
+        int n = 0;
+        for (const QByteArray &r : linea->Lette)
+            n += r.startsWith(QByteArray(inizio, 2)) ? 1 : 0;
+        return n;
+    }
+    QString Traccia() const { return QString::fromLatin1(QByteArrayList(linea->Lette).join(" ").toHex(' ')); }
+    bool Chiuso() const { return shell::stato().VideataAttiva == 0; }
+    // Opened and read: the ECU's set, not the empty working file's, on the screen.
+    void Apro()
+    {
+        schermo = new T_TPS;
+        schermo->resize(1000, 700);
+        ASSERT_TRUE(Avanzo([this] { return schermo->DatiTarTPS(3).Caption() == QStringLiteral("900"); }))
+            << Traccia().toStdString();
+        ASSERT_TRUE(Avanzo([] { return codaMessaggi().PosizioneLista == -1; }));
+        EXPECT_EQ(Richieste("\x21\xCC"), 1);
+    }
+    // The opening shown once the live record carries these counts.
+    void Apertura(int c, const char *atteso)
+    {
+        conteggi = c;
+        ASSERT_TRUE(Avanzo([&] { return schermo->DatiTarTPS(1).Caption() == QString::fromLatin1(atteso); }))
+            << c << " " << Traccia().toStdString();
+    }
+    void EcuUgualeAlFile()
+    {
+        for (int n : {137, 138, 139})
+            EXPECT_EQ(Record(n), ecu::FormaStandard(tarature.Record(n))) << "record " << n;
+        EXPECT_EQ(Record(163), ecu::FormaStandard(tarature.Record(163) & 0xFF));
+    }
+
+    ecusim::MemoriaEcu memoria;
+    ecusim::TaratureSimulate tarature{memoria};
+    ecusim::DatiLive live;
+    int conteggi = 500;
+    ecusim::ProfiloEcu profilo;
+    std::unique_ptr<ecutest::LineaLink> linea;
+    QPointer<T_TPS> schermo;
+};
+
+} // namespace
+
+TEST_F(LineaTPS, OpeningFollowsTheThrottleCounts_TheSensorSwitchedOffAndOnWritesTheSetEachTime)
+{
+    Apro();
+    Apertura(900, "100");
+    Apertura(100, "0");
+    Apertura(500, "50");
+    EXPECT_EQ(schermo->DatiTarTPS(0).Caption().trimmed().isEmpty(), false);
+    EXPECT_GT(Richieste("\x21\xA7"), 0);
+
+    schermo->AbilSensTPS(0).setValue(true);
+    ASSERT_TRUE(Avanzo([this] { return tarature.scritture.size() == 1 && kline::stato().PossoInviare; }))
+        << Traccia().toStdString();
+    EXPECT_EQ(tarature.Record(163) & 0xFF, 0x18);
+    schermo->AbilSensTPS(1).setValue(true);
+    ASSERT_TRUE(Avanzo([this] { return tarature.scritture.size() == 2; })) << Traccia().toStdString();
+    EXPECT_EQ(tarature.scritture[0].toHex(' '), QByteArray("\x3B\xCC\x20\x03\x00\x13\xE0\x15\x18\x22", 10).toHex(' '));
+    EXPECT_EQ(tarature.scritture[1].toHex(' '), QByteArray("\x3B\xCC\x20\x03\x00\x13\xE0\x15\x19\x22", 10).toHex(' '));
+    EXPECT_EQ(tarature.Record(163) & 0xFF, 0x19);
+    EXPECT_FALSE(Chiuso());
+}
+
+TEST_F(LineaTPS, ExitYesWritesTheSetAndTheWorkingFileEqualsTheEcu)
+{
+    Apro();
+    ecu::parametri().OffsetTPS.Valore = 1600;   // as a calibration leaves it
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+    ASSERT_EQ(tarature.scritture.size(), 1);
+    EXPECT_EQ(tarature.scritture[0].toHex(' '), QByteArray("\x3B\xCC\x40\x06\x00\x13\xE0\x15\x19\x22", 10).toHex(' '));
+    EcuUgualeAlFile();
+    EXPECT_EQ(tarature.Record(137), 1600);
+    EXPECT_EQ(domande.size(), 1u);
+}
+
+TEST_F(LineaTPS, ExitNoSendsTheSavedValuesBack_TheWorkingFileUntouched)
+{
+    Apro();
+    const QByteArray file = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    ecu::parametri().OffsetTPS.Valore = 1600;
+    Rispondo(shell::Risposta::No);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+    ASSERT_EQ(tarature.scritture.size(), 1);
+    EXPECT_EQ(tarature.Record(137), 800);
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
+}
+
+TEST_F(LineaTPS, TimeOutOfTheExitWriteEndsWithEcuAndFileEqual)
+{
+    Apro();
+    ecu::parametri().OffsetTPS.Valore = 1600;
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\xCC") && silenzi-- > 0; };
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 5000)) << Traccia().toStdString();
+    EXPECT_EQ(Richieste("\x3B\xCC"), 2);
+    // After the rebuilt link the write once more, and no new read.
+    QStringList dopo;
+    for (const QByteArray &r : linea->Lette.mid(linea->Lette.lastIndexOf(QByteArray("\x81", 1)) + 1))
+        if (!r.startsWith("\x21\x38") && !r.startsWith("\x21\xA7"))
+            dopo << QString::fromLatin1(r.left(2).toHex(' '));
+    EXPECT_EQ(dopo.mid(0, 4), QStringList({"10 81", "1a 80", "10 86", "3b cc"}));
+    EXPECT_EQ(Richieste("\x21\xCC"), 1);
+    ASSERT_EQ(tarature.scritture.size(), 1);
+    EcuUgualeAlFile();
+    EXPECT_EQ(tarature.Record(137), 1600);
+}

@@ -1,0 +1,374 @@
+// The throttle calibration screen, offscreen on a stand-in of the link: opening and its
+// requests, the chart, the KPW items, the sensor option and its write, the diagnosis box, the
+// live opening, the guided read, leaving with and without changes, and the link steps.
+#include "AmbienteSensori.h"
+
+#include "diagnostics/CodiciPredefiniti.h"
+#include "diagnostics/Stato.h"
+#include "ecu/live/DatiLive.h"
+#include "ecu/sensori/TaraturaTPS.h"
+#include "link/Trama.h"
+#include "platform/forms/Pointer.h"
+#include "screens/installation/Impianto.h"
+#include "screens/sensors/T_TPS.h"
+
+#include <QPointer>
+
+#include <ostream>
+
+using namespace screens;
+using namespace provasensori;
+
+namespace {
+
+constexpr int P1120 = diagnostics::IndiceCodice("P1120");
+
+// 0x3B 0xCC of offset 800, gain 4864, constant 5600, sensor byte 0x19, configuration 0x22.
+const QByteArray Scrittura("\x3B\xCC\x20\x03\x00\x13\xE0\x15\x19\x22", 10);
+
+class SchermoTPS : public AmbienteSensori
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteSensori::SetUp();
+        ecu::statoTPS().reset();
+        diagnosiImpianto().reset();
+        diagnostics::stato().reset();
+        ecu::RegistroBracciTPS(ecu::BracciLettura());
+        // Calibrated from 100 to 900 counts, the sensor fitted.
+        for (auto [n, v] : std::initializer_list<std::pair<int, double>>{
+                 {137, 800}, {138, 4864}, {139, 5600}, {163, 0x19}, {164, 0x22}})
+            Record(n, v);
+    }
+    void TearDown() override
+    {
+        delete schermo.data();
+        AmbienteSensori::TearDown();
+    }
+    T_TPS &Apro()
+    {
+        schermo = new T_TPS;
+        schermo->resize(1000, 700);
+        return *schermo;
+    }
+    // The ECU's answer to the start read, the screen's own (290).
+    void Lettura(const QByteArray &dati = Scrittura.mid(2))
+    {
+        richieste.codice = ecu::CodiceLetturaTPS;
+        richieste.posizioneCoda = 0;
+        ecu::InterpretoLetturaParametri(QByteArray("\x61\xCC", 2) + dati);
+    }
+    // The ECU's confirmation of the last write queued.
+    void Conferma()
+    {
+        richieste.codice = coda.avvii.back().codice;
+        ecu::ProseguoDopoScrittura(QByteArray("\x7B\xCC", 2));
+    }
+    void Live(int conteggi, int giri)
+    {
+        schermo->DatiTPS(ecu::Risposta(
+            ecutest::AmbienteEcu::Byte({0x61, 0x38, conteggi & 0xFF, conteggi >> 8, giri & 0xFF, giri >> 8})));
+    }
+    // P1120 foreseen by a connected ECU that offers diagnostics.
+    void P1120Offerto(bool modificabile, bool predefinito)
+    {
+        auto &c = diagnostics::stato().TabellaDiagnosi[P1120];
+        c.Previsto = true;
+        c.Modificabile = modificabile;
+        c.AbilitatoDefault = predefinito;
+        c.VerSW_Min = 23;
+        kline::stato().VersioneSoftware = 23;
+        kline::stato().IdentificazioneECU.FlagIdentita = true;
+    }
+    bool Chiuso() const { return shell::stato().VideataAttiva == 0; }
+    QPointer<T_TPS> schermo;
+};
+
+} // namespace
+
+TEST_F(SchermoTPS, OpeningShowsTheFileSetAndReadsItFromTheEcu_PollingTheThrottleRecordAndTheStatus)
+{
+    auto &v = Apro();
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceT_TPS);
+    EXPECT_EQ(v.DatiTarTPS(2).Caption(), QStringLiteral("100"));
+    EXPECT_EQ(v.DatiTarTPS(3).Caption(), QStringLiteral("900"));
+    EXPECT_TRUE(v.AbilSensTPS(1).Value());
+    EXPECT_TRUE(v.AbilSensTPS(1).Enabled());
+    EXPECT_TRUE(v.P_TPS.isVisibleTo(&v));
+    // Setting the option from the file wrote nothing: the read alone went.
+    ASSERT_EQ(coda.avvii.size(), 1u);
+    EXPECT_EQ(coda.avvii[0].payload, QByteArray("\x21\xCC", 2));
+    EXPECT_EQ(coda.avvii[0].codice, 290);
+    EXPECT_EQ(coda.avvii[0].timeOut, 2000);
+    EXPECT_EQ(coda.avvii[0].intervallo, 100);
+    EXPECT_EQ(codaMessaggi().CodiceLista[1], -1);
+    const auto &l = kline::stato();
+    EXPECT_EQ(l.MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x21\x38", 2)));
+    EXPECT_EQ(l.MessaggiCiclici[1], kline::CreoTrama(QByteArray("\x21\xA7", 2)));
+    EXPECT_TRUE(l.MessaggiCiclici[2].isEmpty());
+    EXPECT_EQ(l.IntervalloCiclico, 250);
+    EXPECT_EQ(l.TimeOutCiclico, 2000);
+    EXPECT_EQ(l.SequenzaMessaggi.PosizioneLista, -1);
+    const auto &sel = ecu::stato().CanaliSelezionati;
+    EXPECT_EQ(sel[0].Canale, ecu::Canale::TPS);
+    EXPECT_EQ(sel[1].Canale, ecu::Canale::GIRI);
+    EXPECT_EQ(sel[2].Canale, -1);
+    const auto &catalogo = ecu::statoLive().CatalogoCanali;
+    EXPECT_EQ(catalogo[ecu::Canale::TPS].MassimoScala, 1024);
+    EXPECT_EQ(catalogo[ecu::Canale::CAMPIONI].MassimoScala, 300);
+    // The chart in samples by counts, 1024 at the top, its blank background taken.
+    EXPECT_EQ(v.GraficoTPS.ScaleWidth(), 300);
+    EXPECT_EQ(v.GraficoTPS.ScaleTop(), 1024);
+    EXPECT_GT(v.Cancella.Width(), 0);
+    EXPECT_FALSE(v.AbilDiagnosi.isVisibleTo(&v));
+    EXPECT_FALSE(v.InAutomatico.Enabled());
+    EXPECT_EQ(v.InAutomatico.Interval(), 500);
+}
+
+TEST_F(SchermoTPS, KpwShowsTheElectricalMinimumAndMaximum_OtherEditionsKeepThemHidden)
+{
+    for (const char *edizione : {"93", "93 KPW"}) {
+        Edizione(QString::fromLatin1(edizione));
+        delete schermo.data();
+        auto &v = Apro();
+        const bool kpw = shell::edizione().EdizioneKPW;
+        for (int k = 2; k < 4; ++k) {
+            EXPECT_EQ(v.DatiTarTPS(k).isVisibleTo(&v), kpw) << edizione << k;
+            EXPECT_EQ(v.LabTarTPS(k).isVisibleTo(&v), kpw) << edizione << k;
+        }
+        EXPECT_EQ(v.DatiTarTPS(3).Caption(), QStringLiteral("900"));   // kept up to date all the same
+        EXPECT_TRUE(v.LabTarTPS(0).isVisibleTo(&v));
+    }
+}
+
+TEST_F(SchermoTPS, SensorOffWrites293AndHidesTheCalibrationArea_OnAgainShowsIt)
+{
+    auto &v = Apro();
+    v.AbilSensTPS(0).setValue(true);   // the installer's click
+    EXPECT_FALSE(v.P_TPS.isVisibleTo(&v));
+    EXPECT_EQ(p.AbilSensoriTPS.Valore, 0x18);
+    ASSERT_EQ(coda.avvii.size(), 2u);
+    EXPECT_EQ(coda.avvii[1].payload, QByteArray("\x3B\xCC\x20\x03\x00\x13\xE0\x15\x18\x22", 10));
+    EXPECT_EQ(coda.avvii[1].codice, 293);
+    v.AbilSensTPS(1).setValue(true);
+    EXPECT_TRUE(v.P_TPS.isVisibleTo(&v));
+    ASSERT_EQ(coda.avvii.size(), 3u);
+    EXPECT_EQ(coda.avvii[2].payload, Scrittura);
+    EXPECT_TRUE(ControlloCambiamentiTPS() == false);
+}
+
+TEST_F(SchermoTPS, DiagnosisBoxOfferedByTheEcu_EnabledOnlyInKpw_ANonModifiableCodeGoesBackToItsDefault)
+{
+    Edizione(QStringLiteral("93 KPW"));
+    P1120Offerto(false, true);
+    Record(481, 0x04);   // the diagnosis on in the working file
+    auto &v = Apro();
+    EXPECT_TRUE(v.AbilDiagnosi.isVisibleTo(&v));
+    EXPECT_TRUE(v.AbilDiagnosi.Enabled());
+    EXPECT_EQ(v.AbilDiagnosi.Value(), 1);
+    v.AbilDiagnosi.setValue(0);
+    EXPECT_EQ(v.AbilDiagnosi.Value(), 1);
+    EXPECT_EQ(diagnosiImpianto().DiagnosiTPS, 1);
+
+    diagnostics::stato().TabellaDiagnosi[P1120].Modificabile = true;
+    v.AbilDiagnosi.setValue(0);
+    EXPECT_EQ(diagnosiImpianto().DiagnosiTPS, 0);
+
+    // Without diagnostics declared by the ECU the box is not offered.
+    kline::stato().IdentificazioneECU.FlagIdentita = false;
+    v.AbilSensTPS(0).setValue(true);
+    v.AbilSensTPS(1).setValue(true);
+    EXPECT_FALSE(v.AbilDiagnosi.isVisibleTo(&v));
+
+    // Outside KPW it is shown, never enabled.
+    Edizione(QStringLiteral("93"));
+    P1120Offerto(true, false);
+    delete schermo.data();
+    auto &w = Apro();
+    EXPECT_TRUE(w.AbilDiagnosi.isVisibleTo(&w));
+    EXPECT_FALSE(w.AbilDiagnosi.Enabled());
+}
+
+TEST_F(SchermoTPS, LiveOpeningInPercentWithTheCalibrationInForce_ShortAnswerShowsDashes)
+{
+    auto &v = Apro();
+    Live(900, 812);
+    EXPECT_EQ(v.DatiTarTPS(1).Caption(), QStringLiteral("100"));
+    EXPECT_EQ(v.DatiTarTPS(0).Caption(), QStringLiteral("     812"));
+    Live(100, 0);
+    EXPECT_EQ(v.DatiTarTPS(1).Caption(), QStringLiteral("0"));
+    v.DatiTPS(ecu::Risposta(QByteArray("\x61\x38\x84", 3)));
+    EXPECT_EQ(v.DatiTarTPS(1).Caption(), QStringLiteral("--------"));
+    EXPECT_EQ(v.DatiTarTPS(0).Caption(), QStringLiteral("--------"));
+}
+
+TEST_F(SchermoTPS, ReadAnswerShowsTheEcuSet)
+{
+    auto &v = Apro();
+    Lettura(QByteArray("\x40\x06\x00\x13\xE0\x15\x18\x22", 8));   // 200..1000, sensor off
+    EXPECT_EQ(v.DatiTarTPS(2).Caption(), QStringLiteral("200"));
+    EXPECT_EQ(v.DatiTarTPS(3).Caption(), QStringLiteral("1000"));
+    EXPECT_TRUE(v.AbilSensTPS(0).Value());
+    EXPECT_FALSE(v.P_TPS.isVisibleTo(&v));
+    EXPECT_EQ(coda.avvii.size(), 1u);   // nothing written by the display
+}
+
+TEST_F(SchermoTPS, GuidedReadWithTheSensorFitted_EnableTaraturaWrites293_ItsConfirmationArmsTheSelfLearning)
+{
+    auto &s = shell::stato();
+    s.ProceduraGuidataAttiva = true;
+    s.DirezioneAvanti = true;
+    auto &v = Apro();
+    EXPECT_EQ(coda.avvii.size(), 1u);   // the read; the option set from the file wrote nothing
+    EXPECT_FALSE(v.P_TPS.isVisibleTo(&v));
+    Lettura();
+    EXPECT_TRUE(v.AbilSensTPS(1).Value());
+    EXPECT_TRUE(v.P_TPS.isVisibleTo(&v));
+    ASSERT_EQ(coda.avvii.size(), 2u);
+    EXPECT_EQ(coda.avvii[1].payload, Scrittura);
+    EXPECT_EQ(coda.avvii[1].codice, 293);
+    EXPECT_FALSE(v.InAutomatico.Enabled());
+    Conferma();
+    EXPECT_TRUE(v.InAutomatico.Enabled());
+    EXPECT_TRUE(v.P_TPS.isVisibleTo(&v));
+    EXPECT_FALSE(Chiuso());
+    EXPECT_TRUE(v.InAutomatico.elapse());
+    EXPECT_FALSE(v.InAutomatico.Enabled());   // once
+}
+
+TEST_F(SchermoTPS, ExitWithoutChangesClosesWithoutAWrite)
+{
+    auto &v = Apro();
+    EXPECT_TRUE(v.Uscita());
+    EXPECT_TRUE(Chiuso());
+    EXPECT_TRUE(domande.empty());
+    EXPECT_EQ(coda.avvii.size(), 1u);
+}
+
+TEST_F(SchermoTPS, ExitYesSavesAndWrites292ByteExact_ItsConfirmationCloses)
+{
+    shell::stato().OpzioneScelta = 3;
+    auto &v = Apro();
+    Lettura();
+    p.OffsetTPS.Valore = 1600;   // a calibration changed the set
+    ASSERT_TRUE(v.Uscita());
+    EXPECT_FALSE(Chiuso());
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].codice, 35);
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_55"));
+    EXPECT_EQ(domande[0].titolo, Testo("SEGNALAZIONI", "TITOLO_2"));
+    EXPECT_EQ(Record(137), QByteArray("001600"));
+    EXPECT_TRUE(shell::stato().VideataModificata[3]);
+    EXPECT_TRUE(shell::stato().ParametriModificati);
+    ASSERT_EQ(coda.avvii.size(), 2u);
+    EXPECT_EQ(coda.avvii[1].payload.toHex(' '), QByteArray("\x3B\xCC\x40\x06\x00\x13\xE0\x15\x19\x22", 10).toHex(' '));
+    EXPECT_EQ(coda.avvii[1].codice, 292);
+    Conferma();
+    EXPECT_TRUE(Chiuso());
+}
+
+TEST_F(SchermoTPS, ExitNoLinkedSendsTheSavedValues_UnlinkedCloses_CancelStays)
+{
+    auto &v = Apro();
+    p.OffsetTPS.Valore = 1600;
+    const QByteArray file = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    Rispondo(shell::Risposta::Annulla);
+    EXPECT_FALSE(v.Uscita());
+    EXPECT_FALSE(Chiuso());
+    EXPECT_EQ(coda.avvii.size(), 1u);
+
+    Rispondo(shell::Risposta::No);
+    kline::stato().Collegato = true;
+    EXPECT_TRUE(v.Uscita());
+    ASSERT_EQ(coda.avvii.size(), 2u);
+    EXPECT_EQ(coda.avvii[1].payload, Scrittura);   // offset 800 as saved
+    EXPECT_EQ(coda.avvii[1].codice, 292);
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
+    EXPECT_FALSE(Chiuso());
+
+    kline::stato().Collegato = false;
+    EXPECT_TRUE(v.Uscita());
+    EXPECT_TRUE(Chiuso());
+    EXPECT_EQ(coda.avvii.size(), 2u);
+}
+
+TEST_F(SchermoTPS, GuidedForwardWithoutAnOptionBeepsAndKeepsTheStep_BackSavesAndWritesLikeForward)
+{
+    auto &s = shell::stato();
+    s.ProceduraGuidataAttiva = true;
+    s.DirezioneAvanti = true;
+    s.PassoGuidato = 4;
+    Record(163, 0);   // no sensor declared: no option set
+    auto &v = Apro();
+    EXPECT_FALSE(v.AbilSensTPS(0).Value() || v.AbilSensTPS(1).Value());
+    const int beep = platform::beepCount();
+    v.AvantiTar.Click();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(s.PassoGuidato, 4);
+    EXPECT_EQ(coda.avvii.size(), 1u);
+
+    v.AbilSensTPS(1).setValue(true);
+    ASSERT_EQ(coda.avvii.size(), 2u);   // the option's write
+    v.IndietroTar.Click();
+    EXPECT_EQ(s.PassoGuidato, 3);
+    EXPECT_TRUE(domande.empty());
+    ASSERT_EQ(coda.avvii.size(), 3u);
+    EXPECT_EQ(coda.avvii[2].codice, 292);
+    EXPECT_EQ(coda.avvii[2].payload, QByteArray("\x3B\xCC\x20\x03\x00\x13\xE0\x15\x01\x22", 10));
+    EXPECT_EQ(Record(163), QByteArray("000001"));
+    EXPECT_FALSE(s.ParametriModificati);
+}
+
+TEST_F(SchermoTPS, MissingWorkingFileIsToldAndTheWriteStillGoes)
+{
+    auto &v = Apro();
+    QFile::remove(Parametri());
+    p.OffsetTPS.Valore = 1600;
+    ASSERT_TRUE(v.Uscita());
+    ASSERT_EQ(domande.size(), 2u);
+    EXPECT_EQ(domande[1].testo, Testo("T_TPS", "SEGNALAZIONE.0"));
+    EXPECT_TRUE(ControlloCambiamentiTPS());   // not marked saved
+    ASSERT_EQ(coda.avvii.size(), 2u);
+    EXPECT_EQ(coda.avvii[1].codice, 292);
+}
+
+TEST_F(SchermoTPS, TimeOutOfTheExitWriteSendsItAgainAfterTheLinkIsUp)
+{
+    auto &v = Apro();
+    p.OffsetTPS.Valore = 1600;
+    ASSERT_TRUE(v.Uscita());
+    ASSERT_EQ(coda.avvii.size(), 2u);
+    v.setEnabled(false);
+    v.AbilSensTPS(0).setEnabled(false);
+    v.TimeOutRichiesta(292);
+    EXPECT_TRUE(v.isEnabled());
+    EXPECT_TRUE(v.Esci.Enabled());
+    EXPECT_TRUE(v.AbilSensTPS(0).Enabled());
+    EXPECT_EQ(codaMessaggi().PosizioneLista, -1);
+    EXPECT_FALSE(Chiuso());
+    v.RipresaCollegamento();
+    ASSERT_EQ(coda.avvii.size(), 3u);
+    EXPECT_EQ(coda.avvii[2].payload, coda.avvii[1].payload);
+    EXPECT_EQ(coda.avvii[2].codice, 292);
+    v.RipresaCollegamento();   // once only
+    EXPECT_EQ(coda.avvii.size(), 3u);
+    // A time-out of the read sends nothing again.
+    v.TimeOutRichiesta(290);
+    v.RipresaCollegamento();
+    EXPECT_EQ(coda.avvii.size(), 3u);
+}
+
+TEST_F(SchermoTPS, RefusedExitWriteEndsTheGuidedInstallationAndBringsTheMenuBack_ARefusedOptionWriteStays)
+{
+    auto &s = shell::stato();
+    auto &v = Apro();
+    v.AbilSensTPS(0).setValue(true);
+    v.RinunciaNegativa(293);
+    EXPECT_FALSE(Chiuso());
+    EXPECT_TRUE(ControlloCambiamentiTPS());   // leaving asks and writes it again
+    s.ProceduraGuidataAttiva = true;
+    v.RinunciaNegativa(292);
+    EXPECT_TRUE(Chiuso());
+    EXPECT_FALSE(s.ProceduraGuidataAttiva);
+}
