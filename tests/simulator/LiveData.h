@@ -1,6 +1,6 @@
 #pragma once
 // Live data of the simulated ECU: answers 0x61 + LID + record to the periodic reads 0x21 +
-// LID of the twelve live records and of the ECU status 0xA7, built from the raw values of one sample as the ECU sends
+// LID of the twelve live records (and, asked apart, to the ECU status 0xA7), built from the raw values of one sample as the ECU sends
 // them (least significant byte first). The values come from a script, one call per answer;
 // the default script is an engine idling warm and revving up and down, the lambda probes
 // swinging rich and lean. Tests set their own script to know every decoded text.
@@ -101,8 +101,6 @@ public:
     // The answer to a request payload 0x21 + live LID [+ ...]; nothing for any other request.
     std::optional<QByteArray> Rispondo(const QByteArray &richiesta)
     {
-        if (richiesta == QByteArray("\x21\xA7", 2))
-            return StatoCentralina(copione(campione));
         if (richiesta.size() < 2 || std::uint8_t(richiesta[0]) != 0x21 || !LidLive(std::uint8_t(richiesta[1])))
             return std::nullopt;
         const auto lid = std::uint8_t(richiesta[1]);
@@ -131,10 +129,14 @@ public:
         return d;
     }
 
-    // The ECU status the calibration screens poll beside their live record (0x61 0xA7): the
-    // supply state, the changeover state and four more status bytes, 0.
-    static QByteArray StatoCentralina(const ValoriLive &v)
+    // The answer to the ECU status the calibration screens poll beside their live record
+    // (0x21 0xA7), from the script's present sample: the supply state, the changeover state and
+    // four more status bytes, 0; nothing for any other request.
+    std::optional<QByteArray> RispondoStato(const QByteArray &richiesta) const
     {
+        if (richiesta != QByteArray("\x21\xA7", 2))
+            return std::nullopt;
+        const ValoriLive v = copione(campione);
         QByteArray d("\x61\xA7", 2);
         Byte(d, {v.statoAlimentazione, v.statoCommutazione, 0, 0, 0, 0});
         return d;

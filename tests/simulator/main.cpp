@@ -211,7 +211,11 @@ int main(int argc, char **argv)
         const auto v = valoriProva.find(indirizzo);
         return v == valoriProva.end() ? std::nullopt : std::optional<std::uint32_t>(v->second);
     };
-    InstalloImpianto(ecu, impianto, [&live](EcuSimulata &, const QByteArray &r) { return live.Rispondo(r); });
+    InstalloImpianto(ecu, impianto, [&live](EcuSimulata &, const QByteArray &r) {
+        if (auto stato = live.RispondoStato(r))
+            return stato;
+        return live.Rispondo(r);
+    });
     ServerPty server(ecu);
     server.cadenzaBaud = parser.isSet(cadenza);
     if (!server.apro()) {

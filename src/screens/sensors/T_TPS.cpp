@@ -45,7 +45,7 @@ constexpr int TopPannello = 2100;
 constexpr int LarghezzaAsseY = 705;
 constexpr int AltezzaAsseX = 495;
 constexpr int TopGrafico = 600;
-constexpr int LarghezzaGrafico = 7000;
+constexpr int LarghezzaGrafico = 6700;
 constexpr int AltezzaGrafico = 2800;
 constexpr int AltezzaPannello = TopGrafico + AltezzaGrafico + AltezzaAsseX + 600;
 constexpr int AltezzaBox = TopPannello + AltezzaPannello + 100;
@@ -137,7 +137,7 @@ void T_TPS::CreoControlli()
     NomeTPS.Move(LarghezzaAsseY, 0, LarghezzaGrafico, 280);
     for (auto *b : {&IniTarTPS, &AnnullaTPS}) {
         b->setParent(&P_TPS);
-        b->Move(LarghezzaAsseY + LarghezzaGrafico + 150, TopGrafico, 1400, 450);
+        b->Move(LarghezzaAsseY + LarghezzaGrafico + 100, TopGrafico, 1850, 450);
     }
     AnnullaTPS.setEnabled(false);
     AnnullaTPS.setVisible(false);

@@ -108,7 +108,8 @@ TEST(TaratureSimulate, ThrottleLiveRecordCarriesTheSensorCountsThenTheEngineSpee
     };
     EXPECT_EQ(live.Rispondo(Hex("2138")), Hex("6138" "8403" "2c03"));
     // The ECU status polled beside it: supply state, changeover state, four more bytes.
-    EXPECT_EQ(live.Rispondo(Hex("21a7")), Hex("61a7" "46" "01" "00000000"));
+    EXPECT_EQ(live.RispondoStato(Hex("21a7")), Hex("61a7" "46" "01" "00000000"));
+    EXPECT_FALSE(live.RispondoStato(Hex("2138")).has_value());
     // The default run: the counts follow the throttle value on a 100..900 sensor.
     EXPECT_EQ(ecusim::ValoriGenerati(0).tpsConteggi, 100);
     EXPECT_EQ(ecusim::ValoriGenerati(30).tpsConteggi, ecusim::ConteggiTPS(ecusim::ValoriGenerati(30).tps));
