@@ -4,6 +4,7 @@
 #include "ecu/Interprete.h"
 #include "ecu/commutazione/BracciCommutazione.h"
 #include "ecu/installazione/Installazione.h"
+#include "ecu/lambda/SetLambda.h"
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/sensori/ParametriGiri.h"
@@ -77,6 +78,11 @@ void RichiesteLink::ChiudoLista(Lista lista)
     kline::ConcludoLista(listaLink(lista));
 }
 
+QByteArray RichiesteLink::RichiestaInVolo() const
+{
+    return kline::stato().UltimaRichiesta.Messaggio;
+}
+
 double RichiesteLink::PausaTraMessaggi() const
 {
     return kline::stato().Parametri.PausaTraMessaggi();
@@ -131,6 +137,7 @@ void PreparoEcu()
     RegistroBracciCommutazione(BracciLettura());
     RegistroBracciGiri(BracciLettura());
     RegistroBracciTPS(BracciLettura());
+    RegistroBracciLambda(BracciLettura());
     PreparoLettura();
     RegistroAvvio();
 }

@@ -19,6 +19,7 @@ public:
     void RiarmoTimeOut(int millisecondi) override;
     bool InvioProssimaRichiesta(Lista lista) override;
     void ChiudoLista(Lista lista) override;
+    QByteArray RichiestaInVolo() const override;
     double PausaTraMessaggi() const override;
     void PuntatorePredefinito() override;
     void ChiudoFileAperti() override;

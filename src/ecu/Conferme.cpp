@@ -87,7 +87,7 @@ const CodiceConferma *CodiceAccettato(const ConfermaVideata &riga, int codice)
     return nullptr;
 }
 
-Esito Confermo(const ConfermaVideata &riga, const Risposta &)
+Esito Confermo(const ConfermaVideata &riga, const std::function<void()> &allaFine = {})
 {
     ServiziRichieste &r = richieste();
     if (riga.videata != QualsiasiVideata && shell::stato().VideataAttiva != riga.videata)
@@ -101,6 +101,8 @@ Esito Confermo(const ConfermaVideata &riga, const Risposta &)
     if (!c->singola && ProseguoLista(Lista::CodaMessaggi))
         return Esito::Gestita;
 
+    if (allaFine)
+        allaFine();
     VideataParametri &videata = videataInFronte();
     r.ImpostoPossoInviare(true);
     r.PuntatorePredefinito();
@@ -136,7 +138,16 @@ std::span<const ConfermaVideata> TabellaConferme()
 void RegistroConfermeVideate(RegistroBracci &registro)
 {
     for (const ConfermaVideata &riga : Tabella)
-        registro.Registro(riga.lid, [&riga](const Risposta &risposta) { return Confermo(riga, risposta); });
+        registro.Registro(riga.lid, [&riga](const Risposta &) { return Confermo(riga); });
+}
+
+Esito ConfermoScrittura(std::uint8_t lid, const std::function<void()> &allaFine)
+{
+    for (const ConfermaVideata &riga : Tabella) {
+        if (riga.lid == lid && Confermo(riga, allaFine) == Esito::Gestita)
+            return Esito::Gestita;
+    }
+    return Esito::NonMia;
 }
 
 ArgomentiStatoMappa ArgomentiTooltipStatoMappa(const Parametri &p)

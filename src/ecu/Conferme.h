@@ -14,6 +14,7 @@
 #include "ecu/Parametri.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace ecu {
@@ -44,6 +45,12 @@ std::span<const ConfermaVideata> TabellaConferme();
 
 // Registers one arm per row of the table.
 void RegistroConfermeVideate(RegistroBracci &registro);
+
+// A write of this LID acknowledged in another form than 0x7B (a screen whose ECU answers a
+// write with the read answer): the table's rows of the LID run as for a confirmation;
+// allaFine, when given, at the end of the queue before the row's ending. NonMia when no row
+// takes the screen in front and the request code.
+Esito ConfermoScrittura(std::uint8_t lid, const std::function<void()> &allaFine = {});
 
 // The data-definition answers of the self-adaptivity (0xA1, code 201) and transient
 // (0xA3, code 300) start-up lists.

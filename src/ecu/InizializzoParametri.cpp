@@ -3,6 +3,7 @@
 #include "ecu/Parametri.h"
 #include "ecu/Richieste.h"
 #include "ecu/Stato.h"
+#include "ecu/lambda/SetLambda.h"
 #include "shell/Avvio.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -47,6 +48,7 @@ void InizializzoParametri()
     // Every value and copy 0, then the formats, widths and limits.
     parametri().reset();
     ImpostoLimiti(parametri(), shell::edizione().modello93());
+    statoDeformazione().reset();
 
     // The remembered paths are forgotten at every start; nothing reads them back.
     const QString impostazioni = shell::FileImpostazioni().path();

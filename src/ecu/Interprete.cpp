@@ -193,6 +193,8 @@ Braccio CreoBraccio(FormaBraccio forma)
             forma.accettata();
         if (ProseguoLista(forma.lista, forma.pausa))
             return Esito::Gestita;
+        if (forma.conclusione)
+            forma.conclusione();
         ConcludoLista(forma.lista);
         if (forma.fine)
             forma.fine();

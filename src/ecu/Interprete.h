@@ -87,6 +87,7 @@ struct FormaBraccio
     bool pausa = true;
     std::function<void(const Risposta &)> decodifico;
     std::function<void()> accettata;        // accepted, before the next request of the list
+    std::function<void()> conclusione;      // at the end of the list, before ConcludoLista
     std::function<void()> fine;             // after the end of the list
 };
 

@@ -54,6 +54,7 @@ struct Parametri
     std::array<ParametriSonda, 2> SondaLambda{};
     FormatoCella FormatoMappaAnt, FormatoMappaRit;
     std::array<ParametroCentralina, 17> AsseGiriDeformazione{}, AsseMAPDeformazione{};
+    std::array<DeformazioneLambda, 2> DeformazioneSonda{};
 
     // Throttle
     ParametroCentralina AbilSensoriTPS, ConfigSensoriTPS;

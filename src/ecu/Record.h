@@ -66,6 +66,33 @@ struct FormatoCella
     double Massimo = 0.0;
 };
 
+// One cell of a lambda deformation map.
+struct CellaDeformazione
+{
+    double Valore = 0.0;
+    double ValoreSalvato = 0.0;
+};
+
+using MappaDeformazione = std::array<std::array<CellaDeformazione, 16>, 16>;   // [row][column]
+
+// The probe's configuration word in its three copies (the same ECU word as ConfigSonda).
+struct ConfigDeformazione
+{
+    double Valore = 0.0;
+    double ValoreSalvato = 0.0;
+    double ValoreFile = 0.0;    // the word last read from or written to the file, or applied
+                                // to the screen's tabs by the live record
+};
+
+// The deformation data of one lambda probe: its configuration word and its two 16 x 16 maps
+// over engine speed (rows) and MAP (columns).
+struct DeformazioneLambda
+{
+    ConfigDeformazione Config;
+    MappaDeformazione MappaRit{};   // second map ("Ritardo")
+    MappaDeformazione MappaAnt{};   // first map ("Centro sonda")
+};
+
 // The three cold-start values (0 enleanment %, 1 low temperature, 2 high temperature).
 struct ValoriFreddo
 {

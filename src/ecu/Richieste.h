@@ -4,6 +4,7 @@
 // the send permission, the pause between messages, the mouse pointer and the open files.
 // The link installs its implementation; until then (and in tests without one) a stand-in
 // that holds the values and sends nothing is used.
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,10 @@ public:
     virtual bool InvioProssimaRichiesta(Lista lista) = 0;
     // PosizioneLista of the list := -1.
     virtual void ChiudoLista(Lista lista) = 0;
+
+    // The payload of the request in flight (empty when none is known); an answer that must
+    // match its request is checked against it.
+    virtual QByteArray RichiestaInVolo() const { return {}; }
 
     // PausaTraMessaggi, seconds.
     virtual double PausaTraMessaggi() const = 0;

@@ -9,6 +9,7 @@
 namespace ecu {
 
 struct VociGiri;
+struct ArgomentiStatoMappa;
 
 class VideataParametri
 {
@@ -45,9 +46,16 @@ public:
     // The calibration frame: 0 starts the automatic calibration, 1 the advanced panel.
     virtual void VisualizzoSegnaleGiri(int /*stato*/) {}
 
-    // The throttle calibration set (0x61 0xCC), ecu/sensori/TaraturaTPS.h: read on its own
-    // screen inside the guided installation with the sensor fitted, the calibration offered.
+    // The end of a calibration screen's start read inside the guided installation: the
+    // throttle set (0x61 0xCC, ecu/sensori/TaraturaTPS.h) with the sensor fitted offers the
+    // calibration; the lambda-probe set (0x61 0xBA, ecu/lambda/SetLambda.h) chooses the first
+    // fitted probe.
     virtual void EnableTaratura() {}
+    // The end of the self-adaptivity screen's start list: the state-map tooltip from these.
+    virtual void TooltipStatoMappa(const ArgomentiStatoMappa & /*argomenti*/) {}
+    // The transient screen's own step after the closing of its read list (display, request
+    // code, list, form, pointer, sending).
+    virtual void ChiusuraLetturaTranRil() {}
 };
 
 // The screen in front; nullptr when it registers none (a stand-in without effects is used).

@@ -40,8 +40,10 @@ public:
     int fileChiusi = 0;
     int collegatoMostrato = 0;
     int azzeramenti = 0;
+    QByteArray inVolo;      // the request in flight
 
     int CodiceRichiesta() const override { return codice; }
+    QByteArray RichiestaInVolo() const override { return inVolo; }
     void ImpostoCodiceRichiesta(int c) override { codice = c; }
     void ImpostoPossoInviare(bool p) override { possoInviare = p; }
     bool TimeOutAttivo() const override { return timeOutAttivo; }

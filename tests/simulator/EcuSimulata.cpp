@@ -48,6 +48,8 @@ void EcuSimulata::installoServiziBase()
     InstalloCommutazione(*this, commutazione_, [](EcuSimulata &ecu) { return ecu.profilo_.commutazioneEstesa; });
     light_ = std::make_shared<LightSimulata>(*memoria_);
     InstalloLight(*this, light_);
+    lambda_ = std::make_shared<LambdaSimulata>(*memoria_);
+    InstalloLambda(*this, lambda_);
     InstalloFlash(*this, flash_);
     // StartDiagnosticSession: 0x81 the session, 0x86 b the baud switch.
     aggiungoServizio(0x10, [](EcuSimulata &ecu, const QByteArray &r) -> std::optional<QByteArray> {

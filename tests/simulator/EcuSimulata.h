@@ -7,6 +7,7 @@
 #include "CommutazioneSimulata.h"
 #include "LightSimulata.h"
 #include "Flash.h"
+#include "LambdaSimulata.h"
 #include "Memoria.h"
 #include "ProfiliEcu.h"
 #include "TaratureSimulate.h"
@@ -106,6 +107,7 @@ public:
     TaratureSimulate &tarature() { return *tarature_; }
     CommutazioneSimulata &commutazione() { return *commutazione_; }
     LightSimulata &light() { return *light_; }
+    LambdaSimulata &lambda() { return *lambda_; }
     // The flash the downloads program, over the memory's parameter area.
     FlashEcu &flash() { return *flash_; }
     std::uint8_t indirizzo() const { return indirizzo_; }
@@ -135,6 +137,7 @@ private:
     std::shared_ptr<TaratureSimulate> tarature_;
     std::shared_ptr<CommutazioneSimulata> commutazione_;
     std::shared_ptr<LightSimulata> light_;
+    std::shared_ptr<LambdaSimulata> lambda_;
     std::shared_ptr<FlashEcu> flash_ = std::make_shared<FlashEcu>(*memoria_);
     std::uint8_t indirizzo_ = 0x91;
     std::map<std::uint8_t, Servizio> servizi_;
