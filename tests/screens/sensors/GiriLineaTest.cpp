@@ -2,27 +2,14 @@
 // serving the block reads and the set at its records. The working file is block-read as the
 // reading screen does it; then the set is read under code 520 with the RPM-signal screen in
 // front, written back with code 523 and saved into the block-read file.
-#include "AmbienteSensori.h"
-#include "ecu/LineaLink.h"
-
-#include "simulator/Memoria.h"
-#include "simulator/ProfiliEcu.h"
-#include "simulator/TaratureSimulate.h"
+#include "AmbienteLinea.h"
 
 #include "diagnostics/CodiciPredefiniti.h"
-#include "diagnostics/Stato.h"
-#include "ecu/CollegamentoLink.h"
 #include "ecu/Videata.h"
-#include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/sensori/ParametriGiri.h"
-#include "link/Collegamento.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/Giri.h"
-#include "shell/GestioneVideate.h"
 
-#include <QCoreApplication>
-
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +18,6 @@ using namespace provasensori;
 namespace C = ecu::CampoGiri;
 
 namespace {
-
-constexpr int Passo = 20;   // ms of the fake clock per step
 
 // The RPM-signal screen as the answer handlers see it.
 class VideataGiriFinta final : public ecu::VideataParametri
@@ -44,61 +29,16 @@ public:
     void Chiudo(bool) override { eventi.push_back("Chiudo"); }
 };
 
-class LineaGiri : public AmbienteSensori
+class LineaGiri : public AmbienteLinea
 {
 protected:
     void SetUp() override
     {
-        AmbienteSensori::SetUp();
-        QFile::remove(Parametri());
-        QFile::remove(cartella.file(QStringLiteral("MAPPA.TMP")));
-        screens::ImpostoServiziCoda(nullptr);     // the real write queue of the link
+        AmbienteLinea::SetUp();
         ecu::statoGiri().reset();
         diagnosiImpianto().reset();
-        diagnostics::stato().reset();
-        ecu::statoLettura().reset();
-        kline::agganci().reset();
-        kline::CancelloGestori();
-        ecu::CollegoAlLink();
-        ecu::PreparoLettura();
         ecu::RegistroBracciGiri(ecu::BracciLettura());
-        ecu::ImpostoAperturaScelta([this](int, int) { letta = true; });
         ecu::ImpostoVideataInFronte(&schermo);
-        shell::stato().GruppoAttivo = shell::Gruppo::MessaPunto;
-        shell::stato().OpzioneScelta = 2;
-        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
-    }
-    void TearDown() override
-    {
-        linea.reset();
-        shell::AzzeroRegistroVideate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ecu::ImpostoAperturaScelta(nullptr);
-        kline::CancelloGestori();
-        kline::agganci().reset();
-        diagnostics::stato().reset();
-        AmbienteSensori::TearDown();
-    }
-
-    bool Avanzo(const std::function<bool()> &fine, int passi = 3000)
-    {
-        return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
-            if (auto risposta = tarature.Rispondo(r))
-                return risposta;
-            if (auto risposta = memoria.Servo(r))
-                return risposta;
-            if (r == QByteArray("\x3E", 1))
-                return QByteArray("\x7E\x00", 2);
-            return ecusim::RispostaSessione(profilo, r);
-        });
-    }
-    // The working files filled by the block reads of the reading screen.
-    void LeggoImmagine()
-    {
-        shell::stato().ModoLettura = 1;
-        ASSERT_TRUE(shell::AproVideata(QStringLiteral("LeggoOrb")));
-        ASSERT_TRUE(Avanzo([this] { return letta; }));
-        ASSERT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")).size(), 3123 * 8);
     }
     // The RPM-signal screen's start read, as its load starts it.
     void LeggoSet()
@@ -113,12 +53,7 @@ protected:
         ASSERT_TRUE(Avanzo([] { return kline::stato().SequenzaMessaggi.PosizioneLista == -1; }));
     }
 
-    ecusim::MemoriaEcu memoria;
-    ecusim::TaratureSimulate tarature{memoria};
-    ecusim::ProfiloEcu profilo;
-    std::unique_ptr<ecutest::LineaLink> linea;
     VideataGiriFinta schermo;
-    bool letta = false;
     std::array<ecu::ParametroEsteso, 15> &g = p.ParametriGiri;
 };
 
