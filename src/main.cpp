@@ -4,6 +4,7 @@
 #include "link/Collegamento.h"
 #include "platform/SerialPort.h"
 #include "programming/Preparazione.h"
+#include "programming/screens/Preparazione.h"
 #include "screens/Preparazione.h"
 #include "screens/shell/MDISeqF.h"
 #include "shell/Avvio.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     programming::PreparoProgrammazione();
     files::PreparoFile();
     screens::PreparoSchermate();
+    programming::PreparoVideateProgrammazione();
     shell::Avvio avvio = shell::Main(QCoreApplication::applicationDirPath(), shell::TestoEdizioneCompilato());
     if (avvio.esito != shell::EsitoAvvio::Avviato) {
         if (!avvio.messaggio.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "FileS19.h"
 #include "RecordS19.h"
+#include "SceltaSoftware.h"
 
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "link/Identificazione.h"
@@ -81,9 +82,7 @@ void ControlloFileSoftware()
 
 SoftwareStandard CercoSoftwareStandard(const QString &codiceHardware)
 {
-    kline::IdentitaCentralina identita;
-    identita.CodiceHardware = codiceHardware;
-    const QString sezione = kline::EcuVergine(identita) ? QString::fromLatin1(SezioneEcuVergine) : codiceHardware.trimmed();
+    const QString sezione = CodiceCentralinaDa(codiceHardware);
     const QString prodotti = shell::PercorsoProgramma(shell::edizione().FileProdotti);
     QString nome = LeggoStandard(prodotti, sezione);
     if (nome.isEmpty())

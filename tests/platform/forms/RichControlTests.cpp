@@ -183,6 +183,11 @@ TEST(FileLists, FilesOfAFolderMatchingThePatternWithoutRegardToCase)
     EXPECT_EQ(files.ListCount(), 4);
     EXPECT_FALSE(files.setFileName("none.M93"));
     EXPECT_GE(clicks, 1);
+    // Names equal but for their case in one order, whatever the folder's.
+    folder.write("B.M93", "x");
+    files.Refresh();
+    EXPECT_EQ(files.List(2), "B.M93");
+    EXPECT_EQ(files.List(3), "b.M93");
 }
 
 TEST(FolderTrees, ThePathOfTheChosenFolderAndChange)

@@ -1,0 +1,216 @@
+#include "SceltaSoftware.h"
+
+#include "FileS19.h"
+#include "FileSoftware.h"
+#include "RecordS19.h"
+
+#include "link/Identificazione.h"
+#include "platform/Paths.h"
+#include "shell/Conversioni.h"
+#include "shell/File.h"
+#include "shell/Stato.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace programming {
+
+namespace {
+
+// Characters 19 to 42 of the 0xE0000 record: the 12 bytes from 0xE0004.
+constexpr int InizioIdentificativo = 18;
+constexpr int CifreIdentificativo = 24;
+constexpr int LunghezzaEstensione = 4;
+// Records 3 to 8 of the parameter file of 8-character records hold the identifier's words.
+constexpr int PrimoRecordIdentificativo = 3;
+constexpr int ParoleIdentificativo = 6;
+constexpr int LunghezzaRecord = 8;
+constexpr int LunghezzaValore = 6;
+
+// The identifier's characters as pairs of upper-case hexadecimal digits, then zeros, 24 digits.
+QByteArray CifreDi(const QString &sw)
+{
+    return (sw.toLatin1().toHex().toUpper() + QByteArray(12, '0')).left(CifreIdentificativo);
+}
+
+std::optional<QByteArray> Leggo(const QString &percorso)
+{
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// The parameter image with every "0E0000" S2 record carrying the identifier's digits and its
+// checksum made again; nothing when such a record is too short to hold them.
+std::optional<QByteArray> ImmagineConIdentificativo(QByteArray dati, const QByteArray &cifre)
+{
+    qsizetype inizio = 0;
+    while (inizio < dati.size()) {
+        qsizetype fine = dati.indexOf('\n', inizio);
+        if (fine < 0)
+            fine = dati.size();
+        qsizetype fineRiga = fine;
+        if (fineRiga > inizio && dati[fineRiga - 1] == '\r')
+            --fineRiga;
+        const QByteArrayView riga(dati.constData() + inizio, fineRiga - inizio);
+        if (riga.startsWith("S2") && riga.sliced(std::min<qsizetype>(4, riga.size())).startsWith("0E0000")) {
+            if (riga.size() < InizioIdentificativo + CifreIdentificativo + 2)
+                return std::nullopt;
+            dati.replace(inizio + InizioIdentificativo, CifreIdentificativo, cifre);
+            const QString corpo = QString::fromLatin1(dati.mid(inizio + 2, fineRiga - 2 - (inizio + 2)));
+            dati.replace(fineRiga - 2, 2, CalcoloChecksumRigaS19(corpo).toLatin1());
+        }
+        inizio = fine + 1;
+    }
+    return dati;
+}
+
+// The parameter file with the identifier's six words in records 3 to 8; nothing when those
+// records are not all there as 8-character records.
+std::optional<QByteArray> ParametriConIdentificativo(QByteArray dati, const QByteArray &cifre)
+{
+    for (int i = 0; i < ParoleIdentificativo; ++i) {
+        const qsizetype posizione = qsizetype(PrimoRecordIdentificativo - 1 + i) * LunghezzaRecord;
+        if (dati.size() < posizione + LunghezzaRecord || dati.mid(posizione + LunghezzaValore, 2) != "\r\n")
+            return std::nullopt;
+        const int parola = cifre.mid(4 * i, 4).toInt(nullptr, 16);
+        dati.replace(posizione, LunghezzaValore, shell::FormattoSeiCifre(parola).toLatin1());
+    }
+    return dati;
+}
+
+// A file to rewrite: its path, what it holds and what it is to hold.
+struct Riscrittura
+{
+    QString percorso;
+    QByteArray prima;
+    QByteArray dopo;
+};
+
+bool Scrivo(const QString &percorso, const QByteArray &dati)
+{
+    QSaveFile file(percorso);
+    return file.open(QIODevice::WriteOnly) && file.write(dati) == dati.size() && file.commit();
+}
+
+// Every file written whole to its temporary before any is renamed into place; a file already
+// replaced when a later one fails gets its old bytes back.
+bool ScrivoTutti(const std::vector<Riscrittura> &file)
+{
+    std::vector<std::unique_ptr<QSaveFile>> temporanei;
+    for (const Riscrittura &r : file) {
+        auto t = std::make_unique<QSaveFile>(r.percorso);
+        if (!t->open(QIODevice::WriteOnly) || t->write(r.dopo) != r.dopo.size() || !t->flush())
+            return false;
+        temporanei.push_back(std::move(t));
+    }
+    for (std::size_t i = 0; i < temporanei.size(); ++i) {
+        if (temporanei[i]->commit())
+            continue;
+        for (std::size_t j = 0; j < i; ++j)
+            Scrivo(file[j].percorso, file[j].prima);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString FileProdottiPer(const QString &sottocartella)
+{
+    if (sottocartella == QLatin1String(SottocartellaLiquid))
+        return shell::PercorsoProgramma(QString::fromLatin1(shell::edizione().EdizioneV93M ? FileProdottiLiquid93M
+                                                                                            : FileProdottiLiquid93));
+    return shell::PercorsoProgramma(shell::edizione().FileProdotti);
+}
+
+QString CodiceCentralinaDa(const QString &codiceHardware)
+{
+    kline::IdentitaCentralina identita;
+    identita.CodiceHardware = codiceHardware;
+    return kline::EcuVergine(identita) ? QString::fromLatin1(SezioneEcuVergine) : codiceHardware.trimmed();
+}
+
+SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sottocartella,
+                                    const QString &codiceHardware)
+{
+    SoftwareSuggerito suggerito;
+    const QString prodotti = FileProdottiPer(sottocartella);
+    shell::CreoPercorso(shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\'));
+    if (shell::edizione().conLiquid())
+        shell::CreoPercorso(shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftwareLiquid) + u'\\'));
+    suggerito.CodiceCentralina = CodiceCentralinaDa(codiceHardware);
+
+    const QString percorso = shell::PercorsoProgramma(parametri);
+    QString sw = LeggoSoftwareS19(percorso);
+    if (sw == QString(LunghezzaIdentificativo, QChar(0))) {
+        sw = QString::fromLatin1(SoftwarePredefinito);
+        CorreggoOVQRDW(percorso, sw);
+    }
+    // The code is only ever a section name of the products file.
+    if (sw.isEmpty() || suggerito.CodiceCentralina.isEmpty())
+        return suggerito;
+
+    const QString cartella = QString::fromLatin1(CartellaSoftware) + u'\\' + sottocartella;
+    auto valuto = [&](const QString &valore) {
+        // The products file arrives with data updates: a value that is not a plain file name
+        // is no file of the software folder.
+        if (!platform::isPlainFileName(valore))
+            return;
+        const QString candidato = shell::PercorsoProgramma(cartella + valore);
+        if (QFileInfo(candidato).isFile() && ConfrontoVersioni(sw, LeggoIntestazioneS19(candidato)))
+            suggerito.ElencoSw << valore;
+    };
+    QString sezione = suggerito.CodiceCentralina;
+    QString standard = shell::LeggoProfilo(prodotti, sezione, QString::fromLatin1(ChiaveStandard));
+    if (standard.isEmpty()) {
+        sezione = sezione.left(LunghezzaSezioneBreve);
+        standard = shell::LeggoProfilo(prodotti, sezione, QString::fromLatin1(ChiaveStandard));
+    }
+    if (!standard.isEmpty())
+        valuto(standard);
+    for (int n = 1;; ++n) {
+        const QString valore = shell::LeggoProfilo(prodotti, sezione, QLatin1String(PrefissoVersione) + QString::number(n));
+        if (valore.isEmpty())
+            break;
+        valuto(valore);
+    }
+    return suggerito;
+}
+
+bool CorreggoOVQRDW(const QString &parametri, const QString &sw)
+{
+    const QString immagine = platform::nativePath(parametri);
+    if (!QFileInfo(immagine).isFile())
+        return false;
+    const QByteArray cifre = CifreDi(sw);
+    std::vector<Riscrittura> file;
+    const std::optional<QByteArray> prima = Leggo(immagine);
+    if (!prima)
+        return false;
+    const std::optional<QByteArray> dopo = ImmagineConIdentificativo(*prima, cifre);
+    if (!dopo)
+        return false;
+    file.push_back({immagine, *prima, *dopo});
+
+    const QString gemello = platform::nativePath(parametri.chopped(std::min<qsizetype>(LunghezzaEstensione, parametri.size()))
+                                                 + shell::edizione().EstParametri);
+    if (QFileInfo(gemello).isFile()) {
+        const std::optional<QByteArray> record = Leggo(gemello);
+        if (!record)
+            return false;
+        const std::optional<QByteArray> nuovi = ParametriConIdentificativo(*record, cifre);
+        if (!nuovi)
+            return false;
+        file.push_back({gemello, *record, *nuovi});
+    }
+    return ScrivoTutti(file);
+}
+
+} // namespace programming

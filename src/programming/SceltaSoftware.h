@@ -1,0 +1,55 @@
+#pragma once
+// The software suggested for a parameter file on the programming screen, and the identifier
+// written into a parameter file that has none.
+//
+// The suggestion comes from the products file: the section of the ECU's hardware code (or of
+// its first 8 characters; the blank-ECU section for a never-programmed ECU) names a standard
+// software and its other versions; a file is offered when it lies in SOFTWARE\ (or
+// SOFTWARE\LIQUID\), and its name line is of the family and variant of the parameter file's
+// identifier with a version not lower. Nothing here shows a message.
+#include <QString>
+#include <QStringList>
+
+namespace programming {
+
+// The software subfolder and products file of the LIQUID archive folders.
+constexpr auto SottocartellaLiquid = "LIQUID\\";
+constexpr auto FileProdottiLiquid93 = "PRODOTTI_93_LIQUID.INI";
+constexpr auto FileProdottiLiquid93M = "PRODOTTI_93M_LIQUID.INI";
+// The identifier a parameter file gets when it holds eleven NUL characters instead.
+constexpr auto SoftwarePredefinito = "V93AA001002";
+constexpr auto PrefissoVersione = "VERSIONE_";
+
+// The products file (full path) for a software subfolder ("" or "LIQUID\").
+QString FileProdottiPer(const QString &sottocartella);
+
+// The code a products file is looked up by: the blank-ECU section for a never-programmed ECU
+// (characters 2 to 7 all 0xFF), otherwise the hardware code; trimmed.
+QString CodiceCentralinaDa(const QString &codiceHardware);
+
+struct SoftwareSuggerito
+{
+    QString CodiceCentralina;
+    // File names under SOFTWARE\ + subfolder, in the order of the keys STANDARD, VERSIONE_1...
+    QStringList ElencoSw;
+
+    // The first of the list, "" when it is empty.
+    QString Nome() const { return ElencoSw.isEmpty() ? QString() : ElencoSw.first(); }
+};
+
+// The software files for a parameter file (path relative to the program folder) and the
+// ECU's hardware code. A parameter file whose identifier is eleven NULs is given the default
+// identifier first (CorreggoOVQRDW). SOFTWARE\ (and in the LIQUID editions SOFTWARE\LIQUID\)
+// is created when missing. A products-file value is taken only as a plain file name.
+SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sottocartella,
+                                    const QString &codiceHardware);
+
+// Writes the identifier (its characters and a zero byte, 12 bytes from 0xE0004) into the S2
+// records "0E0000" of the parameter file (full path, "\" separators allowed), with the record's checksum made again, and its six
+// words into records 3 to 8 of the parameter file of 8-character records beside it (same base
+// name, the edition's parameter extension), when there is one. Every other byte of both files
+// stays as it was. Both files are rewritten through temporaries renamed into place; on any
+// failure both are left as they were. False then (nothing is shown).
+bool CorreggoOVQRDW(const QString &parametri, const QString &sw);
+
+} // namespace programming

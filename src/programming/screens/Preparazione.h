@@ -1,0 +1,9 @@
+#pragma once
+// The programming screens registered by their form names, with their link steps, before the
+// main window's menu can open them.
+
+namespace programming {
+
+void PreparoVideateProgrammazione();
+
+} // namespace programming

@@ -1,0 +1,674 @@
+#include "programming/screens/TaraturaA.h"
+
+#include "ecu/Stato.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "files/AlberoCartelle.h"
+#include "files/StatoFile.h"
+#include "link/Avvisi.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "programming/FileS19.h"
+#include "programming/FileSoftware.h"
+#include "programming/SceltaSoftware.h"
+#include "screens/Disposizione.h"
+#include "screens/shell/MDISeqF.h"
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+
+#include <initializer_list>
+
+namespace programming {
+
+namespace {
+
+constexpr int Esc = 27;
+constexpr int Invio = 13;
+constexpr int Tab = 9;
+constexpr int LunghezzaEstensione = 4;
+constexpr int LunghezzaFamiglia = 5;
+constexpr int LunghezzaVersione = 3;
+constexpr qint32 LivelloArchivioMinimo = 1;
+constexpr int AltezzaRiga = 330;
+constexpr int Margine = 150;
+
+TaraturaA *aperta = nullptr;
+
+QString Testo(const QString &chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("TaraturaA"), chiave);
+}
+
+QString TestoTasto(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
+}
+
+// The name without its last four characters (the dot and the extension).
+QString Base(const QString &nome)
+{
+    return nome.chopped(std::min<qsizetype>(LunghezzaEstensione, nome.size()));
+}
+
+// Sets a check box from code without its click behaviour.
+void ImpostoCasella(platform::CheckBox &casella, int valore)
+{
+    platform::setQuietly(casella, [&] { casella.setValue(valore); });
+}
+
+void ColoroSfondo(QWidget &w, const QColor &colore)
+{
+    QPalette pal = w.palette();
+    pal.setColor(QPalette::Window, colore);
+    w.setPalette(pal);
+    w.setAutoFillBackground(true);
+}
+
+bool Uguali(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// What the programming runs show on this screen: its status line, its progress bar and its
+// enabling.
+class TaraturaA::Vista final : public ecu::VideataProgrammazione
+{
+public:
+    explicit Vista(TaraturaA &t) : t_(t) {}
+    void Segnalazione1(const QString &testo) override { t_.Segnalazione1.setCaption(testo); }
+    void MostroBarra(int percentuale) override
+    {
+        t_.BarraPercentuale.setValue(percentuale);
+        t_.BarraPercentuale.setEnabled(true);
+        t_.BarraPercentuale.setVisible(true);
+    }
+    void NascondoBarra() override
+    {
+        t_.BarraPercentuale.setEnabled(false);
+        t_.BarraPercentuale.setVisible(false);
+    }
+    void Abilito() override { t_.setEnabled(true); }
+
+private:
+    TaraturaA &t_;
+};
+
+TaraturaA::TaraturaA(QWidget *parent) : platform::Form(parent), vista_(std::make_unique<Vista>(*this))
+{
+    setObjectName(QStringLiteral("TaraturaA"));
+    aperta = this;
+    CreoControlli();
+    ImpostoGestori();
+    Resize = [this] { Disposizione(); };
+    Unload = [this](bool &annulla) {
+        // The window's close only asks the timer to leave.
+        annulla = true;
+        ChiedoUscita();
+    };
+    ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::TaraturaA, vista_.get());
+    Apertura();
+}
+
+TaraturaA::~TaraturaA()
+{
+    if (aperta == this)
+        aperta = nullptr;
+    if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::TaraturaA) == vista_.get())
+        ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::TaraturaA, nullptr);
+}
+
+void TaraturaA::CreoControlli()
+{
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+        StatiMacchina.Load(i, this);
+    }
+    platform::Frame &box = BoxProg.Load(0, this);
+    for (QWidget *w : std::initializer_list<QWidget *>{&LMappe, &ListaOVQ, &ListaMappature, &NomeOVQ, &NomeMappature,
+                                                       &NomeOVQSw, &P_Software, &P_Mappatura, &ProgCentralina,
+                                                       &Avanzate, &ElencoSw, &Programma})
+        w->setParent(&box);
+    for (int i = 0; i < 3; ++i)
+        Versione.Load(i, &box);
+    Versione(1).setForeColor(platform::Rgb(255, 0, 0));
+    platform::Frame &caricatore = BoxProg.Load(1, this);
+    ProgrammaC.setParent(&caricatore);
+    AnnullaCar.setParent(&caricatore);
+    ElencoCaricatori.setParent(&caricatore);
+    ElencoCaricatori.setVisible(false);
+    caricatore.setVisible(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{&AggCaricatore, &Segnalazione1, &BarraPercentuale, &Esci})
+        w->setParent(this);
+    for (platform::TextBox *t : {&NomeOVQ, &NomeMappature, &NomeOVQSw})
+        t->setLocked(true);
+    ElencoSw.setVisible(false);
+    ElencoSw.setEnabled(false);
+    BarraPercentuale.setVisible(false);
+    BarraPercentuale.setMin(0);
+    BarraPercentuale.setMax(100);
+    Segnalazione1.setWordWrap(true);
+    LMappe.setLabelEditManual(true);
+    CosaFaccio.setEnabled(false);
+    CosaFaccio.setInterval(IntervalloCosaFaccio);
+}
+
+void TaraturaA::ImpostoGestori()
+{
+    LMappe.NodeClick = [this](const QString &chiave) { ClickNodo(chiave); };
+    LMappe.KeyPress = [this](int &tasto) {
+        if (tasto == Invio && !LMappe.selectedKey().isEmpty()) {
+            tasto = 0;
+            ClickNodo(LMappe.selectedKey());
+        }
+    };
+    auto invio = [](platform::ListBox &lista, const std::function<void()> &azione) {
+        lista.DblClick = azione;
+        lista.KeyPress = [azione](int &tasto) {
+            if (tasto == Invio) {
+                tasto = 0;
+                azione();
+            }
+        };
+    };
+    invio(ListaOVQ, [this] { SceltaParametri(); });
+    invio(ListaMappature, [this] { SceltaMappe(); });
+    invio(ElencoSw, [this] { SceltaElencoSw(); });
+    for (platform::ListBox *lista : {static_cast<platform::ListBox *>(&ListaOVQ), static_cast<platform::ListBox *>(&ListaMappature), &ElencoSw})
+        lista->Click = [lista] { lista->setToolTip(lista->Text()); };
+    ElencoSw.LostFocus = [this] { ChiudoElencoSw(); };
+    for (platform::TextBox *t : {&NomeOVQ, &NomeMappature, &NomeOVQSw}) {
+        t->Change = [t] { t->setToolTip(t->Text().trimmed()); };
+        t->KeyPress = [](int &tasto) {
+            if (tasto == Invio)
+                tasto = Tab;
+        };
+    }
+    P_Software.Click = [this] { ClickP_Software(); };
+    P_Mappatura.Click = [this] { ClickP_Mappatura(); };
+    ProgCentralina.Click = [this] { ClickProgCentralina(); };
+    Avanzate.Click = [this] { ClickAvanzate(); };
+    Esci.Click = [this] { ChiedoUscita(); };
+    CosaFaccio.Tick = [this] { EseguoOperazione(); };
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (tasto != Esc || maiuscole != 0 || !Esci.Enabled())
+            return;
+        tasto = 0;
+        ChiedoUscita();
+    };
+}
+
+void TaraturaA::ImpostoTesti()
+{
+    setCaption(Testo(QStringLiteral("CAPTION")));
+    if (window() != this)
+        window()->setWindowTitle(Caption());
+    for (int i = 0; i < 4; ++i)
+        Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    for (int i = 0; i < 2; ++i)
+        BoxProg(i).setCaption(Testo(QStringLiteral("BOXPROG.") + QString::number(i)));
+    AggCaricatore.setCaption(Testo(QStringLiteral("AGGCARICATORE")));
+    P_Software.setCaption(Testo(QStringLiteral("P_SOFTWARE")));
+    P_Mappatura.setCaption(Testo(QStringLiteral("P_MAPPATURA")));
+    ProgCentralina.setCaption(Testo(QStringLiteral("PROGCENTRALINA")));
+    Esci.setCaption(TestoTasto("ESCI"));
+    AnnullaCar.setCaption(TestoTasto("ESCI"));
+    Avanzate.setCaption(TestoTasto("AVANZATE"));
+    Programma.setCaption(TestoTasto("PROGRAMMA"));
+    ProgrammaC.setCaption(TestoTasto("PROGRAMMAC"));
+    shell::VisualizzoIndicazioneMotore(99, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(0, StatiMacchina(3));
+}
+
+void TaraturaA::Apertura()
+{
+    const shell::Edizione &e = shell::edizione();
+    kline::StatoLink &l = kline::stato();
+    const QColor sfondo = shell::ColoreQt(e.ColoreSfondo);
+    for (QWidget *w : std::initializer_list<QWidget *>{this, &BoxProg(0), &BoxProg(1), &P_Software, &P_Mappatura, &ProgCentralina})
+        ColoroSfondo(*w, sfondo);
+    shell::stato().VideataAttiva = shell::CodiceVideata::TaraturaA;
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    ImpostoTesti();
+
+    // The archive's fuel folders, the software and loader folders.
+    QStringList cartelle;
+    QStringList carburanti{QStringLiteral("LPG"), QStringLiteral("CNG")};
+    for (const QString &c : carburanti)
+        cartelle << e.CartellaMappe + u'\\' + c << QStringLiteral("USER_MAPS\\") + c;
+    cartelle << QString::fromLatin1(CartellaSoftware);
+    if (e.conLiquid())
+        cartelle << e.CartellaMappe + QStringLiteral("\\LIQUID") << QStringLiteral("USER_MAPS\\LIQUID")
+                 << QString::fromLatin1(CartellaSoftwareLiquid);
+    cartelle << QString::fromLatin1(CartellaCaricatore);
+    for (const QString &c : cartelle)
+        shell::CreoPercorso(shell::PercorsoProgramma(c + u'\\'));
+
+    ControlloFileSoftware();
+    ElencoCaricatori.setPath(shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\'));
+    BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
+    files::PreparoImmagini(LMappe);
+    files::CaricoMarchi(LMappe);
+    const kline::IdentitaCentralina &id = l.IdentificazioneECU;
+    l.IdentitaPrecedente = {id.CodiceHardware, id.Matricola, id.Codice77};
+
+    Operazione = OperazioneTaratura::Nessuna;
+    ListaOVQ.setPattern(QStringLiteral("*") + e.EstImmagine);
+    ListaMappature.setPattern(QStringLiteral("*") + e.EstMappe);
+    RiempioAlbero();
+
+    ecu::stato().DatiTempoReale[0].Stato[0] = 0;
+    l.MessaggiCiclici.fill({});
+    l.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA7", 2));
+    l.PosCiclico = 0;
+    l.IntervalloCiclico = l.Parametri.Distanza_TP;
+    l.TimeOutCiclico = l.Parametri.Tempo_TP;
+    l.SequenzaMessaggi.Fermo();
+    l.CodaMessaggi.Fermo();
+    CosaFaccio.setEnabled(true);
+
+    BoxProg(0).setVisible(true);
+    Esci.setVisible(true);
+    Esci.setEnabled(true);
+    Disposizione();
+}
+
+void TaraturaA::RiempioAlbero()
+{
+    files::StatoFile &f = files::stato();
+    files::CaricoAlberoMappeTaratura(LMappe, f.PercorsoProgArchivio, f.LivelloArchivio);
+    CartellaScelta.clear();
+    RadiceScelta.clear();
+    SottocartellaSoftware.clear();
+    PuntoListe(QString());
+    if (f.LivelloArchivio < LivelloArchivioMinimo) {
+        f.LivelloArchivio = LivelloArchivioMinimo;
+        return;
+    }
+    const QString chiave = LMappe.keyAt(f.LivelloArchivio);
+    if (chiave.isEmpty())
+        return;
+    LMappe.selectNode(chiave);
+    ClickNodo(chiave);
+}
+
+void TaraturaA::PuntoListe(const QString &cartella)
+{
+    const QString percorso = shell::PercorsoProgramma(cartella.isEmpty() ? QString() : cartella + u'\\');
+    ListaOVQ.setPath(percorso);
+    ListaMappature.setPath(percorso);
+}
+
+void TaraturaA::showEvent(QShowEvent *event)
+{
+    platform::Form::showEvent(event);
+    if (LMappe.isEnabled())
+        LMappe.setFocus();
+}
+
+// ---- the choice -----------------------------------------------------------------------------
+
+void TaraturaA::ClickNodo(const QString &chiave)
+{
+    if (!LMappe.hasNode(chiave))
+        return;
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    p.PercorsoParametri.clear();
+    p.PercorsoSoftware.clear();
+    NomeOVQ.setText(QString());
+    NomeOVQSw.setText(QString());
+    NomeMappature.setText(QString());
+    ImpostoCasella(P_Software, 0);
+    ImpostoCasella(P_Mappatura, 0);
+    VisualizzoVersione();
+    if (LMappe.parentKey(chiave).isEmpty()) {
+        CartellaScelta.clear();
+        RadiceScelta.clear();
+        SottocartellaSoftware.clear();
+        PuntoListe(QString());
+        return;
+    }
+    const QString percorso = LMappe.fullPath(chiave);
+    const QString p0 = percorso.trimmed().toUpper();
+    const qsizetype separatore = p0.indexOf(u'\\');
+    RadiceScelta = p0.left(separatore);
+    SottocartellaSoftware = separatore >= 0 && p0.mid(separatore + 1).startsWith(u"LIQUID")
+                                ? QString::fromLatin1(SottocartellaLiquid)
+                                : QString();
+    if (LMappe.childKeys(chiave).isEmpty()) {
+        CartellaScelta = percorso;
+        PuntoListe(CartellaScelta);
+    } else {
+        CartellaScelta.clear();
+        PuntoListe(QString());
+    }
+}
+
+void TaraturaA::SceltaParametri()
+{
+    const QString nome = ListaOVQ.FileName();
+    if (nome.isEmpty() || CartellaScelta.isEmpty())
+        return;
+    const shell::Edizione &e = shell::edizione();
+    NomeOVQ.setText(nome);
+    ImpostoCasella(P_Software, 1);
+    const QString gemello = Base(nome) + e.EstMappe;
+    const bool esiste = QFileInfo(shell::PercorsoProgramma(CartellaScelta + u'\\' + gemello)).isFile();
+    if (!e.EdizioneKPW) {
+        NomeMappature.setText(esiste ? gemello : QString());
+        ImpostoCasella(P_Mappatura, esiste ? 1 : 0);
+    } else if (NomeMappature.Text().isEmpty() && esiste) {
+        NomeMappature.setText(gemello);
+    }
+    const SoftwareSuggerito sw = LeggoNomeSoftware(CartellaScelta + u'\\' + nome, SottocartellaSoftware,
+                                                   kline::stato().IdentificazioneECU.CodiceHardware);
+    CodiceCentralina = sw.CodiceCentralina;
+    ElencoSw.Clear();
+    for (const QString &voce : sw.ElencoSw)
+        ElencoSw.AddItem(voce);
+    NomeOVQSw.setText(sw.Nome());
+    VisualizzoVersione();
+    if (NomeOVQSw.Text().isEmpty())
+        ImpostoCasella(ProgCentralina, 0);
+}
+
+void TaraturaA::SceltaMappe()
+{
+    const QString nome = ListaMappature.FileName();
+    if (nome.isEmpty() || CartellaScelta.isEmpty())
+        return;
+    NomeMappature.setText(nome);
+    P_Mappatura.setValue(1);
+    if (!NomeOVQ.Text().isEmpty())
+        return;
+    for (int i = 0; i < ListaOVQ.ListCount(); ++i) {
+        if (Base(ListaOVQ.List(i)).compare(Base(nome), Qt::CaseInsensitive) == 0) {
+            NomeOVQ.setText(ListaOVQ.List(i));
+            return;
+        }
+    }
+}
+
+void TaraturaA::ClickP_Software()
+{
+    if (!P_Software.Enabled())
+        return;
+    const shell::Edizione &e = shell::edizione();
+    if (P_Software.Value() == 1) {
+        Segnalazione1.setCaption(QString());
+        if (NomeOVQ.Text().trimmed().isEmpty()) {
+            ImpostoCasella(P_Software, 0);
+            if (!e.EdizioneKPW)
+                ImpostoCasella(P_Mappatura, 0);
+            return;
+        }
+        const QString base = Base(NomeOVQ.Text());
+        NomeOVQ.setText(base + e.EstImmagine);
+        if (!e.EdizioneKPW) {
+            NomeMappature.setText(base + e.EstMappe);
+            ImpostoCasella(P_Mappatura, 1);
+        } else if (NomeMappature.Text().isEmpty()) {
+            NomeMappature.setText(base + e.EstMappe);
+        }
+        return;
+    }
+    NomeOVQ.setText(QString());
+    ListaOVQ.clearSelection();
+    ListaOVQ.setCurrentRow(-1);
+    if (!e.EdizioneKPW || P_Mappatura.Value() == 0) {
+        NomeMappature.setText(QString());
+        ImpostoCasella(P_Mappatura, 0);
+    }
+    PuntoListe(CartellaScelta);
+}
+
+void TaraturaA::ClickP_Mappatura()
+{
+    if (!P_Mappatura.Enabled())
+        return;
+    if (P_Mappatura.Value() == 1) {
+        Segnalazione1.setCaption(QString());
+        if (NomeMappature.Text().trimmed().isEmpty())
+            ImpostoCasella(P_Mappatura, 0);
+        else if (P_Software.Value() == 0)
+            NomeOVQ.setText(Base(NomeMappature.Text()) + shell::edizione().EstImmagine);
+        return;
+    }
+    NomeMappature.setText(QString());
+    ListaMappature.clearSelection();
+    ListaMappature.setCurrentRow(-1);
+    if (P_Software.Value() == 0)
+        NomeOVQ.setText(QString());
+    PuntoListe(CartellaScelta);
+}
+
+void TaraturaA::ClickProgCentralina()
+{
+    if (!ProgCentralina.Enabled() || ProgCentralina.Value() != 1)
+        return;
+    Segnalazione1.setCaption(QString());
+    if (NomeOVQSw.Text().isEmpty())
+        ImpostoCasella(ProgCentralina, 0);
+}
+
+void TaraturaA::ClickAvanzate()
+{
+    Avanzate.setVisible(false);
+    Avanzate.setEnabled(false);
+    ElencoSw.setVisible(true);
+    ElencoSw.setEnabled(true);
+    ElencoSw.setFocus();
+}
+
+void TaraturaA::SceltaElencoSw()
+{
+    if (ElencoSw.ListIndex() < 0)
+        return;
+    NomeOVQSw.setText(ElencoSw.Text());
+    ProgCentralina.setValue(1);
+    VisualizzoVersione();
+    ChiudoElencoSw();
+}
+
+void TaraturaA::ChiudoElencoSw()
+{
+    if (!ElencoSw.Visible() && Avanzate.Visible())
+        return;
+    Avanzate.setVisible(true);
+    Avanzate.setEnabled(true);
+    if (ElencoSw.hasFocus())
+        Avanzate.setFocus();
+    ElencoSw.setEnabled(false);
+    ElencoSw.setVisible(false);
+}
+
+void TaraturaA::VisualizzoVersione()
+{
+    const QString nome = NomeOVQSw.Text();
+    const QString intestazione =
+        nome.isEmpty() ? QString()
+                       : LeggoIntestazioneS19(shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\'
+                                                                       + SottocartellaSoftware + nome));
+    if (intestazione.isEmpty()) {
+        for (int i = 0; i < 3; ++i)
+            Versione(i).setCaption(QString());
+        return;
+    }
+    Versione(0).setCaption(intestazione.left(LunghezzaFamiglia) + u' ');
+    Versione(1).setCaption(intestazione.mid(LunghezzaFamiglia, LunghezzaVersione) + u' ');
+    Versione(2).setCaption(intestazione.mid(LunghezzaFamiglia + LunghezzaVersione, LunghezzaVersione));
+    // Side by side from the left edge of the software list.
+    int x = ElencoSw.x();
+    for (int i = 0; i < 3; ++i) {
+        platform::Label &v = Versione(i);
+        const int larghezza = QFontMetrics(v.font()).horizontalAdvance(v.Caption()) + 2;
+        v.setGeometry(x, v.y(), larghezza, v.height());
+        x += larghezza;
+    }
+}
+
+// ---- leaving and the link -------------------------------------------------------------------
+
+void TaraturaA::ChiedoUscita()
+{
+    if (Operazione == OperazioneTaratura::Nessuna)
+        Operazione = OperazioneTaratura::Esco;
+}
+
+void TaraturaA::EseguoOperazione()
+{
+    // An operation starts only between requests and while the main window takes input.
+    if (!kline::stato().PossoInviare)
+        return;
+    if (const screens::MDISeqF *finestra = screens::FinestraPrincipale(); finestra && !finestra->isEnabled())
+        return;
+    switch (Operazione) {
+    case OperazioneTaratura::Esco:
+        Operazione = OperazioneTaratura::Nessuna;
+        CosaFaccio.setEnabled(false);
+        shell::ScaricoVideata(this);
+        shell::CaricoMenu();
+        screens::AggiornoTitoloPrincipale();
+        return;
+    default:
+        // The programming of the ECU and of the loader start here.
+        return;
+    }
+}
+
+bool TaraturaA::AltraCentralina() const
+{
+    const kline::StatoLink &l = kline::stato();
+    const kline::IdentitaCentralina &id = l.IdentificazioneECU;
+    const kline::IdentitaMemorizzata &prima = l.IdentitaPrecedente;
+    return !Uguali(id.CodiceHardware, prima.CodiceHardware) || !Uguali(id.Matricola, prima.Matricola)
+           || !Uguali(id.Codice77, prima.Codice77);
+}
+
+void TaraturaA::AzzeroScelta()
+{
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    p.PercorsoParametri.clear();
+    p.PercorsoSoftware.clear();
+    for (platform::TextBox *t : {&NomeOVQ, &NomeMappature, &NomeOVQSw})
+        t->setText(QString());
+    for (platform::CheckBox *c : {&P_Software, &P_Mappatura, &ProgCentralina})
+        ImpostoCasella(*c, 0);
+    ElencoSw.Clear();
+    ChiudoElencoSw();
+    VisualizzoVersione();
+    PuntoListe(QString());
+}
+
+void TaraturaA::RipresaCollegamento(int codice)
+{
+    // The programming runs resume at their own codes.
+    switch (codice) {
+    case 100:
+    case 126:
+    case 160:
+    case 168:
+        return;
+    default:
+        break;
+    }
+    kline::StatoLink &l = kline::stato();
+    BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
+    if (!AltraCentralina())
+        return;
+    // Another ECU answered: what was chosen for the one before does not go to it. The new
+    // one is the ECU met before from now on, so a later reconnection with it keeps the choice.
+    const kline::IdentitaCentralina &id = l.IdentificazioneECU;
+    l.IdentitaPrecedente = {id.CodiceHardware, id.Matricola, id.Codice77};
+    AzzeroScelta();
+    RiempioAlbero();
+}
+
+// ---- layout -----------------------------------------------------------------------------------
+
+void TaraturaA::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    screens::DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+    const int altezzaTasto = 450, larghezzaTasto = 1500;
+    const int yBox = 800;
+    const int yEsci = h - int(1.2 * altezzaTasto);
+    const int ySegnalazione = yEsci - 2 * AltezzaRiga - 300;
+    const int yCaricatore = ySegnalazione - altezzaTasto - 150;
+    const int larghezzaBox = std::max(6000, w - 2 * Margine);
+    const int altezzaBox = std::max(4000, yCaricatore - 100 - yBox);
+    BoxProg(0).Move(Margine, yBox, larghezzaBox, altezzaBox);
+    BoxProg(1).Move(Margine, yBox, larghezzaBox, yCaricatore + altezzaTasto - yBox);
+    AggCaricatore.Move(Margine, yCaricatore, 2 * larghezzaTasto, altezzaTasto);
+    Segnalazione1.Move(Margine, ySegnalazione, larghezzaBox, 2 * AltezzaRiga);
+    BarraPercentuale.Move(Margine, ySegnalazione + 2 * AltezzaRiga + 50, larghezzaBox, 250);
+    Esci.Move((w - larghezzaTasto) / 2, yEsci, larghezzaTasto, altezzaTasto);
+
+    // Inside the ECU box: the tree at the left, the two file lists with their names and boxes,
+    // then the software row, its version labels and its list, and the programming button.
+    const int yInterno = 350;
+    const int larghezzaAlbero = larghezzaBox * 2 / 5;
+    LMappe.Move(Margine, yInterno, larghezzaAlbero, altezzaBox - yInterno - Margine);
+    const int x = Margine + larghezzaAlbero + 200;
+    const int larghezzaDestra = larghezzaBox - x - Margine;
+    const int larghezzaLista = (larghezzaDestra - 200) / 2;
+    const int altezzaListe = std::max(1200, (altezzaBox - yInterno) * 2 / 5);
+    ListaOVQ.Move(x, yInterno, larghezzaLista, altezzaListe);
+    ListaMappature.Move(x + larghezzaLista + 200, yInterno, larghezzaLista, altezzaListe);
+    int y = yInterno + altezzaListe + 100;
+    NomeOVQ.Move(x, y, larghezzaLista, AltezzaRiga);
+    NomeMappature.Move(ListaMappature.Left(), y, larghezzaLista, AltezzaRiga);
+    y += AltezzaRiga + 80;
+    P_Software.Move(x, y, larghezzaLista, AltezzaRiga);
+    P_Mappatura.Move(ListaMappature.Left(), y, larghezzaLista, AltezzaRiga);
+    y += AltezzaRiga + 250;
+    ProgCentralina.Move(x, y, larghezzaLista, AltezzaRiga);
+    const int larghezzaAvanzate = 1500;
+    NomeOVQSw.Move(ListaMappature.Left(), y, larghezzaLista - larghezzaAvanzate - 100, AltezzaRiga);
+    Avanzate.Move(ListaMappature.Left() + larghezzaLista - larghezzaAvanzate, y - 30, larghezzaAvanzate, AltezzaRiga + 60);
+    y += AltezzaRiga + 100;
+    for (int i = 0; i < 3; ++i)
+        Versione(i).Move(ListaMappature.Left(), y, 800, AltezzaRiga);
+    y += AltezzaRiga + 50;
+    const int yProgramma = altezzaBox - altezzaTasto - Margine;
+    ElencoSw.Move(ListaMappature.Left(), y, larghezzaLista, std::max(600, yProgramma - y - 100));
+    Programma.Move(x + larghezzaDestra - larghezzaTasto, yProgramma, larghezzaTasto, altezzaTasto);
+    VisualizzoVersione();
+
+    // The loader box: its buttons at the bottom, over the loader button's row.
+    AnnullaCar.Move(larghezzaBox - larghezzaTasto - Margine, yCaricatore - yBox, larghezzaTasto, altezzaTasto);
+    ProgrammaC.Move(AnnullaCar.Left() - larghezzaTasto - 200, AnnullaCar.Top(), larghezzaTasto, altezzaTasto);
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+void RegistroTaraturaA()
+{
+    shell::RegistroVideata(QStringLiteral("TaraturaA"),
+                           [](QWidget *parent) { return std::make_unique<TaraturaA>(parent); });
+    kline::PassiVideata passi;
+    passi.Ripresa = [](int codice) {
+        if (TaraturaA *t = TaraturaAAperta())
+            t->RipresaCollegamento(codice);
+    };
+    kline::RegistroPassiVideata(shell::CodiceVideata::TaraturaA, passi);
+}
+
+TaraturaA *TaraturaAAperta()
+{
+    return aperta;
+}
+
+} // namespace programming

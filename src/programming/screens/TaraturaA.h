@@ -1,0 +1,115 @@
+#pragma once
+// The programming screen: the installer picks, from the calibration archive's tree, a
+// parameter image and a map file of one leaf folder, and a software file suggested from the
+// products file for the connected ECU (or another usable one), and says with three check
+// boxes what goes to the ECU. The ECU box is usable only with a loader of level 14 or more;
+// the loader box lies over it. The screen's timer CosaFaccio is the only place where its
+// operations start; leaving goes through it too.
+//
+// Check boxes follow the screens' rule: a box's click behaviour runs only while the box is
+// enabled, and the screen sets a box from code with the box disabled for the moment.
+#include "ecu/programmazione/VideataProgrammazione.h"
+#include "platform/forms/FileControls.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Timer.h"
+#include "platform/forms/TreeView.h"
+
+#include <memory>
+
+namespace programming {
+
+// What the timer CosaFaccio is asked to do (Operazione).
+namespace OperazioneTaratura {
+constexpr int Nessuna = -1;
+constexpr int ProgrammoCentralina = 1;
+constexpr int ProgrammoCaricatore = 10;
+constexpr int Esco = 99;
+} // namespace OperazioneTaratura
+
+// Loader level from which the ECU box may be used.
+constexpr int LivelloCaricatoreMinimo = 14;
+constexpr int IntervalloCosaFaccio = 150;
+
+class TaraturaA : public platform::Form
+{
+public:
+    explicit TaraturaA(QWidget *parent = nullptr);
+    ~TaraturaA() override;
+
+    // A node of the tree clicked (or Enter on the selected one).
+    void ClickNodo(const QString &chiave);
+    // A parameter file or a map file chosen with a double click or Enter.
+    void SceltaParametri();
+    void SceltaMappe();
+    // The click behaviours of the three check boxes (nothing while a box is disabled).
+    void ClickP_Software();
+    void ClickP_Mappatura();
+    void ClickProgCentralina();
+    // The other usable software: the list shown, an entry taken, the list closed.
+    void ClickAvanzate();
+    void SceltaElencoSw();
+    void ChiudoElencoSw();
+    // The family, version and variant of the chosen software's name line.
+    void VisualizzoVersione();
+    // Esci, Esc and the window's close: leaving asked of the timer when nothing else is.
+    void ChiedoUscita();
+    // One tick of CosaFaccio.
+    void EseguoOperazione();
+    // After the link is up again with this screen in front, at a request code of no run.
+    void RipresaCollegamento(int codice);
+
+    platform::TreeView LMappe;
+    platform::FileListBox ListaOVQ, ListaMappature, ElencoCaricatori;
+    platform::TextBox NomeOVQ, NomeMappature, NomeOVQSw;
+    platform::CheckBox P_Software, P_Mappatura, ProgCentralina;
+    platform::CommandButton Avanzate, Programma, AggCaricatore, ProgrammaC, AnnullaCar, Esci;
+    platform::ListBox ElencoSw;
+    platform::ControlArray<platform::Label> Versione{QStringLiteral("Versione")};
+    platform::ControlArray<platform::Frame> BoxProg{QStringLiteral("BoxProg")};
+    platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
+    platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
+    platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+    platform::Label Segnalazione1;
+    platform::ProgressBar BarraPercentuale;
+    platform::Timer CosaFaccio;
+
+    // The chosen leaf folder (relative to the program folder, "" unless a leaf is chosen), the
+    // upper-case root of the chosen node, the software subfolder ("LIQUID\" or "").
+    QString CartellaScelta;
+    QString RadiceScelta;
+    QString SottocartellaSoftware;
+    // The hardware code the software was looked up by.
+    QString CodiceCentralina;
+    int Operazione = OperazioneTaratura::Nessuna;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CreoControlli();
+    void ImpostoGestori();
+    void ImpostoTesti();
+    void Disposizione();
+    void Apertura();
+    // The tree filled with the last programming's folder, that folder's node chosen.
+    void RiempioAlbero();
+    // Both file lists at a folder under the program folder ("" for the program folder).
+    void PuntoListe(const QString &cartella);
+    // The names, the software list and the three boxes emptied, the lists at the program folder.
+    void AzzeroScelta();
+    // Whether the identified ECU is not the one met at the load (or at the last change).
+    bool AltraCentralina() const;
+
+    // What the programming runs show on this screen.
+    class Vista;
+    std::unique_ptr<Vista> vista_;
+};
+
+// Registers the screen under "TaraturaA" for the programming option 0 and its resumption
+// step (screen 20).
+void RegistroTaraturaA();
+
+// The screen when it is loaded.
+TaraturaA *TaraturaAAperta();
+
+} // namespace programming

@@ -1,0 +1,76 @@
+#include "AmbienteTaratura.h"
+
+#include "link/StatoLink.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace provataratura {
+
+QStringList ImmagineParametri(const QByteArray &identificativo, const QByteArray &codice)
+{
+    QByteArray dati = codice + identificativo + QByteArray(1, '\0');
+    dati += supporto::Sequenza(84 - int(dati.size()), 0x40);
+    return {supporto::Record('0', 0, QByteArray("HEADER")), supporto::S2(0xE0000, dati),
+            supporto::S2(0xE0054, supporto::Sequenza(84, 0x10)), QStringLiteral("S804000000FB")};
+}
+
+QStringList FileSoftware(const QString &identificativo)
+{
+    return {supporto::Intestazione(identificativo), supporto::S2(0xE4000, supporto::Sequenza(16))};
+}
+
+void Scrivo(const testsupport::TempFolder &cartella, const QString &percorso, const QStringList &righe)
+{
+    cartella.write(QString(percorso).replace(u'\\', u'/'), supporto::Testo(righe));
+}
+
+void ScrivoArchivio(const testsupport::TempFolder &cartella)
+{
+    const QStringList mappa{QStringLiteral("012345"), QStringLiteral("000000")};
+    const QString utente = QString::fromLatin1(CartellaUtente) + u'\\';
+    Scrivo(cartella, utente + QStringLiteral("SET1.F93"), ImmagineParametri("V93AA005A01"));
+    Scrivo(cartella, utente + QStringLiteral("SET1.A93"), mappa);
+    Scrivo(cartella, utente + QStringLiteral("SET2.F93"), ImmagineParametri("V93AA005A01"));
+    Scrivo(cartella, utente + QStringLiteral("ALONE.A93"), mappa);
+    const QString edizione = QString::fromLatin1(CartellaEdizione) + u'\\';
+    Scrivo(cartella, edizione + QStringLiteral("PANDA1.F93"), ImmagineParametri("V93AA005A01", "\x12\x34\x56\x78"));
+    Scrivo(cartella, edizione + QStringLiteral("PANDA1.A93"), mappa);
+    const QString liquid = QString::fromLatin1(CartellaLiquid) + u'\\';
+    Scrivo(cartella, liquid + QStringLiteral("LIQ1.F93"), ImmagineParametri("V93AA005A01"));
+    Scrivo(cartella, liquid + QStringLiteral("LIQ1.A93"), mappa);
+
+    const std::pair<const char *, const char *> software[] = {
+        {"SW004", "V93AA004A01"}, {"SW005", "V93AA005A01"}, {"SW006", "V93AA006A01"}, {"SW007", "V93AA007A01"},
+        {"SWALT", "V93AB006A01"}, {"SWVAR", "V93AA006A02"}};
+    for (const auto &[nome, id] : software)
+        Scrivo(cartella, QStringLiteral("SOFTWARE\\%1.S19").arg(QLatin1String(nome)), FileSoftware(QLatin1String(id)));
+    Scrivo(cartella, QStringLiteral("SOFTWARE\\LIQUID\\LQ006.S19"), FileSoftware(QStringLiteral("V93AA006A01")));
+
+    const QStringList prodotti{QStringLiteral("[%1]").arg(QLatin1String(CodiceEcu)), QStringLiteral("STANDARD=SW006.S19"),
+                               QStringLiteral("VERSIONE_1=SW005.S19"), QStringLiteral("VERSIONE_2=SW004.S19")};
+    const QStringList liquidi{QStringLiteral("[%1]").arg(QLatin1String(CodiceEcu)), QStringLiteral("STANDARD=LQ006.S19")};
+    for (const char *nome : {"PRODOTTI_93.INI", "PRODOTTI_93M.INI"})
+        Scrivo(cartella, QLatin1String(nome), prodotti);
+    for (const char *nome : {"PRODOTTI_93_LIQUID.INI", "PRODOTTI_93M_LIQUID.INI"})
+        Scrivo(cartella, QLatin1String(nome), liquidi);
+}
+
+void CopioTesti(const testsupport::TempFolder &cartella)
+{
+    QFile lingua(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"));
+    ASSERT_TRUE(lingua.open(QIODevice::ReadOnly));
+    cartella.write(QStringLiteral("INGLESE.L93"), lingua.readAll());
+}
+
+void IdentificoEcu(int livelloCaricatore)
+{
+    kline::StatoLink &s = kline::stato();
+    s.IdentificazioneECU.CodiceHardware = QString::fromLatin1(CodiceEcu);
+    s.IdentificazioneECU.Matricola = QString::fromLatin1(MatricolaEcu);
+    s.IdentificazioneECU.Codice77 = QString::fromLatin1(Codice77Ecu);
+    s.LivelloCaricatore = livelloCaricatore;
+}
+
+} // namespace provataratura

@@ -1,0 +1,268 @@
+// The software suggested for a parameter file from the products file, and the identifier
+// written into a parameter file that holds eleven NULs in its place.
+#include "AmbienteTaratura.h"
+
+#include "programming/FileS19.h"
+#include "programming/ImmagineS19.h"
+#include "programming/RecordS19.h"
+#include "programming/SceltaSoftware.h"
+#include "shell/Conversioni.h"
+#include "shell/Stato.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+using namespace programming;
+using namespace provataratura;
+
+namespace {
+
+template <class Caso>
+    requires requires(const Caso &c) { c.nome; }
+void PrintTo(const Caso &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+// A hardware code with characters 2 to 7 all 0xFF: a never-programmed ECU.
+QString CodiceVergine()
+{
+    return QStringLiteral("Q") + QString(6, QChar(0xFF)) + QStringLiteral("0000AB");
+}
+
+struct CasoSuggerimento
+{
+    const char *nome;
+    QStringList prodotti;          // lines of the products file ("" : no file)
+    QStringList attesi;
+    QString codice = QString::fromLatin1(CodiceEcu);
+    const char *edizione = "93 KPW";
+    const char *sottocartella = "";
+    const char *parametri = "V93AA005A01";   // identifier of the parameter file ("": none)
+};
+
+const QString Piena = QStringLiteral("[QN2310020000AB]");
+const QString Breve = QStringLiteral("[QN231002]");
+
+class Suggerimento : public testing::TestWithParam<CasoSuggerimento>
+{
+};
+
+TEST_P(Suggerimento, ListsTheUsableFilesInKeyOrder)
+{
+    const CasoSuggerimento &c = GetParam();
+    provalink::Ambiente ambiente{QString::fromLatin1(c.edizione)};
+    ScrivoArchivio(ambiente.cartella);
+    // A decoy in the program folder that a value leaving SOFTWARE\ would reach.
+    Scrivo(ambiente.cartella, QStringLiteral("SW006.S19"), FileSoftware(QStringLiteral("V93AA006A01")));
+    const QString sottocartella = QString::fromLatin1(c.sottocartella);
+    const QString prodotti = FileProdottiPer(sottocartella);
+    QFile::remove(prodotti);
+    if (!c.prodotti.isEmpty())
+        ambiente.cartella.write(QFileInfo(prodotti).fileName(), supporto::Testo(c.prodotti));
+    const QString parametri = QStringLiteral("USER_MAPS\\LPG\\P.F93");
+    Scrivo(ambiente.cartella, parametri,
+           *c.parametri ? ImmagineParametri(c.parametri) : QStringList{supporto::S2(0xE0054, supporto::Sequenza(16))});
+
+    const SoftwareSuggerito s = LeggoNomeSoftware(parametri, sottocartella, c.codice);
+    EXPECT_EQ(s.ElencoSw, c.attesi);
+    EXPECT_EQ(s.Nome(), c.attesi.isEmpty() ? QString() : c.attesi.first());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProductsFile, Suggerimento,
+    testing::Values(
+        CasoSuggerimento{"StandardThenVersionsInOrder",
+                         {Piena, "STANDARD=SW006.S19", "VERSIONE_1=SW007.S19", "VERSIONE_2=SW005.S19"},
+                         {"SW006.S19", "SW007.S19", "SW005.S19"}},
+        CasoSuggerimento{"VersionsStopAtTheFirstMissingKey",
+                         {Piena, "STANDARD=SW006.S19", "VERSIONE_1=SW005.S19", "VERSIONE_3=SW007.S19"},
+                         {"SW006.S19", "SW005.S19"}},
+        CasoSuggerimento{"MissingFileLowerVersionOtherFamilyOrVariantLeftOut",
+                         {Piena, "STANDARD=MISSING.S19", "VERSIONE_1=SW004.S19", "VERSIONE_2=SWALT.S19",
+                          "VERSIONE_3=SWVAR.S19", "VERSIONE_4=SW005.S19"},
+                         {"SW005.S19"}},
+        CasoSuggerimento{"SectionOfTheFirstEightCharacters",
+                         {Breve, "STANDARD=SW006.S19", "VERSIONE_1=SW005.S19"}, {"SW006.S19", "SW005.S19"}},
+        CasoSuggerimento{"FullSectionWithoutStandardReadsTheShortSectionsVersions",
+                         {Piena, "VERSIONE_1=SW007.S19", Breve, "STANDARD=SW006.S19", "VERSIONE_1=SW005.S19"},
+                         {"SW006.S19", "SW005.S19"}},
+        CasoSuggerimento{"FullSectionWithEmptyStandardAndNoShortSection",
+                         {Piena, "STANDARD=", "VERSIONE_1=SW007.S19"}, {}},
+        CasoSuggerimento{"BlankEcuUsesItsSection",
+                         {Piena, "STANDARD=SW007.S19", Breve, "STANDARD=SW005.S19"}, {"SW005.S19"}, CodiceVergine()},
+        CasoSuggerimento{"ValuesThatAreNoPlainFileNameSkipped",
+                         {Piena, "STANDARD=..\\SW006.S19", "VERSIONE_1=LIQUID\\LQ006.S19", "VERSIONE_2=.",
+                          "VERSIONE_3=SW005.S19"},
+                         {"SW005.S19"}},
+        CasoSuggerimento{"NoProductsFile", {}, {}},
+        CasoSuggerimento{"EcuUnknownToTheProductsFile", {"[QN999999000000]", "STANDARD=SW006.S19"}, {}},
+        CasoSuggerimento{"NoHardwareCode", {"[]", "STANDARD=SW006.S19"}, {}, QString()},
+        CasoSuggerimento{"ParameterFileWithoutIdentifier", {Piena, "STANDARD=SW006.S19"}, {},
+                         QString::fromLatin1(CodiceEcu), "93 KPW", "", ""},
+        CasoSuggerimento{"LiquidFolderAndProductsFile", {Piena, "STANDARD=LQ006.S19", "VERSIONE_1=SW006.S19"},
+                         {"LQ006.S19"}, QString::fromLatin1(CodiceEcu), "93 KPW", "LIQUID\\"},
+        CasoSuggerimento{"LiquidProductsFileOfTheV93M", {Piena, "STANDARD=LQ006.S19"}, {"LQ006.S19"},
+                         QString::fromLatin1(CodiceEcu), "V93M KPW", "LIQUID\\"}),
+    NomeCaso{});
+
+TEST(Suggerimento, LiquidProductsFileByModelAndTheSoftwareFoldersCreated)
+{
+    provalink::Ambiente ambiente{QStringLiteral("V93M KPW")};
+    EXPECT_TRUE(FileProdottiPer(QStringLiteral("LIQUID\\")).endsWith(QStringLiteral("PRODOTTI_93M_LIQUID.INI")));
+    EXPECT_TRUE(FileProdottiPer(QString()).endsWith(QStringLiteral("PRODOTTI_93M.INI")));
+    LeggoNomeSoftware(QStringLiteral("NONE.F93"), QString(), QString::fromLatin1(CodiceEcu));
+    EXPECT_TRUE(QFileInfo(ambiente.cartella.file(QStringLiteral("SOFTWARE/LIQUID"))).isDir());
+
+    provalink::Ambiente altro{QStringLiteral("93")};
+    EXPECT_TRUE(FileProdottiPer(QStringLiteral("LIQUID\\")).endsWith(QStringLiteral("PRODOTTI_93_LIQUID.INI")));
+    LeggoNomeSoftware(QStringLiteral("NONE.F93"), QString(), QString::fromLatin1(CodiceEcu));
+    EXPECT_TRUE(QFileInfo(altro.cartella.file(QStringLiteral("SOFTWARE"))).isDir());
+    EXPECT_FALSE(QFileInfo(altro.cartella.file(QStringLiteral("SOFTWARE/LIQUID"))).exists());
+}
+
+// ---- the identifier written into a parameter file -------------------------------------------
+
+class Identificativo : public testing::Test
+{
+protected:
+    Identificativo()
+    {
+        orologio.setDate(QDate(2026, 12, 14));
+        ScrivoArchivio(ambiente.cartella);
+        // A parameter file of 60 records whose records 3 to 8 (the identifier's words) are 0,
+        // and its image: eleven NULs and a zero byte from 0xE0004.
+        QStringList record;
+        for (int i = 1; i <= 60; ++i)
+            record << (i >= 3 && i <= 8 ? QStringLiteral("000000") : shell::FormattoSeiCifre(i * 1001 - 30000));
+        Scrivo(ambiente.cartella, Cartella() + QStringLiteral("NUL.M93"), record);
+        EXPECT_EQ(ConvertoImmagineInS19(File("NUL.M93"), File("NUL")), EsitoImmagine::Scritta);
+        immagine = Leggo("NUL.F93");
+        parametri = Leggo("NUL.M93");
+    }
+    static QString Cartella() { return QStringLiteral("USER_MAPS\\LPG\\"); }
+    QString File(const char *nome) const
+    {
+        return ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/") + QLatin1String(nome));
+    }
+    QByteArray Leggo(const char *nome) const { return ambiente.cartella.read(QStringLiteral("USER_MAPS/LPG/") + QLatin1String(nome)); }
+
+    provalink::Ambiente ambiente{QStringLiteral("93")};
+    platform::FakeClock &orologio = ambiente.orologio;
+    QByteArray immagine, parametri;
+};
+
+TEST_F(Identificativo, ElevenNulsBecomeTheDefaultIdentifierInTheImageAndItsParameterFile)
+{
+    ASSERT_EQ(LeggoSoftwareS19(File("NUL.F93")), QString(11, QChar(0)));
+    const SoftwareSuggerito s = LeggoNomeSoftware(Cartella() + QStringLiteral("NUL.F93"), QString(),
+                                                  QString::fromLatin1(CodiceEcu));
+    // "V93AA001002" is family V93AA, version 001, variant 002: nothing in SOFTWARE\ suits it.
+    EXPECT_TRUE(s.ElencoSw.isEmpty());
+    EXPECT_EQ(LeggoSoftwareS19(File("NUL.F93")), QStringLiteral("V93AA001002"));
+
+    // Only the 0xE0000 record changed, into a sound record.
+    const QStringList prima = supporto::Righe(immagine), dopo = supporto::Righe(Leggo("NUL.F93"));
+    ASSERT_EQ(prima.size(), dopo.size());
+    int record = -1;
+    for (int i = 0; i < prima.size(); ++i) {
+        if (prima[i].startsWith(QStringLiteral("S2")) && prima[i].mid(4, 6) == QStringLiteral("0E0000"))
+            record = i;
+        else
+            EXPECT_EQ(dopo[i], prima[i]) << i;
+    }
+    ASSERT_GE(record, 0);
+    EXPECT_TRUE(ControlloRigaS19(dopo[record])) << dopo[record].toStdString();
+    EXPECT_EQ(dopo[record].mid(18, 24), QStringLiteral("563933414130303130303200"));
+    EXPECT_EQ(dopo[record].left(18), prima[record].left(18));
+    EXPECT_EQ(dopo[record].mid(42, dopo[record].size() - 44), prima[record].mid(42, prima[record].size() - 44));
+
+    // The parameter file's records 3 to 8 carry the six words; its other bytes are as they were.
+    const QByteArray p = Leggo("NUL.M93");
+    ASSERT_EQ(p.size(), parametri.size());
+    const char *parole[] = {"022073", "013121", "016688", "012337", "012336", "012800"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(p.mid((2 + i) * 8, 8), QByteArray(parole[i]) + "\r\n") << i;
+    EXPECT_EQ(p.left(16), parametri.left(16));
+    EXPECT_EQ(p.mid(64), parametri.mid(64));
+    // Both files agree: the image made again from the parameter file is the rewritten one.
+    ASSERT_EQ(ConvertoImmagineInS19(File("NUL.M93"), File("NEW")), EsitoImmagine::Scritta);
+    EXPECT_EQ(Leggo("NEW.F93"), Leggo("NUL.F93"));
+
+    if (const QString srecInfo = supporto::Strumento("srec_info"); !srecInfo.isEmpty()) {
+        const supporto::Esito esito = supporto::Eseguo(srecInfo, {File("NUL.F93")});
+        EXPECT_EQ(esito.codice, 0) << esito.errori.toStdString();
+        EXPECT_FALSE(esito.errori.contains(QStringLiteral("checksum"))) << esito.errori.toStdString();
+    }
+}
+
+TEST_F(Identificativo, LineEndsAndAnImageWithoutParameterFileKept)
+{
+    // LF line ends and no final line end stay as they are; no parameter file is made.
+    QByteArray lf = immagine;
+    lf.replace("\r\n", "\n");
+    lf.chop(1);
+    ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/LF.F93"), lf);
+    ASSERT_TRUE(CorreggoOVQRDW(File("LF.F93"), QStringLiteral("V93AA001002")));
+    ASSERT_TRUE(CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002")));
+    QByteArray atteso = Leggo("NUL.F93").replace("\r\n", "\n");
+    atteso.chop(1);
+    EXPECT_EQ(Leggo("LF.F93"), atteso);
+    EXPECT_FALSE(QFileInfo::exists(File("LF.M93")));
+}
+
+TEST_F(Identificativo, AFileThatCannotBeRewrittenLeavesBothAsTheyWere)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> prima, dopo;
+    };
+    const QString cartella = QFileInfo(File("NUL.F93")).absolutePath();
+    rlimit limite{};
+    getrlimit(RLIMIT_FSIZE, &limite);
+    const Caso casi[] = {
+        // A folder that takes no file (a read-only one; for a user who may write anywhere, a
+        // full disk: no file larger than the image can be written).
+        {"ReadOnlyOrFullFolder",
+         [&] {
+             QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit piccolo = limite;
+             piccolo.rlim_cur = rlim_t(immagine.size() + 16);
+             setrlimit(RLIMIT_FSIZE, &piccolo);
+         },
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &limite);
+             std::signal(SIGXFSZ, SIG_DFL);
+             QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         }},
+        {"ParameterFileTooShort", [&] { ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.M93"), "000001\r\n000002\r\n"); },
+         [&] { ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.M93"), parametri); }},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        c.prima();
+        const QByteArray gemello = Leggo("NUL.M93");
+        EXPECT_FALSE(CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002")));
+        const QByteArray dopoImmagine = Leggo("NUL.F93"), dopoGemello = Leggo("NUL.M93");
+        c.dopo();
+        EXPECT_EQ(dopoImmagine, immagine);
+        EXPECT_EQ(dopoGemello, gemello);
+        EXPECT_EQ(QDir(cartella).entryList(QDir::Files).size(), 2);
+    }
+    // A 0xE0000 record too short for the identifier: nothing written.
+    Scrivo(ambiente.cartella, Cartella() + QStringLiteral("CORTA.F93"), {supporto::S2(0xE0000, QByteArray(8, '\0'))});
+    const QByteArray corta = Leggo("CORTA.F93");
+    EXPECT_FALSE(CorreggoOVQRDW(File("CORTA.F93"), QStringLiteral("V93AA001002")));
+    EXPECT_EQ(Leggo("CORTA.F93"), corta);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The programming screen against the simulated ECU over the real link on the fake line: the
+// periodic status read it starts, and the reconnection after the ECU fell silent, with the
+// same ECU, another one, or one whose loader is too old for the ECU box.
+#include "AmbienteTaratura.h"
+
+#include "EcuSimulata.h"
+#include "ecu/CollegamentoLink.h"
+#include "ecu/Stato.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "files/StatoFile.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "programming/screens/TaraturaA.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace programming;
+using namespace provataratura;
+
+namespace {
+
+template <class Caso>
+    requires requires(const Caso &c) { c.nome; }
+void PrintTo(const Caso &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+struct CasoRicollegamento
+{
+    const char *nome;
+    std::function<void(ecusim::ProfiloEcu &)> cambio;
+    bool sceltaAzzerata;
+    bool boxAbilitato;
+};
+
+class TaraturaASimulata : public testing::TestWithParam<CasoRicollegamento>
+{
+protected:
+    TaraturaASimulata()
+    {
+        CopioTesti(ambiente.cartella);
+        ScrivoArchivio(ambiente.cartella);
+        files::stato().reset();
+        ecu::statoProgrammazione().reset();
+        ecu::stato().reset();
+        // The status read: six status bytes, engine off.
+        ecu.aggiungoServizio(0x21, 0xA7, [](ecusim::EcuSimulata &, const QByteArray &) {
+            return std::optional<QByteArray>(QByteArray("\x61\xA7", 2) + QByteArray(6, '\0'));
+        });
+        ecu::CollegoAlLink();
+        shell::AzzeroRegistroVideate();
+        RegistroTaraturaA();
+        kline::AvvioCollegamento();
+        EXPECT_TRUE(AvanzoFinche([] { return kline::stato().Collegato; }, 5000));
+    }
+    ~TaraturaASimulata() override
+    {
+        delete schermo.data();
+        kline::ChiudoCollegamento();
+        shell::AzzeroRegistroVideate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        files::stato().reset();
+        ecu::statoProgrammazione().reset();
+    }
+    bool AvanzoFinche(const std::function<bool()> &fine, int ms)
+    {
+        for (int t = 0; t < ms && !fine(); t += 10)
+            ponte.avanzo(10);
+        return fine();
+    }
+    int Lette(const QByteArray &richiesta) const { return int(ecu.richieste.count(richiesta)); }
+
+    provalink::Ambiente ambiente{QStringLiteral("93 KPW")};
+    ecusim::EcuSimulata ecu;
+    provalink::Ponte ponte{ambiente, ecu};
+    QPointer<TaraturaA> schermo;
+};
+
+TEST_P(TaraturaASimulata, ReconnectionKeepsOrClearsTheChoiceByTheEcuThatAnswers)
+{
+    const CasoRicollegamento &c = GetParam();
+    files::stato().PercorsoProgArchivio = QString::fromLatin1(CartellaUtente);
+    schermo = new TaraturaA;
+    TaraturaA &t = *schermo;
+    EXPECT_EQ(kline::stato().IdentitaPrecedente.Matricola, QString::fromLatin1(ecu.profilo().matricola));
+
+    // The periodic status read goes out and is answered.
+    const QByteArray stato("\x21\xA7", 2);
+    ASSERT_TRUE(AvanzoFinche([&] { return Lette(stato) >= 2; }, 10000));
+    ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("SET1.F93")));
+    t.ListaOVQ.DblClick();
+    ASSERT_EQ(t.NomeOVQSw.Text(), QStringLiteral("SW006.S19"));
+
+    // The ECU falls silent; another one (or the same) answers the reconnection.
+    const int persi = ambiente.registro.persi;
+    ecu.muta = true;
+    ASSERT_TRUE(AvanzoFinche([&] { return ambiente.registro.persi > persi; }, 60000));
+    c.cambio(ecu.profilo());
+    ecu.muta = false;
+    ASSERT_TRUE(AvanzoFinche([] { return kline::stato().Collegato; }, 60000));
+    EXPECT_EQ(kline::stato().IdentificazioneECU.Matricola, QString::fromLatin1(ecu.profilo().matricola));
+
+    EXPECT_EQ(t.NomeOVQ.Text().isEmpty(), c.sceltaAzzerata);
+    EXPECT_EQ(t.NomeOVQSw.Text().isEmpty(), c.sceltaAzzerata);
+    EXPECT_EQ(t.P_Software.Value(), c.sceltaAzzerata ? 0 : 1);
+    EXPECT_EQ(t.BoxProg(0).Enabled(), c.boxAbilitato);
+    EXPECT_EQ(t.CartellaScelta, QString::fromLatin1(CartellaUtente));
+    EXPECT_EQ(kline::stato().IdentitaPrecedente.Matricola, QString::fromLatin1(ecu.profilo().matricola));
+    // The status read goes on.
+    const int dopo = Lette(stato);
+    EXPECT_TRUE(AvanzoFinche([&] { return Lette(stato) > dopo; }, 10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Simulator, TaraturaASimulata,
+    testing::Values(CasoRicollegamento{"SameEcu", [](ecusim::ProfiloEcu &) {}, false, true},
+                    CasoRicollegamento{"AnotherSerial", [](ecusim::ProfiloEcu &p) { p.matricola = "SN000000099"; },
+                                       true, true},
+                    CasoRicollegamento{"AnotherHardwareCode",
+                                       [](ecusim::ProfiloEcu &p) { p.codiceHardware = "QN2310040000AB"; }, true, true},
+                    CasoRicollegamento{"SameEcuWithLoader13",
+                                       [](ecusim::ProfiloEcu &p) { p.versioneCaricatore = "CARV93A0013"; }, false, false}),
+    NomeCaso{});
+
+} // namespace
