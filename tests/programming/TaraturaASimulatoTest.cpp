@@ -51,10 +51,6 @@ protected:
         files::stato().reset();
         ecu::statoProgrammazione().reset();
         ecu::stato().reset();
-        // The status read: six status bytes, engine off.
-        ecu.aggiungoServizio(0x21, 0xA7, [](ecusim::EcuSimulata &, const QByteArray &) {
-            return std::optional<QByteArray>(QByteArray("\x61\xA7", 2) + QByteArray(6, '\0'));
-        });
         ecu::CollegoAlLink();
         shell::AzzeroRegistroVideate();
         RegistroTaraturaA();
@@ -92,9 +88,12 @@ TEST_P(TaraturaASimulata, ReconnectionKeepsOrClearsTheChoiceByTheEcuThatAnswers)
     TaraturaA &t = *schermo;
     EXPECT_EQ(kline::stato().IdentitaPrecedente.Matricola, QString::fromLatin1(ecu.profilo().matricola));
 
-    // The periodic status read goes out and is answered.
+    // The periodic status read goes out, and its answers keep the status words.
     const QByteArray stato("\x21\xA7", 2);
+    ecu.statoCentralina = {2, 1, 0, 0, 0, 7};
     ASSERT_TRUE(AvanzoFinche([&] { return Lette(stato) >= 2; }, 10000));
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[0], 2);
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[5], 7);
     ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("SET1.F93")));
     t.ListaOVQ.DblClick();
     ASSERT_EQ(t.NomeOVQSw.Text(), QStringLiteral("SW006.S19"));

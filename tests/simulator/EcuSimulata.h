@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -113,6 +114,10 @@ public:
     std::uint8_t indirizzo() const { return indirizzo_; }
     void impostoIndirizzo(std::uint8_t a) { indirizzo_ = a; }
     std::uint8_t indirizzo5Baud = 0x33;
+
+    // The six status bytes of the ECU status answer 0x61 0xA7 (status words 0 to 5; word 0
+    // the engine state).
+    std::array<std::uint8_t, 6> statoCentralina{};
 
     // Silent: answers nothing at all, initialisations included, until told otherwise.
     bool muta = false;
