@@ -5,6 +5,10 @@
 #include "EcuSimulata.h"
 #include "ServerPty.h"
 
+#include "link/Collegamento.h"
+#include "link/Parametri5Baud.h"
+#include "link/StatoLink.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
@@ -28,6 +32,18 @@ inline void ScrivoImpostazioniLinea(const QString &cartella, const QString &port
     QFile parametri(QDir(cartella).filePath(QStringLiteral("PARAM5B.INI")));
     parametri.open(QIODevice::WriteOnly);
     parametri.write("[5_BAUD]\r\n" + parametri5Baud);
+}
+
+// The link's settings for the simulated line at a baud rate, with a pause of 20 ms between
+// messages, read into the link's state as the tool reads them; the parameters in use.
+inline kline::ParametriLink PreparoLinea(const QString &cartella, const QString &porta, int baud)
+{
+    ScrivoImpostazioniLinea(cartella, porta,
+                            "BAUDRATE=" + QByteArray::number(baud)
+                                + "\r\nMsgSuccessivi=20\r\nDistanza_TP=3000\r\nTempo_TP=2500\r\n");
+    kline::AzzeroStatoLink();
+    kline::LeggoParametri5Baud();
+    return kline::stato().Parametri;
 }
 
 class EcuSuFilo

@@ -97,12 +97,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(simulata.errore()));
         return 1;
     }
-    bench::ScrivoImpostazioniLinea(cartella.path(), simulata.percorsoSlave(),
-                                   "BAUDRATE=" + QByteArray::number(baud)
-                                       + "\r\nMsgSuccessivi=20\r\nDistanza_TP=3000\r\nTempo_TP=2500\r\n");
-    kline::AzzeroStatoLink();
-    kline::LeggoParametri5Baud();
-    const kline::ParametriLink p = kline::stato().Parametri;
+    const kline::ParametriLink p = bench::PreparoLinea(cartella.path(), simulata.percorsoSlave(), baud);
 
     platform::QtSerialPort porta;
     kline::CollegoPorta(&porta);

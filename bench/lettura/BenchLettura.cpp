@@ -35,11 +35,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    bench::ScrivoImpostazioniLinea(cartella.path(), simulata.percorsoSlave(),
-                                   "BAUDRATE=38400\r\nMsgSuccessivi=20\r\nDistanza_TP=3000\r\nTempo_TP=2500\r\n");
-    kline::AzzeroStatoLink();
-    kline::LeggoParametri5Baud();
-    const kline::ParametriLink p = kline::stato().Parametri;
+    const kline::ParametriLink p = bench::PreparoLinea(cartella.path(), simulata.percorsoSlave(), 38400);
 
     platform::QtSerialPort porta;
     kline::CollegoPorta(&porta);

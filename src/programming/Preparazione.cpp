@@ -4,8 +4,10 @@
 #include "ImmagineS19.h"
 
 #include "ecu/lettura/LetturaBlocchi.h"
+#include "MappaImmagine.h"
 #include "Trasferimento.h"
 
+#include "ecu/programmazione/BracciProgrammazione.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "shell/Avvio.h"
 
@@ -17,6 +19,8 @@ void PreparoProgrammazione()
     shell::RegistroCaricamento(&ControlloFileSoftware);
     ecu::ImpostoConversioneImmagine(&ConvertoImmagineInS19);
     RegistroTrasferimento();
+    RegistroInvioMappa();
+    ecu::RegistroBracciProgrammazione();
 }
 
 } // namespace programming

@@ -115,3 +115,32 @@ QString AmbienteDownload::Scrivo(const QString &nome, const QStringList &righe)
 }
 
 } // namespace provadownload
+
+namespace provadownload {
+
+QStringList Risolvo(const std::vector<EventoAtteso> &eventi)
+{
+    QStringList r;
+    for (const EventoAtteso &e : eventi) {
+        QString riga = QString::fromLatin1(e.evento);
+        if (e.sezione) {
+            QString testo = Testo(e.sezione, e.chiave);
+            testo.replace(QStringLiteral("Axx"), shell::edizione().EstMappe.mid(1, 3));
+            testo.replace(QStringLiteral("Fxx"), shell::edizione().EstImmagine.mid(1, 3));
+            riga += u' ' + testo;
+        }
+        r << riga;
+    }
+    return r;
+}
+
+QStringList SenzaBarra(const QStringList &eventi)
+{
+    QStringList r;
+    for (const QString &e : eventi)
+        if (!e.startsWith(QLatin1String("Barra ")))
+            r << e;
+    return r;
+}
+
+} // namespace provadownload

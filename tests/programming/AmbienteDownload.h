@@ -3,6 +3,7 @@
 // registered with its dispatcher, the program folder with the real English texts, a screen
 // for each programming run that records what the handlers do to it, and the files of the runs.
 #include "Ambiente.h"
+#include "EventiAttesi.h"
 #include "Supporto.h"
 
 #include "ecu/programmazione/VideataProgrammazione.h"
@@ -26,6 +27,9 @@ public:
     void MostroBarra(int percentuale) override { eventi << QStringLiteral("Barra %1").arg(percentuale); }
     void NascondoBarra() override { eventi << QStringLiteral("BarraNascosta"); }
     void Abilito() override { eventi << QStringLiteral("Abilito"); }
+    QString LabMenu() const override { return labMenu; }
+    void AproGruppo(int gruppo) override { eventi << QStringLiteral("Gruppo %1").arg(gruppo); }
+    QString labMenu;
 };
 
 // The program's English language file in the test's program folder.
@@ -61,7 +65,7 @@ protected:
 
     provalink::Ambiente ambiente{QStringLiteral("93")};
     platform::FakeSerialPort porta;
-    std::array<VideataRegistrata, 4> videate;
+    std::array<VideataRegistrata, 5> videate;
     int puntatoriRipristinati = 0;
     int abilitazioniLink = 0;
 

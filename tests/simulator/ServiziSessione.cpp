@@ -1,6 +1,7 @@
 // Services of a programming session: security access 0x27 (seed, then the key, which must be
 // the seed XOR chiaveAccesso, most significant byte first), the tester identity 0x3B 0x98 and
-// date 0x3B 0x99 writes, and the reset 0x11 0x01 that ends the session.
+// date 0x3B 0x99 writes, the erase start 0x31 0x02 (start and end, 3 bytes each, answered
+// 0x71 0x02 0x00), and the reset 0x11 0x01 that ends the session.
 #include "EcuSimulata.h"
 
 namespace ecusim {
@@ -46,6 +47,11 @@ void InstalloServiziSessione(EcuSimulata &ecu)
         if (e.profilo().dataPrima == QByteArray(4, char(0xFF)))
             e.profilo().dataPrima = r.mid(2, 4);
         return QByteArray("\x7B\x99", 2);
+    });
+    ecu.aggiungoServizio(0x31, 0x02, [](EcuSimulata &, const QByteArray &r) -> std::optional<QByteArray> {
+        if (r.size() != 8)
+            return Negativa(0x31, 0x13);
+        return QByteArray("\x71\x02\x00", 3);
     });
     ecu.aggiungoServizio(0x11, [](EcuSimulata &e, const QByteArray &r) -> std::optional<QByteArray> {
         if (r.size() < 2 || std::uint8_t(r[1]) != 0x01)

@@ -3,8 +3,8 @@
 // fill before the first RequestDownload: the files of the run, the software update's files,
 // and the download file open between the answer that opens it and the one that finds its end.
 // The flash range and the progress counters of the run (InizioArea, FineArea,
-// ContatoreAvanzamento, TotaleDownload) live in statoLettura(), beside the block reads that
-// share them.
+// ContatoreAvanzamento, TotaleDownload, TotaleTrasferimento) live in statoLettura(), beside
+// the block reads that share them.
 //
 // One struct reached through one accessor; the start-up resets it (AzzeroStatoProgrammazione
 // is registered among the start-up initialisations by the programming group), tests reset it
@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 namespace ecu {
@@ -34,6 +35,12 @@ struct StatoProgrammazione
     QString PercorsoCaricatore14;
     QString PercorsoSoftwareStandard;
     QString SoftwareULP;
+
+    // A map image queued in the write queue before the run started: sent after the block
+    // clearing (the Part A/B writes of PreparoInvioMappa).
+    bool MappeDaScrivere = false;
+    // The address of the clearing write in flight (LID 0xB7 space, 0x0E80..0x0ED8).
+    std::int32_t IndirizzoAzzeramento = 0;
 
     bool FileAperto() const { return FileProgrammazione != nullptr; }
     void reset() { *this = StatoProgrammazione(); }

@@ -14,6 +14,7 @@ class VideataAssente final : public VideataProgrammazione
 public:
     void Segnalazione(const QString &testo) override { Registro(testo); }
     void Segnalazione1(const QString &testo) override { Registro(testo); }
+    void AproGruppo(int gruppo) override { qInfo().noquote() << "programming: menu group" << gruppo; }
 
 private:
     static void Registro(const QString &testo)
@@ -38,6 +39,8 @@ std::optional<SchermoProgrammazione> SchermoDi(int codice)
         return SchermoProgrammazione::InizioTunnel;
     if (codice >= 1000 && codice <= 1300)
         return SchermoProgrammazione::ProgUPG;
+    if (codice >= 1500 && codice <= 1599)
+        return SchermoProgrammazione::CancECU;
     return std::nullopt;
 }
 
@@ -46,6 +49,11 @@ void VideataProgrammazione::Segnalazione1(const QString &) {}
 void VideataProgrammazione::MostroBarra(int) {}
 void VideataProgrammazione::NascondoBarra() {}
 void VideataProgrammazione::Abilito() {}
+QString VideataProgrammazione::LabMenu() const
+{
+    return QString();
+}
+void VideataProgrammazione::AproGruppo(int) {}
 
 void ImpostoVideataProgrammazione(SchermoProgrammazione schermo, VideataProgrammazione *videata)
 {

@@ -6,7 +6,8 @@
 //
 // A label is named as the screen names it; a screen without that label ignores the call:
 // - TaraturaA, SalvaORB and ProgUPG show the run's status in Segnalazione1;
-// - InizioTunnel shows it in Segnalazione, with a second label Segnalazione1.
+// - InizioTunnel and CancECU show it in Segnalazione (InizioTunnel has a second label
+//   Segnalazione1).
 // The progress bar is BarraPercentuale (BarraLettura on InizioTunnel).
 //
 // Later parts of the runs extend this interface with what they need of the same screens;
@@ -17,10 +18,10 @@
 
 namespace ecu {
 
-enum class SchermoProgrammazione { TaraturaA, SalvaORB, InizioTunnel, ProgUPG };
+enum class SchermoProgrammazione { TaraturaA, SalvaORB, InizioTunnel, ProgUPG, CancECU };
 
 // The screen whose run a request code belongs to: 100-199 TaraturaA, 600-699 SalvaORB,
-// 800-899 InizioTunnel, 1000-1300 ProgUPG; nothing for any other code.
+// 800-899 InizioTunnel, 1000-1300 ProgUPG, 1500-1599 CancECU; nothing for any other code.
 std::optional<SchermoProgrammazione> SchermoDi(int codice);
 
 class VideataProgrammazione
@@ -36,6 +37,10 @@ public:
     virtual void NascondoBarra();
     // The screen enabled again: the run is over, or has stopped.
     virtual void Abilito();
+    // SalvaORB: the caption of LabMenu, the main-menu group to reopen when the send-back ends
+    // ("" elsewhere), and the opening of that group.
+    virtual QString LabMenu() const;
+    virtual void AproGruppo(int gruppo);
 };
 
 // Registers (or, with nullptr, removes) the screen shown for a run.

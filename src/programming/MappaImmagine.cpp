@@ -1,0 +1,278 @@
+#include "MappaImmagine.h"
+
+#include "ecu/FileLavoro.h"
+#include "ecu/Stato.h"
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/BracciProgrammazione.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "platform/Paths.h"
+#include "shell/Conversioni.h"
+#include "shell/Stato.h"
+
+#include <QFile>
+
+#include <string>
+
+namespace programming {
+
+namespace {
+
+using ecu::FileMappe::PrimaRigaLight;
+using ecu::FileMappe::PrimaRigaStati;
+using ecu::FileMappe::UltimaRigaLight;
+
+constexpr int UltimoRecordBlocchi = 80;
+constexpr int RecordPrimoBlocco = 8;       // records 2..8 go with the checksum at 0x0960
+constexpr int ParoleBlocco = 8;
+constexpr int PrimaRigaLimiti = ecu::FileMappe::PrimaRigaGiri;
+
+bool Parola(std::int32_t v)
+{
+    return v >= -32768 && v <= 65535;
+}
+
+std::uint16_t ComeParola(std::int32_t v)
+{
+    return std::uint16_t(v < 0 ? 65536 + v : v);
+}
+
+void AltoBasso(QByteArray &b, std::uint16_t u)
+{
+    b.append(char(u >> 8)).append(char(u & 0xFF));
+}
+
+void BassoAlto(QByteArray &b, std::uint16_t u)
+{
+    b.append(char(u & 0xFF)).append(char(u >> 8));
+}
+
+QByteArray Testa(std::uint8_t lid)
+{
+    QByteArray b(1, char(0x3B));
+    b.append(char(lid));
+    return b;
+}
+
+// The checksum terms of the map memory: records 2..16 and 23..592 as words, the state codes
+// packed four to a word (first code in the highest nibble, OR without masking). Only the low
+// 16 bits count, which signed and unsigned readings of a value share.
+class Somma
+{
+public:
+    void Aggiungo(int numero, std::int32_t valore)
+    {
+        if (numero >= PrimaRigaLight && numero <= UltimaRigaLight)
+            return;
+        const auto v = std::uint32_t(valore);
+        if (numero < PrimaRigaStati) {
+            somma_ = (somma_ + v) & 0xFFFF;
+            return;
+        }
+        pacchetto_ = (pacchetto_ << 4) | v;
+        if ((numero - (PrimaRigaStati - 1)) % 4 == 0) {
+            somma_ = (somma_ + pacchetto_) & 0xFFFF;
+            pacchetto_ = 0;
+        }
+    }
+    std::uint16_t Valore() const { return std::uint16_t(somma_); }
+
+private:
+    std::uint32_t somma_ = 0;
+    std::uint32_t pacchetto_ = 0;
+};
+
+// The 48 rows in sending order: map 1..3, row 0..15.
+template <typename Riga>
+void PerOgniRiga(Riga riga)
+{
+    for (int mappa = ecu::FileMappe::MappaBenzina; mappa <= ecu::FileMappe::MappaStati; ++mappa)
+        for (int r = 0; r < 16; ++r)
+            riga(mappa, r);
+}
+
+QByteArray RigaMappa(const std::vector<std::int32_t> &record, std::uint8_t lid, int mappa, int r, bool altoPrima)
+{
+    QByteArray b = Testa(lid);
+    b.append(char(ecu::FileMappe::SottoIdentificatore(mappa, r)));
+    for (int c = 0; c < 16; ++c) {
+        const std::uint16_t u = ComeParola(record[std::size_t(ecu::FileMappe::RigaCella(mappa, r, c) - 1)]);
+        altoPrima ? AltoBasso(b, u) : BassoAlto(b, u);
+    }
+    return b;
+}
+
+std::vector<std::int32_t> LeggoRecord(const QString &percorso)
+{
+    ecu::FileRecord file(platform::nativePath(percorso), ecu::FileRecord::Apertura::Lettura);
+    std::vector<std::int32_t> record(RecordFileMappa);
+    for (int n = 1; n <= RecordFileMappa; ++n) {
+        const std::optional<double> v = file.Valore(n);
+        if (!v)
+            throw ecu::ErroreFile("map record " + std::to_string(n) + " is not a number");
+        record[std::size_t(n - 1)] = std::int32_t(*v);
+    }
+    return record;
+}
+
+std::optional<std::int32_t> Intero(const QByteArray &testo)
+{
+    const QString intero = shell::ValidoIntero(QString::fromLatin1(testo));
+    if (intero.isEmpty())
+        return std::nullopt;
+    return std::int32_t(shell::ConvertoTestoInNumero(intero));
+}
+
+} // namespace
+
+std::uint16_t ChecksumMappa(const std::vector<std::int32_t> &record)
+{
+    Somma somma;
+    for (int n = 2; n <= int(record.size()); ++n)
+        somma.Aggiungo(n, std::int32_t(ComeParola(record[std::size_t(n - 1)])));
+    return somma.Valore();
+}
+
+std::optional<InvioMappa> CostruiscoInvioMappa(const std::vector<std::int32_t> &record, bool parteA, bool parteB)
+{
+    if (record.size() != std::size_t(RecordFileMappa))
+        return std::nullopt;
+    for (std::size_t i = 1; i < record.size(); ++i) {
+        if (!Parola(record[i]))
+            return std::nullopt;
+    }
+    const auto parola = [&record](int n) { return ComeParola(record[std::size_t(n - 1)]); };
+
+    InvioMappa invio;
+    if (parteA) {
+        invio.checksum = ChecksumMappa(record);
+        QByteArray primo = Testa(LidMemoriaMappe);
+        primo.append(char(0x60)).append(char(0x09)).append(char(0x10));
+        AltoBasso(primo, invio.checksum);
+        for (int n = 2; n <= RecordPrimoBlocco; ++n)
+            AltoBasso(primo, parola(n));
+        invio.parteA << primo;
+        for (int k = RecordPrimoBlocco + 1; k <= UltimoRecordBlocchi; k += ParoleBlocco) {
+            QByteArray blocco = Testa(LidMemoriaMappe);
+            BassoAlto(blocco, std::uint16_t(ecu::FileMappe::PrimoIndirizzo + 2u * std::uint32_t(k - 1)));
+            blocco.append(char(2 * ParoleBlocco));
+            for (int n = k; n < k + ParoleBlocco; ++n)
+                AltoBasso(blocco, parola(n));
+            invio.parteA << blocco;
+        }
+        PerOgniRiga([&](int mappa, int r) { invio.parteA << RigaMappa(record, LidRigheMappa, mappa, r, true); });
+    }
+    if (parteB) {
+        QByteArray limiti = Testa(LidLimiti);
+        for (int n = PrimaRigaLimiti; n <= UltimoRecordBlocchi; ++n)
+            BassoAlto(limiti, parola(n));
+        invio.parteB << limiti;
+        PerOgniRiga([&](int mappa, int r) { invio.parteB << RigaMappa(record, LidMappe, mappa, r, false); });
+    }
+    return invio;
+}
+
+bool ControlloFileMappa(const QString &percorso, const QString &radice)
+{
+    const QString nativo = platform::nativePath(percorso);
+    std::optional<std::int32_t> memorizzato;
+    try {
+        ecu::FileRecord file(nativo, ecu::FileRecord::Apertura::Lettura);
+        const std::optional<double> tipo = file.Valore(ecu::FileMappe::RigaTipo);
+        if (!tipo)
+            return false;
+        const bool radiceEdizione =
+            radice.trimmed().toUpper() == shell::edizione().CartellaMappe.trimmed().toUpper();
+        const bool concorda = radiceEdizione ? *tipo != 0 : *tipo == 0;
+        const std::optional<double> primo = file.Valore(ecu::FileMappe::RigaChecksum);
+        if (!primo || !concorda)
+            return false;
+        memorizzato = std::int32_t(*primo);
+    } catch (const ecu::ErroreFile &) {
+        return false;
+    }
+
+    QFile file(nativo);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    std::int32_t &checksum = ecu::stato().ChecksumImmagine;
+    checksum = 0;
+    Somma somma;
+    file.readLine();   // record 1, the stored sum
+    int numero = 1;
+    while (!file.atEnd()) {
+        const QByteArray riga = file.readLine().trimmed();
+        if (ecu::RigaCommento(riga))
+            continue;
+        const std::optional<std::int32_t> valore = Intero(riga);
+        if (!valore)
+            return false;
+        somma.Aggiungo(++numero, *valore);
+        checksum = somma.Valore();
+    }
+    return checksum == *memorizzato;
+}
+
+QString LeggoNomeMappa(const QString &percorso)
+{
+    QString nome;
+    try {
+        ecu::FileRecord file(platform::nativePath(percorso), ecu::FileRecord::Apertura::Lettura);
+        for (int n = ecu::FileMappe::PrimaRigaNome; n < ecu::FileMappe::PrimaRigaNome + 6; ++n) {
+            const std::optional<double> x = file.Valore(n);
+            if (!x)
+                return QString();
+            const auto v = std::int32_t(*x);
+            nome += QChar(char16_t((v >> 8) & 0xFF));
+            nome += QChar(char16_t(v & 0xFF));
+        }
+    } catch (const ecu::ErroreFile &) {
+        return QString();
+    }
+    return nome;
+}
+
+bool PreparoInvioMappa(const QString &percorso, int codice, bool parteA, bool parteB, int inizio, bool avvioSubito)
+{
+    kline::ListaRichieste &coda = kline::stato().CodaMessaggi;
+    ecu::StatoLettura &l = ecu::statoLettura();
+    l.TotaleTrasferimento = 0;
+
+    std::optional<InvioMappa> invio;
+    try {
+        invio = CostruiscoInvioMappa(LeggoRecord(percorso), parteA, parteB);
+    } catch (const ecu::ErroreFile &) {
+        invio.reset();
+    }
+    QList<QByteArray> voci;
+    if (invio)
+        voci = invio->parteA + invio->parteB;
+    if (!invio || inizio < 0 || inizio + voci.size() + 1 > kline::NumeroVociLista) {
+        coda.Fermo();
+        return false;
+    }
+
+    if (parteA)
+        ecu::stato().ChecksumImmagine = invio->checksum;
+    int slot = inizio;
+    for (const QByteArray &voce : voci) {
+        coda.MessaggioLista[std::size_t(slot)] = voce;
+        coda.CodiceLista[std::size_t(slot)] = codice;
+        coda.TimeOutLista[std::size_t(slot)] = TimeOutVoceMappa;
+        l.TotaleTrasferimento += std::int32_t(voce.size());
+        ++slot;
+    }
+    coda.CodiceLista[std::size_t(slot)] = -1;
+    coda.PosizioneLista = 0;
+    if (avvioSubito)
+        kline::ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0],
+                                         IntervalloAvvioMappa);
+    return true;
+}
+
+void RegistroInvioMappa()
+{
+    ecu::ImpostoPreparoInvioMappa(&PreparoInvioMappa);
+}
+
+} // namespace programming
