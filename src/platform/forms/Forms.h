@@ -12,6 +12,7 @@
 //   ControlArray.h   controls by name and index
 //   TabStrip.h, Grid.h, TreeView.h, PictureBox.h, LineShape.h
 //   FileControls.h   file list box, drive list, folder tree
+//   Toolbar.h, Menu.h the toolbar with keyed buttons, the menu bar of item arrays
 //   Timer.h          timers with Interval and Enabled
 //   Pointer.h        the hourglass pointer and the beep
 //   NumberFormat.h   "#0", "#0.0", "#0.00", "#0.000"
@@ -21,10 +22,12 @@
 #include "Form.h"
 #include "Grid.h"
 #include "LineShape.h"
+#include "Menu.h"
 #include "NumberFormat.h"
 #include "PictureBox.h"
 #include "Pointer.h"
 #include "TabStrip.h"
 #include "Timer.h"
+#include "Toolbar.h"
 #include "TreeView.h"
 #include "Units.h"
