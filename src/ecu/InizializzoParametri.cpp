@@ -40,6 +40,7 @@ void InizializzoParametri()
     s.VideataAttiva = shell::CodiceVideata::MenuPrincipale;
     s.VideataModificata.fill(false);
     e.CanaliGrafici.fill(CanaleGrafico{});
+    e.CanaliGraficiProva.fill(CanaleGrafico{});
     e.CanaliSelezionati.fill(CanaleSelezionato{});
 
     if (inizializzoCanali())

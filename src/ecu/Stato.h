@@ -18,10 +18,13 @@ constexpr int Lambda2 = 6;
 constexpr int Giri = 7;
 } // namespace Taratura
 
+// One chart of the chart screen: the catalogue channel (or user channel) it shows, the one it
+// showed before, and the selection slot whose texts it draws; -1 for a free chart.
 struct CanaleGrafico
 {
     int Canale = -1;
     int CanalePrecedente = -1;
+    int Slot = -1;
 };
 
 struct CanaleSelezionato
@@ -44,7 +47,8 @@ struct StatoEcu
 {
     int StatoTaratura = Taratura::Nessuna;
     std::int32_t ChecksumImmagine = 0;          // map checksum last computed (16-bit value)
-    std::array<CanaleGrafico, 4> CanaliGrafici{};
+    std::array<CanaleGrafico, 4> CanaliGrafici{};       // charts of the channel list
+    std::array<CanaleGrafico, 4> CanaliGraficiProva{};  // charts of the test message
     std::array<CanaleSelezionato, 30> CanaliSelezionati{};
     std::array<CampioneLive, 2> DatiTempoReale{}; // 0 being filled, 1 an earlier sample
     int NumeroIniettoriTest = 0;                // injector count of the actuator test

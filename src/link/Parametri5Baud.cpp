@@ -147,6 +147,17 @@ void LeggoParametri5Baud()
     stato().Parametri = p;
 }
 
+int LeggoTempoAcqDati()
+{
+    int valore = ParametriPredefiniti().TempoAcqDati;
+    for (const auto &chiave : ChiaviParametri)
+        if (std::strcmp(chiave.nome, "TempoAcqDati") == 0)
+            LeggoTestoParametro(chiave, FileParametri().readString(QString::fromLatin1(SezioneParametri),
+                                                                   QString::fromLatin1(chiave.nome)),
+                                valore);
+    return valore;
+}
+
 namespace {
 
 // Every key of "5_BAUD" written into a copy of the file, which then replaces it in one step.

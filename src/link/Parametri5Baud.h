@@ -72,6 +72,10 @@ bool LeggoTestoParametro(const ChiaveParametro &chiave, const QString &testo, in
 // default.
 void LeggoParametri5Baud();
 
+// "TempoAcqDati" read again from "PARAM5B.INI" with the rule of LeggoParametri5Baud: a key
+// missing, out of its range or unreadable gives the default of the model (nothing written).
+int LeggoTempoAcqDati();
+
 // Writes every key of p into "PARAM5B.INI" at once (a failed save leaves the old file whole)
 // and the port into the settings file. Returns false when the file could not be written.
 bool SalvoParametri5Baud(const ParametriLink &p);

@@ -3,7 +3,10 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "shell/Conversioni.h"
+#include "link/Avvisi.h"
 #include "shell/File.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QFile>
 
@@ -112,24 +115,47 @@ void ChiudoCampione(bool (*inUso)(int), IntervalloDi intervalloDi)
     EntroNellAnello(dato, inUso);
 }
 
-void SalvoStorico(const char *nomeFile)
+// One field of a history record as ASCII: anything else becomes "?", so that every record
+// keeps its 258 bytes whatever a text holds.
+QByteArray CampoStorico(const QString &testo)
+{
+    QByteArray campo = TestoADestra(testo).toLatin1();
+    for (char &c : campo)
+        if (static_cast<unsigned char>(c) > 0x7E || static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    return campo;
+}
+
+// A flush that fails drops the samples in memory: the charts and the recording go on, and
+// later redraws lack those samples. The status line says so once until a flush succeeds.
+void SalvoStorico(int modo)
 {
     StatoLive &l = statoLive();
     if (l.IndiceStorico < 0)
         return;
+    QString separatore(shell::stato().SeparatoreDecimale);
     QByteArray testo;
+    testo.reserve((l.IndiceStorico + 1) * LunghezzaRecordStorico);
     for (int i = 0; i <= l.IndiceStorico; ++i) {
         const CampioneLive &voce = l.StoricoGrafico.at(std::size_t(i));
-        QString riga = TestoADestra(FormattoNumero(voce.Campione, QStringLiteral("#0")))
-                       + TestoADestra(FormattoNumero(voce.Tempo, QStringLiteral("#0.000")));
+        testo += CampoStorico(FormattoNumero(voce.Campione, QStringLiteral("#0")));
+        testo += CampoStorico(FormattoNumero(voce.Tempo, QStringLiteral("#0.000")).replace(u'.', separatore));
         for (const QString &dato : voce.Dato)
-            riga += TestoADestra(dato);
-        testo += riga.toLatin1() + "\r\n";
+            testo += CampoStorico(dato);
+        testo += "\r\n";
     }
-    QFile file(shell::PercorsoProgramma(QString::fromLatin1(nomeFile)));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(testo) != testo.size())
-        throw std::runtime_error("chart history not written");
     l.IndiceStorico = -1;
+    QFile file(shell::PercorsoProgramma(QString::fromLatin1(NomeFileStoricoDi(modo))));
+    const bool scritto = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(testo) == testo.size()
+                         && file.flush();
+    bool &segnalato = l.StoricoNonScritto.at(std::size_t(modo));
+    if (scritto) {
+        segnalato = false;
+        return;
+    }
+    if (!segnalato)
+        emit kline::avvisi().segnalazione1(shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("STORICONONSCRITTO")));
+    segnalato = true;
 }
 
 void SvuotoBuffer()
@@ -251,14 +277,19 @@ void AggiungoCampioneProva()
     });
 }
 
+const char *NomeFileStoricoDi(int modo)
+{
+    return modo == StoricoProva ? NomeFileStoricoProva : NomeFileStorico;
+}
+
 void SalvoStoricoGrafici()
 {
-    SalvoStorico(NomeFileStorico);
+    SalvoStorico(StoricoCanali);
 }
 
 void SalvoStoricoGraficiProva()
 {
-    SalvoStorico(NomeFileStoricoProva);
+    SalvoStorico(StoricoProva);
 }
 
 void ImpostoScrittoriAcquisizione(ScrittoriAcquisizione nuovi)

@@ -14,6 +14,13 @@ namespace ecu {
 
 constexpr auto NomeFileStorico = "DATI_GRAF.GRF";
 constexpr auto NomeFileStoricoProva = "DATIPROVA_GRAF.GRF";
+// The two chart histories: of the channel list and of the test message.
+constexpr int StoricoCanali = 0;
+constexpr int StoricoProva = 1;
+// A history record: the sample number and time, the 30 texts (8 characters each), CR LF.
+constexpr int LunghezzaCampoStorico = 8;
+constexpr int LunghezzaRecordStorico = 258;
+const char *NomeFileStoricoDi(int modo);
 
 // A display range of whole-number steps around a data range: step = round-half-even of
 // (d + 2 d margin / 100) / divisions + 1, span = step x divisions, upper = floor(span / 2 +
@@ -85,8 +92,11 @@ void AggiungoCampione();
 // The same for the channels of the user-defined test message.
 void AggiungoCampioneProva();
 
-// Appends the history entries 0..IndiceStorico to the history file of the program folder and
-// empties the history. Throws when the file cannot be written (the history is then kept).
+// Appends the history entries 0..IndiceStorico to the history file of the program folder as
+// 258-byte ASCII records (the time with the locale's decimal separator) and empties the
+// history. A file that cannot be written loses those samples and never fails the caller: the
+// status line tells it once ([Grafici] "STORICONONSCRITTO"), again only after a flush that
+// succeeded.
 void SalvoStoricoGrafici();
 void SalvoStoricoGraficiProva();
 

@@ -149,6 +149,8 @@ void InizializzoCanali()
 
 QString DidascaliaCanale(int canale)
 {
+    if (canale < 0 || canale >= NumeroCanaliCatalogo)
+        return QString();
     const CanaleCatalogo &c = statoLive().CatalogoCanali.at(std::size_t(canale));
     QString testo = c.Nome.trimmed();
     if (!c.UnitaMisura.isEmpty())

@@ -145,6 +145,11 @@ struct StatoLive
     // recording); the index is the last entry written, -1 when empty.
     std::array<CampioneLive, NumeroVociStorico> StoricoGrafico{};
     int IndiceStorico = -1;
+    // Per history file (0 channel list, 1 test message): a flush failed and was told on the
+    // status line (told again only after a flush that succeeds); a reset could neither delete
+    // nor empty the file, so the file may hold samples of an earlier run and is not drawn.
+    std::array<bool, 2> StoricoNonScritto{};
+    std::array<bool, 2> StoricoNonAzzerato{};
     std::array<CampioneLive, NumeroVociStorico> BufferRegistrazione{};
     int IndiceRegistrazione = -1;
     int StatoRegistrazione = Registrazione::Ferma;
@@ -188,7 +193,8 @@ void InizializzoCanali();
 // The language-file key of a defined channel; empty for the ids without an entry.
 QString ChiaveCanale(int canale);
 
-// The caption of a channel: the name, then " (" + unit + ")" when there is a unit.
+// The caption of a channel: the name, then " (" + unit + ")" when there is a unit; "" for an
+// id outside the catalogue (an empty slot).
 QString DidascaliaCanale(int canale);
 
 } // namespace ecu

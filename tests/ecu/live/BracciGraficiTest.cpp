@@ -162,17 +162,18 @@ TEST_F(BraccioGrafici, TKRAnswerWithoutTheEstimatedPressure_ShowsDashesInSlot24O
     EXPECT_EQ(statoLive().IndiceStorico, 1);   // the short answer was still stored
 }
 
-TEST_F(BraccioGrafici, HistoryThatCannotBeWritten_TakesTheFailurePathAndKeepsTheEntries)
+TEST_F(BraccioGrafici, HistoryThatCannotBeWritten_DropsThoseSamplesAndTheAnswerGoesOn)
 {
     Campioni(241);
     shell::stato().PercorsoApp = cartella.file(QStringLiteral("missing/folder"));
     richieste.codice = 7;
     richieste.possoInviare = false;
     Campioni(1);
-    EXPECT_EQ(statoLive().IndiceStorico, 240);
-    EXPECT_EQ(richieste.riarmi, 1);
-    EXPECT_EQ(richieste.codice, 7);
-    EXPECT_FALSE(richieste.possoInviare);
+    EXPECT_EQ(statoLive().IndiceStorico, 0) << "the new sample only";
+    EXPECT_EQ(statoLive().StoricoGrafico[0].Campione, 242);
+    EXPECT_EQ(richieste.riarmi, 0);
+    EXPECT_TRUE(richieste.possoInviare);
+    EXPECT_TRUE(statoLive().StoricoNonScritto[ecu::StoricoCanali]);
 }
 
 } // namespace
