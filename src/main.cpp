@@ -1,3 +1,4 @@
+#include "charts/Grafici.h"
 #include "diagnostics/Preparazione.h"
 #include "ecu/CollegamentoLink.h"
 #include "files/Preparazione.h"
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
     files::PreparoFile();
     screens::PreparoSchermate();
     programming::PreparoVideateProgrammazione();
+    charts::PreparoGrafici();
     shell::Avvio avvio = shell::Main(QCoreApplication::applicationDirPath(), shell::TestoEdizioneCompilato());
     if (avvio.esito != shell::EsitoAvvio::Avviato) {
         if (!avvio.messaggio.isEmpty())

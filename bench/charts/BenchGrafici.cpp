@@ -2,7 +2,17 @@
 // grid, time axis, value axis) and draws a 301-sample trace in each, offscreen, then prints
 // the time of one such move beside the 100 ms polling period and the 150 ms display tick:
 // everything runs on the user-interface thread, so the move must fit well inside both.
+// Then the redraw of the four charts from a chart history file of 1 000 and of 100 000
+// records: the reader walks one window back from the end, so both must take the same time.
 #include "charts/Pannello.h"   // tests/charts
+
+#include "charts/Storico.h"
+#include "ecu/live/DatiLive.h"
+#include "ecu/live/TestiLive.h"
+#include "shell/Stato.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -36,6 +47,40 @@ void Sposto(std::array<std::unique_ptr<charttests::Pannello>, Grafici> &pannelli
     }
 }
 
+// A history file of n records with the four charts' slots 0 to 3 filled.
+void ScrivoStorico(int n)
+{
+    QByteArray testo;
+    testo.reserve(qsizetype(n) * ecu::LunghezzaRecordStorico);
+    for (int c = 1; c <= n; ++c) {
+        testo += ecu::TestoADestra(QString::number(c)).toLatin1() + ecu::TestoADestra(QString::number(c * 0.1, 'f', 3)).toLatin1();
+        for (int k = 0; k < ecu::NumeroSlotLive; ++k)
+            testo += k < Grafici ? ecu::TestoADestra(QString::number(std::lround(Valore(k, c)))).toLatin1()
+                                 : QByteArray(8, ' ');
+        testo += "\r\n";
+    }
+    QFile file(shell::PercorsoProgramma(QString::fromLatin1(ecu::NomeFileStorico)));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(testo);
+}
+
+double Ridisegno(std::array<std::unique_ptr<charttests::Pannello>, Grafici> &pannelli, int n)
+{
+    ScrivoStorico(n);
+    ecu::statoLive().InizioFinestra = n - 300;
+    std::vector<charts::GraficoStorico<platform::PictureBox>> inUso;
+    for (int k = 0; k < Grafici; ++k)
+        inUso.push_back({k, &pannelli[std::size_t(k)]->GraficoC});
+    QElapsedTimer t;
+    t.start();
+    for (int r = 0; r < Ripetizioni; ++r) {
+        for (int k = 0; k < Grafici; ++k)
+            pannelli[std::size_t(k)]->Preparo(0, 1000, 0, 300, 0, 30);
+        charts::RicaricoStorico<platform::PictureBox>(ecu::StoricoCanali, inUso, 0);
+    }
+    return double(t.nsecsElapsed()) / 1e6 / Ripetizioni;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,5 +102,13 @@ int main(int argc, char **argv)
     std::printf("window move of %d charts with a %d-sample trace each: %.3f ms\n", Grafici, Campioni, ms);
     std::printf("  %.4f of the %g ms polling period, %.4f of the %g ms display tick\n", ms / PeriodoMs, PeriodoMs,
                 ms / TickMs, TickMs);
+
+    QTemporaryDir cartella;
+    shell::stato().PercorsoApp = cartella.path();
+    for (int n : {1000, 100000}) {
+        const double r = Ridisegno(pannelli, n);
+        std::printf("redraw of %d charts from a history of %d records: %.3f ms, %.4f of the %g ms display tick\n",
+                    Grafici, n, r, r / TickMs, TickMs);
+    }
     return 0;
 }

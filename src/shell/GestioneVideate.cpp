@@ -20,6 +20,7 @@ struct Registro
     QPointer<platform::Form> inFronte;
     QString nomeInFronte;
     QPointer<platform::Form> menu;
+    std::map<const platform::Form *, std::function<void()>> uscite;
 };
 
 Registro &registro()
@@ -164,6 +165,7 @@ void ScaricoVideata(platform::Form *videata)
     }
     if (r.menu == videata)
         r.menu = nullptr;
+    r.uscite.erase(videata);
     videata->hide();
     // The screen may be closing from one of its own handlers: delete it afterwards.
     videata->deleteLater();
@@ -187,6 +189,25 @@ void ChiudoVideata(platform::Form &videata, bool guidata)
         AproPassoGuidato(stato().PassoGuidato);
     else
         CaricoMenu();
+}
+
+void ImpostoUscitaVideata(platform::Form &videata, std::function<void()> uscita)
+{
+    registro().uscite[&videata] = std::move(uscita);
+}
+
+void ChiudoVideataInFronte()
+{
+    platform::Form *videata = registro().inFronte;
+    if (!videata)
+        return;
+    const auto uscita = registro().uscite.find(videata);
+    if (uscita != registro().uscite.end() && uscita->second) {
+        const std::function<void()> passi = uscita->second;
+        passi();
+        return;
+    }
+    ChiudoVideata(*videata, false);
 }
 
 void DimensionoVideata(platform::Form &videata, int margine)

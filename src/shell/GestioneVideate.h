@@ -67,6 +67,13 @@ AgganciVideate &agganciVideate();
 // screen unloaded; then the next guided step (guidata) or the main menu.
 void ChiudoVideata(platform::Form &videata, bool guidata);
 
+// A screen whose leaving steps must run however it goes registers them; the shell then runs
+// them instead of closing the screen itself. Forgotten when the screen unloads.
+void ImpostoUscitaVideata(platform::Form &videata, std::function<void()> uscita);
+// The screen in front closed the way it leaves: its own leaving steps when it registered
+// some, otherwise ChiudoVideata back to the menu. Nothing when no screen is in front.
+void ChiudoVideataInFronte();
+
 // Sizes a screen on the client area above the status bar: width = bar width - 80, height =
 // bar top - 100 - margine (twips).
 void DimensionoVideata(platform::Form &videata, int margine);

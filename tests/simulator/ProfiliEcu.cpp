@@ -34,6 +34,8 @@ const std::vector<std::pair<const char *, Variante>> &Varianti()
         {"altro", [](ProfiloEcu &p) { p.software = "XYZAA024A01"; }},
         {"caricatore13", [](ProfiloEcu &p) { p.versioneCaricatore = "CARV93A0013"; }},
         {"software5", [](ProfiloEcu &p) { p.software = "V93AA005A01"; }},
+        {"software8", [](ProfiloEcu &p) { p.software = "V93AA008A01"; }},
+        {"software9", [](ProfiloEcu &p) { p.software = "V93AA009A01"; }},
         {"caricatore9", [](ProfiloEcu &p) { p.versioneCaricatore = "CARV93A0009"; }},
         {"vergine", [](ProfiloEcu &p) {
              p.codiceHardware = QByteArray("Q") + QByteArray(6, char(0xFF)) + QByteArray("0000000");

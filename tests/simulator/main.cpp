@@ -26,6 +26,7 @@
 #include "ServerPty.h"
 
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -183,8 +184,10 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     QCommandLineOption profilo({"p", "profile"}, "ECU profile to play.", "name", "principale");
     QCommandLineOption cadenza("pace", "Pace the bytes at the baud rate (10 bits a byte).");
+    QCommandLineOption registro("log", "Print each live-data request with its time in ms on standard error.");
     parser.addOption(profilo);
     parser.addOption(cadenza);
+    parser.addOption(registro);
     parser.process(app);
 
     const auto p = Profilo(parser.value(profilo));
@@ -211,7 +214,12 @@ int main(int argc, char **argv)
         const auto v = valoriProva.find(indirizzo);
         return v == valoriProva.end() ? std::nullopt : std::optional<std::uint32_t>(v->second);
     };
-    InstalloImpianto(ecu, impianto, [&live](EcuSimulata &, const QByteArray &r) {
+    QElapsedTimer tempo;
+    tempo.start();
+    const bool scrivoRegistro = parser.isSet(registro);
+    InstalloImpianto(ecu, impianto, [&live, &tempo, scrivoRegistro](EcuSimulata &, const QByteArray &r) {
+        if (scrivoRegistro)
+            std::fprintf(stderr, "%8lld %s\n", tempo.elapsed(), r.toHex(' ').toUpper().constData());
         if (auto stato = live.RispondoStato(r))
             return stato;
         return live.Rispondo(r);

@@ -339,8 +339,7 @@ void AproGruppo(int gruppo)
 void PassoOffline()
 {
     kline::ChiudoCollegamento();
-    if (platform::Form *videata = shell::VideataInFronte())
-        shell::ChiudoVideata(*videata, false);
+    shell::ChiudoVideataInFronte();
     shell::stato().ModoOffline = true;
     MostroMessaggioModo("MODALITA.1");
     AggiornoTitoloPrincipale();

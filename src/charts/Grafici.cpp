@@ -1,0 +1,727 @@
+#include "charts/Grafici.h"
+
+#include "charts/Disegno.h"
+#include "charts/ImpostazioniCanali.h"
+#include "charts/Storico.h"
+
+#include "ecu/Stato.h"
+#include "ecu/live/CampioneGrafico.h"
+#include "ecu/live/DatiLive.h"
+#include "ecu/live/InterpretoDatiTempoReale.h"
+#include "ecu/live/MessaggioProva.h"
+#include "link/Avvisi.h"
+#include "link/Parametri5Baud.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStyle>
+
+#include <cmath>
+#include <limits>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace charts {
+
+namespace {
+
+using platform::ToolbarButton;
+
+constexpr auto Sezione = "Grafici";
+
+// Design geometry, twips.
+constexpr int AltezzaBarraMenu = 300;
+constexpr int AltezzaToolbar = 420;
+constexpr int SinistraBoxDati = 120;
+constexpr int CimaBoxDati = AltezzaBarraMenu + AltezzaToolbar;   // right below the toolbar
+constexpr int LarghezzaEsci = 1695;
+constexpr int AltezzaEsci = 495;
+constexpr int LarghezzaMessaggio = 2175;
+constexpr int AltezzaMessaggio = 375;
+constexpr int AltezzaTitolo = 240;
+constexpr int AltezzaValore = 270;
+constexpr int MargineTitolo = 60;              // each side of a title in its box
+constexpr int AltezzaLabRegistro = 300;
+constexpr int LarghezzaPannello = 9000;
+constexpr int AltezzaPannello = 3600;
+
+// Timer intervals, ms.
+constexpr int IntervalloVisualizzazione = 150;
+constexpr int IntervalloComando = 100;
+constexpr int IntervalloRidimensiono = 20;
+
+constexpr int PeriodoVecchioSoftware = 250;    // ms, software below 9
+constexpr int TimeOutGrafici = 2000;
+
+QPointer<Grafici> &aperto()
+{
+    static QPointer<Grafici> g;
+    return g;
+}
+
+QString Testo(const QString &chiave)
+{
+    return shell::LeggoTesto(QString::fromLatin1(Sezione), chiave);
+}
+
+QString Testo(const char *prefisso, int indice)
+{
+    return Testo(QString::fromLatin1(prefisso) + QString::number(indice));
+}
+
+// A layout value rounded to a whole twip, halves to even; a value a control cannot take
+// fails its statement.
+std::int16_t Twip(double valore)
+{
+    const double t = std::nearbyint(valore);
+    if (!(t >= std::numeric_limits<std::int16_t>::min() && t <= std::numeric_limits<std::int16_t>::max()))
+        throw std::out_of_range("layout value beyond 16 bits");
+    return std::int16_t(t);
+}
+
+// One statement of the layout: a failure skips it and the next ones still run.
+template <class F>
+void Passo(F passo)
+{
+    try {
+        passo();
+    } catch (const std::exception &) {
+    }
+}
+
+struct TastoToolbar
+{
+    const char *chiave;
+    ToolbarButton::Style stile;
+    QStyle::StandardPixmap figura;
+};
+
+// The toolbar in its order; the recording keys form the group in which one is pressed.
+constexpr TastoToolbar TastiToolbar[] = {
+    {"Start_Mem", ToolbarButton::Style::Default, QStyle::SP_FileDialogDetailedView},
+    {"", ToolbarButton::Style::Separator, QStyle::SP_CustomBase},
+    {"Inizio", ToolbarButton::Style::Group, QStyle::SP_MediaPlay},
+    {"Pausa", ToolbarButton::Style::Group, QStyle::SP_MediaPause},
+    {"Fine", ToolbarButton::Style::Group, QStyle::SP_MediaStop},
+    {"", ToolbarButton::Style::Separator, QStyle::SP_CustomBase},
+    {"Blocca", ToolbarButton::Style::Default, QStyle::SP_BrowserStop},
+    {"Sblocca", ToolbarButton::Style::Default, QStyle::SP_BrowserReload},
+    {"", ToolbarButton::Style::Separator, QStyle::SP_CustomBase},
+    {"Impostazioni", ToolbarButton::Style::Default, QStyle::SP_FileDialogContentsView},
+    {"", ToolbarButton::Style::Separator, QStyle::SP_CustomBase},
+    {"Esci", ToolbarButton::Style::Default, QStyle::SP_DialogCloseButton},
+};
+
+// The menu entries that stand for a toolbar key.
+struct VoceTasto
+{
+    int indice;
+    const char *tasto;   // nullptr: no action (a separator)
+};
+constexpr VoceTasto VociFile[] = {{0, "Start_Mem"}, {1, nullptr}, {2, "Esci"}};
+constexpr VoceTasto VociReg[] = {{0, "Inizio"}, {1, "Pausa"}, {2, "Fine"}};
+constexpr VoceTasto VociImp[] = {{0, "Impostazioni"}};
+
+void ImpostoColore(QWidget &w, platform::Colour colore)
+{
+    w.setAutoFillBackground(true);
+    platform::detail::setBackColor(&w, colore);
+}
+
+// What enables the screen in front again after a late or refused answer, for the chart
+// screen and the screens opened over it.
+void AbilitoVideataInFronte()
+{
+    const int v = shell::stato().VideataAttiva;
+    namespace C = shell::CodiceVideata;
+    if (v != C::Grafici && v != C::Memorf && v != C::ImpReg)
+        return;
+    if (platform::Form *videata = shell::VideataInFronte())
+        videata->setEnabled(true);
+}
+
+} // namespace
+
+// ---- panel ---------------------------------------------------------------------------------
+
+PannelloGrafico::PannelloGrafico(QWidget *parent)
+    : platform::PictureBox(parent), BoxScalaY(this), ScalaY(&BoxScalaY), GraficoC(this), BoxScalaX(this),
+      ScalaX(&BoxScalaX), NomeC(this)
+{
+    for (platform::PictureBox *striscia : {&BoxScalaY, &BoxScalaX})
+        striscia->setFont(FontAssi());
+    ScalaY.setBorderColor(platform::Rgb(0, 0, 255));
+    ScalaX.setBorderColor(platform::Rgb(0, 0, 255));
+    GraficoC.setBackColor(platform::colour::Black);
+    GraficoC.setForeColor(platform::Rgb(255, 255, 0));
+    for (int k = 0; k < LineeGriglia; ++k)
+        for (auto *griglia : {&GrigliaH, &GrigliaV}) {
+            platform::LineShape &linea = griglia->Load(k, &GraficoC);
+            linea.setBorderStyle(platform::LineShape::LineStyle::Dot);
+            linea.setVisible(false);
+        }
+    NomeC.setAlignment(Qt::AlignCenter);
+    Move(0, 0, LarghezzaPannello, AltezzaPannello);
+    Dispongo();
+}
+
+void PannelloGrafico::Dispongo()
+{
+    constexpr int LarghezzaY = 705;
+    constexpr int AltezzaX = 495;
+    constexpr int Margine = 300;
+    const int larghezza = Width() - LarghezzaY - Margine;
+    const int altezza = Height() - Margine - AltezzaX;
+    NomeC.Move(LarghezzaY, 0, larghezza, Margine);
+    BoxScalaY.Move(0, 0, LarghezzaY, Margine + altezza + 150);
+    GraficoC.Move(LarghezzaY, Margine, larghezza, altezza);
+    BoxScalaX.Move(LarghezzaY - AltezzaX, Margine + altezza, AltezzaX + larghezza + Margine, AltezzaX);
+    BoxScalaY.raise();
+    GraficoC.raise();
+    ScalaY.setPoints(675, Margine, 675, Margine + altezza);
+    ScalaX.setPoints(AltezzaX, 30, AltezzaX + larghezza, 30);
+    GraficoC.Cls();
+    GraficoC.Scale(0, 100, 300, 0);
+}
+
+// ---- screen --------------------------------------------------------------------------------
+
+Grafici::Grafici(QWidget *parent)
+    : platform::Form(parent), BarraMenu(this), MenuPrinc(this), LabRegistro(&MenuPrinc), Esci(this),
+      BoxDati(this), BoxDatiNuovo(this), MessaggioNuovo(this), VisDati(this), VisDatiProva(this),
+      CosaFaccio(this), Ridimensiono(this)
+{
+    setObjectName(QStringLiteral("Grafici"));
+    aperto() = this;
+    CreoControlli();
+    Resize = [this] { Dispongo(); };
+    // Closing the main window closes this screen only: the close is refused and the screen
+    // leaves through its exit key.
+    Unload = [this](bool &annulla) {
+        if (uscito_)
+            return;
+        annulla = true;
+        PremoTasto(QStringLiteral("Esci"));
+    };
+    Carico();
+}
+
+Grafici::~Grafici()
+{
+    if (aperto() == this)
+        aperto() = nullptr;
+    shell::ImpostoUscitaVideata(*this, {});
+}
+
+void Grafici::CreoControlli()
+{
+    using platform::MenuItem;
+    MenuItem &file = BarraMenu.AddTitle(MenuP, 0);
+    for (const VoceTasto &v : VociFile)
+        BarraMenu.AddItem(file, MenuFile, v.indice);
+    MenuItem &reg = BarraMenu.AddTitle(MenuP, 1);
+    for (const VoceTasto &v : VociReg)
+        BarraMenu.AddItem(reg, MenuReg, v.indice);
+    MenuItem &g = BarraMenu.AddTitle(MenuP, 2);
+    BarraMenu.AddItem(g, MenuG, 0);
+    BarraMenu.AddItem(g, MenuG, 1);
+    MenuItem &imp = BarraMenu.AddTitle(MenuP, 3);
+    for (const VoceTasto &v : VociImp)
+        BarraMenu.AddItem(imp, MenuImp, v.indice);
+    MenuReg(0).setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    MenuReg(1).setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    MenuReg(2).setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
+
+    const auto colleghi = [this](platform::ControlArray<MenuItem> &voci, std::span<const VoceTasto> tasti) {
+        for (const VoceTasto &v : tasti)
+            if (v.tasto)
+                voci(v.indice).Click = [this, t = QString::fromLatin1(v.tasto)] { PremoTasto(t); };
+    };
+    colleghi(MenuFile, VociFile);
+    colleghi(MenuReg, VociReg);
+    colleghi(MenuImp, VociImp);
+    // The menu's freeze and unfreeze set the flag only: the toolbar's buttons stay as they
+    // are and the charts are not wiped.
+    MenuG(0).Click = [] { ecu::statoLive().GraficoBloccato = true; };
+    MenuG(1).Click = [] { ecu::statoLive().GraficoBloccato = false; };
+
+    BarraMenu.Move(0, 0, LarghezzaPannello, AltezzaBarraMenu);
+    MenuPrinc.Move(0, AltezzaBarraMenu, LarghezzaPannello, AltezzaToolbar);
+    for (const TastoToolbar &t : TastiToolbar)
+        MenuPrinc.Add(QString::fromLatin1(t.chiave), t.stile,
+                      t.stile == ToolbarButton::Style::Separator ? QIcon() : style()->standardIcon(t.figura));
+    MenuPrinc.ButtonClick = [this](const QString &tasto) { PremoTasto(tasto); };
+    // The charts run: the freeze key is offered, the unfreeze key takes its place when used.
+    MenuPrinc.Buttons(QStringLiteral("Sblocca")).setVisible(false);
+    LabRegistro.setReadOnly(true);
+    LabRegistro.setFocusPolicy(Qt::NoFocus);
+    LabRegistro.setHeight(AltezzaLabRegistro);
+
+    Esci.Move(0, 0, LarghezzaEsci, AltezzaEsci);
+    Esci.Click = [this] { PremoTasto(QStringLiteral("Esci")); };
+    setKeyPreview(true);
+    KeyDown = [this](int &codice, int maiuscole) {
+        if (codice == platform::key::Escape && maiuscole == 0 && Esci.Enabled())
+            Esci.Click();
+    };
+
+    BoxDati.Move(SinistraBoxDati, CimaBoxDati, LarghezzaMessaggio, 6000);
+    BoxDatiNuovo.Move(SinistraBoxDati, CimaBoxDati, LarghezzaMessaggio, 6000);
+    BoxDatiNuovo.setVisible(false);
+    BoxDatiNuovo.setEnabled(false);
+    struct Box
+    {
+        platform::Frame *box;
+        platform::ControlArray<platform::Label> *titoli;
+        platform::ControlArray<platform::Label> *valori;
+    };
+    for (const Box &b : {Box{&BoxDati, &LabMot, &DatiMot}, Box{&BoxDatiNuovo, &LabProva, &DatiProva}}) {
+        for (int k = 0; k < NumeroEtichette; ++k) {
+            platform::Label &titolo = b.titoli->Load(k, b.box);
+            titolo.setAlignment(Qt::AlignCenter);
+            titolo.setHeight(AltezzaTitolo);
+            QFont f = titolo.font();
+            f.setPointSizeF(7.5);
+            titolo.setFont(f);
+            platform::Label &valore = b.valori->Load(k, b.box);
+            valore.setAlignment(Qt::AlignCenter);
+            valore.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            valore.setAutoFillBackground(true);
+            valore.setBackColor(platform::colour::White);
+            valore.setHeight(AltezzaValore);
+            QFont v = valore.font();
+            v.setBold(true);
+            valore.setFont(v);
+        }
+    }
+
+    MessaggioNuovo.setCaption(QStringLiteral("Messaggio nuovo"));
+    MessaggioNuovo.Move(0, 0, LarghezzaMessaggio, AltezzaMessaggio);
+    MessaggioNuovo.Click = [this] { CambioMessaggio(); };
+
+    for (int n = 0; n < 4; ++n) {
+        PannelloGrafico &p = Pann_Grafico.Load(n, this);
+        p.setVisible(false);
+        p.setEnabled(false);
+    }
+
+    VisDati.setInterval(IntervalloVisualizzazione);
+    VisDati.setEnabled(false);
+    VisDatiProva.setInterval(IntervalloVisualizzazione);
+    VisDatiProva.setEnabled(false);
+    CosaFaccio.setInterval(IntervalloComando);
+    CosaFaccio.setEnabled(false);
+    Ridimensiono.setInterval(IntervalloRidimensiono);
+    Ridimensiono.setEnabled(true);
+    // The charts take their channels from the settings once the layout has settled.
+    Ridimensiono.Tick = [this] { Ridimensiono.setEnabled(false); };
+}
+
+void Grafici::ImpostoTesti()
+{
+    if (QWidget *area = shell::AreaVideate())
+        area->window()->setWindowTitle(Testo(QStringLiteral("CAPTION")));
+    for (int i : MenuP.indexes())
+        MenuP(i).setCaption(Testo("MENUP.", i));
+    for (int i : MenuFile.indexes())
+        MenuFile(i).setCaption(Testo("MENUFILE.", i));
+    for (int i : MenuReg.indexes())
+        MenuReg(i).setCaption(Testo("MENUREG.", i));
+    for (int i : MenuImp.indexes())
+        MenuImp(i).setCaption(Testo("MENUIMP.", i));
+    for (int i : MenuG.indexes())
+        MenuG(i).setCaption(Testo("MENUG.", i));
+    Esci.setCaption(MenuFile(2).Caption().toUpper());
+    const struct
+    {
+        const char *tasto;
+        const platform::MenuItem &voce;
+    } suggerimenti[] = {
+        {"Start_Mem", MenuFile(0)}, {"Inizio", MenuReg(0)}, {"Pausa", MenuReg(1)}, {"Fine", MenuReg(2)},
+        {"Blocca", MenuG(0)},       {"Sblocca", MenuG(1)},  {"Impostazioni", MenuP(3)}, {"Esci", MenuFile(2)},
+    };
+    for (const auto &s : suggerimenti)
+        MenuPrinc.Buttons(QString::fromLatin1(s.tasto)).setToolTipText(shell::TolgoAmpersand(s.voce.Caption()));
+}
+
+void Grafici::Carico()
+{
+    const platform::Colour sfondo = shell::edizione().ColoreSfondo;
+    ImpostoColore(*this, sfondo);
+    ImpostoColore(BoxDati, sfondo);
+    ImpostoColore(BoxDatiNuovo, sfondo);
+    Pann_Grafico.forEach([sfondo](int, PannelloGrafico &p) {
+        p.setBackColor(sfondo);
+        p.BoxScalaX.setBackColor(sfondo);
+        p.BoxScalaY.setBackColor(sfondo);
+        p.BoxScalaX.Cls();
+        p.BoxScalaY.Cls();
+        p.Cls();
+    });
+    shell::stato().VideataAttiva = shell::CodiceVideata::Grafici;
+    shell::DimensionoVideata(*this, MenuPrinc.Height());
+    ImpostoTesti();
+
+    auto &k = kline::stato();
+    k.CodaMessaggi.Fermo();
+    StatoGrafici &g = statoGrafici();
+    g.TastoDifferito.clear();
+    ecu::stato().CanaliGrafici.fill(ecu::CanaleGrafico{});
+    ecu::stato().CanaliGraficiProva.fill(ecu::CanaleGrafico{});
+    ecu::InizializzoCanali();
+    g.MaxCanaliVisibili = std::int16_t(ImpostoSelezionePredefinita());
+    g.NoDatiPreStart = false;
+    LeggoImpostazioniCanali();
+
+    k.PosCiclico = 0;
+    k.SequenzaMessaggi.Fermo();
+    k.MessaggiCiclici.fill({});
+    k.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiGrafici));
+    // An old ECU software samples every 250 ms, for the screen's lifetime.
+    if (k.VersioneSoftware < 9) {
+        k.IntervalloCiclico = PeriodoVecchioSoftware;
+        k.Parametri.TempoAcqDati = PeriodoVecchioSoftware;
+    } else {
+        k.IntervalloCiclico = k.Parametri.TempoAcqDati;
+    }
+    k.TimeOutCiclico = TimeOutGrafici;
+    // The poll starts at its own interval, not when the keep-alive would have been due.
+    kline::ImpostoIntervalloInvio(k.IntervalloCiclico);
+
+    PreparoSfondoGrafico(Pann_Grafico(0).GraficoC, Cancella);
+    AzzeroGrafici();
+    // No recording file until the data sheet names one; the recording starts stopped.
+    LabRegistro.setText(Testo(QStringLiteral("LABREGISTRO.0")) + u' ');
+    FermoRegistrazione();
+    RidisegnoGrafici();
+    ecu::StatoLive &l = ecu::statoLive();
+    l.GraficoBloccato = false;
+    l.NuoviDatiGrafici = false;
+    l.NuoviDatiProva = false;
+    l.MessaggioNuovo = false;
+    VisDati.setEnabled(true);
+    CosaFaccio.setEnabled(true);
+    VisDatiProva.setEnabled(false);
+    shell::ImpostoUscitaVideata(*this, [this] { PremoTasto(QStringLiteral("Esci")); });
+}
+
+// The recording stopped and its buffered samples dropped; the toolbar shows the stopped
+// state (start offered, pause hidden, stop pressed).
+void Grafici::FermoRegistrazione()
+{
+    ecu::StatoLive &l = ecu::statoLive();
+    l.IndiceRegistrazione = -1;
+    l.StatoRegistrazione = ecu::Registrazione::Ferma;
+    const struct
+    {
+        const char *tasto;
+        bool attivo;
+    } tasti[] = {{"Inizio", true}, {"Pausa", false}, {"Fine", true}};
+    for (const auto &t : tasti) {
+        ToolbarButton &b = MenuPrinc.Buttons(QString::fromLatin1(t.tasto));
+        b.setVisible(t.attivo);
+        b.setEnabled(t.attivo);
+    }
+    MenuPrinc.Buttons(QStringLiteral("Fine")).setValue(true);
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+void Grafici::Dispongo()
+{
+    const double W = ScaleWidth();
+    const double Hf = ScaleHeight();
+    Passo([&] {
+        BarraMenu.setWidth(int(W));
+        MenuPrinc.setWidth(int(W));
+    });
+    Passo([&] { Esci.Move(Twip(W / 2 - Esci.Width() / 2.0), Twip(Hf - 1.2 * Esci.Height())); });
+    Passo([&] {
+        BoxDati.setWidth(Twip(0.17 * W));
+        const int altezza = Esci.Top() + Esci.Height() - BoxDati.Top();
+        if (altezza <= 0)
+            throw std::out_of_range("no room for the value box");
+        BoxDati.setHeight(altezza);
+    });
+    Passo([&] { BoxDatiNuovo.Move(BoxDati.Left(), BoxDati.Top(), BoxDati.Width(), BoxDati.Height()); });
+    Passo([&] {
+        MessaggioNuovo.Move(BoxDati.Left() + BoxDati.Width(), BoxDati.Top() + BoxDati.Height() - MessaggioNuovo.Height());
+        const bool kpw = shell::edizione().EdizioneKPW;
+        MessaggioNuovo.setEnabled(kpw);
+        MessaggioNuovo.setVisible(kpw);
+    });
+    const double H = BoxDati.Height() - Esci.Height();
+    Passo([&] { DispongoEtichetteDati(); });
+    Passo([&] {
+        const double T = BoxDati.Top();
+        const double sinistra[] = {0.174 * W, 0.174 * W, 0.58 * W, 0.58 * W};
+        const double cima[] = {T, T + H / 2, T, T + H / 2};
+        const double larghezza[] = {0.817 * W, 0.817 * W, 0.408 * W, 0.408 * W};
+        const double altezza[] = {H, H / 2, H / 2, H / 2};
+        auto &layout = statoGrafici().LayoutGrafici;
+        for (std::size_t n = 0; n < layout.size(); ++n)
+            layout[n] = {Twip(sinistra[n]), Twip(cima[n]), Twip(larghezza[n]), Twip(altezza[n])};
+    });
+    Passo([&] {
+        const ToolbarButton &esci = MenuPrinc.Buttons(QStringLiteral("Esci"));
+        LabRegistro.setTop(Twip(MenuPrinc.Height() / 2.0 - LabRegistro.Height() / 2.0));
+        LabRegistro.setLeft(esci.Left() + esci.Width() + 100);
+        const int larghezza = MenuPrinc.Width() - LabRegistro.Left() - 100;
+        if (larghezza <= 0)
+            throw std::out_of_range("no room for the recording file");
+        LabRegistro.setWidth(larghezza);
+    });
+    Ridimensiono.setEnabled(true);
+}
+
+void Grafici::DispongoEtichetteDati()
+{
+    struct Riga
+    {
+        bool mostrata;
+        QString titolo;
+    };
+    const auto dispongo = [](platform::Frame &box, platform::ControlArray<platform::Label> &titoli,
+                             platform::ControlArray<platform::Label> &valori, const auto &riga) {
+        int n = 0;
+        for (int k = 0; k < NumeroEtichette; ++k) {
+            for (platform::Label *l : {&titoli(k), &valori(k)}) {
+                l->setVisible(false);
+                l->setEnabled(false);
+            }
+            n += riga(k).mostrata ? 1 : 0;
+        }
+        const double altezza = box.Height();
+        const double passo = n == 0 ? 0.0 : 0.98 * altezza / n;
+        int r = 0;
+        for (int k = 0; k < NumeroEtichette; ++k) {
+            const Riga dati = riga(k);
+            if (!dati.mostrata)
+                continue;
+            platform::Label &titolo = titoli(k);
+            titolo.setCaption(dati.titolo);
+            titolo.setWidth(std::max(0, box.Width() - 2 * MargineTitolo));
+            titolo.setLeft(Twip(box.Width() / 2.0 - titolo.Width() / 2.0));
+            titolo.setTop(Twip(r * passo + 0.025 * altezza));
+            titolo.setFrameStyle(QFrame::NoFrame);
+            platform::Label &valore = valori(k);
+            valore.setCaption(QString());
+            valore.setWidth(Twip(0.65 * box.Width()));
+            valore.setLeft(Twip(box.Width() / 2.0 - valore.Width() / 2.0));
+            valore.setTop(Twip(r * passo + 0.06 * altezza));
+            for (platform::Label *l : {&titolo, &valore}) {
+                l->setEnabled(true);
+                l->setVisible(true);
+            }
+            ++r;
+        }
+    };
+    dispongo(BoxDati, LabMot, DatiMot, [](int k) {
+        const ecu::CanaleSelezionato &s = ecu::stato().CanaliSelezionati[std::size_t(k)];
+        return Riga{s.Tipo == 1, ecu::DidascaliaCanale(s.Canale)};
+    });
+    dispongo(BoxDatiNuovo, LabProva, DatiProva, [](int k) {
+        const ecu::CanaleProva &c = ecu::statoLive().CanaliProva[std::size_t(k)];
+        QString titolo = c.Nome.trimmed();
+        if (!c.Unita_Misura.trimmed().isEmpty())
+            titolo += QStringLiteral(" [") + c.Unita_Misura.trimmed() + u']';
+        return Riga{c.Visualizzato == 1, titolo};
+    });
+}
+
+// ---- message mode --------------------------------------------------------------------------
+
+void Grafici::CambioMessaggio()
+{
+    Pann_Grafico.forEach([](int, PannelloGrafico &p) {
+        p.setVisible(false);
+        p.setEnabled(false);
+    });
+    FermoRegistrazione();
+    const int valore = MessaggioNuovo.Value();
+    if (valore != 0 && valore != 1)
+        return;
+    const bool prova = valore == 1;
+    ecu::statoLive().MessaggioNuovo = prova;
+    MenuP(3).setEnabled(!prova);
+    MenuPrinc.Buttons(QStringLiteral("Impostazioni")).setEnabled(!prova);
+    kline::stato().MessaggiCiclici[0] = kline::CreoTrama(
+        prova ? ecu::CompongoRichiestaProva() : QByteArray(1, char(0x21)) + char(ecu::LidDatiGrafici));
+    (prova ? VisDati : VisDatiProva).setEnabled(false);
+    for (ecu::CanaleGrafico &c : prova ? ecu::stato().CanaliGraficiProva : ecu::stato().CanaliGrafici) {
+        c.Canale = -1;
+        c.CanalePrecedente = -1;
+    }
+    platform::Frame &mostrato = prova ? BoxDatiNuovo : BoxDati;
+    platform::Frame &nascosto = prova ? BoxDati : BoxDatiNuovo;
+    mostrato.setEnabled(true);
+    mostrato.setVisible(true);
+    nascosto.setEnabled(false);
+    nascosto.setVisible(false);
+    if (prova) {
+        AzzeroGraficiProva();
+        RidisegnoGraficiProva();
+    } else {
+        AzzeroGrafici();
+        RidisegnoGrafici();
+    }
+    (prova ? VisDatiProva : VisDati).setEnabled(true);
+}
+
+// ---- history -------------------------------------------------------------------------------
+
+void Grafici::AzzeroPannelli(int modo)
+{
+    const bool prova = modo == ecu::StoricoProva;
+    AzzeroStorico(modo);
+    ecu::StatoLive &l = ecu::statoLive();
+    const auto &grafici = prova ? ecu::stato().CanaliGraficiProva : ecu::stato().CanaliGrafici;
+    const ecu::CanaleCatalogo &x = l.CatalogoCanali[ecu::Canale::CAMPIONI];
+    const ecu::AsseCampioni &asseProva = l.AsseCampioniProva;
+    const double sinistra = prova ? asseProva.Minimo : x.MinimoScala;
+    const double destra = prova ? asseProva.Massimo : x.MassimoScala;
+    const int taccheX = prova ? asseProva.Tacche : x.Tacche;
+    const int tickX = prova ? asseProva.Tick : x.Tick;
+    const double tempo = ecu::TempoAcqDati() / 1000.0;
+    for (std::size_t n = 0; n < grafici.size(); ++n) {
+        const int c = grafici[n].Canale;
+        if (c < 0)
+            continue;
+        double basso = 0, alto = 0;
+        int tacche = 0, tick = 0;
+        QString formato;
+        if (prova) {
+            const ecu::CanaleProva &k = l.CanaliProva.at(std::size_t(c));
+            basso = k.MinimoVisualizzato;
+            alto = k.MassimoVisualizzato;
+            tacche = k.Tacche;
+            tick = k.Tick;
+            formato = k.Formato;
+        } else {
+            const ecu::CanaleCatalogo &k = l.CatalogoCanali.at(std::size_t(c));
+            basso = k.MinimoScala;
+            alto = k.MassimoScala;
+            tacche = k.Tacche;
+            tick = k.Tick;
+            formato = k.Formato;
+        }
+        PannelloGrafico &p = Pann_Grafico(int(n));
+        ImpostoScalaGrafico(p.GraficoC, basso, alto, sinistra, destra, 1, Cancella);
+        DisegnoAsseOrizzontale(p.BoxScalaX, p.ScalaX, tempo * (l.InizioFinestra + sinistra),
+                               tempo * (l.InizioFinestra + destra), p.ScalaX.BorderColor(), taccheX, tickX,
+                               QStringLiteral("#0"));
+        DisegnoAsseVerticale(p.BoxScalaY, p.ScalaY, basso, alto, p.ScalaY.BorderColor(), 1, tacche, tick, formato);
+    }
+}
+
+void Grafici::AzzeroGrafici()
+{
+    AzzeroPannelli(ecu::StoricoCanali);
+}
+
+void Grafici::AzzeroGraficiProva()
+{
+    AzzeroPannelli(ecu::StoricoProva);
+}
+
+void Grafici::RicaricoStorico(int modo)
+{
+    const bool prova = modo == ecu::StoricoProva;
+    const auto &grafici = prova ? ecu::stato().CanaliGraficiProva : ecu::stato().CanaliGrafici;
+    std::vector<GraficoStorico<platform::PictureBox>> inUso;
+    for (std::size_t n = 0; n < grafici.size(); ++n)
+        if (grafici[n].Canale >= 0)
+            inUso.push_back({grafici[n].Slot, &Pann_Grafico(int(n)).GraficoC});
+    const ecu::StatoLive &l = ecu::statoLive();
+    const double sinistra = prova ? l.AsseCampioniProva.Minimo : l.CatalogoCanali[ecu::Canale::CAMPIONI].MinimoScala;
+    charts::RicaricoStorico<platform::PictureBox>(modo, inUso, sinistra);
+}
+
+void Grafici::RicaricoStoricoGrafici()
+{
+    RicaricoStorico(ecu::StoricoCanali);
+}
+
+void Grafici::RicaricoStoricoGraficiProva()
+{
+    RicaricoStorico(ecu::StoricoProva);
+}
+
+void Grafici::RidisegnoGrafici()
+{
+    ecu::SalvoStoricoGrafici();
+    for (std::size_t n = 0; n < ecu::stato().CanaliGrafici.size(); ++n) {
+        if (ecu::stato().CanaliGrafici[n].Canale < 0) {
+            Pann_Grafico(int(n)).setEnabled(false);
+            Pann_Grafico(int(n)).setVisible(false);
+        }
+    }
+    RicaricoStoricoGrafici();
+}
+
+void Grafici::RidisegnoGraficiProva()
+{
+    ecu::SalvoStoricoGraficiProva();
+    RicaricoStoricoGraficiProva();
+}
+
+// ---- commands and leaving ------------------------------------------------------------------
+
+void Grafici::PremoTasto(const QString &tasto)
+{
+    if (tasto == QStringLiteral("Esci")) {
+        CosaFaccio.setEnabled(false);
+        statoGrafici().TastoDifferito.clear();
+        Esco();
+    }
+}
+
+void Grafici::Esco()
+{
+    if (uscito_)
+        return;
+    uscito_ = true;
+    auto &k = kline::stato();
+    k.Parametri.TempoAcqDati = kline::LeggoTempoAcqDati();
+    shell::stato().VideataAttiva = shell::CodiceVideata::MenuPrincipale;
+    if (shell::edizione().EdizioneKPW && MessaggioNuovo.Value() == 1)
+        ecu::ScrivoAcquisizioneProva();
+    else
+        ecu::ScrivoAcquisizione();
+    for (platform::Timer *t : {&VisDati, &VisDatiProva, &CosaFaccio, &Ridimensiono})
+        t->setEnabled(false);
+    ecu::statoLive().MessaggioNuovo = false;
+    // The lists stopped, the keep-alive alone in the periodic list, the menu back.
+    shell::ChiudoVideata(*this, false);
+}
+
+// ---- registration --------------------------------------------------------------------------
+
+void PreparoGrafici()
+{
+    shell::RegistroVideata(QStringLiteral("Grafici"), [](QWidget *parent) { return std::make_unique<Grafici>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int) { AbilitoVideataInFronte(); };
+    namespace C = shell::CodiceVideata;
+    for (int videata : {C::Grafici, C::Memorf, C::ImpReg})
+        kline::RegistroPassiVideata(videata, passi);
+    // A refused periodic request enables the screen in front again the same way.
+    static bool collegato = false;
+    if (!collegato) {
+        collegato = true;
+        QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, &kline::avvisi(), [](bool abilitata) {
+            if (abilitata)
+                AbilitoVideataInFronte();
+        });
+    }
+}
+
+} // namespace charts

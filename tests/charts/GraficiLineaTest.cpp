@@ -1,0 +1,157 @@
+// The chart screen end to end: opened from the main menu over the real link on a fake line,
+// the simulated ECU answering the chart record and the keep-alive, the fake clock driving the
+// send timer.
+#include "AmbienteSchermo.h"
+#include "ecu/LineaLink.h"
+
+#include "simulator/LiveData.h"
+#include "simulator/ProfiliEcu.h"
+
+#include <QDir>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace charttests {
+namespace {
+
+using ecu::statoLive;
+
+constexpr int Passo = 10;   // ms of the fake clock per step
+
+class GraficiLinea : public AmbienteSchermo
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteSchermo::SetUp();
+        connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::segnalazione1, [this](const QString &t) {
+            if (!t.isEmpty())
+                righeRosse << t;
+        });
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(connessione);
+        linea.reset();
+        AmbienteSchermo::TearDown();
+    }
+
+    // The link up under the menu with the keep-alive, the ECU of the profile identified.
+    charts::Grafici *Collego(const char *profilo)
+    {
+        AproFinestra();
+        const auto p = ecusim::Profilo(QString::fromLatin1(profilo));
+        kline::stato().VersioneSoftware = p->software.mid(5, 3).toInt();
+        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 3000);
+        return Apro();
+    }
+    // ms of line time; every request is kept with the clock's time in ms.
+    void Avanzo(int ms)
+    {
+        for (int t = 0; t < ms; t += Passo)
+            linea->Avanzo(Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
+                richieste.push_back({r, std::lround(orologio.secondsSinceMidnight() * 1000)});
+                if (r == QByteArray("\x3E", 1))
+                    return QByteArray("\x7E\x00", 2);
+                return live.Rispondo(r);
+            });
+    }
+    // The times of the requests of one payload, in ms.
+    std::vector<long> Tempi(const QByteArray &payload) const
+    {
+        std::vector<long> t;
+        for (const auto &r : richieste)
+            if (r.first == payload)
+                t.push_back(r.second);
+        return t;
+    }
+    static std::vector<long> Intervalli(const std::vector<long> &t)
+    {
+        std::vector<long> d;
+        for (std::size_t i = 1; i < t.size(); ++i)
+            d.push_back(t[i] - t[i - 1]);
+        return d;
+    }
+
+    ecusim::DatiLive live;
+    std::unique_ptr<ecutest::LineaLink> linea;
+    std::vector<std::pair<QByteArray, long>> richieste;
+    QStringList righeRosse;
+    QMetaObject::Connection connessione;
+};
+
+TEST_F(GraficiLinea, Software8_Polls21A1Every250msAndTheHistoryTimesStepByAQuarterSecond)
+{
+    programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
+    charts::Grafici *g = Collego("software8");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(kline::stato().IntervalloCiclico, 250);
+    Avanzo(3000);
+    const std::vector<long> tempi = Tempi(QByteArray("\x21\xA1", 2));
+    ASSERT_GE(tempi.size(), 10u);
+    for (long d : Intervalli(tempi))
+        EXPECT_EQ(d, 250);
+    EXPECT_EQ(Tempi(QByteArray("\x3E", 1)).size(), 0u) << "the chart record alone is polled";
+    const int n = statoLive().IndiceStorico;
+    ASSERT_GE(n, 9);
+    for (int i = 0; i <= n; ++i)
+        EXPECT_DOUBLE_EQ(statoLive().StoricoGrafico[std::size_t(i)].Tempo, 0.25 * i) << i;
+    EXPECT_EQ(statoLive().StoricoGrafico[std::size_t(n)].Dato[12], ecu::stato().DatiTempoReale[0].Dato[12]);
+
+    // Leaving: the file's period again, the keep-alive alone at its own interval.
+    g->Esci.Click();
+    EXPECT_EQ(kline::stato().Parametri.TempoAcqDati, 100);
+    EXPECT_EQ(Periodica(0), Trama("\x3E", 1));
+    EXPECT_TRUE(Periodica(1).isEmpty());
+    richieste.clear();
+    Avanzo(7000);
+    EXPECT_TRUE(Tempi(QByteArray("\x21\xA1", 2)).empty());
+    EXPECT_FALSE(Tempi(QByteArray("\x3E", 1)).empty());
+}
+
+TEST_F(GraficiLinea, Software9_UsesThePeriodOfTheLinkParameters)
+{
+    programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=200\r\n");
+    charts::Grafici *g = Collego("software9");
+    ASSERT_NE(g, nullptr);
+    Avanzo(2000);
+    const std::vector<long> tempi = Tempi(QByteArray("\x21\xA1", 2));
+    ASSERT_GE(tempi.size(), 8u);
+    for (long d : Intervalli(tempi))
+        EXPECT_EQ(d, 200);
+    EXPECT_DOUBLE_EQ(statoLive().StoricoGrafico[1].Tempo, 0.2);
+    g->Esci.Click();
+    EXPECT_EQ(kline::stato().Parametri.TempoAcqDati, 200);
+}
+
+TEST_F(GraficiLinea, UnreadableLinkParameters_GiveTheDefaultPeriodBackOnLeaving)
+{
+    charts::Grafici *g = Collego("software8");
+    ASSERT_NE(g, nullptr);
+    programma.write(QStringLiteral("PARAM5B.INI"), QByteArray("\x00\xFF[5_BAUD\r\nTempoAcqDati=abc\r\n", 28));
+    g->Esci.Click();
+    EXPECT_EQ(kline::stato().Parametri.TempoAcqDati, 100);
+}
+
+TEST_F(GraficiLinea, AFailingHistoryFlush_IsToldOnceAndTheAnswersGoOnWithoutARebuild)
+{
+    charts::Grafici *g = Collego("software9");
+    ASSERT_NE(g, nullptr);
+    // A folder in the history file's place: every flush fails.
+    ASSERT_TRUE(QDir(programma.path()).mkdir(QString::fromLatin1(ecu::NomeFileStorico)));
+    const int campioni = 2 * ecu::NumeroVociStorico + 20;
+    Avanzo(campioni * 100 + 50);
+    EXPECT_GE(statoLive().NumeroCampione, campioni);
+    EXPECT_EQ(righeRosse.count(QStringLiteral("Chart history not written: later redraws will lack some samples")), 1)
+        << righeRosse.join(u'|').toStdString();
+    EXPECT_TRUE(kline::stato().Collegato);
+    for (const auto &r : richieste)
+        EXPECT_TRUE(r.first == QByteArray("\x21\xA1", 2)) << r.first.toHex().toStdString();
+    EXPECT_LT(statoLive().IndiceStorico, ecu::NumeroVociStorico);
+    EXPECT_EQ(g, Schermo());
+}
+
+} // namespace
+} // namespace charttests

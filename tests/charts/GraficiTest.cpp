@@ -1,0 +1,308 @@
+// The chart screen offscreen, opened from the main menu: its texts, the layout of the value
+// labels and of the panel table, the message-mode switch, the menus and every way it leaves.
+#include "AmbienteSchermo.h"
+
+#include "ecu/live/MessaggioProva.h"
+#include "screens/shell/SeqFasato.h"
+
+#include <cmath>
+#include <vector>
+
+namespace charttests {
+namespace {
+
+using charts::Grafici;
+using ecu::statoLive;
+
+class SchermoGrafici : public AmbienteSchermo
+{
+protected:
+    static std::vector<int> Mostrati(const Grafici &g)
+    {
+        std::vector<int> slot;
+        for (int k = 0; k < Grafici::NumeroEtichette; ++k)
+            if (g.LabMot(k).Visible() && g.DatiMot(k).Visible())
+                slot.push_back(k);
+        return slot;
+    }
+    void Impostazioni(const QByteArray &canali)
+    {
+        programma.write(QStringLiteral("VARODEX93.INI"), "[CANALI_A0]\r\n" + canali);
+    }
+};
+
+TEST_F(SchermoGrafici, OpenFromTheMenu_ToolbarMenusThirteenTitledLabelsAndTheChartRequest)
+{
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::Grafici);
+    EXPECT_EQ(finestra->Caption(), QStringLiteral("Live charts"));
+    EXPECT_EQ(g->MenuP(1).Caption(), QStringLiteral("&Recording"));
+    EXPECT_TRUE(g->MenuFile(1).IsSeparator());
+    EXPECT_EQ(g->MenuReg(1).Shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    EXPECT_EQ(g->Esci.Caption(), QStringLiteral("&EXIT"));
+    EXPECT_EQ(g->MenuPrinc.Buttons(QStringLiteral("Impostazioni")).ToolTipText(), QStringLiteral("Settings"));
+    EXPECT_EQ(g->MenuPrinc.Buttons(QStringLiteral("Blocca")).ToolTipText(), QStringLiteral("Freeze charts"));
+    EXPECT_TRUE(g->MenuPrinc.Buttons(QStringLiteral("Fine")).Value());
+    EXPECT_FALSE(g->MenuPrinc.Buttons(QStringLiteral("Pausa")).Visible());
+    EXPECT_FALSE(g->MenuPrinc.Buttons(QStringLiteral("Sblocca")).Visible());
+    EXPECT_EQ(g->LabRegistro.Text(), QStringLiteral("File: "));
+    EXPECT_FALSE(g->MessaggioNuovo.Visible()) << "KPW edition only";
+
+    EXPECT_EQ(Mostrati(*g), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 16, 17}));
+    EXPECT_EQ(g->LabMot(4).Caption(), QStringLiteral("Gas pressure P1 (mbar)"));
+    EXPECT_EQ(charts::statoGrafici().MaxCanaliVisibili, 13);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_FALSE(g->Pann_Grafico(n).Visible()) << n;
+
+    const auto &k = kline::stato();
+    EXPECT_EQ(Periodica(0), Trama("\x21\xA1", 2));
+    EXPECT_TRUE(Periodica(1).isEmpty());
+    EXPECT_EQ(k.TimeOutCiclico, 2000);
+    EXPECT_EQ(k.CodaMessaggi.PosizioneLista, -1);
+    EXPECT_EQ(k.SequenzaMessaggi.CodiceLista[0], -1);
+    EXPECT_TRUE(g->VisDati.Enabled());
+    EXPECT_FALSE(g->VisDatiProva.Enabled());
+    EXPECT_TRUE(g->Ridimensiono.Enabled());
+}
+
+TEST_F(SchermoGrafici, Labels_RowsAndPitchFromTheShownFlags)
+{
+    const struct
+    {
+        const char *nome;
+        const char *edizione;
+        QByteArray canali;
+        std::vector<int> mostrati;
+    } casi[] = {
+        {"default", "93", "", {2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 16, 17}},
+        {"Vis15=1 shows a fourteenth", "93", "Vis15=1\r\n", {0, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 16, 17}},
+        {"only \"1\" shows", "93", "Vis0=yes\r\nVis1=0\r\n", {2, 3, 6, 7, 8, 10, 11, 12, 13, 16, 17}},
+        {"nothing shown", "93",
+         "Vis30=0\r\nVis31=0\r\nVis0=0\r\nVis1=0\r\nVis32=0\r\nVis2=0\r\nVis4=0\r\nVis8=0\r\nVis9=0\r\nVis7=0\r\n"
+         "Vis5=0\r\nVis10=0\r\nVis14=0\r\n",
+         {}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Edizione(c.edizione);
+        Impostazioni(c.canali);
+        Grafici *g = Apro();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(Mostrati(*g), c.mostrati);
+        EXPECT_EQ(charts::statoGrafici().MaxCanaliVisibili, 13);
+        const double h = g->BoxDati.Height();
+        const double passo = c.mostrati.empty() ? 0 : 0.98 * h / double(c.mostrati.size());
+        for (std::size_t r = 0; r < c.mostrati.size(); ++r) {
+            const int k = c.mostrati[r];
+            EXPECT_NEAR(g->LabMot(k).Top(), r * passo + 0.025 * h, 15) << k;
+            EXPECT_NEAR(g->DatiMot(k).Top(), r * passo + 0.06 * h, 15) << k;
+            EXPECT_NEAR(g->DatiMot(k).Width(), 0.65 * g->BoxDati.Width(), 15) << k;
+            EXPECT_NEAR(g->DatiMot(k).Left() + g->DatiMot(k).Width() / 2.0, g->BoxDati.Width() / 2.0, 15) << k;
+        }
+        g->PremoTasto(QStringLiteral("Esci"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(SchermoGrafici, Selection_Slot24HoldsTheEstimatedPetrolPressureInTheTKRModelsOnly)
+{
+    for (const char *edizione : {"93", "V93M", "TKR", "TKR HVP"}) {
+        SCOPED_TRACE(edizione);
+        Edizione(edizione);
+        const auto s = charts::SelezionePredefinita();
+        const bool tkr = shell::edizione().EdizioneTKR || shell::edizione().EdizioneTKRHVP;
+        EXPECT_EQ(s[24].canale, tkr ? ecu::Canale::PRESSBENZSTIMATA : -1);
+        EXPECT_EQ(s[24].tipo, 0);
+        EXPECT_EQ(s[24].flag, 0);
+        int mostrati = 0, memorizzati = 0;
+        for (const auto &slot : s) {
+            mostrati += slot.tipo;
+            memorizzati += slot.flag;
+        }
+        EXPECT_EQ(mostrati, 13);
+        EXPECT_EQ(memorizzati, 23);
+    }
+}
+
+TEST_F(SchermoGrafici, Layout_PanelTableAndButtonRoundedToWholeTwips)
+{
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    finestra->resize(1200, 860);
+    g->resize(1117, 700);
+    const double W = g->ScaleWidth();
+    const double Hf = g->ScaleHeight();
+    EXPECT_NEAR(g->Esci.Left(), W / 2 - g->Esci.Width() / 2.0, 15);
+    EXPECT_NEAR(g->Esci.Top(), Hf - 1.2 * g->Esci.Height(), 15);
+    EXPECT_NEAR(g->BoxDati.Width(), 0.17 * W, 15);
+    EXPECT_EQ(g->BoxDati.Top(), 720);
+    EXPECT_NEAR(g->BoxDati.Top() + g->BoxDati.Height(), g->Esci.Top() + g->Esci.Height(), 15);
+    EXPECT_EQ(g->BoxDatiNuovo.geometry(), g->BoxDati.geometry());
+    const double H = g->BoxDati.Height() - g->Esci.Height();
+    const double T = g->BoxDati.Top();
+    const auto r = [](double v) { return std::int16_t(std::nearbyint(v)); };
+    const auto &layout = charts::statoGrafici().LayoutGrafici;
+    EXPECT_EQ(layout[0], (charts::RettangoloGrafico{r(0.174 * W), r(T), r(0.817 * W), r(H)}));
+    EXPECT_EQ(layout[1], (charts::RettangoloGrafico{r(0.174 * W), r(T + H / 2), r(0.817 * W), r(H / 2)}));
+    EXPECT_EQ(layout[2], (charts::RettangoloGrafico{r(0.58 * W), r(T), r(0.408 * W), r(H / 2)}));
+    EXPECT_EQ(layout[3], (charts::RettangoloGrafico{r(0.58 * W), r(T + H / 2), r(0.408 * W), r(H / 2)}));
+    const auto &esci = g->MenuPrinc.Buttons(QStringLiteral("Esci"));
+    EXPECT_NEAR(g->LabRegistro.Left(), esci.Left() + esci.Width() + 100, 15);
+    EXPECT_NEAR(g->LabRegistro.Left() + g->LabRegistro.Width(), g->MenuPrinc.Width() - 100, 15);
+    EXPECT_TRUE(g->Ridimensiono.Enabled());
+
+    // Too small for a value box: the box keeps its size and the rest still runs.
+    const int altezza = g->BoxDati.Height();
+    g->resize(600, 40);
+    EXPECT_EQ(g->BoxDati.Height(), altezza);
+    EXPECT_NEAR(g->BoxDati.Width(), 0.17 * g->ScaleWidth(), 15);
+}
+
+TEST_F(SchermoGrafici, MissingTexts_GiveEmptyCaptionsAndTooltips)
+{
+    AproFinestra();
+    shell::stato().Lingua = QStringLiteral("NESSUNA");
+    auto *g = dynamic_cast<Grafici *>(shell::AproVideata(QStringLiteral("Grafici")));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->MenuP(0).Caption(), QString());
+    EXPECT_EQ(g->Esci.Caption(), QString());
+    EXPECT_EQ(g->MenuPrinc.Buttons(QStringLiteral("Esci")).ToolTipText(), QString());
+}
+
+TEST_F(SchermoGrafici, ModeSwitchWhileRecording_StopsDropsAndSwapsRequestBoxesAndTimers)
+{
+    Edizione("93 KPW");
+    programma.write(QStringLiteral("MESSAGGIOPROVA.INI"),
+                    "[CANALE_0]\r\nNome=Pressione\r\nIndirizzo=1234\r\nByte=2\r\nVisualizzato=1\r\nUnita_Misura=kPa\r\n"
+                    "[CANALE_1]\r\nNome=Stato\r\nIndirizzo=0010\r\nByte=1\r\n");
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->MessaggioNuovo.Visible());
+    g->Pann_Grafico(1).setVisible(true);
+    auto &l = statoLive();
+    l.StatoRegistrazione = ecu::Registrazione::InCorso;
+    l.IndiceRegistrazione = 17;
+
+    g->MessaggioNuovo.setValue(1);
+    EXPECT_EQ(l.StatoRegistrazione, ecu::Registrazione::Ferma);
+    EXPECT_EQ(l.IndiceRegistrazione, -1);
+    EXPECT_EQ(Periodica(0), Trama("\x21\xEF\x34\x92\x10\x40", 6));
+    EXPECT_TRUE(l.MessaggioNuovo);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_FALSE(g->Pann_Grafico(n).Visible()) << n;
+    EXPECT_TRUE(g->BoxDatiNuovo.Visible());
+    EXPECT_FALSE(g->BoxDati.Visible());
+    EXPECT_FALSE(g->MenuP(3).Enabled());
+    EXPECT_FALSE(g->MenuPrinc.Buttons(QStringLiteral("Impostazioni")).Enabled());
+    EXPECT_FALSE(g->VisDati.Enabled());
+    EXPECT_TRUE(g->VisDatiProva.Enabled());
+    EXPECT_TRUE(g->LabProva(0).Visible());
+    EXPECT_EQ(g->LabProva(0).Caption(), QStringLiteral("Pressione [kPa]"));
+    EXPECT_FALSE(g->LabProva(1).Visible());
+
+    l.IndiceStorico = 2;
+    g->MessaggioNuovo.setValue(0);
+    EXPECT_EQ(Periodica(0), Trama("\x21\xA1", 2));
+    EXPECT_FALSE(l.MessaggioNuovo);
+    EXPECT_EQ(l.IndiceStorico, -1) << "the chart record's history starts afresh";
+    EXPECT_TRUE(g->BoxDati.Visible());
+    EXPECT_FALSE(g->BoxDatiNuovo.Visible());
+    EXPECT_TRUE(g->MenuP(3).Enabled());
+    EXPECT_TRUE(g->VisDati.Enabled());
+    EXPECT_FALSE(g->VisDatiProva.Enabled());
+    EXPECT_EQ(ecu::stato().CanaliGrafici[0].Canale, -1);
+}
+
+TEST_F(SchermoGrafici, MenuFreezeAndUnfreeze_SetTheFlagOnly)
+{
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    g->MenuG(0).action().trigger();
+    EXPECT_TRUE(statoLive().GraficoBloccato);
+    EXPECT_TRUE(g->MenuPrinc.Buttons(QStringLiteral("Blocca")).Visible());
+    statoLive().NumeroCampione = 40;
+    g->MenuG(1).action().trigger();
+    EXPECT_FALSE(statoLive().GraficoBloccato);
+    EXPECT_EQ(statoLive().NumeroCampione, 40) << "not wiped";
+}
+
+TEST_F(SchermoGrafici, EveryWayOut_RunsTheLeavingStepsAndBringsTheMenuBackWithItsKeepAlive)
+{
+    programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=180\r\n");
+    const struct
+    {
+        const char *nome;
+        std::function<void(Grafici &, screens::MDISeqF &)> esco;
+    } casi[] = {
+        {"Esc", [](Grafici &g, screens::MDISeqF &) {
+             int esc = platform::key::Escape;
+             g.KeyDown(esc, 0);
+         }},
+        {"the button", [](Grafici &g, screens::MDISeqF &) { g.Esci.Click(); }},
+        {"File, Exit", [](Grafici &g, screens::MDISeqF &) { g.MenuFile(2).action().trigger(); }},
+        {"the toolbar", [](Grafici &g, screens::MDISeqF &) { g.MenuPrinc.Buttons(QStringLiteral("Esci")).click(); }},
+        {"the main window closing", [](Grafici &, screens::MDISeqF &f) { EXPECT_FALSE(f.close()); }},
+        {"going offline", [](Grafici &, screens::MDISeqF &) { screens::PassoOffline(); }},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        shell::stato().ModoOffline = false;
+        Grafici *g = Apro();
+        ASSERT_NE(g, nullptr);
+        kline::stato().Parametri.TempoAcqDati = 250;
+        std::vector<int> scritture;
+        ecu::ImpostoScrittoriAcquisizione({[&] { scritture.push_back(0); }, [&] { scritture.push_back(1); }});
+        c.esco(*g, *finestra);
+        EXPECT_EQ(scritture, std::vector<int>{0});
+        EXPECT_EQ(shell::VideataInFronte(), nullptr);
+        EXPECT_NE(screens::MenuPrincipale(), nullptr);
+        EXPECT_TRUE(finestra->isVisible()) << "only the chart screen closes";
+        EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::MenuPrincipale);
+        EXPECT_EQ(kline::stato().Parametri.TempoAcqDati, 180);
+        EXPECT_EQ(Periodica(0), Trama("\x3E", 1));
+        EXPECT_TRUE(Periodica(1).isEmpty());
+        ecu::ImpostoScrittoriAcquisizione({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(SchermoGrafici, EscWithAModifierOrTheButtonDisabled_DoesNothing)
+{
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    for (int maiuscole : {platform::shift::Shift, platform::shift::Ctrl, platform::shift::Alt}) {
+        int esc = platform::key::Escape;
+        g->KeyDown(esc, maiuscole);
+        EXPECT_EQ(Schermo(), g) << maiuscole;
+    }
+    g->Esci.setEnabled(false);
+    int esc = platform::key::Escape;
+    g->KeyDown(esc, 0);
+    EXPECT_EQ(Schermo(), g);
+}
+
+TEST_F(SchermoGrafici, LeavingInTestMessageMode_FlushesWithTheTestMessageWriter)
+{
+    Edizione("93 KPW");
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    g->MessaggioNuovo.setValue(1);
+    std::vector<int> scritture;
+    ecu::ImpostoScrittoriAcquisizione({[&] { scritture.push_back(0); }, [&] { scritture.push_back(1); }});
+    g->Esci.Click();
+    EXPECT_EQ(scritture, std::vector<int>{1});
+    ecu::ImpostoScrittoriAcquisizione({});
+}
+
+TEST_F(SchermoGrafici, LateOrRefusedAnswer_EnablesTheChartScreenAgain)
+{
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    g->setEnabled(false);
+    emit kline::avvisi().videataAbilitata(true);
+    EXPECT_TRUE(g->isEnabled());
+}
+
+} // namespace
+} // namespace charttests
