@@ -268,6 +268,8 @@ void Grafici::CreoControlli()
     Esci.Move(0, 0, LarghezzaEsci, AltezzaEsci);
     Esci.Click = [this] { PremoTasto(QStringLiteral("Esci")); };
     setKeyPreview(true);
+    // The screen holds the focus itself once shown, so that Esc reaches it.
+    setFocusPolicy(Qt::StrongFocus);
     KeyDown = [this](int &codice, int maiuscole) {
         if (codice == platform::key::Escape && maiuscole == 0 && Esci.Enabled())
             Esci.Click();
@@ -411,6 +413,7 @@ void Grafici::Carico()
     CosaFaccio.setEnabled(true);
     VisDatiProva.setEnabled(false);
     shell::ImpostoUscitaVideata(*this, [this] { PremoTasto(QStringLiteral("Esci")); });
+    QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
 }
 
 // The recording stopped and its buffered samples dropped; the toolbar shows the stopped
