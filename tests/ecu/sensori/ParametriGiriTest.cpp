@@ -117,8 +117,9 @@ TEST_P(Conversioni, FileReadAndWriteColumns)
 {
     const CasoConversione &c = GetParam();
     shell::edizione().TickCentralina = c.tick;
-    if (c.lettura)
+    if (c.lettura) {
         EXPECT_DOUBLE_EQ(GiriDaFile(c.campo, c.ecu, c.tipoImpianto), c.utente);
+    }
     if (c.scrittura) {
         ValoriAurei();
         g[C::TipoImpianto].Valore = c.tipoImpianto;
@@ -180,8 +181,9 @@ TEST_F(ParametriGiri, EveryPeriodReadGoesBackAsTheSameWord_BothTicksBothVarodexS
                     ++diversi;
             }
             // Without the kept period these words would move by a tick.
-            if (tick == TickEcu && tipo == 0)
+            if (tick == TickEcu && tipo == 0) {
                 EXPECT_EQ(diversi, 558);
+            }
         }
     }
 }

@@ -162,10 +162,11 @@ TEST_F(LineaLambda, StartReadsFillTheRecords_ExitWritesStoredByteExact_SaveTouch
     for (int n = 1027; n <= 2050; ++n)
         scritti.insert(n);
     for (int n = 1; n <= dopo.size(); ++n) {
-        if (!scritti.count(n))
+        if (!scritti.count(n)) {
             ASSERT_EQ(dopo[n - 1], prima[n - 1]) << "record " << n;
-        else if (n != 163 && n != 481)
+        } else if (n != 163 && n != 481) {
             ASSERT_EQ(dopo[n - 1].toInt(), lambda.Record(n)) << "record " << n;
+        }
     }
     // Probe 2 is not fitted (163 = 0x19): its fault code goes off, probe 1's bit stays as read.
     EXPECT_EQ(dopo[480].toInt(), prima[480].toInt() & ~0x20);

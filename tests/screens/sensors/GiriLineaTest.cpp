@@ -96,10 +96,11 @@ TEST_F(LineaGiri, ReadUnder520FillsTheThreeCopies_WriteIsStoredByteExact_SaveTou
     ASSERT_EQ(dopo.size(), prima.size());
     for (int n = 1; n <= dopo.size(); ++n) {
         const bool suo = (n >= 161 && n <= 164) || (n >= 370 && n <= 376);
-        if (n == 483)
+        if (n == 483) {
             EXPECT_EQ(dopo[n - 1].toInt() ^ prima[n - 1].toInt(), 4);
-        else if (!suo)
+        } else if (!suo) {
             EXPECT_EQ(dopo[n - 1], prima[n - 1]) << "record " << n;
+        }
     }
     EXPECT_EQ(dopo[370], "000600");
     for (int n : {161, 162, 163, 164, 370, 372, 373, 374, 375, 376})

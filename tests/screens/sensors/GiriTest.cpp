@@ -145,8 +145,9 @@ TEST_F(FileGiri, SaveWritesTheEditedSetIn161To376_ReadsBackEqual_377To380Untouch
     EXPECT_EQ(Record(376), "000005");
     const auto dopo = Records();
     for (int n = 1; n <= dopo.size(); ++n) {
-        if (n != 371 && n != 372 && n != 373 && n != 374 && n != 376)
+        if (n != 371 && n != 372 && n != 373 && n != 374 && n != 376) {
             EXPECT_EQ(dopo[n - 1], prima[n - 1]) << "record " << n;
+        }
     }
     // Saved values are the new saved and file copies; the reserved ones stay changed.
     EXPECT_EQ(g[C::TOut_Safety].ValoreSalvato, 600);
@@ -157,8 +158,9 @@ TEST_F(FileGiri, SaveWritesTheEditedSetIn161To376_ReadsBackEqual_377To380Untouch
     const auto salvati = g;
     ASSERT_TRUE(PrendoDatiFileGiri(Parametri()));
     for (int campo = 0; campo <= ecu::UltimoCampoSalvato; ++campo) {
-        if (campo != C::TOnMinCutOff && campo != C::PercSafetyTOn)
+        if (campo != C::TOnMinCutOff && campo != C::PercSafetyTOn) {
             EXPECT_EQ(g[std::size_t(campo)].Valore, salvati[std::size_t(campo)].Valore) << campo;
+        }
     }
     // 230 ticks show as 1.497 ms; the file's exponent 5 reads as 12.5 %.
     EXPECT_EQ(g[C::TOnMinCutOff].Valore, 1.497);

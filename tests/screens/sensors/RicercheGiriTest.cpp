@@ -78,8 +78,9 @@ protected:
             const auto &r = g[std::size_t(campo)];
             EXPECT_EQ(r.ValoreSalvato, -7) << campo;
             EXPECT_EQ(r.ValoreFile, -7) << campo;
-            if (campo < C::ImpulsiRPM || campo > C::PercSafetyTOn)
+            if (campo < C::ImpulsiRPM || campo > C::PercSafetyTOn) {
                 EXPECT_EQ(r.Valore, -7) << campo;
+            }
         }
     }
 

@@ -180,8 +180,9 @@ TEST_F(FileTPS, SaveWritesOnlyItsRecords_ReadsBackEqual)
     EXPECT_EQ(Record(164), "000032");
     const auto dopo = Records();
     for (int n = 1; n <= dopo.size(); ++n) {
-        if (n != 137 && n != 138 && n != 164)
+        if (n != 137 && n != 138 && n != 164) {
             EXPECT_EQ(dopo[n - 1], prima[n - 1]) << "record " << n;
+        }
     }
     EXPECT_FALSE(ControlloCambiamentiTPS());
     EXPECT_EQ(p.OffsetTPS.ValoreSalvato, 7200);
