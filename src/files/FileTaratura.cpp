@@ -91,9 +91,14 @@ std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi)
 
 std::optional<DannoSet> ControlloSet(const FileTaratura &set)
 {
-    if (auto danno = ControlloMembro(set.Parametri(), ecu::FileParametri::NumeroRecord))
+    if (auto danno = ControlloParametri(set.Parametri()))
         return danno;
     return ControlloMembro(set.Mappe(), ecu::FileMappe::NumeroRighe);
+}
+
+std::optional<DannoSet> ControlloParametri(const QString &percorso)
+{
+    return ControlloMembro(percorso, ecu::FileParametri::NumeroRecord);
 }
 
 bool StessoPercorso(const QString &a, const QString &b)

@@ -50,6 +50,9 @@ struct DannoSet
 // that cannot be read counts as holding no record).
 std::optional<DannoSet> ControlloSet(const FileTaratura &set);
 
+// The parameter-file half of ControlloSet, for a file at any path.
+std::optional<DannoSet> ControlloParametri(const QString &percorso);
+
 // True when both paths (trimmed) name the same file: their canonical paths, links and "."
 // resolved, when both exist; the paths as written otherwise. "set.F93" and "SET.F93" are two
 // files wherever the file system tells them apart.

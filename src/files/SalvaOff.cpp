@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <filesystem>
+
 namespace files {
 
 namespace {
@@ -234,8 +236,21 @@ EsitoApertura AproMembro(const QString &percorso)
         if (estensione == QLatin1String(e.immagine)) {
             const QString parametri = shell::PercorsoNativo(base + QLatin1String(e.parametri));
             const bool nuovo = !QFileInfo::exists(parametri);
-            if (!programming::ConvertoS19InImmagine(percorso, parametri))
+            // The image is converted beside the member first. A member the set already has is
+            // replaced only by a whole one: a short or damaged image must not cost its records.
+            const QString copia = parametri + QStringLiteral(".NEW");
+            const auto scarto = [&copia] {
+                QFile::remove(copia);
                 return EsitoApertura::Fallito;
+            };
+            if (!programming::ConvertoS19InImmagine(percorso, copia))
+                return scarto();
+            if (!nuovo && ControlloParametri(copia))
+                return scarto();
+            std::error_code errore;
+            std::filesystem::rename(QFile::encodeName(copia).toStdString(), QFile::encodeName(parametri).toStdString(), errore);
+            if (errore)
+                return scarto();
             stato().ParametriDerivati = nuovo ? parametri : QString();
             return EsitoApertura::Aperto;
         }

@@ -56,7 +56,9 @@ private:
 enum class EsitoApertura { Aperto, Fallito, Ignorato };
 // Opens a member by the last four characters of its full path (any edition's extensions):
 // image, parameter or map member, as the dialog's Open does. A parameter member written
-// from the image where the set had none is remembered in ParametriDerivati.
+// from the image where the set had none is remembered in ParametriDerivati. A parameter
+// member the set has is replaced only by a whole one: an image short of records or with a
+// record that is no number is refused and the member left as it was.
 EsitoApertura AproMembro(const QString &percorso);
 
 // ChiedoFileApri: the dialog in open mode (ModoApriSalva, ModoSfoglia); the full path of

@@ -23,7 +23,7 @@ protected:
     {
         AmbienteFile::SetUp();
         CreoSet(Ecu + QStringLiteral("/SET"), Record(20), false, true);
-        CreoSet(Ecu + QStringLiteral("/ALTRO"), Record(20), true, true);
+        CreoSet(Ecu + QStringLiteral("/ALTRO"), Record(ecu::FileParametri::NumeroRecord), true, true);
         Cartella(QStringLiteral("USER_MAPS/CNG"));
     }
     std::unique_ptr<SalvaOff> Apro(qint16 modo, const QString &estensione = QStringLiteral(".F93"))
@@ -156,6 +156,11 @@ TEST_F(Dialogo, OpenTreatsTheMemberByItsLastFourCharacters)
     programma.write(Ecu + QStringLiteral("/COMMENTI.M93"), "* made by hand\r\n000001\r\n*\r\n-00002\r\n");
     programma.write(Ecu + QStringLiteral("/ROTTO.M93"), "000001\r\n0 0001\r\n");
     programma.write(Ecu + QStringLiteral("/DANNO.F93"), "S2080E00000001FFFFEB\r\n");
+    // Images beside parameter members of their own: one whole, one short.
+    CreoSet(Ecu + QStringLiteral("/INTERO"), Record(ecu::FileParametri::NumeroRecord), false, false);
+    programma.write(Ecu + QStringLiteral("/INTERO.M93"), Record(5));
+    CreoSet(Ecu + QStringLiteral("/CORTO"), Record(2000), false, false);
+    programma.write(Ecu + QStringLiteral("/CORTO.M93"), Record(ecu::FileParametri::NumeroRecord, {{7, 1234}}));
     // A folder named like a parameter member holding an image.
     const QString strana = QStringLiteral("USER_MAPS/LPG/FIAT/X.M93/ECU");
     CreoSet(strana + QStringLiteral("/IMG"), Record(10), false, false);
@@ -172,6 +177,10 @@ TEST_F(Dialogo, OpenTreatsTheMemberByItsLastFourCharacters)
         {"parameter member: comment lines dropped", "ECU1", "COMMENTI", ".M93", true, Membro("COMMENTI.M93"), "000001\r\n-00002\r\n"},
         {"parameter member with a bad line: refused, left as it was", "ECU1", "ROTTO", ".M93", false, Membro("ROTTO.M93"), "000001\r\n0 0001\r\n"},
         {"damaged image: refused, no parameter member", "ECU1", "DANNO", ".F93", false, Membro("DANNO.M93"), QByteArray()},
+        {"whole image beside a parameter member: the member rewritten", "ECU1", "INTERO", ".F93", true,
+         Membro("INTERO.M93"), Record(ecu::FileParametri::NumeroRecord)},
+        {"short image beside a parameter member: refused, the member kept", "ECU1", "CORTO", ".F93", false,
+         Membro("CORTO.M93"), Record(ecu::FileParametri::NumeroRecord, {{7, 1234}})},
         {"map member", "ECU1", "SET", ".A93", true, QString(), QByteArray()},
         {"missing member", "ECU1", "NONE", ".F93", false, QString(), QByteArray()},
         {"missing map member", "ECU1", "NONE", ".A93", false, QString(), QByteArray()},

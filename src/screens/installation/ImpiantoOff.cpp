@@ -363,6 +363,10 @@ void ImpiantoOff::NessunSet()
     BoxImpianto.setEnabled(false);
     TastoSalva.setEnabled(false);
     fileCaricato_ = false;
+    // With the box disabled nothing else holds the keyboard: FILE takes it, so that the
+    // installer can pick a set again, or leave, without the mouse.
+    if (isVisible())
+        TastoFile.setFocus();
 }
 
 void ImpiantoOff::ControlloFallito()

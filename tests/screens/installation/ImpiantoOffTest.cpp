@@ -204,6 +204,17 @@ TEST_F(EditorOffline, CancelledOpen_LeavesTheBoxAndSaveDisabled)
     EXPECT_TRUE(e->EsciClick());
 }
 
+TEST_F(EditorOffline, CancelledOpenOnTheShownEditor_GivesTheKeyboardToFile)
+{
+    apro.clear();
+    ImpiantoOff e;
+    e.show();
+    QApplication::setActiveWindow(&e);
+    e.TastoFileClick();
+    ASSERT_FALSE(e.FileCaricato());
+    EXPECT_EQ(QApplication::focusWidget(), &e.TastoFile);
+}
+
 TEST_F(EditorOffline, OutsideKPW_OkFillsTheBreakpointsGeometrically)
 {
     shell::edizione().EdizioneKPW = false;
