@@ -14,6 +14,7 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "shell/Avvio.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -702,6 +703,9 @@ void Grafici::Esco()
     for (platform::Timer *t : {&VisDati, &VisDatiProva, &CosaFaccio, &Ridimensiono})
         t->setEnabled(false);
     ecu::statoLive().MessaggioNuovo = false;
+    // The main window showed this screen's caption while it was open: it gets its own back.
+    if (QWidget *area = shell::AreaVideate())
+        area->window()->setWindowTitle(shell::TitoloFinestraPrincipale());
     // The lists stopped, the keep-alive alone in the periodic list, the menu back.
     shell::ChiudoVideata(*this, false);
 }

@@ -4,6 +4,8 @@
 
 #include "ecu/live/MessaggioProva.h"
 #include "screens/shell/SeqFasato.h"
+#include "shell/Avvio.h"
+#include "shell/Testi.h"
 
 #include <cmath>
 #include <vector>
@@ -253,7 +255,9 @@ TEST_F(SchermoGrafici, EveryWayOut_RunsTheLeavingStepsAndBringsTheMenuBackWithIt
         kline::stato().Parametri.TempoAcqDati = 250;
         std::vector<int> scritture;
         ecu::ImpostoScrittoriAcquisizione({[&] { scritture.push_back(0); }, [&] { scritture.push_back(1); }});
+        EXPECT_EQ(finestra->windowTitle(), shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("CAPTION")));
         c.esco(*g, *finestra);
+        EXPECT_EQ(finestra->windowTitle(), shell::TitoloFinestraPrincipale()) << "the main window's own caption back";
         EXPECT_EQ(scritture, std::vector<int>{0});
         EXPECT_EQ(shell::VideataInFronte(), nullptr);
         EXPECT_NE(screens::MenuPrincipale(), nullptr);
