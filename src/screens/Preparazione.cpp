@@ -4,6 +4,9 @@
 #include "screens/automapping/BracciLight.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
+#include "screens/sensors/MAPOff.h"
+#include "screens/sensors/PressBenzOff.h"
+#include "screens/sensors/TPSOff.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
 #include "screens/sensors/T_TPS.h"
@@ -32,6 +35,9 @@ void PreparoSchermate()
     RegistroT_MAP();
     RegistroT_PressBenz();
     RegistroT_TPS();
+    RegistroTPSOff();
+    RegistroMAPOff();
+    RegistroPressBenzOff();
     RegistroBracciLight();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
 }

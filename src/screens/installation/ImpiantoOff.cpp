@@ -50,7 +50,7 @@ ImpiantoOff::ImpiantoOff(QWidget *parent)
     const QString tasti = QStringLiteral("TASTI");
     Esci.setCaption(shell::LeggoTesto(tasti, QStringLiteral("ESCI")));
     TastoSalva.setCaption(shell::LeggoTesto(tasti, QStringLiteral("SALVA")));
-    TastoFile.setCaption(QStringLiteral("&FILE"));
+    TastoFile.setCaption(shell::LeggoTesto(tasti, QStringLiteral("FILE")));
     ImpostoTestiTelaio(Sezione);
 
     // Two-entry lists and the fuel list from the screen's section.

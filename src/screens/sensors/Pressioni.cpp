@@ -72,6 +72,21 @@ bool GiriConPunti(SensorePressione sensore)
     return sensore == SensorePressione::PressBenz && ecu::PressioneInBar() && !shell::stato().ModoOffline;
 }
 
+UnitaFisica UnitaFisicaDi(SensorePressione sensore)
+{
+    if (sensore == SensorePressione::MAP)
+        return {QStringLiteral("mbar"), QStringLiteral("mbar = kPa * 10")};
+    if (ecu::PressioneInBar())
+        return {QStringLiteral("bar"), QStringLiteral("bar = KPa/100")};
+    return {QStringLiteral("mbar"), QStringLiteral("mbar = KPa*10")};
+}
+
+QString ChiaveBoxSpento(SensorePressione sensore)
+{
+    return sensore == SensorePressione::PressBenz && ecu::PressioneInBar() ? QStringLiteral("BOXSPENTOTKR.CAPTION")
+                                                                          : QStringLiteral("BOXSPENTO.CAPTION");
+}
+
 bool PrendoDatiFile(SensorePressione sensore, VistaTaratura *vista, const QString &percorso)
 {
     const bool offline = shell::stato().ModoOffline;

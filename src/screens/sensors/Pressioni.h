@@ -81,6 +81,17 @@ bool SalvoTarature(SensorePressione sensore, const QString &percorso, bool segno
 // does not fit its field.
 void MandoTaratura(SensorePressione sensore, int copia, int indice, bool nonAvvio, int codice);
 
+// What the screens of a set show beside its physical values: the unit and its legend (the
+// TKR petrol-pressure values in bar, the others in mbar), and the language key of the
+// engine-off frame's caption (the TKR petrol pump runs with the engine off).
+struct UnitaFisica
+{
+    QString unita;
+    QString legenda;
+};
+UnitaFisica UnitaFisicaDi(SensorePressione sensore);
+QString ChiaveBoxSpento(SensorePressione sensore);
+
 // The routines by the names the screens call them.
 inline bool PrendoDatiFileMAP(VistaTaratura *vista, const QString &percorso)
 {

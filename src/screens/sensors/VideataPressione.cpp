@@ -217,17 +217,12 @@ void VideataPressione::ImpostoTesti()
     for (int i : Acquisisci.indexes())
         Acquisisci(i).setCaption(Testo(QStringLiteral("ACQUISISCI.") + QString::number(i)));
 
-    const bool bar = Sensore() == SensorePressione::PressBenz && ecu::PressioneInBar();
     BoxMinimo.setCaption(Testo(QStringLiteral("BOXMINIMO.CAPTION")));
-    BoxSpento.setCaption(Testo(bar ? QStringLiteral("BOXSPENTOTKR.CAPTION") : QStringLiteral("BOXSPENTO.CAPTION")));
-    QString unita = QStringLiteral("mbar"), legenda = QStringLiteral("mbar = kPa * 10");
-    if (Sensore() == SensorePressione::PressBenz) {
-        unita = bar ? QStringLiteral("bar") : QStringLiteral("mbar");
-        legenda = bar ? QStringLiteral("bar = KPa/100") : QStringLiteral("mbar = KPa*10");
-    }
+    BoxSpento.setCaption(Testo(ChiaveBoxSpento(Sensore())));
+    const UnitaFisica unita = UnitaFisicaDi(Sensore());
     for (int punto : {Punto::Minimo, Punto::Spento}) {
-        Mis(punto).setCaption(unita);
-        Legenda(punto).setCaption(legenda);
+        Mis(punto).setCaption(unita.unita);
+        Legenda(punto).setCaption(unita.legenda);
     }
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
 }

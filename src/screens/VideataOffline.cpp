@@ -1,0 +1,105 @@
+#include "screens/VideataOffline.h"
+
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QTimer>
+
+namespace screens {
+
+namespace {
+constexpr int LarghezzaTasto = 1650;   // twips
+constexpr int AltezzaTasto = 420;
+} // namespace
+
+VideataOffline::VideataOffline(const QString &nome, QWidget *parent)
+    : platform::Form(parent), Esci(this), TastoFile(this), TastoSalva(this), NomeFileSelezionato(this)
+{
+    setObjectName(nome);
+    shell::stato().ModoOffline = true;
+    const QString tasti = QStringLiteral("TASTI");
+    Esci.setCaption(shell::LeggoTesto(tasti, QStringLiteral("ESCI")));
+    TastoFile.setCaption(shell::LeggoTesto(tasti, QStringLiteral("FILE")));
+    TastoSalva.setCaption(shell::LeggoTesto(tasti, QStringLiteral("SALVA")));
+    Esci.Click = [this] { EsciClick(); };
+    TastoFile.Click = [this] { TastoFileClick(); };
+    TastoSalva.Click = [this] { TastoSalvaClick(); };
+    for (platform::CommandButton *b : {&Esci, &TastoFile, &TastoSalva}) {
+        b->setWidth(LarghezzaTasto);
+        b->setHeight(AltezzaTasto);
+    }
+    TastoSalva.setEnabled(false);
+    TastoSalva.setVisible(shell::edizione().EdizioneKPW);
+
+    setKeyPreview(true);
+    // Esc presses ESCI when it is enabled; it never reaches the box under the focus.
+    KeyDown = [this](int &tasto, int shift) {
+        if (tasto != 27 || shift != 0)
+            return;
+        tasto = 0;
+        if (Esci.Enabled())
+            EsciClick();
+    };
+    // Closed from outside (the main window closing, the screen in front asked to go): the
+    // editor's own exit first.
+    Unload = [this](bool &annulla) {
+        if (!chiusura_)
+            annulla = !EsciClick();
+    };
+    shell::ImpostoUscitaVideata(*this, [this] { EsciClick(); });
+}
+
+void VideataOffline::showEvent(QShowEvent *event)
+{
+    platform::Form::showEvent(event);
+    if (!filePremuto_) {
+        filePremuto_ = true;
+        QTimer::singleShot(0, this, [this] { TastoFileClick(); });
+    }
+}
+
+void VideataOffline::DisponoTastiFile(int w, int h)
+{
+    const int l = Esci.Width(), a = Esci.Height();
+    const int x = w / 2 - l / 2, y = h - int(1.2 * a);
+    Esci.Move(x, y);
+    TastoFile.Move(x - int(1.2 * TastoFile.Width()), y);
+    TastoSalva.Move(x + int(1.2 * l), y);
+    TastoSalva.setVisible(shell::edizione().EdizioneKPW);
+}
+
+files::CicloOffline::EsitoFile VideataOffline::TastoFileClick()
+{
+    PrendoCasellaAttiva();
+    return ciclo_.File();
+}
+
+bool VideataOffline::TastoSalvaClick()
+{
+    PrendoCasellaAttiva();
+    return ciclo_.Salva();
+}
+
+bool VideataOffline::EsciClick()
+{
+    PrendoCasellaAttiva();
+    if (!ciclo_.Esci())
+        return false;   // the edits stay until saved or dropped
+    shell::stato().ModoOffline = true;
+    chiusura_ = true;
+    shell::ChiudoVideata(*this, false);
+    return true;
+}
+
+QString VideataOffline::PercorsoMostrato() const
+{
+    return NomeFileSelezionato.Caption();
+}
+
+void VideataOffline::MostroPercorso(const QString &percorso)
+{
+    NomeFileSelezionato.setCaption(percorso);
+}
+
+} // namespace screens

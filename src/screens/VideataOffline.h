@@ -1,0 +1,54 @@
+#pragma once
+// What every offline editor of a calibration file set is built on: a form on the offline
+// editors' file cycle with its buttons FILE, ESCI and SALVA (SALVA shown in the KPW edition
+// only) and the label of the open set; FILE pressed once when the editor is first shown, so
+// that it opens on its file dialog; Esc without Shift, Ctrl or Alt pressing ESCI while ESCI
+// is enabled; leaving (ESCI, Esc, or the form closed from outside) through the cycle, then
+// back to the main menu. The editor brings what the cycle asks of it.
+#include "files/CicloOffline.h"
+
+#include "platform/forms/Forms.h"
+
+namespace screens {
+
+class VideataOffline : public platform::Form, protected files::EditorOffline
+{
+public:
+    // FILE: what the cycle did.
+    files::CicloOffline::EsitoFile TastoFileClick();
+    // SALVA: true when the set was written whole.
+    bool TastoSalvaClick();
+    // ESCI: true when the editor closes.
+    bool EsciClick();
+
+    platform::CommandButton Esci, TastoFile, TastoSalva;
+    platform::Label NomeFileSelezionato;
+
+    // files::EditorOffline: the path shown is the label's.
+    QString PercorsoMostrato() const override;
+    void MostroPercorso(const QString &percorso) override;
+
+protected:
+    // The form named nome (its objectName); the buttons captioned from [TASTI], ESCI and FILE
+    // enabled, SALVA disabled until a set is read.
+    explicit VideataOffline(const QString &nome, QWidget *parent);
+
+    // The three buttons at the bottom of a form w x h twips: ESCI centred, its top 1.2 times
+    // its height above the bottom; FILE 1.2 of its own widths to the left of ESCI, SALVA 1.2
+    // widths of ESCI to its right, shown in the KPW edition only. Only places them: what is
+    // enabled follows the set, not the size of the form.
+    void DisponoTastiFile(int w, int h);
+
+    // Called by the cycle's steps before they look at the values: a value typed in the box
+    // that has the focus counts (a key or a shortcut leaves it no lost focus).
+    virtual void PrendoCasellaAttiva() {}
+
+    void showEvent(QShowEvent *event) override;
+
+private:
+    files::CicloOffline ciclo_{*this};
+    bool filePremuto_ = false;
+    bool chiusura_ = false;
+};
+
+} // namespace screens

@@ -1,0 +1,96 @@
+// The offline sensor editors reached from the main menu: offline (Ctrl+F5), the tuning group
+// (F2) and the option's Shift key open the editor over its file dialog, which opens a set of
+// the calibration archive; ESCI brings the menu back.
+#include "screens/shell/AmbienteMenu.h"
+
+#include "ecu/FileLavoro.h"
+#include "files/FileTaratura.h"
+#include "files/SalvaOff.h"
+#include "files/StatoFile.h"
+#include "programming/ImmagineS19.h"
+#include "screens/sensors/MAPOff.h"
+#include "screens/sensors/PressBenzOff.h"
+#include "screens/sensors/TPSOff.h"
+
+#include <QDir>
+
+namespace {
+
+using namespace screens;
+
+class MenuSensoriOff : public AmbienteMenu
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteMenu::SetUp();
+        shell::ImpostoEdizione(QStringLiteral("93 KPW"));
+        files::stato().reset();
+        RegistroTPSOff();
+        RegistroMAPOff();
+        RegistroPressBenzOff();
+        // A set of the archive: TPS minimum 200 and maximum 1000, MAP idle point 200 / 350.
+        QDir().mkpath(programma.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU")));
+        set = files::FileTaratura{programma.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU/SET.F93"))};
+        QByteArray parametri;
+        for (int i = 0; i < ecu::FileParametri::NumeroRecord; ++i)
+            parametri += "000000\r\n";
+        QFile f(set.Parametri());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(parametri);
+        f.close();
+        ecu::FileRecord r(set.Parametri());
+        for (auto [n, v] : {std::pair{137, 1600}, {138, 4864}, {139, 5600}, {163, 1}, {408, 200}, {410, 350}, {412, 100}})
+            r.ScrivoValore(n, v);
+        ASSERT_EQ(programming::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
+        QFile::remove(set.Parametri());
+        files::ImpostoSceltaFile([this](bool salva, const QString &) { return salva ? QString() : set.Immagine(); });
+    }
+    void TearDown() override
+    {
+        files::ImpostoSceltaFile({});
+        AmbienteMenu::TearDown();
+    }
+    files::FileTaratura set;
+};
+
+TEST_F(MenuSensoriOff, OfflineTuningOptionsOpenTheEditorsOnASetOfTheArchive)
+{
+    SeqFasato &menu = AproFinestra();
+    int codice = platform::key::F1 + 4;
+    menu.KeyDown(codice, platform::shift::Ctrl);
+    ASSERT_TRUE(shell::stato().ModoOffline);
+    struct Caso
+    {
+        const char *nome;
+        int opzione;
+        std::function<QString(platform::Form &)> primoValore;
+    };
+    const Caso casi[] = {
+        {"TPSOff", 3, [](platform::Form &f) { return static_cast<TPSOff &>(f).DatiTarTPS(2).Text().trimmed(); }},
+        {"MAPOff", 5, [](platform::Form &f) { return static_cast<PressioneOff &>(f).DatoEl(0).Text(); }},
+        {"PressBenzOff", 6, [](platform::Form &f) { return static_cast<PressioneOff &>(f).DatoEl(0).Text(); }},
+    };
+    const QString attesi[] = {QStringLiteral("200"), QStringLiteral("200"), QStringLiteral("100")};
+    for (int i = 0; i < 3; ++i) {
+        const Caso &c = casi[i];
+        codice = platform::key::F1 + 1;
+        shell::MenuCaricato()->KeyDown(codice, 0);
+        codice = platform::key::F1 + c.opzione;
+        shell::MenuCaricato()->KeyDown(codice, platform::shift::Shift);
+        ASSERT_EQ(shell::NomeVideataInFronte(), QString::fromLatin1(c.nome));
+        platform::Form *editor = shell::VideataInFronte();
+        // Shown, the editor presses FILE: the dialog's set is open.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(files::fileOffline(), set.Immagine()) << c.nome;
+        EXPECT_EQ(c.primoValore(*editor), attesi[i]) << c.nome;
+        EXPECT_TRUE(messaggi.size() == 1) << c.nome << ": " << messaggi.join(u'|').toStdString();
+        codice = platform::key::Escape;
+        editor->KeyDown(codice, 0);
+        EXPECT_EQ(shell::VideataInFronte(), nullptr) << c.nome;
+        ASSERT_NE(shell::MenuCaricato(), nullptr) << c.nome;
+        EXPECT_TRUE(shell::MenuCaricato()->isVisible()) << c.nome;
+    }
+}
+
+} // namespace
