@@ -86,6 +86,7 @@ bool VideataOffline::EsciClick()
     PrendoCasellaAttiva();
     if (!ciclo_.Esci())
         return false;   // the edits stay until saved or dropped
+    Chiudo();
     shell::stato().ModoOffline = true;
     chiusura_ = true;
     shell::ChiudoVideata(*this, false);

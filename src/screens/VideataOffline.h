@@ -42,6 +42,8 @@ protected:
     // Called by the cycle's steps before they look at the values: a value typed in the box
     // that has the focus counts (a key or a shortcut leaves it no lost focus).
     virtual void PrendoCasellaAttiva() {}
+    // What the editor lets go of when it closes (a catalogue it opened).
+    virtual void Chiudo() {}
 
     void showEvent(QShowEvent *event) override;
 

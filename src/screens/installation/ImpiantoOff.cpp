@@ -14,10 +14,8 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 
 #include <cmath>
 
@@ -41,16 +39,10 @@ const QStringList TuttiICilindri = {QStringLiteral("3"), QStringLiteral("4"), QS
 } // namespace
 
 ImpiantoOff::ImpiantoOff(QWidget *parent)
-    : platform::Form(parent), TelaioImpianto(*this, false), Esci(this), TastoFile(this), TastoSalva(this),
-      LabOP0(this), NomeFileSelezionato(this)
+    : VideataOffline(QStringLiteral("ImpiantoOff"), parent), TelaioImpianto(*this, false), LabOP0(this)
 {
-    shell::stato().ModoOffline = true;
     setCaption(Testo(QStringLiteral("CAPTION")));
     LabOP0.setCaption(Testo(QStringLiteral("LABOP.0")));
-    const QString tasti = QStringLiteral("TASTI");
-    Esci.setCaption(shell::LeggoTesto(tasti, QStringLiteral("ESCI")));
-    TastoSalva.setCaption(shell::LeggoTesto(tasti, QStringLiteral("SALVA")));
-    TastoFile.setCaption(shell::LeggoTesto(tasti, QStringLiteral("FILE")));
     ImpostoTestiTelaio(Sezione);
 
     // Two-entry lists and the fuel list from the screen's section.
@@ -84,16 +76,6 @@ ImpiantoOff::ImpiantoOff(QWidget *parent)
     Dispongo();
     BoxImpianto.setEnabled(false);
     TastoSalva.setEnabled(false);
-}
-
-void ImpiantoOff::showEvent(QShowEvent *event)
-{
-    platform::Form::showEvent(event);
-    // Shown for the first time: FILE is pressed, so the editor opens on its file dialog.
-    if (!filePremuto_) {
-        filePremuto_ = true;
-        QTimer::singleShot(0, this, [this] { TastoFileClick(); });
-    }
 }
 
 bool ImpiantoOff::CampoIniettoreModificabile(int campo) const
@@ -198,25 +180,8 @@ void ImpiantoOff::ImpostoGestori()
     };
     AvanzateImpianto.Click = [this] { AproLimiti(); };
     AvanzateIniettore.Click = [this] { AproIniettori(); };
-    Esci.Click = [this] { EsciClick(); };
-    TastoFile.Click = [this] { TastoFileClick(); };
-    TastoSalva.Click = [this] { TastoSalvaClick(); };
-    setKeyPreview(true);
-    // Esc presses ESCI when it is enabled; with a box open (ESCI disabled) it does nothing,
-    // and never reaches the box under the focus.
-    KeyDown = [this](int &tasto, int shift) {
-        if (tasto != 27 || shift != 0)
-            return;
-        tasto = 0;
-        if (Esci.Enabled())
-            EsciClick();
-    };
+    // With a box open ESCI is disabled, and Esc does nothing.
     Resize = [this] { Dispongo(); };
-    // Closed from outside (the main window closing): the editor's own exit first.
-    Unload = [this](bool &annulla) {
-        if (!chiusura_)
-            annulla = !EsciClick();
-    };
 }
 
 void ImpiantoOff::MostroPressostato(bool visibile)
@@ -245,11 +210,8 @@ void ImpiantoOff::Bit(ecu::ParametroCentralina &p, int bit, bool acceso)
 void ImpiantoOff::Dispongo()
 {
     // Only places controls: what is enabled follows whether a set is loaded.
-    const int w = width(), h = height();
-    Esci.setGeometry(w / 2 - 55, h - 40, 110, 28);
-    TastoFile.setGeometry(w / 2 - 55 - 132, h - 40, 110, 28);
-    TastoSalva.setGeometry(w / 2 - 55 + 132, h - 40, 110, 28);
-    TastoSalva.setVisible(KPW());
+    const int w = width();
+    DisponoTastiFile(ScaleWidth(), ScaleHeight());
     LabOP0.setGeometry(10, 8, 120, 22);
     NomeFileSelezionato.setGeometry(130, 8, std::max(50, int(w * 0.99) - 130), 22);
     DispongoTelaio();
@@ -289,11 +251,6 @@ void ImpiantoOff::CaricoNumeroCilindri(const QString &codiceHardware)
     if (voci.isEmpty())
         voci = TuttiICilindri;
     ImpostoVoci(ControlloImpianto::NCilindri, voci);
-}
-
-void ImpiantoOff::TastoFileClick()
-{
-    ciclo_.File();
 }
 
 void ImpiantoOff::RifiutoSet(const QString &percorso, const files::DannoSet &danno)
@@ -397,37 +354,14 @@ std::function<void()> ImpiantoOff::ConservoCopie()
     };
 }
 
-QString ImpiantoOff::PercorsoMostrato() const
-{
-    return NomeFileSelezionato.Caption();
-}
-
-void ImpiantoOff::MostroPercorso(const QString &percorso)
-{
-    NomeFileSelezionato.setCaption(percorso);
-}
-
 void ImpiantoOff::SalvataggioFallito()
 {
     Messaggio(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.1"))), shell::Tasti::IconaInformazione);
 }
 
-bool ImpiantoOff::TastoSalvaClick()
+void ImpiantoOff::Chiudo()
 {
-    return ciclo_.Salva();
-}
-
-bool ImpiantoOff::EsciClick()
-{
-    if (!ciclo_.Esci())
-        return false;   // the edits stay until saved or dropped
     catalog::ChiudoDBSensori();
-    shell::stato().ModoOffline = true;
-    chiusura_ = true;
-    close();
-    if (auto *menu = shell::CaricoMenu())
-        menu->show();
-    return true;
 }
 
 void RegistroImpiantoOff()

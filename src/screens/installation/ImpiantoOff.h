@@ -7,24 +7,17 @@
 // the offline editors' file cycle, with this editor's check, change test, reader and writer.
 // A set is taken only whole: a damaged one is refused with its message, and the set shown
 // before stays.
-#include "files/CicloOffline.h"
+#include "screens/VideataOffline.h"
 #include "screens/installation/TelaioImpianto.h"
-
-#include "platform/forms/Forms.h"
 
 namespace screens {
 
-class ImpiantoOff : public platform::Form, public TelaioImpianto, private files::EditorOffline
+class ImpiantoOff : public VideataOffline, public TelaioImpianto
 {
 public:
     explicit ImpiantoOff(QWidget *parent = nullptr);
 
-    // FILE: picks and reads a set; a damaged set is refused with its message.
-    void TastoFileClick();
-    // SALVA: true when the set was written.
-    bool TastoSalvaClick();
-    // ESCI: true when the editor closes.
-    bool EsciClick();
+    // FILE picks and reads a set; a damaged set is refused with its message.
     // Box 0 breakpoints, 1 injector, 2 none.
     void StatoAbilVideata(bool abilita, int box) override;
     bool FileCaricato() const { return fileCaricato_; }
@@ -38,16 +31,13 @@ public:
     files::MembriScritti Membri() const override { return {true, true}; }
     bool Scrivo(const files::FileTaratura &set) override;
     std::function<void()> ConservoCopie() override;
-    QString PercorsoMostrato() const override;
-    void MostroPercorso(const QString &percorso) override;
     void SalvataggioFallito() override;
 
-    platform::CommandButton Esci, TastoFile, TastoSalva;
-    platform::Label LabOP0, NomeFileSelezionato;
+    platform::Label LabOP0;
 
 protected:
     bool CampoIniettoreModificabile(int campo) const override;
-    void showEvent(QShowEvent *event) override;
+    void Chiudo() override;
 
 private:
     void Dispongo();
@@ -66,9 +56,6 @@ private:
 
     QString codiceHardware_;
     bool fileCaricato_ = false;
-    bool filePremuto_ = false;
-    bool chiusura_ = false;
-    files::CicloOffline ciclo_{*this};
 };
 
 // Registers the editor as the tuning option 0 offline.
