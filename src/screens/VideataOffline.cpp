@@ -50,6 +50,12 @@ VideataOffline::VideataOffline(const QString &nome, QWidget *parent)
     shell::ImpostoUscitaVideata(*this, [this] { EsciClick(); });
 }
 
+VideataOffline::~VideataOffline()
+{
+    // The exit registered for the screen in front goes with the editor.
+    shell::ImpostoUscitaVideata(*this, {});
+}
+
 void VideataOffline::showEvent(QShowEvent *event)
 {
     platform::Form::showEvent(event);

@@ -14,6 +14,8 @@ namespace screens {
 class VideataOffline : public platform::Form, protected files::EditorOffline
 {
 public:
+    ~VideataOffline() override;
+
     // FILE: what the cycle did.
     files::CicloOffline::EsitoFile TastoFileClick();
     // SALVA: true when the set was written whole.

@@ -94,3 +94,33 @@ TEST_F(MenuSensoriOff, OfflineTuningOptionsOpenTheEditorsOnASetOfTheArchive)
 }
 
 } // namespace
+
+namespace {
+
+// Asked to go from outside (the shell closing the screen in front), an editor with changes
+// asks first, as its ESCI does: Cancel keeps it, No lets it go.
+TEST_F(MenuSensoriOff, ClosedFromOutside_AsksAboutTheChangesFirst)
+{
+    SeqFasato &menu = AproFinestra();
+    int codice = platform::key::F1 + 4;
+    menu.KeyDown(codice, platform::shift::Ctrl);
+    codice = platform::key::F1 + 1;
+    shell::MenuCaricato()->KeyDown(codice, 0);
+    codice = platform::key::F1 + 5;
+    shell::MenuCaricato()->KeyDown(codice, platform::shift::Shift);
+    QCoreApplication::processEvents();
+    auto *editor = dynamic_cast<PressioneOff *>(shell::VideataInFronte());
+    ASSERT_NE(editor, nullptr);
+    editor->DatoEl(0).setText(QStringLiteral("300"));
+    editor->DatoEl(0).LostFocus();
+    messaggi.clear();
+    risposta = shell::Risposta::Annulla;
+    shell::ChiudoVideataInFronte();
+    EXPECT_EQ(shell::VideataInFronte(), editor);
+    ASSERT_EQ(messaggi.size(), 1);
+    risposta = shell::Risposta::No;
+    shell::ChiudoVideataInFronte();
+    EXPECT_EQ(shell::VideataInFronte(), nullptr);
+}
+
+} // namespace
