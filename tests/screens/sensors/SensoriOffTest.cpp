@@ -4,6 +4,8 @@
 // again; the file cycle's failure table on each editor; the other editions.
 #include "AmbienteSensori.h"
 
+#include "diagnostics/CodiciPredefiniti.h"
+#include "diagnostics/Stato.h"
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
@@ -288,6 +290,22 @@ TEST_F(EditorSensoreOff, TPSOff_SensorOptionAndKeys)
     EXPECT_TRUE(e->DatiTarTPS(0).Text().isEmpty());
 }
 
+TEST_F(EditorSensoreOff, TPSOff_DiagnosisShownAsTheSetHoldsItWhenTheCodeIsForeseen)
+{
+    ScrivoRecord(set.Parametri(), 481, 4);   // P1120 enabled
+    apro = set.Parametri();                  // opened as it stands, not made from the image
+    auto e = Apro<TPSOff>();
+    ASSERT_TRUE(e->FileValido());
+    EXPECT_FALSE(e->AbilDiagnosi.Visible());   // not foreseen without the diagnostics database
+    diagnostics::stato().TabellaDiagnosi[diagnostics::IndiceCodice("P1120")].Previsto = 1;
+    e->AbilSensTPS(0).setValue(true);
+    EXPECT_FALSE(e->AbilDiagnosi.Visible());
+    e->AbilSensTPS(1).setValue(true);
+    EXPECT_TRUE(e->AbilDiagnosi.Visible());
+    EXPECT_EQ(e->AbilDiagnosi.Value(), 1);
+    EXPECT_FALSE(e->AbilDiagnosi.Enabled());   // never edited here
+}
+
 TEST_F(EditorSensoreOff, TPSOff_UnreadableParameterMemberIsToldAndCannotBeSaved)
 {
     QFile::remove(set.Parametri());
@@ -452,6 +470,19 @@ TEST_P(EditorPressioneOff, LeavingWithAValueThatFailsTheCheck_AsksAndYesStays)
         // Yes shows the check's failure and keeps the screen.
         EXPECT_EQ(messaggi.size(), caso.risposta == shell::Risposta::Si ? 2 : 1);
     }
+}
+
+TEST_P(EditorPressioneOff, MalformedRecordsReadAsZeroWithTheSetsDefaults)
+{
+    ecu::FileRecord(set.Parametri()).Scrivo(PrimoPunto(), "12AB34");
+    ecu::FileRecord(set.Parametri()).Scrivo(PrimoPunto() + 2, "XXXXXX");
+    apro = set.Mappe();   // the parameter member read as it stands, not made from the image
+    auto e = AproEditor();
+    ASSERT_TRUE(e->Letto()) << messaggi.join(u'|').toStdString();
+    EXPECT_EQ(e->DatoEl(0).Text(), QStringLiteral("0"));
+    // A physical 0 stands for the sensor's default.
+    EXPECT_EQ(e->DatoFis(0).Text(), GetParam().map ? QStringLiteral("350") : QStringLiteral("3000"));
+    EXPECT_TRUE(messaggi.isEmpty());
 }
 
 const CasoPressione CasiPressione[] = {
