@@ -1,0 +1,139 @@
+#include "diagnostics/CalibrazioneImmagine.h"
+
+#include "diagnostics/CodiciPredefiniti.h"
+#include "diagnostics/Conversioni.h"
+#include "diagnostics/Numerazione.h"
+#include "diagnostics/SensoriDiagnosi.h"
+#include "diagnostics/Stato.h"
+#include "ecu/Parametri.h"
+#include "ecu/live/TestiLive.h"
+#include "shell/Conversioni.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace diagnostics {
+
+namespace {
+
+constexpr int P1115 = IndiceCodice("P1115");
+constexpr int P1120 = IndiceCodice("P1120");
+constexpr int P1180 = IndiceCodice("P1180");
+constexpr int P1608 = IndiceCodice("P1608");
+constexpr int RecordOffsetCP1608 = 125;
+constexpr int RecordGuadagnoP1608 = 126;
+constexpr int RecordOffsetFP1608 = 127;
+
+// The records up to the end of the diagnosis area, read in one go.
+class Immagine
+{
+public:
+    explicit Immagine(const QString &percorso)
+    {
+        ecu::FileRecord file(percorso, ecu::FileRecord::Apertura::Lettura);
+        const int n = std::min(file.NumeroRecord(), UltimoRecordDiagnosi);
+        for (int r = 1; r <= n; ++r)
+            valori_[std::size_t(r)] = file.Valore(r).value_or(0.0);
+    }
+    double operator()(int record) const
+    {
+        return record >= 1 && record <= UltimoRecordDiagnosi ? valori_[std::size_t(record)] : 0.0;
+    }
+    bool bit(int record, int b) const { return (std::llround((*this)(record)) >> b) & 1; }
+
+private:
+    std::array<double, UltimoRecordDiagnosi + 1> valori_{};
+};
+
+// "#0", the way the calibration shows a value.
+QString Intero(double valore)
+{
+    return ecu::FormattoNumero(valore, QStringLiteral("#0"));
+}
+
+double CaratteristicaMostrata(const Immagine &img, int k, int c, double grezzo)
+{
+    switch (c) {
+    case Caratteristica::MinConvmV:
+    case Caratteristica::MaxConvmV:
+        return ConvertoPuntiInMv(grezzo);
+    case Caratteristica::MinFis:
+    case Caratteristica::MaxFis:
+        if (k == P1115 || k == P1180)
+            return shell::ConvertoGrezzoInTemperatura(grezzo);
+        if (k == P1120)
+            return shell::ConvertoTPSInPerc(grezzo);
+        if (k == P1608)
+            return CalcoloMvCondizionati(grezzo, img(RecordOffsetCP1608), img(RecordOffsetFP1608), img(RecordGuadagnoP1608));
+        return grezzo;
+    default:
+        return grezzo;
+    }
+}
+
+void CaricoImpianto(const Immagine &img)
+{
+    ecu::Parametri &p = ecu::parametri();
+    const std::pair<ecu::ParametroCentralina *, int> impianto[] = {
+        {&p.AbilSensori, 163}, {&p.ConfigSensori, 164}, {&p.TipoImpianto, 161}, {&p.SegnaleGiri, 162},
+        {&p.NumeroCilindri, 167}, {&p.OffsetCP1, 113}, {&p.AmplP1, 114}, {&p.OffsetFP1, 115},
+        {&p.OffsetCMAP, 119}, {&p.AmplMAP, 120}, {&p.OffsetFMAP, 121}};
+    for (auto [parametro, record] : impianto)
+        parametro->Valore = parametro->ValoreSalvato = img(record);
+}
+
+void CaricoCodici(const Immagine &img)
+{
+    auto &tabella = stato().TabellaDiagnosi;
+    for (int k = 0; k < NumeroCodici; ++k) {
+        CodiceDiagnosi &codice = tabella[std::size_t(k)];
+        codice.Abilitato = codice.AbilitatoLetto = img.bit(RecordAbilitazione(k), BitCodice(k)) ? 1 : 0;
+        using namespace Caratteristica;
+        for (int c : {N1, Q1, N2, Q2, MinConvmV, MaxConvmV, MinFis, MaxFis}) {
+            CaratteristicaDiagnosi &car = codice.Caratteristiche[std::size_t(c)];
+            const double mostrato = CaratteristicaMostrata(img, k, c, img(car.NumeroParametro));
+            car.Testo = car.TestoLetto = ecu::TestoADestra(Intero(mostrato));
+        }
+        for (Opzione o : Opzioni) {
+            OpzioneDiagnosi &opzione = codice.opzione(o);
+            opzione.Attiva = opzione.AttivaLetta = img.bit(opzione.Parola, opzione.Bit) ? 1 : 0;
+        }
+    }
+}
+
+void CaricoAggiuntivi(const Immagine &img)
+{
+    auto &aggiuntivi = stato().ParametriAggiuntivi;
+    for (int n = 1; n <= NumeroAggiuntivi; ++n) {
+        ParametroAggiuntivo &a = aggiuntivi[std::size_t(n)];
+        if (a.Usato) {
+            const QString testo = ecu::TestoADestra(Intero(AggiuntivoDaEcu(n, img(a.NumeroParametro))));
+            a.Valore = shell::ConvertoTestoInNumero(testo.trimmed());
+        }
+        a.ValoreLetto = a.Valore;
+    }
+}
+
+} // namespace
+
+void PrendoDatiFile(const QString &percorso)
+{
+    const Immagine img(percorso);
+    CaricoImpianto(img);
+    LeggoSensoriDiagnosi();
+    CaricoCodici(img);
+    CaricoAggiuntivi(img);
+}
+
+int PuntatoreDiagnosi(const QString &codice)
+{
+    const QString cercato = codice.trimmed().toUpper();
+    const auto &tabella = stato().TabellaDiagnosi;
+    for (int k = 0; k < NumeroCodici; ++k)
+        if (tabella[std::size_t(k)].Codice.trimmed().toUpper() == cercato)
+            return k;
+    return -1;
+}
+
+} // namespace diagnostics

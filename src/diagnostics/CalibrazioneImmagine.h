@@ -1,0 +1,37 @@
+#pragma once
+// The diagnostic calibration as the parameter image holds it (records 481 to 930, laid out in
+// Numerazione.h), loaded into the fault-code table and the additional parameters when the
+// diagnostics screen opens, and the lookup from a code text to its place in the table.
+//
+// Every record reads by the image's rule: its first six characters when they form a whole
+// number, 0 otherwise; a record beyond the end of a shorter file reads as 0 too. Shown values
+// are whole numbers ("#0", halves away from zero): a characteristic's Testo right-aligned in
+// its 8 characters (the last 8 of a longer text), an additional parameter's Valore the number
+// that text reads back as.
+#include "ecu/FileLavoro.h"
+
+#include <QString>
+
+namespace diagnostics {
+
+// Fills, from the image at percorso (the working image "ORBMAPPA.TMP" unless told):
+//   1. the installation records 163, 164, 161, 162, 167, 113-115 and 119-121 of
+//      ecu::parametri(), Valore and ValoreSalvato, then LeggoSensoriDiagnosi with them;
+//   2. for all 48 codes, foreseen or not: Abilitato from the enable words (each taken as a
+//      32-bit two's-complement number, so "-00001" and "065535" give the same bits), the
+//      eight characteristics converted for display (the conversion values from converter
+//      points to millivolts; MinFis and MaxFis of P1115 and P1180 as temperatures, of P1120 as
+//      throttle percent, of P1608 through the conditioning of records 125-127), the three
+//      option bits;
+//   3. the Valore of every used additional parameter, converted by its number;
+//   4. every read copy: AbilitatoLetto, AttivaLetta, TestoLetto and ValoreLetto (of the
+//      unused parameters too, equal to the Valore they keep).
+// The fault-code table must have been built. Throws ecu::ErroreFile when the image cannot be
+// opened or read; the records are all read before anything changes, so nothing does then.
+void PrendoDatiFile(const QString &percorso = ecu::FileParametri::PercorsoLavoro());
+
+// The index (0..47) of the first code of the table whose text equals codice, both trimmed and
+// in capitals; -1 when none does.
+int PuntatoreDiagnosi(const QString &codice);
+
+} // namespace diagnostics
