@@ -1,6 +1,7 @@
 #include "screens/installation/ImpiantoOff.h"
 
 #include "catalog/Catalogo.h"
+#include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/installazione/Installazione.h"
 #include "files/FileTaratura.h"
@@ -281,6 +282,9 @@ void ImpiantoOff::Leggo(const QString &percorso)
         return;
     }
     const QString software = LeggoSoftwareImmagine(set.Parametri());
+    // The fault-code table is built again for the set, so that the screens opened after this
+    // one find it as the set's software has it.
+    diagnostics::InitCodiciDiagnostica();
     const QString hardware = LeggoCodiceHardware(set.Parametri(), software);
     bool valido = false;
     if (!hardware.isEmpty())

@@ -2,6 +2,8 @@
 // a new name and open again; the save paths that keep the edits; the breakpoint fill.
 #include "AmbienteImpianto.h"
 
+#include "diagnostics/Stato.h"
+
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
@@ -202,6 +204,17 @@ TEST_F(EditorOffline, CancelledOpen_LeavesTheBoxAndSaveDisabled)
     EXPECT_FALSE(e->TastoSalva.Enabled());
     EXPECT_TRUE(e->TastoFile.Enabled());
     EXPECT_TRUE(e->EsciClick());
+}
+
+TEST_F(EditorOffline, OpeningASet_BuildsTheFaultCodeTableAgain)
+{
+    auto &tabella = diagnostics::stato().TabellaDiagnosi;
+    tabella[0].Codice = QStringLiteral("XXXXX");
+    tabella[0].Previsto = true;
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato());
+    EXPECT_EQ(tabella[0].Codice, QStringLiteral("P1105"));
+    EXPECT_FALSE(tabella[0].Previsto) << "no diagnostics database beside this program";
 }
 
 TEST_F(EditorOffline, CancelledOpenOnTheShownEditor_GivesTheKeyboardToFile)
