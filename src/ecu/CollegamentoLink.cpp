@@ -10,6 +10,7 @@
 #include "ecu/sensori/ParametriGiri.h"
 #include "ecu/sensori/TaraturaTPS.h"
 #include "ecu/sensori/TaraturePressione.h"
+#include "ecu/transitori/SetTransitori.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
@@ -138,6 +139,7 @@ void PreparoEcu()
     RegistroBracciGiri(BracciLettura());
     RegistroBracciTPS(BracciLettura());
     RegistroBracciLambda(BracciLettura());
+    RegistroBracciTransitori(BracciLettura());
     PreparoLettura();
     RegistroAvvio();
 }

@@ -12,6 +12,15 @@ double AttraversoFormato(double valore, const QString &formato)
     return shell::ConvertoTestoInNumero(platform::formatNumber(valore, formato, QStringLiteral(".")));
 }
 
+void RichiedoLunghezze(const Risposta &r, std::initializer_list<int> ammesse, const char *set)
+{
+    for (int l : ammesse) {
+        if (r.Lunghezza() == l)
+            return;
+    }
+    throw ErroreRisposta(std::string("wrong answer length for the ") + set + " set");
+}
+
 bool EntraNelCampo(double valore, int numByte)
 {
     const double v = std::floor(valore + 0.5);

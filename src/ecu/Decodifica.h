@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 namespace ecu {
 
@@ -19,6 +20,9 @@ double AttraversoFormato(double valore, const QString &formato);
 // True when the value, rounded half up, fits a field of numByte bytes on the wire: a byte
 // holds 0..255, a 16-bit field a signed word (-32768..32767).
 bool EntraNelCampo(double valore, int numByte);
+
+// Throws ErroreRisposta unless the answer is one of these lengths (service and LID included).
+void RichiedoLunghezze(const Risposta &risposta, std::initializer_list<int> ammesse, const char *set);
 
 class LettoreRisposta
 {

@@ -47,6 +47,7 @@ struct Parametri
     std::array<ParametroEsteso, 16> ParametriOL{};
     ParametroEsteso DeltaOL;
     ValoriFreddo DatiFreddo;
+    std::array<std::int32_t, 17> BreakpointGiri{};     // engine-speed breakpoints of the maps
 
     // Lambda probes and deformation maps
     ParametroCentralina AbilSensoriLambda, NumeroSonda;

@@ -3,6 +3,8 @@
 // interface: the screen implements the hooks it needs and registers itself while it is in
 // front. The handlers decode into the records and files themselves, so they are tested with
 // a stub screen and no display.
+#include <QString>
+
 #include <array>
 #include <cstdint>
 
@@ -56,6 +58,15 @@ public:
     // The transient screen's own step after the closing of its read list (display, request
     // code, list, form, pointer, sending).
     virtual void ChiusuraLetturaTranRil() {}
+    // The transient screen's start reads (ecu/transitori/SetTransitori.h): the throttle maximum
+    // box Soglia(10) given its text, or disabled when the ECU's set carries none; a cold-start
+    // box DatoFreddo(i) given its text; the resets of the classic thresholds and flows (records
+    // and cells) when no throttle sensor is fitted, before their writes.
+    virtual void MostroSogliaTPS(const QString & /*testo*/) {}
+    virtual void DisabilitoSogliaTPS() {}
+    virtual void MostroDatoFreddo(int /*indice*/, const QString & /*testo*/) {}
+    virtual void AzzeroTransitori() {}
+    virtual void AzzeroRilasci() {}
 };
 
 // The screen in front; nullptr when it registers none (a stand-in without effects is used).

@@ -50,6 +50,9 @@ void EcuSimulata::installoServiziBase()
     InstalloLight(*this, light_);
     lambda_ = std::make_shared<LambdaSimulata>(*memoria_);
     InstalloLambda(*this, lambda_);
+    transitori_ = std::make_shared<TransitoriSimulati>(*memoria_, std::nullopt,
+                                                       [this] { return VersioneDi(profilo_.software); });
+    InstalloTransitori(*this, transitori_);
     InstalloFlash(*this, flash_);
     // StartDiagnosticSession: 0x81 the session, 0x86 b the baud switch.
     aggiungoServizio(0x10, [](EcuSimulata &ecu, const QByteArray &r) -> std::optional<QByteArray> {

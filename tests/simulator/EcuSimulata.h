@@ -11,6 +11,7 @@
 #include "Memoria.h"
 #include "ProfiliEcu.h"
 #include "TaratureSimulate.h"
+#include "TransitoriSimulati.h"
 
 #include <QByteArray>
 #include <QList>
@@ -109,6 +110,7 @@ public:
     CommutazioneSimulata &commutazione() { return *commutazione_; }
     LightSimulata &light() { return *light_; }
     LambdaSimulata &lambda() { return *lambda_; }
+    TransitoriSimulati &transitori() { return *transitori_; }
     // The flash the downloads program, over the memory's parameter area.
     FlashEcu &flash() { return *flash_; }
     std::uint8_t indirizzo() const { return indirizzo_; }
@@ -143,6 +145,7 @@ private:
     std::shared_ptr<CommutazioneSimulata> commutazione_;
     std::shared_ptr<LightSimulata> light_;
     std::shared_ptr<LambdaSimulata> lambda_;
+    std::shared_ptr<TransitoriSimulati> transitori_;
     std::shared_ptr<FlashEcu> flash_ = std::make_shared<FlashEcu>(*memoria_);
     std::uint8_t indirizzo_ = 0x91;
     std::map<std::uint8_t, Servizio> servizi_;

@@ -93,6 +93,12 @@ public:
     {
         return std::uint16_t(Leggo(indirizzo) | (Leggo(indirizzo + 1) << 8));
     }
+    // numByte bytes of a request from its position on, in the order they come.
+    void ScrivoDa(std::uint32_t indirizzo, const QByteArray &sorgente, int posizione, int numByte)
+    {
+        for (int k = 0; k < numByte; ++k)
+            Scrivo(indirizzo + std::uint32_t(k), std::uint8_t(sorgente[posizione + k]));
+    }
     void ScrivoParola(std::uint32_t indirizzo, std::uint16_t parola)
     {
         Scrivo(indirizzo, std::uint8_t(parola & 0xFF));

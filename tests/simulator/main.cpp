@@ -144,6 +144,11 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, std::optional<int> 
         ecu.commutazione().ritardo = p[2].toInt() & 0xFF;
         return "actuators set";
     }
+    if (c == "transients" && p.size() == 2 && (p[1] == "classic" || p[1] == "film")) {
+        ecu.transitori().Profilo(p[1] == "film" ? TransitoriSimulati::Famiglia::FilmModel
+                                                : TransitoriSimulati::Famiglia::Classica);
+        return "transient sets of the " + p[1] + " family";
+    }
     if (c == "status" && p.size() == 2) { ecu.profilo().statoEcu = std::uint8_t(p[1].toInt()); return "status set"; }
     if (c == "profile" && p.size() == 2) {
         const auto profilo = Profilo(p[1]);

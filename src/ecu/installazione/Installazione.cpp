@@ -30,15 +30,6 @@ int Larghezza(const Gruppo &gruppo, int primo, int ultimo)
     return n;
 }
 
-void RichiedoLunghezze(const Risposta &r, std::initializer_list<int> ammesse, const char *set)
-{
-    for (int l : ammesse) {
-        if (r.Lunghezza() == l)
-            return;
-    }
-    throw ErroreRisposta(std::string("wrong answer length for the ") + set + " set");
-}
-
 // An unsigned field of the record's width, then read as signed.
 double ConSegno(LettoreRisposta &lettore, const ParametroCentralina &record)
 {

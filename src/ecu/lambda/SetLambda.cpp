@@ -4,6 +4,7 @@
 #include "ecu/Decodifica.h"
 #include "ecu/Videata.h"
 #include "ecu/live/DatiLive.h"
+#include "ecu/transitori/SetTransitori.h"
 #include "ecu/live/TestiLive.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
@@ -102,7 +103,7 @@ std::vector<Braccio> FiniSondaLambda()
     FormaBraccio transitori;
     transitori.videata = V::TranRil;
     transitori.codici = {CodiceLambda::LetturaTranRil};
-    transitori.fine = [] { videataInFronte().ChiusuraLetturaTranRil(); };
+    transitori.fine = &FineLetturaTranRil;
     fini.push_back(CreoBraccio(std::move(transitori)));
     return fini;
 }

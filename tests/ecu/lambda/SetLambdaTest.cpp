@@ -251,6 +251,8 @@ TEST_P(FineSondaLambda, EndsTheListOfItsScreen)
     Davanti(f.videata, f.codice);
     shell::stato().ProceduraGuidataAttiva = f.guidata;
     p.AbilSensori.Valore = f.abilSensori;
+    // The transient screen reads the probe settings only in the film-model family.
+    shell::edizione().EdizioneV93M = f.videata == V::TranRil;
     statoLive().SondaCorrente = 7;
     statoDeformazione().BloccoMappa = 0x50;
     InterpretoLetturaParametri(RispostaSonda(0, {1, 2, 3, 4}));
