@@ -11,6 +11,7 @@
 #include "screens/sensors/T_PressBenz.h"
 #include "screens/sensors/T_TPS.h"
 #include "screens/shell/OpzioniMenu.h"
+#include "screens/transients/Transitori.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 
@@ -39,6 +40,7 @@ void PreparoSchermate()
     RegistroMAPOff();
     RegistroPressBenzOff();
     RegistroBracciLight();
+    RegistroScrittureTranRil();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
 }
 

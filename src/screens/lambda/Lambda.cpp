@@ -8,6 +8,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
+#include "screens/ScritturaInCopia.h"
 #include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
@@ -90,25 +91,6 @@ void SegnoModifiche()
     shell::StatoShell &s = shell::stato();
     if (!s.ModoOffline)
         s.ParametriModificati = !s.ProceduraGuidataAttiva;
-}
-
-// Writes through a copy of the file that takes its place when complete; false when anything
-// fails, the file as it was.
-template <class Scrittura>
-bool ScrivoInCopia(const QString &percorso, Scrittura scrittura)
-{
-    try {
-        ecu::CopiaDiLavoro copia(shell::PercorsoNativo(percorso));
-        {
-            ecu::FileRecord file(copia.percorso());
-            scrittura(file);
-        }
-        return copia.sostituisco();
-    } catch (const ecu::ErroreFile &) {
-        return false;
-    } catch (const ecu::ErroreValore &) {
-        return false;
-    }
 }
 
 // Reads the whole file into a copy of the records; the records take it only on success.
