@@ -4,8 +4,8 @@
 #include "ecu/Decodifica.h"
 #include "ecu/Videata.h"
 #include "ecu/live/DatiLive.h"
-#include "ecu/transitori/SetTransitori.h"
 #include "ecu/live/TestiLive.h"
+#include "ecu/transitori/SetTransitori.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
