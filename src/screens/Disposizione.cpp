@@ -42,6 +42,15 @@ void DisponoTastiUscita(platform::CommandButton &esci, platform::CommandButton &
         b->setVisible(guidata);
 }
 
+void AbilitoTastiUscita(platform::CommandButton &esci, platform::CommandButton &esciTar,
+                        platform::CommandButton &indietroTar, platform::CommandButton &avantiTar)
+{
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    esci.setEnabled(!guidata);
+    for (auto *b : {&esciTar, &avantiTar, &indietroTar})
+        b->setEnabled(guidata);
+}
+
 void GestiscoTastiUscita(int &tasto, int maiuscole, platform::CommandButton &esci, platform::CommandButton &esciTar,
                          platform::CommandButton &avantiTar, platform::CommandButton &indietroTar)
 {

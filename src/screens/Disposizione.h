@@ -1,6 +1,6 @@
 #pragma once
 // Layout pieces the calibration screens share: the four indications at the top and the exit
-// buttons at the bottom. Sizes in twips.
+// buttons at the bottom, with their keys. Sizes in twips.
 #include "platform/forms/Forms.h"
 
 #include <QColor>
@@ -33,5 +33,9 @@ void ColoroSfondo(QWidget &w, const QColor &colore);
 
 // The working parameter file "ORBMAPPA.TMP" in the program folder.
 QString FileParametriLavoro();
+
+// Esci enabled outside the guided installation, EsciTar, IndietroTar and AvantiTar inside it.
+void AbilitoTastiUscita(platform::CommandButton &esci, platform::CommandButton &esciTar,
+                        platform::CommandButton &indietroTar, platform::CommandButton &avantiTar);
 
 } // namespace screens

@@ -7,6 +7,7 @@
 #include "screens/sensors/MAPOff.h"
 #include "screens/sensors/PressBenzOff.h"
 #include "screens/sensors/TPSOff.h"
+#include "screens/sensors/T_Giri.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
 #include "screens/sensors/T_TPS.h"
@@ -33,6 +34,7 @@ void PreparoSchermate()
 {
     RegistroT_Impianto();
     RegistroImpiantoOff();
+    RegistroT_Giri();
     RegistroT_MAP();
     RegistroT_PressBenz();
     RegistroT_TPS();

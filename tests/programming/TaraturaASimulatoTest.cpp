@@ -90,7 +90,7 @@ TEST_P(TaraturaASimulata, ReconnectionKeepsOrClearsTheChoiceByTheEcuThatAnswers)
 
     // The periodic status read goes out, and its answers keep the status words.
     const QByteArray stato("\x21\xA7", 2);
-    ecu.statoCentralina = {2, 1, 0, 0, 0, 7};
+    ecu.live().statoCentralina = {2, 1, 0, 0, 0, 7};
     ASSERT_TRUE(AvanzoFinche([&] { return Lette(stato) >= 2; }, 10000));
     EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[0], 2);
     EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[5], 7);

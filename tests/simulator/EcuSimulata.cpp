@@ -72,10 +72,7 @@ void EcuSimulata::installoServiziBase()
             return PayloadIdentificazione(ecu.profilo_);
         return Negativa(0x1A, 0x12);
     });
-    aggiungoServizio(0x21, 0xA7, [](EcuSimulata &ecu, const QByteArray &) -> std::optional<QByteArray> {
-        return QByteArray("\x61\xA7", 2)
-               + QByteArray(reinterpret_cast<const char *>(ecu.statoCentralina.data()), int(ecu.statoCentralina.size()));
-    });
+    aggiungoServizio(0x21, 0xA7, [](EcuSimulata &ecu, const QByteArray &r) { return ecu.live().RispondoStato(r); });
     aggiungoServizio(0x3E, [](EcuSimulata &ecu, const QByteArray &) -> std::optional<QByteArray> {
         QByteArray b(1, char(0x7E));
         b += char(ecu.profilo_.statoEcu);

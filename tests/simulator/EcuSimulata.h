@@ -8,6 +8,7 @@
 #include "LightSimulata.h"
 #include "Flash.h"
 #include "LambdaSimulata.h"
+#include "LiveData.h"
 #include "Memoria.h"
 #include "ProfiliEcu.h"
 #include "TaratureSimulate.h"
@@ -117,9 +118,9 @@ public:
     void impostoIndirizzo(std::uint8_t a) { indirizzo_ = a; }
     std::uint8_t indirizzo5Baud = 0x33;
 
-    // The six status bytes of the ECU status answer 0x61 0xA7 (status words 0 to 5; word 0
-    // the engine state).
-    std::array<std::uint8_t, 6> statoCentralina{};
+    // The live records and the ECU status 0x21 0xA7 (its status bytes in statoCentralina); the
+    // status is served on its own, the live records by whoever chains them.
+    DatiLive &live() { return live_; }
 
     // Silent: answers nothing at all, initialisations included, until told otherwise.
     bool muta = false;
@@ -146,6 +147,7 @@ private:
     std::shared_ptr<LightSimulata> light_;
     std::shared_ptr<LambdaSimulata> lambda_;
     std::shared_ptr<TransitoriSimulati> transitori_;
+    DatiLive live_;
     std::shared_ptr<FlashEcu> flash_ = std::make_shared<FlashEcu>(*memoria_);
     std::uint8_t indirizzo_ = 0x91;
     std::map<std::uint8_t, Servizio> servizi_;

@@ -1,14 +1,16 @@
 #pragma once
 // Live data of the simulated ECU: answers 0x61 + LID + record to the periodic reads 0x21 +
-// LID of the twelve live records (and, asked apart, to the ECU status 0xA7), built from the raw values of one sample as the ECU sends
+// LID of the twelve live records, built from the raw values of one sample as the ECU sends
 // them (least significant byte first). The values come from a script, one call per answer;
 // the default script is an engine idling warm and revving up and down, the lambda probes
-// swinging rich and lean. Tests set their own script to know every decoded text.
+// swinging rich and lean. Tests set their own script to know every decoded text. The ECU
+// status 0x21 0xA7 is answered from six status bytes the tests and the commands set.
 //
 // Header only, so that the unit tests of the live-data model can use the same records
 // without the simulator's frame layer.
 #include <QByteArray>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -86,6 +88,10 @@ public:
     // sample's own values; and the data bytes an answer keeps (-1: all of them).
     std::function<std::optional<std::uint32_t>(int indirizzo, int campione)> valoreProva;
     int byteProva = -1;
+    // The status bytes of 0x61 0xA7, status words 0..5 in their order: word 0 the engine state
+    // (0 off, 1 idling, 2 running), bit 0 of word 1 the settings locked, word 5 one bit per
+    // injector. At start the engine runs and nothing is locked.
+    std::array<std::uint8_t, 6> statoCentralina{2, 0, 0, 0, 0, 0};
 
     static bool LidLive(std::uint8_t lid)
     {
@@ -98,9 +104,12 @@ public:
         }
     }
 
-    // The answer to a request payload 0x21 + live LID [+ ...]; nothing for any other request.
+    // The answer to a request payload 0x21 + live LID [+ ...] or to the ECU status 0x21 0xA7;
+    // nothing for any other request.
     std::optional<QByteArray> Rispondo(const QByteArray &richiesta)
     {
+        if (auto stato = RispondoStato(richiesta))
+            return stato;
         if (richiesta.size() < 2 || std::uint8_t(richiesta[0]) != 0x21 || !LidLive(std::uint8_t(richiesta[1])))
             return std::nullopt;
         const auto lid = std::uint8_t(richiesta[1]);
@@ -129,16 +138,15 @@ public:
         return d;
     }
 
-    // The answer to the ECU status the calibration screens poll beside their live record
-    // (0x21 0xA7), from the script's present sample: the supply state, the changeover state and
-    // four more status bytes, 0; nothing for any other request.
+    // The answer to the ECU status 0x21 0xA7 the screens poll beside their live record: its six
+    // status bytes; nothing for any other request.
     std::optional<QByteArray> RispondoStato(const QByteArray &richiesta) const
     {
         if (richiesta != QByteArray("\x21\xA7", 2))
             return std::nullopt;
-        const ValoriLive v = copione(campione);
         QByteArray d("\x61\xA7", 2);
-        Byte(d, {v.statoAlimentazione, v.statoCommutazione, 0, 0, 0, 0});
+        for (std::uint8_t b : statoCentralina)
+            d += char(b);
         return d;
     }
 
@@ -179,7 +187,7 @@ private:
         Byte(d, {0, v.iniettori, (1 << v.iniettori) - 1, v.statoAlimentazione});
     }
 
-    // rpm, pulse count, injector count, eight injection times (21 bytes).
+    // rpm, pulse count, injector count, eight injection times (21 data bytes).
     static void Giri(QByteArray &d, const ValoriLive &v)
     {
         Parole(d, {v.giri, v.impulsi});

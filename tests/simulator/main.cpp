@@ -10,7 +10,12 @@
 //                      echo, truncate, partial, dead, negative, byte; negative takes the code
 //                      in hex, byte <index>:<hex value>: "fault 34 byte 1:80" answers 0x74 0x80)
 //   clear              remove the fault rules
-//   engine <state>     engine held off, idle or run in the live data; script: back to the run
+//   engine <state>     engine held off, idle or run in the live data and in word 0 of the
+//                      status answer (0, 1, 2); script: back to the run (word 0 = 2)
+//   lock on|off        bit 0 of word 1 of the status answer (the settings locked)
+//   word <i> <n>       status byte i (0..5) of the status answer 0x61 0xA7
+//   pulses <n>         the RPM-signal pulse count of the 0xA4 record (script: the run's)
+//   injectors <n>      the injector count of the 0xA4 record (script: the run's)
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
 //   throttle <counts>  throttle sensor reading of the live data held at 0..1023; script: back
 //                      to the run
@@ -123,10 +128,53 @@ QString Farfalla(std::optional<int> &farfalla, const QStringList &p)
     return "throttle " + p[1];
 }
 
-QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, std::optional<int> &motore, const QStringList &p)
+// What the commands hold in the live data instead of the script's values.
+struct Tenuti
+{
+    std::optional<int> motore;
+    std::optional<int> impulsi;
+    std::optional<int> iniettori;
+    std::optional<int> farfalla;   // the throttle reading
+};
+
+// The status answer and the RPM-signal record's commands.
+QString EseguoStato(DatiLive &live, Tenuti &tenuti, const QStringList &p)
+{
+    const QString &c = p[0];
+    bool ok1 = false, ok2 = false;
+    if (c == "lock" && p.size() == 2 && (p[1] == "on" || p[1] == "off")) {
+        live.statoCentralina[1] = std::uint8_t((live.statoCentralina[1] & ~1) | (p[1] == "on" ? 1 : 0));
+        return "lock " + p[1];
+    }
+    if (c == "word" && p.size() == 3) {
+        const int i = p[1].toInt(&ok1);
+        const int n = p[2].toInt(&ok2, 0);
+        if (!ok1 || !ok2 || i < 0 || i >= int(live.statoCentralina.size()) || n < 0 || n > 255)
+            return "bad status word";
+        live.statoCentralina[std::size_t(i)] = std::uint8_t(n);
+        return "status word set";
+    }
+    if ((c == "pulses" || c == "injectors") && p.size() == 2) {
+        std::optional<int> &tenuto = c == "pulses" ? tenuti.impulsi : tenuti.iniettori;
+        if (p[1] == "script") {
+            tenuto.reset();
+            return c + " script";
+        }
+        const int n = p[1].toInt(&ok1);
+        if (!ok1 || n < 0 || n > (c == "pulses" ? 0xFFFF : 255))
+            return "bad " + c;
+        tenuto = n;
+        return c + " set";
+    }
+    return "unknown command";
+}
+
+QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, const QStringList &p)
 {
     if (p.isEmpty())
         return {};
+    DatiLive &live = ecu.live();
+    std::optional<int> &motore = tenuti.motore;
     const QString &c = p[0];
     if (c == "sets")
         return "C5 " + QString::fromLatin1(impianto.impianto.toHex(' ')) + "\nB4 " + Parole(impianto.limiti) + "\nC6 " + Parole(impianto.iniettori);
@@ -135,6 +183,7 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, std::optional<int> 
     if (c == "clear") { ecu.cancelloRegole(); return "no fault rules"; }
     if (c == "engine" && p.size() == 2 && (StatiMotore().count(p[1]) || p[1] == "script")) {
         motore = p[1] == "script" ? std::nullopt : std::optional<int>(StatiMotore().at(p[1]));
+        live.statoCentralina[0] = std::uint8_t(motore.value_or(StatoMotore::InMoto));
         return "engine " + p[1];
     }
     if (c == "record" && (p.size() == 2 || p.size() == 3))
@@ -175,7 +224,7 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, std::optional<int> 
         ecu.aggiungoRegola(r);
         return "fault added";
     }
-    return "unknown command";
+    return EseguoStato(live, tenuti, p);
 }
 
 } // namespace
@@ -203,15 +252,15 @@ int main(int argc, char **argv)
     EcuSimulata ecu(*p);
     // Reads 0x21 go to the installation sets first, then to the live records.
     ImpiantoSimulato impianto;
-    DatiLive live;
-    std::optional<int> motore;   // the engine held in a state, or the script's run
-    std::optional<int> farfalla; // the throttle reading held, or the script's
-    live.copione = [&motore, &farfalla, &ecu](int k) {
+    DatiLive &live = ecu.live();
+    Tenuti tenuti;   // what the commands hold instead of the script's run
+    live.copione = [&tenuti, &ecu](int k) {
         ValoriLive v = ecu.light().Applico(ValoriGenerati(k));
-        if (motore)
-            v = MotoreInStato(v, *motore);
-        if (farfalla)
-            v.tpsConteggi = *farfalla;
+        if (tenuti.motore)
+            v = MotoreInStato(v, *tenuti.motore);
+        v.tpsConteggi = tenuti.farfalla.value_or(v.tpsConteggi);
+        v.impulsi = tenuti.impulsi.value_or(v.impulsi);
+        v.iniettori = tenuti.iniettori.value_or(v.iniettori);
         return v;
     };
     std::map<int, std::uint32_t> valoriProva;
@@ -225,8 +274,6 @@ int main(int argc, char **argv)
     InstalloImpianto(ecu, impianto, [&live, &tempo, scrivoRegistro](EcuSimulata &, const QByteArray &r) {
         if (scrivoRegistro)
             std::fprintf(stderr, "%8lld %s\n", tempo.elapsed(), r.toHex(' ').toUpper().constData());
-        if (auto stato = live.RispondoStato(r))
-            return stato;
         return live.Rispondo(r);
     });
     ServerPty server(ecu);
@@ -252,8 +299,8 @@ int main(int argc, char **argv)
             const QStringList parole = testo.simplified().split(' ', Qt::SkipEmptyParts);
             if (!parole.isEmpty())
                 std::printf("%s\n", qPrintable(parole[0] == "test"       ? Prova(live, valoriProva, parole)
-                                                : parole[0] == "throttle" ? Farfalla(farfalla, parole)
-                                                                          : Eseguo(ecu, impianto, motore, parole)));
+                                                : parole[0] == "throttle" ? Farfalla(tenuti.farfalla, parole)
+                                                                          : Eseguo(ecu, impianto, tenuti, parole)));
         }
         std::fflush(stdout);
     });

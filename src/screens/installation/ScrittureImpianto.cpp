@@ -83,9 +83,8 @@ ValoreFuoriParola::ValoreFuoriParola(std::uint8_t lid, double valore)
 {
 }
 
-void PreparoLetturaCoda(std::uint8_t lid, int codice)
+void PreparoLetturaCoda(std::uint8_t lid, int codice, kline::ListaRichieste &coda)
 {
-    kline::ListaRichieste &coda = codaMessaggi();
     coda.Svuoto();
     coda.PosizioneLista = 0;
     coda.MessaggioLista[0] = QByteArray(1, char(0x21)) + char(lid);
@@ -94,9 +93,8 @@ void PreparoLetturaCoda(std::uint8_t lid, int codice)
     coda.CodiceLista[1] = -1;
 }
 
-void AvvioCoda()
+void AvvioCoda(const kline::ListaRichieste &coda)
 {
-    const kline::ListaRichieste &coda = codaMessaggi();
     try {
         serviziCoda().ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0],
                                                 IntervalloInvio);

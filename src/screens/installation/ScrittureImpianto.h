@@ -59,12 +59,14 @@ constexpr int IntervalloInvio = 100;
 // throws std::out_of_range.
 void AccodoScrittura(const QByteArray &payload, int indice, bool nonAvvio, int codice);
 
-// The single start read of a calibration screen: the queue emptied, 0x21 + lid in entry 0 with
-// its code and a 2000 ms time-out, the end mark in entry 1, the position at 0.
-void PreparoLetturaCoda(std::uint8_t lid, int codice);
-// Entry 0 of the queue handed to the link with a 100 ms send interval; a payload the link cannot
-// frame sends nothing.
-void AvvioCoda();
+// The single start read of a calibration screen: the list (the queue unless another is given)
+// emptied, 0x21 + lid in entry 0 with its code and a 2000 ms time-out, the end mark in entry 1,
+// the position at 0.
+void PreparoLetturaCoda(std::uint8_t lid, int codice, kline::ListaRichieste &coda = codaMessaggi());
+// Entry 0 of the list (the queue unless another is given) handed to the link with a 100 ms send
+// interval; a payload the link cannot frame sends nothing, and the screen goes on showing its
+// working files.
+void AvvioCoda(const kline::ListaRichieste &coda = codaMessaggi());
 
 // Each fills entry indice (0..119) and the end mark in indice + 1, the answer time-out held
 // off meanwhile; unless nonAvvio, the queue starts from entry 0.

@@ -445,13 +445,7 @@ void T_Impianto::Apertura()
     VisualizzoTelaio(CodiceHardware8());
     StatoAbilVideata(true, -1);
     Disposizione();
-    const auto &l = kline::stato().SequenzaMessaggi;
-    try {
-        serviziCoda().ImpostoMessaggioDifferito(l.MessaggioLista[0], l.CodiceLista[0], l.TimeOutLista[0],
-                                                IntervalloInvio);
-    } catch (const std::exception &) {
-        // A payload that cannot be framed sends nothing; the screen stays editable.
-    }
+    AvvioCoda(kline::stato().SequenzaMessaggi);
 }
 
 void T_Impianto::Disposizione()

@@ -284,10 +284,7 @@ void T_TPS::Apertura()
 
     PrendoDatiFileTPS(FileParametriLavoro());
     VisualizzoTaraturaTPS(*this);
-    const bool guidata = sh.ProceduraGuidataAttiva;
-    Esci.setEnabled(!guidata);
-    for (auto *b : {&EsciTar, &AvantiTar, &IndietroTar})
-        b->setEnabled(guidata);
+    AbilitoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar);
     Disposizione();
     AvvioCoda();
 }

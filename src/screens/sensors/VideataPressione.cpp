@@ -259,10 +259,7 @@ void VideataPressione::Apertura()
 
     PrendoDatiFile(Sensore(), this, FileParametriLavoro());
     VisualizzoTaratura(Sensore(), *this);
-    const bool guidata = sh.ProceduraGuidataAttiva;
-    Esci.setEnabled(!guidata);
-    for (auto *b : {&EsciTar, &AvantiTar, &IndietroTar})
-        b->setEnabled(guidata);
+    AbilitoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar);
     Disposizione();
     AvvioCoda();
 }

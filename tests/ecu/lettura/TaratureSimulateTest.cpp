@@ -107,8 +107,10 @@ TEST(TaratureSimulate, ThrottleLiveRecordCarriesTheSensorCountsThenTheEngineSpee
         return v;
     };
     EXPECT_EQ(live.Rispondo(Hex("2138")), Hex("6138" "8403" "2c03"));
-    // The ECU status polled beside it: supply state, changeover state, four more bytes.
-    EXPECT_EQ(live.RispondoStato(Hex("21a7")), Hex("61a7" "46" "01" "00000000"));
+    // The ECU status polled beside it: the engine running, nothing locked, then as set.
+    EXPECT_EQ(live.RispondoStato(Hex("21a7")), Hex("61a7" "02" "00" "00000000"));
+    live.statoCentralina = {1, 1, 0, 0, 0, 7};
+    EXPECT_EQ(live.Rispondo(Hex("21a7")), Hex("61a7" "01" "01" "000000" "07"));
     EXPECT_FALSE(live.RispondoStato(Hex("2138")).has_value());
     // The default run: the counts follow the throttle value on a 100..900 sensor.
     EXPECT_EQ(ecusim::ValoriGenerati(0).tpsConteggi, 100);

@@ -35,7 +35,8 @@ TEST(DatiLiveSimulati, OtherRequestsAreLeftToTheOtherServices)
 {
     ecusim::DatiLive dati;
     EXPECT_FALSE(dati.Rispondo(Richiesta({0x21, 0xB4})));
-    EXPECT_FALSE(dati.Rispondo(Richiesta({0x21, 0xA7})));
+    // The ECU status answer is served here: its six status bytes, engine running.
+    EXPECT_EQ(dati.Rispondo(Richiesta({0x21, 0xA7})), Richiesta({0x61, 0xA7, 2, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(dati.Rispondo(Richiesta({0x3B, 0xA1})));
     EXPECT_FALSE(dati.Rispondo(Richiesta({0x21})));
 }

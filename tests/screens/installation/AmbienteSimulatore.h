@@ -65,7 +65,7 @@ protected:
 
     ecusim::EcuSimulata ecu{*ecusim::Profilo(QStringLiteral("v93m"))};
     ecusim::ImpiantoSimulato sim;
-    ecusim::DatiLive live;
+    ecusim::DatiLive &live = ecu.live();
     QPointer<screens::T_Impianto> schermo;
     QStringList avvisi, stati;
     QList<QMetaObject::Connection> connessioni;

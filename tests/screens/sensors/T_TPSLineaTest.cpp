@@ -63,8 +63,6 @@ protected:
         return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
             if (auto risposta = tarature.Rispondo(r))
                 return risposta;
-            if (auto risposta = live.RispondoStato(r))
-                return risposta;
             if (auto risposta = live.Rispondo(r))
                 return risposta;
             if (r == QByteArray("\x3E", 1))

@@ -1,0 +1,495 @@
+// The calibration frame of the RPM-signal screen: the prompt of the automatic calibration,
+// the result of the pulse count and the advanced panel, and the routines that show the set
+// on the screen.
+#include "screens/sensors/T_Giri.h"
+
+#include "ecu/live/DatiGiri.h"
+#include "screens/Disposizione.h"
+#include "screens/installation/FiltroCaselle.h"
+#include "screens/installation/Impianto.h"
+#include "screens/sensors/Giri.h"
+#include "screens/sensors/RicercheGiri.h"
+#include "screens/sensors/T_GiriComune.h"
+#include "shell/Conversioni.h"
+
+#include <algorithm>
+
+namespace screens {
+
+using platform::ComboBox;
+using platform::Label;
+using platform::OptionButton;
+using platform::TextBox;
+using namespace giri;
+
+namespace {
+
+constexpr int LarghezzaTaratura = 10800;
+constexpr int AltezzaTaratura = 3750;
+constexpr int LarghezzaPannello = 10560;
+constexpr int AltezzaPannello = 3400;
+constexpr int SinistraPannello = 120;
+constexpr int AltoPannello = 240;
+constexpr int AltezzaRiga = 360;
+constexpr int XValore = 4300;
+constexpr int NumeroImpulsi = 30;   // injections the ECU counts the pulses over
+
+QString TestoLive(int testo)
+{
+    return ecu::stato().DatiTempoReale[0].Dato[std::size_t(testo)];
+}
+
+template <std::size_t N>
+void RiempioFissa(ComboBox &lista, const std::array<ecu::VoceFissa, N> &voci)
+{
+    for (const ecu::VoceFissa &v : voci)
+        lista.AddItem(QString::fromLatin1(v.testo));
+}
+
+// The value of a fixed list's selected item; the field's value when none is selected.
+template <std::size_t N>
+double ValoreFisso(const ComboBox &lista, const std::array<ecu::VoceFissa, N> &voci, double attuale)
+{
+    const int i = lista.ListIndex();
+    return i >= 0 && i < int(N) ? voci[std::size_t(i)].valore : attuale;
+}
+
+QString Formattato(const ecu::ParametroEsteso &r, double v)
+{
+    return platform::formatNumber(v, r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato);
+}
+
+} // namespace
+
+void T_Giri::CreoPannelli()
+{
+    BoxTaratura.setParent(&BoxGiri);
+    BoxTaratura.setWidth(LarghezzaTaratura);
+    BoxTaratura.setHeight(AltezzaTaratura);
+    for (int k = 0; k < 3; ++k) {
+        // Hidden until the calibration shows one of them.
+        BoxTGiri.Load(k, &BoxTaratura).Move(SinistraPannello, AltoPannello, LarghezzaPannello, AltezzaPannello);
+        BoxTGiri(k).setVisible(false);
+    }
+    auto errore = [](Label &l) {
+        l.setForeColor(Rosso);
+        l.setWordWrap(true);
+    };
+    auto duePunti = [this](int i, QWidget *genitore, int x, int y) {
+        DuePunti.Load(i, genitore).Move(x, y, 150, 300);
+        DuePunti(i).setCaption(QStringLiteral(": "));
+    };
+
+    // Panel 0: the prompt.
+    QWidget *p0 = &BoxTGiri(0);
+    MsgGiri.setParent(p0);
+    MsgGiri.setWordWrap(true);
+    MsgGiri.Move(200, 200, LarghezzaPannello - 400, 900);
+    errore(SegnalazioneGiri.Load(0, p0));
+    SegnalazioneGiri(0).Move(200, 1200, LarghezzaPannello - 400, 600);
+    TastoOKGiri.Load(0, p0).Move(3300, 2700, 1700, 420);
+    TastoEsciGiri.Load(0, p0).Move(5500, 2700, 1700, 420);
+
+    // Panel 1: the count and the signal type it matches.
+    QWidget *p1 = &BoxTGiri(1);
+    LabTGiri.Load(0, p1).Move(200, 260, 4400, 300);
+    duePunti(100, p1, 4600, 260);
+    GiriUC.setParent(p1);
+    QFont grassetto = GiriUC.font();
+    grassetto.setBold(true);
+    GiriUC.setFont(grassetto);
+    GiriUC.Move(XValore + 500, 230, 1500, 360);
+    LabTGiri.Load(1, p1).Move(200, 760, LarghezzaPannello - 400, 300);
+    LabTGiri(1).setFont(grassetto);
+    LabTGiri.Load(2, p1).Move(200, 1160, 4400, 300);
+    duePunti(101, p1, 4600, 1160);
+    TipoSRPM.setParent(p1);
+    TipoSRPM.setFont(grassetto);
+    TipoSRPM.Move(XValore + 500, 1160, 5400, 300);
+    Msg_Giri.setParent(p1);
+    Msg_Giri.setWordWrap(true);
+    Msg_Giri.Move(200, 1560, LarghezzaPannello - 400, 300);
+    errore(SegnalazioneGiri.Load(1, p1));
+    SegnalazioneGiri(1).Move(200, 1900, LarghezzaPannello - 400, 600);
+    TastoOKGiri.Load(1, p1).Move(2300, 2700, 1800, 420);
+    TastoEsciGiri.Load(1, p1).Move(4400, 2700, 1800, 420);
+    // Its click does nothing: the button is kept, hidden, for its place in the panel.
+    TastoManualeGiri.setParent(p1);
+    TastoManualeGiri.Move(6500, 2700, 1800, 420);
+    TastoManualeGiri.setVisible(false);
+
+    // Panel 2: the advanced parameters, one row each.
+    QWidget *p2 = &BoxTGiri(2);
+    auto riga = [](int k) { return 150 + k * AltezzaRiga; };
+    for (int k = 0; k < 8; ++k) {
+        LParGiri.Load(k, p2).Move(200, riga(k), 3900, 300);
+        duePunti(10 + k, p2, 4100, riga(k));
+    }
+    TipoSegnaleGiri.setParent(p2);
+    TipoSegnaleGiri.Move(XValore, riga(0) - 30, 5000, 330);
+    for (ComboBox *nascosta : {&MinImpulsi, &MaxImpulsi, &TipoSGiri}) {
+        nascosta->setParent(p2);
+        nascosta->setVisible(false);
+    }
+    for (auto [casella, campo] : CaselleGiri) {
+        const int k = casella == 0 ? 1 : casella + 1;   // rows 1, 2, 5, 6
+        TextBox &t = DatiTarRPM.Load(casella, p2);
+        t.setMaxLength(8);
+        t.setAlignment(Qt::AlignRight);
+        t.setBackColor(Bianco);
+        t.Move(XValore, riga(k) - 30, 1300, 330);
+    }
+    const std::pair<ComboBox *, int> fisse[] = {{&PercSafTON, 3}, {&PercWinDP, 4}, {&PercWinTON, 7}};
+    for (auto [lista, k] : fisse) {
+        lista->setParent(p2);
+        lista->Move(XValore, riga(k) - 30, 1300, 330);
+    }
+    RiempioFissa(PercSafTON, ecu::VociPercSafTON);
+    RiempioFissa(PercWinDP, ecu::VociPercWinDP);
+    RiempioFissa(PercWinTON, ecu::VociPercWinTON);
+    const char *unita[] = {"ms", "%", "%", "ms", "rpm", "%"};
+    for (int j = 0; j < 6; ++j) {
+        MisGiri.Load(j, p2).Move(XValore + 1400, riga(j + 2), 700, 300);
+        MisGiri(j).setCaption(QString::fromLatin1(unita[j]));
+    }
+    TastoTarGiri.Load(0, p2).Move(7700, riga(1) + 30, 2600, 420);   // clear of the signal list
+    TastoOKGiri.Load(2, p2).Move(7700, 2850, 1200, 420);
+    TastoEsciGiri.Load(2, p2).Move(9100, 2850, 1200, 420);
+}
+
+void T_Giri::ImpostoGestoriTaratura()
+{
+    TastoTarGiri.connect(&platform::CommandButton::Click, [this](int i) { VisualizzoSegnaleGiri(i); });
+    TastoOKGiri.connect(&platform::CommandButton::Click, [this](int i) {
+        if (i == 0)
+            OKPrompt();
+        else if (i == 1)
+            Confermo();
+        else
+            OKAvanzate();
+    });
+    TastoEsciGiri.connect(&platform::CommandButton::Click, [this](int i) { Annullo(i); });
+    TipoSegnaleGiri.Click = [this] { SegnaleScelto(); };
+    AttesaCalGiri.Tick = [this] { AttesaMotore(); };
+    for (auto [casella, campo] : CaselleGiri) {
+        TextBox *t = &DatiTarRPM(casella);
+        const int c = campo;
+        t->GotFocus = [t] {
+            if (!t->Locked())
+                t->setText(t->Text().trimmed());
+        };
+        t->KeyPress = [t](int &tasto) { FiltroCasellaNumerica(*t, tasto, SegnoMeno::Mai, true); };
+        t->LostFocus = [t, c] {
+            if (t->Locked() || !TestoNumerico(t->Text()))
+                return;
+            const auto &r = ecu::parametri().ParametriGiri[std::size_t(c)];
+            t->setBackColor(Bianco);
+            t->setText(AllineatoA(Formattato(r, shell::ConvertoTestoInNumero(t->Text())), 8));
+        };
+    }
+}
+
+// ---- the frame --------------------------------------------------------------------------
+
+bool T_Giri::PannelloVisibile() const
+{
+    for (int i : BoxTGiri.indexes())
+        if (BoxTGiri(i).Visible())
+            return true;
+    return false;
+}
+
+void T_Giri::MostroPannello(int pannello)
+{
+    BoxTaratura.setEnabled(true);
+    BoxTaratura.setVisible(true);
+    for (int i : BoxTGiri.indexes()) {
+        BoxTGiri(i).Move(SinistraPannello, AltoPannello);
+        BoxTGiri(i).setEnabled(i == pannello);
+        BoxTGiri(i).setVisible(i == pannello);
+    }
+}
+
+void T_Giri::BloccoTastiUscita()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{&Avanzate, &BoxAbil, &BoxIniezione, &Esci, &EsciTar,
+                                                       &AvantiTar, &IndietroTar})
+        w->setEnabled(false);
+}
+
+void T_Giri::VisualizzoSegnaleGiri(int stato)
+{
+    if (stato == 0) {
+        MsgGiri.setCaption(Testo("MSGGIRI.0"));
+        SegnalazioneGiri(0).setCaption(QString());
+        MostroPannello(0);
+        BloccoTastiUscita();
+        AttesaCalGiri.setEnabled(true);
+        TastoOKGiri(0).setEnabled(false);
+        TastoEsciGiri(0).setEnabled(false);
+        return;
+    }
+    if (stato != 1)
+        return;
+    MostroPannello(2);
+    BloccoTastiUscita();
+    VisualizzoTaraturaGiri();
+    const int sorgente = Sorgente();
+    DatiTarRPM(0).setLocked(false);
+    if (sorgente != 1) {
+        // One item: the source itself, which no count matches.
+        TipoSegnaleGiri.setEnabled(false);
+        TipoSegnaleGiri.Clear();
+        TipoSegnaleGiri.AddItem(sorgente >= 0 && sorgente <= 2 ? AbilSensGiri(sorgente).Caption() : QString());
+        MinImpulsi.Clear();
+        MinImpulsi.AddItem(QStringLiteral("-1"));
+        MaxImpulsi.Clear();
+        MaxImpulsi.AddItem(QStringLiteral("-1"));
+        TipoSGiri.Clear();
+        TipoSGiri.AddItem(QString());
+        TipoSGiri.setItemData(0, 2);
+        TipoSegnaleGiri.setListIndex(0);
+        return;
+    }
+    TipoSegnaleGiri.setEnabled(false);
+    RiempioSegnali();
+    if (TipoSegnaleGiri.ListCount() > 0)
+        TipoSegnaleGiri.setListIndex(0);
+    const double impulsi = ecu::parametri().ParametriGiri[C::ImpulsiRPM].Valore;
+    for (int i = 1; i < TipoSegnaleGiri.ListCount(); ++i) {
+        if (TipoSegnaleGiri.ItemData(i) == impulsi) {
+            TipoSegnaleGiri.setListIndex(i);
+            DatiTarRPM(0).setLocked(true);
+            break;
+        }
+    }
+    TipoSegnaleGiri.setEnabled(true);
+}
+
+void T_Giri::VisualizzoTaraturaGiri()
+{
+    const auto &g = ecu::parametri().ParametriGiri;
+    const int sorgente = Sorgente();
+    TastoTarGiri(0).setEnabled(sorgente != 0);
+    TastoTarGiri(0).setVisible(sorgente != 0);
+    for (auto [casella, campo] : CaselleGiri) {
+        const auto &r = g[std::size_t(campo)];
+        TextBox &t = DatiTarRPM(casella);
+        t.setText(AllineatoA(Formattato(r, r.Valore), 8));
+        t.setToolTip(Formattato(r, r.Minimo) + QStringLiteral("...") + Formattato(r, r.Massimo));
+        t.setBackColor(Bianco);
+    }
+    const bool impulsi = sorgente != 0;
+    DatiTarRPM(0).setEnabled(impulsi);
+    for (QWidget *w : std::initializer_list<QWidget *>{&DatiTarRPM(0), &LParGiri(1), &DuePunti(11)})
+        w->setVisible(impulsi);
+    for (ComboBox *l : {&PercSafTON, &PercWinDP}) {
+        l->setEnabled(true);
+        l->setVisible(true);
+    }
+    const bool finestra = sorgente != 1;
+    PercWinTON.setEnabled(finestra);
+    for (QWidget *w : std::initializer_list<QWidget *>{&PercWinTON, &LParGiri(7), &DuePunti(17), &MisGiri(5)})
+        w->setVisible(finestra);
+}
+
+void T_Giri::AbilitoControlliGiri()
+{
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    const int sorgente = Sorgente();
+    if (guidata)
+        PulisoSorgenti();
+    SelezionoSorgente(sorgente, true);
+    Avanzate.setEnabled(!(guidata && sorgente == 1));
+    ImpostoDiagnosi();
+    SelezionoIniezione(ecu::VarodexSemi(ecu::parametri().ParametriGiri[C::TipoImpianto].Valore), true);
+}
+
+void T_Giri::ConcludoTaraturaGiri()
+{
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    AttesaCalGiri.setEnabled(false);
+    ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
+    BoxAbil.setEnabled(true);
+    BoxIniezione.setEnabled(true);
+    AbilitoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar);
+    BoxTaratura.setEnabled(false);
+    BoxTaratura.setVisible(false);
+    for (int i : BoxTGiri.indexes())
+        BoxTGiri(i).setVisible(false);
+    if (!guidata) {
+        for (int i : AbilSensGiri.indexes())
+            AbilSensGiri(i).setEnabled(true);
+        Esci.setFocus();
+    }
+}
+
+// ---- the automatic calibration ----------------------------------------------------------
+
+void T_Giri::AttesaMotore()
+{
+    AttesaCalGiri.setEnabled(false);
+    if (ecu::stato().DatiTempoReale[0].Stato[0] != 0) {
+        TastoOKGiri(0).setEnabled(true);
+        TastoEsciGiri(0).setEnabled(true);
+        return;
+    }
+    // The engine is not running: keep waiting, and let the installer leave.
+    AttesaCalGiri.setEnabled(true);
+    if (shell::stato().ProceduraGuidataAttiva)
+        EsciTar.setEnabled(true);
+    else
+        Esci.setEnabled(true);
+}
+
+void T_Giri::OKPrompt()
+{
+    const double conteggio = shell::ConvertoTestoInNumero(TestoLive(ecu::TestoImpulsi));
+    if (conteggio < 0) {
+        platform::beep();
+        SegnalazioneGiri(0).setCaption(Testo("SEGNALAZIONEGIRI.0"));
+        return;
+    }
+    SegnalazioneGiri(0).setCaption(QString());
+    SegnalazioneGiri(1).setCaption(QString());
+    GiriUC.setCaption(QString());
+    TipoSRPM.setCaption(QString());
+    TastoOKGiri(1).setEnabled(false);
+    MostroPannello(1);
+    ecu::stato().StatoTaratura = ecu::Taratura::Giri;
+}
+
+void T_Giri::Misuro()
+{
+    const QString testo = TestoLive(ecu::TestoImpulsi);
+    GiriUC.setCaption(testo.trimmed());
+    TipoSRPM.setCaption(QString());
+    if (!TestoNumerico(testo))
+        return;
+    Msg_Giri.setCaption(QString());
+    ecu::StatoGiri &s = ecu::statoGiri();
+    s.TipoSegnaleGiriMisurato = 0;
+    const double c = shell::ConvertoTestoInNumero(testo);
+    const int voci = std::min({TipoSegnaleGiri.ListCount(), MinImpulsi.ListCount(), MaxImpulsi.ListCount()});
+    for (int i = 1; i < voci; ++i) {
+        const double minimo = shell::ConvertoTestoInNumero(MinImpulsi.List(i));
+        const double massimo = shell::ConvertoTestoInNumero(MaxImpulsi.List(i));
+        if (minimo <= c && massimo >= c) {
+            s.TipoSegnaleGiriMisurato = i;
+            s.ImpulsiMinMisurati = minimo;
+            s.ImpulsiMaxMisurati = massimo;
+            break;
+        }
+    }
+    const int tipo = int(s.TipoSegnaleGiriMisurato);
+    TipoSRPM.setCaption(tipo < TipoSegnaleGiri.ListCount() ? TipoSegnaleGiri.List(tipo) : QString());
+    TastoOKGiri(1).setEnabled(c != 0);
+}
+
+void T_Giri::Confermo()
+{
+    ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;   // the count no longer follows
+    auto &g = ecu::parametri().ParametriGiri;
+    const RigaGiriApplicata esito = CercoParametriGiri(g[C::TipoImpianto].Valore);
+    if (!esito.applicata) {
+        platform::beep();
+        SegnalazioneGiri(1).setCaption(Testo("SEGNALAZIONEGIRI.1"));
+        return;
+    }
+    SelezionoVociFisse(esito.voci);
+    const QString conteggio = TestoLive(ecu::TestoImpulsi);
+    if (ecu::statoGiri().TipoSegnaleGiriMisurato == 0 && TestoNumerico(conteggio)) {
+        // The pulses per engine cycle: the count over 30 injections, doubled when each
+        // injection comes once a revolution (the 30 injections then span 15 cycles).
+        const double f = shell::ConvertoTestoInNumero(conteggio) / NumeroImpulsi
+                         * (1 + ecu::VarodexSemi(g[C::TipoImpianto].Valore));
+        if (f > 0)
+            g[C::ImpulsiRPM].Valore = f;
+    }
+    Scrivo(0, ecu::CodicePannelloAvanzatoGiri);
+    ConcludoTaraturaGiri();
+}
+
+void T_Giri::SegnaleScelto()
+{
+    if (!TipoSegnaleGiri.Enabled())
+        return;
+    const int voce = TipoSegnaleGiri.ListIndex();
+    if (voce < 0)
+        return;
+    DatiTarRPM(0).setLocked(voce != 0);
+    const RigaGiriApplicata esito = PrendoRigaSegnale(ecu::parametri().ParametriGiri[C::TipoImpianto].Valore, voce,
+                                                      TipoSegnaleGiri.ItemData(voce));
+    if (esito.applicata)
+        SelezionoVociFisse(esito.voci);
+    VisualizzoTaraturaGiri();
+}
+
+void T_Giri::OKAvanzate()
+{
+    if (!ControlloDati_Giri())
+        return;
+    auto &g = ecu::parametri().ParametriGiri;
+    const auto prima = g;
+    for (auto [casella, campo] : CaselleGiri)
+        g[std::size_t(campo)].Valore = shell::ConvertoTestoInNumero(DatiTarRPM(casella).Text());
+    g[C::PercSafetyTOn].Valore = ValoreFisso(PercSafTON, ecu::VociPercSafTON, g[C::PercSafetyTOn].Valore);
+    g[C::PercWinDP].Valore = ValoreFisso(PercWinDP, ecu::VociPercWinDP, g[C::PercWinDP].Valore);
+    g[C::PercWinTON].Valore = ValoreFisso(PercWinTON, ecu::VociPercWinTON, g[C::PercWinTON].Valore);
+    if (!Scrivo(0, ecu::CodiceScritturaGiri)) {
+        g = prima;   // a value that does not fit its field is not taken: the panel stays
+        DatiTarRPM(0).setBackColor(Rosso);
+        DatiTarRPM(0).setFocus();
+        return;
+    }
+    if (!shell::stato().ProceduraGuidataAttiva) {
+        ConcludoTaraturaGiri();
+        return;
+    }
+    for (auto *b : {&EsciTar, &AvantiTar, &IndietroTar})
+        b->setEnabled(true);
+    AttesaCalGiri.setEnabled(false);
+    ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
+    BoxTaratura.setEnabled(false);
+    BoxTaratura.setVisible(false);
+    for (int i : BoxTGiri.indexes())
+        BoxTGiri(i).setVisible(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{&Avanzate, &BoxAbil, &BoxIniezione})
+        w->setEnabled(true);
+    AvantiTar.setFocus();
+}
+
+void T_Giri::Annullo(int pannello)
+{
+    ConcludoTaraturaGiri();
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    if (pannello == 2) {
+        // The values a list choice took stay; the change test offers them on leaving.
+        if (guidata) {
+            PulisoSorgenti();
+            Avanzate.setEnabled(false);
+        }
+        return;
+    }
+    auto &g = ecu::parametri().ParametriGiri;
+    for (int campo = C::TipoImpianto; campo <= C::PercSafetyTOn; ++campo)
+        g[std::size_t(campo)].Valore = g[std::size_t(campo)].ValoreFile;
+    SelezionoVociDaValori();
+    if (guidata) {
+        PulisoSorgenti();
+        Avanzate.setEnabled(false);
+        if (!shell::edizione().EdizioneKPW) {
+            AbilSensGiri(0).setEnabled(false);
+            AbilSensGiri(0).setVisible(false);
+        }
+    } else {
+        SelezionoSorgente(Sorgente(), true);
+        auto &d = diagnosiImpianto();
+        d.DiagnosiGiri = Sorgente() != int(g[C::SegnaleGiri].ValoreSalvato) ? 0 : d.DiagnosiGiriSalvata;
+        AbilDiagnosi.setValue(d.DiagnosiGiri != 0 ? 1 : 0);
+    }
+    SelezionoIniezione(ecu::VarodexSemi(g[C::TipoImpianto].Valore), true);
+    Scrivo(1, ecu::CodiceScritturaGiri);   // the saved values back to the ECU
+}
+
+} // namespace screens

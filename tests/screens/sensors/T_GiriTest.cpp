@@ -1,0 +1,682 @@
+// The RPM-signal screen offscreen, its writes counted on a stand-in of the link: opening and
+// its requests, the source and injection choices, the diagnosis box, the advanced panel's
+// checks, the status answers, the automatic calibration on the fake clock, leaving, and the
+// layout of the screen and its panels in both languages.
+#include "AmbienteGiri.h"
+
+#include "ecu/StatoCentralina.h"
+#include "link/Trama.h"
+#include "platform/forms/Pointer.h"
+#include "screens/sensors/Giri.h"
+#include "screens/sensors/T_Giri.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+
+#include <ostream>
+
+using namespace screens;
+using namespace provasensori;
+namespace C = ecu::CampoGiri;
+
+namespace {
+
+class SchermoGiri : public AmbienteGiri
+{
+protected:
+    void TearDown() override
+    {
+        delete schermo.data();
+        AmbienteGiri::TearDown();
+    }
+    T_Giri &Apro()
+    {
+        schermo = new T_Giri;
+        schermo->resize(1000, 700);
+        return *schermo;
+    }
+    // The writes 0x3B 0xC8 sent so far, by request code.
+    std::vector<int> Scritture() const
+    {
+        std::vector<int> codici;
+        for (const auto &a : coda.avvii)
+            if (a.payload.startsWith(QByteArray("\x3B\xC8", 2)))
+                codici.push_back(a.codice);
+        return codici;
+    }
+    QByteArray UltimaScrittura() const
+    {
+        for (auto a = coda.avvii.rbegin(); a != coda.avvii.rend(); ++a)
+            if (a->payload.startsWith(QByteArray("\x3B\xC8", 2)))
+                return a->payload;
+        return {};
+    }
+    // A status answer: the words stored, then the screen's hook, as the arm does.
+    void Stato(int parola0, int parola1)
+    {
+        auto &parole = ecu::stato().DatiTempoReale[0].Stato;
+        parole[0] = std::int16_t(parola0);
+        parole[1] = std::int16_t(parola1);
+        schermo->StatoCentralina(parole);
+    }
+    void Live(int giri, int impulsi, int iniettori)
+    {
+        schermo->DatiGiri(ecu::Risposta(ecutest::AmbienteEcu::Byte(
+            {0x61, 0xA4, giri & 0xFF, giri >> 8, impulsi & 0xFF, impulsi >> 8, iniettori, 0x00, 0x03, 0, 0, 0, 0, 0, 0,
+             0, 0, 0, 0, 0, 0, 0, 0})));
+    }
+    // The installer clicks an option (enabled, so its action runs).
+    static void Clicco(platform::OptionButton &o) { o.setValue(true); }
+    bool Chiuso() const { return shell::stato().VideataAttiva == 0; }
+    int Selezionata() const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (schermo->AbilSensGiri(i).Value())
+                return i;
+        return -1;
+    }
+    // The calibration run to the result panel, with the engine running.
+    void AlRisultato(T_Giri &v)
+    {
+        v.VisualizzoSegnaleGiri(0);
+        Stato(2, 0);
+        ASSERT_TRUE(v.AttesaCalGiri.elapse());
+        ASSERT_TRUE(v.TastoOKGiri(0).Enabled());
+        v.TastoOKGiri(0).Click();
+        ASSERT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Giri);
+    }
+    QPointer<T_Giri> schermo;
+};
+
+TEST_F(SchermoGiri, OpeningShowsTheFileSetAndReadsItFromTheEcu_PollingLiveAndStatus)
+{
+    FileGiri(0x08, 2, true);
+    ecu::stato().DatiTempoReale[0].Stato[0] = 5;
+    auto &v = Apro();
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceT_Giri);
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[0], 0);
+    ASSERT_EQ(coda.avvii.size(), 1u);
+    EXPECT_EQ(coda.avvii[0].payload, QByteArray("\x21\xC8", 2));
+    EXPECT_EQ(coda.avvii[0].codice, 520);
+    EXPECT_EQ(coda.avvii[0].timeOut, 2000);
+    EXPECT_EQ(coda.avvii[0].intervallo, 100);
+    const auto &l = kline::stato();
+    EXPECT_EQ(l.SequenzaMessaggi.PosizioneLista, 0);
+    EXPECT_EQ(l.SequenzaMessaggi.CodiceLista[1], -1);
+    EXPECT_EQ(l.MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x21\xA4", 2)));
+    EXPECT_EQ(l.MessaggiCiclici[1], kline::CreoTrama(QByteArray("\x21\xA7", 2)));
+    EXPECT_TRUE(l.MessaggiCiclici[2].isEmpty());
+    EXPECT_EQ(l.IntervalloCiclico, 250);
+    EXPECT_EQ(l.TimeOutCiclico, 2000);
+    // The file's source and injection type selected, the lists filled, nothing written.
+    EXPECT_TRUE(v.AbilSensGiri(2).Value());
+    EXPECT_TRUE(v.VarodexSemi(1).Value());
+    EXPECT_EQ(v.TipoSegnaleGiri.ListCount(), 2);   // GIRI_SEMI
+    EXPECT_EQ(v.PercWinDP.Text(), QStringLiteral("50"));
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+    EXPECT_TRUE(Scritture().empty());
+    EXPECT_EQ(v.Avanzate.Caption(), Testo("TASTI", "AVANZATE"));
+    EXPECT_EQ(v.AbilSensGiri(1).Caption(), Testo("T_Giri", "ABILSENSGIRI.1"));
+}
+
+TEST_F(SchermoGiri, SettingControlsFromCodeNeverWrites)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    v.SelezionoVociGiri(ecu::VociGiri{2, 3, 1});
+    v.CaricoSegnaliGiri();
+    v.AbilitoControlliGiri();
+    Stato(0, 0);
+    Stato(2, 1);
+    Stato(2, 0);
+    v.VisualizzoSegnaleGiri(0);
+    v.TastoEsciGiri(2).Click();   // the advanced panel's cancel writes nothing
+    EXPECT_TRUE(Scritture().empty());
+    EXPECT_EQ(v.PercWinDP.ListIndex(), 2);
+    EXPECT_EQ(Selezionata(), 1);
+}
+
+TEST_F(SchermoGiri, SourceZeroWithoutTheMapSensorIsRefused)
+{
+    FileGiri(0, 1, false);
+    auto &v = Apro();
+    Clicco(v.AbilSensGiri(0));
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("T_Giri", "SEGNALAZIONE.1"));
+    EXPECT_EQ(domande[0].titolo, Testo("SEGNALAZIONI", "TITOLO_1"));
+    EXPECT_EQ(Selezionata(), 1);
+    EXPECT_TRUE(v.AbilSensGiri(1).Enabled());
+    EXPECT_EQ(p.ParametriGiri[C::SegnaleGiri].Valore, 1);
+    EXPECT_TRUE(Scritture().empty());
+}
+
+TEST_F(SchermoGiri, SourceZeroWithTheMapSensorAppliesTheUnconnectedRowAndWrites522)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    v.Avanzate.setEnabled(false);
+    Clicco(v.AbilSensGiri(0));
+    EXPECT_TRUE(domande.empty());
+    EXPECT_EQ(p.ParametriGiri[C::TOut_Safety].Valore, 1000);   // GIRI_NONCOLLEGATI, option 0
+    EXPECT_EQ(Scritture(), std::vector<int>{522});
+    EXPECT_TRUE(v.Avanzate.Enabled());
+    v.FineScrittura(ecu::LidGiri, 522);
+    EXPECT_TRUE(v.Avanzate.Enabled());
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+}
+
+TEST_F(SchermoGiri, SourceOneWrites524AndItsConfirmationOpensThePrompt)
+{
+    FileGiri(0, 0, true);
+    auto &v = Apro();
+    Clicco(v.AbilSensGiri(1));
+    EXPECT_EQ(Scritture(), std::vector<int>{524});
+    EXPECT_EQ(UltimaScrittura()[3], char(1));
+    v.FineScrittura(ecu::LidGiri, 524);
+    EXPECT_TRUE(v.BoxTaratura.Visible());
+    EXPECT_TRUE(v.BoxTGiri(0).Visible());
+    EXPECT_FALSE(v.TastoOKGiri(0).Enabled());
+    EXPECT_FALSE(v.BoxAbil.Enabled());
+    EXPECT_FALSE(v.Esci.Enabled());
+}
+
+TEST_F(SchermoGiri, InjectionChangeWrites524WithAPulseSourceAnd522WithoutOne)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    Clicco(v.VarodexSemi(1));
+    EXPECT_EQ(Scritture(), std::vector<int>{524});
+    EXPECT_EQ(int(p.ParametriGiri[C::TipoImpianto].Valore), 8);
+    EXPECT_EQ(v.TipoSegnaleGiri.ListCount(), 2);   // the lists of GIRI_SEMI
+    v.FineScrittura(ecu::LidGiri, 524);
+    EXPECT_TRUE(v.BoxTGiri(0).Visible());   // the calibration starts again
+    v.TastoEsciGiri(0).setEnabled(true);
+    v.TastoEsciGiri(0).Click();
+
+    p.ParametriGiri[C::SegnaleGiri].Valore = 0;
+    Clicco(v.VarodexSemi(0));
+    EXPECT_EQ(Scritture().back(), 522);
+    EXPECT_EQ(int(p.ParametriGiri[C::TipoImpianto].Valore), 0);
+}
+
+TEST_F(SchermoGiri, DiagnosisBoxFollowsTheSourceAndItsCode)
+{
+    EdizioneGiri(QStringLiteral("93 KPW"));
+    FileGiri(0, 1, true);
+    Record(483, 4);   // P1335 enabled in the file
+    auto &v = Apro();
+    auto &d = diagnosiImpianto();
+    ASSERT_EQ(d.DiagnosiGiriSalvata, 1);
+    EXPECT_EQ(v.AbilDiagnosi.Value(), 1);
+    EXPECT_TRUE(v.AbilDiagnosi.Enabled());
+    // Another source than the saved one clears the box; the saved one brings it back.
+    Clicco(v.AbilSensGiri(2));
+    EXPECT_EQ(v.AbilDiagnosi.Value(), 0);
+    EXPECT_EQ(d.DiagnosiGiri, 0);
+    Clicco(v.AbilSensGiri(1));
+    EXPECT_EQ(v.AbilDiagnosi.Value(), 1);
+    EXPECT_EQ(d.DiagnosiGiri, 1);
+    // A code the installer may not switch off returns to its default at once.
+    diagnostics::stato().TabellaDiagnosi[CodiceP1335].Modificabile = false;
+    v.AbilDiagnosi.setValue(0);
+    EXPECT_EQ(v.AbilDiagnosi.Value(), 1);
+    EXPECT_EQ(d.DiagnosiGiri, 1);
+    EXPECT_TRUE(v.AbilDiagnosi.Enabled());
+    // Source 0: the diagnosis is not offered.
+    Clicco(v.AbilSensGiri(0));
+    EXPECT_FALSE(v.AbilDiagnosi.Visible());
+    EXPECT_FALSE(v.AbilDiagnosi.Enabled());
+}
+
+TEST_F(SchermoGiri, DiagnosisBoxOutsideKpwIsShownDisabled)
+{
+    FileGiri(0, 1, true);
+    Record(483, 4);
+    auto &v = Apro();
+    EXPECT_EQ(v.AbilDiagnosi.Value(), 1);
+    EXPECT_TRUE(v.AbilDiagnosi.Visible());
+    EXPECT_FALSE(v.AbilDiagnosi.Enabled());
+    kline::stato().IdentificazioneECU.FlagIdentita = false;
+    v.AbilitoControlliGiri();
+    EXPECT_FALSE(v.AbilDiagnosi.Visible());
+}
+
+struct CasoControllo
+{
+    const char *nome;
+    const char *caselle[4];   // boxes 0, 1, 4, 5
+    bool accettato;
+    std::vector<int> rosse;
+    int fuoco;                // -1: none
+};
+
+void PrintTo(const CasoControllo &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class ControlloAvanzate : public SchermoGiri, public ::testing::WithParamInterface<CasoControllo>
+{
+};
+
+TEST_P(ControlloAvanzate, NumbersThenRangesOfBoxesOneFourFive)
+{
+    const CasoControllo &c = GetParam();
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    v.show();
+    QApplication::setActiveWindow(&v);
+    v.VisualizzoSegnaleGiri(1);
+    const int indici[] = {0, 1, 4, 5};
+    for (int i = 0; i < 4; ++i)
+        v.DatiTarRPM(indici[i]).setText(QString::fromLatin1(c.caselle[i]));
+    const int beep = platform::beepCount();
+    EXPECT_EQ(v.ControlloDati_Giri(), c.accettato);
+    EXPECT_EQ(platform::beepCount() > beep, !c.accettato);
+    for (int i : indici) {
+        const bool rossa = std::find(c.rosse.begin(), c.rosse.end(), i) != c.rosse.end();
+        EXPECT_EQ(v.DatiTarRPM(i).BackColor() == 0x0000FF, rossa) << "box " << i;
+    }
+    if (c.fuoco >= 0) {
+        EXPECT_TRUE(v.DatiTarRPM(c.fuoco).hasFocus());
+    }
+}
+
+const CasoControllo CasiControllo[] = {
+    {"LowerLimits", {"0", "10", "0", "3000"}, true, {}, -1},
+    {"UpperLimits", {"2", "2000", "4.000", "15000"}, true, {}, -1},
+    {"TimeOutBelow", {"2", "9", "1", "5000"}, false, {1}, 1},
+    {"TimeOutAbove", {"2", "2001", "1", "5000"}, false, {1}, 1},
+    {"CutOffAbove", {"2", "500", "4.001", "5000"}, false, {4}, 4},
+    {"SpeedAbove", {"2", "500", "1", "15001"}, false, {5}, 5},
+    {"LettersInBoxesOneAndFour", {"2", "abc", "x", "99999"}, false, {1, 4}, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Giri, ControlloAvanzate, ::testing::ValuesIn(CasiControllo),
+                         [](const ::testing::TestParamInfo<CasoControllo> &i) { return std::string(i.param.nome); });
+
+TEST_F(SchermoGiri, NumericBoxesTakeDigitsAndOneSeparator)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    platform::TextBox &t = v.DatiTarRPM(4);
+    t.setText(QStringLiteral("1"));
+    for (int tasto : {int('-'), int('a'), int('.'), int('5'), int('.')}) {
+        int k = tasto;
+        t.KeyPress(k);
+        if (k != 0)
+            t.setText(t.Text() + QChar(k));
+    }
+    EXPECT_EQ(t.Text(), QStringLiteral("1.5"));
+    int spazio = 32;
+    t.KeyPress(spazio);
+    EXPECT_TRUE(t.Text().isEmpty());
+    EXPECT_EQ(spazio, 0);
+}
+
+TEST_F(SchermoGiri, StatusLockBitLocksTheOptionsAndEnablesTheCalibrationButton)
+{
+    EdizioneGiri(QStringLiteral("93 KPW"));
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    v.TastoTarGiri(0).setEnabled(false);
+    Stato(2, 1);
+    EXPECT_EQ(v.Segnalazione.Caption(), Testo("SALVAORB", "SEGNALAZIONE1.2"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(v.AbilSensGiri(i).Enabled()) << i;
+    EXPECT_FALSE(v.AbilDiagnosi.Enabled());
+    EXPECT_FALSE(v.VarodexSemi(0).Enabled());
+    EXPECT_TRUE(v.TastoTarGiri(0).Enabled());
+    EXPECT_EQ(Selezionata(), 1);   // values kept
+}
+
+TEST_F(SchermoGiri, EngineStoppedOutsideTheGuidedRunDisablesOnlyTheCalibrationButton)
+{
+    FileGiri(0, 1, true);
+    p.ConfigSensori.Valore = 2;   // the installation set: MAP fitted, a signal
+    p.SegnaleGiri.Valore = 1;
+    auto &v = Apro();
+    v.Segnalazione.setCaption(QStringLiteral("x"));
+    Stato(0, 0);
+    EXPECT_TRUE(v.Segnalazione.Caption().isEmpty());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(v.AbilSensGiri(i).Enabled()) << i;
+    EXPECT_FALSE(v.TastoTarGiri(0).Enabled());
+    EXPECT_TRUE(v.Avanzate.Enabled());
+}
+
+TEST_F(SchermoGiri, EngineStoppedInTheGuidedRunKeepsTheScreenLocked)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    Stato(0, 0);
+    EXPECT_EQ(v.Segnalazione.Caption(), Testo("SALVAORB", "SEGNALAZIONE1.2"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(v.AbilSensGiri(i).Enabled()) << i;
+    EXPECT_FALSE(v.TastoTarGiri(0).Enabled());
+}
+
+TEST_F(SchermoGiri, PromptWaitsForTheEngine_TheWayOutOpensAfterFiveSeconds)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    v.VisualizzoSegnaleGiri(0);
+    Stato(0, 0);
+    EXPECT_FALSE(v.Esci.Enabled());
+    ASSERT_TRUE(v.AttesaCalGiri.elapse());
+    EXPECT_FALSE(v.TastoOKGiri(0).Enabled());
+    EXPECT_FALSE(v.TastoEsciGiri(0).Enabled());
+    EXPECT_TRUE(v.Esci.Enabled());
+    EXPECT_TRUE(v.AttesaCalGiri.isRunning());
+    Stato(2, 0);
+    ASSERT_TRUE(v.AttesaCalGiri.elapse());
+    EXPECT_TRUE(v.TastoOKGiri(0).Enabled());
+    EXPECT_TRUE(v.TastoEsciGiri(0).Enabled());
+    EXPECT_FALSE(v.AttesaCalGiri.isRunning());
+}
+
+struct CasoConteggio
+{
+    const char *nome;
+    int tipo;          // installation byte
+    int conteggio;
+    const char *tipoSegnale;
+    int impulsiScritti;
+    int timeOut;       // TOut_Safety of the row applied
+};
+
+void PrintTo(const CasoConteggio &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class Conteggio : public SchermoGiri, public ::testing::WithParamInterface<CasoConteggio>
+{
+};
+
+TEST_P(Conteggio, ConfirmAppliesTheRowAndWrites525)
+{
+    const CasoConteggio &c = GetParam();
+    FileGiri(c.tipo, 1, true);
+    auto &v = Apro();
+    AlRisultato(v);
+    Live(800, c.conteggio, 4);
+    EXPECT_EQ(v.GiriUC.Caption(), QString::number(c.conteggio));
+    EXPECT_EQ(v.TipoSRPM.Caption(), QString::fromUtf8(c.tipoSegnale));
+    ASSERT_TRUE(v.TastoOKGiri(1).Enabled());
+    v.TastoOKGiri(1).Click();
+    ASSERT_EQ(Scritture(), std::vector<int>{525});
+    EXPECT_EQ(int(std::uint8_t(UltimaScrittura()[6])), c.impulsiScritti);
+    EXPECT_EQ(p.ParametriGiri[C::TOut_Safety].Valore, c.timeOut);
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+    v.FineScrittura(ecu::LidGiri, 525);
+    EXPECT_TRUE(v.BoxTGiri(2).Visible());
+}
+
+const CasoConteggio CasiConteggio[] = {
+    {"NoMatchOnceACycle", 0, 61, "Generic signal (pulses typed)", 2, 600},
+    {"NoMatchOnceARevolution", 8, 61, "Generic signal (pulses typed)", 4, 650},
+    {"FirstMatchingWindowWins", 0, 30, "1 pulse(s) per revolution", 1, 510},
+};
+
+INSTANTIATE_TEST_SUITE_P(Giri, Conteggio, ::testing::ValuesIn(CasiConteggio),
+                         [](const ::testing::TestParamInfo<CasoConteggio> &i) { return std::string(i.param.nome); });
+
+TEST_F(SchermoGiri, CountOfZeroCannotBeConfirmed_NoRowBeepsAndThePanelStays)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    AlRisultato(v);
+    Live(800, 0, 4);
+    EXPECT_FALSE(v.TastoOKGiri(1).Enabled());
+    Live(800, 120, 4);   // type "4" of the catalogue, whose row has another window
+    ecu::statoGiri().ImpulsiMinMisurati = 1;
+    ecu::statoGiri().ImpulsiMaxMisurati = 2;
+    const int beep = platform::beepCount();
+    v.TastoOKGiri(1).Click();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(v.SegnalazioneGiri(1).Caption(), Testo("T_Giri", "SEGNALAZIONEGIRI.1"));
+    EXPECT_TRUE(v.BoxTGiri(1).Visible());
+    EXPECT_TRUE(Scritture().empty());
+}
+
+TEST_F(SchermoGiri, CancellingThePromptWritesTheSavedValues_TheAdvancedPanelNothing)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    p.ParametriGiri[C::TOut_Safety].Valore = 900;
+    v.VisualizzoSegnaleGiri(0);
+    Stato(2, 0);
+    v.AttesaCalGiri.elapse();
+    v.TastoEsciGiri(0).Click();
+    ASSERT_EQ(Scritture(), std::vector<int>{522});
+    EXPECT_EQ(p.ParametriGiri[C::TOut_Safety].Valore, 500);
+    EXPECT_EQ(UltimaScrittura(), ecu::PayloadGiri(p, ecu::statoGiri(), 1));
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+    EXPECT_TRUE(v.Esci.Enabled());
+    EXPECT_EQ(Selezionata(), 1);
+
+    v.VisualizzoSegnaleGiri(1);
+    ASSERT_EQ(v.TipoSegnaleGiri.ListIndex(), 2);   // the type of the set's 2 pulses
+    v.TipoSegnaleGiri.setListIndex(1);   // another signal type: its row taken, not written
+    EXPECT_EQ(p.ParametriGiri[C::TOut_Safety].Valore, 510);
+    EXPECT_EQ(v.DatiTarRPM(1).Text().trimmed(), QStringLiteral("510"));
+    EXPECT_TRUE(v.DatiTarRPM(0).Locked());
+    v.TastoEsciGiri(2).Click();
+    EXPECT_EQ(Scritture().size(), 1u);
+    EXPECT_EQ(p.ParametriGiri[C::TOut_Safety].Valore, 510);
+}
+
+TEST_F(SchermoGiri, GuidedCancelsClearTheSourceOptions)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    for (int pannello : {0, 2}) {
+        v.AbilitoControlliGiri();
+        ASSERT_EQ(Selezionata(), 1);
+        v.VisualizzoSegnaleGiri(pannello == 0 ? 0 : 1);
+        v.TastoEsciGiri(pannello).setEnabled(true);
+        v.TastoEsciGiri(pannello).Click();
+        EXPECT_EQ(Selezionata(), -1) << pannello;
+        EXPECT_FALSE(v.Avanzate.Enabled()) << pannello;
+        EXPECT_TRUE(v.AvantiTar.Enabled()) << pannello;
+    }
+    EXPECT_FALSE(v.AbilSensGiri(0).Visible());   // outside KPW the guided run offers no "none"
+}
+
+TEST_F(SchermoGiri, AdvancedOkTakesTheValuesAndWrites522)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    v.VisualizzoSegnaleGiri(1);
+    EXPECT_FALSE(v.PercWinTON.Visible());   // not with the RPM signal
+    EXPECT_EQ(v.DatiTarRPM(1).toolTip(), QStringLiteral("10...2000"));
+    v.DatiTarRPM(1).setText(QStringLiteral("750"));
+    v.PercWinDP.setListIndex(8);
+    v.TastoOKGiri(2).Click();
+    ASSERT_EQ(Scritture(), std::vector<int>{522});
+    EXPECT_EQ(p.ParametriGiri[C::TOut_Safety].Valore, 750);
+    EXPECT_EQ(p.ParametriGiri[C::PercWinDP].Valore, 100);
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+    EXPECT_TRUE(ControlloCambiamentiGiri());
+}
+
+TEST_F(SchermoGiri, AdvancedOkWithAPulseCountNoByteHoldsWritesNothing)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    v.VisualizzoSegnaleGiri(1);
+    v.DatiTarRPM(0).setLocked(false);
+    v.DatiTarRPM(0).setText(QStringLiteral("300"));
+    v.TastoOKGiri(2).Click();
+    EXPECT_TRUE(Scritture().empty());
+    EXPECT_EQ(p.ParametriGiri[C::ImpulsiRPM].Valore, 2);
+    EXPECT_EQ(v.Segnalazione.Caption(), Testo("T_Giri", "SEGNALAZIONE.3"));
+    EXPECT_TRUE(v.BoxTGiri(2).Visible());
+}
+
+TEST_F(SchermoGiri, LeavingWithoutChangesClosesWithoutWriting)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    ASSERT_TRUE(v.Uscita());
+    EXPECT_TRUE(Chiuso());
+    EXPECT_TRUE(domande.empty());
+    EXPECT_TRUE(Scritture().empty());
+}
+
+TEST_F(SchermoGiri, LeavingWithYesSavesAndWrites523ByteExact)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    shell::stato().OpzioneScelta = 2;
+    p.ParametriGiri[C::TOut_Safety].Valore = 777;
+    ASSERT_TRUE(v.Uscita());
+    ASSERT_EQ(Scritture(), std::vector<int>{523});
+    EXPECT_EQ(UltimaScrittura(), ecu::PayloadGiri(p, ecu::statoGiri(), 0));
+    EXPECT_EQ(Record(371), ecu::FormaStandard(777));
+    EXPECT_TRUE(shell::stato().VideataModificata[2]);
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_55"));
+    EXPECT_FALSE(Chiuso());   // until the confirmation
+    v.Chiudo(false);
+    EXPECT_TRUE(Chiuso());
+}
+
+TEST_F(SchermoGiri, LeavingWithNoSendsTheSavedValuesWhenLinked_ClosesWhenNot)
+{
+    for (bool collegato : {true, false}) {
+        coda.avvii.clear();
+        kline::stato().Collegato = collegato;
+        FileGiri(0, 1, true);
+        auto &v = Apro();
+        p.ParametriGiri[C::TOut_Safety].Valore = 777;
+        Rispondo(shell::Risposta::No);
+        ASSERT_TRUE(v.Uscita());
+        EXPECT_EQ(Record(371), ecu::FormaStandard(500)) << collegato;
+        if (collegato) {
+            ASSERT_EQ(Scritture(), std::vector<int>{523});
+            EXPECT_EQ(UltimaScrittura(), ecu::PayloadGiri(p, ecu::statoGiri(), 1));
+            EXPECT_FALSE(Chiuso());
+            v.Chiudo(false);
+        } else {
+            EXPECT_TRUE(Scritture().empty());
+        }
+        EXPECT_TRUE(Chiuso()) << collegato;
+        delete schermo.data();
+    }
+}
+
+TEST_F(SchermoGiri, LeavingCancelledStays)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    p.ParametriGiri[C::TOut_Safety].Valore = 777;
+    Rispondo(shell::Risposta::Annulla);
+    EXPECT_FALSE(v.Uscita());
+    EXPECT_FALSE(Chiuso());
+    EXPECT_TRUE(Scritture().empty());
+}
+
+TEST_F(SchermoGiri, GuidedForwardWithoutASourceStays_BackLeavesWithoutWriting)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    shell::stato().PassoGuidato = 3;
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    p.ParametriGiri[C::SegnaleGiri].Valore = 5;   // no option stands for it
+    v.AbilitoControlliGiri();
+    ASSERT_EQ(Selezionata(), -1);
+    const int beep = platform::beepCount();
+    v.AvantiTar.Click();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(shell::stato().PassoGuidato, 3);
+    EXPECT_FALSE(Chiuso());
+    v.IndietroTar.Click();
+    EXPECT_TRUE(Scritture().empty());
+    EXPECT_EQ(shell::stato().PassoGuidato, 2);
+}
+
+TEST_F(SchermoGiri, GuidedForwardWithBothChoicesSavesAndWrites)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    shell::stato().PassoGuidato = 3;
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    v.AvantiTar.Click();
+    EXPECT_TRUE(domande.empty());
+    EXPECT_EQ(Scritture(), std::vector<int>{523});
+    EXPECT_EQ(shell::stato().PassoGuidato, 4);
+}
+
+// What a shown control of the screen does wrong: a caption wider than its control (labels
+// that wrap excepted), or two controls of one container on each other.
+QStringList DifettiDisposizione(QWidget &radice)
+{
+    QStringList difetti;
+    auto nome = [](const QWidget *w) {
+        QString n = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+            n += QStringLiteral(" \"%1\"").arg(b->text());
+        else if (const auto *l = qobject_cast<const QLabel *>(w))
+            n += QStringLiteral(" \"%1\"").arg(l->text());
+        const QRect g = w->geometry();
+        return n + QStringLiteral(" at %1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+    };
+    QList<QWidget *> contenitori{&radice};
+    for (QGroupBox *g : radice.findChildren<QGroupBox *>())
+        contenitori << g;
+    for (QWidget *c : contenitori) {
+        if (c != &radice && !c->isVisibleTo(&radice))
+            continue;
+        QList<QWidget *> mostrati;
+        for (QWidget *w : c->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisibleTo(&radice))
+                mostrati << w;
+        for (QWidget *w : mostrati) {
+            const auto *l = qobject_cast<const QLabel *>(w);
+            const bool testo = qobject_cast<const QAbstractButton *>(w) || (l && !l->wordWrap() && !l->text().isEmpty());
+            if (testo && w->sizeHint().width() > w->width())
+                difetti << nome(w) + QStringLiteral(" needs %1 px, has %2").arg(w->sizeHint().width()).arg(w->width());
+        }
+        for (int i = 0; i < mostrati.size(); ++i)
+            for (int j = i + 1; j < mostrati.size(); ++j)
+                if (mostrati[i]->geometry().intersects(mostrati[j]->geometry()))
+                    difetti << nome(mostrati[i]) + QStringLiteral(" overlaps ") + nome(mostrati[j]);
+    }
+    return difetti;
+}
+
+class DisposizioneGiri : public SchermoGiri, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(DisposizioneGiri, TextsFitAndNothingOverlapsOnTheScreenAndEachPanel)
+{
+    const QString lingua = QString::fromLatin1(GetParam());
+    QFile::copy(QStringLiteral(CARTELLA_DATI "/") + lingua + QStringLiteral(".L93"), cartella.file(lingua + QStringLiteral(".L93")));
+    shell::stato().Lingua = lingua;
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    v.show();   // laid out at the program area's size
+    Live(2400, 30, 8);
+    EXPECT_EQ(DifettiDisposizione(v).join(u'\n').toStdString(), "") << "screen";
+    v.VisualizzoSegnaleGiri(0);
+    EXPECT_EQ(DifettiDisposizione(v).join(u'\n').toStdString(), "") << "prompt";
+    AlRisultato(v);
+    Live(2400, 120, 8);   // the longest signal type of the catalogue
+    ASSERT_FALSE(v.TipoSRPM.Caption().isEmpty());
+    EXPECT_EQ(DifettiDisposizione(v).join(u'\n').toStdString(), "") << "result";
+    v.VisualizzoSegnaleGiri(1);
+    EXPECT_EQ(DifettiDisposizione(v).join(u'\n').toStdString(), "") << "advanced";
+}
+
+INSTANTIATE_TEST_SUITE_P(Giri, DisposizioneGiri, ::testing::Values("INGLESE", "ITALIANO"),
+                         [](const ::testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
+
+} // namespace
