@@ -8,6 +8,7 @@
 #include "screens/sensors/PressBenzOff.h"
 #include "screens/sensors/TPSOff.h"
 #include "screens/sensors/T_Giri.h"
+#include "screens/lambda/T_Lambda.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
 #include "screens/sensors/T_TPS.h"
@@ -41,6 +42,7 @@ void PreparoSchermate()
     RegistroTPSOff();
     RegistroMAPOff();
     RegistroPressBenzOff();
+    RegistroT_Lambda();
     RegistroBracciLight();
     RegistroScrittureTranRil();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);

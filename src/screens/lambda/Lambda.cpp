@@ -116,28 +116,8 @@ QString TestoLivello(const ecu::ParametroCentralina &r, int lunghezza)
     return AllineatoA(ecu::FormattoNumero(r.Valore, r.Formato), lunghezza);
 }
 
-// The probe caption and the chart title for probe q.
-void DidascalieSonda(VistaLambda &vista, int sonda)
-{
-    const QString box = shell::LeggoTesto(vista.Sezione(), QStringLiteral("BOXSONDA.%1").arg(sonda));
-    vista.ImpostoTesto(TestoLambda::BoxSonda, box);
-    vista.ImpostoTesto(TestoLambda::NomeLambda,
-                       u' ' + vista.Testo(TestoLambda::LabTarLambda1).trimmed() + u' ' + box.trimmed() + u' ');
-}
-
 const QColor Rosso(255, 0, 0);
 const QColor Grigio(192, 192, 192);
-
-// The frames of a probe that is not shown (or not usable) disabled and hidden.
-void NascondoSonda(VistaLambda &vista, int sonda)
-{
-    for (int k = 0; k < 3; ++k) {
-        vista.Abilito(ControlloLambda::BoxS, 4 * sonda + k, false);
-        vista.Mostro(ControlloLambda::BoxS, 4 * sonda + k, false);
-    }
-    vista.Abilito(ControlloLambda::AbilSensLambda, sonda, false);
-    vista.Mostro(ControlloLambda::AbilSensLambda, sonda, false);
-}
 
 void MostroAbilSens(VistaLambda &vista, int sonda)
 {
@@ -166,6 +146,24 @@ void Accodo(const QList<QByteArray> &messaggi, int primo, bool nonAvvio, int cod
 }
 
 } // namespace
+
+void DidascalieSonda(VistaLambda &vista, int sonda)
+{
+    const QString box = shell::LeggoTesto(vista.Sezione(), QStringLiteral("BOXSONDA.%1").arg(sonda));
+    vista.ImpostoTesto(TestoLambda::BoxSonda, box);
+    vista.ImpostoTesto(TestoLambda::NomeLambda,
+                       u' ' + vista.Testo(TestoLambda::LabTarLambda1).trimmed() + u' ' + box.trimmed() + u' ');
+}
+
+void NascondoSonda(VistaLambda &vista, int sonda)
+{
+    for (int k = 0; k < 3; ++k) {
+        vista.Abilito(ControlloLambda::BoxS, 4 * sonda + k, false);
+        vista.Mostro(ControlloLambda::BoxS, 4 * sonda + k, false);
+    }
+    vista.Abilito(ControlloLambda::AbilSensLambda, sonda, false);
+    vista.Mostro(ControlloLambda::AbilSensLambda, sonda, false);
+}
 
 bool PrendoDatiFileLambda(const QString &percorso)
 {

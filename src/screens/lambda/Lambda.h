@@ -56,6 +56,12 @@ public:
     virtual int LunghezzaMassima(TestoLambda testo) const = 0;
 };
 
+// The probe caption of BoxSonda ("BOXSONDA." + probe) and the chart title NomeLambda, " " + the
+// trimmed caption of LabTarLambda(1) + " " + the trimmed probe caption + " ".
+void DidascalieSonda(VistaLambda &vista, int sonda);
+// A probe's option frames BoxS(4p .. 4p + 2) and its enable panel disabled and hidden.
+void NascondoSonda(VistaLambda &vista, int sonda);
+
 // Reads 162..164, 260..264 and 266..270 into Valore and ValoreSalvato (a record that is not
 // a whole number reads 0), and each probe's Diagnosi and DiagnosiSalvata from record 481:
 // offline always, online when the probe's code is foreseen and the ECU's software reaches

@@ -1,0 +1,629 @@
+#include "screens/lambda/T_Lambda.h"
+
+#include "charts/Disegno.h"
+#include "diagnostics/CodiciPredefiniti.h"
+#include "diagnostics/Stato.h"
+#include "diagnostics/TabellaDiagnosi.h"
+#include "ecu/lambda/SetLambda.h"
+#include "ecu/live/CampioneGrafico.h"
+#include "ecu/live/DatiLive.h"
+#include "ecu/live/TestiLive.h"
+#include "link/Avvisi.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "platform/forms/Pointer.h"
+#include "screens/Disposizione.h"
+#include "screens/installation/FiltroCaselle.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "shell/Conversioni.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/PulsantiGuidati.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace screens {
+
+namespace {
+
+namespace C = ecu::CodiceLambda;
+
+constexpr int IntervalloLambda = 250;
+constexpr int TimeOutLettura = 2000;
+constexpr int UltimoCodiceLambda = 259;
+// The chart: 300 samples across, the probe signal 0..5000 mV.
+constexpr double CampioniGrafico = 300;
+constexpr double MassimoLambda = 5000;
+// A level travels as a signed 16-bit word.
+constexpr double MassimoLivello = 32767;
+
+constexpr int CodiciSonda[ecu::NumeroSonde] = {diagnostics::IndiceCodice("P1130"), diagnostics::IndiceCodice("P1150")};
+
+T_Lambda *aperto = nullptr;
+
+QString TestoSegnalazioni(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
+const diagnostics::CodiceDiagnosi &CodiceSonda(int sonda)
+{
+    return diagnostics::stato().TabellaDiagnosi[std::size_t(CodiciSonda[sonda])];
+}
+
+int Intero(double v)
+{
+    return int(std::llround(v));
+}
+
+// The probe's bit of a sensor word: 0x10 probe 0, 0x20 probe 1.
+int BitSonda(int sonda)
+{
+    return 0x10 << sonda;
+}
+
+template <class Parola>
+bool Montata(const Parola &parola, int sonda)
+{
+    return Intero(parola.Valore) & BitSonda(sonda);
+}
+
+// The configuration bit each option pair sets with its button 1.
+int BitCoppia(OpzioneLambda coppia)
+{
+    switch (coppia) {
+    case OpzioneLambda::DirInv: return 0x08;
+    case OpzioneLambda::CorrTens: return 0x01;
+    case OpzioneLambda::Emulazione: return 0x04;
+    case OpzioneLambda::Differenziale: return 0x02;
+    case OpzioneLambda::AbilSens: break;
+    }
+    return 0;
+}
+
+int &SondaCorrente()
+{
+    return ecu::statoLive().SondaCorrente;
+}
+
+} // namespace
+
+T_Lambda *T_LambdaAperto()
+{
+    return aperto;
+}
+
+std::array<ecu::CanaleSelezionato, 30> SelezioneLambda()
+{
+    using namespace ecu::Canale;
+    std::array<ecu::CanaleSelezionato, 30> s{{
+        {ABILSENS, 0, 1},     {TIPO_IMP, 0, 1},  {STATOCOM, 1, 1},  {STATOALIM, 1, 1},      {P1, 1, 1},
+        {MAP, 1, 1},          {TEMPERATURAH2O, 1, 1}, {TEMPGAS, 1, 1}, {TPS, 1, 1},         {LIVELLOGAS, 0, 1},
+        {TONINJB, 1, 1},      {TONINJG, 1, 1},   {GIRI, 1, 1},      {Lambda1, 1, 1},        {Lambda2, 0, 0},
+        {PRESSBENZINA, 0, 0}, {VBATT, 1, 1},     {ALIMSENS, 1, 1},  {DELTAPTOT, 0, 1},      {FLAGTRANS, 0, 1},
+        {QD, 0, 1},           {DCINJB, 0, 1},    {DCINJG, 0, 1},
+    }};
+    return s;
+}
+
+T_Lambda::T_Lambda(QWidget *parent) : platform::Form(parent), TelaioLambda(*this, QStringLiteral("T_Lambda"))
+{
+    setObjectName(QStringLiteral("T_Lambda"));
+    aperto = this;
+    CreoControlli();
+    ImpostoGestori();
+    Resize = [this] { Disposizione(); };
+    ecu::ImpostoVideataInFronte(this);
+    ecu::ImpostoVistaLambda(this);
+    // A request of the screen's lists keeps it disabled until its answer has been handled.
+    QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, this,
+                     [this](bool abilitata) { setEnabled(abilitata); });
+    Apertura();
+}
+
+T_Lambda::~T_Lambda()
+{
+    if (aperto == this) {
+        aperto = nullptr;
+        ecu::ImpostoVistaLambda(nullptr);
+    }
+    if (&ecu::videataInFronte() == this)
+        ecu::ImpostoVideataInFronte(nullptr);
+}
+
+QString T_Lambda::TestoSezione(const char *chiave) const
+{
+    return shell::LeggoTesto(Sezione(), QString::fromLatin1(chiave));
+}
+
+void T_Lambda::CreoControlli()
+{
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+        StatiMacchina.Load(i, this);
+    }
+    for (auto *b : {&Esci, &EsciTar, &AvantiTar, &IndietroTar})
+        b->setParent(this);
+    AvantiTar.setToolTip(QStringLiteral("PgUp"));
+    IndietroTar.setToolTip(QStringLiteral("PgDn"));
+    EsciTar.setToolTip(QStringLiteral("ESC"));
+    guidati_ = std::make_unique<shell::PulsantiGuidati>(*this, AvantiTar, IndietroTar, EsciTar, &Esci);
+    guidati_->Uscita = [this] { return Uscita(); };
+}
+
+void T_Lambda::ImpostoGestori()
+{
+    Sonda.connect(&platform::CommandButton::Click, [this](int i) { ClicSonda(i); });
+    AbilDiagnosi.connect(&platform::CheckBox::Click, [this](int i) { ClicDiagnosi(i); });
+    for (TestoLambda livello : {TestoLambda::LambdaMin, TestoLambda::LambdaMax, TestoLambda::SogliaLL, TestoLambda::SogliaLH})
+        Casella(livello).LostFocus = [this, livello] { LivelloLasciato(livello); };
+    Esci.Click = [this] { Uscita(); };
+    AvantiTar.Click = [this] { ClicAvantiTar(); };
+    IndietroTar.Click = [this] { ClicIndietroTar(); };
+
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        GestiscoTastiUscita(tasto, maiuscole, Esci, EsciTar, AvantiTar, IndietroTar);
+    };
+}
+
+void T_Lambda::ImpostoTesti()
+{
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    setCaption(guidata ? shell::SostituiscoPasso(TestoSezione("CAPTION.1")) : TestoSezione("CAPTION.0"));
+    for (int i : Indicazioni.indexes())
+        Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"),
+                                                    QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    shell::VisualizzoIndicazioneMotore(1, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(0, StatiMacchina(3));
+    ImpostoTestiTelaio();
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
+}
+
+void T_Lambda::Apertura()
+{
+    auto &sh = shell::stato();
+    const platform::Colour sfondo = shell::edizione().ColoreSfondo;
+    ColoroSfondo(*this, shell::ColoreQt(sfondo));
+    ColoroTelaio(sfondo);
+    sh.VideataAttiva = CodiceT_Lambda;
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    ImpostoTesti();
+
+    // The chart ranges: samples 0..300 across, both probe signals 0..5000.
+    auto &live = ecu::statoLive();
+    auto &catalogo = live.CatalogoCanali;
+    catalogo[ecu::Canale::CAMPIONI].MinimoScala = 0;
+    catalogo[ecu::Canale::CAMPIONI].MassimoScala = CampioniGrafico;
+    live.InizioFinestra = 0;
+    for (int c : {ecu::Canale::Lambda1, ecu::Canale::Lambda2}) {
+        catalogo[std::size_t(c)].MinimoScala = 0;
+        catalogo[std::size_t(c)].MassimoScala = MassimoLambda;
+    }
+    // No self-learning before the first status answer says the engine is ready.
+    ecu::stato().DatiTempoReale[0].Stato[0] = 0;
+    ecu::stato().CanaliSelezionati = SelezioneLambda();
+
+    GraficoLambda.Scale(0, MassimoLambda, CampioniGrafico, 0);
+    charts::PreparoSfondoGrafico(GraficoLambda, Cancella);
+    const double periodo = ecu::TempoAcqDati() / 1000.0;
+    const auto &campioni = catalogo[ecu::Canale::CAMPIONI];
+    PreparoGraficoLambda(periodo * (live.InizioFinestra + campioni.MinimoScala),
+                         periodo * (live.InizioFinestra + campioni.MassimoScala), catalogo[ecu::Canale::Lambda1],
+                         campioni);
+
+    auto &s = kline::stato();
+    s.MessaggiCiclici.fill({});
+    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA1", 2));
+    s.MessaggiCiclici[1] = kline::CreoTrama(QByteArray("\x21\xA7", 2));
+    s.PosCiclico = 0;
+    s.IntervalloCiclico = IntervalloLambda;
+    s.TimeOutCiclico = TimeOutLettura;
+    s.SequenzaMessaggi.Fermo();
+
+    // The two start reads in the write queue: after a late answer they are not made again.
+    kline::ListaRichieste &coda = codaMessaggi();
+    coda.Svuoto();
+    const std::vector<ecu::VoceLista> letture = ecu::LetturaLambda();
+    for (std::size_t i = 0; i < letture.size(); ++i) {
+        coda.MessaggioLista[i] = letture[i].messaggio;
+        coda.CodiceLista[i] = letture[i].codice;
+        coda.TimeOutLista[i] = TimeOutLettura;
+    }
+    coda.CodiceLista[letture.size()] = -1;
+    coda.PosizioneLista = 0;
+
+    PrendoDatiFileLambda(FileParametriLavoro());
+    const bool guidata = sh.ProceduraGuidataAttiva;
+    SondaCorrente() = 0;
+    if (guidata && !Montata(ecu::parametri().AbilSensori, 0) && Montata(ecu::parametri().AbilSensori, 1))
+        SondaCorrente() = 1;
+    VisualizzoDatiLambda(*this, SondaCorrente());
+    Esci.setEnabled(!guidata);
+    for (auto *b : {&EsciTar, &AvantiTar, &IndietroTar})
+        b->setEnabled(guidata);
+    if (!guidata) {
+        for (int i : Sonda.indexes())
+            Sonda(i).setEnabled(true);
+    }
+    // In the guided installation a probe the working file marks fitted is written from the
+    // file in place of the reads; either list starts with its first entry.
+    ScrivoSondaGuidata(false);
+    Disposizione();
+    AvvioCoda();
+}
+
+void T_Lambda::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+    DispongoTelaio(w);
+    DisponoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar, w, h);
+}
+
+// ---- probes and options ----------------------------------------------------------------------
+
+void T_Lambda::ClicSonda(int sonda)
+{
+    if (sonda < 0 || sonda >= ecu::NumeroSonde)
+        return;
+    SondaCorrente() = sonda;
+    const bool scelta = !shell::stato().ProceduraGuidataAttiva || OpzioneSelezionata(OpzioneLambda::AbilSens, sonda);
+    MostroSonda(sonda, scelta && Montata(ecu::parametri().AbilSensoriLambda, sonda));
+}
+
+void T_Lambda::ClicOpzione(OpzioneLambda coppia, int sonda, int bottone)
+{
+    if (coppia == OpzioneLambda::AbilSens) {
+        OpzioneAbilitazione(sonda, bottone, true);
+        return;
+    }
+    auto &config = ecu::parametri().SondaLambda[std::size_t(sonda)].ConfigSonda;
+    const int bit = BitCoppia(coppia);
+    config.Valore = double(bottone ? Intero(config.Valore) | bit : Intero(config.Valore) & ~bit);
+    if (BoxSonda.Enabled())
+        ScrivoOpzioni();
+}
+
+void T_Lambda::OpzioneImpostata(OpzioneLambda coppia, int sonda, int bottone)
+{
+    // The display sets the configuration pairs from the records' own bits; a fitted option
+    // shows what the installer's choice shows, without its write.
+    if (coppia == OpzioneLambda::AbilSens)
+        OpzioneAbilitazione(sonda, bottone, false);
+}
+
+void T_Lambda::OpzioneAbilitazione(int sonda, int bottone, bool scrivo)
+{
+    if (SondaCorrente() != sonda)
+        return;
+    auto &abil = ecu::parametri().AbilSensoriLambda;
+    const bool kpw = shell::edizione().EdizioneKPW;
+    const bool montata = bottone == 1;
+    const bool diagnosticabile =
+        montata && diagnostics::CodiceSupportato(CodiciSonda[sonda]) && kline::stato().IdentificazioneECU.FlagIdentita;
+    for (int k = 0; k < 2; ++k) {
+        BoxS(4 * sonda + k).setEnabled(montata);
+        BoxS(4 * sonda + k).setVisible(montata);
+    }
+    BoxS(4 * sonda + 2).setVisible(montata);
+    BoxS(4 * sonda + 2).setEnabled(montata && kpw && ecu::parametri().SegnaleGiriLambda.Valore == 1);
+    abil.Valore = double(montata ? Intero(abil.Valore) | BitSonda(sonda) : Intero(abil.Valore) & ~BitSonda(sonda));
+    BoxInfLambda.setEnabled(montata && kpw);
+    BoxInfLambda.setVisible(montata && kpw);
+    for (QWidget *w : std::initializer_list<QWidget *>{&BoxLambda, &Msg_Lambda}) {
+        w->setEnabled(montata);
+        w->setVisible(montata);
+    }
+
+    const diagnostics::CodiceDiagnosi &codice = CodiceSonda(sonda);
+    platform::CheckBox &diagnosi = AbilDiagnosi(sonda);
+    diagnosi.setEnabled(false);
+    diagnosi.setValue(ecu::parametri().SondaLambda[std::size_t(sonda)].Diagnosi ? 1 : 0);
+    diagnosi.setEnabled(codice.Previsto && kpw && diagnosticabile);
+    diagnosi.setVisible(diagnosticabile && codice.Previsto);
+    if (scrivo)
+        ScrivoOpzioni();
+}
+
+void T_Lambda::ClicDiagnosi(int sonda)
+{
+    platform::CheckBox &box = AbilDiagnosi(sonda);
+    if (!box.Enabled())
+        return;
+    const diagnostics::CodiceDiagnosi &codice = CodiceSonda(sonda);
+    if (box.Value() == 0 && !codice.Modificabile) {
+        // A code the installer may not switch off goes back to its default.
+        box.setEnabled(false);
+        box.setValue(codice.AbilitatoDefault ? 1 : 0);
+        box.setEnabled(shell::edizione().EdizioneKPW);
+        box.setFocus();
+    }
+    ecu::parametri().SondaLambda[std::size_t(sonda)].Diagnosi = box.Value() == 1;
+}
+
+void T_Lambda::LivelloLasciato(TestoLambda livello)
+{
+    platform::TextBox &box = Casella(livello);
+    if (!TestoNumerico(box.Text()))
+        return;
+    const double valore = std::min(shell::ConvertoTestoInNumero(box.Text()), MassimoLivello);
+    box.setText(AllineatoA(ecu::FormattoNumero(valore, QStringLiteral("#0")), box.MaxLength()));
+    ecu::ParametriSonda &s = ecu::parametri().SondaLambda[std::size_t(SondaCorrente())];
+    switch (livello) {
+    case TestoLambda::LambdaMin: s.LambdaMin.Valore = valore; break;
+    case TestoLambda::LambdaMax: s.LambdaMax.Valore = valore; break;
+    case TestoLambda::SogliaLL: s.SogliaLL.Valore = valore; break;
+    case TestoLambda::SogliaLH: s.SogliaLH.Valore = valore; break;
+    default: break;
+    }
+}
+
+void T_Lambda::ScrivoOpzioni(bool avvio)
+{
+    try {
+        MandoParametriLambda(0, 0, !avvio, C::OpzioneLambda);
+    } catch (const ecu::ErroreValore &) {
+        shell::VisualizzoMessaggio(TestoSezione("SEGNALAZIONE.1"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+    }
+}
+
+void T_Lambda::ScrivoSondaGuidata(bool avvio)
+{
+    const auto &sh = shell::stato();
+    if (sh.ProceduraGuidataAttiva && !sh.ModoOffline
+        && Montata(ecu::parametri().AbilSensoriLambda, SondaCorrente()))
+        ScrivoOpzioni(avvio);
+}
+
+void T_Lambda::EnableTaratura()
+{
+    const auto &impianto = ecu::parametri().AbilSensori;
+    // An installation fitting only a third probe keeps the probe shown.
+    if (Montata(impianto, 0))
+        ClicSonda(0);
+    else if (Montata(impianto, 1))
+        ClicSonda(1);
+}
+
+// ---- guided buttons and leaving ------------------------------------------------------------
+
+void T_Lambda::PassoASonda(int sonda)
+{
+    SondaCorrente() = sonda;
+    VisualizzoDatiLambda(*this, sonda);
+    ScrivoSondaGuidata(true);
+    ClicSonda(sonda);
+}
+
+void T_Lambda::ClicAvantiTar()
+{
+    if (!shell::stato().ProceduraGuidataAttiva)
+        return;
+    if (SondaCorrente() == 0 && Sonda(1).Enabled()) {
+        PassoASonda(1);
+        return;
+    }
+    guidati_->Avanti();
+}
+
+void T_Lambda::ClicIndietroTar()
+{
+    if (!shell::stato().ProceduraGuidataAttiva)
+        return;
+    if (SondaCorrente() == 1 && Sonda(0).Enabled()) {
+        PassoASonda(0);
+        return;
+    }
+    guidati_->Indietro();
+}
+
+bool T_Lambda::ControlloDati()
+{
+    const auto &impianto = ecu::parametri().AbilSensori;
+    for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
+        if (!Montata(impianto, sonda))
+            continue;
+        // Only the first probe the installation fits is examined.
+        if (OpzioneSelezionata(OpzioneLambda::AbilSens, sonda))
+            return true;
+        platform::beep();
+        ClicSonda(sonda);
+        return false;
+    }
+    return true;
+}
+
+bool T_Lambda::Uscita()
+{
+    auto &sh = shell::stato();
+    if (sh.ProceduraGuidataAttiva) {
+        if (ControlloDati()) {
+            SalvoEScrivo();
+            return true;
+        }
+        if (sh.DirezioneAvanti)
+            return false;
+        shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
+        return true;
+    }
+    if (!ControlloCambiamentiLambda() && !uscitaNonConfermata_) {
+        shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
+        return true;
+    }
+    const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni("SEGNALAZIONE_55"), 35,
+                                                    TestoSegnalazioni("TITOLO_2"), 0);
+    if (risposta == shell::Risposta::Si) {
+        if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
+            sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = true;
+        SalvoEScrivo();
+        return true;
+    }
+    if (risposta == shell::Risposta::No) {
+        if (!kline::stato().Collegato)
+            shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
+        else
+            InvioUscita(1);   // the values last read or saved back to the ECU
+        return true;
+    }
+    sh.PassoGuidato = guidati_->PassoVideata();
+    return false;
+}
+
+void T_Lambda::SalvoEScrivo()
+{
+    ServiziCoda &s = serviziCoda();
+    const bool attivo = s.TimeOutAttivo();
+    s.AbilitoTimeOut(false);
+    const bool salvato = SalvoTaratureLambda(FileParametriLavoro());
+    s.AbilitoTimeOut(attivo);
+    if (!salvato)
+        shell::VisualizzoMessaggio(TestoSezione("SEGNALAZIONE.0"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+    InvioUscita(0);
+}
+
+void T_Lambda::InvioUscita(int copia)
+{
+    try {
+        MandoParametriLambda(copia, 0, false, C::UscitaLambda);
+    } catch (const ecu::ErroreValore &) {
+        shell::VisualizzoMessaggio(TestoSezione("SEGNALAZIONE.1"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+        return;
+    }
+    uscitaNonConfermata_ = true;
+    uscitaDaRipetere_ = false;
+    copiaUscita_ = copia;
+}
+
+// ---- link steps ------------------------------------------------------------------------------
+
+void T_Lambda::TimeOutRichiesta(int codice)
+{
+    if (codice < C::LetturaLambda || codice > UltimoCodiceLambda)
+        return;
+    setEnabled(true);
+    codaMessaggi().Fermo();
+    Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
+    if (codice == C::UscitaLambda)
+        uscitaDaRipetere_ = true;
+}
+
+void T_Lambda::RipresaCollegamento()
+{
+    // The working file already holds the values: the whole exit queue goes again and its
+    // last confirmation closes the screen, so the ECU ends equal to the file.
+    if (uscitaDaRipetere_)
+        InvioUscita(copiaUscita_);
+}
+
+void T_Lambda::RinunciaNegativa(int codice)
+{
+    setEnabled(true);
+    Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
+    if (codice == C::UscitaLambda) {
+        shell::stato().ProceduraGuidataAttiva = false;
+        shell::ChiudoVideata(*this, false);
+    }
+}
+
+// ---- answer hooks ------------------------------------------------------------------------------
+
+void T_Lambda::VisualizzoDati()
+{
+    VisualizzoDatiLambda(*this, SondaCorrente());
+}
+
+void T_Lambda::Abilito()
+{
+    setEnabled(true);
+}
+
+void T_Lambda::Chiudo(bool guidata)
+{
+    uscitaNonConfermata_ = false;
+    uscitaDaRipetere_ = false;
+    setEnabled(true);
+    shell::ChiudoVideata(*this, guidata);
+}
+
+void T_Lambda::TornoAlMenuPrincipale()
+{
+    shell::ChiudoVideata(*this, false);
+}
+
+// ---- live data and the chart -------------------------------------------------------------------
+
+void T_Lambda::MostroDatoTaratura(int indice, const QString &testo)
+{
+    if (DatiTarLambda.contains(indice))
+        DatiTarLambda(indice).setCaption(testo);
+}
+
+void T_Lambda::ApprendoSoglieLambda(int sonda)
+{
+    if (PassoApprendimento)
+        PassoApprendimento(sonda);
+}
+
+double T_Lambda::LarghezzaGrafico() const
+{
+    return GraficoLambda.ScaleWidth();
+}
+
+void T_Lambda::ScorroGrafico()
+{
+    charts::ScorroImmagine(GraficoLambda, ScrollGrafico);
+}
+
+void T_Lambda::DisegnoAsseTempo(double basso, double alto, int tacche, int tick)
+{
+    charts::DisegnoAsseOrizzontale(BoxScalaXLambda, ScalaXLambda, basso, alto, ScalaXLambda.BorderColor(), tacche,
+                                   tick, QStringLiteral("#0"));
+}
+
+void T_Lambda::PortoPennaX(double x)
+{
+    GraficoLambda.CurrentX = x;
+}
+
+void T_Lambda::TraccioLinea(double x, double y)
+{
+    GraficoLambda.LineTo(x, y);
+}
+
+void T_Lambda::DisegnoPunto(double x, double y)
+{
+    GraficoLambda.PSet(x, y);
+}
+
+// ---- registration ------------------------------------------------------------------------------
+
+void RegistroT_Lambda()
+{
+    shell::RegistroVideata(QStringLiteral("T_Lambda"),
+                           [](QWidget *parent) { return std::make_unique<T_Lambda>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (T_Lambda *t = T_LambdaAperto())
+            t->TimeOutRichiesta(codice);
+    };
+    passi.Ripresa = [](int) {
+        if (T_Lambda *t = T_LambdaAperto())
+            t->RipresaCollegamento();
+    };
+    kline::RegistroPassiVideata(CodiceT_Lambda, passi);
+    kline::RegistroBandaNegativa(C::LetturaLambda, UltimoCodiceLambda, [](int codice) {
+        if (T_Lambda *t = T_LambdaAperto())
+            t->RinunciaNegativa(codice);
+    });
+}
+
+} // namespace screens

@@ -1,0 +1,131 @@
+#pragma once
+// The online screen of the two lambda probes upstream of the catalyst, PRECAT1 and PRECAT2
+// (screen 14). At opening it shows the probe settings of the working file and reads both
+// probes from the ECU (0x21 0xBA 0x00 and 0x01 under 250); while open it polls the chart
+// channel list and the ECU status (0x21 0xA1 and 0x21 0xA7 every 250 ms), the engine speed and
+// the shown probe's signal following live. Each change of a probe option (fitted, direction,
+// output, emulation) writes both probes at once (251); the fault-code box and the four levels
+// (KPW edition) change the records only. Leaving with changes asks: Yes saves the working
+// file and writes both probes (252), No sends the saved values back, Cancel stays; the last
+// confirmation closes the screen. In the guided installation its own buttons lead on, and
+// leaving validates, saves and writes without asking.
+//
+// The threshold self-learning runs inside the chart panel on its own piece: it plugs its step
+// in PassoApprendimento and drives the panel's buttons and chart.
+#include "ecu/Stato.h"
+#include "ecu/Videata.h"
+#include "ecu/live/BracciGrafici.h"
+#include "platform/forms/Forms.h"
+#include "screens/lambda/TelaioLambda.h"
+#include "shell/Stato.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace shell {
+class PulsantiGuidati;
+}
+
+namespace screens {
+
+class T_Lambda : public platform::Form,
+                 public TelaioLambda,
+                 public ecu::VideataParametri,
+                 public ecu::VistaTaraturaLambda
+{
+public:
+    explicit T_Lambda(QWidget *parent = nullptr);
+    ~T_Lambda() override;
+
+    // The probe shown switched to i: its frames, levels and captions; nothing sent.
+    void ClicSonda(int sonda);
+    // Guided leaving: false (beep, the probe shown) when the first probe the installation fits
+    // has neither of its fitted options selected.
+    bool ControlloDati();
+    // The leaving sequence of Esci (also after AVANTI and INDIETRO); false when the screen
+    // stays with nothing sent.
+    bool Uscita();
+    // The guided buttons: AVANTI and INDIETRO move to the other fitted probe first.
+    void ClicAvantiTar();
+    void ClicIndietroTar();
+
+    // Link steps: a late answer, the resumption after the link is up, a negative answer.
+    void TimeOutRichiesta(int codice);
+    void RipresaCollegamento();
+    void RinunciaNegativa(int codice);
+
+    // One step of the threshold self-learning on a live answer while it runs (5 or 6); set by
+    // the self-learning.
+    std::function<void(int)> PassoApprendimento;
+
+    // ecu::VideataParametri
+    void VisualizzoDati() override;
+    void Abilito() override;
+    void Chiudo(bool guidata) override;
+    void TornoAlMenuPrincipale() override;
+    // The guided start reads have ended: the first probe the installation fits is shown.
+    void EnableTaratura() override;
+    using TelaioLambda::Abilito;
+
+    // ecu::VistaTaraturaLambda
+    void MostroDatoTaratura(int indice, const QString &testo) override;
+    void ApprendoSoglieLambda(int sonda) override;
+    void PassoTaraturaTPS() override {}
+    double LarghezzaGrafico() const override;
+    void ScorroGrafico() override;
+    void DisegnoAsseTempo(double basso, double alto, int tacche, int tick) override;
+    void PortoPennaX(double x) override;
+    void TraccioLinea(double x, double y) override;
+    void DisegnoPunto(double x, double y) override;
+
+    platform::CommandButton Esci, IndietroTar, EsciTar, AvantiTar;
+    platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
+    platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
+    platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+
+protected:
+    // TelaioLambda
+    void ClicOpzione(OpzioneLambda coppia, int sonda, int bottone) override;
+    void OpzioneImpostata(OpzioneLambda coppia, int sonda, int bottone) override;
+
+private:
+    void CreoControlli();
+    void ImpostoGestori();
+    void ImpostoTesti();
+    void Apertura();
+    void Disposizione();
+    void OpzioneAbilitazione(int sonda, int bottone, bool scrivo);
+    void ClicDiagnosi(int sonda);
+    void LivelloLasciato(TestoLambda livello);
+    // Both probes written from their current values under 251; the queue started unless told.
+    void ScrivoOpzioni(bool avvio = true);
+    // In the guided installation a probe shown fitted in the settings writes both probes.
+    void ScrivoSondaGuidata(bool avvio);
+    // Guided AVANTI or INDIETRO onto the other probe: shown, and written when fitted.
+    void PassoASonda(int sonda);
+    void SalvoEScrivo();
+    void InvioUscita(int copia);
+    QString TestoSezione(const char *chiave) const;
+
+    std::unique_ptr<shell::PulsantiGuidati> guidati_;
+    // The exit write went out and its confirmation has not come: leaving asks again.
+    bool uscitaNonConfermata_ = false;
+    // It met a time-out: it goes again, with the copy it carried, once the link is up.
+    bool uscitaDaRipetere_ = false;
+    int copiaUscita_ = 0;
+};
+
+constexpr int CodiceT_Lambda = shell::CodiceVideata::T_Lambda;
+
+// The screen in front, or nullptr.
+T_Lambda *T_LambdaAperto();
+
+// The live selection of the screen: 23 channels in the chart record's order, position 12 the
+// engine speed, 13 and 14 the probes' signals; the rest unused.
+std::array<ecu::CanaleSelezionato, 30> SelezioneLambda();
+
+// Registers the screen under "T_Lambda" (tuning option 4, guided step) with its link steps.
+void RegistroT_Lambda();
+
+} // namespace screens
