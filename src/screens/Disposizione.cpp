@@ -1,6 +1,9 @@
 #include "screens/Disposizione.h"
 
+#include "shell/PulsantiGuidati.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
 
 #include <QDir>
 #include <QPalette>
@@ -68,6 +71,34 @@ void GestiscoTastiUscita(int &tasto, int maiuscole, platform::CommandButton &esc
         if (shell::stato().ProceduraGuidataAttiva && tastoGuidato.Enabled())
             tastoGuidato.Click();
     }
+}
+
+void ImpostoIndicazioniTaratura(platform::ControlArray<platform::Label> &indicazioni,
+                                platform::ControlArray<platform::Label> &stati)
+{
+    for (int i : indicazioni.indexes())
+        indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"),
+                                                    QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    shell::VisualizzoIndicazioneMotore(1, stati(0));
+    shell::VisualizzoIndicazioneCommutatore(0, stati(1));
+    shell::VisualizzoIndicazioneChiave(1, stati(2));
+    shell::VisualizzoIndicazioneMarcia(0, stati(3));
+}
+
+std::unique_ptr<shell::PulsantiGuidati> CreoTastiUscita(platform::Form &videata, platform::CommandButton &esci,
+                                                        platform::CommandButton &esciTar,
+                                                        platform::CommandButton &avantiTar,
+                                                        platform::CommandButton &indietroTar,
+                                                        std::function<bool()> uscita)
+{
+    for (auto *b : {&esci, &esciTar, &avantiTar, &indietroTar})
+        b->setParent(&videata);
+    avantiTar.setToolTip(QStringLiteral("PgUp"));
+    indietroTar.setToolTip(QStringLiteral("PgDn"));
+    esciTar.setToolTip(QStringLiteral("ESC"));
+    auto guidati = std::make_unique<shell::PulsantiGuidati>(videata, avantiTar, indietroTar, esciTar, &esci);
+    guidati->Uscita = std::move(uscita);
+    return guidati;
 }
 
 void ColoroSfondo(QWidget &w, const QColor &colore)

@@ -6,6 +6,13 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+namespace shell {
+class PulsantiGuidati;
+}
+
 namespace screens {
 
 // The indications (engine, changeover switch, key, gear) in two rows: captions 0 and 2 at the
@@ -27,6 +34,19 @@ void DisponoTastiUscita(platform::CommandButton &esci, platform::CommandButton &
 // when enabled during the guided installation. A key taken is set to 0.
 void GestiscoTastiUscita(int &tasto, int maiuscole, platform::CommandButton &esci, platform::CommandButton &esciTar,
                          platform::CommandButton &avantiTar, platform::CommandButton &indietroTar);
+
+// The captions of the indications ([INDICAZIONI] "INDICAZIONI." + i) and the state the
+// calibration screens show in them: engine running at idle, switch on petrol, key on, neutral.
+void ImpostoIndicazioniTaratura(platform::ControlArray<platform::Label> &indicazioni,
+                                platform::ControlArray<platform::Label> &stati);
+
+// The exit buttons put on the screen with their keys as tooltips, and the helper of the guided
+// buttons leading to the screen's exit.
+std::unique_ptr<shell::PulsantiGuidati> CreoTastiUscita(platform::Form &videata, platform::CommandButton &esci,
+                                                        platform::CommandButton &esciTar,
+                                                        platform::CommandButton &avantiTar,
+                                                        platform::CommandButton &indietroTar,
+                                                        std::function<bool()> uscita);
 
 // The back colour of a screen, a frame or an option button.
 void ColoroSfondo(QWidget &w, const QColor &colore);

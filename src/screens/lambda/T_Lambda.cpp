@@ -14,6 +14,7 @@
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
+#include "screens/UscitaTaratura.h"
 #include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
@@ -22,6 +23,8 @@
 #include "shell/PulsantiGuidati.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +113,11 @@ std::array<ecu::CanaleSelezionato, 30> SelezioneLambda()
     return s;
 }
 
-T_Lambda::T_Lambda(QWidget *parent) : platform::Form(parent), TelaioLambda(*this, QStringLiteral("T_Lambda"))
+T_Lambda::T_Lambda(QWidget *parent)
+    : platform::Form(parent), TelaioLambda(*this, QStringLiteral("T_Lambda")),
+      uscita_(*this, {QStringLiteral("T_Lambda"), &ControlloCambiamentiLambda,
+                      [] { return SalvoTaratureLambda(FileParametriLavoro()); },
+                      [](int copia) { MandoParametriLambda(copia, 0, false, C::UscitaLambda); }})
 {
     setObjectName(QStringLiteral("T_Lambda"));
     aperto = this;
@@ -120,8 +127,13 @@ T_Lambda::T_Lambda(QWidget *parent) : platform::Form(parent), TelaioLambda(*this
     ecu::ImpostoVideataInFronte(this);
     ecu::ImpostoVistaLambda(this);
     // A request of the screen's lists keeps it disabled until its answer has been handled.
-    QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, this,
-                     [this](bool abilitata) { setEnabled(abilitata); });
+    setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, this, [this](bool abilitata) {
+        if (abilitata)
+            Abilito();
+        else
+            Disabilito();
+    });
     Apertura();
 }
 
@@ -147,13 +159,7 @@ void T_Lambda::CreoControlli()
         DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
         StatiMacchina.Load(i, this);
     }
-    for (auto *b : {&Esci, &EsciTar, &AvantiTar, &IndietroTar})
-        b->setParent(this);
-    AvantiTar.setToolTip(QStringLiteral("PgUp"));
-    IndietroTar.setToolTip(QStringLiteral("PgDn"));
-    EsciTar.setToolTip(QStringLiteral("ESC"));
-    guidati_ = std::make_unique<shell::PulsantiGuidati>(*this, AvantiTar, IndietroTar, EsciTar, &Esci);
-    guidati_->Uscita = [this] { return Uscita(); };
+    guidati_ = CreoTastiUscita(*this, Esci, EsciTar, AvantiTar, IndietroTar, [this] { return Uscita(); });
 }
 
 void T_Lambda::ImpostoGestori()
@@ -176,13 +182,7 @@ void T_Lambda::ImpostoTesti()
 {
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
     setCaption(guidata ? shell::SostituiscoPasso(TestoSezione("CAPTION.1")) : TestoSezione("CAPTION.0"));
-    for (int i : Indicazioni.indexes())
-        Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"),
-                                                    QStringLiteral("INDICAZIONI.") + QString::number(i)));
-    shell::VisualizzoIndicazioneMotore(1, StatiMacchina(0));
-    shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
-    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
-    shell::VisualizzoIndicazioneMarcia(0, StatiMacchina(3));
+    ImpostoIndicazioniTaratura(Indicazioni, StatiMacchina);
     ImpostoTestiTelaio();
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
 }
@@ -447,7 +447,7 @@ bool T_Lambda::Uscita()
     auto &sh = shell::stato();
     if (sh.ProceduraGuidataAttiva) {
         if (ControlloDati()) {
-            SalvoEScrivo();
+            uscita_.SalvoEScrivo();
             return true;
         }
         if (sh.DirezioneAvanti)
@@ -455,52 +455,7 @@ bool T_Lambda::Uscita()
         shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
         return true;
     }
-    if (!ControlloCambiamentiLambda() && !uscitaNonConfermata_) {
-        shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
-        return true;
-    }
-    const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni("SEGNALAZIONE_55"), 35,
-                                                    TestoSegnalazioni("TITOLO_2"), 0);
-    if (risposta == shell::Risposta::Si) {
-        if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
-            sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = true;
-        SalvoEScrivo();
-        return true;
-    }
-    if (risposta == shell::Risposta::No) {
-        if (!kline::stato().Collegato)
-            shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
-        else
-            InvioUscita(1);   // the values last read or saved back to the ECU
-        return true;
-    }
-    sh.PassoGuidato = guidati_->PassoVideata();
-    return false;
-}
-
-void T_Lambda::SalvoEScrivo()
-{
-    ServiziCoda &s = serviziCoda();
-    const bool attivo = s.TimeOutAttivo();
-    s.AbilitoTimeOut(false);
-    const bool salvato = SalvoTaratureLambda(FileParametriLavoro());
-    s.AbilitoTimeOut(attivo);
-    if (!salvato)
-        shell::VisualizzoMessaggio(TestoSezione("SEGNALAZIONE.0"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
-    InvioUscita(0);
-}
-
-void T_Lambda::InvioUscita(int copia)
-{
-    try {
-        MandoParametriLambda(copia, 0, false, C::UscitaLambda);
-    } catch (const ecu::ErroreValore &) {
-        shell::VisualizzoMessaggio(TestoSezione("SEGNALAZIONE.1"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
-        return;
-    }
-    uscitaNonConfermata_ = true;
-    uscitaDaRipetere_ = false;
-    copiaUscita_ = copia;
+    return uscita_.Chiedo(guidati_->PassoVideata());
 }
 
 // ---- link steps ------------------------------------------------------------------------------
@@ -509,24 +464,22 @@ void T_Lambda::TimeOutRichiesta(int codice)
 {
     if (codice < C::LetturaLambda || codice > UltimoCodiceLambda)
         return;
-    setEnabled(true);
+    Abilito();
     codaMessaggi().Fermo();
     Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
+    // The whole exit queue goes again once the link is up.
     if (codice == C::UscitaLambda)
-        uscitaDaRipetere_ = true;
+        uscita_.TimeOut();
 }
 
 void T_Lambda::RipresaCollegamento()
 {
-    // The working file already holds the values: the whole exit queue goes again and its
-    // last confirmation closes the screen, so the ECU ends equal to the file.
-    if (uscitaDaRipetere_)
-        InvioUscita(copiaUscita_);
+    uscita_.Ripresa();
 }
 
 void T_Lambda::RinunciaNegativa(int codice)
 {
-    setEnabled(true);
+    Abilito();
     Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
     if (codice == C::UscitaLambda) {
         shell::stato().ProceduraGuidataAttiva = false;
@@ -541,15 +494,31 @@ void T_Lambda::VisualizzoDati()
     VisualizzoDatiLambda(*this, SondaCorrente());
 }
 
+void T_Lambda::Disabilito()
+{
+    QWidget *fuoco = QApplication::focusWidget();
+    if (fuoco && isAncestorOf(fuoco))
+        fuoco_ = fuoco;
+    setEnabled(false);
+}
+
 void T_Lambda::Abilito()
 {
     setEnabled(true);
+    // Disabled, the screen lost the keyboard: the control that had it gets it back, so that
+    // the exit keys keep reaching the screen.
+    QWidget *fuoco = QApplication::focusWidget();
+    if (fuoco && (fuoco == this || isAncestorOf(fuoco)))
+        return;
+    if (fuoco_ && fuoco_->isEnabled() && fuoco_->isVisible())
+        fuoco_->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void T_Lambda::Chiudo(bool guidata)
 {
-    uscitaNonConfermata_ = false;
-    uscitaDaRipetere_ = false;
+    uscita_.Chiusa();
     setEnabled(true);
     shell::ChiudoVideata(*this, guidata);
 }

@@ -16,8 +16,11 @@
 #include "ecu/Videata.h"
 #include "ecu/live/BracciGrafici.h"
 #include "platform/forms/Forms.h"
+#include "screens/UscitaTaratura.h"
 #include "screens/lambda/TelaioLambda.h"
 #include "shell/Stato.h"
+
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -104,16 +107,13 @@ private:
     void ScrivoSondaGuidata(bool avvio);
     // Guided AVANTI or INDIETRO onto the other probe: shown, and written when fitted.
     void PassoASonda(int sonda);
-    void SalvoEScrivo();
-    void InvioUscita(int copia);
     QString TestoSezione(const char *chiave) const;
+    // Disabled while a request waits for its answer, the control with the keyboard kept.
+    void Disabilito();
 
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
-    // The exit write went out and its confirmation has not come: leaving asks again.
-    bool uscitaNonConfermata_ = false;
-    // It met a time-out: it goes again, with the copy it carried, once the link is up.
-    bool uscitaDaRipetere_ = false;
-    int copiaUscita_ = 0;
+    QPointer<QWidget> fuoco_;
+    UscitaTaratura uscita_;
 };
 
 constexpr int CodiceT_Lambda = shell::CodiceVideata::T_Lambda;

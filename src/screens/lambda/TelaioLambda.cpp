@@ -28,12 +28,13 @@ constexpr int LarghezzaSonda = 2415;
 constexpr int AltezzaSonda = 495;
 constexpr int TopBoxSonda = 1320;
 constexpr int LarghezzaBoxSonda = 11655;
-constexpr int AltezzaBoxSonda = 6015;
+constexpr int AltezzaBoxSonda = 6200;
 constexpr int AltezzaRiga = 300;
-constexpr int TopOpzioni = 960;
+constexpr int TopAbilitazione = 360;   // under the frame's caption
+constexpr int TopOpzioni = 1080;
 constexpr int LarghezzaBoxS = 2775;
 constexpr int AltezzaBoxS = 975;
-constexpr int TopRiquadri = 2040;
+constexpr int TopRiquadri = 2160;
 constexpr int LarghezzaLivelli = 2535;
 constexpr int AltezzaLivelli = 3375;
 constexpr int LarghezzaPannello = 8175;
@@ -94,7 +95,7 @@ void TelaioLambda::CreoSonda(int sonda)
 {
     // The enable panel: the fitted pair one above the other, the fault-code box beside them.
     platform::Panel &pannello = AbilSensLambda.Load(sonda, &BoxSonda);
-    pannello.Move(360, 240, LarghezzaBoxSonda - 720, 2 * AltezzaRiga + 60);
+    pannello.Move(360, TopAbilitazione, LarghezzaBoxSonda - 720, 2 * AltezzaRiga + 60);
     auto &abil = Coppia(OpzioneLambda::AbilSens, sonda);
     for (int k = 0; k < 2; ++k) {
         abil.Load(k, &pannello).Move(0, k * (AltezzaRiga + 30), 4200, AltezzaRiga);

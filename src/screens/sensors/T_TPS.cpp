@@ -13,6 +13,7 @@
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "screens/Disposizione.h"
+#include "screens/UscitaTaratura.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/GestioneVideate.h"
@@ -72,7 +73,11 @@ T_TPS *T_TPSAperto()
     return aperto;
 }
 
-T_TPS::T_TPS(QWidget *parent) : platform::Form(parent)
+T_TPS::T_TPS(QWidget *parent)
+    : platform::Form(parent),
+      uscita_(*this, {QStringLiteral("T_TPS"), &ControlloCambiamentiTPS,
+                      [] { return SalvoTaratureTPS(FileParametriLavoro()); },
+                      [](int copia) { MandoTaraturaTPS(copia, 0, false, ecu::CodiceUscitaTPS); }})
 {
     setObjectName(QStringLiteral("T_TPS"));
     aperto = this;
@@ -148,13 +153,7 @@ void T_TPS::CreoControlli()
     P_TPS.setEnabled(false);
     P_TPS.setVisible(false);
 
-    for (auto *b : {&Esci, &EsciTar, &AvantiTar, &IndietroTar})
-        b->setParent(this);
-    AvantiTar.setToolTip(QStringLiteral("PgUp"));
-    IndietroTar.setToolTip(QStringLiteral("PgDn"));
-    EsciTar.setToolTip(QStringLiteral("ESC"));
-    guidati_ = std::make_unique<shell::PulsantiGuidati>(*this, AvantiTar, IndietroTar, EsciTar, &Esci);
-    guidati_->Uscita = [this] { return Uscita(); };
+    guidati_ = CreoTastiUscita(*this, Esci, EsciTar, AvantiTar, IndietroTar, [this] { return Uscita(); });
 
     InAutomatico.setInterval(AttesaAutomatico);
     InAutomatico.setEnabled(false);
@@ -209,13 +208,7 @@ void T_TPS::ImpostoTesti()
 {
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
     setCaption(guidata ? shell::SostituiscoPasso(Testo("CAPTION.1")) : Testo("CAPTION.0"));
-    for (int i : Indicazioni.indexes())
-        Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"),
-                                                    QStringLiteral("INDICAZIONI.") + QString::number(i)));
-    shell::VisualizzoIndicazioneMotore(1, StatiMacchina(0));
-    shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
-    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
-    shell::VisualizzoIndicazioneMarcia(0, StatiMacchina(3));
+    ImpostoIndicazioniTaratura(Indicazioni, StatiMacchina);
 
     BoxTPS.setCaption(Testo("BOXTPS.CAPTION"));
     AbilDiagnosi.setCaption(Testo("ABILDIAGNOSI.CAPTION"));
@@ -400,59 +393,13 @@ bool T_TPS::ControlloDati()
 bool T_TPS::Uscita()
 {
     InAutomatico.setEnabled(false);
-    auto &sh = shell::stato();
-    if (sh.ProceduraGuidataAttiva) {
+    if (shell::stato().ProceduraGuidataAttiva) {
         if (!ControlloDati())
             return false;
-        SalvoEScrivo();
+        uscita_.SalvoEScrivo();
         return true;
     }
-    if (!ControlloCambiamentiTPS() && !uscitaNonConfermata_) {
-        shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
-        return true;
-    }
-    const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni("SEGNALAZIONE_55"), 35,
-                                                    TestoSegnalazioni("TITOLO_2"), 0);
-    if (risposta == shell::Risposta::Si) {
-        if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
-            sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = true;
-        SalvoEScrivo();
-        return true;
-    }
-    if (risposta == shell::Risposta::No) {
-        if (!kline::stato().Collegato)
-            shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
-        else
-            InvioUscita(1);   // the saved values back to the ECU, the working file untouched
-        return true;
-    }
-    sh.PassoGuidato = guidati_->PassoVideata();
-    return false;
-}
-
-void T_TPS::SalvoEScrivo()
-{
-    ServiziCoda &s = serviziCoda();
-    const bool attivo = s.TimeOutAttivo();
-    s.AbilitoTimeOut(false);
-    const bool salvato = SalvoTaratureTPS(FileParametriLavoro());
-    s.AbilitoTimeOut(attivo);
-    if (!salvato)
-        shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.0"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
-    InvioUscita(0);
-}
-
-void T_TPS::InvioUscita(int copia)
-{
-    try {
-        MandoTaraturaTPS(copia, 0, false, ecu::CodiceUscitaTPS);
-    } catch (const ecu::ErroreValore &) {
-        shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.1"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
-        return;
-    }
-    uscitaNonConfermata_ = true;
-    uscitaDaRipetere_ = false;
-    copiaUscita_ = copia;
+    return uscita_.Chiedo(guidati_->PassoVideata());
 }
 
 // ---- link steps --------------------------------------------------------------------------
@@ -467,15 +414,12 @@ void T_TPS::TimeOutRichiesta(int codice)
     for (int i : AbilSensTPS.indexes())
         AbilSensTPS(i).setEnabled(true);
     if (codice == ecu::CodiceUscitaTPS)
-        uscitaDaRipetere_ = true;
+        uscita_.TimeOut();
 }
 
 void T_TPS::RipresaCollegamento()
 {
-    // The working file already holds the values: the exit write goes again and its
-    // confirmation closes the screen, so the ECU ends equal to the file.
-    if (uscitaDaRipetere_)
-        InvioUscita(copiaUscita_);
+    uscita_.Ripresa();
 }
 
 void T_TPS::RinunciaNegativa(int codice)
@@ -534,8 +478,7 @@ void T_TPS::Abilito()
 
 void T_TPS::Chiudo(bool guidata)
 {
-    uscitaNonConfermata_ = false;
-    uscitaDaRipetere_ = false;
+    uscita_.Chiusa();
     setEnabled(true);
     shell::ChiudoVideata(*this, guidata);
 }

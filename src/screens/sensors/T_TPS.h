@@ -13,6 +13,7 @@
 #include "platform/forms/LineShape.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
+#include "screens/UscitaTaratura.h"
 #include "screens/sensors/TPS.h"
 #include "shell/Stato.h"
 
@@ -93,16 +94,10 @@ private:
     void Disposizione();
     void OpzioneSensore(int indice);
     void ClicDiagnosi();
-    void SalvoEScrivo();
-    void InvioUscita(int copia);
     QString Testo(const char *chiave) const;
 
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
-    // The exit write went out and its confirmation has not come: leaving asks again.
-    bool uscitaNonConfermata_ = false;
-    // It met a time-out: it goes again, with the copy it carried, once the link is up.
-    bool uscitaDaRipetere_ = false;
-    int copiaUscita_ = 0;
+    UscitaTaratura uscita_;
 };
 
 constexpr int CodiceT_TPS = shell::CodiceVideata::T_TPS;

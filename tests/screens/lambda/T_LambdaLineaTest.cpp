@@ -377,3 +377,17 @@ TEST_F(LineaT_Lambda, LinkLostDuringTheExitWrites_TheQueueGoesAgainAndTheEcuEqua
     EXPECT_EQ(lambda.Record(261), -100);
     FileUgualeAllaCentralina();
 }
+
+TEST_F(LineaT_Lambda, Guided_IndietroWithValidDataSavesAndWritesFirst_ThenThePreviousStep)
+{
+    Guidata(0x10);
+    Apro();
+    p.SondaLambda[0].SogliaLH.Valore = 620;
+    schermo->IndietroTar.Click();
+    EXPECT_EQ(Record(264).left(6), QByteArray("000620"));
+    EXPECT_FALSE(Chiuso());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(shell::stato().PassoGuidato, 2);
+    EXPECT_EQ(lambda.Record(264), 620);
+    EXPECT_EQ(Richieste("\x3B\xBA"), 4);
+}
