@@ -161,7 +161,8 @@ void TelaioLambda::CreoGrafico()
 {
     NomeLambda.setParent(&BoxLambda);
     NomeLambda.setAlignment(Qt::AlignCenter);
-    NomeLambda.Move(SinistraGrafico, 0, LarghezzaGrafico, TopGrafico);
+    // The title centred over the plot, free to run past it towards the live values.
+    NomeLambda.Move(SinistraGrafico - 400, 0, SinistraTasti - 60 - (SinistraGrafico - 400), TopGrafico);
     BoxScalaYLambda.setParent(&BoxLambda);
     BoxScalaYLambda.Move(0, 0, LarghezzaAsseY, TopGrafico + AltezzaGrafico + 150);
     GraficoLambda.setParent(&BoxLambda);
@@ -170,6 +171,7 @@ void TelaioLambda::CreoGrafico()
     BoxScalaXLambda.setParent(&BoxLambda);
     BoxScalaXLambda.Move(sinistraAsseX, TopGrafico + AltezzaGrafico, LarghezzaGrafico + 2 * AltezzaAsseX, AltezzaAsseX);
     BoxScalaYLambda.raise();
+    NomeLambda.raise();
     ScalaYLambda.setPoints(LarghezzaAsseY - 30, TopGrafico, LarghezzaAsseY - 30, TopGrafico + AltezzaGrafico);
     ScalaYLambda.setBorderColor(Blu);
     ScalaXLambda.setPoints(AltezzaAsseX, 30, AltezzaAsseX + LarghezzaGrafico, 30);
