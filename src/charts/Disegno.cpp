@@ -97,6 +97,11 @@ void PosizionoLineeOrizzontali(PictureBox &area, int tacche, platform::ControlAr
     }
 }
 
+void PosizionoLineaOrizzontale(PictureBox &area, LineShape &linea, double y, platform::Colour colore)
+{
+    PongoLinea(linea, colore, area.ScaleLeft(), y, area.ScaleLeft() + area.ScaleWidth(), y);
+}
+
 void PosizionoLineeVerticali(PictureBox &area, int tacche, double minimo, double massimo,
                              platform::ControlArray<LineShape> &linee, platform::Colour colore)
 {

@@ -43,6 +43,10 @@ void ImpostoScalaGrafico(platform::PictureBox &area, double basso, double alto, 
 // before any line moves; fewer than 2 divisions place nothing.
 void PosizionoLineeOrizzontali(platform::PictureBox &area, int tacche, platform::ControlArray<platform::LineShape> &linee,
                                platform::Colour colore);
+// One line across the plot area's whole width at height y of its present scale, in the
+// colour and shown: a limit or threshold standing over a small chart.
+void PosizionoLineaOrizzontale(platform::PictureBox &area, platform::LineShape &linea, double y,
+                               platform::Colour colore);
 // Vertical grid lines at the inner divisions of minimo..massimo (the X range of the area's
 // scale), across its whole height; as above.
 void PosizionoLineeVerticali(platform::PictureBox &area, int tacche, double minimo, double massimo,

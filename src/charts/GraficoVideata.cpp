@@ -19,6 +19,8 @@ double GraficoVideata::LarghezzaScala() const
 void GraficoVideata::ScorroGrafico()
 {
     ScorroImmagine(area_, scorrimento_);
+    // The pen stays on the last point drawn, which has moved with the drawing.
+    area_.CurrentX -= area_.ScaleWidth() / 2.0;
 }
 
 void GraficoVideata::DisegnoAsseTempo(double basso, double alto)

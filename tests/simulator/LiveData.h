@@ -78,6 +78,32 @@ inline ValoriLive ValoriGenerati(int k)
     return v;
 }
 
+// The throttle self-learning as an installer runs it, t seconds after its start: the engine
+// idling at 800 rpm for 12 s, the sensor at 100 counts with a jitter of up to 2 counts above
+// it; then three full-throttle presses of 4 s each (1 s up to 900 counts and 3000 rpm, 1 s
+// held, 1 s back, 1 s at idle); then idle. The supply state says idling (1) throughout. The
+// inverted twin's sensor falls as the pedal is pressed: idle 900 (jitter below it), presses
+// down to 100. Before the run (t below 0) the engine idles.
+inline ValoriLive ValoriApprendimentoTPS(ValoriLive v, double t, bool invertito)
+{
+    t = t < 0 ? 0 : t;
+    constexpr double Minimo = 12;
+    constexpr double Pressione = 4;
+    constexpr int Accelerate = 3;
+    v.statoAlimentazione = 1;
+    v.giri = 800;
+    int conteggi = 100 + int(t * 4) % 3;
+    const double p = t - Minimo;
+    if (p >= 0 && p < Accelerate * Pressione) {
+        const double f = p - Pressione * int(p / Pressione);
+        const double a = f < 1 ? f : f < 2 ? 1 : f < 3 ? 3 - f : 0;
+        conteggi = 100 + int(800 * a + 0.5);
+        v.giri = 800 + int(2200 * a);
+    }
+    v.tpsConteggi = invertito ? 1000 - conteggi : conteggi;
+    return v;
+}
+
 class DatiLive
 {
 public:

@@ -18,7 +18,8 @@
 //   injectors <n>      the injector count of the 0xA4 record (script: the run's)
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
 //   throttle <counts>  throttle sensor reading of the live data held at 0..1023; script: back
-//                      to the run
+//                      to the run; learn [inverted]: the throttle self-learning's run from now
+//                      (idle 12 s, three full presses; the inverted sensor's twin)
 //   actuators <n> <d>  injector count and delay of the actuator-test settings answer
 //   test <addr> <n>    the test message's value at an ECU address (hex), in every sample
 //   test clear         the test message's values back to the engine's
@@ -111,11 +112,26 @@ QString Parole(const QByteArray &dati)
     return w.join(' ');
 }
 
-// The throttle reading the "throttle" command holds, or the script's.
-QString Farfalla(std::optional<int> &farfalla, const QStringList &p)
+// The run of the throttle self-learning the "throttle learn" command started.
+struct Apprendimento
 {
+    QElapsedTimer inizio;
+    bool invertito = false;
+};
+
+// The throttle reading the "throttle" command holds, or the learning run, or the script's.
+QString Farfalla(std::optional<int> &farfalla, std::optional<Apprendimento> &apprendimento, const QStringList &p)
+{
+    if (p.size() >= 2 && p[1] == "learn" && (p.size() == 2 || (p.size() == 3 && p[2] == "inverted"))) {
+        farfalla.reset();
+        apprendimento.emplace();
+        apprendimento->inizio.start();
+        apprendimento->invertito = p.size() == 3;
+        return p.size() == 3 ? "throttle learn inverted" : "throttle learn";
+    }
     if (p.size() != 2)
         return "bad throttle reading";
+    apprendimento.reset();
     if (p[1] == "script") {
         farfalla.reset();
         return "throttle script";
@@ -254,13 +270,16 @@ int main(int argc, char **argv)
     ImpiantoSimulato impianto;
     DatiLive &live = ecu.live();
     Tenuti tenuti;   // what the commands hold instead of the script's run
-    live.copione = [&tenuti, &ecu](int k) {
+    std::optional<Apprendimento> apprendimento;
+    live.copione = [&tenuti, &apprendimento, &ecu](int k) {
         ValoriLive v = ecu.light().Applico(ValoriGenerati(k));
         if (tenuti.motore)
             v = MotoreInStato(v, *tenuti.motore);
         v.tpsConteggi = tenuti.farfalla.value_or(v.tpsConteggi);
         v.impulsi = tenuti.impulsi.value_or(v.impulsi);
         v.iniettori = tenuti.iniettori.value_or(v.iniettori);
+        if (apprendimento)
+            v = ValoriApprendimentoTPS(v, apprendimento->inizio.elapsed() / 1000.0, apprendimento->invertito);
         return v;
     };
     std::map<int, std::uint32_t> valoriProva;
@@ -299,7 +318,7 @@ int main(int argc, char **argv)
             const QStringList parole = testo.simplified().split(' ', Qt::SkipEmptyParts);
             if (!parole.isEmpty())
                 std::printf("%s\n", qPrintable(parole[0] == "test"       ? Prova(live, valoriProva, parole)
-                                                : parole[0] == "throttle" ? Farfalla(tenuti.farfalla, parole)
+                                                : parole[0] == "throttle" ? Farfalla(tenuti.farfalla, apprendimento, parole)
                                                                           : Eseguo(ecu, impianto, tenuti, parole)));
         }
         std::fflush(stdout);

@@ -34,7 +34,8 @@ void PassoGraficoVideata(std::initializer_list<CurvaVideata> curve)
     for (const CurvaVideata &c : curve) {
         if (!c.valore)
             continue;
-        AggiornoIntervalloCanale(c.canale, *c.valore);
+        if (!c.scalaFissa)
+            AggiornoIntervalloCanale(c.canale, *c.valore);
         (c.quale == 0 ? punto.Valore : punto.Valore2) = *c.valore;
     }
 
@@ -48,6 +49,10 @@ void PassoGraficoVideata(std::initializer_list<CurvaVideata> curve)
             c.vista.ScorroGrafico();
             c.vista.DisegnoAsseTempo(l.InizioFinestra * periodo,
                                      (l.InizioFinestra + c.vista.LarghezzaScala()) * periodo);
+            if (c.scalaFissa) {
+                c.vista.TraccioLinea(l.CampioneVideata - l.InizioFinestra, *c.valore);
+                continue;
+            }
             AggiornoLimitiCanale(l.CampioniVideata, l.IndiceCampioniRecenti, c.canale, c.quale);
             RidisegnoCurva(c);
         }
@@ -57,7 +62,7 @@ void PassoGraficoVideata(std::initializer_list<CurvaVideata> curve)
                 continue;
             const CanaleCatalogo &k = l.CatalogoCanali.at(std::size_t(c.canale));
             const double x = l.CampioneVideata - l.InizioFinestra;
-            if (k.MinimoScala != k.MinimoDisegnato || k.MassimoScala != k.MassimoDisegnato)
+            if (!c.scalaFissa && (k.MinimoScala != k.MinimoDisegnato || k.MassimoScala != k.MassimoDisegnato))
                 RidisegnoCurva(c);
             else if (l.CampioneVideata != 0)
                 c.vista.TraccioLinea(x, *c.valore);

@@ -17,7 +17,8 @@ public:
     virtual ~VistaGraficoVideata() = default;
     // The width of the chart's X scale in samples; the scale starts at 0.
     virtual double LarghezzaScala() const = 0;
-    // The drawing moved left by half the chart's width through the scroll clip.
+    // The drawing moved left by half the chart's width through the scroll clip, the pen with
+    // it.
     virtual void ScorroGrafico() = 0;
     // The time axis under the chart, from basso to alto seconds; nothing without one.
     virtual void DisegnoAsseTempo(double basso, double alto) = 0;
@@ -39,6 +40,10 @@ struct CurvaVideata
     int canale;
     int quale;                        // 0: Valore, 1: Valore2
     std::optional<double> valore;
+    // The chart keeps the display range its screen set: the channel's ranges are left alone
+    // and the chart is never redrawn from the ring; a window move keeps the drawing, scrolled,
+    // and the point joins it with a line.
+    bool scalaFissa = false;
 };
 
 // One live point: the next point of the ring takes the values and widens their channels'

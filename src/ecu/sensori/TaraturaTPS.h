@@ -34,11 +34,21 @@ constexpr int PrimoCodiceTPS = 290;
 constexpr int UltimoCodiceTPS = 299;
 
 // The electrical minimum and maximum of the sensor (converter counts) the screens show: derived
-// from the set at every read, set by a calibration while it runs.
+// from the set at every read, set by a calibration while it runs; and the state of the
+// throttle self-learning (-1 for none). While it learns, the readings of a sensor whose value
+// falls as the pedal is pressed are taken as 1023 - x, and so are the minimum and maximum
+// until the calibration is computed.
 struct StatoTPS
 {
     double MinElTPS = 0.0;
     double MaxElTPS = 0.0;
+    bool TPSInvertito = false;
+    double UltimoValoreTPS = 0.0;       // the last reading taken, the one charted
+    double RiposoTPS = -1.0;            // the extreme idle reading since the steady wait began
+    int ConteggioAccelerate = 0;        // full-throttle presses counted
+    double PiccoAccelerata = -1.0;      // the peak of the press in progress
+    double BandaAltaTPS = -1.0;         // the first counted peak + 80 (at most 1023) and - 80
+    double BandaBassaTPS = -1.0;
 
     void reset() { *this = StatoTPS(); }
 };

@@ -36,8 +36,8 @@ constexpr int TimeOutLettura = 2000;
 constexpr int AttesaAutomatico = 500;
 
 // The chart: x 0..300 samples, y 0..1024 converter counts.
-constexpr double CampioniGrafico = 300;
-constexpr double MassimoConteggi = 1024;
+constexpr double CampioniGrafico = CampioniGraficoTPS;
+constexpr double MassimoConteggi = ScalaConteggiTPS;
 
 // Geometry (twips): the frame, its rows, and the calibration area inside it.
 constexpr int LarghezzaBox = 9600;
@@ -53,6 +53,10 @@ constexpr int AltezzaBox = TopPannello + AltezzaPannello + 100;
 
 constexpr platform::Colour Blu = platform::Rgb(0, 0, 255);
 constexpr platform::Colour Giallo = platform::Rgb(255, 255, 0);
+// The lines of the learning: the idle and full-throttle values, their thresholds and bands.
+constexpr platform::Colour ColoreMinimo = platform::Rgb(0, 255, 0);
+constexpr platform::Colour ColoreMassimo = platform::Rgb(255, 64, 64);
+constexpr platform::Colour Grigio = platform::Rgb(0xE0, 0xE0, 0xE0);
 
 T_TPS *aperto = nullptr;
 
@@ -90,6 +94,9 @@ T_TPS::T_TPS(QWidget *parent)
 
 T_TPS::~T_TPS()
 {
+    // A learning ends with its screen: no other screen's live data step it.
+    if (ecu::stato().StatoTaratura == ecu::Taratura::TPS)
+        ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
     if (aperto == this)
         aperto = nullptr;
     if (&ecu::videataInFronte() == this)
@@ -181,6 +188,8 @@ void T_TPS::CreoGrafico()
     GraficoTPS.setBackColor(platform::colour::Black);
     GraficoTPS.setForeColor(Giallo);
     GraficoTPS.Cls();
+    MinimoTPS.setBorderColor(ColoreMinimo);
+    MassimoTPS.setBorderColor(ColoreMassimo);
     for (platform::LineShape *l : {&MinimoTPS, &MassimoTPS})
         l->setVisible(false);
     for (int k = 0; k < 4; ++k)
@@ -194,9 +203,13 @@ void T_TPS::ImpostoGestori()
     AbilSensTPS.connect(&platform::OptionButton::Click, [this](int i) { OpzioneSensore(i); });
     AbilDiagnosi.Click = [this] { ClicDiagnosi(); };
     Esci.Click = [this] { Uscita(); };
-    // The self-learning, which IniTarTPS, AnnullaTPS and InAutomatico start and cancel, runs
-    // on its own piece; the timer fires once.
-    InAutomatico.Tick = [this] { InAutomatico.setEnabled(false); };
+    IniTarTPS.Click = [this] { AvvioTaraturaTPS(*this); };
+    AnnullaTPS.Click = [this] { AnnulloTaraturaTPS(*this); };
+    // The guided start fires once.
+    InAutomatico.Tick = [this] {
+        InAutomatico.setEnabled(false);
+        AvvioTaraturaTPS(*this);
+    };
 
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
@@ -249,20 +262,19 @@ void T_TPS::Apertura()
     ImpostoTesti();
 
     // The chart ranges: the throttle reading 0..1024, the sample axis 0..300.
-    auto &live = ecu::statoLive();
-    auto &tps = live.CatalogoCanali[ecu::Canale::TPS];
-    tps.MinimoScala = 0;
-    tps.MassimoScala = MassimoConteggi;
-    auto &campioni = live.CatalogoCanali[ecu::Canale::CAMPIONI];
-    campioni.MinimoScala = 0;
-    campioni.MassimoScala = CampioniGrafico;
-    live.InizioFinestra = 0;
+    ImpostoScaleGraficoTPS();
+    ecu::statoLive().InizioFinestra = 0;
     sh.ModificheVideata = false;
 
     // The live record carries the throttle reading, then the engine speed.
     ecu::stato().CanaliSelezionati = ecu::SelezioneTPS();
     ecu::stato().DatiTempoReale[0].Stato[0] = 0;
-    PreparoGrafico();
+    // The empty chart is its blank background.
+    GraficoTPS.Scale(0, MassimoConteggi, CampioniGrafico, 0);
+    charts::PreparoSfondoGrafico(GraficoTPS, Cancella);
+    const auto &campioni = ecu::statoLive().CatalogoCanali[ecu::Canale::CAMPIONI];
+    graficoLetture_.ImpostoAsseTempo({&BoxScalaXTPS, &ScalaXTPS, campioni.Tacche, campioni.Tick, QStringLiteral("#0")});
+    RidisegnoGrafico();
 
     auto &s = kline::stato();
     s.MessaggiCiclici.fill({});
@@ -282,19 +294,14 @@ void T_TPS::Apertura()
     AvvioCoda();
 }
 
-// The empty chart taken as its blank background, the time axis in seconds, the scale and the
+// The time axis in seconds from the window's start, the blank chart in its scale and the
 // value axis in converter counts.
-void T_TPS::PreparoGrafico()
+void T_TPS::RidisegnoGrafico()
 {
-    const auto &catalogo = ecu::statoLive().CatalogoCanali;
-    const auto &campioni = catalogo[ecu::Canale::CAMPIONI];
-    const auto &tps = catalogo[ecu::Canale::TPS];
+    const auto &tps = ecu::statoLive().CatalogoCanali[ecu::Canale::TPS];
     const double inizio = ecu::statoLive().InizioFinestra;
     const double periodo = ecu::TempoAcqDati() / 1000.0;
-    GraficoTPS.Scale(0, MassimoConteggi, CampioniGrafico, 0);
-    charts::PreparoSfondoGrafico(GraficoTPS, Cancella);
-    charts::DisegnoAsseOrizzontale(BoxScalaXTPS, ScalaXTPS, inizio * periodo, (inizio + CampioniGrafico) * periodo,
-                                   ScalaXTPS.BorderColor(), campioni.Tacche, campioni.Tick, QStringLiteral("#0"));
+    graficoLetture_.DisegnoAsseTempo(inizio * periodo, (inizio + CampioniGrafico) * periodo);
     charts::ImpostoScalaGrafico(GraficoTPS, 0, MassimoConteggi, 0, CampioniGrafico, 1, Cancella);
     charts::DisegnoAsseVerticale(BoxScalaYTPS, ScalaYTPS, 0, MassimoConteggi, ScalaYTPS.BorderColor(), 1, tps.Tacche,
                                  tps.Tick, tps.Formato);
@@ -376,8 +383,8 @@ void T_TPS::DatiTPS(const ecu::Risposta &risposta)
     DatiTarTPS(1).setCaption(lettura.conteggi ? ecu::AperturaTPS(*lettura.conteggi) : ecu::TestoMancante());
     DatiTarTPS(0).setCaption(lettura.slotGiri >= 0 ? campione.Dato[std::size_t(lettura.slotGiri)]
                                                    : ecu::TestoMancante());
-    if (ecu::stato().StatoTaratura == ecu::Taratura::TPS && PassoTaraturaTPS)
-        PassoTaraturaTPS();
+    if (ecu::stato().StatoTaratura == ecu::Taratura::TPS)
+        PassoTaraturaTPS(*this);
 }
 
 // ---- leaving -----------------------------------------------------------------------------
@@ -498,6 +505,76 @@ void T_TPS::FineScrittura(int lid, int codice)
         InAutomatico.setEnabled(true);
         MostroPannello(true);
     }
+}
+
+// ---- VistaApprendimentoTPS ---------------------------------------------------------------
+
+void T_TPS::MostroMessaggio(const QString &testo)
+{
+    Msg_TPS.setCaption(testo);
+}
+
+void T_TPS::MostroAvviso(const QString &testo)
+{
+    Informo.setCaption(testo);
+    Informo.setVisible(!testo.isEmpty());
+}
+
+void T_TPS::StatoPulsanti(bool inApprendimento)
+{
+    IniTarTPS.setEnabled(!inApprendimento);
+    IniTarTPS.setVisible(!inApprendimento);
+    AnnullaTPS.setEnabled(inApprendimento);
+    AnnullaTPS.setVisible(inApprendimento);
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    Esci.setEnabled(!inApprendimento && !guidata);
+    for (auto *b : {&EsciTar, &AvantiTar, &IndietroTar})
+        b->setEnabled(!inApprendimento && guidata);
+    for (int i : AbilSensTPS.indexes())
+        AbilSensTPS(i).setEnabled(!inApprendimento);
+}
+
+void T_TPS::FermoAvvioAutomatico()
+{
+    InAutomatico.setEnabled(false);
+}
+
+void T_TPS::MostroDatoTaratura(int indice, const QString &testo)
+{
+    DatiTarTPS(indice).setCaption(testo);
+}
+
+void T_TPS::LineeMinimo(std::optional<double> minimo)
+{
+    for (platform::LineShape *l : {&MinimoTPS, &SogliaTPS(0), &SogliaTPS(1)})
+        l->setVisible(false);
+    if (!minimo)
+        return;
+    charts::PosizionoLineaOrizzontale(GraficoTPS, MinimoTPS, *minimo, ColoreMinimo);
+    charts::PosizionoLineaOrizzontale(GraficoTPS, SogliaTPS(0), *minimo + SogliaRilascioTPS, Grigio);
+    charts::PosizionoLineaOrizzontale(GraficoTPS, SogliaTPS(1), *minimo + SogliaPressioneTPS, Giallo);
+}
+
+void T_TPS::LineeMassimo(std::optional<double> massimo)
+{
+    for (platform::LineShape *l : {&MassimoTPS, &SogliaTPS(2), &SogliaTPS(3)})
+        l->setVisible(false);
+    if (!massimo)
+        return;
+    charts::PosizionoLineaOrizzontale(GraficoTPS, MassimoTPS, *massimo, ColoreMassimo);
+    charts::PosizionoLineaOrizzontale(GraficoTPS, SogliaTPS(2), *massimo - BandaPicchiTPS, Grigio);
+    charts::PosizionoLineaOrizzontale(GraficoTPS, SogliaTPS(3), *massimo + BandaPicchiTPS, Grigio);
+}
+
+ecu::VistaGraficoVideata &T_TPS::GraficoLetture()
+{
+    return graficoLetture_;
+}
+
+void PassoTaraturaTPS()
+{
+    if (T_TPS *t = T_TPSAperto())
+        PassoTaraturaTPS(*t);
 }
 
 // ---- registration --------------------------------------------------------------------------

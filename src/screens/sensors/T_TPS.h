@@ -5,8 +5,10 @@
 // installer says whether the sensor is fitted (each change written at once under 293) and,
 // where the ECU offers it, whether fault code P1120 watches it; the engine speed and the
 // throttle opening in % follow live. Leaving saves the set into the working file and writes it
-// under 292, whose confirmation closes the screen. The calibration area holds the chart of the
-// self-learning, whose run is its own piece.
+// under 292, whose confirmation closes the screen. The calibration area holds the throttle
+// self-learning (ApprendimentoTPS.h) with its chart: IniTarTPS starts it (or, in the guided
+// installation, InAutomatico once the sensor's write is confirmed), AnnullaTPS cancels it.
+#include "charts/GraficoVideata.h"
 #include "ecu/Risposta.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
@@ -14,11 +16,12 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
 #include "screens/UscitaTaratura.h"
+#include "screens/sensors/ApprendimentoTPS.h"
 #include "screens/sensors/TPS.h"
 #include "shell/Stato.h"
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace shell {
 class PulsantiGuidati;
@@ -26,7 +29,10 @@ class PulsantiGuidati;
 
 namespace screens {
 
-class T_TPS : public platform::Form, public ecu::VideataParametri, public VistaTaraturaTPS
+class T_TPS : public platform::Form,
+              public ecu::VideataParametri,
+              public VistaTaraturaTPS,
+              public VistaApprendimentoTPS
 {
 public:
     explicit T_TPS(QWidget *parent = nullptr);
@@ -41,11 +47,10 @@ public:
     // shown and the set written with the sensor on (293).
     void EnableTaratura() override;
 
-    // The throttle live answer (0x61 0x38) on this screen.
+    // The throttle live answer (0x61 0x38) on this screen: the engine speed and the opening,
+    // then, while the self-learning runs (StatoTaratura 4), its step with the lines and the
+    // chart.
     void DatiTPS(const ecu::Risposta &risposta);
-    // One step of the self-learning on a live answer while it runs (StatoTaratura 4); set by
-    // the self-learning.
-    std::function<void()> PassoTaraturaTPS;
 
     // Link steps: a late answer, the resumption after the link is up, a negative answer.
     void TimeOutRichiesta(int codice);
@@ -57,6 +62,17 @@ public:
     void SelezionoSensore(int indice) override;
     void AzzeroSensore() override;
     void MostroPannello(bool visibile) override;
+
+    // VistaApprendimentoTPS
+    void MostroMessaggio(const QString &testo) override;
+    void MostroAvviso(const QString &testo) override;
+    void StatoPulsanti(bool inApprendimento) override;
+    void FermoAvvioAutomatico() override;
+    void RidisegnoGrafico() override;
+    void MostroDatoTaratura(int indice, const QString &testo) override;
+    void LineeMinimo(std::optional<double> minimo) override;
+    void LineeMassimo(std::optional<double> massimo) override;
+    ecu::VistaGraficoVideata &GraficoLetture() override;
 
     // ecu::VideataParametri
     void VisualizzoDati() override;
@@ -90,13 +106,19 @@ private:
     void ImpostoGestori();
     void ImpostoTesti();
     void Apertura();
-    void PreparoGrafico();
     void Disposizione();
     void OpzioneSensore(int indice);
     void ClicDiagnosi();
     QString Testo(const char *chiave) const;
 
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
+    // The exit write went out and its confirmation has not come: leaving asks again.
+    bool uscitaNonConfermata_ = false;
+    // It met a time-out: it goes again, with the copy it carried, once the link is up.
+    bool uscitaDaRipetere_ = false;
+    int copiaUscita_ = 0;
+    // The chart of the learning's readings on GraficoTPS, with the time axis under it.
+    charts::GraficoVideata graficoLetture_{GraficoTPS, Cancella, ScrollGrafico, CampioniGraficoTPS};
     UscitaTaratura uscita_;
 };
 

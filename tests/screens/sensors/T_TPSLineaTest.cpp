@@ -8,6 +8,7 @@
 #include "simulator/ProfiliEcu.h"
 #include "simulator/TaratureSimulate.h"
 
+#include "ecu/Apprendimento.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/sensori/TaraturaTPS.h"
@@ -19,6 +20,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 
 using namespace screens;
 using namespace provasensori;
@@ -181,3 +184,68 @@ TEST_F(LineaTPS, TimeOutOfTheExitWriteEndsWithEcuAndFileEqual)
     EcuUgualeAlFile();
     EXPECT_EQ(tarature.Record(137), 1600);
 }
+
+// ---- the self-learning on the simulated ECU's throttle run ---------------------------------
+
+namespace {
+
+struct CasoImparo
+{
+    const char *nome;
+    bool invertito;
+    QByteArray scrittura;   // 0x3B 0xCC of the learned set, then the two sensor bytes
+    int offset, ampl;
+};
+
+void PrintTo(const CasoImparo &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class ImparoTPS : public LineaTPS, public ::testing::WithParamInterface<CasoImparo>
+{
+};
+
+} // namespace
+
+TEST_P(ImparoTPS, TheThrottleRunIsLearnedAndExitYesWritesAndSavesTheLearnedSet)
+{
+    const CasoImparo &c = GetParam();
+    // The engine idles; the installer's run begins once the learning is started.
+    std::optional<double> inizio;
+    live.copione = [this, &inizio, &c](int k) {
+        const double t = inizio ? orologio.secondsSinceMidnight() - *inizio : 0;
+        return ecusim::ValoriApprendimentoTPS(ecusim::ValoriGenerati(k), t, c.invertito);
+    };
+    tarature.Scrivo(139, 5000);   // a constant no calibration leaves: the learned set differs
+    Apro();
+    ASSERT_TRUE(Avanzo([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia().toStdString();
+    schermo->IniTarTPS.Click();
+    ASSERT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::TPS);
+    inizio = orologio.secondsSinceMidnight();
+    const QString fine = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_33"));
+    ASSERT_TRUE(Avanzo([&] { return schermo->Msg_TPS.Caption() == fine; }, 2500))
+        << int(ecu::statoApprendimento().FaseApprendimento) << " " << ecu::statoTPS().MinElTPS << " "
+        << ecu::statoTPS().ConteggioAccelerate << " "
+        << schermo->Msg_TPS.Caption().toStdString() << " " << ecu::statoLive().CampioneVideata << " "
+        << schermo->Informo.Caption().toStdString();
+    EXPECT_GT(ecu::statoLive().CampioneVideata, 40);
+    EXPECT_TRUE(schermo->MassimoTPS.isVisibleTo(schermo));
+    EXPECT_EQ(tarature.scritture.size(), 0);
+
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+    ASSERT_EQ(tarature.scritture.size(), 1);
+    EXPECT_EQ(tarature.scritture[0].left(8).toHex(' '), c.scrittura.toHex(' '));
+    EXPECT_EQ(tarature.scritture[0].size(), 10);
+    EXPECT_EQ(Record(137), ecu::FormaStandard(c.offset));
+    EXPECT_EQ(Record(138), ecu::FormaStandard(c.ampl));
+    EXPECT_EQ(Record(139), ecu::FormaStandard(5600));
+    EcuUgualeAlFile();
+    EXPECT_EQ(domande.size(), 1u);   // the question on leaving with changes
+}
+
+INSTANTIATE_TEST_SUITE_P(Corse, ImparoTPS,
+                         ::testing::Values(CasoImparo{"Idle100", false, QByteArray("\x3B\xCC\x20\x03\x00\x13\xE0\x15", 8), 800, 4864},
+                                           CasoImparo{"InvertedIdle900", true, QByteArray("\x3B\xCC\x20\x1C\x00\xED\xE0\x15", 8), 7200, -4864}),
+                         [](const ::testing::TestParamInfo<CasoImparo> &i) { return std::string(i.param.nome); });

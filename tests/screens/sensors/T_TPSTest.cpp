@@ -2,6 +2,7 @@
 // requests, the chart, the KPW items, the sensor option and its write, the diagnosis box, the
 // live opening, the guided read, leaving with and without changes, and the link steps.
 #include "AmbienteSensori.h"
+#include "charts/Pixel.h"
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
@@ -371,4 +372,203 @@ TEST_F(SchermoTPS, RefusedExitWriteEndsTheGuidedInstallationAndBringsTheMenuBack
     v.RinunciaNegativa(292);
     EXPECT_TRUE(Chiuso());
     EXPECT_FALSE(s.ProceduraGuidataAttiva);
+}
+
+// ---- the self-learning on the screen -------------------------------------------------------
+
+namespace {
+
+class ApprendimentoSchermo : public SchermoTPS
+{
+protected:
+    // One throttle record half a second after the last.
+    void Campione(int conteggi, int giri = 800)
+    {
+        orologio.advance(0.5);
+        Live(conteggi, giri);
+    }
+    void Minimo(int conteggi, int record)
+    {
+        for (int i = 0; i < record; ++i)
+            Campione(conteggi);
+    }
+    void Pressione(int riposo, int picco)
+    {
+        for (int c : {(riposo + picco) / 2, picco, (riposo + picco) / 2, riposo})
+            Campione(c, c == riposo ? 800 : 2500);
+    }
+    static void Minimo()
+    {
+        ecu::stato().DatiTempoReale[0].Stato[0] = 1;
+    }
+    // The whole learning: 12 s of idle, three presses, 2 s to its end.
+    void Impara(int riposo, int picco)
+    {
+        Minimo(riposo, 24);
+        for (int i = 0; i < 3; ++i)
+            Pressione(riposo, picco);
+        Minimo(riposo, 5);
+    }
+    static int Riga(T_TPS &v, double valore) { return v.GraficoTPS.pixelAt(150, valore).y(); }
+    // Pixels of the colour in the rows around the value's row.
+    static int SullaRiga(const QImage &img, T_TPS &v, double valore, platform::Colour colore)
+    {
+        const int y = Riga(v, valore);
+        return charttests::InRettangolo(img, QRect(0, y - 1, img.width(), 3), colore);
+    }
+    static QImage Immagine(T_TPS &v) { return v.GraficoTPS.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    static int Ingiallite(const QImage &img, T_TPS &v, double x1, double x2, double y1, double y2)
+    {
+        const QPoint a = v.GraficoTPS.pixelAt(x1, y2), b = v.GraficoTPS.pixelAt(x2, y1);
+        return charttests::InRettangolo(img, QRect(a, b), v.GraficoTPS.ForeColor());
+    }
+    bool Apprende() const { return ecu::stato().StatoTaratura == ecu::Taratura::TPS; }
+};
+
+} // namespace
+
+TEST_F(ApprendimentoSchermo, StartBeforeTheEngineIsReportedIdlingBeeps_OnceIdlingItStartsAndLocksTheWaysOut)
+{
+    auto &v = Apro();
+    Lettura();
+    const int beep = platform::beepCount();
+    v.IniTarTPS.Click();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(v.Msg_TPS.Caption(), Testo("T_TPS", "MSG_TPS.0"));
+    EXPECT_FALSE(Apprende());
+    EXPECT_TRUE(v.IniTarTPS.isVisibleTo(&v));
+
+    Minimo();
+    v.IniTarTPS.Click();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_TRUE(Apprende());
+    EXPECT_EQ(v.Msg_TPS.Caption(), Testo("SEGNALAZIONI", "SEGNALAZIONE_30"));
+    EXPECT_FALSE(v.IniTarTPS.isVisibleTo(&v));
+    EXPECT_TRUE(v.AnnullaTPS.isVisibleTo(&v));
+    EXPECT_TRUE(v.AnnullaTPS.Enabled());
+    EXPECT_FALSE(v.Esci.Enabled());
+    EXPECT_FALSE(v.AbilSensTPS(0).Enabled());
+    EXPECT_FALSE(v.AbilSensTPS(1).Enabled());
+
+    Impara(200, 900);
+    EXPECT_FALSE(Apprende());
+    EXPECT_EQ(v.Msg_TPS.Caption(), Testo("SEGNALAZIONI", "SEGNALAZIONE_33"));
+    EXPECT_TRUE(v.Esci.Enabled());
+    EXPECT_TRUE(v.AbilSensTPS(1).Enabled());
+    EXPECT_TRUE(v.IniTarTPS.isVisibleTo(&v));
+    EXPECT_FALSE(v.AnnullaTPS.isVisibleTo(&v));
+    EXPECT_EQ(v.DatiTarTPS(2).Caption(), QStringLiteral("200"));
+    EXPECT_EQ(p.OffsetTPS.Valore, 1600);
+    // Nothing written nor saved until the screen is left.
+    EXPECT_EQ(coda.avvii.size(), 1u);
+    EXPECT_EQ(p.OffsetTPS.ValoreSalvato, 800);
+    EXPECT_EQ(Record(137), QByteArray("000800"));
+}
+
+TEST_F(ApprendimentoSchermo, CancelRestoresTheCalibrationAsLoaded_NotTheOneOfAnEarlierLearning)
+{
+    auto &v = Apro();
+    Lettura();
+    Minimo();
+    v.IniTarTPS.Click();
+    Impara(200, 900);
+    ASSERT_EQ(p.OffsetTPS.Valore, 1600);
+
+    v.IniTarTPS.Click();
+    Minimo(150, 30);
+    ASSERT_EQ(v.DatiTarTPS(2).Caption(), QStringLiteral("150"));
+    v.AnnullaTPS.Click();
+    EXPECT_FALSE(Apprende());
+    EXPECT_EQ(p.OffsetTPS.Valore, 800);
+    EXPECT_EQ(p.AmplTPS.Valore, 4864);
+    EXPECT_EQ(p.CostanteTPS.Valore, 5600);
+    EXPECT_FALSE(ControlloCambiamentiTPS());
+    EXPECT_EQ(v.DatiTarTPS(2).Caption(), QStringLiteral("100"));
+    EXPECT_EQ(v.DatiTarTPS(3).Caption(), QStringLiteral("900"));
+    EXPECT_EQ(v.DatiTarTPS(1).Caption(), QString());
+    EXPECT_EQ(v.Msg_TPS.Caption(), Testo("SEGNALAZIONI", "SEGNALAZIONE_34"));
+    EXPECT_TRUE(v.Esci.Enabled());
+    EXPECT_TRUE(v.IniTarTPS.isVisibleTo(&v));
+    EXPECT_FALSE(v.AnnullaTPS.isVisibleTo(&v));
+    Campione(150);
+    EXPECT_EQ(v.DatiTarTPS(2).Caption(), QStringLiteral("100"));   // no step any more
+}
+
+TEST_F(ApprendimentoSchermo, GuidedConfirmationOf293ArmsTheTimer_ItsTickStartsTheLearningOnce)
+{
+    auto &s = shell::stato();
+    s.ProceduraGuidataAttiva = true;
+    s.DirezioneAvanti = true;
+    auto &v = Apro();
+    Lettura();
+    Conferma();
+    ASSERT_TRUE(v.InAutomatico.Enabled());
+    Minimo();
+    EXPECT_TRUE(v.InAutomatico.elapse());
+    EXPECT_TRUE(Apprende());
+    EXPECT_FALSE(v.InAutomatico.Enabled());
+    EXPECT_FALSE(v.InAutomatico.elapse());
+    EXPECT_FALSE(v.AvantiTar.Enabled());
+    EXPECT_FALSE(v.EsciTar.Enabled());
+    Impara(100, 900);
+    EXPECT_FALSE(Apprende());
+    EXPECT_TRUE(v.AvantiTar.Enabled());
+    EXPECT_TRUE(v.IndietroTar.Enabled());
+    EXPECT_FALSE(v.Esci.Enabled());
+
+    // A learning left running ends with its screen.
+    v.IniTarTPS.Click();
+    ASSERT_TRUE(Apprende());
+    delete schermo.data();
+    EXPECT_FALSE(Apprende());
+}
+
+TEST_F(ApprendimentoSchermo, ChartDrawsTheReadingsUnderTheLearnedLines)
+{
+    auto &v = Apro();
+    Minimo();
+    v.IniTarTPS.Click();
+    Minimo(100, 24);
+    Pressione(100, 900);   // samples 24 to 27: 500, 900, 500, 100
+    Minimo(100, 10);
+    const QImage img = Immagine(v);
+    const int larghezza = img.width();
+    EXPECT_EQ(v.SogliaTPS(0).BorderColor(), platform::Rgb(0xE0, 0xE0, 0xE0));
+    EXPECT_EQ(v.SogliaTPS(1).BorderColor(), platform::Rgb(255, 255, 0));
+    EXPECT_EQ(v.SogliaTPS(2).BorderColor(), platform::Rgb(0xE0, 0xE0, 0xE0));
+    EXPECT_EQ(v.SogliaTPS(3).BorderColor(), platform::Rgb(0xE0, 0xE0, 0xE0));
+    // The lines across the chart at their heights.
+    EXPECT_GT(SullaRiga(img, v, 100, v.MinimoTPS.BorderColor()), larghezza * 9 / 10);
+    EXPECT_GT(SullaRiga(img, v, 170, v.SogliaTPS(0).BorderColor()), larghezza * 9 / 10);
+    EXPECT_GT(SullaRiga(img, v, 250, v.SogliaTPS(1).BorderColor()), larghezza * 9 / 10);
+    EXPECT_GT(SullaRiga(img, v, 900, v.MassimoTPS.BorderColor()), larghezza * 9 / 10);
+    EXPECT_GT(SullaRiga(img, v, 820, v.SogliaTPS(2).BorderColor()), larghezza * 9 / 10);
+    EXPECT_GT(SullaRiga(img, v, 980, v.SogliaTPS(3).BorderColor()), larghezza * 9 / 10);
+    EXPECT_NE(v.MinimoTPS.BorderColor(), v.MassimoTPS.BorderColor());
+    // The segment from sample 24 (500) up to sample 25 (900), and nothing past the last sample.
+    EXPECT_GT(Ingiallite(img, v, 24, 25, 550, 850), 10);
+    EXPECT_EQ(Ingiallite(img, v, 40, 299, 300, 800), 0);
+    EXPECT_EQ(ecu::statoLive().InizioFinestra, 0);
+}
+
+TEST_F(ApprendimentoSchermo, The301stSampleMovesTheDrawingLeftByHalfAndTheWindowTo150)
+{
+    auto &v = Apro();
+    Minimo();
+    v.IniTarTPS.Click();
+    Minimo(100, 200);
+    for (int c : {350, 600, 350})
+        Campione(c, 2500);   // samples 200 to 202
+    Minimo(100, 97);       // up to sample 299
+    const QImage prima = Immagine(v);
+    const QImage asse = v.BoxScalaXTPS.Image();
+    EXPECT_GT(Ingiallite(prima, v, 200, 201, 380, 570), 5);
+    EXPECT_EQ(Ingiallite(prima, v, 50, 51, 380, 570), 0);
+
+    Campione(100);   // the 301st
+    EXPECT_EQ(ecu::statoLive().InizioFinestra, 150);
+    const QImage dopo = Immagine(v);
+    EXPECT_GT(Ingiallite(dopo, v, 50, 51, 380, 570), 5);
+    EXPECT_EQ(Ingiallite(dopo, v, 152, 299, 300, 800), 0);
+    EXPECT_NE(v.BoxScalaXTPS.Image(), asse);   // the time axis redrawn for 15..45 s
 }
