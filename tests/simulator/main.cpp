@@ -19,7 +19,8 @@
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
 //   throttle <counts>  throttle sensor reading of the live data held at 0..1023; script: back
 //                      to the run; learn [inverted]: the throttle self-learning's run from now
-//                      (idle 12 s, three full presses; the inverted sensor's twin)
+//                      (idle 12 s, three full presses; the inverted sensor's twin), the ECU
+//                      status reporting the engine idling
 //   actuators <n> <d>  injector count and delay of the actuator-test settings answer
 //   test <addr> <n>    the test message's value at an ECU address (hex), in every sample
 //   test clear         the test message's values back to the engine's
@@ -120,10 +121,14 @@ struct Apprendimento
 };
 
 // The throttle reading the "throttle" command holds, or the learning run, or the script's.
-QString Farfalla(std::optional<int> &farfalla, std::optional<Apprendimento> &apprendimento, const QStringList &p)
+// The run also has the ECU status answer report the engine idling (word 0 = 1); leaving it
+// gives the word back the engine state held by "engine", or the running engine.
+QString Farfalla(DatiLive &live, std::optional<int> &farfalla, const std::optional<int> &motore,
+                 std::optional<Apprendimento> &apprendimento, const QStringList &p)
 {
     if (p.size() >= 2 && p[1] == "learn" && (p.size() == 2 || (p.size() == 3 && p[2] == "inverted"))) {
         farfalla.reset();
+        live.statoCentralina[0] = std::uint8_t(StatoMotore::Minimo);
         apprendimento.emplace();
         apprendimento->inizio.start();
         apprendimento->invertito = p.size() == 3;
@@ -131,6 +136,8 @@ QString Farfalla(std::optional<int> &farfalla, std::optional<Apprendimento> &app
     }
     if (p.size() != 2)
         return "bad throttle reading";
+    if (apprendimento)
+        live.statoCentralina[0] = std::uint8_t(motore.value_or(StatoMotore::InMoto));
     apprendimento.reset();
     if (p[1] == "script") {
         farfalla.reset();
@@ -318,7 +325,7 @@ int main(int argc, char **argv)
             const QStringList parole = testo.simplified().split(' ', Qt::SkipEmptyParts);
             if (!parole.isEmpty())
                 std::printf("%s\n", qPrintable(parole[0] == "test"       ? Prova(live, valoriProva, parole)
-                                                : parole[0] == "throttle" ? Farfalla(tenuti.farfalla, apprendimento, parole)
+                                                : parole[0] == "throttle" ? Farfalla(live, tenuti.farfalla, tenuti.motore, apprendimento, parole)
                                                                           : Eseguo(ecu, impianto, tenuti, parole)));
         }
         std::fflush(stdout);
