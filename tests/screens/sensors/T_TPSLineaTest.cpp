@@ -218,6 +218,7 @@ TEST_P(ImparoTPS, TheThrottleRunIsLearnedAndExitYesWritesAndSavesTheLearnedSet)
         return ecusim::ValoriApprendimentoTPS(ecusim::ValoriGenerati(k), t, c.invertito);
     };
     tarature.Scrivo(139, 5000);   // a constant no calibration leaves: the learned set differs
+    live.statoCentralina[0] = 1;  // the ECU status reports the engine idling
     Apro();
     ASSERT_TRUE(Avanzo([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia().toStdString();
     schermo->IniTarTPS.Click();
