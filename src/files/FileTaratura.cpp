@@ -2,6 +2,8 @@
 
 #include "ecu/FileLavoro.h"
 #include "platform/Paths.h"
+#include "platform/Storage.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
 
 #include <QDir>
@@ -34,7 +36,6 @@ QString FileTaratura::Mappe() const
     return CambioEstensione(immagine, shell::edizione().EstMappe);
 }
 
-namespace {
 bool CopioFile(const QString &da, const QString &a, QString *errore)
 {
     QFile sorgente(da);
@@ -44,16 +45,26 @@ bool CopioFile(const QString &da, const QString &a, QString *errore)
         return false;
     }
     const QByteArray dati = sorgente.readAll();
+    if (sorgente.error() != QFileDevice::NoError) {
+        if (errore)
+            *errore = sorgente.errorString();
+        return false;
+    }
     QSaveFile destinazione(a);
     if (!destinazione.open(QIODevice::WriteOnly) || destinazione.write(dati) != dati.size()
-        || !destinazione.commit()) {
+        || !platform::syncFile(destinazione) || !destinazione.commit()) {
         if (errore)
             *errore = destinazione.errorString();
+        destinazione.cancelWriting();
+        return false;
+    }
+    if (!platform::syncFolder(QFileInfo(a).absolutePath())) {
+        if (errore)
+            *errore = shell::MotivoDiSistema();
         return false;
     }
     return true;
 }
-} // namespace
 
 bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore)
 {

@@ -29,6 +29,12 @@ struct FileTaratura
     QString Mappe() const;      // EstMappe sibling
 };
 
+// Copies a whole file: written to a temporary beside the target, flushed to its medium and
+// renamed into place, the rename flushed too, so that a target is never left half written
+// and a medium pulled afterwards holds the whole file. False, with the system's reason in
+// errore, when the source cannot be read or the target cannot be written.
+bool CopioFile(const QString &da, const QString &a, QString *errore = nullptr);
+
 // Copies the files of da that exist to the names of a: each is written to a temporary file
 // beside its target and renamed into place, so a target is never left half written. False
 // when a file of da that exists cannot be copied; the targets already done stay.

@@ -1,5 +1,7 @@
 #include "files/Preparazione.h"
 
+#include "files/CreaDisco.h"
+#include "files/SchemiEl.h"
 #include "files/StatoFile.h"
 #include "shell/Avvio.h"
 
@@ -8,6 +10,8 @@ namespace files {
 void PreparoFile()
 {
     shell::RegistroInizializzazione([] { stato().reset(); });
+    RegistroCreaDisco();
+    RegistroSchemiEl();
 }
 
 } // namespace files

@@ -3,9 +3,20 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QUrl>
 
 namespace platform {
+
+namespace {
+
+DesktopActions *&actions()
+{
+    static DesktopActions *a = nullptr;
+    return a;
+}
+
+} // namespace
 
 QString systemLanguageCode()
 {
@@ -17,7 +28,22 @@ bool openDocument(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (actions())
+        return actions()->openDocument(absolute);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+}
+
+bool startProgram(const QString &program, const QStringList &arguments)
+{
+    if (actions())
+        return actions()->startProgram(program, arguments);
+    return QProcess::startDetached(program, arguments);
+}
+
+void setDesktopActions(DesktopActions *a)
+{
+    actions() = a;
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 // Stand-ins for what the tool asks of the desktop: the machine's language (in place of the
-// registry's program-files folder) and opening a document in its viewer.
+// registry's program-files folder), opening a document in its viewer and starting another
+// program.
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -12,5 +14,21 @@ QString systemLanguageCode();
 // the file's path goes to the desktop as a URL. False when the file is missing or nothing
 // opened it.
 bool openDocument(const QString &path);
+
+// Starts a program with its arguments, each handed over as it stands (no shell, no command
+// line), without waiting for it. False when it could not be started.
+bool startProgram(const QString &program, const QStringList &arguments);
+
+// What reaches the desktop, replaceable so that tests see the calls instead.
+class DesktopActions
+{
+public:
+    virtual ~DesktopActions() = default;
+    // The document's absolute path, of a file that exists.
+    virtual bool openDocument(const QString &absolutePath) = 0;
+    virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
+};
+// nullptr brings the desktop back.
+void setDesktopActions(DesktopActions *actions);
 
 } // namespace platform

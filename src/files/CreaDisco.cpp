@@ -1,0 +1,251 @@
+#include "files/CreaDisco.h"
+
+#include "files/AlberoCartelle.h"
+#include "files/FileTaratura.h"
+#include "files/NomiArchivio.h"
+#include "files/VideataUtilita.h"
+
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace files {
+
+namespace {
+
+const QString Sezione = QStringLiteral("CreaDisco");
+constexpr int Margine = MargineUtilita;
+constexpr int AltezzaEtichetta = AltezzaEtichettaUtilita;
+constexpr int AltezzaCasella = 315;
+// Levels of an ECU folder's path: USER_MAPS, fuel, brand, model, ECU.
+constexpr int LivelliCentralina = 5;
+
+QString Testo(const char *chiave)
+{
+    return shell::LeggoTesto(Sezione, QString::fromLatin1(chiave));
+}
+
+QString Titolo()
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
+}
+
+int Messaggio(const char *chiave, int tasti)
+{
+    return shell::VisualizzoMessaggio(Testo(chiave), tasti, Titolo(), 0);
+}
+
+ElencoVolumi &elencoVolumi()
+{
+    static ElencoVolumi elenco;
+    return elenco;
+}
+
+// The progress text: its first "xx" replaced by the file's place in the archive.
+QString TestoAvanzamento(const QString &file)
+{
+    QString testo = Testo("SEGNALAZIONE.5");
+    const qsizetype xx = testo.indexOf(QLatin1String("xx"));
+    if (xx >= 0)
+        testo.replace(xx, 2, file.toUpper());
+    return testo;
+}
+
+// A destination relative to nothing is taken in the program folder, the working folder.
+QString CartellaDestinazione(const QString &destinazione)
+{
+    return QDir::isRelativePath(destinazione) ? shell::stato().PercorsoApp + u'/' + destinazione : destinazione;
+}
+
+} // namespace
+
+CreaDisco::CreaDisco(QWidget *parent)
+    : platform::Form(parent), LMappe(this), ListaFile(this), Destinazione(this), Volumi(this),
+      Treefolder1(this),
+      Segnalazione(this), Salva(this), Esci(this)
+{
+    const shell::Edizione &e = shell::edizione();
+    setObjectName(QStringLiteral("CreaDisco"));
+    PreparoVideataUtilita(*this);
+    setCaption(Testo("CAPTION"));
+    LabDisco.Load(0, this).setCaption(Testo("LABDISCO.0"));
+
+    const Carburanti carburanti = CarburantiEdizione();
+    CreoCartelleCarburanti(QString::fromLatin1(CartellaArchivio), carburanti);
+
+    Salva.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("SALVA")));
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
+    for (platform::CommandButton *tasto : {&Salva, &Esci}) {
+        tasto->Move(0, 0, 1200, 375);
+        tasto->setVisible(false);
+    }
+    Salva.setEnabled(false);
+    ListaFile.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListaFile.setPattern(u'*' + e.EstMappe + QStringLiteral(";*") + e.EstImmagine + QStringLiteral(";*")
+                         + e.EstParametri);
+    Segnalazione.Move(Margine, 0, 0, AltezzaEtichetta);
+
+    PreparoImmagini(LMappe);
+    CaricoMarchi(LMappe);
+    qint32 nessuno = -1;
+    CreoAlberoCartelle(QString::fromLatin1(CartellaArchivio), QString(), carburanti, LMappe, QString(), nessuno);
+    cartellaScelta_.clear();
+
+    // The destination picker: the mounted volumes, removable ones first, with their folders.
+    volumi_ = platform::orderVolumes(elencoVolumi() ? elencoVolumi()() : platform::mountedVolumes());
+    for (const platform::Volume &v : volumi_)
+        Volumi.AddItem(v.name.isEmpty() || v.name == v.root ? v.root : v.name + QStringLiteral(" (") + v.root + u')');
+    Volumi.Click = [this] {
+        if (Volumi.ListIndex() >= 0)
+            Treefolder1.setRoot(volumi_[std::size_t(Volumi.ListIndex())].root);
+    };
+    Treefolder1.Change = [this] {
+        if (!Treefolder1.Path().isEmpty())
+            Destinazione.setText(Treefolder1.Path());
+    };
+    if (!volumi_.empty())
+        Volumi.setListIndex(0);
+
+    ImpostoClickAlbero(LMappe, [this](const QString &chiave) { ClickNodo(chiave); });
+    Destinazione.GotFocus = [this] { Destinazione.setText(Destinazione.Text().trimmed()); };
+    Destinazione.LostFocus = [this] { Destinazione.setText(Destinazione.Text().trimmed()); };
+    for (platform::ControlEvents *c : {static_cast<platform::ControlEvents *>(&Destinazione),
+                                       static_cast<platform::ControlEvents *>(&ListaFile)})
+        c->KeyPress = [](int &tasto) {
+            if (tasto == platform::key::Return)
+                tasto = platform::key::Tab;
+        };
+    Salva.Click = [this] { SalvaClick(); };
+    ImpostoUscitaUtilita(*this, Esci);
+    setTabOrder(&LMappe, &ListaFile);
+    setTabOrder(&ListaFile, &Destinazione);
+    setTabOrder(&Destinazione, &Volumi);
+    setTabOrder(&Volumi, &Treefolder1);
+    setTabOrder(&Treefolder1, &Salva);
+    setTabOrder(&Salva, &Esci);
+    Resize = [this] { Dispongo(); };
+}
+
+void CreaDisco::Dispongo()
+{
+    const int cimaRiga = DispongoTastiUtilita(*this, Esci, Salva, Segnalazione);
+    Salva.setEnabled(!cartellaScelta_.isEmpty());
+    if (cimaRiga < 0)
+        return;
+    const int w = ScaleWidth();
+    const int spazio = cimaRiga - 3 * Margine - AltezzaEtichetta - AltezzaCasella - Volumi.Height();
+    const int altezzaAlbero = int(std::lround(0.5 * spazio));
+    if (altezzaAlbero <= 0)
+        return;
+    LMappe.Move(Margine, Margine, int(std::lround(0.61 * w)), altezzaAlbero);
+    ListaFile.Move(int(std::lround(0.65 * w)), Margine, int(std::lround(0.33 * w)), LMappe.Height());
+    int y = LMappe.Top() + LMappe.Height() + Margine;
+    LabDisco(0).Move(LMappe.Left(), y, LMappe.Width(), AltezzaEtichetta);
+    y += AltezzaEtichetta;
+    Destinazione.Move(LMappe.Left(), y, ListaFile.Left() + ListaFile.Width() - LMappe.Left(), AltezzaCasella);
+    y += AltezzaCasella + Margine / 2;
+    Volumi.Move(LMappe.Left(), y, LMappe.Width());
+    y += Volumi.Height() + Margine / 2;
+    Treefolder1.Move(LMappe.Left(), y, LMappe.Width(), std::max(0, cimaRiga - Margine - y));
+}
+
+void CreaDisco::ClickNodo(const QString &chiave)
+{
+    cartellaScelta_.clear();
+    Salva.setEnabled(false);
+    const QString percorso = LMappe.fullPath(chiave).trimmed();
+    ListaFile.setPath(shell::PercorsoProgramma(percorso));
+    // An ECU folder has five levels; they are counted as the path's parts.
+    if (percorso.split(u'\\', Qt::SkipEmptyParts).size() == LivelliCentralina) {
+        cartellaScelta_ = percorso;
+        Salva.setEnabled(true);
+    }
+}
+
+void CreaDisco::SalvaClick()
+{
+    if (ListaFile.ListCount() == 0) {
+        Messaggio("SEGNALAZIONE.0", shell::Tasti::IconaInformazione);
+        return;
+    }
+    QString destinazione = Destinazione.Text().trimmed();
+    if (destinazione.isEmpty())
+        return;
+    bool scelti = false;
+    for (int i = 0; i < ListaFile.ListCount() && !scelti; ++i)
+        scelti = ListaFile.Selected(i);
+    if (!scelti) {
+        Messaggio("SEGNALAZIONE.1", shell::Tasti::IconaInformazione);
+        return;
+    }
+    if (destinazione.size() > 1 && (destinazione.endsWith(u'/') || destinazione.endsWith(u'\\')))
+        destinazione.chop(1);
+    if (CreaDischetto(destinazione))
+        Messaggio("SEGNALAZIONE.2", shell::Tasti::IconaInformazione);
+    else
+        shell::VisualizzoMessaggio(shell::ConMotivoFile(Testo("SEGNALAZIONE.3")), shell::Tasti::IconaInformazione,
+                                   Titolo(), 0);
+}
+
+bool CreaDisco::CreaDischetto(const QString &destinazione)
+{
+    setEnabled(false);
+    platform::showHourglass();
+    const bool copiati = Copio(destinazione);
+    platform::resetPointer();
+    Segnalazione.setCaption(QString());
+    setEnabled(true);
+    return copiati;
+}
+
+bool CreaDisco::Copio(const QString &destinazione)
+{
+    shell::AzzeroErroreFile();
+    const QStringList livelli = cartellaScelta_.split(u'\\', Qt::SkipEmptyParts);
+    if (livelli.size() != LivelliCentralina)
+        return false;
+    const QString cartella = CartellaDestinazione(destinazione) + u'/' + livelli.join(u'/') + u'/';
+    if (!shell::CreoPercorso(cartella))
+        return false;
+    const QString arrivo = shell::PercorsoNativo(cartella);
+    for (int i = 0; i < ListaFile.ListCount(); ++i) {
+        if (!ListaFile.Selected(i))
+            continue;
+        const QString nome = ListaFile.List(i);
+        Segnalazione.setCaption(TestoAvanzamento(livelli.join(u'/') + u'/' + nome));
+        // The line shows while the screen stays disabled; nothing the installer does gets in.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const QString bersaglio = QDir(arrivo).filePath(nome);
+        const QFileInfo esistente(bersaglio);
+        if ((esistente.exists() || esistente.isSymLink())
+            && Messaggio("SEGNALAZIONE.6", shell::Tasti::SiNo | shell::Tasti::IconaDomanda) != shell::Risposta::Si)
+            continue;
+        QString errore;
+        if (!CopioFile(QDir(ListaFile.Path()).filePath(nome), bersaglio, &errore)) {
+            shell::RegistroErroreFile(errore);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ImpostoElencoVolumi(ElencoVolumi elenco)
+{
+    elencoVolumi() = std::move(elenco);
+}
+
+void RegistroCreaDisco()
+{
+    shell::RegistroVideata(QStringLiteral("CreaDisco"),
+                           [](QWidget *parent) { return std::make_unique<CreaDisco>(parent); });
+}
+
+} // namespace files

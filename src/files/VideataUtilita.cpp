@@ -1,0 +1,85 @@
+#include "files/VideataUtilita.h"
+
+#include "files/NomiArchivio.h"
+
+#include "platform/forms/Forms.h"
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+
+#include <cmath>
+#include <utility>
+
+namespace files {
+
+void PreparoVideataUtilita(platform::Form &videata)
+{
+    videata.setAutoFillBackground(true);
+    videata.setBackColor(shell::edizione().ColoreSfondo);
+    QWidget *area = shell::AreaVideate();
+    if (!area)
+        return;   // no main window (tests): the screen keeps the size it is given
+    videata.setWindowIcon(area->window()->windowIcon());
+    shell::DimensionoFormIntero(videata);
+    if (videata.isWindow())
+        videata.move(area->mapToGlobal(QPoint(0, 0)));
+}
+
+void CreoCartelleCarburanti(const QString &radice, Carburanti carburanti)
+{
+    const std::pair<const char *, bool> cartelle[] = {
+        {CartellaLPG, carburanti.lpg}, {CartellaCNG, carburanti.cng}, {CartellaLiquid, carburanti.liquid}};
+    for (const auto &[nome, mostrata] : cartelle)
+        if (mostrata)
+            shell::CreoPercorso(shell::PercorsoProgramma(radice + u'\\' + QLatin1String(nome) + u'\\'));
+}
+
+int DispongoTastiUtilita(platform::Form &videata, platform::CommandButton &esci, platform::CommandButton &altro,
+                         platform::Label &segnalazione)
+{
+    const int w = videata.ScaleWidth(), h = videata.ScaleHeight();
+    const int larghezza = esci.Width(), altezza = esci.Height();
+    const int cima = h - 2 * altezza - 250;
+    const int rigaCima = cima - segnalazione.Height() - int(std::lround(0.2 * altezza));
+    const int rigaLarghezza = w - 3 * segnalazione.Left();
+    esci.setVisible(true);
+    esci.setEnabled(true);
+    altro.setVisible(true);
+    if (rigaCima <= 0 || rigaLarghezza <= 0)
+        return -1;
+    esci.Move((w - larghezza) / 2, cima);
+    altro.Move(esci.Left() + int(std::lround(1.2 * larghezza)), cima);
+    segnalazione.Move(segnalazione.Left(), rigaCima, rigaLarghezza);
+    return rigaCima;
+}
+
+void ImpostoClickAlbero(platform::TreeView &albero, std::function<void(const QString &chiave)> click)
+{
+    albero.NodeClick = click;
+    albero.KeyPress = [&albero, click](int &tasto) {
+        if (tasto != platform::key::Return)
+            return;
+        tasto = 0;
+        if (!albero.selectedKey().isEmpty())
+            click(albero.selectedKey());
+    };
+}
+
+void ImpostoUscitaUtilita(platform::Form &videata, platform::CommandButton &esci)
+{
+    esci.setToolTip(QStringLiteral("ESC"));
+    esci.Click = [&videata] { videata.close(); };
+    videata.setKeyPreview(true);
+    videata.KeyDown = [&videata, &esci](int &tasto, int maiuscole) {
+        if (tasto != platform::key::Escape || maiuscole != 0 || !esci.Enabled() || !videata.isEnabled())
+            return;
+        tasto = 0;
+        esci.Click();
+    };
+    videata.Unload = [&videata, &esci](bool &annulla) {
+        if (!esci.Enabled() || !videata.isEnabled())
+            annulla = true;
+    };
+}
+
+} // namespace files

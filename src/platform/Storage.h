@@ -1,0 +1,38 @@
+#pragma once
+// The storage media of the machine as the tool sees them: the mounted volumes from the
+// system's mount list (nothing is run and nothing is mounted), removable ones first, and
+// flushing what was written to a medium before the installer is told it is done.
+#include <QString>
+
+#include <vector>
+
+class QFileDevice;
+
+namespace platform {
+
+struct Volume
+{
+    QString root;           // the mount point ("/media/user/STICK")
+    QString name;           // the volume's label, the mount point when it has none
+    bool removable = false; // mounted where the desktop mounts removable media
+};
+
+// True for a mount point under /media, /run/media or /mnt, where removable media are
+// mounted.
+bool isRemovableMount(const QString &root);
+
+// The mounted volumes that are ready and writable, once each, in the system's order.
+std::vector<Volume> mountedVolumes();
+
+// Removable volumes first, then the others, each group in the order of their mount points.
+std::vector<Volume> orderVolumes(std::vector<Volume> volumes);
+
+// Flushes an open file's data to its medium; false when the medium refuses.
+bool syncFile(QFileDevice &file);
+
+// Flushes the folder's own entries (a file renamed into it) to its medium; false when the
+// folder cannot be opened or the medium refuses (a file system that cannot flush a
+// folder counts as flushed).
+bool syncFolder(const QString &folder);
+
+} // namespace platform
