@@ -193,8 +193,9 @@ protected:
         EXPECT_EQ(t.ConteggioAccelerate, c.accelerate);
         EXPECT_DOUBLE_EQ(t.MinElTPS, c.minimo);
         EXPECT_DOUBLE_EQ(t.MaxElTPS, c.massimo);
-        if (c.bandaAlta)
+        if (c.bandaAlta) {
             EXPECT_DOUBLE_EQ(t.BandaAltaTPS, *c.bandaAlta);
+        }
         if (c.offset) {
             EXPECT_DOUBLE_EQ(p.OffsetTPS.Valore, *c.offset);
             EXPECT_DOUBLE_EQ(p.AmplTPS.Valore, *c.ampl);
