@@ -1,6 +1,7 @@
 #include "screens/Preparazione.h"
 
 #include "ecu/lettura/LetturaBlocchi.h"
+#include "screens/actuators/TestAttuatori.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
@@ -45,6 +46,7 @@ void PreparoSchermate()
     RegistroT_Lambda();
     RegistroBracciLight();
     RegistroScrittureTranRil();
+    RegistroTestAttuatori();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
 }
 

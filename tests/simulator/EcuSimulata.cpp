@@ -46,6 +46,7 @@ void EcuSimulata::installoServiziBase()
     InstalloTarature(*this, tarature_);
     commutazione_ = std::make_shared<CommutazioneSimulata>(*memoria_);
     InstalloCommutazione(*this, commutazione_, [](EcuSimulata &ecu) { return ecu.profilo_.commutazioneEstesa; });
+    aggiungoServizio(0x30, [](EcuSimulata &ecu, const QByteArray &r) { return ecu.attuatori_->Rispondo(r); });
     light_ = std::make_shared<LightSimulata>(*memoria_);
     InstalloLight(*this, light_);
     lambda_ = std::make_shared<LambdaSimulata>(*memoria_);

@@ -4,6 +4,7 @@
 // answers the quick and the 5-baud initialisation, and serves requests through a table of
 // services keyed by service byte: adding a service is one aggiungoServizio() call.
 // Fault rules change the answer of matching requests.
+#include "AttuatoriSimulati.h"
 #include "CommutazioneSimulata.h"
 #include "LightSimulata.h"
 #include "Flash.h"
@@ -109,6 +110,7 @@ public:
     MemoriaEcu &memoria() { return *memoria_; }
     TaratureSimulate &tarature() { return *tarature_; }
     CommutazioneSimulata &commutazione() { return *commutazione_; }
+    AttuatoriSimulati &attuatori() { return *attuatori_; }
     LightSimulata &light() { return *light_; }
     LambdaSimulata &lambda() { return *lambda_; }
     TransitoriSimulati &transitori() { return *transitori_; }
@@ -144,6 +146,7 @@ private:
     std::shared_ptr<MemoriaEcu> memoria_ = std::make_shared<MemoriaEcu>();
     std::shared_ptr<TaratureSimulate> tarature_;
     std::shared_ptr<CommutazioneSimulata> commutazione_;
+    std::shared_ptr<AttuatoriSimulati> attuatori_ = std::make_shared<AttuatoriSimulati>();
     std::shared_ptr<LightSimulata> light_;
     std::shared_ptr<LambdaSimulata> lambda_;
     std::shared_ptr<TransitoriSimulati> transitori_;

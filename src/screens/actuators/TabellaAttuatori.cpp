@@ -1,0 +1,58 @@
+#include "screens/actuators/TabellaAttuatori.h"
+
+#include "ecu/commutazione/SetTestAttuatori.h"
+
+namespace screens {
+
+int ConvertoCodiceAttuatore(int valore, int direzione)
+{
+    if (valore < 0 || valore >= NumeroAttuatori)
+        return 0;
+    if (direzione == 0)
+        return VociTestAttua[std::size_t(valore)].codice;
+    if (direzione == 1) {
+        for (int i = 0; i < NumeroAttuatori; ++i)
+            if (VociTestAttua[std::size_t(i)].codice == valore)
+                return i;
+    }
+    return 0;
+}
+
+int StatoPerAvvio(int codice)
+{
+    return codice >= 16 && codice <= 23 ? 1 : 0;
+}
+
+QByteArray RichiestaAttuatore(int codice, std::uint8_t controllo)
+{
+    QByteArray b;
+    b += char(0x30);
+    b += char(codice + 1);
+    b += char(controllo);
+    return b;
+}
+
+RispostaAttuatore ValutoRispostaAttuatore(const QByteArray &payload, int codice, int codiceRichiesta)
+{
+    RispostaAttuatore r;
+    if (payload.size() < 4) {
+        r.esito = EsitoAttuatore::Corta;
+        return r;
+    }
+    if (codice < 0 || codice >= NumeroAttuatori || std::uint8_t(payload[1]) != codice + 1)
+        return r;
+    r.posizioneCommutatore = std::uint8_t(payload[3]) & 1;
+    switch (std::uint8_t(payload[2])) {
+    case Controllo::Avvio:
+        r.esito = codiceRichiesta == CodiceAvvioTest ? EsitoAttuatore::AvvioConfermato : EsitoAttuatore::StatoRiportato;
+        break;
+    case Controllo::Rilascio:
+        r.esito = codiceRichiesta == ecu::CodiceUscitaTest ? EsitoAttuatore::UscitaProsegue : EsitoAttuatore::TestFinito;
+        break;
+    default:
+        r.esito = EsitoAttuatore::Ignorato;
+    }
+    return r;
+}
+
+} // namespace screens

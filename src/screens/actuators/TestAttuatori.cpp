@@ -1,0 +1,605 @@
+#include "screens/actuators/TestAttuatori.h"
+
+#include "ecu/Richieste.h"
+#include "ecu/StatoCentralina.h"
+#include "ecu/commutazione/SetTestAttuatori.h"
+#include "link/Collegamento.h"
+#include "link/Parametri5Baud.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "platform/Clock.h"
+#include "platform/forms/Pointer.h"
+#include "screens/Disposizione.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QLoggingCategory>
+
+namespace screens {
+
+namespace {
+
+Q_LOGGING_CATEGORY(logAttuatori, "screens.actuators")
+
+constexpr int IntervalloAzione = 150;
+constexpr int IntervalloStato = 250;
+constexpr int TimeOutRichiestaTest = 2000;
+
+// Geometry (twips).
+constexpr int LarghezzaBox = 9600;
+constexpr int AltezzaBoxIniettori = 1500;
+constexpr int AltezzaBoxAttuatori = 4300;
+constexpr int AltezzaRiga = 300;
+constexpr int Spazio = 150;
+
+constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
+constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
+
+TestAttuatori *aperto = nullptr;
+
+ecu::StatoTestAttuatori &impostazioni()
+{
+    return ecu::testAttuatori();
+}
+
+QString Indicazione(const char *prefisso, int n)
+{
+    return shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QString::fromLatin1(prefisso) + QString::number(n));
+}
+
+// The main window takes input (no connection attempt holds it).
+bool FinestraPrincipaleAbilitata()
+{
+    const QWidget *area = shell::AreaVideate();
+    return !area || area->window()->isEnabled();
+}
+
+} // namespace
+
+TestAttuatori *TestAttuatoriAperto()
+{
+    return aperto;
+}
+
+TestAttuatori::TestAttuatori(QWidget *parent) : platform::Form(parent)
+{
+    setObjectName(QStringLiteral("TestAttuatori"));
+    aperto = this;
+    CreoControlli();
+    ImpostoGestori();
+    Resize = [this] { Disposizione(); };
+    ecu::ImpostoVideataInFronte(this);
+    Apertura();
+}
+
+TestAttuatori::~TestAttuatori()
+{
+    if (aperto == this)
+        aperto = nullptr;
+    if (&ecu::videataInFronte() == this)
+        ecu::ImpostoVideataInFronte(nullptr);
+}
+
+QString TestAttuatori::Testo(const QString &chiave) const
+{
+    return shell::LeggoTesto(QStringLiteral("TestAttuatori"), chiave);
+}
+
+void TestAttuatori::CreoControlli()
+{
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+        StatiMacchina.Load(i, this);
+    }
+    platform::Frame &iniettori = BoxAttuatori.Load(0, this);
+    iniettori.setWidth(LarghezzaBox);
+    iniettori.setHeight(AltezzaBoxIniettori);
+    platform::Frame &attuatori = BoxAttuatori.Load(1, this);
+    attuatori.setWidth(LarghezzaBox);
+    attuatori.setHeight(AltezzaBoxAttuatori);
+
+    // The injector frame: a column per injector (label, box, lamp), the delay bar beside.
+    for (int i = 0; i < ecu::NumeroIniettoriMassimo; ++i) {
+        const int x = 200 + i * 750;
+        LabInj.Load(i, &iniettori).Move(x, 300, 700, AltezzaRiga);
+        Iniettore.Load(i, &iniettori).Move(x, 620, 400, AltezzaRiga);
+        Cilindro.Load(i, &iniettori).Move(x + 50, 1000, 300, 300);
+        for (QWidget *w : std::initializer_list<QWidget *>{&LabInj(i), &Iniettore(i), &Cilindro(i)}) {
+            w->setEnabled(false);
+            w->setVisible(false);
+        }
+    }
+    LabInj.Load(8, &iniettori).Move(6300, 300, 3100, AltezzaRiga);
+    ValRitardo.setParent(&iniettori);
+    ValRitardo.Move(6300, 650, 2500, AltezzaRiga);
+    ValRitardo.setMin(ecu::RitardoMinimo);
+    ValRitardo.setMax(ecu::RitardoMassimo);
+    ValRitardo.setSmallChange(1);
+    ValRitardo.setLargeChange(5);
+    ValRitardo.setValue(1);
+    ValRitardo.setEnabled(false);
+    ValRit.setParent(&iniettori);
+    ValRit.Move(8900, 650, 500, AltezzaRiga);
+
+    // The actuator frame: the options in three columns, the buttons and the switch state.
+    for (int i = 0; i < NumeroAttuatori; ++i) {
+        const int colonna = i < 10 ? 0 : i < 19 ? 1 : 2;
+        const int riga = colonna == 0 ? i : colonna == 1 ? i - 10 : i - 19;
+        platform::OptionButton &o = TestAttua.Load(i, &attuatori);
+        o.Move(200 + colonna * 3100, 300 + riga * 340, 3000, AltezzaRiga);
+        if (VociTestAttua[std::size_t(i)].presenza != Presenza::Sempre) {
+            o.setEnabled(false);
+            o.setVisible(false);
+        }
+    }
+    StartStop.Load(0, &attuatori).Move(6400, 3200, 1400, 420);
+    StartStop.Load(1, &attuatori).Move(7950, 3200, 1400, 420);
+    StartStop(1).setEnabled(false);
+    StatoComm.setParent(&attuatori);
+    StatoComm.Move(6400, 3700, 3000, AltezzaRiga);
+
+    Segnalazione.setParent(this);
+    Segnalazione.setAlignment(Qt::AlignCenter);
+    Esci.setParent(this);
+    Esci.setVisible(false);
+    Esci.setToolTip(QStringLiteral("ESC"));
+    CosaFaccio.setInterval(IntervalloAzione);
+    CosaFaccio.setEnabled(false);
+}
+
+void TestAttuatori::ImpostoGestori()
+{
+    TestAttua.connect(&platform::OptionButton::Click, [this](int i) { SceltaAttuatore(i); });
+    Iniettore.connect(&platform::CheckBox::Click, [this](int i) { ModificaImpostazioni(i); });
+    ValRitardo.Change = [this] { ModificaImpostazioni(-1); };
+    StartStop.connect(&platform::CommandButton::Click, [this](int i) { i == 0 ? Avvio() : Arresto(); });
+    Esci.Click = [this] { ChiedoUscita(); };
+    CosaFaccio.Tick = [this] { EseguoAzione(); };
+    Unload = [this](bool &annulla) {
+        if (chiusura_)
+            return;
+        annulla = true;
+        ChiedoUscita();
+    };
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (maiuscole != 0)
+            return;
+        if (tasto == Qt::Key_F1 && StartStop(0).Enabled() && StartStop(0).Visible()) {
+            tasto = 0;
+            Avvio();
+        } else if (tasto == Qt::Key_F5 && StartStop(1).Enabled() && StartStop(1).Visible()) {
+            tasto = 0;
+            Arresto();
+        } else if (tasto == Qt::Key_Escape && Esci.Enabled() && Esci.Visible()) {
+            tasto = 0;
+            ChiedoUscita();
+        }
+    };
+}
+
+void TestAttuatori::ImpostoTesti()
+{
+    setCaption(Testo(QStringLiteral("CAPTION")));
+    for (int i : Indicazioni.indexes())
+        Indicazioni(i).setCaption(Indicazione("INDICAZIONI.", i));
+    Istruzioni(0, 99);
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(0, StatiMacchina(3));
+    for (int k = 0; k < 2; ++k)
+        BoxAttuatori(k).setCaption(Testo(QStringLiteral("BOXATTUATORI.") + QString::number(k)));
+    for (int i : LabInj.indexes())
+        LabInj(i).setCaption(Testo(QStringLiteral("LABINJ.") + QString::number(i)));
+    for (int i : TestAttua.indexes())
+        TestAttua(i).setCaption(Testo(QStringLiteral("TESTATTUA.") + QString::number(i)));
+    const auto tasto = [](const char *chiave) { return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave)); };
+    StartStop(0).setCaption(tasto("TASTOSTART.0"));
+    StartStop(1).setCaption(tasto("TASTOSTOP.0"));
+    Esci.setCaption(tasto("ESCI"));
+}
+
+void TestAttuatori::Istruzioni(int motore, int commutatore)
+{
+    shell::VisualizzoIndicazioneMotore(motore, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(commutatore, StatiMacchina(1));
+}
+
+void TestAttuatori::Apertura()
+{
+    shell::stato().VideataAttiva = CodiceTestAttuatori;
+    const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
+    ColoroSfondo(*this, sfondo);
+    for (int k = 0; k < 2; ++k)
+        ColoroSfondo(BoxAttuatori(k), sfondo);
+    for (int i : TestAttua.indexes())
+        ColoroSfondo(TestAttua(i), sfondo);
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    ImpostoTesti();
+
+    azionePendente_ = -1;
+    impostazioni().reset();
+    attuatoreScelto_ = -1;
+    statoNoto_ = false;
+    ecu::stato().DatiTempoReale[0].Stato[0] = 0;
+
+    auto &s = kline::stato();
+    s.CodaMessaggi.Fermo();
+    s.SequenzaMessaggi.Svuoto();
+    s.SequenzaMessaggi.MessaggioLista[0] = QByteArray(1, char(0x21)) + char(ecu::LidTestAttuatori);
+    s.SequenzaMessaggi.CodiceLista[0] = ecu::CodiceLetturaTest;
+    s.SequenzaMessaggi.TimeOutLista[0] = TimeOutRichiestaTest;
+    s.SequenzaMessaggi.PosizioneLista = 0;
+    s.MessaggiCiclici.fill({});
+    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA7", 2));
+    s.PosCiclico = 0;
+    s.IntervalloCiclico = IntervalloStato;
+    s.TimeOutCiclico = s.Parametri.Tempo_TP;
+    kline::ImpostoIntervalloInvio(IntervalloInvio);
+    Disposizione();
+    CosaFaccio.setEnabled(true);
+}
+
+void TestAttuatori::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+    const int sinistra = std::max(0, (w - LarghezzaBox) / 2);
+    BoxAttuatori(0).Move(sinistra, 900);
+    BoxAttuatori(1).Move(sinistra, 900 + AltezzaBoxIniettori + Spazio);
+    Segnalazione.Move(sinistra, 900 + AltezzaBoxIniettori + AltezzaBoxAttuatori + 2 * Spazio, LarghezzaBox, AltezzaRiga);
+    Esci.Move((w - 1400) / 2, h - 420 * 12 / 10, 1400, 420);
+    Esci.setEnabled(true);
+    Esci.setVisible(true);
+}
+
+// ---- actuators -----------------------------------------------------------------------------
+
+void TestAttuatori::SceltaAttuatore(int opzione)
+{
+    if (!TestAttua(opzione).Value())
+        return;
+    if (TestInCorso()) {
+        // The running actuator stays chosen: its option is selected again.
+        const int corrente = ConvertoCodiceAttuatore(attuatoreScelto_, 1);
+        if (corrente != opzione) {
+            TestAttua(corrente).setValue(true);
+            return;
+        }
+    } else {
+        attuatoreScelto_ = ConvertoCodiceAttuatore(opzione, 0);
+    }
+    const VoceAttuatore &voce = VociTestAttua[std::size_t(opzione)];
+    Istruzioni(voce.motore, voce.commutatore);
+}
+
+void TestAttuatori::Avvio()
+{
+    if (attuatoreScelto_ < 0 || attuatoreScelto_ >= NumeroAttuatori || !kline::stato().Collegato)
+        return;
+    // Until the ECU has told its state no start is allowed: a status word still unknown could
+    // let an actuator run with the engine in the wrong state.
+    if (!statoNoto_ || ecu::stato().DatiTempoReale[0].Stato[0] != StatoPerAvvio(attuatoreScelto_)) {
+        platform::beep();
+        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.0")));
+        return;
+    }
+    Segnalazione.setCaption(QString());
+    InvioControllo(Controllo::Avvio, CodiceAvvioTest);
+}
+
+void TestAttuatori::Arresto()
+{
+    if (attuatoreScelto_ < 0 || attuatoreScelto_ >= NumeroAttuatori || !kline::stato().Collegato)
+        return;
+    InvioControllo(Controllo::Rilascio, CodiceArrestoTest);
+}
+
+void TestAttuatori::InvioControllo(std::uint8_t controllo, int codice)
+{
+    auto &coda = codaMessaggi();
+    coda.MessaggioLista[0] = RichiestaAttuatore(attuatoreScelto_, controllo);
+    coda.CodiceLista[0] = codice;
+    coda.TimeOutLista[0] = TimeOutRichiestaTest;
+    coda.CodiceLista[1] = -1;
+    coda.PosizioneLista = 0;
+    AvvioCoda();
+}
+
+void TestAttuatori::GestiscoTestAttuatore(const QByteArray &payload)
+{
+    auto &s = kline::stato();
+    const RispostaAttuatore r = ValutoRispostaAttuatore(payload, attuatoreScelto_, s.CodiceRichiesta);
+    ecu::ServiziRichieste &richieste = ecu::richieste();
+    const auto liberoVideata = [&] {
+        richieste.FermoTimeOut();
+        richieste.ImpostoPossoInviare(true);
+        richieste.PuntatorePredefinito();
+        richieste.ChiudoLista(ecu::Lista::CodaMessaggi);
+        setEnabled(true);
+    };
+    switch (r.esito) {
+    case EsitoAttuatore::Corta:
+        throw ecu::ErroreRisposta("actuator answer shorter than 4 bytes");
+    case EsitoAttuatore::Estraneo:
+        qCInfo(logAttuatori) << "0x70 for another actuator not acted on:" << payload.toHex(' ');
+        return;
+    case EsitoAttuatore::Ignorato:
+        return;
+    case EsitoAttuatore::AvvioConfermato:
+        liberoVideata();
+        StartStop(0).setEnabled(false);
+        StartStop(1).setEnabled(true);
+        BoxAttuatori(0).setEnabled(false);
+        platform::Attendo(richieste.PausaTraMessaggi());
+        s.MessaggiCiclici[1] = kline::CreoTrama(RichiestaAttuatore(attuatoreScelto_, Controllo::Stato));
+        s.MessaggiCiclici[2] = QByteArray();
+        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.1")));
+        richieste.ImpostoCodiceRichiesta(-1);
+        return;
+    case EsitoAttuatore::StatoRiportato:
+        liberoVideata();
+        richieste.MostroCollegato();
+        StatoComm.setCaption(attuatoreScelto_ == CodiceCommutatore
+                                 ? shell::LeggoTesto(QStringLiteral("COMMUTATORE"),
+                                                     QStringLiteral("STATO.") + QString::number(r.posizioneCommutatore))
+                                 : QString());
+        richieste.ImpostoCodiceRichiesta(-1);
+        return;
+    case EsitoAttuatore::UscitaProsegue:
+        richieste.FermoTimeOut();
+        FineTest();
+        if (ecu::ProseguoLista(ecu::Lista::CodaMessaggi))
+            return;
+        liberoVideata();
+        richieste.ImpostoCodiceRichiesta(-1);
+        TornoAlMenu();
+        return;
+    case EsitoAttuatore::TestFinito:
+        liberoVideata();
+        FineTest();
+        platform::Attendo(richieste.PausaTraMessaggi());
+        s.MessaggiCiclici[1] = QByteArray();
+        s.PosCiclico = 0;
+        richieste.ImpostoCodiceRichiesta(-1);
+        return;
+    }
+}
+
+// The test over on the screen: start enabled, stop disabled, the settings editable again.
+void TestAttuatori::FineTest()
+{
+    Segnalazione.setCaption(QString());
+    StartStop(0).setEnabled(true);
+    StartStop(1).setEnabled(false);
+    BoxAttuatori(0).setEnabled(true);
+    StatoComm.setCaption(QString());
+}
+
+// ---- settings ------------------------------------------------------------------------------
+
+void TestAttuatori::SetLetto(int lid)
+{
+    if (lid != ecu::LidTestAttuatori)
+        return;
+    ecu::StatoTestAttuatori &t = impostazioni();
+    if (ripristino_) {
+        // A re-read after a rebuild: the values to put back at leaving stay those of the
+        // opening, and a setting not yet written stays as edited.
+        ripristino_ = false;
+        if (mascheraInizialeSalvata_ >= 0 && ritardoInizialeSalvato_ >= 0) {
+            t.MascheraIniettoriIniziale = mascheraInizialeSalvata_;
+            t.RitardoAttuatoriIniziale = ritardoInizialeSalvato_;
+        }
+        if (kline::stato().CodaSeguita.Attiva && mascheraSalvata_ >= 0 && ritardoSalvato_ >= 0) {
+            t.MascheraIniettori = mascheraSalvata_;
+            t.RitardoAttuatori = ritardoSalvato_;
+        }
+    }
+    const int numero = ecu::stato().NumeroIniettoriTest;
+    const bool kpw = shell::edizione().EdizioneKPW;
+    const auto righe = ecu::RigheIniettori(numero, kpw);
+    // Filled disabled: setting a control from code sends nothing.
+    for (int i = 0; i < ecu::NumeroIniettoriMassimo; ++i) {
+        const ecu::RigaIniettore &riga = righe[std::size_t(i)];
+        platform::CheckBox &box = Iniettore(i);
+        box.setEnabled(false);
+        box.setValue(riga.presente && (t.MascheraIniettori >> i & 1) ? 1 : 0);
+        box.setEnabled(riga.presente);
+        box.setVisible(riga.presente);
+        LabInj(i).setEnabled(riga.presente);
+        LabInj(i).setVisible(riga.presente);
+        for (int k : {PrimaOpzioneIniettori + i, PrimaOpzioneModulari + i}) {
+            const bool mostra = k < PrimaOpzioneModulari ? riga.presente : riga.modulare;
+            TestAttua(k).setEnabled(mostra);
+            TestAttua(k).setVisible(mostra);
+        }
+        if (!riga.presente)
+            Cilindro(i).setVisible(false);
+    }
+    ValRitardo.setEnabled(false);
+    ValRitardo.setValue(t.RitardoAttuatori);
+    ValRitardo.setEnabled(true);
+    ValRit.setCaption(QString::number(t.RitardoAttuatori));
+}
+
+void TestAttuatori::ModificaImpostazioni(int iniettore)
+{
+    QWidget &controllo = iniettore >= 0 ? static_cast<QWidget &>(Iniettore(iniettore)) : ValRitardo;
+    if (controllo.testAttribute(Qt::WA_ForceDisabled) || !kline::stato().Collegato)
+        return;
+    for (int i : TestAttua.indexes()) {
+        platform::OptionButton &o = TestAttua(i);
+        platform::setQuietly(o, [&] {
+            o.setAutoExclusive(false);
+            o.setValue(false);
+            o.setAutoExclusive(true);
+        });
+    }
+    attuatoreScelto_ = -1;
+    Istruzioni(1, 99);
+    Segnalazione.setCaption(QString());
+    ecu::StatoTestAttuatori &t = impostazioni();
+    if (iniettore >= 0) {
+        const int bit = 1 << iniettore;
+        t.MascheraIniettori = Iniettore(iniettore).Value() ? (t.MascheraIniettori | bit) : (t.MascheraIniettori & ~bit);
+    } else {
+        t.RitardoAttuatori = ValRitardo.Value();
+        ValRit.setCaption(QString::number(t.RitardoAttuatori));
+    }
+    MandoTestAttuatori(false, ecu::CodiceScritturaTest, 0);
+}
+
+// The write 0x3B 0xCD of the values read (iniziali) or edited into entry posizione of the
+// queue, the end mark behind it, and the queue started from entry 0; false when a value is
+// not known (nothing queued).
+bool TestAttuatori::MandoTestAttuatori(bool iniziali, int codice, int posizione)
+{
+    std::optional<QByteArray> payload;
+    try {
+        payload = ecu::PayloadTestAttuatori(impostazioni(), iniziali);
+    } catch (const ecu::ErroreValore &e) {
+        qCWarning(logAttuatori) << e.what();
+        return false;
+    }
+    if (!payload)
+        return false;
+    AccodoScrittura(*payload, posizione, false, codice);
+    return true;
+}
+
+// ---- leaving -------------------------------------------------------------------------------
+
+void TestAttuatori::ChiedoUscita()
+{
+    azionePendente_ = 99;
+}
+
+void TestAttuatori::EseguoAzione()
+{
+    auto &s = kline::stato();
+    if (azionePendente_ != 99 || !s.PossoInviare || !FinestraPrincipaleAbilitata())
+        return;
+    azionePendente_ = -1;
+    if (!s.Collegato) {
+        TornoAlMenu();
+        return;
+    }
+    if (TestInCorso()) {
+        auto &coda = codaMessaggi();
+        coda.MessaggioLista[0] = RichiestaAttuatore(attuatoreScelto_, Controllo::Rilascio);
+        coda.CodiceLista[0] = ecu::CodiceUscitaTest;
+        coda.TimeOutLista[0] = TimeOutRichiestaTest;
+        coda.CodiceLista[1] = -1;
+        coda.PosizioneLista = 0;
+        if (!MandoTestAttuatori(true, ecu::CodiceUscitaTest, 1))
+            AvvioCoda();   // the settings were never read: the stop alone
+        return;
+    }
+    if (!MandoTestAttuatori(true, ecu::CodiceUscitaTest, 0))
+        TornoAlMenu();
+}
+
+void TestAttuatori::TornoAlMenu()
+{
+    CosaFaccio.setEnabled(false);
+    chiusura_ = true;
+    uscitaDaRipetere_ = false;
+    kline::FermoSequenze();
+    shell::ChiudoVideata(*this, false);
+}
+
+void TestAttuatori::TornoAlMenuPrincipale()
+{
+    TornoAlMenu();
+}
+
+void TestAttuatori::Abilito()
+{
+    setEnabled(true);
+}
+
+void TestAttuatori::StatoCentralina(const std::array<std::int16_t, 11> &stato)
+{
+    statoNoto_ = true;
+    const auto colori = ecu::ColoriCilindri(stato, ecu::stato().NumeroIniettoriTest);
+    for (int i = 0; i < ecu::NumeroIniettoriMassimo; ++i) {
+        if (!colori[std::size_t(i)])
+            continue;
+        Cilindro(i).setVisible(true);
+        Cilindro(i).setBackColor(*colori[std::size_t(i)] ? Verde : Rosso);
+    }
+}
+
+// ---- link steps ----------------------------------------------------------------------------
+
+void TestAttuatori::TimeOutRichiesta(int codice)
+{
+    StartStop(0).setEnabled(true);
+    StartStop(1).setEnabled(false);
+    Segnalazione.setCaption(QString());
+    auto &s = kline::stato();
+    s.MessaggiCiclici[1] = QByteArray();
+    s.PosCiclico = 0;
+    setEnabled(true);
+    const ecu::StatoTestAttuatori &t = impostazioni();
+    mascheraSalvata_ = t.MascheraIniettori;
+    ritardoSalvato_ = t.RitardoAttuatori;
+    mascheraInizialeSalvata_ = t.MascheraIniettoriIniziale;
+    ritardoInizialeSalvato_ = t.RitardoAttuatoriIniziale;
+    ripristino_ = true;
+    if (codice == ecu::CodiceUscitaTest)
+        uscitaDaRipetere_ = true;
+}
+
+void TestAttuatori::RipresaCollegamento()
+{
+    // A leaving sequence with a write goes again whole through the link's write queue; a stop
+    // sent alone is asked again here.
+    if (uscitaDaRipetere_ && !kline::stato().CodaSeguita.Attiva)
+        azionePendente_ = 99;
+    uscitaDaRipetere_ = false;
+}
+
+void TestAttuatori::RinunciaNegativa(int codice)
+{
+    setEnabled(true);
+    if (codice == ecu::CodiceUscitaTest)
+        TornoAlMenu();
+}
+
+// ---- registration --------------------------------------------------------------------------
+
+void RegistroTestAttuatori()
+{
+    shell::RegistroVideata(QStringLiteral("TestAttuatori"),
+                           [](QWidget *parent) { return std::make_unique<TestAttuatori>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (TestAttuatori *t = TestAttuatoriAperto())
+            t->TimeOutRichiesta(codice);
+    };
+    passi.Ripresa = [](int) {
+        if (TestAttuatori *t = TestAttuatoriAperto())
+            t->RipresaCollegamento();
+    };
+    kline::RegistroPassiVideata(CodiceTestAttuatori, passi);
+    kline::RegistroBandaNegativa(PrimoCodiceTest, UltimoCodiceTest, [](int codice) {
+        if (TestAttuatori *t = TestAttuatoriAperto())
+            t->RinunciaNegativa(codice);
+    });
+    kline::RegistroGestoreServizio(0x70, [](const QByteArray &payload) {
+        TestAttuatori *t = TestAttuatoriAperto();
+        if (!t || shell::stato().VideataAttiva != CodiceTestAttuatori) {
+            qCInfo(logAttuatori) << "0x70 with no actuator test in front:" << payload.toHex(' ');
+            return;
+        }
+        t->GestiscoTestAttuatore(payload);
+    });
+}
+
+} // namespace screens

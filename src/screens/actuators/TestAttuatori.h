@@ -1,0 +1,99 @@
+#pragma once
+// The online actuator test (screen 7): one actuator of the kit driven at a time through the
+// ECU (0x30 start 0x07, stop 0x00, state request 0x01 polled during the test, answers 0x70),
+// and the injector switching settings (0x21 / 0x3B 0xCD: the injectors that take part and the
+// delay between two of them), read at opening, written on every edit, and put back as they
+// were read when the screen is left. The ECU status record 0xA7 is polled all along: status
+// word 0 allows a start, word 5 lights the injector lamps.
+#include "ecu/Videata.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Timer.h"
+#include "screens/actuators/TabellaAttuatori.h"
+#include "shell/Stato.h"
+
+#include <QByteArray>
+
+namespace screens {
+
+class TestAttuatori : public platform::Form, public ecu::VideataParametri
+{
+public:
+    explicit TestAttuatori(QWidget *parent = nullptr);
+    ~TestAttuatori() override;
+
+    // Start (F1) and stop (F5) of the chosen actuator.
+    void Avvio();
+    void Arresto();
+    // Every answer 0x70 while the screen is in front.
+    void GestiscoTestAttuatore(const QByteArray &payload);
+    // Leaving asked (Esci, Esc, the close box): acted on by CosaFaccio.
+    void ChiedoUscita();
+
+    bool TestInCorso() { return !StartStop(0).Enabled(); }
+    int AttuatoreScelto() const { return attuatoreScelto_; }
+    int AzionePendente() const { return azionePendente_; }
+
+    // Link steps.
+    void TimeOutRichiesta(int codice);
+    void RipresaCollegamento();
+    void RinunciaNegativa(int codice);
+
+    // ecu::VideataParametri
+    void SetLetto(int lid) override;
+    void StatoCentralina(const std::array<std::int16_t, 11> &stato) override;
+    void Abilito() override;
+    void TornoAlMenuPrincipale() override;
+
+    platform::ControlArray<platform::Frame> BoxAttuatori{QStringLiteral("BoxAttuatori")};
+    platform::ControlArray<platform::OptionButton> TestAttua{QStringLiteral("TestAttua")};
+    platform::ControlArray<platform::CommandButton> StartStop{QStringLiteral("StartStop")};
+    platform::Label StatoComm, ValRit, Segnalazione;
+    platform::ControlArray<platform::CheckBox> Iniettore{QStringLiteral("Iniettore")};
+    platform::ControlArray<platform::Label> LabInj{QStringLiteral("LabInj")};
+    platform::ControlArray<platform::Label> Cilindro{QStringLiteral("Cilindro")};
+    platform::ScrollBar ValRitardo;
+    platform::CommandButton Esci;
+    platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
+    platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
+    platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+    platform::Timer CosaFaccio;
+
+private:
+    void CreoControlli();
+    void ImpostoGestori();
+    void ImpostoTesti();
+    void Apertura();
+    void Disposizione();
+    void SceltaAttuatore(int opzione);
+    void Istruzioni(int motore, int commutatore);
+    void ModificaImpostazioni(int iniettore);
+    void InvioControllo(std::uint8_t controllo, int codice);
+    bool MandoTestAttuatori(bool iniziali, int codice, int posizione);
+    void EseguoAzione();
+    void FineTest();
+    void TornoAlMenu();
+    QString Testo(const QString &chiave) const;
+
+    int attuatoreScelto_ = -1;
+    int azionePendente_ = -1;
+    // No status answer since the opening: a start is refused until the ECU tells its state.
+    bool statoNoto_ = false;
+    // The screen's own closing: the unload is not a leaving request.
+    bool chiusura_ = false;
+    // The leaving sequence met a time-out: it is asked again once the link is up.
+    bool uscitaDaRipetere_ = false;
+    // Settings at the time-out, kept over the re-read after the rebuild.
+    int mascheraSalvata_ = -1, ritardoSalvato_ = -1, mascheraInizialeSalvata_ = -1, ritardoInizialeSalvato_ = -1;
+    bool ripristino_ = false;
+};
+
+constexpr int CodiceTestAttuatori = shell::CodiceVideata::TestAttuatori;
+
+// The screen in front, or nullptr.
+TestAttuatori *TestAttuatoriAperto();
+
+// Registers the screen under "TestAttuatori" (diagnostics option 1) with its link steps and
+// its answer handler 0x70.
+void RegistroTestAttuatori();
+
+} // namespace screens

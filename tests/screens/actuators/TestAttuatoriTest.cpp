@@ -1,0 +1,382 @@
+// The actuator test end to end: the real link on a fake line, the simulated ECU's settings
+// (0xCD), actuator control (0x30) and status record (0xA7) answering; and the table and the
+// answer rules on their own.
+#include "../sensors/AmbienteSensori.h"
+#include "ecu/LineaLink.h"
+
+#include "simulator/AttuatoriSimulati.h"
+#include "simulator/CommutazioneSimulata.h"
+#include "simulator/Memoria.h"
+#include "simulator/ProfiliEcu.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "ecu/commutazione/BracciCommutazione.h"
+#include "ecu/commutazione/SetTestAttuatori.h"
+#include "link/Collegamento.h"
+#include "screens/actuators/TestAttuatori.h"
+#include "shell/GestioneVideate.h"
+
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+using namespace screens;
+using namespace provasensori;
+
+namespace {
+
+constexpr int Passo = 20;   // ms of the fake clock per step
+
+QByteArray B(std::initializer_list<int> byte)
+{
+    QByteArray b;
+    for (int x : byte)
+        b += char(x);
+    return b;
+}
+
+class LineaAttuatori : public AmbienteSensori
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteSensori::SetUp();
+        screens::ImpostoServiziCoda(nullptr);
+        kline::agganci().reset();
+        kline::CancelloGestori();
+        ecu::CollegoAlLink();
+        ecu::RegistroBracciCommutazione(ecu::BracciLettura());
+        RegistroTestAttuatori();
+        shell::stato().GruppoAttivo = shell::Gruppo::Diagnostica;
+        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
+    }
+    void TearDown() override
+    {
+        delete schermo.data();
+        linea.reset();
+        shell::AzzeroRegistroVideate();
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        AmbienteSensori::TearDown();
+    }
+
+    bool Avanzo(const std::function<bool()> &fine, int passi = 1000)
+    {
+        // The screen's own timer ticks at every step of the line.
+        const auto passo = [&] {
+            if (schermo)
+                schermo->CosaFaccio.elapse();
+            return fine();
+        };
+        return linea->AvanzoFinche(passo, passi, Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
+            if (rifiutoLettura && r == B({0x21, 0xCD}))
+                return B({0x7F, 0x21, 0x22});
+            if (rifiutoUscita && r.startsWith(B({0x3B, 0xCD})))
+                return B({0x7F, 0x3B, 0x22});
+            if (auto risposta = impostazioni.Rispondo(r, false))
+                return risposta;
+            if (auto risposta = attuatori.Rispondo(r))
+                return risposta;
+            if (r == B({0x21, 0xA7}))
+                return B({0x61, 0xA7}) + QByteArray(reinterpret_cast<const char *>(stato.data()), 6);
+            if (r == QByteArray("\x3E", 1))
+                return QByteArray("\x7E\x00", 2);
+            return ecusim::RispostaSessione(profilo, r);
+        });
+    }
+    QString Traccia() const { return QString::fromLatin1(QByteArrayList(linea->Lette).join(" ").toHex(' ')); }
+    int Richieste(const QByteArray &inizio) const
+    {
+        int n = 0;
+        for (const QByteArray &r : linea->Lette)
+            n += r.startsWith(inizio) ? 1 : 0;
+        return n;
+    }
+    bool Chiuso() const { return shell::stato().VideataAttiva == 0; }
+    bool Inattivo() const { return kline::stato().PossoInviare && kline::stato().CodiceRichiesta == -1; }
+    QString Testo(const char *chiave) const { return AmbienteSensori::Testo("TestAttuatori", chiave); }
+
+    // Opened, the settings read and the first status answer in.
+    void Apro()
+    {
+        schermo = new TestAttuatori;
+        schermo->resize(1000, 700);
+        ASSERT_TRUE(Avanzo([this] { return Richieste(B({0x21, 0xCD})) == 1 && Richieste(B({0x21, 0xA7})) >= 1 && Inattivo(); }))
+            << Traccia().toStdString();
+    }
+    void Scelgo(int opzione) { schermo->TestAttua(opzione).setValue(true); }
+    void Avvio(int opzione)
+    {
+        Scelgo(opzione);
+        schermo->Avvio();
+        ASSERT_TRUE(Avanzo([this] { return schermo->TestInCorso() && Inattivo(); })) << Traccia().toStdString();
+    }
+    void Esco()
+    {
+        schermo->ChiedoUscita();
+        ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+    }
+
+    ecusim::MemoriaEcu memoria;
+    ecusim::CommutazioneSimulata impostazioni{memoria};
+    ecusim::AttuatoriSimulati attuatori;
+    std::array<std::uint8_t, 6> stato{};
+    bool rifiutoLettura = false, rifiutoUscita = false;
+    ecusim::ProfiloEcu profilo;
+    std::unique_ptr<ecutest::LineaLink> linea;
+    QPointer<TestAttuatori> schermo;
+};
+
+} // namespace
+
+TEST_F(LineaAttuatori, FourInjectorsShowTheirRowsAndOptionsAndTheDelay_NothingIsWritten)
+{
+    Apro();
+    EXPECT_EQ(ecu::testAttuatori().MascheraIniettori, 0x0F);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(schermo->Iniettore(i).Visible(), i < 4) << i;
+        EXPECT_EQ(schermo->Iniettore(i).Value(), i < 4 ? 1 : 0) << i;
+        EXPECT_EQ(schermo->TestAttua(7 + i).Visible(), i < 4) << i;
+        EXPECT_FALSE(schermo->TestAttua(19 + i).Visible()) << i;   // not the KPW edition
+    }
+    EXPECT_EQ(schermo->ValRitardo.Value(), 7);
+    EXPECT_EQ(schermo->ValRit.Caption(), QStringLiteral("7"));
+    EXPECT_TRUE(impostazioni.scritture.isEmpty());
+    EXPECT_TRUE(schermo->StartStop(0).Enabled());
+    EXPECT_FALSE(schermo->StartStop(1).Enabled());
+}
+
+TEST_F(LineaAttuatori, KpwEditionShowsTheModularOutputsOfThePresentInjectors)
+{
+    shell::edizione().EdizioneKPW = true;
+    Apro();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(schermo->TestAttua(19 + i).Visible(), i < 4) << i;
+}
+
+class RitardoFuoriCampo : public LineaAttuatori, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RitardoFuoriCampo, BecomesThreeAndIsWrittenBackAsThreeWhenLeaving)
+{
+    impostazioni.ritardo = GetParam();
+    Apro();
+    EXPECT_EQ(schermo->ValRitardo.Value(), 3);
+    Esco();
+    ASSERT_EQ(impostazioni.scritture.size(), 1);
+    EXPECT_EQ(impostazioni.scritture[0].toHex(' '), B({0x3B, 0xCD, 0x0F, 0x03}).toHex(' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ritardi, RitardoFuoriCampo, ::testing::Values(0, 31),
+                         [](const ::testing::TestParamInfo<int> &i) { return "delay" + std::to_string(i.param); });
+
+TEST_F(LineaAttuatori, StartOfInjector3SendsItsIdentifier_TheStatePollAlternatesWithTheStatus)
+{
+    Apro();
+    Avvio(9);
+    EXPECT_EQ(attuatori.richieste.value(0).toHex(' '), B({0x30, 0x0B, 0x07}).toHex(' '));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SEGNALAZIONE.1"));
+    EXPECT_FALSE(schermo->BoxAttuatori(0).Enabled());
+    const qsizetype prima = linea->Lette.size();
+    ASSERT_TRUE(Avanzo([&] { return linea->Lette.size() >= prima + 4; }));
+    QList<QByteArray> poll = linea->Lette.mid(prima, 4);
+    poll.removeAll(QByteArray("\x3E", 1));
+    ASSERT_GE(poll.size(), 2);
+    EXPECT_NE(poll[0], poll[1]);
+    for (const QByteArray &r : poll)
+        EXPECT_TRUE(r == B({0x21, 0xA7}) || r == B({0x30, 0x0B, 0x01})) << r.toHex(' ').toStdString();
+
+    // Another option clicked keeps the running one.
+    Scelgo(3);
+    EXPECT_TRUE(schermo->TestAttua(9).Value());
+    EXPECT_EQ(schermo->AttuatoreScelto(), 10);
+
+    schermo->Arresto();
+    ASSERT_TRUE(Avanzo([this] { return !schermo->TestInCorso() && Inattivo(); })) << Traccia().toStdString();
+    EXPECT_EQ(attuatori.richieste.last().toHex(' '), B({0x30, 0x0B, 0x00}).toHex(' '));
+    EXPECT_TRUE(kline::stato().MessaggiCiclici[1].isEmpty());
+    EXPECT_TRUE(schermo->BoxAttuatori(0).Enabled());
+}
+
+TEST_F(LineaAttuatori, TheStatusInterlockRefusesAStartWithNothingSent)
+{
+    // Before the first status answer the ECU's state is unknown.
+    schermo = new TestAttuatori;
+    Scelgo(9);
+    schermo->Avvio();
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SEGNALAZIONE.0"));
+    delete schermo.data();
+    linea->Lette.clear();
+    shell::stato().VideataAttiva = 0;
+
+    stato[0] = 1;
+    Apro();
+    Scelgo(9);
+    schermo->Avvio();
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SEGNALAZIONE.0"));
+    ASSERT_TRUE(Avanzo([&] { return Richieste(B({0x21, 0xA7})) >= 3; }));
+    EXPECT_TRUE(attuatori.richieste.isEmpty());
+}
+
+TEST_F(LineaAttuatori, OutputB1NeedsStatusWordOne)
+{
+    shell::edizione().EdizioneKPW = true;
+    stato[0] = 1;
+    Apro();
+    Avvio(19);
+    EXPECT_EQ(attuatori.richieste.value(0).toHex(' '), B({0x30, 0x11, 0x07}).toHex(' '));
+}
+
+TEST_F(LineaAttuatori, SwitchStateShownDuringItsTest_TheEcuEndingTheTestEndsItOnTheScreen)
+{
+    Apro();
+    Avvio(18);
+    const QString uno = AmbienteSensori::Testo("COMMUTATORE", "STATO.1"), zero = AmbienteSensori::Testo("COMMUTATORE", "STATO.0");
+    attuatori.posizioneCommutatore = true;
+    ASSERT_TRUE(Avanzo([&] { return schermo->StatoComm.Caption() == uno; }));
+    attuatori.posizioneCommutatore = false;
+    ASSERT_TRUE(Avanzo([&] { return schermo->StatoComm.Caption() == zero; }));
+    attuatori.FineSpontanea();
+    ASSERT_TRUE(Avanzo([&] { return !schermo->TestInCorso(); }));
+    EXPECT_TRUE(schermo->StatoComm.Caption().isEmpty());
+    ASSERT_TRUE(Avanzo([&] { return Inattivo() && kline::stato().MessaggiCiclici[1].isEmpty(); }));
+}
+
+TEST_F(LineaAttuatori, UncheckingInjector2WritesTheMaskAndDeselectsTheActuator)
+{
+    Apro();
+    Scelgo(9);
+    schermo->Iniettore(1).setValue(0);
+    ASSERT_TRUE(Avanzo([this] { return impostazioni.scritture.size() == 1 && Inattivo(); })) << Traccia().toStdString();
+    EXPECT_EQ(impostazioni.scritture[0].toHex(' '), B({0x3B, 0xCD, 0x0D, 0x07}).toHex(' '));
+    EXPECT_EQ(schermo->AttuatoreScelto(), -1);
+    for (int i = 0; i < NumeroAttuatori; ++i)
+        EXPECT_FALSE(schermo->TestAttua(i).Value()) << i;
+    EXPECT_FALSE(Chiuso());
+    // Leaving puts back what was read.
+    Esco();
+    EXPECT_EQ(impostazioni.scritture.last().toHex(' '), B({0x3B, 0xCD, 0x0F, 0x07}).toHex(' '));
+}
+
+TEST_F(LineaAttuatori, LeavingDuringATestStopsItThenRestoresTheSettingsThenTheMenu)
+{
+    impostazioni.numeroIniettori = 3;
+    impostazioni.ritardo = 3;
+    Apro();
+    Avvio(16);
+    Esco();
+    ASSERT_GE(attuatori.richieste.size(), 2);
+    EXPECT_EQ(attuatori.richieste.last().toHex(' '), B({0x30, 0x01, 0x00}).toHex(' '));
+    ASSERT_EQ(impostazioni.scritture.size(), 1);
+    EXPECT_EQ(impostazioni.scritture[0].toHex(' '), B({0x3B, 0xCD, 0x07, 0x03}).toHex(' '));
+    const int stop = int(linea->Lette.lastIndexOf(B({0x30, 0x01, 0x00})));
+    EXPECT_LT(stop, int(linea->Lette.lastIndexOf(B({0x3B, 0xCD, 0x07, 0x03}))));
+}
+
+TEST_F(LineaAttuatori, AfterARefusedSettingsReadLeavingSendsTheStopAlone)
+{
+    rifiutoLettura = true;
+    Apro();
+    EXPECT_FALSE(schermo->Iniettore(0).Visible());
+    Avvio(16);
+    Esco();
+    EXPECT_EQ(attuatori.richieste.last().toHex(' '), B({0x30, 0x01, 0x00}).toHex(' '));
+    EXPECT_TRUE(impostazioni.scritture.isEmpty());
+}
+
+TEST_F(LineaAttuatori, LeavingWithTheLinkDownGoesToTheMenuWithNothingSent)
+{
+    Apro();
+    kline::stato().Collegato = false;
+    const qsizetype prima = linea->Lette.size();
+    schermo->ChiedoUscita();
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 20));
+    EXPECT_EQ(linea->Lette.size(), prima);
+}
+
+TEST_F(LineaAttuatori, ARefusedRestoreWriteClosesTheScreen)
+{
+    Apro();
+    rifiutoUscita = true;
+    Esco();
+    EXPECT_TRUE(impostazioni.scritture.isEmpty());
+}
+
+TEST_F(LineaAttuatori, ALostRestoreWriteGoesAgainAfterTheRebuildThenTheMenu)
+{
+    Apro();
+    int silenzi = 1;
+    linea->Muta = [&](const QByteArray &r) { return r.startsWith(B({0x3B, 0xCD})) && silenzi-- > 0; };
+    schermo->ChiedoUscita();
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 3000)) << Traccia().toStdString();
+    ASSERT_EQ(impostazioni.scritture.size(), 1);
+    EXPECT_EQ(impostazioni.scritture[0].toHex(' '), B({0x3B, 0xCD, 0x0F, 0x07}).toHex(' '));
+    EXPECT_EQ(Richieste(B({0x3B, 0xCD})), 2);
+}
+
+TEST_F(LineaAttuatori, F1WhileATestRunsAndShiftF1DoNothing_TheLampsFollowWord5)
+{
+    Apro();
+    Scelgo(9);
+    int tasto = Qt::Key_F1;
+    schermo->KeyDown(tasto, 1);   // Shift
+    EXPECT_TRUE(attuatori.richieste.isEmpty());
+    Avvio(9);
+    tasto = Qt::Key_F1;
+    schermo->KeyDown(tasto, 0);
+    ASSERT_TRUE(Avanzo([&] { return Richieste(B({0x21, 0xA7})) >= 6 && Inattivo(); }));
+    EXPECT_EQ(Richieste(B({0x30, 0x0B, 0x07})), 1);
+
+    stato[5] = 0x05;
+    ASSERT_TRUE(Avanzo([&] { return schermo->Cilindro(0).BackColor() == platform::Rgb(0, 255, 0); }));
+    EXPECT_EQ(schermo->Cilindro(1).BackColor(), platform::Rgb(255, 0, 0));
+    EXPECT_EQ(schermo->Cilindro(2).BackColor(), platform::Rgb(0, 255, 0));
+    EXPECT_FALSE(schermo->Cilindro(4).Visible());
+}
+
+// ---- the table and the answer rules ---------------------------------------------------------
+
+TEST(TabellaAttuatori, CodesBothWaysAndOutOfRange)
+{
+    for (int i = 0; i < NumeroAttuatori; ++i) {
+        const int codice = ConvertoCodiceAttuatore(i, 0);
+        EXPECT_EQ(ConvertoCodiceAttuatore(codice, 1), i) << i;
+        EXPECT_EQ(StatoPerAvvio(codice), VociTestAttua[std::size_t(i)].statoAvvio) << i;
+    }
+    EXPECT_EQ(ConvertoCodiceAttuatore(16, 0), 0);   // EV ANT
+    EXPECT_EQ(ConvertoCodiceAttuatore(9, 0), 10);   // gas injector 3
+    EXPECT_EQ(ConvertoCodiceAttuatore(19, 0), 16);  // B1
+    for (auto [valore, direzione] : {std::pair{-1, 0}, {27, 0}, {27, 1}, {5, 2}})
+        EXPECT_EQ(ConvertoCodiceAttuatore(valore, direzione), 0) << valore << " " << direzione;
+}
+
+TEST(TabellaAttuatori, AnswerRules)
+{
+    struct Caso
+    {
+        const char *nome;
+        QByteArray payload;
+        int codice, richiesta;
+        EsitoAttuatore esito;
+        int posizione;
+    };
+    const Caso casi[] = {
+        {"start confirmed", B({0x70, 0x0B, 0x07, 0x00}), 10, 503, EsitoAttuatore::AvvioConfermato, 0},
+        {"state report", B({0x70, 0x1B, 0x07, 0x41}), 26, -1, EsitoAttuatore::StatoRiportato, 1},
+        {"ended by the ECU", B({0x70, 0x0B, 0x00, 0x00}), 10, -1, EsitoAttuatore::TestFinito, 0},
+        {"stop confirmed", B({0x70, 0x0B, 0x00, 0x00}), 10, 504, EsitoAttuatore::TestFinito, 0},
+        {"leaving stop", B({0x70, 0x01, 0x00, 0x00}), 0, 502, EsitoAttuatore::UscitaProsegue, 0},
+        {"other identifier", B({0x70, 0x0C, 0x07, 0x00}), 10, 503, EsitoAttuatore::Estraneo, 0},
+        {"none chosen", B({0x70, 0x00, 0x07, 0x00}), -1, 503, EsitoAttuatore::Estraneo, 0},
+        {"other parameter", B({0x70, 0x0B, 0x01, 0x00}), 10, 503, EsitoAttuatore::Ignorato, 0},
+        {"short", B({0x70, 0x0B, 0x07}), 10, 503, EsitoAttuatore::Corta, 0},
+    };
+    for (const Caso &c : casi) {
+        const RispostaAttuatore r = ValutoRispostaAttuatore(c.payload, c.codice, c.richiesta);
+        EXPECT_EQ(r.esito, c.esito) << c.nome;
+        EXPECT_EQ(r.posizioneCommutatore, c.posizione) << c.nome;
+    }
+}
