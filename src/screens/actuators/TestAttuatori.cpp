@@ -16,6 +16,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <QCloseEvent>
 #include <QLoggingCategory>
 
 namespace screens {
@@ -159,12 +160,6 @@ void TestAttuatori::ImpostoGestori()
     StartStop.connect(&platform::CommandButton::Click, [this](int i) { i == 0 ? Avvio() : Arresto(); });
     Esci.Click = [this] { ChiedoUscita(); };
     CosaFaccio.Tick = [this] { EseguoAzione(); };
-    Unload = [this](bool &annulla) {
-        if (chiusura_)
-            return;
-        annulla = true;
-        ChiedoUscita();
-    };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
         if (maiuscole != 0)
@@ -473,6 +468,18 @@ bool TestAttuatori::MandoTestAttuatori(bool iniziali, int codice, int posizione)
 }
 
 // ---- leaving -------------------------------------------------------------------------------
+
+// The window's close box asks to leave through the sequence; a close by the program or with
+// the main window goes through at once.
+void TestAttuatori::closeEvent(QCloseEvent *evento)
+{
+    if (evento->spontaneous() && !chiusura_) {
+        evento->ignore();
+        ChiedoUscita();
+        return;
+    }
+    platform::Form::closeEvent(evento);
+}
 
 void TestAttuatori::ChiedoUscita()
 {

@@ -58,6 +58,9 @@ public:
     platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
     platform::Timer CosaFaccio;
 
+protected:
+    void closeEvent(QCloseEvent *evento) override;
+
 private:
     void CreoControlli();
     void ImpostoGestori();
