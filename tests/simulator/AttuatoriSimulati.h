@@ -1,8 +1,11 @@
 #pragma once
 // The actuator control of the simulated ECU (0x30 id p, answer 0x70 id p state): p 0x07
 // drives the actuator id - 1, 0x00 gives it back, 0x01 reports its state (0x07 while it is
-// driven, 0x00 once it is not, so a test can end by itself). The state byte's bit 0 is the
-// position of the changeover switch. Identifiers set in rifiutati get a negative answer.
+// driven, 0x00 once it is not, so a test can end by itself). The state byte of the answers is
+// byteStato: its bit 0 is the position of the changeover switch, the other bits are noise the
+// tool must ignore. Identifiers set in rifiutati get a negative answer; with
+// identificatoreRisposta set the answers carry that identifier instead of the one asked, as a
+// stray answer would.
 //
 // Header only, so that the tests of the tool can serve it on a fake line.
 #include <QByteArray>
@@ -18,7 +21,8 @@ class AttuatoriSimulati
 {
 public:
     std::optional<int> pilotato;        // identifier of the actuator driven, if any
-    bool posizioneCommutatore = false;
+    std::uint8_t byteStato = 0;
+    std::optional<int> identificatoreRisposta;
     std::set<int> rifiutati;            // identifiers refused with 0x7F 0x30 0x22
     QList<QByteArray> richieste;        // every request 0x30, in order
 
@@ -44,7 +48,7 @@ public:
         default: return QByteArray("\x7F\x30\x12", 3);
         }
         QByteArray b;
-        b.append(char(0x70)).append(char(id)).append(char(risposta)).append(char(posizioneCommutatore ? 1 : 0));
+        b.append(char(0x70)).append(char(identificatoreRisposta.value_or(id))).append(char(risposta)).append(char(byteStato));
         return b;
     }
 };

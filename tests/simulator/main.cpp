@@ -22,6 +22,10 @@
 //                      (idle 12 s, three full presses; the inverted sensor's twin), the ECU
 //                      status reporting the engine idling
 //   actuators <n> <d>  injector count and delay of the actuator-test settings answer
+//   actuators          the settings answered, the last ones written, the actuator driven
+//   actuator state <n> state byte of the actuator-control answers (bit 0: changeover switch)
+//   actuator refuse <id>|none   refuse the control of that identifier (hex), or none
+//   actuator stray <id>|off     answer every control with that identifier (hex), or the asked
 //   test <addr> <n>    the test message's value at an ECU address (hex), in every sample
 //   test clear         the test message's values back to the engine's
 //   test short <n>     the test message's answers keep n data bytes (-1: all)
@@ -120,6 +124,48 @@ struct Apprendimento
     bool invertito = false;
 };
 
+// The actuator test's settings and control as the simulated ECU holds them.
+QString Attuatori(EcuSimulata &ecu)
+{
+    const CommutazioneSimulata &c = ecu.commutazione();
+    const AttuatoriSimulati &a = ecu.attuatori();
+    const QString scritte = c.impostazioniScritte
+                                ? QStringLiteral("mask 0x%1 delay %2").arg(c.impostazioniScritte->first, 2, 16, QLatin1Char('0')).arg(c.impostazioniScritte->second)
+                                : QStringLiteral("none");
+    const QString pilotato = a.pilotato ? QStringLiteral("0x%1").arg(*a.pilotato, 2, 16, QLatin1Char('0')) : QStringLiteral("none");
+    return QStringLiteral("settings answered: %1 injectors, delay %2; last written: %3; driven: %4")
+        .arg(c.numeroIniettori).arg(c.ritardo).arg(scritte, pilotato);
+}
+
+// The "actuator" commands: the answers' state byte, a refused identifier, a stray identifier.
+QString Attuatore(AttuatoriSimulati &a, const QStringList &p)
+{
+    bool ok = false;
+    if (p[1] == "state") {
+        const int n = p[2].toInt(&ok, 0);
+        if (!ok || n < 0 || n > 255)
+            return "bad state byte";
+        a.byteStato = std::uint8_t(n);
+        return "actuator state set";
+    }
+    if (p[1] == "refuse" || p[1] == "stray") {
+        const bool nessuno = p[2] == "none" || p[2] == "off";
+        const int id = nessuno ? 0 : p[2].toInt(&ok, 16);
+        if (!nessuno && (!ok || id < 0 || id > 255))
+            return "bad identifier";
+        if (p[1] == "stray") {
+            a.identificatoreRisposta = nessuno ? std::nullopt : std::optional<int>(id);
+            return nessuno ? "actuator answers as asked" : "actuator answers stray";
+        }
+        if (nessuno)
+            a.rifiutati.clear();
+        else
+            a.rifiutati.insert(id);
+        return nessuno ? "no actuator refused" : "actuator refused";
+    }
+    return "unknown command";
+}
+
 // The throttle reading the "throttle" command holds, or the learning run, or the script's.
 // The run also has the ECU status answer report the engine idling (word 0 = 1); leaving it
 // gives the word back the engine state held by "engine", or the running engine.
@@ -211,6 +257,10 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
     }
     if (c == "record" && (p.size() == 2 || p.size() == 3))
         return Record(ecu, p);
+    if (c == "actuators" && p.size() == 1)
+        return Attuatori(ecu);
+    if (c == "actuator" && p.size() == 3)
+        return Attuatore(ecu.attuatori(), p);
     if (c == "actuators" && p.size() == 3) {
         ecu.commutazione().numeroIniettori = p[1].toInt() & 0xFF;
         ecu.commutazione().ritardo = p[2].toInt() & 0xFF;

@@ -28,6 +28,7 @@ Q_LOGGING_CATEGORY(logAttuatori, "screens.actuators")
 constexpr int IntervalloAzione = 150;
 constexpr int IntervalloStato = 250;
 constexpr int TimeOutRichiestaTest = 2000;
+constexpr int TastoF5 = platform::key::F1 + 4;
 
 // Geometry (twips).
 constexpr int LarghezzaBox = 9600;
@@ -161,16 +162,17 @@ void TestAttuatori::ImpostoGestori()
     Esci.Click = [this] { ChiedoUscita(); };
     CosaFaccio.Tick = [this] { EseguoAzione(); };
     setKeyPreview(true);
+    // The form's key codes are virtual-key numbers (platform::key), not Qt's.
     KeyDown = [this](int &tasto, int maiuscole) {
         if (maiuscole != 0)
             return;
-        if (tasto == Qt::Key_F1 && StartStop(0).Enabled() && StartStop(0).Visible()) {
+        if (tasto == platform::key::F1 && StartStop(0).Enabled() && StartStop(0).Visible()) {
             tasto = 0;
             Avvio();
-        } else if (tasto == Qt::Key_F5 && StartStop(1).Enabled() && StartStop(1).Visible()) {
+        } else if (tasto == TastoF5 && StartStop(1).Enabled() && StartStop(1).Visible()) {
             tasto = 0;
             Arresto();
-        } else if (tasto == Qt::Key_Escape && Esci.Enabled() && Esci.Visible()) {
+        } else if (tasto == platform::key::Escape && Esci.Enabled() && Esci.Visible()) {
             tasto = 0;
             ChiedoUscita();
         }

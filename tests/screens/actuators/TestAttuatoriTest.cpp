@@ -16,7 +16,9 @@
 #include "screens/actuators/TestAttuatori.h"
 #include "shell/GestioneVideate.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
 
 #include <array>
 #include <functional>
@@ -112,6 +114,19 @@ protected:
         Scelgo(opzione);
         schermo->Avvio();
         ASSERT_TRUE(Avanzo([this] { return schermo->TestInCorso() && Inattivo(); })) << Traccia().toStdString();
+    }
+    // A real key typed on the control that has the keyboard, as the program gets it.
+    void Tasto(Qt::Key tasto, Qt::KeyboardModifiers maiuscole = Qt::NoModifier)
+    {
+        QWidget *fuoco = QApplication::focusWidget();
+        ASSERT_NE(fuoco, nullptr);
+        QTest::keyClick(fuoco, tasto, maiuscole);
+    }
+    void Tastiera(QWidget &controllo)
+    {
+        schermo->show();
+        QApplication::setActiveWindow(schermo);
+        controllo.setFocus();
     }
     void Esco()
     {
@@ -235,10 +250,11 @@ TEST_F(LineaAttuatori, SwitchStateShownDuringItsTest_TheEcuEndingTheTestEndsItOn
     Apro();
     Avvio(18);
     const QString uno = AmbienteSensori::Testo("COMMUTATORE", "STATO.1"), zero = AmbienteSensori::Testo("COMMUTATORE", "STATO.0");
-    attuatori.posizioneCommutatore = true;
-    ASSERT_TRUE(Avanzo([&] { return schermo->StatoComm.Caption() == uno; }));
-    attuatori.posizioneCommutatore = false;
-    ASSERT_TRUE(Avanzo([&] { return schermo->StatoComm.Caption() == zero; }));
+    // Only bit 0 of the state byte is the switch position.
+    for (auto [byte, atteso] : {std::pair{0x01, &uno}, {0x00, &zero}, {0x41, &uno}, {0x40, &zero}}) {
+        attuatori.byteStato = std::uint8_t(byte);
+        ASSERT_TRUE(Avanzo([&] { return schermo->StatoComm.Caption() == *atteso; })) << byte;
+    }
     attuatori.FineSpontanea();
     ASSERT_TRUE(Avanzo([&] { return !schermo->TestInCorso(); }));
     EXPECT_TRUE(schermo->StatoComm.Caption().isEmpty());
@@ -317,24 +333,86 @@ TEST_F(LineaAttuatori, ALostRestoreWriteGoesAgainAfterTheRebuildThenTheMenu)
     EXPECT_EQ(Richieste(B({0x3B, 0xCD})), 2);
 }
 
-TEST_F(LineaAttuatori, F1WhileATestRunsAndShiftF1DoNothing_TheLampsFollowWord5)
+TEST_F(LineaAttuatori, RealKeys_ShiftF1AndF1WhileRunningDoNothing_F1StartsF5StopsEscLeaves)
 {
     Apro();
     Scelgo(9);
-    int tasto = Qt::Key_F1;
-    schermo->KeyDown(tasto, 1);   // Shift
+    Tastiera(schermo->TestAttua(9));
+    Tasto(Qt::Key_F1, Qt::ShiftModifier);
+    Avanzo([] { return false; }, 20);
     EXPECT_TRUE(attuatori.richieste.isEmpty());
-    Avvio(9);
-    tasto = Qt::Key_F1;
-    schermo->KeyDown(tasto, 0);
-    ASSERT_TRUE(Avanzo([&] { return Richieste(B({0x21, 0xA7})) >= 6 && Inattivo(); }));
+
+    Tasto(Qt::Key_F1);
+    ASSERT_TRUE(Avanzo([this] { return schermo->TestInCorso() && Inattivo(); })) << Traccia().toStdString();
+    EXPECT_EQ(attuatori.richieste.value(0).toHex(' '), B({0x30, 0x0B, 0x07}).toHex(' '));
+    Tasto(Qt::Key_F1);   // the start button is disabled while the test runs
+    const int stati = Richieste(B({0x21, 0xA7}));
+    ASSERT_TRUE(Avanzo([&] { return Richieste(B({0x21, 0xA7})) >= stati + 4 && Inattivo(); }));
     EXPECT_EQ(Richieste(B({0x30, 0x0B, 0x07})), 1);
 
+    Tasto(Qt::Key_F5);
+    ASSERT_TRUE(Avanzo([this] { return !schermo->TestInCorso() && Inattivo(); })) << Traccia().toStdString();
+    EXPECT_EQ(attuatori.richieste.last().toHex(' '), B({0x30, 0x0B, 0x00}).toHex(' '));
+
+    Tasto(Qt::Key_Escape);
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+    ASSERT_EQ(impostazioni.scritture.size(), 1);
+    EXPECT_EQ(impostazioni.scritture[0].toHex(' '), B({0x3B, 0xCD, 0x0F, 0x07}).toHex(' '));
+}
+
+TEST_F(LineaAttuatori, TheLampsFollowWord5)
+{
+    Apro();
     stato[5] = 0x05;
     ASSERT_TRUE(Avanzo([&] { return schermo->Cilindro(0).BackColor() == platform::Rgb(0, 255, 0); }));
     EXPECT_EQ(schermo->Cilindro(1).BackColor(), platform::Rgb(255, 0, 0));
     EXPECT_EQ(schermo->Cilindro(2).BackColor(), platform::Rgb(0, 255, 0));
+    EXPECT_EQ(schermo->Cilindro(3).BackColor(), platform::Rgb(255, 0, 0));
     EXPECT_FALSE(schermo->Cilindro(4).Visible());
+    stato[5] = 0x02;
+    ASSERT_TRUE(Avanzo([&] { return schermo->Cilindro(1).BackColor() == platform::Rgb(0, 255, 0); }));
+    EXPECT_EQ(schermo->Cilindro(0).BackColor(), platform::Rgb(255, 0, 0));
+}
+
+TEST_F(LineaAttuatori, AnAnswerForAnotherActuatorStartsNothing_ItsTimeOutRebuildsTheLink)
+{
+    Apro();
+    attuatori.identificatoreRisposta = 0x0C;
+    Scelgo(9);
+    schermo->Avvio();
+    ASSERT_TRUE(Avanzo([this] { return attuatori.richieste.size() == 1; }));
+    Avanzo([] { return false; }, 20);
+    EXPECT_FALSE(schermo->TestInCorso());
+    EXPECT_NE(schermo->Segnalazione.Caption(), Testo("SEGNALAZIONE.1"));
+    EXPECT_EQ(kline::stato().CodiceRichiesta, CodiceAvvioTest);   // its time-out runs on
+    EXPECT_TRUE(kline::stato().MessaggiCiclici[1].isEmpty());
+    // The time-out drops the link; once it is up again the settings are read again.
+    attuatori.identificatoreRisposta.reset();
+    ASSERT_TRUE(Avanzo([this] { return Richieste(B({0x21, 0xCD})) == 2 && Inattivo(); }, 3000)) << Traccia().toStdString();
+    EXPECT_FALSE(schermo->TestInCorso());
+    EXPECT_FALSE(Chiuso());
+}
+
+TEST_F(LineaAttuatori, ARefusedStartLeavesNoTestRunning_ARefusedStopLeavesItRunning)
+{
+    Apro();
+    attuatori.rifiutati = {0x0B};
+    Scelgo(9);
+    schermo->Avvio();
+    ASSERT_TRUE(Avanzo([this] { return attuatori.richieste.size() == 1 && Inattivo(); })) << Traccia().toStdString();
+    EXPECT_FALSE(schermo->TestInCorso());
+    EXPECT_TRUE(schermo->StartStop(0).Enabled());
+    EXPECT_TRUE(schermo->isEnabled());
+
+    attuatori.rifiutati.clear();
+    Avvio(9);
+    attuatori.rifiutati = {0x0B};
+    schermo->Arresto();
+    ASSERT_TRUE(Avanzo([this] { return Richieste(B({0x30, 0x0B, 0x00})) == 1 && Inattivo(); })) << Traccia().toStdString();
+    attuatori.rifiutati.clear();
+    EXPECT_TRUE(schermo->TestInCorso());
+    EXPECT_TRUE(schermo->StartStop(1).Enabled());
+    EXPECT_EQ(schermo->AttuatoreScelto(), 10);
 }
 
 // ---- the table and the answer rules ---------------------------------------------------------
