@@ -7,6 +7,7 @@
 #include "link/Parametri5Baud.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "link/Traccia.h"
 #include "link/Trama.h"
 #include "platform/Clock.h"
 #include "platform/forms/Pointer.h"
@@ -57,6 +58,15 @@ bool FinestraPrincipaleAbilitata()
 {
     const QWidget *area = shell::AreaVideate();
     return !area || area->window()->isEnabled();
+}
+
+// An answer 0x70 not acted on: told in the log and in the frame trace; its request's time-out
+// runs on.
+void IgnoroRisposta(const QByteArray &payload, const char *perche)
+{
+    const QString testo = QStringLiteral("0x70 %1 not acted on: %2").arg(QLatin1String(perche), kline::RigaTraccia(payload));
+    qCInfo(logAttuatori).noquote() << testo;
+    kline::TraccioEvento(testo);
 }
 
 } // namespace
@@ -317,13 +327,13 @@ void TestAttuatori::GestiscoTestAttuatore(const QByteArray &payload)
         richieste.ImpostoPossoInviare(true);
         richieste.PuntatorePredefinito();
         richieste.ChiudoLista(ecu::Lista::CodaMessaggi);
-        setEnabled(true);
+        Abilito();
     };
     switch (r.esito) {
     case EsitoAttuatore::Corta:
         throw ecu::ErroreRisposta("actuator answer shorter than 4 bytes");
     case EsitoAttuatore::Estraneo:
-        qCInfo(logAttuatori) << "0x70 for another actuator not acted on:" << payload.toHex(' ');
+        IgnoroRisposta(payload, "for another actuator");
         return;
     case EsitoAttuatore::Ignorato:
         return;
@@ -529,7 +539,7 @@ void TestAttuatori::TornoAlMenuPrincipale()
 
 void TestAttuatori::Abilito()
 {
-    setEnabled(true);
+    tastiera_.Abilito();
 }
 
 void TestAttuatori::StatoCentralina(const std::array<std::int16_t, 11> &stato)
@@ -554,7 +564,7 @@ void TestAttuatori::TimeOutRichiesta(int codice)
     auto &s = kline::stato();
     s.MessaggiCiclici[1] = QByteArray();
     s.PosCiclico = 0;
-    setEnabled(true);
+    Abilito();
     const ecu::StatoTestAttuatori &t = impostazioni();
     mascheraSalvata_ = t.MascheraIniettori;
     ritardoSalvato_ = t.RitardoAttuatori;
@@ -576,7 +586,7 @@ void TestAttuatori::RipresaCollegamento()
 
 void TestAttuatori::RinunciaNegativa(int codice)
 {
-    setEnabled(true);
+    Abilito();
     if (codice == ecu::CodiceUscitaTest)
         TornoAlMenu();
 }
@@ -604,7 +614,7 @@ void RegistroTestAttuatori()
     kline::RegistroGestoreServizio(0x70, [](const QByteArray &payload) {
         TestAttuatori *t = TestAttuatoriAperto();
         if (!t || shell::stato().VideataAttiva != CodiceTestAttuatori) {
-            qCInfo(logAttuatori) << "0x70 with no actuator test in front:" << payload.toHex(' ');
+            IgnoroRisposta(payload, "with no actuator test in front");
             return;
         }
         t->GestiscoTestAttuatore(payload);

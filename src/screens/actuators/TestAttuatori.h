@@ -8,6 +8,7 @@
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
+#include "screens/TastieraVideata.h"
 #include "screens/actuators/TabellaAttuatori.h"
 #include "shell/Stato.h"
 
@@ -88,6 +89,8 @@ private:
     // Settings at the time-out, kept over the re-read after the rebuild.
     int mascheraSalvata_ = -1, ritardoSalvato_ = -1, mascheraInizialeSalvata_ = -1, ritardoInizialeSalvato_ = -1;
     bool ripristino_ = false;
+    // A request in flight keeps the screen disabled until its answer has been handled.
+    TastieraVideata tastiera_{*this};
 };
 
 constexpr int CodiceTestAttuatori = shell::CodiceVideata::TestAttuatori;

@@ -24,7 +24,6 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
-#include <QApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -126,14 +125,6 @@ T_Lambda::T_Lambda(QWidget *parent)
     Resize = [this] { Disposizione(); };
     ecu::ImpostoVideataInFronte(this);
     ecu::ImpostoVistaLambda(this);
-    // A request of the screen's lists keeps it disabled until its answer has been handled.
-    setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, this, [this](bool abilitata) {
-        if (abilitata)
-            Abilito();
-        else
-            Disabilito();
-    });
     Apertura();
 }
 
@@ -494,26 +485,9 @@ void T_Lambda::VisualizzoDati()
     VisualizzoDatiLambda(*this, SondaCorrente());
 }
 
-void T_Lambda::Disabilito()
-{
-    QWidget *fuoco = QApplication::focusWidget();
-    if (fuoco && isAncestorOf(fuoco))
-        fuoco_ = fuoco;
-    setEnabled(false);
-}
-
 void T_Lambda::Abilito()
 {
-    setEnabled(true);
-    // Disabled, the screen lost the keyboard: the control that had it gets it back, so that
-    // the exit keys keep reaching the screen.
-    QWidget *fuoco = QApplication::focusWidget();
-    if (fuoco && (fuoco == this || isAncestorOf(fuoco)))
-        return;
-    if (fuoco_ && fuoco_->isEnabled() && fuoco_->isVisible())
-        fuoco_->setFocus(Qt::OtherFocusReason);
-    else
-        setFocus(Qt::OtherFocusReason);
+    tastiera_.Abilito();
 }
 
 void T_Lambda::Chiudo(bool guidata)

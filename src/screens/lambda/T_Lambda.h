@@ -16,11 +16,11 @@
 #include "ecu/Videata.h"
 #include "ecu/live/BracciGrafici.h"
 #include "platform/forms/Forms.h"
+#include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/lambda/TelaioLambda.h"
 #include "shell/Stato.h"
 
-#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -108,11 +108,9 @@ private:
     // Guided AVANTI or INDIETRO onto the other probe: shown, and written when fitted.
     void PassoASonda(int sonda);
     QString TestoSezione(const char *chiave) const;
-    // Disabled while a request waits for its answer, the control with the keyboard kept.
-    void Disabilito();
-
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
-    QPointer<QWidget> fuoco_;
+    // A request of the screen's lists keeps it disabled until its answer has been handled.
+    TastieraVideata tastiera_{*this};
     UscitaTaratura uscita_;
 };
 

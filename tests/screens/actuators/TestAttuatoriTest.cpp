@@ -12,6 +12,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "ecu/commutazione/BracciCommutazione.h"
 #include "ecu/commutazione/SetTestAttuatori.h"
+#include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "screens/actuators/TestAttuatori.h"
 #include "shell/GestioneVideate.h"
@@ -333,6 +334,21 @@ TEST_F(LineaAttuatori, ALostRestoreWriteGoesAgainAfterTheRebuildThenTheMenu)
     EXPECT_EQ(Richieste(B({0x3B, 0xCD})), 2);
 }
 
+TEST_F(LineaAttuatori, ALostLeavingStopGoesAgainWithTheRestoreAfterTheRebuildThenTheMenu)
+{
+    Apro();
+    Avvio(16);
+    int silenzi = 1;
+    linea->Muta = [&](const QByteArray &r) { return r == B({0x30, 0x01, 0x00}) && silenzi-- > 0; };
+    schermo->ChiedoUscita();
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 3000)) << Traccia().toStdString();
+    EXPECT_EQ(Richieste(B({0x30, 0x01, 0x00})), 2);
+    EXPECT_FALSE(attuatori.pilotato.has_value());
+    ASSERT_EQ(impostazioni.scritture.size(), 1);
+    EXPECT_EQ(impostazioni.scritture[0].toHex(' '), B({0x3B, 0xCD, 0x0F, 0x07}).toHex(' '));
+    EXPECT_LT(int(linea->Lette.lastIndexOf(B({0x30, 0x01, 0x00}))), int(linea->Lette.lastIndexOf(B({0x3B, 0xCD, 0x0F, 0x07}))));
+}
+
 TEST_F(LineaAttuatori, RealKeys_ShiftF1AndF1WhileRunningDoNothing_F1StartsF5StopsEscLeaves)
 {
     Apro();
@@ -342,9 +358,16 @@ TEST_F(LineaAttuatori, RealKeys_ShiftF1AndF1WhileRunningDoNothing_F1StartsF5Stop
     Avanzo([] { return false; }, 20);
     EXPECT_TRUE(attuatori.richieste.isEmpty());
 
+    // Disabled while the start waits for its answer, then the option has the keyboard again.
+    bool disabilitato = false;
+    QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, schermo.data(),
+                     [&](bool abilitata) { disabilitato = disabilitato || (!abilitata && !schermo->isEnabled()); });
     Tasto(Qt::Key_F1);
     ASSERT_TRUE(Avanzo([this] { return schermo->TestInCorso() && Inattivo(); })) << Traccia().toStdString();
     EXPECT_EQ(attuatori.richieste.value(0).toHex(' '), B({0x30, 0x0B, 0x07}).toHex(' '));
+    EXPECT_TRUE(disabilitato);
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), &schermo->TestAttua(9));
     Tasto(Qt::Key_F1);   // the start button is disabled while the test runs
     const int stati = Richieste(B({0x21, 0xA7}));
     ASSERT_TRUE(Avanzo([&] { return Richieste(B({0x21, 0xA7})) >= stati + 4 && Inattivo(); }));

@@ -1,0 +1,25 @@
+#pragma once
+// A screen that the link disables while one of its requests waits for its answer, and that
+// the answer handlers enable again. Disabled, the screen loses the keyboard; enabled again,
+// the control that had it gets it back (or the screen itself), so that the screen's keys
+// keep reaching it after each request.
+#include <QPointer>
+#include <QWidget>
+
+namespace screens {
+
+class TastieraVideata
+{
+public:
+    // Follows the link's enabling of the screen in front for as long as videata lives.
+    explicit TastieraVideata(QWidget &videata);
+
+    void Disabilito();
+    void Abilito();
+
+private:
+    QWidget &videata_;
+    QPointer<QWidget> fuoco_;
+};
+
+} // namespace screens
