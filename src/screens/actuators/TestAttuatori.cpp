@@ -137,10 +137,12 @@ void TestAttuatori::CreoControlli()
     ValRit.setParent(&iniettori);
     ValRit.Move(8900, 650, 500, AltezzaRiga);
 
-    // The actuator frame: the options in three columns, the buttons and the switch state.
+    // The actuator frame: the options in three columns (the LEDs, buzzer, relay, valves and
+    // switch; the gas injectors; the B outputs), so that the options hidden with their
+    // injectors leave no holes; the buttons and the switch state below the third.
     for (int i = 0; i < NumeroAttuatori; ++i) {
-        const int colonna = i < 10 ? 0 : i < 19 ? 1 : 2;
-        const int riga = colonna == 0 ? i : colonna == 1 ? i - 10 : i - 19;
+        const int colonna = i >= PrimaOpzioneModulari ? 2 : i >= PrimaOpzioneIniettori && i < PrimaOpzioneIniettori + 8 ? 1 : 0;
+        const int riga = colonna == 2 ? i - PrimaOpzioneModulari : colonna == 1 ? i - PrimaOpzioneIniettori : i < PrimaOpzioneIniettori ? i : i - 8;
         platform::OptionButton &o = TestAttua.Load(i, &attuatori);
         o.Move(200 + colonna * 3100, 300 + riga * 340, 3000, AltezzaRiga);
         if (VociTestAttua[std::size_t(i)].presenza != Presenza::Sempre) {

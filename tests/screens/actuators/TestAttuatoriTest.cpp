@@ -21,9 +21,12 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 using namespace screens;
 using namespace provasensori;
@@ -162,6 +165,28 @@ TEST_F(LineaAttuatori, FourInjectorsShowTheirRowsAndOptionsAndTheDelay_NothingIs
     EXPECT_TRUE(impostazioni.scritture.isEmpty());
     EXPECT_TRUE(schermo->StartStop(0).Enabled());
     EXPECT_FALSE(schermo->StartStop(1).Enabled());
+}
+
+TEST_F(LineaAttuatori, TheShownOptionsFillTheirColumnsFromTheTopWithoutHoles)
+{
+    shell::edizione().EdizioneKPW = true;
+    impostazioni.numeroIniettori = 3;
+    Apro();
+    std::map<int, std::vector<int>> colonne;   // left edge -> tops of the shown options
+    for (int i = 0; i < NumeroAttuatori; ++i)
+        if (schermo->TestAttua(i).Visible())
+            colonne[schermo->TestAttua(i).Left()].push_back(schermo->TestAttua(i).Top());
+    ASSERT_EQ(colonne.size(), 3u);
+    std::vector<std::size_t> righe;
+    for (auto &[sinistra, cime] : colonne) {
+        std::sort(cime.begin(), cime.end());
+        // One row apart, give or take the rounding to whole pixels.
+        for (std::size_t k = 1; k < cime.size(); ++k)
+            EXPECT_NEAR(cime[k] - cime[k - 1], 340, 30) << sinistra;
+        EXPECT_EQ(cime.front(), colonne.begin()->second.front()) << sinistra;
+        righe.push_back(cime.size());
+    }
+    EXPECT_EQ(righe, (std::vector<std::size_t>{11, 3, 3}));
 }
 
 TEST_F(LineaAttuatori, KpwEditionShowsTheModularOutputsOfThePresentInjectors)
