@@ -19,6 +19,21 @@ function(add_group_library name)
   add_group_pch(${name} common.h)
 endfunction()
 
+# The screens of a group that stand on the screens group, which itself uses the group: the
+# group's screens/ folder is taken out of its library into <name>_screens, built after both.
+function(add_group_screens name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  get_target_property(sources ${name} SOURCES)
+  list(FILTER sources EXCLUDE REGEX "/${name}/screens/")
+  set_property(TARGET ${name} PROPERTY SOURCES ${sources})
+  file(GLOB_RECURSE schermate CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.h)
+  add_library(${name}_screens STATIC ${schermate})
+  target_link_libraries(${name}_screens PUBLIC ${name} screens ${ARG_DEPENDS})
+  target_link_libraries(app_libs INTERFACE ${name}_screens)
+  add_group_pch(${name}_screens common.h)
+endfunction()
+
 # One test executable per test folder. Its cases run in one process split into SHARDS CTest
 # entries (GoogleTest sharding): a process per case would spend most of the run starting Qt.
 # Run a single case with the executable itself: test_screens --gtest_filter='Suite.Case'.

@@ -1,5 +1,6 @@
 #include "charts/Grafici.h"
 #include "diagnostics/Preparazione.h"
+#include "diagnostics/screens/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
 #include "files/Preparazione.h"
 #include "link/Collegamento.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     files::PreparoFile();
     screens::PreparoSchermate();
     programming::PreparoVideateProgrammazione();
+    diagnostics::RegistroDiagnostica();
     charts::PreparoGrafici();
     shell::Avvio avvio = shell::Main(QCoreApplication::applicationDirPath(), shell::TestoEdizioneCompilato());
     if (avvio.esito != shell::EsitoAvvio::Avviato) {

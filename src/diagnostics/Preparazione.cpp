@@ -1,6 +1,8 @@
 #include "diagnostics/Preparazione.h"
 
+#include "diagnostics/BraccioDiagnosi.h"
 #include "diagnostics/TabellaDiagnosi.h"
+#include "ecu/Interprete.h"
 #include "link/Avvisi.h"
 
 namespace diagnostics {
@@ -8,6 +10,7 @@ namespace diagnostics {
 void PreparoDiagnostica()
 {
     kline::agganci().InitCodiciDiagnostica = [] { InitCodiciDiagnostica(); };
+    RegistroBraccioImpiantoDiagnosi(ecu::BracciLettura());
 }
 
 } // namespace diagnostics

@@ -1,8 +1,10 @@
 #pragma once
 // Run state of the diagnostics: the fault-code table, the lowest software versions the
-// database gave and the additional parameters. One struct, one accessor, one reset; it lives
-// as long as the program runs, and each build of the table sets only its own layers.
+// database gave, the additional parameters and the fault memory read. One struct, one
+// accessor, one reset; it lives as long as the program runs, and each build of the table sets
+// only its own layers.
 #include "diagnostics/CodiceDiagnosi.h"
+#include "diagnostics/MemoriaGuasti.h"
 #include "diagnostics/ParametriAggiuntivi.h"
 
 #include <array>
@@ -17,6 +19,15 @@ struct StatoDiagnostica
     std::int16_t VersioneMinDiagnosi = -1;
     std::int16_t VersioneMinDiagnosiDInj = -1;
     std::array<ParametroAggiuntivo, NumeroAggiuntivi + 1> ParametriAggiuntivi{};
+
+    // The fault memory: the list of the last list answer (entries past its codes empty), the
+    // last fault described, the entry whose context is awaited, whether the memory is read
+    // for the report, and whether the table could be built when the diagnostics screen opened.
+    std::array<ErroreMemorizzato, NumeroErroriMemorizzati> ErroriMemorizzati{};
+    RigaErrore UltimaRigaErrore;
+    int IndiceContesto = 0;
+    bool ModoReport = false;
+    bool TabellaDiagnosiPronta = false;
 
     void reset() { *this = StatoDiagnostica(); }
 };

@@ -47,6 +47,8 @@ void EcuSimulata::installoServiziBase()
     commutazione_ = std::make_shared<CommutazioneSimulata>(*memoria_);
     InstalloCommutazione(*this, commutazione_, [](EcuSimulata &ecu) { return ecu.profilo_.commutazioneEstesa; });
     aggiungoServizio(0x30, [](EcuSimulata &ecu, const QByteArray &r) { return ecu.attuatori_->Rispondo(r); });
+    for (std::uint8_t servizio : {0x18, 0x17, 0x14})
+        aggiungoServizio(servizio, [](EcuSimulata &ecu, const QByteArray &r) { return ecu.guasti_->Rispondo(r); });
     light_ = std::make_shared<LightSimulata>(*memoria_);
     InstalloLight(*this, light_);
     lambda_ = std::make_shared<LambdaSimulata>(*memoria_);

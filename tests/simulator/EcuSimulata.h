@@ -8,6 +8,7 @@
 #include "CommutazioneSimulata.h"
 #include "LightSimulata.h"
 #include "Flash.h"
+#include "GuastiSimulati.h"
 #include "LambdaSimulata.h"
 #include "LiveData.h"
 #include "Memoria.h"
@@ -114,6 +115,8 @@ public:
     LightSimulata &light() { return *light_; }
     LambdaSimulata &lambda() { return *lambda_; }
     TransitoriSimulati &transitori() { return *transitori_; }
+    // The fault memory (0x18, 0x17, 0x14).
+    GuastiSimulati &guasti() { return *guasti_; }
     // The flash the downloads program, over the memory's parameter area.
     FlashEcu &flash() { return *flash_; }
     std::uint8_t indirizzo() const { return indirizzo_; }
@@ -147,6 +150,7 @@ private:
     std::shared_ptr<TaratureSimulate> tarature_;
     std::shared_ptr<CommutazioneSimulata> commutazione_;
     std::shared_ptr<AttuatoriSimulati> attuatori_ = std::make_shared<AttuatoriSimulati>();
+    std::shared_ptr<GuastiSimulati> guasti_ = std::make_shared<GuastiSimulati>();
     std::shared_ptr<LightSimulata> light_;
     std::shared_ptr<LambdaSimulata> lambda_;
     std::shared_ptr<TransitoriSimulati> transitori_;

@@ -30,7 +30,15 @@
 //   test clear         the test message's values back to the engine's
 //   test short <n>     the test message's answers keep n data bytes (-1: all)
 //   sets               the installation set as bytes, the breakpoint and injector sets as
-//                      16-bit words
+//                      16-bit words (the installation set is kept apart from the memory image)
+//   faults             the fault memory: each stored code, its status and its context bytes
+//   faults example     three stored faults (P1105 present, P1120 stored, P1335 test not done)
+//   faults add <code> <status> [<9 context bytes>]   a stored fault (hex), context 0 if absent
+//   faults many <n>    n stored faults (codes 2000, 2001...), all present
+//   faults count <n>   the list answer announces n codes whatever it carries; stored: the
+//                      count stored again
+//   faults short <n>   the context answers keep n bytes (-1: whole)
+//   faults clear       the memory emptied (as the clear request 0x14 does)
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
 #include "LiveData.h"
@@ -247,6 +255,8 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
     const QString &c = p[0];
     if (c == "sets")
         return "C5 " + QString::fromLatin1(impianto.impianto.toHex(' ')) + "\nB4 " + Parole(impianto.limiti) + "\nC6 " + Parole(impianto.iniettori);
+    if (c == "faults")
+        return ecu.guasti().Comando(p.mid(1));
     if (c == "silent") { ecu.muta = true; return "silent"; }
     if (c == "answer") { ecu.muta = false; return "answering"; }
     if (c == "clear") { ecu.cancelloRegole(); return "no fault rules"; }

@@ -47,6 +47,18 @@ TextBox::TextBox(QWidget *parent) : Control<QLineEdit>(parent)
     connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
 }
 
+TextArea::TextArea(QWidget *parent) : Control<QPlainTextEdit>(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void TextArea::setText(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    setPlainText(t);
+}
+
 int TextBox::SelStart() const
 {
     return hasSelectedText() ? selectionStart() : cursorPosition();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -69,6 +70,19 @@ public:
     // Selects the whole text (start 0, length = the text's length).
     void selectAllText() { setSelection(0, int(text().size())); }
     Event<> Change;
+};
+
+// A multi-line text box with a vertical scroll bar. Its text is set and read with "\n" line
+// ends; "\r\n" set from code shows as one line end. A Locked box lets its text be selected
+// and copied but not changed by the user.
+class TextArea : public Control<QPlainTextEdit>
+{
+public:
+    explicit TextArea(QWidget *parent = nullptr);
+    QString Text() const { return toPlainText(); }
+    void setText(const QString &text);
+    bool Locked() const { return isReadOnly(); }
+    void setLocked(bool locked) { setReadOnly(locked); }
 };
 
 // A check box of value 0 (cleared), 1 (checked) or 2 (greyed). A click of the user moves

@@ -24,7 +24,10 @@ Grid::Grid(QWidget *parent) : Control<QTableWidget>(parent)
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
         if (showing_)
             return;
+        const int row = row_, col = col_;
         takeUserSelection();
+        if (row_ != row || col_ != col)
+            RowColChange();
         SelChange();
     });
 }
@@ -75,16 +78,25 @@ void Grid::setText(const QString &text)
 void Grid::setRow(int row)
 {
     check(row, col_);
+    const int before = row_;
     row_ = rowSel_ = row;
     colSel_ = col_;
-    showSelection();
+    moved(before, col_);
 }
 
 void Grid::setCol(int col)
 {
     check(row_, col);
+    const int before = col_;
     col_ = colSel_ = col;
     rowSel_ = row_;
+    moved(row_, before);
+}
+
+void Grid::moved(int row, int col)
+{
+    if (row_ != row || col_ != col)
+        RowColChange();
     showSelection();
 }
 
@@ -142,6 +154,11 @@ void Grid::setCellBackColor(int row, int col, Colour colour)
 void Grid::setCellForeColor(int row, int col, Colour colour)
 {
     cell(row, col)->setForeground(toQColor(colour));
+}
+
+void Grid::setCellAlignment(int row, int col, Qt::Alignment alignment)
+{
+    cell(row, col)->setTextAlignment(alignment);
 }
 
 int Grid::ColWidth(int col) const

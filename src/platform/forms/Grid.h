@@ -56,6 +56,9 @@ public:
     void setCellBackColor(int row, int col, Colour colour);
     void setCellForeColor(int row, int col, Colour colour);
 
+    // The alignment of one cell's text.
+    void setCellAlignment(int row, int col, Qt::Alignment alignment);
+
     // Column widths and row heights in twips.
     int ColWidth(int col) const;
     int RowHeight(int row) const;
@@ -66,6 +69,9 @@ public:
     Event<> Click;
     // The current cell or the selected range changed, by the user or by code.
     Event<> SelChange;
+    // The current cell moved to another row or column, by the user or by code (raised
+    // before the SelChange of the same move).
+    Event<> RowColChange;
 
 private:
     QTableWidgetItem *cell(int row, int col) const;
@@ -73,6 +79,9 @@ private:
     void paintFixed();
     void showSelection();
     void takeUserSelection();
+    // Shows the selection; raises RowColChange first when the current cell is no longer
+    // (row, col).
+    void moved(int row, int col);
     template <class F>
     void forTargetCells(F f);
 

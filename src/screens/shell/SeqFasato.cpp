@@ -336,6 +336,24 @@ void AproGruppo(int gruppo)
         FineProgramma();
 }
 
+void SeqFasato::AproSalvataggio(const QString &labMenu, const QString &opzMenu)
+{
+    if (!shell::VideataRegistrata(QString::fromLatin1(NomeSalvataggio)))
+        return;
+    Azione azione;
+    azione.tipo = T::SalvaORB;
+    azione.videata = QString::fromLatin1(NomeSalvataggio);
+    azione.labMenu = labMenu;
+    azione.opzMenu = opzMenu;
+    Eseguo(azione, -1);
+}
+
+void AproSalvataggio(const QString &labMenu, const QString &opzMenu)
+{
+    if (SeqFasato *menu = MenuPrincipale())
+        menu->AproSalvataggio(labMenu, opzMenu);
+}
+
 void PassoOffline()
 {
     kline::ChiudoCollegamento();

@@ -31,6 +31,10 @@ public:
     // The exit option.
     void Uscita();
 
+    // The save screen SalvaORB over the menu, its hidden labels LabMenu and OpzMenu given
+    // these captions, the menu disabled; nothing when the save screen is not registered.
+    void AproSalvataggio(const QString &labMenu, const QString &opzMenu);
+
     // Status byte of the keep-alive answer: above 0 the diagnostics button (and, with that
     // group open, its fault-memory option) orange, 0 grey.
     void ColoroDiagnostica(int byteStato);
@@ -62,6 +66,10 @@ SeqFasato *MenuPrincipale();
 // AproGruppo of the loaded menu, for the screens that end in a group (99 ends the program
 // even without a menu).
 void AproGruppo(int gruppo);
+
+// AproSalvataggio of the loaded menu (a screen leaving with changes to save); nothing
+// without a menu.
+void AproSalvataggio(const QString &labMenu, const QString &opzMenu);
 
 // Online to offline and back, the steps after the save screen included.
 void PassoOffline();

@@ -1,0 +1,93 @@
+#pragma once
+// The diagnostics screen (screen 31, online only): the ECU's fault memory in a grid (code,
+// name, type, state with a coloured cell), the context and the repair guide of the code
+// selected, the count, and the buttons to read the memory again, clear it, write the
+// diagnostic report and leave. It also holds the diagnostic calibration frame BoxCal, opened
+// by Calibrazione, whose editing is not on this screen yet.
+//
+// Its start list reads the installation set (0x21 0xC5, after which the foreseen codes are
+// worked out) and the fault list (0x18) at code 700; the list answer asks at once for the
+// context of the first code (0x17, 701), or of every code in turn for the report (703); the
+// clearing is 0x14 at 702. The answers go to LeggoListaErrori (0x58), LeggoContestoErrore
+// (0x57) and GestiscoCancellazioneErrori (0x54), which act only at their own codes.
+#include "ecu/Videata.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Grid.h"
+
+#include <QByteArray>
+
+namespace diagnostics {
+
+class Diagnostica : public platform::Form, public ecu::VideataParametri
+{
+public:
+    explicit Diagnostica(QWidget *parent = nullptr);
+    ~Diagnostica() override;
+
+    // The answers, as the dispatcher hands them over (service first).
+    void LeggoListaErrori(const QByteArray &risposta);
+    void LeggoContestoErrore(const QByteArray &risposta);
+    void GestiscoCancellazioneErrori(const QByteArray &risposta);
+
+    // The buttons: MemErrori (the report), Rileggi, Cancella, Esci (also Esc and the shell's
+    // closing of the screen).
+    void Report();
+    void Rileggo();
+    void Cancello();
+    void Esco();
+
+    // Link steps of the band 700-709.
+    void TimeOutRichiesta(int codice);
+    void RinunciaNegativa(int codice);
+
+    // ecu::VideataParametri
+    void Abilito() override;
+    void TornoAlMenuPrincipale() override;
+
+    // The ECU software version (characters 6 to 8 of the software identifier), worked out at
+    // the load.
+    int VersioneSoftware() const { return versioneSoftware_; }
+    // Set by the calibration when it was changed and not discarded: leaving opens the save
+    // screen.
+    bool CalibrazioneCambiata = false;
+
+    platform::Grid MappaErrori;
+    platform::ControlArray<platform::Label> LabDia{QStringLiteral("LabDia")};
+    platform::Label NErrori;
+    platform::TextArea GuidaDiagnosi, ContestoAss;
+    platform::Label Segnalazione1;
+    platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
+    platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
+    platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+    platform::CommandButton Cancella, Rileggi, Esci, Calibrazione, MemErrori;
+    // The calibration frame and its two boxes, hidden until the calibration opens.
+    platform::Frame BoxCal, BoxDati, BoxAggiuntivi;
+
+private:
+    void CreoControlli();
+    void ImpostoGestori();
+    void ImpostoTesti();
+    void Apertura();
+    void Disposizione();
+    void CambioRiga();
+    void RestringoSelezione();
+    void InvioContesto(int indice, int codice);
+    void FineScambio();
+    void FineReport(const QString &messaggio);
+    QString Testo(const QString &chiave) const;
+
+    int versioneSoftware_ = 0;
+    bool primaDisposizione_ = true;
+    bool chiusura_ = false;
+};
+
+constexpr int CodiceDiagnostica = 31;
+
+// The screen in front, or nullptr.
+Diagnostica *DiagnosticaAperta();
+
+// Registers the screen under "Diagnostica" (diagnostics option 3) with its link steps and
+// its answer handlers 0x58, 0x57 and 0x54.
+void RegistroDiagnostica();
+
+} // namespace diagnostics
