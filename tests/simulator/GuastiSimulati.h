@@ -2,7 +2,8 @@
 // The fault memory of the simulated ECU: the stored codes with their status byte and the nine
 // context bytes (answer positions 6 to 14) the ECU keeps with each.
 //   0x18 0x00 0xFF 0x00  -> 0x58 N {high low status} x N (N the count stored, or `conteggio`
-//                           when set, so an answer may announce more codes than it carries)
+//                           when set, so an answer may announce more codes than it carries);
+//                           a frame holds 127 payload bytes, so the first 41 codes at most
 //   0x17 H L             -> 0x57 0x01 H L status c6 c7 c8 c9 c10 c11 c12 c13 c14, cut to
 //                           `lunghezzaContesto` bytes when set; a code not stored gets
 //                           0x7F 0x17 0x31
@@ -31,6 +32,8 @@ struct GuastoSimulato
 class GuastiSimulati
 {
 public:
+    static constexpr int MassimoPayload = 127;
+
     std::vector<GuastoSimulato> guasti;
     std::optional<int> conteggio;          // N announced instead of the codes stored
     int lunghezzaContesto = -1;            // 0x57 cut to this many bytes (-1: whole)
@@ -68,8 +71,11 @@ public:
                 return Negativa(servizio, 0x12);
             QByteArray b(1, char(0x58));
             b += char(conteggio.value_or(int(guasti.size())));
-            for (const GuastoSimulato &g : guasti)
+            for (const GuastoSimulato &g : guasti) {
+                if (b.size() + 3 > MassimoPayload)
+                    break;
                 b.append(char(g.alto)).append(char(g.basso)).append(char(g.stato));
+            }
             return b;
         }
         if (servizio == 0x14) {

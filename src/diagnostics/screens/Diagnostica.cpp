@@ -380,7 +380,7 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
     const ListaErrori lista = DecodificoListaErrori(risposta);
     if (d().ModoReport
         && !CreoReport(PercorsoReport(),
-                       IntestazioneReport(QDate::currentDate(), SeparatoreData(), s.IdentificazioneECU, lista.ricevuti))) {
+                       IntestazioneReport(platform::clock().today(), SeparatoreData(), s.IdentificazioneECU, lista.ricevuti))) {
         qCWarning(logDiagnostica) << "report not created:" << PercorsoReport();
         Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.8")));
         d().ModoReport = false;

@@ -74,14 +74,24 @@ TEST(Grids, CellTextColoursAndTheSelectedRange)
     EXPECT_EQ(grid.ColWidth(0), 1500);
 }
 
-TEST(Grids, TheUsersClickMovesTheCurrentCellAndRaisesClick)
+// A 4 x 4 grid on a form, for the user's clicks.
+struct GridOnForm
 {
     Form form;
-    Grid grid(&form);
-    grid.setRows(4);
-    grid.setCols(4);
-    grid.resize(380, 280);
-    ASSERT_TRUE(formtests::showActive(form));
+    Grid grid{&form};
+    GridOnForm()
+    {
+        grid.setRows(4);
+        grid.setCols(4);
+        grid.resize(380, 280);
+    }
+};
+
+TEST(Grids, TheUsersClickMovesTheCurrentCellAndRaisesClick)
+{
+    GridOnForm g;
+    Grid &grid = g.grid;
+    ASSERT_TRUE(formtests::showActive(g.form));
     int clicks = 0;
     grid.Click = [&] { ++clicks; };
     const QRect cell = grid.visualItemRect(grid.item(2, 3));
@@ -90,6 +100,36 @@ TEST(Grids, TheUsersClickMovesTheCurrentCellAndRaisesClick)
     EXPECT_EQ(grid.Row(), 2);
     EXPECT_EQ(grid.Col(), 3);
     EXPECT_EQ(grid.RowSel(), 2);
+}
+
+TEST(Grids, RowColChangeComesWithEveryMoveOfTheCurrentCell_ByCodeOrByTheUser)
+{
+    GridOnForm g;
+    Grid &grid = g.grid;
+    ASSERT_TRUE(formtests::showActive(g.form));
+    std::vector<std::pair<int, int>> moves;
+    int selections = 0;
+    grid.RowColChange = [&] { moves.push_back({grid.Row(), grid.Col()}); };
+    grid.SelChange = [&] { ++selections; };
+    grid.setRow(2);
+    grid.setRow(2);       // no move
+    grid.setCol(3);
+    grid.setRowSel(3);    // the range grows, the current cell stays
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(1, 2)).center());
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{2, 1}, {2, 3}, {1, 2}}));
+    EXPECT_GE(selections, 4);
+    grid.setCellAlignment(0, 1, Qt::AlignCenter);
+    EXPECT_EQ(grid.item(0, 1)->textAlignment(), int(Qt::AlignCenter));
+}
+
+TEST(TextAreas, LinesSetWithEitherLineEndReadBackWithNewLines)
+{
+    TextArea box;
+    box.setText("- P1105 -\r\nGas 100.0 mbar\r\nCount 3");
+    EXPECT_EQ(box.Text(), "- P1105 -\nGas 100.0 mbar\nCount 3");
+    EXPECT_EQ(box.document()->blockCount(), 3);
+    box.setLocked(true);
+    EXPECT_TRUE(box.Locked());
 }
 
 TEST(TreeViews, NodesByKeyWithPicturesSortingAndErrors)

@@ -1,0 +1,440 @@
+// The diagnostics screen end to end: the real link on a fake line to the simulated ECU (its
+// frames, its installation set and its fault memory), the delivered texts and diagnostics
+// database, the fake clock. Offscreen.
+#include "AmbienteDiagnostica.h"
+
+#include "ImpiantoSimulato.h"
+
+#include "diagnostics/Preparazione.h"
+#include "diagnostics/Stato.h"
+#include "diagnostics/screens/Diagnostica.h"
+#include "ecu/CollegamentoLink.h"
+#include "ecu/FileLavoro.h"
+#include "ecu/Interprete.h"
+#include "ecu/Parametri.h"
+#include "ecu/installazione/Installazione.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "screens/shell/SeqFasato.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+
+#include <memory>
+
+using namespace diagnostics;
+using ecusim::TipoGuasto;
+
+namespace {
+
+class SchermoDiagnostica : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ambiente = std::make_unique<provalink::Ambiente>(QStringLiteral("93"));
+        testsupport::TempFolder &c = ambiente->cartella;
+        for (const char *file : {"INGLESE.L93", "INGLESE.D93"}) {
+            QFile::remove(c.file(QLatin1String(file)));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(CARTELLA_DATI "/") + QLatin1String(file), c.file(QLatin1String(file))));
+        }
+        QDir().mkpath(c.file(QStringLiteral("SENSORI")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CARTELLA_SENSORI_FORNITI "/DIAGNOSTICA_93.MDB"),
+                                c.file(QStringLiteral("SENSORI/DIAGNOSTICA_93.MDB"))));
+        QByteArray immagine;
+        for (int n = 1; n <= ecu::FileParametri::NumeroRecord; ++n)
+            immagine += "000000\r\n";
+        c.write(QStringLiteral("ORBMAPPA.TMP"), immagine);
+        shell::stato().SeparatoreDecimale = u'.';
+        QLocale::setDefault(QLocale::c());
+        diagnostics::stato().reset();
+        ecu::parametri().reset();
+        ecu::ImpostoLimiti(ecu::parametri(), shell::edizione().modello93());
+        ambiente->parametri({"Distanza_TP=300", "Tempo_TP=400", "W5=0"});
+
+        ecu::AzzeroBracci();
+        ecu::CollegoAlLink();
+        ecu::RegistroBracciImpianto(ecu::BracciLettura());
+        PreparoDiagnostica();
+        RegistroDiagnostica();
+        ecusim::InstalloImpianto(ecu, impianto);
+        ecu.guasti().Esempio();
+        ponte = std::make_unique<provalink::Ponte>(*ambiente, ecu);
+        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+            domande << testo;
+            return risposta;
+        });
+        kline::AvvioCollegamento();
+        ponte->avanzo(1500);
+        ASSERT_TRUE(kline::stato().Collegato);
+    }
+    void TearDown() override
+    {
+        delete schermo.data();
+        shell::AzzeroRegistroVideate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::ImpostoVisualizzatore({});
+        ponte.reset();
+        ecu::AzzeroBracci();
+        kline::CancelloGestori();
+        diagnostics::stato().reset();
+        QLocale::setDefault(QLocale::system());
+        ambiente.reset();
+    }
+
+    bool Inattivo() const { return kline::stato().PossoInviare && kline::stato().CodiceRichiesta == -1; }
+    // Steps of 20 ms until fine() holds (at most 10 s of the fake clock).
+    bool Avanzo(const std::function<bool()> &fine)
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (fine())
+                return true;
+            ponte->avanzo(20);
+        }
+        return fine();
+    }
+    // Opened, the list read and, when it holds a code, the first context shown.
+    void Apro()
+    {
+        da = ecu.richieste.size();
+        schermo = new Diagnostica;
+        schermo->resize(900, 650);
+        ASSERT_TRUE(Avanzo([this] {
+            return Inattivo() && Richieste(0x18) >= 1 && (Richieste(0x17) >= 1 || schermo->MappaErrori.Rows() == 1);
+        })) << Traccia();
+    }
+    // The requests of the ECU since the screen opened, keep-alives apart.
+    QList<QByteArray> Lette() const
+    {
+        QList<QByteArray> r;
+        for (qsizetype i = da; i < ecu.richieste.size(); ++i)
+            if (ecu.richieste[i] != QByteArray(1, char(0x3E)))
+                r << ecu.richieste[i];
+        return r;
+    }
+    int Richieste(int servizio) const
+    {
+        int n = 0;
+        for (qsizetype i = da; i < ecu.richieste.size(); ++i)
+            n += ecu.richieste[i].startsWith(char(servizio)) ? 1 : 0;
+        return n;
+    }
+    std::string Traccia() const { return QByteArrayList(Lette()).join(" | ").toHex(' ').toStdString(); }
+    static QString D93(const char *chiave)
+    {
+        return shell::LeggoTesto(QStringLiteral("Diagnostica"), QLatin1String(chiave), QStringLiteral(".D93"));
+    }
+    QByteArray Report() const
+    {
+        QFile f(PercorsoReport());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QByteArray B(std::initializer_list<int> byte) const
+    {
+        QByteArray b;
+        for (int x : byte)
+            b += char(x);
+        return b;
+    }
+
+    std::unique_ptr<provalink::Ambiente> ambiente;
+    ecusim::EcuSimulata ecu;
+    ecusim::ImpiantoSimulato impianto;
+    std::unique_ptr<provalink::Ponte> ponte;
+    QPointer<Diagnostica> schermo;
+    QStringList domande;
+    int risposta = shell::Risposta::Si;
+    qsizetype da = 0;
+};
+
+} // namespace
+
+TEST_F(SchermoDiagnostica, Load_InstallationSetThenListThenFirstContext_ThenTheKeepAliveEvery300ms)
+{
+    Apro();
+    const QList<QByteArray> attese = {B({0x21, 0xC5}), B({0x18, 0x00, 0xFF, 0x00}), B({0x17, 0x11, 0x05})};
+    EXPECT_EQ(Lette(), attese) << Traccia();
+    EXPECT_TRUE(diagnostics::stato().TabellaDiagnosiPronta);
+    EXPECT_EQ(ecu::parametri().NumeroCilindri.Valore, 4) << "the installation set stored";
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("3"));
+    ASSERT_EQ(schermo->MappaErrori.Rows(), 4);
+    const struct { const char *codice; platform::Colour cella; } righe[] = {
+        {"P1105", ColoreRosso}, {"P1120", ColoreGiallo}, {"P1335", ColoreBianco}};
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(schermo->MappaErrori.TextMatrix(r, 0), QLatin1String(righe[r - 1].codice));
+        EXPECT_EQ(schermo->MappaErrori.cellBackColor(r, 3), righe[r - 1].cella) << r;
+    }
+    EXPECT_EQ(schermo->MappaErrori.TextMatrix(1, 1), QStringLiteral("Manifold pressure sensor"));
+    EXPECT_EQ(schermo->MappaErrori.TextMatrix(1, 3), QStringLiteral("Present"));
+    EXPECT_EQ(schermo->MappaErrori.TextMatrix(0, 2), D93("MAPPAERRORI.2"));
+    EXPECT_EQ(schermo->MappaErrori.Row(), 1);
+    EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -\nGas pressure 100.0 mbar\n")))
+        << schermo->ContestoAss.Text().toStdString();
+    EXPECT_TRUE(schermo->ContestoAss.Text().endsWith(QStringLiteral("Fuel back to petrol\nOccurrences 3")));
+    EXPECT_EQ(schermo->GuidaDiagnosi.Text(),
+              QStringLiteral("- P1105 -\nCheck the wiring and the connector of: manifold pressure sensor.\n"
+                             "The signal is above its highest value: look for a short circuit to the supply.\n"));
+    EXPECT_TRUE(schermo->Cancella.Enabled());
+    EXPECT_TRUE(schermo->Calibrazione.Visible());
+    EXPECT_EQ(schermo->Calibrazione.Enabled(), kline::stato().CentralinaModificabile);
+
+    const qsizetype prima = ecu.richieste.size();
+    ponte->avanzo(1500);
+    EXPECT_EQ(Lette(), attese) << "nothing but the keep-alive";
+    const qsizetype mantenimenti = ecu.richieste.size() - prima;
+    EXPECT_GE(mantenimenti, 4);
+    EXPECT_LE(mantenimenti, 6);
+}
+
+TEST_F(SchermoDiagnostica, RowChange_AsksForThatRowsContext_TheBoxesShowIt)
+{
+    Apro();
+    schermo->MappaErrori.setRow(2);
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x17) == 2; })) << Traccia();
+    EXPECT_EQ(Lette().last(), B({0x17, 0x11, 0x20}));
+    EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1120 -\nGas pressure 40.0 mbar\n")));
+    EXPECT_TRUE(schermo->GuidaDiagnosi.Text().contains(QStringLiteral("below its lowest value")));
+    EXPECT_EQ(schermo->MappaErrori.RowSel(), 2);
+}
+
+TEST_F(SchermoDiagnostica, Clear_AnsweredNoSendsNothing_YesEmptiesTheMemoryAndTheGrid)
+{
+    Apro();
+    risposta = shell::Risposta::No;
+    schermo->Cancella.Click();
+    ponte->avanzo(500);
+    EXPECT_EQ(Richieste(0x14), 0);
+    ASSERT_EQ(domande.size(), 1);
+    EXPECT_EQ(domande[0], QStringLiteral("Clear every fault stored in the ECU memory?"));
+
+    risposta = shell::Risposta::Si;
+    schermo->Cancella.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x14) == 1; })) << Traccia();
+    EXPECT_EQ(Lette().last(), B({0x14, 0xFF, 0x00}));
+    EXPECT_TRUE(ecu.guasti().guasti.empty());
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 1);
+    EXPECT_EQ(schermo->NErrori.Caption(), QString());
+    EXPECT_EQ(schermo->ContestoAss.Text(), QString());
+    EXPECT_FALSE(schermo->Cancella.Enabled());
+    EXPECT_EQ(Richieste(0x18), 1) << "the list is not read again";
+
+    // Read again: the empty memory, no context asked.
+    schermo->Rileggi.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 2; }));
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("0"));
+    EXPECT_EQ(Richieste(0x17), 1);
+}
+
+TEST_F(SchermoDiagnostica, Report_MakesTheFolderAndWritesEveryCodeWithItsContext)
+{
+    Apro();
+    ASSERT_FALSE(QDir(CartellaReport()).exists());
+    schermo->MemErrori.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x17) >= 4; })) << Traccia();
+    const QList<QByteArray> lette = Lette();
+    EXPECT_EQ(lette.mid(3, 4), (QList<QByteArray>{B({0x18, 0x00, 0xFF, 0x00}), B({0x17, 0x11, 0x05}),
+                                                   B({0x17, 0x11, 0x20}), B({0x17, 0x13, 0x35})}));
+    const QByteArray report = Report();
+    EXPECT_TRUE(report.startsWith("14/12/2026\r\n\r\nHardware code: ")) << report.left(40).toStdString();
+    EXPECT_TRUE(report.contains("\r\nStored faults = 3\r\n\r\n" + QByteArray(80, '-') + "\r\nP1105 - MANIFOLD PRESSURE SENSOR\r\n"));
+    EXPECT_TRUE(report.contains("\r\nP1120 - THROTTLE POSITION SENSOR\r\nType = Signal too low\r\nState = Stored, not present now\r\n"));
+    EXPECT_TRUE(report.endsWith("Fuel gas\r\nOccurrences 0")) << report.right(60).toStdString();
+    EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.6") + u' ' + PercorsoReport());
+    EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -"))) << "the first code's context";
+}
+
+TEST_F(SchermoDiagnostica, ReportWhoseContextAnswerIsLost_IsWrittenAgainWholeAfterTheLinkIsRebuilt)
+{
+    Apro();
+    // The second context answer of the report does not come.
+    ecu.aggiungoRegola({0x17, -1, TipoGuasto::Silenzio, 0, 2, 1});
+    schermo->MemErrori.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 3 && Richieste(0x17) >= 7; })) << Traccia();
+    EXPECT_GE(Richieste(0x21), 2) << "the start list sent again";
+    const QByteArray report = Report();
+    EXPECT_EQ(report.count("Stored faults = 3"), 1);
+    EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
+    EXPECT_TRUE(report.endsWith("Occurrences 0"));
+}
+
+TEST_F(SchermoDiagnostica, NoStoredFault_HeaderRowAlone_NoContextAsked_TheReportHoldsItsHeader)
+{
+    ecu.guasti().guasti.clear();
+    Apro();
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 1);
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("0"));
+    EXPECT_EQ(Richieste(0x17), 0);
+    schermo->MemErrori.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 2; }));
+    const QByteArray report = Report();
+    EXPECT_EQ(report.count("\r\n"), 14);
+    EXPECT_TRUE(report.endsWith("Stored faults = 0\r\n"));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), QString()) << "no end message";
+}
+
+TEST_F(SchermoDiagnostica, SixtyStoredFaults_TheRowsOfTheCodesCarried_TheCountAsReceived)
+{
+    // One frame carries 41 codes of the 60.
+    ecu.guasti().Molti(60);
+    Apro();
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 42);
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("60"));
+    EXPECT_EQ(schermo->MappaErrori.TextMatrix(41, 0), QStringLiteral("P2028"));
+}
+
+TEST_F(SchermoDiagnostica, ReportOverSixtyListedCodes_Fills51RowsAndStopsAfterEntry50)
+{
+    ecu.guasti().Molti(60);
+    Apro();
+    // The list answer of 60 codes handed over as the dispatcher would, were it one frame: the
+    // ECU's own answer (41 codes) does not come.
+    ecu.aggiungoRegola({0x18, -1, TipoGuasto::Silenzio, 0, 0, 1});
+    schermo->MemErrori.Click();
+    ASSERT_TRUE(Avanzo([this] { return kline::stato().CodiceRichiesta == CodiceLetturaGuasti && Richieste(0x18) == 2; }));
+    QByteArray lista = B({0x58, 60});
+    for (int i = 0; i < 60; ++i)
+        lista += B({0x20, i, 0x60});
+    kline::AnalizzoRisposta(lista);
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 52);
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("60"));
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x17) >= 52; })) << Traccia();
+    const QByteArray report = Report();
+    EXPECT_TRUE(report.contains("Stored faults = 60\r\n"));
+    EXPECT_EQ(report.count(QByteArray(80, '-')), 51);
+    EXPECT_TRUE(report.contains("P2032 - "));
+    EXPECT_FALSE(report.contains("P2033 - "));
+}
+
+TEST_F(SchermoDiagnostica, ListAnnouncingMoreThanItCarries_ListsOnlyWholeEntries)
+{
+    ecu.guasti().conteggio = 5;
+    Apro();
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("5"));
+    EXPECT_FALSE(Lette().contains(B({0x17, 0x00, 0x00})));
+}
+
+TEST_F(SchermoDiagnostica, ShortContextAnswer_EndsTheStepWithEmptyValues_NoRebuild)
+{
+    ecu.guasti().lunghezzaContesto = 2;
+    const int persi = ambiente->registro.persi;
+    Apro();
+    EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -\nGas pressure \n")))
+        << schermo->ContestoAss.Text().toStdString();
+    ponte->avanzo(2000);
+    EXPECT_EQ(ambiente->registro.persi, persi);
+    EXPECT_EQ(Richieste(0x17), 1);
+}
+
+TEST_F(SchermoDiagnostica, NegativeAnswerToTheList_EnablesTheScreenAndRetriesNothing)
+{
+    ecu.aggiungoRegola({0x18, -1, TipoGuasto::Negativa, 0x22, 0, 1});
+    da = ecu.richieste.size();
+    schermo = new Diagnostica;
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 1; })) << Traccia();
+    ponte->avanzo(2000);
+    EXPECT_EQ(Richieste(0x18), 1);
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 1);
+}
+
+TEST_F(SchermoDiagnostica, ListAnswerLost_DisablesClearingAndReadsTheListAgainAfterTheRebuild)
+{
+    ecu.aggiungoRegola({0x18, -1, TipoGuasto::Silenzio, 0, 0, 1});
+    da = ecu.richieste.size();
+    schermo = new Diagnostica;
+    ASSERT_TRUE(Avanzo([this] { return Richieste(0x18) == 1 && !kline::stato().Collegato; })) << Traccia();
+    EXPECT_FALSE(schermo->Cancella.Enabled());
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_TRUE(schermo->isEnabled());
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x17) == 1; })) << Traccia();
+    EXPECT_EQ(Richieste(0x21), 2);
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
+}
+
+TEST_F(SchermoDiagnostica, EscWithShiftDoesNothing_EscLeavesToTheMenu)
+{
+    Apro();
+    int tasto = Qt::Key_Escape;
+    schermo->KeyDown(tasto, 1);
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceDiagnostica);
+    schermo->Esci.setEnabled(false);
+    tasto = Qt::Key_Escape;
+    schermo->KeyDown(tasto, 0);
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceDiagnostica) << "Esci disabled";
+    schermo->Esci.setEnabled(true);
+    tasto = Qt::Key_Escape;
+    schermo->KeyDown(tasto, 0);
+    EXPECT_EQ(shell::stato().VideataAttiva, 0);
+    EXPECT_EQ(kline::stato().SequenzaMessaggi.PosizioneLista, -1);
+}
+
+TEST_F(SchermoDiagnostica, LeavingWithTheCalibrationChanged_OpensTheSaveScreenWithMenuCode2)
+{
+    shell::RegistroVideata(QStringLiteral("SeqFasato"),
+                           [](QWidget *parent) { return std::make_unique<screens::SeqFasato>(parent); });
+    shell::RegistroVideata(QStringLiteral("SalvaORB"), [](QWidget *parent) {
+        auto videata = std::make_unique<platform::Form>(parent);
+        for (const char *etichetta : {"LabMenu", "OpzMenu"})
+            (new platform::Label(videata.get()))->setObjectName(QLatin1String(etichetta));
+        return videata;
+    });
+    for (bool cambiata : {false, true}) {
+        Apro();
+        schermo->CalibrazioneCambiata = cambiata;
+        schermo->Esci.Click();
+        EXPECT_EQ(shell::stato().VideataAttiva, 0);
+        ASSERT_TRUE(shell::MenuCaricato());
+        const QString fronte = shell::NomeVideataInFronte();
+        if (!cambiata) {
+            EXPECT_EQ(fronte, QString());
+            continue;
+        }
+        ASSERT_EQ(fronte, QStringLiteral("SalvaORB"));
+        platform::Form *salva = shell::VideataInFronte();
+        EXPECT_EQ(static_cast<QLabel *>(platform::findControl(salva, QStringLiteral("LabMenu")))->text(), QStringLiteral("2"));
+        EXPECT_EQ(static_cast<QLabel *>(platform::findControl(salva, QStringLiteral("OpzMenu")))->text(), QString());
+        EXPECT_FALSE(shell::MenuCaricato()->isEnabled());
+    }
+}
+
+TEST_F(SchermoDiagnostica, Diagv1Edition_HidesTheCalibrationButton)
+{
+    shell::ImpostoEdizione(QStringLiteral("93 DIAGV1"));
+    Apro();
+    EXPECT_FALSE(schermo->Calibrazione.Visible());
+    EXPECT_FALSE(schermo->Calibrazione.Enabled());
+}
+
+TEST(GuastiSimulati, CommandsSetTheMemory_TheAnswersFollowIt)
+{
+    ecusim::GuastiSimulati g;
+    EXPECT_EQ(g.Comando({}), QStringLiteral("no stored faults"));
+    EXPECT_EQ(g.Comando({"add", "1120", "22", "2", "96", "0", "0", "23", "14", "1e", "1f", "1"}), QStringLiteral("fault added"));
+    EXPECT_EQ(g.Comando({"add", "1335", "18"}), QStringLiteral("fault added"));
+    EXPECT_EQ(g.Comando({"add", "10000", "18"}), QStringLiteral("bad fault"));
+    EXPECT_EQ(g.Comando({}), QStringLiteral("1120 22 02 96 00 00 23 14 1e 1f 01\n1335 18 00 00 00 00 00 00 00 00 00"));
+    const QByteArray lista("\x58\x02\x11\x20\x22\x13\x35\x18", 8);
+    EXPECT_EQ(g.Rispondo(QByteArray("\x18\x00\xFF\x00", 4)), std::optional(lista));
+    EXPECT_EQ(g.Comando({"count", "9"}), QStringLiteral("count 9"));
+    EXPECT_EQ(g.Rispondo(QByteArray("\x18\x00\xFF\x00", 4))->at(1), char(9));
+    EXPECT_EQ(g.Comando({"short", "5"}), QStringLiteral("context answers of 5 bytes"));
+    EXPECT_EQ(g.Rispondo(QByteArray("\x17\x13\x35", 3)), std::optional(QByteArray("\x57\x01\x13\x35\x18", 5)));
+    EXPECT_EQ(g.Rispondo(QByteArray("\x17\x00\x01", 3)), std::optional(QByteArray("\x7F\x17\x31", 3)));
+    EXPECT_EQ(g.Rispondo(QByteArray("\x14\xFF\x01", 3)), std::optional(QByteArray("\x7F\x14\x12", 3)));
+    EXPECT_EQ(g.Rispondo(QByteArray("\x14\xFF\x00", 3)), std::optional(QByteArray("\x54\xFF\x00", 3)));
+    EXPECT_TRUE(g.guasti.empty());
+    EXPECT_EQ(g.Comando({"many", "60"}), QStringLiteral("60 stored faults"));
+    EXPECT_EQ(g.Rispondo(QByteArray("\x18\x00\xFF\x00", 4))->size(), 2 + 41 * 3);
+    EXPECT_EQ(g.Comando({"example"}), QStringLiteral("three stored faults"));
+    EXPECT_EQ(g.guasti.size(), 3u);
+    EXPECT_FALSE(g.Rispondo(QByteArray("\x21\xC5", 2)));
+}
