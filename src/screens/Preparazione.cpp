@@ -22,6 +22,9 @@ namespace screens {
 
 void AproVoceScelta(int gruppo, int opzione)
 {
+    // The diagnostics group reads the image only for its fault-memory screen.
+    if (gruppo == shell::Gruppo::Diagnostica)
+        opzione = OpzioneMemoriaGuasti;
     const VoceMenu *voce = VoceDelMenu(gruppo, opzione);
     if (!voce)
         return;

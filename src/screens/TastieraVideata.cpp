@@ -31,10 +31,12 @@ void TastieraVideata::Abilito()
     QWidget *fuoco = QApplication::focusWidget();
     if (fuoco && (fuoco == &videata_ || videata_.isAncestorOf(fuoco)))
         return;
+    ripristino_ = true;
     if (fuoco_ && fuoco_->isEnabled() && fuoco_->isVisible())
         fuoco_->setFocus(Qt::OtherFocusReason);
     else
         videata_.setFocus(Qt::OtherFocusReason);
+    ripristino_ = false;
 }
 
 } // namespace screens

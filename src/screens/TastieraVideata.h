@@ -16,10 +16,14 @@ public:
 
     void Disabilito();
     void Abilito();
+    // True while Abilito gives the keyboard back: a focus the installer did not ask for, on
+    // which a control's focus handler should do nothing.
+    bool Ripristino() const { return ripristino_; }
 
 private:
     QWidget &videata_;
     QPointer<QWidget> fuoco_;
+    bool ripristino_ = false;
 };
 
 } // namespace screens

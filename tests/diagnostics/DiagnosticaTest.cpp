@@ -21,11 +21,13 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 
 #include <memory>
 
@@ -360,19 +362,26 @@ TEST_F(SchermoDiagnostica, ListAnswerLost_DisablesClearingAndReadsTheListAgainAf
     EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
 }
 
-TEST_F(SchermoDiagnostica, EscWithShiftDoesNothing_EscLeavesToTheMenu)
+TEST_F(SchermoDiagnostica, EscWithShiftDoesNothing_EscLeavesToTheMenu_AlsoAfterAClearing)
 {
     Apro();
-    int tasto = Qt::Key_Escape;
-    schermo->KeyDown(tasto, 1);
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+    // The clearing disables its button: the keyboard stays with the screen.
+    schermo->Cancella.setFocus();
+    schermo->Cancella.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x14) == 1; }));
+    QWidget *fuoco = QApplication::focusWidget();
+    ASSERT_TRUE(fuoco && (fuoco == schermo || schermo->isAncestorOf(fuoco)));
+
+    QTest::keyClick(fuoco, Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_EQ(shell::stato().VideataAttiva, CodiceDiagnostica);
     schermo->Esci.setEnabled(false);
-    tasto = Qt::Key_Escape;
-    schermo->KeyDown(tasto, 0);
+    QTest::keyClick(fuoco, Qt::Key_Escape);
     EXPECT_EQ(shell::stato().VideataAttiva, CodiceDiagnostica) << "Esci disabled";
     schermo->Esci.setEnabled(true);
-    tasto = Qt::Key_Escape;
-    schermo->KeyDown(tasto, 0);
+    QTest::keyClick(fuoco, Qt::Key_Escape);
     EXPECT_EQ(shell::stato().VideataAttiva, 0);
     EXPECT_EQ(kline::stato().SequenzaMessaggi.PosizioneLista, -1);
 }

@@ -96,9 +96,6 @@ Diagnostica::Diagnostica(QWidget *parent) : platform::Form(parent)
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     ecu::ImpostoVideataInFronte(this);
-    // A request of the screen keeps it disabled until its answer has been handled.
-    QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, this,
-                     [this](bool abilitata) { setEnabled(abilitata); });
     shell::ImpostoUscitaVideata(*this, [this] { Esco(); });
     Apertura();
 }
@@ -169,7 +166,7 @@ void Diagnostica::ImpostoGestori()
     MemErrori.Click = [this] { Report(); };
     MappaErrori.RowColChange = [this] { CambioRiga(); };
     MappaErrori.GotFocus = [this] {
-        if (MappaErrori.Enabled())
+        if (MappaErrori.Enabled() && !tastiera_.Ripristino())
             CambioRiga();
     };
     MappaErrori.SelChange = [this] {
@@ -178,7 +175,7 @@ void Diagnostica::ImpostoGestori()
     };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
-        if (tasto == Qt::Key_Escape && maiuscole == 0 && Esci.Enabled() && Esci.Visible()) {
+        if (tasto == platform::key::Escape && maiuscole == 0 && Esci.Enabled() && Esci.Visible()) {
             tasto = 0;
             Esco();
         }
@@ -506,7 +503,7 @@ void Diagnostica::InvioContesto(int indice, int codice)
 void Diagnostica::FineScambio()
 {
     kline::ConcludoLista(kline::stato().SequenzaMessaggi);
-    setEnabled(true);
+    Abilito();
 }
 
 // The report's end, written or given up: the message, then the grid takes the focus (its
@@ -542,21 +539,21 @@ void Diagnostica::TornoAlMenuPrincipale()
 
 void Diagnostica::Abilito()
 {
-    setEnabled(true);
+    tastiera_.Abilito();
 }
 
 void Diagnostica::TimeOutRichiesta(int codice)
 {
     if (codice < PrimoCodiceDiagnostica || codice > UltimoCodiceDiagnostica)
         return;
-    setEnabled(true);
+    Abilito();
     Cancella.setEnabled(false);
     Esci.setEnabled(true);
 }
 
 void Diagnostica::RinunciaNegativa(int)
 {
-    setEnabled(true);
+    Abilito();
 }
 
 // ---- registration --------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Grid.h"
+#include "screens/TastieraVideata.h"
 
 #include <QByteArray>
 
@@ -79,6 +80,9 @@ private:
     int versioneSoftware_ = 0;
     bool primaDisposizione_ = true;
     bool chiusura_ = false;
+    // A request of the screen keeps it disabled until its answer has been handled; the
+    // control that had the keyboard then gets it back (the grid asks for nothing then).
+    screens::TastieraVideata tastiera_{*this};
 };
 
 constexpr int CodiceDiagnostica = 31;

@@ -72,6 +72,8 @@ struct VoceMenu
 };
 
 constexpr int NumeroGruppi = 4;
+// The diagnostics group's fault-memory option, the one the reading screen leads to.
+constexpr int OpzioneMemoriaGuasti = 3;
 constexpr int NumeroOpzioni = 13;   // Shift+F1..Shift+F12 press options 0..11
 
 // Replaces the entry of an option; the table of the tool comes back with AzzeroVociMenu.

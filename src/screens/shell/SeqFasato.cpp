@@ -26,7 +26,6 @@ using T = Azione::Tipo;
 // [SeqFasato] keys of the groups; the options are key + "." + option.
 constexpr std::array<const char *, NumeroGruppi> ChiaviGruppi{"PROGRAMMAZIONE", "MESSAPUNTO", "DIAGNOSTICA",
                                                              "UTILITA"};
-constexpr int OpzioneMemoriaGuasti = 3;
 
 // Geometry in twips.
 constexpr int Margine = 240;

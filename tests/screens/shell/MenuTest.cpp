@@ -252,6 +252,15 @@ TEST_F(MenuTest, ScreenOpenedAfterTheRead_UnloadsTheMenuAndTakesTheFocus)
     EXPECT_EQ(fuoco->objectName(), QStringLiteral("Primo"));
 }
 
+TEST_F(MenuTest, ImageReadForTheDiagnosticsGroup_OpensTheFaultMemoryScreenWhateverOptionWasLast)
+{
+    RegistroFinte({QStringLiteral("Diagnostica"), QStringLiteral("VisInf")});
+    AproFinestra();
+    shell::stato().ModoOffline = false;
+    screens::AproVoceScelta(shell::Gruppo::Diagnostica, 0);
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("Diagnostica"));
+}
+
 TEST_F(MenuTest, QuitQuestion_OnlyWithNoScreenInFront)
 {
     RegistroFinte({QStringLiteral("VisInf")});
