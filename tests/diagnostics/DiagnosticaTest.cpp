@@ -257,10 +257,13 @@ TEST_F(SchermoDiagnostica, ReportWhoseContextAnswerIsLost_IsWrittenAgainWholeAft
 {
     Apro();
     // The second context answer of the report does not come.
-    ecu.aggiungoRegola({0x17, -1, TipoGuasto::Silenzio, 0, 2, 1});
+    ecu.aggiungoRegola({0x17, -1, TipoGuasto::Silenzio, 0, 1, 1});
     schermo->MemErrori.Click();
-    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 3 && Richieste(0x17) >= 7; })) << Traccia();
-    EXPECT_GE(Richieste(0x21), 2) << "the start list sent again";
+    // The load's context, two of the report, then the list again after the rebuild and the
+    // report's three contexts.
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 3 && Richieste(0x17) == 6; })) << Traccia();
+    EXPECT_EQ(Richieste(0x21), 2) << "the start list sent again";
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.6") + u' ' + PercorsoReport());
     const QByteArray report = Report();
     EXPECT_EQ(report.count("Stored faults = 3"), 1);
     EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
@@ -446,4 +449,63 @@ TEST(GuastiSimulati, CommandsSetTheMemory_TheAnswersFollowIt)
     EXPECT_EQ(g.Comando({"example"}), QStringLiteral("three stored faults"));
     EXPECT_EQ(g.guasti.size(), 3u);
     EXPECT_FALSE(g.Rispondo(QByteArray("\x21\xC5", 2)));
+}
+
+TEST_F(SchermoDiagnostica, AnswersAtOtherSteps_AreIgnored_TheInstallationSetOnlyAllowsSendingAgain)
+{
+    Apro();
+    auto &s = kline::stato();
+    const qsizetype prima = ecu.richieste.size();
+    struct Caso { const char *nome; int codice; QByteArray risposta; };
+    const Caso casi[] = {
+        {"list at 701", CodiceContesto, B({0x58, 1, 0x11, 0x90, 0x60})},
+        {"context at 700", CodiceLetturaGuasti, B({0x57, 1, 0x11, 0x90, 0x60, 1, 1, 0, 0, 1, 1, 1, 1, 1})},
+        {"context at 702", CodiceCancellazione, B({0x57, 1, 0x11, 0x90, 0x60, 1, 1, 0, 0, 1, 1, 1, 1, 1})},
+        {"clear with other bytes", CodiceCancellazione, B({0x54, 0xFF, 0x01})},
+        {"clear at 700", CodiceLetturaGuasti, B({0x54, 0xFF, 0x00})},
+    };
+    for (const Caso &c : casi) {
+        s.CodiceRichiesta = c.codice;
+        kline::AnalizzoRisposta(c.risposta);
+        EXPECT_EQ(s.CodiceRichiesta, c.codice) << c.nome;
+        EXPECT_EQ(schermo->MappaErrori.Rows(), 4) << c.nome;
+        EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -"))) << c.nome;
+    }
+    // The installation set at another step: sending allowed again, nothing else.
+    s.CodiceRichiesta = CodiceContesto;
+    s.PossoInviare = false;
+    kline::AnalizzoRisposta(B({0x61, 0xC5}) + impianto.impianto);
+    EXPECT_TRUE(s.PossoInviare);
+    EXPECT_EQ(s.CodiceRichiesta, CodiceContesto);
+    EXPECT_EQ(ecu.richieste.size(), prima);
+    s.CodiceRichiesta = -1;
+}
+
+TEST_F(SchermoDiagnostica, ReportThatCannotBeCreated_SaysSoAndShowsTheListAsUsual)
+{
+    Apro();
+    // A folder where the report file would go.
+    ASSERT_TRUE(QDir().mkpath(PercorsoReport()));
+    schermo->MemErrori.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 2 && Richieste(0x17) == 2; })) << Traccia();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.8"));
+    EXPECT_FALSE(diagnostics::stato().ModoReport);
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
+    EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -")));
+    ponte->avanzo(1000);
+    EXPECT_EQ(Richieste(0x17), 2) << "one context, the screen's";
+}
+
+TEST_F(SchermoDiagnostica, ReportContextAnsweredForAnotherCode_TheSectionIsWhollyThatCodes)
+{
+    Apro();
+    // The second context of the report comes back for P1190 instead of P1120.
+    ecu.aggiungoRegola({0x17, -1, TipoGuasto::ByteCambiato, 3, 1, 1, 0x90});
+    schermo->MemErrori.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x17) >= 4; })) << Traccia();
+    const QByteArray report = Report();
+    EXPECT_TRUE(report.contains(QByteArray(80, '-') + "\r\nP1190 - GAS PRESSURE SENSOR\r\nType = Signal too low\r\n"))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains("P1120 - "));
+    EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
 }
