@@ -166,7 +166,7 @@ void Diagnostica::ImpostoGestori()
     MemErrori.Click = [this] { Report(); };
     MappaErrori.RowColChange = [this] { CambioRiga(); };
     MappaErrori.GotFocus = [this] {
-        if (MappaErrori.Enabled() && !tastiera_.Ripristino())
+        if (MappaErrori.Enabled() && !tastiera_.Ripristino() && !fuocoSenzaContesto_)
             CambioRiga();
     };
     MappaErrori.SelChange = [this] {
@@ -448,6 +448,10 @@ void Diagnostica::LeggoContestoErrore(const QByteArray &risposta)
     }
     if (!report) {
         FineScambio();
+        // The grid takes the keyboard; the context it would ask for is the one just shown.
+        fuocoSenzaContesto_ = true;
+        FuocoGriglia();
+        fuocoSenzaContesto_ = false;
         return;
     }
 
@@ -512,8 +516,14 @@ void Diagnostica::FineReport(const QString &messaggio)
 {
     FineScambio();
     Segnalazione1.setCaption(messaggio);
+    FuocoGriglia();
+}
+
+// The keyboard to the grid when it lists a code.
+void Diagnostica::FuocoGriglia()
+{
     if (MappaErrori.Rows() > MappaErrori.FixedRows())
-        MappaErrori.setFocus();
+        MappaErrori.setFocus(Qt::OtherFocusReason);
 }
 
 // ---- leaving and link steps ----------------------------------------------------------------

@@ -75,6 +75,7 @@ private:
     void InvioContesto(int indice, int codice);
     void FineScambio();
     void FineReport(const QString &messaggio);
+    void FuocoGriglia();
     QString Testo(const QString &chiave) const;
 
     int versioneSoftware_ = 0;
@@ -83,6 +84,8 @@ private:
     // A request of the screen keeps it disabled until its answer has been handled; the
     // control that had the keyboard then gets it back (the grid asks for nothing then).
     screens::TastieraVideata tastiera_{*this};
+    // The grid given the keyboard by the screen itself, after the context it would ask for.
+    bool fuocoSenzaContesto_ = false;
 };
 
 constexpr int CodiceDiagnostica = 31;
