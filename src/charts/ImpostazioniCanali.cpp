@@ -1,5 +1,7 @@
 #include "charts/ImpostazioniCanali.h"
 
+#include "charts/NumeroIni.h"
+
 #include "ecu/Stato.h"
 #include "ecu/live/DatiLive.h"
 #include "shell/Conversioni.h"
@@ -45,57 +47,6 @@ private:
 bool Cifra(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-// A number: blanks around, an optional sign, digits with at most one decimal separator
-// ("." or ","), an optional exponent. Its value is the one ConvertoTestoInNumero reads; one
-// beyond the range of a 64-bit float is not taken.
-std::optional<double> Numero(const QString &testo)
-{
-    const QString t = testo.trimmed();
-    const qsizetype n = t.size();
-    qsizetype i = 0;
-    if (i < n && (t[i] == u'+' || t[i] == u'-'))
-        ++i;
-    int cifre = 0;
-    bool separatore = false;
-    for (; i < n; ++i) {
-        if (Cifra(t[i]))
-            ++cifre;
-        else if ((t[i] == u'.' || t[i] == u',') && !separatore)
-            separatore = true;
-        else
-            break;
-    }
-    if (cifre == 0)
-        return std::nullopt;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        ++i;
-        if (i < n && (t[i] == u'+' || t[i] == u'-'))
-            ++i;
-        const qsizetype inizio = i;
-        while (i < n && Cifra(t[i]))
-            ++i;
-        if (i == inizio)
-            return std::nullopt;
-    }
-    if (i != n)
-        return std::nullopt;
-    if (std::isinf(QString(t).replace(u',', u'.').toDouble()))
-        return std::nullopt;
-    return shell::ConvertoTestoInNumero(t);
-}
-
-// An integer: a number rounded to the nearest, halves to even, within [minimo, massimo].
-std::optional<long long> Intero(const QString &testo, long long minimo, long long massimo)
-{
-    const std::optional<double> v = Numero(testo);
-    if (!v)
-        return std::nullopt;
-    const double r = std::nearbyint(*v);
-    if (r < double(minimo) || r > double(massimo))
-        return std::nullopt;
-    return static_cast<long long>(r);
 }
 
 // A 16-bit field: taken when the text is an integer from minimo to 32767.

@@ -62,7 +62,7 @@ constexpr int CAMPIONI = 48;                 // time axis of the charts
 struct CanaleCatalogo
 {
     QString Nome;                    // 20 characters, blank-padded
-    bool InGrafico = false;          // plotted on one of the charts
+    bool Checked = false;            // on one of the chart screen's charts
     QString UnitaMisura;
     double Minimo = 0.0;             // default range
     double Massimo = 0.0;
@@ -187,7 +187,7 @@ StatoLive &statoLive();
 
 // (Re)builds every entry of the catalogue: defaults for all 49 ids, then the defined channels
 // with their names and units from the language file ([PAR_CANALI] key + ".NOME" / ".UM").
-// The plotted flag and the axis and data ranges are left as they are.
+// The on-chart flag (Checked) and the axis and data ranges are left as they are.
 void InizializzoCanali();
 
 // The language-file key of a defined channel; empty for the ids without an entry.

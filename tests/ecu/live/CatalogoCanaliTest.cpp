@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Modelli, CatalogoPerEdizione,
 TEST_F(CatalogoCanali, Rebuild_KeepsThePlottedFlagAndTheAxisFields)
 {
     ecu::CanaleCatalogo &v = statoLive().CatalogoCanali[7];
-    v.InGrafico = true;
+    v.Checked = true;
     v.MinimoScala = -5;
     v.MassimoScala = 7005;
     v.MinimoDisegnato = 1;
@@ -122,7 +122,7 @@ TEST_F(CatalogoCanali, Rebuild_KeepsThePlottedFlagAndTheAxisFields)
     v.MassimoDati = 3000;
     v.Formato = QStringLiteral("changed");
     ecu::InizializzoCanali();
-    EXPECT_TRUE(v.InGrafico);
+    EXPECT_TRUE(v.Checked);
     EXPECT_EQ(v.MinimoScala, -5);
     EXPECT_EQ(v.MassimoScala, 7005);
     EXPECT_EQ(v.MinimoDisegnato, 1);
