@@ -1,5 +1,6 @@
 #include "charts/Grafici.h"
 
+#include "charts/AssegnoGrafici.h"
 #include "charts/Disegno.h"
 #include "charts/ImpostazioniCanali.h"
 #include "charts/Storico.h"
@@ -51,8 +52,7 @@ constexpr int AltezzaTitolo = 240;
 constexpr int AltezzaValore = 270;
 constexpr int MargineTitolo = 60;              // each side of a title in its box
 constexpr int AltezzaLabRegistro = 300;
-constexpr int LarghezzaPannello = 9000;
-constexpr int AltezzaPannello = 3600;
+constexpr int LarghezzaBarre = 9000;          // menu bar and toolbar until the first layout
 
 // Timer intervals, ms.
 constexpr int IntervalloVisualizzazione = 150;
@@ -151,48 +151,6 @@ void AbilitoVideataInFronte()
 
 } // namespace
 
-// ---- panel ---------------------------------------------------------------------------------
-
-PannelloGrafico::PannelloGrafico(QWidget *parent)
-    : platform::PictureBox(parent), BoxScalaY(this), ScalaY(&BoxScalaY), GraficoC(this), BoxScalaX(this),
-      ScalaX(&BoxScalaX), NomeC(this)
-{
-    for (platform::PictureBox *striscia : {&BoxScalaY, &BoxScalaX})
-        striscia->setFont(FontAssi());
-    ScalaY.setBorderColor(platform::Rgb(0, 0, 255));
-    ScalaX.setBorderColor(platform::Rgb(0, 0, 255));
-    GraficoC.setBackColor(platform::colour::Black);
-    GraficoC.setForeColor(platform::Rgb(255, 255, 0));
-    for (int k = 0; k < LineeGriglia; ++k)
-        for (auto *griglia : {&GrigliaH, &GrigliaV}) {
-            platform::LineShape &linea = griglia->Load(k, &GraficoC);
-            linea.setBorderStyle(platform::LineShape::LineStyle::Dot);
-            linea.setVisible(false);
-        }
-    NomeC.setAlignment(Qt::AlignCenter);
-    Move(0, 0, LarghezzaPannello, AltezzaPannello);
-    Dispongo();
-}
-
-void PannelloGrafico::Dispongo()
-{
-    constexpr int LarghezzaY = 705;
-    constexpr int AltezzaX = 495;
-    constexpr int Margine = 300;
-    const int larghezza = Width() - LarghezzaY - Margine;
-    const int altezza = Height() - Margine - AltezzaX;
-    NomeC.Move(LarghezzaY, 0, larghezza, Margine);
-    BoxScalaY.Move(0, 0, LarghezzaY, Margine + altezza + 150);
-    GraficoC.Move(LarghezzaY, Margine, larghezza, altezza);
-    BoxScalaX.Move(LarghezzaY - AltezzaX, Margine + altezza, AltezzaX + larghezza + Margine, AltezzaX);
-    BoxScalaY.raise();
-    GraficoC.raise();
-    ScalaY.setPoints(675, Margine, 675, Margine + altezza);
-    ScalaX.setPoints(AltezzaX, 30, AltezzaX + larghezza, 30);
-    GraficoC.Cls();
-    GraficoC.Scale(0, 100, 300, 0);
-}
-
 // ---- screen --------------------------------------------------------------------------------
 
 Grafici::Grafici(QWidget *parent)
@@ -254,8 +212,8 @@ void Grafici::CreoControlli()
     MenuG(0).Click = [] { ecu::statoLive().GraficoBloccato = true; };
     MenuG(1).Click = [] { ecu::statoLive().GraficoBloccato = false; };
 
-    BarraMenu.Move(0, 0, LarghezzaPannello, AltezzaBarraMenu);
-    MenuPrinc.Move(0, AltezzaBarraMenu, LarghezzaPannello, AltezzaToolbar);
+    BarraMenu.Move(0, 0, LarghezzaBarre, AltezzaBarraMenu);
+    MenuPrinc.Move(0, AltezzaBarraMenu, LarghezzaBarre, AltezzaToolbar);
     for (const TastoToolbar &t : TastiToolbar)
         MenuPrinc.Add(QString::fromLatin1(t.chiave), t.stile,
                       t.stile == ToolbarButton::Style::Separator ? QIcon() : style()->standardIcon(t.figura));
@@ -324,8 +282,21 @@ void Grafici::CreoControlli()
     CosaFaccio.setEnabled(false);
     Ridimensiono.setInterval(IntervalloRidimensiono);
     Ridimensiono.setEnabled(true);
-    // The charts take their channels from the settings once the layout has settled.
-    Ridimensiono.Tick = [this] { Ridimensiono.setEnabled(false); };
+    // The charts take their channels from the settings once the layout has settled: those
+    // of the message in use, as the panels are shared.
+    Ridimensiono.Tick = [this] {
+        Ridimensiono.setEnabled(false);
+        if (ecu::statoLive().MessaggioNuovo)
+            RidimensioneGraficiProva();
+        else
+            RidimensioneGrafici();
+    };
+    vistaCanali_ = std::make_unique<VistaPannelli>(Pann_Grafico, Cancella, DatiMot);
+    vistaProva_ = std::make_unique<VistaPannelli>(Pann_Grafico, Cancella, DatiProva);
+    VisDati.Tick = [this] { TickVisDati(testi_, *vistaCanali_); };
+    VisDatiProva.Tick = [this] { TickVisDatiProva(*vistaProva_); };
+    DatiMot.connect(&platform::Label::Click, [this](int i) { ClickDatiMot(i); });
+    DatiProva.connect(&platform::Label::Click, [this](int i) { ClickDatiProva(i); });
 }
 
 void Grafici::ImpostoTesti()
@@ -372,6 +343,7 @@ void Grafici::Carico()
     shell::stato().VideataAttiva = shell::CodiceVideata::Grafici;
     shell::DimensionoVideata(*this, MenuPrinc.Height());
     ImpostoTesti();
+    testi_ = TestiStato::Leggo();
 
     auto &k = kline::stato();
     k.CodaMessaggi.Fermo();
@@ -573,90 +545,44 @@ void Grafici::CambioMessaggio()
     if (prova) {
         AzzeroGraficiProva();
         RidisegnoGraficiProva();
+        RidimensioneGraficiProva();
     } else {
         AzzeroGrafici();
         RidisegnoGrafici();
+        RidimensioneGrafici();
     }
     (prova ? VisDatiProva : VisDati).setEnabled(true);
 }
 
 // ---- history -------------------------------------------------------------------------------
 
-void Grafici::AzzeroPannelli(int modo)
+void Grafici::AzzeroPannelli(const ModoGrafici &modo)
 {
-    const bool prova = modo == ecu::StoricoProva;
-    AzzeroStorico(modo);
-    ecu::StatoLive &l = ecu::statoLive();
-    const auto &grafici = prova ? ecu::stato().CanaliGraficiProva : ecu::stato().CanaliGrafici;
-    const ecu::CanaleCatalogo &x = l.CatalogoCanali[ecu::Canale::CAMPIONI];
-    const ecu::AsseCampioni &asseProva = l.AsseCampioniProva;
-    const double sinistra = prova ? asseProva.Minimo : x.MinimoScala;
-    const double destra = prova ? asseProva.Massimo : x.MassimoScala;
-    const int taccheX = prova ? asseProva.Tacche : x.Tacche;
-    const int tickX = prova ? asseProva.Tick : x.Tick;
-    const double tempo = ecu::TempoAcqDati() / 1000.0;
-    for (std::size_t n = 0; n < grafici.size(); ++n) {
-        const int c = grafici[n].Canale;
-        if (c < 0)
-            continue;
-        double basso = 0, alto = 0;
-        int tacche = 0, tick = 0;
-        QString formato;
-        if (prova) {
-            const ecu::CanaleProva &k = l.CanaliProva.at(std::size_t(c));
-            basso = k.MinimoVisualizzato;
-            alto = k.MassimoVisualizzato;
-            tacche = k.Tacche;
-            tick = k.Tick;
-            formato = k.Formato;
-        } else {
-            const ecu::CanaleCatalogo &k = l.CatalogoCanali.at(std::size_t(c));
-            basso = k.MinimoScala;
-            alto = k.MassimoScala;
-            tacche = k.Tacche;
-            tick = k.Tick;
-            formato = k.Formato;
-        }
-        PannelloGrafico &p = Pann_Grafico(int(n));
-        ImpostoScalaGrafico(p.GraficoC, basso, alto, sinistra, destra, 1, Cancella);
-        DisegnoAsseOrizzontale(p.BoxScalaX, p.ScalaX, tempo * (l.InizioFinestra + sinistra),
-                               tempo * (l.InizioFinestra + destra), p.ScalaX.BorderColor(), taccheX, tickX,
-                               QStringLiteral("#0"));
-        DisegnoAsseVerticale(p.BoxScalaY, p.ScalaY, basso, alto, p.ScalaY.BorderColor(), 1, tacche, tick, formato);
-    }
+    AzzeroStorico(modo.Storico());
+    const auto &grafici = modo.Grafici();
+    for (std::size_t n = 0; n < grafici.size(); ++n)
+        if (grafici[n].Canale >= 0)
+            Vista(modo).PreparoGrafico(int(n), modo.Scala(grafici[n].Canale), true);
 }
 
 void Grafici::AzzeroGrafici()
 {
-    AzzeroPannelli(ecu::StoricoCanali);
+    AzzeroPannelli(ModoCanali());
 }
 
 void Grafici::AzzeroGraficiProva()
 {
-    AzzeroPannelli(ecu::StoricoProva);
-}
-
-void Grafici::RicaricoStorico(int modo)
-{
-    const bool prova = modo == ecu::StoricoProva;
-    const auto &grafici = prova ? ecu::stato().CanaliGraficiProva : ecu::stato().CanaliGrafici;
-    std::vector<GraficoStorico<platform::PictureBox>> inUso;
-    for (std::size_t n = 0; n < grafici.size(); ++n)
-        if (grafici[n].Canale >= 0)
-            inUso.push_back({grafici[n].Slot, &Pann_Grafico(int(n)).GraficoC});
-    const ecu::StatoLive &l = ecu::statoLive();
-    const double sinistra = prova ? l.AsseCampioniProva.Minimo : l.CatalogoCanali[ecu::Canale::CAMPIONI].MinimoScala;
-    charts::RicaricoStorico<platform::PictureBox>(modo, inUso, sinistra);
+    AzzeroPannelli(ModoProva());
 }
 
 void Grafici::RicaricoStoricoGrafici()
 {
-    RicaricoStorico(ecu::StoricoCanali);
+    vistaCanali_->RicaricoStorico(ModoCanali());
 }
 
 void Grafici::RicaricoStoricoGraficiProva()
 {
-    RicaricoStorico(ecu::StoricoProva);
+    vistaProva_->RicaricoStorico(ModoProva());
 }
 
 void Grafici::RidisegnoGrafici()
@@ -675,6 +601,57 @@ void Grafici::RidisegnoGraficiProva()
 {
     ecu::SalvoStoricoGraficiProva();
     RicaricoStoricoGraficiProva();
+}
+
+// ---- channels on the charts ---------------------------------------------------------------
+
+void Grafici::Assegno(const ModoGrafici &modo, int canale, bool daImpostazioni)
+{
+    const std::optional<int> cambiato = CambioGrafico(modo, canale, daImpostazioni);
+    if (!cambiato)
+        return;
+    ScrivoChiaveGrafico(modo, *cambiato);
+    Vista(modo).DispongoGrafici(modo, statoGrafici().LayoutGrafici);
+    modo.MappoSlot();
+    modo.SalvoStorico();
+    Vista(modo).RicaricoStorico(modo);
+    for (ecu::CanaleGrafico &g : modo.Grafici())
+        g.CanalePrecedente = g.Canale;
+}
+
+void Grafici::AssegnoCanaleGrafico(int canale, bool daImpostazioni)
+{
+    Assegno(ModoCanali(), canale, daImpostazioni);
+}
+
+void Grafici::AssegnoCanaleGraficoProva(int canale, bool daImpostazioni)
+{
+    Assegno(ModoProva(), canale, daImpostazioni);
+}
+
+void Grafici::RidimensioneGrafici()
+{
+    RipristinoGrafici(ModoCanali(), [this](int canale) { AssegnoCanaleGrafico(canale, true); });
+}
+
+void Grafici::RidimensioneGraficiProva()
+{
+    RipristinoGrafici(ModoProva(), [this](int canale) { AssegnoCanaleGraficoProva(canale, true); });
+}
+
+void Grafici::ClickDatiMot(int slot)
+{
+    using namespace ecu::Canale;
+    const int c = ecu::stato().CanaliSelezionati.at(std::size_t(slot)).Canale;
+    // The enabling word, the state words and the installation type are not charted.
+    if (c < 0 || c == ABILSENS || c == STATOCOM || c == STATOALIM || c == FLAGTRANS || c == TIPO_IMP)
+        return;
+    AssegnoCanaleGrafico(c, false);
+}
+
+void Grafici::ClickDatiProva(int canale)
+{
+    AssegnoCanaleGraficoProva(canale, false);
 }
 
 // ---- commands and leaving ------------------------------------------------------------------

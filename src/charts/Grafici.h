@@ -7,36 +7,18 @@
 // menus, the main window closing, the shell going offline), the handler's Esci runs the
 // leaving steps: the sampling period read back, the recording flushed with the writer of the
 // mode, the lists stopped and the main menu back with its keep-alive.
+#include "charts/ModoGrafici.h"
+#include "charts/Pannelli.h"
 #include "charts/StatoGrafici.h"
+#include "charts/VisualizzoDati.h"
 
 #include "platform/forms/Forms.h"
 
 #include <QString>
 
+#include <memory>
+
 namespace charts {
-
-// One chart panel: the value strip with its axis line, the plot area with its grid, the time
-// strip with its axis line, and the title.
-class PannelloGrafico : public platform::PictureBox
-{
-public:
-    explicit PannelloGrafico(QWidget *parent = nullptr);
-
-    // Grid lines loaded in each direction (more than any channel's divisions need).
-    static constexpr int LineeGriglia = 20;
-
-    platform::PictureBox BoxScalaY;
-    platform::LineShape ScalaY;
-    platform::PictureBox GraficoC;
-    platform::ControlArray<platform::LineShape> GrigliaH{QStringLiteral("GrigliaH")};
-    platform::ControlArray<platform::LineShape> GrigliaV{QStringLiteral("GrigliaV")};
-    platform::PictureBox BoxScalaX;
-    platform::LineShape ScalaX;
-    platform::Label NomeC;
-
-private:
-    void Dispongo();
-};
 
 class Grafici : public platform::Form
 {
@@ -93,16 +75,32 @@ public:
     void RicaricoStoricoGrafici();
     void RicaricoStoricoGraficiProva();
 
+    // A channel toggled on or off the charts (a click on its value label, or the restore):
+    // after a change its key is written, the panels are laid out, the charts mapped to their
+    // slots and every trace drawn again from the history.
+    void AssegnoCanaleGrafico(int canale, bool daImpostazioni);
+    void AssegnoCanaleGraficoProva(int canale, bool daImpostazioni);
+    // The charts restored from the [GRAFICI] keys of the mode's settings file.
+    void RidimensioneGrafici();
+    void RidimensioneGraficiProva();
+    // The value labels' clicks: a catalogue channel of the selection slot, a user channel.
+    void ClickDatiMot(int slot);
+    void ClickDatiProva(int canale);
+
 private:
     void CreoControlli();
     void Carico();
     void ImpostoTesti();
-    void AzzeroPannelli(int modo);
-    void RicaricoStorico(int modo);
+    void AzzeroPannelli(const ModoGrafici &modo);
+    void Assegno(const ModoGrafici &modo, int canale, bool daImpostazioni);
+    VistaPannelli &Vista(const ModoGrafici &modo) { return modo.Prova() ? *vistaProva_ : *vistaCanali_; }
     void FermoRegistrazione();
     void Esco();
 
     bool uscito_ = false;
+    TestiStato testi_;
+    std::unique_ptr<VistaPannelli> vistaCanali_;
+    std::unique_ptr<VistaPannelli> vistaProva_;
 };
 
 // The chart screen registered with the shell under "Grafici", with the link's steps of the

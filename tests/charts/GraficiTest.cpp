@@ -213,7 +213,9 @@ TEST_F(SchermoGrafici, ModeSwitchWhileRecording_StopsDropsAndSwapsRequestBoxesAn
     EXPECT_TRUE(g->MenuP(3).Enabled());
     EXPECT_TRUE(g->VisDati.Enabled());
     EXPECT_FALSE(g->VisDatiProva.Enabled());
-    EXPECT_EQ(ecu::stato().CanaliGrafici[0].Canale, -1);
+    // The chart record's charts come back from the settings at once.
+    EXPECT_EQ(ecu::stato().CanaliGrafici[0].Canale, ecu::Canale::P1);
+    EXPECT_TRUE(g->Pann_Grafico(0).Visible());
 }
 
 TEST_F(SchermoGrafici, MenuFreezeAndUnfreeze_SetTheFlagOnly)
