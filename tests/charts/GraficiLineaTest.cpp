@@ -4,6 +4,7 @@
 #include "AmbienteSchermo.h"
 #include "ecu/LineaLink.h"
 
+#include "shell/Conversioni.h"
 #include "simulator/LiveData.h"
 #include "simulator/ProfiliEcu.h"
 
@@ -151,6 +152,54 @@ TEST_F(GraficiLinea, AFailingHistoryFlush_IsToldOnceAndTheAnswersGoOnWithoutAReb
         EXPECT_TRUE(r.first == QByteArray("\x21\xA1", 2)) << r.first.toHex().toStdString();
     EXPECT_LT(statoLive().IndiceStorico, ecu::NumeroVociStorico);
     EXPECT_EQ(g, Schermo());
+}
+
+TEST_F(GraficiLinea, LivePlotting_After350AnswersTheWindowStartsAt100AndEveryChartHoldsItsTrace)
+{
+    programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
+    charts::Grafici *g = Collego("software9");
+    ASSERT_NE(g, nullptr);
+    g->Ridimensiono.elapse();
+    const auto &grafici = ecu::stato().CanaliGrafici;
+    ASSERT_EQ(grafici[0].Canale, ecu::Canale::P1);
+    ASSERT_EQ(grafici[3].Canale, ecu::Canale::TONINJB);
+    // The display timer every 150 ms of line time, as the screen runs it.
+    int trascorsi = 0;
+    while (statoLive().NumeroCampione < 350 && trascorsi < 60000) {
+        Avanzo(Passo);
+        trascorsi += Passo;
+        if (trascorsi % 150 == 0)
+            g->VisDati.elapse();
+    }
+    ASSERT_EQ(statoLive().NumeroCampione, 350);
+    g->VisDati.elapse();
+    EXPECT_EQ(statoLive().InizioFinestra, 100);
+    EXPECT_EQ(ecu::stato().DatiTempoReale[1].Campione, 350);
+    EXPECT_EQ(g->DatiMot(12).Caption(), ecu::stato().DatiTempoReale[0].Dato[12].trimmed());
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const platform::PictureBox &area = g->Pann_Grafico(k).GraficoC;
+        const QImage immagine = area.Image();
+        const QRgb traccia = platform::toQColor(area.ForeColor()).rgb();
+        // The trace runs through the whole window, up to the newest sample at 250.
+        int sinistra = 0, destra = 0;
+        const int meta = area.pixelAt(125, area.ScaleTop()).x();
+        const int ultimo = area.pixelAt(250, area.ScaleTop()).x();
+        for (int y = 0; y < immagine.height(); ++y)
+            for (int x = 0; x < immagine.width(); ++x)
+                if (immagine.pixel(x, y) == traccia)
+                    (x < meta ? sinistra : destra) += x <= ultimo + 1 ? 1 : 0;
+        EXPECT_GT(sinistra, 50);
+        EXPECT_GT(destra, 50);
+        // The newest sample is on it.
+        const double valore = shell::ConvertoTestoInNumero(ecu::stato().DatiTempoReale[0].Dato[std::size_t(grafici[std::size_t(k)].Slot)]);
+        const QPoint punto = area.pixelAt(250, valore);
+        bool trovato = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                trovato = trovato || immagine.pixel(punto + QPoint(dx, dy)) == traccia;
+        EXPECT_TRUE(trovato);
+    }
 }
 
 } // namespace
