@@ -4,7 +4,15 @@
 // everything runs on the user-interface thread, so the move must fit well inside both.
 // Then the redraw of the four charts from a chart history file of 1 000 and of 100 000
 // records: the reader walks one window back from the end, so both must take the same time.
+// Last, the chart screen's own display tick on its four panels when the newest sample reaches
+// the window's edge: the 25 value labels, the window move with the four charts prepared, the
+// reload of one window (301 records each) from the history file, and the plot step.
 #include "charts/Pannello.h"   // tests/charts
+
+#include "charts/Pannelli.h"
+#include "charts/StatoGrafici.h"
+#include "charts/VisualizzoDati.h"
+#include "ecu/Stato.h"
 
 #include "charts/Storico.h"
 #include "ecu/live/DatiLive.h"
@@ -81,6 +89,64 @@ double Ridisegno(std::array<std::unique_ptr<charttests::Pannello>, Grafici> &pan
     return double(t.nsecsElapsed()) / 1e6 / Ripetizioni;
 }
 
+// The chart screen's tick at the window's edge, repeated from the same state: window at 0,
+// the newest sample 349 (the window moves to 50 and the reload reads samples 349 back to 49).
+double TickAlBordo()
+{
+    QWidget schermo;
+    platform::ControlArray<charts::PannelloGrafico> pannelli{QStringLiteral("Pann_Grafico")};
+    platform::ControlArray<platform::Label> etichette{QStringLiteral("DatiMot")};
+    for (int k = 0; k < Grafici; ++k) {
+        charts::PannelloGrafico &p = pannelli.Load(k, &schermo);
+        p.Move(0, 0, 6700, 4600);
+        p.DispongoInterno();
+    }
+    for (int i = 0; i < 25; ++i)
+        etichette.Load(i, &schermo);
+    platform::PictureClip cancella;
+    charts::PreparoSfondoGrafico(pannelli(0).GraficoC, cancella);
+    charts::VistaPannelli vista(pannelli, cancella, etichette);
+
+    ecu::InizializzoCanali();
+    charts::ImpostoSelezionePredefinita();
+    auto &grafici = ecu::stato().CanaliGrafici;
+    const int canali[Grafici] = {0, 2, 1, 8};
+    for (int k = 0; k < Grafici; ++k)
+        grafici[std::size_t(k)] = {canali[k], -1, k};
+    auto &catalogo = ecu::statoLive().CatalogoCanali;
+    for (int c : canali) {
+        catalogo[std::size_t(c)].MinimoScala = catalogo[std::size_t(c)].MinimoDisegnato = 0;
+        catalogo[std::size_t(c)].MassimoScala = catalogo[std::size_t(c)].MassimoDisegnato = 1000;
+    }
+    for (int k = 0; k < Grafici; ++k)
+        vista.PreparoGrafico(k, charts::ModoCanali().Scala(canali[k]), true);
+    constexpr int Ultimo = 349;
+    ScrivoStorico(Ultimo);
+    const charts::TestiStato testi;
+    auto &dati = ecu::stato().DatiTempoReale;
+    const auto tick = [&] {
+        ecu::statoLive().InizioFinestra = 0;
+        ecu::statoLive().IndiceStorico = -1;
+        ecu::statoLive().NuoviDatiGrafici = true;
+        dati[1].Campione = Ultimo - 1;
+        dati[0].Campione = Ultimo;
+        for (int k = 0; k < ecu::NumeroSlotLive; ++k) {
+            dati[0].Dato[std::size_t(k)] = ecu::TestoADestra(QString::number(std::lround(Valore(k % Grafici, Ultimo))));
+            dati[1].Dato[std::size_t(k)] = dati[0].Dato[std::size_t(k)];
+        }
+        charts::TickVisDati(testi, vista);
+    };
+    tick();   // warm-up
+    QElapsedTimer t;
+    t.start();
+    for (int r = 0; r < Ripetizioni; ++r)
+        tick();
+    const double ms = double(t.nsecsElapsed()) / 1e6 / Ripetizioni;
+    if (ecu::statoLive().InizioFinestra != 50)
+        std::printf("the window did not move: the tick measured is not the one meant\n");
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -110,5 +176,10 @@ int main(int argc, char **argv)
         std::printf("redraw of %d charts from a history of %d records: %.3f ms, %.4f of the %g ms display tick\n",
                     Grafici, n, r, r / TickMs, TickMs);
     }
+    const double tick = TickAlBordo();
+    std::printf("display tick at the window's edge (25 labels, window move of %d charts, reload of one window of "
+                "301 records each from the history file, plot): %.3f ms\n", Grafici, tick);
+    std::printf("  %.4f of the %g ms polling period, %.4f of the %g ms display tick\n", tick / PeriodoMs, PeriodoMs,
+                tick / TickMs, TickMs);
     return 0;
 }
