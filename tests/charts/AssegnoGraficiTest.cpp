@@ -315,13 +315,13 @@ TEST_F(AssegnoGrafici, TestMessage_ChartableChannelsTheirOwnSlotsCaptionsAndKeys
                     "[CANALE_1]\r\nNome=Stato\r\nVisualizzato=1\r\n"
                     "[CANALE_2]\r\nNome=Temperatura\r\nVisualizzato=1\r\n"
                     "[CANALE_3]\r\nNome=Giri\r\nVisualizzato=1\r\nGraficabile=1\r\nChecked=1\r\n"
-                    "[GRAFICI]\r\nGrafico_1=0\r\nGrafico_2=1\r\nGrafico_3=29\r\n");
+                    "[GRAFICI]\r\nGrafico_1=0\r\nGrafico_2=1\r\nGrafico_3=29\r\nGrafico_4=30\r\n");
     Grafici *g = Restore();
     ASSERT_NE(g, nullptr);
     g->MessaggioNuovo.setValue(1);
     EXPECT_EQ(Canali(true), (std::array<int, 4>{0, -1, -1, -1}));
     const char *file = charts::NomeFileMessaggioProva;
-    EXPECT_EQ(LeggoChiavi(file), (std::array<QString, 4>{"0", "1", "-1", "(none)"}));
+    EXPECT_EQ(LeggoChiavi(file), (std::array<QString, 4>{"0", "1", "-1", "-1"}));
     const charts::PannelloGrafico &p = g->Pann_Grafico(0);
     EXPECT_EQ(p.NomeC.Caption(), QStringLiteral("Pressione [kPa]"));
     EXPECT_EQ(ecu::stato().CanaliGraficiProva[0].Slot, 0);
@@ -341,6 +341,13 @@ TEST_F(AssegnoGrafici, TestMessage_ChartableChannelsTheirOwnSlotsCaptionsAndKeys
     EXPECT_EQ(Chiave(1), QStringLiteral("2")) << "the chart record's keys are not touched";
     PannelloIn(*g, 0, 0, 1);
     PannelloIn(*g, 1, 1, 1);
+
+    // A resize in this mode restores this mode's charts, on the panels they share.
+    g->Dispongo();
+    g->Ridimensiono.elapse();
+    EXPECT_EQ(Canali(true), (std::array<int, 4>{0, 3, -1, -1}));
+    EXPECT_EQ(p.NomeC.Caption(), QStringLiteral("Pressione [kPa]"));
+    EXPECT_EQ(Canali(false), (std::array<int, 4>{0, 2, 1, 8}));
 }
 
 TEST(SlotGrafici, AChannelInTwoSlotsIsFedByTheHigherOne)
