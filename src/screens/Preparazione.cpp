@@ -14,6 +14,7 @@
 #include "screens/sensors/T_PressBenz.h"
 #include "screens/sensors/T_TPS.h"
 #include "screens/shell/OpzioniMenu.h"
+#include "screens/transients/TranRil.h"
 #include "screens/transients/Transitori.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -49,6 +50,7 @@ void PreparoSchermate()
     RegistroT_Lambda();
     RegistroBracciLight();
     RegistroScrittureTranRil();
+    RegistroTranRil();
     RegistroTestAttuatori();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
 }

@@ -50,6 +50,18 @@ struct ValoriLive
     int posizioneCommutatore = 1;   // changeover switch position (0xA9, bit 0)
     int impulsi = 2;
     int iniettori = 4;
+    // The transient screen's record 0xA3: the engine-speed and throttle derivatives (signed
+    // words), the flow change (factor, 1024 = 0 %), the rpm-descent strategy state, the
+    // cylinder count and the mask of the cylinders injecting.
+    int derivataGiri = 0;
+    int derivataPositiva = 0;
+    int derivataNegativa = 0;
+    int correzioneTransitori = 1024;
+    int statoDiscesa = 0;
+    int cilindri = 4;
+    int mascheraCilindri = 0x0F;
+    // The cold-start enleanment being applied (0xAB, factor).
+    int smagrimento = 1024;
 };
 
 // The reading of a sensor calibrated from 100 to 900 converter counts that gives the throttle
@@ -75,6 +87,28 @@ inline ValoriLive ValoriGenerati(int k)
     v.tempoBenzina = 600 + v.map;
     v.tempoGas = v.tempoBenzina + 60;
     v.tempoRiferimento = v.tempoBenzina - 20;
+    return v;
+}
+
+// The transient screen's items of sample k on top of a run: the derivatives follow the rpm
+// sweep (rising for 30 samples, falling for 30), the transient state walks 0, 2, 3, 4, 5, the
+// rpm-descent strategy 0, 4, 5, one cylinder of four in turn skips its injection and lambda 1
+// swings between 100 and 900 mV over 16 samples.
+inline ValoriLive ValoriTransitori(ValoriLive v, int k)
+{
+    const bool sale = k % 60 < 30;
+    v.derivataGiri = sale ? 100 : -100;
+    v.derivataPositiva = sale ? 60 : 0;
+    v.derivataNegativa = sale ? 0 : -60;
+    v.correzioneTransitori = sale ? 1126 : 922;
+    constexpr int stati[] = {0, 2, 3, 4, 5};
+    v.flagTransitori = stati[(k / 4) % 5];
+    constexpr int discesa[] = {0, 4, 5};
+    v.statoDiscesa = discesa[(k / 8) % 3];
+    v.cilindri = 4;
+    v.mascheraCilindri = 0x0F & ~(1 << (k % 4));
+    const int fase = k % 16;
+    v.lambda1 = 100 + (fase < 8 ? fase : 16 - fase) * 100;     // 100..900 mV and back
     return v;
 }
 
@@ -157,7 +191,7 @@ public:
                    Parole(d, {v.acqua, 500, 120, 30, v.p1 - v.map, 500, v.gas, 520});
                    break;
         case 0xAA: Arricchimento(d, v); break;
-        case 0xAB: Parole(d, {1024, v.acqua, v.tempoBenzina, v.tempoGas}); break;
+        case 0xAB: Parole(d, {v.smagrimento, v.acqua, v.tempoBenzina, v.tempoGas}); break;
         case 0xC7: Parole(d, {v.map, v.pressioneBenzina, v.giri}); Byte(d, {v.statoAlimentazione, v.statoCommutazione, 0}); break;
         case 0xEF: MessaggioProva(d, richiesta, v, k); break;
         }
@@ -207,10 +241,11 @@ private:
     // petrol pressure, descent state, cylinder count and mask, supply state (33 bytes).
     static void Transitori(QByteArray &d, const ValoriLive &v)
     {
-        Parole(d, {v.giri, v.map, v.tps, 0, 0, 0, 1024, 50, 50});
+        Parole(d, {v.giri, v.map, v.tps, v.derivataGiri, v.derivataPositiva, v.derivataNegativa,
+                   v.correzioneTransitori, 50, 50});
         Byte(d, {v.flagTransitori});
         Parole(d, {0, 0, v.lambda1, v.lambda2, v.pressioneBenzina});
-        Byte(d, {0, v.iniettori, (1 << v.iniettori) - 1, v.statoAlimentazione});
+        Byte(d, {v.statoDiscesa, v.cilindri, v.mascheraCilindri, v.statoAlimentazione});
     }
 
     // rpm, pulse count, injector count, eight injection times (21 data bytes).

@@ -29,6 +29,12 @@
 //   test <addr> <n>    the test message's value at an ECU address (hex), in every sample
 //   test clear         the test message's values back to the engine's
 //   test short <n>     the test message's answers keep n data bytes (-1: all)
+//   cylinders <n> <mask>  the cylinder count and the mask of the cylinders injecting of the
+//                      transient record 0xA3 (mask in hex); script: back to the run (four
+//                      cylinders, one in turn skipping)
+//   transient <n>      FLAGTRANS of the live data (script: the run's walk 0, 2, 3, 4, 5)
+//   strategy <n>       the rpm-descent strategy state of 0xA3 (script: 0, 4, 5 in turn)
+//   supply <n>         STATOALIM of the live data (script: the run's)
 //   sets               the installation set as bytes, the breakpoint and injector sets as
 //                      16-bit words (the installation set is kept apart from the memory image)
 //   faults             the fault memory: each stored code, its status and its context bytes
@@ -212,7 +218,46 @@ struct Tenuti
     std::optional<int> impulsi;
     std::optional<int> iniettori;
     std::optional<int> farfalla;   // the throttle reading
+    // The transient record's items.
+    std::optional<std::pair<int, int>> cilindri;   // count, mask
+    std::optional<int> transitorio;
+    std::optional<int> discesa;
+    std::optional<int> alimentazione;
 };
+
+// The transient record's commands.
+QString EseguoTransitori(Tenuti &tenuti, const QStringList &p)
+{
+    const QString &c = p[0];
+    bool ok1 = false, ok2 = false;
+    if (c == "cylinders" && p.size() == 2 && p[1] == "script") {
+        tenuti.cilindri.reset();
+        return "cylinders script";
+    }
+    if (c == "cylinders" && p.size() == 3) {
+        const int n = p[1].toInt(&ok1);
+        const int maschera = p[2].toInt(&ok2, 16);
+        if (!ok1 || !ok2 || n < 0 || n > 255 || maschera < 0 || maschera > 255)
+            return "bad cylinders";
+        tenuti.cilindri = std::make_pair(n, maschera);
+        return "cylinders set";
+    }
+    std::optional<int> *tenuto = c == "transient" ? &tenuti.transitorio
+                                 : c == "strategy" ? &tenuti.discesa
+                                 : c == "supply"   ? &tenuti.alimentazione
+                                                   : nullptr;
+    if (!tenuto || p.size() != 2)
+        return "unknown command";
+    if (p[1] == "script") {
+        tenuto->reset();
+        return c + " script";
+    }
+    const int n = p[1].toInt(&ok1);
+    if (!ok1 || n < 0 || n > 255)
+        return "bad " + c;
+    *tenuto = n;
+    return c + " set";
+}
 
 // The status answer and the RPM-signal record's commands.
 QString EseguoStato(DatiLive &live, Tenuti &tenuti, const QStringList &p)
@@ -243,7 +288,7 @@ QString EseguoStato(DatiLive &live, Tenuti &tenuti, const QStringList &p)
         tenuto = n;
         return c + " set";
     }
-    return "unknown command";
+    return EseguoTransitori(tenuti, p);
 }
 
 QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, const QStringList &p)
@@ -339,7 +384,14 @@ int main(int argc, char **argv)
     Tenuti tenuti;   // what the commands hold instead of the script's run
     std::optional<Apprendimento> apprendimento;
     live.copione = [&tenuti, &apprendimento, &ecu](int k) {
-        ValoriLive v = ecu.light().Applico(ValoriGenerati(k));
+        ValoriLive v = ValoriTransitori(ecu.light().Applico(ValoriGenerati(k)), k);
+        if (tenuti.cilindri) {
+            v.cilindri = tenuti.cilindri->first;
+            v.mascheraCilindri = tenuti.cilindri->second;
+        }
+        v.flagTransitori = tenuti.transitorio.value_or(v.flagTransitori);
+        v.statoDiscesa = tenuti.discesa.value_or(v.statoDiscesa);
+        v.statoAlimentazione = tenuti.alimentazione.value_or(v.statoAlimentazione);
         if (tenuti.motore)
             v = MotoreInStato(v, *tenuti.motore);
         v.tpsConteggi = tenuti.farfalla.value_or(v.tpsConteggi);

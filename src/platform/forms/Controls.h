@@ -188,7 +188,8 @@ public:
 };
 
 // Min, Max and Value of a scroll bar or slider. Change is raised whenever Value changes, by
-// the user or by code; Scroll while the user drags the thumb.
+// the user or by code; Scroll while the user drags the thumb. Min may lie above Max: the left
+// (or top) end is always Min, and the values run down towards Max.
 template <class W>
 class RangeControl : public Control<W>
 {
@@ -200,19 +201,34 @@ public:
         QObject::connect(this, &W::valueChanged, this, [this] { Change(); });
         QObject::connect(this, &W::sliderMoved, this, [this] { Scroll(); });
     }
-    int Min() const { return this->minimum(); }
-    int Max() const { return this->maximum(); }
-    int Value() const { return this->value(); }
-    void setMin(int value) { this->setMinimum(value); }
-    void setMax(int value) { this->setMaximum(value); }
+    int Min() const { return reversed_ ? -this->minimum() : this->minimum(); }
+    int Max() const { return reversed_ ? -this->maximum() : this->maximum(); }
+    int Value() const { return reversed_ ? -this->value() : this->value(); }
+    void setMin(int value) { setRange(value, Max()); }
+    void setMax(int value) { setRange(Min(), value); }
     // Values outside Min..Max are held at the nearer end.
-    void setValue(int value) { W::setValue(value); }
+    void setValue(int value) { W::setValue(reversed_ ? -value : value); }
     int SmallChange() const { return this->singleStep(); }
     int LargeChange() const { return this->pageStep(); }
     void setSmallChange(int step) { this->setSingleStep(step); }
     void setLargeChange(int step) { this->setPageStep(step); }
     Event<> Change;
     Event<> Scroll;
+
+private:
+    // A reversed range runs on the negated values, so that Min stays at the left end.
+    void setRange(int min, int max)
+    {
+        const int value = Value();
+        reversed_ = min > max;
+        if (reversed_)
+            W::setRange(-min, -max);
+        else
+            W::setRange(min, max);
+        W::setValue(reversed_ ? -value : value);
+    }
+
+    bool reversed_ = false;
 };
 
 class ScrollBar : public RangeControl<QScrollBar>

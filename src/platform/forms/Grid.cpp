@@ -185,6 +185,59 @@ void Grid::setRowHeight(int row, int twips)
     QTableWidget::setRowHeight(row, twipsToPixels(twips));
 }
 
+namespace {
+
+Qt::Alignment toQt(Grid::Alignment a)
+{
+    const int code = int(a);
+    const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    return horizontal[code / 3] | vertical[code % 3];
+}
+
+} // namespace
+
+Grid::Alignment Grid::ColAlignment(int col) const
+{
+    check(0, col);
+    const auto it = colAlignment_.find(col);
+    return it == colAlignment_.end() ? Alignment::LeftCenter : it->second;
+}
+
+Grid::Alignment Grid::FixedAlignment(int col) const
+{
+    check(0, col);
+    const auto it = fixedAlignment_.find(col);
+    return it == fixedAlignment_.end() ? Alignment::LeftCenter : it->second;
+}
+
+void Grid::setColAlignment(int col, Alignment alignment)
+{
+    check(0, col);
+    colAlignment_[col] = alignment;
+    for (int r = fixedRows_; r < rowCount(); ++r)
+        align(cell(r, col), r, col);
+}
+
+void Grid::setFixedAlignment(int col, Alignment alignment)
+{
+    check(0, col);
+    fixedAlignment_[col] = alignment;
+    for (int r = 0; r < rowCount(); ++r)
+        align(cell(r, col), r, col);
+}
+
+Grid::Alignment Grid::cellAlignment(int row, int col) const
+{
+    const bool fixed = row < fixedRows_ || col < fixedCols_;
+    return fixed ? FixedAlignment(col) : ColAlignment(col);
+}
+
+void Grid::align(QTableWidgetItem *item, int row, int col) const
+{
+    item->setTextAlignment(toQt(cellAlignment(row, col)));
+}
+
 QTableWidgetItem *Grid::cell(int row, int col) const
 {
     check(row, col);
@@ -195,6 +248,7 @@ QTableWidgetItem *Grid::cell(int row, int col) const
         it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         if (fixed)
             it->setBackground(palette().color(QPalette::Button));
+        align(it, row, col);
         const_cast<Grid *>(this)->setItem(row, col, it);
     }
     return it;
@@ -215,6 +269,7 @@ void Grid::paintFixed()
             it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (fixed)
                 it->setBackground(palette().color(QPalette::Button));
+            align(it, r, c);
         }
     }
 }

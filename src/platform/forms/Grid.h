@@ -10,12 +10,21 @@
 
 #include <QTableWidget>
 
+#include <map>
+
 namespace platform {
 
 class Grid : public Control<QTableWidget>
 {
 public:
     enum class FillStyle { Single, Repeat };
+    // Where a cell's text stands, with the codes of the grid control (horizontal x 3 +
+    // vertical).
+    enum class Alignment {
+        LeftTop = 0, LeftCenter = 1, LeftBottom = 2,
+        CenterTop = 3, CenterCenter = 4, CenterBottom = 5,
+        RightTop = 6, RightCenter = 7, RightBottom = 8,
+    };
 
     explicit Grid(QWidget *parent = nullptr);
 
@@ -65,6 +74,16 @@ public:
     void setColWidth(int col, int twips);
     void setRowHeight(int row, int twips);
 
+    // The alignment of a column's value cells and of its fixed cells, also for cells the
+    // column gains later (rows added); LeftCenter until set. A column outside the grid throws
+    // std::out_of_range.
+    Alignment ColAlignment(int col) const;
+    Alignment FixedAlignment(int col) const;
+    void setColAlignment(int col, Alignment alignment);
+    void setFixedAlignment(int col, Alignment alignment);
+    // The alignment one cell shows.
+    Alignment cellAlignment(int row, int col) const;
+
     // A cell clicked by the user (Row and Col already moved to it).
     Event<> Click;
     // The current cell or the selected range changed, by the user or by code.
@@ -76,6 +95,7 @@ public:
 private:
     QTableWidgetItem *cell(int row, int col) const;
     void check(int row, int col) const;
+    void align(QTableWidgetItem *item, int row, int col) const;
     void paintFixed();
     void showSelection();
     void takeUserSelection();
@@ -93,6 +113,8 @@ private:
     int colSel_ = 1;
     FillStyle fillStyle_ = FillStyle::Single;
     bool showing_ = false;
+    std::map<int, Alignment> colAlignment_;
+    std::map<int, Alignment> fixedAlignment_;
 };
 
 } // namespace platform

@@ -1,0 +1,553 @@
+#include "screens/transients/TranRil.h"
+
+#include "charts/Disegno.h"
+#include "ecu/Parametri.h"
+#include "ecu/live/CampioneGrafico.h"
+#include "ecu/live/InterpretoDatiTempoReale.h"
+#include "ecu/live/PassoGraficoVideata.h"
+#include "ecu/live/TestiLive.h"
+#include "ecu/transitori/SetTransitori.h"
+#include "link/Avvisi.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "screens/Disposizione.h"
+#include "screens/installation/FiltroCaselle.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "screens/transients/Transitori.h"
+#include "screens/transients/VisualizzoTranRil.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QApplication>
+
+#include <cmath>
+
+namespace screens {
+
+namespace {
+
+namespace C = ecu::CodiceTranRil;
+using platform::Label;
+
+constexpr int IntervalloTranRil = 250;
+constexpr int TimeOutLettura = 2000;
+constexpr int IntervalloLetture = 100;
+constexpr int UltimoCodiceTranRil = 309;
+constexpr int NumeroCilindri = 8;
+// The strip chart: 300 samples across, lambda 1 from 0 to 1000 mV at opening.
+constexpr double MassimoLambdaIniziale = 1000;
+// Full height of the open-loop chart's dots: the 0-1 V probe's 1200 mV, the 0-5 V's 5200.
+constexpr double FondoScala1V = 1200;
+constexpr double FondoScala5V = 5200;
+constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
+constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
+
+// Geometry (twips).
+constexpr int LarghezzaDato = 1000;
+constexpr int LarghezzaGrafico = 3600;
+constexpr int AltezzaGrafico = 1500;
+
+TranRil *aperto = nullptr;
+
+int Intero(double v)
+{
+    return int(std::llround(v));
+}
+
+QString TestoIntero(const std::optional<double> &v)
+{
+    return v ? ecu::FormattoNumero(*v, QStringLiteral("#0")) : ecu::TestoMancante();
+}
+
+QString Testo(const std::optional<double> &v, const char *formato)
+{
+    return v ? ecu::FormattoNumero(*v, QString::fromLatin1(formato)) : ecu::TestoMancante();
+}
+
+bool RitornoInUso()
+{
+    return ecu::parametri().SegnaleGiriTranRil.Valore == 1.0;
+}
+
+bool LambdaMontata()
+{
+    return Intero(ecu::parametri().AbilSensoriTranRil.Valore) & 0x10;
+}
+
+} // namespace
+
+TranRil *TranRilAperto()
+{
+    return aperto;
+}
+
+TranRil::TranRil(QWidget *parent)
+    : platform::Form(parent), TelaioTranRil(*this, QStringLiteral("TranRil"), true)
+{
+    setObjectName(QStringLiteral("TranRil"));
+    aperto = this;
+    CreoControlli();
+    ImpostoGestori();
+    Resize = [this] { Disposizione(); };
+    ecu::ImpostoVideataInFronte(this);
+    Apertura();
+}
+
+TranRil::~TranRil()
+{
+    if (aperto == this)
+        aperto = nullptr;
+    if (&ecu::videataInFronte() == this)
+        ecu::ImpostoVideataInFronte(nullptr);
+}
+
+void TranRil::CreoControlli()
+{
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+        StatiMacchina.Load(i, this);
+    }
+    Esci.setParent(this);
+    Esci.Move(0, 0, 1815, 400);
+    Grafico.setParent(this);
+    Grafico.Move(0, 0, LarghezzaGrafico, AltezzaGrafico);
+    Grafico.setBackColor(platform::Rgb(255, 255, 255));
+    Grafico.setForeColor(platform::Rgb(0, 0, 255));
+    // Over the chart, as a sibling: the chart is the screen's, the notice the frame's.
+    SegnaLambda.setParent(this);
+    SegnaLambda.setAlignment(Qt::AlignCenter);
+    SegnaLambda.setWordWrap(true);
+    SegnaLambda.Move(0, 0, LarghezzaGrafico, AltezzaGrafico);
+    LabGrafico.setParent(this);
+    LabGrafico.Move(0, 0, LarghezzaGrafico, 300);
+    // The injection-time row under the tabs.
+    const struct { int labtr; int duePunti; int misComm; } tempi[] = {{28, 46, 9}, {29, 45, 10}};
+    for (int i = 0; i < 2; ++i) {
+        Labtr.Load(tempi[i].labtr, this).Move(0, 0, 2400, 300);
+        DuePunti.Load(tempi[i].duePunti, this).setCaption(QStringLiteral(": "));
+        DuePunti(tempi[i].duePunti).Move(0, 0, 160, 300);
+        DatoM.Load(i, this).Move(0, 0, LarghezzaDato, 300);
+        DatoM(i).setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        MisComm.Load(tempi[i].misComm, this).Move(0, 0, 500, 300);
+    }
+    CreoDatiLive();
+}
+
+void TranRil::CreoDatiLive()
+{
+    // A live row: caption, value, optional unit.
+    auto riga = [this](QWidget *p, Label &didascalia, int dato, Label *unita, int x, int y) {
+        Label &d = DatoA5.Load(dato, p);
+        d.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        RigaCasella(didascalia, d, unita, x, x + 2700, y, LarghezzaDato);
+    };
+    constexpr int x = 6300, y0 = 2100, passo = 340;
+    QWidget *t0 = &Pagina(SchedaTransitori);
+    riga(t0, Labtr.Load(6, t0), 10, &MisTr.Load(1, t0), x, y0);
+    riga(t0, Labtr.Load(7, t0), 0, nullptr, x, y0 + passo);
+    riga(t0, Labtr.Load(26, t0), 3, &MisTr.Load(2, t0), x, y0 + 2 * passo);
+    riga(t0, Labtr.Load(16, t0), 2, nullptr, x, y0 + 3 * passo);
+    QWidget *t1 = &Pagina(SchedaRilasci);
+    riga(t1, Labtr.Load(14, t1), 11, &MisTr.Load(3, t1), x, y0);
+    riga(t1, Labtr.Load(15, t1), 1, nullptr, x, y0 + passo);
+    riga(t1, Labtr.Load(27, t1), 4, &MisTr.Load(4, t1), x, y0 + 2 * passo);
+    riga(t1, Labtr.Load(22, t1), 7, nullptr, x, y0 + 3 * passo);
+    // The state texts take the whole width.
+    for (int i : {2, 7}) {
+        DatoA5(i).setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        DatoA5(i).setWidth(2200);
+    }
+
+    // Tab 2: the strategy states under their frames' rows, engine speed, RPMFH, the lamps.
+    const struct { platform::Frame *box; int dato; int y; } stati[] = {
+        {&BoxRM, 8, 300 + 3 * passo}, {&BOXMC, 9, 300 + 2 * passo}, {&BoxSmag, 6, 300 + 7 * passo}};
+    for (const auto &s : stati) {
+        Label &d = DatoA5.Load(s.dato, s.box);
+        d.Move(120, s.y, 5200, 300);
+    }
+    QWidget *t2 = &Pagina(SchedaRitorno);
+    riga(t2, Labtr.Load(30, t2), 12, nullptr, 120, 3350);
+    riga(t2, Labtr.Load(17, t2), 5, nullptr, 120, 3350 + passo);
+    DuePunti.Load(29, t2).setCaption(QStringLiteral(": "));
+    DuePunti(29).Move(2660, 3350 + passo, 160, 300);
+    Labtr.Load(19, t2).Move(120, 4200, 2400, 300);
+    for (int i = 0; i < NumeroCilindri; ++i) {
+        Label &lampada = Cilindro.Load(i, t2);
+        lampada.Move(2820 + i * 420, 4200, 300, 300);
+        lampada.setFrameShape(QFrame::Box);
+        Label &numero = LabCil.Load(i, t2);
+        numero.setCaption(QString::number(i + 1));
+        numero.setAlignment(Qt::AlignCenter);
+        numero.Move(2820 + i * 420, 4520, 300, 240);
+    }
+    // Tab 5: engine speed and the estimated-flow correction beside the delta.
+    QWidget *t5 = &Pagina(SchedaAnelloAperto);
+    riga(t5, LabOL.Load(3, t5), 13, nullptr, 4700, 1250);
+    riga(t5, LabOL.Load(4, t5), 14, &MisTr.Load(6, t5), 8000, 1250);
+    LabOL(3).setWidth(1600);
+    LabOL(4).setWidth(1600);
+    DatoA5(13).setLeft(4700 + 1700);
+    DatoA5(14).setLeft(8000 + 1700);
+    MisTr(6).setLeft(8000 + 1700 + LarghezzaDato + 60);
+}
+
+void TranRil::ImpostoGestori()
+{
+    AvanzateTra.Click = [this] { MostroAvanzate(); };
+    AnnullaAltro.Click = [this] { NascondoAvanzate(); };
+    CancellaGraf.Click = [this] { CancelloGraficoLambda(); };
+    Sonda15.connect(&platform::OptionButton::Click, [this](int) { CancelloGraficoLambda(); });
+    // A click on the option already chosen raises no Click of its own: it clears too.
+    Sonda15.forEach([this](int, platform::OptionButton &o) {
+        QObject::connect(&o, &QAbstractButton::clicked, &o, [this] { CancelloGraficoLambda(); });
+    });
+}
+
+void TranRil::CancelloGraficoLambda()
+{
+    GraficoLambda.Cls();
+}
+
+void TranRil::Apertura()
+{
+    auto &sh = shell::stato();
+    const platform::Colour sfondo = shell::edizione().ColoreSfondo;
+    ColoroSfondo(*this, shell::ColoreQt(sfondo));
+    ColoroTelaio(sfondo);
+    sh.VideataAttiva = CodiceTranRil;
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    setCaption(shell::LeggoTesto(Sezione(), QStringLiteral("CAPTION")));
+
+    for (int i : Indicazioni.indexes())
+        Indicazioni(i).setCaption(
+            shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    shell::VisualizzoIndicazioneMotore(1, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(1, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(1, StatiMacchina(3));
+
+    // Every row and column of the grids as large as its edit box.
+    const std::pair<platform::Grid *, platform::TextBox *> griglie[] = {
+        {&Transit, &Transitori}, {&PortataT, &PortataTrans}, {&Rilas, &Rilasci}, {&PortataR, &PortataRil}};
+    for (const auto &[g, editor] : griglie) {
+        for (int r = 0; r < g->Rows(); ++r)
+            g->setRowHeight(r, editor->Height());
+        for (int c = 0; c < g->Cols(); ++c) {
+            g->setColWidth(c, editor->Width());
+            g->setColAlignment(c, platform::Grid::Alignment::RightCenter);
+            g->setFixedAlignment(c, platform::Grid::Alignment::CenterCenter);
+        }
+    }
+    for (int r = 0; r < ParamOL.Rows(); ++r)
+        ParamOL.setRowHeight(r, ParametroOL.Height());
+
+    ImpostoTestiTelaio();
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
+    LabGrafico.setCaption(shell::LeggoTesto(Sezione(), QStringLiteral("LABGRAFICO")));
+    const bool film = shell::edizione().EdizioneV93M;
+    ImpostoCartelle(film);
+
+    // The strip chart starts empty, lambda 1 from 0 to 1000.
+    ecu::AzzeroPuntiVideata();
+    codaMessaggi().Fermo();
+    auto &lambda1 = ecu::statoLive().CatalogoCanali[ecu::Canale::Lambda1];
+    lambda1.MinimoScala = lambda1.MinimoDisegnato = 0;
+    lambda1.MassimoScala = lambda1.MassimoDisegnato = MassimoLambdaIniziale;
+    ecu::stato().CanaliSelezionati = ecu::SelezioneTransitori();
+    charts::PreparoSfondoGrafico(Grafico, Cancella);
+    grafico_.ImpostoScala(0, MassimoLambdaIniziale);
+
+    AvvioLetture();
+    PrendoDatiFileTranRil(FileParametriLavoro(), sh.PercorsoApp + QStringLiteral("/MAPPA.TMP"));
+    VisualizzoDatiTranRil(*this);
+    if (film)
+        Cartelle.setTab(SchedaFreddo);
+    Disposizione();
+    kline::ImpostoIntervalloInvio(IntervalloLetture);
+}
+
+bool TranRil::PollaDatiTransitori2() const
+{
+    const auto &e = shell::edizione();
+    return kline::stato().VersioneSoftware > 8 || e.EdizioneTKR || e.EdizioneTKRHVP || e.EdizioneV93M;
+}
+
+void TranRil::AvvioLetture()
+{
+    auto &s = kline::stato();
+    kline::ListaRichieste &lista = s.SequenzaMessaggi;
+    lista.Svuoto();
+    const std::vector<ecu::VoceLista> letture = ecu::LetturaTranRil(shell::edizione().EdizioneV93M, s.VersioneSoftware);
+    for (std::size_t i = 0; i < letture.size(); ++i) {
+        lista.MessaggioLista[i] = letture[i].messaggio;
+        lista.CodiceLista[i] = letture[i].codice;
+        lista.TimeOutLista[i] = TimeOutLettura;
+    }
+    lista.CodiceLista[letture.size()] = -1;
+    lista.PosizioneLista = 0;
+
+    s.MessaggiCiclici.fill({});
+    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiTransitori));
+    if (PollaDatiTransitori2())
+        s.MessaggiCiclici[1] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiTransitori2));
+    s.PosCiclico = 0;
+    s.IntervalloCiclico = IntervalloTranRil;
+    s.TimeOutCiclico = TimeOutLettura;
+}
+
+void TranRil::Disposizione()
+{
+    // Any failure leaves the places reached.
+    try {
+        const int w = ScaleWidth(), h = ScaleHeight();
+        DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+        Esci.Move((w - Esci.Width()) / 2, h - Esci.Height() * 6 / 5);
+        Esci.setVisible(true);
+        Esci.setEnabled(true);
+        BoxTR.setLeft((w - BoxTR.Width()) / 2);
+
+        // The injection times under the tabs, each control a fixed distance after the one before.
+        const int y = BoxTR.Top() + BoxTR.Height() + 120;
+        int x = BoxTR.Left() + 200;
+        const struct { QWidget *w; int distanza; } riga[] = {
+            {&Labtr(28), 0}, {&DuePunti(46), 50}, {&DatoM(0), 20}, {&MisComm(9), 80},
+            {&Labtr(29), 1000}, {&DuePunti(45), 50}, {&DatoM(1), 20}, {&MisComm(10), 80}};
+        for (const auto &r : riga) {
+            x += r.distanza;
+            r.w->move(platform::twipsToPixels(x), platform::twipsToPixels(y));
+            x += platform::pixelsToTwips(r.w->width());
+        }
+
+        const int destra = BoxTR.Left() + Cartelle.Left() + Cartelle.Width();
+        Grafico.Move(destra - Grafico.Width(), Esci.Top() + Esci.Height() - Grafico.Height());
+        LabGrafico.Move(Grafico.Left(), Grafico.Top() - LabGrafico.Height());
+        SegnaLambda.Move(Grafico.Left(), Grafico.Top(), Grafico.Width(), Grafico.Height());
+        SegnaLambda.raise();
+        const int sinistra = BoxTR.Left() + Cartelle.Left();
+        Ripristina.Move(sinistra, Esci.Top());
+        Ripristina.setVisible(true);
+        Ripristina.setEnabled(false);
+        SalvaConf.Move(sinistra, Ripristina.Top() - SalvaConf.Height() * 6 / 5);
+        SalvaConf.setVisible(true);
+        SalvaConf.setEnabled(true);
+    } catch (const std::exception &) {
+    }
+}
+
+// ---- link steps ------------------------------------------------------------------------------
+
+void TranRil::TimeOutRichiesta(int)
+{
+    Abilito();
+}
+
+void TranRil::RipresaCollegamento()
+{
+    // The rebuilt link reads the sets again from the list's first entry: once they have been
+    // read, only to refresh them, keeping what the installer changed and did not write yet.
+    const kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
+    if (letturaConclusa_ && lista.PosizioneLista == 0 && lista.CodiceLista[0] == C::Lettura)
+        ecu::statoTransitori().Ripresa = true;
+}
+
+void TranRil::RinunciaNegativa(int)
+{
+    // A refused read or write leaves the screen open and usable, the edits in place: the
+    // installer can try again, or leave.
+    Abilito();
+}
+
+// ---- answer hooks ------------------------------------------------------------------------------
+
+void TranRil::VisualizzoDati()
+{
+    VisualizzoDatiTranRil(*this);
+}
+
+void TranRil::ChiusuraLetturaTranRil()
+{
+    letturaConclusa_ = true;
+}
+
+void TranRil::MostroSogliaTPS(const QString &testo)
+{
+    Soglia(10).setText(AllineatoA(testo, Soglia(10).MaxLength()));
+    Soglia(10).setEnabled(true);
+}
+
+void TranRil::DisabilitoSogliaTPS()
+{
+    Soglia(10).setEnabled(false);
+}
+
+void TranRil::MostroDatoFreddo(int indice, const QString &testo)
+{
+    if (DatoFreddo.contains(indice))
+        DatoFreddo(indice).setText(AllineatoA(testo, DatoFreddo(indice).MaxLength()));
+}
+
+void TranRil::AzzeroTransitori()
+{
+    screens::AzzeroTransitori(*this);
+}
+
+void TranRil::AzzeroRilasci()
+{
+    screens::AzzeroRilasci(*this);
+}
+
+void TranRil::Abilito()
+{
+    tastiera_.Abilito();
+}
+
+void TranRil::Chiudo(bool guidata)
+{
+    setEnabled(true);
+    shell::ChiudoVideata(*this, guidata);
+}
+
+void TranRil::TornoAlMenuPrincipale()
+{
+    shell::ChiudoVideata(*this, false);
+}
+
+// ---- live data ---------------------------------------------------------------------------------
+
+void TranRil::DatiTransitori(const ecu::Risposta &risposta)
+{
+    const bool film = shell::edizione().EdizioneV93M;
+    const int sensori = Intero(ecu::parametri().AbilSensoriTranRil.Valore);
+    const ecu::DatiTransitori d = ecu::DecodificoDatiTransitori(risposta, sensori, film);
+
+    if (d.tps.visto) {
+        DatoA5(10).setCaption(d.testoTPS);
+        DatoA5(11).setCaption(d.testoTPS);
+    }
+    if (d.lambda1.visto) {
+        Grafico.setToolTip(d.testoLambda1);
+        SegnaLambda.setToolTip(d.testoLambda1);
+        if (d.lambda1.valore)
+            ecu::PassoGraficoVideata({{grafico_, ecu::Canale::Lambda1, 0, *d.lambda1.valore}});
+    }
+    if (d.giri.visto) {
+        DatoA5(12).setCaption(d.testoGiri);
+        DatoA5(13).setCaption(d.testoGiri);
+        if (d.giri.valore && RitornoInUso())
+            Frecce(*d.giri.valore);
+    }
+    if (d.rpmfh.visto)
+        DatoA5(5).setCaption(TestoIntero(d.rpmfh.valore));
+    if (d.tpsfhpos.visto)
+        DatoA5(film ? 14 : 0).setCaption(TestoIntero(d.tpsfhpos.valore));
+    if (d.tpsfhneg.visto)
+        DatoA5(1).setCaption(TestoIntero(d.tpsfhneg.valore));
+    if (d.correzione.visto) {
+        DatoA5(3).setCaption(TestoIntero(d.correzione.valore));
+        DatoA5(4).setCaption(TestoIntero(d.correzione.valore));
+    }
+    const QString strategia = QStringLiteral("STRATEGIA");
+    if (d.statoAlimentazione.visto) {
+        const auto &s = d.statoAlimentazione.valore;
+        DatoA5(8).setCaption(s ? shell::LeggoTesto(strategia, ecu::ChiaveRitornoMinimo(*s)) : ecu::TestoMancante());
+        DatoA5(9).setCaption(s ? shell::LeggoTesto(strategia, ecu::ChiaveRitornoRilascio(*s)) : ecu::TestoMancante());
+    }
+    if (d.statoTransitorio.visto) {
+        const auto &s = d.statoTransitorio.valore;
+        DatoA5(2).setCaption(s ? shell::LeggoTesto(QStringLiteral("STATOTRANS"), ecu::ChiaveStatoTransitorio(*s))
+                               : ecu::TestoMancante());
+        DatoA5(7).setCaption(DatoA5(2).Caption());
+    }
+    if (d.statoDiscesa.visto) {
+        const auto &s = d.statoDiscesa.valore;
+        DatoA5(6).setCaption(s ? shell::LeggoTesto(strategia, ecu::ChiaveStatoDiscesa(*s)) : ecu::TestoMancante());
+    }
+    if (d.cilindri.valore) {
+        const ecu::Cilindri &c = *d.cilindri.valore;
+        for (int i = 0; i < NumeroCilindri; ++i) {
+            const bool presente = i + 1 <= c.numero;
+            Cilindro(i).setVisible(presente);
+            LabCil(i).setVisible(presente);
+            if (presente)
+                Cilindro(i).setBackColor((c.maschera >> i) & 1 ? Verde : Rosso);
+        }
+    }
+    if (RitornoInUso() && LambdaMontata() && d.giri.valore && d.lambda1.valore)
+        PuntoLambda(*d.giri.valore, *d.lambda1.valore);
+}
+
+void TranRil::Frecce(double giri)
+{
+    const bool film = shell::edizione().EdizioneV93M;
+    const std::optional<ecu::SezioneGiri> sezione = ecu::CercoSezioneGiri(ecu::parametri().BreakpointGiri, giri);
+    const struct { platform::Grid *griglia; platform::TextBox *editor; Label *freccia; bool mostrata; } frecce[] = {
+        {&Transit, &Transitori, &FrecciaTrans, !film},
+        {&Rilas, &Rilasci, &FrecciaRil, !film},
+        {&ParamOL, &ParametroOL, &FrecciaOL, film}};
+    for (const auto &f : frecce) {
+        if (!sezione) {
+            f.freccia->setVisible(false);
+            continue;
+        }
+        const double x = f.griglia->Left() + f.griglia->ColWidth(0) * sezione->frazione
+                         + sezione->indice * f.editor->Width();
+        f.freccia->setLeft(int(std::lround(x - f.freccia->Width() / 2.0)));
+        f.freccia->setVisible(f.mostrata);
+    }
+}
+
+void TranRil::PuntoLambda(double giri, double lambda)
+{
+    const auto &b = ecu::parametri().BreakpointGiri;
+    const std::optional<ecu::SezioneGiri> sezione = ecu::CercoSezioneGiri(b, giri);
+    if (!sezione)
+        return;
+    platform::PictureBox &g = GraficoLambda;
+    const double x = ecu::CalcoloPosizioneGiri(b, g.ScaleWidth(), 16, sezione->indice, giri);
+    const double fondo = Sonda15(0).Value() ? FondoScala1V : FondoScala5V;
+    g.PSet(x, -lambda * g.ScaleHeight() / fondo);
+}
+
+void TranRil::DatiTransitori2(const ecu::Risposta &risposta)
+{
+    const ecu::DatiTransitori2 d = ecu::DecodificoDatiTransitori2(risposta);
+    DatoSmagr.setText(Testo(d.smagrimento, "#0.0"));
+    TempH2O.setText(Testo(d.acqua, "#0.0"));
+    DatoM(0).setCaption(Testo(d.tempoBenzina, "#0.00"));
+    DatoM(1).setCaption(Testo(d.tempoGas, "#0.00"));
+}
+
+// ---- registration ------------------------------------------------------------------------------
+
+void RegistroTranRil()
+{
+    shell::RegistroVideata(QStringLiteral("TranRil"), [](QWidget *parent) { return std::make_unique<TranRil>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (TranRil *t = TranRilAperto())
+            t->TimeOutRichiesta(codice);
+    };
+    passi.Ripresa = [](int) {
+        if (TranRil *t = TranRilAperto())
+            t->RipresaCollegamento();
+    };
+    kline::RegistroPassiVideata(CodiceTranRil, passi);
+    kline::RegistroBandaNegativa(C::Lettura, UltimoCodiceTranRil, [](int codice) {
+        if (TranRil *t = TranRilAperto())
+            t->RinunciaNegativa(codice);
+    });
+    ecu::BracciDatiTempoReale().Registro(ecu::LidDatiTransitori, {CodiceTranRil}, [](const ecu::Risposta &r) {
+        if (TranRil *t = TranRilAperto())
+            t->DatiTransitori(r);
+    });
+    ecu::BracciDatiTempoReale().Registro(ecu::LidDatiTransitori2, {CodiceTranRil}, [](const ecu::Risposta &r) {
+        if (TranRil *t = TranRilAperto())
+            t->DatiTransitori2(r);
+    });
+}
+
+} // namespace screens

@@ -1,0 +1,101 @@
+#pragma once
+// The online transient screen (screen 2, tuning option 8). In the film-model family
+// (EdizioneV93M) it shows the film-model parameters (tab 4) and the open-loop strategy (tab 5),
+// in every other edition the transient and release grids (tabs 0 and 1); both have the
+// changeover to petrol (tab 2) and the cold start (tab 3).
+//
+// At opening it shows the working files' values ("ORBMAPPA.TMP", "MAPPA.TMP") and reads the
+// family's sets from the ECU (code 300, ecu::LetturaTranRil); the end of the list shows them
+// again, enables the screen and, in the classic family without throttle sensor, resets and
+// writes the thresholds and flows. While open it polls the live record 0x21 0xA3 and, above
+// software 8 or in the TKR, TKR+HVP and V93M editions, 0x21 0xAB, every 250 ms: the throttle,
+// engine speed, strategy and transient states, the cylinders injecting, the arrows over the
+// grid column of the present engine speed, the lambda 1 strip chart and the lambda-against-rpm
+// dots of the open-loop chart, the cold-start enleanment, water temperature and injection
+// times.
+//
+// The editors of the values (grids, scalars, film model, cold start, changeover, open loop),
+// the restore point and the leaving plug into the frame's controls and into Esci.
+#include "charts/GraficoVideata.h"
+#include "ecu/Videata.h"
+#include "ecu/live/DatiTransitori.h"
+#include "platform/forms/Forms.h"
+#include "screens/Disposizione.h"
+#include "screens/TastieraVideata.h"
+#include "screens/transients/TelaioTranRil.h"
+#include "shell/Stato.h"
+
+#include <QPointer>
+
+namespace screens {
+
+class TranRil : public platform::Form, public TelaioTranRil, public ecu::VideataParametri
+{
+public:
+    explicit TranRil(QWidget *parent = nullptr);
+    ~TranRil() override;
+
+    // The live records, decoded and shown.
+    void DatiTransitori(const ecu::Risposta &risposta);
+    void DatiTransitori2(const ecu::Risposta &risposta);
+
+    // Link steps: a late answer, the resumption after the link is up, a negative answer.
+    void TimeOutRichiesta(int codice);
+    void RipresaCollegamento();
+    void RinunciaNegativa(int codice);
+
+    // ecu::VideataParametri
+    void VisualizzoDati() override;
+    void Abilito() override;
+    void Chiudo(bool guidata) override;
+    void TornoAlMenuPrincipale() override;
+    void ChiusuraLetturaTranRil() override;
+    void MostroSogliaTPS(const QString &testo) override;
+    void DisabilitoSogliaTPS() override;
+    void MostroDatoFreddo(int indice, const QString &testo) override;
+    void AzzeroTransitori() override;
+    void AzzeroRilasci() override;
+
+    // The open-loop chart cleared of its dots (its table lines stay).
+    void CancelloGraficoLambda();
+    // The read list the load started and the periodic list, as the screen set them.
+    bool PollaDatiTransitori2() const;
+
+    platform::CommandButton Esci;
+    platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
+    platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+    platform::ControlArray<platform::Label> DatoA5{QStringLiteral("DatoA5")};
+    platform::ControlArray<platform::Label> DatoM{QStringLiteral("DatoM")};
+    platform::ControlArray<platform::Label> Cilindro{QStringLiteral("Cilindro")};
+    platform::ControlArray<platform::Label> LabCil{QStringLiteral("LabCil")};
+    platform::PictureBox Grafico;
+    platform::Label LabGrafico;
+    platform::PictureClip ScrollGrafico, Cancella;
+
+private:
+    void CreoControlli();
+    void CreoDatiLive();
+    void ImpostoGestori();
+    void Apertura();
+    void Disposizione();
+    void AvvioLetture();
+    void Frecce(double giri);
+    void PuntoLambda(double giri, double lambda);
+
+    charts::GraficoVideata grafico_{Grafico, Cancella, ScrollGrafico, 300};
+    TastieraVideata tastiera_{*this};
+    // The start reads have ended once: a re-read after a link rebuild refreshes the values
+    // and keeps the installer's unwritten changes.
+    bool letturaConclusa_ = false;
+};
+
+constexpr int CodiceTranRil = shell::CodiceVideata::TranRil;
+
+// The screen in front, or nullptr.
+TranRil *TranRilAperto();
+
+// Registers the screen under "TranRil" (tuning option 8 online) with its link steps and its
+// live arms 0xA3 and 0xAB.
+void RegistroTranRil();
+
+} // namespace screens

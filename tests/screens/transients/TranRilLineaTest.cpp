@@ -1,0 +1,252 @@
+// The online transient screen end to end: the real link on a fake line, the simulated ECU's
+// memory serving the block reads of the working files and the transient sets at their
+// records, its live records 0xA3 and 0xAB. The read lists and polls by edition and version,
+// the ECU's values and the live data on the controls, the reset writes of a classic ECU
+// without throttle sensor, a refused read and a lost answer.
+#include "screens/sensors/AmbienteLinea.h"
+
+#include "simulator/ImpiantoSimulato.h"
+#include "simulator/LambdaSimulata.h"
+#include "simulator/LiveData.h"
+#include "simulator/TransitoriSimulati.h"
+
+#include "ecu/lambda/SetLambda.h"
+#include "ecu/live/CollegamentoLive.h"
+#include "ecu/transitori/SetTransitori.h"
+#include "screens/transients/TranRil.h"
+#include "screens/transients/Transitori.h"
+
+#include <QPointer>
+
+using namespace screens;
+using namespace provasensori;
+
+namespace {
+
+using Famiglia = ecusim::TransitoriSimulati::Famiglia;
+
+class LineaTranRil : public AmbienteLinea
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteLinea::SetUp();
+        ecu::statoTransitori().reset();
+        ecu::CollegoDatiLive();
+        ecu::RegistroBracciLambda(ecu::BracciLettura());
+        ecu::RegistroBracciTransitori(ecu::BracciLettura());
+        RegistroScrittureTranRil();
+        RegistroTranRil();
+        live.copione = [this](int k) {
+            ecusim::ValoriLive v = ecusim::ValoriTransitori(ecusim::ValoriGenerati(k), k);
+            v.giri = giri;
+            return v;
+        };
+    }
+    void TearDown() override
+    {
+        delete schermo.data();
+        ecu::ImpostoScrittureTranRil({});
+        ecu::statoTransitori().reset();
+        AmbienteLinea::TearDown();
+    }
+    std::optional<QByteArray> SetSimulati(const QByteArray &r) override
+    {
+        if (r.startsWith('\x3B'))
+            codiciScritture << kline::stato().CodiceRichiesta;
+        if (rifiuto && r == *rifiuto) {
+            rifiuto.reset();
+            return QByteArray("\x7F\x21\x22", 3);
+        }
+        if (auto risposta = transitori.Rispondo(r))
+            return risposta;
+        if (auto risposta = impianto.Rispondo(r))
+            return risposta;
+        if (auto risposta = lambda.Rispondo(r))
+            return risposta;
+        if (auto risposta = live.Rispondo(r))
+            return risposta;
+        return AmbienteLinea::SetSimulati(r);
+    }
+    void Preparo(const char *edizione, Famiglia f, int v)
+    {
+        Edizione(QString::fromLatin1(edizione));
+        versione = v;
+        transitori.Profilo(f);
+        letta = false;
+        LeggoImmagine();
+        kline::stato().VersioneSoftware = v;
+    }
+    QStringList Fatte(int byte = 2) const
+    {
+        QStringList fatte;
+        for (const QByteArray &r : linea->Lette.mid(primaRichiesta))
+            if (r != QByteArray("\x3E", 1))
+                fatte << QString::fromLatin1(r.left(byte).toHex(' '));
+        return fatte;
+    }
+    int Richieste(const char *inizio) const
+    {
+        int k = 0;
+        for (const QByteArray &r : linea->Lette.mid(primaRichiesta))
+            k += r.startsWith(QByteArray(inizio, 2)) ? 1 : 0;
+        return k;
+    }
+    std::string Traccia() const { return Fatte(3).join(QStringLiteral(" | ")).toStdString(); }
+    bool Pronto() const { return schermo && schermo->isEnabled() && kline::stato().SequenzaMessaggi.PosizioneLista == -1; }
+    // Opened by the menu's way, its reads run and the live records polled a few times.
+    void Apro(int polls = 4)
+    {
+        primaRichiesta = int(linea->Lette.size());
+        ASSERT_TRUE(shell::AproVideata(QStringLiteral("TranRil")));
+        schermo = TranRilAperto();
+        ASSERT_TRUE(schermo);
+        schermo->resize(1000, 700);
+        ASSERT_TRUE(Avanzo([this, polls] { return Pronto() && Richieste("\x21\xA3") >= polls; })) << Traccia();
+    }
+    QString Dato(int i) const { return schermo->DatoA5(i).Caption().trimmed(); }
+
+    int versione = 9;
+    int giri = 1300;
+    ecusim::TransitoriSimulati transitori{memoria, std::nullopt, [this] { return versione; }};
+    ecusim::ImpiantoSimulato impianto;
+    ecusim::LambdaSimulata lambda{memoria};
+    ecusim::DatiLive live;
+    QPointer<TranRil> schermo;
+    std::optional<QByteArray> rifiuto;
+    QList<int> codiciScritture;
+    int primaRichiesta = 0;
+};
+
+} // namespace
+
+TEST_F(LineaTranRil, ReadListsAndPolls_ByEditionAndVersion)
+{
+    const struct { const char *edizione; Famiglia famiglia; int versione; QStringList letture; bool ab; } casi[] = {
+        {"93", Famiglia::Classica, 8, {"21 b4", "21 b0", "21 b1", "21 b2", "21 b3", "21 c9"}, false},
+        {"93", Famiglia::Classica, 9, {"21 b4", "21 b0", "21 b1", "21 b2", "21 b3", "21 c9", "21 d7"}, true},
+        {"TKR", Famiglia::Classica, 8, {"21 b4", "21 b0", "21 b1", "21 b2", "21 b3", "21 c9"}, true},
+        {"V93M", Famiglia::FilmModel, 24, {"21 b4", "21 d8", "21 c9", "21 d7", "21 db", "21 ba 00"}, true},
+    };
+    for (const auto &c : casi) {
+        Preparo(c.edizione, c.famiglia, c.versione);
+        Apro();
+        const QStringList fatte = Fatte(3);
+        QStringList letture;
+        for (const QString &f : fatte.mid(0, int(c.letture.size())))
+            letture << (f.startsWith(QStringLiteral("21 ba")) ? f : f.left(5));
+        EXPECT_EQ(letture, c.letture) << c.edizione << " " << c.versione << ": " << Traccia();
+        // Then the live records only, 0xAB after each 0xA3 where it is polled.
+        const QStringList poi = Fatte().mid(int(c.letture.size()), 4);
+        const QStringList attesi = c.ab ? QStringList{"21 a3", "21 ab", "21 a3", "21 ab"}
+                                        : QStringList{"21 a3", "21 a3", "21 a3", "21 a3"};
+        EXPECT_EQ(poi, attesi) << c.edizione << " " << c.versione;
+        EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+        EXPECT_FALSE(ControlloCambiamentiTranRil());
+        EXPECT_EQ(schermo->Cartelle.Tab(), 3);
+        if (c.famiglia == Famiglia::Classica) {
+            // The ECU's set shown: thresholds 40 + 25 c, the first release threshold -30.
+            EXPECT_EQ(schermo->Transit.TextMatrix(1, 2), QStringLiteral("90"));
+            EXPECT_EQ(schermo->Rilas.TextMatrix(1, 0), QStringLiteral("-30"));
+            EXPECT_EQ(schermo->Soglia(0).Text().trimmed(), QStringLiteral("-40"));
+            EXPECT_EQ(schermo->Soglia(10).Enabled(), c.versione > 8);
+            EXPECT_TRUE(schermo->Cartelle.TabVisible(0));
+        } else {
+            // -300 on the transient film: 30 %.
+            EXPECT_EQ(schermo->DatoTR(0).Text().trimmed(), QStringLiteral("30"));
+            EXPECT_EQ(schermo->X_Film_MAP_Tra.Value(), -300);
+            EXPECT_EQ(schermo->DatoOL(0).Text().trimmed().isEmpty(), false);
+            EXPECT_FALSE(schermo->Cartelle.TabVisible(0));
+            EXPECT_TRUE(schermo->Cartelle.TabVisible(5));
+        }
+        EXPECT_EQ(schermo->DatoRComm(0).Text().trimmed(), QStringLiteral("1200"));
+        // The live labels follow the simulator's run.
+        EXPECT_EQ(Dato(12), QStringLiteral("1300"));
+        EXPECT_FALSE(Dato(2).isEmpty());
+        EXPECT_TRUE(schermo->Cilindro(3).Visible());
+        EXPECT_FALSE(schermo->Cilindro(4).Visible());
+        if (c.ab)
+            EXPECT_EQ(schermo->TempH2O.Text().isEmpty(), false);
+        delete schermo.data();
+        shell::stato().VideataAttiva = 0;
+    }
+}
+
+TEST_F(LineaTranRil, LiveData_ArrowsLampsAndStatesMove)
+{
+    Preparo("93", Famiglia::Classica, 9);
+    Apro();
+    const int sinistra = schermo->FrecciaTrans.Left();
+    EXPECT_TRUE(schermo->FrecciaTrans.Visible());
+    QSet<QString> stati;
+    QSet<int> verdi;
+    giri = 3000;
+    ASSERT_TRUE(Avanzo([&] {
+        stati << Dato(2);
+        for (int i = 0; i < 4; ++i)
+            if (schermo->Cilindro(i).BackColor() == platform::Rgb(0, 255, 0))
+                verdi << i;
+        return stati.size() >= 3 && verdi.size() == 4 && schermo->FrecciaTrans.Left() != sinistra;
+    })) << stati.size() << " " << verdi.size();
+    EXPECT_GT(schermo->FrecciaTrans.Left(), sinistra);
+    EXPECT_EQ(Dato(12), QStringLiteral("3000"));
+    EXPECT_GE(ecu::statoLive().CampioneVideata, 1);
+}
+
+TEST_F(LineaTranRil, ClassicWithoutThrottleSensor_TheFourResetWritesUnderTheReadCode)
+{
+    Preparo("93", Famiglia::Classica, 9);
+    transitori.Scrivo(163, 0x10);
+    Apro();
+    ASSERT_TRUE(Avanzo([this] { return transitori.scritture.size() == 4 && Pronto(); })) << Traccia();
+    const QStringList fatte = Fatte();
+    const qsizetype primaScrittura = fatte.indexOf(QStringLiteral("3b b0"));
+    EXPECT_EQ(fatte.mid(int(primaScrittura), 4), QStringList({"3b b0", "3b b1", "3b b2", "3b b3"}));
+    EXPECT_GT(primaScrittura, fatte.indexOf(QStringLiteral("21 d7")));
+    EXPECT_EQ(codiciScritture, QList<int>({300, 300, 300, 300}));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(transitori.Record(417 + i), 32767);
+    EXPECT_EQ(schermo->Transit.TextMatrix(1, 0).trimmed(), QStringLiteral("1000"));
+    EXPECT_EQ(schermo->Soglia(0).Text().trimmed(), QStringLiteral("-1"));
+    EXPECT_FALSE(schermo->Cartelle.TabEnabled(0));
+    EXPECT_TRUE(schermo->Cartelle.TabEnabled(2));
+}
+
+TEST_F(LineaTranRil, ARefusedRead_TheScreenEnabledAndOpen_PollingGoesOn)
+{
+    Preparo("93", Famiglia::Classica, 9);
+    rifiuto = QByteArray("\x21\xB2", 2);
+    primaRichiesta = int(linea->Lette.size());
+    ASSERT_TRUE(shell::AproVideata(QStringLiteral("TranRil")));
+    schermo = TranRilAperto();
+    ASSERT_TRUE(Avanzo([this] { return Richieste("\x21\xA3") >= 3; })) << Traccia();
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::TranRil);
+    EXPECT_EQ(Richieste("\x21\xB3"), 0);
+    EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+}
+
+TEST_F(LineaTranRil, ALostAnswer_TheLinkRebuilt_TheSetsReadAgainKeepingAnUnwrittenChange)
+{
+    Preparo("93", Famiglia::Classica, 9);
+    Apro();
+    // A change the installer made and that is not written yet.
+    p.SoglieTransitori[5].Valore = 333;
+    transitori.Scrivo(417 + 6, 555);   // the ECU's set changed meanwhile
+    bool perso = false;
+    linea->Muta = [&perso](const QByteArray &r) {
+        if (perso || !r.startsWith("\x21\xA3"))
+            return false;
+        perso = true;
+        return true;
+    };
+    const int prima = Richieste("\x21\xB0");
+    ASSERT_TRUE(Avanzo([&] { return perso && Richieste("\x21\xB0") > prima && Pronto() && transitori.scritture.size() >= 4; }))
+        << Traccia();
+    EXPECT_EQ(p.SoglieTransitori[5].Valore, 333);
+    EXPECT_EQ(p.SoglieTransitori[6].Valore, 555);
+    EXPECT_EQ(schermo->Transit.TextMatrix(1, 6), QStringLiteral("555"));
+    // The unwritten change goes to the ECU with its group.
+    EXPECT_EQ(transitori.Record(417 + 5), 333);
+    EXPECT_TRUE(codiciScritture.contains(301));
+}
