@@ -74,6 +74,24 @@ TEST(Grids, CellTextColoursAndTheSelectedRange)
     EXPECT_EQ(grid.ColWidth(0), 1500);
 }
 
+TEST(Grids, CellAlignment_ValuesAndFixedCellsByColumn_AlsoForRowsAddedLater)
+{
+    Grid grid;
+    grid.setCols(3);
+    EXPECT_EQ(grid.cellAlignment(1, 1), Grid::Alignment::LeftCenter);
+    grid.setColAlignment(1, Grid::Alignment::RightCenter);
+    grid.setFixedAlignment(1, Grid::Alignment::CenterCenter);
+    grid.setRows(3);
+    EXPECT_EQ(grid.cellAlignment(0, 1), Grid::Alignment::CenterCenter);
+    EXPECT_EQ(grid.cellAlignment(2, 1), Grid::Alignment::RightCenter);
+    grid.setFixedAlignment(0, Grid::Alignment::CenterCenter);
+    EXPECT_EQ(grid.cellAlignment(2, 0), Grid::Alignment::CenterCenter) << "a fixed column";
+    EXPECT_EQ(grid.cellAlignment(2, 2), Grid::Alignment::LeftCenter);
+    EXPECT_EQ(grid.item(2, 1)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(grid.item(0, 1)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+    EXPECT_THROW(grid.setColAlignment(3, Grid::Alignment::RightTop), std::out_of_range);
+}
+
 // A 4 x 4 grid on a form, for the user's clicks.
 struct GridOnForm
 {

@@ -203,6 +203,30 @@ TEST(RangeValues, ScrollBarSliderAndProgressHoldTheirLimits)
     EXPECT_EQ(progress.Value(), 0);
 }
 
+TEST(RangeValues, MinAboveMax_TheLeftEndIsMin_ValuesHeldBetweenThem)
+{
+    Slider slider;
+    slider.setMin(900);
+    slider.setMax(-900);
+    EXPECT_EQ(slider.Min(), 900);
+    EXPECT_EQ(slider.Max(), -900);
+    const struct { int valore; int tenuto; } casi[] = {{900, 900}, {-950, -900}, {450, 450}, {1000, 900}};
+    for (const auto &c : casi) {
+        slider.setValue(c.valore);
+        EXPECT_EQ(slider.Value(), c.tenuto) << c.valore;
+    }
+    // The left end of the Qt range stands for Min.
+    slider.setValue(900);
+    EXPECT_EQ(slider.value(), slider.minimum());
+    // Back to a plain range.
+    slider.setMin(-900);
+    slider.setMax(900);
+    slider.setValue(100);
+    EXPECT_EQ(slider.Value(), 100);
+    EXPECT_EQ(slider.value(), 100);
+    EXPECT_EQ(slider.minimum(), -900);
+}
+
 TEST(ButtonClicks, AButtonClickRaisesClickOnlyWhenEnabled)
 {
     Form form;
