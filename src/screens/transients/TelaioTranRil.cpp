@@ -292,7 +292,7 @@ void TelaioTranRil::CreoAnelloAperto()
     RigaCasella(LabOL.Load(2, p), delta, &MisTr.Load(5, p), Margine, Margine + LarghezzaDidascalia, 1250, 800);
 
     GraficoLambda.setParent(p);
-    GraficoLambda.Move(Margine, 1700, LarghezzaGriglia, 2700);
+    GraficoLambda.Move(Margine, 2000, LarghezzaGriglia, 2400);
     GraficoLambda.setBackColor(platform::Rgb(255, 255, 255));
     GraficoLambda.Scale(0, 100, 1600, 0);
     for (int i = 0; i < SegmentiOL; ++i) {

@@ -183,15 +183,11 @@ void TranRil::CreoDatiLive()
         numero.setAlignment(Qt::AlignCenter);
         numero.Move(2820 + i * 420, 4520, 300, 240);
     }
-    // Tab 5: engine speed and the estimated-flow correction beside the delta.
+    // Tab 5: engine speed and the estimated-flow correction beside the delta, one under the
+    // other.
     QWidget *t5 = &Pagina(SchedaAnelloAperto);
-    riga(t5, LabOL.Load(3, t5), 13, nullptr, 4700, 1250);
-    riga(t5, LabOL.Load(4, t5), 14, &MisTr.Load(6, t5), 8000, 1250);
-    LabOL(3).setWidth(1600);
-    LabOL(4).setWidth(1600);
-    DatoA5(13).setLeft(4700 + 1700);
-    DatoA5(14).setLeft(8000 + 1700);
-    MisTr(6).setLeft(8000 + 1700 + LarghezzaDato + 60);
+    riga(t5, LabOL.Load(3, t5), 13, nullptr, 5600, 1250);
+    riga(t5, LabOL.Load(4, t5), 14, &MisTr.Load(6, t5), 5600, 1250 + passo);
 }
 
 void TranRil::ImpostoGestori()
