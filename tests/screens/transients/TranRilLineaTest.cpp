@@ -2,7 +2,7 @@
 // memory serving the block reads of the working files and the transient sets at their
 // records, its live records 0xA3 and 0xAB. The read lists and polls by edition and version,
 // the ECU's values and the live data on the controls, the reset writes of a classic ECU
-// without throttle sensor, a refused read and a lost answer.
+// without throttle sensor, a refused read or exit write and a lost answer.
 #include "screens/sensors/AmbienteLinea.h"
 
 #include "simulator/ImpiantoSimulato.h"
@@ -56,7 +56,7 @@ protected:
             codiciScritture << kline::stato().CodiceRichiesta;
         if (rifiuto && r == *rifiuto) {
             rifiuto.reset();
-            return QByteArray("\x7F\x21\x22", 3);
+            return QByteArray(1, char(0x7F)) + r[0] + char(0x22);
         }
         if (auto risposta = transitori.Rispondo(r))
             return risposta;
@@ -249,4 +249,21 @@ TEST_F(LineaTranRil, ALostAnswer_TheLinkRebuilt_TheSetsReadAgainKeepingAnUnwritt
     // The unwritten change goes to the ECU with its group.
     EXPECT_EQ(transitori.Record(417 + 5), 333);
     EXPECT_TRUE(codiciScritture.contains(301));
+}
+
+TEST_F(LineaTranRil, ARefusedExitWrite_TheScreenStaysWithTheEditsInPlace)
+{
+    Preparo("93", Famiglia::Classica, 9);
+    Apro();
+    p.DatiFreddo.Valore[0] = -15;
+    rifiuto = ecu::PayloadTranRil(ecu::LidAvviamentoFreddo, p, ecu::statoTransitori(), 0, versione);
+    MandoDatiFreddo(ecu::CodiceTranRil::Uscita, 0, 0, 1);
+    const int polls = Richieste("\x21\xA3");
+    ASSERT_TRUE(Avanzo([&] { return !rifiuto && Richieste("\x21\xA3") > polls + 2; })) << Traccia();
+    EXPECT_EQ(TranRilAperto(), schermo.data());
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::TranRil);
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_EQ(p.DatiFreddo.Valore[0], -15);
+    EXPECT_NE(p.DatiFreddo.ValoreFile[0], -15);
+    EXPECT_TRUE(transitori.scritture.isEmpty());
 }
