@@ -84,8 +84,9 @@ void RigaCasella(Label &didascalia, QWidget &casella, Label *unita, int x, int x
 TelaioTranRil::TelaioTranRil(platform::Form &form, QString sezione, bool online)
     : form_(form), sezione_(std::move(sezione)), online_(online)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{&SalvaConf, &Ripristina, &BoxTR})
+    for (QWidget *w : std::initializer_list<QWidget *>{&SalvaConf, &Ripristina, &BoxTR, &Grafico})
         w->setParent(&form);
+    Grafico.setVisible(online_);
     SalvaConf.Move(0, 0, 1815, 400);
     Ripristina.Move(0, 0, 1815, 400);
     BoxTR.Move(0, 720, LarghezzaBoxTR, AltezzaBoxTR);

@@ -13,7 +13,7 @@
 //                            FrecciaOL, the chart GraficoLambda with its lines Multi 0..14,
 //                            CancellaGraf and the probe-scale options Sonda15;
 // and the buttons SalvaConf (MEMORIZZA), Ripristina (RIPRISTINA), the lambda notice
-// SegnaLambda. The screen adds its own live labels on the tabs (their pages are Cartelle's).
+// SegnaLambda inside the small lambda chart Grafico (placed and shown by the online screen). The screen adds its own live labels on the tabs (their pages are Cartelle's).
 // The editors of the values plug into these controls; the frame only builds, captions and
 // places them.
 #include "platform/forms/Forms.h"
@@ -58,8 +58,10 @@ public:
     platform::CommandButton SalvaConf, Ripristina;
     platform::Panel BoxTR;
     platform::TabStrip Cartelle{&BoxTR};
-    // The lambda notice, over the screen's lambda chart.
-    platform::Label SegnaLambda;
+    // The small lambda chart of the online screen with the lambda notice inside it (the chart
+    // before the notice, so that it is destroyed after it).
+    platform::PictureBox Grafico;
+    platform::Label SegnaLambda{&Grafico};
 
     // Captions, separators and units of every tab (and of the screen, for the online one).
     platform::ControlArray<platform::Label> Labtr{QStringLiteral("Labtr")};

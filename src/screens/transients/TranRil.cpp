@@ -112,12 +112,9 @@ void TranRil::CreoControlli()
     }
     Esci.setParent(this);
     Esci.Move(0, 0, 1815, 400);
-    Grafico.setParent(this);
     Grafico.Move(0, 0, LarghezzaGrafico, AltezzaGrafico);
     Grafico.setBackColor(platform::Rgb(255, 255, 255));
     Grafico.setForeColor(platform::Rgb(0, 0, 255));
-    // Over the chart, as a sibling: the chart is the screen's, the notice the frame's.
-    SegnaLambda.setParent(this);
     SegnaLambda.setAlignment(Qt::AlignCenter);
     SegnaLambda.setWordWrap(true);
     SegnaLambda.Move(0, 0, LarghezzaGrafico, AltezzaGrafico);
@@ -142,9 +139,9 @@ void TranRil::CreoDatiLive()
     auto riga = [this](QWidget *p, Label &didascalia, int dato, Label *unita, int x, int y) {
         Label &d = DatoA5.Load(dato, p);
         d.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        RigaCasella(didascalia, d, unita, x, x + 2700, y, LarghezzaDato);
+        RigaCasella(didascalia, d, unita, x, x + 2500, y, LarghezzaDato);
     };
-    constexpr int x = 6300, y0 = 2100, passo = 340;
+    constexpr int x = 5800, y0 = 2100, passo = 340;
     QWidget *t0 = &Pagina(SchedaTransitori);
     riga(t0, Labtr.Load(6, t0), 10, &MisTr.Load(1, t0), x, y0);
     riga(t0, Labtr.Load(7, t0), 0, nullptr, x, y0 + passo);
@@ -158,7 +155,7 @@ void TranRil::CreoDatiLive()
     // The state texts take the whole width.
     for (int i : {2, 7}) {
         DatoA5(i).setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        DatoA5(i).setWidth(2200);
+        DatoA5(i).setWidth(2900);
     }
 
     // Tab 2: the strategy states under their frames' rows, engine speed, RPMFH, the lamps.
@@ -172,7 +169,8 @@ void TranRil::CreoDatiLive()
     riga(t2, Labtr.Load(30, t2), 12, nullptr, 120, 3350);
     riga(t2, Labtr.Load(17, t2), 5, nullptr, 120, 3350 + passo);
     DuePunti.Load(29, t2).setCaption(QStringLiteral(": "));
-    DuePunti(29).Move(2660, 3350 + passo, 160, 300);
+    Labtr(17).setWidth(2300);
+    DuePunti(29).Move(2420, 3350 + passo, 180, 300);
     Labtr.Load(19, t2).Move(120, 4200, 2400, 300);
     for (int i = 0; i < NumeroCilindri; ++i) {
         Label &lampada = Cilindro.Load(i, t2);
@@ -321,8 +319,6 @@ void TranRil::Disposizione()
         const int destra = BoxTR.Left() + Cartelle.Left() + Cartelle.Width();
         Grafico.Move(destra - Grafico.Width(), Esci.Top() + Esci.Height() - Grafico.Height());
         LabGrafico.Move(Grafico.Left(), Grafico.Top() - LabGrafico.Height());
-        SegnaLambda.Move(Grafico.Left(), Grafico.Top(), Grafico.Width(), Grafico.Height());
-        SegnaLambda.raise();
         const int sinistra = BoxTR.Left() + Cartelle.Left();
         Ripristina.Move(sinistra, Esci.Top());
         Ripristina.setVisible(true);

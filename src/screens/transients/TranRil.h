@@ -68,7 +68,6 @@ public:
     platform::ControlArray<platform::Label> DatoM{QStringLiteral("DatoM")};
     platform::ControlArray<platform::Label> Cilindro{QStringLiteral("Cilindro")};
     platform::ControlArray<platform::Label> LabCil{QStringLiteral("LabCil")};
-    platform::PictureBox Grafico;
     platform::Label LabGrafico;
     platform::PictureClip ScrollGrafico, Cancella;
 

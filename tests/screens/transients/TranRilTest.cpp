@@ -10,6 +10,7 @@
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/transitori/SetTransitori.h"
 #include "link/Avvisi.h"
+#include "screens/DifettiDisposizione.h"
 #include "screens/installation/FiltroCaselle.h"
 #include "screens/transients/TranRil.h"
 #include "screens/transients/VisualizzoTranRil.h"
@@ -17,7 +18,11 @@
 
 #include <QCoreApplication>
 
+#include <QFile>
+
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 using namespace screens;
 using namespace provasensori;
@@ -481,3 +486,41 @@ TEST_F(TranRilTest, Layout_ButtonsAndChartAtTheBottom)
     EXPECT_GT(t.DatoM(0).Left(), t.Labtr(28).Left());
     EXPECT_GT(t.Labtr(29).Left(), t.MisComm(9).Left());
 }
+
+class DisposizioneTranRil : public TranRilTest, public ::testing::WithParamInterface<std::tuple<const char *, const char *>>
+{
+};
+
+TEST_P(DisposizioneTranRil, TextsFitAndNothingOverlapsOnEachTab)
+{
+    const auto [lingua, edizione] = GetParam();
+    const QString nome = QString::fromLatin1(lingua);
+    QFile::copy(QStringLiteral(CARTELLA_DATI "/") + nome + QStringLiteral(".L93"), cartella.file(nome + QStringLiteral(".L93")));
+    shell::stato().Lingua = nome;
+    TranRil &t = Apro(edizione);
+    t.show();
+    QCoreApplication::processEvents();
+    // The live labels with their longest texts.
+    ecusim::ValoriLive v;
+    v.giri = 6000;
+    v.flagTransitori = 3;
+    v.statoDiscesa = 5;
+    Live(v);
+    EXPECT_EQ(DifettiDisposizione(t).join(u'\n').toStdString(), "") << "screen";
+    t.MostroAvanzate();
+    for (int i = 0; i < TelaioTranRil::NumeroCartelle; ++i) {
+        if (!t.Cartelle.TabVisible(i))
+            continue;
+        t.Cartelle.setTab(i);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(DifettiDisposizione(t.Cartelle.Page(i)).join(u'\n').toStdString(), "") << "tab " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TranRil, DisposizioneTranRil,
+                         ::testing::Combine(::testing::Values("INGLESE", "ITALIANO"), ::testing::Values("93 KPW", "V93M KPW")),
+                         [](const auto &i) {
+                             std::string n = std::string(std::get<0>(i.param)) + "_" + std::get<1>(i.param);
+                             std::replace(n.begin(), n.end(), ' ', '_');
+                             return n;
+                         });
