@@ -56,12 +56,7 @@ int Intero(double v)
     return int(std::llround(v));
 }
 
-QString TestoIntero(const std::optional<double> &v)
-{
-    return v ? ecu::FormattoNumero(*v, QStringLiteral("#0")) : ecu::TestoMancante();
-}
-
-QString Testo(const std::optional<double> &v, const char *formato)
+QString Testo(const std::optional<double> &v, const char *formato = "#0")
 {
     return v ? ecu::FormattoNumero(*v, QString::fromLatin1(formato)) : ecu::TestoMancante();
 }
@@ -433,14 +428,14 @@ void TranRil::DatiTransitori(const ecu::Risposta &risposta)
             Frecce(*d.giri.valore);
     }
     if (d.rpmfh.visto)
-        DatoA5(5).setCaption(TestoIntero(d.rpmfh.valore));
+        DatoA5(5).setCaption(Testo(d.rpmfh.valore));
     if (d.tpsfhpos.visto)
-        DatoA5(film ? 14 : 0).setCaption(TestoIntero(d.tpsfhpos.valore));
+        DatoA5(film ? 14 : 0).setCaption(Testo(d.tpsfhpos.valore));
     if (d.tpsfhneg.visto)
-        DatoA5(1).setCaption(TestoIntero(d.tpsfhneg.valore));
+        DatoA5(1).setCaption(Testo(d.tpsfhneg.valore));
     if (d.correzione.visto) {
-        DatoA5(3).setCaption(TestoIntero(d.correzione.valore));
-        DatoA5(4).setCaption(TestoIntero(d.correzione.valore));
+        DatoA5(3).setCaption(Testo(d.correzione.valore));
+        DatoA5(4).setCaption(Testo(d.correzione.valore));
     }
     const QString strategia = QStringLiteral("STRATEGIA");
     if (d.statoAlimentazione.visto) {
