@@ -2,7 +2,8 @@
 // memory serving the block reads of the working files and the transient sets at their
 // records, its live records 0xA3 and 0xAB. The read lists and polls by edition and version,
 // the ECU's values and the live data on the controls, the reset writes of a classic ECU
-// without throttle sensor, a refused read or exit write and a lost answer.
+// without throttle sensor, a refused read or exit write, a lost answer and the working files
+// missing.
 #include "screens/sensors/AmbienteLinea.h"
 
 #include "simulator/ImpiantoSimulato.h"
@@ -266,4 +267,18 @@ TEST_F(LineaTranRil, ARefusedExitWrite_TheScreenStaysWithTheEditsInPlace)
     EXPECT_EQ(p.DatiFreddo.Valore[0], -15);
     EXPECT_NE(p.DatiFreddo.ValoreFile[0], -15);
     EXPECT_TRUE(transitori.scritture.isEmpty());
+}
+
+TEST_F(LineaTranRil, WithoutWorkingFiles_TheEcuReadsFillTheScreen)
+{
+    Edizione(QStringLiteral("93"));
+    transitori.Profilo(Famiglia::Classica);
+    kline::stato().VersioneSoftware = versione;
+    ASSERT_FALSE(QFile::exists(Parametri()));
+    p.SoglieTransitori[2].Valore = 7;
+    Apro();
+    EXPECT_EQ(p.SoglieTransitori[2].Valore, 90);
+    EXPECT_EQ(schermo->Transit.TextMatrix(1, 2), QStringLiteral("90"));
+    EXPECT_EQ(schermo->DatoRComm(1).Text().trimmed(), QStringLiteral("1500"));
+    EXPECT_EQ(p.BreakpointGiri[16], 800 + 375 * 16);
 }
