@@ -11,6 +11,9 @@
 // moves the changeover switch to the position the command names (bit 0; the tools send the
 // inverse of the position reported, so each press toggles it), which the 0xA9 live record
 // reports. A request of another length gets 0x7F + service + 0x13.
+// The light-mapping live records report what the image holds: byte 164 (so a line write that
+// declares the MAP sensor is seen in the next 0xA8) and the changeover thresholds of records
+// 203, 204, 217 and 222 in the 0xA9.
 //
 // Header only, so that the tests of the tool can serve the set on a fake line.
 #include "LiveData.h"
@@ -31,6 +34,7 @@ public:
     static constexpr int RecordMAlta = 281, RecordMBassa = 282, RecordQAlta = 283, RecordQBassa = 284;
     static constexpr int RecordTonMin = 285, RecordCilindrata = 166, RecordCilindri = 167;
     static constexpr int RecordAbilSensori = 163, RecordConfigSensori = 164;
+    static constexpr int RecordSoglie[] = {203, 204, 217, 222};
 
     // A plausible line on that memory: M 70000, Q -100000 (both across their word halves),
     // TON min 350 ticks, 4 cylinders of 1598 cm3; no correction.
@@ -56,10 +60,15 @@ public:
     int TonMin() const { return memoria_.Parola(MemoriaEcu::IndirizzoRecord(RecordTonMin)); }
     int Record(int record) const { return memoria_.Parola(MemoriaEcu::IndirizzoRecord(record)); }
 
-    // The live sample with the switch where the commands left it.
+    // The live sample with the switch where the commands left it, byte 164 and the
+    // thresholds from the image.
     ValoriLive Applico(ValoriLive v) const
     {
         v.posizioneCommutatore = posizioneCommutatore;
+        v.configSensori = memoria_.Leggo(MemoriaEcu::IndirizzoRecord(RecordConfigSensori));
+        int *soglie[] = {&v.sogliaAcqua, &v.ritardoCommutazione, &v.sogliaDeltaP, &v.sogliaGas};
+        for (int i = 0; i < 4; ++i)
+            *soglie[i] = Record(RecordSoglie[i]);
         return v;
     }
 

@@ -46,8 +46,21 @@ struct ValoriLive
     int correzionePressione = 1024;
     int flagTransitori = 2;
     int portata = 320;
+    // The light-mapping records 0xA8 and 0xA9: the installation bytes 161 (tipoImpianto), 163
+    // (the low byte of abilSensori) and 164 (configSensori, bit 1 the MAP sensor), the fuel
+    // state, the changeover switch's position (bit 0) and state (statoAlimentazione), the
+    // time since the engine started and the four changeover thresholds as the ECU holds
+    // them (records 203 temperature code, 204 delay, 217 pressure difference, 222 gas
+    // temperature code; the simulated ECU takes them from its image).
+    int configSensori = 0x22;
     int statoLight = 3;         // fuel state: 1 petrol, 3 gas
-    int posizioneCommutatore = 1;   // changeover switch position (0xA9, bit 0)
+    int posizioneCommutatore = 1;
+    int parolaLight = 0;        // the 0xA8 record's last word
+    int tempoAvviamento = 120;
+    int sogliaAcqua = 500;
+    int ritardoCommutazione = 30;
+    int sogliaDeltaP = 500;
+    int sogliaGas = 520;
     int impulsi = 2;
     int iniettori = 4;
     // The transient screen's record 0xA3: the engine-speed and throttle derivatives (signed
@@ -184,11 +197,13 @@ public:
         case 0xA3: Transitori(d, v); break;
         case 0xA4: Giri(d, v); break;
         case 0xA6: Byte(d, {0, 0}); Parole(d, {v.p1, v.map, v.acqua, v.pressioneBenzina, 0}); break;
-        case 0xA8: Byte(d, {v.tipoImpianto, v.abilSensori & 0xFF, 0x22, v.statoLight});
-                   Parole(d, {v.giri, v.map, v.tempoBenzina, v.tempoGas, v.lambda1, v.lambda2, v.pressioneBenzina, 0});
+        case 0xA8: Byte(d, {v.tipoImpianto, v.abilSensori & 0xFF, v.configSensori, v.statoLight});
+                   Parole(d, {v.giri, v.map, v.tempoBenzina, v.tempoGas, v.lambda1, v.lambda2, v.pressioneBenzina,
+                              v.parolaLight});
                    break;
         case 0xA9: Byte(d, {v.statoLight, v.posizioneCommutatore, v.statoAlimentazione});
-                   Parole(d, {v.acqua, 500, 120, 30, v.p1 - v.map, 500, v.gas, 520});
+                   Parole(d, {v.acqua, v.sogliaAcqua, v.tempoAvviamento, v.ritardoCommutazione, v.p1 - v.map,
+                              v.sogliaDeltaP, v.gas, v.sogliaGas});
                    break;
         case 0xAA: Arricchimento(d, v); break;
         case 0xAB: Parole(d, {v.smagrimento, v.acqua, v.tempoBenzina, v.tempoGas}); break;

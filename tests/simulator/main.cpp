@@ -45,6 +45,14 @@
 //                      count stored again
 //   faults short <n>   the context answers keep n bytes (-1: whole)
 //   faults clear       the memory emptied (as the clear request 0x14 does)
+//   light              the fields of the light-mapping records 0xA8 and 0xA9 as they are answered
+//   light sensors <n>  the sensor-enable byte (163) of 0xA8 (bit 3 petrol pressure, 4 and 5 the
+//                      lambda probes); script: the run's
+//   light fuel <n>     the fuel state of both records (1 petrol, 3 gas); script: the run's
+//   light supply <n>   the changeover switch's state (0xA9 byte 5); script: the run's
+//   light switch 0|1   the switch position (0xA9 byte 4, as a 0x3B 0xCE command leaves it)
+//                      Byte 164 and the four thresholds of 0xA9 follow the image (records 164,
+//                      203, 204, 217, 222: the line and changeover writes change them).
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
 #include "LiveData.h"
@@ -223,6 +231,9 @@ struct Tenuti
     std::optional<int> transitorio;
     std::optional<int> discesa;
     std::optional<int> alimentazione;
+    // The light-mapping records' fields (the supply state is shared with the transient record's).
+    std::optional<int> sensori;
+    std::optional<int> carburante;
 };
 
 // The transient record's commands.
@@ -257,6 +268,58 @@ QString EseguoTransitori(Tenuti &tenuti, const QStringList &p)
         return "bad " + c;
     *tenuto = n;
     return c + " set";
+}
+
+// The light-mapping records' fields the commands hold over the script's.
+ValoriLive ApplicoLight(ValoriLive v, const Tenuti &t)
+{
+    if (t.sensori)
+        v.abilSensori = (v.abilSensori & ~0xFF) | *t.sensori;
+    v.statoLight = t.carburante.value_or(v.statoLight);
+    v.statoAlimentazione = t.alimentazione.value_or(v.statoAlimentazione);
+    return v;
+}
+
+// The "light" commands.
+QString Light(EcuSimulata &ecu, Tenuti &tenuti, const QStringList &p)
+{
+    if (p.size() == 1) {
+        const ValoriLive v = ApplicoLight(ecu.light().Applico(ValoriGenerati(ecu.live().campione)), tenuti);
+        return QStringLiteral("sensors 0x%1 config 0x%2 fuel %3 switch %4 supply %5 thresholds %6 %7 %8 %9")
+            .arg(v.abilSensori & 0xFF, 2, 16, QLatin1Char('0'))
+            .arg(v.configSensori, 2, 16, QLatin1Char('0'))
+            .arg(v.statoLight)
+            .arg(v.posizioneCommutatore)
+            .arg(v.statoAlimentazione)
+            .arg(v.sogliaAcqua)
+            .arg(v.ritardoCommutazione)
+            .arg(v.sogliaDeltaP)
+            .arg(v.sogliaGas);
+    }
+    if (p.size() != 3)
+        return "unknown command";
+    bool ok = false;
+    const int n = p[2].toInt(&ok, 0);
+    if (p[1] == "switch") {
+        if (!ok || (n != 0 && n != 1))
+            return "bad switch position";
+        ecu.light().posizioneCommutatore = n;
+        return "switch " + p[2];
+    }
+    std::optional<int> *tenuto = p[1] == "sensors" ? &tenuti.sensori
+                                 : p[1] == "fuel"  ? &tenuti.carburante
+                                 : p[1] == "supply" ? &tenuti.alimentazione
+                                                    : nullptr;
+    if (!tenuto)
+        return "unknown command";
+    if (p[2] == "script") {
+        tenuto->reset();
+        return "light " + p[1] + " script";
+    }
+    if (!ok || n < 0 || n > 255)
+        return "bad " + p[1];
+    *tenuto = n;
+    return "light " + p[1] + " set";
 }
 
 // The status answer and the RPM-signal record's commands.
@@ -312,6 +375,8 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
     }
     if (c == "record" && (p.size() == 2 || p.size() == 3))
         return Record(ecu, p);
+    if (c == "light")
+        return Light(ecu, tenuti, p);
     if (c == "actuators" && p.size() == 1)
         return Attuatori(ecu);
     if (c == "actuator" && p.size() == 3)
@@ -384,14 +449,13 @@ int main(int argc, char **argv)
     Tenuti tenuti;   // what the commands hold instead of the script's run
     std::optional<Apprendimento> apprendimento;
     live.copione = [&tenuti, &apprendimento, &ecu](int k) {
-        ValoriLive v = ValoriTransitori(ecu.light().Applico(ValoriGenerati(k)), k);
+        ValoriLive v = ApplicoLight(ValoriTransitori(ecu.light().Applico(ValoriGenerati(k)), k), tenuti);
         if (tenuti.cilindri) {
             v.cilindri = tenuti.cilindri->first;
             v.mascheraCilindri = tenuti.cilindri->second;
         }
         v.flagTransitori = tenuti.transitorio.value_or(v.flagTransitori);
         v.statoDiscesa = tenuti.discesa.value_or(v.statoDiscesa);
-        v.statoAlimentazione = tenuti.alimentazione.value_or(v.statoAlimentazione);
         if (tenuti.motore)
             v = MotoreInStato(v, *tenuti.motore);
         v.tpsConteggi = tenuti.farfalla.value_or(v.tpsConteggi);

@@ -59,6 +59,46 @@ TEST(LightSimulata, CorrectionAndSwitchCommands_TheSwitchReportedByTheLiveRecord
     EXPECT_EQ(std::uint8_t(live.Rispondo(Hex("21a9")).value()[3]), 1);
 }
 
+// The two light-mapping live records: every field from the script, byte 164 and the four
+// changeover thresholds from the image, so the line write declaring the MAP sensor shows next.
+TEST(LightSimulata, LiveRecords_FieldsFromTheScript_Byte164AndThresholdsFromTheImage)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::LightSimulata l(m);
+    const std::pair<int, int> record[] = {{164, 0x1220}, {203, 566}, {204, 52}, {217, 300}, {222, 509}};
+    for (auto [n, v] : record)
+        m.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(n), std::uint16_t(v));
+    ecusim::DatiLive live;
+    live.copione = [&l](int) {
+        ecusim::ValoriLive v;
+        v.tipoImpianto = 0x08;
+        v.abilSensori = 0x0128;
+        v.statoLight = 1;
+        v.giri = 2000;
+        v.map = 400;
+        v.tempoBenzina = 1536;
+        v.tempoGas = 1600;
+        v.lambda1 = 450;
+        v.lambda2 = 0x8000;
+        v.pressioneBenzina = 3200;
+        v.parolaLight = 7;
+        v.statoAlimentazione = 192;
+        v.acqua = 584;
+        v.tempoAvviamento = 15;
+        v.p1 = 1500;
+        v.gas = 580;
+        return l.Applico(v);
+    };
+    EXPECT_EQ(live.Rispondo(Hex("21a8")),
+              Hex("61a8" "08" "28" "20" "01" "d007" "9001" "0006" "4006" "c201" "0080" "800c" "0700"));
+    EXPECT_EQ(live.Rispondo(Hex("21a9")),
+              Hex("61a9" "01" "01" "c0" "4802" "3602" "0f00" "3400" "4c04" "2c01" "4402" "fd01"));
+    EXPECT_EQ(l.Rispondo(Hex("3bd0" "70110100" "6079feff" "5e01" "3e06" "19" "22")), Hex("7bd0"));
+    EXPECT_EQ(l.Rispondo(Hex("3bce00")), Hex("7bce"));
+    EXPECT_EQ(std::uint8_t(live.Rispondo(Hex("21a8")).value()[4]), 0x22);
+    EXPECT_EQ(std::uint8_t(live.Rispondo(Hex("21a9")).value()[3]), 0);
+}
+
 TEST(LightSimulata, ARequestOfAnotherLengthIsRefusedAndStoresNothing)
 {
     ecusim::MemoriaEcu m;
