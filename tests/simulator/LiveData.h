@@ -77,6 +77,29 @@ struct ValoriLive
     int smagrimento = 1024;
 };
 
+// A worked sample of the light-mapping records: on gas at 2000 rpm and 400 mbar, 1536 and 1600
+// ticks, the three sensors of byte 163 fitted (0x38), the MAP sensor present; the switch on
+// gas in state 70, coolant raw 584 (60.1 degrees) against 562 (35.4), 15 of 30 delay steps,
+// P1 - MAP 1100 mbar against 500, gas raw 580 (55.5 degrees) against 509 (-20.0).
+inline ValoriLive ValoriLight()
+{
+    ValoriLive v;
+    v.abilSensori = 0x38;
+    v.giri = 2000;
+    v.map = 400;
+    v.tempoBenzina = 1536;
+    v.tempoGas = 1600;
+    v.lambda1 = 450;
+    v.statoAlimentazione = 70;
+    v.acqua = 584;
+    v.sogliaAcqua = 562;
+    v.tempoAvviamento = 15;
+    v.p1 = 1500;
+    v.gas = 580;
+    v.sogliaGas = 509;
+    return v;
+}
+
 // The reading of a sensor calibrated from 100 to 900 converter counts that gives the throttle
 // value (700 closed .. 4500 fully open).
 inline int ConteggiTPS(int valoreTPS)

@@ -1,5 +1,7 @@
 #include "screens/automapping/BracciLight.h"
 
+#include "screens/automapping/BracciLiveLight.h"
+
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "ecu/Parametri.h"
@@ -227,6 +229,8 @@ void RegistroBracciLight()
 
     for (const ConfermaLight &riga : Conferme)
         ecu::BracciScrittura().Registro(riga.lid, [&riga](const Risposta &) { return ConfermoLight(riga); });
+
+    RegistroBracciLiveLight();
 }
 
 } // namespace screens

@@ -4,6 +4,19 @@ namespace screens {
 
 namespace {
 
+// A chart that draws nothing.
+class GraficoAssente final : public ecu::VistaGraficoVideata
+{
+public:
+    double LarghezzaScala() const override { return 100; }
+    void ScorroGrafico() override {}
+    void DisegnoAsseTempo(double, double) override {}
+    void ImpostoScala(double, double) override {}
+    void DisegnoTraccia(const std::array<ecu::PuntoGrafico, ecu::NumeroPuntiVideata> &, int, int) override {}
+    void TraccioLinea(double, double) override {}
+    void DisegnoPunto(double, double) override {}
+};
+
 class MappaLightAssente final : public VistaMappaLight
 {
 public:
@@ -11,6 +24,11 @@ public:
     void MostroPassoFase(const ecu::PassoFase &) override {}
     void ImpostoPulsantiA(bool) override {}
     void ChiudoUscita(bool, bool) override {}
+    void MostroDatiA9(const DatiA9Light &) override {}
+    void MostroCellaCommutatore(int) override {}
+    void MostroDatiA8(const DatiA8MappaLight &) override {}
+    bool AttendoSensoreMAP() const override { return false; }
+    void ChiudoBoxNoMappa() override {}
 };
 
 class ModiLightAssente final : public VistaModiLight
@@ -19,6 +37,15 @@ public:
     void PosizionoCorrezioni(int, int) override {}
     void MostroLinea(const TestiLinea &) override {}
     void MostroRifiuto(bool) override {}
+    void MostroDatiA9(const DatiA9Light &) override {}
+    void MostroCellaCommutatore(int) override {}
+    void MostroDatiA8(const DatiA8ModiLight &) override {}
+    void MostroSuggerimentoBenzina(const QString &) override {}
+    ecu::VistaGraficoVideata &GraficoLambda() override { return grafico_; }
+    ecu::VistaGraficoVideata &GraficoBenzina() override { return grafico_; }
+
+private:
+    GraficoAssente grafico_;
 };
 
 } // namespace

@@ -11,12 +11,26 @@
 // and the run buttons); the calls below are what the answers of the light set make.
 #include "ecu/Videata.h"
 #include "ecu/light/StatoLight.h"
+#include "ecu/live/PassoGraficoVideata.h"
+#include "screens/automapping/DatiLiveLight.h"
 
 #include <QString>
 
 namespace screens {
 
-class VistaMappaLight : public ecu::VideataParametri
+// What the 0xA9 live record shows on both light screens (DatiLiveLight.h).
+class VistaStatoLight
+{
+public:
+    virtual ~VistaStatoLight() = default;
+    // DatoTT2(0..4) and BarraTT2(0..1); an element without a value stays as it is.
+    virtual void MostroDatiA9(const DatiA9Light &dati) = 0;
+    // The Commutatore button shows cell cella of the switch picture strip (SequenzaCommHVP on
+    // the TKR+HVP model, SequenzaComm otherwise).
+    virtual void MostroCellaCommutatore(int cella) = 0;
+};
+
+class VistaMappaLight : public ecu::VideataParametri, public VistaStatoLight
 {
 public:
     // The opening once the start reads have ended. Rifiutata: [MappaLight] "SEGNALAZIONE.15",
@@ -36,6 +50,16 @@ public:
     // else the main menu), then, when chiedoSalvataggio, the ECU-image save screen SalvaORB
     // over the disabled menu with the menu option in its LabMenu.
     virtual void ChiudoUscita(bool guidata, bool chiedoSalvataggio) = 0;
+
+    // The live values of an 0xA8 answer; an element without a value stays as it is.
+    virtual void MostroDatiA8(const DatiA8MappaLight &dati) = 0;
+    // True while the MAP-sensor box BoxNoMappa and its button OKCollegato are both enabled: the
+    // screen waits for the ECU to report the sensor the installer declared.
+    virtual bool AttendoSensoreMAP() const = 0;
+    // The ECU reports the sensor: Segnalazione [MappaLight] "SEGNALAZIONE.0"; both point
+    // frames, Segnalazione and BoxTasti visible and enabled; Commutatore enabled on the V93M,
+    // TKR and TKR+HVP models only; BoxNoMappa hidden and disabled.
+    virtual void ChiudoBoxNoMappa() = 0;
 };
 
 // The texts of ModiLight's line fields after a read (DatoDC(4) minimum QD, DatoDC(5) M,
@@ -45,7 +69,7 @@ struct TestiLinea
     QString QDMinimo, M, Q, TonMin;
 };
 
-class VistaModiLight : public ecu::VideataParametri
+class VistaModiLight : public ecu::VideataParametri, public VistaStatoLight
 {
 public:
     // Both sliders put on CorrezioniLight without acting on the change (each disabled, set,
@@ -55,6 +79,17 @@ public:
     // Refused (slot 13 = 1): [ModiLight] "SEGNALAZIONE.0", both BoxTar frames and Avanzate
     // disabled; otherwise Segnalazione empty and those three enabled.
     virtual void MostroRifiuto(bool rifiutata) = 0;
+
+    // The live values of an 0xA8 answer, and the tooltips of Grafico and SegnaLambda when given.
+    virtual void MostroDatiA8(const DatiA8ModiLight &dati) = 0;
+    // The tooltip of Grafico1: the petrol injection time of the point charted, in ms.
+    virtual void MostroSuggerimentoBenzina(const QString &testo) = 0;
+    // The two small charts sharing the ring of points: Grafico, lambda 1 (the ranges of
+    // catalogue channel 5, first value of a point), and Grafico1, the petrol injection time
+    // in ms (channel 8, second value). The screen's load sets their scales (horizontal 0 to
+    // 300) and empties the ring; every scale the live step sets spans 0 to 100.
+    virtual ecu::VistaGraficoVideata &GraficoLambda() = 0;
+    virtual ecu::VistaGraficoVideata &GraficoBenzina() = 0;
 };
 
 // The screen in front when it implements the view, else a stand-in that does nothing.

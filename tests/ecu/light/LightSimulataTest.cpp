@@ -70,23 +70,14 @@ TEST(LightSimulata, LiveRecords_FieldsFromTheScript_Byte164AndThresholdsFromTheI
         m.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(n), std::uint16_t(v));
     ecusim::DatiLive live;
     live.copione = [&l](int) {
-        ecusim::ValoriLive v;
+        ecusim::ValoriLive v = ecusim::ValoriLight();
         v.tipoImpianto = 0x08;
         v.abilSensori = 0x0128;
         v.statoLight = 1;
-        v.giri = 2000;
-        v.map = 400;
-        v.tempoBenzina = 1536;
-        v.tempoGas = 1600;
-        v.lambda1 = 450;
         v.lambda2 = 0x8000;
         v.pressioneBenzina = 3200;
         v.parolaLight = 7;
         v.statoAlimentazione = 192;
-        v.acqua = 584;
-        v.tempoAvviamento = 15;
-        v.p1 = 1500;
-        v.gas = 580;
         return l.Applico(v);
     };
     EXPECT_EQ(live.Rispondo(Hex("21a8")),

@@ -1,7 +1,7 @@
 #pragma once
 // Surroundings of the light set's tests: the ECU model's fakes, the light state and the write
 // queue reset, the light arms registered, and stub views of the two light screens that record
-// what the handlers do to them.
+// what the handlers do to them (VisteLightFinte.h).
 #include "ecu/Ambiente.h"
 #include "screens/installation/AmbienteImpianto.h"
 
@@ -11,74 +11,12 @@
 #include "screens/automapping/BracciLight.h"
 #include "screens/automapping/VisteLight.h"
 #include "screens/installation/ScrittureImpianto.h"
+#include "VisteLightFinte.h"
 
 #include <string>
 #include <vector>
 
 namespace provalight {
-
-// What a stub view was asked, in order.
-class Eventi
-{
-public:
-    std::vector<std::string> eventi;
-    void Aggiungo(std::string e) { eventi.push_back(std::move(e)); }
-    bool Ha(const std::string &e) const { return std::find(eventi.begin(), eventi.end(), e) != eventi.end(); }
-};
-
-class MappaLightFinta final : public screens::VistaMappaLight, public Eventi
-{
-public:
-    std::vector<ecu::AperturaMappaLight> aperture;
-    std::vector<ecu::PassoFase> passi;
-
-    void VisualizzoDati() override { Aggiungo("VisualizzoDati"); }
-    void Abilito() override { Aggiungo("Abilito"); }
-    void Chiudo(bool guidata) override { Aggiungo(guidata ? "ChiudoGuidata" : "ChiudoMenu"); }
-    void MostroApertura(ecu::AperturaMappaLight a) override
-    {
-        aperture.push_back(a);
-        Aggiungo("Apertura");
-    }
-    void MostroPassoFase(const ecu::PassoFase &p) override
-    {
-        passi.push_back(p);
-        Aggiungo("PassoFase");
-    }
-    void ImpostoPulsantiA(bool guidata) override { Aggiungo(guidata ? "PulsantiAGuidata" : "PulsantiA"); }
-    void ChiudoUscita(bool guidata, bool salvataggio) override
-    {
-        Aggiungo(std::string("Uscita") + (guidata ? " guidata" : "") + (salvataggio ? " SalvaORB" : ""));
-    }
-};
-
-class ModiLightFinta final : public screens::VistaModiLight, public Eventi
-{
-public:
-    int minimo = -999, marcia = -999;
-    screens::TestiLinea testi;
-    std::vector<bool> rifiuti;
-
-    void VisualizzoDati() override { Aggiungo("VisualizzoDati"); }
-    void Abilito() override { Aggiungo("Abilito"); }
-    void Chiudo(bool guidata) override { Aggiungo(guidata ? "ChiudoGuidata" : "ChiudoMenu"); }
-    void PosizionoCorrezioni(int mi, int ma) override
-    {
-        minimo = mi;
-        marcia = ma;
-        Aggiungo("Correzioni");
-    }
-    void MostroLinea(const screens::TestiLinea &t) override
-    {
-        testi = t;
-        Aggiungo("Linea");
-    }
-    void MostroRifiuto(bool r) override
-    {
-        rifiuti.push_back(r);
-        Aggiungo(r ? "Rifiutata" : "Libera");
-    }
-};
 
 class AmbienteLight : public ecutest::AmbienteEcu
 {
