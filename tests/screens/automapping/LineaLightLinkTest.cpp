@@ -1,19 +1,29 @@
 // The light set end to end: the real link on a fake line, the simulated ECU's memory serving
 // the enable byte and the light set; a stub MappaLight view in front through its start reads
 // to each opening, a phase-end write arriving byte for byte and moving the run on, and the
-// line read from the ECU saved into the working files and read back.
+// line read from the ECU saved into the working files and read back; the two light-mapping
+// live records polled on both screens.
 #include "AmbienteLight.h"
 #include "ecu/LineaLink.h"
 #include "support/TempFolder.h"
 
 #include "simulator/LightSimulata.h"
+#include "simulator/LiveData.h"
 #include "simulator/Memoria.h"
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/FileLavoro.h"
+#include "ecu/light/DatiLight.h"
 #include "ecu/light/FileLight.h"
+#include "ecu/live/CollegamentoLive.h"
+#include "ecu/live/DatiLive.h"
+#include "ecu/live/InterpretoDatiTempoReale.h"
+#include "link/Trama.h"
+#include "shell/Videate.h"
 #include "link/Collegamento.h"
 #include "screens/automapping/ScrittureLight.h"
+
+#include <QFile>
 
 #include <memory>
 #include <ostream>
@@ -56,6 +66,8 @@ protected:
                 return risposta;
             if (auto risposta = memoria.Servo(r))
                 return risposta;
+            if (auto risposta = live.Rispondo(r))
+                return risposta;
             if (r == QByteArray("\x3E", 1))
                 return QByteArray("\x7E\x00", 2);
             return std::nullopt;
@@ -87,6 +99,7 @@ protected:
     testsupport::TempFolder cartella;
     ecusim::MemoriaEcu memoria;
     ecusim::LightSimulata light{memoria};
+    ecusim::DatiLive live;
     std::unique_ptr<ecutest::LineaLink> linea;
 };
 
@@ -179,6 +192,87 @@ TEST_F(LineaLight, TheLineReadFromTheEcu_SavedIntoTheWorkingFiles_ReopensEqual_A
         EXPECT_EQ(ecu::FileRecord(Parametri(), ecu::FileRecord::Apertura::Lettura).Valore(n), double(std::int16_t(parola)))
             << n;
     }
+}
+
+// The light screens' periodic list: the two live records every 250 ms, answered by the
+// simulated ECU from its worked sample with byte 164 and the thresholds of its image.
+class LineaLiveLight : public LineaLight
+{
+protected:
+    void SetUp() override
+    {
+        LineaLight::SetUp();
+        shell::ImpostoEdizione(QStringLiteral("V93M"));
+        shell::stato().Lingua = QStringLiteral("INGLESE");
+        QFile::copy(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), cartella.file(QStringLiteral("INGLESE.L93")));
+        ecu::statoLive().reset();
+        ecu::InizializzoCanali();
+        ecu::CollegoDatiLive();
+        ecu::PreparoDatiLight();
+        for (auto [record, valore] : {std::pair{164, 0x22}, {203, 562}, {204, 30}, {217, 500}, {222, 509}})
+            memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(record), std::uint16_t(valore));
+        live.copione = [this](int) { return light.Applico(ecusim::ValoriLight()); };
+        auto &k = kline::stato();
+        k.MessaggiCiclici[0] = kline::CreoTrama(Hex("21a8"));
+        k.MessaggiCiclici[1] = kline::CreoTrama(Hex("21a9"));
+        k.MessaggiCiclici[2].clear();
+        k.IntervalloCiclico = 250;
+    }
+    int Lette(const char *richiesta) const { return int(linea->Lette.count(Hex(richiesta))); }
+};
+
+TEST_F(LineaLiveLight, MappaLight_TheWorkedPairShown_TheMapBoxClosedByTheEcusByte164)
+{
+    // No MAP sensor in the image: the box waits; the line written with the sensor declared
+    // (bit 1 of byte 164) is reported by the next 0xA8, which closes it.
+    memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), 0x20);
+    mappa.boxNoMappa = true;
+    ASSERT_TRUE(Avanzo([this] { return !mappa.datiA8.empty(); })) << Traccia().toStdString();
+    EXPECT_FALSE(mappa.Ha("ChiudoBoxNoMappa"));
+    ASSERT_EQ(light.Rispondo(Hex("3bd0" "70110100" "6079feff" "5e01" "3e06" "38" "22")), Hex("7bd0"));
+    const std::size_t n = mappa.datiA8.size();
+    ASSERT_TRUE(Avanzo([&] { return mappa.datiA8.size() > n && !mappa.datiA9.empty(); })) << Traccia().toStdString();
+    const DatiA8MappaLight &a8 = mappa.datiA8.back();
+    EXPECT_EQ(a8.DatoDC[0], QStringLiteral("2000"));
+    EXPECT_EQ(a8.DatoDC[1], QStringLiteral("12.29"));
+    EXPECT_EQ(a8.DatoDC[2], QStringLiteral("20.5"));
+    EXPECT_EQ(a8.Datoig, QStringLiteral("12.80"));
+    EXPECT_TRUE(mappa.Ha("ChiudoBoxNoMappa"));
+    const DatiA9Light &a9 = mappa.datiA9.back();
+    EXPECT_EQ(a9.DatoTT2[2]->testo, QStringLiteral("3"));
+    EXPECT_EQ(a9.DatoTT2[2]->colore->sfondo, shell::Colore::Verde);
+    EXPECT_EQ(a9.DatoTT2[4]->colore->sfondo, shell::Colore::Giallo);
+    EXPECT_EQ(a9.DatoTT2[1]->testo, QStringLiteral("Switch on gas"));
+    EXPECT_EQ(a9.DatoTT2[0]->testo, QStringLiteral("1100"));
+    EXPECT_EQ(a9.DatoTT2[0]->colore->sfondo, shell::Colore::Verde);
+    EXPECT_EQ(a9.DatoTT2[3]->colore->sfondo, shell::Colore::Verde);
+    EXPECT_EQ(a9.BarraTT2[1], 100.0);
+    EXPECT_EQ(a9.BarraTT2[0], 50.0) << "15 of the 30 delay steps of record 204";
+    EXPECT_EQ(mappa.celle, std::vector<int>{2});
+    EXPECT_NEAR(Slot(ecu::SlotLight::PrimaSoglia).Valore, 35.44, 0.01);
+    EXPECT_EQ(Slot(ecu::SlotLight::PrimaSoglia + 2).Valore, 500);
+    EXPECT_TRUE(kline::stato().PossoInviare);
+}
+
+TEST_F(LineaLiveLight, ModiLight_After101SamplesTheChartWindowStartsAt50_TheSwitchFollowsItsCommand)
+{
+    InFronte(modi, shell::CodiceVideata::ModiLight);
+    modi.Apro();
+    ASSERT_TRUE(Avanzo([this] { return ecu::statoLive().CampioneVideata == 100; }, 3000)) << Traccia().toStdString();
+    EXPECT_EQ(ecu::statoLive().InizioFinestra, 50);
+    EXPECT_EQ(modi.lambda.Conto("scorro"), 1);
+    EXPECT_EQ(modi.benzina.Conto("scorro"), 1);
+    EXPECT_EQ(Lette("21a8"), 101);
+    EXPECT_GE(Lette("21a9"), 100);
+    EXPECT_EQ(modi.celle, std::vector<int>{2}) << "state 70 once, then unchanged";
+    EXPECT_EQ(modi.datiA9.back().DatoTT2[1]->testo, QStringLiteral("Switch on gas"));
+
+    // The changeover command moves the switch the next 0xA9 reports.
+    light.Rispondo(Hex("3bce00"));
+    const std::size_t n = modi.datiA9.size();
+    ASSERT_TRUE(Avanzo([&] { return modi.datiA9.size() > n; })) << Traccia().toStdString();
+    EXPECT_EQ(modi.datiA9.back().DatoTT2[1]->testo, QStringLiteral("Switch on petrol"));
+    EXPECT_EQ(modi.datiA9.back().DatoTT2[1]->colore->sfondo, shell::Colore::Rosso);
 }
 
 } // namespace
