@@ -7,8 +7,9 @@
 // The VideataParametri hooks serve as they do for every screen: VisualizzoDati is the display
 // routine at the end of the start reads, Abilito enables the form, Chiudo closes it.
 //
-// The screens extend their view with what their own controls need (the live data, the engine
-// and the run buttons); the calls below are what the answers of the light set make.
+// The screens extend their view with what their own controls need (the engine and the run
+// buttons); the calls below are what the answers of the light set and its two live records
+// make.
 #include "ecu/Videata.h"
 #include "ecu/light/StatoLight.h"
 #include "ecu/live/PassoGraficoVideata.h"
