@@ -56,4 +56,9 @@ void GraficoVideata::DisegnoPunto(double x, double y)
     area_.PSet(x, y);
 }
 
+void GraficoVideata::PortoPennaX(double x)
+{
+    area_.CurrentX = x;
+}
+
 } // namespace charts

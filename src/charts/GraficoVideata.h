@@ -52,6 +52,8 @@ public:
                         int quale) override;
     void TraccioLinea(double x, double y) override;
     void DisegnoPunto(double x, double y) override;
+    // The pen put at x, its height kept: the next line starts there.
+    void PortoPennaX(double x);
 
 private:
     platform::PictureBox &area_;

@@ -2,6 +2,7 @@
 
 #include "ecu/InizializzoParametri.h"
 #include "ecu/Interprete.h"
+#include "ecu/Stato.h"
 #include "ecu/commutazione/BracciCommutazione.h"
 #include "ecu/installazione/Installazione.h"
 #include "ecu/lambda/SetLambda.h"
@@ -155,6 +156,8 @@ void CollegoAlLink()
     kline::RegistroGestoreServizio(0x7B, &ProseguoDopoScrittura);
     kline::RegistroGestoreServizio(0x6C, &GestiscoDefinizioneDati);
     shell::agganciVideate().FermoSequenze = [] { kline::ChiusuraVideata(); };
+    // The lambda self-learning keeps the periodic list on its live record.
+    kline::agganci().StatoTaratura = [] { return stato().StatoTaratura; };
 }
 
 } // namespace ecu

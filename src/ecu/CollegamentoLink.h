@@ -33,8 +33,9 @@ public:
 void RegistroChiusuraFile(std::function<void()> chiusura);
 void AzzeroChiusureFile();
 
-// Installs RichiesteLink, registers the three handlers with the link's dispatcher, and has
-// the closing of a screen stop its lists through the link (ChiusuraVideata).
+// Installs RichiesteLink, registers the three handlers with the link's dispatcher, has the
+// closing of a screen stop its lists through the link (ChiusuraVideata) and lets the link
+// read StatoTaratura.
 void CollegoAlLink();
 
 // What the program calls once before the shell's start-up: CollegoAlLink, the live data

@@ -335,7 +335,7 @@ void InvioPeriodico()
     InvioTrama(trama);
     s.TimeOutReq.avvio(s.TimeOutCiclico);
     s.InvioMessaggio.setInterval(s.IntervalloCiclico);
-    // While the throttle self-learning runs (StatoTaratura 5 or 6) only entry 0 is polled.
+    // While a lambda self-learning runs (StatoTaratura 5 or 6) only entry 0 is polled.
     const int taratura = agganci().StatoTaratura ? agganci().StatoTaratura() : -1;
     if (taratura != 5 && taratura != 6)
         ++s.PosCiclico;

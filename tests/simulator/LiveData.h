@@ -174,6 +174,33 @@ inline ValoriLive ValoriApprendimentoTPS(ValoriLive v, double t, bool invertito)
     return v;
 }
 
+// The lambda threshold self-learning as an installer runs it: the engine held at a speed,
+// both probes' signals swinging between two levels (the low one the first half of each
+// period, the high one the second half); for a while from a chosen moment the speed leaves
+// the learning's 2000..4000 rpm window. The supply state says the engine is ready (1)
+// throughout.
+struct CorsaLambda
+{
+    int giri = 3000;
+    int basso = 100;        // mV
+    int alto = 800;
+    double periodo = 1.0;   // s
+    double uscita = -1;     // s after the start the speed leaves the window; -1 never
+    double durata = 0;      // s it stays out
+    int giriFuori = 1500;
+};
+
+// Sample t seconds after the start of the run.
+inline ValoriLive ValoriCorsaLambda(ValoriLive v, const CorsaLambda &c, double t)
+{
+    t = t < 0 ? 0 : t;
+    v.statoAlimentazione = 1;
+    v.giri = c.uscita >= 0 && t >= c.uscita && t < c.uscita + c.durata ? c.giriFuori : c.giri;
+    const double fase = c.periodo > 0 ? t / c.periodo - double(static_cast<long long>(t / c.periodo)) : 0;
+    v.lambda1 = v.lambda2 = fase < 0.5 ? c.basso : c.alto;
+    return v;
+}
+
 class DatiLive
 {
 public:

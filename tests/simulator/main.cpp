@@ -21,6 +21,12 @@
 //                      to the run; learn [inverted]: the throttle self-learning's run from now
 //                      (idle 12 s, three full presses; the inverted sensor's twin), the ECU
 //                      status reporting the engine idling
+//   lambda run [<rpm> [<low> <high> [<period>]]]   the lambda self-learning's run from now:
+//                      the engine speed held (3000), both probe signals swinging between
+//                      two levels (100 and 800 mV) with a period in s (1), the ECU status
+//                      word 0 = 1; script: back to the run
+//   lambda leave <s> [<rpm>]   during that run the engine speed leaves the learning's window
+//                      for s seconds from now (at 1500 rpm)
 //   actuators <n> <d>  injector count and delay of the actuator-test settings answer
 //   actuators          the settings answered, the last ones written, the actuator driven
 //   actuator state <n> state byte of the actuator-control answers (bit 0: changeover switch)
@@ -217,6 +223,64 @@ QString Farfalla(DatiLive &live, std::optional<int> &farfalla, const std::option
         return "bad throttle reading";
     farfalla = conteggi;
     return "throttle " + p[1];
+}
+
+// The run of the lambda self-learning the "lambda run" command started.
+struct ApprendimentoLambda
+{
+    QElapsedTimer inizio;
+    CorsaLambda corsa;
+};
+
+// The "lambda" command: the run started with its speed, levels and period, the engine speed
+// taken out of the window for a while, or the run stopped (the status word back to the engine
+// state held by "engine", or the running engine).
+QString Lambda(DatiLive &live, const std::optional<int> &motore, std::optional<ApprendimentoLambda> &corsa,
+               const QStringList &p)
+{
+    if (p.size() == 2 && p[1] == "script") {
+        if (corsa)
+            live.statoCentralina[0] = std::uint8_t(motore.value_or(StatoMotore::InMoto));
+        corsa.reset();
+        return "lambda script";
+    }
+    bool ok = true;
+    const auto numero = [&p, &ok](int i, double predefinito) {
+        if (i >= p.size())
+            return predefinito;
+        bool letto = false;
+        const double v = p[i].toDouble(&letto);
+        ok = ok && letto;
+        return v;
+    };
+    if (p.size() >= 2 && p.size() <= 6 && p.size() != 4 && p[1] == "run") {
+        CorsaLambda c;
+        c.giri = int(numero(2, c.giri));
+        c.basso = int(numero(3, c.basso));
+        c.alto = int(numero(4, c.alto));
+        c.periodo = numero(5, c.periodo);
+        if (!ok || c.giri < 0 || c.giri > 0xFFFF || c.basso < 0 || c.basso > 0xFFFF || c.alto < 0 || c.alto > 0xFFFF
+            || !(c.periodo > 0))
+            return "bad lambda run";
+        live.statoCentralina[0] = 1;
+        corsa.emplace();
+        corsa->corsa = c;
+        corsa->inizio.start();
+        return QStringLiteral("lambda run at %1 rpm, %2..%3 mV every %4 s").arg(c.giri).arg(c.basso).arg(c.alto).arg(c.periodo);
+    }
+    if ((p.size() == 3 || p.size() == 4) && p[1] == "leave") {
+        const double durata = numero(2, 0);
+        const int giri = int(numero(3, CorsaLambda().giriFuori));
+        if (!ok || !(durata > 0) || giri < 0 || giri > 0xFFFF)
+            return "bad lambda leave";
+        if (!corsa)
+            return "no lambda run";
+        corsa->corsa.uscita = corsa->inizio.elapsed() / 1000.0;
+        corsa->corsa.durata = durata;
+        corsa->corsa.giriFuori = giri;
+        return "lambda leave for " + p[2] + " s";
+    }
+    return "bad lambda command";
 }
 
 // What the commands hold in the live data instead of the script's values.
@@ -448,7 +512,8 @@ int main(int argc, char **argv)
     DatiLive &live = ecu.live();
     Tenuti tenuti;   // what the commands hold instead of the script's run
     std::optional<Apprendimento> apprendimento;
-    live.copione = [&tenuti, &apprendimento, &ecu](int k) {
+    std::optional<ApprendimentoLambda> corsaLambda;
+    live.copione = [&tenuti, &apprendimento, &corsaLambda, &ecu](int k) {
         ValoriLive v = ApplicoLight(ValoriTransitori(ecu.light().Applico(ValoriGenerati(k)), k), tenuti);
         if (tenuti.cilindri) {
             v.cilindri = tenuti.cilindri->first;
@@ -463,6 +528,8 @@ int main(int argc, char **argv)
         v.iniettori = tenuti.iniettori.value_or(v.iniettori);
         if (apprendimento)
             v = ValoriApprendimentoTPS(v, apprendimento->inizio.elapsed() / 1000.0, apprendimento->invertito);
+        if (corsaLambda)
+            v = ValoriCorsaLambda(v, corsaLambda->corsa, corsaLambda->inizio.elapsed() / 1000.0);
         return v;
     };
     std::map<int, std::uint32_t> valoriProva;
@@ -502,6 +569,7 @@ int main(int argc, char **argv)
             if (!parole.isEmpty())
                 std::printf("%s\n", qPrintable(parole[0] == "test"       ? Prova(live, valoriProva, parole)
                                                 : parole[0] == "throttle" ? Farfalla(live, tenuti.farfalla, tenuti.motore, apprendimento, parole)
+                                                : parole[0] == "lambda"   ? Lambda(live, tenuti.motore, corsaLambda, parole)
                                                                           : Eseguo(ecu, impianto, tenuti, parole)));
         }
         std::fflush(stdout);

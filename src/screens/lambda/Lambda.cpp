@@ -110,12 +110,6 @@ bool LeggoInCopia(const QString &percorso, Lettura lettura)
     return true;
 }
 
-// A level box's text: the value in its record's format, right-aligned to the box's length.
-QString TestoLivello(const ecu::ParametroCentralina &r, int lunghezza)
-{
-    return AllineatoA(ecu::FormattoNumero(r.Valore, r.Formato), lunghezza);
-}
-
 const QColor Rosso(255, 0, 0);
 const QColor Grigio(192, 192, 192);
 
@@ -146,6 +140,11 @@ void Accodo(const QList<QByteArray> &messaggi, int primo, bool nonAvvio, int cod
 }
 
 } // namespace
+
+QString TestoLivello(const ecu::ParametroCentralina &r, int lunghezza)
+{
+    return AllineatoA(ecu::FormattoNumero(r.Valore, r.Formato), lunghezza);
+}
 
 void DidascalieSonda(VistaLambda &vista, int sonda)
 {

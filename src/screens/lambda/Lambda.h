@@ -56,6 +56,9 @@ public:
     virtual int LunghezzaMassima(TestoLambda testo) const = 0;
 };
 
+// A level box's text: the value in its record's format, right-aligned to the box's length.
+QString TestoLivello(const ecu::ParametroCentralina &r, int lunghezza);
+
 // The probe caption of BoxSonda ("BOXSONDA." + probe) and the chart title NomeLambda, " " + the
 // trimmed caption of LabTarLambda(1) + " " + the trimmed probe caption + " ".
 void DidascalieSonda(VistaLambda &vista, int sonda);

@@ -130,6 +130,8 @@ T_Lambda::T_Lambda(QWidget *parent)
 
 T_Lambda::~T_Lambda()
 {
+    // Closed by the program while learning: the learning stops and its values go back.
+    InterrompoTaraturaLambda();
     if (aperto == this) {
         aperto = nullptr;
         ecu::ImpostoVistaLambda(nullptr);
@@ -160,6 +162,9 @@ void T_Lambda::ImpostoGestori()
     for (TestoLambda livello : {TestoLambda::LambdaMin, TestoLambda::LambdaMax, TestoLambda::SogliaLL, TestoLambda::SogliaLH})
         Casella(livello).LostFocus = [this, livello] { LivelloLasciato(livello); };
     Esci.Click = [this] { Uscita(); };
+    IniTarLambda.Click = [this] { screens::IniTarLambda(*this); };
+    AvantiLambda.Click = [this] { screens::AvantiLambda(*this); };
+    AnnullaLambda.Click = [this] { screens::AnnullaLambda(*this); };
     AvantiTar.Click = [this] { ClicAvantiTar(); };
     IndietroTar.Click = [this] { ClicIndietroTar(); };
 
@@ -512,39 +517,97 @@ void T_Lambda::MostroDatoTaratura(int indice, const QString &testo)
 
 void T_Lambda::ApprendoSoglieLambda(int sonda)
 {
-    if (PassoApprendimento)
-        PassoApprendimento(sonda);
+    screens::ApprendoSoglieLambda(*this, sonda);
 }
 
 double T_Lambda::LarghezzaGrafico() const
 {
-    return GraficoLambda.ScaleWidth();
+    return GraficoTaratura.LarghezzaScala();
 }
 
 void T_Lambda::ScorroGrafico()
 {
-    charts::ScorroImmagine(GraficoLambda, ScrollGrafico);
+    GraficoTaratura.ScorroGrafico();
 }
 
 void T_Lambda::DisegnoAsseTempo(double basso, double alto, int tacche, int tick)
 {
-    charts::DisegnoAsseOrizzontale(BoxScalaXLambda, ScalaXLambda, basso, alto, ScalaXLambda.BorderColor(), tacche,
-                                   tick, QStringLiteral("#0"));
+    GraficoTaratura.ImpostoAsseTempo({&BoxScalaXLambda, &ScalaXLambda, tacche, tick, QStringLiteral("#0")});
+    GraficoTaratura.DisegnoAsseTempo(basso, alto);
 }
 
 void T_Lambda::PortoPennaX(double x)
 {
-    GraficoLambda.CurrentX = x;
+    GraficoTaratura.PortoPennaX(x);
 }
 
 void T_Lambda::TraccioLinea(double x, double y)
 {
-    GraficoLambda.LineTo(x, y);
+    GraficoTaratura.TraccioLinea(x, y);
 }
 
 void T_Lambda::DisegnoPunto(double x, double y)
 {
-    GraficoLambda.PSet(x, y);
+    GraficoTaratura.DisegnoPunto(x, y);
+}
+
+// ---- the self-learning's view ------------------------------------------------------------------
+
+platform::CommandButton &T_Lambda::Tasto(TastoLambda tasto)
+{
+    switch (tasto) {
+    case TastoLambda::IniTarLambda: return IniTarLambda;
+    case TastoLambda::AvantiLambda: return AvantiLambda;
+    case TastoLambda::AnnullaLambda: return AnnullaLambda;
+    case TastoLambda::Esci: return Esci;
+    case TastoLambda::EsciTar: return EsciTar;
+    case TastoLambda::IndietroTar: return IndietroTar;
+    case TastoLambda::AvantiTar: break;
+    }
+    return AvantiTar;
+}
+
+void T_Lambda::AbilitoTasto(TastoLambda tasto, bool abilitato)
+{
+    Tasto(tasto).setEnabled(abilitato);
+}
+
+void T_Lambda::MostroTasto(TastoLambda tasto, bool visibile)
+{
+    Tasto(tasto).setVisible(visibile);
+}
+
+bool T_Lambda::SondaAbilitata(int sonda) const
+{
+    return Sonda.contains(sonda) && Sonda(sonda).Enabled();
+}
+
+int T_Lambda::SceltaMontata(int sonda) const
+{
+    const auto &coppia = Coppia(OpzioneLambda::AbilSens, sonda);
+    for (int b = 0; b < 2; ++b) {
+        if (coppia(b).Value())
+            return b;
+    }
+    return -1;
+}
+
+void T_Lambda::MostroAvviso(AvvisoLambda avviso, const QString &testo)
+{
+    platform::Label &l = avviso == AvvisoLambda::Informo ? Informo : InformoS;
+    l.setCaption(testo);
+    l.setVisible(!testo.isEmpty());
+}
+
+void T_Lambda::LineaSoglia(int k, std::optional<double> valore)
+{
+    LineaSogliaLambda(k, valore);
+}
+
+void T_Lambda::PreparoGrafico(double inizio, double fine, const ecu::CanaleCatalogo &valori,
+                              const ecu::CanaleCatalogo &campioni)
+{
+    PreparoGraficoLambda(inizio, fine, valori, campioni);
 }
 
 // ---- registration ------------------------------------------------------------------------------

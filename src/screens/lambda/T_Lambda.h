@@ -10,20 +10,22 @@
 // confirmation closes the screen. In the guided installation its own buttons lead on, and
 // leaving validates, saves and writes without asking.
 //
-// The threshold self-learning runs inside the chart panel on its own piece: it plugs its step
-// in PassoApprendimento and drives the panel's buttons and chart.
+// The threshold self-learning (ApprendimentoLambda.h) runs inside the chart panel: IniTarLambda
+// starts it on the probe shown, AvantiLambda starts the sampling, AnnullaLambda cancels; its
+// step runs on each live answer and the small chart traces the probe's signal with the two
+// threshold lines across it.
 #include "ecu/Stato.h"
 #include "ecu/Videata.h"
 #include "ecu/live/BracciGrafici.h"
 #include "platform/forms/Forms.h"
 #include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
+#include "screens/lambda/ApprendimentoLambda.h"
 #include "screens/lambda/TelaioLambda.h"
 #include "shell/Stato.h"
 
 
 #include <array>
-#include <functional>
 #include <memory>
 
 namespace shell {
@@ -35,7 +37,8 @@ namespace screens {
 class T_Lambda : public platform::Form,
                  public TelaioLambda,
                  public ecu::VideataParametri,
-                 public ecu::VistaTaraturaLambda
+                 public ecu::VistaTaraturaLambda,
+                 public VistaApprendimentoLambda
 {
 public:
     explicit T_Lambda(QWidget *parent = nullptr);
@@ -58,10 +61,6 @@ public:
     void RipresaCollegamento();
     void RinunciaNegativa(int codice);
 
-    // One step of the threshold self-learning on a live answer while it runs (5 or 6); set by
-    // the self-learning.
-    std::function<void(int)> PassoApprendimento;
-
     // ecu::VideataParametri
     void VisualizzoDati() override;
     void Abilito() override;
@@ -81,6 +80,17 @@ public:
     void PortoPennaX(double x) override;
     void TraccioLinea(double x, double y) override;
     void DisegnoPunto(double x, double y) override;
+
+    // VistaApprendimentoLambda
+    VistaLambda &VistaSonde() override { return *this; }
+    void AbilitoTasto(TastoLambda tasto, bool abilitato) override;
+    void MostroTasto(TastoLambda tasto, bool visibile) override;
+    bool SondaAbilitata(int sonda) const override;
+    int SceltaMontata(int sonda) const override;
+    void MostroAvviso(AvvisoLambda avviso, const QString &testo) override;
+    void LineaSoglia(int k, std::optional<double> valore) override;
+    void PreparoGrafico(double inizio, double fine, const ecu::CanaleCatalogo &valori,
+                        const ecu::CanaleCatalogo &campioni) override;
 
     platform::CommandButton Esci, IndietroTar, EsciTar, AvantiTar;
     platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
@@ -108,6 +118,7 @@ private:
     // Guided AVANTI or INDIETRO onto the other probe: shown, and written when fitted.
     void PassoASonda(int sonda);
     QString TestoSezione(const char *chiave) const;
+    platform::CommandButton &Tasto(TastoLambda tasto);
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     // A request of the screen's lists keeps it disabled until its answer has been handled.
     TastieraVideata tastiera_{*this};

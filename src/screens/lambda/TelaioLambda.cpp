@@ -53,6 +53,9 @@ constexpr int AltezzaTasto = 615;
 
 constexpr platform::Colour Blu = platform::Rgb(0, 0, 255);
 constexpr platform::Colour Giallo = platform::Rgb(255, 255, 0);
+// The lower and the upper threshold lines.
+constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
+constexpr platform::Colour Rosso = platform::Rgb(255, 64, 64);
 
 constexpr OpzioneLambda Coppie[] = {OpzioneLambda::DirInv, OpzioneLambda::CorrTens, OpzioneLambda::Emulazione,
                                     OpzioneLambda::Differenziale};
@@ -319,12 +322,20 @@ void TelaioLambda::MostroSonda(int sonda, bool visibile)
 void TelaioLambda::PreparoGraficoLambda(double inizio, double fine, const ecu::CanaleCatalogo &valori,
                                         const ecu::CanaleCatalogo &campioni)
 {
-    charts::DisegnoAsseOrizzontale(BoxScalaXLambda, ScalaXLambda, inizio, fine, ScalaXLambda.BorderColor(),
-                                   campioni.Tacche, campioni.Tick, QStringLiteral("#0"));
-    charts::ImpostoScalaGrafico(GraficoLambda, valori.MinimoScala, valori.MassimoScala, campioni.MinimoScala,
-                                campioni.MassimoScala, 1, Cancella);
-    charts::DisegnoAsseVerticale(BoxScalaYLambda, ScalaYLambda, valori.MinimoScala, valori.MassimoScala,
-                                 ScalaYLambda.BorderColor(), 1, valori.Tacche, valori.Tick, valori.Formato);
+    GraficoTaratura.ImpostoAsseTempo({&BoxScalaXLambda, &ScalaXLambda, campioni.Tacche, campioni.Tick, QStringLiteral("#0")});
+    GraficoTaratura.ImpostoAsseValori({&BoxScalaYLambda, &ScalaYLambda, valori.Tacche, valori.Tick, valori.Formato});
+    GraficoTaratura.DisegnoAsseTempo(inizio, fine);
+    GraficoTaratura.ImpostoScala(valori.MinimoScala, valori.MassimoScala);
+}
+
+void TelaioLambda::LineaSogliaLambda(int k, std::optional<double> valore)
+{
+    platform::LineShape &linea = SogliaLambda(k);
+    if (!valore) {
+        linea.setVisible(false);
+        return;
+    }
+    charts::PosizionoLineaOrizzontale(GraficoLambda, linea, *valore, k == 0 ? Verde : Rosso);
 }
 
 // ---- VistaLambda -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 //
 // An option set from code is set quietly: its click is not raised, and the screen is told
 // through OpzioneImpostata so that it shows what the choice shows, sending nothing.
+#include "charts/GraficoVideata.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/LineShape.h"
 #include "platform/forms/PictureBox.h"
@@ -14,11 +15,16 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace ecu {
 struct CanaleCatalogo;
 }
 
 namespace screens {
+
+// The chart of the calibration: 300 samples across.
+constexpr double CampioniGraficoLambda = 300;
 
 class TelaioLambda : public VistaLambda
 {
@@ -48,10 +54,12 @@ public:
     // nothing is sent.
     void MostroSonda(int sonda, bool visibile);
 
-    // The chart drawn blank with its axes: time from inizio to fine (seconds, "#0"), values of
-    // the channel's display range, samples of the sample axis's range across.
+    // The chart drawn blank with its axes: time from inizio to fine (seconds, "#0", with the
+    // sample axis's divisions), values of the channel's display range, 300 samples across.
     void PreparoGraficoLambda(double inizio, double fine, const ecu::CanaleCatalogo &valori,
                               const ecu::CanaleCatalogo &campioni);
+    // Threshold line SogliaLambda(k) across the chart at the value, or hidden.
+    void LineaSogliaLambda(int k, std::optional<double> valore);
 
     // VistaLambda
     QString Sezione() const override { return sezione_; }
@@ -94,6 +102,8 @@ public:
     platform::ControlArray<platform::Label> DatiTarLambda{QStringLiteral("DatiTarLambda")};
     platform::Label Msg_Lambda;
     platform::PictureClip Cancella, ScrollGrafico;
+    // The calibration chart on GraficoLambda, with its two axis strips.
+    charts::GraficoVideata GraficoTaratura{GraficoLambda, Cancella, ScrollGrafico, CampioniGraficoLambda};
 
 protected:
     // The installer's click on an option of a pair (bottone 0 or 1), selected; not raised for

@@ -7,8 +7,6 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "ecu/sensori/TaraturaTPS.h"
-#include "link/Richieste.h"
-#include "platform/Clock.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
 #include "shell/Conversioni.h"
@@ -20,7 +18,7 @@ namespace screens {
 
 namespace {
 
-constexpr double Nessuno = -1.0;
+constexpr double Nessuno = ecu::NessunaMarca;
 
 // Phases of the learning.
 constexpr std::uint8_t FaseMinimoStabile = 1;
@@ -61,7 +59,7 @@ QString Intero(double v)
 
 double Adesso()
 {
-    return platform::clock().secondsSinceMidnight();
+    return ecu::AdessoApprendimento();
 }
 
 // A mark some seconds before now. Just after midnight it falls on the day before, where the
@@ -74,7 +72,7 @@ double PrimaDi(double secondi)
 
 bool Trascorso(double inizio, double secondi)
 {
-    return kline::ControlloTempoScaduto(inizio, secondi);
+    return ecu::MarcaTrascorsa(inizio, secondi);
 }
 
 bool GiriDiMinimo(double giri)
@@ -92,8 +90,7 @@ void TolgoAvviso(VistaApprendimentoTPS &vista)
 void FuoriFinestra(VistaApprendimentoTPS &vista)
 {
     ecu::StatoApprendimento &e = ecu::statoApprendimento();
-    if (e.TempoControllo == Nessuno)
-        e.TempoControllo = Adesso();
+    ecu::AvvioMarca(e.TempoControllo);
     if (Trascorso(e.TempoControllo, AttesaAvviso))
         vista.MostroAvviso(Segnalazione("SEGNALAZIONE_31"));
     e.TempoFase = Nessuno;
@@ -225,8 +222,7 @@ void Fine(VistaApprendimentoTPS &vista)
     ecu::StatoApprendimento &e = ecu::statoApprendimento();
     if (e.FaseApprendimento != FaseFinita)
         return;
-    if (e.TempoFase == Nessuno)
-        e.TempoFase = Adesso();
+    ecu::AvvioMarca(e.TempoFase);
     if (!Trascorso(e.TempoFase, AttesaFine))
         return;
     TolgoAvviso(vista);
