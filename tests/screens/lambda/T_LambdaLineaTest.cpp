@@ -12,8 +12,13 @@
 #include "ecu/live/CollegamentoLive.h"
 #include "screens/lambda/T_Lambda.h"
 
+#include "ecu/Apprendimento.h"
+
 #include <QPointer>
 #include <QTest>
+
+#include <cmath>
+#include <optional>
 
 using namespace screens;
 using namespace provasensori;
@@ -390,4 +395,107 @@ TEST_F(LineaT_Lambda, Guided_IndietroWithValidDataSavesAndWritesFirst_ThenThePre
     EXPECT_EQ(shell::stato().PassoGuidato, 2);
     EXPECT_EQ(lambda.Record(264), 620);
     EXPECT_EQ(Richieste("\x3B\xBA"), 4);
+}
+
+// ---- the threshold self-learning on the simulated ECU's run --------------------------------
+
+TEST_F(LineaT_Lambda, SelfLearningOnTheScriptedRun_LearnsTheFourValuesSendingNothing_ExitYesWritesThem)
+{
+    // The engine at 3000 rpm, the probe swinging 100..800 mV once a second from the start.
+    std::optional<double> inizio;
+    const ecusim::CorsaLambda corsa;
+    live.copione = [this, &inizio, &corsa](int k) {
+        const double t = inizio ? orologio.secondsSinceMidnight() - *inizio : 0;
+        return ecusim::ValoriCorsaLambda(ecusim::ValoriGenerati(k), corsa, t);
+    };
+    live.statoCentralina[0] = 1;
+    Apro();
+    ASSERT_TRUE(Avanzo([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia();
+    schermo->IniTarLambda.Click();
+    ASSERT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Lambda1);
+    inizio = orologio.secondsSinceMidnight();
+    EXPECT_EQ(schermo->Msg_Lambda.Caption(), Testo("SEGNALAZIONI", "SEGNALAZIONE_37"));
+    EXPECT_FALSE(schermo->Esci.Enabled());
+    EXPECT_FALSE(schermo->Sonda(1).Enabled());
+    const int stati = Richieste("\x21\xA7");
+    ASSERT_TRUE(Avanzo([this] { return schermo->DatiTarLambda(0).Caption() == QStringLiteral("3000"); }));
+    schermo->AvantiLambda.Click();
+    ASSERT_EQ(ecu::statoApprendimento().FaseApprendimento, 2);
+    ASSERT_TRUE(Avanzo([] { return ecu::statoApprendimento().FaseApprendimento == 3; })) << Traccia();
+    EXPECT_TRUE(schermo->SogliaLambda(0).isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->SogliaLambda(1).isVisibleTo(schermo));
+    EXPECT_EQ(schermo->Msg_Lambda.Caption(), Testo("SEGNALAZIONI", "SEGNALAZIONE_38"));
+
+    // A live answer lost in the verification: the link's way, then the learning goes on.
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x21\xA1") && silenzi-- > 0; };
+    const QString fine = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
+    ASSERT_TRUE(Avanzo([&] { return schermo->Msg_Lambda.Caption() == fine; }, 5000)) << Traccia();
+    EXPECT_LT(silenzi, 0);
+    EXPECT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Nessuna);
+    // While learning only the live record was polled.
+    EXPECT_EQ(Richieste("\x21\xA7"), stati);
+    EXPECT_GT(ecu::statoLive().CampioneVideata, 30);
+
+    const ecu::ParametriSonda &s = p.SondaLambda[0];
+    EXPECT_EQ(s.LambdaMin.Valore, 100);
+    EXPECT_EQ(s.LambdaMax.Valore, 800);
+    EXPECT_GT(s.SogliaLL.Valore, 100);
+    EXPECT_LT(s.SogliaLL.Valore, s.SogliaLH.Valore);
+    EXPECT_LT(s.SogliaLH.Valore, 800);
+    EXPECT_EQ(schermo->LambdaM(1).Text().trimmed(), QStringLiteral("800"));
+    EXPECT_EQ(schermo->SogliaLH.Text().trimmed(), QString::number(std::llround(s.SogliaLH.Valore)));
+    EXPECT_TRUE(schermo->IniTarLambda.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_TRUE(lambda.scritture.isEmpty());
+    EXPECT_TRUE(ControlloCambiamentiLambda());
+
+    // Leaving with Yes: the learned values written byte for byte and saved.
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    ASSERT_EQ(lambda.scritture.size(), 2);
+    QByteArray atteso("\x3B\xBA\x00", 3);
+    for (int r : {163, 164, 162, 260})
+        atteso += char(Basso(r));
+    for (const ecu::ParametroCentralina *c : {&s.LambdaMin, &s.LambdaMax, &s.SogliaLL, &s.SogliaLH}) {
+        const int v = int(std::llround(c->Valore));
+        atteso += char(v & 0xFF);
+        atteso += char((v >> 8) & 0xFF);
+    }
+    EXPECT_EQ(lambda.scritture[0].toHex(' '), atteso.toHex(' '));
+    EXPECT_EQ(lambda.Record(261), 100);
+    EXPECT_EQ(lambda.Record(262), 800);
+    FileUgualeAllaCentralina();
+}
+
+TEST_F(LineaT_Lambda, SelfLearning_TheRunLeavesTheWindowFor6s_WarnsThenSamplesAgainAndCompletes)
+{
+    std::optional<double> inizio;
+    ecusim::CorsaLambda corsa;
+    corsa.uscita = 2;
+    corsa.durata = 6;
+    live.copione = [this, &inizio, &corsa](int k) {
+        const double t = inizio ? orologio.secondsSinceMidnight() - *inizio : 0;
+        return ecusim::ValoriCorsaLambda(ecusim::ValoriGenerati(k), corsa, t);
+    };
+    live.statoCentralina[0] = 1;
+    Apro();
+    ASSERT_TRUE(Avanzo([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia();
+    schermo->IniTarLambda.Click();
+    inizio = orologio.secondsSinceMidnight();
+    ASSERT_TRUE(Avanzo([this] { return schermo->DatiTarLambda(0).Caption() == QStringLiteral("3000"); }));
+    schermo->AvantiLambda.Click();
+    const QString avviso = Testo("SEGNALAZIONI", "SEGNALAZIONE_31");
+    ASSERT_TRUE(Avanzo([&] { return schermo->InformoS.Caption() == avviso; })) << Traccia();
+    EXPECT_TRUE(schermo->InformoS.isVisibleTo(schermo));
+    EXPECT_EQ(ecu::statoApprendimento().FaseApprendimento, 2);
+    EXPECT_EQ(schermo->DatiTarLambda(0).Caption(), QStringLiteral("1500"));
+    EXPECT_GE(orologio.secondsSinceMidnight() - *inizio, 7.0);
+    // Back in the window: 5 s of sampling again, then the verification hides the warning.
+    ASSERT_TRUE(Avanzo([] { return ecu::statoApprendimento().FaseApprendimento == 3; })) << Traccia();
+    EXPECT_GE(orologio.secondsSinceMidnight() - *inizio, 13.0);
+    EXPECT_FALSE(schermo->InformoS.isVisibleTo(schermo));
+    const QString fine = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
+    ASSERT_TRUE(Avanzo([&] { return schermo->Msg_Lambda.Caption() == fine; })) << Traccia();
+    EXPECT_TRUE(lambda.scritture.isEmpty());
 }
