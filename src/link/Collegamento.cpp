@@ -326,7 +326,11 @@ void InvioPeriodico()
     auto &s = stato();
     if (s.PosCiclico < 0 || s.PosCiclico >= NumeroMessaggiCiclici)
         return;
-    if (s.MessaggiCiclici[s.PosCiclico].isEmpty())
+    // While a lambda self-learning runs (StatoTaratura 5 or 6) the list stays on entry 0, from
+    // whatever entry was next when it started.
+    const int taratura = agganci().StatoTaratura ? agganci().StatoTaratura() : -1;
+    const bool soloPrimo = taratura == 5 || taratura == 6;
+    if (soloPrimo || s.MessaggiCiclici[s.PosCiclico].isEmpty())
         s.PosCiclico = 0;
     const QByteArray trama = s.MessaggiCiclici[s.PosCiclico];
     if (trama.isEmpty())
@@ -335,9 +339,7 @@ void InvioPeriodico()
     InvioTrama(trama);
     s.TimeOutReq.avvio(s.TimeOutCiclico);
     s.InvioMessaggio.setInterval(s.IntervalloCiclico);
-    // While a lambda self-learning runs (StatoTaratura 5 or 6) only entry 0 is polled.
-    const int taratura = agganci().StatoTaratura ? agganci().StatoTaratura() : -1;
-    if (taratura != 5 && taratura != 6)
+    if (!soloPrimo)
         ++s.PosCiclico;
     if (s.PosCiclico >= NumeroMessaggiCiclici || s.MessaggiCiclici[s.PosCiclico].isEmpty())
         s.PosCiclico = 0;

@@ -7,6 +7,7 @@
 #include "ecu/InizializzoParametri.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/TestiLive.h"
+#include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -140,6 +141,31 @@ TEST_F(PollingLive, AMalformedAnswerStopsThePollUntilTheTimeOutPathTakesOver)
     Periodo1();   // nothing goes out while sending is forbidden; the 200 ms time-out fires
     EXPECT_EQ(istantiRichieste.size(), richiesteFatte);
     EXPECT_FALSE(kline::stato().Collegato);
+}
+
+TEST_F(PollingLive, WhileALambdaLearningRuns_OnlyEntry0IsPolled_FromWhicheverEntryWasNext)
+{
+    kline::stato().MessaggiCiclici[1] = kline::CreoTrama(QByteArray("\x21\xA7", 2));
+    ecu::CollegoAlLink();
+    const auto poll = [this] {
+        const qsizetype prima = porta.written.size();
+        Periodo1();
+        return porta.written.mid(prima).mid(3, 2);
+    };
+    EXPECT_EQ(poll(), QByteArray("\x21\xA1", 2));
+    // The status read is next when the learning starts: entry 0 all the same.
+    ecu::stato().StatoTaratura = ecu::Taratura::Lambda1;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(poll(), QByteArray("\x21\xA1", 2)) << i;
+    ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
+    EXPECT_EQ(poll(), QByteArray("\x21\xA1", 2));
+    EXPECT_EQ(poll(), QByteArray("\x21\xA7", 2));
+    // Another calibration leaves the list alone.
+    ecu::stato().StatoTaratura = ecu::Taratura::TPS;
+    EXPECT_EQ(poll(), QByteArray("\x21\xA1", 2));
+    EXPECT_EQ(poll(), QByteArray("\x21\xA7", 2));
+    ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
+    kline::agganci().StatoTaratura = nullptr;
 }
 
 TEST_F(PollingLive, StartUpBuildsTheCatalogue_TheSamplePeriodFollowsTheLinkParameters)
