@@ -4,10 +4,14 @@
 // negative-answer and late-answer steps, and an installation with a third probe only.
 #include "screens/sensors/AmbienteSensori.h"
 
+#include "simulator/LiveData.h"
+
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
+#include "ecu/Apprendimento.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/DatiLive.h"
+#include "ecu/live/InterpretoDatiTempoReale.h"
 #include "link/Trama.h"
 #include "screens/lambda/T_Lambda.h"
 
@@ -300,3 +304,60 @@ TEST_F(SchermoLambda, GuidedWithOnlyTheThirdProbe_Probe1ShownAndNothingElseChang
     EXPECT_FALSE(v.Sonda(1).Enabled());
     EXPECT_TRUE(v.ControlloDati());
 }
+
+namespace {
+
+// The chart of the learning on the screen, fed live answers of a probe that stays between its
+// thresholds: the verification never ends, so the trace runs on.
+TEST_F(SchermoLambda, LearningChart_ScrollsByHalfAt300Samples_TheThresholdLinesStayAcross)
+{
+    auto &v = Apro();
+    ecu::stato().DatiTempoReale[0].Stato[0] = 1;
+    ecusim::DatiLive live;
+    ecusim::CorsaLambda corsa;
+    live.copione = [&corsa](int k) { return ecusim::ValoriCorsaLambda(ecusim::ValoriGenerati(k), corsa, 0); };
+    const auto risposta = [&] {
+        orologio.advance(0.25);
+        ecu::InterpretoDatiTempoReale(*live.Rispondo(QByteArray("\x21\xA1", 2)));
+    };
+    v.IniTarLambda.Click();
+    ASSERT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Lambda1);
+    EXPECT_FALSE(v.IniTarLambda.isVisibleTo(&v));
+    EXPECT_TRUE(v.AvantiLambda.isVisibleTo(&v));
+    risposta();
+    EXPECT_EQ(v.DatiTarLambda(0).Caption(), QStringLiteral("3000"));
+    v.AvantiLambda.Click();
+    for (int i = 0; i < 21; ++i)
+        risposta();
+    // A flat 100 mV: both thresholds 100, the chart 0 .. 200 from sample 0 again.
+    ASSERT_EQ(ecu::statoApprendimento().FaseApprendimento, 3);
+    EXPECT_DOUBLE_EQ(v.GraficoLambda.ScaleHeight(), -200);
+    EXPECT_DOUBLE_EQ(v.GraficoLambda.ScaleWidth(), 300);
+    EXPECT_EQ(ecu::statoLive().CampioneVideata, 0);
+    EXPECT_EQ(v.SogliaLH.Text().trimmed(), QStringLiteral("100"));
+    for (int k = 0; k < 2; ++k)
+        EXPECT_TRUE(v.SogliaLambda(k).isVisibleTo(&v)) << k;
+    for (int i = 0; i < 299; ++i)
+        risposta();
+    EXPECT_EQ(ecu::statoLive().InizioFinestra, 0);
+    EXPECT_DOUBLE_EQ(v.GraficoLambda.CurrentX, 299);
+    // Sample 300 reaches the right edge: the window moves on by half, the pen in the middle.
+    risposta();
+    EXPECT_EQ(ecu::statoLive().InizioFinestra, 150);
+    EXPECT_DOUBLE_EQ(v.GraficoLambda.CurrentX, 150);
+    EXPECT_DOUBLE_EQ(v.GraficoLambda.CurrentY, 100);
+    risposta();
+    EXPECT_DOUBLE_EQ(v.GraficoLambda.CurrentX, 151);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_TRUE(v.SogliaLambda(k).isVisibleTo(&v)) << k;
+    EXPECT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Lambda1);
+    // Cancel: the saved levels back, the lines gone.
+    v.AnnullaLambda.Click();
+    EXPECT_EQ(v.SogliaLH.Text().trimmed(), QStringLiteral("500"));
+    EXPECT_EQ(p.SondaLambda[0].LambdaMin.Valore, 100);
+    EXPECT_FALSE(v.SogliaLambda(0).isVisibleTo(&v));
+    EXPECT_TRUE(v.IniTarLambda.isVisibleTo(&v));
+    EXPECT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Nessuna);
+}
+
+} // namespace
