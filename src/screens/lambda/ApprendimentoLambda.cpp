@@ -11,6 +11,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -67,7 +68,7 @@ std::int32_t Intero32(double v)
     return std::int32_t(std::clamp(std::nearbyint(v), basso, alto));
 }
 
-bool NelFinestra(double giri)
+bool NellaFinestra(double giri)
 {
     return giri >= GiriMinimiLambda && giri <= GiriMassimiLambda;
 }
@@ -183,7 +184,7 @@ void FuoriFinestra(VistaApprendimentoLambda &vista, AvvisoLambda avviso)
 
 void AttesaGiri(VistaApprendimentoLambda &vista, double giri)
 {
-    if (NelFinestra(giri)) {
+    if (NellaFinestra(giri)) {
         vista.MostroAvviso(AvvisoLambda::InformoS, QString());
         ecu::statoApprendimento().TempoControllo = NessunaMarca;
     } else {
@@ -194,7 +195,7 @@ void AttesaGiri(VistaApprendimentoLambda &vista, double giri)
 void Campionamento(VistaApprendimentoLambda &vista, int canale, double giri, double v)
 {
     ecu::StatoApprendimento &e = ecu::statoApprendimento();
-    if (!NelFinestra(giri)) {
+    if (!NellaFinestra(giri)) {
         FuoriFinestra(vista, AvvisoLambda::InformoS);
         e.TempoFase = NessunaMarca;
         AzzeroStatistiche();
@@ -237,7 +238,7 @@ void Verifica(VistaApprendimentoLambda &vista, double giri, double v)
     ecu::StatoApprendimento &e = ecu::statoApprendimento();
     StatoApprendimentoLambda &a = s();
     ecu::ParametriSonda &p = SondaAppresa();
-    if (!NelFinestra(giri)) {
+    if (!NellaFinestra(giri)) {
         FuoriFinestra(vista, AvvisoLambda::Informo);
         e.TempoFase = NessunaMarca;
         AzzeroStatistiche();
@@ -409,7 +410,7 @@ void AvantiLambda(VistaApprendimentoLambda &vista)
 {
     ecu::StatoApprendimento &e = ecu::statoApprendimento();
     const QString &giri = TestoLive(SlotGiri);
-    if (e.FaseApprendimento != FaseAttesaGiri || !ecu::TestoNumerico(giri) || !NelFinestra(shell::ConvertoTestoInNumero(giri)))
+    if (e.FaseApprendimento != FaseAttesaGiri || !ecu::TestoNumerico(giri) || !NellaFinestra(shell::ConvertoTestoInNumero(giri)))
         return;
     e.FaseApprendimento = FaseCampionamento;
     e.TempoFase = NessunaMarca;

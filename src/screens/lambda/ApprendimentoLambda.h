@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace ecu {
 struct CanaleCatalogo;

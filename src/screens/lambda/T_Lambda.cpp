@@ -37,8 +37,7 @@ namespace C = ecu::CodiceLambda;
 constexpr int IntervalloLambda = 250;
 constexpr int TimeOutLettura = 2000;
 constexpr int UltimoCodiceLambda = 259;
-// The chart: 300 samples across, the probe signal 0..5000 mV.
-constexpr double CampioniGrafico = 300;
+// The chart: the probe signal 0..5000 mV.
 constexpr double MassimoLambda = 5000;
 // A level travels as a signed 16-bit word.
 constexpr double MassimoLivello = 32767;
@@ -198,7 +197,7 @@ void T_Lambda::Apertura()
     auto &live = ecu::statoLive();
     auto &catalogo = live.CatalogoCanali;
     catalogo[ecu::Canale::CAMPIONI].MinimoScala = 0;
-    catalogo[ecu::Canale::CAMPIONI].MassimoScala = CampioniGrafico;
+    catalogo[ecu::Canale::CAMPIONI].MassimoScala = CampioniGraficoLambda;
     live.InizioFinestra = 0;
     for (int c : {ecu::Canale::Lambda1, ecu::Canale::Lambda2}) {
         catalogo[std::size_t(c)].MinimoScala = 0;
@@ -208,7 +207,7 @@ void T_Lambda::Apertura()
     ecu::stato().DatiTempoReale[0].Stato[0] = 0;
     ecu::stato().CanaliSelezionati = SelezioneLambda();
 
-    GraficoLambda.Scale(0, MassimoLambda, CampioniGrafico, 0);
+    GraficoLambda.Scale(0, MassimoLambda, CampioniGraficoLambda, 0);
     charts::PreparoSfondoGrafico(GraficoLambda, Cancella);
     const double periodo = ecu::TempoAcqDati() / 1000.0;
     const auto &campioni = catalogo[ecu::Canale::CAMPIONI];
