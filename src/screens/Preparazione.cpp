@@ -2,6 +2,7 @@
 
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "screens/actuators/TestAttuatori.h"
+#include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
@@ -49,6 +50,7 @@ void PreparoSchermate()
     RegistroPressBenzOff();
     RegistroT_Lambda();
     RegistroBracciLight();
+    RegistroBracciArricchim();
     RegistroScrittureTranRil();
     RegistroTranRil();
     RegistroTestAttuatori();

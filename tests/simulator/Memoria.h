@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ecusim {
 
@@ -188,6 +189,8 @@ public:
 
     std::array<std::array<std::array<std::uint16_t, 16>, 16>, 3> mappe{};
     std::uint8_t abilitazione = 0;
+    // Every write request answered positively (0x3B 0xB7, 0xBC, 0xBD), in the order they came.
+    std::vector<QByteArray> scrittureConfermate;
 
 private:
     static std::uint32_t Mescolo(std::uint32_t seme, std::uint32_t i)
@@ -266,6 +269,7 @@ private:
         const std::uint32_t a = std::uint8_t(r[2]) | (std::uint8_t(r[3]) << 8);
         for (int i = 0; i < std::uint8_t(r[4]); ++i)
             Scrivo(a + std::uint32_t(i), std::uint8_t(r[5 + i]));
+        scrittureConfermate.push_back(r);
         return Testa(0x7B, 0xB7);
     }
     // 0xBC: selector + 16 words least significant byte first (or the enable byte);
@@ -277,6 +281,7 @@ private:
         const int s = std::uint8_t(r[2]);
         if (s == 0x40 && !altoPrima && r.size() == 4) {
             abilitazione = std::uint8_t(r[3]);
+            scrittureConfermate.push_back(r);
             return Testa(0x7B, 0xBC);
         }
         const int m = (s >> 4) - 1;
@@ -286,6 +291,7 @@ private:
             const auto b0 = std::uint8_t(r[3 + 2 * c]), b1 = std::uint8_t(r[4 + 2 * c]);
             mappe[m][s & 0x0F][c] = altoPrima ? std::uint16_t(b0 << 8 | b1) : std::uint16_t(b1 << 8 | b0);
         }
+        scrittureConfermate.push_back(r);
         return Testa(0x7B, std::uint8_t(altoPrima ? 0xBD : 0xBC));
     }
 

@@ -41,6 +41,8 @@
 //   transient <n>      FLAGTRANS of the live data (script: the run's walk 0, 2, 3, 4, 5)
 //   strategy <n>       the rpm-descent strategy state of 0xA3 (script: 0, 4, 5 in turn)
 //   supply <n>         STATOALIM of the live data (script: the run's)
+//   writes [n]         how many map and image writes were confirmed, and the last n of them
+//                      (default 5) in hex, oldest first; writes clear forgets them
 //   sets               the installation set as bytes, the breakpoint and injector sets as
 //                      16-bit words (the installation set is kept apart from the memory image)
 //   faults             the fault memory: each stored code, its status and its context bytes
@@ -418,6 +420,24 @@ QString EseguoStato(DatiLive &live, Tenuti &tenuti, const QStringList &p)
     return EseguoTransitori(tenuti, p);
 }
 
+// The confirmed writes of the memory: their count and the last n in hex.
+QString ScrittureConfermate(MemoriaEcu &memoria, const QStringList &p)
+{
+    std::vector<QByteArray> &scritte = memoria.scrittureConfermate;
+    if (p.size() == 2 && p[1] == "clear") {
+        scritte.clear();
+        return "writes cleared";
+    }
+    bool ok = p.size() == 1;
+    const int n = p.size() == 2 ? p[1].toInt(&ok) : 5;
+    if (!ok || n < 0 || p.size() > 2)
+        return "bad writes count";
+    QString testo = QString::number(scritte.size()) + " writes confirmed";
+    for (std::size_t i = scritte.size() - std::min(scritte.size(), std::size_t(n)); i < scritte.size(); ++i)
+        testo += "\n" + QString::fromLatin1(scritte[i].toHex(' ').toUpper());
+    return testo;
+}
+
 QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, const QStringList &p)
 {
     if (p.isEmpty())
@@ -429,6 +449,8 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
         return "C5 " + QString::fromLatin1(impianto.impianto.toHex(' ')) + "\nB4 " + Parole(impianto.limiti) + "\nC6 " + Parole(impianto.iniettori);
     if (c == "faults")
         return ecu.guasti().Comando(p.mid(1));
+    if (c == "writes")
+        return ScrittureConfermate(ecu.memoria(), p);
     if (c == "silent") { ecu.muta = true; return "silent"; }
     if (c == "answer") { ecu.muta = false; return "answering"; }
     if (c == "clear") { ecu.cancelloRegole(); return "no fault rules"; }

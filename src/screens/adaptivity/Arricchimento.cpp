@@ -1,0 +1,540 @@
+#include "screens/adaptivity/Arricchimento.h"
+
+#include "ecu/Parametri.h"
+#include "files/FileTaratura.h"
+#include "platform/forms/NumberFormat.h"
+#include "screens/adaptivity/VistaArricchim.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "shell/Conversioni.h"
+#include "shell/File.h"
+#include "shell/Stato.h"
+#include "shell/Videate.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace screens {
+
+namespace FM = ecu::FileMappe;
+using M = MappaArricchim;
+
+namespace {
+
+constexpr int Bianco = 0xFFFFFF;
+constexpr int RigaM = 17;   // M high, low; Q high, low
+constexpr int RigaQ = 19;
+constexpr int RecordSegnaleGiri = 162;
+constexpr int RecordAbilSensori = 163;
+constexpr int RecordConfigSonda = 260;
+
+bool Uguale(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a));
+}
+
+// A map number (1 petrol, 2 enrichment, 3 state) of the map-file layout.
+int MappaFile(M m)
+{
+    return int(m) + 1;
+}
+
+int RigaCella(M m, int r, int c)
+{
+    return FM::RigaCella(MappaFile(m), r, c);
+}
+
+// A line's number as it reads: a line that holds no whole number is 0.
+double NumeroRiga(ecu::FileRecord &file, int n)
+{
+    return file.Valore(n).value_or(0.0);
+}
+
+bool ParolaValida(double numero)
+{
+    return numero >= 0.0 && numero <= 65535.0 && numero == std::floor(numero);
+}
+
+// A cell read from a file line: its word when the line holds one, else the line's number
+// converted with no word (it is converted again when written).
+Cella CellaLetta(M m, double numero, bool comeMostrata)
+{
+    if (ParolaValida(numero)) {
+        const auto parola = std::uint16_t(numero);
+        return {comeMostrata ? ValoreMostrato(m, parola) : ValorePiano(m, parola), parola};
+    }
+    return {comeMostrata ? ValoreMostrato(m, std::int32_t(std::lround(numero))) : numero, NessunaParola};
+}
+
+// The three maps of a map file, each line as it reads, and its enable word; nothing when the
+// file is missing, is not a map file of 848 lines or cannot be read.
+struct MappeFile
+{
+    std::array<std::array<std::array<double, LatoMappa>, LatoMappa>, NumeroMappe> numeri{};
+    int parolaAbilitazione = 0;
+};
+
+std::optional<MappeFile> LeggoMappeFile(const QString &percorso)
+{
+    const QString nativo = shell::PercorsoNativo(percorso);
+    if (!QFileInfo(nativo).isFile())
+        return std::nullopt;
+    try {
+        ecu::FileRecord file(nativo, ecu::FileRecord::Apertura::Lettura);
+        if (file.NumeroRecord() != FM::NumeroRighe)
+            return std::nullopt;
+        MappeFile letto;
+        for (int m = 0; m < NumeroMappe; ++m)
+            for (int r = 0; r < LatoMappa; ++r)
+                for (int c = 0; c < LatoMappa; ++c)
+                    letto.numeri[std::size_t(m)][std::size_t(r)][std::size_t(c)] = NumeroRiga(file, RigaCella(M(m), r, c));
+        letto.parolaAbilitazione = int(std::lround(NumeroRiga(file, FM::RigaAbilitazione)));
+        return letto;
+    } catch (const ecu::ErroreFile &) {
+        return std::nullopt;
+    }
+}
+
+// Writes a map file through a copy that takes its place when complete, line 1 recomputed on
+// the copy; false, the file as it was, when it is missing, is not 848 lines long or fails.
+template <class Scrittura>
+bool ScrivoMappeFile(const QString &percorso, Scrittura scrittura)
+{
+    const QString nativo = shell::PercorsoNativo(percorso);
+    if (!QFileInfo(nativo).isFile())
+        return false;
+    try {
+        ecu::CopiaDiLavoro copia(nativo);
+        {
+            ecu::FileRecord file(copia.percorso());
+            if (file.NumeroRecord() != FM::NumeroRighe)
+                return false;
+            scrittura(file);
+        }
+        ecu::AggiornoChecksumMappa(copia.percorso());
+        return copia.sostituisco();
+    } catch (const ecu::ErroreFile &) {
+        return false;
+    }
+}
+
+// The signed 16-bit high and low words of a 32-bit two's-complement value.
+std::pair<int, int> ParoleConSegno(double valore)
+{
+    const auto v = std::uint32_t(std::int64_t(std::llround(valore)) & 0xFFFFFFFF);
+    auto conSegno = [](std::uint32_t w) { return w > 0x7FFF ? int(w) - 65536 : int(w); };
+    return {conSegno(v >> 16), conSegno(v & 0xFFFF)};
+}
+
+void FlagDaParola(ecu::ParametroCentralina &flag, bool attivo)
+{
+    flag.Valore = attivo ? 1.0 : 0.0;
+}
+
+bool Acceso(const ecu::ParametroCentralina &flag)
+{
+    return std::lround(flag.Valore) == 1;
+}
+
+std::uint32_t ColoreStato(double stato)
+{
+    const qint32 colore = shell::PrendoColoreStato(int(std::lround(stato)));
+    return colore < 0 ? Bianco : std::uint32_t(colore);
+}
+
+} // namespace
+
+double ValoreMostrato(MappaArricchim mappa, std::int32_t parola)
+{
+    switch (mappa) {
+    case M::Benzina:
+        return shell::Arrotondo(shell::ConvertoTickInMs(parola), 2);
+    case M::Arricchimento: {
+        const double percento = shell::ConvertoFattoreInPerc(parola);
+        return percento < -50.0 || percento > 50.0 ? 0.0 : shell::Arrotondo(percento, 0);
+    }
+    case M::Stato:
+        break;
+    }
+    return parola;
+}
+
+double ValorePiano(MappaArricchim mappa, std::int32_t parola)
+{
+    return mappa == M::Arricchimento ? shell::ConvertoFattoreInPerc(parola) : ValoreMostrato(mappa, parola);
+}
+
+QString TestoCella(MappaArricchim mappa, double valore)
+{
+    return platform::formatNumber(valore, mappa == M::Benzina ? u"#0.00" : u"#0");
+}
+
+std::uint16_t ParolaDi(MappaArricchim mappa, double numero, std::int32_t parola)
+{
+    if (parola >= 0 && parola <= 0xFFFF
+        && (Uguale(numero, ValoreMostrato(mappa, parola)) || Uguale(numero, ValorePiano(mappa, parola))))
+        return std::uint16_t(parola);
+    double w = 0.0;
+    switch (mappa) {
+    case M::Benzina:
+        w = shell::ConvertoMsInTick(numero);
+        break;
+    case M::Arricchimento:
+        w = shell::Arrotondo(shell::ConvertoPercInFattore(numero), 0);
+        break;
+    case M::Stato:
+        w = shell::Arrotondo(numero, 0);
+        break;
+    }
+    if (!std::isfinite(w))
+        return 0;
+    return std::uint16_t(std::clamp(w, 0.0, 65535.0));
+}
+
+Cella CellaPiano(MappaArricchim mappa, std::uint16_t parola)
+{
+    return {ValorePiano(mappa, parola), parola};
+}
+
+StatoArricchim::StatoArricchim()
+{
+    AsseGiriArricchim.fill(-1.0);
+    AsseMAPArricchim.fill(-1.0);
+    AsseTPSArricchim.fill(-1.0);
+    for (auto &mappa : ParoleEcu)
+        for (auto &riga : mappa)
+            riga.fill(NessunaParola);
+    ParoleGriglia = ParoleEcu;
+}
+
+StatoArricchim &statoArricchim()
+{
+    static StatoArricchim s;
+    return s;
+}
+
+void MemorizzoRigaLetta(MappaArricchim mappa, int riga, std::span<const std::uint16_t, LatoMappa> parole,
+                        bool riapertura)
+{
+    StatoArricchim &s = statoArricchim();
+    const auto m = std::size_t(mappa);
+    const auto r = std::size_t(riga);
+    for (std::size_t c = 0; c < LatoMappa; ++c) {
+        const Cella cella = CellaPiano(mappa, parole[c]);
+        if (!riapertura)
+            s.Iniziale[m][r][c] = cella;
+        s.DaInviare[m][r][c] = cella;
+        s.Annulla[m][r][c] = cella;
+        s.ParoleEcu[m][r][c] = parole[c];
+        if (mappa == M::Benzina) {
+            if (!riapertura)
+                s.MappaBenzinaSalvata[r][c] = cella;
+            s.MappaBenzina[r][c] = cella;
+        }
+    }
+}
+
+void MostroCella(VistaArricchim &vista, MappaArricchim mappa, int riga, int colonna, std::uint16_t parola)
+{
+    MostroCella(vista, mappa, riga, colonna, Cella{ValoreMostrato(mappa, parola), parola});
+}
+
+void MostroCella(VistaArricchim &vista, MappaArricchim mappa, int riga, int colonna, const Cella &cella)
+{
+    vista.ImpostoTestoCella(mappa, riga, colonna, TestoCella(mappa, cella.Valore));
+    statoArricchim().ParoleGriglia[std::size_t(mappa)][std::size_t(riga)][std::size_t(colonna)] = cella.Parola;
+}
+
+Cella CellaGriglia(const VistaArricchim &vista, MappaArricchim mappa, int riga, int colonna)
+{
+    return {shell::ConvertoTestoInNumero(vista.TestoCella(mappa, riga, colonna)),
+            statoArricchim().ParoleGriglia[std::size_t(mappa)][std::size_t(riga)][std::size_t(colonna)]};
+}
+
+std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vista, MappaArricchim mappa, int riga)
+{
+    std::array<std::uint16_t, LatoMappa> parole{};
+    for (int c = 0; c < LatoMappa; ++c)
+        parole[std::size_t(c)] = ParolaDi(mappa, CellaGriglia(vista, mappa, riga, c));
+    return parole;
+}
+
+// ---- Map files -------------------------------------------------------------------------
+
+bool PrendoDatiFileOnline(VistaArricchim &vista, const QString &percorso)
+{
+    const std::optional<MappeFile> letto = LeggoMappeFile(percorso);
+    if (!letto)
+        return false;
+    for (int m = 0; m < NumeroMappe; ++m)
+        for (int r = 0; r < LatoMappa; ++r)
+            for (int c = 0; c < LatoMappa; ++c) {
+                const double numero = letto->numeri[std::size_t(m)][std::size_t(r)][std::size_t(c)];
+                MostroCella(vista, M(m), r, c, CellaLetta(M(m), numero, true));
+                if (M(m) == M::Stato) {
+                    const std::uint32_t colore = ColoreStato(numero);
+                    vista.ColoroCella(M::Benzina, r, c, colore);
+                    vista.ColoroCella(M::Arricchimento, r, c, colore);
+                }
+            }
+
+    ecu::Parametri &p = ecu::parametri();
+    auto &tabella = p.AbilArricchimento[0];
+    auto &auto_ = p.AbilArricchimento[1];
+    for (auto *flag : {&tabella, &auto_})
+        flag->ValorePrecedente = flag->Valore;
+    const int w = letto->parolaAbilitazione;
+    FlagDaParola(tabella, TabellaAttivaOnline(w));
+    FlagDaParola(auto_, AutoadattativitaAttivaOnline(w));
+    for (auto *flag : {&tabella, &auto_}) {
+        flag->ValoreSalvato = flag->Valore;
+        flag->ValoreFile = flag->Valore;
+    }
+
+    vista.AbilitoGriglia(M::Arricchimento, Acceso(tabella));
+    vista.AbilitoGriglia(M::Benzina, Acceso(auto_));
+    vista.ImpostoCasellaInSilenzio(CasellaArricchim::AbilTab, Acceso(tabella));
+    vista.ImpostoCasellaInSilenzio(CasellaArricchim::AbilMB, Acceso(auto_),
+                                   vista.Spuntata(CasellaArricchim::AbilTab));
+
+    const int sensori = int(std::lround(p.AbilSensori.Valore));
+    if (std::lround(p.SegnaleGiri.Valore) == 1 && (sensori & 1)) {
+        auto sostituta = [&vista] {
+            return vista.SchedaAbilitata(SchedaBenzina) ? SchedaBenzina : SchedaStato;
+        };
+        if (vista.SchedaCorrente() == SchedaArricchimento && !Acceso(tabella))
+            vista.ImpostoSchedaCorrente(sostituta());
+        vista.AbilitoScheda(SchedaArricchimento, Acceso(tabella));
+        if (Acceso(tabella))
+            vista.AbilitoGriglia(M::Arricchimento, true);
+        if (vista.SchedaCorrente() == SchedaBenzina && !Acceso(auto_))
+            vista.ImpostoSchedaCorrente(vista.SchedaAbilitata(SchedaArricchimento) ? SchedaArricchimento : SchedaStato);
+        vista.AbilitoScheda(SchedaBenzina, Acceso(auto_));
+        if (Acceso(auto_))
+            vista.AbilitoGriglia(M::Benzina, true);
+    }
+    if (tabella.Valore != tabella.ValorePrecedente || auto_.Valore != auto_.ValorePrecedente)
+        statoArricchim().ModificaAnnullabile = true;
+    return true;
+}
+
+bool SalvoTaratureOnline()
+{
+    ServiziCoda &servizi = serviziCoda();
+    const bool timeOut = servizi.TimeOutAttivo();
+    servizi.AbilitoTimeOut(false);
+    const StatoArricchim &s = statoArricchim();
+    const ecu::Parametri &p = ecu::parametri();
+    const bool tabella = s.AbilitazioneEcu >= 0 ? TabellaAttivaOnline(s.AbilitazioneEcu) : Acceso(p.AbilArricchimento[0]);
+    const bool auto_ = s.AbilitazioneEcu >= 0 ? AutoadattativitaAttivaOnline(s.AbilitazioneEcu)
+                                               : Acceso(p.AbilArricchimento[1]);
+    const bool scritto = ScrivoMappeFile(ecu::FileMappe::PercorsoLavoro(), [&](ecu::FileRecord &file) {
+        for (int m = 0; m < NumeroMappe; ++m)
+            for (int r = 0; r < LatoMappa; ++r)
+                for (int c = 0; c < LatoMappa; ++c) {
+                    const std::int32_t parola = s.ParoleEcu[std::size_t(m)][std::size_t(r)][std::size_t(c)];
+                    // A word never read leaves the line as it is.
+                    if (parola != NessunaParola)
+                        file.ScrivoValore(RigaCella(M(m), r, c), parola);
+                }
+        int w = int(std::lround(file.Valore(FM::RigaAbilitazione).value_or(0.0)));
+        w = tabella ? (w | 5) : (w & 10);
+        w = auto_ ? (w | 10) : (w & 5);
+        file.ScrivoValore(FM::RigaAbilitazione, w);
+        for (int i = 0; i < 2; ++i) {
+            const auto [alta, bassa] = ParoleConSegno(p.ValoriAutoadattativita[std::size_t(i)].Valore);
+            const int riga = i == 0 ? RigaM : RigaQ;
+            file.ScrivoValore(riga, alta);
+            file.ScrivoValore(riga + 1, bassa);
+        }
+    });
+    servizi.AbilitoTimeOut(timeOut);
+    if (scritto)
+        shell::stato().MappeModificate = true;
+    return scritto;
+}
+
+bool PrendoDatiFileOffline(const QString &percorso, bool primoCaricamento)
+{
+    const std::optional<MappeFile> letto = LeggoMappeFile(percorso);
+    if (!letto)
+        return false;
+    StatoArricchim &s = statoArricchim();
+    if (!primoCaricamento) {
+        s.PianoAnnulla(M::Benzina) = s.MappaBenzina;
+        s.MappaArricchimentoOffAnnulla = s.MappaArricchimentoOff;
+    }
+    for (int r = 0; r < LatoMappa; ++r)
+        for (int c = 0; c < LatoMappa; ++c) {
+            const auto ri = std::size_t(r), ci = std::size_t(c);
+            const Cella benzina = CellaLetta(M::Benzina, letto->numeri[0][ri][ci], true);
+            const Cella arricchimento = CellaLetta(M::Arricchimento, letto->numeri[1][ri][ci], true);
+            s.MappaBenzinaSalvata[ri][ci] = s.MappaBenzina[ri][ci] = benzina;
+            s.MappaArricchimentoOffSalvata[ri][ci] = s.MappaArricchimentoOff[ri][ci] = arricchimento;
+            if (primoCaricamento) {
+                s.PianoAnnulla(M::Benzina)[ri][ci] = benzina;
+                s.MappaArricchimentoOffAnnulla[ri][ci] = arricchimento;
+            }
+            s.MappaStatoOff[ri][ci] = int(std::lround(shell::Arrotondo(letto->numeri[2][ri][ci], 0)));
+        }
+    ecu::Parametri &p = ecu::parametri();
+    const int w = letto->parolaAbilitazione;
+    const bool attivi[] = {FM::ArricchimentoAttivo(w), FM::AutoadattativitaAttiva(w)};
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto &flag = p.AbilArricchimento[i];
+        flag.Valore = flag.ValoreSalvato = flag.ValorePrecedente = flag.ValoreFile = attivi[i] ? 1.0 : 0.0;
+    }
+    return true;
+}
+
+void PrendoGiriTPS(const QString &fileParametri)
+{
+    StatoArricchim &s = statoArricchim();
+    ecu::Parametri &p = ecu::parametri();
+    s.AsseGiriArricchim.fill(-1.0);
+    s.AsseMAPArricchim.fill(-1.0);
+    s.AsseTPSArricchim.fill(-1.0);
+    p.SegnaleGiri.Valore = 0.0;
+    p.AbilSensori.Valore = 0.0;
+
+    const QString parametri = shell::PercorsoNativo(fileParametri);
+    if (QFileInfo(parametri).isFile()) {
+        try {
+            ecu::FileRecord file(parametri, ecu::FileRecord::Apertura::Lettura);
+            const double segnale = NumeroRiga(file, RecordSegnaleGiri);
+            const double sensori = NumeroRiga(file, RecordAbilSensori);
+            const double sonda = NumeroRiga(file, RecordConfigSonda);
+            p.SegnaleGiri.Valore = segnale < 0.0 || segnale > 2.0 ? 0.0 : segnale;
+            p.AbilSensori.Valore = sensori;
+            p.SondaLambda[0].ConfigSonda.Valore = sonda;
+        } catch (const ecu::ErroreFile &) {
+            p.SegnaleGiri.Valore = 0.0;
+            p.AbilSensori.Valore = 0.0;
+        }
+    }
+
+    const QString mappe = shell::PercorsoNativo(files::CambioEstensione(fileParametri, shell::edizione().EstMappe));
+    if (!QFileInfo(mappe).isFile())
+        return;
+    try {
+        ecu::FileRecord file(mappe, ecu::FileRecord::Apertura::Lettura);
+        struct Asse
+        {
+            std::array<double, LatoMappa> &valori;
+            int primaRiga;
+            bool farfalla;
+        };
+        const Asse assi[] = {{s.AsseGiriArricchim, FM::PrimaRigaGiri, false},
+                             {s.AsseMAPArricchim, FM::PrimaRigaMAP, false},
+                             {s.AsseTPSArricchim, FM::PrimaRigaTPS, true}};
+        for (const Asse &asse : assi)
+            for (int i = 0; i < LatoMappa; ++i) {
+                std::optional<double> a = file.Valore(asse.primaRiga + i);
+                std::optional<double> b = file.Valore(asse.primaRiga + i + 1);
+                if (!a || !b)
+                    continue;
+                if (asse.farfalla) {
+                    a = shell::ConvertoTPSInPerc(*a);
+                    b = shell::ConvertoTPSInPerc(*b);
+                }
+                asse.valori[std::size_t(i)] = shell::Arrotondo((*a + *b) / 2.0, 0);
+            }
+    } catch (const ecu::ErroreFile &) {
+        // A short map file: the intervals not reached stay without a value.
+    }
+}
+
+bool SalvoTaratureOffline(const VistaArricchim &vista, const QString &percorso)
+{
+    StatoArricchim &s = statoArricchim();
+    ecu::Parametri &p = ecu::parametri();
+    const bool scritto = ScrivoMappeFile(percorso, [&](ecu::FileRecord &file) {
+        for (int r = 0; r < LatoMappa; ++r)
+            for (int c = 0; c < LatoMappa; ++c) {
+                const auto ri = std::size_t(r), ci = std::size_t(c);
+                file.ScrivoValore(RigaCella(M::Benzina, r, c), ParolaDi(M::Benzina, s.MappaBenzina[ri][ci]));
+                file.ScrivoValore(RigaCella(M::Arricchimento, r, c),
+                                  ParolaDi(M::Arricchimento, s.MappaArricchimentoOff[ri][ci]));
+                file.ScrivoValore(RigaCella(M::Stato, r, c), ParolaDi(M::Stato, CellaGriglia(vista, M::Stato, r, c)));
+            }
+        file.ScrivoValore(FM::RigaAbilitazione,
+                          (Acceso(p.AbilArricchimento[0]) ? 5 : 0) + (Acceso(p.AbilArricchimento[1]) ? 10 : 0));
+    });
+    if (!scritto)
+        return false;
+    s.MappaBenzinaSalvata = s.MappaBenzina;
+    s.MappaArricchimentoOffSalvata = s.MappaArricchimentoOff;
+    for (auto &flag : p.AbilArricchimento)
+        flag.ValoreSalvato = flag.Valore;
+    shell::stato().ModificheVideata = false;
+    return true;
+}
+
+bool ControlloCambiamentiOffline(bool modificheVideata)
+{
+    const StatoArricchim &s = statoArricchim();
+    const ecu::Parametri &p = ecu::parametri();
+    auto cambiata = [](const Mappa16x16 &a, const Mappa16x16 &b) {
+        for (int r = 0; r < LatoMappa; ++r)
+            for (int c = 0; c < LatoMappa; ++c)
+                if (a[std::size_t(r)][std::size_t(c)].Valore != b[std::size_t(r)][std::size_t(c)].Valore)
+                    return true;
+        return false;
+    };
+    bool cambiato = modificheVideata || p.AbilArricchimento[0].Valore != p.AbilArricchimento[0].ValoreSalvato;
+    if (shell::edizione().EdizioneKPW)
+        cambiato = cambiato || p.AbilArricchimento[1].Valore != p.AbilArricchimento[1].ValoreSalvato
+                   || cambiata(s.MappaBenzina, s.MappaBenzinaSalvata)
+                   || cambiata(s.MappaArricchimentoOff, s.MappaArricchimentoOffSalvata);
+    return cambiato;
+}
+
+// ---- The petrol propagation -------------------------------------------------------------
+
+Propagazione PropagoModifica(GrigliaTesti &griglia, int riga, int colonna, int direzione)
+{
+    Propagazione esito;
+    if ((direzione != 1 && direzione != 2) || riga < 0 || riga >= LatoMappa || colonna < 0 || colonna >= LatoMappa)
+        return esito;
+    auto numero = [&griglia](int r, int c) {
+        return shell::ConvertoTestoInNumero(griglia[std::size_t(r)][std::size_t(c)].Testo);
+    };
+    auto prendo = [&](int r, int da, int a) {
+        griglia[std::size_t(r)][std::size_t(a)] = griglia[std::size_t(r)][std::size_t(da)];
+        esito.Celle.emplace_back(r, a);
+    };
+    const bool alzata = direzione == 1;
+    for (int r = riga; alzata ? r < LatoMappa : r >= 0; r += alzata ? 1 : -1) {
+        bool cambiata = false;
+        if (alzata) {
+            for (int c = colonna; c < LatoMappa - 1; ++c)
+                if (numero(r, c + 1) < numero(r, c)) {
+                    prendo(r, c, c + 1);
+                    cambiata = true;
+                }
+        } else {
+            for (int c = colonna; c > 0; --c)
+                if (numero(r, c - 1) > numero(r, c)) {
+                    prendo(r, c, c - 1);
+                    cambiata = true;
+                }
+        }
+        if (r == riga || cambiata)
+            esito.Righe.push_back(r);
+    }
+    return esito;
+}
+
+GrigliaTesti LeggoGrigliaTesti(const VistaArricchim &vista, MappaArricchim mappa)
+{
+    GrigliaTesti g;
+    const auto &parole = statoArricchim().ParoleGriglia[std::size_t(mappa)];
+    for (int r = 0; r < LatoMappa; ++r)
+        for (int c = 0; c < LatoMappa; ++c)
+            g[std::size_t(r)][std::size_t(c)] = {vista.TestoCella(mappa, r, c), parole[std::size_t(r)][std::size_t(c)]};
+    return g;
+}
+
+} // namespace screens
