@@ -25,6 +25,32 @@ namespace provaarricchim {
 using screens::CasellaArricchim;
 using screens::MappaArricchim;
 
+// The map checksum as the programming screens check it, written out plainly: lines 2 to 592
+// but 17 to 22 added, the state codes four to a word, each word added, modulo 65536.
+inline int ChecksumSemplice(const QString &percorso)
+{
+    QFile f(percorso);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray testo = f.readAll();
+    long somma = 0;
+    long parola = 0;
+    for (int riga = 2; riga <= 848; ++riga) {
+        const long v = testo.mid((riga - 1) * 8, 6).toLong();
+        if (riga >= 17 && riga <= 22)
+            continue;
+        if (riga < 593) {
+            somma += v;
+        } else {
+            parola = parola * 16 + v;
+            if ((riga - 592) % 4 == 0) {
+                somma += parola;
+                parola = 0;
+            }
+        }
+    }
+    return int(somma % 65536);
+}
+
 class VistaFinta final : public screens::VistaArricchim
 {
 public:
