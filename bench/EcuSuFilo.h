@@ -14,12 +14,23 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <cstdio>
+
 namespace bench {
 
 // Milliseconds that so many bytes take on the wire at a baud rate (10 bits a byte).
 inline double TempoFilo(int byte, int baud)
 {
     return byte * 10.0 * 1000.0 / baud;
+}
+
+// The measure beside the wire limit: the bytes' wire time plus the pauses, and the ratio.
+inline void StampoLimiteFilo(double misuraMs, double filoMs, double attese)
+{
+    std::printf("wire limit: %9.2f ms (bytes %.2f ms + pauses %.0f ms)   ratio %.3f\n", filoMs + attese, filoMs,
+                attese, misuraMs / (filoMs + attese));
+    std::printf("(on the pseudo-terminal only the simulated ECU paces its bytes, so a measure may fall below\n"
+                " the limit by the requests' wire time)\n");
 }
 
 // The program folder's settings for the simulated line: "VARODEX93.INI" naming the port and

@@ -141,9 +141,6 @@ int main(int argc, char **argv)
     const double misura = fine / 1e6;
     std::printf("maps sent back (%d writes, %d bytes at %d baud): %9.2f ms, simulated maps %s\n", richieste, byte,
                 p.BAUDRATE, misura, uguali ? "word for word unchanged" : "CHANGED");
-    std::printf("wire limit: %9.2f ms (bytes %.2f ms + pauses %.0f ms)   ratio %.3f\n", filoMs + attese, filoMs,
-                attese, misura / (filoMs + attese));
-    std::printf("(on the pseudo-terminal only the simulated ECU paces its bytes, so a measure may fall below\n"
-                " the limit by the requests' wire time)\n");
+    bench::StampoLimiteFilo(misura, filoMs, attese);
     return uguali ? 0 : 1;
 }

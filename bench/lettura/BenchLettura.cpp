@@ -80,9 +80,6 @@ int main(int argc, char **argv)
     const double attese = 2 * 100.0 + (62 + 10 + 48) * p.MsgSuccessivi;
     const double misura = fine / 1e6;
     std::printf("whole image read (%d requests, %d bytes at %d baud): %9.2f ms\n", richieste, byte, p.BAUDRATE, misura);
-    std::printf("wire limit: %9.2f ms (bytes %.2f ms + pauses %.0f ms)   ratio %.3f\n", filoMs + attese, filoMs,
-                attese, misura / (filoMs + attese));
-    std::printf("(on the pseudo-terminal only the simulated ECU paces its bytes, so a measure may fall below\n"
-                " the limit by the requests' wire time)\n");
+    bench::StampoLimiteFilo(misura, filoMs, attese);
     return 0;
 }

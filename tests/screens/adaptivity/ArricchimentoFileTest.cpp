@@ -37,11 +37,15 @@ TEST_F(FileArricchim, EnableWord_BothReaders_OnlineTakesItsBitsOfflineWantsTheOt
     {
         int riga2;
         bool tabellaOnline, autoOnline, tabellaOffline, autoOffline;
-    } const casi[] = {{15, true, true, true, true},   {0x1F, true, true, false, false}, {5, true, false, true, false},
-                      {10, false, true, false, true}, {0, false, false, false, false},  {7, true, false, true, false}};
+        int scheda;     // in front after the reader, the enrichment tab in front before it
+    } const casi[] = {{15, true, true, true, true, 1},   {0x1F, true, true, false, false, 1},
+                      {5, true, false, true, false, 1},  {10, false, true, false, true, 0},
+                      {0, false, false, false, false, 2}, {7, true, false, true, false, 1}};
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.riga2);
         Riga(2, c.riga2);
+        vista.schedaAbilitata = {true, true, true};
+        vista.scheda = SchedaArricchimento;
         ASSERT_TRUE(PrendoDatiFileOnline(vista, Mappe()));
         EXPECT_EQ(p.AbilArricchimento[0].Valore, c.tabellaOnline);
         EXPECT_EQ(p.AbilArricchimento[1].Valore, c.autoOnline);
@@ -49,6 +53,8 @@ TEST_F(FileArricchim, EnableWord_BothReaders_OnlineTakesItsBitsOfflineWantsTheOt
         EXPECT_EQ(vista.abilitata[CasellaArricchim::AbilMB], c.tabellaOnline);
         EXPECT_EQ(vista.grigliaAbilitata[1], c.tabellaOnline);
         EXPECT_EQ(vista.schedaAbilitata[SchedaBenzina], c.autoOnline);
+        EXPECT_EQ(vista.schedaAbilitata[SchedaArricchimento], c.tabellaOnline);
+        EXPECT_EQ(vista.scheda, c.scheda);
         EXPECT_FALSE(vista.Ha("ClickDaCodice"));
         ASSERT_TRUE(PrendoDatiFileOffline(Mappe(), true));
         for (std::size_t i = 0; i < 2; ++i) {
@@ -132,6 +138,24 @@ TEST_F(FileArricchim, Cells_ReadShownAndWrittenBackAsTheirWords)
         ASSERT_TRUE(SalvoTaratureOffline(vista, Mappe()));
         EXPECT_EQ(Intero(riga), c.parola);
     }
+}
+
+TEST_F(FileArricchim, Cells_LineWithoutAWholeNumberReadsAsZero)
+{
+    ecu::FileRecord(Mappe()).Scrivo(337, "0012A0");
+    ecu::FileRecord(Mappe()).Scrivo(81, "12.500");
+    ASSERT_TRUE(PrendoDatiFileOnline(vista, Mappe()));
+    EXPECT_EQ(vista.testo[1][0][0], QStringLiteral("0"));     // factor 0 is -100 %: shown as 0 %
+    EXPECT_EQ(vista.testo[0][0][0], QStringLiteral("0.00"));
+    ASSERT_TRUE(PrendoDatiFileOffline(Mappe(), true));
+    EXPECT_EQ(s.MappaArricchimentoOff[0][0].Valore, 0);
+    // Without the rpm signal the tabs are left as they were.
+    p.SegnaleGiri.Valore = 2;
+    vista.schedaAbilitata = {true, true, true};
+    Riga(2, 0);
+    ASSERT_TRUE(PrendoDatiFileOnline(vista, Mappe()));
+    EXPECT_EQ(vista.schedaAbilitata, (std::array<bool, 3>{true, true, true}));
+    EXPECT_FALSE(vista.grigliaAbilitata[1]);
 }
 
 TEST_F(FileArricchim, Cells_EditedOffline_Converted)
