@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace diagnostics {
@@ -36,6 +37,10 @@ public:
         for (int r = 1; r <= n; ++r)
             valori_[std::size_t(r)] = file.Valore(r).value_or(0.0);
     }
+    LetturaRecord lettura() const
+    {
+        return [this](int record) { return (*this)(record); };
+    }
     double operator()(int record) const
     {
         return record >= 1 && record <= UltimoRecordDiagnosi ? valori_[std::size_t(record)] : 0.0;
@@ -45,32 +50,6 @@ public:
 private:
     std::array<double, UltimoRecordDiagnosi + 1> valori_{};
 };
-
-// "#0", the way the calibration shows a value.
-QString Intero(double valore)
-{
-    return ecu::FormattoNumero(valore, QStringLiteral("#0"));
-}
-
-double CaratteristicaMostrata(const Immagine &img, int k, int c, double grezzo)
-{
-    switch (c) {
-    case Caratteristica::MinConvmV:
-    case Caratteristica::MaxConvmV:
-        return ConvertoPuntiInMv(grezzo);
-    case Caratteristica::MinFis:
-    case Caratteristica::MaxFis:
-        if (k == P1115 || k == P1180)
-            return shell::ConvertoGrezzoInTemperatura(grezzo);
-        if (k == P1120)
-            return shell::ConvertoTPSInPerc(grezzo);
-        if (k == P1608)
-            return CalcoloMvCondizionati(grezzo, img(RecordOffsetCP1608), img(RecordOffsetFP1608), img(RecordGuadagnoP1608));
-        return grezzo;
-    default:
-        return grezzo;
-    }
-}
 
 void CaricoImpianto(const Immagine &img)
 {
@@ -92,8 +71,8 @@ void CaricoCodici(const Immagine &img)
         using namespace Caratteristica;
         for (int c : {N1, Q1, N2, Q2, MinConvmV, MaxConvmV, MinFis, MaxFis}) {
             CaratteristicaDiagnosi &car = codice.Caratteristiche[std::size_t(c)];
-            const double mostrato = CaratteristicaMostrata(img, k, c, img(car.NumeroParametro));
-            car.Testo = car.TestoLetto = ecu::TestoADestra(Intero(mostrato));
+            const double mostrato = CaratteristicaMostrata(k, c, img(car.NumeroParametro), img.lettura());
+            car.Testo = car.TestoLetto = TestoMostrato(mostrato);
         }
         for (Opzione o : Opzioni) {
             OpzioneDiagnosi &opzione = codice.opzione(o);
@@ -108,7 +87,7 @@ void CaricoAggiuntivi(const Immagine &img)
     for (int n = 1; n <= NumeroAggiuntivi; ++n) {
         ParametroAggiuntivo &a = aggiuntivi[std::size_t(n)];
         if (a.Usato) {
-            const QString testo = ecu::TestoADestra(Intero(AggiuntivoDaEcu(n, img(a.NumeroParametro))));
+            const QString testo = TestoMostrato(AggiuntivoDaEcu(n, img(a.NumeroParametro)));
             a.Valore = shell::ConvertoTestoInNumero(testo.trimmed());
         }
         a.ValoreLetto = a.Valore;
@@ -116,6 +95,58 @@ void CaricoAggiuntivi(const Immagine &img)
 }
 
 } // namespace
+
+double CaratteristicaMostrata(int k, int c, double grezzo, const LetturaRecord &record)
+{
+    switch (c) {
+    case Caratteristica::MinConvmV:
+    case Caratteristica::MaxConvmV:
+        return ConvertoPuntiInMv(grezzo);
+    case Caratteristica::MinFis:
+    case Caratteristica::MaxFis:
+        if (k == P1115 || k == P1180)
+            return shell::ConvertoGrezzoInTemperatura(grezzo);
+        if (k == P1120)
+            return shell::ConvertoTPSInPerc(grezzo);
+        if (k == P1608)
+            return CalcoloMvCondizionati(grezzo, record(RecordOffsetCP1608), record(RecordOffsetFP1608),
+                                         record(RecordGuadagnoP1608));
+        return grezzo;
+    default:
+        return grezzo;
+    }
+}
+
+double CaratteristicaGrezza(int k, int c, double mostrato, const LetturaRecord &record)
+{
+    switch (c) {
+    case Caratteristica::MinConvmV:
+    case Caratteristica::MaxConvmV:
+        return ConvertoMvInPunti(mostrato);
+    case Caratteristica::MinFis:
+    case Caratteristica::MaxFis:
+        if (k == P1115 || k == P1180)
+            return shell::ConvertoTemperaturaInGrezzo(mostrato);
+        if (k == P1120)
+            return shell::ConvertoPercInTPS(mostrato);
+        if (k == P1608) {
+            try {
+                return CalcoloPuntiCondizionati(mostrato, record(RecordOffsetCP1608), record(RecordOffsetFP1608),
+                                                record(RecordGuadagnoP1608));
+            } catch (const std::domain_error &) {
+                return 0.0;
+            }
+        }
+        return mostrato;
+    default:
+        return mostrato;
+    }
+}
+
+QString TestoMostrato(double valore)
+{
+    return ecu::TestoADestra(ecu::FormattoNumero(valore, QStringLiteral("#0")));
+}
 
 void PrendoDatiFile(const QString &percorso)
 {

@@ -12,7 +12,22 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace diagnostics {
+
+// A record of the image by number, for the conversions that need other records.
+using LetturaRecord = std::function<double(int record)>;
+
+// Characteristic c (an index of Caratteristica) of code k: the value shown for the raw image
+// value, and the raw value for a shown one. The conversion values go between converter points
+// and millivolts; MinFis and MaxFis of P1115 and P1180 are temperatures, of P1120 throttle
+// percent, of P1608 millivolts through the conditioning records 125-127 read with record. A
+// conditioning whose arithmetic fails gives 0.
+double CaratteristicaMostrata(int k, int c, double grezzo, const LetturaRecord &record);
+double CaratteristicaGrezza(int k, int c, double mostrato, const LetturaRecord &record);
+// A shown value as its text: "#0" (halves away from zero), right-aligned in 8 characters.
+QString TestoMostrato(double valore);
 
 // Fills, from the image at percorso (the working image "ORBMAPPA.TMP" unless told):
 //   1. the installation records 163, 164, 161, 162, 167, 113-115 and 119-121 of

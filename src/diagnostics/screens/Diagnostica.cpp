@@ -4,6 +4,7 @@
 #include "diagnostics/MemoriaGuasti.h"
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
+#include "diagnostics/TaratureDiagnosi.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/Parametri.h"
 #include "ecu/Risposta.h"
@@ -28,6 +29,7 @@
 #include <QDate>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -48,6 +50,11 @@ constexpr int AltezzaSegnalazione1 = 735;
 constexpr int AltezzaEtichetta = 255;
 // The calibration frame's message label, over which the two text boxes end.
 constexpr int AltezzaSegnalazioneCal = 255;
+// The calibration panel: the list's caption, the buttons under the list and the two boxes.
+constexpr int CimaLabCal = 360;
+constexpr int LarghezzaTastoPannello = 2415;
+constexpr int LarghezzaTastoOK = 1215;
+constexpr int AltezzaBoxPannello = 2400;
 
 Diagnostica *aperta = nullptr;
 
@@ -156,6 +163,31 @@ void Diagnostica::CreoControlli()
         f->setEnabled(false);
         f->setVisible(false);
     }
+    CreoPannello();
+}
+
+void Diagnostica::CreoPannello()
+{
+    BoxCal.setObjectName(QStringLiteral("BoxCal"));
+    BoxDati.setObjectName(QStringLiteral("BoxDati"));
+    BoxAggiuntivi.setObjectName(QStringLiteral("BoxAggiuntivi"));
+    LabCal.Load(0, &BoxCal).Move(240, CimaLabCal, 6000, AltezzaEtichetta);
+    CalibraErrori.setParent(&BoxCal);
+    CalibraErrori.setObjectName(QStringLiteral("CalibraErrori"));
+    CalibraErrori.setCheckStyle(true);
+    for (int i : {0, 1})
+        AbilitoDisabilito.Load(i, &BoxCal).Move(0, 0, LarghezzaTastoPannello, AltezzaTasto);
+    for (platform::CommandButton *b : {&Avanzate, &PAggiuntivi}) {
+        b->setParent(&BoxCal);
+        b->Move(0, 0, LarghezzaTastoPannello, AltezzaTasto);
+    }
+    TastoOK1.setParent(&BoxCal);
+    TastoOK1.Move(0, 0, LarghezzaTastoOK, AltezzaTasto);
+    Segnalazione.setParent(&BoxCal);
+    Segnalazione.setAlignment(Qt::AlignCenter);
+    Segnalazione.Move(0, 0, 6000, AltezzaSegnalazioneCal);
+    for (platform::Frame *f : {&BoxDati, &BoxAggiuntivi})
+        f->Move(240, 0, 6000, AltezzaBoxPannello);
 }
 
 void Diagnostica::ImpostoGestori()
@@ -164,6 +196,11 @@ void Diagnostica::ImpostoGestori()
     Rileggi.Click = [this] { Rileggo(); };
     Cancella.Click = [this] { Cancello(); };
     MemErrori.Click = [this] { Report(); };
+    Calibrazione.Click = [this] { AproCalibrazione(); };
+    CalibraErrori.ItemCheck = [this](int riga) { SpuntoCodice(riga); };
+    for (int i : {0, 1})
+        AbilitoDisabilito(i).Click = [this, i] { AzioneCodici(i); };
+    TastoOK1.Click = [this] { ConfermoCalibrazione(); };
     MappaErrori.RowColChange = [this] { CambioRiga(); };
     MappaErrori.GotFocus = [this] {
         if (MappaErrori.Enabled() && !tastiera_.Ripristino() && !fuocoSenzaContesto_)
@@ -201,6 +238,12 @@ void Diagnostica::ImpostoTesti()
     Esci.setCaption(Tasto("ESCI"));
     MemErrori.setCaption(Tasto("REPORT"));
     Calibrazione.setCaption(Tasto("TARATURA"));
+    LabCal(0).setCaption(Testo(QStringLiteral("LABCAL.0")));
+    for (int i : {0, 1})
+        AbilitoDisabilito(i).setCaption(Testo(QStringLiteral("ABILITODISABILITO.") + QString::number(i)));
+    Avanzate.setCaption(Tasto("AVANZATE"));
+    PAggiuntivi.setCaption(Tasto("AGGIUNTIVI"));
+    TastoOK1.setCaption(Tasto("OK"));
     for (int c = 0; c < MappaErrori.Cols(); ++c) {
         MappaErrori.setTextMatrix(0, c, Testo(QStringLiteral("MAPPAERRORI.") + QString::number(c)));
         MappaErrori.setCellAlignment(0, c, Qt::AlignCenter);
@@ -274,8 +317,11 @@ void Diagnostica::Disposizione()
     MemErrori.Move(Calibrazione.Left() + passo, cimaTasti);
     for (platform::CommandButton *b : {&Esci, &Rileggi, &Cancella})
         b->setVisible(true);
-    Esci.setEnabled(true);
-    Rileggi.setEnabled(true);
+    // With the calibration panel open the screen cannot be left nor the memory read.
+    if (!BoxCal.Visible()) {
+        Esci.setEnabled(true);
+        Rileggi.setEnabled(true);
+    }
     // Clearing waits for a list read: the first layout disables it, a later resize leaves it.
     if (primaDisposizione_)
         Cancella.setEnabled(false);
@@ -304,6 +350,33 @@ void Diagnostica::Disposizione()
     DuePunti(20).Move(LabDia(0).Left() + LabDia(0).Width(), cimaConteggio);
     NErrori.Move(DuePunti(20).Left() + DuePunti(20).Width(), cimaConteggio);
     BoxCal.Move(sinistra, CimaGriglia, larghezza, cimaSegnalazione + AltezzaSegnalazione1 - CimaGriglia);
+    DisponoPannello();
+}
+
+// Inside the panel: OK centred at the bottom with the message line over it, the two boxes
+// over the bottom part, the list down to the boxes' top and its four buttons under it.
+void Diagnostica::DisponoPannello()
+{
+    const int w = BoxCal.Width(), h = BoxCal.Height();
+    TastoOK1.Move(w / 2 - TastoOK1.Width() / 2, h - TastoOK1.Height() * 12 / 10);
+    Segnalazione.Move(w * 5 / 100, TastoOK1.Top() - TastoOK1.Height() / 2 - Segnalazione.Height(), w * 9 / 10,
+                      Segnalazione.Height());
+    for (platform::Frame *f : {&BoxDati, &BoxAggiuntivi})
+        f->Move(240, h - f->Height() - 240, w - 480, f->Height());
+    const int sinistra = BoxDati.Left();
+    const int cima = LabCal(0).Top() + LabCal(0).Height();
+    const int larghezza = w - 2 * sinistra, altezza = BoxDati.Top() - cima;
+    if (larghezza <= 0 || altezza <= 0)
+        return;
+    CalibraErrori.Move(sinistra, cima, larghezza, altezza);
+    LabCal(0).Move(sinistra, LabCal(0).Top());
+    platform::CommandButton &primo = AbilitoDisabilito(0);
+    const int cimaTasti = cima + altezza + primo.Height() / 2;
+    const int passo = (larghezza - 4 * primo.Width()) / 3;
+    primo.Move(sinistra, cimaTasti);
+    PAggiuntivi.Move(sinistra + larghezza - PAggiuntivi.Width(), cimaTasti);
+    AbilitoDisabilito(1).Move(primo.Left() + primo.Width() + passo, cimaTasti);
+    Avanzate.Move(AbilitoDisabilito(1).Left() + AbilitoDisabilito(1).Width() + passo, cimaTasti);
 }
 
 // ---- the fault view ------------------------------------------------------------------------
@@ -524,6 +597,184 @@ void Diagnostica::FuocoGriglia()
 {
     if (MappaErrori.Rows() > MappaErrori.FixedRows())
         MappaErrori.setFocus(Qt::OtherFocusReason);
+}
+
+// ---- the calibration panel ----------------------------------------------------------------
+
+// The ECU's software reaches the diagnostic calibration: the list and its editing buttons.
+bool Diagnostica::PannelloAbilitato() const
+{
+    return versioneSoftware_ >= VersioneMinimaTabella(shell::edizione());
+}
+
+void Diagnostica::AproCalibrazione()
+{
+    Segnalazione.setCaption(QString());
+    BoxCal.setCaption(Testo(QStringLiteral("BOXCAL.CAPTION")));
+    {
+        // Filling the list checks its rows without running the enabling rules.
+        const QSignalBlocker quieto(&CalibraErrori);
+        CalibraErrori.Clear();
+        const QString estensione = QString::fromLatin1(shell::EstensioneDiagnostica);
+        for (const CodiceDiagnosi &codice : d().TabellaDiagnosi) {
+            if (!codice.PrevistoImpianto)
+                continue;
+            const QString nome = shell::LeggoTesto(codice.Codice.trimmed(), QStringLiteral("NOME"), estensione);
+            CalibraErrori.AddItem(codice.Codice + QStringLiteral(" - ") + nome);
+            CalibraErrori.setChecked(CalibraErrori.ListCount() - 1, codice.Abilitato == 1);
+        }
+        if (CalibraErrori.ListCount() > 0)
+            CalibraErrori.setListIndex(0);
+    }
+    AbilitoDisabilito(1).setEnabled(true);
+    const bool modificabile = PannelloAbilitato();
+    for (QWidget *c : std::initializer_list<QWidget *>{&CalibraErrori, &AbilitoDisabilito(0), &Avanzate, &PAggiuntivi})
+        c->setEnabled(modificabile);
+    BoxCal.setEnabled(true);
+    BoxCal.setVisible(true);
+    BoxCal.raise();
+    StatoTastoCancella = Cancella.Enabled();
+    for (platform::CommandButton *b : {&Cancella, &Rileggi, &MemErrori, &Calibrazione, &Esci})
+        b->setEnabled(false);
+    MappaErrori.setEnabled(false);
+    if (CalibraErrori.Enabled())
+        CalibraErrori.setFocus(Qt::OtherFocusReason);
+    else
+        AbilitoDisabilito(1).setFocus(Qt::OtherFocusReason);
+}
+
+int Diagnostica::CodiceSelezionato() const
+{
+    const int riga = CalibraErrori.ListIndex();
+    return riga < 0 ? -1 : PuntatoreDiagnosi(CalibraErrori.List(riga).left(LunghezzaCodice));
+}
+
+void Diagnostica::SpuntoCodice(int riga)
+{
+    if (!CalibraErrori.Enabled() || riga < 0 || riga >= CalibraErrori.ListCount())
+        return;
+    const int k = PuntatoreDiagnosi(CalibraErrori.List(riga).left(LunghezzaCodice));
+    if (k < 0)
+        return;
+    const Spunta esito = ApplicoSpunta(k, CalibraErrori.Checked(riga), versioneSoftware_);
+    if (esito.esito == EsitoSpunta::Accettata)
+        return;
+    {
+        const QSignalBlocker quieto(&CalibraErrori);
+        CalibraErrori.setChecked(riga, esito.spuntata);
+    }
+    if (esito.esito == EsitoSpunta::VersioneBassa) {
+        const int minima = VersioneMinimaCodice(d().TabellaDiagnosi[std::size_t(k)], shell::edizione());
+        const QString testo = TestoVersioneMinima(Testo(QStringLiteral("SEGNALAZIONE1.5")), minima);
+        shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
+    }
+    CalibraErrori.setFocus(Qt::OtherFocusReason);
+}
+
+// The rows' checks as the table's enable bits say, quietly.
+void Diagnostica::SpunteDaTabella()
+{
+    const QSignalBlocker quieto(&CalibraErrori);
+    for (int riga = 0; riga < CalibraErrori.ListCount(); ++riga) {
+        const int k = PuntatoreDiagnosi(CalibraErrori.List(riga).left(LunghezzaCodice));
+        if (k >= 0)
+            CalibraErrori.setChecked(riga, d().TabellaDiagnosi[std::size_t(k)].Abilitato == 1);
+    }
+}
+
+void Diagnostica::AzioneCodici(int indice)
+{
+    const bool abilitata = CalibraErrori.Enabled();
+    const int riga = CalibraErrori.ListIndex();
+    CalibraErrori.setEnabled(false);
+    if (indice == 0)
+        RipristinoPredefiniti(versioneSoftware_);
+    else
+        DisabilitoTutti();
+    SpunteDaTabella();
+    CalibraErrori.setEnabled(abilitata);
+    if (riga >= 0 && riga < CalibraErrori.ListCount()) {
+        const QSignalBlocker quieto(&CalibraErrori);
+        CalibraErrori.setListIndex(riga);
+    }
+}
+
+void Diagnostica::ConfermoCalibrazione()
+{
+    CalibrazioneCambiata = ControlloCambiamenti();
+    if (!CalibrazioneCambiata) {
+        if (SalvoCalibrazione())
+            ChiudoCalibrazione();
+        return;
+    }
+    const QString sezione = QStringLiteral("SEGNALAZIONI");
+    const int risposta = shell::VisualizzoMessaggio(
+        shell::LeggoTesto(sezione, QStringLiteral("SEGNALAZIONE_55")), shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda,
+        shell::LeggoTesto(sezione, QStringLiteral("TITOLO_1")), 0);
+    if (risposta == shell::Risposta::Si) {
+        QString messaggio;
+        if (!ControlloDati(messaggio)) {
+            Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.0")) + u' ' + messaggio);
+            return;
+        }
+        if (SalvoCalibrazione())
+            ChiudoCalibrazione();
+    } else if (risposta == shell::Risposta::No) {
+        CalibrazioneCambiata = false;
+        RipristinoLetti();
+        ChiudoCalibrazione();
+    }
+}
+
+// The calibration into the working image; a save refused or failed is told in the panel,
+// which stays open with the calibration as edited.
+bool Diagnostica::SalvoCalibrazione()
+{
+    const EsitoSalvataggio esito = SalvoTarature();
+    using Tipo = EsitoSalvataggio::Tipo;
+    switch (esito.tipo) {
+    case Tipo::Salvato:
+        return true;
+    case Tipo::FuoriParola:
+        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.0")) + QStringLiteral(" (") + esito.dettaglio + u')');
+        break;
+    case Tipo::SenzaDiagnosi:
+        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.10")));
+        break;
+    case Tipo::ErroreFile:
+        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.9")) + u' ' + esito.dettaglio);
+        break;
+    }
+    qCWarning(logDiagnostica) << "diagnostic calibration not saved:" << int(esito.tipo) << esito.dettaglio;
+    return false;
+}
+
+void Diagnostica::ChiudoCalibrazione()
+{
+    Segnalazione1.setCaption(CalibrazioneCambiata ? Testo(QStringLiteral("SEGNALAZIONE1.4")) : QString());
+    MappaErrori.setEnabled(true);
+    BoxCal.setEnabled(false);
+    BoxCal.setVisible(false);
+    Cancella.setEnabled(StatoTastoCancella);
+    for (platform::CommandButton *b : {&Rileggi, &MemErrori, &Esci})
+        b->setEnabled(true);
+    Calibrazione.setEnabled(!shell::edizione().EdizioneDIAGV1 && kline::stato().CentralinaModificabile
+                            && d().TabellaDiagnosiPronta);
+    Calibrazione.setFocus(Qt::OtherFocusReason);
+    Rileggo();
+}
+
+void Diagnostica::BloccoPannello(bool bloccato)
+{
+    const bool modificabile = !bloccato && PannelloAbilitato();
+    for (QWidget *c : std::initializer_list<QWidget *>{&CalibraErrori, &AbilitoDisabilito(0), &Avanzate, &PAggiuntivi})
+        c->setEnabled(modificabile);
+    AbilitoDisabilito(1).setEnabled(!bloccato);
+    TastoOK1.setEnabled(!bloccato);
+    TastoOK1.setVisible(!bloccato);
+    if (!bloccato && CalibraErrori.Enabled())
+        CalibraErrori.setFocus(Qt::OtherFocusReason);
 }
 
 // ---- leaving and link steps ----------------------------------------------------------------

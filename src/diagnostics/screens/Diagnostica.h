@@ -2,8 +2,13 @@
 // The diagnostics screen (screen 31, online only): the ECU's fault memory in a grid (code,
 // name, type, state with a coloured cell), the context and the repair guide of the code
 // selected, the count, and the buttons to read the memory again, clear it, write the
-// diagnostic report and leave. It also holds the diagnostic calibration frame BoxCal, opened
-// by Calibrazione, whose editing is not on this screen yet.
+// diagnostic report and leave. It also holds the diagnostic calibration panel BoxCal, opened
+// by Calibrazione over the fault view: the list of the codes that apply to the installation,
+// checked when enabled, the defaults and all-off actions, and OK, which saves the calibration
+// into the working image (TaratureDiagnosi.h). The panel's two boxes, BoxDati (one code,
+// opened by Avanzate) and BoxAggiuntivi (the additional parameters, opened by PAggiuntivi),
+// sit inside it: each takes its code from CodiceSelezionato and holds the panel with
+// BloccoPannello while it is open.
 //
 // Its start list reads the installation set (0x21 0xC5, after which the foreseen codes are
 // worked out) and the fault list (0x18) at code 700; the list answer asks at once for the
@@ -37,6 +42,18 @@ public:
     void Cancello();
     void Esco();
 
+    // The calibration panel: Calibrazione, a row checked or unchecked, AbilitoDisabilito(0)
+    // defaults and (1) all off, TastoOK1.
+    void AproCalibrazione();
+    void SpuntoCodice(int riga);
+    void AzioneCodici(int indice);
+    void ConfermoCalibrazione();
+    // The index in the table of the code of the selected row; -1 when none.
+    int CodiceSelezionato() const;
+    // A box open over the panel disables its list and buttons and hides OK; closed, gives
+    // them back (the list as the software version allows) with the keyboard to the list.
+    void BloccoPannello(bool bloccato);
+
     // Link steps of the band 700-709.
     void TimeOutRichiesta(int codice);
     void RinunciaNegativa(int codice);
@@ -61,8 +78,13 @@ public:
     platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
     platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
     platform::CommandButton Cancella, Rileggi, Esci, Calibrazione, MemErrori;
-    // The calibration frame and its two boxes, hidden until the calibration opens.
+    // The calibration panel and its two boxes, hidden until the calibration opens.
     platform::Frame BoxCal, BoxDati, BoxAggiuntivi;
+    platform::ControlArray<platform::Label> LabCal{QStringLiteral("LabCal")};
+    platform::ListBox CalibraErrori;
+    platform::ControlArray<platform::CommandButton> AbilitoDisabilito{QStringLiteral("AbilitoDisabilito")};
+    platform::CommandButton Avanzate, PAggiuntivi, TastoOK1;
+    platform::Label Segnalazione;
 
 private:
     void CreoControlli();
@@ -77,6 +99,12 @@ private:
     void FineReport(const QString &messaggio);
     void FuocoGriglia();
     QString Testo(const QString &chiave) const;
+    void CreoPannello();
+    void DisponoPannello();
+    void SpunteDaTabella();
+    bool SalvoCalibrazione();
+    void ChiudoCalibrazione();
+    bool PannelloAbilitato() const;
 
     int versioneSoftware_ = 0;
     bool primaDisposizione_ = true;
@@ -86,6 +114,8 @@ private:
     screens::TastieraVideata tastiera_{*this};
     // The grid given the keyboard by the screen itself, after the context it would ask for.
     bool fuocoSenzaContesto_ = false;
+    // Cancella's enabled state when the panel opened, given back when it closes.
+    bool StatoTastoCancella = false;
 };
 
 constexpr int CodiceDiagnostica = 31;

@@ -223,13 +223,62 @@ ListBox::ListBox(QWidget *parent) : Control<QListWidget>(parent)
 {
     connect(this, &QListWidget::currentRowChanged, this, [this] { Click(); });
     connect(this, &QListWidget::itemDoubleClicked, this, [this] { DblClick(); });
+    connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) { checkChanged(item); });
 }
+
+namespace {
+
+// The check an item had when ItemCheck was last raised (or it was set quietly), so that a
+// change of its text raises nothing.
+constexpr int CheckShown = Qt::UserRole + 1;
+
+} // namespace
 
 void ListBox::AddItem(const QString &text, int position)
 {
     checkPosition(position, count() + 1, "ListBox::AddItem");
     const QSignalBlocker quiet(this);
-    insertItem(position < 0 ? count() : position, text);
+    const int row = position < 0 ? count() : position;
+    insertItem(row, text);
+    if (checkStyle_) {
+        QListWidgetItem *it = item(row);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(Qt::Unchecked);
+        it->setData(CheckShown, false);
+    }
+}
+
+bool ListBox::Checked(int position) const
+{
+    const QListWidgetItem *it = item(position);
+    if (!it)
+        throw std::out_of_range("ListBox::Checked");
+    return it->checkState() == Qt::Checked;
+}
+
+void ListBox::setChecked(int position, bool checked)
+{
+    QListWidgetItem *it = item(position);
+    if (!it)
+        throw std::out_of_range("ListBox::setChecked");
+    it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    // Set quietly (signals blocked), the check is shown without ItemCheck.
+    const QSignalBlocker quiet(this);
+    it->setData(CheckShown, checked);
+}
+
+void ListBox::checkChanged(QListWidgetItem *it)
+{
+    if (!checkStyle_ || !it)
+        return;
+    const bool checked = it->checkState() == Qt::Checked;
+    if (it->data(CheckShown).toBool() == checked)
+        return;
+    {
+        const QSignalBlocker quiet(this);
+        it->setData(CheckShown, checked);
+    }
+    ItemCheck(row(it));
 }
 
 void ListBox::RemoveItem(int position)

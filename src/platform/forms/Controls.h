@@ -164,6 +164,8 @@ private:
 };
 
 // A list of items, one chosen (ListIndex, -1 none) or, with MultiSelect, several (Selected).
+// With CheckStyle every item carries a check box that the user toggles with the mouse or
+// Space: ItemCheck(position) is raised on every change of a check, set by code too.
 class ListBox : public Control<QListWidget>
 {
 public:
@@ -183,8 +185,19 @@ public:
     bool Selected(int position) const;
     void setSelected(int position, bool selected);
     QString Text() const { return ListIndex() < 0 ? QString() : List(ListIndex()); }
+    bool CheckStyle() const { return checkStyle_; }
+    // Set before the items are added: the items added afterwards carry a check, cleared.
+    void setCheckStyle(bool on) { checkStyle_ = on; }
+    // A position outside the list throws std::out_of_range.
+    bool Checked(int position) const;
+    void setChecked(int position, bool checked);
     Event<> Click;
     Event<> DblClick;
+    Event<int> ItemCheck;
+
+private:
+    void checkChanged(QListWidgetItem *item);
+    bool checkStyle_ = false;
 };
 
 // Min, Max and Value of a scroll bar or slider. Change is raised whenever Value changes, by

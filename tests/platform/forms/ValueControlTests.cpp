@@ -3,6 +3,8 @@
 #include "platform/forms/Controls.h"
 
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -106,6 +108,32 @@ TEST(ListBoxValues, ListIndexFromCodeRaisesClickAndMultiSelectKeepsSelections)
     EXPECT_TRUE(list.Selected(1));
     list.Clear();
     EXPECT_EQ(list.ListCount(), 0);
+}
+
+TEST(ListBoxValues, CheckStyle_ItemCheckOnEveryChangeOfACheck_NotWhenQuietOrForTheText)
+{
+    ListBox list;
+    list.setCheckStyle(true);
+    std::vector<std::pair<int, bool>> seen;
+    list.ItemCheck = [&](int row) { seen.emplace_back(row, list.Checked(row)); };
+    for (const char *t : {"one", "two"})
+        list.AddItem(t);
+    EXPECT_FALSE(list.Checked(0));
+    EXPECT_TRUE(seen.empty()) << "adding raises nothing";
+    list.setChecked(1, true);
+    list.setChecked(1, true);
+    list.item(0)->setCheckState(Qt::Checked);   // as the user's click does
+    list.item(0)->setText(QStringLiteral("uno"));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}, {0, true}}));
+    {
+        const QSignalBlocker quiet(&list);
+        list.setChecked(0, false);
+    }
+    list.item(0)->setText(QStringLiteral("one"));
+    EXPECT_FALSE(list.Checked(0));
+    EXPECT_EQ(seen.size(), 2u) << "a check set quietly is not raised later";
+    EXPECT_THROW(list.Checked(2), std::out_of_range);
+    EXPECT_THROW(list.setChecked(-1, true), std::out_of_range);
 }
 
 TEST(CheckBoxValues, ValueFromCodeRaisesClickAndTheUserMovesBetweenZeroAndOne)
