@@ -1,162 +1,12 @@
 // The diagnostics screen end to end: the real link on a fake line to the simulated ECU (its
 // frames, its installation set and its fault memory), the delivered texts and diagnostics
 // database, the fake clock. Offscreen.
-#include "AmbienteDiagnostica.h"
-
-#include "ImpiantoSimulato.h"
-
-#include "diagnostics/Preparazione.h"
-#include "diagnostics/Stato.h"
-#include "diagnostics/screens/Diagnostica.h"
-#include "ecu/CollegamentoLink.h"
-#include "ecu/FileLavoro.h"
-#include "ecu/Interprete.h"
-#include "ecu/Parametri.h"
-#include "ecu/installazione/Installazione.h"
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
-#include "screens/shell/SeqFasato.h"
-#include "shell/GestioneVideate.h"
-#include "shell/MsgBox1.h"
-#include "shell/Stato.h"
-#include "shell/Testi.h"
-
-#include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QLabel>
-#include <QPointer>
-#include <QTest>
-
-#include <memory>
+#include "SchermoDiagnostica.h"
 
 using namespace diagnostics;
 using ecusim::TipoGuasto;
 
-namespace {
-
-class SchermoDiagnostica : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ambiente = std::make_unique<provalink::Ambiente>(QStringLiteral("93"));
-        testsupport::TempFolder &c = ambiente->cartella;
-        for (const char *file : {"INGLESE.L93", "INGLESE.D93"}) {
-            QFile::remove(c.file(QLatin1String(file)));
-            ASSERT_TRUE(QFile::copy(QStringLiteral(CARTELLA_DATI "/") + QLatin1String(file), c.file(QLatin1String(file))));
-        }
-        QDir().mkpath(c.file(QStringLiteral("SENSORI")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CARTELLA_SENSORI_FORNITI "/DIAGNOSTICA_93.MDB"),
-                                c.file(QStringLiteral("SENSORI/DIAGNOSTICA_93.MDB"))));
-        QByteArray immagine;
-        for (int n = 1; n <= ecu::FileParametri::NumeroRecord; ++n)
-            immagine += "000000\r\n";
-        c.write(QStringLiteral("ORBMAPPA.TMP"), immagine);
-        shell::stato().SeparatoreDecimale = u'.';
-        QLocale::setDefault(QLocale::c());
-        diagnostics::stato().reset();
-        ecu::parametri().reset();
-        ecu::ImpostoLimiti(ecu::parametri(), shell::edizione().modello93());
-        ambiente->parametri({"Distanza_TP=300", "Tempo_TP=400", "W5=0"});
-
-        ecu::AzzeroBracci();
-        ecu::CollegoAlLink();
-        ecu::RegistroBracciImpianto(ecu::BracciLettura());
-        PreparoDiagnostica();
-        RegistroDiagnostica();
-        ecusim::InstalloImpianto(ecu, impianto);
-        ecu.guasti().Esempio();
-        ponte = std::make_unique<provalink::Ponte>(*ambiente, ecu);
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
-            domande << testo;
-            return risposta;
-        });
-        kline::AvvioCollegamento();
-        ponte->avanzo(1500);
-        ASSERT_TRUE(kline::stato().Collegato);
-    }
-    void TearDown() override
-    {
-        delete schermo.data();
-        shell::AzzeroRegistroVideate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        shell::ImpostoVisualizzatore({});
-        ponte.reset();
-        ecu::AzzeroBracci();
-        kline::CancelloGestori();
-        diagnostics::stato().reset();
-        QLocale::setDefault(QLocale::system());
-        ambiente.reset();
-    }
-
-    bool Inattivo() const { return kline::stato().PossoInviare && kline::stato().CodiceRichiesta == -1; }
-    // Steps of 20 ms until fine() holds (at most 10 s of the fake clock).
-    bool Avanzo(const std::function<bool()> &fine)
-    {
-        for (int i = 0; i < 500; ++i) {
-            if (fine())
-                return true;
-            ponte->avanzo(20);
-        }
-        return fine();
-    }
-    // Opened, the list read and, when it holds a code, the first context shown.
-    void Apro()
-    {
-        da = ecu.richieste.size();
-        schermo = new Diagnostica;
-        schermo->resize(900, 650);
-        ASSERT_TRUE(Avanzo([this] {
-            return Inattivo() && Richieste(0x18) >= 1 && (Richieste(0x17) >= 1 || schermo->MappaErrori.Rows() == 1);
-        })) << Traccia();
-    }
-    // The requests of the ECU since the screen opened, keep-alives apart.
-    QList<QByteArray> Lette() const
-    {
-        QList<QByteArray> r;
-        for (qsizetype i = da; i < ecu.richieste.size(); ++i)
-            if (ecu.richieste[i] != QByteArray(1, char(0x3E)))
-                r << ecu.richieste[i];
-        return r;
-    }
-    int Richieste(int servizio) const
-    {
-        int n = 0;
-        for (qsizetype i = da; i < ecu.richieste.size(); ++i)
-            n += ecu.richieste[i].startsWith(char(servizio)) ? 1 : 0;
-        return n;
-    }
-    std::string Traccia() const { return QByteArrayList(Lette()).join(" | ").toHex(' ').toStdString(); }
-    static QString D93(const char *chiave)
-    {
-        return shell::LeggoTesto(QStringLiteral("Diagnostica"), QLatin1String(chiave), QStringLiteral(".D93"));
-    }
-    QByteArray Report() const
-    {
-        QFile f(PercorsoReport());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QByteArray B(std::initializer_list<int> byte) const
-    {
-        QByteArray b;
-        for (int x : byte)
-            b += char(x);
-        return b;
-    }
-
-    std::unique_ptr<provalink::Ambiente> ambiente;
-    ecusim::EcuSimulata ecu;
-    ecusim::ImpiantoSimulato impianto;
-    std::unique_ptr<provalink::Ponte> ponte;
-    QPointer<Diagnostica> schermo;
-    QStringList domande;
-    int risposta = shell::Risposta::Si;
-    qsizetype da = 0;
-};
-
-} // namespace
+using provadiagnostica::SchermoDiagnostica;
 
 TEST_F(SchermoDiagnostica, Load_InstallationSetThenListThenFirstContext_ThenTheKeepAliveEvery300ms)
 {
@@ -391,14 +241,7 @@ TEST_F(SchermoDiagnostica, EscWithShiftDoesNothing_EscLeavesToTheMenu_AlsoAfterA
 
 TEST_F(SchermoDiagnostica, LeavingWithTheCalibrationChanged_OpensTheSaveScreenWithMenuCode2)
 {
-    shell::RegistroVideata(QStringLiteral("SeqFasato"),
-                           [](QWidget *parent) { return std::make_unique<screens::SeqFasato>(parent); });
-    shell::RegistroVideata(QStringLiteral("SalvaORB"), [](QWidget *parent) {
-        auto videata = std::make_unique<platform::Form>(parent);
-        for (const char *etichetta : {"LabMenu", "OpzMenu"})
-            (new platform::Label(videata.get()))->setObjectName(QLatin1String(etichetta));
-        return videata;
-    });
+    RegistroMenuESalvataggio();
     for (bool cambiata : {false, true}) {
         Apro();
         schermo->CalibrazioneCambiata = cambiata;

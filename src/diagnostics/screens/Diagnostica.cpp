@@ -171,6 +171,9 @@ void Diagnostica::CreoPannello()
     BoxCal.setObjectName(QStringLiteral("BoxCal"));
     BoxDati.setObjectName(QStringLiteral("BoxDati"));
     BoxAggiuntivi.setObjectName(QStringLiteral("BoxAggiuntivi"));
+    // Opened over the fault view, the panel and its boxes hide what lies under them.
+    for (platform::Frame *f : {&BoxCal, &BoxDati, &BoxAggiuntivi})
+        f->setAutoFillBackground(true);
     LabCal.Load(0, &BoxCal).Move(240, CimaLabCal, 6000, AltezzaEtichetta);
     CalibraErrori.setParent(&BoxCal);
     CalibraErrori.setObjectName(QStringLiteral("CalibraErrori"));
