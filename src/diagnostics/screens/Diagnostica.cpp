@@ -372,7 +372,7 @@ void Diagnostica::DisponoPannello()
     if (larghezza <= 0 || altezza <= 0)
         return;
     CalibraErrori.Move(sinistra, cima, larghezza, altezza);
-    LabCal(0).Move(sinistra, LabCal(0).Top());
+    LabCal(0).Move(sinistra, LabCal(0).Top(), larghezza, LabCal(0).Height());
     platform::CommandButton &primo = AbilitoDisabilito(0);
     const int cimaTasti = cima + altezza + primo.Height() / 2;
     const int passo = (larghezza - 4 * primo.Width()) / 3;
