@@ -10,6 +10,7 @@
 #include "screens/sensors/PressBenzOff.h"
 #include "screens/sensors/TPSOff.h"
 #include "screens/sensors/T_Giri.h"
+#include "screens/lambda/Deformazione.h"
 #include "screens/lambda/T_Lambda.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
@@ -49,6 +50,7 @@ void PreparoSchermate()
     RegistroMAPOff();
     RegistroPressBenzOff();
     RegistroT_Lambda();
+    RegistroDeformazione();
     RegistroBracciLight();
     RegistroBracciArricchim();
     RegistroScrittureTranRil();

@@ -21,9 +21,9 @@ QString TestoSegnalazioni(const char *chiave)
 
 UscitaTaratura::UscitaTaratura(platform::Form &videata, Set set) : videata_(videata), set_(std::move(set)) {}
 
-void UscitaTaratura::Avviso(const char *chiave) const
+void UscitaTaratura::Avviso(const QString &chiave) const
 {
-    shell::VisualizzoMessaggio(shell::LeggoTesto(set_.sezione, QString::fromLatin1(chiave)), shell::Tasti::OK,
+    shell::VisualizzoMessaggio(shell::LeggoTesto(set_.sezione, chiave), shell::Tasti::OK,
                                TestoSegnalazioni("TITOLO_1"), 0);
 }
 
@@ -39,6 +39,8 @@ bool UscitaTaratura::Chiedo(int passoVideata)
     if (risposta == shell::Risposta::Si) {
         if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
             sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = true;
+        if (set_.siSalvaSoltanto)
+            return SalvoEChiudo();
         SalvoEScrivo();
         return true;
     }
@@ -53,7 +55,7 @@ bool UscitaTaratura::Chiedo(int passoVideata)
     return false;
 }
 
-void UscitaTaratura::SalvoEScrivo()
+bool UscitaTaratura::Salvo()
 {
     ServiziCoda &s = serviziCoda();
     const bool attivo = s.TimeOutAttivo();
@@ -61,8 +63,23 @@ void UscitaTaratura::SalvoEScrivo()
     const bool salvato = set_.Salvo();
     s.AbilitoTimeOut(attivo);
     if (!salvato)
-        Avviso("SEGNALAZIONE.0");
+        Avviso(set_.chiaveNonSalvato);
+    return salvato;
+}
+
+void UscitaTaratura::SalvoEScrivo()
+{
+    Salvo();
     Invio(0);
+}
+
+bool UscitaTaratura::SalvoEChiudo()
+{
+    if (!Salvo())
+        return false;
+    Chiusa();
+    shell::ChiudoVideata(videata_, shell::stato().ProceduraGuidataAttiva);
+    return true;
 }
 
 void UscitaTaratura::Invio(int copia)
@@ -70,7 +87,7 @@ void UscitaTaratura::Invio(int copia)
     try {
         set_.Mando(copia);
     } catch (const ecu::ErroreValore &) {
-        Avviso("SEGNALAZIONE.1");
+        Avviso(set_.chiaveFuoriCampo);
         return;
     }
     nonConfermata_ = true;

@@ -23,13 +23,19 @@ public:
         std::function<bool()> Salvo;            // saved into the working file
         std::function<void(int copia)> Mando;   // the exit write of copy 0 or 1 queued and
                                                 // started; throws ecu::ErroreValore
+        // The screen wrote every edit when it was made: Yes saves the working file and closes,
+        // nothing sent; a save that fails is told and the screen stays.
+        bool siSalvaSoltanto = false;
+        // The keys of the two notices in the screen's section.
+        QString chiaveNonSalvato = QStringLiteral("SEGNALAZIONE.0");
+        QString chiaveFuoriCampo = QStringLiteral("SEGNALAZIONE.1");
     };
 
     UscitaTaratura(platform::Form &videata, Set set);
 
     // Outside the guided installation: nothing changed and no exit write unconfirmed closes
     // the screen; otherwise [SEGNALAZIONI] "SEGNALAZIONE_55": Yes marks the menu option's data
-    // changed, saves and writes; No writes the saved values back while linked and closes at
+    // changed, saves and writes (or, siSalvaSoltanto, saves and closes); No writes the saved values back while linked and closes at
     // once without a link; Cancel puts PassoGuidato back to passoVideata and the screen stays
     // (false).
     bool Chiedo(int passoVideata);
@@ -40,12 +46,16 @@ public:
     void Invio(int copia);
     // A late answer to the exit write: it goes again, with its copy, once the link is up.
     void TimeOut() { daRipetere_ = true; }
+    bool DaRipetere() const { return daRipetere_; }
     void Ripresa();
     // The screen closes: nothing pending.
     void Chiusa();
 
 private:
-    void Avviso(const char *chiave) const;
+    // The save with the answer time-out held; a failure told.
+    bool Salvo();
+    bool SalvoEChiudo();
+    void Avviso(const QString &chiave) const;
 
     platform::Form &videata_;
     Set set_;

@@ -34,17 +34,35 @@ struct CampioneDeformazione
     int uscita = 460;       // deformed signal
 };
 
-// The default script: the engine revving up and down through the cells, the probe swinging.
+// The default script: the working point sweeps the bands, the engine speed along the rows
+// up and down in 64 answers (4 a band), the MAP across the columns in 32 (2 a band), both on
+// the simulator's axes' band mid-points; the probe signal swings between 100 and 900 in a
+// triangle of 20 answers and the deformed signal follows it, stretched by the band (up to a
+// quarter more at the last row) and shifted by the column.
 inline CampioneDeformazione CampioneDeformazioneGenerato(int k, int /*sonda*/)
 {
     CampioneDeformazione c;
-    const int fase = k % 32;
-    c.ix = fase < 16 ? fase : 31 - fase;
-    c.iy = (k / 2) % 16;
-    c.giri = 800 + 250 * c.ix;
-    c.map = 250 + 60 * c.iy;
-    c.ingresso = (k % 2) ? 800 : 100;
-    c.uscita = (k % 2) ? 760 : 140;
+    const int giro = k % 128;
+    c.ix = (giro < 64 ? giro : 127 - giro) / 4;
+    const int mappa = k % 64;
+    c.iy = (mappa < 32 ? mappa : 63 - mappa) / 2;
+    c.giri = 800 + 500 * c.ix + 250;
+    c.map = 200 + 56 * c.iy + 28;
+    const int fase = k % 20;
+    c.ingresso = 100 + 80 * (fase < 10 ? fase : 20 - fase);
+    c.uscita = c.ingresso + c.ingresso * c.ix / 60 + 5 * c.iy - 40;
+    return c;
+}
+
+// A working point held by the simulator's input: its band indexes; the signals keep swinging.
+inline CampioneDeformazione CampioneDeformazioneTenuto(int k, int sonda, int ix, int iy)
+{
+    CampioneDeformazione c = CampioneDeformazioneGenerato(k, sonda);
+    c.ix = ix;
+    c.iy = iy;
+    c.giri = 800 + 500 * ix + 250;
+    c.map = 200 + 56 * iy + 28;
+    c.uscita = c.ingresso + c.ingresso * ix / 60 + 5 * iy - 40;
     return c;
 }
 

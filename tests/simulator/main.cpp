@@ -459,6 +459,18 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
         live.statoCentralina[0] = std::uint8_t(motore.value_or(StatoMotore::InMoto));
         return "engine " + p[1];
     }
+    if (c == "deformation" && p.size() == 2 && p[1] == "script") {
+        ecu.lambda().copione = CampioneDeformazioneGenerato;
+        return "deformation script";
+    }
+    if (c == "deformation" && p.size() == 3) {
+        bool ok1 = false, ok2 = false;
+        const int ix = p[1].toInt(&ok1), iy = p[2].toInt(&ok2);
+        if (!ok1 || !ok2 || ix < 0 || ix > 15 || iy < 0 || iy > 15)
+            return "bad deformation point";
+        ecu.lambda().copione = [ix, iy](int k, int sonda) { return CampioneDeformazioneTenuto(k, sonda, ix, iy); };
+        return "deformation point held";
+    }
     if (c == "record" && (p.size() == 2 || p.size() == 3))
         return Record(ecu, p);
     if (c == "light")

@@ -21,8 +21,8 @@ namespace V = shell::CodiceVideata;
 
 constexpr int LivelliSonda = 4;
 // Channels of the live record's values in the catalogue (formats of the captions).
-constexpr int CanaleLambdaIn = 25;
-constexpr int CanaleEmiSonda = 26;
+constexpr int CanaleLambdaIn = Canale::LAMBDAIN;
+constexpr int CanaleEmiSonda = Canale::EMISONDA;
 
 template <class R>
 double Scelto(const R &record, int copia)

@@ -78,6 +78,7 @@ void Grid::setText(const QString &text)
 void Grid::setRow(int row)
 {
     check(row, col_);
+    leavingFor(row, col_);
     const int before = row_;
     row_ = rowSel_ = row;
     colSel_ = col_;
@@ -87,6 +88,7 @@ void Grid::setRow(int row)
 void Grid::setCol(int col)
 {
     check(row_, col);
+    leavingFor(row_, col);
     const int before = col_;
     col_ = colSel_ = col;
     rowSel_ = row_;
@@ -295,17 +297,42 @@ void Grid::takeUserSelection()
     const int currentC = currentColumn();
     if (currentR < fixedRows_ || currentC < fixedCols_)
         return;
+    const auto ranges = selectedRanges();
+    int row = currentR;
+    int col = currentC;
+    if (!ranges.isEmpty()) {
+        const QTableWidgetSelectionRange range = ranges.first();
+        row = currentR == range.topRow() ? range.bottomRow() : range.topRow();
+        col = currentC == range.leftColumn() ? range.rightColumn() : range.leftColumn();
+    }
+    // The handler of the cell being left sees the grid as it was before the user moved.
+    leavingFor(row, col);
     rowSel_ = currentR;
     colSel_ = currentC;
-    const auto ranges = selectedRanges();
-    if (ranges.isEmpty()) {
-        row_ = currentR;
-        col_ = currentC;
-        return;
+    row_ = row;
+    col_ = col;
+}
+
+void Grid::leavingFor(int row, int col)
+{
+    if (row != row_ || col != col_)
+        LeaveCell();
+}
+
+void Grid::mousePressEvent(QMouseEvent *event)
+{
+    int button = 0;
+    switch (event->button()) {
+    case Qt::LeftButton: button = 1; break;
+    case Qt::RightButton: button = 2; break;
+    case Qt::MiddleButton: button = 4; break;
+    default: break;
     }
-    const QTableWidgetSelectionRange range = ranges.first();
-    row_ = currentR == range.topRow() ? range.bottomRow() : range.topRow();
-    col_ = currentC == range.leftColumn() ? range.rightColumn() : range.leftColumn();
+    const Qt::KeyboardModifiers m = event->modifiers();
+    const int shift = (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+    const QPoint at = event->position().toPoint();
+    MouseDown(button, shift, double(pixelsToTwips(at.x())), double(pixelsToTwips(at.y())));
+    Control<QTableWidget>::mousePressEvent(event);
 }
 
 template <class F>

@@ -91,6 +91,16 @@ public:
     // The current cell moved to another row or column, by the user or by code (raised
     // before the SelChange of the same move).
     Event<> RowColChange;
+    // The current cell is about to move, by the user or by code: Row, Col, RowSel, ColSel and
+    // Text still name the cell (and the block) being left.
+    Event<> LeaveCell;
+    // A mouse button pressed on the grid, before the current cell follows it: the button (1
+    // left, 2 right, 4 middle), the Shift state (1 Shift, 2 Ctrl, 4 Alt) and the point in
+    // twips.
+    Event<int /*Button*/, int /*Shift*/, double /*X*/, double /*Y*/> MouseDown;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     QTableWidgetItem *cell(int row, int col) const;
@@ -102,6 +112,8 @@ private:
     // Shows the selection; raises RowColChange first when the current cell is no longer
     // (row, col).
     void moved(int row, int col);
+    // LeaveCell raised when the current cell is about to become (row, col).
+    void leavingFor(int row, int col);
     template <class F>
     void forTargetCells(F f);
 

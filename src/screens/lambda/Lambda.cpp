@@ -473,4 +473,12 @@ void MandoParametriDeformazione(int copia, int primo, bool nonAvvio, int codice)
     Accodo(messaggi, primo, nonAvvio, codice);
 }
 
+void MandoRigheDeformazione(const std::vector<int> &selettori, int primo, bool nonAvvio, int codice)
+{
+    QList<QByteArray> messaggi;
+    for (int selettore : selettori)
+        messaggi << ecu::PayloadRigaDeformazione(ecu::parametri(), selettore, 0);
+    Accodo(messaggi, primo, nonAvvio, codice);
+}
+
 } // namespace screens

@@ -20,6 +20,8 @@
 #include <QColor>
 #include <QString>
 
+#include <vector>
+
 namespace screens {
 
 // The option pairs of a probe, by the configuration bit each shows (button index = bit), and
@@ -128,5 +130,11 @@ void VisualizzoDatiDeformazione(ecu::VistaDeformazione &vista, int sonda);
 // Throws ecu::ErroreValore, queueing nothing, when a cell does not fit a word, and
 // std::out_of_range for entries outside the queue.
 void MandoParametriDeformazione(int copia, int primo, bool nonAvvio, int codice);
+
+// The row writes 0x3B 0xB5 of the rows the selectors name, in that order, from Valore, into
+// entries primo on of the write queue with the code and a 2000 ms time-out, the end mark
+// after them; unless nonAvvio the queue starts from entry 0. Throws ecu::ErroreValore,
+// queueing nothing, when a cell of them does not fit a word.
+void MandoRigheDeformazione(const std::vector<int> &selettori, int primo, bool nonAvvio, int codice);
 
 } // namespace screens

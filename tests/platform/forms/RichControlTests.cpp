@@ -150,6 +150,44 @@ TEST(TextAreas, LinesSetWithEitherLineEndReadBackWithNewLines)
     EXPECT_TRUE(box.Locked());
 }
 
+TEST(Grids, LeaveCellComesBeforeTheCurrentCellMoves_ByTheUserOrByCode_MouseDownFirst)
+{
+    Form form;
+    Grid grid(&form);
+    grid.setFixedRows(0);
+    grid.setFixedCols(0);
+    grid.setRows(4);
+    grid.setCols(4);
+    grid.resize(380, 280);
+    ASSERT_TRUE(formtests::showActive(form));
+    grid.setRow(1);
+    grid.setCol(1);
+    grid.setTextMatrix(1, 1, QStringLiteral("left"));
+    std::vector<std::string> events;
+    grid.LeaveCell = [&] {
+        events.push_back("leave " + std::to_string(grid.Row()) + "," + std::to_string(grid.Col()) + " "
+                         + grid.Text().toStdString());
+    };
+    grid.MouseDown = [&](int button, int shift, double x, double y) {
+        events.push_back("down " + std::to_string(button) + " " + std::to_string(shift) + " at "
+                         + std::to_string(grid.Row()) + "," + std::to_string(grid.Col()));
+        EXPECT_GT(x, 0);
+        EXPECT_GT(y, 0);
+    };
+    const QRect cell = grid.visualItemRect(grid.item(2, 3));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(grid.Row(), 2);
+    // Extending the block keeps the current cell: nothing is left.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, grid.visualItemRect(grid.item(3, 3)).center());
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.RowSel(), 3);
+    // From code: the same cell again leaves nothing, another does.
+    grid.setRow(2);
+    grid.setCol(0);
+    EXPECT_EQ(events, (std::vector<std::string>{"down 1 0 at 1,1", "leave 1,1 left", "down 1 1 at 2,3",
+                                                "leave 2,3 "}));
+}
+
 TEST(TreeViews, NodesByKeyWithPicturesSortingAndErrors)
 {
     TreeView tree;

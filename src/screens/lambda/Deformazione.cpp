@@ -1,0 +1,647 @@
+#include "screens/lambda/Deformazione.h"
+
+#include "charts/Disegno.h"
+#include "ecu/ErroreValore.h"
+#include "ecu/live/CampioneGrafico.h"
+#include "ecu/live/DatiLive.h"
+#include "ecu/live/TestiLive.h"
+#include "link/Avvisi.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "screens/Disposizione.h"
+#include "screens/installation/FiltroCaselle.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "screens/lambda/Lambda.h"
+#include "shell/Conversioni.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <cmath>
+
+namespace screens {
+
+namespace {
+
+namespace C = ecu::CodiceLambda;
+using ecu::MappaSonda;
+using G = ecu::GrigliaDeformazione;
+
+const QString Sezione = QStringLiteral("Deformazione");
+
+constexpr int Lato = ecu::LatoMappaDeformazione;
+constexpr int IntervalloDeformazione = 250;
+constexpr int TimeOutLettura = 2000;
+constexpr int UltimoCodiceDeformazione = 239;
+constexpr int BitDeformazione = 0x04;
+constexpr int SondeMostrate = 3;   // the third probe's button is never used
+// The charts: 300 samples across, both signals 0..1000.
+constexpr double CampioniGrafico = 300;
+constexpr double MassimoSegnale = 1000;
+
+constexpr int TastoInvio = 13;
+constexpr int TastoEsc = 27;
+
+constexpr int Margine = 120;
+constexpr int AltoCartelle = 720;
+constexpr int LarghezzaGrafico = 3300;
+constexpr int AltezzaGrafico = 1500;
+constexpr int AltezzaEtichetta = 255;
+constexpr int LarghezzaEtichetta = 2400;
+constexpr int LarghezzaSonda = 1500;
+constexpr int AltezzaSonda = 300;
+
+constexpr platform::Colour Giallo = platform::Rgb(255, 255, 0);
+
+Deformazione *aperta = nullptr;
+
+int Intero(double v)
+{
+    return int(std::llround(v));
+}
+
+ecu::Parametri &P()
+{
+    return ecu::parametri();
+}
+
+int &SondaDeformazione()
+{
+    return ecu::statoDeformazione().SondaDeformazione;
+}
+
+const ecu::FormatoCella &FormatoDi(MappaSonda mappa)
+{
+    return mappa == MappaSonda::Ant ? P().FormatoMappaAnt : P().FormatoMappaRit;
+}
+
+QString TestoSegnalazioni(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
+void AvvisoFuoriCampo()
+{
+    shell::VisualizzoMessaggio(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.2")), shell::Tasti::OK,
+                               TestoSegnalazioni("TITOLO_1"), 0);
+}
+
+} // namespace
+
+Deformazione *DeformazioneAperta()
+{
+    return aperta;
+}
+
+Deformazione::Deformazione(QWidget *parent)
+    : platform::Form(parent), TelaioDeformazione(*this, Sezione),
+      graficoIngresso_(GraficoIngresso, Cancella, ScrollGrafico, CampioniGrafico),
+      graficoUscita_(GraficoUscita, Cancella1, ScrollGrafico, CampioniGrafico),
+      uscita_(*this, {Sezione, &ControlloCambiamentiDeformazione,
+                      [] { return SalvoTaratureDeformazione(FileParametriLavoro()); },
+                      [](int copia) {
+                          // The probes' settings, then the 64 rows behind them.
+                          MandoParametriLambda(copia, 0, true, C::UscitaDeformazione);
+                          MandoParametriDeformazione(copia, ecu::NumeroSonde, false, C::UscitaDeformazione);
+                      },
+                      true, QStringLiteral("SEGNALAZIONE.1"), QStringLiteral("SEGNALAZIONE.2")})
+{
+    setObjectName(Sezione);
+    aperta = this;
+    CreoControlli();
+    ImpostoGestori();
+    Resize = [this] { Disposizione(); };
+    ecu::ImpostoVideataInFronte(this);
+    ecu::ImpostoVistaDeformazione(this);
+    setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, this, [this](bool abilitata) {
+        if (abilitata)
+            Abilito();
+        else
+            setEnabled(false);
+    });
+    Apertura();
+}
+
+Deformazione::~Deformazione()
+{
+    if (aperta == this) {
+        aperta = nullptr;
+        ecu::ImpostoVistaDeformazione(nullptr);
+    }
+    if (&ecu::videataInFronte() == this)
+        ecu::ImpostoVideataInFronte(nullptr);
+}
+
+QString Deformazione::TestoSezione(const QString &chiave) const
+{
+    return shell::LeggoTesto(Sezione, chiave);
+}
+
+int Deformazione::SondaMostrata() const
+{
+    return SondaDeformazione();
+}
+
+void Deformazione::CreoControlli()
+{
+    for (int i = 0; i < SondeMostrate; ++i)
+        SondaInMem.Load(i, this);
+    for (int i = 0; i < 4; ++i) {
+        LabAnt.Load(i, this);
+        DatoAnt.Load(i, this);
+        Indicazioni.Load(i, this);
+        StatiMacchina.Load(i, this);
+    }
+    for (int i = 0; i < 6; ++i)
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+    // The band indexes are kept, not shown.
+    DatoAnt(1).setVisible(false);
+    DatoAnt(3).setVisible(false);
+    DuePunti(5).setVisible(false);
+    for (platform::PictureBox *g : {&GraficoIngresso, &GraficoUscita}) {
+        g->setParent(this);
+        g->setBackColor(platform::colour::Black);
+        g->setForeColor(Giallo);
+        g->resize(platform::twipsToPixels(LarghezzaGrafico), platform::twipsToPixels(AltezzaGrafico));
+    }
+    GraficoIngresso.setObjectName(QStringLiteral("Grafico"));
+    GraficoUscita.setObjectName(QStringLiteral("Grafico1"));
+    for (platform::Label *l : {&Segnalazione, &LABTIPOS}) {
+        l->setParent(this);
+        l->setWordWrap(true);
+    }
+    Esci.setParent(this);
+    Esci.setToolTip(QStringLiteral("ESC"));
+}
+
+void Deformazione::ImpostoGestori()
+{
+    SondaInMem.connect(&platform::OptionButton::Click, [this](int i) { ClicSondaInMem(i); });
+    AbilDef.Click = [this] { ClicAbilDef(); };
+    for (MappaSonda m : {MappaSonda::Ant, MappaSonda::Rit}) {
+        platform::Grid &g = Mappa(m);
+        g.KeyPress = [this, m](int &tasto) { TastoMappa(m, tasto); };
+        g.LeaveCell = [this, m] { LasciaCella(m); };
+    }
+    // The header grids of tab 0 follow the live band whatever the user does to them.
+    for (auto [griglia, righe] : {std::pair{&VettGiriA, true}, std::pair{&VettMAPA, false}}) {
+        platform::Grid *g = griglia;
+        const bool r = righe;
+        g->Click = [this, g, r] { RiportoIntestazione(*g, r); };
+        g->SelChange = [this, g, r] { RiportoIntestazione(*g, r); };
+        g->MouseDown = [this, g, r](int, int, double, double) { RiportoIntestazione(*g, r); };
+    }
+    Esci.Click = [this] { Uscita(); };
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (tasto == TastoEsc && maiuscole == 0 && Esci.Enabled() && Esci.isEnabled()) {
+            tasto = 0;
+            Esci.Click();
+        }
+    };
+}
+
+void Deformazione::ImpostoTesti()
+{
+    setCaption(TestoSezione(QStringLiteral("CAPTION")));
+    for (int i = 0; i < SondeMostrate; ++i)
+        SondaInMem(i).setCaption(TestoSezione(QStringLiteral("SONDAINMEM.%1").arg(i)));
+    for (int i = 0; i < 4; ++i)
+        LabAnt(i).setCaption(TestoSezione(QStringLiteral("LABANT.%1").arg(i)));
+    ImpostoTestiTelaio();
+    for (int i : Indicazioni.indexes())
+        Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.%1").arg(i)));
+    // Set once: nothing updates them on this screen.
+    shell::VisualizzoIndicazioneMotore(99, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(1, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(99, StatiMacchina(3));
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
+}
+
+void Deformazione::Apertura()
+{
+    auto &sh = shell::stato();
+    const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
+    ColoroSfondo(*this, sfondo);
+    ColoroSfondo(Cartelle, sfondo);
+    ColoroSfondo(AbilDef, sfondo);
+    for (int i = 0; i < SondeMostrate; ++i)
+        ColoroSfondo(SondaInMem(i), sfondo);
+    sh.VideataAttiva = CodiceDeformazione;
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    ImpostoTesti();
+
+    sh.ModificheVideata = false;
+    SondaDeformazione() = -1;
+    Cartelle.setTab(0);
+
+    // The empty charts are their blank backgrounds.
+    charts::PreparoSfondoGrafico(GraficoIngresso, Cancella);
+    charts::PreparoSfondoGrafico(GraficoUscita, Cancella1);
+    InizializzoGraficoLambda();
+
+    codaMessaggi().Svuoto();
+    auto &s = kline::stato();
+    s.MessaggiCiclici.fill({});
+    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA5\x00", 3));
+    s.PosCiclico = 0;
+    s.IntervalloCiclico = IntervalloDeformazione;
+    s.TimeOutCiclico = TimeOutLettura;
+
+    kline::ListaRichieste &letture = s.SequenzaMessaggi;
+    letture.Svuoto();
+    const std::vector<ecu::VoceLista> voci = ecu::LetturaDeformazione();
+    for (std::size_t i = 0; i < voci.size(); ++i) {
+        letture.MessaggioLista[i] = voci[i].messaggio;
+        letture.CodiceLista[i] = voci[i].codice;
+        letture.TimeOutLista[i] = TimeOutLettura;
+    }
+    letture.CodiceLista[voci.size()] = -1;
+    letture.PosizioneLista = 0;
+
+    SondaInMem(2).setEnabled(false);
+    SondaInMem(2).setVisible(false);
+    PrendoDatiFileDeformazione(FileParametriLavoro());
+    {
+        kline::SospendoTimeOut tenuto;
+        VisualizzoDatiDeformazione(*this, -1);
+    }
+    Disposizione();
+    AvvioCoda(letture);
+}
+
+void Deformazione::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+    const int larghezzaEsci = 1500, altezzaEsci = 450;
+    Esci.Move((w - larghezzaEsci) / 2, int(h - 1.2 * altezzaEsci), larghezzaEsci, altezzaEsci);
+    Esci.setVisible(true);
+    Esci.setEnabled(true);
+
+    const int larghezza = std::max(w - 2 * Margine, 0);
+    DispongoTelaio(Margine, AltoCartelle, larghezza, AltezzaCartelle());
+    const int sotto = Cartelle.Top() + Cartelle.Height() + 60;
+    // Engine speed and MAP under the tabs, each caption followed by its value.
+    for (int i = 0; i < 2; ++i) {
+        const int x = Margine + i * larghezza / 2;
+        LabAnt(i).Move(x, sotto, LarghezzaEtichetta, AltezzaEtichetta);
+        DuePunti(4 + i).Move(x + LarghezzaEtichetta, sotto, 150, AltezzaEtichetta);
+        DatoAnt(2 * i).Move(x + LarghezzaEtichetta + 150, sotto, 1200, AltezzaEtichetta);
+    }
+
+    // The charts at the bottom corners, their bottoms level with Esci's.
+    const int fondo = Esci.Top() + Esci.Height();
+    GraficoIngresso.Move(Cartelle.Left(), fondo - AltezzaGrafico, LarghezzaGrafico, AltezzaGrafico);
+    GraficoUscita.Move(Cartelle.Left() + Cartelle.Width() - LarghezzaGrafico, GraficoIngresso.Top(), LarghezzaGrafico,
+                       AltezzaGrafico);
+    const int sopra = GraficoIngresso.Top() - AltezzaEtichetta;
+    LabAnt(2).Move(GraficoIngresso.Left(), sopra, LarghezzaGrafico, AltezzaEtichetta);
+    LabAnt(3).Move(GraficoUscita.Left(), sopra, LarghezzaGrafico, AltezzaEtichetta);
+    const int traGrafici = GraficoIngresso.Left() + LarghezzaGrafico;
+    LABTIPOS.Move(traGrafici + 60, sopra, std::max(GraficoUscita.Left() - traGrafici - 120, 0), AltezzaEtichetta);
+
+    AbilDef.Move(GraficoIngresso.Left() + int(1.05 * LarghezzaGrafico), LABTIPOS.Top() + int(1.1 * LABTIPOS.Height()),
+                 LarghezzaEtichetta, AltezzaSonda);
+    for (int i = 0; i < SondeMostrate; ++i)
+        SondaInMem(i).Move(GraficoUscita.Left() - LarghezzaSonda, AbilDef.Top() + i * AltezzaSonda, LarghezzaSonda,
+                           AltezzaSonda);
+    const int altoSegnalazione = AbilDef.Top() + AbilDef.Height();
+    Segnalazione.Move(LABTIPOS.Left(), altoSegnalazione, std::max(SondaInMem(0).Left() - LABTIPOS.Left(), 0),
+                      std::max(Esci.Top() - altoSegnalazione, 0));
+}
+
+// ---- probe, enable box and charts --------------------------------------------------------------
+
+void Deformazione::ClicSondaInMem(int sonda)
+{
+    if (sonda < 0 || sonda >= ecu::NumeroSonde || !SondaInMem(sonda).Enabled())
+        return;
+    SondaDeformazione() = sonda;
+    kline::stato().MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA5", 2) + char(sonda));
+    kline::SospendoTimeOut tenuto;
+    VisualizzoDatiDeformazione(*this, sonda);
+    InizializzoGraficoLambda();
+}
+
+void Deformazione::InizializzoGraficoLambda()
+{
+    ecu::AzzeroPuntiVideata();
+    auto &catalogo = ecu::statoLive().CatalogoCanali;
+    for (int c : {ecu::Canale::LAMBDAIN, ecu::Canale::EMISONDA}) {
+        ecu::CanaleCatalogo &k = catalogo[std::size_t(c)];
+        k.MinimoScala = k.MinimoDisegnato = 0;
+        k.MassimoScala = k.MassimoDisegnato = MassimoSegnale;
+    }
+    graficoIngresso_.ImpostoScala(0, MassimoSegnale);
+    graficoUscita_.ImpostoScala(0, MassimoSegnale);
+}
+
+void Deformazione::ClicAbilDef()
+{
+    const int sonda = SondaDeformazione();
+    if (!AbilDef.Enabled() || sonda < 0 || sonda >= ecu::NumeroSonde)
+        return;
+    auto &config = P().SondaLambda[std::size_t(sonda)].ConfigSonda;
+    int w = Intero(config.Valore);
+    w = AbilDef.Value() == 1 ? (w | BitDeformazione) : (w & ~BitDeformazione);
+    config.Valore = w;
+    P().DeformazioneSonda[std::size_t(sonda)].Config.Valore = w;
+    if (!kline::stato().Collegato)
+        return;
+    try {
+        MandoParametriLambda(0, 0, false, C::AbilitazioneDeformazione);
+    } catch (const ecu::ErroreValore &) {
+        AvvisoFuoriCampo();
+    }
+}
+
+// ---- map editing -------------------------------------------------------------------------------
+
+void Deformazione::TastoMappa(MappaSonda mappa, int &tasto)
+{
+    const int k = std::exchange(tasto, 0);   // the grid itself does nothing with these keys
+    kline::SospendoTimeOut tenuto;
+    if (k == TastoInvio) {
+        ConfermoMappa(mappa);
+        return;
+    }
+    ModificoBlocco(Mappa(mappa), k, mappa == MappaSonda::Rit);
+}
+
+void Deformazione::ConfermoMappa(MappaSonda mappa)
+{
+    const int sonda = SondaDeformazione();
+    if (!kline::stato().Collegato || sonda < 0 || sonda >= ecu::NumeroSonde)
+        return;
+    platform::Grid &g = Mappa(mappa);
+    auto &celle = ecu::MappaDi(P(), sonda, mappa);
+    const QString formato = FormatoDi(mappa).Formato;
+    auto mostro = [&](int a, int b) {
+        g.setTextMatrix(a, b, ecu::FormattoNumero(celle[std::size_t(a)][std::size_t(b)].Valore, formato));
+    };
+    kline::SospendoTimeOut tenuto;
+    // A current cell that is no number puts the block back to what is stored.
+    if (!TestoNumerico(g.Text())) {
+        for (int a = std::min(g.Row(), g.RowSel()); a <= std::max(g.Row(), g.RowSel()); ++a)
+            for (int b = std::min(g.Col(), g.ColSel()); b <= std::max(g.Col(), g.ColSel()); ++b)
+                mostro(a, b);
+    }
+    // Every cell of every row of the block is checked before anything is stored.
+    const std::vector<int> righe = RigheBlocco(g);
+    std::vector<std::array<double, Lato>> valori;
+    for (int a : righe) {
+        std::array<double, Lato> riga{};
+        for (int b = 0; b < Lato; ++b) {
+            const std::optional<double> v = ValoreCella(g.TextMatrix(a, b));
+            if (!v)
+                return;
+            riga[std::size_t(b)] = *v;
+        }
+        valori.push_back(riga);
+    }
+    std::vector<int> selettori;
+    for (std::size_t i = 0; i < righe.size(); ++i) {
+        const int a = righe[i];
+        for (int b = 0; b < Lato; ++b) {
+            celle[std::size_t(a)][std::size_t(b)].Valore = valori[i][std::size_t(b)];
+            mostro(a, b);
+        }
+        selettori.push_back(ecu::SelettoreRiga(sonda, mappa, a));
+    }
+    shell::stato().ModificheVideata = true;
+    MandoRigheDeformazione(selettori, 0, false, C::RigaModificata);
+}
+
+void Deformazione::LasciaCella(MappaSonda mappa)
+{
+    const int sonda = SondaDeformazione();
+    if (sonda < 0 || sonda >= ecu::NumeroSonde)
+        return;
+    const platform::Grid &g = Mappa(mappa);
+    const auto &cella = ecu::MappaDi(P(), sonda, mappa)[std::size_t(g.Row())][std::size_t(g.Col())];
+    // An empty text reads as 0.
+    if (shell::ConvertoTestoInNumero(g.Text()) != cella.Valore)
+        ConfermoMappa(mappa);
+}
+
+void Deformazione::RiportoIntestazione(platform::Grid &griglia, bool righe)
+{
+    if (riportando_)
+        return;
+    bool numero = false;
+    const int banda = DatoAnt(righe ? 1 : 3).Caption().trimmed().toInt(&numero);
+    // Before the first counted live answer there is no band to mark: the grid is left alone.
+    if (!numero || banda < 0 || banda >= Lato)
+        return;
+    riportando_ = true;
+    if (righe) {
+        griglia.setCol(0);
+        griglia.setRow(banda);
+    } else {
+        griglia.setRow(0);
+        griglia.setCol(banda);
+    }
+    riportando_ = false;
+}
+
+// ---- leaving -----------------------------------------------------------------------------------
+
+bool Deformazione::Uscita()
+{
+    shell::stato().ModificheVideata = ControlloCambiamentiDeformazione();
+    return uscita_.Chiedo(shell::stato().PassoGuidato);
+}
+
+// ---- link steps --------------------------------------------------------------------------------
+
+void Deformazione::TimeOutRichiesta(int codice)
+{
+    Abilito();
+    Esci.setEnabled(true);
+    if (codice >= C::RigaModificata && codice <= UltimoCodiceDeformazione)
+        codaMessaggi().Fermo();
+    if (codice == C::UscitaDeformazione) {
+        // The working file is untouched: the whole exit queue goes again once the link is up.
+        uscita_.TimeOut();
+        return;
+    }
+    // The start reads run again after the rebuild: the values of now are kept to be set
+    // against what they read.
+    rileggo_ = true;
+    if (!conservati_ && letturaCompleta_) {
+        Conservati c;
+        for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
+            c.deformazione[std::size_t(sonda)] = P().DeformazioneSonda[std::size_t(sonda)];
+            c.configSalvata[std::size_t(sonda)] = P().SondaLambda[std::size_t(sonda)].ConfigSonda.ValoreSalvato;
+        }
+        conservati_ = c;
+    }
+}
+
+void Deformazione::RipresaCollegamento()
+{
+    if (!uscita_.DaRipetere())
+        return;
+    kline::stato().SequenzaMessaggi.Fermo();
+    conservati_.reset();
+    uscita_.Ripresa();
+}
+
+void Deformazione::RinunciaNegativa(int codice)
+{
+    Abilito();
+    Cartelle.setEnabled(false);
+    AbilDef.setEnabled(false);
+    for (int i = 0; i < SondeMostrate; ++i)
+        SondaInMem(i).setEnabled(false);
+    if (codice == C::LetturaDeformazione)
+        Segnalazione.setCaption(TestoSezione(QStringLiteral("SEGNALAZIONE.0")));
+    if (codice == C::UscitaDeformazione)
+        Chiudo(false);
+}
+
+void Deformazione::ConfrontoRilettura()
+{
+    const Conservati c = *std::exchange(conservati_, std::nullopt);
+    std::vector<int> righe;
+    bool config = false;
+    for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
+        const ecu::DeformazioneLambda &prima = c.deformazione[std::size_t(sonda)];
+        ecu::DeformazioneLambda &ora = P().DeformazioneSonda[std::size_t(sonda)];
+        for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
+            const auto &vecchia = mappa == MappaSonda::Ant ? prima.MappaAnt : prima.MappaRit;
+            auto &nuova = ecu::MappaDi(P(), sonda, mappa);
+            for (int a = 0; a < Lato; ++a) {
+                bool daScrivere = false;
+                for (int b = 0; b < Lato; ++b) {
+                    const ecu::CellaDeformazione &v = vecchia[std::size_t(a)][std::size_t(b)];
+                    ecu::CellaDeformazione &n = nuova[std::size_t(a)][std::size_t(b)];
+                    n.ValoreSalvato = v.ValoreSalvato;
+                    // A change the ECU does not hold yet wins over the re-read.
+                    if (v.Valore != v.ValoreSalvato && n.Valore != v.Valore) {
+                        n.Valore = v.Valore;
+                        daScrivere = true;
+                    }
+                }
+                if (daScrivere)
+                    righe.push_back(ecu::SelettoreRiga(sonda, mappa, a));
+            }
+        }
+        auto &configSonda = P().SondaLambda[std::size_t(sonda)].ConfigSonda;
+        const double letta = configSonda.Valore;
+        configSonda.ValoreSalvato = c.configSalvata[std::size_t(sonda)];
+        ora.Config.ValoreSalvato = prima.Config.ValoreSalvato;
+        if (prima.Config.Valore != prima.Config.ValoreSalvato && letta != prima.Config.Valore) {
+            ora.Config.Valore = configSonda.Valore = prima.Config.Valore;
+            config = true;
+        } else {
+            ora.Config.Valore = letta;
+        }
+        ora.Config.ValoreFile = letta;
+    }
+    if (righe.empty() && !config)
+        return;
+    try {
+        if (config)
+            MandoParametriLambda(0, 0, !righe.empty(), C::AbilitazioneDeformazione);
+        if (!righe.empty())
+            MandoRigheDeformazione(righe, config ? ecu::NumeroSonde : 0, false, C::RigaModificata);
+    } catch (const ecu::ErroreValore &) {
+        AvvisoFuoriCampo();
+    }
+}
+
+// ---- answer hooks ------------------------------------------------------------------------------
+
+void Deformazione::FineScrittura(int, int)
+{
+    // A write queue sent again after the rebuild ends with both lists closed; the start reads
+    // it stopped still have to run.
+    kline::ListaRichieste &letture = kline::stato().SequenzaMessaggi;
+    if (rileggo_ && letture.PosizioneLista == -1 && letture.CodiceLista[0] != -1)
+        letture.PosizioneLista = 0;
+}
+
+void Deformazione::VisualizzoDati()
+{
+    letturaCompleta_ = true;
+    rileggo_ = false;
+    if (conservati_)
+        ConfrontoRilettura();
+    kline::SospendoTimeOut tenuto;
+    VisualizzoDatiDeformazione(*this, SondaDeformazione());
+}
+
+void Deformazione::Abilito()
+{
+    setEnabled(true);
+}
+
+void Deformazione::Chiudo(bool guidata)
+{
+    uscita_.Chiusa();
+    setEnabled(true);
+    shell::ChiudoVideata(*this, guidata);
+}
+
+void Deformazione::TornoAlMenuPrincipale()
+{
+    shell::ChiudoVideata(*this, false);
+}
+
+void Deformazione::ImpostoSondaInMem(int k, bool selezionato)
+{
+    if (SondaInMem.contains(k))
+        SondaInMem(k).setValue(selezionato);
+}
+
+void Deformazione::AbilitoSondaInMem(int k, bool abilitato)
+{
+    if (SondaInMem.contains(k))
+        SondaInMem(k).setEnabled(abilitato);
+}
+
+void Deformazione::ImpostoDatoAnt(int indice, const QString &testo)
+{
+    if (DatoAnt.contains(indice))
+        DatoAnt(indice).setCaption(testo);
+}
+
+void Deformazione::ImpostoSuggerimento(int grafico, const QString &testo)
+{
+    (grafico == 0 ? GraficoIngresso : GraficoUscita).setToolTip(testo);
+}
+
+ecu::VistaGraficoVideata *Deformazione::Grafico(int grafico)
+{
+    return grafico == 0 ? &graficoIngresso_ : &graficoUscita_;
+}
+
+// ---- registration ------------------------------------------------------------------------------
+
+void RegistroDeformazione()
+{
+    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<Deformazione>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (Deformazione *d = DeformazioneAperta())
+            d->TimeOutRichiesta(codice);
+    };
+    passi.Ripresa = [](int) {
+        if (Deformazione *d = DeformazioneAperta())
+            d->RipresaCollegamento();
+    };
+    kline::RegistroPassiVideata(CodiceDeformazione, passi);
+    kline::RegistroBandaNegativa(C::LetturaAssi, UltimoCodiceDeformazione, [](int codice) {
+        if (Deformazione *d = DeformazioneAperta())
+            d->RinunciaNegativa(codice);
+    });
+}
+
+} // namespace screens

@@ -1,0 +1,232 @@
+#include "screens/lambda/TelaioDeformazione.h"
+
+#include "screens/installation/FiltroCaselle.h"
+#include "shell/Conversioni.h"
+#include "shell/Testi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace screens {
+
+namespace {
+
+using G = ecu::GrigliaDeformazione;
+
+constexpr int Lato = ecu::LatoMappaDeformazione;
+constexpr int LarghezzaColonna = 675;
+constexpr int Scarto = 45;
+constexpr int AltezzaRiga = 240;
+constexpr int AltoIntestazione = 60;
+// The tab bar above the pages and a grid's frame around its cells.
+constexpr int AltezzaSchede = 360;
+constexpr int BordoGriglia = 45;
+
+constexpr double MinimoParola = -32768;
+constexpr double MassimoParola = 65535;
+
+constexpr int TastoIndietro = 8;
+constexpr int TastoSpazio = 32;
+
+void PreparoGriglia(platform::Grid &g, QWidget &pagina, int righe, int colonne)
+{
+    g.setParent(&pagina);
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    g.setRows(righe);
+    g.setCols(colonne);
+    g.setFillStyle(platform::Grid::FillStyle::Repeat);
+    g.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    g.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int c = 0; c < colonne; ++c)
+        g.setColWidth(c, LarghezzaColonna);
+    for (int r = 0; r < righe; ++r)
+        g.setRowHeight(r, AltezzaRiga);
+    for (int r = 0; r < righe; ++r)
+        for (int c = 0; c < colonne; ++c) {
+            g.setTextMatrix(r, c, QString());
+            g.item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    g.setRow(0);
+    g.setCol(0);
+}
+
+int AltezzaGriglia(int righe)
+{
+    return righe * AltezzaRiga + BordoGriglia;
+}
+
+} // namespace
+
+std::optional<QString> TestoDopoTasto(const QString &corrente, int tasto, bool conMeno)
+{
+    if (tasto >= '0' && tasto <= '9')
+        return corrente + QChar(tasto);
+    switch (tasto) {
+    case TastoIndietro: return corrente.left(std::max<qsizetype>(corrente.size() - 1, 0));
+    case TastoSpazio: return QString();
+    case '-':
+        if (conMeno && corrente.trimmed().isEmpty())
+            return corrente + u'-';
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+std::vector<int> RigheBlocco(const platform::Grid &griglia)
+{
+    std::vector<int> righe;
+    const int passo = griglia.RowSel() >= griglia.Row() ? 1 : -1;
+    for (int a = griglia.Row();; a += passo) {
+        righe.push_back(a);
+        if (a == griglia.RowSel())
+            break;
+    }
+    return righe;
+}
+
+bool ModificoBlocco(platform::Grid &griglia, int tasto, bool conMeno)
+{
+    const std::optional<QString> testo = TestoDopoTasto(griglia.Text(), tasto, conMeno);
+    if (!testo)
+        return false;
+    const int r0 = std::min(griglia.Row(), griglia.RowSel()), r1 = std::max(griglia.Row(), griglia.RowSel());
+    const int c0 = std::min(griglia.Col(), griglia.ColSel()), c1 = std::max(griglia.Col(), griglia.ColSel());
+    for (int a = r0; a <= r1; ++a)
+        for (int b = c0; b <= c1; ++b)
+            griglia.setTextMatrix(a, b, *testo);
+    return true;
+}
+
+std::optional<double> ValoreCella(const QString &testo)
+{
+    if (!TestoNumerico(testo))
+        return std::nullopt;
+    return std::clamp(std::floor(shell::ConvertoTestoInNumero(testo) + 0.5), MinimoParola, MassimoParola);
+}
+
+TelaioDeformazione::TelaioDeformazione(platform::Form &form, QString sezione) : sezione_(std::move(sezione))
+{
+    AbilDef.setParent(&form);
+    AbilDef.setObjectName(QStringLiteral("AbilDef"));
+    Cartelle.setParent(&form);
+    Cartelle.setObjectName(QStringLiteral("Cartelle"));
+    platform::Panel &ant = Cartelle.AddTab(QString());
+    platform::Panel &rit = Cartelle.AddTab(QString());
+    struct Posto
+    {
+        platform::Grid *griglia;
+        platform::Panel *pagina;
+        const char *nome;
+        int righe, colonne;
+    };
+    for (const Posto &p : {Posto{&VettMAPA, &ant, "VettMAPA", 1, Lato}, Posto{&VettGiriA, &ant, "VettGiriA", Lato, 1},
+                           Posto{&MappaAnt, &ant, "MappaAnt", Lato, Lato}, Posto{&VettMAPR, &rit, "VettMAPR", 1, Lato},
+                           Posto{&VettGiriR, &rit, "VettGiriR", Lato, 1}, Posto{&MappaRit, &rit, "MappaRit", Lato, Lato}}) {
+        p.griglia->setObjectName(QString::fromLatin1(p.nome));
+        PreparoGriglia(*p.griglia, *p.pagina, p.righe, p.colonne);
+    }
+    // The headers only mark the working point: they take no keyboard.
+    for (platform::Grid *g : {&VettMAPA, &VettGiriA, &VettMAPR, &VettGiriR})
+        g->setFocusPolicy(Qt::NoFocus);
+}
+
+QString TelaioDeformazione::TestoTelaio(const QString &chiave) const
+{
+    return shell::LeggoTesto(sezione_, chiave);
+}
+
+platform::Grid &TelaioDeformazione::Griglia(ecu::GrigliaDeformazione griglia)
+{
+    switch (griglia) {
+    case G::MappaAnt: return MappaAnt;
+    case G::MappaRit: return MappaRit;
+    case G::VettMAPA: return VettMAPA;
+    case G::VettMAPR: return VettMAPR;
+    case G::VettGiriA: return VettGiriA;
+    case G::VettGiriR: break;
+    }
+    return VettGiriR;
+}
+
+platform::Grid &TelaioDeformazione::Mappa(ecu::MappaSonda mappa)
+{
+    return mappa == ecu::MappaSonda::Ant ? MappaAnt : MappaRit;
+}
+
+void TelaioDeformazione::ImpostoTestiTelaio()
+{
+    AbilDef.setCaption(TestoTelaio(QStringLiteral("ABILDEF.CAPTION")));
+    for (int scheda = 0; scheda < Cartelle.Tabs(); ++scheda)
+        Cartelle.setTabCaption(scheda, TestoTelaio(QStringLiteral("CARTELLE.%1").arg(scheda)));
+}
+
+int TelaioDeformazione::AltezzaCartelle() const
+{
+    return AltezzaSchede + AltoIntestazione + AltezzaGriglia(1) + Scarto + AltezzaGriglia(Lato) + AltoIntestazione;
+}
+
+void TelaioDeformazione::DispongoTelaio(int sinistra, int alto, int larghezza, int altezza)
+{
+    Cartelle.Move(sinistra, alto, larghezza, altezza);
+    const int blocco = (VettMAPA.Cols() + VettGiriA.Cols()) * LarghezzaColonna + Scarto;
+    const int sinistraGiri = larghezza / 2 - blocco / 2;
+    const int altoMappa = AltoIntestazione + AltezzaGriglia(1) + Scarto;
+    for (auto [giri, map, mappa] : {std::tuple{&VettGiriA, &VettMAPA, &MappaAnt}, std::tuple{&VettGiriR, &VettMAPR, &MappaRit}}) {
+        const int sinistraMap = sinistraGiri + giri->ColWidth(0) + Scarto;
+        giri->Move(sinistraGiri, altoMappa, LarghezzaColonna + BordoGriglia, AltezzaGriglia(Lato));
+        map->Move(sinistraMap, AltoIntestazione, map->Cols() * LarghezzaColonna + BordoGriglia, AltezzaGriglia(1));
+        mappa->Move(sinistraMap, altoMappa, mappa->Cols() * LarghezzaColonna + BordoGriglia, AltezzaGriglia(Lato));
+    }
+}
+
+void TelaioDeformazione::ImpostoAbilDef(bool spuntato)
+{
+    AbilDef.setValue(spuntato ? 1 : 0);
+}
+
+void TelaioDeformazione::AbilitoAbilDef(bool abilitato)
+{
+    AbilDef.setEnabled(abilitato);
+}
+
+void TelaioDeformazione::AbilitoCartelle(bool abilitato)
+{
+    Cartelle.setEnabled(abilitato);
+}
+
+void TelaioDeformazione::MostroCartella(int scheda)
+{
+    Cartelle.setTab(scheda);
+}
+
+void TelaioDeformazione::AbilitoCartella(int scheda, bool abilitata)
+{
+    Cartelle.setTabEnabled(scheda, abilitata);
+}
+
+void TelaioDeformazione::ImpostoCella(ecu::GrigliaDeformazione griglia, int riga, int colonna, const QString &testo)
+{
+    Griglia(griglia).setTextMatrix(riga, colonna, testo);
+}
+
+void TelaioDeformazione::SvuotoGriglia(ecu::GrigliaDeformazione griglia)
+{
+    platform::Grid &g = Griglia(griglia);
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c)
+            g.setTextMatrix(r, c, QString());
+}
+
+void TelaioDeformazione::SelezionoRiga(ecu::GrigliaDeformazione griglia, int riga)
+{
+    Griglia(griglia).setRow(riga);
+}
+
+void TelaioDeformazione::SelezionoColonna(ecu::GrigliaDeformazione griglia, int colonna)
+{
+    Griglia(griglia).setCol(colonna);
+}
+
+} // namespace screens

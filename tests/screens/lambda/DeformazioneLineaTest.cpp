@@ -1,0 +1,416 @@
+// The deformation maps screen end to end: the real link on a fake line, the simulated ECU's
+// memory serving the block reads and the lambda sets at their records, its live record from a
+// script. The load and its 68 reads, the probe choice, block edits written row by row, the
+// enable box, leaving every way, a link lost during the exit writes and during a row write,
+// and a refused read.
+#include "screens/sensors/AmbienteLinea.h"
+
+#include "simulator/LambdaSimulata.h"
+
+#include "ecu/lambda/SetLambda.h"
+#include "ecu/FileLavoro.h"
+#include "link/Trama.h"
+#include "screens/lambda/Deformazione.h"
+#include "screens/lambda/Lambda.h"
+
+#include <QPointer>
+#include <QTest>
+
+using namespace screens;
+using namespace provasensori;
+using ecu::MappaSonda;
+
+namespace {
+
+class LineaDeformazione : public AmbienteLinea
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteLinea::SetUp();
+        ecu::statoDeformazione().reset();
+        ecu::RegistroBracciLambda(ecu::BracciLettura());
+        RegistroDeformazione();
+        // Both probes fitted, the deformation option available, both probes' deformation on.
+        lambda.Scrivo(162, 1);
+        lambda.Scrivo(163, 0x30);
+        lambda.Scrivo(260, 0x04);
+        lambda.Scrivo(266, 0x04);
+        lambda.Scrivo(RecordCella(1, MappaSonda::Ant, 4, 10), 0);
+        lambda.copione = [](int k, int) {
+            ecusim::CampioneDeformazione c = ecusim::CampioneDeformazioneGenerato(k, 0);
+            c.ix = 6;
+            c.iy = 9;
+            return c;
+        };
+        LeggoImmagine();
+    }
+    void TearDown() override
+    {
+        delete schermo.data();
+        AmbienteLinea::TearDown();
+    }
+    std::optional<QByteArray> SetSimulati(const QByteArray &r) override
+    {
+        fatte << r;
+        codici << kline::stato().CodiceRichiesta;
+        if (schermo && r.startsWith("\x3B"))
+            abilitatoDurante << schermo->isEnabled();
+        if (rifiuto && *rifiuto == r)
+            return QByteArray("\x7F\x21\x22", 3);
+        if (auto risposta = lambda.Rispondo(r))
+            return risposta;
+        return AmbienteLinea::SetSimulati(r);
+    }
+
+    static int RecordCella(int sonda, MappaSonda mappa, int a, int b)
+    {
+        return ecu::FileParametri::RecordDeformazione(sonda - 1, int(mappa), a, b);
+    }
+    // The requests the screen made from the given one on, with the code of each.
+    QStringList Fatte(int da, int byte = 3) const
+    {
+        QStringList f;
+        for (qsizetype i = da; i < fatte.size(); ++i)
+            f << QString::fromLatin1(fatte[i].left(byte).toHex(' '));
+        return f;
+    }
+    int Richieste(const QByteArray &inizio) const
+    {
+        int n = 0;
+        for (const QByteArray &r : fatte)
+            n += r.startsWith(inizio) ? 1 : 0;
+        return n;
+    }
+    std::string Traccia() const { return Fatte(0, 4).join(QStringLiteral(" | ")).toStdString(); }
+    bool Chiuso() const { return shell::stato().VideataAttiva == 0; }
+    bool Pronto() const
+    {
+        return schermo && schermo->isEnabled() && codaMessaggi().PosizioneLista == -1
+               && kline::stato().SequenzaMessaggi.PosizioneLista == -1 && kline::stato().PossoInviare;
+    }
+    void Apro()
+    {
+        fatte.clear();
+        codici.clear();
+        schermo = new Deformazione;
+        schermo->resize(1000, 720);
+        ASSERT_TRUE(Avanzo([this] { return Pronto() && Richieste("\x21\xA5") > 0; })) << Traccia();
+    }
+    // Probe chosen and its live answers counted.
+    void Scelgo(int sonda)
+    {
+        schermo->SondaInMem(sonda).setValue(true);
+        ASSERT_EQ(schermo->SondaMostrata(), sonda);
+        ASSERT_TRUE(Avanzo([this] { return !schermo->DatoAnt(0).Caption().isEmpty(); })) << Traccia();
+    }
+    void Blocco(platform::Grid &g, int riga, int colonna, int rigaSel, int colonnaSel)
+    {
+        g.setRow(riga);
+        g.setCol(colonna);
+        g.setRowSel(rigaSel);
+        g.setColSel(colonnaSel);
+    }
+    void Tasti(platform::Grid &g, const QString &tasti)
+    {
+        for (QChar c : tasti)
+            QTest::keyClick(&g, c == u'\r' ? Qt::Key_Return : c == u' ' ? Qt::Key_Space : Qt::Key(c.toLatin1()), {}, 0);
+    }
+    void Tasti(platform::Grid &g, const char *tasti) { Tasti(g, QString::fromLatin1(tasti)); }
+    // The row write as the simulator must have taken it: the selector and the 16 words of the
+    // record's current values.
+    QByteArray RigaAttesa(int selettore) const { return ecu::PayloadRigaDeformazione(p, selettore, 0); }
+    QStringList Scritture(int da = 0) const
+    {
+        QStringList s;
+        for (qsizetype i = da; i < lambda.scritture.size(); ++i)
+            s << QString::fromLatin1(lambda.scritture[i].left(3).toHex(' '));
+        return s;
+    }
+    // The simulator's rows equal the records' saved values.
+    void CentralinaUgualeAiSalvati()
+    {
+        for (int sonda = 0; sonda < 2; ++sonda)
+            for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit})
+                for (int a = 0; a < 16; ++a)
+                    for (int b = 0; b < 16; ++b) {
+                        const int n = RecordCella(sonda + 1, mappa, a, b);
+                        ASSERT_EQ(lambda.Record(n), ecu::MappaDi(p, sonda, mappa)[a][b].ValoreSalvato) << n;
+                    }
+    }
+
+    ecusim::LambdaSimulata lambda{memoria};
+    QPointer<Deformazione> schermo;
+    QList<QByteArray> fatte;
+    QList<int> codici;
+    QList<bool> abilitatoDurante;
+    std::optional<QByteArray> rifiuto;
+};
+
+TEST_F(LineaDeformazione, TheLoadReads68SetsInOrderBeforeAnyPoll_NothingLiveCountsBeforeAProbeIsChosen)
+{
+    // Breakpoint 16 is not carried by the axis answer: the working file's stays.
+    Record(1009, 9100);
+    Apro();
+    const std::vector<ecu::VoceLista> voci = ecu::LetturaDeformazione();
+    ASSERT_GE(fatte.size(), 69);
+    for (std::size_t i = 0; i < voci.size(); ++i) {
+        EXPECT_EQ(fatte[qsizetype(i)], voci[i].messaggio) << i;
+        EXPECT_EQ(codici[qsizetype(i)], i < 2 ? 230 : 231) << i;
+    }
+    EXPECT_EQ(Fatte(0).mid(0, 3), QStringList({"21 b8", "21 b9", "21 ba 00"}));
+    EXPECT_EQ(Fatte(0)[35], QStringLiteral("21 ba 01"));
+    EXPECT_EQ(Fatte(0)[67], QStringLiteral("21 b5 5f"));
+    EXPECT_EQ(Fatte(0)[68], QStringLiteral("21 a5 00"));
+    EXPECT_EQ(p.AsseGiriDeformazione[16].Valore, 9100);
+    EXPECT_EQ(schermo->VettGiriA.TextMatrix(15, 0), QStringLiteral("8700"));
+
+    // No probe yet: maps empty, the tabs and the box disabled, the fitted probes' buttons on.
+    EXPECT_EQ(schermo->SondaMostrata(), -1);
+    EXPECT_TRUE(schermo->MappaAnt.TextMatrix(0, 0).isEmpty());
+    EXPECT_FALSE(schermo->Cartelle.Enabled());
+    EXPECT_FALSE(schermo->AbilDef.Enabled());
+    EXPECT_TRUE(schermo->SondaInMem(0).Enabled());
+    EXPECT_TRUE(schermo->SondaInMem(1).Enabled());
+    EXPECT_FALSE(schermo->SondaInMem(2).Enabled());
+    EXPECT_EQ(schermo->VettGiriA.TextMatrix(0, 0), QStringLiteral("1050"));
+    EXPECT_EQ(schermo->VettMAPA.TextMatrix(0, 1), QStringLiteral("284"));
+    ASSERT_TRUE(Avanzo([this] { return Richieste("\x21\xA5") >= 4; }));
+    EXPECT_TRUE(schermo->DatoAnt(0).Caption().isEmpty());
+    EXPECT_TRUE(schermo->GraficoIngresso.toolTip().isEmpty());
+    EXPECT_EQ(schermo->VettGiriA.Row(), 0);
+    // A header click with no live band yet leaves the grid as it is.
+    schermo->VettGiriA.setRow(3);
+    EXPECT_EQ(schermo->VettGiriA.Row(), 3);
+
+    // Probe 2: its record polled, its maps shown, the live point marked on the headers.
+    Scelgo(1);
+    EXPECT_EQ(kline::stato().MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x21\xA5\x01", 3)));
+    EXPECT_EQ(Fatte(0).last(), QStringLiteral("21 a5 01"));
+    EXPECT_EQ(schermo->MappaRit.TextMatrix(3, 5), QString::number(lambda.Record(RecordCella(2, MappaSonda::Rit, 3, 5))));
+    EXPECT_TRUE(schermo->Cartelle.Enabled());
+    EXPECT_TRUE(schermo->AbilDef.Value() == 1 && schermo->AbilDef.Enabled());
+    EXPECT_EQ(schermo->DatoAnt(1).Caption(), QStringLiteral("6"));
+    EXPECT_EQ(schermo->VettGiriA.Row(), 6);
+    EXPECT_EQ(schermo->VettMAPR.Col(), 9);
+    EXPECT_FALSE(schermo->GraficoUscita.toolTip().isEmpty());
+    // The header grids of tab 0 snap back to the live band.
+    schermo->VettGiriA.setRow(2);
+    EXPECT_EQ(schermo->VettGiriA.Row(), 6);
+    schermo->VettMAPA.setCol(1);
+    EXPECT_EQ(schermo->VettMAPA.Col(), 9);
+    EXPECT_EQ(Richieste("\x3B"), 0);
+    EXPECT_FALSE(ControlloCambiamentiDeformazione());
+}
+
+TEST_F(LineaDeformazione, ABlockEditWritesEachRowWhole_SignedAndHeldValues_MinusOnlyOnAnEmptyRitCell)
+{
+    Apro();
+    Scelgo(0);
+    platform::Grid &ant = schermo->MappaAnt;
+    Blocco(ant, 2, 3, 4, 5);
+    Tasti(ant, " 75\r");
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 3 && Pronto(); })) << Traccia();
+    for (int a = 2; a <= 4; ++a)
+        for (int b = 3; b <= 5; ++b) {
+            EXPECT_EQ(ant.TextMatrix(a, b), QStringLiteral("75"));
+            EXPECT_EQ(p.DeformazioneSonda[0].MappaAnt[a][b].Valore, 75);
+            EXPECT_EQ(lambda.Record(RecordCella(1, MappaSonda::Ant, a, b)), 75);
+        }
+    EXPECT_EQ(Scritture(), QStringList({"3b b5 02", "3b b5 03", "3b b5 04"}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lambda.scritture[i].size(), 35);
+        EXPECT_EQ(lambda.scritture[i].toHex(' '), RigaAttesa(2 + i).toHex(' '));
+    }
+    EXPECT_EQ(abilitatoDurante, QList<bool>({false, false, false}));
+    EXPECT_EQ(codici.mid(codici.size() - 8).count(235), 3);
+    EXPECT_TRUE(ControlloCambiamentiDeformazione());
+    // "-" does nothing on the first map.
+    Blocco(ant, 0, 0, 0, 0);
+    Tasti(ant, " -");
+    EXPECT_TRUE(ant.TextMatrix(0, 0).isEmpty());
+
+    // Probe 2's second map: selectors 0x52 to 0x54; a negative value as its 16-bit word.
+    Blocco(ant, 0, 0, 0, 0);
+    Tasti(ant, "\r");   // the emptied cell put back, its row sent as it was
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 4 && Pronto(); })) << Traccia();
+    EXPECT_EQ(ant.TextMatrix(0, 0), QString::number(p.DeformazioneSonda[0].MappaAnt[0][0].Valore));
+    Scelgo(1);
+    schermo->Cartelle.setTab(1);
+    platform::Grid &rit = schermo->MappaRit;
+    Blocco(rit, 2, 3, 4, 5);
+    Tasti(rit, " -100\r");
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 7 && Pronto(); })) << Traccia();
+    EXPECT_EQ(Scritture(4), QStringList({"3b b5 52", "3b b5 53", "3b b5 54"}));
+    EXPECT_EQ(lambda.scritture[5].mid(3 + 2 * 5, 2).toHex(' '), QByteArray("9c ff"));
+    EXPECT_EQ(lambda.Record(RecordCella(2, MappaSonda::Rit, 3, 5)), -100);
+    EXPECT_EQ(rit.TextMatrix(4, 5), QStringLiteral("-100"));
+    // "-" in a cell that shows a number does nothing.
+    Blocco(rit, 7, 7, 7, 7);
+    const QString prima = rit.TextMatrix(7, 7);
+    Tasti(rit, "-");
+    EXPECT_EQ(rit.TextMatrix(7, 7), prima);
+    // 70000 is held at 65535: the record, the cell and the ECU agree.
+    Tasti(rit, " 70000\r");
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 8 && Pronto(); })) << Traccia();
+    EXPECT_EQ(lambda.scritture[7].mid(3 + 2 * 7, 2).toHex(' '), QByteArray("ff ff"));
+    EXPECT_EQ(p.DeformazioneSonda[1].MappaRit[7][7].Valore, 65535);
+    EXPECT_EQ(rit.TextMatrix(7, 7), QStringLiteral("65535"));
+
+    // Leaving a changed cell commits it; with the link down nothing goes and the text stays.
+    Tasti(rit, " 12");
+    rit.setCol(8);
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 9 && Pronto(); })) << Traccia();
+    EXPECT_EQ(p.DeformazioneSonda[1].MappaRit[7][7].Valore, 12);
+    kline::stato().Collegato = false;
+    Tasti(rit, " 3\r");
+    EXPECT_EQ(rit.Text(), QStringLiteral("3"));
+    EXPECT_EQ(lambda.scritture.size(), 9);
+}
+
+TEST_F(LineaDeformazione, ABlockWhoseThirdRowHoldsANonNumber_StoresAndSendsNothing)
+{
+    Apro();
+    Scelgo(0);
+    platform::Grid &ant = schermo->MappaAnt;
+    // Cell (4, 10) stores 0: emptied and left, it stays empty.
+    Blocco(ant, 4, 10, 4, 10);
+    Tasti(ant, " ");
+    Blocco(ant, 2, 3, 4, 5);
+    EXPECT_TRUE(ant.TextMatrix(4, 10).isEmpty());
+    Tasti(ant, " 75\r");
+    ASSERT_TRUE(Avanzo([this] { return Richieste("\x21\xA5") > 12; }));
+    EXPECT_TRUE(lambda.scritture.isEmpty()) << Traccia();
+    for (int a = 2; a <= 4; ++a)
+        for (int b = 3; b <= 5; ++b)
+            EXPECT_NE(p.DeformazioneSonda[0].MappaAnt[a][b].Valore, 75);
+    EXPECT_FALSE(ControlloCambiamentiDeformazione());
+    EXPECT_EQ(ant.TextMatrix(2, 3), QStringLiteral("75"));
+}
+
+TEST_F(LineaDeformazione, TheEnableBoxWritesBothProbes_TheTabsFollowTheNextLiveWord)
+{
+    lambda.Scrivo(266, 0x00);
+    letta = false;
+    LeggoImmagine();
+    Apro();
+    Scelgo(1);
+    EXPECT_EQ(schermo->AbilDef.Value(), 0);
+    EXPECT_FALSE(schermo->Cartelle.Enabled());
+    EXPECT_EQ(lambda.scritture.size(), 0);
+    schermo->AbilDef.setValue(1);
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 2 && Pronto(); })) << Traccia();
+    EXPECT_EQ(Scritture(), QStringList({"3b ba 00", "3b ba 01"}));
+    EXPECT_EQ(int(std::uint8_t(lambda.scritture[0][6])), 0x04);
+    EXPECT_EQ(int(std::uint8_t(lambda.scritture[1][6])), 0x04);
+    EXPECT_EQ(lambda.Record(266) & 0xFF, 0x04);
+    EXPECT_EQ(codici.count(236), 2);
+    ASSERT_TRUE(Avanzo([this] { return schermo->Cartelle.Enabled(); })) << Traccia();
+    EXPECT_TRUE(schermo->Cartelle.TabEnabled(0));
+    EXPECT_TRUE(ControlloCambiamentiDeformazione());
+}
+
+TEST_F(LineaDeformazione, Exit_NoChangeCloses_YesSavesTheFile_NoSendsThe66SavedWritesAndClosesAfterTheLast)
+{
+    Apro();
+    ASSERT_TRUE(schermo->Uscita());
+    EXPECT_TRUE(Chiuso());
+    EXPECT_TRUE(domande.empty());
+
+    // Yes: the working file takes the edit, nothing more is sent.
+    Apro();
+    Scelgo(0);
+    Blocco(schermo->MappaAnt, 1, 1, 1, 1);
+    Tasti(schermo->MappaAnt, " 321\r");
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 1 && Pronto(); })) << Traccia();
+    Rispondo(shell::Risposta::Annulla);
+    EXPECT_FALSE(schermo->Uscita());
+    EXPECT_FALSE(Chiuso());
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->Uscita());
+    EXPECT_TRUE(Chiuso());
+    EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 1, 1)).left(6), QByteArray("000321"));
+    EXPECT_TRUE(shell::stato().ParametriModificati);
+    EXPECT_EQ(lambda.scritture.size(), 1);
+    ASSERT_EQ(domande.size(), 2u);
+    EXPECT_EQ(domande[1].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_55"));
+
+    // No: the probes' settings and the 64 rows read back, code 237, closed after the last.
+    Apro();
+    Scelgo(0);
+    const double letto = p.DeformazioneSonda[0].MappaAnt[1][2].ValoreSalvato;
+    Blocco(schermo->MappaAnt, 1, 2, 1, 2);
+    Tasti(schermo->MappaAnt, " 9\r");
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 2 && Pronto(); })) << Traccia();
+    Rispondo(shell::Risposta::No);
+    const QByteArray file = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    ASSERT_TRUE(schermo->Uscita());
+    EXPECT_FALSE(Chiuso());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(lambda.scritture.size(), 2 + 66);
+    EXPECT_EQ(Scritture(2).mid(0, 3), QStringList({"3b ba 00", "3b ba 01", "3b b5 00"}));
+    EXPECT_EQ(Scritture(2).last(), QStringLiteral("3b b5 5f"));
+    EXPECT_EQ(codici.count(237), 66);
+    EXPECT_EQ(lambda.Record(RecordCella(1, MappaSonda::Ant, 1, 2)), letto);
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
+}
+
+TEST_F(LineaDeformazione, LinkLostAtThe40thExitWrite_TheQueueGoesAgainWhole_TheEcuEndsEqualToTheSavedValues)
+{
+    Apro();
+    Scelgo(0);
+    Blocco(schermo->MappaAnt, 5, 0, 6, 15);
+    Tasti(schermo->MappaAnt, " 4\r");
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 2 && Pronto(); })) << Traccia();
+    int uscite = 0;
+    linea->Muta = [&uscite](const QByteArray &r) {
+        return kline::stato().CodiceRichiesta == 237 && r.startsWith("\x3B") && ++uscite == 40;
+    };
+    Rispondo(shell::Risposta::No);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 8000)) << Traccia();
+    // 39 confirmed, the 40th lost, then the 66 again; no start read in between.
+    EXPECT_EQ(lambda.scritture.size(), 2 + 39 + 66);
+    EXPECT_EQ(Richieste(QByteArray("\x21\xB8", 2)), 1);
+    CentralinaUgualeAiSalvati();
+}
+
+TEST_F(LineaDeformazione, ALateAnswerToARowWrite_TheReReadKeepsTheSavedCopies_TheExitStillAsks)
+{
+    Apro();
+    Scelgo(0);
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\xB5\x03") && silenzi-- > 0; };
+    Blocco(schermo->MappaAnt, 2, 0, 3, 0);
+    Tasti(schermo->MappaAnt, " 66\r");
+    // The link rebuilt, the row write sent again and the 68 reads made again.
+    ASSERT_TRUE(Avanzo([this] { return Richieste(QByteArray("\x21\xB8", 2)) == 2 && Pronto(); }, 8000)) << Traccia();
+    EXPECT_EQ(lambda.Record(RecordCella(1, MappaSonda::Ant, 3, 0)), 66);
+    EXPECT_EQ(lambda.Record(RecordCella(1, MappaSonda::Ant, 2, 0)), 66);
+    EXPECT_EQ(p.DeformazioneSonda[0].MappaAnt[3][0].Valore, 66);
+    EXPECT_NE(p.DeformazioneSonda[0].MappaAnt[3][0].ValoreSalvato, 66);
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_TRUE(ControlloCambiamentiDeformazione());
+    Rispondo(shell::Risposta::Annulla);
+    EXPECT_FALSE(schermo->Uscita());
+    EXPECT_EQ(domande.size(), 1u);
+}
+
+TEST_F(LineaDeformazione, ARefusedReadShowsItsMessage_TheProbesAndTabsStayOff)
+{
+    rifiuto = QByteArray("\x21\xB5\x12", 3);
+    fatte.clear();
+    schermo = new Deformazione;
+    ASSERT_TRUE(Avanzo([this] { return schermo->isEnabled() && !schermo->Segnalazione.Caption().isEmpty(); })) << Traccia();
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("Deformazione", "SEGNALAZIONE.0"));
+    EXPECT_FALSE(schermo->SondaInMem(0).Enabled());
+    EXPECT_FALSE(schermo->SondaInMem(1).Enabled());
+    EXPECT_FALSE(schermo->AbilDef.Enabled());
+    EXPECT_FALSE(schermo->Cartelle.Enabled());
+    EXPECT_EQ(Richieste(QByteArray("\x21\xB5\x13", 3)), 0);
+    EXPECT_FALSE(Chiuso());
+    ASSERT_TRUE(schermo->Uscita());
+    EXPECT_TRUE(Chiuso());
+}
+
+} // namespace
