@@ -4,6 +4,7 @@
 // answer (the learning step, its lines and one chart point) and the time of the answers that
 // scroll the chart by half its width, each beside the 250 ms polling period: everything runs
 // on the user-interface thread, so both must fit well inside it.
+#include "../PassiGrafico.h"
 #include "simulator/LiveData.h"   // tests/simulator
 
 #include "ecu/Stato.h"
@@ -14,11 +15,8 @@
 #include "shell/Stato.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -28,32 +26,18 @@ constexpr double PeriodoRecord = 0.5;   // s: the 0x38 record alternates with th
 
 void Stampo(const char *nome, double ms, int volte)
 {
-    std::printf("%-40s %9.4f ms  over %6d answers  (%.3f %% of the %g ms period)\n", nome, ms, volte,
-                ms / PeriodoMs * 100.0, PeriodoMs);
+    bench::StampoPasso(nome, ms, volte, PeriodoMs);
 }
 
 // One 0x61 0x38 answer of the throttle run at t seconds through the interpreter, timed.
-struct Misura
+struct Misura : bench::MisuraPassi
 {
-    double totale = 0, scorrimenti = 0, peggiore = 0;
-    int nScorrimenti = 0;
-
     void Passo(double t)
     {
         const ecusim::ValoriLive v = ecusim::ValoriApprendimentoTPS(ecusim::ValoriLive(), t, false);
         const QByteArray risposta = QByteArray("\x61\x38", 2) + char(v.tpsConteggi & 0xFF) + char(v.tpsConteggi >> 8)
                                     + char(v.giri & 0xFF) + char(v.giri >> 8);
-        const int finestra = ecu::statoLive().InizioFinestra;
-        QElapsedTimer cronometro;
-        cronometro.start();
-        ecu::InterpretoDatiTempoReale(risposta);
-        const double ms = double(cronometro.nsecsElapsed()) / 1e6;
-        totale += ms;
-        peggiore = std::max(peggiore, ms);
-        if (ecu::statoLive().InizioFinestra != finestra) {
-            scorrimenti += ms;
-            ++nScorrimenti;
-        }
+        MisuraPassi::Passo([&] { ecu::InterpretoDatiTempoReale(risposta); });
     }
 };
 
@@ -97,7 +81,7 @@ int main(int argc, char **argv)
     Stampo("learning runs: answer (mean)", corse.totale / Risposte, Risposte);
     Stampo("learning runs: slowest answer", corse.peggiore, Risposte);
     Stampo("long learning: answer (mean)", lunga.totale / Risposte, Risposte);
-    Stampo("long learning: answer that scrolls (mean)", lunga.scorrimenti / std::max(1, lunga.nScorrimenti),
+    Stampo("long learning: answer that scrolls (mean)", lunga.MediaScorrimenti(),
            lunga.nScorrimenti);
     Stampo("long learning: slowest answer", lunga.peggiore, Risposte);
     platform::setClock(nullptr);

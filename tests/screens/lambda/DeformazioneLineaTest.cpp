@@ -396,6 +396,36 @@ TEST_F(LineaDeformazione, ALateAnswerToARowWrite_TheReReadKeepsTheSavedCopies_Th
     EXPECT_EQ(domande.size(), 1u);
 }
 
+TEST_F(LineaDeformazione, AfterARebuildAValueNotYetInTheEcuIsPutBackAndItsRowWrittenAgain_EditsWrittenStillCount)
+{
+    Apro();
+    Scelgo(0);
+    // One edit written, one stored whose write never went (a row whose write was lost).
+    Blocco(schermo->MappaAnt, 1, 1, 1, 1);
+    Tasti(schermo->MappaAnt, " 11\r");
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 1 && Pronto(); })) << Traccia();
+    auto &persa = p.DeformazioneSonda[0].MappaAnt[8][8];
+    const double letta = persa.ValoreSalvato;
+    persa.Valore = 555;
+    // A live answer lost: the link is rebuilt and the start reads run again.
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x21\xA5") && silenzi-- > 0; };
+    ASSERT_TRUE(Avanzo([this] { return Richieste(QByteArray("\x21\xB8", 2)) == 2 && lambda.scritture.size() == 2 && Pronto(); }, 8000))
+        << Traccia();
+    EXPECT_EQ(Scritture(1), QStringList({"3b b5 08"}));
+    EXPECT_EQ(lambda.Record(RecordCella(1, MappaSonda::Ant, 8, 8)), 555);
+    EXPECT_EQ(persa.Valore, 555);
+    EXPECT_EQ(persa.ValoreSalvato, letta);
+    EXPECT_EQ(schermo->MappaAnt.TextMatrix(8, 8), QStringLiteral("555"));
+    const auto &scritta = p.DeformazioneSonda[0].MappaAnt[1][1];
+    EXPECT_EQ(scritta.Valore, 11);
+    EXPECT_NE(scritta.ValoreSalvato, 11);
+    // Yes keeps both in the working file.
+    ASSERT_TRUE(schermo->Uscita());
+    EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 8, 8)).left(6), QByteArray("000555"));
+    EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 1, 1)).left(6), QByteArray("000011"));
+}
+
 TEST_F(LineaDeformazione, ARefusedReadShowsItsMessage_TheProbesAndTabsStayOff)
 {
     rifiuto = QByteArray("\x21\xB5\x12", 3);
