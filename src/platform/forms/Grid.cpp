@@ -178,13 +178,18 @@ int Grid::RowHeight(int row) const
 void Grid::setColWidth(int col, int twips)
 {
     check(0, col);
-    setColumnWidth(col, twipsToPixels(twips));
+    const int pixels = twipsToPixels(twips);
+    // The header's minimum would otherwise widen a narrow column.
+    horizontalHeader()->setMinimumSectionSize(std::min(horizontalHeader()->minimumSectionSize(), pixels));
+    setColumnWidth(col, pixels);
 }
 
 void Grid::setRowHeight(int row, int twips)
 {
     check(row, 0);
-    QTableWidget::setRowHeight(row, twipsToPixels(twips));
+    const int pixels = twipsToPixels(twips);
+    verticalHeader()->setMinimumSectionSize(std::min(verticalHeader()->minimumSectionSize(), pixels));
+    QTableWidget::setRowHeight(row, pixels);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace screens {
@@ -43,6 +44,7 @@ constexpr double MassimoSegnale = 1000;
 
 constexpr int TastoInvio = 13;
 constexpr int TastoEsc = 27;
+constexpr int TastoTab = 9;
 
 constexpr int Margine = 120;
 constexpr int AltoCartelle = 720;
@@ -160,12 +162,12 @@ void Deformazione::CreoControlli()
     // The band indexes are kept, not shown.
     DatoAnt(1).setVisible(false);
     DatoAnt(3).setVisible(false);
-    DuePunti(5).setVisible(false);
     for (platform::PictureBox *g : {&GraficoIngresso, &GraficoUscita}) {
         g->setParent(this);
         g->setBackColor(platform::colour::Black);
         g->setForeColor(Giallo);
         g->resize(platform::twipsToPixels(LarghezzaGrafico), platform::twipsToPixels(AltezzaGrafico));
+        g->Cls();
     }
     GraficoIngresso.setObjectName(QStringLiteral("Grafico"));
     GraficoUscita.setObjectName(QStringLiteral("Grafico1"));
@@ -295,18 +297,23 @@ void Deformazione::Disposizione()
         DatoAnt(2 * i).Move(x + LarghezzaEtichetta + 150, sotto, 1200, AltezzaEtichetta);
     }
 
-    // The charts at the bottom corners, their bottoms level with Esci's.
+    // The charts at the bottom corners, their bottoms level with Esci's, taller (and wider)
+    // where the screen leaves room under the labels.
     const int fondo = Esci.Top() + Esci.Height();
-    GraficoIngresso.Move(Cartelle.Left(), fondo - AltezzaGrafico, LarghezzaGrafico, AltezzaGrafico);
-    GraficoUscita.Move(Cartelle.Left() + Cartelle.Width() - LarghezzaGrafico, GraficoIngresso.Top(), LarghezzaGrafico,
-                       AltezzaGrafico);
+    const int spazio = fondo - (sotto + 3 * AltezzaEtichetta);
+    const int altezzaGrafico = std::clamp(spazio, AltezzaGrafico, 3 * AltezzaGrafico);
+    const int larghezzaGrafico =
+        std::clamp(altezzaGrafico * LarghezzaGrafico / AltezzaGrafico, LarghezzaGrafico, std::max(LarghezzaGrafico, larghezza * 3 / 10));
+    GraficoIngresso.Move(Cartelle.Left(), fondo - altezzaGrafico, larghezzaGrafico, altezzaGrafico);
+    GraficoUscita.Move(Cartelle.Left() + Cartelle.Width() - larghezzaGrafico, GraficoIngresso.Top(), larghezzaGrafico,
+                       altezzaGrafico);
     const int sopra = GraficoIngresso.Top() - AltezzaEtichetta;
-    LabAnt(2).Move(GraficoIngresso.Left(), sopra, LarghezzaGrafico, AltezzaEtichetta);
-    LabAnt(3).Move(GraficoUscita.Left(), sopra, LarghezzaGrafico, AltezzaEtichetta);
-    const int traGrafici = GraficoIngresso.Left() + LarghezzaGrafico;
+    LabAnt(2).Move(GraficoIngresso.Left(), sopra, larghezzaGrafico, AltezzaEtichetta);
+    LabAnt(3).Move(GraficoUscita.Left(), sopra, larghezzaGrafico, AltezzaEtichetta);
+    const int traGrafici = GraficoIngresso.Left() + larghezzaGrafico;
     LABTIPOS.Move(traGrafici + 60, sopra, std::max(GraficoUscita.Left() - traGrafici - 120, 0), AltezzaEtichetta);
 
-    AbilDef.Move(GraficoIngresso.Left() + int(1.05 * LarghezzaGrafico), LABTIPOS.Top() + int(1.1 * LABTIPOS.Height()),
+    AbilDef.Move(GraficoIngresso.Left() + int(1.05 * larghezzaGrafico), LABTIPOS.Top() + int(1.1 * LABTIPOS.Height()),
                  LarghezzaEtichetta, AltezzaSonda);
     for (int i = 0; i < SondeMostrate; ++i)
         SondaInMem(i).Move(GraficoUscita.Left() - LarghezzaSonda, AbilDef.Top() + i * AltezzaSonda, LarghezzaSonda,
@@ -365,7 +372,9 @@ void Deformazione::ClicAbilDef()
 
 void Deformazione::TastoMappa(MappaSonda mappa, int &tasto)
 {
-    const int k = std::exchange(tasto, 0);   // the grid itself does nothing with these keys
+    if (tasto == TastoTab || tasto == TastoEsc)
+        return;   // the focus moves on, the form leaves
+    const int k = std::exchange(tasto, 0);   // the grid itself does nothing with the others
     kline::SospendoTimeOut tenuto;
     if (k == TastoInvio) {
         ConfermoMappa(mappa);

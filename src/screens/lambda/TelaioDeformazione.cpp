@@ -4,6 +4,8 @@
 #include "shell/Conversioni.h"
 #include "shell/Testi.h"
 
+#include <QTabBar>
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -21,7 +23,6 @@ constexpr int AltezzaRiga = 240;
 constexpr int AltoIntestazione = 60;
 // The tab bar above the pages and a grid's frame around its cells.
 constexpr int AltezzaSchede = 360;
-constexpr int BordoGriglia = 45;
 
 constexpr double MinimoParola = -32768;
 constexpr double MassimoParola = 65535;
@@ -52,9 +53,21 @@ void PreparoGriglia(platform::Grid &g, QWidget &pagina, int righe, int colonne)
     g.setCol(0);
 }
 
-int AltezzaGriglia(int righe)
+// The height that shows every row of the grid, its frame included.
+int AltezzaGriglia(const platform::Grid &g)
 {
-    return righe * AltezzaRiga + BordoGriglia;
+    int altezza = 2 * g.frameWidth();
+    for (int r = 0; r < g.Rows(); ++r)
+        altezza += g.rowHeight(r);
+    return platform::pixelsToTwips(altezza) + 15;
+}
+
+int LarghezzaGriglia(const platform::Grid &g)
+{
+    int larghezza = 2 * g.frameWidth();
+    for (int c = 0; c < g.Cols(); ++c)
+        larghezza += g.columnWidth(c);
+    return platform::pixelsToTwips(larghezza) + 15;
 }
 
 } // namespace
@@ -164,7 +177,8 @@ void TelaioDeformazione::ImpostoTestiTelaio()
 
 int TelaioDeformazione::AltezzaCartelle() const
 {
-    return AltezzaSchede + AltoIntestazione + AltezzaGriglia(1) + Scarto + AltezzaGriglia(Lato) + AltoIntestazione;
+    const int schede = std::max(AltezzaSchede, platform::pixelsToTwips(Cartelle.tabBar()->sizeHint().height()) + 60);
+    return schede + AltoIntestazione + AltezzaGriglia(VettMAPA) + Scarto + AltezzaGriglia(MappaAnt) + AltoIntestazione;
 }
 
 void TelaioDeformazione::DispongoTelaio(int sinistra, int alto, int larghezza, int altezza)
@@ -172,12 +186,12 @@ void TelaioDeformazione::DispongoTelaio(int sinistra, int alto, int larghezza, i
     Cartelle.Move(sinistra, alto, larghezza, altezza);
     const int blocco = (VettMAPA.Cols() + VettGiriA.Cols()) * LarghezzaColonna + Scarto;
     const int sinistraGiri = larghezza / 2 - blocco / 2;
-    const int altoMappa = AltoIntestazione + AltezzaGriglia(1) + Scarto;
+    const int altoMappa = AltoIntestazione + AltezzaGriglia(VettMAPA) + Scarto;
     for (auto [giri, map, mappa] : {std::tuple{&VettGiriA, &VettMAPA, &MappaAnt}, std::tuple{&VettGiriR, &VettMAPR, &MappaRit}}) {
         const int sinistraMap = sinistraGiri + giri->ColWidth(0) + Scarto;
-        giri->Move(sinistraGiri, altoMappa, LarghezzaColonna + BordoGriglia, AltezzaGriglia(Lato));
-        map->Move(sinistraMap, AltoIntestazione, map->Cols() * LarghezzaColonna + BordoGriglia, AltezzaGriglia(1));
-        mappa->Move(sinistraMap, altoMappa, mappa->Cols() * LarghezzaColonna + BordoGriglia, AltezzaGriglia(Lato));
+        giri->Move(sinistraGiri, altoMappa, LarghezzaGriglia(*giri), AltezzaGriglia(*giri));
+        map->Move(sinistraMap, AltoIntestazione, LarghezzaGriglia(*map), AltezzaGriglia(*map));
+        mappa->Move(sinistraMap, altoMappa, LarghezzaGriglia(*mappa), AltezzaGriglia(*mappa));
     }
 }
 

@@ -203,6 +203,32 @@ TEST_F(LineaDeformazione, TheLoadReads68SetsInOrderBeforeAnyPoll_NothingLiveCoun
     EXPECT_FALSE(ControlloCambiamentiDeformazione());
 }
 
+TEST_F(LineaDeformazione, TheGridBlockIsCentredInTheTabs_TheChartsSitInTheBottomCorners)
+{
+    Apro();
+    schermo->show();
+    for (const QSize &dimensione : {QSize(1000, 720), QSize(1280, 960)}) {
+        schermo->resize(dimensione);
+        QCoreApplication::processEvents();
+        const int fondoEsci = schermo->Esci.Top() + schermo->Esci.Height();
+        const auto &c = schermo->Cartelle;
+        EXPECT_NEAR(schermo->Esci.Left() + schermo->Esci.Width() / 2, schermo->ScaleWidth() / 2, 15);
+        EXPECT_EQ(schermo->GraficoIngresso.Left(), c.Left());
+        EXPECT_EQ(schermo->GraficoUscita.Left() + schermo->GraficoUscita.Width(), c.Left() + c.Width());
+        for (const platform::PictureBox *g : {&schermo->GraficoIngresso, &schermo->GraficoUscita})
+            EXPECT_NEAR(g->Top() + g->Height(), fondoEsci, 15);
+        EXPECT_EQ(schermo->LabAnt(2).Top() + schermo->LabAnt(2).Height(), schermo->GraficoIngresso.Top());
+        // The block of the speed headers and the map centred in the tab control.
+        const int sinistra = schermo->VettGiriA.Left();
+        const int destra = schermo->MappaAnt.Left() + schermo->MappaAnt.Width();
+        EXPECT_NEAR((sinistra + destra) / 2, c.Width() / 2, 60);
+        EXPECT_EQ(schermo->MappaRit.Left(), schermo->MappaAnt.Left());
+        EXPECT_GE(c.Top() + c.Height(), c.Top() + schermo->MappaAnt.Top() + schermo->MappaAnt.Height());
+        EXPECT_EQ(schermo->SondaInMem(0).Left() + schermo->SondaInMem(0).Width(), schermo->GraficoUscita.Left());
+        EXPECT_EQ(schermo->SondaInMem(0).Top(), schermo->AbilDef.Top());
+    }
+}
+
 TEST_F(LineaDeformazione, ABlockEditWritesEachRowWhole_SignedAndHeldValues_MinusOnlyOnAnEmptyRitCell)
 {
     Apro();
