@@ -356,11 +356,14 @@ void Deformazione::ClicAbilDef()
         return;
     auto &config = P().SondaLambda[std::size_t(sonda)].ConfigSonda;
     int w = Intero(config.Valore);
+    // Without a link nothing is stored or sent, as for the maps: the box shows the word again.
+    if (!kline::stato().Collegato) {
+        platform::setQuietly(AbilDef, [&] { AbilDef.setValue((w & BitDeformazione) ? 1 : 0); });
+        return;
+    }
     w = AbilDef.Value() == 1 ? (w | BitDeformazione) : (w & ~BitDeformazione);
     config.Valore = w;
     P().DeformazioneSonda[std::size_t(sonda)].Config.Valore = w;
-    if (!kline::stato().Collegato)
-        return;
     try {
         MandoParametriLambda(0, 0, false, C::AbilitazioneDeformazione);
     } catch (const ecu::ErroreValore &) {

@@ -334,6 +334,12 @@ TEST_F(LineaDeformazione, TheEnableBoxWritesBothProbes_TheTabsFollowTheNextLiveW
     ASSERT_TRUE(Avanzo([this] { return schermo->Cartelle.Enabled(); })) << Traccia();
     EXPECT_TRUE(schermo->Cartelle.TabEnabled(0));
     EXPECT_TRUE(ControlloCambiamentiDeformazione());
+    // Without a link the box goes back and nothing changes.
+    kline::stato().Collegato = false;
+    schermo->AbilDef.setValue(0);
+    EXPECT_EQ(schermo->AbilDef.Value(), 1);
+    EXPECT_EQ(p.SondaLambda[1].ConfigSonda.Valore, 0x04);
+    EXPECT_EQ(lambda.scritture.size(), 2);
 }
 
 TEST_F(LineaDeformazione, Exit_NoChangeCloses_YesSavesTheFile_NoSendsThe66SavedWritesAndClosesAfterTheLast)
