@@ -361,6 +361,7 @@ void Deformazione::ClicAbilDef()
         platform::setQuietly(AbilDef, [&] { AbilDef.setValue((w & BitDeformazione) ? 1 : 0); });
         return;
     }
+    parolaPrima_ = std::pair{sonda, config.Valore};
     w = AbilDef.Value() == 1 ? (w | BitDeformazione) : (w & ~BitDeformazione);
     config.Valore = w;
     P().DeformazioneSonda[std::size_t(sonda)].Config.Valore = w;
@@ -418,8 +419,12 @@ void Deformazione::ConfermoMappa(MappaSonda mappa)
         valori.push_back(riga);
     }
     std::vector<int> selettori;
+    righePrima_.clear();
     for (std::size_t i = 0; i < righe.size(); ++i) {
         const int a = righe[i];
+        auto &prima = righePrima_[ecu::SelettoreRiga(sonda, mappa, a)];
+        for (int b = 0; b < Lato; ++b)
+            prima[std::size_t(b)] = celle[std::size_t(a)][std::size_t(b)].Valore;
         for (int b = 0; b < Lato; ++b) {
             celle[std::size_t(a)][std::size_t(b)].Valore = valori[i][std::size_t(b)];
             mostro(a, b);
@@ -507,6 +512,7 @@ void Deformazione::RipresaCollegamento()
 
 void Deformazione::RinunciaNegativa(int codice)
 {
+    RipristinoRifiutate(codice);
     Abilito();
     Cartelle.setEnabled(false);
     AbilDef.setEnabled(false);
@@ -516,6 +522,39 @@ void Deformazione::RinunciaNegativa(int codice)
         Segnalazione.setCaption(TestoSezione(QStringLiteral("SEGNALAZIONE.0")));
     if (codice == C::UscitaDeformazione)
         Chiudo(false);
+}
+
+void Deformazione::RipristinoRifiutate(int codice)
+{
+    const kline::ListaRichieste &coda = codaMessaggi();
+    if (coda.PosizioneLista < 0)
+        return;
+    for (int i = coda.PosizioneLista; i < kline::NumeroVociLista && coda.CodiceLista[std::size_t(i)] == codice; ++i) {
+        const QByteArray &scrittura = coda.MessaggioLista[std::size_t(i)];
+        if (codice == C::RigaModificata && scrittura.size() > 2) {
+            const int selettore = std::uint8_t(scrittura[2]);
+            const auto prima = righePrima_.find(selettore);
+            if (prima == righePrima_.end())
+                continue;
+            const int sonda = selettore / 64;
+            const MappaSonda mappa = (selettore & 0x10) ? MappaSonda::Rit : MappaSonda::Ant;
+            const int a = selettore & 0x0F;
+            auto &riga = ecu::MappaDi(P(), sonda, mappa)[std::size_t(a)];
+            for (int b = 0; b < Lato; ++b) {
+                riga[std::size_t(b)].Valore = prima->second[std::size_t(b)];
+                if (sonda == SondaDeformazione())
+                    Mappa(mappa).setTextMatrix(a, b, ecu::FormattoNumero(riga[std::size_t(b)].Valore,
+                                                                         FormatoDi(mappa).Formato));
+            }
+            righePrima_.erase(prima);
+        } else if (codice == C::AbilitazioneDeformazione && parolaPrima_) {
+            const auto [sonda, parola] = *std::exchange(parolaPrima_, std::nullopt);
+            P().SondaLambda[std::size_t(sonda)].ConfigSonda.Valore = parola;
+            P().DeformazioneSonda[std::size_t(sonda)].Config.Valore = parola;
+            if (sonda == SondaDeformazione())
+                platform::setQuietly(AbilDef, [&] { AbilDef.setValue((Intero(parola) & BitDeformazione) ? 1 : 0); });
+        }
+    }
 }
 
 void Deformazione::ConfrontoRilettura()

@@ -24,6 +24,7 @@
 #include "screens/lambda/TelaioDeformazione.h"
 #include "shell/Stato.h"
 
+#include <map>
 #include <optional>
 
 namespace screens {
@@ -101,6 +102,9 @@ private:
     void RiportoIntestazione(platform::Grid &griglia, bool righe);
     // The re-read after a rebuild set against the values kept; the rows to write again queued.
     void ConfrontoRilettura();
+    // A refused write: the rows (and the word) it and the writes after it carried get back the
+    // values the ECU still holds.
+    void RipristinoRifiutate(int codice);
 
     charts::GraficoVideata graficoIngresso_;
     charts::GraficoVideata graficoUscita_;
@@ -112,6 +116,10 @@ private:
     bool letturaCompleta_ = false;
     // A late answer left the start reads to run again after the rebuild.
     bool rileggo_ = false;
+    // The rows of the last commit as they were before it, by selector, and the probe word
+    // before the last click of AbilDef.
+    std::map<int, std::array<double, ecu::LatoMappaDeformazione>> righePrima_;
+    std::optional<std::pair<int, double>> parolaPrima_;
 };
 
 constexpr int CodiceDeformazione = shell::CodiceVideata::Deformazione;

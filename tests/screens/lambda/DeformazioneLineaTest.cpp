@@ -57,7 +57,7 @@ protected:
         if (schermo && r.startsWith("\x3B"))
             abilitatoDurante << schermo->isEnabled();
         if (rifiuto && *rifiuto == r)
-            return QByteArray("\x7F\x21\x22", 3);
+            return QByteArray(1, char(0x7F)) + r[0] + char(0x22);   // conditions not correct
         if (auto risposta = lambda.Rispondo(r))
             return risposta;
         return AmbienteLinea::SetSimulati(r);
@@ -456,6 +456,31 @@ TEST_F(LineaDeformazione, AfterARebuildAValueNotYetInTheEcuIsPutBackAndItsRowWri
     ASSERT_TRUE(schermo->Uscita());
     EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 8, 8)).left(6), QByteArray("000555"));
     EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 1, 1)).left(6), QByteArray("000011"));
+}
+
+TEST_F(LineaDeformazione, ARefusedRowWrite_TheRowsTheEcuDidNotTakeGetTheirValuesBack)
+{
+    Apro();
+    Scelgo(0);
+    const double prima3 = p.DeformazioneSonda[0].MappaAnt[3][4].Valore;
+    rifiuto = RigaAttesa(3);
+    rifiuto->replace(3 + 2 * 4, 2, QByteArray("\x2A\x00", 2));
+    platform::Grid &ant = schermo->MappaAnt;
+    Blocco(ant, 2, 4, 4, 4);
+    Tasti(ant, " 42\r");
+    ASSERT_TRUE(Avanzo([this] { return schermo->isEnabled() && codaMessaggi().PosizioneLista == -1 && kline::stato().PossoInviare; }))
+        << Traccia();
+    // Row 2 reached the ECU; row 3 was refused and row 4 never went.
+    EXPECT_EQ(Scritture(), QStringList({"3b b5 02"}));
+    EXPECT_EQ(p.DeformazioneSonda[0].MappaAnt[2][4].Valore, 42);
+    EXPECT_EQ(p.DeformazioneSonda[0].MappaAnt[3][4].Valore, prima3);
+    EXPECT_EQ(ant.TextMatrix(3, 4), QString::number(prima3));
+    EXPECT_EQ(p.DeformazioneSonda[0].MappaAnt[4][4].Valore, lambda.Record(RecordCella(1, MappaSonda::Ant, 4, 4)));
+    EXPECT_FALSE(schermo->Cartelle.Enabled());
+    // Yes keeps in the working file what the ECU holds.
+    ASSERT_TRUE(schermo->Uscita());
+    EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 2, 4)).left(6), QByteArray("000042"));
+    EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 3, 4)).left(6).toInt(), lambda.Record(RecordCella(1, MappaSonda::Ant, 3, 4)));
 }
 
 TEST_F(LineaDeformazione, ARefusedReadShowsItsMessage_TheProbesAndTabsStayOff)
