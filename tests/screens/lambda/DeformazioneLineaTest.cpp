@@ -13,6 +13,7 @@
 #include "screens/lambda/Deformazione.h"
 #include "screens/lambda/Lambda.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTest>
 
@@ -345,7 +346,14 @@ TEST_F(LineaDeformazione, TheEnableBoxWritesBothProbes_TheTabsFollowTheNextLiveW
 TEST_F(LineaDeformazione, Exit_NoChangeCloses_YesSavesTheFile_NoSendsThe66SavedWritesAndClosesAfterTheLast)
 {
     Apro();
-    ASSERT_TRUE(schermo->Uscita());
+    // Esc typed in a map leaves as Esci does.
+    Scelgo(0);
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    schermo->MappaAnt.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &schermo->MappaAnt);
+    QTest::keyClick(&schermo->MappaAnt, Qt::Key_Escape);
     EXPECT_TRUE(Chiuso());
     EXPECT_TRUE(domande.empty());
 
