@@ -149,7 +149,7 @@ inline ValoriLive ValoriTransitori(ValoriLive v, int k)
 }
 
 // The throttle self-learning as an installer runs it, t seconds after its start: the engine
-// idling at 800 rpm for 12 s, the sensor at 100 counts with a jitter of up to 2 counts above
+// idling at 800 rpm for 16 s, the sensor at 100 counts with a jitter of up to 2 counts above
 // it; then three full-throttle presses of 4 s each (1 s up to 900 counts and 3000 rpm, 1 s
 // held, 1 s back, 1 s at idle); then idle. The supply state says idling (1) throughout. The
 // inverted twin's sensor falls as the pedal is pressed: idle 900 (jitter below it), presses
@@ -157,7 +157,7 @@ inline ValoriLive ValoriTransitori(ValoriLive v, int k)
 inline ValoriLive ValoriApprendimentoTPS(ValoriLive v, double t, bool invertito)
 {
     t = t < 0 ? 0 : t;
-    constexpr double Minimo = 12;
+    constexpr double Minimo = 16;
     constexpr double Pressione = 4;
     constexpr int Accelerate = 3;
     v.statoAlimentazione = 1;

@@ -19,7 +19,7 @@
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
 //   throttle <counts>  throttle sensor reading of the live data held at 0..1023; script: back
 //                      to the run; learn [inverted]: the throttle self-learning's run from now
-//                      (idle 12 s, three full presses; the inverted sensor's twin), the ECU
+//                      (idle 16 s, three full presses; the inverted sensor's twin), the ECU
 //                      status reporting the engine idling
 //   lambda run [<rpm> [<low> <high> [<period>]]]   the lambda self-learning's run from now:
 //                      the engine speed held (3000), both probe signals swinging between

@@ -195,6 +195,7 @@ struct CasoImparo
     bool invertito;
     QByteArray scrittura;   // 0x3B 0xCC of the learned set, then the two sensor bytes
     int offset, ampl;
+    double ritardo = 0;     // s between the start of the run and the installer's click
 };
 
 void PrintTo(const CasoImparo &c, std::ostream *os)
@@ -211,7 +212,8 @@ class ImparoTPS : public LineaTPS, public ::testing::WithParamInterface<CasoImpa
 TEST_P(ImparoTPS, TheThrottleRunIsLearnedAndExitYesWritesAndSavesTheLearnedSet)
 {
     const CasoImparo &c = GetParam();
-    // The engine idles; the installer's run begins once the learning is started.
+    // The engine idles; the installer's run begins once the learning is started, or the
+    // given seconds before (the run typed on the simulator, then the start button pressed).
     std::optional<double> inizio;
     live.copione = [this, &inizio, &c](int k) {
         const double t = inizio ? orologio.secondsSinceMidnight() - *inizio : 0;
@@ -223,7 +225,7 @@ TEST_P(ImparoTPS, TheThrottleRunIsLearnedAndExitYesWritesAndSavesTheLearnedSet)
     ASSERT_TRUE(Avanzo([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia().toStdString();
     schermo->IniTarTPS.Click();
     ASSERT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::TPS);
-    inizio = orologio.secondsSinceMidnight();
+    inizio = orologio.secondsSinceMidnight() - c.ritardo;
     const QString fine = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_33"));
     ASSERT_TRUE(Avanzo([&] { return schermo->Msg_TPS.Caption() == fine; }, 2500))
         << int(ecu::statoApprendimento().FaseApprendimento) << " " << ecu::statoTPS().MinElTPS << " "
@@ -248,5 +250,6 @@ TEST_P(ImparoTPS, TheThrottleRunIsLearnedAndExitYesWritesAndSavesTheLearnedSet)
 
 INSTANTIATE_TEST_SUITE_P(Corse, ImparoTPS,
                          ::testing::Values(CasoImparo{"Idle100", false, QByteArray("\x3B\xCC\x20\x03\x00\x13\xE0\x15", 8), 800, 4864},
-                                           CasoImparo{"InvertedIdle900", true, QByteArray("\x3B\xCC\x20\x1C\x00\xED\xE0\x15", 8), 7200, -4864}),
+                                           CasoImparo{"InvertedIdle900", true, QByteArray("\x3B\xCC\x20\x1C\x00\xED\xE0\x15", 8), 7200, -4864},
+                                           CasoImparo{"StartedTwoSecondsIntoTheRun", false, QByteArray("\x3B\xCC\x20\x03\x00\x13\xE0\x15", 8), 800, 4864, 2}),
                          [](const ::testing::TestParamInfo<CasoImparo> &i) { return std::string(i.param.nome); });
