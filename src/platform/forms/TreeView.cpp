@@ -49,6 +49,14 @@ TreeView::TreeView(QWidget *parent) : Control<QTreeWidget>(parent)
     });
 }
 
+void TreeView::takeKey(QKeyEvent *event)
+{
+    const QTreeWidgetItem *before = currentItem();
+    Control<QTreeWidget>::takeKey(event);
+    if (QTreeWidgetItem *now = currentItem(); now && now != before)
+        NodeClick(keyOf(now));
+}
+
 void TreeView::addImage(const QString &key, const QIcon &picture)
 {
     images_.insert(key, picture);

@@ -58,9 +58,14 @@ public:
     void setLabelEditManual(bool manual);
     void startLabelEdit(const QString &key);
 
+    // A node clicked, or reached with the keyboard (the arrows, Home, End, a letter); never a
+    // node selected from code.
     Event<const QString & /*key*/> NodeClick;
     Event<const QString & /*key*/, QString & /*newText*/, bool & /*Cancel*/> AfterLabelEdit;
     Event<const QString & /*key*/> Expand;
+
+protected:
+    void takeKey(QKeyEvent *event) override;
 
 private:
     QTreeWidgetItem *node(const QString &key) const;

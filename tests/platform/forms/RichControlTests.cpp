@@ -257,6 +257,27 @@ TEST(TreeViews, AfterLabelEditMayChangeOrCancelTheNewText)
     EXPECT_EQ(tree.nodeText("A"), "NEW") << "the first edit was cancelled, the second upper-cased";
 }
 
+TEST(TreeViews, ANodeReachedWithTheKeyboardRaisesNodeClick_ASelectionFromCodeDoesNot)
+{
+    Form form;
+    TreeView tree(&form);
+    tree.addNode("", "A", "A");
+    tree.addNode("A", "A\\B", "B");
+    tree.addNode("", "C", "C");
+    tree.setExpanded("A", true);
+    ASSERT_TRUE(formtests::showActive(form));
+    std::vector<QString> clicked;
+    tree.NodeClick = [&](const QString &key) { clicked.push_back(key); };
+    tree.selectNode("A");
+    tree.setFocus();
+    EXPECT_TRUE(clicked.empty()) << "selected from code";
+    QTest::keyClick(&tree, Qt::Key_Down);
+    QTest::keyClick(&tree, Qt::Key_Down);
+    QTest::keyClick(&tree, Qt::Key_Down);   // already on the last node: no move, no event
+    QTest::keyClick(&tree, Qt::Key_Home);
+    EXPECT_EQ(clicked, (std::vector<QString>{"A\\B", "C", "A"}));
+}
+
 TEST(FileLists, FilesOfAFolderMatchingThePatternWithoutRegardToCase)
 {
     testsupport::TempFolder folder;
