@@ -1,15 +1,18 @@
 #pragma once
-// The layout check of the screen tests: the shown controls whose caption does not fit, or that
-// stand on each other within one container.
+// The layout check of the screen tests: the shown controls whose caption does not fit, that
+// stand on each other within one container, or shown, enabled buttons sharing an Alt letter.
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHash>
+#include <QKeySequence>
 #include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 // What a shown control of the screen does wrong: a caption wider than its control (labels
-// that wrap excepted), or two controls of one container on each other.
+// that wrap excepted), two controls of one container on each other, or two shown, enabled
+// buttons with the same Alt letter.
 inline QStringList DifettiDisposizione(QWidget &radice)
 {
     QStringList difetti;
@@ -42,6 +45,17 @@ inline QStringList DifettiDisposizione(QWidget &radice)
             for (int j = i + 1; j < mostrati.size(); ++j)
                 if (mostrati[i]->geometry().intersects(mostrati[j]->geometry()))
                     difetti << nome(mostrati[i]) + QStringLiteral(" overlaps ") + nome(mostrati[j]);
+    }
+    // Two shown, enabled buttons with one Alt letter: the letter only moves the focus between
+    // them.
+    QHash<QString, const QAbstractButton *> lettere;
+    for (const QAbstractButton *b : radice.findChildren<QAbstractButton *>()) {
+        const QString lettera = QKeySequence::mnemonic(b->text()).toString();
+        if (!b->isVisibleTo(&radice) || !b->isEnabled() || lettera.isEmpty())
+            continue;
+        if (const QAbstractButton *altro = lettere.value(lettera))
+            difetti << lettera + QStringLiteral(" on ") + nome(altro) + QStringLiteral(" and ") + nome(b);
+        lettere.insert(lettera, b);
     }
     return difetti;
 }
