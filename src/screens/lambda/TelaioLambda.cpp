@@ -89,7 +89,7 @@ TelaioLambda::TelaioLambda(platform::Form &form, QString sezione) : form_(form),
     CreoGrafico();
     Msg_Lambda.setParent(&BoxSonda);
     Msg_Lambda.setWordWrap(true);
-    Msg_Lambda.Move(3000, TopRiquadri + AltezzaPannello - 15, LarghezzaPannello, 450);
+    Msg_Lambda.Move(3000, TopRiquadri + AltezzaPannello, LarghezzaPannello, 450);
 }
 
 TelaioLambda::~TelaioLambda() = default;

@@ -13,8 +13,10 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "link/Trama.h"
+#include "screens/DifettiDisposizione.h"
 #include "screens/lambda/T_Lambda.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -361,3 +363,42 @@ TEST_F(SchermoLambda, LearningChart_ScrollsByHalfAt300Samples_TheThresholdLinesS
 }
 
 } // namespace
+namespace {
+
+struct CasoDisposizione
+{
+    const char *nome;
+    const char *lingua;
+    const char *edizione;
+};
+
+void PrintTo(const CasoDisposizione &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class DisposizioneLambda : public SchermoLambda, public ::testing::WithParamInterface<CasoDisposizione>
+{
+};
+
+} // namespace
+
+// Every text fits and nothing overlaps, with the diagnosis box and (KPW) the level boxes shown.
+TEST_P(DisposizioneLambda, TextsFitAndNothingOverlaps)
+{
+    const CasoDisposizione &c = GetParam();
+    const QString lingua = QString::fromLatin1(c.lingua);
+    QFile::copy(QStringLiteral(CARTELLA_DATI "/") + lingua + QStringLiteral(".L93"), cartella.file(lingua + QStringLiteral(".L93")));
+    shell::stato().Lingua = lingua;
+    Edizione(QString::fromLatin1(c.edizione));
+    P1130Offerto(true, true);
+    auto &v = Apro();
+    v.show();
+    EXPECT_EQ(DifettiDisposizione(v).join(u'\n').toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lambda, DisposizioneLambda,
+                         ::testing::Values(CasoDisposizione{"KpwEnglish", "INGLESE", "93 KPW"},
+                                           CasoDisposizione{"KpwItalian", "ITALIANO", "93 KPW"},
+                                           CasoDisposizione{"V93mItalian", "ITALIANO", "V93M"}),
+                         [](const ::testing::TestParamInfo<CasoDisposizione> &i) { return std::string(i.param.nome); });
