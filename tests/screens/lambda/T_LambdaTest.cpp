@@ -16,7 +16,6 @@
 #include "screens/DifettiDisposizione.h"
 #include "screens/lambda/T_Lambda.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -363,42 +362,19 @@ TEST_F(SchermoLambda, LearningChart_ScrollsByHalfAt300Samples_TheThresholdLinesS
 }
 
 } // namespace
-namespace {
-
-struct CasoDisposizione
+// Every text fits and nothing overlaps, with the diagnosis box and (KPW) the level boxes shown,
+// in each language and edition of the table.
+TEST_F(SchermoLambda, TextsFitAndNothingOverlapsInBothLanguagesAndEditions)
 {
-    const char *nome;
-    const char *lingua;
-    const char *edizione;
-};
-
-void PrintTo(const CasoDisposizione &c, std::ostream *os)
-{
-    *os << c.nome;
+    const std::pair<const char *, const char *> casi[] = {{"INGLESE", "93 KPW"}, {"ITALIANO", "93 KPW"}, {"ITALIANO", "V93M"}};
+    for (auto [lingua, edizione] : casi) {
+        SCOPED_TRACE(std::string(lingua) + " " + edizione);
+        delete schermo.data();
+        provaschermi::Lingua(cartella, QString::fromLatin1(lingua));
+        Edizione(QString::fromLatin1(edizione));
+        P1130Offerto(true, true);
+        auto &v = Apro();
+        v.show();
+        EXPECT_EQ(provaschermi::DifettiDisposizione(v).join(u'\n').toStdString(), "");
+    }
 }
-
-class DisposizioneLambda : public SchermoLambda, public ::testing::WithParamInterface<CasoDisposizione>
-{
-};
-
-} // namespace
-
-// Every text fits and nothing overlaps, with the diagnosis box and (KPW) the level boxes shown.
-TEST_P(DisposizioneLambda, TextsFitAndNothingOverlaps)
-{
-    const CasoDisposizione &c = GetParam();
-    const QString lingua = QString::fromLatin1(c.lingua);
-    QFile::copy(QStringLiteral(CARTELLA_DATI "/") + lingua + QStringLiteral(".L93"), cartella.file(lingua + QStringLiteral(".L93")));
-    shell::stato().Lingua = lingua;
-    Edizione(QString::fromLatin1(c.edizione));
-    P1130Offerto(true, true);
-    auto &v = Apro();
-    v.show();
-    EXPECT_EQ(DifettiDisposizione(v).join(u'\n').toStdString(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Lambda, DisposizioneLambda,
-                         ::testing::Values(CasoDisposizione{"KpwEnglish", "INGLESE", "93 KPW"},
-                                           CasoDisposizione{"KpwItalian", "ITALIANO", "93 KPW"},
-                                           CasoDisposizione{"V93mItalian", "ITALIANO", "V93M"}),
-                         [](const ::testing::TestParamInfo<CasoDisposizione> &i) { return std::string(i.param.nome); });

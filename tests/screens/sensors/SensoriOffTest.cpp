@@ -11,12 +11,14 @@
 #include "files/SalvaOff.h"
 #include "platform/forms/Pointer.h"
 #include "programming/ImmagineS19.h"
+#include "screens/DifettiDisposizione.h"
 #include "screens/sensors/MAPOff.h"
 #include "screens/sensors/PressBenzOff.h"
 #include "screens/sensors/TPSOff.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -665,3 +667,51 @@ TEST_F(EditorSensoreOff, EscWithShiftCtrlOrAltDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+struct CasoDisposizioneOff
+{
+    const char *nome;
+    const char *lingua;
+    int editor;   // 0 TPSOff, 1 MAPOff, 2 PressBenzOff
+};
+
+void PrintTo(const CasoDisposizioneOff &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class DisposizioneOff : public EditorSensoreOff, public ::testing::WithParamInterface<CasoDisposizioneOff>
+{
+};
+
+} // namespace
+
+// Every text fits and nothing overlaps on the editor with its set open (TPSOff also while it
+// edits the calibration).
+TEST_P(DisposizioneOff, TextsFitAndNothingOverlaps)
+{
+    const CasoDisposizioneOff &c = GetParam();
+    provaschermi::Lingua(cartella, QString::fromLatin1(c.lingua));
+    VideataOffline *e = c.editor == 0 ? static_cast<VideataOffline *>(Apro<TPSOff>())
+                        : c.editor == 1 ? static_cast<VideataOffline *>(Apro<MAPOff>())
+                                        : static_cast<VideataOffline *>(Apro<PressBenzOff>());
+    e->resize(1000, 700);
+    e->show();
+    ASSERT_TRUE(e->TastoFile.isVisibleTo(e) && e->Esci.isVisibleTo(e));
+    EXPECT_EQ(provaschermi::DifettiDisposizione(*e).join(u'\n').toStdString(), "") << "open";
+    if (auto *tps = dynamic_cast<TPSOff *>(e)) {
+        tps->IniTarTPSClick();
+        EXPECT_EQ(provaschermi::DifettiDisposizione(*e).join(u'\n').toStdString(), "") << "editing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SensoriOff, DisposizioneOff,
+                         ::testing::Values(CasoDisposizioneOff{"TPSOffEnglish", "INGLESE", 0},
+                                           CasoDisposizioneOff{"TPSOffItalian", "ITALIANO", 0},
+                                           CasoDisposizioneOff{"MAPOffEnglish", "INGLESE", 1},
+                                           CasoDisposizioneOff{"MAPOffItalian", "ITALIANO", 1},
+                                           CasoDisposizioneOff{"PressBenzOffEnglish", "INGLESE", 2},
+                                           CasoDisposizioneOff{"PressBenzOffItalian", "ITALIANO", 2}),
+                         [](const ::testing::TestParamInfo<CasoDisposizioneOff> &i) { return std::string(i.param.nome); });

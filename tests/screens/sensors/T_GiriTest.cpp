@@ -621,22 +621,20 @@ class DisposizioneGiri : public SchermoGiri, public ::testing::WithParamInterfac
 
 TEST_P(DisposizioneGiri, TextsFitAndNothingOverlapsOnTheScreenAndEachPanel)
 {
-    const QString lingua = QString::fromLatin1(GetParam());
-    QFile::copy(QStringLiteral(CARTELLA_DATI "/") + lingua + QStringLiteral(".L93"), cartella.file(lingua + QStringLiteral(".L93")));
-    shell::stato().Lingua = lingua;
+    provaschermi::Lingua(cartella, QString::fromLatin1(GetParam()));
     FileGiri(0, 1, true);
     auto &v = Apro();
     v.show();   // laid out at the program area's size
     Live(2400, 30, 8);
-    EXPECT_EQ(DifettiDisposizione(v).join(u'\n').toStdString(), "") << "screen";
+    EXPECT_EQ(provaschermi::DifettiDisposizione(v).join(u'\n').toStdString(), "") << "screen";
     v.VisualizzoSegnaleGiri(0);
-    EXPECT_EQ(DifettiDisposizione(v).join(u'\n').toStdString(), "") << "prompt";
+    EXPECT_EQ(provaschermi::DifettiDisposizione(v).join(u'\n').toStdString(), "") << "prompt";
     AlRisultato(v);
     Live(2400, 120, 8);   // the longest signal type of the catalogue
     ASSERT_FALSE(v.TipoSRPM.Caption().isEmpty());
-    EXPECT_EQ(DifettiDisposizione(v).join(u'\n').toStdString(), "") << "result";
+    EXPECT_EQ(provaschermi::DifettiDisposizione(v).join(u'\n').toStdString(), "") << "result";
     v.VisualizzoSegnaleGiri(1);
-    EXPECT_EQ(DifettiDisposizione(v).join(u'\n').toStdString(), "") << "advanced";
+    EXPECT_EQ(provaschermi::DifettiDisposizione(v).join(u'\n').toStdString(), "") << "advanced";
 }
 
 INSTANTIATE_TEST_SUITE_P(Giri, DisposizioneGiri, ::testing::Values("INGLESE", "ITALIANO"),

@@ -506,14 +506,14 @@ TEST_P(DisposizioneTranRil, TextsFitAndNothingOverlapsOnEachTab)
     v.flagTransitori = 3;
     v.statoDiscesa = 5;
     Live(v);
-    EXPECT_EQ(DifettiDisposizione(t).join(u'\n').toStdString(), "") << "screen";
+    EXPECT_EQ(provaschermi::DifettiDisposizione(t).join(u'\n').toStdString(), "") << "screen";
     t.MostroAvanzate();
     for (int i = 0; i < TelaioTranRil::NumeroCartelle; ++i) {
         if (!t.Cartelle.TabVisible(i))
             continue;
         t.Cartelle.setTab(i);
         QCoreApplication::processEvents();
-        EXPECT_EQ(DifettiDisposizione(t.Cartelle.Page(i)).join(u'\n').toStdString(), "") << "tab " << i;
+        EXPECT_EQ(provaschermi::DifettiDisposizione(t.Cartelle.Page(i)).join(u'\n').toStdString(), "") << "tab " << i;
     }
 }
 
