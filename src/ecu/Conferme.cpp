@@ -3,6 +3,8 @@
 #include "ecu/Videata.h"
 #include "shell/Stato.h"
 
+#include <initializer_list>
+
 namespace ecu {
 
 namespace {
@@ -14,11 +16,34 @@ void CopioInFile(Gruppo &gruppo)
         record.ValoreFile = record.Valore;
 }
 
-void CopiaTransitori(Parametri &p)
+// The values each write of the transient and release group carried: 0xB0 and 0xB2 carry
+// their scalar thresholds and the enable beside their 16 thresholds.
+void CopioSoglie(Parametri &p, std::initializer_list<std::size_t> soglie)
+{
+    for (std::size_t i : soglie)
+        p.SoglieTranRil[i].ValoreFile = p.SoglieTranRil[i].Valore;
+    p.AbilTransitori.ValoreFile = p.AbilTransitori.Valore;
+}
+
+void CopiaSoglieTransitori(Parametri &p)
 {
     CopioInFile(p.SoglieTransitori);
+    CopioSoglie(p, {0, 1, 2, 3, 10});
+}
+
+void CopiaPortateTransitori(Parametri &p)
+{
     CopioInFile(p.PortateTransitori);
+}
+
+void CopiaSoglieRilasci(Parametri &p)
+{
     CopioInFile(p.SoglieRilasci);
+    CopioSoglie(p, {5, 6, 7, 8});
+}
+
+void CopiaPortateRilasci(Parametri &p)
+{
     CopioInFile(p.PortateRilasci);
 }
 
@@ -55,10 +80,10 @@ constexpr CodiceConferma Stay301(void (*copia)(Parametri &))
 }
 
 constexpr ConfermaVideata Tabella[] = {
-    {0xB0, QualsiasiVideata, {{{300, R}, Stay301(CopiaTransitori), {302, M}}}},
-    {0xB1, QualsiasiVideata, {{{300, R}, Stay301(CopiaTransitori), {302, M}}}},
-    {0xB2, QualsiasiVideata, {{{300, R}, Stay301(CopiaTransitori), {302, M}}}},
-    {0xB3, QualsiasiVideata, {{{300, R}, Stay301(CopiaTransitori), {302, M}}}},
+    {0xB0, QualsiasiVideata, {{{300, R}, Stay301(CopiaSoglieTransitori), {302, M}}}},
+    {0xB1, QualsiasiVideata, {{{300, R}, Stay301(CopiaPortateTransitori), {302, M}}}},
+    {0xB2, QualsiasiVideata, {{{300, R}, Stay301(CopiaSoglieRilasci), {302, M}}}},
+    {0xB3, QualsiasiVideata, {{{300, R}, Stay301(CopiaPortateRilasci), {302, M}}}},
     {0xB4, V::T_Impianto, {{{421, G}}}},
     {0xB5, V::Deformazione, {{{235, R}, {237, M}}}},
     {0xB6, QualsiasiVideata, {{{311, R, true}, {312, G, true}}}},
@@ -98,6 +123,10 @@ Esito Confermo(const ConfermaVideata &riga, const std::function<void()> &allaFin
         return Esito::NonMia;
 
     r.FermoTimeOut();
+    // The ECU holds what this write carried: its file copies follow at once, not only at the
+    // end of the queue, so that a value confirmed earlier in a queue is not left stale.
+    if (c->copia)
+        c->copia(parametri());
     if (!c->singola && ProseguoLista(Lista::CodaMessaggi))
         return Esito::Gestita;
 
@@ -109,8 +138,6 @@ Esito Confermo(const ConfermaVideata &riga, const std::function<void()> &allaFin
     r.ChiudoLista(Lista::CodaMessaggi);
     videata.Abilito();
     videata.FineScrittura(riga.lid, codice);
-    if (c->copia)
-        c->copia(parametri());
     switch (c->fine) {
     case Fine::Resta:
         break;

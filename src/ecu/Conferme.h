@@ -5,10 +5,10 @@
 // and stays, and an "exit" code when the user leaves; the confirmation of the last queued
 // write with an exit code closes the screen. The table below holds, per LID and screen, the
 // codes accepted and what the end of the queue does; every row follows one shape:
-//   accept (screen, code) -> answer timer stopped -> pause -> next queued write;
+//   accept (screen, code) -> answer timer stopped -> the stay copy (ValoreFile := Valore of
+//   the values this write carried) where the row has one -> pause -> next queued write;
 //   at the end: sending allowed, default pointer, queue closed, form enabled, the screen's
-//   FineScrittura hook, the stay copy (ValoreFile := Valore) where the row has one, the
-//   screen closed for an exit code, request code -1.
+//   FineScrittura hook, the screen closed for an exit code, request code -1.
 // A single write (no queue) skips the pause and the next write.
 #include "ecu/Interprete.h"
 #include "ecu/Parametri.h"

@@ -112,6 +112,10 @@ struct StatoShell
     int NumeroPassi = 0;
     bool DirezioneAvanti = false;
 
+    // The grid cell being edited in place by the grid editors, -1 while none is open.
+    int RigaGriglia = -1;
+    int ColonnaGriglia = -1;
+
     bool UscitaRichiesta = false;
     int RispostaMessaggio = 0;           // 99 while the own message box is open
     QString BufferINI;                   // value of the last profile-string read

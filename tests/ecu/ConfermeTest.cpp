@@ -140,25 +140,56 @@ TEST_F(Conferme, SingleWrites_EndAtOnceWithoutPauseOrNextWrite)
     EXPECT_EQ(orologio.pauseCount(), 0);
 }
 
-TEST_F(Conferme, TransientStayWrite_CopiesValuesIntoFileCopiesOnlyWithCode301)
+TEST_F(Conferme, TransientStayWrite_EachConfirmationCopiesWhatItsWriteCarried_OnlyWithCode301)
 {
     ecu::Parametri &p = ecu::parametri();
-    for (auto *g : {&p.SoglieTransitori, &p.PortateTransitori, &p.SoglieRilasci, &p.PortateRilasci})
+    std::array<std::array<ecu::ParametroEsteso, 16> *, 4> vettori = {&p.SoglieTransitori, &p.PortateTransitori,
+                                                                     &p.SoglieRilasci, &p.PortateRilasci};
+    for (auto *g : vettori)
         for (std::size_t i = 0; i < 16; ++i)
             (*g)[i].Valore = double(i) + 0.5;
+    for (std::size_t i = 0; i < 11; ++i)
+        p.SoglieTranRil[i].Valore = double(i) + 100;
+    p.AbilTransitori.Valore = 1;
     p.DatiRitorno[11].Valore = 42;
 
     Confermo(0xB1, V::TranRil, 300);
-    EXPECT_EQ(p.PortateRilasci[15].ValoreFile, 0);
+    EXPECT_EQ(p.PortateTransitori[15].ValoreFile, 0);
 
-    Confermo(0xB1, V::TranRil, 301);
-    for (auto *g : {&p.SoglieTransitori, &p.PortateTransitori, &p.SoglieRilasci, &p.PortateRilasci})
-        for (std::size_t i = 0; i < 16; ++i)
-            EXPECT_EQ((*g)[i].ValoreFile, double(i) + 0.5);
+    // Which vectors and scalar thresholds each write's confirmation gives their file copies.
+    const struct { int lid; int vettore; std::vector<std::size_t> soglie; bool abilitazione; } casi[] = {
+        {0xB1, 1, {}, false}, {0xB0, 0, {0, 1, 2, 3, 10}, true}, {0xB3, 3, {}, false}, {0xB2, 2, {5, 6, 7, 8}, true}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.lid);
+        for (auto *g : vettori)
+            for (auto &r : *g)
+                r.ValoreFile = 0;
+        for (auto &r : p.SoglieTranRil)
+            r.ValoreFile = 0;
+        p.AbilTransitori.ValoreFile = 0;
+        Confermo(c.lid, V::TranRil, 301);
+        for (std::size_t v = 0; v < vettori.size(); ++v)
+            EXPECT_EQ((*vettori[v])[15].ValoreFile, int(v) == c.vettore ? 15.5 : 0) << v;
+        for (std::size_t i = 0; i < 11; ++i) {
+            const bool copiata = std::find(c.soglie.begin(), c.soglie.end(), i) != c.soglie.end();
+            EXPECT_EQ(p.SoglieTranRil[i].ValoreFile, copiata ? double(i) + 100 : 0) << i;
+        }
+        EXPECT_EQ(p.AbilTransitori.ValoreFile, c.abilitazione ? 1 : 0);
+    }
     EXPECT_EQ(p.DatiRitorno[11].ValoreFile, 0);
 
     Confermo(0xC9, V::TranRil, 301);
     EXPECT_EQ(p.DatiRitorno[11].ValoreFile, 42);
+}
+
+TEST_F(Conferme, TransientStayQueue_AConfirmationBeforeTheEndCopiesAtOnce)
+{
+    ecu::Parametri &p = ecu::parametri();
+    p.SoglieTransitori[0].Valore = 77;
+    richieste.daInviareCoda = {301};
+    Confermo(0xB0, V::TranRil, 301);
+    EXPECT_TRUE(videata.eventi.empty());   // the queue goes on
+    EXPECT_EQ(p.SoglieTransitori[0].ValoreFile, 77);
 }
 
 TEST_F(Conferme, FilmColdStartAndOpenLoopStayWrites_CopyTheirOwnSets)

@@ -1,6 +1,7 @@
 #include "Grid.h"
 
 #include <QHeaderView>
+#include <QTimer>
 #include <algorithm>
 #include <stdexcept>
 
@@ -192,6 +193,54 @@ void Grid::setRowHeight(int row, int twips)
     QTableWidget::setRowHeight(row, pixels);
 }
 
+QRect Grid::cellRect() const
+{
+    check(row_, col_);
+    return visualRect(model()->index(row_, col_)).translated(viewport()->pos());
+}
+
+int Grid::CellLeft() const
+{
+    return pixelsToTwips(cellRect().left());
+}
+
+int Grid::CellTop() const
+{
+    return pixelsToTwips(cellRect().top());
+}
+
+int Grid::CellWidth() const
+{
+    return pixelsToTwips(cellRect().width());
+}
+
+int Grid::CellHeight() const
+{
+    return pixelsToTwips(cellRect().height());
+}
+
+void Grid::focusInEvent(QFocusEvent *event)
+{
+    if (event->reason() != Qt::MouseFocusReason || detail::focusEventsMuted()) {
+        Control<QTableWidget>::focusInEvent(event);
+        return;
+    }
+    // The press that brought the focus comes next and moves the current cell; should none
+    // come, the focus is told all the same once the events of the moment are done.
+    QTableWidget::focusInEvent(event);
+    mouseFocus_ = true;
+    QTimer::singleShot(0, this, [this] { raiseMouseFocus(); });
+}
+
+void Grid::raiseMouseFocus()
+{
+    if (!mouseFocus_)
+        return;
+    mouseFocus_ = false;
+    if (hasFocus())
+        GotFocus();
+}
+
 namespace {
 
 Qt::Alignment toQt(Grid::Alignment a)
@@ -338,6 +387,7 @@ void Grid::mousePressEvent(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     MouseDown(button, shift, double(pixelsToTwips(at.x())), double(pixelsToTwips(at.y())));
     Control<QTableWidget>::mousePressEvent(event);
+    raiseMouseFocus();
 }
 
 template <class F>

@@ -5,7 +5,9 @@
 // makes the current cell the whole range). The Cell... properties act on the current cell,
 // or with FillStyle Repeat on every cell of the selected range. Like the grid control of the
 // forms it starts with 2 rows, 2 columns and one fixed row and column. Cells are not edited
-// in place.
+// in place: a screen lays its own text box over the current cell (CellLeft.. give where it
+// lies). A click that gives the grid the focus makes the clicked cell current before GotFocus
+// is raised, so that a GotFocus handler sees the cell the user clicked.
 #include "Controls.h"
 
 #include <QTableWidget>
@@ -68,6 +70,13 @@ public:
     // The alignment of one cell's text.
     void setCellAlignment(int row, int col, Qt::Alignment alignment);
 
+    // The current cell's place in twips: its left and top edge from the grid's own left and
+    // top edge, its width and height.
+    int CellLeft() const;
+    int CellTop() const;
+    int CellWidth() const;
+    int CellHeight() const;
+
     // Column widths and row heights in twips.
     int ColWidth(int col) const;
     int RowHeight(int row) const;
@@ -100,9 +109,12 @@ public:
     Event<int /*Button*/, int /*Shift*/, double /*X*/, double /*Y*/> MouseDown;
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    QRect cellRect() const;
+    void raiseMouseFocus();
     QTableWidgetItem *cell(int row, int col) const;
     void check(int row, int col) const;
     void align(QTableWidgetItem *item, int row, int col) const;
@@ -125,6 +137,8 @@ private:
     int colSel_ = 1;
     FillStyle fillStyle_ = FillStyle::Single;
     bool showing_ = false;
+    // The focus came with a mouse press: GotFocus waits until the press has moved the cell.
+    bool mouseFocus_ = false;
     std::map<int, Alignment> colAlignment_;
     std::map<int, Alignment> fixedAlignment_;
 };

@@ -1,6 +1,7 @@
 #include "screens/transients/TranRil.h"
 
 #include "charts/Disegno.h"
+#include "ecu/ErroreValore.h"
 #include "ecu/Parametri.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
@@ -17,6 +18,7 @@
 #include "screens/transients/Transitori.h"
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
@@ -78,8 +80,28 @@ TranRil *TranRilAperto()
     return aperto;
 }
 
+namespace {
+
+// A write of the screen's own edits; a value that does not fit its field sends nothing and
+// says so.
+void MandoModifica(void (*mando)(int, int, int, int))
+{
+    try {
+        mando(C::Modifica, 0, 0, 1);
+    } catch (const ecu::ErroreValore &) {
+        shell::VisualizzoMessaggio(shell::LeggoTesto(QStringLiteral("TranRil"), QStringLiteral("SEGNALAZIONE.1")),
+                                   shell::Tasti::OK,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    }
+}
+
+} // namespace
+
 TranRil::TranRil(QWidget *parent)
-    : platform::Form(parent), TelaioTranRil(*this, QStringLiteral("TranRil"), true)
+    : platform::Form(parent), TelaioTranRil(*this, QStringLiteral("TranRil"), true),
+      editori_(*this, *this,
+               {[] { MandoModifica(&MandoTransitoriRilasci); }, [] { MandoModifica(&MandoParametriTR); },
+                [] { return kline::stato().Collegato; }, [this] { return tastiera_.Ripristino(); }})
 {
     setObjectName(QStringLiteral("TranRil"));
     aperto = this;

@@ -14,14 +14,17 @@
 // dots of the open-loop chart, the cold-start enleanment, water temperature and injection
 // times.
 //
-// The editors of the values (grids, scalars, film model, cold start, changeover, open loop),
-// the restore point and the leaving plug into the frame's controls and into Esci.
+// The grids, the scalar thresholds and the film model are edited through EditoriTranRil: every
+// accepted edit is written at once with code 301 and the screen waits, disabled, for its
+// confirmation. The other editors (cold start, changeover, open loop), the restore point and
+// the leaving plug into the frame's controls and into Esci.
 #include "charts/GraficoVideata.h"
 #include "ecu/Videata.h"
 #include "ecu/live/DatiTransitori.h"
 #include "platform/forms/Forms.h"
 #include "screens/Disposizione.h"
 #include "screens/TastieraVideata.h"
+#include "screens/transients/EditoriTranRil.h"
 #include "screens/transients/TelaioTranRil.h"
 #include "shell/Stato.h"
 
@@ -56,6 +59,9 @@ public:
     void AzzeroTransitori() override;
     void AzzeroRilasci() override;
 
+    // The editors of the grids, thresholds and film model, with their checks.
+    EditoriTranRil &Editori() { return editori_; }
+
     // The open-loop chart cleared of its dots (its table lines stay).
     void CancelloGraficoLambda();
     // The read list the load started and the periodic list, as the screen set them.
@@ -83,6 +89,7 @@ private:
 
     charts::GraficoVideata grafico_{Grafico, Cancella, ScrollGrafico, 300};
     TastieraVideata tastiera_{*this};
+    EditoriTranRil editori_;
     // The start reads have ended once: a re-read after a link rebuild refreshes the values
     // and keeps the installer's unwritten changes.
     bool letturaConclusa_ = false;

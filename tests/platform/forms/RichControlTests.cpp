@@ -140,6 +140,34 @@ TEST(Grids, RowColChangeComesWithEveryMoveOfTheCurrentCell_ByCodeOrByTheUser)
     EXPECT_EQ(grid.item(0, 1)->textAlignment(), int(Qt::AlignCenter));
 }
 
+TEST(Grids, AClickThatGivesTheFocus_MakesTheClickedCellCurrentBeforeGotFocus_WithItsPlace)
+{
+    GridOnForm g;
+    Grid &grid = g.grid;
+    QLineEdit elsewhere(&g.form);
+    elsewhere.move(0, 300);
+    ASSERT_TRUE(formtests::showActive(g.form));
+    elsewhere.setFocus();
+    std::vector<std::pair<int, int>> seen;
+    grid.GotFocus = [&] { seen.push_back({grid.Row(), grid.Col()}); };
+    const QRect cell = grid.visualItemRect(grid.item(3, 2));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{3, 2}}));
+    // The current cell's place in twips, from the grid's own edge.
+    const QRect place = cell.translated(grid.viewport()->pos());
+    EXPECT_EQ(grid.CellLeft(), pixelsToTwips(place.left()));
+    EXPECT_EQ(grid.CellTop(), pixelsToTwips(place.top()));
+    EXPECT_EQ(grid.CellWidth(), pixelsToTwips(place.width()));
+    EXPECT_EQ(grid.CellHeight(), pixelsToTwips(place.height()));
+    // The focus given by code is told at once, on the cell set.
+    elsewhere.setFocus();
+    grid.setRow(1);
+    grid.setCol(1);
+    grid.setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(seen.back(), (std::pair<int, int>{1, 1}));
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST(TextAreas, LinesSetWithEitherLineEndReadBackWithNewLines)
 {
     TextArea box;

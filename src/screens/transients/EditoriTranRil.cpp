@@ -1,0 +1,386 @@
+#include "screens/transients/EditoriTranRil.h"
+
+#include "ecu/Parametri.h"
+#include "ecu/live/TestiLive.h"
+#include "ecu/transitori/SetTransitori.h"
+#include "screens/installation/FiltroCaselle.h"
+#include "screens/transients/VisualizzoTranRil.h"
+#include "shell/Conversioni.h"
+#include "shell/Stato.h"
+
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace screens {
+
+namespace {
+
+using ecu::ParametroEsteso;
+using T = TelaioTranRil;
+
+constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
+constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
+constexpr int LunghezzaSoglia = 8;
+
+ecu::Parametri &P()
+{
+    return ecu::parametri();
+}
+
+QString Formattato(const ParametroEsteso &r, double v)
+{
+    return ecu::FormattoNumero(v, r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato);
+}
+
+bool Entro(const ParametroEsteso &r, double v)
+{
+    return v >= ecu::Minore(r) && v <= ecu::Maggiore(r);
+}
+
+// The film-model element each DatoTR box shows, and the slider coupled with it (none for the
+// end speed).
+constexpr int ElementoCasella[7] = {0, 1, 4, 5, 2, 3, 6};
+
+platform::Slider *SliderCasella(TelaioTranRil &t, int k)
+{
+    platform::Slider *slider[6] = {&t.X_Film_MAP_Tra, &t.Tau_Film_MAP_Tra, &t.PercWinDP,
+                                   &t.DelayGasInj,    &t.X_Film_MAP_Ril,   &t.Tau_Film_MAP_Ril};
+    return k >= 0 && k < 6 ? slider[k] : nullptr;
+}
+
+const ParametroEsteso &Film(int k)
+{
+    return P().ParametriTR[std::size_t(ElementoCasella[k])];
+}
+
+// The range a DatoTR box's value is held within.
+std::pair<double, double> Intervallo(int k)
+{
+    switch (k) {
+    case 0: case 4: return {-90, 90};
+    case 1: case 5: return {1, 25};
+    case 2: return {0, 75};
+    case 3: return {0, 5};
+    default: return {ecu::Minore(Film(6)), ecu::Maggiore(Film(6))};
+    }
+}
+
+QString FormatoCasella(int k)
+{
+    return k == 3 ? QStringLiteral("#0.0") : QStringLiteral("#0");
+}
+
+} // namespace
+
+double ElementoDaSlider(int k, int posizione)
+{
+    switch (k) {
+    case 0: case 4: return shell::Arrotondo(posizione, 0);
+    case 1: case 5: return 2.0 * posizione;
+    default: return posizione;
+    }
+}
+
+QString TestoDaSlider(int k, int posizione)
+{
+    const ParametroEsteso &r = Film(k);
+    double mostrato = posizione;
+    switch (k) {
+    case 0: case 4: mostrato = InterpoloLineare(ElementoDaSlider(k, posizione), r.Minimo, r.Massimo, -90, 90); break;
+    case 2: mostrato = InterpoloLineare(posizione, 0, 12, 0, 75); break;
+    case 3: mostrato = posizione / 125.0; break;
+    default: break;
+    }
+    return ecu::FormattoNumero(mostrato, FormatoCasella(k));
+}
+
+int SliderDaTesto(int k, double v)
+{
+    const ParametroEsteso &r = Film(k);
+    switch (k) {
+    case 0: case 4:
+        return int(std::clamp(shell::Arrotondo(InterpoloLineare(v, -90, 90, r.Minimo, r.Massimo), 0), -900.0, 900.0));
+    case 2:
+        return int(std::clamp(shell::Arrotondo(InterpoloLineare(v, 0, 75, r.Minimo, r.Massimo), 0), 0.0, 12.0));
+    case 3:
+        // Halves to even, as the platform rounds a position.
+        return int(std::nearbyint(std::clamp(125.0 * v, ecu::Minore(r), ecu::Maggiore(r))));
+    default:
+        return int(v);
+    }
+}
+
+EditoriTranRil::EditoriTranRil(TelaioTranRil &t, QWidget &riposo, Servizi servizi)
+    : t_(t), riposo_(riposo), servizi_(std::move(servizi))
+{
+    ImpostoGriglie();
+    ImpostoSoglie();
+    ImpostoFilm();
+}
+
+bool EditoriTranRil::Collegato() const
+{
+    return !servizi_.Collegato || servizi_.Collegato();
+}
+
+void EditoriTranRil::MandoSeControllato()
+{
+    if (ControlloDatiGriglie() && servizi_.MandoTransitoriRilasci)
+        servizi_.MandoTransitoriRilasci();
+}
+
+// ---- grids -----------------------------------------------------------------------------------
+
+void EditoriTranRil::ImpostoGriglie()
+{
+    auto &p = P();
+    const struct { platform::Grid *griglia; platform::TextBox *editor; std::array<ParametroEsteso, 16> *valori;
+                   SegnoMeno meno; } griglie[] = {
+        {&t_.Transit, &t_.Transitori, &p.SoglieTransitori, SegnoMeno::Mai},
+        {&t_.PortataT, &t_.PortataTrans, &p.PortateTransitori, SegnoMeno::CasellaVuota},
+        {&t_.Rilas, &t_.Rilasci, &p.SoglieRilasci, SegnoMeno::CasellaVuota},
+        {&t_.PortataR, &t_.PortataRil, &p.PortateRilasci, SegnoMeno::CasellaVuota}};
+    for (std::size_t i = 0; i < std::size(griglie); ++i) {
+        const auto &g = griglie[i];
+        EditoreCella::Regole regole;
+        regole.meno = g.meno;
+        auto *valori = g.valori;
+        regole.Elemento = [valori](int c) -> ParametroEsteso & { return valori->at(std::size_t(c)); };
+        regole.Chiuso = [this](bool cambiato) {
+            if (cambiato)
+                MandoSeControllato();
+        };
+        regole.Ignoro = [this] { return servizi_.Ripristino && servizi_.Ripristino(); };
+        editori_[i] = std::make_unique<EditoreCella>(*g.griglia, *g.editor, riposo_, std::move(regole));
+    }
+}
+
+bool EditoriTranRil::ControlloDatiGriglie()
+{
+    const auto &p = P();
+    if (!(int(std::llround(p.AbilSensoriTranRil.Valore)) & 1))
+        return true;
+    // The focus the check moves makes a box store its value and ask for the check again:
+    // that inner check sends nothing (the value goes with the next write) and shows nothing.
+    if (controllo_)
+        return false;
+    const QScopedValueRollback<bool> inCorso(controllo_, true);
+
+    auto cellaErrata = [this](int cartella, platform::Grid &g, int riga, int colonna, EditoreCella &editore) {
+        platform::beep();
+        t_.Cartelle.setTab(cartella);
+        g.setRow(riga);
+        g.setCol(colonna);
+        // The focus opens the cell's editor; a grid holding it already opens it at once.
+        if (g.hasFocus())
+            editore.Apro();
+        else
+            g.setFocus(Qt::OtherFocusReason);
+        return false;
+    };
+    // A row of values: the first bad cell, and the smallest and largest value.
+    struct Esito
+    {
+        std::optional<int> errata;
+        double minimo = 0, massimo = 0;
+    };
+    auto scorro = [](const platform::Grid &g, int riga, const std::array<ParametroEsteso, 16> &r, bool tutteLeColonne) {
+        Esito e;
+        for (int c = 0; c < g.Cols(); ++c) {
+            const QString testo = g.TextMatrix(riga, c);
+            const double v = shell::ConvertoTestoInNumero(testo);
+            const bool limiti = c == 0 || tutteLeColonne;
+            if (!TestoNumerico(testo) || (limiti && !Entro(r[std::size_t(c)], v))) {
+                e.errata = c;
+                return e;
+            }
+            e.minimo = c == 0 ? v : std::min(e.minimo, v);
+            e.massimo = c == 0 ? v : std::max(e.massimo, v);
+        }
+        return e;
+    };
+    const bool ritorno = p.SegnaleGiriTranRil.Valore == 1.0;
+
+    const Esito transitori = scorro(t_.Transit, 1, p.SoglieTransitori, true);
+    if (transitori.errata)
+        return cellaErrata(T::SchedaTransitori, t_.Transit, 1, *transitori.errata, *editori_[0]);
+    if (const Esito e = scorro(t_.PortataT, 0, p.PortateTransitori, ritorno); e.errata)
+        return cellaErrata(T::SchedaTransitori, t_.PortataT, 0, *e.errata, *editori_[1]);
+    const Esito rilasci = scorro(t_.Rilas, 1, p.SoglieRilasci, true);
+    if (rilasci.errata)
+        return cellaErrata(T::SchedaRilasci, t_.Rilas, 1, *rilasci.errata, *editori_[2]);
+    if (const Esito e = scorro(t_.PortataR, 0, p.PortateRilasci, ritorno); e.errata)
+        return cellaErrata(T::SchedaRilasci, t_.PortataR, 0, *e.errata, *editori_[3]);
+
+    const double tmin = transitori.minimo, rmax = rilasci.massimo;
+    for (int m : {0, 2, 3, 5, 7, 8, 10}) {
+        platform::TextBox &box = t_.Soglia(m);
+        // Where the throttle maximum is not written its box is read-only: nothing to check.
+        if (m == 10 && !box.Enabled())
+            continue;
+        const ParametroEsteso &r = p.SoglieTranRil[std::size_t(m)];
+        const double v = shell::ConvertoTestoInNumero(box.Text());
+        const double basso = m == 0 ? rmax : r.Minimo;
+        const double alto = m == 5 ? tmin : r.Massimo;
+        if (TestoNumerico(box.Text()) && v >= basso && v <= alto)
+            continue;
+        platform::beep();
+        t_.Cartelle.setTab(m == 5 || m == 7 || m == 8 ? T::SchedaRilasci : T::SchedaTransitori);
+        box.setBackColor(Rosso);
+        box.setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+// ---- scalar thresholds and enable ---------------------------------------------------------------
+
+void EditoriTranRil::ImpostoSoglie()
+{
+    t_.Soglia.forEach([this](int m, platform::TextBox &box) {
+        box.GotFocus = [this, &box] {
+            testoIniziale_ = box.Text();
+            box.setText(box.Text().trimmed());
+        };
+        box.KeyPress = [&box, m](int &tasto) {
+            FiltroCasellaNumerica(box, tasto, m == 0 ? SegnoMeno::CasellaVuota : SegnoMeno::Mai, false);
+        };
+        box.Validate = [this, &box](bool &annulla) {
+            if (!TestoNumerico(box.Text()))
+                box.setText(testoIniziale_);
+            annulla = !TestoNumerico(box.Text());
+        };
+        box.LostFocus = [this, m] { SogliaLasciata(m); };
+    });
+    t_.AbilTR.forEach([this](int i, platform::CheckBox &box) {
+        box.setEnterMovesFocus(true);
+        box.Click = [this, i] { AbilitazioneCliccata(i); };
+    });
+}
+
+void EditoriTranRil::SogliaLasciata(int m)
+{
+    platform::TextBox &box = t_.Soglia(m);
+    if (!TestoNumerico(box.Text()))
+        return;
+    box.setBackColor(Bianco);
+    box.setText(AllineatoA(ecu::FormattoNumero(shell::ConvertoTestoInNumero(box.Text()), QStringLiteral("#0")),
+                           LunghezzaSoglia));
+    ParametroEsteso &r = P().SoglieTranRil[std::size_t(m)];
+    r.Valore = shell::ConvertoTestoInNumero(box.Text());
+    // Compared with what the ECU last confirmed, as every other editor of the screen is.
+    if (r.Valore != r.ValoreFile)
+        MandoSeControllato();
+}
+
+void EditoriTranRil::AbilitazioneCliccata(int i)
+{
+    platform::CheckBox &box = t_.AbilTR(i);
+    if (!box.Enabled())
+        return;
+    platform::CheckBox &altra = t_.AbilTR(1 - i);
+    platform::setQuietly(altra, [&] { altra.setValue(box.Value()); });
+    P().AbilTransitori.Valore = box.Value();
+    MandoSeControllato();
+}
+
+// ---- film model --------------------------------------------------------------------------------
+
+void EditoriTranRil::ImpostoFilm()
+{
+    t_.DatoTR.forEach([this](int k, platform::TextBox &box) {
+        box.GotFocus = [this, &box] {
+            testoIniziale_ = QString::number(shell::ConvertoTestoInNumero(box.Text()));
+            box.setText(box.Text().trimmed());
+        };
+        box.KeyPress = [&box](int &tasto) { FiltroCasellaNumerica(box, tasto, SegnoMeno::UnoSolo, true); };
+        box.LostFocus = [this, k] { DatoLasciato(k); };
+        if (platform::Slider *s = SliderCasella(t_, k))
+            s->Change = [this, k] { SliderMosso(k); };
+    });
+    t_.TipoTrans.connect(&platform::OptionButton::Click, [this](int i) {
+        if (!Collegato() || !t_.TipoTrans(i).Enabled())
+            return;
+        P().ParametriTR[7].Valore = i;
+        if (servizi_.MandoParametriTR)
+            servizi_.MandoParametriTR();
+    });
+}
+
+void EditoriTranRil::DatoLasciato(int k)
+{
+    platform::TextBox &box = t_.DatoTR(k);
+    const auto [basso, alto] = Intervallo(k);
+    double v = shell::ConvertoTestoInNumero(box.Text());
+    if (k == 6) {
+        const ParametroEsteso &r = Film(6);
+        if (v < basso)
+            box.setText(Formattato(r, r.Minimo));
+        else if (v > alto)
+            box.setText(Formattato(r, r.Massimo));
+    } else if (v < basso || v > alto) {
+        box.setText(ecu::FormattoNumero(v < basso ? basso : alto, QStringLiteral("#0")));
+    }
+    box.setText(ecu::FormattoNumero(shell::ConvertoTestoInNumero(box.Text()), FormatoCasella(k)));
+    box.setBackColor(Bianco);
+    v = shell::ConvertoTestoInNumero(box.Text());
+    if (v == shell::ConvertoTestoInNumero(testoIniziale_))
+        return;
+    if (k == 6) {
+        P().ParametriTR[6].Valore = v;
+        if (servizi_.MandoParametriTR)
+            servizi_.MandoParametriTR();
+        return;
+    }
+    // The slider raises its Change when the position moves, which stores and sends; a
+    // position it already holds raises nothing and the box keeps the figure typed.
+    SliderCasella(t_, k)->setValue(SliderDaTesto(k, v));
+}
+
+void EditoriTranRil::SliderMosso(int k)
+{
+    platform::Slider &s = *SliderCasella(t_, k);
+    if (!Collegato() || !s.Enabled())
+        return;
+    P().ParametriTR[std::size_t(ElementoCasella[k])].Valore = ElementoDaSlider(k, s.Value());
+    platform::TextBox &box = t_.DatoTR(k);
+    box.setText(AllineatoA(TestoDaSlider(k, s.Value()), box.MaxLength()));
+    box.setBackColor(Bianco);
+    if (servizi_.MandoParametriTR)
+        servizi_.MandoParametriTR();
+}
+
+bool EditoriTranRil::ControlloDatiTransitori()
+{
+    const auto &p = P();
+    struct Voce
+    {
+        int elemento;
+        bool avanzate;      // the control lies in the further-settings frame
+        QWidget *fuoco;
+    };
+    const Voce voci[] = {{0, false, &t_.X_Film_MAP_Tra}, {2, false, &t_.X_Film_MAP_Ril},
+                         {1, true, &t_.Tau_Film_MAP_Tra}, {3, true, &t_.Tau_Film_MAP_Ril},
+                         {4, true, &t_.PercWinDP},        {5, true, &t_.DelayGasInj},
+                         {7, true, &t_.TipoTrans(0)},     {6, true, &t_.DatoTR(6)}};
+    for (const Voce &v : voci) {
+        if (v.elemento == 7 && !shell::edizione().EdizioneKPW)
+            continue;
+        const ParametroEsteso &r = p.ParametriTR[std::size_t(v.elemento)];
+        if (Entro(r, r.Valore))
+            continue;
+        t_.Cartelle.setTab(T::SchedaFilm);
+        if (v.avanzate)
+            t_.MostroAvanzate();
+        else
+            t_.NascondoAvanzate();
+        v.fuoco->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+} // namespace screens

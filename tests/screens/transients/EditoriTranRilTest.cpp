@@ -1,0 +1,502 @@
+// The editors of the online transient screen offscreen, the link stood in for by the write
+// queue's stand-in: the cell editors of the four grids (placing, keys, limits, blocks, the
+// change test), ControlloDatiGriglie, the scalar threshold boxes, the enable pair, the film-model
+// boxes and sliders, the transient type and ControlloDatiTransitori.
+#include "screens/sensors/AmbienteSensori.h"
+
+#include "ecu/transitori/SetTransitori.h"
+#include "link/StatoLink.h"
+#include "platform/forms/Pointer.h"
+#include "screens/transients/TranRil.h"
+#include "screens/transients/VisualizzoTranRil.h"
+#include "shell/GestioneVideate.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+
+using namespace screens;
+using namespace provasensori;
+
+namespace {
+
+constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
+constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
+constexpr platform::Colour Blu = platform::Rgb(0, 0, 255);
+
+class EditoriTranRilTest : public AmbienteSensori
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteSensori::SetUp();
+        ecu::statoTransitori().reset();
+        kline::stato().VersioneSoftware = 9;
+    }
+    void TearDown() override
+    {
+        schermo.reset();
+        AmbienteSensori::TearDown();
+    }
+    // The screen shown and active, the link up, a consistent classic set on it (or the
+    // film-model set in V93M): thresholds 100, flows 10 and 5, releases -100, exit thresholds
+    // -1 and 1, hold 10, fade 20, the throttle maximum 50 %, enabled.
+    TranRil &Apro(const char *edizione = "93", double segnaleGiri = 1)
+    {
+        Edizione(QString::fromLatin1(edizione));
+        schermo = std::make_unique<TranRil>();
+        TranRil &t = *schermo;
+        kline::stato().Collegato = true;
+        for (int i = 0; i < 17; ++i)
+            p.BreakpointGiri[std::size_t(i)] = 800 + 200 * i;
+        p.AbilSensoriTranRil.Valore = 1;
+        p.SegnaleGiriTranRil.Valore = segnaleGiri;
+        auto imposto = [](ecu::ParametroEsteso &r, double v) { r.Valore = r.ValoreFile = r.ValoreSalvato = v; };
+        for (std::size_t c = 0; c < 16; ++c) {
+            imposto(p.SoglieTransitori[c], 100);
+            imposto(p.PortateTransitori[c], 10);
+            imposto(p.SoglieRilasci[c], -100);
+            imposto(p.PortateRilasci[c], 5);
+        }
+        const double soglie[11] = {-1, -1, 10, 20, -1, 1, -1, 10, 20, -1, 50};
+        for (std::size_t i = 0; i < 11; ++i)
+            imposto(p.SoglieTranRil[i], soglie[i]);
+        imposto(p.AbilTransitori, 1);
+        const double film[8] = {-300, 12, 420, 20, 8, 35, 8000, 1};
+        for (std::size_t i = 0; i < 8; ++i)
+            imposto(p.ParametriTR[i], film[i]);
+        VisualizzoDatiTranRil(t);
+        t.resize(1000, 700);
+        t.show();
+        QApplication::setActiveWindow(&t);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&t));
+        t.Cartelle.setTab(shell::edizione().EdizioneV93M ? TelaioTranRil::SchedaFilm : TelaioTranRil::SchedaTransitori);
+        return t;
+    }
+    // A click on a value cell, as the installer opens it.
+    void Clicco(platform::Grid &g, int riga, int colonna)
+    {
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualItemRect(g.item(riga, colonna)).center());
+    }
+    // The writes queued and started since the test began: the LID of each start.
+    QList<int> Scritture() const
+    {
+        QList<int> lid;
+        for (const auto &a : coda.avvii)
+            if (a.payload.startsWith('\x3B'))
+                lid << quint8(a.payload[1]);
+        return lid;
+    }
+    static void Batto(QWidget &w, const QString &testo) { QTest::keyClicks(&w, testo); }
+    static void Invio(QWidget &w) { QTest::keyClick(&w, Qt::Key_Return); }
+    static void Esco(QWidget &w) { QTest::keyClick(&w, Qt::Key_Tab); }
+
+    std::unique_ptr<TranRil> schermo;
+};
+
+} // namespace
+
+// ---- grids ------------------------------------------------------------------------------------
+
+TEST_F(EditoriTranRilTest, CellEditor_OpensExactlyOverTheClickedCell_WhiteOnBlueWithTheLimits)
+{
+    TranRil &t = Apro();
+    const auto &s = shell::stato();
+    EXPECT_FALSE(t.Transitori.Visible());
+    EXPECT_FALSE(t.Transitori.Enabled());
+    EXPECT_EQ(s.RigaGriglia, -1);
+    t.Soglia(2).setFocus();
+    Clicco(t.Transit, 1, 6);
+    ASSERT_TRUE(t.Transitori.hasFocus());
+    EXPECT_EQ(s.RigaGriglia, 1);
+    EXPECT_EQ(s.ColonnaGriglia, 6);
+    const QRect cella = t.Transit.visualItemRect(t.Transit.item(1, 6))
+                            .translated(t.Transit.viewport()->pos() + t.Transit.pos());
+    EXPECT_EQ(t.Transitori.geometry(), cella);
+    EXPECT_EQ(t.Transitori.Text(), QStringLiteral("100"));
+    EXPECT_EQ(t.Transitori.toolTip(), QStringLiteral("2...1000"));
+    EXPECT_EQ(t.Transitori.BackColor(), Blu);
+    EXPECT_EQ(t.Transitori.ForeColor(), Bianco);
+    EXPECT_EQ(t.Transitori.MaxLength(), 6);
+    // The flow grid's limits, and the editor of the other grid closed meanwhile.
+    Clicco(t.PortataT, 0, 2);
+    EXPECT_FALSE(t.Transitori.Visible());
+    EXPECT_TRUE(t.PortataTrans.Visible());
+    EXPECT_EQ(t.PortataTrans.toolTip(), QStringLiteral("-50...100"));
+    EXPECT_EQ(s.ColonnaGriglia, 2);
+}
+
+TEST_F(EditoriTranRilTest, CellEntries_HeldWithinTheLimits_EachChangeOneGroupWrite)
+{
+    TranRil &t = Apro();
+    const struct { const char *testo; const char *mostrato; double valore; } casi[] = {
+        {"1500", "1000", 1000}, {"1", "2", 2}, {"250", "250", 250}};
+    int scritture = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.testo);
+        t.Soglia(2).setFocus();
+        Clicco(t.Transit, 1, 4);
+        Batto(t.Transitori, QStringLiteral(" ") + QString::fromLatin1(c.testo));
+        Invio(t.Transitori);
+        EXPECT_EQ(t.Transit.TextMatrix(1, 4), QString::fromLatin1(c.mostrato));
+        EXPECT_EQ(p.SoglieTransitori[4].Valore, c.valore);
+        EXPECT_FALSE(t.Transitori.Visible());
+        EXPECT_FALSE(t.Transitori.hasFocus());
+        EXPECT_FALSE(t.Transit.hasFocus());
+        EXPECT_EQ(shell::stato().ColonnaGriglia, -1);
+        EXPECT_EQ(Scritture().size(), ++scritture);
+        // The group's four writes under the stay code.
+        EXPECT_EQ(coda.avvii.back().codice, ecu::CodiceTranRil::Modifica);
+        const auto &q = codaMessaggi();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(quint8(q.MessaggioLista[std::size_t(i)][1]), 0xB0 + i);
+        EXPECT_EQ(q.CodiceLista[4], -1);
+    }
+    // The value the ECU confirmed typed again sends nothing.
+    p.SoglieTransitori[4].ValoreFile = 250;
+    t.Soglia(2).setFocus();
+    Clicco(t.Transit, 1, 4);
+    Batto(t.Transitori, QStringLiteral(" 250"));
+    Invio(t.Transitori);
+    EXPECT_EQ(Scritture().size(), scritture);
+}
+
+TEST_F(EditoriTranRilTest, CellKeys_MinusOnlyInAnEmptyReleaseBox_EmptyOrMinusAloneChangesNothing)
+{
+    TranRil &t = Apro();
+    t.Cartelle.setTab(TelaioTranRil::SchedaRilasci);
+    Clicco(t.Rilas, 1, 0);
+    ASSERT_TRUE(t.Rilasci.hasFocus());
+    Batto(t.Rilasci, QStringLiteral("-"));
+    EXPECT_EQ(t.Rilasci.Text(), QStringLiteral("-100"));
+    Batto(t.Rilasci, QStringLiteral(" -5.x"));
+    EXPECT_EQ(t.Rilasci.Text(), QStringLiteral("-5"));
+    Batto(t.Rilasci, QStringLiteral(" -"));
+    Invio(t.Rilasci);
+    EXPECT_EQ(t.Rilas.TextMatrix(1, 0), QStringLiteral("-100"));
+    EXPECT_FALSE(t.Rilasci.Visible());
+    EXPECT_TRUE(Scritture().isEmpty());
+    // Empty and Enter: the same.
+    Clicco(t.PortataR, 0, 1);
+    Batto(t.PortataRil, QStringLiteral(" "));
+    Invio(t.PortataRil);
+    EXPECT_EQ(t.PortataR.TextMatrix(0, 1), QStringLiteral("5"));
+    EXPECT_TRUE(Scritture().isEmpty());
+
+    // The transient thresholds never take "-".
+    t.Cartelle.setTab(TelaioTranRil::SchedaTransitori);
+    Clicco(t.Transit, 1, 0);
+    Batto(t.Transitori, QStringLiteral(" -7"));
+    EXPECT_EQ(t.Transitori.Text(), QStringLiteral("7"));
+    // Typed without Enter and left for another control: dropped.
+    t.Soglia(2).setFocus();
+    EXPECT_FALSE(t.Transitori.Visible());
+    EXPECT_EQ(t.Transit.TextMatrix(1, 0), QStringLiteral("100"));
+    EXPECT_EQ(p.SoglieTransitori[0].Valore, 100);
+    EXPECT_TRUE(Scritture().isEmpty());
+}
+
+TEST_F(EditoriTranRilTest, ABlockOfColumns_GetsTheValue_OneGroupWrite)
+{
+    TranRil &t = Apro();
+    t.Soglia(2).setFocus();
+    t.Transit.setRow(1);
+    t.Transit.setCol(3);
+    t.Transit.setColSel(7);
+    t.Transit.setFocus();
+    ASSERT_TRUE(t.Transitori.hasFocus());
+    Batto(t.Transitori, QStringLiteral(" 321"));
+    Invio(t.Transitori);
+    for (int c = 0; c < 16; ++c) {
+        const bool blocco = c >= 3 && c <= 7;
+        EXPECT_EQ(t.Transit.TextMatrix(1, c), blocco ? QStringLiteral("321") : QStringLiteral("100")) << c;
+        EXPECT_EQ(p.SoglieTransitori[std::size_t(c)].Valore, blocco ? 321 : 100) << c;
+    }
+    EXPECT_EQ(Scritture(), QList<int>({0xB0}));
+    EXPECT_EQ(t.Transit.ColSel(), t.Transit.Col());
+}
+
+TEST_F(EditoriTranRilTest, OneColumnGrids_EditAndCheckColumnZero)
+{
+    TranRil &t = Apro("93", 2);
+    ASSERT_EQ(t.PortataT.Cols(), 1);
+    t.Soglia(2).setFocus();
+    Clicco(t.PortataT, 0, 0);
+    Batto(t.PortataTrans, QStringLiteral(" 150"));
+    Invio(t.PortataTrans);
+    EXPECT_EQ(t.PortataT.TextMatrix(0, 0), QStringLiteral("100"));
+    EXPECT_EQ(p.PortateTransitori[0].Valore, 100);
+    EXPECT_EQ(Scritture(), QList<int>({0xB0}));
+    EXPECT_TRUE(t.Editori().ControlloDatiGriglie());
+}
+
+// ---- the check ---------------------------------------------------------------------------------
+
+TEST_F(EditoriTranRilTest, ControlloDatiGriglie_CrossRulesTabsRedBoxAndFocus)
+{
+    TranRil &t = Apro();
+    EditoriTranRil &e = t.Editori();
+    // Soglia(0) -1 against releases of -1000 everywhere.
+    for (int c = 0; c < 16; ++c)
+        t.Rilas.setTextMatrix(1, c, QStringLiteral("-1000"));
+    EXPECT_TRUE(e.ControlloDatiGriglie());
+
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> prepara;
+        int cartella;
+        int soglia;
+    };
+    const Caso casi[] = {
+        {"release raised above the transient exit", [&] {
+             t.Soglia(0).setText(QStringLiteral("      -5"));
+             t.Rilas.setTextMatrix(1, 9, QStringLiteral("-2"));
+         }, 0, 0},
+        {"release exit above a transient threshold", [&] { t.Transit.setTextMatrix(1, 4, QStringLiteral("50"));
+                                                          t.Soglia(5).setText(QStringLiteral("      60")); }, 1, 5},
+        {"empty transient exit", [&] { t.Soglia(0).setText(QString()); }, 0, 0},
+        {"throttle maximum above 100", [&] { t.Soglia(10).setText(QStringLiteral("     101")); }, 0, 10},
+        {"fade 0", [&] { t.Soglia(8).setText(QStringLiteral("       0")); }, 1, 8},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        t.setFocus();
+        VisualizzoDatiTranRil(t);
+        for (int i : t.Soglia.indexes())
+            t.Soglia(i).setBackColor(Bianco);
+        t.Cartelle.setTab(c.cartella == 0 ? 1 : 0);
+        c.prepara();
+        const int beep = platform::beepCount();
+        EXPECT_FALSE(e.ControlloDatiGriglie());
+        EXPECT_EQ(platform::beepCount(), beep + 1);
+        EXPECT_EQ(t.Cartelle.Tab(), c.cartella);
+        EXPECT_EQ(t.Soglia(c.soglia).BackColor(), Rosso);
+        EXPECT_TRUE(t.Soglia(c.soglia).hasFocus());
+    }
+}
+
+TEST_F(EditoriTranRilTest, ControlloDatiGriglie_ABadCellOpensItsEditor_ThrottleBitClearPasses)
+{
+    TranRil &t = Apro();
+    EditoriTranRil &e = t.Editori();
+    const struct { platform::Grid *griglia; platform::TextBox *editor; int riga, colonna; const char *testo;
+                   int cartella; } casi[] = {
+        {&t.Transit, &t.Transitori, 1, 5, "", 0},
+        {&t.PortataT, &t.PortataTrans, 0, 0, "200", 0},
+        {&t.Rilas, &t.Rilasci, 1, 15, "-1", 1},
+        {&t.PortataR, &t.PortataRil, 0, 3, "x", 1},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.colonna);
+        VisualizzoDatiTranRil(t);
+        t.Soglia(2).setFocus();
+        c.griglia->setTextMatrix(c.riga, c.colonna, QString::fromLatin1(c.testo));
+        EXPECT_FALSE(e.ControlloDatiGriglie());
+        EXPECT_EQ(t.Cartelle.Tab(), c.cartella);
+        EXPECT_TRUE(c.editor->hasFocus());
+        EXPECT_EQ(shell::stato().RigaGriglia, c.riga);
+        EXPECT_EQ(shell::stato().ColonnaGriglia, c.colonna);
+        t.Soglia(c.cartella == 0 ? 2 : 7).setFocus();
+    }
+    // A flow out of range in another column counts only with the RPM signal 1.
+    VisualizzoDatiTranRil(t);
+    t.PortataT.setTextMatrix(0, 6, QStringLiteral("200"));
+    EXPECT_FALSE(e.ControlloDatiGriglie());
+    p.SegnaleGiriTranRil.Valore = 3;
+    t.Soglia(2).setFocus();
+    EXPECT_TRUE(e.ControlloDatiGriglie());
+
+    p.AbilSensoriTranRil.Valore = 0x10;
+    t.Soglia(0).setText(QString());
+    const int beep = platform::beepCount();
+    EXPECT_TRUE(e.ControlloDatiGriglie());
+    EXPECT_EQ(platform::beepCount(), beep);
+}
+
+// ---- scalar thresholds and enable ---------------------------------------------------------------
+
+TEST_F(EditoriTranRilTest, Soglia_KeysTextBackAndTheValueSentAgainstTheConfirmedOne)
+{
+    TranRil &t = Apro();
+    // "-" only as the first character of box 0.
+    t.Soglia(0).setFocus();
+    Batto(t.Soglia(0), QStringLiteral(" -3-"));
+    EXPECT_EQ(t.Soglia(0).Text(), QStringLiteral("-3"));
+    t.Soglia(2).setFocus();
+    EXPECT_EQ(t.Soglia(0).Text(), QStringLiteral("      -3"));
+    EXPECT_EQ(p.SoglieTranRil[0].Valore, -3);
+    EXPECT_EQ(Scritture(), QList<int>({0xB0}));
+    Batto(t.Soglia(2), QStringLiteral(" -4.5"));
+    EXPECT_EQ(t.Soglia(2).Text(), QStringLiteral("45"));
+
+    // Emptied: the text at focus comes back and the focus moves on (Enter as Tab).
+    Batto(t.Soglia(2), QStringLiteral(" "));
+    Invio(t.Soglia(2));
+    EXPECT_FALSE(t.Soglia(2).hasFocus());
+    EXPECT_EQ(t.Soglia(2).Text().trimmed(), QStringLiteral("10"));
+    EXPECT_EQ(Scritture().size(), 1);
+
+    // An empty box with nothing to come back to keeps the focus.
+    p.SoglieTranRil[0].Valore = p.SoglieTranRil[0].ValoreFile = 0;
+    VisualizzoDatiTranRil(t);
+    t.Cartelle.setTab(0);
+    t.Soglia(0).setFocus();
+    Esco(t.Soglia(0));
+    EXPECT_TRUE(t.Soglia(0).hasFocus());
+    Batto(t.Soglia(0), QStringLiteral("-1"));
+    Esco(t.Soglia(0));
+    EXPECT_FALSE(t.Soglia(0).hasFocus());
+    EXPECT_EQ(Scritture().size(), 2);
+
+    // The loaded value typed back after another value was confirmed goes out again.
+    t.Soglia(3).setFocus();
+    Batto(t.Soglia(3), QStringLiteral(" 30"));
+    Esco(t.Soglia(3));
+    EXPECT_EQ(Scritture().size(), 3);
+    p.SoglieTranRil[3].ValoreFile = 30;     // confirmed
+    t.Soglia(3).setFocus();
+    Batto(t.Soglia(3), QStringLiteral(" 20"));
+    Esco(t.Soglia(3));
+    EXPECT_EQ(Scritture().size(), 4);
+    EXPECT_EQ(p.SoglieTranRil[3].Valore, 20);
+    // Left unchanged: nothing.
+    t.Soglia(3).setFocus();
+    p.SoglieTranRil[3].ValoreFile = 20;
+    Esco(t.Soglia(3));
+    EXPECT_EQ(Scritture().size(), 4);
+}
+
+TEST_F(EditoriTranRilTest, Soglia_ARefusedValueStaysUnsent_TheBoxWhiteAgainOnItsNextEdit)
+{
+    TranRil &t = Apro();
+    t.Soglia(7).setFocus();
+    Batto(t.Soglia(7), QStringLiteral(" 0"));
+    const int beep = platform::beepCount();
+    Esco(t.Soglia(7));
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(p.SoglieTranRil[7].Valore, 0);
+    EXPECT_EQ(t.Soglia(7).BackColor(), Rosso);
+    EXPECT_TRUE(t.Soglia(7).hasFocus());
+    EXPECT_TRUE(Scritture().isEmpty());
+    Batto(t.Soglia(7), QStringLiteral(" 7"));
+    Esco(t.Soglia(7));
+    EXPECT_EQ(t.Soglia(7).BackColor(), Bianco);
+    EXPECT_EQ(Scritture(), QList<int>({0xB0}));
+}
+
+TEST_F(EditoriTranRilTest, AbilTR_OneClickSetsTheOtherBoxAndSendsOnce)
+{
+    TranRil &t = Apro();
+    t.Cartelle.setTab(TelaioTranRil::SchedaRilasci);
+    QTest::mouseClick(&t.AbilTR(1), Qt::LeftButton, {}, QPoint(4, t.AbilTR(1).height() / 2));
+    EXPECT_EQ(t.AbilTR(1).Value(), 0);
+    EXPECT_EQ(t.AbilTR(0).Value(), 0);
+    EXPECT_TRUE(t.AbilTR(0).Enabled());
+    EXPECT_EQ(p.AbilTransitori.Valore, 0);
+    EXPECT_EQ(Scritture(), QList<int>({0xB0}));
+    // Set by the program (the display): nothing.
+    p.AbilTransitori.Valore = 1;
+    VisualizzoDatiTranRil(t);
+    EXPECT_EQ(t.AbilTR(1).Value(), 1);
+    EXPECT_EQ(Scritture().size(), 1);
+}
+
+// ---- film model ---------------------------------------------------------------------------------
+
+TEST_F(EditoriTranRilTest, FilmBoxes_HeldFormattedAndTheSliderMovedByItsRounding)
+{
+    TranRil &t = Apro("V93M");
+    t.MostroAvanzate();
+    // box, typed, shown after, slider, element, its value, writes after
+    const struct { int box; const char *testo; const char *mostrato; platform::Slider *slider; int posizione;
+                   int elemento; double valore; int scritture; } casi[] = {
+        {0, "95", "90", &t.X_Film_MAP_Tra, -900, 0, -900, 1},
+        {4, "95", "90", &t.X_Film_MAP_Ril, 900, 2, 900, 2},
+        {1, "0", "1", &t.Tau_Film_MAP_Tra, 1, 1, 2, 3},
+        {3, "2.54", "2.5", &t.DelayGasInj, 312, 5, 312, 4},
+        {2, "52", "52", &t.PercWinDP, 8, 4, 8, 4},     // the slider stays at 8: nothing sent
+        {2, "70", "69", &t.PercWinDP, 11, 4, 11, 5},
+        {5, "25", "25", &t.Tau_Film_MAP_Ril, 25, 3, 50, 6},
+        {6, "20000", "9000", nullptr, 0, 6, 9000, 7},
+        {6, "9000", "9000", nullptr, 0, 6, 9000, 7},   // left unchanged
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(std::to_string(c.box) + " " + c.testo);
+        platform::TextBox &box = t.DatoTR(c.box);
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        Batto(box, QStringLiteral(" ") + QString::fromLatin1(c.testo));
+        Esco(box);
+        EXPECT_EQ(box.Text().trimmed(), QString::fromLatin1(c.mostrato));
+        if (c.slider)
+            EXPECT_EQ(c.slider->Value(), c.posizione);
+        EXPECT_EQ(p.ParametriTR[std::size_t(c.elemento)].Valore, c.valore);
+        EXPECT_EQ(Scritture().size(), c.scritture);
+        EXPECT_TRUE(Scritture().empty() || Scritture().back() == 0xD8);
+    }
+    // The first write carried element 0 as -900, least significant byte first.
+    EXPECT_EQ(coda.avvii.front().payload.mid(0, 4), QByteArray("\x3B\xD8\x7C\xFC", 4));
+}
+
+TEST_F(EditoriTranRilTest, FilmSlidersAndType_SendOnlyWithTheLink)
+{
+    TranRil &t = Apro("V93M KPW");
+    t.MostroAvanzate();
+    t.DelayGasInj.setValue(250);
+    EXPECT_EQ(p.ParametriTR[5].Valore, 250);
+    EXPECT_EQ(t.DatoTR(3).Text().trimmed(), QStringLiteral("2.0"));
+    EXPECT_EQ(Scritture(), QList<int>({0xD8}));
+    QTest::mouseClick(&t.TipoTrans(0), Qt::LeftButton, {}, QPoint(4, t.TipoTrans(0).height() / 2));
+    EXPECT_EQ(p.ParametriTR[7].Valore, 0);
+    EXPECT_EQ(Scritture().size(), 2);
+
+    kline::stato().Collegato = false;
+    t.DelayGasInj.setValue(500);
+    EXPECT_EQ(p.ParametriTR[5].Valore, 250);
+    EXPECT_EQ(t.DatoTR(3).Text().trimmed(), QStringLiteral("2.0"));
+    QTest::mouseClick(&t.TipoTrans(1), Qt::LeftButton, {}, QPoint(4, t.TipoTrans(1).height() / 2));
+    EXPECT_EQ(p.ParametriTR[7].Valore, 0);
+    EXPECT_EQ(Scritture().size(), 2);
+    // The end speed is stored all the same, sent with the next write of its group.
+    t.DatoTR(6).setFocus();
+    Batto(t.DatoTR(6), QStringLiteral(" 5000"));
+    Esco(t.DatoTR(6));
+    EXPECT_EQ(p.ParametriTR[6].Valore, 5000);
+    EXPECT_EQ(Scritture().size(), 2);
+}
+
+TEST_F(EditoriTranRilTest, ControlloDatiTransitori_OrderFrameAndFocus_TheTypeOnlyInKpw)
+{
+    for (const char *edizione : {"V93M", "V93M KPW"}) {
+        SCOPED_TRACE(edizione);
+        TranRil &t = Apro(edizione);
+        EditoriTranRil &e = t.Editori();
+        EXPECT_TRUE(e.ControlloDatiTransitori());
+        p.ParametriTR[7].Valore = 2;
+        const bool kpw = shell::edizione().EdizioneKPW;
+        t.Cartelle.setTab(TelaioTranRil::SchedaFreddo);
+        const int beep = platform::beepCount();
+        EXPECT_EQ(e.ControlloDatiTransitori(), !kpw);
+        EXPECT_EQ(platform::beepCount(), beep);
+        if (kpw) {
+            EXPECT_EQ(t.Cartelle.Tab(), TelaioTranRil::SchedaFilm);
+            EXPECT_TRUE(t.TransAltro.Visible());
+            EXPECT_TRUE(t.TipoTrans(0).hasFocus());
+        }
+        // Element 6 comes after 7; element 0 first of all, with the frame closed.
+        p.ParametriTR[7].Valore = 1;
+        p.ParametriTR[6].Valore = 50;
+        EXPECT_FALSE(e.ControlloDatiTransitori());
+        EXPECT_TRUE(t.DatoTR(6).hasFocus());
+        p.ParametriTR[0].Valore = 901;
+        EXPECT_FALSE(e.ControlloDatiTransitori());
+        EXPECT_FALSE(t.TransAltro.Visible());
+        EXPECT_TRUE(t.X_Film_MAP_Tra.hasFocus());
+        p.ParametriTR[0].Valore = -900;     // within the one interval of its reversed limits
+        p.ParametriTR[6].Valore = 100;
+        EXPECT_TRUE(e.ControlloDatiTransitori());
+        schermo.reset();
+    }
+}
