@@ -1,0 +1,177 @@
+// The editors of the online transient screen end to end against the simulated ECU: a block of
+// transient thresholds written as the four writes of the group byte for byte, the screen
+// disabled until the last confirmation, the confirmed values typed again sending nothing; a
+// scalar threshold typed back to its loaded value after another was confirmed, the enable pair;
+// a film-model box and slider each sending one 0x3B 0xD8.
+#include "screens/transients/LineaTranRil.h"
+
+#include "link/Avvisi.h"
+#include "shell/Conversioni.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace screens;
+using namespace provatranril;
+
+namespace {
+
+class EditoriLinea : public LineaTranRil
+{
+protected:
+    // The classic set made consistent for the check (the transient exit at or above the
+    // highest release threshold -30, the release exit at or below the lowest threshold 40).
+    void AproClassica()
+    {
+        Preparo("93", Famiglia::Classica, 9);
+        transitori.Scrivo(195, -20);
+        transitori.Scrivo(196, 30);
+        AproAttivo();
+    }
+    void AproAttivo()
+    {
+        Apro();
+        schermo->show();
+        QApplication::setActiveWindow(schermo);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    }
+    // Runs the link until n writes reached the simulator and the screen is enabled again;
+    // true when the link disabled the screen meanwhile.
+    bool Attendo(qsizetype n)
+    {
+        bool disabilitato = false;
+        QObject contesto;
+        QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, &contesto,
+                         [&disabilitato](bool abilitata) { disabilitato |= !abilitata; });
+        EXPECT_TRUE(Avanzo([&] {
+            return transitori.scritture.size() >= n && schermo->isEnabled() && kline::stato().CodiceRichiesta == -1;
+        })) << Traccia();
+        return disabilitato;
+    }
+    // A few more polls: nothing else may go out meanwhile.
+    void Polls(int n = 3)
+    {
+        const int prima = Richieste("\x21\xA3");
+        EXPECT_TRUE(Avanzo([&] { return Richieste("\x21\xA3") >= prima + n; }));
+    }
+    void Cella(platform::Grid &g, int colonna, int ultima, const QString &testo, platform::TextBox &editor)
+    {
+        schermo->Soglia(2).setFocus();
+        g.setRow(g.Rows() - 1);
+        g.setCol(colonna);
+        g.setColSel(ultima);
+        g.setFocus();
+        ASSERT_TRUE(editor.hasFocus());
+        QTest::keyClicks(&editor, QStringLiteral(" ") + testo);
+        QTest::keyClick(&editor, Qt::Key_Return);
+    }
+    void Casella(platform::TextBox &box, const QString &testo)
+    {
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        QTest::keyClicks(&box, QStringLiteral(" ") + testo);
+        QTest::keyClick(&box, Qt::Key_Tab);
+    }
+    static QByteArray Parole(std::initializer_list<int> parole, int byte = 2)
+    {
+        QByteArray b;
+        for (int p : parole)
+            b += shell::ConvertoNumeroInByte(p, byte, 0);
+        return b;
+    }
+};
+
+} // namespace
+
+TEST_F(EditoriLinea, ABlockOfTransientThresholds_TheFourWritesByteForByte_ConfirmedValuesSendNothingAgain)
+{
+    AproClassica();
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaTransitori);
+    Cella(schermo->Transit, 2, 5, QStringLiteral("333"), schermo->Transitori);
+    EXPECT_TRUE(Attendo(4));
+
+    QByteArray b0("\x3B\xB0", 2), b1("\x3B\xB1", 2), b2("\x3B\xB2", 2), b3("\x3B\xB3", 2);
+    for (int c = 0; c < 16; ++c) {
+        // 1500 was read and shown as 1000: it goes back as it was read.
+        b0 += Parole({c >= 2 && c <= 5 ? 333 : c == 15 ? 1500 : 40 + 25 * c});
+        b1 += Parole({c == 3 ? 1126 : 1024 + 31 * c});
+        b2 += Parole({-(30 + 20 * c)});
+        b3 += Parole({1100 - 13 * c});
+    }
+    b0 += Parole({-20, 8, 5, 12}) + Parole({1}, 1) + Parole({2601});
+    b2 += Parole({30, 6, 3, 10}) + Parole({1}, 1);
+    ASSERT_EQ(transitori.scritture.size(), 4);
+    EXPECT_EQ(transitori.scritture[0].toHex(' '), b0.toHex(' '));
+    EXPECT_EQ(transitori.scritture[1].toHex(' '), b1.toHex(' '));
+    EXPECT_EQ(transitori.scritture[2].toHex(' '), b2.toHex(' '));
+    EXPECT_EQ(transitori.scritture[3].toHex(' '), b3.toHex(' '));
+    EXPECT_EQ(codiciScritture, QList<int>({301, 301, 301, 301}));
+    EXPECT_EQ(transitori.Record(417 + 4), 333);
+    EXPECT_EQ(p.SoglieTransitori[4].ValoreFile, 333);
+
+    // The confirmed value typed again, and a new value twice: one group write in all.
+    Cella(schermo->Transit, 3, 3, QStringLiteral("333"), schermo->Transitori);
+    Cella(schermo->Transit, 8, 8, QStringLiteral("444"), schermo->Transitori);
+    Attendo(8);
+    Cella(schermo->Transit, 8, 8, QStringLiteral("444"), schermo->Transitori);
+    Polls();
+    EXPECT_EQ(transitori.scritture.size(), 8);
+    EXPECT_EQ(transitori.Record(417 + 8), 444);
+    EXPECT_TRUE(schermo->isEnabled());
+}
+
+TEST_F(EditoriLinea, ScalarThresholdAndEnable_TheLoadedValueTypedBackAfterAConfirmedOneIsSent)
+{
+    AproClassica();
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaTransitori);
+    Casella(schermo->Soglia(2), QStringLiteral("9"));
+    Attendo(4);
+    EXPECT_EQ(transitori.Record(191), 9);
+    EXPECT_EQ(transitori.Record(193), 9 + 7);   // hold + fade
+    Casella(schermo->Soglia(2), QStringLiteral("5"));
+    Attendo(8);
+    EXPECT_EQ(transitori.Record(191), 5);
+
+    // The release exit raised above the lowest transient threshold: refused, nothing sent.
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaRilasci);
+    Casella(schermo->Soglia(5), QStringLiteral("45"));
+    Polls();
+    EXPECT_EQ(transitori.scritture.size(), 8);
+    EXPECT_EQ(schermo->Soglia(5).BackColor(), platform::Rgb(255, 0, 0));
+    Casella(schermo->Soglia(5), QStringLiteral("35"));
+    Attendo(12);
+    EXPECT_EQ(transitori.Record(196), 35);
+
+    QTest::mouseClick(&schermo->AbilTR(1), Qt::LeftButton, {}, QPoint(4, schermo->AbilTR(1).height() / 2));
+    Attendo(16);
+    Polls();
+    EXPECT_EQ(transitori.scritture.size(), 16);
+    EXPECT_EQ(transitori.Basso(190), 0);
+    EXPECT_EQ(schermo->AbilTR(0).Value(), 0);
+}
+
+TEST_F(EditoriLinea, FilmModel_ABoxAndASliderEachSendOneFilmWrite)
+{
+    Preparo("V93M", Famiglia::FilmModel, 24);
+    AproAttivo();
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaFilm);
+    Casella(schermo->DatoTR(0), QStringLiteral("95"));
+    EXPECT_TRUE(Attendo(1));
+    ASSERT_EQ(transitori.scritture.size(), 1);
+    // Elements 0..5, the type byte, the end speed as it was read (0, shown 8000), three zeros.
+    const QByteArray d8 = QByteArray("\x3B\xD8", 2) + Parole({-900, 12, 420, 20, 7, 35}) + Parole({1}, 1)
+                          + Parole({0}) + QByteArray(3, '\0');
+    EXPECT_EQ(transitori.scritture[0].toHex(' '), d8.toHex(' '));
+    EXPECT_EQ(schermo->DatoTR(0).Text().trimmed(), QStringLiteral("90"));
+    EXPECT_EQ(schermo->X_Film_MAP_Tra.Value(), -900);
+    EXPECT_EQ(p.ParametriTR[0].ValoreFile, -900);
+
+    schermo->X_Film_MAP_Ril.setValue(450);
+    Attendo(2);
+    Polls();
+    ASSERT_EQ(transitori.scritture.size(), 2);
+    EXPECT_EQ(transitori.scritture[1].mid(6, 2).toHex(' '), Parole({450}).toHex(' '));
+    EXPECT_EQ(transitori.Record(185), 450);
+    EXPECT_EQ(schermo->DatoTR(4).Text().trimmed(), QStringLiteral("45"));
+    EXPECT_EQ(codiciScritture, QList<int>({301, 301}));
+}
