@@ -63,11 +63,14 @@ public:
             }
             Scrivo(417 + 15, 1500);     // above the limit: shown as 1000, written back as read
             Scrivo(433 + 3, 1126);      // 9.96 % shown as 10.0
-            Scrivo(195, -40);
+            // The exit thresholds fit the screen's check: the transient one at or above the
+            // highest release threshold (-30), the release one at or below the lowest
+            // transient threshold (40).
+            Scrivo(195, -20);
             Scrivo(197, 8);
             Scrivo(191, 5);
             Scrivo(193, 12);
-            Scrivo(196, 60);
+            Scrivo(196, 30);
             Scrivo(198, 6);
             Scrivo(192, 3);
             Scrivo(194, 10);

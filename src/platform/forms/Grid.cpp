@@ -22,15 +22,21 @@ Grid::Grid(QWidget *parent) : Control<QTableWidget>(parent)
             return;
         Click();
     });
-    connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
+    // always: SelChange even when the ends stay (the selection itself changed).
+    auto userSelection = [this](bool always) {
         if (showing_)
             return;
-        const int row = row_, col = col_;
+        const int row = row_, col = col_, rowSel = rowSel_, colSel = colSel_;
         takeUserSelection();
         if (row_ != row || col_ != col)
             RowColChange();
-        SelChange();
-    });
+        if (always || row_ != row || col_ != col || rowSel_ != rowSel || colSel_ != colSel)
+            SelChange();
+    };
+    connect(this, &QTableWidget::itemSelectionChanged, this, [userSelection] { userSelection(true); });
+    // A drag moves the selection first and the moving corner (the current index) after it:
+    // the selection end follows the corner.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [userSelection] { userSelection(false); });
 }
 
 void Grid::setRows(int rows)

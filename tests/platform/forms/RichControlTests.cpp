@@ -8,6 +8,7 @@
 #include "platform/forms/TabStrip.h"
 #include "platform/forms/TreeView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
@@ -166,6 +167,26 @@ TEST(Grids, AClickThatGivesTheFocus_MakesTheClickedCellCurrentBeforeGotFocus_Wit
     grid.setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(seen.back(), (std::pair<int, int>{1, 1}));
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST(Grids, ADragOfTheUser_TheSelectionEndFollowsTheCellUnderTheMouse)
+{
+    GridOnForm g;
+    Grid &grid = g.grid;
+    ASSERT_TRUE(formtests::showActive(g.form));
+    QWidget *v = grid.viewport();
+    auto centre = [&](int row, int col) { return grid.visualItemRect(grid.item(row, col)).center(); };
+    QTest::mousePress(v, Qt::LeftButton, {}, centre(1, 1));
+    for (int col : {2, 3}) {
+        QMouseEvent move(QEvent::MouseMove, centre(1, col), v->mapToGlobal(centre(1, col)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(v, &move);
+    }
+    QTest::mouseRelease(v, Qt::LeftButton, {}, centre(1, 3));
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_EQ(grid.RowSel(), 1);
+    EXPECT_EQ(grid.ColSel(), 3);
 }
 
 TEST(TextAreas, LinesSetWithEitherLineEndReadBackWithNewLines)

@@ -19,13 +19,10 @@ namespace {
 class EditoriLinea : public LineaTranRil
 {
 protected:
-    // The classic set made consistent for the check (the transient exit at or above the
-    // highest release threshold -30, the release exit at or below the lowest threshold 40).
+    // The classic set of the simulator: transient exit -20, release exit 30.
     void AproClassica()
     {
         Preparo("93", Famiglia::Classica, 9);
-        transitori.Scrivo(195, -20);
-        transitori.Scrivo(196, 30);
         AproAttivo();
     }
     void AproAttivo()

@@ -37,7 +37,7 @@ TEST_F(LineaTranRil, ReadListsAndPolls_ByEditionAndVersion)
             // The ECU's set shown: thresholds 40 + 25 c, the first release threshold -30.
             EXPECT_EQ(schermo->Transit.TextMatrix(1, 2), QStringLiteral("90"));
             EXPECT_EQ(schermo->Rilas.TextMatrix(1, 0), QStringLiteral("-30"));
-            EXPECT_EQ(schermo->Soglia(0).Text().trimmed(), QStringLiteral("-40"));
+            EXPECT_EQ(schermo->Soglia(0).Text().trimmed(), QStringLiteral("-20"));
             EXPECT_EQ(schermo->Soglia(10).Enabled(), c.versione > 8);
             EXPECT_TRUE(schermo->Cartelle.TabVisible(0));
         } else {
