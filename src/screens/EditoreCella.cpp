@@ -22,7 +22,9 @@ QString Formattato(const ecu::ParametroEsteso &r, double v)
 } // namespace
 
 EditoreCella::EditoreCella(platform::Grid &griglia, platform::TextBox &editor, QWidget &riposo, Regole regole)
-    : griglia_(griglia), editor_(editor), riposo_(riposo), regole_(std::move(regole))
+    : griglia_(griglia), editor_(editor), riposo_(riposo), regole_(std::move(regole)),
+      riga_(regole_.riga ? regole_.riga : &shell::stato().RigaGriglia),
+      colonna_(regole_.colonna ? regole_.colonna : &shell::stato().ColonnaGriglia)
 {
     editor_.setMaxLength(LunghezzaEditor);
     editor_.setBackColor(Blu);
@@ -31,6 +33,10 @@ EditoreCella::EditoreCella(platform::Grid &griglia, platform::TextBox &editor, Q
     editor_.setEnabled(false);
     editor_.setVisible(false);
     griglia_.GotFocus = [this] { Apro(); };
+    griglia_.Click = [this] {
+        if (!Aperto() && griglia_.hasFocus())
+            Apro();
+    };
     editor_.GotFocus = [this] { editor_.setText(editor_.Text().trimmed()); };
     editor_.KeyPress = [this](int &tasto) { Tasto(tasto); };
     editor_.LostFocus = [this] { Chiudo(); };
@@ -40,13 +46,12 @@ void EditoreCella::Apro()
 {
     if (!griglia_.Enabled() || !griglia_.isEnabled() || (regole_.Ignoro && regole_.Ignoro()))
         return;
-    auto &s = shell::stato();
-    s.RigaGriglia = griglia_.Row();
-    s.ColonnaGriglia = griglia_.Col();
+    Riga() = griglia_.Row();
+    Colonna() = griglia_.Col();
     editor_.Move(griglia_.Left() + griglia_.CellLeft(), griglia_.Top() + griglia_.CellTop(), griglia_.CellWidth(),
                  griglia_.CellHeight());
     editor_.setText(griglia_.Text());
-    const ecu::ParametroEsteso &r = regole_.Elemento(s.ColonnaGriglia);
+    const ecu::ParametroEsteso &r = regole_.Elemento(Colonna());
     editor_.setToolTip(Formattato(r, r.Minimo) + QStringLiteral("...") + Formattato(r, r.Massimo));
     editor_.setEnabled(true);
     editor_.setVisible(true);
@@ -71,16 +76,15 @@ void EditoreCella::Tasto(int &tasto)
 
 void EditoreCella::Applico()
 {
-    const auto &s = shell::stato();
-    if (s.RigaGriglia == -1 || s.ColonnaGriglia == -1 || !TestoNumerico(editor_.Text()))
+    if (Riga() == -1 || Colonna() == -1 || !TestoNumerico(editor_.Text()))
         return;
-    const ecu::ParametroEsteso &r = regole_.Elemento(s.ColonnaGriglia);
+    const ecu::ParametroEsteso &r = regole_.Elemento(Colonna());
     const double v = std::clamp(shell::ConvertoTestoInNumero(editor_.Text()), std::min(r.Minimo, r.Massimo),
                                 std::max(r.Minimo, r.Massimo));
     editor_.setText(Formattato(r, v));
     const double valore = shell::ConvertoTestoInNumero(editor_.Text());
-    const int primaRiga = std::min(s.RigaGriglia, griglia_.RowSel());
-    const int ultimaRiga = std::max(s.RigaGriglia, griglia_.RowSel());
+    const int primaRiga = std::min(Riga(), griglia_.RowSel());
+    const int ultimaRiga = std::max(Riga(), griglia_.RowSel());
     const auto [prima, ultima] = Colonne();
     for (int riga = primaRiga; riga <= ultimaRiga; ++riga) {
         for (int colonna = prima; colonna <= ultima; ++colonna) {
@@ -98,9 +102,8 @@ void EditoreCella::Chiudo()
         return;
     editor_.setEnabled(false);
     editor_.setVisible(false);
-    auto &s = shell::stato();
     bool cambiato = false;
-    if (s.ColonnaGriglia != -1) {
+    if (Colonna() != -1) {
         const auto [prima, ultima] = Colonne();
         for (int colonna = prima; colonna <= ultima; ++colonna) {
             const ecu::ParametroEsteso &r = regole_.Elemento(colonna);
@@ -109,15 +112,15 @@ void EditoreCella::Chiudo()
     }
     griglia_.setRowSel(griglia_.Row());
     griglia_.setColSel(griglia_.Col());
-    s.RigaGriglia = -1;
-    s.ColonnaGriglia = -1;
+    Riga() = -1;
+    Colonna() = -1;
     if (regole_.Chiuso)
         regole_.Chiuso(cambiato);
 }
 
 std::pair<int, int> EditoreCella::Colonne() const
 {
-    const int colonna = shell::stato().ColonnaGriglia;
+    const int colonna = Colonna();
     return {std::min(colonna, griglia_.ColSel()), std::max(colonna, griglia_.ColSel())};
 }
 

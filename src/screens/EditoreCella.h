@@ -7,8 +7,10 @@
 // the box otherwise closes it and drops what was typed. shell::stato().RigaGriglia and
 // ColonnaGriglia name the open cell, -1 while none is.
 //
-// The editor owns the grid's GotFocus and the box's GotFocus, KeyPress and LostFocus; what
-// the values are and what a change does are the screen's (Elemento, Applicato, Chiuso).
+// The editor owns the grid's GotFocus and Click (a click on a grid that has the focus already,
+// given back by the program, opens the editor too) and the box's GotFocus, KeyPress and
+// LostFocus; what the values are and what a change does are the screen's (Elemento,
+// Applicato, Chiuso).
 #include "ecu/Record.h"
 #include "platform/forms/Forms.h"
 #include "screens/installation/FiltroCaselle.h"
@@ -33,6 +35,10 @@ public:
         std::function<void(bool cambiato)> Chiuso;
         // True while a focus the program gives back must not open the editor (optional).
         std::function<bool()> Ignoro;
+        // Where the open cell is kept: shell::stato().RigaGriglia and ColonnaGriglia unless
+        // given (a grid with its own pair).
+        int *riga = nullptr;
+        int *colonna = nullptr;
     };
 
     // riposo takes the focus when Enter closes the editor (the grid would open it again).
@@ -55,10 +61,15 @@ private:
     // The columns from the edited one to the selection end.
     std::pair<int, int> Colonne() const;
 
+    int &Riga() const { return *riga_; }
+    int &Colonna() const { return *colonna_; }
+
     platform::Grid &griglia_;
     platform::TextBox &editor_;
     QWidget &riposo_;
     Regole regole_;
+    int *riga_;
+    int *colonna_;
 };
 
 } // namespace screens

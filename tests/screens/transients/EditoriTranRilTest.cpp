@@ -217,6 +217,25 @@ TEST_F(EditoriTranRilTest, ABlockOfColumns_GetsTheValue_OneGroupWrite)
     EXPECT_EQ(t.Transit.ColSel(), t.Transit.Col());
 }
 
+TEST_F(EditoriTranRilTest, LinkDown_TheEditStaysAndGoesWithTheNextWriteOfItsGroup)
+{
+    TranRil &t = Apro();
+    kline::stato().Collegato = false;
+    t.Soglia(2).setFocus();
+    Clicco(t.Transit, 1, 0);
+    Batto(t.Transitori, QStringLiteral(" 555"));
+    Invio(t.Transitori);
+    EXPECT_EQ(p.SoglieTransitori[0].Valore, 555);
+    EXPECT_TRUE(Scritture().isEmpty());
+    kline::stato().Collegato = true;
+    t.Soglia(2).setFocus();
+    Clicco(t.Transit, 1, 1);
+    Batto(t.Transitori, QStringLiteral(" 556"));
+    Invio(t.Transitori);
+    ASSERT_EQ(Scritture(), QList<int>({0xB0}));
+    EXPECT_EQ(coda.avvii.back().payload.mid(2, 4), QByteArray("+,", 4));
+}
+
 TEST_F(EditoriTranRilTest, OneColumnGrids_EditAndCheckColumnZero)
 {
     TranRil &t = Apro("93", 2);
