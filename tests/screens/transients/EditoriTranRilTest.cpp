@@ -9,6 +9,7 @@
 #include "platform/forms/Pointer.h"
 #include "screens/transients/TranRil.h"
 #include "screens/transients/VisualizzoTranRil.h"
+#include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
 
 #include <QApplication>
@@ -453,9 +454,16 @@ TEST_F(EditoriTranRilTest, FilmBoxes_HeldFormattedAndTheSliderMovedByItsRounding
             EXPECT_EQ(c.slider->Value(), c.posizione);
         EXPECT_EQ(p.ParametriTR[std::size_t(c.elemento)].Valore, c.valore);
         EXPECT_EQ(Scritture().size(), c.scritture);
-        EXPECT_TRUE(Scritture().empty() || Scritture().back() == 0xD8);
+        ASSERT_FALSE(coda.avvii.empty());
+        // The last write: 0x3B 0xD8, elements 0..5, the type byte, the end speed, three zeros;
+        // the element edited in its place, least significant byte first.
+        const QByteArray &w = coda.avvii.back().payload;
+        ASSERT_EQ(w.size(), 20);
+        EXPECT_EQ(w.left(2), QByteArray("\x3B\xD8", 2));
+        const int posto = c.elemento < 6 ? 2 + 2 * c.elemento : 15;
+        EXPECT_EQ(w.mid(posto, 2), shell::ConvertoNumeroInByte(c.valore, 2, 0));
     }
-    // The first write carried element 0 as -900, least significant byte first.
+    // The first write carried element 0 as -900.
     EXPECT_EQ(coda.avvii.front().payload.mid(0, 4), QByteArray("\x3B\xD8\x7C\xFC", 4));
 }
 
