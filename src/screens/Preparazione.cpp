@@ -11,6 +11,7 @@
 #include "screens/sensors/TPSOff.h"
 #include "screens/sensors/T_Giri.h"
 #include "screens/lambda/Deformazione.h"
+#include "screens/lambda/LambdaOff.h"
 #include "screens/lambda/T_Lambda.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
@@ -51,6 +52,7 @@ void PreparoSchermate()
     RegistroPressBenzOff();
     RegistroT_Lambda();
     RegistroDeformazione();
+    RegistroLambdaOff();
     RegistroBracciLight();
     RegistroBracciArricchim();
     RegistroScrittureTranRil();

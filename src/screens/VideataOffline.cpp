@@ -35,7 +35,7 @@ VideataOffline::VideataOffline(const QString &nome, QWidget *parent)
     setKeyPreview(true);
     // Esc presses ESCI when it is enabled; it never reaches the box under the focus.
     KeyDown = [this](int &tasto, int shift) {
-        if (tasto != 27 || shift != 0)
+        if (tasto != platform::key::Escape || shift != 0)
             return;
         tasto = 0;
         if (Esci.Enabled())

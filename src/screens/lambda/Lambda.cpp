@@ -146,6 +146,28 @@ QString TestoLivello(const ecu::ParametroCentralina &r, int lunghezza)
     return AllineatoA(ecu::FormattoNumero(r.Valore, r.Formato), lunghezza);
 }
 
+int BitCoppia(OpzioneLambda coppia)
+{
+    switch (coppia) {
+    case OpzioneLambda::DirInv: return 0x08;
+    case OpzioneLambda::CorrTens: return 0x01;
+    case OpzioneLambda::Emulazione: return BitEmulazione;
+    case OpzioneLambda::Differenziale: return 0x02;
+    case OpzioneLambda::AbilSens: break;
+    }
+    return 0;
+}
+
+bool SondaMontata(int sonda)
+{
+    return Montata(ecu::parametri().AbilSensoriLambda.Valore, sonda);
+}
+
+bool EmulazioneDisponibile()
+{
+    return shell::edizione().EdizioneKPW && ecu::parametri().SegnaleGiriLambda.Valore == 1;
+}
+
 void DidascalieSonda(VistaLambda &vista, int sonda)
 {
     const QString box = shell::LeggoTesto(vista.Sezione(), QStringLiteral("BOXSONDA.%1").arg(sonda));

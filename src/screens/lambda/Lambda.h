@@ -61,6 +61,13 @@ public:
 // A level box's text: the value in its record's format, right-aligned to the box's length.
 QString TestoLivello(const ecu::ParametroCentralina &r, int lunghezza);
 
+// The configuration bit a pair sets with its button 1 (0 for the fitted pair).
+int BitCoppia(OpzioneLambda coppia);
+// Probe p (0 or 1) fitted in AbilSensoriLambda (bit 0x10 shifted left by p).
+bool SondaMontata(int sonda);
+// The emulation option is available: the KPW edition with SegnaleGiriLambda exactly 1.
+bool EmulazioneDisponibile();
+
 // The probe caption of BoxSonda ("BOXSONDA." + probe) and the chart title NomeLambda, " " + the
 // trimmed caption of LabTarLambda(1) + " " + the trimmed probe caption + " ".
 void DidascalieSonda(VistaLambda &vista, int sonda);

@@ -73,19 +73,6 @@ bool Montata(const Parola &parola, int sonda)
     return Intero(parola.Valore) & BitSonda(sonda);
 }
 
-// The configuration bit each option pair sets with its button 1.
-int BitCoppia(OpzioneLambda coppia)
-{
-    switch (coppia) {
-    case OpzioneLambda::DirInv: return 0x08;
-    case OpzioneLambda::CorrTens: return 0x01;
-    case OpzioneLambda::Emulazione: return 0x04;
-    case OpzioneLambda::Differenziale: return 0x02;
-    case OpzioneLambda::AbilSens: break;
-    }
-    return 0;
-}
-
 int &SondaCorrente()
 {
     return ecu::statoLive().SondaCorrente;

@@ -307,7 +307,7 @@ void TelaioLambda::MostroSonda(int sonda, bool visibile)
             BoxS(4 * j + k).setVisible(visibile);
         }
         BoxS(4 * j + 2).setVisible(visibile);
-        BoxS(4 * j + 2).setEnabled(visibile && kpw && p.SegnaleGiriLambda.Valore == 1);
+        BoxS(4 * j + 2).setEnabled(visibile && EmulazioneDisponibile());
         AbilSensLambda(j).setEnabled(true);
         AbilSensLambda(j).setVisible(true);
     }
@@ -316,6 +316,10 @@ void TelaioLambda::MostroSonda(int sonda, bool visibile)
     BoxLambda.setVisible(visibile);
     BoxInfLambda.setEnabled(visibile && kpw);
     BoxInfLambda.setVisible(visibile && kpw);
+    // The message line goes with the chart panel: hidden for a probe taken off, it must come
+    // back for a fitted one, or the calibration's steps would not be seen.
+    Msg_Lambda.setEnabled(visibile);
+    Msg_Lambda.setVisible(visibile);
     Msg_Lambda.setCaption(QString());
 }
 

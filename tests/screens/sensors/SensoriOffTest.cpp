@@ -2,7 +2,7 @@
 // calibration computed from a typed minimum and maximum, and the two-point pressure sets of
 // the MAP and petrol-pressure sensors; open, edit, save under a new name or in place, open
 // again; the file cycle's failure table on each editor; the other editions.
-#include "AmbienteSensori.h"
+#include "AmbienteEditoriOff.h"
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
@@ -83,74 +83,23 @@ INSTANTIATE_TEST_SUITE_P(TPSOff, CalcoloTPS, ::testing::ValuesIn(CasiCalcolo),
 
 // ---- the editors on a set ------------------------------------------------------------------
 
-class EditorSensoreOff : public AmbienteSensori
+class EditorSensoreOff : public AmbienteEditoriOff
 {
 protected:
     void SetUp() override
     {
-        AmbienteSensori::SetUp();
-        Edizione(QStringLiteral("93 KPW"));
-        shell::stato().ModoOffline = true;
-        files::stato().reset();
-        QDir().mkpath(cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU")));
-        set = Set(QStringLiteral("SET"));
+        AmbienteEditoriOff::SetUp();
         CreoSet(set);
-        files::ImpostoSceltaFile([this](bool salva, const QString &) { return salva ? salvaCome : apro; });
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
-            messaggi << testo;
-            return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
-        });
-        apro = set.Immagine();
-    }
-    void TearDown() override
-    {
-        for (const QPointer<VideataOffline> &e : aperti)
-            delete e.data();
-        files::ImpostoSceltaFile({});
-        AmbienteSensori::TearDown();
-    }
-    files::FileTaratura Set(const QString &nome) const
-    {
-        return files::FileTaratura{cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU/%1.F93").arg(nome))};
     }
     // A set whose TPS calibration is minimum 200, maximum 1000 (sensor fitted), whose MAP and
     // petrol-pressure points and coefficients are told apart, with sensor bits as given.
     void CreoSet(const files::FileTaratura &s, int abilSensori = 0x01, int configSensori = 0x00)
     {
-        QFile::copy(Parametri(), s.Parametri());
-        QFile::copy(cartella.file(QStringLiteral("MAPPA.TMP")), s.Mappe());
-        const std::pair<int, double> record[] = {
+        CreoSetDa(s, {
             {137, 1600}, {138, 4864}, {139, 5600}, {163, abilSensori}, {164, configSensori},
             {119, 11}, {120, 22}, {121, 33}, {408, 200}, {409, 600}, {410, 350}, {411, 1000},
             {149, 44}, {150, 55}, {151, 66}, {412, 100}, {413, 900}, {414, 3000}, {415, 4500},
-        };
-        for (auto [n, v] : record)
-            ScrivoRecord(s.Parametri(), n, v);
-        ASSERT_EQ(programming::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
-    }
-    static QByteArray R(const files::FileTaratura &s, int n) { return LeggoRecord(s.Parametri(), n); }
-    // The records of the set's rebuilt image, read back through a parameter file of its own.
-    QByteArray RecordImmagine(const files::FileTaratura &s, int n) const
-    {
-        const QString letto = cartella.file(QStringLiteral("LETTO.M93"));
-        QFile::remove(letto);
-        if (!programming::ConvertoS19InImmagine(s.Immagine(), letto))
-            return "no image";
-        return LeggoRecord(letto, n);
-    }
-    static void Scrivo(platform::TextBox &casella, int valore)
-    {
-        casella.setText(QString::number(valore));
-        casella.LostFocus();
-    }
-    // An editor with FILE pressed; leaving unloads it, the test deletes what is left.
-    template <class E>
-    E *Apro()
-    {
-        auto *e = new E;
-        aperti.push_back(e);
-        e->TastoFileClick();
-        return e;
+        });
     }
     // TPSOff: an edit of the minimum and maximum, confirmed.
     static bool CalibroTPS(TPSOff &e, int minimo, int massimo)
@@ -160,12 +109,6 @@ protected:
         Scrivo(e.DatiTarTPS(3), massimo);
         return e.ConfermaTPSClick();
     }
-
-    files::FileTaratura set;
-    QString apro, salvaCome;
-    QStringList messaggi;
-    QList<int> risposte;
-    std::vector<QPointer<VideataOffline>> aperti;
 };
 
 TEST_F(EditorSensoreOff, TPSOff_OpenCalibrateSaveUnderANewName_ThenReopenShowsTheCalibration)
