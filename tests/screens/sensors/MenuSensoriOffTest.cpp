@@ -1,6 +1,6 @@
-// The offline sensor editors reached from the main menu: offline (Ctrl+F5), the tuning group
-// (F2) and the option's Shift key open the editor over its file dialog, which opens a set of
-// the calibration archive; ESCI brings the menu back.
+// The offline sensor and lambda-probe editors reached from the main menu: offline (Ctrl+F5),
+// the tuning group (F2) and the option's Shift key open the editor over its file dialog, which
+// opens a set of the calibration archive; ESCI brings the menu back.
 #include "screens/shell/AmbienteMenu.h"
 
 #include "ecu/FileLavoro.h"
@@ -8,6 +8,7 @@
 #include "files/SalvaOff.h"
 #include "files/StatoFile.h"
 #include "programming/ImmagineS19.h"
+#include "screens/lambda/LambdaOff.h"
 #include "screens/sensors/MAPOff.h"
 #include "screens/sensors/PressBenzOff.h"
 #include "screens/sensors/TPSOff.h"
@@ -29,7 +30,9 @@ protected:
         RegistroTPSOff();
         RegistroMAPOff();
         RegistroPressBenzOff();
-        // A set of the archive: TPS minimum 200 and maximum 1000, MAP idle point 200 / 350.
+        RegistroLambdaOff();
+        // A set of the archive: TPS minimum 200 and maximum 1000, MAP idle point 200 / 350,
+        // probe 1 fitted with its upper threshold at 600.
         QDir().mkpath(programma.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU")));
         set = files::FileTaratura{programma.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU/SET.F93"))};
         QByteArray parametri;
@@ -40,7 +43,7 @@ protected:
         f.write(parametri);
         f.close();
         ecu::FileRecord r(set.Parametri());
-        for (auto [n, v] : {std::pair{137, 1600}, {138, 4864}, {139, 5600}, {163, 1}, {408, 200}, {410, 350}, {412, 100}})
+        for (auto [n, v] : {std::pair{137, 1600}, {138, 4864}, {139, 5600}, {163, 0x11}, {408, 200}, {410, 350}, {412, 100}, {264, 600}})
             r.ScrivoValore(n, v);
         ASSERT_EQ(programming::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
         QFile::remove(set.Parametri());
@@ -70,9 +73,10 @@ TEST_F(MenuSensoriOff, OfflineTuningOptionsOpenTheEditorsOnASetOfTheArchive)
         {"TPSOff", 3, [](platform::Form &f) { return static_cast<TPSOff &>(f).DatiTarTPS(2).Text().trimmed(); }},
         {"MAPOff", 5, [](platform::Form &f) { return static_cast<PressioneOff &>(f).DatoEl(0).Text(); }},
         {"PressBenzOff", 6, [](platform::Form &f) { return static_cast<PressioneOff &>(f).DatoEl(0).Text(); }},
+        {"LambdaOff", 4, [](platform::Form &f) { return static_cast<LambdaOff &>(f).SogliaLH.Text().trimmed(); }},
     };
-    const QString attesi[] = {QStringLiteral("200"), QStringLiteral("200"), QStringLiteral("100")};
-    for (int i = 0; i < 3; ++i) {
+    const QString attesi[] = {QStringLiteral("200"), QStringLiteral("200"), QStringLiteral("100"), QStringLiteral("600")};
+    for (int i = 0; i < 4; ++i) {
         const Caso &c = casi[i];
         codice = platform::key::F1 + 1;
         shell::MenuCaricato()->KeyDown(codice, 0);
