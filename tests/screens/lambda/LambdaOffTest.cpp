@@ -413,7 +413,13 @@ TEST_F(EditorLambdaOff, ManualCalibration_LinesAtTheLevels_TypedValueMovesItsLin
     // Cancelled in the second step: the saved levels back, the confirmed ones included.
     e->IniTarLambda.Click();
     e->AvantiLambda.Click();
-    QTest::keyClicks(&e->SogliaLH, QStringLiteral("\b\b\b123"));
+    // An emptied threshold left stores 0.
+    QTest::keyClick(&e->SogliaLH, Qt::Key_Space);
+    QTest::keyClick(&e->SogliaLH, Qt::Key_Return);
+    EXPECT_EQ(Sonda(0).SogliaLH.Valore, 0);
+    EXPECT_EQ(e->SogliaLambda(1).Y1(), 0);
+    e->SogliaLH.setFocus();
+    QTest::keyClicks(&e->SogliaLH, QStringLiteral("123"));
     QTest::keyClick(&e->SogliaLH, Qt::Key_Return);
     EXPECT_EQ(Sonda(0).SogliaLH.Valore, 123);
     e->AnnullaLambda.Click();
@@ -554,6 +560,45 @@ TEST_F(EditorLambdaOff, FolderNotMadeOrImageNotWritten_KeepTheSetAndTheEditPendi
     EXPECT_FALSE(e->TastoSalvaClick());
     EXPECT_EQ(platform::beepCount(), beep + 1);
     EXPECT_EQ(messaggi, QStringList{Testo("LambdaOff", "SEGNALAZIONE.3")});
+}
+
+TEST_F(EditorLambdaOff, QuestionsOfFileAndExit_NoDropsTheEdits_YesLeavesOnlyOnceSaved)
+{
+    auto e = Apro();
+    // FILE, No: the open dialog straight away, and the set read again drops the edit.
+    Calibro(*e, 750);
+    risposte = {shell::Risposta::No};
+    EXPECT_EQ(e->TastoFileClick(), files::CicloOffline::EsitoFile::Aperto);
+    EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_57")});
+    EXPECT_EQ(Sonda(0).SogliaLH.Valore, 600);
+    EXPECT_EQ(e->SogliaLH.Text().trimmed(), QStringLiteral("600"));
+    EXPECT_FALSE(e->Cambiamenti());
+
+    // SALVA under a new name while the set has lost its parameter member: refused before
+    // anything is copied.
+    Calibro(*e, 760);
+    QFile::remove(set.Parametri());
+    const files::FileTaratura nuovo = Set(QStringLiteral("NUOVO"));
+    salvaCome = nuovo.Immagine();
+    messaggi.clear();
+    EXPECT_FALSE(e->TastoSalvaClick());
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("LambdaOff", "SEGNALAZIONE.2")));
+    for (const QString &f : {nuovo.Immagine(), nuovo.Parametri(), nuovo.Mappe()})
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_TRUE(e->Cambiamenti());
+
+    // ESCI, Yes: the save dialog, and the editor goes once the set is saved.
+    risposte = {shell::Risposta::No};
+    e->TastoFileClick();   // the set opened afresh from its image
+    ASSERT_TRUE(e->FileLetto());
+    ASSERT_TRUE(QFileInfo::exists(set.Parametri()));
+    Calibro(*e, 770);
+    risposte = {shell::Risposta::Si};
+    messaggi.clear();
+    EXPECT_TRUE(e->EsciClick());
+    EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_57")});
+    EXPECT_EQ(R(nuovo, 264), QByteArray("000770"));
 }
 
 // ---- the file cycle's failure table ------------------------------------------------------
