@@ -32,6 +32,7 @@ void PreparoRunLight()
     s.MAPZeroLight = iniziale.MAPZeroLight;
     s.AcquisizioniBenzina = AcquisizioneLight();
     s.AcquisizioniGas = AcquisizioneLight();
+    s.TOnMinCutOffLight.reset();
 }
 
 AperturaMappaLight StatoAperturaMappaLight(const Parametri &p)
@@ -54,6 +55,8 @@ void AvvioRunLight()
 void ConfermoCorrezioneLight()
 {
     StatoLight &s = statoLight();
+    if (s.FaseLight == FaseRun::Sospesa)
+        return;
     s.FaseLight = s.FaseLight == 99 ? 100 : s.FaseLight - 1;
 }
 
@@ -70,6 +73,9 @@ PassoFase ConcludoFaseLight()
         break;
     case FaseRun::RettaPunto1:
         passo = {FaseRun::GasPunto0, "SEGNALAZIONE.5", false};
+        break;
+    case FaseRun::Sospesa:
+        passo = {FaseRun::Sospesa, nullptr, false};
         break;
     default:
         passo = {FaseRun::Finita, nullptr, false};

@@ -11,6 +11,7 @@
 #include "ecu/Parametri.h"
 
 #include <array>
+#include <optional>
 
 namespace ecu {
 
@@ -85,6 +86,9 @@ struct StatoLight
     int DirezionePrecedenteLight = -1;
     int InversioniLight = 0;
     double QDMinimoLight = 0.0;
+    // The minimum injection time (ticks) the run derived at the gas idle point for TOnMinCutOff
+    // (record 373); the working file gets it only when the installer keeps the run.
+    std::optional<double> TOnMinCutOffLight;
 
     void reset() { *this = StatoLight(); }
 };
@@ -109,11 +113,14 @@ AperturaMappaLight StatoAperturaMappaLight(const Parametri &p);
 void AvvioRunLight();
 
 // A correction write alone confirmed (code 270): the state one back, except 99 becoming 100.
+// A suspended run (131) stays suspended: after a lost link the write queue goes again by
+// itself, and the run's own resumption decides where it goes on.
 void ConfermoCorrezioneLight();
 
 // The last write of a phase-end list confirmed (code 271): 90 -> 100 with the instruction to
 // switch to gas and [MappaLight] "SEGNALAZIONE.3", 104 -> 110 with ".4", 114 -> 120 with ".5",
-// any other state 130 with no text. The screen then shows button set A.
+// any other state 130 with no text. The screen then shows button set A. A suspended run stays
+// suspended (fase 131, no text), as for code 270.
 struct PassoFase
 {
     int fase = FaseRun::Finita;

@@ -1,5 +1,6 @@
 #include "screens/automapping/BracciLight.h"
 
+#include "screens/automapping/AcquisizioneLight.h"
 #include "screens/automapping/BracciLiveLight.h"
 
 #include "ecu/FileLavoro.h"
@@ -132,8 +133,12 @@ void FineCoda(std::uint8_t lid, int codice)
         vistaMappaLight().Abilito();
         if (lid != ecu::LidComandoCommutatore) {
             VistaMappaLight &vista = vistaMappaLight();
-            vista.MostroPassoFase(ecu::ConcludoFaseLight());
-            vista.ImpostoPulsantiA(guidata);
+            const ecu::PassoFase passo = ecu::ConcludoFaseLight();
+            // A suspended run shows nothing: its resumption sets the screen.
+            if (passo.fase != ecu::FaseRun::Sospesa) {
+                vista.MostroPassoFase(passo);
+                vista.ImpostoPulsantiA(guidata);
+            }
         }
         break;
     case C::UscitaMappaLight:
@@ -231,6 +236,7 @@ void RegistroBracciLight()
         ecu::BracciScrittura().Registro(riga.lid, [&riga](const Risposta &) { return ConfermoLight(riga); });
 
     RegistroBracciLiveLight();
+    RegistroAcquisizioneLight();
 }
 
 } // namespace screens

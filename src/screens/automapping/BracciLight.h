@@ -39,8 +39,9 @@ TestiLinea TestiLineaModiLight(double qdMinimo);
 // 100). The slider never rests below -99; a position at or below -100 counts as -99.
 double QDBaseLight(double qdMinimo, int minimo);
 
-// Registers the arms above with ecu::BracciLettura() and ecu::BracciScrittura(), and the live
-// arms of BracciLiveLight.h (at start; tests again after ecu::AzzeroBracci()).
+// Registers the arms above with ecu::BracciLettura() and ecu::BracciScrittura(), the live
+// arms of BracciLiveLight.h and the acquisition engine as their step (AcquisizioneLight.h) (at
+// start; tests again after ecu::AzzeroBracci()).
 void RegistroBracciLight();
 
 } // namespace screens

@@ -29,6 +29,18 @@ public:
     void MostroDatiA8(const DatiA8MappaLight &) override {}
     bool AttendoSensoreMAP() const override { return false; }
     void ChiudoBoxNoMappa() override {}
+    void MostroPunto(FramePunti, int, const QString &, std::optional<std::uint32_t>) override {}
+    void MostroDatoG(int, const QString &) override {}
+    void MostroCorrezione(const QString &) override {}
+    void MostroErrore(const QString &, std::uint32_t) override {}
+    void MostroIndicazioneCommutatore(int) override {}
+    void MostroSegnalazione(const QString &) override {}
+    void MostroSegnalazione1(const QString &) override {}
+    void AbilitoPulsante(PulsanteLight, bool) override {}
+    void MostroPulsante(PulsanteLight, bool) override {}
+    QString TestoCilindrata() const override { return {}; }
+    int PosizionePercErr() const override { return 0; }
+    QString TestoErrore() const override { return {}; }
 };
 
 class ModiLightAssente final : public VistaModiLight

@@ -17,6 +17,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 namespace screens {
 
 // What the 0xA9 live record shows on both light screens (DatiLiveLight.h).
@@ -30,6 +33,13 @@ public:
     // the TKR+HVP model, SequenzaComm otherwise).
     virtual void MostroCellaCommutatore(int cella) = 0;
 };
+
+// The buttons of MappaLight the acquisition engine drives: the run buttons of BoxTasti (START,
+// STOP, RIPETI, the second START) and the guided installation's buttons.
+enum class PulsanteLight { TastoStart, TastoStop, Precedente, Restart, IndietroTar, AvantiTar, EsciTar };
+
+// The two point frames: petrol (PallinoB, NAcqB) and gas (PallinoG, NAcqG).
+enum class FramePunti { Benzina, Gas };
 
 class VistaMappaLight : public ecu::VideataParametri, public VistaStatoLight
 {
@@ -61,6 +71,31 @@ public:
     // frames, Segnalazione and BoxTasti visible and enabled; Commutatore enabled on the V93M,
     // TKR and TKR+HVP models only; BoxNoMappa hidden and disabled.
     virtual void ChiudoBoxNoMappa() = 0;
+
+    // ---- what the acquisition engine drives and reads back ----
+    // Point punto (0 idle, 1 with loads, 2 accelerated) of a frame: its counter's text and,
+    // when given, its lamp's fill colour (0x00BBGGRR); without a colour the lamp stays.
+    virtual void MostroPunto(FramePunti frame, int punto, const QString &conteggio,
+                             std::optional<std::uint32_t> colore) = 0;
+    // DatiG(indice) of the KPW line box: 0 the petrol slope, 4 M, 8 Q.
+    virtual void MostroDatoG(int indice, const QString &testo) = 0;
+    // DatoDC(6): the correction in percent.
+    virtual void MostroCorrezione(const QString &testo) = 0;
+    // DatoDC(7): the error of the last correction in percent, on its back colour.
+    virtual void MostroErrore(const QString &testo, std::uint32_t sfondo) = 0;
+    // StatiMacchina(1): changeover instruction n (VisualizzoIndicazioneCommutatore).
+    virtual void MostroIndicazioneCommutatore(int n) = 0;
+    // The instruction line Segnalazione and the warning line Segnalazione1: the text of key
+    // chiave of [MappaLight], an empty key empties the line.
+    virtual void MostroSegnalazione(const QString &chiave) = 0;
+    virtual void MostroSegnalazione1(const QString &chiave) = 0;
+    virtual void AbilitoPulsante(PulsanteLight pulsante, bool abilitato) = 0;
+    virtual void MostroPulsante(PulsanteLight pulsante, bool visibile) = 0;
+    // Read-backs: the displacement typed in DatoCil(2), the position of the error-correction
+    // scroll bar PercErr (percent, -100..100) and the text DatoDC(7) shows.
+    virtual QString TestoCilindrata() const = 0;
+    virtual int PosizionePercErr() const = 0;
+    virtual QString TestoErrore() const = 0;
 };
 
 // The texts of ModiLight's line fields after a read (DatoDC(4) minimum QD, DatoDC(5) M,

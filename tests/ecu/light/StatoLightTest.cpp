@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoMossa{"End271In114", Fine271, 114, 0, true, 120, 0, true},
                       CasoMossa{"End271In124", Fine271, 124, 0, true, 130, 0, true},
                       CasoMossa{"End271In102", Fine271, 102, 0, true, 130, 0, true},
+                      CasoMossa{"Confirm270In131Stays", Conferma270, 131, 103, true, 131, 103, true},
+                      CasoMossa{"End271In131Stays", Fine271, 131, 104, true, 131, 104, true},
                       CasoMossa{"Confirm274", Conferma274, 0, 0, false, 1, 0, true},
                       CasoMossa{"TimeOutIn6", TimeOut, 6, 0, true, 131, 6, true},
                       CasoMossa{"TimeOutIn131KeepsP", TimeOut, 131, 6, true, 131, 6, true},

@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -65,6 +67,61 @@ public:
     }
     void MostroDatiA9(const screens::DatiA9Light &d) override { datiA9.push_back(d); }
     void MostroCellaCommutatore(int cella) override { celle.push_back(cella); }
+
+    // What the acquisition engine drives: the points' counters and lamps (the lamps' colours
+    // in the order set), the line box, DatoDC(6) and (7), the instruction, both lines and the
+    // buttons; and what it reads back.
+    struct Punto
+    {
+        QString conteggio;
+        std::optional<std::uint32_t> colore;    // never set: none
+        std::vector<std::uint32_t> colori;
+    };
+    struct Pulsante
+    {
+        std::optional<bool> abilitato, visibile;
+    };
+    std::map<std::pair<screens::FramePunti, int>, Punto> punti;
+    std::map<int, QString> datiG;
+    QString correzione, errore;
+    std::optional<std::uint32_t> coloreErrore;
+    std::vector<int> indicazioni;
+    QString segnalazione, segnalazione1;
+    std::vector<QString> segnalazioni1;
+    std::map<screens::PulsanteLight, Pulsante> pulsanti;
+    QString cilindrata = QStringLiteral("1600");
+    int percErr = 0;
+
+    Punto &PuntoDi(screens::FramePunti f, int k) { return punti[{f, k}]; }
+    void MostroPunto(screens::FramePunti f, int k, const QString &conteggio, std::optional<std::uint32_t> colore) override
+    {
+        Punto &p = punti[{f, k}];
+        p.conteggio = conteggio;
+        if (colore) {
+            p.colore = colore;
+            if (p.colori.empty() || p.colori.back() != *colore)
+                p.colori.push_back(*colore);
+        }
+    }
+    void MostroDatoG(int i, const QString &t) override { datiG[i] = t; }
+    void MostroCorrezione(const QString &t) override { correzione = t; }
+    void MostroErrore(const QString &t, std::uint32_t sfondo) override
+    {
+        errore = t;
+        coloreErrore = sfondo;
+    }
+    void MostroIndicazioneCommutatore(int n) override { indicazioni.push_back(n); }
+    void MostroSegnalazione(const QString &k) override { segnalazione = k; }
+    void MostroSegnalazione1(const QString &k) override
+    {
+        segnalazione1 = k;
+        segnalazioni1.push_back(k);
+    }
+    void AbilitoPulsante(screens::PulsanteLight p, bool a) override { pulsanti[p].abilitato = a; }
+    void MostroPulsante(screens::PulsanteLight p, bool v) override { pulsanti[p].visibile = v; }
+    QString TestoCilindrata() const override { return cilindrata; }
+    int PosizionePercErr() const override { return percErr; }
+    QString TestoErrore() const override { return errore; }
 };
 
 // A chart of the library with the calls the live step made on it written down.
