@@ -14,10 +14,15 @@
 // The light-mapping live records report what the image holds: byte 164 (so a line write that
 // declares the MAP sensor is seen in the next 0xA8) and the changeover thresholds of records
 // 203, 204, 217 and 222 in the 0xA9.
+// While the road of an auto-mapping run is driven (strada, StradaLight.h), the 0xA8 record
+// reports its engine speed, pressure, petrol injection time and fuel state, the time on gas
+// following the last correction factor written, and a changeover command moves the car to gas
+// (1) or petrol (0).
 //
 // Header only, so that the tests of the tool can serve the set on a fake line.
 #include "LiveData.h"
 #include "Memoria.h"
+#include "StradaLight.h"
 
 #include <QByteArray>
 #include <QList>
@@ -48,6 +53,7 @@ public:
     int fattoreCorrezione = 1024;
     int posizioneCommutatore = 1;       // 0xA9 byte 4, bit 0
     QList<QByteArray> scritture;        // write requests stored, in order
+    StradaLight strada;                 // the road of an auto-mapping run, when attiva
 
     void ImpostoLinea(std::int64_t m, std::int64_t q, int tonMin)
     {
@@ -61,9 +67,11 @@ public:
     int Record(int record) const { return memoria_.Parola(MemoriaEcu::IndirizzoRecord(record)); }
 
     // The live sample with the switch where the commands left it, byte 164 and the
-    // thresholds from the image.
-    ValoriLive Applico(ValoriLive v) const
+    // thresholds from the image; on the road of a run, the road's values.
+    ValoriLive Applico(ValoriLive v)
     {
+        if (strada.attiva)
+            v = strada.Applico(v, fattoreCorrezione);
         v.posizioneCommutatore = posizioneCommutatore;
         v.configSensori = memoria_.Leggo(MemoriaEcu::IndirizzoRecord(RecordConfigSensori));
         int *soglie[] = {&v.sogliaAcqua, &v.ritardoCommutazione, &v.sogliaDeltaP, &v.sogliaGas};
@@ -103,6 +111,8 @@ public:
             if (richiesta.size() != 3)
                 return Rifiuto(servizio);
             posizioneCommutatore = std::uint8_t(richiesta[2]) & 1;
+            if (strada.attiva)
+                strada.carburante = posizioneCommutatore ? 3 : 1;
             break;
         default:
             return std::nullopt;

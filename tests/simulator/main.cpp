@@ -61,6 +61,15 @@
 //   light switch 0|1   the switch position (0xA9 byte 4, as a 0x3B 0xCE command leaves it)
 //                      Byte 164 and the four thresholds of 0xA9 follow the image (records 164,
 //                      203, 204, 217, 222: the line and changeover writes change them).
+//   light road on|off  the road of an on-road auto-mapping run from its first stop (petrol idle,
+//                      on petrol), or off: 0xA8 then reports the stop's engine speed and MAP, the
+//                      petrol injection time a + b x MAP (on gas x the true factor / the factor
+//                      last written with 0x3B 0x7C) and the fuel state, which a 0x3B 0xCE
+//                      command moves to gas (1) or petrol (0)
+//   light road next|<n>  the car to the next stop or to stop n (0..5: petrol idle, with loads,
+//                      accelerated, gas accelerated, with loads, idle); `light road` prints it
+//   light road noise <n>   bounded noise: up to n ticks, n mbar and 10 n rpm (0 off)
+//   light road factor <n>  the true correction factor the loop converges to (1100 at start)
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
 #include "LiveData.h"
@@ -346,9 +355,60 @@ ValoriLive ApplicoLight(ValoriLive v, const Tenuti &t)
     return v;
 }
 
+// The "light road" commands: the road of an auto-mapping run.
+QString Strada(StradaLight &strada, const QStringList &p)
+{
+    static const char *const nomi[] = {"petrol idle", "petrol idle with loads", "petrol accelerated",
+                                       "gas accelerated", "gas idle with loads", "gas idle"};
+    if (p.size() == 2) {
+        if (!strada.attiva)
+            return "road off";
+        const TappaStrada &t = strada.tappe[std::size_t(strada.tappa)];
+        return QStringLiteral("road stop %1 (%2): %3 rpm %4 mbar, fuel %5, petrol time %6 ticks on petrol, factor %7 true")
+            .arg(strada.tappa).arg(QLatin1String(nomi[strada.tappa])).arg(t.giri).arg(t.map).arg(strada.carburante)
+            .arg(strada.TempoBenzina(t.map)).arg(strada.fattoreVero);
+    }
+    bool ok = false;
+    if (p.size() == 3 && p[2] == "on") {
+        strada.Avvio();
+        return "road on, stop 0";
+    }
+    if (p.size() == 3 && p[2] == "off") {
+        strada.attiva = false;
+        return "road off";
+    }
+    if (!strada.attiva)
+        return "road off";
+    if (p.size() == 3 && p[2] == "next") {
+        strada.Prossima();
+        return QStringLiteral("road stop %1 (%2)").arg(strada.tappa).arg(QLatin1String(nomi[strada.tappa]));
+    }
+    if (p.size() == 4 && p[2] == "noise") {
+        const int n = p[3].toInt(&ok);
+        if (!ok || n < 0 || n > 50)
+            return "bad noise";
+        strada.rumore = n;
+        return "road noise " + p[3];
+    }
+    if (p.size() == 4 && p[2] == "factor") {
+        const int n = p[3].toInt(&ok);
+        if (!ok || n < 1 || n > 65535)
+            return "bad factor";
+        strada.fattoreVero = n;
+        return "road factor " + p[3];
+    }
+    const int n = p.size() == 3 ? p[2].toInt(&ok) : -1;
+    if (!ok || n < 0 || n >= StradaLight::NumeroTappe)
+        return "bad road stop";
+    strada.tappa = n;
+    return QStringLiteral("road stop %1 (%2)").arg(n).arg(QLatin1String(nomi[n]));
+}
+
 // The "light" commands.
 QString Light(EcuSimulata &ecu, Tenuti &tenuti, const QStringList &p)
 {
+    if (p.size() >= 2 && p[1] == "road")
+        return Strada(ecu.light().strada, p);
     if (p.size() == 1) {
         const ValoriLive v = ApplicoLight(ecu.light().Applico(ValoriGenerati(ecu.live().campione)), tenuti);
         return QStringLiteral("sensors 0x%1 config 0x%2 fuel %3 switch %4 supply %5 thresholds %6 %7 %8 %9")

@@ -103,4 +103,47 @@ TEST(LightSimulata, ARequestOfAnotherLengthIsRefusedAndStoresNothing)
     EXPECT_EQ(l.posizioneCommutatore, 1);
 }
 
+// The road of an auto-mapping run: the stop's engine speed and pressure, the petrol time a + b
+// x MAP on petrol and scaled by the true factor over the one written on gas, the fuel state
+// following the changeover command, the noise within its bounds.
+TEST(LightSimulata, Road_PetrolTimeOfThePlant_OnGasScaledByTheFactorWritten)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::LightSimulata l(m);
+    ecusim::DatiLive live;
+    live.copione = [&l](int) { return l.Applico(ecusim::ValoriLight()); };
+    const auto campione = [&] {
+        const QByteArray a = live.Rispondo(Hex("21a8")).value();
+        const auto parola = [&](int i) { return std::uint8_t(a[i]) | std::uint8_t(a[i + 1]) << 8; };
+        return std::array<int, 4>{std::uint8_t(a[5]), parola(6), parola(8), parola(10)};
+    };
+    l.strada.Avvio();
+    EXPECT_EQ(campione(), (std::array<int, 4>{1, 800, 300, 768}));
+    l.strada.Prossima();
+    EXPECT_EQ(campione(), (std::array<int, 4>{1, 900, 600, 1536}));
+    l.strada.tappa = 3;
+    EXPECT_EQ(l.Rispondo(Hex("3bce01")), Hex("7bce"));
+    EXPECT_EQ(campione(), (std::array<int, 4>{3, 3000, 400, 1100}));
+    l.Rispondo(Hex("3b7c" "4c04"));
+    EXPECT_EQ(campione()[3], 1024) << "the loop's goal: the petrol time of the plant";
+    l.Rispondo(Hex("3bce00"));
+    EXPECT_EQ(campione()[0], 1);
+    for (int i = 0; i < 10; ++i)
+        l.strada.Prossima();
+    EXPECT_EQ(l.strada.tappa, 5);
+
+    l.strada.rumore = 3;
+    bool mosso = false;
+    for (int i = 0; i < 50; ++i) {
+        const std::array<int, 4> c = campione();
+        EXPECT_LE(std::abs(c[1] - 800), 30);
+        EXPECT_LE(std::abs(c[2] - 300), 3);
+        EXPECT_LE(std::abs(c[3] - 768), 3 + 8);
+        mosso = mosso || c[3] != 768;
+    }
+    EXPECT_TRUE(mosso);
+    l.strada.attiva = false;
+    EXPECT_EQ(campione()[1], 2000) << "the script's sample again";
+}
+
 } // namespace

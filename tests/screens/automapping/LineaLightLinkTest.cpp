@@ -10,6 +10,7 @@
 #include "simulator/LightSimulata.h"
 #include "simulator/LiveData.h"
 #include "simulator/Memoria.h"
+#include "simulator/ProfiliEcu.h"
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/FileLavoro.h"
@@ -18,6 +19,7 @@
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
+#include "link/Richieste.h"
 #include "link/Trama.h"
 #include "shell/Videate.h"
 #include "link/Collegamento.h"
@@ -25,6 +27,7 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <memory>
 #include <ostream>
 
@@ -70,7 +73,7 @@ protected:
                 return risposta;
             if (r == QByteArray("\x3E", 1))
                 return QByteArray("\x7E\x00", 2);
-            return std::nullopt;
+            return ecusim::RispostaSessione(profilo, r);
         });
     }
     // The screen's start reads as MappaLight's load lists them, started.
@@ -100,6 +103,7 @@ protected:
     ecusim::MemoriaEcu memoria;
     ecusim::LightSimulata light{memoria};
     ecusim::DatiLive live;
+    ecusim::ProfiloEcu profilo;
     std::unique_ptr<ecutest::LineaLink> linea;
 };
 
@@ -273,6 +277,213 @@ TEST_F(LineaLiveLight, ModiLight_After101SamplesTheChartWindowStartsAt50_TheSwit
     ASSERT_TRUE(Avanzo([&] { return modi.datiA9.size() > n; })) << Traccia().toStdString();
     EXPECT_EQ(modi.datiA9.back().DatoTT2[1]->testo, QStringLiteral("Switch on petrol"));
     EXPECT_EQ(modi.datiA9.back().DatoTT2[1]->colore->sfondo, shell::Colore::Rosso);
+}
+
+// A whole run on the simulated ECU's road: the engine on the 0xA8 arm of a stub MappaLight
+// view, the installer's START done by the test as the screen does it, the car driven from stop
+// to stop and switched to gas with the changeover command; the time-out step of the screen
+// (suspending the run) registered as the screen registers it.
+class CorsaLight : public LineaLight
+{
+protected:
+    void SetUp() override
+    {
+        LineaLight::SetUp();
+        ecu::statoLive().reset();
+        ecu::InizializzoCanali();
+        ecu::CollegoDatiLive();
+        ecu::PreparoDatiLight();
+        kline::RegistroPassiVideata(shell::CodiceVideata::MappaLight, {[](int) { ecu::SospendoPerTimeOut(); }, {}});
+        memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), 0x22);
+        light.ImpostoLinea(2048, -1000, 350);
+        light.strada.Avvio();
+        live.copione = [this](int) { return light.Applico(ecusim::ValoriLight()); };
+        auto &k = kline::stato();
+        k.MessaggiCiclici[0] = kline::CreoTrama(Hex("21a8"));
+        k.MessaggiCiclici[1].clear();
+        k.IntervalloCiclico = 250;
+        AvvioLetture();
+    }
+
+    bool Corro(const std::function<bool()> &fine) { return Avanzo(fine, 5000); }
+    // START of the point the run waits for, as the screen's START does it: the point and the
+    // later ones cleared, the state on to sampling, the loop's side changes forgotten and, on
+    // gas, its window and stable error (at the gas idle point also the factor) reset.
+    void Start()
+    {
+        const int fase = s.FaseLight;
+        const auto azzero = [](ecu::AcquisizioneLight &a, int k) {
+            const auto i = std::size_t(k);
+            a.Campioni[i] = a.MAP[i] = a.Giri[i] = a.Portata[i] = a.TON[i] = 0;
+            a.Acquisito[i] = false;
+        };
+        const int primoBenzina = fase == 1 ? 0 : fase == 5 ? 1 : fase == 8 ? 2 : 3;
+        for (int k = primoBenzina; k < 3; ++k)
+            azzero(s.AcquisizioniBenzina, k);
+        const int ultimoGas = fase <= 100 ? 2 : fase == 110 ? 1 : 0;
+        for (int k = ultimoGas; k >= 0; --k)
+            azzero(s.AcquisizioniGas, k);
+        s.InversioniLight = 0;
+        s.DirezionePrecedenteLight = -1;
+        if (fase >= 100) {
+            s.TempoFase = -1;
+            s.ErroreStabileLight = 0;
+            if (fase == 120)
+                s.FattoreCorrezioneLight = 1024;
+        }
+        s.FaseLight = fase == 1 ? 3 : fase + (fase < 100 ? 1 : 2);
+    }
+    // The car at the next stop, the loop settled there (the error shown within the maximum),
+    // then START; true once the point is complete.
+    bool Punto(int attesa, int dopo)
+    {
+        if (!Corro([&] {
+                return s.FaseLight == attesa
+                       && (attesa < 100 || (!mappa.errore.isEmpty() && std::abs(mappa.errore.toDouble()) <= 5));
+            }))
+            return false;
+        Start();
+        return Corro([&] { return s.FaseLight == dopo; });
+    }
+    // The whole run from the petrol idle point; stops early when a step does not come.
+    bool Corsa()
+    {
+        if (!Corro([this] { return s.FaseLight == 1; }) || !Punto(1, 5))
+            return false;
+        light.strada.Prossima();
+        if (!Punto(5, 8))
+            return false;
+        light.strada.Prossima();
+        if (!Punto(8, 90) || !Corro([this] { return s.FaseLight == 100; }))
+            return false;
+        light.Rispondo(Hex("3bce01"));      // the installer switches to gas
+        light.strada.Prossima();
+        if (!Punto(100, 110))
+            return false;
+        light.strada.Prossima();
+        if (!Punto(110, 120))
+            return false;
+        light.strada.Prossima();
+        return Punto(120, 0);
+    }
+
+    // The line the run must write, worked out from the road: petrol times a + b x MAP at the
+    // stops; on gas the loop settles on the true factor, so a gas point's flow is the current
+    // line's flow at the petrol time times FattoreVero / 1024; after the accelerated point the
+    // line runs through it and the zero-flow point, then through the complete points.
+    struct Retta
+    {
+        double m, q;
+    };
+    Retta AttesaDallaStrada() const
+    {
+        const ecusim::StradaLight &r = light.strada;
+        const double k = r.fattoreVero / 1024, e = 256;
+        const double t2 = r.TempoBenzina(400), t1 = r.TempoBenzina(600), t0 = r.TempoBenzina(300);
+        Retta l{2048, -1000};
+        const auto qd = [&](double t) { return k * (t * l.m / e + l.q); };
+        const auto minimiQuadrati = [&](std::vector<std::pair<double, double>> punti) {
+            double n = 0, sx = 0, sy = 0, sxy = 0, sxx = 0;
+            for (auto [x, y] : punti) {
+                n += 1, sx += x, sy += y, sxy += x * y, sxx += x * x;
+            }
+            const double d = sx * sx - n * sxx;
+            l = {e * (sx * sy - n * sxy) / d, (sxy * sx - sy * sxx) / d};
+        };
+        const double y2 = qd(t2);
+        const double zero = std::max(500 / 6.510417, std::min(e * -l.q / l.m, t2 / 2));
+        minimiQuadrati({{t2, y2}, {zero, 0}});
+        const double y1 = qd(t1);
+        minimiQuadrati({{t2, y2}, {t1, y1}});
+        const double y0 = qd(t0);
+        minimiQuadrati({{t2, y2}, {t1, y1}, {t0, y0}});
+        return l;
+    }
+    QList<QByteArray> Scritte(char lid) const
+    {
+        QList<QByteArray> w;
+        for (const QByteArray &r : light.scritture)
+            if (r[1] == lid)
+                w << r;
+        return w;
+    }
+};
+
+TEST_F(CorsaLight, AScriptedDrive_RunsToTheEnd_ItsLastLineIsTheOneWorkedOutFromTheRoad)
+{
+    ASSERT_TRUE(Corsa()) << "stopped in state " << s.FaseLight << ": " << Traccia().right(600).toStdString();
+    EXPECT_EQ(mappa.segnalazione1, QStringLiteral("SEGNALAZIONE.6"));
+    EXPECT_EQ(s.PendenzaLight, 2.56);
+    const Retta attesa = AttesaDallaStrada();
+    EXPECT_EQ(light.M(), std::uint32_t(std::nearbyint(attesa.m))) << attesa.m;
+    EXPECT_EQ(light.Q(), std::int32_t(std::nearbyint(attesa.q))) << attesa.q;
+    EXPECT_EQ(light.TonMin(), 768) << "the gas idle point's petrol time";
+    EXPECT_EQ(light.fattoreCorrezione, 1024);
+    const QList<QByteArray> correzioni = Scritte('\x7C');
+    ASSERT_FALSE(correzioni.isEmpty());
+    EXPECT_EQ(correzioni.back(), Hex("3b7c0004"));
+    EXPECT_TRUE(correzioni.contains(Hex("3b7c4c04"))) << "the loop settled on 1100";
+    EXPECT_EQ(Scritte('\xD0').size(), 4) << "the initial gas write and one after each gas point";
+    ASSERT_TRUE(s.TOnMinCutOffLight.has_value());
+    EXPECT_GT(*s.TOnMinCutOffLight, 0);
+    EXPECT_EQ(mappa.PuntoDi(FramePunti::Gas, 0).colore, shell::Colore::Verde);
+    EXPECT_GE(linea->Lette.count(Hex("21a8")), 300) << "six points of 50 samples";
+}
+
+TEST_F(CorsaLight, WithBoundedNoise_TheRunStillEnds_TheLineNearTheWorkedOne)
+{
+    light.strada.rumore = 3;
+    ASSERT_TRUE(Corsa()) << "stopped in state " << s.FaseLight << ": " << Traccia().right(600).toStdString();
+    EXPECT_EQ(mappa.segnalazione1, QStringLiteral("SEGNALAZIONE.6"));
+    EXPECT_EQ(light.fattoreCorrezione, 1024);
+    const Retta attesa = AttesaDallaStrada();
+    EXPECT_NEAR(light.M(), attesa.m, 0.05 * attesa.m);
+    EXPECT_NEAR(s.PendenzaLight, 2.56, 0.1);
+}
+
+TEST_F(CorsaLight, ACorrectionWriteLostMidGasPoint_TheRunResumesAtThatPointOnceTheLinkIsBack)
+{
+    ASSERT_TRUE(Corro([this] { return s.FaseLight == 1; }));
+    ASSERT_TRUE(Punto(1, 5));
+    light.strada.Prossima();
+    ASSERT_TRUE(Punto(5, 8));
+    light.strada.Prossima();
+    ASSERT_TRUE(Punto(8, 90));
+    ASSERT_TRUE(Corro([this] { return s.FaseLight == 100; }));
+    light.Rispondo(Hex("3bce01"));
+    light.strada.Prossima();
+    ASSERT_TRUE(Punto(100, 110));
+    light.strada.Prossima();
+    ASSERT_TRUE(Corro([this] { return s.FaseLight == 110 && mappa.errore == QStringLiteral("0.00"); }));
+    Start();
+    ASSERT_TRUE(Corro([this] { return s.AcquisizioniGas.Campioni[1] >= 20; }));
+    // The next correction write goes unanswered.
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\x7C") && silenzi-- > 0; };
+    ASSERT_TRUE(Corro([this] { return s.FaseLight == 131; })) << Traccia().right(600).toStdString();
+    EXPECT_EQ(s.FaseLightPrecedente, 113);
+    const int scritteCorrezione = int(Scritte('\x7C').size());
+    // Back on the link the lost write goes again and the run resumes at the gas point with
+    // loads: the line with no correction, then waiting there.
+    ASSERT_TRUE(Corro([this] { return s.FaseLight == 110; })) << Traccia().right(600).toStdString();
+    ASSERT_FALSE(mappa.passi.empty());
+    EXPECT_STREQ(mappa.passi.back().segnalazione, "SEGNALAZIONE.4");
+    EXPECT_TRUE(std::find(mappa.segnalazioni1.begin(), mappa.segnalazioni1.end(), QStringLiteral("SEGNALAZIONE.7"))
+                != mappa.segnalazioni1.end());
+    EXPECT_FALSE(s.AcquisizioniGas.Acquisito[1]);
+    // The lost correction went again by itself, then the resumption wrote no correction.
+    const QList<QByteArray> dopo = Scritte('\x7C').mid(scritteCorrezione);
+    ASSERT_EQ(dopo.size(), 2) << Traccia().right(600).toStdString();
+    EXPECT_EQ(dopo[0], Hex("3b7c4c04"));
+    EXPECT_EQ(dopo[1], Hex("3b7c0004"));
+    // The run goes on from there to its end, with the same line.
+    ASSERT_TRUE(Punto(110, 120));
+    light.strada.Prossima();
+    ASSERT_TRUE(Punto(120, 0));
+    EXPECT_EQ(mappa.segnalazione1, QStringLiteral("SEGNALAZIONE.6"));
+    const Retta attesa = AttesaDallaStrada();
+    EXPECT_EQ(light.M(), std::uint32_t(std::nearbyint(attesa.m)));
+    EXPECT_EQ(light.Q(), std::int32_t(std::nearbyint(attesa.q)));
 }
 
 } // namespace
