@@ -142,7 +142,9 @@ TEST_F(StatoRunLight, ScreenLoad_NoRunNothingRecorded_SettingsAtTheirOpeningValu
     s.AcquisizioniBenzina.Acquisito[1] = true;
     s.AcquisizioniGas.Portata[0] = 5000;
     s.CorrezioniLight = {10, -20};
+    s.TOnMinCutOffLight = 210;
     PreparoRunLight();
+    EXPECT_FALSE(s.TOnMinCutOffLight) << "a new run derives its own";
     EXPECT_EQ(s.FaseLight, 0);
     EXPECT_EQ(s.FaseLightPrecedente, 0);
     EXPECT_FALSE(s.AcquisizioneLightAttiva);

@@ -439,9 +439,13 @@ TEST_F(GasLight, Accumulation_OnlyWhileTheShownErrorIsWithinTheMaximum)
     EXPECT_EQ(g.Campioni[0], 1);
     EXPECT_EQ(g.Portata[0], ecu::CalcoloQDCorrente(1000));
     EXPECT_EQ(mappa.PuntoDi(F::Gas, 0).conteggio, QStringLiteral("1"));
-    // Not on gas: nothing at all.
+    // Not on gas, or a text that is not a number: nothing at all.
+    const double somma = s.SommaErroriLight;
     Frame(1, 800, 300, 1000);
+    Frame(QStringLiteral("3"), QStringLiteral("--------"), QStringLiteral("300"), QStringLiteral("1000"));
     EXPECT_EQ(g.Campioni[0], 1);
+    EXPECT_EQ(s.SommaErroriLight, somma);
+    EXPECT_EQ(s.CampioniErroreLight, 2);
 }
 
 TEST_F(GasLight, TheFrameThatQueuesACorrection_NeitherCompletesNorRestarts)
