@@ -1,0 +1,107 @@
+#include "files/SalvataggioOnline.h"
+
+#include "ecu/FileLavoro.h"
+#include "files/FileTaratura.h"
+#include "programming/ImmagineS19.h"
+#include "shell/File.h"
+#include "shell/Stato.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <vector>
+
+namespace files {
+
+namespace {
+
+// The temporary of a member: ".NUOVO" before its extension, so that a leftover of a crash
+// never lists as a set of the folder's own name.
+constexpr auto Temporaneo = ".NUOVO";
+
+struct Membro
+{
+    QString temporaneo, destinazione;
+};
+
+bool Sostituisco(const QString &da, const QString &a)
+{
+    std::error_code errore;
+    std::filesystem::rename(QFile::encodeName(da).toStdString(), QFile::encodeName(a).toStdString(), errore);
+    if (errore)
+        shell::RegistroErroreFile(QString::fromStdString(errore.message()));
+    return !errore;
+}
+
+} // namespace
+
+MembriOnline MembriOnline::Di(const QString &base)
+{
+    const shell::Edizione &e = shell::edizione();
+    return {base + e.EstMappe, base + e.EstImmagine, base + e.EstParametri};
+}
+
+bool SetOnlineEsistente(const QString &base)
+{
+    const MembriOnline m = MembriOnline::Di(base);
+    if (QFileInfo::exists(m.immagine))
+        return true;
+    if (shell::edizione().EdizioneKPW && QFileInfo::exists(m.parametri))
+        return true;
+    return QFileInfo::exists(ecu::FileMappe::PercorsoLavoro()) && QFileInfo::exists(m.mappe);
+}
+
+SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
+{
+    SalvataggioOnline r;
+    const shell::Edizione &e = shell::edizione();
+    const MembriOnline m = MembriOnline::Di(base);
+    if (!shell::CreoPercorso(QFileInfo(base).absolutePath() + u'/'))
+        return r;
+
+    const QString baseTemporanea = base + QLatin1String(Temporaneo);
+    const MembriOnline t = MembriOnline::Di(baseTemporanea);
+    std::vector<Membro> scritti;
+    const auto scarto = [&scritti, &r](EsitoSalvataggioOnline esito) {
+        for (const Membro &membro : scritti)
+            QFile::remove(membro.temporaneo);
+        r.esito = esito;
+        r.mappaSalvata = false;
+        return r;
+    };
+
+    const QString mappe = ecu::FileMappe::PercorsoLavoro();
+    const bool conMappe = QFileInfo::exists(mappe);
+    if (conMappe) {
+        scritti.push_back({t.mappe, m.mappe});
+        if (!CopioFile(mappe, t.mappe))
+            return scarto(EsitoSalvataggioOnline::ScritturaFallita);
+    }
+    const QString parametri = ecu::FileParametri::PercorsoLavoro();
+    scritti.push_back({t.immagine, m.immagine});
+    // Only a whole working image is filed: a short one would convert, and its write-back
+    // would leave the ECU without the rest of its parameters.
+    if (ControlloParametri(parametri)
+        || programming::ConvertoImmagineInS19(parametri, baseTemporanea) != programming::EsitoImmagine::Scritta)
+        return scarto(EsitoSalvataggioOnline::ConversioneFallita);
+    if (e.EdizioneKPW) {
+        scritti.push_back({t.parametri, m.parametri});
+        if (!CopioFile(parametri, t.parametri))
+            return scarto(EsitoSalvataggioOnline::ScritturaFallita);
+    }
+
+    // The whole set is written: the new members take the old ones' place.
+    for (const Membro &membro : scritti)
+        if (!Sostituisco(membro.temporaneo, membro.destinazione))
+            return scarto(EsitoSalvataggioOnline::ScritturaFallita);
+    if (sostituisco) {
+        if (!conMappe && QFileInfo::exists(m.mappe) && !QFile::remove(m.mappe))
+            return scarto(EsitoSalvataggioOnline::ScritturaFallita);
+    }
+    r.esito = EsitoSalvataggioOnline::Salvato;
+    r.mappaSalvata = conMappe;
+    return r;
+}
+
+} // namespace files

@@ -1,0 +1,44 @@
+#pragma once
+// Filing the ECU's working image into the archive as a calibration set: the map member (a
+// byte copy of "MAPPA.TMP", when there is one), the S-record member converted from
+// "ORBMAPPA.TMP" and, in the KPW edition, the parameter member (a byte copy of it).
+//
+// Nothing of an old set changes until the whole new set is written: every new member goes
+// into a temporary beside its target, and only when all of them are complete do they take the
+// old members' place. A set replaced after the installer's Yes also loses the old members the
+// new set does not rewrite (the map member when there is no "MAPPA.TMP"); a set replaced in
+// the guided installation keeps them. A folder that cannot be made, a conversion that fails
+// or a copy that fails leaves the old set as it was and no temporary behind.
+#include <QString>
+
+namespace files {
+
+// The members of a set at base (full path without extension) with the edition's extensions.
+struct MembriOnline
+{
+    QString mappe, immagine, parametri;
+    static MembriOnline Di(const QString &base);
+};
+
+// The set at base counts as existing when its S-record member (or, in KPW, its parameter
+// member) exists, or when "MAPPA.TMP" exists and its map member does.
+bool SetOnlineEsistente(const QString &base);
+
+enum class EsitoSalvataggioOnline {
+    Salvato,
+    CartellaNonCreata,    // the set's folder could not be made
+    ConversioneFallita,   // "ORBMAPPA.TMP" missing, not whole or not convertible
+    ScritturaFallita,     // a copy, or the replacement of an old member, failed
+};
+
+struct SalvataggioOnline
+{
+    EsitoSalvataggioOnline esito = EsitoSalvataggioOnline::CartellaNonCreata;
+    bool mappaSalvata = false;   // the map member was written
+};
+
+// Files the working image at base. sostituisco: the old members the new set does not rewrite
+// are deleted once it is complete (the overwrite the installer confirmed).
+SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco);
+
+} // namespace files

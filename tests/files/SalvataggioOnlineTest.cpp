@@ -1,0 +1,190 @@
+// Filing the working image as a set: the "exists" rule, the members written (map copy byte
+// for byte, an S-record member srec_info accepts holding the parameter words from 0xE0000,
+// the KPW parameter copy), the old members a confirmed overwrite drops, and the failures
+// that must leave an old set byte for byte as it was.
+#include "AmbienteFile.h"
+
+#include "ecu/FileLavoro.h"
+#include "files/SalvataggioOnline.h"
+#include "programming/ImmagineS19.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <map>
+
+using namespace files;
+using provafile::AmbienteFile;
+
+namespace {
+
+const QString Ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
+
+class Salvataggio : public AmbienteFile
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteFile::SetUp();
+        programma.write(QStringLiteral("ORBMAPPA.TMP"), Record(ecu::FileParametri::NumeroRecord, {{5, -3}}));
+        programma.write(QStringLiteral("MAPPA.TMP"), Record(848, {{1, 77}}));
+    }
+    QString Base(const char *nome = "SET") const { return programma.file(Ecu + u'/' + QLatin1String(nome)); }
+    static QByteArray Leggo(const QString &percorso)
+    {
+        QFile f(percorso);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The address field of an image's first S2 record.
+    static QByteArray PrimoIndirizzo(const QByteArray &immagine)
+    {
+        for (const QByteArray &riga : immagine.split('\n'))
+            if (riga.startsWith("S2"))
+                return riga.mid(4, 6);
+        return {};
+    }
+    // Every file under the ECU folder with its bytes.
+    std::map<QString, QByteArray> FileCartella() const
+    {
+        std::map<QString, QByteArray> file;
+        const QDir d(programma.file(Ecu));
+        for (const QString &nome : d.entryList(QDir::Files))
+            file[nome] = Leggo(d.filePath(nome));
+        return file;
+    }
+};
+
+TEST_F(Salvataggio, Exists_ByTheImageMember_ByTheMapMemberOnlyWithAWorkingMapFile_ByTheParametersOnlyInKpw)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *edizione;
+        bool immagine, parametri, mappe, mappaLavoro;
+        bool esiste;
+    };
+    const Caso casi[] = {
+        {"Nothing", "93", false, false, false, true, false},
+        {"ImageAlone", "93", true, false, false, false, true},
+        {"MapMemberWithMapFile", "93", false, false, true, true, true},
+        {"MapMemberWithoutMapFile", "93", false, false, true, false, false},
+        {"ParametersAloneOutsideKpw", "93", false, true, false, true, false},
+        {"ParametersAloneInKpw", "93 KPW", false, true, false, false, true},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        shell::ImpostoEdizione(QString::fromLatin1(c.edizione));
+        QDir(programma.file(Ecu)).removeRecursively();
+        Cartella(Ecu);
+        if (c.immagine)
+            programma.write(Ecu + QStringLiteral("/SET.F93"), "S0");
+        if (c.parametri)
+            programma.write(Ecu + QStringLiteral("/SET.M93"), "000001");
+        if (c.mappe)
+            programma.write(Ecu + QStringLiteral("/SET.A93"), "000001");
+        if (!c.mappaLavoro)
+            QFile::remove(programma.file(QStringLiteral("MAPPA.TMP")));
+        else
+            programma.write(QStringLiteral("MAPPA.TMP"), Record(848));
+        EXPECT_EQ(SetOnlineEsistente(Base()), c.esiste);
+    }
+}
+
+TEST_F(Salvataggio, NewSet_MapCopyImageAndKpwParameters_WrittenWholeWithNoTemporaryLeft)
+{
+    for (const char *edizione : {"93", "93 KPW"}) {
+        SCOPED_TRACE(edizione);
+        shell::ImpostoEdizione(QString::fromLatin1(edizione));
+        QDir(programma.file(QStringLiteral("USER_MAPS"))).removeRecursively();
+        const SalvataggioOnline r = SalvoSetOnline(Base(), false);
+        ASSERT_EQ(r.esito, EsitoSalvataggioOnline::Salvato);
+        EXPECT_TRUE(r.mappaSalvata);
+        const auto file = FileCartella();
+        const bool kpw = shell::edizione().EdizioneKPW;
+        EXPECT_EQ(file.size(), kpw ? 3u : 2u);
+        EXPECT_EQ(file.at("SET.A93"), Leggo(programma.file(QStringLiteral("MAPPA.TMP"))));
+        if (kpw)
+            EXPECT_EQ(file.at("SET.M93"), Leggo(programma.file(QStringLiteral("ORBMAPPA.TMP"))));
+        // The image holds the working parameters' words from 0xE0000.
+        const QString indietro = programma.file(QStringLiteral("indietro.M93"));
+        ASSERT_TRUE(programming::ConvertoS19InImmagine(Base() + QStringLiteral(".F93"), indietro));
+        const QByteArray letto = Leggo(indietro), lavoro = Leggo(programma.file(QStringLiteral("ORBMAPPA.TMP")));
+        EXPECT_EQ(letto.mid(8), lavoro.mid(8)) << "the first word reads back as 0";
+        EXPECT_EQ(PrimoIndirizzo(file.at("SET.F93")), "0E0000");
+    }
+}
+
+TEST_F(Salvataggio, ImageMember_PassesSrecInfo)
+{
+    const QString srecInfo = QStandardPaths::findExecutable(QStringLiteral("srec_info"));
+    if (srecInfo.isEmpty())
+        GTEST_SKIP() << "srec_info is not installed";
+    ASSERT_EQ(SalvoSetOnline(Base(), false).esito, EsitoSalvataggioOnline::Salvato);
+    QProcess p;
+    p.start(srecInfo, {Base() + QStringLiteral(".F93")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(p.readAllStandardOutput().toUpper().contains("0E0000")) << "the data start at 0xE0000";
+}
+
+TEST_F(Salvataggio, Overwrite_ConfirmedDropsAMapMemberNotRewritten_GuidedKeepsIt)
+{
+    for (bool sostituisco : {true, false}) {
+        SCOPED_TRACE(sostituisco ? "confirmed" : "guided");
+        CreoSet(Ecu + QStringLiteral("/SET"), Record(20), true, true);
+        QFile::remove(programma.file(QStringLiteral("MAPPA.TMP")));
+        const QByteArray parametriVecchi = Leggo(Base() + QStringLiteral(".M93"));
+        const SalvataggioOnline r = SalvoSetOnline(Base(), sostituisco);
+        ASSERT_EQ(r.esito, EsitoSalvataggioOnline::Salvato);
+        EXPECT_FALSE(r.mappaSalvata);
+        EXPECT_EQ(QFileInfo::exists(Base() + QStringLiteral(".A93")), !sostituisco);
+        // Outside KPW the set's parameter member is not the save's.
+        EXPECT_EQ(Leggo(Base() + QStringLiteral(".M93")), parametriVecchi);
+        EXPECT_EQ(PrimoIndirizzo(Leggo(Base() + QStringLiteral(".F93"))), "0E0000");
+    }
+}
+
+TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(testsupport::TempFolder &)> guasto;
+        const char *base;
+        EsitoSalvataggioOnline esito;
+    };
+    const Caso casi[] = {
+        {"WorkingParametersMissing", [](testsupport::TempFolder &t) { QFile::remove(t.file(QStringLiteral("ORBMAPPA.TMP"))); },
+         "SET", EsitoSalvataggioOnline::ConversioneFallita},
+        {"WorkingParametersNotANumber",
+         [](testsupport::TempFolder &t) {
+             QByteArray r = Record(ecu::FileParametri::NumeroRecord);
+             r.replace(8 * 10, 6, "00A001");
+             t.write(QStringLiteral("ORBMAPPA.TMP"), r);
+         },
+         "SET", EsitoSalvataggioOnline::ConversioneFallita},
+        {"WorkingParametersShort",
+         [](testsupport::TempFolder &t) { t.write(QStringLiteral("ORBMAPPA.TMP"), Record(10)); }, "SET",
+         EsitoSalvataggioOnline::ConversioneFallita},
+        // A file where the set's folder would be made.
+        {"FolderCannotBeMade", [](testsupport::TempFolder &t) { t.write(Ecu + QStringLiteral("/ALTRO"), "x"); },
+         "ALTRO/SET", EsitoSalvataggioOnline::CartellaNonCreata},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        QDir(programma.file(QStringLiteral("USER_MAPS"))).removeRecursively();
+        programma.write(QStringLiteral("ORBMAPPA.TMP"), Record(ecu::FileParametri::NumeroRecord));
+        programma.write(QStringLiteral("MAPPA.TMP"), Record(848, {{1, 77}}));
+        CreoSet(Ecu + QStringLiteral("/SET"), Record(20), true, true);
+        c.guasto(programma);
+        const auto prima = FileCartella();
+        const SalvataggioOnline r = SalvoSetOnline(Base(c.base), true);
+        EXPECT_EQ(r.esito, c.esito);
+        EXPECT_FALSE(r.mappaSalvata);
+        EXPECT_EQ(FileCartella(), prima) << "no member changed, no temporary left";
+    }
+}
+
+} // namespace
