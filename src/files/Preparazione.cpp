@@ -1,6 +1,7 @@
 #include "files/Preparazione.h"
 
 #include "files/CreaDisco.h"
+#include "files/SalvaORB.h"
 #include "files/SchemiEl.h"
 #include "files/StatoFile.h"
 #include "shell/Avvio.h"
@@ -12,6 +13,7 @@ void PreparoFile()
     shell::RegistroInizializzazione([] { stato().reset(); });
     RegistroCreaDisco();
     RegistroSchemiEl();
+    RegistroSalvaORB();
 }
 
 } // namespace files

@@ -132,6 +132,8 @@ void SceltaArchivio::ClickNodo(const QString &chiave)
         }
         }
     }
+    if (!o_.radiceComeBase && parti.size() <= Radice + 1)
+        percorsoBase_.clear();
 }
 
 void SceltaArchivio::LascioCentralina()

@@ -40,6 +40,8 @@ public:
         QString suggerimento;
         // The tree taking the focus empties the hint line.
         bool svuotoConAlbero = false;
+        // A root clicked alone is PercorsoBase; false: it stays "" until a fuel folder is.
+        bool radiceComeBase = true;
         // The entries of an ECU folder (its full path), listed from its node (daNodo) or on
         // leaving the ECU box.
         std::function<QStringList(const QString &cartella, bool daNodo)> elenco;

@@ -25,6 +25,8 @@ struct StatoFile
     QString PercorsoSalvaOnline;
     QString FileSalvaOnline;
     qint32 NodoSalvaOnline = -1;
+    // Full path without extension of the set the online save screen is filing.
+    QString PercorsoFileSalvato;
     // Archive folder of the last programming and its node in the programming screen's tree.
     QString PercorsoProgArchivio;
     qint32 LivelloArchivio = -1;

@@ -1,0 +1,96 @@
+#pragma once
+// The online save screen (screen 21): before the installer leaves the work on the connected
+// ECU (another function group, some menu options, the switch to offline, the exit) and at two
+// steps of the guided installation, the working image is filed into the user archive as a
+// calibration set, in a brand, model and ECU folder picked in the archive tree or typed.
+//
+// The opener writes the hidden labels LabMenu (the menu code: a function group, 90 the switch
+// to offline, 99 the end of the program, "" in the guided installation) and OpzMenu (a tuning
+// option to open afterwards, or ""). The ECU status 0x21 0xA7 is polled every 250 ms: SALVA
+// and NO are usable only while the ECU allows a save (on model 93 with the engine state below
+// 2). SALVA checks the choice, files the set (SalvataggioOnline.h) and then hands over to the
+// write-back through SeInvio.
+#include "ecu/Videata.h"
+#include "files/SceltaArchivio.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Timer.h"
+#include "platform/forms/TreeView.h"
+
+#include <QSize>
+
+#include <functional>
+
+namespace files {
+
+constexpr auto NomeSalvaORB = "SalvaORB";
+
+class SalvaORB : public platform::Form, public ecu::VideataParametri
+{
+public:
+    explicit SalvaORB(QWidget *parent = nullptr);
+    ~SalvaORB() override;
+
+    void SalvaFClick();
+    // The menu code of LabMenu read as a number (its leading digits; "" reads 0), and whether
+    // OpzMenu holds an option number.
+    int CodiceMenu() const;
+    bool OpzioneMenu() const;
+    bool MappaSalvata() const { return mappaSalvata_ != 0; }
+    int PassoCorrente() const { return passoCorrente_; }
+    const QString &PercorsoBase() const { return scelta_.PercorsoBase(); }
+    SceltaArchivio &Scelta() { return scelta_; }
+    // The tree filled again (a reconnection during the choice).
+    void RiempioAlbero();
+    // The layout for the current size.
+    void Disposizione();
+
+    // ecu::VideataParametri: the save gate on every status answer.
+    void StatoCentralina(const std::array<std::int16_t, 11> &stato) override;
+    void Abilito() override;
+
+    platform::TreeView LMappe;
+    platform::TextBox NomeMarca, NomeModello, NomeCentralina, NomeOrbMod;
+    platform::Label LabEste;
+    platform::ListBox ListaOVQ1;
+    platform::ControlArray<platform::Label> LabSF{QStringLiteral("LabSF")}, DuePunti{QStringLiteral("DuePunti")};
+    platform::Label Segnalazione, Segnalazione1;
+    platform::ProgressBar BarraPercentuale;
+    platform::CommandButton SalvaF, NoF, EsciF, Esci, TastoOK, AvantiTar, IndietroTar;
+    platform::Timer PossoProg;
+    platform::Label LabMenu, OpzMenu;
+
+private:
+    void CreoControlli();
+    void Apertura();
+    void ImpostoTesti();
+    void ImpostoCicloStato();
+    void EsciFClick();
+    // The checked choice; false with its message shown when it is incomplete or a name
+    // cannot be used.
+    bool ControlloScelta(SceltaArchivio::Scelta &scelta);
+    // The set filed after the overwrite question; false when it stays in the choice.
+    bool ScrivoSet(const QString &base);
+    void SeInvio();
+
+    SceltaArchivio scelta_;
+    qint16 mappaSalvata_ = 0;
+    int passoCorrente_ = 0;
+    bool guidata_ = false;
+};
+
+// The screen in front when it is SalvaORB; nullptr otherwise.
+SalvaORB *SalvaORBAperto();
+
+// The write-back that follows a save (SeInvio); until one is set a save ends in the choice
+// phase with the set filed.
+void ImpostoInvio(std::function<void(SalvaORB &)> invio);
+
+// The screen's resolution for the layout (the taller tree at 1024 x 768 in the guided
+// installation); tests set their own, an empty function brings back the primary screen's.
+void ImpostoRisoluzione(std::function<QSize()> risoluzione);
+
+// Registers the screen under "SalvaORB" and its link steps (the tree filled again after a
+// reconnection in the choice phase).
+void RegistroSalvaORB();
+
+} // namespace files

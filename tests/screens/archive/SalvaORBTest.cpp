@@ -1,0 +1,449 @@
+// The online save screen end to end: the real link on a fake line with the simulated ECU's
+// status record (0x21 0xA7, its six bytes scripted), the archive on disk. The load in both
+// modes, the choice in the tree and the boxes, the gate on the ECU status, SALVA with its
+// messages, the overwrite question, the name check, the failures that keep an old set, the
+// layout, and the tree filled again after a reconnection.
+#include "../sensors/AmbienteSensori.h"
+#include "../DifettiDisposizione.h"
+#include "ecu/LineaLink.h"
+
+#include "simulator/LiveData.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "ecu/Stato.h"
+#include "ecu/light/StatoLight.h"
+#include "files/SalvaORB.h"
+#include "files/StatoFile.h"
+#include "link/Collegamento.h"
+#include "link/Trama.h"
+#include "shell/File.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "platform/forms/Pointer.h"
+#include "shell/GestioneVideate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <map>
+
+using namespace files;
+using provasensori::AmbienteSensori;
+
+namespace {
+
+constexpr int Passo = 20;
+
+class SchermoSalva : public AmbienteSensori
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteSensori::SetUp();
+        files::stato().reset();
+        ecu::statoLight().reset();
+        screens::ImpostoServiziCoda(nullptr);
+        kline::agganci().reset();
+        kline::CancelloGestori();
+        ecu::CollegoAlLink();
+        RegistroSalvaORB();
+        ImpostoInvio([this](SalvaORB &) { ++invii; });
+        ImpostoRisoluzione([this] { return risoluzione; });
+        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
+        cartella.write(QStringLiteral("MAPPA.TMP"), QByteArray("000123\r\n").repeated(848));
+        live.statoCentralina = {0, 0, 0, 0, 0, 0};
+    }
+    void TearDown() override
+    {
+        delete schermo.data();
+        linea.reset();
+        ImpostoInvio({});
+        ImpostoRisoluzione({});
+        shell::AzzeroRegistroVideate();
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        AmbienteSensori::TearDown();
+    }
+
+    bool Avanzo(const std::function<bool()> &fine, int passi = 200)
+    {
+        return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
+            if (auto risposta = live.RispondoStato(r))
+                return risposta;
+            if (r == QByteArray("\x3E", 1))
+                return QByteArray("\x7E\x00", 2);
+            return std::nullopt;
+        });
+    }
+    int StatiLetti() const
+    {
+        int n = 0;
+        for (const QByteArray &r : linea->Lette)
+            n += r == QByteArray("\x21\xA7", 2) ? 1 : 0;
+        return n;
+    }
+    // The next status answer taken in.
+    void Stato(int motore)
+    {
+        live.statoCentralina[0] = std::uint8_t(motore);
+        const int prima = StatiLetti();
+        ASSERT_TRUE(Avanzo([&] { return StatiLetti() > prima && kline::stato().PossoInviare; }));
+    }
+    void Apro()
+    {
+        schermo = new SalvaORB;
+        schermo->resize(1000, 700);
+        schermo->show();
+    }
+    QString Chiave(const QString &percorso) const
+    {
+        for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
+            if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == percorso)
+                return schermo->LMappe.keyAt(i);
+        return QString();
+    }
+    void Clicco(const char *percorso)
+    {
+        const QString chiave = Chiave(QString::fromLatin1(percorso));
+        ASSERT_FALSE(chiave.isEmpty()) << percorso;
+        schermo->Scelta().ClickNodo(chiave);
+    }
+    void Campi(const QString &marca, const QString &modello, const QString &centralina, const QString &nome)
+    {
+        schermo->NomeMarca.setText(marca);
+        schermo->NomeModello.setText(modello);
+        schermo->NomeCentralina.setText(centralina);
+        schermo->NomeOrbMod.setText(nome);
+    }
+    QString Salva(const char *chiave) const { return Testo("SalvaORB", chiave); }
+    QString Base(const QString &relativa) const { return cartella.file(relativa); }
+    std::map<QString, QByteArray> File(const QString &relativa) const
+    {
+        std::map<QString, QByteArray> file;
+        const QDir d(cartella.file(relativa));
+        for (const QString &nome : d.entryList(QDir::Files))
+            file[nome] = cartella.read(relativa + u'/' + nome);
+        return file;
+    }
+    QString Impostazione(const char *chiave) const
+    {
+        return shell::LeggoProfilo(shell::FileImpostazioni().path(), QStringLiteral("ULTIMI_PERCORSI"),
+                                   QString::fromLatin1(chiave));
+    }
+
+    std::unique_ptr<ecutest::LineaLink> linea;
+    ecusim::DatiLive live;
+    QPointer<SalvaORB> schermo;
+    QSize risoluzione{1280, 1024};
+    int invii = 0;
+};
+
+TEST_F(SchermoSalva, Load_OutsideTheGuidedInstallation)
+{
+    Apro();
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::SalvaORB);
+    EXPECT_EQ(schermo->Caption(), Salva("CAPTION.0").replace(QStringLiteral("Fxx"), QStringLiteral("F93")));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Salva("SEGNALAZIONE.0"));
+    EXPECT_EQ(schermo->LabEste.Caption(), QStringLiteral(".F93"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(schermo->LabSF(i).Caption(), Salva(QStringLiteral("LABSF.%1").arg(i).toLatin1().constData()));
+    EXPECT_EQ(schermo->EsciF.Caption(), Testo("TASTI", "ANNULLA"));
+    EXPECT_FALSE(schermo->SalvaF.Enabled());
+    EXPECT_FALSE(schermo->NoF.Enabled());
+    EXPECT_TRUE(schermo->NoF.Visible());
+    EXPECT_TRUE(schermo->EsciF.Enabled());
+    for (QWidget *nascosto : std::initializer_list<QWidget *>{&schermo->Esci, &schermo->TastoOK, &schermo->AvantiTar,
+                                                             &schermo->IndietroTar, &schermo->BarraPercentuale,
+                                                             &schermo->LabMenu, &schermo->OpzMenu})
+        EXPECT_FALSE(nascosto->isVisibleTo(schermo)) << nascosto->objectName().toStdString();
+    EXPECT_FALSE(schermo->PossoProg.Enabled());
+    EXPECT_FALSE(schermo->MappaSalvata());
+    EXPECT_TRUE(QFileInfo(cartella.file(QStringLiteral("USER_MAPS/LPG"))).isDir());
+    EXPECT_TRUE(QFileInfo(cartella.file(QStringLiteral("USER_MAPS/CNG"))).isDir());
+    EXPECT_EQ(schermo->LMappe.childKeys(schermo->LMappe.rootKeys().value(0)).size(), 2);
+    // The ECU status polled alone every 250 ms, the lists off, the engine state forgotten.
+    const kline::StatoLink &l = kline::stato();
+    EXPECT_EQ(l.MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x21\xA7", 2)));
+    EXPECT_TRUE(l.MessaggiCiclici[1].isEmpty());
+    EXPECT_EQ(l.IntervalloCiclico, 250);
+    EXPECT_EQ(l.TimeOutCiclico, l.Parametri.Tempo_TP);
+    EXPECT_EQ(l.SequenzaMessaggi.PosizioneLista, -1);
+    EXPECT_EQ(l.CodaMessaggi.PosizioneLista, -1);
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[0], 0);
+    EXPECT_EQ(schermo->CodiceMenu(), 0);
+    schermo->LabMenu.setCaption(QStringLiteral("99"));
+    schermo->OpzMenu.setCaption(QStringLiteral("9"));
+    EXPECT_EQ(schermo->CodiceMenu(), 99);
+    EXPECT_TRUE(schermo->OpzioneMenu());
+}
+
+TEST_F(SchermoSalva, GuidedCng_ShowsOnlyItsFuelClicked_NoHidden_ItsTexts)
+{
+    auto &sh = shell::stato();
+    sh.ProceduraGuidataAttiva = true;
+    sh.PassoGuidato = 6;
+    sh.NumeroPassi = 10;
+    p.TipoImpianto.Valore = 2;
+    Apro();
+    EXPECT_EQ(schermo->PassoCorrente(), 6);
+    EXPECT_EQ(schermo->PercorsoBase(), QStringLiteral("USER_MAPS\\CNG"));
+    const QString radice = schermo->LMappe.rootKeys().value(0);
+    EXPECT_TRUE(schermo->LMappe.isExpanded(radice));
+    const QStringList carburanti = schermo->LMappe.childKeys(radice);
+    ASSERT_EQ(carburanti.size(), 1);
+    EXPECT_EQ(schermo->LMappe.nodeText(carburanti[0]), QStringLiteral("CNG"));
+    EXPECT_FALSE(schermo->NoF.isVisibleTo(schermo));
+    EXPECT_FALSE(schermo->NoF.Enabled());
+    EXPECT_TRUE(schermo->IndietroTar.isVisibleTo(schermo));
+    EXPECT_EQ(schermo->EsciF.Caption(), Testo("TASTI", "ESCI"));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Salva("SEGNALAZIONE.4"));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.2"));
+    EXPECT_EQ(schermo->Caption(),
+              Salva("CAPTION.1").replace(QStringLiteral("Fxx"), QStringLiteral("F93")).replace(QStringLiteral("xx"), QStringLiteral("7")).replace(QStringLiteral("yy"), QStringLiteral("10")));
+}
+
+TEST_F(SchermoSalva, Choice_NodesFillTheBoxes_ALaterShowingPreselectsTheLastSave_RootThenSaveAsksForAFuel)
+{
+    cartella.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/UNO.F93"), "S0");
+    cartella.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/uno.M93"), "000001");
+    shell::ImpostoEdizione(QStringLiteral("93 KPW"));
+    Apro();
+    Clicco("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    EXPECT_EQ(schermo->PercorsoBase(), QStringLiteral("USER_MAPS\\LPG"));
+    EXPECT_EQ(schermo->NomeCentralina.Text(), QStringLiteral("ECU1"));
+    ASSERT_EQ(schermo->ListaOVQ1.ListCount(), 1) << "one name for both members, whatever their case";
+    schermo->ListaOVQ1.setListIndex(0);
+    schermo->ListaOVQ1.DblClick();
+    EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("UNO"));
+
+    // The last save's folder and name come back at the next showing.
+    files::stato().PercorsoSalvaOnline = QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    files::stato().FileSalvaOnline = QStringLiteral("ULTIMO");
+    delete schermo.data();
+    Apro();
+    EXPECT_GT(files::stato().NodoSalvaOnline, 0);
+    EXPECT_EQ(schermo->NomeMarca.Text(), QStringLiteral("FIAT"));
+    EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("ULTIMO"));
+
+    Clicco("USER_MAPS");
+    EXPECT_TRUE(schermo->PercorsoBase().isEmpty());
+    EXPECT_TRUE(schermo->NomeMarca.Text().isEmpty());
+    EXPECT_EQ(schermo->ListaOVQ1.ListCount(), 0);
+    schermo->SalvaFClick();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.0"));
+    EXPECT_EQ(invii, 0);
+}
+
+TEST_F(SchermoSalva, Gate_Model93EngineRunningLocksSaveAndNo_AnAnswerBelow2Enables_TkrNeverGated)
+{
+    Apro();
+    Clicco("USER_MAPS\\LPG");
+    Campi(QStringLiteral("FIAT"), QStringLiteral("PUNTO"), QStringLiteral("ECU1"), QStringLiteral("SET"));
+    Stato(2);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE.5"));
+    EXPECT_FALSE(schermo->SalvaF.Enabled());
+    EXPECT_FALSE(schermo->NoF.Enabled());
+    Stato(1);
+    EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
+    EXPECT_TRUE(schermo->SalvaF.Enabled());
+    EXPECT_TRUE(schermo->NoF.Enabled());
+    EXPECT_TRUE(schermo->EsciF.Enabled());
+    // A button hidden stays hidden.
+    schermo->NoF.setVisible(false);
+    Stato(0);
+    EXPECT_FALSE(schermo->NoF.isVisibleTo(schermo));
+
+    delete schermo.data();
+    shell::ImpostoEdizione(QStringLiteral("TKR"));
+    Apro();
+    Stato(2);
+    EXPECT_TRUE(schermo->SalvaF.Enabled());
+    EXPECT_NE(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE.5"));
+}
+
+TEST_F(SchermoSalva, Save_IncompleteChoiceAndRefusedNames_GetTheirMessage_NothingCreated)
+{
+    struct Caso
+    {
+        const char *marca, *modello, *centralina, *nome;
+        const char *chiave;
+    };
+    const Caso casi[] = {
+        {" ", "PUNTO", "ECU1", "SET", "SEGNALAZIONE1.6"},   {"FIAT", "", "ECU1", "SET", "SEGNALAZIONE1.7"},
+        {"FIAT", "PUNTO", "", "SET", "SEGNALAZIONE1.8"},    {"FIAT", "PUNTO", "ECU1", " ", "SEGNALAZIONE1.9"},
+        {"FIAT", "PUNTO", "ECU1", "A.B", "SEGNALAZIONE1.10"}, {"FI/AT", "PUNTO", "ECU1", "SET", "SEGNALAZIONE1.10"},
+        {"..", "PUNTO", "ECU1", "SET", "SEGNALAZIONE1.10"}, {"FIAT", "PU:NTO", "ECU1", "SET", "SEGNALAZIONE1.10"},
+    };
+    Apro();
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.chiave);
+        Clicco("USER_MAPS\\LPG");
+        Campi(QString::fromLatin1(c.marca), QString::fromLatin1(c.modello), QString::fromLatin1(c.centralina),
+              QString::fromLatin1(c.nome));
+        schermo->SalvaFClick();
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva(c.chiave));
+        EXPECT_TRUE(QDir(cartella.file(QStringLiteral("USER_MAPS/LPG"))).isEmpty());
+        EXPECT_TRUE(files::stato().PercorsoSalvaOnline.isEmpty());
+        EXPECT_TRUE(domande.empty());
+    }
+    EXPECT_EQ(invii, 0);
+}
+
+TEST_F(SchermoSalva, Save_NewFolders_FilesTheSetWritesTheSettingsClearsTheLightCorrections_ThenTheWriteBack)
+{
+    ecu::statoLight().CorrezioniLight = {12, -7};
+    Apro();
+    Clicco("USER_MAPS\\CNG");
+    Campi(QStringLiteral("NUOVA"), QStringLiteral("MODELLO"), QStringLiteral("CENTR"), QStringLiteral("Set Uno"));
+    schermo->SalvaFClick();
+    EXPECT_TRUE(domande.empty()) << "a new set asks nothing";
+    const QString relativa = QStringLiteral("USER_MAPS/CNG/NUOVA/MODELLO/CENTR");
+    const auto file = File(relativa);
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_EQ(file.at(QStringLiteral("Set Uno.A93")), cartella.read(QStringLiteral("MAPPA.TMP")));
+    EXPECT_TRUE(file.at(QStringLiteral("Set Uno.F93")).startsWith("S0"));
+    EXPECT_TRUE(schermo->MappaSalvata());
+    EXPECT_EQ(files::stato().PercorsoSalvaOnline, QStringLiteral("USER_MAPS\\CNG\\NUOVA\\MODELLO\\CENTR"));
+    EXPECT_EQ(files::stato().FileSalvaOnline, QStringLiteral("Set Uno"));
+    EXPECT_EQ(files::stato().PercorsoFileSalvato, Base(relativa + QStringLiteral("/Set Uno")));
+    EXPECT_EQ(Impostazione("SALVAONLINE"), QStringLiteral("USER_MAPS\\CNG\\NUOVA\\MODELLO\\CENTR"));
+    EXPECT_EQ(Impostazione("SALVAFILEONLINE"), QStringLiteral("Set Uno"));
+    EXPECT_EQ(ecu::statoLight().CorrezioniLight[0], 0);
+    EXPECT_EQ(ecu::statoLight().CorrezioniLight[1], 0);
+    EXPECT_EQ(invii, 1);
+}
+
+TEST_F(SchermoSalva, Save_ExistingSet_NoWritesNothing_YesReplacesIt_GuidedAsksNothing)
+{
+    const QString relativa = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
+    cartella.write(relativa + QStringLiteral("/SET.F93"), "VECCHIO");
+    cartella.write(relativa + QStringLiteral("/SET.A93"), "VECCHIA");
+    const auto vecchio = File(relativa);
+    Apro();
+    Clicco("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    schermo->NomeOrbMod.setText(QStringLiteral("SET"));
+
+    Rispondo(shell::Risposta::No);
+    const int beep = platform::beepCount();
+    schermo->SalvaFClick();
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_8"));
+    EXPECT_EQ(domande[0].titolo, Testo("SEGNALAZIONI", "TITOLO_1"));
+    EXPECT_EQ(platform::beepCount(), beep + 2);
+    EXPECT_EQ(File(relativa), vecchio);
+    EXPECT_EQ(Impostazione("SALVAFILEONLINE"), QStringLiteral("SET")) << "written before the question";
+    EXPECT_EQ(invii, 0);
+
+    Rispondo(shell::Risposta::Si);
+    schermo->SalvaFClick();
+    EXPECT_EQ(File(relativa).at(QStringLiteral("SET.A93")), cartella.read(QStringLiteral("MAPPA.TMP")));
+    EXPECT_NE(File(relativa).at(QStringLiteral("SET.F93")), vecchio.at(QStringLiteral("SET.F93")));
+    EXPECT_EQ(invii, 1);
+
+    delete schermo.data();
+    domande.clear();
+    shell::stato().ProceduraGuidataAttiva = true;
+    Apro();
+    Clicco("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    schermo->NomeOrbMod.setText(QStringLiteral("SET"));
+    schermo->SalvaFClick();
+    EXPECT_TRUE(domande.empty());
+    EXPECT_EQ(invii, 2);
+}
+
+TEST_F(SchermoSalva, Save_FailedConversionOrFolder_KeepsTheOldSetAndTheChoice)
+{
+    const QString relativa = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
+    cartella.write(relativa + QStringLiteral("/SET.F93"), "VECCHIO");
+    cartella.write(relativa + QStringLiteral("/SET.A93"), "VECCHIA");
+    cartella.write(QStringLiteral("USER_MAPS/LPG/FIAT/FILE"), "x");
+    const auto vecchio = File(relativa);
+    Apro();
+
+    // A working image that is not whole.
+    cartella.write(QStringLiteral("ORBMAPPA.TMP"), QByteArray("000001\r\n").repeated(100));
+    Clicco("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    schermo->NomeOrbMod.setText(QStringLiteral("SET"));
+    schermo->SalvaFClick();
+    ASSERT_EQ(domande.size(), 2u);
+    EXPECT_EQ(domande[1].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_48").replace(QStringLiteral("Fxx"), QStringLiteral("F93")));
+    EXPECT_EQ(File(relativa), vecchio);
+    EXPECT_FALSE(schermo->MappaSalvata());
+
+    // A folder that cannot be made: a file stands where it would be.
+    provaimpianto::CreoFileLavoro(cartella);
+    Clicco("USER_MAPS\\LPG");
+    Campi(QStringLiteral("FIAT"), QStringLiteral("FILE"), QStringLiteral("ECU1"), QStringLiteral("SET"));
+    schermo->SalvaFClick();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.1"));
+    EXPECT_EQ(File(relativa), vecchio);
+    EXPECT_EQ(invii, 0);
+    EXPECT_TRUE(schermo->SalvaF.isVisibleTo(schermo));
+}
+
+TEST_F(SchermoSalva, Layout_BothButtonRows_HiddenButtonsAtEachResize_TallerGuidedTreeAt1024x768)
+{
+    for (bool guidata : {false, true}) {
+        SCOPED_TRACE(guidata ? "guided" : "menu");
+        shell::stato().ProceduraGuidataAttiva = guidata;
+        delete schermo.data();
+        Apro();
+        schermo->TastoOK.setVisible(true);
+        schermo->AvantiTar.setVisible(true);
+        schermo->resize(1100, 760);
+        EXPECT_FALSE(schermo->TastoOK.isVisibleTo(schermo));
+        EXPECT_FALSE(schermo->AvantiTar.isVisibleTo(schermo));
+        EXPECT_EQ(schermo->IndietroTar.isVisibleTo(schermo), guidata);
+        EXPECT_EQ(schermo->SalvaF.x() > schermo->EsciF.x(), guidata);
+        EXPECT_EQ(schermo->NoF.geometry(), schermo->Esci.geometry());
+        EXPECT_EQ(schermo->TastoOK.geometry(), schermo->Esci.geometry());
+        if (guidata)
+            EXPECT_EQ(schermo->EsciF.geometry(), schermo->Esci.geometry());
+        const int centro = schermo->width() / 2;
+        EXPECT_LE(std::abs(schermo->Esci.geometry().center().x() - centro), 1);
+        EXPECT_LE(std::abs(schermo->LMappe.geometry().center().x() - centro), 1);
+        EXPECT_GE(schermo->ListaOVQ1.x(), schermo->LMappe.geometry().right());
+        EXPECT_EQ(schermo->ListaOVQ1.y(), schermo->NomeModello.y());
+        for (QSize dimensione : {QSize(900, 620), QSize(1100, 760)}) {
+            schermo->resize(dimensione);
+            const QStringList difetti = provaschermi::DifettiDisposizione(*schermo);
+            EXPECT_TRUE(difetti.isEmpty()) << difetti.join(u'\n').toStdString();
+        }
+    }
+    const int altezza = schermo->LMappe.height();
+    risoluzione = QSize(1024, 768);
+    schermo->Disposizione();
+    EXPECT_GT(schermo->LMappe.height(), altezza);
+    EXPECT_LE(schermo->LMappe.height(), int(altezza * 1.2) + 1);
+    EXPECT_TRUE(provaschermi::DifettiDisposizione(*schermo).isEmpty()) << provaschermi::DifettiDisposizione(*schermo).join(u'\n').toStdString();
+    // The client area of a 1024 x 768 screen.
+    schermo->resize(1010, 600);
+    EXPECT_TRUE(provaschermi::DifettiDisposizione(*schermo).isEmpty()) << provaschermi::DifettiDisposizione(*schermo).join(u'\n').toStdString();
+    shell::stato().ProceduraGuidataAttiva = false;
+    delete schermo.data();
+    Apro();
+    schermo->resize(1100, 760);
+    const int senzaGuida = schermo->LMappe.height();
+    schermo->Disposizione();
+    EXPECT_EQ(schermo->LMappe.height(), senzaGuida) << "only the guided tree grows";
+}
+
+TEST_F(SchermoSalva, Reconnection_InTheChoiceFillsTheTreeAgain_CodeMinusOne)
+{
+    Apro();
+    EXPECT_TRUE(Chiave(QStringLiteral("USER_MAPS\\LPG\\NUOVA")).isEmpty());
+    QDir().mkpath(cartella.file(QStringLiteral("USER_MAPS/LPG/NUOVA")));
+    kline::stato().CodiceRichiesta = 5;
+    kline::RiprendoOperazione();
+    EXPECT_FALSE(Chiave(QStringLiteral("USER_MAPS\\LPG\\NUOVA")).isEmpty());
+    EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+    // The write-back's own codes are the run's.
+    QDir().mkpath(cartella.file(QStringLiteral("USER_MAPS/LPG/ALTRA")));
+    kline::stato().CodiceRichiesta = 626;
+    kline::RiprendoOperazione();
+    EXPECT_TRUE(Chiave(QStringLiteral("USER_MAPS\\LPG\\ALTRA")).isEmpty());
+    EXPECT_EQ(kline::stato().CodiceRichiesta, 626);
+}
+
+} // namespace
