@@ -1,8 +1,11 @@
 // Fills the archive tree over 2,000 ECU folders (20 brands, 10 models each, 10 ECUs each,
-// under LPG) and converts a parameter file of 3123 records into its image and back, and
-// prints each time beside the 500 ms keep-alive interval of the TKR models, which the answer
-// time-out must not miss while the tree fill holds it.
+// under LPG), converts a parameter file of 3123 records into its image and back, and files a
+// full working image as a set over an existing one (map copy, conversion, parameter copy and
+// the renames, KPW edition), and prints each time beside the 500 ms keep-alive interval of
+// the TKR models, which the answer time-out must not miss while the tree fill or the save
+// holds it.
 #include "files/AlberoCartelle.h"
+#include "files/SalvataggioOnline.h"
 #include "platform/forms/TreeView.h"
 #include "programming/ImmagineS19.h"
 #include "shell/Stato.h"
@@ -69,5 +72,19 @@ int main(int argc, char **argv)
     const bool letto = programming::ConvertoS19InImmagine(radice.filePath(QStringLiteral("SET.FTK")),
                                                           radice.filePath(QStringLiteral("BACK.MTK")));
     Stampo("image to parameter file, 3123 records", t.nsecsElapsed());
-    return esito == 0 && letto ? 0 : 1;
+
+    // The working image: "ORBMAPPA.TMP" and "MAPPA.TMP" of the program folder.
+    shell::ImpostoEdizione(QStringLiteral("TKR KPW"));
+    QFile::copy(parametri.fileName(), radice.filePath(QStringLiteral("ORBMAPPA.TMP")));
+    QFile mappe(radice.filePath(QStringLiteral("MAPPA.TMP")));
+    mappe.open(QIODevice::WriteOnly);
+    for (int i = 0; i < 848; ++i)
+        mappe.write(QStringLiteral("%1\r\n").arg(i, 6, 10, QLatin1Char('0')).toLatin1());
+    mappe.close();
+    const QString base = radice.filePath(QStringLiteral("USER_MAPS/LPG/MARCA19/MODELLO9/ECU9/CLIENTE"));
+    const bool primo = files::SalvoSetOnline(base, false).esito == files::EsitoSalvataggioOnline::Salvato;
+    t.restart();
+    const bool salvato = files::SalvoSetOnline(base, true).esito == files::EsitoSalvataggioOnline::Salvato;
+    Stampo("online save over a set, full image", t.nsecsElapsed());
+    return esito == 0 && letto && primo && salvato ? 0 : 1;
 }

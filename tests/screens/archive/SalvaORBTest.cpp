@@ -20,11 +20,14 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Pointer.h"
+#include "screens/shell/SeqFasato.h"
 #include "shell/GestioneVideate.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <map>
 
@@ -444,6 +447,52 @@ TEST_F(SchermoSalva, Reconnection_InTheChoiceFillsTheTreeAgain_CodeMinusOne)
     kline::RiprendoOperazione();
     EXPECT_TRUE(Chiave(QStringLiteral("USER_MAPS\\LPG\\ALTRA")).isEmpty());
     EXPECT_EQ(kline::stato().CodiceRichiesta, 626);
+}
+
+} // namespace
+
+namespace {
+
+// With the image changed in the tuning group, choosing another group shows the save screen;
+// with the engine off the ECU allows the save, and SALVA files the set into new brand, model
+// and ECU folders with an S-record member srec_info takes.
+TEST_F(SchermoSalva, EndToEnd_GroupChangeWithChanges_SaveIntoNewFolders_ImagePassesSrecInfo)
+{
+    shell::RegistroVideata(QStringLiteral("SeqFasato"),
+                           [](QWidget *parent) { return std::make_unique<screens::SeqFasato>(parent); });
+    shell::CaricoMenu();
+    screens::SeqFasato *menu = screens::MenuPrincipale();
+    ASSERT_NE(menu, nullptr);
+    menu->ScelgoGruppo(1);
+    shell::stato().ParametriModificati = true;
+    live.statoCentralina[0] = 2;
+    menu->ScelgoGruppo(3);
+    schermo = dynamic_cast<SalvaORB *>(shell::VideataInFronte());
+    ASSERT_NE(schermo, nullptr);
+    EXPECT_EQ(schermo->CodiceMenu(), 3);
+    EXPECT_FALSE(menu->Enabled());
+
+    Stato(2);
+    EXPECT_FALSE(schermo->SalvaF.Enabled());
+    Stato(0);
+    ASSERT_TRUE(schermo->SalvaF.Enabled());
+    Clicco("USER_MAPS\\LPG");
+    Campi(QStringLiteral("MARCA"), QStringLiteral("MODELLO"), QStringLiteral("CENTRALINA"), QStringLiteral("CLIENTE"));
+    schermo->SalvaF.Click();
+    EXPECT_EQ(invii, 1);
+    const QString immagine = cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/CENTRALINA/CLIENTE.F93"));
+    ASSERT_TRUE(QFileInfo::exists(immagine));
+    EXPECT_TRUE(QFileInfo::exists(cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/CENTRALINA/CLIENTE.A93"))));
+    const QString srecInfo = QStandardPaths::findExecutable(QStringLiteral("srec_info"));
+    if (srecInfo.isEmpty())
+        GTEST_SKIP() << "srec_info is not installed";
+    QProcess p;
+    p.start(srecInfo, {immagine});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // The screen stays until the write-back ends: the status is still polled.
+    Stato(0);
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
 }
 
 } // namespace
