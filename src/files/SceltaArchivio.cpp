@@ -4,6 +4,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/TreeView.h"
+#include "platform/forms/Units.h"
 #include "shell/File.h"
 
 #include <QFileInfo>
@@ -12,8 +13,8 @@ namespace files {
 
 namespace {
 
-constexpr int Invio = 13;
-constexpr int Tab = 9;
+constexpr int Invio = platform::key::Return;
+constexpr int Tab = platform::key::Tab;
 
 // Levels of a node's path: 0 root, 1 fuel, 2 brand, 3 model, 4 ECU.
 enum Livello { Radice, Carburante, Marca, Modello, Centralina, NomeSet };

@@ -297,6 +297,13 @@ TEST_F(SchermoSalva, Save_NewFolders_FilesTheSetWritesTheSettingsClearsTheLightC
 {
     ecu::statoLight().CorrezioniLight = {12, -7};
     Apro();
+    // The answer time-out is held while the set is filed, and given back afterwards.
+    kline::stato().TimeOutReq.avvio(2000);
+    bool tenuto = false;
+    ImpostoInvio([&](SalvaORB &) {
+        tenuto = !kline::stato().TimeOutReq.enabled();
+        ++invii;
+    });
     Clicco("USER_MAPS\\CNG");
     Campi(QStringLiteral("NUOVA"), QStringLiteral("MODELLO"), QStringLiteral("CENTR"), QStringLiteral("Set Uno"));
     schermo->SalvaFClick();
@@ -315,6 +322,8 @@ TEST_F(SchermoSalva, Save_NewFolders_FilesTheSetWritesTheSettingsClearsTheLightC
     EXPECT_EQ(ecu::statoLight().CorrezioniLight[0], 0);
     EXPECT_EQ(ecu::statoLight().CorrezioniLight[1], 0);
     EXPECT_EQ(invii, 1);
+    EXPECT_TRUE(tenuto);
+    EXPECT_TRUE(kline::stato().TimeOutReq.enabled());
 }
 
 TEST_F(SchermoSalva, Save_ExistingSet_NoWritesNothing_YesReplacesIt_GuidedAsksNothing)
