@@ -1,3 +1,4 @@
+#include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
 #include "diagnostics/Preparazione.h"
 #include "diagnostics/screens/Diagnostica.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     // The ECU group plugs its answer handlers into the link and its initialisation into the
     // start-up before the start-up runs.
     ecu::PreparoEcu();
+    catalog::PreparoCatalogo();
     diagnostics::PreparoDiagnostica();
     programming::PreparoProgrammazione();
     files::PreparoFile();

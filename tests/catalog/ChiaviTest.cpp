@@ -1,5 +1,6 @@
 // Table, index and key choices from the installation byte, the cylinder-code seek, and the
-// open routines that take the program folder and the edition from the shell.
+// open routines that take the program folder and the edition from the shell, and the ECU
+// features the identification takes from the cylinder row.
 #include <gtest/gtest.h>
 
 
@@ -8,6 +9,10 @@
 #include "catalog/Catalogo.h"
 #include "catalog/Chiavi.h"
 #include "catalog/Database.h"
+#include "catalog/Funzioni.h"
+#include "link/Avvisi.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 
@@ -138,4 +143,79 @@ TEST_F(ConShell, CylinderCode_IsSoughtByItsFirstEightCharactersWithoutRegardToCa
     EXPECT_FALSE(CercoCilindri(QStringLiteral("QN2310"), cilindri));
     ChiudoDBCilindri();
     EXPECT_FALSE(CercoCilindri(QStringLiteral("QN231001"), cilindri));
+}
+
+TEST(FunzioniCentralina, FoundRowEditionAndTypeGiveTheFeatures)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool riga;
+        std::optional<bool> modificabile;
+        std::optional<QString> tipo;
+        bool kpw;
+        FunzioniCentralina atteso;
+    };
+    const Caso casi[] = {
+        {"modifiable", true, true, QStringLiteral("STD"), false, {1, true}},
+        {"not modifiable", true, false, QStringLiteral("STD"), false, {1, false}},
+        {"not modifiable, KPW", true, false, QStringLiteral("STD"), true, {1, true}},
+        {"Null modifiable", true, std::nullopt, QStringLiteral("STD"), false, {1, false}},
+        {"Null modifiable, KPW", true, std::nullopt, std::nullopt, true, {1, true}},
+        {"OEM", true, false, QStringLiteral("OEM"), false, {2, false}},
+        {"oem with blanks", true, true, QStringLiteral("  oem "), false, {2, true}},
+        {"another type", true, true, QStringLiteral("OEM2"), false, {1, true}},
+        {"Null type", true, true, std::nullopt, false, {1, true}},
+        {"no row", false, true, QStringLiteral("OEM"), false, {1, false}},
+        {"no row, KPW", false, true, QStringLiteral("OEM"), true, {1, false}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        std::optional<DatiCilindri> riga;
+        if (c.riga)
+            riga = DatiCilindri{QStringLiteral("QN231001"), 4.0, c.tipo, c.modificabile, QString()};
+        EXPECT_EQ(FunzioniDaCilindri(riga, c.kpw), c.atteso);
+    }
+}
+
+TEST_F(ConShell, IdentificationFeatures_ComeFromTheCatalogueRowOfTheHardwareCode)
+{
+    ASSERT_TRUE(AproDBSensori());
+    ChiudoDBSensori();
+    ASSERT_TRUE(Eseguo(file(), RigheFixture()));
+
+    EXPECT_EQ(CercoFunzioni(QStringLiteral("QN2310010000AB"), false), (FunzioniCentralina{1, true}));
+    EXPECT_EQ(CercoFunzioni(QStringLiteral("QN2320010000AB"), false), (FunzioniCentralina{2, false}));
+    EXPECT_EQ(CercoFunzioni(QStringLiteral("QN2320010000AB"), true), (FunzioniCentralina{2, true}));
+    EXPECT_EQ(CercoFunzioni(QStringLiteral("QN2399990000AB"), true), (FunzioniCentralina{1, false}));
+    EXPECT_FALSE(DbCilindri().isOpen());
+
+    // The hook the identification calls writes the link's state, over what an ECU met
+    // before left there.
+    kline::AzzeroStatoLink();
+    PreparoCatalogo();
+    ASSERT_TRUE(kline::agganci().AbilitoFunzioni);
+    auto &s = kline::stato();
+    s.IdentificazioneECU.CodiceHardware = QStringLiteral("QN2320010000AB");
+    kline::agganci().AbilitoFunzioni();
+    EXPECT_EQ(s.TipoProdottoECU, 2);
+    EXPECT_FALSE(s.CentralinaModificabile);
+    s.IdentificazioneECU.CodiceHardware = QStringLiteral("QN2310010000AB");
+    kline::agganci().AbilitoFunzioni();
+    EXPECT_EQ(s.TipoProdottoECU, 1);
+    EXPECT_TRUE(s.CentralinaModificabile);
+    s.IdentificazioneECU.CodiceHardware = QStringLiteral("QN2399990000AB");
+    kline::agganci().AbilitoFunzioni();
+    EXPECT_EQ(s.TipoProdottoECU, 1);
+    EXPECT_FALSE(s.CentralinaModificabile);
+
+    // A catalogue that cannot be opened: the defaults, with no row read.
+    s.IdentificazioneECU.CodiceHardware = QStringLiteral("QN2310010000AB");
+    shell::edizione().DatabaseSensori = QStringLiteral("..\\SENSORI93_KPW.MDB");
+    shell::edizione().EdizioneKPW = true;
+    kline::agganci().AbilitoFunzioni();
+    EXPECT_EQ(s.TipoProdottoECU, 1);
+    EXPECT_FALSE(s.CentralinaModificabile);
+    kline::agganci().reset();
+    kline::AzzeroStatoLink();
 }
