@@ -17,6 +17,8 @@
 //   pulses <n>         the RPM-signal pulse count of the 0xA4 record (script: the run's)
 //   injectors <n>      the injector count of the 0xA4 record (script: the run's)
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
+//   fill <n> <m> <v>   parameter records n..m of the memory image set to the word v (-32768..
+//                      65535), e.g. "fill 513 930 0" for a diagnosis area every check accepts
 //   throttle <counts>  throttle sensor reading of the live data held at 0..1023; script: back
 //                      to the run; learn [inverted]: the throttle self-learning's run from now
 //                      (idle 16 s, three full presses; the inverted sensor's twin), the ECU
@@ -120,6 +122,21 @@ QString Record(EcuSimulata &ecu, const QStringList &p)
     for (int n = primo; n <= ultimo; ++n)
         righe << QStringLiteral("%1=%2").arg(n).arg(ecu.tarature().Record(n));
     return righe.join(' ');
+}
+
+QString Riempio(EcuSimulata &ecu, const QStringList &p)
+{
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const int primo = p[1].toInt(&ok1);
+    const int ultimo = p[2].toInt(&ok2);
+    const int valore = p[3].toInt(&ok3);
+    if (!ok1 || !ok2 || primo < 1 || ultimo < primo || ultimo > MemoriaEcu::ByteParametri / 2)
+        return "bad record range";
+    if (!ok3 || valore < -32768 || valore > 65535)
+        return "bad word";
+    for (int n = primo; n <= ultimo; ++n)
+        ecu.tarature().Scrivo(n, valore);
+    return QStringLiteral("records %1-%2 set").arg(primo).arg(ultimo);
 }
 
 // The test message's values by ECU address, as the "test" command sets them.
@@ -533,6 +550,8 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
     }
     if (c == "record" && (p.size() == 2 || p.size() == 3))
         return Record(ecu, p);
+    if (c == "fill" && p.size() == 4)
+        return Riempio(ecu, p);
     if (c == "light")
         return Light(ecu, tenuti, p);
     if (c == "actuators" && p.size() == 1)
