@@ -6,6 +6,7 @@
 #include "diagnostics/ParametriAggiuntivi.h"
 #include "diagnostics/Stato.h"
 #include "ecu/live/TestiLive.h"
+#include "platform/forms/Units.h"
 #include "shell/Conversioni.h"
 
 #include <cmath>
@@ -25,9 +26,6 @@ constexpr int Cilindri[] = {IndiceCodice("P1263"), IndiceCodice("P1266"), Indice
 constexpr int CampoCaratteristica[PrimoSlotBox] = {
     Caratteristica::N1,        Caratteristica::Q1,        Caratteristica::N2,     Caratteristica::Q2,
     Caratteristica::MinConvmV, Caratteristica::MaxConvmV, Caratteristica::MinFis, Caratteristica::MaxFis};
-
-constexpr int TastoIndietro = 8;
-constexpr int TastoInvio = 13;
 
 CodiceDiagnosi &codice(int k)
 {
@@ -72,11 +70,11 @@ LimitiCampo LimitiDelCampo(int k, int campo, int carburante)
 
 EffettoTasto TastoNumerico(int ascii, const QString &testo, LimitiCampo limiti)
 {
-    if (ascii == ' ')
+    if (ascii == platform::key::Space)
         return EffettoTasto::Svuoto;
-    if (ascii == TastoInvio)
+    if (ascii == platform::key::Return)
         return EffettoTasto::Avanti;
-    if (ascii == TastoIndietro || (ascii >= '0' && ascii <= '9'))
+    if (ascii == platform::key::Back || (ascii >= '0' && ascii <= '9'))
         return EffettoTasto::Accetto;
     if (ascii == '-' && limiti.minimo < 0 && limiti.limitato() && !testo.contains(u'-'))
         return EffettoTasto::Accetto;

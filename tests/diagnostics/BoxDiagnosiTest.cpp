@@ -7,6 +7,7 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
+#include "platform/forms/Units.h"
 
 #include <cmath>
 
@@ -91,9 +92,9 @@ TEST(TastiNumerici, KeysAndTheMinusSignRules)
     };
     const Caso casi[] = {
         {"digit", '7', "", {0, 100}, EffettoTasto::Accetto},
-        {"backspace", 8, "12", {0, 100}, EffettoTasto::Accetto},
-        {"space clears", ' ', "12", {0, 100}, EffettoTasto::Svuoto},
-        {"enter moves on", 13, "12", {0, 100}, EffettoTasto::Avanti},
+        {"backspace", platform::key::Back, "12", {0, 100}, EffettoTasto::Accetto},
+        {"space clears", platform::key::Space, "12", {0, 100}, EffettoTasto::Svuoto},
+        {"enter moves on", platform::key::Return, "12", {0, 100}, EffettoTasto::Avanti},
         {"letter", 'a', "", {0, 100}, EffettoTasto::Ingoio},
         {"point", '.', "1", {0, 100}, EffettoTasto::Ingoio},
         {"minus, negative lower limit", '-', "12", {-50, 200}, EffettoTasto::Accetto},

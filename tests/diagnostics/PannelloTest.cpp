@@ -3,6 +3,7 @@
 // the working image and leaving with the save screen.
 #include "SchermoDiagnostica.h"
 
+#include "diagnostics/BoxDiagnosi.h"
 #include "diagnostics/CalibrazioneImmagine.h"
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Numerazione.h"
@@ -10,6 +11,9 @@
 #include "diagnostics/TaratureDiagnosi.h"
 
 #include <QImage>
+#include <QTest>
+#include "ecu/live/TestiLive.h"
+#include "platform/forms/Pointer.h"
 #include <QListWidgetItem>
 
 #include <set>
@@ -256,4 +260,157 @@ TEST_F(PannelloDiagnostica, SoftwareBelowTheCalibrationsMinimum_OnlyAllOffEnable
     EXPECT_TRUE(schermo->AbilitoDisabilito(1).Enabled());
     EXPECT_FALSE(schermo->CalibraErrori.Enabled());
     EXPECT_TRUE(schermo->TastoOK1.Visible());
+}
+
+namespace {
+
+// The installer typing into a field with the keyboard.
+void Scrivo(platform::TextBox &campo, const QString &testo)
+{
+    campo.setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(&campo, Qt::Key_Space);
+    QTest::keyClicks(&campo, testo);
+}
+
+} // namespace
+
+TEST_F(PannelloDiagnostica, CodeBox_KPW_KeysChecksAndOK_ReachTheImageThroughThePanelsSave)
+{
+    shell::edizione().EdizioneKPW = true;
+    AproPannello();
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+    const int r = Riga(P1105);
+    Clicco(r);
+    // Nothing selected: nothing opens.
+    schermo->CalibraErrori.setListIndex(-1);
+    schermo->Avanzate.Click();
+    EXPECT_FALSE(schermo->BoxDati.Visible());
+
+    schermo->CalibraErrori.setListIndex(r);
+    schermo->Avanzate.Click();
+    ASSERT_TRUE(schermo->BoxDati.Visible());
+    Foto("box-dati-70.png");
+    EXPECT_EQ(schermo->BoxDati.Caption(), schermo->CalibraErrori.List(r));
+    EXPECT_FALSE(schermo->CalibraErrori.Enabled());
+    EXPECT_FALSE(schermo->TastoOK1.Visible());
+    EXPECT_TRUE(schermo->TastoAnnulla.Visible());
+    EXPECT_LT(schermo->TastoOK.Left(), schermo->TastoAnnulla.Left());
+    EXPECT_EQ(schermo->LabDati(0).Caption(), D93("LABDATI.0"));
+    const CaratteristicaDiagnosi n1 = stato().TabellaDiagnosi[P1105].Caratteristiche[Caratteristica::N1];
+    ASSERT_TRUE(n1.Usato && n1.Minimo != n1.Massimo);
+    platform::TextBox &campo = schermo->DatiDia(0);
+    EXPECT_EQ(campo.Text(), n1.Testo.trimmed()) << "trimmed: the box gave it the keyboard";
+    EXPECT_EQ(campo.toolTip(), ecu::FormattoNumero(n1.Minimo, QStringLiteral("#0")) + QStringLiteral(" - ")
+                                   + ecu::FormattoNumero(n1.Massimo, QStringLiteral("#0")));
+
+    // Letters and a minus sign (limits not negative) are swallowed; space cleared the field.
+    Scrivo(campo, QStringLiteral("a-x") + ecu::FormattoNumero(n1.Massimo + 1, QStringLiteral("#0")));
+    EXPECT_EQ(campo.Text(), ecu::FormattoNumero(n1.Massimo + 1, QStringLiteral("#0")));
+    const int bip = platform::beepCount();
+    schermo->TastoOK.Click();
+    EXPECT_EQ(platform::beepCount(), bip + 1);
+    EXPECT_TRUE(schermo->BoxDati.Visible());
+    EXPECT_EQ(campo.BackColor(), platform::Rgb(255, 0, 0));
+    EXPECT_EQ(stato().TabellaDiagnosi[P1105].Caratteristiche[Caratteristica::N1].Testo, n1.Testo);
+
+    // A value in range, left with Enter: rewritten right-aligned, white again; OK takes it.
+    const QString valore = ecu::FormattoNumero(n1.Massimo, QStringLiteral("#0"));
+    Scrivo(campo, valore);
+    QTest::keyClick(&campo, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(campo.Text(), TestoMostrato(n1.Massimo));
+    EXPECT_EQ(campo.BackColor(), platform::Rgb(255, 255, 255));
+    schermo->TastoOK.Click();
+    EXPECT_FALSE(schermo->BoxDati.Visible());
+    EXPECT_TRUE(schermo->CalibraErrori.Enabled());
+    EXPECT_TRUE(schermo->TastoOK1.Visible());
+    EXPECT_EQ(stato().TabellaDiagnosi[P1105].Caratteristiche[Caratteristica::N1].Testo, TestoMostrato(n1.Massimo));
+
+    // Cancel takes nothing.
+    schermo->Avanzate.Click();
+    Scrivo(schermo->DatiDia(0), QStringLiteral("1"));
+    schermo->TastoAnnulla.Click();
+    EXPECT_FALSE(schermo->BoxDati.Visible());
+    EXPECT_EQ(stato().TabellaDiagnosi[P1105].Caratteristiche[Caratteristica::N1].Testo, TestoMostrato(n1.Massimo));
+
+    // The panel's save writes it at the code's N1 record.
+    const QByteArray prima = Immagine();
+    schermo->TastoOK1.Click();
+    ASSERT_FALSE(schermo->BoxCal.Visible());
+    const QByteArray dopo = Immagine();
+    EXPECT_NE(Record(dopo, RecordCaratteristica(Caratteristica::N1, P1105)),
+              Record(prima, RecordCaratteristica(Caratteristica::N1, P1105)));
+    ASSERT_TRUE(Avanzo([this] { return Inattivo(); }));
+    AproPannello();
+    EXPECT_EQ(stato().TabellaDiagnosi[P1105].Caratteristiche[Caratteristica::N1].TestoLetto, TestoMostrato(n1.Massimo));
+}
+
+TEST_F(PannelloDiagnostica, Boxes_OutsideKPW_ReadOnly_OKCentredOnlyCloses)
+{
+    shell::edizione().EdizioneKPW = false;
+    AproPannello();
+    schermo->CalibraErrori.setListIndex(0);
+    const CodiceDiagnosi prima = stato().TabellaDiagnosi[std::size_t(schermo->CodiceSelezionato())];
+    schermo->Avanzate.Click();
+    ASSERT_TRUE(schermo->BoxDati.Visible());
+    for (int i = 0; i < NumeroCampiBox; ++i)
+        EXPECT_FALSE(schermo->DatiDia(i).isEnabled()) << i;
+    EXPECT_FALSE(schermo->AttivaBuzzer.isEnabled());
+    EXPECT_FALSE(schermo->TastoAnnulla.Visible());
+    EXPECT_NEAR(schermo->TastoOK.Left() + schermo->TastoOK.Width() / 2, schermo->PicDis.Width() / 2, 30);
+    schermo->DatiDia(0).setText(QStringLiteral("1"));
+    schermo->TastoOK.Click();
+    EXPECT_FALSE(schermo->BoxDati.Visible());
+    EXPECT_EQ(stato().TabellaDiagnosi[std::size_t(schermo->CodiceSelezionato())].Caratteristiche[0].Testo,
+              prima.Caratteristiche[0].Testo);
+
+    schermo->PAggiuntivi.Click();
+    ASSERT_TRUE(schermo->BoxAggiuntivi.Visible());
+    EXPECT_FALSE(schermo->TastoAnnullaA.Visible());
+    for (int n : AggiuntiviElencati())
+        EXPECT_FALSE(schermo->DatoAgg(n).isEnabled()) << n;
+    schermo->TastoOKA.Click();
+    EXPECT_FALSE(schermo->BoxAggiuntivi.Visible());
+    EXPECT_TRUE(schermo->TastoOK1.Visible());
+}
+
+TEST_F(PannelloDiagnostica, ParametersBox_ListsTheFreeParameters_ChecksAndTakesAtOK)
+{
+    shell::edizione().EdizioneKPW = true;
+    AproPannello();
+    schermo->PAggiuntivi.Click();
+    ASSERT_TRUE(schermo->BoxAggiuntivi.Visible());
+    Foto("box-aggiuntivi-70.png");
+    EXPECT_EQ(schermo->BoxAggiuntivi.Caption(), D93("BOXAGGIUNTIVI.CAPTION"));
+    const std::vector<int> elencati = AggiuntiviElencati();
+    ASSERT_FALSE(elencati.empty());
+    for (int n = 1; n <= NumeroAggiuntivi; ++n) {
+        const bool elencato = std::find(elencati.begin(), elencati.end(), n) != elencati.end();
+        EXPECT_EQ(schermo->DatoAgg(n).Visible(), elencato) << n;
+    }
+    const int n = elencati.front();
+    ParametroAggiuntivo &a = stato().ParametriAggiuntivi[std::size_t(n)];
+    const double valore = a.Valore;
+    // Out of the limits: beep, red, box open, value kept.
+    schermo->DatoAgg(n).setText(ecu::FormattoNumero(a.Massimo[0] + 1, QStringLiteral("#0")));
+    const int bip = platform::beepCount();
+    schermo->TastoOKA.Click();
+    EXPECT_EQ(platform::beepCount(), bip + 1);
+    EXPECT_EQ(schermo->DatoAgg(n).BackColor(), platform::Rgb(255, 0, 0));
+    EXPECT_TRUE(schermo->BoxAggiuntivi.Visible());
+    EXPECT_EQ(a.Valore, valore);
+    // Emptied: beep, not red.
+    schermo->DatoAgg(n).setBackColor(platform::Rgb(255, 255, 255));
+    schermo->DatoAgg(n).setText(QString());
+    schermo->TastoOKA.Click();
+    EXPECT_EQ(platform::beepCount(), bip + 2);
+    EXPECT_EQ(schermo->DatoAgg(n).BackColor(), platform::Rgb(255, 255, 255));
+    // In range: taken, closed.
+    schermo->DatoAgg(n).setText(ecu::FormattoNumero(a.Minimo[0], QStringLiteral("#0")));
+    schermo->TastoOKA.Click();
+    EXPECT_FALSE(schermo->BoxAggiuntivi.Visible());
+    EXPECT_EQ(a.Valore, a.Minimo[0]);
 }

@@ -101,6 +101,7 @@ Diagnostica::Diagnostica(QWidget *parent) : platform::Form(parent)
     aperta = this;
     CreoControlli();
     ImpostoGestori();
+    ImpostoGestoriBox();
     Resize = [this] { Disposizione(); };
     ecu::ImpostoVideataInFronte(this);
     shell::ImpostoUscitaVideata(*this, [this] { Esco(); });
@@ -164,6 +165,7 @@ void Diagnostica::CreoControlli()
         f->setVisible(false);
     }
     CreoPannello();
+    CreoBox();
 }
 
 void Diagnostica::CreoPannello()
@@ -261,6 +263,7 @@ void Diagnostica::Apertura()
     if (shell::AreaVideate())
         shell::DimensionoVideata(*this, 0);
     ImpostoTesti();
+    ImpostoTestiBox();
 
     const auto &link = kline::stato();
     versioneSoftware_ = kline::VersioneSoftwareDa(link.IdentificazioneECU.SoftwareCentralina);

@@ -54,6 +54,16 @@ public:
     // them back (the list as the software version allows) with the keyboard to the list.
     void BloccoPannello(bool bloccato);
 
+    // The fault-code box (Avanzate): opened for the selected code, OK checks and takes the
+    // fields into the tables, Annulla closes; outside the KPW edition it only shows them.
+    void AproBoxDati();
+    void ConfermoBoxDati();
+    void ChiudoBoxDati();
+    // The additional-parameters box (PAggiuntivi), the same way.
+    void AproBoxAggiuntivi();
+    void ConfermoBoxAggiuntivi();
+    void ChiudoBoxAggiuntivi();
+
     // Link steps of the band 700-709.
     void TimeOutRichiesta(int codice);
     void RinunciaNegativa(int codice);
@@ -85,6 +95,22 @@ public:
     platform::ControlArray<platform::CommandButton> AbilitoDisabilito{QStringLiteral("AbilitoDisabilito")};
     platform::CommandButton Avanzate, PAggiuntivi, TastoOK1;
     platform::Label Segnalazione;
+    // The fault-code box: fields 0..7 the characteristics, 8..12 the code's parameter slots.
+    platform::Panel PicDis;
+    platform::ControlArray<platform::Label> LabDati{QStringLiteral("LabDati")};
+    platform::ControlArray<platform::Label> LabAgg{QStringLiteral("LabAgg")};
+    platform::ControlArray<platform::Label> Umi{QStringLiteral("Umi")};
+    platform::ControlArray<platform::Label> UmiT{QStringLiteral("UmiT")};
+    platform::ControlArray<platform::TextBox> DatiDia{QStringLiteral("DatiDia")};
+    platform::Label TempoRicErrore;
+    platform::CheckBox AttivaBuzzer, AttivaRicommutazione, SpiaCheck;
+    platform::CommandButton TastoOK, TastoAnnulla;
+    // The additional-parameters box, one row per parameter index 1..34.
+    platform::ControlArray<platform::Label> LabAggiuntivi{QStringLiteral("LabAggiuntivi")};
+    platform::ControlArray<platform::Label> DuePuntiAgg{QStringLiteral("DuePuntiAgg")};
+    platform::ControlArray<platform::Label> UmiAgg{QStringLiteral("UmiAgg")};
+    platform::ControlArray<platform::TextBox> DatoAgg{QStringLiteral("DatoAgg")};
+    platform::CommandButton TastoOKA, TastoAnnullaA;
 
 private:
     void CreoControlli();
@@ -105,6 +131,13 @@ private:
     bool SalvoCalibrazione();
     void ChiudoCalibrazione();
     bool PannelloAbilitato() const;
+    void CreoBox();
+    void ImpostoGestoriBox();
+    void ImpostoTestiBox();
+    void TastoCampo(int &tasto, platform::TextBox &campo, double minimo, double massimo, bool meno);
+    void MostroTempo(bool ricalcolo);
+    void MostroBox(platform::Frame &box, platform::CommandButton &ok, platform::CommandButton &annulla, int larghezza,
+                   int alto);
 
     int versioneSoftware_ = 0;
     bool primaDisposizione_ = true;
@@ -116,6 +149,9 @@ private:
     bool fuocoSenzaContesto_ = false;
     // Cancella's enabled state when the panel opened, given back when it closes.
     bool StatoTastoCancella = false;
+    // The code of the open fault-code box, and the fuel column both boxes took at opening.
+    int codiceBox_ = -1;
+    int carburanteBox_ = 0;
 };
 
 constexpr int CodiceDiagnostica = 31;
