@@ -284,6 +284,20 @@ TEST_F(PannelloDiagnostica, CodeBox_KPW_KeysChecksAndOK_ReachTheImageThroughTheP
     ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
     const int r = Riga(P1105);
     Clicco(r);
+    // A cylinder code: its detection time from parameter 22, under LABDATI.12.
+    const int cilindro = Riga(IndiceCodice("P1269"));
+    ASSERT_GE(cilindro, 0);
+    schermo->CalibraErrori.setListIndex(cilindro);
+    schermo->Avanzate.Click();
+    ASSERT_TRUE(schermo->BoxDati.Visible());
+    Foto("box-dati-cilindro-70.png");
+    EXPECT_TRUE(schermo->LabDati(12).Visible());
+    EXPECT_FALSE(schermo->LabDati(10).Visible());
+    EXPECT_EQ(schermo->TempoRicErrore.Caption(),
+              ecu::FormattoNumero(*TempoRicercaErrore(IndiceCodice("P1269"),
+                                                      stato().TabellaDiagnosi[IndiceCodice("P1269")].Caratteristiche[0].Testo),
+                                  QStringLiteral("#0.000")));
+    schermo->TastoAnnulla.Click();
     // Nothing selected: nothing opens.
     schermo->CalibraErrori.setListIndex(-1);
     schermo->Avanzate.Click();
@@ -413,4 +427,26 @@ TEST_F(PannelloDiagnostica, ParametersBox_ListsTheFreeParameters_ChecksAndTakesA
     schermo->TastoOKA.Click();
     EXPECT_FALSE(schermo->BoxAggiuntivi.Visible());
     EXPECT_EQ(a.Valore, a.Minimo[0]);
+
+    // All 34 listed: four columns of 11, 11, 11 and 1 rows, each name as wide as its column allows.
+    for (int p = 1; p <= NumeroAggiuntivi; ++p) {
+        stato().ParametriAggiuntivi[std::size_t(p)].Usato = true;
+        stato().ParametriAggiuntivi[std::size_t(p)].Associato = false;
+    }
+    schermo->show();
+    schermo->resize(1280, 900);
+    QApplication::processEvents();
+    schermo->PAggiuntivi.Click();
+    Foto("box-aggiuntivi-34-70.png");
+    std::set<int> colonne;
+    for (int p = 1; p <= NumeroAggiuntivi; ++p) {
+        ASSERT_TRUE(schermo->DatoAgg(p).Visible()) << p;
+        colonne.insert(schermo->LabAggiuntivi(p).Left());
+        EXPECT_LE(schermo->UmiAgg(p).Left() + schermo->UmiAgg(p).Width(), schermo->BoxAggiuntivi.Width()) << p;
+        EXPECT_EQ(schermo->LabAggiuntivi(p).toolTip(), schermo->LabAggiuntivi(p).Caption()) << p;
+    }
+    EXPECT_EQ(colonne.size(), 4u);
+    EXPECT_EQ(schermo->LabAggiuntivi(34).Top(), schermo->LabAggiuntivi(1).Top());
+    schermo->TastoAnnullaA.Click();
+    EXPECT_FALSE(schermo->BoxAggiuntivi.Visible());
 }

@@ -367,11 +367,16 @@ void Diagnostica::DisponoPannello()
     TastoOK1.Move(w / 2 - TastoOK1.Width() / 2, h - TastoOK1.Height() * 12 / 10);
     Segnalazione.Move(w * 5 / 100, TastoOK1.Top() - TastoOK1.Height() / 2 - Segnalazione.Height(), w * 9 / 10,
                       Segnalazione.Height());
+    // A closed box waits at the bottom; an open one covers the panel.
     for (platform::Frame *f : {&BoxDati, &BoxAggiuntivi})
-        f->Move(240, h - f->Height() - 240, w - 480, f->Height());
-    const int sinistra = BoxDati.Left();
+        if (f->Visible())
+            f->Move(240, 240, w - 480, h - 480);
+        else
+            f->Move(240, h - AltezzaBoxPannello - 240, w - 480, AltezzaBoxPannello);
+    const int sinistra = 240;
+    const int cimaBox = h - AltezzaBoxPannello - 240;
     const int cima = LabCal(0).Top() + LabCal(0).Height();
-    const int larghezza = w - 2 * sinistra, altezza = BoxDati.Top() - cima;
+    const int larghezza = w - 2 * sinistra, altezza = cimaBox - cima;
     if (larghezza <= 0 || altezza <= 0)
         return;
     CalibraErrori.Move(sinistra, cima, larghezza, altezza);

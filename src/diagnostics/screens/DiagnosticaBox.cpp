@@ -40,9 +40,10 @@ QString TastoTesto(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
 }
 
+// A caption's width with a little air before what follows it.
 int LarghezzaTesto(const platform::Label &l)
 {
-    return platform::pixelsToTwips(l.sizeHint().width());
+    return platform::pixelsToTwips(l.sizeHint().width()) + 90;
 }
 
 QString Limiti(double minimo, double massimo)
@@ -390,7 +391,8 @@ void Diagnostica::AproBoxAggiuntivi()
         platform::Label &nome = LabAggiuntivi(r.parametro);
         const int destra = int(std::lround(r.sinistra + dis.larghezza));
         unita.setCaption(a.U_MIS.trimmed());
-        unita.Move(destra - unita.Width(), r.alto);
+        // The unit as wide as its text, so that the name keeps the rest of the column.
+        unita.Move(destra - LarghezzaTesto(unita), r.alto, LarghezzaTesto(unita), AltezzaCampo);
         campo.Move(unita.Left() - campo.Width() * 11 / 10, r.alto);
         duePunti.Move(campo.Left() - duePunti.Width(), r.alto);
         nome.setCaption(a.Nome.trimmed());
