@@ -433,9 +433,9 @@ TEST_F(PannelloDiagnostica, ParametersBox_ListsTheFreeParameters_ChecksAndTakesA
         stato().ParametriAggiuntivi[std::size_t(p)].Usato = true;
         stato().ParametriAggiuntivi[std::size_t(p)].Associato = false;
     }
-    schermo->show();
-    schermo->resize(1280, 900);
-    QApplication::processEvents();
+    // A wide screen, laid out before the box opens (a hidden form takes its size when drawn).
+    schermo->resize(1600, 900);
+    schermo->grab();
     schermo->PAggiuntivi.Click();
     Foto("box-aggiuntivi-34-70.png");
     std::set<int> colonne;
@@ -444,6 +444,7 @@ TEST_F(PannelloDiagnostica, ParametersBox_ListsTheFreeParameters_ChecksAndTakesA
         colonne.insert(schermo->LabAggiuntivi(p).Left());
         EXPECT_LE(schermo->UmiAgg(p).Left() + schermo->UmiAgg(p).Width(), schermo->BoxAggiuntivi.Width()) << p;
         EXPECT_EQ(schermo->LabAggiuntivi(p).toolTip(), schermo->LabAggiuntivi(p).Caption()) << p;
+        EXPECT_GE(schermo->LabAggiuntivi(p).width(), schermo->LabAggiuntivi(p).sizeHint().width()) << "fits: " << p;
     }
     EXPECT_EQ(colonne.size(), 4u);
     EXPECT_EQ(schermo->LabAggiuntivi(34).Top(), schermo->LabAggiuntivi(1).Top());
