@@ -2,6 +2,7 @@
 
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "screens/actuators/TestAttuatori.h"
+#include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/installation/ImpiantoOff.h"
@@ -57,6 +58,7 @@ void PreparoSchermate()
     RegistroBracciArricchim();
     RegistroScrittureTranRil();
     RegistroTranRil();
+    RegistroArricchim();
     RegistroTestAttuatori();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
 }

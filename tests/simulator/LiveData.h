@@ -10,6 +10,7 @@
 // without the simulator's frame layer.
 #include <QByteArray>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,14 @@ struct ValoriLive
     int mascheraCilindri = 0x0F;
     // The cold-start enleanment being applied (0xAB, factor).
     int smagrimento = 1024;
+    // The self-adaptivity record 0xAA: the ECU's values M and Q (signed, 4 bytes each) and
+    // the working point (row, petrol column, enrichment column); -1 follows the engine speed,
+    // MAP and throttle of the sample.
+    std::int32_t m = 0;
+    std::int32_t q = 0;
+    int rigaLavoro = -1;
+    int colonnaBenzina = -1;
+    int colonnaArricchimento = -1;
 };
 
 // A worked sample of the light-mapping records: on gas at 2000 rpm and 400 mbar, 1536 and 1600
@@ -326,11 +335,14 @@ private:
     static void Arricchimento(QByteArray &d, const ValoriLive &v)
     {
         Parole(d, {v.giri, v.map, 1024});
-        Byte(d, {v.giri / 500, v.map / 100, v.tps % 16});
+        const auto indice = [](int dato, int derivato) { return dato >= 0 ? dato : derivato; };
+        Byte(d, {indice(v.rigaLavoro, std::min(v.giri / 500, 15)), indice(v.colonnaBenzina, std::min(v.map / 100, 15)),
+                 indice(v.colonnaArricchimento, (v.tps / 300) % 16)});
         Parole(d, {v.tempoBenzina, v.tempoGas, v.tempoRiferimento, v.lambda1, v.lambda2, v.pressioneBenzina,
                    v.tps, v.p1, v.gas, v.acqua});
         Byte(d, {v.statoAlimentazione});
-        Parole(d, {0, 0, 0, 0});
+        for (std::int32_t x : {v.m, v.q})
+            Parole(d, {int(std::uint32_t(x) & 0xFFFF), int(std::uint32_t(x) >> 16)});
     }
 
     // One value per 16-bit word of the request, least significant byte first: bits 14-15

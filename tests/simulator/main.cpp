@@ -43,6 +43,10 @@
 //   transient <n>      FLAGTRANS of the live data (script: the run's walk 0, 2, 3, 4, 5)
 //   strategy <n>       the rpm-descent strategy state of 0xA3 (script: 0, 4, 5 in turn)
 //   supply <n>         STATOALIM of the live data (script: the run's)
+//   adaptivity m <n> | q <n>   the self-adaptivity values M and Q of the live record 0xAA
+//   adaptivity point <row> <petrol column> <enrichment column>   its working point (bytes,
+//                      16 and above are outside the maps); script: M, Q 0 and the point
+//                      following engine speed, MAP and throttle
 //   writes [n]         how many map and image writes were confirmed, and the last n of them
 //                      (default 5) in hex, oldest first; writes clear forgets them
 //   sets               the installation set as bytes, the breakpoint and injector sets as
@@ -82,6 +86,8 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
+
+#include <array>
 
 #include <cstdio>
 #include <map>
@@ -326,7 +332,41 @@ struct Tenuti
     // The light-mapping records' fields (the supply state is shared with the transient record's).
     std::optional<int> sensori;
     std::optional<int> carburante;
+    // The self-adaptivity record's M, Q and working point.
+    std::optional<std::int32_t> m, q;
+    std::optional<std::array<int, 3>> punto;
 };
+
+// The self-adaptivity record's commands.
+QString EseguoAutoadattativita(Tenuti &tenuti, const QStringList &p)
+{
+    bool ok = p.size() >= 2;
+    if (p.size() == 2 && p[1] == "script") {
+        tenuti.m.reset();
+        tenuti.q.reset();
+        tenuti.punto.reset();
+        return "adaptivity script";
+    }
+    if (p.size() == 3 && (p[1] == "m" || p[1] == "q")) {
+        const std::int32_t n = p[2].toInt(&ok);
+        if (!ok)
+            return "bad adaptivity value";
+        (p[1] == "m" ? tenuti.m : tenuti.q) = n;
+        return "adaptivity " + p[1] + " set";
+    }
+    if (p.size() == 5 && p[1] == "point") {
+        std::array<int, 3> punto{};
+        for (int i = 0; i < 3 && ok; ++i) {
+            punto[std::size_t(i)] = p[2 + i].toInt(&ok);
+            ok = ok && punto[std::size_t(i)] >= 0 && punto[std::size_t(i)] <= 255;
+        }
+        if (!ok)
+            return "bad working point";
+        tenuti.punto = punto;
+        return "working point set";
+    }
+    return "bad adaptivity command";
+}
 
 // The transient record's commands.
 QString EseguoTransitori(Tenuti &tenuti, const QStringList &p)
@@ -494,6 +534,8 @@ QString EseguoStato(DatiLive &live, Tenuti &tenuti, const QStringList &p)
         tenuto = n;
         return c + " set";
     }
+    if (c == "adaptivity")
+        return EseguoAutoadattativita(tenuti, p);
     return EseguoTransitori(tenuti, p);
 }
 
@@ -639,6 +681,13 @@ int main(int argc, char **argv)
         v.tpsConteggi = tenuti.farfalla.value_or(v.tpsConteggi);
         v.impulsi = tenuti.impulsi.value_or(v.impulsi);
         v.iniettori = tenuti.iniettori.value_or(v.iniettori);
+        v.m = tenuti.m.value_or(v.m);
+        v.q = tenuti.q.value_or(v.q);
+        if (tenuti.punto) {
+            v.rigaLavoro = (*tenuti.punto)[0];
+            v.colonnaBenzina = (*tenuti.punto)[1];
+            v.colonnaArricchimento = (*tenuti.punto)[2];
+        }
         if (apprendimento)
             v = ValoriApprendimentoTPS(v, apprendimento->inizio.elapsed() / 1000.0, apprendimento->invertito);
         if (corsaLambda)

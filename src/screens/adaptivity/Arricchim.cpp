@@ -1,0 +1,556 @@
+#include "screens/adaptivity/Arricchim.h"
+
+#include "charts/Disegno.h"
+#include "ecu/Conferme.h"
+#include "ecu/Interprete.h"
+#include "ecu/Parametri.h"
+#include "ecu/installazione/Installazione.h"
+#include "ecu/live/CampioneGrafico.h"
+#include "ecu/live/InterpretoDatiTempoReale.h"
+#include "ecu/live/PassoGraficoVideata.h"
+#include "ecu/live/TestiLive.h"
+#include "link/Avvisi.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "screens/Disposizione.h"
+#include "screens/adaptivity/ScrittureArricchim.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "shell/Conversioni.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <algorithm>
+
+namespace screens {
+
+namespace {
+
+namespace C = CodiceLetturaArricchim;
+using M = MappaArricchim;
+using platform::Label;
+
+constexpr int IntervalloArricchim = 250;
+constexpr int TimeOutLettura = 2000;
+constexpr int IntervalloLetture = 100;
+constexpr double MassimoLambdaIniziale = 1000;
+constexpr std::uint32_t Bianco = 0xFFFFFF;
+
+// Geometry (twips).
+constexpr int AltezzaRiga = 290;
+constexpr int LarghezzaDidascalia = 2250;
+constexpr int LarghezzaDato = 1100;
+constexpr int LarghezzaUnita = 600;
+constexpr int LarghezzaGrafico = 4200;
+constexpr int AltezzaGrafico = 1500;
+
+// The live rows in the order shown: the value, its unit (-1 none).
+constexpr struct { int dato; int unita; } RigheLive[] = {
+    {4, -1}, {5, 2}, {15, 4}, {2, -1}, {3, -1}, {14, -1}, {6, 0}, {7, 0}, {8, 1}, {0, 4},
+    {16, 4}, {9, 3}, {10, -1}, {11, -1}, {12, -1}, {13, -1}, {17, -1}, {18, -1}, {19, 4}};
+
+Arricchim *aperto = nullptr;
+
+QString Segnalazione(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
+std::uint32_t ColoreStato(const VistaArricchim &vista, int riga, int colonna)
+{
+    const qint32 c = shell::PrendoColoreStato(int(shell::ConvertoTestoInNumero(vista.TestoCella(M::Stato, riga, colonna))));
+    return c == -1 ? Bianco : std::uint32_t(c);
+}
+
+} // namespace
+
+Arricchim *ArricchimAperto()
+{
+    return aperto;
+}
+
+Arricchim::Arricchim(QWidget *parent) : platform::Form(parent), TelaioArricchim(*this, QStringLiteral("Arricchim"))
+{
+    setObjectName(QStringLiteral("Arricchim"));
+    aperto = this;
+    CreoControlli();
+    Resize = [this] { Disposizione(); };
+    ecu::ImpostoVideataInFronte(this);
+    Apertura();
+}
+
+Arricchim::~Arricchim()
+{
+    if (aperto == this)
+        aperto = nullptr;
+    if (&ecu::videataInFronte() == this)
+        ecu::ImpostoVideataInFronte(nullptr);
+}
+
+void Arricchim::CreoControlli()
+{
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+        StatiMacchina.Load(i, this);
+    }
+    int k = 4;
+    for (const auto &r : RigheLive) {
+        Labdc.Load(r.dato, this).Move(0, 0, LarghezzaDidascalia, AltezzaRiga);
+        DuePunti.Load(k, this).setCaption(QStringLiteral(": "));
+        DuePunti(k++).Move(0, 0, 150, AltezzaRiga);
+        Label &d = DatoArr.Load(r.dato, this);
+        d.Move(0, 0, LarghezzaDato, AltezzaRiga);
+        d.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        d.setBackColor(Bianco);
+        d.setFrameShape(QFrame::Panel);
+    }
+    for (int u = 0; u < 5; ++u)
+        LabUm.Load(u, this).Move(0, 0, LarghezzaUnita, AltezzaRiga);
+    Esci.setParent(this);
+    Esci.setObjectName(QStringLiteral("Esci"));
+    Esci.Move(0, 0, 1815, 400);
+    Esci.Click = [this] { ClickEsci(); };
+    Grafico.setParent(this);
+    Grafico.setObjectName(QStringLiteral("Grafico"));
+    Grafico.Move(0, 0, LarghezzaGrafico, AltezzaGrafico);
+    Grafico.setBackColor(platform::Rgb(255, 255, 255));
+    Grafico.setForeColor(platform::Rgb(0, 0, 255));
+
+    for (platform::Frame *box : {&BoxOperazione, &BoxDef, &BoxAvanzate}) {
+        box->setParent(this);
+        box->setVisible(false);
+    }
+    Oper.setParent(&BoxOperazione);
+    MappeDefault.setParent(this);
+    MappeDefault.setVisible(false);
+    Avanzate.setParent(this);
+    Avanzate.setVisible(false);
+
+    AbilTab.Click = [this] {
+        if (letturaConclusa_)
+            ClickAbilTab(*this);
+    };
+    AbilMB.Click = [this] {
+        if (letturaConclusa_)
+            ClickAbilMB(*this);
+    };
+    AnnullaUltima.Click = [this] {
+        if (letturaConclusa_)
+            ClickAnnullaUltima(*this);
+    };
+    setKeyPreview(true);
+    // The form's key codes are virtual-key numbers (platform::key), not Qt's.
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (maiuscole == 0 && tasto == platform::key::Escape && Esci.isEnabled()) {
+            tasto = 0;
+            TabMappe.setEnabled(false);
+            ClickEsci();
+        }
+    };
+}
+
+void Arricchim::ImpostoTesti()
+{
+    const QString sezione = NomeVideata();
+    auto testo = [&](const QString &chiave) { return shell::LeggoTesto(sezione, chiave); };
+    setCaption(testo(QStringLiteral("CAPTION")));
+    for (int i : Indicazioni.indexes())
+        Indicazioni(i).setCaption(
+            shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    shell::VisualizzoIndicazioneMotore(1, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(99, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(99, StatiMacchina(3));
+    const QString tasti = QStringLiteral("TASTI");
+    BoxOperazione.setCaption(testo(QStringLiteral("BOXOPERAZIONE.CAPTION")));
+    Avanzate.setCaption(shell::LeggoTesto(tasti, QStringLiteral("AVANZATE")));
+    Esci.setCaption(shell::LeggoTesto(tasti, QStringLiteral("ESCI")));
+    ImpostoTestiTelaio();
+    for (int i : Labdc.indexes())
+        Labdc(i).setCaption(testo(QStringLiteral("LABDC.") + QString::number(i)));
+    const char *unita[] = {"UNITA_4", "UNITA_4", "UNITA_5", "UNITA_5", "UNITA_1"};
+    for (int u = 0; u < 5; ++u)
+        LabUm(u).setCaption(shell::LeggoTesto(QStringLiteral("UNITA_MISURA"), QString::fromLatin1(unita[u])));
+    MappeDefault.setCaption(testo(QStringLiteral("MAPPEDEFAULT.CAPTION")));
+    BoxDef.setCaption(testo(QStringLiteral("BOXDEF.CAPTION")));
+}
+
+void Arricchim::Apertura()
+{
+    auto &sh = shell::stato();
+    const platform::Colour sfondo = shell::edizione().ColoreSfondo;
+    ColoroSfondo(*this, shell::ColoreQt(sfondo));
+    ColoroTelaio(sfondo);
+    sh.VideataAttiva = CodiceArricchimVideata;
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    // The model's copies and flags start again: no edit cell, nothing to undo, no close after
+    // a write left from an earlier opening.
+    statoArricchim().reset();
+    ImpostoTesti();
+
+    ecu::Parametri &p = ecu::parametri();
+    p.AbilSensoriLambda.Valore = 0;
+    p.ConfigSensoriLambda.Valore = 0;
+    p.SegnaleGiriLambda.Valore = 0;
+    for (auto &sonda : p.SondaLambda)
+        sonda.ConfigSonda.Valore = 0;
+
+    ImpostoEdizione(shell::edizione().EdizioneKPW);
+    Oper.Clear();
+    for (const char *o : {"+", "-", "*", "%"})
+        Oper.AddItem(QString::fromLatin1(o));
+
+    sh.ModificheVideata = false;
+    AnnullaUltima.setEnabled(false);
+    for (auto &f : p.AbilArricchimento)
+        f.Valore = f.ValoreSalvato = 0;
+    // Until the enable byte is read the boxes take nothing.
+    AbilTab.setEnabled(false);
+    AbilMB.setEnabled(false);
+
+    ecu::AzzeroPuntiVideata();
+    auto &lambda1 = ecu::statoLive().CatalogoCanali[ecu::Canale::Lambda1];
+    lambda1.MinimoScala = lambda1.MinimoDisegnato = 0;
+    lambda1.MassimoScala = lambda1.MassimoDisegnato = MassimoLambdaIniziale;
+    charts::PreparoSfondoGrafico(Grafico, Cancella);
+    grafico_.ImpostoScala(0, MassimoLambdaIniziale);
+
+    AvvioLetture();
+    Disposizione();
+    kline::ImpostoIntervalloInvio(IntervalloLetture);
+}
+
+void Arricchim::AvvioLetture()
+{
+    auto &s = kline::stato();
+    codaMessaggi().Fermo();
+    kline::ListaRichieste &lista = s.SequenzaMessaggi;
+    lista.Svuoto();
+    const std::vector<ecu::VoceLista> letture = ListaLettureArricchim();
+    for (std::size_t i = 0; i < letture.size(); ++i) {
+        lista.MessaggioLista[i] = letture[i].messaggio;
+        lista.CodiceLista[i] = letture[i].codice;
+        lista.TimeOutLista[i] = TimeOutLettura;
+    }
+    lista.CodiceLista[letture.size()] = -1;
+    lista.PosizioneLista = 0;
+
+    s.MessaggiCiclici.fill({});
+    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiArricchimento));
+    s.PosCiclico = 0;
+    s.IntervalloCiclico = IntervalloArricchim;
+    s.TimeOutCiclico = TimeOutLettura;
+}
+
+void Arricchim::Disposizione()
+{
+    // Any failure leaves the places reached.
+    try {
+        const int w = ScaleWidth(), h = ScaleHeight();
+        DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+        const int y0 = StatiMacchina(3).Top() + StatiMacchina(3).Height() + 120;
+        DisponoTelaio(120, y0);
+
+        // The live rows beside the maps.
+        const int x = 120 + LarghezzaTelaio() + 240;
+        int y = y0 + 120;
+        int k = 4;
+        for (const auto &r : RigheLive) {
+            Labdc(r.dato).Move(x, y);
+            DuePunti(k).Move(x + LarghezzaDidascalia, y);
+            DatoArr(r.dato).Move(x + LarghezzaDidascalia + 150, y);
+            if (r.unita >= 0 && r.unita < 5)
+                LabUm(r.unita).Move(x + LarghezzaDidascalia + 150 + LarghezzaDato + 60, y);
+            ++k;
+            y += AltezzaRiga;
+        }
+        // A unit shared by several rows stands by the first; the others' captions carry it.
+        Esci.Move((w - Esci.Width()) / 2, h - Esci.Height() * 6 / 5);
+        Esci.setVisible(true);
+        Grafico.Move(120, y0 + AltezzaTelaio() + 180);
+    } catch (const std::exception &) {
+    }
+}
+
+// ---- start reads ---------------------------------------------------------------------------
+
+void Arricchim::AssiLetti(const AssiArricchim &assi)
+{
+    for (int i = 0; i < LatoMappa; ++i) {
+        for (platform::Grid *g : {&VettGiriC, &VettGiriP, &VettGiriS})
+            g->setTextMatrix(i, 0, assi.Giri[std::size_t(i)]);
+        VettMAPC.setTextMatrix(0, i, assi.MAP[std::size_t(i)]);
+        VettMapP.setTextMatrix(0, i, assi.TPS[std::size_t(i)]);
+        VettMAPS.setTextMatrix(0, i, assi.TPS[std::size_t(i)]);
+    }
+}
+
+void Arricchim::RigaLetta(const RigaArricchim &riga)
+{
+    if (riga.SottoId == SottoIdAbilitazione)
+        MostroAbilitazioneLetta(*this, riga.Abilitazione);
+    else
+        MostroRigaLetta(*this, riga, letturaConclusa_);
+    if (!letturaConclusa_) {
+        // The boxes take clicks only once the whole list is read.
+        AbilTab.setEnabled(false);
+        AbilMB.setEnabled(false);
+    }
+}
+
+void Arricchim::TooltipStatoMappa(const ecu::ArgomentiStatoMappa &a)
+{
+    ImpostoTooltipStatoMappa(LeggoTestoStatoMappa(a.riga, a.statoSonda, NomeVideata()));
+    letturaConclusa_ = true;
+    AbilTab.setEnabled(true);
+    AbilMB.setEnabled(shell::edizione().EdizioneKPW && ecu::parametri().AbilArricchimento[0].Valore == 1.0);
+    // The undo of a change made before a re-read still applies to what the ECU holds.
+    TabMappe.setEnabled(true);
+}
+
+// ---- live data -------------------------------------------------------------------------------
+
+void Arricchim::DatiArricchimento(const ecu::Risposta &risposta)
+{
+    const DatiArricchim d = DecodificoDatiArricchim(risposta, ecu::parametri().TipoImpianto.Valore);
+    for (int i : DatoArr.indexes())
+        DatoArr(i).setCaption(d.Testi[std::size_t(i)]);
+    if (d.ColoreScarto)
+        DatoArr(0).setBackColor(*d.ColoreScarto);
+    auto &valori = ecu::parametri().ValoriAutoadattativita;
+    if (d.M)
+        valori[0].Valore = *d.M;
+    if (d.Q)
+        valori[1].Valore = *d.Q;
+    Grafico.setToolTip(d.TestoLambda1.trimmed());
+    PuntoDiLavoro(d.Riga, d.ColonnaBenz, d.ColonnaArr);
+    if (d.Lambda1)
+        ecu::PassoGraficoVideata({{grafico_, ecu::Canale::Lambda1, 0, *d.Lambda1}});
+}
+
+void Arricchim::PuntoDiLavoro(int r, int cP, int cA)
+{
+    if (r == riga_ && cP == colonnaBenz_ && cA == colonnaArr_)
+        return;
+    SelezioneGriglia s = Selezione(M::Arricchimento);
+    const SelezioneGriglia normale{std::min(s.Riga, s.RigaSel), std::min(s.Colonna, s.ColonnaSel),
+                                   std::max(s.Riga, s.RigaSel), std::max(s.Colonna, s.ColonnaSel)};
+    const bool singola = normale.Riga == normale.RigaSel && normale.Colonna == normale.ColonnaSel;
+    auto fuori = [&](int riga, int colonna) {
+        return riga < normale.Riga || riga > normale.RigaSel || colonna < normale.Colonna || colonna > normale.ColonnaSel;
+    };
+    if (riga_ != -1) {
+        if (colonnaArr_ != -1 && (fuori(riga_, colonnaArr_) || singola)) {
+            ColoroCella(M::Arricchimento, riga_, colonnaArr_, ColoreStato(*this, riga_, colonnaArr_));
+            RimettoSelezione(normale);
+        }
+        if (colonnaBenz_ != -1)
+            ColoroCella(M::Benzina, riga_, colonnaBenz_, ColoreStato(*this, riga_, colonnaBenz_));
+    }
+    riga_ = r;
+    colonnaBenz_ = cP;
+    colonnaArr_ = cA;
+    if (r == -1)
+        return;
+    if (cP != -1)
+        ColoroCella(M::Benzina, r, cP, Bianco);
+    if (cA != -1 && (fuori(r, cA) || singola)) {
+        ColoroCella(M::Arricchimento, r, cA, Bianco);
+        RimettoSelezione(normale);
+    }
+    if (cP != -1)
+        VettMAPC.setCol(cP);
+    if (cA != -1) {
+        VettMapP.setCol(cA);
+        VettMAPS.setCol(cA);
+    }
+    for (platform::Grid *g : {&VettGiriC, &VettGiriP, &VettGiriS})
+        g->setRow(r);
+}
+
+void Arricchim::RimettoSelezione(const SelezioneGriglia &n)
+{
+    // The anchor stays on the cell being edited.
+    const StatoArricchim &s = statoArricchim();
+    SelezioneGriglia sel;
+    sel.Riga = s.RigaGriglia == n.Riga ? n.Riga : n.RigaSel;
+    sel.RigaSel = sel.Riga == n.Riga ? n.RigaSel : n.Riga;
+    sel.Colonna = s.ColonnaGriglia == n.Colonna ? n.Colonna : n.ColonnaSel;
+    sel.ColonnaSel = sel.Colonna == n.Colonna ? n.ColonnaSel : n.Colonna;
+    ImpostoSelezione(M::Arricchimento, sel);
+}
+
+// ---- leaving ---------------------------------------------------------------------------------
+
+bool Arricchim::ControlloCambiamenti(bool cambio) const
+{
+    const ecu::Parametri &p = ecu::parametri();
+    const StatoArricchim &s = statoArricchim();
+    auto diverso = [](const ecu::ParametroCentralina &f) { return f.Valore != f.ValoreSalvato; };
+    if (cambio || diverso(p.AbilArricchimento[0]))
+        return true;
+    if (shell::edizione().EdizioneKPW) {
+        if (diverso(p.AbilArricchimento[1]))
+            return true;
+        for (int r = 0; r < LatoMappa; ++r)
+            for (int c = 0; c < LatoMappa; ++c)
+                if (s.MappaBenzina[std::size_t(r)][std::size_t(c)].Valore
+                    != s.MappaBenzinaSalvata[std::size_t(r)][std::size_t(c)].Valore)
+                    return true;
+    }
+    return diverso(p.ValoriAutoadattativita[0]) || diverso(p.ValoriAutoadattativita[1]);
+}
+
+void Arricchim::ClickEsci()
+{
+    auto &sh = shell::stato();
+    // Before the maps are read there is nothing to save and nothing to send back.
+    if (!letturaConclusa_ || !ControlloCambiamenti(sh.ModificheVideata)) {
+        Chiudo(sh.ProceduraGuidataAttiva);
+        return;
+    }
+    const int risposta = shell::VisualizzoMessaggio(Segnalazione("SEGNALAZIONE_55"), 35, Segnalazione("TITOLO_2"), 0);
+    if (risposta == shell::Risposta::Si) {
+        if (!SalvoTaratureOnline()) {
+            shell::VisualizzoMessaggio(shell::LeggoTesto(NomeVideata(), QStringLiteral("NONSALVATO")), shell::Tasti::OK,
+                                       Segnalazione("TITOLO_1"), 0);
+            TabMappe.setEnabled(true);
+            return;
+        }
+        if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
+            sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = !sh.ProceduraGuidataAttiva;
+        Chiudo(sh.ProceduraGuidataAttiva);
+    } else if (risposta == shell::Risposta::No) {
+        Uscita();
+    } else {
+        TabMappe.setEnabled(true);
+    }
+}
+
+void Arricchim::Uscita()
+{
+    Clessidra();
+    StatoArricchim &s = statoArricchim();
+    for (int m = 0; m < NumeroMappe; ++m)
+        for (int r = 0; r < LatoMappa; ++r)
+            for (int c = 0; c < LatoMappa; ++c)
+                MostroCella(*this, M(m), r, c, s.Iniziale[std::size_t(m)][std::size_t(r)][std::size_t(c)]);
+    for (auto &f : ecu::parametri().AbilArricchimento)
+        f.Valore = f.ValoreSalvato;
+    s.ChiusuraDopoInvio = true;
+    MandoMappe(*this, 0, 0, true, CodiceArricchim::Arricchimento);
+}
+
+// ---- link steps ------------------------------------------------------------------------------
+
+void Arricchim::TimeOutRichiesta(int)
+{
+    Abilito();
+    // The maps are read again after the rebuild, unless the exit writes are in flight: those
+    // go again whole, and their last confirmation closes the screen.
+    kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
+    lista.CodiceLista[0] = statoArricchim().ChiusuraDopoInvio ? -1 : C::Assi;
+}
+
+void Arricchim::RinunciaNegativa(int)
+{
+    // A refused read or write leaves the screen usable; a refused exit write keeps it open.
+    StatoArricchim &s = statoArricchim();
+    codaMessaggi().Fermo();
+    PuntatoreNormale();
+    Abilito();
+    TabMappe.setEnabled(true);
+    if (std::exchange(s.ChiusuraDopoInvio, false))
+        shell::VisualizzoMessaggio(shell::LeggoTesto(NomeVideata(), QStringLiteral("INVIOINTERROTTO")),
+                                   shell::Tasti::OK, Segnalazione("TITOLO_1"), 0);
+}
+
+void Arricchim::Abilito()
+{
+    tastiera_.Abilito();
+}
+
+void Arricchim::Chiudo(bool guidata)
+{
+    setEnabled(true);
+    shell::ChiudoVideata(*this, guidata);
+}
+
+void Arricchim::TornoAlMenuPrincipale()
+{
+    shell::ChiudoVideata(*this, false);
+}
+
+// ---- registration ----------------------------------------------------------------------------
+
+namespace {
+
+// The sub-identifier of the 0xBC read in flight.
+int SottoIdChiesto()
+{
+    const kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
+    const int i = lista.PosizioneLista;
+    if (i < 0 || i >= kline::NumeroVociLista || lista.MessaggioLista[std::size_t(i)].size() != 3)
+        throw ecu::ErroreRisposta("no map row asked");
+    return std::uint8_t(lista.MessaggioLista[std::size_t(i)][2]);
+}
+
+void RegistroBracciLettura()
+{
+    ecu::FormaBraccio assi;
+    assi.videata = CodiceArricchimVideata;
+    assi.codici = {C::Assi};
+    assi.decodifico = [](const ecu::Risposta &r) {
+        const AssiArricchim a = DecodificoAssiArricchim(r);
+        if (Arricchim *v = ArricchimAperto())
+            v->AssiLetti(a);
+    };
+    ecu::BracciLettura().Registro(LidAssiArricchim, ecu::CreoBraccio(std::move(assi)));
+
+    ecu::FormaBraccio righe;
+    righe.videata = CodiceArricchimVideata;
+    righe.codici = {C::Letture};
+    righe.decodifico = [](const ecu::Risposta &r) {
+        const RigaArricchim riga = DecodificoRigaArricchim(r, SottoIdChiesto());
+        if (Arricchim *v = ArricchimAperto())
+            v->RigaLetta(riga);
+    };
+    ecu::BracciLettura().Registro(LidMappe, ecu::CreoBraccio(std::move(righe)));
+
+    // The installation set is stored whatever the arm that sees it first; here the list goes on.
+    ecu::FormaBraccio impianto;
+    impianto.videata = CodiceArricchimVideata;
+    impianto.codici = {C::Letture};
+    impianto.decodifico = [](const ecu::Risposta &r) { ecu::DecodificoImpianto(r, ecu::parametri()); };
+    ecu::BracciLettura().Registro(ecu::LidImpianto, ecu::CreoBraccio(std::move(impianto)));
+}
+
+} // namespace
+
+void RegistroArricchim()
+{
+    shell::RegistroVideata(QStringLiteral("Arricchim"),
+                           [](QWidget *parent) { return std::make_unique<Arricchim>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (Arricchim *v = ArricchimAperto())
+            v->TimeOutRichiesta(codice);
+    };
+    kline::RegistroPassiVideata(CodiceArricchimVideata, passi);
+    kline::RegistroBandaNegativa(C::Assi, C::Ultimo, [](int codice) {
+        if (Arricchim *v = ArricchimAperto())
+            v->RinunciaNegativa(codice);
+    });
+    RegistroBracciLettura();
+    ecu::BracciDatiTempoReale().Registro(ecu::LidDatiArricchimento, {CodiceArricchimVideata},
+                                         [](const ecu::Risposta &r) {
+                                             if (Arricchim *v = ArricchimAperto())
+                                                 v->DatiArricchimento(r);
+                                         });
+}
+
+} // namespace screens

@@ -1,0 +1,96 @@
+#pragma once
+// The online self-adaptivity screen (screen 9, tuning option 11). It reads the axes, the three
+// maps, the enable byte and the sets its rules need (LetturaArricchim.h), then polls the live
+// record 0x21 0xAA every 250 ms: the live values, the working point painted on the petrol and
+// enrichment grids and followed by the axis grids, lambda 1 on the small chart.
+//
+// Until the first read ends the grids, the boxes and the undo take nothing and Esci closes
+// without question. After a rebuilt link the maps are read again: the grids and current
+// planes are refreshed, the opening copies kept, so the leaving still compares with and
+// restores the opening state.
+//
+// Leaving with a change asks Yes (save into "MAPPA.TMP", nothing sent), No (the maps as read
+// at the opening sent back, the screen closed by the confirmation of the enable byte; a
+// write queue given up leaves the screen open with a notice) or Cancel.
+#include "charts/GraficoVideata.h"
+#include "ecu/Risposta.h"
+#include "platform/forms/Forms.h"
+#include "screens/TastieraVideata.h"
+#include "screens/adaptivity/LetturaArricchim.h"
+#include "screens/adaptivity/TelaioArricchim.h"
+#include "shell/Stato.h"
+
+namespace screens {
+
+class Arricchim : public platform::Form, public TelaioArricchim
+{
+public:
+    explicit Arricchim(QWidget *parent = nullptr);
+    ~Arricchim() override;
+
+    // The start reads' answers as the arms decoded them.
+    void AssiLetti(const AssiArricchim &assi);
+    void RigaLetta(const RigaArricchim &riga);
+    // The live record.
+    void DatiArricchimento(const ecu::Risposta &risposta);
+
+    // True when there is anything to save (the flag passed, an enable record, the petrol
+    // planes in the KPW edition, M or Q moved in the ECU).
+    bool ControlloCambiamenti(bool cambio) const;
+    // The exit flow.
+    void ClickEsci();
+    bool LetturaConclusa() const { return letturaConclusa_; }
+
+    // Link steps: a late answer, a negative answer within the screen's codes.
+    void TimeOutRichiesta(int codice);
+    void RinunciaNegativa(int codice);
+
+    // ecu::VideataParametri
+    void Abilito() override;
+    void Chiudo(bool guidata) override;
+    void TornoAlMenuPrincipale() override;
+    void TooltipStatoMappa(const ecu::ArgomentiStatoMappa &argomenti) override;
+
+    platform::CommandButton Esci;
+    platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
+    platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+    platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
+    platform::ControlArray<platform::Label> DatoArr{QStringLiteral("DatoArr")};
+    platform::ControlArray<platform::Label> Labdc{QStringLiteral("Labdc")};
+    platform::ControlArray<platform::Label> LabUm{QStringLiteral("LabUm")};
+    platform::PictureBox Grafico;
+    platform::PictureClip Cancella, ScrollGrafico;
+    // The block-operation, predefined-maps and advanced boxes: captioned, shown by their
+    // editors.
+    platform::Frame BoxOperazione, BoxDef, BoxAvanzate;
+    platform::ComboBox Oper;
+    platform::CheckBox MappeDefault;
+    platform::CommandButton Avanzate;
+
+private:
+    void CreoControlli();
+    void Apertura();
+    void ImpostoTesti();
+    void AvvioLetture();
+    void Disposizione();
+    void PuntoDiLavoro(int riga, int colonnaBenz, int colonnaArr);
+    void RimettoSelezione(const SelezioneGriglia &normale);
+    void Uscita();
+
+    charts::GraficoVideata grafico_{Grafico, Cancella, ScrollGrafico, 100};
+    TastieraVideata tastiera_{*this};
+    bool letturaConclusa_ = false;
+    // The working point last painted: row, petrol column, enrichment column (-1 none).
+    int riga_ = -1, colonnaBenz_ = -1, colonnaArr_ = -1;
+};
+
+constexpr int CodiceArricchimVideata = shell::CodiceVideata::Arricchim;
+
+// The screen in front, or nullptr.
+Arricchim *ArricchimAperto();
+
+// Registers the screen under "Arricchim" (tuning option 11 online) with its link steps, its
+// read arms (0xB4 at 201, 0xBC and 0xC5 at 202) and its live arm 0xAA.
+void RegistroArricchim();
+
+} // namespace screens

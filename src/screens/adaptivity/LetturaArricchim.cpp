@@ -1,0 +1,254 @@
+#include "screens/adaptivity/LetturaArricchim.h"
+
+#include "ecu/FileLavoro.h"
+#include "ecu/Parametri.h"
+#include "ecu/live/DatiLive.h"
+#include "ecu/live/DecodificoCanali.h"
+#include "ecu/live/TestiLive.h"
+#include "screens/adaptivity/ScrittureArricchim.h"
+#include "shell/Conversioni.h"
+#include "shell/Stato.h"
+#include "shell/Videate.h"
+
+#include <cmath>
+#include <tuple>
+
+namespace screens {
+
+namespace {
+
+namespace K = ecu::Canale;
+using M = MappaArricchim;
+
+constexpr int CanaleIY_TPS = 42;
+constexpr std::uint32_t Bianco = 0xFFFFFF;
+constexpr std::uint32_t Verde = 0x00FF00;
+constexpr double ScartoAmmesso = 10.0;
+constexpr int LunghezzaDatiArricchim = 2 + 38;
+
+QByteArray Lettura(std::uint8_t lid)
+{
+    return QByteArray(1, char(0x21)) + char(lid);
+}
+
+QString Formato(int canale)
+{
+    const QString &f = ecu::statoLive().CatalogoCanali[std::size_t(canale)].Formato;
+    return f.isEmpty() ? QStringLiteral("#0") : f;
+}
+
+QString Testo(double valore, const QString &formato)
+{
+    return ecu::TestoADestra(ecu::FormattoNumero(valore, formato));
+}
+
+// Walks the record from position 3; an item whose bytes the answer does not hold is missing.
+class Lettore
+{
+public:
+    explicit Lettore(const ecu::Risposta &r) : r_(r) {}
+    std::optional<std::uint32_t> Prendo(int n)
+    {
+        const int da = pos_;
+        pos_ += n;
+        if (da + n - 1 > r_.Lunghezza())
+            return std::nullopt;
+        return r_.SenzaSegno(da, n);
+    }
+    std::optional<double> ConSegno32()
+    {
+        const int da = pos_;
+        pos_ += 4;
+        if (da + 3 > r_.Lunghezza())
+            return std::nullopt;
+        return r_.ConSegno32(da);
+    }
+
+private:
+    const ecu::Risposta &r_;
+    int pos_ = 3;
+};
+
+int Indice(const std::optional<std::uint32_t> &v)
+{
+    return v && *v < std::uint32_t(LatoMappa) ? int(*v) : -1;
+}
+
+} // namespace
+
+std::vector<ecu::VoceLista> ListaLettureArricchim()
+{
+    namespace C = CodiceLetturaArricchim;
+    std::vector<ecu::VoceLista> voci{{Lettura(LidAssiArricchim), C::Assi}};
+    for (int m : {0x10, 0x20, 0x30})
+        for (int r = 0; r < LatoMappa; ++r)
+            voci.push_back({Lettura(LidMappe) + char(m + r), C::Letture});
+    voci.push_back({Lettura(LidMappe) + char(SottoIdAbilitazione), C::Letture});
+    for (std::uint8_t lid : {0xC5, 0xD0, 0xBA})
+        voci.push_back({Lettura(lid), C::Letture});
+    return voci;
+}
+
+AssiArricchim DecodificoAssiArricchim(const ecu::Risposta &risposta)
+{
+    risposta.RichiedoLunghezzaEsatta(LunghezzaAssi);
+    AssiArricchim a;
+    auto asse = [&](int primo, std::array<QString, LatoMappa> &testi, bool tps) {
+        for (int i = 0; i < LatoMappa; ++i) {
+            double x = risposta.SenzaSegno(primo + 2 * i, 2);
+            double y = risposta.SenzaSegno(primo + 2 * i + 2, 2);
+            if (tps) {
+                x = shell::ConvertoTPSInPerc(x);
+                y = shell::ConvertoTPSInPerc(y);
+            }
+            testi[std::size_t(i)] = ecu::FormattoNumero(shell::Arrotondo((x + y) / 2, 0), QStringLiteral("#0"));
+        }
+    };
+    asse(3, a.Giri, false);
+    asse(3 + 34, a.MAP, false);
+    asse(3 + 68, a.TPS, true);
+    return a;
+}
+
+RigaArricchim DecodificoRigaArricchim(const ecu::Risposta &risposta, int sottoIdChiesto)
+{
+    RigaArricchim riga;
+    riga.SottoId = sottoIdChiesto;
+    const bool abilitazione = sottoIdChiesto == SottoIdAbilitazione;
+    risposta.RichiedoLunghezzaEsatta(abilitazione ? LunghezzaAbilitazione : LunghezzaRigaMappa);
+    if (risposta.Byte(3) != sottoIdChiesto || (!abilitazione && (sottoIdChiesto < 0x10 || sottoIdChiesto > 0x3F)))
+        throw ecu::ErroreRisposta("map row answer for another row");
+    if (abilitazione) {
+        riga.Abilitazione = risposta.Byte(4);
+        return riga;
+    }
+    for (int c = 0; c < LatoMappa; ++c)
+        riga.Parole[std::size_t(c)] = std::uint16_t(risposta.SenzaSegno(4 + 2 * c, 2));
+    return riga;
+}
+
+void MostroRigaLetta(VistaArricchim &vista, const RigaArricchim &riga, bool riapertura)
+{
+    const M mappa = M((riga.SottoId >> 4) - 1);
+    const int r = riga.SottoId & 0x0F;
+    MemorizzoRigaLetta(mappa, r, riga.Parole, riapertura);
+    for (int c = 0; c < LatoMappa; ++c) {
+        const std::uint16_t parola = riga.Parole[std::size_t(c)];
+        MostroCella(vista, mappa, r, c, parola);
+        if (mappa != M::Stato)
+            continue;
+        const qint32 colore = shell::PrendoColoreStato(parola);
+        if (colore == -1 && !riapertura)
+            continue;
+        for (M g : {M::Benzina, M::Arricchimento})
+            vista.ColoroCella(g, r, c, colore == -1 ? Bianco : std::uint32_t(colore));
+    }
+}
+
+void MostroAbilitazioneLetta(VistaArricchim &vista, int byte)
+{
+    auto &abil = ecu::parametri().AbilArricchimento;
+    const bool tabella = ecu::FileMappe::ArricchimentoAttivo(byte);
+    const bool autoadattativita = ecu::FileMappe::AutoadattativitaAttiva(byte);
+    const bool kpw = shell::edizione().EdizioneKPW;
+    const bool valori[] = {tabella, autoadattativita};
+    for (std::size_t i = 0; i < abil.size(); ++i) {
+        auto &f = abil[i];
+        f.Valore = f.ValoreSalvato = f.ValorePrecedente = f.ValoreFile = valori[i] ? 1.0 : 0.0;
+    }
+    statoArricchim().AbilitazioneEcu = byte;
+
+    vista.ImpostoCasellaInSilenzio(CasellaArricchim::AbilTab, tabella);
+    vista.ImpostoCasellaInSilenzio(CasellaArricchim::AbilMB, autoadattativita, kpw && tabella);
+    vista.AbilitoScheda(SchedaArricchimento, tabella);
+    vista.AbilitoScheda(SchedaBenzina, kpw && autoadattativita);
+    // A map switched off puts the state tab in front; a disabled tab is never left there.
+    if (!tabella || !autoadattativita || !vista.SchedaAbilitata(vista.SchedaCorrente()))
+        vista.ImpostoSchedaCorrente(SchedaStato);
+}
+
+DatiArricchim DecodificoDatiArricchim(const ecu::Risposta &risposta, double tipoImpianto)
+{
+    DatiArricchim d;
+    auto &t = d.Testi;
+    const QString mancante = ecu::TestoMancante();
+    Lettore l(risposta);
+    auto campo = [&](int n, int dato, int canale, auto conversione) -> std::optional<double> {
+        const std::optional<std::uint32_t> v = l.Prendo(n);
+        std::optional<double> x;
+        if (v)
+            x = conversione(double(*v));
+        if (dato >= 0)
+            t[std::size_t(dato)] = x ? Testo(*x, canale >= 0 ? Formato(canale) : QStringLiteral("#0")) : mancante;
+        return x;
+    };
+    const auto uguale = [](double x) { return x; };
+    const auto ms = [](double x) { return shell::ConvertoTickInMs(x); };
+
+    const std::optional<double> giri = campo(2, 4, K::GIRI, uguale);
+    const std::optional<double> map = campo(2, 5, K::MAP, uguale);
+    {
+        const std::optional<std::uint32_t> v = l.Prendo(2);
+        t[16] = v ? Testo(double(*v) * 100 / 1024 - 100, QStringLiteral("#0.0")) : mancante;
+    }
+    for (auto [dato, canale, indice] : {std::tuple{2, K::IX, &d.Riga}, std::tuple{3, K::IY, &d.ColonnaBenz},
+                                        std::tuple{14, CanaleIY_TPS, &d.ColonnaArr}}) {
+        const std::optional<std::uint32_t> v = l.Prendo(1);
+        t[std::size_t(dato)] = v ? Testo(*v, Formato(canale)) : mancante;
+        *indice = Indice(v);
+    }
+    const auto tempo = [&](int dato) {
+        const std::optional<std::uint32_t> v = l.Prendo(2);
+        std::optional<double> x;
+        if (v)
+            x = ms(*v);
+        t[std::size_t(dato)] = x ? Testo(*x, QStringLiteral("#0.00")) : mancante;
+        return x;
+    };
+    tempo(6);
+    const std::optional<double> gas = tempo(7);
+    const std::optional<double> riferimento = tempo(8);
+    d.Lambda1 = campo(2, -1, K::Lambda1, uguale);
+    d.TestoLambda1 = d.Lambda1 ? ecu::FormattoNumero(*d.Lambda1, Formato(K::Lambda1)) : mancante;
+    campo(2, -1, K::Lambda2, uguale);
+    l.Prendo(2);    // petrol pressure: the live record's only, not shown here
+    campo(2, 15, K::TPS, [](double x) { return shell::ConvertoTPSInPerc(x); });
+    const std::optional<double> p1 = campo(2, 9, K::P1, uguale);
+    campo(2, 11, K::TEMPGAS, [](double x) { return shell::ConvertoGrezzoInTemperatura(x); });
+    campo(2, 12, K::TEMPERATURAH2O, [](double x) { return shell::ConvertoGrezzoInTemperatura(x); });
+    campo(1, 13, K::STATOALIM, uguale);
+    for (auto [dato, valore] : {std::pair{17, &d.M}, std::pair{18, &d.Q}}) {
+        *valore = l.ConSegno32();
+        t[std::size_t(dato)] = *valore ? Testo(**valore, Formato(K::STATOALIM)) : mancante;
+    }
+
+    // An answer shorter than the record is no working point to trust: nothing is painted.
+    if (risposta.Lunghezza() < LunghezzaDatiArricchim)
+        d.Riga = d.ColonnaBenz = d.ColonnaArr = -1;
+
+    // Derived values.
+    if (giri && gas) {
+        try {
+            t[19] = Testo(ecu::CalcoloPortataGrezza(tipoImpianto, *gas, *giri), Formato(K::DCINJG));
+        } catch (const std::exception &) {
+            t[19] = mancante;
+        }
+    } else {
+        t[19] = mancante;
+    }
+    if (!riferimento || !gas) {
+        t[0] = mancante;
+    } else if (*riferimento == 0) {
+        t[0] = QStringLiteral("-");
+    } else {
+        const double mostrato = shell::ConvertoTestoInNumero(t[7]);
+        const double scarto = (mostrato - *riferimento) / *riferimento * 100;
+        // One decimal: the full digits of the quotient do not fit the label.
+        t[0] = ecu::FormattoNumero(scarto, QStringLiteral("#0.0"));
+        d.ColoreScarto = std::abs(scarto) <= ScartoAmmesso ? Verde : Bianco;
+    }
+    t[10] = p1 && map ? Testo(*p1 - *map, Formato(K::DELTAP)) : QStringLiteral("-");
+    return d;
+}
+
+} // namespace screens

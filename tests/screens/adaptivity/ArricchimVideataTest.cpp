@@ -1,0 +1,473 @@
+// The online self-adaptivity screen end to end: the real link on a fake line, the simulated
+// ECU answering the breakpoints and the installation set, its memory the three maps and the
+// enable byte, the light set M and Q, the lambda-probe set and the live record 0xAA. The
+// start reads in order, the maps on the grids and in the planes, the enable byte on boxes and
+// tabs, the live data and the working point, the leaving (Yes, No, Cancel, a lost or refused
+// exit write), a bad row answer and a lost answer during the reads.
+#include "screens/sensors/AmbienteLinea.h"
+#include "screens/DifettiDisposizione.h"
+
+#include "simulator/ImpiantoSimulato.h"
+#include "simulator/LambdaSimulata.h"
+#include "simulator/LightSimulata.h"
+#include "simulator/LiveData.h"
+
+#include "ecu/installazione/Installazione.h"
+#include "ecu/lambda/SetLambda.h"
+#include "ecu/live/CollegamentoLive.h"
+#include "ecu/live/TestiLive.h"
+#include "screens/adaptivity/Arricchim.h"
+#include "screens/adaptivity/ScrittureArricchim.h"
+#include "screens/automapping/BracciLight.h"
+#include "shell/Conversioni.h"
+#include "shell/Videate.h"
+
+#include <QPointer>
+
+using namespace screens;
+using namespace provasensori;
+using M = MappaArricchim;
+
+namespace {
+
+constexpr std::uint32_t Bianco = 0xFFFFFF;
+
+class LineaArricchimVideata : public AmbienteLinea
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteLinea::SetUp();
+        Edizione(QStringLiteral("93 KPW"));
+        ecu::CollegoDatiLive();
+        ecu::RegistroBracciImpianto(ecu::BracciLettura());
+        ecu::RegistroBracciLambda(ecu::BracciLettura());
+        RegistroBracciLight();
+        RegistroBracciArricchim();
+        RegistroArricchim();
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c)
+                memoria.mappe[2][std::size_t(r)][std::size_t(c)] = std::uint16_t((r + c) % 9);
+        live.copione = [this](int k) {
+            ecusim::ValoriLive v = ecusim::ValoriGenerati(k);
+            v.m = std::int32_t(light.M());
+            v.q = light.Q();
+            if (valori)
+                valori(v);
+            return v;
+        };
+    }
+    void TearDown() override
+    {
+        delete schermo.data();
+        AmbienteLinea::TearDown();
+    }
+    std::optional<QByteArray> SetSimulati(const QByteArray &r) override
+    {
+        richieste.push_back({r, kline::stato().CodiceRichiesta});
+        if (rifiuto && r == *rifiuto) {
+            rifiuto.reset();
+            return QByteArray(1, char(0x7F)) + r[0] + char(0x22);
+        }
+        if (risposta)
+            if (auto a = risposta(r))
+                return a;
+        if (auto a = impianto.Rispondo(r))
+            return a;
+        if (auto a = lambda.Rispondo(r))
+            return a;
+        if (auto a = light.Rispondo(r))
+            return a;
+        if (auto a = live.Rispondo(r))
+            return a;
+        return AmbienteLinea::SetSimulati(r);
+    }
+    bool Pronto() const
+    {
+        return schermo && schermo->LetturaConclusa() && schermo->isEnabled()
+               && kline::stato().SequenzaMessaggi.PosizioneLista == -1;
+    }
+    int Letture(const char *inizio, std::size_t da = 0) const
+    {
+        int k = 0;
+        for (std::size_t i = da; i < richieste.size(); ++i)
+            k += richieste[i].payload.startsWith(QByteArray(inizio, 2)) ? 1 : 0;
+        return k;
+    }
+    // Opened by the menu's way, its reads run and the live record polled a few times.
+    void Apro(int polls = 2)
+    {
+        ASSERT_TRUE(shell::AproVideata(QStringLiteral("Arricchim")));
+        schermo = ArricchimAperto();
+        ASSERT_TRUE(schermo);
+        schermo->resize(1000, 700);
+        const std::size_t da = richieste.size();
+        ASSERT_TRUE(Avanzo([this, polls, da] { return Pronto() && Letture("\x21\xAA", da) >= polls; }));
+    }
+    void Poll(int n = 2)
+    {
+        const std::size_t da = richieste.size();
+        ASSERT_TRUE(Avanzo([this, n, da] { return Letture("\x21\xAA", da) >= n; }));
+    }
+    // Until the screen is gone, or false.
+    bool Chiusa(int passi = 3000)
+    {
+        const bool chiusa = Avanzo([] { return shell::stato().VideataAttiva != CodiceArricchimVideata; }, passi);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return chiusa && !ArricchimAperto();
+    }
+    std::uint32_t Colore(M m, int r, int c) const { return schermo->Griglia(m).cellBackColor(r, c); }
+    void ControlloMappe(const char *quando) const
+    {
+        for (int m = 0; m < 3; ++m)
+            for (int r = 0; r < 16; ++r)
+                for (int c = 0; c < 16; ++c) {
+                    const std::uint16_t w = memoria.mappe[std::size_t(m)][std::size_t(r)][std::size_t(c)];
+                    ASSERT_EQ(schermo->TestoCella(M(m), r, c), TestoCella(M(m), ValoreMostrato(M(m), w)))
+                        << quando << " map " << m << " " << r << "," << c;
+                    ASSERT_EQ(statoArricchim().ParoleEcu[std::size_t(m)][std::size_t(r)][std::size_t(c)], w);
+                }
+    }
+
+    struct Richiesta
+    {
+        QByteArray payload;
+        int codice;
+    };
+    std::vector<Richiesta> richieste;
+    ecusim::ImpiantoSimulato impianto;
+    ecusim::LambdaSimulata lambda{memoria};
+    ecusim::LightSimulata light{memoria};
+    ecusim::DatiLive live;
+    std::function<void(ecusim::ValoriLive &)> valori;
+    std::function<std::optional<QByteArray>(const QByteArray &)> risposta;
+    std::optional<QByteArray> rifiuto;
+    QPointer<Arricchim> schermo;
+};
+
+} // namespace
+
+TEST_F(LineaArricchimVideata, Open_ReadsInOrder_MapsAxesAndPlanesAsTheEcuHolds)
+{
+    Apro();
+    std::vector<Richiesta> lette;
+    for (const Richiesta &r : richieste)
+        if (r.payload != QByteArray("\x3E", 1))
+            lette.push_back(r);
+    ASSERT_GE(lette.size(), 53u);
+    const std::vector<ecu::VoceLista> attese = ListaLettureArricchim();
+    ASSERT_EQ(attese.size(), 53u);
+    for (std::size_t i = 0; i < attese.size(); ++i) {
+        EXPECT_EQ(lette[i].payload, attese[i].messaggio) << i;
+        EXPECT_EQ(lette[i].codice, i == 0 ? 201 : 202) << i;
+    }
+    EXPECT_EQ(lette[49].payload, QByteArray("\x21\xBC\x40", 3));
+    EXPECT_TRUE(lette[53].payload.startsWith(QByteArray("\x21\xAA", 2)));
+    ControlloMappe("at the opening");
+
+    // Planes: the opening copies hold the ECU's words; petrol as shown.
+    const StatoArricchim &s = statoArricchim();
+    EXPECT_EQ(s.Iniziale[1][3][4].Parola, memoria.mappe[1][3][4]);
+    EXPECT_EQ(s.MappaBenzinaSalvata[5][6].Valore, ValoreMostrato(M::Benzina, memoria.mappe[0][5][6]));
+    EXPECT_EQ(s.AbilitazioneEcu, 0x0F);
+    // State colours on the petrol and enrichment grids.
+    for (int c = 0; c < 16; ++c) {
+        const qint32 atteso = shell::PrendoColoreStato((3 + c) % 9);
+        if (atteso != -1) {
+            EXPECT_EQ(Colore(M::Benzina, 3, c), std::uint32_t(atteso)) << c;
+            EXPECT_EQ(Colore(M::Arricchimento, 3, c), std::uint32_t(atteso)) << c;
+        }
+    }
+    // Axes: the mean of two breakpoints, throttle in percent.
+    EXPECT_EQ(schermo->VettGiriC.TextMatrix(0, 0), QStringLiteral("988"));   // (800 + 1175) / 2
+    EXPECT_EQ(schermo->VettGiriS.TextMatrix(15, 0), QStringLiteral("6613"));
+    EXPECT_EQ(schermo->VettMAPC.TextMatrix(0, 2), QStringLiteral("550"));
+    EXPECT_EQ(schermo->VettMapP.TextMatrix(0, 0), schermo->VettMAPS.TextMatrix(0, 0));
+    EXPECT_FALSE(schermo->MappaStato.toolTip().isEmpty());
+    // M and Q of the light set are the opening values.
+    EXPECT_EQ(ecu::parametri().ValoriAutoadattativita[0].ValoreSalvato, double(light.M()));
+    EXPECT_TRUE(schermo->AbilTab.isEnabled());
+    EXPECT_TRUE(provaschermi::DifettiDisposizione(*schermo).isEmpty()) << provaschermi::DifettiDisposizione(*schermo).join('\n').toStdString();
+}
+
+TEST_F(LineaArricchimVideata, EnableByte_BoxesAndTabs_KpwAndNot)
+{
+    const struct { int byte; bool tabella, auto_; bool tab0, tab1; int corrente; } casi[] = {
+        {0x00, false, false, false, false, SchedaStato},
+        {0x05, true, false, false, true, SchedaStato},
+        {0x0A, false, true, true, false, SchedaStato},
+        {0x0F, true, true, true, true, -1},
+        {0x15, false, false, false, false, SchedaStato},
+    };
+    for (bool kpw : {true, false}) {
+        for (const auto &c : casi) {
+            Edizione(QString::fromLatin1(kpw ? "93 KPW" : "93"));
+            memoria.abilitazione = std::uint8_t(c.byte);
+            Apro(1);
+            const auto &a = ecu::parametri().AbilArricchimento;
+            const std::string caso = (kpw ? "KPW " : "") + std::to_string(c.byte);
+            EXPECT_EQ(a[0].ValoreSalvato, c.tabella ? 1.0 : 0.0) << caso;
+            EXPECT_EQ(a[1].ValorePrecedente, c.auto_ ? 1.0 : 0.0) << caso;
+            EXPECT_EQ(schermo->AbilTab.Value() != 0, c.tabella) << caso;
+            EXPECT_EQ(schermo->AbilMB.Value() != 0, c.auto_) << caso;
+            EXPECT_EQ(schermo->AbilMB.isEnabled(), kpw && c.tabella) << caso;
+            EXPECT_EQ(schermo->TabMappe.TabVisible(SchedaBenzina), kpw) << caso;
+            EXPECT_EQ(schermo->TabMappe.TabEnabled(SchedaBenzina), kpw && c.tab0) << caso;
+            EXPECT_EQ(schermo->TabMappe.TabEnabled(SchedaArricchimento), c.tab1) << caso;
+            EXPECT_TRUE(schermo->TabMappe.TabEnabled(schermo->TabMappe.Tab())) << caso;
+            if (c.corrente >= 0)
+                EXPECT_EQ(schermo->TabMappe.Tab(), c.corrente) << caso;
+            // Nothing was written by setting the boxes.
+            EXPECT_EQ(Letture("\x3B\xBC"), 0) << caso;
+            schermo->ClickEsci();
+            ASSERT_TRUE(Chiusa()) << caso;
+        }
+    }
+}
+
+TEST_F(LineaArricchimVideata, Live_DeviationColourAndValues)
+{
+    Apro();
+    const struct { int gas; int riferimento; const char *testo; std::optional<std::uint32_t> colore; } casi[] = {
+        {900, 0, "-", std::nullopt},
+        {1200, 1000, nullptr, Bianco},
+        {1050, 1000, nullptr, 0x00FF00},
+    };
+    for (const auto &c : casi) {
+        valori = [&c](ecusim::ValoriLive &v) {
+            v.tempoGas = c.gas;
+            v.tempoRiferimento = c.riferimento;
+            v.m = 0;
+        };
+        Poll();
+        const QString testo = schermo->DatoArr(0).Caption();
+        if (c.testo) {
+            EXPECT_EQ(testo, QString::fromLatin1(c.testo));
+        } else {
+            const double atteso = (shell::ConvertoTestoInNumero(schermo->DatoArr(7).Caption())
+                                   - shell::ConvertoTickInMs(c.riferimento)) / shell::ConvertoTickInMs(c.riferimento) * 100;
+            EXPECT_EQ(testo, ecu::FormattoNumero(atteso, QStringLiteral("#0.0"))) << c.gas;
+            EXPECT_EQ(schermo->DatoArr(0).BackColor(), *c.colore) << c.gas;
+        }
+    }
+    EXPECT_EQ(schermo->DatoArr(17).Caption().trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(ecu::parametri().ValoriAutoadattativita[0].Valore, 0.0);
+    EXPECT_FALSE(schermo->Grafico.toolTip().isEmpty());
+}
+
+TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadIndexPaintsNothing)
+{
+    Apro();
+    valori = [](ecusim::ValoriLive &v) {
+        v.rigaLavoro = 3;
+        v.colonnaBenzina = 4;
+        v.colonnaArricchimento = 5;
+    };
+    Poll();
+    EXPECT_EQ(Colore(M::Benzina, 3, 4), Bianco);
+    EXPECT_EQ(Colore(M::Arricchimento, 3, 5), Bianco);
+    EXPECT_EQ(schermo->VettGiriP.Row(), 3);
+    EXPECT_EQ(schermo->VettMAPC.Col(), 4);
+    EXPECT_EQ(schermo->VettMAPS.Col(), 5);
+    // The same point again repaints nothing.
+    schermo->ColoroCella(M::Benzina, 3, 4, 0x123456);
+    Poll();
+    EXPECT_EQ(Colore(M::Benzina, 3, 4), 0x123456u);
+
+    // A selection of several cells holding the new point keeps its colour and its anchor; the
+    // old point gets its state colour back.
+    statoArricchim().RigaGriglia = 9;
+    statoArricchim().ColonnaGriglia = 8;
+    const SelezioneGriglia selezione{9, 8, 7, 6};
+    schermo->ImpostoSelezione(M::Arricchimento, selezione);
+    const std::uint32_t prima = Colore(M::Arricchimento, 8, 7);
+    valori = [](ecusim::ValoriLive &v) {
+        v.rigaLavoro = 8;
+        v.colonnaBenzina = 7;
+        v.colonnaArricchimento = 7;
+    };
+    Poll();
+    EXPECT_EQ(Colore(M::Arricchimento, 8, 7), prima);
+    EXPECT_EQ(schermo->Selezione(M::Arricchimento), selezione);
+    const qint32 stato = shell::PrendoColoreStato((3 + 5) % 9);
+    EXPECT_EQ(Colore(M::Arricchimento, 3, 5), stato == -1 ? Bianco : std::uint32_t(stato));
+    EXPECT_EQ(Colore(M::Benzina, 8, 7), Bianco);
+
+    // Index 16: only the old point gets its colours back. Then a 30-byte answer: nothing
+    // painted. The link stays up throughout.
+    const int letture = Letture("\x21\xB4");
+    auto colori = [this] {
+        std::vector<std::uint32_t> v;
+        for (M m : {M::Benzina, M::Arricchimento})
+            for (int r = 0; r < 16; ++r)
+                for (int c = 0; c < 16; ++c)
+                    v.push_back(r == 8 && c == 7 ? 0u : Colore(m, r, c));
+        return v;
+    };
+    const std::vector<std::uint32_t> primaDi16 = colori();
+    valori = [](ecusim::ValoriLive &v) {
+        v.rigaLavoro = 16;
+        v.colonnaBenzina = 7;
+        v.colonnaArricchimento = 7;
+    };
+    Poll();
+    EXPECT_EQ(schermo->DatoArr(2).Caption().trimmed(), QStringLiteral("16"));
+    EXPECT_EQ(colori(), primaDi16);
+    const qint32 stato87 = shell::PrendoColoreStato((8 + 7) % 9);
+    EXPECT_EQ(Colore(M::Benzina, 8, 7), stato87 == -1 ? Bianco : std::uint32_t(stato87));
+    const std::vector<std::uint32_t> dopo16 = colori();
+    risposta = [](const QByteArray &r) -> std::optional<QByteArray> {
+        if (r == QByteArray("\x21\xAA", 2)) {
+            QByteArray a("\x61\xAA", 2);
+            a += QByteArray(28, char(2));
+            return a;
+        }
+        return std::nullopt;
+    };
+    Poll(3);
+    EXPECT_EQ(schermo->DatoArr(17).Caption(), ecu::TestoMancante());
+    EXPECT_EQ(colori(), dopo16);
+    EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_EQ(Letture("\x21\xB4"), letture);
+}
+
+TEST_F(LineaArricchimVideata, Exit_NoChangeClosesYesSavesCancelStays)
+{
+    Apro();
+    schermo->ClickEsci();
+    EXPECT_TRUE(domande.empty());
+    ASSERT_TRUE(Chiusa());
+
+    // Yes: "MAPPA.TMP" holds the ECU's words, nothing is sent.
+    LeggoImmagine();
+    Apro();
+    shell::stato().ModificheVideata = true;
+    shell::stato().OpzioneScelta = 11;
+    Rispondo(shell::Risposta::Si);
+    const std::size_t da = richieste.size();
+    schermo->ClickEsci();
+    ASSERT_TRUE(Chiusa());
+    EXPECT_EQ(Letture("\x3B\xBC", da), 0);
+    EXPECT_TRUE(shell::stato().VideataModificata[11]);
+    const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+    EXPECT_EQ(mappe.mid((337 + 16 * 2 + 3 - 1) * 8, 6).toInt(), std::int16_t(memoria.mappe[1][2][3]));
+
+    // Cancel stays, usable; Yes without the working file stays too, nothing marked.
+    Apro();
+    shell::stato().ModificheVideata = true;
+    Rispondo(shell::Risposta::Annulla);
+    schermo->TabMappe.setEnabled(false);
+    schermo->ClickEsci();
+    EXPECT_TRUE(ArricchimAperto());
+    EXPECT_TRUE(schermo->TabMappe.isEnabled());
+    QFile::remove(cartella.file(QStringLiteral("MAPPA.TMP")));
+    shell::stato().VideataModificata[11] = false;
+    Rispondo(shell::Risposta::Si);
+    domande.clear();
+    schermo->ClickEsci();
+    EXPECT_TRUE(ArricchimAperto());
+    ASSERT_EQ(domande.size(), 2u);
+    EXPECT_EQ(domande[1].testo, Testo("Arricchim", "NONSALVATO"));
+    EXPECT_FALSE(shell::stato().VideataModificata[11]);
+}
+
+TEST_F(LineaArricchimVideata, Exit_MMovedInTheEcuAsks)
+{
+    Apro();
+    valori = [](ecusim::ValoriLive &v) { v.m += 5; };
+    Poll();
+    Rispondo(shell::Risposta::Annulla);
+    schermo->ClickEsci();
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_55"));
+}
+
+TEST_F(LineaArricchimVideata, Exit_NoSendsTheOpeningWordsAndClosesOn209_EvenAfterALostAnswer)
+{
+    for (bool persa : {false, true}) {
+        Apro();
+        const auto iniziale = memoria.mappe;
+        const std::uint8_t abilitazione = memoria.abilitazione;
+        // The ECU's maps changed since the opening (as the installer's writes leave them).
+        memoria.mappe[1][4][4] ^= 0x10;
+        memoria.mappe[0][0][1] += 7;
+        memoria.abilitazione = 0x05;
+        shell::stato().ModificheVideata = true;
+        memoria.scrittureConfermate.clear();
+        int scritture = 0;
+        if (persa)
+            linea->Muta = [&scritture](const QByteArray &r) { return r.startsWith('\x3B') && ++scritture == 10; };
+        Rispondo(shell::Risposta::No);
+        schermo->ClickEsci();
+        ASSERT_TRUE(Chiusa(6000)) << persa;
+        linea->Muta = nullptr;
+        EXPECT_EQ(memoria.mappe, iniziale) << persa;
+        EXPECT_EQ(memoria.abilitazione, abilitazione) << persa;
+        // 49 writes, all of them again after the rebuild.
+        EXPECT_EQ(memoria.scrittureConfermate.size(), persa ? 9u + 49u : 49u) << persa;
+        EXPECT_FALSE(statoArricchim().ChiusuraDopoInvio);
+    }
+}
+
+TEST_F(LineaArricchimVideata, Exit_NoRefusedKeepsTheScreenAndALaterWriteDoesNotClose)
+{
+    Apro();
+    shell::stato().ModificheVideata = true;
+    std::array<std::uint16_t, 16> riga{};
+    for (int c = 0; c < 16; ++c)
+        riga[std::size_t(c)] = memoria.mappe[0][2][std::size_t(c)];
+    rifiuto = PayloadRiga(M::Benzina, 2, riga);
+    Rispondo(shell::Risposta::No);
+    schermo->ClickEsci();
+    ASSERT_TRUE(Avanzo([this] { return !rifiuto && schermo->isEnabled(); }));
+    Poll();
+    EXPECT_TRUE(ArricchimAperto());
+    EXPECT_FALSE(statoArricchim().ChiusuraDopoInvio);
+    EXPECT_TRUE(schermo->TabMappe.isEnabled());
+    bool avvisato = false;
+    for (const auto &d : domande)
+        avvisato = avvisato || d.testo == Testo("Arricchim", "INVIOINTERROTTO");
+    EXPECT_TRUE(avvisato);
+    // A box click writes the enable byte; its confirmation leaves the screen open.
+    Rispondo(shell::Risposta::OK);
+    ecu::parametri().SegnaleGiri.Valore = 1;
+    ecu::parametri().AbilSensori.Valore = 1;
+    const std::size_t da = richieste.size();
+    schermo->AbilTab.setValue(0);
+    ASSERT_TRUE(Avanzo([this, da] { return Letture("\x3B\xBC", da) >= 1 && kline::stato().CodiceRichiesta == -1; }));
+    Poll();
+    EXPECT_TRUE(ArricchimAperto());
+}
+
+TEST_F(LineaArricchimVideata, Reads_WrongRowOrSilence_ReadAgainNothingShifted_ReReadKeepsOpeningCopies)
+{
+    // A row answer for another row, then a silence in the middle of the reads.
+    int bc = 0;
+    risposta = [&bc](const QByteArray &r) -> std::optional<QByteArray> {
+        if (r.startsWith(QByteArray("\x21\xBC", 2)) && ++bc == 5) {
+            QByteArray a("\x61\xBC", 2);
+            a += char(r[2] + 1);
+            return a + QByteArray(32, char(1));
+        }
+        return std::nullopt;
+    };
+    int muti = 0;
+    linea->Muta = [&muti](const QByteArray &r) { return r == QByteArray("\x21\xBC\x25", 3) && ++muti == 1; };
+    Apro();
+    linea->Muta = nullptr;
+    EXPECT_GE(Letture("\x21\xB4"), 3);
+    ControlloMappe("after the reads went again");
+
+    // A re-read after a change in the ECU: grids and current planes follow, the opening
+    // copies stay.
+    const std::uint16_t prima = memoria.mappe[1][6][6];
+    memoria.mappe[1][6][6] = std::uint16_t(prima + 100);
+    const std::size_t da = richieste.size();
+    int persi = 0;
+    linea->Muta = [&persi](const QByteArray &r) { return r == QByteArray("\x21\xAA", 2) && ++persi == 1; };
+    ASSERT_TRUE(Avanzo([this, da] { return Letture("\x21\xB4", da) >= 1 && Pronto(); }));
+    linea->Muta = nullptr;
+    ControlloMappe("after the re-read");
+    EXPECT_EQ(statoArricchim().Iniziale[1][6][6].Parola, prima);
+    EXPECT_EQ(statoArricchim().DaInviare[1][6][6].Parola, prima + 100);
+}
