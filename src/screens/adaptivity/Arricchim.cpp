@@ -14,6 +14,7 @@
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "screens/Disposizione.h"
+#include "screens/LettureVideata.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
@@ -212,12 +213,7 @@ void Arricchim::Apertura()
     AbilTab.setEnabled(false);
     AbilMB.setEnabled(false);
 
-    ecu::AzzeroPuntiVideata();
-    auto &lambda1 = ecu::statoLive().CatalogoCanali[ecu::Canale::Lambda1];
-    lambda1.MinimoScala = lambda1.MinimoDisegnato = 0;
-    lambda1.MassimoScala = lambda1.MassimoDisegnato = MassimoLambdaIniziale;
-    charts::PreparoSfondoGrafico(Grafico, Cancella);
-    grafico_.ImpostoScala(0, MassimoLambdaIniziale);
+    PreparoGraficoLambda(grafico_, Grafico, Cancella, MassimoLambdaIniziale);
 
     AvvioLetture();
     Disposizione();
@@ -226,24 +222,9 @@ void Arricchim::Apertura()
 
 void Arricchim::AvvioLetture()
 {
-    auto &s = kline::stato();
     codaMessaggi().Fermo();
-    kline::ListaRichieste &lista = s.SequenzaMessaggi;
-    lista.Svuoto();
-    const std::vector<ecu::VoceLista> letture = ListaLettureArricchim();
-    for (std::size_t i = 0; i < letture.size(); ++i) {
-        lista.MessaggioLista[i] = letture[i].messaggio;
-        lista.CodiceLista[i] = letture[i].codice;
-        lista.TimeOutLista[i] = TimeOutLettura;
-    }
-    lista.CodiceLista[letture.size()] = -1;
-    lista.PosizioneLista = 0;
-
-    s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiArricchimento));
-    s.PosCiclico = 0;
-    s.IntervalloCiclico = IntervalloArricchim;
-    s.TimeOutCiclico = TimeOutLettura;
+    ImpostoLetture(ListaLettureArricchim(), TimeOutLettura);
+    ImpostoCiclici({QByteArray(1, char(0x21)) + char(ecu::LidDatiArricchimento)}, IntervalloArricchim, TimeOutLettura);
 }
 
 void Arricchim::Disposizione()

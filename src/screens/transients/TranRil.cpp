@@ -13,6 +13,7 @@
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "screens/Disposizione.h"
+#include "screens/LettureVideata.h"
 #include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "screens/transients/Transitori.h"
@@ -263,14 +264,9 @@ void TranRil::Apertura()
     ImpostoCartelle(film);
 
     // The strip chart starts empty, lambda 1 from 0 to 1000.
-    ecu::AzzeroPuntiVideata();
     codaMessaggi().Fermo();
-    auto &lambda1 = ecu::statoLive().CatalogoCanali[ecu::Canale::Lambda1];
-    lambda1.MinimoScala = lambda1.MinimoDisegnato = 0;
-    lambda1.MassimoScala = lambda1.MassimoDisegnato = MassimoLambdaIniziale;
     ecu::stato().CanaliSelezionati = ecu::SelezioneTransitori();
-    charts::PreparoSfondoGrafico(Grafico, Cancella);
-    grafico_.ImpostoScala(0, MassimoLambdaIniziale);
+    PreparoGraficoLambda(grafico_, Grafico, Cancella, MassimoLambdaIniziale);
 
     AvvioLetture();
     PrendoDatiFileTranRil(FileParametriLavoro(), sh.PercorsoApp + QStringLiteral("/MAPPA.TMP"));
@@ -289,25 +285,14 @@ bool TranRil::PollaDatiTransitori2() const
 
 void TranRil::AvvioLetture()
 {
-    auto &s = kline::stato();
-    kline::ListaRichieste &lista = s.SequenzaMessaggi;
-    lista.Svuoto();
-    const std::vector<ecu::VoceLista> letture = ecu::LetturaTranRil(shell::edizione().EdizioneV93M, s.VersioneSoftware);
-    for (std::size_t i = 0; i < letture.size(); ++i) {
-        lista.MessaggioLista[i] = letture[i].messaggio;
-        lista.CodiceLista[i] = letture[i].codice;
-        lista.TimeOutLista[i] = TimeOutLettura;
-    }
-    lista.CodiceLista[letture.size()] = -1;
-    lista.PosizioneLista = 0;
-
-    s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiTransitori));
+    const int versione = kline::stato().VersioneSoftware;
+    ImpostoLetture(ecu::LetturaTranRil(shell::edizione().EdizioneV93M, versione), TimeOutLettura);
+    const QByteArray lettura(1, char(0x21));
     if (PollaDatiTransitori2())
-        s.MessaggiCiclici[1] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiTransitori2));
-    s.PosCiclico = 0;
-    s.IntervalloCiclico = IntervalloTranRil;
-    s.TimeOutCiclico = TimeOutLettura;
+        ImpostoCiclici({lettura + char(ecu::LidDatiTransitori), lettura + char(ecu::LidDatiTransitori2)},
+                       IntervalloTranRil, TimeOutLettura);
+    else
+        ImpostoCiclici({lettura + char(ecu::LidDatiTransitori)}, IntervalloTranRil, TimeOutLettura);
 }
 
 void TranRil::Disposizione()

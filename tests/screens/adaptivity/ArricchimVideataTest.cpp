@@ -116,6 +116,15 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return chiusa && !ArricchimAperto();
     }
+    // The live record's working point from now on.
+    void Punto(int riga, int benzina, int arricchimento)
+    {
+        valori = [=](ecusim::ValoriLive &v) {
+            v.rigaLavoro = riga;
+            v.colonnaBenzina = benzina;
+            v.colonnaArricchimento = arricchimento;
+        };
+    }
     std::uint32_t Colore(M m, int r, int c) const { return schermo->Griglia(m).cellBackColor(r, c); }
     void ControlloMappe(const char *quando) const
     {
@@ -258,11 +267,7 @@ TEST_F(LineaArricchimVideata, Live_DeviationColourAndValues)
 TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadIndexPaintsNothing)
 {
     Apro();
-    valori = [](ecusim::ValoriLive &v) {
-        v.rigaLavoro = 3;
-        v.colonnaBenzina = 4;
-        v.colonnaArricchimento = 5;
-    };
+    Punto(3, 4, 5);
     Poll();
     EXPECT_EQ(Colore(M::Benzina, 3, 4), Bianco);
     EXPECT_EQ(Colore(M::Arricchimento, 3, 5), Bianco);
@@ -281,11 +286,7 @@ TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadI
     const SelezioneGriglia selezione{9, 8, 7, 6};
     schermo->ImpostoSelezione(M::Arricchimento, selezione);
     const std::uint32_t prima = Colore(M::Arricchimento, 8, 7);
-    valori = [](ecusim::ValoriLive &v) {
-        v.rigaLavoro = 8;
-        v.colonnaBenzina = 7;
-        v.colonnaArricchimento = 7;
-    };
+    Punto(8, 7, 7);
     Poll();
     EXPECT_EQ(Colore(M::Arricchimento, 8, 7), prima);
     EXPECT_EQ(schermo->Selezione(M::Arricchimento), selezione);
@@ -305,11 +306,7 @@ TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadI
         return v;
     };
     const std::vector<std::uint32_t> primaDi16 = colori();
-    valori = [](ecusim::ValoriLive &v) {
-        v.rigaLavoro = 16;
-        v.colonnaBenzina = 7;
-        v.colonnaArricchimento = 7;
-    };
+    Punto(16, 7, 7);
     Poll();
     EXPECT_EQ(schermo->DatoArr(2).Caption().trimmed(), QStringLiteral("16"));
     EXPECT_EQ(colori(), primaDi16);
