@@ -45,8 +45,8 @@
 //   supply <n>         STATOALIM of the live data (script: the run's)
 //   adaptivity m <n> | q <n>   the self-adaptivity values M and Q of the live record 0xAA
 //   adaptivity point <row> <petrol column> <enrichment column>   its working point (bytes,
-//                      16 and above are outside the maps); script: M, Q 0 and the point
-//                      following engine speed, MAP and throttle
+//                      16 and above are outside the maps); script: M and Q those of the
+//                      light set, the point following engine speed, MAP and throttle
 //   writes [n]         how many map and image writes were confirmed, and the last n of them
 //                      (default 5) in hex, oldest first; writes clear forgets them
 //   sets               the installation set as bytes, the breakpoint and injector sets as
@@ -681,8 +681,9 @@ int main(int argc, char **argv)
         v.tpsConteggi = tenuti.farfalla.value_or(v.tpsConteggi);
         v.impulsi = tenuti.impulsi.value_or(v.impulsi);
         v.iniettori = tenuti.iniettori.value_or(v.iniettori);
-        v.m = tenuti.m.value_or(v.m);
-        v.q = tenuti.q.value_or(v.q);
+        // M and Q of the live record are the light set's unless held.
+        v.m = tenuti.m.value_or(std::int32_t(ecu.light().M()));
+        v.q = tenuti.q.value_or(ecu.light().Q());
         if (tenuti.punto) {
             v.rigaLavoro = (*tenuti.punto)[0];
             v.colonnaBenzina = (*tenuti.punto)[1];

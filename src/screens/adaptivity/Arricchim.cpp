@@ -41,7 +41,7 @@ constexpr std::uint32_t Bianco = 0xFFFFFF;
 
 // Geometry (twips).
 constexpr int AltezzaRiga = 290;
-constexpr int LarghezzaDidascalia = 2250;
+constexpr int LarghezzaDidascalia = 2100;
 constexpr int LarghezzaDato = 1100;
 constexpr int LarghezzaUnita = 600;
 constexpr int LarghezzaGrafico = 4200;

@@ -11,11 +11,11 @@ namespace {
 using M = MappaArricchim;
 
 // Geometry (twips): cells, the engine-speed axis column, the margins inside a tab page.
-constexpr int LarghezzaCella = 540;
-constexpr int AltezzaCella = 255;
+constexpr int LarghezzaCella = 600;
+constexpr int AltezzaCella = 285;
 constexpr int LarghezzaAsse = 660;
 constexpr int Margine = 60;
-constexpr int Bordo = 45;           // the grid's frame, both sides
+constexpr int Bordo = 60;           // the grid's frame, both sides
 constexpr int AltezzaLinguette = 420;
 constexpr int AltezzaCasella = 300;
 
