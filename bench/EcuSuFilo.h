@@ -5,9 +5,11 @@
 #include "EcuSimulata.h"
 #include "ServerPty.h"
 
+#include "ecu/CollegamentoLink.h"
 #include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
 #include "link/StatoLink.h"
+#include "platform/SerialPort.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 
 namespace bench {
 
@@ -90,5 +93,21 @@ private:
     QThread filo_;
     ecusim::ServerPty *server_ = nullptr;
 };
+
+// The tool's link on the simulated line at a baud rate: the settings written and read, the
+// port given to the link, the ECU model's handlers on it. Nothing, and the reason printed,
+// when the simulator has no pseudo-terminal.
+inline std::optional<kline::ParametriLink> AproLinea(const EcuSuFilo &simulata, const QString &cartella,
+                                                     platform::QtSerialPort &porta, int baud)
+{
+    if (simulata.percorsoSlave().isEmpty()) {
+        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(simulata.errore()));
+        return std::nullopt;
+    }
+    const kline::ParametriLink p = PreparoLinea(cartella, simulata.percorsoSlave(), baud);
+    kline::CollegoPorta(&porta);
+    ecu::CollegoAlLink();
+    return p;
+}
 
 } // namespace bench

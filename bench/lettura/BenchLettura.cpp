@@ -30,16 +30,11 @@ int main(int argc, char **argv)
 
     ecusim::EcuSimulata ecu;
     bench::EcuSuFilo simulata(ecu);
-    if (simulata.percorsoSlave().isEmpty()) {
-        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(simulata.errore()));
-        return 1;
-    }
-
-    const kline::ParametriLink p = bench::PreparoLinea(cartella.path(), simulata.percorsoSlave(), 38400);
-
     platform::QtSerialPort porta;
-    kline::CollegoPorta(&porta);
-    ecu::CollegoAlLink();
+    const std::optional<kline::ParametriLink> linea = bench::AproLinea(simulata, cartella.path(), porta, 38400);
+    if (!linea)
+        return 1;
+    const kline::ParametriLink &p = *linea;
     ecu::RegistroBracciBlocchi();
     kline::AvvioMotoreTimer();
 
