@@ -249,7 +249,6 @@ void Arricchim::Disposizione()
             ++k;
             y += AltezzaRiga;
         }
-        // A unit shared by several rows stands by the first; the others' captions carry it.
         Esci.Move((w - Esci.Width()) / 2, h - Esci.Height() * 6 / 5);
         Esci.setVisible(true);
         Grafico.Move(120, y0 + AltezzaTelaio() + 180);
@@ -289,7 +288,7 @@ void Arricchim::TooltipStatoMappa(const ecu::ArgomentiStatoMappa &a)
     letturaConclusa_ = true;
     AbilTab.setEnabled(true);
     AbilMB.setEnabled(shell::edizione().EdizioneKPW && ecu::parametri().AbilArricchimento[0].Valore == 1.0);
-    // The undo of a change made before a re-read still applies to what the ECU holds.
+    // The maps take the installer's changes from now on.
     TabMappe.setEnabled(true);
 }
 

@@ -468,3 +468,21 @@ TEST_F(LineaArricchimVideata, Reads_WrongRowOrSilence_ReadAgainNothingShifted_Re
     EXPECT_EQ(statoArricchim().Iniziale[1][6][6].Parola, prima);
     EXPECT_EQ(statoArricchim().DaInviare[1][6][6].Parola, prima + 100);
 }
+
+TEST_F(LineaArricchimVideata, Reads_AWriteLostBeforeAReRead_GoesAgainAndTheReReadKeepsIt)
+{
+    Apro();
+    ecu::parametri().SegnaleGiri.Valore = 1;
+    ecu::parametri().AbilSensori.Valore = 1;
+    int scritture = 0;
+    linea->Muta = [&scritture](const QByteArray &r) { return r.startsWith('\x3B') && ++scritture == 1; };
+    const std::size_t da = richieste.size();
+    schermo->AbilTab.setValue(0);
+    ASSERT_TRUE(Avanzo([this, da] { return Letture("\x21\xB4", da) >= 1 && Pronto(); }));
+    linea->Muta = nullptr;
+    // The write the ECU did not answer went again once the link was up, before the re-read.
+    EXPECT_EQ(scritture, 2);
+    EXPECT_EQ(memoria.abilitazione, 0x00);
+    EXPECT_EQ(schermo->AbilTab.Value(), 0);
+    EXPECT_EQ(ecu::parametri().AbilArricchimento[0].Valore, 0.0);
+}
