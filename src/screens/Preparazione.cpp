@@ -13,6 +13,7 @@
 #include "screens/sensors/T_Giri.h"
 #include "screens/lambda/Deformazione.h"
 #include "screens/lambda/LambdaOff.h"
+#include "screens/lambda/DeformazioneOff.h"
 #include "screens/lambda/T_Lambda.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
@@ -54,6 +55,7 @@ void PreparoSchermate()
     RegistroT_Lambda();
     RegistroDeformazione();
     RegistroLambdaOff();
+    RegistroDeformazioneOff();
     RegistroBracciLight();
     RegistroBracciArricchim();
     RegistroScrittureTranRil();

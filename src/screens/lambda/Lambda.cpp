@@ -381,6 +381,14 @@ bool PrendoDatiFileDeformazione(const QString &percorso)
     });
 }
 
+bool PrendoOpzioneDeformazione(const QString &percorso)
+{
+    return LeggoInCopia(percorso, [](ecu::FileRecord &file, ecu::Parametri &p) {
+        Letto(p.SegnaleGiriLambda, Leggo(file, RecordSegnaleGiri));
+        Letto(p.AbilSensoriLambda, Leggo(file, RecordAbilSensori));
+    });
+}
+
 bool SalvoTaratureDeformazione(const QString &percorso)
 {
     if (!shell::EsisteFile(percorso))

@@ -115,6 +115,11 @@ void VisualizzoDatiLambda(VistaLambda &vista, int sonda);
 // or cannot be read.
 bool PrendoDatiFileDeformazione(const QString &percorso);
 
+// Reads 162 (SegnaleGiriLambda, the deformation option) and 163 (AbilSensoriLambda) into
+// Valore and ValoreSalvato: the offline editor takes the option from the set it shows. False,
+// with nothing changed, when the file is missing or cannot be read.
+bool PrendoOpzioneDeformazione(const QString &percorso);
+
 // Writes each probe's Config into 260 + 6p and both its maps from Valore (the axes are not
 // written); then Config's ValoreSalvato and ValoreFile, ConfigSonda's ValoreSalvato and every
 // cell's ValoreSalvato follow Valore; online ParametriModificati := not guided. False,

@@ -115,7 +115,7 @@ std::map<std::pair<int, int>, VoceMenu> VociPredefinite()
         {"ModiLight", "ModiLightOff"},
         {"MappaLight", ""},
         {"Arricchim", "ArricchimOff"},
-        {"Deformazione", ""},
+        {"Deformazione", "DeformazioneOff"},
     }};
     for (int i = 0; i < NumeroOpzioni; ++i)
         voci[{1, i}] = MessaPunto(i, messaPunto[std::size_t(i)].first, messaPunto[std::size_t(i)].second);
