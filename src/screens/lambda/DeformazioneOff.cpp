@@ -584,12 +584,10 @@ bool DeformazioneOff::Scrivo(const files::FileTaratura &set)
 
 std::function<void()> DeformazioneOff::ConservoCopie()
 {
-    return [this, parametri = ecu::parametri(), config = ConfigDeformazioneSalvata, mappe = MappeSalvate,
-            mostrata = ConfigDeformazione] {
+    return [this, parametri = ecu::parametri(), config = ConfigDeformazioneSalvata, mappe = MappeSalvate] {
         ecu::parametri() = parametri;
         ConfigDeformazioneSalvata = config;
         MappeSalvate = mappe;
-        ConfigDeformazione = mostrata;
     };
 }
 
