@@ -115,7 +115,10 @@ DeformazioneOff::DeformazioneOff(QWidget *parent)
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
-    ColoroSfondo(*this, shell::ColoreQt(shell::edizione().ColoreSfondo));
+    const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
+    // The bulk box covers the maps: it is filled, not see-through.
+    for (QWidget *w : std::initializer_list<QWidget *>{this, &BoxOperazione})
+        ColoroSfondo(*w, sfondo);
     resize(900, 700);
     if (shell::AreaVideate())
         shell::DimensionoVideata(*this, 0);
