@@ -8,6 +8,8 @@
 #include "files/SalvaOff.h"
 #include "files/StatoFile.h"
 #include "programming/ImmagineS19.h"
+#include "screens/Preparazione.h"
+#include "screens/lambda/DeformazioneOff.h"
 #include "screens/lambda/LambdaOff.h"
 #include "screens/sensors/MAPOff.h"
 #include "screens/sensors/PressBenzOff.h"
@@ -31,6 +33,7 @@ protected:
         RegistroMAPOff();
         RegistroPressBenzOff();
         RegistroLambdaOff();
+        RegistroDeformazioneOff();
         // A set of the archive: TPS minimum 200 and maximum 1000, MAP idle point 200 / 350,
         // probe 1 fitted with its upper threshold at 600.
         QDir().mkpath(programma.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU")));
@@ -125,6 +128,30 @@ TEST_F(MenuSensoriOff, ClosedFromOutside_AsksAboutTheChangesFirst)
     risposta = shell::Risposta::No;
     shell::ChiudoVideataInFronte();
     EXPECT_EQ(shell::VideataInFronte(), nullptr);
+}
+
+// Tuning option 12 offline opens the deformation editor over its dialog; online it stays the
+// online screen's.
+TEST_F(MenuSensoriOff, TuningOption12OfflineOpensTheDeformationEditor)
+{
+    SeqFasato &menu = AproFinestra();
+    int codice = platform::key::F1 + 4;
+    menu.KeyDown(codice, platform::shift::Ctrl);
+    ASSERT_TRUE(shell::stato().ModoOffline);
+    codice = platform::key::F1 + 1;
+    shell::MenuCaricato()->KeyDown(codice, 0);
+    AproVoceScelta(shell::Gruppo::MessaPunto, 12);
+    ASSERT_EQ(shell::NomeVideataInFronte(), QStringLiteral("DeformazioneOff"));
+    QCoreApplication::processEvents();
+    auto *editor = dynamic_cast<DeformazioneOff *>(shell::VideataInFronte());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(files::fileOffline(), set.Immagine());
+    EXPECT_TRUE(editor->FileValido());
+    codice = platform::key::Escape;
+    editor->KeyDown(codice, 0);
+    EXPECT_EQ(shell::VideataInFronte(), nullptr);
+    ASSERT_NE(shell::MenuCaricato(), nullptr);
+    EXPECT_TRUE(shell::MenuCaricato()->isVisible());
 }
 
 } // namespace
