@@ -503,6 +503,20 @@ TEST_F(EditorDeformazioneOff, RefusedCheckBeforeASave_ToldAndNothingWritten)
     EXPECT_EQ(e->MappaRit.TextMatrix(0, 0), QStringLiteral("70000"));
 }
 
+TEST_F(EditorDeformazioneOff, FailedRebuildIsTold_TheSetBeforeStaysOpen)
+{
+    auto *e = Apro();
+    e->MappaRit.setTextMatrix(0, 0, QStringLiteral("5"));
+    ecu::FileRecord(set.Parametri()).Scrivo(3000, "099999");   // no image can hold it
+    salvaCome = Set(QStringLiteral("NUOVO")).Immagine();
+    EXPECT_FALSE(e->TastoSalvaClick());
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("DeformazioneOff", "SEGNALAZIONE.3"))) << messaggi[0].toStdString();
+    EXPECT_EQ(files::fileOffline(), set.Immagine());
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Immagine());
+    EXPECT_TRUE(e->ControlloCambiamenti());
+}
+
 // ---- the probe buttons ---------------------------------------------------------------------
 
 TEST_F(EditorDeformazioneOff, ProbeButtons_PostcatNothing_CancelStays_NoShowsWithoutWriting_YesSavesInPlace)
