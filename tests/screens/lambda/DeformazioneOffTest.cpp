@@ -653,7 +653,7 @@ TEST_F(EditorDeformazioneOff, LayoutFitsAtTwoSizesInBothLanguages)
             auto *e = Mostro();
             e->resize(dimensione);
             QCoreApplication::processEvents();
-            EXPECT_EQ(provaschermi::DifettiDisposizione(*e), QStringList()) << lingua << " " << dimensione.width();
+            EXPECT_EQ(provaschermi::DifettiDisposizione(*e).join(u'\n').toStdString(), "") << lingua << " " << dimensione.width();
             const QRect blocco = e->MappaAnt.geometry();
             EXPECT_LE(blocco.right(), e->Cartelle.currentWidget()->width()) << lingua;
             EXPECT_LE(e->Cartelle.geometry().bottom(), e->Esci.geometry().top()) << lingua;
