@@ -2,10 +2,13 @@
 
 #include "ecu/Parametri.h"
 #include "ecu/light/LineaLight.h"
+#include "ecu/light/DatiLight.h"
 #include "ecu/light/StatoLight.h"
 #include "screens/installation/ScrittureImpianto.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace screens {
 
@@ -26,6 +29,69 @@ void MandoCorrezioneLight(int fase, int codice, double valore)
     s.FattoreCorrezioneLight = std::clamp(valore, ecu::FattoreMinimo, ecu::FattoreMassimo);
     s.FaseLight = fase;
     s.TempoFase = -1.0;
+}
+
+namespace {
+
+ecu::ParametroCentralina &ConfigSensori()
+{
+    return ecu::parametri().ParametriLight[ecu::SlotLight::ConfigSensori];
+}
+
+double ConBitMAP(double config, bool presente)
+{
+    const auto v = std::llround(config);
+    return double(presente ? v | ecu::BitSensoreMAP : v & ~std::int64_t(ecu::BitSensoreMAP));
+}
+
+// The bit set or cleared for the writes that scrittura queues; put back when they throw.
+template <typename F>
+void ConBitMAPProvvisorio(bool presente, F scrittura)
+{
+    ecu::ParametroCentralina &config = ConfigSensori();
+    const double prima = config.Valore;
+    config.Valore = ConBitMAP(prima, presente);
+    try {
+        scrittura();
+    } catch (...) {
+        config.Valore = prima;
+        throw;
+    }
+}
+
+} // namespace
+
+void MandoUscitaLight(bool tengo)
+{
+    constexpr int codice = ecu::CodiceLight::UscitaMappaLight;
+    if (tengo) {
+        AccodoScrittura(ecu::PayloadParametriLight(ecu::parametri(), true), 0, false, codice);
+        return;
+    }
+    const QByteArray correzione = ecu::PayloadCorrezioneLight(1024.0);
+    const QByteArray salvata = ecu::PayloadParametriLight(ecu::parametri(), false);
+    AccodoScrittura(correzione, 0, true, codice);
+    AccodoScrittura(salvata, 1, false, codice);
+}
+
+void DichiaroSensoreMAPLight()
+{
+    ConBitMAPProvvisorio(true, [] {
+        AccodoScrittura(ecu::PayloadParametriLight(ecu::parametri(), true), 0, false,
+                        ecu::CodiceLight::AvvioMappaLight);
+    });
+}
+
+void RitiroSensoreMAPLight(bool tengo)
+{
+    ConBitMAPProvvisorio(false, [tengo] { MandoUscitaLight(tengo); });
+}
+
+bool SensoreMAPDichiaratoLight()
+{
+    const ecu::ParametroCentralina &config = ConfigSensori();
+    const auto bit = [](double v) { return (std::llround(v) & ecu::BitSensoreMAP) != 0; };
+    return bit(config.Valore) != bit(config.ValoreSalvato);
 }
 
 } // namespace screens

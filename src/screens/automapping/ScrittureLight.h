@@ -17,4 +17,23 @@ void MandoParametriLight(bool correnti, int indice, int codice);
 // is queued and the run state is untouched. The engine passes code 271.
 void MandoCorrezioneLight(int fase, int codice, double valore);
 
+// The exit writes of the auto-mapping screen, under UscitaMappaLight, the list ended and
+// started: tengo writes the current line; otherwise no correction (0x7C 1024) and then the
+// saved line, which puts the ECU back to the line it had. Throws ecu::ErroreValore, queueing
+// nothing, when a value does not fit its field.
+void MandoUscitaLight(bool tengo);
+
+// The MAP sensor declared for the run: bit 1 of the sensor configuration set and the current
+// line written under AvvioMappaLight, the list started. A value that does not fit throws
+// ecu::ErroreValore with the bit as it was and nothing queued.
+void DichiaroSensoreMAPLight();
+
+// The sensor declared for the run taken back on leaving: the bit cleared, then the exit
+// writes (the current line when the installer kept the run). Throws as MandoUscitaLight,
+// with the bit as it was.
+void RitiroSensoreMAPLight(bool tengo);
+
+// The run declared a MAP sensor the saved line does not have: leaving must take it back.
+bool SensoreMAPDichiaratoLight();
+
 } // namespace screens

@@ -95,3 +95,69 @@ TEST_F(ScrittureLight, LineWrite_OfTheChosenCopy_IntoItsEntry_NotStarted)
     EXPECT_TRUE(coda.avvii.empty());
     EXPECT_THROW(MandoParametriLight(true, 120, 273), std::out_of_range);
 }
+
+TEST_F(ScrittureLight, ExitWrites_KeepTheCurrentLineOrRestoreTheSavedOne)
+{
+    for (const bool tengo : {true, false}) {
+        SCOPED_TRACE(tengo);
+        coda.avvii.clear();
+        Linea(70000, -100000, 350);
+        Slot(ecu::SlotLight::M).Valore = 2048;
+        MandoUscitaLight(tengo);
+        const kline::ListaRichieste &q = codaMessaggi();
+        const QByteArray corrente = Hex("3bd0" "00080000" "6079feff" "5e01" "3e06" "1922");
+        const QByteArray salvata = Hex("3bd0" "70110100" "6079feff" "5e01" "3e06" "1922");
+        const QByteArray primo = tengo ? corrente : Hex("3b7c0004");
+        EXPECT_EQ(q.MessaggioLista[0], primo);
+        EXPECT_EQ(q.CodiceLista[0], 273);
+        if (!tengo) {
+            EXPECT_EQ(q.MessaggioLista[1], salvata);
+            EXPECT_EQ(q.CodiceLista[1], 273);
+        }
+        EXPECT_EQ(q.CodiceLista[tengo ? 1 : 2], -1);
+        ASSERT_EQ(coda.avvii.size(), 1u);
+        EXPECT_EQ(coda.avvii[0].payload, primo);
+        EXPECT_EQ(coda.avvii[0].codice, 273);
+    }
+}
+
+TEST_F(ScrittureLight, MapSensor_DeclaredThenTakenBack_TheBitInTheWrittenLine)
+{
+    Linea(70000, -100000, 350);
+    Slot(ecu::SlotLight::ConfigSensori).Valore = Slot(ecu::SlotLight::ConfigSensori).ValoreSalvato = 0x20;
+    EXPECT_FALSE(SensoreMAPDichiaratoLight());
+    DichiaroSensoreMAPLight();
+    EXPECT_EQ(Slot(ecu::SlotLight::ConfigSensori).Valore, 0x22);
+    EXPECT_TRUE(SensoreMAPDichiaratoLight());
+    EXPECT_EQ(codaMessaggi().MessaggioLista[0].right(1), Hex("22"));
+    EXPECT_EQ(codaMessaggi().CodiceLista[0], 274);
+    EXPECT_EQ(codaMessaggi().CodiceLista[1], -1);
+    ASSERT_EQ(coda.avvii.size(), 1u);
+
+    // Taken back after a No: no correction, then the saved line (without the bit).
+    RitiroSensoreMAPLight(false);
+    EXPECT_EQ(Slot(ecu::SlotLight::ConfigSensori).Valore, 0x20);
+    EXPECT_FALSE(SensoreMAPDichiaratoLight());
+    EXPECT_EQ(codaMessaggi().MessaggioLista[0], Hex("3b7c0004"));
+    EXPECT_EQ(codaMessaggi().MessaggioLista[1].right(1), Hex("20"));
+    // After a Yes: the current line, the bit cleared.
+    DichiaroSensoreMAPLight();
+    Slot(ecu::SlotLight::M).Valore = 2048;
+    RitiroSensoreMAPLight(true);
+    EXPECT_EQ(codaMessaggi().MessaggioLista[0].mid(2, 4), Hex("00080000"));
+    EXPECT_EQ(codaMessaggi().MessaggioLista[0].right(1), Hex("20"));
+    EXPECT_EQ(codaMessaggi().CodiceLista[1], -1);
+}
+
+TEST_F(ScrittureLight, MapSensor_AValueRefused_BitAsItWas_NothingQueued)
+{
+    Linea(std::numeric_limits<double>::quiet_NaN(), 0, 100);
+    Slot(ecu::SlotLight::ConfigSensori).Valore = 0x20;
+    EXPECT_THROW(DichiaroSensoreMAPLight(), ecu::ErroreValore);
+    EXPECT_EQ(Slot(ecu::SlotLight::ConfigSensori).Valore, 0x20);
+    Slot(ecu::SlotLight::ConfigSensori).Valore = 0x22;
+    EXPECT_THROW(RitiroSensoreMAPLight(true), ecu::ErroreValore);
+    EXPECT_EQ(Slot(ecu::SlotLight::ConfigSensori).Valore, 0x22);
+    EXPECT_EQ(codaMessaggi().CodiceLista[0], -1);
+    EXPECT_TRUE(coda.avvii.empty());
+}
