@@ -4,6 +4,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/light/LineaLight.h"
 #include "ecu/light/StatoLight.h"
+#include "ecu/sensori/ParametriGiri.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 
@@ -31,6 +32,14 @@ double InRecord(double v)
     if (!std::isfinite(v) || std::round(v) < -99999.0 || std::round(v) > 999999.0)
         throw ErroreValore("a light value does not fit its record");
     return v;
+}
+
+// A value of a 16-bit ECU word kept in a record: rounded, 0..65535.
+double InParola(double v)
+{
+    if (!std::isfinite(v) || std::round(v) < 0.0 || std::round(v) > 65535.0)
+        throw ErroreValore("a light value does not fit its ECU word");
+    return std::round(v);
 }
 
 struct Scrittura
@@ -105,6 +114,8 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
                 for (double valore : {b.MAP[k], b.TON[k], b.Giri[k]})
                     parametriScritti.push_back({numero++, InRecord(valore)});
             }
+            if (const auto tmin = statoLight().TOnMinCutOffLight)
+                parametriScritti.push_back({RecordGiri[CampoGiri::TOnMinCutOff], InParola(*tmin)});
         }
         AggiungoMezze(righeScritte, FileMappe::PrimaRigaLight, v.M);
         AggiungoMezze(righeScritte, FileMappe::PrimaRigaLight + 2, v.Q);

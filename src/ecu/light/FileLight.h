@@ -1,6 +1,6 @@
 #pragma once
 // The light set in the two files of an ECU image: the parameter file (records 2, 161, 163,
-// 164, 166, 167, 203, 204, 217, 222 read; 281..285 read and written; 289..297 written) and the
+// 164, 166, 167, 203, 204, 217, 222 read; 281..285 read and written; 289..297 and 373 written) and the
 // map file (lines 17..22 written, outside the map checksum's sum). 32-bit values take two
 // records, high half first, in the form of DivisoInMezze.
 #include <QString>
@@ -16,7 +16,8 @@ bool LeggoParametriLight(const QString &fileParametri, const QString &fileMappe)
 
 // Writes the current M, Q and TON min (as ValoriDaScrivere gives them) into records 281..285
 // and map lines 17..22, then the map checksum; with conAcquisizioni also the petrol points'
-// averages (records 289..297, from statoLight().AcquisizioniBenzina). Each file is written
+// averages (records 289..297, from statoLight().AcquisizioniBenzina) and the minimum injection
+// time the run derived (record 373, TOnMinCutOffLight, when it has one). Each file is written
 // into a copy that takes its place only when both are complete. Then offline the saved copies
 // of M, Q and TON min follow their values; online ParametriModificati and MappeModificate are
 // set outside the guided installation and cleared during it.

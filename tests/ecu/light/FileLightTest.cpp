@@ -111,6 +111,26 @@ TEST_F(FileLight, Save_PetrolPointsOnlyWithTheFlag_InRecordOrder)
     for (int k = 0; k < 9; ++k)
         EXPECT_EQ(Testo(Parametri(), RecordLight::PrimoPunto + k), QByteArray(attesi[k])) << k;
     EXPECT_EQ(Testo(Parametri(), RecordLight::UltimoPunto + 1), QByteArray("000000"));
+    EXPECT_EQ(Testo(Parametri(), 373), QByteArray("000000"));   // the run derived no minimum
+}
+
+TEST_F(FileLight, Save_TheRunsMinimumInjectionTimeIntoRecord373_OnlyWithTheFlag_WithinItsWord)
+{
+    Linea(1000, 0, 100);
+    statoLight().TOnMinCutOffLight = 767.6;
+    ASSERT_TRUE(SalvoParametriLight(Parametri(), Mappe(), false));
+    EXPECT_EQ(Testo(Parametri(), 373), QByteArray("000000"));
+    ASSERT_TRUE(SalvoParametriLight(Parametri(), Mappe(), true));
+    EXPECT_EQ(Testo(Parametri(), 373), QByteArray("000768"));
+    EXPECT_EQ(Testo(Parametri(), 372), QByteArray("000000"));
+    EXPECT_EQ(Testo(Parametri(), 374), QByteArray("000000"));
+
+    const QByteArray prima = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    for (double fuori : {-1.0, 65536.0, std::numeric_limits<double>::quiet_NaN()}) {
+        statoLight().TOnMinCutOffLight = fuori;
+        EXPECT_FALSE(SalvoParametriLight(Parametri(), Mappe(), true)) << fuori;
+    }
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
 }
 
 TEST_F(FileLight, Save_OnlineMarksTheImageChanged_ClearedDuringTheGuidedInstallation_SavedCopiesStay)
