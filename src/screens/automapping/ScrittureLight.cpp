@@ -4,6 +4,8 @@
 #include "ecu/light/LineaLight.h"
 #include "ecu/light/DatiLight.h"
 #include "ecu/light/StatoLight.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
 #include "screens/installation/ScrittureImpianto.h"
 
 #include <algorithm>
@@ -12,26 +14,9 @@
 
 namespace screens {
 
-void MandoParametriLight(bool correnti, int indice, int codice)
-{
-    AccodoScrittura(ecu::PayloadParametriLight(ecu::parametri(), correnti), indice, true, codice);
-}
-
-void MandoCorrezioneLight(int fase, int codice, double valore)
-{
-    // Both built first: a value refused leaves the queue and the run as they were.
-    const QByteArray correzione = ecu::PayloadCorrezioneLight(valore);
-    const QByteArray linea = ecu::PayloadParametriLight(ecu::parametri(), true);
-    AccodoScrittura(correzione, 0, true, codice);
-    AccodoScrittura(linea, 1, false, codice);
-    ecu::StatoLight &s = ecu::statoLight();
-    // The factor as computed, within the range the write holds it to (the wire rounds it).
-    s.FattoreCorrezioneLight = std::clamp(valore, ecu::FattoreMinimo, ecu::FattoreMassimo);
-    s.FaseLight = fase;
-    s.TempoFase = -1.0;
-}
-
 namespace {
+
+constexpr int IntervalloLiveLight = 250;    // ms between the periodic live reads
 
 ecu::ParametroCentralina &ConfigSensori()
 {
@@ -60,6 +45,47 @@ void ConBitMAPProvvisorio(bool presente, F scrittura)
 }
 
 } // namespace
+
+void AvvioLettureMappaLight()
+{
+    kline::StatoLink &l = kline::stato();
+    l.MessaggiCiclici.fill({});
+    l.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA8", 2));
+    l.MessaggiCiclici[1] = kline::CreoTrama(QByteArray("\x21\xA9", 2));
+    l.PosCiclico = 0;
+    l.IntervalloCiclico = IntervalloLiveLight;
+    l.TimeOutCiclico = TimeOutScrittura;
+    l.CodaMessaggi.Fermo();
+
+    constexpr int codice = ecu::CodiceLight::LetturaMappaLight;
+    kline::ListaRichieste &letture = l.SequenzaMessaggi;
+    PreparoLetturaCoda(ecu::LidLight, codice, letture);
+    letture.MessaggioLista[1] = letture.MessaggioLista[0];
+    letture.MessaggioLista[0] = QByteArray("\x21\xBC\x40", 3);
+    letture.CodiceLista[1] = codice;
+    letture.TimeOutLista[1] = TimeOutScrittura;
+    letture.CodiceLista[2] = -1;
+    AvvioCoda(letture);
+}
+
+void MandoParametriLight(bool correnti, int indice, int codice)
+{
+    AccodoScrittura(ecu::PayloadParametriLight(ecu::parametri(), correnti), indice, true, codice);
+}
+
+void MandoCorrezioneLight(int fase, int codice, double valore)
+{
+    // Both built first: a value refused leaves the queue and the run as they were.
+    const QByteArray correzione = ecu::PayloadCorrezioneLight(valore);
+    const QByteArray linea = ecu::PayloadParametriLight(ecu::parametri(), true);
+    AccodoScrittura(correzione, 0, true, codice);
+    AccodoScrittura(linea, 1, false, codice);
+    ecu::StatoLight &s = ecu::statoLight();
+    // The factor as computed, within the range the write holds it to (the wire rounds it).
+    s.FattoreCorrezioneLight = std::clamp(valore, ecu::FattoreMinimo, ecu::FattoreMassimo);
+    s.FaseLight = fase;
+    s.TempoFase = -1.0;
+}
 
 void MandoUscitaLight(bool tengo)
 {

@@ -1,7 +1,14 @@
 #pragma once
-// The light set's writes through the write queue CodaMessaggi (2000 ms each): the 0xD0 line
-// write and the correction write 0x7C followed by the line.
+// The light set's requests: the auto-mapping screen's opening lists, and the writes through
+// the write queue CodaMessaggi (2000 ms each): the 0xD0 line write and the correction write
+// 0x7C followed by the line.
 namespace screens {
+
+// The auto-mapping screen's opening on the link: the periodic 0x21 0xA8 and 0x21 0xA9 in turn
+// every 250 ms (2000 ms time-out, from the first one), the write queue stopped, and the start
+// reads 0x21 0xBC 0x40 then 0x21 0xD0 under LetturaMappaLight listed and started (100 ms
+// send interval).
+void AvvioLettureMappaLight();
 
 // The 0xD0 write of the current values (correnti) or of the saved copies into entry indice
 // (0..119) of the queue, under codice, the entry after it marking the end (a later entry

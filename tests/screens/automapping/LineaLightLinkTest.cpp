@@ -258,6 +258,20 @@ TEST_F(LineaLiveLight, MappaLight_TheWorkedPairShown_TheMapBoxClosedByTheEcusByt
     EXPECT_TRUE(kline::stato().PossoInviare);
 }
 
+TEST_F(LineaLiveLight, MappaLight_OpeningLists_StartReadsThenTheLiveRecordsInTurn)
+{
+    auto &k = kline::stato();
+    k.MessaggiCiclici.fill({});
+    k.MessaggiCiclici[0] = kline::CreoTrama(Hex("3e"));
+    AvvioLettureMappaLight();
+    ASSERT_TRUE(Avanzo([this] { return !mappa.aperture.empty() && mappa.datiA9.size() >= 2; }))
+        << Traccia().toStdString();
+    EXPECT_EQ(mappa.aperture, std::vector<ecu::AperturaMappaLight>{ecu::AperturaMappaLight::Pronta});
+    const QList<QByteArray> attese = {Hex("21bc40"), Hex("21d0"), Hex("21a8"), Hex("21a9"), Hex("21a8"), Hex("21a9")};
+    EXPECT_EQ(linea->Lette.mid(0, 6), attese) << Traccia().toStdString();
+    EXPECT_FALSE(mappa.datiA8.empty());
+}
+
 TEST_F(LineaLiveLight, ModiLight_After101SamplesTheChartWindowStartsAt50_TheSwitchFollowsItsCommand)
 {
     InFronte(modi, shell::CodiceVideata::ModiLight);

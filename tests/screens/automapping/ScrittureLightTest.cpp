@@ -3,6 +3,8 @@
 #include "AmbienteLight.h"
 
 #include "ecu/ErroreValore.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
 #include "screens/automapping/ScrittureLight.h"
 
 #include <limits>
@@ -160,4 +162,33 @@ TEST_F(ScrittureLight, MapSensor_AValueRefused_BitAsItWas_NothingQueued)
     EXPECT_EQ(Slot(ecu::SlotLight::ConfigSensori).Valore, 0x22);
     EXPECT_EQ(codaMessaggi().CodiceLista[0], -1);
     EXPECT_TRUE(coda.avvii.empty());
+}
+
+TEST_F(ScrittureLight, Opening_PeriodicLiveReadsInTurn_StartReadsListedAndStarted)
+{
+    kline::StatoLink &l = kline::stato();
+    l.CodaMessaggi.PosizioneLista = 3;
+    l.CodaMessaggi.CodiceLista[0] = 271;
+    AvvioLettureMappaLight();
+    EXPECT_EQ(l.MessaggiCiclici[0], kline::CreoTrama(Hex("21a8")));
+    EXPECT_EQ(l.MessaggiCiclici[1], kline::CreoTrama(Hex("21a9")));
+    EXPECT_TRUE(l.MessaggiCiclici[2].isEmpty());
+    EXPECT_EQ(l.PosCiclico, 0);
+    EXPECT_EQ(l.IntervalloCiclico, 250);
+    EXPECT_EQ(l.TimeOutCiclico, 2000);
+    EXPECT_EQ(l.CodaMessaggi.PosizioneLista, -1);
+    EXPECT_EQ(l.CodaMessaggi.CodiceLista[0], -1);
+    const kline::ListaRichieste &letture = l.SequenzaMessaggi;
+    EXPECT_EQ(letture.MessaggioLista[0], Hex("21bc40"));
+    EXPECT_EQ(letture.MessaggioLista[1], Hex("21d0"));
+    EXPECT_EQ(letture.CodiceLista[0], 272);
+    EXPECT_EQ(letture.CodiceLista[1], 272);
+    EXPECT_EQ(letture.CodiceLista[2], -1);
+    EXPECT_EQ(letture.TimeOutLista[1], 2000);
+    EXPECT_EQ(letture.PosizioneLista, 0);
+    ASSERT_EQ(coda.avvii.size(), 1u);
+    EXPECT_EQ(coda.avvii[0].payload, Hex("21bc40"));
+    EXPECT_EQ(coda.avvii[0].codice, 272);
+    EXPECT_EQ(coda.avvii[0].timeOut, 2000);
+    EXPECT_EQ(coda.avvii[0].intervallo, 100);
 }
