@@ -271,6 +271,24 @@ void RiavvioRunLight(int &faseScelta)
     AzzeroAcquisizioniLight(0, 2);
 }
 
+void PreparoMappaLight(ecu::Parametri &p)
+{
+    ecu::PreparoRunLight();
+    ecu::PreparoDatiLight();
+    p.AbilArricchimento[0].Valore = 0;
+    p.ParametriLight[ecu::SlotLight::Cilindrata].Valore = -1;
+}
+
+double DeltaPortataDaPercento(int percento)
+{
+    return (1.0 + percento / 100.0) * 1024.0;
+}
+
+int PercentoDaDeltaPortata(double deltaPortata)
+{
+    return int(std::lround((deltaPortata / 1024.0 - 1.0) * 100.0));
+}
+
 int ByteCommutatoreLight()
 {
     const auto v = ecu::NumeroLight(G::PosizioneCommutatore);

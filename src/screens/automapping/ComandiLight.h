@@ -105,6 +105,17 @@ void RiavvioRunLight(int &faseScelta);
 // shown live (quantity 11); a position that is not a number sends 1.
 int ByteCommutatoreLight();
 
+// The screen's load on the run state and the set: no run and both point sets cleared, the
+// settings at their opening values (PreparoRunLight), the live slots and the switch state's
+// previous text prepared (PreparoDatiLight), the first self-adaptivity enable flag cleared
+// and the displacement unknown (-1) until the working files or the start reads give it.
+void PreparoMappaLight(ecu::Parametri &p);
+
+// The advanced box's initial flow change: percent -100..400 on its scroll bar, kept as the
+// factor (1 + percent / 100) x 1024; and back, rounded, for the bar.
+double DeltaPortataDaPercento(int percento);
+int PercentoDaDeltaPortata(double deltaPortata);
+
 // The first step of a point (1, 5, 8 on petrol; 100, 110, 120 on gas).
 int PrimaFasePuntoLight(PuntoRunLight punto);
 

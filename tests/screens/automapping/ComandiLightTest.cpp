@@ -360,4 +360,43 @@ TEST_F(ComandiLight, ChangeoverByte_NotOfThePositionBitZero)
     }
 }
 
+TEST_F(ComandiLight, Load_NoRunPointsClearedDisplacementUnknown)
+{
+    s.FaseLight = 120;
+    s.FaseLightPrecedente = 113;
+    s.PrimoAvvioLight = false;
+    s.ErroreMassimoLight = 12;
+    s.DeltaPortataIniziale = 2000;
+    s.AcquisizioniBenzina.Acquisito = {true, true, true};
+    s.TOnMinCutOffLight = 700;
+    p.AbilArricchimento[0].Valore = 1;
+    p.AbilArricchimento[1].Valore = 1;
+    p.ParametriLight[ecu::SlotLight::Cilindrata].Valore = 1400;
+    ecu::TestoLight(G::StatoCommutatore, 1) = QStringLiteral("2");
+    PreparoMappaLight(p);
+    EXPECT_FALSE(s.AcquisizioneLightAttiva);
+    EXPECT_EQ(s.FaseLight, 0);
+    EXPECT_EQ(s.FaseLightPrecedente, 0);
+    EXPECT_TRUE(s.PrimoAvvioLight);
+    EXPECT_EQ(s.ErroreMassimoLight, 5);
+    EXPECT_EQ(s.DeltaPortataIniziale, 1024);
+    EXPECT_EQ(s.MAPZeroLight, 90);
+    EXPECT_EQ(s.AcquisizioniBenzina.Acquisito, (std::array<bool, 3>{false, false, false}));
+    EXPECT_FALSE(s.TOnMinCutOffLight);
+    EXPECT_EQ(p.AbilArricchimento[0].Valore, 0);
+    EXPECT_EQ(p.AbilArricchimento[1].Valore, 1);
+    EXPECT_EQ(p.ParametriLight[ecu::SlotLight::Cilindrata].Valore, -1);
+    EXPECT_EQ(ecu::TestoLight(G::StatoCommutatore, 1), QStringLiteral("-1"));
+}
+
+TEST_F(ComandiLight, AdvancedBox_InitialFlowChangeBothWays)
+{
+    const std::pair<int, double> casi[] = {{0, 1024}, {-100, 0}, {400, 5120}, {10, 1126.4}, {-35, 665.6}};
+    for (const auto &[percento, fattore] : casi) {
+        EXPECT_DOUBLE_EQ(DeltaPortataDaPercento(percento), fattore) << percento;
+        EXPECT_EQ(PercentoDaDeltaPortata(fattore), percento) << percento;
+    }
+    EXPECT_EQ(PercentoDaDeltaPortata(1030), 1);
+}
+
 } // namespace
