@@ -2,9 +2,13 @@
 
 #include "ecu/Parametri.h"
 #include "ecu/light/DatiLight.h"
+#include "ecu/light/FileLight.h"
 #include "ecu/light/LineaLight.h"
 #include "link/StatoLink.h"
 #include "shell/Conversioni.h"
+#include "shell/Stato.h"
+
+#include <QDir>
 
 #include <array>
 #include <cmath>
@@ -18,6 +22,7 @@ namespace G = ecu::GrandezzaLight;
 constexpr int StatoBenzina = 1;
 constexpr int StatoGas = 3;
 constexpr double CilindrataMassima = 65535.0;
+constexpr std::size_t OpzioneModiLight = 9;     // the mapping-mode editor's tuning option
 
 // The engine-speed and MAP windows of one point; a bound's value comes from the averages
 // of the earlier points.
@@ -287,6 +292,16 @@ double DeltaPortataDaPercento(int percento)
 int PercentoDaDeltaPortata(double deltaPortata)
 {
     return int(std::lround((deltaPortata / 1024.0 - 1.0) * 100.0));
+}
+
+bool SalvoRunLight()
+{
+    const QDir cartella(shell::stato().PercorsoApp);
+    const bool salvato = ecu::SalvoParametriLight(cartella.filePath(QStringLiteral("ORBMAPPA.TMP")),
+                                                  cartella.filePath(QStringLiteral("MAPPA.TMP")), true);
+    shell::stato().VideataModificata[OpzioneModiLight] = false;
+    ecu::AzzeroCorrezioniLight();
+    return salvato;
 }
 
 int ByteCommutatoreLight()

@@ -116,6 +116,13 @@ void PreparoMappaLight(ecu::Parametri &p);
 double DeltaPortataDaPercento(int percento);
 int PercentoDaDeltaPortata(double deltaPortata);
 
+// The exit's save when the installer keeps the run: M, Q, TON min, the petrol points and the
+// run's minimum injection time into "ORBMAPPA.TMP" and "MAPPA.TMP" of the program folder;
+// false when the files were not written (the caller tells it, and the line is still written).
+// Either way the mapping-mode editor's unsaved-changes element (tuning option 9) and both
+// slider positions are cleared: the line they refer to is replaced in the ECU.
+bool SalvoRunLight();
+
 // The first step of a point (1, 5, 8 on petrol; 100, 110, 120 on gas).
 int PrimaFasePuntoLight(PuntoRunLight punto);
 

@@ -3,7 +3,12 @@
 // START and the changeover byte, with the live texts set by the test.
 #include "AmbienteLight.h"
 
+#include "ecu/FileLavoro.h"
 #include "ecu/light/DatiLight.h"
+#include "support/TempFolder.h"
+#include "shell/Stato.h"
+
+#include <QFile>
 #include "ecu/live/DatiLive.h"
 #include "screens/automapping/ComandiLight.h"
 
@@ -397,6 +402,32 @@ TEST_F(ComandiLight, AdvancedBox_InitialFlowChangeBothWays)
         EXPECT_EQ(PercentoDaDeltaPortata(fattore), percento) << percento;
     }
     EXPECT_EQ(PercentoDaDeltaPortata(1030), 1);
+}
+
+TEST_F(ComandiLight, ExitSave_Record373Written_EditorElementAndSlidersClearedEvenWhenItFails)
+{
+    testsupport::TempFolder cartella;
+    shell::stato().PercorsoApp = cartella.path();
+    provaimpianto::CreoFileLavoro(cartella);
+    for (const auto &[slot, v] : {std::pair{ecu::SlotLight::M, 1000.0}, {ecu::SlotLight::Q, 0.0},
+                                 {ecu::SlotLight::TonMin, 100.0}})
+        p.ParametriLight[std::size_t(slot)].Valore = v;
+    for (const bool fileCi : {true, false}) {
+        SCOPED_TRACE(fileCi);
+        if (!fileCi)
+            QFile::remove(cartella.file(QStringLiteral("MAPPA.TMP")));
+        s.TOnMinCutOffLight = 768;
+        s.CorrezioniLight = {5, -3};
+        shell::stato().VideataModificata[9] = true;
+        shell::stato().VideataModificata[10] = true;
+        EXPECT_EQ(SalvoRunLight(), fileCi);
+        EXPECT_FALSE(shell::stato().VideataModificata[9]);
+        EXPECT_TRUE(shell::stato().VideataModificata[10]);
+        EXPECT_EQ(s.CorrezioniLight, (std::array<int, 2>{0, 0}));
+    }
+    EXPECT_EQ(ecu::FileRecord(cartella.file(QStringLiteral("ORBMAPPA.TMP")), ecu::FileRecord::Apertura::Lettura)
+                  .Testo(373),
+              QByteArray("000768"));
 }
 
 } // namespace
