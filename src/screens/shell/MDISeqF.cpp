@@ -142,6 +142,20 @@ MDISeqF::MDISeqF(QWidget *parent)
         if (avvisiInSospeso_.size() == 1)
             QMetaObject::invokeMethod(this, [this] { MostroAvvisi(); }, Qt::QueuedConnection);
     });
+    // An ECU whose software needs an update, found at a link-up: the screen in front leaves
+    // the way it leaves (its own steps ask about unsaved changes), then the notice, once the
+    // link's event has ended.
+    QObject::connect(&avvisi, &kline::Avvisi::chiusuraVideata, this, [this](const QString &testo) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, testo] {
+                shell::ChiudoVideataInFronte();
+                avvisiInSospeso_ << testo;
+                if (avvisiInSospeso_.size() == 1)
+                    MostroAvvisi();
+            },
+            Qt::QueuedConnection);
+    });
 
     // Closing the window asks the screens first.
     Unload = [](bool &annulla) {

@@ -2,7 +2,9 @@
 // menu, the options opening their screens, Ctrl+F5, Esc and the status byte.
 #include "AmbienteMenu.h"
 
+#include "link/Richieste.h"
 #include "screens/Preparazione.h"
+#include "shell/Testi.h"
 
 #include <QApplication>
 #include <QtTest/QTest>
@@ -288,6 +290,34 @@ TEST_F(MenuTest, NoticesOfExchangesGivenUp_WaitForTheEventToEndThenOneBoxHoldsTh
     QCoreApplication::processEvents();
     EXPECT_EQ(messaggi, QStringList{QStringLiteral("first\n\nsecond")});
     QCoreApplication::processEvents();
+    EXPECT_EQ(messaggi.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A link-up that finds ECU software needing an update: the screen in front leaves, then the
+// notice, once the link's event has ended; current software leaves the screen alone.
+TEST_F(MenuTest, SoftwareNeedingAnUpdateAtALinkUp_ClosesTheScreenInFrontThenTellsIt)
+{
+    AproFinestra();
+    kline::stato().LivelloCaricatore = 14;
+    kline::stato().VersioneSoftware = 5;
+    ASSERT_NE(shell::AproVideata(QStringLiteral("T_Impianto")), nullptr);
+    kline::ProseguoDopoCollegamento();
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("T_Impianto")) << "not inside the link's event";
+    EXPECT_TRUE(messaggi.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell::NomeVideataInFronte(), QString());
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_EQ(messaggi[0], shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_83")));
+
+    kline::stato().VersioneSoftware = 24;
+    ASSERT_NE(shell::AproVideata(QStringLiteral("T_Impianto")), nullptr);
+    kline::ProseguoDopoCollegamento();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("T_Impianto"));
     EXPECT_EQ(messaggi.size(), 1);
 }
 
