@@ -92,13 +92,13 @@ public:
         }
         Scrivo(162, 1);
         Scrivo(164, 0x02);
-        const int ritorno[] = {1200, 1500, 1234, 2500, 4, 1126, 200, 500, -150, 6, 4200, 2600};
+        const int ritorno[] = {1200, 1500, 1234, 2500, 4, 922, 200, 500, -150, 6, 4200, 2600};   // flow -10 %
         const int recordRitorno[] = {225, 226, 227, 330, 331, 340, 343, 344, 341, 342, 345, 346};
         for (int i = 0; i < 12; ++i)
             Scrivo(recordRitorno[i], ritorno[i]);
         Scrivo(320, 819);
-        Scrivo(321, 600);
-        Scrivo(322, 540);
+        Scrivo(321, 540);       // 11.8 C
+        Scrivo(322, 600);       // 78.6 C
     }
 
     // The answer to a request of these sets; nothing for any other request.

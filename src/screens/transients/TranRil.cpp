@@ -102,7 +102,8 @@ TranRil::TranRil(QWidget *parent)
     : platform::Form(parent), TelaioTranRil(*this, QStringLiteral("TranRil"), true),
       editori_(*this, *this,
                {[] { MandoModifica(&MandoTransitoriRilasci); }, [] { MandoModifica(&MandoParametriTR); },
-                [] { return kline::stato().Collegato; }, [this] { return tastiera_.Ripristino(); }})
+                [] { return kline::stato().Collegato; }, [this] { return tastiera_.Ripristino(); }}),
+      freddoRitorno_(*this, {[] { MandoModifica(&MandoDatiFreddo); }, [] { MandoModifica(&MandoDatiRitorno); }})
 {
     setObjectName(QStringLiteral("TranRil"));
     aperto = this;

@@ -14,16 +14,16 @@
 // dots of the open-loop chart, the cold-start enleanment, water temperature and injection
 // times.
 //
-// The grids, the scalar thresholds and the film model are edited through EditoriTranRil: every
-// accepted edit is written at once with code 301 and the screen waits, disabled, for its
-// confirmation. The other editors (cold start, changeover, open loop), the restore point and
-// the leaving plug into the frame's controls and into Esci.
+// The grids, the scalar thresholds and the film model are edited through EditoriTranRil, the
+// cold start and the changeover through EditoriFreddoRitorno: every accepted edit is written at
+// once with code 301 and the screen waits, disabled, for its confirmation.
 #include "charts/GraficoVideata.h"
 #include "ecu/Videata.h"
 #include "ecu/live/DatiTransitori.h"
 #include "platform/forms/Forms.h"
 #include "screens/Disposizione.h"
 #include "screens/TastieraVideata.h"
+#include "screens/transients/EditoriFreddoRitorno.h"
 #include "screens/transients/EditoriTranRil.h"
 #include "screens/transients/TelaioTranRil.h"
 #include "shell/Stato.h"
@@ -61,6 +61,8 @@ public:
 
     // The editors of the grids, thresholds and film model, with their checks.
     EditoriTranRil &Editori() { return editori_; }
+    // The editors of the cold start and the changeover, with their checks.
+    EditoriFreddoRitorno &FreddoRitorno() { return freddoRitorno_; }
 
     // The open-loop chart cleared of its dots (its table lines stay).
     void CancelloGraficoLambda();
@@ -90,6 +92,7 @@ private:
     charts::GraficoVideata grafico_{Grafico, Cancella, ScrollGrafico, 300};
     TastieraVideata tastiera_{*this};
     EditoriTranRil editori_;
+    EditoriFreddoRitorno freddoRitorno_;
     // The start reads have ended once: a re-read after a link rebuild refreshes the values
     // and keeps the installer's unwritten changes.
     bool letturaConclusa_ = false;

@@ -5,10 +5,6 @@
 // a film-model box and slider each sending one 0x3B 0xD8.
 #include "screens/transients/LineaTranRil.h"
 
-#include "link/Avvisi.h"
-#include "shell/Conversioni.h"
-
-#include <QApplication>
 #include <QTest>
 
 using namespace screens;
@@ -25,32 +21,6 @@ protected:
         Preparo("93", Famiglia::Classica, 9);
         AproAttivo();
     }
-    void AproAttivo()
-    {
-        Apro();
-        schermo->show();
-        QApplication::setActiveWindow(schermo);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
-    }
-    // Runs the link until n writes reached the simulator and the screen is enabled again;
-    // true when the link disabled the screen meanwhile.
-    bool Attendo(qsizetype n)
-    {
-        bool disabilitato = false;
-        QObject contesto;
-        QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, &contesto,
-                         [&disabilitato](bool abilitata) { disabilitato |= !abilitata; });
-        EXPECT_TRUE(Avanzo([&] {
-            return transitori.scritture.size() >= n && schermo->isEnabled() && kline::stato().CodiceRichiesta == -1;
-        })) << Traccia();
-        return disabilitato;
-    }
-    // A few more polls: nothing else may go out meanwhile.
-    void Polls(int n = 3)
-    {
-        const int prima = Richieste("\x21\xA3");
-        EXPECT_TRUE(Avanzo([&] { return Richieste("\x21\xA3") >= prima + n; }));
-    }
     void Cella(platform::Grid &g, int colonna, int ultima, const QString &testo, platform::TextBox &editor)
     {
         schermo->Soglia(2).setFocus();
@@ -61,20 +31,6 @@ protected:
         ASSERT_TRUE(editor.hasFocus());
         QTest::keyClicks(&editor, QStringLiteral(" ") + testo);
         QTest::keyClick(&editor, Qt::Key_Return);
-    }
-    void Casella(platform::TextBox &box, const QString &testo)
-    {
-        box.setFocus();
-        ASSERT_TRUE(box.hasFocus());
-        QTest::keyClicks(&box, QStringLiteral(" ") + testo);
-        QTest::keyClick(&box, Qt::Key_Tab);
-    }
-    static QByteArray Parole(std::initializer_list<int> parole, int byte = 2)
-    {
-        QByteArray b;
-        for (int p : parole)
-            b += shell::ConvertoNumeroInByte(p, byte, 0);
-        return b;
     }
 };
 

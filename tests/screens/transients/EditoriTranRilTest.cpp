@@ -2,10 +2,8 @@
 // queue's stand-in: the cell editors of the four grids (placing, keys, limits, blocks, the
 // change test), ControlloDatiGriglie, the scalar threshold boxes, the enable pair, the film-model
 // boxes and sliders, the transient type and ControlloDatiTransitori.
-#include "screens/sensors/AmbienteSensori.h"
+#include "screens/transients/AmbienteTranRil.h"
 
-#include "ecu/transitori/SetTransitori.h"
-#include "link/StatoLink.h"
 #include "platform/forms/Pointer.h"
 #include "screens/transients/TranRil.h"
 #include "screens/transients/VisualizzoTranRil.h"
@@ -19,36 +17,21 @@
 
 using namespace screens;
 using namespace provasensori;
+using namespace provatranril;
 
 namespace {
 
-constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 constexpr platform::Colour Blu = platform::Rgb(0, 0, 255);
 
-class EditoriTranRilTest : public AmbienteSensori
+class EditoriTranRilTest : public AmbienteTranRil
 {
 protected:
-    void SetUp() override
-    {
-        AmbienteSensori::SetUp();
-        ecu::statoTransitori().reset();
-        kline::stato().VersioneSoftware = 9;
-    }
-    void TearDown() override
-    {
-        schermo.reset();
-        AmbienteSensori::TearDown();
-    }
     // The screen shown and active, the link up, a consistent classic set on it (or the
     // film-model set in V93M): thresholds 100, flows 10 and 5, releases -100, exit thresholds
     // -1 and 1, hold 10, fade 20, the throttle maximum 50 %, enabled.
     TranRil &Apro(const char *edizione = "93", double segnaleGiri = 1)
     {
-        Edizione(QString::fromLatin1(edizione));
-        schermo = std::make_unique<TranRil>();
-        TranRil &t = *schermo;
-        kline::stato().Collegato = true;
+        TranRil &t = Creo(QString::fromLatin1(edizione));
         for (int i = 0; i < 17; ++i)
             p.BreakpointGiri[std::size_t(i)] = 800 + 200 * i;
         p.AbilSensoriTranRil.Valore = 1;
@@ -68,10 +51,7 @@ protected:
         for (std::size_t i = 0; i < 8; ++i)
             imposto(p.ParametriTR[i], film[i]);
         VisualizzoDatiTranRil(t);
-        t.resize(1000, 700);
-        t.show();
-        QApplication::setActiveWindow(&t);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&t));
+        Mostro();
         t.Cartelle.setTab(shell::edizione().EdizioneV93M ? TelaioTranRil::SchedaFilm : TelaioTranRil::SchedaTransitori);
         return t;
     }
@@ -80,20 +60,9 @@ protected:
     {
         QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualItemRect(g.item(riga, colonna)).center());
     }
-    // The writes queued and started since the test began: the LID of each start.
-    QList<int> Scritture() const
-    {
-        QList<int> lid;
-        for (const auto &a : coda.avvii)
-            if (a.payload.startsWith('\x3B'))
-                lid << quint8(a.payload[1]);
-        return lid;
-    }
     static void Batto(QWidget &w, const QString &testo) { QTest::keyClicks(&w, testo); }
     static void Invio(QWidget &w) { QTest::keyClick(&w, Qt::Key_Return); }
     static void Esco(QWidget &w) { QTest::keyClick(&w, Qt::Key_Tab); }
-
-    std::unique_ptr<TranRil> schermo;
 };
 
 } // namespace

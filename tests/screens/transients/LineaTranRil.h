@@ -16,7 +16,12 @@
 #include "screens/transients/TranRil.h"
 #include "screens/transients/Transitori.h"
 
+#include "link/Avvisi.h"
+#include "shell/Conversioni.h"
+
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
 
 namespace provatranril {
 
@@ -103,6 +108,49 @@ protected:
         ASSERT_TRUE(schermo);
         schermo->resize(1000, 700);
         ASSERT_TRUE(Avanzo([this, polls] { return Pronto() && Richieste("\x21\xA3") >= polls; })) << Traccia();
+    }
+    // Opened, shown and active, so that the focus and the keys reach its boxes.
+    void AproAttivo()
+    {
+        Apro();
+        schermo->show();
+        QApplication::setActiveWindow(schermo);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    }
+    // Runs the link until n writes reached the simulator and the screen is enabled again;
+    // true when the link disabled the screen meanwhile.
+    bool Attendo(qsizetype n)
+    {
+        bool disabilitato = false;
+        QObject contesto;
+        QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, &contesto,
+                         [&disabilitato](bool abilitata) { disabilitato |= !abilitata; });
+        EXPECT_TRUE(Avanzo([&] {
+            return transitori.scritture.size() >= n && schermo->isEnabled() && kline::stato().CodiceRichiesta == -1;
+        })) << Traccia();
+        return disabilitato;
+    }
+    // A few more polls: nothing else may go out meanwhile.
+    void Polls(int n = 3)
+    {
+        const int prima = Richieste("\x21\xA3");
+        EXPECT_TRUE(Avanzo([&] { return Richieste("\x21\xA3") >= prima + n; }));
+    }
+    // Typed into a box from empty (Space first) and left with Tab.
+    void Casella(platform::TextBox &box, const QString &testo)
+    {
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        QTest::keyClicks(&box, QStringLiteral(" ") + testo);
+        QTest::keyClick(&box, Qt::Key_Tab);
+    }
+    // Words as the ECU takes them, least significant byte first.
+    static QByteArray Parole(std::initializer_list<int> parole, int byte = 2)
+    {
+        QByteArray b;
+        for (int p : parole)
+            b += shell::ConvertoNumeroInByte(p, byte, 0);
+        return b;
     }
     QString Dato(int i) const { return schermo->DatoA5(i).Caption().trimmed(); }
 

@@ -161,7 +161,7 @@ protected:
         EXPECT_EQ(p.BreakpointGiri[16], 800 + 375 * 16);
         EXPECT_EQ(p.DatiRitorno[2].Valore, 246.8);
         EXPECT_EQ(p.DatiRitorno[8].ValoreMemorizzato, -150);
-        EXPECT_EQ(p.DatiFreddo.Valore[1], 78.6);
+        EXPECT_EQ(p.DatiFreddo.Valore[2], 78.6);
         if (famiglia == Famiglia::Classica) {
             EXPECT_EQ(p.SoglieTransitori[15].Valore, 1000);
             EXPECT_EQ(p.PortateTransitori[3].ValoreFile, 10);
@@ -193,7 +193,7 @@ protected:
             dopo[SogliaTPS] = prima[SogliaTPS];
         }
         EXPECT_EQ(dopo, prima);
-        EXPECT_EQ(p.DatiFreddo.Valore[1], 79);
+        EXPECT_EQ(p.DatiFreddo.Valore[2], 79);
         EXPECT_EQ(p.BreakpointGiri[0], ecu::FileRecord(mappe, ecu::FileRecord::Apertura::Lettura).Valore(30));
         ScrittureUgualiAllaCentralina();
 

@@ -1,0 +1,193 @@
+#include "screens/transients/EditoriFreddoRitorno.h"
+
+#include "ecu/Parametri.h"
+#include "ecu/live/TestiLive.h"
+#include "screens/installation/FiltroCaselle.h"
+#include "shell/Conversioni.h"
+#include "shell/Stato.h"
+
+#include <QScopedValueRollback>
+
+#include <cmath>
+
+namespace screens {
+
+namespace {
+
+using ecu::ParametroEsteso;
+
+constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
+constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
+const QString FormatoFreddo = QStringLiteral("#0.0");
+
+ecu::Parametri &P()
+{
+    return ecu::parametri();
+}
+
+double Numero(const platform::TextBox &box)
+{
+    return shell::ConvertoTestoInNumero(box.Text());
+}
+
+// A value in the box, in its format, right-aligned as the display routine shows it.
+void Mostro(platform::TextBox &box, double v, const QString &formato)
+{
+    box.setText(AllineatoA(ecu::FormattoNumero(v, formato.isEmpty() ? QStringLiteral("#0") : formato),
+                           box.MaxLength()));
+}
+
+} // namespace
+
+EditoriFreddoRitorno::EditoriFreddoRitorno(TelaioTranRil &t, Servizi servizi) : t_(t), servizi_(std::move(servizi))
+{
+    ImpostoFreddo();
+    ImpostoRitorno();
+}
+
+// ---- cold start ---------------------------------------------------------------------------------
+
+void EditoriFreddoRitorno::ImpostoFreddo()
+{
+    t_.DatoFreddo.forEach([this](int i, platform::TextBox &box) {
+        box.GotFocus = [this, i, &box] {
+            const QString testo = box.Text().trimmed();
+            if (testo.isEmpty())
+                return;
+            box.setText(testo);
+            precedenteFreddo_[std::size_t(i)] = shell::ConvertoTestoInNumero(testo);
+        };
+        box.KeyPress = [this, i, &box](int &tasto) {
+            if (tasto == ' ' && !box.Text().trimmed().isEmpty())
+                precedenteFreddo_[std::size_t(i)] = Numero(box);
+            FiltroCasellaNumerica(box, tasto, SegnoMeno::UnoSolo, true);
+        };
+        box.LostFocus = [this, i] { FreddoLasciato(i); };
+    });
+}
+
+void EditoriFreddoRitorno::FreddoLasciato(int i)
+{
+    platform::TextBox &box = t_.DatoFreddo(i);
+    auto &freddo = P().DatiFreddo;
+    const std::size_t k = std::size_t(i);
+    // The screen disabled while a write waits takes the focus: not a leaving of the installer's.
+    if (!box.isEnabled())
+        return;
+    const bool vuota = box.Text().trimmed().isEmpty();
+    if (vuota) {
+        // Emptied and left: the value it held comes back, the record is untouched.
+        Mostro(box, precedenteFreddo_[k], FormatoFreddo);
+    } else {
+        Mostro(box, Numero(box), FormatoFreddo);
+        freddo.Valore[k] = Numero(box);
+    }
+    // A box left while this routine or a check moves the focus keeps only its text and value,
+    // and the mark the check gave it.
+    if (lasciando_ || controllo_)
+        return;
+    if (!vuota)
+        box.setBackColor(Bianco);
+    if (!vuota && freddo.Valore[k] == freddo.ValoreFile[k])
+        return;
+    const QScopedValueRollback<bool> inCorso(lasciando_, true);
+    const bool buono = ControlloDatiFreddo();
+    if (!buono)
+        box.setFocus(Qt::OtherFocusReason);
+    else if (!vuota && servizi_.MandoDatiFreddo)
+        servizi_.MandoDatiFreddo();
+}
+
+bool EditoriFreddoRitorno::ControlloDatiFreddo()
+{
+    if (controllo_)
+        return false;
+    const QScopedValueRollback<bool> inCorso(controllo_, true);
+    for (int i = 0; i < 3; ++i) {
+        platform::TextBox &box = t_.DatoFreddo(i);
+        const double v = Numero(box);
+        bool buono = TestoNumerico(box.Text());
+        if (i == 0)
+            buono = buono && v >= -100 && v <= 100;
+        else
+            buono = buono && v >= -40 && v <= 125 && (i == 2 || v < Numero(t_.DatoFreddo(2)));
+        if (!buono) {
+            platform::beep();
+            box.setBackColor(Rosso);
+            t_.Cartelle.setTab(TelaioTranRil::SchedaFreddo);
+            box.setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        box.setBackColor(Bianco);
+    }
+    return true;
+}
+
+// ---- changeover to petrol -----------------------------------------------------------------------
+
+void EditoriFreddoRitorno::ImpostoRitorno()
+{
+    t_.DatoRComm.forEach([this](int i, platform::TextBox &box) {
+        box.GotFocus = [&box] { box.setText(box.Text().trimmed()); };
+        box.KeyPress = [i, &box](int &tasto) {
+            FiltroCasellaNumerica(box, tasto, i == 5 || i == 8 ? SegnoMeno::UnoSolo : SegnoMeno::Mai, false);
+        };
+        box.LostFocus = [this, i] { RitornoLasciato(i); };
+    });
+}
+
+void EditoriFreddoRitorno::RitornoLasciato(int i)
+{
+    platform::TextBox &box = t_.DatoRComm(i);
+    // Left empty: the box stays so and the record keeps its value. A focus taken by the
+    // screen's disabling is no leaving.
+    if (!box.isEnabled() || box.Text().trimmed().isEmpty())
+        return;
+    auto &r = P().DatiRitorno;
+    box.setBackColor(Bianco);
+    Mostro(box, Numero(box), r[std::size_t(i)].Formato);
+    r[std::size_t(i)].Valore = Numero(box);
+    // The two idle thresholds stay in order: the other one follows the one typed.
+    if (i == 0 && r[0].Valore > r[1].Valore) {
+        r[1].Valore = r[0].Valore;
+        Mostro(t_.DatoRComm(1), r[1].Valore, r[1].Formato);
+    } else if (i == 1 && r[1].Valore < r[0].Valore) {
+        r[0].Valore = r[1].Valore;
+        Mostro(t_.DatoRComm(0), r[0].Valore, r[0].Formato);
+    }
+    if (r[std::size_t(i)].Valore == r[std::size_t(i)].ValoreFile)
+        return;
+    if (ControlloDatiRitorno() && servizi_.MandoDatiRitorno)
+        servizi_.MandoDatiRitorno();
+}
+
+bool EditoriFreddoRitorno::ControlloDatiRitorno()
+{
+    if (controllo_)
+        return false;
+    const QScopedValueRollback<bool> inCorso(controllo_, true);
+    const auto &p = P();
+    const bool kpw = shell::edizione().EdizioneKPW;
+    const bool tps = std::llround(p.AbilSensoriTranRil.Valore) & 1;
+    for (int i = 0; i < 12; ++i) {
+        platform::TextBox &box = t_.DatoRComm(i);
+        const ParametroEsteso &r = p.DatiRitorno[std::size_t(i)];
+        const double v = Numero(box);
+        const bool limiti = i < 8 || (kpw && (i < 11 || tps));
+        bool buono = TestoNumerico(box.Text());
+        if (buono && limiti)
+            buono = v >= r.Minimo && v <= r.Massimo;
+        if (buono && i == 1)
+            buono = v >= Numero(t_.DatoRComm(0));
+        if (buono)
+            continue;
+        platform::beep();
+        box.setBackColor(Rosso);
+        t_.Cartelle.setTab(TelaioTranRil::SchedaRitorno);
+        box.setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+} // namespace screens

@@ -1,0 +1,73 @@
+// The cold-start and changeover editors of the online transient screen end to end against the
+// simulated ECU: each accepted edit one write of its group byte for byte with the stay code,
+// the untouched values going back as the words that were read, the screen disabled until the
+// confirmation; a refused value and an unchanged one sending nothing.
+#include "screens/transients/LineaTranRil.h"
+
+using namespace screens;
+using namespace provatranril;
+
+namespace {
+
+class FreddoRitornoLinea : public LineaTranRil
+{
+protected:
+    // The classic set of the simulator: cold start -20.0 % (819) between 11.8 C (540) and
+    // 78.6 C (600); changeover 1200 and 1500 rpm, 246.8 s (1234), 2500 rpm, 4 injections,
+    // -10 % (922), 200 and 300 ms (hold, fade as the sum 500), -150, 6, 4200 rpm, TPS 2600.
+    void AproClassica()
+    {
+        Preparo("93 KPW", Famiglia::Classica, 9);
+        AproAttivo();
+    }
+};
+
+} // namespace
+
+TEST_F(FreddoRitornoLinea, ColdStart_AnEditIsOneWriteByteForByte_ARefusedOrUnchangedValueSendsNothing)
+{
+    AproClassica();
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaFreddo);
+    Casella(schermo->DatoFreddo(0), QStringLiteral("-12.5"));
+    EXPECT_TRUE(Attendo(1));
+    ASSERT_EQ(transitori.scritture.size(), 1);
+    EXPECT_EQ(transitori.scritture[0].toHex(' '), (QByteArray("\x3B\xD7", 2) + Parole({896, 540, 600})).toHex(' '));
+    EXPECT_EQ(codiciScritture, QList<int>{301});
+    EXPECT_EQ(p.DatiFreddo.ValoreFile[0], -12.5);
+
+    // The upper temperature below the lower: refused, the lower box red; the confirmed value
+    // typed again: nothing.
+    Casella(schermo->DatoFreddo(2), QStringLiteral("5"));
+    EXPECT_EQ(schermo->DatoFreddo(1).BackColor(), platform::Rgb(255, 0, 0));
+    EXPECT_TRUE(schermo->DatoFreddo(2).hasFocus());
+    Casella(schermo->DatoFreddo(2), QStringLiteral("78.6"));
+    Casella(schermo->DatoFreddo(0), QStringLiteral("-12.5"));
+    Polls();
+    EXPECT_EQ(transitori.scritture.size(), 1);
+    EXPECT_EQ(transitori.Record(322), 600);
+}
+
+TEST_F(FreddoRitornoLinea, Changeover_TheOtherIdleThresholdFollows_OneWriteByteForByte)
+{
+    AproClassica();
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaRitorno);
+    Casella(schermo->DatoRComm(0), QStringLiteral("1600"));
+    EXPECT_TRUE(Attendo(1));
+    ASSERT_EQ(transitori.scritture.size(), 1);
+    const QByteArray c9 = QByteArray("\x3B\xC9", 2) + Parole({1600, 1600, 1234, 2500}) + Parole({4}, 1)
+                          + Parole({922, 200, 500, -150, 6, 4200, 2600});
+    EXPECT_EQ(transitori.scritture[0].toHex(' '), c9.toHex(' '));
+    EXPECT_EQ(schermo->DatoRComm(1).Text().trimmed(), QStringLiteral("1600"));
+    EXPECT_EQ(codiciScritture, QList<int>{301});
+
+    // Out of its limits in KPW: refused on tab 2; then mended, sent.
+    Casella(schermo->DatoRComm(8), QStringLiteral("20"));
+    Polls();
+    EXPECT_EQ(transitori.scritture.size(), 1);
+    EXPECT_EQ(schermo->DatoRComm(8).BackColor(), platform::Rgb(255, 0, 0));
+    Casella(schermo->DatoRComm(8), QStringLiteral("-20"));
+    Attendo(2);
+    EXPECT_EQ(transitori.Record(341), -20);
+    EXPECT_EQ(transitori.Record(225), 1600);
+    EXPECT_EQ(transitori.Record(226), 1600);
+}
