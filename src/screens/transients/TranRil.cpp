@@ -103,7 +103,8 @@ TranRil::TranRil(QWidget *parent)
       editori_(*this, *this,
                {[] { MandoModifica(&MandoTransitoriRilasci); }, [] { MandoModifica(&MandoParametriTR); },
                 [] { return kline::stato().Collegato; }, [this] { return tastiera_.Ripristino(); }}),
-      freddoRitorno_(*this, {[] { MandoModifica(&MandoDatiFreddo); }, [] { MandoModifica(&MandoDatiRitorno); }})
+      freddoRitorno_(*this, {[] { MandoModifica(&MandoDatiFreddo); }, [] { MandoModifica(&MandoDatiRitorno); }}),
+      anelloAperto_(*this, *this, {[] { MandoModifica(&MandoParametriOL); }, [this] { return tastiera_.Ripristino(); }})
 {
     setObjectName(QStringLiteral("TranRil"));
     aperto = this;

@@ -15,7 +15,8 @@
 // times.
 //
 // The grids, the scalar thresholds and the film model are edited through EditoriTranRil, the
-// cold start and the changeover through EditoriFreddoRitorno: every accepted edit is written at
+// cold start and the changeover through EditoriFreddoRitorno, the open loop through
+// EditoriAnelloAperto: every accepted edit is written at
 // once with code 301 and the screen waits, disabled, for its confirmation.
 #include "charts/GraficoVideata.h"
 #include "ecu/Videata.h"
@@ -23,6 +24,7 @@
 #include "platform/forms/Forms.h"
 #include "screens/Disposizione.h"
 #include "screens/TastieraVideata.h"
+#include "screens/transients/EditoriAnelloAperto.h"
 #include "screens/transients/EditoriFreddoRitorno.h"
 #include "screens/transients/EditoriTranRil.h"
 #include "screens/transients/TelaioTranRil.h"
@@ -63,6 +65,8 @@ public:
     EditoriTranRil &Editori() { return editori_; }
     // The editors of the cold start and the changeover, with their checks.
     EditoriFreddoRitorno &FreddoRitorno() { return freddoRitorno_; }
+    // The editors of the open-loop strategy, with their check.
+    EditoriAnelloAperto &AnelloAperto() { return anelloAperto_; }
 
     // The open-loop chart cleared of its dots (its table lines stay).
     void CancelloGraficoLambda();
@@ -93,6 +97,7 @@ private:
     TastieraVideata tastiera_{*this};
     EditoriTranRil editori_;
     EditoriFreddoRitorno freddoRitorno_;
+    EditoriAnelloAperto anelloAperto_;
     // The start reads have ended once: a re-read after a link rebuild refreshes the values
     // and keeps the installer's unwritten changes.
     bool letturaConclusa_ = false;

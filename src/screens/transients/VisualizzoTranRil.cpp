@@ -188,33 +188,15 @@ void Film(TelaioTranRil &t, const ecu::Parametri &p)
 
 void AnelloAperto(TelaioTranRil &t, const ecu::Parametri &p)
 {
-    platform::PictureBox &g = t.GraficoLambda;
-    g.Scale(0, 100, 1600, 0);
+    t.GraficoLambda.Scale(0, 100, 1600, 0);
     platform::setQuietly(t.AbilStrOL, [&] { t.AbilStrOL.setValue(Intero(p.AbilStrategiaOL.Valore)); });
     IntestazioneGiri(t.ParamOL, p);
-    std::array<bool, TelaioTranRil::Colonne> valido{};
     for (int c = 0; c < t.ParamOL.Cols(); ++c) {
         GeometriaColonna(t.ParamOL, t.ParametroOL, c);
         const ParametroEsteso &r = p.ParametriOL[std::size_t(c)];
-        const double v = r.Valore;
-        t.ParamOL.setTextMatrix(1, c, v == -1 ? QString() : Formattato(r, v));
-        if (v == -1 || v < r.Minimo || v > r.Massimo)
-            continue;
-        valido[std::size_t(c)] = true;
-        const double x = ecu::CalcoloPosizioneGiri(p.BreakpointGiri, g.ScaleWidth(), SezioniGiri, c, MetaSezione(p, c));
-        const double y = (v - r.Minimo) / (r.Massimo - r.Minimo) * -g.ScaleHeight();
-        if (c < TelaioTranRil::SegmentiOL) {
-            platform::LineShape &l = t.Multi(c);
-            l.setPoints(x, y, l.X2(), l.Y2());
-        }
-        if (c >= 1) {
-            platform::LineShape &l = t.Multi(c - 1);
-            l.setPoints(l.X1(), l.Y1(), x, y);
-        }
+        t.ParamOL.setTextMatrix(1, c, r.Valore == -1 ? QString() : Formattato(r, r.Valore));
     }
-    // A segment is drawn only between two points of the table.
-    for (int c = 0; c < TelaioTranRil::SegmentiOL; ++c)
-        t.Multi(c).setVisible(valido[std::size_t(c)] && valido[std::size_t(c + 1)]);
+    CurvaOL(t, p);
     t.DatoOL(0).setText(InCasella(Formattato(p.DeltaOL, p.DeltaOL.Valore), t.DatoOL(0)));
 }
 
@@ -239,6 +221,32 @@ void Comune(TelaioTranRil &t, const ecu::Parametri &p, bool tps)
 }
 
 } // namespace
+
+void CurvaOL(TelaioTranRil &t, const ecu::Parametri &p)
+{
+    platform::PictureBox &g = t.GraficoLambda;
+    std::array<bool, TelaioTranRil::Colonne> valido{};
+    for (int c = 0; c < TelaioTranRil::Colonne; ++c) {
+        const ParametroEsteso &r = p.ParametriOL[std::size_t(c)];
+        const double v = r.Valore;
+        if (v == -1 || v < r.Minimo || v > r.Massimo)
+            continue;
+        valido[std::size_t(c)] = true;
+        const double x = ecu::CalcoloPosizioneGiri(p.BreakpointGiri, g.ScaleWidth(), SezioniGiri, c, MetaSezione(p, c));
+        const double y = (v - r.Minimo) / (r.Massimo - r.Minimo) * -g.ScaleHeight();
+        if (c < TelaioTranRil::SegmentiOL) {
+            platform::LineShape &l = t.Multi(c);
+            l.setPoints(x, y, l.X2(), l.Y2());
+        }
+        if (c >= 1) {
+            platform::LineShape &l = t.Multi(c - 1);
+            l.setPoints(l.X1(), l.Y1(), x, y);
+        }
+    }
+    // A segment is drawn only between two points of the table.
+    for (int c = 0; c < TelaioTranRil::SegmentiOL; ++c)
+        t.Multi(c).setVisible(valido[std::size_t(c)] && valido[std::size_t(c + 1)]);
+}
 
 void VisualizzoDatiTranRil(TelaioTranRil &t)
 {

@@ -7,6 +7,10 @@
 // so its handler, which acts only while its control is enabled, does nothing).
 #include "screens/transients/TelaioTranRil.h"
 
+namespace ecu {
+struct Parametri;
+}
+
 namespace screens {
 
 // Classic family (not V93M): tabs and grid widths from the throttle bit and the RPM signal,
@@ -18,6 +22,11 @@ namespace screens {
 // MEMORIZZA enabled, RIPRISTINA disabled, the lambda notice and the arrows hidden first. A
 // failure on the way (a value a control refuses) ends it quietly where it is.
 void VisualizzoDatiTranRil(TelaioTranRil &t);
+
+// The open-loop curve over the lambda chart: point c at the centre of engine-speed section c,
+// at the height of ParametriOL(c) within its limits; Multi(c) joins points c and c + 1 and is
+// shown only while both lie within their limits.
+void CurvaOL(TelaioTranRil &t, const ecu::Parametri &p);
 
 // The classic values reset on the online screen (Valore only) and written into their cells
 // and boxes, "#0" padded to the edit box's length: transient thresholds 1000 and flows 0 over
