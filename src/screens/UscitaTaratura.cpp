@@ -37,6 +37,8 @@ bool UscitaTaratura::Chiedo(int passoVideata)
     const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni("SEGNALAZIONE_55"), 35,
                                                     TestoSegnalazioni("TITOLO_2"), 0);
     if (risposta == shell::Risposta::Si) {
+        if (set_.Controllo && !set_.Controllo())
+            return false;
         if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
             sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = true;
         if (set_.siSalvaSoltanto)

@@ -29,13 +29,16 @@ public:
         // The keys of the two notices in the screen's section.
         QString chiaveNonSalvato = QStringLiteral("SEGNALAZIONE.0");
         QString chiaveFuoriCampo = QStringLiteral("SEGNALAZIONE.1");
+        // Yes checks the values first: false leaves the screen open with the bad value marked
+        // (optional).
+        std::function<bool()> Controllo;
     };
 
     UscitaTaratura(platform::Form &videata, Set set);
 
     // Outside the guided installation: nothing changed and no exit write unconfirmed closes
     // the screen; otherwise [SEGNALAZIONI] "SEGNALAZIONE_55": Yes marks the menu option's data
-    // changed, saves and writes (or, siSalvaSoltanto, saves and closes); No writes the saved values back while linked and closes at
+    // changed (once Controllo passes), saves and writes (or, siSalvaSoltanto, saves and closes); No writes the saved values back while linked and closes at
     // once without a link; Cancel puts PassoGuidato back to passoVideata and the screen stays
     // (false).
     bool Chiedo(int passoVideata);

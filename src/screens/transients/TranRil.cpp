@@ -87,12 +87,45 @@ namespace {
 // says so.
 void MandoModifica(void (*mando)(int, int, int, int))
 {
+    // The screen closing sends nothing: the focus its unloading takes from a box is no edit.
+    if (shell::stato().VideataAttiva != CodiceTranRil)
+        return;
     try {
         mando(C::Modifica, 0, 0, 1);
     } catch (const ecu::ErroreValore &) {
         shell::VisualizzoMessaggio(shell::LeggoTesto(QStringLiteral("TranRil"), QStringLiteral("SEGNALAZIONE.1")),
                                    shell::Tasti::OK,
                                    shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    }
+}
+
+// The saved values (copy 1) written back at the exit with code 302, the family's groups in
+// their order, the last one starting the queue.
+void MandoUscita(int copia)
+{
+    const auto &p = ecu::parametri();
+    const int u = C::Uscita;
+    if (shell::edizione().EdizioneV93M) {
+        MandoParametriTR(u, copia, 0, 0);
+        MandoDatiFreddo(u, copia, 1, 0);
+        MandoDatiRitorno(u, copia, 2, 0);
+        MandoParametriOL(u, copia, 3, 1);
+        return;
+    }
+    const bool tps = Intero(p.AbilSensoriTranRil.Valore) & 1;
+    const bool ritorno = RitornoInUso();
+    if (tps && ritorno) {
+        MandoTransitoriRilasci(u, copia, 0, 0);
+        MandoDatiFreddo(u, copia, 4, 0);
+        MandoDatiRitorno(u, copia, 5, 1);
+    } else if (tps) {
+        MandoDatiFreddo(u, copia, 0, 0);
+        MandoTransitoriRilasci(u, copia, 1, 1);
+    } else if (ritorno) {
+        MandoDatiFreddo(u, copia, 0, 0);
+        MandoDatiRitorno(u, copia, 1, 1);
+    } else {
+        MandoDatiFreddo(u, copia, 0, 1);
     }
 }
 
@@ -104,7 +137,14 @@ TranRil::TranRil(QWidget *parent)
                {[] { MandoModifica(&MandoTransitoriRilasci); }, [] { MandoModifica(&MandoParametriTR); },
                 [] { return kline::stato().Collegato; }, [this] { return tastiera_.Ripristino(); }}),
       freddoRitorno_(*this, {[] { MandoModifica(&MandoDatiFreddo); }, [] { MandoModifica(&MandoDatiRitorno); }}),
-      anelloAperto_(*this, *this, {[] { MandoModifica(&MandoParametriOL); }, [this] { return tastiera_.Ripristino(); }})
+      anelloAperto_(*this, *this, {[] { MandoModifica(&MandoParametriOL); }, [this] { return tastiera_.Ripristino(); }}),
+      uscita_(*this, [this] {
+          UscitaTaratura::Set set{QStringLiteral("TranRil"), &ControlloCambiamentiTranRil,
+                                  [] { return SalvoTaratureTranRil(FileParametriLavoro()); }, &MandoUscita};
+          set.siSalvaSoltanto = true;
+          set.Controllo = [this] { return ControlloDati(); };
+          return set;
+      }())
 {
     setObjectName(QStringLiteral("TranRil"));
     aperto = this;
@@ -213,11 +253,42 @@ void TranRil::ImpostoGestori()
     AvanzateTra.Click = [this] { MostroAvanzate(); };
     AnnullaAltro.Click = [this] { NascondoAvanzate(); };
     CancellaGraf.Click = [this] { CancelloGraficoLambda(); };
+    Esci.Click = [this] { Uscita(); };
+    // Esc without Shift, Ctrl or Alt acts as Esci while it is enabled.
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (tasto != platform::key::Escape || maiuscole != 0)
+            return;
+        tasto = 0;
+        if (Esci.Enabled())
+            Esci.Click();
+    };
     Sonda15.connect(&platform::OptionButton::Click, [this](int) { CancelloGraficoLambda(); });
     // A click on the option already chosen raises no Click of its own: it clears too.
     Sonda15.forEach([this](int, platform::OptionButton &o) {
         QObject::connect(&o, &QAbstractButton::clicked, &o, [this] { CancelloGraficoLambda(); });
     });
+}
+
+bool TranRil::Uscita()
+{
+    if (!Esci.Enabled())
+        return false;
+    return uscita_.Chiedo(shell::stato().PassoGuidato);
+}
+
+bool TranRil::ControlloDati()
+{
+    const auto &p = ecu::parametri();
+    if (shell::edizione().EdizioneV93M) {
+        if (!editori_.ControlloDatiTransitori() || !anelloAperto_.ControlloDatiOL())
+            return false;
+    } else if (p.AbilSensoriTranRil.Valore != 0 && !editori_.ControlloDatiGriglie()) {
+        return false;
+    }
+    if (RitornoInUso() && !freddoRitorno_.ControlloDatiRitorno())
+        return false;
+    return freddoRitorno_.ControlloDatiFreddo();
 }
 
 void TranRil::CancelloGraficoLambda()
@@ -336,13 +407,20 @@ void TranRil::Disposizione()
 
 // ---- link steps ------------------------------------------------------------------------------
 
-void TranRil::TimeOutRichiesta(int)
+void TranRil::TimeOutRichiesta(int codice)
 {
     Abilito();
+    // A late answer to an exit write: the whole exit queue goes again once the link is up.
+    if (codice == C::Uscita)
+        uscita_.TimeOut();
 }
 
 void TranRil::RipresaCollegamento()
 {
+    if (uscita_.DaRipetere()) {
+        uscita_.Ripresa();
+        return;
+    }
     // The rebuilt link reads the sets again from the list's first entry: once they have been
     // read, only to refresh them, keeping what the installer changed and did not write yet.
     const kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
@@ -403,12 +481,14 @@ void TranRil::Abilito()
 
 void TranRil::Chiudo(bool guidata)
 {
+    uscita_.Chiusa();
     setEnabled(true);
     shell::ChiudoVideata(*this, guidata);
 }
 
 void TranRil::TornoAlMenuPrincipale()
 {
+    uscita_.Chiusa();
     shell::ChiudoVideata(*this, false);
 }
 

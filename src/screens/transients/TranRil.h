@@ -18,12 +18,18 @@
 // cold start and the changeover through EditoriFreddoRitorno, the open loop through
 // EditoriAnelloAperto: every accepted edit is written at
 // once with code 301 and the screen waits, disabled, for its confirmation.
+//
+// Esci (or Esc without modifiers) closes an unchanged screen at once; otherwise it asks: Yes
+// checks every group of the family and saves the working file (nothing sent), No writes the
+// saved values back with code 302 and closes on the last confirmation (at once without a
+// link), Cancel stays. An exit write without answer goes again once the link is up.
 #include "charts/GraficoVideata.h"
 #include "ecu/Videata.h"
 #include "ecu/live/DatiTransitori.h"
 #include "platform/forms/Forms.h"
 #include "screens/Disposizione.h"
 #include "screens/TastieraVideata.h"
+#include "screens/UscitaTaratura.h"
 #include "screens/transients/EditoriAnelloAperto.h"
 #include "screens/transients/EditoriFreddoRitorno.h"
 #include "screens/transients/EditoriTranRil.h"
@@ -68,6 +74,11 @@ public:
     // The editors of the open-loop strategy, with their check.
     EditoriAnelloAperto &AnelloAperto() { return anelloAperto_; }
 
+    // The Click of Esci: true when the screen closes or waits for its exit writes.
+    bool Uscita();
+    // The family's checks of the Yes answer, in their order, stopping at the first refusal.
+    bool ControlloDati();
+
     // The open-loop chart cleared of its dots (its table lines stay).
     void CancelloGraficoLambda();
     // The read list the load started and the periodic list, as the screen set them.
@@ -98,6 +109,7 @@ private:
     EditoriTranRil editori_;
     EditoriFreddoRitorno freddoRitorno_;
     EditoriAnelloAperto anelloAperto_;
+    UscitaTaratura uscita_;
     // The start reads have ended once: a re-read after a link rebuild refreshes the values
     // and keeps the installer's unwritten changes.
     bool letturaConclusa_ = false;

@@ -42,6 +42,29 @@ protected:
         kline::stato().Collegato = true;
         return *schermo;
     }
+    static void Imposto(ecu::ParametroEsteso &r, double v) { r.Valore = r.ValoreFile = r.ValoreSalvato = v; }
+    // A consistent set, each value equal to its file and saved copies: the breakpoints
+    // 800 + 200 i; thresholds 100, flows 10 and 5, releases -100, exit thresholds -1 and 1, hold
+    // 10, fade 20, the throttle maximum 50 %, enabled; the film model -300, 12, 420, 20, 8, 35,
+    // 8000, type 1.
+    void ImpostoInsieme()
+    {
+        for (int i = 0; i < 17; ++i)
+            p.BreakpointGiri[std::size_t(i)] = 800 + 200 * i;
+        for (std::size_t c = 0; c < 16; ++c) {
+            Imposto(p.SoglieTransitori[c], 100);
+            Imposto(p.PortateTransitori[c], 10);
+            Imposto(p.SoglieRilasci[c], -100);
+            Imposto(p.PortateRilasci[c], 5);
+        }
+        const double soglie[11] = {-1, -1, 10, 20, -1, 1, -1, 10, 20, -1, 50};
+        for (std::size_t i = 0; i < 11; ++i)
+            Imposto(p.SoglieTranRil[i], soglie[i]);
+        Imposto(p.AbilTransitori, 1);
+        const double film[8] = {-300, 12, 420, 20, 8, 35, 8000, 1};
+        for (std::size_t i = 0; i < 8; ++i)
+            Imposto(p.ParametriTR[i], film[i]);
+    }
     // The screen sized, shown and active.
     void Mostro()
     {

@@ -18,13 +18,11 @@ protected:
     TranRil &Apro()
     {
         TranRil &t = Creo(QStringLiteral("V93M"));
-        for (int i = 0; i < 17; ++i)
-            p.BreakpointGiri[std::size_t(i)] = 800 + 200 * i;
-        auto imposto = [](ecu::ParametroEsteso &r, double v) { r.Valore = r.ValoreFile = r.ValoreSalvato = v; };
+        ImpostoInsieme();
         for (auto &r : p.ParametriOL)
-            imposto(r, 90);
-        imposto(p.AbilStrategiaOL, 1);
-        imposto(p.DeltaOL, 10);
+            Imposto(r, 90);
+        Imposto(p.AbilStrategiaOL, 1);
+        Imposto(p.DeltaOL, 10);
         VisualizzoDatiTranRil(t);
         Mostro();
         t.Cartelle.setTab(TelaioTranRil::SchedaAnelloAperto);
@@ -122,7 +120,6 @@ TEST_F(EditoriAnelloApertoTest, Delta_SentAsItsWord_OutOfItsLimitsRefused)
     EXPECT_EQ(Ultima().mid(35, 2).toHex(), QByteArray("3301"));    // 307
     EXPECT_EQ(p.DeltaOL.Valore, 30);
 
-    t.Cartelle.setTab(TelaioTranRil::SchedaFreddo);
     const int beep = platform::beepCount();
     Delta(QStringLiteral("150"));
     EXPECT_EQ(Scritture().size(), 1);

@@ -32,24 +32,9 @@ protected:
     TranRil &Apro(const char *edizione = "93", double segnaleGiri = 1)
     {
         TranRil &t = Creo(QString::fromLatin1(edizione));
-        for (int i = 0; i < 17; ++i)
-            p.BreakpointGiri[std::size_t(i)] = 800 + 200 * i;
         p.AbilSensoriTranRil.Valore = 1;
         p.SegnaleGiriTranRil.Valore = segnaleGiri;
-        auto imposto = [](ecu::ParametroEsteso &r, double v) { r.Valore = r.ValoreFile = r.ValoreSalvato = v; };
-        for (std::size_t c = 0; c < 16; ++c) {
-            imposto(p.SoglieTransitori[c], 100);
-            imposto(p.PortateTransitori[c], 10);
-            imposto(p.SoglieRilasci[c], -100);
-            imposto(p.PortateRilasci[c], 5);
-        }
-        const double soglie[11] = {-1, -1, 10, 20, -1, 1, -1, 10, 20, -1, 50};
-        for (std::size_t i = 0; i < 11; ++i)
-            imposto(p.SoglieTranRil[i], soglie[i]);
-        imposto(p.AbilTransitori, 1);
-        const double film[8] = {-300, 12, 420, 20, 8, 35, 8000, 1};
-        for (std::size_t i = 0; i < 8; ++i)
-            imposto(p.ParametriTR[i], film[i]);
+        ImpostoInsieme();
         VisualizzoDatiTranRil(t);
         Mostro();
         t.Cartelle.setTab(shell::edizione().EdizioneV93M ? TelaioTranRil::SchedaFilm : TelaioTranRil::SchedaTransitori);
