@@ -16,6 +16,7 @@
 #include "screens/LettureVideata.h"
 #include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/ScrittureImpianto.h"
+#include "screens/transients/PuntoRipristino.h"
 #include "screens/transients/Transitori.h"
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/GestioneVideate.h"
@@ -83,6 +84,13 @@ TranRil *TranRilAperto()
 
 namespace {
 
+void AvvisoFuoriCampo()
+{
+    shell::VisualizzoMessaggio(shell::LeggoTesto(QStringLiteral("TranRil"), QStringLiteral("SEGNALAZIONE.1")),
+                               shell::Tasti::OK,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
 // A write of the screen's own edits; a value that does not fit its field sends nothing and
 // says so.
 void MandoModifica(void (*mando)(int, int, int, int))
@@ -93,39 +101,64 @@ void MandoModifica(void (*mando)(int, int, int, int))
     try {
         mando(C::Modifica, 0, 0, 1);
     } catch (const ecu::ErroreValore &) {
-        shell::VisualizzoMessaggio(shell::LeggoTesto(QStringLiteral("TranRil"), QStringLiteral("SEGNALAZIONE.1")),
-                                   shell::Tasti::OK,
-                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+        AvvisoFuoriCampo();
     }
 }
 
-// The saved values (copy 1) written back at the exit with code 302, the family's groups in
-// their order, the last one starting the queue.
+using Mittente = void (*)(int codice, int copia, int posizione, int avvio);
+
+// The groups queued in their order, each from the slot after the one before (the transient
+// and release group takes four), the last one starting the queue.
+void MandoInCoda(int codice, int copia, std::initializer_list<Mittente> gruppi)
+{
+    int posizione = 0;
+    int resta = int(gruppi.size());
+    for (Mittente mando : gruppi) {
+        mando(codice, copia, posizione, --resta == 0 ? 1 : 0);
+        posizione += mando == &MandoTransitoriRilasci ? 4 : 1;
+    }
+}
+
+bool SensoreTPS()
+{
+    return Intero(ecu::parametri().AbilSensoriTranRil.Valore) & 1;
+}
+
+// The saved values (copy 1) written back at the exit with code 302, by family and case.
 void MandoUscita(int copia)
 {
-    const auto &p = ecu::parametri();
     const int u = C::Uscita;
-    if (shell::edizione().EdizioneV93M) {
-        MandoParametriTR(u, copia, 0, 0);
-        MandoDatiFreddo(u, copia, 1, 0);
-        MandoDatiRitorno(u, copia, 2, 0);
-        MandoParametriOL(u, copia, 3, 1);
+    if (shell::edizione().EdizioneV93M)
+        MandoInCoda(u, copia, {&MandoParametriTR, &MandoDatiFreddo, &MandoDatiRitorno, &MandoParametriOL});
+    else if (SensoreTPS() && RitornoInUso())
+        MandoInCoda(u, copia, {&MandoTransitoriRilasci, &MandoDatiFreddo, &MandoDatiRitorno});
+    else if (SensoreTPS())
+        MandoInCoda(u, copia, {&MandoDatiFreddo, &MandoTransitoriRilasci});
+    else if (RitornoInUso())
+        MandoInCoda(u, copia, {&MandoDatiFreddo, &MandoDatiRitorno});
+    else
+        MandoInCoda(u, copia, {&MandoDatiFreddo});
+}
+
+// The restored values written with code 301, by family and case: the transient groups in the
+// classic family whatever the throttle sensor, the cold start always.
+void MandoRipristino()
+{
+    if (shell::stato().VideataAttiva != CodiceTranRil)
         return;
-    }
-    const bool tps = Intero(p.AbilSensoriTranRil.Valore) & 1;
-    const bool ritorno = RitornoInUso();
-    if (tps && ritorno) {
-        MandoTransitoriRilasci(u, copia, 0, 0);
-        MandoDatiFreddo(u, copia, 4, 0);
-        MandoDatiRitorno(u, copia, 5, 1);
-    } else if (tps) {
-        MandoDatiFreddo(u, copia, 0, 0);
-        MandoTransitoriRilasci(u, copia, 1, 1);
-    } else if (ritorno) {
-        MandoDatiFreddo(u, copia, 0, 0);
-        MandoDatiRitorno(u, copia, 1, 1);
-    } else {
-        MandoDatiFreddo(u, copia, 0, 1);
+    const int m = C::Modifica;
+    try {
+        if (shell::edizione().EdizioneV93M && RitornoInUso())
+            MandoInCoda(m, 0, {&MandoDatiFreddo, &MandoDatiRitorno, &MandoParametriTR, &MandoParametriOL});
+        else if (shell::edizione().EdizioneV93M)
+            MandoInCoda(m, 0, {&MandoDatiFreddo, &MandoParametriTR, &MandoParametriOL});
+        else if (RitornoInUso())
+            MandoInCoda(m, 0, {&MandoTransitoriRilasci, &MandoDatiFreddo, &MandoDatiRitorno});
+        else
+            MandoInCoda(m, 0, {&MandoDatiFreddo, &MandoTransitoriRilasci});
+    } catch (const ecu::ErroreValore &) {
+        codaMessaggi().Svuoto();
+        AvvisoFuoriCampo();
     }
 }
 
@@ -254,6 +287,23 @@ void TranRil::ImpostoGestori()
     AnnullaAltro.Click = [this] { NascondoAvanzate(); };
     CancellaGraf.Click = [this] { CancelloGraficoLambda(); };
     Esci.Click = [this] { Uscita(); };
+    // The two buttons take the focus first, as a click gives it: a box being edited is left
+    // (stored, or kept by its check, and then the button does nothing) before the values are
+    // kept or restored, so that no box holds a stale text meanwhile.
+    auto fuoco = [](platform::CommandButton &b) {
+        b.setFocus(Qt::OtherFocusReason);
+        return b.hasFocus();
+    };
+    SalvaConf.Click = [this, fuoco] {
+        if (fuoco(SalvaConf) && MemorizzoTranRil(*this))
+            Ripristina.setEnabled(true);
+    };
+    Ripristina.Click = [this, fuoco] {
+        if (!fuoco(Ripristina))
+            return;
+        RipristinoTranRil(*this);
+        MandoRipristino();
+    };
     // Esc without Shift, Ctrl or Alt acts as Esci while it is enabled.
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {

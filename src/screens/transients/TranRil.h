@@ -19,6 +19,9 @@
 // EditoriAnelloAperto: every accepted edit is written at
 // once with code 301 and the screen waits, disabled, for its confirmation.
 //
+// MEMORIZZA keeps the family's values as a restore point (PuntoRipristino.h), RIPRISTINA makes
+// them current again and writes every group of the family with code 301.
+//
 // Esci (or Esc without modifiers) closes an unchanged screen at once; otherwise it asks: Yes
 // checks every group of the family and saves the working file (nothing sent), No writes the
 // saved values back with code 302 and closes on the last confirmation (at once without a

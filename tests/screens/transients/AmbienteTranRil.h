@@ -83,6 +83,18 @@ protected:
         return lid;
     }
 
+    // The LIDs in the write queue, each queued with the request code given.
+    static QList<int> Coda(int codice)
+    {
+        QList<int> lid;
+        const auto &q = screens::codaMessaggi();
+        for (std::size_t i = 0; i < q.MessaggioLista.size() && q.CodiceLista[i] != -1; ++i) {
+            lid << quint8(q.MessaggioLista[i][1]);
+            EXPECT_EQ(q.CodiceLista[i], codice);
+        }
+        return lid;
+    }
+
     std::unique_ptr<screens::TranRil> schermo;
 };
 

@@ -39,17 +39,6 @@ protected:
         return t;
     }
     bool Chiuso() const { return shell::stato().VideataAttiva != CodiceTranRil; }
-    // The LIDs queued, and their request codes.
-    static QList<int> Coda()
-    {
-        QList<int> lid;
-        const auto &q = codaMessaggi();
-        for (std::size_t i = 0; i < q.MessaggioLista.size() && q.CodiceLista[i] != -1; ++i) {
-            lid << quint8(q.MessaggioLista[i][1]);
-            EXPECT_EQ(q.CodiceLista[i], ecu::CodiceTranRil::Uscita);
-        }
-        return lid;
-    }
 };
 
 } // namespace
@@ -132,7 +121,7 @@ TEST_F(UscitaTranRilTest, No_TheSavedValuesQueuedByFamilyAndCase_UnlinkedClosesA
         Rispondo(shell::Risposta::No);
         EXPECT_TRUE(t.Uscita());
         EXPECT_FALSE(Chiuso());
-        EXPECT_EQ(Coda(), c.coda);
+        EXPECT_EQ(Coda(ecu::CodiceTranRil::Uscita), c.coda);
         ASSERT_EQ(Scritture().size(), 1);
         EXPECT_EQ(coda.avvii.back().codice, ecu::CodiceTranRil::Uscita);
         // The saved copy goes: the cold-start enleanment as it was saved (10 % as 1126).
@@ -144,7 +133,7 @@ TEST_F(UscitaTranRilTest, No_TheSavedValuesQueuedByFamilyAndCase_UnlinkedClosesA
         codaMessaggi().Svuoto();
         t.TimeOutRichiesta(ecu::CodiceTranRil::Uscita);
         t.RipresaCollegamento();
-        EXPECT_EQ(Coda(), c.coda);
+        EXPECT_EQ(Coda(ecu::CodiceTranRil::Uscita), c.coda);
         EXPECT_EQ(Scritture().size(), 2);
     }
     kline::stato().Collegato = false;
