@@ -2,7 +2,8 @@
 // edits writes the saved values back with code 302 and closes on the last confirmation, the
 // ECU's sets ending as they were read at opening; the same when the answer to an exit write is
 // lost and the link is rebuilt; the classic family without throttle sensor and changeover
-// writes only the cold start back.
+// writes only the cold start back; a whole run of edits on each tab, MEMORIZZA, more edits,
+// RIPRISTINA and No ending with the ECU's sets as they were read.
 #include "screens/transients/LineaTranRil.h"
 
 #include <vector>
@@ -101,4 +102,49 @@ TEST_F(UscitaLinea, No_ClassicWithoutThrottleSensorOrChangeover_OnlyTheColdStart
               (QByteArray("\x3B\xD7", 2) + Parole({819, 540, 600})).toHex(' '));
     EXPECT_EQ(codiciScritture.back(), 302);
     EXPECT_EQ(transitori.Record(320), 819);
+}
+
+TEST_F(UscitaLinea, ARun_EditsEachTabMemorisesEditsRestoresAndLeavesWithNo_TheSetsAsReadAtOpening)
+{
+    Preparo("93 KPW", Famiglia::Classica, 9);
+    const std::vector<int> lette = Insiemi();
+    AproAttivo();
+    auto cella = [this](platform::Grid &g, int colonna, const QString &testo, platform::TextBox &editor) {
+        schermo->Soglia(2).setFocus();
+        g.setRow(g.Rows() - 1);
+        g.setCol(colonna);
+        g.setColSel(colonna);
+        g.setFocus();
+        QTest::keyClicks(&editor, QStringLiteral(" ") + testo);
+        QTest::keyClick(&editor, Qt::Key_Return);
+    };
+    auto modifico = [&](const QString &soglia, const QString &rilascio, const QString &freddo, const QString &giri) {
+        const qsizetype n = transitori.scritture.size();
+        schermo->Cartelle.setTab(TelaioTranRil::SchedaTransitori);
+        cella(schermo->Transit, 4, soglia, schermo->Transitori);
+        Attendo(n + 4);
+        schermo->Cartelle.setTab(TelaioTranRil::SchedaRilasci);
+        cella(schermo->Rilas, 2, rilascio, schermo->Rilasci);
+        Attendo(n + 8);
+        schermo->Cartelle.setTab(TelaioTranRil::SchedaFreddo);
+        Casella(schermo->DatoFreddo(0), freddo);
+        Attendo(n + 9);
+        schermo->Cartelle.setTab(TelaioTranRil::SchedaRitorno);
+        Casella(schermo->DatoRComm(3), giri);
+        Attendo(n + 10);
+    };
+    modifico(QStringLiteral("333"), QStringLiteral("-44"), QStringLiteral("-12.5"), QStringLiteral("2800"));
+    schermo->SalvaConf.Click();
+    modifico(QStringLiteral("444"), QStringLiteral("-55"), QStringLiteral("-15"), QStringLiteral("2900"));
+    schermo->Ripristina.Click();
+    Attendo(26);
+    EXPECT_EQ(transitori.Record(417 + 4), 333);
+    EXPECT_EQ(transitori.Record(330), 2800);
+    EXPECT_NE(Insiemi(), lette);
+
+    Rispondo(shell::Risposta::No);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(transitori.scritture.size(), 32);
+    EXPECT_EQ(Insiemi(), lette);
 }
