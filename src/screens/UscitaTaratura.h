@@ -31,7 +31,7 @@ public:
         QString chiaveFuoriCampo = QStringLiteral("SEGNALAZIONE.1");
         // Yes checks the values first: false leaves the screen open with the bad value marked
         // (optional).
-        std::function<bool()> Controllo;
+        std::function<bool()> Controllo = {};
     };
 
     UscitaTaratura(platform::Form &videata, Set set);

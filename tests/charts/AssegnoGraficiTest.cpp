@@ -138,8 +138,9 @@ TEST_F(AssegnoGrafici, Clicks_TheFirstFreeChartThePanelsByChartsInUseAndTheKeys)
         EXPECT_EQ(Canali(), c.canali);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(Chiave(k), QString::fromLatin1(c.chiaviDopo[std::size_t(k)])) << k;
-        if (Canali() == canaliPrima)
+        if (Canali() == canaliPrima) {
             EXPECT_EQ(programma.read(QString::fromLatin1(shell::NomeFileImpostazioni)), prima) << "no write";
+        }
         std::array<bool, 4> usato{};
         for (const Posto &p : c.posti) {
             PannelloIn(*g, p.grafico, p.posto, p.misura);

@@ -232,12 +232,15 @@ TEST(DisposizioneAggiuntivi, ColumnsTopsAndLeftEdges)
             EXPECT_EQ(dis.righe[std::size_t(r)].alto, 360 * (r % 11 + 1)) << r;
             EXPECT_EQ(dis.righe[std::size_t(r)].sinistra, std::lround(d + colonna * (e + d))) << r;
         }
-        if (c.m == 5)
+        if (c.m == 5) {
             EXPECT_EQ(dis.righe.back().alto, 1800);
-        if (c.m == 12)
+        }
+        if (c.m == 12) {
             EXPECT_EQ(dis.righe[11].sinistra, std::lround(e + 2 * d));
-        if (c.m == 34)
+        }
+        if (c.m == 34) {
             EXPECT_EQ(dis.righe[33].alto, 360);
+        }
     }
 }
 

@@ -105,8 +105,9 @@ TEST_F(Salvataggio, NewSet_MapCopyImageAndKpwParameters_WrittenWholeWithNoTempor
         const bool kpw = shell::edizione().EdizioneKPW;
         EXPECT_EQ(file.size(), kpw ? 3u : 2u);
         EXPECT_EQ(file.at("SET.A93"), Leggo(programma.file(QStringLiteral("MAPPA.TMP"))));
-        if (kpw)
+        if (kpw) {
             EXPECT_EQ(file.at("SET.M93"), Leggo(programma.file(QStringLiteral("ORBMAPPA.TMP"))));
+        }
         // The image holds the working parameters' words from 0xE0000.
         const QString indietro = programma.file(QStringLiteral("indietro.M93"));
         ASSERT_TRUE(programming::ConvertoS19InImmagine(Base() + QStringLiteral(".F93"), indietro));

@@ -158,8 +158,9 @@ TEST_F(LineaArricchim, Edits_ChangeOnlyTheirOwnAndThePropagatedWords_TheUndoRest
     std::sort(attese.begin(), attese.end());
     EXPECT_EQ(Cambiate(), attese);
     for (const auto &[m, r, c] : attese)
-        if (m == 0)
+        if (m == 0) {
             EXPECT_EQ(memoria.mappe[0][2][std::size_t(c)], ticks) << c;
+        }
     EXPECT_TRUE(vista.annullaUltima);
 
     // The undo sends the petrol map as it was before its change.

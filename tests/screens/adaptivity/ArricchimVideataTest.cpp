@@ -224,8 +224,9 @@ TEST_F(LineaArricchimVideata, EnableByte_BoxesAndTabs_KpwAndNot)
             EXPECT_EQ(schermo->TabMappe.TabEnabled(SchedaBenzina), kpw && c.tab0) << caso;
             EXPECT_EQ(schermo->TabMappe.TabEnabled(SchedaArricchimento), c.tab1) << caso;
             EXPECT_TRUE(schermo->TabMappe.TabEnabled(schermo->TabMappe.Tab())) << caso;
-            if (c.corrente >= 0)
+            if (c.corrente >= 0) {
                 EXPECT_EQ(schermo->TabMappe.Tab(), c.corrente) << caso;
+            }
             // Nothing was written by setting the boxes.
             EXPECT_EQ(Letture("\x3B\xBC"), 0) << caso;
             schermo->ClickEsci();

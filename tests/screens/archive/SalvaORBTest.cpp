@@ -410,8 +410,9 @@ TEST_F(SchermoSalva, Layout_BothButtonRows_HiddenButtonsAtEachResize_TallerGuide
         EXPECT_EQ(schermo->SalvaF.x() > schermo->EsciF.x(), guidata);
         EXPECT_EQ(schermo->NoF.geometry(), schermo->Esci.geometry());
         EXPECT_EQ(schermo->TastoOK.geometry(), schermo->Esci.geometry());
-        if (guidata)
+        if (guidata) {
             EXPECT_EQ(schermo->EsciF.geometry(), schermo->Esci.geometry());
+        }
         const int centro = schermo->width() / 2;
         EXPECT_LE(std::abs(schermo->Esci.geometry().center().x() - centro), 1);
         EXPECT_LE(std::abs(schermo->LMappe.geometry().center().x() - centro), 1);

@@ -377,12 +377,15 @@ TEST_F(EditorDeformazioneOff, CheckWantsIncreasingAxesAndWordsInTheMapsInUse)
         d->Esci.setFocus();
         c.guasto(*d);
         EXPECT_EQ(d->ControlloDatiDeformazione(), c.valido) << c.nome;
-        if (c.fuoco)
+        if (c.fuoco) {
             EXPECT_EQ(QApplication::focusWidget(), c.fuoco(*d)) << c.nome;
-        if (!c.valido && c.fuoco(*d) == &d->MappaAnt)
+        }
+        if (!c.valido && c.fuoco(*d) == &d->MappaAnt) {
             EXPECT_EQ(d->Cartelle.Tab(), 0) << c.nome;
-        if (!c.valido && c.fuoco(*d) == &d->MappaRit)
+        }
+        if (!c.valido && c.fuoco(*d) == &d->MappaRit) {
             EXPECT_EQ(d->Cartelle.Tab(), 1) << c.nome;
+        }
         delete d;
     }
     EXPECT_TRUE(messaggi.isEmpty());   // the check itself tells nothing

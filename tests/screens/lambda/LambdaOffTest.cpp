@@ -477,8 +477,9 @@ TEST_F(EditorLambdaOff, SaveUnderANewName_WritesTheProbeRecordsOnly_ThenTheSetRe
     const QList<QByteArray> nuovi = provaciclo::Contenuto(nuovo.Parametri()).split('\n');
     ASSERT_EQ(nuovi.size(), vecchi.size());
     for (int i = 0; i < vecchi.size(); ++i) {
-        if (std::find(std::begin(RecordScritti), std::end(RecordScritti), i + 1) == std::end(RecordScritti))
+        if (std::find(std::begin(RecordScritti), std::end(RecordScritti), i + 1) == std::end(RecordScritti)) {
             EXPECT_EQ(nuovi[i], vecchi[i]) << "record " << i + 1;
+        }
     }
     EXPECT_EQ(R(set, 264), QByteArray("000600"));
     EXPECT_EQ(R(set, 163), QByteArray("000048"));

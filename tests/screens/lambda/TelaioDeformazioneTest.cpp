@@ -37,8 +37,9 @@ TEST(TastiMappaDeformazione, EachKeyGivesTheBlockItsText)
     for (const CasoTasto &c : casi) {
         const std::optional<QString> testo = TestoDopoTasto(QString::fromLatin1(c.corrente), c.tasto, c.conMeno);
         ASSERT_EQ(testo.has_value(), c.atteso.has_value()) << c.corrente << " key " << c.tasto;
-        if (c.atteso)
+        if (c.atteso) {
             EXPECT_EQ(*testo, QString::fromLatin1(*c.atteso)) << c.corrente << " key " << c.tasto;
+        }
     }
 }
 

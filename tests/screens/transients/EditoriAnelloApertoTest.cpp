@@ -77,8 +77,9 @@ TEST_F(EditoriAnelloApertoTest, TableEntries_HeldWithinTheLimits_EachOneWriteOfT
         EXPECT_EQ(b.mid(34, 1).toHex(), QByteArray("01"));
         // Point 2 moved: the segments on both sides meet there.
         EXPECT_DOUBLE_EQ(t.Multi(1).Y2(), t.Multi(2).Y1());
-        if (std::string(c.testo) != "1")
+        if (std::string(c.testo) != "1") {
             EXPECT_NE(t.Multi(2).Y1(), primaY);
+        }
         EXPECT_FALSE(t.ParametroOL.Visible());
         EXPECT_EQ(t.AnelloAperto().ColonnaGrigliaOL(), -1);
     }

@@ -404,8 +404,9 @@ TEST_F(EditoriTranRilTest, FilmBoxes_HeldFormattedAndTheSliderMovedByItsRounding
         Batto(box, QStringLiteral(" ") + QString::fromLatin1(c.testo));
         Esco(box);
         EXPECT_EQ(box.Text().trimmed(), QString::fromLatin1(c.mostrato));
-        if (c.slider)
+        if (c.slider) {
             EXPECT_EQ(c.slider->Value(), c.posizione);
+        }
         EXPECT_EQ(p.ParametriTR[std::size_t(c.elemento)].Valore, c.valore);
         EXPECT_EQ(Scritture().size(), c.scritture);
         ASSERT_FALSE(coda.avvii.empty());

@@ -54,8 +54,9 @@ TEST_F(LineaTranRil, ReadListsAndPolls_ByEditionAndVersion)
         EXPECT_FALSE(Dato(2).isEmpty());
         EXPECT_TRUE(schermo->Cilindro(3).Visible());
         EXPECT_FALSE(schermo->Cilindro(4).Visible());
-        if (c.ab)
+        if (c.ab) {
             EXPECT_EQ(schermo->TempH2O.Text().isEmpty(), false);
+        }
         delete schermo.data();
         shell::stato().VideataAttiva = 0;
     }

@@ -376,8 +376,9 @@ TEST_F(TranRilTest, Live_ArrowsOverTheColumnOfTheEngineSpeed)
         EXPECT_EQ(t.FrecciaTrans.Visible(), c.mostrate) << c.giri;
         EXPECT_EQ(t.FrecciaRil.Visible(), c.mostrate) << c.giri;
         EXPECT_FALSE(t.FrecciaOL.Visible());
-        if (c.mostrate)
+        if (c.mostrate) {
             EXPECT_NEAR(t.FrecciaTrans.Left() + t.FrecciaTrans.Width() / 2.0, t.Transit.Left() + c.x, 20) << c.giri;
+        }
         EXPECT_EQ(Dato(12), QString::number(c.giri));
         EXPECT_EQ(Dato(13), QString::number(c.giri));
     }

@@ -126,8 +126,9 @@ TEST_F(UscitaTranRilTest, No_TheSavedValuesQueuedByFamilyAndCase_UnlinkedClosesA
         EXPECT_EQ(coda.avvii.back().codice, ecu::CodiceTranRil::Uscita);
         // The saved copy goes: the cold-start enleanment as it was saved (10 % as 1126).
         for (std::size_t i = 0; i < std::size_t(c.coda.size()); ++i)
-            if (c.coda[qsizetype(i)] == 0xD7)
+            if (c.coda[qsizetype(i)] == 0xD7) {
                 EXPECT_EQ(codaMessaggi().MessaggioLista[i].mid(2, 2).toHex(), QByteArray("6604"));
+            }
 
         // A late answer: the whole queue again once the link is up.
         codaMessaggi().Svuoto();
