@@ -72,7 +72,7 @@ public:
     void ImpostoCasellaInSilenzio(CasellaArricchim casella, bool spuntata, bool riabilita = true);
 };
 
-// The screen in front when it implements the view, else a stand-in that does nothing.
+// The screen in front when it implements the view, else an empty view that does nothing.
 VistaArricchim &vistaArricchim();
 
 } // namespace screens

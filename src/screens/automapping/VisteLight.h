@@ -3,7 +3,7 @@
 // the on-road auto-mapping screen MappaLight (VideataAttiva 18) and the mapping-mode editor
 // ModiLight (19). Each screen implements its view and registers itself as the screen in front
 // (ecu::ImpostoVideataInFronte); the handlers reach it through vistaMappaLight() and
-// vistaModiLight(), which give a stand-in without effects when the screen in front is another.
+// vistaModiLight(), which give an empty view without effects when the screen in front is another.
 // The VideataParametri hooks serve as they do for every screen: VisualizzoDati is the display
 // routine at the end of the start reads, Abilito enables the form, Chiudo closes it.
 //
@@ -128,7 +128,7 @@ public:
     virtual ecu::VistaGraficoVideata &GraficoBenzina() = 0;
 };
 
-// The screen in front when it implements the view, else a stand-in that does nothing.
+// The screen in front when it implements the view, else an empty view that does nothing.
 VistaMappaLight &vistaMappaLight();
 VistaModiLight &vistaModiLight();
 
