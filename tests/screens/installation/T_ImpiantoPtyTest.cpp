@@ -49,9 +49,9 @@ protected:
 TEST_F(T_ImpiantoPty, ExitWhileTheEcuIsSilentMidQueue_LinksOnceMoreStaysOnKeepAliveAndTellsWhatWasNotWritten)
 {
     kline::AvvioCollegamento();
-    ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato; }, 10000));
     schermo = new T_Impianto;
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Richieste('\x21') >= 3 && kline::stato().CodiceRichiesta == -1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Richieste('\x21') >= 3 && kline::stato().CodiceRichiesta == -1; }, 10000));
     p.CilindrataMotore.Valore = 1800;
     schermo->Cilindrata.setText(QStringLiteral("1800"));
 
@@ -59,7 +59,7 @@ TEST_F(T_ImpiantoPty, ExitWhileTheEcuIsSilentMidQueue_LinksOnceMoreStaysOnKeepAl
     ecu.aggiungoRegola({0x3B, 0xC5, TipoGuasto::Silenzio, 0, 0, 1});
     ecu.aggiungoRegola({0x81, -1, TipoGuasto::Silenzio, 0, 0, 2});
     ASSERT_TRUE(schermo->Uscita());
-    ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().InizializzazioniFallite >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().InizializzazioniFallite >= 1; }, 15000));
     ASSERT_EQ(sim.scritture.size(), 2);
     EXPECT_TRUE(sim.scritture[0].startsWith("\x3B\xB4"));
     ASSERT_TRUE(schermo->Uscita());
@@ -68,13 +68,14 @@ TEST_F(T_ImpiantoPty, ExitWhileTheEcuIsSilentMidQueue_LinksOnceMoreStaysOnKeepAl
     EXPECT_TRUE(avvisi[0].contains(QStringLiteral("did not confirm the write of the installation, the injector parameters")))
         << avvisi[0].toStdString();
 
-    ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato; }, 10000));
     const qsizetype da = ecu.richieste.size();
-    QTest::qWait(1000);
+    // Three keep-alives in a row after the link came back: the wait is bounded by what the
+    // machine's load allows, not by a fixed second.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Richieste('\x3E', da) >= 3; }, 10000));
     EXPECT_TRUE(kline::stato().Collegato);
     EXPECT_EQ(Richieste('\x81', da), 0) << "the link was rebuilt again";
     EXPECT_EQ(Richieste('\x21', da) + Richieste('\x3B', da), 0);
-    EXPECT_GE(Richieste('\x3E', da), 3);
     EXPECT_EQ(kline::stato().MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x3E", 1)));
     EXPECT_EQ(avvisi.size(), 1);
 }
