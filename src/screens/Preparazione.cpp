@@ -4,6 +4,8 @@
 #include "screens/actuators/TestAttuatori.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
+#include "screens/changeover/Commutazione.h"
+#include "screens/changeover/CommutazioneOff.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
@@ -62,6 +64,8 @@ void PreparoSchermate()
     RegistroTranRil();
     RegistroArricchim();
     RegistroTestAttuatori();
+    RegistroCommutazione();
+    RegistroCommutazioneOff();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
 }
 

@@ -47,6 +47,8 @@ bool UscitaTaratura::Chiedo(int passoVideata)
         return true;
     }
     if (risposta == shell::Risposta::No) {
+        if (!kline::stato().Collegato && set_.noRestaSenzaCollegamento)
+            return false;
         if (!kline::stato().Collegato)
             shell::ChiudoVideata(videata_, sh.ProceduraGuidataAttiva);
         else

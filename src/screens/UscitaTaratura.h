@@ -32,15 +32,19 @@ public:
         // Yes checks the values first: false leaves the screen open with the bad value marked
         // (optional).
         std::function<bool()> Controllo = {};
+        // No with the link down sends nothing and the screen stays (Esci can be pressed
+        // again), instead of closing at once.
+        bool noRestaSenzaCollegamento = false;
     };
 
     UscitaTaratura(platform::Form &videata, Set set);
 
     // Outside the guided installation: nothing changed and no exit write unconfirmed closes
     // the screen; otherwise [SEGNALAZIONI] "SEGNALAZIONE_55": Yes marks the menu option's data
-    // changed (once Controllo passes), saves and writes (or, siSalvaSoltanto, saves and closes); No writes the saved values back while linked and closes at
-    // once without a link; Cancel puts PassoGuidato back to passoVideata and the screen stays
-    // (false).
+    // changed (once Controllo passes), saves and writes (or, siSalvaSoltanto, saves and
+    // closes); No writes the saved values back while linked and closes at once without a link
+    // (or, noRestaSenzaCollegamento, stays: false); Cancel puts PassoGuidato back to
+    // passoVideata and the screen stays (false).
     bool Chiedo(int passoVideata);
     // The save (the answer time-out held meanwhile) and the write of the current values; a
     // save that fails is told and the write still goes.

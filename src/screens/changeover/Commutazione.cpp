@@ -1,0 +1,317 @@
+#include "screens/changeover/Commutazione.h"
+
+#include "ecu/ErroreValore.h"
+#include "ecu/Parametri.h"
+#include "link/Collegamento.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "screens/Disposizione.h"
+#include "screens/LettureVideata.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QScopedValueRollback>
+
+namespace screens {
+
+namespace {
+
+const QString Sezione = QStringLiteral("Commutazione");
+constexpr int TimeOutLettura = 2000;
+constexpr int IntervalloLetture = 100;
+constexpr int UltimoCodiceCommutazione = 409;
+constexpr int LarghezzaEsci = 1650;
+constexpr int AltezzaEsci = 420;
+
+Commutazione *aperta = nullptr;
+
+auto &Voci()
+{
+    return ecu::parametri().ParametriCommutazione;
+}
+
+} // namespace
+
+Commutazione *CommutazioneAperta()
+{
+    return aperta;
+}
+
+void MandoParametriCommutazione(int copia, int codice)
+{
+    if (!kline::stato().Collegato)
+        return;
+    const QByteArray payload =
+        ecu::PayloadCommutazione(ecu::parametri(), ecu::commutazione(), copia, shell::edizione().modello93());
+    serviziCoda().ImpostoMessaggioDifferito(payload, codice, TimeOutScrittura, IntervalloInvio);
+}
+
+Commutazione::Commutazione(QWidget *parent)
+    : platform::Form(parent), TelaioCommutazione(*this, Sezione), Esci(this),
+      uscita_(*this, [this] {
+          UscitaTaratura::Set set{Sezione, &ecu::ControlloCambiamentiCommutazione,
+                                  [] { return ecu::SalvoParametriCommutazione(FileParametriLavoro()); },
+                                  [](int copia) { MandoParametriCommutazione(copia, ecu::CodiceUscitaCommutazione); }};
+          set.siSalvaSoltanto = true;
+          set.noRestaSenzaCollegamento = true;
+          set.Controllo = [this] {
+              inUscita_ = false;
+              return ControlloDatiCommutazione();
+          };
+          return set;
+      }())
+{
+    setObjectName(Sezione);
+    aperta = this;
+    CreoControlli();
+    Resize = [this] { Disposizione(); };
+    ecu::ImpostoVideataInFronte(this);
+    Apertura();
+}
+
+Commutazione::~Commutazione()
+{
+    if (aperta == this)
+        aperta = nullptr;
+    if (&ecu::videataInFronte() == this)
+        ecu::ImpostoVideataInFronte(nullptr);
+}
+
+void Commutazione::CreoControlli()
+{
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this);
+        DuePuntiStati.Load(i, this).setCaption(QStringLiteral(": "));
+        StatiMacchina.Load(i, this);
+    }
+    Esci.setWidth(LarghezzaEsci);
+    Esci.setHeight(AltezzaEsci);
+    Esci.Click = [this] { EsciClick(); };
+    // Esc without Shift, Ctrl or Alt presses Esci while it is enabled (not on the advanced page).
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (tasto != platform::key::Escape || maiuscole != 0)
+            return;
+        tasto = 0;
+        if (Esci.Enabled())
+            Esci.Click();
+    };
+}
+
+void Commutazione::Apertura()
+{
+    auto &sh = shell::stato();
+    const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
+    ColoroSfondo(*this, sfondo);
+    ColoroTelaio(sfondo);
+    sh.VideataAttiva = CodiceCommutazione;
+    resize(1000, 700);
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+
+    setCaption(Testo(QStringLiteral("CAPTION.0")));
+    for (int i : Indicazioni.indexes())
+        Indicazioni(i).setCaption(
+            shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    shell::VisualizzoIndicazioneMotore(99, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(99, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(99, StatiMacchina(3));
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
+    ImpostoTestiTelaio();
+
+    // The exchange: the set read once, then the keep-alive alone.
+    codaMessaggi().Fermo();
+    ImpostoLetture({{QByteArray("\x21\xC3", 2), ecu::CodiceLetturaCommutazione}}, TimeOutLettura);
+    const auto &link = kline::stato().Parametri;
+    ImpostoCiclici({QByteArray(1, char(0x3E))}, link.Distanza_TP, link.Tempo_TP);
+
+    // The working file's values until the ECU answers.
+    ecu::LeggoParametriCommutazione(FileParametriLavoro());
+    ecu::VisualizzoParametriCommutazione(*this);
+    inUscita_ = false;
+    Disposizione();
+    kline::ImpostoIntervalloInvio(IntervalloLetture);
+}
+
+void Commutazione::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    DisponoIndicazioni(Indicazioni, DuePuntiStati, StatiMacchina, w);
+    Esci.Move((w - Esci.Width()) / 2, h - Esci.Height() * 6 / 5);
+    DispongoPagine(w, Indicazioni(2).Top() + int(1.1 * Indicazioni(2).Height()));
+}
+
+// ---- the boxes and the pages ---------------------------------------------------------------
+
+void Commutazione::Lasciata(int voce)
+{
+    // The exit question, the screen's closing and the link's disabling take the focus: no edit.
+    if (inUscita_ || chiusura_ || shell::stato().VideataAttiva != CodiceCommutazione || !DatoComm(voce).isEnabled())
+        return;
+    if (!FormattoVoce(voce))
+        return;
+    Memorizzata();
+    if (lasciando_)
+        return;
+    const QScopedValueRollback<bool> inCorso(lasciando_, true);
+    if (ecu::ControlloCambiamentiCommutazione() && ControlloDatiCommutazione())
+        MandoModifica();
+}
+
+void Commutazione::Memorizzata()
+{
+    if (!ecu::ControlloCambiamentiCommutazione())
+        return;
+    nonConfermata_ = true;
+    // A change made while the link is being rebuilt is kept through the read that follows.
+    if (istantanea_)
+        istantanea_ = Istantanea{Voci(), ecu::commutazione()};
+}
+
+void Commutazione::MandoModifica()
+{
+    try {
+        MandoParametriCommutazione(0, ecu::CodiceScritturaCommutazione);
+    } catch (const ecu::ErroreValore &) {
+        shell::VisualizzoMessaggio(Testo(QStringLiteral("SEGNALAZIONE.1")), shell::Tasti::OK,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+        return;
+    }
+}
+
+void Commutazione::AvanzataMostrata()
+{
+    Esci.setEnabled(false);
+}
+
+void Commutazione::PrincipaleMostrata()
+{
+    Esci.setEnabled(true);
+    // The advanced page's OK stores its values without sending them.
+    Memorizzata();
+}
+
+bool Commutazione::EsciClick()
+{
+    if (!Esci.Enabled())
+        return false;
+    // The focus the question takes from a box is no edit.
+    inUscita_ = true;
+    const bool esito = uscita_.Chiedo(shell::stato().PassoGuidato);
+    inUscita_ = false;
+    return esito;
+}
+
+// ---- link steps ------------------------------------------------------------------------------
+
+void Commutazione::TimeOutRichiesta(int codice)
+{
+    Abilito();
+    if (codice == ecu::CodiceUscitaCommutazione) {
+        // The exit write goes again once the link is up; its confirmation closes the screen.
+        uscita_.TimeOut();
+        return;
+    }
+    // The rebuilt link reads the set again: what the installer changed is kept through it.
+    istantanea_ = Istantanea{Voci(), ecu::commutazione()};
+}
+
+void Commutazione::RipresaCollegamento()
+{
+    if (!uscita_.DaRipetere())
+        return;
+    // The exit write alone: the read would only refresh a screen about to close.
+    kline::stato().SequenzaMessaggi.PosizioneLista = -1;
+    istantanea_.reset();
+    uscita_.Ripresa();
+}
+
+void Commutazione::RinunciaNegativa(int)
+{
+    // A refused read or write leaves the screen open and usable, the edits in place.
+    Abilito();
+}
+
+// ---- answer hooks ----------------------------------------------------------------------------
+
+void Commutazione::SetLetto(int lid)
+{
+    if (lid != ecu::LidCommutazione || !istantanea_)
+        return;
+    // The ECU's values refresh every item but those the installer changed: these keep their
+    // value, their saved copy and the word that copy was read from.
+    const Istantanea prima = *std::exchange(istantanea_, std::nullopt);
+    bool cambiate = false;
+    for (std::size_t i = 0; i < prima.voci.size(); ++i) {
+        const auto &r = prima.voci[i];
+        if (r.Valore == r.ValoreSalvato)
+            continue;
+        Voci()[i].Valore = r.Valore;
+        Voci()[i].ValoreSalvato = r.ValoreSalvato;
+        ecu::commutazione().Letti[i] = prima.stato.Letti[i];
+        cambiate = true;
+    }
+    daRimandare_ = cambiate && nonConfermata_;
+}
+
+void Commutazione::VisualizzoDati()
+{
+    ecu::VisualizzoParametriCommutazione(*this);
+    if (!std::exchange(daRimandare_, false))
+        return;
+    if (ControlloDatiCommutazione())
+        MandoModifica();
+}
+
+void Commutazione::FineScrittura(int lid, int codice)
+{
+    if (lid == ecu::LidCommutazione && codice == ecu::CodiceScritturaCommutazione)
+        nonConfermata_ = false;
+}
+
+void Commutazione::Abilito()
+{
+    tastiera_.Abilito();
+}
+
+void Commutazione::Chiudo(bool guidata)
+{
+    chiusura_ = true;
+    uscita_.Chiusa();
+    setEnabled(true);
+    shell::ChiudoVideata(*this, guidata);
+}
+
+void Commutazione::TornoAlMenuPrincipale()
+{
+    chiusura_ = true;
+    uscita_.Chiusa();
+    shell::ChiudoVideata(*this, false);
+}
+
+// ---- registration ----------------------------------------------------------------------------
+
+void RegistroCommutazione()
+{
+    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<Commutazione>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (Commutazione *c = CommutazioneAperta())
+            c->TimeOutRichiesta(codice);
+    };
+    passi.Ripresa = [](int) {
+        if (Commutazione *c = CommutazioneAperta())
+            c->RipresaCollegamento();
+    };
+    kline::RegistroPassiVideata(CodiceCommutazione, passi);
+    kline::RegistroBandaNegativa(ecu::CodiceLetturaCommutazione, UltimoCodiceCommutazione, [](int codice) {
+        if (Commutazione *c = CommutazioneAperta())
+            c->RinunciaNegativa(codice);
+    });
+}
+
+} // namespace screens

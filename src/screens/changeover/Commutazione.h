@@ -1,0 +1,111 @@
+#pragma once
+// The online changeover screen (screen 17, tuning option 7): the 21 changeover parameters on
+// the two pages of TelaioCommutazione, with the four state lines at the top.
+//
+// At opening it shows the working file's values ("ORBMAPPA.TMP") and reads the ECU's set,
+// 0x21 0xC3 under code 400; the answer shows the ECU's values and enables the screen. While it
+// is open only the keep-alive runs.
+//
+// A box left with a number is reformatted and its value stored; once any item differs from
+// its saved copy and the 21 texts pass their check, the whole set goes to the ECU, 0x3B 0xC3
+// under code 402 (a write not yet sent is replaced by the newer one). Its confirmation enables
+// the screen and leaves the saved copies as they are, so the edit keeps counting as a change.
+//
+// Esci (or Esc while Esci is enabled) closes an unchanged screen; otherwise it asks: Yes checks
+// the texts and saves the working file (record 223 with them), sending nothing since the ECU
+// holds the values; No writes the saved values back (401) and closes on the confirmation, and
+// stays with the link down; Cancel stays. A negative answer never closes the screen. A late
+// answer to the exit write sends it again once the link is up, and its confirmation closes the
+// screen; after any other late answer the rebuilt link reads the set again, every value is
+// refreshed but those the installer changed, which keep both copies and, when their write was
+// not confirmed, go to the ECU again (402).
+#include "ecu/Videata.h"
+#include "ecu/commutazione/SetCommutazione.h"
+#include "platform/forms/Forms.h"
+#include "screens/TastieraVideata.h"
+#include "screens/UscitaTaratura.h"
+#include "screens/changeover/TelaioCommutazione.h"
+#include "shell/Stato.h"
+
+#include <optional>
+
+namespace screens {
+
+class Commutazione : public platform::Form, public TelaioCommutazione, public ecu::VideataParametri
+{
+public:
+    explicit Commutazione(QWidget *parent = nullptr);
+    ~Commutazione() override;
+
+    // The Click of Esci: true when the screen closed or waits for its exit write.
+    bool EsciClick();
+    bool InUscita() const { return inUscita_; }
+
+    // Link steps: a late answer, the resumption after the link is up, a negative answer.
+    void TimeOutRichiesta(int codice);
+    void RipresaCollegamento();
+    void RinunciaNegativa(int codice);
+
+    // ecu::VideataParametri
+    void VisualizzoDati() override;
+    void Abilito() override;
+    void Chiudo(bool guidata) override;
+    void TornoAlMenuPrincipale() override;
+    void FineScrittura(int lid, int codice) override;
+    void SetLetto(int lid) override;
+
+    platform::CommandButton Esci;
+    platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
+    platform::ControlArray<platform::Label> DuePuntiStati{QStringLiteral("DuePuntiStati")};
+    platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+
+protected:
+    void Lasciata(int voce) override;
+    void AvanzataMostrata() override;
+    void PrincipaleMostrata() override;
+
+private:
+    void CreoControlli();
+    void Apertura();
+    void Disposizione();
+    // The current values to the ECU after an edit (402); a value that does not fit is told.
+    void MandoModifica();
+    // A value the installer typed has been stored: while it makes a change, the change waits
+    // for its confirmation.
+    void Memorizzata();
+
+    TastieraVideata tastiera_{*this};
+    UscitaTaratura uscita_;
+    bool inUscita_ = false;
+    // The screen is closing: the focus its closing takes from a box is no edit.
+    bool chiusura_ = false;
+    // A box's leaving or a check running: the focus they move stores a box's text, no more.
+    bool lasciando_ = false;
+    // A change the ECU has not confirmed yet (not sent, refused or unanswered).
+    bool nonConfermata_ = false;
+    // The set as it stood at a late answer, for the read that follows the rebuilt link.
+    struct Istantanea
+    {
+        decltype(ecu::Parametri::ParametriCommutazione) voci;
+        ecu::StatoCommutazione stato;
+    };
+    std::optional<Istantanea> istantanea_;
+    // The re-read put back unconfirmed edits: they go again at its end.
+    bool daRimandare_ = false;
+};
+
+constexpr int CodiceCommutazione = shell::CodiceVideata::Commutazione;
+
+// The screen in front, or nullptr.
+Commutazione *CommutazioneAperta();
+
+// Sends the changeover set while the link is up: copy 0 (Valore) or 1 (ValoreSalvato) under
+// the request code, 2000 ms answer time-out, 100 ms send interval. Throws ecu::ErroreValore,
+// sending nothing, when a value does not fit its word.
+void MandoParametriCommutazione(int copia, int codice);
+
+// Registers the screen under "Commutazione" (tuning option 7 online) with its link steps and
+// its band of negative answers 400..409.
+void RegistroCommutazione();
+
+} // namespace screens

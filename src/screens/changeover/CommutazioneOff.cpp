@@ -1,0 +1,188 @@
+#include "screens/changeover/CommutazioneOff.h"
+
+#include "ecu/Parametri.h"
+#include "files/FileTaratura.h"
+#include "files/StatoFile.h"
+#include "screens/Disposizione.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QApplication>
+
+namespace screens {
+
+namespace {
+
+const QString Sezione = QStringLiteral("CommutazioneOff");
+
+bool KPW()
+{
+    return shell::edizione().EdizioneKPW;
+}
+
+} // namespace
+
+CommutazioneOff::CommutazioneOff(QWidget *parent) : VideataOffline(Sezione, parent), TelaioCommutazione(*this, Sezione)
+{
+    LabOP.Load(0, this);
+    DuePuntiFile.Load(1, this).setCaption(QStringLiteral(": "));
+    NomeFileSelezionato.setWordWrap(true);
+    NomeFileSelezionato.setFrameStyle(QFrame::Box | QFrame::Plain);
+    NomeFileSelezionato.setAutoFillBackground(true);
+    NomeFileSelezionato.setBackColor(platform::colour::White);
+
+    const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
+    ColoroSfondo(*this, sfondo);
+    ColoroTelaio(sfondo);
+    setCaption(Testo(QStringLiteral("CAPTION")));
+    LabOP(0).setCaption(Testo(QStringLiteral("LABOP.0")));
+    ImpostoTestiTelaio();
+    Resize = [this] { Disposizione(); };
+    resize(1000, 700);
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+
+    InitCommutazione();
+    files::fileOffline().clear();
+    // No set yet: the pages wait for one.
+    BoxCom(0).setEnabled(false);
+    Avanzate.setEnabled(false);
+    Disposizione();
+}
+
+void CommutazioneOff::InitCommutazione()
+{
+    for (auto &r : ecu::parametri().ParametriCommutazione) {
+        r.Valore = 0;
+        r.ValoreSalvato = 0;
+    }
+    ecu::commutazione().Letti = {};
+}
+
+void CommutazioneOff::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    platform::Label &duePunti = DuePuntiFile(1);
+    LabOP(0).Move(150, 100, 1100, 330);
+    duePunti.Move(LabOP(0).Left() + LabOP(0).Width(), 100, 150, 330);
+    const int x = duePunti.Left() + duePunti.Width();
+    NomeFileSelezionato.Move(x, 100, std::max(600, int(0.99 * w) - x), 500);
+    DisponoTastiFile(w, h);
+    DispongoPagine(w, NomeFileSelezionato.Top() + int(1.1 * NomeFileSelezionato.Height()));
+}
+
+void CommutazioneOff::Avviso(const char *chiave) const
+{
+    shell::VisualizzoMessaggio(Testo(QString::fromLatin1(chiave)), shell::Tasti::IconaInformazione,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+// ---- the boxes and the pages ---------------------------------------------------------------
+
+void CommutazioneOff::Lasciata(int voce)
+{
+    // Offline a box left is only reformatted: nothing is checked or sent.
+    FormattoVoce(voce);
+}
+
+void CommutazioneOff::PrendoCasellaAttiva()
+{
+    QWidget *fuoco = QApplication::focusWidget();
+    DatoComm.forEach([this, fuoco](int i, platform::TextBox &casella) {
+        if (&casella == fuoco)
+            FormattoVoce(i);
+    });
+}
+
+void CommutazioneOff::AvanzataMostrata()
+{
+    Esci.setEnabled(false);
+    TastoFile.setEnabled(false);
+    TastoSalva.setEnabled(false);
+}
+
+void CommutazioneOff::PrincipaleMostrata()
+{
+    Esci.setEnabled(true);
+    TastoFile.setEnabled(true);
+    TastoSalva.setEnabled(fileCaricato_ && KPW());
+}
+
+// ---- the file cycle --------------------------------------------------------------------------
+
+bool CommutazioneOff::ControlloDati()
+{
+    return ControlloDatiCommutazione();
+}
+
+void CommutazioneOff::ControlloFallito()
+{
+    // SALVA pressed marks the bad box only; the save a question offered says why it stays.
+    if (std::exchange(dopoDomanda_, false))
+        Avviso("SEGNALAZIONE.1");
+}
+
+bool CommutazioneOff::Cambiamenti() const
+{
+    return fileCaricato_ && ecu::ControlloCambiamentiCommutazione();
+}
+
+void CommutazioneOff::Leggo(const QString &percorso)
+{
+    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    fileCaricato_ = ecu::LeggoParametriCommutazione(set.Parametri());
+    NomeFileSelezionato.setCaption(percorso);
+    ecu::VisualizzoParametriCommutazione(*this);
+    DatoComm.forEach([](int, platform::TextBox &casella) { casella.setBackColor(platform::colour::White); });
+    BoxCom(0).setEnabled(fileCaricato_);
+    Avanzate.setEnabled(fileCaricato_);
+    TastoFile.setEnabled(true);
+    TastoSalva.setEnabled(fileCaricato_ && KPW());
+}
+
+void CommutazioneOff::NessunSet()
+{
+    fileCaricato_ = false;
+    Avanzate.setEnabled(false);
+    BoxCom(0).setEnabled(false);
+    TastoSalva.setEnabled(false);
+    TastoFile.setEnabled(true);
+}
+
+bool CommutazioneOff::Scrivo(const files::FileTaratura &set)
+{
+    return ecu::SalvoParametriCommutazione(set.Parametri());
+}
+
+std::function<void()> CommutazioneOff::ConservoCopie()
+{
+    // The check has passed: what follows is the save itself.
+    dopoDomanda_ = false;
+    return [voci = ecu::parametri().ParametriCommutazione, stato = ecu::commutazione()] {
+        ecu::parametri().ParametriCommutazione = voci;
+        ecu::commutazione() = stato;
+    };
+}
+
+void CommutazioneOff::SalvataggioFallito()
+{
+    Avviso("SEGNALAZIONE.0");
+}
+
+int CommutazioneOff::Chiedo(files::Domanda)
+{
+    // FILE and ESCI both ask whether the set is to be saved.
+    const int risposta = files::EditorOffline::Chiedo(files::Domanda::CambiamentiFile);
+    dopoDomanda_ = risposta == shell::Risposta::Si;
+    return risposta;
+}
+
+void RegistroCommutazioneOff()
+{
+    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<CommutazioneOff>(parent); });
+}
+
+} // namespace screens
