@@ -2,7 +2,10 @@
 
 #include "charts/AssegnoGrafici.h"
 #include "charts/Disegno.h"
+#include "charts/Disposizione.h"
+#include "charts/ImpReg.h"
 #include "charts/ImpostazioniCanali.h"
+#include "charts/Registrazione.h"
 #include "charts/Storico.h"
 
 #include "ecu/Stato.h"
@@ -78,24 +81,33 @@ QString Testo(const char *prefisso, int indice)
     return Testo(QString::fromLatin1(prefisso) + QString::number(indice));
 }
 
-// A layout value rounded to a whole twip, halves to even; a value a control cannot take
-// fails its statement.
-std::int16_t Twip(double valore)
+// What the recording state shows (the toolbar's recording group, the data-sheet key and
+// entry, the Recording menu).
+struct StatoControllo
 {
-    const double t = std::nearbyint(valore);
-    if (!(t >= std::numeric_limits<std::int16_t>::min() && t <= std::numeric_limits<std::int16_t>::max()))
-        throw std::out_of_range("layout value beyond 16 bits");
-    return std::int16_t(t);
-}
-
-// One statement of the layout: a failure skips it and the next ones still run.
-template <class F>
-void Passo(F passo)
+    bool mostrato;
+    bool abilitato;
+    bool premuto;
+};
+struct VistaStatoRegistrazione
 {
-    try {
-        passo();
-    } catch (const std::exception &) {
-    }
+    StatoControllo inizio, pausa, fine;
+    bool startMem;
+    StatoControllo menuReg[3];
+};
+constexpr StatoControllo Mostrato{true, true, false};
+constexpr StatoControllo Nascosto{false, false, false};
+constexpr VistaStatoRegistrazione VisteStatoRegistrazione[] = {
+    // 0 stopped: stop pressed, the stop entry shown but disabled
+    {Mostrato, Nascosto, {true, true, true}, true, {Mostrato, Nascosto, {true, false, false}}},
+    // 1 recording
+    {Nascosto, Mostrato, Mostrato, false, {Nascosto, Mostrato, Mostrato}},
+    // 2 paused
+    {Mostrato, Nascosto, Mostrato, false, {Mostrato, Nascosto, Mostrato}},
+};
+const VistaStatoRegistrazione &VistaDelloStato(int stato)
+{
+    return VisteStatoRegistrazione[stato >= 0 && stato <= 2 ? stato : 0];
 }
 
 struct TastoToolbar
@@ -145,7 +157,8 @@ void AbilitoVideataInFronte()
     namespace C = shell::CodiceVideata;
     if (v != C::Grafici && v != C::Memorf && v != C::ImpReg)
         return;
-    if (platform::Form *videata = shell::VideataInFronte())
+    platform::Form *sopra = shell::VideataSopra();
+    if (platform::Form *videata = v != C::Grafici && sopra ? sopra : shell::VideataInFronte())
         videata->setEnabled(true);
 }
 
@@ -294,6 +307,7 @@ void Grafici::CreoControlli()
     vistaCanali_ = std::make_unique<VistaPannelli>(Pann_Grafico, Cancella, DatiMot);
     vistaProva_ = std::make_unique<VistaPannelli>(Pann_Grafico, Cancella, DatiProva);
     VisDati.Tick = [this] { TickVisDati(testi_, *vistaCanali_); };
+    CosaFaccio.Tick = [this] { EseguoTastoDifferito(); };
     VisDatiProva.Tick = [this] { TickVisDatiProva(*vistaProva_); };
     DatiMot.connect(&platform::Label::Click, [this](int i) { ClickDatiMot(i); });
     DatiProva.connect(&platform::Label::Click, [this](int i) { ClickDatiProva(i); });
@@ -373,9 +387,9 @@ void Grafici::Carico()
 
     PreparoSfondoGrafico(Pann_Grafico(0).GraficoC, Cancella);
     AzzeroGrafici();
-    // No recording file until the data sheet names one; the recording starts stopped.
-    LabRegistro.setText(Testo(QStringLiteral("LABREGISTRO.0")) + u' ');
+    // The recording starts stopped, into the file the last data sheet named.
     FermoRegistrazione();
+    LabRegistro.setText(charts::LeggoFileRegistrazione());
     RidisegnoGrafici();
     ecu::StatoLive &l = ecu::statoLive();
     l.GraficoBloccato = false;
@@ -389,24 +403,35 @@ void Grafici::Carico()
     QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
 }
 
-// The recording stopped and its buffered samples dropped; the toolbar shows the stopped
-// state (start offered, pause hidden, stop pressed).
 void Grafici::FermoRegistrazione()
 {
-    ecu::StatoLive &l = ecu::statoLive();
-    l.IndiceRegistrazione = -1;
-    l.StatoRegistrazione = ecu::Registrazione::Ferma;
-    const struct
-    {
-        const char *tasto;
-        bool attivo;
-    } tasti[] = {{"Inizio", true}, {"Pausa", false}, {"Fine", true}};
-    for (const auto &t : tasti) {
-        ToolbarButton &b = MenuPrinc.Buttons(QString::fromLatin1(t.tasto));
-        b.setVisible(t.attivo);
-        b.setEnabled(t.attivo);
+    ChiedoRigheNonScritte();
+    AzzeroRegistrazione();
+    AggiornoStatoRegistrazione();
+}
+
+void Grafici::AggiornoStatoRegistrazione()
+{
+    const int stato = ecu::statoLive().StatoRegistrazione;
+    if (QWidget *area = shell::AreaVideate())
+        area->window()->setWindowTitle(Testo(QStringLiteral("CAPTION")) + QStringLiteral(" - [")
+                                       + Testo(QStringLiteral("LABREGISTRO.1")) + u' ' + Testo("STATOREG.", stato) + u']');
+    const VistaStatoRegistrazione &v = VistaDelloStato(stato);
+    const auto pulsante = [this](const char *tasto, const StatoControllo &c) {
+        ToolbarButton &b = MenuPrinc.Buttons(QString::fromLatin1(tasto));
+        b.setVisible(c.mostrato);
+        b.setEnabled(c.abilitato);
+        b.setValue(c.premuto);
+    };
+    pulsante("Inizio", v.inizio);
+    pulsante("Pausa", v.pausa);
+    pulsante("Fine", v.fine);
+    MenuPrinc.Buttons(QStringLiteral("Start_Mem")).setEnabled(v.startMem);
+    for (int i = 0; i < 3; ++i) {
+        MenuReg(i).setVisible(v.menuReg[i].mostrato);
+        MenuReg(i).setEnabled(v.menuReg[i].abilitato);
     }
-    MenuPrinc.Buttons(QStringLiteral("Fine")).setValue(true);
+    MenuFile(0).setEnabled(v.startMem);
 }
 
 // ---- layout --------------------------------------------------------------------------------
@@ -658,11 +683,60 @@ void Grafici::ClickDatiProva(int canale)
 
 void Grafici::PremoTasto(const QString &tasto)
 {
-    if (tasto == QStringLiteral("Esci")) {
+    const QString chiave = tasto.trimmed().toUpper();
+    StatoGrafici &g = statoGrafici();
+    ecu::StatoLive &l = ecu::statoLive();
+    const auto aggiorno = [this](bool cambiato) {
+        if (cambiato)
+            AggiornoStatoRegistrazione();
+    };
+    if (chiave == u"START_MEM") {
+        // The data sheet enables this screen again when it closes.
+        if (shell::AproVideataSopra(QStringLiteral("Memorf")))
+            setEnabled(false);
+    } else if (chiave == u"INIZIO") {
+        aggiorno(PremoInizio());
+    } else if (chiave == u"PAUSA") {
+        aggiorno(PremoPausa());
+    } else if (chiave == u"FINE") {
+        aggiorno(PremoFine());
+    } else if (chiave == u"BLOCCA" || chiave == u"SBLOCCA") {
+        const bool blocco = chiave == u"BLOCCA";
+        ToolbarButton &via = MenuPrinc.Buttons(blocco ? QStringLiteral("Blocca") : QStringLiteral("Sblocca"));
+        ToolbarButton &avanti = MenuPrinc.Buttons(blocco ? QStringLiteral("Sblocca") : QStringLiteral("Blocca"));
+        via.setEnabled(false);
+        via.setVisible(false);
+        avanti.setEnabled(true);
+        avanti.setVisible(true);
+        l.GraficoBloccato = blocco;
+        if (!blocco) {
+            if (ModoProvaRegistrazione())
+                AzzeroGraficiProva();
+            else
+                AzzeroGrafici();
+        }
+    } else if (chiave == u"ESCI") {
         CosaFaccio.setEnabled(false);
-        statoGrafici().TastoDifferito.clear();
+        g.TastoDifferito.clear();
         Esco();
+    } else if (g.TastoDifferito.trimmed().isEmpty()) {
+        g.TastoDifferito = tasto;
     }
+}
+
+void Grafici::EseguoTastoDifferito()
+{
+    const QWidget *area = shell::AreaVideate();
+    if ((area && !area->window()->isEnabled()) || !kline::stato().PossoInviare)
+        return;
+    StatoGrafici &g = statoGrafici();
+    const QString chiave = g.TastoDifferito.trimmed().toUpper();
+    g.TastoDifferito.clear();
+    if (chiave != u"IMPOSTAZIONI" || ecu::statoLive().StatoRegistrazione != ecu::Registrazione::Ferma)
+        return;
+    // The settings screen enables this screen again when it is left.
+    if (shell::AproVideataSopra(QStringLiteral("ImpReg")))
+        setEnabled(false);
 }
 
 void Grafici::Esco()
@@ -677,6 +751,7 @@ void Grafici::Esco()
         ecu::ScrivoAcquisizioneProva();
     else
         ecu::ScrivoAcquisizione();
+    ChiedoRigheNonScritte();
     for (platform::Timer *t : {&VisDati, &VisDatiProva, &CosaFaccio, &Ridimensiono})
         t->setEnabled(false);
     ecu::statoLive().MessaggioNuovo = false;
@@ -692,8 +767,16 @@ void Grafici::Esco()
 void PreparoGrafici()
 {
     shell::RegistroVideata(QStringLiteral("Grafici"), [](QWidget *parent) { return std::make_unique<Grafici>(parent); });
+    shell::RegistroVideata(QStringLiteral("ImpReg"), [](QWidget *parent) { return std::make_unique<ImpReg>(parent); });
+    ImpostoScrittoriRegistrazione();
     kline::PassiVideata passi;
-    passi.TimeOut = [](int) { AbilitoVideataInFronte(); };
+    // A dropped link while recording: what the buffer holds is written at once; the recording
+    // goes on when the link is back.
+    passi.TimeOut = [](int) {
+        if (ecu::statoLive().StatoRegistrazione == ecu::Registrazione::InCorso)
+            ScrivoAcquisizioneDelModo();
+        AbilitoVideataInFronte();
+    };
     namespace C = shell::CodiceVideata;
     for (int videata : {C::Grafici, C::Memorf, C::ImpReg})
         kline::RegistroPassiVideata(videata, passi);

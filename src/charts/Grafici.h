@@ -60,8 +60,17 @@ public:
     void DispongoEtichetteDati();
     // The message mode switched to the value of MessaggioNuovo (Click of the box).
     void CambioMessaggio();
-    // The one handler of the toolbar keys and of the menu entries that stand for them.
+    // The one handler of the toolbar keys and of the menu entries that stand for them (the
+    // key trimmed, in any case). The settings key waits for the CosaFaccio timer.
     void PremoTasto(const QString &tasto);
+    // The CosaFaccio tick: with the main window enabled and no request outstanding, the key
+    // waiting is taken; the settings screen opens over this one in the stopped state only.
+    void EseguoTastoDifferito();
+    // The recording state in the main window's caption, the recording keys of the toolbar,
+    // the data-sheet key and the Recording and File menus.
+    void AggiornoStatoRegistrazione();
+    // Lines still unwritten offered again, the buffer emptied, the state stopped and shown.
+    void FermoRegistrazione();
 
     // The reset of a mode's charts: the history and counters afresh, then the scale and axes
     // of each chart in use.
@@ -94,7 +103,6 @@ private:
     void AzzeroPannelli(const ModoGrafici &modo);
     void Assegno(const ModoGrafici &modo, int canale, bool daImpostazioni);
     VistaPannelli &Vista(const ModoGrafici &modo) { return modo.Prova() ? *vistaProva_ : *vistaCanali_; }
-    void FermoRegistrazione();
     void Esco();
 
     bool uscito_ = false;

@@ -1,7 +1,9 @@
 #pragma once
 // State of the chart screen that other parts of the charts read: the panel table laid out at
 // every resize, the most channels the settings may show, the toolbar command waiting for an
-// idle link and the pre-start option of the recording. One struct, one accessor, one reset.
+// idle link and the recording's file, pre-start option and lines not yet written. One struct,
+// one accessor, one reset.
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -28,6 +30,18 @@ struct StatoGrafici
     std::int16_t MaxCanaliVisibili = 0;
     QString TastoDifferito;
     bool NoDatiPreStart = false;
+
+    // The recording file as the settings name it ("" when none) and as a path of this file
+    // system.
+    QString FileRegistrazione;
+    QString PercorsoRegistrazione;
+    // Sample lines a flush could not write, in order; they go first at the next flush. The
+    // failure is told once per run of failed flushes.
+    QByteArray RigheNonScritte;
+    int NumeroRigheNonScritte = 0;
+    bool ErroreScritturaSegnalato = false;
+    // The block of one flush, reused so that a flush allocates nothing once it has grown.
+    QByteArray Blocco;
 
     void reset() { *this = StatoGrafici(); }
 };

@@ -20,6 +20,7 @@ struct Registro
     QPointer<platform::Form> inFronte;
     QString nomeInFronte;
     QPointer<platform::Form> menu;
+    QPointer<platform::Form> sopra;
     std::map<const platform::Form *, std::function<void()>> uscite;
 };
 
@@ -37,6 +38,17 @@ std::unique_ptr<platform::Form> Creo(const QString &nome, QWidget *parent)
     std::unique_ptr<platform::Form> videata = it->second(parent);
     if (videata && videata->objectName().isEmpty())
         videata->setObjectName(nome);
+    return videata;
+}
+
+// Shown on top, holding the keyboard from the start: its first control that can take the
+// focus, or the screen itself, whose keys then still reach its key handler.
+platform::Form *Mostro(platform::Form *videata)
+{
+    videata->show();
+    videata->raise();
+    if (!platform::focusFirstControl(videata))
+        videata->setFocus(Qt::OtherFocusReason);
     return videata;
 }
 
@@ -64,6 +76,7 @@ bool VideataRegistrata(const QString &nome)
 void AzzeroRegistroVideate()
 {
     Registro &r = registro();
+    delete r.sopra.data();
     delete r.inFronte.data();
     delete r.menu.data();
     r = Registro();
@@ -96,13 +109,24 @@ platform::Form *AproVideata(const QString &nome)
     platform::Form *videata = nuova.release();   // owned by the client area from now on
     registro().inFronte = videata;
     registro().nomeInFronte = nome;
-    videata->show();
-    videata->raise();
-    // The screen in front holds the keyboard from the start: its first control that can
-    // take the focus, or the screen itself, whose keys then still reach its key handler.
-    if (!platform::focusFirstControl(videata))
-        videata->setFocus(Qt::OtherFocusReason);
-    return videata;
+    return Mostro(videata);
+}
+
+platform::Form *AproVideataSopra(const QString &nome)
+{
+    std::unique_ptr<platform::Form> nuova = Creo(nome, registro().area);
+    if (!nuova)
+        return nullptr;
+    if (registro().sopra)
+        ScaricoVideata(registro().sopra);
+    platform::Form *videata = nuova.release();   // owned by the client area from now on
+    registro().sopra = videata;
+    return Mostro(videata);
+}
+
+platform::Form *VideataSopra()
+{
+    return registro().sopra;
 }
 
 int AproVideataModale(const QString &nome)
@@ -162,7 +186,12 @@ void ScaricoVideata(platform::Form *videata)
     if (r.inFronte == videata) {
         r.inFronte = nullptr;
         r.nomeInFronte.clear();
+        // What was open over it goes with it.
+        if (r.sopra)
+            ScaricoVideata(r.sopra);
     }
+    if (r.sopra == videata)
+        r.sopra = nullptr;
     if (r.menu == videata)
         r.menu = nullptr;
     r.uscite.erase(videata);

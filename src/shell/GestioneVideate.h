@@ -37,6 +37,13 @@ QRect GeometriaBoxMessaggi();
 // Loads a screen into the client area and shows it in front; the screen in front before is
 // unloaded. nullptr (and nothing changed) when no screen of that name is registered.
 platform::Form *AproVideata(const QString &nome);
+// Loads a screen over the screen in front without unloading it (the caller disables the one
+// under it) and shows it. The registry keeps the screen in front as it was; the screen over
+// it goes when it is unloaded, or with the screen under it. nullptr when no screen of that
+// name is registered.
+platform::Form *AproVideataSopra(const QString &nome);
+// The screen open over the screen in front; nullptr when none.
+platform::Form *VideataSopra();
 // Shows a screen modally over the main window and unloads it when it closes; its modal
 // answer, or -1 when no screen of that name is registered.
 int AproVideataModale(const QString &nome);

@@ -38,7 +38,7 @@ TEST_F(SchermoGrafici, OpenFromTheMenu_ToolbarMenusThirteenTitledLabelsAndTheCha
     Grafici *g = Apro();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::Grafici);
-    EXPECT_EQ(finestra->Caption(), QStringLiteral("Live charts"));
+    EXPECT_EQ(finestra->Caption(), QStringLiteral("Live charts - [Recording: stopped]"));
     EXPECT_EQ(g->MenuP(1).Caption(), QStringLiteral("&Recording"));
     EXPECT_TRUE(g->MenuFile(1).IsSeparator());
     EXPECT_EQ(g->MenuReg(1).Shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
@@ -257,7 +257,7 @@ TEST_F(SchermoGrafici, EveryWayOut_RunsTheLeavingStepsAndBringsTheMenuBackWithIt
         kline::stato().Parametri.TempoAcqDati = 250;
         std::vector<int> scritture;
         ecu::ImpostoScrittoriAcquisizione({[&] { scritture.push_back(0); }, [&] { scritture.push_back(1); }});
-        EXPECT_EQ(finestra->windowTitle(), shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("CAPTION")));
+        EXPECT_EQ(finestra->windowTitle(), QStringLiteral("Live charts - [Recording: stopped]"));
         c.esco(*g, *finestra);
         EXPECT_EQ(finestra->windowTitle(), shell::TitoloFinestraPrincipale()) << "the main window's own caption back";
         EXPECT_EQ(scritture, std::vector<int>{0});

@@ -21,6 +21,18 @@ ToolbarButton::ToolbarButton(const QString &key, Style style, QWidget *parent)
     }
 }
 
+void ToolbarButton::setValue(bool pressed)
+{
+    QButtonGroup *g = group();
+    if (pressed || !g || !g->exclusive()) {
+        setChecked(pressed);
+        return;
+    }
+    g->setExclusive(false);
+    setChecked(false);
+    g->setExclusive(true);
+}
+
 Toolbar::Toolbar(QWidget *parent) : Control<QWidget>(parent)
 {
     group_.setExclusive(true);

@@ -27,9 +27,10 @@ public:
     Style ButtonStyle() const { return style_; }
     QString ToolTipText() const { return toolTip(); }
     void setToolTipText(const QString &text) { setToolTip(text); }
-    // Pressed (group buttons only).
+    // Pressed (group buttons only). Releasing the pressed button of the group leaves none
+    // pressed.
     bool Value() const { return isChecked(); }
-    void setValue(bool pressed) { setChecked(pressed); }
+    void setValue(bool pressed);
 
 private:
     QString key_;

@@ -1,0 +1,81 @@
+#pragma once
+// The acquisition file (".ACQ") of a recording, without any screen: Windows-1252 text, one
+// record per line ended by CR LF, fields separated by ";" with nothing added and no quoting.
+// Line 1 holds the column titles (the sample axis, "Time", each recorded channel), line 2
+// their units (the sample axis's, "s", each channel's), then one line per sample: the sample
+// number and the time in seconds ("#0.000", the locale's decimal separator), each right-
+// aligned in at least 8 characters and never cut, then each recorded channel's 8-character
+// display text exactly as it was buffered.
+//
+// The chart screen writes it while recording; the acquisitions archive copies, deletes and
+// exports it whole, and may read it back with LeggoFileAcquisizione.
+#include "ecu/Stato.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+namespace charts {
+
+constexpr auto EstensioneAcquisizione = ".ACQ";
+// The recordings' folder, under the program folder.
+constexpr auto CartellaAcquisizioni = "ARCHIVI\\DIR_DATI";
+
+// The text as Windows-1252 bytes appended to uscita; a character outside the code page is
+// written as "?".
+void AccodoCp1252(QByteArray &uscita, QStringView testo);
+QByteArray CodificoCp1252(QStringView testo);
+QString DecodificoCp1252(QByteArrayView byte);
+
+// The columns of a recording: the titles and units of the sample axis and of each recorded
+// channel, trimmed.
+struct ColonneAcquisizione
+{
+    QString asse;
+    QString unitaAsse;
+    QStringList titoli;
+    QStringList unita;
+};
+// The chart record: the selection slots 0 to 29 with a channel and the stored flag, titled by
+// the channel catalogue; the axis is catalogue channel 48.
+ColonneAcquisizione ColonneCanali();
+// The test message: its channels with a name and Memorizzato 1; the axis unit from
+// [CAMPIONI] of the test-message definition.
+ColonneAcquisizione ColonneProva();
+// How many channels each of them records (no text is built).
+int NumeroColonneCanali();
+int NumeroColonneProva();
+
+// The two title lines, CR LF each.
+QByteArray TitoliAcquisizione(const ColonneAcquisizione &colonne);
+
+// One sample line appended to uscita: number, time and the first `colonne` texts of the
+// sample. Nothing is allocated once uscita has the room.
+void AccodoRigaAcquisizione(QByteArray &uscita, const ecu::CampioneLive &campione, int colonne, QChar separatore);
+
+// Appends the lines to the file in one write, the titles first when the file does not exist
+// yet. All or nothing: when the file cannot be opened or the write fails or is short, the file
+// is put back to its length before (a file created here is removed) and false is returned.
+bool AccodoAFileAcquisizione(const QString &percorso, const QByteArray &titoli, const QByteArray &righe);
+
+// A recording read back: the title line, the unit line and the fields of each sample line.
+struct ContenutoAcquisizione
+{
+    QStringList titoli;
+    QStringList unita;
+    QList<QStringList> righe;
+};
+// nullopt when the file cannot be read or lacks its two title lines.
+std::optional<ContenutoAcquisizione> LeggoFileAcquisizione(const QString &percorso);
+
+// The recording file named by the settings ([MEMORIZZAZIONE] "FileMemor"), as a path of this
+// file system: taken only when it lies under the recordings' folder of the program folder
+// and ends in ".ACQ" (in any case), where the data sheet puts it; "" for any other value, so
+// that a hand-edited setting cannot make the tool write elsewhere.
+QString PercorsoAcquisizioneAmmesso(const QString &valore);
+
+} // namespace charts

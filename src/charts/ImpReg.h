@@ -1,0 +1,43 @@
+#pragma once
+// The display and recording settings of the chart screen, opened over it by its settings key
+// while no recording runs: one row per channel of the chart record's selection (the enabling
+// word and the installation type left out), each with its shown and recorded flags, 12 rows
+// on the left and the rest on the right; in the KPW edition the option that drops the samples
+// buffered before a recording starts. The save writes the flags to [CANALI_A0] of the settings,
+// forgets the recording file and lays the chart screen out again; leaving saves nothing.
+#include "platform/forms/Forms.h"
+
+namespace charts {
+
+class ImpReg : public platform::Form
+{
+public:
+    explicit ImpReg(QWidget *parent = nullptr);
+
+    static constexpr int NumeroRighe = 23;
+
+    platform::ControlArray<platform::ComboBox> Elenco{QStringLiteral("Elenco")};
+    platform::ControlArray<platform::CheckBox> Visual{QStringLiteral("Visual")};
+    platform::ControlArray<platform::CheckBox> Memorizzato{QStringLiteral("Memorizzato")};
+    platform::ControlArray<platform::Label> LabImpR{QStringLiteral("LabImpR")};
+    platform::CheckBox DisMem;
+    platform::CommandButton Salva;
+    platform::CommandButton Esci;
+    platform::Label Segnalazione;
+
+    // Ticked shown boxes over all rows.
+    int ContoCanaliVisibili() const;
+    // The layout for the present size (each statement on its own).
+    void Dispongo();
+    void Salvo();
+    // Back to the chart screen, enabled again; nothing is saved.
+    void Esco();
+
+private:
+    void CreoControlli();
+    void Carico();
+    void ClickElenco(int i);
+    void ClickVisual(int i);
+};
+
+} // namespace charts
