@@ -17,6 +17,11 @@
 #include "link/Traccia.h"
 #include "link/Trama.h"
 #include "platform/Clock.h"
+#include "shell/File.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QPointer>
 
@@ -75,6 +80,22 @@ protected:
         f3 = platform::key::F1 + 2;
         menu->KeyDown(f3, platform::shift::Shift);
         return Schermo();
+    }
+    // The recording file of a data sheet: its folder made under the recordings' folder and its
+    // path in [MEMORIZZAZIONE] "FileMemor" of the settings, as the data sheet leaves them. The
+    // chart screen takes it when it opens.
+    QString DatiRegistrazione(const QString &relativo = QStringLiteral("FIAT\\PANDA\\AB123CD.ACQ"))
+    {
+        const QString percorso = shell::stato().PercorsoApp + QStringLiteral("\\ARCHIVI\\DIR_DATI\\") + relativo;
+        QDir().mkpath(QFileInfo(shell::PercorsoNativo(percorso)).path());
+        shell::ScrivoProfilo(shell::PercorsoProgramma(QStringLiteral("VARODEX93.INI")), QStringLiteral("MEMORIZZAZIONE"),
+                             QStringLiteral("FileMemor"), percorso);
+        return shell::PercorsoNativo(percorso);
+    }
+    static QByteArray Contenuto(const QString &percorso)
+    {
+        QFile f(percorso);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static charts::Grafici *Schermo() { return dynamic_cast<charts::Grafici *>(shell::VideataInFronte()); }
     static QByteArray Periodica(int i) { return kline::stato().MessaggiCiclici[std::size_t(i)]; }

@@ -1,0 +1,547 @@
+// The recording of the chart screen offscreen: the state table with its display, the
+// acquisition file of a scripted run byte for byte, a recording folder that cannot be written
+// for a while, the deferred settings key, the data-sheet key and the freeze keys.
+#include "AmbienteSchermo.h"
+
+#include "charts/FileAcquisizione.h"
+#include "charts/ImpReg.h"
+#include "charts/Registrazione.h"
+#include "ecu/live/TestiLive.h"
+#include "screens/shell/SeqFasato.h"
+#include "shell/Testi.h"
+
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace charttests {
+namespace {
+
+using charts::Grafici;
+using ecu::statoLive;
+namespace R = ecu::Registrazione;
+
+// One sample as the live-data interpreter takes it after decoding: every slot's text is
+// built from the sample's number, so each line of the file tells which sample it is.
+void Campione(int k = 1)
+{
+    for (int n = 0; n < k; ++n) {
+        auto &dato = ecu::stato().DatiTempoReale[0].Dato;
+        const int numero = statoLive().NumeroCampione + 1;
+        for (int s = 0; s < ecu::NumeroSlotLive; ++s)
+            dato[std::size_t(s)] = ecu::TestoADestra(QString::number(numero * 100 + s));
+        ecu::RegistroCampione(statoLive().MessaggioNuovo ? ecu::SorgenteProva() : ecu::SorgenteCanali());
+    }
+}
+
+int RigheCampione(const QString &file)
+{
+    const auto c = charts::LeggoFileAcquisizione(file);
+    return c ? int(c->righe.size()) : -1;
+}
+
+class Registrazione : public AmbienteSchermo
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteSchermo::SetUp();
+        // A sample every 100 ms.
+        kline::stato().VersioneSoftware = 9;
+        kline::stato().Parametri.TempoAcqDati = 100;
+    }
+    // Only these channels stored: their Mem keys 1, every other channel of the selection 0.
+    void Memorizzati(std::initializer_list<int> canali)
+    {
+        QByteArray ini = "[CANALI_A0]\r\n";
+        for (const auto &s : charts::SelezionePredefinita())
+            if (s.canale >= 0)
+                ini += "Mem" + QByteArray::number(s.canale) + '=' + (std::find(canali.begin(), canali.end(), s.canale) != canali.end() ? "1" : "0") + "\r\n";
+        programma.write(QStringLiteral("VARODEX93.INI"), ini);
+    }
+    // The screen opened with these channels stored and the file of a data sheet.
+    Grafici *AproConFile(std::initializer_list<int> canali)
+    {
+        Memorizzati(canali);
+        file = DatiRegistrazione();
+        return Apro();
+    }
+    static void Tasto(Grafici &g, const char *tasto) { g.PremoTasto(QString::fromLatin1(tasto)); }
+
+    // The display of a state as the recording's table gives it.
+    static void ControlloVista(Grafici &g, int stato)
+    {
+        SCOPED_TRACE(stato);
+        const auto &b = [&g](const char *k) -> const platform::ToolbarButton & { return g.MenuPrinc.Buttons(QString::fromLatin1(k)); };
+        const bool ferma = stato == R::Ferma, corso = stato == R::InCorso;
+        EXPECT_EQ(b("Inizio").Visible(), !corso);
+        EXPECT_EQ(b("Inizio").Enabled(), !corso);
+        EXPECT_FALSE(b("Inizio").Value());
+        EXPECT_EQ(b("Pausa").Visible(), corso);
+        EXPECT_EQ(b("Pausa").Enabled(), corso);
+        EXPECT_FALSE(b("Pausa").Value());
+        EXPECT_TRUE(b("Fine").Visible());
+        EXPECT_TRUE(b("Fine").Enabled());
+        EXPECT_EQ(b("Fine").Value(), ferma);
+        EXPECT_EQ(b("Start_Mem").Enabled(), ferma);
+        EXPECT_EQ(g.MenuReg(0).Visible(), !corso);
+        EXPECT_EQ(g.MenuReg(0).Enabled(), !corso);
+        EXPECT_EQ(g.MenuReg(1).Visible(), corso);
+        EXPECT_EQ(g.MenuReg(1).Enabled(), corso);
+        EXPECT_TRUE(g.MenuReg(2).Visible());
+        EXPECT_EQ(g.MenuReg(2).Enabled(), !ferma);
+        EXPECT_EQ(g.MenuFile(0).Enabled(), ferma);
+        const char *testi[] = {"stopped", "recording", "paused"};
+        EXPECT_EQ(shell::AreaVideate()->window()->windowTitle(),
+                  QStringLiteral("Live charts - [Recording: %1]").arg(QLatin1String(testi[stato])));
+    }
+
+    QString file;
+};
+
+// ---- the state table ---------------------------------------------------------------------
+
+struct RigaStato
+{
+    const char *nome;
+    int da;
+    bool file;                                  // a recording file is set
+    std::function<void(Grafici &)> evento;
+    int a;
+    int indice;                                 // buffer index after the event
+    int righe;                                  // sample lines in the file after the event
+    int messaggi;                               // messages shown
+};
+
+void Premo(Grafici &g, const char *tasto)
+{
+    g.PremoTasto(QString::fromLatin1(tasto));
+}
+
+// Each row: 5 samples buffered in the state "da" (2 written before, when it is 1 or 2), then
+// the event.
+const RigaStato RigheStato[] = {
+    {"0 Inizio with a file: the pre-start samples written", R::Ferma, true, [](Grafici &g) { g.MenuPrinc.Buttons(QStringLiteral("Inizio")).click(); }, R::InCorso, -1, 5, 0},
+    {"0 Inizio without a file: message, buffer kept", R::Ferma, false, [](Grafici &g) { g.MenuPrinc.Buttons(QStringLiteral("Inizio")).click(); }, R::Ferma, 4, -1, 1},
+    {"1 Pausa: flushed", R::InCorso, true, [](Grafici &g) { g.MenuPrinc.Buttons(QStringLiteral("Pausa")).click(); }, R::InPausa, -1, 7, 0},
+    {"1 Fine: flushed, then emptied", R::InCorso, true, [](Grafici &g) { g.MenuReg(2).action().trigger(); }, R::Ferma, -1, 7, 0},
+    {"2 Inizio with a file: the pause's samples written", R::InPausa, true, [](Grafici &g) { g.MenuReg(0).action().trigger(); }, R::InCorso, -1, 7, 0},
+    {"2 Inizio without a file: message, kept", R::InPausa, true, [](Grafici &g) {
+         charts::statoGrafici().FileRegistrazione.clear();
+         Premo(g, "Inizio");
+     }, R::InPausa, 4, 2, 1},
+    {"2 Fine: emptied without writing", R::InPausa, true, [](Grafici &g) { Premo(g, "fine "); }, R::Ferma, -1, 2, 0},
+    {"1 buffer full: flushed", R::InCorso, true, [](Grafici &) { Campione(ecu::NumeroVociStorico - 4); }, R::InCorso, 0, 2 + 241, 0},
+    {"2 buffer full: emptied without writing", R::InPausa, true, [](Grafici &) { Campione(ecu::NumeroVociStorico - 4); }, R::InPausa, 0, 2, 0},
+    {"0 buffer full: emptied without writing", R::Ferma, true, [](Grafici &) { Campione(ecu::NumeroVociStorico - 4); }, R::Ferma, 0, -1, 0},
+    {"0 Pausa: nothing", R::Ferma, true, [](Grafici &g) { Premo(g, "Pausa"); }, R::Ferma, 4, -1, 0},
+    {"2 Pausa: nothing", R::InPausa, true, [](Grafici &g) { Premo(g, "PAUSA"); }, R::InPausa, 4, 2, 0},
+    {"0 Fine: nothing", R::Ferma, true, [](Grafici &g) { Premo(g, "Fine"); }, R::Ferma, 4, -1, 0},
+    {"1 Inizio: message, nothing else", R::InCorso, true, [](Grafici &g) { Premo(g, "Inizio"); }, R::InCorso, 4, 2, 1},
+    {"1 mode switched: emptied without writing", R::InCorso, true, [](Grafici &g) { g.MessaggioNuovo.setValue(1); }, R::Ferma, -1, 2, 0},
+    {"0 settings saved: emptied, no file", R::Ferma, true, [](Grafici &g) {
+         Premo(g, "Impostazioni");
+         g.CosaFaccio.elapse();
+         auto *imp = dynamic_cast<charts::ImpReg *>(shell::VideataSopra());
+         ASSERT_NE(imp, nullptr);
+         imp->Salva.Click();
+         EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty());
+         EXPECT_EQ(g.LabRegistro.Text(), QStringLiteral("File: "));
+     }, R::Ferma, -1, -1, 0},
+};
+
+class TabellaStati : public Registrazione, public ::testing::WithParamInterface<RigaStato>
+{
+};
+
+TEST_P(TabellaStati, StateBufferAndDisplay)
+{
+    const RigaStato &r = GetParam();
+    Edizione("93 KPW");
+    const QString file = r.file ? DatiRegistrazione() : QString();
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    kline::stato().PossoInviare = true;
+    ControlloVista(*g, R::Ferma);
+    EXPECT_EQ(g->LabRegistro.Text(), QStringLiteral("File: ") + (r.file ? shell::stato().PercorsoApp + QStringLiteral("\\ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.ACQ") : QString()));
+    if (r.da != R::Ferma) {
+        Campione(2);
+        Premo(*g, "Inizio");
+        if (r.da == R::InPausa)
+            Premo(*g, "Pausa");
+    }
+    ASSERT_EQ(statoLive().StatoRegistrazione, r.da);
+    Campione(5);
+    messaggi.clear();
+    r.evento(*g);
+    EXPECT_EQ(statoLive().StatoRegistrazione, r.a);
+    EXPECT_EQ(statoLive().IndiceRegistrazione, r.indice);
+    EXPECT_EQ(messaggi.size(), r.messaggi);
+    if (r.messaggi) {
+        EXPECT_EQ(messaggi.value(0), shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("SEGNALAZIONE.0")));
+    }
+    if (r.file) {
+        EXPECT_EQ(RigheCampione(file), r.righe);
+    }
+    ControlloVista(*g, r.a);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registrazione, TabellaStati, ::testing::ValuesIn(RigheStato),
+                         [](const ::testing::TestParamInfo<RigaStato> &i) { return "Riga" + std::to_string(i.index); });
+
+// ---- the file of a scripted run ----------------------------------------------------------
+
+// The sample line of sample n with the texts of the given slots, times at 100 ms.
+QByteArray Riga(int n, std::initializer_list<int> slot)
+{
+    QByteArray r = QByteArray::number(n).rightJustified(8) + ';' + QByteArray::number((n - 1) / 10.0, 'f', 3).rightJustified(8);
+    for (int s : slot)
+        r += ';' + QByteArray::number(n * 100 + s).rightJustified(8);
+    return r + "\r\n";
+}
+
+TEST_F(Registrazione, ScriptedRun_GoldenFile)
+{
+    using namespace ecu::Canale;
+    Grafici *g = AproConFile({P1, MAP, GIRI});
+    ASSERT_NE(g, nullptr);
+    Campione(3);             // pre-start samples 1 to 3
+    Tasto(*g, "Inizio");
+    Campione(2);             // 4, 5
+    Tasto(*g, "Pausa");
+    Campione(2);             // 6, 7: written by the next start
+    Tasto(*g, "Inizio");
+    Campione(1);             // 8
+    Tasto(*g, "Pausa");
+    Campione(2);             // 9, 10: dropped by Fine during the pause
+    Tasto(*g, "Fine");
+    Campione(2);             // 11, 12: pre-start of the second recording
+    Tasto(*g, "Inizio");
+    Campione(1);             // 13
+    Tasto(*g, "Fine");
+
+    const auto &k = statoLive().CatalogoCanali;
+    QByteArray atteso = "Samples;Time;" + charts::CodificoCp1252(k[P1].Nome.trimmed()) + ';' + charts::CodificoCp1252(k[MAP].Nome.trimmed())
+                        + ';' + charts::CodificoCp1252(k[GIRI].Nome.trimmed()) + "\r\n;s;" + charts::CodificoCp1252(k[P1].UnitaMisura.trimmed())
+                        + ';' + charts::CodificoCp1252(k[MAP].UnitaMisura.trimmed()) + ';' + charts::CodificoCp1252(k[GIRI].UnitaMisura.trimmed()) + "\r\n";
+    // P1 is slot 4, MAP slot 5, GIRI slot 12.
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13})
+        atteso += Riga(n, {4, 5, 12});
+    EXPECT_EQ(Contenuto(file), atteso);
+    EXPECT_EQ(atteso.count("Samples;"), 1) << "titles once";
+}
+
+TEST_F(Registrazione, LongRun_TimesAbove10000SecondsWholeAndCommaSeparator)
+{
+    using namespace ecu::Canale;
+    shell::stato().SeparatoreDecimale = u',';
+    Grafici *g = AproConFile({P1});
+    ASSERT_NE(g, nullptr);
+    statoLive().NumeroCampione = 99999;   // 2 h 47 min of samples at 100 ms
+    Tasto(*g, "Inizio");
+    Campione(2);
+    Tasto(*g, "Fine");
+    const QByteArray righe = Contenuto(file).split('\n').mid(2).join('\n');
+    EXPECT_EQ(righe, QByteArray("  100000;9999,900;10000004\r\n  100001;10000,000;10000104\r\n"));
+}
+
+TEST_F(Registrazione, KPWWithNoDatiPreStart_DropsThePreStartSamples)
+{
+    using namespace ecu::Canale;
+    Edizione("93 KPW");
+    Grafici *g = AproConFile({P1});
+    ASSERT_NE(g, nullptr);
+    charts::statoGrafici().NoDatiPreStart = true;
+    Campione(3);
+    Tasto(*g, "Inizio");
+    EXPECT_FALSE(QFile::exists(file));
+    Campione(2);
+    Tasto(*g, "Fine");
+    EXPECT_EQ(Contenuto(file).split('\n').mid(2).join('\n'), Riga(4, {4}) + Riga(5, {4}));
+}
+
+TEST_F(Registrazione, TestMessage_ColumnsOfTheStoredChannelsOnly)
+{
+    Edizione("93 KPW");
+    programma.write(QStringLiteral("MESSAGGIOPROVA.INI"),
+                    "[CAMPIONI]\r\nUnita_Misura=n.\r\n"
+                    "[CANALE_0]\r\nNome=Uno\r\nIndirizzo=1\r\nByte=2\r\nMemorizzato=1\r\nUnita_Misura=kPa\r\n"
+                    "[CANALE_1]\r\nNome=Due\r\nIndirizzo=2\r\nByte=2\r\nMemorizzato=0\r\n"
+                    "[CANALE_2]\r\nNome=Tre\r\nIndirizzo=3\r\nByte=1\r\nMemorizzato=1\r\nUnita_Misura=\xb0" "C\r\n");
+    file = DatiRegistrazione();
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    g->MessaggioNuovo.setValue(1);
+    Tasto(*g, "Inizio");
+    Campione(2);
+    Tasto(*g, "Fine");
+    EXPECT_EQ(Contenuto(file), QByteArray("Samples;Time;Uno;Tre\r\nn.;s;kPa;\xb0" "C\r\n") + Riga(1, {0, 2}) + Riga(2, {0, 2}));
+}
+
+// ---- a recording folder that cannot be written ------------------------------------------
+
+class RegistrazioneBloccata : public Registrazione
+{
+protected:
+    void SetUp() override
+    {
+        Registrazione::SetUp();
+        connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::segnalazione1, [this](const QString &t) {
+            if (!t.isEmpty())
+                righeRosse << t;
+        });
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(connessione);
+        Sblocco();
+        Registrazione::TearDown();
+    }
+    // The folder of the file made read-only. Permissions do not bind the superuser, so there
+    // the folder is moved aside and a plain file stands in its way instead: either way the
+    // recording file can be neither created nor appended to.
+    void Blocco(const QString &file)
+    {
+        cartella = QFileInfo(file).path();
+        if (geteuid() != 0) {
+            QFile::setPermissions(file, QFile::ReadOwner);
+            QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
+        } else {
+            ASSERT_TRUE(QDir().rename(cartella, cartella + QStringLiteral(".via")));
+            QFile f(cartella);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        bloccata = true;
+    }
+    void Sblocco()
+    {
+        if (!bloccata)
+            return;
+        bloccata = false;
+        if (geteuid() != 0) {
+            QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            for (const QFileInfo &f : QDir(cartella).entryInfoList(QDir::Files))
+                QFile::setPermissions(f.filePath(), QFile::ReadOwner | QFile::WriteOwner);
+        } else {
+            QFile::remove(cartella);
+            QDir().rename(cartella + QStringLiteral(".via"), cartella);
+        }
+    }
+    // A new recording of 5 samples into a fresh file, then its folder made read-only.
+    Grafici *RegistroEBlocco()
+    {
+        file = DatiRegistrazione();
+        QFile::remove(file);
+        Grafici *g = Apro();
+        if (g) {
+            Tasto(*g, "Inizio");
+            Campione(5);
+            Blocco(file);
+        }
+        return g;
+    }
+    // Every sample line in order from 1 to n, with as many fields as the titles.
+    static void ControlloRighe(const QString &file, int n)
+    {
+        const auto c = charts::LeggoFileAcquisizione(file);
+        ASSERT_TRUE(c.has_value());
+        ASSERT_EQ(c->righe.size(), n);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(c->righe[i].size(), c->titoli.size()) << i;
+            ASSERT_EQ(c->righe[i][0].trimmed().toInt(), i + 1);
+        }
+    }
+
+    QString cartella;
+    bool bloccata = false;
+    QStringList righeRosse;
+    QMetaObject::Connection connessione;
+};
+
+TEST_F(RegistrazioneBloccata, ReadOnlyMidRecording_ToldOnceAndNoSampleLost)
+{
+    using namespace ecu::Canale;
+    Grafici *g = AproConFile({P1, GIRI});
+    ASSERT_NE(g, nullptr);
+    Campione(3);
+    Tasto(*g, "Inizio");
+    Campione(300);          // one full-buffer flush: 241 written
+    ControlloRighe(file, 244);
+    Blocco(file);
+    Campione(600);          // two flushes fail
+    EXPECT_EQ(righeRosse.count(shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ERRORESCRITTURA")).arg(charts::statoGrafici().FileRegistrazione)), 1)
+        << righeRosse.join(u'|').toStdString();
+    EXPECT_EQ(charts::RigheNonScritte(), 2 * 241);
+    EXPECT_EQ(statoLive().StatoRegistrazione, R::InCorso);
+    Sblocco();
+    Campione(200);          // the next flush writes the kept lines first
+    EXPECT_EQ(charts::RigheNonScritte(), 0);
+    Tasto(*g, "Fine");
+    EXPECT_TRUE(messaggi.isEmpty());
+    ControlloRighe(file, 1103);
+    EXPECT_EQ(righeRosse.size(), 1);
+}
+
+TEST_F(RegistrazioneBloccata, FailureOfANewFile_RemovesItAndTheTitlesComeWithTheLinesLater)
+{
+    using namespace ecu::Canale;
+    Grafici *g = AproConFile({P1});
+    ASSERT_NE(g, nullptr);
+    Blocco(file);
+    Campione(3);
+    Tasto(*g, "Inizio");
+    EXPECT_EQ(charts::RigheNonScritte(), 3);
+    Sblocco();
+    EXPECT_FALSE(QFile::exists(file));
+    Campione(2);
+    Tasto(*g, "Fine");
+    ControlloRighe(file, 5);
+}
+
+TEST_F(RegistrazioneBloccata, StoppingOrLeavingWhileReadOnly_AsksRetryOrCancel)
+{
+    using namespace ecu::Canale;
+    Memorizzati({P1});
+    const struct
+    {
+        const char *nome;
+        std::function<void(Grafici &)> fermo;
+    } modi[] = {
+        {"Fine", [](Grafici &g) { g.PremoTasto(QStringLiteral("Fine")); }},
+        {"Esci", [](Grafici &g) { g.Esci.Click(); }},
+    };
+    for (const auto &m : modi) {
+        SCOPED_TRACE(m.nome);
+        Grafici *g = RegistroEBlocco();
+        ASSERT_NE(g, nullptr);
+        // Retry while still read-only asks again; the folder writable, Retry writes.
+        std::vector<int> risposte{shell::Risposta::Riprova, shell::Risposta::Riprova};
+        QStringList domande;
+        shell::ImpostoVisualizzatore([&](const QString &testo, int codice, const QString &, int) {
+            domande << testo;
+            EXPECT_EQ(codice, shell::Tasti::RiprovaAnnulla);
+            if (domande.size() == 2)
+                Sblocco();
+            return domande.size() <= 2 ? risposte[std::size_t(domande.size() - 1)] : shell::Risposta::Annulla;
+        });
+        m.fermo(*g);
+        ASSERT_EQ(domande.size(), 2);
+        EXPECT_TRUE(domande[0].startsWith(QStringLiteral("5 recorded samples could not be written to the file ")
+                                          + charts::statoGrafici().FileRegistrazione))
+            << domande[0].toStdString();
+        ControlloRighe(file, 5);
+        shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Annulla; });
+        if (Schermo())
+            Tasto(*g, "Esci");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Cancel drops them.
+    Grafici *g = RegistroEBlocco();
+    ASSERT_NE(g, nullptr);
+    shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Annulla; });
+    Tasto(*g, "Fine");
+    EXPECT_EQ(charts::RigheNonScritte(), 0);
+    EXPECT_EQ(statoLive().StatoRegistrazione, R::Ferma);
+}
+
+// ---- keys --------------------------------------------------------------------------------
+
+TEST_F(Registrazione, Impostazioni_TwiceOpensTheSettingsOnceAndWhileRecordingNothingAlsoAfterTheStop)
+{
+    DatiRegistrazione();
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    auto &k = kline::stato();
+    k.PossoInviare = false;
+    g->MenuPrinc.Buttons(QStringLiteral("Impostazioni")).click();
+    g->MenuImp(0).action().trigger();
+    g->CosaFaccio.elapse();
+    EXPECT_EQ(shell::VideataSopra(), nullptr) << "a request outstanding";
+    k.PossoInviare = true;
+    finestra->setEnabled(false);
+    g->CosaFaccio.elapse();
+    EXPECT_EQ(shell::VideataSopra(), nullptr) << "the main window disabled";
+    finestra->setEnabled(true);
+    g->CosaFaccio.elapse();
+    auto *imp = dynamic_cast<charts::ImpReg *>(shell::VideataSopra());
+    ASSERT_NE(imp, nullptr);
+    EXPECT_FALSE(g->isEnabled());
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::ImpReg);
+    EXPECT_TRUE(charts::statoGrafici().TastoDifferito.isEmpty());
+    g->CosaFaccio.elapse();
+    EXPECT_EQ(shell::VideataSopra(), imp) << "opened once";
+    imp->Esci.Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(g->isEnabled());
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::Grafici);
+
+    Tasto(*g, "Inizio");
+    Tasto(*g, "Impostazioni");
+    g->CosaFaccio.elapse();
+    EXPECT_EQ(shell::VideataSopra(), nullptr);
+    Tasto(*g, "Fine");
+    g->CosaFaccio.elapse();
+    EXPECT_EQ(shell::VideataSopra(), nullptr) << "dropped, not kept for after the stop";
+}
+
+TEST_F(Registrazione, StartMem_OpensTheDataSheetOverTheScreenAndDisablesIt)
+{
+    RegistroFinte({QStringLiteral("Memorf")});
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    g->MenuFile(0).action().trigger();
+    EXPECT_EQ(aperte, QStringList{QStringLiteral("Memorf")});
+    EXPECT_NE(shell::VideataSopra(), nullptr);
+    EXPECT_EQ(Schermo(), g) << "the chart screen stays loaded";
+    EXPECT_FALSE(g->isEnabled());
+    // Leaving the chart screen takes the data sheet with it.
+    g->PremoTasto(QStringLiteral("Esci"));
+    EXPECT_EQ(shell::VideataSopra(), nullptr);
+}
+
+TEST_F(Registrazione, BloccaSblocca_SwapTheButtonsFreezeAndClearTheChartsButNotTheRecording)
+{
+    using namespace ecu::Canale;
+    Grafici *g = AproConFile({P1});
+    ASSERT_NE(g, nullptr);
+    Tasto(*g, "Inizio");
+    Campione(3);
+    g->MenuPrinc.Buttons(QStringLiteral("Blocca")).click();
+    EXPECT_TRUE(statoLive().GraficoBloccato);
+    EXPECT_FALSE(g->MenuPrinc.Buttons(QStringLiteral("Blocca")).Visible());
+    EXPECT_TRUE(g->MenuPrinc.Buttons(QStringLiteral("Sblocca")).Visible());
+    Campione(2);                                  // frozen: still buffered
+    EXPECT_EQ(statoLive().IndiceRegistrazione, 4);
+    g->MenuPrinc.Buttons(QStringLiteral("Sblocca")).click();
+    EXPECT_FALSE(statoLive().GraficoBloccato);
+    EXPECT_TRUE(g->MenuPrinc.Buttons(QStringLiteral("Blocca")).Visible());
+    EXPECT_FALSE(g->MenuPrinc.Buttons(QStringLiteral("Sblocca")).Enabled());
+    EXPECT_EQ(statoLive().NumeroCampione, 0) << "the charts start afresh";
+    EXPECT_EQ(statoLive().IndiceRegistrazione, 4) << "the buffer is kept";
+    Campione(1);
+    Tasto(*g, "Fine");
+    const auto c = charts::LeggoFileAcquisizione(file);
+    ASSERT_TRUE(c.has_value());
+    ASSERT_EQ(c->righe.size(), 6);
+    EXPECT_EQ(c->righe[5][0], QStringLiteral("       1")) << "numbers start again at 1";
+    EXPECT_EQ(c->righe[5][1], QStringLiteral("   0.000"));
+}
+
+TEST_F(Registrazione, SettingsPathOutsideTheRecordingsFolder_CountsAsNoFile)
+{
+    programma.write(QStringLiteral("VARODEX93.INI"), "[MEMORIZZAZIONE]\r\nFileMemor=" + programma.file(QStringLiteral("ALTRO.ACQ")).toUtf8() + "\r\n");
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->LabRegistro.Text(), QStringLiteral("File: "));
+    Tasto(*g, "Inizio");
+    EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("SEGNALAZIONE.0"))});
+    EXPECT_EQ(statoLive().StatoRegistrazione, R::Ferma);
+    EXPECT_TRUE(g->MenuPrinc.Buttons(QStringLiteral("Fine")).Value());
+    EXPECT_FALSE(g->MenuPrinc.Buttons(QStringLiteral("Inizio")).Value());
+    EXPECT_FALSE(programma.exists(QStringLiteral("ALTRO.ACQ")));
+}
+
+} // namespace
+} // namespace charttests
