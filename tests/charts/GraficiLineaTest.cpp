@@ -4,6 +4,7 @@
 #include "AmbienteSchermo.h"
 #include "ecu/LineaLink.h"
 
+#include "charts/FileAcquisizione.h"
 #include "shell/Conversioni.h"
 #include "simulator/LiveData.h"
 #include "simulator/ProfiliEcu.h"
@@ -54,6 +55,8 @@ protected:
         for (int t = 0; t < ms; t += Passo)
             linea->Avanzo(Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
                 richieste.push_back({r, std::lround(orologio.secondsSinceMidnight() * 1000)});
+                if (muta)
+                    return std::nullopt;
                 if (r == QByteArray("\x3E", 1))
                     return QByteArray("\x7E\x00", 2);
                 return live.Rispondo(r);
@@ -76,7 +79,21 @@ protected:
         return d;
     }
 
+    // Sample lines of the recording file, in order from 1 with as many fields as the titles;
+    // -1 when they are not.
+    static int RigheInOrdine(const QString &file)
+    {
+        const auto c = charts::LeggoFileAcquisizione(file);
+        if (!c)
+            return -1;
+        for (qsizetype i = 0; i < c->righe.size(); ++i)
+            if (c->righe[i].size() != c->titoli.size() || c->righe[i][0].trimmed().toInt() != i + 1)
+                return -1;
+        return int(c->righe.size());
+    }
+
     ecusim::DatiLive live;
+    bool muta = false;   // the ECU answers nothing
     std::unique_ptr<ecutest::LineaLink> linea;
     std::vector<std::pair<QByteArray, long>> richieste;
     QStringList righeRosse;
@@ -200,6 +217,49 @@ TEST_F(GraficiLinea, LivePlotting_After350AnswersTheWindowStartsAt100AndEveryCha
                 trovato = trovato || immagine.pixel(punto + QPoint(dx, dy)) == traccia;
         EXPECT_TRUE(trovato);
     }
+}
+
+TEST_F(GraficiLinea, Recording_TheECUFallingSilentLeavesEverySampleAnsweredInTheFileAndTheRecordingGoesOn)
+{
+    programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
+    const QString file = DatiRegistrazione();
+    charts::Grafici *g = Collego("software9");
+    ASSERT_NE(g, nullptr);
+    Avanzo(1000);
+    g->PremoTasto(QStringLiteral("Inizio"));
+    Avanzo(3000);
+    const int risposti = statoLive().NumeroCampione;
+    ASSERT_GE(risposti, 35);
+    muta = true;
+    Avanzo(3000);
+    EXPECT_FALSE(kline::stato().Collegato);
+    EXPECT_EQ(statoLive().NumeroCampione, risposti);
+    EXPECT_EQ(RigheInOrdine(file), risposti) << "written by the time-out step";
+    EXPECT_EQ(statoLive().StatoRegistrazione, ecu::Registrazione::InCorso);
+
+    // The link back, the chart record polled again: the numbers go on.
+    muta = false;
+    linea.reset();
+    linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x21\xA1", 2), 100);
+    Avanzo(2000);
+    EXPECT_GT(statoLive().NumeroCampione, risposti + 10);
+    g->PremoTasto(QStringLiteral("Fine"));
+    EXPECT_EQ(RigheInOrdine(file), statoLive().NumeroCampione);
+}
+
+TEST_F(GraficiLinea, Recording_ClosingTheMainWindowWhileRecordingWritesTheBuffer)
+{
+    programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
+    const QString file = DatiRegistrazione();
+    charts::Grafici *g = Collego("software9");
+    ASSERT_NE(g, nullptr);
+    g->PremoTasto(QStringLiteral("Inizio"));
+    Avanzo(1500);
+    ASSERT_GE(statoLive().NumeroCampione, 10);
+    EXPECT_FALSE(QFile::exists(file)) << "nothing flushed yet";
+    EXPECT_FALSE(finestra->close());
+    EXPECT_EQ(Schermo(), nullptr);
+    EXPECT_EQ(RigheInOrdine(file), statoLive().NumeroCampione);
 }
 
 } // namespace
