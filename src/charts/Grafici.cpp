@@ -764,6 +764,13 @@ void Grafici::Esco()
 
 // ---- registration --------------------------------------------------------------------------
 
+void AggiornoFileRegistrazione()
+{
+    const QString testo = LeggoFileRegistrazione();
+    if (aperto())
+        aperto()->LabRegistro.setText(testo);
+}
+
 void PreparoGrafici()
 {
     shell::RegistroVideata(QStringLiteral("Grafici"), [](QWidget *parent) { return std::make_unique<Grafici>(parent); });

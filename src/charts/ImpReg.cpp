@@ -238,9 +238,8 @@ void ImpReg::Salvo()
     g.FileRegistrazione.clear();
     g.PercorsoRegistrazione.clear();
     LeggoImpostazioniCanali();
-    const QString registro = LeggoFileRegistrazione();
+    AggiornoFileRegistrazione();
     if (grafici) {
-        grafici->LabRegistro.setText(registro);
         grafici->DispongoEtichetteDati();
         grafici->Ridimensiono.setEnabled(true);
     }

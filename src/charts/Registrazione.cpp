@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace charts {
 
 namespace {
@@ -29,24 +31,35 @@ QString Testo(const char *chiave)
     return shell::LeggoTesto(QString::fromLatin1(Sezione), QString::fromLatin1(chiave));
 }
 
-// Writes the lines kept in memory, then those of the block; the titles of the mode go first
-// into a file that does not exist.
+// Writes the lines kept in memory, then those of the block, in one write; the titles of the
+// mode go first into a file that does not exist. The block is emptied either way: its lines
+// are written or kept in memory.
 bool ScrivoBlocco(ColonneAcquisizione (*colonne)())
 {
     StatoGrafici &g = statoGrafici();
-    if (g.NumeroRigheNonScritte == 0 && g.Blocco.isEmpty())
+    const bool rimaste = g.NumeroRigheNonScritte > 0;
+    const int nuove = int(g.Blocco.count('\n'));
+    if (rimaste) {
+        g.RigheNonScritte.append(g.Blocco);
+        g.Blocco.resize(0);
+    }
+    const QByteArray &righe = rimaste ? g.RigheNonScritte : g.Blocco;
+    if (righe.isEmpty())
         return true;
-    g.RigheNonScritte.append(g.Blocco);
-    g.NumeroRigheNonScritte += int(g.Blocco.count('\n'));
-    g.Blocco.resize(0);
     const QByteArray titoli = QFileInfo::exists(g.PercorsoRegistrazione) ? QByteArray() : TitoliAcquisizione(colonne());
     shell::AzzeroErroreFile();
-    if (!g.PercorsoRegistrazione.isEmpty() && AccodoAFileAcquisizione(g.PercorsoRegistrazione, titoli, g.RigheNonScritte)) {
+    if (!g.PercorsoRegistrazione.isEmpty() && AccodoAFileAcquisizione(g.PercorsoRegistrazione, titoli, righe)) {
         g.RigheNonScritte.resize(0);
+        g.Blocco.resize(0);
         g.NumeroRigheNonScritte = 0;
         g.ErroreScritturaSegnalato = false;
         return true;
     }
+    // The block's lines become the lines kept (the buffers trade places, nothing is copied).
+    if (!rimaste)
+        std::swap(g.RigheNonScritte, g.Blocco);
+    g.Blocco.resize(0);
+    g.NumeroRigheNonScritte += nuove;
     if (!g.ErroreScritturaSegnalato)
         emit kline::avvisi().segnalazione1(Testo("ERRORESCRITTURA").arg(g.FileRegistrazione));
     g.ErroreScritturaSegnalato = true;
