@@ -7,9 +7,13 @@
 // Last, the chart screen's own display tick on its four panels when the newest sample reaches
 // the window's edge: the 25 value labels, the window move with the four charts prepared, the
 // reload of one window (301 records each) from the history file, and the plot step.
+// And the recording's flush of a full buffer: 241 sample lines of the 23 channels a recording
+// stores by default, appended to the acquisition file in one write, beside the 100 ms period
+// of the poll whose answer triggers it.
 #include "charts/Pannello.h"   // tests/charts
 
 #include "charts/Pannelli.h"
+#include "charts/Registrazione.h"
 #include "charts/StatoGrafici.h"
 #include "charts/VisualizzoDati.h"
 #include "ecu/Stato.h"
@@ -19,6 +23,7 @@
 #include "ecu/live/TestiLive.h"
 #include "shell/Stato.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -147,6 +152,42 @@ double TickAlBordo()
     return ms;
 }
 
+// The flush of a full recording buffer into a file that grows as a long recording's does.
+double FlushRegistrazione()
+{
+    ecu::InizializzoCanali();
+    charts::ImpostoSelezionePredefinita();
+    QDir().mkpath(shell::PercorsoProgramma(QStringLiteral("ARCHIVI\\DIR_DATI\\FIAT\\PANDA")));
+    charts::StatoGrafici &g = charts::statoGrafici();
+    g.FileRegistrazione = shell::stato().PercorsoApp + QStringLiteral("\\ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.ACQ");
+    g.PercorsoRegistrazione = shell::PercorsoProgramma(QStringLiteral("ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.ACQ"));
+    ecu::StatoLive &l = ecu::statoLive();
+    l.StatoRegistrazione = ecu::Registrazione::InCorso;
+    const auto riempio = [&l](int giro) {
+        for (int i = 0; i < ecu::NumeroVociStorico; ++i) {
+            ecu::CampioneLive &c = l.BufferRegistrazione[std::size_t(i)];
+            c.Campione = giro * ecu::NumeroVociStorico + i + 1;
+            c.Tempo = (c.Campione - 1) / 10.0;
+            for (int k = 0; k < 23; ++k)
+                c.Dato[std::size_t(k)] = ecu::TestoADestra(QString::number(std::lround(Valore(k % Grafici, i))));
+        }
+        l.IndiceRegistrazione = ecu::NumeroVociStorico - 1;
+    };
+    riempio(0);
+    charts::ScrivoAcquisizione();   // warm-up: the file and its titles
+    QElapsedTimer t;
+    qint64 ns = 0;
+    for (int r = 1; r <= Ripetizioni; ++r) {
+        riempio(r);
+        t.start();
+        charts::ScrivoAcquisizione();
+        ns += t.nsecsElapsed();
+    }
+    if (charts::RigheNonScritte() != 0 || l.IndiceRegistrazione != -1)
+        std::printf("the flush did not write: the time measured is not the one meant\n");
+    return double(ns) / 1e6 / Ripetizioni;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -181,5 +222,9 @@ int main(int argc, char **argv)
                 "301 records each from the history file, plot): %.3f ms\n", Grafici, tick);
     std::printf("  %.4f of the %g ms polling period, %.4f of the %g ms display tick\n", tick / PeriodoMs, PeriodoMs,
                 tick / TickMs, TickMs);
+    const double flush = FlushRegistrazione();
+    std::printf("recording flush of %d sample lines of 23 channels into the acquisition file: %.3f ms\n",
+                ecu::NumeroVociStorico, flush);
+    std::printf("  %.4f of the %g ms polling period\n", flush / PeriodoMs, PeriodoMs);
     return 0;
 }
