@@ -507,6 +507,20 @@ void ChiudoCollegamento()
     NotificoMotore();
 }
 
+void RicollegoDopoReset()
+{
+    auto &s = stato();
+    s.PossoInviare = true;
+    s.Collegato = false;
+    s.Fase = FaseCollegamento::Inattivo;
+    s.AvvioSessione = false;
+    s.RichiestaCiclica = false;
+    s.BufferRicezione.clear();
+    s.InvioMessaggio.fermo();
+    s.InvioMessaggio.avvio(50);
+    NotificoMotore();
+}
+
 void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs)
 {
     CreoTrama(payload);   // a payload that cannot be framed is refused here, nothing stored

@@ -57,6 +57,11 @@ void AvvioCollegamento();
 // list positions reset, status labels emptied, the port closed.
 void ChiudoCollegamento();
 
+// The link rebuilt after an ECU reset: sending allowed, the link down and the send timer
+// restarted after 50 ms; the send timer then connects again, keeping a code of CodiciRipresa
+// for RiprendoOperazione.
+void RicollegoDopoReset();
+
 // The one pending request (payload framed when sent). Throws ErroreTrama for a payload that
 // cannot be framed; nothing is stored then.
 void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs);

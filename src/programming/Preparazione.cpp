@@ -5,6 +5,7 @@
 
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "MappaImmagine.h"
+#include "Routine.h"
 #include "Trasferimento.h"
 
 #include "ecu/programmazione/BracciProgrammazione.h"
@@ -19,6 +20,7 @@ void PreparoProgrammazione()
     shell::RegistroCaricamento(&ControlloFileSoftware);
     ecu::ImpostoConversioneImmagine(&ConvertoImmagineInS19);
     RegistroTrasferimento();
+    RegistroRoutine();
     RegistroInvioMappa();
     ecu::RegistroBracciProgrammazione();
 }

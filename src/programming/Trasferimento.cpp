@@ -157,13 +157,9 @@ ecu::VideataProgrammazione &Videata(SchermoProgrammazione schermo)
     return ecu::videataProgrammazione(schermo);
 }
 
-// The run's status label: Segnalazione on InizioTunnel, Segnalazione1 elsewhere.
 void TestoDiStato(SchermoProgrammazione schermo, const QString &testo)
 {
-    if (schermo == SchermoProgrammazione::InizioTunnel)
-        Videata(schermo).Segnalazione(testo);
-    else
-        Videata(schermo).Segnalazione1(testo);
+    ecu::MostroStato(schermo, testo);
 }
 
 void MostroAvanzamento(SchermoProgrammazione schermo)

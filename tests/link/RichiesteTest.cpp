@@ -201,7 +201,7 @@ TEST(Richieste, ResponsePendingAt105IsRepeatedTwentyTimesThenGivenUp)
 {
     Ambiente a;
     ecusim::EcuSimulata ecu;
-    ecu.aggiungoServizio(0x33, [](ecusim::EcuSimulata &, const QByteArray &) -> std::optional<QByteArray> {
+    ecu.aggiungoServizio(0x33, 0x02, [](ecusim::EcuSimulata &, const QByteArray &) -> std::optional<QByteArray> {
         return QByteArray("\x7F\x33\x78", 3);
     });
     Ponte ponte(a, ecu);

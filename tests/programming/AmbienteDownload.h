@@ -27,6 +27,11 @@ public:
     void MostroBarra(int percentuale) override { eventi << QStringLiteral("Barra %1").arg(percentuale); }
     void NascondoBarra() override { eventi << QStringLiteral("BarraNascosta"); }
     void Abilito() override { eventi << QStringLiteral("Abilito"); }
+    void Disabilito() override { eventi << QStringLiteral("Disabilito"); }
+    void FuocoEsci() override { eventi << QStringLiteral("FuocoEsci"); }
+    void SegnalazioneCar(const QString &testo) override { eventi << "SegnalazioneCar " + testo; }
+    void NascondoProgrammaC() override { eventi << QStringLiteral("NascondoProgrammaC"); }
+    void FuocoAnnullaCar() override { eventi << QStringLiteral("FuocoAnnullaCar"); }
     QString LabMenu() const override { return labMenu; }
     void AproGruppo(int gruppo) override { eventi << QStringLiteral("Gruppo %1").arg(gruppo); }
     QString labMenu;

@@ -99,6 +99,16 @@ public:
     QByteArray seme = QByteArray("\xA1\xB2\xC3\xD4", 4);
     std::uint32_t chiaveAccesso = 0x12345678;
     bool accessoConcesso = false;
+    // The routines of a programming session: the status of the check routine's result
+    // (0x73 0x01), and how many result requests are answered busy (0x7F 0x33 0x21, the check)
+    // or pending (0x7F 0x33 0x78, the erase) before the result is given.
+    struct Routine
+    {
+        std::uint8_t statoControllo = 0x00;
+        int occupato = 0;
+        int inAttesa = 0;
+    };
+    Routine routine;
     void aggiungoRegola(const RegolaGuasto &r) { regole_.push_back({r, 0}); }
     void cancelloRegole() { regole_.clear(); }
 

@@ -36,6 +36,33 @@ void FlashEcu::Cancello(std::uint32_t da, std::uint32_t a)
         return;
     memoria_.Cancello(da, a);
     std::fill(cancellato_.begin() + (da - Inizio), cancellato_.begin() + (a - Inizio + 1), true);
+    std::fill(scritto_.begin() + (da - Inizio), scritto_.begin() + (a - Inizio + 1), false);
+}
+
+bool FlashEcu::Vuota(std::uint32_t da, std::uint32_t a) const
+{
+    for (std::uint32_t i = da; i <= a; ++i)
+        if (memoria_.Leggo(i) != 0xFF)
+            return false;
+    return true;
+}
+
+std::optional<QByteArray> FlashEcu::SoftwareProgrammato() const
+{
+    for (int i = 0; i < LunghezzaIdentificativo; ++i) {
+        const std::uint32_t k = IndirizzoSoftware + std::uint32_t(i) - Inizio;
+        if (cancellato_[k] || scritto_[k])
+            return Leggo(IndirizzoSoftware, LunghezzaIdentificativo);
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> FlashEcu::CaricatoreProgrammato() const
+{
+    for (int i = 0; i < LunghezzaIdentificativo; ++i)
+        if (!scritto_[IndirizzoCaricatore + std::uint32_t(i) - Inizio])
+            return std::nullopt;
+    return Leggo(IndirizzoCaricatore, LunghezzaIdentificativo);
 }
 
 bool FlashEcu::Cancellato(std::uint32_t indirizzo) const
@@ -130,6 +157,7 @@ std::uint8_t FlashEcu::Programmo(const std::vector<std::pair<std::uint32_t, std:
             return ProgrammazioneFallita;
     }
     for (const auto &[indirizzo, valore] : byte) {
+        scritto_[indirizzo - Inizio] = true;
         if (valore == 0xFF)
             continue;
         memoria_.Scrivo(indirizzo, valore);

@@ -32,13 +32,26 @@ public:
     static constexpr std::uint32_t Inizio = 0xE0000;
     static constexpr std::uint32_t Fine = 0xFBFF0;   // last byte
 
-    explicit FlashEcu(MemoriaEcu &memoria) : memoria_(memoria), cancellato_(Fine - Inizio + 1, false) {}
+    explicit FlashEcu(MemoriaEcu &memoria) : memoria_(memoria), cancellato_(Fine - Inizio + 1, false), scritto_(Fine - Inizio + 1, false) {}
 
     // Every byte from da to a (inclusive, within the flash) erased: 0xFF.
     void Cancello(std::uint32_t da, std::uint32_t a);
     bool Cancellato(std::uint32_t indirizzo) const;
     // n bytes from an address.
     QByteArray Leggo(std::uint32_t da, int n) const;
+    // Every byte from da to a reads 0xFF.
+    bool Vuota(std::uint32_t da, std::uint32_t a) const;
+
+    // What the identification reports after a reset (a convention of the test images): the
+    // software identifier, the 11 bytes at 0xE0004, once an erase or a download touched them
+    // (0xFF after an erase: blank); the loader identifier, the 11 bytes at 0xE4000, once a
+    // download programmed all of them since their last erase. Nothing otherwise: the profile's
+    // own identifiers stay.
+    static constexpr std::uint32_t IndirizzoSoftware = 0xE0004;
+    static constexpr std::uint32_t IndirizzoCaricatore = 0xE4000;
+    static constexpr int LunghezzaIdentificativo = 11;
+    std::optional<QByteArray> SoftwareProgrammato() const;
+    std::optional<QByteArray> CaricatoreProgrammato() const;
 
     std::optional<QByteArray> Servo(const QByteArray &richiesta);
 
@@ -62,6 +75,7 @@ private:
 
     MemoriaEcu &memoria_;
     std::vector<bool> cancellato_;
+    std::vector<bool> scritto_;     // programmed by a download since the byte's last erase
 };
 
 class EcuSimulata;

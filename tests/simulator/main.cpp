@@ -10,6 +10,11 @@
 //                      echo, truncate, partial, dead, negative, byte; negative takes the code
 //                      in hex, byte <index>:<hex value>: "fault 34 byte 1:80" answers 0x74 0x80)
 //   clear              remove the fault rules
+//   routine check <n>  status byte (hex) of the check routine's result 0x73 0x01 (default 00)
+//   routine busy <n>   the next n check results answered 0x7F 0x33 0x21 (busy) first
+//   routine pending <n>  the next n erase results answered 0x7F 0x33 0x78 (pending) first
+//   flash [<from> <to>]  whether the flash reads 0xFF from one address to the other (hex,
+//                      default the whole flash E0000..FBFF0), else the first byte that does not
 //   engine <state>     engine held off, idle or run in the live data and in word 0 of the
 //                      status answer (0, 1, 2); script: back to the run (word 0 = 2)
 //   lock on|off        bit 0 of word 1 of the status answer (the settings locked)
@@ -557,6 +562,39 @@ QString ScrittureConfermate(MemoriaEcu &memoria, const QStringList &p)
     return testo;
 }
 
+QString Routine(EcuSimulata &ecu, const QStringList &p)
+{
+    bool ok = p.size() == 3;
+    const int n = ok ? p[2].toInt(&ok, p[1] == "check" ? 16 : 10) : 0;
+    if (!ok || n < 0 || n > 255)
+        return "routine check <hex status> | busy <n> | pending <n>";
+    if (p[1] == "check")
+        ecu.routine.statoControllo = std::uint8_t(n);
+    else if (p[1] == "busy")
+        ecu.routine.occupato = n;
+    else if (p[1] == "pending")
+        ecu.routine.inAttesa = n;
+    else
+        return "routine check <hex status> | busy <n> | pending <n>";
+    return "routine " + p[1] + " " + p[2];
+}
+
+QString Flash(const FlashEcu &flash, const QStringList &p)
+{
+    bool ok1 = true, ok2 = true;
+    const std::uint32_t da = p.size() == 3 ? p[1].toUInt(&ok1, 16) : FlashEcu::Inizio;
+    const std::uint32_t a = p.size() == 3 ? p[2].toUInt(&ok2, 16) : FlashEcu::Fine;
+    if (!ok1 || !ok2 || (p.size() != 1 && p.size() != 3) || da < FlashEcu::Inizio || a > FlashEcu::Fine || da > a)
+        return "flash [<from> <to>] within E0000..FBFF0";
+    const QString campo = QStringLiteral("%1..%2").arg(da, 5, 16, QLatin1Char('0')).arg(a, 5, 16, QLatin1Char('0')).toUpper();
+    for (std::uint32_t i = da; i <= a; ++i) {
+        const auto b = std::uint8_t(flash.Leggo(i, 1)[0]);
+        if (b != 0xFF)
+            return "flash " + campo + " not erased: " + QStringLiteral("%1 at %2").arg(b, 2, 16, QLatin1Char('0')).arg(i, 5, 16, QLatin1Char('0')).toUpper();
+    }
+    return "flash " + campo + " reads FF";
+}
+
 QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, const QStringList &p)
 {
     if (p.isEmpty())
@@ -573,6 +611,10 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
     if (c == "silent") { ecu.muta = true; return "silent"; }
     if (c == "answer") { ecu.muta = false; return "answering"; }
     if (c == "clear") { ecu.cancelloRegole(); return "no fault rules"; }
+    if (c == "routine")
+        return Routine(ecu, p);
+    if (c == "flash")
+        return Flash(ecu.flash(), p);
     if (c == "engine" && p.size() == 2 && (StatiMotore().count(p[1]) || p[1] == "script")) {
         motore = p[1] == "script" ? std::nullopt : std::optional<int>(StatiMotore().at(p[1]));
         live.statoCentralina[0] = std::uint8_t(motore.value_or(StatoMotore::InMoto));

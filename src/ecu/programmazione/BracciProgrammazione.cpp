@@ -117,13 +117,9 @@ VideataProgrammazione &Videata(S schermo)
     return videataProgrammazione(schermo);
 }
 
-// The run's status label: Segnalazione on InizioTunnel and CancECU, Segnalazione1 elsewhere.
 void TestoDiStato(S schermo, const QString &testo)
 {
-    if (schermo == S::InizioTunnel || schermo == S::CancECU)
-        Videata(schermo).Segnalazione(testo);
-    else
-        Videata(schermo).Segnalazione1(testo);
+    MostroStato(schermo, testo);
 }
 
 // The answer timer stopped and the pause before the next request.

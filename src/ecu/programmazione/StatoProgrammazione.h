@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace ecu {
 
@@ -41,6 +42,10 @@ struct StatoProgrammazione
     bool MappeDaScrivere = false;
     // The address of the clearing write in flight (LID 0xB7 space, 0x0E80..0x0ED8).
     std::int32_t IndirizzoAzzeramento = 0;
+
+    // The status of the check routine (0x73 0x01) answered since the run's erase, shown
+    // after the run's result text.
+    std::optional<std::uint8_t> StatoControllo;
 
     bool FileAperto() const { return FileProgrammazione != nullptr; }
     void reset() { *this = StatoProgrammazione(); }

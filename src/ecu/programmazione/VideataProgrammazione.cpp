@@ -14,6 +14,7 @@ class VideataAssente final : public VideataProgrammazione
 public:
     void Segnalazione(const QString &testo) override { Registro(testo); }
     void Segnalazione1(const QString &testo) override { Registro(testo); }
+    void SegnalazioneCar(const QString &testo) override { Registro(testo); }
     void AproGruppo(int gruppo) override { qInfo().noquote() << "programming: menu group" << gruppo; }
 
 private:
@@ -49,6 +50,11 @@ void VideataProgrammazione::Segnalazione1(const QString &) {}
 void VideataProgrammazione::MostroBarra(int) {}
 void VideataProgrammazione::NascondoBarra() {}
 void VideataProgrammazione::Abilito() {}
+void VideataProgrammazione::Disabilito() {}
+void VideataProgrammazione::FuocoEsci() {}
+void VideataProgrammazione::SegnalazioneCar(const QString &) {}
+void VideataProgrammazione::NascondoProgrammaC() {}
+void VideataProgrammazione::FuocoAnnullaCar() {}
 QString VideataProgrammazione::LabMenu() const
 {
     return QString();
@@ -67,6 +73,14 @@ VideataProgrammazione &videataProgrammazione(SchermoProgrammazione schermo)
 {
     const auto it = videate.find(schermo);
     return it == videate.end() ? assente : *it->second;
+}
+
+void MostroStato(SchermoProgrammazione schermo, const QString &testo)
+{
+    if (schermo == SchermoProgrammazione::InizioTunnel || schermo == SchermoProgrammazione::CancECU)
+        videataProgrammazione(schermo).Segnalazione(testo);
+    else
+        videataProgrammazione(schermo).Segnalazione1(testo);
 }
 
 } // namespace ecu

@@ -37,6 +37,15 @@ public:
     virtual void NascondoBarra();
     // The screen enabled again: the run is over, or has stopped.
     virtual void Abilito();
+    // The screen disabled while the ECU restarts after a programming.
+    virtual void Disabilito();
+    // The focus on the screen's Esci button.
+    virtual void FuocoEsci();
+    // TaraturaA's loader box: its label, its programming button disabled and hidden, the
+    // focus on its AnnullaCar button.
+    virtual void SegnalazioneCar(const QString &testo);
+    virtual void NascondoProgrammaC();
+    virtual void FuocoAnnullaCar();
     // SalvaORB: the caption of LabMenu, the main-menu group to reopen when the send-back ends
     // ("" elsewhere), and the opening of that group.
     virtual QString LabMenu() const;
@@ -47,5 +56,8 @@ public:
 void ImpostoVideataProgrammazione(SchermoProgrammazione schermo, VideataProgrammazione *videata);
 // The registered screen, or the stand-in.
 VideataProgrammazione &videataProgrammazione(SchermoProgrammazione schermo);
+
+// The run's status label: Segnalazione on InizioTunnel and CancECU, Segnalazione1 elsewhere.
+void MostroStato(SchermoProgrammazione schermo, const QString &testo);
 
 } // namespace ecu

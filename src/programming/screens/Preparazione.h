@@ -1,6 +1,6 @@
 #pragma once
 // The programming screens registered by their form names, with their link steps, before the
-// main window's menu can open them.
+// main window's menu can open them; the end of the program a reset answer may ask for.
 
 namespace programming {
 

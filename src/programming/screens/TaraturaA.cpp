@@ -77,8 +77,8 @@ bool Uguali(const QString &a, const QString &b)
 
 } // namespace
 
-// What the programming runs show on this screen: its status line, its progress bar and its
-// enabling.
+// What the programming runs show on this screen: its status line, its progress bar, its
+// enabling, the focus the run's end gives and the loader box's programming button.
 class TaraturaA::Vista final : public ecu::VideataProgrammazione
 {
 public:
@@ -96,6 +96,14 @@ public:
         t_.BarraPercentuale.setVisible(false);
     }
     void Abilito() override { t_.setEnabled(true); }
+    void Disabilito() override { t_.setEnabled(false); }
+    void FuocoEsci() override { t_.Esci.setFocus(Qt::OtherFocusReason); }
+    void NascondoProgrammaC() override
+    {
+        t_.ProgrammaC.setEnabled(false);
+        t_.ProgrammaC.setVisible(false);
+    }
+    void FuocoAnnullaCar() override { t_.AnnullaCar.setFocus(Qt::OtherFocusReason); }
 
 private:
     TaraturaA &t_;

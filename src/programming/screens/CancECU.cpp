@@ -1,0 +1,304 @@
+#include "programming/screens/CancECU.h"
+
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/BracciProgrammazione.h"
+#include "ecu/programmazione/VideataProgrammazione.h"
+#include "link/Collegamento.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "platform/forms/Pointer.h"
+#include "screens/Disposizione.h"
+#include "screens/shell/MDISeqF.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QDebug>
+
+#include <initializer_list>
+
+namespace programming {
+
+namespace {
+
+constexpr int CodiceRinuncia = 9999;
+constexpr int TimeOutAccesso = 2000;
+constexpr int IntervalloAccesso = 100;
+constexpr int IntervalloInvio = 100;
+constexpr int LarghezzaTasto = 1500;
+constexpr int AltezzaTasto = 450;
+constexpr int AltezzaRiga = 330;
+
+CancECU *aperta = nullptr;
+
+QString Testo(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("CancECU"), QString::fromLatin1(chiave));
+}
+
+QString TestoSegnalazioni(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
+QString TestoTasto(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
+}
+
+void ColoroSfondo(QWidget &w, const QColor &colore)
+{
+    QPalette pal = w.palette();
+    pal.setColor(QPalette::Window, colore);
+    w.setPalette(pal);
+    w.setAutoFillBackground(true);
+}
+
+bool CodiceDellaCancellazione(int codice)
+{
+    return codice >= PrimoCodiceCancellazione && codice <= FineCancellazione;
+}
+
+} // namespace
+
+// What the erase's answer handlers show on this screen: its status line and its enabling.
+class CancECU::Vista final : public ecu::VideataProgrammazione
+{
+public:
+    explicit Vista(CancECU &c) : c_(c) {}
+    void Segnalazione(const QString &testo) override { c_.Segnalazione.setCaption(testo); }
+    void Abilito() override { c_.setEnabled(true); }
+    void Disabilito() override { c_.setEnabled(false); }
+    void FuocoEsci() override { c_.Esci.setFocus(Qt::OtherFocusReason); }
+
+private:
+    CancECU &c_;
+};
+
+CancECU::CancECU(QWidget *parent)
+    : platform::Form(parent), BoxCancella(this), Cancella(&BoxCancella), Esci(this), Segnalazione1(&BoxCancella),
+      Segnalazione(this), vista_(std::make_unique<Vista>(*this)), tastiera_(*this)
+{
+    setObjectName(QStringLiteral("CancECU"));
+    aperta = this;
+    CreoControlli();
+    Resize = [this] { Disposizione(); };
+    // The window's close asks the timer to leave, as Esci does.
+    Unload = [this](bool &annulla) {
+        annulla = true;
+        ChiedoUscita();
+    };
+    ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::CancECU, vista_.get());
+
+    shell::stato().VideataAttiva = CodiceCancECU;
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    ImpostoTesti();
+    const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
+    for (QWidget *w : std::initializer_list<QWidget *>{this, &BoxCancella})
+        ColoroSfondo(*w, sfondo);
+
+    // Only the keep-alive while the screen waits; no list of its own.
+    kline::StatoLink &l = kline::stato();
+    kline::ImpostoMantenimento();
+    l.SequenzaMessaggi.Fermo();
+    l.CodaMessaggi.Fermo();
+    kline::ImpostoIntervalloInvio(IntervalloInvio);
+
+    Comando = ComandoCancellazione::Nessuno;
+    CosaFaccio.setEnabled(true);
+    Disposizione();
+}
+
+CancECU::~CancECU()
+{
+    if (aperta == this)
+        aperta = nullptr;
+    if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::CancECU) == vista_.get())
+        ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::CancECU, nullptr);
+}
+
+void CancECU::CreoControlli()
+{
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+        StatiMacchina.Load(i, this);
+    }
+    BoxCancella.setObjectName(QStringLiteral("BoxCancella"));
+    Cancella.setObjectName(QStringLiteral("Cancella"));
+    Esci.setObjectName(QStringLiteral("Esci"));
+    Segnalazione1.setObjectName(QStringLiteral("Segnalazione1"));
+    Segnalazione.setObjectName(QStringLiteral("Segnalazione"));
+    Segnalazione1.setWordWrap(true);
+    Segnalazione.setWordWrap(true);
+    Segnalazione.setAlignment(Qt::AlignCenter);
+
+    CosaFaccio.setEnabled(false);
+    CosaFaccio.setInterval(IntervalloCosaFaccioCancECU);
+    CosaFaccio.Tick = [this] { EseguoComando(); };
+    Cancella.Click = [this] { ChiedoCancellazione(); };
+    Esci.Click = [this] { ChiedoUscita(); };
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (maiuscole != 0)
+            return;
+        if (tasto == platform::key::Delete && Cancella.isEnabled() && isEnabled()) {
+            tasto = 0;
+            Cancella.Click();
+        } else if (tasto == platform::key::Escape && Esci.isEnabled() && isEnabled()) {
+            tasto = 0;
+            Esci.Click();
+        }
+    };
+}
+
+void CancECU::ImpostoTesti()
+{
+    setCaption(Testo("CAPTION.0"));
+    if (window() != this)
+        window()->setWindowTitle(Caption());
+    for (int i = 0; i < 4; ++i)
+        Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    BoxCancella.setCaption(Testo("BOXCANCELLA.CAPTION"));
+    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.0"));
+    Cancella.setCaption(TestoTasto("CANCELLA"));
+    Esci.setCaption(TestoTasto("ESCI"));
+    shell::VisualizzoIndicazioneMotore(1, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(0, StatiMacchina(3));
+}
+
+void CancECU::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    screens::DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+    const int larghezzaBox = std::min(std::max(6000, w * 2 / 3), std::max(1000, w - 300));
+    const int xBox = (w - larghezzaBox) / 2;
+    const int yBox = 1400;
+    const int altezzaBox = 2 * AltezzaTasto + 4 * AltezzaRiga;
+    BoxCancella.Move(xBox, yBox, larghezzaBox, altezzaBox);
+    Cancella.Move(300, 450, LarghezzaTasto, AltezzaTasto);
+    Segnalazione1.Move(300 + LarghezzaTasto + 300, 350, std::max(500, larghezzaBox - LarghezzaTasto - 900),
+                       altezzaBox - 500);
+    Segnalazione.Move(xBox, yBox + altezzaBox + 400, larghezzaBox, 3 * AltezzaRiga);
+    Esci.Move((w - LarghezzaTasto) / 2, h - int(1.2 * AltezzaTasto), LarghezzaTasto, AltezzaTasto);
+    Esci.setVisible(true);
+    Esci.setEnabled(true);
+}
+
+void CancECU::ChiedoCancellazione()
+{
+    if (Comando == ComandoCancellazione::Nessuno)
+        Comando = ComandoCancellazione::Cancello;
+}
+
+void CancECU::ChiedoUscita()
+{
+    Comando = ComandoCancellazione::Esco;
+}
+
+void CancECU::AvvioAccesso()
+{
+    kline::StatoLink &l = kline::stato();
+    l.ContaRitentativi = 0;
+    ecu::StatoLettura &area = ecu::statoLettura();
+    area.InizioArea = std::int32_t(ecu::InizioFlashTotale);
+    area.FineArea = std::int32_t(ecu::FineFlashTotale);
+    Segnalazione.setCaption(TestoSegnalazioni("SEGNALAZIONE_84"));
+    kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), PrimoCodiceCancellazione, TimeOutAccesso,
+                                     IntervalloAccesso);
+}
+
+void CancECU::EseguoComando()
+{
+    // A command is carried out only between requests and while the main window takes input.
+    if (!kline::stato().PossoInviare)
+        return;
+    if (const screens::MDISeqF *finestra = screens::FinestraPrincipale(); finestra && !finestra->isEnabled())
+        return;
+    switch (Comando) {
+    case ComandoCancellazione::Cancello:
+        platform::showHourglass();
+        Comando = ComandoCancellazione::Nessuno;
+        AvvioAccesso();
+        return;
+    case ComandoCancellazione::Esco:
+        Comando = ComandoCancellazione::Nessuno;
+        CosaFaccio.setEnabled(false);
+        shell::ChiudoVideata(*this, false);
+        screens::AggiornoTitoloPrincipale();
+        return;
+    default:
+        return;
+    }
+}
+
+void CancECU::TimeOutCollegamento(int codice)
+{
+    // A keep-alive lost while no erase runs is the link's own business.
+    if (!CodiceDellaCancellazione(codice))
+        return;
+    setEnabled(true);
+    kline::stato().CodaMessaggi.Svuoto();
+    Segnalazione.setCaption(Testo("SEGNALAZIONE.2"));
+}
+
+void CancECU::RipresaCollegamento(int codice)
+{
+    switch (codice) {
+    case PrimoCodiceCancellazione:
+        setEnabled(false);
+        Segnalazione.setCaption(TestoSegnalazioni("SEGNALAZIONE_84"));
+        ecu::statoLettura().ContatoreAvanzamento = 0;
+        kline::InvioRichiesta(QByteArray("\x27\x01", 2), PrimoCodiceCancellazione, TimeOutAccesso);
+        return;
+    case FineCancellazione:
+        kline::stato().CodiceRichiesta = -1;
+        platform::resetPointer();
+        Segnalazione.setCaption(Testo("SEGNALAZIONE.0"));
+        setEnabled(true);
+        Esci.setFocus(Qt::OtherFocusReason);
+        return;
+    default:
+        platform::resetPointer();
+        setEnabled(true);
+        return;
+    }
+}
+
+void CancECU::RinunciaCancellazione(int)
+{
+    setEnabled(true);
+    Segnalazione.setCaption(Testo("SEGNALAZIONE.2"));
+    kline::InvioRichiesta(QByteArray("\x11\x01", 2), CodiceRinuncia, TimeOutAccesso);
+}
+
+void RegistroCancECU()
+{
+    shell::RegistroVideata(QStringLiteral("CancECU"), [](QWidget *parent) { return std::make_unique<CancECU>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (CancECU *c = CancECUAperta())
+            c->TimeOutCollegamento(codice);
+    };
+    passi.Ripresa = [](int codice) {
+        if (CancECU *c = CancECUAperta())
+            c->RipresaCollegamento(codice);
+    };
+    kline::RegistroPassiVideata(CodiceCancECU, passi);
+    kline::RegistroBandaNegativa(PrimoCodiceCancellazione, FineCancellazione, [](int codice) {
+        if (CancECU *c = CancECUAperta())
+            c->RinunciaCancellazione(codice);
+    });
+}
+
+CancECU *CancECUAperta()
+{
+    return aperta;
+}
+
+} // namespace programming

@@ -1,0 +1,340 @@
+// The erase screen offscreen against the simulated ECU on the fake line: its load and layout,
+// the buttons and keys that only ask its timer, the whole erase from Delete to the
+// reconnection, the time-outs and the refusals at every step of the erase.
+#include "AmbienteDownload.h"
+#include "DifettiDisposizione.h"
+
+#include "EcuSimulata.h"
+#include "ecu/CollegamentoLink.h"
+#include "ecu/Interprete.h"
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/BracciProgrammazione.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "platform/forms/Pointer.h"
+#include "programming/Routine.h"
+#include "programming/Trasferimento.h"
+#include "programming/screens/CancECU.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace programming;
+using ecusim::TipoGuasto;
+
+namespace {
+
+QString Testo(const char *sezione, const char *chiave)
+{
+    return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
+}
+
+class Schermo
+{
+public:
+    explicit Schermo(const char *lingua = "INGLESE") : ponte(ambiente, ecu)
+    {
+        // The surroundings' own short language file gives way to the program's.
+        QFile testi(QStringLiteral(CARTELLA_DATI "/") + QLatin1String(lingua) + QStringLiteral(".L93"));
+        EXPECT_TRUE(testi.open(QIODevice::ReadOnly));
+        ambiente.cartella.write(QLatin1String(lingua) + QStringLiteral(".L93"), testi.readAll());
+        shell::stato().Lingua = QString::fromLatin1(lingua);
+        ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
+        ecu.chiaveAccesso = 0x12345678;
+        ecu::statoProgrammazione().reset();
+        ecu::CollegoAlLink();
+        ecu::AzzeroBracci();
+        ecu::RegistroBracciProgrammazione();
+        RegistroTrasferimento();
+        RegistroRoutine();
+        shell::AzzeroRegistroVideate();
+        shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
+                               [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
+        RegistroCancECU();
+        kline::AvvioCollegamento();
+        ponte.avanzo(1500);
+        EXPECT_TRUE(kline::stato().Collegato);
+        Avanzo(3000, [] { return kline::stato().PossoInviare; });
+    }
+    ~Schermo()
+    {
+        platform::resetPointer();
+        shell::AzzeroRegistroVideate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kline::agganci().reset();
+        ecu::AzzeroBracci();
+        ecu::statoProgrammazione().reset();
+    }
+    CancECU &Apro()
+    {
+        c = dynamic_cast<CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
+        EXPECT_NE(c.data(), nullptr);
+        c->resize(1000, 700);
+        c->show();
+        QApplication::setActiveWindow(c);
+        return *c;
+    }
+    // The fake clock on by ms, the screen's timer ticking every 150 ms, until fine holds.
+    bool Avanzo(int ms, const std::function<bool()> &fine = [] { return false; })
+    {
+        for (int t = 0; t < ms && !fine(); t += 10) {
+            ponte.avanzo(10);
+            if (c && t % 150 == 0)
+                c->CosaFaccio.elapse();
+        }
+        return fine();
+    }
+    int Richieste(const char *hex) const { return int(ecu.richieste.count(QByteArray::fromHex(hex))); }
+    void Tasto(int codice, int maiuscole = 0)
+    {
+        int tasto = codice;
+        c->KeyDown(tasto, maiuscole);
+    }
+    // The erase from Delete until nothing is in flight and the screen is enabled again (or
+    // the time runs out).
+    bool Cancello(int ms = 60000)
+    {
+        Tasto(platform::key::Delete);
+        Avanzo(300);
+        return Avanzo(ms, [this] {
+            const kline::StatoLink &s = kline::stato();
+            return s.Collegato && s.PossoInviare && c->isEnabled() && (s.CodiceRichiesta == -1 || s.CodiceRichiesta == 1);
+        });
+    }
+
+    provalink::Ambiente ambiente{QStringLiteral("93 KPW")};
+    ecusim::EcuSimulata ecu;
+    provalink::Ponte ponte;
+    QPointer<CancECU> c;
+};
+
+TEST(CancECULoad, SetsUpTheScreenTheKeepAliveAndItsTimer)
+{
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        SCOPED_TRACE(lingua);
+        Schermo s(lingua);
+        kline::StatoLink &l = kline::stato();
+        l.SequenzaMessaggi.PosizioneLista = 3;
+        l.CodaMessaggi.PosizioneLista = 2;
+        CancECU &c = s.Apro();
+        EXPECT_EQ(shell::stato().VideataAttiva, CodiceCancECU);
+        EXPECT_EQ(c.Caption(), Testo("CancECU", "CAPTION.0"));
+        EXPECT_EQ(c.BoxCancella.title(), Testo("CancECU", "BOXCANCELLA.CAPTION"));
+        EXPECT_EQ(c.Segnalazione1.text(), Testo("CancECU", "SEGNALAZIONE1.0"));
+        EXPECT_EQ(c.Cancella.text(), Testo("TASTI", "CANCELLA"));
+        EXPECT_EQ(c.Esci.text(), Testo("TASTI", "ESCI"));
+        EXPECT_FALSE(c.Cancella.text().isEmpty());
+        EXPECT_EQ(l.MessaggiCiclici[0], kline::CreoTrama(QByteArray(1, char(0x3E))));
+        EXPECT_TRUE(l.MessaggiCiclici[1].isEmpty());
+        EXPECT_EQ(l.IntervalloCiclico, l.Parametri.Distanza_TP);
+        EXPECT_EQ(l.SequenzaMessaggi.PosizioneLista, -1);
+        EXPECT_EQ(l.CodaMessaggi.PosizioneLista, -1);
+        EXPECT_EQ(l.InvioMessaggio.interval(), 100);
+        EXPECT_TRUE(c.CosaFaccio.isRunning());
+        EXPECT_EQ(c.CosaFaccio.Interval(), 150);
+        EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno);
+        EXPECT_TRUE(c.Esci.isVisible() && c.Esci.isEnabled());
+        EXPECT_EQ(provaschermi::DifettiDisposizione(c), QStringList());
+        // Only the keep-alive goes out while the screen waits.
+        const qsizetype prima = s.ecu.richieste.size();
+        s.Avanzo(7000);
+        for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
+            EXPECT_EQ(s.ecu.richieste[i].toHex(), "3e");
+        EXPECT_GE(s.ecu.richieste.size() - prima, 2);
+    }
+}
+
+TEST(CancECUComandi, TheButtonsAndKeysOnlyAskTheTimer)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(Schermo &)> azione;
+        int comando;
+    };
+    const Caso casi[] = {
+        {"Cancella", [](Schermo &s) { s.c->Cancella.Click(); }, ComandoCancellazione::Cancello},
+        {"Delete", [](Schermo &s) { s.Tasto(platform::key::Delete); }, ComandoCancellazione::Cancello},
+        {"ShiftDelete", [](Schermo &s) { s.Tasto(platform::key::Delete, platform::shift::Shift); }, ComandoCancellazione::Nessuno},
+        {"Esc", [](Schermo &s) { s.Tasto(platform::key::Escape); }, ComandoCancellazione::Esco},
+        {"CtrlEsc", [](Schermo &s) { s.Tasto(platform::key::Escape, platform::shift::Ctrl); }, ComandoCancellazione::Nessuno},
+        {"EsciWinsOverAPendingErase", [](Schermo &s) { s.c->Cancella.Click(); s.c->Esci.Click(); }, ComandoCancellazione::Esco},
+        {"CancellaAfterEsciDoesNothing", [](Schermo &s) { s.c->Esci.Click(); s.c->Cancella.Click(); }, ComandoCancellazione::Esco},
+        {"TheWindowsCloseIsEsci", [](Schermo &s) { EXPECT_FALSE(s.c->close()); }, ComandoCancellazione::Esco},
+        {"KeysOfADisabledScreen", [](Schermo &s) {
+             s.c->setEnabled(false);
+             s.Tasto(platform::key::Delete);
+             s.Tasto(platform::key::Escape);
+             s.c->setEnabled(true);
+         }, ComandoCancellazione::Nessuno},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        Schermo s;
+        CancECU &c = s.Apro();
+        const qsizetype prima = s.ecu.richieste.size();
+        k.azione(s);
+        EXPECT_EQ(c.Comando, k.comando);
+        EXPECT_EQ(s.ecu.richieste.size(), prima) << "nothing sent by the button itself";
+        if (k.comando != ComandoCancellazione::Esco)
+            continue;
+        // A request outstanding: the timer waits for its answer, then leaves.
+        kline::stato().PossoInviare = false;
+        c.CosaFaccio.elapse();
+        EXPECT_FALSE(s.c.isNull());
+        kline::stato().PossoInviare = true;
+        c.CosaFaccio.elapse();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(s.c.isNull());
+        EXPECT_NE(shell::MenuCaricato(), nullptr);
+        EXPECT_EQ(shell::stato().VideataAttiva, 0);
+        EXPECT_EQ(s.Richieste("2701"), 0) << "Esci won: no erase";
+    }
+}
+
+TEST(CancECUSimulata, DeleteErasesTheWholeFlashAndEndsReconnectedOnTheSuccessText)
+{
+    Schermo s;
+    CancECU &c = s.Apro();
+    const qsizetype prima = s.ecu.richieste.size();
+    s.Tasto(platform::key::Delete);
+    c.CosaFaccio.elapse();
+    EXPECT_EQ(c.Segnalazione.text(), Testo("SEGNALAZIONI", "SEGNALAZIONE_84"));
+    EXPECT_TRUE(platform::hourglassShown());
+    EXPECT_EQ(kline::stato().MessaggioDifferito.Messaggio.toHex(), "2701");
+    EXPECT_EQ(kline::stato().MessaggioDifferito.Codice, PrimoCodiceCancellazione);
+    EXPECT_EQ(ecu::statoLettura().InizioArea, 0xE0000);
+    EXPECT_EQ(ecu::statoLettura().FineArea, 0xFBFF0);
+    ASSERT_TRUE(s.Avanzo(200, [&c] { return !c.isEnabled(); })) << "the send disables the screen";
+    s.Tasto(platform::key::Escape);
+    EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno) << "Esc does nothing while the erase runs";
+    const double pausa = s.ambiente.orologio.pausedSeconds();
+    ASSERT_TRUE(s.Avanzo(60000, [&c] { return c.Segnalazione.text() == Testo("CancECU", "SEGNALAZIONE.0"); }))
+        << [&] { QStringList r; for (const auto &q : s.ecu.richieste.mid(prima)) r << QString::fromLatin1(q.toHex()); return r.join(u' ').toStdString(); }()
+        << " code " << kline::stato().CodiceRichiesta;
+
+    EXPECT_TRUE(s.ecu.flash().Vuota(0xE0000, 0xFBFF0));
+    EXPECT_EQ(s.ecu.richieste.mid(prima).indexOf(QByteArray::fromHex("31020E00000FBFF0")) >= 0, true);
+    EXPECT_EQ(s.Richieste("3302"), 1);
+    EXPECT_EQ(s.Richieste("1101"), 1);
+    EXPECT_GE(s.ambiente.orologio.pausedSeconds() - pausa, 5) << "the ECU's restart waited";
+    const kline::StatoLink &l = kline::stato();
+    EXPECT_EQ(l.CodiceRichiesta, -1);
+    EXPECT_TRUE(l.Collegato);
+    EXPECT_TRUE(c.isEnabled());
+    EXPECT_TRUE(c.Esci.hasFocus());
+    EXPECT_FALSE(platform::hourglassShown());
+    EXPECT_EQ(s.ecu.profilo().software, QByteArray(11, char(0xFF))) << "the erased ECU reports a blank software";
+    EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno);
+    // The screen stays: another erase may start.
+    ASSERT_TRUE(s.Cancello());
+    EXPECT_EQ(s.Richieste("3302"), 2);
+    EXPECT_EQ(c.Segnalazione.text(), Testo("CancECU", "SEGNALAZIONE.0"));
+}
+
+// Every step of the erase with its answer lost once, or with a wrong byte: the erase ends with
+// the failure text and never on success, the screen enabled and nothing in flight; only a
+// security seed lost or wrong (1500) resumes, and the erase then goes on to its end.
+TEST(CancECUSimulata, EachStepLostOrWrongEndsWithoutSuccess)
+{
+    struct Passo
+    {
+        const char *nome;
+        std::uint8_t servizio;
+        int lid;
+        int salta;
+        int indice;     // the answer byte changed
+        int valore;
+        bool riprende;
+    };
+    const Passo passi[] = {
+        {"Seed1500", 0x27, 0x01, 0, 1, 0x05, true},
+        {"Key1501", 0x27, 0x02, 0, 1, 0x05, false},
+        {"Identity1502", 0x3B, 0x98, 0, 1, 0x97, false},
+        {"Date1503", 0x3B, 0x99, 0, 1, 0x97, false},
+        {"FirstClearing1504", 0x3B, 0xB7, 0, 1, 0xB6, false},
+        {"LastClearing1504", 0x3B, 0xB7, 11, 1, 0xB6, false},
+        {"EraseStart1505", 0x31, 0x02, 0, 2, 0x01, false},
+        {"EraseResult1506", 0x33, 0x02, 0, 2, 0x01, false},
+        {"Reset1510", 0x11, 0x01, 0, 1, 0x02, false},
+    };
+    for (const Passo &p : passi) {
+        for (const bool perso : {true, false}) {
+            SCOPED_TRACE(std::string(p.nome) + (perso ? " lost" : " wrong byte"));
+            Schermo s;
+            CancECU &c = s.Apro();
+            ecusim::RegolaGuasto r;
+            r.servizio = p.servizio;
+            r.lid = p.lid;
+            r.salta = p.salta;
+            r.volte = 1;
+            r.tipo = perso ? TipoGuasto::Silenzio : TipoGuasto::ByteCambiato;
+            r.parametro = p.indice;
+            r.valore = p.valore;
+            s.ecu.aggiungoRegola(r);
+            bool fallito = false;
+            s.Tasto(platform::key::Delete);
+            s.Avanzo(30000, [&] {
+                fallito = fallito || c.Segnalazione.text() == Testo("CancECU", "SEGNALAZIONE.2");
+                const kline::StatoLink &l = kline::stato();
+                return fallito && l.Collegato && l.PossoInviare && c.isEnabled()
+                       && (l.CodiceRichiesta == -1 || l.CodiceRichiesta == 1);
+            });
+            s.Avanzo(30000, [&] {
+                const kline::StatoLink &l = kline::stato();
+                return l.Collegato && l.PossoInviare && c.isEnabled() && (l.CodiceRichiesta == -1 || l.CodiceRichiesta == 1);
+            });
+            const kline::StatoLink &l = kline::stato();
+            EXPECT_TRUE(fallito) << c.Segnalazione.text().toStdString();
+            EXPECT_TRUE(c.isEnabled());
+            EXPECT_TRUE(l.CodiceRichiesta == -1 || l.CodiceRichiesta == 1) << l.CodiceRichiesta;
+            EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
+            EXPECT_FALSE(platform::hourglassShown());
+            const bool riuscita = c.Segnalazione.text() == Testo("CancECU", "SEGNALAZIONE.0");
+            EXPECT_EQ(riuscita, p.riprende) << "success only after a resumed security access";
+            if (p.riprende) {
+                EXPECT_EQ(s.Richieste("2701"), 2);
+            } else {
+                EXPECT_EQ(s.Richieste("2701"), 1) << "not resumed";
+            }
+        }
+    }
+}
+
+// A refusal the link does not retry gives the erase up: the failure text, the ECU reset under
+// 9999 and a plain reconnection that gives the screen back.
+TEST(CancECUSimulata, ARefusedEraseResultResetsTheEcuAndGivesTheScreenBack)
+{
+    Schermo s;
+    CancECU &c = s.Apro();
+    ecusim::RegolaGuasto r;
+    r.servizio = 0x33;
+    r.lid = 0x02;
+    r.tipo = TipoGuasto::Negativa;
+    r.parametro = 0x22;
+    s.ecu.aggiungoRegola(r);
+    s.Tasto(platform::key::Delete);
+    ASSERT_TRUE(s.Avanzo(40000, [&] { return s.Richieste("1101") == 1; }));
+    EXPECT_EQ(c.Segnalazione.text(), Testo("CancECU", "SEGNALAZIONE.2"));
+    EXPECT_EQ(kline::stato().CodiceRichiesta, 9999);
+    ASSERT_TRUE(s.Avanzo(20000, [&] {
+        const kline::StatoLink &l = kline::stato();
+        return l.Collegato && l.PossoInviare && l.CodiceRichiesta == 1;
+    }));
+    EXPECT_TRUE(c.isEnabled());
+    EXPECT_EQ(c.Segnalazione.text(), Testo("CancECU", "SEGNALAZIONE.2"));
+    EXPECT_EQ(s.Richieste("2701"), 1);
+}
+
+} // namespace
