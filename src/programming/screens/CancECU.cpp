@@ -133,6 +133,7 @@ void CancECU::CreoControlli()
     Segnalazione1.setObjectName(QStringLiteral("Segnalazione1"));
     Segnalazione.setObjectName(QStringLiteral("Segnalazione"));
     Segnalazione1.setWordWrap(true);
+    Segnalazione1.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Segnalazione.setWordWrap(true);
     Segnalazione.setAlignment(Qt::AlignCenter);
 
@@ -182,8 +183,8 @@ void CancECU::Disposizione()
     const int altezzaBox = 2 * AltezzaTasto + 4 * AltezzaRiga;
     BoxCancella.Move(xBox, yBox, larghezzaBox, altezzaBox);
     Cancella.Move(300, 450, LarghezzaTasto, AltezzaTasto);
-    Segnalazione1.Move(300 + LarghezzaTasto + 300, 350, std::max(500, larghezzaBox - LarghezzaTasto - 900),
-                       altezzaBox - 500);
+    Segnalazione1.Move(300 + LarghezzaTasto + 300, 450, std::max(500, larghezzaBox - LarghezzaTasto - 900),
+                       altezzaBox - 600);
     Segnalazione.Move(xBox, yBox + altezzaBox + 400, larghezzaBox, 3 * AltezzaRiga);
     Esci.Move((w - LarghezzaTasto) / 2, h - int(1.2 * AltezzaTasto), LarghezzaTasto, AltezzaTasto);
     Esci.setVisible(true);
