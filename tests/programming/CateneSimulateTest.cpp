@@ -74,7 +74,7 @@ struct Catena
     SchermoProgrammazione schermo;
     std::vector<provadownload::EventoAtteso> ultimi;   // the screen's last events
     std::function<void(ecusim::EcuSimulata &)> verifico = {};
-    int fini = 0;                   // the program ended
+    const char *stato = nullptr;    // the check status shown after the result texts, hex
 };
 
 void PrintTo(const Catena &c, std::ostream *os)
@@ -184,7 +184,7 @@ TEST_P(CateneSimulate, FromTheEraseToTheRunsEnd)
     const double pause = ambiente.orologio.pausedSeconds() - pausaPrima;
     EXPECT_GE(pause, c.attesa);
     EXPECT_LT(pause, c.attesa + 2) << "the waits and the pauses between messages only";
-    EXPECT_EQ(fini, c.fini);
+    EXPECT_EQ(fini, 0);
     EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
     const QStringList eventi = provadownload::SenzaBarra(videate[int(c.schermo)].eventi);
     const QStringList attesi = provadownload::Risolvo(c.ultimi);
@@ -194,6 +194,11 @@ TEST_P(CateneSimulate, FromTheEraseToTheRunsEnd)
             << eventi.join(u'|').toStdString();
     if (c.verifico)
         c.verifico(ecu);
+    if (c.stato) {
+        // The first of the last events is the result text.
+        const QString &fine = eventi[eventi.size() - attesi.size()];
+        EXPECT_TRUE(fine.contains(QString::fromLatin1(c.stato) + u'H')) << fine.toStdString();
+    }
 }
 
 QByteArray Flusso(int n, std::uint8_t primo)
@@ -233,7 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
     Bande, CateneSimulate,
     testing::Values(
         Catena{"Programming104ParametersOnly", "principale", V::TaraturaA, 104, 0xE0000, 0xE3FF0,
-               [](provalink::Ambiente &a, ecusim::EcuSimulata &) { Corsa(a, Parametri("V93AA024A01"), {}); },
+               [](provalink::Ambiente &a, ecusim::EcuSimulata &e) {
+                   Corsa(a, Parametri("V93AA024A01"), {});
+                   // The one-byte answer change: the check answered 0x73 0x01 0x55.
+                   e.aggiungoRegola({0x33, 0x01, ecusim::TipoGuasto::ByteCambiato, 2, 0, 1, 0x55});
+               },
                "31 33 34 36 37 31 33 11 3E", 126, true, 2, S::TaraturaA,
                {{"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_70"}, {"Abilito"}, {"FuocoEsci"}},
                [](ecusim::EcuSimulata &e) {
@@ -241,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_TRUE(e.flash().Vuota(0xE0000 + 300, 0xE3FF0));
                    EXPECT_EQ(e.profilo().software, QByteArray("V93AA024A01"));
                    EXPECT_EQ(shell::stato().VideataModificata, (std::array<bool, 14>{}));
-               }},
+               },
+               "55"},
         Catena{"Programming104WithSoftwareAndRetries", "principale", V::TaraturaA, 104, 0xE0000, 0xFBFF0,
                [](provalink::Ambiente &a, ecusim::EcuSimulata &e) {
                    Corsa(a, Parametri("V93AA025A01"), Esadecimale(QStringLiteral("V93AA025A01"), SoftwareTotale(300)));
