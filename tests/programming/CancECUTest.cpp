@@ -5,14 +5,17 @@
 #include "DifettiDisposizione.h"
 
 #include "EcuSimulata.h"
+#include "ServerPty.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Interprete.h"
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/programmazione/BracciProgrammazione.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "link/Collegamento.h"
+#include "link/Parametri5Baud.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "platform/SerialPort.h"
 #include "platform/forms/Pointer.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
@@ -25,6 +28,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -335,6 +339,60 @@ TEST(CancECUSimulata, ARefusedEraseResultResetsTheEcuAndGivesTheScreenBack)
     EXPECT_TRUE(c.isEnabled());
     EXPECT_EQ(c.Segnalazione.text(), Testo("CancECU", "SEGNALAZIONE.2"));
     EXPECT_EQ(s.Richieste("2701"), 1);
+}
+
+// The whole erase over the simulated ECU's pseudo-terminal with the real clock and the timers
+// of the event loop: Delete erases the flash, the ECU restarts, the link comes back and the
+// screen ends on its success text with the focus on Esci.
+TEST(CancECUPty, DeleteOverThePseudoTerminalErasesTheFlashAndEndsOnTheSuccessText)
+{
+    provalink::Ambiente ambiente(QStringLiteral("93 KPW"));
+    platform::setClock(nullptr);
+    ecusim::EcuSimulata ecu;
+    ecusim::ServerPty server(ecu);
+    ASSERT_TRUE(server.apro()) << server.errore().toStdString();
+    server.cadenzaBaud = true;
+    provadownload::CopioTestiInglesi(ambiente);
+    ambiente.cartella.write(QStringLiteral("VARODEX93.INI"),
+                            ("[SERIALE]\r\nPORTA=" + server.percorsoSlave() + "\r\nCHIAVEACCESSO=12345678\r\n").toLatin1());
+    ambiente.cartella.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nDistanza_TP=300\r\nTempo_TP=200\r\nW5=0\r\n");
+    kline::LeggoParametri5Baud();
+    platform::QtSerialPort porta;
+    kline::CollegoPorta(&porta);
+    kline::AvvioMotoreTimer();
+    ecu::statoProgrammazione().reset();
+    ecu::CollegoAlLink();
+    ecu::AzzeroBracci();
+    ecu::RegistroBracciProgrammazione();
+    RegistroTrasferimento();
+    RegistroRoutine();
+    shell::AzzeroRegistroVideate();
+    shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
+                           [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
+    RegistroCancECU();
+    kline::AvvioCollegamento();
+    ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 5000));
+
+    QPointer<CancECU> c = dynamic_cast<CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
+    ASSERT_FALSE(c.isNull());
+    c->resize(1000, 700);
+    c->show();
+    QApplication::setActiveWindow(c);
+    int tasto = platform::key::Delete;
+    c->KeyDown(tasto, 0);
+    const QString fatto = Testo("CancECU", "SEGNALAZIONE.0");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c->Segnalazione.text() == fatto; }, 20000)) << c->Segnalazione.text().toStdString();
+    EXPECT_TRUE(ecu.flash().Vuota(0xE0000, 0xFBFF0));
+    EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+    EXPECT_TRUE(c->isEnabled());
+    EXPECT_TRUE(c->Esci.hasFocus());
+
+    kline::ChiudoCollegamento();
+    kline::CollegoPorta(nullptr);
+    shell::AzzeroRegistroVideate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kline::agganci().reset();
+    ecu::AzzeroBracci();
 }
 
 } // namespace
