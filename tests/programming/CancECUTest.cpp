@@ -44,6 +44,21 @@ QString Testo(const char *sezione, const char *chiave)
     return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
 }
 
+// The erase's handlers with the link, the menu and the erase screen registered.
+void Registro()
+{
+    ecu::statoProgrammazione().reset();
+    ecu::CollegoAlLink();
+    ecu::AzzeroBracci();
+    ecu::RegistroBracciProgrammazione();
+    RegistroTrasferimento();
+    RegistroRoutine();
+    shell::AzzeroRegistroVideate();
+    shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
+                           [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
+    RegistroCancECU();
+}
+
 class Schermo
 {
 public:
@@ -56,16 +71,7 @@ public:
         shell::stato().Lingua = QString::fromLatin1(lingua);
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
         ecu.chiaveAccesso = 0x12345678;
-        ecu::statoProgrammazione().reset();
-        ecu::CollegoAlLink();
-        ecu::AzzeroBracci();
-        ecu::RegistroBracciProgrammazione();
-        RegistroTrasferimento();
-        RegistroRoutine();
-        shell::AzzeroRegistroVideate();
-        shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
-                               [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
-        RegistroCancECU();
+        Registro();
         kline::AvvioCollegamento();
         ponte.avanzo(1500);
         EXPECT_TRUE(kline::stato().Collegato);
@@ -360,16 +366,7 @@ TEST(CancECUPty, DeleteOverThePseudoTerminalErasesTheFlashAndEndsOnTheSuccessTex
     platform::QtSerialPort porta;
     kline::CollegoPorta(&porta);
     kline::AvvioMotoreTimer();
-    ecu::statoProgrammazione().reset();
-    ecu::CollegoAlLink();
-    ecu::AzzeroBracci();
-    ecu::RegistroBracciProgrammazione();
-    RegistroTrasferimento();
-    RegistroRoutine();
-    shell::AzzeroRegistroVideate();
-    shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
-                           [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
-    RegistroCancECU();
+    Registro();
     kline::AvvioCollegamento();
     ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 5000));
 

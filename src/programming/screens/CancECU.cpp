@@ -48,14 +48,6 @@ QString TestoTasto(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
 }
 
-void ColoroSfondo(QWidget &w, const QColor &colore)
-{
-    QPalette pal = w.palette();
-    pal.setColor(QPalette::Window, colore);
-    w.setPalette(pal);
-    w.setAutoFillBackground(true);
-}
-
 bool CodiceDellaCancellazione(int codice)
 {
     return codice >= PrimoCodiceCancellazione && codice <= FineCancellazione;
@@ -98,7 +90,7 @@ CancECU::CancECU(QWidget *parent)
     ImpostoTesti();
     const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
     for (QWidget *w : std::initializer_list<QWidget *>{this, &BoxCancella})
-        ColoroSfondo(*w, sfondo);
+        screens::ColoroSfondo(*w, sfondo);
 
     // Only the keep-alive while the screen waits; no list of its own.
     kline::StatoLink &l = kline::stato();
