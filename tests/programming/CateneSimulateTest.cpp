@@ -13,6 +13,7 @@
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "programming/ConversioniDownload.h"
 #include "programming/MappaImmagine.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
@@ -296,6 +297,24 @@ INSTANTIATE_TEST_SUITE_P(
         Catena{"Update1024ErasesAllAndReconnectsAt1035", "principale", V::ProgUPG, 1024, 0xE0000, 0xFBFF0,
                [](provalink::Ambiente &, ecusim::EcuSimulata &) {}, "31 33 11", 1035, true, 3, S::ProgUPG,
                {{"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.18"}}},
+        Catena{"Update1044Level9TheLevel12LoaderReconnectsAt1050", "caricatore9", V::ProgUPG, 1044, 0xE4000, 0xE8000,
+               [](provalink::Ambiente &a, ecusim::EcuSimulata &) {
+                   // The level-12 loader is stored scrambled; the settings hold its scheme.
+                   a.cartella.write(QStringLiteral("VARODEX93.INI"), supporto::SezioneSchemaDiProva());
+                   const programming::SchemaCaricatore schema = supporto::SchemaDiProva();
+                   const QByteArray dati = Caricatore("CARV93A0012").left(200);
+                   QStringList righe{supporto::Intestazione(QStringLiteral("CARV93A0012"))};
+                   for (int i = 0; i < dati.size(); i += 40)
+                       righe << supporto::Cifro(S2(0xE4000 + std::uint32_t(i), dati.mid(i, 40)), schema);
+                   a.cartella.write(QStringLiteral("CAR12.S19"), supporto::Testo(righe));
+                   ecu::statoProgrammazione().PercorsoCaricatore12 = a.cartella.file(QStringLiteral("CAR12.S19"));
+               },
+               "31 33 34 36 37 31 33", 1050, true, 3, S::ProgUPG,
+               {{"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.18"}, {"BarraNascosta"}},
+               [](ecusim::EcuSimulata &e) {
+                   EXPECT_EQ(e.flash().Aperture.back().toHex(), "340e4000000e8000") << "S-record lines below level 12";
+                   EXPECT_EQ(e.flash().Leggo(0xE4000, 200), Caricatore("CARV93A0012").left(200));
+               }},
         Catena{"Update1044Level13LoaderReconnectsAt1070", "caricatore13", V::ProgUPG, 1044, 0xE4000, 0xE8000,
                [](provalink::Ambiente &a, ecusim::EcuSimulata &) {
                    a.cartella.write(QStringLiteral("CAR14.S19"),
