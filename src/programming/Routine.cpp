@@ -148,6 +148,15 @@ QByteArray Indirizzo3(std::uint32_t indirizzo)
     return b;
 }
 
+// The ECU restarts: the wait, then the link rebuilt under the code left for the resumption.
+void Ricollego(double secondi, int codice)
+{
+    platform::Attendo(secondi);
+    Link().TimeOutReq.fermo();
+    Link().CodiceRichiesta = codice;
+    kline::RicollegoDopoReset();
+}
+
 // ---- 0x77 ---------------------------------------------------------------------------------------
 
 void Uscita(int codice)
@@ -225,9 +234,7 @@ void RisultatoControllo(int codice, std::uint8_t esito)
         ecu::VideataProgrammazione &v = Videata(S::ProgUPG);
         v.Segnalazione1(ConStatoControllo(Testo("ProgUPG", "SEGNALAZIONE1.18")));
         v.NascondoBarra();
-        platform::Attendo(3);
-        Link().CodiceRichiesta = codice + 1;
-        kline::RicollegoDopoReset();
+        Ricollego(3, codice + 1);
         return;
     }
     case 1093: {
@@ -315,15 +322,6 @@ void CancellazioneEseguita(int codice)
 }
 
 // ---- 0x51 0x01 ----------------------------------------------------------------------------------
-
-// The ECU restarted: the wait, then the link rebuilt under the code left for the resumption.
-void Ricollego(double secondi, int codice)
-{
-    platform::Attendo(secondi);
-    Link().TimeOutReq.fermo();
-    Link().CodiceRichiesta = codice;
-    kline::RicollegoDopoReset();
-}
 
 void Ripartenza(int codice)
 {
