@@ -113,7 +113,7 @@ void InvioReset(int codice, std::optional<int> timeOut = std::nullopt)
 void InvioProvaCollegamento(int codice)
 {
     Link().PossoInviare = false;
-    Invio(QByteArray(1, char(0x3E)), codice, Link().Parametri.Tempo_TP);
+    Invio(kline::RichiestaMantenimento(), codice, Link().Parametri.Tempo_TP);
 }
 
 void ModificheSalvate()
