@@ -1,5 +1,6 @@
 #include "files/CicloOffline.h"
 
+#include "files/NomiArchivio.h"
 #include "files/SalvaOff.h"
 #include "files/StatoFile.h"
 
@@ -24,6 +25,19 @@ bool KPW()
 bool SetAperto()
 {
     return !stato().FileOffline.trimmed().isEmpty();
+}
+
+// A member of the archive: an absolute path whose folder lies under the user archive or, in
+// the KPW edition, under the edition's maps folder (the dialog's roots).
+bool NelleRadici(const QString &percorso)
+{
+    const QString nativo = shell::PercorsoNativo(percorso.trimmed());
+    if (nativo.isEmpty() || QFileInfo(nativo).isRelative())
+        return false;
+    const QString cartella = QFileInfo(nativo).absolutePath();
+    if (CartellaNellaRadice(shell::PercorsoProgramma(QString::fromLatin1(CartellaArchivio)), cartella))
+        return true;
+    return KPW() && CartellaNellaRadice(shell::PercorsoProgramma(shell::edizione().CartellaMappe), cartella);
 }
 
 } // namespace
@@ -103,6 +117,9 @@ bool CicloOffline::Salva()
     const QString nuovo = ChiedoFileSalva(editor_.EstensioneSalva()).trimmed();
     if (nuovo.isEmpty())
         return fallito(false);
+    // Nothing is made, copied or written outside the archive.
+    if (!NelleRadici(vecchio) || !NelleRadici(nuovo))
+        return fallito(true);
     if (!shell::CreoPercorso(QFileInfo(nuovo).absolutePath() + u'/'))
         return fallito(true);
     const FileTaratura da = FileTaratura::DaPercorso(vecchio), a = FileTaratura::DaPercorso(nuovo);

@@ -6,7 +6,9 @@
 //
 // - FILE with changes (KPW edition): Yes opens another set only after a successful SALVA;
 //   Cancel, or the question closed, keeps the set and its edits; No goes on.
-// - SALVA (KPW edition only): the check; the dialog; the chosen folder made; when the set is
+// - SALVA (KPW edition only): the check; the dialog; the open set and the chosen path both
+//   in the archive (the user archive, in the KPW edition also the edition's maps folder),
+//   else nothing is made or written and the save fails; the chosen folder made; when the set is
 //   another, the old set's members copied there (the members the editor writes must exist,
 //   a missing other member is skipped); the editor's writer; the image rebuilt from the
 //   parameter member whenever the editor wrote it. A refused check, a cancelled dialog or a

@@ -254,8 +254,13 @@ EsitoApertura AproMembro(const QString &percorso)
             stato().ParametriDerivati = nuovo ? parametri : QString();
             return EsitoApertura::Aperto;
         }
-        if (estensione == QLatin1String(e.mappe))
-            return QFileInfo(percorso).isFile() ? EsitoApertura::Aperto : EsitoApertura::Fallito;
+        if (estensione == QLatin1String(e.mappe)) {
+            if (!QFileInfo(percorso).isFile())
+                return EsitoApertura::Fallito;
+            // A map member opens as it is: no parameter member is made for it.
+            stato().ParametriDerivati.clear();
+            return EsitoApertura::Aperto;
+        }
     }
     return EsitoApertura::Ignorato;
 }

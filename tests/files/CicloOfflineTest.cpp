@@ -215,6 +215,32 @@ TEST_F(Ciclo, RefusedCheckAndMissingWrittenMembersStopBeforeAnythingIsCopied)
     EXPECT_TRUE(e->Cambiamenti());
 }
 
+// A path the dialog could not have given (typed elsewhere, or from an automation) is refused
+// before anything is made, copied or written; the edition's maps folder is a root in KPW.
+TEST_F(Ciclo, SaveOutsideTheArchiveRoots_RefusedBeforeAnythingIsTouched)
+{
+    auto e = Apro();
+    e->Modifico(1800);
+    const QByteArray parametri = programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET.M93"));
+    const QString casi[] = {QStringLiteral("../x.F93"), programma.file(QStringLiteral("USER_MAPS/LPG/../../FUORI/x.F93")),
+                            programma.file(QStringLiteral("FUORI/x.F93")), QStringLiteral("/tmp/../x.F93")};
+    for (const QString &fuori : casi) {
+        e->avvisi.clear();
+        salvaCome = fuori;
+        EXPECT_FALSE(e->Salva()) << fuori.toStdString();
+        EXPECT_EQ(e->avvisi, QStringList{"save"}) << fuori.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("FUORI")))) << fuori.toStdString();
+        EXPECT_EQ(stato().FileOffline, set.Immagine());
+        EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET.M93")), parametri);
+        EXPECT_TRUE(e->Cambiamenti());
+    }
+    // The roots are made at start-up and by the dialog.
+    QDir().mkpath(programma.file(QStringLiteral("%1/LPG").arg(shell::edizione().CartellaMappe)));
+    salvaCome = programma.file(QStringLiteral("%1/LPG/NUOVO.F93").arg(shell::edizione().CartellaMappe));
+    EXPECT_TRUE(e->Salva());
+    EXPECT_EQ(Letto(FileTaratura{salvaCome}.Parametri(), RecordProva), 1800);
+}
+
 TEST_F(Ciclo, OutsideKpwNothingIsWrittenAndOnlyADerivedParameterMemberGoes)
 {
     shell::ImpostoEdizione(QStringLiteral("93"));

@@ -36,18 +36,7 @@ protected:
         RegistroDeformazioneOff();
         // A set of the archive: TPS minimum 200 and maximum 1000, MAP idle point 200 / 350,
         // probe 1 fitted with its upper threshold at 600.
-        QDir().mkpath(programma.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU")));
-        set = files::FileTaratura{programma.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU/SET.F93"))};
-        QByteArray parametri;
-        for (int i = 0; i < ecu::FileParametri::NumeroRecord; ++i)
-            parametri += "000000\r\n";
-        QFile f(set.Parametri());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(parametri);
-        f.close();
-        ecu::FileRecord r(set.Parametri());
-        for (auto [n, v] : {std::pair{137, 1600}, {138, 4864}, {139, 5600}, {163, 0x11}, {408, 200}, {410, 350}, {412, 100}, {264, 600}})
-            r.ScrivoValore(n, v);
+        set = SetArchivio({{137, 1600}, {138, 4864}, {139, 5600}, {163, 0x11}, {408, 200}, {410, 350}, {412, 100}, {264, 600}});
         ASSERT_EQ(programming::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
         QFile::remove(set.Parametri());
         files::ImpostoSceltaFile([this](bool salva, const QString &) { return salva ? QString() : set.Immagine(); });

@@ -7,11 +7,14 @@
 #include "screens/shell/SeqFasato.h"
 
 #include "catalog/Catalogo.h"
+#include "ecu/FileLavoro.h"
+#include "files/FileTaratura.h"
 #include "link/Avvisi.h"
 #include "link/StatoLink.h"
 #include "shell/Avvio.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
+#include "shell/SequenzaGuidata.h"
 #include "shell/Stato.h"
 #include "shell/ShellFixture.h"
 
@@ -51,6 +54,9 @@ protected:
     void TearDown() override
     {
         finestra.reset();
+        // The main window's reader of the installation words goes with it: a guided test
+        // run later reads its own.
+        shell::ImpostoLettoreParole({});
         shell::AzzeroRegistroVideate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         screens::ImpostoFineProgramma({});
@@ -81,6 +87,25 @@ protected:
         finestra->Carico();
         finestra->show();
         return *screens::MenuPrincipale();
+    }
+
+    // The parameter member of a set in the archive folder USER_MAPS/LPG/MARCA/MODELLO/ECU of
+    // the program folder (made), every record 0 but those given; the set named by its image.
+    files::FileTaratura SetArchivio(std::initializer_list<std::pair<int, int>> record)
+    {
+        QDir().mkpath(programma.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU")));
+        const files::FileTaratura set{programma.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU/SET.F93"))};
+        QByteArray parametri;
+        for (int i = 0; i < ecu::FileParametri::NumeroRecord; ++i)
+            parametri += "000000\r\n";
+        QFile f(set.Parametri());
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(parametri);
+        f.close();
+        ecu::FileRecord r(set.Parametri());
+        for (auto [n, v] : record)
+            r.ScrivoValore(n, v);
+        return set;
     }
 
     std::unique_ptr<screens::MDISeqF> finestra;
