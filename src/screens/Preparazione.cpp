@@ -3,6 +3,7 @@
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "screens/actuators/TestAttuatori.h"
 #include "screens/adaptivity/Arricchim.h"
+#include "screens/adaptivity/ArricchimOff.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/changeover/Commutazione.h"
 #include "screens/changeover/CommutazioneOff.h"
@@ -63,6 +64,7 @@ void PreparoSchermate()
     RegistroScrittureTranRil();
     RegistroTranRil();
     RegistroArricchim();
+    RegistroArricchimOff();
     RegistroTestAttuatori();
     RegistroCommutazione();
     RegistroCommutazioneOff();

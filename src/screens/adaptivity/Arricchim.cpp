@@ -15,6 +15,7 @@
 #include "link/Trama.h"
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
+#include "screens/adaptivity/MappePredefinite.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
@@ -120,15 +121,10 @@ void Arricchim::CreoControlli()
     Grafico.setBackColor(platform::Rgb(255, 255, 255));
     Grafico.setForeColor(platform::Rgb(0, 0, 255));
 
-    for (platform::Frame *box : {&BoxOperazione, &BoxDef, &BoxAvanzate}) {
-        box->setParent(this);
-        box->setVisible(false);
-    }
-    Oper.setParent(&BoxOperazione);
-    MappeDefault.setParent(this);
-    MappeDefault.setVisible(false);
-    Avanzate.setParent(this);
-    Avanzate.setVisible(false);
+    MappeDefault.Click = [this] {
+        if (letturaConclusa_)
+            ClickMappeDefault();
+    };
 
     AbilTab.Click = [this] {
         if (letturaConclusa_)
@@ -165,18 +161,8 @@ void Arricchim::ImpostoTesti()
     shell::VisualizzoIndicazioneCommutatore(99, StatiMacchina(1));
     shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
     shell::VisualizzoIndicazioneMarcia(99, StatiMacchina(3));
-    const QString tasti = QStringLiteral("TASTI");
-    BoxOperazione.setCaption(testo(QStringLiteral("BOXOPERAZIONE.CAPTION")));
-    Avanzate.setCaption(shell::LeggoTesto(tasti, QStringLiteral("AVANZATE")));
-    Esci.setCaption(shell::LeggoTesto(tasti, QStringLiteral("ESCI")));
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
     ImpostoTestiTelaio();
-    for (int i : Labdc.indexes())
-        Labdc(i).setCaption(testo(QStringLiteral("LABDC.") + QString::number(i)));
-    const char *unita[] = {"UNITA_4", "UNITA_4", "UNITA_5", "UNITA_5", "UNITA_1"};
-    for (int u = 0; u < 5; ++u)
-        LabUm(u).setCaption(shell::LeggoTesto(QStringLiteral("UNITA_MISURA"), QString::fromLatin1(unita[u])));
-    MappeDefault.setCaption(testo(QStringLiteral("MAPPEDEFAULT.CAPTION")));
-    BoxDef.setCaption(testo(QStringLiteral("BOXDEF.CAPTION")));
 }
 
 void Arricchim::Apertura()
@@ -188,30 +174,10 @@ void Arricchim::Apertura()
     sh.VideataAttiva = CodiceArricchimVideata;
     if (shell::AreaVideate())
         shell::DimensionoVideata(*this, 0);
-    // The model's copies and flags start again: no edit cell, nothing to undo, no close after
-    // a write left from an earlier opening.
-    statoArricchim().reset();
     ImpostoTesti();
-
-    ecu::Parametri &p = ecu::parametri();
-    p.AbilSensoriLambda.Valore = 0;
-    p.ConfigSensoriLambda.Valore = 0;
-    p.SegnaleGiriLambda.Valore = 0;
-    for (auto &sonda : p.SondaLambda)
-        sonda.ConfigSonda.Valore = 0;
-
-    ImpostoEdizione(shell::edizione().EdizioneKPW);
-    Oper.Clear();
-    for (const char *o : {"+", "-", "*", "%"})
-        Oper.AddItem(QString::fromLatin1(o));
-
-    sh.ModificheVideata = false;
-    AnnullaUltima.setEnabled(false);
-    for (auto &f : p.AbilArricchimento)
-        f.Valore = f.ValoreSalvato = 0;
+    AperturaTelaio();
     // Until the enable byte is read the boxes take nothing.
     AbilTab.setEnabled(false);
-    AbilMB.setEnabled(false);
 
     PreparoGraficoLambda(grafico_, Grafico, Cancella, MassimoLambdaIniziale);
 
@@ -362,6 +328,13 @@ void Arricchim::RimettoSelezione(const SelezioneGriglia &n)
     sel.Colonna = s.ColonnaGriglia == n.Colonna ? n.Colonna : n.ColonnaSel;
     sel.ColonnaSel = sel.Colonna == n.Colonna ? n.ColonnaSel : n.Colonna;
     ImpostoSelezione(M::Arricchimento, sel);
+}
+
+// ---- predefined maps ---------------------------------------------------------------------
+
+void Arricchim::CaricoMappePredefinite(const QString &percorso)
+{
+    CaricoMappePredefiniteOnline(*this, percorso);
 }
 
 // ---- leaving ---------------------------------------------------------------------------------

@@ -56,16 +56,15 @@ public:
     platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
     platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
     platform::ControlArray<platform::Label> DatoArr{QStringLiteral("DatoArr")};
-    platform::ControlArray<platform::Label> Labdc{QStringLiteral("Labdc")};
-    platform::ControlArray<platform::Label> LabUm{QStringLiteral("LabUm")};
     platform::PictureBox Grafico;
     platform::PictureClip Cancella, ScrollGrafico;
-    // The block-operation, predefined-maps and advanced boxes: captioned, shown by their
-    // editors.
-    platform::Frame BoxOperazione, BoxDef, BoxAvanzate;
-    platform::ComboBox Oper;
-    platform::CheckBox MappeDefault;
-    platform::CommandButton Avanzate;
+
+    // A predefined map file: into the grids and written to the ECU at once
+    // (CaricoMappePredefiniteOnline).
+    void CaricoMappePredefinite(const QString &percorso) override;
+
+protected:
+    void AbilitoUscita(bool abilitata) override { Esci.setEnabled(abilitata); }
 
 private:
     void CreoControlli();

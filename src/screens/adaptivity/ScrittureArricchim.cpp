@@ -18,6 +18,19 @@
 
 namespace screens {
 
+bool SensoriPerAbilitazione()
+{
+    const ecu::Parametri &p = ecu::parametri();
+    return std::lround(p.SegnaleGiri.Valore) == 1 && (std::lround(p.AbilSensori.Valore) & 1);
+}
+
+void AvvisoSensoriMancanti()
+{
+    const QString sezione = QStringLiteral("SEGNALAZIONI");
+    shell::VisualizzoMessaggio(shell::LeggoTesto(sezione, QStringLiteral("SEGNALAZIONE_71")), shell::Tasti::IconaInformazione,
+                               shell::LeggoTesto(sezione, QStringLiteral("TITOLO_1")), 0);
+}
+
 using M = MappaArricchim;
 using C = CasellaArricchim;
 
@@ -73,12 +86,6 @@ void AccodoAbilitazione(CodaArricchim &coda)
     coda.Accodo(PayloadAbilitazione(ByteAbilitazioneCorrente()), CodiceArricchim::Abilitazione);
 }
 
-bool SensoriPerAbilitazione()
-{
-    const ecu::Parametri &p = ecu::parametri();
-    return std::lround(p.SegnaleGiri.Valore) == 1 && (std::lround(p.AbilSensori.Valore) & 1);
-}
-
 // A click that cannot be taken: the box back to its record, AbilMB enabled as AbilTab shows.
 void CasellaIndietro(VistaArricchim &vista, C casella, const ecu::ParametroCentralina &flag)
 {
@@ -91,8 +98,7 @@ bool ClickRespinto(VistaArricchim &vista, C casella, const ecu::ParametroCentral
 {
     if (!SensoriPerAbilitazione()) {
         CasellaIndietro(vista, casella, flag);
-        shell::VisualizzoMessaggio(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_71")),
-                                   64, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+        AvvisoSensoriMancanti();
         return true;
     }
     if (!shell::stato().ModoOffline && !Collegato()) {

@@ -92,6 +92,12 @@ void Modifico_MappaBenz(VistaArricchim &vista, CodaArricchim &coda);
 void Modifico_MappaStato(VistaArricchim &vista, CodaArricchim &coda);
 void Modifico_AbilTab_MB(VistaArricchim &vista, CodaArricchim &coda);
 
+// What switching the self-adaptivity and loading predefined maps need of the installation:
+// SegnaleGiri 1 and the throttle sensor fitted (bit 0 of AbilSensori); the refusal
+// [SEGNALAZIONI] "SEGNALAZIONE_71" ("TITOLO_1", OK).
+bool SensoriPerAbilitazione();
+void AvvisoSensoriMancanti();
+
 // Clicks on the enable boxes, online and offline (ModoOffline): ignored while the box is
 // disabled or shows its record's value; refused with [SEGNALAZIONI] "SEGNALAZIONE_71" (also
 // when switching off) unless SegnaleGiri is 1 and the throttle sensor is fitted (bit 0 of

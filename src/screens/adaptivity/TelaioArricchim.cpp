@@ -1,6 +1,8 @@
 #include "screens/adaptivity/TelaioArricchim.h"
 
+#include "ecu/Parametri.h"
 #include "screens/Disposizione.h"
+#include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
@@ -18,6 +20,7 @@ constexpr int Margine = 60;
 constexpr int Bordo = 60;           // the grid's frame, both sides
 constexpr int AltezzaLinguette = 420;
 constexpr int AltezzaCasella = 300;
+constexpr int LarghezzaMappeDefault = 1950;
 
 constexpr int LarghezzaGriglia = LatoMappa * LarghezzaCella + Bordo;
 constexpr int AltezzaGriglia = LatoMappa * AltezzaCella + Bordo;
@@ -79,8 +82,25 @@ TelaioArricchim::TelaioArricchim(platform::Form &form, QString sezione) : form_(
     AnnullaUltima.setParent(&form);
     AnnullaUltima.setObjectName(QStringLiteral("AnnullaUltima"));
     AbilTab.Move(0, 0, 3000, AltezzaCasella);
-    AbilMB.Move(0, 0, 3000, AltezzaCasella);
-    AnnullaUltima.Move(0, 0, 2200, 400);
+    AbilMB.Move(0, 0, 2800, AltezzaCasella);
+    AnnullaUltima.Move(0, 0, 2400, 400);
+
+    // The block-operation box and the advanced panel: captioned here, shown by their editors.
+    for (platform::Frame *box : {&BoxOperazione, &BoxAvanzate}) {
+        box->setParent(&form);
+        box->setVisible(false);
+    }
+    BoxOperazione.setObjectName(QStringLiteral("BoxOperazione"));
+    BoxAvanzate.setObjectName(QStringLiteral("BoxAvanzate"));
+    Oper.setParent(&BoxOperazione);
+    Avanzate.setParent(&form);
+    Avanzate.setObjectName(QStringLiteral("Avanzate"));
+    Avanzate.setVisible(false);
+    MappeDefault.setParent(&form);
+    MappeDefault.setObjectName(QStringLiteral("MappeDefault"));
+    MappeDefault.Move(0, 0, LarghezzaMappeDefault, 400);
+    MappeDefault.Click = [this] { ClickMappeDefault(); };
+    CreoBoxDef();
 }
 
 void TelaioArricchim::ImpostoTestiTelaio()
@@ -93,6 +113,43 @@ void TelaioArricchim::ImpostoTestiTelaio()
     AbilTab.setCaption(shell::LeggoTesto(sezione_, QStringLiteral("ABILTAB.CAPTION")));
     AbilMB.setCaption(shell::LeggoTesto(sezione_, QStringLiteral("ABILMB.CAPTION")));
     AnnullaUltima.setCaption(shell::LeggoTesto(sezione_, QStringLiteral("ANNULLAULTIMA.0")));
+
+    auto testo = [this](const QString &chiave) { return shell::LeggoTesto(sezione_, chiave); };
+    const QString tasti = QStringLiteral("TASTI");
+    BoxOperazione.setCaption(testo(QStringLiteral("BOXOPERAZIONE.CAPTION")));
+    Avanzate.setCaption(shell::LeggoTesto(tasti, QStringLiteral("AVANZATE")));
+    for (int i : Labdc.indexes())
+        Labdc(i).setCaption(testo(QStringLiteral("LABDC.") + QString::number(i)));
+    const char *unita[] = {"UNITA_4", "UNITA_4", "UNITA_5", "UNITA_5", "UNITA_1"};
+    for (int u : LabUm.indexes())
+        if (u >= 0 && u < 5)
+            LabUm(u).setCaption(shell::LeggoTesto(QStringLiteral("UNITA_MISURA"), QString::fromLatin1(unita[u])));
+    MappeDefault.setCaption(testo(QStringLiteral("MAPPEDEFAULT.CAPTION")));
+    BoxDef.setCaption(testo(QStringLiteral("BOXDEF.CAPTION")));
+    for (int i : LabMDef.indexes())
+        LabMDef(i).setCaption(testo(QStringLiteral("LABMDEF.") + QString::number(i)));
+    TastoOKMappe.setCaption(shell::LeggoTesto(tasti, QStringLiteral("OK")));
+    TastoAnnullaMappe.setCaption(shell::LeggoTesto(tasti, QStringLiteral("ANNULLA")));
+}
+
+void TelaioArricchim::AperturaTelaio()
+{
+    statoArricchim().reset();
+    shell::stato().ModificheVideata = false;
+    ecu::Parametri &p = ecu::parametri();
+    p.AbilSensoriLambda.Valore = 0;
+    p.ConfigSensoriLambda.Valore = 0;
+    p.SegnaleGiriLambda.Valore = 0;
+    for (auto &sonda : p.SondaLambda)
+        sonda.ConfigSonda.Valore = 0;
+    ImpostoEdizione(shell::edizione().EdizioneKPW);
+    Oper.Clear();
+    for (const char *o : {"+", "-", "*", "%"})
+        Oper.AddItem(QString::fromLatin1(o));
+    AnnullaUltima.setEnabled(false);
+    for (auto &f : p.AbilArricchimento)
+        f.Valore = f.ValoreSalvato = 0;
+    AbilMB.setEnabled(false);
 }
 
 void TelaioArricchim::ColoroTelaio(platform::Colour sfondo)
@@ -120,8 +177,9 @@ void TelaioArricchim::DisponoTelaio(int x, int y)
     TabMappe.Move(x, y);
     const int yCaselle = y + TabMappe.Height() + 120;
     AbilTab.Move(x + Margine, yCaselle);
-    AbilMB.Move(AbilTab.Left() + AbilTab.Width() + 240, yCaselle);
+    AbilMB.Move(AbilTab.Left() + AbilTab.Width() + 180, yCaselle);
     AnnullaUltima.Move(x + TabMappe.Width() - AnnullaUltima.Width(), yCaselle);
+    MappeDefault.Move(AnnullaUltima.Left() - MappeDefault.Width() - 120, yCaselle);
 }
 
 int TelaioArricchim::LarghezzaTelaio() const

@@ -19,9 +19,14 @@ public:
     // The controls made on the form; their captions come from the section given.
     TelaioArricchim(platform::Form &form, QString sezione);
 
-    // Captions of the tabs (and LabEvi without their access-key marks), of the boxes and the
-    // undo button.
+    // Captions of the tabs (and LabEvi without their access-key marks), of the boxes, the
+    // undo button, the shared buttons and boxes, Labdc and LabUm (the labels loaded).
     void ImpostoTestiTelaio();
+    // What both loads start from: the model's copies and flags reset (no edit cell, nothing
+    // to undo, no close after a write left from an earlier opening), no change, the probe
+    // values of the state map's tooltip cleared, the edition applied, the operation list
+    // "+", "-", "*", "%", the undo button and AbilMB disabled, both enable flags off.
+    void AperturaTelaio();
     // The back colour of the frame's containers and boxes.
     void ColoroTelaio(platform::Colour sfondo);
     // Tab 0 and AbilMB shown only in the KPW edition; outside it the enrichment tab replaces
@@ -58,6 +63,33 @@ public:
     void ImpostoTooltipStatoMappa(const QString &testo) override;
     QString NomeVideata() const override { return sezione_; }
 
+    // The predefined-maps box (both twins).
+    // MappeDefault: opens the box, listing the "*.A93" files of the predefined-maps folder
+    // (made when missing); refused with [SEGNALAZIONI] "SEGNALAZIONE_71" unless SegnaleGiri is
+    // 1 and the throttle sensor is fitted (bit 0 of AbilSensori). While the box is open the
+    // three grids, the screen's exit, Avanzate and MappeDefault are disabled.
+    void ClickMappeDefault();
+    // TastoOKMappe: the chosen file checked (ControlloMappaPredefinita: a failure beeps, shows
+    // its line in Segnalazione2 and keeps the box open, nothing read), loaded by the screen
+    // (CaricoMappePredefinite), then the box closed. The hourglass while it runs.
+    void ClickTastoOKMappe();
+    // TastoAnnullaMappe: the box closed, nothing read.
+    void ClickTastoAnnullaMappe();
+    bool BoxDefAperto() const { return BoxDef.Visible(); }
+    // The screen's own load of a checked predefined map file (full path); what it shows when
+    // the file cannot be read is its own.
+    virtual void CaricoMappePredefinite(const QString &percorso) = 0;
+
+    platform::Frame BoxOperazione, BoxDef, BoxAvanzate;
+    platform::ComboBox Oper;
+    platform::CommandButton MappeDefault, Avanzate;
+    platform::FileListBox ListaARR;
+    platform::Label MappaSel, Segnalazione2;
+    platform::ControlArray<platform::Label> LabMDef{QStringLiteral("LabMDef")};
+    platform::CommandButton TastoOKMappe, TastoAnnullaMappe;
+    platform::ControlArray<platform::Label> Labdc{QStringLiteral("Labdc")};
+    platform::ControlArray<platform::Label> LabUm{QStringLiteral("LabUm")};
+
     platform::TabStrip TabMappe;
     platform::Grid MappaBenz, MappaArr, MappaStato;
     platform::Grid VettGiriC, VettGiriP, VettGiriS;
@@ -67,9 +99,17 @@ public:
     platform::CommandButton AnnullaUltima;
 
 protected:
+    // The screen's exit button enabled or not.
+    virtual void AbilitoUscita(bool abilitata) = 0;
+
     platform::Form &form_;
 
 private:
+    void CreoBoxDef();
+    // The box closed: the state grid enabled, the enrichment and petrol grids as their
+    // enable flags, the exit, Avanzate and MappeDefault enabled.
+    void ChiudoBoxDef();
+
     platform::CheckBox &Casella(CasellaArricchim casella);
     const platform::CheckBox &Casella(CasellaArricchim casella) const;
 

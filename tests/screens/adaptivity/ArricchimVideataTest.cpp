@@ -17,6 +17,7 @@
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/TestiLive.h"
 #include "screens/adaptivity/Arricchim.h"
+#include "screens/adaptivity/MappePredefinite.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/automapping/BracciLight.h"
 #include "shell/Conversioni.h"
@@ -486,4 +487,110 @@ TEST_F(LineaArricchimVideata, Reads_AWriteLostBeforeAReRead_GoesAgainAndTheReRea
     EXPECT_EQ(memoria.abilitazione, 0x00);
     EXPECT_EQ(schermo->AbilTab.Value(), 0);
     EXPECT_EQ(ecu::parametri().AbilArricchimento[0].Valore, 0.0);
+}
+
+namespace {
+
+// The words of a predefined file, none equal to the simulated ECU's: petrol ticks that no
+// two-decimal text carries back, enrichment factors of fractional percents, state codes.
+std::uint16_t ParolaPredefinita(int m, int r, int c)
+{
+    switch (m) {
+    case 0:
+        return std::uint16_t(1001 + 16 * r + c);
+    case 1:
+        return std::uint16_t(1024 + 3 * (r - c));
+    default:
+        return std::uint16_t((2 * r + c) % 8);
+    }
+}
+
+QString FilePredefinito(const QString &nome, int parolaAbilitazione)
+{
+    const QString cartella = CartellaMappePredefinite();
+    QDir().mkpath(cartella);
+    QByteArray testo;
+    for (int i = 0; i < ecu::FileMappe::NumeroRighe; ++i)
+        testo += "000000\r\n";
+    QFile f(cartella + nome);
+    f.open(QIODevice::WriteOnly);
+    f.write(testo);
+    f.close();
+    ecu::FileRecord file(cartella + nome);
+    file.ScrivoValore(2, parolaAbilitazione);
+    for (int m = 0; m < 3; ++m)
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c)
+                file.ScrivoValore((m == 0 ? 81 : m == 1 ? 337 : 593) + 16 * r + c, ParolaPredefinita(m, r, c));
+    return cartella + nome;
+}
+
+} // namespace
+
+TEST_F(LineaArricchimVideata, PredefinedMaps_WrittenAsTheFilesWords_TheUndoRestoresTheOpeningMapsWordForWord)
+{
+    Apro();
+    const auto iniziale = memoria.mappe;
+    const std::uint8_t abilitazione = memoria.abilitazione;
+    FilePredefinito(QStringLiteral("PRED.A93"), 5);
+    schermo->MappeDefault.Click();
+    ASSERT_TRUE(schermo->BoxDefAperto());
+    EXPECT_FALSE(schermo->Esci.Enabled());
+    ASSERT_TRUE(schermo->ListaARR.setFileName(QStringLiteral("PRED.A93")));
+    schermo->ListaARR.Click();
+    memoria.scrittureConfermate.clear();
+    const std::size_t da = richieste.size();
+    schermo->TastoOKMappe.Click();
+    EXPECT_FALSE(schermo->BoxDefAperto());
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_TRUE(statoArricchim().MappePredefiniteCaricate);
+    EXPECT_TRUE(shell::stato().ModificheVideata);
+    ASSERT_TRUE(Avanzo([this] { return memoria.scrittureConfermate.size() == 49; }, 6000));
+    for (int m = 0; m < 3; ++m)
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c)
+                ASSERT_EQ(memoria.mappe[std::size_t(m)][std::size_t(r)][std::size_t(c)], ParolaPredefinita(m, r, c))
+                    << m << " " << r << "," << c;
+    EXPECT_EQ(memoria.abilitazione, 0x05);
+    const std::vector<QByteArray> &scritte = memoria.scrittureConfermate;
+    for (int i = 0; i < 48; ++i)
+        EXPECT_EQ(std::uint8_t(scritte[std::size_t(i)][2]), (std::array<int, 3>{0x20, 0x10, 0x30})[std::size_t(i / 16)] + i % 16);
+    EXPECT_EQ(Letture("\x3B\xBC", da), 49);
+    EXPECT_EQ(schermo->AbilTab.Value(), 1);
+    EXPECT_EQ(schermo->AbilMB.Value(), 0);
+    EXPECT_TRUE(schermo->MappaArr.Enabled());
+    EXPECT_FALSE(schermo->MappaBenz.Enabled());
+    ASSERT_TRUE(Avanzo([this] { return schermo->AnnullaUltima.Enabled(); }));
+
+    // The undo: the maps and the enable byte as read at the opening, no plane moved.
+    const auto piani = statoArricchim().DaInviare;
+    memoria.scrittureConfermate.clear();
+    schermo->AnnullaUltima.Click();
+    ASSERT_TRUE(Avanzo([this] { return memoria.scrittureConfermate.size() == 49; }, 6000));
+    EXPECT_EQ(memoria.mappe, iniziale);
+    EXPECT_EQ(memoria.abilitazione, abilitazione);
+    EXPECT_EQ(statoArricchim().DaInviare, piani);
+    ControlloMappe("after the undo");
+}
+
+TEST_F(LineaArricchimVideata, PredefinedMaps_RefusedWithoutRpmSignal_ARefusedReadSendsNothing)
+{
+    impianto.impianto[1] = char(2);   // the engine speed from another source
+    Apro();
+    schermo->MappeDefault.Click();
+    EXPECT_FALSE(schermo->BoxDefAperto());
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_71"));
+
+    // A file gone between the checks and the read: told, the grids as the ECU holds them.
+    domande.clear();
+    const std::size_t da = richieste.size();
+    EXPECT_FALSE(CaricoMappePredefiniteOnline(*schermo, CartellaMappePredefinite() + QStringLiteral("SPARITA.A93")));
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("Arricchim", "SEGNALAZIONE.0"));
+    Poll();
+    EXPECT_EQ(Letture("\x3B\xBC", da), 0);
+    EXPECT_FALSE(statoArricchim().MappePredefiniteCaricate);
+    EXPECT_FALSE(shell::stato().ModificheVideata);
+    ControlloMappe("after a refused read");
 }

@@ -1,0 +1,252 @@
+#include "screens/adaptivity/ArricchimOff.h"
+
+#include "ecu/Parametri.h"
+#include "files/FileTaratura.h"
+#include "files/StatoFile.h"
+#include "platform/forms/NumberFormat.h"
+#include "screens/Disposizione.h"
+#include "screens/adaptivity/Arricchimento.h"
+#include "screens/adaptivity/ScrittureArricchim.h"
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <cmath>
+
+namespace screens {
+
+namespace {
+
+using M = MappaArricchim;
+
+const QString Sezione = QStringLiteral("ArricchimOff");
+constexpr std::uint32_t Bianco = 0xFFFFFF;
+constexpr int Margine = 120;          // twips
+constexpr int AltezzaPercorso = 300;
+
+bool KPW()
+{
+    return shell::edizione().EdizioneKPW;
+}
+
+bool Acceso(const ecu::ParametroCentralina &flag)
+{
+    return flag.Valore == 1.0;
+}
+
+// An axis value as the axis grids show it: "#0", nothing for a breakpoint without value.
+QString TestoAsse(double valore)
+{
+    return valore < 0.0 ? QString() : platform::formatNumber(valore, u"#0");
+}
+
+} // namespace
+
+ArricchimOff::ArricchimOff(QWidget *parent) : VideataOffline(Sezione, parent), TelaioArricchim(*this, Sezione)
+{
+    NomeFileSelezionato.setObjectName(QStringLiteral("NomeFileSelezionato"));
+    const platform::Colour sfondo = shell::edizione().ColoreSfondo;
+    ColoroSfondo(*this, shell::ColoreQt(sfondo));
+    ColoroTelaio(sfondo);
+    ColoroSfondo(BoxAvanzate, shell::ColoreQt(sfondo));
+    resize(900, 700);
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    ImpostoTesti();
+    Apertura();
+
+    AbilTab.Click = [this] { ClickAbilTab(*this); };
+    AbilMB.Click = [this] { ClickAbilMB(*this); };
+    // Esc leaves as ESCI does, the map tabs held off meanwhile; when the editor stays they
+    // come back as they were.
+    KeyDown = [this](int &tasto, int shift) {
+        if (tasto != platform::key::Escape || shift != 0)
+            return;
+        tasto = 0;
+        if (!Esci.Enabled())
+            return;
+        const bool schede = TabMappe.isEnabled();
+        TabMappe.setEnabled(false);
+        if (!EsciClick())
+            TabMappe.setEnabled(schede);
+    };
+    Resize = [this] { Disposizione(); };
+    Disposizione();
+}
+
+void ArricchimOff::ImpostoTesti()
+{
+    setCaption(shell::LeggoTesto(Sezione, QStringLiteral("CAPTION")));
+    ImpostoTestiTelaio();
+}
+
+void ArricchimOff::Apertura()
+{
+    AperturaTelaio();
+    // No set open until FILE picks one.
+    files::fileOffline().clear();
+    TastoFile.setVisible(KPW());
+    TastoFile.setEnabled(true);
+}
+
+void ArricchimOff::Disposizione()
+{
+    // A failure (a size below the controls' own while minimised) leaves the places reached.
+    try {
+        const int w = ScaleWidth(), h = ScaleHeight();
+        NomeFileSelezionato.Move(Margine, Margine, std::max(0, w - 2 * Margine), AltezzaPercorso);
+        DisponoTelaio(std::max(Margine, (w - LarghezzaTelaio()) / 2), 2 * Margine + AltezzaPercorso);
+        DisponoTastiFile(w, h);
+        TastoFile.setVisible(KPW());
+    } catch (const std::exception &) {
+    }
+}
+
+void ArricchimOff::Avviso(const QString &testo) const
+{
+    shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+// ---- the display ---------------------------------------------------------------------------
+
+void ArricchimOff::VisualizzoDati()
+{
+    const StatoArricchim &s = statoArricchim();
+    const ecu::Parametri &p = ecu::parametri();
+    for (int i = 0; i < LatoMappa; ++i) {
+        const auto k = std::size_t(i);
+        const QString giri = TestoAsse(s.AsseGiriArricchim[k]);
+        for (platform::Grid *g : {&VettGiriC, &VettGiriP, &VettGiriS})
+            g->setTextMatrix(i, 0, giri);
+        VettMAPC.setTextMatrix(0, i, TestoAsse(s.AsseMAPArricchim[k]));
+        const QString farfalla = TestoAsse(s.AsseTPSArricchim[k]);
+        VettMapP.setTextMatrix(0, i, farfalla);
+        VettMAPS.setTextMatrix(0, i, farfalla);
+    }
+    for (int r = 0; r < LatoMappa; ++r)
+        for (int c = 0; c < LatoMappa; ++c) {
+            const auto ri = std::size_t(r), ci = std::size_t(c);
+            MostroCella(*this, M::Benzina, r, c, s.MappaBenzinaSalvata[ri][ci]);
+            MostroCella(*this, M::Arricchimento, r, c, s.MappaArricchimentoOffSalvata[ri][ci]);
+            const int stato = s.MappaStatoOff[ri][ci];
+            MostroCella(*this, M::Stato, r, c, Cella{double(stato), stato});
+            const qint32 colore = shell::PrendoColoreStato(stato);
+            for (M m : {M::Benzina, M::Arricchimento})
+                ColoroCella(m, r, c, colore == -1 ? Bianco : std::uint32_t(colore));
+        }
+    const int sensori = int(std::lround(p.AbilSensori.Valore));
+    ImpostoTooltipStatoMappa(LeggoTestoStatoMappa((sensori >> 4) & 1, p.SondaLambda[0].ConfigSonda.Valore, NomeVideata()));
+
+    const bool tabella = Acceso(p.AbilArricchimento[0]);
+    const bool autoadattativita = Acceso(p.AbilArricchimento[1]);
+    ImpostoCasellaInSilenzio(CasellaArricchim::AbilTab, tabella, true);
+    ImpostoCasellaInSilenzio(CasellaArricchim::AbilMB, autoadattativita, false);
+    if (KPW())
+        AbilitoScheda(SchedaBenzina, autoadattativita);
+    AbilitoScheda(SchedaArricchimento, tabella);
+    if (tabella && KPW())
+        AbilitoCasella(CasellaArricchim::AbilMB, true);
+    AbilitoGriglia(M::Stato, true);
+    AbilitoGriglia(M::Arricchimento, tabella);
+    AbilitoGriglia(M::Benzina, autoadattativita);
+    const bool benzina = KPW() && SchedaAbilitata(SchedaBenzina);
+    ImpostoSchedaCorrente(benzina ? SchedaBenzina : SchedaAbilitata(SchedaArricchimento) ? SchedaArricchimento : SchedaStato);
+}
+
+// ---- the file cycle ------------------------------------------------------------------------
+
+QString ArricchimOff::EstensioneApri() const
+{
+    return shell::edizione().EstMappe;
+}
+
+QString ArricchimOff::EstensioneSalva() const
+{
+    return shell::edizione().EstMappe;
+}
+
+bool ArricchimOff::Cambiamenti() const
+{
+    return fileValido_ && ControlloCambiamentiOffline(shell::stato().ModificheVideata);
+}
+
+void ArricchimOff::Leggo(const QString &percorso)
+{
+    PrendoGiriTPS(files::CambioEstensione(percorso, shell::edizione().EstParametri));
+    fileValido_ = PrendoDatiFileOffline(percorso, true);
+    // A set just opened holds no change of its own.
+    shell::stato().ModificheVideata = false;
+    if (fileValido_)
+        VisualizzoDati();
+    else
+        Avviso(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")));
+    MostroPercorso(percorso);
+    TastoFile.setEnabled(true);
+    TastoSalva.setEnabled(KPW() && fileValido_);
+    AbilitoSchede(fileValido_);
+    if (!fileValido_) {
+        AbilTab.setEnabled(false);
+        AbilMB.setEnabled(false);
+    }
+}
+
+void ArricchimOff::NessunSet()
+{
+    fileValido_ = false;
+    shell::stato().ModificheVideata = false;
+    AbilitoSchede(false);
+    TastoFile.setEnabled(true);
+    TastoSalva.setEnabled(false);
+    AbilTab.setEnabled(false);
+    AbilMB.setEnabled(false);
+}
+
+bool ArricchimOff::Scrivo(const files::FileTaratura &set)
+{
+    return SalvoTaratureOffline(*this, set.Mappe());
+}
+
+std::function<void()> ArricchimOff::ConservoCopie()
+{
+    return [copie = statoArricchim(), flag = ecu::parametri().AbilArricchimento,
+            modifiche = shell::stato().ModificheVideata] {
+        statoArricchim() = copie;
+        ecu::parametri().AbilArricchimento = flag;
+        shell::stato().ModificheVideata = modifiche;
+    };
+}
+
+void ArricchimOff::SalvataggioFallito()
+{
+    Avviso(shell::ConMotivoFile(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.1"))));
+}
+
+int ArricchimOff::Chiedo(files::Domanda)
+{
+    // FILE and ESCI ask alike whether the set is to be saved.
+    return files::EditorOffline::Chiedo(files::Domanda::CambiamentiFile);
+}
+
+// ---- predefined maps -----------------------------------------------------------------------
+
+void ArricchimOff::CaricoMappePredefinite(const QString &percorso)
+{
+    if (!PrendoDatiFileOffline(percorso, false)) {
+        Avviso(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")));
+        return;
+    }
+    VisualizzoDati();
+    statoArricchim().MappePredefiniteCaricate = true;
+    shell::stato().ModificheVideata = true;
+}
+
+void RegistroArricchimOff()
+{
+    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<ArricchimOff>(parent); });
+}
+
+} // namespace screens

@@ -1,0 +1,191 @@
+#include "screens/adaptivity/MappePredefinite.h"
+
+#include "ecu/Parametri.h"
+#include "platform/Paths.h"
+#include "screens/adaptivity/Arricchimento.h"
+#include "screens/adaptivity/ScrittureArricchim.h"
+#include "screens/adaptivity/TelaioArricchim.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "shell/File.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QFileInfo>
+
+namespace screens {
+
+namespace {
+
+using M = MappaArricchim;
+
+// Geometry of the box (twips).
+constexpr int LarghezzaBox = 4800;
+constexpr int AltezzaBox = 4200;
+constexpr int MargineBox = 150;
+constexpr int AltezzaRigaBox = 285;
+constexpr int AltezzaLista = 2100;
+constexpr int LarghezzaTastoBox = 1500;
+constexpr int AltezzaTastoBox = 400;
+
+bool Acceso(const ecu::ParametroCentralina &flag)
+{
+    return flag.Valore == 1.0;
+}
+
+} // namespace
+
+QString CartellaMappePredefinite()
+{
+    return shell::PercorsoProgramma(shell::edizione().CartellaMappeBase + u'\\');
+}
+
+std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const QString &nome, const QStringList &elencati)
+{
+    if (nome.trimmed().isEmpty())
+        return QStringLiteral("SEGNALAZIONE2.0");
+    const QString percorso = cartella + nome;
+    if (!platform::isPlainFileName(nome) || !elencati.contains(nome) || !QFileInfo(percorso).isFile())
+        return QStringLiteral("SEGNALAZIONE2.1");
+    if (QFileInfo(percorso).size() != LunghezzaMappaPredefinita)
+        return QStringLiteral("SEGNALAZIONE2.2");
+    return std::nullopt;
+}
+
+bool CaricoMappePredefiniteOnline(VistaArricchim &vista, const QString &percorso)
+{
+    StatoArricchim &s = statoArricchim();
+    ServiziCoda &servizi = serviziCoda();
+    const bool timeOut = servizi.TimeOutAttivo();
+    servizi.AbilitoTimeOut(false);
+    if (!PrendoDatiFileOnline(vista, percorso)) {
+        // Whatever the grids showed goes back to what the ECU was last sent.
+        for (int m = 0; m < NumeroMappe; ++m)
+            for (int r = 0; r < LatoMappa; ++r)
+                for (int c = 0; c < LatoMappa; ++c)
+                    MostroCella(vista, M(m), r, c, s.DaInviare[std::size_t(m)][std::size_t(r)][std::size_t(c)]);
+        servizi.AbilitoTimeOut(timeOut);
+        shell::VisualizzoMessaggio(shell::LeggoTesto(vista.NomeVideata(), QStringLiteral("SEGNALAZIONE.0")),
+                                   shell::Tasti::IconaInformazione,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+        return false;
+    }
+    s.MappePredefiniteCaricate = true;
+    for (int m = 0; m < NumeroMappe; ++m) {
+        Mappa16x16 &daInviare = s.DaInviare[std::size_t(m)];
+        s.Annulla[std::size_t(m)] = daInviare;
+        for (int r = 0; r < LatoMappa; ++r)
+            for (int c = 0; c < LatoMappa; ++c)
+                daInviare[std::size_t(r)][std::size_t(c)] = CellaGriglia(vista, M(m), r, c);
+    }
+    // The petrol map in use is the loaded one: a later petrol edit takes it as its undo copy.
+    s.MappaBenzina = s.DaInviare[std::size_t(M::Benzina)];
+    vista.AbilitoAnnullaUltima(true);
+    servizi.AbilitoTimeOut(timeOut);
+    shell::stato().ModificheVideata = true;
+    MandoMappe(vista, 0, 0, true, CodiceArricchim::Arricchimento);
+    return true;
+}
+
+// ---- The box of the shared frame ------------------------------------------------------------
+
+void TelaioArricchim::CreoBoxDef()
+{
+    BoxDef.setParent(&form_);
+    BoxDef.setObjectName(QStringLiteral("BoxDef"));
+    BoxDef.Move(0, 0, LarghezzaBox, AltezzaBox);
+    const int larghezza = LarghezzaBox - 2 * MargineBox;
+    int y = 2 * MargineBox;
+    LabMDef.Load(0, &BoxDef).Move(MargineBox, y, larghezza, AltezzaRigaBox);
+    y += AltezzaRigaBox + 60;
+    ListaARR.setParent(&BoxDef);
+    ListaARR.setObjectName(QStringLiteral("ListaARR"));
+    ListaARR.Move(MargineBox, y, larghezza, AltezzaLista);
+    y += AltezzaLista + 60;
+    MappaSel.setParent(&BoxDef);
+    MappaSel.setObjectName(QStringLiteral("MappaSel"));
+    MappaSel.Move(MargineBox, y, larghezza, AltezzaRigaBox);
+    MappaSel.setFrameShape(QFrame::Panel);
+    y += AltezzaRigaBox + 60;
+    Segnalazione2.setParent(&BoxDef);
+    Segnalazione2.setObjectName(QStringLiteral("Segnalazione2"));
+    Segnalazione2.Move(MargineBox, y, larghezza, AltezzaRigaBox);
+    Segnalazione2.setForeColor(platform::Rgb(255, 0, 0));
+    const int yTasti = AltezzaBox - MargineBox - AltezzaTastoBox;
+    TastoOKMappe.setParent(&BoxDef);
+    TastoOKMappe.setObjectName(QStringLiteral("TastoOKMappe"));
+    TastoOKMappe.Move(LarghezzaBox / 2 - 120 - LarghezzaTastoBox, yTasti, LarghezzaTastoBox, AltezzaTastoBox);
+    TastoAnnullaMappe.setParent(&BoxDef);
+    TastoAnnullaMappe.setObjectName(QStringLiteral("TastoAnnullaMappe"));
+    TastoAnnullaMappe.Move(LarghezzaBox / 2 + 120, yTasti, LarghezzaTastoBox, AltezzaTastoBox);
+
+    ListaARR.Click = [this] { MappaSel.setCaption(ListaARR.FileName()); };
+    ListaARR.GotFocus = [this] { Segnalazione2.setCaption(QString()); };
+    TastoOKMappe.Click = [this] { ClickTastoOKMappe(); };
+    TastoAnnullaMappe.Click = [this] { ClickTastoAnnullaMappe(); };
+    BoxDef.setEnabled(false);
+    BoxDef.setVisible(false);
+}
+
+void TelaioArricchim::ClickMappeDefault()
+{
+    if (!SensoriPerAbilitazione()) {
+        AvvisoSensoriMancanti();
+        return;
+    }
+    const QString cartella = CartellaMappePredefinite();
+    shell::CreoPercorso(cartella);
+    MappaSel.setCaption(QString());
+    ListaARR.setPattern(QString::fromLatin1(FiltroMappePredefinite));
+    ListaARR.setPath(cartella);
+    ListaARR.setListIndex(-1);
+    for (M m : {M::Benzina, M::Arricchimento, M::Stato})
+        AbilitoGriglia(m, false);
+    AbilitoUscita(false);
+    Avanzate.setEnabled(false);
+    BoxDef.Move(form_.ScaleWidth() / 2 - BoxDef.Width() / 2, form_.ScaleHeight() / 2 - BoxDef.Height() / 2);
+    BoxDef.setEnabled(true);
+    BoxDef.setVisible(true);
+    BoxDef.raise();
+    MappeDefault.setEnabled(false);
+    Segnalazione2.setCaption(QString());
+}
+
+void TelaioArricchim::ClickTastoOKMappe()
+{
+    Clessidra();
+    QStringList elencati;
+    for (int i = 0; i < ListaARR.ListCount(); ++i)
+        elencati << ListaARR.List(i);
+    const QString cartella = CartellaMappePredefinite();
+    const QString nome = MappaSel.Caption();
+    if (const std::optional<QString> rifiuto = ControlloMappaPredefinita(cartella, nome, elencati)) {
+        Beep();
+        Segnalazione2.setCaption(shell::LeggoTesto(NomeVideata(), *rifiuto));
+        PuntatoreNormale();
+        return;
+    }
+    CaricoMappePredefinite(cartella + nome);
+    ChiudoBoxDef();
+    PuntatoreNormale();
+}
+
+void TelaioArricchim::ClickTastoAnnullaMappe()
+{
+    ChiudoBoxDef();
+}
+
+void TelaioArricchim::ChiudoBoxDef()
+{
+    const auto &flag = ecu::parametri().AbilArricchimento;
+    AbilitoGriglia(M::Stato, true);
+    AbilitoGriglia(M::Arricchimento, Acceso(flag[0]));
+    AbilitoGriglia(M::Benzina, Acceso(flag[1]));
+    AbilitoUscita(true);
+    MappeDefault.setEnabled(true);
+    Avanzate.setEnabled(true);
+    BoxDef.setEnabled(false);
+    BoxDef.setVisible(false);
+}
+
+} // namespace screens

@@ -1,0 +1,755 @@
+// The offline self-adaptivity editor on calibration file sets made by the tests: the opening
+// by enable word and edition (tabs, tab in front, boxes, axes, colours), a set without its
+// parameter file, a map file that cannot be read, SALVA to the same and to a new name, the
+// FILE and ESCI questions, the other editions, a save path outside the archive, the
+// predefined-maps box with its checks and its load, the layout, and tuning option 11.
+#include "screens/sensors/AmbienteEditoriOff.h"
+#include "screens/shell/AmbienteMenu.h"
+
+#include "AmbienteArricchim.h"
+#include "screens/DifettiDisposizione.h"
+#include "screens/adaptivity/ArricchimOff.h"
+#include "screens/adaptivity/MappePredefinite.h"
+#include "screens/Preparazione.h"
+#include "screens/shell/OpzioniMenu.h"
+#include "shell/Conversioni.h"
+#include "shell/Videate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+using namespace screens;
+using namespace provasensori;
+using M = MappaArricchim;
+
+namespace {
+
+constexpr std::uint32_t Bianco = 0xFFFFFF;
+
+// The words of the fixture's maps, told apart by map and place.
+int ParolaSet(int m, int r, int c)
+{
+    switch (m) {
+    case 0:
+        return 100 + 16 * r + c;                 // ticks
+    case 1:
+        return 1024 + 5 * ((r + c) % 11 - 5);    // -25 % .. +25 %
+    default:
+        return (r * 3 + c) % 8;                  // state codes
+    }
+}
+
+int Riga(int m, int r, int c)
+{
+    return (m == 0 ? 81 : m == 1 ? 337 : 593) + 16 * r + c;
+}
+
+QByteArray Contenuto(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A whole map file: the enable word, breakpoints (engine speed 800 + 375 i, MAP 300 + 100 i,
+// throttle raw 700 + 228 i; one engine-speed breakpoint not a number when asked), the maps.
+void ScrivoFileMappe(const QString &percorso, int parolaAbilitazione, int (*parola)(int, int, int) = ParolaSet,
+                     bool giroNonNumerico = false)
+{
+    QByteArray testo;
+    for (int i = 0; i < ecu::FileMappe::NumeroRighe; ++i)
+        testo += "000000\r\n";
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(testo);
+    f.close();
+    ecu::FileRecord file(percorso);
+    file.ScrivoValore(2, parolaAbilitazione);
+    for (int i = 0; i < 17; ++i) {
+        file.ScrivoValore(30 + i, 800 + 375 * i);
+        file.ScrivoValore(47 + i, 300 + 100 * i);
+        file.ScrivoValore(64 + i, 700 + 228 * i);
+    }
+    if (giroNonNumerico)
+        file.Scrivo(33, "  ab  ");
+    for (int m = 0; m < 3; ++m)
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c)
+                file.ScrivoValore(Riga(m, r, c), parola(m, r, c));
+}
+
+class EditorArricchimOff : public AmbienteEditoriOff
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteEditoriOff::SetUp();
+        CreoSet(set, 15);
+        apro = set.Mappe();
+    }
+    void TearDown() override
+    {
+        statoArricchim().reset();
+        AmbienteEditoriOff::TearDown();
+    }
+    // A set: the parameter file with the engine-speed signal and the throttle sensor, its
+    // image, the map file with the enable word given.
+    void CreoSet(const files::FileTaratura &s, int parolaAbilitazione, bool giroNonNumerico = false)
+    {
+        CreoSetDa(s, {{162, 1}, {163, 0x11}, {260, 0}});
+        ScrivoFileMappe(s.Mappe(), parolaAbilitazione, ParolaSet, giroNonNumerico);
+    }
+    ArricchimOff *Apro() { return AmbienteEditoriOff::Apro<ArricchimOff>(); }
+    ArricchimOff *Mostro(QSize dimensione = QSize(1100, 850))
+    {
+        auto *e = new ArricchimOff;
+        aperti.push_back(e);
+        e->resize(dimensione);
+        e->show();
+        QApplication::setActiveWindow(e);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+        QCoreApplication::processEvents();
+        return e;
+    }
+    // The installer clicks a box: its value changes, then its handler runs.
+    static void Clicco(platform::CheckBox &casella, bool spuntata)
+    {
+        casella.setValue(spuntata ? 1 : 0);
+        casella.Click();
+    }
+    static int LineaMappa(const QString &percorso, int n)
+    {
+        return provaimpianto::LeggoRecord(percorso, n).trimmed().toInt();
+    }
+    // Every map line of the file against the fixture's words.
+    static void ControlloCelle(const QString &percorso, const char *quando)
+    {
+        for (int m = 0; m < 3; ++m)
+            for (int r = 0; r < 16; ++r)
+                for (int c = 0; c < 16; ++c)
+                    ASSERT_EQ(LineaMappa(percorso, Riga(m, r, c)), ParolaSet(m, r, c)) << quando << " " << m << " " << r << "," << c;
+    }
+    QString Cartella(const char *relativa) const { return cartella.file(QString::fromLatin1(relativa)); }
+};
+
+// ---- opening ------------------------------------------------------------------------------
+
+TEST_F(EditorArricchimOff, Open_ByEnableWordAndEdition_TabsBoxesAndTabInFront)
+{
+    struct Caso
+    {
+        const char *edizione;
+        int parola;
+        bool tabella, autoadattativita;
+        int davanti;
+        bool benzinaAbilitata, arricchimentoAbilitato, abilMBAbilitata;
+    };
+    const Caso casi[] = {
+        {"93 KPW", 15, true, true, SchedaBenzina, true, true, true},
+        {"93 KPW", 5, true, false, SchedaArricchimento, false, true, true},
+        {"93 KPW", 0, false, false, SchedaStato, false, false, false},
+        {"93 KPW", 0x1F, false, false, SchedaStato, false, false, false},   // bits 4..7 set: neither
+        {"93", 15, true, true, SchedaArricchimento, false, true, false},
+        {"93", 10, false, true, SchedaStato, false, false, false},
+    };
+    for (const Caso &c : casi) {
+        Edizione(QString::fromLatin1(c.edizione));
+        ScrivoFileMappe(set.Mappe(), c.parola);
+        messaggi.clear();
+        auto *e = Apro();
+        const std::string caso = std::string(c.edizione) + " word " + std::to_string(c.parola);
+        ASSERT_TRUE(e->FileValido()) << caso;
+        EXPECT_TRUE(messaggi.isEmpty()) << caso << messaggi.join(u'|').toStdString();
+        EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Mappe()) << caso;
+        EXPECT_EQ(e->AbilTab.Value() != 0, c.tabella) << caso;
+        EXPECT_EQ(e->AbilMB.Value() != 0, c.autoadattativita) << caso;
+        EXPECT_TRUE(e->AbilTab.Enabled()) << caso;
+        EXPECT_EQ(e->AbilMB.Enabled(), c.abilMBAbilitata) << caso;
+        EXPECT_EQ(e->SchedaCorrente(), c.davanti) << caso;
+        EXPECT_EQ(e->SchedaAbilitata(SchedaBenzina), c.benzinaAbilitata) << caso;
+        EXPECT_EQ(e->SchedaAbilitata(SchedaArricchimento), c.arricchimentoAbilitato) << caso;
+        EXPECT_TRUE(e->SchedaAbilitata(SchedaStato)) << caso;
+        const bool kpw = shell::edizione().EdizioneKPW;
+        EXPECT_EQ(e->SchedaVisibile(SchedaBenzina), kpw) << caso;
+        EXPECT_EQ(e->AbilMB.Visible(), kpw) << caso;
+        EXPECT_EQ(e->TastoSalva.Enabled(), kpw) << caso;
+        EXPECT_TRUE(e->TabMappe.Enabled()) << caso;
+        EXPECT_FALSE(e->Cambiamenti()) << caso;
+        delete e;
+    }
+}
+
+TEST_F(EditorArricchimOff, Open_CellsAxesAndColoursOfTheSet)
+{
+    CreoSet(set, 15, true);
+    auto *e = Apro();
+    ASSERT_TRUE(e->FileValido());
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) {
+            ASSERT_EQ(e->TestoCella(M::Benzina, r, c), TestoCella(M::Benzina, ValoreMostrato(M::Benzina, ParolaSet(0, r, c))));
+            ASSERT_EQ(e->TestoCella(M::Arricchimento, r, c),
+                      TestoCella(M::Arricchimento, ValoreMostrato(M::Arricchimento, ParolaSet(1, r, c))));
+            ASSERT_EQ(e->TestoCella(M::Stato, r, c), QString::number(ParolaSet(2, r, c)));
+            const qint32 colore = shell::PrendoColoreStato(ParolaSet(2, r, c));
+            const std::uint32_t atteso = colore == -1 ? Bianco : std::uint32_t(colore);
+            ASSERT_EQ(e->MappaBenz.cellBackColor(r, c), atteso) << r << "," << c;
+            ASSERT_EQ(e->MappaArr.cellBackColor(r, c), atteso) << r << "," << c;
+        }
+    // Line 33 (breakpoint 3) holds no number: intervals 2 and 3 have no value.
+    EXPECT_EQ(e->VettGiriC.TextMatrix(0, 0), QStringLiteral("988"));   // (800 + 1175) / 2 rounded
+    for (platform::Grid *g : {&e->VettGiriC, &e->VettGiriP, &e->VettGiriS}) {
+        EXPECT_EQ(g->TextMatrix(2, 0), QString());
+        EXPECT_EQ(g->TextMatrix(3, 0), QString());
+        EXPECT_EQ(g->TextMatrix(4, 0), QStringLiteral("2488"));
+    }
+    EXPECT_EQ(e->VettMAPC.TextMatrix(0, 0), QStringLiteral("350"));
+    const QString farfalla = platform::formatNumber(
+        shell::Arrotondo((shell::ConvertoTPSInPerc(700) + shell::ConvertoTPSInPerc(928)) / 2, 0), u"#0");
+    EXPECT_EQ(e->VettMapP.TextMatrix(0, 0), farfalla);
+    EXPECT_EQ(e->VettMAPS.TextMatrix(0, 0), farfalla);
+    EXPECT_EQ(e->MappaStato.toolTip(), Testo("ArricchimOff", "MAPPASTATO.TOOLTIPTEXT"));
+}
+
+TEST_F(EditorArricchimOff, Open_WithoutParameterFile_MapsShown_BoxAndPredefinedMapsRefused)
+{
+    QFile::remove(set.Parametri());
+    auto *e = Apro();
+    ASSERT_TRUE(e->FileValido());
+    EXPECT_TRUE(messaggi.isEmpty());
+    EXPECT_EQ(ecu::parametri().SegnaleGiri.Valore, 0.0);
+    EXPECT_EQ(ecu::parametri().AbilSensori.Valore, 0.0);
+    EXPECT_EQ(e->TestoCella(M::Stato, 1, 2), QString::number(ParolaSet(2, 1, 2)));
+    Clicco(e->AbilTab, false);
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_EQ(messaggi[0], Testo("SEGNALAZIONI", "SEGNALAZIONE_71"));
+    EXPECT_EQ(e->AbilTab.Value(), 1);
+    EXPECT_FALSE(e->Cambiamenti());
+    e->MappeDefault.Click();
+    ASSERT_EQ(messaggi.size(), 2);
+    EXPECT_EQ(messaggi[1], Testo("SEGNALAZIONI", "SEGNALAZIONE_71"));
+    EXPECT_FALSE(e->BoxDefAperto());
+    EXPECT_TRUE(e->MappeDefault.Enabled());
+    EXPECT_TRUE(e->Esci.Enabled());
+}
+
+TEST_F(EditorArricchimOff, Open_MissingDamagedOrShortMapFile_Told_TabsAndSaveDisabled)
+{
+    const std::pair<const char *, std::function<void()>> casi[] = {
+        {"missing", [this] { QFile::remove(set.Mappe()); }},
+        {"short", [this] { QFile::resize(set.Mappe(), 8 * 847); }},
+        {"a folder", [this] { QFile::remove(set.Mappe()); QDir().mkpath(set.Mappe()); }},
+    };
+    for (const auto &[nome, guasto] : casi) {
+        CreoSet(set, 15);
+        guasto();
+        messaggi.clear();
+        auto *e = Apro();
+        // The dialog refuses a map member that is not a file: no set is open then.
+        if (QFileInfo(set.Mappe()).isFile()) {
+            ASSERT_EQ(messaggi.size(), 1) << nome;
+            EXPECT_EQ(messaggi[0], Testo("ArricchimOff", "SEGNALAZIONE.0")) << nome;
+            EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Mappe()) << nome;
+        }
+        EXPECT_FALSE(e->FileValido()) << nome;
+        EXPECT_FALSE(e->TabMappe.Enabled()) << nome;
+        EXPECT_FALSE(e->TastoSalva.Enabled()) << nome;
+        EXPECT_FALSE(e->AbilTab.Enabled()) << nome;
+        EXPECT_FALSE(e->AbilMB.Enabled()) << nome;
+        EXPECT_TRUE(e->TastoFile.Enabled()) << nome;
+        messaggi.clear();
+        EXPECT_TRUE(e->EsciClick()) << nome;
+        EXPECT_TRUE(messaggi.isEmpty()) << nome;
+        QDir(set.Mappe()).removeRecursively();
+    }
+}
+
+TEST_F(EditorArricchimOff, OpenCancelled_NothingOpen_EsciAsksNothing)
+{
+    apro.clear();
+    auto *e = Apro();
+    EXPECT_TRUE(files::fileOffline().isEmpty());
+    EXPECT_FALSE(e->TabMappe.Enabled());
+    EXPECT_FALSE(e->TastoSalva.Enabled());
+    EXPECT_TRUE(e->TastoFile.Enabled());
+    shell::stato().ModificheVideata = true;
+    EXPECT_FALSE(e->Cambiamenti());
+    EXPECT_TRUE(e->EsciClick());
+    EXPECT_TRUE(messaggi.isEmpty());
+}
+
+// ---- saving --------------------------------------------------------------------------------
+
+TEST_F(EditorArricchimOff, SaveToTheSameName_NothingCopied_MapFileRewrittenWithItsChecksum)
+{
+    auto *e = Apro();
+    const QByteArray immagine = Contenuto(set.Immagine()), parametri = Contenuto(set.Parametri());
+    Clicco(e->AbilTab, false);
+    ASSERT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
+    EXPECT_TRUE(e->Cambiamenti());
+    salvaCome = set.Mappe();
+    EXPECT_TRUE(e->TastoSalvaClick());
+    EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
+    EXPECT_FALSE(e->Cambiamenti());
+    EXPECT_EQ(Contenuto(set.Immagine()), immagine);
+    EXPECT_EQ(Contenuto(set.Parametri()), parametri);
+    EXPECT_EQ(LineaMappa(set.Mappe(), 2), 0);   // the table switched off takes the self-adaptivity
+    EXPECT_EQ(LineaMappa(set.Mappe(), 1), provaarricchim::ChecksumSemplice(set.Mappe()));
+    ControlloCelle(set.Mappe(), "after the save");
+
+    // Reopened: the table off, every cell at its old value.
+    EXPECT_TRUE(e->EsciClick());
+    auto *di_nuovo = Apro();
+    ASSERT_TRUE(di_nuovo->FileValido());
+    EXPECT_EQ(di_nuovo->AbilTab.Value(), 0);
+    EXPECT_FALSE(di_nuovo->SchedaAbilitata(SchedaArricchimento));
+    EXPECT_EQ(di_nuovo->TestoCella(M::Arricchimento, 3, 4),
+              TestoCella(M::Arricchimento, ValoreMostrato(M::Arricchimento, ParolaSet(1, 3, 4))));
+}
+
+TEST_F(EditorArricchimOff, SaveToANewName_FolderMadeThreeFilesCopiedMapFileWritten_LaterSavesGoThere)
+{
+    auto *e = Apro();
+    Clicco(e->AbilMB, false);
+    ASSERT_TRUE(messaggi.isEmpty());
+    const files::FileTaratura nuovo{Cartella("USER_MAPS/LPG/MARCA/MODELLO/NUOVA/ALTRO.F93")};
+    salvaCome = nuovo.Mappe();
+    EXPECT_TRUE(e->TastoSalvaClick());
+    EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
+    EXPECT_EQ(Contenuto(nuovo.Immagine()), Contenuto(set.Immagine()));
+    EXPECT_EQ(Contenuto(nuovo.Parametri()), Contenuto(set.Parametri()));
+    EXPECT_EQ(LineaMappa(nuovo.Mappe(), 2), 5);
+    EXPECT_EQ(LineaMappa(set.Mappe(), 2), 15);   // the old set as it was
+    ControlloCelle(nuovo.Mappe(), "the new set");
+    EXPECT_EQ(files::fileOffline(), nuovo.Mappe());
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), nuovo.Mappe());
+
+    Clicco(e->AbilTab, false);
+    salvaCome = nuovo.Mappe();
+    EXPECT_TRUE(e->TastoSalvaClick());
+    EXPECT_EQ(LineaMappa(nuovo.Mappe(), 2), 0);
+    EXPECT_EQ(LineaMappa(set.Mappe(), 2), 15);
+}
+
+TEST_F(EditorArricchimOff, SaveToANewName_WithoutParameterOrImage_TheMissingMemberSkipped)
+{
+    QFile::remove(set.Parametri());
+    QFile::remove(set.Immagine());
+    auto *e = Apro();
+    shell::stato().ModificheVideata = true;
+    const files::FileTaratura nuovo{Cartella("USER_MAPS/LPG/MARCA/MODELLO/NUOVA/ALTRO.F93")};
+    salvaCome = nuovo.Mappe();
+    EXPECT_TRUE(e->TastoSalvaClick());
+    EXPECT_TRUE(QFileInfo(nuovo.Mappe()).isFile());
+    EXPECT_FALSE(QFileInfo::exists(nuovo.Parametri()));
+    EXPECT_FALSE(QFileInfo::exists(nuovo.Immagine()));
+    ControlloCelle(nuovo.Mappe(), "the new set");
+}
+
+TEST_F(EditorArricchimOff, FailedSave_ToldWithTheOldPathLabelAndEditsKept_NothingTouched)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<QString()> destinazione;
+    };
+    const Caso casi[] = {
+        {"a folder that cannot be made",
+         [this] {
+             // A file where the brand's folder would be.
+             QFile f(Cartella("USER_MAPS/LPG/FILE"));
+             f.open(QIODevice::WriteOnly);
+             return Cartella("USER_MAPS/LPG/FILE/MODELLO/ECU/NUOVO.A93");
+         }},
+        {"a relative path", [] { return QStringLiteral("../x.A93"); }},
+        {"a path leaving the archive", [this] { return Cartella("USER_MAPS/LPG/../../x.A93"); }},
+        {"a path beside the archive", [this] { return Cartella("ALTROVE/x.A93"); }},
+    };
+    for (const Caso &c : casi) {
+        auto *e = Apro();
+        Clicco(e->AbilTab, false);
+        messaggi.clear();
+        const QByteArray mappe = Contenuto(set.Mappe());
+        salvaCome = c.destinazione();
+        const QStringList prima = QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_FALSE(e->TastoSalvaClick()) << c.nome;
+        ASSERT_EQ(messaggi.size(), 1) << c.nome;
+        EXPECT_TRUE(messaggi[0].startsWith(Testo("ArricchimOff", "SEGNALAZIONE.1"))) << c.nome;
+        EXPECT_EQ(files::fileOffline(), set.Mappe()) << c.nome;
+        EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Mappe()) << c.nome;
+        EXPECT_TRUE(e->Cambiamenti()) << c.nome;
+        EXPECT_EQ(e->AbilTab.Value(), 0) << c.nome;
+        EXPECT_EQ(Contenuto(set.Mappe()), mappe) << c.nome;
+        EXPECT_EQ(QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), prima) << c.nome;
+        EXPECT_FALSE(QFileInfo::exists(Cartella("x.A93"))) << c.nome;
+        EXPECT_FALSE(QFileInfo::exists(Cartella("ALTROVE"))) << c.nome;
+        shell::stato().ModificheVideata = false;
+        risposte = {shell::Risposta::No};
+        EXPECT_TRUE(e->EsciClick()) << c.nome;
+    }
+}
+
+// ---- the questions -------------------------------------------------------------------------
+
+TEST_F(EditorArricchimOff, Questions_FileAndEsci_YesWithAFailedSaveCancelAndNo)
+{
+    const QString guasta = Cartella("USER_MAPS/LPG/../../x.A93");
+    struct Caso
+    {
+        const char *nome;
+        bool esci;
+        int risposta;
+        bool salvaGuasta;
+        bool resta;       // the set and its edits kept
+    };
+    const Caso casi[] = {
+        {"FILE, Yes with a failed save", false, shell::Risposta::Si, true, true},
+        {"FILE, Cancel", false, shell::Risposta::Annulla, false, true},
+        {"FILE, the question closed", false, shell::Risposta::Chiuso, false, true},
+        {"FILE, No", false, shell::Risposta::No, false, false},
+        {"ESCI, Yes with a failed save", true, shell::Risposta::Si, true, true},
+        {"ESCI by Esc, Cancel", true, shell::Risposta::Annulla, false, true},
+        {"ESCI, No", true, shell::Risposta::No, false, false},
+    };
+    for (const Caso &c : casi) {
+        auto *e = Apro();
+        Clicco(e->AbilTab, false);
+        messaggi.clear();
+        dialoghi = 0;
+        const QByteArray mappe = Contenuto(set.Mappe());
+        risposte = {c.risposta};
+        salvaCome = c.salvaGuasta ? guasta : QString();
+        apro.clear();   // a new FILE is cancelled: nothing open then
+        QPointer<ArricchimOff> vivo(e);
+        if (c.esci) {
+            int tasto = platform::key::Escape;
+            e->KeyDown(tasto, 0);
+        } else {
+            e->TastoFileClick();
+        }
+        ASSERT_FALSE(messaggi.isEmpty()) << c.nome;
+        EXPECT_EQ(messaggi[0], Testo("SEGNALAZIONI", "SEGNALAZIONE_57")) << c.nome;
+        EXPECT_EQ(Contenuto(set.Mappe()), mappe) << c.nome;
+        if (c.resta) {
+            ASSERT_TRUE(vivo) << c.nome;
+            EXPECT_EQ(files::fileOffline(), set.Mappe()) << c.nome;
+            EXPECT_TRUE(e->Cambiamenti()) << c.nome;
+            EXPECT_TRUE(e->TabMappe.Enabled()) << c.nome << ": the map tabs usable again";
+            EXPECT_EQ(dialoghi, c.salvaGuasta ? 1 : 0) << c.nome;
+        } else if (c.esci) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(vivo) << c.nome;
+        } else {
+            EXPECT_EQ(dialoghi, 1) << c.nome;
+            EXPECT_TRUE(files::fileOffline().isEmpty()) << c.nome;
+            EXPECT_FALSE(e->Cambiamenti()) << c.nome;
+            EXPECT_FALSE(e->TabMappe.Enabled()) << c.nome;
+        }
+        apro = set.Mappe();
+        delete vivo.data();
+    }
+}
+
+// ---- the other editions --------------------------------------------------------------------
+
+TEST_F(EditorArricchimOff, OutsideKpw_NoFileOrSave_NoQuestion_TheExitLeavesTheFolderAsItWas)
+{
+    Edizione(QStringLiteral("93"));
+    const QString ecu = QFileInfo(set.Mappe()).absolutePath();
+    const QStringList prima = QDir(ecu).entryList(QDir::Files);
+    const QByteArray mappe = Contenuto(set.Mappe());
+    auto *e = Mostro();
+    ASSERT_TRUE(e->FileValido()) << messaggi.join(u'|').toStdString();
+    EXPECT_FALSE(e->TastoFile.isVisible());
+    EXPECT_FALSE(e->TastoSalva.isVisible());
+    EXPECT_FALSE(e->TastoSalvaClick());
+    Clicco(e->AbilTab, false);
+    EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
+    EXPECT_TRUE(e->EsciClick());
+    EXPECT_TRUE(messaggi.isEmpty());
+    EXPECT_EQ(QDir(ecu).entryList(QDir::Files), prima);
+    EXPECT_EQ(Contenuto(set.Mappe()), mappe);
+    EXPECT_TRUE(QFileInfo(set.Parametri()).isFile());
+}
+
+// ---- predefined maps -----------------------------------------------------------------------
+
+class MappePredefiniteOff : public EditorArricchimOff
+{
+protected:
+    void SetUp() override
+    {
+        EditorArricchimOff::SetUp();
+        cartellaPredefinite = CartellaMappePredefinite();
+    }
+    // A predefined file whose words differ from the set's.
+    static int ParolaPredefinita(int m, int r, int c)
+    {
+        return m == 2 ? (r + 2 * c) % 8 : ParolaSet(m, r, c) + (m == 0 ? 40 : 10);
+    }
+    QString Predefinita(const QString &nome, int parola = 5)
+    {
+        QDir().mkpath(cartellaPredefinite);
+        ScrivoFileMappe(cartellaPredefinite + nome, parola, ParolaPredefinita);
+        return cartellaPredefinite + nome;
+    }
+    static void Scelgo(ArricchimOff &e, const QString &nome)
+    {
+        ASSERT_TRUE(e.ListaARR.setFileName(nome)) << nome.toStdString();
+        e.ListaARR.Click();
+    }
+    QString cartellaPredefinite;
+};
+
+TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClosesIt)
+{
+    Edizione(QStringLiteral("V93M KPW"));   // its map files are ".AW7": the list stays "*.A93"
+    cartellaPredefinite = CartellaMappePredefinite();
+    CreoSet(set, 15);
+    apro = set.Mappe();
+    QDir(cartellaPredefinite).removeRecursively();
+    auto *e = Apro();
+    ASSERT_TRUE(e->FileValido()) << messaggi.join(u'|').toStdString();
+    e->MappeDefault.Click();
+    EXPECT_TRUE(QFileInfo(cartellaPredefinite).isDir());   // made when missing
+    ASSERT_TRUE(e->BoxDefAperto());
+    EXPECT_EQ(e->ListaARR.ListCount(), 0);
+    e->ClickTastoAnnullaMappe();
+
+    Predefinita(QStringLiteral("BUONA.A93"));
+    Predefinita(QStringLiteral("minuscola.a93"));
+    Predefinita(QStringLiteral("ALTRA.AW7"));
+    Predefinita(QStringLiteral("LUNGA.A93"));
+    {
+        QFile f(cartellaPredefinite + QStringLiteral("LUNGA.A93"));
+        f.open(QIODevice::Append);
+        f.write("0");
+    }
+    e->MappeDefault.Click();
+    ASSERT_TRUE(e->BoxDefAperto());
+    QStringList elenco;
+    for (int i = 0; i < e->ListaARR.ListCount(); ++i)
+        elenco << e->ListaARR.List(i);
+    EXPECT_EQ(elenco, (QStringList{QStringLiteral("BUONA.A93"), QStringLiteral("LUNGA.A93"), QStringLiteral("minuscola.a93")}));
+    EXPECT_EQ(e->ListaARR.ListIndex(), -1);
+    EXPECT_FALSE(e->MappeDefault.Enabled());
+    EXPECT_FALSE(e->Esci.Enabled());
+    for (M m : {M::Benzina, M::Arricchimento, M::Stato})
+        EXPECT_FALSE(e->Griglia(m).Enabled());
+    // Centred on the screen.
+    EXPECT_NEAR(e->BoxDef.Left(), e->ScaleWidth() / 2 - e->BoxDef.Width() / 2, 15);
+    EXPECT_NEAR(e->BoxDef.Top(), e->ScaleHeight() / 2 - e->BoxDef.Height() / 2, 15);
+
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> scelta;
+        const char *chiave;
+    };
+    const Caso casi[] = {
+        {"nothing chosen", [] {}, "SEGNALAZIONE2.0"},
+        {"6785 bytes", [&] { Scelgo(*e, QStringLiteral("LUNGA.A93")); }, "SEGNALAZIONE2.2"},
+        {"deleted after listing",
+         [&] {
+             Scelgo(*e, QStringLiteral("minuscola.a93"));
+             QFile::remove(cartellaPredefinite + QStringLiteral("minuscola.a93"));
+         },
+         "SEGNALAZIONE2.1"},
+        {"a name not listed", [&] { e->MappaSel.setCaption(QStringLiteral("ALTRA.AW7")); }, "SEGNALAZIONE2.1"},
+        {"a path", [&] { e->MappaSel.setCaption(QStringLiteral("../BUONA.A93")); }, "SEGNALAZIONE2.1"},
+    };
+    const auto prima = statoArricchim().MappaArricchimentoOff;
+    for (const Caso &c : casi) {
+        e->MappaSel.setCaption(QString());
+        c.scelta();
+        e->ClickTastoOKMappe();
+        EXPECT_EQ(e->Segnalazione2.Caption(), Testo("ArricchimOff", c.chiave)) << c.nome;
+        EXPECT_TRUE(e->BoxDefAperto()) << c.nome;
+        EXPECT_EQ(statoArricchim().MappaArricchimentoOff, prima) << c.nome;
+        EXPECT_FALSE(shell::stato().ModificheVideata) << c.nome;
+        e->ListaARR.GotFocus();
+        EXPECT_EQ(e->Segnalazione2.Caption(), QString()) << c.nome;
+    }
+    EXPECT_TRUE(messaggi.isEmpty());
+
+    e->ClickTastoAnnullaMappe();
+    EXPECT_FALSE(e->BoxDefAperto());
+    EXPECT_TRUE(e->MappeDefault.Enabled());
+    EXPECT_TRUE(e->Esci.Enabled());
+    for (M m : {M::Benzina, M::Arricchimento, M::Stato})
+        EXPECT_TRUE(e->Griglia(m).Enabled());
+    EXPECT_FALSE(e->Cambiamenti());
+}
+
+TEST_F(MappePredefiniteOff, Load_ShownAsUnsavedChanges_TheSaveHoldsTheLoadedMaps)
+{
+    auto *e = Apro();
+    Predefinita(QStringLiteral("BUONA.A93"), 5);
+    e->MappeDefault.Click();
+    Scelgo(*e, QStringLiteral("BUONA.A93"));
+    EXPECT_EQ(e->MappaSel.Caption(), QStringLiteral("BUONA.A93"));
+    e->ClickTastoOKMappe();
+    EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
+    EXPECT_FALSE(e->BoxDefAperto());
+    EXPECT_TRUE(statoArricchim().MappePredefiniteCaricate);
+    EXPECT_TRUE(e->Cambiamenti());
+    EXPECT_EQ(e->TestoCella(M::Stato, 2, 3), QString::number(ParolaPredefinita(2, 2, 3)));
+    EXPECT_EQ(e->TestoCella(M::Benzina, 1, 1), TestoCella(M::Benzina, ValoreMostrato(M::Benzina, ParolaPredefinita(0, 1, 1))));
+    // The word's flags: the table on, the self-adaptivity off; the grids follow them.
+    EXPECT_EQ(e->AbilTab.Value(), 1);
+    EXPECT_EQ(e->AbilMB.Value(), 0);
+    EXPECT_EQ(e->SchedaCorrente(), SchedaArricchimento);
+    EXPECT_TRUE(e->MappaArr.Enabled());
+    EXPECT_FALSE(e->MappaBenz.Enabled());
+    EXPECT_TRUE(e->MappaStato.Enabled());
+
+    salvaCome = set.Mappe();
+    EXPECT_TRUE(e->TastoSalvaClick());
+    EXPECT_FALSE(e->Cambiamenti());
+    EXPECT_EQ(LineaMappa(set.Mappe(), 2), 5);
+    for (int m = 0; m < 3; ++m)
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c)
+                ASSERT_EQ(LineaMappa(set.Mappe(), Riga(m, r, c)), ParolaPredefinita(m, r, c)) << m << " " << r << "," << c;
+}
+
+TEST_F(MappePredefiniteOff, RefusedRead_Told_TheMapsAndFlagsAsBefore)
+{
+    auto *e = Apro();
+    const StatoArricchim prima = statoArricchim();
+    e->CaricoMappePredefinite(cartellaPredefinite + QStringLiteral("SPARITA.A93"));
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_EQ(messaggi[0], Testo("ArricchimOff", "SEGNALAZIONE.0"));
+    EXPECT_EQ(statoArricchim().MappaBenzina, prima.MappaBenzina);
+    EXPECT_EQ(statoArricchim().MappaArricchimentoOff, prima.MappaArricchimentoOff);
+    EXPECT_EQ(statoArricchim().MappaStatoOff, prima.MappaStatoOff);
+    EXPECT_FALSE(statoArricchim().MappePredefiniteCaricate);
+    EXPECT_FALSE(e->Cambiamenti());
+    EXPECT_EQ(ecu::parametri().AbilArricchimento[1].Valore, 1.0);
+}
+
+TEST(ControlloMappaPredefinita, OneNameForEveryCheck)
+{
+    testsupport::TempFolder cartella;
+    cartella.write(QStringLiteral("BUONA.A93"), QByteArray(6784, '0'));
+    cartella.write(QStringLiteral("LUNGA.A93"), QByteArray(6785, '0'));
+    cartella.write(QStringLiteral("CORTA.A93"), QByteArray(6776, '0'));
+    const QString c = cartella.path() + u'/';
+    const QStringList elencati{QStringLiteral("BUONA.A93"), QStringLiteral("LUNGA.A93"), QStringLiteral("CORTA.A93"),
+                               QStringLiteral("SPARITA.A93"), QStringLiteral("../BUONA.A93")};
+    const std::pair<const char *, std::optional<const char *>> casi[] = {
+        {"", "SEGNALAZIONE2.0"},          {"   ", "SEGNALAZIONE2.0"},     {"BUONA.A93", std::nullopt},
+        {"LUNGA.A93", "SEGNALAZIONE2.2"}, {"CORTA.A93", "SEGNALAZIONE2.2"}, {"SPARITA.A93", "SEGNALAZIONE2.1"},
+        {"../BUONA.A93", "SEGNALAZIONE2.1"}, {"buona.a93", "SEGNALAZIONE2.1"},
+    };
+    for (const auto &[nome, atteso] : casi) {
+        const std::optional<QString> esito = ControlloMappaPredefinita(c, QString::fromLatin1(nome), elencati);
+        EXPECT_EQ(esito.has_value(), atteso.has_value()) << nome;
+        if (esito && atteso) {
+            EXPECT_EQ(*esito, QString::fromLatin1(*atteso)) << nome;
+        }
+    }
+}
+
+// ---- layout and the menu -------------------------------------------------------------------
+
+TEST_F(EditorArricchimOff, LayoutFitsInBothLanguages_AlsoWithThePredefinedMapsBox)
+{
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        QFile::copy(QStringLiteral(CARTELLA_DATI "/%1.L93").arg(QString::fromLatin1(lingua)),
+                    cartella.file(QStringLiteral("%1.L93").arg(QString::fromLatin1(lingua))));
+        shell::stato().Lingua = QString::fromLatin1(lingua);
+        auto *e = Mostro(QSize(1000, 700));
+        ASSERT_TRUE(e->FileValido()) << lingua;
+        EXPECT_EQ(provaschermi::DifettiDisposizione(*e).join(u'\n').toStdString(), "") << lingua;
+        e->MappeDefault.Click();
+        ASSERT_TRUE(e->BoxDefAperto()) << lingua;
+        EXPECT_EQ(provaschermi::DifettiDisposizione(e->BoxDef).join(u'\n').toStdString(), "") << lingua;
+        EXPECT_TRUE(e->rect().contains(e->BoxDef.geometry())) << lingua;
+        delete e;
+    }
+}
+
+TEST_F(EditorArricchimOff, TuningOption11OfflineIsThisEditor)
+{
+    const VoceMenu *voce = VoceDelMenu(shell::Gruppo::MessaPunto, 11);
+    ASSERT_NE(voce, nullptr);
+    EXPECT_EQ(voce->offline, QStringLiteral("ArricchimOff"));
+    EXPECT_EQ(voce->online, QStringLiteral("Arricchim"));
+}
+
+// The editor from the main menu: offline (Ctrl+F5), the tuning group (F2), option 11
+// (Shift+F12) opens a set of the archive; the enrichment table switched off and saved; the set
+// opened again shows it off and every map cell as before.
+class MenuArricchimOff : public AmbienteMenu
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteMenu::SetUp();
+        shell::ImpostoEdizione(QStringLiteral("93 KPW"));
+        files::stato().reset();
+        RegistroArricchimOff();
+        set = SetArchivio({{162, 1}, {163, 0x11}});
+        ScrivoFileMappe(set.Mappe(), 15);
+        files::ImpostoSceltaFile([this](bool, const QString &) { return set.Mappe(); });
+    }
+    void TearDown() override
+    {
+        files::ImpostoSceltaFile({});
+        statoArricchim().reset();
+        AmbienteMenu::TearDown();
+    }
+    ArricchimOff *AproDalMenu()
+    {
+        int codice = platform::key::F1 + 1;
+        shell::MenuCaricato()->KeyDown(codice, 0);
+        codice = platform::key::F1 + 11;
+        shell::MenuCaricato()->KeyDown(codice, platform::shift::Shift);
+        EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("ArricchimOff"));
+        QCoreApplication::processEvents();
+        return dynamic_cast<ArricchimOff *>(shell::VideataInFronte());
+    }
+    files::FileTaratura set;
+};
+
+TEST_F(MenuArricchimOff, ShiftF12OpensASet_TheTableSwitchedOffAndSaved_ReopensOffWithEveryCellAsBefore)
+{
+    SeqFasato &menu = AproFinestra();
+    int codice = platform::key::F1 + 4;
+    menu.KeyDown(codice, platform::shift::Ctrl);
+    ASSERT_TRUE(shell::stato().ModoOffline);
+    messaggi.clear();   // the notice of the switch
+    ArricchimOff *editor = AproDalMenu();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(files::fileOffline(), set.Mappe());
+    ASSERT_TRUE(editor->FileValido()) << messaggi.join(u'|').toStdString();
+    EXPECT_EQ(editor->AbilTab.Value(), 1);
+    editor->AbilTab.setValue(0);
+    editor->AbilTab.Click();
+    EXPECT_TRUE(editor->TastoSalvaClick());
+    EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
+    codice = platform::key::Escape;
+    editor->KeyDown(codice, 0);
+    EXPECT_EQ(shell::VideataInFronte(), nullptr);
+    ASSERT_NE(shell::MenuCaricato(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    editor = AproDalMenu();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->FileValido());
+    EXPECT_EQ(editor->AbilTab.Value(), 0);
+    EXPECT_EQ(editor->AbilMB.Value(), 0);
+    EXPECT_EQ(editor->SchedaCorrente(), SchedaStato);
+    for (int m = 0; m < 3; ++m)
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c)
+                ASSERT_EQ(provaimpianto::LeggoRecord(set.Mappe(), Riga(m, r, c)).trimmed().toInt(), ParolaSet(m, r, c));
+    EXPECT_EQ(editor->TestoCella(M::Arricchimento, 5, 6),
+              TestoCella(M::Arricchimento, ValoreMostrato(M::Arricchimento, ParolaSet(1, 5, 6))));
+    codice = platform::key::Escape;
+    editor->KeyDown(codice, 0);
+    EXPECT_EQ(shell::VideataInFronte(), nullptr);
+    EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString() << " at the end";
+}
+
+} // namespace
