@@ -18,6 +18,7 @@
 #include "ecu/live/TestiLive.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/MappePredefinite.h"
+#include "MappePredefiniteProva.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/automapping/BracciLight.h"
 #include "shell/Conversioni.h"
@@ -489,50 +490,13 @@ TEST_F(LineaArricchimVideata, Reads_AWriteLostBeforeAReRead_GoesAgainAndTheReRea
     EXPECT_EQ(ecu::parametri().AbilArricchimento[0].Valore, 0.0);
 }
 
-namespace {
-
-// The words of a predefined file, none equal to the simulated ECU's: petrol ticks that no
-// two-decimal text carries back, enrichment factors of fractional percents, state codes.
-std::uint16_t ParolaPredefinita(int m, int r, int c)
-{
-    switch (m) {
-    case 0:
-        return std::uint16_t(1001 + 16 * r + c);
-    case 1:
-        return std::uint16_t(1024 + 3 * (r - c));
-    default:
-        return std::uint16_t((2 * r + c) % 8);
-    }
-}
-
-QString FilePredefinito(const QString &nome, int parolaAbilitazione)
-{
-    const QString cartella = CartellaMappePredefinite();
-    QDir().mkpath(cartella);
-    QByteArray testo;
-    for (int i = 0; i < ecu::FileMappe::NumeroRighe; ++i)
-        testo += "000000\r\n";
-    QFile f(cartella + nome);
-    f.open(QIODevice::WriteOnly);
-    f.write(testo);
-    f.close();
-    ecu::FileRecord file(cartella + nome);
-    file.ScrivoValore(2, parolaAbilitazione);
-    for (int m = 0; m < 3; ++m)
-        for (int r = 0; r < 16; ++r)
-            for (int c = 0; c < 16; ++c)
-                file.ScrivoValore((m == 0 ? 81 : m == 1 ? 337 : 593) + 16 * r + c, ParolaPredefinita(m, r, c));
-    return cartella + nome;
-}
-
-} // namespace
 
 TEST_F(LineaArricchimVideata, PredefinedMaps_WrittenAsTheFilesWords_TheUndoRestoresTheOpeningMapsWordForWord)
 {
     Apro();
     const auto iniziale = memoria.mappe;
     const std::uint8_t abilitazione = memoria.abilitazione;
-    FilePredefinito(QStringLiteral("PRED.A93"), 5);
+    provaarricchim::FilePredefinito(QStringLiteral("PRED.A93"), 5);
     schermo->MappeDefault.Click();
     ASSERT_TRUE(schermo->BoxDefAperto());
     EXPECT_FALSE(schermo->Esci.Enabled());
@@ -549,7 +513,7 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_WrittenAsTheFilesWords_TheUndoResto
     for (int m = 0; m < 3; ++m)
         for (int r = 0; r < 16; ++r)
             for (int c = 0; c < 16; ++c)
-                ASSERT_EQ(memoria.mappe[std::size_t(m)][std::size_t(r)][std::size_t(c)], ParolaPredefinita(m, r, c))
+                ASSERT_EQ(memoria.mappe[std::size_t(m)][std::size_t(r)][std::size_t(c)], provaarricchim::ParolaPredefinita(m, r, c))
                     << m << " " << r << "," << c;
     EXPECT_EQ(memoria.abilitazione, 0x05);
     const std::vector<QByteArray> &scritte = memoria.scrittureConfermate;

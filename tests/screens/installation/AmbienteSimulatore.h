@@ -8,10 +8,14 @@
 #include "simulator/EcuSimulata.h"
 #include "simulator/ImpiantoSimulato.h"
 #include "simulator/LiveData.h"
+#include "simulator/ServerPty.h"
 
 #include "ecu/CollegamentoLink.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
+#include "link/Parametri5Baud.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
 #include "screens/installation/T_Impianto.h"
 #include "shell/MsgBox1.h"
 
@@ -61,6 +65,20 @@ protected:
         kline::agganci().reset();
         kline::stato().reset();
         AmbienteImpianto::TearDown();
+    }
+
+    // The link on the simulated ECU's pseudo-terminal with the real clock: the server open,
+    // the port in the settings, the link parameters read, the send timer started.
+    void CollegoPseudoTerminale(ecusim::ServerPty &server, platform::QtSerialPort &porta)
+    {
+        platform::setClock(nullptr);
+        ASSERT_TRUE(server.apro()) << server.errore().toStdString();
+        server.cadenzaBaud = true;
+        cartella.write(QStringLiteral("VARODEX93.INI"), ("[SERIALE]\r\nPORTA=" + server.percorsoSlave() + "\r\n").toLatin1());
+        cartella.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nDistanza_TP=300\r\nTempo_TP=200\r\nW5=0\r\n");
+        kline::LeggoParametri5Baud();
+        kline::CollegoPorta(&porta);
+        kline::AvvioMotoreTimer();
     }
 
     ecusim::EcuSimulata ecu{*ecusim::Profilo(QStringLiteral("v93m"))};

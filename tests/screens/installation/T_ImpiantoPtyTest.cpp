@@ -25,14 +25,7 @@ protected:
     void SetUp() override
     {
         AmbienteSimulatore::SetUp();
-        platform::setClock(nullptr);
-        ASSERT_TRUE(server.apro()) << server.errore().toStdString();
-        server.cadenzaBaud = true;
-        cartella.write(QStringLiteral("VARODEX93.INI"), ("[SERIALE]\r\nPORTA=" + server.percorsoSlave() + "\r\n").toLatin1());
-        cartella.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nDistanza_TP=300\r\nTempo_TP=200\r\nW5=0\r\n");
-        kline::LeggoParametri5Baud();
-        kline::CollegoPorta(&porta);
-        kline::AvvioMotoreTimer();
+        CollegoPseudoTerminale(server, porta);
     }
     int Richieste(char servizio, qsizetype da = 0) const
     {
