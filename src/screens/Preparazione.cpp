@@ -8,6 +8,7 @@
 #include "screens/changeover/Commutazione.h"
 #include "screens/changeover/CommutazioneOff.h"
 #include "screens/automapping/BracciLight.h"
+#include "screens/automapping/MappaLight.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
 #include "screens/sensors/MAPOff.h"
@@ -60,6 +61,7 @@ void PreparoSchermate()
     RegistroLambdaOff();
     RegistroDeformazioneOff();
     RegistroBracciLight();
+    RegistroMappaLight();
     RegistroBracciArricchim();
     RegistroScrittureTranRil();
     RegistroTranRil();

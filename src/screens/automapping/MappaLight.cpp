@@ -1,0 +1,824 @@
+#include "screens/automapping/MappaLight.h"
+
+#include "catalog/Catalogo.h"
+#include "ecu/ErroreValore.h"
+#include "ecu/Parametri.h"
+#include "ecu/light/FileLight.h"
+#include "ecu/light/LineaLight.h"
+#include "ecu/light/StatoLight.h"
+#include "link/Avvisi.h"
+#include "link/ListeSeguite.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "platform/forms/NumberFormat.h"
+#include "screens/Disposizione.h"
+#include "screens/automapping/ComandiLight.h"
+#include "screens/automapping/ScrittureLight.h"
+#include "screens/installation/FiltroCaselle.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "screens/shell/SeqFasato.h"
+#include "shell/Conversioni.h"
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/PulsantiGuidati.h"
+#include "shell/SceltaMappa.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QDir>
+
+#include <cmath>
+
+namespace screens {
+
+namespace {
+
+namespace C = ecu::CodiceLight;
+namespace S = ecu::SlotLight;
+using platform::CommandButton;
+
+constexpr std::uint32_t Bianco = 0xFFFFFF;
+constexpr std::uint32_t Rosso = 0x0000FF;
+constexpr std::uint8_t LidComandoCommutatore = 0xCE;
+constexpr int OpzioneMappaLight = 10;
+constexpr auto NomeSceltaMappa = "SceltaMappa";
+
+MappaLight *aperta = nullptr;
+
+QString TestoSegnalazioni(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
+// While one of the screen's questions is open no new request goes out (the answer in flight
+// is still taken): the send timer is held, and started again when the question closes unless
+// the link restarted it meanwhile.
+class DomandaAperta
+{
+public:
+    DomandaAperta() : invio_(kline::stato().InvioMessaggio.enabled())
+    {
+        kline::stato().InvioMessaggio.fermo();
+        Notifico();
+    }
+    ~DomandaAperta()
+    {
+        if (invio_ && !kline::stato().InvioMessaggio.enabled()) {
+            kline::stato().InvioMessaggio.setEnabled(true);
+            Notifico();
+        }
+    }
+    DomandaAperta(const DomandaAperta &) = delete;
+    DomandaAperta &operator=(const DomandaAperta &) = delete;
+
+private:
+    static void Notifico()
+    {
+        if (kline::agganci().TimerCambiati)
+            kline::agganci().TimerCambiati();
+    }
+    bool invio_;
+};
+
+int Chiedo(const char *chiave, int stile, const char *titolo)
+{
+    DomandaAperta domanda;
+    return shell::VisualizzoMessaggio(TestoSegnalazioni(chiave), stile, TestoSegnalazioni(titolo), 0);
+}
+
+} // namespace
+
+MappaLight *MappaLightAperta()
+{
+    return aperta;
+}
+
+MappaLight::MappaLight(QWidget *parent) : platform::Form(parent)
+{
+    setObjectName(QStringLiteral("MappaLight"));
+    aperta = this;
+    CreoControlli();
+    ImpostoGestori();
+    Resize = [this] { Disposizione(); };
+    Unload = [](bool &) { catalog::ChiudoDBSensori(); };
+    ecu::ImpostoVideataInFronte(this);
+    Apertura();
+}
+
+MappaLight::~MappaLight()
+{
+    if (aperta == this)
+        aperta = nullptr;
+    if (&ecu::videataInFronte() == this)
+        ecu::ImpostoVideataInFronte(nullptr);
+}
+
+QString MappaLight::Testo(const QString &chiave) const
+{
+    return shell::LeggoTesto(QStringLiteral("MappaLight"), chiave);
+}
+
+bool MappaLight::ModelloCommutatore() const
+{
+    const auto &e = shell::edizione();
+    return e.EdizioneV93M || e.EdizioneTKR || e.EdizioneTKRHVP;
+}
+
+// ---- opening -----------------------------------------------------------------------------
+
+void MappaLight::Apertura()
+{
+    auto &sh = shell::stato();
+    const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
+    for (QWidget *w : std::initializer_list<QWidget *>{this, &BoxRetta, &BoxMolt, &BoxNoMappa, &BoxMappa(0),
+                                                       &BoxMappa(1), &BoxTasti})
+        ColoroSfondo(*w, sfondo);
+    for (int k = 0; k < 3; ++k)
+        for (QWidget *o : std::initializer_list<QWidget *>{&SelezionoB(k), &SelezionoG(k)})
+            ColoroSfondo(*o, sfondo);
+    sh.VideataAttiva = shell::CodiceVideata::MappaLight;
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    ImpostoTesti();
+
+    ecu::Parametri &p = ecu::parametri();
+    PreparoMappaLight(p);
+    PassoIniziale = sh.PassoGuidato;
+    ecu::StatoLight &s = ecu::statoLight();
+    s.ErroreMassimoLight = ErrMax.Value();
+    s.DeltaPortataIniziale = DeltaPortataDaPercento(DeltaPIni.Value());
+    DatoErrMax.setCaption(QString::number(ErrMax.Value()));
+    PortataIni.setCaption(QString::number(DeltaPIni.Value()));
+    LabPerc.setCaption(QString::number(PercErr.Value()));
+    Commutatore.setVisible(ModelloCommutatore());
+    Commutatore.setEnabled(ModelloCommutatore());
+    if (ModelloCommutatore())
+        MostroCellaCommutatore(0);
+    AzzeroPunti(0, 2);
+
+    // The working files give the line shown until the ECU's is read; the start read then
+    // replaces it and both copies.
+    const QDir cartella(sh.PercorsoApp);
+    ecu::LeggoParametriLight(cartella.filePath(QStringLiteral("ORBMAPPA.TMP")),
+                             cartella.filePath(QStringLiteral("MAPPA.TMP")));
+    VisualizzoDati();
+    AbilitoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar);
+    AvantiTar.setEnabled(false);
+    Disposizione();
+    AvvioLettureMappaLight();
+}
+
+void MappaLight::VisualizzoDati()
+{
+    const auto &l = ecu::parametri().ParametriLight;
+    auto testo = [](const ecu::ParametroCentralina &r) { return platform::formatNumber(r.Valore, r.Formato); };
+    DatiG(4).setCaption(testo(l[S::M]));
+    DatiG(8).setCaption(testo(l[S::Q]));
+    DatoCil(2).setText(AllineatoA(testo(l[S::Cilindrata]), 8));
+}
+
+void MappaLight::MostroApertura(ecu::AperturaMappaLight apertura)
+{
+    using A = ecu::AperturaMappaLight;
+    if (apertura == A::SenzaMAP) {
+        Segnalazione2.setCaption(Testo(QStringLiteral("SEGNALAZIONE.16")));
+        for (QWidget *w : std::initializer_list<QWidget *>{&BoxMappa(0), &BoxMappa(1), &Segnalazione, &BoxTasti,
+                                                           &OKScollegato}) {
+            w->setVisible(false);
+            w->setEnabled(false);
+        }
+        OKCollegato.setVisible(true);
+        OKCollegato.setEnabled(true);
+        Commutatore.setEnabled(ModelloCommutatore());
+        BoxNoMappa.setVisible(true);
+        BoxNoMappa.setEnabled(true);
+        BoxNoMappa.raise();
+        return;
+    }
+    const bool pronta = apertura == A::Pronta;
+    Segnalazione.setCaption(Testo(pronta ? QStringLiteral("SEGNALAZIONE.0") : QStringLiteral("SEGNALAZIONE.15")));
+    for (QWidget *w : std::initializer_list<QWidget *>{&BoxMappa(0), &BoxMappa(1), &DatoCil(2), &Avanzate, &BoxTasti})
+        w->setEnabled(pronta);
+}
+
+// ---- the MAP-sensor box --------------------------------------------------------------------
+
+bool MappaLight::AttendoSensoreMAP() const
+{
+    return BoxNoMappa.Enabled() && OKCollegato.Enabled();
+}
+
+void MappaLight::ChiudoBoxNoMappa()
+{
+    Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.0")));
+    for (QWidget *w : std::initializer_list<QWidget *>{&BoxMappa(0), &BoxMappa(1), &Segnalazione, &BoxTasti}) {
+        w->setVisible(true);
+        w->setEnabled(true);
+    }
+    Commutatore.setEnabled(ModelloCommutatore());
+    BoxNoMappa.setVisible(false);
+    BoxNoMappa.setEnabled(false);
+}
+
+void MappaLight::MostroBoxRimozione(bool commutatoreAbilitato)
+{
+    Segnalazione2.setCaption(Testo(QStringLiteral("SEGNALAZIONE.17")));
+    OKCollegato.setEnabled(false);
+    OKCollegato.setVisible(false);
+    OKScollegato.setEnabled(true);
+    OKScollegato.setVisible(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{&BoxMappa(0), &BoxMappa(1), &Segnalazione, &BoxTasti}) {
+        w->setVisible(false);
+        w->setEnabled(false);
+    }
+    Commutatore.setEnabled(commutatoreAbilitato && ModelloCommutatore());
+    BoxNoMappa.setEnabled(true);
+    BoxNoMappa.setVisible(true);
+    BoxNoMappa.raise();
+}
+
+void MappaLight::ClickOKCollegato()
+{
+    try {
+        DichiaroSensoreMAPLight();
+    } catch (const ecu::ErroreValore &) {
+        shell::VisualizzoMessaggio(Testo(QStringLiteral("NONSCRITTO")), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+    }
+}
+
+void MappaLight::ClickOKScollegato()
+{
+    try {
+        RitiroSensoreMAPLight(SalvataggioScelto);
+    } catch (const ecu::ErroreValore &) {
+        shell::VisualizzoMessaggio(Testo(QStringLiteral("NONSCRITTO")), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+    }
+}
+
+// ---- run controls ----------------------------------------------------------------------------
+
+void MappaLight::AzzeroPunti(int primoBenzina, int ultimoGas)
+{
+    for (int k = primoBenzina; k <= 2; ++k) {
+        PallinoB(k).setColore(Bianco);
+        NAcqB(k).setCaption(QString());
+        DatiG(0).setCaption(QString());
+    }
+    for (int k = ultimoGas; k >= 0; --k) {
+        PallinoG(k).setColore(Bianco);
+        NAcqG(k).setCaption(QString());
+    }
+}
+
+void MappaLight::RitiroOpzioni()
+{
+    for (int k = 0; k < 3; ++k)
+        for (platform::OptionButton *o : {&SelezionoB(k), &SelezionoG(k)}) {
+            o->setEnabled(false);
+            o->setVisible(false);
+            // One option of a group cannot be cleared while the group is exclusive.
+            o->setAutoExclusive(false);
+            o->setValue(false);
+            o->setAutoExclusive(true);
+        }
+}
+
+void MappaLight::ClickStart()
+{
+    const auto &sh = shell::stato();
+    IngressoStartLight ingresso;
+    ingresso.guidata = sh.ProceduraGuidataAttiva;
+    ingresso.sceltaMappa = [] {
+        shell::stato().RispostaMessaggio = shell::Risposta::Chiuso;
+        DomandaAperta domanda;
+        return shell::AproVideataModale(QString::fromLatin1(NomeSceltaMappa));
+    };
+    ingresso.cilindrata = DatoCil(2).Text();
+    const RisultatoStartLight r = AvvioPuntoLight(ingresso, ecu::parametri());
+    if (r.esito == EsitoStartLight::Ignorato)
+        return;
+    if (r.primoPunto) {
+        DatoDC(6).setCaption(QString());
+        DatoDC(7).setCaption(QString());
+        DatoDC(7).setBackColor(Bianco);
+    }
+    if (r.esito == EsitoStartLight::CilindrataErrata) {
+        DatoCil(2).setBackColor(Rosso);
+        DatoCil(2).setFocus();
+        return;
+    }
+    ClickAnnullaErr();
+    RitiroOpzioni();
+    Segnalazione1.setCaption(QString());
+    if (r.esito == EsitoStartLight::Rifiutato) {
+        Segnalazione1.setCaption(Testo(QString::fromLatin1(r.segnalazione)));
+        return;
+    }
+    if (r.esito != EsitoStartLight::Accettato)
+        return;
+    Segnalazione.setCaption(QString());
+    if (r.punto && !r.punto->gas)
+        DatoDC(3).setCaption(QString());
+    for (QWidget *w : std::initializer_list<QWidget *>{&DatoCil(2), &TastoStart, &IndietroTar, &Precedente})
+        w->setEnabled(false);
+    Precedente.setVisible(false);
+    TastoStop.setEnabled(true);
+    TastoStop.setFocus();
+    AzzeroPunti(r.primoBenzina, r.ultimoGas);
+}
+
+void MappaLight::ClickStop()
+{
+    const bool opzioni = SelezionoB(0).Enabled();
+    const RisultatoStopLight r = FermoPuntoLight(opzioni, FaseScelta);
+    if (!r.eseguito)
+        return;
+    if (opzioni)
+        for (int k = 0; k < 3; ++k)
+            for (platform::OptionButton *o : {&SelezionoB(k), &SelezionoG(k)}) {
+                o->setVisible(false);
+                o->setEnabled(false);
+            }
+    if (r.scartato) {
+        const int k = r.scartato->indice;
+        (r.scartato->gas ? NAcqG(k) : NAcqB(k)).setCaption(QString());
+        (r.scartato->gas ? PallinoG(k) : PallinoB(k)).setColore(Bianco);
+    }
+    if (!r.segnalazione)
+        return;
+    Segnalazione.setCaption(Testo(QString::fromLatin1(r.segnalazione)));
+    Precedente.setEnabled(r.ripeti);
+    Precedente.setVisible(r.ripeti);
+    Segnalazione1.setCaption(QString());
+    DatoCil(2).setEnabled(true);
+    TastoStart.setEnabled(true);
+    IndietroTar.setEnabled(shell::stato().ProceduraGuidataAttiva);
+    TastoStop.setEnabled(false);
+}
+
+void MappaLight::ClickPrecedente()
+{
+    const RisultatoRipetiLight r = RipetoPuntoLight();
+    if (!r.eseguito)
+        return;
+    Segnalazione1.setCaption(QString());
+    TastoStart.setEnabled(true);
+    TastoStart.setVisible(true);
+    for (CommandButton *b : {&Restart, &Precedente}) {
+        b->setEnabled(false);
+        b->setVisible(false);
+    }
+    IndietroTar.setEnabled(false);
+    const ecu::StatoLight &s = ecu::statoLight();
+    for (int k = 0; k < 3; ++k) {
+        const auto i = std::size_t(k);
+        for (auto [o, acquisito] : {std::pair{&SelezionoB(k), s.AcquisizioniBenzina.Acquisito[i]},
+                                    std::pair{&SelezionoG(k), s.AcquisizioniGas.Acquisito[i]}}) {
+            o->setEnabled(acquisito);
+            o->setVisible(acquisito);
+        }
+    }
+    if (!r.preselezionato)
+        return;
+    platform::OptionButton &o =
+        r.preselezionato->gas ? SelezionoG(r.preselezionato->indice) : SelezionoB(r.preselezionato->indice);
+    // Setting the option runs its Click, as the installer's choice does.
+    if (o.Value())
+        o.Click();
+    else
+        o.setValue(true);
+}
+
+void MappaLight::ClickSeleziono(bool gas, int indice)
+{
+    const platform::OptionButton &o = gas ? SelezionoG(indice) : SelezionoB(indice);
+    if (!o.Enabled() || !o.Value())
+        return;
+    const SceltaPuntoLight scelta = ScelgoPuntoLight({gas, indice}, FaseScelta);
+    MostroIndicazioneCommutatore(scelta.commutatore);
+    Segnalazione.setCaption(Testo(QString::fromLatin1(scelta.segnalazione)));
+}
+
+void MappaLight::ClickRestart()
+{
+    Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.0")));
+    Segnalazione1.setCaption(QString());
+    TastoStart.setEnabled(true);
+    TastoStart.setVisible(true);
+    for (CommandButton *b : {&Precedente, &Restart}) {
+        b->setEnabled(false);
+        b->setVisible(false);
+    }
+    IndietroTar.setEnabled(false);
+    RiavvioRunLight(FaseScelta);
+    RitiroOpzioni();
+    AzzeroPunti(0, 2);
+}
+
+void MappaLight::ClickCommutatore()
+{
+    const kline::StatoLink &l = kline::stato();
+    if (!l.PossoInviare || !l.Collegato || !ModelloCommutatore())
+        return;
+    QByteArray comando("\x3B", 1);
+    comando.append(char(LidComandoCommutatore)).append(char(ByteCommutatoreLight()));
+    AccodoScrittura(comando, 0, false, C::FineFase);
+}
+
+// ---- the advanced box --------------------------------------------------------------------------
+
+void MappaLight::ClickAvanzate()
+{
+    ecu::StatoLight &s = ecu::statoLight();
+    DatoCil(0).setText(AllineatoA(platform::formatNumber(s.KCarburante, u"#0.000"), 8));
+    DatoCil(1).setText(AllineatoA(platform::formatNumber(s.MAPZeroLight, u"#0"), 8));
+    s.ErroreMassimoLight = ErrMax.Value();
+    for (int i : DatoTT2.indexes())
+        DatoTT2(i).setCaption(QString());
+    for (int i : BarraTT2.indexes())
+        BarraTT2(i).setValue(BarraTT2(i).Min());
+    DeltaPIni.setEnabled(s.FaseLight <= ecu::FaseRun::GasPunto2);
+    DisponoBoxMolt();
+    BoxMolt.setEnabled(true);
+    BoxMolt.setVisible(true);
+    BoxMolt.raise();
+}
+
+void MappaLight::ClickOKErr()
+{
+    ecu::StatoLight &s = ecu::statoLight();
+    kline::stato().PosCiclico = 0;
+    s.ErroreMassimoLight = ErrMax.Value();
+    if (DeltaPIni.Enabled())
+        s.DeltaPortataIniziale = DeltaPortataDaPercento(DeltaPIni.Value());
+    s.KCarburante = shell::ConvertoTestoInNumero(DatoCil(0).Text());
+    s.MAPZeroLight = shell::ConvertoTestoInNumero(DatoCil(1).Text());
+    BoxMolt.setEnabled(false);
+    BoxMolt.setVisible(false);
+    if (TastoStart.Enabled() && TastoStart.Visible())
+        TastoStart.setFocus();
+    else if (Restart.Enabled() && Restart.Visible())
+        Restart.setFocus();
+}
+
+void MappaLight::ClickAnnullaErr()
+{
+    const ecu::StatoLight &s = ecu::statoLight();
+    kline::stato().PosCiclico = 0;
+    ErrMax.setValue(int(std::lround(s.ErroreMassimoLight)));
+    if (DeltaPIni.Enabled())
+        DeltaPIni.setValue(PercentoDaDeltaPortata(s.DeltaPortataIniziale));
+    BoxMolt.setEnabled(false);
+    BoxMolt.setVisible(false);
+}
+
+// ---- leaving ---------------------------------------------------------------------------------
+
+bool MappaLight::ControlloCambiamenti() const
+{
+    const auto &l = ecu::parametri().ParametriLight;
+    return l[S::M].Valore != l[S::M].ValoreSalvato || l[S::Q].Valore != l[S::Q].ValoreSalvato;
+}
+
+bool MappaLight::Uscita()
+{
+    auto &sh = shell::stato();
+    ClickAnnullaErr();
+    SalvataggioScelto = false;
+    if (!ControlloCambiamenti()) {
+        EscoMappaLight();
+        return true;
+    }
+    const int risposta = Chiedo("SEGNALAZIONE_55", shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda, "TITOLO_2");
+    if (risposta == shell::Risposta::Si) {
+        if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
+            sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = !sh.ProceduraGuidataAttiva;
+        ServiziCoda &servizi = serviziCoda();
+        const bool attivo = servizi.TimeOutAttivo();
+        servizi.AbilitoTimeOut(false);
+        const bool salvato = SalvoRunLight();
+        servizi.AbilitoTimeOut(attivo);
+        // A failed save is told; the line still goes to the ECU.
+        if (!salvato)
+            kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("NONSALVATO"))));
+        SalvataggioScelto = true;
+    } else if (risposta != shell::Risposta::No) {
+        sh.PassoGuidato = PassoIniziale;
+        return false;
+    }
+    if (SensoreMAPDichiaratoLight()) {
+        EscoMappaLight();
+        return true;
+    }
+    try {
+        MandoUscitaLight(SalvataggioScelto);
+    } catch (const ecu::ErroreValore &) {
+        shell::VisualizzoMessaggio(Testo(QStringLiteral("NONSCRITTO")), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+        sh.PassoGuidato = PassoIniziale;
+        return false;
+    }
+    return true;
+}
+
+void MappaLight::EscoMappaLight()
+{
+    if (SensoreMAPDichiaratoLight())
+        MostroBoxRimozione(false);
+    else
+        Chiudo(shell::stato().ProceduraGuidataAttiva);
+}
+
+void MappaLight::ClickEsciTar()
+{
+    if (Chiedo("SEGNALAZIONE_54", shell::Tasti::SiNo | shell::Tasti::IconaDomanda, "TITOLO_1") != shell::Risposta::Si)
+        return;
+    auto &sh = shell::stato();
+    sh.ProceduraGuidataAttiva = false;
+    sh.DirezioneAvanti = false;
+    EscoMappaLight();
+}
+
+void MappaLight::ClickAvantiTar()
+{
+    if (SensoreMAPDichiaratoLight())
+        MostroBoxRimozione(true);
+    guidati_->Avanti();
+}
+
+void MappaLight::ClickIndietroTar()
+{
+    guidati_->Indietro();
+}
+
+void MappaLight::ChiudoUscita(bool guidata, bool chiedoSalvataggio)
+{
+    Chiudo(guidata);
+    if (chiedoSalvataggio)
+        AproSalvataggio(QString::number(OpzioneMappaLight), QString());
+}
+
+void MappaLight::Abilito()
+{
+    tastiera_.Abilito();
+}
+
+void MappaLight::Chiudo(bool guidata)
+{
+    if (std::exchange(chiusa_, true))
+        return;
+    setEnabled(true);
+    shell::ChiudoVideata(*this, guidata);
+}
+
+void MappaLight::TornoAlMenuPrincipale()
+{
+    Chiudo(false);
+}
+
+// ---- link steps --------------------------------------------------------------------------------
+
+void MappaLight::TimeOutRichiesta(int)
+{
+    Abilito();
+    ecu::SospendoPerTimeOut();
+    // A refused set keeps its controls off. A lost exit write goes again whole once the link
+    // is up, and its last confirmation closes the screen.
+    const bool rifiutata = ecu::parametri().ParametriLight[S::Rifiuto].Valore == 1.0;
+    for (QWidget *w : std::initializer_list<QWidget *>{&BoxMappa(0), &BoxMappa(1), &Avanzate, &BoxTasti})
+        w->setEnabled(!rifiutata);
+}
+
+void MappaLight::RinunciaNegativa(int codice)
+{
+    codaMessaggi().Fermo();
+    Abilito();
+    ecu::SospendoPerRispostaNegativa();
+    if (codice == C::UscitaMappaLight) {
+        // The link has told which write did not reach the ECU.
+        shell::stato().ProceduraGuidataAttiva = false;
+        Chiudo(false);
+    }
+}
+
+// ---- what the live records and the engine show ------------------------------------------------
+
+void MappaLight::MostroDatiA8(const DatiA8MappaLight &dati)
+{
+    for (int i = 0; i < 9; ++i)
+        if (const auto &t = dati.DatoDC[std::size_t(i)])
+            DatoDC(i).setCaption(*t);
+    Datoig.setCaption(dati.Datoig);
+}
+
+void MappaLight::MostroDatiA9(const DatiA9Light &dati)
+{
+    for (int i = 0; i < 5; ++i) {
+        const auto &campo = dati.DatoTT2[std::size_t(i)];
+        if (!campo)
+            continue;
+        DatoTT2(i).setCaption(campo->testo);
+        if (campo->colore) {
+            DatoTT2(i).setBackColor(campo->colore->sfondo);
+            if (campo->colore->testo)
+                DatoTT2(i).setForeColor(*campo->colore->testo);
+        }
+    }
+    for (int i = 0; i < 2; ++i)
+        if (const auto &v = dati.BarraTT2[std::size_t(i)])
+            BarraTT2(i).setValue(int(std::lround(*v)));
+}
+
+void MappaLight::MostroCellaCommutatore(int cella)
+{
+    if (!ModelloCommutatore() || cella < 0 || cella > 3)
+        return;
+    const platform::PictureClip &striscia = shell::edizione().EdizioneTKRHVP ? SequenzaCommHVP : SequenzaComm;
+    const int lato = striscia.Height();
+    Commutatore.setIcon(QIcon(QPixmap::fromImage(striscia.Clip(cella * lato, 0, lato, lato))));
+    Commutatore.setProperty("cella", cella);
+}
+
+void MappaLight::MostroPunto(FramePunti frame, int punto, const QString &conteggio, std::optional<std::uint32_t> colore)
+{
+    if (punto < 0 || punto > 2)
+        return;
+    const bool gas = frame == FramePunti::Gas;
+    (gas ? NAcqG(punto) : NAcqB(punto)).setCaption(conteggio);
+    if (colore)
+        (gas ? PallinoG(punto) : PallinoB(punto)).setColore(*colore);
+}
+
+void MappaLight::MostroDatoG(int indice, const QString &testo)
+{
+    if (indice == 0 || indice == 4 || indice == 8)
+        DatiG(indice).setCaption(testo);
+}
+
+void MappaLight::MostroCorrezione(const QString &testo)
+{
+    DatoDC(6).setCaption(testo);
+}
+
+void MappaLight::MostroErrore(const QString &testo, std::uint32_t sfondo)
+{
+    DatoDC(7).setCaption(testo);
+    DatoDC(7).setAutoFillBackground(true);
+    DatoDC(7).setBackColor(sfondo);
+}
+
+void MappaLight::MostroIndicazioneCommutatore(int n)
+{
+    shell::VisualizzoIndicazioneCommutatore(n, StatiMacchina(1));
+}
+
+void MappaLight::MostroSegnalazione(const QString &chiave)
+{
+    Segnalazione.setCaption(chiave.isEmpty() ? QString() : Testo(chiave));
+}
+
+void MappaLight::MostroSegnalazione1(const QString &chiave)
+{
+    Segnalazione1.setCaption(chiave.isEmpty() ? QString() : Testo(chiave));
+}
+
+void MappaLight::MostroPassoFase(const ecu::PassoFase &passo)
+{
+    if (passo.segnalazione)
+        MostroSegnalazione(QString::fromLatin1(passo.segnalazione));
+    if (passo.commutoAGas)
+        MostroIndicazioneCommutatore(1);
+}
+
+void MappaLight::ImpostoPulsantiA(bool guidata)
+{
+    TastoStart.setEnabled(true);
+    TastoStop.setEnabled(false);
+    Precedente.setEnabled(true);
+    Precedente.setVisible(true);
+    IndietroTar.setEnabled(guidata);
+}
+
+CommandButton &MappaLight::Pulsante(PulsanteLight pulsante)
+{
+    switch (pulsante) {
+    case PulsanteLight::TastoStart: return TastoStart;
+    case PulsanteLight::TastoStop: return TastoStop;
+    case PulsanteLight::Precedente: return Precedente;
+    case PulsanteLight::Restart: return Restart;
+    case PulsanteLight::IndietroTar: return IndietroTar;
+    case PulsanteLight::AvantiTar: return AvantiTar;
+    case PulsanteLight::EsciTar: return EsciTar;
+    }
+    return TastoStart;
+}
+
+void MappaLight::AbilitoPulsante(PulsanteLight pulsante, bool abilitato)
+{
+    Pulsante(pulsante).setEnabled(abilitato);
+}
+
+void MappaLight::MostroPulsante(PulsanteLight pulsante, bool visibile)
+{
+    Pulsante(pulsante).setVisible(visibile);
+}
+
+QString MappaLight::TestoCilindrata() const
+{
+    return DatoCil(2).Text();
+}
+
+int MappaLight::PosizionePercErr() const
+{
+    return PercErr.Value();
+}
+
+QString MappaLight::TestoErrore() const
+{
+    return DatoDC(7).Caption();
+}
+
+// ---- handlers ----------------------------------------------------------------------------------
+
+void MappaLight::GestoriCasella(platform::TextBox &casella, bool decimali, const char *formato, bool bianco)
+{
+    platform::TextBox *c = &casella;
+    c->GotFocus = [c] { c->setText(c->Text().trimmed()); };
+    c->KeyPress = [c, decimali](int &tasto) { FiltroCasellaNumerica(*c, tasto, SegnoMeno::Mai, decimali); };
+    const QString f = QString::fromLatin1(formato);
+    c->LostFocus = [this, c, f, bianco] {
+        QString testo = c->Text();
+        if (c == &TOnInt && !TestoNumerico(testo))
+            testo = QStringLiteral("154");
+        c->setText(AllineatoA(platform::formatNumber(shell::ConvertoTestoInNumero(testo), f), 8));
+        if (bianco)
+            c->setBackColor(Bianco);
+    };
+}
+
+void MappaLight::ImpostoGestori()
+{
+    TastoStart.Click = [this] { ClickStart(); };
+    TastoStop.Click = [this] { ClickStop(); };
+    Precedente.Click = [this] { ClickPrecedente(); };
+    Restart.Click = [this] { ClickRestart(); };
+    for (int k = 0; k < 3; ++k) {
+        SelezionoB(k).Click = [this, k] { ClickSeleziono(false, k); };
+        SelezionoG(k).Click = [this, k] { ClickSeleziono(true, k); };
+    }
+    Commutatore.Click = [this] { ClickCommutatore(); };
+    Avanzate.Click = [this] { ClickAvanzate(); };
+    OKErr.Click = [this] { ClickOKErr(); };
+    AnnullaErr.Click = [this] { ClickAnnullaErr(); };
+    ErrMax.Change = [this] { DatoErrMax.setCaption(platform::formatNumber(ErrMax.Value(), u"#0")); };
+    DeltaPIni.Change = [this] { PortataIni.setCaption(platform::formatNumber(DeltaPIni.Value(), u"#0")); };
+    PercErr.Change = [this] { LabPerc.setCaption(platform::formatNumber(PercErr.Value(), u"#0")); };
+    OKCollegato.Click = [this] { ClickOKCollegato(); };
+    OKScollegato.Click = [this] { ClickOKScollegato(); };
+    Esci.Click = [this] { Uscita(); };
+    EsciTar.Click = [this] { ClickEsciTar(); };
+    AvantiTar.Click = [this] { ClickAvantiTar(); };
+    IndietroTar.Click = [this] { ClickIndietroTar(); };
+    GestoriCasella(DatoCil(0), true, "#0.000", false);
+    GestoriCasella(DatoCil(1), false, "#0", false);
+    GestoriCasella(DatoCil(2), false, "#0", true);
+    GestoriCasella(TOnInt, false, "#0", false);
+
+    setKeyPreview(true);
+    // The form's key codes are virtual-key numbers (platform::key), not Qt's.
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (maiuscole != 0)
+            return;
+        if (tasto == platform::key::F1 + 4) {
+            tasto = 0;
+            if (Commutatore.Enabled() && Commutatore.Visible())
+                ClickCommutatore();
+            return;
+        }
+        GestiscoTastiUscita(tasto, maiuscole, Esci, EsciTar, AvantiTar, IndietroTar);
+    };
+}
+
+// ---- registration --------------------------------------------------------------------------------
+
+void RegistroMappaLight()
+{
+    shell::RegistroVideata(QStringLiteral("MappaLight"),
+                           [](QWidget *parent) { return std::make_unique<MappaLight>(parent); });
+    if (!shell::VideataRegistrata(QString::fromLatin1(NomeSceltaMappa)))
+        shell::RegistroVideataModale(QString::fromLatin1(NomeSceltaMappa),
+                                     [](QWidget *) { return shell::MostroSceltaMappa(); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (MappaLight *v = MappaLightAperta())
+            v->TimeOutRichiesta(codice);
+    };
+    kline::RegistroPassiVideata(shell::CodiceVideata::MappaLight, passi);
+    kline::RegistroBandaNegativa(C::Correzione, C::Correzione + 9, [](int codice) {
+        if (MappaLight *v = MappaLightAperta())
+            v->RinunciaNegativa(codice);
+    });
+}
+
+} // namespace screens

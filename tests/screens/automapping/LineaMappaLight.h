@@ -1,0 +1,218 @@
+#pragma once
+// The on-road auto-mapping screen on the real link over a fake line: the simulated ECU's
+// memory serving the enable byte and the light set, its two light-mapping live records
+// following the road of a run (StradaLight) and the line and factor the tool writes; the
+// screen opened by its name as the menu opens it, with the English texts, the map question and
+// the message box answered by the test.
+#include "AmbienteLight.h"
+#include "ecu/LineaLink.h"
+#include "screens/DifettiDisposizione.h"
+#include "support/TempFolder.h"
+
+#include "simulator/LightSimulata.h"
+#include "simulator/LiveData.h"
+#include "simulator/Memoria.h"
+#include "simulator/ProfiliEcu.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "ecu/FileLavoro.h"
+#include "ecu/live/CollegamentoLive.h"
+#include "ecu/live/DatiLive.h"
+#include "link/Collegamento.h"
+#include "link/Trama.h"
+#include "screens/automapping/MappaLight.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Testi.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace provalight {
+
+class LineaMappaLight : public AmbienteLight
+{
+protected:
+    static constexpr int Passo = 20;   // ms of the fake clock per step
+
+    void SetUp() override
+    {
+        AmbienteLight::SetUp();
+        screens::ImpostoServiziCoda(nullptr);     // the link's write queue
+        kline::agganci().reset();
+        kline::CancelloGestori();
+        ecu::CollegoAlLink();
+        ecu::statoLive().reset();
+        ecu::InizializzoCanali();
+        ecu::CollegoDatiLive();
+        shell::stato().PercorsoApp = cartella.path();
+        provaimpianto::CreoFileLavoro(cartella);
+        provaschermi::Lingua(cartella, QStringLiteral("INGLESE"));
+        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
+        screens::RegistroMappaLight();
+        shell::RegistroVideataModale(QStringLiteral("SceltaMappa"), [this](QWidget *) {
+            ++domandeMappa;
+            shell::stato().RispostaMessaggio = sceltaMappa;
+            return sceltaMappa;
+        });
+        shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
+            messaggi << testo;
+            codici << codice;
+            return risposta;
+        });
+        // A MAP sensor fitted (bit 1 of byte 164), the line of the road's engine.
+        memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), 0x22);
+        light.ImpostoLinea(2048, -1000, 350);
+        light.strada.Avvio();
+        live.copione = [this](int) { return light.Applico(ecusim::ValoriLight()); };
+        shell::stato().VideataAttiva = 0;
+        shell::stato().OpzioneScelta = 10;
+    }
+    void TearDown() override
+    {
+        shell::ImpostoVisualizzatore({});
+        delete schermo.data();
+        shell::AzzeroRegistroVideate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        linea.reset();
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        AmbienteLight::TearDown();
+    }
+
+    bool Avanzo(const std::function<bool()> &fine, int passi = 1500)
+    {
+        return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
+            if (r.startsWith('\x3B'))
+                codiciScritture << kline::stato().CodiceRichiesta;
+            if (rifiuto && r.startsWith(*rifiuto)) {
+                rifiuto.reset();
+                return QByteArray(1, char(0x7F)) + r[0] + char(0x22);
+            }
+            if (auto risposta = light.Rispondo(r))
+                return risposta;
+            if (auto risposta = memoria.Servo(r))
+                return risposta;
+            if (auto risposta = live.Rispondo(r))
+                return risposta;
+            if (r == QByteArray("\x3E", 1))
+                return QByteArray("\x7E\x00", 2);
+            return ecusim::RispostaSessione(profilo, r);
+        });
+    }
+    // Opened by its name as the menu's option opens it, resized, its start reads done and the
+    // live records polled a few times.
+    void Apro(int polls = 3)
+    {
+        primaRichiesta = int(linea->Lette.size());
+        ASSERT_TRUE(shell::AproVideata(QStringLiteral("MappaLight")));
+        schermo = screens::MappaLightAperta();
+        ASSERT_TRUE(schermo);
+        schermo->resize(1000, 700);
+        ASSERT_TRUE(Avanzo([this, polls] {
+            return schermo->isEnabled() && kline::stato().SequenzaMessaggi.PosizioneLista == -1
+                   && Richieste("\x21\xA8") >= polls;
+        })) << Traccia();
+    }
+    QStringList Fatte(int byte = 2) const
+    {
+        QStringList fatte;
+        for (const QByteArray &r : linea->Lette.mid(primaRichiesta))
+            if (r != QByteArray("\x3E", 1))
+                fatte << QString::fromLatin1(r.left(byte).toHex(' '));
+        return fatte;
+    }
+    int Richieste(const char *inizio) const
+    {
+        int k = 0;
+        for (const QByteArray &r : linea->Lette.mid(primaRichiesta))
+            k += r.startsWith(QByteArray(inizio, 2)) ? 1 : 0;
+        return k;
+    }
+    std::string Traccia() const { return Fatte(3).join(QStringLiteral(" | ")).right(900).toStdString(); }
+    QList<QByteArray> Scritte() const
+    {
+        QList<QByteArray> w;
+        for (const QByteArray &r : linea->Lette.mid(primaRichiesta))
+            if (r.startsWith('\x3B'))
+                w << r;
+        return w;
+    }
+    bool Chiusa() const { return shell::stato().VideataAttiva != shell::CodiceVideata::MappaLight; }
+    static QString TestoLight(const char *chiave)
+    {
+        return shell::LeggoTesto(QStringLiteral("MappaLight"), QString::fromLatin1(chiave));
+    }
+    // A few more polls of the first live record.
+    void Polls(int n = 3)
+    {
+        const int prima = Richieste("\x21\xA8");
+        EXPECT_TRUE(Avanzo([&] { return Richieste("\x21\xA8") >= prima + n; })) << Traccia();
+    }
+
+    // The car at the stop, the run waiting there (on gas with the loop settled within the
+    // maximum error), then START on the screen; true once the point is complete.
+    bool Punto(int attesa, int dopo)
+    {
+        if (!Avanzo([&] {
+                return s.FaseLight == attesa && schermo->TastoStart.isEnabled()
+                       && (attesa < 100
+                           || (!schermo->DatoDC(7).Caption().isEmpty()
+                               && std::abs(schermo->DatoDC(7).Caption().toDouble()) <= 5));
+            }, 5000))
+            return false;
+        schermo->TastoStart.Click();
+        return Avanzo([&] { return s.FaseLight == dopo; }, 5000);
+    }
+    // The whole run on the screen from the petrol idle point; the installer switches to gas
+    // with the screen's changeover button where the model has one.
+    bool Corsa()
+    {
+        if (!Punto(1, 5))
+            return false;
+        Prossima();
+        if (!Punto(5, 8))
+            return false;
+        Prossima();
+        if (!Punto(8, 90) || !Avanzo([this] { return s.FaseLight == 100; }, 5000))
+            return false;
+        light.Rispondo(QByteArray::fromHex("3bce01"));
+        Prossima();
+        if (!Punto(100, 110))
+            return false;
+        Prossima();
+        if (!Punto(110, 120))
+            return false;
+        Prossima();
+        return Punto(120, 0);
+    }
+    // The car at the next stop, and the screen showing it.
+    void Prossima()
+    {
+        light.strada.Prossima();
+        Polls(2);
+    }
+    // The link run for that many steps whatever happens.
+    void Attendo(int passi) { Avanzo([] { return false; }, passi); }
+
+    testsupport::TempFolder cartella;
+    ecusim::MemoriaEcu memoria;
+    ecusim::LightSimulata light{memoria};
+    ecusim::DatiLive live;
+    ecusim::ProfiloEcu profilo;
+    std::unique_ptr<ecutest::LineaLink> linea;
+    QPointer<screens::MappaLight> schermo;
+    int risposta = shell::Risposta::Si;
+    int sceltaMappa = shell::Risposta::Si;   // 6: the current map
+    int domandeMappa = 0;
+    QStringList messaggi;
+    QList<int> codici;
+    QList<int> codiciScritture;
+    std::optional<QByteArray> rifiuto;      // the next request starting so is refused
+    int primaRichiesta = 0;
+};
+
+} // namespace provalight

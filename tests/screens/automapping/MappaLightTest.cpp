@@ -1,0 +1,231 @@
+// The on-road auto-mapping screen end to end against the simulated ECU: the three opening
+// states with the MAP sensor declared from the box, START with the map question and the
+// displacement, STOP and RIPETI on the option buttons, the changeover button, the keys and
+// the layout.
+#include "LineaMappaLight.h"
+
+#include "ecu/light/FileLight.h"
+
+#include <QTest>
+
+using namespace screens;
+using namespace provalight;
+
+namespace {
+
+class MappaLightVideata : public LineaMappaLight
+{
+};
+
+TEST_F(MappaLightVideata, Opening_ReadsTheSetThenPolls_EndsInTheStateTheEcuCalls)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *record2;
+        int byte164;
+        bool rifiutata, boxNoMappa;
+    };
+    const Caso casi[] = {
+        {"refused", "000001", 0x22, true, false},
+        {"ready", "000000", 0x22, false, false},
+        {"no MAP sensor", "000000", 0x20, false, true},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ecu::FileRecord(cartella.file(QStringLiteral("ORBMAPPA.TMP"))).Scrivo(2, c.record2);
+        memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), std::uint16_t(c.byte164));
+        Apro();
+        EXPECT_EQ(Fatte().mid(0, 4), QStringList({"21 bc", "21 d0", "21 a8", "21 a9"})) << Traccia();
+        EXPECT_EQ(schermo->DatiG(4).Caption(), QStringLiteral("2048"));
+        EXPECT_EQ(schermo->BoxNoMappa.Visible(), c.boxNoMappa);
+        EXPECT_EQ(schermo->BoxMappa(0).Visible(), !c.boxNoMappa);
+        EXPECT_EQ(schermo->BoxMappa(0).Enabled(), !c.rifiutata && !c.boxNoMappa);
+        EXPECT_EQ(schermo->BoxTasti.Enabled(), !c.rifiutata && !c.boxNoMappa);
+        EXPECT_EQ(s.AcquisizioneLightAttiva, !c.rifiutata && !c.boxNoMappa);
+        if (c.rifiutata) {
+            EXPECT_EQ(schermo->Segnalazione.Caption(), TestoLight("SEGNALAZIONE.15"));
+            schermo->TastoStart.Click();
+            EXPECT_EQ(s.FaseLight, 0) << "START does nothing on a refused set";
+        } else if (!c.boxNoMappa) {
+            EXPECT_EQ(schermo->Segnalazione.Caption(), TestoLight("SEGNALAZIONE.0"));
+            EXPECT_EQ(s.FaseLight, 1);
+            EXPECT_EQ(provaschermi::DifettiDisposizione(*schermo).join(QStringLiteral("; ")).toStdString(), "");
+        } else {
+            EXPECT_EQ(schermo->Segnalazione2.Caption(), TestoLight("SEGNALAZIONE.16"));
+            EXPECT_TRUE(schermo->OKCollegato.Visible());
+            EXPECT_FALSE(schermo->OKScollegato.Visible());
+            // The sensor declared: the line with bit 1 of byte 164 under 274, then the first
+            // live record reporting it gives the normal screen back.
+            codiciScritture.clear();
+            schermo->OKCollegato.Click();
+            ASSERT_TRUE(Avanzo([this] { return !schermo->BoxNoMappa.Visible(); })) << Traccia();
+            ASSERT_EQ(Scritte().size(), 1);
+            EXPECT_EQ(Scritte()[0].left(2), QByteArray("\x3B\xD0", 2));
+            EXPECT_EQ(std::uint8_t(Scritte()[0][15]), 0x22);
+            EXPECT_EQ(codiciScritture, QList<int>{274});
+            EXPECT_TRUE(schermo->BoxMappa(1).Visible());
+            EXPECT_TRUE(schermo->BoxTasti.Enabled());
+            EXPECT_EQ(schermo->Segnalazione.Caption(), TestoLight("SEGNALAZIONE.0"));
+            EXPECT_EQ(s.FaseLight, 1);
+        }
+        schermo->Chiudo(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(schermo);
+    }
+}
+
+TEST_F(MappaLightVideata, Start_TheMapQuestionOncePerArming_TheDisplacementOnlyForTheDisplacementMap)
+{
+    Apro();
+    // "Current map": nothing asked of the displacement field, the point sampled.
+    schermo->DatoCil(2).setText(QString());
+    sceltaMappa = shell::Risposta::Si;
+    schermo->TastoStart.Click();
+    EXPECT_EQ(domandeMappa, 1);
+    EXPECT_EQ(s.FaseLight, 3);
+    EXPECT_TRUE(schermo->TastoStop.isEnabled());
+    EXPECT_FALSE(schermo->TastoStart.isEnabled());
+    schermo->TastoStop.Click();
+    EXPECT_EQ(s.FaseLight, 1);
+    schermo->TastoStart.Click();
+    EXPECT_EQ(domandeMappa, 1) << "asked once per arming";
+    schermo->TastoStop.Click();
+
+    // The second START arms the question again; the displacement map refuses an empty,
+    // zero or too large displacement with the red field, and takes a good one.
+    schermo->Restart.setEnabled(true);
+    schermo->Restart.Click();
+    sceltaMappa = shell::Risposta::No;
+    for (const char *testo : {"", "0", "70000"}) {
+        schermo->DatoCil(2).setText(QString::fromLatin1(testo));
+        schermo->TastoStart.Click();
+        EXPECT_EQ(s.FaseLight, 1) << testo;
+        EXPECT_EQ(schermo->DatoCil(2).BackColor(), 0x0000FFu) << testo;
+    }
+    EXPECT_EQ(domandeMappa, 2);
+    schermo->DatoCil(2).setText(QStringLiteral("1598"));
+    schermo->TastoStart.Click();
+    EXPECT_EQ(s.FaseLight, 3);
+    EXPECT_EQ(p.ParametriLight[ecu::SlotLight::Cilindrata].Valore, 1598);
+
+    // On gas the petrol point is refused with its message and nothing moves.
+    schermo->TastoStop.Click();
+    light.Rispondo(QByteArray::fromHex("3bce01"));
+    Polls();
+    schermo->TastoStart.Click();
+    EXPECT_EQ(s.FaseLight, 1);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), TestoLight("SEGNALAZIONE.9"));
+}
+
+TEST_F(MappaLightVideata, Guided_NoQuestion_TheDisplacementAlwaysChecked)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    shell::stato().PassoGuidato = 7;
+    Apro();
+    EXPECT_TRUE(schermo->EsciTar.Visible());
+    EXPECT_FALSE(schermo->Esci.Visible());
+    EXPECT_FALSE(schermo->AvantiTar.isEnabled());
+    EXPECT_EQ(provaschermi::DifettiDisposizione(*schermo).join(QStringLiteral("; ")).toStdString(), "");
+    schermo->DatoCil(2).setText(QStringLiteral("-5"));
+    schermo->TastoStart.Click();
+    EXPECT_EQ(domandeMappa, 0);
+    EXPECT_EQ(s.FaseLight, 1);
+    EXPECT_EQ(schermo->DatoCil(2).BackColor(), 0x0000FFu);
+    schermo->DatoCil(2).setText(QStringLiteral("1598"));
+    schermo->TastoStart.Click();
+    EXPECT_EQ(s.FaseLight, 3);
+    EXPECT_FALSE(schermo->IndietroTar.isEnabled());
+    EXPECT_TRUE(s.MappaCilindrata);
+    shell::stato().ProceduraGuidataAttiva = false;
+}
+
+TEST_F(MappaLightVideata, Ripeti_OffersTheAcquiredPointsAndSelectsTheLast_StopOnlyWithdrawsThem)
+{
+    Apro();
+    schermo->TastoStart.Click();
+    ASSERT_TRUE(Avanzo([this] { return s.FaseLight == 5; }, 3000)) << Traccia();
+    EXPECT_EQ(schermo->NAcqB(0).Caption().trimmed(), QStringLiteral("50"));
+    EXPECT_EQ(schermo->PallinoB(0).Colore(), 0x00FF00u);
+    EXPECT_TRUE(schermo->Precedente.Visible());
+    EXPECT_EQ(schermo->Segnalazione.Caption(), TestoLight("SEGNALAZIONE.1"));
+
+    schermo->Precedente.Click();
+    EXPECT_TRUE(schermo->SelezionoB(0).Visible());
+    EXPECT_TRUE(schermo->SelezionoB(0).Value()) << "the last acquired point is chosen";
+    EXPECT_FALSE(schermo->SelezionoB(1).Visible());
+    EXPECT_EQ(s.FaseLight, 1) << "its Click ran";
+    EXPECT_EQ(schermo->Segnalazione.Caption(), TestoLight("SEGNALAZIONE.0"));
+
+    // STOP with the options on offer: they go, the point chosen stays acquired.
+    schermo->TastoStop.setEnabled(true);
+    schermo->TastoStop.Click();
+    EXPECT_FALSE(schermo->SelezionoB(0).Visible());
+    EXPECT_EQ(s.FaseLight, 1);
+    EXPECT_TRUE(s.AcquisizioniBenzina.Acquisito[0]);
+    EXPECT_EQ(schermo->NAcqB(0).Caption().trimmed(), QStringLiteral("50"));
+}
+
+TEST_F(MappaLightVideata, Commutatore_TurnsTheSwitchOver_NothingWhileARequestIsOut_HiddenOnModel93)
+{
+    Apro();
+    EXPECT_FALSE(schermo->Commutatore.Visible());
+    schermo->Chiudo(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    shell::ImpostoEdizione(QStringLiteral("V93M"));
+    ecu::ImpostoLimiti(p, false);
+    light.posizioneCommutatore = 1;
+    Apro();
+    ASSERT_TRUE(schermo->Commutatore.Visible());
+    codiciScritture.clear();
+    const qsizetype prima = light.scritture.size();
+    // F5 on the form, then the button: each press the inverse of the position shown.
+    int tasto = platform::key::F1 + 4;
+    schermo->KeyDown(tasto, 0);
+    ASSERT_TRUE(Avanzo([&] { return light.scritture.size() == prima + 1 && kline::stato().CodiceRichiesta == -1; }));
+    EXPECT_EQ(light.scritture.back(), QByteArray::fromHex("3bce00"));
+    EXPECT_EQ(light.posizioneCommutatore, 0);
+    Polls(2);
+    kline::stato().PossoInviare = false;
+    schermo->Commutatore.Click();
+    EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1) << "nothing while a request is out";
+    kline::stato().PossoInviare = true;
+    Polls(2);
+    schermo->Commutatore.Click();
+    ASSERT_TRUE(Avanzo([&] { return light.scritture.size() == prima + 2 && kline::stato().CodiceRichiesta == -1; }));
+    EXPECT_EQ(light.scritture.back(), QByteArray::fromHex("3bce01"));
+    EXPECT_EQ(codiciScritture, QList<int>({271, 271}));
+    Polls(2);
+    EXPECT_TRUE(schermo->Commutatore.property("cella").isValid()) << "the switch picture from the live record";
+}
+
+TEST_F(MappaLightVideata, AdvancedBox_OKKeepsTheSettings_CancelPutsThemBack_TheInitialFlowOnlyBeforeGas)
+{
+    Apro();
+    schermo->Avanzate.Click();
+    ASSERT_TRUE(schermo->BoxMolt.Visible());
+    EXPECT_TRUE(schermo->DeltaPIni.isEnabled());
+    schermo->ErrMax.setValue(10);
+    schermo->DeltaPIni.setValue(20);
+    EXPECT_EQ(schermo->PortataIni.Caption(), QStringLiteral("20"));
+    schermo->OKErr.Click();
+    EXPECT_FALSE(schermo->BoxMolt.Visible());
+    EXPECT_EQ(s.ErroreMassimoLight, 10);
+    EXPECT_DOUBLE_EQ(s.DeltaPortataIniziale, 1.2 * 1024);
+
+    schermo->Avanzate.Click();
+    schermo->ErrMax.setValue(3);
+    schermo->AnnullaErr.Click();
+    EXPECT_EQ(schermo->ErrMax.Value(), 10);
+    EXPECT_EQ(s.ErroreMassimoLight, 10);
+
+    s.FaseLight = ecu::FaseRun::GasPunto1;
+    schermo->Avanzate.Click();
+    EXPECT_FALSE(schermo->DeltaPIni.isEnabled());
+    schermo->DeltaPIni.setValue(-50);
+    schermo->OKErr.Click();
+    EXPECT_DOUBLE_EQ(s.DeltaPortataIniziale, 1.2 * 1024) << "no longer taken once on gas";
+}
+
+} // namespace

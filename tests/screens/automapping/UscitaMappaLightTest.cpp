@@ -1,0 +1,230 @@
+// Leaving the on-road auto-mapping screen end to end against the simulated ECU: a run driven
+// through the six points and kept (the working files with the ECU's line, the line written
+// under 273, the screen closed and the ECU-image save asked for); No putting the ECU back to
+// its line; a MAP sensor declared for the run taken back through the removal box; the guided
+// buttons; a late answer in the middle of the run and during the exit writes, and a refused
+// exit write.
+#include "LineaMappaLight.h"
+
+#include "screens/shell/SeqFasato.h"
+
+#include <QLabel>
+
+using namespace screens;
+using namespace provalight;
+
+namespace {
+
+class UscitaMappaLight : public LineaMappaLight
+{
+protected:
+    QString Parametri() const { return cartella.file(QStringLiteral("ORBMAPPA.TMP")); }
+    QString Mappe() const { return cartella.file(QStringLiteral("MAPPA.TMP")); }
+    double Record(int n) const { return ecu::FileRecord(Parametri(), ecu::FileRecord::Apertura::Lettura).Valore(n).value_or(-99999); }
+    double Riga(int n) const { return ecu::FileRecord(Mappe(), ecu::FileRecord::Apertura::Lettura).Valore(n).value_or(-99999); }
+    int Parola(int record) const { return std::int16_t(memoria.Parola(ecusim::MemoriaEcu::IndirizzoRecord(record))); }
+    // The run moved the line: M and Q differ from the copies read at opening.
+    void CambioLinea()
+    {
+        p.ParametriLight[ecu::SlotLight::M].Valore = 3000;
+        p.ParametriLight[ecu::SlotLight::Q].Valore = -1500;
+    }
+    static QByteArray Hex(const char *t) { return QByteArray::fromHex(t); }
+};
+
+TEST_F(UscitaMappaLight, ARunThroughTheSixPoints_Ends_YesKeepsItInTheFilesAndTheEcu_ThenTheSaveScreen)
+{
+    // The main menu and a save screen that shows its menu label, as the program has them.
+    shell::RegistroVideata(QStringLiteral("SeqFasato"), [](QWidget *parent) { return std::make_unique<SeqFasato>(parent); });
+    shell::RegistroVideata(QStringLiteral("SalvaORB"), [](QWidget *parent) {
+        auto v = std::make_unique<platform::Form>(parent);
+        for (const char *etichetta : {"LabMenu", "OpzMenu"})
+            (new platform::Label(v.get()))->setObjectName(QLatin1String(etichetta));
+        return v;
+    });
+    Apro();
+    ASSERT_TRUE(Corsa()) << "stopped in state " << s.FaseLight << ": " << Traccia();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), TestoLight("SEGNALAZIONE.6"));
+    EXPECT_EQ(light.fattoreCorrezione, 1024);
+    EXPECT_EQ(schermo->PallinoG(0).Colore(), 0x00FF00u);
+    EXPECT_TRUE(schermo->Restart.Visible());
+    EXPECT_EQ(provaschermi::DifettiDisposizione(*schermo).join(QStringLiteral("; ")).toStdString(), "");
+
+    codiciScritture.clear();
+    risposta = shell::Risposta::Si;
+    schermo->Esci.Click();
+    ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Traccia();
+    EXPECT_EQ(messaggi.size(), 1);
+    EXPECT_EQ(codiciScritture, QList<int>{273});
+    EXPECT_EQ(Scritte().back().left(2), Hex("3bd0"));
+    // The files hold the ECU's line word for word, the petrol points and the run's minimum.
+    for (int n = ecu::RecordLight::MAlta; n <= ecu::RecordLight::TonMin; ++n)
+        EXPECT_EQ(Record(n), Parola(n)) << n;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Riga(17 + i), Record(ecu::RecordLight::MAlta + i)) << i;
+    EXPECT_EQ(Riga(22), Record(ecu::RecordLight::TonMin));
+    const int punti[3][3] = {{300, 768, 800}, {600, 1536, 900}, {400, 1024, 3000}};
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(Record(ecu::RecordLight::PrimoPunto + 3 * k + j), punti[k][j]) << k << " " << j;
+    ASSERT_TRUE(s.TOnMinCutOffLight);
+    EXPECT_EQ(Record(373), std::round(*s.TOnMinCutOffLight));
+    EXPECT_TRUE(shell::stato().VideataModificata[10]);
+    ASSERT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB")) << "the save screen asked for";
+    auto *etichetta = qobject_cast<QLabel *>(platform::findControl(shell::VideataInFronte(), QStringLiteral("LabMenu")));
+    ASSERT_TRUE(etichetta);
+    EXPECT_EQ(etichetta->text(), QStringLiteral("10"));
+    ASSERT_TRUE(shell::MenuCaricato());
+    EXPECT_FALSE(shell::MenuCaricato()->isEnabled()) << "over the disabled menu";
+}
+
+TEST_F(UscitaMappaLight, ExitAnswers_WithAndWithoutADeclaredSensor_TheQueueEachSends)
+{
+    struct Caso
+    {
+        const char *nome;
+        int risposta;
+        bool sensore;
+        QList<QByteArray> attese;   // the first bytes of each exit write
+        bool salvato;
+    };
+    const Caso casi[] = {
+        {"No", shell::Risposta::No, false, {Hex("3b7c0004"), Hex("3bd0")}, false},
+        {"Yes", shell::Risposta::Si, false, {Hex("3bd0")}, true},
+        {"Yes, sensor declared", shell::Risposta::Si, true, {Hex("3bd0")}, true},
+        {"No, sensor declared", shell::Risposta::No, true, {Hex("3b7c0004"), Hex("3bd0")}, false},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        provaimpianto::CreoFileLavoro(cartella);
+        memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), c.sensore ? 0x20 : 0x22);
+        light.ImpostoLinea(2048, -1000, 350);
+        Apro();
+        if (c.sensore) {
+            schermo->OKCollegato.Click();
+            ASSERT_TRUE(Avanzo([this] { return !schermo->BoxNoMappa.Visible(); })) << Traccia();
+        }
+        CambioLinea();
+        const qsizetype prima = Scritte().size();
+        codiciScritture.clear();
+        risposta = c.risposta;
+        schermo->Esci.Click();
+        if (c.sensore) {
+            // Taken back first: nothing sent until the installer confirms the removal.
+            Polls(2);
+            EXPECT_EQ(Scritte().size(), prima);
+            ASSERT_TRUE(schermo->BoxNoMappa.Visible());
+            EXPECT_EQ(schermo->Segnalazione2.Caption(), TestoLight("SEGNALAZIONE.17"));
+            EXPECT_TRUE(schermo->OKScollegato.Visible());
+            EXPECT_FALSE(schermo->OKCollegato.Visible());
+            schermo->OKScollegato.Click();
+        }
+        ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Traccia();
+        const QList<QByteArray> scritte = Scritte().mid(prima);
+        ASSERT_EQ(scritte.size(), c.attese.size());
+        for (qsizetype i = 0; i < scritte.size(); ++i)
+            EXPECT_TRUE(scritte[i].startsWith(c.attese[i])) << scritte[i].toHex().toStdString();
+        EXPECT_EQ(codiciScritture, QList<int>(c.attese.size(), 273));
+        EXPECT_EQ(std::uint8_t(scritte.back()[15]), 0x20 | (c.sensore ? 0 : 0x02)) << "the sensor bit taken back";
+        EXPECT_EQ(light.M(), c.salvato ? 3000u : 2048u);
+        EXPECT_EQ(light.Q(), c.salvato ? -1500 : -1000);
+        EXPECT_EQ(Record(ecu::RecordLight::MBassa), c.salvato ? 3000 : 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(UscitaMappaLight, Unchanged_ClosesWithoutAQuestion_CancelKeepsTheScreen)
+{
+    Apro();
+    risposta = shell::Risposta::Annulla;
+    CambioLinea();
+    schermo->Esci.Click();
+    EXPECT_EQ(messaggi.size(), 1);
+    Polls(2);
+    EXPECT_FALSE(Chiusa());
+    EXPECT_TRUE(Scritte().isEmpty());
+    p.ParametriLight[ecu::SlotLight::M].Valore = p.ParametriLight[ecu::SlotLight::M].ValoreSalvato;
+    p.ParametriLight[ecu::SlotLight::Q].Valore = p.ParametriLight[ecu::SlotLight::Q].ValoreSalvato;
+    // A displacement typed alone is no change of the line: nothing asked.
+    schermo->DatoCil(2).setText(QStringLiteral("1400"));
+    int tasto = platform::key::Escape;
+    schermo->KeyDown(tasto, 0);
+    EXPECT_TRUE(Chiusa());
+    EXPECT_EQ(messaggi.size(), 1);
+}
+
+TEST_F(UscitaMappaLight, Guided_CancelPutsTheStepBack_EsciTarEndsItWithoutWriting)
+{
+    auto &sh = shell::stato();
+    sh.ProceduraGuidataAttiva = true;
+    sh.PassoGuidato = 7;
+    Apro();
+    CambioLinea();
+    risposta = shell::Risposta::Annulla;
+    int tasto = platform::key::PageDown;
+    schermo->KeyDown(tasto, 0);
+    EXPECT_EQ(sh.PassoGuidato, 7) << "Cancel puts the step back";
+    EXPECT_FALSE(Chiusa());
+
+    risposta = shell::Risposta::Si;
+    schermo->EsciTar.Click();
+    EXPECT_TRUE(Chiusa());
+    EXPECT_FALSE(sh.ProceduraGuidataAttiva);
+    EXPECT_FALSE(sh.DirezioneAvanti);
+    Attendo(50);
+    EXPECT_TRUE(Scritte().isEmpty()) << "nothing saved and nothing sent back";
+    EXPECT_EQ(Record(ecu::RecordLight::MBassa), 0);
+}
+
+TEST_F(UscitaMappaLight, ALateAnswerMidRun_SuspendsIt_TheFramesStayUsable_ItResumesOnceTheLinkIsBack)
+{
+    Apro();
+    schermo->TastoStart.Click();
+    ASSERT_TRUE(Avanzo([this] { return s.AcquisizioniBenzina.Campioni[0] >= 10; })) << Traccia();
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x21\xA8") && silenzi-- > 0; };
+    ASSERT_TRUE(Avanzo([this] { return s.FaseLight == ecu::FaseRun::Sospesa; })) << Traccia();
+    EXPECT_EQ(s.FaseLightPrecedente, 3);
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_TRUE(schermo->BoxMappa(0).isEnabled());
+    EXPECT_TRUE(schermo->BoxTasti.isEnabled());
+    EXPECT_TRUE(schermo->Avanzate.isEnabled());
+    ASSERT_TRUE(Avanzo([this] { return s.FaseLight != ecu::FaseRun::Sospesa; }, 3000)) << Traccia();
+    EXPECT_EQ(s.FaseLight, 1) << "the point to take again";
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), TestoLight("SEGNALAZIONE.7"));
+    EXPECT_TRUE(schermo->TastoStart.isEnabled());
+}
+
+TEST_F(UscitaMappaLight, AnExitWriteUnanswered_TheQueueGoesAgainAfterTheRebuild_ClosesOnItsLastConfirmation)
+{
+    Apro();
+    CambioLinea();
+    risposta = shell::Risposta::No;
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\xD0") && silenzi-- > 0; };
+    schermo->Esci.Click();
+    ASSERT_TRUE(Avanzo([this] { return Chiusa(); }, 5000)) << Traccia();
+    EXPECT_EQ(Richieste("\x3B\x7C"), 2);
+    EXPECT_EQ(Richieste("\x3B\xD0"), 2);
+    EXPECT_EQ(Richieste("\x21\xD0"), 1) << "the start reads are not read again over the run";
+    EXPECT_EQ(light.M(), 2048u);
+    EXPECT_EQ(light.Q(), -1000);
+}
+
+TEST_F(UscitaMappaLight, AnExitWriteRefused_EndsTheGuidedInstallation_ClosedToTheMenu)
+{
+    auto &sh = shell::stato();
+    sh.ProceduraGuidataAttiva = true;
+    sh.PassoGuidato = 7;
+    Apro();
+    CambioLinea();
+    risposta = shell::Risposta::Si;
+    rifiuto = Hex("3bd0");
+    schermo->IndietroTar.Click();
+    ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Traccia();
+    EXPECT_FALSE(sh.ProceduraGuidataAttiva);
+    EXPECT_EQ(light.M(), 2048u) << "the write did not reach the ECU";
+    EXPECT_EQ(Record(ecu::RecordLight::MBassa), 3000) << "the working files were saved";
+}
+
+} // namespace
