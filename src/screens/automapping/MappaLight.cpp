@@ -82,6 +82,12 @@ private:
     bool invio_;
 };
 
+// A number in a box's format with the locale's decimal separator, as the installer types it.
+QString NumeroLocale(double valore, const QString &formato)
+{
+    return platform::formatNumber(valore, formato, QString(shell::stato().SeparatoreDecimale));
+}
+
 int Chiedo(const char *chiave, int stile, const char *titolo)
 {
     DomandaAperta domanda;
@@ -103,12 +109,19 @@ MappaLight::MappaLight(QWidget *parent) : platform::Form(parent)
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     Unload = [](bool &) { catalog::ChiudoDBSensori(); };
+    // Closed from outside (a link-up that finds the ECU needing new software): the screen
+    // leaves as Esc leaves it, with the save question and the exit writes.
+    shell::ImpostoUscitaVideata(*this, [this] {
+        int tasto = platform::key::Escape;
+        GestiscoTastiUscita(tasto, 0, Esci, EsciTar, AvantiTar, IndietroTar);
+    });
     ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
 MappaLight::~MappaLight()
 {
+    shell::ImpostoUscitaVideata(*this, {});
     if (aperta == this)
         aperta = nullptr;
     if (&ecu::videataInFronte() == this)
@@ -195,6 +208,8 @@ void MappaLight::MostroApertura(ecu::AperturaMappaLight apertura)
         BoxNoMappa.setVisible(true);
         BoxNoMappa.setEnabled(true);
         BoxNoMappa.raise();
+        // The changeover button stands between the frames the box covers: it stays usable.
+        Commutatore.raise();
         return;
     }
     const bool pronta = apertura == A::Pronta;
@@ -237,6 +252,7 @@ void MappaLight::MostroBoxRimozione(bool commutatoreAbilitato)
     BoxNoMappa.setEnabled(true);
     BoxNoMappa.setVisible(true);
     BoxNoMappa.raise();
+    Commutatore.raise();
 }
 
 void MappaLight::ClickOKCollegato()
@@ -432,7 +448,7 @@ void MappaLight::ClickCommutatore()
 void MappaLight::ClickAvanzate()
 {
     ecu::StatoLight &s = ecu::statoLight();
-    DatoCil(0).setText(AllineatoA(platform::formatNumber(s.KCarburante, u"#0.000"), 8));
+    DatoCil(0).setText(AllineatoA(NumeroLocale(s.KCarburante, QStringLiteral("#0.000")), 8));
     DatoCil(1).setText(AllineatoA(platform::formatNumber(s.MAPZeroLight, u"#0"), 8));
     s.ErroreMassimoLight = ErrMax.Value();
     for (int i : DatoTT2.indexes())
@@ -493,8 +509,10 @@ bool MappaLight::Uscita()
     }
     const int risposta = Chiedo("SEGNALAZIONE_55", shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda, "TITOLO_2");
     if (risposta == shell::Risposta::Si) {
-        if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
-            sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = !sh.ProceduraGuidataAttiva;
+        // The screen is tuning option 10 whichever way the menu opened it (OpzioneScelta is
+        // set only when the image is read first), and the confirmation of the exit write
+        // looks at that element.
+        sh.VideataModificata[OpzioneMappaLight] = !sh.ProceduraGuidataAttiva;
         ServiziCoda &servizi = serviziCoda();
         const bool attivo = servizi.TimeOutAttivo();
         servizi.AbilitoTimeOut(false);
@@ -751,7 +769,7 @@ void MappaLight::GestoriCasella(platform::TextBox &casella, bool decimali, const
         QString testo = c->Text();
         if (c == &TOnInt && !TestoNumerico(testo))
             testo = QStringLiteral("154");
-        c->setText(AllineatoA(platform::formatNumber(shell::ConvertoTestoInNumero(testo), f), 8));
+        c->setText(AllineatoA(NumeroLocale(shell::ConvertoTestoInNumero(testo), f), 8));
         if (bianco)
             c->setBackColor(Bianco);
     };

@@ -119,6 +119,8 @@ void MappaLight::CreoControlli()
         d.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         d.setFrameShape(QFrame::Panel);
         d.setFrameShadow(QFrame::Sunken);
+        d.setAutoFillBackground(true);
+        d.setBackColor(platform::Rgb(255, 255, 255));
     }
 
     for (int f = 0; f < 2; ++f) {

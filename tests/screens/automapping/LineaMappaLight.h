@@ -69,7 +69,8 @@ protected:
         light.strada.Avvio();
         live.copione = [this](int) { return light.Applico(ecusim::ValoriLight()); };
         shell::stato().VideataAttiva = 0;
-        shell::stato().OpzioneScelta = 10;
+        // Opened straight from the menu after another tuning screen: OpzioneScelta is stale.
+        shell::stato().OpzioneScelta = 0;
     }
     void TearDown() override
     {

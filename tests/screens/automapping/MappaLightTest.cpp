@@ -126,6 +126,9 @@ TEST_F(MappaLightVideata, Guided_NoQuestion_TheDisplacementAlwaysChecked)
     EXPECT_TRUE(schermo->EsciTar.Visible());
     EXPECT_FALSE(schermo->Esci.Visible());
     EXPECT_FALSE(schermo->AvantiTar.isEnabled());
+    int suPagina = platform::key::PageUp;
+    schermo->KeyDown(suPagina, 0);
+    EXPECT_FALSE(Chiusa()) << "AVANTI waits for the end of the run";
     EXPECT_EQ(provaschermi::DifettiDisposizione(*schermo).join(QStringLiteral("; ")).toStdString(), "");
     schermo->DatoCil(2).setText(QStringLiteral("-5"));
     schermo->TastoStart.Click();
@@ -226,6 +229,57 @@ TEST_F(MappaLightVideata, AdvancedBox_OKKeepsTheSettings_CancelPutsThemBack_TheI
     schermo->DeltaPIni.setValue(-50);
     schermo->OKErr.Click();
     EXPECT_DOUBLE_EQ(s.DeltaPortataIniziale, 1.2 * 1024) << "no longer taken once on gas";
+}
+
+TEST_F(MappaLightVideata, NumericBoxes_OnlyDigitsGetIn_LeftTheyShowTheirNumber_TOnIntFallsBackTo154)
+{
+    shell::stato().SeparatoreDecimale = u',';
+    Apro();
+    struct Caso
+    {
+        platform::TextBox *casella;
+        QString testo;
+        int tasto;
+        int atteso;     // the key as it reaches the box (0 dropped)
+    };
+    platform::TextBox &cilindrata = schermo->DatoCil(2), &k = schermo->DatoCil(0), &ton = schermo->TOnInt;
+    const Caso casi[] = {
+        {&cilindrata, QStringLiteral("15"), '9', '9'},
+        {&cilindrata, QStringLiteral("15"), '.', 0},
+        {&cilindrata, QStringLiteral("15"), 'a', 0},
+        {&cilindrata, QStringLiteral("15"), '-', 0},
+        {&cilindrata, QStringLiteral("15"), 13, 9},
+        {&k, QStringLiteral("0"), '.', ','},
+        {&k, QStringLiteral("0,5"), ',', 0},
+        {&ton, QStringLiteral("15"), '.', 0},
+    };
+    for (const Caso &c : casi) {
+        c.casella->setText(c.testo);
+        int tasto = c.tasto;
+        c.casella->KeyPress(tasto);
+        EXPECT_EQ(tasto, c.atteso) << c.testo.toStdString() << " " << c.tasto;
+    }
+    int spazio = ' ';
+    cilindrata.setText(QStringLiteral("1598"));
+    cilindrata.KeyPress(spazio);
+    EXPECT_EQ(spazio, 0);
+    EXPECT_TRUE(cilindrata.Text().isEmpty()) << "a blank empties the box";
+
+    // Left: the number in the box's format right-aligned in 8; the red displacement turns white.
+    cilindrata.setText(QStringLiteral("1598"));
+    cilindrata.setBackColor(0x0000FF);
+    cilindrata.LostFocus();
+    EXPECT_EQ(cilindrata.Text(), QStringLiteral("    1598"));
+    EXPECT_EQ(cilindrata.BackColor(), 0xFFFFFFu);
+    cilindrata.GotFocus();
+    EXPECT_EQ(cilindrata.Text(), QStringLiteral("1598"));
+    k.setText(QStringLiteral("0,5"));
+    k.LostFocus();
+    EXPECT_EQ(k.Text(), QStringLiteral("   0,500"));
+    ton.setText(QStringLiteral("x"));
+    ton.LostFocus();
+    EXPECT_EQ(ton.Text(), QStringLiteral("     154"));
+    shell::stato().SeparatoreDecimale = u'.';
 }
 
 } // namespace
