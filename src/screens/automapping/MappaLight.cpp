@@ -17,6 +17,7 @@
 #include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "screens/shell/SeqFasato.h"
+#include "shell/Avvio.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
@@ -587,6 +588,9 @@ void MappaLight::Chiudo(bool guidata)
     if (std::exchange(chiusa_, true))
         return;
     setEnabled(true);
+    // The main window had this screen's caption: it takes its own back.
+    if (QWidget *area = shell::AreaVideate())
+        area->window()->setWindowTitle(shell::TitoloFinestraPrincipale());
     shell::ChiudoVideata(*this, guidata);
 }
 

@@ -5,6 +5,7 @@
 #include "LineaMappaLight.h"
 
 #include "ecu/light/FileLight.h"
+#include "shell/Videate.h"
 
 #include <QTest>
 
@@ -280,6 +281,29 @@ TEST_F(MappaLightVideata, NumericBoxes_OnlyDigitsGetIn_LeftTheyShowTheirNumber_T
     ton.LostFocus();
     EXPECT_EQ(ton.Text(), QStringLiteral("     154"));
     shell::stato().SeparatoreDecimale = u'.';
+}
+
+TEST_F(MappaLightVideata, Layout_BothLanguagesInAndOutOfTheGuidedInstallation_CaptionAndNoDefects)
+{
+    auto &sh = shell::stato();
+    for (const char *lingua : {"INGLESE", "ITALIANO"})
+        for (bool guidata : {false, true}) {
+            SCOPED_TRACE(std::string(lingua) + (guidata ? " guided" : ""));
+            provaschermi::Lingua(cartella, QString::fromLatin1(lingua));
+            sh.ProceduraGuidataAttiva = guidata;
+            Apro();
+            if (guidata)
+                EXPECT_EQ(schermo->Caption(), shell::SostituiscoPasso(TestoLight("CAPTION.1")));
+            else
+                EXPECT_EQ(schermo->Caption(), TestoLight("CAPTION.0"));
+            EXPECT_EQ(provaschermi::DifettiDisposizione(*schermo).join(QStringLiteral("; ")).toStdString(), "");
+            schermo->resize(1200, 820);
+            EXPECT_EQ(provaschermi::DifettiDisposizione(*schermo).join(QStringLiteral("; ")).toStdString(), "")
+                << "after a resize";
+            schermo->Chiudo(false);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    sh.ProceduraGuidataAttiva = false;
 }
 
 } // namespace
