@@ -4,22 +4,12 @@
 // following the road of a run (StradaLight) and the line and factor the tool writes; the
 // screen opened by its name as the menu opens it, with the English texts, the map question and
 // the message box answered by the test.
-#include "AmbienteLight.h"
-#include "ecu/LineaLink.h"
+#include "LineaLight.h"
 #include "screens/DifettiDisposizione.h"
-#include "support/TempFolder.h"
 
-#include "simulator/LightSimulata.h"
-#include "simulator/LiveData.h"
-#include "simulator/Memoria.h"
-#include "simulator/ProfiliEcu.h"
-
-#include "ecu/CollegamentoLink.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/DatiLive.h"
-#include "link/Collegamento.h"
-#include "link/Trama.h"
 #include "screens/automapping/MappaLight.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -33,25 +23,16 @@
 
 namespace provalight {
 
-class LineaMappaLight : public AmbienteLight
+class LineaMappaLight : public LineaLight
 {
 protected:
-    static constexpr int Passo = 20;   // ms of the fake clock per step
-
     void SetUp() override
     {
-        AmbienteLight::SetUp();
-        screens::ImpostoServiziCoda(nullptr);     // the link's write queue
-        kline::agganci().reset();
-        kline::CancelloGestori();
-        ecu::CollegoAlLink();
+        LineaLight::SetUp();
         ecu::statoLive().reset();
         ecu::InizializzoCanali();
         ecu::CollegoDatiLive();
-        shell::stato().PercorsoApp = cartella.path();
-        provaimpianto::CreoFileLavoro(cartella);
         provaschermi::Lingua(cartella, QStringLiteral("INGLESE"));
-        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
         screens::RegistroMappaLight();
         shell::RegistroVideataModale(QStringLiteral("SceltaMappa"), [this](QWidget *) {
             ++domandeMappa;
@@ -78,32 +59,21 @@ protected:
         delete schermo.data();
         shell::AzzeroRegistroVideate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        linea.reset();
-        kline::CancelloGestori();
-        kline::agganci().reset();
-        AmbienteLight::TearDown();
+        LineaLight::TearDown();
     }
 
-    bool Avanzo(const std::function<bool()> &fine, int passi = 1500)
+    // The request codes of the writes, and the one request the test has the ECU refuse.
+    std::optional<QByteArray> RispostaEcu(const QByteArray &r) override
     {
-        return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
-            if (r.startsWith('\x3B'))
-                codiciScritture << kline::stato().CodiceRichiesta;
-            if (rifiuto && r.startsWith(*rifiuto)) {
-                rifiuto.reset();
-                return QByteArray(1, char(0x7F)) + r[0] + char(0x22);
-            }
-            if (auto risposta = light.Rispondo(r))
-                return risposta;
-            if (auto risposta = memoria.Servo(r))
-                return risposta;
-            if (auto risposta = live.Rispondo(r))
-                return risposta;
-            if (r == QByteArray("\x3E", 1))
-                return QByteArray("\x7E\x00", 2);
-            return ecusim::RispostaSessione(profilo, r);
-        });
+        if (r.startsWith('\x3B'))
+            codiciScritture << kline::stato().CodiceRichiesta;
+        if (rifiuto && r.startsWith(*rifiuto)) {
+            rifiuto.reset();
+            return QByteArray(1, char(0x7F)) + r[0] + char(0x22);
+        }
+        return LineaLight::RispostaEcu(r);
     }
+    bool Avanzo(const std::function<bool()> &fine, int passi = 1500) { return LineaLight::Avanzo(fine, passi); }
     // Opened by its name as the menu's option opens it, resized, its start reads done and the
     // live records polled a few times.
     void Apro(int polls = 3)
@@ -116,7 +86,7 @@ protected:
         ASSERT_TRUE(Avanzo([this, polls] {
             return schermo->isEnabled() && kline::stato().SequenzaMessaggi.PosizioneLista == -1
                    && Richieste("\x21\xA8") >= polls;
-        })) << Traccia();
+        })) << Ultime();
     }
     QStringList Fatte(int byte = 2) const
     {
@@ -133,7 +103,7 @@ protected:
             k += r.startsWith(QByteArray(inizio, 2)) ? 1 : 0;
         return k;
     }
-    std::string Traccia() const { return Fatte(3).join(QStringLiteral(" | ")).right(900).toStdString(); }
+    std::string Ultime() const { return Fatte(3).join(QStringLiteral(" | ")).right(900).toStdString(); }
     QList<QByteArray> Scritte() const
     {
         QList<QByteArray> w;
@@ -151,7 +121,7 @@ protected:
     void Polls(int n = 3)
     {
         const int prima = Richieste("\x21\xA8");
-        EXPECT_TRUE(Avanzo([&] { return Richieste("\x21\xA8") >= prima + n; })) << Traccia();
+        EXPECT_TRUE(Avanzo([&] { return Richieste("\x21\xA8") >= prima + n; })) << Ultime();
     }
 
     // The car at the stop, the run waiting there (on gas with the loop settled within the
@@ -199,12 +169,6 @@ protected:
     // The link run for that many steps whatever happens.
     void Attendo(int passi) { Avanzo([] { return false; }, passi); }
 
-    testsupport::TempFolder cartella;
-    ecusim::MemoriaEcu memoria;
-    ecusim::LightSimulata light{memoria};
-    ecusim::DatiLive live;
-    ecusim::ProfiloEcu profilo;
-    std::unique_ptr<ecutest::LineaLink> linea;
     QPointer<screens::MappaLight> schermo;
     int risposta = shell::Risposta::Si;
     int sceltaMappa = shell::Risposta::Si;   // 6: the current map

@@ -37,7 +37,7 @@ TEST_F(MappaLightVideata, Opening_ReadsTheSetThenPolls_EndsInTheStateTheEcuCalls
         ecu::FileRecord(cartella.file(QStringLiteral("ORBMAPPA.TMP"))).Scrivo(2, c.record2);
         memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), std::uint16_t(c.byte164));
         Apro();
-        EXPECT_EQ(Fatte().mid(0, 4), QStringList({"21 bc", "21 d0", "21 a8", "21 a9"})) << Traccia();
+        EXPECT_EQ(Fatte().mid(0, 4), QStringList({"21 bc", "21 d0", "21 a8", "21 a9"})) << Ultime();
         EXPECT_EQ(schermo->DatiG(4).Caption(), QStringLiteral("2048"));
         EXPECT_EQ(schermo->BoxNoMappa.Visible(), c.boxNoMappa);
         EXPECT_EQ(schermo->BoxMappa(0).Visible(), !c.boxNoMappa);
@@ -60,7 +60,7 @@ TEST_F(MappaLightVideata, Opening_ReadsTheSetThenPolls_EndsInTheStateTheEcuCalls
             // live record reporting it gives the normal screen back.
             codiciScritture.clear();
             schermo->OKCollegato.Click();
-            ASSERT_TRUE(Avanzo([this] { return !schermo->BoxNoMappa.Visible(); })) << Traccia();
+            ASSERT_TRUE(Avanzo([this] { return !schermo->BoxNoMappa.Visible(); })) << Ultime();
             ASSERT_EQ(Scritte().size(), 1);
             EXPECT_EQ(Scritte()[0].left(2), QByteArray("\x3B\xD0", 2));
             EXPECT_EQ(std::uint8_t(Scritte()[0][15]), 0x22);
@@ -148,7 +148,7 @@ TEST_F(MappaLightVideata, Ripeti_OffersTheAcquiredPointsAndSelectsTheLast_StopOn
 {
     Apro();
     schermo->TastoStart.Click();
-    ASSERT_TRUE(Avanzo([this] { return s.FaseLight == 5; }, 3000)) << Traccia();
+    ASSERT_TRUE(Avanzo([this] { return s.FaseLight == 5; }, 3000)) << Ultime();
     EXPECT_EQ(schermo->NAcqB(0).Caption().trimmed(), QStringLiteral("50"));
     EXPECT_EQ(schermo->PallinoB(0).Colore(), 0x00FF00u);
     EXPECT_TRUE(schermo->Precedente.Visible());

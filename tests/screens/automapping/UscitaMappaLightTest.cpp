@@ -18,8 +18,6 @@ namespace {
 class UscitaMappaLight : public LineaMappaLight
 {
 protected:
-    QString Parametri() const { return cartella.file(QStringLiteral("ORBMAPPA.TMP")); }
-    QString Mappe() const { return cartella.file(QStringLiteral("MAPPA.TMP")); }
     double Record(int n) const { return ecu::FileRecord(Parametri(), ecu::FileRecord::Apertura::Lettura).Valore(n).value_or(-99999); }
     double Riga(int n) const { return ecu::FileRecord(Mappe(), ecu::FileRecord::Apertura::Lettura).Valore(n).value_or(-99999); }
     int Parola(int record) const { return std::int16_t(memoria.Parola(ecusim::MemoriaEcu::IndirizzoRecord(record))); }
@@ -29,7 +27,6 @@ protected:
         p.ParametriLight[ecu::SlotLight::M].Valore = 3000;
         p.ParametriLight[ecu::SlotLight::Q].Valore = -1500;
     }
-    static QByteArray Hex(const char *t) { return QByteArray::fromHex(t); }
 };
 
 TEST_F(UscitaMappaLight, ARunThroughTheSixPoints_Ends_YesKeepsItInTheFilesAndTheEcu_ThenTheSaveScreen)
@@ -43,7 +40,7 @@ TEST_F(UscitaMappaLight, ARunThroughTheSixPoints_Ends_YesKeepsItInTheFilesAndThe
         return v;
     });
     Apro();
-    ASSERT_TRUE(Corsa()) << "stopped in state " << s.FaseLight << ": " << Traccia();
+    ASSERT_TRUE(Corsa()) << "stopped in state " << s.FaseLight << ": " << Ultime();
     EXPECT_EQ(schermo->Segnalazione1.Caption(), TestoLight("SEGNALAZIONE.6"));
     EXPECT_EQ(light.fattoreCorrezione, 1024);
     EXPECT_EQ(schermo->PallinoG(0).Colore(), 0x00FF00u);
@@ -53,7 +50,7 @@ TEST_F(UscitaMappaLight, ARunThroughTheSixPoints_Ends_YesKeepsItInTheFilesAndThe
     codiciScritture.clear();
     risposta = shell::Risposta::Si;
     schermo->Esci.Click();
-    ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Traccia();
+    ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Ultime();
     EXPECT_EQ(messaggi.size(), 1);
     EXPECT_EQ(codiciScritture, QList<int>{273});
     EXPECT_EQ(Scritte().back().left(2), Hex("3bd0"));
@@ -102,7 +99,7 @@ TEST_F(UscitaMappaLight, ExitAnswers_WithAndWithoutADeclaredSensor_TheQueueEachS
         Apro();
         if (c.sensore) {
             schermo->OKCollegato.Click();
-            ASSERT_TRUE(Avanzo([this] { return !schermo->BoxNoMappa.Visible(); })) << Traccia();
+            ASSERT_TRUE(Avanzo([this] { return !schermo->BoxNoMappa.Visible(); })) << Ultime();
         }
         CambioLinea();
         const qsizetype prima = Scritte().size();
@@ -119,7 +116,7 @@ TEST_F(UscitaMappaLight, ExitAnswers_WithAndWithoutADeclaredSensor_TheQueueEachS
             EXPECT_FALSE(schermo->OKCollegato.Visible());
             schermo->OKScollegato.Click();
         }
-        ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Traccia();
+        ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Ultime();
         const QList<QByteArray> scritte = Scritte().mid(prima);
         ASSERT_EQ(scritte.size(), c.attese.size());
         for (qsizetype i = 0; i < scritte.size(); ++i)
@@ -180,16 +177,16 @@ TEST_F(UscitaMappaLight, ALateAnswerMidRun_SuspendsIt_TheFramesStayUsable_ItResu
 {
     Apro();
     schermo->TastoStart.Click();
-    ASSERT_TRUE(Avanzo([this] { return s.AcquisizioniBenzina.Campioni[0] >= 10; })) << Traccia();
+    ASSERT_TRUE(Avanzo([this] { return s.AcquisizioniBenzina.Campioni[0] >= 10; })) << Ultime();
     int silenzi = 1;
     linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x21\xA8") && silenzi-- > 0; };
-    ASSERT_TRUE(Avanzo([this] { return s.FaseLight == ecu::FaseRun::Sospesa; })) << Traccia();
+    ASSERT_TRUE(Avanzo([this] { return s.FaseLight == ecu::FaseRun::Sospesa; })) << Ultime();
     EXPECT_EQ(s.FaseLightPrecedente, 3);
     EXPECT_TRUE(schermo->isEnabled());
     EXPECT_TRUE(schermo->BoxMappa(0).isEnabled());
     EXPECT_TRUE(schermo->BoxTasti.isEnabled());
     EXPECT_TRUE(schermo->Avanzate.isEnabled());
-    ASSERT_TRUE(Avanzo([this] { return s.FaseLight != ecu::FaseRun::Sospesa; }, 3000)) << Traccia();
+    ASSERT_TRUE(Avanzo([this] { return s.FaseLight != ecu::FaseRun::Sospesa; }, 3000)) << Ultime();
     EXPECT_EQ(s.FaseLight, 1) << "the point to take again";
     EXPECT_EQ(schermo->Segnalazione1.Caption(), TestoLight("SEGNALAZIONE.7"));
     EXPECT_TRUE(schermo->TastoStart.isEnabled());
@@ -203,7 +200,7 @@ TEST_F(UscitaMappaLight, AnExitWriteUnanswered_TheQueueGoesAgainAfterTheRebuild_
     int silenzi = 1;
     linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\xD0") && silenzi-- > 0; };
     schermo->Esci.Click();
-    ASSERT_TRUE(Avanzo([this] { return Chiusa(); }, 5000)) << Traccia();
+    ASSERT_TRUE(Avanzo([this] { return Chiusa(); }, 5000)) << Ultime();
     EXPECT_EQ(Richieste("\x3B\x7C"), 2);
     EXPECT_EQ(Richieste("\x3B\xD0"), 2);
     EXPECT_EQ(Richieste("\x21\xD0"), 1) << "the start reads are not read again over the run";
@@ -221,7 +218,7 @@ TEST_F(UscitaMappaLight, AnExitWriteRefused_EndsTheGuidedInstallation_ClosedToTh
     risposta = shell::Risposta::Si;
     rifiuto = Hex("3bd0");
     schermo->IndietroTar.Click();
-    ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Traccia();
+    ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Ultime();
     EXPECT_FALSE(sh.ProceduraGuidataAttiva);
     EXPECT_EQ(light.M(), 2048u) << "the write did not reach the ECU";
     EXPECT_EQ(Record(ecu::RecordLight::MBassa), 3000) << "the working files were saved";
