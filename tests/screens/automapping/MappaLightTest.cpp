@@ -147,6 +147,11 @@ TEST_F(MappaLightVideata, Guided_NoQuestion_TheDisplacementAlwaysChecked)
 TEST_F(MappaLightVideata, Ripeti_OffersTheAcquiredPointsAndSelectsTheLast_StopOnlyWithdrawsThem)
 {
     Apro();
+    // Nothing acquired yet: RIPETI offers nothing and selects nothing.
+    schermo->Precedente.setEnabled(true);
+    schermo->Precedente.Click();
+    EXPECT_FALSE(schermo->SelezionoB(0).Visible());
+    EXPECT_EQ(s.FaseLight, 1);
     schermo->TastoStart.Click();
     ASSERT_TRUE(Avanzo([this] { return s.FaseLight == 5; }, 3000)) << Ultime();
     EXPECT_EQ(schermo->NAcqB(0).Caption().trimmed(), QStringLiteral("50"));

@@ -7,6 +7,7 @@
 #include "LineaMappaLight.h"
 
 #include "screens/shell/SeqFasato.h"
+#include "shell/SequenzaGuidata.h"
 
 #include <QLabel>
 
@@ -222,6 +223,41 @@ TEST_F(UscitaMappaLight, AnExitWriteRefused_EndsTheGuidedInstallation_ClosedToTh
     EXPECT_FALSE(sh.ProceduraGuidataAttiva);
     EXPECT_EQ(light.M(), 2048u) << "the write did not reach the ECU";
     EXPECT_EQ(Record(ecu::RecordLight::MBassa), 3000) << "the working files were saved";
+}
+
+TEST_F(UscitaMappaLight, GuidedStep_OpensTheScreen_AvantiTakesADeclaredSensorBackThenGoesOn)
+{
+    auto &sh = shell::stato();
+    const std::vector<QString> passi = shell::ElencoPassiGuidati(shell::LeggoParoleInstallazione());
+    const auto passo = std::find(passi.begin(), passi.end(), QStringLiteral("MappaLight"));
+    ASSERT_NE(passo, passi.end());
+    sh.ProceduraGuidataAttiva = true;
+    sh.PassoGuidato = int(passo - passi.begin());
+    memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), 0x20);
+    shell::AproPassoGuidato(sh.PassoGuidato);
+    schermo = MappaLightAperta();
+    ASSERT_TRUE(schermo);
+    ASSERT_TRUE(Avanzo([this] { return schermo->BoxNoMappa.Visible() && Richieste("\x21\xA8") >= 2; })) << Ultime();
+    schermo->OKCollegato.Click();
+    ASSERT_TRUE(Avanzo([this] { return !schermo->BoxNoMappa.Visible(); })) << Ultime();
+
+    // The run's end offers AVANTI; the line is unchanged, the sensor declared for the run.
+    schermo->AvantiTar.setEnabled(true);
+    const qsizetype prima = Scritte().size();
+    int tasto = platform::key::PageUp;
+    schermo->KeyDown(tasto, 0);
+    ASSERT_TRUE(schermo->BoxNoMappa.Visible());
+    EXPECT_TRUE(schermo->OKScollegato.Visible());
+    EXPECT_TRUE(sh.DirezioneAvanti);
+    EXPECT_EQ(sh.PassoGuidato, int(passo - passi.begin()) + 1);
+    EXPECT_TRUE(messaggi.isEmpty()) << "nothing to save: no question";
+    schermo->OKScollegato.Click();
+    ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Ultime();
+    const QList<QByteArray> scritte = Scritte().mid(prima);
+    ASSERT_EQ(scritte.size(), 2);
+    EXPECT_EQ(scritte[0], Hex("3b7c0004"));
+    EXPECT_EQ(std::uint8_t(scritte[1][15]), 0x20) << "the sensor taken back";
+    EXPECT_EQ(light.Record(164) & 0x02, 0);
 }
 
 } // namespace
