@@ -9,6 +9,8 @@
 #include "screens/changeover/CommutazioneOff.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/automapping/MappaLight.h"
+#include "screens/changeover/Serbatoio.h"
+#include "screens/changeover/SerbatoioOff.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
 #include "screens/sensors/MAPOff.h"
@@ -70,6 +72,8 @@ void PreparoSchermate()
     RegistroTestAttuatori();
     RegistroCommutazione();
     RegistroCommutazioneOff();
+    RegistroSerbatoio();
+    RegistroSerbatoioOff();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
 }
 

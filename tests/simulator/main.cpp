@@ -21,6 +21,8 @@
 //   word <i> <n>       status byte i (0..5) of the status answer 0x61 0xA7
 //   pulses <n>         the RPM-signal pulse count of the 0xA4 record (script: the run's)
 //   injectors <n>      the injector count of the 0xA4 record (script: the run's)
+//   tank <mV>          the tank level sensor's voltage of the live records 0x37 and 0xA1
+//                      (0..65535; script: the run's)
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
 //   fill <n> <m> <v>   parameter records n..m of the memory image set to the word v (-32768..
 //                      65535), e.g. "fill 513 930 0" for a diagnosis area every check accepts
@@ -329,6 +331,7 @@ struct Tenuti
     std::optional<int> impulsi;
     std::optional<int> iniettori;
     std::optional<int> farfalla;   // the throttle reading
+    std::optional<int> livello;    // the tank level sensor's voltage (mV) of 0x37 and 0xA1
     // The transient record's items.
     std::optional<std::pair<int, int>> cilindri;   // count, mask
     std::optional<int> transitorio;
@@ -527,14 +530,14 @@ QString EseguoStato(DatiLive &live, Tenuti &tenuti, const QStringList &p)
         live.statoCentralina[std::size_t(i)] = std::uint8_t(n);
         return "status word set";
     }
-    if ((c == "pulses" || c == "injectors") && p.size() == 2) {
-        std::optional<int> &tenuto = c == "pulses" ? tenuti.impulsi : tenuti.iniettori;
+    if ((c == "pulses" || c == "injectors" || c == "tank") && p.size() == 2) {
+        std::optional<int> &tenuto = c == "pulses" ? tenuti.impulsi : c == "tank" ? tenuti.livello : tenuti.iniettori;
         if (p[1] == "script") {
             tenuto.reset();
             return c + " script";
         }
         const int n = p[1].toInt(&ok1);
-        if (!ok1 || n < 0 || n > (c == "pulses" ? 0xFFFF : 255))
+        if (!ok1 || n < 0 || n > (c == "injectors" ? 255 : 0xFFFF))
             return "bad " + c;
         tenuto = n;
         return c + " set";
@@ -723,6 +726,7 @@ int main(int argc, char **argv)
         v.tpsConteggi = tenuti.farfalla.value_or(v.tpsConteggi);
         v.impulsi = tenuti.impulsi.value_or(v.impulsi);
         v.iniettori = tenuti.iniettori.value_or(v.iniettori);
+        v.livello = tenuti.livello.value_or(v.livello);
         // M and Q of the live record are the light set's unless held.
         v.m = tenuti.m.value_or(std::int32_t(ecu.light().M()));
         v.q = tenuti.q.value_or(ecu.light().Q());

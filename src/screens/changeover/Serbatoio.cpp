@@ -1,0 +1,397 @@
+#include "screens/changeover/Serbatoio.h"
+
+#include "ecu/ErroreValore.h"
+#include "ecu/Parametri.h"
+#include "ecu/Stato.h"
+#include "ecu/StatoCentralina.h"
+#include "ecu/live/DatiLive.h"
+#include "ecu/live/InterpretoDatiTempoReale.h"
+#include "ecu/live/TestiLive.h"
+#include "link/Collegamento.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "screens/Disposizione.h"
+#include "screens/LettureVideata.h"
+#include "screens/installation/FiltroCaselle.h"
+#include "shell/Conversioni.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+namespace screens {
+
+namespace {
+
+using ecu::CodiceLetturaSerbatoio;
+using ecu::CodiceScritturaSerbatoio;
+using ecu::CodiceUscitaSerbatoio;
+
+constexpr int CodiceSerbatoio = shell::CodiceVideata::Serbatoio;
+constexpr int UltimoCodiceSerbatoio = 319;
+constexpr int IntervalloSerbatoio = 250;
+constexpr int TimeOutSerbatoio = 2000;
+constexpr int IntervalloInvio = 100;
+constexpr int TopTelaio = 900;
+
+Serbatoio *aperto = nullptr;
+
+QString NomeVideata()
+{
+    return QStringLiteral("Serbatoio");
+}
+
+void AvvisoFuoriCampo()
+{
+    shell::VisualizzoMessaggio(shell::LeggoTesto(NomeVideata(), QStringLiteral("SEGNALAZIONE.1")), shell::Tasti::OK,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+// The live selection of the screen: the tank level alone, in text slot 0.
+std::array<ecu::CanaleSelezionato, 30> SelezioneSerbatoio()
+{
+    std::array<ecu::CanaleSelezionato, 30> s{};
+    s[0] = {ecu::Canale::LIVELLOGAS, 0, 1};
+    return s;
+}
+
+} // namespace
+
+Serbatoio *SerbatoioAperto()
+{
+    return aperto;
+}
+
+Serbatoio::Serbatoio(QWidget *parent)
+    : platform::Form(parent), TelaioSerbatoio(*this, NomeVideata(), true),
+      uscita_(*this, [this] {
+          UscitaTaratura::Set set{NomeVideata(), [] { return shell::stato().ModificheVideata; },
+                                  [] { return ecu::SalvoParametriSerbatoio(FileParametriLavoro()); },
+                                  [this](int copia) { InvioSerbatoio(copia, CodiceUscitaSerbatoio); }};
+          return set;
+      }())
+{
+    setObjectName(NomeVideata());
+    aperto = this;
+    CreoControlli();
+    ImpostoGestori();
+    Resize = [this] { Disposizione(); };
+    ecu::ImpostoVideataInFronte(this);
+    Apertura();
+}
+
+Serbatoio::~Serbatoio()
+{
+    if (aperto == this)
+        aperto = nullptr;
+    if (&ecu::videataInFronte() == this)
+        ecu::ImpostoVideataInFronte(nullptr);
+}
+
+void Serbatoio::CreoControlli()
+{
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+        StatiMacchina.Load(i, this);
+    }
+    Esci.setParent(this);
+    Esci.Move(0, 0, 1500, 450);
+}
+
+void Serbatoio::ImpostoGestori()
+{
+    Livello.forEach([this](int i, platform::TextBox &t) {
+        t.GotFocus = [this, &t] {
+            TestoPrecedente = t.Text();
+            t.setText(t.Text().trimmed());
+        };
+        t.Validate = [this, &t](bool &annullo) {
+            if (TestoNumerico(t.Text()))
+                return;
+            t.setText(TestoPrecedente);
+            annullo = !TestoNumerico(TestoPrecedente);
+        };
+        t.LostFocus = [this, i] { LivelloLostFocus(i); };
+    });
+    DatoTempo.GotFocus = [this] { DatoTempo.setText(DatoTempo.Text().trimmed()); };
+    DatoTempo.LostFocus = [this] { TempoLostFocus(); };
+    Acquisizione.connect(&platform::CommandButton::Click, [this](int i) { Acquisisco(i); });
+    UniTar.connect(&platform::CommandButton::Click, [this](int i) { CambioUnita(i); });
+    Predefiniti.connect(&platform::CommandButton::Click, [this](int k) {
+        ApplicoPredefiniti(k);
+        MandoParametriSerbatoio(0, CodiceScritturaSerbatoio);
+    });
+    SceltaSens.connect(&platform::OptionButton::Click, [this](int i) {
+        ImpostoTipoSensore(i);
+        // The display routine sets the option disabled: only a click of the installer writes.
+        if (SceltaSens(i).Enabled() && ControlloLivelli(false))
+            MandoParametriSerbatoio(0, CodiceScritturaSerbatoio);
+    });
+    Esci.Click = [this] { Uscita(); };
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (tasto != platform::key::Escape || (maiuscole & platform::shift::Shift) != 0)
+            return;
+        tasto = 0;
+        if (!Esci.Enabled())
+            return;
+        // The box being edited is left first, as a click on Esci leaves it.
+        Esci.setFocus(Qt::OtherFocusReason);
+        Esci.Click();
+    };
+}
+
+void Serbatoio::Apertura()
+{
+    auto &sh = shell::stato();
+    const platform::Colour sfondo = shell::edizione().ColoreSfondo;
+    ColoroSfondo(*this, shell::ColoreQt(sfondo));
+    ColoroTelaio(sfondo);
+    sh.VideataAttiva = CodiceSerbatoio;
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    setCaption(sh.ProceduraGuidataAttiva ? shell::SostituiscoPasso(shell::LeggoTesto(NomeVideata(), QStringLiteral("CAPTION.1")))
+                                         : shell::LeggoTesto(NomeVideata(), QStringLiteral("CAPTION.0")));
+
+    for (int i : Indicazioni.indexes())
+        Indicazioni(i).setCaption(
+            shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    const auto &e = shell::edizione();
+    shell::VisualizzoIndicazioneMotore(99, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(e.modello93() ? 1 : 99, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(0, StatiMacchina(3));
+
+    ImpostoTestiTelaio();
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
+
+    UnitaLivelli = ecu::UnitaLivelli::Percentuale;
+    ecu::stato().DatiTempoReale[0].Dato[0] = ecu::TestoSenzaCanale();
+    // Until the first status answer the acquisition is allowed where the model always allows it.
+    Acquisizione.forEach([&e](int, platform::CommandButton &b) { b.setEnabled(!e.modello93()); });
+    sh.ModificheVideata = false;
+    PassoIniziale = sh.PassoGuidato;
+
+    kline::stato().CodaMessaggi.Svuoto();
+    ImpostoCiclici({QByteArray(1, char(0x21)) + char(ecu::LidDatiSerbatoio),
+                    QByteArray(1, char(0x21)) + char(ecu::LidStatoCentralina)},
+                   IntervalloSerbatoio, TimeOutSerbatoio);
+    ecu::stato().CanaliSelezionati = SelezioneSerbatoio();
+    ImpostoLetture({{QByteArray(1, char(0x21)) + char(ecu::LidSerbatoio), CodiceLetturaSerbatoio}}, TimeOutSerbatoio);
+
+    ecu::LeggoParametriSerbatoio(FileParametriLavoro());
+    ecu::VisualizzoParametriSerbatoio(*this);
+    Disposizione();
+    kline::ImpostoIntervalloInvio(IntervalloInvio);
+}
+
+void Serbatoio::Disposizione()
+{
+    // Any failure leaves the places reached.
+    try {
+        const int w = ScaleWidth(), h = ScaleHeight();
+        DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+        CentroTelaio(w, TopTelaio);
+        Esci.Move((w - Esci.Width()) / 2, h - Esci.Height() * 6 / 5);
+        const bool guidata = shell::stato().ProceduraGuidataAttiva;
+        Esci.setVisible(!guidata);
+        Esci.setEnabled(!guidata);
+        DisponoUniTar(Esci.Top());
+        // The button of the unit shown switches to the other one.
+        const int unita = UnitaLivelli == ecu::UnitaLivelli::Millivolt ? 1 : 0;
+        UniTar(unita).setEnabled(true);
+        UniTar(unita).setVisible(true);
+        UniTar(1 - unita).setVisible(false);
+    } catch (const std::exception &) {
+    }
+}
+
+// ---- editing ---------------------------------------------------------------------------------
+
+void Serbatoio::LivelloLostFocus(int i)
+{
+    // The screen closing sends nothing: the focus its unloading takes from a box is no edit.
+    if (shell::stato().VideataAttiva != CodiceSerbatoio || !TestoNumerico(Livello(i).Text()))
+        return;
+    const double confrontato = AccettoLivello(i);
+    if (LivelloCambiato(TestoPrecedente, confrontato))
+        MandoParametriSerbatoio(0, CodiceScritturaSerbatoio);
+}
+
+void Serbatoio::Acquisisco(int i)
+{
+    if (!kline::stato().Collegato)
+        return;
+    TestoPrecedente = Livello(i).Text();
+    // Only a live value replaces the box's text: before the first answer the slot holds
+    // asterisks, after a short answer dashes.
+    const QString live = ecu::stato().DatiTempoReale[0].Dato[0];
+    if (TestoNumerico(live))
+        Livello(i).setText(live);
+    LivelloLostFocus(i);
+}
+
+void Serbatoio::TempoLostFocus()
+{
+    // The time is written at every leaving, changed or not: the focus the link takes from it
+    // while it disables the screen for a request is no leaving, else each write would bring
+    // another one.
+    if (shell::stato().VideataAttiva != CodiceSerbatoio || !DatoTempo.isEnabled())
+        return;
+    const double v = shell::ConvertoTestoInNumero(DatoTempo.Text());
+    DatoTempo.setText(TestoLivello(v, 0));
+    DatoTempo.setBackColor(platform::colour::White);
+    ecu::parametri().ParametriSerbatoio[ecu::ElementoSerbatoio::TempoRiempimento].Valore = v;
+    if (ControlloLivelli(false))
+        MandoParametriSerbatoio(0, CodiceScritturaSerbatoio);
+}
+
+void Serbatoio::InvioSerbatoio(int copia, int codice)
+{
+    const QByteArray richiesta = ecu::PayloadSerbatoio(ecu::parametri(), copia);
+    shell::stato().ModificheVideata = true;
+    kline::ImpostoMessaggioDifferito(richiesta, codice, TimeOutSerbatoio, IntervalloInvio);
+}
+
+bool Serbatoio::MandoParametriSerbatoio(int copia, int codice)
+{
+    if (shell::stato().VideataAttiva != CodiceSerbatoio || (copia != 0 && copia != 1))
+        return false;
+    if (copia == 0 && !ControlloLivelli(false))
+        return false;
+    try {
+        InvioSerbatoio(copia, codice);
+    } catch (const ecu::ErroreValore &) {
+        AvvisoFuoriCampo();
+        return false;
+    }
+    return true;
+}
+
+bool Serbatoio::Uscita()
+{
+    if (!Esci.Enabled())
+        return false;
+    auto &sh = shell::stato();
+    if (!ControlloLivelli(false)) {
+        sh.PassoGuidato = PassoIniziale;
+        return false;
+    }
+    return uscita_.Chiedo(PassoIniziale);
+}
+
+// ---- link steps ------------------------------------------------------------------------------
+
+void Serbatoio::TimeOutRichiesta(int codice)
+{
+    Abilito();
+    // A late answer to the exit write: it goes again once the link is up, instead of the read.
+    if (codice == CodiceUscitaSerbatoio)
+        uscita_.TimeOut();
+}
+
+void Serbatoio::RipresaCollegamento()
+{
+    if (uscita_.DaRipetere()) {
+        uscita_.Ripresa();
+        return;
+    }
+    // The rebuilt link reads the set again: what the installer changed and the ECU did not
+    // confirm is kept through it.
+    if (letturaConclusa_)
+        primaDellaRilettura_ = ecu::parametri();
+}
+
+void Serbatoio::RinunciaNegativa(int codice)
+{
+    if (codice == CodiceUscitaSerbatoio) {
+        // A refused exit write ends the guided installation and closes to the main menu.
+        shell::stato().ProceduraGuidataAttiva = false;
+        Chiudo(false);
+        return;
+    }
+    Abilito();
+}
+
+// ---- answer hooks ----------------------------------------------------------------------------
+
+void Serbatoio::SetLetto(int lid)
+{
+    if (lid != ecu::LidSerbatoio)
+        return;
+    ecu::Parametri &p = ecu::parametri();
+    const CampiSerbatoio letti = CampiCorrenti(p);
+    if (primaDellaRilettura_) {
+        daRiscrivere_ = UniscoRilettura(p, *primaDellaRilettura_, confermati_);
+        primaDellaRilettura_.reset();
+    }
+    confermati_ = letti;
+}
+
+void Serbatoio::VisualizzoDati()
+{
+    ecu::VisualizzoParametriSerbatoio(*this);
+    // The levels in the unit the screen shows, whatever the display routine put there.
+    if (UnitaLivelli == ecu::UnitaLivelli::Millivolt)
+        MostroUnita();
+    letturaConclusa_ = true;
+    if (daRiscrivere_) {
+        daRiscrivere_ = false;
+        MandoParametriSerbatoio(0, CodiceScritturaSerbatoio);
+    }
+}
+
+void Serbatoio::FineScrittura(int lid, int codice)
+{
+    if (lid == ecu::LidSerbatoio && codice == CodiceScritturaSerbatoio)
+        confermati_ = CampiCorrenti(ecu::parametri());
+}
+
+void Serbatoio::StatoCentralina(const std::array<std::int16_t, 11> &stato)
+{
+    const bool abilitati = ecu::AcquisizioneSerbatoioAbilitata(stato, shell::edizione().modello93());
+    Acquisizione.forEach([abilitati](int, platform::CommandButton &b) { b.setEnabled(abilitati); });
+}
+
+void Serbatoio::Abilito()
+{
+    tastiera_.Abilito();
+}
+
+void Serbatoio::Chiudo(bool guidata)
+{
+    uscita_.Chiusa();
+    setEnabled(true);
+    shell::ChiudoVideata(*this, guidata);
+}
+
+void Serbatoio::TornoAlMenuPrincipale()
+{
+    uscita_.Chiusa();
+    shell::ChiudoVideata(*this, false);
+}
+
+// ---- registration ----------------------------------------------------------------------------
+
+void RegistroSerbatoio()
+{
+    shell::RegistroVideata(NomeVideata(), [](QWidget *parent) { return std::make_unique<Serbatoio>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (Serbatoio *s = SerbatoioAperto())
+            s->TimeOutRichiesta(codice);
+    };
+    passi.Ripresa = [](int) {
+        if (Serbatoio *s = SerbatoioAperto())
+            s->RipresaCollegamento();
+    };
+    kline::RegistroPassiVideata(CodiceSerbatoio, passi);
+    kline::RegistroBandaNegativa(CodiceLetturaSerbatoio, UltimoCodiceSerbatoio, [](int codice) {
+        if (Serbatoio *s = SerbatoioAperto())
+            s->RinunciaNegativa(codice);
+    });
+}
+
+} // namespace screens

@@ -1,0 +1,96 @@
+#pragma once
+// The online tank-level screen (screen 3, tuning option 1 online): the calibration of the
+// tank-level sensor of the connected ECU on the tank frame (TelaioSerbatoio.h).
+//
+// At opening it shows the set of the working file "ORBMAPPA.TMP", reads it from the ECU
+// (0x21 0xB6, code 310) and polls the live level 0x21 0x37 and the ECU status 0x21 0xA7 every
+// 250 ms; on model 93 the status word 1 (bit 0) allows the two acquisition buttons, on the
+// other models they are always allowed.
+//
+// Every accepted change is checked (ecu::ControlloLivelli) and written at once with code 311,
+// the screen disabled until its confirmation: a level box whose number changed (or that held
+// no number), the live level taken as the empty or full voltage when it differs, the
+// predefined values, the sensor type clicked, the filling time. A check that fails writes
+// nothing and marks the first bad box.
+//
+// Esci (or Esc without Shift): the check first (a failure keeps the screen); nothing written
+// closes; otherwise [SEGNALAZIONI] "SEGNALAZIONE_55": Yes saves the working file and writes the
+// current values (312), No writes the values read at opening (312) or, unlinked, closes; the
+// confirmation of 312 closes the screen. An exit write without answer goes again once the
+// link is up; a read after a link rebuild keeps a value the ECU did not confirm and writes it
+// again.
+#include "ecu/Videata.h"
+#include "platform/forms/Forms.h"
+#include "screens/TastieraVideata.h"
+#include "screens/UscitaTaratura.h"
+#include "screens/changeover/LivelliSerbatoio.h"
+#include "screens/changeover/TelaioSerbatoio.h"
+
+#include <optional>
+
+namespace screens {
+
+class Serbatoio : public platform::Form, public TelaioSerbatoio, public ecu::VideataParametri
+{
+public:
+    explicit Serbatoio(QWidget *parent = nullptr);
+    ~Serbatoio() override;
+
+    // The Click of Esci: true when the screen closes or waits for its exit write.
+    bool Uscita();
+    // The write of the current (0) or saved (1) values with a request code, the current ones
+    // only when the check passes; true when queued.
+    bool MandoParametriSerbatoio(int copia, int codice);
+
+    // Link steps: a late answer, the resumption after the link is up, a negative answer.
+    void TimeOutRichiesta(int codice);
+    void RipresaCollegamento();
+    void RinunciaNegativa(int codice);
+
+    // ecu::VideataParametri
+    void VisualizzoDati() override;
+    void Abilito() override;
+    void Chiudo(bool guidata) override;
+    void TornoAlMenuPrincipale() override;
+    void StatoCentralina(const std::array<std::int16_t, 11> &stato) override;
+    void FineScrittura(int lid, int codice) override;
+    void SetLetto(int lid) override;
+
+    platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
+    platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+    platform::CommandButton Esci;
+
+    // The text a level box had when it got the focus, or before an acquisition replaced it.
+    QString TestoPrecedente;
+    // PassoGuidato when the screen opened.
+    int PassoIniziale = 0;
+
+private:
+    void CreoControlli();
+    void ImpostoGestori();
+    void Apertura();
+    void Disposizione();
+    void LivelloLostFocus(int i);
+    void Acquisisco(int i);
+    void TempoLostFocus();
+    // The write built and queued; throws ecu::ErroreValore when a value does not fit.
+    void InvioSerbatoio(int copia, int codice);
+
+    TastieraVideata tastiera_{*this};
+    UscitaTaratura uscita_;
+    // The start read has ended once: a read after a link rebuild keeps unconfirmed values.
+    bool letturaConclusa_ = false;
+    std::optional<ecu::Parametri> primaDellaRilettura_;
+    // The stored fields as the ECU holds them: read, or confirmed by a 311 write.
+    CampiSerbatoio confermati_{};
+    bool daRiscrivere_ = false;
+};
+
+// The screen in front, or nullptr.
+Serbatoio *SerbatoioAperto();
+
+// Registers the screen under "Serbatoio" (tuning option 1 online) with its link steps and the
+// give-up of negative answers to its codes 310..319.
+void RegistroSerbatoio();
+
+} // namespace screens

@@ -1,0 +1,389 @@
+// The online tank screen end to end against the simulated ECU on a fake line: the opening with
+// the working file's values and then the ECU's, the acquisition buttons by model, the live
+// level taken as the empty or full voltage, the level boxes and the unit switch, the
+// predefined values, the filling time of the KPW edition, and the leaving with its writes,
+// the late answers and the refusals.
+#include "LineaSerbatoio.h"
+
+#include "ecu/live/DatiLive.h"
+#include "link/Trama.h"
+#include "platform/forms/Pointer.h"
+
+using namespace screens;
+using namespace provaserbatoio;
+
+namespace {
+
+constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
+
+class Serbatoio_Linea : public LineaSerbatoio
+{
+protected:
+    // The first edit of the tests: level 2 from 26 to 30 %, written and confirmed.
+    void Modifico()
+    {
+        Digito(schermo->Livello(3), QStringLiteral("30"));
+        Attendo(1);
+        ASSERT_EQ(serbatoio.Record(363), 30);
+    }
+};
+
+} // namespace
+
+TEST_F(Serbatoio_Linea, Load_TheFileValuesAtOnce_ThenTheEcus_ThenTheLivePolls)
+{
+    Installazione(0x01, 0x19, 0x22);   // turbo: the full tank is 100 %
+    Preparo();
+    serbatoio.Scrivo(368, 1000);       // the ECU differs from the working file
+    serbatoio.Scrivo(364, 50);
+    Avvio();
+    EXPECT_EQ(Casella(1), "990");
+    EXPECT_EQ(Casella(4), "45");
+    const auto &s = kline::stato();
+    EXPECT_EQ(s.SequenzaMessaggi.MessaggioLista[0], QByteArray("\x21\xB6", 2));
+    EXPECT_EQ(s.SequenzaMessaggi.CodiceLista[0], 310);
+    EXPECT_EQ(s.SequenzaMessaggi.CodiceLista[1], -1);
+    EXPECT_EQ(s.MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x21\x37", 2)));
+    EXPECT_EQ(s.MessaggiCiclici[1], kline::CreoTrama(QByteArray("\x21\xA7", 2)));
+    EXPECT_TRUE(s.MessaggiCiclici[2].isEmpty());
+    EXPECT_EQ(s.IntervalloCiclico, 250);
+    EXPECT_EQ(s.TimeOutCiclico, 2000);
+    EXPECT_EQ(ecu::stato().CanaliSelezionati[0].Canale, ecu::Canale::LIVELLOGAS);
+    EXPECT_EQ(ecu::stato().CanaliSelezionati[1].Canale, -1);
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Dato[0], QString(8, u'*'));
+
+    Apro();
+    EXPECT_TRUE(Traccia().starts_with("21 b6")) << Traccia();
+    EXPECT_EQ(Casella(1), "1000");
+    EXPECT_EQ(Casella(4), "50");
+    EXPECT_EQ(p.PuntiSerbatoio[ecu::PuntoPieno].Percentuale.Valore, 100);
+    EXPECT_EQ(p.PuntiSerbatoio[4].Millivolt.Valore, 522);   // 45 + 955 x 50 / 100, half to even
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Dato[0].trimmed(), "55");
+    EXPECT_TRUE(serbatoio.scritture.isEmpty());
+    EXPECT_EQ(schermo->LabS(2).Caption(), "%");
+    EXPECT_EQ(schermo->LabS(0).Caption(), "mV");
+}
+
+namespace {
+
+struct CasoAcquisizione
+{
+    const char *edizione;
+    int parola1;        // status word 1 of 0xA7
+    bool abilitati;
+};
+
+class Serbatoio_Acquisizione : public LineaSerbatoio, public ::testing::WithParamInterface<CasoAcquisizione>
+{};
+
+} // namespace
+
+TEST_P(Serbatoio_Acquisizione, TheButtonsFollowTheStatusWordOnModel93_AlwaysEnabledOnTheOthers)
+{
+    const CasoAcquisizione &c = GetParam();
+    live.statoCentralina[1] = std::uint8_t(c.parola1);
+    Preparo(c.edizione);
+    Apro();
+    for (int i : {0, 1})
+        EXPECT_EQ(schermo->Acquisizione(i).Enabled(), c.abilitati) << i;
+    live.statoCentralina[1] = std::uint8_t(c.parola1 ^ 1);
+    Polls();
+    EXPECT_EQ(schermo->Acquisizione(0).Enabled(), c.abilitati != (std::string(c.edizione) == "93"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modelli, Serbatoio_Acquisizione,
+                         ::testing::Values(CasoAcquisizione{"93", 0, false}, CasoAcquisizione{"93", 1, true},
+                                           CasoAcquisizione{"TKR", 0, true}, CasoAcquisizione{"TKR HVP", 0, true},
+                                           CasoAcquisizione{"V93M", 0, true}));
+
+TEST_F(Serbatoio_Linea, Acquisition_NothingBeforeTheFirstLevel_ThenTheLiveLevelWrittenOnlyWhenChanged)
+{
+    Preparo();
+    Avvio();
+    // Before any 0x37 answer the box keeps its text and nothing goes.
+    schermo->Acquisizione(ecu::PuntoVuoto).Click();
+    EXPECT_EQ(Casella(0), "45");
+    Apro();
+    EXPECT_TRUE(serbatoio.scritture.isEmpty());
+
+    livello = 45;
+    Polls(2);
+    schermo->Acquisizione(ecu::PuntoVuoto).Click();
+    Polls();
+    EXPECT_TRUE(serbatoio.scritture.isEmpty());
+
+    livello = 60;
+    Polls(2);
+    schermo->Acquisizione(ecu::PuntoVuoto).Click();
+    EXPECT_EQ(Casella(0), "60");
+    Attendo(1);
+    EXPECT_EQ(serbatoio.Record(367), 60);
+
+    // The full tank: the simulator's level into the ECU.
+    livello = 1020;
+    Polls(2);
+    schermo->Acquisizione(ecu::PuntoPieno).Click();
+    Attendo(2);
+    EXPECT_EQ(Casella(1), "1020");
+    EXPECT_EQ(SetEcu(), (std::vector<int>{60, 1020, 7, 26, 45, 63, 85, 0}));
+    EXPECT_EQ(codiciScritture, QList<int>({311, 311}));
+}
+
+TEST_F(Serbatoio_Linea, Levels_RetypedSendsNothing_ANewValueOrAnEmptyBoxBeforeSends_UnitsShowTheSame)
+{
+    Preparo();
+    Apro();
+    Digito(schermo->Livello(3), QStringLiteral("26"));
+    Digito(schermo->Livello(5), QString());   // a blank left: the text it had comes back
+    EXPECT_EQ(Casella(5), "63");
+    Polls();
+    EXPECT_TRUE(serbatoio.scritture.isEmpty());
+
+    Modifico();
+    schermo->Livello(4).setText(QString());
+    Digito(schermo->Livello(4), QStringLiteral("45"));
+    Attendo(2);
+
+    QStringList prima;
+    for (int i = 2; i <= 6; ++i)
+        prima << Casella(i);
+    schermo->UniTar(0).Click();
+    EXPECT_EQ(Casella(2), "128");
+    EXPECT_EQ(Casella(6), "1049");
+    EXPECT_EQ(schermo->LabS(2).Caption(), "mV");
+    EXPECT_FALSE(schermo->UniTar(0).isVisibleTo(schermo));
+    schermo->UniTar(1).Click();
+    QStringList dopo;
+    for (int i = 2; i <= 6; ++i)
+        dopo << Casella(i);
+    EXPECT_EQ(dopo, prima);
+    Polls();
+    EXPECT_EQ(serbatoio.scritture.size(), 2);
+
+    // A voltage typed below a rising empty point is level 0 %.
+    schermo->UniTar(0).Click();
+    Digito(schermo->Livello(2), QStringLiteral("20"));
+    Attendo(3);
+    EXPECT_EQ(serbatoio.Record(362), 0);
+    schermo->UniTar(1).Click();
+    EXPECT_EQ(Casella(2), "0");
+}
+
+TEST_F(Serbatoio_Linea, InvalidLevel_BeepsRedFocusNoWrite_TheExitRefusedUntilMended)
+{
+    Preparo();
+    Apro();
+    const int beep = platform::beepCount();
+    const int passo = shell::stato().PassoGuidato;
+    Digito(schermo->Livello(6), QStringLiteral("80"));
+    EXPECT_GT(platform::beepCount(), beep);
+    EXPECT_EQ(schermo->Livello(6).BackColor(), Rosso);
+    EXPECT_FALSE(schermo->Uscita());
+    EXPECT_FALSE(Chiuso());
+    EXPECT_TRUE(domande.empty());
+    EXPECT_EQ(shell::stato().PassoGuidato, passo);
+    Polls();
+    EXPECT_TRUE(serbatoio.scritture.isEmpty());
+    Digito(schermo->Livello(6), QStringLiteral("81"));
+    Attendo(1);
+    EXPECT_EQ(schermo->Livello(6).BackColor(), platform::colour::White);
+    EXPECT_EQ(serbatoio.Record(366), 81);
+}
+
+namespace {
+
+struct CasoPredefiniti
+{
+    const char *edizione;
+    int tipoImpianto;
+    int mostrato;       // the button offered
+};
+
+class Serbatoio_Predefiniti : public LineaSerbatoio, public ::testing::WithParamInterface<CasoPredefiniti>
+{};
+
+} // namespace
+
+TEST_P(Serbatoio_Predefiniti, OneButtonOffered_ItsValuesShownAndAlwaysWritten)
+{
+    const CasoPredefiniti &c = GetParam();
+    Installazione(c.tipoImpianto, 0x19, 0x22);
+    Preparo(c.edizione);
+    Apro();
+    EXPECT_TRUE(schermo->Predefiniti(c.mostrato).isVisibleTo(schermo));
+    EXPECT_FALSE(schermo->Predefiniti(1 - c.mostrato).isVisibleTo(schermo));
+    schermo->Predefiniti(c.mostrato).Click();
+    Attendo(1);
+    if (c.mostrato == ecu::CarburanteGPL) {
+        EXPECT_EQ(serbatoio.scritture.back().toHex(' '),
+                  (QByteArray::fromHex("3BB62D00DE0307001A002D003F0055000000") + char(0x19) + char(0x22)).toHex(' '));
+        EXPECT_EQ(Casella(1), "990");
+    } else {
+        EXPECT_EQ(SetEcu(), (std::vector<int>{70, 1050, 20, 40, 60, 80, 100, 5000}));
+        EXPECT_EQ(Casella(6), "100");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Installazioni, Serbatoio_Predefiniti,
+                         ::testing::Values(CasoPredefiniti{"93", 0x00, ecu::CarburanteGPL},
+                                           CasoPredefiniti{"93", 0x02, ecu::CarburanteMetano},
+                                           CasoPredefiniti{"93", 0x06, ecu::CarburanteGPL},
+                                           CasoPredefiniti{"TKR", 0x02, ecu::CarburanteGPL}));
+
+TEST_F(Serbatoio_Linea, FillingTime_KPW_RangeCheckedWithTheElectronicSensorOnly)
+{
+    Preparo("93 KPW");
+    Apro();
+    EXPECT_TRUE(schermo->DatoTempo.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->SceltaSens(0).Value());
+    // The electronic sensor chosen by the installer is written.
+    schermo->SceltaSens(1).setValue(true);
+    Attendo(1);
+    EXPECT_EQ(serbatoio.Record(163) & 2, 2);
+
+    const int beep = platform::beepCount();
+    Digito(schermo->DatoTempo, QStringLiteral("10001"));
+    EXPECT_GT(platform::beepCount(), beep);
+    EXPECT_EQ(schermo->DatoTempo.BackColor(), Rosso);
+    Polls();
+    EXPECT_EQ(serbatoio.scritture.size(), 1);
+    Digito(schermo->DatoTempo, QStringLiteral("10000"));
+    Attendo(2);
+    EXPECT_EQ(serbatoio.Record(360), 10000);
+
+    // With the resistive sensor any number passes.
+    schermo->SceltaSens(0).setValue(true);
+    Attendo(3);
+    Digito(schermo->DatoTempo, QStringLiteral("12000"));
+    Attendo(4);
+    EXPECT_EQ(serbatoio.Record(360), 12000);
+    EXPECT_EQ(serbatoio.Record(163) & 2, 0);
+}
+
+TEST_F(Serbatoio_Linea, FillingTime_OutsideKPW_NeitherShownNorChecked)
+{
+    Preparo("93");
+    Apro();
+    EXPECT_FALSE(schermo->DatoTempo.isVisibleTo(schermo));
+    EXPECT_FALSE(schermo->BoxSens.isVisibleTo(schermo));
+}
+
+// ---- leaving -----------------------------------------------------------------------------------
+
+TEST_F(Serbatoio_Linea, Exit_NothingWritten_ClosesWithoutAsking)
+{
+    Preparo();
+    Apro();
+    ASSERT_TRUE(schermo->Uscita());
+    EXPECT_TRUE(Chiuso());
+    EXPECT_TRUE(domande.empty());
+    EXPECT_EQ(Richieste("\x3B\xB6"), 0);
+}
+
+TEST_F(Serbatoio_Linea, Exit_Yes_SavesTheWorkingFileAndWrites312WithTheCurrentValues_TheConfirmationCloses)
+{
+    Preparo();
+    Apro();
+    Modifico();
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->Uscita());
+    EXPECT_FALSE(Chiuso());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_55"));
+    EXPECT_EQ(Record(363).left(6), "000030");
+    EXPECT_EQ(serbatoio.scritture.back(), Scrittura({45, 990, 7, 30, 45, 63, 85, 0}));
+    EXPECT_EQ(codiciScritture, QList<int>({311, 312}));
+    EXPECT_TRUE(shell::stato().ParametriModificati);
+}
+
+TEST_F(Serbatoio_Linea, Exit_No_Writes312WithTheValuesReadAtOpening_TheFileUntouched)
+{
+    Preparo();
+    Apro();
+    Modifico();
+    Rispondo(shell::Risposta::No);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(serbatoio.scritture.back(), Scrittura({45, 990, 7, 26, 45, 63, 85, 0}));
+    EXPECT_EQ(codiciScritture.back(), 312);
+    EXPECT_EQ(SetEcu(), (std::vector<int>{45, 990, 7, 26, 45, 63, 85, 0}));
+    EXPECT_EQ(Record(363).left(6), "000026");
+}
+
+TEST_F(Serbatoio_Linea, Exit_Cancel_Stays)
+{
+    Preparo();
+    Apro();
+    Modifico();
+    Rispondo(shell::Risposta::Annulla);
+    EXPECT_FALSE(schermo->Uscita());
+    Polls();
+    EXPECT_FALSE(Chiuso());
+    EXPECT_EQ(serbatoio.scritture.size(), 1);
+}
+
+TEST_F(Serbatoio_Linea, Exit_TheAnswerTo312Lost_SentAgainAfterTheRebuildInsteadOfTheRead_ThenCloses)
+{
+    Preparo();
+    Apro();
+    Modifico();
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\xB6") && silenzi-- > 0; };
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 5000)) << Traccia();
+    EXPECT_EQ(Richieste("\x3B\xB6"), 3);
+    EXPECT_EQ(Richieste("\x21\xB6"), 1);
+    // The ECU heard the edit and the exit write sent again.
+    EXPECT_EQ(codiciScritture, QList<int>({311, 312}));
+    EXPECT_EQ(serbatoio.Record(363), 30);
+}
+
+TEST_F(Serbatoio_Linea, AnEditAnswerLost_TheReadAfterTheRebuildKeepsTheValue_WrittenAgain)
+{
+    Preparo();
+    Apro();
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\xB6") && silenzi-- > 0; };
+    Digito(schermo->Livello(3), QStringLiteral("30"));
+    ASSERT_TRUE(Avanzo([this] { return Richieste("\x3B\xB6") == 2 && Pronto() && kline::stato().CodiceRichiesta == -1; },
+                       5000))
+        << Traccia();
+    EXPECT_EQ(Richieste("\x21\xB6"), 2);
+    EXPECT_EQ(Casella(3), "30");
+    EXPECT_EQ(serbatoio.Record(363), 30);
+    EXPECT_EQ(codiciScritture, QList<int>({311}));
+    // No at the exit still writes the values read at opening.
+    Rispondo(shell::Risposta::No);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(serbatoio.Record(363), 26);
+}
+
+TEST_F(Serbatoio_Linea, Exit_312Refused_TheGuidedInstallationEnds_ClosedToTheMenu)
+{
+    Preparo();
+    Apro();
+    Modifico();
+    shell::stato().ProceduraGuidataAttiva = true;
+    rifiuto = QByteArray("\x3B\xB6", 2);
+    Rispondo(shell::Risposta::Si);
+    schermo->Esci.setEnabled(true);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+}
+
+TEST_F(Serbatoio_Linea, AnEditRefused_TheScreenStaysUsable)
+{
+    Preparo();
+    Apro();
+    rifiuto = QByteArray("\x3B\xB6", 2);
+    Digito(schermo->Livello(3), QStringLiteral("30"));
+    ASSERT_TRUE(Avanzo([this] { return !rifiuto && schermo->isEnabled(); })) << Traccia();
+    Polls();
+    EXPECT_FALSE(Chiuso());
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_EQ(serbatoio.Record(363), 26);
+}
