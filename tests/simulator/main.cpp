@@ -22,7 +22,9 @@
 //   pulses <n>         the RPM-signal pulse count of the 0xA4 record (script: the run's)
 //   injectors <n>      the injector count of the 0xA4 record (script: the run's)
 //   tank <mV>          the tank level sensor's voltage of the live records 0x37 and 0xA1
-//                      (0..65535; script: the run's)
+//                      (0..65535; script: the run's); on model 93 the tank screen takes it as
+//                      the empty or full voltage only while bit 0 of status word 1 is set
+//                      (`lock on`)
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
 //   fill <n> <m> <v>   parameter records n..m of the memory image set to the word v (-32768..
 //                      65535), e.g. "fill 513 930 0" for a diagnosis area every check accepts

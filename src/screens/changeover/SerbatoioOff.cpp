@@ -71,8 +71,6 @@ void SerbatoioOff::CreoControlli()
     NomeFileSelezionato.setFrameStyle(QFrame::Box | QFrame::Plain);
     NomeFileSelezionato.setAutoFillBackground(true);
     NomeFileSelezionato.setBackColor(platform::colour::White);
-    Zero.setEnabled(false);
-    Cento.setEnabled(false);
 }
 
 void SerbatoioOff::ImpostoGestori()

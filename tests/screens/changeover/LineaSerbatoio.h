@@ -107,6 +107,14 @@ protected:
             return Pronto() && Richieste("\x21\x37") >= polls && Richieste("\x21\xA7") >= polls;
         })) << Traccia();
     }
+    // Opened, shown and active, so that the focus and the keys reach its boxes.
+    void AproAttivo()
+    {
+        Apro();
+        schermo->show();
+        QApplication::setActiveWindow(schermo);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    }
     // Runs the link until n writes reached the simulator and the screen is enabled again.
     void Attendo(qsizetype n)
     {

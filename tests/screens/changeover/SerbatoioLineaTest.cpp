@@ -8,6 +8,7 @@
 #include "ecu/live/DatiLive.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
+#include "shell/Videate.h"
 
 using namespace screens;
 using namespace provaserbatoio;
@@ -167,6 +168,43 @@ TEST_F(Serbatoio_Linea, Levels_RetypedSendsNothing_ANewValueOrAnEmptyBoxBeforeSe
     EXPECT_EQ(serbatoio.Record(362), 0);
     schermo->UniTar(1).Click();
     EXPECT_EQ(Casella(2), "0");
+}
+
+TEST_F(Serbatoio_Linea, Keys_OnlyDigitsGetIn_EnterMovesOnAndWrites_ABlankLeftPutsTheTextBack)
+{
+    Preparo();
+    AproAttivo();
+    platform::TextBox &box = schermo->Livello(3);
+    box.setFocus();
+    ASSERT_TRUE(box.hasFocus());
+    QTest::keyClicks(&box, QStringLiteral(" 3a-,.0"));
+    EXPECT_EQ(box.Text(), "30");
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_FALSE(box.hasFocus());
+    Attendo(1);
+    EXPECT_EQ(serbatoio.Record(363), 30);
+    EXPECT_EQ(box.Text(), "    30");
+
+    // A blank typed and left: the text the box had comes back and nothing goes.
+    box.setFocus();
+    ASSERT_TRUE(box.hasFocus());
+    QTest::keyClick(&box, Qt::Key_Space);
+    EXPECT_EQ(box.Text(), "");
+    QTest::keyClick(&box, Qt::Key_Tab);
+    EXPECT_EQ(box.Text().trimmed(), "30");
+    Polls();
+    EXPECT_EQ(serbatoio.scritture.size(), 1);
+}
+
+TEST_F(Serbatoio_Linea, Guided_TheStepCaption_NoEsci)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    Preparo();
+    Apro();
+    EXPECT_EQ(schermo->Caption(), shell::SostituiscoPasso(Testo("Serbatoio", "CAPTION.1")));
+    EXPECT_FALSE(schermo->Esci.isVisibleTo(schermo));
+    EXPECT_FALSE(schermo->Uscita());
+    shell::stato().ProceduraGuidataAttiva = false;
 }
 
 TEST_F(Serbatoio_Linea, InvalidLevel_BeepsRedFocusNoWrite_TheExitRefusedUntilMended)
@@ -359,6 +397,24 @@ TEST_F(Serbatoio_Linea, AnEditAnswerLost_TheReadAfterTheRebuildKeepsTheValue_Wri
     ASSERT_TRUE(schermo->Uscita());
     ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
     EXPECT_EQ(serbatoio.Record(363), 26);
+}
+
+TEST_F(Serbatoio_Linea, RereadWithTheLevelsInMillivolts_TheyStayInMillivolts)
+{
+    Preparo();
+    Apro();
+    schermo->UniTar(0).Click();
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\xB6") && silenzi-- > 0; };
+    Digito(schermo->Livello(4), QStringLiteral("600"));
+    ASSERT_TRUE(Avanzo([this] { return Richieste("\x21\xB6") == 2 && Pronto() && kline::stato().CodiceRichiesta == -1
+                                       && serbatoio.scritture.size() == 1; },
+                       5000))
+        << Traccia();
+    EXPECT_EQ(Casella(4), "600");
+    EXPECT_EQ(Casella(6), "1049");
+    EXPECT_EQ(schermo->LabS(4).Caption(), "mV");
+    EXPECT_EQ(serbatoio.Record(364), 47);   // 80 x (600 - 45) / 945, rounded
 }
 
 TEST_F(Serbatoio_Linea, Exit_312Refused_TheGuidedInstallationEnds_ClosedToTheMenu)
