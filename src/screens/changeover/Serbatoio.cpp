@@ -118,9 +118,13 @@ void Serbatoio::ImpostoGestori()
     DatoTempo.GotFocus = [this] { DatoTempo.setText(DatoTempo.Text().trimmed()); };
     DatoTempo.LostFocus = [this] { TempoLostFocus(); };
     Acquisizione.connect(&platform::CommandButton::Click, [this](int i) { Acquisisco(i); });
-    UniTar.connect(&platform::CommandButton::Click, [this](int i) { CambioUnita(i); });
+    UniTar.connect(&platform::CommandButton::Click, [this](int i) {
+        CambioUnita(i);
+        RinnovoTestoPrecedente();
+    });
     Predefiniti.connect(&platform::CommandButton::Click, [this](int k) {
         ApplicoPredefiniti(k);
+        RinnovoTestoPrecedente();
         MandoParametriSerbatoio(0, CodiceScritturaSerbatoio);
     });
     SceltaSens.connect(&platform::OptionButton::Click, [this](int i) {
@@ -209,6 +213,15 @@ void Serbatoio::Disposizione()
 }
 
 // ---- editing ---------------------------------------------------------------------------------
+
+void Serbatoio::RinnovoTestoPrecedente()
+{
+    // A text the screen put into the box being edited is the one its leaving compares with.
+    Livello.forEach([this](int, platform::TextBox &t) {
+        if (t.hasFocus())
+            TestoPrecedente = t.Text();
+    });
+}
 
 void Serbatoio::LivelloLostFocus(int i)
 {
@@ -336,6 +349,7 @@ void Serbatoio::VisualizzoDati()
     // The levels in the unit the screen shows, whatever the display routine put there.
     if (UnitaLivelli == ecu::UnitaLivelli::Millivolt)
         MostroUnita();
+    RinnovoTestoPrecedente();
     letturaConclusa_ = true;
     if (daRiscrivere_) {
         daRiscrivere_ = false;

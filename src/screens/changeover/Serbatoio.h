@@ -71,6 +71,7 @@ private:
     void Apertura();
     void Disposizione();
     void LivelloLostFocus(int i);
+    void RinnovoTestoPrecedente();
     void Acquisisco(int i);
     void TempoLostFocus();
     // The write built and queued; throws ecu::ErroreValore when a value does not fit.

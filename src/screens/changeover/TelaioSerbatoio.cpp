@@ -88,6 +88,7 @@ void TelaioSerbatoio::CreoControlli(bool online)
         t.Move(x, y, larghezza, AltezzaRiga);
         t.setMaxLength(lunghezza);
         t.setAlignment(Qt::AlignRight);
+        t.setBackColor(platform::colour::White);
         t.KeyPress = [&t](int &tasto) { FiltroCasellaNumerica(t, tasto, SegnoMeno::Mai, false); };
     };
     auto etichetta = [box](Label &l, int x, int y, int larghezza, Qt::Alignment allineamento = Qt::AlignLeft) {
@@ -145,6 +146,7 @@ void TelaioSerbatoio::CreoControlli(bool online)
     DatoTempo.Move(2400, Riga(8), 900, AltezzaRiga);
     DatoTempo.setMaxLength(8);
     DatoTempo.setAlignment(Qt::AlignRight);
+    DatoTempo.setBackColor(platform::colour::White);
     DatoTempo.KeyPress = [this](int &tasto) { FiltroCasellaNumerica(DatoTempo, tasto, SegnoMeno::Mai, false); };
 
     for (int k = 0; k < 2; ++k) {

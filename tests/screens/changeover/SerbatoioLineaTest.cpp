@@ -194,6 +194,20 @@ TEST_F(Serbatoio_Linea, Keys_OnlyDigitsGetIn_EnterMovesOnAndWrites_ABlankLeftPut
     EXPECT_EQ(box.Text().trimmed(), "30");
     Polls();
     EXPECT_EQ(serbatoio.scritture.size(), 1);
+
+    // The unit switched while a box is being edited: leaving it, in the other unit, sends nothing.
+    box.setFocus();
+    ASSERT_TRUE(box.hasFocus());
+    schermo->UniTar(0).Click();
+    EXPECT_EQ(box.Text().trimmed(), "399");
+    QTest::keyClick(&box, Qt::Key_Tab);
+    Polls();
+    EXPECT_EQ(serbatoio.scritture.size(), 1);
+    box.setFocus();
+    schermo->UniTar(1).Click();
+    QTest::keyClick(&box, Qt::Key_Tab);
+    Polls();
+    EXPECT_EQ(serbatoio.scritture.size(), 1);
 }
 
 TEST_F(Serbatoio_Linea, Guided_TheStepCaption_NoEsci)
