@@ -237,6 +237,9 @@ void Serbatoio::Acquisisco(int i)
 {
     if (!kline::stato().Collegato)
         return;
+    // The box the installer is in keeps the text it had when he entered it: its own leaving
+    // compares with that, not with the acquired box's.
+    const QString delBoxAttivo = TestoPrecedente;
     TestoPrecedente = Livello(i).Text();
     // Only a live value replaces the box's text: before the first answer the slot holds
     // asterisks, after a short answer dashes.
@@ -244,6 +247,7 @@ void Serbatoio::Acquisisco(int i)
     if (TestoNumerico(live))
         Livello(i).setText(live);
     LivelloLostFocus(i);
+    TestoPrecedente = delBoxAttivo;
 }
 
 void Serbatoio::TempoLostFocus()

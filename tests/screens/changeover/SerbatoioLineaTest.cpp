@@ -210,6 +210,24 @@ TEST_F(Serbatoio_Linea, Keys_OnlyDigitsGetIn_EnterMovesOnAndWrites_ABlankLeftPut
     EXPECT_EQ(serbatoio.scritture.size(), 1);
 }
 
+TEST_F(Serbatoio_Linea, Acquisition_WhileABoxIsEdited_LeavingThatBoxSendsNothingMore)
+{
+    Preparo();
+    AproAttivo();
+    platform::TextBox &box = schermo->Livello(2);
+    box.setFocus();
+    ASSERT_TRUE(box.hasFocus());
+    livello = 1010;
+    Polls(2);
+    schermo->Acquisizione(ecu::PuntoPieno).Click();
+    Attendo(1);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Tab);
+    Polls();
+    EXPECT_EQ(serbatoio.scritture.size(), 1);
+    EXPECT_EQ(serbatoio.Record(368), 1010);
+}
+
 TEST_F(Serbatoio_Linea, Guided_TheStepCaption_NoEsci)
 {
     shell::stato().ProceduraGuidataAttiva = true;
