@@ -94,8 +94,9 @@ TEST(LivelliSerbatoio, Reread_AnUnconfirmedEditKept_AConfirmedOrUntouchedFieldTa
         // The saved copies stay those read at opening, for No at the exit.
         EXPECT_EQ(p.PuntiSerbatoio[3].Percentuale.ValoreSalvato, 26);
         EXPECT_EQ(p.PuntiSerbatoio[ecu::PuntoVuoto].Millivolt.ValoreSalvato, 45);
-        if (c.ecuPunto == 0)
+        if (c.ecuPunto == 0) {
             EXPECT_EQ(p.PuntiSerbatoio[0].Millivolt.Valore, 50);
+        }
         // The levels' voltages follow the values kept.
         EXPECT_EQ(p.PuntiSerbatoio[std::size_t(c.punto)].Millivolt.Valore,
                   ecu::CalcoloElettricoDaPerc(p.PuntiSerbatoio, c.atteso));

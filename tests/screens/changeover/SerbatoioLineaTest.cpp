@@ -328,6 +328,14 @@ TEST_F(Serbatoio_Linea, FillingTime_KPW_RangeCheckedWithTheElectronicSensorOnly)
     Attendo(4);
     EXPECT_EQ(serbatoio.Record(360), 12000);
     EXPECT_EQ(serbatoio.Record(163) & 2, 0);
+
+    // A time no ECU word holds is told and nothing goes: a write never wraps.
+    Digito(schermo->DatoTempo, QStringLiteral("40000"));
+    Polls();
+    EXPECT_EQ(serbatoio.scritture.size(), 4);
+    ASSERT_FALSE(domande.empty());
+    EXPECT_EQ(domande.back().testo, Testo("Serbatoio", "SEGNALAZIONE.1"));
+    EXPECT_EQ(serbatoio.Record(360), 12000);
 }
 
 TEST_F(Serbatoio_Linea, FillingTime_OutsideKPW_NeitherShownNorChecked)
