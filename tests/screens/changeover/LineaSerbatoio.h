@@ -53,6 +53,8 @@ protected:
             rifiuto.reset();
             return QByteArray(1, char(0x7F)) + r[0] + char(0x22);
         }
+        if (livelloBreve && r == QByteArray("\x21\x37", 2))
+            return QByteArray("\x61\x37\x05", 3);
         if (auto risposta = serbatoio.Rispondo(r, false))
             return risposta;
         if (auto risposta = live.Rispondo(r))
@@ -159,6 +161,7 @@ protected:
     ecusim::CommutazioneSimulata serbatoio{memoria};
     ecusim::DatiLive live;
     int livello = 55;
+    bool livelloBreve = false;   // the live level answered one byte short
     QPointer<Serbatoio> schermo;
     std::optional<QByteArray> rifiuto;
     QList<int> codiciScritture;

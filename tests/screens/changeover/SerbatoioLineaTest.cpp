@@ -130,6 +130,19 @@ TEST_F(Serbatoio_Linea, Acquisition_NothingBeforeTheFirstLevel_ThenTheLiveLevelW
     EXPECT_EQ(codiciScritture, QList<int>({311, 311}));
 }
 
+TEST_F(Serbatoio_Linea, Acquisition_AShortLiveAnswer_TheBoxKeepsItsText)
+{
+    Preparo();
+    Apro();
+    livelloBreve = true;
+    Polls(2);
+    ASSERT_EQ(ecu::stato().DatiTempoReale[0].Dato[0], QString(8, u'-'));
+    schermo->Acquisizione(ecu::PuntoVuoto).Click();
+    EXPECT_EQ(Casella(0), "45");
+    Polls();
+    EXPECT_TRUE(serbatoio.scritture.isEmpty());
+}
+
 TEST_F(Serbatoio_Linea, Levels_RetypedSendsNothing_ANewValueOrAnEmptyBoxBeforeSends_UnitsShowTheSame)
 {
     Preparo();
