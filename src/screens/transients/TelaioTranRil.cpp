@@ -20,8 +20,8 @@ constexpr int AltezzaBoxTR = 5700;
 constexpr int Margine = 120;
 constexpr int AltezzaRiga = 300;
 constexpr int PassoRiga = 340;
-constexpr int LarghezzaCella = 660;
-constexpr int AltezzaCella = 285;
+constexpr int LarghezzaCella = TelaioTranRil::LarghezzaCella;
+constexpr int AltezzaCella = TelaioTranRil::AltezzaCella;
 constexpr int LarghezzaCasella = 900;
 constexpr int LarghezzaDidascalia = 3300;
 constexpr int LarghezzaFreccia = 240;
@@ -383,6 +383,24 @@ void TelaioTranRil::ColoroTelaio(platform::Colour sfondo)
     TipoTrans.forEach([&](int, platform::OptionButton &o) { ColoroSfondo(o, colore); });
     Sonda15.forEach([&](int, platform::OptionButton &o) { ColoroSfondo(o, colore); });
     AbilTR.forEach([&](int, platform::CheckBox &c) { ColoroSfondo(c, colore); });
+}
+
+void TelaioTranRil::GeometriaGriglie()
+{
+    using A = platform::Grid::Alignment;
+    for (platform::Grid *g : {&Transit, &PortataT, &Rilas, &PortataR}) {
+        for (int r = 0; r < g->Rows(); ++r)
+            g->setRowHeight(r, AltezzaCella);
+        for (int c = 0; c < g->Cols(); ++c) {
+            g->setColWidth(c, LarghezzaCella);
+            g->setColAlignment(c, A::RightCenter);
+            g->setFixedAlignment(c, A::CenterCenter);
+        }
+    }
+    if (online_) {
+        for (int r = 0; r < ParamOL.Rows(); ++r)
+            ParamOL.setRowHeight(r, AltezzaCella);
+    }
 }
 
 void TelaioTranRil::MostroAvanzate()

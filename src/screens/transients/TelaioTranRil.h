@@ -33,6 +33,10 @@ public:
     static constexpr int NumeroCartelle = 6;
     static constexpr int Colonne = 16;
     static constexpr int SegmentiOL = 15;
+    // The design size of a grid's edit box (twips), which every cell of the grids takes: the
+    // cell editor lays the box over a cell and so changes its own size while it edits.
+    static constexpr int LarghezzaCella = 660;
+    static constexpr int AltezzaCella = 285;
 
     // The controls made on the form (the open-loop group only online); their captions come
     // from the section given.
@@ -49,6 +53,10 @@ public:
     void ImpostoCartelle(bool filmModel);
     // The back colour of the frame's containers and option buttons.
     void ColoroTelaio(platform::Colour sfondo);
+
+    // Every row and column of the four grids (and the rows of the open-loop grid) as large as
+    // their edit boxes are designed, the values right-aligned, the fixed cells centred.
+    void GeometriaGriglie();
 
     // The AVANZATE panel of tab 4: shown (AVANZATE hidden) or hidden (AVANZATE shown, with
     // the focus).

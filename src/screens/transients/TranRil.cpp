@@ -365,20 +365,7 @@ void TranRil::Apertura()
     shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
     shell::VisualizzoIndicazioneMarcia(1, StatiMacchina(3));
 
-    // Every row and column of the grids as large as its edit box.
-    const std::pair<platform::Grid *, platform::TextBox *> griglie[] = {
-        {&Transit, &Transitori}, {&PortataT, &PortataTrans}, {&Rilas, &Rilasci}, {&PortataR, &PortataRil}};
-    for (const auto &[g, editor] : griglie) {
-        for (int r = 0; r < g->Rows(); ++r)
-            g->setRowHeight(r, editor->Height());
-        for (int c = 0; c < g->Cols(); ++c) {
-            g->setColWidth(c, editor->Width());
-            g->setColAlignment(c, platform::Grid::Alignment::RightCenter);
-            g->setFixedAlignment(c, platform::Grid::Alignment::CenterCenter);
-        }
-    }
-    for (int r = 0; r < ParamOL.Rows(); ++r)
-        ParamOL.setRowHeight(r, ParametroOL.Height());
+    GeometriaGriglie();
 
     ImpostoTestiTelaio();
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));

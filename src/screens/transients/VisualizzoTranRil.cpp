@@ -57,10 +57,12 @@ void IntestazioneGiri(Grid &g, const ecu::Parametri &p)
         g.setTextMatrix(0, c, ecu::FormattoNumero(MetaSezione(p, c), QStringLiteral("#0")));
 }
 
-// Column widths from the edit box, values right-centre, fixed cells centre-centre.
-void GeometriaColonna(Grid &g, const platform::TextBox &editor, int c)
+// Column widths of the edit box as designed (an editor open or once opened over a cell has
+// the cell's inner size, a pixel less than the column), values right-centre, fixed cells
+// centre-centre.
+void GeometriaColonna(Grid &g, int c)
 {
-    g.setColWidth(c, editor.Width());
+    g.setColWidth(c, TelaioTranRil::LarghezzaCella);
     g.setColAlignment(c, A::RightCenter);
     g.setFixedAlignment(c, A::CenterCenter);
 }
@@ -98,10 +100,8 @@ void Classica(TelaioTranRil &t, const ecu::Parametri &p, bool tps)
 {
     SchedeClassiche(t, tps, p.SegnaleGiriTranRil.Valore);
     for (int c = 0; c < t.PortataT.Cols(); ++c) {
-        GeometriaColonna(t.Transit, t.Transitori, c);
-        GeometriaColonna(t.PortataT, t.PortataTrans, c);
-        GeometriaColonna(t.Rilas, t.Rilasci, c);
-        GeometriaColonna(t.PortataR, t.PortataRil, c);
+        for (Grid *g : {&t.Transit, &t.PortataT, &t.Rilas, &t.PortataR})
+            GeometriaColonna(*g, c);
     }
     if (t.Transit.Cols() > 1)
         IntestazioneGiri(t.Transit, p);
@@ -192,7 +192,7 @@ void AnelloAperto(TelaioTranRil &t, const ecu::Parametri &p)
     platform::setQuietly(t.AbilStrOL, [&] { t.AbilStrOL.setValue(Intero(p.AbilStrategiaOL.Valore)); });
     IntestazioneGiri(t.ParamOL, p);
     for (int c = 0; c < t.ParamOL.Cols(); ++c) {
-        GeometriaColonna(t.ParamOL, t.ParametroOL, c);
+        GeometriaColonna(t.ParamOL, c);
         const ParametroEsteso &r = p.ParametriOL[std::size_t(c)];
         t.ParamOL.setTextMatrix(1, c, r.Valore == -1 ? QString() : Formattato(r, r.Valore));
     }

@@ -82,6 +82,25 @@ TEST_F(EditoriTranRilTest, CellEditor_OpensExactlyOverTheClickedCell_WhiteOnBlue
     EXPECT_EQ(s.ColonnaGriglia, 2);
 }
 
+TEST_F(EditoriTranRilTest, CellsOpenedThenShownAgain_TheColumnsKeepTheirWidth)
+{
+    // The editor laid over a cell takes the cell's inner size; the display shown again after
+    // it (RIPRISTINA, the end of a re-read) keeps the columns as designed, however often.
+    TranRil &t = Apro();
+    const int larghezza = t.Transit.ColWidth(4);
+    EXPECT_EQ(larghezza, TelaioTranRil::LarghezzaCella);
+    for (int volta = 0; volta < 3; ++volta) {
+        t.Soglia(2).setFocus();
+        Clicco(t.Transit, 1, 4);
+        ASSERT_TRUE(t.Transitori.Visible());
+        Esco(t.Transitori);
+        VisualizzoDatiTranRil(t);
+    }
+    for (int c = 0; c < t.Transit.Cols(); ++c)
+        EXPECT_EQ(t.Transit.ColWidth(c), larghezza) << c;
+    EXPECT_EQ(t.PortataT.ColWidth(0), larghezza);
+}
+
 TEST_F(EditoriTranRilTest, CellEntries_HeldWithinTheLimits_EachChangeOneGroupWrite)
 {
     TranRil &t = Apro();
