@@ -26,6 +26,7 @@
 #include "screens/sensors/T_TPS.h"
 #include "screens/shell/OpzioniMenu.h"
 #include "screens/transients/TranRil.h"
+#include "screens/transients/TranRilOff.h"
 #include "screens/transients/Transitori.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -67,6 +68,7 @@ void PreparoSchermate()
     RegistroBracciArricchim();
     RegistroScrittureTranRil();
     RegistroTranRil();
+    RegistroTranRilOff();
     RegistroArricchim();
     RegistroArricchimOff();
     RegistroTestAttuatori();

@@ -88,6 +88,8 @@ void EditoriFreddoRitorno::FreddoLasciato(int i)
         return;
     if (!vuota)
         box.setBackColor(Bianco);
+    if (!vuota && !servizi_.MandoDatiFreddo)
+        return;
     if (!vuota && freddo.Valore[k] == freddo.ValoreFile[k])
         return;
     const QScopedValueRollback<bool> inCorso(lasciando_, true);
@@ -155,7 +157,7 @@ void EditoriFreddoRitorno::RitornoLasciato(int i)
         r[0].Valore = r[1].Valore;
         Mostro(t_.DatoRComm(0), r[0].Valore, r[0].Formato);
     }
-    if (r[std::size_t(i)].Valore == r[std::size_t(i)].ValoreFile)
+    if (!servizi_.MandoDatiRitorno || r[std::size_t(i)].Valore == r[std::size_t(i)].ValoreFile)
         return;
     if (ControlloDatiRitorno() && servizi_.MandoDatiRitorno)
         servizi_.MandoDatiRitorno();

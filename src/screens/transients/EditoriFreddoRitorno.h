@@ -9,6 +9,10 @@
 // confirmed (ValoreFile) and its group's check passes, the group goes out at once through the
 // screen's writer. A refused value stays in Valore, unsent, and is marked by the check; with the
 // link down the writer queues nothing and the value stays changed for the exit to offer saving.
+//
+// The offline twin gives no writers: a box left with a value stores it and nothing more (the
+// checks run when the set is saved); a cold-start box left empty shows its value again and is
+// checked, as online.
 #include "screens/transients/TelaioTranRil.h"
 
 #include <array>

@@ -128,7 +128,8 @@ bool EditoriTranRil::Collegato() const
 
 void EditoriTranRil::MandoSeControllato()
 {
-    if (ControlloDatiGriglie() && servizi_.MandoTransitoriRilasci)
+    // Without a writer (offline) an edit is only stored: the set's save checks it.
+    if (servizi_.MandoTransitoriRilasci && ControlloDatiGriglie())
         servizi_.MandoTransitoriRilasci();
 }
 
@@ -248,11 +249,13 @@ void EditoriTranRil::ImpostoSoglie()
         box.KeyPress = [&box, m](int &tasto) {
             FiltroCasellaNumerica(box, tasto, m == 0 ? SegnoMeno::CasellaVuota : SegnoMeno::Mai, false);
         };
-        box.Validate = [this, &box](bool &annulla) {
-            if (!TestoNumerico(box.Text()))
-                box.setText(testoIniziale_);
-            annulla = !TestoNumerico(box.Text());
-        };
+        // Online a text that is no number cannot be sent: the box takes its text back.
+        if (servizi_.MandoTransitoriRilasci)
+            box.Validate = [this, &box](bool &annulla) {
+                if (!TestoNumerico(box.Text()))
+                    box.setText(testoIniziale_);
+                annulla = !TestoNumerico(box.Text());
+            };
         box.LostFocus = [this, m] { SogliaLasciata(m); };
     });
     t_.AbilTR.forEach([this](int i, platform::CheckBox &box) {

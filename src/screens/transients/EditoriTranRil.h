@@ -11,6 +11,10 @@
 // scalar threshold is sent only when it differs from the value the ECU last confirmed
 // (ValoreFile); an enable click always. An edit the check refuses, or made with the link
 // down, stays in Valore and goes with the next write of its group.
+//
+// The offline twin gives no writers: there every edit changes Valore only, nothing is checked
+// while editing (the checks run when the set is saved) and a scalar threshold left with a text
+// that is no number keeps its text and its record.
 #include "screens/EditoreCella.h"
 #include "screens/transients/TelaioTranRil.h"
 

@@ -23,15 +23,15 @@ bool Ritorno(const ecu::Parametri &p)
     return p.SegnaleGiriTranRil.Valore == 1.0;
 }
 
-bool FreddoInUso()
+bool FreddoInUso(const TelaioTranRil &t)
 {
-    return Film() || kline::stato().VersioneSoftware > 8;
+    return !t.ConStrategiaOL() || Film() || kline::stato().VersioneSoftware > 8;
 }
 
 // Walks every value of the restore point: each record with the number of its elements to take
 // (the classic grids by the columns given), and the cold start.
 template <class Record, class Freddo>
-void Valori(ecu::Parametri &p, int colonneClassiche, Record record, Freddo freddo)
+void Valori(const TelaioTranRil &t, ecu::Parametri &p, int colonneClassiche, Record record, Freddo freddo)
 {
     auto gruppo = [&](auto &valori, int n) {
         for (int i = 0; i < n; ++i)
@@ -39,9 +39,11 @@ void Valori(ecu::Parametri &p, int colonneClassiche, Record record, Freddo fredd
     };
     if (Film()) {
         gruppo(p.ParametriTR, int(p.ParametriTR.size()));
-        record(p.AbilStrategiaOL);
-        gruppo(p.ParametriOL, int(p.ParametriOL.size()));
-        record(p.DeltaOL);
+        if (t.ConStrategiaOL()) {
+            record(p.AbilStrategiaOL);
+            gruppo(p.ParametriOL, int(p.ParametriOL.size()));
+            record(p.DeltaOL);
+        }
     } else {
         gruppo(p.SoglieTransitori, colonneClassiche);
         gruppo(p.PortateTransitori, colonneClassiche);
@@ -52,7 +54,7 @@ void Valori(ecu::Parametri &p, int colonneClassiche, Record record, Freddo fredd
     }
     if (Ritorno(p))
         gruppo(p.DatiRitorno, int(p.DatiRitorno.size()));
-    if (FreddoInUso()) {
+    if (FreddoInUso(t)) {
         freddo(p.DatiFreddo);
         record(p.SoglieTranRil[10]);
     }
@@ -68,14 +70,14 @@ bool MemorizzoTranRil(TelaioTranRil &t)
         abilitata |= t.Cartelle.TabEnabled(i);
     if (!abilitata)
         return false;
-    Valori(ecu::parametri(), TelaioTranRil::Colonne, [](ParametroEsteso &r) { r.ValoreMemorizzato = r.Valore; },
+    Valori(t, ecu::parametri(), TelaioTranRil::Colonne, [](ParametroEsteso &r) { r.ValoreMemorizzato = r.Valore; },
            [](ecu::ValoriFreddo &f) { f.ValoreMemorizzato = f.Valore; });
     return true;
 }
 
 void RipristinoTranRil(TelaioTranRil &t)
 {
-    Valori(ecu::parametri(), t.Transit.Cols(), [](ParametroEsteso &r) { r.Valore = r.ValoreMemorizzato; },
+    Valori(t, ecu::parametri(), t.Transit.Cols(), [](ParametroEsteso &r) { r.Valore = r.ValoreMemorizzato; },
            [](ecu::ValoriFreddo &f) { f.Valore = f.ValoreMemorizzato; });
     const int cartella = t.Cartelle.Tab();
     const bool memorizza = t.SalvaConf.Enabled(), ripristina = t.Ripristina.Enabled();
@@ -83,6 +85,25 @@ void RipristinoTranRil(TelaioTranRil &t)
     t.SalvaConf.setEnabled(memorizza);
     t.Ripristina.setEnabled(ripristina);
     t.Cartelle.setTab(cartella);
+}
+
+void ImpostoPuntoRipristino(TelaioTranRil &t, std::function<void()> dopoRipristino)
+{
+    auto fuoco = [](platform::CommandButton &b) {
+        b.setFocus(Qt::OtherFocusReason);
+        return b.hasFocus();
+    };
+    t.SalvaConf.Click = [&t, fuoco] {
+        if (fuoco(t.SalvaConf) && MemorizzoTranRil(t))
+            t.Ripristina.setEnabled(true);
+    };
+    t.Ripristina.Click = [&t, fuoco, dopo = std::move(dopoRipristino)] {
+        if (!fuoco(t.Ripristina))
+            return;
+        RipristinoTranRil(t);
+        if (dopo)
+            dopo();
+    };
 }
 
 } // namespace screens

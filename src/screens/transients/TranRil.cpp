@@ -287,23 +287,7 @@ void TranRil::ImpostoGestori()
     AnnullaAltro.Click = [this] { NascondoAvanzate(); };
     CancellaGraf.Click = [this] { CancelloGraficoLambda(); };
     Esci.Click = [this] { Uscita(); };
-    // The two buttons take the focus first, as a click gives it: a box being edited is left
-    // (stored, or kept by its check, and then the button does nothing) before the values are
-    // kept or restored, so that no box holds a stale text meanwhile.
-    auto fuoco = [](platform::CommandButton &b) {
-        b.setFocus(Qt::OtherFocusReason);
-        return b.hasFocus();
-    };
-    SalvaConf.Click = [this, fuoco] {
-        if (fuoco(SalvaConf) && MemorizzoTranRil(*this))
-            Ripristina.setEnabled(true);
-    };
-    Ripristina.Click = [this, fuoco] {
-        if (!fuoco(Ripristina))
-            return;
-        RipristinoTranRil(*this);
-        MandoRipristino();
-    };
+    ImpostoPuntoRipristino(*this, [] { MandoRipristino(); });
     // Esc without Shift, Ctrl or Alt acts as Esci while it is enabled.
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {

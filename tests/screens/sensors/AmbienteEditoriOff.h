@@ -11,8 +11,10 @@
 #include "programming/ImmagineS19.h"
 #include "screens/VideataOffline.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QTest>
 
 #include <vector>
 
@@ -82,6 +84,20 @@ protected:
         auto *e = new E;
         aperti.push_back(e);
         e->TastoFileClick();
+        return e;
+    }
+    // An editor shown and active, w x h pixels (the focus and the keys reach its controls): it
+    // presses FILE itself.
+    template <class E>
+    E *AproMostrato(int w, int h)
+    {
+        auto *e = new E;
+        aperti.push_back(e);
+        e->resize(w, h);
+        e->show();
+        QApplication::setActiveWindow(e);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+        QCoreApplication::processEvents();
         return e;
     }
 

@@ -14,6 +14,7 @@
 #include "screens/sensors/MAPOff.h"
 #include "screens/sensors/PressBenzOff.h"
 #include "screens/sensors/TPSOff.h"
+#include "screens/transients/TranRilOff.h"
 
 #include <QDir>
 
@@ -45,6 +46,31 @@ protected:
     {
         files::ImpostoSceltaFile({});
         AmbienteMenu::TearDown();
+    }
+    // Offline (Ctrl+F5), the tuning group (F2) and its option n: the editor in front, shown,
+    // with the dialog's set open.
+    platform::Form *AproOpzione(int opzione, const QString &nome)
+    {
+        SeqFasato &menu = AproFinestra();
+        int codice = platform::key::F1 + 4;
+        menu.KeyDown(codice, platform::shift::Ctrl);
+        EXPECT_TRUE(shell::stato().ModoOffline);
+        codice = platform::key::F1 + 1;
+        shell::MenuCaricato()->KeyDown(codice, 0);
+        AproVoceScelta(shell::Gruppo::MessaPunto, opzione);
+        EXPECT_EQ(shell::NomeVideataInFronte(), nome);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(files::fileOffline(), set.Immagine());
+        return shell::VideataInFronte();
+    }
+    // Esc leaves the editor: the menu is back.
+    static void Chiudo(platform::Form &editor)
+    {
+        int codice = platform::key::Escape;
+        editor.KeyDown(codice, 0);
+        EXPECT_EQ(shell::VideataInFronte(), nullptr);
+        ASSERT_NE(shell::MenuCaricato(), nullptr);
+        EXPECT_TRUE(shell::MenuCaricato()->isVisible());
     }
     files::FileTaratura set;
 };
@@ -123,24 +149,19 @@ TEST_F(MenuSensoriOff, ClosedFromOutside_AsksAboutTheChangesFirst)
 // online screen's.
 TEST_F(MenuSensoriOff, TuningOption12OfflineOpensTheDeformationEditor)
 {
-    SeqFasato &menu = AproFinestra();
-    int codice = platform::key::F1 + 4;
-    menu.KeyDown(codice, platform::shift::Ctrl);
-    ASSERT_TRUE(shell::stato().ModoOffline);
-    codice = platform::key::F1 + 1;
-    shell::MenuCaricato()->KeyDown(codice, 0);
-    AproVoceScelta(shell::Gruppo::MessaPunto, 12);
-    ASSERT_EQ(shell::NomeVideataInFronte(), QStringLiteral("DeformazioneOff"));
-    QCoreApplication::processEvents();
-    auto *editor = dynamic_cast<DeformazioneOff *>(shell::VideataInFronte());
+    auto *editor = dynamic_cast<DeformazioneOff *>(AproOpzione(12, QStringLiteral("DeformazioneOff")));
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(files::fileOffline(), set.Immagine());
     EXPECT_TRUE(editor->FileValido());
-    codice = platform::key::Escape;
-    editor->KeyDown(codice, 0);
-    EXPECT_EQ(shell::VideataInFronte(), nullptr);
-    ASSERT_NE(shell::MenuCaricato(), nullptr);
-    EXPECT_TRUE(shell::MenuCaricato()->isVisible());
+    Chiudo(*editor);
+}
+
+TEST_F(MenuSensoriOff, TuningOption8OfflineOpensTheTransientEditor)
+{
+    RegistroTranRilOff();
+    auto *editor = dynamic_cast<TranRilOff *>(AproOpzione(8, QStringLiteral("TranRilOff")));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->NomeFileSelezionato.Caption(), set.Immagine());
+    Chiudo(*editor);
 }
 
 } // namespace
