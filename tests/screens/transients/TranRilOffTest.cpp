@@ -598,6 +598,24 @@ TEST_F(TranRilOffTest, Salva_TheBoxStillBeingTypedInCounts_ACellNotEntered_DoesN
     EXPECT_EQ(p.SoglieTransitori[0].Valore, 40);
 }
 
+TEST_F(TranRilOffTest, Salva_AFolderThatCannotBeMade_Told_TheSetAndItsEditStay)
+{
+    TranRilOff *e = Apro();
+    Scrivo(e->DatoRComm(3), 2800);
+    // A file where the brand's folder should be.
+    QFile blocco(cartella.file(QStringLiteral("USER_MAPS/LPG/BLOCCO")));
+    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+    blocco.close();
+    salvaCome = cartella.file(QStringLiteral("USER_MAPS/LPG/BLOCCO/MODELLO/ECU/NUOVO.F93"));
+    EXPECT_FALSE(e->TastoSalvaClick());
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("TranRilOff", "SEGNALAZIONE.2"))) << messaggi[0].toStdString();
+    EXPECT_EQ(files::stato().FileOffline, set.Immagine());
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Immagine());
+    EXPECT_TRUE(e->Cambiamenti());
+    EXPECT_EQ(R(set, 330), QByteArray("002500"));
+}
+
 TEST_F(TranRilOffTest, Salva_TheFilmModelGroupAndTheHoldPlusFade)
 {
     Edizione(QStringLiteral("V93M KPW"));
