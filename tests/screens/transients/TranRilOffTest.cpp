@@ -9,7 +9,7 @@
 #include "ecu/transitori/SetTransitori.h"
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
-#include "screens/transients/PuntoRipristino.h"
+#include "link/StatoLink.h"
 #include "screens/transients/TranRilOff.h"
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/Testi.h"
@@ -175,6 +175,22 @@ TEST_F(TranRilOffTest, Load_TheDialogAtOnce_TabsByFamily_TheSetShown)
         EXPECT_TRUE(messaggi.isEmpty());
         delete e;
     }
+}
+
+TEST_F(TranRilOffTest, ThrottleMaximum_ReadOnlyUpToTheSetsSoftware8_NotSaved)
+{
+    // The set's own version decides, whatever ECU was last connected.
+    kline::stato().VersioneSoftware = 9;
+    std::map<int, double> record = Classica();
+    record.insert_or_assign(6, 0x3038);
+    CreoSet(set, record);
+    TranRilOff *e = Apro();
+    ASSERT_TRUE(e->FileLetto());
+    EXPECT_FALSE(e->Soglia(10).Enabled());
+    p.SoglieTranRil[10].Valore = 80;
+    salvaCome = set.Immagine();
+    ASSERT_TRUE(e->TastoSalvaClick()) << messaggi.join(u'|').toStdString();
+    EXPECT_EQ(R(set, 199), QByteArray("002601"));
 }
 
 TEST_F(TranRilOffTest, OpenCancelledOrSetUnreadable_TheEditorDisabled)
