@@ -1,5 +1,6 @@
 #include "files/Preparazione.h"
 
+#include "files/ArchMappe.h"
 #include "files/CreaDisco.h"
 #include "files/SalvaORB.h"
 #include "files/SchemiEl.h"
@@ -11,6 +12,7 @@ namespace files {
 void PreparoFile()
 {
     shell::RegistroInizializzazione([] { stato().reset(); });
+    RegistroArchMappe();
     RegistroCreaDisco();
     RegistroSchemiEl();
     RegistroSalvaORB();

@@ -28,11 +28,12 @@ bool HaJolly(const QString &nome)
 }
 
 // Lets the owner write every folder under (and including) cartella, so that a removal of
-// content marked read-only goes through.
+// content marked read-only goes through. A link to a folder is left alone: its target is no
+// content of the folder (changing its permissions would reach outside).
 void RendoScrivibile(const QString &cartella)
 {
     QFile::setPermissions(cartella, QFile::permissions(cartella) | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOwner);
-    QDirIterator it(cartella, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+    QDirIterator it(cartella, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString sotto = it.next();

@@ -1,11 +1,15 @@
 #pragma once
 // Surroundings of the utility screens' tests: the calibration files' surroundings, a node of
-// an archive tree found by its full path, a list's entries, and the desktop replaced by a
-// recorder of what it is asked to open or start.
+// an archive tree found by its full path, a list's entries, a label typed into a tree's
+// editor, and the desktop replaced by a recorder of what it is asked to open or start.
 #include "AmbienteFile.h"
 
 #include "platform/Desktop.h"
 #include "platform/forms/Forms.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include <utility>
 #include <vector>
@@ -19,6 +23,18 @@ inline QString Nodo(const platform::TreeView &albero, const QString &percorso)
         if (albero.fullPath(albero.keyAt(i)) == percorso)
             return albero.keyAt(i);
     return QString();
+}
+
+// Types the new label into the tree's open label editor and ends the edit with Enter.
+inline void ScrivoEtichetta(platform::TreeView &albero, const QString &testo)
+{
+    auto *editor = albero.findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, testo);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the view commits an edit through its queue
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // and drops the editor
 }
 
 template <class Lista>

@@ -4,6 +4,7 @@
 // failures (a destination that cannot be made or written, a medium full half-way) and the
 // destination picker over a given mount list.
 #include "AmbienteUtilita.h"
+#include "support/LimiteFile.h"
 
 #include "files/CreaDisco.h"
 #include "files/Preparazione.h"
@@ -11,9 +12,6 @@
 
 #include <QApplication>
 #include <QTimer>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace files;
 using provafile::AmbienteFile;
@@ -249,28 +247,7 @@ TEST_F(Copia, SaveAnswersBeforeAnyCopy)
     }
 }
 
-// A medium that takes no more than limite bytes in a file (a full one, for a user the
-// folder's permissions do not stop), for the length of the object.
-class LimiteFile
-{
-public:
-    explicit LimiteFile(rlim_t limite)
-    {
-        getrlimit(RLIMIT_FSIZE, &prima_);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit piccolo = prima_;
-        piccolo.rlim_cur = limite;
-        setrlimit(RLIMIT_FSIZE, &piccolo);
-    }
-    ~LimiteFile()
-    {
-        setrlimit(RLIMIT_FSIZE, &prima_);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-
-private:
-    rlimit prima_{};
-};
+using testsupport::LimiteFile;
 
 TEST_F(Copia, DestinationThatCannotBeMadeOrWrittenCopiesNothing)
 {

@@ -134,6 +134,16 @@ void TreeView::setNodeText(const QString &key, const QString &text)
     sortChildrenOf(item->parent());
 }
 
+void TreeView::setNodeImage(const QString &key, const QString &imageKey)
+{
+    QTreeWidgetItem *item = node(key);
+    if (!imageKey.isEmpty() && !images_.contains(imageKey))
+        throw std::invalid_argument("TreeView::setNodeImage: no such picture");
+    settingText_ = true;
+    item->setIcon(0, imageKey.isEmpty() ? QIcon() : images_.value(imageKey));
+    settingText_ = false;
+}
+
 QString TreeView::parentKey(const QString &key) const
 {
     return keyOf(node(key)->parent());

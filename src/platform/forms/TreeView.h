@@ -40,6 +40,9 @@ public:
     bool hasImage(const QString &key) const { return images_.contains(key); }
     QString nodeText(const QString &key) const;
     void setNodeText(const QString &key, const QString &text);
+    // Gives the node the picture of that key (none for an empty key); a picture not in the
+    // list throws std::invalid_argument.
+    void setNodeImage(const QString &key, const QString &imageKey);
     QString parentKey(const QString &key) const;
     QStringList childKeys(const QString &key) const;
     QStringList rootKeys() const;

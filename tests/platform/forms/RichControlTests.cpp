@@ -306,6 +306,23 @@ TEST(TreeViews, AfterLabelEditMayChangeOrCancelTheNewText)
     EXPECT_EQ(tree.nodeText("A"), "NEW") << "the first edit was cancelled, the second upper-cased";
 }
 
+TEST(TreeViews, ANodesPictureChangesToOneOfTheListOnly)
+{
+    TreeView tree;
+    QPixmap rosso(8, 8);
+    rosso.fill(Qt::red);
+    tree.addImage("ROSSO", QIcon(rosso));
+    tree.addNode("", "A", "A");
+    std::vector<QString> edited;
+    tree.AfterLabelEdit = [&](const QString &key, QString &, bool &) { edited.push_back(key); };
+    tree.setNodeImage("A", "ROSSO");
+    EXPECT_EQ(tree.topLevelItem(0)->icon(0).pixmap(8, 8).toImage().pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_THROW(tree.setNodeImage("A", "MANCA"), std::invalid_argument);
+    tree.setNodeImage("A", "");
+    EXPECT_TRUE(tree.topLevelItem(0)->icon(0).isNull());
+    EXPECT_TRUE(edited.empty()) << "a picture is no label edit";
+}
+
 TEST(TreeViews, ANodeReachedWithTheKeyboardRaisesNodeClick_ASelectionFromCodeDoesNot)
 {
     Form form;

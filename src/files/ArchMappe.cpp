@@ -1,0 +1,662 @@
+#include "files/ArchMappe.h"
+
+#include "files/AlberoCartelle.h"
+#include "files/FileTaratura.h"
+#include "files/NomiArchivio.h"
+#include "files/OperazioniArchivio.h"
+#include "files/VideataUtilita.h"
+
+#include "platform/forms/Pointer.h"
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace files {
+
+namespace {
+
+const QString Sezione = QStringLiteral("ArchMappe");
+constexpr int Margine = MargineUtilita;
+constexpr int LarghezzaTasto = 1500;
+constexpr int AltezzaTasto = 375;
+constexpr int Cartelle = 0;
+constexpr int FileLato = 1;
+// The deepest level that takes a new folder under it (a model: the new one is an ECU).
+constexpr int UltimoLivelloCrea = 3;
+
+QString Testo(const QString &chiave)
+{
+    return shell::LeggoTesto(Sezione, chiave);
+}
+
+int Messaggio(const QString &testo, int tasti)
+{
+    return shell::VisualizzoMessaggio(testo, tasti,
+                                      shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+void Avviso(const char *chiave)
+{
+    Messaggio(Testo(QString::fromLatin1(chiave)), shell::Tasti::OK);
+}
+
+// A failure the disk gave, told with the system's reason.
+void AvvisoConMotivo(const char *chiave, const QString &motivo)
+{
+    shell::RegistroErroreFile(motivo);
+    Messaggio(shell::ConMotivoFile(Testo(QString::fromLatin1(chiave))), shell::Tasti::OK);
+}
+
+bool Domanda(const QString &testo)
+{
+    return Messaggio(testo, shell::Tasti::SiNo | shell::Tasti::IconaDomanda) == shell::Risposta::Si;
+}
+
+// The level of a folder node: the "_" of its key (C1 the root, C1_1 a fuel folder...).
+int Livello(const QString &chiave)
+{
+    return int(chiave.count(u'_'));
+}
+
+QString Nativo(const QString &percorso)
+{
+    return shell::PercorsoNativo(percorso);
+}
+
+QString RadiceArchivio()
+{
+    return shell::PercorsoProgramma(QString::fromLatin1(CartellaArchivio));
+}
+
+// The folder's parts under the program folder ("USER_MAPS", "LPG", ...).
+QStringList Livelli(const QString &cartella)
+{
+    QString relativa = cartella;
+    const QString app = shell::stato().PercorsoApp + u'\\';
+    if (relativa.startsWith(app))
+        relativa = relativa.mid(app.size());
+    return relativa.split(u'\\', Qt::SkipEmptyParts);
+}
+
+bool StessaCartella(const QString &a, const QString &b)
+{
+    return a.trimmed().toUpper() == b.trimmed().toUpper();
+}
+
+// The message of a pair by the archive level of the copied folder: the first for a brand,
+// the second for a model, none for an ECU folder.
+void AvvisoCoppia(int livelloCopiata, const char *brand, const char *modello)
+{
+    if (livelloCopiata == 2)
+        Avviso(brand);
+    else if (livelloCopiata == 3)
+        Avviso(modello);
+}
+
+// A rename to a name not taken: a taken one gets its message (presente), one the disk refuses
+// the system's reason.
+bool Rinomino(const QString &da, const QString &a, const char *presente)
+{
+    if (EsisteVoce(a)) {
+        Avviso(presente);
+        return false;
+    }
+    QString errore;
+    if (!RinominoVoce(da, a, &errore)) {
+        AvvisoConMotivo("SEGNALAZIONE1.10", errore);
+        return false;
+    }
+    return true;
+}
+
+// A key not used in the tree: the stem followed by the first free number from 1.
+QString ChiaveLibera(const platform::TreeView &albero, const QString &radice)
+{
+    for (int n = 1;; ++n)
+        if (!albero.hasNode(radice + QString::number(n)))
+            return radice + QString::number(n);
+}
+
+// A calibration file's picture: a page in the edition's colour with the letter of its kind.
+QIcon PaginaFile(QColor colore, QChar lettera)
+{
+    const QSize dimensione = DimensioneImmagini();
+    QPixmap pagina(dimensione);
+    pagina.fill(Qt::transparent);
+    QPainter p(&pagina);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colore.darker(), 2));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(6, 2, dimensione.width() - 12, dimensione.height() - 4));
+    p.fillRect(QRectF(7, 3, dimensione.width() - 14, 8), colore);
+    QFont carattere = p.font();
+    carattere.setBold(true);
+    carattere.setPixelSize(14);
+    p.setFont(carattere);
+    p.setPen(colore.darker());
+    p.drawText(QRectF(6, 10, dimensione.width() - 12, dimensione.height() - 12), Qt::AlignCenter, QString(lettera));
+    return QIcon(pagina);
+}
+
+void PreparoImmaginiFile(platform::TreeView &lista)
+{
+    lista.setIconSize(DimensioneImmagini());
+    const std::pair<int, QColor> edizioni[] = {{ImmagineFile::Modello93, QColor(40, 90, 200)},
+                                               {ImmagineFile::V93M, QColor(30, 150, 60)},
+                                               {ImmagineFile::TKR, QColor(220, 120, 20)}};
+    for (const auto &[base, colore] : edizioni) {
+        lista.addImage(QString::number(base), PaginaFile(colore, u'F'));
+        lista.addImage(QString::number(base + 1), PaginaFile(colore, u'A'));
+    }
+}
+
+// True while the installer types a new label: the keys belong to the editor then.
+bool ModificoEtichetta(const platform::TreeView &a, const platform::TreeView &b)
+{
+    QWidget *fuoco = QApplication::focusWidget();
+    return qobject_cast<QLineEdit *>(fuoco) && (a.isAncestorOf(fuoco) || b.isAncestorOf(fuoco));
+}
+
+} // namespace
+
+ArchMappe::ArchMappe(QWidget *parent)
+    : platform::Form(parent), LMappe(this), ListaFile(this), Crea(this), Esci(this)
+{
+    setObjectName(QStringLiteral("ArchMappe"));
+    PreparoVideataUtilita(*this);
+    setCaption(Testo(QStringLiteral("CAPTION")));
+    const Carburanti carburanti = CarburantiEdizione();
+    CreoCartelleCarburanti(QString::fromLatin1(CartellaArchivio), carburanti);
+
+    const auto tasto = [](const char *chiave) {
+        return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
+    };
+    for (int lato : {Cartelle, FileLato}) {
+        Copia.Load(lato, this).setCaption(tasto("COPIA"));
+        Incolla.Load(lato, this).setCaption(tasto("INCOLLA"));
+        Cancella.Load(lato, this).setCaption(tasto("CANCELLA"));
+        Rinomina.Load(lato, this).setCaption(tasto("RINOMINA"));
+        Copia(lato).setToolTip(QStringLiteral("Ctrl+C"));
+        Incolla(lato).setToolTip(QStringLiteral("Ctrl+V"));
+        Cancella(lato).setToolTip(QStringLiteral("Del/Canc"));
+    }
+    Crea.setCaption(tasto("CREA"));
+    Esci.setCaption(tasto("ESCI"));
+    for (platform::CommandButton *b : {&Copia(0), &Copia(1), &Incolla(0), &Incolla(1), &Cancella(0), &Cancella(1),
+                                       &Rinomina(0), &Rinomina(1), &Crea, &Esci})
+        b->Move(0, 0, LarghezzaTasto, AltezzaTasto);
+    // The folder side's commands at first; the exit waits for the first layout.
+    TastiLato(Cartelle);
+    Esci.setVisible(false);
+
+    PreparoImmagini(LMappe);
+    CaricoMarchi(LMappe);
+    qint32 nessuno = -1;
+    CreoAlberoCartelle(QString::fromLatin1(CartellaArchivio), QString(), carburanti, LMappe, QString(), nessuno);
+    PreparoImmaginiFile(ListaFile);
+    LMappe.setLabelEditManual(true);
+    ListaFile.setLabelEditManual(true);
+
+    ImpostoClickAlbero(LMappe, [this](const QString &chiave) { ClickCartella(chiave); });
+    ImpostoClickAlbero(ListaFile, [this](const QString &chiave) { ClickFile(chiave); });
+    ListaFile.GotFocus = [this] {
+        if (!Rinomina(FileLato).Visible())
+            TastiLato(FileLato);
+    };
+    LMappe.GotFocus = [this] {
+        if (!Rinomina(Cartelle).Visible() && !Incolla(FileLato).Visible())
+            TastiLato(Cartelle);
+    };
+    LMappe.AfterLabelEdit = [this](const QString &chiave, QString &testo, bool &annulla) {
+        FineModificaCartella(chiave, testo, annulla);
+    };
+    ListaFile.AfterLabelEdit = [this](const QString &chiave, QString &testo, bool &annulla) {
+        FineModificaFile(chiave, testo, annulla);
+    };
+    Copia.connect(&platform::CommandButton::Click, [this](int lato) { CopiaClick(lato); });
+    Incolla.connect(&platform::CommandButton::Click, [this](int lato) { IncollaClick(lato); });
+    Cancella.connect(&platform::CommandButton::Click, [this](int lato) { CancellaClick(lato); });
+    Rinomina.connect(&platform::CommandButton::Click, [this](int lato) { RinominaClick(lato); });
+    Crea.Click = [this] { CreaClick(); };
+    ImpostoUscitaUtilita(*this, Esci);
+    KeyDown = [this](int &tasto, int maiuscole) { Tastiera(tasto, maiuscole); };
+
+    QWidget *ordine[] = {&LMappe, &ListaFile, &Rinomina(0), &Rinomina(1), &Cancella(0), &Cancella(1), &Crea,
+                         &Copia(0), &Incolla(0), &Copia(1), &Incolla(1), &Esci};
+    for (std::size_t i = 1; i < std::size(ordine); ++i)
+        setTabOrder(ordine[i - 1], ordine[i]);
+    Resize = [this] { Dispongo(); };
+}
+
+void ArchMappe::Tasto(platform::CommandButton &tasto, bool mostrato)
+{
+    tasto.setVisible(mostrato);
+    tasto.setEnabled(mostrato);
+}
+
+void ArchMappe::Tasti(int lato, bool mostrati)
+{
+    Tasto(Copia(lato), mostrati);
+    Tasto(Cancella(lato), mostrati);
+    Tasto(Rinomina(lato), mostrati);
+    Tasto(Incolla(lato), false);
+    if (lato == Cartelle)
+        Tasto(Crea, mostrati);
+}
+
+// One side's commands shown and enabled, its paste hidden; the other side's all hidden.
+void ArchMappe::TastiLato(int lato)
+{
+    Tasti(lato, true);
+    Tasti(1 - lato, false);
+}
+
+void ArchMappe::Dispongo()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    Esci.setVisible(true);
+    Esci.setEnabled(true);
+    const int cima = h - 2 * Esci.Height() - 250;
+    if (cima <= 0)
+        return;
+    Esci.Move(w / 2 - Esci.Width() / 2, cima);
+    const int sinistra = Margine;
+    const int destra = w - sinistra - Copia(0).Width();
+    const int distanza = destra - sinistra;
+    const auto riga = [cima](platform::CommandButton &tasto, int left) {
+        tasto.Move(left, cima - int(std::lround(1.2 * tasto.Height())));
+    };
+    for (int lato : {Cartelle, FileLato}) {
+        riga(Rinomina(lato), sinistra);
+        riga(Copia(lato), w - sinistra - Copia(lato).Width());
+        riga(Incolla(lato), w - sinistra - Incolla(lato).Width());
+        riga(Cancella(lato), sinistra + distanza / 3);
+    }
+    riga(Crea, sinistra + 2 * distanza / 3);
+    const int altezza = Rinomina(0).Top() - Margine - int(std::lround(0.2 * Rinomina(0).Height()));
+    if (altezza <= 0)
+        return;
+    LMappe.Move(Margine, Margine, int(std::lround(0.61 * w)), altezza);
+    ListaFile.Move(int(std::lround(0.65 * w)), Margine, int(std::lround(0.33 * w)), altezza);
+}
+
+int ArchMappe::ImmagineBase() const
+{
+    const shell::Edizione &e = shell::edizione();
+    if (e.EdizioneTKR || e.EdizioneTKRHVP)
+        return ImmagineFile::TKR;
+    return e.EdizioneV93M ? ImmagineFile::V93M : ImmagineFile::Modello93;
+}
+
+void ArchMappe::ClickCartella(const QString &chiave)
+{
+    nodoCartella_ = -1;
+    LMappe.setLabelEditManual(true);
+    nodoCorrente_ = -1;
+    cartellaCorrente_.clear();
+    fileCorrente_.clear();
+    ListaFile.clearNodes();
+    if (!LMappe.hasNode(chiave))
+        return;
+    // The path and the level from the node itself, whatever its ancestors are named.
+    cartellaCorrente_ = shell::stato().PercorsoApp + u'\\' + LMappe.fullPath(chiave);
+    const int livello = Livello(chiave);
+    if (livello == 0)
+        return;
+    nodoCorrente_ = LMappe.indexOf(chiave);
+    if (livello < 2)
+        return;   // a fuel folder: no folder commands, no files
+    nodoCartella_ = nodoCorrente_;
+    if (LMappe.childKeys(chiave).isEmpty())
+        ElencoFile(cartellaCorrente_);
+}
+
+void ArchMappe::ElencoFile(const QString &cartella)
+{
+    const shell::Edizione &e = shell::edizione();
+    const int base = ImmagineBase();
+    ListaFile.clearNodes();
+    int n = 1;
+    const std::pair<QString, int> tipi[] = {{e.EstImmagine, base}, {e.EstMappe, base + 1}};
+    for (const auto &[estensione, immagine] : tipi) {
+        for (const QString &nome : files::ListaFile(cartella, estensione)) {
+            // The key keeps the extension's letters as the file has them, so that the name
+            // rebuilt from it is the file's own.
+            ListaFile.addNode(QString(), nome.right(3) + QString::number(n), nome.left(nome.size() - 4),
+                              QString::number(immagine));
+            ++n;
+        }
+    }
+}
+
+void ArchMappe::ClickFile(const QString &chiave)
+{
+    ListaFile.setLabelEditManual(true);
+    if (!ListaFile.hasNode(chiave))
+        return;
+    nodoFile_ = ListaFile.indexOf(chiave);
+    fileCorrente_ = ListaFile.nodeText(chiave) + u'.' + chiave.left(3);
+}
+
+void ArchMappe::CopiaClick(int lato)
+{
+    if (lato == Cartelle) {
+        if (nodoCartella_ < 0)
+            return;
+        cartellaCopiata_ = cartellaCorrente_;
+    } else {
+        if (fileCorrente_.isEmpty() || cartellaCorrente_.isEmpty())
+            return;
+        cartellaCopiata_ = cartellaCorrente_;
+        fileCopiato_ = fileCorrente_.trimmed();
+    }
+    Tasto(Incolla(lato), true);
+    Tasto(Copia(lato), false);
+    Rinomina(lato).setEnabled(false);
+    Cancella(lato).setEnabled(false);
+    (lato == Cartelle ? LMappe : ListaFile).setFocus(Qt::OtherFocusReason);
+}
+
+void ArchMappe::EscoIncolla(int lato)
+{
+    Tasto(Copia(lato), true);
+    Tasto(Incolla(lato), false);
+    Rinomina(lato).setEnabled(true);
+    Cancella(lato).setEnabled(true);
+    platform::TreeView &albero = lato == Cartelle ? LMappe : ListaFile;
+    if (albero.labelEditManual())
+        albero.setFocus(Qt::OtherFocusReason);
+}
+
+void ArchMappe::IncollaClick(int lato)
+{
+    // The fuel folders are made again when they went missing.
+    CreoCartelleCarburanti(QString::fromLatin1(CartellaArchivio), CarburantiEdizione());
+    if (lato == Cartelle)
+        IncollaCartella();
+    else
+        IncollaFile();
+}
+
+void ArchMappe::IncollaFile()
+{
+    const QString copiata = cartellaCopiata_.trimmed(), file = fileCopiato_.trimmed();
+    if (copiata.isEmpty() || file.isEmpty() || cartellaCorrente_.trimmed().isEmpty())
+        return;
+    const QFileInfo sorgente(Nativo(copiata + u'\\' + file));
+    if (!sorgente.isFile() || sorgente.isSymLink())
+        return;   // the copied file is gone: the paste mode stays
+    const QString estensione = file.right(4);
+    QString nome = file;
+    if (StessaCartella(copiata, cartellaCorrente_)) {
+        nome = NomeLibero(Nativo(cartellaCorrente_), file.left(file.size() - 4), estensione);
+    } else {
+        const QString bersaglio = Nativo(cartellaCorrente_ + u'\\' + file);
+        if (EsisteVoce(bersaglio) && !QFileInfo(bersaglio).isDir()) {
+            // Yes replaces the file; either way the list keeps its nodes.
+            if (Domanda(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_8")))) {
+                QString errore;
+                if (!CopioFileArchivio(sorgente.filePath(), bersaglio, &errore)) {
+                    AvvisoConMotivo("SEGNALAZIONE1.11", errore);
+                    return;
+                }
+            }
+            EscoIncolla(FileLato);
+            return;
+        }
+    }
+    QString errore;
+    if (!CopioFileArchivio(sorgente.filePath(), Nativo(cartellaCorrente_ + u'\\' + nome), &errore)) {
+        AvvisoConMotivo("SEGNALAZIONE1.11", errore);
+        return;
+    }
+    const QString tipo = file.right(3);
+    const bool immagine = tipo.toUpper() == shell::edizione().EstImmagine.mid(1).toUpper();
+    const QString chiave = ChiaveLibera(ListaFile, tipo);
+    ListaFile.addNode(QString(), chiave, nome.left(nome.size() - 4),
+                      QString::number(ImmagineBase() + (immagine ? 0 : 1)));
+    ListaFile.selectNode(chiave);
+    ClickFile(chiave);
+    EscoIncolla(FileLato);
+}
+
+void ArchMappe::IncollaCartella()
+{
+    if (nodoCorrente_ < 0 || cartellaCopiata_.trimmed().isEmpty() || cartellaCorrente_.trimmed().isEmpty())
+        return;
+    const QStringList copiata = Livelli(cartellaCopiata_), corrente = Livelli(cartellaCorrente_);
+    const int livello = int(copiata.size()) - 1;
+    // Only into the level of the copied folder's parent; another one can still be chosen.
+    if (copiata.size() != corrente.size() + 1) {
+        AvvisoCoppia(livello, "SEGNALAZIONE1.4", "SEGNALAZIONE1.5");
+        return;
+    }
+    const QString bersaglio = Nativo(cartellaCorrente_ + u'\\' + copiata.last());
+    if (EsisteVoce(bersaglio)) {
+        AvvisoCoppia(livello, "SEGNALAZIONE1.6", "SEGNALAZIONE1.7");
+        EscoIncolla(Cartelle);
+        return;
+    }
+    setEnabled(false);
+    platform::showHourglass();
+    QString errore;
+    const bool copiato = CopioCartella(Nativo(cartellaCopiata_), bersaglio, &errore);
+    platform::resetPointer();
+    setEnabled(true);
+    if (!copiato) {
+        AvvisoConMotivo("SEGNALAZIONE1.11", errore);
+        return;
+    }
+    RicreoAlbero();
+    cartellaCopiata_.clear();
+    EscoIncolla(Cartelle);
+}
+
+// Nothing chosen in the tree: the folder state and the file list as at load.
+void ArchMappe::AzzeroCartella()
+{
+    cartellaCorrente_.clear();
+    nodoCorrente_ = -1;
+    nodoCartella_ = -1;
+    fileCorrente_.clear();
+    ListaFile.clearNodes();
+    LMappe.selectNode(QString());
+}
+
+void ArchMappe::RicreoAlbero()
+{
+    qint32 nessuno = -1;
+    CreoAlberoCartelle(QString::fromLatin1(CartellaArchivio), QString(), CarburantiEdizione(), LMappe, QString(),
+                       nessuno);
+    AzzeroCartella();
+}
+
+void ArchMappe::CancellaClick(int lato)
+{
+    if (lato == Cartelle) {
+        if (nodoCartella_ < 0 || cartellaCorrente_.trimmed().isEmpty())
+            return;
+        const QFileInfo cartella(Nativo(cartellaCorrente_));
+        if (!cartella.isDir() || cartella.isSymLink())
+            return;
+        const QString chiave = LMappe.keyAt(nodoCartella_);
+        if (Domanda(Testo(QStringLiteral("SEGNALAZIONE1.0")))) {
+            if (shell::CancelloCartella(cartella.filePath())) {
+                LMappe.removeNode(chiave);
+                AzzeroCartella();
+                Avviso("SEGNALAZIONE1.2");
+            } else {
+                Avviso("SEGNALAZIONE1.3");
+            }
+        }
+        nodoCartella_ = -1;
+        return;
+    }
+    if (nodoFile_ < 0 || cartellaCorrente_.trimmed().isEmpty() || fileCorrente_.trimmed().isEmpty())
+        return;
+    if (!Domanda(Testo(QStringLiteral("SEGNALAZIONE1.0"))))
+        return;
+    // A file already gone is still taken off the list.
+    QString errore;
+    if (!CancelloFileArchivio(Nativo(cartellaCorrente_ + u'\\' + fileCorrente_), &errore)) {
+        AvvisoConMotivo("SEGNALAZIONE1.3", errore);
+        return;
+    }
+    const QString chiave = ListaFile.keyAt(nodoFile_);
+    if (!chiave.isEmpty())
+        ListaFile.removeNode(chiave);
+    nodoFile_ = -1;
+    fileCorrente_.clear();
+    Avviso("SEGNALAZIONE1.2");
+}
+
+void ArchMappe::RinominaClick(int lato)
+{
+    const QString chiave = lato == Cartelle ? (nodoCartella_ < 0 ? QString() : LMappe.keyAt(nodoCartella_))
+                                            : (fileCorrente_.trimmed().isEmpty() ? QString() : ListaFile.keyAt(nodoFile_));
+    if (chiave.isEmpty())
+        return;
+    platform::TreeView &albero = lato == Cartelle ? LMappe : ListaFile;
+    albero.setLabelEditManual(false);
+    albero.startLabelEdit(chiave);
+}
+
+void ArchMappe::FineModificaCartella(const QString &chiave, QString &testo, bool &annulla)
+{
+    const QString nome = testo.trimmed();
+    const qsizetype barra = cartellaCorrente_.lastIndexOf(u'\\');
+    const QString genitore = barra < 0 ? QString() : cartellaCorrente_.left(barra);
+    const QFileInfo vecchia(Nativo(cartellaCorrente_));
+    // Nothing to rename (no name, another node, a folder gone from the disk): the old label
+    // comes back.
+    annulla = true;
+    if (genitore.isEmpty() || nome.isEmpty() || nodoCartella_ < 0 || chiave != LMappe.keyAt(nodoCartella_)
+        || !vecchia.isDir() || vecchia.isSymLink())
+        return;
+    LMappe.setLabelEditManual(true);
+    if (nome == cartellaCorrente_.mid(barra + 1)) {
+        annulla = false;
+        testo = nome;
+        return;
+    }
+    const QString nuova = Nativo(genitore + u'\\' + nome);
+    if (!NomeCartellaValido(nome) || !CartellaNellaRadice(RadiceArchivio(), nuova)) {
+        Avviso("SEGNALAZIONE1.9");
+        return;
+    }
+    if (!Rinomino(vecchia.filePath(), nuova, "SEGNALAZIONE1.1"))
+        return;
+    annulla = false;
+    testo = nome;
+    const QString immagine = nome.toUpper();
+    LMappe.setNodeImage(chiave, LMappe.hasImage(immagine) ? immagine : QString::fromLatin1(ImmagineCartella));
+    cartellaCorrente_ = genitore + u'\\' + nome;
+}
+
+void ArchMappe::FineModificaFile(const QString &chiave, QString &testo, bool &annulla)
+{
+    const QString nome = testo.trimmed();
+    annulla = true;
+    if (fileCorrente_.trimmed().isEmpty() || nome.isEmpty() || nodoFile_ < 0 || chiave != ListaFile.keyAt(nodoFile_))
+        return;
+    const QFileInfo vecchio(Nativo(cartellaCorrente_ + u'\\' + fileCorrente_));
+    if (!EsisteVoce(vecchio.filePath()) || vecchio.isDir())
+        return;
+    ListaFile.setLabelEditManual(true);
+    // The installer types the name only: the extension stays.
+    const QString estensione = fileCorrente_.right(4);
+    if (nome == fileCorrente_.left(fileCorrente_.size() - 4)) {
+        annulla = false;
+        testo = nome;
+        return;
+    }
+    if (!NomeSetValido(nome)) {
+        Avviso("SEGNALAZIONE1.9");
+        return;
+    }
+    const QString nuovo = Nativo(cartellaCorrente_ + u'\\' + nome + estensione);
+    if (!Rinomino(vecchio.filePath(), nuovo, "SEGNALAZIONE1.8"))
+        return;
+    annulla = false;
+    testo = nome;
+    fileCorrente_ = nome + estensione;
+}
+
+void ArchMappe::CreaClick()
+{
+    if (nodoCorrente_ < 0)
+        return;
+    const QString padre = LMappe.keyAt(nodoCorrente_);
+    const int livello = Livello(padre);
+    if (padre.isEmpty() || livello > UltimoLivelloCrea)
+        return;
+    // The default name is a language text: it passes the name check like a typed one.
+    QString nome = Testo(QStringLiteral("LIVELLI_") + QString::number(livello)).trimmed();
+    const QString cartella = Nativo(cartellaCorrente_);
+    if (!NomeCartellaValido(nome) || !CartellaNellaRadice(RadiceArchivio(), cartella)) {
+        Avviso("SEGNALAZIONE1.9");
+        return;
+    }
+    if (EsisteVoce(Nativo(cartellaCorrente_ + u'\\' + nome)))
+        nome = NomeLibero(cartella, nome, QString());
+    // The folder first: a node stands only for a folder that exists.
+    QString errore;
+    if (!CreoCartellaArchivio(cartella + u'/' + nome, &errore)) {
+        AvvisoConMotivo("SEGNALAZIONE1.12", errore);
+        return;
+    }
+    const QString chiave = ChiaveLibera(LMappe, padre + u'_');
+    LMappe.addNode(padre, chiave, nome, QString::fromLatin1(ImmagineCartella));
+    LMappe.setSorted(padre, true);
+    LMappe.selectNode(chiave);
+    ClickCartella(chiave);
+    LMappe.setLabelEditManual(false);
+    LMappe.startLabelEdit(chiave);
+}
+
+void ArchMappe::Tastiera(int &tasto, int maiuscole)
+{
+    if (ModificoEtichetta(LMappe, ListaFile))
+        return;
+    const auto primo = [](platform::ControlArray<platform::CommandButton> &tasti, auto azione) {
+        if (tasti(Cartelle).Enabled())
+            azione(Cartelle);
+        else if (tasti(FileLato).Enabled())
+            azione(FileLato);
+    };
+    if (maiuscole == platform::shift::Ctrl && tasto == 'C') {
+        primo(Copia, [this](int lato) { CopiaClick(lato); });
+    } else if (maiuscole == platform::shift::Ctrl && tasto == 'V') {
+        primo(Incolla, [this](int lato) { IncollaClick(lato); });
+    } else if (maiuscole == 0 && tasto == platform::key::Delete) {
+        primo(Cancella, [this](int lato) { CancellaClick(lato); });
+    } else if (maiuscole == 0 && tasto == platform::key::Escape) {
+        if (Incolla(Cartelle).Enabled())
+            EscoIncolla(Cartelle);
+        else if (Incolla(FileLato).Enabled())
+            EscoIncolla(FileLato);
+        else if (Esci.Enabled())
+            Esci.Click();
+    } else {
+        return;
+    }
+    tasto = 0;
+}
+
+void RegistroArchMappe()
+{
+    shell::RegistroVideata(QStringLiteral("ArchMappe"),
+                           [](QWidget *parent) { return std::make_unique<ArchMappe>(parent); });
+}
+
+} // namespace files
