@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 
 #include <cmath>
 
@@ -160,6 +161,13 @@ void PreparoImmaginiFile(platform::TreeView &lista)
     }
 }
 
+// The tree takes the focus back once its label editor has closed: a message shown at the end
+// of the edit would otherwise leave it with the next control.
+void RidoFuoco(platform::TreeView &albero)
+{
+    QTimer::singleShot(0, &albero, [&albero] { albero.setFocus(Qt::OtherFocusReason); });
+}
+
 // True while the installer types a new label: the keys belong to the editor then.
 bool ModificoEtichetta(const platform::TreeView &a, const platform::TreeView &b)
 {
@@ -204,6 +212,7 @@ ArchMappe::ArchMappe(QWidget *parent)
     qint32 nessuno = -1;
     CreoAlberoCartelle(QString::fromLatin1(CartellaArchivio), QString(), carburanti, LMappe, QString(), nessuno);
     PreparoImmaginiFile(ListaFile);
+    ListaFile.setRootIsDecorated(false);   // a flat list
     LMappe.setLabelEditManual(true);
     ListaFile.setLabelEditManual(true);
 
@@ -533,6 +542,7 @@ void ArchMappe::RinominaClick(int lato)
 
 void ArchMappe::FineModificaCartella(const QString &chiave, QString &testo, bool &annulla)
 {
+    RidoFuoco(LMappe);
     const QString nome = testo.trimmed();
     const qsizetype barra = cartellaCorrente_.lastIndexOf(u'\\');
     const QString genitore = barra < 0 ? QString() : cartellaCorrente_.left(barra);
@@ -565,6 +575,7 @@ void ArchMappe::FineModificaCartella(const QString &chiave, QString &testo, bool
 
 void ArchMappe::FineModificaFile(const QString &chiave, QString &testo, bool &annulla)
 {
+    RidoFuoco(ListaFile);
     const QString nome = testo.trimmed();
     annulla = true;
     if (fileCorrente_.trimmed().isEmpty() || nome.isEmpty() || nodoFile_ < 0 || chiave != ListaFile.keyAt(nodoFile_))
