@@ -75,6 +75,11 @@ EffettiGiri EffettiStatoGiri(const ParoleStato &stato, const CondizioniGiri &c)
     return e;
 }
 
+bool LetturaImmagineConsentita(const ParoleStato &stato, bool modello93)
+{
+    return !modello93 || stato[0] == 0 || (stato[1] & 1) == 0;
+}
+
 bool SalvataggioConsentito(const ParoleStato &stato, bool modello93)
 {
     return !modello93 || stato[0] <= 1;

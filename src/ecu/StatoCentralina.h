@@ -35,6 +35,9 @@ std::array<std::optional<bool>, 8> ColoriCilindri(const ParoleStato &stato, int 
 // Image save: allowed on the other models, and on model 93 while word 0 is at most 1.
 bool SalvataggioConsentito(const ParoleStato &stato, bool modello93);
 
+// Image upload: refused on model 93 while word 0 is not 0 and bit 0 of word 1 is set.
+bool LetturaImmagineConsentita(const ParoleStato &stato, bool modello93);
+
 // RPM-signal screen: what the status words do to its controls, as the final state of each
 // control group (nullopt: left as it is).
 struct CondizioniGiri

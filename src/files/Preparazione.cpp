@@ -4,6 +4,7 @@
 #include "files/CreaDisco.h"
 #include "files/SalvaORB.h"
 #include "files/SchemiEl.h"
+#include "files/UpLoad.h"
 #include "files/StatoFile.h"
 #include "shell/Avvio.h"
 
@@ -16,6 +17,7 @@ void PreparoFile()
     RegistroCreaDisco();
     RegistroSchemiEl();
     RegistroSalvaORB();
+    RegistroUpLoad();
 }
 
 } // namespace files

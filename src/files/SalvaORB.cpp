@@ -8,6 +8,7 @@
 #include "files/NomiArchivio.h"
 #include "files/SalvataggioOnline.h"
 #include "files/StatoFile.h"
+#include "files/VideataUtilita.h"
 #include "link/Avvisi.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
@@ -32,7 +33,6 @@ namespace files {
 namespace {
 
 const QString Sezione = QStringLiteral("SalvaORB");
-constexpr int IntervalloStato = 250;
 constexpr int IntervalloPossoProg = 200;
 
 // Twips of the layout.
@@ -164,12 +164,7 @@ void SalvaORB::CreoControlli()
         w->setVisible(false);
     PossoProg.setInterval(IntervalloPossoProg);
     PossoProg.setEnabled(false);
-    setTabOrder(&LMappe, &NomeMarca);
-    setTabOrder(&NomeMarca, &NomeModello);
-    setTabOrder(&NomeModello, &NomeCentralina);
-    setTabOrder(&NomeCentralina, &NomeOrbMod);
-    setTabOrder(&NomeOrbMod, &ListaOVQ1);
-    setTabOrder(&ListaOVQ1, &SalvaF);
+    scelta_.OrdineTab(SalvaF);
 
     SalvaF.Click = [this] { SalvaFClick(); };
     EsciF.Click = [this] { EsciFClick(); };
@@ -202,14 +197,7 @@ void SalvaORB::ImpostoTesti()
 
 void SalvaORB::ImpostoCicloStato()
 {
-    kline::StatoLink &s = kline::stato();
-    s.PosCiclico = 0;
-    s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidStatoCentralina));
-    s.IntervalloCiclico = IntervalloStato;
-    s.TimeOutCiclico = s.Parametri.Tempo_TP;
-    s.SequenzaMessaggi.Fermo();
-    s.CodaMessaggi.Fermo();
+    ImpostoLetturaStato(kline::stato().Parametri.Tempo_TP);
 }
 
 void SalvaORB::Apertura()
@@ -375,14 +363,8 @@ void SalvaORB::SalvaFClick()
     if (!ControlloScelta(scelta))
         return;
 
+    MemorizzoSalvaOnline(scelta.cartella, scelta.nome);
     StatoFile &s = stato();
-    s.PercorsoSalvaOnline = scelta.cartella;
-    s.FileSalvaOnline = scelta.nome;
-    const QString impostazioni = shell::FileImpostazioni().path();
-    shell::ScrivoProfilo(impostazioni, QStringLiteral("ULTIMI_PERCORSI"), QStringLiteral("SALVAONLINE"),
-                         s.PercorsoSalvaOnline.trimmed());
-    shell::ScrivoProfilo(impostazioni, QStringLiteral("ULTIMI_PERCORSI"), QStringLiteral("SALVAFILEONLINE"),
-                         s.FileSalvaOnline.trimmed());
     ecu::AzzeroCorrezioniLight();
     s.PercorsoFileSalvato = shell::PercorsoProgramma(scelta.cartella) + u'/' + scelta.nome;
     if (ScrivoSet(s.PercorsoFileSalvato))

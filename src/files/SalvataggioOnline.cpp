@@ -2,6 +2,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "files/FileTaratura.h"
+#include "files/StatoFile.h"
 #include "programming/ImmagineS19.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -35,6 +36,18 @@ bool Sostituisco(const QString &da, const QString &a)
 }
 
 } // namespace
+
+void MemorizzoSalvaOnline(const QString &cartella, const QString &nome)
+{
+    StatoFile &s = stato();
+    s.PercorsoSalvaOnline = cartella;
+    s.FileSalvaOnline = nome;
+    const QString impostazioni = shell::FileImpostazioni().path();
+    shell::ScrivoProfilo(impostazioni, QStringLiteral("ULTIMI_PERCORSI"), QStringLiteral("SALVAONLINE"),
+                         s.PercorsoSalvaOnline.trimmed());
+    shell::ScrivoProfilo(impostazioni, QStringLiteral("ULTIMI_PERCORSI"), QStringLiteral("SALVAFILEONLINE"),
+                         s.FileSalvaOnline.trimmed());
+}
 
 MembriOnline MembriOnline::Di(const QString &base)
 {
@@ -101,6 +114,34 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     }
     r.esito = EsitoSalvataggioOnline::Salvato;
     r.mappaSalvata = conMappe;
+    return r;
+}
+
+bool SetUpLoadEsistente(const QString &base)
+{
+    const MembriOnline m = MembriOnline::Di(base);
+    return QFileInfo::exists(m.mappe) || QFileInfo::exists(m.immagine)
+           || (shell::edizione().EdizioneKPW && QFileInfo::exists(m.parametri));
+}
+
+SalvataggioOnline ArchivioImmagineLetta(const QString &base)
+{
+    const QString mappe = ecu::FileMappe::PercorsoLavoro();
+    const QString parametri = ecu::FileParametri::PercorsoLavoro();
+    if (!QFileInfo::exists(mappe) || !QFileInfo::exists(parametri)) {
+        SalvataggioOnline r;
+        r.esito = EsitoSalvataggioOnline::ConversioneFallita;
+        return r;
+    }
+    SalvataggioOnline r = SalvoSetOnline(base, true);
+    if (r.esito != EsitoSalvataggioOnline::Salvato)
+        return r;
+    const MembriOnline m = MembriOnline::Di(base);
+    if (!shell::edizione().EdizioneKPW && QFileInfo::exists(m.parametri) && !QFile::remove(m.parametri))
+        shell::RegistroErroreFile(QStringLiteral("cannot delete ") + m.parametri);
+    for (const QString &lavoro : {mappe, parametri})
+        if (!QFile::remove(lavoro))
+            shell::RegistroErroreFile(QStringLiteral("cannot delete ") + lavoro);
     return r;
 }
 

@@ -13,6 +13,10 @@
 
 namespace files {
 
+// The folder (relative to the program folder) and the name of an online save kept as the last
+// ones, and written trimmed to [ULTIMI_PERCORSI] "SALVAONLINE" and "SALVAFILEONLINE".
+void MemorizzoSalvaOnline(const QString &cartella, const QString &nome);
+
 // The members of a set at base (full path without extension) with the edition's extensions.
 struct MembriOnline
 {
@@ -40,5 +44,16 @@ struct SalvataggioOnline
 // Files the working image at base. sostituisco: the old members the new set does not rewrite
 // are deleted once it is complete (the overwrite the installer confirmed).
 SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco);
+
+// The upload screen's overwrite question: the set at base exists when its map or S-record
+// member, or in the KPW edition its parameter member, does.
+bool SetUpLoadEsistente(const QString &base);
+
+// Files the image the upload screen has just read: both working files must be there (the
+// read ended whole); the set is written as SalvoSetOnline writes a confirmed overwrite, then
+// a parameter member left from before outside the KPW edition (it would not match the new
+// image) is deleted and both working files go. Any failure leaves the old set as it was and
+// the working files in place.
+SalvataggioOnline ArchivioImmagineLetta(const QString &base);
 
 } // namespace files

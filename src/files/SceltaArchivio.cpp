@@ -74,6 +74,13 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
     };
 }
 
+void SceltaArchivio::OrdineTab(QWidget &seguente)
+{
+    QWidget *ordine[] = {&c_.albero, &c_.marca, &c_.modello, &c_.centralina, &c_.nome, &c_.lista, &seguente};
+    for (std::size_t i = 1; i < std::size(ordine); ++i)
+        QWidget::setTabOrder(ordine[i - 1], ordine[i]);
+}
+
 void SceltaArchivio::Suggerimento()
 {
     if (o_.segnalazione && !o_.suggerimento.isEmpty())

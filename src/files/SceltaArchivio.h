@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace platform {
 class Label;
 class ListBox;
@@ -53,6 +55,9 @@ public:
     };
 
     SceltaArchivio(Controlli controlli, Opzioni opzioni);
+
+    // The Tab order: tree, brand, model, ECU, name, list, then the control given.
+    void OrdineTab(QWidget &seguente);
 
     // The node's click (also Enter in the tree on its selected node).
     void ClickNodo(const QString &chiave);

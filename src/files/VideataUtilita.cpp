@@ -2,6 +2,10 @@
 
 #include "files/NomiArchivio.h"
 
+#include "ecu/StatoCentralina.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+
 #include "platform/forms/Forms.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
@@ -80,6 +84,19 @@ void ImpostoUscitaUtilita(platform::Form &videata, platform::CommandButton &esci
         if (!esci.Enabled() || !videata.isEnabled())
             annulla = true;
     };
+}
+
+void ImpostoLetturaStato(int timeOutMs)
+{
+    constexpr int IntervalloStato = 250;
+    kline::StatoLink &s = kline::stato();
+    s.PosCiclico = 0;
+    s.MessaggiCiclici.fill({});
+    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidStatoCentralina));
+    s.IntervalloCiclico = IntervalloStato;
+    s.TimeOutCiclico = timeOutMs;
+    s.SequenzaMessaggi.Fermo();
+    s.CodaMessaggi.Fermo();
 }
 
 } // namespace files

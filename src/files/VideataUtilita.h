@@ -45,4 +45,9 @@ int DispongoTastiUtilita(platform::Form &videata, platform::CommandButton &esci,
 // and the screen is not disabled by a running operation.
 void ImpostoUscitaUtilita(platform::Form &videata, platform::CommandButton &esci);
 
+// The periodic list holding the ECU status read 0x21 0xA7 alone, every 250 ms with the answer
+// time-out given, and both request lists stopped: the archive screens that work on the
+// connected ECU poll its state so.
+void ImpostoLetturaStato(int timeOutMs);
+
 } // namespace files

@@ -249,6 +249,15 @@ void RipetoCodaDopoCollegamento()
     TraccioEvento(QStringLiteral("write queue sent again, attempt %1").arg(coda.Tentativi + 1));
 }
 
+void TralascioCoda()
+{
+    auto &s = stato();
+    if (s.CodaSeguita.Attiva)
+        TraccioEvento(QStringLiteral("write queue dropped, not to be sent again"));
+    s.CodaSeguita.reset();
+    s.CodaMessaggi.Fermo();
+}
+
 void AbbandonoListe(MotivoAbbandono motivo)
 {
     auto &s = stato();

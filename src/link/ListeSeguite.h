@@ -46,6 +46,11 @@ bool CodaDaRipetere();
 // still in front.
 void RipetoCodaDopoCollegamento();
 
+// The write queue stopped and forgotten without a word, so that no rebuild sends it again:
+// for a command whose effect belongs to the exchange that sent it (the image upload's
+// changeover command, whose read is not resumed).
+void TralascioCoda();
+
 // The followed lists given up: a notice for every set that did not reach the ECU (write queue)
 // or was not read (start list).
 void AbbandonoListe(MotivoAbbandono motivo);

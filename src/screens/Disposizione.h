@@ -2,6 +2,7 @@
 // Layout pieces the calibration screens share: the four indications at the top and the exit
 // buttons at the bottom, with their keys. Sizes in twips.
 #include "platform/forms/Forms.h"
+#include "shell/GestioneVideate.h"
 
 #include <QColor>
 #include <QString>
@@ -15,12 +16,8 @@ class PulsantiGuidati;
 
 namespace screens {
 
-// The indications (engine, changeover switch, key, gear) in two rows: captions 0 and 2 at the
-// left, 1 and 3 from half the width, each followed by its ": " label and its value, a value
-// ending 50 twips before the next column.
-void DisponoIndicazioni(platform::ControlArray<platform::Label> &indicazioni,
-                        platform::ControlArray<platform::Label> &duePunti,
-                        platform::ControlArray<platform::Label> &stati, int larghezza);
+// The indications' layout (shell/GestioneVideate.h).
+using shell::DisponoIndicazioni;
 
 // Esci centred at the bottom (top at the height less 1.2 times its own), EsciTar in its place,
 // IndietroTar and AvantiTar 1.2 button widths to its left and right; Esci shown outside the

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <map>
 
 namespace shell {
@@ -243,6 +244,24 @@ void DimensionoVideata(platform::Form &videata, int margine)
 {
     const QRect box = GeometriaBoxMessaggi();
     videata.Move(0, 0, box.width() - 80, box.top() - 100 - margine);
+}
+
+void DisponoIndicazioni(platform::ControlArray<platform::Label> &indicazioni,
+                        platform::ControlArray<platform::Label> &duePunti,
+                        platform::ControlArray<platform::Label> &stati, int larghezza)
+{
+    const int metà = larghezza / 2;
+    for (int r = 0; r < 2; ++r) {
+        // Row r holds the pairs (0, 1) and (2, 3).
+        const int sx = r * 2, dx = r * 2 + 1, y = 120 + r * 300;
+        indicazioni(sx).Move(150, y, 2200, 280);
+        duePunti(sx).Move(2350, y, 120, 280);
+        indicazioni(dx).Move(metà, y, 2200, 280);
+        duePunti(dx).Move(metà + 2200, y, 120, 280);
+    }
+    const int larghezzaStato = std::max(600, metà - (duePunti(0).Left() + 150) - 50);
+    for (int i = 0; i < 4; ++i)
+        stati(i).Move(duePunti(i).Left() + 150, duePunti(i).Top(), larghezzaStato, 280);
 }
 
 void DimensionoFormIntero(platform::Form &videata)

@@ -4,6 +4,8 @@
 // area the screens open in and the status bar they are sized against. One screen is in front
 // at a time; the main menu is held apart, since a few screens (the reading and the save
 // screens) open over it while it stays loaded.
+#include "platform/forms/ControlArray.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
 
 #include <QRect>
@@ -80,6 +82,13 @@ void ImpostoUscitaVideata(platform::Form &videata, std::function<void()> uscita)
 // The screen in front closed the way it leaves: its own leaving steps when it registered
 // some, otherwise ChiudoVideata back to the menu. Nothing when no screen is in front.
 void ChiudoVideataInFronte();
+
+// The indications (engine, changeover switch, key, gear) in two rows: captions 0 and 2 at the
+// left, 1 and 3 from half the width, each followed by its ": " label and its value, a value
+// ending 50 twips before the next column.
+void DisponoIndicazioni(platform::ControlArray<platform::Label> &indicazioni,
+                        platform::ControlArray<platform::Label> &duePunti,
+                        platform::ControlArray<platform::Label> &stati, int larghezza);
 
 // Sizes a screen on the client area above the status bar: width = bar width - 80, height =
 // bar top - 100 - margine (twips).

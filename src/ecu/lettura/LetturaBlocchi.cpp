@@ -553,6 +553,23 @@ void AvvioLetturaMappe(int codice)
     canaleBlocchi().Invio(RichiestaBloccoMappe(FileMappe::PrimoIndirizzo));
 }
 
+void MostroLetturaParametriUpLoad()
+{
+    ImpostoBarra(Operazione::UpLoad, 0, BlocchiParametri);
+    videataLettura(Operazione::UpLoad)
+        .Messaggio(shell::SostituiscoMarcatore(Testo("UpLoad", "SEGNALAZIONE1.5"), QStringLiteral("Fxx"),
+                                               shell::edizione().EstImmagine));
+}
+
+void AvvioDifferitoUpLoad()
+{
+    Cancello(FileParametriDi(CodiceLettura::UploadParametri));
+    ImpostoAreaParametri();
+    MostroLetturaParametriUpLoad();
+    canaleBlocchi().AvvioDifferito(RichiestaParametri(FileParametri::PrimoIndirizzo, ParoleBloccoParametri),
+                                   CodiceLettura::UploadParametri, TimeOutBlocco, IntervalloAvvio);
+}
+
 QString CaricoLetturaOrb(int modoLettura)
 {
     shell::StatoShell &s = shell::stato();

@@ -136,6 +136,15 @@ QByteArray RichiestaRigaMappa(int sottoIdentificatore);
 void AvvioLetturaParametri(int codice);
 void AvvioLetturaMappe(int codice);
 
+// The image upload's parameter-area read as its screen shows it: the bar at 0 of 63 and the
+// status text [UpLoad] "SEGNALAZIONE1.5" with the image extension.
+void MostroLetturaParametriUpLoad();
+// The image upload's start without a command write before it (model 93): the working
+// parameter file deleted, the area set, the bar and text shown, and the first request
+// 0x21 0xF0 00 00 0E 32 under 900 handed to the send timer (100 ms) as entry 0 of the write
+// queue.
+void AvvioDifferitoUpLoad();
+
 // The load of the reading screen for ModoLettura 1 (parameter area) or 2 (map area): flags,
 // target file deleted, bar range, first request left to the send timer (100 ms). Returns the
 // language key of its status text ("" for any other mode: nothing starts).

@@ -438,15 +438,13 @@ Esito ConfermoComando()
         Invio(RichiestaReset(), 625);
         return Esito::Gestita;
     }
-    const std::int32_t parole = std::int32_t(FileParametri::UltimoIndirizzo - FileParametri::PrimoIndirizzo + 1) / 2;
-    const int letture = parole / ParoleBloccoParametri + (parole % ParoleBloccoParametri ? 1 : 0);
-    StatoLettura &l = statoLettura();
-    l.ValoreBarra = 0;
-    l.MassimoBarra = letture;
-    VideataLettura &v = videataLettura(Operazione::UpLoad);
-    v.Avanzamento(0, letture);
-    v.Messaggio(shell::SostituiscoMarcatore(Testo("UpLoad", "SEGNALAZIONE1.5"), QStringLiteral("Fxx"),
-                                            shell::edizione().EstImmagine));
+    // The command is written: its queue ends here, so that nothing sends it again after a
+    // rebuild (the read it starts is not resumed) and no notice calls it unconfirmed. The
+    // read's requests go out by themselves, sending held.
+    ServiziRichieste &r = richieste();
+    r.ChiudoLista(Lista::CodaMessaggi);
+    r.ImpostoPossoInviare(false);
+    MostroLetturaParametriUpLoad();
     AvvioLetturaParametri(codice);
     return Esito::Gestita;
 }

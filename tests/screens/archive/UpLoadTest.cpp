@@ -1,0 +1,653 @@
+// The image upload end to end: the real link on a fake line, the simulated ECU's memory
+// answering the block reads, its status record the status reads, the archive on disk. The
+// load, the choice (node clicks and leaving the boxes), SALVA with its refusals and its
+// question, the read on model 93 and after the command of the other models, the filed set
+// checked with srec_info and objcopy against the memory, a late, a missing and a negative
+// answer, leaving during the read, a failed filing, and the layout in both languages.
+#include "../DifettiDisposizione.h"
+#include "../sensors/AmbienteSensori.h"
+#include "ecu/LineaLink.h"
+
+#include "simulator/LiveData.h"
+#include "simulator/Memoria.h"
+#include "simulator/ProfiliEcu.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "ecu/Stato.h"
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/BracciProgrammazione.h"
+#include "files/StatoFile.h"
+#include "files/UpLoad.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "platform/forms/Pointer.h"
+#include "shell/File.h"
+#include "shell/Conversioni.h"
+#include "shell/GestioneVideate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <map>
+
+using namespace files;
+using provasensori::AmbienteSensori;
+
+namespace {
+
+constexpr int Passo = 20;
+const QString Ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
+
+const QByteArray PrimaLettura = QByteArray::fromHex("21f000000e32");
+const QByteArray Comando = QByteArray::fromHex("3bce00");
+
+class SchermoUpLoad : public AmbienteSensori
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteSensori::SetUp();
+        files::stato().reset();
+        ecu::statoLettura().reset();
+        screens::ImpostoServiziCoda(nullptr);
+        kline::agganci().reset();
+        kline::CancelloGestori();
+        ecu::CollegoAlLink();
+        ecu::PreparoLettura();
+        ecu::RegistroBracciProgrammazione();
+        RegistroUpLoad();
+        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
+        live.statoCentralina = {0, 0, 0, 0, 0, 0};
+        shell::stato().DatiLetti = true;
+        shell::stato().MappeLette = true;
+        QDir().mkpath(cartella.file(Ecu));
+    }
+    void TearDown() override
+    {
+        delete schermo.data();
+        linea.reset();
+        shell::AzzeroRegistroVideate();
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        AmbienteSensori::TearDown();
+    }
+    void EdizioneTkr(const QString &testo)
+    {
+        Edizione(testo);
+        profilo = QStringLiteral("tkr");
+    }
+
+    // The ECU: the status, the keep-alive, the command, the memory, and the session a
+    // rebuilt link asks for.
+    std::optional<QByteArray> RispostaEcu(const QByteArray &r)
+    {
+        richieste.append(r);
+        if (muta && muta(r))
+            return std::nullopt;
+        if (rifiuto && rifiuto(r))
+            return QByteArray::fromHex("7f2131");
+        if (auto risposta = live.RispondoStato(r))
+            return risposta;
+        if (r == QByteArray("\x3E", 1))
+            return QByteArray("\x7E\x00", 2);
+        if (r == Comando)
+            return QByteArray::fromHex("7bce");
+        if (r == QByteArray("\x81", 1))
+            return QByteArray::fromHex("c1ef8f");
+        if (r.startsWith("\x10\x81") || r.startsWith("\x10\x86"))
+            return r.left(2).replace(0, 1, QByteArray(1, char(0x50)));
+        if (r == QByteArray("\x1A\x80", 2))
+            return ecusim::PayloadIdentificazione(*ecusim::Profilo(profilo));
+        return memoria.Servo(r);
+    }
+    bool Avanzo(const std::function<bool()> &fine, int passi = 3000)
+    {
+        return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) { return RispostaEcu(r); });
+    }
+    int Conto(const QByteArray &inizio) const
+    {
+        int n = 0;
+        for (const QByteArray &r : richieste)
+            n += r.startsWith(inizio) ? 1 : 0;
+        return n;
+    }
+    // The next status answer taken in.
+    void Stato(int parola0, int parola1)
+    {
+        live.statoCentralina[0] = std::uint8_t(parola0);
+        live.statoCentralina[1] = std::uint8_t(parola1);
+        const int prima = Conto(QByteArray("\x21\xA7", 2));
+        ASSERT_TRUE(Avanzo([&] { return Conto(QByteArray("\x21\xA7", 2)) > prima && kline::stato().PossoInviare; }));
+    }
+    void Apro()
+    {
+        schermo = new UpLoad;
+        schermo->resize(1000, 700);
+        schermo->show();
+    }
+    QString Chiave(const QString &percorso) const
+    {
+        for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
+            if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == percorso)
+                return schermo->LMappe.keyAt(i);
+        return QString();
+    }
+    void Clicco(const QString &percorso)
+    {
+        const QString chiave = Chiave(percorso);
+        ASSERT_FALSE(chiave.isEmpty()) << percorso.toStdString();
+        schermo->LMappe.selectNode(chiave);
+        schermo->Scelta().ClickNodo(chiave);
+    }
+    // The ECU folder clicked and a name typed.
+    void Scelgo(const QString &nome)
+    {
+        Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+        schermo->NomeOrbMod.setText(nome);
+    }
+    // SALVA, then the link until the filing timer is enabled (or the budget ends).
+    bool LeggoTutto()
+    {
+        schermo->SalvaClick();
+        return Avanzo([this] { return schermo->Converto.Enabled(); });
+    }
+    QString Base(const char *nome) const { return cartella.file(Ecu + u'/' + QLatin1String(nome)); }
+    std::map<QString, QByteArray> Set() const
+    {
+        std::map<QString, QByteArray> file;
+        const QDir d(cartella.file(Ecu));
+        for (const QString &nome : d.entryList(QDir::Files))
+            file[nome] = cartella.read(Ecu + u'/' + nome);
+        return file;
+    }
+    void SetVecchio()
+    {
+        const shell::Edizione &e = shell::edizione();
+        cartella.write(Ecu + QStringLiteral("/SET1") + e.EstMappe, "vecchie mappe\r\n");
+        cartella.write(Ecu + QStringLiteral("/SET1") + e.EstImmagine, "S00600004844521B\r\n");
+    }
+    QString Up(const char *chiave) const { return Testo("UpLoad", chiave); }
+    QString Impostazione(const char *chiave) const
+    {
+        return shell::LeggoProfilo(shell::FileImpostazioni().path(), QStringLiteral("ULTIMI_PERCORSI"),
+                                   QString::fromLatin1(chiave));
+    }
+
+    std::unique_ptr<ecutest::LineaLink> linea;
+    ecusim::DatiLive live;
+    ecusim::MemoriaEcu memoria;
+    QString profilo = QStringLiteral("principale");
+    QList<QByteArray> richieste;
+    std::function<bool(const QByteArray &)> muta, rifiuto;
+    QPointer<UpLoad> schermo;
+};
+
+// The first six characters of each 8-byte record, as numbers.
+std::vector<long> Valori(const QByteArray &file)
+{
+    std::vector<long> v;
+    for (qsizetype i = 0; i + 6 <= file.size(); i += 8)
+        v.push_back(shell::ValidoIntero(QString::fromLatin1(file.mid(i, 6))).toLong());
+    return v;
+}
+
+// The map checksum computed here from its definition: records 2..16 and 23..592 summed, and of
+// the state map one word of four records, modulo 65536.
+long ChecksumMappa(const std::vector<long> &r)
+{
+    long somma = 0;
+    const auto rec = [&](int n) { return r[std::size_t(n - 1)]; };
+    for (int n = 2; n <= 16; ++n)
+        somma += rec(n);
+    for (int n = 23; n <= 592; ++n)
+        somma += rec(n);
+    for (int n = 593; n <= 848; n += 4)
+        somma += ((rec(n) * 16 | rec(n + 1)) * 16 | rec(n + 2)) * 16 | rec(n + 3);
+    return ((somma % 65536) + 65536) % 65536;
+}
+
+} // namespace
+
+TEST_F(SchermoUpLoad, Load_TextsTreeLastFolderAndTheStatusPoll)
+{
+    files::stato().PercorsoSalvaOnline = QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    files::stato().FileSalvaOnline = QStringLiteral("ULTIMO");
+    ecu::stato().DatiTempoReale[0].Stato[0] = 3;
+    Apro();
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::UpLoad);
+    EXPECT_EQ(schermo->Caption(), Up("CAPTION.0"));
+    EXPECT_EQ(schermo->LabEste.Caption(), QStringLiteral(".F93"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(schermo->LabSF(i).Caption(), Up(QStringLiteral("LABSF.%1").arg(i).toLatin1().constData()));
+    EXPECT_EQ(schermo->StatiMacchina(0).Caption(), Testo("INDICAZIONI", "MOTORE.99"));
+    EXPECT_EQ(schermo->StatiMacchina(1).Caption(), Testo("INDICAZIONI", "COMMUTATORE.0"));
+    EXPECT_EQ(schermo->StatiMacchina(2).Caption(), Testo("INDICAZIONI", "CHIAVE.1"));
+    EXPECT_EQ(schermo->StatiMacchina(3).Caption(), Testo("INDICAZIONI", "MARCIA.99"));
+    EXPECT_EQ(schermo->Esci.toolTip(), QStringLiteral("ESC"));
+    EXPECT_TRUE(schermo->Salva.isVisibleTo(schermo) && schermo->Salva.Enabled());
+    EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
+    EXPECT_FALSE(schermo->Converto.Enabled());
+    EXPECT_EQ(schermo->Converto.Interval(), 200);
+    EXPECT_TRUE(QFileInfo(cartella.file(QStringLiteral("USER_MAPS/CNG"))).isDir());
+    // The folder last saved online selected and clicked: its name proposed.
+    EXPECT_EQ(schermo->LMappe.fullPath(schermo->LMappe.selectedKey()), QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+    EXPECT_EQ(schermo->NomeCentralina.Text(), QStringLiteral("ECU1"));
+    EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("ULTIMO"));
+    EXPECT_GT(files::stato().NodoSalvaOnline, 0);
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[0], 0);
+    const kline::StatoLink &l = kline::stato();
+    EXPECT_EQ(l.MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x21\xA7", 2)));
+    EXPECT_TRUE(l.MessaggiCiclici[1].isEmpty());
+    EXPECT_EQ(l.IntervalloCiclico, 250);
+    EXPECT_EQ(l.TimeOutCiclico, 2000);
+    EXPECT_EQ(l.CodaMessaggi.PosizioneLista, -1);
+    EXPECT_EQ(l.SequenzaMessaggi.PosizioneLista, -1);
+    ASSERT_TRUE(Avanzo([this] { return Conto(QByteArray("\x21\xA7", 2)) >= 3; }, 200));
+}
+
+TEST_F(SchermoUpLoad, Model93_ReadsTheEcuIntoANewSetThatEqualsItsMemory)
+{
+    Apro();
+    Scelgo(QStringLiteral("SET1"));
+    std::map<int, int> massimi;   // bar maximum -> highest value shown
+    schermo->SalvaClick();
+    EXPECT_FALSE(schermo->Salva.Enabled());
+    EXPECT_FALSE(schermo->LMappe.isEnabled());
+    EXPECT_FALSE(schermo->NomeOrbMod.isEnabled());
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_FALSE(shell::stato().DatiLetti);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.5").replace(QStringLiteral("Fxx"), QStringLiteral("F93")));
+    ASSERT_TRUE(Avanzo([&] {
+        if (schermo->BarraPercentuale.isVisibleTo(schermo))
+            massimi[schermo->BarraPercentuale.Max()] =
+                std::max(massimi[schermo->BarraPercentuale.Max()], schermo->BarraPercentuale.Value());
+        return schermo->Converto.Enabled();
+    }));
+    EXPECT_EQ(Conto(Comando), 0);
+    const qsizetype primo = richieste.indexOf(PrimaLettura);
+    ASSERT_GE(primo, 0);
+    for (qsizetype i = 0; i < primo; ++i)
+        EXPECT_TRUE(richieste[i].startsWith("\x21\xA7")) << richieste[i].toHex().toStdString();
+    EXPECT_EQ(Conto(QByteArray("\x21\xF0", 2)), 63);
+    EXPECT_EQ(Conto(QByteArray("\x21\xB7", 2)), 10);
+    EXPECT_EQ(Conto(QByteArray("\x21\xBC", 2)), 48);
+    ASSERT_EQ(massimi.count(63), 1u);
+    ASSERT_EQ(massimi.count(57), 1u);
+    EXPECT_EQ(massimi[57], 57);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.6").replace(QStringLiteral("Axx"), QStringLiteral("A93")));
+    EXPECT_EQ(Impostazione("SALVAONLINE"), QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+    EXPECT_EQ(Impostazione("SALVAFILEONLINE"), QStringLiteral("SET1"));
+
+    const QByteArray mappaLetta = cartella.read(QStringLiteral("MAPPA.TMP"));
+    ASSERT_TRUE(schermo->Converto.elapse());
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.4"));
+    const auto set = Set();
+    ASSERT_EQ(set.size(), 2u);
+    ASSERT_EQ(set.count(QStringLiteral("SET1.A93")), 1u);
+    ASSERT_EQ(set.count(QStringLiteral("SET1.F93")), 1u);
+    EXPECT_FALSE(QFileInfo::exists(cartella.file(QStringLiteral("ORBMAPPA.TMP"))));
+    EXPECT_FALSE(QFileInfo::exists(cartella.file(QStringLiteral("MAPPA.TMP"))));
+    EXPECT_FALSE(shell::stato().DatiLetti);
+    EXPECT_FALSE(shell::stato().MappeLette);
+    for (platform::TextBox *t : {&schermo->NomeMarca, &schermo->NomeModello, &schermo->NomeCentralina, &schermo->NomeOrbMod})
+        EXPECT_TRUE(t->Text().isEmpty());
+    EXPECT_TRUE(schermo->PercorsoBase().isEmpty());
+    EXPECT_TRUE(schermo->LMappe.selectedKey().isEmpty());
+    EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->Salva.Enabled());
+    EXPECT_TRUE(schermo->LMappe.isEnabled());
+
+    // The map member: 848 records, the type flag 0, record 1 the checksum of the rest, the
+    // map rows as the ECU holds them.
+    const std::vector<long> mappe = Valori(set.at(QStringLiteral("SET1.A93")));
+    ASSERT_EQ(set.at(QStringLiteral("SET1.A93")).size(), 848 * 8);
+    EXPECT_EQ(mappe[22], 0);
+    EXPECT_EQ(mappe[0], ChecksumMappa(mappe));
+    EXPECT_EQ(mappe[80], -1) << "petrol map row 0 column 0 is 0xFFFF";
+    EXPECT_EQ(mappe[81], 409) << "petrol map row 0 column 1";
+    EXPECT_EQ(set.at(QStringLiteral("SET1.A93")), mappaLetta) << "the member is the map file as read";
+
+    // The S-record member: srec_info takes it, and its bytes from 0xE0000 are the ECU's
+    // parameter area, each word high byte first, record 2 zero.
+    const QString srecInfo = QStandardPaths::findExecutable(QStringLiteral("srec_info"));
+    const QString objcopy = QStandardPaths::findExecutable(QStringLiteral("objcopy"));
+    if (srecInfo.isEmpty() || objcopy.isEmpty())
+        GTEST_SKIP() << "srec_info or objcopy is not installed";
+    QProcess info;
+    info.start(srecInfo, {Base("SET1.F93")});
+    ASSERT_TRUE(info.waitForFinished(10000));
+    EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+    const QString binario = cartella.file(QStringLiteral("immagine.bin"));
+    QProcess copia;
+    copia.start(objcopy, {QStringLiteral("-I"), QStringLiteral("srec"), QStringLiteral("-O"), QStringLiteral("binary"),
+                          Base("SET1.F93"), binario});
+    ASSERT_TRUE(copia.waitForFinished(10000));
+    ASSERT_EQ(copia.exitCode(), 0) << copia.readAllStandardError().toStdString();
+    QByteArray atteso;
+    for (int n = 1; n <= 3123; ++n) {
+        const std::uint16_t w = n == 2 ? 0 : memoria.Parola(ecusim::MemoriaEcu::IndirizzoRecord(n));
+        atteso.append(char(w >> 8)).append(char(w & 0xFF));
+    }
+    const QByteArray letto = cartella.read(QStringLiteral("immagine.bin"));
+    ASSERT_GE(letto.size(), atteso.size());
+    EXPECT_EQ(letto.left(atteso.size()).toHex().toStdString(), atteso.toHex().toStdString());
+}
+
+TEST_F(SchermoUpLoad, OtherModels_CommandFirst_TheReadAtItsConfirmation_KpwParameterMember)
+{
+    for (const char *edizione : {"TKR KPW", "V93M"}) {
+        SCOPED_TRACE(edizione);
+        EdizioneTkr(QString::fromLatin1(edizione));
+        richieste.clear();
+        QDir(cartella.file(Ecu)).removeRecursively();
+        QDir().mkpath(cartella.file(Ecu));
+        delete schermo.data();
+        Apro();
+        Scelgo(QStringLiteral("SET1"));
+        ASSERT_TRUE(LeggoTutto());
+        const qsizetype comando = richieste.indexOf(Comando);
+        ASSERT_GE(comando, 0);
+        EXPECT_EQ(richieste.indexOf(PrimaLettura), comando + 1);
+        EXPECT_EQ(Conto(Comando), 1);
+        const QByteArray parametri = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+        ASSERT_TRUE(schermo->Converto.elapse());
+        const shell::Edizione &e = shell::edizione();
+        const auto set = Set();
+        EXPECT_EQ(set.count(QStringLiteral("SET1") + e.EstMappe), 1u);
+        EXPECT_EQ(set.count(QStringLiteral("SET1") + e.EstImmagine), 1u);
+        EXPECT_EQ(set.count(QStringLiteral("SET1") + e.EstParametri), e.EdizioneKPW ? 1u : 0u);
+        if (e.EdizioneKPW) {
+            EXPECT_EQ(set.at(QStringLiteral("SET1") + e.EstParametri), parametri);
+        }
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.4"));
+        // The command's queue ended at its confirmation: nothing of it waits to go again.
+        EXPECT_FALSE(kline::stato().CodaSeguita.Attiva);
+    }
+}
+
+TEST_F(SchermoUpLoad, RefusalsStartNothing)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *edizione;
+        std::function<void()> prima;
+        const char *chiave;      // the message shown; nullptr: the question asked and answered No
+    };
+    const Caso casi[] = {
+        {"Incomplete", "93", [this] { schermo->NomeOrbMod.setText(QString()); }, "SEGNALAZIONE1.0"},
+        {"NoFuelFolder", "93", [this] { Clicco(QStringLiteral("USER_MAPS")); schermo->NomeMarca.setText(QStringLiteral("A")); }, "SEGNALAZIONE1.0"},
+        {"NameWithADot", "93", [this] { schermo->NomeOrbMod.setText(QStringLiteral("a.b")); }, "SEGNALAZIONE1.7"},
+        {"BrandUpTheTree", "93", [this] { schermo->NomeMarca.setText(QStringLiteral("..")); }, "SEGNALAZIONE1.7"},
+        {"ModelWithASlash", "93", [this] { schermo->NomeModello.setText(QStringLiteral("x/../../y")); }, "SEGNALAZIONE1.7"},
+        {"Model93EngineStateAndBit0", "93", [this] { Stato(1, 1); }, "SEGNALAZIONE1.2"},
+        {"ExistingMapMemberAnsweredNo", "93", [this] {
+             cartella.write(Ecu + QStringLiteral("/SET1.A93"), "x");
+             Rispondo(shell::Risposta::No);
+         }, nullptr},
+        {"KpwParameterMemberAloneAnsweredNo", "93 KPW", [this] {
+             cartella.write(Ecu + QStringLiteral("/SET1.M93"), "x");
+             Rispondo(shell::Risposta::No);
+         }, nullptr},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Edizione(QString::fromLatin1(c.edizione));
+        QDir(cartella.file(Ecu)).removeRecursively();
+        QDir().mkpath(cartella.file(Ecu));
+        delete schermo.data();
+        domande.clear();
+        Rispondo(shell::Risposta::Si);
+        Apro();
+        Scelgo(QStringLiteral("SET1"));
+        c.prima();
+        const auto set = Set();
+        richieste.clear();
+        schermo->SalvaClick();
+        if (c.chiave) {
+            EXPECT_EQ(schermo->Segnalazione1.Caption(), Up(c.chiave));
+            EXPECT_TRUE(domande.empty());
+        } else {
+            ASSERT_EQ(domande.size(), 1u);
+            EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_8"));
+            EXPECT_EQ(domande[0].titolo, Testo("SEGNALAZIONI", "TITOLO_1"));
+        }
+        EXPECT_FALSE(schermo->LetturaInCorso());
+        EXPECT_TRUE(schermo->Salva.Enabled());
+        ASSERT_TRUE(Avanzo([this] { return Conto(QByteArray("\x21\xA7", 2)) >= 2; }, 200));
+        EXPECT_EQ(Conto(QByteArray("\x21\xF0", 2)) + Conto(Comando), 0);
+        EXPECT_EQ(Set(), set);
+        EXPECT_TRUE(shell::stato().DatiLetti);
+    }
+    // The engine state alone, or bit 0 alone, lets the read start.
+    Edizione(QStringLiteral("93"));
+    delete schermo.data();
+    Apro();
+    Scelgo(QStringLiteral("SET2"));
+    Stato(1, 0);
+    schermo->SalvaClick();
+    EXPECT_TRUE(schermo->LetturaInCorso());
+    ASSERT_TRUE(Avanzo([this] { return Conto(PrimaLettura) == 1; }, 200));
+}
+
+TEST_F(SchermoUpLoad, SilenceMidRead_TheOldSetWhole_NoResumptionAfterTheReconnection)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *edizione;
+        QByteArray muto;   // the request left without answer (its first occurrence)
+        int occorrenza;
+    };
+    const Caso casi[] = {
+        {"ParameterBlock", "93", QByteArray("\x21\xF0", 2), 5},
+        {"MapRow", "93", QByteArray("\x21\xBC", 2), 20},
+        {"TheCommand", "TKR", Comando, 1},
+        {"ParameterBlockAfterTheCommand", "TKR", QByteArray("\x21\xF0", 2), 3},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Edizione(QString::fromLatin1(c.edizione));
+        profilo = QString::fromLatin1(c.edizione) == QStringLiteral("TKR") ? QStringLiteral("tkr") : QStringLiteral("principale");
+        delete schermo.data();
+        SetVecchio();
+        const auto vecchio = Set();
+        Apro();
+        Scelgo(QStringLiteral("SET1"));
+        richieste.clear();
+        int visti = 0;
+        muta = [&](const QByteArray &r) { return r.startsWith(c.muto) && ++visti == c.occorrenza; };
+        schermo->SalvaClick();
+        ASSERT_EQ(domande.size(), 1u) << "the existing set asked";
+        domande.clear();
+        ASSERT_TRUE(Avanzo([] { return !kline::stato().Collegato; }));
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.3"));
+        EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
+        EXPECT_FALSE(schermo->LetturaInCorso());
+        EXPECT_TRUE(schermo->Salva.Enabled());
+        EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
+        const int letture = Conto(QByteArray("\x21\xF0", 2)), comandi = Conto(Comando);
+        ASSERT_TRUE(Avanzo([] { return kline::stato().Collegato; }));
+        ASSERT_TRUE(Avanzo([this] { return Conto(QByteArray("\x21\xA7", 2)) >= 3; }, 400));
+        EXPECT_EQ(Conto(QByteArray("\x21\xF0", 2)), letture) << "the read is not resumed";
+        EXPECT_EQ(Conto(Comando), comandi) << "the command does not go again";
+        EXPECT_FALSE(schermo->Converto.Enabled());
+        EXPECT_EQ(Set(), vecchio);
+        EXPECT_FALSE(shell::stato().DatiLetti);
+        EXPECT_FALSE(shell::stato().MappeLette);
+        muta = nullptr;
+        QDir(cartella.file(Ecu)).removeRecursively();
+        QDir().mkpath(cartella.file(Ecu));
+    }
+}
+
+TEST_F(SchermoUpLoad, NegativeAnswer_CodeMinusOne_SendingAllowed_TheOldSetWhole)
+{
+    SetVecchio();
+    const auto vecchio = Set();
+    Apro();
+    Scelgo(QStringLiteral("SET1"));
+    int visti = 0;
+    rifiuto = [&](const QByteArray &r) { return r.startsWith("\x21\xF0") && ++visti == 3; };
+    schermo->SalvaClick();
+    ASSERT_TRUE(Avanzo([&] { return visti >= 3 && kline::stato().PossoInviare; }));
+    EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.3"));
+    EXPECT_EQ(schermo->BarraPercentuale.Value(), 0);
+    EXPECT_FALSE(schermo->BarraPercentuale.Enabled());
+    EXPECT_FALSE(schermo->LetturaInCorso());
+    EXPECT_TRUE(schermo->Salva.Enabled());
+    ASSERT_TRUE(Avanzo([this] { return Conto(QByteArray("\x21\xA7", 2)) >= 2; }, 200));
+    EXPECT_EQ(Conto(QByteArray("\x21\xF0", 2)), 3);
+    EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_EQ(Set(), vecchio);
+}
+
+TEST_F(SchermoUpLoad, EscDuringTheRead_StopsIt_ALateAnswerLeavesTheWorkingFilesAlone)
+{
+    Apro();
+    Scelgo(QStringLiteral("SET1"));
+    QByteArray trattenuta;
+    int visti = 0;
+    muta = [&](const QByteArray &r) {
+        if (!r.startsWith("\x21\xF0") || ++visti != 3)
+            return false;
+        trattenuta = *memoria.Servo(r);
+        return true;
+    };
+    schermo->SalvaClick();
+    ASSERT_TRUE(Avanzo([&] { return !trattenuta.isEmpty(); }));
+    const QByteArray parziale = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    EXPECT_EQ(parziale.size(), 2 * 50 * 8);
+    int tasto = platform::key::Escape;
+    schermo->KeyDown(tasto, 0);
+    EXPECT_EQ(tasto, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(schermo);
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::MenuPrincipale);
+    EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+    EXPECT_FALSE(kline::stato().TimeOutReq.enabled());
+    linea->porta.inject(kline::CreoTramaRisposta(trattenuta, kline::stato().Parametri.Code_adresse));
+    ASSERT_TRUE(Avanzo([this] { return Conto(QByteArray("\x3E", 1)) >= 2; }, 400));
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), parziale);
+    EXPECT_EQ(Conto(QByteArray("\x21\xF0", 2)), 3);
+    EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_FALSE(shell::stato().DatiLetti);
+}
+
+TEST_F(SchermoUpLoad, FailedFiling_TheOldSetWhole_TheChoiceBack)
+{
+    SetVecchio();
+    const auto vecchio = Set();
+    Apro();
+    Scelgo(QStringLiteral("SET1"));
+    ASSERT_TRUE(LeggoTutto());
+    // A working parameter file spoilt before the filing: nothing converts.
+    cartella.write(QStringLiteral("ORBMAPPA.TMP"), "guasto\r\n");
+    ASSERT_TRUE(schermo->Converto.elapse());
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.3"));
+    EXPECT_EQ(Set(), vecchio);
+    EXPECT_FALSE(shell::stato().DatiLetti);
+    EXPECT_FALSE(shell::stato().MappeLette);
+    EXPECT_TRUE(schermo->Salva.Enabled());
+    EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->NomeOrbMod.Text().isEmpty());
+    const QStringList resti = QDir(cartella.file(Ecu)).entryList({QStringLiteral("*NUOVO*")}, QDir::Files);
+    EXPECT_TRUE(resti.isEmpty()) << resti.join(u' ').toStdString();
+}
+
+TEST_F(SchermoUpLoad, NodeClicksAndLeavingTheBoxes)
+{
+    QDir().mkpath(cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/PIU")));
+    cartella.write(Ecu + QStringLiteral("/B.F93"), "x");
+    cartella.write(Ecu + QStringLiteral("/A.F93"), "x");
+    cartella.write(Ecu + QStringLiteral("/A.A93"), "x");
+    files::stato().PercorsoSalvaOnline = QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    files::stato().FileSalvaOnline = QStringLiteral("ULTIMO");
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> azione;
+        const char *base, *marca, *modello, *centralina, *file;
+        int elenco;
+    };
+    const auto lascio = [this](platform::TextBox UpLoad::*casella, const char *testo) {
+        return [this, casella, testo] {
+            Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+            (schermo->*casella).setText(QString::fromLatin1(testo));
+            (schermo->*casella).LostFocus();
+        };
+    };
+    const Caso casi[] = {
+        {"Root", [this] { Clicco(QStringLiteral("USER_MAPS")); }, "", "", "", "", "", 0},
+        {"Fuel", [this] { Clicco(QStringLiteral("USER_MAPS\\LPG")); }, "USER_MAPS\\LPG", "", "", "", "", 0},
+        {"Brand", [this] { Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT")); }, "USER_MAPS\\LPG", "FIAT", "", "", "", 0},
+        {"Model", [this] { Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO")); }, "USER_MAPS\\LPG", "FIAT", "PUNTO", "", "", 0},
+        {"EcuLastSaved", [this] { Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1")); }, "USER_MAPS\\LPG", "FIAT", "PUNTO", "ECU1", "ULTIMO", 2},
+        {"DeeperThanTheEcu", [this] { Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\PIU")); }, "USER_MAPS\\LPG", "FIAT", "PUNTO", "ECU1", "ULTIMO", 2},
+        {"LeavingTheBrand", lascio(&UpLoad::NomeMarca, " OPEL "), "USER_MAPS\\LPG", "OPEL", "", "", "", 0},
+        {"LeavingTheModel", lascio(&UpLoad::NomeModello, "CORSA"), "USER_MAPS\\LPG", "FIAT", "CORSA", "", "", 0},
+        {"LeavingTheEcuOfAFolderThatIs", lascio(&UpLoad::NomeCentralina, "ECU1"), "USER_MAPS\\LPG", "FIAT", "PUNTO", "ECU1", "ULTIMO", 2},
+        {"LeavingTheEcuOfNoFolder", lascio(&UpLoad::NomeCentralina, "ECU9"), "USER_MAPS\\LPG", "FIAT", "PUNTO", "ECU9", "ULTIMO", 0},
+        {"LeavingTheEcuWithABrandButNoModel", [this] {
+             Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT"));
+             schermo->NomeCentralina.setText(QStringLiteral("ECU1"));
+             schermo->NomeCentralina.LostFocus();
+         }, "USER_MAPS\\LPG", "", "", "", "", 0},
+    };
+    Apro();
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        c.azione();
+        EXPECT_EQ(schermo->PercorsoBase(), QString::fromLatin1(c.base));
+        EXPECT_EQ(schermo->NomeMarca.Text(), QString::fromLatin1(c.marca));
+        EXPECT_EQ(schermo->NomeModello.Text(), QString::fromLatin1(c.modello));
+        EXPECT_EQ(schermo->NomeCentralina.Text(), QString::fromLatin1(c.centralina));
+        EXPECT_EQ(schermo->NomeOrbMod.Text(), QString::fromLatin1(c.file));
+        EXPECT_EQ(schermo->ListaOVQ1.ListCount(), c.elenco);
+        if (c.elenco == 2) {
+            EXPECT_EQ(schermo->ListaOVQ1.List(0), QStringLiteral("A"));
+        }
+    }
+    // The list's double click names the set; typed separators are refused.
+    Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+    schermo->ListaOVQ1.setListIndex(1);
+    schermo->ListaOVQ1.DblClick();
+    EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("B"));
+    for (int carattere : {int(','), int('.'), int('\\'), int('/')}) {
+        int tasto = carattere;
+        schermo->NomeMarca.KeyPress(tasto);
+        EXPECT_EQ(tasto, 0) << char(carattere);
+    }
+    // Entering a box with no fuel folder chosen hints at it; the tree taking the focus clears it.
+    Clicco(QStringLiteral("USER_MAPS"));
+    schermo->NomeMarca.GotFocus();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.0"));
+    schermo->LMappe.GotFocus();
+    EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
+}
+
+TEST_F(SchermoUpLoad, Layout_BothLanguages_WithoutDefects)
+{
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        SCOPED_TRACE(lingua);
+        provaschermi::Lingua(cartella, QString::fromLatin1(lingua));
+        delete schermo.data();
+        Apro();
+        for (const QSize &dimensione : {QSize(1000, 700), QSize(1010, 600), QSize(1270, 900)}) {
+            schermo->resize(dimensione);
+            const QStringList difetti = provaschermi::DifettiDisposizione(*schermo);
+            EXPECT_TRUE(difetti.isEmpty()) << difetti.join(u'\n').toStdString();
+            // Esci centred at the bottom, Salva to its right, the list on the tree's right edge.
+            EXPECT_NEAR(schermo->Esci.x() + schermo->Esci.width() / 2, schermo->width() / 2, 2);
+            EXPECT_GT(schermo->Salva.x(), schermo->Esci.x() + schermo->Esci.width());
+            EXPECT_EQ(schermo->ListaOVQ1.x() + schermo->ListaOVQ1.width(), schermo->LMappe.x() + schermo->LMappe.width());
+            EXPECT_EQ(schermo->NomeMarca.x() > schermo->LMappe.x(), true);
+            EXPECT_EQ(schermo->LabSF(0).x(), schermo->LMappe.x());
+        }
+    }
+}
