@@ -87,6 +87,23 @@ TEST(DecisioniStato, SaveAndTankAcquisitionByModelAndWords)
     }
 }
 
+TEST(DecisioniStato, ImageUploadRefusedOnModel93ByTheEngineStateWithBit0)
+{
+    struct Caso
+    {
+        bool modello93;
+        int parola0, parola1;
+        bool consentita;
+    };
+    const Caso casi[] = {
+        {true, 0, 0, true},  {true, 0, 1, true},  {true, 1, 0, true}, {true, 1, 1, false},
+        {true, 2, 3, false}, {true, 1, 2, true},  {false, 1, 1, true},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(ecu::LetturaImmagineConsentita(Parole(c.parola0, c.parola1, 0), c.modello93), c.consentita)
+            << c.modello93 << ' ' << c.parola0 << ' ' << c.parola1;
+}
+
 } // namespace
 
 namespace {

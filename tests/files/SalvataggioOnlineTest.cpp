@@ -189,3 +189,50 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
 }
 
 } // namespace
+
+TEST_F(Salvataggio, UpLoad_ExistsByAnyMember_FilesTheReadImageAndTakesTheWorkingFiles)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *edizione;
+        const char *membro;
+        bool esiste;
+    };
+    const Caso casi[] = {
+        {"Nothing", "93", nullptr, false},
+        {"MapMemberWithoutMapFile", "93", ".A93", true},
+        {"Image", "93", ".F93", true},
+        {"ParametersOutsideKpw", "93", ".M93", false},
+        {"ParametersInKpw", "93 KPW", ".M93", true},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        shell::ImpostoEdizione(QString::fromLatin1(c.edizione));
+        QDir(programma.file(Ecu)).removeRecursively();
+        Cartella(Ecu);
+        QFile::remove(programma.file(QStringLiteral("MAPPA.TMP")));
+        if (c.membro)
+            programma.write(Ecu + QStringLiteral("/SET") + QLatin1String(c.membro), "000001");
+        EXPECT_EQ(SetUpLoadEsistente(Base()), c.esiste);
+    }
+
+    // Outside KPW an old parameter member goes with the old set; the working files go.
+    shell::ImpostoEdizione(QStringLiteral("93"));
+    programma.write(QStringLiteral("MAPPA.TMP"), Record(848, {{1, 77}}));
+    programma.write(Ecu + QStringLiteral("/SET.A93"), "vecchio");
+    const QByteArray mappa = Leggo(programma.file(QStringLiteral("MAPPA.TMP")));
+    ASSERT_EQ(ArchivioImmagineLetta(Base()).esito, EsitoSalvataggioOnline::Salvato);
+    const auto file = FileCartella();
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_EQ(file.at(QStringLiteral("SET.A93")), mappa);
+    EXPECT_EQ(PrimoIndirizzo(file.at(QStringLiteral("SET.F93"))), "0E0000");
+    EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("ORBMAPPA.TMP"))));
+    EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("MAPPA.TMP"))));
+
+    // A read that left no map file files nothing.
+    programma.write(QStringLiteral("ORBMAPPA.TMP"), Record(ecu::FileParametri::NumeroRecord));
+    EXPECT_EQ(ArchivioImmagineLetta(Base()).esito, EsitoSalvataggioOnline::ConversioneFallita);
+    EXPECT_EQ(FileCartella(), file);
+    EXPECT_TRUE(QFileInfo::exists(programma.file(QStringLiteral("ORBMAPPA.TMP"))));
+}

@@ -5,6 +5,7 @@
 // checked with srec_info and objcopy against the memory, a late, a missing and a negative
 // answer, leaving during the read, a failed filing, and the layout in both languages.
 #include "../DifettiDisposizione.h"
+#include "ConfrontoImmagine.h"
 #include "../sensors/AmbienteSensori.h"
 #include "ecu/LineaLink.h"
 
@@ -311,30 +312,8 @@ TEST_F(SchermoUpLoad, Model93_ReadsTheEcuIntoANewSetThatEqualsItsMemory)
     EXPECT_EQ(mappe[81], 409) << "petrol map row 0 column 1";
     EXPECT_EQ(set.at(QStringLiteral("SET1.A93")), mappaLetta) << "the member is the map file as read";
 
-    // The S-record member: srec_info takes it, and its bytes from 0xE0000 are the ECU's
-    // parameter area, each word high byte first, record 2 zero.
-    const QString srecInfo = QStandardPaths::findExecutable(QStringLiteral("srec_info"));
-    const QString objcopy = QStandardPaths::findExecutable(QStringLiteral("objcopy"));
-    if (srecInfo.isEmpty() || objcopy.isEmpty())
-        GTEST_SKIP() << "srec_info or objcopy is not installed";
-    QProcess info;
-    info.start(srecInfo, {Base("SET1.F93")});
-    ASSERT_TRUE(info.waitForFinished(10000));
-    EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
-    const QString binario = cartella.file(QStringLiteral("immagine.bin"));
-    QProcess copia;
-    copia.start(objcopy, {QStringLiteral("-I"), QStringLiteral("srec"), QStringLiteral("-O"), QStringLiteral("binary"),
-                          Base("SET1.F93"), binario});
-    ASSERT_TRUE(copia.waitForFinished(10000));
-    ASSERT_EQ(copia.exitCode(), 0) << copia.readAllStandardError().toStdString();
-    QByteArray atteso;
-    for (int n = 1; n <= 3123; ++n) {
-        const std::uint16_t w = n == 2 ? 0 : memoria.Parola(ecusim::MemoriaEcu::IndirizzoRecord(n));
-        atteso.append(char(w >> 8)).append(char(w & 0xFF));
-    }
-    const QByteArray letto = cartella.read(QStringLiteral("immagine.bin"));
-    ASSERT_GE(letto.size(), atteso.size());
-    EXPECT_EQ(letto.left(atteso.size()).toHex().toStdString(), atteso.toHex().toStdString());
+    // The S-record member: srec_info takes it, and its bytes are the ECU's parameter area.
+    provaarchivio::ConfrontoImmagine(Base("SET1.F93"), memoria, cartella.file(QStringLiteral("immagine.bin")));
 }
 
 TEST_F(SchermoUpLoad, OtherModels_CommandFirst_TheReadAtItsConfirmation_KpwParameterMember)
