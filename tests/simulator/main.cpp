@@ -26,6 +26,9 @@
 //                      the empty or full voltage only while bit 0 of status word 1 is set
 //                      (`lock on`)
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
+//   image <file>       the parameter area of the memory image written to a file, each word
+//                      high byte first as the S-record files carry it (to compare with a
+//                      read image: objcopy -I srec -O binary <set>.F93 then cmp)
 //   fill <n> <m> <v>   parameter records n..m of the memory image set to the word v (-32768..
 //                      65535), e.g. "fill 513 930 0" for a diagnosis area every check accepts
 //   throttle <counts>  throttle sensor reading of the live data held at 0..1023; script: back
@@ -93,6 +96,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -137,6 +141,19 @@ QString Record(EcuSimulata &ecu, const QStringList &p)
     for (int n = primo; n <= ultimo; ++n)
         righe << QStringLiteral("%1=%2").arg(n).arg(ecu.tarature().Record(n));
     return righe.join(' ');
+}
+
+QString Immagine(EcuSimulata &ecu, const QString &percorso)
+{
+    QByteArray area;
+    for (std::uint32_t a = MemoriaEcu::InizioParametri; a <= MemoriaEcu::FineParametri; a += 2) {
+        const std::uint16_t w = ecu.memoria().Parola(a);
+        area.append(char(w >> 8)).append(char(w & 0xFF));
+    }
+    QSaveFile file(percorso);
+    if (!file.open(QIODevice::WriteOnly) || file.write(area) != area.size() || !file.commit())
+        return "cannot write " + percorso;
+    return QStringLiteral("%1 bytes of the parameter area written").arg(area.size());
 }
 
 QString Riempio(EcuSimulata &ecu, const QStringList &p)
@@ -641,6 +658,8 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
         return Record(ecu, p);
     if (c == "fill" && p.size() == 4)
         return Riempio(ecu, p);
+    if (c == "image" && p.size() == 2)
+        return Immagine(ecu, p[1]);
     if (c == "light")
         return Light(ecu, tenuti, p);
     if (c == "actuators" && p.size() == 1)
