@@ -328,6 +328,8 @@ void UpLoad::ConvertoTick()
     if (!inLettura_)
         return;
     const kline::SospendoTimeOut sospeso;
+    // The model-93 read started as entry 0 of the write queue; it is over.
+    ecu::canaleBlocchi().FermoLista(ecu::Lista::CodaMessaggi);
     shell::AzzeroErroreFile();
     const SalvataggioOnline esito = ArchivioImmagineLetta(percorsoFileUpLoad_);
     shell::StatoShell &sh = shell::stato();

@@ -3,7 +3,7 @@
 // modes, the choice in the tree and the boxes, the gate on the ECU status, SALVA with its
 // messages, the overwrite question, the name check, the failures that keep an old set, the
 // layout, and the tree filled again after a reconnection.
-#include "../sensors/AmbienteSensori.h"
+#include "AmbienteArchivio.h"
 #include "../DifettiDisposizione.h"
 #include "ecu/LineaLink.h"
 
@@ -32,24 +32,18 @@
 #include <map>
 
 using namespace files;
-using provasensori::AmbienteSensori;
 
 namespace {
 
 constexpr int Passo = 20;
 
-class SchermoSalva : public AmbienteSensori
+class SchermoSalva : public provaarchivio::AmbienteArchivio
 {
 protected:
     void SetUp() override
     {
-        AmbienteSensori::SetUp();
-        files::stato().reset();
+        AmbienteArchivio::SetUp();
         ecu::statoLight().reset();
-        screens::ImpostoServiziCoda(nullptr);
-        kline::agganci().reset();
-        kline::CancelloGestori();
-        ecu::CollegoAlLink();
         RegistroSalvaORB();
         ImpostoInvio([this](SalvaORB &) { ++invii; });
         ImpostoRisoluzione([this] { return risoluzione; });
@@ -63,10 +57,7 @@ protected:
         linea.reset();
         ImpostoInvio({});
         ImpostoRisoluzione({});
-        shell::AzzeroRegistroVideate();
-        kline::CancelloGestori();
-        kline::agganci().reset();
-        AmbienteSensori::TearDown();
+        AmbienteArchivio::TearDown();
     }
 
     bool Avanzo(const std::function<bool()> &fine, int passi = 200)
@@ -99,13 +90,7 @@ protected:
         schermo->resize(1000, 700);
         schermo->show();
     }
-    QString Chiave(const QString &percorso) const
-    {
-        for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
-            if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == percorso)
-                return schermo->LMappe.keyAt(i);
-        return QString();
-    }
+    QString Chiave(const QString &percorso) const { return provaarchivio::ChiaveNodo(schermo->LMappe, percorso); }
     void Clicco(const char *percorso)
     {
         const QString chiave = Chiave(QString::fromLatin1(percorso));

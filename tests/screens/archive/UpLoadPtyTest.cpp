@@ -3,7 +3,7 @@
 // the read (after the changeover command on the TKR) and the filing by the screen's own timer;
 // the set equals the simulated memory.
 #include "ConfrontoImmagine.h"
-#include "screens/sensors/AmbienteSensori.h"
+#include "AmbienteArchivio.h"
 
 #include "simulator/EcuSimulata.h"
 #include "simulator/ServerPty.h"
@@ -24,7 +24,6 @@
 #include <QTest>
 
 using namespace files;
-using namespace provasensori;
 
 namespace {
 
@@ -34,21 +33,16 @@ struct Modello
     const char *profilo;
 };
 
-class UpLoadPty : public AmbienteSensori, public ::testing::WithParamInterface<Modello>
+class UpLoadPty : public provaarchivio::AmbienteArchivio, public ::testing::WithParamInterface<Modello>
 {
 protected:
     void SetUp() override
     {
-        AmbienteSensori::SetUp();
+        AmbienteArchivio::SetUp();
         QLocale::setDefault(QLocale::c());
         Edizione(QString::fromLatin1(GetParam().edizione));
         platform::setClock(nullptr);
-        files::stato().reset();
         ecu::statoLettura().reset();
-        screens::ImpostoServiziCoda(nullptr);
-        kline::agganci().reset();
-        kline::CancelloGestori();
-        ecu::CollegoAlLink();
         ecu::PreparoLettura();
         ecu::RegistroBracciProgrammazione();
         RegistroUpLoad();
@@ -64,11 +58,7 @@ protected:
     {
         kline::ChiudoCollegamento();
         kline::CollegoPorta(nullptr);
-        shell::AzzeroRegistroVideate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kline::CancelloGestori();
-        kline::agganci().reset();
-        AmbienteSensori::TearDown();
+        AmbienteArchivio::TearDown();
     }
 
     ecusim::EcuSimulata ecu{*ecusim::Profilo(QString::fromLatin1(GetParam().profilo))};
@@ -87,9 +77,7 @@ TEST_P(UpLoadPty, ReadsTheEcuIntoANewSetOfTheArchive)
     UpLoad *schermo = UpLoadAperto();
     ASSERT_EQ(schermo, aperta.data());
     QDir().mkpath(cartella.file(QStringLiteral("USER_MAPS/CNG")));
-    for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
-        if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == QStringLiteral("USER_MAPS\\CNG"))
-            schermo->Scelta().ClickNodo(schermo->LMappe.keyAt(i));
+    schermo->Scelta().ClickNodo(provaarchivio::ChiaveNodo(schermo->LMappe, QStringLiteral("USER_MAPS\\CNG")));
     ASSERT_EQ(schermo->PercorsoBase(), QStringLiteral("USER_MAPS\\CNG"));
     schermo->NomeMarca.setText(QStringLiteral("OPEL"));
     schermo->NomeModello.setText(QStringLiteral("CORSA"));

@@ -6,7 +6,7 @@
 // answer, leaving during the read, a failed filing, and the layout in both languages.
 #include "../DifettiDisposizione.h"
 #include "ConfrontoImmagine.h"
-#include "../sensors/AmbienteSensori.h"
+#include "AmbienteArchivio.h"
 #include "ecu/LineaLink.h"
 
 #include "simulator/LiveData.h"
@@ -36,7 +36,6 @@
 #include <map>
 
 using namespace files;
-using provasensori::AmbienteSensori;
 
 namespace {
 
@@ -46,18 +45,13 @@ const QString Ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
 const QByteArray PrimaLettura = QByteArray::fromHex("21f000000e32");
 const QByteArray Comando = QByteArray::fromHex("3bce00");
 
-class SchermoUpLoad : public AmbienteSensori
+class SchermoUpLoad : public provaarchivio::AmbienteArchivio
 {
 protected:
     void SetUp() override
     {
-        AmbienteSensori::SetUp();
-        files::stato().reset();
+        AmbienteArchivio::SetUp();
         ecu::statoLettura().reset();
-        screens::ImpostoServiziCoda(nullptr);
-        kline::agganci().reset();
-        kline::CancelloGestori();
-        ecu::CollegoAlLink();
         ecu::PreparoLettura();
         ecu::RegistroBracciProgrammazione();
         RegistroUpLoad();
@@ -71,10 +65,7 @@ protected:
     {
         delete schermo.data();
         linea.reset();
-        shell::AzzeroRegistroVideate();
-        kline::CancelloGestori();
-        kline::agganci().reset();
-        AmbienteSensori::TearDown();
+        AmbienteArchivio::TearDown();
     }
     void EdizioneTkr(const QString &testo)
     {
@@ -130,16 +121,9 @@ protected:
         schermo->resize(1000, 700);
         schermo->show();
     }
-    QString Chiave(const QString &percorso) const
-    {
-        for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
-            if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == percorso)
-                return schermo->LMappe.keyAt(i);
-        return QString();
-    }
     void Clicco(const QString &percorso)
     {
-        const QString chiave = Chiave(percorso);
+        const QString chiave = provaarchivio::ChiaveNodo(schermo->LMappe, percorso);
         ASSERT_FALSE(chiave.isEmpty()) << percorso.toStdString();
         schermo->LMappe.selectNode(chiave);
         schermo->Scelta().ClickNodo(chiave);
@@ -301,6 +285,9 @@ TEST_F(SchermoUpLoad, Model93_ReadsTheEcuIntoANewSetThatEqualsItsMemory)
     EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
     EXPECT_TRUE(schermo->Salva.Enabled());
     EXPECT_TRUE(schermo->LMappe.isEnabled());
+    EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
+    EXPECT_TRUE(kline::stato().PossoInviare);
+    EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
 
     // The map member: 848 records, the type flag 0, record 1 the checksum of the rest, the
     // map rows as the ECU holds them.
