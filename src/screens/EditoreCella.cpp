@@ -39,7 +39,14 @@ EditoreCella::EditoreCella(platform::Grid &griglia, platform::TextBox &editor, Q
     };
     editor_.GotFocus = [this] { editor_.setText(editor_.Text().trimmed()); };
     editor_.KeyPress = [this](int &tasto) { Tasto(tasto); };
-    editor_.LostFocus = [this] { Chiudo(); };
+    editor_.LostFocus = [this] {
+        if (!aperto_ || applicando_ || (regole_.Sospeso && regole_.Sospeso()))
+            return;
+        if (regole_.ModificoUscendo)
+            Concludo();
+        else
+            Chiudo();
+    };
 }
 
 void EditoreCella::Apro()
@@ -51,8 +58,11 @@ void EditoreCella::Apro()
     editor_.Move(griglia_.Left() + griglia_.CellLeft(), griglia_.Top() + griglia_.CellTop(), griglia_.CellWidth(),
                  griglia_.CellHeight());
     editor_.setText(griglia_.Text());
-    const ecu::ParametroEsteso &r = regole_.Elemento(Colonna());
-    editor_.setToolTip(Formattato(r, r.Minimo) + QStringLiteral("...") + Formattato(r, r.Massimo));
+    if (regole_.Elemento) {
+        const ecu::ParametroEsteso &r = regole_.Elemento(Colonna());
+        editor_.setToolTip(Formattato(r, r.Minimo) + QStringLiteral("...") + Formattato(r, r.Massimo));
+    }
+    aperto_ = true;
     editor_.setEnabled(true);
     editor_.setVisible(true);
     editor_.raise();
@@ -63,19 +73,39 @@ void EditoreCella::Tasto(int &tasto)
 {
     if (tasto == 13) {
         tasto = 0;
-        Applico();
-        // The focus leaves the box for the screen, which closes it: given back to the grid,
-        // it would open the editor again.
-        if (editor_.hasFocus())
-            riposo_.setFocus(Qt::OtherFocusReason);
-        Chiudo();
+        if (!regole_.Sospeso || !regole_.Sospeso())
+            Concludo();
         return;
     }
-    FiltroCasellaNumerica(editor_, tasto, regole_.meno, false);
+    FiltroCasellaNumerica(editor_, tasto, regole_.meno, regole_.decimali);
+}
+
+void EditoreCella::Concludo()
+{
+    applicando_ = true;
+    Applico();
+    // The focus leaves the box for the screen, which closes it: given back to the grid,
+    // it would open the editor again.
+    if (editor_.hasFocus())
+        riposo_.setFocus(Qt::OtherFocusReason);
+    applicando_ = false;
+    Chiudo();
+}
+
+void EditoreCella::Nascondo()
+{
+    if (editor_.hasFocus())
+        riposo_.setFocus(Qt::OtherFocusReason);
+    editor_.setEnabled(false);
+    editor_.setVisible(false);
 }
 
 void EditoreCella::Applico()
 {
+    if (regole_.Modifico) {
+        regole_.Modifico();
+        return;
+    }
     if (Riga() == -1 || Colonna() == -1 || !TestoNumerico(editor_.Text()))
         return;
     const ecu::ParametroEsteso &r = regole_.Elemento(Colonna());
@@ -98,12 +128,12 @@ void EditoreCella::Applico()
 
 void EditoreCella::Chiudo()
 {
-    if (!editor_.Enabled())
+    if (!aperto_)
         return;
-    editor_.setEnabled(false);
-    editor_.setVisible(false);
+    aperto_ = false;
+    Nascondo();
     bool cambiato = false;
-    if (Colonna() != -1) {
+    if (Colonna() != -1 && regole_.Elemento) {
         const auto [prima, ultima] = Colonne();
         for (int colonna = prima; colonna <= ultima; ++colonna) {
             const ecu::ParametroEsteso &r = regole_.Elemento(colonna);

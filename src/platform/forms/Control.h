@@ -58,6 +58,16 @@ bool takeRefusedClick(QWidget *self);
 void setBackColor(QWidget *widget, Colour colour);
 void setForeColor(QWidget *widget, Colour colour);
 
+// What the mouse events pass: the button (1 left, 2 right, 4 middle; for a move the buttons
+// held), the Shift mask and the point in twips from the control's own edge.
+struct MouseArgs
+{
+    int button = 0;
+    int shift = 0;
+    double x = 0, y = 0;
+};
+MouseArgs mouseArgsOf(const QMouseEvent &event, const QPoint &at, bool held = false);
+
 } // namespace detail
 
 template <class W>

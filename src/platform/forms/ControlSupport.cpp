@@ -113,6 +113,19 @@ bool takeRefusedClick(QWidget *self)
     return true;
 }
 
+MouseArgs mouseArgsOf(const QMouseEvent &event, const QPoint &at, bool held)
+{
+    auto mask = [](Qt::MouseButtons b) {
+        return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+    };
+    MouseArgs a;
+    a.button = held ? mask(event.buttons()) : mask(event.button());
+    a.shift = shiftMaskOf(event.modifiers());
+    a.x = double(pixelsToTwips(at.x()));
+    a.y = double(pixelsToTwips(at.y()));
+    return a;
+}
+
 void setBackColor(QWidget *widget, Colour colour)
 {
     QPalette p = widget->palette();

@@ -122,6 +122,20 @@ Frame::Frame(QWidget *parent) : Control<QGroupBox>(parent)
 {
 }
 
+void Frame::mousePressEvent(QMouseEvent *event)
+{
+    const detail::MouseArgs a = detail::mouseArgsOf(*event, event->position().toPoint());
+    MouseDown(a.button, a.shift, a.x, a.y);
+    Control<QGroupBox>::mousePressEvent(event);
+}
+
+void Frame::mouseReleaseEvent(QMouseEvent *event)
+{
+    const detail::MouseArgs a = detail::mouseArgsOf(*event, event->position().toPoint());
+    MouseUp(a.button, a.shift, a.x, a.y);
+    Control<QGroupBox>::mouseReleaseEvent(event);
+}
+
 ComboBox::ComboBox(QWidget *parent) : Control<QComboBox>(parent)
 {
     connect(this, &QComboBox::currentIndexChanged, this, [this] { Click(); });

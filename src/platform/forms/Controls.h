@@ -114,13 +114,21 @@ public:
     Event<> Click;
 };
 
-// A frame with a caption, the container of a group of controls.
+// A frame with a caption, the container of a group of controls. MouseDown and MouseUp come
+// with a button pressed or released on the frame itself: the button (1 left, 2 right, 4
+// middle), the Shift mask and the point in twips from the frame's own edge.
 class Frame : public Control<QGroupBox>
 {
 public:
     explicit Frame(QWidget *parent = nullptr);
     QString Caption() const { return title(); }
     void setCaption(const QString &caption) { setTitle(caption); }
+    Event<int /*Button*/, int /*Shift*/, double /*X*/, double /*Y*/> MouseDown;
+    Event<int /*Button*/, int /*Shift*/, double /*X*/, double /*Y*/> MouseUp;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
 // A plain container without border or caption (a picture box used only to hold controls).

@@ -17,26 +17,6 @@ Grid::Grid(QWidget *parent) : Control<QTableWidget>(parent)
     setColumnCount(2);
     paintFixed();
     showSelection();
-    connect(this, &QTableWidget::cellClicked, this, [this](int row, int col) {
-        if (row < fixedRows_ || col < fixedCols_)
-            return;
-        Click();
-    });
-    // always: SelChange even when the ends stay (the selection itself changed).
-    auto userSelection = [this](bool always) {
-        if (showing_)
-            return;
-        const int row = row_, col = col_, rowSel = rowSel_, colSel = colSel_;
-        takeUserSelection();
-        if (row_ != row || col_ != col)
-            RowColChange();
-        if (always || row_ != row || col_ != col || rowSel_ != rowSel || colSel_ != colSel)
-            SelChange();
-    };
-    connect(this, &QTableWidget::itemSelectionChanged, this, [userSelection] { userSelection(true); });
-    // A drag moves the selection first and the moving corner (the current index) after it:
-    // the selection end follows the corner.
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [userSelection] { userSelection(false); });
 }
 
 void Grid::setRows(int rows)
@@ -104,8 +84,10 @@ void Grid::setCol(int col)
 
 void Grid::moved(int row, int col)
 {
-    if (row_ != row || col_ != col)
+    if (row_ != row || col_ != col) {
+        EnterCell();
         RowColChange();
+    }
     showSelection();
 }
 
@@ -351,49 +333,139 @@ void Grid::showSelection()
     SelChange();
 }
 
-void Grid::takeUserSelection()
-{
-    const int currentR = currentRow();
-    const int currentC = currentColumn();
-    if (currentR < fixedRows_ || currentC < fixedCols_)
-        return;
-    const auto ranges = selectedRanges();
-    int row = currentR;
-    int col = currentC;
-    if (!ranges.isEmpty()) {
-        const QTableWidgetSelectionRange range = ranges.first();
-        row = currentR == range.topRow() ? range.bottomRow() : range.topRow();
-        col = currentC == range.leftColumn() ? range.rightColumn() : range.leftColumn();
-    }
-    // The handler of the cell being left sees the grid as it was before the user moved.
-    leavingFor(row, col);
-    rowSel_ = currentR;
-    colSel_ = currentC;
-    row_ = row;
-    col_ = col;
-}
-
 void Grid::leavingFor(int row, int col)
 {
     if (row != row_ || col != col_)
         LeaveCell();
 }
 
+bool Grid::isValueCell(int row, int col) const
+{
+    return row >= fixedRows_ && row < rowCount() && col >= fixedCols_ && col < columnCount();
+}
+
+std::pair<int, int> Grid::valueCellAt(const QPoint &at) const
+{
+    auto held = [](int index, int coordinate, int first, int count) {
+        if (index >= 0)
+            return std::max(index, first);
+        return coordinate < 0 ? first : count - 1;
+    };
+    return {held(rowAt(at.y()), at.y(), fixedRows_, rowCount()), held(columnAt(at.x()), at.x(), fixedCols_, columnCount())};
+}
+
+void Grid::moveTo(int row, int col)
+{
+    leavingFor(row, col);
+    const int beforeRow = row_, beforeCol = col_;
+    row_ = rowSel_ = row;
+    col_ = colSel_ = col;
+    moved(beforeRow, beforeCol);
+}
+
+void Grid::moveCorner(int row, int col)
+{
+    rowSel_ = row;
+    colSel_ = col;
+    showSelection();
+}
+
 void Grid::mousePressEvent(QMouseEvent *event)
 {
-    int button = 0;
-    switch (event->button()) {
-    case Qt::LeftButton: button = 1; break;
-    case Qt::RightButton: button = 2; break;
-    case Qt::MiddleButton: button = 4; break;
-    default: break;
-    }
-    const Qt::KeyboardModifiers m = event->modifiers();
-    const int shift = (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
     const QPoint at = event->position().toPoint();
-    MouseDown(button, shift, double(pixelsToTwips(at.x())), double(pixelsToTwips(at.y())));
-    Control<QTableWidget>::mousePressEvent(event);
+    const detail::MouseArgs a = detail::mouseArgsOf(*event, at);
+    MouseDown(a.button, a.shift, a.x, a.y);
+    event->accept();
+    if (detail::takeRefusedClick(this))
+        return;
+    const QModelIndex index = indexAt(at);
+    if (event->button() == Qt::LeftButton && index.isValid() && isValueCell(index.row(), index.column())) {
+        if (event->modifiers() & Qt::ShiftModifier)
+            moveCorner(index.row(), index.column());
+        else
+            moveTo(index.row(), index.column());
+        dragging_ = true;
+        pressed_ = {index.row(), index.column()};
+    }
     raiseMouseFocus();
+}
+
+void Grid::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const detail::MouseArgs a = detail::mouseArgsOf(*event, at, true);
+    MouseMove(a.button, a.shift, a.x, a.y);
+    event->accept();
+    if (!dragging_ || !(event->buttons() & Qt::LeftButton) || rowCount() <= fixedRows_ || columnCount() <= fixedCols_)
+        return;
+    const auto [row, col] = valueCellAt(at);
+    if (row != rowSel_ || col != colSel_)
+        moveCorner(row, col);
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const detail::MouseArgs a = detail::mouseArgsOf(*event, at);
+    MouseUp(a.button, a.shift, a.x, a.y);
+    event->accept();
+    if (!dragging_ || event->button() != Qt::LeftButton)
+        return;
+    dragging_ = false;
+    const QModelIndex index = indexAt(at);
+    if (index.isValid() && std::pair{index.row(), index.column()} == pressed_)
+        Click();
+}
+
+void Grid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click is a press like the first.
+    mousePressEvent(event);
+}
+
+void Grid::takeKey(QKeyEvent *event)
+{
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    int row = extend ? rowSel_ : row_;
+    int col = extend ? colSel_ : col_;
+    const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(std::min(fixedRows_, rowCount() - 1))));
+    switch (event->key()) {
+    case Qt::Key_Up: --row; break;
+    case Qt::Key_Down: ++row; break;
+    case Qt::Key_Left: --col; break;
+    case Qt::Key_Right: ++col; break;
+    case Qt::Key_PageUp: row -= page; break;
+    case Qt::Key_PageDown: row += page; break;
+    case Qt::Key_Home:
+        col = fixedCols_;
+        if (ctrl)
+            row = fixedRows_;
+        break;
+    case Qt::Key_End:
+        col = columnCount() - 1;
+        if (ctrl)
+            row = rowCount() - 1;
+        break;
+    default: {
+        // No search by typing, no editor: a typed character was the key events' alone; other
+        // keys go on to the grid's container, as the item views leave them.
+        const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint()
+                           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        event->setAccepted(typed);
+        return;
+    }
+    }
+    event->accept();
+    if (rowCount() <= fixedRows_ || columnCount() <= fixedCols_)
+        return;
+    row = std::clamp(row, fixedRows_, rowCount() - 1);
+    col = std::clamp(col, fixedCols_, columnCount() - 1);
+    if (extend)
+        moveCorner(row, col);
+    else
+        moveTo(row, col);
+    scrollTo(model()->index(row, col));
 }
 
 template <class F>

@@ -8,6 +8,12 @@
 // in place: a screen lays its own text box over the current cell (CellLeft.. give where it
 // lies). A click that gives the grid the focus makes the clicked cell current before GotFocus
 // is raised, so that a GotFocus handler sees the cell the user clicked.
+//
+// The user's selection: a click makes the cell current (Row, Col) and the whole range; a drag
+// from it, a Shift+click or Shift with an arrow, Home, End, Page Up or Page Down moves only the
+// other corner (RowSel, ColSel), so Row and Col stay the anchor where the range began. The
+// plain navigation keys move the current cell. Every other key reaches the grid's key events
+// only: the grid has no editor of its own and no search by typing.
 #include "Controls.h"
 
 #include <QTableWidget>
@@ -100,6 +106,9 @@ public:
     // The current cell moved to another row or column, by the user or by code (raised
     // before the SelChange of the same move).
     Event<> RowColChange;
+    // The current cell has just moved, by the user or by code: Row and Col name the cell
+    // entered (raised after the LeaveCell of the same move, before its RowColChange).
+    Event<> EnterCell;
     // The current cell is about to move, by the user or by code: Row, Col, RowSel, ColSel and
     // Text still name the cell (and the block) being left.
     Event<> LeaveCell;
@@ -107,12 +116,26 @@ public:
     // left, 2 right, 4 middle), the Shift state (1 Shift, 2 Ctrl, 4 Alt) and the point in
     // twips.
     Event<int /*Button*/, int /*Shift*/, double /*X*/, double /*Y*/> MouseDown;
+    // The pointer moved over the grid (Button: the buttons held) and a button released, with
+    // the same arguments.
+    Event<int /*Button*/, int /*Shift*/, double /*X*/, double /*Y*/> MouseMove;
+    Event<int /*Button*/, int /*Shift*/, double /*X*/, double /*Y*/> MouseUp;
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void takeKey(QKeyEvent *event) override;
 
 private:
+    // The value cell at a point of the viewport, held within the value cells.
+    std::pair<int, int> valueCellAt(const QPoint &at) const;
+    bool isValueCell(int row, int col) const;
+    // The user's moves: the current cell (and the whole range), or the other corner only.
+    void moveTo(int row, int col);
+    void moveCorner(int row, int col);
     QRect cellRect() const;
     void raiseMouseFocus();
     QTableWidgetItem *cell(int row, int col) const;
@@ -120,7 +143,6 @@ private:
     void align(QTableWidgetItem *item, int row, int col) const;
     void paintFixed();
     void showSelection();
-    void takeUserSelection();
     // Shows the selection; raises RowColChange first when the current cell is no longer
     // (row, col).
     void moved(int row, int col);
@@ -139,6 +161,9 @@ private:
     bool showing_ = false;
     // The focus came with a mouse press: GotFocus waits until the press has moved the cell.
     bool mouseFocus_ = false;
+    // A left-button press on a value cell, until its release: the drag moves the corner.
+    bool dragging_ = false;
+    std::pair<int, int> pressed_{-1, -1};
     std::map<int, Alignment> colAlignment_;
     std::map<int, Alignment> fixedAlignment_;
 };

@@ -258,6 +258,11 @@ void Arricchim::TooltipStatoMappa(const ecu::ArgomentiStatoMappa &a)
     TabMappe.setEnabled(true);
 }
 
+bool Arricchim::EditorePossibile() const
+{
+    return letturaConclusa_ && kline::stato().Collegato;
+}
+
 // ---- live data -------------------------------------------------------------------------------
 
 void Arricchim::DatiArricchimento(const ecu::Risposta &risposta)

@@ -50,6 +50,8 @@ public:
     void Chiudo(bool guidata) override;
     void TornoAlMenuPrincipale() override;
     void TooltipStatoMappa(const ecu::ArgomentiStatoMappa &argomenti) override;
+    // The edit boxes open once the first read is complete and while the link is up.
+    bool EditorePossibile() const override;
 
     platform::CommandButton Esci;
     platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};

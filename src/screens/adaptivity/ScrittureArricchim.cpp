@@ -326,16 +326,45 @@ void MandoMappe(VistaArricchim &vista, int inizio, int cosaMando, bool devoManda
     }
 }
 
+std::vector<int> PropagoBenzina(VistaArricchim &vista)
+{
+    StatoArricchim &s = statoArricchim();
+    s.PianoAnnulla(M::Benzina) = s.MappaBenzina;
+    const int R = s.RigaGriglia, Col = s.ColonnaGriglia;
+    if (vista.SchedaCorrente() != SchedaBenzina || (s.DirezioneModifica != 1 && s.DirezioneModifica != 2) || R < 0
+        || R >= LatoMappa || Col < 0 || Col >= LatoMappa)
+        return {};
+    s.MappaBenzina[std::size_t(R)][std::size_t(Col)] = CellaGriglia(vista, M::Benzina, R, Col);
+    GrigliaTesti griglia = LeggoGrigliaTesti(vista, M::Benzina);
+    const Propagazione p = PropagoModifica(griglia, R, Col, s.DirezioneModifica);
+    for (const auto &[r, c] : p.Celle) {
+        const CellaTesto &cella = griglia[std::size_t(r)][std::size_t(c)];
+        vista.ImpostoTestoCella(M::Benzina, r, c, cella.Testo);
+        s.ParoleGriglia[std::size_t(M::Benzina)][std::size_t(r)][std::size_t(c)] = cella.Parola;
+        s.MappaBenzina[std::size_t(r)][std::size_t(c)] = CellaGriglia(vista, M::Benzina, r, c);
+    }
+    return p.Righe;
+}
+
+void PropagoModificaBenz(VistaArricchim &vista)
+{
+    StatoArricchim &s = statoArricchim();
+    PropagoBenzina(vista);
+    s.DirezioneModifica = 0;
+    s.RigaGriglia = s.ColonnaGriglia = -1;
+    vista.AbilitoSchede(true);
+}
+
 void MandoRigheModificate(VistaArricchim &vista)
 {
     StatoArricchim &s = statoArricchim();
     const Mappa16x16 annullaPrima = s.PianoAnnulla(M::Benzina);
-    s.PianoAnnulla(M::Benzina) = s.MappaBenzina;
 
-    std::vector<int> righe;
-    M mappa = M::Arricchimento;
+    std::vector<int> righe = PropagoBenzina(vista);
+    M mappa = M::Benzina;
     const int scheda = vista.SchedaCorrente();
     if (scheda == SchedaArricchimento) {
+        mappa = M::Arricchimento;
         const auto &ecu = s.ParoleEcu[std::size_t(M::Arricchimento)];
         for (int r = 0; r < LatoMappa; ++r) {
             const auto parole = ParoleRigaGriglia(vista, M::Arricchimento, r);
@@ -345,21 +374,6 @@ void MandoRigheModificate(VistaArricchim &vista)
                     break;
                 }
         }
-    } else if (scheda == SchedaBenzina && (s.DirezioneModifica == 1 || s.DirezioneModifica == 2)
-               && s.RigaGriglia >= 0 && s.RigaGriglia < LatoMappa && s.ColonnaGriglia >= 0
-               && s.ColonnaGriglia < LatoMappa) {
-        mappa = M::Benzina;
-        const int R = s.RigaGriglia, Col = s.ColonnaGriglia;
-        s.MappaBenzina[std::size_t(R)][std::size_t(Col)] = CellaGriglia(vista, M::Benzina, R, Col);
-        GrigliaTesti griglia = LeggoGrigliaTesti(vista, M::Benzina);
-        const Propagazione p = PropagoModifica(griglia, R, Col, s.DirezioneModifica);
-        for (const auto &[r, c] : p.Celle) {
-            const CellaTesto &cella = griglia[std::size_t(r)][std::size_t(c)];
-            vista.ImpostoTestoCella(M::Benzina, r, c, cella.Testo);
-            s.ParoleGriglia[std::size_t(M::Benzina)][std::size_t(r)][std::size_t(c)] = cella.Parola;
-            s.MappaBenzina[std::size_t(r)][std::size_t(c)] = CellaGriglia(vista, M::Benzina, r, c);
-        }
-        righe = p.Righe;
     }
 
     if (!righe.empty()) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace screens {
 
@@ -83,6 +84,16 @@ void MandoMappe(VistaArricchim &vista, int inizio, int cosaMando, bool devoManda
 // is sent: the touched rows go back to the ECU's words and the second status line says so
 // ([Arricchim] "NONSCRITTO"). Then DirezioneModifica 0, no edit cell, TabMappe enabled.
 void MandoRigheModificate(VistaArricchim &vista);
+
+// The petrol propagation after an accepted petrol change, on both screens: the petrol undo
+// copy := MappaBenzina; on the petrol tab, with a direction and an edit cell, the edited cell
+// into MappaBenzina, the propagation over the grid (PropagoModifica), each cell it changed
+// into the grid and MappaBenzina. The rows to write: the edited one, then each changed one
+// in visit order (none off the petrol tab).
+std::vector<int> PropagoBenzina(VistaArricchim &vista);
+// PropagoModificaBenz (offline): PropagoBenzina, then no direction, no edit cell and TabMappe
+// enabled.
+void PropagoModificaBenz(VistaArricchim &vista);
 
 // The undo procedures: one undo plane back into its grid (and for petrol into MappaBenzina)
 // and its 16 rows queued; the enables back to their previous values with the boxes, tabs and

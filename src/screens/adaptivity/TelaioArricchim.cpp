@@ -101,6 +101,7 @@ TelaioArricchim::TelaioArricchim(platform::Form &form, QString sezione) : form_(
     MappeDefault.Move(0, 0, LarghezzaMappeDefault, 400);
     MappeDefault.Click = [this] { ClickMappeDefault(); };
     CreoBoxDef();
+    CreoEditori();
 }
 
 void TelaioArricchim::ImpostoTestiTelaio()
@@ -128,6 +129,10 @@ void TelaioArricchim::ImpostoTestiTelaio()
     BoxDef.setCaption(testo(QStringLiteral("BOXDEF.CAPTION")));
     for (int i : LabMDef.indexes())
         LabMDef(i).setCaption(testo(QStringLiteral("LABMDEF.") + QString::number(i)));
+    for (int i : LabOp.indexes())
+        LabOp(i).setCaption(testo(QStringLiteral("LABOP.") + QString::number(i)));
+    TastoOK.setCaption(shell::LeggoTesto(tasti, QStringLiteral("OK")));
+    TastoAnn.setCaption(shell::LeggoTesto(tasti, QStringLiteral("ANNULLA")));
     TastoOKMappe.setCaption(shell::LeggoTesto(tasti, QStringLiteral("OK")));
     TastoAnnullaMappe.setCaption(shell::LeggoTesto(tasti, QStringLiteral("ANNULLA")));
 }
@@ -146,6 +151,9 @@ void TelaioArricchim::AperturaTelaio()
     Oper.Clear();
     for (const char *o : {"+", "-", "*", "%"})
         Oper.AddItem(QString::fromLatin1(o));
+    BoxOperazione.setEnabled(false);
+    BoxOperazione.setVisible(false);
+    Opera.setText(QString());
     AnnullaUltima.setEnabled(false);
     for (auto &f : p.AbilArricchimento)
         f.Valore = f.ValoreSalvato = 0;

@@ -7,9 +7,11 @@
 // to a screen (VistaArricchim) on these controls; the screen adds its name, its texts and
 // what it does around them.
 #include "platform/forms/Forms.h"
+#include "screens/EditoreCella.h"
 #include "screens/adaptivity/VistaArricchim.h"
 
 #include <array>
+#include <memory>
 
 namespace screens {
 
@@ -80,6 +82,28 @@ public:
     // the file cannot be read is its own.
     virtual void CaricoMappePredefinite(const QString &percorso) = 0;
 
+    // ---- The cell editors and the block operation (EditoriArricchim.cpp) ----
+    // MappaA over the petrol grid: digits and one separator; Enter or leaving the box
+    // commits (at most 100, "#0.00"; a change that breaks the map's order asks
+    // [SEGNALAZIONI] "SEGNALAZIONE_56", No puts the old value back); an accepted change goes
+    // online to the row writes (MandoRigheModificate), offline into the petrol copies
+    // (PropagoModificaBenz). The petrol grid never holds a block.
+    // MappaP over the enrichment grid: "-" first, digits; Enter applies the value (held to
+    // -50..50, "#0") to the block from the anchor to RowSel/ColSel (ModificaArricchimento),
+    // leaving the box drops it.
+    // F5 in either box opens BoxOperazione ("%" chosen): TastoOK applies Oper with the
+    // operand Opera to the enrichment block or to the open petrol cell; TastoAnn closes it.
+    void ConfermoBenzina();
+    void ModificaArricchimento();
+    void AproOperazione();
+    void FiltroOpera(int &tasto);
+    void ClickTastoOK();
+    void ClickTastoAnn();
+    bool OperazioneAperta() const { return BoxOperazione.Visible(); }
+    // Whether an edit box may open: online only once the first read is complete and while
+    // the link is up.
+    virtual bool EditorePossibile() const { return true; }
+
     platform::Frame BoxOperazione, BoxDef, BoxAvanzate;
     platform::ComboBox Oper;
     platform::CommandButton MappeDefault, Avanzate;
@@ -97,6 +121,10 @@ public:
     platform::ControlArray<platform::Label> LabEvi{QStringLiteral("LabEvi")};
     platform::CheckBox AbilTab, AbilMB;
     platform::CommandButton AnnullaUltima;
+    // Declared after their containers (the tab pages, BoxOperazione), so destroyed before them.
+    platform::TextBox MappaA, MappaP, Opera;
+    platform::CommandButton TastoOK, TastoAnn;
+    platform::ControlArray<platform::Label> LabOp{QStringLiteral("LabOp")};
 
 protected:
     // The screen's exit button enabled or not.
@@ -105,6 +133,15 @@ protected:
     platform::Form &form_;
 
 private:
+    void CreoEditori();
+    // The block of the enrichment grid: from the anchor (RigaGriglia, ColonnaGriglia) to
+    // RowSel, ColSel; each numeric cell given its new text by f(value), offline also into
+    // MappaArricchimentoOff; true when a value changed.
+    template <class F>
+    bool CambioBlocco(F nuovoTesto);
+    // After an enrichment change: online the undo bookkeeping and the row writes, offline
+    // the screen marked changed.
+    void DopoArricchimento(bool cambiata);
     void CreoBoxDef();
     // The box closed: the state grid enabled, the enrichment and petrol grids as their
     // enable flags, the exit, Avanzate and MappeDefault enabled.
@@ -114,6 +151,7 @@ private:
     const platform::CheckBox &Casella(CasellaArricchim casella) const;
 
     QString sezione_;
+    std::unique_ptr<EditoreCella> editoreBenz_, editoreArr_;
 };
 
 } // namespace screens
