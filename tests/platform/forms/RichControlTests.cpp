@@ -598,3 +598,101 @@ TEST(LineShapes, ADottedLineLeavesGapsInItsColour)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Grids, ShiftWithArrowsOrAClick_MovesOnlyTheCorner_FromAnAnchorSetByCode_PlainKeysMoveTheCell)
+{
+    GridOnForm g;
+    Grid &grid = g.grid;
+    ASSERT_TRUE(formtests::showActive(g.form));
+    grid.setFocus();
+    grid.setTextMatrix(3, 3, QStringLiteral("5"));
+    grid.setRow(1);
+    grid.setCol(1);
+    std::vector<std::string> events;
+    auto at = [&](const char *what) {
+        return std::string(what) + " " + std::to_string(grid.Row()) + "," + std::to_string(grid.Col()) + "-"
+               + std::to_string(grid.RowSel()) + "," + std::to_string(grid.ColSel());
+    };
+    grid.LeaveCell = [&] { events.push_back(at("leave")); };
+    grid.EnterCell = [&] { events.push_back(at("enter")); };
+    int selections = 0;
+    grid.SelChange = [&] { ++selections; };
+    std::vector<int> typed;
+    grid.KeyPress = [&](int &k) { typed.push_back(k); };
+
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(at("now"), "now 1,1-3,2");
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);   // held at the last row
+    EXPECT_EQ(grid.RowSel(), 3);
+    EXPECT_EQ(selections, 4);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, grid.visualItemRect(grid.item(2, 3)).center());
+    EXPECT_EQ(at("now"), "now 1,1-2,3");
+    EXPECT_EQ(grid.selectedItems().size(), 6);
+    EXPECT_TRUE(events.empty()) << "the anchor never moved";
+
+    // A typed character reaches the key events only: no search moves to the cell "5".
+    QTest::keyClick(&grid, Qt::Key_5);
+    EXPECT_EQ(typed, (std::vector<int>{'5'}));
+    EXPECT_EQ(at("now"), "now 1,1-2,3");
+
+    // A plain arrow moves the current cell from the anchor and collapses the block; the cell
+    // left is still current at LeaveCell, the new one at EnterCell.
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(events, (std::vector<std::string>{"leave 1,1-2,3", "enter 2,1-2,1"}));
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(at("now"), "now 1,1-1,1") << "the first value cell";
+    QTest::keyClick(&grid, Qt::Key_End);
+    EXPECT_EQ(at("now"), "now 1,3-1,3");
+}
+
+TEST(Grids, ADragReportsItsMovesAndItsReleaseInTwips_TheCornerFollowsHeldWithinTheGrid)
+{
+    GridOnForm g;
+    Grid &grid = g.grid;
+    ASSERT_TRUE(formtests::showActive(g.form));
+    QWidget *v = grid.viewport();
+    std::vector<std::string> mouse;
+    auto record = [&](const char *what) {
+        return [&mouse, what](int button, int shift, double x, double y) {
+            mouse.push_back(std::string(what) + " " + std::to_string(button) + " " + std::to_string(shift) + " "
+                            + std::to_string(int(x)) + " " + std::to_string(int(y)));
+        };
+    };
+    grid.MouseMove = record("move");
+    grid.MouseUp = record("up");
+    int clicks = 0;
+    grid.Click = [&] { ++clicks; };
+    const QPoint from = grid.visualItemRect(grid.item(1, 1)).center();
+    QTest::mousePress(v, Qt::LeftButton, {}, from);
+    const QPoint outside(v->width() + 40, v->height() + 40);
+    QMouseEvent move(QEvent::MouseMove, outside, v->mapToGlobal(outside), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(v, &move);
+    QTest::mouseRelease(v, Qt::LeftButton, Qt::ShiftModifier, outside);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.RowSel(), 3) << "held at the last row";
+    EXPECT_EQ(grid.ColSel(), 3);
+    EXPECT_EQ(clicks, 0) << "released elsewhere: no click";
+    const std::string x = std::to_string(pixelsToTwips(outside.x())), y = std::to_string(pixelsToTwips(outside.y()));
+    EXPECT_EQ(mouse, (std::vector<std::string>{"move 1 0 " + x + " " + y, "up 1 1 " + x + " " + y}));
+}
+
+TEST(Frames, MouseDownAndUpOnTheFrame_ButtonShiftAndPointInTwips)
+{
+    Form form;
+    Frame frame(&form);
+    frame.resize(200, 120);
+    ASSERT_TRUE(formtests::showActive(form));
+    std::vector<std::vector<int>> seen;
+    frame.MouseDown = [&](int b, int s, double x, double y) { seen.push_back({0, b, s, int(x), int(y)}); };
+    frame.MouseUp = [&](int b, int s, double x, double y) { seen.push_back({1, b, s, int(x), int(y)}); };
+    QTest::mousePress(&frame, Qt::LeftButton, {}, QPoint(30, 20));
+    QTest::mouseRelease(&frame, Qt::RightButton, Qt::ShiftModifier, QPoint(70, 40));
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{0, 1, 0, pixelsToTwips(30), pixelsToTwips(20)},
+                                                   {1, 2, 1, pixelsToTwips(70), pixelsToTwips(40)}}));
+}
+
+} // namespace

@@ -753,3 +753,243 @@ TEST_F(MenuArricchimOff, ShiftF12OpensASet_TheTableSwitchedOffAndSaved_ReopensOf
 }
 
 } // namespace
+
+// ---- cell editors and the block operation ------------------------------------------------------
+
+namespace {
+
+// A set opened with both flags on, the petrol tab in front; the separator ".".
+class EditoriArricchimOff : public EditorArricchimOff
+{
+protected:
+    void SetUp() override
+    {
+        EditorArricchimOff::SetUp();
+        shell::stato().SeparatoreDecimale = u'.';
+        e = Apro();
+        ASSERT_TRUE(e->FileValido());
+    }
+    // The installer clicks a cell of a grid (the block to the corner given) and the box opens.
+    void Apro(platform::Grid &g, int riga, int colonna, int rigaSel = -1, int colonnaSel = -1)
+    {
+        g.setRow(riga);
+        g.setCol(colonna);
+        g.GotFocus();
+        if (rigaSel >= 0) {
+            g.setRowSel(rigaSel);
+            g.setColSel(colonnaSel);
+        }
+    }
+    static void Invio(platform::TextBox &box)
+    {
+        int k = platform::key::Return;
+        box.KeyPress(k);
+    }
+    static QString Benzina(int r, int c) { return TestoCella(M::Benzina, ValoreMostrato(M::Benzina, ParolaSet(0, r, c))); }
+    QString Domanda() const
+    {
+        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_56"));
+    }
+    using EditorArricchimOff::Apro;
+    static StatoArricchim &s() { return statoArricchim(); }
+
+    ArricchimOff *e = nullptr;
+};
+
+TEST_F(EditoriArricchimOff, KeyFilters_OneTablePerBox)
+{
+    struct Caso
+    {
+        const char *testo;
+        int tasto;
+        int passa;          // the key code after the filter (0 swallowed, 9 moves on)
+        const char *dopo;   // the box's text after the filter
+    };
+    auto prova = [](platform::TextBox &box, const char *nome, std::initializer_list<Caso> casi) {
+        for (const Caso &c : casi) {
+            box.setText(QString::fromLatin1(c.testo));
+            int k = c.tasto;
+            box.KeyPress(k);
+            EXPECT_EQ(k, c.passa) << nome << " '" << c.testo << "' " << c.tasto;
+            EXPECT_EQ(box.Text(), QString::fromLatin1(c.dopo)) << nome << " '" << c.testo << "' " << c.tasto;
+        }
+    };
+    Apro(e->MappaBenz, 2, 3);
+    ASSERT_TRUE(e->MappaA.Visible());
+    EXPECT_EQ(e->MappaA.Text(), Benzina(2, 3));
+    prova(e->MappaA, "petrol", {{"1.5", ' ', 0, ""}, {"", '-', 0, ""}, {"1", '-', 0, "1"}, {"1", '.', '.', "1"},
+                                {"1", ',', '.', "1"}, {"1.5", '.', 0, "1.5"}, {"1", '7', '7', "1"}, {"1", 8, 8, "1"},
+                                {"1", 'a', 0, "1"}});
+    Apro(e->MappaArr, 2, 3);
+    ASSERT_TRUE(e->MappaP.Visible());
+    prova(e->MappaP, "enrichment", {{"", '-', '-', ""}, {" ", '-', '-', " "}, {"4", '-', 0, "4"}, {"4", '.', 0, "4"},
+                                    {"4", '9', '9', "4"}, {"4", ' ', 0, ""}, {"4", 'x', 0, "4"}});
+    int f5 = platform::key::F1 + 4;
+    e->MappaP.KeyDown(f5, 0);
+    ASSERT_TRUE(e->OperazioneAperta());
+    EXPECT_EQ(e->Oper.Text(), "%");
+    prova(e->Opera, "operand with %", {{"", '-', '-', ""}, {"5", '-', '-', "5"}, {"-5", '-', 0, "-5"},
+                                       {"5", '.', '.', "5"}, {"5.", '.', 0, "5."}, {"5", 13, 9, "5"}});
+    for (int i : {0, 1, 2}) {
+        e->Oper.setListIndex(i);
+        prova(e->Opera, "operand without %", {{"", '-', 0, ""}, {"5", '3', '3', "5"}});
+    }
+}
+
+TEST_F(EditoriArricchimOff, PetrolRaise_AsksYesCarriesItAlongTheRow_NoPutsItBack_TheCopiesFollow)
+{
+    ASSERT_EQ(e->SchedaCorrente(), SchedaBenzina);
+    const QString vecchio = e->TestoCella(M::Benzina, 3, 1);
+    const QString nuovo = TestoCella(M::Benzina, ValoreMostrato(M::Benzina, ParolaSet(0, 3, 8)) + 0.001);
+    // No: the old value back, nothing stored.
+    risposte = {shell::Risposta::No};
+    Apro(e->MappaBenz, 3, 1);
+    e->MappaA.setText(nuovo);
+    Invio(e->MappaA);
+    ASSERT_EQ(messaggi, QStringList{Domanda()});
+    EXPECT_EQ(e->TestoCella(M::Benzina, 3, 1), vecchio);
+    EXPECT_FALSE(e->MappaA.Visible());
+    EXPECT_EQ(s().RigaGriglia, -1);
+    EXPECT_FALSE(e->Cambiamenti());
+
+    // Yes: the row carried to the right over every lower cell; the copies follow.
+    messaggi.clear();
+    risposte = {shell::Risposta::Si};
+    Apro(e->MappaBenz, 3, 1);
+    e->MappaA.setText(nuovo);
+    e->MappaA.LostFocus();   // leaving the box commits as Enter does
+    ASSERT_EQ(messaggi, QStringList{Domanda()});
+    const QString atteso = e->TestoCella(M::Benzina, 3, 1);
+    for (int c = 1; c < 16; ++c)
+        EXPECT_EQ(e->TestoCella(M::Benzina, 3, c), c <= 8 ? atteso : Benzina(3, c)) << c;
+    EXPECT_EQ(e->TestoCella(M::Benzina, 4, 1), Benzina(4, 1));
+    EXPECT_EQ(s().MappaBenzina[3][5].Valore, atteso.toDouble());
+    EXPECT_EQ(s().PianoAnnulla(M::Benzina)[3][5].Valore, ValoreMostrato(M::Benzina, ParolaSet(0, 3, 5)));
+    EXPECT_EQ(s().DirezioneModifica, 0);
+    EXPECT_TRUE(e->Cambiamenti());
+
+    // Above 100 it is 100.00; the value a cell holds changes nothing and asks nothing.
+    messaggi.clear();
+    Apro(e->MappaBenz, 15, 15);
+    e->MappaA.setText(QStringLiteral("150"));
+    Invio(e->MappaA);
+    EXPECT_EQ(e->TestoCella(M::Benzina, 15, 15), "100.00");
+    EXPECT_EQ(s().MappaBenzina[15][15].Valore, 100.0);
+    Apro(e->MappaBenz, 0, 0);
+    e->MappaA.setText(e->TestoCella(M::Benzina, 0, 0));
+    Invio(e->MappaA);
+    EXPECT_EQ(s().DirezioneModifica, 0);
+    EXPECT_EQ(s().MappaBenzina[0][0], s().MappaBenzinaSalvata[0][0]);
+    // Emptied with Space: the cell keeps its text.
+    Apro(e->MappaBenz, 0, 1);
+    int spazio = ' ';
+    e->MappaA.KeyPress(spazio);
+    Invio(e->MappaA);
+    EXPECT_EQ(e->TestoCella(M::Benzina, 0, 1), Benzina(0, 1));
+    EXPECT_TRUE(messaggi.isEmpty());
+
+    // Saved, then opened again: the edits are the set's.
+    salvaCome = set.Mappe();
+    EXPECT_TRUE(e->TastoSalvaClick());
+    EXPECT_TRUE(e->EsciClick());
+    auto *di_nuovo = Apro();
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_EQ(di_nuovo->TestoCella(M::Benzina, 3, c), atteso) << c;
+    EXPECT_EQ(di_nuovo->TestoCella(M::Benzina, 3, 9), Benzina(3, 9));
+    EXPECT_EQ(di_nuovo->TestoCella(M::Benzina, 15, 15), "100.00");
+    EXPECT_EQ(LineaMappa(set.Mappe(), Riga(0, 3, 0)), ParolaSet(0, 3, 0)) << "an unchanged cell keeps its word";
+}
+
+TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueHeldToItsLimits_LeavingDropsIt_F5AppliesPercent_SavedAndReopened)
+{
+    e->ImpostoSchedaCorrente(SchedaArricchimento);
+    // 70 typed into a 3 x 2 block from the anchor (2, 3) to (4, 4) is 50 everywhere.
+    Apro(e->MappaArr, 2, 3, 4, 4);
+    e->MappaP.setText(QStringLiteral("70"));
+    Invio(e->MappaP);
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 2; c <= 5; ++c) {
+            const bool dentro = r >= 2 && r <= 4 && c >= 3 && c <= 4;
+            const QString prima = TestoCella(M::Arricchimento, ValoreMostrato(M::Arricchimento, ParolaSet(1, r, c)));
+            EXPECT_EQ(e->TestoCella(M::Arricchimento, r, c), dentro ? QStringLiteral("50") : prima) << r << "," << c;
+            EXPECT_EQ(s().MappaArricchimentoOff[std::size_t(r)][std::size_t(c)].Valore, dentro ? 50.0 : prima.toDouble());
+        }
+    EXPECT_EQ(s().MappaArricchimentoOffAnnulla[2][3].Valore, ValoreMostrato(M::Arricchimento, ParolaSet(1, 2, 3)));
+    EXPECT_TRUE(shell::stato().ModificheVideata);
+    EXPECT_FALSE(e->MappaP.Visible());
+    EXPECT_EQ(e->MappaArr.RowSel(), e->MappaArr.Row()) << "the block collapsed";
+
+    // -80 is -50; a value left without Enter is dropped.
+    Apro(e->MappaArr, 7, 7);
+    e->MappaP.setText(QStringLiteral("-80"));
+    Invio(e->MappaP);
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 7, 7), "-50");
+    Apro(e->MappaArr, 8, 8);
+    const QString prima = e->TestoCella(M::Arricchimento, 8, 8);
+    e->MappaP.setText(QStringLiteral("12"));
+    e->MappaP.LostFocus();
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 8, 8), prima);
+    EXPECT_EQ(s().RigaGriglia, -1);
+
+    // F5: "%" 10 on the block of 20 and 48 gives 22.0 and 50.0; a cell not a number is left out.
+    e->ImpostoTestoCella(M::Arricchimento, 10, 0, QStringLiteral("20"));
+    e->ImpostoTestoCella(M::Arricchimento, 10, 1, QStringLiteral("48"));
+    e->ImpostoTestoCella(M::Arricchimento, 10, 2, QString());
+    Apro(e->MappaArr, 10, 2, 10, 0);
+    int f5 = platform::key::F1 + 4;
+    e->MappaP.KeyDown(f5, 0);
+    ASSERT_TRUE(e->OperazioneAperta());
+    EXPECT_FALSE(e->TabMappe.Enabled());
+    EXPECT_FALSE(e->Esci.Enabled());
+    EXPECT_FALSE(e->AbilTab.Enabled());
+    e->MappaP.LostFocus();   // the box behind waits while the operation box is open
+    EXPECT_TRUE(e->MappaP.Enabled());
+    // No operand: a beep, the box stays.
+    e->Opera.setText(QString());
+    e->TastoOK.Click();
+    EXPECT_TRUE(e->OperazioneAperta());
+    e->Opera.setText(QStringLiteral("10"));
+    e->TastoOK.Click();
+    EXPECT_FALSE(e->OperazioneAperta());
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 0), "22.0");
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 1), "50.0");
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 2), "");
+    EXPECT_EQ(s().MappaArricchimentoOff[10][0].Valore, 22.0);
+    EXPECT_FALSE(e->MappaP.Visible());
+    EXPECT_TRUE(e->TabMappe.Enabled());
+    EXPECT_TRUE(e->Esci.Enabled());
+    EXPECT_FALSE(e->AnnullaUltima.Enabled()) << "the offline editor has no undo";
+
+    salvaCome = set.Mappe();
+    EXPECT_TRUE(e->TastoSalvaClick());
+    EXPECT_FALSE(e->Cambiamenti());
+    EXPECT_TRUE(e->EsciClick());
+    auto *di_nuovo = Apro();
+    EXPECT_EQ(di_nuovo->TestoCella(M::Arricchimento, 3, 4), "50");
+    EXPECT_EQ(di_nuovo->TestoCella(M::Arricchimento, 7, 7), "-50");
+    EXPECT_EQ(di_nuovo->TestoCella(M::Arricchimento, 10, 0), "22");
+    EXPECT_EQ(LineaMappa(set.Mappe(), Riga(1, 3, 4)), 1536);
+}
+
+TEST_F(EditoriArricchimOff, F5OnThePetrolCell_TimesTwoIsHeldAt100_CancelKeepsTheBoxOpen)
+{
+    Apro(e->MappaBenz, 15, 15);
+    e->MappaA.setText(QStringLiteral("60"));
+    int f5 = platform::key::F1 + 4;
+    e->MappaA.KeyDown(f5, platform::shift::Shift);
+    ASSERT_TRUE(e->OperazioneAperta());
+    e->TastoAnn.Click();
+    EXPECT_FALSE(e->OperazioneAperta());
+    EXPECT_TRUE(e->MappaA.Enabled());
+    EXPECT_EQ(e->MappaA.Text(), "60") << "the edit box keeps its text";
+    e->MappaA.KeyDown(f5, 0);
+    e->Oper.setListIndex(2);   // "*"
+    e->Opera.setText(QStringLiteral("2"));
+    e->TastoOK.Click();
+    EXPECT_EQ(e->TestoCella(M::Benzina, 15, 15), "100.00");
+    EXPECT_EQ(s().MappaBenzina[15][15].Valore, 100.0);
+    EXPECT_FALSE(e->MappaA.Visible());
+    EXPECT_FALSE(e->OperazioneAperta());
+}
+
+} // namespace
