@@ -15,7 +15,11 @@
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/automapping/BracciLight.h"
+#include "ecu/live/TestiLive.h"
+#include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QTest>
 
@@ -57,12 +61,50 @@ protected:
         return n;
     }
     // Until the write queue has gone out whole and the screen is given back.
-    bool CodaFinita(qsizetype da)
+    bool CodaFinita(qsizetype da, int scritture = 49)
     {
-        return QTest::qWaitFor([this, da] {
-            return Scritture(da) == 49 && arricchim && arricchim->isEnabled() && kline::stato().CodiceRichiesta == -1
-                   && codaMessaggi().PosizioneLista == -1;
+        return QTest::qWaitFor([this, da, scritture] {
+            return Scritture(da) == scritture && arricchim && arricchim->isEnabled()
+                   && kline::stato().CodiceRichiesta == -1 && codaMessaggi().PosizioneLista == -1;
         }, 20000);
+    }
+    // The sub-identifiers of the row writes sent from a request on.
+    std::vector<int> Righe(qsizetype da) const
+    {
+        std::vector<int> v;
+        for (qsizetype i = da; i < ecu.richieste.size(); ++i)
+            if (ecu.richieste[i].startsWith("\x3B\xBC") && ecu.richieste[i].size() > 3)
+                v.push_back(std::uint8_t(ecu.richieste[i][2]));
+        return v;
+    }
+    // The screen opened over the link, its start reads done.
+    void Apro()
+    {
+        kline::AvvioCollegamento();
+        ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato; }, 3000));
+        ASSERT_TRUE(shell::AproVideata(QStringLiteral("Arricchim")));
+        arricchim = ArricchimAperto();
+        ASSERT_TRUE(arricchim);
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            return arricchim->LetturaConclusa() && arricchim->isEnabled()
+                   && kline::stato().SequenzaMessaggi.PosizioneLista == -1;
+        }, 20000));
+    }
+    // The installer clicks a cell (the block to the corner given), types and presses Enter.
+    void Scrivo(platform::Grid &g, platform::TextBox &box, int r, int c, const QString &testo, int rSel = -1,
+                int cSel = -1)
+    {
+        g.setRow(r);
+        g.setCol(c);
+        g.GotFocus();
+        if (rSel >= 0) {
+            g.setRowSel(rSel);
+            g.setColSel(cSel);
+        }
+        ASSERT_TRUE(box.Enabled());
+        box.setText(testo);
+        int invio = platform::key::Return;
+        box.KeyPress(invio);
     }
 
     ecusim::ServerPty server{ecu};
@@ -105,6 +147,101 @@ TEST_F(ArricchimPty, PredefinedMapFile_TheEcuTakesItsWords_TheUndoGivesBackTheOp
     ASSERT_TRUE(CodaFinita(da));
     EXPECT_EQ(ecu.memoria().mappe, iniziale);
     EXPECT_EQ(ecu.memoria().abilitazione, abilitazione);
+}
+
+TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_TheUndoGivesBackThePetrolMapWordForWord)
+{
+    Apro();
+    if (HasFatalFailure())
+        return;
+    shell::stato().SeparatoreDecimale = u'.';
+    using M = MappaArricchim;
+    const auto iniziale = ecu.memoria().mappe;
+    Arricchim &a = *arricchim;
+
+    // A petrol cell raised over its right neighbours asks; Yes carries it along the row and
+    // writes that row only.
+    a.ImpostoSchedaCorrente(SchedaBenzina);
+    const QString nuovo = TestoCella(M::Benzina, shell::ConvertoTestoInNumero(a.TestoCella(M::Benzina, 2, 6)) + 0.001);
+    const double valore = shell::ConvertoTestoInNumero(nuovo);
+    qsizetype da = ecu.richieste.size();
+    QStringList domande;
+    shell::ImpostoVisualizzatore([&domande](const QString &testo, int, const QString &, int) {
+        domande << testo;
+        return shell::Risposta::Si;
+    });
+    Scrivo(a.MappaBenz, a.MappaA, 2, 1, nuovo);
+    ASSERT_TRUE(CodaFinita(da, 1));
+    ASSERT_EQ(domande.size(), 1);
+    EXPECT_EQ(domande[0], shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_56")));
+    EXPECT_EQ(Righe(da), (std::vector<int>{0x12}));
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) {
+            const bool portata = r == 2 && c >= 1
+                                 && ValoreMostrato(M::Benzina, iniziale[0][std::size_t(r)][std::size_t(c)]) < valore;
+            ASSERT_EQ(ecu.memoria().mappe[0][std::size_t(r)][std::size_t(c)],
+                      portata ? ParolaDi(M::Benzina, valore) : iniziale[0][std::size_t(r)][std::size_t(c)])
+                << r << "," << c;
+        }
+    EXPECT_EQ(a.TestoCella(M::Benzina, 2, 5), nuovo);
+
+    // The undo gives the ECU back the petrol map as it was, word for word.
+    ASSERT_TRUE(QTest::qWaitFor([&a] { return a.AnnullaUltima.Enabled(); }, 3000));
+    da = ecu.richieste.size();
+    a.AnnullaUltima.Click();
+    ASSERT_TRUE(CodaFinita(da, 16));
+    EXPECT_EQ(ecu.memoria().mappe, iniziale);
+
+    // 150 is stored as 100.00; the value a cell holds sends nothing.
+    da = ecu.richieste.size();
+    Scrivo(a.MappaBenz, a.MappaA, 0, 15, QStringLiteral("150"));
+    ASSERT_TRUE(CodaFinita(da, 1));
+    EXPECT_EQ(a.TestoCella(M::Benzina, 0, 15), "100.00");
+    EXPECT_EQ(ecu.memoria().mappe[0][0][15], ParolaDi(M::Benzina, 100.0));
+    da = ecu.richieste.size();
+    Scrivo(a.MappaBenz, a.MappaA, 5, 5, a.TestoCella(M::Benzina, 5, 5));
+    QTest::qWait(300);
+    EXPECT_EQ(Scritture(da), 0);
+
+    // A 3 x 2 enrichment block typed 70 shows 50 everywhere; only its 3 rows are written.
+    a.ImpostoSchedaCorrente(SchedaArricchimento);
+    const auto prima = ecu.memoria().mappe;
+    da = ecu.richieste.size();
+    Scrivo(a.MappaArr, a.MappaP, 4, 5, QStringLiteral("70"), 6, 6);
+    ASSERT_TRUE(CodaFinita(da, 3));
+    EXPECT_EQ(Righe(da), (std::vector<int>{0x24, 0x25, 0x26}));
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) {
+            const bool blocco = r >= 4 && r <= 6 && c >= 5 && c <= 6;
+            if (blocco) {
+                EXPECT_EQ(a.TestoCella(M::Arricchimento, r, c), "50");
+            }
+            ASSERT_EQ(ecu.memoria().mappe[1][std::size_t(r)][std::size_t(c)],
+                      blocco ? 1536 : prima[1][std::size_t(r)][std::size_t(c)])
+                << r << "," << c;
+        }
+
+    // F5 applies "%" to a block: rows 12 and 13 written.
+    const double v = shell::ConvertoTestoInNumero(a.TestoCella(M::Arricchimento, 12, 0));
+    a.MappaArr.setRow(12);
+    a.MappaArr.setCol(0);
+    a.MappaArr.GotFocus();
+    a.MappaArr.setRowSel(13);
+    a.MappaArr.setColSel(1);
+    int f5 = platform::key::F1 + 4;
+    a.MappaP.KeyDown(f5, 0);
+    ASSERT_TRUE(a.OperazioneAperta());
+    a.Opera.setText(QStringLiteral("10"));
+    da = ecu.richieste.size();
+    a.TastoOK.Click();
+    ASSERT_TRUE(CodaFinita(da, 2));
+    EXPECT_EQ(Righe(da), (std::vector<int>{0x2C, 0x2D}));
+    const double atteso = std::clamp(v * 1.1, -50.0, 50.0);
+    EXPECT_EQ(a.TestoCella(M::Arricchimento, 12, 0), ecu::FormattoNumero(atteso, QStringLiteral("#0.0")));
+    EXPECT_EQ(ecu.memoria().mappe[1][12][0],
+              ParolaDi(M::Arricchimento, shell::ConvertoTestoInNumero(a.TestoCella(M::Arricchimento, 12, 0))));
+    EXPECT_EQ(ecu.memoria().mappe[1][12][2], prima[1][12][2]);
+    EXPECT_FALSE(a.OperazioneAperta());
 }
 
 } // namespace
