@@ -665,6 +665,19 @@ TEST_F(EditorArricchimOff, LayoutFitsInBothLanguages_AlsoWithThePredefinedMapsBo
         ASSERT_TRUE(e->BoxDefAperto()) << lingua;
         EXPECT_EQ(provaschermi::DifettiDisposizione(e->BoxDef).join(u'\n').toStdString(), "") << lingua;
         EXPECT_TRUE(e->rect().contains(e->BoxDef.geometry())) << lingua;
+        e->TastoAnnullaMappe.Click();
+        // The operation box of F5, over the petrol cell.
+        e->MappaBenz.setRow(4);
+        e->MappaBenz.setCol(4);
+        e->MappaBenz.GotFocus();
+        int f5 = platform::key::F1 + 4;
+        e->MappaA.KeyDown(f5, 0);
+        ASSERT_TRUE(e->OperazioneAperta()) << lingua;
+        EXPECT_EQ(provaschermi::DifettiDisposizione(e->BoxOperazione).join(u'\n').toStdString(), "") << lingua;
+        EXPECT_TRUE(e->rect().contains(e->BoxOperazione.geometry())) << lingua;
+        const QRect cella = e->MappaBenz.visualItemRect(e->MappaBenz.item(4, 4)).translated(e->MappaBenz.viewport()->pos());
+        EXPECT_EQ(e->MappaA.geometry(), cella.translated(e->MappaBenz.pos())) << "the box lies over the cell";
+        e->TastoAnn.Click();
         delete e;
     }
 }

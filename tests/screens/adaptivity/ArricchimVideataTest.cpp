@@ -558,3 +558,53 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_RefusedWithoutRpmSignal_ARefusedRea
     EXPECT_FALSE(shell::stato().ModificheVideata);
     ControlloMappe("after a refused read");
 }
+
+namespace {
+
+TEST_F(LineaArricchimVideata, EditBoxes_OpenOnlyAfterTheReadWithTheLinkUp_NoToTheOrderQuestionSendsNothing)
+{
+    shell::stato().SeparatoreDecimale = u'.';
+    ASSERT_TRUE(shell::AproVideata(QStringLiteral("Arricchim")));
+    schermo = ArricchimAperto();
+    ASSERT_TRUE(schermo);
+    Arricchim &a = *schermo;
+    // Before the reads are done nothing opens (the value typed would be lost at the commit).
+    a.MappaBenz.setEnabled(true);
+    a.MappaBenz.GotFocus();
+    EXPECT_FALSE(a.MappaA.Enabled());
+    const std::size_t inizio = richieste.size();
+    ASSERT_TRUE(Avanzo([this, inizio] { return Pronto() && Letture("\x21\xAA", inizio) >= 2; }));
+    a.ImpostoSchedaCorrente(SchedaBenzina);
+    // With the link down neither.
+    kline::stato().Collegato = false;
+    a.MappaBenz.GotFocus();
+    EXPECT_FALSE(a.MappaA.Enabled());
+    kline::stato().Collegato = true;
+
+    // A raise that breaks the order answered No: the old value back, nothing sent, the answer
+    // time-out as it was.
+    Rispondo(shell::Risposta::No);
+    const bool timeOut = serviziCoda().TimeOutAttivo();
+    a.MappaBenz.setRow(1);
+    a.MappaBenz.setCol(0);
+    a.MappaBenz.GotFocus();
+    ASSERT_TRUE(a.MappaA.Enabled());
+    const QString vecchio = a.MappaA.Text();
+    a.MappaA.setText(QStringLiteral("99"));
+    int invio = platform::key::Return;
+    a.MappaA.KeyPress(invio);
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_56")));
+    EXPECT_EQ(domande[0].codice, shell::Tasti::SiNo);
+    EXPECT_EQ(domande[0].titolo, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_3")));
+    EXPECT_EQ(a.TestoCella(M::Benzina, 1, 0), vecchio);
+    EXPECT_EQ(serviziCoda().TimeOutAttivo(), timeOut);
+    EXPECT_EQ(statoArricchim().DirezioneModifica, 1) << "kept until the next commit sets it";
+    EXPECT_EQ(statoArricchim().RigaGriglia, -1);
+    const std::size_t da = richieste.size();
+    Poll(2);
+    EXPECT_EQ(Letture("\x3B\xBC", da), 0);
+    ControlloMappe("after No");
+}
+
+} // namespace
