@@ -1,8 +1,8 @@
-// The predefined maps of the online self-adaptivity screen end to end over the simulated
-// ECU's pseudo-terminal with the real clock: the screen opened by its name reads the axes,
-// the three maps and the sets its rules need; a predefined map file loaded from the box goes
-// to the ECU as the file's words; the undo gives the ECU back the maps read at the opening,
-// word for word.
+// The online self-adaptivity screen end to end over the simulated ECU's pseudo-terminal with
+// the real clock: the screen opened by its name reads the axes, the three maps and the sets
+// its rules need; a predefined map file loaded from the box goes to the ECU as the file's
+// words; petrol and enrichment cell edits and the block operation write only their rows; the
+// undo gives the ECU back the maps as they were, word for word.
 #include "screens/installation/AmbienteSimulatore.h"
 
 #include "MappePredefiniteProva.h"
@@ -149,7 +149,7 @@ TEST_F(ArricchimPty, PredefinedMapFile_TheEcuTakesItsWords_TheUndoGivesBackTheOp
     EXPECT_EQ(ecu.memoria().abilitazione, abilitazione);
 }
 
-TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_TheUndoGivesBackThePetrolMapWordForWord)
+TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_EachUndoGivesBackItsMapWordForWord)
 {
     Apro();
     if (HasFatalFailure())
@@ -220,6 +220,15 @@ TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_TheUndo
                       blocco ? 1536 : prima[1][std::size_t(r)][std::size_t(c)])
                 << r << "," << c;
         }
+
+    // Its undo: the enrichment map as before, word for word.
+    ASSERT_TRUE(QTest::qWaitFor([&a] { return a.AnnullaUltima.Enabled(); }, 3000));
+    a.ImpostoSchedaCorrente(SchedaStato);
+    da = ecu.richieste.size();
+    a.AnnullaUltima.Click();
+    ASSERT_TRUE(CodaFinita(da, 16));
+    EXPECT_EQ(a.SchedaCorrente(), SchedaArricchimento) << "the undo goes back to the tab of the change";
+    EXPECT_EQ(ecu.memoria().mappe[1], prima[1]);
 
     // F5 applies "%" to a block: rows 12 and 13 written.
     const double v = shell::ConvertoTestoInNumero(a.TestoCella(M::Arricchimento, 12, 0));
