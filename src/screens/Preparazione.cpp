@@ -9,6 +9,8 @@
 #include "screens/changeover/CommutazioneOff.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/automapping/MappaLight.h"
+#include "screens/automapping/ModiLight.h"
+#include "screens/automapping/ModiLightOff.h"
 #include "screens/changeover/Serbatoio.h"
 #include "screens/changeover/SerbatoioOff.h"
 #include "screens/installation/ImpiantoOff.h"
@@ -65,6 +67,8 @@ void PreparoSchermate()
     RegistroDeformazioneOff();
     RegistroBracciLight();
     RegistroMappaLight();
+    RegistroModiLight();
+    RegistroModiLightOff();
     RegistroBracciArricchim();
     RegistroScrittureTranRil();
     RegistroTranRil();

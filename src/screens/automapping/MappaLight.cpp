@@ -634,22 +634,28 @@ void MappaLight::MostroDatiA8(const DatiA8MappaLight &dati)
     Datoig.setCaption(dati.Datoig);
 }
 
-void MappaLight::MostroDatiA9(const DatiA9Light &dati)
+void MostroDatiA9Light(platform::ControlArray<platform::Label> &dato, platform::ControlArray<platform::ProgressBar> &barra,
+                       const DatiA9Light &dati)
 {
     for (int i = 0; i < 5; ++i) {
         const auto &campo = dati.DatoTT2[std::size_t(i)];
         if (!campo)
             continue;
-        DatoTT2(i).setCaption(campo->testo);
+        dato(i).setCaption(campo->testo);
         if (campo->colore) {
-            DatoTT2(i).setBackColor(campo->colore->sfondo);
+            dato(i).setBackColor(campo->colore->sfondo);
             if (campo->colore->testo)
-                DatoTT2(i).setForeColor(*campo->colore->testo);
+                dato(i).setForeColor(*campo->colore->testo);
         }
     }
     for (int i = 0; i < 2; ++i)
         if (const auto &v = dati.BarraTT2[std::size_t(i)])
-            BarraTT2(i).setValue(int(std::lround(*v)));
+            barra(i).setValue(int(std::lround(*v)));
+}
+
+void MappaLight::MostroDatiA9(const DatiA9Light &dati)
+{
+    MostroDatiA9Light(DatoTT2, BarraTT2, dati);
 }
 
 void MappaLight::MostroCellaCommutatore(int cella)
@@ -657,9 +663,7 @@ void MappaLight::MostroCellaCommutatore(int cella)
     if (!ModelloCommutatore() || cella < 0 || cella > 3)
         return;
     const platform::PictureClip &striscia = shell::edizione().EdizioneTKRHVP ? SequenzaCommHVP : SequenzaComm;
-    const int lato = striscia.Height();
-    Commutatore.setIcon(QIcon(QPixmap::fromImage(striscia.Clip(cella * lato, 0, lato, lato))));
-    Commutatore.setProperty("cella", cella);
+    MostroCellaStrisciaLight(Commutatore, striscia, cella);
 }
 
 void MappaLight::MostroPunto(FramePunti frame, int punto, const QString &conteggio, std::optional<std::uint32_t> colore)

@@ -177,6 +177,16 @@ private:
     bool chiusa_ = false;
 };
 
+// The switch picture strips of the light screens, four cells each (lever on petrol, off,
+// changing, on gas), and cell cella of a strip shown on the changeover button.
+void CreoStrisceCommutatoreLight(platform::PictureClip &comm, platform::PictureClip &hvp);
+void MostroCellaStrisciaLight(platform::CommandButton &commutatore, const platform::PictureClip &striscia, int cella);
+
+// What an 0xA9 answer shows in the changeover values DatoTT2(0..4) and bars BarraTT2(0..1)
+// of a light screen.
+void MostroDatiA9Light(platform::ControlArray<platform::Label> &dato, platform::ControlArray<platform::ProgressBar> &barra,
+                       const DatiA9Light &dati);
+
 // Registers the screen under "MappaLight" (tuning option 10 online, guided step 7), its link
 // steps (time-out of screen 18, negative answers of codes 270..279) and the map question
 // "SceltaMappa" as a modal dialog.

@@ -46,7 +46,7 @@ void ConBitMAPProvvisorio(bool presente, F scrittura)
 
 } // namespace
 
-void AvvioLettureMappaLight()
+void AvvioLiveLight()
 {
     kline::StatoLink &l = kline::stato();
     l.MessaggiCiclici.fill({});
@@ -55,6 +55,12 @@ void AvvioLettureMappaLight()
     l.PosCiclico = 0;
     l.IntervalloCiclico = IntervalloLiveLight;
     l.TimeOutCiclico = TimeOutScrittura;
+}
+
+void AvvioLettureMappaLight()
+{
+    kline::StatoLink &l = kline::stato();
+    AvvioLiveLight();
     l.CodaMessaggi.Fermo();
 
     constexpr int codice = ecu::CodiceLight::LetturaMappaLight;

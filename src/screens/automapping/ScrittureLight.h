@@ -4,6 +4,10 @@
 // 0x7C followed by the line.
 namespace screens {
 
+// The periodic 0x21 0xA8 and 0x21 0xA9 of both light screens, in turn every 250 ms (2000 ms
+// time-out), from the first one.
+void AvvioLiveLight();
+
 // The auto-mapping screen's opening on the link: the periodic 0x21 0xA8 and 0x21 0xA9 in turn
 // every 250 ms (2000 ms time-out, from the first one), the write queue stopped, and the start
 // reads 0x21 0xBC 0x40 then 0x21 0xD0 under LetturaMappaLight listed and started (100 ms

@@ -283,21 +283,33 @@ void MappaLight::CreoBoxMolt()
     BoxMolt.Move(0, 0, LarghezzaBoxMolt, y + AltezzaTasto + 200);
 }
 
-void MappaLight::CreoStrisceCommutatore()
+void CreoStrisceCommutatoreLight(platform::PictureClip &comm, platform::PictureClip &hvp)
 {
-    for (bool hvp : {false, true}) {
+    for (bool conHvp : {false, true}) {
         QImage striscia(4 * CellaStriscia, CellaStriscia, QImage::Format_ARGB32);
         striscia.fill(Qt::transparent);
         QPainter p(&striscia);
         for (int cella = 0; cella < 4; ++cella) {
             p.save();
             p.translate(cella * CellaStriscia, 0);
-            DisegnoCella(p, cella, hvp);
+            DisegnoCella(p, cella, conHvp);
             p.restore();
         }
         p.end();
-        (hvp ? SequenzaCommHVP : SequenzaComm).setPicture(striscia);
+        (conHvp ? hvp : comm).setPicture(striscia);
     }
+}
+
+void MostroCellaStrisciaLight(platform::CommandButton &commutatore, const platform::PictureClip &striscia, int cella)
+{
+    const int lato = striscia.Height();
+    commutatore.setIcon(QIcon(QPixmap::fromImage(striscia.Clip(cella * lato, 0, lato, lato))));
+    commutatore.setProperty("cella", cella);
+}
+
+void MappaLight::CreoStrisceCommutatore()
+{
+    CreoStrisceCommutatoreLight(SequenzaComm, SequenzaCommHVP);
 }
 
 void MappaLight::ImpostoTesti()

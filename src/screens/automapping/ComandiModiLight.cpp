@@ -1,0 +1,159 @@
+#include "screens/automapping/ComandiModiLight.h"
+
+#include "ecu/Parametri.h"
+#include "ecu/light/FileLight.h"
+#include "ecu/light/LineaLight.h"
+#include "ecu/light/StatoLight.h"
+#include "screens/automapping/BracciLight.h"
+#include "screens/automapping/ScrittureLight.h"
+#include "screens/installation/FiltroCaselle.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "platform/forms/NumberFormat.h"
+#include "shell/Conversioni.h"
+#include "shell/Stato.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace screens {
+
+namespace {
+
+namespace S = ecu::SlotLight;
+
+// The tuning option of the mapping-mode editor: its element of VideataModificata.
+constexpr int OpzioneModiLight = 9;
+constexpr double TonMinimoMs = 1.0;
+constexpr double TonMassimoMs = 20.0;
+constexpr int LunghezzaTonMin = 5;
+
+ecu::ParametroCentralina &Slot(int slot)
+{
+    return ecu::parametri().ParametriLight[std::size_t(slot)];
+}
+
+double Scala()
+{
+    return std::ldexp(1.0, shell::edizione().EsponenteLight);
+}
+
+// Q through the line's point at TON min with the minimum QD kept: QD min - TON x M / 2^E.
+void CalcoloQ(double m, double qdMinimo, double ton)
+{
+    Slot(S::Q).Valore = qdMinimo - ton * m / Scala();
+}
+
+ecu::AcquisizioneLight &Gas()
+{
+    return ecu::statoLight().AcquisizioniGas;
+}
+
+QString TestoMs(double ms)
+{
+    return AllineatoA(platform::formatNumber(ms, u"#0.00"), LunghezzaTonMin).right(LunghezzaTonMin);
+}
+
+} // namespace
+
+void QDDaLineaModiLight(int minimo, bool offline)
+{
+    const double qd = ecu::CalcoloQD(Slot(S::TonMin).Valore, Slot(S::M).Valore, Slot(S::Q).Valore);
+    Gas().Portata[0] = qd;
+    Gas().Portata[1] = offline ? qd : QDBaseLight(qd, minimo);
+}
+
+void MarciaModiLight(int v, int minimo)
+{
+    ecu::statoLight().CorrezioniLight[1] = v;
+    // M held where it is computed, so that the screen shows what the write carries.
+    const double m = std::clamp(Slot(S::M).ValoreSalvato * (v + 100.0) / 100.0, 0.0, ecu::MassimoM);
+    Slot(S::M).Valore = m;
+    CalcoloQ(m, Gas().Portata[0], Slot(S::TonMin).Valore);
+    QDDaLineaModiLight(minimo, false);
+}
+
+void MinimoModiLight(int v)
+{
+    v = std::max(v, MinimoCorrezioneQD);
+    ecu::statoLight().CorrezioniLight[0] = v;
+    Gas().Portata[0] = Gas().Portata[1] * (v + 100.0) / 100.0;
+    CalcoloQ(Slot(S::M).Valore, Gas().Portata[0], Slot(S::TonMin).Valore);
+    Gas().Portata[0] = ecu::CalcoloQD(Slot(S::TonMin).Valore, Slot(S::M).Valore, Slot(S::Q).Valore);
+}
+
+void TonMinModiLight(double ms, int minimo, bool offline)
+{
+    Slot(S::TonMin).Valore = shell::ConvertoMsInTick(ms);
+    QDDaLineaModiLight(minimo, offline);
+}
+
+EsitoTonMin TestoTonMinModiLight(const QString &testo, const QString &precedente, bool offline)
+{
+    const QString t = testo.trimmed();
+    EsitoTonMin esito;
+    double valore = 0.0;
+    if (!offline) {
+        // Online a text that is not a number takes back the one the field had, and the value
+        // shows in its format.
+        valore = std::clamp(shell::ConvertoTestoInNumero(TestoNumerico(t) ? t : precedente), TonMinimoMs, TonMassimoMs);
+        esito.testo = platform::formatNumber(valore, u"#0.00");
+    } else {
+        // Offline it counts as 0; a value held at an end shows that end, another stays as typed.
+        valore = TestoNumerico(t) ? shell::ConvertoTestoInNumero(t) : 0.0;
+        esito.testo = t;
+        if (valore < TonMinimoMs || valore > TonMassimoMs) {
+            valore = std::clamp(valore, TonMinimoMs, TonMassimoMs);
+            esito.testo = platform::formatNumber(valore, u"#0");
+        }
+    }
+    if (valore == shell::ConvertoTestoInNumero(precedente))
+        return esito;
+    esito.testo = TestoMs(valore);
+    esito.valore = valore;
+    return esito;
+}
+
+QString TestoTonMin(double tick)
+{
+    return TestoMs(shell::ConvertoTickInMs(tick));
+}
+
+bool ControlloCambiamentiModiLight()
+{
+    for (int slot : {S::M, S::Q, S::TonMin})
+        if (Slot(slot).Valore != Slot(slot).ValoreSalvato)
+            return true;
+    return false;
+}
+
+void MandoModificaModiLight()
+{
+    MandoParametriLight(true, 0, ecu::CodiceLight::ModificaModiLight);
+    AvvioCoda();
+}
+
+bool RipristinoModiLight(const QString &fileParametri, const QString &fileMappe)
+{
+    // Built first: a saved value that does not fit leaves everything as it was.
+    const QByteArray salvata = ecu::PayloadParametriLight(ecu::parametri(), false);
+    for (int slot : {S::M, S::Q, S::TonMin})
+        Slot(slot).Valore = Slot(slot).ValoreSalvato;
+    QDDaLineaModiLight(0, true);
+    const bool salvato = ecu::SalvoParametriLight(fileParametri, fileMappe, false);
+    ecu::statoLight().CorrezioniLight = {0, 0};
+    auto &sh = shell::stato();
+    sh.VideataModificata[OpzioneModiLight] = false;
+    if (std::none_of(sh.VideataModificata.begin(), sh.VideataModificata.end(), [](bool b) { return b; })) {
+        sh.ParametriModificati = false;
+        sh.MappeModificate = false;
+    }
+    AccodoScrittura(salvata, 0, false, ecu::CodiceLight::UscitaModiLight);
+    return salvato;
+}
+
+TestiLinea TestiCorrentiModiLight()
+{
+    return TestiLineaModiLight(Gas().Portata[0]);
+}
+
+} // namespace screens

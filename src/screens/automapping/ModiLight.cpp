@@ -1,0 +1,378 @@
+#include "screens/automapping/ModiLight.h"
+
+#include "catalog/Catalogo.h"
+#include "charts/Disegno.h"
+#include "ecu/ErroreValore.h"
+#include "ecu/Parametri.h"
+#include "ecu/light/DatiLight.h"
+#include "ecu/light/FileLight.h"
+#include "ecu/light/LineaLight.h"
+#include "ecu/light/StatoLight.h"
+#include "ecu/live/CampioneGrafico.h"
+#include "ecu/live/DatiLive.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "screens/Disposizione.h"
+#include "screens/automapping/ComandiLight.h"
+#include "screens/automapping/ComandiModiLight.h"
+#include "screens/automapping/MappaLight.h"
+#include "screens/automapping/ScrittureLight.h"
+#include "screens/installation/ScrittureImpianto.h"
+#include "shell/Avvio.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QDir>
+
+#include <cmath>
+
+namespace screens {
+
+namespace {
+
+namespace C = ecu::CodiceLight;
+namespace S = ecu::SlotLight;
+
+const QString Sezione = QStringLiteral("ModiLight");
+constexpr int OpzioneModiLight = 9;
+constexpr int AltezzaTasto = 400;
+constexpr int LarghezzaTasto = 1500;
+constexpr int LatoCommutatore = 900;
+
+ModiLight *aperta = nullptr;
+
+bool ModelloCommutatore()
+{
+    const auto &e = shell::edizione();
+    return e.EdizioneV93M || e.EdizioneTKR || e.EdizioneTKRHVP;
+}
+
+QString FileLavoro(const char *nome)
+{
+    return QDir(shell::stato().PercorsoApp).filePath(QString::fromLatin1(nome));
+}
+
+} // namespace
+
+ModiLight *ModiLightAperta()
+{
+    return aperta;
+}
+
+ModiLight::ModiLight(QWidget *parent)
+    : platform::Form(parent), TelaioModiLight(*this, Sezione, false),
+      uscita_(*this, UscitaTaratura::Set{
+                         Sezione,
+                         [] { return ControlloCambiamentiModiLight(); },
+                         [] {
+                             // This option's changes: the next opening shows the line in memory.
+                             shell::stato().VideataModificata[OpzioneModiLight] = true;
+                             return ecu::SalvoParametriLight(FileLavoro("ORBMAPPA.TMP"), FileLavoro("MAPPA.TMP"), false);
+                         },
+                         [this](int copia) { MandoUscita(copia); },
+                         true,
+                         QStringLiteral("NONSALVATO"),
+                         QStringLiteral("NONSCRITTO"),
+                     })
+{
+    setObjectName(Sezione);
+    aperta = this;
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this).Move(0, 0, 2200, 300);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+        DuePunti(i).Move(0, 0, 150, 300);
+        StatiMacchina.Load(i, this).Move(0, 0, 2400, 300);
+        StatiMacchina(i).setForeColor(platform::colour::Blue);
+    }
+    Commutatore.setParent(this);
+    Commutatore.Move(0, 0, LatoCommutatore, LatoCommutatore);
+    Commutatore.setIconSize(QSize(48, 48));
+    Commutatore.setFocusPolicy(Qt::NoFocus);
+    CreoStrisceCommutatoreLight(SequenzaComm, SequenzaCommHVP);
+    Esci.setParent(this);
+    Esci.Move(0, 0, LarghezzaTasto, AltezzaTasto);
+
+    Commutatore.Click = [this] { CommutatoreClick(); };
+    Esci.Click = [this] { EsciClick(); };
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (maiuscole != 0)
+            return;
+        if (tasto == platform::key::F1 + 4 && Commutatore.Enabled() && Commutatore.Visible()) {
+            tasto = 0;
+            CommutatoreClick();
+        } else if (tasto == platform::key::Escape && Esci.Enabled()) {
+            tasto = 0;
+            EsciClick();
+        }
+    };
+    Resize = [this] { Disposizione(); };
+    Unload = [](bool &) { catalog::ChiudoDBSensori(); };
+    // Closed from outside: the screen leaves as Esc leaves it.
+    shell::ImpostoUscitaVideata(*this, [this] { EsciClick(); });
+    ecu::ImpostoVideataInFronte(this);
+    Apertura();
+}
+
+ModiLight::~ModiLight()
+{
+    shell::ImpostoUscitaVideata(*this, {});
+    if (aperta == this)
+        aperta = nullptr;
+    if (&ecu::videataInFronte() == this)
+        ecu::ImpostoVideataInFronte(nullptr);
+}
+
+void ModiLight::Apertura()
+{
+    auto &sh = shell::stato();
+    ColoroTelaio(shell::ColoreQt(shell::edizione().ColoreSfondo));
+    sh.VideataAttiva = shell::CodiceVideata::ModiLight;
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+
+    setCaption(shell::LeggoTesto(Sezione, QStringLiteral("CAPTION.0")));
+    if (QWidget *area = shell::AreaVideate())
+        area->window()->setWindowTitle(Caption());
+    for (int i : Indicazioni.indexes())
+        Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    shell::VisualizzoIndicazioneMotore(1, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(1, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(99, StatiMacchina(3));
+    for (int i : StatiMacchina.indexes())
+        StatiMacchina(i).setForeColor(platform::colour::Blue);
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
+    ImpostoTestiTelaio();
+    Commutatore.setVisible(ModelloCommutatore());
+    Commutatore.setEnabled(ModelloCommutatore());
+
+    CambiamentiAbilitati = true;
+    ecu::AzzeroPuntiVideata();
+    auto &canali = ecu::statoLive().CatalogoCanali;
+    canali[ecu::Canale::Lambda1].MinimoScala = 0;
+    canali[ecu::Canale::Lambda1].MassimoScala = 1000;
+    canali[ecu::Canale::TONINJB].MinimoScala = 0;
+    canali[ecu::Canale::TONINJB].MassimoScala = 100;
+    ecu::PreparoDatiLight();
+
+    // The empty charts are their blank background; horizontal 0..300 until the first rescale.
+    charts::PreparoSfondoGrafico(Grafico1, Cancella);
+    charts::ImpostoScalaGrafico(Grafico, 0, 1000, 0, 300, 1, Cancella);
+    charts::ImpostoScalaGrafico(Grafico1, 0, 100, 0, 300, 1, Cancella);
+
+    // The live records polled in turn, the start read in the queue.
+    AvvioLiveLight();
+    kline::stato().SequenzaMessaggi.Fermo();
+    PreparoLetturaCoda(ecu::LidLight, C::LetturaModiLight);
+
+    // With this option's changes pending the line in memory is the one to show; otherwise
+    // the working files' (nothing until the ECU answers when they cannot be read).
+    if (sh.VideataModificata[OpzioneModiLight]
+        || ecu::LeggoParametriLight(FileLavoro("ORBMAPPA.TMP"), FileLavoro("MAPPA.TMP")))
+        VisualizzoParametri();
+    if (ModelloCommutatore())
+        MostroCellaCommutatore(0);
+    Disposizione();
+    AvvioCoda();
+}
+
+void ModiLight::VisualizzoParametri()
+{
+    const ecu::StatoLight &s = ecu::statoLight();
+    PosizionoCorrezioni(s.CorrezioniLight[0], s.CorrezioniLight[1]);
+    QDDaLineaModiLight(s.CorrezioniLight[0], false);
+    MostroLinea(TestiCorrentiModiLight());
+}
+
+void ModiLight::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    // The four state lines in two columns from the middle.
+    for (int i = 0; i < 4; ++i) {
+        const int x = (i % 2) ? w / 2 : std::max(0, w / 2 - 50 - Indicazioni(i).Width() - DuePunti(i).Width() - StatiMacchina(i).Width());
+        const int y = 100 + (i / 2) * 300;
+        Indicazioni(i).Move(x, y);
+        DuePunti(i).Move(x + Indicazioni(i).Width(), y);
+        StatiMacchina(i).Move(DuePunti(i).Left() + DuePunti(i).Width(), y);
+    }
+    const int alto = 800;
+    // The frames a quarter of the free width from each edge.
+    const double libero = std::max(0, w - BoxMolt.Width());
+    const double frazione = w > 0 ? (libero / 4.0 + BoxTar(0).Width() / 2.0) / w : 0.25;
+    DisponoTelaio(w, h, alto, std::min(frazione, 0.5));
+    Commutatore.Move((w - Commutatore.Width()) / 2, alto);
+    if (ModelloCommutatore())
+        MostroCellaCommutatore(0);
+    Esci.Move((w - Esci.Width()) / 2, h - int(1.2 * Esci.Height()));
+    Esci.setVisible(true);
+    Esci.setEnabled(true);
+}
+
+// ---- edits -----------------------------------------------------------------------------------
+
+bool ModiLight::CorrezioniPossibili() const
+{
+    return kline::stato().Collegato;
+}
+
+void ModiLight::LineaCambiata()
+{
+    try {
+        MandoModificaModiLight();
+    } catch (const ecu::ErroreValore &) {
+        shell::VisualizzoMessaggio(shell::LeggoTesto(Sezione, QStringLiteral("NONSCRITTO")), shell::Tasti::OK,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    }
+}
+
+void ModiLight::CommutatoreClick()
+{
+    const kline::StatoLink &l = kline::stato();
+    if (!l.PossoInviare || !l.Collegato || !ModelloCommutatore())
+        return;
+    QByteArray comando("\x3B", 1);
+    comando.append(char(ecu::LidComandoCommutatore)).append(char(ByteCommutatoreLight()));
+    AccodoScrittura(comando, 0, false, C::ModificaModiLight);
+}
+
+// ---- leaving ---------------------------------------------------------------------------------
+
+bool ModiLight::EsciClick()
+{
+    if (!Esci.Enabled() || chiusa_)
+        return false;
+    return uscita_.Chiedo(shell::stato().PassoGuidato);
+}
+
+void ModiLight::MandoUscita(int copia)
+{
+    if (copia == 0)
+        return;     // Yes sends nothing: the ECU holds the line already.
+    const bool salvato = RipristinoModiLight(FileLavoro("ORBMAPPA.TMP"), FileLavoro("MAPPA.TMP"));
+    // Both sliders back to 0 without acting.
+    CambiamentiAbilitati = false;
+    PosizionoCorrezioni(0, 0);
+    CambiamentiAbilitati = true;
+    MostroLinea(TestiCorrentiModiLight());
+    if (!salvato)
+        shell::VisualizzoMessaggio(shell::LeggoTesto(Sezione, QStringLiteral("NONSALVATO")), shell::Tasti::OK,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+// ---- link steps ------------------------------------------------------------------------------
+
+void ModiLight::TimeOutRichiesta(int codice)
+{
+    Abilito();
+    // A lost exit write goes again once the link is up; its confirmation closes the screen.
+    if (codice == C::UscitaModiLight)
+        uscita_.TimeOut();
+}
+
+void ModiLight::RipresaCollegamento()
+{
+    uscita_.Ripresa();
+}
+
+void ModiLight::RinunciaNegativa(int codice)
+{
+    codaMessaggi().Fermo();
+    Abilito();
+    // A refused set keeps its corrections off and its message.
+    MostroRifiuto(ecu::parametri().ParametriLight[S::Rifiuto].Valore == 1.0);
+    if (codice == C::UscitaModiLight)
+        Chiudo(false);
+}
+
+// ---- what the answers show -------------------------------------------------------------------
+
+void ModiLight::PosizionoCorrezioni(int minimo, int marcia)
+{
+    PosizionoCorrezioniTelaio(minimo, marcia);
+}
+
+void ModiLight::MostroLinea(const TestiLinea &testi)
+{
+    MostroLineaTelaio(testi.QDMinimo, testi.M, testi.Q, testi.TonMin);
+}
+
+void ModiLight::MostroRifiuto(bool rifiutata)
+{
+    Segnalazione.setCaption(rifiutata ? shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")) : QString());
+    AbilitoCorrezioni(!rifiutata);
+}
+
+void ModiLight::MostroDatiA8(const DatiA8ModiLight &dati)
+{
+    for (int i = 0; i < 6; ++i)
+        DatoM(i).setCaption(dati.DatoM[std::size_t(i)]);
+    if (dati.SuggerimentoLambda) {
+        Grafico.setToolTip(*dati.SuggerimentoLambda);
+        SegnaLambda.setToolTip(*dati.SuggerimentoLambda);
+    }
+}
+
+void ModiLight::MostroSuggerimentoBenzina(const QString &testo)
+{
+    Grafico1.setToolTip(testo);
+}
+
+void ModiLight::MostroDatiA9(const DatiA9Light &dati)
+{
+    MostroDatiA9Light(DatoTT2, BarraTT2, dati);
+}
+
+void ModiLight::MostroCellaCommutatore(int cella)
+{
+    if (!ModelloCommutatore() || cella < 0 || cella > 3)
+        return;
+    MostroCellaStrisciaLight(Commutatore, shell::edizione().EdizioneTKRHVP ? SequenzaCommHVP : SequenzaComm, cella);
+}
+
+// ---- ecu::VideataParametri -------------------------------------------------------------------
+
+void ModiLight::Abilito()
+{
+    tastiera_.Abilito();
+}
+
+void ModiLight::Chiudo(bool guidata)
+{
+    if (std::exchange(chiusa_, true))
+        return;
+    uscita_.Chiusa();
+    setEnabled(true);
+    if (QWidget *area = shell::AreaVideate())
+        area->window()->setWindowTitle(shell::TitoloFinestraPrincipale());
+    shell::ChiudoVideata(*this, guidata);
+}
+
+void ModiLight::TornoAlMenuPrincipale()
+{
+    Chiudo(false);
+}
+
+void RegistroModiLight()
+{
+    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<ModiLight>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (ModiLight *v = ModiLightAperta())
+            v->TimeOutRichiesta(codice);
+    };
+    passi.Ripresa = [](int) {
+        if (ModiLight *v = ModiLightAperta())
+            v->RipresaCollegamento();
+    };
+    kline::RegistroPassiVideata(shell::CodiceVideata::ModiLight, passi);
+    kline::RegistroBandaNegativa(C::LetturaModiLight, C::LetturaModiLight + 9, [](int codice) {
+        if (ModiLight *v = ModiLightAperta())
+            v->RinunciaNegativa(codice);
+    });
+}
+
+} // namespace screens

@@ -1,0 +1,147 @@
+#include "screens/automapping/ModiLightOff.h"
+
+#include "ecu/Parametri.h"
+#include "ecu/light/FileLight.h"
+#include "ecu/light/LineaLight.h"
+#include "ecu/light/StatoLight.h"
+#include "files/FileTaratura.h"
+#include "files/StatoFile.h"
+#include "platform/forms/NumberFormat.h"
+#include "screens/Disposizione.h"
+#include "screens/automapping/ComandiModiLight.h"
+#include "shell/Conversioni.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+namespace screens {
+
+namespace {
+
+const QString Sezione = QStringLiteral("ModiLightOff");
+
+bool KPW()
+{
+    return shell::edizione().EdizioneKPW;
+}
+
+} // namespace
+
+ModiLightOff::ModiLightOff(QWidget *parent) : VideataOffline(Sezione, parent), TelaioModiLight(*this, Sezione, true)
+{
+    LabOP.Load(0, this);
+    DuePuntiFile.Load(0, this).setCaption(QStringLiteral(": "));
+    NomeFileSelezionato.setWordWrap(true);
+    NomeFileSelezionato.setFrameStyle(QFrame::Box | QFrame::Plain);
+    NomeFileSelezionato.setAutoFillBackground(true);
+    NomeFileSelezionato.setBackColor(platform::colour::White);
+    TastoFile.setCaption(QStringLiteral("&FILE"));
+
+    ColoroTelaio(shell::ColoreQt(SfondoModiLightOff));
+    setCaption(Testo(QStringLiteral("CAPTION.0")));
+    if (QWidget *area = shell::AreaVideate())
+        area->window()->setWindowTitle(Caption());
+    LabOP(0).setCaption(Testo(QStringLiteral("LABOP.0")));
+    ImpostoTestiTelaio();
+    Resize = [this] { Disposizione(); };
+    resize(1000, 700);
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+
+    ecu::parametri().AbilArricchimento[0].Valore = 0;
+    CambiamentiAbilitati = true;
+    files::fileOffline().clear();
+    NessunSet();
+    Disposizione();
+}
+
+QString ModiLightOff::EstensioneApri() const
+{
+    return KPW() ? shell::edizione().EstParametri : shell::edizione().EstImmagine;
+}
+
+QString ModiLightOff::EstensioneSalva() const
+{
+    return shell::edizione().EstParametri;
+}
+
+void ModiLightOff::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    platform::Label &duePunti = DuePuntiFile(0);
+    LabOP(0).Move(150, 100, 1100, 330);
+    duePunti.Move(LabOP(0).Left() + LabOP(0).Width(), 100, 150, 330);
+    const int x = duePunti.Left() + duePunti.Width();
+    NomeFileSelezionato.Move(x, 100, std::max(600, int(0.99 * w) - x), 500);
+    DisponoTelaio(w, h, NomeFileSelezionato.Top() + NomeFileSelezionato.Height() + 150, 0.15);
+    DisponoTastiFile(w, h);
+    // Every layout pass takes SALVA away until the next FILE that reads a set.
+    TastoSalva.setEnabled(false);
+}
+
+void ModiLightOff::Avviso(const char *chiave) const
+{
+    shell::VisualizzoMessaggio(Testo(QString::fromLatin1(chiave)), shell::Tasti::IconaInformazione,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+void ModiLightOff::VisualizzoParametri()
+{
+    DatoDC(0).setCaption(QString::number(ModiM.Value()));
+    DatoDC(3).setCaption(QString::number(ModiQD.Value()));
+    // The values read are the references of the sliders' present positions.
+    QDDaLineaModiLight(ModiQD.Value(), true);
+    const TestiLinea t = TestiCorrentiModiLight();
+    MostroLineaTelaio(t.QDMinimo, t.M, t.Q, t.TonMin);
+}
+
+bool ModiLightOff::Cambiamenti() const
+{
+    return fileCaricato_ && ControlloCambiamentiModiLight();
+}
+
+void ModiLightOff::Leggo(const QString &percorso)
+{
+    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    fileCaricato_ = ecu::LeggoParametriLight(set.Parametri(), set.Mappe());
+    NomeFileSelezionato.setCaption(percorso);
+    if (fileCaricato_)
+        VisualizzoParametri();
+    else
+        Avviso("SEGNALAZIONE.1");
+    AbilitoCorrezioni(fileCaricato_);
+    TastoFile.setEnabled(true);
+    TastoSalva.setEnabled(fileCaricato_ && KPW());
+}
+
+void ModiLightOff::NessunSet()
+{
+    fileCaricato_ = false;
+    AbilitoCorrezioni(false);
+    TastoSalva.setEnabled(false);
+    TastoFile.setEnabled(true);
+}
+
+bool ModiLightOff::Scrivo(const files::FileTaratura &set)
+{
+    return ecu::SalvoParametriLight(set.Parametri(), set.Mappe(), false);
+}
+
+std::function<void()> ModiLightOff::ConservoCopie()
+{
+    return [linea = ecu::parametri().ParametriLight] { ecu::parametri().ParametriLight = linea; };
+}
+
+void ModiLightOff::SalvataggioFallito()
+{
+    Avviso("SEGNALAZIONE.2");
+}
+
+void RegistroModiLightOff()
+{
+    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<ModiLightOff>(parent); });
+}
+
+} // namespace screens

@@ -1,0 +1,365 @@
+// The online mapping-mode editor end to end against the simulated ECU on the fake line: the
+// opening (the 0xD0 read under 280, the live records polled, the two charts fed), the MARCIA
+// and MINIMO corrections and the TON min field with the writes they send, the changeover
+// button, the answers to leaving (Yes, No with and without the link, Cancel, nothing changed),
+// a late answer to the exit write, negative answers with the set refused or not, the layout.
+#include "LineaMappaLight.h"
+
+#include "ecu/FileLavoro.h"
+#include "ecu/live/CampioneGrafico.h"
+#include "screens/automapping/ComandiModiLight.h"
+#include "screens/automapping/ModiLight.h"
+#include "shell/Conversioni.h"
+#include "platform/forms/NumberFormat.h"
+
+using namespace screens;
+using namespace provalight;
+
+namespace {
+
+namespace S = ecu::SlotLight;
+
+class ModiLightVideata : public LineaMappaLight
+{
+protected:
+    void SetUp() override
+    {
+        LineaMappaLight::SetUp();
+        light.strada.attiva = false;
+        screens::RegistroModiLight();
+        shell::edizione().EsponenteLight = 8;
+        shell::stato().OpzioneScelta = 9;
+        // M 1000, Q 4000, TON min 256 ticks: the minimum QD is 5000.
+        light.ImpostoLinea(1000, 4000, 256);
+    }
+    void TearDown() override
+    {
+        delete modi.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LineaMappaLight::TearDown();
+    }
+    void AproModi(int polls = 2)
+    {
+        primaRichiesta = int(linea->Lette.size());
+        ASSERT_TRUE(shell::AproVideata(QStringLiteral("ModiLight")));
+        modi = ModiLightAperta();
+        ASSERT_TRUE(modi);
+        modi->resize(1000, 700);
+        ASSERT_TRUE(Avanzo([this, polls] {
+            return modi->isEnabled() && kline::stato().CodaMessaggi.PosizioneLista == -1
+                   && Richieste("\x21\xA8") >= polls && Richieste("\x21\xA9") >= 1;
+        })) << Ultime();
+    }
+    bool ChiusaModi() const { return shell::stato().VideataAttiva != shell::CodiceVideata::ModiLight; }
+    // The writes confirmed: the screen enabled, nothing in flight.
+    bool Quieto()
+    {
+        const kline::StatoLink &l = kline::stato();
+        return Avanzo([this, &l] {
+            return modi->isEnabled() && l.PossoInviare && l.MessaggioDifferito.Messaggio.isEmpty()
+                   && l.CodaMessaggi.PosizioneLista == -1;
+        });
+    }
+    static QString TestoModi(const char *chiave) { return shell::LeggoTesto(QStringLiteral("ModiLight"), QString::fromLatin1(chiave)); }
+    double Valore(int slot) const { return p.ParametriLight[std::size_t(slot)].Valore; }
+    double Record(int n) const { return ecu::FileRecord(Parametri(), ecu::FileRecord::Apertura::Lettura).Valore(n).value_or(-99999); }
+    double Riga(int n) const { return ecu::FileRecord(Mappe(), ecu::FileRecord::Apertura::Lettura).Valore(n).value_or(-99999); }
+    void Ton(const QString &testo)
+    {
+        modi->DatoTOn.GotFocus();
+        modi->DatoTOn.setText(testo);
+        modi->DatoTOn.LostFocus();
+    }
+
+    QPointer<ModiLight> modi;
+};
+
+TEST_F(ModiLightVideata, Opening_ReadsTheLine_PollsTheLiveRecords_TheChartsAndTheLayout)
+{
+    ecu::statoLight().CorrezioniLight = {5, -3};
+    AproModi(4);
+    EXPECT_EQ(Fatte().front(), "21 d0");
+    EXPECT_EQ(codiciScritture, QList<int>{});
+    EXPECT_EQ(modi->DatoDC(5).Caption(), "1000");
+    EXPECT_EQ(modi->DatoDC(1).Caption(), "4000");
+    EXPECT_EQ(modi->DatoTOn.Text(), "1.67");
+    EXPECT_EQ(modi->DatoDC(4).Caption(), "5000");   // model 93: unconverted
+    // The sliders back where they were, without acting.
+    EXPECT_EQ(modi->ModiQD.Value(), 5);
+    EXPECT_EQ(modi->ModiM.Value(), -3);
+    EXPECT_EQ(modi->DatoDC(3).Caption(), "5");
+    EXPECT_TRUE(Scritte().isEmpty());
+    EXPECT_DOUBLE_EQ(s.AcquisizioniGas.Portata[1], 5000 * 100.0 / 105);
+    EXPECT_TRUE(modi->BoxTar(0).isEnabled() && modi->BoxTar(1).isEnabled() && modi->Avanzate.isEnabled());
+    EXPECT_EQ(modi->Segnalazione.Caption(), "");
+    // The live values and the petrol-time chart fed by the 0xA8 answers.
+    EXPECT_FALSE(modi->DatoM(0).Caption().isEmpty());
+    EXPECT_FALSE(modi->Grafico1.toolTip().isEmpty());
+    EXPECT_GE(ecu::statoLive().CampioneVideata, 2);
+    EXPECT_FALSE(modi->Commutatore.Visible()) << "model 93 has no changeover button";
+    EXPECT_EQ(provaschermi::DifettiDisposizione(*modi).join(QStringLiteral("; ")).toStdString(), "");
+    modi->Avanzate.Click();
+    EXPECT_TRUE(modi->BoxMolt.Visible());
+    EXPECT_FALSE(modi->Avanzate.isEnabled());
+    modi->OKErr.Click();
+    EXPECT_FALSE(modi->BoxMolt.Visible());
+    EXPECT_TRUE(modi->Avanzate.isEnabled());
+}
+
+TEST_F(ModiLightVideata, Marcia_ScalesTheSavedM_QFollows_EachMoveOneWriteOfTheLine)
+{
+    AproModi();
+    struct Caso
+    {
+        int posizione;
+        double m, q;
+    };
+    // QD min 5000 stays; Q = 5000 - 256 x M / 256.
+    for (const Caso &c : {Caso{10, 1100, 3900}, Caso{-100, 0, 5000}, Caso{100, 2000, 3000}}) {
+        codiciScritture.clear();
+        modi->ModiM.setValue(c.posizione);
+        EXPECT_DOUBLE_EQ(Valore(S::M), c.m) << c.posizione;
+        EXPECT_DOUBLE_EQ(Valore(S::Q), c.q) << c.posizione;
+        EXPECT_DOUBLE_EQ(s.AcquisizioniGas.Portata[0], 5000) << c.posizione;
+        EXPECT_EQ(s.CorrezioniLight[1], c.posizione);
+        EXPECT_EQ(modi->DatoDC(0).Caption(), QString::number(c.posizione));
+        EXPECT_EQ(modi->DatoDC(5).Caption(), QString::number(c.m));
+        ASSERT_TRUE(Quieto()) << Ultime();
+        EXPECT_EQ(codiciScritture, QList<int>{281}) << c.posizione;
+        EXPECT_EQ(light.M(), std::uint32_t(c.m));
+        EXPECT_EQ(light.Q(), int(c.q));
+        EXPECT_EQ(light.TonMin(), 256);
+    }
+    // With the link down a move does nothing at all.
+    kline::stato().Collegato = false;
+    codiciScritture.clear();
+    modi->ModiM.setValue(20);
+    EXPECT_DOUBLE_EQ(Valore(S::M), 2000);
+    EXPECT_EQ(modi->DatoDC(0).Caption(), "100");
+    kline::stato().Collegato = true;
+}
+
+TEST_F(ModiLightVideata, Minimo_ScalesTheBaseQD_MinusHundredGoesOnToMinusNinetyNine_OneWrite)
+{
+    AproModi();
+    modi->ModiQD.setValue(20);
+    EXPECT_DOUBLE_EQ(s.AcquisizioniGas.Portata[0], 6000);
+    EXPECT_DOUBLE_EQ(s.AcquisizioniGas.Portata[1], 5000);
+    EXPECT_DOUBLE_EQ(Valore(S::Q), 6000 - 1000);
+    ASSERT_TRUE(Quieto()) << Ultime();
+
+    // A write not yet sent is replaced by the newer one: a single write with the -99 values.
+    codiciScritture.clear();
+    modi->ModiQD.setValue(-100);
+    EXPECT_EQ(modi->ModiQD.Value(), -99);
+    EXPECT_EQ(s.CorrezioniLight[0], -99);
+    EXPECT_EQ(modi->DatoDC(3).Caption(), "-99");
+    EXPECT_DOUBLE_EQ(s.AcquisizioniGas.Portata[0], 50);
+    EXPECT_DOUBLE_EQ(s.AcquisizioniGas.Portata[1], 5000);
+    ASSERT_TRUE(Quieto()) << Ultime();
+    EXPECT_EQ(codiciScritture, QList<int>{281});
+    EXPECT_EQ(light.Q(), 50 - 1000);
+    EXPECT_EQ(light.M(), 1000u);
+
+    // Put by code (disabled meanwhile) a position sends nothing.
+    codiciScritture.clear();
+    modi->PosizionoCorrezioni(7, 7);
+    Polls(2);
+    EXPECT_TRUE(codiciScritture.isEmpty());
+}
+
+TEST_F(ModiLightVideata, TonMin_HeldWithin1And20_TicksByTheEcuTick_TheSameValueSendsNothing)
+{
+    AproModi();
+    struct Caso
+    {
+        const char *testo;
+        const char *mostrato;
+        double tick;
+        double ms;
+    };
+    for (const Caso &c : {Caso{"0.5", " 1.00", 6.510417, 1.0}, Caso{"25", "20.00", 6.510417, 20.0},
+                          Caso{"10", "10.00", 8.0, 10.0}, Caso{"10", "10.00", 6.510417, 10.0}}) {
+        shell::edizione().TickCentralina = c.tick;
+        modi->DatoTOn.setText(QStringLiteral("3.00"));
+        Ton(c.testo);
+        EXPECT_EQ(modi->DatoTOn.Text(), c.mostrato) << c.testo;
+        EXPECT_EQ(Valore(S::TonMin), shell::ConvertoMsInTick(c.ms)) << c.testo;
+        ASSERT_TRUE(Quieto()) << Ultime();
+    }
+    EXPECT_EQ(light.TonMin(), 1536);
+    // Q kept: only the minimum QD moved.
+    EXPECT_DOUBLE_EQ(Valore(S::Q), 4000);
+    EXPECT_DOUBLE_EQ(s.AcquisizioniGas.Portata[0], 1536 * 1000 / 256.0 + 4000);
+
+    codiciScritture.clear();
+    Ton("10.00");
+    Ton("abc");
+    EXPECT_EQ(modi->DatoTOn.Text(), "10.00") << "a text that is no number takes the previous back";
+    Polls(2);
+    EXPECT_TRUE(codiciScritture.isEmpty());
+}
+
+TEST_F(ModiLightVideata, TonMin_AnUneditedWordGoesBackAsRead)
+{
+    // 1537 ticks show 10.01 ms, which would go back as 1538.
+    light.ImpostoLinea(1000, 4000, 1537);
+    AproModi();
+    EXPECT_EQ(modi->DatoTOn.Text(), "10.01");
+    modi->ModiM.setValue(10);
+    ASSERT_TRUE(Quieto()) << Ultime();
+    EXPECT_EQ(light.TonMin(), 1537);
+    EXPECT_EQ(light.M(), 1100u);
+}
+
+TEST_F(ModiLightVideata, Leaving_NoChange_Cancel_Yes_NoWithAndWithoutTheLink)
+{
+    AproModi();
+    // Nothing changed: closed at once.
+    modi->Esci.Click();
+    EXPECT_TRUE(ChiusaModi());
+    EXPECT_TRUE(messaggi.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Cancel stays; No without the link closes at once with nothing written.
+    AproModi();
+    modi->ModiM.setValue(10);
+    ASSERT_TRUE(Quieto());
+    risposta = shell::Risposta::Annulla;
+    modi->Esci.Click();
+    EXPECT_FALSE(ChiusaModi());
+    EXPECT_DOUBLE_EQ(Valore(S::M), 1100);
+    kline::stato().Collegato = false;
+    codiciScritture.clear();
+    risposta = shell::Risposta::No;
+    int tasto = platform::key::Escape;
+    modi->KeyDown(tasto, 0);
+    EXPECT_TRUE(ChiusaModi());
+    EXPECT_TRUE(codiciScritture.isEmpty());
+    EXPECT_EQ(messaggi.size(), 2);
+    kline::stato().Collegato = true;
+}
+
+TEST_F(ModiLightVideata, Yes_SavesTheFilesOnly_TheReopeningKeepsTheLineBeforeTheEdits)
+{
+    AproModi();
+    modi->ModiM.setValue(10);
+    modi->ModiQD.setValue(20);
+    ASSERT_TRUE(Quieto()) << Ultime();
+    const double m = Valore(S::M), q = Valore(S::Q);
+    codiciScritture.clear();
+    risposta = shell::Risposta::Si;
+    modi->Esci.Click();
+    EXPECT_TRUE(ChiusaModi());
+    EXPECT_TRUE(codiciScritture.isEmpty()) << "the ECU holds the line already";
+    EXPECT_EQ(Record(ecu::RecordLight::MBassa), m);
+    EXPECT_EQ(Record(ecu::RecordLight::QBassa), std::round(q));
+    EXPECT_EQ(Riga(18), m);
+    EXPECT_TRUE(shell::stato().VideataModificata[9]);
+    EXPECT_EQ(s.CorrezioniLight, (std::array<int, 2>{20, 10}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Reopened: the sliders where they were, the saved copies those before this screen's
+    // edits; No puts that line back into the ECU.
+    AproModi();
+    EXPECT_EQ(modi->ModiM.Value(), 10);
+    EXPECT_EQ(modi->ModiQD.Value(), 20);
+    EXPECT_DOUBLE_EQ(p.ParametriLight[S::M].ValoreSalvato, 1000);
+    EXPECT_DOUBLE_EQ(Valore(S::M), 1100);
+    codiciScritture.clear();
+    risposta = shell::Risposta::No;
+    modi->Esci.Click();
+    ASSERT_TRUE(Avanzo([this] { return ChiusaModi(); })) << Ultime();
+    EXPECT_EQ(codiciScritture, QList<int>{282});
+    EXPECT_EQ(light.M(), 1000u);
+    EXPECT_EQ(light.Q(), 4000);
+    EXPECT_EQ(s.CorrezioniLight, (std::array<int, 2>{0, 0}));
+    EXPECT_FALSE(shell::stato().VideataModificata[9]);
+    EXPECT_EQ(Record(ecu::RecordLight::MBassa), 1000);
+}
+
+TEST_F(ModiLightVideata, No_SlidersToZeroWithoutAWrite_OneRestoringWrite_ClosedOnItsConfirmation)
+{
+    AproModi();
+    modi->ModiM.setValue(30);
+    modi->ModiQD.setValue(-10);
+    ASSERT_TRUE(Quieto()) << Ultime();
+    codiciScritture.clear();
+    risposta = shell::Risposta::No;
+    modi->Esci.Click();
+    EXPECT_FALSE(ChiusaModi()) << "it waits for the confirmation";
+    EXPECT_EQ(modi->ModiM.Value(), 0);
+    EXPECT_EQ(modi->ModiQD.Value(), 0);
+    ASSERT_TRUE(Avanzo([this] { return ChiusaModi(); })) << Ultime();
+    EXPECT_EQ(codiciScritture, QList<int>{282});
+    EXPECT_EQ(light.M(), 1000u);
+    EXPECT_EQ(light.Q(), 4000);
+    EXPECT_EQ(s.CorrezioniLight, (std::array<int, 2>{0, 0}));
+}
+
+TEST_F(ModiLightVideata, AnExitWriteUnanswered_GoesAgainAfterTheRebuild_ThenCloses)
+{
+    AproModi();
+    modi->ModiM.setValue(30);
+    ASSERT_TRUE(Quieto()) << Ultime();
+    risposta = shell::Risposta::No;
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\xD0") && silenzi-- > 0; };
+    codiciScritture.clear();
+    const int prima = Richieste("\x3B\xD0");
+    modi->Esci.Click();
+    ASSERT_TRUE(Avanzo([this] { return ChiusaModi(); }, 5000)) << Ultime();
+    EXPECT_EQ(Richieste("\x3B\xD0") - prima, 2) << "sent, unanswered, sent again";
+    EXPECT_EQ(codiciScritture, QList<int>{282}) << "the one answered";
+    EXPECT_EQ(Richieste("\x21\xD0"), 1) << "the set is not read again";
+    EXPECT_EQ(light.M(), 1000u);
+}
+
+TEST_F(ModiLightVideata, NegativeAnswers_TheQueueStopped_TheFramesEnabledUnlessRefused)
+{
+    for (bool rifiutata : {false, true}) {
+        provaimpianto::ScrivoRecord(Parametri(), ecu::RecordLight::Rifiuto, rifiutata ? 1 : 0);
+        AproModi();
+        EXPECT_EQ(modi->Segnalazione.Caption(), rifiutata ? TestoModi("SEGNALAZIONE.0") : QString());
+        EXPECT_EQ(modi->BoxTar(0).isEnabled(), !rifiutata);
+        // The TON field is inside the advanced box: reached through code when refused.
+        rifiuto = Hex("3bd0");
+        Ton("12");
+        ASSERT_TRUE(Quieto()) << Ultime();
+        EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
+        EXPECT_TRUE(modi->isEnabled());
+        EXPECT_FALSE(ChiusaModi());
+        EXPECT_EQ(modi->BoxTar(1).isEnabled(), !rifiutata) << rifiutata;
+        EXPECT_EQ(modi->Avanzate.isEnabled(), !rifiutata);
+        EXPECT_EQ(modi->Segnalazione.Caption(), rifiutata ? TestoModi("SEGNALAZIONE.0") : QString());
+        // A refused exit write closes the screen.
+        risposta = shell::Risposta::No;
+        rifiuto = Hex("3bd0");
+        modi->Esci.Click();
+        ASSERT_TRUE(Avanzo([this] { return ChiusaModi(); })) << Ultime();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(ModiLightVideata, Changeover_ByTheSwitchPosition_QDInMgPerStroke_OnTheChangeoverModels)
+{
+    shell::ImpostoEdizione(QStringLiteral("V93M"));
+    shell::edizione().EsponenteLight = 8;
+    AproModi();
+    EXPECT_TRUE(modi->Commutatore.Visible());
+    EXPECT_TRUE(modi->LabTT(18).Visible());
+    EXPECT_EQ(modi->DatoDC(4).Caption(), platform::formatNumber(5000 / 1024.0, u"#0.00"));
+    for (int posizione : {1, 0}) {
+        light.posizioneCommutatore = posizione;
+        Polls(3);
+        codiciScritture.clear();
+        int tasto = platform::key::F1 + 4;
+        modi->KeyDown(tasto, 0);
+        ASSERT_TRUE(Quieto()) << Ultime();
+        EXPECT_EQ(codiciScritture, QList<int>{281});
+        EXPECT_EQ(Scritte().back(), QByteArray::fromHex(posizione ? "3bce00" : "3bce01"));
+    }
+    EXPECT_EQ(provaschermi::DifettiDisposizione(*modi).join(QStringLiteral("; ")).toStdString(), "");
+}
+
+} // namespace
