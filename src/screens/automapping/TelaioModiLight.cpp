@@ -44,6 +44,7 @@ constexpr RigaMolt RigheMolt[] = {
     {7, -1 - 1, 17},    // coolant progress
     {8, -1 - 0, -1},    // time progress
     {9, 0, 10},         // pressure difference, mbar
+    {20, 3, 21},        // gas temperature, degrees
 };
 
 bool ModelloCommutatore()

@@ -94,6 +94,10 @@ TEST_F(ModiLightVideata, Opening_ReadsTheLine_PollsTheLiveRecords_TheChartsAndTh
     EXPECT_EQ(modi->Segnalazione.Caption(), "");
     // The live values and the petrol-time chart fed by the 0xA8 answers.
     EXPECT_FALSE(modi->DatoM(0).Caption().isEmpty());
+    // Every changeover value of the 0xA9 answers has its place: none fails the answer.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(modi->DatoTT2(i).Caption().isEmpty()) << i;
+    EXPECT_EQ(linea->Lette.mid(primaRichiesta).count(QByteArray("\x81", 1)), 0) << "the link was never rebuilt";
     EXPECT_FALSE(modi->Grafico1.toolTip().isEmpty());
     EXPECT_GE(ecu::statoLive().CampioneVideata, 2);
     EXPECT_FALSE(modi->Commutatore.Visible()) << "model 93 has no changeover button";
