@@ -205,6 +205,8 @@ void TelaioModiLight::ImpostoGestori()
         BoxMolt.setEnabled(false);
         BoxMolt.setVisible(false);
         Avanzate.setEnabled(true);
+        // The keyboard stays on the screen, whose keys it serves.
+        Avanzate.setFocus();
     };
 }
 
