@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace screens {
 
 namespace {
@@ -63,6 +65,22 @@ void VideataOffline::showEvent(QShowEvent *event)
         filePremuto_ = true;
         QTimer::singleShot(0, this, [this] { TastoFileClick(); });
     }
+}
+
+void VideataOffline::PreparoNomeFile()
+{
+    NomeFileSelezionato.setWordWrap(true);
+    NomeFileSelezionato.setFrameStyle(QFrame::Box | QFrame::Plain);
+    NomeFileSelezionato.setAutoFillBackground(true);
+    NomeFileSelezionato.setBackColor(platform::colour::White);
+}
+
+void VideataOffline::DisponoNomeFile(platform::Label &etichetta, platform::Label &duePunti, int w)
+{
+    etichetta.Move(150, 100, 1100, 330);
+    duePunti.Move(etichetta.Left() + etichetta.Width(), 100, 150, 330);
+    const int x = duePunti.Left() + duePunti.Width();
+    NomeFileSelezionato.Move(x, 100, std::max(600, int(0.99 * w) - x), 500);
 }
 
 void VideataOffline::DisponoTastiFile(int w, int h)

@@ -40,6 +40,11 @@ protected:
     // widths of ESCI to its right, shown in the KPW edition only. Only places them: what is
     // enabled follows the set, not the size of the form.
     void DisponoTastiFile(int w, int h);
+    // The label of the open set as a white box with a frame, its text wrapping.
+    void PreparoNomeFile();
+    // The row of the open set at the top of a form w twips wide: its caption, the ": " and the
+    // box NomeFileSelezionato to 0.99 of the width (600 twips at least).
+    void DisponoNomeFile(platform::Label &etichetta, platform::Label &duePunti, int w);
 
     // Called by the cycle's steps before they look at the values: a value typed in the box
     // that has the focus counts (a key or a shortcut leaves it no lost focus).

@@ -33,10 +33,7 @@ ModiLightOff::ModiLightOff(QWidget *parent) : VideataOffline(Sezione, parent), T
 {
     LabOP.Load(0, this);
     DuePuntiFile.Load(0, this).setCaption(QStringLiteral(": "));
-    NomeFileSelezionato.setWordWrap(true);
-    NomeFileSelezionato.setFrameStyle(QFrame::Box | QFrame::Plain);
-    NomeFileSelezionato.setAutoFillBackground(true);
-    NomeFileSelezionato.setBackColor(platform::colour::White);
+    PreparoNomeFile();
     TastoFile.setCaption(QStringLiteral("&FILE"));
 
     ColoroTelaio(shell::ColoreQt(SfondoModiLightOff));
@@ -70,11 +67,7 @@ QString ModiLightOff::EstensioneSalva() const
 void ModiLightOff::Disposizione()
 {
     const int w = ScaleWidth(), h = ScaleHeight();
-    platform::Label &duePunti = DuePuntiFile(0);
-    LabOP(0).Move(150, 100, 1100, 330);
-    duePunti.Move(LabOP(0).Left() + LabOP(0).Width(), 100, 150, 330);
-    const int x = duePunti.Left() + duePunti.Width();
-    NomeFileSelezionato.Move(x, 100, std::max(600, int(0.99 * w) - x), 500);
+    DisponoNomeFile(LabOP(0), DuePuntiFile(0), w);
     DisponoTelaio(w, h, NomeFileSelezionato.Top() + NomeFileSelezionato.Height() + 150, 0.15);
     DisponoTastiFile(w, h);
     // Every layout pass takes SALVA away until the next FILE that reads a set.

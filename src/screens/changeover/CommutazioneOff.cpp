@@ -29,10 +29,7 @@ CommutazioneOff::CommutazioneOff(QWidget *parent) : VideataOffline(Sezione, pare
 {
     LabOP.Load(0, this);
     DuePuntiFile.Load(1, this).setCaption(QStringLiteral(": "));
-    NomeFileSelezionato.setWordWrap(true);
-    NomeFileSelezionato.setFrameStyle(QFrame::Box | QFrame::Plain);
-    NomeFileSelezionato.setAutoFillBackground(true);
-    NomeFileSelezionato.setBackColor(platform::colour::White);
+    PreparoNomeFile();
 
     const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
     ColoroSfondo(*this, sfondo);
@@ -65,11 +62,7 @@ void CommutazioneOff::InitCommutazione()
 void CommutazioneOff::Disposizione()
 {
     const int w = ScaleWidth(), h = ScaleHeight();
-    platform::Label &duePunti = DuePuntiFile(1);
-    LabOP(0).Move(150, 100, 1100, 330);
-    duePunti.Move(LabOP(0).Left() + LabOP(0).Width(), 100, 150, 330);
-    const int x = duePunti.Left() + duePunti.Width();
-    NomeFileSelezionato.Move(x, 100, std::max(600, int(0.99 * w) - x), 500);
+    DisponoNomeFile(LabOP(0), DuePuntiFile(1), w);
     DisponoTastiFile(w, h);
     DispongoPagine(w, NomeFileSelezionato.Top() + int(1.1 * NomeFileSelezionato.Height()));
 }
