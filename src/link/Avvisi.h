@@ -64,6 +64,7 @@ struct PassiVideata
 {
     std::function<void(int codice)> TimeOut;    // late answer, before the common part
     std::function<void(int codice)> Ripresa;    // after the link is up again
+    std::function<void(int codice)> TentativoFallito;   // a connection attempt failed
 };
 
 // The give-up of a negative answer for a band of request codes.

@@ -69,6 +69,10 @@ void TentativoFallito()
     s.BufferRicezione.clear();
     ++s.InizializzazioniFallite;
     SeguoTentativoFallito();
+    // A screen that waits for the link under one of its codes counts the attempt its own way.
+    const auto passi = agganci().Videate.find(shell::stato().VideataAttiva);
+    if (passi != agganci().Videate.end() && passi->second.TentativoFallito)
+        passi->second.TentativoFallito(s.CodiceRichiesta);
     TraccioEvento(QStringLiteral("connection attempt %1 failed").arg(s.InizializzazioniFallite));
     emit avvisi().finestraAbilitata(true);
     SegnaloMancaRisposta();

@@ -13,6 +13,7 @@
 #include "programming/screens/TaraturaA.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -628,6 +629,8 @@ struct CasoRipresa
     int livello;
     bool azzerata;
     bool boxAbilitato;
+    // A run resumed at its code with another ECU: it ends with the band's failure text.
+    bool corsaFinita = false;
 };
 
 class Ripresa : public testing::TestWithParam<CasoRipresa>
@@ -662,7 +665,13 @@ TEST_P(Ripresa, AnotherEcuClearsTheChoice)
     EXPECT_EQ(t.P_Software.Value(), c.azzerata ? 0 : 1);
     EXPECT_EQ(ecu::statoProgrammazione().PercorsoParametri.isEmpty(), c.azzerata);
     EXPECT_EQ(t.ElencoSw.ListCount() == 0, c.azzerata);
-    EXPECT_EQ(t.Segnalazione1.Caption(), QStringLiteral("kept"));
+    if (c.corsaFinita) {
+        EXPECT_EQ(t.Segnalazione1.Caption(), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_22")));
+        EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+        EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty()) << "nothing sent to the other ECU";
+    } else {
+        EXPECT_EQ(t.Segnalazione1.Caption(), QStringLiteral("kept"));
+    }
     // The tree filled again, the remembered folder chosen.
     EXPECT_EQ(t.CartellaScelta, Utente);
     if (c.azzerata) {
@@ -678,12 +687,14 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoRipresa{"OtherCode77", -1, CodiceEcu, MatricolaEcu, "C078", 14, true, true},
                     CasoRipresa{"OtherHardware", -1, "QN2310040000AB", MatricolaEcu, Codice77Ecu, 14, true, true},
                     CasoRipresa{"SameEcuLoader13", -1, CodiceEcu, MatricolaEcu, Codice77Ecu, 13, false, false},
-                    CasoRipresa{"OtherEcuAtAProgrammingCodeLeftToTheRun", 100, CodiceEcu, "SN000000099",
-                                Codice77Ecu, 13, false, true},
+                    CasoRipresa{"OtherEcuAtTheProgrammingsSecurityAccess", 100, CodiceEcu, "SN000000099",
+                                Codice77Ecu, 13, true, false, true},
                     CasoRipresa{"OtherEcuAtTheEndOfAProgramming", 126, CodiceEcu, "SN000000099", Codice77Ecu, 13,
-                                false, true},
-                    CasoRipresa{"OtherEcuAtTheLoaderCode", 160, CodiceEcu, "SN000000099", Codice77Ecu, 13, false, true},
-                    CasoRipresa{"OtherEcuAtTheLoaderRestart", 168, CodiceEcu, "SN000000099", Codice77Ecu, 13, false, true}),
+                                false, false},
+                    CasoRipresa{"OtherEcuAtTheLoaderCode", 160, CodiceEcu, "SN000000099", Codice77Ecu, 13, true, false,
+                                true},
+                    CasoRipresa{"OtherEcuAtTheLoaderRestart", 168, CodiceEcu, "SN000000099", Codice77Ecu, 13, true,
+                                false, true}),
     NomeCaso{});
 
 } // namespace

@@ -41,7 +41,8 @@ QByteArray PayloadIdentificazione(const ProfiloEcu &profilo);
 std::optional<QByteArray> RispostaSessione(const ProfiloEcu &profilo, const QByteArray &richiesta);
 
 // The shipped profiles: "principale" (model 93, loader 14, software 24, diagnostics 0xC4),
-// "v93m", "tkr", "tkrh", "altro" (another model), "caricatore13", "software5",
+// "v93m", "tkr", "tkrh", "altro" (another model), "caricatore12", "caricatore13" and
+// "caricatore15" (the loader numbers the loader box compares), "software5",
 // "software8" and "software9" (the chart screen's sampling period),
 // "caricatore9", "vergine" (blank ECU), "identffff" (numbers 38 and 48 blank),
 // "diag01_15", "diag01_16", "corta" (identification of 86 bytes), "estesa" (long

@@ -1,6 +1,8 @@
 #include "programming/screens/TaraturaA.h"
 
 #include "ecu/Stato.h"
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/BracciProgrammazione.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "files/AlberoCartelle.h"
 #include "files/StatoFile.h"
@@ -10,7 +12,11 @@
 #include "link/Trama.h"
 #include "programming/FileS19.h"
 #include "programming/FileSoftware.h"
+#include "programming/Caricatore.h"
 #include "programming/SceltaSoftware.h"
+#include "programming/screens/AvvioProgrammazione.h"
+#include "link/Collegamento.h"
+#include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
 #include "screens/shell/MDISeqF.h"
 #include "shell/File.h"
@@ -19,9 +25,11 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 
+#include <array>
 #include <initializer_list>
 
 namespace programming {
@@ -98,6 +106,7 @@ public:
     void Abilito() override { t_.setEnabled(true); }
     void Disabilito() override { t_.setEnabled(false); }
     void FuocoEsci() override { t_.Esci.setFocus(Qt::OtherFocusReason); }
+    void SegnalazioneCar(const QString &testo) override { t_.SegnalazioneCar.setCaption(testo); }
     void NascondoProgrammaC() override
     {
         t_.ProgrammaC.setEnabled(false);
@@ -151,8 +160,14 @@ void TaraturaA::CreoControlli()
     platform::Frame &caricatore = BoxProg.Load(1, this);
     ProgrammaC.setParent(&caricatore);
     AnnullaCar.setParent(&caricatore);
+    SegnalazioneCar.setParent(&caricatore);
+    SegnalazioneCar.setWordWrap(true);
     ElencoCaricatori.setParent(&caricatore);
     ElencoCaricatori.setVisible(false);
+    ElencoCaricatori.setPattern(QStringLiteral("*.S19"));
+    CosaProgrammo.setParent(&caricatore);
+    CosaProgrammo.setVisible(false);
+    caricatore.setEnabled(false);
     caricatore.setVisible(false);
     for (QWidget *w : std::initializer_list<QWidget *>{&AggCaricatore, &Segnalazione1, &BarraPercentuale, &Esci})
         w->setParent(this);
@@ -205,6 +220,10 @@ void TaraturaA::ImpostoGestori()
     ProgCentralina.Click = [this] { ClickProgCentralina(); };
     Avanzate.Click = [this] { ClickAvanzate(); };
     Esci.Click = [this] { ChiedoUscita(); };
+    Programma.Click = [this] { ClickProgramma(); };
+    ProgrammaC.Click = [this] { ClickProgrammaC(); };
+    AggCaricatore.Click = [this] { ClickAggCaricatore(); };
+    AnnullaCar.Click = [this] { ClickAnnullaCar(); };
     CosaFaccio.Tick = [this] { EseguoOperazione(); };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
@@ -527,40 +546,241 @@ void TaraturaA::VisualizzoVersione()
     }
 }
 
-// ---- leaving and the link -------------------------------------------------------------------
+// ---- the operations of the timer -----------------------------------------------------------
+
+namespace {
+
+constexpr int PrimoCodiceBanda = 100;
+constexpr int UltimoCodiceBanda = 199;
+constexpr int CodiceRicollegamento = 126;
+constexpr int CodiceCaricatoreRipreso = 168;
+constexpr int CodiceRinuncia = 9999;
+
+bool CodiceDellaBanda(int codice)
+{
+    return codice >= PrimoCodiceBanda && codice <= UltimoCodiceBanda;
+}
+
+QString TestoSegnalazioni(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
+kline::IdentitaMemorizzata IdentitaAttuale()
+{
+    const kline::IdentitaCentralina &id = kline::stato().IdentificazioneECU;
+    return {id.CodiceHardware, id.Matricola, id.Codice77};
+}
+
+bool Modello93()
+{
+    return shell::edizione().modello() == shell::Modello::M93;
+}
+
+} // namespace
+
+bool TaraturaA::CorsaInCorso() const
+{
+    const kline::StatoLink &l = kline::stato();
+    return CodiceDellaBanda(l.CodiceRichiesta)
+           || (!l.MessaggioDifferito.Messaggio.isEmpty() && CodiceDellaBanda(l.MessaggioDifferito.Codice));
+}
 
 void TaraturaA::ChiedoUscita()
 {
+    if (CorsaInCorso())
+        return;
     if (Operazione == OperazioneTaratura::Nessuna)
         Operazione = OperazioneTaratura::Esco;
+}
+
+void TaraturaA::ClickProgramma()
+{
+    if (Operazione == OperazioneTaratura::Nessuna)
+        Operazione = OperazioneTaratura::ProgrammoCentralina;
+}
+
+void TaraturaA::ClickProgrammaC()
+{
+    if (Operazione == OperazioneTaratura::Nessuna)
+        Operazione = OperazioneTaratura::ProgrammoCaricatore;
 }
 
 void TaraturaA::EseguoOperazione()
 {
     // An operation starts only between requests and while the main window takes input.
-    if (!kline::stato().PossoInviare)
+    const kline::StatoLink &l = kline::stato();
+    if (!l.PossoInviare)
         return;
     if (const screens::MDISeqF *finestra = screens::FinestraPrincipale(); finestra && !finestra->isEnabled())
         return;
+    // Without an identified ECU a press of either programming button is forgotten.
+    if ((l.IdentificazioneECU.CodiceHardware.trimmed().isEmpty() || l.TipoProdottoECU == 0)
+        && Operazione != OperazioneTaratura::Esco) {
+        Operazione = OperazioneTaratura::Nessuna;
+        return;
+    }
     switch (Operazione) {
+    case OperazioneTaratura::ProgrammoCentralina:
+        AvvioProgrammazione();
+        return;
+    case OperazioneTaratura::ProgrammoCaricatore:
+        AvvioCaricatore();
+        return;
     case OperazioneTaratura::Esco:
         Operazione = OperazioneTaratura::Nessuna;
+        if (CorsaInCorso())
+            return;
         CosaFaccio.setEnabled(false);
         shell::ScaricoVideata(this);
         shell::CaricoMenu();
         screens::AggiornoTitoloPrincipale();
         return;
     default:
-        // The programming of the ECU and of the loader start here.
         return;
     }
 }
 
+void TaraturaA::RifiutoMotore()
+{
+    platform::beep();
+    Segnalazione1.setCaption(
+        Testo(ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1")).toUpper());
+}
+
+void TaraturaA::FuocoSu(int fuoco)
+{
+    switch (FuocoAvvio(fuoco)) {
+    case FuocoAvvio::ListaMappature: ListaMappature.setFocus(Qt::OtherFocusReason); break;
+    case FuocoAvvio::ListaOVQ: ListaOVQ.setFocus(Qt::OtherFocusReason); break;
+    case FuocoAvvio::Albero: LMappe.setFocus(Qt::OtherFocusReason); break;
+    case FuocoAvvio::Avanzate: Avanzate.setFocus(Qt::OtherFocusReason); break;
+    default: break;
+    }
+}
+
+void TaraturaA::AvvioProgrammazione()
+{
+    Operazione = OperazioneTaratura::Nessuna;
+    const std::array<std::int16_t, 11> &parole = ecu::stato().DatiTempoReale[0].Stato;
+    if (Modello93() && (parole[1] & 1) != 0 && parole[0] != 0) {
+        RifiutoMotore();
+        return;
+    }
+    platform::showHourglass();
+    Segnalazione1.setCaption(QString());
+    if (!kline::stato().Collegato) {
+        platform::resetPointer();
+        return;
+    }
+    CosaFaccio.setEnabled(false);
+    if (P_Software.Value() == 0 && P_Mappatura.Value() == 0 && ProgCentralina.Value() == 0) {
+        platform::beep();
+        Segnalazione1.setCaption(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_24")));
+    } else {
+        SceltaAvvio scelta;
+        scelta.parametri = P_Software.Value() == 1;
+        scelta.mappe = P_Mappatura.Value() == 1;
+        scelta.software = ProgCentralina.Value() == 1;
+        scelta.NomeOVQ = NomeOVQ.Text();
+        scelta.NomeMappature = NomeMappature.Text();
+        scelta.NomeOVQSw = NomeOVQSw.Text();
+        scelta.CartellaScelta = CartellaScelta;
+        scelta.RadiceScelta = RadiceScelta;
+        scelta.SottocartellaSoftware = SottocartellaSoftware;
+        const EsitoAvvio esito = ControlloAvvio(scelta, [this](bool abilitata) { setEnabled(abilitata); });
+        CodiceCentralina = esito.CodiceCentralina;
+        if (!esito.valido()) {
+            platform::beep();
+            Segnalazione1.setCaption(esito.messaggio);
+            if (esito.abilitoAvanzate)
+                Avanzate.setEnabled(true);
+            FuocoSu(int(esito.fuoco));
+        } else {
+            identitaCorsa_ = IdentitaAttuale();
+            Segnalazione1.setCaption(TestoSegnalazioni("SEGNALAZIONE_82"));
+            AvvioCorsa(CodiceAvvioProgrammazione);
+        }
+    }
+    CosaFaccio.setEnabled(true);
+    platform::resetPointer();
+}
+
+void TaraturaA::AvvioCaricatore()
+{
+    Operazione = OperazioneTaratura::Nessuna;
+    if (Modello93() && ecu::stato().DatiTempoReale[0].Stato[0] > 1) {
+        RifiutoMotore();
+        return;
+    }
+    Segnalazione1.setCaption(QString());
+    if (!kline::stato().Collegato)
+        return;
+    const QString base = CosaProgrammo.ListCount() > 0 ? CosaProgrammo.List(0) : QString();
+    if (!base.isEmpty())
+        CosaProgrammo.setListIndex(0);
+    const QString rifiuto = PreparoCaricatore(base);
+    if (!rifiuto.isEmpty()) {
+        platform::beep();
+        Segnalazione1.setCaption(MessaggioAvvio(rifiuto));
+        return;
+    }
+    identitaCorsa_ = IdentitaAttuale();
+    AvvioCorsa(CodiceAvvioCaricatore);
+}
+
+void TaraturaA::ClickAggCaricatore()
+{
+    if (!kline::stato().Collegato || CorsaInCorso())
+        return;
+    SegnalazioneCar.setCaption(QString());
+    Segnalazione1.setCaption(QString());
+    CosaProgrammo.Clear();
+    ElencoCaricatori.Refresh();
+    QStringList file;
+    for (int i = 0; i < ElencoCaricatori.ListCount(); ++i)
+        file << QDir(ElencoCaricatori.Path()).filePath(ElencoCaricatori.List(i));
+    const CaricatoreScelto scelto = ScelgoCaricatore(file, PrefissoCaricatore(shell::edizione().modello()));
+    const QString percorso =
+        shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\' + scelto.Base + QStringLiteral(".S19"));
+    if (!scelto.trovato() || !shell::EsisteFile(percorso)) {
+        platform::beep();
+        SegnalazioneCar.setCaption(Testo(QStringLiteral("SEGNALAZIONECAR.3")));
+        ProgrammaC.setEnabled(false);
+        return;
+    }
+    CosaProgrammo.AddItem(scelto.Base);
+    SegnalazioneCar.setCaption(
+        MessaggioCaricatore(NumeroCaricatoreEcu(kline::stato().IdentificazioneECU.VersioneCaricatore), scelto.Numero));
+    for (QWidget *w : std::initializer_list<QWidget *>{&BoxProg(0), &AggCaricatore, &Esci})
+        w->setEnabled(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{&BoxProg(1), &ProgrammaC}) {
+        w->setEnabled(true);
+        w->setVisible(true);
+    }
+    BoxProg(1).raise();
+}
+
+void TaraturaA::ClickAnnullaCar()
+{
+    if (CorsaInCorso())
+        return;
+    BoxProg(0).setEnabled(kline::stato().LivelloCaricatore >= LivelloCaricatoreMinimo);
+    Esci.setEnabled(true);
+    AggCaricatore.setEnabled(true);
+    Segnalazione1.setCaption(QString());
+    BoxProg(1).setEnabled(false);
+    BoxProg(1).setVisible(false);
+}
+
 bool TaraturaA::AltraCentralina() const
 {
-    const kline::StatoLink &l = kline::stato();
-    const kline::IdentitaCentralina &id = l.IdentificazioneECU;
-    const kline::IdentitaMemorizzata &prima = l.IdentitaPrecedente;
+    return AltraCentralina(kline::stato().IdentitaPrecedente);
+}
+
+bool TaraturaA::AltraCentralina(const kline::IdentitaMemorizzata &prima) const
+{
+    const kline::IdentitaCentralina &id = kline::stato().IdentificazioneECU;
     return !Uguali(id.CodiceHardware, prima.CodiceHardware) || !Uguali(id.Matricola, prima.Matricola)
            || !Uguali(id.Codice77, prima.Codice77);
 }
@@ -580,28 +800,113 @@ void TaraturaA::AzzeroScelta()
     PuntoListe(QString());
 }
 
+void TaraturaA::NuovaCentralina()
+{
+    // What was chosen for the ECU before does not go to this one. It is the ECU met before
+    // from now on, so a later reconnection with it keeps the choice.
+    kline::stato().IdentitaPrecedente = IdentitaAttuale();
+    AzzeroScelta();
+    RiempioAlbero();
+}
+
+void TaraturaA::CorsaAltraCentralina()
+{
+    kline::StatoLink &l = kline::stato();
+    qCWarning(logProgrammazione).noquote() << "programming stopped: another ECU answered the reconnection"
+                                           << l.IdentificazioneECU.Matricola;
+    l.CodiceRichiesta = -1;
+    l.CodaMessaggi.Fermo();
+    ecu::statoProgrammazione().MappeDaScrivere = false;
+    BarraPercentuale.setValue(0);
+    vista_->NascondoBarra();
+    Segnalazione1.setCaption(TestoSegnalazioni("SEGNALAZIONE_22"));
+    BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
+    platform::resetPointer();
+    setEnabled(true);
+    NuovaCentralina();
+}
+
+void TaraturaA::TimeOutCollegamento(int codice)
+{
+    setEnabled(true);
+    kline::StatoLink &l = kline::stato();
+    if (codice == CodiceRicollegamento) {
+        // The periodic request's own path has counted it already.
+        if (!l.RichiestaCiclica)
+            TentativoFallito(codice);
+        return;
+    }
+    if (!CodiceDellaBanda(codice))
+        return;
+    ecu::ChiudoFileProgrammazione();
+    // Before the security access is answered nothing was written: the queue of the maps goes
+    // with the run that starts again.
+    if (codice != CodiceAvvioProgrammazione && codice != CodiceAvvioCaricatore) {
+        l.CodaMessaggi.Svuoto();
+        ecu::statoProgrammazione().MappeDaScrivere = false;
+    }
+    BarraPercentuale.setValue(0);
+    vista_->NascondoBarra();
+    Segnalazione1.setCaption(TestoSegnalazioni("SEGNALAZIONE_22"));
+}
+
+void TaraturaA::TentativoFallito(int codice)
+{
+    if (codice != CodiceRicollegamento)
+        return;
+    // After the programming's reset the ECU does not come back: given up at the link's limit,
+    // so that a dead ECU cannot keep the reconnection for ever.
+    kline::StatoLink &l = kline::stato();
+    ++l.TentativiFalliti;
+    if (l.TentativiFalliti >= kline::LimiteTentativiFalliti())
+        l.CodiceRichiesta = -1;
+}
+
+void TaraturaA::RinunciaCorsa(int)
+{
+    ecu::ChiudoFileProgrammazione();
+    BarraPercentuale.setValue(0);
+    vista_->NascondoBarra();
+    setEnabled(true);
+    Segnalazione1.setCaption(TestoSegnalazioni("SEGNALAZIONE_22"));
+    kline::InvioRichiesta(ecu::RichiestaReset(), CodiceRinuncia, TimeOutAvvio);
+}
+
 void TaraturaA::RipresaCollegamento(int codice)
 {
-    // The programming runs resume at their own codes.
+    kline::StatoLink &l = kline::stato();
     switch (codice) {
-    case 100:
-    case 126:
-    case 160:
-    case 168:
+    case CodiceAvvioProgrammazione:
+        if (AltraCentralina(identitaCorsa_)) {
+            CorsaAltraCentralina();
+            return;
+        }
+        setEnabled(false);
+        Segnalazione1.setCaption(TestoSegnalazioni("SEGNALAZIONE_82"));
+        ecu::statoLettura().ContatoreAvanzamento = 0;
+        kline::InvioRichiesta(QByteArray("\x27\x01", 2), CodiceAvvioProgrammazione, TimeOutAvvio);
+        return;
+    case CodiceRicollegamento:
+        BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
+        l.CodiceRichiesta = -1;
+        return;
+    case CodiceAvvioCaricatore:
+    case CodiceCaricatoreRipreso:
+        if (AltraCentralina(identitaCorsa_)) {
+            CorsaAltraCentralina();
+            return;
+        }
+        setEnabled(false);
+        l.ContaRitentativi = 0;
+        ecu::statoLettura().ContatoreAvanzamento = 0;
+        kline::InvioRichiesta(QByteArray("\x27\x01", 2), CodiceAvvioCaricatore, TimeOutAvvio);
         return;
     default:
         break;
     }
-    kline::StatoLink &l = kline::stato();
     BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
-    if (!AltraCentralina())
-        return;
-    // Another ECU answered: what was chosen for the one before does not go to it. The new
-    // one is the ECU met before from now on, so a later reconnection with it keeps the choice.
-    const kline::IdentitaCentralina &id = l.IdentificazioneECU;
-    l.IdentitaPrecedente = {id.CodiceHardware, id.Matricola, id.Codice77};
-    AzzeroScelta();
-    RiempioAlbero();
+    if (AltraCentralina())
+        NuovaCentralina();
 }
 
 // ---- layout -----------------------------------------------------------------------------------
@@ -655,7 +960,9 @@ void TaraturaA::Disposizione()
     Programma.Move(x + larghezzaDestra - larghezzaTasto, yProgramma, larghezzaTasto, altezzaTasto);
     VisualizzoVersione();
 
-    // The loader box: its buttons at the bottom, over the loader button's row.
+    // The loader box: its message at the top, its buttons at the bottom, over the loader
+    // button's row.
+    SegnalazioneCar.Move(Margine, 2 * yInterno, larghezzaBox - 2 * Margine, 3 * AltezzaRiga);
     AnnullaCar.Move(larghezzaBox - larghezzaTasto - Margine, yCaricatore - yBox, larghezzaTasto, altezzaTasto);
     ProgrammaC.Move(AnnullaCar.Left() - larghezzaTasto - 200, AnnullaCar.Top(), larghezzaTasto, altezzaTasto);
 }
@@ -667,11 +974,23 @@ void RegistroTaraturaA()
     shell::RegistroVideata(QStringLiteral("TaraturaA"),
                            [](QWidget *parent) { return std::make_unique<TaraturaA>(parent); });
     kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (TaraturaA *t = TaraturaAAperta())
+            t->TimeOutCollegamento(codice);
+    };
+    passi.TentativoFallito = [](int codice) {
+        if (TaraturaA *t = TaraturaAAperta())
+            t->TentativoFallito(codice);
+    };
     passi.Ripresa = [](int codice) {
         if (TaraturaA *t = TaraturaAAperta())
             t->RipresaCollegamento(codice);
     };
     kline::RegistroPassiVideata(shell::CodiceVideata::TaraturaA, passi);
+    kline::RegistroBandaNegativa(100, 199, [](int codice) {
+        if (TaraturaA *t = TaraturaAAperta())
+            t->RinunciaCorsa(codice);
+    });
 }
 
 TaraturaA *TaraturaAAperta()

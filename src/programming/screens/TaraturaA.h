@@ -9,6 +9,7 @@
 // Check boxes follow the screens' rule: a box's click behaviour runs only while the box is
 // enabled, and the screen sets a box from code with the box disabled for the moment.
 #include "ecu/programmazione/VideataProgrammazione.h"
+#include "link/Identificazione.h"
 #include "platform/forms/FileControls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
@@ -52,11 +53,25 @@ public:
     // The family, version and variant of the chosen software's name line.
     void VisualizzoVersione();
     // Esci, Esc and the window's close: leaving asked of the timer when nothing else is.
+    // Refused while a programming run is in progress.
     void ChiedoUscita();
+    // Programma and the loader box's ProgrammaC: the operation asked of the timer.
+    void ClickProgramma();
+    void ClickProgrammaC();
+    // The loader box opened with the newest loader file of the model, and closed.
+    void ClickAggCaricatore();
+    void ClickAnnullaCar();
     // One tick of CosaFaccio.
     void EseguoOperazione();
-    // After the link is up again with this screen in front, at a request code of no run.
+    // The link's steps with this screen in front: a late answer, a failed connection
+    // attempt, the session up again, and a negative answer of the band 100-199 given up.
+    void TimeOutCollegamento(int codice);
+    void TentativoFallito(int codice);
     void RipresaCollegamento(int codice);
+    void RinunciaCorsa(int codice);
+    // A programming run of this screen is under way: a request of the band in flight or
+    // pending (the check routine's result is pending with no code in flight).
+    bool CorsaInCorso() const;
 
     platform::TreeView LMappe;
     platform::FileListBox ListaOVQ, ListaMappature, ElencoCaricatori;
@@ -69,7 +84,8 @@ public:
     platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
     platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
     platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
-    platform::Label Segnalazione1;
+    platform::Label Segnalazione1, SegnalazioneCar;
+    platform::ListBox CosaProgrammo;
     platform::ProgressBar BarraPercentuale;
     platform::Timer CosaFaccio;
 
@@ -97,8 +113,24 @@ private:
     void PuntoListe(const QString &cartella);
     // The names, the software list and the three boxes emptied, the lists at the program folder.
     void AzzeroScelta();
-    // Whether the identified ECU is not the one met at the load (or at the last change).
+    // Whether the identified ECU is not the one met at the load (or at the last change), or
+    // not the one a run was started for.
     bool AltraCentralina() const;
+    bool AltraCentralina(const kline::IdentitaMemorizzata &prima) const;
+    // Algorithm of the ECU programming's start and of the loader's.
+    void AvvioProgrammazione();
+    void AvvioCaricatore();
+    // The refusal of the model-93 engine condition.
+    void RifiutoMotore();
+    // After the reconnection of a run another ECU answered: the run ends and the choice is
+    // cleared as after any reconnection with another ECU.
+    void CorsaAltraCentralina();
+    // After a reconnection with another ECU: the choice cleared, the tree filled again.
+    void NuovaCentralina();
+    void FuocoSu(int fuoco);
+
+    // The ECU a run was started for.
+    kline::IdentitaMemorizzata identitaCorsa_;
 
     // What the programming runs show on this screen.
     class Vista;

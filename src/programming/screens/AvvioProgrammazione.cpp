@@ -1,0 +1,332 @@
+#include "programming/screens/AvvioProgrammazione.h"
+
+#include "programming/ControlloDownload.h"
+#include "programming/FileS19.h"
+#include "programming/FileSoftware.h"
+#include "programming/FileULP.h"
+#include "programming/MappaImmagine.h"
+#include "programming/RecordS19.h"
+#include "programming/SceltaSoftware.h"
+
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/BracciProgrammazione.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "files/StatoFile.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "shell/Conversioni.h"
+#include "shell/File.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace programming {
+
+namespace {
+
+constexpr int LunghezzaNomeMappa = 11;
+constexpr int CifreChecksumMappa = 6;
+constexpr int LunghezzaEstensione = 4;
+
+QString Base(const QString &nome)
+{
+    const QString n = nome.trimmed().toUpper();
+    return n.chopped(std::min<qsizetype>(LunghezzaEstensione, n.size()));
+}
+
+QString CartellaSoftwareDi(const QString &sottocartella)
+{
+    return shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + sottocartella);
+}
+
+// The answer time-out held off while a file is copied, then given back its state.
+class TimeOutSospeso
+{
+public:
+    TimeOutSospeso() : attivo_(kline::stato().TimeOutReq.enabled()) { kline::stato().TimeOutReq.setEnabled(false); }
+    ~TimeOutSospeso() { kline::stato().TimeOutReq.setEnabled(attivo_); }
+
+private:
+    bool attivo_;
+};
+
+// The run of the checks: each refusal ends it with its key, focus and the values it empties.
+class Controlli
+{
+public:
+    Controlli(const SceltaAvvio &scelta, const std::function<void(bool)> &abilito)
+        : c_(scelta), abilito_(abilito), e_(shell::edizione()), p_(ecu::statoProgrammazione())
+    {
+    }
+
+    EsitoAvvio Eseguo()
+    {
+        p_.PercorsoSoftware.clear();
+        p_.PercorsoParametri.clear();
+        p_.MappeDaScrivere = false;
+        esito_.CodiceCentralina = CodiceCentralinaDa(kline::stato().IdentificazioneECU.CodiceHardware);
+        // The first check that fails ends the run of them.
+        (void)(Accoppiamento() && Parametri() && Software() && Mappe() && Versioni() && FileDownload() && CodaMappe()
+               && ControlloPrimaDellInvio());
+        return esito_;
+    }
+
+private:
+    bool Rifiuto(const char *chiave, FuocoAvvio fuoco)
+    {
+        esito_.chiave = QString::fromLatin1(chiave);
+        esito_.messaggio = MessaggioAvvio(esito_.chiave);
+        esito_.fuoco = fuoco;
+        return false;
+    }
+
+    bool Edizione() const { return c_.RadiceScelta.compare(e_.CartellaMappe, Qt::CaseInsensitive) == 0; }
+
+    // a, b, c: outside the KPW edition parameters and maps go together, of one set, and the
+    // edition's maps folder only to an ECU whose data may not be changed otherwise.
+    bool Accoppiamento()
+    {
+        if (e_.EdizioneKPW)
+            return true;
+        if (!(c_.parametri && c_.mappe))
+            return Rifiuto("SEGNALAZIONE_62", c_.parametri ? FuocoAvvio::ListaMappature : FuocoAvvio::ListaOVQ);
+        if (!kline::stato().CentralinaModificabile && !Edizione())
+            return Rifiuto("SEGNALAZIONE_64", FuocoAvvio::ListaMappature);
+        if (Base(c_.NomeMappature) != Base(c_.NomeOVQ))
+            return Rifiuto("SEGNALAZIONE_63", FuocoAvvio::ListaMappature);
+        return true;
+    }
+
+    // d, e, f: the parameter file, its code at 0xE0000 agreeing with the archive it lies in.
+    bool Parametri()
+    {
+        if (!c_.parametri)
+            return true;
+        if (c_.NomeOVQ.trimmed().isEmpty())
+            return Rifiuto("SEGNALAZIONE_16", FuocoAvvio::ListaOVQ);
+        if (c_.CartellaScelta.isEmpty())
+            return Rifiuto("SEGNALAZIONE_16", FuocoAvvio::Albero);
+        files::StatoFile &f = files::stato();
+        f.PercorsoProgArchivio = c_.CartellaScelta;
+        shell::ScrivoProfilo(shell::FileImpostazioni().path(), QStringLiteral("ULTIMI_PERCORSI"),
+                             QStringLiteral("PROGARCHIVIO"), f.PercorsoProgArchivio.trimmed());
+        p_.PercorsoParametri = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeOVQ);
+        const QString codice = shell::EsisteFile(p_.PercorsoParametri) ? LeggoCodiceS19(p_.PercorsoParametri) : QString();
+        const bool zeri = codice.mid(4, 4) == QLatin1String("0000");
+        if (codice.size() != 8 || zeri == Edizione()) {
+            p_.PercorsoParametri.clear();
+            return Rifiuto("SEGNALAZIONE_52", FuocoAvvio::ListaOVQ);
+        }
+        sw_ = LeggoSoftwareS19(p_.PercorsoParametri);
+        return true;
+    }
+
+    // g, h, i: the software file, its name line suiting the ECU's hardware.
+    bool Software()
+    {
+        if (!c_.software) {
+            p_.InvioSoftware = false;
+            target_ = kline::stato().IdentificazioneECU.SoftwareCentralina;
+            return true;
+        }
+        esito_.abilitoAvanzate = true;
+        if (c_.NomeOVQSw.trimmed().isEmpty())
+            return Rifiuto("SEGNALAZIONE_49", FuocoAvvio::Avanzate);
+        p_.PercorsoSoftware = CartellaSoftwareDi(c_.SottocartellaSoftware) + c_.NomeOVQSw;
+        if (!shell::EsisteFile(p_.PercorsoSoftware)) {
+            p_.PercorsoSoftware.clear();
+            return Rifiuto("SEGNALAZIONE_17", FuocoAvvio::Avanzate);
+        }
+        target_ = LeggoIntestazioneS19(p_.PercorsoSoftware);
+        if (VerificoCompatibilita(target_, esito_.CodiceCentralina).isEmpty()) {
+            p_.PercorsoSoftware.clear();
+            return Rifiuto("SEGNALAZIONE_53", FuocoAvvio::Avanzate);
+        }
+        esito_.abilitoAvanzate = false;
+        p_.InvioSoftware = true;
+        return true;
+    }
+
+    // j to m: the map file and its comment-free copy.
+    bool Mappe()
+    {
+        if (!c_.mappe)
+            return true;
+        if (c_.NomeMappature.trimmed().isEmpty())
+            return Rifiuto("SEGNALAZIONE_25", FuocoAvvio::ListaMappature);
+        const QString sorgente = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeMappature);
+        if (c_.CartellaScelta.isEmpty() || !shell::EsisteFile(sorgente))
+            return Rifiuto("SEGNALAZIONE_26", FuocoAvvio::ListaMappature);
+        temporanea_ = std::make_unique<QTemporaryDir>();
+        const QString copia = temporanea_->isValid() ? temporanea_->filePath(QStringLiteral("MAPPA.TMP")) : QString();
+        bool copiata = false;
+        {
+            const TimeOutSospeso sospeso;
+            copiata = !copia.isEmpty() && TolgoCommenti(sorgente, copia);
+        }
+        const QString nome = copiata ? LeggoNomeMappa(copia) : QString();
+        if (!copiata || QFileInfo(copia).size() != LunghezzaCopiaMappa || nome.isEmpty()
+            || !ControlloFileMappa(copia, c_.RadiceScelta))
+            return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature);
+        if (!e_.EdizioneKPW && Edizione()) {
+            const std::optional<QString> prima = LeggoPrimaRiga(copia);
+            const QString valore = prima ? shell::ValidoIntero(prima->left(CifreChecksumMappa)) : QString();
+            if (valore.isEmpty() || int(shell::ConvertoTestoInNumero(valore)) != LeggoParolaS19(p_.PercorsoParametri))
+                return Rifiuto("SEGNALAZIONE_64", FuocoAvvio::ListaMappature);
+        }
+        mappa_ = copia;
+        nomeMappa_ = nome.left(LunghezzaNomeMappa);
+        return true;
+    }
+
+    // n, o: the parameters' and the maps' software against the one the ECU will run.
+    bool Versioni()
+    {
+        if (!sw_.isEmpty() && !ConfrontoVersioni(sw_, target_))
+            return Rifiuto("SEGNALAZIONE_58", FuocoAvvio::ListaOVQ);
+        if (!nomeMappa_.isEmpty() && !ConfrontoVersioni(nomeMappa_, target_))
+            return Rifiuto("SEGNALAZIONE_80", FuocoAvvio::ListaOVQ);
+        return true;
+    }
+
+    // p, q: FILEULP.ULP from the parameters, with the target's identifier; software alone is
+    // refused.
+    bool FileDownload()
+    {
+        if (p_.PercorsoParametri.isEmpty()) {
+            if (p_.PercorsoSoftware.isEmpty())
+                return true;
+            p_.PercorsoSoftware.clear();
+            p_.MappeDaScrivere = false;
+            esito_.abilitoAvanzate = false;
+            return Rifiuto("SEGNALAZIONE_45", FuocoAvvio::Avanzate);
+        }
+        const QString ulp = CartellaSoftwareDi(c_.SottocartellaSoftware) + QLatin1String(NomeFileULP);
+        if (abilito_)
+            abilito_(false);
+        const bool scritto = PreparoFileULP(p_.PercorsoParametri, p_.PercorsoSoftware, ulp, target_);
+        if (abilito_)
+            abilito_(true);
+        if (!scritto) {
+            p_.PercorsoParametri.clear();
+            return Rifiuto("SEGNALAZIONE_18", FuocoAvvio::ListaOVQ);
+        }
+        p_.PercorsoParametri = ulp;
+        ecu::StatoLettura &l = ecu::statoLettura();
+        l.InizioArea = std::int32_t(ecu::InizioFlashTotale);
+        l.FineArea = std::int32_t(p_.PercorsoSoftware.isEmpty() ? FineParametri : ecu::FineFlashTotale);
+        return true;
+    }
+
+    // r: the map writes queued under 158, part B on the 93 model only.
+    bool CodaMappe()
+    {
+        if (mappa_.isEmpty())
+            return true;
+        const bool parteB = e_.modello() == shell::Modello::M93;
+        p_.MappeDaScrivere = PreparoInvioMappa(mappa_, CodiceMappeProgrammazione, true, parteB, 0, false);
+        temporanea_.reset();
+        if (!p_.MappeDaScrivere) {
+            p_.PercorsoParametri.clear();
+            p_.PercorsoSoftware.clear();
+            return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature);
+        }
+        return true;
+    }
+
+    // Every file the run sends, whole and sound, before the ECU is touched.
+    bool ControlloPrimaDellInvio()
+    {
+        const auto rifiuto = [this](const char *chiave, FuocoAvvio fuoco, const QString &file, const EsitoControllo &e) {
+            qCWarning(logProgrammazione).noquote() << "programming refused:" << file << DescrivoEsito(e);
+            p_.PercorsoParametri.clear();
+            p_.PercorsoSoftware.clear();
+            p_.MappeDaScrivere = false;
+            kline::stato().CodaMessaggi.Fermo();
+            return Rifiuto(chiave, fuoco);
+        };
+        if (!p_.PercorsoParametri.isEmpty()) {
+            const EsitoControllo e = ControlloFileDownload(p_.PercorsoParametri, TipoFileDownload::Parametri);
+            if (!e.valido())
+                return rifiuto("SEGNALAZIONE_18", FuocoAvvio::ListaOVQ, p_.PercorsoParametri, e);
+        }
+        if (!p_.PercorsoSoftware.isEmpty()) {
+            const EsitoControllo e = ControlloFileDownload(p_.PercorsoSoftware, TipoFileDownload::Software);
+            if (!e.valido()) {
+                esito_.abilitoAvanzate = true;
+                return rifiuto("SEGNALAZIONE_17", FuocoAvvio::Avanzate, p_.PercorsoSoftware, e);
+            }
+        }
+        return true;
+    }
+
+    const SceltaAvvio &c_;
+    const std::function<void(bool)> &abilito_;
+    const shell::Edizione &e_;
+    ecu::StatoProgrammazione &p_;
+    EsitoAvvio esito_;
+    QString sw_, target_, mappa_, nomeMappa_;
+    std::unique_ptr<QTemporaryDir> temporanea_;
+};
+
+} // namespace
+
+QString MessaggioAvvio(const QString &chiave)
+{
+    const shell::Edizione &e = shell::edizione();
+    QString testo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave).toUpper();
+    testo = shell::SostituiscoMarcatore(testo, QStringLiteral("Fxx"), e.EstImmagine);
+    return shell::SostituiscoMarcatore(testo, QStringLiteral("Axx"), e.EstMappe);
+}
+
+EsitoAvvio ControlloAvvio(const SceltaAvvio &scelta, const std::function<void(bool)> &abilito)
+{
+    return Controlli(scelta, abilito).Eseguo();
+}
+
+void AvvioCorsa(int codice)
+{
+    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    ecu::StatoLettura &l = ecu::statoLettura();
+    qint64 totale = 0;
+    for (const QString *file : {&p.PercorsoParametri, &p.PercorsoSoftware})
+        if (!file->isEmpty())
+            totale += QFileInfo(*file).size();
+    l.TotaleDownload = std::int32_t(totale);
+    l.ContatoreAvanzamento = 0;
+    kline::stato().ContaRitentativi = 0;
+    kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), codice, TimeOutAvvio, IntervalloAvvio);
+}
+
+QString PreparoCaricatore(const QString &base)
+{
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    p.MappeDaScrivere = false;
+    p.InvioSoftware = false;
+    p.PercorsoParametri.clear();
+    p.PercorsoSoftware.clear();
+    if (base.isEmpty())
+        return QStringLiteral("SEGNALAZIONE_40");
+    const QString file = shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\' + base + QStringLiteral(".S19"));
+    if (!shell::EsisteFile(file))
+        return QStringLiteral("SEGNALAZIONE_41");
+    const EsitoControllo e = ControlloFileDownload(file, TipoFileDownload::Software);
+    if (!e.valido()) {
+        qCWarning(logProgrammazione).noquote() << "loader programming refused:" << file << DescrivoEsito(e);
+        return QStringLiteral("SEGNALAZIONE_41");
+    }
+    p.PercorsoSoftware = file;
+    shell::StatoShell &s = shell::stato();
+    s.MappeLette = false;
+    s.DatiLetti = false;
+    ecu::StatoLettura &l = ecu::statoLettura();
+    l.InizioArea = std::int32_t(ecu::InizioCaricatore);
+    l.FineArea = std::int32_t(ecu::FineCaricatore);
+    return QString();
+}
+
+} // namespace programming

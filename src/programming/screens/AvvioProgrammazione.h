@@ -1,0 +1,69 @@
+#pragma once
+// What the programming screen checks when the installer starts the programming of the ECU
+// or of its loader, and what it hands over to the run: the files chosen are checked against
+// one another, against the part of the archive they come from and against the connected ECU;
+// the parameter download file "FILEULP.ULP" and the queue of map writes are prepared; the
+// globals of the download are set. Nothing here touches a control: the screen shows the
+// refusal and moves the focus as the result says.
+//
+// Every file the run is to send passes the download-file check before the first request, so
+// a damaged file is refused before the ECU is touched. The comment-free copy of the chosen map
+// file is made in a private temporary folder and removed once its writes are queued.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace programming {
+
+constexpr int CodiceAvvioProgrammazione = 100;   // 0x27 0x01 of the ECU programming
+constexpr int CodiceAvvioCaricatore = 160;       // 0x27 0x01 of the loader programming
+constexpr int CodiceMappeProgrammazione = 158;   // the queued map writes
+constexpr int TimeOutAvvio = 2000;
+constexpr int IntervalloAvvio = 100;
+constexpr std::uint32_t FineParametri = 0xE3FF0; // the range of the parameters alone
+constexpr int LunghezzaCopiaMappa = 6784;        // 848 records of 8 characters
+
+// The control the refusal gives the focus to.
+enum class FuocoAvvio { Nessuno, ListaMappature, ListaOVQ, Albero, Avanzate };
+
+// What is chosen on the screen.
+struct SceltaAvvio
+{
+    bool parametri = false;    // P_Software
+    bool mappe = false;        // P_Mappatura
+    bool software = false;     // ProgCentralina
+    QString NomeOVQ, NomeMappature, NomeOVQSw;
+    QString CartellaScelta, RadiceScelta, SottocartellaSoftware;
+};
+
+struct EsitoAvvio
+{
+    QString chiave;            // [SEGNALAZIONI] key of the refusal; "" when every check passed
+    QString messaggio;         // the refusal as shown: upper case, the markers replaced
+    FuocoAvvio fuoco = FuocoAvvio::Nessuno;
+    bool abilitoAvanzate = false;
+    QString CodiceCentralina;  // the hardware code the software was checked against
+
+    bool valido() const { return chiave.isEmpty(); }
+};
+
+// A refusal text of [SEGNALAZIONI]: upper case, "Fxx" and "Axx" replaced by the edition's
+// extensions.
+QString MessaggioAvvio(const QString &chiave);
+
+// The checks a to r and the pre-run file checks, in their order, for a choice with at least
+// one box checked; on success PercorsoParametri (FILEULP.ULP), PercorsoSoftware, InvioSoftware,
+// MappeDaScrivere (the queue in CodaMessaggi under 158), InizioArea and FineArea are set.
+// abilito(false) / abilito(true) frame the writing of FILEULP.ULP.
+EsitoAvvio ControlloAvvio(const SceltaAvvio &scelta, const std::function<void(bool)> &abilito = {});
+
+// The start of a checked run: TotaleDownload, the counters, and 0x27 0x01 under the code.
+void AvvioCorsa(int codice);
+
+// The loader programming's file: the pre-run check of CARICATORE\<base>.S19; on success
+// PercorsoSoftware, the loader range and the read flags cleared. The refusal's key ("" when
+// it may go).
+QString PreparoCaricatore(const QString &base);
+
+} // namespace programming

@@ -1,0 +1,378 @@
+// The checks of the programming screen's start, without a display: one refusal per check in
+// the order a to r and the pre-run file checks (its message in upper case with the markers
+// replaced, the control the focus goes to, the values it empties), the version comparison,
+// the map copy's length, and what a passed start hands over to the run.
+#include "AmbienteTaratura.h"
+
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "files/StatoFile.h"
+#include "link/StatoLink.h"
+#include "programming/MappaImmagine.h"
+#include "programming/screens/AvvioProgrammazione.h"
+#include "shell/File.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace programming;
+using namespace provataratura;
+
+namespace {
+
+constexpr auto Utente = "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1";
+constexpr auto Edizione = "DVN_MAPS\\LPG\\FIAT\\PANDA\\ECU2";
+constexpr auto SoftwareEcu = "V93AA025001";
+
+// A map file of 848 records: its name in records 24..29, its type flag, the checksum in
+// record 1 (record 2 chosen so that the sum gives the checksum asked, when one is asked).
+QStringList FileMappa(const QByteArray &nome, int tipo, std::optional<int> checksum = std::nullopt)
+{
+    std::vector<std::int32_t> r(RecordFileMappa, 0);
+    for (int i = 29; i < RecordFileMappa; ++i)
+        r[std::size_t(i)] = (i * 37) % 200;
+    r[22] = tipo;
+    const QByteArray n = nome.leftJustified(12, '\0');
+    for (int i = 0; i < 6; ++i)
+        r[std::size_t(23 + i)] = std::uint8_t(n[2 * i]) * 256 + std::uint8_t(n[2 * i + 1]);
+    if (checksum)
+        r[1] = (*checksum - ChecksumMappa(r)) & 0xFFFF;
+    r[0] = ChecksumMappa(r);
+    QStringList righe{QStringLiteral("* a comment line the copy leaves out")};
+    for (std::int32_t v : r)
+        righe << QStringLiteral("%1").arg(v, 6, 10, QLatin1Char('0'));
+    return righe;
+}
+
+// A software file of hexadecimal lines after its name line.
+QStringList SoftwareEsadecimale(const QString &identificativo)
+{
+    return {supporto::Intestazione(identificativo), QString::fromLatin1(supporto::Sequenza(100, 0x20).toHex().toUpper())};
+}
+
+struct Caso
+{
+    const char *nome;
+    const char *edizione;
+    std::function<void(SceltaAvvio &, const testsupport::TempFolder &)> cambio;
+    const char *chiave;
+    FuocoAvvio fuoco;
+    bool avanzate = false;
+};
+
+void PrintTo(const Caso &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+// The archive of the checks: a user set SET (.F93 for V93AA024001, its .A93), an edition set
+// ED whose map checksum is the image's word at 0xE0010, and the software SW25 the ECU may run.
+class Archivio
+{
+public:
+    explicit Archivio(const char *edizione) : ambiente(QString::fromLatin1(edizione))
+    {
+        CopioTesti(ambiente.cartella);
+        files::stato().reset();
+        ecu::statoProgrammazione().reset();
+        ecu::statoLettura().reset();
+        IdentificoEcu();
+        kline::StatoLink &s = kline::stato();
+        s.IdentificazioneECU.SoftwareCentralina = QString::fromLatin1(SoftwareEcu);
+        s.CentralinaModificabile = true;
+        s.CodaMessaggi.Fermo();
+        const QString u = QString::fromLatin1(Utente) + u'\\';
+        Scrivo(ambiente.cartella, u + "SET.F93", ImmagineParametri("V93AA024001"));
+        Scrivo(ambiente.cartella, u + "SET.A93", FileMappa("V93AA024001", 0));
+        const QString e = QString::fromLatin1(Edizione) + u'\\';
+        Scrivo(ambiente.cartella, e + "ED.F93", ImmagineParametri("V93AA024001", "\x12\x34\x56\x78"));
+        // The word at 0xE0010 of the image is 0x4041: the edition map's checksum.
+        Scrivo(ambiente.cartella, e + "ED.A93", FileMappa("V93AA024001", 1, 0x4041));
+        Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19", SoftwareEsadecimale(QString::fromLatin1(SoftwareEcu)));
+    }
+    ~Archivio()
+    {
+        files::stato().reset();
+        ecu::statoProgrammazione().reset();
+        ecu::statoLettura().reset();
+    }
+
+    static SceltaAvvio Completa()
+    {
+        SceltaAvvio s;
+        s.parametri = s.mappe = s.software = true;
+        s.NomeOVQ = QStringLiteral("SET.F93");
+        s.NomeMappature = QStringLiteral("SET.A93");
+        s.NomeOVQSw = QStringLiteral("SW25.S19");
+        s.CartellaScelta = QString::fromLatin1(Utente);
+        s.RadiceScelta = QStringLiteral("USER_MAPS");
+        return s;
+    }
+    QString File(const QString &percorso) const { return shell::PercorsoProgramma(percorso); }
+    // No comment-free copy is left anywhere under the program folder.
+    bool SenzaCopie() const
+    {
+        QDirIterator it(ambiente.cartella.path(), {QStringLiteral("MAPPA.TMP")}, QDir::Files, QDirIterator::Subdirectories);
+        return !it.hasNext();
+    }
+
+    provalink::Ambiente ambiente;
+};
+
+class Controlli : public testing::TestWithParam<Caso>, public Archivio
+{
+protected:
+    Controlli() : Archivio(GetParam().edizione) {}
+};
+
+TEST_P(Controlli, TheFirstFailingCheckIsRefusedWithItsMessageAndFocus)
+{
+    const Caso &c = GetParam();
+    SceltaAvvio scelta = Completa();
+    c.cambio(scelta, ambiente.cartella);
+    int abilitazioni = 0;
+    const EsitoAvvio esito = ControlloAvvio(scelta, [&abilitazioni](bool) { ++abilitazioni; });
+
+    EXPECT_EQ(esito.chiave, QString::fromLatin1(c.chiave));
+    const QString testo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(c.chiave));
+    ASSERT_FALSE(testo.isEmpty()) << "the key is in the language file";
+    EXPECT_EQ(esito.messaggio, testo.toUpper().replace(QLatin1String("FXX"), QLatin1String("F93")).replace(QLatin1String("AXX"), QLatin1String("A93")));
+    EXPECT_EQ(esito.messaggio, esito.messaggio.toUpper());
+    EXPECT_EQ(int(esito.fuoco), int(c.fuoco));
+    EXPECT_EQ(esito.abilitoAvanzate, c.avanzate);
+    // Nothing of a refused run is handed over.
+    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    EXPECT_FALSE(p.MappeDaScrivere);
+    EXPECT_EQ(kline::stato().CodaMessaggi.CodiceLista[0], -1);
+    EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty()) << "the ECU is not touched";
+    EXPECT_TRUE(SenzaCopie());
+}
+
+const auto Utenti = [](const char *nome) { return QString::fromLatin1(Utente) + u'\\' + QLatin1String(nome); };
+
+INSTANTIATE_TEST_SUITE_P(
+    DallaAallaR, Controlli,
+    testing::Values(
+        Caso{"A_ParametersWithoutMaps", "93", [](SceltaAvvio &s, auto &) { s.mappe = false; }, "SEGNALAZIONE_62",
+             FuocoAvvio::ListaMappature},
+        Caso{"A_MapsWithoutParameters", "93", [](SceltaAvvio &s, auto &) { s.parametri = false; }, "SEGNALAZIONE_62",
+             FuocoAvvio::ListaOVQ},
+        Caso{"B_UserArchiveToAnEcuThatMayNotChange", "93",
+             [](SceltaAvvio &, auto &) { kline::stato().CentralinaModificabile = false; }, "SEGNALAZIONE_64",
+             FuocoAvvio::ListaMappature},
+        Caso{"C_MapsOfAnotherSet", "93", [](SceltaAvvio &s, auto &) { s.NomeMappature = QStringLiteral("ALTRO.A93"); },
+             "SEGNALAZIONE_63", FuocoAvvio::ListaMappature},
+        Caso{"D_NoParameterName", "93 KPW", [](SceltaAvvio &s, auto &) { s.NomeOVQ.clear(); }, "SEGNALAZIONE_16",
+             FuocoAvvio::ListaOVQ},
+        Caso{"E_NoLeafFolder", "93 KPW", [](SceltaAvvio &s, auto &) { s.CartellaScelta.clear(); }, "SEGNALAZIONE_16",
+             FuocoAvvio::Albero},
+        Caso{"F_UserFileWithAnEditionCode", "93",
+             [](SceltaAvvio &, auto &c) {
+                 Scrivo(c, Utenti("SET.F93"), ImmagineParametri("V93AA024001", "\x12\x34\x56\x78"));
+             },
+             "SEGNALAZIONE_52", FuocoAvvio::ListaOVQ},
+        Caso{"F_EditionFileWithAUserCode", "93",
+             [](SceltaAvvio &s, auto &c) {
+                 s.CartellaScelta = QString::fromLatin1(Edizione);
+                 s.RadiceScelta = QStringLiteral("DVN_MAPS");
+                 s.NomeOVQ = QStringLiteral("ED.F93");
+                 s.NomeMappature = QStringLiteral("ED.A93");
+                 Scrivo(c, QString::fromLatin1(Edizione) + "\\ED.F93", ImmagineParametri("V93AA024001"));
+             },
+             "SEGNALAZIONE_52", FuocoAvvio::ListaOVQ},
+        Caso{"F_NoRecordAt0xE0000", "93",
+             [](SceltaAvvio &, auto &c) {
+                 Scrivo(c, Utenti("SET.F93"), {supporto::S2(0xE0054, supporto::Sequenza(16)), "S804000000FB"});
+             },
+             "SEGNALAZIONE_52", FuocoAvvio::ListaOVQ},
+        Caso{"G_NoSoftwareName", "93", [](SceltaAvvio &s, auto &) { s.NomeOVQSw.clear(); }, "SEGNALAZIONE_49",
+             FuocoAvvio::Avanzate, true},
+        Caso{"H_SoftwareFileMissing", "93", [](SceltaAvvio &s, auto &) { s.NomeOVQSw = QStringLiteral("GONE.S19"); },
+             "SEGNALAZIONE_17", FuocoAvvio::Avanzate, true},
+        Caso{"I_SoftwareOfAnotherHardware", "93",
+             [](SceltaAvvio &, auto &c) { Scrivo(c, "SOFTWARE\\SW25.S19", SoftwareEsadecimale("V93AA025A01")); },
+             "SEGNALAZIONE_53", FuocoAvvio::Avanzate, true},
+        Caso{"J_NoMapName", "93 KPW", [](SceltaAvvio &s, auto &) { s.NomeMappature.clear(); }, "SEGNALAZIONE_25",
+             FuocoAvvio::ListaMappature},
+        Caso{"K_MapFileMissing", "93 KPW", [](SceltaAvvio &s, auto &) { s.NomeMappature = QStringLiteral("GONE.A93"); },
+             "SEGNALAZIONE_26", FuocoAvvio::ListaMappature},
+        Caso{"L_MapCopyOf6783Bytes", "93",
+             [](SceltaAvvio &, auto &c) {
+                 QStringList m = FileMappa("V93AA024001", 0);
+                 m.last().chop(1);
+                 Scrivo(c, Utenti("SET.A93"), m);
+             },
+             "SEGNALAZIONE_27", FuocoAvvio::ListaMappature},
+        Caso{"L_MapCopyOf6785Bytes", "93",
+             [](SceltaAvvio &, auto &c) {
+                 QStringList m = FileMappa("V93AA024001", 0);
+                 m.last() += u'0';
+                 Scrivo(c, Utenti("SET.A93"), m);
+             },
+             "SEGNALAZIONE_27", FuocoAvvio::ListaMappature},
+        Caso{"L_EditionTypeFlagInTheUserArchive", "93",
+             [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AA024001", 1)); },
+             "SEGNALAZIONE_27", FuocoAvvio::ListaMappature},
+        Caso{"M_EditionMapOfAnotherCalibration", "93",
+             [](SceltaAvvio &s, auto &c) {
+                 s.CartellaScelta = QString::fromLatin1(Edizione);
+                 s.RadiceScelta = QStringLiteral("DVN_MAPS");
+                 s.NomeOVQ = QStringLiteral("ED.F93");
+                 s.NomeMappature = QStringLiteral("ED.A93");
+                 Scrivo(c, QString::fromLatin1(Edizione) + "\\ED.A93", FileMappa("V93AA024001", 1, 0x4042));
+             },
+             "SEGNALAZIONE_64", FuocoAvvio::ListaMappature},
+        Caso{"N_ParametersForANewerSoftware", "93",
+             [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.F93"), ImmagineParametri("V93AA026001")); },
+             "SEGNALAZIONE_58", FuocoAvvio::ListaOVQ},
+        Caso{"O_MapsForANewerSoftware", "93",
+             [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AA026001", 0)); },
+             "SEGNALAZIONE_80", FuocoAvvio::ListaOVQ},
+        Caso{"P_DamagedParameterRecord", "93",
+             [](SceltaAvvio &, auto &c) {
+                 QStringList f = ImmagineParametri("V93AA024001");
+                 f[2] = supporto::ChecksumErrato(f[2]);
+                 Scrivo(c, Utenti("SET.F93"), f);
+             },
+             "SEGNALAZIONE_18", FuocoAvvio::ListaOVQ},
+        Caso{"Q_SoftwareAlone", "93 KPW",
+             [](SceltaAvvio &s, auto &) {
+                 s.parametri = false;
+                 s.mappe = false;
+             },
+             "SEGNALAZIONE_45", FuocoAvvio::Avanzate},
+        Caso{"R_MapValueNoWordHolds", "93",
+             [](SceltaAvvio &, auto &c) {
+                 QStringList m = FileMappa("V93AA024001", 0);
+                 m[100] = QStringLiteral("070000");
+                 // The checksum in record 1 made again over the changed value.
+                 std::vector<std::int32_t> r;
+                 for (qsizetype i = 1; i < m.size(); ++i)
+                     r.push_back(m[i].toInt());
+                 m[1] = QStringLiteral("%1").arg(ChecksumMappa(r), 6, 10, QLatin1Char('0'));
+                 Scrivo(c, Utenti("SET.A93"), m);
+             },
+             "SEGNALAZIONE_27", FuocoAvvio::ListaMappature},
+        Caso{"PreRun_SoftwareLineNotHexadecimal", "93",
+             [](SceltaAvvio &, auto &c) {
+                 Scrivo(c, "SOFTWARE\\SW25.S19", {supporto::Intestazione(QString::fromLatin1(SoftwareEcu)), "00112G"});
+             },
+             "SEGNALAZIONE_17", FuocoAvvio::Avanzate, true}),
+    NomeCaso{});
+
+
+TEST(AvvioProgrammazione, ThePassedRunHandsOverItsFilesRangeAndQueueAndSendsTheSecurityAccess)
+{
+    struct Esempio
+    {
+        const char *nome;
+        const char *edizione;
+        bool parametri, mappe, software;
+        bool ulp;
+        std::uint32_t fine;
+        bool coda;
+    };
+    const Esempio esempi[] = {
+        {"AllThree", "93", true, true, true, true, 0xFBFF0, true},
+        {"ParametersAndMaps", "93", true, true, false, true, 0xE3FF0, true},
+        {"KpwParametersAlone", "93 KPW", true, false, false, true, 0xE3FF0, false},
+        {"KpwMapsAlone", "93 KPW", false, true, false, false, 0, true},
+    };
+    for (const Esempio &e : esempi) {
+        SCOPED_TRACE(e.nome);
+        Archivio a(e.edizione);
+        SceltaAvvio s = Archivio::Completa();
+        s.parametri = e.parametri;
+        s.mappe = e.mappe;
+        s.software = e.software;
+        std::vector<bool> abilitazioni;
+        const EsitoAvvio esito = ControlloAvvio(s, [&abilitazioni](bool v) { abilitazioni.push_back(v); });
+        ASSERT_TRUE(esito.valido()) << esito.chiave.toStdString();
+        const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+        const ecu::StatoLettura &l = ecu::statoLettura();
+        if (e.ulp) {
+            EXPECT_EQ(QFileInfo(p.PercorsoParametri).canonicalFilePath(),
+                      QFileInfo(a.File("SOFTWARE\\FILEULP.ULP")).canonicalFilePath());
+            EXPECT_EQ(abilitazioni, (std::vector<bool>{false, true})) << "disabled while it is written";
+            EXPECT_EQ(l.InizioArea, 0xE0000);
+            EXPECT_EQ(std::uint32_t(l.FineArea), e.fine);
+            EXPECT_EQ(files::stato().PercorsoProgArchivio, QString::fromLatin1(Utente));
+            EXPECT_EQ(shell::LeggoProfilo(a.File("VARODEX93.INI"), QStringLiteral("ULTIMI_PERCORSI"),
+                                          QStringLiteral("PROGARCHIVIO")),
+                      QString::fromLatin1(Utente));
+        } else {
+            EXPECT_TRUE(p.PercorsoParametri.isEmpty());
+            EXPECT_EQ(l.FineArea, 0) << "a maps-only run sets no range";
+        }
+        EXPECT_EQ(p.InvioSoftware, e.software);
+        EXPECT_EQ(p.PercorsoSoftware.isEmpty(), !e.software);
+        EXPECT_EQ(p.MappeDaScrivere, e.coda);
+        EXPECT_EQ(kline::stato().CodaMessaggi.CodiceLista[0], e.coda ? CodiceMappeProgrammazione : -1);
+        EXPECT_TRUE(a.SenzaCopie()) << "the comment-free copy is gone";
+
+        AvvioCorsa(CodiceAvvioProgrammazione);
+        const kline::RichiestaDifferita &r = kline::stato().MessaggioDifferito;
+        EXPECT_EQ(r.Messaggio.toHex(), "2701");
+        EXPECT_EQ(r.Codice, 100);
+        EXPECT_EQ(r.TimeOut, 2000);
+        const qint64 totale = (p.PercorsoParametri.isEmpty() ? 0 : QFileInfo(p.PercorsoParametri).size())
+                              + (p.PercorsoSoftware.isEmpty() ? 0 : QFileInfo(p.PercorsoSoftware).size());
+        EXPECT_EQ(l.TotaleDownload, totale);
+        EXPECT_EQ(l.ContatoreAvanzamento, 0);
+        kline::stato().MessaggioDifferito = {};
+    }
+}
+
+// A parameter file made for version 005 of its family and variant goes to a software of 005
+// or later, never to 004; another family or variant never.
+TEST(AvvioProgrammazione, TheParametersVersionAgainstTheSoftwareTheEcuWillRun)
+{
+    struct Versione
+    {
+        const char *ecu;
+        bool accettata;
+    };
+    const Versione versioni[] = {{"V93AA004001", false}, {"V93AA005001", true}, {"V93AA006001", true},
+                                 {"V93AB006001", false}, {"V93AA006002", false}};
+    for (const Versione &v : versioni) {
+        SCOPED_TRACE(v.ecu);
+        Archivio a("93 KPW");
+        Scrivo(a.ambiente.cartella, Utenti("SET.F93"), ImmagineParametri("V93AA005001"));
+        kline::stato().IdentificazioneECU.SoftwareCentralina = QString::fromLatin1(v.ecu);
+        SceltaAvvio s = Archivio::Completa();
+        s.mappe = s.software = false;
+        const EsitoAvvio esito = ControlloAvvio(s);
+        EXPECT_EQ(esito.valido(), v.accettata) << esito.chiave.toStdString();
+        if (!v.accettata)
+            EXPECT_EQ(esito.chiave, QStringLiteral("SEGNALAZIONE_58"));
+    }
+}
+
+// The loader's file: none chosen, gone, damaged, or sound with the loader range.
+TEST(AvvioProgrammazione, TheLoaderFileIsCheckedBeforeTheRun)
+{
+    Archivio a("93 KPW");
+    shell::stato().DatiLetti = shell::stato().MappeLette = true;
+    EXPECT_EQ(PreparoCaricatore(QString()), QStringLiteral("SEGNALAZIONE_40"));
+    EXPECT_EQ(PreparoCaricatore(QStringLiteral("GONE")), QStringLiteral("SEGNALAZIONE_41"));
+    Scrivo(a.ambiente.cartella, "CARICATORE\\BAD.S19", {supporto::Intestazione("KER-V930014"), "S2XY"});
+    EXPECT_EQ(PreparoCaricatore(QStringLiteral("BAD")), QStringLiteral("SEGNALAZIONE_41"));
+    EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty());
+    EXPECT_TRUE(shell::stato().DatiLetti) << "nothing changed by a refusal";
+    Scrivo(a.ambiente.cartella, "CARICATORE\\GOOD.S19", SoftwareEsadecimale("KER-V930014"));
+    EXPECT_EQ(PreparoCaricatore(QStringLiteral("GOOD")), QString());
+    EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.endsWith(QLatin1String("GOOD.S19")));
+    EXPECT_EQ(ecu::statoLettura().InizioArea, 0xE4000);
+    EXPECT_EQ(ecu::statoLettura().FineArea, 0xE8000);
+    EXPECT_FALSE(shell::stato().DatiLetti);
+    EXPECT_FALSE(shell::stato().MappeLette);
+}
+
+} // namespace
