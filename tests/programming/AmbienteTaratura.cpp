@@ -1,6 +1,7 @@
 #include "AmbienteTaratura.h"
 
 #include "link/StatoLink.h"
+#include "programming/MappaImmagine.h"
 
 #include <QFile>
 
@@ -19,6 +20,34 @@ QStringList ImmagineParametri(const QByteArray &identificativo, const QByteArray
 QStringList FileSoftware(const QString &identificativo)
 {
     return {supporto::Intestazione(identificativo), supporto::S2(0xE4000, supporto::Sequenza(16))};
+}
+
+QStringList FileMappa(const QByteArray &nome, int tipo, std::optional<int> checksum)
+{
+    std::vector<std::int32_t> r(programming::RecordFileMappa, 0);
+    for (int i = 29; i < programming::RecordFileMappa; ++i)
+        r[std::size_t(i)] = (i * 37) % 200;
+    r[22] = tipo;
+    const QByteArray n = nome.leftJustified(12, '\0');
+    for (int i = 0; i < 6; ++i)
+        r[std::size_t(23 + i)] = std::uint8_t(n[2 * i]) * 256 + std::uint8_t(n[2 * i + 1]);
+    if (checksum)
+        r[1] = (*checksum - programming::ChecksumMappa(r)) & 0xFFFF;
+    r[0] = programming::ChecksumMappa(r);
+    QStringList righe{QStringLiteral("* a comment line the copy leaves out")};
+    for (std::int32_t v : r)
+        righe << QStringLiteral("%1").arg(v, 6, 10, QLatin1Char('0'));
+    return righe;
+}
+
+QStringList FileEsadecimale(const QString &identificativo, const QByteArray &dati, int righeVuote)
+{
+    QStringList righe{supporto::Intestazione(identificativo)};
+    for (int i = 0; i < righeVuote; ++i)
+        righe << QString(252, u'F');
+    for (int i = 0; i < dati.size(); i += 126)
+        righe << QString::fromLatin1(dati.mid(i, 126).toHex().toUpper());
+    return righe;
 }
 
 void Scrivo(const testsupport::TempFolder &cartella, const QString &percorso, const QStringList &righe)

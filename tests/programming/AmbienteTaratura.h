@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace provataratura {
@@ -43,6 +44,15 @@ QStringList ImmagineParametri(const QByteArray &identificativo,
 
 // A software file: its name line and one record.
 QStringList FileSoftware(const QString &identificativo);
+
+// A map file of 848 records after a comment line: its name (the software it is made for) in
+// records 24..29, its type flag, the checksum in record 1 (record 2 chosen so that the sum
+// gives the checksum asked, when one is asked).
+QStringList FileMappa(const QByteArray &nome, int tipo = 0, std::optional<int> checksum = std::nullopt);
+
+// A software or loader file of hexadecimal lines after its name line: blank lines first (over
+// what goes before it in the flash), then the bytes.
+QStringList FileEsadecimale(const QString &identificativo, const QByteArray &dati, int righeVuote = 0);
 
 // Writes the lines with CR LF at a path of the program folder written with "\".
 void Scrivo(const testsupport::TempFolder &cartella, const QString &percorso, const QStringList &righe);

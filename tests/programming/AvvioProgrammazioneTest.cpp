@@ -31,32 +31,6 @@ constexpr auto Utente = "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1";
 constexpr auto Edizione = "DVN_MAPS\\LPG\\FIAT\\PANDA\\ECU2";
 constexpr auto SoftwareEcu = "V93AA025001";
 
-// A map file of 848 records: its name in records 24..29, its type flag, the checksum in
-// record 1 (record 2 chosen so that the sum gives the checksum asked, when one is asked).
-QStringList FileMappa(const QByteArray &nome, int tipo, std::optional<int> checksum = std::nullopt)
-{
-    std::vector<std::int32_t> r(RecordFileMappa, 0);
-    for (int i = 29; i < RecordFileMappa; ++i)
-        r[std::size_t(i)] = (i * 37) % 200;
-    r[22] = tipo;
-    const QByteArray n = nome.leftJustified(12, '\0');
-    for (int i = 0; i < 6; ++i)
-        r[std::size_t(23 + i)] = std::uint8_t(n[2 * i]) * 256 + std::uint8_t(n[2 * i + 1]);
-    if (checksum)
-        r[1] = (*checksum - ChecksumMappa(r)) & 0xFFFF;
-    r[0] = ChecksumMappa(r);
-    QStringList righe{QStringLiteral("* a comment line the copy leaves out")};
-    for (std::int32_t v : r)
-        righe << QStringLiteral("%1").arg(v, 6, 10, QLatin1Char('0'));
-    return righe;
-}
-
-// A software file of hexadecimal lines after its name line.
-QStringList SoftwareEsadecimale(const QString &identificativo)
-{
-    return {supporto::Intestazione(identificativo), QString::fromLatin1(supporto::Sequenza(100, 0x20).toHex().toUpper())};
-}
-
 struct Caso
 {
     const char *nome;
@@ -95,7 +69,7 @@ public:
         Scrivo(ambiente.cartella, e + "ED.F93", ImmagineParametri("V93AA024001", "\x12\x34\x56\x78"));
         // The word at 0xE0010 of the image is 0x4041: the edition map's checksum.
         Scrivo(ambiente.cartella, e + "ED.A93", FileMappa("V93AA024001", 1, 0x4041));
-        Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19", SoftwareEsadecimale(QString::fromLatin1(SoftwareEcu)));
+        Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19", FileEsadecimale(QString::fromLatin1(SoftwareEcu), supporto::Sequenza(100, 0x20)));
     }
     ~Archivio()
     {
@@ -197,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"H_SoftwareFileMissing", "93", [](SceltaAvvio &s, auto &) { s.NomeOVQSw = QStringLiteral("GONE.S19"); },
              "SEGNALAZIONE_17", FuocoAvvio::Avanzate, true},
         Caso{"I_SoftwareOfAnotherHardware", "93",
-             [](SceltaAvvio &, auto &c) { Scrivo(c, "SOFTWARE\\SW25.S19", SoftwareEsadecimale("V93AA025A01")); },
+             [](SceltaAvvio &, auto &c) { Scrivo(c, "SOFTWARE\\SW25.S19", FileEsadecimale("V93AA025A01", supporto::Sequenza(100, 0x20))); },
              "SEGNALAZIONE_53", FuocoAvvio::Avanzate, true},
         Caso{"J_NoMapName", "93 KPW", [](SceltaAvvio &s, auto &) { s.NomeMappature.clear(); }, "SEGNALAZIONE_25",
              FuocoAvvio::ListaMappature},
@@ -366,7 +340,7 @@ TEST(AvvioProgrammazione, TheLoaderFileIsCheckedBeforeTheRun)
     EXPECT_EQ(PreparoCaricatore(QStringLiteral("BAD")), QStringLiteral("SEGNALAZIONE_41"));
     EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty());
     EXPECT_TRUE(shell::stato().DatiLetti) << "nothing changed by a refusal";
-    Scrivo(a.ambiente.cartella, "CARICATORE\\GOOD.S19", SoftwareEsadecimale("KER-V930014"));
+    Scrivo(a.ambiente.cartella, "CARICATORE\\GOOD.S19", FileEsadecimale("KER-V930014", supporto::Sequenza(100, 0x20)));
     EXPECT_EQ(PreparoCaricatore(QStringLiteral("GOOD")), QString());
     EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.endsWith(QLatin1String("GOOD.S19")));
     EXPECT_EQ(ecu::statoLettura().InizioArea, 0xE4000);

@@ -1,0 +1,410 @@
+// The programming screen's runs against the simulated ECU over the real link on the fake line,
+// from the press of its buttons: parameters, maps and software to the reconnection after the
+// reset, a maps-only run, the loader box and its run, and the faults of a run (silence after
+// the reset, a negative answer mid-download, another ECU after a reconnection, leaving).
+#include "AmbienteTaratura.h"
+
+#include "EcuSimulata.h"
+#include "ImpiantoSimulato.h"
+#include "ecu/CollegamentoLink.h"
+#include "ecu/Interprete.h"
+#include "ecu/Stato.h"
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/BracciProgrammazione.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "files/StatoFile.h"
+#include "link/Collegamento.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "programming/MappaImmagine.h"
+#include "programming/RecordS19.h"
+#include "programming/Routine.h"
+#include "programming/Trasferimento.h"
+#include "programming/screens/TaraturaA.h"
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace programming;
+using namespace provataratura;
+
+namespace {
+
+constexpr auto Utente = "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1";
+
+QByteArray DatiSoftware() { return supporto::Sequenza(300, 0x30); }
+// A loader's bytes begin with its identifier (the simulator's convention).
+QByteArray DatiCaricatore(const char *identificativo) { return QByteArray(identificativo) + supporto::Sequenza(200, 0x10); }
+
+// The services of the requests from one on, a run of the same request kind folded into one;
+// the periodic status read and the keep-alive left out.
+QString Servizi(const QList<QByteArray> &richieste, qsizetype da)
+{
+    QStringList s;
+    for (qsizetype i = da; i < richieste.size(); ++i) {
+        const QByteArray &r = richieste[i];
+        if (r == QByteArray("\x21\xA7", 2) || r == QByteArray(1, char(0x3E)))
+            continue;
+        // Writes and routines with their LID, the rest by service.
+        const int n = (r.startsWith('\x3B') || r.startsWith('\x31') || r.startsWith('\x33') || r.startsWith('\x27')) ? 2 : 1;
+        const QString voce = QString::fromLatin1(r.left(n).toHex().toUpper());
+        if (s.isEmpty() || s.back() != voce)
+            s << voce;
+    }
+    return s.join(u' ');
+}
+
+class Banco
+{
+public:
+    explicit Banco(const char *edizione = "93", const char *profilo = "principale")
+        : ambiente(QString::fromLatin1(edizione)), ecu(*ecusim::Profilo(QString::fromLatin1(profilo))), ponte(ambiente, ecu)
+    {
+        // A software whose variant suits the hardware code, as the files of the runs.
+        ecu.profilo().software = "V93AA024001";
+        ecu.chiaveAccesso = 0x12345678;
+        ecu.aggiungoServizio(0x3B, 0xB4, [this](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
+        CopioTesti(ambiente.cartella);
+        ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
+        files::stato().reset();
+        ecu::statoProgrammazione().reset();
+        ecu::statoLettura().reset();
+        ecu::stato().reset();
+        ecu::CollegoAlLink();
+        ecu::AzzeroBracci();
+        ecu::RegistroBracciProgrammazione();
+        RegistroInvioMappa();
+        RegistroTrasferimento();
+        RegistroRoutine();
+        ImpostoFineProgramma([this] { ++fini; });
+        shell::AzzeroRegistroVideate();
+        shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
+                               [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
+        RegistroTaraturaA();
+        // The ECU catalogue gives every identified ECU a product type.
+        kline::agganci().AbilitoFunzioni = [] { kline::stato().TipoProdottoECU = 1; };
+        kline::AvvioCollegamento();
+        EXPECT_TRUE(AvanzoFinche([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 5000));
+        kline::stato().CentralinaModificabile = true;
+
+        const QString u = QString::fromLatin1(Utente) + u'\\';
+        Scrivo(ambiente.cartella, u + "SET.F93", ImmagineParametri("V93AA024001"));
+        Scrivo(ambiente.cartella, u + "SET.A93", FileMappa("V93AA024001"));
+        Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19", FileEsadecimale("V93AA025001", DatiSoftware(), 2));
+        files::stato().PercorsoProgArchivio = QString::fromLatin1(Utente);
+    }
+    ~Banco()
+    {
+        delete t.data();
+        kline::ChiudoCollegamento();
+        ImpostoFineProgramma(nullptr);
+        shell::AzzeroRegistroVideate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ecu::AzzeroBracci();
+        kline::agganci().reset();
+        files::stato().reset();
+        ecu::statoProgrammazione().reset();
+        ecu::statoLettura().reset();
+    }
+
+    bool AvanzoFinche(const std::function<bool()> &fine, int ms)
+    {
+        for (int tempo = 0; tempo < ms && !fine(); tempo += 10) {
+            ponte.avanzo(10);
+            // The screen's timer, between the link's steps.
+            if (t && tempo % 150 == 0)
+                t->EseguoOperazione();
+        }
+        return fine();
+    }
+
+    TaraturaA &Apro()
+    {
+        t = new TaraturaA;
+        t->resize(1100, 760);
+        return *t;
+    }
+    // The set chosen as the installer does: the parameter file (and its map twin), the
+    // software named.
+    void Scelgo(bool mappe, bool software)
+    {
+        ASSERT_TRUE(t->ListaOVQ.setFileName(QStringLiteral("SET.F93")));
+        t->ListaOVQ.DblClick();
+        if (!mappe) {
+            platform::setQuietly(t->P_Mappatura, [&] { t->P_Mappatura.setValue(0); });
+            t->NomeMappature.setText(QString());
+        }
+        t->NomeOVQSw.setText(software ? QStringLiteral("SW25.S19") : QString());
+        platform::setQuietly(t->ProgCentralina, [&] { t->ProgCentralina.setValue(software ? 1 : 0); });
+    }
+    bool Finita() const
+    {
+        const kline::StatoLink &s = kline::stato();
+        return s.CodiceRichiesta == -1 && s.Collegato && s.PossoInviare && s.MessaggioDifferito.Messaggio.isEmpty();
+    }
+    QString TestoSeg(const char *chiave) const
+    {
+        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+    }
+    bool SenzaCopie() const
+    {
+        QDirIterator it(ambiente.cartella.path(), {QStringLiteral("MAPPA.TMP")}, QDir::Files, QDirIterator::Subdirectories);
+        return !it.hasNext();
+    }
+    int Conto(const char *hex) const { return int(ecu.richieste.count(QByteArray::fromHex(hex))); }
+
+    provalink::Ambiente ambiente;
+    ecusim::EcuSimulata ecu;
+    provalink::Ponte ponte;
+    ecusim::ImpiantoSimulato impianto;
+    QPointer<TaraturaA> t;
+    int fini = 0;
+};
+
+// Parameters, maps and software from the press of Programma to the reconnection after the
+// ECU's reset: the requests in the run's order, the flash holding FILEULP.ULP and then the
+// software, the ECU reporting the new software, the screen given back.
+TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnection)
+{
+    Banco b;
+    TaraturaA &t = b.Apro();
+    b.Scelgo(true, true);
+    const qsizetype prima = b.ecu.richieste.size();
+    const int stabiliti = b.ambiente.registro.stabiliti;
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    EXPECT_EQ(t.Segnalazione1.Caption(), b.TestoSeg("SEGNALAZIONE_82"));
+    EXPECT_EQ(kline::stato().MessaggioDifferito.Codice, 100);
+
+    // Mid-run leaving is refused, whatever asks it.
+    ASSERT_TRUE(b.AvanzoFinche([] { return kline::stato().CodiceRichiesta >= 104 && kline::stato().CodiceRichiesta <= 122; }, 60000))
+        << Servizi(b.ecu.richieste, prima).toStdString() << " / " << t.Segnalazione1.Caption().toStdString();
+    t.ChiedoUscita();
+    t.ClickAggCaricatore();
+    EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+    EXPECT_FALSE(t.BoxProg(1).isVisible());
+
+    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000));
+    ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && b.ambiente.registro.stabiliti > stabiliti; }, 60000))
+        << "code " << kline::stato().CodiceRichiesta;
+
+    qsizetype fine = prima;
+    while (fine < b.ecu.richieste.size() && b.ecu.richieste[fine].at(0) != char(0x81))
+        ++fine;
+    const QList<QByteArray> corsa = b.ecu.richieste.mid(0, fine);
+    const QString servizi = Servizi(corsa, prima);
+    EXPECT_EQ(servizi, QStringLiteral("2701 2702 3B98 3B99 3BB7 3BBD 3BB4 3BBC 3102 3302 34 36 34 36 37 3101 3301 11"));
+    EXPECT_EQ(b.Conto("31020e00000fbff0"), 1) << "parameters and software: the whole flash";
+
+    // The flash holds every record of FILEULP.ULP, then the software after the blank lines.
+    const std::optional<QStringList> ulp = LeggoRighe(shell::PercorsoProgramma("SOFTWARE\\FILEULP.ULP"));
+    ASSERT_TRUE(ulp);
+    int record = 0;
+    for (const QString &riga : *ulp) {
+        const std::optional<RigaS19> r = LeggoRigaS19(riga);
+        if (!r || r->tipo != QLatin1String("S2"))
+            continue;
+        ++record;
+        EXPECT_EQ(b.ecu.flash().Leggo(r->indirizzo, int(r->dati.size() / 2)), QByteArray::fromHex(r->dati.toLatin1()));
+    }
+    EXPECT_EQ(record, 2);
+    EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), QByteArray("V93AA025001")) << "the target's identifier";
+    EXPECT_EQ(b.ecu.flash().Leggo(0xE0000 + 252, 300), DatiSoftware());
+    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025001"));
+
+    EXPECT_TRUE(t.isEnabled());
+    EXPECT_TRUE(t.BoxProg(0).Enabled());
+    EXPECT_TRUE(t.Segnalazione1.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+    EXPECT_FALSE(t.BarraPercentuale.isVisible());
+    EXPECT_TRUE(b.SenzaCopie()) << "no MAPPA.TMP anywhere";
+    EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
+    EXPECT_EQ(files::stato().PercorsoProgArchivio, QString::fromLatin1(Utente));
+    // Leaving works again.
+    t.ChiedoUscita();
+    EXPECT_EQ(t.Operazione, OperazioneTaratura::Esco);
+}
+
+// In the KPW edition the maps alone: the clearing and the map writes, then the reset under
+// 125; no erase, no download.
+TEST(ProgrammazioneSimulata, KpwMapsAloneEndInTheResetWithoutAnErase)
+{
+    Banco b("93 KPW");
+    TaraturaA &t = b.Apro();
+    b.Scelgo(false, false);
+    platform::setQuietly(t.P_Software, [&] { t.P_Software.setValue(0); });
+    t.NomeMappature.setText(QStringLiteral("SET.A93"));
+    platform::setQuietly(t.P_Mappatura, [&] { t.P_Mappatura.setValue(1); });
+    const qsizetype prima = b.ecu.richieste.size();
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
+    bool reset125 = false;
+    ASSERT_TRUE(b.AvanzoFinche([&] {
+        reset125 = reset125 || (kline::stato().CodiceRichiesta == 125);
+        return reset125 && b.Finita();
+    }, 120000));
+    const QString servizi = Servizi(b.ecu.richieste, prima);
+    EXPECT_TRUE(servizi.startsWith(QStringLiteral("2701 2702 3B98 3B99 3BB7 3BBD 3BB4 3BBC 11"))) << servizi.toStdString();
+    EXPECT_FALSE(servizi.contains(QStringLiteral("3102"))) << servizi.toStdString();
+    EXPECT_FALSE(servizi.contains(QStringLiteral(" 34"))) << servizi.toStdString();
+    EXPECT_TRUE(b.SenzaCopie());
+}
+
+// The loader box: of two model loaders with misleading names the higher number is offered,
+// with the message by the ECU's own number; the run under 160 ends at 182 with the loader in
+// the flash, both read flags cleared and the box without its programming button.
+TEST(ProgrammazioneSimulata, TheLoaderBoxOffersTheNewestLoaderAndProgramsIt)
+{
+    struct Ecu
+    {
+        const char *profilo;
+        const char *chiave;
+        bool doppia;
+    };
+    const Ecu ecu[] = {{"caricatore12", "SEGNALAZIONECAR.1", false},
+                       {"principale", "SEGNALAZIONECAR.7", false},
+                       {"caricatore15", "SEGNALAZIONECAR.5", true}};
+    for (const Ecu &e : ecu) {
+        SCOPED_TRACE(e.profilo);
+        Banco b("93", e.profilo);
+        Scrivo(b.ambiente.cartella, "CARICATORE\\NEWEST.S19", FileEsadecimale("KER-V930012", DatiCaricatore("KER-V930012")));
+        Scrivo(b.ambiente.cartella, "CARICATORE\\OLD.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+        Scrivo(b.ambiente.cartella, "CARICATORE\\OTHER.S19", FileEsadecimale("KERV93M0020", DatiCaricatore("KERV93M0020")));
+        TaraturaA &t = b.Apro();
+        t.ClickAggCaricatore();
+        ASSERT_EQ(t.CosaProgrammo.ListCount(), 1);
+        EXPECT_EQ(t.CosaProgrammo.List(0), QStringLiteral("OLD")) << "judged by the name line";
+        const QString testo = shell::LeggoTesto(QStringLiteral("TaraturaA"), QString::fromLatin1(e.chiave)).trimmed();
+        if (QString::fromLatin1(e.chiave) == QLatin1String("SEGNALAZIONECAR.7")) {
+            EXPECT_EQ(t.SegnalazioneCar.Caption(), testo);
+        } else {
+            EXPECT_TRUE(t.SegnalazioneCar.Caption().endsWith(QStringLiteral("14"))) << t.SegnalazioneCar.Caption().toStdString();
+            EXPECT_FALSE(t.SegnalazioneCar.Caption().contains(QStringLiteral("XXX")));
+        }
+        EXPECT_TRUE(t.BoxProg(1).isEnabled());
+        EXPECT_TRUE(t.ProgrammaC.isEnabled());
+        EXPECT_FALSE(t.BoxProg(0).isEnabled());
+        EXPECT_FALSE(t.Esci.isEnabled());
+
+        shell::stato().DatiLetti = shell::stato().MappeLette = true;
+        t.ClickProgrammaC();
+        t.EseguoOperazione();
+        ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 160) << t.Segnalazione1.Caption().toStdString();
+        bool finale = false;
+        ASSERT_TRUE(b.AvanzoFinche([&] {
+            finale = finale || kline::stato().CodiceRichiesta == 182 || kline::stato().MessaggioDifferito.Codice == 182;
+            return finale && b.Finita();
+        }, 120000));
+        EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, 211), DatiCaricatore("KER-V930014"));
+        EXPECT_EQ(b.ecu.flash().CaricatoreProgrammato(), QByteArray("KER-V930014"));
+        EXPECT_FALSE(shell::stato().DatiLetti);
+        EXPECT_FALSE(shell::stato().MappeLette);
+        EXPECT_TRUE(t.SegnalazioneCar.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+        EXPECT_FALSE(t.ProgrammaC.isEnabled());
+        t.ClickAnnullaCar();
+        EXPECT_FALSE(t.BoxProg(1).isVisible());
+        EXPECT_TRUE(t.Esci.isEnabled());
+        if (!e.doppia)
+            continue;
+        // The newer ECU loader's message is the two texts joined.
+        const QString cinque = shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONECAR.5")).trimmed();
+        t.ClickAggCaricatore();
+        EXPECT_TRUE(t.SegnalazioneCar.Caption().startsWith(cinque + u' '));
+    }
+}
+
+// On the 93 model the loader is refused while the engine state is above 1; nothing is sent.
+TEST(ProgrammazioneSimulata, TheLoaderIsRefusedWithTheEngineRunning)
+{
+    Banco b;
+    Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+    TaraturaA &t = b.Apro();
+    t.ClickAggCaricatore();
+    ecu::stato().DatiTempoReale[0].Stato[0] = 2;
+    const int beep = platform::beepCount();
+    t.ClickProgrammaC();
+    t.EseguoOperazione();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(t.Segnalazione1.Caption(),
+              shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONE1.1")).toUpper());
+    EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
+    EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+}
+
+// Faults of a run.
+TEST(ProgrammazioneSimulata, ANegativeAnswerMidDownloadResetsTheEcuUnder9999)
+{
+    Banco b;
+    TaraturaA &t = b.Apro();
+    b.Scelgo(true, false);
+    b.ecu.aggiungoRegola({0x36, -1, ecusim::TipoGuasto::Negativa, 0x72, 1, 1, 0});
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    bool rinuncia = false;
+    ASSERT_TRUE(b.AvanzoFinche([&] {
+        rinuncia = rinuncia || kline::stato().CodiceRichiesta == 9999;
+        return rinuncia && kline::stato().Collegato && kline::stato().PossoInviare && kline::stato().CodiceRichiesta != 9999;
+    }, 120000));
+    EXPECT_GE(b.Conto("1101"), 1);
+    EXPECT_EQ(t.Segnalazione1.Caption(), b.TestoSeg("SEGNALAZIONE_22"));
+    EXPECT_TRUE(t.isEnabled());
+    EXPECT_FALSE(t.BarraPercentuale.isVisible());
+    EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
+}
+
+// The ECU silent after the reset that ends a programming: the reconnection's failures are
+// counted under 126 and the code given up at the link's limit.
+TEST(ProgrammazioneSimulata, SilenceAfterTheResetIsGivenUpAtTheLinksLimit)
+{
+    Banco b;
+    TaraturaA &t = b.Apro();
+    b.Scelgo(true, false);
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000));
+    b.ecu.muta = true;
+    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == -1; }, 300000))
+        << "failures " << kline::stato().TentativiFalliti;
+    EXPECT_GE(kline::stato().TentativiFalliti, kline::LimiteTentativiFalliti());
+    EXPECT_TRUE(t.isEnabled());
+    // The ECU back later: the screen is given back as after any reconnection.
+    b.ecu.muta = false;
+    // A plain connection: nothing resumes.
+    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 120000));
+    EXPECT_EQ(kline::stato().CodiceRichiesta, 1);
+    EXPECT_TRUE(t.BoxProg(0).Enabled());
+}
+
+// A reconnection at the security access with another ECU: the run ends with nothing written.
+TEST(ProgrammazioneSimulata, AnotherEcuAfterTheReconnectionAt100GetsNothing)
+{
+    Banco b;
+    TaraturaA &t = b.Apro();
+    b.Scelgo(true, false);
+    b.ecu.aggiungoRegola({0x27, 0x01, ecusim::TipoGuasto::Silenzio, 0, 0, 1, 0});
+    const int persi = b.ambiente.registro.persi;
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    ASSERT_TRUE(b.AvanzoFinche([&] { return b.ambiente.registro.persi > persi; }, 60000));
+    EXPECT_EQ(kline::stato().CodiceRichiesta, 100) << "kept for the resumption";
+    b.ecu.profilo().matricola = "SN000000099";
+    const qsizetype prima = b.ecu.richieste.size();
+    ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita(); }, 60000));
+    EXPECT_EQ(b.Conto("2701"), 1) << "not asked again";
+    for (qsizetype i = prima; i < b.ecu.richieste.size(); ++i)
+        EXPECT_FALSE(b.ecu.richieste[i].startsWith('\x3B') || b.ecu.richieste[i].startsWith('\x31'));
+    EXPECT_EQ(t.Segnalazione1.Caption(), b.TestoSeg("SEGNALAZIONE_22"));
+    EXPECT_TRUE(t.NomeOVQ.Text().isEmpty()) << "the choice cleared";
+    EXPECT_TRUE(t.isEnabled());
+}
+
+} // namespace
