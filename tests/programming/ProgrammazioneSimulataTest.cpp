@@ -20,6 +20,7 @@
 #include "programming/RecordS19.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
+#include "programming/screens/AvvioProgrammazione.h"
 #include "programming/screens/TaraturaA.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
@@ -408,3 +409,51 @@ TEST(ProgrammazioneSimulata, AnotherEcuAfterTheReconnectionAt100GetsNothing)
 }
 
 } // namespace
+
+// What the screen does with the press: a refusal beeps, shows the check's message and moves
+// the focus, keeping the choice; the engine condition of the 93 model; no identity forgets the
+// press, while leaving still works.
+TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
+{
+    Banco b;
+    TaraturaA &t = b.Apro();
+    t.show();
+    t.activateWindow();
+    b.Scelgo(true, false);
+    t.NomeMappature.setText(QStringLiteral("OTHER.A93"));
+    const int beep = platform::beepCount();
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_63")));
+    EXPECT_TRUE(t.Segnalazione1.Caption().contains(QStringLiteral("F93")));
+    EXPECT_EQ(t.focusWidget(), &t.ListaMappature);
+    EXPECT_EQ(t.NomeOVQ.Text(), QStringLiteral("SET.F93")) << "the choice kept";
+    EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
+    EXPECT_TRUE(t.CosaFaccio.isRunning());
+
+    // The engine running with bit 0 of word 1: refused by the software box's state.
+    for (const int software : {1, 0}) {
+        platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(software); });
+        ecu::stato().DatiTempoReale[0].Stato[0] = 3;
+        ecu::stato().DatiTempoReale[0].Stato[1] = 1;
+        t.ClickProgramma();
+        t.EseguoOperazione();
+        EXPECT_EQ(t.Segnalazione1.Caption(),
+                  shell::LeggoTesto(QStringLiteral("TaraturaA"), software ? QStringLiteral("SEGNALAZIONE1.0")
+                                                                          : QStringLiteral("SEGNALAZIONE1.1"))
+                      .toUpper());
+    }
+    ecu::stato().DatiTempoReale[0].Stato[0] = 0;
+
+    // No product type: the press forgotten; Esci still leaves.
+    kline::stato().TipoProdottoECU = 0;
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+    EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
+    t.ChiedoUscita();
+    t.EseguoOperazione();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(b.t.isNull());
+}
