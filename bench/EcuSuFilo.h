@@ -14,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
+#include <QStringList>
 #include <QThread>
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -34,6 +36,46 @@ inline void StampoLimiteFilo(double misuraMs, double filoMs, double attese)
                 attese, misuraMs / (filoMs + attese));
     std::printf("(on the pseudo-terminal only the simulated ECU paces its bytes, so a measure may fall below\n"
                 " the limit by the requests' wire time)\n");
+}
+
+// An S-record of the type at the address with its data, count and checksum made here.
+inline QString Record(std::uint32_t indirizzo, const QByteArray &dati, char tipo = '2')
+{
+    QByteArray corpo(1, char(dati.size() + 4));
+    corpo.append(char(indirizzo >> 16)).append(char(indirizzo >> 8)).append(char(indirizzo));
+    corpo += dati;
+    unsigned somma = 0;
+    for (char b : corpo)
+        somma += std::uint8_t(b);
+    corpo.append(char(0xFF - (somma & 0xFF)));
+    return QStringLiteral("S") + QChar(tipo) + QString::fromLatin1(corpo.toHex().toUpper());
+}
+
+// Lines written with CR LF.
+inline void Scrivo(const QString &percorso, const QStringList &righe)
+{
+    QFile file(percorso);
+    file.open(QIODevice::WriteOnly);
+    for (const QString &riga : righe)
+        file.write(riga.toLatin1() + "\r\n");
+}
+
+// The bytes of a whole parameter image (3123 words of a pattern), and the image written as
+// S-records of 42 words from 0xE0000 between a header and an end record.
+inline QByteArray ParametriInteri()
+{
+    QByteArray parametri;
+    for (int i = 0; i < 2 * 3123; ++i)
+        parametri.append(char((i * 13 + 5) & 0xFF));
+    return parametri;
+}
+inline void ScrivoImmagine(const QString &percorso, const QByteArray &parametri)
+{
+    QStringList immagine{Record(0, QByteArray("IMAGE"), '0')};
+    for (int i = 0; i < parametri.size(); i += 84)
+        immagine << Record(0xE0000 + std::uint32_t(i), parametri.mid(i, 84));
+    immagine << QStringLiteral("S804000000FB");
+    Scrivo(percorso, immagine);
 }
 
 // The program folder's settings for the simulated line: "VARODEX93.INI" naming the port and

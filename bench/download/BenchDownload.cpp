@@ -28,29 +28,7 @@
 
 #include <cstdio>
 
-namespace {
-
-QString Record(std::uint32_t indirizzo, const QByteArray &dati, char tipo = '2')
-{
-    QByteArray corpo(1, char(dati.size() + 4));
-    corpo.append(char(indirizzo >> 16)).append(char(indirizzo >> 8)).append(char(indirizzo));
-    corpo += dati;
-    unsigned somma = 0;
-    for (char b : corpo)
-        somma += std::uint8_t(b);
-    corpo.append(char(0xFF - (somma & 0xFF)));
-    return QStringLiteral("S") + QChar(tipo) + QString::fromLatin1(corpo.toHex().toUpper());
-}
-
-void Scrivo(const QString &percorso, const QStringList &righe)
-{
-    QFile file(percorso);
-    file.open(QIODevice::WriteOnly);
-    for (const QString &riga : righe)
-        file.write(riga.toLatin1() + "\r\n");
-}
-
-} // namespace
+using bench::Scrivo;
 
 int main(int argc, char **argv)
 {
@@ -64,14 +42,8 @@ int main(int argc, char **argv)
 
     // The parameter image, its FILEULP.ULP, and a standard software that leaves the 16 KB of
     // the parameter area blank.
-    QByteArray parametri;
-    for (int i = 0; i < 2 * 3123; ++i)
-        parametri.append(char((i * 13 + 5) & 0xFF));
-    QStringList immagine{Record(0, QByteArray("IMAGE"), '0')};
-    for (int i = 0; i < parametri.size(); i += 84)
-        immagine << Record(0xE0000 + std::uint32_t(i), parametri.mid(i, 84));
-    immagine << QStringLiteral("S804000000FB");
-    Scrivo(cartella.filePath("IMG.F93"), immagine);
+    const QByteArray parametri = bench::ParametriInteri();
+    bench::ScrivoImmagine(cartella.filePath("IMG.F93"), parametri);
     QByteArray flusso;
     QStringList software{QString::fromLatin1(QByteArray("V93AA012002").toHex().toUpper())};
     for (int i = 0; i < 800; ++i) {

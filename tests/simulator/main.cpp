@@ -13,6 +13,8 @@
 //   routine check <n>  status byte (hex) of the check routine's result 0x73 0x01 (default 00)
 //   routine busy <n>   the next n check results answered 0x7F 0x33 0x21 (busy) first
 //   routine pending <n>  the next n erase results answered 0x7F 0x33 0x78 (pending) first
+//   flash dump <from> <to> <file>   the flash's bytes from one address to the other (hex) into a
+//                      file
 //   flash [<from> <to>]  whether the flash reads 0xFF from one address to the other (hex,
 //                      default the whole flash E0000..FBFF0), else the first byte that does not
 //   engine <state>     engine held off, idle or run in the live data and in word 0 of the
@@ -96,6 +98,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -603,6 +606,20 @@ QString Routine(EcuSimulata &ecu, const QStringList &p)
 
 QString Flash(const FlashEcu &flash, const QStringList &p)
 {
+    // flash dump <from> <to> <file>: the bytes written to a file, to be compared with what was
+    // sent.
+    if (p.size() == 5 && p[1] == "dump") {
+        bool ok1 = false, ok2 = false;
+        const std::uint32_t da = p[2].toUInt(&ok1, 16);
+        const std::uint32_t a = p[3].toUInt(&ok2, 16);
+        if (!ok1 || !ok2 || da < FlashEcu::Inizio || a > FlashEcu::Fine || da > a)
+            return "flash dump <from> <to> <file> within E0000..FBFF0";
+        QFile file(p[4]);
+        if (!file.open(QIODevice::WriteOnly) || file.write(flash.Leggo(da, int(a - da + 1))) != qint64(a - da + 1))
+            return "flash dump: " + p[4] + " not written";
+        return "flash " + QStringLiteral("%1..%2").arg(da, 5, 16, QLatin1Char('0')).arg(a, 5, 16, QLatin1Char('0')).toUpper()
+               + " written to " + p[4];
+    }
     bool ok1 = true, ok2 = true;
     const std::uint32_t da = p.size() == 3 ? p[1].toUInt(&ok1, 16) : FlashEcu::Inizio;
     const std::uint32_t a = p.size() == 3 ? p[2].toUInt(&ok2, 16) : FlashEcu::Fine;
