@@ -250,6 +250,21 @@ void ChiudoDatabase(const QString &connessione)
     QSqlDatabase::removeDatabase(connessione);
 }
 
+void ChiudoConnessioniCartella(const QString &cartella)
+{
+    const QString radice = QDir(cartella).canonicalPath();
+    if (radice.isEmpty())
+        return;
+    for (const QString &nome : QSqlDatabase::connectionNames()) {
+        QString file;
+        {
+            file = QSqlDatabase::database(nome, false).databaseName();
+        }
+        if (!file.isEmpty() && QFileInfo(file).absoluteDir().canonicalPath() == radice)
+            ChiudoDatabase(nome);
+    }
+}
+
 QSqlDatabase Connessione(const QString &connessione)
 {
     if (!QSqlDatabase::contains(connessione))

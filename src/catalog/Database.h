@@ -51,6 +51,10 @@ QString UltimoErrore();
 
 // Closes and releases a connection; nothing happens when it is not open.
 void ChiudoDatabase(const QString &connessione);
+// Closes and releases every connection on a database file of the folder, before its files are
+// replaced: a connection left open would stay on the old file, its journal beside the new one.
+// The next open of each reads the file then in place.
+void ChiudoConnessioniCartella(const QString &cartella);
 // The open connection of that name, or an invalid one.
 QSqlDatabase Connessione(const QString &connessione);
 

@@ -43,12 +43,6 @@ int Messaggio(const char *chiave, int tasti)
     return shell::VisualizzoMessaggio(Testo(chiave), tasti, Titolo(), 0);
 }
 
-ElencoVolumi &elencoVolumi()
-{
-    static ElencoVolumi elenco;
-    return elenco;
-}
-
 // The progress text: its first "xx" replaced by the file's place in the archive.
 QString TestoAvanzamento(const QString &file)
 {
@@ -100,19 +94,11 @@ CreaDisco::CreaDisco(QWidget *parent)
     cartellaScelta_.clear();
 
     // The destination picker: the mounted volumes, removable ones first, with their folders.
-    volumi_ = platform::orderVolumes(elencoVolumi() ? elencoVolumi()() : platform::mountedVolumes());
-    for (const platform::Volume &v : volumi_)
-        Volumi.AddItem(v.name.isEmpty() || v.name == v.root ? v.root : v.name + QStringLiteral(" (") + v.root + u')');
-    Volumi.Click = [this] {
-        if (Volumi.ListIndex() >= 0)
-            Treefolder1.setRoot(volumi_[std::size_t(Volumi.ListIndex())].root);
-    };
     Treefolder1.Change = [this] {
         if (!Treefolder1.Path().isEmpty())
             Destinazione.setText(Treefolder1.Path());
     };
-    if (!volumi_.empty())
-        Volumi.setListIndex(0);
+    PreparoSceltaCartella(Volumi, Treefolder1, false);
 
     ImpostoClickAlbero(LMappe, [this](const QString &chiave) { ClickNodo(chiave); });
     Destinazione.GotFocus = [this] { Destinazione.setText(Destinazione.Text().trimmed()); };
@@ -235,11 +221,6 @@ bool CreaDisco::Copio(const QString &destinazione)
         }
     }
     return true;
-}
-
-void ImpostoElencoVolumi(ElencoVolumi elenco)
-{
-    elencoVolumi() = std::move(elenco);
 }
 
 void RegistroCreaDisco()

@@ -10,11 +10,9 @@
 // into place: a failed copy leaves the old target whole, and a medium pulled after the end
 // message holds whole files. What is written below the destination is named only by the tree
 // and the file list, so nothing lands outside it.
-#include "platform/Storage.h"
-#include "platform/forms/Forms.h"
+#include "files/VideataUtilita.h"
 
-#include <functional>
-#include <vector>
+#include "platform/forms/Forms.h"
 
 namespace files {
 
@@ -51,13 +49,7 @@ private:
     bool Copio(const QString &destinazione);
 
     QString cartellaScelta_;
-    std::vector<platform::Volume> volumi_;
 };
-
-// The volumes the destination picker shows: the system's mount list unless replaced (tests);
-// an empty function brings the system's list back.
-using ElencoVolumi = std::function<std::vector<platform::Volume>()>;
-void ImpostoElencoVolumi(ElencoVolumi elenco);
 
 // Registers the screen under its form name, for the utilities group's option.
 void RegistroCreaDisco();

@@ -101,7 +101,7 @@ bool EsisteVoce(const QString &percorso)
     return info.exists() || info.isSymLink();
 }
 
-bool CopioFileArchivio(const QString &da, const QString &a, QString *errore)
+bool CopioFileArchivio(const QString &da, const QString &a, QString *errore, DataCopia data)
 {
     const QFileInfo sorgente(da);
     if (sorgente.isSymLink() || !sorgente.isFile()) {
@@ -131,6 +131,12 @@ bool CopioFileArchivio(const QString &da, const QString &a, QString *errore)
     }
     copia.setPermissions(sorgente.permissions() | QFile::ReadOwner | QFile::WriteOwner);
     if (!platform::syncFile(copia)) {
+        Motivo(errore, copia.errorString());
+        return false;
+    }
+    // Set once everything is written: a later write would move it again.
+    if (data == DataCopia::Sorgente
+        && !copia.setFileTime(sorgente.lastModified(), QFileDevice::FileModificationTime)) {
         Motivo(errore, copia.errorString());
         return false;
     }

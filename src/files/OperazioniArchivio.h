@@ -12,9 +12,14 @@ namespace files {
 // that leads nowhere.
 bool EsisteVoce(const QString &percorso);
 
+// The last-modified time a copy gets: the time of its writing, or its source's (as the data
+// update keeps it, so that a file copied back is not taken for a newer one).
+enum class DataCopia { Nuova, Sorgente };
+
 // Copies the plain file da (a link is no file to copy) to a, replacing what a names (a link
-// there is replaced as itself).
-bool CopioFileArchivio(const QString &da, const QString &a, QString *errore = nullptr);
+// there is replaced as itself). The copy is writable by its owner.
+bool CopioFileArchivio(const QString &da, const QString &a, QString *errore = nullptr,
+                       DataCopia data = DataCopia::Nuova);
 
 // Copies the folder da with everything in it to a, which must not exist: the folders are
 // made, the files copied with their permissions and the links copied as links; other

@@ -1,5 +1,6 @@
 #include "files/Preparazione.h"
 
+#include "files/AggModel.h"
 #include "files/ArchMappe.h"
 #include "files/CreaDisco.h"
 #include "files/SalvaORB.h"
@@ -13,6 +14,7 @@ namespace files {
 void PreparoFile()
 {
     shell::RegistroInizializzazione([] { stato().reset(); });
+    RegistroAggModel();
     RegistroArchMappe();
     RegistroCreaDisco();
     RegistroSchemiEl();

@@ -11,10 +11,21 @@
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace files {
+
+namespace {
+
+ElencoVolumi &elencoVolumi()
+{
+    static ElencoVolumi elenco;
+    return elenco;
+}
+
+} // namespace
 
 void PreparoVideataUtilita(platform::Form &videata)
 {
@@ -97,6 +108,28 @@ void ImpostoLetturaStato(int timeOutMs)
     s.TimeOutCiclico = timeOutMs;
     s.SequenzaMessaggi.Fermo();
     s.CodaMessaggi.Fermo();
+}
+
+void ImpostoElencoVolumi(ElencoVolumi elenco)
+{
+    elencoVolumi() = std::move(elenco);
+}
+
+void PreparoSceltaCartella(platform::ComboBox &volumi, platform::FolderTree &albero, bool fileSystem)
+{
+    std::vector<platform::Volume> elenco =
+        platform::orderVolumes(elencoVolumi() ? elencoVolumi()() : platform::mountedVolumes());
+    const QString radice = QStringLiteral("/");
+    if (fileSystem && std::none_of(elenco.begin(), elenco.end(), [&](const platform::Volume &v) { return v.root == radice; }))
+        elenco.push_back({radice, radice, false});
+    for (const platform::Volume &v : elenco)
+        volumi.AddItem(v.name.isEmpty() || v.name == v.root ? v.root : v.name + QStringLiteral(" (") + v.root + u')');
+    volumi.Click = [&volumi, &albero, elenco] {
+        if (volumi.ListIndex() >= 0 && std::size_t(volumi.ListIndex()) < elenco.size())
+            albero.setRoot(elenco[std::size_t(volumi.ListIndex())].root);
+    };
+    if (!elenco.empty())
+        volumi.setListIndex(0);
 }
 
 } // namespace files

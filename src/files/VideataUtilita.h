@@ -5,12 +5,17 @@
 // window's close refused while the exit button is disabled or the screen is busy.
 #include "files/AlberoCartelle.h"
 
+#include "platform/Storage.h"
+
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace platform {
+class ComboBox;
 class CommandButton;
+class FolderTree;
 class Form;
 class Label;
 class TreeView;
@@ -49,5 +54,14 @@ void ImpostoUscitaUtilita(platform::Form &videata, platform::CommandButton &esci
 // time-out given, and both request lists stopped: the archive screens that work on the
 // connected ECU poll its state so.
 void ImpostoLetturaStato(int timeOutMs);
+// The volumes the folder pickers show: the system's mount list unless replaced (tests); an
+// empty function brings the system's list back.
+using ElencoVolumi = std::function<std::vector<platform::Volume>()>;
+void ImpostoElencoVolumi(ElencoVolumi elenco);
+
+// A folder picker over the mounted volumes, removable ones first, and with fileSystem the
+// file system's root after them (media mounted read-only are reached there): the volume
+// chosen in the list shows its folders in the tree; the first one is chosen at once.
+void PreparoSceltaCartella(platform::ComboBox &volumi, platform::FolderTree &albero, bool fileSystem);
 
 } // namespace files
