@@ -63,6 +63,8 @@ public:
         }
         // The callers get a connection opened after the schema work.
         ok = passo(QStringLiteral("reopen"), [this] { return apro(false); });
+        if (ok && r_.esclusivo)
+            ok = passo(QStringLiteral("exclusive lock"), [this] { return tengoFile(); });
         if (!ok)
             ChiudoDatabase(r_.connessione);
         return ok;
@@ -73,7 +75,7 @@ private:
     // where a damaged file shows.
     Esito apro(bool verifico = true)
     {
-        QSqlDatabase db = aproConnessione(r_.connessione, r_.percorsoFile, solaLettura_, r_.password);
+        QSqlDatabase db = aproConnessione(r_.connessione, r_.percorsoFile, solaLettura_, r_.password, r_.esclusivo);
         if (!db.isOpen()) {
             const Esito e = classifico(db.lastError());
             return e == Esito::Fatto ? Esito::Errore : e;
@@ -86,6 +88,17 @@ private:
         if (!q.next() || q.value(0).toString() != QStringLiteral("ok"))
             return Esito::Danneggiato;
         return leggoSchema(db);
+    }
+
+    // The lock of a write taken once and kept: with the exclusive locking mode SQLite
+    // releases it only when the connection closes.
+    Esito tengoFile()
+    {
+        QSqlQuery q(Connessione(r_.connessione));
+        for (const char *sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"})
+            if (!q.exec(QString::fromLatin1(sql)))
+                return classifico(q.lastError()) == Esito::Fatto ? Esito::Errore : classifico(q.lastError());
+        return Esito::Fatto;
     }
 
     Esito leggoSchema(QSqlDatabase &db)
@@ -281,13 +294,18 @@ QString connessioneDiLavoro()
 }
 
 QSqlDatabase aproConnessione(const QString &nome, const QString &percorso, bool solaLettura,
-                             const QString &password)
+                             const QString &password, bool senzaAttesa)
 {
     ChiudoDatabase(nome);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
     db.setDatabaseName(percorso);
+    QStringList opzioni;
     if (solaLettura)
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        opzioni << QStringLiteral("QSQLITE_OPEN_READONLY");
+    if (senzaAttesa)
+        opzioni << QStringLiteral("QSQLITE_BUSY_TIMEOUT=0");
+    if (!opzioni.isEmpty())
+        db.setConnectOptions(opzioni.join(u';'));
     if (!password.isEmpty())
         db.setPassword(password);
     db.open();

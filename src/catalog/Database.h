@@ -39,6 +39,10 @@ struct RichiestaApertura
     std::function<bool(const QString &)> ripara;
     // The connection is opened read-only; the schema list must then be empty.
     bool solaLettura = false;
+    // The connection holds the file for itself until it closes: no other connection or
+    // process can read or write it meanwhile, and an open that finds the file held by
+    // another fails at once instead of waiting.
+    bool esclusivo = false;
 };
 
 // Runs the open; true when the connection named in the request is open on a database that

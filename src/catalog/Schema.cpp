@@ -232,6 +232,11 @@ QString Identificatore(const QString &nome)
     return u'`' + q + u'`';
 }
 
+QString EspressioneChiave(const QString &campo)
+{
+    return QStringLiteral("upper(rtrim(%1))").arg(Identificatore(campo));
+}
+
 QString SqlCreoTabella(const Tabella &tabella)
 {
     QStringList chiavi;
@@ -248,7 +253,7 @@ QString SqlCreoIndice(const Tabella &tabella, const Indice &indice)
 {
     QStringList campi;
     for (const QString &c : indice.campi)
-        campi << Identificatore(c);
+        campi << (indice.chiaviTesto ? EspressioneChiave(c) : Identificatore(c));
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(indice.unico ? QStringLiteral("UNIQUE ") : QString(),
              Identificatore(NomeIndiceSalvato(tabella.nome, indice.nome)),

@@ -36,6 +36,9 @@ struct Indice
     QStringList campi;      // key columns in order, all ascending
     bool unico = false;
     bool primario = false;
+    // The keys are compared without regard to case and to trailing spaces: the index is
+    // built on upper(rtrim(column)), and lookups use the same expressions.
+    bool chiaviTesto = false;
 };
 
 struct Tabella
@@ -68,6 +71,9 @@ QString NomeIndiceSalvato(const QString &tabella, const QString &indice);
 // The SQL that creates a table or one of its indexes. Names come from the schema list only.
 QString SqlCreoTabella(const Tabella &tabella);
 QString SqlCreoIndice(const Tabella &tabella, const Indice &indice);
+
+// The expression an index with chiaviTesto keys a column by: upper(rtrim(`COL`)).
+QString EspressioneChiave(const QString &campo);
 
 // A name quoted as an SQL identifier.
 QString Identificatore(const QString &nome);

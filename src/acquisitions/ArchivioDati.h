@@ -1,0 +1,81 @@
+#pragma once
+// The acquisitions archive "ARCHDATI.MDB" in the folder ARCHIVI of the program folder: one
+// data sheet per recording in table DATI, with no screen. The data-sheet screens and the
+// archive screen open it at their load and close it when they go.
+//
+// The file is an SQLite database. Brand, model and identifier (the key of a sheet) are
+// compared without regard to letter case and to trailing spaces, in every lookup and in the
+// uniqueness of PER_FILE: both indexes are built on upper(rtrim(column)). Every text reaches
+// the database as a bound value.
+#include "catalog/Schema.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace acquisitions {
+
+constexpr auto CartellaArchivi = "ARCHIVI";
+constexpr auto NomeArchivio = "ARCHDATI.MDB";
+constexpr auto ConnessioneArchivio = "ArchivioDati";
+
+// The columns of DATI in order, and the width the sheet boxes give each (0: the identifier,
+// stored trimmed).
+enum Colonna { MARCA, MODELLO, ANNO, SIGLA_MOTORE, TIPO_CENTR, RIDUTTORE, MISCELATORE, NOTE, FILE };
+constexpr int NumeroColonne = 9;
+constexpr std::array<int, NumeroColonne> LarghezzaColonna{50, 50, 4, 25, 50, 50, 50, 300, 10};
+constexpr std::array<const char *, NumeroColonne> NomeColonna{
+    "MARCA", "MODELLO", "ANNO", "SIGLA_MOTORE", "TIPO_CENTR", "RIDUTTORE", "MISCELATORE", "NOTE", "FILE"};
+
+// Table DATI with PER_MARCAMOD (brand, model) and PER_FILE (brand, model, identifier; unique).
+const catalog::Schema &SchemaArchivio();
+
+// Opens folder\ARCHIVI\<file>: the folder and the database made when missing, a read-only
+// file made writable, a missing table or index added, a damaged file repaired once. The file
+// is held exclusively until ChiudoArchivioAcquisizioni; false when it is held elsewhere, is
+// not a database, cannot be repaired or completed (the reason in catalog::UltimoErrore).
+bool AproArchivioAcquisizioni(const QString &cartella, const QString &nomeFile);
+void ChiudoArchivioAcquisizioni();
+bool ArchivioAperto();
+
+// One row of DATI. A column that holds Null reads as "" with its flag set.
+struct SchedaArchivio
+{
+    qint64 riga = -1;   // the row's id; -1 for a sheet not stored
+    std::array<QString, NumeroColonne> testi;
+    std::array<bool, NumeroColonne> nullo{};
+};
+
+// The result of a row operation: ok, or the database's reason.
+struct EsitoArchivio
+{
+    bool ok = true;
+    QString motivo;
+};
+
+// Seek "=" on PER_FILE.
+std::optional<SchedaArchivio> CercoScheda(const QString &marca, const QString &modello, const QString &file,
+                                          EsitoArchivio *esito = nullptr);
+
+// The sheets from the first whose (brand, model) is not before (marca, modello) in
+// PER_MARCAMOD order, one by one, while visita answers true; sheets lacking brand or model
+// are passed over. Order: brand then model in upper-case character order, equal pairs in
+// the order stored.
+EsitoArchivio PercorroSchede(const QString &marca, const QString &modello,
+                             const std::function<bool(const SchedaArchivio &)> &visita);
+
+// Adds the sheet (riga -1) or rewrites the row it names; the new row's id is set.
+EsitoArchivio ScrivoScheda(SchedaArchivio &scheda);
+
+// Deletes a row.
+EsitoArchivio CancelloScheda(qint64 riga);
+
+// Upper case of the ASCII letters only, as the indexes fold.
+QString MaiuscoloAscii(const QString &testo);
+// The text followed by spaces and cut to the width.
+QString Riempio(const QString &testo, int larghezza);
+
+} // namespace acquisitions

@@ -1,0 +1,2 @@
+// The catalogue tests' look into database files, shared here.
+#include "catalog/Supporto.cpp"
