@@ -1,3 +1,4 @@
+#include "acquisitions/Preparazione.h"
 #include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
 #include "diagnostics/Preparazione.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     programming::PreparoVideateProgrammazione();
     diagnostics::RegistroDiagnostica();
     charts::PreparoGrafici();
+    acquisitions::PreparoArchivioAcquisizioni();
     shell::Avvio avvio = shell::Main(QCoreApplication::applicationDirPath(), shell::TestoEdizioneCompilato());
     if (avvio.esito != shell::EsitoAvvio::Avviato) {
         if (!avvio.messaggio.isEmpty())

@@ -1,0 +1,111 @@
+#include "acquisitions/Memorf.h"
+
+#include "charts/Grafici.h"
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+
+#include <QDir>
+
+namespace acquisitions {
+
+namespace {
+
+// The path as the settings hold it: the program folder, then the tool's "\" separators.
+QString PercorsoStrumento(const QString &file)
+{
+    const QString relativo = QDir(RadiceDati()).relativeFilePath(file);
+    return shell::stato().PercorsoApp + u'\\' + QString::fromLatin1(CartellaDati) + u'\\'
+           + QString(relativo).replace(u'/', u'\\');
+}
+
+} // namespace
+
+Memorf::Memorf(QWidget *parent) : VideataScheda(QStringLiteral("Memorf"), parent)
+{
+    const platform::Colour sfondo = shell::edizione().ColoreSfondo;
+    setAutoFillBackground(true);
+    setBackColor(sfondo);
+    Scheda.setBackColor(sfondo);
+    shell::stato().VideataAttiva = shell::CodiceVideata::Memorf;
+    ElencoEsi.Click = [this] { ScelgoScheda(); };
+    Memorizza.Click = [this] { Memorizzo(); };
+    if (CaricoComune(-300))
+        RicostruiscoElenco();
+}
+
+void Memorf::CambioTesto(int i)
+{
+    if (FiltroAttivo && (i == MARCA || i == MODELLO))
+        RicostruiscoElenco();
+}
+
+void Memorf::RicostruiscoElenco()
+{
+    const QString marca = MaiuscoloAscii(BoxTrim(MARCA));
+    const QString modello = MaiuscoloAscii(BoxTrim(MODELLO));
+    RiempioElenco(marca, modello, [&](const SchedaArchivio &s) {
+        return MaiuscoloAscii(s.testi[MARCA].trimmed()).startsWith(marca)
+               && MaiuscoloAscii(s.testi[MODELLO].trimmed()).startsWith(modello);
+    });
+}
+
+void Memorf::Memorizzo()
+{
+    if (!ChiaveCompleta())
+        return;
+    EsitoArchivio esito;
+    const std::optional<SchedaArchivio> trovata = CercoScheda(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE), &esito);
+    if (!esito.ok) {
+        MostroErrore(esito.motivo);
+        return;
+    }
+    if (trovata && !ConfermoSostituzione())
+        return;
+    // The recording's path is checked before anything is stored: a sheet whose key cannot
+    // name its folders and file is not stored for a recording.
+    const std::optional<PercorsoDati> percorso =
+        RisolvoPercorso(BoxTrim(MARCA), BoxTrim(MODELLO), MaiuscoloAscii(BoxTrim(FILE)));
+    if (!percorso) {
+        MostroNomeNonValido();
+        return;
+    }
+    SchedaArchivio scheda = SchedaDaiBox(trovata ? trovata->riga : -1);
+    esito = ScrivoScheda(scheda);
+    if (!esito.ok) {
+        MostroErrore(esito.motivo);
+        return;
+    }
+    if (const int e = CreoCartellaDati(*percorso)) {
+        MostroErroreFile(e, true);
+        return;
+    }
+    // The file of a sheet the installer chose to replace goes; a file nobody's sheet names
+    // (its row lost) is kept aside instead.
+    if (QFileInfo::exists(percorso->file)) {
+        const int e = trovata ? CancelloFileDati(percorso->file) : SpostoDaParte(percorso->file);
+        if (e) {
+            MostroErroreFile(e);
+            return;
+        }
+    }
+    if (!shell::ScrivoProfilo(shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileImpostazioni)),
+                              QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"),
+                              PercorsoStrumento(percorso->file))) {
+        MostroErrore(shell::NomeFileImpostazioni);
+        return;
+    }
+    charts::AggiornoFileRegistrazione();
+    Esco();
+}
+
+void Memorf::Esco()
+{
+    ChiudoArchivio();
+    shell::stato().VideataAttiva = shell::CodiceVideata::Grafici;
+    if (QWidget *grafici = shell::VideataInFronte())
+        grafici->setEnabled(true);
+    shell::ScaricoVideata(this);
+}
+
+} // namespace acquisitions

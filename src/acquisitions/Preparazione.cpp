@@ -1,0 +1,15 @@
+#include "acquisitions/Preparazione.h"
+
+#include "acquisitions/Memorf.h"
+#include "acquisitions/MemorfOFF.h"
+#include "shell/GestioneVideate.h"
+
+namespace acquisitions {
+
+void PreparoArchivioAcquisizioni()
+{
+    shell::RegistroVideata(QStringLiteral("Memorf"), [](QWidget *parent) { return std::make_unique<Memorf>(parent); });
+    shell::RegistroVideata(QStringLiteral("MemorfOFF"), [](QWidget *parent) { return std::make_unique<MemorfOFF>(parent); });
+}
+
+} // namespace acquisitions

@@ -1,0 +1,333 @@
+#include "acquisitions/SchedaDati.h"
+
+#include "charts/Disposizione.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QFontDatabase>
+
+#include <cstring>
+
+namespace acquisitions {
+
+namespace {
+
+using charts::Passo;
+using charts::Twip;
+
+// Design geometry, twips.
+constexpr int CimaElenco = 120;
+constexpr int SinistraEtichetta = 240;
+constexpr int LarghezzaEtichetta = 2600;
+constexpr int LarghezzaDuePunti = 200;
+constexpr int CimaPrimaRiga = 360;
+constexpr int PassoRiga = 380;
+constexpr int AltezzaRiga = 315;
+constexpr int LarghezzaTasto = 1695;
+constexpr int AltezzaTasto = 495;
+constexpr std::array<int, VideataScheda::NumeroBox> LarghezzaBox{5400, 5400, 700, 3000, 5400, 5400, 5400, 5400, 1600};
+constexpr int SinistraBox = SinistraEtichetta + LarghezzaEtichetta + LarghezzaDuePunti;
+constexpr int LarghezzaScheda = SinistraBox + 5400 + 240;
+constexpr int AltezzaScheda = CimaPrimaRiga + VideataScheda::NumeroBox * PassoRiga + 120;
+
+bool BoxChiave(int i) { return i == MARCA || i == MODELLO || i == FILE; }
+
+} // namespace
+
+VideataScheda::VideataScheda(const QString &nome, QWidget *parent)
+    : platform::Form(parent), Scheda(this), ElencoEsi(this), NomeEsi(this), Memorizza(this), Esci(this), sezione_(nome)
+{
+    setObjectName(nome);
+    CreoControlli();
+    Resize = [this] { Dispongo(); };
+    // The window closes as Esci leaves, and not while Esci is disabled.
+    Unload = [this](bool &annulla) {
+        annulla = true;
+        if (Esci.Enabled())
+            Esci.Click();
+    };
+}
+
+VideataScheda::~VideataScheda()
+{
+    ChiudoArchivio();
+}
+
+void VideataScheda::CreoControlli()
+{
+    Scheda.Move(0, 0, LarghezzaScheda, AltezzaScheda);
+    for (int i = 0; i < NumeroBox; ++i) {
+        const int cima = CimaPrimaRiga + i * PassoRiga;
+        LabScheda.Load(i, &Scheda).Move(SinistraEtichetta, cima, LarghezzaEtichetta, AltezzaRiga);
+        platform::Label &due = DuePunti.Load(i, &Scheda);
+        due.Move(SinistraEtichetta + LarghezzaEtichetta, cima, LarghezzaDuePunti, AltezzaRiga);
+        due.setCaption(QStringLiteral(": "));
+        platform::TextBox &box = Inf_Scheda.Load(i, &Scheda);
+        box.Move(SinistraBox, cima, LarghezzaBox[std::size_t(i)], AltezzaRiga);
+        box.setMaxLength(LarghezzaColonna[std::size_t(i)]);
+    }
+    ElencoEsi.Move(0, CimaElenco, LarghezzaScheda, 1500);
+    ElencoEsi.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    NomeEsi.setVisible(false);
+    NomeEsi.setEnabled(false);
+    Memorizza.Move(0, 0, LarghezzaTasto, AltezzaTasto);
+    Esci.Move(0, 0, LarghezzaTasto, AltezzaTasto);
+    Esci.setToolTip(QStringLiteral("ESC"));
+    setTabOrder(&ElencoEsi, &Inf_Scheda(0));
+    for (int i = 1; i < NumeroBox; ++i)
+        setTabOrder(&Inf_Scheda(i - 1), &Inf_Scheda(i));
+    setTabOrder(&Inf_Scheda(NumeroBox - 1), &Esci);
+    setTabOrder(&Esci, &Memorizza);
+
+    Inf_Scheda.connect(&platform::TextBox::Change, [this](int i) { ChangeBox(i); });
+    Inf_Scheda.connect(&platform::TextBox::GotFocus, [this](int i) { EntroBox(i); });
+    Inf_Scheda.connect(&platform::TextBox::LostFocus, [this](int i) { LascioBox(i); });
+    Inf_Scheda.connect(&platform::TextBox::KeyPress, [this](int i, int &ascii) { TastoBox(i, ascii); });
+    ElencoEsi.KeyPress = [](int &ascii) {
+        if (ascii == platform::key::Return)
+            ascii = platform::key::Tab;
+    };
+    Esci.Click = [this] {
+        if (FinestraPrincipaleAbilitata())
+            Esco();
+    };
+    setKeyPreview(true);
+    KeyDown = [this](int &codice, int maiuscole) {
+        if (codice == platform::key::Escape && maiuscole == 0 && Esci.Enabled())
+            Esci.Click();
+    };
+}
+
+bool VideataScheda::CaricoComune(int margine)
+{
+    shell::DimensionoVideata(*this, margine);
+    setCaption(Testo(QStringLiteral("CAPTION")));
+    for (int i = 0; i < NumeroBox; ++i)
+        LabScheda(i).setCaption(Testo(QStringLiteral("LABSCHEDA.") + QString::number(i)));
+    ImpostoCaptionScheda();
+    Memorizza.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("MEMORIZZA")));
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
+    FiltroAttivo = true;
+    const bool aperto = AproArchivioAcquisizioni(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio));
+    if (!aperto) {
+        ElencoEsi.setEnabled(false);
+        Scheda.setEnabled(false);
+        Memorizza.setEnabled(false);
+    }
+    Dispongo();
+    return aperto;
+}
+
+QString VideataScheda::Testo(const QString &chiave) const
+{
+    return shell::LeggoTesto(sezione_, chiave);
+}
+
+void VideataScheda::ImpostoTesto(int i, const QString &testo)
+{
+    scrivo_ = true;
+    Inf_Scheda(i).setText(testo);
+    ultimoTesto_[std::size_t(i)] = Inf_Scheda(i).Text();
+    scrivo_ = false;
+}
+
+void VideataScheda::ChangeBox(int i)
+{
+    platform::TextBox &box = Inf_Scheda(i);
+    // Text pasted or dropped into a key box does not pass the key filter: it is refused whole.
+    if (!scrivo_ && BoxChiave(i) && !TestoAmmesso(box.Text())) {
+        platform::beep();
+        const bool filtro = FiltroAttivo;
+        FiltroAttivo = false;
+        ImpostoTesto(i, ultimoTesto_[std::size_t(i)]);
+        FiltroAttivo = filtro;
+        return;
+    }
+    ultimoTesto_[std::size_t(i)] = box.Text();
+    CambioTesto(i);
+}
+
+void VideataScheda::EntroBox(int i)
+{
+    const QString t = Inf_Scheda(i).Text().trimmed();
+    if (t != Inf_Scheda(i).Text()) {
+        // Trimming is a change of the box, seen as one (the list follows brand and model).
+        scrivo_ = true;
+        Inf_Scheda(i).setText(t);
+        scrivo_ = false;
+    }
+}
+
+void VideataScheda::LascioBox(int i)
+{
+    FiltroAttivo = false;
+    ImpostoTesto(i, Riempio(Inf_Scheda(i).Text().trimmed(), LarghezzaColonna[std::size_t(i)]));
+    FiltroAttivo = true;
+    if (i == MARCA || i == MODELLO)
+        ImpostoCaptionScheda();
+}
+
+void VideataScheda::TastoBox(int i, int &ascii)
+{
+    if (ascii == platform::key::Return) {
+        ascii = platform::key::Tab;
+        return;
+    }
+    // Control keys (backspace, the clipboard's) go to the box; a pasted text is checked as
+    // a change.
+    if (ascii < 32 || !BoxChiave(i))
+        return;
+    if (ascii > 0xffff || !CarattereAmmesso(QChar(ascii)))
+        ascii = 0;
+}
+
+QString VideataScheda::RigaElenco(const SchedaArchivio &scheda)
+{
+    return Riempio(MaiuscoloAscii(scheda.testi[MARCA].trimmed()), 50) + Riempio(scheda.testi[MODELLO].trimmed(), 50);
+}
+
+void VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
+                                  const std::function<bool(const SchedaArchivio &)> &prendo)
+{
+    ElencoEsi.Clear();
+    NomeEsi.Clear();
+    if (!ArchivioAperto())
+        return;
+    const EsitoArchivio esito = PercorroSchede(marca, modello, [&](const SchedaArchivio &s) {
+        if (!prendo(s))
+            return false;
+        ElencoEsi.AddItem(RigaElenco(s));
+        NomeEsi.AddItem(s.testi[FILE]);
+        return true;
+    });
+    if (!esito.ok)
+        qWarning("acquisitions: the sheets cannot be listed: %s", qPrintable(esito.motivo));
+}
+
+bool VideataScheda::ScelgoScheda()
+{
+    const int n = ElencoEsi.ListIndex();
+    if (n < 0 || n >= NomeEsi.ListCount())
+        return false;
+    FiltroAttivo = false;
+    const QString riga = ElencoEsi.List(n);
+    const std::optional<SchedaArchivio> s =
+        CercoScheda(riga.mid(0, 50), riga.mid(50, 50), MaiuscoloAscii(NomeEsi.List(n).trimmed()));
+    if (s) {
+        for (int i = 0; i < NumeroBox; ++i)
+            ImpostoTesto(i, s->testi[std::size_t(i)]);
+        ImpostoCaptionScheda();
+    }
+    FiltroAttivo = true;
+    return s.has_value();
+}
+
+void VideataScheda::ImpostoCaptionScheda()
+{
+    const QString scheda = Testo(QStringLiteral("SCHEDA"));
+    const QString marca = BoxTrim(MARCA);
+    const QString modello = BoxTrim(MODELLO);
+    if (marca.isEmpty() && modello.isEmpty())
+        Scheda.setCaption(u' ' + scheda + u' ');
+    else
+        Scheda.setCaption(u' ' + scheda + QStringLiteral(" - ") + marca + u' ' + modello + u' ');
+}
+
+bool VideataScheda::ChiaveCompleta()
+{
+    for (int i : {int(MARCA), int(MODELLO), int(FILE)}) {
+        if (BoxTrim(i).isEmpty()) {
+            platform::beep();
+            Inf_Scheda(i).setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+SchedaArchivio VideataScheda::SchedaDaiBox(qint64 riga) const
+{
+    SchedaArchivio s;
+    s.riga = riga;
+    s.testi[MARCA] = Inf_Scheda(MARCA).Text();
+    s.testi[MODELLO] = Inf_Scheda(MODELLO).Text();
+    for (int c = ANNO; c <= NOTE; ++c)
+        s.testi[std::size_t(c)] = Riempio(Inf_Scheda(c).Text(), LarghezzaColonna[std::size_t(c)]);
+    s.testi[FILE] = MaiuscoloAscii(BoxTrim(FILE));
+    return s;
+}
+
+bool VideataScheda::ConfermoSostituzione()
+{
+    platform::beep();
+    const int risposta = shell::VisualizzoMessaggio(
+        shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_8")),
+        shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+        shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    if (risposta == shell::Risposta::Si)
+        return true;
+    if (Inf_Scheda(FILE).isEnabled())
+        Inf_Scheda(FILE).setFocus();
+    return false;
+}
+
+void VideataScheda::MostroErroreFile(int errore, bool cartella)
+{
+    const int codice = CodiceErroreFile(errore, cartella);
+    const QString motivo = QString::fromLocal8Bit(std::strerror(errore));
+    if (codice == 0) {
+        MostroErrore(motivo);
+        return;
+    }
+    platform::beep();
+    shell::VisualizzoMessaggio(
+        shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("ERRORE.") + QString::number(codice))
+            + QStringLiteral(" (") + motivo + u')',
+        shell::Tasti::OK, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+void VideataScheda::MostroErrore(const QString &motivo)
+{
+    platform::beep();
+    shell::VisualizzoMessaggio(Testo(QStringLiteral("ERRORE")) + QStringLiteral(" (") + motivo + u')', shell::Tasti::OK,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+void VideataScheda::MostroNomeNonValido()
+{
+    platform::beep();
+    shell::VisualizzoMessaggio(Testo(QStringLiteral("NOMENONVALIDO")), shell::Tasti::OK,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+void VideataScheda::ChiudoArchivio()
+{
+    ChiudoArchivioAcquisizioni();
+}
+
+bool VideataScheda::FinestraPrincipaleAbilitata()
+{
+    const QWidget *area = shell::AreaVideate();
+    return !area || area->window()->isEnabled();
+}
+
+void VideataScheda::Dispongo()
+{
+    const double W = ScaleWidth();
+    const double H = ScaleHeight();
+    Passo([&] { Esci.Move(Twip(W / 2 - Esci.Width() / 2.0), Twip(H - 600 - 1.2 * Esci.Height())); });
+    Passo([&] { Memorizza.Move(Twip(Esci.Left() + 1.2 * Esci.Width()), Esci.Top()); });
+    Passo([&] {
+        Scheda.Move(Twip(W / 2 - Scheda.Width() / 2.0), Twip(Memorizza.Top() - Scheda.Height() - 0.2 * Memorizza.Height()));
+    });
+    Passo([&] {
+        const int altezza = Twip(Scheda.Top() - ElencoEsi.Top() - 50);
+        if (altezza <= 0)
+            throw std::out_of_range("no room for the list");
+        ElencoEsi.Move(Scheda.Left(), ElencoEsi.Top(), Scheda.Width(), altezza);
+    });
+}
+
+} // namespace acquisitions

@@ -1,0 +1,93 @@
+#pragma once
+// What the data sheet of a recording (Memorf) and its offline twin (MemorfOFF) share: the nine
+// boxes of the sheet in the frame Scheda with their labels, the list of sheets ElencoEsi with
+// the identifiers in the hidden NomeEsi, the buttons Memorizza and Esci, the box conventions
+// (trimmed on entry, padded to their width on leaving, the key filter of the brand, model and
+// identifier boxes), the list line, choosing a sheet, the messages and the layout.
+#include "acquisitions/ArchivioDati.h"
+#include "acquisitions/PercorsiArchivio.h"
+
+#include "platform/forms/Forms.h"
+
+namespace acquisitions {
+
+class VideataScheda : public platform::Form
+{
+public:
+    static constexpr int NumeroBox = NumeroColonne;
+
+    platform::Frame Scheda;
+    platform::ControlArray<platform::TextBox> Inf_Scheda{QStringLiteral("Inf_Scheda")};
+    platform::ControlArray<platform::Label> LabScheda{QStringLiteral("LabScheda")};
+    platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
+    platform::ListBox ElencoEsi;
+    platform::ListBox NomeEsi;
+    platform::CommandButton Memorizza;
+    platform::CommandButton Esci;
+
+    // False only while the screen writes the box texts itself.
+    bool FiltroAttivo = false;
+
+    // The layout for the present size (each statement on its own).
+    void Dispongo();
+
+    // The list line of a sheet: the brand trimmed and upper-cased in 50 characters, then the
+    // model trimmed in 50.
+    static QString RigaElenco(const SchedaArchivio &scheda);
+
+protected:
+    VideataScheda(const QString &nome, QWidget *parent);
+    ~VideataScheda() override;
+
+    // Texts of the form's language section, the archive opened; false (list, sheet and
+    // Memorizza disabled) when it cannot be.
+    bool CaricoComune(int margine);
+    QString Testo(const QString &chiave) const;
+
+    // A change of a box's text, typed or pasted, that passed the key filter.
+    virtual void CambioTesto(int i) { (void)i; }
+
+    // Empties the list and adds a line per sheet the visitor takes (true goes on).
+    void RiempioElenco(const QString &marca, const QString &modello,
+                       const std::function<bool(const SchedaArchivio &)> &prendo);
+    // Algorithm of choosing the sheet of the selected line: the boxes filled from its row;
+    // false when no line is selected or the row is not found.
+    bool ScelgoScheda();
+    void ImpostoCaptionScheda();
+
+    // Beep and focus to the first empty of brand, model and identifier; false then.
+    bool ChiaveCompleta();
+    // The row the boxes make, the identifier upper-cased and trimmed.
+    SchedaArchivio SchedaDaiBox(qint64 riga) const;
+    QString BoxTrim(int i) const { return Inf_Scheda(i).Text().trimmed(); }
+
+    // Asks whether to replace the sheet of an existing key; true for Yes. Otherwise the
+    // focus goes to the identifier box.
+    bool ConfermoSostituzione();
+    // The failures of a store: the generic text of a file error's code, else the screen's
+    // "ERRORE" text, with the reason.
+    void MostroErroreFile(int errore, bool cartella = false);
+    void MostroErrore(const QString &motivo);
+    void MostroNomeNonValido();
+
+    void ChiudoArchivio();
+    // Esci and Esc act only while the main window is enabled.
+    static bool FinestraPrincipaleAbilitata();
+
+    // Esci's work, which each screen does its own way.
+    virtual void Esco() = 0;
+
+private:
+    void CreoControlli();
+    void ImpostoTesto(int i, const QString &testo);
+    void EntroBox(int i);
+    void LascioBox(int i);
+    void ChangeBox(int i);
+    void TastoBox(int i, int &ascii);
+
+    QString sezione_;
+    std::array<QString, NumeroBox> ultimoTesto_;
+    bool scrivo_ = false;
+};
+
+} // namespace acquisitions

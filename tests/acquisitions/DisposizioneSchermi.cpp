@@ -1,0 +1,2 @@
+// The layout check of the screen tests, shared here.
+#include "screens/DifettiDisposizione.cpp"

@@ -1,0 +1,294 @@
+// The data sheet of a recording offscreen, opened by the chart screen's Start_Mem key: the
+// list and its prefix walk, choosing and storing a sheet, the recording file it names, the
+// key filter, the refusals and failures, leaving, the layout in both languages.
+#include "AmbienteSchede.h"
+
+#include "screens/DifettiDisposizione.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <unistd.h>
+
+namespace provearchivio {
+namespace {
+
+using acquisitions::Memorf;
+namespace A = acquisitions;
+
+class SchermoMemorf : public AmbienteSchede
+{
+protected:
+    Memorf *AproMemorf()
+    {
+        grafici = Apro();
+        if (!grafici)
+            return nullptr;
+        grafici->PremoTasto(QStringLiteral("Start_Mem"));
+        return dynamic_cast<Memorf *>(shell::VideataSopra());
+    }
+    void Scrivo(Memorf &s, const char *marca, const char *modello, const char *id)
+    {
+        Digito(s, A::MARCA, QString::fromLatin1(marca));
+        Digito(s, A::MODELLO, QString::fromLatin1(modello));
+        Digito(s, A::FILE, QString::fromLatin1(id));
+    }
+    bool Aperto() const { return dynamic_cast<Memorf *>(shell::VideataSopra()) != nullptr; }
+    QString Atteso(const char *relativo) const
+    {
+        return shell::stato().PercorsoApp + QStringLiteral("\\ARCHIVI\\DIR_DATI\\") + QString::fromLatin1(relativo);
+    }
+
+    charts::Grafici *grafici = nullptr;
+};
+
+TEST_F(SchermoMemorf, Open_OverTheChartScreenWithEverySheetListed)
+{
+    Semino({{"FORD", "PUMA", "A3"}, {"FIAT", "PANDA", "A1"}, {"FIAT", "UNO", "A2"}});
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::Memorf);
+    EXPECT_FALSE(grafici->isEnabled());
+    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA", "FIAT UNO", "FORD PUMA"}));
+    EXPECT_EQ(s->NomeEsi.List(2), QStringLiteral("A3"));
+    EXPECT_EQ(s->ElencoEsi.List(0).size(), 100);
+    EXPECT_EQ(s->Caption(), Testo("Memorf", "CAPTION"));
+    EXPECT_EQ(s->LabScheda(8).Caption(), Testo("Memorf", "LABSCHEDA.8"));
+    EXPECT_EQ(s->Memorizza.Caption(), Testo("TASTI", "MEMORIZZA"));
+}
+
+TEST_F(SchermoMemorf, ListNarrows_ByThePrefixesAndStopsAtTheFirstSheetThatFails)
+{
+    Semino({{"FIAT", "PANDA", "A1"}, {"FIAT", "UNO", "A2"}, {"FORD", "PUMA", "A3"}});
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    const struct
+    {
+        const char *marca;
+        const char *modello;
+        QStringList linee;
+    } casi[] = {
+        {"F", "", {"FIAT PANDA", "FIAT UNO", "FORD PUMA"}},
+        {"F", "P", {"FIAT PANDA"}},   // FIAT UNO fails the model and ends the list
+        {"fiat", "", {"FIAT PANDA", "FIAT UNO"}},
+        {"fo", "pu", {"FORD PUMA"}},
+        {"X", "", {}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.marca + std::string("/") + c.modello);
+        Digito(*s, A::MARCA, QString::fromLatin1(c.marca));
+        Digito(*s, A::MODELLO, QString::fromLatin1(c.modello));
+        EXPECT_EQ(Linee(*s), c.linee);
+    }
+}
+
+TEST_F(SchermoMemorf, NewSheet_IsStoredPaddedNamesItsFileAndClosesBackToTheCharts)
+{
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    Scrivo(*s, "Fiat", "Panda", "ab12cd");
+    Digito(*s, A::ANNO, QStringLiteral("03"));
+    Digito(*s, A::NOTE, QStringLiteral("gas 1.4 / 2003"));
+    s->Memorizza.Click();
+    EXPECT_FALSE(Aperto());
+    const QVariantList r = Riga(QStringLiteral("AB12CD"));
+    ASSERT_EQ(r.size(), 9);
+    EXPECT_EQ(r[0].toString(), A::Riempio(QStringLiteral("Fiat"), 50));
+    EXPECT_EQ(r[1].toString(), A::Riempio(QStringLiteral("Panda"), 50));
+    EXPECT_EQ(r[2].toString(), QStringLiteral("03  "));
+    EXPECT_EQ(r[3].toString(), QString(25, u' '));
+    EXPECT_EQ(r[7].toString(), A::Riempio(QStringLiteral("gas 1.4 / 2003"), 300));
+    EXPECT_TRUE(QFileInfo(dati(QStringLiteral("Fiat/Panda"))).isDir());
+    EXPECT_EQ(FileMemor(), Atteso("Fiat\\Panda\\AB12CD.ACQ"));
+    EXPECT_EQ(charts::statoGrafici().PercorsoRegistrazione, dati(QStringLiteral("Fiat/Panda/AB12CD.ACQ")));
+    EXPECT_TRUE(grafici->LabRegistro.Text().endsWith(Atteso("Fiat\\Panda\\AB12CD.ACQ")));
+    EXPECT_TRUE(grafici->isEnabled());
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::Grafici);
+    EXPECT_FALSE(A::ArchivioAperto()) << "closed with the screen";
+}
+
+TEST_F(SchermoMemorf, ExistingKeyInAnotherCase_AsksAndOnlyYesRewritesTheRowAndDeletesTheOldFile)
+{
+    Semino({{"Fiat", "Panda", "AB12CD"}}, "old notes");
+    FileDati(QStringLiteral("Fiat/Panda/AB12CD.ACQ"), "old recording");
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    Scrivo(*s, "FIAT", "panda", "Ab12Cd");
+    risposta = shell::Risposta::No;
+    const int bip = platform::beepCount();
+    s->Memorizza.Click();
+    EXPECT_TRUE(Aperto());
+    EXPECT_EQ(platform::beepCount(), bip + 1);
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_EQ(messaggi[0], Testo("SEGNALAZIONI", "SEGNALAZIONE_8"));
+    ASSERT_EQ(Riga(QStringLiteral("AB12CD")).size(), 9);
+    EXPECT_EQ(Riga(QStringLiteral("AB12CD"))[7].toString(), QStringLiteral("old notes"));
+    EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));
+    EXPECT_TRUE(QFileInfo::exists(dati(QStringLiteral("Fiat/Panda/AB12CD.ACQ"))));
+
+    risposta = shell::Risposta::Si;
+    s->Memorizza.Click();
+    EXPECT_FALSE(Aperto());
+    EXPECT_EQ(Righe(), QStringList{"FIAT/panda/AB12CD"}) << "the row rewritten, not added";
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("Fiat/Panda/AB12CD.ACQ"))));
+    EXPECT_EQ(FileMemor(), Atteso("Fiat\\Panda\\AB12CD.ACQ")) << "the existing folders taken";
+}
+
+TEST_F(SchermoMemorf, OrphanFileOfANewSheet_IsRenamedAside)
+{
+    FileDati(QStringLiteral("Fiat/Panda/AB12CD.ACQ"), "orphan");
+    FileDati(QStringLiteral("Fiat/Panda/AB12CD.ACQ.OLD"), "older");
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    Scrivo(*s, "Fiat", "Panda", "AB12CD");
+    s->Memorizza.Click();
+    EXPECT_FALSE(Aperto());
+    EXPECT_TRUE(messaggi.isEmpty()) << "a new sheet: no question";
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("Fiat/Panda/AB12CD.ACQ"))));
+    EXPECT_EQ(Contenuto(dati(QStringLiteral("Fiat/Panda/AB12CD.ACQ.OLD1"))), "orphan");
+    EXPECT_EQ(Contenuto(dati(QStringLiteral("Fiat/Panda/AB12CD.ACQ.OLD"))), "older");
+}
+
+TEST_F(SchermoMemorf, ChosenSheet_FillsTheBoxesAndStoringItUnchangedAsks)
+{
+    Semino({{"FIAT", "PANDA", "A1"}, {"FIAT", "UNO", "A2"}}, "notes");
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    s->ElencoEsi.setListIndex(1);
+    EXPECT_EQ(s->Inf_Scheda(A::MODELLO).Text().trimmed(), QStringLiteral("UNO"));
+    EXPECT_EQ(s->Inf_Scheda(A::NOTE).Text(), QStringLiteral("notes"));
+    EXPECT_EQ(s->Inf_Scheda(A::FILE).Text(), QStringLiteral("A2"));
+    EXPECT_EQ(Linee(*s).size(), 2) << "choosing does not rebuild the list";
+    EXPECT_TRUE(s->Scheda.Caption().contains(QStringLiteral(" - FIAT UNO ")));
+    risposta = shell::Risposta::No;
+    s->Memorizza.Click();
+    EXPECT_EQ(messaggi.size(), 1);
+    Digito(*s, A::MARCA, QStringLiteral("Lancia"));
+    s->Memorizza.Click();
+    EXPECT_FALSE(Aperto());
+    EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/A1", "FIAT/UNO/A2", "Lancia/UNO/A2"}));
+}
+
+TEST_F(SchermoMemorf, KeyFilter_RefusesWhatCannotNameAFileInTheKeyBoxesOnly)
+{
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < A::NumeroColonne; ++i) {
+        SCOPED_TRACE(i);
+        platform::TextBox &b = s->Inf_Scheda(i);
+        b.GotFocus();
+        QTest::keyClicks(&b, QStringLiteral("a.b/c(d)"));
+        const bool chiave = i == A::MARCA || i == A::MODELLO || i == A::FILE;
+        EXPECT_EQ(b.Text(), (chiave ? QStringLiteral("abc(d)") : QStringLiteral("a.b/c(d)")).left(A::LarghezzaColonna[std::size_t(i)]));
+    }
+    // A paste into a key box holding a refused character is refused whole, with a beep.
+    QGuiApplication::clipboard()->setText(QStringLiteral("../X"));
+    for (int i : {int(A::MARCA), int(A::MODELLO), int(A::FILE), int(A::NOTE)}) {
+        SCOPED_TRACE(i);
+        platform::TextBox &b = s->Inf_Scheda(i);
+        const QString prima = b.Text();
+        const int bip = platform::beepCount();
+        b.end(false);
+        b.paste();
+        EXPECT_EQ(b.Text(), i == A::NOTE ? prima + QStringLiteral("../X") : prima);
+        EXPECT_EQ(platform::beepCount(), bip + (i == A::NOTE ? 0 : 1));
+    }
+}
+
+TEST_F(SchermoMemorf, Refusals_StoreNothing)
+{
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    // An empty key box beeps.
+    Scrivo(*s, "Fiat", "   ", "AB12CD");
+    const int bip = platform::beepCount();
+    s->Memorizza.Click();
+    EXPECT_EQ(platform::beepCount(), bip + 1);
+    EXPECT_TRUE(Aperto());
+    EXPECT_TRUE(Righe().isEmpty());
+
+    // A folder that cannot be made: told, and FileMemor is left alone.
+    FileDati(QStringLiteral("Fiat"), "a file where the brand's folder goes");
+    Scrivo(*s, "Fiat", "Panda", "AB12CD");
+    s->Memorizza.Click();
+    EXPECT_TRUE(Aperto());
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("ERRORI_GENERICI", "ERRORE.76")) || messaggi[0].startsWith(Testo("Memorf", "ERRORE")))
+        << qPrintable(messaggi[0]);
+    EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));
+    EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty());
+}
+
+TEST_F(SchermoMemorf, SheetEditedOutsideToBrandDotDot_IsListedButTouchesNothingOutside)
+{
+    Semino({{"..", "..", "X1"}});
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Linee(*s), QStringList{".. .."});
+    s->ElencoEsi.setListIndex(0);
+    EXPECT_EQ(s->Inf_Scheda(A::MARCA).Text().trimmed(), QStringLiteral("..")) << "shown as stored";
+    const QStringList prima = QDir(programma.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    risposta = shell::Risposta::Si;
+    s->Memorizza.Click();
+    EXPECT_TRUE(Aperto());
+    ASSERT_EQ(messaggi.size(), 2);
+    EXPECT_EQ(messaggi[1], Testo("Memorf", "NOMENONVALIDO"));
+    EXPECT_EQ(QDir(programma.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), prima);
+    EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("ARCHIVI/X1.ACQ"))));
+    EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));
+}
+
+TEST_F(SchermoMemorf, ArchiveThatCannotBeOpened_DisablesListSheetAndStore)
+{
+    QDir().mkpath(programma.file(QStringLiteral("ARCHIVI")));
+    programma.write(QStringLiteral("ARCHIVI/ARCHDATI.MDB"), QByteArray(2048, 'J'));
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->ElencoEsi.Enabled());
+    EXPECT_FALSE(s->Scheda.Enabled());
+    EXPECT_FALSE(s->Memorizza.Enabled());
+    EXPECT_TRUE(s->Esci.Enabled());
+    EXPECT_EQ(Contenuto(archivio()), QByteArray(2048, 'J'));
+}
+
+TEST_F(SchermoMemorf, Leaving_EscClosesWithoutStoringAndNothingWhileTheMainWindowIsDisabled)
+{
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    Scrivo(*s, "Fiat", "Panda", "AB12CD");
+    finestra->setEnabled(false);
+    s->Esci.Click();
+    EXPECT_TRUE(Aperto());
+    finestra->setEnabled(true);
+    int esc = platform::key::Escape;
+    s->KeyDown(esc, 0);
+    EXPECT_FALSE(Aperto());
+    EXPECT_TRUE(grafici->isEnabled());
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::Grafici);
+    EXPECT_TRUE(Righe().isEmpty());
+    EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));
+}
+
+TEST_F(SchermoMemorf, Layout_InBothLanguages)
+{
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        SCOPED_TRACE(lingua);
+        provaschermi::Lingua(programma, QString::fromLatin1(lingua));
+        Memorf *s = AproMemorf();
+        ASSERT_NE(s, nullptr);
+        const double W = s->ScaleWidth(), H = s->ScaleHeight();
+        EXPECT_NEAR(s->Esci.Left(), W / 2 - s->Esci.Width() / 2.0, 15);
+        EXPECT_NEAR(s->Esci.Top(), H - 600 - 1.2 * s->Esci.Height(), 15);
+        EXPECT_NEAR(s->Memorizza.Left(), s->Esci.Left() + 1.2 * s->Esci.Width(), 15);
+        EXPECT_NEAR(s->Scheda.Top(), s->Memorizza.Top() - s->Scheda.Height() - 0.2 * s->Memorizza.Height(), 15);
+        EXPECT_NEAR(s->ElencoEsi.Top() + s->ElencoEsi.Height(), s->Scheda.Top() - 50, 15);
+        const QStringList difetti = provaschermi::DifettiDisposizione(*s);
+        EXPECT_TRUE(difetti.isEmpty()) << difetti.join(u'\n').toStdString();
+        s->Esci.Click();
+        grafici->PremoTasto(QStringLiteral("Esci"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+} // namespace provearchivio
