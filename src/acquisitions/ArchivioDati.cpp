@@ -63,6 +63,12 @@ EsitoArchivio Fallito(const QSqlQuery &q)
     return {false, q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText()};
 }
 
+// A text bound as a value: an empty text is "", never Null, which would match no key.
+QVariant Valore(const QString &testo)
+{
+    return testo.isNull() ? QVariant(QStringLiteral("")) : QVariant(testo);
+}
+
 EsitoArchivio NonAperto()
 {
     return {false, QStringLiteral("the archive is not open")};
@@ -118,9 +124,9 @@ std::optional<SchedaArchivio> CercoScheda(const QString &marca, const QString &m
     q.prepare(QStringLiteral("SELECT rowid, %1 FROM DATI WHERE %2 = upper(rtrim(?)) AND %3 = upper(rtrim(?)) "
                              "AND %4 = upper(rtrim(?)) ORDER BY rowid LIMIT 1")
                   .arg(Colonne(), Chiave(MARCA), Chiave(MODELLO), Chiave(FILE)));
-    q.addBindValue(marca);
-    q.addBindValue(modello);
-    q.addBindValue(file);
+    q.addBindValue(Valore(marca));
+    q.addBindValue(Valore(modello));
+    q.addBindValue(Valore(file));
     if (!q.exec()) {
         if (esito)
             *esito = Fallito(q);
@@ -143,8 +149,8 @@ EsitoArchivio PercorroSchede(const QString &marca, const QString &modello,
     q.prepare(QStringLiteral("SELECT rowid, %1 FROM DATI WHERE MARCA IS NOT NULL AND MODELLO IS NOT NULL "
                              "AND (%2, %3) >= (upper(rtrim(?)), upper(rtrim(?))) ORDER BY %2, %3, rowid")
                   .arg(Colonne(), Chiave(MARCA), Chiave(MODELLO)));
-    q.addBindValue(marca);
-    q.addBindValue(modello);
+    q.addBindValue(Valore(marca));
+    q.addBindValue(Valore(modello));
     if (!q.exec())
         return Fallito(q);
     while (q.next())
@@ -167,7 +173,7 @@ EsitoArchivio ScrivoScheda(SchedaArchivio &scheda)
         q.prepare(QStringLiteral("UPDATE DATI SET %1 WHERE rowid = ?").arg(assegno.join(QStringLiteral(", "))));
     }
     for (const QString &t : scheda.testi)
-        q.addBindValue(t);
+        q.addBindValue(Valore(t));
     if (scheda.riga >= 0)
         q.addBindValue(scheda.riga);
     if (!q.exec())

@@ -33,6 +33,8 @@ void MemorfOFF::ListaAcqDati()
 
 void MemorfOFF::ClickElenco()
 {
+    if (ElencoInRiempimento())
+        return;
     if (ElencoEsi.ListIndex() < 0) {
         SchedaScelta = {};
         return;

@@ -191,8 +191,10 @@ QString VideataScheda::RigaElenco(const SchedaArchivio &scheda)
 void VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
                                   const std::function<bool(const SchedaArchivio &)> &prendo)
 {
+    riempio_ = true;
     ElencoEsi.Clear();
     NomeEsi.Clear();
+    riempio_ = false;
     if (!ArchivioAperto())
         return;
     const EsitoArchivio esito = PercorroSchede(marca, modello, [&](const SchedaArchivio &s) {

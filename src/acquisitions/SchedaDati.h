@@ -47,7 +47,9 @@ protected:
     // A change of a box's text, typed or pasted, that passed the key filter.
     virtual void CambioTesto(int i) { (void)i; }
 
-    // Empties the list and adds a line per sheet the visitor takes (true goes on).
+    // Empties the list and adds a line per sheet the visitor takes (true goes on). The list's
+    // Click is not the installer's while it is refilled.
+    bool ElencoInRiempimento() const { return riempio_; }
     void RiempioElenco(const QString &marca, const QString &modello,
                        const std::function<bool(const SchedaArchivio &)> &prendo);
     // Algorithm of choosing the sheet of the selected line: the boxes filled from its row;
@@ -88,6 +90,7 @@ private:
     QString sezione_;
     std::array<QString, NumeroBox> ultimoTesto_;
     bool scrivo_ = false;
+    bool riempio_ = false;
 };
 
 } // namespace acquisitions
