@@ -7,6 +7,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -288,6 +290,39 @@ TEST_F(SchermoMemorf, Layout_InBothLanguages)
         grafici->PremoTasto(QStringLiteral("Esci"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+} // namespace
+} // namespace provearchivio
+
+namespace provearchivio {
+namespace {
+
+TEST_F(SchermoMemorf, ArchiveHeldByAnotherProcess_DisablesListSheetAndStore)
+{
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite.isEmpty())
+        GTEST_SKIP() << "the sqlite3 program is needed as the other process";
+    Semino({{"FIAT", "PANDA", "A1"}});
+    QProcess altro;
+    altro.start(sqlite, {archivio()});
+    ASSERT_TRUE(altro.waitForStarted());
+    altro.write("PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    QByteArray uscita;
+    while (!uscita.contains("held") && altro.waitForReadyRead(10000))
+        uscita += altro.readAllStandardOutput();
+    ASSERT_TRUE(uscita.contains("held"));
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->ElencoEsi.Enabled());
+    EXPECT_FALSE(s->Scheda.Enabled());
+    EXPECT_FALSE(s->Memorizza.Enabled());
+    EXPECT_EQ(s->ElencoEsi.ListCount(), 0);
+    altro.closeWriteChannel();
+    ASSERT_TRUE(altro.waitForFinished(10000));
+    int esc = platform::key::Escape;
+    s->KeyDown(esc, 0);
+    EXPECT_TRUE(grafici->isEnabled());
 }
 
 } // namespace
