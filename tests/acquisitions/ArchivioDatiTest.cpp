@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "AltroProcesso.h"
 #include "acquisitions/ArchivioDati.h"
 #include "catalog/Database.h"
 #include "catalog/Supporto.h"
@@ -138,7 +139,7 @@ TEST_F(Archivio, ReadOnlyFile_IsMadeWritableAndOpens)
 
 TEST_F(Archivio, HeldExclusively_AnotherProcessCannotReadItAndAnOpenWhileHeldElsewhereFailsAtOnce)
 {
-    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    const QString sqlite = provearchivio::AltroProcesso::Programma();
     if (sqlite.isEmpty())
         GTEST_SKIP() << "the sqlite3 program is needed as the other process";
     ASSERT_TRUE(apro());
@@ -150,22 +151,14 @@ TEST_F(Archivio, HeldExclusively_AnotherProcessCannotReadItAndAnOpenWhileHeldEls
     ChiudoArchivioAcquisizioni();
 
     // The other process holds it: the open gives false without waiting.
-    QProcess altro;
-    altro.start(sqlite, {file()});
-    ASSERT_TRUE(altro.waitForStarted());
-    altro.write("PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'held';\n");
-    QByteArray uscita;
-    while (!uscita.contains("held") && altro.waitForReadyRead(10000))
-        uscita += altro.readAllStandardOutput();
-    ASSERT_TRUE(uscita.contains("held"));
+    provearchivio::AltroProcesso altro;
+    ASSERT_TRUE(altro.Tengo(file()));
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(apro());
     EXPECT_LT(t.elapsed(), 1000);
     EXPECT_FALSE(ArchivioAperto());
-    altro.write(".quit\n");
-    altro.closeWriteChannel();
-    ASSERT_TRUE(altro.waitForFinished(10000));
+    ASSERT_TRUE(altro.Lascio());
     EXPECT_TRUE(apro()) << "free again";
 }
 

@@ -1,14 +1,13 @@
 // The data sheet of a recording offscreen, opened by the chart screen's Start_Mem key: the
 // list and its prefix walk, choosing and storing a sheet, the recording file it names, the
 // key filter, the refusals and failures, leaving, the layout in both languages.
+#include "AltroProcesso.h"
 #include "AmbienteSchede.h"
 
 #include "screens/DifettiDisposizione.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -300,26 +299,18 @@ namespace {
 
 TEST_F(SchermoMemorf, ArchiveHeldByAnotherProcess_DisablesListSheetAndStore)
 {
-    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite.isEmpty())
+    if (AltroProcesso::Programma().isEmpty())
         GTEST_SKIP() << "the sqlite3 program is needed as the other process";
     Semino({{"FIAT", "PANDA", "A1"}});
-    QProcess altro;
-    altro.start(sqlite, {archivio()});
-    ASSERT_TRUE(altro.waitForStarted());
-    altro.write("PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'held';\n");
-    QByteArray uscita;
-    while (!uscita.contains("held") && altro.waitForReadyRead(10000))
-        uscita += altro.readAllStandardOutput();
-    ASSERT_TRUE(uscita.contains("held"));
+    AltroProcesso altro;
+    ASSERT_TRUE(altro.Tengo(archivio()));
     Memorf *s = AproMemorf();
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->ElencoEsi.Enabled());
     EXPECT_FALSE(s->Scheda.Enabled());
     EXPECT_FALSE(s->Memorizza.Enabled());
     EXPECT_EQ(s->ElencoEsi.ListCount(), 0);
-    altro.closeWriteChannel();
-    ASSERT_TRUE(altro.waitForFinished(10000));
+    ASSERT_TRUE(altro.Lascio());
     int esc = platform::key::Escape;
     s->KeyDown(esc, 0);
     EXPECT_TRUE(grafici->isEnabled());
