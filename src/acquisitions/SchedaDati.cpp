@@ -164,6 +164,8 @@ void VideataScheda::LascioBox(int i)
 {
     FiltroAttivo = false;
     ImpostoTesto(i, Riempio(Inf_Scheda(i).Text().trimmed(), LarghezzaColonna[std::size_t(i)]));
+    // The box shows the start of its text, not the padding after it.
+    Inf_Scheda(i).setCursorPosition(0);
     FiltroAttivo = true;
     if (i == MARCA || i == MODELLO)
         ImpostoCaptionScheda();
@@ -218,8 +220,10 @@ bool VideataScheda::ScelgoScheda()
     const std::optional<SchedaArchivio> s =
         CercoScheda(riga.mid(0, 50), riga.mid(50, 50), MaiuscoloAscii(NomeEsi.List(n).trimmed()));
     if (s) {
-        for (int i = 0; i < NumeroBox; ++i)
+        for (int i = 0; i < NumeroBox; ++i) {
             ImpostoTesto(i, s->testi[std::size_t(i)]);
+            Inf_Scheda(i).setCursorPosition(0);
+        }
         ImpostoCaptionScheda();
     }
     FiltroAttivo = true;

@@ -90,6 +90,7 @@ TEST_F(SchermoMemorf, NewSheet_IsStoredPaddedNamesItsFileAndClosesBackToTheChart
     Scrivo(*s, "Fiat", "Panda", "ab12cd");
     Digito(*s, A::ANNO, QStringLiteral("03"));
     Digito(*s, A::NOTE, QStringLiteral("gas 1.4 / 2003"));
+    EXPECT_EQ(s->Inf_Scheda(A::NOTE).cursorPosition(), 0) << "the start of the padded text in view";
     s->Memorizza.Click();
     EXPECT_FALSE(Aperto());
     const QVariantList r = Riga(QStringLiteral("AB12CD"));
@@ -158,6 +159,7 @@ TEST_F(SchermoMemorf, ChosenSheet_FillsTheBoxesAndStoringItUnchangedAsks)
     s->ElencoEsi.setListIndex(1);
     EXPECT_EQ(s->Inf_Scheda(A::MODELLO).Text().trimmed(), QStringLiteral("UNO"));
     EXPECT_EQ(s->Inf_Scheda(A::NOTE).Text(), QStringLiteral("notes"));
+    EXPECT_EQ(s->Inf_Scheda(A::NOTE).cursorPosition(), 0) << "the start of the text in view";
     EXPECT_EQ(s->Inf_Scheda(A::FILE).Text(), QStringLiteral("A2"));
     EXPECT_EQ(Linee(*s).size(), 2) << "choosing does not rebuild the list";
     EXPECT_TRUE(s->Scheda.Caption().contains(QStringLiteral(" - FIAT UNO ")));
