@@ -146,6 +146,30 @@ TEST_F(SchermoMemorfOFF, AnotherSheetsKey_AsksAndYesReplacesItsRowAndItsFile)
     EXPECT_EQ(Contenuto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), "fiat recording");
 }
 
+TEST_F(SchermoMemorfOFF, ChosenSheetWithoutRecording_StoresTheRowDeletesTheReplacedFileAndCopiesNothing)
+{
+    MemorfOFF *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    QFile::remove(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ")));
+    s->ElencoEsi.setListIndex(0);
+    Digito(*s, A::MARCA, QStringLiteral("FORD"));
+    Digito(*s, A::MODELLO, QStringLiteral("PUMA"));
+    Digito(*s, A::FILE, QStringLiteral("X9"));
+    s->Memorizza.Click();
+    EXPECT_EQ(Conferme(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FORD/PUMA/X9.ACQ"))));
+    EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/AB12CD", "FORD/PUMA/X9"}));
+    // A file of the new key that no sheet names is set aside, not deleted.
+    FileDati(QStringLiteral("FIAT/PANDA/NEW1.ACQ"), "orphan");
+    Digito(*s, A::MARCA, QStringLiteral("FIAT"));
+    Digito(*s, A::MODELLO, QStringLiteral("PANDA"));
+    Digito(*s, A::FILE, QStringLiteral("NEW1"));
+    s->Memorizza.Click();
+    EXPECT_EQ(Conferme(), 2);
+    EXPECT_EQ(Contenuto(dati(QStringLiteral("FIAT/PANDA/NEW1.ACQ.OLD"))), "orphan");
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FIAT/PANDA/NEW1.ACQ"))));
+}
+
 TEST_F(SchermoMemorfOFF, CopyIntoAReadOnlyFolder_IsToldWithoutConfirmationAndLeavesTheDestination)
 {
     MemorfOFF *s = AproConSchede();

@@ -184,6 +184,13 @@ TEST_F(SchermoMemorf, KeyFilter_RefusesWhatCannotNameAFileInTheKeyBoxesOnly)
         const bool chiave = i == A::MARCA || i == A::MODELLO || i == A::FILE;
         EXPECT_EQ(b.Text(), (chiave ? QStringLiteral("abc(d)") : QStringLiteral("a.b/c(d)")).left(A::LarghezzaColonna[std::size_t(i)]));
     }
+    // Enter inserts nothing in any box.
+    for (int i = 0; i < A::NumeroColonne; ++i) {
+        platform::TextBox &b = s->Inf_Scheda(i);
+        const QString prima = b.Text();
+        QTest::keyClick(&b, Qt::Key_Return);
+        EXPECT_EQ(b.Text(), prima) << i;
+    }
     // A paste into a key box holding a refused character is refused whole, with a beep.
     QGuiApplication::clipboard()->setText(QStringLiteral("../X"));
     for (int i : {int(A::MARCA), int(A::MODELLO), int(A::FILE), int(A::NOTE)}) {
