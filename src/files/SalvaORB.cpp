@@ -2,6 +2,10 @@
 
 #include "ecu/Stato.h"
 #include "ecu/StatoCentralina.h"
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/BracciProgrammazione.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/programmazione/VideataProgrammazione.h"
 #include "ecu/light/StatoLight.h"
 #include "files/AlberoCartelle.h"
 #include "files/FileTaratura.h"
@@ -10,10 +14,13 @@
 #include "files/StatoFile.h"
 #include "files/VideataUtilita.h"
 #include "link/Avvisi.h"
+#include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
+#include "platform/forms/Units.h"
+#include "programming/MappaImmagine.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -74,6 +81,34 @@ std::function<void(SalvaORB &)> &invio()
     return f;
 }
 
+std::function<void(int)> &aperturaGruppo()
+{
+    static std::function<void(int)> f;
+    return f;
+}
+
+// The run's codes: the security access at 600, the clearing writes at 660, the map writes
+// at 650, from the erase at 604 to the reset at 625, the reconnection at 626.
+constexpr int CodiceAccesso = 600;
+constexpr int CodiceMappe = 650;
+constexpr int CodiceRifiuto = 625;
+constexpr int CodiceRiconnessione = 626;
+constexpr int PrimoCodiceInvio = 600;
+constexpr int UltimoCodiceInvio = 699;
+constexpr int CodiceResetRifiutato = 9999;
+constexpr int TimeOutAccesso = 2000;
+constexpr int IntervalloAccesso = 100;
+// Codes at which the run has not yet changed the ECU: the access and the tester identity.
+bool PrimaDelleScritture(int codice)
+{
+    return codice >= CodiceAccesso && codice <= CodiceAccesso + 2;
+}
+
+bool Uguali(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 std::function<QSize()> &risoluzione()
 {
     static std::function<QSize()> f;
@@ -112,15 +147,46 @@ SalvaORB *&aperto()
 
 } // namespace
 
+// What the run's answer handlers show on this screen.
+class SalvaORB::Vista final : public ecu::VideataProgrammazione
+{
+public:
+    explicit Vista(SalvaORB &s) : s_(s) {}
+    void Segnalazione1(const QString &testo) override { s_.TestoCorsa(testo); }
+    void MostroBarra(int percentuale) override
+    {
+        s_.BarraPercentuale.setValue(std::clamp(percentuale, 0, 100));
+        s_.BarraPercentuale.setEnabled(true);
+        s_.BarraPercentuale.setVisible(true);
+    }
+    void NascondoBarra() override
+    {
+        s_.BarraPercentuale.setEnabled(false);
+        s_.BarraPercentuale.setVisible(false);
+    }
+    void Abilito() override { s_.setEnabled(true); }
+    QString LabMenu() const override { return s_.LabMenu.Caption(); }
+    void AproGruppo(int gruppo) override
+    {
+        if (aperturaGruppo())
+            aperturaGruppo()(gruppo);
+    }
+
+private:
+    SalvaORB &s_;
+};
+
 SalvaORB::SalvaORB(QWidget *parent)
     : platform::Form(parent), LMappe(this), NomeMarca(this), NomeModello(this), NomeCentralina(this),
       NomeOrbMod(this), LabEste(this), ListaOVQ1(this), Segnalazione(this), Segnalazione1(this),
       BarraPercentuale(this), SalvaF(this), NoF(this), EsciF(this), Esci(this), TastoOK(this), AvantiTar(this),
       IndietroTar(this), PossoProg(this), LabMenu(this), OpzMenu(this),
+      vista_(std::make_unique<Vista>(*this)),
       scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniSalva())
 {
     setObjectName(QString::fromLatin1(NomeSalvaORB));
     aperto() = this;
+    ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::SalvaORB, vista_.get());
     ecu::ImpostoVideataInFronte(this);
     CreoControlli();
     Apertura();
@@ -128,6 +194,8 @@ SalvaORB::SalvaORB(QWidget *parent)
 
 SalvaORB::~SalvaORB()
 {
+    if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::SalvaORB) == vista_.get())
+        ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::SalvaORB, nullptr);
     if (aperto() == this) {
         aperto() = nullptr;
         ecu::ImpostoVideataInFronte(nullptr);
@@ -168,6 +236,19 @@ void SalvaORB::CreoControlli()
 
     SalvaF.Click = [this] { SalvaFClick(); };
     EsciF.Click = [this] { EsciFClick(); };
+    Esci.Click = [this] { EsciClick(); };
+    PossoProg.Tick = [this] { AvvioInvio(); };
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (maiuscole & platform::shift::Shift)
+            return;
+        if (tasto == platform::key::Escape) {
+            if (Esci.Enabled() && Esci.Visible())
+                EsciClick();
+            else if (EsciF.Enabled() && EsciF.Visible())
+                EsciFClick();
+            tasto = 0;
+        }
+    };
     Resize = [this] { Disposizione(); };
 }
 
@@ -298,7 +379,7 @@ bool SalvaORB::OpzioneMenu() const
 
 void SalvaORB::StatoCentralina(const std::array<std::int16_t, 11> &stato)
 {
-    if (shell::stato().VideataAttiva != shell::CodiceVideata::SalvaORB)
+    if (shell::stato().VideataAttiva != shell::CodiceVideata::SalvaORB || fase_ != Fase::Scelta)
         return;
     if (!ecu::SalvataggioConsentito(stato, Modello93())) {
         Segnalazione1.setCaption(Testo("SEGNALAZIONE.5"));
@@ -410,8 +491,225 @@ bool SalvaORB::ScrivoSet(const QString &base)
 
 void SalvaORB::SeInvio()
 {
+    for (QWidget *w : std::initializer_list<QWidget *>{&LMappe, &NomeMarca, &NomeModello, &NomeCentralina,
+                                                      &NomeOrbMod, &ListaOVQ1})
+        w->setEnabled(false);
+    for (platform::CommandButton *t : {&IndietroTar, &EsciF, &Esci, &NoF, &SalvaF}) {
+        t->setEnabled(false);
+        t->setVisible(false);
+    }
+    Segnalazione1.setCaption(QString());
+    Segnalazione.setCaption(QString());
+    if (!guidata_) {
+        Esci.setEnabled(true);
+        Esci.setVisible(true);
+    }
+    fase_ = Fase::Attesa;
+    PossoProg.setEnabled(true);
     if (invio())
         invio()(*this);
+}
+
+// ---- the write-back ---------------------------------------------------------------------------
+
+void SalvaORB::AvvioInvio()
+{
+    kline::StatoLink &l = kline::stato();
+    if (!l.Collegato)
+        return;
+    if (Modello93() && ecu::stato().DatiTempoReale[0].Stato[0] >= 2) {
+        Segnalazione1.setCaption(Testo("SEGNALAZIONE.5"));
+        Esci.setEnabled(false);
+        return;
+    }
+    PossoProg.setEnabled(false);
+    TastoUscita().setEnabled(true);
+    TastoUscita().setVisible(true);
+    Segnalazione.setCaption(QString());
+    Segnalazione1.setCaption(QString());
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    p.PercorsoParametri.clear();
+    p.PercorsoSoftware.clear();
+    p.MappeDaScrivere = false;
+    l.CodaMessaggi.Fermo();
+
+    const shell::Edizione &e = shell::edizione();
+    const QString base = stato().PercorsoFileSalvato;
+    const QString immagine = base + e.EstImmagine;
+    // Nothing goes to the ECU unless the whole image can: every line sound and inside the
+    // run's flash range.
+    if (!ControlloImmagineInvio(immagine, InizioAreaInvio, FineAreaInvio)) {
+        platform::beep();
+        Segnalazione.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
+                                                            e.EstImmagine));
+        TastiScelta();
+        return;
+    }
+    if (MappaSalvata()) {
+        p.MappeDaScrivere = programming::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, Modello93(), 0, false);
+        if (!p.MappeDaScrivere) {
+            Segnalazione1.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.3"), QStringLiteral("Axx"),
+                                                                 e.EstMappe));
+            return;
+        }
+    }
+    p.PercorsoParametri = immagine;
+    p.InvioSoftware = false;
+    ecu::StatoLettura &letture = ecu::statoLettura();
+    letture.TotaleDownload = std::int32_t(std::min<qint64>(QFileInfo(immagine).size(), INT32_MAX));
+    letture.ContatoreAvanzamento = 0;
+    letture.InizioArea = std::int32_t(InizioAreaInvio);
+    letture.FineArea = std::int32_t(FineAreaInvio);
+    stato().SalvataggioRifiutato = false;
+    // The ECU this set is written into: a reconnection to another one ends the run.
+    const kline::IdentitaCentralina &id = l.IdentificazioneECU;
+    l.IdentitaPrecedente = {id.CodiceHardware, id.Matricola, id.Codice77};
+    fase_ = Fase::Corsa;
+    Segnalazione1.setCaption(Segnalazioni("SEGNALAZIONE_82"));
+    kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
+}
+
+void SalvaORB::TestoCorsa(const QString &testo)
+{
+    Segnalazione1.setCaption(testo);
+    if (fase_ == Fase::Corsa && !PrimaDelleScritture(kline::stato().CodiceRichiesta)) {
+        Esci.setEnabled(false);
+        EsciF.setEnabled(false);
+    }
+}
+
+void SalvaORB::TastiScelta()
+{
+    fase_ = Fase::Scelta;
+    PossoProg.setEnabled(false);
+    setEnabled(true);
+    for (platform::CommandButton *t : {&Esci, &NoF, &IndietroTar, &AvantiTar, &TastoOK, &SalvaF, &EsciF}) {
+        t->setEnabled(false);
+        t->setVisible(false);
+    }
+    std::initializer_list<platform::CommandButton *> scelta = guidata_
+        ? std::initializer_list<platform::CommandButton *>{&EsciF, &IndietroTar, &SalvaF}
+        : std::initializer_list<platform::CommandButton *>{&SalvaF, &NoF, &EsciF};
+    for (platform::CommandButton *t : scelta) {
+        t->setEnabled(true);
+        t->setVisible(true);
+    }
+}
+
+void SalvaORB::TimeOutInvio(int codice)
+{
+    kline::StatoLink &l = kline::stato();
+    Segnalazione1.setCaption(QString());
+    vista_->NascondoBarra();
+    BarraPercentuale.setValue(0);
+    if (codice == CodiceRiconnessione) {
+        // The ECU is resetting: the end follows once the link is back.
+        l.CodaMessaggi.Fermo();
+        Segnalazione.setCaption(QString());
+        Esci.setEnabled(true);
+        return;
+    }
+    ecu::ChiudoFileProgrammazione();
+    // The writes not sent are dropped: sent after the reconnection they would follow no
+    // clearing.
+    l.CodaMessaggi.Fermo();
+    ecu::statoProgrammazione().MappeDaScrivere = false;
+    const shell::Edizione &e = shell::edizione();
+    Segnalazione.setCaption(codice == CodiceMappe
+                                ? shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
+                                : shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
+                                                              e.EstImmagine));
+    TastiScelta();
+    l.CodiceRichiesta = codice == CodiceAccesso ? CodiceAccesso : -1;
+}
+
+void SalvaORB::RinunciaInvio(int)
+{
+    ecu::ChiudoFileProgrammazione();
+    Segnalazione.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.3"), QStringLiteral("Axx"),
+                                                        shell::edizione().EstMappe));
+    Segnalazione1.setCaption(QString());
+    vista_->NascondoBarra();
+    BarraPercentuale.setValue(0);
+    if (guidata_) {
+        for (platform::CommandButton *t : {&IndietroTar, &EsciF, &SalvaF}) {
+            t->setEnabled(true);
+            t->setVisible(true);
+        }
+        AvantiTar.setVisible(false);
+    } else {
+        Esci.setEnabled(true);
+    }
+    fase_ = Fase::Scelta;
+    setEnabled(true);
+    // The refused run may have left the ECU half written: it is reset.
+    kline::InvioRichiesta(ecu::RichiestaReset(), CodiceResetRifiutato, TimeOutAccesso);
+}
+
+void SalvaORB::RipresaInvio(int codice)
+{
+    kline::StatoLink &l = kline::stato();
+    if (codice == CodiceAccesso) {
+        const kline::IdentitaCentralina &id = l.IdentificazioneECU;
+        const kline::IdentitaMemorizzata &prima = l.IdentitaPrecedente;
+        if (!Uguali(id.CodiceHardware, prima.CodiceHardware) || !Uguali(id.Matricola, prima.Matricola)
+            || !Uguali(id.Codice77, prima.Codice77)) {
+            // Another ECU answered: this set is not written into it.
+            l.CodaMessaggi.Fermo();
+            ecu::statoProgrammazione().MappeDaScrivere = false;
+            Segnalazione.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
+                                                                shell::edizione().EstImmagine));
+            Segnalazione1.setCaption(QString());
+            TastiScelta();
+            l.CodiceRichiesta = -1;
+            return;
+        }
+        // The run starts over: the map writes queued again, the access sent again.
+        if (MappaSalvata()) {
+            const shell::Edizione &e = shell::edizione();
+            ecu::statoProgrammazione().MappeDaScrivere = programming::PreparoInvioMappa(
+                stato().PercorsoFileSalvato + e.EstMappe, CodiceMappe, true, Modello93(), 0, false);
+        }
+        fase_ = Fase::Corsa;
+        setEnabled(false);
+        Segnalazione1.setCaption(Segnalazioni("SEGNALAZIONE_82"));
+        ecu::statoLettura().ContatoreAvanzamento = 0;
+        kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
+        return;
+    }
+    if (codice == CodiceRiconnessione)
+        return;
+    if (!shell::stato().ProceduraGuidataAttiva)
+        RiempioAlbero();
+    l.CodiceRichiesta = -1;
+}
+
+void SalvaORB::SoloMantenimento()
+{
+    kline::StatoLink &l = kline::stato();
+    l.SequenzaMessaggi.Fermo();
+    kline::ImpostoMantenimento();
+}
+
+void SalvaORB::EsciClick()
+{
+    if (!Esci.Enabled())
+        return;
+    if (guidata_) {
+        EsciFClick();
+        return;
+    }
+    // Before the first clearing write the run stops cleanly: nothing in the ECU has changed.
+    PossoProg.setEnabled(false);
+    fase_ = Fase::Scelta;
+    kline::StatoLink &l = kline::stato();
+    l.CodaMessaggi.Fermo();
+    ecu::statoProgrammazione().MappeDaScrivere = false;
+    SoloMantenimento();
+    const int gruppo = CodiceMenu();
+    shell::ChiudoVideata(*this, false);
+    if (aperturaGruppo())
+        aperturaGruppo()(gruppo);
 }
 
 void SalvaORB::EsciFClick()
@@ -500,6 +798,11 @@ void ImpostoInvio(std::function<void(SalvaORB &)> f)
     invio() = std::move(f);
 }
 
+void ImpostoAperturaGruppo(std::function<void(int)> f)
+{
+    aperturaGruppo() = std::move(f);
+}
+
 void ImpostoRisoluzione(std::function<QSize()> f)
 {
     risoluzione() = std::move(f);
@@ -510,17 +813,22 @@ void RegistroSalvaORB()
     shell::RegistroVideata(QString::fromLatin1(NomeSalvaORB),
                            [](QWidget *parent) { return std::make_unique<SalvaORB>(parent); });
     kline::PassiVideata passi;
-    // A reconnection in the choice phase: the archive may have changed, the tree is filled
-    // again. The write-back's own codes resume their run.
+    // A reconnection: the run at 600 starts over, 626 ends the screen; in the choice phase the
+    // archive may have changed and the tree is filled again.
     passi.Ripresa = [](int codice) {
+        if (SalvaORB *s = SalvaORBAperto())
+            s->RipresaInvio(codice);
+    };
+    passi.TimeOut = [](int codice) {
         SalvaORB *s = SalvaORBAperto();
-        if (!s || codice == 600 || codice == 626)
-            return;
-        if (!shell::stato().ProceduraGuidataAttiva)
-            s->RiempioAlbero();
-        kline::stato().CodiceRichiesta = -1;
+        if (s && codice >= PrimoCodiceInvio && codice <= UltimoCodiceInvio)
+            s->TimeOutInvio(codice);
     };
     kline::RegistroPassiVideata(shell::CodiceVideata::SalvaORB, passi);
+    kline::RegistroBandaNegativa(PrimoCodiceInvio, UltimoCodiceInvio, [](int codice) {
+        if (SalvaORB *s = SalvaORBAperto())
+            s->RinunciaInvio(codice);
+    });
 }
 
 } // namespace files

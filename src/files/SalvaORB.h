@@ -8,8 +8,10 @@
 // to offline, 99 the end of the program, "" in the guided installation) and OpzMenu (a tuning
 // option to open afterwards, or ""). The ECU status 0x21 0xA7 is polled every 250 ms: SALVA
 // and NO are usable only while the ECU allows a save (on model 93 with the engine state below
-// 2). SALVA checks the choice, files the set (SalvataggioOnline.h) and then hands over to the
-// write-back through SeInvio.
+// 2). SALVA checks the choice, files the set (SalvataggioOnline.h) and then writes it back
+// into the ECU: SeInvio locks the choice, the PossoProg tick (200 ms) starts the run under the
+// codes 600 to 699 once the link is up and the ECU ready. The answer handlers of the
+// programming group drive the run and show it here through ecu::VideataProgrammazione.
 #include "ecu/Videata.h"
 #include "files/SceltaArchivio.h"
 #include "platform/forms/Forms.h"
@@ -19,6 +21,7 @@
 #include <QSize>
 
 #include <functional>
+#include <memory>
 
 namespace files {
 
@@ -48,6 +51,16 @@ public:
     void StatoCentralina(const std::array<std::int16_t, 11> &stato) override;
     void Abilito() override;
 
+    // The phases of the write-back.
+    enum class Fase { Scelta, Attesa, Corsa, Rifiuto, Fine };
+    Fase FaseCorrente() const { return fase_; }
+    // The PossoProg tick: the start of the run.
+    void AvvioInvio();
+    // The link steps of the band 600 to 699 (time-out, negative answer, resumption).
+    void TimeOutInvio(int codice);
+    void RinunciaInvio(int codice);
+    void RipresaInvio(int codice);
+
     platform::TreeView LMappe;
     platform::TextBox NomeMarca, NomeModello, NomeCentralina, NomeOrbMod;
     platform::Label LabEste;
@@ -71,7 +84,20 @@ private:
     // The set filed after the overwrite question; false when it stays in the choice.
     bool ScrivoSet(const QString &base);
     void SeInvio();
+    void EsciClick();
+    // The choice buttons back after a failed run (the tree and the names stay locked).
+    void TastiScelta();
+    // The request list off, the keep-alive alone in the periodic list.
+    void SoloMantenimento();
+    // The status line of the run; from the date's confirmation on (the clearing writes
+    // change the ECU) the way out is locked until the run ends.
+    void TestoCorsa(const QString &testo);
+    platform::CommandButton &TastoUscita() { return guidata_ ? EsciF : Esci; }
 
+    class Vista;
+    friend class Vista;
+    std::unique_ptr<Vista> vista_;
+    Fase fase_ = Fase::Scelta;
     SceltaArchivio scelta_;
     qint16 mappaSalvata_ = 0;
     int passoCorrente_ = 0;
@@ -81,9 +107,13 @@ private:
 // The screen in front when it is SalvaORB; nullptr otherwise.
 SalvaORB *SalvaORBAperto();
 
-// The write-back that follows a save (SeInvio); until one is set a save ends in the choice
-// phase with the set filed.
+// Called each time the write-back phase starts (SeInvio), after the screen is locked; tests
+// watch the hand-over with it.
 void ImpostoInvio(std::function<void(SalvaORB &)> invio);
+
+// Where the screen leaves to: the main-menu group of a menu code. The menu layer sets it;
+// without it leaving only closes the screen.
+void ImpostoAperturaGruppo(std::function<void(int gruppo)> apertura);
 
 // The screen's resolution for the layout (the taller tree at 1024 x 768 in the guided
 // installation); tests set their own, an empty function brings back the primary screen's.

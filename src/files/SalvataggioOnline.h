@@ -11,11 +11,16 @@
 // or a copy that fails leaves the old set as it was and no temporary behind.
 #include <QString>
 
+#include <cstdint>
+
 namespace files {
 
 // The folder (relative to the program folder) and the name of an online save kept as the last
 // ones, and written trimmed to [ULTIMI_PERCORSI] "SALVAONLINE" and "SALVAFILEONLINE".
 void MemorizzoSalvaOnline(const QString &cartella, const QString &nome);
+// The flash range the set's S-record image is written back into.
+constexpr std::uint32_t InizioAreaInvio = 0xE0000;
+constexpr std::uint32_t FineAreaInvio = 0xE3FF0;
 
 // The members of a set at base (full path without extension) with the edition's extensions.
 struct MembriOnline
@@ -55,5 +60,9 @@ bool SetUpLoadEsistente(const QString &base);
 // image) is deleted and both working files go. Any failure leaves the old set as it was and
 // the working files in place.
 SalvataggioOnline ArchivioImmagineLetta(const QString &base);
+// The check of the S-record member before anything of it goes to the ECU: every line passes
+// the download check, and each S2 record's data lie within inizio..fine (both included). A
+// missing, empty or damaged file, or data outside the range, give false.
+bool ControlloImmagineInvio(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
 
 } // namespace files

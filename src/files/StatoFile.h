@@ -27,6 +27,8 @@ struct StatoFile
     qint32 NodoSalvaOnline = -1;
     // Full path without extension of the set the online save screen is filing.
     QString PercorsoFileSalvato;
+    // The save screen's run was the refusal (NO): it chooses the end text.
+    bool SalvataggioRifiutato = false;
     // Archive folder of the last programming and its node in the programming screen's tree.
     QString PercorsoProgArchivio;
     qint32 LivelloArchivio = -1;

@@ -1,6 +1,7 @@
 #include "screens/Preparazione.h"
 
 #include "ecu/lettura/LetturaBlocchi.h"
+#include "files/SalvaORB.h"
 #include "screens/actuators/TestAttuatori.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/ArricchimOff.h"
@@ -27,6 +28,7 @@
 #include "screens/sensors/T_PressBenz.h"
 #include "screens/sensors/T_TPS.h"
 #include "screens/shell/OpzioniMenu.h"
+#include "screens/shell/SeqFasato.h"
 #include "screens/transients/TranRil.h"
 #include "screens/transients/TranRilOff.h"
 #include "screens/transients/Transitori.h"
@@ -81,6 +83,7 @@ void PreparoSchermate()
     RegistroSerbatoio();
     RegistroSerbatoioOff();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
+    files::ImpostoAperturaGruppo(&AproGruppo);
 }
 
 } // namespace screens

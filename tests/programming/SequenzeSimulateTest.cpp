@@ -31,25 +31,8 @@ using provadownload::EventoAtteso;
 
 namespace {
 
-// A map image with every kind of value: words of both signs, breakpoints, map cells, state
-// codes.
-std::vector<std::int32_t> MappaDiProva()
-{
-    std::vector<std::int32_t> r(programming::RecordFileMappa);
-    for (int n = 1; n <= programming::RecordFileMappa; ++n)
-        r[std::size_t(n - 1)] = n < ecu::FileMappe::PrimaRigaStati ? (n * 37) % 3000 - 500 : n % 8;
-    r[ecu::FileMappe::RigaTipo - 1] = 0;
-    r[0] = programming::ChecksumMappa(r);
-    return r;
-}
-
-QByteArray TestoMappa(const std::vector<std::int32_t> &record)
-{
-    QByteArray t;
-    for (std::int32_t v : record)
-        t += ecu::FormaStandard(v) + "\r\n";
-    return t;
-}
+using supporto::MappaDiProva;
+using supporto::TestoMappa;
 
 enum class Mappe { Nessuna, ParteA, Entrambe };
 

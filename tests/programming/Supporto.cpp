@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include "programming/ConversioniDownload.h"
+#include "ecu/FileLavoro.h"
+#include "programming/MappaImmagine.h"
 
 namespace supporto {
 
@@ -119,6 +121,24 @@ QString Cifro(const QString &record, const programming::SchemaCaricatore &schema
         voce = (voce + schema.Passi[g % 16]) % 16;
     }
     return cifrata;
+}
+
+std::vector<std::int32_t> MappaDiProva()
+{
+    std::vector<std::int32_t> r(programming::RecordFileMappa);
+    for (int n = 1; n <= programming::RecordFileMappa; ++n)
+        r[std::size_t(n - 1)] = n < ecu::FileMappe::PrimaRigaStati ? (n * 37) % 3000 - 500 : n % 8;
+    r[ecu::FileMappe::RigaTipo - 1] = 0;
+    r[0] = programming::ChecksumMappa(r);
+    return r;
+}
+
+QByteArray TestoMappa(const std::vector<std::int32_t> &record)
+{
+    QByteArray t;
+    for (std::int32_t v : record)
+        t += ecu::FormaStandard(v) + "\r\n";
+    return t;
 }
 
 } // namespace supporto

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 namespace programming {
 struct SchemaCaricatore;
@@ -28,6 +29,12 @@ QString Intestazione(const QString &identificativo, const QString &coda = QStrin
 QByteArray Testo(const QStringList &righe);
 // The lines of a text, line ends removed (CR LF expected after each).
 QStringList Righe(const QByteArray &testo);
+
+// A map image with every kind of value: words of both signs, breakpoints, map cells, state
+// codes, its sum in record 1.
+std::vector<std::int32_t> MappaDiProva();
+// A map image as its file holds it.
+QByteArray TestoMappa(const std::vector<std::int32_t> &record);
 
 // n bytes counting up from primo.
 QByteArray Sequenza(int n, std::uint8_t primo = 0);

@@ -1,0 +1,321 @@
+// The save screen's write-back end to end against the simulated ECU on the fake line: SALVA
+// files the set, the PossoProg tick starts the run, and the ECU's request log is the run's
+// order from the security access to the erase of the parameter range; the waits, the
+// refusals before any write and the failures of the run.
+#include "AmbienteDownload.h"
+
+#include "EcuSimulata.h"
+#include "ImpiantoSimulato.h"
+#include "ecu/CollegamentoLink.h"
+#include "ecu/FileLavoro.h"
+#include "ecu/Interprete.h"
+#include "ecu/Stato.h"
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/BracciProgrammazione.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "files/SalvaORB.h"
+#include "files/StatoFile.h"
+#include "link/AccessoSicuro.h"
+#include "link/Collegamento.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "programming/MappaImmagine.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct Modello
+{
+    const char *nome;
+    const char *edizione;
+    const char *profilo;
+    bool parteB;
+};
+
+void PrintTo(const Modello &m, std::ostream *os)
+{
+    *os << m.nome;
+}
+
+using supporto::MappaDiProva;
+using supporto::TestoMappa;
+
+class SalvaORBSimulato : public testing::TestWithParam<Modello>
+{
+protected:
+    SalvaORBSimulato() : ambiente(QString::fromLatin1(GetParam().edizione)), ecu(*ecusim::Profilo(GetParam().profilo)), ponte(ambiente, ecu)
+    {
+        provadownload::CopioTestiInglesi(ambiente);
+        ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
+        ecu.chiaveAccesso = 0x12345678;
+        ecu.aggiungoServizio(0x3B, 0xB4, [this](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
+        ecu.live().statoCentralina = {0, 0, 0, 0, 0, 0};
+        ecu::statoProgrammazione().reset();
+        ecu::statoLettura().reset();
+        files::stato().reset();
+        ecu::CollegoAlLink();
+        ecu::AzzeroBracci();
+        ecu::RegistroBracciProgrammazione();
+        programming::RegistroInvioMappa();
+        files::RegistroSalvaORB();
+        files::ImpostoAperturaGruppo([this](int g) { gruppi << g; });
+        mappa = MappaDiProva();
+        ambiente.cartella.write(QStringLiteral("MAPPA.TMP"), TestoMappa(mappa));
+        ambiente.cartella.write(QStringLiteral("ORBMAPPA.TMP"), QByteArray("000001\r\n").repeated(3123));
+        kline::AvvioCollegamento();
+        ponte.avanzo(1500);
+    }
+    ~SalvaORBSimulato() override
+    {
+        delete schermo.data();
+        files::ImpostoAperturaGruppo({});
+        shell::AzzeroRegistroVideate();
+        ecu::AzzeroBracci();
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        ecu::statoProgrammazione().reset();
+        ecu::statoLettura().reset();
+    }
+
+    // The fake clock on by 10 ms; the screen's PossoProg (a form timer) ticks every 200 ms of it.
+    void Passo()
+    {
+        ponte.avanzo(10);
+        tempo += 10;
+        if (tempo % 200 == 0 && schermo && schermo->PossoProg.Enabled() && schermo->PossoProg.Tick)
+            schermo->PossoProg.Tick();
+    }
+    void Avanzo(int ms)
+    {
+        for (int t = 0; t < ms; t += 10)
+            Passo();
+    }
+    bool AvanzoFinche(const std::function<bool()> &fine, int ms)
+    {
+        for (int t = 0; t < ms && !fine(); t += 10)
+            Passo();
+        return fine();
+    }
+    // The screen open over the set "USER_MAPS\LPG\MARCA\MODELLO\ECU\CLIENTE", SALVA clicked.
+    void Salvo()
+    {
+        ASSERT_TRUE(AvanzoFinche([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 3000));
+        schermo = new files::SalvaORB;
+        schermo->LabMenu.setCaption(QStringLiteral("3"));
+        schermo->resize(1000, 700);
+        schermo->show();
+        QString lpg;
+        for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
+            if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == QStringLiteral("USER_MAPS\\LPG"))
+                lpg = schermo->LMappe.keyAt(i);
+        ASSERT_FALSE(lpg.isEmpty());
+        // The ECU status polled: the tool knows the engine state at SALVA.
+        const qsizetype sondaggi = ecu.richieste.count(QByteArray("\x21\xA7", 2));
+        ASSERT_TRUE(AvanzoFinche([&] {
+            return ecu.richieste.count(QByteArray("\x21\xA7", 2)) > sondaggi + 1 && kline::stato().PossoInviare
+                && ecu::stato().DatiTempoReale[0].Stato[0] == ecu.live().statoCentralina[0];
+        }, 5000));
+        schermo->Scelta().ClickNodo(lpg);
+        schermo->NomeMarca.setText(QStringLiteral("MARCA"));
+        schermo->NomeModello.setText(QStringLiteral("MODELLO"));
+        schermo->NomeCentralina.setText(QStringLiteral("ECU"));
+        schermo->NomeOrbMod.setText(QStringLiteral("CLIENTE"));
+        prima = ecu.richieste.size();
+        schermo->SalvaFClick();
+        ASSERT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Attesa);
+    }
+    QString Membro(const char *estensione) const
+    {
+        return ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU/CLIENTE") + QLatin1String(estensione));
+    }
+    // The requests after SALVA other than the status polls and the keep-alive.
+    QList<QByteArray> Log() const
+    {
+        QList<QByteArray> r;
+        for (const QByteArray &q : ecu.richieste.mid(prima))
+            if (q != QByteArray("\x21\xA7", 2) && q != QByteArray("\x3E", 1))
+                r << q;
+        return r;
+    }
+    bool Inviata(const QByteArray &inizio) const
+    {
+        for (const QByteArray &q : Log())
+            if (q.startsWith(inizio))
+                return true;
+        return false;
+    }
+    static QString Testo(const char *sezione, const char *chiave) { return provadownload::Testo(sezione, chiave); }
+
+    provalink::Ambiente ambiente;
+    ecusim::EcuSimulata ecu;
+    provalink::Ponte ponte;
+    ecusim::ImpiantoSimulato impianto;
+    std::vector<std::int32_t> mappa;
+    QPointer<files::SalvaORB> schermo;
+    qsizetype prima = 0;
+    int tempo = 0;
+    QList<int> gruppi;
+};
+
+const QByteArray Accesso("\x27\x01", 2);
+const QByteArray Cancellazione = QByteArray::fromHex("31020E00000E3FF0");
+
+TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheWayOutLockedFromTheClearing)
+{
+    Salvo();
+    const kline::StatoLink &l = kline::stato();
+    // Waiting for the tick: the choice locked, only Esci.
+    EXPECT_FALSE(schermo->LMappe.isEnabled());
+    EXPECT_FALSE(schermo->NomeOrbMod.isEnabled());
+    EXPECT_FALSE(schermo->SalvaF.isVisibleTo(schermo));
+    EXPECT_FALSE(schermo->NoF.isVisibleTo(schermo));
+    EXPECT_FALSE(schermo->EsciF.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->Esci.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->PossoProg.Enabled());
+
+    bool liberoAllAccesso = false, bloccatoAllAzzeramento = false;
+    ASSERT_TRUE(AvanzoFinche([&] {
+        if (l.CodiceRichiesta == 600 && schermo->Esci.Enabled())
+            liberoAllAccesso = true;
+        if (l.CodiceRichiesta == 660 && !schermo->Esci.Enabled())
+            bloccatoAllAzzeramento = true;
+        return Inviata(Cancellazione);
+    }, 60000)) << Log().size() << " requests, the last " << Log().last().toHex().toStdString() << " code "
+                << l.CodiceRichiesta;
+    EXPECT_TRUE(liberoAllAccesso);
+    EXPECT_TRUE(bloccatoAllAzzeramento);
+
+    QList<QByteArray> attese{Accesso};
+    const QList<QByteArray> log = Log();
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log[0].toHex(), "2701");
+    EXPECT_EQ(log[1].left(2).toHex(), "2702");
+    EXPECT_EQ(log[2], QByteArray("\x3B\x98", 2) + kline::IdentitaTester());
+    EXPECT_EQ(log[3].left(2).toHex(), "3b99");
+    QList<QByteArray> seguito;
+    for (int a = 0x0E80; a <= 0x0ED8; a += 8)
+        seguito << ecu::RichiestaAzzeramento(a);
+    const auto invio = programming::CostruiscoInvioMappa(mappa, true, GetParam().parteB);
+    ASSERT_TRUE(invio);
+    seguito += invio->parteA + invio->parteB;
+    seguito << Cancellazione;
+    const QList<QByteArray> resto = log.mid(4);
+    ASSERT_EQ(resto.size(), seguito.size());
+    for (qsizetype i = 0; i < resto.size(); ++i)
+        ASSERT_EQ(resto[i].toHex(), seguito[i].toHex()) << "request " << i << " after the date";
+
+    // The run's globals for the download that follows the erase.
+    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    EXPECT_EQ(p.PercorsoParametri, QString(Membro(".F93")).replace(QStringLiteral(".F93"), shell::edizione().EstImmagine));
+    EXPECT_FALSE(p.InvioSoftware);
+    EXPECT_EQ(ecu::statoLettura().InizioArea, 0xE0000);
+    EXPECT_EQ(ecu::statoLettura().FineArea, 0xE3FF0);
+    EXPECT_EQ(ecu::statoLettura().TotaleDownload, QFileInfo(p.PercorsoParametri).size());
+    EXPECT_EQ(l.CodiceRichiesta, 604);
+    EXPECT_FALSE(schermo->Esci.Enabled());
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Testo("SEGNALAZIONI", "SEGNALAZIONE_23"));
+}
+
+TEST_P(SalvaORBSimulato, DamagedImage_NothingIsSent_TheChoiceComesBack)
+{
+    Salvo();
+    // The image damaged between the filing and the tick: one checksum digit changed.
+    const QString immagine = ecu::statoProgrammazione().PercorsoParametri.isEmpty()
+        ? Membro(".F93").replace(QStringLiteral(".F93"), shell::edizione().EstImmagine)
+        : ecu::statoProgrammazione().PercorsoParametri;
+    QFile f(immagine);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray testo = f.readAll();
+    f.close();
+    const qsizetype fineRiga = testo.indexOf("\r\n", testo.indexOf("S2"));
+    ASSERT_GT(fineRiga, 0);
+    testo[fineRiga - 1] = testo[fineRiga - 1] == '0' ? '1' : '0';
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(testo);
+    f.close();
+
+    Avanzo(2000);
+    EXPECT_FALSE(Inviata(Accesso));
+    EXPECT_EQ(Log().size(), 0);
+    EXPECT_EQ(schermo->Segnalazione.Caption(),
+              Testo("SalvaORB", "SEGNALAZIONE.11").replace(QStringLiteral("Fxx"), shell::edizione().EstImmagine));
+    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    EXPECT_TRUE(schermo->SalvaF.Enabled());
+    EXPECT_TRUE(schermo->NoF.Enabled());
+    EXPECT_TRUE(schermo->EsciF.Enabled());
+    EXPECT_FALSE(schermo->Esci.isVisibleTo(schermo));
+    EXPECT_FALSE(schermo->LMappe.isEnabled());
+    EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
+}
+
+TEST_P(SalvaORBSimulato, EsciBeforeTheAccess_StopsTheRun_TheGroupOpens)
+{
+    Salvo();
+    ASSERT_TRUE(schermo->Esci.Enabled());
+    schermo->Esci.Click();
+    Avanzo(1000);
+    EXPECT_TRUE(schermo.isNull() || !schermo->isVisible());
+    EXPECT_EQ(gruppi, QList<int>{3});
+    EXPECT_FALSE(Inviata(Accesso));
+    EXPECT_EQ(kline::stato().MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x3E", 1)));
+}
+
+TEST_P(SalvaORBSimulato, Model93AtEngineState2_WaitsWithItsMessage_StartsWithin200msOfAReadyAnswer)
+{
+    ecu.live().statoCentralina = {2, 0, 0, 0, 0, 0};
+    Salvo();
+    Avanzo(1000);
+    if (!GetParam().parteB) {
+        // The other models do not wait for the engine state.
+        EXPECT_TRUE(Inviata(Accesso));
+        return;
+    }
+    EXPECT_FALSE(Inviata(Accesso));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Testo("SalvaORB", "SEGNALAZIONE.5"));
+    EXPECT_FALSE(schermo->Esci.Enabled());
+    ecu.live().statoCentralina = {1, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(AvanzoFinche([] { return ecu::stato().DatiTempoReale[0].Stato[0] < 2; }, 1000));
+    int ms = 0;
+    while (!Inviata(Accesso) && ms < 400) {
+        Passo();
+        ms += 10;
+    }
+    EXPECT_TRUE(Inviata(Accesso));
+    EXPECT_LE(ms, 200 + 100);   // the tick, then the send interval
+}
+
+TEST_P(SalvaORBSimulato, SilenceAtAMapWrite_TellsTheMapsWereNotWritten_NothingMoreIsWritten)
+{
+    Salvo();
+    const kline::StatoLink &l = kline::stato();
+    ASSERT_TRUE(AvanzoFinche([&] { return l.CodiceRichiesta == 650; }, 60000));
+    ecu.muta = true;
+    ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 10000));
+    EXPECT_EQ(schermo->Segnalazione.Caption(),
+              Testo("SalvaORB", "SEGNALAZIONE.3").replace(QStringLiteral("Axx"), shell::edizione().EstMappe));
+    EXPECT_TRUE(schermo->SalvaF.Enabled());
+    EXPECT_TRUE(schermo->EsciF.Enabled());
+    const qsizetype dopo = Log().size();
+    ecu.muta = false;
+    ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato; }, 10000));
+    Avanzo(3000);
+    for (const QByteArray &q : Log().mid(dopo))
+        EXPECT_FALSE(q.startsWith("\x3B")) << q.toHex().toStdString();
+    EXPECT_EQ(l.CodiceRichiesta, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modelli, SalvaORBSimulato,
+                         testing::Values(Modello{"Model93", "93", "principale", true}, Modello{"Tkr", "TKR", "tkr", false}),
+                         [](const testing::TestParamInfo<Modello> &info) { return std::string(info.param.nome); });
+
+} // namespace
