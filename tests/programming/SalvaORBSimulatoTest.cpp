@@ -314,6 +314,64 @@ TEST_P(SalvaORBSimulato, SilenceAtAMapWrite_TellsTheMapsWereNotWritten_NothingMo
     EXPECT_EQ(l.CodiceRichiesta, -1);
 }
 
+TEST_P(SalvaORBSimulato, SilenceAtTheAccess_TheRunStartsOverFromTheAccessOnceTheLinkIsBack)
+{
+    Salvo();
+    const kline::StatoLink &l = kline::stato();
+    ecu.muta = true;
+    ASSERT_TRUE(AvanzoFinche([&] { return !l.Collegato; }, 10000));
+    EXPECT_EQ(l.CodiceRichiesta, 600);
+    ecu.muta = false;
+    const qsizetype dopo = Log().size();
+    ASSERT_TRUE(AvanzoFinche([&] { return Log().size() > dopo + 3 && l.CodiceRichiesta == 660; }, 20000));
+    QList<QByteArray> accessi;
+    for (const QByteArray &q : Log().mid(dopo))
+        if (q.startsWith("\x27"))
+            accessi << q.left(2);
+    ASSERT_GE(accessi.size(), 2);
+    EXPECT_EQ(accessi[0].toHex(), "2701");
+    EXPECT_EQ(accessi[1].toHex(), "2702");
+    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Corsa);
+}
+
+TEST_P(SalvaORBSimulato, AnotherEcuAfterTheReconnectionAtTheAccess_NothingIsWrittenIntoIt)
+{
+    Salvo();
+    const kline::StatoLink &l = kline::stato();
+    ecu.muta = true;
+    ASSERT_TRUE(AvanzoFinche([&] { return !l.Collegato; }, 10000));
+    ecu.profilo().matricola = "SN000000777";
+    ecu.muta = false;
+    const qsizetype dopo = Log().size();
+    ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 20000));
+    Avanzo(3000);
+    for (const QByteArray &q : Log().mid(dopo))
+        EXPECT_FALSE(q.startsWith("\x27") || q.startsWith("\x3B") || q.startsWith("\x31")) << q.toHex().toStdString();
+    EXPECT_EQ(schermo->Segnalazione.Caption(),
+              Testo("SalvaORB", "SEGNALAZIONE.11").replace(QStringLiteral("Fxx"), shell::edizione().EstImmagine));
+    EXPECT_TRUE(schermo->SalvaF.Enabled());
+    EXPECT_EQ(l.CodiceRichiesta, -1);
+}
+
+TEST_P(SalvaORBSimulato, NegativeAnswerToAClearingWrite_TheEcuIsResetUnder9999_TheMapsAreTold)
+{
+    int azzeramenti = 0;
+    ecu.aggiungoServizio(0x3B, 0xB7, [&](ecusim::EcuSimulata &, const QByteArray &) -> std::optional<QByteArray> {
+        ++azzeramenti;
+        return azzeramenti == 3 ? QByteArray("\x7F\x3B\x22", 3) : QByteArray("\x7B\xB7", 2);
+    });
+    Salvo();
+    const kline::StatoLink &l = kline::stato();
+    ASSERT_TRUE(AvanzoFinche([&] { return Inviata(ecu::RichiestaReset()); }, 30000));
+    EXPECT_EQ(l.CodiceRichiesta, 9999);
+    EXPECT_EQ(azzeramenti, 3);
+    EXPECT_FALSE(Inviata(Cancellazione));
+    EXPECT_EQ(schermo->Segnalazione.Caption(),
+              Testo("SalvaORB", "SEGNALAZIONE.3").replace(QStringLiteral("Axx"), shell::edizione().EstMappe));
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_TRUE(schermo->isEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modelli, SalvaORBSimulato,
                          testing::Values(Modello{"Model93", "93", "principale", true}, Modello{"Tkr", "TKR", "tkr", false}),
                          [](const testing::TestParamInfo<Modello> &info) { return std::string(info.param.nome); });
