@@ -81,10 +81,16 @@ std::function<void(SalvaORB &)> &invio()
     return f;
 }
 
-std::function<void(int)> &aperturaGruppo()
+UsciteSalvaORB &uscite()
 {
-    static std::function<void(int)> f;
-    return f;
+    static UsciteSalvaORB u;
+    return u;
+}
+
+void AproGruppoMenu(int gruppo)
+{
+    if (uscite().AproGruppo)
+        uscite().AproGruppo(gruppo);
 }
 
 // The run's codes: the security access at 600, the clearing writes at 660, the map writes
@@ -168,8 +174,7 @@ public:
     QString LabMenu() const override { return s_.LabMenu.Caption(); }
     void AproGruppo(int gruppo) override
     {
-        if (aperturaGruppo())
-            aperturaGruppo()(gruppo);
+        AproGruppoMenu(gruppo);
     }
 
 private:
@@ -237,6 +242,10 @@ void SalvaORB::CreoControlli()
     SalvaF.Click = [this] { SalvaFClick(); };
     EsciF.Click = [this] { EsciFClick(); };
     Esci.Click = [this] { EsciClick(); };
+    NoF.Click = [this] { NoFClick(); };
+    TastoOK.Click = [this] { TastoOKClick(); };
+    AvantiTar.Click = [this] { AvantiTarClick(); };
+    IndietroTar.Click = [this] { IndietroTarClick(); };
     PossoProg.Tick = [this] { AvvioInvio(); };
     KeyDown = [this](int &tasto, int maiuscole) {
         if (maiuscole & platform::shift::Shift)
@@ -246,6 +255,12 @@ void SalvaORB::CreoControlli()
                 EsciClick();
             else if (EsciF.Enabled() && EsciF.Visible())
                 EsciFClick();
+            tasto = 0;
+        } else if (guidata_ && shell::stato().ProceduraGuidataAttiva
+                   && (tasto == platform::key::PageUp || tasto == platform::key::PageDown)) {
+            platform::CommandButton &t = tasto == platform::key::PageUp ? AvantiTar : IndietroTar;
+            if (t.Enabled() && t.Visible())
+                t.Click();
             tasto = 0;
         }
     };
@@ -677,8 +692,12 @@ void SalvaORB::RipresaInvio(int codice)
         kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
         return;
     }
-    if (codice == CodiceRiconnessione)
+    if (codice == CodiceRiconnessione) {
+        // The end belongs to a run that reached the reset; otherwise the code is left alone.
+        if (fase_ == Fase::Corsa || fase_ == Fase::Rifiuto)
+            FineInvio();
         return;
+    }
     if (!shell::stato().ProceduraGuidataAttiva)
         RiempioAlbero();
     l.CodiceRichiesta = -1;
@@ -696,7 +715,7 @@ void SalvaORB::EsciClick()
     if (!Esci.Enabled())
         return;
     if (guidata_) {
-        EsciFClick();
+        LascioGuidata();
         return;
     }
     // Before the first clearing write the run stops cleanly: nothing in the ECU has changed.
@@ -706,21 +725,157 @@ void SalvaORB::EsciClick()
     l.CodaMessaggi.Fermo();
     ecu::statoProgrammazione().MappeDaScrivere = false;
     SoloMantenimento();
-    const int gruppo = CodiceMenu();
-    shell::ChiudoVideata(*this, false);
-    if (aperturaGruppo())
-        aperturaGruppo()(gruppo);
+    AproGruppoMenu(CodiceMenu());
+    Scarico();
 }
 
-void SalvaORB::EsciFClick()
+void SalvaORB::Scarico(bool menuAbilitato)
 {
-    // Leaving without the write-back: back to the menu, enabled again.
+    PossoProg.setEnabled(false);
+    if (menuAbilitato || (!guidata_ && CodiceMenu() != 99 && !OpzioneMenu()))
+        if (platform::Form *menu = shell::MenuCaricato())
+            menu->setEnabled(true);
+    if (shell::stato().VideataAttiva == shell::CodiceVideata::SalvaORB)
+        shell::stato().VideataAttiva = 0;
+    shell::ScaricoVideata(this);
+}
+
+bool SalvaORB::LascioGuidata()
+{
+    const int risposta = shell::VisualizzoMessaggio(Segnalazioni("SEGNALAZIONE_54"), shell::Tasti::SiNo,
+                                                    Segnalazioni("TITOLO_1"));
+    if (risposta != shell::Risposta::Si) {
+        setEnabled(true);
+        EsciF.setEnabled(true);
+        return false;
+    }
+    shell::CancelloMappeTemporanee();
     shell::StatoShell &sh = shell::stato();
     sh.ProceduraGuidataAttiva = false;
     sh.DirezioneAvanti = false;
     shell::ChiudoVideata(*this, false);
-    if (platform::Form *menu = shell::MenuCaricato())
-        menu->setEnabled(true);
+    return true;
+}
+
+void SalvaORB::NoFClick()
+{
+    if (guidata_ || !NoF.Enabled())
+        return;
+    if (Modello93() && ecu::stato().DatiTempoReale[0].Stato[0] > 1)
+        return;
+    PossoProg.setEnabled(false);
+    Esci.setEnabled(true);
+    Esci.setVisible(true);
+    // Until the reset answer: SALVA would start a save on an ECU that is going away.
+    for (platform::CommandButton *t : {&SalvaF, &NoF, &EsciF})
+        t->setEnabled(false);
+    stato().SalvataggioRifiutato = true;
+    fase_ = Fase::Rifiuto;
+    const QByteArray richiesta = Modello93() ? ecu::RichiestaReset() : QByteArray("\x3B\xCE\x00", 3);
+    kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
+    lista.MessaggioLista[0] = kline::CreoTrama(richiesta);
+    lista.CodiceLista[0] = CodiceRifiuto;
+    lista.TimeOutLista[0] = TimeOutAccesso;
+    lista.CodiceLista[1] = -1;
+    lista.PosizioneLista = 0;
+    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.4"));
+    kline::ImpostoMessaggioDifferito(richiesta, CodiceRifiuto, TimeOutAccesso, IntervalloAccesso);
+}
+
+void SalvaORB::FineInvio()
+{
+    kline::StatoLink &l = kline::stato();
+    shell::StatoShell &sh = shell::stato();
+    const int codiceMenu = CodiceMenu();
+    l.CodiceRichiesta = -1;
+    if (codiceMenu == 90 && !guidata_) {
+        fase_ = Fase::Fine;
+        if (uscite().PassoOffline)
+            uscite().PassoOffline();
+        else
+            shell::ChiudoVideata(*this, false);
+        return;
+    }
+    fase_ = Fase::Fine;
+    setEnabled(true);
+    Segnalazione1.setCaption(QString());
+    for (platform::CommandButton *t : {&Esci, &NoF, &SalvaF, &TastoOK, &IndietroTar, &AvantiTar, &EsciF}) {
+        t->setEnabled(false);
+        t->setVisible(false);
+    }
+    if (guidata_) {
+        Segnalazione.setCaption(Testo("SEGNALAZIONE.8"));
+        for (platform::CommandButton *t : {&IndietroTar, &AvantiTar, &EsciF}) {
+            t->setEnabled(true);
+            t->setVisible(true);
+        }
+        AvantiTar.setFocus();
+        return;
+    }
+    if (sh.GruppoPrecedente == shell::Gruppo::MessaPunto)
+        sh.VideataModificata.fill(false);
+    AproGruppoMenu(codiceMenu);
+    const QString opzione = OpzMenu.Caption().trimmed();
+    if ((sh.ParametriModificati || sh.MappeModificate)
+        && (codiceMenu > 1 || (codiceMenu == 1 && opzione != QLatin1String("9") && opzione != QLatin1String("10"))))
+        shell::CancelloMappeTemporanee();
+    SoloMantenimento();
+    Segnalazione.setCaption(Testo(stato().SalvataggioRifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
+    TastoOK.setEnabled(true);
+    TastoOK.setVisible(true);
+}
+
+void SalvaORB::TastoOKClick()
+{
+    if (!isEnabled() || !TastoOK.Enabled())
+        return;
+    AproGruppoMenu(CodiceMenu());
+    bool numero = false;
+    const int opzione = OpzMenu.Caption().trimmed().toInt(&numero);
+    if (numero) {
+        shell::stato().ParametriModificati = false;
+        shell::stato().OpzioneScelta = opzione;
+        if (uscite().AproOpzione)
+            uscite().AproOpzione(opzione);
+    } else {
+        shell::CancelloMappeTemporanee();
+    }
+    Scarico();
+}
+
+void SalvaORB::AvantiTarClick()
+{
+    if (!isEnabled() || !AvantiTar.Enabled())
+        return;
+    shell::StatoShell &sh = shell::stato();
+    sh.DirezioneAvanti = true;
+    sh.PassoGuidato = passoCorrente_ + 1;
+    shell::ChiudoVideata(*this, true);
+}
+
+void SalvaORB::IndietroTarClick()
+{
+    if (!IndietroTar.Enabled())
+        return;
+    shell::StatoShell &sh = shell::stato();
+    sh.PassoGuidato = passoCorrente_ - 1;
+    sh.DirezioneAvanti = false;
+    shell::ChiudoVideata(*this, true);
+}
+
+void SalvaORB::EsciFClick()
+{
+    if (!EsciF.Enabled())
+        return;
+    if (guidata_) {
+        LascioGuidata();
+        return;
+    }
+    // Leaving without the write-back: the tuning group, whatever the menu code.
+    SoloMantenimento();
+    AproGruppoMenu(shell::Gruppo::MessaPunto);
+    // No other screen follows: the menu comes back usable whatever the menu code held.
+    Scarico(true);
 }
 
 // ---- layout -----------------------------------------------------------------------------------
@@ -778,12 +933,18 @@ void SalvaORB::Disposizione()
     metto(EsciF, guidata_ ? 0 : 1);
     metto(IndietroTar, -1);
     metto(AvantiTar, 1);
+    // Before the run's end OK and AVANTI have no use; once it has ended a resize keeps the
+    // buttons of the end.
+    if (fase_ == Fase::Fine)
+        return;
     for (platform::CommandButton *t : {&TastoOK, &AvantiTar}) {
         t->setVisible(false);
         t->setEnabled(false);
     }
-    IndietroTar.setVisible(guidata_);
-    IndietroTar.setEnabled(guidata_);
+    if (fase_ == Fase::Scelta) {
+        IndietroTar.setVisible(guidata_);
+        IndietroTar.setEnabled(guidata_);
+    }
 }
 
 // ---- registration -----------------------------------------------------------------------------
@@ -798,9 +959,9 @@ void ImpostoInvio(std::function<void(SalvaORB &)> f)
     invio() = std::move(f);
 }
 
-void ImpostoAperturaGruppo(std::function<void(int)> f)
+void ImpostoUsciteSalvaORB(UsciteSalvaORB u)
 {
-    aperturaGruppo() = std::move(f);
+    uscite() = std::move(u);
 }
 
 void ImpostoRisoluzione(std::function<QSize()> f)

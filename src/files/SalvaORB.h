@@ -85,6 +85,17 @@ private:
     bool ScrivoSet(const QString &base);
     void SeInvio();
     void EsciClick();
+    void NoFClick();
+    void TastoOKClick();
+    void AvantiTarClick();
+    void IndietroTarClick();
+    // The end once the link is back after the reset (code 626), by the menu code.
+    void FineInvio();
+    // The screen unloaded; the menu enabled again when asked, or unless the program ends or a
+    // tuning option follows.
+    void Scarico(bool menuAbilitato = false);
+    // The guided installation's question before leaving it; true when it is left.
+    bool LascioGuidata();
     // The choice buttons back after a failed run (the tree and the names stay locked).
     void TastiScelta();
     // The request list off, the keep-alive alone in the periodic list.
@@ -111,9 +122,15 @@ SalvaORB *SalvaORBAperto();
 // watch the hand-over with it.
 void ImpostoInvio(std::function<void(SalvaORB &)> invio);
 
-// Where the screen leaves to: the main-menu group of a menu code. The menu layer sets it;
-// without it leaving only closes the screen.
-void ImpostoAperturaGruppo(std::function<void(int gruppo)> apertura);
+// Where the screen leaves to; the menu layer sets them. Without them leaving only closes the
+// screen.
+struct UsciteSalvaORB
+{
+    std::function<void(int gruppo)> AproGruppo;     // a main-menu group
+    std::function<void(int opzione)> AproOpzione;   // a tuning option online
+    std::function<void()> PassoOffline;             // the link dropped, the program offline
+};
+void ImpostoUsciteSalvaORB(UsciteSalvaORB uscite);
 
 // The screen's resolution for the layout (the taller tree at 1024 x 768 in the guided
 // installation); tests set their own, an empty function brings back the primary screen's.

@@ -83,7 +83,9 @@ void PreparoSchermate()
     RegistroSerbatoio();
     RegistroSerbatoioOff();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
-    files::ImpostoAperturaGruppo(&AproGruppo);
+    files::ImpostoUsciteSalvaORB({&AproGruppo,
+                                  [](int opzione) { AproVoceScelta(shell::Gruppo::MessaPunto, opzione); },
+                                  &PassoOffline});
 }
 
 } // namespace screens

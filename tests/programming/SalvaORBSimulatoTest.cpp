@@ -23,6 +23,8 @@
 #include "programming/MappaImmagine.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,7 +70,7 @@ protected:
         ecu::RegistroBracciProgrammazione();
         programming::RegistroInvioMappa();
         files::RegistroSalvaORB();
-        files::ImpostoAperturaGruppo([this](int g) { gruppi << g; });
+        files::ImpostoUsciteSalvaORB({[this](int g) { gruppi << g; }, [this](int o) { opzioni << o; }, [this] { ++offline; }});
         mappa = MappaDiProva();
         ambiente.cartella.write(QStringLiteral("MAPPA.TMP"), TestoMappa(mappa));
         ambiente.cartella.write(QStringLiteral("ORBMAPPA.TMP"), QByteArray("000001\r\n").repeated(3123));
@@ -78,7 +80,7 @@ protected:
     ~SalvaORBSimulato() override
     {
         delete schermo.data();
-        files::ImpostoAperturaGruppo({});
+        files::ImpostoUsciteSalvaORB({});
         shell::AzzeroRegistroVideate();
         ecu::AzzeroBracci();
         kline::CancelloGestori();
@@ -106,25 +108,33 @@ protected:
             Passo();
         return fine();
     }
-    // The screen open over the set "USER_MAPS\LPG\MARCA\MODELLO\ECU\CLIENTE", SALVA clicked.
-    void Salvo()
+    // The screen open with the menu code, the ECU status polled: the tool knows the engine
+    // state.
+    void Apro(const char *codiceMenu = "3")
     {
         ASSERT_TRUE(AvanzoFinche([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 3000));
         schermo = new files::SalvaORB;
-        schermo->LabMenu.setCaption(QStringLiteral("3"));
+        schermo->LabMenu.setCaption(QString::fromLatin1(codiceMenu));
         schermo->resize(1000, 700);
         schermo->show();
-        QString lpg;
-        for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
-            if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == QStringLiteral("USER_MAPS\\LPG"))
-                lpg = schermo->LMappe.keyAt(i);
-        ASSERT_FALSE(lpg.isEmpty());
-        // The ECU status polled: the tool knows the engine state at SALVA.
         const qsizetype sondaggi = ecu.richieste.count(QByteArray("\x21\xA7", 2));
         ASSERT_TRUE(AvanzoFinche([&] {
             return ecu.richieste.count(QByteArray("\x21\xA7", 2)) > sondaggi + 1 && kline::stato().PossoInviare
                 && ecu::stato().DatiTempoReale[0].Stato[0] == ecu.live().statoCentralina[0];
         }, 5000));
+        prima = ecu.richieste.size();
+    }
+    // The screen open over the set "USER_MAPS\LPG\MARCA\MODELLO\ECU\CLIENTE", SALVA clicked.
+    void Salvo(const char *codiceMenu = "3")
+    {
+        Apro(codiceMenu);
+        if (HasFatalFailure())
+            return;
+        QString lpg;
+        for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
+            if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == QStringLiteral("USER_MAPS\\LPG"))
+                lpg = schermo->LMappe.keyAt(i);
+        ASSERT_FALSE(lpg.isEmpty());
         schermo->Scelta().ClickNodo(lpg);
         schermo->NomeMarca.setText(QStringLiteral("MARCA"));
         schermo->NomeModello.setText(QStringLiteral("MODELLO"));
@@ -164,7 +174,8 @@ protected:
     QPointer<files::SalvaORB> schermo;
     qsizetype prima = 0;
     int tempo = 0;
-    QList<int> gruppi;
+    QList<int> gruppi, opzioni;
+    int offline = 0;
 };
 
 const QByteArray Accesso("\x27\x01", 2);
@@ -248,7 +259,7 @@ TEST_P(SalvaORBSimulato, DamagedImage_NothingIsSent_TheChoiceComesBack)
     EXPECT_FALSE(Inviata(Accesso));
     EXPECT_EQ(Log().size(), 0);
     EXPECT_EQ(schermo->Segnalazione.Caption(),
-              Testo("SalvaORB", "SEGNALAZIONE.11").replace(QStringLiteral("Fxx"), shell::edizione().EstImmagine));
+              shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.11"), QStringLiteral("Fxx"), shell::edizione().EstImmagine));
     EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
     EXPECT_TRUE(schermo->SalvaF.Enabled());
     EXPECT_TRUE(schermo->NoF.Enabled());
@@ -302,7 +313,7 @@ TEST_P(SalvaORBSimulato, SilenceAtAMapWrite_TellsTheMapsWereNotWritten_NothingMo
     ecu.muta = true;
     ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 10000));
     EXPECT_EQ(schermo->Segnalazione.Caption(),
-              Testo("SalvaORB", "SEGNALAZIONE.3").replace(QStringLiteral("Axx"), shell::edizione().EstMappe));
+              shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.3"), QStringLiteral("Axx"), shell::edizione().EstMappe));
     EXPECT_TRUE(schermo->SalvaF.Enabled());
     EXPECT_TRUE(schermo->EsciF.Enabled());
     const qsizetype dopo = Log().size();
@@ -348,7 +359,7 @@ TEST_P(SalvaORBSimulato, AnotherEcuAfterTheReconnectionAtTheAccess_NothingIsWrit
     for (const QByteArray &q : Log().mid(dopo))
         EXPECT_FALSE(q.startsWith("\x27") || q.startsWith("\x3B") || q.startsWith("\x31")) << q.toHex().toStdString();
     EXPECT_EQ(schermo->Segnalazione.Caption(),
-              Testo("SalvaORB", "SEGNALAZIONE.11").replace(QStringLiteral("Fxx"), shell::edizione().EstImmagine));
+              shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.11"), QStringLiteral("Fxx"), shell::edizione().EstImmagine));
     EXPECT_TRUE(schermo->SalvaF.Enabled());
     EXPECT_EQ(l.CodiceRichiesta, -1);
 }
@@ -367,9 +378,93 @@ TEST_P(SalvaORBSimulato, NegativeAnswerToAClearingWrite_TheEcuIsResetUnder9999_T
     EXPECT_EQ(azzeramenti, 3);
     EXPECT_FALSE(Inviata(Cancellazione));
     EXPECT_EQ(schermo->Segnalazione.Caption(),
-              Testo("SalvaORB", "SEGNALAZIONE.3").replace(QStringLiteral("Axx"), shell::edizione().EstMappe));
+              shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.3"), QStringLiteral("Axx"), shell::edizione().EstMappe));
     EXPECT_TRUE(schermo->Esci.Enabled());
     EXPECT_TRUE(schermo->isEnabled());
+}
+
+TEST_P(SalvaORBSimulato, Refusal_ResetsTheEcuWithoutWritingAnything_TheChoiceButtonsHeldUntilTheReset)
+{
+    Apro();
+    ASSERT_TRUE(schermo->NoF.Enabled());
+    schermo->NoF.Click();
+    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Rifiuto);
+    EXPECT_TRUE(files::stato().SalvataggioRifiutato);
+    EXPECT_FALSE(schermo->SalvaF.Enabled());
+    EXPECT_FALSE(schermo->NoF.Enabled());
+    EXPECT_FALSE(schermo->EsciF.Enabled());
+    EXPECT_TRUE(schermo->Esci.isVisibleTo(schermo));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Testo("SalvaORB", "SEGNALAZIONE1.4"));
+    ASSERT_TRUE(AvanzoFinche([&] { return Inviata(ecu::RichiestaReset()); }, 5000));
+    QList<QByteArray> attese;
+    if (!GetParam().parteB)
+        attese << QByteArray("\x3B\xCE\x00", 3);
+    attese << ecu::RichiestaReset();
+    QList<QByteArray> log = Log();
+    ASSERT_GE(log.size(), attese.size());
+    for (qsizetype i = 0; i < attese.size(); ++i)
+        EXPECT_EQ(log[i].toHex(), attese[i].toHex());
+    EXPECT_EQ(kline::stato().CodiceRichiesta, 625);
+    EXPECT_FALSE(QFileInfo::exists(Membro(".F93")));
+    EXPECT_FALSE(QFileInfo::exists(ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA"))));
+}
+
+// The end once the link is back after the reset, by the menu code; the reconnection is made
+// here from code 626, as the reset answer leaves it.
+struct Fine
+{
+    const char *nome;
+    const char *codiceMenu;
+    bool guidata;
+};
+
+TEST_P(SalvaORBSimulato, EndAfterTheReset_ByTheMenuCode_ThenOkLeaves)
+{
+    for (const Fine &f : {Fine{"group", "3", false}}) {
+        SCOPED_TRACE(f.nome);
+        delete schermo.data();
+        gruppi.clear();
+        offline = 0;
+        shell::stato().ProceduraGuidataAttiva = f.guidata;
+        shell::stato().ParametriModificati = true;
+        Salvo(f.codiceMenu);
+        ASSERT_TRUE(AvanzoFinche([] { return kline::stato().CodiceRichiesta == 604; }, 60000));
+        kline::stato().CodiceRichiesta = 626;
+        kline::RiprendoOperazione();
+        EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+        if (QLatin1String(f.codiceMenu) == QLatin1String("90")) {
+            EXPECT_EQ(offline, 1);
+            continue;
+        }
+        EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Fine);
+        EXPECT_TRUE(schermo->isEnabled());
+        if (f.guidata) {
+            EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.8"));
+            for (QWidget *t : std::initializer_list<QWidget *>{&schermo->AvantiTar, &schermo->IndietroTar, &schermo->EsciF})
+                EXPECT_TRUE(t->isVisibleTo(schermo) && t->isEnabled()) << t->objectName().toStdString();
+            EXPECT_FALSE(schermo->TastoOK.isVisibleTo(schermo));
+            EXPECT_TRUE(gruppi.isEmpty());
+            schermo->AvantiTar.Click();
+            EXPECT_EQ(shell::stato().PassoGuidato, schermo->PassoCorrente() + 1);
+            EXPECT_TRUE(shell::stato().DirezioneAvanti);
+            shell::stato().ProceduraGuidataAttiva = false;
+            continue;
+        }
+        EXPECT_EQ(gruppi, QList<int>{3});
+        EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+        EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
+        for (QWidget *t : std::initializer_list<QWidget *>{&schermo->Esci, &schermo->EsciF, &schermo->NoF, &schermo->SalvaF,
+                                                          &schermo->AvantiTar, &schermo->IndietroTar})
+            EXPECT_FALSE(t->isVisibleTo(schermo)) << t->objectName().toStdString();
+        // The keep-alive alone; a resize keeps OK.
+        EXPECT_EQ(kline::stato().MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x3E", 1)));
+        EXPECT_TRUE(kline::stato().MessaggiCiclici[1].isEmpty());
+        schermo->resize(1100, 760);
+        EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
+        schermo->TastoOK.Click();
+        EXPECT_EQ(gruppi, (QList<int>{3, 3}));
+        EXPECT_EQ(shell::stato().VideataAttiva, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modelli, SalvaORBSimulato,
