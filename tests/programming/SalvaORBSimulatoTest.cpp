@@ -21,7 +21,10 @@
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "programming/MappaImmagine.h"
+#include "programming/Routine.h"
+#include "programming/Trasferimento.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -33,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -52,10 +56,13 @@ void PrintTo(const Modello &m, std::ostream *os)
 using supporto::MappaDiProva;
 using supporto::TestoMappa;
 
-class SalvaORBSimulato : public testing::TestWithParam<Modello>
+// The save screen over the simulated ECU of one model on the fake line, with every handler of
+// the write-back registered; the leaving functions of the menu layer recorded.
+class BancoSalva : public testing::Test
 {
 protected:
-    SalvaORBSimulato() : ambiente(QString::fromLatin1(GetParam().edizione)), ecu(*ecusim::Profilo(GetParam().profilo)), ponte(ambiente, ecu)
+    explicit BancoSalva(const Modello &m)
+        : modello(m), ambiente(QString::fromLatin1(m.edizione)), ecu(*ecusim::Profilo(m.profilo)), ponte(ambiente, ecu)
     {
         provadownload::CopioTestiInglesi(ambiente);
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
@@ -69,6 +76,9 @@ protected:
         ecu::AzzeroBracci();
         ecu::RegistroBracciProgrammazione();
         programming::RegistroInvioMappa();
+        programming::RegistroTrasferimento();
+        programming::RegistroRoutine();
+        programming::ImpostoFineProgramma([this] { ++fini; });
         files::RegistroSalvaORB();
         files::ImpostoUsciteSalvaORB({[this](int g) { gruppi << g; }, [this](int o) { opzioni << o; }, [this] { ++offline; }});
         mappa = MappaDiProva();
@@ -77,9 +87,10 @@ protected:
         kline::AvvioCollegamento();
         ponte.avanzo(1500);
     }
-    ~SalvaORBSimulato() override
+    ~BancoSalva() override
     {
         delete schermo.data();
+        programming::ImpostoFineProgramma(nullptr);
         files::ImpostoUsciteSalvaORB({});
         shell::AzzeroRegistroVideate();
         ecu::AzzeroBracci();
@@ -87,6 +98,8 @@ protected:
         kline::agganci().reset();
         ecu::statoProgrammazione().reset();
         ecu::statoLettura().reset();
+        shell::ImpostoVisualizzatore({});
+        shell::stato().ProceduraGuidataAttiva = false;
     }
 
     // The fake clock on by 10 ms; the screen's PossoProg (a form timer) ticks every 200 ms of it.
@@ -166,6 +179,78 @@ protected:
     }
     static QString Testo(const char *sezione, const char *chiave) { return provadownload::Testo(sezione, chiave); }
 
+    // The set's S-record image and its lines.
+    QString Immagine() const
+    {
+        return QString(Membro(".F93")).replace(QStringLiteral(".F93"), shell::edizione().EstImmagine);
+    }
+    QList<QByteArray> RigheImmagine() const
+    {
+        QFile f(Immagine());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QList<QByteArray> righe;
+        for (const QByteArray &r : f.readAll().split('\n'))
+            if (!r.trimmed().isEmpty())
+                righe << r.trimmed();
+        return righe;
+    }
+    // After a whole run the simulated ECU holds the set: the parameter flash the image's S2
+    // data (erased elsewhere in the run's range), the map memory the map member's records, the
+    // twelve cleared blocks zero.
+    void VerificoEcuUgualeAlSet()
+    {
+        QByteArray attesa(int(0xE3FF0 - 0xE0000 + 1), char(0xFF));
+        int dati = 0;
+        for (const QByteArray &r : RigheImmagine()) {
+            if (!r.startsWith("S2"))
+                continue;
+            const QByteArray b = QByteArray::fromHex(r.mid(2));
+            ASSERT_GE(b.size(), 5);
+            const std::uint32_t a = std::uint32_t(std::uint8_t(b[1])) << 16 | std::uint32_t(std::uint8_t(b[2])) << 8 | std::uint8_t(b[3]);
+            const QByteArray d = b.mid(4, b.size() - 5);
+            attesa.replace(int(a - 0xE0000), d.size(), d);
+            dati += int(d.size());
+        }
+        ASSERT_GT(dati, 0);
+        EXPECT_TRUE(ecu.flash().Leggo(0xE0000, int(attesa.size())) == attesa) << "the flash differs from the image";
+
+        QFile f(Membro(qPrintable(shell::edizione().EstMappe)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        std::vector<std::int32_t> r;
+        for (const QByteArray &riga : f.readAll().split('\n'))
+            if (!riga.trimmed().isEmpty())
+                r.push_back(riga.trimmed().toInt());
+        ASSERT_EQ(r.size(), std::size_t(programming::RecordFileMappa));
+        const ecusim::MemoriaEcu &m = ecu.memoria();
+        for (int n = 1; n <= 80; ++n) {
+            const std::uint32_t a = ecu::FileMappe::PrimoIndirizzo + 2u * std::uint32_t(n - 1);
+            const std::uint16_t atteso = n == 1 ? programming::ChecksumMappa(r) : std::uint16_t(r[std::size_t(n - 1)]);
+            ASSERT_EQ(std::uint16_t(m.Leggo(a) << 8 | m.Leggo(a + 1)), atteso) << "record " << n;
+        }
+        for (int mappa = 1; mappa <= 3; ++mappa)
+            for (int riga = 0; riga < 16; ++riga)
+                for (int c = 0; c < 16; ++c)
+                    ASSERT_EQ(m.mappe[std::size_t(mappa - 1)][std::size_t(riga)][std::size_t(c)],
+                              std::uint16_t(r[std::size_t(ecu::FileMappe::RigaCella(mappa, riga, c) - 1)]))
+                        << "map " << mappa << " row " << riga << " cell " << c;
+        if (modello.parteB) {
+            const auto invio = programming::CostruiscoInvioMappa(r, false, true);
+            ASSERT_TRUE(invio);
+            EXPECT_EQ(impianto.limiti.toHex(), invio->parteB.front().mid(2).toHex());
+        }
+        for (std::uint32_t a = 0x0E80; a <= 0x0EDF; ++a)
+            ASSERT_EQ(m.Leggo(a), 0) << std::hex << a;
+    }
+    // A key on the form, as the keyboard gives it.
+    void Tasto(int codice, int maiuscole = 0)
+    {
+        int tasto = codice;
+        schermo->KeyDown(tasto, maiuscole);
+    }
+    bool Finito() const { return schermo.isNull() || schermo->FaseCorrente() == files::SalvaORB::Fase::Fine; }
+
+    Modello modello;
     provalink::Ambiente ambiente;
     ecusim::EcuSimulata ecu;
     provalink::Ponte ponte;
@@ -176,12 +261,19 @@ protected:
     int tempo = 0;
     QList<int> gruppi, opzioni;
     int offline = 0;
+    int fini = 0;
+};
+
+class SalvaORBSimulato : public BancoSalva, public testing::WithParamInterface<Modello>
+{
+protected:
+    SalvaORBSimulato() : BancoSalva(GetParam()) {}
 };
 
 const QByteArray Accesso("\x27\x01", 2);
 const QByteArray Cancellazione = QByteArray::fromHex("31020E00000E3FF0");
 
-TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheWayOutLockedFromTheClearing)
+TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheEcuHoldsTheSetAfterwards)
 {
     Salvo();
     const kline::StatoLink &l = kline::stato();
@@ -194,20 +286,46 @@ TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheWayOutLocked
     EXPECT_TRUE(schermo->Esci.isVisibleTo(schermo));
     EXPECT_TRUE(schermo->PossoProg.Enabled());
 
-    bool liberoAllAccesso = false, bloccatoAllAzzeramento = false;
+    // The way out: free at the access, locked from the first clearing write to the reset
+    // answer (Esc then does nothing either), free again at the reconnection.
+    bool liberoAllAccesso = false, bloccatoAllAzzeramento = false, escIgnorato = false, liberoPrimaDelReset = false;
+    bool globali = false;
     ASSERT_TRUE(AvanzoFinche([&] {
         if (l.CodiceRichiesta == 600 && schermo->Esci.Enabled())
             liberoAllAccesso = true;
-        if (l.CodiceRichiesta == 660 && !schermo->Esci.Enabled())
+        if (l.CodiceRichiesta == 660 && !schermo->Esci.Enabled() && !bloccatoAllAzzeramento) {
             bloccatoAllAzzeramento = true;
-        return Inviata(Cancellazione);
+            Tasto(platform::key::Escape);
+            escIgnorato = schermo && schermo->isVisible() && gruppi.isEmpty();
+        }
+        if (l.CodiceRichiesta >= 604 && l.CodiceRichiesta <= 625 && schermo->Esci.Enabled())
+            liberoPrimaDelReset = true;
+        if (l.CodiceRichiesta == 604 && !globali) {
+            // The run's globals for the download that follows the erase.
+            const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+            globali = true;
+            EXPECT_EQ(p.PercorsoParametri, Immagine());
+            EXPECT_FALSE(p.InvioSoftware);
+            EXPECT_EQ(ecu::statoLettura().InizioArea, 0xE0000);
+            EXPECT_EQ(ecu::statoLettura().FineArea, 0xE3FF0);
+            EXPECT_EQ(ecu::statoLettura().TotaleDownload, QFileInfo(p.PercorsoParametri).size());
+            EXPECT_EQ(schermo->Segnalazione1.Caption(), Testo("SEGNALAZIONI", "SEGNALAZIONE_23"));
+        }
+        return Finito();
     }, 60000)) << Log().size() << " requests, the last " << Log().last().toHex().toStdString() << " code "
                 << l.CodiceRichiesta;
     EXPECT_TRUE(liberoAllAccesso);
     EXPECT_TRUE(bloccatoAllAzzeramento);
+    EXPECT_TRUE(escIgnorato);
+    EXPECT_FALSE(liberoPrimaDelReset);
+    EXPECT_TRUE(globali);
+    EXPECT_EQ(fini, 0);
 
-    QList<QByteArray> attese{Accesso};
-    const QList<QByteArray> log = Log();
+    // The requests up to the reset; the reconnection's own after it.
+    QList<QByteArray> log = Log();
+    const qsizetype reset = log.indexOf(ecu::RichiestaReset());
+    ASSERT_GT(reset, 0);
+    log = log.mid(0, reset + 1);
     ASSERT_GE(log.size(), 4);
     EXPECT_EQ(log[0].toHex(), "2701");
     EXPECT_EQ(log[1].left(2).toHex(), "2702");
@@ -219,22 +337,24 @@ TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheWayOutLocked
     const auto invio = programming::CostruiscoInvioMappa(mappa, true, GetParam().parteB);
     ASSERT_TRUE(invio);
     seguito += invio->parteA + invio->parteB;
-    seguito << Cancellazione;
+    seguito << Cancellazione << QByteArray("\x33\x02", 2) << QByteArray::fromHex("340E0000000E3FF0");
+    const QList<QByteArray> righe = RigheImmagine();
+    ASSERT_GT(righe.size(), 2);
+    for (const QByteArray &r : righe)
+        seguito << QByteArray(1, char(0x36)) + r.left(2) + QByteArray::fromHex(r.mid(2));
+    seguito << QByteArray(1, char(0x37)) << programming::RichiestaControllo(0xE0000, 0xE3FF0)
+            << QByteArray("\x33\x01", 2) << ecu::RichiestaReset();
     const QList<QByteArray> resto = log.mid(4);
     ASSERT_EQ(resto.size(), seguito.size());
     for (qsizetype i = 0; i < resto.size(); ++i)
         ASSERT_EQ(resto[i].toHex(), seguito[i].toHex()) << "request " << i << " after the date";
 
-    // The run's globals for the download that follows the erase.
-    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
-    EXPECT_EQ(p.PercorsoParametri, QString(Membro(".F93")).replace(QStringLiteral(".F93"), shell::edizione().EstImmagine));
-    EXPECT_FALSE(p.InvioSoftware);
-    EXPECT_EQ(ecu::statoLettura().InizioArea, 0xE0000);
-    EXPECT_EQ(ecu::statoLettura().FineArea, 0xE3FF0);
-    EXPECT_EQ(ecu::statoLettura().TotaleDownload, QFileInfo(p.PercorsoParametri).size());
-    EXPECT_EQ(l.CodiceRichiesta, 604);
-    EXPECT_FALSE(schermo->Esci.Enabled());
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), Testo("SEGNALAZIONI", "SEGNALAZIONE_23"));
+    VerificoEcuUgualeAlSet();
+    // The end for the group code: the group opened, OK alone.
+    EXPECT_EQ(l.CodiceRichiesta, -1);
+    EXPECT_EQ(gruppi, QList<int>{3});
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+    EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
 }
 
 TEST_P(SalvaORBSimulato, DamagedImage_NothingIsSent_TheChoiceComesBack)
