@@ -1,7 +1,7 @@
 // The save screen's write-back end to end against the simulated ECU on the fake line: SALVA
-// files the set, the PossoProg tick starts the run, and the ECU's request log is the run's
-// order from the security access to the erase of the parameter range; the waits, the
-// refusals before any write and the failures of the run.
+// files the set, the PossoProg tick starts the run, the ECU's request log is the run's order
+// from the security access to the reset and the ECU holds the set afterwards; the end by the
+// menu code once the link is back, the waits, the refusal, and the failures of the run.
 #include "AmbienteDownload.h"
 
 #include "EcuSimulata.h"
@@ -36,7 +36,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 
 namespace {
 
@@ -138,9 +137,10 @@ protected:
         prima = ecu.richieste.size();
     }
     // The screen open over the set "USER_MAPS\LPG\MARCA\MODELLO\ECU\CLIENTE", SALVA clicked.
-    void Salvo(const char *codiceMenu = "3")
+    void Salvo(const char *codiceMenu = "3", bool apro = true)
     {
-        Apro(codiceMenu);
+        if (apro)
+            Apro(codiceMenu);
         if (HasFatalFailure())
             return;
         QString lpg;
@@ -529,66 +529,161 @@ TEST_P(SalvaORBSimulato, Refusal_ResetsTheEcuWithoutWritingAnything_TheChoiceBut
     EXPECT_FALSE(QFileInfo::exists(ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA"))));
 }
 
-// The end once the link is back after the reset, by the menu code; the reconnection is made
-// here from code 626, as the reset answer leaves it.
+INSTANTIATE_TEST_SUITE_P(Modelli, SalvaORBSimulato,
+                         testing::Values(Modello{"Model93", "93", "principale", true}, Modello{"Tkr", "TKR", "tkr", false}),
+                         [](const testing::TestParamInfo<Modello> &info) { return std::string(info.param.nome); });
+
+// The end once the link is back after the reset answer, by the menu code, and the ways of
+// leaving it: OK (with a tuning option to open or without), the switch to offline, the end
+// of the program at the reset answer, and in the guided installation AVANTI by Page Up,
+// INDIETRO by Page Down and ESCI with its question.
+enum class Uscita { OK, Offline, FineProgramma, Avanti, Indietro, EsciGuidata };
+
 struct Fine
 {
     const char *nome;
     const char *codiceMenu;
+    const char *opzioneMenu;
     bool guidata;
+    Uscita uscita;
 };
 
-TEST_P(SalvaORBSimulato, EndAfterTheReset_ByTheMenuCode_ThenOkLeaves)
+class FineSalvaORB : public BancoSalva, public testing::WithParamInterface<std::tuple<Modello, Fine>>
 {
-    for (const Fine &f : {Fine{"group", "3", false}}) {
-        SCOPED_TRACE(f.nome);
-        delete schermo.data();
-        gruppi.clear();
-        offline = 0;
-        shell::stato().ProceduraGuidataAttiva = f.guidata;
-        shell::stato().ParametriModificati = true;
-        Salvo(f.codiceMenu);
-        ASSERT_TRUE(AvanzoFinche([] { return kline::stato().CodiceRichiesta == 604; }, 60000));
-        kline::stato().CodiceRichiesta = 626;
-        kline::RiprendoOperazione();
-        EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
-        if (QLatin1String(f.codiceMenu) == QLatin1String("90")) {
-            EXPECT_EQ(offline, 1);
-            continue;
-        }
-        EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Fine);
-        EXPECT_TRUE(schermo->isEnabled());
-        if (f.guidata) {
-            EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.8"));
-            for (QWidget *t : std::initializer_list<QWidget *>{&schermo->AvantiTar, &schermo->IndietroTar, &schermo->EsciF})
-                EXPECT_TRUE(t->isVisibleTo(schermo) && t->isEnabled()) << t->objectName().toStdString();
-            EXPECT_FALSE(schermo->TastoOK.isVisibleTo(schermo));
-            EXPECT_TRUE(gruppi.isEmpty());
-            schermo->AvantiTar.Click();
-            EXPECT_EQ(shell::stato().PassoGuidato, schermo->PassoCorrente() + 1);
-            EXPECT_TRUE(shell::stato().DirezioneAvanti);
-            shell::stato().ProceduraGuidataAttiva = false;
-            continue;
-        }
-        EXPECT_EQ(gruppi, QList<int>{3});
-        EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
-        EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
-        for (QWidget *t : std::initializer_list<QWidget *>{&schermo->Esci, &schermo->EsciF, &schermo->NoF, &schermo->SalvaF,
-                                                          &schermo->AvantiTar, &schermo->IndietroTar})
+protected:
+    FineSalvaORB() : BancoSalva(std::get<0>(GetParam())) {}
+};
+
+TEST_P(FineSalvaORB, TheRunEndsByTheMenuCode_ThenItsWayOut)
+{
+    const Fine &f = std::get<1>(GetParam());
+    shell::StatoShell &sh = shell::stato();
+    const kline::StatoLink &l = kline::stato();
+    sh.ProceduraGuidataAttiva = f.guidata;
+    sh.PassoGuidato = 3;
+    Apro(f.codiceMenu);
+    if (HasFatalFailure())
+        return;
+    schermo->OpzMenu.setCaption(QString::fromLatin1(f.opzioneMenu));
+    Salvo(f.codiceMenu, false);
+    if (HasFatalFailure())
+        return;
+    sh.ParametriModificati = true;
+    const QString mappaLavoro = ambiente.cartella.file(QStringLiteral("MAPPA.TMP"));
+    ASSERT_TRUE(QFileInfo::exists(mappaLavoro));
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito() || fini > 0; }, 60000)) << "code " << l.CodiceRichiesta;
+    VerificoEcuUgualeAlSet();
+
+    switch (f.uscita) {
+    case Uscita::FineProgramma:
+        // The program ends at the reset answer: no reconnection, no end text, no OK.
+        EXPECT_EQ(fini, 1);
+        EXPECT_EQ(l.CodiceRichiesta, 625);
+        EXPECT_NE(schermo->FaseCorrente(), files::SalvaORB::Fase::Fine);
+        EXPECT_FALSE(schermo->TastoOK.isVisibleTo(schermo));
+        EXPECT_NE(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+        return;
+    case Uscita::Offline:
+        EXPECT_EQ(offline, 1);
+        EXPECT_TRUE(gruppi.isEmpty());
+        EXPECT_EQ(l.CodiceRichiesta, -1);
+        return;
+    default:
+        break;
+    }
+    ASSERT_FALSE(schermo.isNull());
+    EXPECT_EQ(fini, 0);
+    EXPECT_EQ(l.CodiceRichiesta, -1);
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
+    if (f.guidata) {
+        EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.8"));
+        for (QWidget *t : std::initializer_list<QWidget *>{&schermo->AvantiTar, &schermo->IndietroTar, &schermo->EsciF})
+            EXPECT_TRUE(t->isVisibleTo(schermo) && t->isEnabled()) << t->objectName().toStdString();
+        for (QWidget *t : std::initializer_list<QWidget *>{&schermo->TastoOK, &schermo->Esci, &schermo->NoF, &schermo->SalvaF})
             EXPECT_FALSE(t->isVisibleTo(schermo)) << t->objectName().toStdString();
-        // The keep-alive alone; a resize keeps OK.
-        EXPECT_EQ(kline::stato().MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x3E", 1)));
-        EXPECT_TRUE(kline::stato().MessaggiCiclici[1].isEmpty());
-        schermo->resize(1100, 760);
-        EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
-        schermo->TastoOK.Click();
-        EXPECT_EQ(gruppi, (QList<int>{3, 3}));
-        EXPECT_EQ(shell::stato().VideataAttiva, 0);
+        EXPECT_TRUE(gruppi.isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(mappaLavoro)) << "the guided installation keeps its images";
+        // With Shift the page keys do nothing.
+        Tasto(platform::key::PageUp, platform::shift::Shift);
+        Tasto(platform::key::PageDown, platform::shift::Shift);
+        ASSERT_FALSE(schermo.isNull());
+        EXPECT_TRUE(schermo->isVisible());
+        int domande = 0;
+        shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+            ++domande;
+            EXPECT_EQ(testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_54"));
+            return int(shell::Risposta::Si);
+        });
+        if (f.uscita == Uscita::Avanti)
+            Tasto(platform::key::PageUp);
+        else if (f.uscita == Uscita::Indietro)
+            Tasto(platform::key::PageDown);
+        else
+            schermo->EsciF.Click();
+        EXPECT_TRUE(schermo.isNull() || !schermo->isVisible());
+        EXPECT_NE(sh.VideataAttiva, shell::CodiceVideata::SalvaORB);
+        switch (f.uscita) {
+        case Uscita::Avanti: EXPECT_EQ(sh.PassoGuidato, 4); break;
+        case Uscita::Indietro:
+            EXPECT_EQ(sh.PassoGuidato, 2);
+            EXPECT_FALSE(sh.DirezioneAvanti);
+            break;
+        default:
+            EXPECT_EQ(domande, 1);
+            EXPECT_FALSE(sh.ProceduraGuidataAttiva);
+            EXPECT_FALSE(QFileInfo::exists(mappaLavoro));
+            break;
+        }
+        return;
+    }
+    const int gruppo = QByteArray(f.codiceMenu).toInt();
+    EXPECT_EQ(gruppi, QList<int>{gruppo});
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+    EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
+    for (QWidget *t : std::initializer_list<QWidget *>{&schermo->Esci, &schermo->EsciF, &schermo->NoF, &schermo->SalvaF,
+                                                      &schermo->AvantiTar, &schermo->IndietroTar})
+        EXPECT_FALSE(t->isVisibleTo(schermo)) << t->objectName().toStdString();
+    // Code 1 with option 9 keeps the working images; any higher code drops them.
+    const bool opzione = QByteArray(f.opzioneMenu).toInt() > 0;
+    EXPECT_EQ(QFileInfo::exists(mappaLavoro), opzione);
+    // The keep-alive alone; a resize keeps OK; Esc leaves nothing (OK is the only way out).
+    EXPECT_EQ(l.MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x3E", 1)));
+    EXPECT_TRUE(l.MessaggiCiclici[1].isEmpty());
+    schermo->resize(1100, 760);
+    EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
+    Tasto(platform::key::Escape);
+    ASSERT_FALSE(schermo.isNull());
+    EXPECT_TRUE(schermo->isVisible());
+    EXPECT_EQ(gruppi, QList<int>{gruppo});
+    if (opzione)
+        sh.ParametriModificati = true;
+    schermo->TastoOK.Click();
+    EXPECT_EQ(gruppi, (QList<int>{gruppo, gruppo}));
+    EXPECT_EQ(sh.VideataAttiva, 0);
+    EXPECT_TRUE(schermo.isNull() || !schermo->isVisible());
+    if (opzione) {
+        EXPECT_EQ(opzioni, QList<int>{9});
+        EXPECT_EQ(sh.OpzioneScelta, 9);
+        EXPECT_FALSE(sh.ParametriModificati);
+        EXPECT_TRUE(QFileInfo::exists(mappaLavoro)) << "the tuning option opens on the working images";
+    } else {
+        EXPECT_TRUE(opzioni.isEmpty());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modelli, SalvaORBSimulato,
-                         testing::Values(Modello{"Model93", "93", "principale", true}, Modello{"Tkr", "TKR", "tkr", false}),
-                         [](const testing::TestParamInfo<Modello> &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Fini, FineSalvaORB,
+    testing::Combine(testing::Values(Modello{"Model93", "93", "principale", true}, Modello{"Tkr", "TKR", "tkr", false}),
+                     testing::Values(Fine{"GroupThenOk", "3", "", false, Uscita::OK},
+                                     Fine{"TuningOptionThenOk", "1", "9", false, Uscita::OK},
+                                     Fine{"Offline", "90", "", false, Uscita::Offline},
+                                     Fine{"ProgramEnd", "99", "", false, Uscita::FineProgramma},
+                                     Fine{"GuidedForwardByPageUp", "", "", true, Uscita::Avanti},
+                                     Fine{"GuidedBackByPageDown", "", "", true, Uscita::Indietro},
+                                     Fine{"GuidedExitAsked", "", "", true, Uscita::EsciGuidata})),
+    [](const testing::TestParamInfo<std::tuple<Modello, Fine>> &i) {
+        return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
+    });
 
 } // namespace
