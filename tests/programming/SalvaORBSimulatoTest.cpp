@@ -23,6 +23,7 @@
 #include "programming/MappaImmagine.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -389,11 +390,14 @@ TEST_P(SalvaORBSimulato, DamagedImage_NothingIsSent_TheChoiceComesBack)
     EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
 }
 
-TEST_P(SalvaORBSimulato, EsciBeforeTheAccess_StopsTheRun_TheGroupOpens)
+TEST_P(SalvaORBSimulato, EscBeforeTheAccess_StopsTheRunAsEsci_TheGroupOpens)
 {
     Salvo();
     ASSERT_TRUE(schermo->Esci.Enabled());
-    schermo->Esci.Click();
+    // With Shift the key does nothing; without it Esc clicks the enabled Esci.
+    Tasto(platform::key::Escape, platform::shift::Shift);
+    EXPECT_TRUE(gruppi.isEmpty());
+    Tasto(platform::key::Escape);
     Avanzo(1000);
     EXPECT_TRUE(schermo.isNull() || !schermo->isVisible());
     EXPECT_EQ(gruppi, QList<int>{3});
@@ -503,6 +507,77 @@ TEST_P(SalvaORBSimulato, NegativeAnswerToAClearingWrite_TheEcuIsResetUnder9999_T
     EXPECT_TRUE(schermo->isEnabled());
 }
 
+TEST_P(SalvaORBSimulato, NegativeAnswerMidDownload_ResetUnder9999_TheLinkRebuilt_TheTreeFilledAgain)
+{
+    // The sixth line of the image refused.
+    ecusim::RegolaGuasto r;
+    r.servizio = 0x36;
+    r.tipo = ecusim::TipoGuasto::Negativa;
+    r.parametro = 0x72;
+    r.salta = 5;
+    ecu.aggiungoRegola(r);
+    Salvo();
+    const kline::StatoLink &l = kline::stato();
+    ASSERT_TRUE(AvanzoFinche([&] { return Inviata(ecu::RichiestaReset()); }, 60000)) << "code " << l.CodiceRichiesta;
+    EXPECT_EQ(l.CodiceRichiesta, 9999);
+    EXPECT_EQ(ecu.flash().Trasferiti.size(), 5);
+    EXPECT_FALSE(Inviata(QByteArray(1, char(0x37))));
+    EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
+    EXPECT_EQ(schermo->Segnalazione.Caption(),
+              shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.3"), QStringLiteral("Axx"), shell::edizione().EstMappe));
+    EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
+    EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_TRUE(schermo->isEnabled());
+
+    // A folder made meanwhile shows in the tree once the link is back after the reset.
+    ASSERT_TRUE(shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("USER_MAPS\\LPG\\NUOVA\\"))));
+    const int collegamenti = ambiente.registro.stabiliti;
+    ASSERT_TRUE(AvanzoFinche([&] { return ambiente.registro.stabiliti > collegamenti && l.CodiceRichiesta == -1; }, 20000))
+        << "code " << l.CodiceRichiesta;
+    bool nuova = false;
+    for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
+        nuova = nuova || schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == QStringLiteral("USER_MAPS\\LPG\\NUOVA");
+    EXPECT_TRUE(nuova);
+    EXPECT_EQ(fini, 0);
+    EXPECT_NE(schermo->FaseCorrente(), files::SalvaORB::Fase::Fine);
+    schermo->Esci.Click();
+    EXPECT_EQ(gruppi, QList<int>{3});
+}
+
+TEST_P(SalvaORBSimulato, SilenceAtTheReconnectionAfterTheReset_TheEndStillFollows)
+{
+    Salvo();
+    kline::StatoLink &l = kline::stato();
+    ASSERT_TRUE(AvanzoFinche([&] { return l.CodiceRichiesta == 626; }, 60000)) << "code " << l.CodiceRichiesta;
+    // The band's time-out step at 626 (the reset answer has dropped the link, so the link
+    // itself reaches it only for a request lost at that code): the code kept, the end waited.
+    const auto passi = kline::agganci().Videate.find(shell::CodiceVideata::SalvaORB);
+    ASSERT_NE(passi, kline::agganci().Videate.end());
+    passi->second.TimeOut(626);
+    EXPECT_EQ(l.CodiceRichiesta, 626);
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_TRUE(schermo->Segnalazione.Caption().isEmpty());
+    EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
+    EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
+    EXPECT_EQ(l.CodaMessaggi.PosizioneLista, -1);
+    EXPECT_NE(schermo->FaseCorrente(), files::SalvaORB::Fase::Fine);
+    // The rebuilt link's identification goes unanswered once: the attempt fails, the next
+    // one succeeds, and the end follows.
+    ecusim::RegolaGuasto r;
+    r.servizio = 0x1A;
+    r.tipo = ecusim::TipoGuasto::Silenzio;
+    ecu.aggiungoRegola(r);
+    const qsizetype dopo = Log().size();
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 20000)) << "code " << l.CodiceRichiesta;
+    EXPECT_EQ(Log().mid(dopo).count(QByteArray("\x1A\x80", 2)), 2) << "one attempt lost";
+    EXPECT_EQ(l.CodiceRichiesta, -1);
+    EXPECT_EQ(gruppi, QList<int>{3});
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+    EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
+    VerificoEcuUgualeAlSet();
+}
+
 TEST_P(SalvaORBSimulato, Refusal_ResetsTheEcuWithoutWritingAnything_TheChoiceButtonsHeldUntilTheReset)
 {
     Apro();
@@ -525,8 +600,27 @@ TEST_P(SalvaORBSimulato, Refusal_ResetsTheEcuWithoutWritingAnything_TheChoiceBut
     for (qsizetype i = 0; i < attese.size(); ++i)
         EXPECT_EQ(log[i].toHex(), attese[i].toHex());
     EXPECT_EQ(kline::stato().CodiceRichiesta, 625);
+    EXPECT_FALSE(schermo->SalvaF.Enabled());
+    EXPECT_FALSE(schermo->NoF.Enabled());
+    EXPECT_FALSE(schermo->EsciF.Enabled());
+
+    // After the reset answer the link is rebuilt and the end follows, with the refusal's text.
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 20000)) << "code " << kline::stato().CodiceRichiesta;
+    EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.12"));
+    EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
+    EXPECT_EQ(gruppi, QList<int>{3});
+    log = Log();
+    for (const QByteArray &q : log)
+        EXPECT_FALSE(q.startsWith("\x3B\xB7") || q.startsWith("\x31") || q.startsWith("\x34") || q.startsWith("\x36"))
+            << q.toHex().toStdString();
+    EXPECT_TRUE(ecu.memoria().scrittureConfermate.empty());
+    EXPECT_TRUE(ecu.flash().Trasferiti.isEmpty());
+    EXPECT_TRUE(ecu.flash().Aperture.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Membro(".F93")));
     EXPECT_FALSE(QFileInfo::exists(ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA"))));
+    schermo->TastoOK.Click();
+    EXPECT_EQ(gruppi, (QList<int>{3, 3}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modelli, SalvaORBSimulato,
