@@ -510,12 +510,7 @@ TEST_P(SalvaORBSimulato, NegativeAnswerToAClearingWrite_TheEcuIsResetUnder9999_T
 TEST_P(SalvaORBSimulato, NegativeAnswerMidDownload_ResetUnder9999_TheLinkRebuilt_TheTreeFilledAgain)
 {
     // The sixth line of the image refused.
-    ecusim::RegolaGuasto r;
-    r.servizio = 0x36;
-    r.tipo = ecusim::TipoGuasto::Negativa;
-    r.parametro = 0x72;
-    r.salta = 5;
-    ecu.aggiungoRegola(r);
+    ecu.aggiungoRegola({0x36, -1, ecusim::TipoGuasto::Negativa, 0x72, 5});
     Salvo();
     const kline::StatoLink &l = kline::stato();
     ASSERT_TRUE(AvanzoFinche([&] { return Inviata(ecu::RichiestaReset()); }, 60000)) << "code " << l.CodiceRichiesta;
@@ -564,10 +559,7 @@ TEST_P(SalvaORBSimulato, SilenceAtTheReconnectionAfterTheReset_TheEndStillFollow
     EXPECT_NE(schermo->FaseCorrente(), files::SalvaORB::Fase::Fine);
     // The rebuilt link's identification goes unanswered once: the attempt fails, the next
     // one succeeds, and the end follows.
-    ecusim::RegolaGuasto r;
-    r.servizio = 0x1A;
-    r.tipo = ecusim::TipoGuasto::Silenzio;
-    ecu.aggiungoRegola(r);
+    ecu.aggiungoRegola({0x1A, -1, ecusim::TipoGuasto::Silenzio});
     const qsizetype dopo = Log().size();
     ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 20000)) << "code " << l.CodiceRichiesta;
     EXPECT_EQ(Log().mid(dopo).count(QByteArray("\x1A\x80", 2)), 2) << "one attempt lost";
