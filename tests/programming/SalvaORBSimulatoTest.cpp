@@ -4,6 +4,7 @@
 // menu code once the link is back, the waits, the refusal, and the failures of the run.
 #include "AmbienteDownload.h"
 
+#include "ConfrontoSet.h"
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
 #include "ecu/CollegamentoLink.h"
@@ -201,40 +202,18 @@ protected:
     // twelve cleared blocks zero.
     void VerificoEcuUgualeAlSet()
     {
-        QByteArray attesa(int(0xE3FF0 - 0xE0000 + 1), char(0xFF));
-        int dati = 0;
-        for (const QByteArray &r : RigheImmagine()) {
-            if (!r.startsWith("S2"))
-                continue;
-            const QByteArray b = QByteArray::fromHex(r.mid(2));
-            ASSERT_GE(b.size(), 5);
-            const std::uint32_t a = std::uint32_t(std::uint8_t(b[1])) << 16 | std::uint32_t(std::uint8_t(b[2])) << 8 | std::uint8_t(b[3]);
-            const QByteArray d = b.mid(4, b.size() - 5);
-            attesa.replace(int(a - 0xE0000), d.size(), d);
-            dati += int(d.size());
-        }
-        ASSERT_GT(dati, 0);
-        EXPECT_TRUE(ecu.flash().Leggo(0xE0000, int(attesa.size())) == attesa) << "the flash differs from the image";
-
-        QFile f(Membro(qPrintable(shell::edizione().EstMappe)));
+        const QString mappe = Membro(qPrintable(shell::edizione().EstMappe));
+        EXPECT_EQ(ecusim::ConfrontoSet(ecu, Immagine(), mappe), QString());
+        // The member's record 1 is the checksum the run sends.
+        QFile f(mappe);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         std::vector<std::int32_t> r;
         for (const QByteArray &riga : f.readAll().split('\n'))
             if (!riga.trimmed().isEmpty())
                 r.push_back(riga.trimmed().toInt());
         ASSERT_EQ(r.size(), std::size_t(programming::RecordFileMappa));
+        EXPECT_EQ(std::uint16_t(r[0]), programming::ChecksumMappa(r));
         const ecusim::MemoriaEcu &m = ecu.memoria();
-        for (int n = 1; n <= 80; ++n) {
-            const std::uint32_t a = ecu::FileMappe::PrimoIndirizzo + 2u * std::uint32_t(n - 1);
-            const std::uint16_t atteso = n == 1 ? programming::ChecksumMappa(r) : std::uint16_t(r[std::size_t(n - 1)]);
-            ASSERT_EQ(std::uint16_t(m.Leggo(a) << 8 | m.Leggo(a + 1)), atteso) << "record " << n;
-        }
-        for (int mappa = 1; mappa <= 3; ++mappa)
-            for (int riga = 0; riga < 16; ++riga)
-                for (int c = 0; c < 16; ++c)
-                    ASSERT_EQ(m.mappe[std::size_t(mappa - 1)][std::size_t(riga)][std::size_t(c)],
-                              std::uint16_t(r[std::size_t(ecu::FileMappe::RigaCella(mappa, riga, c) - 1)]))
-                        << "map " << mappa << " row " << riga << " cell " << c;
         if (modello.parteB) {
             const auto invio = programming::CostruiscoInvioMappa(r, false, true);
             ASSERT_TRUE(invio);
@@ -351,6 +330,12 @@ TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheEcuHoldsTheS
         ASSERT_EQ(resto[i].toHex(), seguito[i].toHex()) << "request " << i << " after the date";
 
     VerificoEcuUgualeAlSet();
+    // The comparison sees one cell or one flash byte changed.
+    ecu.memoria().mappe[1][2][3] ^= 1;
+    EXPECT_TRUE(ecusim::ConfrontoSet(ecu, Immagine(), Membro(qPrintable(shell::edizione().EstMappe))).startsWith("map 2 row 2 cell 3"));
+    ecu.memoria().mappe[1][2][3] ^= 1;
+    ecu.memoria().Scrivo(0xE0010, std::uint8_t(~ecu.memoria().Leggo(0xE0010)));
+    EXPECT_TRUE(ecusim::ConfrontoSet(ecu, Immagine(), Membro(qPrintable(shell::edizione().EstMappe))).startsWith("flash E0010"));
     // The end for the group code: the group opened, OK alone.
     EXPECT_EQ(l.CodiceRichiesta, -1);
     EXPECT_EQ(gruppi, QList<int>{3});

@@ -15,6 +15,9 @@
 //   routine pending <n>  the next n erase results answered 0x7F 0x33 0x78 (pending) first
 //   flash dump <from> <to> <file>   the flash's bytes from one address to the other (hex) into a
 //                      file
+//   set <image> <maps>  whether the flash (E0000..E3FF0) and the map memory hold a calibration
+//                      set: its S-record file and its map member; "set equal" or the first
+//                      difference
 //   flash [<from> <to>]  whether the flash reads 0xFF from one address to the other (hex,
 //                      default the whole flash E0000..FBFF0), else the first byte that does not
 //   engine <state>     engine held off, idle or run in the live data and in word 0 of the
@@ -91,6 +94,7 @@
 //   light road noise <n>   bounded noise: up to n ticks, n mbar and 10 n rpm (0 off)
 //   light road factor <n>  the true correction factor the loop converges to (1100 at start)
 #include "EcuSimulata.h"
+#include "ConfrontoSet.h"
 #include "ImpiantoSimulato.h"
 #include "LiveData.h"
 #include "ServerPty.h"
@@ -654,6 +658,10 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
         return Routine(ecu, p);
     if (c == "flash")
         return Flash(ecu.flash(), p);
+    if (c == "set" && p.size() == 3) {
+        const QString differenza = ConfrontoSet(ecu, p[1], p[2]);
+        return differenza.isEmpty() ? QStringLiteral("set equal") : differenza;
+    }
     if (c == "engine" && p.size() == 2 && (StatiMotore().count(p[1]) || p[1] == "script")) {
         motore = p[1] == "script" ? std::nullopt : std::optional<int>(StatiMotore().at(p[1]));
         live.statoCentralina[0] = std::uint8_t(motore.value_or(StatoMotore::InMoto));

@@ -1,0 +1,107 @@
+#include "ConfrontoSet.h"
+
+#include "EcuSimulata.h"
+
+#include <QFile>
+
+#include <vector>
+
+namespace ecusim {
+
+namespace {
+
+constexpr int RecordMappe = 848;
+constexpr int RecordBlocchi = 80;
+constexpr std::uint32_t InizioMemoriaMappe = 0x960;
+
+QList<QByteArray> Righe(const QString &percorso, bool &letto)
+{
+    QFile f(percorso);
+    letto = f.open(QIODevice::ReadOnly);
+    QList<QByteArray> righe;
+    if (!letto)
+        return righe;
+    for (const QByteArray &r : f.readAll().split('\n'))
+        if (!r.trimmed().isEmpty())
+            righe << r.trimmed();
+    return righe;
+}
+
+QString Esadecimale(std::uint32_t n)
+{
+    return QString::number(n, 16).toUpper();
+}
+
+QString ConfrontoFlash(EcuSimulata &ecu, const QString &immagine)
+{
+    bool letto = false;
+    const QList<QByteArray> righe = Righe(immagine, letto);
+    if (!letto)
+        return QStringLiteral("cannot read ") + immagine;
+    QByteArray atteso(int(FineSet - InizioSet + 1), char(0xFF));
+    int dati = 0;
+    for (const QByteArray &r : righe) {
+        if (!r.startsWith("S2"))
+            continue;
+        const QByteArray b = QByteArray::fromHex(r.mid(2));
+        if (b.size() < 5 || b.size() != std::uint8_t(b[0]) + 1)
+            return QStringLiteral("bad S2 line ") + QString::fromLatin1(r);
+        const std::uint32_t a = std::uint32_t(std::uint8_t(b[1])) << 16 | std::uint32_t(std::uint8_t(b[2])) << 8 | std::uint8_t(b[3]);
+        const QByteArray d = b.mid(4, b.size() - 5);
+        if (a < InizioSet || a + std::uint32_t(d.size()) - 1 > FineSet)
+            return QStringLiteral("S2 line outside E0000..E3FF0 at ") + Esadecimale(a);
+        atteso.replace(int(a - InizioSet), int(d.size()), d);
+        dati += int(d.size());
+    }
+    if (dati == 0)
+        return QStringLiteral("no S2 data in ") + immagine;
+    const QByteArray flash = ecu.flash().Leggo(InizioSet, int(atteso.size()));
+    for (int i = 0; i < atteso.size(); ++i)
+        if (flash[i] != atteso[i])
+            return QStringLiteral("flash %1 holds %2, the image %3")
+                .arg(Esadecimale(InizioSet + std::uint32_t(i)), Esadecimale(std::uint8_t(flash[i])),
+                     Esadecimale(std::uint8_t(atteso[i])));
+    return {};
+}
+
+QString ConfrontoMappe(EcuSimulata &ecu, const QString &mappe)
+{
+    bool letto = false;
+    const QList<QByteArray> righe = Righe(mappe, letto);
+    if (!letto)
+        return QStringLiteral("cannot read ") + mappe;
+    if (righe.size() != RecordMappe)
+        return QStringLiteral("%1 records in the map member").arg(righe.size());
+    std::vector<std::uint16_t> record;
+    for (const QByteArray &r : righe) {
+        bool ok = false;
+        const int v = r.toInt(&ok);
+        if (!ok || v < -32768 || v > 65535)
+            return QStringLiteral("bad map record ") + QString::fromLatin1(r);
+        record.push_back(std::uint16_t(v));
+    }
+    const MemoriaEcu &m = ecu.memoria();
+    for (int n = 1; n <= RecordBlocchi; ++n) {
+        const std::uint32_t a = InizioMemoriaMappe + 2u * std::uint32_t(n - 1);
+        const auto parola = std::uint16_t(m.Leggo(a) << 8 | m.Leggo(a + 1));
+        if (parola != record[std::size_t(n - 1)])
+            return QStringLiteral("map record %1 holds %2, the member %3").arg(n).arg(parola).arg(record[std::size_t(n - 1)]);
+    }
+    for (int k = 0; k < 3 * 256; ++k) {
+        const std::uint16_t v = m.mappe[std::size_t(k / 256)][std::size_t(k / 16 % 16)][std::size_t(k % 16)];
+        if (v != record[std::size_t(RecordBlocchi + k)])
+            return QStringLiteral("map %1 row %2 cell %3 holds %4, the member %5")
+                .arg(k / 256 + 1).arg(k / 16 % 16).arg(k % 16).arg(v).arg(record[std::size_t(RecordBlocchi + k)]);
+    }
+    return {};
+}
+
+} // namespace
+
+QString ConfrontoSet(EcuSimulata &ecu, const QString &immagine, const QString &mappe)
+{
+    const QString flash = ConfrontoFlash(ecu, immagine);
+    return flash.isEmpty() ? ConfrontoMappe(ecu, mappe) : flash;
+}
+
+} // namespace ecusim

@@ -1,0 +1,21 @@
+#pragma once
+// The simulated ECU against a calibration set written back into it: its parameter flash from
+// 0xE0000 to 0xE3FF0 must hold the S2 data of the set's S-record file (0xFF where no record
+// lies, as the run's erase leaves it), and its map memory the map member's records: records 1
+// to 80 as big-endian words from 0x0960, records 81 to 848 as the three 16 x 16 maps (petrol,
+// enrichment, state, row by row).
+#include <QString>
+
+#include <cstdint>
+
+namespace ecusim {
+
+class EcuSimulata;
+
+constexpr std::uint32_t InizioSet = 0xE0000;
+constexpr std::uint32_t FineSet = 0xE3FF0;
+
+// "" when the ECU holds the set; otherwise the first difference, or why a file cannot be read.
+QString ConfrontoSet(EcuSimulata &ecu, const QString &immagine, const QString &mappe);
+
+} // namespace ecusim
