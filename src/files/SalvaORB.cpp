@@ -685,7 +685,16 @@ void SalvaORB::RipresaInvio(int codice)
             ecu::statoProgrammazione().MappeDaScrivere = programming::PreparoInvioMappa(
                 stato().PercorsoFileSalvato + e.EstMappe, CodiceMappe, true, Modello93(), 0, false);
         }
+        // The screen shows the run again, not the failure the time-out left: its message
+        // emptied, the choice buttons hidden, the run's way out back.
         fase_ = Fase::Corsa;
+        for (platform::CommandButton *t : {&IndietroTar, &EsciF, &Esci, &NoF, &SalvaF}) {
+            t->setEnabled(false);
+            t->setVisible(false);
+        }
+        TastoUscita().setEnabled(true);
+        TastoUscita().setVisible(true);
+        Segnalazione.setCaption(QString());
         setEnabled(false);
         Segnalazione1.setCaption(Segnalazioni("SEGNALAZIONE_82"));
         ecu::statoLettura().ContatoreAvanzamento = 0;

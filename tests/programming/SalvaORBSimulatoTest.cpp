@@ -205,13 +205,9 @@ protected:
         const QString mappe = Membro(qPrintable(shell::edizione().EstMappe));
         EXPECT_EQ(ecusim::ConfrontoSet(ecu, Immagine(), mappe), QString());
         // The member's record 1 is the checksum the run sends.
-        QFile f(mappe);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        std::vector<std::int32_t> r;
-        for (const QByteArray &riga : f.readAll().split('\n'))
-            if (!riga.trimmed().isEmpty())
-                r.push_back(riga.trimmed().toInt());
-        ASSERT_EQ(r.size(), std::size_t(programming::RecordFileMappa));
+        const std::optional<std::vector<std::uint16_t>> parole = ecusim::LeggoRecordMappa(mappe);
+        ASSERT_TRUE(parole);
+        const std::vector<std::int32_t> r(parole->begin(), parole->end());
         EXPECT_EQ(std::uint16_t(r[0]), programming::ChecksumMappa(r));
         const ecusim::MemoriaEcu &m = ecu.memoria();
         if (modello.parteB) {
@@ -436,22 +432,34 @@ TEST_P(SalvaORBSimulato, SilenceAtAMapWrite_TellsTheMapsWereNotWritten_NothingMo
 
 TEST_P(SalvaORBSimulato, SilenceAtTheAccess_TheRunStartsOverFromTheAccessOnceTheLinkIsBack)
 {
+    // The seed request goes unanswered once: the link is rebuilt under 600.
+    ecu.aggiungoRegola({0x27, 0x01, ecusim::TipoGuasto::Silenzio});
     Salvo();
     const kline::StatoLink &l = kline::stato();
-    ecu.muta = true;
-    ASSERT_TRUE(AvanzoFinche([&] { return !l.Collegato; }, 10000));
+    const int persi = ambiente.registro.persi;
+    ASSERT_TRUE(AvanzoFinche([&] { return ambiente.registro.persi > persi; }, 10000));
     EXPECT_EQ(l.CodiceRichiesta, 600);
-    ecu.muta = false;
     const qsizetype dopo = Log().size();
-    ASSERT_TRUE(AvanzoFinche([&] { return Log().size() > dopo + 3 && l.CodiceRichiesta == 660; }, 20000));
+    ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == 600 && Inviata(Accesso) && Log().size() > dopo; }, 10000));
+    // Restarted: the time-out's failure text gone, the run's Esci back instead of the choice.
+    EXPECT_TRUE(schermo->Segnalazione.Caption().isEmpty());
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Testo("SEGNALAZIONI", "SEGNALAZIONE_82"));
+    EXPECT_TRUE(schermo->Esci.isVisibleTo(schermo));
+    for (QWidget *t : std::initializer_list<QWidget *>{&schermo->SalvaF, &schermo->NoF, &schermo->EsciF})
+        EXPECT_FALSE(t->isVisibleTo(schermo)) << t->objectName().toStdString();
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 60000)) << "code " << l.CodiceRichiesta;
     QList<QByteArray> accessi;
     for (const QByteArray &q : Log().mid(dopo))
         if (q.startsWith("\x27"))
             accessi << q.left(2);
-    ASSERT_GE(accessi.size(), 2);
+    ASSERT_EQ(accessi.size(), 2);
     EXPECT_EQ(accessi[0].toHex(), "2701");
     EXPECT_EQ(accessi[1].toHex(), "2702");
-    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Corsa);
+    // The run shows as a run again, and its end as after an uncut run.
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+    EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->isEnabled());
+    VerificoEcuUgualeAlSet();
 }
 
 TEST_P(SalvaORBSimulato, AnotherEcuAfterTheReconnectionAtTheAccess_NothingIsWrittenIntoIt)

@@ -4,7 +4,6 @@
 
 #include <QFile>
 
-#include <vector>
 
 namespace ecusim {
 
@@ -66,20 +65,10 @@ QString ConfrontoFlash(EcuSimulata &ecu, const QString &immagine)
 
 QString ConfrontoMappe(EcuSimulata &ecu, const QString &mappe)
 {
-    bool letto = false;
-    const QList<QByteArray> righe = Righe(mappe, letto);
-    if (!letto)
-        return QStringLiteral("cannot read ") + mappe;
-    if (righe.size() != RecordMappe)
-        return QStringLiteral("%1 records in the map member").arg(righe.size());
-    std::vector<std::uint16_t> record;
-    for (const QByteArray &r : righe) {
-        bool ok = false;
-        const int v = r.toInt(&ok);
-        if (!ok || v < -32768 || v > 65535)
-            return QStringLiteral("bad map record ") + QString::fromLatin1(r);
-        record.push_back(std::uint16_t(v));
-    }
+    const std::optional<std::vector<std::uint16_t>> letti = LeggoRecordMappa(mappe);
+    if (!letti)
+        return QStringLiteral("the map member is not 848 whole numbers: ") + mappe;
+    const std::vector<std::uint16_t> &record = *letti;
     const MemoriaEcu &m = ecu.memoria();
     for (int n = 1; n <= RecordBlocchi; ++n) {
         const std::uint32_t a = InizioMemoriaMappe + 2u * std::uint32_t(n - 1);
@@ -97,6 +86,25 @@ QString ConfrontoMappe(EcuSimulata &ecu, const QString &mappe)
 }
 
 } // namespace
+
+std::optional<std::vector<std::uint16_t>> LeggoRecordMappa(const QString &percorso)
+{
+    bool letto = false;
+    const QList<QByteArray> righe = Righe(percorso, letto);
+    if (!letto || righe.size() != RecordMappe)
+        return std::nullopt;
+    std::vector<std::uint16_t> record;
+    for (QByteArray r : righe) {
+        const bool negativo = r.count('-') == 1;
+        r.replace("-", "");
+        bool ok = false;
+        const int v = r.toInt(&ok);
+        if (!ok || r.startsWith('+') || (negativo ? v > 32768 : v > 65535))
+            return std::nullopt;
+        record.push_back(std::uint16_t(negativo ? -v : v));
+    }
+    return record;
+}
 
 QString ConfrontoSet(EcuSimulata &ecu, const QString &immagine, const QString &mappe)
 {
