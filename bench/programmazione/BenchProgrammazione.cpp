@@ -4,6 +4,7 @@
 // rate given (38400 when none), with a pause of 20 ms between messages. Prints the time beside
 // the least time the same frames and pauses need on the wire.
 #include "../EcuSuFilo.h"
+#include "../SetDiProva.h"
 
 #include "ImpiantoSimulato.h"
 #include "ecu/CollegamentoLink.h"
@@ -32,18 +33,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int baud = argc > 1 ? QByteArray(argv[1]).toInt() : 38400;
     QTemporaryDir cartella;
-    shell::stato().PercorsoApp = cartella.path();
-    shell::ImpostoEdizione(QStringLiteral("93"));
-    shell::stato().VideataAttiva = shell::CodiceVideata::SalvaORB;
+    bench::ProgrammaSalvataggio(cartella.path());
 
     // A map image of varied values.
     const QString mappa = cartella.filePath(QStringLiteral("SET.A93"));
-    {
-        QFile file(mappa);
-        file.open(QIODevice::WriteOnly);
-        for (int n = 1; n <= programming::RecordFileMappa; ++n)
-            file.write(ecu::FormaStandard(n < ecu::FileMappe::PrimaRigaStati ? (n * 37) % 3000 - 500 : n % 8) + "\r\n");
-    }
+    bench::ScrivoMappaDiProva(mappa);
 
     ecusim::EcuSimulata ecu;
     ecusim::ImpiantoSimulato impianto;
@@ -64,40 +58,27 @@ int main(int argc, char **argv)
 
     QElapsedTimer orologio;
     qint64 fine = -1;
-    kline::RegistroGestoreServizio(0x71, [&](const QByteArray &) {
-        fine = orologio.nsecsElapsed();
-        kline::stato().TimeOutReq.fermo();
-        app.quit();
-    });
+    bench::FineAllaRisposta(0x71, orologio, fine);
     QList<QByteArray> coda;
     bool avviato = false;
-    QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
-        if (avviato)
+    bench::AlPrimoCollegamento(avviato, [&] {
+        if (!programming::PreparoInvioMappa(mappa, 650, true, true, 0, false)) {
+            app.quit();
             return;
-        avviato = true;
-        QTimer::singleShot(0, [&] {
-            if (!programming::PreparoInvioMappa(mappa, 650, true, true, 0, false)) {
-                app.quit();
-                return;
-            }
-            const kline::ListaRichieste &c = kline::stato().CodaMessaggi;
-            for (int i = 0; c.CodiceLista[std::size_t(i)] != -1; ++i)
-                coda << c.MessaggioLista[std::size_t(i)];
-            ecu::StatoProgrammazione &s = ecu::statoProgrammazione();
-            s.MappeDaScrivere = true;
-            s.PercorsoParametri = QStringLiteral("SET.F93");
-            s.IndirizzoAzzeramento = ecu::PrimoAzzeramento;
-            ecu::statoLettura().InizioArea = 0xE0000;
-            ecu::statoLettura().FineArea = 0xE3FF0;
-            orologio.start();
-            kline::InvioRichiesta(ecu::RichiestaAzzeramento(ecu::PrimoAzzeramento), 660, ecu::TimeOutCancellazione);
-        });
+        }
+        const kline::ListaRichieste &c = kline::stato().CodaMessaggi;
+        for (int i = 0; c.CodiceLista[std::size_t(i)] != -1; ++i)
+            coda << c.MessaggioLista[std::size_t(i)];
+        ecu::StatoProgrammazione &s = ecu::statoProgrammazione();
+        s.MappeDaScrivere = true;
+        s.PercorsoParametri = QStringLiteral("SET.F93");
+        s.IndirizzoAzzeramento = ecu::PrimoAzzeramento;
+        ecu::statoLettura().InizioArea = 0xE0000;
+        ecu::statoLettura().FineArea = 0xE3FF0;
+        orologio.start();
+        kline::InvioRichiesta(ecu::RichiestaAzzeramento(ecu::PrimoAzzeramento), 660, ecu::TimeOutCancellazione);
     });
-    QTimer::singleShot(300000, &app, &QCoreApplication::quit);
-    kline::AvvioCollegamento();
-    app.exec();
-    kline::ChiudoCollegamento();
-    kline::CollegoPorta(nullptr);
+    bench::CorroFinoAllaFine(app, 300000);
 
     if (fine < 0) {
         std::fprintf(stderr, "the run did not reach the erase (link up: %s, code %d)\n", avviato ? "yes" : "no",

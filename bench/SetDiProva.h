@@ -1,0 +1,76 @@
+#pragma once
+// What the programming benchmarks share beside the simulated line: the test map image they
+// send, and the measure's start and end on the link's events.
+#include "ecu/FileLavoro.h"
+#include "link/Avvisi.h"
+#include "link/Collegamento.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "programming/MappaImmagine.h"
+#include "shell/Stato.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// A map member of varied values with its checksum in record 1.
+inline void ScrivoMappaDiProva(const QString &percorso)
+{
+    std::vector<std::int32_t> record(programming::RecordFileMappa);
+    for (int n = 1; n <= programming::RecordFileMappa; ++n)
+        record[std::size_t(n - 1)] = n < ecu::FileMappe::PrimaRigaStati ? (n * 37) % 3000 - 500 : n % 8;
+    record[0] = programming::ChecksumMappa(record);
+    QFile file(percorso);
+    file.open(QIODevice::WriteOnly);
+    for (std::int32_t v : record)
+        file.write(ecu::FormaStandard(v) + "\r\n");
+}
+
+// The measure's end: the answer of this service stops the clock (its nanoseconds into fine),
+// the answer time-out and the event loop.
+inline void FineAllaRisposta(std::uint8_t servizio, const QElapsedTimer &orologio, qint64 &fine)
+{
+    kline::RegistroGestoreServizio(servizio, [&orologio, &fine](const QByteArray &) {
+        fine = orologio.nsecsElapsed();
+        kline::stato().TimeOutReq.fermo();
+        QCoreApplication::quit();
+    });
+}
+
+// avvio once, after the event that tells the link is first up; avviato says it came.
+inline void AlPrimoCollegamento(bool &avviato, std::function<void()> avvio)
+{
+    QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&avviato, avvio] {
+        if (avviato)
+            return;
+        avviato = true;
+        QTimer::singleShot(0, avvio);
+    });
+}
+
+// The program folder of a run of the save screen on model 93.
+inline void ProgrammaSalvataggio(const QString &cartella)
+{
+    shell::stato().PercorsoApp = cartella;
+    shell::ImpostoEdizione(QStringLiteral("93"));
+    shell::stato().VideataAttiva = shell::CodiceVideata::SalvaORB;
+}
+
+// The link started and the events served until the measure ends or the limit passes; the
+// link closed and its port given back.
+inline void CorroFinoAllaFine(QCoreApplication &app, int limiteMs)
+{
+    QTimer::singleShot(limiteMs, &app, &QCoreApplication::quit);
+    kline::AvvioCollegamento();
+    app.exec();
+    kline::ChiudoCollegamento();
+    kline::CollegoPorta(nullptr);
+}
+
+} // namespace bench
