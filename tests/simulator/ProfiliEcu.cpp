@@ -39,6 +39,9 @@ const std::vector<std::pair<const char *, Variante>> &Varianti()
         {"software8", [](ProfiloEcu &p) { p.software = "V93AA008A01"; }},
         {"software9", [](ProfiloEcu &p) { p.software = "V93AA009A01"; }},
         {"caricatore9", [](ProfiloEcu &p) { p.versioneCaricatore = "CARV93A0009"; }},
+        {"caricatore10", [](ProfiloEcu &p) { p.versioneCaricatore = "CARV93A0010"; }},
+        {"caricatore11", [](ProfiloEcu &p) { p.versioneCaricatore = "CARV93A0011"; }},
+        {"caricatore12", [](ProfiloEcu &p) { p.versioneCaricatore = "CARV93A0012"; }},
         {"vergine", [](ProfiloEcu &p) {
              p.codiceHardware = QByteArray("Q") + QByteArray(6, char(0xFF)) + QByteArray("0000000");
              p.numero38 = 0xFFFF;

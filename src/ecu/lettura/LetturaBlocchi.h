@@ -62,9 +62,12 @@ struct StatoLettura
     std::int32_t ContatoreAvanzamento = 0;
     std::int32_t TotaleDownload = 0;
     std::int32_t TotaleTrasferimento = 0;
+    bool BackupParametriFallito = false;   // the update's backups ended in a time-out
     bool BackupMappeFallito = false;
     QString MatricolaAggiornata;           // names the backup folder of the update
+    QString NumeroIdent38;                 // identity copies the update keeps for its run
     QString NumeroIdent48;
+    QString SoftwareAggiornamento;         // the ECU's software identifier at the update's start
     QString MatricolaIdentificata;         // serial number of the identification
 
     void reset() { *this = StatoLettura(); }

@@ -2,6 +2,7 @@
 
 #include "programming/Routine.h"
 #include "programming/screens/CancECU.h"
+#include "programming/screens/ProgUPG.h"
 #include "programming/screens/TaraturaA.h"
 #include "screens/shell/SeqFasato.h"
 
@@ -11,6 +12,7 @@ void PreparoVideateProgrammazione()
 {
     RegistroTaraturaA();
     RegistroCancECU();
+    RegistroProgUPG();
     // A reset answer that ends the program ends it as the main menu's exit does.
     ImpostoFineProgramma(&screens::FineProgramma);
 }

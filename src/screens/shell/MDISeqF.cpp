@@ -157,6 +157,19 @@ MDISeqF::MDISeqF(QWidget *parent)
             Qt::QueuedConnection);
     });
 
+    // An ECU whose loader needs the software update, found at a link-up: the screen in front
+    // leaves and the update screen takes its place, once the link's event has ended.
+    QObject::connect(&avvisi, &kline::Avvisi::aperturaProgUPG, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [] {
+                shell::ChiudoVideataInFronte();
+                if (!shell::AproVideata(QStringLiteral("ProgUPG")))
+                    qWarning() << "the software-update screen is not registered";
+            },
+            Qt::QueuedConnection);
+    });
+
     // Closing the window asks the screens first.
     Unload = [](bool &annulla) {
         if (!shell::ChiedoChiusuraVideate())

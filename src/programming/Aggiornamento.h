@@ -1,0 +1,60 @@
+#pragma once
+// The decisions of the software update that need no screen: which loader files it sends,
+// the working-folder name made of the ECU's serial number, what the ECU status words allow,
+// the files a run needs before it may start, and whether the calibration stage follows the
+// loader stages.
+#include "ecu/StatoCentralina.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace programming {
+
+constexpr int LivelloCaricatore12 = 12;
+constexpr int LivelloCaricatoreAttuale = 14;   // from this level the ECU needs no update
+constexpr int LunghezzaMatricola = 11;
+
+// The loaders of CARICATORE\ named "JRM93_*.S19" (any letter case) that begin with a name
+// line; the level is the number in characters 8-11 of the name. The level-12 loader is the
+// last file of level 12, the best loader the first file of the highest level from 14 (files
+// in name order); "" when there is none.
+struct CaricatoriAggiornamento
+{
+    QString Caricatore12;
+    QString Caricatore14;
+};
+CaricatoriAggiornamento VersioneCaricatore();
+
+// The name of the working folder: the letters and digits of the serial number, in order, at
+// most 11; eleven "0" when none is left (a blank serial, or one of 0xFF bytes or punctuation
+// only), so the folder is never TEMP itself.
+QString ModificoMatricola(const QString &matricola);
+
+// The conditions the update needs are not met while status word 0 is not 0 and bit 0 of
+// status word 1 is set.
+bool CondizioniNonSoddisfatte(const ecu::ParoleStato &parole);
+
+// The download files of a run: the level-12 loader (only for an ECU below level 12), the
+// best loader and the standard software with its identifier.
+struct FileAggiornamento
+{
+    QString Caricatore12;
+    QString Caricatore14;
+    QString SoftwareStandard;
+    QString SoftwareULP;
+};
+// The files a run on an ECU of this loader level and hardware code sends, all present and
+// passing the download check; nothing when one is missing or fails it.
+std::optional<FileAggiornamento> PreparoFileAggiornamento(int livelloCaricatore, const QString &codiceHardware);
+
+// After the loader stages (reconnection at 1070): the calibration and software stage follows
+// when the ECU had a software and its identity number 38, or had no software and a parameter
+// backup is in the working folder.
+bool SeguoStadio4(const QString &softwareCentralina, const QString &numeroIdent38, bool backupParametriPresente);
+
+// The parameter backup of the working folder base (path without extension) exists and is a
+// sound S-record file.
+bool BackupParametriValido(const QString &base);
+
+} // namespace programming

@@ -1,0 +1,506 @@
+#include "programming/screens/ProgUPG.h"
+
+#include "ecu/Stato.h"
+#include "ecu/StatoCentralina.h"
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/programmazione/VideataProgrammazione.h"
+#include "link/Collegamento.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "platform/forms/Pointer.h"
+#include "programming/Aggiornamento.h"
+#include "programming/FileSoftware.h"
+#include "screens/Disposizione.h"
+#include "screens/shell/MDISeqF.h"
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <algorithm>
+
+namespace programming {
+
+namespace {
+
+constexpr int CodiceRinuncia = 9999;
+constexpr int TimeOutRichiesta = 2000;
+constexpr int IntervalloAvvio = 100;
+constexpr int IntervalloInvio = 100;
+constexpr int LarghezzaTasto = 1500;
+constexpr int AltezzaTasto = 450;
+constexpr int AltezzaRiga = 330;
+constexpr int AltezzaBarra = 300;
+
+ProgUPG *aperta = nullptr;
+
+QString Testo(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("ProgUPG"), QString::fromLatin1(chiave));
+}
+
+QString TestoTasto(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
+}
+
+bool CodiceDellAggiornamento(int codice)
+{
+    return codice >= PrimoCodiceAggiornamento && codice <= UltimoCodiceAggiornamento;
+}
+
+bool CodiceRicollegamento(int codice)
+{
+    return codice == 1035 || codice == 1050 || codice == 1070 || codice == 1100;
+}
+
+// The base (path without extension) of the working folder's files of this run.
+QString BaseLavoro()
+{
+    return ecu::BaseBackup(ecu::statoLettura().MatricolaAggiornata.trimmed());
+}
+
+bool BackupPresente(const QString &estensione)
+{
+    const QString base = BaseLavoro();
+    return !base.isEmpty() && QFile::exists(base + estensione);
+}
+
+} // namespace
+
+// What the run's answer handlers show on this screen.
+class ProgUPG::Vista final : public ecu::VideataProgrammazione
+{
+public:
+    explicit Vista(ProgUPG &p) : p_(p) {}
+    void Segnalazione1(const QString &testo) override { p_.Segnalazione1.setCaption(testo); }
+    void MostroBarra(int percentuale) override
+    {
+        p_.BarraPercentuale.setValue(percentuale);
+        p_.BarraPercentuale.setEnabled(true);
+        p_.BarraPercentuale.setVisible(true);
+    }
+    void NascondoBarra() override
+    {
+        p_.BarraPercentuale.setEnabled(false);
+        p_.BarraPercentuale.setVisible(false);
+    }
+    void Abilito() override { p_.setEnabled(true); }
+    void Disabilito() override { p_.setEnabled(false); }
+    void FuocoEsci() override { p_.Esci.setFocus(Qt::OtherFocusReason); }
+
+private:
+    ProgUPG &p_;
+};
+
+// What the backups' block reads show on this screen.
+class ProgUPG::VistaLettura final : public ecu::VideataLettura
+{
+public:
+    explicit VistaLettura(ProgUPG &p) : p_(p) {}
+    void Avanzamento(int valore, int massimo) override
+    {
+        p_.BarraPercentuale.setMax(std::max(1, massimo));
+        p_.BarraPercentuale.setValue(valore);
+        p_.BarraPercentuale.setEnabled(true);
+        p_.BarraPercentuale.setVisible(true);
+    }
+    void Messaggio(const QString &testo) override { p_.Segnalazione1.setCaption(testo); }
+    void NascondoBarra() override
+    {
+        p_.BarraPercentuale.setEnabled(false);
+        p_.BarraPercentuale.setVisible(false);
+    }
+    void Abilito() override { p_.setEnabled(true); }
+
+private:
+    ProgUPG &p_;
+};
+
+ProgUPG::ProgUPG(QWidget *parent)
+    : platform::Form(parent), Aggiorna(this), Esci(this), BarraPercentuale(this), Segnalazione(this), Segnalazione1(this),
+      vista_(std::make_unique<Vista>(*this)), vistaLettura_(std::make_unique<VistaLettura>(*this)), tastiera_(*this)
+{
+    setObjectName(QStringLiteral("ProgUPG"));
+    aperta = this;
+    CreoControlli();
+    Resize = [this] { Disposizione(); };
+    // The window's close is Esci's, and only while Esci may be pressed.
+    Unload = [this](bool &annulla) {
+        annulla = true;
+        if (isEnabled() && Esci.isEnabled())
+            ClickEsci();
+    };
+    ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::ProgUPG, vista_.get());
+    ecu::ImpostoVideataLettura(ecu::Operazione::ProgUPG, vistaLettura_.get());
+
+    shell::stato().VideataAttiva = CodiceProgUPG;
+    if (shell::AreaVideate())
+        shell::DimensionoVideata(*this, 0);
+    screens::ColoroSfondo(*this, shell::ColoreQt(shell::edizione().ColoreSfondo));
+    ImpostoTesti();
+    ImpostoCicloStato();
+
+    // The condition check refuses until a status answer has arrived.
+    ecu::CampioneLive &campione = ecu::stato().DatiTempoReale[0];
+    campione.Stato[0] = -1;
+    campione.Stato[1] = 1;
+    ecu::StatoLettura &l = ecu::statoLettura();
+    l.BackupParametriFallito = false;
+    l.BackupMappeFallito = false;
+    Disposizione();
+}
+
+ProgUPG::~ProgUPG()
+{
+    if (aperta == this)
+        aperta = nullptr;
+    if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::ProgUPG) == vista_.get())
+        ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::ProgUPG, nullptr);
+    if (&ecu::videataLettura(ecu::Operazione::ProgUPG) == vistaLettura_.get())
+        ecu::ImpostoVideataLettura(ecu::Operazione::ProgUPG, nullptr);
+}
+
+void ProgUPG::CreoControlli()
+{
+    for (int i = 0; i < 4; ++i) {
+        Indicazioni.Load(i, this);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+        StatiMacchina.Load(i, this);
+    }
+    Aggiorna.setObjectName(QStringLiteral("Aggiorna"));
+    Esci.setObjectName(QStringLiteral("Esci"));
+    BarraPercentuale.setObjectName(QStringLiteral("BarraPercentuale"));
+    Segnalazione.setObjectName(QStringLiteral("Segnalazione"));
+    Segnalazione1.setObjectName(QStringLiteral("Segnalazione1"));
+    for (platform::Label *l : {&Segnalazione, &Segnalazione1}) {
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignCenter);
+    }
+    BarraPercentuale.setMin(0);
+    BarraPercentuale.setMax(100);
+    BarraPercentuale.setVisible(false);
+
+    ControlloCondizioni.setEnabled(false);
+    ControlloCondizioni.setInterval(IntervalloCondizioni);
+    ControlloCondizioni.Tick = [this] { TickCondizioni(); };
+    Aggiorna.Click = [this] { ClickAggiorna(); };
+    Esci.Click = [this] { ClickEsci(); };
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (maiuscole == 0 && tasto == platform::key::Escape && Esci.isEnabled() && isEnabled()) {
+            tasto = 0;
+            Esci.Click();
+        }
+    };
+}
+
+void ProgUPG::ImpostoTesti()
+{
+    setCaption(shell::SostituiscoPasso(Testo("CAPTION")));
+    if (window() != this)
+        window()->setWindowTitle(Caption());
+    else if (screens::MDISeqF *finestra = screens::FinestraPrincipale())
+        finestra->setWindowTitle(Caption());
+    for (int i = 0; i < 4; ++i)
+        Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
+    Segnalazione.setCaption(Testo("SEGNALAZIONE.0"));
+    Segnalazione1.setCaption(QString());
+    Aggiorna.setCaption(TestoTasto("AGGIORNA"));
+    Esci.setCaption(TestoTasto("ESCI"));
+    shell::VisualizzoIndicazioneMotore(0, StatiMacchina(0));
+    shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
+    shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
+    shell::VisualizzoIndicazioneMarcia(0, StatiMacchina(3));
+}
+
+// The status read alone in the periodic list; no start sequence.
+void ProgUPG::ImpostoCicloStato()
+{
+    kline::StatoLink &s = kline::stato();
+    s.PosCiclico = 0;
+    s.MessaggiCiclici.fill({});
+    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidStatoCentralina));
+    s.IntervalloCiclico = s.Parametri.Distanza_TP;
+    s.TimeOutCiclico = s.Parametri.Tempo_TP;
+    s.SequenzaMessaggi.Fermo();
+    kline::ImpostoIntervalloInvio(IntervalloInvio);
+}
+
+void ProgUPG::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    screens::DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
+    const int yEsci = h - int(1.2 * AltezzaTasto);
+    const int xEsci = (w - LarghezzaTasto) / 2;
+    Esci.Move(xEsci, yEsci, LarghezzaTasto, AltezzaTasto);
+    Aggiorna.Move(xEsci + int(1.2 * LarghezzaTasto), yEsci, LarghezzaTasto, AltezzaTasto);
+    for (platform::CommandButton *b : {&Esci, &Aggiorna}) {
+        b->setVisible(true);
+        b->setEnabled(true);
+    }
+    const int larghezza = std::max(1000, w - 200);
+    const int larghezzaBarra = std::min(larghezza, std::max(3000, w / 2));
+    const int yBarra = yEsci - 2 * AltezzaBarra;
+    BarraPercentuale.Move((w - larghezzaBarra) / 2, yBarra, larghezzaBarra, AltezzaBarra);
+    const int altezza1 = 3 * AltezzaRiga;
+    Segnalazione1.Move(100, yBarra - int(1.2 * altezza1), larghezza, altezza1);
+    Segnalazione.Move(100, 1800, larghezza, 3 * AltezzaRiga);
+}
+
+void ProgUPG::ClickAggiorna()
+{
+    const kline::StatoLink &link = kline::stato();
+    const kline::IdentitaCentralina &identita = link.IdentificazioneECU;
+    if (!link.Collegato || identita.CodiceHardware.trimmed().isEmpty())
+        return;
+    fallito_ = false;
+    ricollegamentiFalliti_ = 0;
+    Segnalazione1.setCaption(QString());
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    p.PercorsoCaricatore12.clear();
+    p.PercorsoCaricatore14.clear();
+    p.PercorsoSoftwareStandard.clear();
+    p.SoftwareULP.clear();
+
+    const std::optional<FileAggiornamento> file = PreparoFileAggiornamento(link.LivelloCaricatore, identita.CodiceHardware);
+    if (!file) {
+        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.1"));
+        return;
+    }
+    p.PercorsoCaricatore12 = file->Caricatore12;
+    p.PercorsoCaricatore14 = file->Caricatore14;
+    p.PercorsoSoftwareStandard = file->SoftwareStandard;
+    p.SoftwareULP = file->SoftwareULP;
+
+    ecu::StatoLettura &l = ecu::statoLettura();
+    l.NumeroIdent38 = identita.NumeroIdent38;
+    l.NumeroIdent48 = identita.NumeroIdent48;
+    l.SoftwareAggiornamento = identita.SoftwareCentralina;
+    l.MatricolaIdentificata = identita.Matricola;
+    l.MatricolaAggiornata = ModificoMatricola(identita.Matricola);
+    const QString serie = l.MatricolaAggiornata;
+    if (!shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("TEMP\\") + serie + u'\\'))) {
+        qCWarning(logProgrammazione).noquote() << "software update refused: cannot create the working folder of" << serie;
+        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+        return;
+    }
+    for (const char *temporaneo : {shell::NomeFileOrbMappa, shell::NomeFileMappa})
+        QFile::remove(shell::PercorsoProgramma(QStringLiteral("TEMP\\") + QLatin1String(temporaneo)));
+    // A backup given up in an earlier run is skipped only when it is in the folder.
+    const shell::Edizione &e = shell::edizione();
+    if (!BackupPresente(e.EstImmagine))
+        l.BackupParametriFallito = false;
+    if (!BackupPresente(e.EstMappe))
+        l.BackupMappeFallito = false;
+
+    if (link.LivelloCaricatore < LivelloCaricatoreAttuale || BackupPresente(e.EstImmagine))
+        ControlloCondizioni.setEnabled(true);
+    else
+        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.20"));
+}
+
+void ProgUPG::TickCondizioni()
+{
+    // Nothing starts while a request is in flight (the status read of the periodic list).
+    if (!kline::stato().PossoInviare)
+        return;
+    ecu::ChiudoFileProgrammazione();
+    if (CondizioniNonSoddisfatte(ecu::stato().DatiTempoReale[0].Stato)) {
+        platform::beep();
+        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.17"));
+        return;
+    }
+    ControlloCondizioni.setEnabled(false);
+    ecu::StatoLettura &l = ecu::statoLettura();
+    kline::StatoLink &s = kline::stato();
+    const bool ident38 = !l.NumeroIdent38.trimmed().isEmpty();
+    const bool ident48 = !l.NumeroIdent48.trimmed().isEmpty();
+    const shell::Edizione &e = shell::edizione();
+    try {
+        if (ident38 && !l.BackupParametriFallito) {
+            Segnalazione1.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.4"), QStringLiteral("Fxx"), e.EstImmagine));
+            platform::showHourglass();
+            setEnabled(false);
+            s.TimeOutReq.setInterval(TimeOutRichiesta);
+            ecu::AvvioBackupAggiornamento();
+        } else if ((ident38 || ident48) && !l.BackupMappeFallito) {
+            l.ContatoreAvanzamento = 0;
+            l.TotaleTrasferimento = ecu::PassiMappe;
+            vistaLettura_->Avanzamento(0, 100);
+            Segnalazione1.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.6"), QStringLiteral("Axx"), e.EstMappe));
+            platform::showHourglass();
+            setEnabled(false);
+            s.TimeOutReq.setInterval(TimeOutRichiesta);
+            ecu::AvvioLetturaMappe(ecu::CodiceLettura::BackupMappe);
+        } else {
+            l.BackupParametriFallito = false;
+            l.BackupMappeFallito = false;
+            s.ContaRitentativi = 0;
+            l.ContatoreAvanzamento = 0;
+            ecu::statoProgrammazione().MappeDaScrivere = false;
+            Segnalazione1.setCaption(Testo("SEGNALAZIONE1.8"));
+            kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), ecu::CodiceLettura::AccessoAggiornamento,
+                                             TimeOutRichiesta, IntervalloAvvio);
+            return;
+        }
+        s.PossoInviare = false;
+        s.RichiestaCiclica = false;
+    } catch (const std::exception &errore) {
+        qCWarning(logProgrammazione).noquote() << "software-update backup not started:" << errore.what();
+        Fallimento();
+    }
+}
+
+void ProgUPG::ClickEsci()
+{
+    ControlloCondizioni.setEnabled(false);
+    kline::stato().CodiceRichiesta = -1;
+    shell::ChiudoVideata(*this, false);
+    screens::AggiornoTitoloPrincipale();
+}
+
+void ProgUPG::AvvioAccesso(int codice)
+{
+    // The security access of the calibration stage (and of the loader stage that goes
+    // straight to it) needs the parameter backup it will send: without it nothing is erased.
+    const bool stadioTaratura = codice == 1080 || (codice == 1040 && kline::stato().LivelloCaricatore >= LivelloCaricatoreAttuale);
+    if (stadioTaratura && !BackupParametriValido(BaseLavoro())) {
+        qCWarning(logProgrammazione).noquote() << "software update stopped before the erase at" << codice
+                                               << ": no sound parameter backup in the working folder";
+        Fallimento();
+        return;
+    }
+    setEnabled(false);
+    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.8"));
+    ecu::statoLettura().ContatoreAvanzamento = 0;
+    kline::InvioRichiesta(QByteArray("\x27\x01", 2), codice, TimeOutRichiesta);
+}
+
+void ProgUPG::Fallimento()
+{
+    fallito_ = true;
+    vista_->NascondoBarra();
+    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+    platform::resetPointer();
+    setEnabled(true);
+    kline::stato().CodiceRichiesta = -1;
+}
+
+void ProgUPG::Fine(const QString &testo, bool puliscoCartella)
+{
+    platform::resetPointer();
+    setEnabled(true);
+    vista_->NascondoBarra();
+    Segnalazione.setCaption(QString());
+    Segnalazione1.setCaption(testo);
+    Aggiorna.setEnabled(false);
+    if (puliscoCartella)
+        PuliscoTemp();
+    ecu::StatoLettura &l = ecu::statoLettura();
+    l.BackupParametriFallito = false;
+    l.BackupMappeFallito = false;
+    kline::stato().CodiceRichiesta = -1;
+    Esci.setFocus(Qt::OtherFocusReason);
+}
+
+void ProgUPG::TimeOutCollegamento(int codice)
+{
+    if (!CodiceDellAggiornamento(codice))
+        return;
+    ecu::StatoLettura &l = ecu::statoLettura();
+    if (codice < 1010)
+        l.BackupParametriFallito = true;
+    else if (codice < 1020)
+        l.BackupMappeFallito = true;
+    ecu::ChiudoFileProgrammazione();
+    vista_->NascondoBarra();
+    if (CodiceRicollegamento(codice)) {
+        if (++ricollegamentiFalliti_ >= kline::LimiteTentativiFalliti()) {
+            ricollegamentiFalliti_ = 0;
+            Fallimento();
+        }
+        return;
+    }
+    // The kept codes go on after the reconnection; the others leave the text showing.
+    fallito_ = !kline::CodiceDaRiprendere(codice);
+    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+    setEnabled(true);
+}
+
+void ProgUPG::RipresaCollegamento(int codice)
+{
+    switch (codice) {
+    case 1020: case 1040: case 1060: case 1080:
+        AvvioAccesso(codice);
+        return;
+    case 1035:
+        AvvioAccesso(1040);
+        return;
+    case 1050:
+        AvvioAccesso(1060);
+        return;
+    case 1070: {
+        const ecu::StatoLettura &l = ecu::statoLettura();
+        if (SeguoStadio4(l.SoftwareAggiornamento, l.NumeroIdent38, BackupPresente(shell::edizione().EstImmagine)))
+            AvvioAccesso(1080);
+        else
+            Fine(Testo("SEGNALAZIONE1.21"), false);
+        return;
+    }
+    case 1100:
+        Fine(Testo("SEGNALAZIONE1.3"), true);
+        return;
+    default:
+        if (!fallito_)
+            Segnalazione1.setCaption(QString());
+        kline::stato().CodiceRichiesta = -1;
+        platform::resetPointer();
+        setEnabled(true);
+        return;
+    }
+}
+
+void ProgUPG::RinunciaAggiornamento(int)
+{
+    fallito_ = true;
+    vista_->NascondoBarra();
+    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+    kline::StatoLink &s = kline::stato();
+    s.SequenzaMessaggi.Fermo();
+    s.CodaMessaggi.Fermo();
+    setEnabled(true);
+    kline::InvioRichiesta(QByteArray("\x11\x01", 2), CodiceRinuncia, TimeOutRichiesta);
+}
+
+void RegistroProgUPG()
+{
+    shell::RegistroVideata(QStringLiteral("ProgUPG"), [](QWidget *parent) { return std::make_unique<ProgUPG>(parent); });
+    kline::PassiVideata passi;
+    passi.TimeOut = [](int codice) {
+        if (ProgUPG *p = ProgUPGAperta())
+            p->TimeOutCollegamento(codice);
+    };
+    passi.Ripresa = [](int codice) {
+        if (ProgUPG *p = ProgUPGAperta())
+            p->RipresaCollegamento(codice);
+    };
+    kline::RegistroPassiVideata(CodiceProgUPG, passi);
+    kline::RegistroBandaNegativa(PrimoCodiceAggiornamento, UltimoCodiceAggiornamento, [](int codice) {
+        if (ProgUPG *p = ProgUPGAperta())
+            p->RinunciaAggiornamento(codice);
+    });
+}
+
+ProgUPG *ProgUPGAperta()
+{
+    return aperta;
+}
+
+} // namespace programming

@@ -1,0 +1,79 @@
+#pragma once
+// The software-update screen: an ECU whose loader is below level 14 is brought up to date in
+// one run. AGGIORNA checks the files of the run and arms the condition timer; once the ECU
+// status words allow it the timer starts the run: the backups of the parameter area and of
+// the maps into the working folder TEMP\<serial>\, then the four stages carried by the
+// link's answer handlers (erase of the whole flash, the loader steps, the calibration with
+// the standard software), each ending with an ECU reset and a reconnection that this screen
+// resumes by the kept request code. The link opens the screen by itself after a link-up with
+// an ECU that needs it.
+//
+// Failures: a late answer shows "SEGNALAZIONE1.2" (the backup's flag set at 1000-1019, the
+// kept codes resumed after the reconnection); the text stays after a reconnection that does
+// not resume, until AGGIORNA or Esci, since the ECU may be half-programmed. A negative answer
+// in 1000-1300 resets the ECU under 9999.
+#include "platform/forms/Forms.h"
+#include "platform/forms/Timer.h"
+#include "screens/TastieraVideata.h"
+
+#include <memory>
+
+namespace programming {
+
+constexpr int CodiceProgUPG = 32;               // VideataAttiva
+constexpr int PrimoCodiceAggiornamento = 1000;
+constexpr int UltimoCodiceAggiornamento = 1300;
+constexpr int IntervalloCondizioni = 500;       // ms
+
+class ProgUPG : public platform::Form
+{
+public:
+    explicit ProgUPG(QWidget *parent = nullptr);
+    ~ProgUPG() override;
+
+    // The clicks and the condition timer's tick.
+    void ClickAggiorna();
+    void ClickEsci();
+    void TickCondizioni();
+    // The link's steps with this screen in front.
+    void TimeOutCollegamento(int codice);
+    void RipresaCollegamento(int codice);
+    void RinunciaAggiornamento(int codice);
+
+    platform::Timer ControlloCondizioni;
+    platform::CommandButton Aggiorna, Esci;
+    platform::ProgressBar BarraPercentuale;
+    platform::Label Segnalazione, Segnalazione1;
+    platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
+    platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
+    platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+
+private:
+    void CreoControlli();
+    void ImpostoTesti();
+    void ImpostoCicloStato();
+    void Disposizione();
+    // The security access of a stage at the code, the screen disabled by the send.
+    void AvvioAccesso(int codice);
+    // The end of the run: its text, AGGIORNA disabled, the working folder removed when the
+    // calibration went back to the ECU.
+    void Fine(const QString &testo, bool puliscoCartella);
+    // A run given up: the failure text, which stays after the reconnection.
+    void Fallimento();
+
+    class Vista;
+    class VistaLettura;
+    std::unique_ptr<Vista> vista_;
+    std::unique_ptr<VistaLettura> vistaLettura_;
+    screens::TastieraVideata tastiera_;
+    bool fallito_ = false;
+    int ricollegamentiFalliti_ = 0;
+};
+
+// Registers the screen under "ProgUPG" with its link steps (screen 32), its display for the
+// backups and the runs, and the give-up of the codes 1000 to 1300.
+void RegistroProgUPG();
+
+ProgUPG *ProgUPGAperta();
+
+} // namespace programming

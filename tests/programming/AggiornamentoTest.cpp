@@ -1,0 +1,149 @@
+// The software update's decisions without a screen: the loaders it picks, the working-folder
+// name of a serial number, the status-word condition, the files a run needs (present and
+// sound) and whether the calibration stage follows the loader stages.
+#include "Supporto.h"
+
+#include "programming/Aggiornamento.h"
+#include "programming/ConversioniDownload.h"
+
+#include "shell/ShellFixture.h"
+#include "shell/Stato.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace programming;
+using supporto::S2;
+
+namespace {
+
+class AggiornamentoTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        shell::ImpostoEdizione(QStringLiteral("93"));
+    }
+    void Scrivo(const QString &relativo, const QByteArray &testo)
+    {
+        QDir(programma.path()).mkpath(QFileInfo(relativo).path());
+        programma.write(relativo, testo);
+    }
+    // A loader or software file: its name line, then hexadecimal lines.
+    static QByteArray Software(const char *identificativo, const QStringList &righe = {QStringLiteral("0102030405")})
+    {
+        return supporto::Testo(QStringList{supporto::Intestazione(QString::fromLatin1(identificativo))} + righe);
+    }
+    // The level-12 loader: its name line, then S-record lines scrambled with the test scheme.
+    void Caricatore12(const char *file)
+    {
+        programma.write(QStringLiteral("VARODEX93.INI"), supporto::SezioneSchemaDiProva());
+        const SchemaCaricatore schema = supporto::SchemaDiProva();
+        Scrivo(QString::fromLatin1(file),
+               supporto::Testo({supporto::Intestazione(QStringLiteral("JRM93L00012")),
+                                supporto::Cifro(S2(0xE4000, supporto::Sequenza(40)), schema)}));
+    }
+    QString Percorso(const char *relativo) const { return QDir(programma.path()).filePath(QString::fromLatin1(relativo)); }
+    void Prodotti(const char *sezione, const char *file)
+    {
+        Scrivo(shell::edizione().FileProdotti, QByteArray("[") + sezione + "]\r\nSTANDARD=" + file + "\r\n");
+    }
+};
+
+TEST_F(AggiornamentoTest, TheLoadersAreTheLastOfLevel12AndTheFirstOfTheHighestFrom14)
+{
+    struct Caso { const char *nome; std::vector<std::pair<const char *, const char *>> file; const char *atteso12; const char *atteso14; };
+    const Caso casi[] = {
+        {"15_16_16", {{"JRM93_A.S19", "JRM93L00015"}, {"JRM93_B.S19", "JRM93L00016"}, {"JRM93_C.S19", "JRM93L00016"}}, "", "CARICATORE/JRM93_B.S19"},
+        {"16_15", {{"JRM93_A.S19", "JRM93L00016"}, {"JRM93_B.S19", "JRM93L00015"}}, "", "CARICATORE/JRM93_A.S19"},
+        {"two12_last_wins", {{"JRM93_A.S19", "JRM93L00012"}, {"JRM93_B.S19", "JRM93L00012"}, {"jrm93_c.s19", "JRM93L00014"}}, "CARICATORE/JRM93_B.S19", "CARICATORE/jrm93_c.s19"},
+        {"13_is_neither", {{"JRM93_A.S19", "JRM93L00013"}}, "", ""},
+        {"other_names_ignored", {{"CAR_A.S19", "JRM93L00016"}, {"JRM93_B.S19", "JRM93L00014"}}, "", "CARICATORE/JRM93_B.S19"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        QDir(Percorso("CARICATORE")).removeRecursively();
+        for (const auto &[file, id] : c.file)
+            Scrivo(QStringLiteral("CARICATORE/") + QLatin1String(file), Software(id));
+        const CaricatoriAggiornamento trovati = VersioneCaricatore();
+        EXPECT_EQ(trovati.Caricatore12, *c.atteso12 ? Percorso(c.atteso12) : QString());
+        EXPECT_EQ(trovati.Caricatore14, *c.atteso14 ? Percorso(c.atteso14) : QString());
+    }
+    // A file that begins with a record has no name line: it is not read as a loader.
+    QDir(Percorso("CARICATORE")).removeRecursively();
+    Scrivo(QStringLiteral("CARICATORE/JRM93_S.S19"), supporto::Testo({S2(0xE4000, "\x01\x02")}));
+    EXPECT_TRUE(VersioneCaricatore().Caricatore14.isEmpty());
+}
+
+TEST_F(AggiornamentoTest, TheFolderNameKeepsLettersAndDigitsAndIsNeverEmpty)
+{
+    const std::pair<QString, QString> casi[] = {
+        {QStringLiteral("SN-0000 042"), QStringLiteral("SN0000042")},
+        {QStringLiteral("AB12cd34EF5"), QStringLiteral("AB12cd34EF5")},
+        {QString(), QStringLiteral("00000000000")},
+        {QStringLiteral("           "), QStringLiteral("00000000000")},
+        {QString(11, QChar(0xFF)), QStringLiteral("00000000000")},
+        {QStringLiteral("-./\\..*?"), QStringLiteral("00000000000")},
+        {QStringLiteral("ABCDEFGHIJKLMN"), QStringLiteral("ABCDEFGHIJK")},
+    };
+    for (const auto &[matricola, atteso] : casi)
+        EXPECT_EQ(ModificoMatricola(matricola), atteso) << matricola.toStdString();
+}
+
+TEST_F(AggiornamentoTest, TheConditionsAreUnmetOnlyWithWordZeroSetAndBitZeroOfWordOne)
+{
+    struct Caso { std::int16_t p0, p1; bool nonSoddisfatte; };
+    const Caso casi[] = {{-1, 1, true}, {0, 1, false}, {0, -1, false}, {3, 2, false}, {3, 3, true}, {1, 0, false}};
+    for (const Caso &c : casi) {
+        ecu::ParoleStato parole{};
+        parole[0] = c.p0;
+        parole[1] = c.p1;
+        EXPECT_EQ(CondizioniNonSoddisfatte(parole), c.nonSoddisfatte) << c.p0 << " " << c.p1;
+    }
+}
+
+TEST_F(AggiornamentoTest, TheCalibrationStageFollowsWithASoftwareAndNumber38OrABackupOfABlankEcu)
+{
+    EXPECT_TRUE(SeguoStadio4(QStringLiteral("V93AA024A01"), QStringLiteral("1234"), false));
+    EXPECT_FALSE(SeguoStadio4(QStringLiteral("V93AA024A01"), QString(), true));
+    EXPECT_TRUE(SeguoStadio4(QString(), QString(), true));
+    EXPECT_FALSE(SeguoStadio4(QString(), QStringLiteral("1234"), false));
+}
+
+TEST_F(AggiornamentoTest, ARunNeedsEveryFilePresentAndSound)
+{
+    Caricatore12("CARICATORE/JRM93_12.S19");
+    Scrivo(QStringLiteral("CARICATORE/JRM93_16.S19"), Software("JRM93L00016"));
+    Scrivo(QStringLiteral("SOFTWARE/STD.S19"), Software("V93AA024A01"));
+    Prodotti("QN2310020000AB", "STD.S19");
+
+    const std::optional<FileAggiornamento> livello10 = PreparoFileAggiornamento(10, QStringLiteral("QN2310020000AB"));
+    ASSERT_TRUE(livello10);
+    EXPECT_EQ(livello10->Caricatore12, Percorso("CARICATORE/JRM93_12.S19"));
+    EXPECT_EQ(livello10->Caricatore14, Percorso("CARICATORE/JRM93_16.S19"));
+    EXPECT_EQ(livello10->SoftwareStandard, Percorso("SOFTWARE/STD.S19"));
+    EXPECT_EQ(livello10->SoftwareULP, QStringLiteral("V93AA024A01"));
+    const std::optional<FileAggiornamento> livello12 = PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB"));
+    ASSERT_TRUE(livello12);
+    EXPECT_TRUE(livello12->Caricatore12.isEmpty()) << "not sent from level 12";
+
+    EXPECT_FALSE(PreparoFileAggiornamento(10, QStringLiteral("QN9999990000AB"))) << "no standard software for the code";
+    // A corrupted line of the standard software refuses the run.
+    Scrivo(QStringLiteral("SOFTWARE/STD.S19"), Software("V93AA024A01", {QStringLiteral("0102"), QStringLiteral("01G2")}));
+    EXPECT_FALSE(PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB")));
+    Scrivo(QStringLiteral("SOFTWARE/STD.S19"), Software("V93AA024A01"));
+    // The level-12 loader that cannot be unscrambled refuses a run below 12 only.
+    Scrivo(QStringLiteral("CARICATORE/JRM93_12.S19"), supporto::Testo({supporto::Intestazione(QStringLiteral("JRM93L00012")), QStringLiteral("ZZZZ")}));
+    EXPECT_FALSE(PreparoFileAggiornamento(11, QStringLiteral("QN2310020000AB")));
+    EXPECT_TRUE(PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB")));
+    // Without the level-12 loader a level-11 ECU cannot be updated; a level-12 one can.
+    QFile::remove(Percorso("CARICATORE/JRM93_12.S19"));
+    EXPECT_FALSE(PreparoFileAggiornamento(11, QStringLiteral("QN2310020000AB")));
+    EXPECT_TRUE(PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB")));
+    QFile::remove(Percorso("CARICATORE/JRM93_16.S19"));
+    EXPECT_FALSE(PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB"))) << "no loader from 14";
+}
+
+} // namespace
