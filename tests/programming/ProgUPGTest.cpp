@@ -1,0 +1,281 @@
+// The software-update screen offscreen against the simulated ECU on the fake line: its load
+// and layout, AGGIORNA's refusals, the condition check, and whole runs from AGGIORNA to the
+// end text with the ECU's flash, identity and maps checked afterwards.
+#include "DifettiDisposizione.h"
+#include "Supporto.h"
+
+#include "Ambiente.h"
+#include "EcuSimulata.h"
+#include "ecu/CollegamentoLink.h"
+#include "ecu/Interprete.h"
+#include "ecu/Stato.h"
+#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "platform/forms/Pointer.h"
+#include "programming/Aggiornamento.h"
+#include "programming/ConversioniDownload.h"
+#include "programming/Preparazione.h"
+#include "programming/screens/ProgUPG.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace programming;
+using supporto::S2;
+
+namespace {
+
+constexpr auto Standard = "V93AA026A01";
+constexpr auto Hardware = "QN2310020000AB";
+
+QString Testo(const char *sezione, const char *chiave)
+{
+    return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
+}
+
+void Registro()
+{
+    ecu::statoProgrammazione().reset();
+    ecu::statoLettura().reset();
+    ecu::CollegoAlLink();
+    ecu::AzzeroBracci();
+    ecu::PreparoLettura();
+    PreparoProgrammazione();
+    shell::AzzeroRegistroVideate();
+    shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
+                           [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
+    RegistroProgUPG();
+}
+
+// A loader whose first 11 bytes are its identifier (the simulator reports it after a reset).
+QByteArray Caricatore(const char *identificativo)
+{
+    return QByteArray(identificativo) + supporto::Sequenza(200, 0x10);
+}
+
+// A file of hexadecimal lines: its name line, then the bytes in lines of 126.
+QByteArray Esadecimale(const char *identificativo, const QByteArray &dati)
+{
+    QStringList righe{supporto::Intestazione(QString::fromLatin1(identificativo))};
+    for (int i = 0; i < dati.size(); i += 126)
+        righe << QString::fromLatin1(dati.mid(i, 126).toHex().toUpper());
+    return supporto::Testo(righe);
+}
+
+class Schermo
+{
+public:
+    explicit Schermo(const char *profilo = "caricatore10", const char *lingua = "INGLESE")
+        : ecu(*ecusim::Profilo(QString::fromLatin1(profilo))), ponte(ambiente, ecu)
+    {
+        QFile testi(QStringLiteral(CARTELLA_DATI "/") + QLatin1String(lingua) + QStringLiteral(".L93"));
+        EXPECT_TRUE(testi.open(QIODevice::ReadOnly));
+        ambiente.cartella.write(QLatin1String(lingua) + QStringLiteral(".L93"), testi.readAll());
+        shell::stato().Lingua = QString::fromLatin1(lingua);
+        ambiente.cartella.write(QStringLiteral("VARODEX93.INI"),
+                                "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n" + supporto::SezioneSchemaDiProva());
+        ecu.chiaveAccesso = 0x12345678;
+        Registro();
+        kline::AvvioCollegamento();
+        ponte.avanzo(1500);
+        EXPECT_TRUE(kline::stato().Collegato);
+        Avanzo(3000, [] { return kline::stato().PossoInviare; });
+    }
+    ~Schermo()
+    {
+        platform::resetPointer();
+        shell::AzzeroRegistroVideate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kline::agganci().reset();
+        ecu::AzzeroBracci();
+        ecu::statoProgrammazione().reset();
+        ecu::statoLettura().reset();
+    }
+    ProgUPG &Apro()
+    {
+        p = dynamic_cast<ProgUPG *>(shell::AproVideata(QStringLiteral("ProgUPG")));
+        EXPECT_NE(p.data(), nullptr);
+        p->resize(1000, 700);
+        p->show();
+        QApplication::setActiveWindow(p);
+        return *p;
+    }
+    // The test loaders, the standard software and the products file in the program folder.
+    void InstalloFile(const QByteArray &righeStandard = {})
+    {
+        QDir(ambiente.cartella.path()).mkpath(QStringLiteral("CARICATORE"));
+        QDir(ambiente.cartella.path()).mkpath(QStringLiteral("SOFTWARE"));
+        const SchemaCaricatore schema = supporto::SchemaDiProva();
+        // Records of an even number of data bytes, as the scrambling needs.
+        const QByteArray dati12 = Caricatore("CARV93A0012") + char(0);
+        QStringList righe12{supporto::Intestazione(QStringLiteral("JRM93L00012"))};
+        for (int i = 0; i < dati12.size(); i += 40)
+            righe12 << supporto::Cifro(S2(0xE4000 + std::uint32_t(i), dati12.mid(i, 40)), schema);
+        ambiente.cartella.write(QStringLiteral("CARICATORE/JRM93_12.S19"), supporto::Testo(righe12));
+        for (const char *livello : {"14", "16", "15"})
+            ambiente.cartella.write(QStringLiteral("CARICATORE/JRM93_%1.S19").arg(QLatin1String(livello)),
+                                    Esadecimale(QByteArray("JRM93L000" + QByteArray(livello)).constData(),
+                                                Caricatore(QByteArray("CARV93A00" + QByteArray(livello)).constData())));
+        // The standard software is a whole-flash image: blank over the parameter area, the
+        // current loader at 0xE4000 (the simulator's erase of the whole flash takes the loader
+        // area with it), then its own bytes.
+        const QByteArray immagine = QByteArray(0x4000, char(0xFF)) + Caricatore("CARV93A0016") + supporto::Sequenza(300, 0x40);
+        ambiente.cartella.write(QStringLiteral("SOFTWARE/STD.S19"), righeStandard.isEmpty() ? Esadecimale(Standard, immagine) : righeStandard);
+        ambiente.cartella.write(shell::edizione().FileProdotti,
+                                QByteArray("[") + Hardware + "]\r\nSTANDARD=STD.S19\r\n");
+    }
+    // The fake clock on by ms, the condition timer ticking every 500 ms, until fine holds.
+    bool Avanzo(int ms, const std::function<bool()> &fine = [] { return false; })
+    {
+        for (int t = 0; t < ms && !fine(); t += 10) {
+            ponte.avanzo(10);
+            if (p && p->ControlloCondizioni.isRunning() && t % 500 == 0)
+                p->ControlloCondizioni.elapse();
+        }
+        return fine();
+    }
+    // AGGIORNA and the run until the screen is enabled with nothing in flight.
+    bool Aggiorno(int ms = 600000)
+    {
+        p->Aggiorna.Click();
+        Avanzo(600);
+        return Avanzo(ms, [this] {
+            const kline::StatoLink &s = kline::stato();
+            return s.Collegato && s.PossoInviare && p->isEnabled() && !p->ControlloCondizioni.isRunning()
+                   && (s.CodiceRichiesta == -1 || s.CodiceRichiesta == 1);
+        });
+    }
+    QString Cartella() const { return ambiente.cartella.path() + QStringLiteral("/TEMP/SN000000042"); }
+    int Richieste(const char *hex) const { return int(ecu.richieste.count(QByteArray::fromHex(hex))); }
+
+    provalink::Ambiente ambiente{QStringLiteral("93 KPW")};
+    ecusim::EcuSimulata ecu;
+    provalink::Ponte ponte;
+    QPointer<ProgUPG> p;
+};
+
+TEST(ProgUPGLoad, SetsUpTheScreenTheStatusPollAndThePresetWords)
+{
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        SCOPED_TRACE(lingua);
+        Schermo s("caricatore10", lingua);
+        ProgUPG &p = s.Apro();
+        const kline::StatoLink &l = kline::stato();
+        EXPECT_EQ(shell::stato().VideataAttiva, CodiceProgUPG);
+        EXPECT_EQ(p.Caption(), Testo("ProgUPG", "CAPTION"));
+        EXPECT_FALSE(p.Caption().isEmpty());
+        EXPECT_EQ(p.Segnalazione.text(), Testo("ProgUPG", "SEGNALAZIONE.0"));
+        EXPECT_EQ(p.Aggiorna.text(), Testo("TASTI", "AGGIORNA"));
+        EXPECT_EQ(p.Esci.text(), Testo("TASTI", "ESCI"));
+        EXPECT_FALSE(p.BarraPercentuale.isVisible());
+        EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+        EXPECT_EQ(p.ControlloCondizioni.Interval(), 500);
+        EXPECT_EQ(l.MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x21\xA7", 2)));
+        EXPECT_TRUE(l.MessaggiCiclici[1].isEmpty());
+        EXPECT_EQ(l.IntervalloCiclico, l.Parametri.Distanza_TP);
+        EXPECT_EQ(l.TimeOutCiclico, l.Parametri.Tempo_TP);
+        EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[0], -1);
+        EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[1], 1);
+        EXPECT_EQ(provaschermi::DifettiDisposizione(p), QStringList());
+        s.Avanzo(7000);
+        EXPECT_GE(s.Richieste("21a7"), 1) << "the status read is polled";
+        EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[0], 2) << "the answer fills the words";
+    }
+}
+
+TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
+{
+    {
+        SCOPED_TRACE("no files");
+        Schermo s;
+        ProgUPG &p = s.Apro();
+        const qsizetype prima = s.ecu.richieste.size();
+        p.Aggiorna.Click();
+        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.1"));
+        EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+        s.Avanzo(2000);
+        for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
+            EXPECT_EQ(s.ecu.richieste[i].toHex(), "21a7");
+    }
+    {
+        SCOPED_TRACE("a corrupted line in the standard software");
+        Schermo s;
+        s.InstalloFile(supporto::Testo({supporto::Intestazione(QString::fromLatin1(Standard)), QStringLiteral("0102"),
+                                        QStringLiteral("01X2")}));
+        ProgUPG &p = s.Apro();
+        p.Aggiorna.Click();
+        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.1"));
+        EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+        EXPECT_FALSE(QDir(s.Cartella()).exists()) << "nothing made";
+    }
+    {
+        SCOPED_TRACE("level 14 without a backup");
+        Schermo s("principale");
+        s.InstalloFile();
+        ProgUPG &p = s.Apro();
+        p.Aggiorna.Click();
+        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.20"));
+        EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+    }
+}
+
+TEST(ProgUPGCondizioni, TheRunWaitsWithABeepWhileTheConditionsAreUnmet)
+{
+    Schermo s;
+    s.InstalloFile();
+    s.ecu.live().statoCentralina = {2, 1, 0, 0, 0, 0};
+    ProgUPG &p = s.Apro();
+    p.Aggiorna.Click();
+    EXPECT_TRUE(p.ControlloCondizioni.isRunning());
+    const int beep = platform::beepCount();
+    s.Avanzo(4000);
+    EXPECT_GT(platform::beepCount(), beep);
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.17"));
+    EXPECT_TRUE(p.ControlloCondizioni.isRunning());
+    EXPECT_EQ(s.Richieste("21f000000e32") + s.Richieste("2701"), 0) << "nothing started";
+    // Word 0 at 0 lets the run start whatever word 1 holds.
+    s.ecu.live().statoCentralina = {0, 1, 0, 0, 0, 0};
+    s.Avanzo(4000, [&] { return !p.ControlloCondizioni.isRunning(); });
+    EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+    s.Avanzo(50);
+    EXPECT_EQ(s.Richieste("21f000000e32"), 1) << "the parameter backup starts";
+}
+
+TEST(ProgUPGCorsa, ALevel10RunEndsWithTheBestLoaderTheStandardSoftwareAndTheCalibrationKept)
+{
+    Schermo s;
+    s.InstalloFile();
+    const QByteArray parametri = s.ecu.flash().Leggo(0xE0000, ecusim::MemoriaEcu::ByteParametri);
+    ProgUPG &p = s.Apro();
+    ASSERT_TRUE(s.Aggiorno());
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+    EXPECT_FALSE(p.Aggiorna.isEnabled());
+    EXPECT_FALSE(QDir(s.Cartella()).exists()) << "working folder removed";
+    EXPECT_EQ(kline::stato().LivelloCaricatore, 16);
+    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QString::fromLatin1(Standard));
+    // The backup holds the words as the block reads gave them (least significant byte
+    // first) and the image programs them high byte first: the simulator keeps both orders as
+    // they come, so each word's two bytes come back swapped.
+    QByteArray attesi = parametri;
+    for (int i = 0; i + 1 < attesi.size(); i += 2)
+        std::swap(attesi[i], attesi[i + 1]);
+    attesi.replace(4, 11, Standard);
+    EXPECT_EQ(s.ecu.flash().Leggo(0xE0000, ecusim::MemoriaEcu::ByteParametri), attesi);
+    EXPECT_EQ(s.Richieste("340e4000000e8000"), 1) << "the level-12 loader";
+    EXPECT_EQ(s.Richieste("340e4000050e8000"), 1) << "the best loader";
+}
+
+} // namespace
