@@ -75,11 +75,21 @@ QByteArray Esadecimale(const char *identificativo, const QByteArray &dati)
     return supporto::Testo(righe);
 }
 
+// A shipped profile, changed by ritocco.
+ecusim::ProfiloEcu ProfiloDi(const char *nome, const std::function<void(ecusim::ProfiloEcu &)> &ritocco)
+{
+    ecusim::ProfiloEcu p = *ecusim::Profilo(QString::fromLatin1(nome));
+    if (ritocco)
+        ritocco(p);
+    return p;
+}
+
 class Schermo
 {
 public:
-    explicit Schermo(const char *profilo = "caricatore10", const char *lingua = "INGLESE")
-        : ecu(*ecusim::Profilo(QString::fromLatin1(profilo))), ponte(ambiente, ecu)
+    explicit Schermo(const char *profilo = "caricatore10", const char *lingua = "INGLESE",
+                     const std::function<void(ecusim::ProfiloEcu &)> &ritocco = {})
+        : ecu(ProfiloDi(profilo, ritocco)), ponte(ambiente, ecu)
     {
         QFile testi(QStringLiteral(CARTELLA_DATI "/") + QLatin1String(lingua) + QStringLiteral(".L93"));
         EXPECT_TRUE(testi.open(QIODevice::ReadOnly));
@@ -155,7 +165,7 @@ public:
         return Avanzo(ms, [this] {
             const kline::StatoLink &s = kline::stato();
             return s.Collegato && s.PossoInviare && p->isEnabled() && !p->ControlloCondizioni.isRunning()
-                   && (s.CodiceRichiesta == -1 || s.CodiceRichiesta == 1);
+                   && s.MessaggioDifferito.Messaggio.isEmpty() && (s.CodiceRichiesta == -1 || s.CodiceRichiesta == 1);
         });
     }
     QString Cartella() const { return ambiente.cartella.path() + QStringLiteral("/TEMP/SN000000042"); }
@@ -279,3 +289,146 @@ TEST(ProgUPGCorsa, ALevel10RunEndsWithTheBestLoaderTheStandardSoftwareAndTheCali
 }
 
 } // namespace
+
+namespace {
+
+// The parameter image of the simulated ECU's parameter area as a backup of the working folder.
+void BackupNellaCartella(Schermo &s)
+{
+    const QByteArray dati = s.ecu.flash().Leggo(0xE0000, ecusim::MemoriaEcu::ByteParametri);
+    QStringList righe{supporto::Record('0', 0, QByteArray("IMAGE"))};
+    for (int i = 0; i < dati.size(); i += 84)
+        righe << S2(0xE0000 + std::uint32_t(i), dati.mid(i, 84));
+    righe << QStringLiteral("S804000000FB");
+    QDir().mkpath(s.Cartella());
+    s.ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042") + shell::edizione().EstImmagine, supporto::Testo(righe));
+}
+
+} // namespace
+
+TEST(ProgUPGCorsa, TheRunFollowsTheLoaderLevelAndTheIdentityNumbers)
+{
+    struct Caso
+    {
+        const char *profilo;
+        std::function<void(ecusim::ProfiloEcu &)> ritocco;
+        bool backupPrima;       // a parameter backup of this ECU already in the folder
+        const char *fine;       // the end text
+        int letturaParametri, caricatore12, caricatore14;
+        bool cartellaResta;
+    };
+    const Caso casi[] = {
+        {"caricatore12", {}, false, "SEGNALAZIONE1.3", 63, 0, 1, false},
+        {"caricatore11", {}, false, "SEGNALAZIONE1.3", 63, 1, 1, false},
+        // Both identity numbers 0xFFFF: no backup; the ECU had a software but no number 38,
+        // so stage 4 does not follow and the folder stays.
+        {"identffff", [](ecusim::ProfiloEcu &e) { e.versioneCaricatore = "CARV93A0010"; }, false, "SEGNALAZIONE1.21", 0, 1, 1, true},
+        // From level 14 with a backup: no loader stage, straight to the calibration.
+        {"principale", {}, true, "SEGNALAZIONE1.3", 63, 0, 0, false},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.profilo);
+        Schermo s(c.profilo, "INGLESE", c.ritocco);
+        s.InstalloFile();
+        if (c.backupPrima)
+            BackupNellaCartella(s);
+        ProgUPG &p = s.Apro();
+        ASSERT_TRUE(s.Aggiorno());
+        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", c.fine));
+        int letture = 0;
+        for (const QByteArray &r : s.ecu.richieste)
+            letture += r.startsWith("\x21\xF0") ? 1 : 0;
+        EXPECT_EQ(letture, c.letturaParametri);
+        EXPECT_EQ(s.Richieste("340e4000000e8000"), c.caricatore12);
+        EXPECT_EQ(s.Richieste("340e4000050e8000"), c.caricatore14);
+        EXPECT_EQ(QDir(s.Cartella()).exists(), c.cartellaResta);
+        if (c.cartellaResta) {
+            EXPECT_EQ(s.Richieste("340e0000000fbff0"), 0) << "no calibration sent";
+        } else {
+            EXPECT_EQ(kline::stato().LivelloCaricatore, 16);
+            EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QString::fromLatin1(Standard));
+        }
+    }
+}
+
+// One answer lost at a step of the run: the kept codes resume after the reconnection and the
+// run ends complete; at any other step the failure text stays after the reconnection.
+TEST(ProgUPGCorsa, ALostAnswerResumesAtTheKeptCodesAndOtherwiseLeavesTheFailureShowing)
+{
+    struct Passo
+    {
+        const char *nome;
+        std::uint8_t servizio;
+        int lid;
+        int salta;
+        bool riprende;
+    };
+    const Passo passi[] = {
+        {"ParameterBlock1000", 0x21, 0xF0, 3, false},
+        {"MapBlock1010", 0x21, 0xB7, 1, false},
+        {"Seed1020", 0x27, 0x01, 0, true},
+        {"Key1021", 0x27, 0x02, 0, false},
+        {"Erase1024", 0x31, 0x02, 0, false},
+        {"Seed1040", 0x27, 0x01, 1, true},
+        {"Transfer1047", 0x36, -1, 3, false},
+        {"Seed1060", 0x27, 0x01, 2, true},
+        {"Seed1080", 0x27, 0x01, 3, true},
+    };
+    for (const Passo &passo : passi) {
+        SCOPED_TRACE(passo.nome);
+        Schermo s;
+        s.InstalloFile();
+        ProgUPG &p = s.Apro();
+        ecusim::RegolaGuasto r;
+        r.servizio = passo.servizio;
+        r.lid = passo.lid;
+        r.salta = passo.salta;
+        r.volte = 1;
+        r.tipo = ecusim::TipoGuasto::Silenzio;
+        s.ecu.aggiungoRegola(r);
+        ASSERT_TRUE(s.Aggiorno());
+        s.Avanzo(5000);
+        EXPECT_TRUE(p.isEnabled());
+        EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
+        EXPECT_FALSE(platform::hourglassShown());
+        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", passo.riprende ? "SEGNALAZIONE1.3" : "SEGNALAZIONE1.2"));
+        EXPECT_EQ(QDir(s.Cartella()).exists(), !passo.riprende);
+        if (passo.riprende)
+            EXPECT_EQ(s.Richieste("2701"), 5) << "the four stages' security accesses and the one sent again";
+    }
+}
+
+// A parameter backup lost in flight, then AGGIORNA again: read again when no backup of the
+// ECU is in the folder, skipped when an earlier one is.
+TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
+{
+    for (const bool prima : {false, true}) {
+        SCOPED_TRACE(prima ? "earlier backup" : "no backup");
+        Schermo s;
+        s.InstalloFile();
+        if (prima)
+            BackupNellaCartella(s);
+        ProgUPG &p = s.Apro();
+        ecusim::RegolaGuasto r;
+        r.servizio = 0x21;
+        r.lid = 0xF0;
+        r.salta = 5;
+        r.tipo = ecusim::TipoGuasto::Silenzio;
+        s.ecu.aggiungoRegola(r);
+        ASSERT_TRUE(s.Aggiorno());
+        s.Avanzo(5000);
+        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.2"));
+        EXPECT_TRUE(ecu::statoLettura().BackupParametriFallito);
+        EXPECT_EQ(s.Richieste("2701"), 0) << "nothing erased";
+        const auto letture = [&] {
+            int n = 0;
+            for (const QByteArray &q : s.ecu.richieste)
+                n += q.startsWith("\x21\xF0") ? 1 : 0;
+            return n;
+        };
+        const int primaLettura = letture();
+        ASSERT_TRUE(s.Aggiorno());
+        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+        EXPECT_EQ(letture() - primaLettura, prima ? 0 : 63);
+    }
+}
