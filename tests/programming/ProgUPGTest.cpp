@@ -2,6 +2,7 @@
 // and layout, AGGIORNA's refusals, the condition check, and whole runs from AGGIORNA to the
 // end text with the ECU's flash, identity and maps checked afterwards.
 #include "DifettiDisposizione.h"
+#include "FileProvaAggiornamento.h"
 #include "Supporto.h"
 
 #include "Ambiente.h"
@@ -38,8 +39,7 @@ using supporto::S2;
 
 namespace {
 
-constexpr auto Standard = "V93AA026A01";
-constexpr auto Hardware = "QN2310020000AB";
+constexpr auto Standard = provaaggiornamento::SoftwareStandard;
 
 QString Testo(const char *sezione, const char *chiave)
 {
@@ -58,21 +58,6 @@ void Registro()
     shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
                            [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
     RegistroProgUPG();
-}
-
-// A loader whose first 11 bytes are its identifier (the simulator reports it after a reset).
-QByteArray Caricatore(const char *identificativo)
-{
-    return QByteArray(identificativo) + supporto::Sequenza(200, 0x10);
-}
-
-// A file of hexadecimal lines: its name line, then the bytes in lines of 126.
-QByteArray Esadecimale(const char *identificativo, const QByteArray &dati)
-{
-    QStringList righe{supporto::Intestazione(QString::fromLatin1(identificativo))};
-    for (int i = 0; i < dati.size(); i += 126)
-        righe << QString::fromLatin1(dati.mid(i, 126).toHex().toUpper());
-    return supporto::Testo(righe);
 }
 
 // A shipped profile, changed by ritocco.
@@ -96,7 +81,7 @@ public:
         ambiente.cartella.write(QLatin1String(lingua) + QStringLiteral(".L93"), testi.readAll());
         shell::stato().Lingua = QString::fromLatin1(lingua);
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"),
-                                "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n" + supporto::SezioneSchemaDiProva());
+                                "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n" + provaaggiornamento::SezioneSchema());
         ecu.chiaveAccesso = 0x12345678;
         Registro();
         kline::AvvioCollegamento();
@@ -126,26 +111,7 @@ public:
     // The test loaders, the standard software and the products file in the program folder.
     void InstalloFile(const QByteArray &righeStandard = {})
     {
-        QDir(ambiente.cartella.path()).mkpath(QStringLiteral("CARICATORE"));
-        QDir(ambiente.cartella.path()).mkpath(QStringLiteral("SOFTWARE"));
-        const SchemaCaricatore schema = supporto::SchemaDiProva();
-        // Records of an even number of data bytes, as the scrambling needs.
-        const QByteArray dati12 = Caricatore("CARV93A0012") + char(0);
-        QStringList righe12{supporto::Intestazione(QStringLiteral("JRM93L00012"))};
-        for (int i = 0; i < dati12.size(); i += 40)
-            righe12 << supporto::Cifro(S2(0xE4000 + std::uint32_t(i), dati12.mid(i, 40)), schema);
-        ambiente.cartella.write(QStringLiteral("CARICATORE/JRM93_12.S19"), supporto::Testo(righe12));
-        for (const char *livello : {"14", "16", "15"})
-            ambiente.cartella.write(QStringLiteral("CARICATORE/JRM93_%1.S19").arg(QLatin1String(livello)),
-                                    Esadecimale(QByteArray("JRM93L000" + QByteArray(livello)).constData(),
-                                                Caricatore(QByteArray("CARV93A00" + QByteArray(livello)).constData())));
-        // The standard software is a whole-flash image: blank over the parameter area, the
-        // current loader at 0xE4000 (the simulator's erase of the whole flash takes the loader
-        // area with it), then its own bytes.
-        const QByteArray immagine = QByteArray(0x4000, char(0xFF)) + Caricatore("CARV93A0016") + supporto::Sequenza(300, 0x40);
-        ambiente.cartella.write(QStringLiteral("SOFTWARE/STD.S19"), righeStandard.isEmpty() ? Esadecimale(Standard, immagine) : righeStandard);
-        ambiente.cartella.write(shell::edizione().FileProdotti,
-                                QByteArray("[") + Hardware + "]\r\nSTANDARD=STD.S19\r\n");
+        EXPECT_TRUE(provaaggiornamento::InstalloFile(ambiente.cartella.path(), shell::edizione().FileProdotti, righeStandard));
     }
     // The fake clock on by ms, the condition timer ticking every 500 ms, until fine holds.
     bool Avanzo(int ms, const std::function<bool()> &fine = [] { return false; })
@@ -393,8 +359,9 @@ TEST(ProgUPGCorsa, ALostAnswerResumesAtTheKeptCodesAndOtherwiseLeavesTheFailureS
         EXPECT_FALSE(platform::hourglassShown());
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", passo.riprende ? "SEGNALAZIONE1.3" : "SEGNALAZIONE1.2"));
         EXPECT_EQ(QDir(s.Cartella()).exists(), !passo.riprende);
-        if (passo.riprende)
+        if (passo.riprende) {
             EXPECT_EQ(s.Richieste("2701"), 5) << "the four stages' security accesses and the one sent again";
+        }
     }
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+// The made-up files of a software update, written into a program folder: the level-12 loader
+// "CARICATORE\JRM93_12.S19" scrambled with the test scheme, the loaders of levels 14, 15 and
+// 16 (hexadecimal lines), the standard software "SOFTWARE\STD.S19" and the products file
+// naming it for the simulator's hardware code. Each loader's first 11 bytes are its
+// identifier, which the simulated ECU reports after a reset; the standard software is a
+// whole-flash image (blank over the parameter area, the level-16 loader at 0xE4000, since the
+// simulator's whole-flash erase takes the loader area with it, then its own bytes).
+// Used by the screen's tests and by the tool that installs them for a run against ecusim.
+#include <QByteArray>
+#include <QString>
+
+namespace provaaggiornamento {
+
+constexpr auto SoftwareStandard = "V93AA026A01";
+constexpr auto CodiceHardware = "QN2310020000AB";
+constexpr auto Prodotti = "STD.S19";
+
+// A loader image: its identifier, then 200 counting bytes.
+QByteArray Caricatore(const char *identificativo);
+
+// Writes the files under the folder; righeStandard replaces the standard software's lines
+// when not empty. False when a file could not be written.
+bool InstalloFile(const QString &cartella, const QString &fileProdotti, const QByteArray &righeStandard = {});
+
+// The test scheme as the settings file's [CARICATORE12] lines.
+QByteArray SezioneSchema();
+
+} // namespace provaaggiornamento
