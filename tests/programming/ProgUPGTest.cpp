@@ -399,3 +399,46 @@ TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
         EXPECT_EQ(letture() - primaLettura, prima ? 0 : 63);
     }
 }
+
+// A refusal the link does not retry gives the run up: the failure text, the ECU reset under
+// 9999, and the text still showing after the reconnection.
+TEST(ProgUPGCorsa, ARefusedEraseResetsTheEcuAndLeavesTheFailureShowing)
+{
+    Schermo s;
+    s.InstalloFile();
+    ProgUPG &p = s.Apro();
+    ecusim::RegolaGuasto r;
+    r.servizio = 0x31;
+    r.lid = 0x02;
+    r.tipo = ecusim::TipoGuasto::Negativa;
+    r.parametro = 0x22;
+    s.ecu.aggiungoRegola(r);
+    ASSERT_TRUE(s.Aggiorno());
+    s.Avanzo(5000);
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.2"));
+    EXPECT_TRUE(p.isEnabled());
+    EXPECT_FALSE(p.BarraPercentuale.isVisible());
+    EXPECT_EQ(s.Richieste("1101"), 1) << "the reset after the refusal";
+    EXPECT_EQ(s.Richieste("31020e00000fbff0"), 1);
+    for (const QByteArray &q : s.ecu.richieste)
+        EXPECT_FALSE(q.startsWith("\x34")) << "nothing downloaded";
+    EXPECT_TRUE(QDir(s.Cartella()).exists()) << "the backups stay";
+}
+
+// From level 14 the calibration stage needs a sound parameter backup: a damaged one stops the
+// run before the erase that would precede the calibration.
+TEST(ProgUPGCorsa, ADamagedBackupStopsTheRunBeforeTheCalibrationErase)
+{
+    Schermo s("identffff");
+    s.InstalloFile();
+    QDir().mkpath(s.Cartella());
+    s.ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042") + shell::edizione().EstImmagine,
+                              supporto::Testo({QStringLiteral("S2 not a record")}));
+    ProgUPG &p = s.Apro();
+    ASSERT_TRUE(s.Aggiorno());
+    s.Avanzo(5000);
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.2"));
+    EXPECT_EQ(s.Richieste("31020e00000fbff0"), 1) << "stage 1's erase only";
+    EXPECT_EQ(s.Richieste("2701"), 1) << "no security access for the calibration";
+    EXPECT_TRUE(p.isEnabled());
+}
