@@ -1,0 +1,223 @@
+#include "programming/AvvioTaratura.h"
+
+#include "programming/ControlloDownload.h"
+#include "programming/FileS19.h"
+#include "programming/FileSoftware.h"
+#include "programming/FileULP.h"
+#include "programming/MappaImmagine.h"
+#include "programming/SceltaSoftware.h"
+
+#include "link/Identificazione.h"
+#include "link/Richieste.h"
+#include "platform/Paths.h"
+#include "shell/File.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+namespace programming {
+
+namespace {
+
+constexpr auto Sezione = "InizioTunnel";
+constexpr auto SezioneComune = "SEGNALAZIONI";
+
+EsitoTunnel Rifiuto(const char *sezione, const char *chiave, QString testo = QString())
+{
+    EsitoTunnel e;
+    e.sezione = QString::fromLatin1(sezione);
+    e.chiave = QString::fromLatin1(chiave);
+    e.testo = testo.isNull() ? shell::LeggoTesto(e.sezione, e.chiave) : testo;
+    return e;
+}
+
+EsitoTunnel Rifiuto(const char *chiave)
+{
+    return Rifiuto(Sezione, chiave);
+}
+
+QString TestoComune(const char *chiave)
+{
+    return shell::LeggoTesto(QString::fromLatin1(SezioneComune), QString::fromLatin1(chiave));
+}
+
+QString Normalizzo(const QString &s)
+{
+    return s.trimmed().toUpper();
+}
+
+// The map image's checks and writes: its name must be of the chosen software's family and
+// variant, its comment-free copy (in a private temporary, never the working map file) is
+// queued when it is exactly 6784 bytes long. The name is read from the copy, where the records
+// stand at their numbers (a comment line would shift them in the file itself), so a file that
+// cannot be copied is refused as damaged before its name is looked at.
+std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nomeSoftware, CorsaTunnel &corsa)
+{
+    const shell::Edizione &e = shell::edizione();
+    QTemporaryFile copia(shell::PercorsoProgramma(QStringLiteral("AVVIO_XXXXXX.TMP")));
+    bool copiata = false;
+    {
+        kline::SospendoTimeOut sospeso;
+        if (copia.open()) {
+            copia.close();
+            copiata = TolgoCommenti(mappa, copia.fileName());
+        }
+    }
+    if (!copiata)
+        return Rifiuto("SEGNALAZIONE.6");
+    if (!ConfrontoVersioni(LeggoNomeMappa(copia.fileName()).left(LunghezzaIdentificativo), nomeSoftware))
+        return Rifiuto(SezioneComune, "SEGNALAZIONE_80",
+                       shell::SostituiscoMarcatore(TestoComune("SEGNALAZIONE_80"), QStringLiteral("Axx"), e.EstMappe));
+    if (QFileInfo(copia.fileName()).size() != LunghezzaMappaAvvio)
+        return std::nullopt;
+    corsa.mappeDaScrivere = PreparoInvioMappa(copia.fileName(), CodiceMappeAvvio, true, e.modello93(), 0, false);
+    if (!corsa.mappeDaScrivere)
+        return Rifiuto("SEGNALAZIONE.6");
+    return std::nullopt;
+}
+
+} // namespace
+
+QString SezioneProdottoDa(const QString &codiceHardware)
+{
+    kline::IdentitaCentralina identita;
+    identita.CodiceHardware = codiceHardware;
+    if (kline::EcuVergine(identita))
+        return QString::fromLatin1(SezioneEcuVergine);
+    return codiceHardware.left(LunghezzaSezioneBreve).trimmed();
+}
+
+bool SezioneValida(const QString &sezione)
+{
+    static const QRegularExpression semplice(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return semplice.match(sezione).hasMatch();
+}
+
+int LivelloCaricatoreAvvioDa(const QString &versioneCaricatore)
+{
+    const QString parte = versioneCaricatore.mid(7, 4);
+    int i = 0;
+    while (i < parte.size() && parte[i] == u' ')
+        ++i;
+    int livello = 0;
+    for (; i < parte.size() && parte[i].isDigit() && parte[i].unicode() < 128; ++i)
+        livello = livello * 10 + (parte[i].unicode() - '0');
+    return livello;
+}
+
+QString FileProdottiDi(Carburante carburante)
+{
+    return FileProdottiPer(SottocartellaSoftwareDi(carburante));
+}
+
+QString SottocartellaSoftwareDi(Carburante carburante)
+{
+    return carburante == Carburante::Liquid ? QString::fromLatin1(SottocartellaLiquid) : QString();
+}
+
+QString CartellaAvvio(Carburante carburante, const QString &sezione, const QString &chiave)
+{
+    const char *carb = carburante == Carburante::Metano ? "CNG" : carburante == Carburante::Liquid ? "LIQUID" : "LPG";
+    return shell::PercorsoProgramma(QString::fromLatin1(CartellaStartMaps) + u'\\' + QLatin1String(carb) + u'\\'
+                                    + sezione + u'\\' + chiave + u'\\');
+}
+
+std::vector<VoceSoftware> ElencoSW(const QString &fileProdotti, const QString &sezione)
+{
+    std::vector<VoceSoftware> voci;
+    const platform::ProfileFile file(shell::PercorsoNativo(fileProdotti));
+    for (int n = 1;; ++n) {
+        const QString chiave = QString::fromLatin1(PrefissoVersione) + QString::number(n);
+        const QString valore = shell::LeggoProfilo(file, sezione, chiave);
+        if (valore.isEmpty())
+            break;
+        voci.push_back({valore, chiave});
+    }
+    return voci;
+}
+
+QString SoftwareStandardDi(const QString &fileProdotti, const QString &sezione)
+{
+    return shell::LeggoProfilo(fileProdotti, sezione, QString::fromLatin1(ChiaveStandard));
+}
+
+QString PercorsoSoftwareAvvio(Carburante carburante, const QString &nome)
+{
+    const QString n = nome.trimmed();
+    if (n.isEmpty() || !platform::isPlainFileName(n))
+        return QString();
+    return shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + SottocartellaSoftwareDi(carburante) + n);
+}
+
+EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
+{
+    const shell::Edizione &e = shell::edizione();
+    // 3 to 5: the choice itself.
+    if (scelta.carburante == Carburante::Nessuno)
+        return Rifiuto("SEGNALAZIONE.8");
+    if (scelta.livelloCaricatore < LivelloCaricatoreAvvio)
+        return Rifiuto("SEGNALAZIONE.11");
+    const QString percorsoSoftware = PercorsoSoftwareAvvio(scelta.carburante, scelta.software);
+    if (percorsoSoftware.isEmpty())
+        return Rifiuto("SEGNALAZIONE.2");
+
+    // 6 and 7: the start parameter file and its software.
+    const bool cartellaValida = SezioneValida(scelta.sezione) && platform::isPlainFileName(scelta.chiave.trimmed());
+    const QString cartella = cartellaValida ? CartellaAvvio(scelta.carburante, scelta.sezione, scelta.chiave.trimmed()) : QString();
+    const QString avvio = cartella + QLatin1String(NomeFileAvvio) + e.EstImmagine;
+    if (!cartellaValida || !shell::EsisteFile(avvio))
+        return Rifiuto("SEGNALAZIONE.1");
+    const QString codice = (LeggoCodiceS19(avvio) + QStringLiteral("00000000")).left(8);
+    if (codice.mid(4, 4) == QLatin1String("0000"))
+        return Rifiuto("SEGNALAZIONE.12");
+    const QString nomeSoftware = LeggoIntestazioneS19(percorsoSoftware);
+    if (!ConfrontoVersioni(LeggoSoftwareS19(avvio), nomeSoftware))
+        return Rifiuto(SezioneComune, "SEGNALAZIONE_58",
+                       shell::SostituiscoMarcatore(TestoComune("SEGNALAZIONE_58").toUpper(), QStringLiteral("Fxx"),
+                                                   e.EstImmagine));
+
+    // 8: the start map image and its writes.
+    CorsaTunnel corsa;
+    const QString mappa = cartella + QLatin1String(NomeFileAvvio) + e.EstMappe;
+    if (!shell::EsisteFile(mappa))
+        return Rifiuto("SEGNALAZIONE.6");
+    if (auto rifiuto = PreparoMappe(mappa, nomeSoftware, corsa))
+        return *rifiuto;
+
+    // 9 to 11: the software file, its fit to the ECU, the engine.
+    if (!shell::EsisteFile(percorsoSoftware))
+        return Rifiuto("SEGNALAZIONE.2");
+    const QString destinazione = VerificoCompatibilita(nomeSoftware, scelta.sezione).trimmed();
+    if (destinazione.isEmpty())
+        return Rifiuto(SezioneComune, "SEGNALAZIONE_53");
+    if (scelta.statoMotore > StatoMotoreMassimo)
+        return Rifiuto("SEGNALAZIONE.3");
+
+    // 12: the software goes too when the ECU runs another one.
+    corsa.softwareDestinazione = destinazione;
+    corsa.invioSoftware = Normalizzo(scelta.softwareEcu) != Normalizzo(destinazione);
+    corsa.percorsoSoftware = corsa.invioSoftware ? percorsoSoftware : QString();
+    corsa.fine = corsa.invioSoftware ? FineAreaConSoftware : FineAreaSoloParametri;
+
+    // 13: the download file, then the check of every file of the run before the ECU is touched.
+    corsa.percorsoParametri = shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\'
+                                                       + SottocartellaSoftwareDi(scelta.carburante)
+                                                       + QLatin1String(NomeFileULP));
+    if (!PreparoFileULP(avvio, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione)
+        || !ControlloFileDownload(corsa.percorsoParametri, TipoFileDownload::Parametri).valido())
+        return Rifiuto("SEGNALAZIONE.9");
+    if (corsa.invioSoftware && !ControlloFileDownload(corsa.percorsoSoftware, TipoFileDownload::Software).valido())
+        return Rifiuto("SEGNALAZIONE.2");
+    corsa.totaleDownload = QFileInfo(corsa.percorsoParametri).size()
+                           + (corsa.invioSoftware ? QFileInfo(corsa.percorsoSoftware).size() : 0);
+
+    EsitoTunnel esito;
+    esito.corsa = corsa;
+    return esito;
+}
+
+} // namespace programming

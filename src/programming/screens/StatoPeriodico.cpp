@@ -1,0 +1,22 @@
+#include "programming/screens/StatoPeriodico.h"
+
+#include "ecu/Stato.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+
+namespace programming {
+
+void ImpostoStatoPeriodico()
+{
+    kline::StatoLink &l = kline::stato();
+    l.MessaggiCiclici.fill({});
+    l.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA7", 2));
+    l.PosCiclico = 0;
+    l.IntervalloCiclico = l.Parametri.Distanza_TP;
+    l.TimeOutCiclico = l.Parametri.Tempo_TP;
+    l.SequenzaMessaggi.Fermo();
+    l.CodaMessaggi.Fermo();
+    ecu::stato().DatiTempoReale[0].Stato[0] = 0;
+}
+
+} // namespace programming

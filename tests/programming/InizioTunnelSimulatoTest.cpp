@@ -1,0 +1,292 @@
+// The start calibration of the guided installation end to end against the simulated ECU on
+// the fake line: from INVIA to the installation step, with and without the software, on model
+// 93 (map parts A and B), V93M (part A) and TKR (no read-back); then the faults of the run.
+#include "AmbienteTunnel.h"
+
+#include "ecu/FileLavoro.h"
+#include "ecu/programmazione/StatoProgrammazione.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace provatunnel;
+
+namespace {
+
+QString Testo(const char *sezione, const char *chiave)
+{
+    return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
+}
+
+ecusim::ProfiloEcu ProfiloCon(const char *nome, const QString &software = QString())
+{
+    ecusim::ProfiloEcu p = *ecusim::Profilo(QString::fromLatin1(nome));
+    if (!software.isEmpty())
+        p.software = software.toLatin1();
+    return p;
+}
+
+// The working files hold the ECU's memory as the block reads store it: the parameter area
+// whole, the map memory words (records 2-80, the type flag 0) and the map rows, which are the
+// start map's.
+void VerificoFileLavoro(ecusim::EcuSimulata &ecu, const QString &famiglia)
+{
+    ecu::FileRecord parametri(ecu::FileParametri::PercorsoLavoro(), ecu::FileRecord::Apertura::Lettura);
+    ASSERT_EQ(parametri.NumeroRecord(), 3123);
+    int diversi = 0;
+    for (int n = 1; n <= 3123; ++n) {
+        const std::uint16_t parola = ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(n));
+        const double atteso = n == 2 ? 0 : ecu::ParolaInValore(parola, !ecu::FileParametri::SenzaSegno(n));
+        diversi += parametri.Valore(n) == atteso ? 0 : 1;
+    }
+    EXPECT_EQ(diversi, 0);
+    ecu::FileRecord mappe(ecu::FileMappe::PercorsoLavoro(), ecu::FileRecord::Apertura::Lettura);
+    ASSERT_EQ(mappe.NumeroRecord(), 848);
+    const std::vector<std::int32_t> avvio = MappaAvvio(Standard(famiglia));
+    diversi = 0;
+    for (int n = 2; n <= 848; ++n) {
+        double atteso = avvio[std::size_t(n - 1)];
+        if (n == ecu::FileMappe::RigaTipo)
+            atteso = 0;
+        else if (n <= 80)
+            atteso = ecu::ParolaInValore(ecu.memoria().Parola(ecusim::MemoriaEcu::InizioMappe + 2u * std::uint32_t(n - 1)), true);
+        if (mappe.Valore(n) != atteso && ++diversi < 5)
+            ADD_FAILURE() << "record " << n << ": " << mappe.Valore(n).value_or(-99999) << " instead of " << atteso;
+    }
+    EXPECT_EQ(diversi, 0);
+    // The map rows are the start map's.
+    for (int n : {81, 336, 337, 600, 848})
+        EXPECT_EQ(mappe.Valore(n), double(avvio[std::size_t(n - 1)])) << n;
+}
+
+struct Corsa
+{
+    const char *nome;
+    const char *edizione;
+    const char *profilo;
+    const char *famiglia;
+    bool conSoftware;    // the ECU runs another software than the target
+    bool parteB;
+    bool rilettura;      // TKR models: closed to the menu after the reset
+};
+
+void PrintTo(const Corsa &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class CorseSimulate : public testing::TestWithParam<Corsa>
+{};
+
+TEST_P(CorseSimulate, FromInviaToTheInstallationStep)
+{
+    const Corsa &c = GetParam();
+    const QString famiglia = QString::fromLatin1(c.famiglia);
+    Banco b(QString::fromLatin1(c.edizione), ProfiloCon(c.profilo, c.conSoftware ? QString() : Standard(famiglia)), famiglia);
+    programming::InizioTunnel &t = b.Apro();
+    ASSERT_EQ(t.SoftwareScelto, QStringLiteral("SWSTD.S19"));
+    const qsizetype prima = b.ecu.richieste.size();
+    ASSERT_TRUE(b.Invio()) << t.Segnalazione1.text().toStdString() << " code " << kline::stato().CodiceRichiesta;
+
+    EXPECT_EQ(b.RichiesteDa(prima, "2701"), 1);
+    EXPECT_EQ(b.RichiesteDa(prima, "3b98"), 1);
+    EXPECT_EQ(b.RichiesteDa(prima, "3b99"), 1);
+    int azzeramenti = 0;
+    for (std::int32_t a = 0x0E80; a <= 0x0ED8; a += 8)
+        azzeramenti += b.RichiesteDa(prima, QByteArray("\x3B\xB7", 2).append(char(a)).append(char(a >> 8)).append('\x08').toHex().constData());
+    EXPECT_EQ(azzeramenti, 12);
+    EXPECT_EQ(b.RichiesteDa(prima, "3bbd"), 48) << "part A rows";
+    EXPECT_EQ(b.RichiesteDa(prima, "3bbc"), c.parteB ? 48 : 0);
+    EXPECT_EQ(b.RichiesteDa(prima, "3bb4"), c.parteB ? 1 : 0);
+    EXPECT_EQ(b.RichiesteDa(prima, c.conSoftware ? "31020e00000fbff0" : "31020e00000e3ff0"), 1);
+    EXPECT_EQ(b.RichiesteDa(prima, c.conSoftware ? "340e0000000fbff0" : "340e0000000e3ff0"), 1);
+    EXPECT_EQ(b.RichiesteDa(prima, "340e0000050fbff0"), c.conSoftware ? 1 : 0) << "the software's own download";
+    EXPECT_EQ(b.RichiesteDa(prima, "37"), 1) << "the transfer exit after the last file";
+    EXPECT_EQ(b.RichiesteDa(prima, "1101"), 1);
+    EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), Standard(famiglia).toLatin1());
+    EXPECT_EQ(b.ecu.profilo().software, Standard(famiglia).toLatin1()) << "the identity after the reset";
+    EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
+
+    shell::StatoShell &s = shell::stato();
+    if (!c.rilettura) {
+        EXPECT_EQ(b.RichiesteDa(prima, "21f0"), 0) << "no read-back";
+        EXPECT_NE(shell::MenuCaricato(), nullptr);
+        EXPECT_FALSE(s.ProceduraGuidataAttiva);
+        EXPECT_FALSE(b.PassoSuccessivo());
+        return;
+    }
+    EXPECT_TRUE(b.PassoSuccessivo());
+    EXPECT_EQ(b.RichiesteDa(prima, "21f0"), 63);
+    EXPECT_EQ(b.RichiesteDa(prima, "21b7"), 10);
+    EXPECT_EQ(b.RichiesteDa(prima, "21bc"), 48);
+    VerificoFileLavoro(b.ecu, famiglia);
+    EXPECT_TRUE(s.ProceduraGuidataAttiva);
+    EXPECT_EQ(s.PassoGuidato, 1);
+    EXPECT_TRUE(s.DatiLetti);
+    EXPECT_TRUE(s.MappeLette);
+    const kline::StatoLink &l = kline::stato();
+    EXPECT_EQ(l.CodiceRichiesta, -1);
+    EXPECT_EQ(l.MessaggiCiclici[0], kline::CreoTrama(QByteArray(1, char(0x3E))));
+    EXPECT_TRUE(l.MessaggiCiclici[1].isEmpty());
+    EXPECT_EQ(l.TentativiFalliti, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modelli, CorseSimulate,
+                         testing::Values(Corsa{"Model93WithSoftware", "93", "principale", "V93AA", true, true, true},
+                                         Corsa{"Model93WithoutSoftware", "93", "principale", "V93AA", false, true, true},
+                                         Corsa{"V93MPartAOnly", "V93M", "v93m", "V93MA", false, false, true},
+                                         Corsa{"TkrClosedAfterTheReset", "TKR", "tkr", "TKRAA", false, false, false}),
+                         [](const testing::TestParamInfo<Corsa> &i) { return std::string(i.param.nome); });
+
+// ---- faults -------------------------------------------------------------------------------
+
+class GuastiCorsa : public testing::Test
+{
+protected:
+    GuastiCorsa() : b(QStringLiteral("93"), ProfiloCon("principale", Standard(QStringLiteral("V93AA"))), QStringLiteral("V93AA"))
+    {
+        b.Apro();
+        prima = b.ecu.richieste.size();
+    }
+    void Regola(std::uint8_t servizio, int lid, ecusim::TipoGuasto tipo, int salta = 0, int parametro = 0)
+    {
+        ecusim::RegolaGuasto r;
+        r.servizio = servizio;
+        r.lid = lid;
+        r.tipo = tipo;
+        r.salta = salta;
+        r.parametro = parametro;
+        r.volte = 1;
+        b.ecu.aggiungoRegola(r);
+    }
+    // The run over without the next step: the failure text, nothing in flight.
+    void VerificoFallita(const char *chiave)
+    {
+        programming::InizioTunnel &t = *b.t;
+        EXPECT_FALSE(b.PassoSuccessivo());
+        EXPECT_FALSE(b.t.isNull());
+        EXPECT_EQ(t.Segnalazione1.text(), Testo("InizioTunnel", chiave));
+        EXPECT_EQ(t.Segnalazione.text(), QString());
+        EXPECT_FALSE(t.BarraLettura.isVisible());
+        EXPECT_TRUE(t.isEnabled());
+        EXPECT_TRUE(t.EsciTar.isEnabled());
+        EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
+        EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
+        EXPECT_TRUE(shell::stato().ProceduraGuidataAttiva);
+        EXPECT_FALSE(shell::stato().DatiLetti);
+    }
+
+    Banco b;
+    qsizetype prima = 0;
+};
+
+TEST_F(GuastiCorsa, SilenceAt800StartsTheRunAgain)
+{
+    Regola(0x27, 0x01, ecusim::TipoGuasto::Silenzio);
+    ASSERT_TRUE(b.Invio());
+    EXPECT_TRUE(b.PassoSuccessivo());
+    EXPECT_EQ(b.RichiesteDa(prima, "2701"), 2);
+    EXPECT_EQ(b.RichiesteDa(prima, "3b98"), 1);
+}
+
+TEST_F(GuastiCorsa, SilenceAt810EndsTheRunWithItsText)
+{
+    Regola(0x34, -1, ecusim::TipoGuasto::Silenzio);
+    ASSERT_TRUE(b.Invio());
+    VerificoFallita("SEGNALAZIONE.5");
+    EXPECT_EQ(b.RichiesteDa(prima, "36"), 0);
+    EXPECT_EQ(b.RichiesteDa(prima, "1101"), 0);
+    EXPECT_EQ(b.RichiesteDa(prima, "2701"), 1) << "not resumed";
+}
+
+TEST_F(GuastiCorsa, SilenceDuringTheReadBackEndsWithoutTheNextStep)
+{
+    Regola(0x21, 0xF0, ecusim::TipoGuasto::Silenzio, 5);
+    ASSERT_TRUE(b.Invio());
+    VerificoFallita("SEGNALAZIONE.5");
+    EXPECT_EQ(b.RichiesteDa(prima, "21f0"), 6);
+    EXPECT_FALSE(shell::stato().MappeLette);
+}
+
+TEST_F(GuastiCorsa, ANegativeAnswerResetsTheEcuUnder890ThenTestsTheLink)
+{
+    Regola(0x31, 0x02, ecusim::TipoGuasto::Negativa, 0, 0x22);
+    b.t->InviaTar.Click();
+    ASSERT_TRUE(b.Avanzo(60000, [&] { return b.RichiesteDa(prima, "3102") > 0; }));
+    // In steps of 1 ms: the refusal's text, then the reset in flight under 890.
+    for (int ms = 0; ms < 1000 && b.RichiesteDa(prima, "1101") == 0; ++ms)
+        b.ponte.avanzo(1);
+    EXPECT_EQ(b.t->Segnalazione1.text(), Testo("InizioTunnel", "SEGNALAZIONE.17"));
+    EXPECT_EQ(kline::stato().CodiceRichiesta, 890);
+    ASSERT_TRUE(b.Avanzo(60000, [&] {
+        const kline::StatoLink &l = kline::stato();
+        return b.RichiesteDa(prima, "3e") > 0 && l.Collegato && l.PossoInviare && l.MessaggioDifferito.Messaggio.isEmpty()
+               && (l.CodiceRichiesta == -1 || l.CodiceRichiesta == 1);
+    }));
+    // The reset, then the TesterPresent under 891 that the dropped session does not answer,
+    // then the band's time-out text.
+    QStringList dopo;
+    bool trovato = false;
+    for (qsizetype i = prima; i < b.ecu.richieste.size(); ++i) {
+        trovato = trovato || b.ecu.richieste[i].startsWith("\x31\x02");
+        if (trovato && dopo.size() < 3)
+            dopo << QString::fromLatin1(b.ecu.richieste[i].toHex());
+    }
+    EXPECT_EQ(dopo, (QStringList{"31020e00000e3ff0", "1101", "3e"}));
+    VerificoFallita("SEGNALAZIONE.5");
+    EXPECT_EQ(b.RichiesteDa(prima, "3302"), 0) << "nothing after the refusal";
+    EXPECT_FALSE(b.ecu.flash().Vuota(0xE0000, 0xE0010)) << "the flash was not erased";
+}
+
+TEST_F(GuastiCorsa, AnotherEcuAtTheResumptionGetsNothing)
+{
+    Regola(0x27, 0x01, ecusim::TipoGuasto::Silenzio);
+    b.t->InviaTar.Click();
+    ASSERT_TRUE(b.Avanzo(3000, [&] { return b.RichiesteDa(prima, "2701") == 1; }));
+    b.ecu.profilo().matricola = "SN000009999";
+    ASSERT_TRUE(b.Avanzo(30000, [&] {
+        const kline::StatoLink &l = kline::stato();
+        return l.Collegato && l.PossoInviare && l.CodiceRichiesta == -1 && b.t->isEnabled();
+    }));
+    b.Avanzo(500);
+    VerificoFallita("SEGNALAZIONE.5");
+    EXPECT_EQ(b.RichiesteDa(prima, "2701"), 1);
+    EXPECT_EQ(b.RichiesteDa(prima, "3b"), 0) << "nothing written";
+}
+
+TEST_F(GuastiCorsa, EsciIsRefusedFromTheClearingAndTheRunGoesOn)
+{
+    programming::InizioTunnel &t = *b.t;
+    t.InviaTar.Click();
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return b.RichiesteDa(prima, "3bb7800e08") == 1; }));
+    EXPECT_FALSE(t.UscitaPermessa());
+    t.setEnabled(true);
+    t.ClickEsciTar();
+    EXPECT_EQ(b.domande, 0);
+    int tasto = platform::key::Escape;
+    t.KeyDown(tasto, 0);
+    EXPECT_EQ(b.domande, 0);
+    ASSERT_TRUE(b.Avanzo(300000, [&] { return b.PassoSuccessivo(); }));
+}
+
+TEST_F(GuastiCorsa, EsciBeforeTheClearingStopsTheRunCleanly)
+{
+    programming::InizioTunnel &t = *b.t;
+    t.InviaTar.Click();
+    ASSERT_TRUE(b.Avanzo(3000, [&] { return kline::stato().CodiceRichiesta == 800; }));
+    t.setEnabled(true);
+    t.ClickEsciTar();
+    EXPECT_EQ(b.domande, 1);
+    EXPECT_NE(shell::MenuCaricato(), nullptr);
+    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+    b.Avanzo(5000);
+    EXPECT_EQ(b.RichiesteDa(prima, "3b"), 0) << "nothing written after ESCI";
+}
+
+} // namespace
