@@ -109,6 +109,8 @@ TEST_P(CorseSimulate, FromInviaToTheInstallationStep)
     EXPECT_EQ(b.RichiesteDa(prima, "340e0000050fbff0"), c.conSoftware ? 1 : 0) << "the software's own download";
     EXPECT_EQ(b.RichiesteDa(prima, "37"), 1) << "the transfer exit after the last file";
     EXPECT_EQ(b.RichiesteDa(prima, "1101"), 1);
+    EXPECT_GE(b.RichiesteDa(prima, "3e"), 1) << "the TesterPresent after the reset";
+    EXPECT_GE(b.RichiesteDa(prima, "81"), 1) << "the link rebuilt";
     EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), Standard(famiglia).toLatin1());
     EXPECT_EQ(b.ecu.profilo().software, Standard(famiglia).toLatin1()) << "the identity after the reset";
     EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
