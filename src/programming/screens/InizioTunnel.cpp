@@ -697,6 +697,8 @@ void InizioTunnel::FineLettura()
     l.InvioMessaggio.avvio(IntervalloMantenimento);
     platform::resetPointer();
     shell::ScaricoVideata(this);
+    // The step's caption goes with it; the next step puts its own.
+    screens::AggiornoTitoloPrincipale();
     ++s.PassoGuidato;
     shell::AproPassoGuidato(s.PassoGuidato);
 }
