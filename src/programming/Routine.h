@@ -48,7 +48,7 @@ QString ConStatoControllo(const QString &testo);
 
 // How the program ends when a reset answer ends it (the save screen opened to quit, the
 // upload with the menu's quit asked); the programming screens install the main window's end,
-// tests a stub. The trace and the open files are closed before it is called.
+// tests their own recorder. The trace and the open files are closed before it is called.
 void ImpostoFineProgramma(std::function<void()> fine);
 
 // The software update's parameter image backed up before the erase, named after
