@@ -52,6 +52,7 @@ public:
     void TooltipStatoMappa(const ecu::ArgomentiStatoMappa &argomenti) override;
     // The edit boxes open once the first read is complete and while the link is up.
     bool EditorePossibile() const override;
+    bool StatiModificabili() const override { return letturaConclusa_; }
 
     platform::CommandButton Esci;
     platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
@@ -67,8 +68,14 @@ public:
 
 protected:
     void AbilitoUscita(bool abilitata) override { Esci.setEnabled(abilitata); }
+    void MostroErrore(int scheda) override;
 
 private:
+    // The axis snap: an axis grid's current cell and selection back on the working point
+    // (DatoArr(2) the row, DatoArr(3) the petrol column, DatoArr(14) the other maps'), the
+    // row or column kept while its label holds no index 0..15.
+    void RiportoAsse(platform::Grid &asse);
+    bool riportoAsse_ = false;
     void CreoControlli();
     void Apertura();
     void ImpostoTesti();

@@ -94,13 +94,21 @@ void ArricchimOff::Apertura()
 
 void ArricchimOff::Disposizione()
 {
-    // A failure (a size below the controls' own while minimised) leaves the places reached.
+    // A control's refusal (a size below zero while minimised) ends this pass; the next resize
+    // tries again.
     try {
         const int w = ScaleWidth(), h = ScaleHeight();
         NomeFileSelezionato.Move(Margine, Margine, std::max(0, w - 2 * Margine), AltezzaPercorso);
-        DisponoTelaio(std::max(Margine, (w - LarghezzaTelaio()) / 2), 2 * Margine + AltezzaPercorso);
         DisponoTastiFile(w, h);
         TastoFile.setVisible(KPW());
+        const int alto = NomeFileSelezionato.Top() + NomeFileSelezionato.Height() + Margine;
+        DisponoSchede(w, alto + AnnullaUltima.Height() + Margine);
+        Avanzate.Move(TabMappe.Left(), alto);
+        Avanzate.setEnabled(true);
+        Avanzate.setVisible(true);
+        AnnullaUltima.Move(TabMappe.Left() + TabMappe.Width() - AnnullaUltima.Width(), alto);
+        DisponoCaselle();
+        ProceduraScheda();
     } catch (const std::exception &) {
     }
 }

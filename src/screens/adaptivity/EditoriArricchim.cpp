@@ -36,28 +36,6 @@ QString Formato(double v, const char *formato)
     return ecu::FormattoNumero(v, QString::fromLatin1(formato));
 }
 
-// The answer time-out held off for the life of the guard, then given back its state.
-class TimeOutSospeso
-{
-public:
-    explicit TimeOutSospeso(bool attivo) : attivo_(attivo), stato_(attivo && serviziCoda().TimeOutAttivo())
-    {
-        if (attivo_)
-            serviziCoda().AbilitoTimeOut(false);
-    }
-    ~TimeOutSospeso()
-    {
-        if (attivo_)
-            serviziCoda().AbilitoTimeOut(stato_);
-    }
-    TimeOutSospeso(const TimeOutSospeso &) = delete;
-    TimeOutSospeso &operator=(const TimeOutSospeso &) = delete;
-
-private:
-    bool attivo_;
-    bool stato_;
-};
-
 bool Online()
 {
     return !shell::stato().ModoOffline;

@@ -48,26 +48,9 @@ bool Collegato()
     return kline::stato().Collegato;
 }
 
-// The installer is told that a change did not reach the ECU.
-void AvvisoNonScritto()
-{
-    emit kline::avvisi().segnalazione1(shell::LeggoTesto(QStringLiteral("Arricchim"), QStringLiteral("NONSCRITTO")));
-}
-
 void AccodoRiga(const VistaArricchim &vista, CodaArricchim &coda, M mappa, int riga)
 {
     coda.Accodo(PayloadRiga(mappa, riga, ParoleRigaGriglia(vista, mappa, riga)), CodiceRiga(mappa));
-}
-
-// A grid row back to the words the ECU holds.
-void RigaDaEcu(VistaArricchim &vista, M mappa, int riga)
-{
-    const auto &parole = statoArricchim().ParoleEcu[std::size_t(mappa)][std::size_t(riga)];
-    for (int c = 0; c < LatoMappa; ++c) {
-        const std::int32_t parola = parole[std::size_t(c)];
-        if (parola != NessunaParola)
-            MostroCella(vista, mappa, riga, c, std::uint16_t(parola));
-    }
 }
 
 // A grid from a plane, each cell with its word, the rows queued.
@@ -249,6 +232,33 @@ std::uint8_t ByteAbilitazioneCorrente()
 {
     const auto &a = ecu::parametri().AbilArricchimento;
     return ByteAbilitazione(Acceso(a[0]), Acceso(a[1]));
+}
+
+void AvvisoNonScritto()
+{
+    emit kline::avvisi().segnalazione1(shell::LeggoTesto(QStringLiteral("Arricchim"), QStringLiteral("NONSCRITTO")));
+}
+
+void RigaDaEcu(VistaArricchim &vista, MappaArricchim mappa, int riga)
+{
+    const auto &parole = statoArricchim().ParoleEcu[std::size_t(mappa)][std::size_t(riga)];
+    for (int c = 0; c < LatoMappa; ++c) {
+        const std::int32_t parola = parole[std::size_t(c)];
+        if (parola != NessunaParola)
+            MostroCella(vista, mappa, riga, c, std::uint16_t(parola));
+    }
+}
+
+TimeOutSospeso::TimeOutSospeso(bool attivo) : attivo_(attivo), stato_(attivo && serviziCoda().TimeOutAttivo())
+{
+    if (attivo_)
+        serviziCoda().AbilitoTimeOut(false);
+}
+
+TimeOutSospeso::~TimeOutSospeso()
+{
+    if (attivo_)
+        serviziCoda().AbilitoTimeOut(stato_);
 }
 
 // ---- The queue --------------------------------------------------------------------------

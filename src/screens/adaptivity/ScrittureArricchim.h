@@ -71,6 +71,26 @@ private:
     bool restituito_ = false;
 };
 
+// The answer time-out held off for the life of the guard (when attivo), then given back its
+// state: what an online edit does while it rewrites the grids.
+class TimeOutSospeso
+{
+public:
+    explicit TimeOutSospeso(bool attivo);
+    ~TimeOutSospeso();
+    TimeOutSospeso(const TimeOutSospeso &) = delete;
+    TimeOutSospeso &operator=(const TimeOutSospeso &) = delete;
+
+private:
+    bool attivo_;
+    bool stato_;
+};
+
+// A grid row back to the words the ECU holds (cells without a known word kept).
+void RigaDaEcu(VistaArricchim &vista, MappaArricchim mappa, int riga);
+// The installer told that a change did not reach the ECU ([Arricchim] "NONSCRITTO").
+void AvvisoNonScritto();
+
 // MandoMappe with CosaMando 0 (the only value its callers pass): the 16 enrichment rows (codM),
 // the 16 petrol rows (codM + 1), the 16 state rows (codM + 2) of the grids and the enable byte
 // (codM + 3) from position inizio, the queue ended; started when devoMandare, also with the

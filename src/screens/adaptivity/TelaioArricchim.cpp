@@ -13,12 +13,12 @@ namespace {
 using M = MappaArricchim;
 
 // Geometry (twips): cells, the engine-speed axis column, the margins inside a tab page.
-constexpr int LarghezzaCella = 600;
+constexpr int LarghezzaCella = 675;
 constexpr int AltezzaCella = 285;
-constexpr int LarghezzaAsse = 660;
+constexpr int LarghezzaAsse = 675;
 constexpr int Margine = 60;
-constexpr int Bordo = 60;           // the grid's frame, both sides
-constexpr int AltezzaLinguette = 420;
+constexpr int Bordo = 0;            // the grids are drawn without a frame
+constexpr int AltezzaLinguette = TelaioArricchim::AltezzaLinguetteTelaio;
 constexpr int AltezzaCasella = 300;
 constexpr int LarghezzaMappeDefault = 1950;
 
@@ -26,7 +26,7 @@ constexpr int LarghezzaGriglia = LatoMappa * LarghezzaCella + Bordo;
 constexpr int AltezzaGriglia = LatoMappa * AltezzaCella + Bordo;
 constexpr int YAsseCarico = Margine + AltezzaCella + Margine;
 constexpr int YGriglia = YAsseCarico + AltezzaCella + Bordo + Margine;
-constexpr int XGriglia = Margine + LarghezzaAsse + Margine;
+constexpr int XGriglia = Margine + LarghezzaAsse + 45;
 constexpr int LarghezzaPagina = XGriglia + LarghezzaGriglia + Margine;
 constexpr int AltezzaPagina = YGriglia + AltezzaGriglia + Margine;
 
@@ -42,6 +42,7 @@ void PreparoGriglia(platform::Grid &g, int righe, int colonne, int larghezza)
         g.setColWidth(c, larghezza);
         g.setColAlignment(c, platform::Grid::Alignment::RightCenter);
     }
+    g.setFrameShape(QFrame::NoFrame);
     g.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -96,12 +97,15 @@ TelaioArricchim::TelaioArricchim(platform::Form &form, QString sezione) : form_(
     Avanzate.setParent(&form);
     Avanzate.setObjectName(QStringLiteral("Avanzate"));
     Avanzate.setVisible(false);
+    Avanzate.Move(0, 0, 1815, 400);
     MappeDefault.setParent(&form);
     MappeDefault.setObjectName(QStringLiteral("MappeDefault"));
     MappeDefault.Move(0, 0, LarghezzaMappeDefault, 400);
     MappeDefault.Click = [this] { ClickMappeDefault(); };
     CreoBoxDef();
     CreoEditori();
+    CreoEditoreStato();
+    CreoPannello();
 }
 
 void TelaioArricchim::ImpostoTestiTelaio()
@@ -134,6 +138,7 @@ void TelaioArricchim::ImpostoTestiTelaio()
     TastoOK.setCaption(shell::LeggoTesto(tasti, QStringLiteral("OK")));
     TastoAnn.setCaption(shell::LeggoTesto(tasti, QStringLiteral("ANNULLA")));
     TastoOKMappe.setCaption(shell::LeggoTesto(tasti, QStringLiteral("OK")));
+    TastoOK1.setCaption(shell::LeggoTesto(tasti, QStringLiteral("OK")));
     TastoAnnullaMappe.setCaption(shell::LeggoTesto(tasti, QStringLiteral("ANNULLA")));
 }
 
@@ -148,6 +153,11 @@ void TelaioArricchim::AperturaTelaio()
     for (auto &sonda : p.SondaLambda)
         sonda.ConfigSonda.Valore = 0;
     ImpostoEdizione(shell::edizione().EdizioneKPW);
+    SchedeImpaginate = 0;
+    ScartoPannelloX = ScartoPannelloY = -1;
+    BoxAvanzate.setEnabled(false);
+    BoxAvanzate.setVisible(false);
+    TestoCellaStato.clear();
     Oper.Clear();
     for (const char *o : {"+", "-", "*", "%"})
         Oper.AddItem(QString::fromLatin1(o));
@@ -180,24 +190,17 @@ void TelaioArricchim::ImpostoEdizione(bool kpw)
     AbilMB.setVisible(kpw);
 }
 
-void TelaioArricchim::DisponoTelaio(int x, int y)
+void TelaioArricchim::DisponoSchede(int larghezzaForm, int alto)
 {
-    TabMappe.Move(x, y);
-    const int yCaselle = y + TabMappe.Height() + 120;
-    AbilTab.Move(x + Margine, yCaselle);
-    AbilMB.Move(AbilTab.Left() + AbilTab.Width() + 180, yCaselle);
-    AnnullaUltima.Move(x + TabMappe.Width() - AnnullaUltima.Width(), yCaselle);
-    MappeDefault.Move(AnnullaUltima.Left() - MappeDefault.Width() - 120, yCaselle);
+    const int larghezza = larghezzaForm - 200;
+    TabMappe.Move((larghezzaForm - larghezza) / 2, alto, larghezza);
 }
 
-int TelaioArricchim::LarghezzaTelaio() const
+void TelaioArricchim::DisponoCaselle()
 {
-    return TabMappe.Width();
-}
-
-int TelaioArricchim::AltezzaTelaio() const
-{
-    return TabMappe.Height() + 120 + AnnullaUltima.Height();
+    AbilTab.Move(TabMappe.Left(), TabMappe.Top() + TabMappe.Height() + AbilTab.Height() / 2);
+    AbilMB.Move(TabMappe.Left(), AbilTab.Top() + AbilTab.Height() + AbilMB.Height() / 2);
+    MappeDefault.Move(TabMappe.Left() + TabMappe.Width() - MappeDefault.Width(), AbilTab.Top());
 }
 
 platform::Grid &TelaioArricchim::Griglia(MappaArricchim mappa)

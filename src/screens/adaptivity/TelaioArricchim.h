@@ -34,10 +34,11 @@ public:
     // Tab 0 and AbilMB shown only in the KPW edition; outside it the enrichment tab replaces
     // a petrol tab in front.
     void ImpostoEdizione(bool kpw);
-    // The frame placed with its top left corner at (x, y), in twips; its size.
-    void DisponoTelaio(int x, int y);
-    int LarghezzaTelaio() const;
-    int AltezzaTelaio() const;
+    // The resize rules the twins share: TabMappe as wide as the form less 200, centred, at
+    // the top given; AbilTab half its height below it, AbilMB half its height below AbilTab,
+    // MappeDefault at the strip's right on the AbilTab row.
+    void DisponoSchede(int larghezzaForm, int alto);
+    void DisponoCaselle();
 
     // The grid of a map, the axis grids of a tab.
     platform::Grid &Griglia(MappaArricchim mappa);
@@ -104,7 +105,41 @@ public:
     // the link is up.
     virtual bool EditorePossibile() const { return true; }
 
+    // ---- The state-map editor (StatoMappa.cpp) ----
+    // The current cell's text of MappaStato when it became current (on the focus and at every
+    // cell change); "" when the grid loses the focus or a tab is clicked. Leaving a cell whose
+    // text differs from it commits (ConfermoStato), so do Enter; the keys of TastoStato.
+    QString TestoCellaStato;
+    // Whether the state keys act: online only once the first read is complete.
+    virtual bool StatiModificabili() const { return true; }
+
+    // ---- Tabs and the advanced panel (DisposizioneArricchim.cpp) ----
+    // The tab procedure, on a tab click (also by code) and after every resize: TestoCellaStato
+    // cleared, the "Errore %" triple of the tab in front (MostroErrore), and the tab laid out
+    // the first time it is in front with the strip's width W of that moment: its title at
+    // 120 + p x W / 3 (p its place among the visible tabs), W / 3 - 240 wide; the speed axis,
+    // a gap of 45 and the map's columns, all 675 twips, centred; the strip's height below its
+    // speed axis. Later resizes do not move a laid-out tab's grids.
+    void ProceduraScheda();
+    int PostoScheda(int scheda) const;
+    // Bit t set once tab t is laid out; 0 at every opening.
+    int SchedeImpaginate = 0;
+    // Avanzate: the panel beside the button, the tab strip, AbilTab, Avanzate (online also the
+    // undo button) disabled, the focus on TastoOK1. TastoOK1 closes it (online the undo button
+    // enabled unless the state tab is in front).
+    void AproAvanzate();
+    void ChiudoAvanzate();
+    bool AvanzateAperto() const { return BoxAvanzate.Visible(); }
+    // The drag of the panel (online): a left press records the panel's place minus the
+    // pointer's, the release moves it by the pointer's displacement; other buttons ignored.
+    void PremoPannello(int bottone, double x, double y);
+    void RilascioPannello(int bottone, double x, double y);
+    int ScartoPannelloX = -1, ScartoPannelloY = -1;
+    // The height of the strip's tabs above its pages, twips.
+    static constexpr int AltezzaLinguetteTelaio = 420;
+
     platform::Frame BoxOperazione, BoxDef, BoxAvanzate;
+    platform::CommandButton TastoOK1;
     platform::ComboBox Oper;
     platform::CommandButton MappeDefault, Avanzate;
     platform::FileListBox ListaARR;
@@ -127,6 +162,8 @@ public:
     platform::ControlArray<platform::Label> LabOp{QStringLiteral("LabOp")};
 
 protected:
+    // The "Errore %" triple of a tab shown, the other hidden (the screen's labels).
+    virtual void MostroErrore(int /*scheda*/) {}
     // The screen's exit button enabled or not.
     virtual void AbilitoUscita(bool abilitata) = 0;
 
@@ -134,6 +171,8 @@ protected:
 
 private:
     void CreoEditori();
+    void CreoEditoreStato();
+    void CreoPannello();
     // The block of the enrichment grid: from the anchor (RigaGriglia, ColonnaGriglia) to
     // RowSel, ColSel; each numeric cell given its new text by f(value), offline also into
     // MappaArricchimentoOff; true when a value changed.

@@ -14,6 +14,7 @@
 #include "platform/SerialPort.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
+#include "shell/Videate.h"
 #include "screens/automapping/BracciLight.h"
 #include "ecu/live/TestiLive.h"
 #include "shell/Conversioni.h"
@@ -251,6 +252,82 @@ TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_EachUnd
               ParolaDi(M::Arricchimento, shell::ConvertoTestoInNumero(a.TestoCella(M::Arricchimento, 12, 0))));
     EXPECT_EQ(ecu.memoria().mappe[1][12][2], prima[1][12][2]);
     EXPECT_FALSE(a.OperazioneAperta());
+}
+
+TEST_F(ArricchimPty, StateMap_ASelectionTypedAndCommitted_RowByRowInWalkingOrder_LeavingACellCommitsOnlyAChange)
+{
+    Apro();
+    if (HasFatalFailure())
+        return;
+    using M = MappaArricchim;
+    Arricchim &a = *arricchim;
+    a.ImpostoSchedaCorrente(SchedaStato);
+    platform::Grid &g = a.MappaStato;
+    auto tasto = [&g](int k) { g.KeyPress(k); };
+    auto griglia = [&a](int r, int c) { return std::uint16_t(a.TestoCella(M::Stato, r, c).toInt()); };
+    // The installer clicks one cell.
+    auto cella = [&g](int r, int c) {
+        g.setRow(r);
+        g.setCol(c);
+        g.setRowSel(r);
+        g.setColSel(c);
+    };
+
+    // From row 9 up to row 4 in column 3: "5" everywhere, Enter writes rows 9 down to 4, each
+    // with its 16 states; the simulated map then equals the grid (a 3 read stays a 3).
+    g.setRow(9);
+    g.setCol(3);
+    g.GotFocus();
+    g.setRowSel(4);
+    g.setColSel(3);
+    tasto('5');
+    qsizetype da = ecu.richieste.size();
+    tasto(platform::key::Return);
+    ASSERT_TRUE(CodaFinita(da, 6));
+    EXPECT_EQ(Righe(da), (std::vector<int>{0x39, 0x38, 0x37, 0x36, 0x35, 0x34}));
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c)
+            ASSERT_EQ(ecu.memoria().mappe[2][std::size_t(r)][std::size_t(c)], griglia(r, c)) << r << "," << c;
+    EXPECT_EQ(ecu.memoria().mappe[2][6][3], 5);
+    EXPECT_EQ(a.MappaBenz.cellBackColor(6, 3), std::uint32_t(shell::PrendoColoreStato(5)));
+    EXPECT_EQ(a.MappaArr.cellBackColor(6, 3), std::uint32_t(shell::PrendoColoreStato(5)));
+    EXPECT_TRUE(shell::stato().ModificheVideata);
+
+    // Leaving a changed cell commits its row; leaving one that was empty, or after the focus
+    // went to a button, does not.
+    const int prima00 = ecu.memoria().mappe[2][0][0];
+    cella(0, 0);
+    g.GotFocus();
+    tasto(prima00 == 4 ? '5' : '4');
+    da = ecu.richieste.size();
+    g.setRow(1);
+    ASSERT_TRUE(CodaFinita(da, 1));
+    EXPECT_EQ(Righe(da), (std::vector<int>{0x30}));
+    EXPECT_EQ(ecu.memoria().mappe[2][0][0], prima00 == 4 ? 5 : 4);
+
+    a.ImpostoTestoCella(M::Stato, 2, 1, QString());
+    cella(2, 1);
+    g.GotFocus();
+    tasto('4');
+    da = ecu.richieste.size();
+    cella(3, 1);
+    g.GotFocus();
+    tasto('4');
+    g.LostFocus();
+    cella(4, 1);
+    // Row 2 now holds no empty cell but was never committed; a commit over row 12 holding an
+    // emptied cell sends nothing.
+    cella(12, 5);
+    g.GotFocus();
+    tasto(platform::key::Space);
+    g.LostFocus();
+    cella(12, 0);
+    g.GotFocus();
+    tasto('4');
+    tasto(platform::key::Return);
+    QTest::qWait(400);
+    EXPECT_EQ(Scritture(da), 0);
+    EXPECT_EQ(codaMessaggi().PosizioneLista, -1);
 }
 
 } // namespace

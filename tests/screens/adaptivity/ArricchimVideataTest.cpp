@@ -608,3 +608,141 @@ TEST_F(LineaArricchimVideata, EditBoxes_OpenOnlyAfterTheReadWithTheLinkUp_NoToTh
 }
 
 } // namespace
+
+namespace {
+
+// Twips agree within a pixel.
+void Circa(int a, int b, const char *cosa)
+{
+    EXPECT_LE(std::abs(a - b), platform::TwipsPerPixel) << cosa << ": " << a << " against " << b;
+}
+
+// The screen's frame: each tab laid out once with the strip's width of that moment, the
+// resize moving the rest, the "Errore %" pair by tab, the axis snap, the advanced panel.
+TEST_F(LineaArricchimVideata, Frame_TabsLaidOutOnceCentred_ResizeMovesTheRest_ErrorPairByTab)
+{
+    Apro();
+    if (HasFatalFailure())
+        return;
+    Arricchim &a = *schermo;
+    const int W = a.TabMappe.Width();
+    Circa(W, a.ScaleWidth() - 200, "strip width");
+    Circa(a.TabMappe.Left(), 100, "strip left");
+    ASSERT_EQ(a.SchedaCorrente(), SchedaBenzina);
+    EXPECT_EQ(a.SchedeImpaginate, 1);
+    // Laid out when the screen was first shown: 17 columns of 675 twips and the gap of 45,
+    // 11520 twips, centred in the strip as it then was.
+    const int sinistra = a.VettGiriC.Left();
+    Circa(a.VettMAPC.Left(), sinistra + 675 + 45, "load axis");
+    EXPECT_EQ(a.MappaBenz.Left(), a.VettMAPC.Left());
+    EXPECT_EQ(a.VettMAPC.Width(), 16 * 675);
+    EXPECT_EQ(a.MappaBenz.ColWidth(15), 675);
+    Circa(a.LabEvi(0).Left(), 120, "petrol title");
+    EXPECT_TRUE(a.DatoArr(0).isVisibleTo(&a));
+    EXPECT_FALSE(a.DatoArr(16).isVisibleTo(&a));
+
+    // A later resize moves the buttons and boxes, not the laid-out tab's grids.
+    const int esci = a.Esci.Top(), grafico = a.Grafico.Left();
+    a.resize(1200, 800);
+    QCoreApplication::processEvents();
+    EXPECT_NE(a.TabMappe.Width(), W);
+    EXPECT_EQ(a.VettGiriC.Left(), sinistra);
+    EXPECT_NE(a.Esci.Top(), esci);
+    EXPECT_NE(a.Grafico.Left(), grafico);
+    EXPECT_EQ(a.Grafico.Left() + a.Grafico.Width(), a.TabMappe.Left() + a.TabMappe.Width());
+    Circa(a.AnnullaUltima.Left() + a.AnnullaUltima.Width(), a.Grafico.Left() - 50, "undo button");
+    Circa(a.AbilTab.Top(), a.TabMappe.Top() + a.TabMappe.Height() + a.AbilTab.Height() / 2, "AbilTab");
+    Circa(a.AbilMB.Top(), a.AbilTab.Top() + a.AbilTab.Height() + a.AbilMB.Height() / 2, "AbilMB");
+    EXPECT_TRUE(provaschermi::DifettiDisposizione(a).isEmpty()) << provaschermi::DifettiDisposizione(a).join('\n').toStdString();
+
+    // The state tab laid out now, with the new width; the pair of the other maps shown.
+    const int W2 = a.TabMappe.Width();
+    a.ImpostoSchedaCorrente(SchedaStato);
+    EXPECT_EQ(a.SchedeImpaginate, 1 | 4);
+    Circa(a.LabEvi(2).Left(), 120 + 2 * W2 / 3, "state title");
+    Circa(a.VettGiriS.Left(), W2 / 2 - 11520 / 2, "state speed axis");
+    Circa(a.VettMAPS.Left() + a.VettMAPS.Width() - W2 / 2, W2 / 2 - a.VettGiriS.Left(), "centred");
+    EXPECT_EQ(a.MappaStato.Width(), 16 * 675);
+    EXPECT_FALSE(a.DatoArr(0).isVisibleTo(&a));
+    EXPECT_TRUE(a.DatoArr(16).isVisibleTo(&a));
+    EXPECT_EQ(a.DatoArr(16).Left(), a.DatoArr(0).Left());
+    a.ImpostoSchedaCorrente(SchedaBenzina);
+    EXPECT_TRUE(a.DatoArr(0).isVisibleTo(&a));
+    EXPECT_EQ(a.VettGiriC.Left(), sinistra) << "laid out once per opening";
+
+    // The band: three columns, the right one ending at the undo button's right edge.
+    Circa(a.Labdc(4).Left(), 50, "left column");
+    Circa(a.DatoArr(7).Left() + a.DatoArr(7).Width(), a.AnnullaUltima.Left() + a.AnnullaUltima.Width(), "right column");
+    EXPECT_EQ(a.DatoArr(15).Left(), a.DatoArr(7).Left());
+    EXPECT_LT(a.DatoArr(4).Left(), a.Labdc(6).Left());
+    EXPECT_LT(a.DatoArr(6).Left(), a.Labdc(7).Left());
+    EXPECT_EQ(a.Labdc(0).Left(), a.Labdc(8).Left());
+    EXPECT_EQ(a.Labdc(0).Top(), a.Labdc(8).Top() + 480) << "the third row";
+
+    // Enter on the tab strip moves the focus on.
+    EXPECT_TRUE(a.TabMappe.EnterMovesFocus());
+}
+
+TEST_F(LineaArricchimVideata, Frame_AxisSnapToTheWorkingPoint_AdvancedPanelOpensClosesAndDrags)
+{
+    Apro();
+    if (HasFatalFailure())
+        return;
+    Arricchim &a = *schermo;
+    // No working point yet: the click's row stays. Then the grid goes back to the point.
+    a.DatoArr(2).setCaption(QString());
+    a.VettGiriP.setRow(3);
+    EXPECT_EQ(a.VettGiriP.Row(), 3);
+    EXPECT_EQ(a.VettGiriP.Col(), 0);
+    a.DatoArr(2).setCaption(QStringLiteral("7"));
+    a.DatoArr(14).setCaption(QStringLiteral("9"));
+    a.DatoArr(3).setCaption(QStringLiteral("11"));
+    a.VettGiriP.setRow(12);
+    EXPECT_EQ(a.VettGiriP.Row(), 7);
+    EXPECT_EQ(a.VettGiriP.RowSel(), 7);
+    a.VettMAPS.setCol(2);
+    EXPECT_EQ(a.VettMAPS.Col(), 9);
+    EXPECT_EQ(a.VettMAPS.ColSel(), 9);
+    EXPECT_EQ(a.VettMAPS.Row(), 0);
+    a.VettMAPC.Click();
+    EXPECT_EQ(a.VettMAPC.Col(), 11);
+    a.DatoArr(2).setCaption(QStringLiteral("16"));
+    a.VettGiriS.setRow(5);
+    EXPECT_EQ(a.VettGiriS.Row(), 5) << "no index 0..15: the row stays";
+
+    // The panel: opened beside Avanzate, the strip and the boxes held; closed on the state tab
+    // with the undo button disabled.
+    a.ImpostoSchedaCorrente(SchedaStato);
+    a.AnnullaUltima.setEnabled(true);
+    a.Avanzate.Click();
+    ASSERT_TRUE(a.AvanzateAperto());
+    Circa(a.BoxAvanzate.Left(), a.Avanzate.Left() + a.Avanzate.Width() + 50, "panel");
+    EXPECT_EQ(a.BoxAvanzate.Top(), a.Avanzate.Top());
+    for (QWidget *w : {static_cast<QWidget *>(&a.TabMappe), static_cast<QWidget *>(&a.AbilTab),
+                       static_cast<QWidget *>(&a.Avanzate), static_cast<QWidget *>(&a.AnnullaUltima)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(a.BoxAvanzate.Caption(), shell::TolgoAmpersand(a.Avanzate.Caption()));
+    EXPECT_TRUE(provaschermi::DifettiDisposizione(a.BoxAvanzate).isEmpty())
+        << provaschermi::DifettiDisposizione(a.BoxAvanzate).join('\n').toStdString();
+
+    const int x = a.BoxAvanzate.Left(), y = a.BoxAvanzate.Top();
+    a.BoxAvanzate.MouseDown(2, 0, 100, 100);
+    a.BoxAvanzate.MouseUp(2, 0, 900, 900);
+    EXPECT_EQ(a.BoxAvanzate.Left(), x) << "only the left button drags";
+    a.BoxAvanzate.MouseDown(1, 0, 150, 120);
+    EXPECT_EQ(a.BoxAvanzate.cursor().shape(), Qt::BusyCursor);
+    a.BoxAvanzate.MouseUp(1, 0, 750, 420);
+    EXPECT_EQ(a.BoxAvanzate.Left(), x + 600);
+    EXPECT_EQ(a.BoxAvanzate.Top(), y + 300);
+    EXPECT_EQ(a.BoxAvanzate.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(a.ScartoPannelloX, -1);
+
+    a.TastoOK1.Click();
+    EXPECT_FALSE(a.AvanzateAperto());
+    EXPECT_TRUE(a.TabMappe.isEnabled());
+    EXPECT_TRUE(a.AbilTab.isEnabled());
+    EXPECT_TRUE(a.Avanzate.isEnabled());
+    EXPECT_FALSE(a.AnnullaUltima.isEnabled());
+}
+
+} // namespace
