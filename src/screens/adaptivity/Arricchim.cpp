@@ -41,31 +41,14 @@ constexpr double MassimoLambdaIniziale = 1000;
 constexpr std::uint32_t Bianco = 0xFFFFFF;
 
 // Geometry (twips).
-constexpr int AltezzaRiga = 290;
-constexpr int LarghezzaDidascalia = 2100;
-constexpr int LarghezzaDato = 1100;
-constexpr int LarghezzaUnita = 600;
 constexpr int LarghezzaGrafico = 4200;
 constexpr int AltezzaGrafico = 1800;
-constexpr int LarghezzaPannello = 4800;
 
-// The live rows in the order shown: the value, its unit (-1 none).
-// The live values: each caption Labdc(d) goes with its value DatoArr(d). The band above the
-// maps: three columns of caption, ": " (DuePunti) and value; the "Errore %" pair shares the
-// middle of the third row (0 on the petrol tab, 16 on the others).
-struct RigaBanda
-{
-    int dato, duePunti;
-};
-constexpr RigaBanda Giri{4, 5}, Map{5, 7}, TempoBenzina{6, 6}, Riferimento{8, 9}, TempoGas{7, 8}, Farfalla{15, 16},
-    Errore{0, 4}, ErroreMappe{16, 17};
-constexpr RigaBanda Banda[] = {Giri, Map, TempoBenzina, Riferimento, TempoGas, Farfalla, Errore, ErroreMappe};
-// The advanced panel's rows, top to bottom, the first five with their unit LabUm(0..4).
-constexpr int Pannello[] = {9, 10, 11, 12, 19, 17, 18, 13};
+// The live values: each caption Labdc(d) goes with its value DatoArr(d).
+constexpr TelaioArricchim::Banda BandaOnline{{4, 5, 4}, {5, 7, 5}, {6, 6, 6}, {8, 9, 8},
+                                             {7, 8, 7}, {15, 16, 15}, {0, 4, 0}, {16, 17, 16}};
 // The working point (row, petrol column, enrichment and state column): hidden.
 constexpr int PuntoLavoro[] = {2, 3, 14};
-constexpr int RigheBanda = 3;
-constexpr int PassoBanda = 480;
 
 Arricchim *aperto = nullptr;
 
@@ -112,34 +95,8 @@ void Arricchim::CreoControlli()
         DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
         StatiMacchina.Load(i, this);
     }
-    auto dato = [this](int d, QWidget *padre) -> Label & {
-        Label &l = DatoArr.Load(d, padre);
-        l.Move(0, 0, LarghezzaDato, AltezzaRiga);
-        l.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l.setBackColor(Bianco);
-        l.setFrameShape(QFrame::Panel);
-        return l;
-    };
-    for (const RigaBanda &r : Banda) {
-        Labdc.Load(r.dato, this).Move(0, 0, LarghezzaDidascalia, AltezzaRiga);
-        DuePunti.Load(r.duePunti, this).setCaption(QStringLiteral(": "));
-        DuePunti(r.duePunti).Move(0, 0, 150, AltezzaRiga);
-        dato(r.dato, this);
-    }
-    for (int d : PuntoLavoro) {
-        Labdc.Load(d, this).setVisible(false);
-        dato(d, this).setVisible(false);
-    }
-    BoxAvanzate.Move(0, 0, LarghezzaPannello, 480 + std::size(Pannello) * AltezzaRiga + 600);
-    int y = 360;
-    for (std::size_t i = 0; i < std::size(Pannello); ++i, y += AltezzaRiga) {
-        const int d = Pannello[i];
-        Labdc.Load(d, &BoxAvanzate).Move(120, y, LarghezzaDidascalia, AltezzaRiga);
-        dato(d, &BoxAvanzate).Move(120 + LarghezzaDidascalia + 60, y);
-        if (i < 5)
-            LabUm.Load(int(i), &BoxAvanzate).Move(120 + LarghezzaDidascalia + LarghezzaDato + 120, y, LarghezzaUnita, AltezzaRiga);
-    }
-    TastoOK1.Move((LarghezzaPannello - 1215) / 2, y + 120, 1215, 375);
+    CreoBanda(BandaOnline, {{9, 9}, {10, 10}, {11, 11}, {12, 12}, {19, 19}, {17, 17}, {18, 18}, {13, 13}},
+              {PuntoLavoro[0], PuntoLavoro[1], PuntoLavoro[2]}, {PuntoLavoro[0], PuntoLavoro[1], PuntoLavoro[2]});
     BoxAvanzate.MouseDown = [this](int b, int, double x, double yy) { PremoPannello(b, x, yy); };
     BoxAvanzate.MouseUp = [this](int b, int, double x, double yy) { RilascioPannello(b, x, yy); };
     for (platform::Grid *g : {&VettGiriC, &VettGiriP, &VettGiriS, &VettMAPC}) {
@@ -257,50 +214,9 @@ void Arricchim::Disposizione()
         Avanzate.setVisible(true);
         DisponoCaselle();
 
-        // The band: V the caption width of each of the three columns.
-        const int V = int(std::lround(
-            (Grafico.Left() - std::lround(3.0 * DuePunti(Errore.duePunti).Width() + 3.0 * DatoArr(Errore.dato).Width() + 150))
-            / 3.0));
-        if (V < 0)
-            throw std::range_error("band narrower than its labels");
-        auto destra = [](const auto &l) { return l.Left() + l.Width(); };
-        auto seguo = [&](const RigaBanda &r, int sinistra, int alto) {
-            Labdc(r.dato).Move(sinistra, alto, V);
-            DuePunti(r.duePunti).Move(destra(Labdc(r.dato)), alto);
-            DatoArr(r.dato).Move(destra(DuePunti(r.duePunti)), alto);
-        };
-        auto allineoADestra = [&](const RigaBanda &r, int alto) {
-            DatoArr(r.dato).Move(destra(AnnullaUltima) - DatoArr(r.dato).Width(), alto);
-            DuePunti(r.duePunti).Move(DatoArr(r.dato).Left() - DuePunti(r.duePunti).Width(), alto);
-            Labdc(r.dato).Move(DuePunti(r.duePunti).Left() - V, alto, V);
-        };
-        const int alti[RigheBanda] = {y0, y0 + PassoBanda, y0 + 2 * PassoBanda};
-        seguo(Giri, 50, alti[0]);
-        seguo(Map, 50, alti[1]);
-        allineoADestra(TempoGas, alti[0]);
-        allineoADestra(Farfalla, alti[1]);
-        seguo(TempoBenzina, (Labdc(TempoGas.dato).Left() + Labdc(Giri.dato).Left()) / 2, alti[0]);
-        seguo(Riferimento, (Labdc(Farfalla.dato).Left() + Labdc(Map.dato).Left()) / 2, alti[1]);
-        Labdc(Errore.dato).Move(Labdc(Riferimento.dato).Left(), alti[2], V);
-        DuePunti(Errore.duePunti).Move(destra(Labdc(Riferimento.dato)), alti[2]);
-        DatoArr(Errore.dato).Move(destra(DuePunti(Riferimento.duePunti)), alti[2]);
-        Labdc(ErroreMappe.dato).Move(Labdc(Errore.dato).Left(), alti[2], Labdc(Errore.dato).Width());
-        DuePunti(ErroreMappe.duePunti).Move(DuePunti(Errore.duePunti).Left(), alti[2]);
-        DatoArr(ErroreMappe.dato).Move(DatoArr(Errore.dato).Left(), alti[2]);
-
+        DisponoBanda(y0, Grafico.Left(), AnnullaUltima.Left() + AnnullaUltima.Width());
         ProceduraScheda();
     } catch (const std::exception &) {
-    }
-}
-
-void Arricchim::MostroErrore(int scheda)
-{
-    const bool benzina = scheda == SchedaBenzina;
-    for (const RigaBanda &r : {Errore, ErroreMappe}) {
-        const bool mostro = (r.dato == Errore.dato) == benzina;
-        Labdc(r.dato).setVisible(mostro);
-        DuePunti(r.duePunti).setVisible(mostro);
-        DatoArr(r.dato).setVisible(mostro);
     }
 }
 

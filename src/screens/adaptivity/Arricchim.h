@@ -57,8 +57,6 @@ public:
     platform::CommandButton Esci;
     platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
     platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
-    platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
-    platform::ControlArray<platform::Label> DatoArr{QStringLiteral("DatoArr")};
     platform::PictureBox Grafico;
     platform::PictureClip Cancella, ScrollGrafico;
 
@@ -68,7 +66,6 @@ public:
 
 protected:
     void AbilitoUscita(bool abilitata) override { Esci.setEnabled(abilitata); }
-    void MostroErrore(int scheda) override;
 
 private:
     // The axis snap: an axis grid's current cell and selection back on the working point

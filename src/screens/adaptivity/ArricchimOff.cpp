@@ -26,6 +26,10 @@ const QString Sezione = QStringLiteral("ArricchimOff");
 constexpr std::uint32_t Bianco = 0xFFFFFF;
 constexpr int Margine = 120;          // twips
 constexpr int AltezzaPercorso = 300;
+// The live band and the advanced panel as online, empty offline; the captions by the
+// offline section's own numbering.
+constexpr TelaioArricchim::Banda BandaOffline{{1, 5, 4}, {3, 7, 5}, {2, 6, 6}, {5, 9, 8},
+                                              {4, 8, 7}, {8, 16, 15}, {0, 4, 0}, {9, 17, 16}};
 
 bool KPW()
 {
@@ -48,6 +52,8 @@ QString TestoAsse(double valore)
 ArricchimOff::ArricchimOff(QWidget *parent) : VideataOffline(Sezione, parent), TelaioArricchim(*this, Sezione)
 {
     NomeFileSelezionato.setObjectName(QStringLiteral("NomeFileSelezionato"));
+    CreoBanda(BandaOffline, {{14, 9}, {13, 10}, {10, 11}, {11, 12}, {17, 19}, {15, 17}, {16, 18}, {12, 13}}, {7},
+              {1, 2, 3, 14});
     const platform::Colour sfondo = shell::edizione().ColoreSfondo;
     ColoroSfondo(*this, shell::ColoreQt(sfondo));
     ColoroTelaio(sfondo);
@@ -101,13 +107,15 @@ void ArricchimOff::Disposizione()
         NomeFileSelezionato.Move(Margine, Margine, std::max(0, w - 2 * Margine), AltezzaPercorso);
         DisponoTastiFile(w, h);
         TastoFile.setVisible(KPW());
-        const int alto = NomeFileSelezionato.Top() + NomeFileSelezionato.Height() + Margine;
+        const int banda = NomeFileSelezionato.Top() + NomeFileSelezionato.Height() + Margine;
+        const int alto = banda + 3 * 480;
         DisponoSchede(w, alto + AnnullaUltima.Height() + Margine);
         Avanzate.Move(TabMappe.Left(), alto);
         Avanzate.setEnabled(true);
         Avanzate.setVisible(true);
         AnnullaUltima.Move(TabMappe.Left() + TabMappe.Width() - AnnullaUltima.Width(), alto);
         DisponoCaselle();
+        DisponoBanda(banda, TabMappe.Left() + TabMappe.Width(), TabMappe.Left() + TabMappe.Width());
         ProceduraScheda();
     } catch (const std::exception &) {
     }

@@ -148,6 +148,28 @@ public:
     platform::CommandButton TastoOKMappe, TastoAnnullaMappe;
     platform::ControlArray<platform::Label> Labdc{QStringLiteral("Labdc")};
     platform::ControlArray<platform::Label> LabUm{QStringLiteral("LabUm")};
+    // The live values' ": " labels and values (online written by the live data, offline empty).
+    platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
+    platform::ControlArray<platform::Label> DatoArr{QStringLiteral("DatoArr")};
+
+    // ---- The live-value band and the panel's rows (DisposizioneArricchim.cpp) ----
+    // A row of the band: its caption Labdc, its ": " DuePunti and its value DatoArr.
+    struct RigaBanda
+    {
+        int didascalia, duePunti, dato;
+    };
+    // Left column: engine speed, manifold pressure; middle: the two times beside them and the
+    // "Errore %" pair (Errore on the petrol tab, ErroreMappe on the others) in the third row;
+    // right column, right-aligned: the gas time and the throttle.
+    struct Banda
+    {
+        RigaBanda Giri, Map, TempoBenzina, Riferimento, TempoGas, Farfalla, Errore, ErroreMappe;
+    };
+    // A row of the advanced panel, top to bottom; the first five carry LabUm(0..4).
+    struct RigaPannello
+    {
+        int didascalia, dato;
+    };
 
     platform::TabStrip TabMappe;
     platform::Grid MappaBenz, MappaArr, MappaStato;
@@ -162,8 +184,16 @@ public:
     platform::ControlArray<platform::Label> LabOp{QStringLiteral("LabOp")};
 
 protected:
-    // The "Errore %" triple of a tab shown, the other hidden (the screen's labels).
-    virtual void MostroErrore(int /*scheda*/) {}
+    // The band's labels on the form and the panel's rows in BoxAvanzate, with the hidden
+    // captions and values of the working point; TastoOK1 below the rows.
+    void CreoBanda(const Banda &banda, std::initializer_list<RigaPannello> pannello,
+                   std::initializer_list<int> didascalieNascoste, std::initializer_list<int> datiNascosti);
+    // The band at the tops alto, alto + 480, alto + 960: each caption V wide, V the third of
+    // limite (the chart's left) less three ": " labels, three values and 150; the right column
+    // ending at destra.
+    void DisponoBanda(int alto, int limite, int destra);
+    // The "Errore %" triple of a tab shown, the other hidden.
+    void MostroErrore(int scheda);
     // The screen's exit button enabled or not.
     virtual void AbilitoUscita(bool abilitata) = 0;
 
@@ -191,6 +221,9 @@ private:
 
     QString sezione_;
     std::unique_ptr<EditoreCella> editoreBenz_, editoreArr_;
+    Banda banda_{};
+    bool bandaCreata_ = false;
+    std::unique_ptr<QObject> filtroMostra_;
 };
 
 } // namespace screens

@@ -1006,3 +1006,93 @@ TEST_F(EditoriArricchimOff, F5OnThePetrolCell_TimesTwoIsHeldAt100_CancelKeepsThe
 }
 
 } // namespace
+
+namespace {
+
+// Twips agree within a pixel.
+void Circa(int a, int b, const char *cosa)
+{
+    EXPECT_LE(std::abs(a - b), platform::TwipsPerPixel) << cosa << ": " << a << " against " << b;
+}
+
+TEST_F(EditoriArricchimOff, StateMap_EnterPaintsTheOtherMapsAndMarksTheScreen_SalvaWritesTheStates)
+{
+    e->ImpostoSchedaCorrente(SchedaStato);
+    platform::Grid &g = e->MappaStato;
+    g.setRow(2);
+    g.setCol(3);
+    g.GotFocus();
+    g.setRowSel(3);
+    g.setColSel(4);
+    int k = '7';   // probe 1 fitted (163 = 0x11), its configuration 0
+    g.KeyPress(k);
+    EXPECT_EQ(e->TestoCella(M::Stato, 3, 4), "7");
+    EXPECT_FALSE(shell::stato().ModificheVideata);
+    k = platform::key::Return;
+    g.KeyPress(k);
+    EXPECT_EQ(k, 0);
+    const std::uint32_t giallo = std::uint32_t(shell::PrendoColoreStato(7));
+    for (int r : {2, 3})
+        for (int c : {3, 4}) {
+            EXPECT_EQ(e->MappaBenz.cellBackColor(r, c), giallo) << r << "," << c;
+            EXPECT_EQ(e->MappaArr.cellBackColor(r, c), giallo) << r << "," << c;
+        }
+    EXPECT_TRUE(shell::stato().ModificheVideata);
+    EXPECT_TRUE(e->Cambiamenti());
+
+    salvaCome = set.Mappe();
+    ASSERT_TRUE(e->TastoSalvaClick());
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) {
+            const bool scritta = (r == 2 || r == 3) && (c == 3 || c == 4);
+            ASSERT_EQ(LineaMappa(set.Mappe(), Riga(2, r, c)), scritta ? 7 : ParolaSet(2, r, c)) << r << "," << c;
+        }
+}
+
+TEST_F(EditorArricchimOff, Frame_OutsideKpw_TitlesByPlace_EachTabLaidOutOnce_PanelOpensAndCloses)
+{
+    Edizione(QStringLiteral("93"));
+    auto *e = Mostro(QSize(1000, 700));
+    ASSERT_TRUE(e->FileValido());
+    ASSERT_EQ(e->SchedaCorrente(), SchedaArricchimento);
+    EXPECT_EQ(e->SchedeImpaginate, 2) << "the petrol tab is hidden and never laid out";
+    const int W = e->TabMappe.Width();
+    Circa(W, e->ScaleWidth() - 200, "strip");
+    Circa(e->LabEvi(1).Left(), 120, "enrichment title");
+    Circa(e->VettGiriP.Left(), W / 2 - 11520 / 2, "speed axis");
+    Circa(e->MappaArr.Left(), e->VettGiriP.Left() + 720, "map");
+    EXPECT_EQ(e->VettMapP.Width(), 16 * 675);
+    EXPECT_TRUE(e->DatoArr(16).isVisibleTo(e));
+    EXPECT_FALSE(e->DatoArr(0).isVisibleTo(e));
+    EXPECT_EQ(provaschermi::DifettiDisposizione(*e).join(u'\n').toStdString(), "");
+
+    const int giri = e->VettGiriP.Left(), esci = e->Esci.Top();
+    e->resize(1200, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e->VettGiriP.Left(), giri);
+    EXPECT_NE(e->Esci.Top(), esci);
+    Circa(e->AbilTab.Top(), e->TabMappe.Top() + e->TabMappe.Height() + e->AbilTab.Height() / 2, "AbilTab");
+    const int W2 = e->TabMappe.Width();
+    e->ImpostoSchedaCorrente(SchedaStato);
+    EXPECT_EQ(e->SchedeImpaginate, 2 | 4);
+    Circa(e->LabEvi(2).Left(), W2 / 3 + 120, "state title");
+    Circa(e->VettGiriS.Left(), W2 / 2 - 11520 / 2, "state speed axis");
+    EXPECT_EQ(e->MappaStato.Width(), 16 * 675);
+    EXPECT_EQ(provaschermi::DifettiDisposizione(*e).join(u'\n').toStdString(), "");
+
+    // The panel; offline it does not move with the pointer.
+    e->Avanzate.Click();
+    ASSERT_TRUE(e->AvanzateAperto());
+    EXPECT_FALSE(e->TabMappe.isEnabled());
+    EXPECT_EQ(provaschermi::DifettiDisposizione(e->BoxAvanzate).join(u'\n').toStdString(), "");
+    EXPECT_TRUE(e->rect().contains(e->BoxAvanzate.geometry()));
+    const QPoint posto = e->BoxAvanzate.pos();
+    e->BoxAvanzate.MouseDown(1, 0, 100, 100);
+    e->BoxAvanzate.MouseUp(1, 0, 700, 400);
+    EXPECT_EQ(e->BoxAvanzate.pos(), posto);
+    e->TastoOK1.Click();
+    EXPECT_FALSE(e->AvanzateAperto());
+    EXPECT_TRUE(e->TabMappe.isEnabled());
+}
+
+} // namespace
