@@ -57,7 +57,6 @@ ArricchimOff::ArricchimOff(QWidget *parent) : VideataOffline(Sezione, parent), T
     const platform::Colour sfondo = shell::edizione().ColoreSfondo;
     ColoroSfondo(*this, shell::ColoreQt(sfondo));
     ColoroTelaio(sfondo);
-    ColoroSfondo(BoxAvanzate, shell::ColoreQt(sfondo));
     resize(900, 700);
     if (shell::AreaVideate())
         shell::DimensionoVideata(*this, 0);

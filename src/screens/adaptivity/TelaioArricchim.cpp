@@ -174,7 +174,7 @@ void TelaioArricchim::ColoroTelaio(platform::Colour sfondo)
 {
     const QColor colore = shell::ColoreQt(sfondo);
     for (QWidget *w : {static_cast<QWidget *>(&TabMappe), static_cast<QWidget *>(&AbilTab),
-                       static_cast<QWidget *>(&AbilMB)})
+                       static_cast<QWidget *>(&AbilMB), static_cast<QWidget *>(&BoxAvanzate)})
         ColoroSfondo(*w, colore);
     for (int t = 0; t < NumeroMappe; ++t)
         ColoroSfondo(TabMappe.Page(t), colore);
