@@ -1039,6 +1039,11 @@ TEST_F(EditoriArricchimOff, StateMap_EnterPaintsTheOtherMapsAndMarksTheScreen_Sa
         }
     EXPECT_TRUE(shell::stato().ModificheVideata);
     EXPECT_TRUE(e->Cambiamenti());
+    // A tab click forgets the text taken on the focus.
+    EXPECT_EQ(e->TestoCellaStato, QString::number(ParolaSet(2, 2, 3))) << "the text when the cell became current";
+    e->ImpostoSchedaCorrente(SchedaArricchimento);
+    EXPECT_EQ(e->TestoCellaStato, "");
+    e->ImpostoSchedaCorrente(SchedaStato);
 
     salvaCome = set.Mappe();
     ASSERT_TRUE(e->TastoSalvaClick());

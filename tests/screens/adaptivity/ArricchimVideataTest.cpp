@@ -572,6 +572,15 @@ TEST_F(LineaArricchimVideata, EditBoxes_OpenOnlyAfterTheReadWithTheLinkUp_NoToTh
     a.MappaBenz.setEnabled(true);
     a.MappaBenz.GotFocus();
     EXPECT_FALSE(a.MappaA.Enabled());
+    // Nor does a state key: the grid is still empty and the probe values 0.
+    a.MappaStato.setRow(2);
+    a.MappaStato.setCol(2);
+    a.MappaStato.GotFocus();
+    for (int k : {int('4'), int(platform::key::Space), int(platform::key::Return)}) {
+        int tasto = k;
+        a.MappaStato.KeyPress(tasto);
+        EXPECT_EQ(a.TestoCella(M::Stato, 2, 2), QString()) << k;
+    }
     const std::size_t inizio = richieste.size();
     ASSERT_TRUE(Avanzo([this, inizio] { return Pronto() && Letture("\x21\xAA", inizio) >= 2; }));
     a.ImpostoSchedaCorrente(SchedaBenzina);
