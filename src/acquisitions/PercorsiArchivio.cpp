@@ -125,14 +125,30 @@ int SpostoDaParte(const QString &file, QString *nuovoNome)
     return EEXIST;
 }
 
-int CopioFileDati(const QString &sorgente, const QString &destinazione)
+namespace {
+
+std::function<int()> &GuastoScrittura()
 {
-    if (!SottoRadiceDati(sorgente) || !SottoRadiceDati(destinazione))
-        return EACCES;
+    static std::function<int()> guasto;
+    return guasto;
+}
+
+} // namespace
+
+void ImpostoGuastoScrittura(std::function<int()> guasto)
+{
+    GuastoScrittura() = std::move(guasto);
+}
+
+int CopioFile(const QString &sorgente, const QString &destinazione)
+{
     const QString temporaneo = destinazione + QStringLiteral(".tmp")
                                + QString::number(QRandomGenerator::global()->generate(), 16);
     std::error_code e;
     fs::copy_file(Percorso(sorgente), Percorso(temporaneo), fs::copy_options::overwrite_existing, e);
+    if (!e && GuastoScrittura())
+        if (const int guasto = GuastoScrittura()())
+            e = std::error_code(guasto, std::generic_category());
     if (!e)
         fs::rename(Percorso(temporaneo), Percorso(destinazione), e);
     if (e) {
@@ -140,6 +156,25 @@ int CopioFileDati(const QString &sorgente, const QString &destinazione)
         fs::remove(Percorso(temporaneo), ignoro);
     }
     return e.value();
+}
+
+int CopioFileDati(const QString &sorgente, const QString &destinazione)
+{
+    if (!SottoRadiceDati(sorgente) || !SottoRadiceDati(destinazione))
+        return EACCES;
+    return CopioFile(sorgente, destinazione);
+}
+
+bool InRadiceDati(const QString &percorso)
+{
+    const QString radice = Canonico(RadiceDati());
+    return !radice.isEmpty() && (Canonico(percorso) == radice || SottoRadiceDati(percorso));
+}
+
+bool StessoFile(const QString &a, const QString &b)
+{
+    const QString ca = Canonico(a);
+    return !ca.isEmpty() && ca.compare(Canonico(b), Qt::CaseInsensitive) == 0;
 }
 
 int CodiceErroreFile(int errore, bool cartella)

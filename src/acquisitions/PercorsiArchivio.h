@@ -13,6 +13,7 @@
 // tell the installer what failed.
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace acquisitions {
@@ -53,6 +54,16 @@ int SpostoDaParte(const QString &file, QString *nuovoNome = nullptr);
 // Copies the file through a temporary file in the destination's folder renamed over the
 // destination: a failed copy leaves the destination as it was.
 int CopioFileDati(const QString &sorgente, const QString &destinazione);
+// The same copy between any two paths (the export's).
+int CopioFile(const QString &sorgente, const QString &destinazione);
+// A fault of the file layer for tests: while set, each copy asks it after writing its
+// temporary file and fails with the error number it answers (0 goes on).
+void ImpostoGuastoScrittura(std::function<int()> guasto);
+
+// DIR_DATI itself or a path under it, links resolved.
+bool InRadiceDati(const QString &percorso);
+// Two paths naming one file, resolved through links, without regard to case.
+bool StessoFile(const QString &a, const QString &b);
 
 // The number of [ERRORI_GENERICI] "ERRORE.<n>" for a system error: 53 a missing file,
 // 61 a full disk, 67 too many files, 71 a device not ready, 75 access refused, 76 a missing

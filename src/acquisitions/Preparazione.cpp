@@ -1,5 +1,6 @@
 #include "acquisitions/Preparazione.h"
 
+#include "acquisitions/ArchAcq.h"
 #include "acquisitions/Memorf.h"
 #include "acquisitions/MemorfOFF.h"
 #include "shell/GestioneVideate.h"
@@ -8,6 +9,7 @@ namespace acquisitions {
 
 void PreparoArchivioAcquisizioni()
 {
+    shell::RegistroVideata(QStringLiteral("ArchAcq"), [](QWidget *parent) { return std::make_unique<ArchAcq>(parent); });
     shell::RegistroVideata(QStringLiteral("Memorf"), [](QWidget *parent) { return std::make_unique<Memorf>(parent); });
     shell::RegistroVideata(QStringLiteral("MemorfOFF"), [](QWidget *parent) { return std::make_unique<MemorfOFF>(parent); });
 }

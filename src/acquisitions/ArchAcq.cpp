@@ -1,0 +1,333 @@
+#include "acquisitions/ArchAcq.h"
+
+#include "acquisitions/EsportaFile.h"
+#include "charts/Disposizione.h"
+#include "platform/forms/Pointer.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+namespace acquisitions {
+
+namespace {
+
+using charts::Passo;
+using charts::Twip;
+
+constexpr int AltezzaStato = 400;
+
+QString TestoEsporta(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("EsportaFile"), QString::fromLatin1(chiave));
+}
+
+QString Titolo()
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
+}
+
+// The status of one copy: the first "XXX", in any case, replaced by the source between blanks.
+QString TestoCopia(const QString &sorgente)
+{
+    const QString testo = TestoEsporta("SEGNALAZIONE.2");
+    const qsizetype x = testo.indexOf(QLatin1String("XXX"), 0, Qt::CaseInsensitive);
+    if (x < 0)
+        return testo;
+    return testo.left(x).trimmed() + u' ' + sorgente.trimmed() + u' ' + testo.mid(x + 3).trimmed();
+}
+
+} // namespace
+
+std::function<void()> &ArchAcq::SceltaCartella()
+{
+    static std::function<void()> scelta = [] {
+        EsportaFile dialogo(shell::AreaVideate() ? shell::AreaVideate()->window() : nullptr);
+        dialogo.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        dialogo.showModal(0);
+    };
+    return scelta;
+}
+
+ArchAcq::ArchAcq(QWidget *parent)
+    : VideataScheda(QStringLiteral("ArchAcq"), parent), Segnalazione(this), Esporta(this), Cancella(this)
+{
+    const platform::Colour sfondo = shell::edizione().ColoreSfondo;
+    setAutoFillBackground(true);
+    setBackColor(sfondo);
+    Scheda.setBackColor(sfondo);
+    // This screen stores nothing: the data sheet's store button is not part of it.
+    Memorizza.setVisible(false);
+    Memorizza.setEnabled(false);
+    for (int i = ANNO; i < NumeroBox; ++i)
+        Inf_Scheda(i).setLocked(true);
+    ElencoEsi.setCheckStyle(true);
+    Segnalazione.setForeColor(platform::Rgb(255, 0, 0));
+    Segnalazione.setAlignment(Qt::AlignCenter);
+    Segnalazione.setWordWrap(true);
+    Segnalazione.Move(0, 0, 6000, AltezzaStato);
+    Esporta.Move(0, 0, Esci.Width(), Esci.Height());
+    Cancella.Move(0, 0, Esci.Width(), Esci.Height());
+    Esporta.setToolTip(QStringLiteral("F1"));
+    Esporta.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESPORTA")));
+    Cancella.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("CANCELLA")));
+    setTabOrder(&Inf_Scheda(NumeroBox - 1), &Esporta);
+    setTabOrder(&Esporta, &Esci);
+    setTabOrder(&Esci, &Cancella);
+    ElencoEsi.Click = [this] {
+        if (!ElencoInRiempimento())
+            ScelgoScheda();
+    };
+    Esporta.Click = [this] { Esporto(); };
+    Cancella.Click = [this] { Cancello(); };
+    // The keys act without modifiers while their button is enabled; the focused control
+    // gets them as well.
+    KeyDown = [this](int &codice, int maiuscole) {
+        if (maiuscole != 0)
+            return;
+        if (codice == platform::key::F1 && Esporta.Enabled())
+            Esporta.Click();
+        else if (codice == platform::key::Delete && Cancella.Enabled())
+            Cancella.Click();
+        else if (codice == platform::key::Escape && Esci.Enabled())
+            Esci.Click();
+    };
+    const bool aperto = CaricoComune(-250);
+    if (!aperto)
+        Cancella.setEnabled(false);
+    Resize = [this] { DispongoArchivio(); };
+    DispongoArchivio();
+    if (aperto)
+        RicostruiscoElenco();
+}
+
+void ArchAcq::CambioTesto(int i)
+{
+    if (FiltroAttivo && (i == MARCA || i == MODELLO))
+        RicostruiscoElenco();
+}
+
+void ArchAcq::RicostruiscoElenco()
+{
+    const QString marca = MaiuscoloAscii(BoxTrim(MARCA)).left(50);
+    const QString modello = MaiuscoloAscii(BoxTrim(MODELLO)).left(50);
+    RiempioElenco(marca, modello, [&](const SchedaArchivio &s) {
+        return MaiuscoloAscii(s.testi[MARCA].trimmed().left(50)).startsWith(marca)
+               && MaiuscoloAscii(s.testi[MODELLO].trimmed().left(50)).startsWith(modello);
+    });
+}
+
+std::vector<ArchAcq::Linea> ArchAcq::LineeSpuntate() const
+{
+    std::vector<Linea> linee;
+    for (int n = 0; n < ElencoEsi.ListCount() && n < NomeEsi.ListCount(); ++n)
+        if (ElencoEsi.Checked(n)) {
+            const QString riga = ElencoEsi.List(n);
+            linee.push_back({riga.mid(0, 50), riga.mid(50, 50), NomeEsi.List(n)});
+        }
+    return linee;
+}
+
+void ArchAcq::Cancello()
+{
+    const std::vector<Linea> linee = LineeSpuntate();
+    if (linee.empty()) {
+        shell::VisualizzoMessaggio(Testo(QStringLiteral("SEGNALAZIONE.0")), shell::Tasti::OK, Titolo(), 0);
+        return;
+    }
+    if (shell::VisualizzoMessaggio(Testo(QStringLiteral("SEGNALAZIONE.2")), shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+                                   Titolo(), 0)
+        != shell::Risposta::Si)
+        return;
+    bool tutte = true;
+    for (const Linea &l : linee) {
+        const QString identificativo = MaiuscoloAscii(l.file.trimmed());
+        const QString nome = l.marca.trimmed() + u' ' + l.modello.trimmed() + u' ' + identificativo + QStringLiteral(": ");
+        EsitoArchivio esito;
+        if (const std::optional<SchedaArchivio> s = CercoScheda(l.marca, l.modello, identificativo, &esito))
+            esito = CancelloScheda(s->riga);
+        if (!esito.ok) {
+            tutte = false;
+            MostroErrore(nome + esito.motivo);
+        }
+        // A row naming no folder of the archive (edited outside the tool) touches no file.
+        const std::optional<PercorsoDati> percorso = RisolvoPercorso(l.marca, l.modello, identificativo);
+        if (!percorso)
+            continue;
+        const QFileInfo info(percorso->file);
+        if (info.exists() && info.isFile()) {
+            QFile::setPermissions(percorso->file, info.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+            if (const int e = CancelloFileDati(percorso->file)) {
+                tutte = false;
+                MostroErrore(nome + QString::fromLocal8Bit(std::strerror(e)));
+            }
+        }
+        CancelloDir(*percorso);
+    }
+    FiltroAttivo = false;
+    for (int i = 0; i < NumeroBox; ++i)
+        Inf_Scheda(i).setText(QString());
+    FiltroAttivo = true;
+    RicostruiscoElenco();
+    if (tutte) {
+        platform::beep();
+        shell::VisualizzoMessaggio(Testo(QStringLiteral("SEGNALAZIONE.1")), shell::Tasti::OK, Titolo(), 0);
+    }
+}
+
+void ArchAcq::CancelloDir(const PercorsoDati &percorso)
+{
+    // The model's folder, then the brand's: each only when empty and under DIR_DATI.
+    const QString modello = percorso.cartella;
+    const QString marca = QFileInfo(modello).path();
+    for (const QString &cartella : {modello, marca})
+        if (SottoRadiceDati(cartella) && QDir(cartella).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            QDir().rmdir(cartella);
+}
+
+void ArchAcq::Stato(const QString &testo)
+{
+    Segnalazione.setCaption(testo);
+}
+
+void ArchAcq::StatoErrore(int errore)
+{
+    const int codice = CodiceErroreFile(errore);
+    if (codice == 0 || codice == 53)
+        Stato(TestoEsporta("SEGNALAZIONE.3"));
+    else
+        Stato(shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("ERRORE.") + QString::number(codice)));
+}
+
+void ArchAcq::Esporto()
+{
+    const std::vector<Linea> linee = LineeSpuntate();
+    if (linee.empty())
+        return;
+    Stato(QString());
+    QString &cartella = CartellaEsportazione();
+    if (cartella.trimmed().isEmpty())
+        cartella = shell::stato().PercorsoApp;
+    // A remembered folder gone since the last export: told before the dialog opens.
+    if (!QFileInfo(cartella.trimmed()).isDir()) {
+        StatoErrore(ENOTDIR);
+        return;
+    }
+    if (SceltaCartella())
+        SceltaCartella()();
+    const QString destinazione = QDir::cleanPath(cartella.trimmed());
+    if (destinazione.isEmpty())
+        return;
+    // Inside the archive a copy could replace another sheet's recording.
+    if (InRadiceDati(destinazione)) {
+        Stato(TestoEsporta("SEGNALAZIONE.4"));
+        return;
+    }
+    if (!QDir().mkpath(destinazione)) {
+        Stato(TestoEsporta("SEGNALAZIONE.1"));
+        return;
+    }
+    // Disabling the screen takes the focus away; it goes back where it was.
+    const QPointer<QWidget> fuoco = QApplication::focusWidget();
+    setEnabled(false);
+    platform::showHourglass();
+    bool saltata = false;
+    bool finita = true;
+    for (const Linea &l : linee)
+        if (!EsportoLinea(l, saltata)) {
+            finita = false;
+            break;
+        }
+    if (finita && !saltata)
+        Stato(TestoEsporta("SEGNALAZIONE.0"));
+    platform::resetPointer();
+    setEnabled(true);
+    if (fuoco && isAncestorOf(fuoco))
+        fuoco->setFocus();
+}
+
+bool ArchAcq::EsportoLinea(const Linea &l, bool &saltata)
+{
+    const std::optional<PercorsoDati> percorso = RisolvoPercorso(l.marca, l.modello, l.file.trimmed());
+    if (!percorso) {
+        Stato(TestoEsporta("SEGNALAZIONE.3"));
+        return false;
+    }
+    const QString sorgente = percorso->file;
+    const QString destinazione = QDir::cleanPath(CartellaEsportazione().trimmed()) + u'/' + l.file.trimmed()
+                                 + QLatin1String(EstensioneDati);
+    Stato(TestoCopia(sorgente));
+    QCoreApplication::processEvents();
+    // A missing recording is passed over.
+    if (!QFileInfo(sorgente).isFile())
+        return true;
+    if (StessoFile(sorgente, destinazione)) {
+        saltata = true;
+        Stato(TestoEsporta("SEGNALAZIONE.5"));
+        return true;
+    }
+    const QFileInfo esistente(destinazione);
+    if (esistente.exists() && (!esistente.isFile() || !esistente.isWritable()
+                               || !(esistente.permissions() & QFileDevice::WriteOwner))) {
+        StatoErrore(EACCES);
+        return false;
+    }
+    if (const int e = CopioFile(sorgente, destinazione)) {
+        StatoErrore(e);
+        return false;
+    }
+    return true;
+}
+
+void ArchAcq::Esco()
+{
+    ChiudoArchivio();
+    if (isModalShown())
+        endModal(0);
+    else
+        hide();
+}
+
+void ArchAcq::DispongoArchivio()
+{
+    // The data sheet's layout, then this screen's: the buttons lower, the status line
+    // between the sheet and the buttons.
+    Dispongo();
+    const double W = ScaleWidth();
+    const double H = ScaleHeight();
+    Passo([&] { ElencoEsi.Move(Twip(W / 2 - ElencoEsi.Width() / 2.0), ElencoEsi.Top()); });
+    Passo([&] { Scheda.Move(Twip(W / 2 - Scheda.Width() / 2.0), Scheda.Top()); });
+    Passo([&] { Esci.Move(Twip(W / 2 - Esci.Width() / 2.0), Twip(H - 2 * Esci.Height() - 250)); });
+    Passo([&] {
+        Cancella.Move(Twip(Esci.Left() + 1.2 * Esci.Width()), Esci.Top());
+        Esporta.Move(Twip(Esci.Left() - 1.2 * Esci.Width()), Esci.Top());
+    });
+    Passo([&] {
+        for (platform::CommandButton *t : {&Esporta, &Esci, &Cancella}) {
+            t->setVisible(true);
+            t->setEnabled(true);
+        }
+    });
+    Passo([&] {
+        Scheda.Move(Scheda.Left(), Twip(Esci.Top() - Scheda.Height() - 3.5 * AltezzaStato));
+        const int altezza = Twip(Scheda.Top() - ElencoEsi.Top() - 50);
+        if (altezza <= 0)
+            throw std::out_of_range("no room for the list");
+        ElencoEsi.Move(Scheda.Left(), ElencoEsi.Top(), Scheda.Width(), altezza);
+    });
+    Passo([&] {
+        Segnalazione.Move(Scheda.Left(), Scheda.Top() + Scheda.Height() + Segnalazione.Height(), Scheda.Width(),
+                          AltezzaStato);
+    });
+}
+
+} // namespace acquisitions

@@ -1,0 +1,400 @@
+// The archive of the recordings: the list walk, showing a sheet, deleting checked sheets with
+// their recordings and empty folders, exporting checked recordings, the export folder dialog,
+// the keys and the layout.
+#include "AmbienteSchede.h"
+
+#include "acquisitions/ArchAcq.h"
+#include "acquisitions/EsportaFile.h"
+#include "files/VideataUtilita.h"
+#include "screens/DifettiDisposizione.h"
+
+#include <sys/stat.h>
+
+namespace provearchivio {
+namespace {
+
+using acquisitions::ArchAcq;
+namespace A = acquisitions;
+
+class SchermoArchAcq : public AmbienteSchede
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteSchede::SetUp();
+        A::CartellaEsportazione().clear();
+        ArchAcq::SceltaCartella() = [this] {
+            aperture << A::CartellaEsportazione();
+            A::CartellaEsportazione() = scelta;
+        };
+    }
+    void TearDown() override
+    {
+        schermo.reset();
+        A::ImpostoGuastoScrittura({});
+        ArchAcq::SceltaCartella() = {};
+        AmbienteSchede::TearDown();
+    }
+    ArchAcq *Apro()
+    {
+        if (!finestra)
+            AproFinestra();
+        schermo = std::make_unique<ArchAcq>();
+        schermo->show();
+        return schermo.get();
+    }
+    // FIAT PANDA twice (two identifiers) and FORD PUMA, each with its recording.
+    ArchAcq *AproConSchede()
+    {
+        Semino({{"FIAT", "PANDA", "AB12CD"}, {"FIAT", "PANDA", "CD34"}, {"FORD", "PUMA", "X9"}}, "notes");
+        FileDati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"), "fiat recording");
+        FileDati(QStringLiteral("FIAT/PANDA/CD34.ACQ"), "second fiat recording");
+        FileDati(QStringLiteral("FORD/PUMA/X9.ACQ"), "ford recording");
+        return Apro();
+    }
+    static void Spunto(ArchAcq &s, std::initializer_list<int> linee)
+    {
+        for (int n : linee)
+            s.ElencoEsi.setChecked(n, true);
+    }
+    static QByteArray Letto(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QString Esportazione(const char *relativo) const { return programma.file(QString::fromLatin1(relativo)); }
+
+    std::unique_ptr<ArchAcq> schermo;
+    QStringList aperture;
+    QString scelta;
+};
+
+TEST_F(SchermoArchAcq, ListWalk_NarrowsByBrandAndModelAndStopsAtTheFirstSheetThatFails)
+{
+    Semino({{"KAPPA", "LIMA", "A1"}, {"KAPPA", "LUNA", "A2"}, {"KAPPA", "ROSA", "A3"}, {"KOLA", "LUPO", "A4"}, {"kappa", "lira", "A5"}});
+    ASSERT_TRUE(A::AproArchivioAcquisizioni(shell::stato().PercorsoApp, QStringLiteral("ARCHDATI.MDB")));
+    A::SchedaArchivio senzaMarca;
+    senzaMarca.testi[A::MODELLO] = QStringLiteral("LIMA");
+    senzaMarca.testi[A::FILE] = QStringLiteral("N1");
+    ASSERT_TRUE(A::ScrivoScheda(senzaMarca).ok);
+    A::ChiudoArchivioAcquisizioni();
+    testcatalog::Interrogo(archivio(), QStringLiteral("UPDATE DATI SET MARCA = NULL WHERE FILE = 'N1'"));
+    ArchAcq *s = Apro();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Linee(*s).size(), 5) << "every sheet with a brand, the Null brand never listed";
+    struct Caso
+    {
+        const char *marca, *modello;
+        QStringList linee;
+    };
+    const std::vector<Caso> casi{
+        {"ka", "", {"KAPPA LIMA", "KAPPA lira", "KAPPA LUNA", "KAPPA ROSA"}},
+        {"KA", "", {"KAPPA LIMA", "KAPPA lira", "KAPPA LUNA", "KAPPA ROSA"}},
+        {"KAPPA", "L", {"KAPPA LIMA", "KAPPA lira", "KAPPA LUNA"}},
+        {"K", "L", {"KAPPA LIMA", "KAPPA lira", "KAPPA LUNA"}},
+        {"K", "R", {}},
+        {"KO", "", {"KOLA LUPO"}},
+        {"Z", "", {}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.marca) + "+" + c.modello);
+        Digito(*s, A::MODELLO, QString());
+        Digito(*s, A::MARCA, QString::fromLatin1(c.marca));
+        Digito(*s, A::MODELLO, QString::fromLatin1(c.modello));
+        EXPECT_EQ(Linee(*s), c.linee);
+    }
+}
+
+TEST_F(SchermoArchAcq, ShowSheet_FillsTheBoxesWithoutRebuildingTheList)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Caption(), Testo("ArchAcq", "CAPTION"));
+    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA", "FIAT PANDA", "FORD PUMA"}));
+    EXPECT_TRUE(s->ElencoEsi.CheckStyle());
+    s->ElencoEsi.setListIndex(1);
+    s->ElencoEsi.Click();
+    EXPECT_EQ(s->Inf_Scheda(A::FILE).Text().trimmed(), QStringLiteral("CD34"));
+    EXPECT_EQ(s->Inf_Scheda(A::NOTE).Text().trimmed(), QStringLiteral("notes"));
+    EXPECT_EQ(Linee(*s).size(), 3);
+    EXPECT_EQ(s->Scheda.Caption(), u' ' + Testo("ArchAcq", "SCHEDA") + QStringLiteral(" - FIAT PANDA "));
+    EXPECT_TRUE(s->Inf_Scheda(A::NOTE).isReadOnly());
+    EXPECT_FALSE(s->Inf_Scheda(A::MARCA).isReadOnly());
+}
+
+TEST_F(SchermoArchAcq, Delete_RowsFilesAndEmptyFoldersGo_EachSheetOnItsOwnFile)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    s->Cancella.Click();
+    EXPECT_EQ(messaggi.value(0), Testo("ArchAcq", "SEGNALAZIONE.0"));
+
+    // The FORD recording is read-only; the first FIAT sheet shares its folder with the second.
+    ASSERT_EQ(::chmod(qPrintable(dati(QStringLiteral("FORD/PUMA/X9.ACQ"))), 0444), 0);
+    s->ElencoEsi.setListIndex(2);
+    s->ElencoEsi.Click();
+    Spunto(*s, {0, 2});
+    messaggi.clear();
+    risposta = shell::Risposta::No;
+    s->Cancella.Click();
+    EXPECT_EQ(messaggi, (QStringList{Testo("ArchAcq", "SEGNALAZIONE.2")}));
+    EXPECT_EQ(Righe().size(), 3) << "No deletes nothing";
+
+    risposta = shell::Risposta::Si;
+    messaggi.clear();
+    const int bip = platform::beepCount();
+    s->Cancella.Click();
+    EXPECT_EQ(messaggi, (QStringList{Testo("ArchAcq", "SEGNALAZIONE.2"), Testo("ArchAcq", "SEGNALAZIONE.1")}));
+    EXPECT_EQ(platform::beepCount(), bip + 1);
+    EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/CD34"}));
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))));
+    EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/CD34.ACQ"))), QByteArray("second fiat recording"));
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FORD"))));
+    EXPECT_TRUE(QFileInfo::exists(dati(QStringLiteral("FIAT/PANDA"))));
+    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA"}));
+    EXPECT_FALSE(s->ElencoEsi.Checked(0));
+    for (int i = 0; i < A::NumeroColonne; ++i)
+        EXPECT_TRUE(s->Inf_Scheda(i).Text().isEmpty()) << i;
+
+    // A sheet whose recording is missing: the row goes and so do the folders left empty.
+    ASSERT_TRUE(QFile::remove(dati(QStringLiteral("FIAT/PANDA/CD34.ACQ"))));
+    Spunto(*s, {0});
+    s->Cancella.Click();
+    EXPECT_TRUE(Righe().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FIAT"))));
+    EXPECT_TRUE(QFileInfo::exists(dati(QString())));
+}
+
+TEST_F(SchermoArchAcq, Delete_ARowEditedToLeaveTheArchive_TouchesNothingOutsideIt)
+{
+    Semino({{"FIAT", "PANDA", "AB12CD"}});
+    testcatalog::Interrogo(archivio(), QStringLiteral("UPDATE DATI SET MARCA = '..', MODELLO = '..'"));
+    programma.write(QStringLiteral("AB12CD.ACQ"), "outside");
+    ArchAcq *s = Apro();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Linee(*s).size(), 1);
+    Spunto(*s, {0});
+    s->Cancella.Click();
+    EXPECT_TRUE(Righe().isEmpty());
+    EXPECT_EQ(Letto(programma.file(QStringLiteral("AB12CD.ACQ"))), QByteArray("outside"));
+    EXPECT_TRUE(QFileInfo::exists(programma.file(QStringLiteral("ARCHIVI/ARCHDATI.MDB"))));
+}
+
+TEST_F(SchermoArchAcq, Export_CopiesByteForByte_RemembersTheFolder_CancelStartsAtTheProgramFolder)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    s->Esporta.Click();
+    EXPECT_TRUE(aperture.isEmpty()) << "nothing checked, no dialog";
+
+    Spunto(*s, {0, 2});
+    scelta = Esportazione("export/new");
+    s->Esporta.Click();
+    EXPECT_EQ(aperture, (QStringList{shell::stato().PercorsoApp}));
+    EXPECT_EQ(Letto(Esportazione("export/new/AB12CD.ACQ")), QByteArray("fiat recording"));
+    EXPECT_EQ(Letto(Esportazione("export/new/X9.ACQ")), QByteArray("ford recording"));
+    EXPECT_FALSE(QFileInfo::exists(Esportazione("export/new/CD34.ACQ")));
+    EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "SEGNALAZIONE.0"));
+    EXPECT_TRUE(s->ElencoEsi.Checked(0)) << "check marks stay";
+    EXPECT_TRUE(s->isEnabled());
+    EXPECT_FALSE(platform::hourglassShown());
+
+    scelta.clear();
+    s->Esporta.Click();
+    EXPECT_EQ(aperture.value(1), Esportazione("export/new"));
+    EXPECT_TRUE(A::CartellaEsportazione().isEmpty());
+    s->Esporta.Click();
+    EXPECT_EQ(aperture.value(2), shell::stato().PercorsoApp);
+
+    // A missing source is passed over; the export still ends well.
+    ASSERT_TRUE(QFile::remove(dati(QStringLiteral("FORD/PUMA/X9.ACQ"))));
+    scelta = Esportazione("export/other");
+    s->Esporta.Click();
+    EXPECT_EQ(Letto(Esportazione("export/other/AB12CD.ACQ")), QByteArray("fiat recording"));
+    EXPECT_FALSE(QFileInfo::exists(Esportazione("export/other/X9.ACQ")));
+    EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "SEGNALAZIONE.0"));
+
+    // The remembered folder is gone: told before the dialog opens.
+    ASSERT_TRUE(QDir(Esportazione("export/other")).removeRecursively());
+    const qsizetype prima = aperture.size();
+    s->Esporta.Click();
+    EXPECT_EQ(aperture.size(), prima);
+    EXPECT_EQ(s->Segnalazione.Caption(), Testo("ERRORI_GENERICI", "ERRORE.76"));
+}
+
+TEST_F(SchermoArchAcq, Export_IntoTheArchive_OrItsFolders_IsRefusedAndKeepsTheSource)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    Spunto(*s, {0});
+    for (const QString &cartella : {QDir::cleanPath(dati(QString())), dati(QStringLiteral("FORD")), dati(QStringLiteral("FIAT/PANDA"))}) {
+        SCOPED_TRACE(cartella.toStdString());
+        scelta = cartella;
+        s->Esporta.Click();
+        EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "SEGNALAZIONE.4"));
+        EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), QByteArray("fiat recording"));
+        A::CartellaEsportazione().clear();
+    }
+    // Through a link from outside to the recording's own folder: the same file is skipped.
+    ASSERT_TRUE(QFile::link(dati(QStringLiteral("FIAT/PANDA")), Esportazione("collegamento")));
+    scelta = Esportazione("collegamento");
+    s->Esporta.Click();
+    EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), QByteArray("fiat recording"));
+    EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "SEGNALAZIONE.4"));
+}
+
+TEST_F(SchermoArchAcq, Export_FileErrors_ReadOnlyDestinationAndFullDiskKeepWhatWasThere)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    Spunto(*s, {0, 1, 2});
+    programma.write(QStringLiteral("export/CD34.ACQ"), "old copy");
+    programma.write(QStringLiteral("export/X9.ACQ"), "read-only copy");
+    ASSERT_EQ(::chmod(qPrintable(Esportazione("export/X9.ACQ")), 0444), 0);
+    scelta = Esportazione("export");
+    int copie = 0;
+    A::ImpostoGuastoScrittura([&] { return ++copie == 2 ? ENOSPC : 0; });
+    s->Esporta.Click();
+    EXPECT_EQ(s->Segnalazione.Caption(), Testo("ERRORI_GENERICI", "ERRORE.61"));
+    EXPECT_EQ(Letto(Esportazione("export/AB12CD.ACQ")), QByteArray("fiat recording")) << "earlier copies stay";
+    EXPECT_EQ(Letto(Esportazione("export/CD34.ACQ")), QByteArray("old copy"));
+    EXPECT_EQ(QDir(Esportazione("export")).entryList(QDir::Files).size(), 3) << "no half file";
+    EXPECT_TRUE(s->isEnabled());
+
+    A::ImpostoGuastoScrittura({});
+    s->Esporta.Click();
+    EXPECT_EQ(s->Segnalazione.Caption(), Testo("ERRORI_GENERICI", "ERRORE.75"));
+    EXPECT_EQ(Letto(Esportazione("export/CD34.ACQ")), QByteArray("second fiat recording"));
+    EXPECT_EQ(Letto(Esportazione("export/X9.ACQ")), QByteArray("read-only copy"));
+}
+
+TEST_F(SchermoArchAcq, Keys_ActWithoutModifiersAndTheFocusedBoxGetsThemToo)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    platform::TextBox &marca = s->Inf_Scheda(A::MARCA);
+    QApplication::setActiveWindow(s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    Digito(*s, A::MODELLO, QString());
+    marca.setFocus();
+    marca.selectAll();
+    QTest::keyClicks(&marca, QStringLiteral("fo"));
+    marca.setCursorPosition(0);
+    ASSERT_EQ(Linee(*s), (QStringList{"FORD PUMA"}));
+    Spunto(*s, {0});
+    risposta = shell::Risposta::No;
+    QTest::keyClick(&marca, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(messaggi.isEmpty());
+    QTest::keyClick(&marca, Qt::Key_Delete);
+    EXPECT_EQ(messaggi, (QStringList{Testo("ArchAcq", "SEGNALAZIONE.2")}));
+    EXPECT_EQ(marca.Text(), QStringLiteral("o"));
+    // The box's Delete narrowed the list again: FORD checked once more.
+    marca.selectAll();
+    QTest::keyClicks(&marca, QStringLiteral("fo"));
+    Spunto(*s, {0});
+    scelta = Esportazione("tasti");
+    QTest::keyClick(&marca, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_TRUE(aperture.isEmpty());
+    QTest::keyClick(&marca, Qt::Key_F1);
+    EXPECT_EQ(aperture.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(Esportazione("tasti/X9.ACQ")));
+    QTest::keyClick(&marca, Qt::Key_Escape);
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_FALSE(A::ArchivioAperto());
+}
+
+TEST_F(SchermoArchAcq, ArchiveNotOpened_ListAndSheetDisabled_DeleteSaysNothingChecked)
+{
+    programma.write(QStringLiteral("ARCHIVI/ARCHDATI.MDB"), "not a database at all, not even after repair");
+    ASSERT_EQ(::chmod(qPrintable(archivio()), 0444), 0);
+    ArchAcq *s = Apro();
+    ASSERT_NE(s, nullptr);
+    if (A::ArchivioAperto())
+        GTEST_SKIP() << "the file was repaired";
+    EXPECT_FALSE(s->ElencoEsi.isEnabled());
+    EXPECT_FALSE(s->Scheda.isEnabled());
+    EXPECT_TRUE(s->Cancella.isEnabled());
+    s->Cancella.Click();
+    EXPECT_EQ(messaggi, (QStringList{Testo("ArchAcq", "SEGNALAZIONE.0")}));
+}
+
+TEST_F(SchermoArchAcq, Registered_AndLaidOutInBothLanguages)
+{
+    EXPECT_TRUE(shell::VideataRegistrata(QStringLiteral("ArchAcq")));
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        SCOPED_TRACE(lingua);
+        provaschermi::Lingua(programma, QString::fromLatin1(lingua));
+        ArchAcq *s = AproConSchede();
+        ASSERT_NE(s, nullptr);
+        s->Segnalazione.setCaption(Testo("EsportaFile", "SEGNALAZIONE.4"));
+        const double W = s->ScaleWidth(), H = s->ScaleHeight();
+        EXPECT_NEAR(s->Esci.Left(), W / 2 - s->Esci.Width() / 2.0, 15);
+        EXPECT_NEAR(s->Esci.Top(), H - 2 * s->Esci.Height() - 250, 15);
+        EXPECT_NEAR(s->Cancella.Left(), s->Esci.Left() + 1.2 * s->Esci.Width(), 15);
+        EXPECT_NEAR(s->Esporta.Left(), s->Esci.Left() - 1.2 * s->Esci.Width(), 15);
+        EXPECT_EQ(s->Esporta.toolTip(), QStringLiteral("F1"));
+        EXPECT_FALSE(s->Memorizza.isVisible());
+        const QStringList difetti = provaschermi::DifettiDisposizione(*s);
+        EXPECT_TRUE(difetti.isEmpty()) << difetti.join(u'\n').toStdString();
+        schermo.reset();
+        A::ChiudoArchivioAcquisizioni();
+        QFile::remove(archivio());
+    }
+}
+
+class DialogoEsportaFile : public AmbienteSchede
+{
+protected:
+    void TearDown() override
+    {
+        files::ImpostoElencoVolumi({});
+        AmbienteSchede::TearDown();
+    }
+};
+
+TEST_F(DialogoEsportaFile, OpensAtTheFolder_PathBoxRules_EsportaAndAnnulla)
+{
+    programma.write(QStringLiteral("uno/due/file.txt"), "x");
+    const QString radice = QDir::cleanPath(programma.file(QString()));
+    files::ImpostoElencoVolumi([radice] { return std::vector<platform::Volume>{{radice, radice, false}, {QStringLiteral("/nonexistent-volume"), QString(), false}}; });
+    A::CartellaEsportazione() = programma.file(QStringLiteral("uno"));
+    A::EsportaFile d;
+    d.show();
+    EXPECT_EQ(d.BackColor(), platform::Rgb(192, 255, 192));
+    EXPECT_EQ(d.Caption(), Testo("EsportaFile", "CAPTION"));
+    EXPECT_EQ(d.DirEsporta.Text(), programma.file(QStringLiteral("uno")));
+    EXPECT_EQ(d.DirectoryOrigine.Root(), radice);
+    const QString prima = d.DirEsporta.Text();
+    int assente = -1;
+    for (int i = 0; i < d.DiscoOrigine.ListCount(); ++i)
+        if (d.DiscoOrigine.List(i).contains(QLatin1String("nonexistent")))
+            assente = i;
+    ASSERT_GE(assente, 0);
+    d.DiscoOrigine.setListIndex(assente);
+    EXPECT_EQ(d.DirEsporta.Text(), prima) << "an unreadable drive is ignored";
+    EXPECT_EQ(d.DirectoryOrigine.Root(), radice);
+
+    d.DirEsporta.setFocus();
+    d.DirEsporta.selectAll();
+    QTest::keyClicks(&d.DirEsporta, QStringLiteral("  /tmp/a,b.c  "));
+    EXPECT_EQ(d.DirEsporta.Text(), QStringLiteral("  /tmp/abc  "));
+    d.DirEsporta.LostFocus();
+    EXPECT_EQ(d.DirEsporta.Text(), QStringLiteral("/tmp/abc"));
+    d.Esporta.Click();
+    EXPECT_EQ(A::CartellaEsportazione(), QStringLiteral("/tmp/abc"));
+    d.DirEsporta.setText(QStringLiteral("   "));
+    A::CartellaEsportazione() = QStringLiteral("kept");
+    d.Esporta.Click();
+    EXPECT_EQ(A::CartellaEsportazione(), QStringLiteral("kept")) << "an empty path does nothing";
+    d.AnnullaNF.Click();
+    EXPECT_TRUE(A::CartellaEsportazione().isEmpty());
+
+    d.DirectoryOrigine.setPath(programma.file(QStringLiteral("uno/due")));
+    emit d.DirectoryOrigine.itemActivated(d.DirectoryOrigine.currentItem(), 0);
+    EXPECT_EQ(d.DirEsporta.Text(), programma.file(QStringLiteral("uno/due")));
+    const QStringList difetti = provaschermi::DifettiDisposizione(d);
+    EXPECT_TRUE(difetti.isEmpty()) << difetti.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace provearchivio
