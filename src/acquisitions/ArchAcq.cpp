@@ -2,6 +2,7 @@
 
 #include "acquisitions/EsportaFile.h"
 #include "charts/Disposizione.h"
+#include "files/VideataUtilita.h"
 #include "platform/forms/Pointer.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -51,7 +52,11 @@ QString TestoCopia(const QString &sorgente)
 std::function<void()> &ArchAcq::SceltaCartella()
 {
     static std::function<void()> scelta = [] {
-        EsportaFile dialogo(shell::AreaVideate() ? shell::AreaVideate()->window() : nullptr);
+        // Over the archive screen, which is the modal window in front.
+        QWidget *sopra = QApplication::activeModalWidget();
+        if (!sopra && shell::AreaVideate())
+            sopra = shell::AreaVideate()->window();
+        EsportaFile dialogo(sopra);
         dialogo.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         dialogo.showModal(0);
     };
@@ -104,6 +109,13 @@ ArchAcq::ArchAcq(QWidget *parent)
     const bool aperto = CaricoComune(-250);
     if (!aperto)
         Cancella.setEnabled(false);
+    // A modal utility: the edition's icon, the whole client area, a fixed border and no
+    // minimise or maximise button.
+    files::PreparoVideataUtilita(*this);
+    if (isWindow()) {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        setFixedSize(size());
+    }
     Resize = [this] { DispongoArchivio(); };
     DispongoArchivio();
     if (aperto)
