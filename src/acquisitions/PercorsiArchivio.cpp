@@ -174,7 +174,11 @@ bool InRadiceDati(const QString &percorso)
 bool StessoFile(const QString &a, const QString &b)
 {
     const QString ca = Canonico(a);
-    return !ca.isEmpty() && ca.compare(Canonico(b), Qt::CaseInsensitive) == 0;
+    if (!ca.isEmpty() && ca.compare(Canonico(b), Qt::CaseInsensitive) == 0)
+        return true;
+    // Another name of the same file: a hard link, or a folder mounted a second time.
+    std::error_code e;
+    return fs::equivalent(Percorso(a), Percorso(b), e) && !e;
 }
 
 int CodiceErroreFile(int errore, bool cartella)

@@ -62,7 +62,8 @@ void ImpostoGuastoScrittura(std::function<int()> guasto);
 
 // DIR_DATI itself or a path under it, links resolved.
 bool InRadiceDati(const QString &percorso);
-// Two paths naming one file, resolved through links, without regard to case.
+// Two paths naming one file: equal resolved through links without regard to case, or one
+// file under two names (a hard link, a second mount).
 bool StessoFile(const QString &a, const QString &b);
 
 // The number of [ERRORI_GENERICI] "ERRORE.<n>" for a system error: 53 a missing file,

@@ -9,6 +9,7 @@
 #include "screens/DifettiDisposizione.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace provearchivio {
 namespace {
@@ -222,7 +223,7 @@ TEST_F(SchermoArchAcq, Export_CopiesByteForByte_RemembersTheFolder_CancelStartsA
     EXPECT_EQ(s->Segnalazione.Caption(), Testo("ERRORI_GENERICI", "ERRORE.76"));
 }
 
-TEST_F(SchermoArchAcq, Export_IntoTheArchive_OrItsFolders_IsRefusedAndKeepsTheSource)
+TEST_F(SchermoArchAcq, Export_IntoTheArchive_OrItsFolders_IsRefused_TheSameFileIsSkipped_TheSourceKept)
 {
     ArchAcq *s = AproConSchede();
     ASSERT_NE(s, nullptr);
@@ -241,6 +242,15 @@ TEST_F(SchermoArchAcq, Export_IntoTheArchive_OrItsFolders_IsRefusedAndKeepsTheSo
     s->Esporta.Click();
     EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), QByteArray("fiat recording"));
     EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "SEGNALAZIONE.4"));
+
+    // A second name of the recording outside the archive: skipped, told, never touched.
+    QDir().mkpath(Esportazione("fisso"));
+    ASSERT_EQ(::link(qPrintable(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), qPrintable(Esportazione("fisso/AB12CD.ACQ"))), 0);
+    scelta = Esportazione("fisso");
+    s->Esporta.Click();
+    EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "SEGNALAZIONE.5"));
+    EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), QByteArray("fiat recording"));
+    EXPECT_EQ(QFileInfo(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))).size(), 14);
 }
 
 TEST_F(SchermoArchAcq, Export_FileErrors_ReadOnlyDestinationAndFullDiskKeepWhatWasThere)
