@@ -99,10 +99,28 @@ int CreoCartellaDati(const PercorsoDati &percorso)
     return SottoRadiceDati(percorso.cartella) && fs::is_directory(Percorso(percorso.cartella), e) ? 0 : ENOTDIR;
 }
 
+namespace {
+
+std::function<int()> &GuastoScrittura()
+{
+    static std::function<int()> guasto;
+    return guasto;
+}
+
+} // namespace
+
+void ImpostoGuastoScrittura(std::function<int()> guasto)
+{
+    GuastoScrittura() = std::move(guasto);
+}
+
 int CancelloFileDati(const QString &file)
 {
     if (!SottoRadiceDati(file))
         return EACCES;
+    if (GuastoScrittura())
+        if (const int guasto = GuastoScrittura()())
+            return guasto;
     std::error_code e;
     fs::remove(Percorso(file), e);
     return e.value();
@@ -123,21 +141,6 @@ int SpostoDaParte(const QString &file, QString *nuovoNome)
         return e.value();
     }
     return EEXIST;
-}
-
-namespace {
-
-std::function<int()> &GuastoScrittura()
-{
-    static std::function<int()> guasto;
-    return guasto;
-}
-
-} // namespace
-
-void ImpostoGuastoScrittura(std::function<int()> guasto)
-{
-    GuastoScrittura() = std::move(guasto);
 }
 
 int CopioFile(const QString &sorgente, const QString &destinazione)

@@ -166,6 +166,23 @@ TEST_F(SchermoArchAcq, Delete_RowsFilesAndEmptyFoldersGo_EachSheetOnItsOwnFile)
     EXPECT_TRUE(QFileInfo::exists(dati(QString())));
 }
 
+TEST_F(SchermoArchAcq, Delete_AFileThatCannotGo_IsToldByItsSheet_TheNextLineStillGoes)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    Spunto(*s, {0, 2});
+    int cancellazioni = 0;
+    A::ImpostoGuastoScrittura([&] { return ++cancellazioni == 1 ? EACCES : 0; });
+    s->Cancella.Click();
+    ASSERT_EQ(messaggi.size(), 2);
+    EXPECT_EQ(messaggi[0], Testo("ArchAcq", "SEGNALAZIONE.2"));
+    EXPECT_TRUE(messaggi[1].startsWith(Testo("ArchAcq", "ERRORE"))) << messaggi[1].toStdString();
+    EXPECT_TRUE(messaggi[1].contains(QLatin1String("FIAT PANDA AB12CD"))) << messaggi[1].toStdString();
+    EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/CD34"}));
+    EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), QByteArray("fiat recording"));
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FORD"))));
+}
+
 TEST_F(SchermoArchAcq, Delete_ARowEditedToLeaveTheArchive_TouchesNothingOutsideIt)
 {
     Semino({{"FIAT", "PANDA", "AB12CD"}});
