@@ -33,6 +33,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace files {
@@ -602,9 +603,10 @@ void SalvaORB::TastiScelta()
         t->setEnabled(false);
         t->setVisible(false);
     }
-    std::initializer_list<platform::CommandButton *> scelta = guidata_
-        ? std::initializer_list<platform::CommandButton *>{&EsciF, &IndietroTar, &SalvaF}
-        : std::initializer_list<platform::CommandButton *>{&SalvaF, &NoF, &EsciF};
+    // An array, not an initializer list: a list's elements would end with the conditional.
+    const std::array<platform::CommandButton *, 3> scelta = guidata_
+        ? std::array<platform::CommandButton *, 3>{&EsciF, &IndietroTar, &SalvaF}
+        : std::array<platform::CommandButton *, 3>{&SalvaF, &NoF, &EsciF};
     for (platform::CommandButton *t : scelta) {
         t->setEnabled(true);
         t->setVisible(true);

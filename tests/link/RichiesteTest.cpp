@@ -108,7 +108,7 @@ TEST(Richieste, LateAnswerReenablesTheScreenRebuildsTheLinkAndSendsTheListAgainW
     Ponte ponte(a, ecu);
     VideataProva videata;
     int passoTimeOut = -2;
-    RegistroPassiVideata(Videata, {[&](int codice) { passoTimeOut = codice; }, {}});
+    RegistroPassiVideata(Videata, {[&](int codice) { passoTimeOut = codice; }, {}, {}});
     Collego(ponte);
     // A write queue half sent: its rest must not go out after the rebuild.
     Riempio(stato().CodaMessaggi, {QByteArray("\x3B\xC5\x00", 3), QByteArray("\x3B\xB4\x00", 3)}, 421);
@@ -151,7 +151,7 @@ TEST(Richieste, KeptCodeSurvivesARebuildAndAnOtherBecomesMinusOneThenOne)
         Ponte ponte(a, ecu);
         int ripreso = 0;
         shell::stato().VideataAttiva = Videata;
-        RegistroPassiVideata(Videata, {{}, [&](int codice) { ripreso = codice; }});
+        RegistroPassiVideata(Videata, {{}, [&](int codice) { ripreso = codice; }, {}});
         Collego(ponte);
         ecu.aggiungoRegola({0x3E, -1, ecusim::TipoGuasto::Silenzio, 0, 0, 1});
         stato().CodiceRichiesta = c.codice;

@@ -324,8 +324,9 @@ TEST(AvvioProgrammazione, TheParametersVersionAgainstTheSoftwareTheEcuWillRun)
         s.mappe = s.software = false;
         const EsitoAvvio esito = ControlloAvvio(s);
         EXPECT_EQ(esito.valido(), v.accettata) << esito.chiave.toStdString();
-        if (!v.accettata)
+        if (!v.accettata) {
             EXPECT_EQ(esito.chiave, QStringLiteral("SEGNALAZIONE_58"));
+        }
     }
 }
 

@@ -229,7 +229,7 @@ protected:
         ecu::InizializzoCanali();
         ecu::CollegoDatiLive();
         ecu::PreparoDatiLight();
-        kline::RegistroPassiVideata(shell::CodiceVideata::MappaLight, {[](int) { ecu::SospendoPerTimeOut(); }, {}});
+        kline::RegistroPassiVideata(shell::CodiceVideata::MappaLight, {[](int) { ecu::SospendoPerTimeOut(); }, {}, {}});
         memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), 0x22);
         light.ImpostoLinea(2048, -1000, 350);
         light.strada.Avvio();
