@@ -128,7 +128,11 @@ bool ControlloCambiamentiModiLight()
 
 void MandoModificaModiLight()
 {
+    // Started as a write queue (position 0), so the link follows it: a late answer sends the
+    // line again once the link is up, and a refused or given-up line is told. A newer edit
+    // replaces a line not yet sent.
     MandoParametriLight(true, 0, ecu::CodiceLight::ModificaModiLight);
+    codaMessaggi().PosizioneLista = 0;
     AvvioCoda();
 }
 

@@ -54,7 +54,8 @@ QString TestoTonMin(double tick);
 // M, Q or TON min differs from its saved copy.
 bool ControlloCambiamentiModiLight();
 
-// The current line written under 281 as the one pending request (a pending one replaced).
+// The current line written under 281 as the one pending request (a pending one replaced),
+// followed by the link: sent again after a rebuild, told when refused or given up.
 // Throws ecu::ErroreValore, queueing nothing, when a value does not fit its field.
 void MandoModificaModiLight();
 

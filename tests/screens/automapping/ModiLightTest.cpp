@@ -7,6 +7,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/live/CampioneGrafico.h"
+#include "link/Avvisi.h"
 #include "screens/automapping/ComandiModiLight.h"
 #include "screens/automapping/ModiLight.h"
 #include "shell/Conversioni.h"
@@ -317,6 +318,42 @@ TEST_F(ModiLightVideata, AnExitWriteUnanswered_GoesAgainAfterTheRebuild_ThenClos
     EXPECT_EQ(codiciScritture, QList<int>{282}) << "the one answered";
     EXPECT_EQ(Richieste("\x21\xD0"), 1) << "the set is not read again";
     EXPECT_EQ(light.M(), 1000u);
+}
+
+TEST_F(ModiLightVideata, AnEditUnanswered_TheLineGoesAgainAfterTheRebuild_ARefusedOneIsTold)
+{
+    AproModi();
+    QStringList detti;
+    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                              [&detti](const QString &t) { detti << t; });
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x3B\xD0") && silenzi-- > 0; };
+    const int prima = Richieste("\x3B\xD0");
+    const int ricostruzioni = int(linea->Lette.count(QByteArray("\x81", 1)));
+    codiciScritture.clear();
+    modi->ModiM.setValue(10);
+    const kline::StatoLink &l = kline::stato();
+    ASSERT_TRUE(Avanzo([this, &l] {
+        return light.M() == 1100u && l.Collegato && modi->isEnabled() && l.MessaggioDifferito.Messaggio.isEmpty();
+    }, 5000)) << Ultime();
+    ASSERT_TRUE(Quieto()) << Ultime();
+    EXPECT_GT(linea->Lette.count(QByteArray("\x81", 1)), ricostruzioni) << "the link was rebuilt";
+    EXPECT_EQ(Richieste("\x3B\xD0") - prima, 2) << "sent, unanswered, sent again";
+    EXPECT_EQ(codiciScritture, QList<int>{281}) << "the one answered";
+    EXPECT_EQ(light.Q(), 3900);
+    EXPECT_EQ(light.TonMin(), 256);
+    EXPECT_EQ(Richieste("\x21\xD0"), 1) << "the set is not read again over the edit";
+    EXPECT_DOUBLE_EQ(Valore(S::M), 1100);
+    EXPECT_TRUE(detti.isEmpty()) << detti.join(QStringLiteral("; ")).toStdString();
+
+    // A line the ECU refuses is told, and the screen stays.
+    rifiuto = Hex("3bd0");
+    modi->ModiM.setValue(20);
+    ASSERT_TRUE(Quieto()) << Ultime();
+    EXPECT_EQ(detti.size(), 1);
+    EXPECT_EQ(light.M(), 1100u);
+    EXPECT_FALSE(ChiusaModi());
+    QObject::disconnect(connessione);
 }
 
 TEST_F(ModiLightVideata, NegativeAnswers_TheQueueStopped_TheFramesEnabledUnlessRefused)
