@@ -246,6 +246,17 @@ void DimensionoVideata(platform::Form &videata, int margine)
     videata.Move(0, 0, box.width() - 80, box.top() - 100 - margine);
 }
 
+void CreoIndicazioni(platform::Form &videata, platform::ControlArray<platform::Label> &indicazioni,
+                     platform::ControlArray<platform::Label> &duePunti,
+                     platform::ControlArray<platform::Label> &stati)
+{
+    for (int i = 0; i < 4; ++i) {
+        indicazioni.Load(i, &videata);
+        duePunti.Load(i, &videata).setCaption(QStringLiteral(": "));
+        stati.Load(i, &videata);
+    }
+}
+
 void DisponoIndicazioni(platform::ControlArray<platform::Label> &indicazioni,
                         platform::ControlArray<platform::Label> &duePunti,
                         platform::ControlArray<platform::Label> &stati, int larghezza)

@@ -83,6 +83,12 @@ void ImpostoUscitaVideata(platform::Form &videata, std::function<void()> uscita)
 // some, otherwise ChiudoVideata back to the menu. Nothing when no screen is in front.
 void ChiudoVideataInFronte();
 
+// The four indications (engine, changeover switch, key, gear) of a screen created on it:
+// caption, its ": " label and value, each pair placed later by DisponoIndicazioni.
+void CreoIndicazioni(platform::Form &videata, platform::ControlArray<platform::Label> &indicazioni,
+                     platform::ControlArray<platform::Label> &duePunti,
+                     platform::ControlArray<platform::Label> &stati);
+
 // The indications (engine, changeover switch, key, gear) in two rows: captions 0 and 2 at the
 // left, 1 and 3 from half the width, each followed by its ": " label and its value, a value
 // ending 50 twips before the next column.

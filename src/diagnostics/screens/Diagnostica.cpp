@@ -123,11 +123,7 @@ QString Diagnostica::Testo(const QString &chiave) const
 
 void Diagnostica::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     MappaErrori.setParent(this);
     MappaErrori.setCols(4);
     MappaErrori.setFixedCols(0);

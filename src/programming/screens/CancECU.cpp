@@ -114,11 +114,7 @@ CancECU::~CancECU()
 
 void CancECU::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     BoxCancella.setObjectName(QStringLiteral("BoxCancella"));
     Cancella.setObjectName(QStringLiteral("Cancella"));
     Esci.setObjectName(QStringLiteral("Esci"));

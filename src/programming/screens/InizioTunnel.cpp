@@ -196,11 +196,7 @@ InizioTunnel::~InizioTunnel()
 
 void InizioTunnel::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     BoxTipo.setParent(this);
     BoxSW.setParent(this);
     for (int i = 0; i < 3; ++i)

@@ -169,11 +169,7 @@ ProgUPG::~ProgUPG()
 
 void ProgUPG::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     Aggiorna.setObjectName(QStringLiteral("Aggiorna"));
     Esci.setObjectName(QStringLiteral("Esci"));
     BarraPercentuale.setObjectName(QStringLiteral("BarraPercentuale"));

@@ -144,11 +144,7 @@ TaraturaA::~TaraturaA()
 
 void TaraturaA::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     platform::Frame &box = BoxProg.Load(0, this);
     for (QWidget *w : std::initializer_list<QWidget *>{&LMappe, &ListaOVQ, &ListaMappature, &NomeOVQ, &NomeMappature,
                                                        &NomeOVQSw, &P_Software, &P_Mappatura, &ProgCentralina,

@@ -102,11 +102,7 @@ QString TestAttuatori::Testo(const QString &chiave) const
 
 void TestAttuatori::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     platform::Frame &iniettori = BoxAttuatori.Load(0, this);
     iniettori.setWidth(LarghezzaBox);
     iniettori.setHeight(AltezzaBoxIniettori);

@@ -90,11 +90,7 @@ Arricchim::~Arricchim()
 
 void Arricchim::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     CreoBanda(BandaOnline, {{9, 9}, {10, 10}, {11, 11}, {12, 12}, {19, 19}, {17, 17}, {18, 18}, {13, 13}},
               {PuntoLavoro[0], PuntoLavoro[1], PuntoLavoro[2]}, {PuntoLavoro[0], PuntoLavoro[1], PuntoLavoro[2]});
     BoxAvanzate.MouseDown = [this](int b, int, double x, double yy) { PremoPannello(b, x, yy); };

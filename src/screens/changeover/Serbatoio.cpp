@@ -91,11 +91,7 @@ Serbatoio::~Serbatoio()
 
 void Serbatoio::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     Esci.setParent(this);
     Esci.Move(0, 0, 1500, 450);
 }

@@ -133,11 +133,7 @@ QString T_Lambda::TestoSezione(const char *chiave) const
 
 void T_Lambda::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     guidati_ = CreoTastiUscita(*this, Esci, EsciTar, AvantiTar, IndietroTar, [this] { return Uscita(); });
 }
 

@@ -101,11 +101,7 @@ T_Giri::~T_Giri()
 
 void T_Giri::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     BoxGiri.setParent(this);
     BoxGiri.setWidth(LarghezzaBoxGiri);
     BoxGiri.setHeight(AltezzaBoxGiri);

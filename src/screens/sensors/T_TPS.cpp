@@ -110,11 +110,7 @@ QString T_TPS::Testo(const char *chiave) const
 
 void T_TPS::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     BoxTPS.setParent(this);
     BoxTPS.setWidth(LarghezzaBox);
     BoxTPS.setHeight(AltezzaBox);

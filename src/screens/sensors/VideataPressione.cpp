@@ -9,6 +9,7 @@
 #include "screens/Disposizione.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
+#include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/PulsantiGuidati.h"
 #include "shell/Stato.h"
@@ -109,11 +110,7 @@ QString VideataPressione::Testo(const QString &chiave) const
 
 void VideataPressione::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     LabTar.Load(0, this);
     DuePunti.Load(4, this).setCaption(QStringLiteral(": "));
     Label &giri = DatiTar.Load(0, this);

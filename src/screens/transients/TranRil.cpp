@@ -198,11 +198,7 @@ TranRil::~TranRil()
 
 void TranRil::CreoControlli()
 {
-    for (int i = 0; i < 4; ++i) {
-        Indicazioni.Load(i, this);
-        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this);
-    }
+    shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     Esci.setParent(this);
     Esci.Move(0, 0, 1815, 400);
     Grafico.Move(0, 0, LarghezzaGrafico, AltezzaGrafico);
