@@ -63,8 +63,8 @@ public:
     // The one handler of the toolbar keys and of the menu entries that stand for them (the
     // key trimmed, in any case). The settings key waits for the CosaFaccio timer.
     void PremoTasto(const QString &tasto);
-    // The CosaFaccio tick: with the main window enabled and no request outstanding, the key
-    // waiting is taken; the settings screen opens over this one in the stopped state only.
+    // The CosaFaccio tick: with the main window enabled and no request outstanding, the deferred
+    // key is run; the settings screen opens over this one in the stopped state only.
     void EseguoTastoDifferito();
     // The recording state in the main window's caption, the recording keys of the toolbar,
     // the data-sheet key and the Recording and File menus.
