@@ -22,43 +22,15 @@
 
 #include <gtest/gtest.h>
 
-using provaofficina::Officina;
+namespace girisimulati {
 
-namespace {
+using provaofficina::Officina;
 
 const QString Set = QStringLiteral("CLIENTE");
 
 QString Estensione(QString shell::Edizione::*estensione)
 {
     return shell::edizione().*estensione;
-}
-
-// The S2 data of an S-record file by address; false when a line is not a sound S2 record.
-bool DatiS2(const QString &percorso, std::vector<std::pair<std::uint32_t, QByteArray>> &dati)
-{
-    QFile f(percorso);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &r : f.readAll().split('\n')) {
-        const QByteArray riga = r.trimmed();
-        if (!riga.startsWith("S2"))
-            continue;
-        const QByteArray b = QByteArray::fromHex(riga.mid(2));
-        if (b.size() < 5 || b.size() != std::uint8_t(b[0]) + 1)
-            return false;
-        dati.emplace_back(std::uint32_t(std::uint8_t(b[1])) << 16 | std::uint32_t(std::uint8_t(b[2])) << 8 | std::uint8_t(b[3]),
-                          b.mid(4, b.size() - 5));
-    }
-    return !dati.empty();
-}
-
-// The flash holds every S2 record of the image byte for byte.
-void VerificoFlash(ecusim::EcuSimulata &ecu, const QString &immagine)
-{
-    std::vector<std::pair<std::uint32_t, QByteArray>> dati;
-    ASSERT_TRUE(DatiS2(immagine, dati)) << immagine.toStdString();
-    for (const auto &[indirizzo, byte] : dati)
-        ASSERT_EQ(ecu.flash().Leggo(indirizzo, int(byte.size())).toHex(), byte.toHex()) << std::hex << indirizzo;
 }
 
 // Lines of two files equal one by one (the first few differences reported).
@@ -86,7 +58,8 @@ TEST(GiriSimulati, ReadSaveWriteBackRead_TheWorkingFilesComeBackEqualAndTheFlash
     ASSERT_TRUE(o.SalvoNellArchivio(Set)) << o.NomeInFronte().toStdString() << " code " << kline::stato().CodiceRichiesta;
     const QString immagine = o.Membro(Set, Estensione(&shell::Edizione::EstImmagine));
     const QString membroMappe = o.Membro(Set, Estensione(&shell::Edizione::EstMappe));
-    VerificoFlash(o.ecu, immagine);
+    // The flash holds the set's S-record file byte for byte (both hold each word high byte
+    // first, so the word compare is a byte compare) and 0xFF where no record lies.
     EXPECT_EQ(ecusim::ConfrontoSet(o.ecu, immagine, membroMappe), QString());
     // The ECU still identifies with the software of the set it holds.
     EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, programming::LeggoSoftwareS19(immagine));
@@ -222,4 +195,4 @@ TEST(GiriSimulati, AStartCalibrationFromASetTheToolRead_ReadsBackAsItsMapFile)
     VerificoRighe(o.Righe(o.FileLavoroMappe()), o.Righe(membroMappe), "the read-back maps");
 }
 
-} // namespace
+} // namespace girisimulati
