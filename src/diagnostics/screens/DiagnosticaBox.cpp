@@ -12,6 +12,7 @@
 #include "ecu/Parametri.h"
 #include "ecu/live/TestiLive.h"
 #include "platform/forms/Pointer.h"
+#include "screens/AvvisoLimiti.h"
 #include "shell/Conversioni.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -20,6 +21,9 @@
 #include <algorithm>
 
 namespace diagnostics {
+
+using screens::AvvisoFuoriLimitiCampo;
+using screens::AvvisoRifiuto;
 
 namespace {
 
@@ -355,12 +359,33 @@ void Diagnostica::ConfermoBoxDati()
         platform::beep();
         DatiDia(*errato).setBackColor(Rosso);
         DatiDia(*errato).setFocus(Qt::OtherFocusReason);
+        RifiutoBoxDati(*errato, campi);
         return;
     }
     PrendoBoxDati(codiceBox_, campi, AttivaBuzzer.Value(), AttivaRicommutazione.Value(), SpiaCheck.Value());
     for (int i = 0; i < NumeroCampiBox; ++i)
         DatiDia(i).setBackColor(Bianco);
     ChiudoBoxDati();
+}
+
+void Diagnostica::RifiutoBoxDati(int campo, const CampiBox &campi)
+{
+    // The field as the installer reads it, with the fault code it belongs to.
+    auto nome = [this](int c) {
+        const QString etichetta = c < PrimoSlotBox ? LabDati(c).Caption() : LabAgg(c - PrimoSlotBox).Caption();
+        return d().TabellaDiagnosi[std::size_t(codiceBox_)].Codice.trimmed() + QStringLiteral(", ") + etichetta.trimmed();
+    };
+    const LimitiCampo l = LimitiDelCampo(codiceBox_, campo, carburanteBox_);
+    const double v = shell::ConvertoTestoInNumero(campi[std::size_t(campo)]);
+    const std::optional<CoppiaCampi> coppia = CoppiaDelCampo(campo);
+    if (coppia && (!l.limitato() || (v >= l.minimo && v <= l.massimo))) {
+        AvvisoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NONSOTTO"))
+                          .arg(nome(coppia->alto), nome(coppia->basso), campi[std::size_t(coppia->alto)].trimmed(),
+                               campi[std::size_t(coppia->basso)].trimmed()));
+        return;
+    }
+    AvvisoFuoriLimitiCampo(nome(campo), campi[std::size_t(campo)], ecu::FormattoNumero(l.minimo, QStringLiteral("#0")),
+                           ecu::FormattoNumero(l.massimo, QStringLiteral("#0")));
 }
 
 void Diagnostica::ChiudoBoxDati()
@@ -431,6 +456,10 @@ void Diagnostica::ConfermoBoxAggiuntivi()
         if (e->rosso)
             DatoAgg(e->parametro).setBackColor(Rosso);
         DatoAgg(e->parametro).setFocus(Qt::OtherFocusReason);
+        const ParametroAggiuntivo &a = d().ParametriAggiuntivi[std::size_t(e->parametro)];
+        AvvisoFuoriLimitiCampo(LabAggiuntivi(e->parametro).Caption(), DatoAgg(e->parametro).Text(),
+                               ecu::FormattoNumero(a.Minimo[std::size_t(carburanteBox_)], QStringLiteral("#0")),
+                               ecu::FormattoNumero(a.Massimo[std::size_t(carburanteBox_)], QStringLiteral("#0")));
         return;
     }
     PrendoAggiuntivi(campi);

@@ -1,6 +1,7 @@
 #include "screens/automapping/TelaioModiLight.h"
 
 #include "ecu/light/StatoLight.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "screens/automapping/ComandiModiLight.h"
 #include "screens/installation/FiltroCaselle.h"
@@ -303,8 +304,11 @@ void TelaioModiLight::CambioMinimo()
 
 void TelaioModiLight::LascioTonMin()
 {
-    const EsitoTonMin esito = TestoTonMinModiLight(DatoTOn.Text(), TestoPrecedenteTOn, offline_);
+    const QString digitato = DatoTOn.Text();
+    const EsitoTonMin esito = TestoTonMinModiLight(digitato, TestoPrecedenteTOn, offline_);
     DatoTOn.setText(esito.testo);
+    if (esito.rifiutato)
+        AvvisoFuoriLimitiCampo(Testo(QStringLiteral("LABTT.3")), digitato, LimiteTonMin(false), LimiteTonMin(true));
     if (!esito.valore)
         return;
     TestoPrecedenteTOn = esito.testo;

@@ -1,5 +1,6 @@
 #include "screens/changeover/TelaioSerbatoio.h"
 
+#include "screens/AvvisoLimiti.h"
 #include "screens/changeover/LivelliSerbatoio.h"
 #include "screens/changeover/PredefinitiSerbatoio.h"
 #include "screens/installation/FiltroCaselle.h"
@@ -280,7 +281,59 @@ bool TelaioSerbatoio::ControlloLivelli(bool offline)
         DatoTempo.setBackColor(Rosso);
         DatoTempo.setFocus();
     }
+    if (!esito.Valido())
+        AvvisoRifiuto(MotiviRifiuto(esito));
     return esito.Valido();
+}
+
+QString TelaioSerbatoio::NomePunto(int punto) const
+{
+    if (punto == ecu::PuntoVuoto || punto == ecu::PuntoPieno)
+        return shell::LeggoTesto(sezione_, punto == ecu::PuntoVuoto ? QStringLiteral("LABSERB.2")
+                                                                    : QStringLiteral("LABSERB.1"));
+    return shell::LeggoTesto(sezione_, QStringLiteral("LIVELLO")).arg(punto - ecu::PrimoLivello + 1);
+}
+
+QString TelaioSerbatoio::MotiviRifiuto(const ecu::EsitoLivelli &esito) const
+{
+    using Motivo = ecu::EsitoLivelli::Motivo;
+    const auto &punti = ecu::parametri().PuntiSerbatoio;
+    auto mv = [&punti](int i) { return QString::number(punti[std::size_t(i)].Millivolt.Valore); };
+    auto testo = [this](const char *chiave) { return shell::LeggoTesto(sezione_, QString::fromLatin1(chiave)); };
+    QStringList motivi;
+    if (esito.livello) {
+        const int i = *esito.livello;
+        switch (esito.motivo) {
+        case Motivo::Numero:
+            motivi << TestoFuoriLimitiCampo(NomePunto(i), Livello(i).Text(), QString::number(INT16_MIN),
+                                            QString::number(INT16_MAX));
+            break;
+        case Motivo::Ultimo:
+            // A number with its unit: the range message, never the one of a missing number.
+            motivi << shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"))
+                          .arg(NomePunto(i),
+                               QString::number(punti[std::size_t(i)].Percentuale.Valore) + QStringLiteral(" %"),
+                               QString::number(ecu::PercentualeUltimoMinima) + QStringLiteral(" %"),
+                               QString::number(ecu::PercentualeUltimoMassima) + QStringLiteral(" %"));
+            break;
+        case Motivo::Ordine: {
+            const bool sale = punti[ecu::PuntoPieno].Millivolt.Valore > punti[ecu::PuntoVuoto].Millivolt.Valore;
+            motivi << testo(sale ? "RIFIUTO.SALE" : "RIFIUTO.SCENDE")
+                          .arg(NomePunto(i), mv(i), NomePunto(esito.confronto), mv(esito.confronto));
+            break;
+        }
+        case Motivo::Distanza:
+            motivi << testo("RIFIUTO.DISTANZA")
+                          .arg(QString::number(ecu::DistanzaMinimaMillivolt), mv(ecu::PuntoPieno), mv(ecu::PuntoVuoto));
+            break;
+        }
+    }
+    if (esito.sensore)
+        motivi << testo("RIFIUTO.SENSORE");
+    if (esito.tempo)
+        motivi << TestoFuoriLimitiCampo(LabSerb(0).Caption(), DatoTempo.Text(), QStringLiteral("0"),
+                                        QString::number(ecu::TempoMassimo));
+    return motivi.join(QLatin1Char('\n'));
 }
 
 void TelaioSerbatoio::ImpostoTipoSensore(int scelta)

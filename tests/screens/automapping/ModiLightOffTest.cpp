@@ -101,13 +101,26 @@ TEST_F(EditorModiLightOff, TonMin_TheOfflineRule_TheBaseIsTheNewMinimum)
         const char *testo;
         const char *mostrato;
     };
-    for (const Caso &c : {Caso{"0.5", " 1.00"}, Caso{"25", "20.00"}, Caso{"abc", " 1.00"}}) {
+    // Beyond 1..20 ms (a text that is no number counts as 0) refused with the range told: the
+    // field takes its text back.
+    const QString rifiuto = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"));
+    const QString vuoto = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_VUOTO"));
+    const QString nome = shell::LeggoTesto(QStringLiteral("ModiLightOff"), QStringLiteral("LABTT.3"));
+    const double ton = p.ParametriLight[ecu::SlotLight::TonMin].Valore;
+    for (const Caso &c : {Caso{"0.5", "3.00"}, Caso{"25", "3.00"}, Caso{"abc", "3.00"}}) {
+        messaggi.clear();
         e->DatoTOn.setText(QStringLiteral("3.00"));
         e->DatoTOn.GotFocus();
         e->DatoTOn.setText(QString::fromLatin1(c.testo));
         e->DatoTOn.LostFocus();
         EXPECT_EQ(e->DatoTOn.Text(), c.mostrato) << c.testo;
+        EXPECT_EQ(p.ParametriLight[ecu::SlotLight::TonMin].Valore, ton) << c.testo;
+        const QString atteso = std::string(c.testo) == "abc"
+                                   ? vuoto.arg(nome, QStringLiteral("1.00"), QStringLiteral("20.00"))
+                                   : rifiuto.arg(nome, QString::fromLatin1(c.testo), QStringLiteral("1.00"), QStringLiteral("20.00"));
+        EXPECT_EQ(messaggi, QStringList{atteso}) << c.testo;
     }
+    messaggi.clear();
     // A value that does not change stays as typed.
     e->DatoTOn.setText(QStringLiteral("7.50"));
     e->DatoTOn.GotFocus();

@@ -123,8 +123,25 @@ TEST_F(Serbatoio_Off, Check_LastLevelAndFillingTimeBounds_WhicheverSensor)
         e->SceltaSens(c.sensore).setValue(true);
         AmbienteEditoriOff::Scrivo(e->DatoTempo, c.tempo);
         const int beep = platform::beepCount();
+        messaggi.clear();
         EXPECT_EQ(e->ControlloDati(), c.valido);
         EXPECT_EQ(platform::beepCount() > beep, !c.valido);
+        // A refusal tells what is wrong and the range, one reason a line.
+        if (c.valido) {
+            EXPECT_TRUE(messaggi.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(messaggi.size(), 1);
+        QStringList motivi;
+        if (c.ultimo < 81 || c.ultimo > 100)
+            motivi << Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                          .arg(Testo("SerbatoioOff", "LIVELLO").arg(5), QString::number(c.ultimo) + QStringLiteral(" %"),
+                               QStringLiteral("81 %"), QStringLiteral("100 %"));
+        if (c.tempo > 10000)
+            motivi << Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                          .arg(Testo("SerbatoioOff", "LABSERB.0"), QString::number(c.tempo), QStringLiteral("0"),
+                               QStringLiteral("10000"));
+        EXPECT_EQ(messaggi[0], motivi.join(u'\n'));
     }
 }
 
@@ -135,7 +152,9 @@ TEST_F(Serbatoio_Off, InvalidDataAtYesOnExit_TellsAndStaysWithTheSetOpen)
     risposte = {shell::Risposta::Si};
     EXPECT_FALSE(e->EsciClick());
     ASSERT_EQ(messaggi.size(), 2);
-    EXPECT_EQ(messaggi[1], Testo("SerbatoioOff", "SEGNALAZIONE.1"));
+    EXPECT_EQ(messaggi[1], Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                               .arg(Testo("SerbatoioOff", "LIVELLO").arg(5), QStringLiteral("80 %"),
+                                    QStringLiteral("81 %"), QStringLiteral("100 %")));
     EXPECT_EQ(Valore(R(set, 366)), "000085");
     EXPECT_TRUE(e->Cambiamenti());
 }
