@@ -272,6 +272,14 @@ TEST_F(EditoriTranRilTest, ControlloDatiGriglie_CrossRulesTabsRedBoxAndFocus)
     for (int c = 0; c < 16; ++c)
         t.Rilas.setTextMatrix(1, c, QStringLiteral("-1000"));
     EXPECT_TRUE(e.ControlloDatiGriglie());
+    // The throttle maximum need only be a number: its ECU word is held to its width by the
+    // writer, not by the record's 1..100.
+    const QString tps = t.Soglia(10).Text();
+    for (const char *v : {"     101", "       0", "     800"}) {
+        t.Soglia(10).setText(QString::fromLatin1(v));
+        EXPECT_TRUE(e.ControlloDatiGriglie()) << v;
+    }
+    t.Soglia(10).setText(tps);
 
     struct Caso
     {
@@ -288,7 +296,7 @@ TEST_F(EditoriTranRilTest, ControlloDatiGriglie_CrossRulesTabsRedBoxAndFocus)
         {"release exit above a transient threshold", [&] { t.Transit.setTextMatrix(1, 4, QStringLiteral("50"));
                                                           t.Soglia(5).setText(QStringLiteral("      60")); }, 1, 5},
         {"empty transient exit", [&] { t.Soglia(0).setText(QString()); }, 0, 0},
-        {"throttle maximum above 100", [&] { t.Soglia(10).setText(QStringLiteral("     101")); }, 0, 10},
+        {"throttle maximum not a number", [&] { t.Soglia(10).setText(QString()); }, 0, 10},
         {"fade 0", [&] { t.Soglia(8).setText(QStringLiteral("       0")); }, 1, 8},
     };
     for (const Caso &c : casi) {
@@ -537,5 +545,21 @@ TEST_F(EditoriTranRilTest, ControlloDatiTransitori_OrderFrameAndFocus_TheTypeOnl
         p.ParametriTR[6].Valore = 100;
         EXPECT_TRUE(e.ControlloDatiTransitori());
         schermo.reset();
+    }
+}
+
+// The RPMFH live row of the changeover tab is the KPW edition's alone.
+TEST_F(EditoriTranRilTest, RpmfhLiveRow_ShownInKpwOnly)
+{
+    for (const char *edizione : {"93 KPW", "93", "TKR"}) {
+        SCOPED_TRACE(edizione);
+        TranRil &t = Apro(edizione);
+        t.Cartelle.setTab(TelaioTranRil::SchedaRitorno);
+        const bool kpw = shell::edizione().EdizioneKPW;
+        for (QWidget *w : {static_cast<QWidget *>(&t.Labtr(17)), static_cast<QWidget *>(&t.DuePunti(29)),
+                           static_cast<QWidget *>(&t.DatoA5(5))})
+            EXPECT_EQ(w->isVisibleTo(&t), kpw) << w->objectName().toStdString();
+        // The engine-speed row above it stays in every edition.
+        EXPECT_TRUE(t.DatoA5(12).isVisibleTo(&t));
     }
 }
