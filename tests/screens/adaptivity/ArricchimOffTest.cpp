@@ -25,7 +25,6 @@ using M = MappaArricchim;
 
 namespace {
 
-constexpr std::uint32_t Bianco = 0xFFFFFF;
 
 // The words of the fixture's maps, told apart by map and place.
 int ParolaSet(int m, int r, int c)
@@ -191,7 +190,8 @@ TEST_F(EditorArricchimOff, Open_CellsAxesAndColoursOfTheSet)
                       TestoCella(M::Arricchimento, ValoreMostrato(M::Arricchimento, ParolaSet(1, r, c))));
             ASSERT_EQ(e->TestoCella(M::Stato, r, c), QString::number(ParolaSet(2, r, c)));
             const qint32 colore = shell::PrendoColoreStato(ParolaSet(2, r, c));
-            const std::uint32_t atteso = colore == -1 ? Bianco : std::uint32_t(colore);
+            const std::uint32_t atteso = colore == -1 ? std::uint32_t(platform::fromQColor(e->MappaBenz.palette().color(QPalette::Base)))
+                                                      : std::uint32_t(colore);
             ASSERT_EQ(e->MappaBenz.cellBackColor(r, c), atteso) << r << "," << c;
             ASSERT_EQ(e->MappaArr.cellBackColor(r, c), atteso) << r << "," << c;
         }

@@ -271,6 +271,15 @@ TEST_F(LineaArricchimVideata, Live_DeviationColourAndValues)
 TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadIndexPaintsNothing)
 {
     Apro();
+    // The grids' own colour, which a cell without a state colour takes back: not the white
+    // of the working point.
+    const QColor grigio(200, 200, 200);
+    for (M m : {M::Benzina, M::Arricchimento}) {
+        QPalette pal = schermo->Griglia(m).palette();
+        pal.setColor(QPalette::Base, grigio);
+        schermo->Griglia(m).setPalette(pal);
+    }
+    const std::uint32_t propria = std::uint32_t(platform::fromQColor(grigio));
     Punto(3, 4, 5);
     Poll();
     EXPECT_EQ(Colore(M::Benzina, 3, 4), Bianco);
@@ -295,7 +304,7 @@ TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadI
     EXPECT_EQ(Colore(M::Arricchimento, 8, 7), prima);
     EXPECT_EQ(schermo->Selezione(M::Arricchimento), selezione);
     const qint32 stato = shell::PrendoColoreStato((3 + 5) % 9);
-    EXPECT_EQ(Colore(M::Arricchimento, 3, 5), stato == -1 ? Bianco : std::uint32_t(stato));
+    EXPECT_EQ(Colore(M::Arricchimento, 3, 5), stato == -1 ? propria : std::uint32_t(stato));
     EXPECT_EQ(Colore(M::Benzina, 8, 7), Bianco);
 
     // Index 16: only the old point gets its colours back. Then a 30-byte answer: nothing
@@ -315,7 +324,7 @@ TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadI
     EXPECT_EQ(schermo->DatoArr(2).Caption().trimmed(), QStringLiteral("16"));
     EXPECT_EQ(colori(), primaDi16);
     const qint32 stato87 = shell::PrendoColoreStato((8 + 7) % 9);
-    EXPECT_EQ(Colore(M::Benzina, 8, 7), stato87 == -1 ? Bianco : std::uint32_t(stato87));
+    EXPECT_EQ(Colore(M::Benzina, 8, 7), stato87 == -1 ? propria : std::uint32_t(stato87));
     const std::vector<std::uint32_t> dopo16 = colori();
     risposta = [](const QByteArray &r) -> std::optional<QByteArray> {
         if (r == QByteArray("\x21\xAA", 2)) {
