@@ -16,6 +16,7 @@
 #include "platform/forms/Pointer.h"
 #include <QListWidgetItem>
 
+#include <map>
 #include <set>
 
 using namespace diagnostics;
@@ -465,6 +466,16 @@ TEST_F(PannelloDiagnostica, ParametersBox_ListsTheFreeParameters_ChecksAndTakesA
     }
     EXPECT_EQ(colonne.size(), 4u);
     EXPECT_EQ(schermo->LabAggiuntivi(34).Top(), schermo->LabAggiuntivi(1).Top());
+    // In each column the colons and the boxes stand in one line, whatever unit each row has.
+    std::map<int, std::set<int>> duePunti, caselle;
+    for (int p = 1; p <= NumeroAggiuntivi; ++p) {
+        duePunti[schermo->LabAggiuntivi(p).Left()].insert(schermo->DuePuntiAgg(p).Left());
+        caselle[schermo->LabAggiuntivi(p).Left()].insert(schermo->DatoAgg(p).Left());
+    }
+    for (const auto &[colonna, sinistre] : caselle)
+        EXPECT_EQ(sinistre.size(), 1u) << "boxes of the column at " << colonna;
+    for (const auto &[colonna, sinistre] : duePunti)
+        EXPECT_EQ(sinistre.size(), 1u) << "colons of the column at " << colonna;
     schermo->TastoAnnullaA.Click();
     EXPECT_FALSE(schermo->BoxAggiuntivi.Visible());
 }

@@ -408,6 +408,14 @@ void Diagnostica::AproBoxAggiuntivi()
     for (int n = 1; n <= NumeroAggiuntivi; ++n)
         for (QWidget *w : std::initializer_list<QWidget *>{&LabAggiuntivi(n), &DuePuntiAgg(n), &DatoAgg(n), &UmiAgg(n)})
             Mostro(*w, false, false);
+    // The units as wide as the widest of them, so that every row's colon and box stand in
+    // one line and the names keep the rest of the column.
+    int larghezzaUnita = 0;
+    for (const RigaAggiuntivo &r : dis.righe) {
+        platform::Label &unita = UmiAgg(r.parametro);
+        unita.setCaption(d().ParametriAggiuntivi[std::size_t(r.parametro)].U_MIS.trimmed());
+        larghezzaUnita = std::max(larghezzaUnita, LarghezzaTesto(unita));
+    }
     for (const RigaAggiuntivo &r : dis.righe) {
         const ParametroAggiuntivo &a = d().ParametriAggiuntivi[std::size_t(r.parametro)];
         platform::Label &unita = UmiAgg(r.parametro);
@@ -415,9 +423,7 @@ void Diagnostica::AproBoxAggiuntivi()
         platform::Label &duePunti = DuePuntiAgg(r.parametro);
         platform::Label &nome = LabAggiuntivi(r.parametro);
         const int destra = int(std::lround(r.sinistra + dis.larghezza));
-        unita.setCaption(a.U_MIS.trimmed());
-        // The unit as wide as its text, so that the name keeps the rest of the column.
-        unita.Move(destra - LarghezzaTesto(unita), r.alto, LarghezzaTesto(unita), AltezzaCampo);
+        unita.Move(destra - larghezzaUnita, r.alto, larghezzaUnita, AltezzaCampo);
         campo.Move(unita.Left() - campo.Width() * 11 / 10, r.alto);
         duePunti.Move(campo.Left() - duePunti.Width(), r.alto);
         nome.setCaption(a.Nome.trimmed());

@@ -25,6 +25,8 @@ constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 // level box on every even row between them and a band name on every odd one.
 constexpr int LarghezzaBox = 9700;
 constexpr int AltezzaBox = 4900;
+// Online the box also holds the line that says why the levels cannot be taken.
+constexpr int AltezzaBoxOnline = 5500;
 constexpr int AltezzaRiga = 300;
 constexpr int Riga0 = 150;
 constexpr int PassoRiga = 350;
@@ -82,7 +84,7 @@ void TelaioSerbatoio::CreoControlli(bool online)
 {
     QWidget *box = &BoxSerbatoio;
     BoxSerbatoio.setParent(&videata_);
-    BoxSerbatoio.Move(0, 0, LarghezzaBox, AltezzaBox);
+    BoxSerbatoio.Move(0, 0, LarghezzaBox, online ? AltezzaBoxOnline : AltezzaBox);
 
     auto casella = [this, box](int i, int x, int y, int larghezza, int lunghezza) {
         TextBox &t = Livello.Load(i, box);
@@ -128,6 +130,19 @@ void TelaioSerbatoio::CreoControlli(bool online)
     if (online) {
         Acquisizione.Load(ecu::PuntoPieno, box).Move(xSinistra, Riga(1), LarghezzaTasto, AltezzaTasto);
         Acquisizione.Load(ecu::PuntoVuoto, box).Move(xSinistra, Riga(11) - 80, LarghezzaTasto, AltezzaTasto);
+        // The box's drawing colour is every child's text colour: a disabled button is greyed
+        // all the same, so that it does not look as if it could be pressed.
+        Acquisizione.forEach([](int, platform::CommandButton &b) {
+            QPalette p = b.palette();
+            p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(Qt::gray));
+            b.setPalette(p);
+        });
+        // The live sensor voltage the buttons would take, and why they cannot when disabled.
+        etichetta(TensioneSensore, xSinistra, Riga(9) + 50, LarghezzaTasto);
+        etichetta(MotivoAcquisizione, xSinistra, Riga(13) + 50, LarghezzaBox - 2 * xSinistra);
+        MotivoAcquisizione.setWordWrap(true);
+        MotivoAcquisizione.setHeight(2 * AltezzaRiga);
+        MotivoAcquisizione.setVisible(false);
     }
     for (int k = 0; k < 2; ++k) {
         platform::CommandButton &p = Predefiniti.Load(k, box);
@@ -140,11 +155,12 @@ void TelaioSerbatoio::CreoControlli(bool online)
     BoxSens.Move(xSinistra, Riga(4) + 100, LarghezzaTasto, 1050);
     for (int k = 0; k < 2; ++k)
         SceltaSens.Load(k, &BoxSens).Move(150, 300 + k * 350, LarghezzaTasto - 300, AltezzaRiga);
-    etichetta(LabSerb.Load(0, box), xSinistra, Riga(8), 2000);
-    etichetta(DuePunti.Load(4, box), 2200, Riga(8), 150);
+    // The caption takes the room up to the colon, the box the rest of the column.
+    etichetta(LabSerb.Load(0, box), xSinistra, Riga(8), 2250);
+    etichetta(DuePunti.Load(4, box), xSinistra + 2250, Riga(8), 150);
     DuePunti(4).setCaption(QStringLiteral(":"));
     DatoTempo.setParent(box);
-    DatoTempo.Move(2400, Riga(8), 900, AltezzaRiga);
+    DatoTempo.Move(xSinistra + 2400, Riga(8), LarghezzaTasto - 2400, AltezzaRiga);
     DatoTempo.setMaxLength(8);
     DatoTempo.setAlignment(Qt::AlignRight);
     DatoTempo.setBackColor(platform::colour::White);

@@ -83,6 +83,9 @@ public:
     platform::ControlArray<platform::Label> LabS{QStringLiteral("LabS")};
     platform::ControlArray<platform::Label> LabS1{QStringLiteral("LabS1")};
     platform::ControlArray<platform::Label> Parentesi{QStringLiteral("Parentesi")};
+    // Online: the live voltage of the level sensor (under the filling time) and the reason
+    // the acquisition buttons are disabled (under the empty tank, shown only then).
+    platform::Label TensioneSensore, MotivoAcquisizione;
     platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
     platform::ControlArray<platform::LineShape> Linea{QStringLiteral("Linea")};
 

@@ -9,6 +9,8 @@
 #include "ecu/light/StatoLight.h"
 #include "screens/automapping/ModiLightOff.h"
 #include "screens/DifettiDisposizione.h"
+#include "shell/Avvio.h"
+#include "shell/GestioneVideate.h"
 
 #include <QFileInfo>
 
@@ -231,3 +233,35 @@ TEST_F(EditorModiLightOff, OutsideKPW_NoSave_NoQuestion_TheSetsOwnFilesUnchanged
 }
 
 } // namespace
+
+// The editor puts its caption on the main window; leaving it gives the main window the
+// program's caption back.
+TEST_F(EditorModiLightOff, Leaving_TheMainWindowsCaptionBackToTheProgramsOwn)
+{
+    QWidget finestra;
+    QWidget area(&finestra);
+    finestra.setWindowTitle(shell::TitoloFinestraPrincipale());
+    shell::ImpostoAreaVideate(&area, [] { return QRect(0, 0, 800, 600); });
+    auto *e = Apro();
+    EXPECT_EQ(finestra.windowTitle(), shell::LeggoTesto(QStringLiteral("ModiLightOff"), QStringLiteral("CAPTION.0")));
+    ASSERT_TRUE(e->EsciClick());
+    EXPECT_EQ(finestra.windowTitle(), shell::TitoloFinestraPrincipale());
+    shell::ImpostoAreaVideate(nullptr, {});
+}
+
+// The advanced box reads the changeover switch's states whole in both languages.
+TEST_F(EditorModiLightOff, AdvancedBox_TheSwitchStatesReadWhole_BothLanguages)
+{
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        SCOPED_TRACE(lingua);
+        provaschermi::Lingua(cartella, QString::fromLatin1(lingua));
+        auto *e = AproMostrato<ModiLightOff>(1000, 700);
+        e->Avanzate.Click();
+        ASSERT_TRUE(e->BoxMolt.isVisible());
+        for (int n = 0; n < 4; ++n) {
+            e->DatoTT2(1).setCaption(shell::LeggoTesto(QStringLiteral("COMMUTATORE"), QStringLiteral("STATO.%1").arg(n)));
+            EXPECT_EQ(provaschermi::DifettiDisposizione(e->BoxMolt).join(QStringLiteral("; ")).toStdString(), "") << n;
+        }
+        e->OKErr.Click();
+    }
+}

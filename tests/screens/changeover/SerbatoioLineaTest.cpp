@@ -85,11 +85,26 @@ TEST_P(Serbatoio_Acquisizione, TheButtonsFollowTheStatusWordOnModel93_AlwaysEnab
     live.statoCentralina[1] = std::uint8_t(c.parola1);
     Preparo(c.edizione);
     Apro();
-    for (int i : {0, 1})
+    const QString motivo = Testo("Serbatoio", "ACQUISIZIONE.BLOCCATA");
+    for (int i : {0, 1}) {
         EXPECT_EQ(schermo->Acquisizione(i).Enabled(), c.abilitati) << i;
+        // A disabled button looks disabled: its text greyed, whatever the box draws in.
+        const QPalette &pal = schermo->Acquisizione(i).palette();
+        EXPECT_NE(pal.color(QPalette::Disabled, QPalette::ButtonText), pal.color(QPalette::Active, QPalette::ButtonText));
+    }
+    // The reason told under the tank while the buttons are disabled, and the voltage they
+    // would take shown.
+    EXPECT_EQ(schermo->MotivoAcquisizione.isVisibleTo(schermo), !c.abilitati);
+    EXPECT_EQ(schermo->MotivoAcquisizione.Caption(), c.abilitati ? QString() : motivo);
+    EXPECT_EQ(schermo->TensioneSensore.Caption(), Testo("Serbatoio", "TENSIONE").arg(QStringLiteral("55 mV")));
+    EXPECT_TRUE(schermo->TensioneSensore.isVisibleTo(schermo));
     live.statoCentralina[1] = std::uint8_t(c.parola1 ^ 1);
+    livello = 1234;
     Polls();
-    EXPECT_EQ(schermo->Acquisizione(0).Enabled(), c.abilitati != (std::string(c.edizione) == "93"));
+    const bool ora = c.abilitati != (std::string(c.edizione) == "93");
+    EXPECT_EQ(schermo->Acquisizione(0).Enabled(), ora);
+    EXPECT_EQ(schermo->MotivoAcquisizione.isVisibleTo(schermo), !ora);
+    EXPECT_EQ(schermo->TensioneSensore.Caption(), Testo("Serbatoio", "TENSIONE").arg(QStringLiteral("1234 mV")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modelli, Serbatoio_Acquisizione,

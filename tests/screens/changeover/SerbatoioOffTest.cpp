@@ -265,6 +265,11 @@ TEST_P(SerbatoioOff_Disposizione, TextsFitAndNothingOverlaps)
     e->show();
     ASSERT_TRUE(e->Letto());
     EXPECT_EQ(provaschermi::DifettiDisposizione(*e).join(u'\n').toStdString(), "");
+    // The filling time's caption ends before its colon.
+    if (e->LabSerb(0).isVisible()) {
+        EXPECT_LE(e->LabSerb(0).x() + e->LabSerb(0).sizeHint().width(), e->DuePunti(4).x())
+            << e->LabSerb(0).Caption().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SerbatoioOff, SerbatoioOff_Disposizione, Casi, Nome);
