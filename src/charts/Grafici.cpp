@@ -515,7 +515,9 @@ void Grafici::DispongoEtichetteDati()
             titolo.setFrameStyle(QFrame::NoFrame);
             platform::Label &valore = valori(k);
             valore.setCaption(QString());
-            valore.setWidth(Twip(0.65 * box.Width()));
+            // Nine tenths of the box, not two thirds: the changeover state's texts ("Commutatore
+            // su gas") are read whole in every language.
+            valore.setWidth(Twip(0.9 * box.Width()));
             valore.setLeft(Twip(box.Width() / 2.0 - valore.Width() / 2.0));
             valore.setTop(Twip(r * passo + 0.06 * altezza));
             for (platform::Label *l : {&titolo, &valore}) {

@@ -99,7 +99,7 @@ TEST_F(SchermoGrafici, Labels_RowsAndPitchFromTheShownFlags)
             const int k = c.mostrati[r];
             EXPECT_NEAR(g->LabMot(k).Top(), r * passo + 0.025 * h, 15) << k;
             EXPECT_NEAR(g->DatiMot(k).Top(), r * passo + 0.06 * h, 15) << k;
-            EXPECT_NEAR(g->DatiMot(k).Width(), 0.65 * g->BoxDati.Width(), 15) << k;
+            EXPECT_NEAR(g->DatiMot(k).Width(), 0.9 * g->BoxDati.Width(), 15) << k;
             EXPECT_NEAR(g->DatiMot(k).Left() + g->DatiMot(k).Width() / 2.0, g->BoxDati.Width() / 2.0, 15) << k;
         }
         g->PremoTasto(QStringLiteral("Esci"));

@@ -72,7 +72,7 @@ TEST_F(SchermoDiagnostica, Clear_AnsweredNoSendsNothing_YesEmptiesTheMemoryAndTh
     EXPECT_EQ(Lette().last(), B({0x14, 0xFF, 0x00}));
     EXPECT_TRUE(ecu.guasti().guasti.empty());
     EXPECT_EQ(schermo->MappaErrori.Rows(), 1);
-    EXPECT_EQ(schermo->NErrori.Caption(), QString());
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("0")) << "the memory is empty: no stored faults";
     EXPECT_EQ(schermo->ContestoAss.Text(), QString());
     EXPECT_FALSE(schermo->Cancella.Enabled());
     EXPECT_EQ(Richieste(0x18), 1) << "the list is not read again";
@@ -141,8 +141,22 @@ TEST_F(SchermoDiagnostica, SixtyStoredFaults_TheRowsOfTheCodesCarried_TheCountAs
     ecu.guasti().Molti(60);
     Apro();
     EXPECT_EQ(schermo->MappaErrori.Rows(), 42);
-    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("60"));
+    // The count says that only the codes listed could be read.
+    EXPECT_EQ(schermo->NErrori.Caption(), D93("NERRORI.PARZIALE").arg(60).arg(41));
     EXPECT_EQ(schermo->MappaErrori.TextMatrix(41, 0), QStringLiteral("P2028"));
+}
+
+TEST_F(SchermoDiagnostica, ClearRefused_Told_TheListAndTheCountStay)
+{
+    Apro();
+    ecu.aggiungoRegola({0x14, -1, TipoGuasto::Negativa, 0x22, 0, 1});
+    risposta = shell::Risposta::Si;
+    schermo->Cancella.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x14) == 1; })) << Traccia();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.11"));
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("3"));
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
+    EXPECT_TRUE(schermo->isEnabled());
 }
 
 TEST_F(SchermoDiagnostica, ReportOverSixtyListedCodes_Fills51RowsAndStopsAfterEntry50)
@@ -159,7 +173,7 @@ TEST_F(SchermoDiagnostica, ReportOverSixtyListedCodes_Fills51RowsAndStopsAfterEn
         lista += B({0x20, i, 0x60});
     kline::AnalizzoRisposta(lista);
     EXPECT_EQ(schermo->MappaErrori.Rows(), 52);
-    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("60"));
+    EXPECT_EQ(schermo->NErrori.Caption(), D93("NERRORI.PARZIALE").arg(60).arg(51));
     ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x17) >= 52; })) << Traccia();
     const QByteArray report = Report();
     EXPECT_TRUE(report.contains("Stored faults = 60\r\n"));
@@ -173,7 +187,7 @@ TEST_F(SchermoDiagnostica, ListAnnouncingMoreThanItCarries_ListsOnlyWholeEntries
     ecu.guasti().conteggio = 5;
     Apro();
     EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
-    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("5"));
+    EXPECT_EQ(schermo->NErrori.Caption(), D93("NERRORI.PARZIALE").arg(5).arg(3));
     EXPECT_FALSE(Lette().contains(B({0x17, 0x00, 0x00})));
 }
 

@@ -186,6 +186,24 @@ TEST_F(MemoriaGuasti, ShortContextAnswer_LeavesTheMissingValuesEmptyAndKeepsTheC
                              "Fuel petrol\r\nCount "));
 }
 
+TEST_F(MemoriaGuasti, ContextAllZero_NothingRecorded_TheValuesShownAbsent)
+{
+    // Every context byte 0 (the unused 8 and 9 whatever they hold): no reading is made up,
+    // neither -50 C nor petrol nor 0 occurrences.
+    const ContestoErrore zero = DecodificoContesto(Contesto(0x11, 0x20, 0x22, {0, 0, 7, 7, 0, 0, 0, 0, 0}),
+                                                   QStringLiteral("P1120"));
+    EXPECT_EQ(zero.codice, QStringLiteral("P1120"));
+    EXPECT_EQ(zero.stato, 0x22);
+    const QString vuoto = QStringLiteral("Gas \r\nMap \r\nWater \r\nRpm \r\nPetrol \r\nGas time \r\nFuel \r\nCount ");
+    EXPECT_EQ(RigheContesto(zero, false), vuoto);
+    // One byte recorded: the others are readings again, 0 included.
+    const ContestoErrore uno = DecodificoContesto(Contesto(0x11, 0x20, 0x22, {0, 0, 0, 0, 0, 0, 0, 0, 1}),
+                                                  QStringLiteral("P1120"));
+    EXPECT_EQ(RigheContesto(uno, false),
+              QStringLiteral("Gas 0.0 mbar\r\nMap 0 mbar\r\nWater -50 C\r\nRpm 0\r\nPetrol 0.00 ms\r\n"
+                             "Gas time 0.00 ms\r\nFuel petrol\r\nCount 1"));
+}
+
 TEST_F(MemoriaGuasti, ListAnswer_OnlyWholeEntriesAtMost51_TheCountAsReceived)
 {
     QByteArray sessanta = B({0x58, 60});

@@ -31,6 +31,7 @@
 #include <QLoggingCategory>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 
 namespace diagnostics {
@@ -462,7 +463,11 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
         Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.8")));
         d().ModoReport = false;
     }
-    NErrori.setCaption(QString::number(lista.ricevuti));
+    // A count the answer holds fewer codes of is told with the number listed.
+    const int elencati = std::min(int(lista.voci.size()), NumeroErroriMemorizzati);
+    NErrori.setCaption(elencati < lista.ricevuti
+                           ? Testo(QStringLiteral("NERRORI.PARZIALE")).arg(lista.ricevuti).arg(elencati)
+                           : QString::number(lista.ricevuti));
 
     MappaErrori.setEnabled(false);
     MappaErrori.setRows(1);
@@ -568,7 +573,8 @@ void Diagnostica::GestiscoCancellazioneErrori(const QByteArray &risposta)
     MappaErrori.setRows(1);
     GuidaDiagnosi.setText(QString());
     ContestoAss.setText(QString());
-    NErrori.setCaption(QString());
+    // The memory is empty now: no stored faults.
+    NErrori.setCaption(QString::number(0));
     FineScambio();
 }
 
@@ -819,9 +825,12 @@ void Diagnostica::TimeOutRichiesta(int codice)
     Esci.setEnabled(true);
 }
 
-void Diagnostica::RinunciaNegativa(int)
+void Diagnostica::RinunciaNegativa(int codice)
 {
     Abilito();
+    // A clearing the ECU refused is told on the screen: the list still shows the faults.
+    if (codice == CodiceCancellazione)
+        Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.11")));
 }
 
 // ---- registration --------------------------------------------------------------------------

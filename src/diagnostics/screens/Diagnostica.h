@@ -15,6 +15,7 @@
 // context of the first code (0x17, 701), or of every code in turn for the report (703); the
 // clearing is 0x14 at 702. The answers go to LeggoListaErrori (0x58), LeggoContestoErrore
 // (0x57) and GestiscoCancellazioneErrori (0x54), which act only at their own codes.
+#include "diagnostics/BoxDiagnosi.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Grid.h"
@@ -58,6 +59,9 @@ public:
     // fields into the tables, Annulla closes; outside the KPW edition it only shows them.
     void AproBoxDati();
     void ConfermoBoxDati();
+    // A field the box's check refused, told: the fault code and the field, and its range or
+    // the field it must not lie below.
+    void RifiutoBoxDati(int campo, const CampiBox &campi);
     void ChiudoBoxDati();
     // The additional-parameters box (PAggiuntivi), the same way.
     void AproBoxAggiuntivi();

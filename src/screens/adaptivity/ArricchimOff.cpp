@@ -23,7 +23,6 @@ namespace {
 using M = MappaArricchim;
 
 const QString Sezione = QStringLiteral("ArricchimOff");
-constexpr std::uint32_t Bianco = 0xFFFFFF;
 constexpr int Margine = 120;          // twips
 constexpr int AltezzaPercorso = 300;
 // The live band and the advanced panel as online, empty offline; the captions by the
@@ -151,7 +150,7 @@ void ArricchimOff::VisualizzoDati()
             MostroCella(*this, M::Stato, r, c, Cella{double(stato), stato});
             const qint32 colore = shell::PrendoColoreStato(stato);
             for (M m : {M::Benzina, M::Arricchimento})
-                ColoroCella(m, r, c, colore == -1 ? Bianco : std::uint32_t(colore));
+                ColoroCella(m, r, c, colore == -1 ? ColoreGriglia : std::uint32_t(colore));
         }
     const int sensori = int(std::lround(p.AbilSensori.Valore));
     ImpostoTooltipStatoMappa(LeggoTestoStatoMappa((sensori >> 4) & 1, p.SondaLambda[0].ConfigSonda.Valore, NomeVideata()));

@@ -23,7 +23,6 @@ using M = MappaArricchim;
 
 namespace {
 
-constexpr int Bianco = 0xFFFFFF;
 constexpr int RigaM = 17;   // M high, low; Q high, low
 constexpr int RigaQ = 19;
 constexpr int RecordSegnaleGiri = 162;
@@ -135,7 +134,7 @@ bool Acceso(const ecu::ParametroCentralina &flag)
 std::uint32_t ColoreStato(double stato)
 {
     const qint32 colore = shell::PrendoColoreStato(int(std::lround(stato)));
-    return colore < 0 ? Bianco : std::uint32_t(colore);
+    return colore < 0 ? ColoreGriglia : std::uint32_t(colore);
 }
 
 } // namespace

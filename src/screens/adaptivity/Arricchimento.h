@@ -158,7 +158,7 @@ std::optional<files::DannoSet> ControlloFileMappe(const QString &percorso);
 std::optional<files::DannoSet> ControlloCelleMappe(const QString &percorso);
 
 // Online PrendoDatiFile (a predefined map file): the three maps into the grids with their
-// words and colours (white for a state without colour), line 2 into the enable flags, the
+// words and colours (the grid's own for a state without colour), line 2 into the enable flags, the
 // check boxes, grids and tabs following them. False, nothing changed, when the file is
 // missing, is not 848 lines long or cannot be read.
 bool PrendoDatiFileOnline(VistaArricchim &vista, const QString &percorso);

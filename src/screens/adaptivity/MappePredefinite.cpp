@@ -21,7 +21,7 @@ using M = MappaArricchim;
 
 // Geometry of the box (twips).
 constexpr int LarghezzaBox = 4800;
-constexpr int AltezzaBox = 4200;
+constexpr int AltezzaBox = 4800;
 constexpr int MargineBox = 150;
 constexpr int AltezzaRigaBox = 285;
 constexpr int AltezzaLista = 2100;
@@ -115,9 +115,12 @@ void TelaioArricchim::CreoBoxDef()
     y += AltezzaRigaBox + 60;
     Segnalazione2.setParent(&BoxDef);
     Segnalazione2.setObjectName(QStringLiteral("Segnalazione2"));
-    Segnalazione2.Move(MargineBox, y, larghezza, AltezzaRigaBox);
-    Segnalazione2.setForeColor(platform::Rgb(255, 0, 0));
+    // The refusal line wraps over the room left above the buttons: a reason is read whole.
     const int yTasti = AltezzaBox - MargineBox - AltezzaTastoBox;
+    Segnalazione2.Move(MargineBox, y, larghezza, yTasti - 60 - y);
+    Segnalazione2.setWordWrap(true);
+    Segnalazione2.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Segnalazione2.setForeColor(platform::Rgb(255, 0, 0));
     TastoOKMappe.setParent(&BoxDef);
     TastoOKMappe.setObjectName(QStringLiteral("TastoOKMappe"));
     TastoOKMappe.Move(LarghezzaBox / 2 - 120 - LarghezzaTastoBox, yTasti, LarghezzaTastoBox, AltezzaTastoBox);

@@ -152,7 +152,12 @@ void CommutazioneOff::NessunSet()
 
 bool CommutazioneOff::Scrivo(const files::FileTaratura &set)
 {
-    return ecu::SalvoParametriCommutazione(set.Parametri());
+    if (!ecu::SalvoParametriCommutazione(set.Parametri()))
+        return false;
+    // The boxes show what the file now holds, each value as its word stands for it.
+    ecu::ValoriDelleParole(ecu::parametri(), ecu::commutazione(), shell::edizione().modello93(), true, true);
+    ecu::VisualizzoParametriCommutazione(*this);
+    return true;
 }
 
 std::function<void()> CommutazioneOff::ConservoCopie()

@@ -193,6 +193,11 @@ bool SerbatoioOff::ControlloDati()
 
 void SerbatoioOff::ControlloFallito()
 {
+    // The check has told what is wrong already.
+}
+
+void SerbatoioOff::LetturaFallita() const
+{
     shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.1"), shell::Tasti::IconaInformazione,
                                shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
@@ -217,7 +222,7 @@ void SerbatoioOff::Leggo(const QString &percorso)
             MostroUnita();
         NomeFileSelezionato.setCaption(percorso);
     } else {
-        ControlloFallito();
+        LetturaFallita();
     }
     TastoFile.setEnabled(true);
     AbilitoSet(letto_);

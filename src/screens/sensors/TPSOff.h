@@ -110,11 +110,6 @@ private:
     bool fileValido_ = false;
     bool accettata_ = true;
     bool invertito_ = false;
-    // The calibration when the edit started, which Cancel gives back.
-    struct Inizio
-    {
-        double offset = 0, amplificazione = 0, costante = 0;
-    } inizio_;
 };
 
 // Registers the editor under "TPSOff" (tuning option 3 offline).

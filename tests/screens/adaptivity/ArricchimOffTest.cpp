@@ -25,7 +25,6 @@ using M = MappaArricchim;
 
 namespace {
 
-constexpr std::uint32_t Bianco = 0xFFFFFF;
 
 // The words of the fixture's maps, told apart by map and place.
 int ParolaSet(int m, int r, int c)
@@ -191,7 +190,8 @@ TEST_F(EditorArricchimOff, Open_CellsAxesAndColoursOfTheSet)
                       TestoCella(M::Arricchimento, ValoreMostrato(M::Arricchimento, ParolaSet(1, r, c))));
             ASSERT_EQ(e->TestoCella(M::Stato, r, c), QString::number(ParolaSet(2, r, c)));
             const qint32 colore = shell::PrendoColoreStato(ParolaSet(2, r, c));
-            const std::uint32_t atteso = colore == -1 ? Bianco : std::uint32_t(colore);
+            const std::uint32_t atteso = colore == -1 ? std::uint32_t(platform::fromQColor(e->MappaBenz.palette().color(QPalette::Base)))
+                                                      : std::uint32_t(colore);
             ASSERT_EQ(e->MappaBenz.cellBackColor(r, c), atteso) << r << "," << c;
             ASSERT_EQ(e->MappaArr.cellBackColor(r, c), atteso) << r << "," << c;
         }
@@ -887,11 +887,17 @@ TEST_F(EditoriArricchimOff, KeyFilters_OneTablePerBox)
     ASSERT_TRUE(e->OperazioneAperta());
     EXPECT_EQ(e->Oper.Text(), "%");
     prova(e->Opera, "operand with %", {{"", '-', '-', ""}, {"5", '-', '-', "5"}, {"-5", '-', 0, "-5"},
-                                       {"5", '.', '.', "5"}, {"5.", '.', 0, "5."}, {"5", 13, 9, "5"}});
+                                       {"5", '.', '.', "5"}, {"5.", '.', 0, "5."}});
     for (int i : {0, 1, 2}) {
         e->Oper.setListIndex(i);
         prova(e->Opera, "operand without %", {{"", '-', 0, ""}, {"5", '3', '3', "5"}});
     }
+    // Enter in the operand presses OK: swallowed, the operation applied, the box closed.
+    e->Opera.setText(QStringLiteral("5"));
+    int invio = 13;
+    e->Opera.KeyPress(invio);
+    EXPECT_EQ(invio, 0);
+    EXPECT_FALSE(e->OperazioneAperta());
 }
 
 TEST_F(EditoriArricchimOff, PetrolRaise_AsksYesCarriesItAlongTheRow_NoPutsItBack_TheCopiesFollow)
@@ -926,10 +932,19 @@ TEST_F(EditoriArricchimOff, PetrolRaise_AsksYesCarriesItAlongTheRow_NoPutsItBack
     EXPECT_EQ(s().DirezioneModifica, 0);
     EXPECT_TRUE(e->Cambiamenti());
 
-    // Above 100 it is 100.00; the value a cell holds changes nothing and asks nothing.
+    // Above 100 it is refused with the limits, the box open on it; 100 is 100.00; the value a
+    // cell holds changes nothing and asks nothing.
     messaggi.clear();
     Apro(e->MappaBenz, 15, 15);
+    const QString primaUltima = e->TestoCella(M::Benzina, 15, 15);
     e->MappaA.setText(QStringLiteral("150"));
+    Invio(e->MappaA);
+    EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "FUORILIMITI_CELLA")
+                                        .arg(QStringLiteral("150"), QStringLiteral("0.00"), QStringLiteral("100.00"))});
+    EXPECT_EQ(e->TestoCella(M::Benzina, 15, 15), primaUltima);
+    EXPECT_TRUE(e->MappaA.Enabled());
+    messaggi.clear();
+    e->MappaA.setText(QStringLiteral("100"));
     Invio(e->MappaA);
     EXPECT_EQ(e->TestoCella(M::Benzina, 15, 15), "100.00");
     EXPECT_EQ(s().MappaBenzina[15][15].Valore, 100.0);
@@ -958,12 +973,20 @@ TEST_F(EditoriArricchimOff, PetrolRaise_AsksYesCarriesItAlongTheRow_NoPutsItBack
     EXPECT_EQ(LineaMappa(set.Mappe(), Riga(0, 3, 0)), ParolaSet(0, 3, 0)) << "an unchanged cell keeps its word";
 }
 
-TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueHeldToItsLimits_LeavingDropsIt_F5AppliesPercent_SavedAndReopened)
+TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueForTheBlock_BeyondItsLimitsRefused_LeavingDropsIt_F5AppliesPercent_SavedAndReopened)
 {
     e->ImpostoSchedaCorrente(SchedaArricchimento);
-    // 70 typed into a 3 x 2 block from the anchor (2, 3) to (4, 4) is 50 everywhere.
+    const QString rifiuto = Testo("SEGNALAZIONI", "FUORILIMITI_CELLA");
+    // 70 typed into a 3 x 2 block from the anchor (2, 3) to (4, 4) is refused with -50..50;
+    // then 50 is 50 everywhere.
     Apro(e->MappaArr, 2, 3, 4, 4);
     e->MappaP.setText(QStringLiteral("70"));
+    Invio(e->MappaP);
+    EXPECT_EQ(messaggi, QStringList{rifiuto.arg(QStringLiteral("70"), QStringLiteral("-50"), QStringLiteral("50"))});
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 2, 3),
+              TestoCella(M::Arricchimento, ValoreMostrato(M::Arricchimento, ParolaSet(1, 2, 3))));
+    messaggi.clear();
+    e->MappaP.setText(QStringLiteral("50"));
     Invio(e->MappaP);
     for (int r = 1; r <= 5; ++r)
         for (int c = 2; c <= 5; ++c) {
@@ -977,9 +1000,13 @@ TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueHeldToItsLimits_LeavingDrops
     EXPECT_FALSE(e->MappaP.Visible());
     EXPECT_EQ(e->MappaArr.RowSel(), e->MappaArr.Row()) << "the block collapsed";
 
-    // -80 is -50; a value left without Enter is dropped.
+    // -80 is refused, -50 taken; a value left without Enter is dropped.
     Apro(e->MappaArr, 7, 7);
     e->MappaP.setText(QStringLiteral("-80"));
+    Invio(e->MappaP);
+    EXPECT_EQ(messaggi, QStringList{rifiuto.arg(QStringLiteral("-80"), QStringLiteral("-50"), QStringLiteral("50"))});
+    messaggi.clear();
+    e->MappaP.setText(QStringLiteral("-50"));
     Invio(e->MappaP);
     EXPECT_EQ(e->TestoCella(M::Arricchimento, 7, 7), "-50");
     Apro(e->MappaArr, 8, 8);
@@ -989,7 +1016,8 @@ TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueHeldToItsLimits_LeavingDrops
     EXPECT_EQ(e->TestoCella(M::Arricchimento, 8, 8), prima);
     EXPECT_EQ(s().RigaGriglia, -1);
 
-    // F5: "%" 10 on the block of 20 and 48 gives 22.0 and 50.0; a cell not a number is left out.
+    // F5: "%" 10 on the block of 20 and 48 gives 22 and 50 (52.8 held at 50), shown as the whole
+    // percent the map stores; a cell not a number is left out.
     e->ImpostoTestoCella(M::Arricchimento, 10, 0, QStringLiteral("20"));
     e->ImpostoTestoCella(M::Arricchimento, 10, 1, QStringLiteral("48"));
     e->ImpostoTestoCella(M::Arricchimento, 10, 2, QString());
@@ -1009,8 +1037,8 @@ TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueHeldToItsLimits_LeavingDrops
     e->Opera.setText(QStringLiteral("10"));
     e->TastoOK.Click();
     EXPECT_FALSE(e->OperazioneAperta());
-    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 0), "22.0");
-    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 1), "50.0");
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 0), "22");
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 1), "50");
     EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 2), "");
     EXPECT_EQ(s().MappaArricchimentoOff[10][0].Valore, 22.0);
     EXPECT_FALSE(e->MappaP.Visible());

@@ -197,13 +197,18 @@ TEST_F(EditorSensoreOff, TPSOff_RefusedPairKeepsTheEditOpenAndCancelGivesBackThe
     EXPECT_TRUE(e->Esci.Enabled());
     EXPECT_TRUE(e->TastoSalva.Enabled());
 
-    // Cancel gives back the calibration the edit started from, a confirmed one included.
+    // Cancel gives back the saved calibration: an edit confirmed but not saved is dropped too.
     ASSERT_TRUE(CalibroTPS(*e, 100, 900));
+    EXPECT_EQ(p.OffsetTPS.Valore, 800);
+    EXPECT_TRUE(ControlloCambiamentiTPS());
     e->IniTarTPSClick();
     Scrivo(e->DatiTarTPS(2), 300);
     e->AnnullaTPSClick();
-    EXPECT_EQ(p.OffsetTPS.Valore, 800);
-    EXPECT_EQ(e->DatiTarTPS(2).Text().trimmed(), QStringLiteral("100"));
+    EXPECT_EQ(p.OffsetTPS.Valore, 1600);
+    EXPECT_EQ(p.AmplTPS.Valore, 4864);
+    EXPECT_EQ(e->DatiTarTPS(2).Text().trimmed(), QStringLiteral("200"));
+    EXPECT_EQ(e->DatiTarTPS(3).Text().trimmed(), QStringLiteral("1000"));
+    EXPECT_FALSE(ControlloCambiamentiTPS());
 }
 
 TEST_F(EditorSensoreOff, TPSOff_SensorOptionAndKeys)

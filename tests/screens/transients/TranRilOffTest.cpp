@@ -342,7 +342,7 @@ TEST_F(TranRilOffTest, KeyFilters_MinusDecimalPointSpaceAndEnterByKindOfBox)
 
 // ---- editors ----------------------------------------------------------------------------------
 
-TEST_F(TranRilOffTest, Grids_ABlockOfThreeTakesTheClampedValue_LeavingWithoutEnterStoresNothing)
+TEST_F(TranRilOffTest, Grids_ABlockOfThreeTakesTheTypedValue_BeyondTheLimitsRefused_LeavingWithoutEnterStoresNothing)
 {
     TranRilOff *e = Apro(true);
     e->Cartelle.setTab(T::SchedaTransitori);
@@ -352,12 +352,20 @@ TEST_F(TranRilOffTest, Grids_ABlockOfThreeTakesTheClampedValue_LeavingWithoutEnt
     e->Transit.setColSel(6);
     e->Transit.setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(e->Transitori.hasFocus());
-    QTest::keyClick(&e->Transitori, Qt::Key_Space);
+    // 1500 typed over the selected text: refused with the limits, not held at 1000.
     QTest::keyClicks(&e->Transitori, QStringLiteral("1500"));
     QTest::keyClick(&e->Transitori, Qt::Key_Return);
+    EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "FUORILIMITI_CELLA")
+                                        .arg(QStringLiteral("1500"), QStringLiteral("2"), QStringLiteral("1000"))});
+    ASSERT_TRUE(e->Transitori.hasFocus());
+    for (int c : {4, 5, 6})
+        EXPECT_EQ(p.SoglieTransitori[std::size_t(c)].Valore, 40 + 25 * c) << c;
+    messaggi.clear();
+    QTest::keyClicks(&e->Transitori, QStringLiteral("900"));
+    QTest::keyClick(&e->Transitori, Qt::Key_Return);
     for (int c : {4, 5, 6}) {
-        EXPECT_EQ(p.SoglieTransitori[std::size_t(c)].Valore, 1000) << c;
-        EXPECT_EQ(e->Transit.TextMatrix(1, c), QStringLiteral("1000")) << c;
+        EXPECT_EQ(p.SoglieTransitori[std::size_t(c)].Valore, 900) << c;
+        EXPECT_EQ(e->Transit.TextMatrix(1, c), QStringLiteral("900")) << c;
     }
     EXPECT_EQ(p.SoglieTransitori[7].Valore, 40 + 25 * 7);
     EXPECT_EQ(shell::stato().ColonnaGriglia, -1);
