@@ -18,6 +18,8 @@
 
 #include <set>
 
+namespace pannellotest {
+
 using namespace diagnostics;
 
 namespace {
@@ -451,3 +453,5 @@ TEST_F(PannelloDiagnostica, ParametersBox_ListsTheFreeParameters_ChecksAndTakesA
     schermo->TastoAnnullaA.Click();
     EXPECT_FALSE(schermo->BoxAggiuntivi.Visible());
 }
+
+}  // namespace pannellotest

@@ -5,15 +5,11 @@
 #include <QList>
 
 #include <random>
+#include "support/Hex.h"
 
 using namespace kline;
 
 namespace {
-
-QByteArray Hex(const char *testo)
-{
-    return QByteArray::fromHex(QByteArray(testo).replace(' ', ""));
-}
 
 struct CasoTrama { const char *payload; const char *trama; };
 

@@ -34,6 +34,8 @@
 
 #include <functional>
 
+namespace progupgtest {
+
 using namespace programming;
 using supporto::S2;
 
@@ -442,3 +444,5 @@ TEST(ProgUPGCorsa, ADamagedBackupStopsTheRunBeforeTheCalibrationErase)
     EXPECT_EQ(s.Richieste("2701"), 1) << "no security access for the calibration";
     EXPECT_TRUE(p.isEnabled());
 }
+
+}  // namespace progupgtest

@@ -35,6 +35,8 @@
 
 #include <functional>
 
+namespace programmazionesimulatatest {
+
 using namespace programming;
 using namespace provataratura;
 
@@ -74,7 +76,7 @@ public:
         ecu.profilo().software = "V93AA024001";
         ecu.chiaveAccesso = 0x12345678;
         ecu.aggiungoServizio(0x3B, 0xB4, [this](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
-        CopioTesti(ambiente.cartella);
+        provataratura::CopioTesti(ambiente.cartella);
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
         files::stato().reset();
         ecu::statoProgrammazione().reset();
@@ -457,3 +459,5 @@ TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(b.t.isNull());
 }
+
+}  // namespace programmazionesimulatatest

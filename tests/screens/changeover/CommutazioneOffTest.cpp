@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 
+namespace commutazioneofftest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -249,3 +251,5 @@ TEST_P(CicloCommutazioneOff, FailuresKeepTheSetAndTheEditPending)
 
 INSTANTIATE_TEST_SUITE_P(CommutazioneOff, CicloCommutazioneOff, ::testing::ValuesIn(provaciclo::CasiCiclo()),
                          provaciclo::NomeCaso);
+
+}  // namespace commutazioneofftest

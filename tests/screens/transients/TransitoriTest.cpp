@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+namespace transitoritest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -361,3 +363,5 @@ TEST_F(Transitori, Composers_NothingUnlinked_OtherCopyOnlyClosesAndStarts_ValueO
 }
 
 } // namespace
+
+}  // namespace transitoritest
