@@ -19,6 +19,8 @@
 #include <map>
 #include <set>
 
+namespace pannellotest {
+
 using namespace diagnostics;
 
 namespace {
@@ -479,3 +481,5 @@ TEST_F(PannelloDiagnostica, ParametersBox_ListsTheFreeParameters_ChecksAndTakesA
     schermo->TastoAnnullaA.Click();
     EXPECT_FALSE(schermo->BoxAggiuntivi.Visible());
 }
+
+}  // namespace pannellotest

@@ -18,7 +18,7 @@ using provafile::AmbienteFile;
 
 namespace {
 
-const QString Ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
+const QString CartellaEcu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
 
 class Dialogo : public AmbienteFile
 {
@@ -26,8 +26,8 @@ protected:
     void SetUp() override
     {
         AmbienteFile::SetUp();
-        CreoSet(Ecu + QStringLiteral("/SET"), Record(20), false, true);
-        CreoSet(Ecu + QStringLiteral("/ALTRO"), Record(ecu::FileParametri::NumeroRecord), true, true);
+        CreoSet(CartellaEcu + QStringLiteral("/SET"), Record(20), false, true);
+        CreoSet(CartellaEcu + QStringLiteral("/ALTRO"), Record(ecu::FileParametri::NumeroRecord), true, true);
         Cartella(QStringLiteral("USER_MAPS/CNG"));
     }
     std::unique_ptr<SalvaOff> Apro(qint16 modo, const QString &estensione = QStringLiteral(".F93"))
@@ -60,7 +60,7 @@ protected:
         d.NomeCentralinaS.setText(QString::fromLatin1(centralina));
         d.NomeOrbModS.setText(QString::fromLatin1(nome));
     }
-    QString Membro(const char *nome) const { return programma.file(Ecu + u'/' + QLatin1String(nome)); }
+    QString Membro(const char *nome) const { return programma.file(CartellaEcu + u'/' + QLatin1String(nome)); }
 };
 
 TEST_F(Dialogo, ModeEnablesItsButtonOnly)
@@ -157,14 +157,14 @@ TEST_F(Dialogo, BoxesRefuseSeparatorsAndDotsAndLeavingEmptiesWhatIsBelow)
 
 TEST_F(Dialogo, OpenTreatsTheMemberByItsLastFourCharacters)
 {
-    programma.write(Ecu + QStringLiteral("/COMMENTI.M93"), "* made by hand\r\n000001\r\n*\r\n-00002\r\n");
-    programma.write(Ecu + QStringLiteral("/ROTTO.M93"), "000001\r\n0 0001\r\n");
-    programma.write(Ecu + QStringLiteral("/DANNO.F93"), "S2080E00000001FFFFEB\r\n");
+    programma.write(CartellaEcu + QStringLiteral("/COMMENTI.M93"), "* made by hand\r\n000001\r\n*\r\n-00002\r\n");
+    programma.write(CartellaEcu + QStringLiteral("/ROTTO.M93"), "000001\r\n0 0001\r\n");
+    programma.write(CartellaEcu + QStringLiteral("/DANNO.F93"), "S2080E00000001FFFFEB\r\n");
     // Images beside parameter members of their own: one whole, one short.
-    CreoSet(Ecu + QStringLiteral("/INTERO"), Record(ecu::FileParametri::NumeroRecord), false, false);
-    programma.write(Ecu + QStringLiteral("/INTERO.M93"), Record(5));
-    CreoSet(Ecu + QStringLiteral("/CORTO"), Record(2000), false, false);
-    programma.write(Ecu + QStringLiteral("/CORTO.M93"), Record(ecu::FileParametri::NumeroRecord, {{7, 1234}}));
+    CreoSet(CartellaEcu + QStringLiteral("/INTERO"), Record(ecu::FileParametri::NumeroRecord), false, false);
+    programma.write(CartellaEcu + QStringLiteral("/INTERO.M93"), Record(5));
+    CreoSet(CartellaEcu + QStringLiteral("/CORTO"), Record(2000), false, false);
+    programma.write(CartellaEcu + QStringLiteral("/CORTO.M93"), Record(ecu::FileParametri::NumeroRecord, {{7, 1234}}));
     // A folder named like a parameter member holding an image.
     const QString strana = QStringLiteral("USER_MAPS/LPG/FIAT/X.M93/ECU");
     CreoSet(strana + QStringLiteral("/IMG"), Record(10), false, false);

@@ -9,14 +9,11 @@
 #include <random>
 #include <type_traits>
 
+#include "support/Hex.h"
+
 using namespace kline;
 
 namespace {
-
-QByteArray Hex(const char *testo)
-{
-    return QByteArray::fromHex(QByteArray(testo).replace(' ', ""));
-}
 
 struct CasoTrama { const char *payload; const char *trama; };
 

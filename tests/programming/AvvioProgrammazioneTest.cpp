@@ -53,7 +53,7 @@ class Archivio
 public:
     explicit Archivio(const char *edizione) : ambiente(QString::fromLatin1(edizione))
     {
-        CopioTesti(ambiente.cartella);
+        provataratura::CopioTesti(ambiente.cartella);
         files::stato().reset();
         ecu::statoProgrammazione().reset();
         ecu::statoLettura().reset();

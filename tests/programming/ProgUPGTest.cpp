@@ -37,6 +37,8 @@
 
 #include <functional>
 
+namespace progupgtest {
+
 using namespace programming;
 using supporto::S2;
 
@@ -496,3 +498,5 @@ TEST(ProgUPGCorsa, ADamagedBackupStopsTheRunBeforeTheCalibrationErase)
     EXPECT_EQ(s.Richieste("2701"), 1) << "no security access for the calibration";
     EXPECT_TRUE(p.isEnabled());
 }
+
+}  // namespace progupgtest

@@ -36,6 +36,8 @@
 
 #include <functional>
 
+namespace programmazionesimulatatest {
+
 using namespace programming;
 using namespace provataratura;
 
@@ -78,7 +80,7 @@ public:
         ecu.chiaveAccesso = 0x12345678;
         impianto.memoria = ecu.memoriaCondivisa();   // the breakpoints are the ECU's map memory
         ecu.aggiungoServizio(0x3B, 0xB4, [this](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
-        CopioTesti(ambiente.cartella);
+        provataratura::CopioTesti(ambiente.cartella);
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
         files::stato().reset();
         ecu::statoProgrammazione().reset();
@@ -499,3 +501,5 @@ TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(b.t.isNull());
 }
+
+}  // namespace programmazionesimulatatest

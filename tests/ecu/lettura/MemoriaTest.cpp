@@ -5,13 +5,9 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include "support/Hex.h"
 
 namespace {
-
-QByteArray Hex(const char *t)
-{
-    return QByteArray::fromHex(t);
-}
 
 TEST(MemoriaSimulata, WritesAreReadBack)
 {

@@ -1083,7 +1083,7 @@ TEST_F(EditoriArricchimOff, F5OnThePetrolCell_TimesTwoIsHeldAt100_CancelKeepsThe
 namespace {
 
 // Twips agree within a pixel.
-void Circa(int a, int b, const char *cosa)
+void CircaUnPixel(int a, int b, const char *cosa)
 {
     EXPECT_LE(std::abs(a - b), platform::TwipsPerPixel) << cosa << ": " << a << " against " << b;
 }
@@ -1135,10 +1135,10 @@ TEST_F(EditorArricchimOff, Frame_OutsideKpw_TitlesByPlace_EachTabLaidOutOnce_Pan
     ASSERT_EQ(e->SchedaCorrente(), SchedaArricchimento);
     EXPECT_EQ(e->SchedeImpaginate, 2) << "the petrol tab is hidden and never laid out";
     const int W = e->TabMappe.Width();
-    Circa(W, e->ScaleWidth() - 200, "strip");
-    Circa(e->LabEvi(1).Left(), 120, "enrichment title");
-    Circa(e->VettGiriP.Left(), W / 2 - 11520 / 2, "speed axis");
-    Circa(e->MappaArr.Left(), e->VettGiriP.Left() + 720, "map");
+    CircaUnPixel(W, e->ScaleWidth() - 200, "strip");
+    CircaUnPixel(e->LabEvi(1).Left(), 120, "enrichment title");
+    CircaUnPixel(e->VettGiriP.Left(), W / 2 - 11520 / 2, "speed axis");
+    CircaUnPixel(e->MappaArr.Left(), e->VettGiriP.Left() + 720, "map");
     EXPECT_EQ(e->VettMapP.Width(), 16 * 675);
     EXPECT_TRUE(e->DatoArr(16).isVisibleTo(e));
     EXPECT_FALSE(e->DatoArr(0).isVisibleTo(e));
@@ -1149,12 +1149,12 @@ TEST_F(EditorArricchimOff, Frame_OutsideKpw_TitlesByPlace_EachTabLaidOutOnce_Pan
     QCoreApplication::processEvents();
     EXPECT_EQ(e->VettGiriP.Left(), giri);
     EXPECT_NE(e->Esci.Top(), esci);
-    Circa(e->AbilTab.Top(), e->TabMappe.Top() + e->TabMappe.Height() + e->AbilTab.Height() / 2, "AbilTab");
+    CircaUnPixel(e->AbilTab.Top(), e->TabMappe.Top() + e->TabMappe.Height() + e->AbilTab.Height() / 2, "AbilTab");
     const int W2 = e->TabMappe.Width();
     e->ImpostoSchedaCorrente(SchedaStato);
     EXPECT_EQ(e->SchedeImpaginate, 2 | 4);
-    Circa(e->LabEvi(2).Left(), W2 / 3 + 120, "state title");
-    Circa(e->VettGiriS.Left(), W2 / 2 - 11520 / 2, "state speed axis");
+    CircaUnPixel(e->LabEvi(2).Left(), W2 / 3 + 120, "state title");
+    CircaUnPixel(e->VettGiriS.Left(), W2 / 2 - 11520 / 2, "state speed axis");
     EXPECT_EQ(e->MappaStato.Width(), 16 * 675);
     EXPECT_EQ(provaschermi::DifettiDisposizione(*e).join(u'\n').toStdString(), "");
 

@@ -39,7 +39,7 @@ using namespace files;
 
 namespace {
 
-constexpr int Passo = 20;
+constexpr int PassoUpLoad = 20;
 const QString Ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
 
 const QByteArray PrimaLettura = QByteArray::fromHex("21f000000e32");
@@ -98,7 +98,7 @@ protected:
     }
     bool Avanzo(const std::function<bool()> &fine, int passi = 3000)
     {
-        return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) { return RispostaEcu(r); });
+        return linea->AvanzoFinche(fine, passi, PassoUpLoad, [this](const QByteArray &r) { return RispostaEcu(r); });
     }
     int Conto(const QByteArray &inizio) const
     {

@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+namespace commutazioneofftest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -270,3 +272,5 @@ TEST_P(CicloCommutazioneOff, FailuresKeepTheSetAndTheEditPending)
 
 INSTANTIATE_TEST_SUITE_P(CommutazioneOff, CicloCommutazioneOff, ::testing::ValuesIn(provaciclo::CasiCiclo()),
                          provaciclo::NomeCaso);
+
+}  // namespace commutazioneofftest

@@ -10,6 +10,8 @@
 #include "platform/forms/Pointer.h"
 #include "shell/Videate.h"
 
+namespace serbatoiolineatest {
+
 using namespace screens;
 using namespace provaserbatoio;
 
@@ -530,3 +532,5 @@ TEST_F(Serbatoio_Linea, AnEditRefused_TheScreenStaysUsable)
     EXPECT_TRUE(schermo->isEnabled());
     EXPECT_EQ(serbatoio.Record(363), 26);
 }
+
+}  // namespace serbatoiolineatest

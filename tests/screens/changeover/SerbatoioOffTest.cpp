@@ -11,6 +11,8 @@
 
 #include <ostream>
 
+namespace serbatoioofftest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -287,3 +289,5 @@ TEST_P(Serbatoio_Disposizione, TextsFitAndNothingOverlaps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Serbatoio, Serbatoio_Disposizione, Casi, Nome);
+
+}  // namespace serbatoioofftest

@@ -21,6 +21,8 @@
 
 #include <map>
 
+namespace tranrilofftest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -855,3 +857,5 @@ INSTANTIATE_TEST_SUITE_P(TranRilOff, DisposizioneTranRilOff,
                                      c = '_';
                              return n;
                          });
+
+}  // namespace tranrilofftest

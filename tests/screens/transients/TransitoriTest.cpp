@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+namespace transitoritest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -373,3 +375,5 @@ TEST_F(Transitori, Composers_NothingUnlinked_OtherCopyOnlyClosesAndStarts_ValueO
 }
 
 } // namespace
+
+}  // namespace transitoritest
