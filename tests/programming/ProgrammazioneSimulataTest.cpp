@@ -79,8 +79,11 @@ public:
         : ambiente(QString::fromLatin1(edizione)), ecu(*ecusim::Profilo(QString::fromLatin1(profilo))), ponte(ambiente, ecu)
     {
         // A software whose variant suits the hardware code, as the files of the runs.
-        ecu.profilo().software = "V93AA024001";
+        ecusim::ProfiloEcu profiloCorsa = ecu.profilo();
+        profiloCorsa.software = "V93AA024001";
+        ecu.impostoProfilo(profiloCorsa);
         ecu.chiaveAccesso = 0x12345678;
+        impianto.memoria = ecu.memoriaCondivisa();   // the breakpoints are the ECU's map memory
         ecu.aggiungoServizio(0x3B, 0xB4, [this](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
         CopioTesti(ambiente.cartella);
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
@@ -702,7 +705,9 @@ TEST(ProgrammazioneSimulata, AnEcuOfAnotherModelIsToldWithItsSoftware)
         ASSERT_TRUE(b.AvanzoFinche([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 60000));
         b.AvanzoFinche([] { return false; }, 600);
     };
-    b.ecu.profilo().software = "XYZAA024A01";
+    ecusim::ProfiloEcu altro = b.ecu.profilo();
+    altro.software = "XYZAA024A01";
+    b.ecu.impostoProfilo(altro);
     ricollego();
     const QString atteso = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("ECU_ALTRO_MODELLO"))
                                .arg(QStringLiteral("XYZAA024A01"));
