@@ -906,6 +906,8 @@ void SalvaORB::FineInvio()
     Segnalazione.setCaption(Testo(stato().SalvataggioRifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
     TastoOK.setEnabled(true);
     TastoOK.setVisible(true);
+    // "Press OK": Enter and Space press it, the focus leaving the disabled fields.
+    TastoOK.setFocus(Qt::OtherFocusReason);
 }
 
 void SalvaORB::TastoOKClick()

@@ -136,7 +136,10 @@ void RegistroIdentita(const IdentitaCentralina &identita)
         s.CentralinaTKR = modello == ModelloEcu::TKR || modello == ModelloEcu::TKRHVP;
         s.CentralinaV93 = modello == ModelloEcu::M93;
     }
-    s.EcuAltroModello = modello == ModelloEcu::Altro || ModelloShell(modello) != shell::edizione().modello();
+    // An erased ECU carries no software family: it is of no model and may be programmed.
+    s.EcuCancellata = SoftwareCancellato(identita.SoftwareCentralina);
+    s.EcuAltroModello = !s.EcuCancellata
+                        && (modello == ModelloEcu::Altro || ModelloShell(modello) != shell::edizione().modello());
     s.IdentificazioneRicevuta = true;
 
     if (agganci().AbilitoFunzioni)
@@ -443,6 +446,7 @@ void AzzeroIdentificazione()
     s.CentralinaModificabile = false;
     s.IdentificazioneRicevuta = false;
     s.EcuAltroModello = false;
+    s.EcuCancellata = false;
     ImpostoFamigliaDaEdizione();
 }
 

@@ -153,6 +153,7 @@ struct StatoLink
     bool CentralinaV93M = false;
     bool CentralinaTKR = false;
     bool EcuAltroModello = false;       // identified ECU of another model: only VisInf
+    bool EcuCancellata = false;         // identified ECU without software: to be programmed
     int StatoEcu = 0;                   // status byte of the last keep-alive answer
 
     // Key bytes of the 5-baud handshake.

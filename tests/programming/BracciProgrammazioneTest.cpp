@@ -233,7 +233,7 @@ TEST_F(BracciProgrammazione, ABackupThatCannotBeQueuedStopsTheUpdateWithNothingS
     EXPECT_FALSE(TimeOutAttivo());
     EXPECT_EQ(puntatoriRipristinati, 1);
     EXPECT_EQ(Videata(SchermoProgrammazione::ProgUPG).eventi,
-              (QStringList{QStringLiteral("BarraNascosta"), "Segnalazione1 " + ConA93("SEGNALAZIONI", "SEGNALAZIONE_27"),
+              (QStringList{QStringLiteral("BarraNascosta"), "Segnalazione1 " + ConA93("ProgUPG", "SEGNALAZIONE1.22"),
                            QStringLiteral("Abilito")}));
 }
 

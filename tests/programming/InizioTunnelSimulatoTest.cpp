@@ -137,6 +137,8 @@ TEST_P(CorseSimulate, FromInviaToTheInstallationStep)
 INSTANTIATE_TEST_SUITE_P(Modelli, CorseSimulate,
                          testing::Values(Corsa{"Model93WithSoftware", "93", "principale", "V93AA", true, true, true},
                                          Corsa{"Model93WithoutSoftware", "93", "principale", "V93AA", false, true, true},
+                                         // An erased ECU gets the software with the start calibration.
+                                         Corsa{"Model93Erased", "93", "cancellata", "V93AA", true, true, true},
                                          Corsa{"V93MPartAOnly", "V93M", "v93m", "V93MA", false, false, true},
                                          Corsa{"TkrClosedAfterTheReset", "TKR", "tkr", "TKRAA", false, false, false}),
                          [](const testing::TestParamInfo<Corsa> &i) { return std::string(i.param.nome); });

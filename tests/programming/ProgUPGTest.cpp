@@ -22,6 +22,7 @@
 #include "programming/ConversioniDownload.h"
 #include "programming/Preparazione.h"
 #include "programming/screens/ProgUPG.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -326,6 +327,18 @@ void BackupNellaCartella(Schermo &s)
     s.ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042") + shell::edizione().EstImmagine, supporto::Testo(righe));
 }
 
+// The parameter reads before the run's first erase: the backup's.
+int LettureBackup(const Schermo &s)
+{
+    int n = 0;
+    for (const QByteArray &r : s.ecu.richieste) {
+        if (r.startsWith("\x31\x02"))
+            break;
+        n += r.startsWith("\x21\xF0") ? 1 : 0;
+    }
+    return n;
+}
+
 } // namespace
 
 TEST(ProgUPGCorsa, TheRunFollowsTheLoaderLevelAndTheIdentityNumbers)
@@ -345,8 +358,9 @@ TEST(ProgUPGCorsa, TheRunFollowsTheLoaderLevelAndTheIdentityNumbers)
         // Both identity numbers 0xFFFF: no backup; the ECU had a software but no number 38,
         // so stage 4 does not follow and the folder stays.
         {"identffff", [](ecusim::ProfiloEcu &e) { e.versioneCaricatore = "CARV93A0010"; }, false, "SEGNALAZIONE1.21", 0, 1, 1, true},
-        // From level 14 with a backup: no loader stage, straight to the calibration.
-        {"principale", {}, true, "SEGNALAZIONE1.3", 63, 0, 0, false},
+        // From level 14 with a backup: no loader stage, straight to the calibration; the
+        // backup is the calibration sent, never read over.
+        {"principale", {}, true, "SEGNALAZIONE1.3", 0, 0, 0, false},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.profilo);
@@ -357,10 +371,7 @@ TEST(ProgUPGCorsa, TheRunFollowsTheLoaderLevelAndTheIdentityNumbers)
         ProgUPG &p = s.Apro();
         ASSERT_TRUE(s.Aggiorno());
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", c.fine));
-        int letture = 0;
-        for (const QByteArray &r : s.ecu.richieste)
-            letture += r.startsWith("\x21\xF0") ? 1 : 0;
-        EXPECT_EQ(letture, c.letturaParametri);
+        EXPECT_EQ(LettureBackup(s), c.letturaParametri);
         EXPECT_EQ(s.Richieste("340e4000000e8000"), c.caricatore12);
         EXPECT_EQ(s.Richieste("340e4000050e8000"), c.caricatore14);
         EXPECT_EQ(QDir(s.Cartella()).exists(), c.cartellaResta);
@@ -422,7 +433,7 @@ TEST(ProgUPGCorsa, ALostAnswerResumesAtTheKeptCodesAndOtherwiseLeavesTheFailureS
 }
 
 // A parameter backup lost in flight, then AGGIORNA again: read again when no backup of the
-// ECU is in the folder, skipped when an earlier one is.
+// ECU is in the folder; an earlier one in the folder is the calibration sent, never read over.
 TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
 {
     for (const bool prima : {false, true}) {
@@ -432,6 +443,13 @@ TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
         if (prima)
             BackupNellaCartella(s);
         ProgUPG &p = s.Apro();
+        if (prima) {
+            // The earlier backup is the calibration sent: nothing is read over it.
+            ASSERT_TRUE(s.Aggiorno());
+            EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+            EXPECT_EQ(LettureBackup(s), 0);
+            continue;
+        }
         ecusim::RegolaGuasto r;
         r.servizio = 0x21;
         r.lid = 0xF0;
@@ -452,7 +470,7 @@ TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
         const int primaLettura = letture();
         ASSERT_TRUE(s.Aggiorno());
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
-        EXPECT_EQ(letture() - primaLettura, prima ? 0 : 63);
+        EXPECT_EQ(letture() - primaLettura, 63);
     }
 }
 
@@ -481,9 +499,9 @@ TEST(ProgUPGCorsa, ARefusedEraseResetsTheEcuAndLeavesTheFailureShowing)
     EXPECT_TRUE(QDir(s.Cartella()).exists()) << "the backups stay";
 }
 
-// From level 14 the calibration stage needs a sound parameter backup: a damaged one stops the
-// run before the erase that would precede the calibration.
-TEST(ProgUPGCorsa, ADamagedBackupStopsTheRunBeforeTheCalibrationErase)
+// From level 14 the calibration the run sends is the backup: a damaged one refuses the run
+// before anything is erased, as no backup at all does.
+TEST(ProgUPGCorsa, ADamagedBackupRefusesTheRunBeforeAnythingIsErased)
 {
     Schermo s("identffff");
     s.InstalloFile();
@@ -491,12 +509,84 @@ TEST(ProgUPGCorsa, ADamagedBackupStopsTheRunBeforeTheCalibrationErase)
     s.ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042") + shell::edizione().EstImmagine,
                               supporto::Testo({QStringLiteral("S2 not a record")}));
     ProgUPG &p = s.Apro();
+    p.Aggiorna.Click();
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.20"));
+    EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+    s.Avanzo(5000);
+    EXPECT_EQ(s.Richieste("31020e00000fbff0"), 0) << "nothing erased";
+    EXPECT_EQ(s.Richieste("2701"), 0);
+    EXPECT_TRUE(p.isEnabled());
+}
+
+namespace {
+
+QString FileBackup(const Schermo &s, const QString &estensione)
+{
+    return s.Cartella() + QStringLiteral("/SN000000042") + estensione;
+}
+
+QByteArray Letto(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The calibration stage's check left unanswered: the update could not be completed, and the
+// backup of the calibration stays whole. AGGIORNA again: the backup is sent again as it is,
+// never read over from the ECU the update has erased, and the folder goes at the end.
+TEST(ProgUPGRipresa, AnUpdateInterruptedAfterItsTransferIsSentAgainFromItsBackup)
+{
+    Schermo s;
+    s.InstalloFile();
+    ProgUPG &p = s.Apro();
+    // The two loaders' checks answered, the calibration's lost.
+    ecusim::RegolaGuasto r;
+    r.servizio = 0x33;
+    r.lid = 0x01;
+    r.salta = 2;
+    r.volte = 1;
+    r.tipo = ecusim::TipoGuasto::Silenzio;
+    s.ecu.aggiungoRegola(r);
     ASSERT_TRUE(s.Aggiorno());
     s.Avanzo(5000);
     EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.2"));
-    EXPECT_EQ(s.Richieste("31020e00000fbff0"), 1) << "stage 1's erase only";
-    EXPECT_EQ(s.Richieste("2701"), 1) << "no security access for the calibration";
+    const QString backup = FileBackup(s, shell::edizione().EstImmagine);
+    const QByteArray salvato = Letto(backup);
+    ASSERT_FALSE(salvato.isEmpty());
+    EXPECT_EQ(s.Richieste("340e0000000fbff0"), 1) << "the calibration was sent";
+
+    const qsizetype prima = s.ecu.richieste.size();
+    ASSERT_TRUE(s.Aggiorno());
+    qsizetype letture = 0, erase = 0;
+    for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i) {
+        erase += s.ecu.richieste[i].startsWith("\x31\x02") ? 1 : 0;
+        letture += (erase == 0 && s.ecu.richieste[i].startsWith("\x21\xF0")) ? 1 : 0;
+    }
+    EXPECT_EQ(letture, 0) << "no backup read over the one in the folder";
+    EXPECT_GE(erase, 1);
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+    EXPECT_FALSE(QDir(s.Cartella()).exists());
+}
+
+// An ECU whose parameter area reads erased, with no backup of it: the read is no calibration;
+// the update stops before anything is erased, and no backup is written.
+TEST(ProgUPGBackup, AnErasedParameterAreaIsNeverTakenAsTheCalibration)
+{
+    Schermo s;
+    s.InstalloFile();
+    s.ecu.flash().Cancello(0xE0000, 0xE1865);
+    ProgUPG &p = s.Apro();
+    ASSERT_TRUE(s.Aggiorno());
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.26").arg(shell::PercorsoProgramma(QStringLiteral("TEMP\\SN000000042"))));
+    EXPECT_EQ(s.Richieste("21f000000e32"), 1) << "the read started";
+    EXPECT_EQ(s.Richieste("2701"), 0) << "no security access: nothing erased";
+    EXPECT_FALSE(QFile::exists(FileBackup(s, shell::edizione().EstImmagine)));
+    EXPECT_FALSE(QFile::exists(FileBackup(s, shell::edizione().EstMappe)));
     EXPECT_TRUE(p.isEnabled());
+    EXPECT_TRUE(p.Aggiorna.isEnabled());
+    EXPECT_FALSE(p.BarraPercentuale.isVisible());
 }
 
 }  // namespace progupgtest

@@ -343,11 +343,13 @@ TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheEcuHoldsTheS
     ecu.memoria().mappe[1][2][3] ^= 1;
     ecu.memoria().Scrivo(0xE0010, std::uint8_t(~ecu.memoria().Leggo(0xE0010)));
     EXPECT_TRUE(ecusim::ConfrontoSet(ecu, Immagine(), Membro(qPrintable(shell::edizione().EstMappe))).startsWith("flash E0010"));
-    // The end for the group code: the group opened, OK alone.
+    // The end for the group code: the group opened, OK alone, with the focus so that Enter
+    // presses it.
     EXPECT_EQ(l.CodiceRichiesta, -1);
     EXPECT_EQ(gruppi, QList<int>{3});
     EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
     EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
+    EXPECT_EQ(schermo->focusWidget(), &schermo->TastoOK);
 }
 
 TEST_P(SalvaORBSimulato, NoAccessKey_SaveTellsWhereItIsSet_NothingIsFiledOrSent)

@@ -51,6 +51,7 @@ std::optional<QByteArray> RispostaSessione(const ProfiloEcu &profilo, const QByt
 // "caricatore15" (the loader numbers the loader box compares), "software5",
 // "software8" and "software9" (the chart screen's sampling period),
 // "caricatore9", "caricatore10" to "caricatore12" (the software update), "vergine" (blank ECU), "identffff" (numbers 38 and 48 blank),
+// "cancellata" (its software erased, all 0xFF),
 // "diag01_15", "diag01_16", "corta" (identification of 86 bytes), "estesa" (long
 // changeover layout).
 QStringList NomiProfili();
