@@ -97,7 +97,7 @@ TEST_F(SchermoDiagnostica, Report_MakesTheFolderAndWritesEveryCodeWithItsContext
     EXPECT_TRUE(report.startsWith("14/12/2026\r\n\r\nHardware code: ")) << report.left(40).toStdString();
     EXPECT_TRUE(report.contains("\r\nStored faults = 3\r\n\r\n" + QByteArray(80, '-') + "\r\nP1105 - MANIFOLD PRESSURE SENSOR\r\n"));
     EXPECT_TRUE(report.contains("\r\nP1120 - THROTTLE POSITION SENSOR\r\nType = Signal too low\r\nState = Stored, not present now\r\n"));
-    EXPECT_TRUE(report.endsWith("Fuel gas\r\nOccurrences 0")) << report.right(60).toStdString();
+    EXPECT_TRUE(report.endsWith("Fuel gas\r\nOccurrences 0\r\n")) << report.right(60).toStdString();
     EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
     EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.6") + u' ' + PercorsoReport());
     EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -"))) << "the first code's context";
@@ -117,7 +117,7 @@ TEST_F(SchermoDiagnostica, ReportWhoseContextAnswerIsLost_IsWrittenAgainWholeAft
     const QByteArray report = Report();
     EXPECT_EQ(report.count("Stored faults = 3"), 1);
     EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
-    EXPECT_TRUE(report.endsWith("Occurrences 0"));
+    EXPECT_TRUE(report.endsWith("Occurrences 0\r\n"));
 }
 
 TEST_F(SchermoDiagnostica, NoStoredFault_HeaderRowAlone_NoContextAsked_TheReportHoldsItsHeader)
