@@ -19,10 +19,14 @@ namespace {
 
 constexpr std::uint8_t ServizioScrittura = 0x3B;
 
+} // namespace
+
 bool Scrittura(const QByteArray &payload)
 {
     return !payload.isEmpty() && std::uint8_t(payload[0]) == ServizioScrittura;
 }
+
+namespace {
 
 int VociDi(const ListaRichieste &lista)
 {

@@ -39,6 +39,8 @@ private:
     // The notices of exchanges given up, shown once the event that gave them up is over.
     void MostroAvvisi();
     QStringList avvisiInSospeso_;
+    // The control that had the keyboard when the link disabled the window.
+    QPointer<QWidget> fuocoTenuto_;
 };
 
 // The main window in use; null when none.
