@@ -245,7 +245,7 @@ TEST(CancECUSimulata, DeleteErasesTheWholeFlashAndEndsReconnectedOnTheSuccessTex
     EXPECT_TRUE(c.isEnabled());
     EXPECT_TRUE(c.Esci.hasFocus());
     EXPECT_FALSE(platform::hourglassShown());
-    EXPECT_EQ(s.ecu.profilo().software, QByteArray(11, char(0xFF))) << "the erased ECU reports a blank software";
+    EXPECT_EQ(s.ecu.software(), QByteArray(11, char(0xFF))) << "the erased ECU reports a blank software";
     EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno);
     // The screen stays: another erase may start.
     ASSERT_TRUE(s.Cancello());

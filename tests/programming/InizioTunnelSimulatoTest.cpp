@@ -32,9 +32,9 @@ ecusim::ProfiloEcu ProfiloCon(const char *nome, const QString &software = QStrin
     return p;
 }
 
-// The working files hold the ECU's memory as the block reads store it: the parameter area
-// whole, the map memory words (records 2-80, the type flag 0) and the map rows, which are the
-// start map's.
+// The working files hold what the run left in the ECU, as the block reads store it: the
+// parameter area whole (record 2, the code's second word, cleared as every read clears it)
+// and, map memory and map rows alike, the start map the run wrote, every record of it.
 void VerificoFileLavoro(ecusim::EcuSimulata &ecu, const QString &famiglia)
 {
     ecu::FileRecord parametri(ecu::FileParametri::PercorsoLavoro(), ecu::FileRecord::Apertura::Lettura);
@@ -50,19 +50,12 @@ void VerificoFileLavoro(ecusim::EcuSimulata &ecu, const QString &famiglia)
     ASSERT_EQ(mappe.NumeroRecord(), 848);
     const std::vector<std::int32_t> avvio = MappaAvvio(Standard(famiglia));
     diversi = 0;
-    for (int n = 2; n <= 848; ++n) {
-        double atteso = avvio[std::size_t(n - 1)];
-        if (n == ecu::FileMappe::RigaTipo)
-            atteso = 0;
-        else if (n <= 80)
-            atteso = ecu::ParolaInValore(ecu.memoria().Parola(ecusim::MemoriaEcu::InizioMappe + 2u * std::uint32_t(n - 1)), true);
+    for (int n = 1; n <= 848; ++n) {
+        const double atteso = avvio[std::size_t(n - 1)];
         if (mappe.Valore(n) != atteso && ++diversi < 5)
             ADD_FAILURE() << "record " << n << ": " << mappe.Valore(n).value_or(-99999) << " instead of " << atteso;
     }
     EXPECT_EQ(diversi, 0);
-    // The map rows are the start map's.
-    for (int n : {81, 336, 337, 600, 848})
-        EXPECT_EQ(mappe.Valore(n), double(avvio[std::size_t(n - 1)])) << n;
 }
 
 struct Corsa
@@ -112,7 +105,7 @@ TEST_P(CorseSimulate, FromInviaToTheInstallationStep)
     EXPECT_GE(b.RichiesteDa(prima, "3e"), 1) << "the TesterPresent after the reset";
     EXPECT_GE(b.RichiesteDa(prima, "81"), 1) << "the link rebuilt";
     EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), Standard(famiglia).toLatin1());
-    EXPECT_EQ(b.ecu.profilo().software, Standard(famiglia).toLatin1()) << "the identity after the reset";
+    EXPECT_EQ(b.ecu.software(), Standard(famiglia).toLatin1()) << "the identity after the reset";
     EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
 
     shell::StatoShell &s = shell::stato();

@@ -8,6 +8,7 @@
 #include "Ambiente.h"
 #include "EcuSimulata.h"
 #include "ecu/CollegamentoLink.h"
+#include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "ecu/Stato.h"
 #include "ecu/lettura/LetturaBlocchi.h"
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -123,12 +125,15 @@ public:
         }
         return fine();
     }
-    // AGGIORNA and the run until the screen is enabled with nothing in flight.
-    bool Aggiorno(int ms = 600000)
+    // AGGIORNA and the run until the screen is enabled with nothing in flight; passo runs at
+    // every step of it.
+    bool Aggiorno(int ms = 600000, const std::function<void()> &passo = {})
     {
         p->Aggiorna.Click();
         Avanzo(600);
-        return Avanzo(ms, [this] {
+        return Avanzo(ms, [this, &passo] {
+            if (passo)
+                passo();
             const kline::StatoLink &s = kline::stato();
             return s.Collegato && s.PossoInviare && p->isEnabled() && !p->ControlloCondizioni.isRunning()
                    && s.MessaggioDifferito.Messaggio.isEmpty() && (s.CodiceRichiesta == -1 || s.CodiceRichiesta == 1);
@@ -236,22 +241,48 @@ TEST(ProgUPGCorsa, ALevel10RunEndsWithTheBestLoaderTheStandardSoftwareAndTheCali
     s.InstalloFile();
     const QByteArray parametri = s.ecu.flash().Leggo(0xE0000, ecusim::MemoriaEcu::ByteParametri);
     ProgUPG &p = s.Apro();
-    ASSERT_TRUE(s.Aggiorno());
+    // The backup's parameter member as the run made it (the working folder goes at the end).
+    const QString membro = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstParametri;
+    QByteArray backup;
+    ASSERT_TRUE(s.Aggiorno(600000, [&] {
+        QFile f(membro);
+        if (backup.isEmpty() && f.open(QIODevice::ReadOnly))
+            backup = f.readAll();
+    }));
     EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
     EXPECT_FALSE(p.Aggiorna.isEnabled());
     EXPECT_FALSE(QDir(s.Cartella()).exists()) << "working folder removed";
     EXPECT_EQ(kline::stato().LivelloCaricatore, 16);
     EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QString::fromLatin1(Standard));
-    // The backup holds the words as the block reads gave them (least significant byte
-    // first) and the image programs them high byte first: the simulator keeps both orders as
-    // they come, so each word's two bytes come back swapped.
+    // The backup written back by the run's own download: the parameter area as it was, with
+    // the new software's identifier.
     QByteArray attesi = parametri;
-    for (int i = 0; i + 1 < attesi.size(); i += 2)
-        std::swap(attesi[i], attesi[i + 1]);
     attesi.replace(4, 11, Standard);
     EXPECT_EQ(s.ecu.flash().Leggo(0xE0000, ecusim::MemoriaEcu::ByteParametri), attesi);
     EXPECT_EQ(s.Richieste("340e4000000e8000"), 1) << "the level-12 loader";
     EXPECT_EQ(s.Richieste("340e4000050e8000"), 1) << "the best loader";
+
+    // Read back by the tool, the parameters are the backup's words record for record, but for
+    // the new software's identifier (records 3 to 8) and the calibration code's second word,
+    // which the image read clears (record 2). The two reads write some words in other forms
+    // (the backup signed, the image read 481-489 unsigned): words are compared.
+    ASSERT_FALSE(backup.isEmpty()) << "the backup's parameter member was made";
+    // The reading screen's parameter read (its map read is not asked for: mode 0 after it).
+    shell::stato().ModoLettura = 0;
+    ecu::CaricoLetturaOrb(1);
+    const QString lavoro = ecu::FileParametri::PercorsoLavoro();
+    ASSERT_TRUE(s.Avanzo(120000, [&] { return QFileInfo(lavoro).size() == qint64(backup.size()); }))
+        << QFileInfo(lavoro).size() << " of " << backup.size() << " bytes";
+    QFile letto(lavoro);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    const QList<QByteArray> righe = letto.readAll().split('\n'), attese = backup.split('\n');
+    ASSERT_EQ(righe.size(), attese.size());
+    const auto parola = [](const QByteArray &riga) { return std::uint16_t(riga.left(6).trimmed().toInt()); };
+    int diverse = 0;
+    for (qsizetype n = 1; n < righe.size(); ++n)
+        if ((n == 1 || n > 8) && parola(righe[n - 1]) != parola(attese[n - 1]) && ++diverse < 5)
+            ADD_FAILURE() << "record " << n << ": " << righe[n - 1].toStdString() << " instead of " << attese[n - 1].toStdString();
+    EXPECT_EQ(diverse, 0);
 }
 
 } // namespace

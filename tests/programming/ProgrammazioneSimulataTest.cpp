@@ -71,8 +71,11 @@ public:
         : ambiente(QString::fromLatin1(edizione)), ecu(*ecusim::Profilo(QString::fromLatin1(profilo))), ponte(ambiente, ecu)
     {
         // A software whose variant suits the hardware code, as the files of the runs.
-        ecu.profilo().software = "V93AA024001";
+        ecusim::ProfiloEcu profiloCorsa = ecu.profilo();
+        profiloCorsa.software = "V93AA024001";
+        ecu.impostoProfilo(profiloCorsa);
         ecu.chiaveAccesso = 0x12345678;
+        impianto.memoria = ecu.memoriaCondivisa();   // the breakpoints are the ECU's map memory
         ecu.aggiungoServizio(0x3B, 0xB4, [this](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
         CopioTesti(ambiente.cartella);
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");

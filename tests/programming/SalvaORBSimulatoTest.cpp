@@ -68,6 +68,7 @@ protected:
         provadownload::CopioTestiInglesi(ambiente);
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
         ecu.chiaveAccesso = 0x12345678;
+        impianto.memoria = ecu.memoriaCondivisa();   // the breakpoints are the ECU's map memory
         ecu.aggiungoServizio(0x3B, 0xB4, [this](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
         ecu.live().statoCentralina = {0, 0, 0, 0, 0, 0};
         ecu::statoProgrammazione().reset();
@@ -213,7 +214,7 @@ protected:
         if (modello.parteB) {
             const auto invio = programming::CostruiscoInvioMappa(r, false, true);
             ASSERT_TRUE(invio);
-            EXPECT_EQ(impianto.limiti.toHex(), invio->parteB.front().mid(2).toHex());
+            EXPECT_EQ(m.Limiti().toHex(), invio->parteB.front().mid(2).toHex());
         }
         for (std::uint32_t a = 0x0E80; a <= 0x0EDF; ++a)
             ASSERT_EQ(m.Leggo(a), 0) << std::hex << a;
