@@ -17,7 +17,8 @@
 //   its sets out, or by the link being closed: the installer is told which sets did not reach
 //   the ECU, in a notice that stays until acknowledged.
 // The start list (SequenzaMessaggi) given up by a negative answer tells which sets were not
-// read (the screen keeps showing the working files' values).
+// read (the screen keeps showing the working files' values); one that reads nothing, a command
+// held there to go again after a rebuild, tells nothing.
 #include "link/StatoLink.h"
 
 #include <QByteArray>

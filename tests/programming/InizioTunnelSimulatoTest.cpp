@@ -5,6 +5,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
+#include "link/AccessoSicuro.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "shell/GestioneVideate.h"
@@ -12,6 +13,7 @@
 #include "shell/Testi.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,26 @@ TEST_F(GuastiCorsa, EsciIsRefusedFromTheClearingAndTheRunGoesOn)
     t.KeyDown(tasto, 0);
     EXPECT_EQ(b.domande, 0);
     ASSERT_TRUE(b.Avanzo(300000, [&] { return b.PassoSuccessivo(); }));
+}
+
+// Without the security-access key INVIA starts nothing: the working image stays, nothing goes
+// to the ECU, and the screen says the key is missing and where it is set.
+TEST_F(GuastiCorsa, NoAccessKey_InviaTellsWhereTheKeyIsSet_NothingIsDeletedOrSent)
+{
+    b.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=1234\r\n");
+    b.ambiente.cartella.write(QStringLiteral("ORBMAPPA.TMP"), "000001\r\n");
+    shell::stato().DatiLetti = true;
+    programming::InizioTunnel &t = *b.t;
+    t.InviaTar.Click();
+    EXPECT_EQ(t.Segnalazione1.text(), kline::TestoChiaveMancante());
+    EXPECT_TRUE(t.Segnalazione1.text().contains(QStringLiteral("CHIAVEACCESSO")));
+    b.Avanzo(3000);
+    EXPECT_EQ(b.RichiesteDa(prima, "27"), 0);
+    EXPECT_EQ(b.RichiesteDa(prima, "3b"), 0);
+    EXPECT_TRUE(QFileInfo::exists(b.ambiente.cartella.file(QStringLiteral("ORBMAPPA.TMP"))));
+    EXPECT_TRUE(shell::stato().DatiLetti);
+    EXPECT_TRUE(t.isEnabled());
+    EXPECT_FALSE(b.PassoSuccessivo());
 }
 
 TEST_F(GuastiCorsa, EsciBeforeTheClearingStopsTheRunCleanly)

@@ -13,6 +13,7 @@
 #include "ecu/Stato.h"
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
+#include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -211,6 +212,28 @@ TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.20"));
         EXPECT_FALSE(p.ControlloCondizioni.isRunning());
     }
+}
+
+// Without the security-access key the update does not start: the screen says the key is
+// missing and where it is set, no working folder is made and only the status read goes out.
+TEST(ProgUPGAggiorna, NoAccessKey_TellsWhereTheKeyIsSet_NothingIsMadeOrSent)
+{
+    Schermo s;
+    s.InstalloFile();
+    s.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\n" + provaaggiornamento::SezioneSchema());
+    ProgUPG &p = s.Apro();
+    const qsizetype prima = s.ecu.richieste.size();
+    const int beep = platform::beepCount();
+    p.Aggiorna.Click();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(p.Segnalazione1.text(), kline::TestoChiaveMancante());
+    EXPECT_TRUE(p.Segnalazione1.text().contains(QStringLiteral("CHIAVEACCESSO")));
+    EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+    s.Avanzo(3000);
+    EXPECT_FALSE(QDir(s.Cartella()).exists()) << "nothing made";
+    for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
+        EXPECT_EQ(s.ecu.richieste[i].toHex(), "21a7");
+    EXPECT_TRUE(p.isEnabled());
 }
 
 TEST(ProgUPGCondizioni, TheRunWaitsWithABeepWhileTheConditionsAreUnmet)

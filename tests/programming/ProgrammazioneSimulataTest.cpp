@@ -13,6 +13,7 @@
 #include "ecu/programmazione/BracciProgrammazione.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "files/StatoFile.h"
+#include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
@@ -342,6 +343,44 @@ TEST(ProgrammazioneSimulata, TheLoaderIsRefusedWithTheEngineRunning)
               shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONE1.1")).toUpper());
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
     EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+}
+
+// Without the security-access key neither the ECU's nor the loader's programming starts:
+// the screen says the key is missing and where it is set, nothing is prepared or sent.
+TEST(ProgrammazioneSimulata, NoAccessKey_NeitherProgrammingStarts_TheScreenTellsWhereTheKeyIsSet)
+{
+    Banco b;
+    b.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[IMPOSTAZIONI]\r\nIDENTITATESTER=0000000000\r\n");
+    Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+    // The engine off: nothing else holds either programming back.
+    b.ecu.live().statoCentralina = {0, 0, 0, 0, 0, 0};
+    TaraturaA &t = b.Apro();
+    b.Scelgo(true, false);
+    shell::stato().DatiLetti = shell::stato().MappeLette = true;
+    ASSERT_TRUE(b.AvanzoFinche([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 0; }, 3000));
+    const qsizetype prima = b.ecu.richieste.size();
+    for (const bool caricatore : {false, true}) {
+        SCOPED_TRACE(caricatore ? "loader" : "ECU");
+        if (caricatore) {
+            t.ClickAggCaricatore();
+            t.ClickProgrammaC();
+        } else {
+            t.ClickProgramma();
+        }
+        const int beep = platform::beepCount();
+        t.EseguoOperazione();
+        EXPECT_EQ(platform::beepCount(), beep + 1);
+        EXPECT_EQ(t.Segnalazione1.Caption(), kline::TestoChiaveMancante());
+        EXPECT_TRUE(t.Segnalazione1.Caption().contains(QStringLiteral("CHIAVEACCESSO")));
+        EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
+        EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+        b.AvanzoFinche([] { return false; }, 3000);
+    }
+    EXPECT_FALSE(QFileInfo::exists(shell::PercorsoProgramma("SOFTWARE\\FILEULP.ULP"))) << "nothing prepared";
+    EXPECT_TRUE(shell::stato().DatiLetti) << "the working image kept";
+    for (qsizetype i = prima; i < b.ecu.richieste.size(); ++i)
+        EXPECT_TRUE(b.ecu.richieste[i].startsWith("\x21\xA7") || b.ecu.richieste[i].startsWith("\x3E"))
+            << b.ecu.richieste[i].toHex().toStdString();
 }
 
 // Faults of a run.

@@ -5,6 +5,7 @@
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "ecu/programmazione/VideataProgrammazione.h"
+#include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
@@ -259,6 +260,13 @@ void ProgUPG::ClickAggiorna()
     fallito_ = false;
     ricollegamentiFalliti_ = 0;
     Segnalazione1.setCaption(QString());
+    // The update goes through the security access: without its key no backup is read, no
+    // working file deleted, nothing erased.
+    if (!kline::ChiaveDisponibile()) {
+        platform::beep();
+        Segnalazione1.setCaption(kline::TestoChiaveMancante());
+        return;
+    }
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     p.PercorsoCaricatore12.clear();
     p.PercorsoCaricatore14.clear();

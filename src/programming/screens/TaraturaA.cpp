@@ -6,6 +6,7 @@
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "files/AlberoCartelle.h"
 #include "files/StatoFile.h"
+#include "link/AccessoSicuro.h"
 #include "link/Avvisi.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
@@ -673,6 +674,10 @@ void TaraturaA::AvvioProgrammazione()
     if (P_Software.Value() == 0 && P_Mappatura.Value() == 0 && ProgCentralina.Value() == 0) {
         platform::beep();
         Segnalazione1.setCaption(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_24")));
+    } else if (!kline::ChiaveDisponibile()) {
+        // The run opens with the security access: without its key nothing is prepared or sent.
+        platform::beep();
+        Segnalazione1.setCaption(kline::TestoChiaveMancante());
     } else {
         SceltaAvvio scelta;
         scelta.parametri = P_Software.Value() == 1;
@@ -712,6 +717,11 @@ void TaraturaA::AvvioCaricatore()
     Segnalazione1.setCaption(QString());
     if (!kline::stato().Collegato)
         return;
+    if (!kline::ChiaveDisponibile()) {
+        platform::beep();
+        Segnalazione1.setCaption(kline::TestoChiaveMancante());
+        return;
+    }
     const QString base = CosaProgrammo.ListCount() > 0 ? CosaProgrammo.List(0) : QString();
     if (!base.isEmpty())
         CosaProgrammo.setListIndex(0);

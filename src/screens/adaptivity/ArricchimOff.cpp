@@ -189,17 +189,49 @@ bool ArricchimOff::Cambiamenti() const
     return fileValido_ && ControlloCambiamentiOffline(shell::stato().ModificheVideata);
 }
 
+std::optional<files::DannoSet> ArricchimOff::ControlloValori(const files::FileTaratura &set) const
+{
+    return ControlloCelleMappe(set.Mappe());
+}
+
+QString ArricchimOff::TestoRifiuto() const
+{
+    return shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0"));
+}
+
+void ArricchimOff::Svuoto()
+{
+    for (platform::Grid *g : {&VettGiriC, &VettGiriP, &VettGiriS})
+        for (int i = 0; i < LatoMappa; ++i)
+            g->setTextMatrix(i, 0, QString());
+    for (platform::Grid *g : {&VettMAPC, &VettMapP, &VettMAPS})
+        for (int i = 0; i < LatoMappa; ++i)
+            g->setTextMatrix(0, i, QString());
+    for (M m : {M::Benzina, M::Arricchimento, M::Stato})
+        for (int r = 0; r < LatoMappa; ++r)
+            for (int c = 0; c < LatoMappa; ++c) {
+                ImpostoTestoCella(m, r, c, QString());
+                if (m != M::Stato)
+                    ColoroCella(m, r, c, Bianco);
+            }
+    MostroPercorso(QString());
+}
+
 void ArricchimOff::Leggo(const QString &percorso)
 {
     PrendoGiriTPS(files::CambioEstensione(percorso, shell::edizione().EstParametri));
     fileValido_ = PrendoDatiFileOffline(percorso, true);
     // A set just opened holds no change of its own.
     shell::stato().ModificheVideata = false;
-    if (fileValido_)
+    if (fileValido_) {
         VisualizzoDati();
-    else
-        Avviso(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")));
-    MostroPercorso(percorso);
+        MostroPercorso(percorso);
+    } else {
+        // What the grids held belongs to no set any more.
+        Svuoto();
+        files::fileOffline().clear();
+        Avviso(TestoRifiuto());
+    }
     TastoFile.setEnabled(true);
     TastoSalva.setEnabled(KPW() && fileValido_);
     AbilitoSchede(fileValido_);

@@ -40,7 +40,8 @@ QString CartellaMappePredefinite()
     return shell::PercorsoProgramma(shell::edizione().CartellaMappeBase + u'\\');
 }
 
-std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const QString &nome, const QStringList &elencati)
+std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const QString &nome, const QStringList &elencati,
+                                                 files::DannoSet *danno)
 {
     if (nome.trimmed().isEmpty())
         return QStringLiteral("SEGNALAZIONE2.0");
@@ -49,6 +50,11 @@ std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const 
         return QStringLiteral("SEGNALAZIONE2.1");
     if (QFileInfo(percorso).size() != LunghezzaMappaPredefinita)
         return QStringLiteral("SEGNALAZIONE2.2");
+    if (const std::optional<files::DannoSet> d = ControlloFileMappe(percorso)) {
+        if (danno)
+            *danno = *d;
+        return QStringLiteral("SEGNALAZIONE2.3");
+    }
     return std::nullopt;
 }
 
@@ -159,9 +165,14 @@ void TelaioArricchim::ClickTastoOKMappe()
         elencati << ListaARR.List(i);
     const QString cartella = CartellaMappePredefinite();
     const QString nome = MappaSel.Caption();
-    if (const std::optional<QString> rifiuto = ControlloMappaPredefinita(cartella, nome, elencati)) {
+    files::DannoSet danno;
+    if (const std::optional<QString> rifiuto = ControlloMappaPredefinita(cartella, nome, elencati, &danno)) {
         Beep();
-        Segnalazione2.setCaption(shell::LeggoTesto(NomeVideata(), *rifiuto));
+        // A damaged file is named with its first bad line.
+        QString testo = shell::LeggoTesto(NomeVideata(), *rifiuto);
+        if (*rifiuto == QLatin1String("SEGNALAZIONE2.3"))
+            testo = testo.arg(nome, QString::number(danno.record));
+        Segnalazione2.setCaption(testo);
         PuntatoreNormale();
         return;
     }

@@ -123,9 +123,14 @@ bool CommutazioneOff::Cambiamenti() const
     return fileCaricato_ && ecu::ControlloCambiamentiCommutazione();
 }
 
+QString CommutazioneOff::TestoRifiuto() const
+{
+    return Testo(QStringLiteral("SEGNALAZIONE.2"));
+}
+
 void CommutazioneOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     fileCaricato_ = ecu::LeggoParametriCommutazione(set.Parametri());
     NomeFileSelezionato.setCaption(percorso);
     ecu::VisualizzoParametriCommutazione(*this);

@@ -202,9 +202,14 @@ bool SerbatoioOff::Cambiamenti() const
     return letto_ && ControlloCambiamenti();
 }
 
+QString SerbatoioOff::TestoRifiuto() const
+{
+    return Testo("SEGNALAZIONE.1");
+}
+
 void SerbatoioOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     letto_ = ecu::LeggoParametriSerbatoio(set.Parametri());
     if (letto_) {
         ecu::VisualizzoParametriSerbatoio(*this);

@@ -424,9 +424,14 @@ bool TPSOff::Cambiamenti() const
     return fileValido_ && ControlloCambiamentiTPS();
 }
 
+QString TPSOff::TestoRifiuto() const
+{
+    return Testo("SEGNALAZIONE.1");
+}
+
 void TPSOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     // The fault-code table of the set's software decides whether P1120 is shown.
     diagnostics::InitCodiciDiagnostica();
     fileValido_ = PrendoDatiFileTPS(set.Parametri());

@@ -181,7 +181,7 @@ TEST_F(EditorArricchimOff, Open_ByEnableWordAndEdition_TabsBoxesAndTabInFront)
 
 TEST_F(EditorArricchimOff, Open_CellsAxesAndColoursOfTheSet)
 {
-    CreoSet(set, 15, true);
+    CreoSet(set, 15);
     auto *e = Apro();
     ASSERT_TRUE(e->FileValido());
     for (int r = 0; r < 16; ++r)
@@ -195,11 +195,10 @@ TEST_F(EditorArricchimOff, Open_CellsAxesAndColoursOfTheSet)
             ASSERT_EQ(e->MappaBenz.cellBackColor(r, c), atteso) << r << "," << c;
             ASSERT_EQ(e->MappaArr.cellBackColor(r, c), atteso) << r << "," << c;
         }
-    // Line 33 (breakpoint 3) holds no number: intervals 2 and 3 have no value.
     EXPECT_EQ(e->VettGiriC.TextMatrix(0, 0), QStringLiteral("988"));   // (800 + 1175) / 2 rounded
     for (platform::Grid *g : {&e->VettGiriC, &e->VettGiriP, &e->VettGiriS}) {
-        EXPECT_EQ(g->TextMatrix(2, 0), QString());
-        EXPECT_EQ(g->TextMatrix(3, 0), QString());
+        EXPECT_EQ(g->TextMatrix(2, 0), QStringLiteral("1738"));
+        EXPECT_EQ(g->TextMatrix(3, 0), QStringLiteral("2113"));
         EXPECT_EQ(g->TextMatrix(4, 0), QStringLiteral("2488"));
     }
     EXPECT_EQ(e->VettMAPC.TextMatrix(0, 0), QStringLiteral("350"));
@@ -208,6 +207,17 @@ TEST_F(EditorArricchimOff, Open_CellsAxesAndColoursOfTheSet)
     EXPECT_EQ(e->VettMapP.TextMatrix(0, 0), farfalla);
     EXPECT_EQ(e->VettMAPS.TextMatrix(0, 0), farfalla);
     EXPECT_EQ(e->MappaStato.toolTip(), Testo("ArricchimOff", "MAPPASTATO.TOOLTIPTEXT"));
+
+    // A breakpoint that holds no number makes the map file unreadable: refused with its line,
+    // the grids as they were.
+    CreoSet(set, 15, true);
+    messaggi.clear();
+    e->TastoFileClick();
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("ArricchimOff", "SEGNALAZIONE.0"))) << messaggi[0].toStdString();
+    EXPECT_TRUE(messaggi[0].contains(QStringLiteral("line 33"))) << messaggi[0].toStdString();
+    EXPECT_EQ(e->VettGiriC.TextMatrix(2, 0), QStringLiteral("1738"));
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Mappe());
 }
 
 TEST_F(EditorArricchimOff, Open_WithoutParameterFile_MapsShown_BoxAndPredefinedMapsRefused)
@@ -244,12 +254,16 @@ TEST_F(EditorArricchimOff, Open_MissingDamagedOrShortMapFile_Told_TabsAndSaveDis
         guasto();
         messaggi.clear();
         auto *e = Apro();
-        // The dialog refuses a map member that is not a file: no set is open then.
+        // The dialog refuses a map member that is not a file: no set is open then. A short
+        // one is refused with its name and record count, and the editor stays empty.
         if (QFileInfo(set.Mappe()).isFile()) {
             ASSERT_EQ(messaggi.size(), 1) << nome;
-            EXPECT_EQ(messaggi[0], Testo("ArricchimOff", "SEGNALAZIONE.0")) << nome;
-            EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Mappe()) << nome;
+            EXPECT_TRUE(messaggi[0].startsWith(Testo("ArricchimOff", "SEGNALAZIONE.0") + u'\n')) << nome;
+            EXPECT_TRUE(messaggi[0].contains(QFileInfo(set.Mappe()).fileName() + QStringLiteral(" holds 847 records instead of 848")))
+                << messaggi[0].toStdString();
         }
+        EXPECT_EQ(e->NomeFileSelezionato.Caption(), QString()) << nome;
+        EXPECT_TRUE(files::fileOffline().isEmpty()) << nome;
         EXPECT_FALSE(e->FileValido()) << nome;
         EXPECT_FALSE(e->TabMappe.Enabled()) << nome;
         EXPECT_FALSE(e->TastoSalva.Enabled()) << nome;
@@ -371,9 +385,20 @@ TEST_F(EditorArricchimOff, FailedSave_ToldWithTheOldPathLabelAndEditsKept_Nothin
         const QByteArray mappe = Contenuto(set.Mappe());
         salvaCome = c.destinazione();
         const QStringList prima = QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        // A folder that cannot be made is told with its reason and another name is offered:
+        // No gives up.
+        const bool cartellaRifiutata = &c == &casi[0];
+        risposte = {shell::Risposta::No};
         EXPECT_FALSE(e->TastoSalvaClick()) << c.nome;
         ASSERT_EQ(messaggi.size(), 1) << c.nome;
-        EXPECT_TRUE(messaggi[0].startsWith(Testo("ArricchimOff", "SEGNALAZIONE.1"))) << c.nome;
+        if (cartellaRifiutata) {
+            const QString testo = Testo("SEGNALAZIONI", "SCRITTURA_RIFIUTATA");
+            EXPECT_TRUE(messaggi[0].startsWith(testo.left(testo.indexOf(QStringLiteral("%1"))))) << messaggi[0].toStdString();
+            EXPECT_TRUE(messaggi[0].contains(QDir::toNativeSeparators(Cartella("USER_MAPS/LPG/FILE/MODELLO/ECU"))))
+                << messaggi[0].toStdString();
+        } else {
+            EXPECT_TRUE(messaggi[0].startsWith(Testo("ArricchimOff", "SEGNALAZIONE.1"))) << c.nome;
+        }
         EXPECT_EQ(files::fileOffline(), set.Mappe()) << c.nome;
         EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Mappe()) << c.nome;
         EXPECT_TRUE(e->Cambiamenti()) << c.nome;
@@ -524,12 +549,16 @@ TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClo
         f.open(QIODevice::Append);
         f.write("0");
     }
+    // Whole files with a line no word holds, and with an enrichment factor of -100 %.
+    ecu::FileRecord(Predefinita(QStringLiteral("GUASTA.A93"))).Scrivo(337, "xx12ab");
+    ecu::FileRecord(Predefinita(QStringLiteral("FUORI.A93"))).Scrivo(340, "000000");
     e->MappeDefault.Click();
     ASSERT_TRUE(e->BoxDefAperto());
     QStringList elenco;
     for (int i = 0; i < e->ListaARR.ListCount(); ++i)
         elenco << e->ListaARR.List(i);
-    EXPECT_EQ(elenco, (QStringList{QStringLiteral("BUONA.A93"), QStringLiteral("LUNGA.A93"), QStringLiteral("minuscola.a93")}));
+    EXPECT_EQ(elenco, (QStringList{QStringLiteral("BUONA.A93"), QStringLiteral("FUORI.A93"), QStringLiteral("GUASTA.A93"),
+                                   QStringLiteral("LUNGA.A93"), QStringLiteral("minuscola.a93")}));
     EXPECT_EQ(e->ListaARR.ListIndex(), -1);
     EXPECT_FALSE(e->MappeDefault.Enabled());
     EXPECT_FALSE(e->Esci.Enabled());
@@ -544,10 +573,14 @@ TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClo
         const char *nome;
         std::function<void()> scelta;
         const char *chiave;
+        const char *file = nullptr;     // a damaged file, named with its line
+        int riga = 0;
     };
     const Caso casi[] = {
         {"nothing chosen", [] {}, "SEGNALAZIONE2.0"},
         {"6785 bytes", [&] { Scelgo(*e, QStringLiteral("LUNGA.A93")); }, "SEGNALAZIONE2.2"},
+        {"a garbled line", [&] { Scelgo(*e, QStringLiteral("GUASTA.A93")); }, "SEGNALAZIONE2.3", "GUASTA.A93", 337},
+        {"an enrichment cell at -100 %", [&] { Scelgo(*e, QStringLiteral("FUORI.A93")); }, "SEGNALAZIONE2.3", "FUORI.A93", 340},
         {"deleted after listing",
          [&] {
              Scelgo(*e, QStringLiteral("minuscola.a93"));
@@ -562,7 +595,9 @@ TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClo
         e->MappaSel.setCaption(QString());
         c.scelta();
         e->ClickTastoOKMappe();
-        EXPECT_EQ(e->Segnalazione2.Caption(), Testo("ArricchimOff", c.chiave)) << c.nome;
+        const QString atteso = c.file ? Testo("ArricchimOff", c.chiave).arg(QString::fromLatin1(c.file), QString::number(c.riga))
+                                      : Testo("ArricchimOff", c.chiave);
+        EXPECT_EQ(e->Segnalazione2.Caption(), atteso) << c.nome;
         EXPECT_TRUE(e->BoxDefAperto()) << c.nome;
         EXPECT_EQ(statoArricchim().MappaArricchimentoOff, prima) << c.nome;
         EXPECT_FALSE(shell::stato().ModificheVideata) << c.nome;
@@ -630,16 +665,22 @@ TEST_F(MappePredefiniteOff, RefusedRead_Told_TheMapsAndFlagsAsBefore)
 TEST(ControlloMappaPredefinita, OneNameForEveryCheck)
 {
     testsupport::TempFolder cartella;
-    cartella.write(QStringLiteral("BUONA.A93"), QByteArray(6784, '0'));
+    QByteArray buona;
+    for (int i = 0; i < ecu::FileMappe::NumeroRighe; ++i)
+        buona += "001024\r\n";
+    cartella.write(QStringLiteral("BUONA.A93"), buona);
+    QByteArray guasta = buona;
+    guasta.replace(8 * 400, 6, "  12  ");
+    cartella.write(QStringLiteral("GUASTA.A93"), guasta);
     cartella.write(QStringLiteral("LUNGA.A93"), QByteArray(6785, '0'));
     cartella.write(QStringLiteral("CORTA.A93"), QByteArray(6776, '0'));
     const QString c = cartella.path() + u'/';
     const QStringList elencati{QStringLiteral("BUONA.A93"), QStringLiteral("LUNGA.A93"), QStringLiteral("CORTA.A93"),
-                               QStringLiteral("SPARITA.A93"), QStringLiteral("../BUONA.A93")};
+                               QStringLiteral("SPARITA.A93"), QStringLiteral("../BUONA.A93"), QStringLiteral("GUASTA.A93")};
     const std::pair<const char *, std::optional<const char *>> casi[] = {
         {"", "SEGNALAZIONE2.0"},          {"   ", "SEGNALAZIONE2.0"},     {"BUONA.A93", std::nullopt},
         {"LUNGA.A93", "SEGNALAZIONE2.2"}, {"CORTA.A93", "SEGNALAZIONE2.2"}, {"SPARITA.A93", "SEGNALAZIONE2.1"},
-        {"../BUONA.A93", "SEGNALAZIONE2.1"}, {"buona.a93", "SEGNALAZIONE2.1"},
+        {"../BUONA.A93", "SEGNALAZIONE2.1"}, {"buona.a93", "SEGNALAZIONE2.1"}, {"GUASTA.A93", "SEGNALAZIONE2.3"},
     };
     for (const auto &[nome, atteso] : casi) {
         const std::optional<QString> esito = ControlloMappaPredefinita(c, QString::fromLatin1(nome), elencati);
@@ -648,6 +689,10 @@ TEST(ControlloMappaPredefinita, OneNameForEveryCheck)
             EXPECT_EQ(*esito, QString::fromLatin1(*atteso)) << nome;
         }
     }
+    files::DannoSet danno;
+    ASSERT_TRUE(ControlloMappaPredefinita(c, QStringLiteral("GUASTA.A93"), elencati, &danno));
+    EXPECT_EQ(danno.record, 401);
+    EXPECT_EQ(danno.testo, QByteArray("  12  "));
 }
 
 // ---- layout and the menu -------------------------------------------------------------------

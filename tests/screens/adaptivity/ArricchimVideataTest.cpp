@@ -537,6 +537,46 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_WrittenAsTheFilesWords_TheUndoResto
     ControlloMappe("after the undo");
 }
 
+// A predefined file of the right size holding a line no word holds, a word beyond 16 bits or
+// an enrichment factor outside -50..+50 % is refused in the box with its name and line:
+// nothing is loaded or sent, the ECU keeps its maps.
+TEST_F(LineaArricchimVideata, PredefinedMaps_ADamagedFile_RefusedWithItsLine_NothingSent)
+{
+    Apro();
+    const auto iniziale = memoria.mappe;
+    struct Caso
+    {
+        const char *nome;
+        int riga;
+        const char *testo;
+    };
+    const Caso casi[] = {
+        {"GUASTA.A93", 337, "abcdef"},      // enrichment cell (0, 0)
+        {"OLTRE.A93", 81, "999999"},        // petrol cell (0, 0)
+        {"FATTORE0.A93", 338, "000000"},    // enrichment cell (0, 1) at -100 %
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString nome = QString::fromLatin1(c.nome);
+        ecu::FileRecord(provaarricchim::FilePredefinito(nome, 5)).Scrivo(c.riga, c.testo);
+        schermo->MappeDefault.Click();
+        ASSERT_TRUE(schermo->BoxDefAperto());
+        ASSERT_TRUE(schermo->ListaARR.setFileName(nome));
+        schermo->ListaARR.Click();
+        const std::size_t da = richieste.size();
+        schermo->TastoOKMappe.Click();
+        EXPECT_TRUE(schermo->BoxDefAperto());
+        EXPECT_EQ(schermo->Segnalazione2.Caption(), Testo("Arricchim", "SEGNALAZIONE2.3").arg(nome, QString::number(c.riga)));
+        Poll();
+        EXPECT_EQ(Letture("\x3B\xBC", da), 0);
+        EXPECT_FALSE(statoArricchim().MappePredefiniteCaricate);
+        EXPECT_FALSE(shell::stato().ModificheVideata);
+        EXPECT_EQ(memoria.mappe, iniziale);
+        schermo->TastoAnnullaMappe.Click();
+        ControlloMappe("after a damaged predefined file");
+    }
+}
+
 TEST_F(LineaArricchimVideata, PredefinedMaps_RefusedWithoutRpmSignal_ARefusedReadSendsNothing)
 {
     impianto.impianto[1] = char(2);   // the engine speed from another source

@@ -185,11 +185,16 @@ TEST_F(EditorModiLightOff, ASetWithoutItsMapFile_IsTold_TheCorrectionsStayOff)
     QFile::remove(set.Mappe());
     auto *e = Apro();
     EXPECT_FALSE(e->FileCaricato());
-    EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("ModiLightOff"), QStringLiteral("SEGNALAZIONE.1"))});
+    // Told with the editor's text and the file missing; no set is open.
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith(shell::LeggoTesto(QStringLiteral("ModiLightOff"), QStringLiteral("SEGNALAZIONE.1")) + u'\n'));
+    EXPECT_TRUE(messaggi[0].contains(QFileInfo(set.Mappe()).fileName() + QStringLiteral(" does not exist")))
+        << messaggi[0].toStdString();
     EXPECT_FALSE(e->BoxTar(0).Enabled());
     EXPECT_FALSE(e->Avanzate.Enabled());
     EXPECT_FALSE(e->TastoSalva.Enabled());
-    EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Parametri());
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), QString());
+    EXPECT_TRUE(files::fileOffline().isEmpty());
     // The dialog cancelled: nothing open.
     apro.clear();
     e->TastoFileClick();
