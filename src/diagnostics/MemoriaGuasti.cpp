@@ -265,7 +265,9 @@ QByteArray SezioneReport(const QString &codiceErrore, const RigaErrore &riga, co
     s += QStringLiteral("- ") + TestoDiagnostica("INTERVENTO.CAPTION") + fine;
     s += guida + fine;
     s += QStringLiteral("- ") + TestoDiagnostica("CONTESTOASSOCIATO.CAPTION") + fine;
-    s += contesto;
+    // The last context line ends as every line does: the next section's empty first line
+    // then stands apart, and the file ends with a line end.
+    s += contesto + fine;
     return s.toUtf8();
 }
 

@@ -125,7 +125,7 @@ QByteArray IntestazioneReport(const QDate &data, const QString &separatore, cons
                               int ricevuti);
 // One code's section: an empty line, 80 "-", "CODE - NAME" in capitals, the type and state
 // lines, an empty line, "- " + the guide caption, the guide lines, an empty line, "- " + the
-// context caption, the context lines (no CR LF after the last).
+// context caption, the context lines, each ended by CR LF.
 QByteArray SezioneReport(const QString &codiceErrore, const RigaErrore &riga, const QString &guida,
                          const QString &contesto);
 // The file created anew with these bytes, or appended to; false when it cannot be.

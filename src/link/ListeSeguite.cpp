@@ -21,10 +21,14 @@ constexpr std::uint8_t ServizioScrittura = 0x3B;
 
 constexpr std::uint8_t ServizioLettura = 0x21;
 
+} // namespace
+
 bool Scrittura(const QByteArray &payload)
 {
     return !payload.isEmpty() && std::uint8_t(payload[0]) == ServizioScrittura;
 }
+
+namespace {
 
 bool Lettura(const QByteArray &payload)
 {

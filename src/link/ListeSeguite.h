@@ -30,6 +30,9 @@ namespace kline {
 // Why a followed list was given up.
 enum class MotivoAbbandono { RispostaNegativa, VideataChiusa, CollegamentoChiuso };
 
+// A write (0x3B) request.
+bool Scrittura(const QByteArray &payload);
+
 // ImpostoMessaggioDifferito calls it for every pending request: the start of a list when the
 // payload and code are its entry 0 and its position is 0.
 void SeguoAvvioLista(const QByteArray &payload, int codice);

@@ -123,6 +123,7 @@ struct StatoLink
 
     RichiestaDifferita MessaggioDifferito;
     ListaRichieste SequenzaMessaggi;    // a screen's start reads
+    bool ListaRiavvolta = false;        // the start reads rewound by a rebuild: they go first
     ListaRichieste CodaMessaggi;        // the write queue
     RichiestaDifferita UltimaRichiesta; // the request in flight, for the retries
     std::array<QByteArray, NumeroMessaggiCiclici> MessaggiCiclici{};   // framed; empty ends

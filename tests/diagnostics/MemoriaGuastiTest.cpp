@@ -273,7 +273,7 @@ TEST_F(MemoriaGuasti, Report_HeaderAndThreeSections_AsTheWorkshopFileHasThem)
         "\r\n"
         "- Context\r\n"
         "Gas 100.0 mbar\r\nMap 800 mbar\r\nWater 13 C\r\nRpm 1200\r\nPetrol 2.50 ms\r\nGas time 5.21 ms\r\n"
-        "Fuel to petrol\r\nCount 3"
+        "Fuel to petrol\r\nCount 3\r\n"
         "\r\n" + trattini + "\r\n"
         "P1120 - THROTTLE SENSOR\r\n"
         "Type = Too low\r\n"
@@ -284,7 +284,7 @@ TEST_F(MemoriaGuasti, Report_HeaderAndThreeSections_AsTheWorkshopFileHasThem)
         "\r\n"
         "- Context\r\n"
         "Gas 40.0 mbar\r\nMap 1500 mbar\r\nWater 55 C\r\nRpm 600\r\nPetrol 6.25 ms\r\nGas time 6.46 ms\r\n"
-        "Fuel petrol\r\nCount 1"
+        "Fuel petrol\r\nCount 1\r\n"
         "\r\n" + trattini + "\r\n"
         "P1335 - RPM SIGNAL\r\n"
         "Type = Not plausible\r\n"
@@ -294,7 +294,7 @@ TEST_F(MemoriaGuasti, Report_HeaderAndThreeSections_AsTheWorkshopFileHasThem)
         "\r\n"
         "- Context\r\n"
         "Gas 0.0 mbar\r\nMap 0 mbar\r\nWater 1 C\r\nRpm 0\r\nPetrol 0.00 ms\r\nGas time 0.00 ms\r\n"
-        "Fuel gas\r\nCount 0";
+        "Fuel gas\r\nCount 0\r\n";
     QFile f(percorso);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), atteso);

@@ -41,6 +41,7 @@ namespace {
 Q_LOGGING_CATEGORY(logDiagnostica, "diagnostics.screen")
 
 constexpr int TimeOutLettura = 2000;
+constexpr int MassimoContestiSenzaRisposta = 2;
 constexpr int IntervalloInvio = 100;
 constexpr int IntervalloMantenimento = 300;
 
@@ -400,6 +401,8 @@ void Diagnostica::CambioRiga()
     const int riga = MappaErrori.Row();
     if (riga < 1 || riga - 1 >= NumeroErroriMemorizzati)
         return;
+    // The installer's own choice is tried again whatever failed before.
+    contestiSenzaRisposta_ = 0;
     if (const auto richiesta = RichiestaContesto(d().ErroriMemorizzati[std::size_t(riga - 1)].CodiceErrore))
         kline::ImpostoMessaggioDifferito(*richiesta, CodiceContesto, TimeOutLettura, IntervalloInvio);
 }
@@ -415,6 +418,7 @@ void Diagnostica::RestringoSelezione()
 
 void Diagnostica::Report()
 {
+    contestiSenzaRisposta_ = 0;
     d().ModoReport = true;
     QFile::remove(PercorsoReport());
     shell::CreoPercorso(CartellaReport() + u'/');
@@ -428,6 +432,7 @@ void Diagnostica::Rileggo()
 {
     if (!kline::stato().Collegato)
         return;
+    contestiSenzaRisposta_ = 0;
     d().ModoReport = false;
     auto &lista = kline::stato().SequenzaMessaggi;
     lista.PosizioneLista = 1;
@@ -506,6 +511,15 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
         FineScambio();
         return;
     }
+    // After two context requests in a row that the ECU left unanswered, none is asked for by
+    // itself after the rebuild: asking again would only start the next rebuild.
+    if (contestiSenzaRisposta_ >= MassimoContestiSenzaRisposta) {
+        const bool report = d().ModoReport;
+        d().ModoReport = false;
+        FineScambio();
+        Segnalazione1.setCaption(Testo(report ? QStringLiteral("SEGNALAZIONE1.13") : QStringLiteral("SEGNALAZIONE1.12")));
+        return;
+    }
     shell::stato().ModificheVideata = true;
     MappaErrori.setRow(1);
     MappaErrori.setCol(0);
@@ -521,6 +535,7 @@ void Diagnostica::LeggoContestoErrore(const QByteArray &risposta)
     if (codice != CodiceContesto && codice != CodiceContestoReport)
         return;
     s.TimeOutReq.fermo();
+    contestiSenzaRisposta_ = 0;
     const ContestoErrore contesto = DecodificoContesto(risposta, CodiceChiesto());
     const QString righe = RigheContesto(contesto, IniezioneLiquida());
     const QString guida = contesto.stato ? LeggoDescrizioneErrore(contesto.codice, *contesto.stato) : QString();
@@ -820,6 +835,8 @@ void Diagnostica::TimeOutRichiesta(int codice)
 {
     if (codice < PrimoCodiceDiagnostica || codice > UltimoCodiceDiagnostica)
         return;
+    if (codice == CodiceContesto || codice == CodiceContestoReport)
+        ++contestiSenzaRisposta_;
     Abilito();
     Cancella.setEnabled(false);
     Esci.setEnabled(true);

@@ -151,6 +151,8 @@ private:
     screens::TastieraVideata tastiera_{*this};
     // The grid given the keyboard by the screen itself, after the context it would ask for.
     bool fuocoSenzaContesto_ = false;
+    // Context requests in a row that the ECU never answered (since the installer last asked).
+    int contestiSenzaRisposta_ = 0;
     // Cancella's enabled state when the panel opened, given back when it closes.
     bool StatoTastoCancella = false;
     // The code of the open fault-code box, and the fuel column both boxes took at opening.

@@ -130,10 +130,14 @@ MDISeqF::MDISeqF(QWidget *parent)
         else
             platform::resetPointer();
     });
+    // The link holds the window while it links up: the control with the keyboard gets it back
+    // afterwards without its focus events, as the installer never left it.
     QObject::connect(&avvisi, &kline::Avvisi::finestraAbilitata, this, [this](bool abilitata) {
-        setEnabled(abilitata);
-        if (abilitata)
+        if (!abilitata) {
+            platform::disableKeepingFocus(*this, fuocoTenuto_);
+        } else if (!platform::enableGivingFocusBack(*this, fuocoTenuto_)) {
             RiprendoFuoco();
+        }
     });
     QObject::connect(&avvisi, &kline::Avvisi::statoEcu, this, [](int byteStato) {
         if (SeqFasato *menu = MenuPrincipale())
@@ -214,6 +218,8 @@ void MDISeqF::RiprendoFuoco()
     QWidget *fuoco = focusWidget();
     if (fuoco && fuoco->isEnabled() && fuoco->isVisible())
         return;
+    // The keyboard given back, not moved by the installer.
+    const platform::FocusMuted quieto;
     if (platform::Form *fronte = shell::VideataInFronte(); fronte && fronte->isVisible())
         fronte->setFocus(Qt::OtherFocusReason);
     else if (SeqFasato *menu = MenuPrincipale(); menu && menu->isVisible())

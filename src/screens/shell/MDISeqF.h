@@ -42,6 +42,8 @@ private:
     void MostroAvvisi();
     QStringList avvisiInSospeso_;
     QString ecuAltroModelloAvvisata_;   // the ECU of another model already told of
+    // The control that had the keyboard when the link disabled the window.
+    QPointer<QWidget> fuocoTenuto_;
 };
 
 // The main window in use; null when none.
