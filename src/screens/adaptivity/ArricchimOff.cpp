@@ -211,7 +211,7 @@ void ArricchimOff::Svuoto()
             for (int c = 0; c < LatoMappa; ++c) {
                 ImpostoTestoCella(m, r, c, QString());
                 if (m != M::Stato)
-                    ColoroCella(m, r, c, Bianco);
+                    ColoroCella(m, r, c, ColoreGriglia);
             }
     MostroPercorso(QString());
 }
