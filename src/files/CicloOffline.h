@@ -22,8 +22,8 @@
 //   whether it takes the set (platform::writeRefusal): when it does not, the installer is
 //   told why and asked for another name (the dialog again), nothing written; when the set is
 //   another, the old set's members copied there (the members the editor writes must exist,
-//   a missing other member is skipped), the working copy standing for the parameter member;
-//   the editor's writer; the image rebuilt from the parameter member whenever the editor
+//   a missing other member is skipped), the parameter member taken from the set's working
+//   copy (the file the editor read); the editor's writer; the image rebuilt from the parameter member whenever the editor
 //   wrote it. A refused check, a cancelled dialog or a failed step puts back FileOffline, the
 //   path shown and the saved copies: the edits stay pending and nothing tells the installer
 //   they were saved.
