@@ -24,9 +24,25 @@ constexpr int TimeOutRilettura = 2000;
 
 OsservatoreScritture osservatore;
 
+constexpr std::uint8_t ServizioLettura = 0x21;
+
+} // namespace
+
 bool Scrittura(const QByteArray &payload)
 {
     return !payload.isEmpty() && std::uint8_t(payload[0]) == ServizioScrittura;
+}
+
+namespace {
+
+bool Lettura(const QByteArray &payload)
+{
+    return !payload.isEmpty() && std::uint8_t(payload[0]) == ServizioLettura;
+}
+
+bool Qualsiasi(const QByteArray &)
+{
+    return true;
 }
 
 // The writes among entries da..voci-1 of a followed list's copy.
@@ -83,14 +99,14 @@ void Copio(ListaSeguita &seguita, const ListaRichieste &lista, int voci)
     seguita.RispostePerse = perse;
 }
 
-// The names of the entries from the first one not answered, each set once; with soloScritture
-// only the writes.
-QStringList NomiNonConfermati(const ListaSeguita &seguita, bool soloScritture)
+// The names of the entries of one kind (the writes, or any) from the first one not answered,
+// each set once.
+QStringList NomiNonConfermati(const ListaSeguita &seguita, bool (*delTipo)(const QByteArray &))
 {
     QStringList nomi;
     for (int i = seguita.Confermate; i < seguita.Voci; ++i) {
         const QByteArray &payload = seguita.Copia.MessaggioLista[std::size_t(i)];
-        if (soloScritture && !Scrittura(payload))
+        if (!delTipo(payload))
             continue;
         const QString nome = NomeInsieme(payload);
         if (!nomi.contains(nome))
@@ -149,7 +165,12 @@ void AbbandonoSequenza(ListaSeguita &sequenza, const QString &motivo)
     if (!sequenza.Attiva)
         return;
     const bool inCorso = stato().SequenzaMessaggi.PosizioneLista >= 0;
-    const QStringList nomi = NomiNonConfermati(sequenza, false);
+    // A start list that reads nothing (a command or a reset held there to go again after a
+    // rebuild) leaves no screen on the working files' values: nothing to tell.
+    bool legge = false;
+    for (int i = 0; i < sequenza.Voci; ++i)
+        legge = legge || Lettura(sequenza.Copia.MessaggioLista[std::size_t(i)]);
+    const QStringList nomi = legge ? NomiNonConfermati(sequenza, &Qualsiasi) : QStringList();
     sequenza.reset();
     if (inCorso && !nomi.isEmpty())
         AvvisoInterruzione(TestoInterruzione("LETTURE").arg(nomi.join(QStringLiteral(", ")), motivo));

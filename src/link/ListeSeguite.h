@@ -21,7 +21,8 @@
 //   learns which writes did not reach the ECU and tells the installer itself, or else the link
 //   tells which sets did not reach the ECU, in a notice that stays until acknowledged.
 // The start list (SequenzaMessaggi) given up by a negative answer tells which sets were not
-// read (the screen keeps showing the working files' values).
+// read (the screen keeps showing the working files' values); one that reads nothing, a command
+// held there to go again after a rebuild, tells nothing.
 #include "link/StatoLink.h"
 
 #include <QByteArray>
@@ -69,6 +70,9 @@ QByteArray RichiestaRilettura(const QByteArray &scrittura);
 // The answer to a read-back, and its refusal: the next read-back goes, or the list ends.
 void RispostaRilettura(const QByteArray &payload);
 void RiletturaRifiutata();
+
+// A write (0x3B) request.
+bool Scrittura(const QByteArray &payload);
 
 // ImpostoMessaggioDifferito calls it for every pending request: the start of a list when the
 // payload and code are its entry 0 and its position is 0.

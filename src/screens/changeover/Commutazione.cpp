@@ -302,6 +302,23 @@ void Commutazione::VisualizzoDati()
         MandoModifica();
 }
 
+void Commutazione::FineScrittura(int lid, int codice)
+{
+    if (lid != ecu::LidCommutazione || codice != ecu::CodiceScritturaCommutazione)
+        return;
+    // An edit made while the write was in flight is still to go: the boxes keep it.
+    if (scritture_.DaScrivere())
+        return;
+    // The boxes show what the ECU now holds: a value typed between two steps of its word
+    // shows as the step the word stands for, which is also the ECU's copy of the set.
+    const auto mosse = ecu::ValoriDelleParole(ecu::parametri(), ecu::commutazione(), shell::edizione().modello93(),
+                                              ecu::commutazione().CommutazioneEstesa, false);
+    for (int i = 0; i < ecu::NumeroVociCommutazione; ++i)
+        if (mosse[std::size_t(i)])
+            MostroVoce(i, ecu::TestoVoceCommutazione(i), ecu::SuggerimentoVoceCommutazione(i));
+    scritture_.Letto(ChiaveCommutazione);
+}
+
 void Commutazione::Abilito()
 {
     tastiera_.Abilito();

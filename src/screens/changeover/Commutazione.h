@@ -55,6 +55,7 @@ public:
     void Abilito() override;
     void Chiudo(bool guidata) override;
     void TornoAlMenuPrincipale() override;
+    void FineScrittura(int lid, int codice) override;
     void SetLetto(int lid) override;
 
     platform::CommandButton Esci;

@@ -33,12 +33,17 @@ public:
 
 private:
     void Dispongo();
+    // The two status texts laid out on the status line, each read whole.
+    void DispongoSegnalazioni();
     // A window disabled while the link was being built loses its keyboard focus; the screen
     // in front (or the menu) takes it back so that its keys work again.
     void RiprendoFuoco();
     // The notices of exchanges given up, shown once the event that gave them up is over.
     void MostroAvvisi();
     QStringList avvisiInSospeso_;
+    QString ecuAltroModelloAvvisata_;   // the ECU of another model already told of
+    // The control that had the keyboard when the link disabled the window.
+    QPointer<QWidget> fuocoTenuto_;
 };
 
 // The main window in use; null when none.

@@ -427,27 +427,39 @@ TEST_F(LineaAttuatori, TheLampsFollowWord5)
     EXPECT_EQ(schermo->Cilindro(0).BackColor(), platform::Rgb(255, 0, 0));
 }
 
-TEST_F(LineaAttuatori, AnAnswerForAnotherActuatorStartsNothing_ItsTimeOutRebuildsTheLinkAndOffersTheStop)
+TEST_F(LineaAttuatori, AnAnswerEchoingAnotherIdentifier_ActedOnByItsControlByte_NoTimeOutNoRebuild)
 {
     Apro();
     attuatori.identificatoreRisposta = 0x0C;
     Scelgo(9);
     schermo->Avvio();
-    ASSERT_TRUE(Avanzo([this] { return attuatori.richieste.size() == 1; }));
-    Avanzo([] { return false; }, 20);
-    EXPECT_FALSE(schermo->TestInCorso());
-    EXPECT_NE(schermo->Segnalazione.Caption(), Testo("SEGNALAZIONE.1"));
-    EXPECT_EQ(kline::stato().CodiceRichiesta, CodiceAvvioTest);   // its time-out runs on
-    EXPECT_TRUE(kline::stato().MessaggiCiclici[1].isEmpty());
+    ASSERT_TRUE(Avanzo([this] { return schermo->TestInCorso() && Inattivo(); })) << Traccia().toStdString();
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SEGNALAZIONE.1"));
+    EXPECT_FALSE(kline::stato().MessaggiCiclici[1].isEmpty()) << "the state request polled";
+    // The stop's answer, another identifier again, ends the test as a confirmed stop.
+    schermo->Arresto();
+    ASSERT_TRUE(Avanzo([this] { return !schermo->TestInCorso() && Inattivo(); })) << Traccia().toStdString();
+    EXPECT_TRUE(schermo->StartStop(0).Enabled());
+    // Nothing timed out: the settings were read once, the link never rebuilt.
+    Avanzo([] { return false; }, 30);
+    EXPECT_EQ(Richieste(B({0x21, 0xCD})), 1);
+    EXPECT_FALSE(Chiuso());
+}
+
+TEST_F(LineaAttuatori, AStartNeverAnswered_ItsTimeOutRebuildsTheLinkAndOffersTheStop)
+{
+    Apro();
+    int silenzi = 1;
+    linea->Muta = [&](const QByteArray &r) { return r == B({0x30, 0x0B, 0x07}) && silenzi-- > 0; };
+    Scelgo(9);
+    schermo->Avvio();
     // The time-out drops the link; once it is up again the settings are read again.
-    attuatori.identificatoreRisposta.reset();
     ASSERT_TRUE(Avanzo([this] { return Richieste(B({0x21, 0xCD})) == 2 && Inattivo(); }, 3000)) << Traccia().toStdString();
     EXPECT_FALSE(Chiuso());
-    // The start never confirmed may have left the actuator driven (here the ECU drives it): it
-    // is shown so, the stop offered, the installer told; the stop then ends it.
+    // The start never confirmed may have left the actuator driven: it is shown so, the stop
+    // offered, the installer told by the actuator's name; the stop then ends it.
     EXPECT_TRUE(schermo->ForseAttivo());
     EXPECT_TRUE(schermo->StartStop(1).Enabled());
-    EXPECT_EQ(attuatori.pilotato, 0x0B);
     ASSERT_EQ(avvisi.size(), 1);
     EXPECT_TRUE(avvisi[0].contains(schermo->TestAttua(9).Caption().remove(u'&'))) << avvisi[0].toStdString();
     schermo->Arresto();
@@ -640,7 +652,8 @@ TEST(TabellaAttuatori, AnswerRules)
         {"ended by the ECU", B({0x70, 0x0B, 0x00, 0x00}), 10, -1, EsitoAttuatore::TestFinito, 0},
         {"stop confirmed", B({0x70, 0x0B, 0x00, 0x00}), 10, 504, EsitoAttuatore::TestFinito, 0},
         {"leaving stop", B({0x70, 0x01, 0x00, 0x00}), 0, 502, EsitoAttuatore::UscitaProsegue, 0},
-        {"other identifier", B({0x70, 0x0C, 0x07, 0x00}), 10, 503, EsitoAttuatore::Estraneo, 0},
+        {"other identifier, acted on by byte 3", B({0x70, 0x0C, 0x07, 0x00}), 10, 503, EsitoAttuatore::AvvioConfermato, 0},
+        {"other identifier ends the test", B({0x70, 0x05, 0x00, 0x00}), 10, 504, EsitoAttuatore::TestFinito, 0},
         {"none chosen", B({0x70, 0x00, 0x07, 0x00}), -1, 503, EsitoAttuatore::Estraneo, 0},
         {"other parameter", B({0x70, 0x0B, 0x01, 0x00}), 10, 503, EsitoAttuatore::Ignorato, 0},
         {"short", B({0x70, 0x0B, 0x07}), 10, 503, EsitoAttuatore::Corta, 0},

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <optional>
 
+namespace tlambdalineatest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -499,3 +501,5 @@ TEST_F(LineaT_Lambda, SelfLearning_TheRunLeavesTheWindowFor6s_WarnsThenSamplesAg
     ASSERT_TRUE(Avanzo([&] { return schermo->Msg_Lambda.Caption() == fine; })) << Traccia();
     EXPECT_TRUE(lambda.scritture.isEmpty());
 }
+
+}  // namespace tlambdalineatest
