@@ -15,6 +15,7 @@
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"
+#include "screens/sensors/ScrittureNonPrese.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/T_TPS.h"
 
@@ -224,17 +225,6 @@ protected:
                 && kline::stato().Riletture.isEmpty() && kline::stato().Collegato;
         });
     }
-    // Told once, by the set's name and why, never by its LID.
-    void Detto(const char *chiave)
-    {
-        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
-        EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione(chiave).section(u'%', 0, 0))) << avvisi[0].toStdString();
-        EXPECT_TRUE(avvisi[0].contains(kline::NomeInsieme(ScritturaTPS))) << avvisi[0].toStdString();
-        const QString motivo = SenzaRisposta() ? kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura)
-                                               : Testo("ERRORI", "22");
-        EXPECT_TRUE(avvisi[0].contains(motivo)) << avvisi[0].toStdString();
-        EXPECT_FALSE(avvisi[0].contains(QStringLiteral("CC"))) << avvisi[0].toStdString();
-    }
 };
 
 } // namespace
@@ -245,7 +235,7 @@ TEST_P(NonPresaTPS, TheSensorSwitchedOff_ToldAndMarked_TheScreenUsable_YesWrites
     NonPrendo();
     schermo->AbilSensTPS(0).setValue(true);
     ASSERT_TRUE(Fermo()) << Traccia().toStdString();
-    Detto("NONPRESA");
+    DettoNonPreso(avvisi, "NONPRESA", ScritturaTPS, SenzaRisposta());
     EXPECT_EQ(schermo->AbilSensTPS(0).BackColor(), ColoreNonPreso);
     EXPECT_TRUE(schermo->Esci.Enabled());
     EXPECT_EQ(tarature.Record(163) & 0xFF, 0x19);
@@ -266,7 +256,7 @@ TEST_P(NonPresaTPS, ExitYes_TheExitWriteNotTaken_TheFileKeepsTheEcusSetAndTheLea
     NonPrendo();
     ASSERT_TRUE(schermo->Uscita());
     ASSERT_TRUE(Avanzo([this] { return Chiuso() && !avvisi.isEmpty(); })) << Traccia().toStdString();
-    Detto("USCITANONPRESA");
+    DettoNonPreso(avvisi, "USCITANONPRESA", ScritturaTPS, SenzaRisposta());
     EXPECT_EQ(tarature.Record(137), 800);
     EcuUgualeAlFile();
 }
@@ -281,7 +271,7 @@ TEST_P(NonPresaTPS, ExitNo_TheRestoreNotTaken_KeepsTheScreenOpenWithItsMessage_Y
     ASSERT_TRUE(schermo->Uscita());
     ASSERT_TRUE(Fermo()) << Traccia().toStdString();
     EXPECT_FALSE(Chiuso());
-    Detto("RIPRISTINONONPRESO");
+    DettoNonPreso(avvisi, "RIPRISTINONONPRESO", ScritturaTPS, SenzaRisposta());
     EXPECT_EQ(tarature.Record(163) & 0xFF, 0x18);
     Prendo();
     Rispondo(shell::Risposta::Si);
