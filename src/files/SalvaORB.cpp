@@ -202,10 +202,12 @@ SalvaORB::~SalvaORB()
 {
     if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::SalvaORB) == vista_.get())
         ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::SalvaORB, nullptr);
-    if (aperto() == this) {
+    if (aperto() == this)
         aperto() = nullptr;
+    // In the guided installation the next step is already in front when this screen goes: it
+    // keeps its answers.
+    if (&ecu::videataInFronte() == this)
         ecu::ImpostoVideataInFronte(nullptr);
-    }
 }
 
 void SalvaORB::CreoControlli()
@@ -248,6 +250,8 @@ void SalvaORB::CreoControlli()
     AvantiTar.Click = [this] { AvantiTarClick(); };
     IndietroTar.Click = [this] { IndietroTarClick(); };
     PossoProg.Tick = [this] { AvvioInvio(); };
+    // The keys reach the screen whatever control has the focus.
+    setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
         if (maiuscole & platform::shift::Shift)
             return;

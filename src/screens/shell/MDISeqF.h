@@ -31,6 +31,12 @@ public:
     platform::Label IconaEdizione;
     platform::Timer DurataNeg;
 
+protected:
+    // A key that reaches the window itself: no control has the focus (the one that had it was
+    // disabled or hidden with its frame). The screen in front, or the menu, takes the focus
+    // back and the key goes to it, so that its keys keep working.
+    void takeKey(QKeyEvent *event) override;
+
 private:
     void Dispongo();
     // A window disabled while the link was being built loses its keyboard focus; the screen
@@ -39,6 +45,7 @@ private:
     // The notices of exchanges given up, shown once the event that gave them up is over.
     void MostroAvvisi();
     QStringList avvisiInSospeso_;
+    bool inoltro_ = false;   // a key on its way to the screen in front
 };
 
 // The main window in use; null when none.

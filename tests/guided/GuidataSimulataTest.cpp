@@ -1,0 +1,310 @@
+// The guided installation from the start calibration to its end screen, through the real
+// screens and by the keyboard's keys, on the simulated ECU with the demonstration delivery.
+#include "BancoGuidato.h"
+
+#include "ecu/Stato.h"
+#include "ecu/Videata.h"
+#include "link/StatoLink.h"
+#include "programming/screens/InizioTunnel.h"
+#include "screens/installation/T_Impianto.h"
+#include "screens/sensors/T_Giri.h"
+#include "screens/sensors/T_TPS.h"
+#include "screens/lambda/T_Lambda.h"
+#include "screens/automapping/MappaLight.h"
+#include "files/SalvaORB.h"
+#include "ecu/FileLavoro.h"
+#include "ecu/light/StatoLight.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Testi.h"
+#include "shell/Stato.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDebug>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using provaguidata::BancoGuidato;
+
+QString Testo(const char *sezione, const char *chiave)
+{
+    return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
+}
+
+std::string Traccia(const BancoGuidato &b)
+{
+    QStringList r;
+    const auto &richieste = b.ecu.richieste;
+    for (qsizetype i = std::max<qsizetype>(0, richieste.size() - 12); i < richieste.size(); ++i)
+        r << QString::fromLatin1(richieste[i].left(6).toHex(' '));
+    return QStringLiteral("screen %1, step %2, code %3, last requests: %4, questions: %5")
+        .arg(b.NomeFronte())
+        .arg(shell::stato().PassoGuidato)
+        .arg(kline::stato().CodiceRichiesta)
+        .arg(r.join(QStringLiteral(" | ")), b.domande.join(QStringLiteral(" / ")))
+        .toStdString();
+}
+
+// The guided save step: the engine off (the save needs it), brand, model, ECU and a file
+// name typed, SAVE; true once the set is filed and written back, Next then leading on.
+void Salvo(BancoGuidato &b, const QString &nome, const char *passo)
+{
+    auto *salva = dynamic_cast<files::SalvaORB *>(b.Fronte());
+    ASSERT_NE(salva, nullptr);
+    EXPECT_TRUE(b.Titolo().contains(QLatin1String(passo))) << b.Titolo().toStdString();
+    b.ecu.live().statoCentralina[0] = 0;
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return salva->SalvaF.isEnabled(); })) << Traccia(b);
+    for (auto [casella, testo] : {std::pair{&salva->NomeMarca, QStringLiteral("DEMO")},
+                                  std::pair{&salva->NomeModello, QStringLiteral("PANDA")},
+                                  std::pair{&salva->NomeCentralina, QStringLiteral("V93")},
+                                  std::pair{&salva->NomeOrbMod, nome}}) {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != casella; ++i)
+            b.Tasto(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), casella);
+        b.Scrivo(testo);
+    }
+    b.Premo(salva->SalvaF);
+    ASSERT_TRUE(b.Avanzo(600000, [&] { return salva->AvantiTar.isVisible() && salva->AvantiTar.isEnabled(); }))
+        << Traccia(b) << salva->Segnalazione.Caption().toStdString() << salva->Segnalazione1.Caption().toStdString();
+    EXPECT_EQ(salva->Segnalazione.Caption(), shell::LeggoTesto(QStringLiteral("SALVAORB"), QStringLiteral("SEGNALAZIONE.8")));
+    b.ecu.live().statoCentralina[0] = 1;
+}
+
+// Every record of the working parameter file and every line of the working map file is what
+// the simulated ECU's memory holds.
+void UgualeAiFile(BancoGuidato &b)
+{
+    const QString cartella = b.ambiente.cartella.path();
+    ecu::FileRecord parametri(cartella + QStringLiteral("/ORBMAPPA.TMP"), ecu::FileRecord::Apertura::Lettura);
+    int diversi = 0;
+    for (int n = 1; n <= ecu::FileParametri::NumeroRecord; ++n) {
+        if (n == ecu::FileParametri::RecordLetturaDaEcu)
+            continue;
+        const std::uint16_t parola = b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(n));
+        const double ecu = ecu::ParolaInValore(parola, !ecu::FileParametri::SenzaSegno(n));
+        if (parametri.Valore(n).value_or(-1e9) != ecu && diversi++ < 10)
+            ADD_FAILURE() << "record " << n << ": file " << parametri.Valore(n).value_or(-1e9) << ", ECU " << ecu;
+    }
+    EXPECT_EQ(diversi, 0) << "parameter records differing";
+    ecu::FileRecord mappe(cartella + QStringLiteral("/MAPPA.TMP"), ecu::FileRecord::Apertura::Lettura);
+    diversi = 0;
+    const ecusim::MemoriaEcu &m = b.ecu.memoria();
+    for (int riga = 1; riga <= ecu::FileMappe::NumeroRighe; ++riga) {
+        double ecu = 0;
+        if (riga < 81) {
+            const std::uint32_t a = ecusim::MemoriaEcu::InizioMappe + 2u * std::uint32_t(riga - 1);
+            ecu = ecu::ParolaInValore(m.Parola(a), a > ecusim::MemoriaEcu::InizioMappe);
+        } else {
+            const int c = riga - 81;
+            ecu = std::int16_t(m.mappe[std::size_t(c / 256)][std::size_t(c % 256 / 16)][std::size_t(c % 16)]);
+        }
+        if (riga == ecu::FileMappe::RigaTipo)
+            continue;
+        if (mappe.Valore(riga).value_or(-1e9) != ecu && diversi++ < 10)
+            ADD_FAILURE() << "map line " << riga << ": file " << mappe.Valore(riga).value_or(-1e9) << ", ECU " << ecu;
+    }
+    EXPECT_EQ(diversi, 0) << "map lines differing";
+}
+
+TEST(GuidataSimulata, FromTheStartCalibrationToTheEndScreen_ByKeys_TheEcuEndsEqualToTheWorkingFiles)
+{
+    BancoGuidato b;
+    // The programming group, then its guided installation.
+    b.Tasto(Qt::Key_F1);
+    ASSERT_TRUE(b.Avanzo(5000, [] { return kline::stato().Collegato && kline::stato().IdentificazioneRicevuta; }))
+        << Traccia(b);
+    b.Tasto(Qt::Key_F2, Qt::ShiftModifier);
+    ASSERT_EQ(b.NomeFronte(), QStringLiteral("InizioTunnel")) << Traccia(b);
+    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("step 1 of 10"))) << b.Titolo().toStdString();
+    ASSERT_TRUE(b.Avanzo(3000, [] { return kline::stato().PossoInviare; }));
+
+    // Step 1: LPG (the option that has the focus), then Send by Page Up.
+    auto *inizio = programming::InizioTunnelAperta();
+    ASSERT_NE(inizio, nullptr);
+    EXPECT_EQ(inizio->StatiMacchina(0).Caption(), QStringLiteral("Off or running at idle"));
+    ASSERT_EQ(QApplication::focusWidget(), &inizio->GPLMetano(0)) << Traccia(b);
+    b.Tasto(Qt::Key_Space);
+    ASSERT_TRUE(inizio->GPLMetano(0).Value());
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(600000, [&b] { return b.NomeFronte() == QStringLiteral("T_Impianto"); })) << Traccia(b);
+    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 2 OF 10"))) << b.Titolo().toStdString();
+
+    // Step 2, the installation: locked while the engine is off, with what to do to unlock.
+    auto *impianto = dynamic_cast<screens::T_Impianto *>(b.Fronte());
+    ASSERT_NE(impianto, nullptr);
+    const QString blocco = Testo("T_Impianto", "SEGNALAZIONE.9");
+    b.ecu.live().statoCentralina[0] = 0;
+    ASSERT_TRUE(b.Avanzo(3000, [&] { return impianto->Segnalazione.Caption() == blocco; })) << Traccia(b);
+    EXPECT_FALSE(impianto->TurboAsp.isEnabled());
+    b.Tasto(Qt::Key_PageUp);
+    EXPECT_EQ(b.NomeFronte(), QStringLiteral("T_Impianto"));
+    EXPECT_EQ(impianto->Segnalazione.Caption(), blocco);
+    b.ecu.live().statoCentralina[0] = 1;
+    ASSERT_TRUE(b.Avanzo(3000, [&] { return impianto->TurboAsp.isEnabled(); })) << Traccia(b);
+    EXPECT_TRUE(impianto->ListaGiri.isEnabled());
+    EXPECT_EQ(impianto->LTarImpianto(13).isEnabled(), impianto->ListaGiri.isEnabled());
+
+    // Each refused Next names the empty field and puts the keys on it: the installer answers
+    // with the arrows (the list's n-th item), the displacement with its digits.
+    struct Campo
+    {
+        QWidget *campo;
+        int voce;             // items down from none; -1 the displacement
+    };
+    const Campo campi[] = {{&impianto->TurboAsp, 1},        {&impianto->VarodexSemi, 1}, {&impianto->NCilindri, 2},
+                           {&impianto->Cilindrata, -1},     {&impianto->ListaIniettori, 1},
+                           {&impianto->ListaGiri, 2},       {&impianto->SegnaleTPS, 2},
+                           {&impianto->SegnaleLambda1, 2},  {&impianto->SegnaleLambda2, 1}};
+    for (const Campo &c : campi) {
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_EQ(QApplication::focusWidget(), c.campo) << impianto->Segnalazione.Caption().toStdString();
+        EXPECT_FALSE(impianto->Segnalazione.Caption().isEmpty());
+        if (c.voce < 0) {
+            b.Scrivo(QStringLiteral("1598"));
+            continue;
+        }
+        for (int i = 0; i < c.voce; ++i)
+            b.Tasto(Qt::Key_Down);
+    }
+    EXPECT_EQ(impianto->ListaGiri.currentText(), Testo("T_Giri", "ABILSENSGIRI.1"));
+    // The MAP sensor from its list, reached by Tab: standard (no calibration step).
+    for (int i = 0; i < 40 && QApplication::focusWidget() != &impianto->ListaSensMAP; ++i)
+        b.Tasto(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &impianto->ListaSensMAP);
+    b.Tasto(Qt::Key_Down);
+    EXPECT_EQ(impianto->ListaSensMAP.currentText(), Testo("T_Impianto", "MAP.1"));
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("T_Giri"); }))
+        << Traccia(b) << impianto->Segnalazione.Caption().toStdString();
+    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 3 OF 9"))) << b.Titolo().toStdString();
+    const QByteArray c5 = b.impianto.impianto;
+    EXPECT_EQ(std::uint8_t(c5[2]) & 0x31, 0x11) << "throttle sensor and lambda probe 1 fitted";
+
+    // Step 3, the RPM signal: its count once the screen allows it, the type confirmed.
+    auto *giri = dynamic_cast<screens::T_Giri *>(b.Fronte());
+    ASSERT_NE(giri, nullptr);
+    ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(0).isEnabled() && giri->TastoOKGiri(0).isVisible(); }))
+        << Traccia(b);
+    b.Premo(giri->TastoOKGiri(0));
+    ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(1).isEnabled() && giri->TastoOKGiri(1).isVisible(); }))
+        << Traccia(b);
+    b.Premo(giri->TastoOKGiri(1));
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->TastoOKGiri(2).isEnabled() && giri->TastoOKGiri(2).isVisible(); }))
+        << Traccia(b);
+    b.Premo(giri->TastoOKGiri(2));
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->AvantiTar.isEnabled(); })) << Traccia(b);
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("T_TPS"); })) << Traccia(b);
+
+    // Step 4, the throttle sensor: its learning starts by itself once the sensor is written;
+    // the installer idles 16 s and presses the pedal fully three times (ecusim's "throttle
+    // learn").
+    auto *tps = dynamic_cast<screens::T_TPS *>(b.Fronte());
+    ASSERT_NE(tps, nullptr);
+    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 4 OF 9"))) << b.Titolo().toStdString();
+    b.inizioTPS = b.Secondi();
+    ASSERT_TRUE(b.Avanzo(5000, [] { return ecu::stato().StatoTaratura == ecu::Taratura::TPS; })) << Traccia(b);
+    const QString completa = Testo("SEGNALAZIONI", "SEGNALAZIONE_33");
+    ASSERT_TRUE(b.Avanzo(60000, [&] { return tps->Msg_TPS.Caption() == completa; }))
+        << Traccia(b) << tps->Msg_TPS.Caption().toStdString();
+    b.inizioTPS.reset();
+    EXPECT_EQ(tps->DatiTarTPS(2).Caption(), QStringLiteral("100"));
+    EXPECT_EQ(tps->DatiTarTPS(3).Caption(), QStringLiteral("900"));
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("T_Lambda"); })) << Traccia(b);
+
+    // Step 5, the lambda probe: the step's own instruction, Next refused before the learning;
+    // then the threshold learning on ecusim's "lambda run" and Next.
+    auto *lambda = dynamic_cast<screens::T_Lambda *>(b.Fronte());
+    ASSERT_NE(lambda, nullptr);
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return lambda->isEnabled() && kline::stato().PossoInviare; })) << Traccia(b);
+    EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.1"));
+    EXPECT_TRUE(lambda->IniTarLambda.isVisible());
+    b.Tasto(Qt::Key_PageUp);
+    EXPECT_EQ(b.NomeFronte(), QStringLiteral("T_Lambda"));
+    EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.2"));
+    b.inizioLambda = b.Secondi();
+    ASSERT_TRUE(b.Avanzo(5000, [] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia(b);
+    b.Premo(lambda->IniTarLambda);
+    ASSERT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Lambda1) << lambda->Msg_Lambda.Caption().toStdString();
+    ASSERT_TRUE(b.Avanzo(10000, [&] { return lambda->DatiTarLambda(0).Caption() == QStringLiteral("3000"); }));
+    b.Premo(lambda->AvantiLambda);
+    const QString appresa = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
+    ASSERT_TRUE(b.Avanzo(60000, [&] { return lambda->Msg_Lambda.Caption() == appresa; })) << Traccia(b);
+    b.inizioLambda.reset();
+    const qsizetype primaLambda = b.ecu.richieste.size();
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
+    EXPECT_EQ(b.ecu.richieste.mid(primaLambda).count(QByteArray("\x3B\xBA", 2)), 0);
+    int scritteLambda = 0;
+    for (const QByteArray &r : b.ecu.richieste.mid(primaLambda))
+        scritteLambda += r.startsWith(QByteArray("\x3B\xBA", 2)) ? 1 : 0;
+    EXPECT_EQ(scritteLambda, 2) << "both probes written once";
+
+    // Step 6, the save: the engine off, the set named, saved into the archive and written back.
+    Salvo(b, QStringLiteral("PRIMA"), "STEP 6 OF 9");
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("MappaLight"); })) << Traccia(b);
+
+    // Step 7, the on-road auto-mapping: its live data, a START at each stop of the road, the
+    // car to gas after the accelerated point, and Next once the run has ended.
+    auto *light = dynamic_cast<screens::MappaLight *>(b.Fronte());
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 7 OF 9"))) << b.Titolo().toStdString();
+    b.ecu.live().statoCentralina[0] = 2;
+    b.ecu.light().strada.Avvio();
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return light->TastoStart.isEnabled() && !light->DatoDC(0).Caption().isEmpty(); }))
+        << Traccia(b) << " start " << light->TastoStart.isEnabled() << " rpm " << light->DatoDC(0).Caption().toStdString()
+        << " box " << light->BoxNoMappa.isVisible() << " " << light->Segnalazione.Caption().toStdString() << " / "
+        << light->Segnalazione1.Caption().toStdString() << " / " << light->Segnalazione2.Caption().toStdString();
+    EXPECT_EQ(light->DatoDC(0).Caption().trimmed(), QStringLiteral("800"));
+    EXPECT_FALSE(light->AvantiTar.isEnabled());
+    const ecu::StatoLight &corsa = ecu::statoLight();
+    // START of the point the run waits for, once the error shown is settled on gas.
+    const auto punto = [&](int attesa, int dopo) {
+        const bool fatto = b.Avanzo(60000, [&] {
+            return corsa.FaseLight == attesa && light->TastoStart.isEnabled()
+                   && (attesa < 100 || std::abs(light->DatoDC(7).Caption().toDouble()) <= 5);
+        });
+        if (!fatto)
+            return false;
+        b.Premo(light->TastoStart);
+        return b.Avanzo(60000, [&] { return corsa.FaseLight == dopo; });
+    };
+    ASSERT_TRUE(punto(1, 5)) << corsa.FaseLight << Traccia(b);
+    b.ecu.light().strada.Prossima();
+    ASSERT_TRUE(punto(5, 8)) << corsa.FaseLight << Traccia(b);
+    b.ecu.light().strada.Prossima();
+    ASSERT_TRUE(punto(8, 90)) << corsa.FaseLight << Traccia(b);
+    ASSERT_TRUE(b.Avanzo(20000, [&] { return corsa.FaseLight == 100; })) << corsa.FaseLight << Traccia(b);
+    // The installer moves the changeover switch to gas (ecusim's "light switch 1").
+    b.Commutatore(1);
+    b.ecu.light().strada.Prossima();
+    ASSERT_TRUE(punto(100, 110)) << corsa.FaseLight << Traccia(b);
+    b.ecu.light().strada.Prossima();
+    ASSERT_TRUE(punto(110, 120)) << corsa.FaseLight << Traccia(b);
+    b.ecu.light().strada.Prossima();
+    ASSERT_TRUE(punto(120, 0)) << corsa.FaseLight << Traccia(b);
+    ASSERT_TRUE(b.Avanzo(20000, [&] { return light->AvantiTar.isEnabled(); })) << Traccia(b);
+    b.ecu.light().strada.attiva = false;
+    b.ecu.live().statoCentralina[0] = 1;
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
+
+    // Step 8, the save of the mapped calibration; step 9, the end.
+    Salvo(b, QStringLiteral("FINALE"), "STEP 8 OF 9");
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("FineTunnel"); })) << Traccia(b);
+    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("step 9 of 9"))) << b.Titolo().toStdString();
+
+    // The ECU holds what the working files hold: every parameter record and the map memory.
+    UgualeAiFile(b);
+
+    b.Tasto(Qt::Key_Escape);
+    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+    EXPECT_NE(shell::MenuCaricato(), nullptr);
+}
+
+} // namespace
