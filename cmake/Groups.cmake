@@ -1,11 +1,70 @@
 # One static library per source folder. Sources are picked up from the folder so that
 # adding a file needs no edit here.
-option(USE_PCH "Precompile the common system and Qt headers of each target" ON)
+#
+# Build time: most of a clean build is spent reading the same standard and Qt headers and
+# instantiating the same templates again in every source. Two things keep it short:
+# - one precompiled header for the program's libraries and one for the tests, each compiled
+#   once and reused by every target of its kind (a header per target cost as much as it saved);
+# - unity sources: the sources of one folder are compiled together, a few at a time, so those
+#   headers are read once per batch. Batches never cross a folder, so a new source can only
+#   meet the names of its own folder. A source that defines for its own use a name another
+#   source of its folder also defines is listed in UnityAlone.cmake and compiled alone; a test
+#   file may instead keep its body in a namespace named after the file. Configure with
+#   -DUNITY_BUILD_GROUPS=OFF to compile one source at a time (quicker to rebuild after editing
+#   a single file, and what to do to find which source a clash comes from).
+option(USE_PCH "Precompile the common system and Qt headers" ON)
+option(UNITY_BUILD_GROUPS "Compile the sources of a folder together, a few at a time" ON)
+set(UNITY_GROUP_SIZE 8 CACHE STRING "The most sources of one folder compiled together")
+include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
 
+# The targets that own the shared precompiled headers: the program's libraries reuse the one of
+# pch_program, the test executables the one of pch_tests.
 function(add_group_pch target header)
-  if(USE_PCH)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
+  if(NOT USE_PCH)
+    return()
   endif()
+  if(header STREQUAL "common.h")
+    set(owner pch_program)
+  else()
+    set(owner pch_tests)
+  endif()
+  if(target STREQUAL owner)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endif()
+  # The header is only used by a source compiled with the Qt definitions it was compiled with.
+  target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::SerialPort Qt6::Sql)
+endfunction()
+
+# Puts the target's sources into unity batches: per folder, in name order, at most
+# UNITY_GROUP_SIZE sources a batch.
+function(add_unity_batches target)
+  if(NOT UNITY_BUILD_GROUPS)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(SORT sources)
+  foreach(alone ${UNITY_ALONE})
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${alone})
+  endforeach()
+  set(folders)
+  foreach(source ${sources})
+    get_filename_component(folder ${source} DIRECTORY)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${UNITY_GROUP_SIZE}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_property(SOURCE ${source} TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${key}_${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A source included into a batch is no longer the main file, so GCC would warn about every
+  # test fixture declared in an anonymous namespace.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 function(add_group_library name)
@@ -17,6 +76,7 @@ function(add_group_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   target_link_libraries(app_libs INTERFACE ${name})
   add_group_pch(${name} common.h)
+  add_unity_batches(${name})
 endfunction()
 
 # The screens of a group that stand on the screens group, which itself uses the group: the
@@ -32,6 +92,7 @@ function(add_group_screens name)
   target_link_libraries(${name}_screens PUBLIC ${name} screens ${ARG_DEPENDS})
   target_link_libraries(app_libs INTERFACE ${name}_screens)
   add_group_pch(${name}_screens common.h)
+  add_unity_batches(${name}_screens)
 endfunction()
 
 # One test executable per test folder. Its cases run in one process split into SHARDS CTest
@@ -46,6 +107,7 @@ function(add_group_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_support GTest::gtest GTest::gmock)
   add_group_pch(${name} tests.h)
+  add_unity_batches(${name})
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${name}/${shard} COMMAND ${name})

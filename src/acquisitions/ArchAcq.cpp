@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <map>
 #include <cstring>
 
 namespace acquisitions {
@@ -206,8 +207,9 @@ void ArchAcq::CancelloDir(const PercorsoDati &percorso)
             QDir().rmdir(cartella);
 }
 
-void ArchAcq::Stato(const QString &testo)
+void ArchAcq::Stato(const QString &testo, bool errore)
 {
+    Segnalazione.setForeColor(errore ? platform::Rgb(255, 0, 0) : platform::Rgb(0, 0, 0));
     Segnalazione.setCaption(testo);
 }
 
@@ -220,6 +222,30 @@ void ArchAcq::StatoErrore(int errore)
         Stato(shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("ERRORE.") + QString::number(codice)));
 }
 
+std::vector<QString> ArchAcq::NomiEsportazione(const std::vector<Linea> &linee)
+{
+    // The identifier names the copy; identifiers that two checked sheets share take their
+    // brand and model in front, and a number after should that still not set them apart.
+    const auto chiave = [](const QString &nome) { return nome.toUpper(); };
+    std::map<QString, int> quanti;
+    for (const Linea &l : linee)
+        ++quanti[chiave(l.file.trimmed())];
+    std::vector<QString> nomi;
+    std::map<QString, int> usati;
+    for (const Linea &l : linee) {
+        QString nome = l.file.trimmed();
+        if (quanti[chiave(nome)] > 1) {
+            nome = l.marca.trimmed() + u'_' + l.modello.trimmed() + u'_' + nome;
+            nome.replace(u' ', u'_');
+        }
+        const int volta = ++usati[chiave(nome)];
+        if (volta > 1)
+            nome += u'_' + QString::number(volta);
+        nomi.push_back(nome + QLatin1String(EstensioneDati));
+    }
+    return nomi;
+}
+
 void ArchAcq::Esporto()
 {
     const std::vector<Linea> linee = LineeSpuntate();
@@ -229,16 +255,18 @@ void ArchAcq::Esporto()
     QString &cartella = CartellaEsportazione();
     if (cartella.trimmed().isEmpty())
         cartella = shell::stato().PercorsoApp;
-    // A remembered folder gone since the last export: told before the dialog opens.
+    // A remembered folder gone since the last export (a stick pulled out): told, and the
+    // dialog opens at the program folder.
     if (!QFileInfo(cartella.trimmed()).isDir()) {
         StatoErrore(ENOTDIR);
-        return;
+        cartella = shell::stato().PercorsoApp;
     }
     if (SceltaCartella())
         SceltaCartella()();
     const QString destinazione = QDir::cleanPath(cartella.trimmed());
     if (destinazione.isEmpty())
         return;
+    Stato(QString());
     // Inside the archive a copy could replace another sheet's recording.
     if (InRadiceDati(destinazione)) {
         Stato(TestoEsporta("SEGNALAZIONE.4"));
@@ -252,22 +280,29 @@ void ArchAcq::Esporto()
     const QPointer<QWidget> fuoco = QApplication::focusWidget();
     setEnabled(false);
     platform::showHourglass();
-    bool saltata = false;
+    const std::vector<QString> nomi = NomiEsportazione(linee);
+    ContoEsportazione conto;
     bool finita = true;
-    for (const Linea &l : linee)
-        if (!EsportoLinea(l, saltata)) {
+    for (std::size_t i = 0; i < linee.size(); ++i)
+        if (!EsportoLinea(linee[i], destinazione + u'/' + nomi[i], conto)) {
             finita = false;
             break;
         }
-    if (finita && !saltata)
-        Stato(TestoEsporta("SEGNALAZIONE.0"));
+    if (finita) {
+        QString fine = TestoEsporta("SEGNALAZIONE.6").arg(conto.copiate).arg(conto.sostituite).arg(conto.senzaFile + conto.stessoFile);
+        if (conto.senzaFile > 0)
+            fine += u' ' + TestoEsporta("SEGNALAZIONE.7").arg(conto.senzaFile);
+        if (conto.stessoFile > 0)
+            fine += u' ' + TestoEsporta("SEGNALAZIONE.8").arg(conto.stessoFile);
+        Stato(fine, false);
+    }
     platform::resetPointer();
     setEnabled(true);
     if (fuoco && isAncestorOf(fuoco))
         fuoco->setFocus();
 }
 
-bool ArchAcq::EsportoLinea(const Linea &l, bool &saltata)
+bool ArchAcq::EsportoLinea(const Linea &l, const QString &destinazione, ContoEsportazione &conto)
 {
     const std::optional<PercorsoDati> percorso = RisolvoPercorso(l.marca, l.modello, l.file.trimmed());
     if (!percorso) {
@@ -275,16 +310,15 @@ bool ArchAcq::EsportoLinea(const Linea &l, bool &saltata)
         return false;
     }
     const QString sorgente = percorso->file;
-    const QString destinazione = QDir::cleanPath(CartellaEsportazione().trimmed()) + u'/' + l.file.trimmed()
-                                 + QLatin1String(EstensioneDati);
-    Stato(TestoCopia(sorgente));
+    Stato(TestoCopia(sorgente), false);
     QCoreApplication::processEvents();
-    // A missing recording is passed over.
-    if (!QFileInfo(sorgente).isFile())
+    // A sheet without its recording is passed over.
+    if (!QFileInfo(sorgente).isFile()) {
+        ++conto.senzaFile;
         return true;
+    }
     if (StessoFile(sorgente, destinazione)) {
-        saltata = true;
-        Stato(TestoEsporta("SEGNALAZIONE.5"));
+        ++conto.stessoFile;
         return true;
     }
     const QFileInfo esistente(destinazione);
@@ -293,10 +327,12 @@ bool ArchAcq::EsportoLinea(const Linea &l, bool &saltata)
         StatoErrore(EACCES);
         return false;
     }
+    const bool sostituita = esistente.exists();
     if (const int e = CopioFile(sorgente, destinazione)) {
         StatoErrore(e);
         return false;
     }
+    ++(sostituita ? conto.sostituite : conto.copiate);
     return true;
 }
 

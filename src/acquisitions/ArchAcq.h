@@ -1,8 +1,9 @@
 #pragma once
 // The archive of the recordings, a modal utility: the data sheets listed by brand and model
-// (narrowed while they are typed), the sheet of the current line shown, the checked sheets
-// deleted with their recordings and the folders they leave empty, the checked recordings
-// exported to a folder chosen in EsportaFile.
+// (narrowed while they are typed), the sheet of the line the installer chooses shown, the
+// checked sheets deleted with their recordings and the folders they leave empty, the checked
+// recordings exported to a folder chosen in EsportaFile (the end text counting what was
+// copied, replaced and skipped).
 #include "acquisitions/SchedaDati.h"
 
 #include <functional>
@@ -40,9 +41,22 @@ private:
     };
     std::vector<Linea> LineeSpuntate() const;
     void CancelloDir(const PercorsoDati &percorso);
-    // One checked line of the export; false ends it with the status already set.
-    bool EsportoLinea(const Linea &l, bool &saltata);
-    void Stato(const QString &testo);
+    // What an export did, for its end text.
+    struct ContoEsportazione
+    {
+        int copiate = 0;
+        int sostituite = 0;   // copies over a file the folder held already
+        int senzaFile = 0;    // sheets without a recording
+        int stessoFile = 0;   // the destination was the recording itself
+    };
+    // The names of the copies of the checked lines, in their order: the identifier, or, for
+    // an identifier two of them share, brand_model_identifier, so that no copy replaces
+    // another of the same export.
+    static std::vector<QString> NomiEsportazione(const std::vector<Linea> &linee);
+    // One checked line copied to destinazione; false ends the export with the status set.
+    bool EsportoLinea(const Linea &l, const QString &destinazione, ContoEsportazione &conto);
+    // The status line, red for a failure.
+    void Stato(const QString &testo, bool errore = true);
     void StatoErrore(int errore);
     void DispongoArchivio();
 };

@@ -1,10 +1,12 @@
 #include "acquisitions/ArchivioDati.h"
 
+#include "acquisitions/PercorsiArchivio.h"
 #include "catalog/Database.h"
 #include "platform/Paths.h"
 #include "shell/File.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,6 +76,88 @@ EsitoArchivio NonAperto()
     return {false, QStringLiteral("the archive is not open")};
 }
 
+EsitoAperturaArchivio &Esito()
+{
+    static EsitoAperturaArchivio esito;
+    return esito;
+}
+
+// A short look at a file with a connection of its own, read-only and without waiting for a
+// lock; the look's result, or nullopt with the SQLite error code in errore.
+std::optional<QVariant> Guardo(const QString &percorso, const QString &sql, int *errore = nullptr)
+{
+    const QString nome = QStringLiteral("ArchivioDati_guardo");
+    std::optional<QVariant> valore;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(percorso);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                valore = q.value(0);
+            else if (errore)
+                *errore = q.lastError().nativeErrorCode().toInt() & 0xff;
+        } else if (errore) {
+            *errore = db.lastError().nativeErrorCode().toInt() & 0xff;
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return valore;
+}
+
+// The sheets a file holds, -1 when they cannot be counted.
+int ContoSchede(const QString &percorso)
+{
+    const std::optional<QVariant> n = Guardo(percorso, QStringLiteral("SELECT count(*) FROM DATI"));
+    return n ? n->toInt() : -1;
+}
+
+// Another connection holds the file: a reader is refused with "busy" or "locked".
+bool TenutoAltrove(const QString &percorso)
+{
+    constexpr int SqliteBusy = 5;
+    constexpr int SqliteLocked = 6;
+    int errore = 0;
+    const std::optional<QVariant> n = Guardo(percorso, QStringLiteral("SELECT count(*) FROM sqlite_master"), &errore);
+    return !n && (errore == SqliteBusy || errore == SqliteLocked);
+}
+
+// An SQLite file shorter than its own header says: the header cut, or fewer pages than it
+// counts (a copy or a download broken off). SQLite would read it as a smaller or empty
+// database and write over it.
+bool FileTroncato(const QString &percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+        return false;
+    const QByteArray testa = f.read(100);
+    const QByteArray firma("SQLite format 3\0", 16);
+    if (testa.size() < 100)
+        return firma.startsWith(testa.left(16)) || testa.startsWith(firma);
+    if (!testa.startsWith(firma))
+        return false;
+    const auto parola = [&](int i, int n) {
+        quint64 v = 0;
+        for (int k = 0; k < n; ++k)
+            v = (v << 8) | quint8(testa[i + k]);
+        return v;
+    };
+    const quint64 pagina = parola(16, 2) == 1 ? 65536 : parola(16, 2);
+    if (pagina < 512 || f.size() % qint64(pagina) != 0)
+        return true;
+    // The page count of the header holds while its change counter is the valid-for one.
+    const quint64 pagine = parola(28, 4);
+    return parola(24, 4) == parola(92, 4) && pagine > 0 && pagine * pagina > quint64(f.size());
+}
+
+// The repair's copy of the damaged file, beside it.
+QString CopiaDanneggiata(const QString &percorso)
+{
+    const QFileInfo fi(percorso);
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".BAK"));
+}
+
 } // namespace
 
 const catalog::Schema &SchemaArchivio()
@@ -91,13 +175,93 @@ bool AproArchivioAcquisizioni(const QString &cartella, const QString &nomeFile)
     // A read-only archive is made writable before it is opened, so the screens can store.
     if (QFileInfo(percorso).isFile())
         shell::TolgoSolaLettura(percorso);
+    EsitoAperturaArchivio &esito = Esito();
+    esito = {};
+    esito.file = percorso;
+    if (FileTroncato(percorso)) {
+        esito.stato = EsitoAperturaArchivio::Stato::Illeggibile;
+        esito.motivo = catalog::EsitoApertura::Danneggiato;
+        esito.troncato = true;
+        esito.dettaglio = QString::number(QFileInfo(percorso).size());
+        return false;
+    }
     catalog::RichiestaApertura r;
     r.connessione = Connessione();
     r.percorsoFile = percorso;
     r.schema = &SchemaArchivio();
-    r.ripara = catalog::RiparoFileDatabase;
+    // The repair notes what the damaged file counted and where it is kept.
+    r.ripara = [&esito](const QString &danneggiato) {
+        esito.schedePrima = ContoSchede(danneggiato);
+        if (!catalog::RiparoFileDatabase(danneggiato))
+            return false;
+        esito.stato = EsitoAperturaArchivio::Stato::Riparato;
+        esito.copiaDanneggiata = CopiaDanneggiata(danneggiato);
+        return true;
+    };
     r.esclusivo = true;
-    return catalog::AproDatabase(r);
+    if (catalog::AproDatabase(r)) {
+        if (esito.stato == EsitoAperturaArchivio::Stato::Riparato) {
+            QSqlQuery q(catalog::Connessione(Connessione()));
+            esito.schedeRecuperate = q.exec(QStringLiteral("SELECT count(*) FROM DATI")) && q.next() ? q.value(0).toInt() : 0;
+        }
+        return true;
+    }
+    const bool tenuto = catalog::UltimoEsito() == catalog::EsitoApertura::Errore && TenutoAltrove(percorso);
+    esito.stato = tenuto ? EsitoAperturaArchivio::Stato::Occupato : EsitoAperturaArchivio::Stato::Illeggibile;
+    esito.motivo = catalog::UltimoEsito();
+    esito.dettaglio = catalog::UltimoErrore();
+    return false;
+}
+
+const EsitoAperturaArchivio &UltimaAperturaArchivio()
+{
+    return Esito();
+}
+
+int RegistrazioniSenzaScheda()
+{
+    if (!ArchivioAperto())
+        return 0;
+    const QDir radice(RadiceDati());
+    int senza = 0;
+    QDirIterator it(radice.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!file.endsWith(QLatin1String(EstensioneDati), Qt::CaseInsensitive))
+            continue;
+        const QStringList parti = radice.relativeFilePath(file).split(u'/');
+        const QString id = parti.size() == 3 ? parti[2].left(parti[2].size() - int(qstrlen(EstensioneDati))) : QString();
+        if (parti.size() != 3 || !CercoScheda(parti[0], parti[1], id))
+            ++senza;
+    }
+    return senza;
+}
+
+QString NomeArchivioDaParte(const QString &percorso)
+{
+    for (int n = 0;; ++n) {
+        const QString altro = percorso + QStringLiteral(".OLD") + (n == 0 ? QString() : QString::number(n));
+        if (!QFileInfo::exists(altro) && !QFileInfo(altro).isSymLink())
+            return altro;
+    }
+}
+
+bool NuovoArchivio(const QString &cartella, const QString &nomeFile, QString *daParte)
+{
+    ChiudoArchivioAcquisizioni();
+    const QString archivi = QDir(cartella).filePath(QString::fromLatin1(CartellaArchivi));
+    const QString percorso = QDir(archivi).filePath(platform::resolveEntry(archivi, nomeFile));
+    const QString altro = NomeArchivioDaParte(percorso);
+    if (QFileInfo::exists(percorso) && !QFile::rename(percorso, altro))
+        return false;
+    // A journal left beside the old file goes with it: it belongs to that file, and beside
+    // the new one SQLite would play it into it.
+    for (const char *coda : {"-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(percorso + QLatin1String(coda)))
+            QFile::rename(percorso + QLatin1String(coda), altro + QLatin1String(coda));
+    if (daParte)
+        *daParte = altro;
+    return AproArchivioAcquisizioni(cartella, nomeFile);
 }
 
 void ChiudoArchivioAcquisizioni()

@@ -7,6 +7,7 @@
 // compared without regard to letter case and to trailing spaces, in every lookup and in the
 // uniqueness of PER_FILE: both indexes are built on upper(rtrim(column)). Every text reaches
 // the database as a bound value.
+#include "catalog/Database.h"
 #include "catalog/Schema.h"
 
 #include <QString>
@@ -34,12 +35,42 @@ constexpr std::array<const char *, NumeroColonne> NomeColonna{
 const catalog::Schema &SchemaArchivio();
 
 // Opens folder\ARCHIVI\<file>: the folder and the database made when missing, a read-only
-// file made writable, a missing table or index added, a damaged file repaired once. The file
+// file made writable, a missing table or index added, a damaged file repaired once; a file cut
+// short (fewer bytes than its header counts) is refused untouched. The file
 // is held exclusively until ChiudoArchivioAcquisizioni; false when it is held elsewhere, is
 // not a database, cannot be repaired or completed (the reason in catalog::UltimoErrore).
 bool AproArchivioAcquisizioni(const QString &cartella, const QString &nomeFile);
 void ChiudoArchivioAcquisizioni();
 bool ArchivioAperto();
+
+// What the last AproArchivioAcquisizioni met, for the installer: opened as it was, opened
+// after a repair (with what the repair kept), held by another program, or not readable.
+struct EsitoAperturaArchivio
+{
+    enum class Stato { Aperto, Riparato, Occupato, Illeggibile };
+    Stato stato = Stato::Aperto;
+    QString file;                 // the archive's path
+    catalog::EsitoApertura motivo = catalog::EsitoApertura::Aperto;   // why it is not readable
+    bool troncato = false;        // shorter than its header says: never opened
+    QString dettaglio;            // the database's own words (a cut file: its length)
+    int schedePrima = -1;         // sheets the damaged file counted; -1 when it could not
+    int schedeRecuperate = 0;     // sheets of the repaired file
+    QString copiaDanneggiata;     // the damaged file, kept by the repair
+};
+const EsitoAperturaArchivio &UltimaAperturaArchivio();
+
+// The recordings of the recordings' folder (<brand>/<model>/<id>.ACQ) that no sheet of the
+// open archive names.
+int RegistrazioniSenzaScheda();
+
+// The name an archive file would be kept aside under: "<name>.OLD" (".OLD1", ".OLD2"... when
+// taken).
+QString NomeArchivioDaParte(const QString &percorso);
+// A new, empty archive in place of one that cannot be read: the old file (and its journal)
+// renamed aside under NomeArchivioDaParte, nothing of it deleted, then the new one opened as
+// AproArchivioAcquisizioni does. False, with the old file where it was, when it cannot be
+// renamed; the aside name in daParte.
+bool NuovoArchivio(const QString &cartella, const QString &nomeFile, QString *daParte = nullptr);
 
 // One row of DATI. A column that holds Null reads as "" with its flag set.
 struct SchedaArchivio

@@ -1,11 +1,14 @@
 #include "acquisitions/Memorf.h"
 
 #include "charts/Grafici.h"
+#include "charts/Registrazione.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace acquisitions {
 
@@ -57,6 +60,7 @@ void Memorf::Memorizzo()
     EsitoArchivio esito;
     const std::optional<SchedaArchivio> trovata = CercoScheda(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE), &esito);
     if (!esito.ok) {
+        NonMemorizzata();
         MostroErrore(esito.motivo);
         return;
     }
@@ -67,24 +71,31 @@ void Memorf::Memorizzo()
     const std::optional<PercorsoDati> percorso =
         RisolvoPercorso(BoxTrim(MARCA), BoxTrim(MODELLO), MaiuscoloAscii(BoxTrim(FILE)));
     if (!percorso) {
+        NonMemorizzata();
         MostroNomeNonValido();
+        return;
+    }
+    // The folder first: a sheet whose recording has nowhere to go is not stored.
+    if (const int e = CreoCartellaDati(*percorso)) {
+        NonMemorizzata();
+        MostroErroreFile(e, true);
         return;
     }
     SchedaArchivio scheda = SchedaDaiBox(trovata ? trovata->riga : -1);
     esito = ScrivoScheda(scheda);
     if (!esito.ok) {
+        NonMemorizzata();
         MostroErrore(esito.motivo);
         return;
     }
-    if (const int e = CreoCartellaDati(*percorso)) {
-        MostroErroreFile(e, true);
-        return;
-    }
-    // The file of a sheet the installer chose to replace goes; a file nobody's sheet names
-    // (its row lost) is kept aside instead.
+    // A recording already there is kept aside: the replaced sheet's until the new recording
+    // has written its first sample line (it comes back if that never happens), one that no
+    // sheet names for good.
+    QString daParte;
     if (QFileInfo::exists(percorso->file)) {
-        const int e = trovata ? CancelloFileDati(percorso->file) : SpostoDaParte(percorso->file);
-        if (e) {
+        if (const int e = SpostoDaParte(percorso->file, &daParte)) {
+            AnnulloScheda(trovata, scheda);
+            NonMemorizzata();
             MostroErroreFile(e);
             return;
         }
@@ -92,11 +103,24 @@ void Memorf::Memorizzo()
     if (!shell::ScrivoProfilo(shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileImpostazioni)),
                               QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"),
                               PercorsoStrumento(percorso->file))) {
+        if (!daParte.isEmpty() && !QFile::rename(daParte, percorso->file))
+            qWarning("acquisitions: the recording stays aside as %s", qPrintable(daParte));
+        AnnulloScheda(trovata, scheda);
+        NonMemorizzata();
         MostroErrore(shell::NomeFileImpostazioni);
         return;
     }
     charts::AggiornoFileRegistrazione();
+    // The replaced sheet's recording waits for the new one; one no sheet named stays aside.
+    if (trovata && !daParte.isEmpty())
+        charts::TengoDaParte(percorso->file, daParte);
     Esco();
+}
+
+void Memorf::NonMemorizzata()
+{
+    // The recording file of the sheet shown before is not this car's: none is chosen.
+    charts::DimenticoFileRegistrazione();
 }
 
 void Memorf::Esco()

@@ -85,8 +85,11 @@ void MemorfOFF::Memorizzo()
         return;
     }
     if (cambiata) {
-        if (!CopioRegistrazione(*sorgente, *destinazione, trovata.has_value()))
+        if (!CopioRegistrazione(*sorgente, *destinazione, trovata.has_value())) {
+            // The sheet is not stored without its recording: the row goes back as it was.
+            AnnulloScheda(trovata, scheda);
             return;
+        }
         ListaAcqDati();
     }
     shell::VisualizzoMessaggio(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_73")),
@@ -104,11 +107,10 @@ bool MemorfOFF::CopioRegistrazione(const PercorsoDati &sorgente, const PercorsoD
     int e = 0;
     if (QFileInfo::exists(destinazione.file)) {
         // A file no sheet named is kept aside; the replaced sheet's file is replaced by the
-        // copy's rename, or deleted when there is nothing to copy.
-        if (!sostituita)
+        // copy's rename, or kept aside too when there is nothing to copy: no recording goes
+        // without another in its place.
+        if (!sostituita || !esisteSorgente)
             e = SpostoDaParte(destinazione.file);
-        else if (!esisteSorgente)
-            e = CancelloFileDati(destinazione.file);
     }
     if (!e && esisteSorgente)
         e = CopioFileDati(sorgente.file, destinazione.file);

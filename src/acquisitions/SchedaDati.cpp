@@ -6,6 +6,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <QDir>
 #include <QFontDatabase>
 
 #include <cstring>
@@ -110,7 +111,7 @@ bool VideataScheda::CaricoComune(int margine)
     Memorizza.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("MEMORIZZA")));
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
     FiltroAttivo = true;
-    const bool aperto = AproArchivioAcquisizioni(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio));
+    const bool aperto = DicoArchivio(AproArchivioAcquisizioni(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio)));
     if (!aperto) {
         ElencoEsi.setEnabled(false);
         Scheda.setEnabled(false);
@@ -118,6 +119,60 @@ bool VideataScheda::CaricoComune(int margine)
     }
     Dispongo();
     return aperto;
+}
+
+bool VideataScheda::DicoArchivio(bool aperto)
+{
+    const EsitoAperturaArchivio &e = UltimaAperturaArchivio();
+    const auto testo = [](const char *chiave) {
+        return shell::LeggoTesto(QStringLiteral("ArchivioDati"), QString::fromLatin1(chiave));
+    };
+    const QString titolo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
+    const QString file = QDir::toNativeSeparators(e.file);
+    using Stato = EsitoAperturaArchivio::Stato;
+    switch (e.stato) {
+    case Stato::Aperto:
+        return aperto;
+    case Stato::Riparato: {
+        QString messaggio = testo("RIPARATO").arg(file, QDir::toNativeSeparators(e.copiaDanneggiata));
+        messaggio += u'\n' + (e.schedePrima >= 0 ? testo("RECUPERATE").arg(e.schedeRecuperate).arg(e.schedePrima)
+                                                 : testo("RECUPERATENUMERO").arg(e.schedeRecuperate));
+        if (const int senza = aperto ? RegistrazioniSenzaScheda() : 0)
+            messaggio += u'\n' + testo("SENZASCHEDA").arg(senza).arg(QDir::toNativeSeparators(RadiceDati()));
+        platform::beep();
+        shell::VisualizzoMessaggio(messaggio, shell::Tasti::OK | shell::Tasti::IconaInformazione, titolo, 0);
+        return aperto;
+    }
+    case Stato::Occupato:
+        platform::beep();
+        shell::VisualizzoMessaggio(testo("OCCUPATO").arg(file), shell::Tasti::OK, titolo, 0);
+        return false;
+    case Stato::Illeggibile:
+        break;
+    }
+    // Not readable: why, and a new archive offered with the old file kept aside.
+    const char *perche = e.troncato                                       ? "MOTIVO.TRONCATO"
+                         : e.motivo == catalog::EsitoApertura::NonDatabase  ? "MOTIVO.NONDATABASE"
+                         : e.motivo == catalog::EsitoApertura::Danneggiato ? "MOTIVO.DANNEGGIATO"
+                                                                          : "MOTIVO.ERRORE";
+    // The cut length and the database's own words fill their texts; the others have none.
+    const bool conDettaglio = e.troncato || (e.motivo != catalog::EsitoApertura::NonDatabase
+                                             && e.motivo != catalog::EsitoApertura::Danneggiato);
+    const QString motivo = conDettaglio ? testo(perche).arg(e.dettaglio) : testo(perche);
+    QString messaggio = testo("ILLEGGIBILE").arg(file, motivo);
+    if (!e.copiaDanneggiata.isEmpty())
+        messaggio += u'\n' + testo("COPIA").arg(QDir::toNativeSeparators(e.copiaDanneggiata));
+    messaggio += u'\n' + testo("NUOVO").arg(QDir::toNativeSeparators(NomeArchivioDaParte(e.file)));
+    platform::beep();
+    if (shell::VisualizzoMessaggio(messaggio, shell::Tasti::SiNo | shell::Tasti::IconaDomanda, titolo, 1)
+        != shell::Risposta::Si)
+        return false;
+    QString daParte;
+    if (NuovoArchivio(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio), &daParte))
+        return true;
+    shell::VisualizzoMessaggio(testo("NUOVOFALLITO").arg(daParte.isEmpty() ? file : QDir::toNativeSeparators(daParte)),
+                               shell::Tasti::OK, titolo, 0);
+    return false;
 }
 
 QString VideataScheda::Testo(const QString &chiave) const
@@ -197,8 +252,10 @@ void VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
     ElencoEsi.Clear();
     NomeEsi.Clear();
     riempio_ = false;
-    if (!ArchivioAperto())
+    if (!ArchivioAperto()) {
+        ElencoEsi.setFocusPolicy(Qt::NoFocus);
         return;
+    }
     const EsitoArchivio esito = PercorroSchede(marca, modello, [&](const SchedaArchivio &s) {
         if (!prendo(s))
             return false;
@@ -208,6 +265,9 @@ void VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
     });
     if (!esito.ok)
         qWarning("acquisitions: the sheets cannot be listed: %s", qPrintable(esito.motivo));
+    // An empty list takes no keyboard: the screen then opens in the brand box, and Tab
+    // passes the list by.
+    ElencoEsi.setFocusPolicy(ElencoEsi.ListCount() > 0 ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 bool VideataScheda::ScelgoScheda()
@@ -265,13 +325,22 @@ SchedaArchivio VideataScheda::SchedaDaiBox(qint64 riga) const
     return s;
 }
 
+void VideataScheda::AnnulloScheda(const std::optional<SchedaArchivio> &prima, const SchedaArchivio &scritta)
+{
+    SchedaArchivio vecchia = prima ? *prima : scritta;
+    const EsitoArchivio esito = prima ? ScrivoScheda(vecchia) : CancelloScheda(scritta.riga);
+    if (!esito.ok)
+        qWarning("acquisitions: the sheet's row cannot be put back: %s", qPrintable(esito.motivo));
+}
+
 bool VideataScheda::ConfermoSostituzione()
 {
+    // The question names the data sheet and what becomes of its recording; No is the
+    // default, so that Enter replaces nothing.
     platform::beep();
     const int risposta = shell::VisualizzoMessaggio(
-        shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_8")),
-        shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
-        shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+        Testo(QStringLiteral("SOSTITUZIONE")), shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+        shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 1);
     if (risposta == shell::Risposta::Si)
         return true;
     if (Inf_Scheda(FILE).isEnabled())

@@ -40,7 +40,9 @@ protected:
     ~VideataScheda() override;
 
     // Texts of the form's language section, the archive opened; false (list, sheet and
-    // Memorizza disabled) when it cannot be.
+    // Memorizza disabled) when it cannot be. What the open met is told: a repair (what it
+    // kept, where the damaged file is), a file another program holds, a file that cannot be
+    // read (with a new archive offered, the old file kept aside).
     bool CaricoComune(int margine);
     QString Testo(const QString &chiave) const;
 
@@ -61,10 +63,14 @@ protected:
     bool ChiaveCompleta();
     // The row the boxes make, the identifier upper-cased and trimmed.
     SchedaArchivio SchedaDaiBox(qint64 riga) const;
+    // A store that failed after writing its row: the row put back as it was (the sheet
+    // before, rewritten; a new row, deleted).
+    static void AnnulloScheda(const std::optional<SchedaArchivio> &prima, const SchedaArchivio &scritta);
     QString BoxTrim(int i) const { return Inf_Scheda(i).Text().trimmed(); }
 
-    // Asks whether to replace the sheet of an existing key; true for Yes. Otherwise the
-    // focus goes to the identifier box.
+    // Asks whether to replace the sheet of an existing key and its recording ([form]
+    // "SOSTITUZIONE", No the default); true for Yes. Otherwise the focus goes to the
+    // identifier box.
     bool ConfermoSostituzione();
     // The failures of a store: the generic text of a file error's code, else the screen's
     // "ERRORE" text, with the reason.
@@ -81,6 +87,8 @@ protected:
 
 private:
     void CreoControlli();
+    // The installer told what the archive's open met; the archive's state afterwards.
+    bool DicoArchivio(bool aperto);
     void ImpostoTesto(int i, const QString &testo);
     void EntroBox(int i);
     void LascioBox(int i);

@@ -43,7 +43,7 @@ void RiadattoAllaFinestra(double inizio, IntervalloDiSlot intervalloDi)
             return false;
         if (campione.Campione < 0)
             return true;
-        if (inizio > campione.Campione)
+        if (inizio > ecu::PosizioneCampione(campione.Tempo))
             return false;
         for (int s = 0; s < ecu::NumeroSlotLive; ++s) {
             const QString &testo = campione.Dato[std::size_t(s)];

@@ -13,8 +13,8 @@ namespace charts {
 bool CalcoloScorrimento(double campione, double minimo, double massimo, int tacche, std::int32_t &inizio);
 
 // The observed ranges of the charted channels over the samples of the ring that lie in the
-// window (walking back from the newest: an empty slot or a sample before the window ends the
-// walk), then the display range of every catalogue channel but the sample axis 48 computed
+// window (walking back from the newest: an empty slot or a sample placed before the window
+// ends the walk), then the display range of every catalogue channel but the sample axis 48 computed
 // from its observed range whenever the two differ. Nothing while the ring is empty.
 void CalcoloScalaAutomatica();
 // The same for the test message: its window starts at InizioFinestra + the sample axis'

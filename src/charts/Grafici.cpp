@@ -25,6 +25,8 @@
 #include "shell/Videate.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QStyle>
 
@@ -143,6 +145,26 @@ constexpr VoceTasto VociFile[] = {{0, "Start_Mem"}, {1, nullptr}, {2, "Esci"}};
 constexpr VoceTasto VociReg[] = {{0, "Inizio"}, {1, "Pausa"}, {2, "Fine"}};
 constexpr VoceTasto VociImp[] = {{0, "Impostazioni"}};
 
+// The value label with the keyboard is drawn with a plain heavy border, so that the installer
+// sees which channel Space puts on a chart or takes off.
+class ContornoFuoco : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        auto *etichetta = qobject_cast<QLabel *>(oggetto);
+        if (etichetta && (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut)) {
+            const bool dentro = evento->type() == QEvent::FocusIn;
+            etichetta->setFrameStyle(dentro ? QFrame::Box | QFrame::Plain : QFrame::Panel | QFrame::Sunken);
+            etichetta->setLineWidth(dentro ? 2 : 1);
+        }
+        return false;
+    }
+};
+
 void ImpostoColore(QWidget &w, platform::Colour colore)
 {
     w.setAutoFillBackground(true);
@@ -174,6 +196,7 @@ Grafici::Grafici(QWidget *parent)
     setObjectName(QStringLiteral("Grafici"));
     aperto() = this;
     CreoControlli();
+    ImpostoMostraFile([this] { MostroFileRegistrazione(); });
     Resize = [this] { Dispongo(); };
     // Closing the main window closes this screen only: the close is refused and the screen
     // leaves through its exit key.
@@ -188,8 +211,10 @@ Grafici::Grafici(QWidget *parent)
 
 Grafici::~Grafici()
 {
-    if (aperto() == this)
+    if (aperto() == this) {
         aperto() = nullptr;
+        ImpostoMostraFile({});
+    }
     shell::ImpostoUscitaVideata(*this, {});
 }
 
@@ -257,6 +282,7 @@ void Grafici::CreoControlli()
         platform::ControlArray<platform::Label> *titoli;
         platform::ControlArray<platform::Label> *valori;
     };
+    auto *contorno = new ContornoFuoco(this);
     for (const Box &b : {Box{&BoxDati, &LabMot, &DatiMot}, Box{&BoxDatiNuovo, &LabProva, &DatiProva}}) {
         for (int k = 0; k < NumeroEtichette; ++k) {
             platform::Label &titolo = b.titoli->Load(k, b.box);
@@ -274,10 +300,12 @@ void Grafici::CreoControlli()
             QFont v = valore.font();
             v.setBold(true);
             valore.setFont(v);
+            // A channel goes on a chart from the keyboard too: Tab to its value, Space.
+            valore.setFocusPolicy(Qt::StrongFocus);
+            valore.installEventFilter(contorno);
         }
     }
 
-    MessaggioNuovo.setCaption(QStringLiteral("Messaggio nuovo"));
     MessaggioNuovo.Move(0, 0, LarghezzaMessaggio, AltezzaMessaggio);
     MessaggioNuovo.Click = [this] { CambioMessaggio(); };
 
@@ -311,6 +339,18 @@ void Grafici::CreoControlli()
     VisDatiProva.Tick = [this] { TickVisDatiProva(*vistaProva_); };
     DatiMot.connect(&platform::Label::Click, [this](int i) { ClickDatiMot(i); });
     DatiProva.connect(&platform::Label::Click, [this](int i) { ClickDatiProva(i); });
+    DatiMot.connect(&platform::Label::KeyPress, [this](int i, int &ascii) {
+        if (ascii == u' ') {
+            ascii = 0;
+            ClickDatiMot(i);
+        }
+    });
+    DatiProva.connect(&platform::Label::KeyPress, [this](int i, int &ascii) {
+        if (ascii == u' ') {
+            ascii = 0;
+            ClickDatiProva(i);
+        }
+    });
 }
 
 void Grafici::ImpostoTesti()
@@ -328,6 +368,7 @@ void Grafici::ImpostoTesti()
     for (int i : MenuG.indexes())
         MenuG(i).setCaption(Testo("MENUG.", i));
     Esci.setCaption(MenuFile(2).Caption().toUpper());
+    MessaggioNuovo.setCaption(Testo(QStringLiteral("MESSAGGIONUOVO")));
     const struct
     {
         const char *tasto;
@@ -389,7 +430,8 @@ void Grafici::Carico()
     AzzeroGrafici();
     // The recording starts stopped, into the file the last data sheet named.
     FermoRegistrazione();
-    LabRegistro.setText(charts::LeggoFileRegistrazione());
+    charts::LeggoFileRegistrazione();
+    MostroFileRegistrazione();
     RidisegnoGrafici();
     ecu::StatoLive &l = ecu::statoLive();
     l.GraficoBloccato = false;
@@ -401,6 +443,13 @@ void Grafici::Carico()
     VisDatiProva.setEnabled(false);
     shell::ImpostoUscitaVideata(*this, [this] { PremoTasto(QStringLiteral("Esci")); });
     QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
+
+void Grafici::MostroFileRegistrazione()
+{
+    LabRegistro.setText(TestoFileRegistrazione());
+    LabRegistro.setForeColor(statoGrafici().ErroreScritturaSegnalato ? platform::colour::Red : platform::colour::Black);
+    LabRegistro.setCursorPosition(0);
 }
 
 void Grafici::FermoRegistrazione()
@@ -515,7 +564,9 @@ void Grafici::DispongoEtichetteDati()
             titolo.setFrameStyle(QFrame::NoFrame);
             platform::Label &valore = valori(k);
             valore.setCaption(QString());
-            valore.setWidth(Twip(0.65 * box.Width()));
+            // Nine tenths of the box, not two thirds: the changeover state's texts ("Commutatore
+            // su gas") are read whole in every language.
+            valore.setWidth(Twip(0.9 * box.Width()));
             valore.setLeft(Twip(box.Width() / 2.0 - valore.Width() / 2.0));
             valore.setTop(Twip(r * passo + 0.06 * altezza));
             for (platform::Label *l : {&titolo, &valore}) {
@@ -552,6 +603,10 @@ void Grafici::CambioMessaggio()
         return;
     const bool prova = valore == 1;
     ecu::statoLive().MessaggioNuovo = prova;
+    // A file already holding the other message's recording is not continued with this one:
+    // the next Start needs a new data sheet.
+    if (FileDiAltreColonne())
+        DimenticoFileRegistrazione();
     MenuP(3).setEnabled(!prova);
     MenuPrinc.Buttons(QStringLiteral("Impostazioni")).setEnabled(!prova);
     kline::stato().MessaggiCiclici[0] = kline::CreoTrama(
@@ -581,9 +636,9 @@ void Grafici::CambioMessaggio()
 
 // ---- history -------------------------------------------------------------------------------
 
-void Grafici::AzzeroPannelli(const ModoGrafici &modo)
+void Grafici::AzzeroPannelli(const ModoGrafici &modo, bool contatori)
 {
-    AzzeroStorico(modo.Storico());
+    AzzeroStorico(modo.Storico(), contatori);
     const auto &grafici = modo.Grafici();
     for (std::size_t n = 0; n < grafici.size(); ++n)
         if (grafici[n].Canale >= 0)
@@ -709,12 +764,10 @@ void Grafici::PremoTasto(const QString &tasto)
         avanti.setEnabled(true);
         avanti.setVisible(true);
         l.GraficoBloccato = blocco;
-        if (!blocco) {
-            if (ModoProvaRegistrazione())
-                AzzeroGraficiProva();
-            else
-                AzzeroGrafici();
-        }
+        // Unfrozen, the charts start afresh; the sample number and time go on, as they do
+        // in the recording.
+        if (!blocco)
+            AzzeroPannelli(ModoDi(ModoProvaRegistrazione()), false);
     } else if (chiave == u"ESCI") {
         CosaFaccio.setEnabled(false);
         g.TastoDifferito.clear();
@@ -752,6 +805,7 @@ void Grafici::Esco()
     else
         ecu::ScrivoAcquisizione();
     ChiedoRigheNonScritte();
+    ConcludoDaParte();
     for (platform::Timer *t : {&VisDati, &VisDatiProva, &CosaFaccio, &Ridimensiono})
         t->setEnabled(false);
     ecu::statoLive().MessaggioNuovo = false;
@@ -766,9 +820,9 @@ void Grafici::Esco()
 
 void AggiornoFileRegistrazione()
 {
-    const QString testo = LeggoFileRegistrazione();
+    LeggoFileRegistrazione();
     if (aperto())
-        aperto()->LabRegistro.setText(testo);
+        aperto()->MostroFileRegistrazione();
 }
 
 void PreparoGrafici()

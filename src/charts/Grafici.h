@@ -71,6 +71,8 @@ public:
     void AggiornoStatoRegistrazione();
     // Lines still unwritten offered again, the buffer emptied, the state stopped and shown.
     void FermoRegistrazione();
+    // The recording file box: the file, or the write error in red until a flush succeeds.
+    void MostroFileRegistrazione();
 
     // The reset of a mode's charts: the history and counters afresh, then the scale and axes
     // of each chart in use.
@@ -100,7 +102,7 @@ private:
     void CreoControlli();
     void Carico();
     void ImpostoTesti();
-    void AzzeroPannelli(const ModoGrafici &modo);
+    void AzzeroPannelli(const ModoGrafici &modo, bool contatori = true);
     void Assegno(const ModoGrafici &modo, int canale, bool daImpostazioni);
     VistaPannelli &Vista(const ModoGrafici &modo) { return modo.Prova() ? *vistaProva_ : *vistaCanali_; }
     void Esco();

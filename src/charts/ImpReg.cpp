@@ -13,6 +13,8 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <QStyle>
+
 namespace charts {
 
 namespace {
@@ -24,7 +26,7 @@ constexpr int CimaPrimaRiga = 600;
 constexpr int PassoRiga = 360;
 constexpr int AltezzaRiga = 315;
 constexpr int LarghezzaElenco = 2400;
-constexpr int LarghezzaCasella = 1400;
+constexpr int LarghezzaCasella = 1400;   // the column of a box under its heading
 constexpr int SinistraSinistra = 360;
 constexpr int ScartoVisual = 2640;
 constexpr int ScartoMemorizzato = 4200;
@@ -65,11 +67,14 @@ ImpReg::ImpReg(QWidget *parent)
 
 void ImpReg::CreoControlli()
 {
+    // A box as wide as its square, so that the square sits under the middle of its heading.
+    const int larghezzaBox = platform::pixelsToTwips(style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4);
     for (int i = 0; i < NumeroRighe; ++i) {
         Elenco.Load(i, this).Move(0, 0, LarghezzaElenco, AltezzaRiga);
-        Visual.Load(i, this).Move(0, 0, LarghezzaCasella, AltezzaRiga);
-        Memorizzato.Load(i, this).Move(0, 0, LarghezzaCasella, AltezzaRiga);
+        Visual.Load(i, this).Move(0, 0, larghezzaBox, AltezzaRiga);
+        Memorizzato.Load(i, this).Move(0, 0, larghezzaBox, AltezzaRiga);
     }
+    CanaleRiga.fill(-1);
     for (int k = 0; k < 6; ++k) {
         platform::Label &l = LabImpR.Load(k, this);
         l.setAlignment(Qt::AlignCenter);
@@ -82,7 +87,6 @@ void ImpReg::CreoControlli()
     Segnalazione.setHeight(AltezzaSegnalazione);
     Segnalazione.setForeColor(platform::colour::Red);
 
-    Elenco.connect(&platform::ComboBox::Click, [this](int i) { ClickElenco(i); });
     Visual.connect(&platform::CheckBox::Click, [this](int i) { ClickVisual(i); });
     Salva.Click = [this] { Salvo(); };
     Esci.Click = [this] { Esco(); };
@@ -116,8 +120,8 @@ void ImpReg::Carico()
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
     Salva.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("SALVA")));
 
-    // One row per channel of the selection; setting the list and the boxes runs their click
-    // rules, so the row starts clear and a shown flag beyond the most shown is dropped.
+    // One row per channel of the selection; setting a shown box runs its click rule, so a
+    // shown flag beyond the most shown is dropped.
     int i = 0;
     const auto &catalogo = ecu::statoLive().CatalogoCanali;
     for (const ecu::CanaleSelezionato &s : ecu::stato().CanaliSelezionati) {
@@ -125,14 +129,18 @@ void ImpReg::Carico()
             continue;
         if (i >= NumeroRighe || s.Canale < 0 || s.Canale >= ecu::NumeroCanaliCatalogo)
             continue;
-        platform::ComboBox &elenco = Elenco(i);
-        elenco.Clear();
-        elenco.AddItem(catalogo[std::size_t(s.Canale)].Nome);
-        elenco.setItemData(0, s.Canale);
-        elenco.setListIndex(0);
+        CanaleRiga[std::size_t(i)] = s.Canale;
+        Elenco(i).setCaption(catalogo[std::size_t(s.Canale)].Nome);
         Memorizzato(i).setValue(s.Flag == 1 ? 1 : 0);
         Visual(i).setValue(s.Tipo == 1 ? 1 : 0);
         ++i;
+    }
+    // The rows without a channel offer nothing to tick.
+    for (; i < NumeroRighe; ++i) {
+        for (platform::CheckBox *c : {&Visual(i), &Memorizzato(i)}) {
+            c->setVisible(false);
+            c->setEnabled(false);
+        }
     }
     DisMem.setValue(statoGrafici().NoDatiPreStart ? 1 : 0);
     Dispongo();
@@ -146,20 +154,11 @@ int ImpReg::ContoCanaliVisibili() const
     return n;
 }
 
-void ImpReg::ClickElenco(int i)
-{
-    if (Elenco(i).ListIndex() > 0)
-        return;
-    for (platform::CheckBox *c : {&Visual(i), &Memorizzato(i)})
-        if (c->Value() != 0)
-            c->setValue(0);
-}
-
 void ImpReg::ClickVisual(int i)
 {
     if (Visual(i).Value() != 1)
         return;
-    if (Elenco(i).ListIndex() < 0 || ContoCanaliVisibili() > statoGrafici().MaxCanaliVisibili)
+    if (CanaleRiga[std::size_t(i)] < 0 || ContoCanaliVisibili() > statoGrafici().MaxCanaliVisibili)
         Visual(i).setValue(0);
 }
 
@@ -175,21 +174,19 @@ void ImpReg::Dispongo()
                 const int sinistra = r < RighePerColonna ? SinistraSinistra : Twip(W / 2);
                 const int cima = CimaPrimaRiga + i * PassoRiga;
                 Elenco(r).Move(sinistra, cima);
-                Visual(r).Move(sinistra + ScartoVisual, cima);
-                Memorizzato(r).Move(sinistra + ScartoMemorizzato, cima);
+                // Each box in the middle of its column, under its heading.
+                Visual(r).Move(Twip(sinistra + ScartoVisual + (LarghezzaCasella - Visual(r).Width()) / 2.0), cima);
+                Memorizzato(r).Move(Twip(sinistra + ScartoMemorizzato + (LarghezzaCasella - Memorizzato(r).Width()) / 2.0),
+                                    cima);
             });
         }
     }
+    // The headings over their columns: the names' and the two boxes'.
     for (int k = 0; k < 6; ++k) {
         Passo([&] {
-            const int riga = k < 3 ? 0 : RighePerColonna;
-            const QWidget *sotto = k % 3 == 0 ? static_cast<QWidget *>(&Elenco(riga))
-                                   : k % 3 == 1 ? static_cast<QWidget *>(&Visual(riga))
-                                                : static_cast<QWidget *>(&Memorizzato(riga));
-            platform::Label &l = LabImpR(k);
-            const int sinistra = platform::pixelsToTwips(sotto->x());
-            const int larghezza = platform::pixelsToTwips(sotto->width());
-            l.Move(Twip(sinistra + larghezza / 2.0 - l.Width() / 2.0), CimaPrimaRiga - AltezzaTitolo - 60);
+            const int sinistra = Elenco(k < 3 ? 0 : RighePerColonna).Left();
+            const int colonna = k % 3 == 0 ? 0 : k % 3 == 1 ? ScartoVisual : ScartoMemorizzato;
+            LabImpR(k).Move(sinistra + colonna, CimaPrimaRiga - AltezzaTitolo - 60);
         });
     }
     Passo([&] {
@@ -220,10 +217,9 @@ void ImpReg::Salvo()
     }
     const QString file = shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileImpostazioni));
     for (int i = 0; i < NumeroRighe; ++i) {
-        const platform::ComboBox &elenco = Elenco(i);
-        if (elenco.ListIndex() < 0)
+        if (CanaleRiga[std::size_t(i)] < 0)
             continue;
-        const QString c = QString::number(elenco.ItemData(elenco.ListIndex()));
+        const QString c = QString::number(CanaleRiga[std::size_t(i)]);
         shell::ScrivoProfilo(file, QStringLiteral("CANALI_A0"), QStringLiteral("Vis") + c, QString::number(Visual(i).Value()));
         shell::ScrivoProfilo(file, QStringLiteral("CANALI_A0"), QStringLiteral("Mem") + c, QString::number(Memorizzato(i).Value()));
     }

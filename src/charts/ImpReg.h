@@ -2,10 +2,12 @@
 // The display and recording settings of the chart screen, opened over it by its settings key
 // while no recording runs: one row per channel of the chart record's selection (the enabling
 // word and the installation type left out), each with its shown and recorded flags, 12 rows
-// on the left and the rest on the right; in the KPW edition the option that drops the samples
+// on the left and the rest on the right, the column headings over the boxes; in the KPW edition the option that drops the samples
 // buffered before a recording starts. The save writes the flags to [CANALI_A0] of the settings,
 // forgets the recording file and lays the chart screen out again; leaving saves nothing.
 #include "platform/forms/Forms.h"
+
+#include <array>
 
 namespace charts {
 
@@ -16,7 +18,11 @@ public:
 
     static constexpr int NumeroRighe = 23;
 
-    platform::ControlArray<platform::ComboBox> Elenco{QStringLiteral("Elenco")};
+    // The channel's name of each row; the rows after the last channel are empty, their two
+    // boxes hidden and disabled.
+    platform::ControlArray<platform::Label> Elenco{QStringLiteral("Elenco")};
+    // The channel of each row, -1 for an empty row.
+    std::array<int, NumeroRighe> CanaleRiga{};
     platform::ControlArray<platform::CheckBox> Visual{QStringLiteral("Visual")};
     platform::ControlArray<platform::CheckBox> Memorizzato{QStringLiteral("Memorizzato")};
     platform::ControlArray<platform::Label> LabImpR{QStringLiteral("LabImpR")};
@@ -36,7 +42,6 @@ public:
 private:
     void CreoControlli();
     void Carico();
-    void ClickElenco(int i);
     void ClickVisual(int i);
 };
 

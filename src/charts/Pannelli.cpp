@@ -4,6 +4,8 @@
 #include "charts/Disegno.h"
 #include "charts/Storico.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <vector>
 
@@ -110,8 +112,23 @@ VistaPannelli::VistaPannelli(platform::ControlArray<PannelloGrafico> &pannelli, 
 
 void VistaPannelli::MostroDato(int i, const QString &testo)
 {
-    if (etichette_.contains(i))
-        etichette_(i).setCaption(testo);
+    if (!etichette_.contains(i))
+        return;
+    platform::Label &l = etichette_(i);
+    if (l.Caption() == testo)
+        return;
+    l.setCaption(testo);
+    // A text wider than its label (a state's words) is written smaller rather than cut.
+    const char *const base = "puntiBase";
+    if (!l.property(base).isValid())
+        l.setProperty(base, l.font().pointSizeF());
+    QFont f = l.font();
+    f.setPointSizeF(l.property(base).toDouble());
+    const int spazio = l.contentsRect().width() - 2;
+    while (f.pointSizeF() > 5.0 && QFontMetrics(f).horizontalAdvance(testo) > spazio)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (f != l.font())
+        l.setFont(f);
 }
 
 void VistaPannelli::ColoroDato(int i, platform::Colour testo, platform::Colour sfondo)

@@ -5,7 +5,6 @@
 
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
-#include "link/Avvisi.h"
 #include "shell/File.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -14,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <utility>
 
 namespace charts {
@@ -29,6 +29,35 @@ constexpr auto Sezione = "Grafici";
 QString Testo(const char *chiave)
 {
     return shell::LeggoTesto(QString::fromLatin1(Sezione), QString::fromLatin1(chiave));
+}
+
+std::function<void()> &MostraFile()
+{
+    static std::function<void()> mostra;
+    return mostra;
+}
+
+void MostroFile()
+{
+    if (MostraFile())
+        MostraFile()();
+}
+
+bool StessoPercorso(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// The first sample line of the new recording is in its file: the old one goes.
+void ScrittaPrimaRiga()
+{
+    StatoGrafici &g = statoGrafici();
+    if (g.FileDaParte.isEmpty() || !StessoPercorso(g.PercorsoRegistrazione, g.FileSostituito))
+        return;
+    if (!QFile::remove(g.FileDaParte))
+        qWarning("charts: the replaced recording %s stays aside", qPrintable(g.FileDaParte));
+    g.FileDaParte.clear();
+    g.FileSostituito.clear();
 }
 
 // Writes the lines kept in memory, then those of the block, in one write; the titles of the
@@ -52,7 +81,9 @@ bool ScrivoBlocco(ColonneAcquisizione (*colonne)())
         g.RigheNonScritte.resize(0);
         g.Blocco.resize(0);
         g.NumeroRigheNonScritte = 0;
-        g.ErroreScritturaSegnalato = false;
+        ScrittaPrimaRiga();
+        if (std::exchange(g.ErroreScritturaSegnalato, false))
+            MostroFile();
         return true;
     }
     // The block's lines become the lines kept (the buffers trade places, nothing is copied).
@@ -60,9 +91,9 @@ bool ScrivoBlocco(ColonneAcquisizione (*colonne)())
         std::swap(g.RigheNonScritte, g.Blocco);
     g.Blocco.resize(0);
     g.NumeroRigheNonScritte += nuove;
-    if (!g.ErroreScritturaSegnalato)
-        emit kline::avvisi().segnalazione1(Testo("ERRORESCRITTURA").arg(g.FileRegistrazione));
-    g.ErroreScritturaSegnalato = true;
+    // The file box shows the error until a flush succeeds.
+    if (!std::exchange(g.ErroreScritturaSegnalato, true))
+        MostroFile();
     return false;
 }
 
@@ -119,6 +150,9 @@ int RigheNonScritte()
 void ChiedoRigheNonScritte()
 {
     StatoGrafici &g = statoGrafici();
+    // Sampling into the recording ends before the question: what comes while it waits is
+    // not the recording's, and the count it shows stays.
+    AzzeroRegistrazione();
     while (g.NumeroRigheNonScritte > 0) {
         const QString testo = Testo("DATINONSCRITTI")
                                   .arg(g.NumeroRigheNonScritte)
@@ -129,6 +163,7 @@ void ChiedoRigheNonScritte()
             g.RigheNonScritte.resize(0);
             g.NumeroRigheNonScritte = 0;
             g.ErroreScritturaSegnalato = false;
+            MostroFile();
             return;
         }
         g.Blocco.resize(0);
@@ -146,6 +181,7 @@ void AzzeroRegistrazione()
 QString LeggoFileRegistrazione()
 {
     StatoGrafici &g = statoGrafici();
+    const QString prima = g.PercorsoRegistrazione;
     g.FileRegistrazione.clear();
     g.PercorsoRegistrazione.clear();
     const QString valore = shell::LeggoProfilo(shell::FileImpostazioni(), QStringLiteral("MEMORIZZAZIONE"),
@@ -160,7 +196,85 @@ QString LeggoFileRegistrazione()
             g.PercorsoRegistrazione = percorso;
         }
     }
+    if (!g.FileSostituito.isEmpty() && !StessoPercorso(g.PercorsoRegistrazione, g.FileSostituito))
+        ConcludoDaParte();
+    // Lines kept for the file left behind are not written into another one.
+    if (!StessoPercorso(g.PercorsoRegistrazione, prima) && g.NumeroRigheNonScritte > 0) {
+        g.RigheNonScritte.resize(0);
+        g.NumeroRigheNonScritte = 0;
+        g.ErroreScritturaSegnalato = false;
+    }
+    return TestoFileRegistrazione();
+}
+
+QString TestoFileRegistrazione()
+{
+    const StatoGrafici &g = statoGrafici();
+    if (g.ErroreScritturaSegnalato)
+        return Testo("ERRORESCRITTURA").arg(g.FileRegistrazione);
     return Testo("LABREGISTRO.0") + u' ' + g.FileRegistrazione;
+}
+
+void ImpostoMostraFile(std::function<void()> mostra)
+{
+    MostraFile() = std::move(mostra);
+}
+
+void DimenticoFileRegistrazione()
+{
+    StatoGrafici &g = statoGrafici();
+    // A setting that names no file already is left as it is: the settings file is not
+    // written for nothing.
+    const platform::ProfileFile impostazioni = shell::FileImpostazioni();
+    const QString sezione = QStringLiteral("MEMORIZZAZIONE");
+    const QString chiave = QStringLiteral("FileMemor");
+    if (!shell::LeggoProfilo(impostazioni, sezione, chiave).trimmed().isEmpty()
+        && !impostazioni.writeString(sezione, chiave, QString()))
+        qWarning("charts: [MEMORIZZAZIONE] FileMemor cannot be emptied");
+    g.FileRegistrazione.clear();
+    g.PercorsoRegistrazione.clear();
+    ConcludoDaParte();
+    g.RigheNonScritte.resize(0);
+    g.NumeroRigheNonScritte = 0;
+    g.ErroreScritturaSegnalato = false;
+    MostroFile();
+}
+
+void TengoDaParte(const QString &file, const QString &daParte)
+{
+    ConcludoDaParte();
+    StatoGrafici &g = statoGrafici();
+    g.FileSostituito = file;
+    g.FileDaParte = daParte;
+}
+
+void ConcludoDaParte()
+{
+    StatoGrafici &g = statoGrafici();
+    const QString file = std::exchange(g.FileSostituito, QString());
+    const QString daParte = std::exchange(g.FileDaParte, QString());
+    if (daParte.isEmpty())
+        return;
+    // The new recording wrote nothing: the old one is the sheet's recording again.
+    if (!QFileInfo::exists(file)) {
+        if (!QFile::rename(daParte, file))
+            qWarning("charts: the replaced recording stays aside as %s", qPrintable(daParte));
+        return;
+    }
+    if (!QFile::remove(daParte))
+        qWarning("charts: the replaced recording %s stays aside", qPrintable(daParte));
+}
+
+bool FileDiAltreColonne()
+{
+    const StatoGrafici &g = statoGrafici();
+    QFile file(g.PercorsoRegistrazione);
+    if (g.PercorsoRegistrazione.isEmpty() || !file.exists() || file.size() == 0)
+        return false;
+    const QByteArray titoli = TitoliAcquisizione(ModoProvaRegistrazione() ? ColonneProva() : ColonneCanali());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(titoli.size()) != titoli;
 }
 
 bool PremoInizio()
@@ -169,6 +283,14 @@ bool PremoInizio()
     const StatoGrafici &g = statoGrafici();
     if (g.FileRegistrazione.trimmed().isEmpty() || l.StatoRegistrazione == InCorso) {
         shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.0"), shell::Tasti::OK,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
+        return true;
+    }
+    // A file that holds other columns is never continued with these.
+    if (FileDiAltreColonne()) {
+        const QString file = g.FileRegistrazione;
+        DimenticoFileRegistrazione();
+        shell::VisualizzoMessaggio(Testo("ALTRECOLONNE").arg(file), shell::Tasti::OK,
                                    shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         return true;
     }

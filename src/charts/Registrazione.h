@@ -6,10 +6,12 @@
 // (AggiornoStatoRegistrazione).
 //
 // A flush writes its lines in one block; when that fails the file is left as it was, the lines
-// stay in memory and go first at the next flush, and the status line says so once per run of
-// failures. Lines still unwritten when the recording stops or the screen is left are offered
+// stay in memory and go first at the next flush, and the file box shows the write error until
+// a flush succeeds. Lines still unwritten when the recording stops or the screen is left are offered
 // again with Retry/Cancel: only Cancel drops them.
 #include <QString>
+
+#include <functional>
 
 namespace charts {
 
@@ -28,8 +30,9 @@ void ScrivoAcquisizioneDelModo();
 
 // Lines of failed flushes still in memory.
 int RigheNonScritte();
-// While lines are unwritten: Retry/Cancel naming the file and the count; Retry writes them
-// again (titles first when the file is missing), Cancel drops them.
+// The recording ends (state stopped, nothing more buffered for it); then, while lines are
+// unwritten, Retry/Cancel naming the file and the count; Retry writes them again (titles
+// first when the file is missing), Cancel drops them. The count stays as it was asked.
 void ChiedoRigheNonScritte();
 
 // The buffered samples dropped and the state stopped (no display).
@@ -37,13 +40,35 @@ void AzzeroRegistrazione();
 
 // The file from [MEMORIZZAZIONE] "FileMemor" of the settings: kept when it lies under the
 // recordings' folder, ends in ".ACQ" and either opens for reading or is missing from a folder
-// that exists; "" otherwise. Returns the text of the recording file box.
+// that exists; "" otherwise. Returns the text of the recording file box. A recording kept
+// aside for another file is settled first (TengoDaParte).
 QString LeggoFileRegistrazione();
+// The text of the recording file box: the file, or while lines are unwritten the write
+// error naming it.
+QString TestoFileRegistrazione();
+// No recording file any more: "FileMemor" emptied, the next Start needs a new data sheet.
+void DimenticoFileRegistrazione();
+// What shows the file box again when its text changes (a write error comes or goes, the file
+// is forgotten): the chart screen's, while it is open.
+void ImpostoMostraFile(std::function<void()> mostra);
+
+// The recording of a replaced sheet, renamed aside to daParte, waits for the new recording
+// of file: the first sample line written there deletes it; settled otherwise (the file
+// changes, the chart screen is left) it takes its name back when the new recording wrote
+// nothing.
+void TengoDaParte(const QString &file, const QString &daParte);
+void ConcludoDaParte();
+
+// The recording file holds the title lines of other columns than the mode's (a recording of
+// the other message, or of other channels): the mode's lines must not go under them.
+bool FileDiAltreColonne();
 
 // The recording keys; true when the state display is to be refreshed.
 // Inizio: with a file and not recording, the state becomes 1 and the buffered samples are
 // written (dropped in the KPW edition with NoDatiPreStart); without a file the message
-// [Grafici] "SEGNALAZIONE.0" and the state stays. Refreshed either way.
+// [Grafici] "SEGNALAZIONE.0" and the state stays; with a file of other columns the file is
+// forgotten and [Grafici] "ALTRECOLONNE" says a new data sheet is needed. Refreshed either
+// way.
 bool PremoInizio();
 // Pausa, in state 1 only: flushed, state 2.
 bool PremoPausa();

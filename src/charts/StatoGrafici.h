@@ -42,6 +42,10 @@ struct StatoGrafici
     bool ErroreScritturaSegnalato = false;
     // The block of one flush, reused so that a flush allocates nothing once it has grown.
     QByteArray Blocco;
+    // The recording of a sheet the installer replaced, kept aside (FileDaParte) until the
+    // new recording of its file (FileSostituito) has written its first sample line.
+    QString FileSostituito;
+    QString FileDaParte;
 
     void reset() { *this = StatoGrafici(); }
 };

@@ -1,5 +1,7 @@
 #include "charts/Storico.h"
 
+#include "charts/Finestra.h"
+
 #include "ecu/Stato.h"
 
 namespace charts {
@@ -20,7 +22,7 @@ bool TolgoFileStorico(int modo)
 
 } // namespace
 
-void AzzeroStorico(int modo)
+void AzzeroStorico(int modo, bool contatori)
 {
     ecu::StatoLive &l = ecu::statoLive();
     l.StoricoNonAzzerato.at(std::size_t(modo)) = !TolgoFileStorico(modo);
@@ -29,8 +31,10 @@ void AzzeroStorico(int modo)
     auto &dati = ecu::stato().DatiTempoReale;
     dati[0].Campione = 0;
     dati[1].Campione = -1;
-    l.NumeroCampione = 0;
-    l.TempoCampione = 0;
+    if (contatori) {
+        l.NumeroCampione = 0;
+        l.TempoCampione = 0;
+    }
     for (ecu::CampioneLive &campione : dati)
         campione.Dato.fill(ecu::TestoVuoto());
     l.IndiceStorico = -1;
@@ -52,6 +56,18 @@ void AzzeroStorico(int modo)
     l.IndiceCampioniRecenti = -1;
     for (ecu::CampioneLive &campione : l.CampioniRecenti)
         campione.Campione = 0;
+
+    // The window that holds the sample taken last, on the mode's sample axis.
+    if (!contatori && l.NumeroCampione > 0) {
+        const bool prova = modo == ecu::StoricoProva;
+        const ecu::CanaleCatalogo &asse = l.CatalogoCanali[ecu::Canale::CAMPIONI];
+        const double minimo = prova ? l.AsseCampioniProva.Minimo : asse.MinimoScala;
+        const double massimo = prova ? l.AsseCampioniProva.Massimo : asse.MassimoScala;
+        const int tacche = prova ? l.AsseCampioniProva.Tacche : asse.Tacche;
+        const double posizione = ecu::PosizioneCampione(l.TempoCampione);
+        if (posizione >= massimo)
+            CalcoloScorrimento(posizione, minimo, massimo, tacche, l.InizioFinestra);
+    }
 }
 
 std::optional<double> NumeroStorico(const char *campo)

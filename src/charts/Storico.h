@@ -27,7 +27,9 @@ namespace charts {
 // memory dropped; the display ranges back to the defaults and the drawn and data ranges 0
 // (the catalogue for the channel list, the user channels for the test message); the ring of
 // recent samples emptied. The screen then prepares the scale and axes of its charts in use.
-void AzzeroStorico(int modo);
+// Without contatori the sample number and time go on (the charts cleared while a recording
+// runs into its file): the window then starts where the next sample lies.
+void AzzeroStorico(int modo, bool contatori = true);
 
 // A field of a history record read as a number: blanks around an optional sign, digits and at
 // most one "," or "."; nothing otherwise ("--------", blanks, stray bytes).
@@ -43,11 +45,12 @@ struct GraficoStorico
 
 // Draws the traces of the charts from the mode's history file, newest record first: the
 // newest record of a trace is a single point, each older one a line to its newer neighbour
-// (x = sample number - InizioFinestra); a field that is not a number is not drawn and breaks
-// the line. Reading stops after the first record left of the window (sample number below
-// InizioFinestra + sinistra, the window's left offset), whose line enters the window. Whole
-// records only: a trailing partial record is ignored; a record whose number is not a number
-// or is 0 or less is not drawn and stops nothing. Any failure ends the reading; what was
+// (x = the position of the record's time, ecu::PosizioneCampione, - InizioFinestra); a field
+// that is not a number is not drawn and breaks the line. Reading stops after the first record
+// left of the window (position below InizioFinestra + sinistra, the window's left offset),
+// whose line enters the window. Whole records only: a trailing partial record is ignored; a
+// record whose number is not a number or is 0 or less, or whose time is not a number, is not
+// drawn and stops nothing. Any failure ends the reading; what was
 // drawn stays. Any area with PSet(x, y) and Line(x1, y1, x2, y2) will do.
 template <class Area>
 void RicaricoStorico(int modo, std::span<const GraficoStorico<Area>> grafici, double sinistra)
@@ -79,12 +82,14 @@ void RicaricoStorico(int modo, std::span<const GraficoStorico<Area>> grafici, do
                     return;
             }
             vecchio = blocco.mid((r - primoDelBlocco) * L, L);
-            const auto numeroDi = [](const QByteArray &record) {
+            // The record's place on the sample axis; -1 for a record not drawn.
+            const auto posizioneDi = [](const QByteArray &record) {
                 const std::optional<double> n = NumeroStorico(record.constData());
-                return n ? std::nearbyint(*n) : -1.0;   // halves to even
+                const std::optional<double> t = NumeroStorico(record.constData() + C);
+                return n && std::nearbyint(*n) > 0 && t ? ecu::PosizioneCampione(*t) : -1.0;
             };
-            const double s = numeroDi(vecchio);
-            const double sn = numeroDi(nuovo);
+            const double s = posizioneDi(vecchio);
+            const double sn = posizioneDi(nuovo);
             if (s > 0) {
                 for (const GraficoStorico<Area> &g : grafici) {
                     if (g.slot < 0 || g.slot >= ecu::NumeroSlotLive)

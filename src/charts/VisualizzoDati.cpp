@@ -3,6 +3,7 @@
 #include "charts/Finestra.h"
 
 #include "ecu/Stato.h"
+#include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "shell/Conversioni.h"
@@ -174,11 +175,12 @@ void PassoGrafici(const ModoGrafici &modo, VistaGrafici &vista)
 
     // The newest sample at the window's right edge: the window moves by whole divisions
     // (when it cannot, it stays and the next sample tries again) and every chart is drawn
-    // again from the history, written out first so that it holds every sample.
-    if (dati[0].Campione >= l.InizioFinestra + modo.AsseMassimo()) {
+    // again from the history, written out first so that it holds every sample. Samples lie
+    // where their measured time puts them.
+    const double posizione = ecu::PosizioneCampione(dati[0].Tempo);
+    if (posizione >= l.InizioFinestra + modo.AsseMassimo()) {
         modo.SalvoStorico();
-        CalcoloScorrimento(dati[0].Campione, modo.AsseMinimo(), modo.AsseMassimo(), modo.AsseTacche(),
-                           l.InizioFinestra);
+        CalcoloScorrimento(posizione, modo.AsseMinimo(), modo.AsseMassimo(), modo.AsseTacche(), l.InizioFinestra);
         modo.CalcoloScalaAutomatica();
         prepara(true, [](int) { return true; });
         vista.RicaricoStorico(modo);
@@ -192,24 +194,45 @@ void PassoGrafici(const ModoGrafici &modo, VistaGrafici &vista)
     }
     modo.SegnoScaleDisegnate();
 
+    // Every sample since the one drawn last, oldest first, from the ring of recent samples:
+    // a tick may come after several samples, and each one is drawn.
+    std::array<std::int16_t, ecu::NumeroCampioniRecenti> nuovi{};
+    int quanti = 0;
+    bool trovato = dati[1].Campione == -1;
+    ecu::PercorroAnello(ecu::NumeroCampioniRecenti, l.IndiceCampioniRecenti, [&](int i) {
+        const ecu::CampioneLive &c = l.CampioniRecenti[std::size_t(i)];
+        if (c.Campione <= 0 || c.Campione <= dati[1].Campione) {
+            trovato = true;
+            return false;
+        }
+        nuovi[std::size_t(quanti++)] = std::int16_t(i);
+        return true;
+    });
     const double inizio = l.InizioFinestra;
-    for (int k = 0; k < int(grafici.size()); ++k) {
-        const ecu::CanaleGrafico &g = grafici[std::size_t(k)];
-        if (g.Canale < 0 || g.Slot < 0 || g.Slot >= ecu::NumeroSlotLive)
-            continue;
-        const QString &precedente = dati[1].Dato[std::size_t(g.Slot)];
-        const QString &corrente = dati[0].Dato[std::size_t(g.Slot)];
-        if (!ecu::TestoNumerico(corrente))
-            continue;
-        const auto x = float(dati[0].Campione - inizio);
-        const auto y = float(Valore(corrente));
-        if (dati[1].Campione != -1 && ecu::TestoNumerico(precedente))
-            vista.Linea(k, float(dati[1].Campione - inizio), float(Valore(precedente)), x, y);
-        else
-            vista.Punto(k, x, y);
+    // A last drawn sample the ring no longer holds is not joined to the samples after it.
+    const ecu::CampioneLive *precedente = trovato && dati[1].Campione != -1 ? &dati[1] : nullptr;
+    for (int n = quanti - 1; n >= 0; --n) {
+        const ecu::CampioneLive &c = l.CampioniRecenti[std::size_t(nuovi[std::size_t(n)])];
+        for (int k = 0; k < int(grafici.size()); ++k) {
+            const ecu::CanaleGrafico &g = grafici[std::size_t(k)];
+            if (g.Canale < 0 || g.Slot < 0 || g.Slot >= ecu::NumeroSlotLive)
+                continue;
+            const QString &corrente = c.Dato[std::size_t(g.Slot)];
+            if (!ecu::TestoNumerico(corrente))
+                continue;
+            const auto x = float(ecu::PosizioneCampione(c.Tempo) - inizio);
+            const auto y = float(Valore(corrente));
+            const QString *prima = precedente ? &precedente->Dato[std::size_t(g.Slot)] : nullptr;
+            if (prima && ecu::TestoNumerico(*prima))
+                vista.Linea(k, float(ecu::PosizioneCampione(precedente->Tempo) - inizio), float(Valore(*prima)), x, y);
+            else
+                vista.Punto(k, x, y);
+        }
+        precedente = &c;
     }
 
     dati[1].Campione = dati[0].Campione;
+    dati[1].Tempo = dati[0].Tempo;
     dati[1].Dato = dati[0].Dato;
 }
 

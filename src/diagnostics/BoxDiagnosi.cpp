@@ -156,6 +156,15 @@ std::optional<int> ControlloBoxDati(int k, const CampiBox &campi, int carburante
     return std::nullopt;
 }
 
+std::optional<CoppiaCampi> CoppiaDelCampo(int campo)
+{
+    switch (campo) {
+    case 0: case 2: return CoppiaCampi{campo, campo + 1};
+    case 4: case 6: return CoppiaCampi{campo + 1, campo};
+    default: return std::nullopt;
+    }
+}
+
 void PrendoBoxDati(int k, const CampiBox &campi, bool buzzer, bool ricommutazione, bool spia)
 {
     CodiceDiagnosi &cod = codice(k);

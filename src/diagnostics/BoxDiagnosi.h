@@ -56,6 +56,14 @@ bool CodiceCilindro(int k);
 
 // The OK checks of the fault-code box in their order: the first field that fails, or nothing.
 std::optional<int> ControlloBoxDati(int k, const CampiBox &campi, int carburante);
+// The pair a characteristic field is checked in: the field that must not lie below the
+// other (N1 not below Q1, N2 not below Q2, each maximum not below its minimum). A field
+// ControlloBoxDati marks while it lies within its own limits failed this order.
+struct CoppiaCampi
+{
+    int alto = 0, basso = 0;
+};
+std::optional<CoppiaCampi> CoppiaDelCampo(int campo);
 // Takes the box into the tables: the eight texts right-aligned in 8 characters, the options,
 // the values of the shown slots.
 void PrendoBoxDati(int k, const CampiBox &campi, bool buzzer, bool ricommutazione, bool spia);

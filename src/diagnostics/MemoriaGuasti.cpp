@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace diagnostics {
 
 namespace {
@@ -154,9 +156,16 @@ QString RigheContesto(const ContestoErrore &contesto, bool iniezioneLiquida)
         std::optional<QString> valore;
         const char *unita;
     };
+    // A context whose bytes are all 0 was never recorded: its values are absent, not the
+    // readings 0 would stand for (-50 C, petrol).
+    constexpr int usati[] = {6, 7, 10, 11, 12, 13, 14};
+    const bool registrato = std::any_of(std::begin(usati), std::end(usati), [&contesto](int p) {
+        const std::optional<int> &b = contesto.byte[std::size_t(p)];
+        return b && *b != 0;
+    });
     const auto numero = [&](int posizione, auto calcolo, const char *formato) -> std::optional<QString> {
         const auto b = contesto.byte[std::size_t(posizione)];
-        if (!b)
+        if (!b || !registrato)
             return std::nullopt;
         return platform::formatNumber(calcolo(*b), QString::fromLatin1(formato),
                                       QString(shell::stato().SeparatoreDecimale));
@@ -171,7 +180,7 @@ QString RigheContesto(const ContestoErrore &contesto, bool iniezioneLiquida)
         {"CONTESTO.5", numero(12, tempo, "#0.00"), "MISURA.4"},
         {"CONTESTO.6", numero(13, tempo, "#0.00"), "MISURA.4"},
         // The supply: the text of its index, bits 6 and 7 of byte 10.
-        {"CONTESTO.8", b10 ? std::optional<QString>(TestoDiagnostica(
+        {"CONTESTO.8", b10 && registrato ? std::optional<QString>(TestoDiagnostica(
                                  QStringLiteral("ALIMENTAZIONE.%1").arg((*b10 & 0xC0) / 64).toLatin1().constData()))
                            : std::nullopt,
          nullptr},
@@ -256,7 +265,9 @@ QByteArray SezioneReport(const QString &codiceErrore, const RigaErrore &riga, co
     s += QStringLiteral("- ") + TestoDiagnostica("INTERVENTO.CAPTION") + fine;
     s += guida + fine;
     s += QStringLiteral("- ") + TestoDiagnostica("CONTESTOASSOCIATO.CAPTION") + fine;
-    s += contesto;
+    // The last context line ends as every line does: the next section's empty first line
+    // then stands apart, and the file ends with a line end.
+    s += contesto + fine;
     return s.toUtf8();
 }
 

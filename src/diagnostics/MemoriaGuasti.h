@@ -106,7 +106,8 @@ ContestoErrore DecodificoContesto(const QByteArray &risposta, const QString &cod
 
 // The eight context lines, CR LF between them and none after the last: key text, a space,
 // the value and, where the line has a unit, a space and the unit. An empty byte leaves its
-// value (and unit) empty. iniezioneLiquida: bit 2 of the installation byte, scaling line 1
+// value (and unit) empty, and so does every byte of a context whose bytes 6, 7 and 10..14 are
+// all 0 (nothing recorded). iniezioneLiquida: bit 2 of the installation byte, scaling line 1
 // by 128 instead of 20. Numbers use the locale's decimal separator.
 QString RigheContesto(const ContestoErrore &contesto, bool iniezioneLiquida);
 
@@ -124,7 +125,7 @@ QByteArray IntestazioneReport(const QDate &data, const QString &separatore, cons
                               int ricevuti);
 // One code's section: an empty line, 80 "-", "CODE - NAME" in capitals, the type and state
 // lines, an empty line, "- " + the guide caption, the guide lines, an empty line, "- " + the
-// context caption, the context lines (no CR LF after the last).
+// context caption, the context lines, each ended by CR LF.
 QByteArray SezioneReport(const QString &codiceErrore, const RigaErrore &riga, const QString &guida,
                          const QString &contesto);
 // The file created anew with these bytes, or appended to; false when it cannot be.

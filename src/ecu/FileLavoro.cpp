@@ -50,6 +50,19 @@ std::uint16_t ValoreInParola(double valore)
     return std::uint16_t(std::lround(shell::ConvertoSenzaSegno16(valore)) & 0xFFFF);
 }
 
+std::optional<std::uint16_t> ParolaLetta(double valore)
+{
+    if (!std::isfinite(valore) || valore != std::floor(valore) || valore < -32768.0 || valore > 65535.0)
+        return std::nullopt;
+    return std::uint16_t(valore < 0.0 ? valore + 65536.0 : valore);
+}
+
+std::optional<std::uint16_t> ParolaDelTesto(const QByteArray &testo)
+{
+    const std::optional<double> valore = LeggoValore(testo);
+    return valore ? ParolaLetta(*valore) : std::nullopt;
+}
+
 FileRecord::FileRecord(const QString &percorso, Apertura apertura) : file_(percorso)
 {
     if (apertura != Apertura::Creo && !file_.exists())
@@ -85,6 +98,11 @@ QByteArray FileRecord::Testo(int n)
 std::optional<double> FileRecord::Valore(int n)
 {
     return LeggoValore(Testo(n));
+}
+
+std::optional<std::uint16_t> FileRecord::Parola(int n)
+{
+    return ParolaDelTesto(Testo(n));
 }
 
 void FileRecord::RichiedoScrittura() const

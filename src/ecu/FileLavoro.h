@@ -49,6 +49,12 @@ bool RigaCommento(const QByteArray &riga);
 // and back: a negative record value is the word + 65536.
 double ParolaInValore(std::uint16_t parola, bool conSegno);
 std::uint16_t ValoreInParola(double valore);
+// The word a record value stands for, in whichever form a writer wrote it: a whole number
+// from 0 to 65535 is the word, one from -32768 to -1 the word + 65536 ("0000-1" and
+// "-00001" are 0xFFFF); nothing for any other value.
+std::optional<std::uint16_t> ParolaLetta(double valore);
+// The same on a record's text: nothing when the text is not numeric by the reading rule.
+std::optional<std::uint16_t> ParolaDelTesto(const QByteArray &testo);
 
 class FileRecord
 {
@@ -69,6 +75,8 @@ public:
     // The first 6 characters of record n (fewer for a short last record).
     QByteArray Testo(int n);
     std::optional<double> Valore(int n);
+    // The word record n stands for (ParolaLetta); nothing when it holds none.
+    std::optional<std::uint16_t> Parola(int n);
     // Replaces the first 6 characters of record n; its CR LF and the file length stay.
     void Scrivo(int n, const QByteArray &seiCaratteri);
     void ScrivoValore(int n, double valore) { Scrivo(n, FormaStandard(valore)); }

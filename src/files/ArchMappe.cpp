@@ -40,10 +40,11 @@ QString Testo(const QString &chiave)
     return shell::LeggoTesto(Sezione, chiave);
 }
 
-int Messaggio(const QString &testo, int tasti)
+int Messaggio(const QString &testo, int tasti, int predefinito = 0)
 {
     return shell::VisualizzoMessaggio(testo, tasti,
-                                      shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+                                      shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")),
+                                      predefinito);
 }
 
 void Avviso(const char *chiave)
@@ -58,9 +59,18 @@ void AvvisoConMotivo(const char *chiave, const QString &motivo)
     Messaggio(shell::ConMotivoFile(Testo(QString::fromLatin1(chiave))), shell::Tasti::OK);
 }
 
+// A question before something is deleted or replaced: No is its default answer.
 bool Domanda(const QString &testo)
 {
-    return Messaggio(testo, shell::Tasti::SiNo | shell::Tasti::IconaDomanda) == shell::Risposta::Si;
+    return Messaggio(testo, shell::Tasti::SiNo | shell::Tasti::IconaDomanda, 1) == shell::Risposta::Si;
+}
+
+// A folder or file of the archive as the questions name it: its path from the archive's root
+// folder on ("USER_MAPS\LPG\FIAT").
+QString NomeInArchivio(const QString &percorso)
+{
+    const QString programma = shell::stato().PercorsoApp + u'\\';
+    return percorso.startsWith(programma) ? percorso.mid(programma.size()) : percorso;
 }
 
 // The level of a folder node: the "_" of its key (C1 the root, C1_1 a fuel folder...).
@@ -413,7 +423,8 @@ void ArchMappe::IncollaFile()
         const QString bersaglio = Nativo(cartellaCorrente_ + u'\\' + file);
         if (EsisteVoce(bersaglio) && !QFileInfo(bersaglio).isDir()) {
             // Yes replaces the file; either way the list keeps its nodes.
-            if (Domanda(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_8")))) {
+            if (Domanda(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SOSTITUISCOFILE"))
+                            .arg(NomeInArchivio(cartellaCorrente_ + u'\\' + file)))) {
                 QString errore;
                 if (!CopioFileArchivio(sorgente.filePath(), bersaglio, &errore)) {
                     AvvisoConMotivo("SEGNALAZIONE1.11", errore);
@@ -499,7 +510,7 @@ void ArchMappe::CancellaClick(int lato)
         if (!cartella.isDir() || cartella.isSymLink())
             return;
         const QString chiave = LMappe.keyAt(nodoCartella_);
-        if (Domanda(Testo(QStringLiteral("SEGNALAZIONE1.0")))) {
+        if (Domanda(Testo(QStringLiteral("SEGNALAZIONE1.0")).arg(NomeInArchivio(cartellaCorrente_)))) {
             if (shell::CancelloCartella(cartella.filePath())) {
                 LMappe.removeNode(chiave);
                 AzzeroCartella();
@@ -513,7 +524,7 @@ void ArchMappe::CancellaClick(int lato)
     }
     if (nodoFile_ < 0 || cartellaCorrente_.trimmed().isEmpty() || fileCorrente_.trimmed().isEmpty())
         return;
-    if (!Domanda(Testo(QStringLiteral("SEGNALAZIONE1.0"))))
+    if (!Domanda(Testo(QStringLiteral("SEGNALAZIONE1.0")).arg(NomeInArchivio(cartellaCorrente_ + u'\\' + fileCorrente_))))
         return;
     // A file already gone is still taken off the list.
     QString errore;

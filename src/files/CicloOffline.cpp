@@ -10,6 +10,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -61,14 +62,29 @@ int EditorOffline::Chiedo(Domanda domanda)
                                       shell::LeggoTesto(sezione, file ? QStringLiteral("TITOLO_1") : QStringLiteral("TITOLO_2")), 0);
 }
 
-void CicloOffline::LascioSet()
+std::optional<DannoSet> EditorOffline::ControlloValori(const FileTaratura &) const
 {
-    StatoFile &s = stato();
-    if (KPW() || s.ParametriDerivati.isEmpty())
-        return;
-    if (SetAperto() && StessoPercorso(FileTaratura::DaPercorso(s.FileOffline).Parametri(), s.ParametriDerivati))
-        QFile::remove(s.ParametriDerivati);
-    s.ParametriDerivati.clear();
+    return std::nullopt;
+}
+
+std::optional<DannoSet> CicloOffline::ControlloApertura(const QString &scelto) const
+{
+    const FileTaratura set = FileTaratura::Aperto(scelto);
+    const MembriLetti letti = editor_.Letti();
+    auto controllo = [](Lettura lettura, const QString &percorso, auto controllo) -> std::optional<DannoSet> {
+        if (lettura == Lettura::No || (lettura == Lettura::SeEsiste && !QFileInfo::exists(shell::PercorsoNativo(percorso))))
+            return std::nullopt;
+        return controllo(percorso);
+    };
+    if (auto danno = controllo(letti.parametri, set.Parametri(), ControlloParametri)) {
+        // The working copy is the open's own: the installer is told of the file picked.
+        if (!set.copiaParametri.isEmpty() && danno->file == set.copiaParametri)
+            danno->file = scelto;
+        return danno;
+    }
+    if (auto danno = controllo(letti.mappe, set.Mappe(), ControlloMappe))
+        return danno;
+    return editor_.ControlloValori(set);
 }
 
 CicloOffline::EsitoFile CicloOffline::File()
@@ -82,14 +98,86 @@ CicloOffline::EsitoFile CicloOffline::File()
             return EsitoFile::Tenuto;
         }
     }
-    LascioSet();
+    StatoFile &s = stato();
+    const QString precedente = SetAperto() ? s.FileOffline : QString();
+    auto stessoSet = [](const QString &a, const QString &b) {
+        return !a.isEmpty() && !b.isEmpty()
+               && StessoPercorso(FileTaratura::DaPercorso(a).Immagine(), FileTaratura::DaPercorso(b).Immagine());
+    };
+    // The open set's working copy is kept aside: opening the same set again remakes it, and a
+    // refusal must leave the editor on what it read.
+    const QString copiaPrecedente = precedente.isEmpty() ? QString() : CopiaParametri(FileTaratura::DaPercorso(precedente));
+    const QString riserva = copiaPrecedente.isEmpty() ? QString() : QFileInfo(copiaPrecedente).absolutePath() + QStringLiteral(".PREC");
+    bool conRiserva = false;
+    if (!riserva.isEmpty() && QFile::exists(copiaPrecedente)) {
+        QFile::remove(riserva);
+        conRiserva = QFile::copy(copiaPrecedente, riserva);
+    }
+    struct TolgoRiserva
+    {
+        const QString &riserva;
+        ~TolgoRiserva()
+        {
+            if (!riserva.isEmpty())
+                QFile::remove(riserva);
+        }
+    } tolgoRiserva{riserva};
     const QString scelto = ChiedoFileApri(editor_.EstensioneApri());
     if (scelto.isEmpty()) {
+        if (!precedente.isEmpty())
+            TolgoCopiaParametri(FileTaratura::DaPercorso(precedente));
         editor_.NessunSet();
         return EsitoFile::Annullato;
     }
+    if (const std::optional<DannoSet> danno = ControlloApertura(scelto)) {
+        // Nothing was read: what the editor shows is the set open before, under its name.
+        if (!stessoSet(scelto, precedente) || !conRiserva) {
+            TolgoCopiaParametri(FileTaratura::DaPercorso(scelto));
+        } else {
+            QFile::remove(copiaPrecedente);
+            QFile::rename(riserva, copiaPrecedente);
+        }
+        s.FileOffline = precedente;
+        shell::VisualizzoMessaggio(editor_.TestoRifiuto() + u'\n' + TestoDanno(*danno), shell::Tasti::IconaInformazione,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+        if (precedente.isEmpty())
+            editor_.NessunSet();
+        return EsitoFile::Rifiutato;
+    }
     editor_.Leggo(scelto);
+    if (!precedente.isEmpty() && !stessoSet(scelto, precedente))
+        TolgoCopiaParametri(FileTaratura::DaPercorso(precedente));
     return EsitoFile::Aperto;
+}
+
+bool CicloOffline::ScrivoSet(const FileTaratura &da, const FileTaratura &a)
+{
+    const MembriScritti membri = editor_.Membri();
+    // Written in place, the parameter file the editor read is the one its writer completes
+    // (into another set the copy of the set has carried it already).
+    if (membri.parametri && !da.copiaParametri.isEmpty() && StessoPercorso(da.Immagine(), a.Immagine())) {
+        QString errore;
+        if (!CopioFile(da.copiaParametri, a.Parametri(), &errore)) {
+            shell::RegistroErroreFile(errore);
+            return false;
+        }
+    }
+    if (!editor_.Scrivo(a))
+        return false;
+    if (membri.parametri && programming::ConvertoImmagineInS19(a.Parametri(), Base(a.Immagine())) != programming::EsitoImmagine::Scritta)
+        return false;
+    // The set written holds what its image holds: it is read as it is from now on.
+    TolgoCopiaParametri(da);
+    TolgoCopiaParametri(a);
+    return true;
+}
+
+bool CicloOffline::ScrivoNelSet()
+{
+    if (!KPW() || !SetAperto())
+        return false;
+    const QString aperto = stato().FileOffline;
+    return ScrivoSet(FileTaratura::Aperto(aperto), FileTaratura::DaPercorso(aperto));
 }
 
 bool CicloOffline::Salva()
@@ -114,16 +202,31 @@ bool CicloOffline::Salva()
     };
 
     shell::AzzeroErroreFile();
-    const QString nuovo = ChiedoFileSalva(editor_.EstensioneSalva()).trimmed();
-    if (nuovo.isEmpty())
-        return fallito(false);
-    // Nothing is made, copied or written outside the archive.
-    if (!NelleRadici(vecchio) || !NelleRadici(nuovo))
-        return fallito(true);
-    if (!shell::CreoPercorso(QFileInfo(nuovo).absolutePath() + u'/'))
-        return fallito(true);
-    const FileTaratura da = FileTaratura::DaPercorso(vecchio), a = FileTaratura::DaPercorso(nuovo);
+    QString nuovo;
+    for (;;) {
+        nuovo = ChiedoFileSalva(editor_.EstensioneSalva()).trimmed();
+        if (nuovo.isEmpty())
+            return fallito(false);
+        // Nothing is made, copied or written outside the archive.
+        if (!NelleRadici(vecchio) || !NelleRadici(nuovo))
+            return fallito(true);
+        const QString motivo = MotivoNonScrivibile(FileTaratura::DaPercorso(nuovo));
+        if (motivo.isEmpty())
+            break;
+        // A medium that takes nothing (write-protected, read-only): the installer is told why
+        // and may name another place; nothing has been written.
+        s.FileOffline = vecchio;
+        const QString domanda = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SCRITTURA_RIFIUTATA"))
+                                    .arg(QDir::toNativeSeparators(QFileInfo(shell::PercorsoNativo(nuovo)).absolutePath()), motivo);
+        if (shell::VisualizzoMessaggio(domanda, shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+                                       shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0)
+            != shell::Risposta::Si)
+            return fallito(false);
+    }
     const MembriScritti membri = editor_.Membri();
+    // The set as the editor read it: its working copy stands for its parameter member.
+    const FileTaratura da = FileTaratura::Aperto(vecchio);
+    const FileTaratura a = FileTaratura::DaPercorso(nuovo);
     if (!StessoPercorso(vecchio, nuovo)) {
         // What the writer writes into must come from the old set; a missing member would
         // leave the new set with another set's file or none.
@@ -136,9 +239,7 @@ bool CicloOffline::Salva()
         }
     }
     editor_.MostroPercorso(nuovo);
-    if (!editor_.Scrivo(a))
-        return fallito(true);
-    if (membri.parametri && programming::ConvertoImmagineInS19(a.Parametri(), Base(a.Immagine())) != programming::EsitoImmagine::Scritta)
+    if (!ScrivoSet(da, a))
         return fallito(true);
     s.FileOffline = nuovo;
     return true;
@@ -155,7 +256,8 @@ bool CicloOffline::Esci()
             return false;
         }
     }
-    LascioSet();
+    if (SetAperto())
+        TolgoCopiaParametri(FileTaratura::DaPercorso(stato().FileOffline));
     return true;
 }
 

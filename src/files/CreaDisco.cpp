@@ -175,7 +175,8 @@ void CreaDisco::SalvaClick()
     if (destinazione.size() > 1 && (destinazione.endsWith(u'/') || destinazione.endsWith(u'\\')))
         destinazione.chop(1);
     if (CreaDischetto(destinazione))
-        Messaggio("SEGNALAZIONE.2", shell::Tasti::IconaInformazione);
+        shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.2").arg(copiati_).arg(saltati_), shell::Tasti::IconaInformazione,
+                                   Titolo(), 0);
     else
         shell::VisualizzoMessaggio(shell::ConMotivoFile(Testo("SEGNALAZIONE.3")), shell::Tasti::IconaInformazione,
                                    Titolo(), 0);
@@ -195,6 +196,7 @@ bool CreaDisco::CreaDischetto(const QString &destinazione)
 bool CreaDisco::Copio(const QString &destinazione)
 {
     shell::AzzeroErroreFile();
+    copiati_ = saltati_ = 0;
     const QStringList livelli = cartellaScelta_.split(u'\\', Qt::SkipEmptyParts);
     if (livelli.size() != LivelliCentralina)
         return false;
@@ -211,14 +213,21 @@ bool CreaDisco::Copio(const QString &destinazione)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const QString bersaglio = QDir(arrivo).filePath(nome);
         const QFileInfo esistente(bersaglio);
+        // Replacing loses the file at the destination: the question names it and No is the
+        // default answer.
         if ((esistente.exists() || esistente.isSymLink())
-            && Messaggio("SEGNALAZIONE.6", shell::Tasti::SiNo | shell::Tasti::IconaDomanda) != shell::Risposta::Si)
+            && shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.6").arg(QDir::toNativeSeparators(bersaglio)),
+                                          shell::Tasti::SiNo | shell::Tasti::IconaDomanda, Titolo(), 1)
+                   != shell::Risposta::Si) {
+            ++saltati_;
             continue;
+        }
         QString errore;
         if (!CopioFile(QDir(ListaFile.Path()).filePath(nome), bersaglio, &errore)) {
             shell::RegistroErroreFile(errore);
             return false;
         }
+        ++copiati_;
     }
     return true;
 }

@@ -4,7 +4,8 @@
 // names a destination (typed, or picked among the folders of the mounted volumes) and
 // presses Save: each file goes to the same place below the destination, that is
 // destination/USER_MAPS/fuel/brand/model/ECU, the missing folders made, an existing file
-// replaced only when the installer says so.
+// replaced only when the installer says so (the question names it, No is its default). The
+// end message counts the files copied and those left as they were.
 //
 // Each file is written to a temporary beside its target, flushed to the medium and renamed
 // into place: a failed copy leaves the old target whole, and a medium pulled after the end
@@ -28,6 +29,10 @@ public:
     // trailing separator); false when the folder cannot be made or a file cannot be copied,
     // the files copied before staying complete.
     bool CreaDischetto(const QString &destinazione);
+    // What the last copy did: the files written, and those left as they were at the
+    // destination because the installer did not want them replaced.
+    int Copiati() const { return copiati_; }
+    int Saltati() const { return saltati_; }
 
     // The chosen ECU folder, the node's full path ("USER_MAPS\LPG\FIAT\PUNTO\ECU1"); "" when
     // no ECU folder is chosen.
@@ -49,6 +54,8 @@ private:
     bool Copio(const QString &destinazione);
 
     QString cartellaScelta_;
+    int copiati_ = 0;
+    int saltati_ = 0;
 };
 
 // Registers the screen under its form name, for the utilities group's option.

@@ -5,7 +5,9 @@
 #include "platform/Storage.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +28,21 @@ FileTaratura FileTaratura::DaPercorso(const QString &percorso)
     return FileTaratura{CambioEstensione(percorso.trimmed(), shell::edizione().EstImmagine)};
 }
 
+FileTaratura FileTaratura::Aperto(const QString &percorso)
+{
+    FileTaratura set = DaPercorso(percorso);
+    const QString copia = CopiaParametri(set);
+    if (QFileInfo(copia).isFile())
+        set.copiaParametri = copia;
+    return set;
+}
+
 QString FileTaratura::Parametri() const
+{
+    return copiaParametri.isEmpty() ? MembroParametri() : copiaParametri;
+}
+
+QString FileTaratura::MembroParametri() const
 {
     return CambioEstensione(immagine, shell::edizione().EstParametri);
 }
@@ -34,6 +50,27 @@ QString FileTaratura::Parametri() const
 QString FileTaratura::Mappe() const
 {
     return CambioEstensione(immagine, shell::edizione().EstMappe);
+}
+
+namespace {
+QString CartellaCopia(const FileTaratura &set)
+{
+    // One folder per set: two sets of one name in two folders keep two copies.
+    const QString assoluto = QDir::cleanPath(QFileInfo(shell::PercorsoNativo(set.Immagine())).absoluteFilePath());
+    const QByteArray impronta = QCryptographicHash::hash(assoluto.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return shell::PercorsoProgramma(QStringLiteral("TEMP\\OFFLINE\\") + QString::fromLatin1(impronta));
+}
+} // namespace
+
+QString CopiaParametri(const FileTaratura &set)
+{
+    return CartellaCopia(set) + u'/' + QFileInfo(set.MembroParametri()).fileName();
+}
+
+void TolgoCopiaParametri(const FileTaratura &set)
+{
+    QFile::remove(CopiaParametri(set));
+    QDir().rmdir(CartellaCopia(set));
 }
 
 bool CopioFile(const QString &da, const QString &a, QString *errore)
@@ -79,37 +116,108 @@ bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore)
     return true;
 }
 
-namespace {
+QString MotivoNonScrivibile(const FileTaratura &set)
+{
+    const QString cartella = QFileInfo(shell::PercorsoNativo(set.Immagine())).absolutePath();
+    if (!shell::CreoPercorso(cartella + u'/')) {
+        const QString motivo = shell::UltimoErroreFile();
+        shell::AzzeroErroreFile();
+        return motivo.isEmpty() ? shell::MotivoDiSistema() : motivo;
+    }
+    if (const QString motivo = platform::writeRefusal(cartella); !motivo.isEmpty())
+        return motivo;
+    for (const QString &membro : {set.Immagine(), set.MembroParametri(), set.Mappe()}) {
+        const QString nativo = shell::PercorsoNativo(membro);
+        if (!QFileInfo::exists(nativo))
+            continue;
+        if (const QString motivo = platform::writeRefusal(nativo); !motivo.isEmpty())
+            return motivo;
+    }
+    return QString();
+}
+
 std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi)
 {
-    QFile file(percorso);
-    if (!file.open(QIODevice::ReadOnly))
-        return DannoSet{percorso, 0, 0, attesi};
+    DannoSet danno;
+    danno.file = percorso;
+    danno.attesi = attesi;
+    QFile file(shell::PercorsoNativo(percorso));
+    if (!file.exists()) {
+        danno.tipo = DannoSet::Tipo::Mancante;
+        return danno;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        danno.tipo = DannoSet::Tipo::Illeggibile;
+        danno.motivo = file.errorString();
+        return danno;
+    }
     const QByteArray dati = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        danno.tipo = DannoSet::Tipo::Illeggibile;
+        danno.motivo = file.errorString();
+        return danno;
+    }
     const qsizetype lunghezza = qsizetype(attesi) * ecu::LunghezzaRecord;
     if (dati.size() != lunghezza) {
-        const int presenti = int((dati.size() + ecu::LunghezzaRecord - 1) / ecu::LunghezzaRecord);
-        return DannoSet{percorso, 0, presenti, attesi};
+        danno.tipo = DannoSet::Tipo::Lunghezza;
+        danno.presenti = int((dati.size() + ecu::LunghezzaRecord - 1) / ecu::LunghezzaRecord);
+        return danno;
     }
+    danno.presenti = attesi;
     for (int n = 1; n <= attesi; ++n) {
-        const QByteArray record = dati.mid(qsizetype(n - 1) * ecu::LunghezzaRecord, ecu::LunghezzaValore);
-        if (!ecu::LeggoValore(record))
-            return DannoSet{percorso, n, attesi, attesi};
+        const QByteArray record = dati.mid(qsizetype(n - 1) * ecu::LunghezzaRecord, ecu::LunghezzaRecord);
+        // A record of six characters and its line end: a line cut or run on shifts the rest.
+        if (!ecu::ParolaDelTesto(record.left(ecu::LunghezzaValore)) || !record.endsWith("\r\n")) {
+            danno.tipo = DannoSet::Tipo::NonParola;
+            danno.record = n;
+            QByteArray testo = record;
+            while (testo.endsWith('\n') || testo.endsWith('\r'))
+                testo.chop(1);
+            danno.testo = testo;
+            return danno;
+        }
     }
     return std::nullopt;
 }
-} // namespace
 
 std::optional<DannoSet> ControlloSet(const FileTaratura &set)
 {
     if (auto danno = ControlloParametri(set.Parametri()))
         return danno;
-    return ControlloMembro(set.Mappe(), ecu::FileMappe::NumeroRighe);
+    return ControlloMappe(set.Mappe());
 }
 
 std::optional<DannoSet> ControlloParametri(const QString &percorso)
 {
     return ControlloMembro(percorso, ecu::FileParametri::NumeroRecord);
+}
+
+std::optional<DannoSet> ControlloMappe(const QString &percorso)
+{
+    return ControlloMembro(percorso, ecu::FileMappe::NumeroRighe);
+}
+
+QString TestoDanno(const DannoSet &danno)
+{
+    const QString nome = QDir::toNativeSeparators(danno.file);
+    auto testo = [](const char *chiave) {
+        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+    };
+    auto numero = [](double v) { return QString::number(v, 'g', 12); };
+    switch (danno.tipo) {
+    case DannoSet::Tipo::Mancante:
+        return testo("FILE_MANCANTE").arg(nome);
+    case DannoSet::Tipo::Illeggibile:
+        return testo("FILE_ILLEGGIBILE").arg(nome, danno.motivo);
+    case DannoSet::Tipo::Lunghezza:
+        return testo("FILE_CORTO").arg(nome, QString::number(danno.presenti), QString::number(danno.attesi));
+    case DannoSet::Tipo::NonParola:
+        return testo("RIGA_NON_PAROLA").arg(nome, QString::number(danno.record), QString::fromLatin1(danno.testo));
+    case DannoSet::Tipo::FuoriLimiti:
+        return testo("RIGA_FUORI_LIMITI")
+            .arg(nome, QString::number(danno.record), numero(danno.valore), numero(danno.minimo), numero(danno.massimo));
+    }
+    return nome;
 }
 
 bool StessoPercorso(const QString &a, const QString &b)

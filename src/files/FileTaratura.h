@@ -21,13 +21,29 @@ QString CambioEstensione(const QString &percorso, const QString &estensione);
 struct FileTaratura
 {
     QString immagine;   // full path of the image (EstImmagine)
+    // The working copy of the parameter member the open made (FileAperto); "" when the set's
+    // own member is read as it is.
+    QString copiaParametri = {};
 
     static FileTaratura DaPercorso(const QString &percorso);   // any member of the set
+    // The set as an offline editor reads it: its working copy of the parameter member when
+    // the open made one (CopiaParametri exists), its own member otherwise.
+    static FileTaratura Aperto(const QString &percorso);
     bool vuoto() const { return immagine.trimmed().isEmpty(); }
     QString Immagine() const { return immagine; }
-    QString Parametri() const;  // EstParametri sibling
-    QString Mappe() const;      // EstMappe sibling
+    // The parameter file read and written: the working copy when there is one, else the
+    // EstParametri sibling.
+    QString Parametri() const;
+    QString MembroParametri() const;    // EstParametri sibling
+    QString Mappe() const;              // EstMappe sibling
 };
+
+// Where the open of a set puts the parameter file it makes, so that opening never writes into
+// the set: a file named as the set's parameter member, under the program folder's
+// "TEMP\OFFLINE\" in a folder of its own for each set (the set's full path hashed).
+QString CopiaParametri(const FileTaratura &set);
+// Drops the set's working copy and its folder (nothing when there is none).
+void TolgoCopiaParametri(const FileTaratura &set);
 
 // Copies a whole file: written to a temporary beside the target, flushed to its medium and
 // renamed into place, the rename flushed too, so that a target is never left half written
@@ -40,24 +56,46 @@ bool CopioFile(const QString &da, const QString &a, QString *errore = nullptr);
 // when a file of da that exists cannot be copied; the targets already done stay.
 bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore = nullptr);
 
-// What makes a set unfit to open: the file, and either the records it holds against the
-// records its kind has (record 0) or the first record that is not a number.
+// Why a set cannot be written where it is named: its folder cannot be made, or the medium
+// refuses a new file there or the replacement of a member it holds (platform::writeRefusal),
+// as the system says it; "" when the set can be written. Makes the folder when missing.
+QString MotivoNonScrivibile(const FileTaratura &set);
+
+// What makes a member of a set unfit to open, and where.
 struct DannoSet
 {
-    QString file;
-    int record = 0;
+    enum class Tipo {
+        Mancante,       // the file does not exist
+        Illeggibile,    // it exists and cannot be read (motivo: the system's reason)
+        Lunghezza,      // it holds presenti records instead of attesi
+        NonParola,      // record is not a whole number of a 16-bit word (testo: the line)
+        FuoriLimiti     // record holds valore, outside minimo..massimo
+    };
+    Tipo tipo = Tipo::Lunghezza;
+    QString file;       // the file named to the installer
+    int record = 0;     // the line at fault (from 1); 0 when the whole file is
     int presenti = 0;
     int attesi = 0;
+    QByteArray testo;
+    QString motivo;
+    double valore = 0.0, minimo = 0.0, massimo = 0.0;
 };
 
-// A set is taken only whole: its parameter file of FileParametri::NumeroRecord records and
-// its map file of FileMappe::NumeroRighe lines, each of them a number by the records' reading
-// rule. Reads only; nullopt when the set is whole, the first fault otherwise (a member
-// that cannot be read counts as holding no record).
+// A member is taken only whole: a file of exactly attesi records of 8 bytes, each six
+// characters holding a whole number of a 16-bit word by the reading rule (ecu::ParolaDelTesto,
+// -32768..65535) followed by CR LF. Reads only; nullopt when the file is fit, its first fault
+// otherwise.
+std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi);
+// The parameter file (FileParametri::NumeroRecord records) and the map file
+// (FileMappe::NumeroRighe lines) at any path.
+std::optional<DannoSet> ControlloParametri(const QString &percorso);
+std::optional<DannoSet> ControlloMappe(const QString &percorso);
+// Both members of a set, the parameter file first.
 std::optional<DannoSet> ControlloSet(const FileTaratura &set);
 
-// The parameter-file half of ControlloSet, for a file at any path.
-std::optional<DannoSet> ControlloParametri(const QString &percorso);
+// The sentence that names the file and the line of a fault, from [SEGNALAZIONI]
+// ("FILE_MANCANTE", "FILE_ILLEGGIBILE", "FILE_CORTO", "RIGA_NON_PAROLA", "RIGA_FUORI_LIMITI").
+QString TestoDanno(const DannoSet &danno);
 
 // True when both paths (trimmed) name the same file: their canonical paths, links and "."
 // resolved, when both exist; the paths as written otherwise. "set.F93" and "SET.F93" are two

@@ -13,6 +13,7 @@
 #include "files/SalvataggioOnline.h"
 #include "files/StatoFile.h"
 #include "files/VideataUtilita.h"
+#include "link/AccessoSicuro.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
@@ -103,6 +104,9 @@ constexpr int CodiceRiconnessione = 626;
 constexpr int PrimoCodiceInvio = 600;
 constexpr int UltimoCodiceInvio = 699;
 constexpr int CodiceResetRifiutato = 9999;
+// Times the refusal's request goes out before the refusal is given up: one lost or refused
+// answer is met with one more, an ECU that never restarts does not hold the screen.
+constexpr int InviiRifiuto = 3;
 constexpr int TimeOutAccesso = 2000;
 constexpr int IntervalloAccesso = 100;
 // Codes at which the run has not yet changed the ECU: the access and the tester identity.
@@ -331,6 +335,10 @@ void SalvaORB::Apertura()
             Move(std::max(0, (larghezzaMenu - LarghezzaVideata) / 2), 0, LarghezzaVideata, AltezzaVideata);
             setFixedSize(size());
         }
+        // The menu stays loaded behind it: out of sight while the screen is open, so that its
+        // buttons do not show beside the screen. Every way out shows it again.
+        if (platform::Form *menu = shell::MenuCaricato())
+            menu->hide();
     }
     ImpostoTesti();
     ImpostoCicloStato();
@@ -459,6 +467,13 @@ bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
 void SalvaORB::SalvaFClick()
 {
     Segnalazione1.setCaption(QString());
+    // The write-back opens with the security access: without its key nothing is filed over
+    // the set already in the archive, nor sent.
+    if (!kline::ChiaveDisponibile()) {
+        platform::beep();
+        Segnalazione1.setCaption(kline::TestoChiaveMancante());
+        return;
+    }
     const kline::SospendoTimeOut sospeso;
     SceltaArchivio::Scelta scelta;
     if (!ControlloScelta(scelta))
@@ -556,6 +571,12 @@ void SalvaORB::AvvioInvio()
     const shell::Edizione &e = shell::edizione();
     const QString base = stato().PercorsoFileSalvato;
     const QString immagine = base + e.EstImmagine;
+    if (!kline::ChiaveDisponibile()) {
+        platform::beep();
+        TastiScelta();
+        Segnalazione1.setCaption(kline::TestoChiaveMancante());
+        return;
+    }
     // Nothing goes to the ECU unless the whole image can: every line sound and inside the
     // run's flash range.
     if (!ControlloImmagineInvio(immagine, InizioAreaInvio, FineAreaInvio)) {
@@ -630,6 +651,14 @@ void SalvaORB::TimeOutInvio(int codice)
         Esci.setEnabled(true);
         return;
     }
+    if (fase_ == Fase::Rifiuto) {
+        // The refusal goes on through the lost answer: its request is sent again from the
+        // start list once the link is back, and the reset leads to the end.
+        l.CodiceRichiesta = -1;
+        if (!FineRifiuto(l.MotivoCaduta))
+            Segnalazione1.setCaption(Testo("SEGNALAZIONE1.4"));
+        return;
+    }
     ecu::ChiudoFileProgrammazione();
     // The writes not sent are dropped: sent after the reconnection they would follow no
     // clearing.
@@ -646,10 +675,23 @@ void SalvaORB::TimeOutInvio(int codice)
 
 void SalvaORB::RinunciaInvio(int)
 {
+    if (fase_ == Fase::Rifiuto) {
+        // The ECU refused the refusal's request: it is reset as the band gives up, and the
+        // start list sends the request again once the link is back. The refusal's text is on
+        // the main window's status line.
+        if (!FineRifiuto(kline::stato().MotivoRinuncia)) {
+            Segnalazione1.setCaption(Testo("SEGNALAZIONE1.4"));
+            Esci.setEnabled(true);
+            setEnabled(true);
+        }
+        kline::InvioRichiesta(ecu::RichiestaReset(), CodiceResetRifiutato, TimeOutAccesso);
+        return;
+    }
     ecu::ChiudoFileProgrammazione();
     Segnalazione.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.3"), QStringLiteral("Axx"),
                                                         shell::edizione().EstMappe));
-    Segnalazione1.setCaption(QString());
+    // Why: the refusal's text stays here after the reset's answer clears the status line.
+    Segnalazione1.setCaption(kline::stato().MotivoRinuncia);
     vista_->NascondoBarra();
     BarraPercentuale.setValue(0);
     if (guidata_) {
@@ -708,14 +750,32 @@ void SalvaORB::RipresaInvio(int codice)
         return;
     }
     if (codice == CodiceRiconnessione) {
-        // The end belongs to a run that reached the reset; otherwise the code is left alone.
-        if (fase_ == Fase::Corsa || fase_ == Fase::Rifiuto)
+        // The end belongs to a run that reached the reset, or to a refusal whatever it met on
+        // the way; otherwise the code is left alone.
+        if (fase_ == Fase::Corsa || fase_ == Fase::Rifiuto || stato().SalvataggioRifiutato)
             FineInvio();
+        return;
+    }
+    if (fase_ == Fase::Rifiuto) {
+        // A plain reconnection during the refusal: its request goes again from the start list.
+        l.CodiceRichiesta = -1;
         return;
     }
     if (!shell::stato().ProceduraGuidataAttiva)
         RiempioAlbero();
     l.CodiceRichiesta = -1;
+}
+
+bool SalvaORB::FineRifiuto(const QString &motivo)
+{
+    if (++inviiRifiuto_ < InviiRifiuto)
+        return false;
+    // Given up: the request is not sent again; the installer may refuse again or leave.
+    kline::stato().SequenzaMessaggi.Fermo();
+    TastiScelta();
+    Segnalazione.setCaption(Testo("SEGNALAZIONE.13"));
+    Segnalazione1.setCaption(motivo);
+    return true;
 }
 
 void SalvaORB::SoloMantenimento()
@@ -744,12 +804,20 @@ void SalvaORB::EsciClick()
     Scarico();
 }
 
+void SalvaORB::RidoMenu(bool menuAbilitato)
+{
+    platform::Form *menu = shell::MenuCaricato();
+    if (!menu)
+        return;
+    if (menuAbilitato || (!guidata_ && CodiceMenu() != 99 && !OpzioneMenu()))
+        menu->setEnabled(true);
+    menu->show();
+}
+
 void SalvaORB::Scarico(bool menuAbilitato)
 {
     PossoProg.setEnabled(false);
-    if (menuAbilitato || (!guidata_ && CodiceMenu() != 99 && !OpzioneMenu()))
-        if (platform::Form *menu = shell::MenuCaricato())
-            menu->setEnabled(true);
+    RidoMenu(menuAbilitato);
     if (shell::stato().VideataAttiva == shell::CodiceVideata::SalvaORB)
         shell::stato().VideataAttiva = 0;
     shell::ScaricoVideata(this);
@@ -786,9 +854,11 @@ void SalvaORB::NoFClick()
         t->setEnabled(false);
     stato().SalvataggioRifiutato = true;
     fase_ = Fase::Rifiuto;
+    inviiRifiuto_ = 0;
     const QByteArray richiesta = Modello93() ? ecu::RichiestaReset() : QByteArray("\x3B\xCE\x00", 3);
+    // Held in the start list as well: a lost answer sends it again once the link is back.
     kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
-    lista.MessaggioLista[0] = kline::CreoTrama(richiesta);
+    lista.MessaggioLista[0] = richiesta;
     lista.CodiceLista[0] = CodiceRifiuto;
     lista.TimeOutLista[0] = TimeOutAccesso;
     lista.CodiceLista[1] = -1;
@@ -805,6 +875,8 @@ void SalvaORB::FineInvio()
     l.CodiceRichiesta = -1;
     if (codiceMenu == 90 && !guidata_) {
         fase_ = Fase::Fine;
+        // The switch to offline closes the screen itself: the menu it leaves must be usable.
+        RidoMenu();
         if (uscite().PassoOffline)
             uscite().PassoOffline();
         else
@@ -838,6 +910,8 @@ void SalvaORB::FineInvio()
     Segnalazione.setCaption(Testo(stato().SalvataggioRifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
     TastoOK.setEnabled(true);
     TastoOK.setVisible(true);
+    // "Press OK": Enter and Space press it, the focus leaving the disabled fields.
+    TastoOK.setFocus(Qt::OtherFocusReason);
 }
 
 void SalvaORB::TastoOKClick()

@@ -91,13 +91,18 @@ private:
     void IndietroTarClick();
     // The end once the link is back after the reset (code 626), by the menu code.
     void FineInvio();
-    // The screen unloaded; the menu enabled again when asked, or unless the program ends or a
-    // tuning option follows.
+    // The menu behind the screen shown again; enabled again when asked, or unless the program
+    // ends or a tuning option follows.
+    void RidoMenu(bool menuAbilitato = false);
+    // The screen unloaded, the menu given back (RidoMenu).
     void Scarico(bool menuAbilitato = false);
     // The guided installation's question before leaving it; true when it is left.
     bool LascioGuidata();
     // The choice buttons back after a failed run (the tree and the names stay locked).
     void TastiScelta();
+    // The refusal's request lost or refused once more: true when it has gone out as often as
+    // it may, the refusal then given up with the reason (the choice buttons back).
+    bool FineRifiuto(const QString &motivo);
     // The request list off, the keep-alive alone in the periodic list.
     void SoloMantenimento();
     // The status line of the run; from the date's confirmation on (the clearing writes
@@ -111,6 +116,7 @@ private:
     Fase fase_ = Fase::Scelta;
     SceltaArchivio scelta_;
     qint16 mappaSalvata_ = 0;
+    int inviiRifiuto_ = 0;     // the refusal's request lost or refused so far
     int passoCorrente_ = 0;
     bool guidata_ = false;
 };

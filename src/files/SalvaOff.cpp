@@ -226,39 +226,66 @@ void SalvaOff::TastoAnnullaSClick()
     endModal(0);
 }
 
+namespace {
+
+// True when the file holds a comment line (first character "*").
+bool ConCommenti(const QString &percorso)
+{
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    while (!file.atEnd())
+        if (file.readLine().startsWith('*'))
+            return true;
+    return false;
+}
+
+} // namespace
+
 EsitoApertura AproMembro(const QString &percorso)
 {
     const QString estensione = percorso.right(LunghezzaEstensione).toUpper();
-    const QString base = percorso.left(percorso.size() - LunghezzaEstensione);
+    const FileTaratura set = FileTaratura::DaPercorso(percorso);
+    const QString copia = CopiaParametri(set);
     for (const Estensioni &e : EstensioniModelli) {
-        if (estensione == QLatin1String(e.parametri))
-            return programming::TolgoCommenti(percorso, percorso) ? EsitoApertura::Aperto : EsitoApertura::Fallito;
-        if (estensione == QLatin1String(e.immagine)) {
-            const QString parametri = shell::PercorsoNativo(base + QLatin1String(e.parametri));
-            const bool nuovo = !QFileInfo::exists(parametri);
-            // The image is converted beside the member first. A member the set already has is
-            // replaced only by a whole one: a short or damaged image must not cost its records.
-            const QString copia = parametri + QStringLiteral(".NEW");
-            const auto scarto = [&copia] {
-                QFile::remove(copia);
+        if (estensione == QLatin1String(e.parametri)) {
+            const QString nativo = shell::PercorsoNativo(percorso);
+            if (!QFileInfo(nativo).isFile())
                 return EsitoApertura::Fallito;
-            };
-            if (!programming::ConvertoS19InImmagine(percorso, copia))
-                return scarto();
-            if (!nuovo && ControlloParametri(copia))
-                return scarto();
+            // Records are reached by number only in a file without comment lines: a member
+            // that holds some is read through a copy without them.
+            if (!ConCommenti(nativo)) {
+                TolgoCopiaParametri(set);
+                return EsitoApertura::Aperto;
+            }
+            if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/') || !programming::TolgoCommenti(nativo, copia))
+                return EsitoApertura::Fallito;
+            return EsitoApertura::Aperto;
+        }
+        if (estensione == QLatin1String(e.immagine)) {
+            // The parameter file is made from the image into the set's working copy: the
+            // set on disk stays as it is, whatever it holds and wherever it lies.
+            if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/'))
+                return EsitoApertura::Fallito;
+            const QString nuova = copia + QStringLiteral(".NEW");
+            if (!programming::ConvertoS19InImmagine(shell::PercorsoNativo(percorso), nuova)) {
+                QFile::remove(nuova);
+                return EsitoApertura::Fallito;
+            }
             std::error_code errore;
-            std::filesystem::rename(QFile::encodeName(copia).toStdString(), QFile::encodeName(parametri).toStdString(), errore);
-            if (errore)
-                return scarto();
-            stato().ParametriDerivati = nuovo ? parametri : QString();
+            std::filesystem::rename(QFile::encodeName(nuova).toStdString(), QFile::encodeName(copia).toStdString(), errore);
+            if (errore) {
+                QFile::remove(nuova);
+                return EsitoApertura::Fallito;
+            }
             return EsitoApertura::Aperto;
         }
         if (estensione == QLatin1String(e.mappe)) {
-            if (!QFileInfo(percorso).isFile())
+            if (!QFileInfo(shell::PercorsoNativo(percorso)).isFile())
                 return EsitoApertura::Fallito;
-            // A map member opens as it is: no parameter member is made for it.
-            stato().ParametriDerivati.clear();
+            // A map member opens as it is: the parameter member beside it, if any, is read
+            // as it is too.
+            TolgoCopiaParametri(set);
             return EsitoApertura::Aperto;
         }
     }

@@ -3,10 +3,9 @@
 // KPW edition the edition's maps folder too), the brand, model, ECU and file name boxes, the
 // files of the chosen ECU folder, and Open or Save by the mode.
 //
-// Open treats the picked member by the last four characters of its path: an image member
-// gets its parameter member written beside it from its records, a parameter member is cleaned
-// of its comment lines, a map member must exist; the dialog closes only when that worked, and
-// stays with its message when it did not. Save only names the member to write (asking before
+// Open treats the picked member by the last four characters of its path (AproMembro): the
+// set on disk is only read, what the open makes goes to the set's working copy; the dialog
+// closes only when that worked, and stays with its message when it did not. Save only names the member to write (asking before
 // another existing set is replaced); it creates nothing. Both remember the folder and the
 // name for the next showing.
 #include "files/SceltaArchivio.h"
@@ -54,11 +53,12 @@ private:
 
 // How a picked member was opened.
 enum class EsitoApertura { Aperto, Fallito, Ignorato };
-// Opens a member by the last four characters of its full path (any edition's extensions):
-// image, parameter or map member, as the dialog's Open does. A parameter member written
-// from the image where the set had none is remembered in ParametriDerivati. A parameter
-// member the set has is replaced only by a whole one: an image short of records or with a
-// record that is no number is refused and the member left as it was.
+// Opens a member by the last four characters of its full path (any edition's extensions), as
+// the dialog's Open does, writing nothing into the set: an image is converted into the set's
+// working copy of its parameter member (CopiaParametri); a parameter member is read as it is,
+// or through a working copy without its comment lines when it holds some; a map member must
+// exist (a working copy of its set is dropped). Fallito when the member is missing, the image
+// cannot be converted or the copy cannot be made.
 EsitoApertura AproMembro(const QString &percorso);
 
 // ChiedoFileApri: the dialog in open mode (ModoApriSalva, ModoSfoglia); the full path of

@@ -76,10 +76,14 @@ SchemiEl::SchemiEl(QWidget *parent)
     ListaSchemi.setPath(shell::stato().PercorsoApp);
 
     ImpostoClickAlbero(LMappe, [this](const QString &chiave) { ClickNodo(chiave); });
-    ListaSchemi.DblClick = [this] {
+    // The diagram picked in the list is the one View opens: a single click chooses it, as a
+    // double click does.
+    const auto scelgo = [this] {
         if (ListaSchemi.ListIndex() >= 0)
             NomeSchema.setCaption(ListaSchemi.Text());
     };
+    ListaSchemi.Click = scelgo;
+    ListaSchemi.DblClick = scelgo;
     Visualizza.Click = [this] { VisualizzaClick(); };
     ImpostoUscitaUtilita(*this, Esci);
     setTabOrder(&LMappe, &ListaSchemi);
@@ -112,7 +116,6 @@ void SchemiEl::Dispongo()
 
 void SchemiEl::ClickNodo(const QString &chiave)
 {
-    NomeSchema.setCaption(QString());
     const bool foglia = !LMappe.parentKey(chiave).isEmpty() && LMappe.childKeys(chiave).isEmpty();
     if (foglia) {
         cartellaSchemi_ = LMappe.fullPath(chiave);
@@ -121,6 +124,9 @@ void SchemiEl::ClickNodo(const QString &chiave)
         cartellaSchemi_.clear();
         ListaSchemi.setPath(shell::stato().PercorsoApp);
     }
+    // The new list may keep a diagram of the same name selected: the choice starts empty all
+    // the same.
+    NomeSchema.setCaption(QString());
 }
 
 void SchemiEl::VisualizzaClick()

@@ -32,9 +32,6 @@ struct StatoFile
     // Archive folder of the last programming and its node in the programming screen's tree.
     QString PercorsoProgArchivio;
     qint32 LivelloArchivio = -1;
-    // The parameter member that the last open made from its image (none existed before);
-    // outside the KPW edition the offline editors delete it when they leave the set.
-    QString ParametriDerivati;
 
     void reset() { *this = StatoFile(); }
 };

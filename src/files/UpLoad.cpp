@@ -22,6 +22,7 @@
 #include "shell/Videate.h"
 
 #include <QDebug>
+#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -262,8 +263,10 @@ void UpLoad::SalvaClick()
     };
     if (SetUpLoadEsistente(percorsoFileUpLoad_)) {
         platform::beep();
-        const int risposta = shell::VisualizzoMessaggio(Segnalazioni("SEGNALAZIONE_8"), shell::Tasti::SiNo,
-                                                        Segnalazioni("TITOLO_1"), 0);
+        // Replacing loses the set that is there: the question names it, No is its default.
+        const int risposta =
+            shell::VisualizzoMessaggio(Segnalazioni("SOSTITUISCOFILE").arg(scelta.cartella + u'\\' + scelta.nome),
+                                       shell::Tasti::SiNo | shell::Tasti::IconaDomanda, Segnalazioni("TITOLO_1"), 1);
         if (risposta != shell::Risposta::Si) {
             platform::beep();
             NomeOrbMod.setFocus();
@@ -338,7 +341,14 @@ void UpLoad::ConvertoTick()
     const bool archiviato = esito.esito == EsitoSalvataggioOnline::Salvato;
     if (!archiviato)
         qWarning().noquote() << "image upload not filed at" << percorsoFileUpLoad_;
-    Segnalazione1.setCaption(Testo(archiviato ? "SEGNALAZIONE1.4" : "SEGNALAZIONE1.3"));
+    if (archiviato)
+        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.4"));
+    else if (esito.esito == EsitoSalvataggioOnline::ConversioneFallita)
+        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.3"));
+    else
+        // The read was whole: the disk refused the set's folder or files.
+        Segnalazione1.setCaption(shell::ConMotivoFile(
+            Testo("SEGNALAZIONE1.8").arg(QDir::toNativeSeparators(shell::EstraggoCartella(percorsoFileUpLoad_)))));
     qint32 nessuno = -1;
     RiempioAlbero(QString(), nessuno);
     scelta_.Azzero();

@@ -23,25 +23,45 @@ bool Base(int codice)
 void Rinuncio(int codice)
 {
     stato().TimeOutReq.fermo();
-    emit avvisi().segnalazione1(shell::LeggoTesto(QStringLiteral("AccessoSicuro"), QStringLiteral("CHIAVEMANCANTE")));
-    RinuncioRichiesta(codice);
+    const QString motivo = TestoChiaveMancante();
+    emit avvisi().segnalazione1(motivo);
+    RinuncioRichiesta(codice, motivo);
 }
 
-} // namespace
-
-std::optional<QByteArray> ChiavePredefinita(const QByteArray &seme)
+// [SERIALE] "CHIAVEACCESSO": 8 hex digits, most significant first.
+std::optional<quint32> ValoreChiaveAccesso()
 {
     const QString testo = shell::FileImpostazioni()
                               .readString(QStringLiteral("SERIALE"), QStringLiteral("CHIAVEACCESSO"))
                               .trimmed();
     bool ok = false;
     const quint32 valore = testo.toUInt(&ok, 16);
-    if (!ok || testo.size() != 8 || seme.size() != LunghezzaSeme)
+    if (!ok || testo.size() != 8)
+        return std::nullopt;
+    return valore;
+}
+
+} // namespace
+
+std::optional<QByteArray> ChiavePredefinita(const QByteArray &seme)
+{
+    const std::optional<quint32> valore = ValoreChiaveAccesso();
+    if (!valore || seme.size() != LunghezzaSeme)
         return std::nullopt;
     QByteArray chiave(LunghezzaSeme, '\0');
     for (int i = 0; i < LunghezzaSeme; ++i)
-        chiave[i] = char(std::uint8_t(seme[i]) ^ std::uint8_t(valore >> (24 - 8 * i)));
+        chiave[i] = char(std::uint8_t(seme[i]) ^ std::uint8_t(*valore >> (24 - 8 * i)));
     return chiave;
+}
+
+bool ChiaveDisponibile()
+{
+    return agganci().Chiave || ValoreChiaveAccesso().has_value();
+}
+
+QString TestoChiaveMancante()
+{
+    return shell::LeggoTesto(QStringLiteral("AccessoSicuro"), QStringLiteral("CHIAVEMANCANTE"));
 }
 
 std::optional<QByteArray> CalcoloChiave(const QByteArray &seme)

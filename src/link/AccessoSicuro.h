@@ -19,6 +19,13 @@ std::optional<QByteArray> ChiavePredefinita(const QByteArray &seme);
 // The key function in use (agganci().Chiave, else the default one).
 std::optional<QByteArray> CalcoloChiave(const QByteArray &seme);
 
+// Whether the run can answer the seed: a key function of its own is set, or [SERIALE]
+// "CHIAVEACCESSO" holds its 8 hex digits. Every run with a security access asks before it
+// sends or deletes anything, and tells TestoChiaveMancante when not.
+bool ChiaveDisponibile();
+// The installer's text for a missing key: what is missing and where it is set.
+QString TestoChiaveMancante();
+
 // [IMPOSTAZIONI] "IDENTITATESTER", 10 characters (default "0000000000").
 QByteArray IdentitaTester();
 

@@ -136,7 +136,10 @@ void RegistroIdentita(const IdentitaCentralina &identita)
         s.CentralinaTKR = modello == ModelloEcu::TKR || modello == ModelloEcu::TKRHVP;
         s.CentralinaV93 = modello == ModelloEcu::M93;
     }
-    s.EcuAltroModello = modello == ModelloEcu::Altro || ModelloShell(modello) != shell::edizione().modello();
+    // An erased ECU carries no software family: it is of no model and may be programmed.
+    s.EcuCancellata = SoftwareCancellato(identita.SoftwareCentralina);
+    s.EcuAltroModello = !s.EcuCancellata
+                        && (modello == ModelloEcu::Altro || ModelloShell(modello) != shell::edizione().modello());
     s.IdentificazioneRicevuta = true;
 
     if (agganci().AbilitoFunzioni)
@@ -443,6 +446,7 @@ void AzzeroIdentificazione()
     s.CentralinaModificabile = false;
     s.IdentificazioneRicevuta = false;
     s.EcuAltroModello = false;
+    s.EcuCancellata = false;
     ImpostoFamigliaDaEdizione();
 }
 
@@ -576,14 +580,23 @@ void TickInvioMessaggio()
             FallimentoGestore(stato().CodiceRichiesta);
         }
     };
-    if (!s.MessaggioDifferito.Messaggio.isEmpty()) {
+    ListaRichieste &lista = s.SequenzaMessaggi;
+    const bool listaInCorso = lista.PosizioneLista >= 0 && lista.PosizioneLista < NumeroVociLista
+                              && lista.CodiceLista[std::size_t(lista.PosizioneLista)] != -1;
+    if (!listaInCorso)
+        s.ListaRiavvolta = false;
+    // A start list rewound by a rebuild is read again whole before any read a screen asked
+    // for meanwhile (what the screen asks for may depend on it); a write sent again (a write
+    // queue's, a screen's exit write) goes before it, as the edit it carries is what the
+    // list would read back.
+    const bool attendo = s.ListaRiavvolta && s.CodaMessaggi.PosizioneLista < 0 && !Scrittura(s.MessaggioDifferito.Messaggio);
+    if (!s.MessaggioDifferito.Messaggio.isEmpty() && !attendo) {
         const RichiestaDifferita r = s.MessaggioDifferito;
         s.MessaggioDifferito = RichiestaDifferita();
         invio(r);
         return;
     }
     // The start list goes on from its position; the answer handlers advance it.
-    ListaRichieste &lista = s.SequenzaMessaggi;
     if (lista.PosizioneLista >= 0 && lista.PosizioneLista < NumeroVociLista) {
         const int i = lista.PosizioneLista;
         if (lista.CodiceLista[i] != -1) {
@@ -624,6 +637,7 @@ void ScadenzaTimeOutReq()
     // The rest of a write queue is not sent; the start reads go again from entry 0.
     s.CodaMessaggi.PosizioneLista = -1;
     s.SequenzaMessaggi.PosizioneLista = s.SequenzaMessaggi.CodiceLista[0] != -1 ? 0 : -1;
+    s.ListaRiavvolta = s.SequenzaMessaggi.PosizioneLista == 0;
     AzzeroIdentificazione();
     s.Collegato = false;
     s.Fase = FaseCollegamento::Inattivo;
@@ -676,9 +690,10 @@ void AnalizzoRisposta(const QByteArray &payload)
             GestiscoRispostaCollegamento(payload);
         return;
     }
+    // An answer does not clear the second status line: what it tells (a refusal, for its
+    // five seconds; a screen's failure, until that screen clears it) stays until it is over.
+    // The link's own time-out text is on the first line, which the link-up rewrites.
     const auto servizio = std::uint8_t(payload[0]);
-    if (servizio != 0x7F)
-        emit avvisi().segnalazione1(QString());
 
     GestoreRisposta gestore;
     if (servizio == 0x61) {

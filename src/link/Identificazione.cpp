@@ -121,6 +121,14 @@ bool EcuVergine(const IdentitaCentralina &identita)
     return true;
 }
 
+bool SoftwareCancellato(const QString &softwareCentralina)
+{
+    for (QChar c : softwareCentralina)
+        if (c.unicode() != 0xFF && c != u' ' && c != QChar(0))
+            return false;
+    return true;
+}
+
 ModelloEcu ModelloDaSoftware(const QString &softwareCentralina)
 {
     // Longer prefixes first: "V93M" before "V93", "TKRH" before "TKR".

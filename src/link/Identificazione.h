@@ -60,6 +60,10 @@ int LivelloCaricatoreDa(const QString &versioneCaricatore);
 // Characters 2 to 7 of the hardware code all 0xFF: an ECU never programmed.
 bool EcuVergine(const IdentitaCentralina &identita);
 
+// A software identifier of erased flash (every character 0xFF) or blank: the ECU holds no
+// software, as after an erase. Such an ECU is of no model; it is there to be programmed.
+bool SoftwareCancellato(const QString &softwareCentralina);
+
 // The model an ECU belongs to, from its software family (characters 1 to 5).
 enum class ModelloEcu { M93, V93M, TKR, TKRHVP, Altro };
 ModelloEcu ModelloDaSoftware(const QString &softwareCentralina);

@@ -19,9 +19,25 @@ namespace {
 
 constexpr std::uint8_t ServizioScrittura = 0x3B;
 
+constexpr std::uint8_t ServizioLettura = 0x21;
+
+} // namespace
+
 bool Scrittura(const QByteArray &payload)
 {
     return !payload.isEmpty() && std::uint8_t(payload[0]) == ServizioScrittura;
+}
+
+namespace {
+
+bool Lettura(const QByteArray &payload)
+{
+    return !payload.isEmpty() && std::uint8_t(payload[0]) == ServizioLettura;
+}
+
+bool Qualsiasi(const QByteArray &)
+{
+    return true;
 }
 
 int VociDi(const ListaRichieste &lista)
@@ -52,14 +68,14 @@ void Copio(ListaSeguita &seguita, const ListaRichieste &lista, int voci)
     seguita.Tentativi = tentativi;
 }
 
-// The names of the entries from the first one not answered, each set once; with soloScritture
-// only the writes.
-QStringList NomiNonConfermati(const ListaSeguita &seguita, bool soloScritture)
+// The names of the entries of one kind (the writes, or any) from the first one not answered,
+// each set once.
+QStringList NomiNonConfermati(const ListaSeguita &seguita, bool (*delTipo)(const QByteArray &))
 {
     QStringList nomi;
     for (int i = seguita.Confermate; i < seguita.Voci; ++i) {
         const QByteArray &payload = seguita.Copia.MessaggioLista[std::size_t(i)];
-        if (soloScritture && !Scrittura(payload))
+        if (!delTipo(payload))
             continue;
         const QString nome = NomeInsieme(payload);
         if (!nomi.contains(nome))
@@ -90,7 +106,7 @@ void AbbandonoCoda(ListaSeguita &coda, const QString &motivo)
     if (!coda.Attiva)
         return;
     const bool inCorso = coda.DaRipetere || stato().CodaMessaggi.PosizioneLista >= 0;
-    const QStringList nomi = NomiNonConfermati(coda, true);
+    const QStringList nomi = NomiNonConfermati(coda, &Scrittura);
     coda.reset();
     if (inCorso)
         ComunicoScrittureMancanti(nomi, motivo);
@@ -101,7 +117,12 @@ void AbbandonoSequenza(ListaSeguita &sequenza, const QString &motivo)
     if (!sequenza.Attiva)
         return;
     const bool inCorso = stato().SequenzaMessaggi.PosizioneLista >= 0;
-    const QStringList nomi = NomiNonConfermati(sequenza, false);
+    // A start list that reads nothing (a command or a reset held there to go again after a
+    // rebuild) leaves no screen on the working files' values: nothing to tell.
+    bool legge = false;
+    for (int i = 0; i < sequenza.Voci; ++i)
+        legge = legge || Lettura(sequenza.Copia.MessaggioLista[std::size_t(i)]);
+    const QStringList nomi = legge ? NomiNonConfermati(sequenza, &Qualsiasi) : QStringList();
     sequenza.reset();
     if (inCorso && !nomi.isEmpty())
         AvvisoInterruzione(TestoInterruzione("LETTURE").arg(nomi.join(QStringLiteral(", ")), motivo));

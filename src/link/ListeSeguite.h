@@ -17,7 +17,8 @@
 //   its sets out, or by the link being closed: the installer is told which sets did not reach
 //   the ECU, in a notice that stays until acknowledged.
 // The start list (SequenzaMessaggi) given up by a negative answer tells which sets were not
-// read (the screen keeps showing the working files' values).
+// read (the screen keeps showing the working files' values); one that reads nothing, a command
+// held there to go again after a rebuild, tells nothing.
 #include "link/StatoLink.h"
 
 #include <QByteArray>
@@ -28,6 +29,9 @@ namespace kline {
 
 // Why a followed list was given up.
 enum class MotivoAbbandono { RispostaNegativa, VideataChiusa, CollegamentoChiuso };
+
+// A write (0x3B) request.
+bool Scrittura(const QByteArray &payload);
 
 // ImpostoMessaggioDifferito calls it for every pending request: the start of a list when the
 // payload and code are its entry 0 and its position is 0.

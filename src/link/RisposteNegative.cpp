@@ -43,8 +43,9 @@ void InterpretoRispostaNegativa(const QByteArray &payload)
 
     s.TimeOutReq.fermo();
     s.UltimoCodiceNegativo = nrc;
+    const QString testo = TestoRispostaNegativa(nrc);
     emit avvisi().puntatoreOccupato(false);
-    emit avvisi().segnalazione1(TestoRispostaNegativa(nrc));
+    emit avvisi().segnalazione1(testo);
     s.DurataNeg.avvio(5000);
 
     const bool ripeto = servizio == 0x33
@@ -63,12 +64,13 @@ void InterpretoRispostaNegativa(const QByteArray &payload)
         return;
     }
 
-    RinuncioRichiesta(codice);
+    RinuncioRichiesta(codice, testo);
 }
 
-void RinuncioRichiesta(int codice)
+void RinuncioRichiesta(int codice, const QString &motivo)
 {
     auto &s = stato();
+    s.MotivoRinuncia = motivo;
     // A refused periodic request belongs to no list: a list started since and still pending
     // goes on.
     const bool ciclica = s.RichiestaCiclica;

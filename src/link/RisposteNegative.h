@@ -21,7 +21,8 @@ QString TestoRispostaNegativa(int codice);
 void InterpretoRispostaNegativa(const QByteArray &payload);
 
 // The give-up of the band of codice, then the common end: both lists inactive, sending
-// allowed, code -1 (not for the codes 1 and 9999).
-void RinuncioRichiesta(int codice);
+// allowed, code -1 (not for the codes 1 and 9999). motivo, the installer's text of why (the
+// refusal's text), is kept in MotivoRinuncia for the band's screen to tell.
+void RinuncioRichiesta(int codice, const QString &motivo);
 
 } // namespace kline

@@ -4,6 +4,7 @@
 #include "link/Identificazione.h"
 #include "link/Parametri5Baud.h"
 #include "link/TimerLink.h"
+#include "link/Trama.h"
 
 #include <QByteArray>
 
@@ -39,11 +40,36 @@ struct RichiestaDifferita
 constexpr int NumeroMessaggiCiclici = 6;
 constexpr int NumeroVociLista = 121;
 
+// An entry's request of a request list: the bare payload, framed only when it is sent. A
+// frame is refused where it is put, or it would go out framed twice: a Trama does not
+// compile here, and bytes with a request frame's shape throw ErroreTrama.
+class PayloadLista : public QByteArray
+{
+public:
+    PayloadLista() = default;
+    PayloadLista(const QByteArray &payload) : QByteArray(Controllato(payload)) {}
+    PayloadLista &operator=(const QByteArray &payload)
+    {
+        QByteArray::operator=(Controllato(payload));
+        return *this;
+    }
+    PayloadLista(const Trama &) = delete;
+    PayloadLista &operator=(const Trama &) = delete;
+
+private:
+    static const QByteArray &Controllato(const QByteArray &payload)
+    {
+        if (FormaTramaRichiesta(payload))
+            throw ErroreTrama("a request frame put in a request list, where the bare payload belongs");
+        return payload;
+    }
+};
+
 // A request list: payloads (framed when sent), their request codes (-1 ends the list) and
 // answer time-outs, and the position of the entry sent last (-1: the list is inactive).
 struct ListaRichieste
 {
-    std::array<QByteArray, NumeroVociLista> MessaggioLista{};
+    std::array<PayloadLista, NumeroVociLista> MessaggioLista{};
     std::array<int, NumeroVociLista> CodiceLista;
     std::array<int, NumeroVociLista> TimeOutLista;
     int PosizioneLista = -1;
@@ -97,6 +123,7 @@ struct StatoLink
 
     RichiestaDifferita MessaggioDifferito;
     ListaRichieste SequenzaMessaggi;    // a screen's start reads
+    bool ListaRiavvolta = false;        // the start reads rewound by a rebuild: they go first
     ListaRichieste CodaMessaggi;        // the write queue
     RichiestaDifferita UltimaRichiesta; // the request in flight, for the retries
     std::array<QByteArray, NumeroMessaggiCiclici> MessaggiCiclici{};   // framed; empty ends
@@ -112,6 +139,7 @@ struct StatoLink
     QString MotivoFallimento;           // what the failed handler met, for the installer
     QString MotivoCaduta;               // why the last rebuild started, for the installer
     int UltimoCodiceNegativo = -1;      // NRC of the last negative answer
+    QString MotivoRinuncia;             // why the last exchange was given up, for the installer
     qint64 UltimaRicezioneMs = 0;       // when the last bytes were received
     QString PortaAperta;                // device the port was opened on
 
@@ -126,6 +154,7 @@ struct StatoLink
     bool CentralinaV93M = false;
     bool CentralinaTKR = false;
     bool EcuAltroModello = false;       // identified ECU of another model: only VisInf
+    bool EcuCancellata = false;         // identified ECU without software: to be programmed
     int StatoEcu = 0;                   // status byte of the last keep-alive answer
 
     // Key bytes of the 5-baud handshake.

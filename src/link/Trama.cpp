@@ -117,14 +117,23 @@ Taglio Stacco(QByteArray &buffer, int n, EsitoTaglio esito)
 
 } // namespace
 
-QByteArray CreoTrama(const QByteArray &payload, std::uint8_t indirizzoEcu)
+Trama CreoTrama(const QByteArray &payload, std::uint8_t indirizzoEcu)
 {
-    return Incornicio(payload, indirizzoEcu, IndirizzoTester);
+    return Trama(Incornicio(payload, indirizzoEcu, IndirizzoTester));
 }
 
-QByteArray CreoTrama(const QByteArray &payload)
+Trama CreoTrama(const QByteArray &payload)
 {
     return CreoTrama(payload, stato().Parametri.Code_adresse);
+}
+
+bool FormaTramaRichiesta(const QByteArray &byte)
+{
+    const qsizetype n = byte.size();
+    if (n < 5 || std::uint8_t(byte[0]) <= 0x80)
+        return false;
+    return std::uint8_t(byte[0]) - 0x80 == n - 4 && std::uint8_t(byte[2]) == IndirizzoTester
+        && SommaControllo(byte.left(n - 1)) == std::uint8_t(byte[n - 1]);
 }
 
 QByteArray CreoTramaRisposta(const QByteArray &payload, std::uint8_t indirizzoEcu)

@@ -27,12 +27,27 @@ public:
 // Sum of the bytes modulo 256.
 std::uint8_t SommaControllo(const QByteArray &bytes);
 
+// A request frame ready for the line, as CreoTrama makes it. Its own type, so that a frame
+// cannot be put where a payload belongs (a request list's entry, framed again when sent);
+// everywhere else it is the bytes it holds.
+class Trama : public QByteArray
+{
+public:
+    Trama() = default;
+    explicit Trama(const QByteArray &byte) : QByteArray(byte) {}
+};
+
 // The request frame of a payload for the ECU at indirizzoEcu. Throws ErroreTrama when the
 // payload is empty or longer than 127 bytes.
-QByteArray CreoTrama(const QByteArray &payload, std::uint8_t indirizzoEcu);
+Trama CreoTrama(const QByteArray &payload, std::uint8_t indirizzoEcu);
 
 // The same with the ECU address of the link parameters ("Code_adresse").
-QByteArray CreoTrama(const QByteArray &payload);
+Trama CreoTrama(const QByteArray &payload);
+
+// Whether bytes have the shape of a request frame of this tool: a header 0x80 + n with n the
+// bytes between the addresses and the checksum, the tester as the source, the checksum right.
+// No payload the tool sends has it (a service byte is below 0x80, or its length differs).
+bool FormaTramaRichiesta(const QByteArray &byte);
 
 // The answer frame an ECU would send (used by the simulator and by tests).
 QByteArray CreoTramaRisposta(const QByteArray &payload, std::uint8_t indirizzoEcu);

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -60,6 +62,61 @@ bool syncFolder(const QString &folder)
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     ::close(fd);
     return synced;
+}
+
+namespace {
+
+std::function<QString(const QString &)> &writeRefusalHook()
+{
+    static std::function<QString(const QString &)> hook;
+    return hook;
+}
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString folderRefusal(const QByteArray &folder)
+{
+    QByteArray probe = folder + "/.write-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return systemReason();
+    ::close(fd);
+    ::unlink(probe.constData());
+    return QString();
+}
+
+} // namespace
+
+QString writeRefusal(const QString &path)
+{
+    if (writeRefusalHook()) {
+        const QString refusal = writeRefusalHook()(path);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            return systemReason();
+        const qsizetype slash = name.lastIndexOf('/');
+        return folderRefusal(slash > 0 ? name.left(slash) : QByteArray("."));
+    }
+    if (S_ISDIR(info.st_mode))
+        return folderRefusal(name);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return systemReason();
+    ::close(fd);
+    return QString();
+}
+
+void setWriteRefusal(std::function<QString(const QString &path)> refusal)
+{
+    writeRefusalHook() = std::move(refusal);
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 // flushing what was written to a medium before the installer is told it is done.
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QFileDevice;
@@ -34,5 +35,15 @@ bool syncFile(QFileDevice &file);
 // folder cannot be opened or the medium refuses (a file system that cannot flush a
 // folder counts as flushed).
 bool syncFolder(const QString &folder);
+
+// Why the medium would refuse a write at a path, as the system says it ("Read-only file
+// system", "Operation not permitted", "Not a directory"); "" when it takes one. A folder is
+// asked for a new file in it (one is made and removed at once), an existing file for being
+// opened to write (nothing in it changes), a missing file for a new file in its folder.
+QString writeRefusal(const QString &path);
+
+// For tests: a function asked first by writeRefusal, answering the refusal of a medium the
+// test stands for ("" lets the system answer). An empty function removes it.
+void setWriteRefusal(std::function<QString(const QString &path)> refusal);
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "programming/FileS19.h"
 #include "programming/FileSoftware.h"
 #include "programming/RecordS19.h"
+#include "link/Identificazione.h"
 #include "shell/Stato.h"
 
 #include <QFileInfo>
@@ -95,7 +96,7 @@ std::optional<FileAggiornamento> PreparoFileAggiornamento(int livelloCaricatore,
 
 bool SeguoStadio4(const QString &softwareCentralina, const QString &numeroIdent38, bool backupParametriPresente)
 {
-    if (!softwareCentralina.trimmed().isEmpty())
+    if (!kline::SoftwareCancellato(softwareCentralina))
         return !numeroIdent38.trimmed().isEmpty();
     return backupParametriPresente;
 }

@@ -51,6 +51,7 @@ std::optional<FileAggiornamento> PreparoFileAggiornamento(int livelloCaricatore,
 // After the loader stages (reconnection at 1070): the calibration and software stage follows
 // when the ECU had a software and its identity number 38, or had no software and a parameter
 // backup is in the working folder.
+// An ECU whose software reads erased counts as one without software.
 bool SeguoStadio4(const QString &softwareCentralina, const QString &numeroIdent38, bool backupParametriPresente);
 
 // The parameter backup of the working folder base (path without extension) exists and is a

@@ -1,6 +1,7 @@
 #include "screens/EditoreCella.h"
 
 #include "ecu/live/TestiLive.h"
+#include "screens/AvvisoLimiti.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
@@ -37,13 +38,18 @@ EditoreCella::EditoreCella(platform::Grid &griglia, platform::TextBox &editor, Q
         if (!Aperto() && griglia_.hasFocus())
             Apro();
     };
-    editor_.GotFocus = [this] { editor_.setText(editor_.Text().trimmed()); };
+    // The text selected whenever the box takes the focus: the first key replaces it.
+    editor_.GotFocus = [this] {
+        editor_.setText(editor_.Text().trimmed());
+        editor_.selectAllText();
+    };
     editor_.KeyPress = [this](int &tasto) { Tasto(tasto); };
+    QObject::connect(&editor_, &QLineEdit::textEdited, &editor_, [this] { digitato_ = true; });
     editor_.LostFocus = [this] {
         if (!aperto_ || applicando_ || (regole_.Sospeso && regole_.Sospeso()))
             return;
         if (regole_.ModificoUscendo)
-            Concludo();
+            Concludo(true);
         else
             Chiudo();
     };
@@ -58,6 +64,10 @@ void EditoreCella::Apro()
     editor_.Move(griglia_.Left() + griglia_.CellLeft(), griglia_.Top() + griglia_.CellTop(), griglia_.CellWidth(),
                  griglia_.CellHeight());
     editor_.setText(griglia_.Text());
+    editor_.selectAllText();
+    digitato_ = false;
+    applicato_ = false;
+    testoAperto_ = griglia_.Text().trimmed();
     if (regole_.Elemento) {
         const ecu::ParametroEsteso &r = regole_.Elemento(Colonna());
         editor_.setToolTip(Formattato(r, r.Minimo) + QStringLiteral("...") + Formattato(r, r.Massimo));
@@ -71,6 +81,9 @@ void EditoreCella::Apro()
 
 void EditoreCella::Tasto(int &tasto)
 {
+    // Space empties the box from code: an entry all the same.
+    if (tasto == 32)
+        digitato_ = true;
     if (tasto == 13) {
         tasto = 0;
         if (!regole_.Sospeso || !regole_.Sospeso())
@@ -80,16 +93,36 @@ void EditoreCella::Tasto(int &tasto)
     FiltroCasellaNumerica(editor_, tasto, regole_.meno, regole_.decimali);
 }
 
-void EditoreCella::Concludo()
+void EditoreCella::Concludo(bool uscendo)
 {
     applicando_ = true;
-    Applico();
+    const bool accettato = Applico();
+    if (!accettato && !uscendo && aperto_) {
+        // Refused: the box stays open on the value typed, selected to be typed over.
+        applicando_ = false;
+        if (editor_.isEnabled()) {
+            editor_.setFocus(Qt::OtherFocusReason);
+            editor_.selectAllText();
+        }
+        return;
+    }
     // The focus leaves the box for the screen, which closes it: given back to the grid,
     // it would open the editor again.
     if (editor_.hasFocus())
         riposo_.setFocus(Qt::OtherFocusReason);
     applicando_ = false;
     Chiudo();
+}
+
+bool EditoreCella::Digitato() const
+{
+    return digitato_ || editor_.Text().trimmed() != testoAperto_;
+}
+
+void EditoreCella::Scrivo(const QString &testo)
+{
+    editor_.setText(testo);
+    digitato_ = true;
 }
 
 void EditoreCella::Nascondo()
@@ -100,18 +133,33 @@ void EditoreCella::Nascondo()
     editor_.setVisible(false);
 }
 
-void EditoreCella::Applico()
+bool EditoreCella::Applico()
 {
-    if (regole_.Modifico) {
-        regole_.Modifico();
-        return;
+    // Enter on the text the cell showed writes nothing: a value the installer did not type
+    // (one held beyond the limits, or shown rounded) goes back as it was.
+    if (!Digitato() || Riga() == -1 || Colonna() == -1)
+        return true;
+    if (TestoNumerico(editor_.Text())) {
+        if (const std::optional<LimitiCella> l = Limiti(Colonna())) {
+            const double v = shell::ConvertoTestoInNumero(editor_.Text());
+            if (v < l->minimo || v > l->massimo) {
+                const QString formato = l->formato.isEmpty() ? QStringLiteral("#0") : l->formato;
+                AvvisoFuoriLimitiCella(editor_.Text(), ecu::FormattoNumero(l->minimo, formato),
+                                       ecu::FormattoNumero(l->massimo, formato));
+                return false;
+            }
+        }
     }
-    if (Riga() == -1 || Colonna() == -1 || !TestoNumerico(editor_.Text()))
-        return;
+    if (regole_.Modifico) {
+        applicato_ = true;
+        regole_.Modifico();
+        return true;
+    }
+    if (!TestoNumerico(editor_.Text()))
+        return true;
+    applicato_ = true;
     const ecu::ParametroEsteso &r = regole_.Elemento(Colonna());
-    const double v = std::clamp(shell::ConvertoTestoInNumero(editor_.Text()), std::min(r.Minimo, r.Massimo),
-                                std::max(r.Minimo, r.Massimo));
-    editor_.setText(Formattato(r, v));
+    editor_.setText(Formattato(r, shell::ConvertoTestoInNumero(editor_.Text())));
     const double valore = shell::ConvertoTestoInNumero(editor_.Text());
     const int primaRiga = std::min(Riga(), griglia_.RowSel());
     const int ultimaRiga = std::max(Riga(), griglia_.RowSel());
@@ -124,6 +172,7 @@ void EditoreCella::Applico()
     }
     if (regole_.Applicato)
         regole_.Applicato();
+    return true;
 }
 
 void EditoreCella::Chiudo()
@@ -132,8 +181,10 @@ void EditoreCella::Chiudo()
         return;
     aperto_ = false;
     Nascondo();
+    // Only an entry applied while the box was open counts: closing on a refused entry, or on
+    // the text the cell showed, sends nothing.
     bool cambiato = false;
-    if (Colonna() != -1 && regole_.Elemento) {
+    if (applicato_ && Colonna() != -1 && regole_.Elemento) {
         const auto [prima, ultima] = Colonne();
         for (int colonna = prima; colonna <= ultima; ++colonna) {
             const ecu::ParametroEsteso &r = regole_.Elemento(colonna);
@@ -146,6 +197,17 @@ void EditoreCella::Chiudo()
     Colonna() = -1;
     if (regole_.Chiuso)
         regole_.Chiuso(cambiato);
+}
+
+std::optional<EditoreCella::LimitiCella> EditoreCella::Limiti(int colonna) const
+{
+    if (regole_.Limiti)
+        return regole_.Limiti(colonna);
+    if (!regole_.Elemento)
+        return std::nullopt;
+    // Some elements hold their limits the other way round.
+    const ecu::ParametroEsteso &r = regole_.Elemento(colonna);
+    return LimitiCella{std::min(r.Minimo, r.Massimo), std::max(r.Minimo, r.Massimo), r.Formato};
 }
 
 std::pair<int, int> EditoreCella::Colonne() const

@@ -2,9 +2,12 @@
 // The in-place editor of a grid's value cells: a text box laid exactly over the cell, white on
 // blue, at most 6 characters, its tooltip the element's limits ("min...max"), hidden and
 // disabled while no cell is open. The grid's GotFocus opens it on the current cell (the cell
-// clicked, or the one a check selected); Enter applies the typed value, held within the
-// element's limits and formatted, to the cell or to the block selected, and closes it; leaving
-// the box otherwise closes it and drops what was typed. shell::stato().RigaGriglia and
+// clicked, or the one a check selected) with the cell's text selected, so that the first key
+// typed replaces it. Enter applies the typed value, formatted, to the cell or to the block
+// selected, and closes the box; leaving the box otherwise closes it and drops what was typed.
+// Only a value the installer typed is applied: Enter on the text the cell showed changes
+// nothing. A typed value outside the cell's limits is refused with the limits told (never held
+// at the limit it crossed) and the box stays open on it. shell::stato().RigaGriglia and
 // ColonnaGriglia name the open cell, -1 while none is.
 //
 // The editor owns the grid's GotFocus and Click (a click on a grid that has the focus already,
@@ -17,12 +20,20 @@
 #include "screens/installation/FiltroCaselle.h"
 
 #include <functional>
+#include <optional>
 
 namespace screens {
 
 class EditoreCella
 {
 public:
+    // The range an entry must lie in (both ends allowed) and the format it is told in.
+    struct LimitiCella
+    {
+        double minimo = 0, massimo = 0;
+        QString formato;
+    };
+
     struct Regole
     {
         // Where "-" is taken: never, or only in an empty box.
@@ -34,6 +45,9 @@ public:
         std::function<ecu::ParametroEsteso &(int colonna)> Elemento;
         // The screen's own application of the box's text, in place of the column elements.
         std::function<void()> Modifico;
+        // The limits of a column's cells, where the column elements do not give them (with
+        // Modifico); without either, an entry is not held to any.
+        std::function<LimitiCella(int colonna)> Limiti;
         // Leaving the box applies the entry as Enter does, instead of dropping it.
         bool ModificoUscendo = false;
         // True while Enter and leaving the box do nothing: the box stays open as it is.
@@ -62,11 +76,20 @@ public:
     // Enter applies and closes; every other key is refused.
     void Tasto(int &tasto);
     // The typed value into the block (the Modifico routine of the grid): nothing when no
-    // cell is open or the text is no number.
-    void Applico();
-    // Enter: the entry applied, then the editor closed.
-    void Concludo();
-    // The box's LostFocus: closed, the selection collapsed, the cell forgotten, then Chiuso.
+    // cell is open, nothing was typed or the text is no number. False, nothing applied and
+    // the limits told, when the value lies outside the cell's limits.
+    bool Applico();
+    // Enter: the entry applied, then the editor closed; a refused entry keeps it open with
+    // the text selected. uscendo: the box is being left, so a refused entry closes it.
+    void Concludo(bool uscendo = false);
+    // An entry the screen makes in the box for the installer (a block operation's result):
+    // applied by the next Concludo as if typed.
+    void Scrivo(const QString &testo);
+    // Whether the installer has typed in the box since it opened (a key that edited it, or a
+    // text other than the cell's).
+    bool Digitato() const;
+    // The box's LostFocus: closed, the selection collapsed, the cell forgotten, then Chiuso
+    // (changed: an entry applied since the box opened left a value the ECU has not confirmed).
     void Chiudo();
     // The box hidden and disabled, the cell still open (a question about the entry follows);
     // the focus it had goes to the resting control.
@@ -75,6 +98,8 @@ public:
 private:
     // The columns from the edited one to the selection end.
     std::pair<int, int> Colonne() const;
+    // The limits of a column, if any.
+    std::optional<LimitiCella> Limiti(int colonna) const;
 
     int &Riga() const { return *riga_; }
     int &Colonna() const { return *colonna_; }
@@ -88,6 +113,11 @@ private:
     bool aperto_ = false;
     // An entry being applied: the focus it moves does not apply it again.
     bool applicando_ = false;
+    // The installer typed in the box since it opened; the cell's text it opened with.
+    bool digitato_ = false;
+    QString testoAperto_;
+    // An entry was applied since the box opened: its close may have something to send.
+    bool applicato_ = false;
 };
 
 } // namespace screens

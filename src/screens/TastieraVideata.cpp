@@ -1,6 +1,7 @@
 #include "screens/TastieraVideata.h"
 
 #include "link/Avvisi.h"
+#include "platform/forms/Control.h"
 
 #include <QApplication>
 
@@ -19,23 +20,19 @@ TastieraVideata::TastieraVideata(QWidget &videata) : videata_(videata)
 
 void TastieraVideata::Disabilito()
 {
-    QWidget *fuoco = QApplication::focusWidget();
-    if (fuoco && videata_.isAncestorOf(fuoco))
-        fuoco_ = fuoco;
-    videata_.setEnabled(false);
+    platform::disableKeepingFocus(videata_, fuoco_);
 }
 
 void TastieraVideata::Abilito()
 {
-    videata_.setEnabled(true);
-    QWidget *fuoco = QApplication::focusWidget();
-    if (fuoco && (fuoco == &videata_ || videata_.isAncestorOf(fuoco)))
-        return;
     ripristino_ = true;
-    if (fuoco_ && fuoco_->isEnabled() && fuoco_->isVisible())
-        fuoco_->setFocus(Qt::OtherFocusReason);
-    else
-        videata_.setFocus(Qt::OtherFocusReason);
+    if (!platform::enableGivingFocusBack(videata_, fuoco_)) {
+        QWidget *fuoco = QApplication::focusWidget();
+        if (!fuoco || (fuoco != &videata_ && !videata_.isAncestorOf(fuoco))) {
+            const platform::FocusMuted quieto;
+            videata_.setFocus(Qt::OtherFocusReason);
+        }
+    }
     ripristino_ = false;
 }
 

@@ -46,6 +46,9 @@ protected:
     // box NomeFileSelezionato to 0.99 of the width (600 twips at least).
     void DisponoNomeFile(platform::Label &etichetta, platform::Label &duePunti, int w);
 
+    // Writes the open set in place, without the dialog (files::CicloOffline::ScrivoNelSet).
+    bool ScrivoSetAperto() { return ciclo_.ScrivoNelSet(); }
+
     // Called by the cycle's steps before they look at the values: a value typed in the box
     // that has the focus counts (a key or a shortcut leaves it no lost focus).
     virtual void PrendoCasellaAttiva() {}

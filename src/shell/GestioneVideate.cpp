@@ -1,5 +1,6 @@
 #include "GestioneVideate.h"
 
+#include "Avvio.h"
 #include "SequenzaGuidata.h"
 #include "Stato.h"
 
@@ -215,10 +216,15 @@ void ChiudoVideata(platform::Form &videata, bool guidata)
     if (agganciVideate().FermoSequenze)
         agganciVideate().FermoSequenze();
     ScaricoVideata(&videata);
-    if (guidata)
+    if (guidata) {
         AproPassoGuidato(stato().PassoGuidato);
-    else
-        CaricoMenu();
+        return;
+    }
+    // Back at the menu the main window shows the program's caption again, whichever screen
+    // had put its own there.
+    if (QWidget *area = AreaVideate())
+        area->window()->setWindowTitle(TitoloFinestraPrincipale());
+    CaricoMenu();
 }
 
 void ImpostoUscitaVideata(platform::Form &videata, std::function<void()> uscita)

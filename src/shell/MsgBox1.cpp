@@ -4,6 +4,9 @@
 #include "Testi.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QStyle>
@@ -28,6 +31,24 @@ constexpr int AltezzaTasto = 375;
 constexpr int DistanzaTasti = 120;
 constexpr int LarghezzaMinimaTesto = 3600;
 constexpr int LarghezzaMassimaTesto = 7200;
+
+// The window the box answers for: the active one, else the visible window in front (a box
+// asked while no window is active, from a timer or a queued notice).
+QWidget *FinestraSotto()
+{
+    if (QWidget *attiva = QApplication::activeWindow())
+        return attiva;
+    QWidget *trovata = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType tipo = w->windowType();
+        if (!w->isVisible() || tipo == Qt::ToolTip || tipo == Qt::Popup || tipo == Qt::SplashScreen)
+            continue;
+        // A modal window is in front of the others.
+        if (!trovata || w->isModal())
+            trovata = w;
+    }
+    return trovata;
+}
 
 } // namespace
 
@@ -151,12 +172,27 @@ int VisualizzoMessaggio(const QString &testo, int codice, const QString &titolo,
     if (visualizzatore()) {
         risposta = visualizzatore()(testo, codice, titolo, predefinito);
     } else {
-        QPointer<QWidget> sopra = QApplication::activeWindow();
-        MsgBox1 box(sopra);
+        QPointer<QWidget> sopra = FinestraSotto();
+        // A box made inside a disabled window would be disabled with it (a screen that
+        // disables itself while it works and asks meanwhile): it is then a window of its own,
+        // kept above that one.
+        const bool figlio = sopra && sopra->isEnabled();
+        MsgBox1 box(figlio ? sopra.data() : nullptr);
         box.setWindowFlag(Qt::Window, true);
         box.Preparo(testo, codice, titolo, predefinito);
+        if (sopra && !figlio) {
+            box.winId();
+            if (box.windowHandle() && sopra->windowHandle())
+                box.windowHandle()->setTransientParent(sopra->windowHandle());
+        }
+        // Centred over the window it answers for, or over the screen when there is none.
+        QRect area;
         if (sopra)
-            box.move(sopra->geometry().center() - box.rect().center());
+            area = sopra->frameGeometry();
+        else if (const QScreen *schermo = QGuiApplication::primaryScreen())
+            area = schermo->availableGeometry();
+        if (area.isValid())
+            box.move(area.center() - box.rect().center());
         risposta = box.Mostro();
         // The window below takes the keys again.
         if (sopra)

@@ -88,7 +88,13 @@ QString SostituiscoMarcatore(const QString &testo, const QString &marcatore, con
 {
     if (marcatore.isEmpty())
         return testo;
-    return SostituiscoPrimo(testo, marcatore, sorgente.mid(1, 3), Qt::CaseInsensitive);
+    const qsizetype posizione = testo.indexOf(marcatore, 0, Qt::CaseInsensitive);
+    if (posizione < 0)
+        return testo;
+    // The extension keeps its dot, unless the text writes one before the marker.
+    const bool puntoNelTesto = posizione > 0 && testo[posizione - 1] == u'.';
+    QString t = testo;
+    return t.replace(posizione, marcatore.size(), puntoNelTesto ? sorgente.mid(1, 3) : sorgente.left(4));
 }
 
 int CercoValoreInLista(double valore, const QStringList &voci)

@@ -8,6 +8,9 @@
 #include "files/VideataUtilita.h"
 #include "screens/DifettiDisposizione.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +67,16 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     QString Esportazione(const char *relativo) const { return programma.file(QString::fromLatin1(relativo)); }
+    // The end text of an export that went through.
+    QString Fine(int copiate, int sostituite, int senzaFile, int stessoFile) const
+    {
+        QString t = Testo("EsportaFile", "SEGNALAZIONE.6").arg(copiate).arg(sostituite).arg(senzaFile + stessoFile);
+        if (senzaFile > 0)
+            t += u' ' + Testo("EsportaFile", "SEGNALAZIONE.7").arg(senzaFile);
+        if (stessoFile > 0)
+            t += u' ' + Testo("EsportaFile", "SEGNALAZIONE.8").arg(stessoFile);
+        return t;
+    }
 
     std::unique_ptr<ArchAcq> schermo;
     QStringList aperture;
@@ -113,6 +126,13 @@ TEST_F(SchermoArchAcq, ShowSheet_FillsTheBoxesWithoutRebuildingTheList)
     EXPECT_EQ(s->Caption(), Testo("ArchAcq", "CAPTION"));
     EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA", "FIAT PANDA", "FORD PUMA"}));
     EXPECT_TRUE(s->ElencoEsi.CheckStyle());
+    // Shown and given the keyboard, the list chooses no sheet by itself.
+    // The focus event is sent by hand, whether or not the platform activates the window.
+    static_cast<void>(QTest::qWaitForWindowActive(s));
+    QFocusEvent entrata(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&s->ElencoEsi, &entrata);
+    EXPECT_EQ(s->ElencoEsi.ListIndex(), -1);
+    EXPECT_TRUE(s->Inf_Scheda(A::FILE).Text().trimmed().isEmpty()) << "the screen opens with no sheet shown";
     s->ElencoEsi.setListIndex(1);
     s->ElencoEsi.Click();
     EXPECT_EQ(s->Inf_Scheda(A::FILE).Text().trimmed(), QStringLiteral("CD34"));
@@ -212,7 +232,8 @@ TEST_F(SchermoArchAcq, Export_CopiesByteForByte_RemembersTheFolder_CancelStartsA
     EXPECT_EQ(Letto(Esportazione("export/new/AB12CD.ACQ")), QByteArray("fiat recording"));
     EXPECT_EQ(Letto(Esportazione("export/new/X9.ACQ")), QByteArray("ford recording"));
     EXPECT_FALSE(QFileInfo::exists(Esportazione("export/new/CD34.ACQ")));
-    EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "SEGNALAZIONE.0"));
+    EXPECT_EQ(s->Segnalazione.Caption(), Fine(2, 0, 0, 0));
+    EXPECT_EQ(s->Segnalazione.ForeColor(), platform::colour::Black) << "not the colour of a failure";
     EXPECT_TRUE(s->ElencoEsi.Checked(0)) << "check marks stay";
     EXPECT_TRUE(s->isEnabled());
     EXPECT_FALSE(platform::hourglassShown());
@@ -224,20 +245,50 @@ TEST_F(SchermoArchAcq, Export_CopiesByteForByte_RemembersTheFolder_CancelStartsA
     s->Esporta.Click();
     EXPECT_EQ(aperture.value(2), shell::stato().PercorsoApp);
 
-    // A missing source is passed over; the export still ends well.
+    // A missing source is passed over and counted with its reason; the export still ends well.
     ASSERT_TRUE(QFile::remove(dati(QStringLiteral("FORD/PUMA/X9.ACQ"))));
     scelta = Esportazione("export/other");
     s->Esporta.Click();
     EXPECT_EQ(Letto(Esportazione("export/other/AB12CD.ACQ")), QByteArray("fiat recording"));
     EXPECT_FALSE(QFileInfo::exists(Esportazione("export/other/X9.ACQ")));
-    EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "SEGNALAZIONE.0"));
+    EXPECT_EQ(s->Segnalazione.Caption(), Fine(1, 0, 1, 0));
+    // Again into the same folder: the copy there is replaced, and counted so.
+    s->Esporta.Click();
+    EXPECT_EQ(s->Segnalazione.Caption(), Fine(0, 1, 1, 0));
 
-    // The remembered folder is gone: told before the dialog opens.
+    // The remembered folder is gone (a stick pulled out): told, and the dialog opens at the
+    // program folder; cancelled, the message stays.
     ASSERT_TRUE(QDir(Esportazione("export/other")).removeRecursively());
     const qsizetype prima = aperture.size();
+    scelta.clear();
     s->Esporta.Click();
-    EXPECT_EQ(aperture.size(), prima);
+    ASSERT_EQ(aperture.size(), prima + 1);
+    EXPECT_EQ(aperture.back(), shell::stato().PercorsoApp);
     EXPECT_EQ(s->Segnalazione.Caption(), Testo("ERRORI_GENERICI", "ERRORE.76"));
+    // Chosen there, the export goes.
+    scelta = Esportazione("export/third");
+    s->Esporta.Click();
+    EXPECT_EQ(aperture.back(), shell::stato().PercorsoApp);
+    EXPECT_EQ(Letto(Esportazione("export/third/AB12CD.ACQ")), QByteArray("fiat recording"));
+}
+
+TEST_F(SchermoArchAcq, Export_SheetsSharingAnIdentifier_AreBothCopiedUnderTheirBrandAndModel)
+{
+    Semino({{"FIAT", "PANDA", "AB12CD"}, {"FORD", "KA", "AB12CD"}, {"FORD", "PUMA", "X9"}});
+    FileDati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"), "fiat recording");
+    FileDati(QStringLiteral("FORD/KA/AB12CD.ACQ"), "ford ka recording");
+    FileDati(QStringLiteral("FORD/PUMA/X9.ACQ"), "ford recording");
+    ArchAcq *s = Apro();
+    ASSERT_NE(s, nullptr);
+    Spunto(*s, {0, 1, 2});
+    scelta = Esportazione("export");
+    s->Esporta.Click();
+    EXPECT_EQ(Letto(Esportazione("export/FIAT_PANDA_AB12CD.ACQ")), QByteArray("fiat recording"));
+    EXPECT_EQ(Letto(Esportazione("export/FORD_KA_AB12CD.ACQ")), QByteArray("ford ka recording"));
+    EXPECT_EQ(Letto(Esportazione("export/X9.ACQ")), QByteArray("ford recording"));
+    EXPECT_EQ(QDir(Esportazione("export")).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(s->Segnalazione.Caption(), Fine(3, 0, 0, 0));
+    EXPECT_EQ(s->Segnalazione.ForeColor(), platform::colour::Black);
 }
 
 TEST_F(SchermoArchAcq, Export_IntoTheArchive_OrItsFolders_IsRefused_TheSameFileIsSkipped_TheSourceKept)
@@ -265,7 +316,7 @@ TEST_F(SchermoArchAcq, Export_IntoTheArchive_OrItsFolders_IsRefused_TheSameFileI
     ASSERT_EQ(::link(qPrintable(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), qPrintable(Esportazione("fisso/AB12CD.ACQ"))), 0);
     scelta = Esportazione("fisso");
     s->Esporta.Click();
-    EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "SEGNALAZIONE.5"));
+    EXPECT_EQ(s->Segnalazione.Caption(), Fine(0, 0, 0, 1));
     EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), QByteArray("fiat recording"));
     EXPECT_EQ(QFileInfo(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))).size(), 14);
 }
@@ -283,6 +334,7 @@ TEST_F(SchermoArchAcq, Export_FileErrors_ReadOnlyDestinationAndFullDiskKeepWhatW
     A::ImpostoGuastoScrittura([&] { return ++copie == 2 ? ENOSPC : 0; });
     s->Esporta.Click();
     EXPECT_EQ(s->Segnalazione.Caption(), Testo("ERRORI_GENERICI", "ERRORE.61"));
+    EXPECT_EQ(s->Segnalazione.ForeColor(), platform::colour::Red);
     EXPECT_EQ(Letto(Esportazione("export/AB12CD.ACQ")), QByteArray("fiat recording")) << "earlier copies stay";
     EXPECT_EQ(Letto(Esportazione("export/CD34.ACQ")), QByteArray("old copy"));
     EXPECT_EQ(QDir(Esportazione("export")).entryList(QDir::Files).size(), 3) << "no half file";
@@ -334,6 +386,7 @@ TEST_F(SchermoArchAcq, ArchiveNotOpened_ListAndSheetDisabled_DeleteSaysNothingCh
 {
     programma.write(QStringLiteral("ARCHIVI/ARCHDATI.MDB"), "not a database at all, not even after repair");
     ASSERT_EQ(::chmod(qPrintable(archivio()), 0444), 0);
+    risposta = shell::Risposta::No;   // no new archive
     ArchAcq *s = Apro();
     ASSERT_NE(s, nullptr);
     if (A::ArchivioAperto())
@@ -341,8 +394,9 @@ TEST_F(SchermoArchAcq, ArchiveNotOpened_ListAndSheetDisabled_DeleteSaysNothingCh
     EXPECT_FALSE(s->ElencoEsi.isEnabled());
     EXPECT_FALSE(s->Scheda.isEnabled());
     EXPECT_TRUE(s->Cancella.isEnabled());
+    EXPECT_EQ(messaggi.size(), 1) << "the archive that cannot be read is told";
     s->Cancella.Click();
-    EXPECT_EQ(messaggi, (QStringList{Testo("ArchAcq", "SEGNALAZIONE.0")}));
+    EXPECT_EQ(messaggi.back(), Testo("ArchAcq", "SEGNALAZIONE.0"));
 }
 
 TEST_F(SchermoArchAcq, Registered_AndLaidOutInBothLanguages)

@@ -6,6 +6,8 @@
 #include "screens/DifettiDisposizione.h"
 #include "support/LimiteFile.h"
 
+#include <cerrno>
+
 #include <unistd.h>
 
 namespace provearchivio {
@@ -119,7 +121,7 @@ TEST_F(SchermoMemorfOFF, NewIdentifier_AddsASheetAndCopiesTheRecordingKeepingThe
     // The chosen key is still the old one: storing again asks, and Yes copies again.
     FileDati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"), "fiat recording 2");
     s->Memorizza.Click();
-    EXPECT_EQ(messaggi.count(Testo("SEGNALAZIONI", "SEGNALAZIONE_8")), 1);
+    EXPECT_EQ(messaggi.count(Testo("MemorfOFF", "SOSTITUZIONE")), 1);
     EXPECT_EQ(Conferme(), 2);
     EXPECT_EQ(Contenuto(dati(QStringLiteral("FIAT/PANDA/Cd34ef.ACQ"))), "fiat recording 2");
     EXPECT_EQ(Righe().size(), 3);
@@ -135,7 +137,8 @@ TEST_F(SchermoMemorfOFF, AnotherSheetsKey_AsksAndYesReplacesItsRowAndItsFile)
     Digito(*s, A::FILE, QStringLiteral("x9"));
     risposta = shell::Risposta::No;
     s->Memorizza.Click();
-    EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_8")});
+    EXPECT_EQ(messaggi, QStringList{Testo("MemorfOFF", "SOSTITUZIONE")});
+    EXPECT_EQ(predefiniti.value(0), 1) << "No is the default";
     EXPECT_EQ(Contenuto(dati(QStringLiteral("FORD/PUMA/X9.ACQ"))), "ford recording");
     risposta = shell::Risposta::Si;
     s->Memorizza.Click();
@@ -146,7 +149,7 @@ TEST_F(SchermoMemorfOFF, AnotherSheetsKey_AsksAndYesReplacesItsRowAndItsFile)
     EXPECT_EQ(Contenuto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), "fiat recording");
 }
 
-TEST_F(SchermoMemorfOFF, ChosenSheetWithoutRecording_StoresTheRowDeletesTheReplacedFileAndCopiesNothing)
+TEST_F(SchermoMemorfOFF, ChosenSheetWithoutRecording_StoresTheRowKeepsTheReplacedFileAsideAndCopiesNothing)
 {
     MemorfOFF *s = AproConSchede();
     ASSERT_NE(s, nullptr);
@@ -158,6 +161,7 @@ TEST_F(SchermoMemorfOFF, ChosenSheetWithoutRecording_StoresTheRowDeletesTheRepla
     s->Memorizza.Click();
     EXPECT_EQ(Conferme(), 1);
     EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FORD/PUMA/X9.ACQ"))));
+    EXPECT_EQ(Contenuto(dati(QStringLiteral("FORD/PUMA/X9.ACQ.OLD"))), "ford recording") << "no recording deleted";
     EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/AB12CD", "FORD/PUMA/X9"}));
     // A file of the new key that no sheet names is set aside, not deleted.
     FileDati(QStringLiteral("FIAT/PANDA/NEW1.ACQ"), "orphan");
@@ -194,6 +198,24 @@ TEST_F(SchermoMemorfOFF, CopyIntoAReadOnlyFolder_IsToldWithoutConfirmationAndLea
         << qPrintable(messaggi[1]);
     EXPECT_EQ(Contenuto(dati(QStringLiteral("FORD/PUMA/X9.ACQ"))), "ford recording");
     EXPECT_EQ(QDir(dati(QStringLiteral("FORD/PUMA"))).entryList(QDir::Files), QStringList{"X9.ACQ"});
+    EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/AB12CD", "FORD/PUMA/X9"})) << "the replaced row as it was";
+    EXPECT_EQ(Riga(QStringLiteral("X9"))[0].toString(), A::Riempio(QStringLiteral("FORD"), 50));
+}
+
+TEST_F(SchermoMemorfOFF, NewKeyWhoseCopyFails_StoresNoRow)
+{
+    MemorfOFF *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    s->ElencoEsi.setListIndex(0);
+    Digito(*s, A::FILE, QStringLiteral("NEW2"));
+    A::ImpostoGuastoScrittura([] { return ENOSPC; });
+    s->Memorizza.Click();
+    A::ImpostoGuastoScrittura({});
+    EXPECT_EQ(Conferme(), 0);
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("ERRORI_GENERICI", "ERRORE.61"))) << qPrintable(messaggi[0]);
+    EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/AB12CD", "FORD/PUMA/X9"})) << "the new row taken back";
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FIAT/PANDA/NEW2.ACQ"))));
 }
 
 TEST_F(SchermoMemorfOFF, KeyFilter_AndLeavingBackToTheMenu)

@@ -4,9 +4,13 @@
 #include "AltroProcesso.h"
 #include "AmbienteSchede.h"
 
+#include "charts/FileAcquisizione.h"
+#include "charts/Registrazione.h"
 #include "screens/DifettiDisposizione.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QGuiApplication>
 
 #include <unistd.h>
@@ -109,7 +113,7 @@ TEST_F(SchermoMemorf, NewSheet_IsStoredPaddedNamesItsFileAndClosesBackToTheChart
     EXPECT_FALSE(A::ArchivioAperto()) << "closed with the screen";
 }
 
-TEST_F(SchermoMemorf, ExistingKeyInAnotherCase_AsksAndOnlyYesRewritesTheRowAndDeletesTheOldFile)
+TEST_F(SchermoMemorf, ExistingKeyInAnotherCase_AsksAndOnlyYesRewritesTheRowAndSetsTheOldFileAside)
 {
     Semino({{"Fiat", "Panda", "AB12CD"}}, "old notes");
     FileDati(QStringLiteral("Fiat/Panda/AB12CD.ACQ"), "old recording");
@@ -122,7 +126,8 @@ TEST_F(SchermoMemorf, ExistingKeyInAnotherCase_AsksAndOnlyYesRewritesTheRowAndDe
     EXPECT_TRUE(Aperto());
     EXPECT_EQ(platform::beepCount(), bip + 1);
     ASSERT_EQ(messaggi.size(), 1);
-    EXPECT_EQ(messaggi[0], Testo("SEGNALAZIONI", "SEGNALAZIONE_8"));
+    EXPECT_EQ(messaggi[0], Testo("Memorf", "SOSTITUZIONE")) << "the data sheet's question, not a calibration file's";
+    EXPECT_EQ(predefiniti.value(0), 1) << "No is the default";
     ASSERT_EQ(Riga(QStringLiteral("AB12CD")).size(), 9);
     EXPECT_EQ(Riga(QStringLiteral("AB12CD"))[7].toString(), QStringLiteral("old notes"));
     EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));
@@ -133,7 +138,109 @@ TEST_F(SchermoMemorf, ExistingKeyInAnotherCase_AsksAndOnlyYesRewritesTheRowAndDe
     EXPECT_FALSE(Aperto());
     EXPECT_EQ(Righe(), QStringList{"FIAT/panda/AB12CD"}) << "the row rewritten, not added";
     EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("Fiat/Panda/AB12CD.ACQ"))));
+    EXPECT_EQ(Contenuto(dati(QStringLiteral("Fiat/Panda/AB12CD.ACQ.OLD"))), "old recording") << "kept aside, not deleted";
     EXPECT_EQ(FileMemor(), Atteso("Fiat\\Panda\\AB12CD.ACQ")) << "the existing folders taken";
+}
+
+TEST_F(SchermoMemorf, ReplacedRecording_GoesWithTheNewOnesFirstSampleLine_ComesBackWhenNoneIsWritten)
+{
+    Semino({{"FIAT", "PANDA", "AB12CD"}});
+    FileDati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"), "old recording");
+    const QString acq = dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"));
+    risposta = shell::Risposta::Si;
+    // Replaced, then the chart screen left without a sample written: the old recording is
+    // the sheet's again.
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    Scrivo(*s, "FIAT", "PANDA", "AB12CD");
+    s->Memorizza.Click();
+    ASSERT_FALSE(Aperto());
+    EXPECT_FALSE(QFileInfo::exists(acq));
+    grafici->PremoTasto(QStringLiteral("Esci"));
+    EXPECT_EQ(Contenuto(acq), "old recording");
+    EXPECT_FALSE(QFileInfo::exists(acq + QStringLiteral(".OLD")));
+
+    // Replaced again, and a recording started: its first sample line replaces the old one.
+    s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    Scrivo(*s, "FIAT", "PANDA", "AB12CD");
+    s->Memorizza.Click();
+    ASSERT_FALSE(Aperto());
+    EXPECT_EQ(Contenuto(acq + QStringLiteral(".OLD")), "old recording");
+    ecu::RegistroCampione(ecu::SorgenteCanali());
+    grafici->PremoTasto(QStringLiteral("Inizio"));
+    EXPECT_TRUE(Contenuto(acq).startsWith(charts::TitoliAcquisizione(charts::ColonneCanali())));
+    EXPECT_FALSE(QFileInfo::exists(acq + QStringLiteral(".OLD")));
+    grafici->PremoTasto(QStringLiteral("Fine"));
+    grafici->PremoTasto(QStringLiteral("Esci"));
+    EXPECT_FALSE(Contenuto(acq).contains("old recording"));
+}
+
+TEST_F(SchermoMemorf, ListTakingTheKeyboard_ChoosesNoSheet_ALineChosenWithTheKeysDoes)
+{
+    Semino({{"FIAT", "PANDA", "AB12CD"}, {"FORD", "PUMA", "X9"}});
+    FileDati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"), "recording");
+    risposta = shell::Risposta::Si;
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    // The keyboard given to the list as a screen opens, or by Tab: Qt makes a line current
+    // by itself, which nobody chose.
+    for (Qt::FocusReason motivo : {Qt::OtherFocusReason, Qt::TabFocusReason}) {
+        QFocusEvent uscita(QEvent::FocusOut, motivo);
+        QApplication::sendEvent(&s->ElencoEsi, &uscita);
+        QFocusEvent entrata(QEvent::FocusIn, motivo);
+        QApplication::sendEvent(&s->ElencoEsi, &entrata);
+        EXPECT_EQ(s->ElencoEsi.ListIndex(), -1);
+    }
+    EXPECT_TRUE(s->Inf_Scheda(A::MARCA).Text().trimmed().isEmpty()) << "the sheet opens empty";
+    EXPECT_TRUE(s->Inf_Scheda(A::FILE).Text().trimmed().isEmpty());
+    QTest::keyClick(&s->Memorizza, Qt::Key_Return);
+    s->Memorizza.Click();
+    EXPECT_TRUE(messaggi.isEmpty()) << "nothing to replace: the key boxes are empty";
+    EXPECT_EQ(Contenuto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), "recording");
+    EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));
+
+    QTest::keyClick(&s->ElencoEsi, Qt::Key_Down);
+    EXPECT_EQ(s->ElencoEsi.ListIndex(), 0);
+    EXPECT_EQ(s->Inf_Scheda(A::FILE).Text(), QStringLiteral("AB12CD")) << "a line chosen with the keys";
+    QTest::keyClick(&s->ElencoEsi, Qt::Key_Down);
+    EXPECT_EQ(s->Inf_Scheda(A::FILE).Text(), QStringLiteral("X9"));
+}
+
+TEST_F(SchermoMemorf, EmptyList_TheSheetOpensInTheBrandBox)
+{
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->ElencoEsi.ListCount(), 0);
+    EXPECT_EQ(s->ElencoEsi.focusPolicy(), Qt::NoFocus) << "Tab passes the empty list by";
+    EXPECT_EQ(finestra->focusWidget(), &s->Inf_Scheda(A::MARCA));
+    Digito(*s, A::MARCA, QStringLiteral("FIAT"));
+    EXPECT_EQ(Linee(*s), QStringList{});
+}
+
+TEST_F(SchermoMemorf, FailedStore_WritesNoRowAndLeavesNoRecordingFileChosen)
+{
+    // The previous car's recording is the chosen file.
+    const QString precedente = DatiRegistrazione(QStringLiteral("LANCIA\\Y\\OLD1.ACQ"));
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(charts::statoGrafici().PercorsoRegistrazione, precedente);
+    FileDati(QStringLiteral("Fiat"), "a file where the brand's folder goes");
+    Scrivo(*s, "Fiat", "Panda", "AB12CD");
+    s->Memorizza.Click();
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(Righe().isEmpty()) << "no row without its folder";
+    EXPECT_TRUE(FileMemor().isEmpty());
+    EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty());
+    EXPECT_TRUE(charts::statoGrafici().PercorsoRegistrazione.isEmpty());
+    EXPECT_FALSE(grafici->LabRegistro.Text().contains(QStringLiteral("OLD1")));
+    // A start now asks for a data sheet instead of writing into the previous car's file.
+    s->Esci.Click();
+    ecu::RegistroCampione(ecu::SorgenteCanali());
+    messaggi.clear();
+    grafici->PremoTasto(QStringLiteral("Inizio"));
+    EXPECT_EQ(messaggi, QStringList{Testo("Grafici", "SEGNALAZIONE.0")});
+    EXPECT_FALSE(QFileInfo::exists(precedente));
 }
 
 TEST_F(SchermoMemorf, OrphanFileOfANewSheet_IsRenamedAside)
@@ -217,7 +324,7 @@ TEST_F(SchermoMemorf, Refusals_StoreNothing)
     EXPECT_TRUE(Aperto());
     EXPECT_TRUE(Righe().isEmpty());
 
-    // A folder that cannot be made: told, and FileMemor is left alone.
+    // A folder that cannot be made: told, and no file is chosen.
     FileDati(QStringLiteral("Fiat"), "a file where the brand's folder goes");
     Scrivo(*s, "Fiat", "Panda", "AB12CD");
     s->Memorizza.Click();
@@ -225,8 +332,9 @@ TEST_F(SchermoMemorf, Refusals_StoreNothing)
     ASSERT_EQ(messaggi.size(), 1);
     EXPECT_TRUE(messaggi[0].startsWith(Testo("ERRORI_GENERICI", "ERRORE.76")) || messaggi[0].startsWith(Testo("Memorf", "ERRORE")))
         << qPrintable(messaggi[0]);
-    EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));
+    EXPECT_TRUE(FileMemor().isEmpty() || FileMemor() == QStringLiteral("<none>"));
     EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty());
+    EXPECT_TRUE(Righe().isEmpty());
 }
 
 TEST_F(SchermoMemorf, SheetEditedOutsideToBrandDotDot_IsListedButTouchesNothingOutside)
@@ -248,17 +356,103 @@ TEST_F(SchermoMemorf, SheetEditedOutsideToBrandDotDot_IsListedButTouchesNothingO
     EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));
 }
 
-TEST_F(SchermoMemorf, ArchiveThatCannotBeOpened_DisablesListSheetAndStore)
+TEST_F(SchermoMemorf, ArchiveThatCannotBeOpened_IsToldAndANewOneOffered_NoKeepsItAndDisablesTheSheet)
 {
     QDir().mkpath(programma.file(QStringLiteral("ARCHIVI")));
     programma.write(QStringLiteral("ARCHIVI/ARCHDATI.MDB"), QByteArray(2048, 'J'));
+    risposta = shell::Risposta::No;
     Memorf *s = AproMemorf();
     ASSERT_NE(s, nullptr);
+    ASSERT_EQ(messaggi.size(), 1);
+    const QString file = QDir::toNativeSeparators(archivio());
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("ArchivioDati", "ILLEGGIBILE").arg(file, Testo("ArchivioDati", "MOTIVO.NONDATABASE"))))
+        << qPrintable(messaggi[0]);
+    EXPECT_TRUE(messaggi[0].contains(Testo("ArchivioDati", "NUOVO").arg(QString(file + QStringLiteral(".OLD")))));
+    EXPECT_EQ(predefiniti.value(0), 1) << "No is the default";
     EXPECT_FALSE(s->ElencoEsi.Enabled());
     EXPECT_FALSE(s->Scheda.Enabled());
     EXPECT_FALSE(s->Memorizza.Enabled());
     EXPECT_TRUE(s->Esci.Enabled());
     EXPECT_EQ(Contenuto(archivio()), QByteArray(2048, 'J'));
+}
+
+TEST_F(SchermoMemorf, ArchiveThatCannotBeOpened_YesStartsANewOneWithTheOldKeptAside)
+{
+    // Cut short by a copy broken off, with the journal left beside it: never opened, so the
+    // journal is still there, and it goes aside with its file.
+    Semino({{"FIAT", "PANDA", "A1"}, {"FIAT", "UNO", "A2"}});
+    const QByteArray tagliato = Contenuto(archivio()).left(Contenuto(archivio()).size() / 2);
+    programma.write(QStringLiteral("ARCHIVI/ARCHDATI.MDB"), tagliato);
+    programma.write(QStringLiteral("ARCHIVI/ARCHDATI.MDB-journal"), "its journal");
+    risposta = shell::Risposta::Si;
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("ArchivioDati", "ILLEGGIBILE")
+                                           .arg(QDir::toNativeSeparators(archivio()),
+                                                Testo("ArchivioDati", "MOTIVO.TRONCATO").arg(tagliato.size()))))
+        << qPrintable(messaggi[0]);
+    EXPECT_TRUE(s->ElencoEsi.Enabled());
+    EXPECT_TRUE(s->Memorizza.Enabled());
+    EXPECT_EQ(s->ElencoEsi.ListCount(), 0) << "the new archive is empty";
+    EXPECT_EQ(Contenuto(archivio() + QStringLiteral(".OLD")), tagliato);
+    EXPECT_EQ(Contenuto(archivio() + QStringLiteral(".OLD-journal")), "its journal") << "the journal goes with its file";
+    EXPECT_FALSE(QFileInfo::exists(archivio() + QStringLiteral("-journal")));
+    Scrivo(*s, "Fiat", "Panda", "AB12CD");
+    s->Memorizza.Click();
+    EXPECT_EQ(Righe(), QStringList{"Fiat/Panda/AB12CD"});
+}
+
+TEST_F(SchermoMemorf, TruncatedArchive_IsNeverLeftGreyWithoutAWord)
+{
+    Semino({{"FIAT", "PANDA", "A1"}, {"FIAT", "UNO", "A2"}});
+    const QByteArray intero = Contenuto(archivio());
+    for (const qsizetype lunghezza : {qsizetype(60), intero.size() / 2}) {
+        SCOPED_TRACE(lunghezza);
+        programma.write(QStringLiteral("ARCHIVI/ARCHDATI.MDB"), intero.left(lunghezza));
+        QFile::remove(programma.file(QStringLiteral("ARCHIVI/ARCHDATI.BAK")));
+        messaggi.clear();
+        risposta = shell::Risposta::No;
+        Memorf *s = AproMemorf();
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(messaggi.size(), 1) << "told, whatever the open met";
+        EXPECT_TRUE(messaggi[0].contains(QDir::toNativeSeparators(archivio()))) << qPrintable(messaggi[0]);
+        EXPECT_EQ(s->Memorizza.Enabled(), A::ArchivioAperto());
+        s->Esci.Click();
+        grafici->PremoTasto(QStringLiteral("Esci"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(SchermoMemorf, DamagedArchive_TheRepairSaysWhatItKeptWhereTheDamagedFileIsAndTheRecordingsLeftWithoutASheet)
+{
+    Semino({{"FIAT", "PANDA", "A1"}, {"FIAT", "UNO", "A2"}, {"FORD", "PUMA", "A3"}});
+    FileDati(QStringLiteral("FIAT/PANDA/A1.ACQ"), "one");
+    FileDati(QStringLiteral("FORD/PUMA/A3.ACQ"), "three");
+    // The table's own page: the repair can save none of its rows.
+    testcatalog::DanneggioPagina(archivio(), testcatalog::PaginaRadice(archivio(), QStringLiteral("DATI")));
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(A::ArchivioAperto());
+    ASSERT_EQ(messaggi.size(), 1);
+    const A::EsitoAperturaArchivio &e = A::UltimaAperturaArchivio();
+    EXPECT_EQ(e.stato, A::EsitoAperturaArchivio::Stato::Riparato);
+    const QString testo = messaggi[0];
+    EXPECT_TRUE(testo.contains(Testo("ArchivioDati", "RIPARATO")
+                                   .arg(QDir::toNativeSeparators(archivio()),
+                                        QDir::toNativeSeparators(programma.file(QStringLiteral("ARCHIVI/ARCHDATI.BAK"))))))
+        << qPrintable(testo);
+    const QString recuperate = e.schedePrima >= 0 ? Testo("ArchivioDati", "RECUPERATE").arg(e.schedeRecuperate).arg(3)
+                                                  : Testo("ArchivioDati", "RECUPERATENUMERO").arg(e.schedeRecuperate);
+    EXPECT_TRUE(testo.contains(recuperate)) << qPrintable(testo);
+    EXPECT_EQ(e.schedeRecuperate, s->ElencoEsi.ListCount());
+    const int senza = 2 - std::min(2, e.schedeRecuperate);
+    if (senza > 0) {
+        EXPECT_TRUE(testo.contains(Testo("ArchivioDati", "SENZASCHEDA").arg(senza).arg(QDir::toNativeSeparators(A::RadiceDati()))))
+            << qPrintable(testo);
+    }
+    EXPECT_TRUE(QFileInfo::exists(programma.file(QStringLiteral("ARCHIVI/ARCHDATI.BAK"))));
+    EXPECT_EQ(Contenuto(dati(QStringLiteral("FIAT/PANDA/A1.ACQ"))), "one") << "no recording touched";
 }
 
 TEST_F(SchermoMemorf, Leaving_EscClosesWithoutStoringAndNothingWhileTheMainWindowIsDisabled)
@@ -315,6 +509,8 @@ TEST_F(SchermoMemorf, ArchiveHeldByAnotherProcess_DisablesListSheetAndStore)
     ASSERT_TRUE(altro.Tengo(archivio()));
     Memorf *s = AproMemorf();
     ASSERT_NE(s, nullptr);
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchivioDati", "OCCUPATO").arg(QDir::toNativeSeparators(archivio()))})
+        << "said to be held, no new archive offered";
     EXPECT_FALSE(s->ElencoEsi.Enabled());
     EXPECT_FALSE(s->Scheda.Enabled());
     EXPECT_FALSE(s->Memorizza.Enabled());

@@ -11,17 +11,17 @@ using namespace testcatalog;
 
 namespace {
 
-const QString NomeFile = QStringLiteral("SENSORI93.MDB");
+const QString NomeCatalogo = QStringLiteral("SENSORI93.MDB");
 
 class Ricerca : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(AproDBSensori(cartella.path(), NomeFile, QString()));
+        ASSERT_TRUE(AproDBSensori(cartella.path(), NomeCatalogo, QString()));
         ChiudoDBSensori();
-        ASSERT_TRUE(Eseguo(PercorsoCatalogo(cartella.path(), NomeFile), RigheFixture()));
-        ASSERT_TRUE(AproDBSensori(cartella.path(), NomeFile, QString()));
+        ASSERT_TRUE(Eseguo(PercorsoCatalogo(cartella.path(), NomeCatalogo), RigheFixture()));
+        ASSERT_TRUE(AproDBSensori(cartella.path(), NomeCatalogo, QString()));
     }
     void TearDown() override { ChiudoDBSensori(); }
 

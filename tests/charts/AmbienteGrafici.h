@@ -3,6 +3,7 @@
 #include "ecu/Stato.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,18 @@ protected:
         ecu::stato().reset();
         ecu::ImpostoTempoAcqDati({});
         ecu::InizializzoCanali();
+        platform::setClock(&orologio);
     }
-    void TearDown() override { ecu::ImpostoTempoAcqDati({}); }
+    void TearDown() override
+    {
+        platform::setClock(nullptr);
+        ecu::ImpostoTempoAcqDati({});
+    }
 
     static ecu::CanaleCatalogo &Canale(int c) { return ecu::statoLive().CatalogoCanali.at(std::size_t(c)); }
+
+    // The clock the sample times are measured on.
+    platform::FakeClock orologio;
 };
 
 } // namespace charttests

@@ -65,6 +65,7 @@ protected:
     {
         ecu::CampioneLive &c = statoLive().CampioniRecenti.at(std::size_t(i));
         c.Campione = n;
+        c.Tempo = (n - 1) * 0.1;   // an even poll at 100 ms
         c.Dato[0] = QString::fromLatin1(p1);
         c.Dato[1] = QString::fromLatin1(map);
     }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -61,6 +62,23 @@ protected:
                     return QByteArray("\x7E\x00", 2);
                 return live.Rispondo(r);
             });
+    }
+    // Recording at 100 ms into a data sheet's file on the profile's ECU.
+    charts::Grafici *Registro(const char *profilo, QString &file)
+    {
+        programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
+        file = DatiRegistrazione();
+        charts::Grafici *g = Collego(profilo);
+        if (g)
+            g->PremoTasto(QStringLiteral("Inizio"));
+        return g;
+    }
+    // The ECU answering again after a silence, the link back and the chart record polled.
+    void Riprendo()
+    {
+        muta = false;
+        linea.reset();
+        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x21\xA1", 2), 100);
     }
     // The times of the requests of one payload, in ms.
     std::vector<long> Tempi(const QByteArray &payload) const
@@ -245,6 +263,71 @@ TEST_F(GraficiLinea, Recording_TheECUFallingSilentLeavesEverySampleAnsweredInThe
     EXPECT_GT(statoLive().NumeroCampione, risposti + 10);
     g->PremoTasto(QStringLiteral("Fine"));
     EXPECT_EQ(RigheInOrdine(file), statoLive().NumeroCampione);
+}
+
+// The times of the sample lines of a recording, in seconds.
+std::vector<double> TempiRegistrati(const QString &file)
+{
+    std::vector<double> t;
+    if (const auto c = charts::LeggoFileAcquisizione(file))
+        for (const QStringList &r : c->righe)
+            t.push_back(r.value(1).trimmed().toDouble());
+    return t;
+}
+
+TEST_F(GraficiLinea, Recording_AFiveSecondSilenceIsAFiveSecondGapInTheTimeColumn)
+{
+    QString file;
+    charts::Grafici *g = Registro("software9", file);
+    ASSERT_NE(g, nullptr);
+    Avanzo(2000);
+    const int prima = statoLive().NumeroCampione;
+    const std::vector<long> chiesti = Tempi(QByteArray("\x21\xA1", 2));
+    ASSERT_GE(chiesti.size(), 2u);
+    const long ultimaRisposta = chiesti.back();
+    muta = true;
+    Avanzo(5000);
+    Riprendo();
+    richieste.clear();
+    Avanzo(2000);
+    const long primaDopo = Tempi(QByteArray("\x21\xA1", 2)).front();
+    g->PremoTasto(QStringLiteral("Fine"));
+    const std::vector<double> t = TempiRegistrati(file);
+    ASSERT_EQ(int(t.size()), statoLive().NumeroCampione);
+    ASSERT_GT(int(t.size()), prima + 10);
+    // Every step one poll, but the one across the silence: as long as the clock says.
+    for (std::size_t i = 1; i < t.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (int(i) == prima)
+            EXPECT_NEAR(t[i] - t[i - 1], (primaDopo - ultimaRisposta) / 1000.0, 0.011);
+        else
+            EXPECT_NEAR(t[i] - t[i - 1], 0.1, 0.011);
+    }
+    EXPECT_GE(t[std::size_t(prima)] - t[std::size_t(prima) - 1], 5.0);
+}
+
+TEST_F(GraficiLinea, Recording_TenMinutesWithLostAnswers_TheLastTimeIsTheClocksWithinHalfAPercent)
+{
+    QString file;
+    charts::Grafici *g = Registro("software9", file);
+    ASSERT_NE(g, nullptr);
+    // Ten minutes; every minute the ECU answers nothing for 3 s and the link comes back.
+    for (int minuto = 0; minuto < 10; ++minuto) {
+        Avanzo(57000);
+        muta = true;
+        Avanzo(3000);
+        Riprendo();
+    }
+    Avanzo(200);
+    g->PremoTasto(QStringLiteral("Fine"));
+    const std::vector<long> chiesti = Tempi(QByteArray("\x21\xA1", 2));
+    const std::vector<double> t = TempiRegistrati(file);
+    ASSERT_EQ(int(t.size()), statoLive().NumeroCampione);
+    ASSERT_GT(t.size(), 5000u);
+    const double orologioTrascorso = (chiesti.back() - chiesti.front()) / 1000.0;
+    ASSERT_GT(orologioTrascorso, 590.0);
+    EXPECT_NEAR(t.back(), orologioTrascorso, 0.005 * orologioTrascorso);
+    EXPECT_TRUE(std::is_sorted(t.begin(), t.end()));
 }
 
 TEST_F(GraficiLinea, Recording_ClosingTheMainWindowWhileRecordingWritesTheBuffer)

@@ -7,6 +7,11 @@
 #include "shell/Avvio.h"
 #include "shell/Testi.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTest>
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -99,7 +104,7 @@ TEST_F(SchermoGrafici, Labels_RowsAndPitchFromTheShownFlags)
             const int k = c.mostrati[r];
             EXPECT_NEAR(g->LabMot(k).Top(), r * passo + 0.025 * h, 15) << k;
             EXPECT_NEAR(g->DatiMot(k).Top(), r * passo + 0.06 * h, 15) << k;
-            EXPECT_NEAR(g->DatiMot(k).Width(), 0.65 * g->BoxDati.Width(), 15) << k;
+            EXPECT_NEAR(g->DatiMot(k).Width(), 0.9 * g->BoxDati.Width(), 15) << k;
             EXPECT_NEAR(g->DatiMot(k).Left() + g->DatiMot(k).Width() / 2.0, g->BoxDati.Width() / 2.0, 15) << k;
         }
         g->PremoTasto(QStringLiteral("Esci"));
@@ -181,6 +186,8 @@ TEST_F(SchermoGrafici, ModeSwitchWhileRecording_StopsDropsAndSwapsRequestBoxesAn
     Grafici *g = Apro();
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(g->MessaggioNuovo.Visible());
+    EXPECT_EQ(g->MessaggioNuovo.Caption(), shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("MESSAGGIONUOVO")));
+    EXPECT_EQ(g->MessaggioNuovo.Caption(), QStringLiteral("New message")) << "the English text";
     g->Pann_Grafico(1).setVisible(true);
     auto &l = statoLive();
     l.StatoRegistrazione = ecu::Registrazione::InCorso;
@@ -216,6 +223,39 @@ TEST_F(SchermoGrafici, ModeSwitchWhileRecording_StopsDropsAndSwapsRequestBoxesAn
     // The chart record's charts come back from the settings at once.
     EXPECT_EQ(ecu::stato().CanaliGrafici[0].Canale, ecu::Canale::P1);
     EXPECT_TRUE(g->Pann_Grafico(0).Visible());
+}
+
+TEST_F(SchermoGrafici, Keyboard_TheValueLabelsTakeTheFocusAndSpacePutsTheirChannelOnAChartOrTakesItOff)
+{
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    g->Ridimensiono.elapse();
+    const auto &grafici = ecu::stato().CanaliGrafici;
+    // Slot 12, the engine speed: on no chart yet.
+    const int slot = 12;
+    const int canale = ecu::stato().CanaliSelezionati[slot].Canale;
+    for (const auto &c : grafici)
+        ASSERT_NE(c.Canale, canale);
+    platform::Label &valore = g->DatiMot(slot);
+    EXPECT_TRUE(valore.focusPolicy() & Qt::TabFocus);
+    QFocusEvent entrata(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&valore, &entrata);
+    EXPECT_EQ(valore.lineWidth(), 2) << "the label with the keyboard shows it";
+    // Four channels on the charts already: a chart is freed first.
+    const int via = grafici[0].Canale;
+    int slotVia = -1;
+    for (int k = 0; k < Grafici::NumeroEtichette; ++k)
+        if (ecu::stato().CanaliSelezionati[std::size_t(k)].Canale == via)
+            slotVia = k;
+    ASSERT_GE(slotVia, 0);
+    QTest::keyClick(&g->DatiMot(slotVia), Qt::Key_Space);
+    EXPECT_EQ(grafici[0].Canale, -1) << "Space took it off";
+    QTest::keyClick(&valore, Qt::Key_Space);
+    EXPECT_TRUE(std::any_of(grafici.begin(), grafici.end(), [&](const auto &c) { return c.Canale == canale; }))
+        << "Space put it on the free chart";
+    QFocusEvent uscita(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&valore, &uscita);
+    EXPECT_EQ(valore.lineWidth(), 1);
 }
 
 TEST_F(SchermoGrafici, MenuFreezeAndUnfreeze_SetTheFlagOnly)

@@ -41,7 +41,7 @@ protected:
     {
         std::vector<int> c;
         for (int i = 0; i < ImpReg::NumeroRighe; ++i)
-            c.push_back(s.Elenco(i).ListCount() ? s.Elenco(i).ItemData(0) : -1);
+            c.push_back(s.CanaleRiga[std::size_t(i)]);
         return c;
     }
     static std::vector<int> Spunte(const platform::ControlArray<platform::CheckBox> &caselle)
@@ -78,7 +78,15 @@ TEST_F(SchermoImpReg, Rows_TheSelectionWithoutTheEnablingWordAndTheInstallationT
         const bool tkr = shell::edizione().EdizioneTKR || shell::edizione().EdizioneTKRHVP;
         attesi.push_back(tkr ? PRESSBENZSTIMATA : -1);
         EXPECT_EQ(Canali(*s), attesi);
-        EXPECT_EQ(s->Elenco(2).List(0), ecu::statoLive().CatalogoCanali[P1].Nome) << "the 20-character name";
+        EXPECT_EQ(s->Elenco(2).Caption(), ecu::statoLive().CatalogoCanali[P1].Nome) << "the 20-character name";
+        // A row without a channel offers no box to tick.
+        const int vuota = tkr ? -1 : 22;
+        if (vuota >= 0) {
+            EXPECT_EQ(s->Elenco(vuota).Caption(), QString());
+            for (const platform::CheckBox *c : {&s->Visual(vuota), &s->Memorizzato(vuota)})
+                EXPECT_FALSE(c->Visible() || c->Enabled());
+        }
+        EXPECT_TRUE(s->Visual(21).Visible() && s->Visual(21).Enabled());
         EXPECT_EQ(Spunte(s->Visual), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 14, 15}));
         EXPECT_EQ(s->ContoCanaliVisibili(), 13);
         std::vector<int> memorizzati(21);
@@ -94,7 +102,7 @@ TEST_F(SchermoImpReg, Rows_TheSelectionWithoutTheEnablingWordAndTheInstallationT
     }
 }
 
-TEST_F(SchermoImpReg, ClickRules_AFourteenthTickUnticksAndChoosingTheChannelClearsTheRow)
+TEST_F(SchermoImpReg, ClickRules_AFourteenthTickUnticksAndAnEmptyRowTakesNoTick)
 {
     ImpReg *s = AproImpReg();
     ASSERT_NE(s, nullptr);
@@ -107,12 +115,6 @@ TEST_F(SchermoImpReg, ClickRules_AFourteenthTickUnticksAndChoosingTheChannelClea
     s->Visual(0).setValue(0);
     s->Visual(22).setValue(1);
     EXPECT_EQ(s->Visual(22).Value(), 0) << "a row without a channel";
-    s->Elenco(3).setListIndex(-1);
-    EXPECT_EQ(s->Visual(3).Value(), 0);
-    EXPECT_EQ(s->Memorizzato(3).Value(), 0);
-    s->Memorizzato(3).setValue(1);
-    s->Elenco(3).setListIndex(0);
-    EXPECT_EQ(s->Memorizzato(3).Value(), 0) << "choosing the row's channel clears its flags";
 }
 
 TEST_F(SchermoImpReg, TwentyShownByHand_OpenAsTheFirst13AndTheSaveWritesTheOthersAsNotShown)
@@ -290,12 +292,22 @@ TEST_F(SchermoImpReg, Layout_TwelveRowsLeftTheRestRightInBothLanguages)
             SCOPED_TRACE(i);
             const int sinistra = i < 12 ? 360 : int(std::nearbyint(W / 2));
             EXPECT_NEAR(s->Elenco(i).Left(), sinistra, 15);
-            EXPECT_NEAR(s->Visual(i).Left(), s->Elenco(i).Left() + 2640, 15);
-            EXPECT_NEAR(s->Memorizzato(i).Left(), s->Elenco(i).Left() + 4200, 15);
+            // Each box's square in the middle of its 1400-twip column.
+            EXPECT_NEAR(s->Visual(i).Left() + s->Visual(i).Width() / 2.0, s->Elenco(i).Left() + 2640 + 700, 15);
+            EXPECT_NEAR(s->Memorizzato(i).Left() + s->Memorizzato(i).Width() / 2.0, s->Elenco(i).Left() + 4200 + 700, 15);
+            EXPECT_LT(s->Visual(i).Width(), 600) << "as wide as its square";
             EXPECT_EQ(s->Elenco(i).Top(), s->Elenco(i % 12).Top());
         }
-        EXPECT_NEAR(s->LabImpR(1).Left() + s->LabImpR(1).Width() / 2.0, s->Visual(0).Left() + s->Visual(0).Width() / 2.0, 15);
-        EXPECT_NEAR(s->LabImpR(5).Left() + s->LabImpR(5).Width() / 2.0, s->Memorizzato(12).Left() + s->Memorizzato(12).Width() / 2.0, 15);
+        // Every heading over the middle of its column.
+        for (int k = 0; k < 6; ++k) {
+            const int riga = k < 3 ? 0 : 12;
+            const QWidget *sotto = k % 3 == 0 ? static_cast<const QWidget *>(&s->Elenco(riga))
+                                   : k % 3 == 1 ? static_cast<const QWidget *>(&s->Visual(riga))
+                                                : static_cast<const QWidget *>(&s->Memorizzato(riga));
+            const QRect h = s->LabImpR(k).geometry();
+            EXPECT_NEAR(h.center().x(), sotto->geometry().center().x(), 2) << k;
+            EXPECT_LT(h.bottom(), sotto->geometry().top()) << k;
+        }
         EXPECT_TRUE(s->DisMem.Visible());
         EXPECT_EQ(s->DisMem.Left(), s->Elenco(11).Left());
         EXPECT_NEAR(s->Esci.Left() + s->Esci.Width() / 2.0, W / 2, 15);

@@ -68,6 +68,7 @@ TEST_F(ImpostazioniCanali, TestMessageFile_EachKeyOfItsKindOrThePreset)
 {
     const std::string lunga(300, 'n');
     const std::string conNomeLungo = "[CANALE_0]\nNome=" + lunga + "\n";
+    const std::string tagliata = lunga.substr(0, 254);   // outlives the table that points into it
     const Caso casi[] = {
         {"no file", nullptr,
          {{Asse(&A::Minimo), "0"}, {Asse(&A::Massimo), "300"}, {Asse(&A::Tacche), "6"}, {Asse(&A::Tick), "10"},
@@ -120,7 +121,7 @@ TEST_F(ImpostazioniCanali, TestMessageFile_EachKeyOfItsKindOrThePreset)
           {Campo(0, &K::TipoVis), "0"}, {Campo(0, &K::Complemento), "0"}, {Campo(1, &K::TipoVis), "255"},
           {Campo(1, &K::Complemento), "1"}, {Campo(1, &K::Tacche), "32767"}}},
         {"texts as read, cut at 254", conNomeLungo.c_str(),
-         {{Campo(0, &K::Nome), QByteArray(254, 'n').constData()}}},
+         {{Campo(0, &K::Nome), tagliata.c_str()}}},
         {"channel 0 unnamed, channel 1 named", "[CANALE_0]\nIndirizzo=10\n[CANALE_1]\nNome=B\nUnita_Misura=bar\nIndirizzo=20\n",
          {{Campo(0, &K::Indirizzo), "16"}, {Campo(1, &K::Nome), "B"}, {Campo(1, &K::Unita_Misura), "bar"}, {Richiesta(), "21 ef"}}},
         {"the example request", "[CANALE_0]\nNome=Pressione\nIndirizzo=1234\nByte=2\n[CANALE_1]\nNome=Stato\nIndirizzo=0010\n"

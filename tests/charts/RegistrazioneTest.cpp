@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -22,11 +23,13 @@ using charts::Grafici;
 using ecu::statoLive;
 namespace R = ecu::Registrazione;
 
-// One sample as the live-data interpreter takes it after decoding: every slot's text is
-// built from the sample's number, so each line of the file tells which sample it is.
-void Campione(int k = 1)
+// One sample as the live-data interpreter takes it after decoding, a poll of 100 ms (or the
+// given seconds) after the last: every slot's text is built from the sample's number, so each
+// line of the file tells which sample it is.
+void Campione(int k = 1, double dopo = 0.1)
 {
     for (int n = 0; n < k; ++n) {
+        dynamic_cast<platform::FakeClock &>(platform::clock()).advance(dopo);
         auto &dato = ecu::stato().DatiTempoReale[0].Dato;
         const int numero = statoLive().NumeroCampione + 1;
         for (int s = 0; s < ecu::NumeroSlotLive; ++s)
@@ -238,7 +241,9 @@ TEST_F(Registrazione, LongRun_TimesAbove10000SecondsWholeAndCommaSeparator)
     shell::stato().SeparatoreDecimale = u',';
     Grafici *g = AproConFile({P1});
     ASSERT_NE(g, nullptr);
-    statoLive().NumeroCampione = 99999;   // 2 h 47 min of samples at 100 ms
+    // 2 h 47 min of samples at 100 ms, the first of them taken that long ago.
+    statoLive().NumeroCampione = 99999;
+    statoLive().OrigineTempoCampioni = std::llround(orologio.secondsSinceMidnight() * 1000) - 9999800;
     Tasto(*g, "Inizio");
     Campione(2);
     Tasto(*g, "Fine");
@@ -284,17 +289,8 @@ TEST_F(Registrazione, TestMessage_ColumnsOfTheStoredChannelsOnly)
 class RegistrazioneBloccata : public Registrazione
 {
 protected:
-    void SetUp() override
-    {
-        Registrazione::SetUp();
-        connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::segnalazione1, [this](const QString &t) {
-            if (!t.isEmpty())
-                righeRosse << t;
-        });
-    }
     void TearDown() override
     {
-        QObject::disconnect(connessione);
         Sblocco();
         Registrazione::TearDown();
     }
@@ -355,8 +351,6 @@ protected:
 
     QString cartella;
     bool bloccata = false;
-    QStringList righeRosse;
-    QMetaObject::Connection connessione;
 };
 
 TEST_F(RegistrazioneBloccata, ReadOnlyMidRecording_ToldOnceAndNoSampleLost)
@@ -369,18 +363,26 @@ TEST_F(RegistrazioneBloccata, ReadOnlyMidRecording_ToldOnceAndNoSampleLost)
     Campione(300);          // one full-buffer flush: 241 written
     ControlloRighe(file, 244);
     Blocco(file);
+    const QString errore =
+        shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ERRORESCRITTURA")).arg(charts::statoGrafici().FileRegistrazione);
+    const QString normale = g->LabRegistro.Text();
     Campione(600);          // two flushes fail
-    EXPECT_EQ(righeRosse.count(shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ERRORESCRITTURA")).arg(charts::statoGrafici().FileRegistrazione)), 1)
-        << righeRosse.join(u'|').toStdString();
+    // The file box shows the write error, in red, for as long as it lasts: answers and
+    // the status line's own time do not take it away.
+    EXPECT_EQ(g->LabRegistro.Text(), errore);
+    EXPECT_EQ(g->LabRegistro.ForeColor(), platform::colour::Red);
     EXPECT_EQ(charts::RigheNonScritte(), 2 * 241);
     EXPECT_EQ(statoLive().StatoRegistrazione, R::InCorso);
     Sblocco();
-    Campione(200);          // the next flush writes the kept lines first
+    Campione(50);           // no flush yet: still failing as far as anyone knows
+    EXPECT_EQ(g->LabRegistro.Text(), errore);
+    Campione(150);          // the next flush writes the kept lines first
     EXPECT_EQ(charts::RigheNonScritte(), 0);
+    EXPECT_EQ(g->LabRegistro.Text(), normale) << "gone once a flush succeeded";
+    EXPECT_EQ(g->LabRegistro.ForeColor(), platform::colour::Black);
     Tasto(*g, "Fine");
     EXPECT_TRUE(messaggi.isEmpty());
     ControlloRighe(file, 1103);
-    EXPECT_EQ(righeRosse.size(), 1);
 }
 
 TEST_F(RegistrazioneBloccata, FailureOfANewFile_RemovesItAndTheTitlesComeWithTheLinesLater)
@@ -421,15 +423,18 @@ TEST_F(RegistrazioneBloccata, StoppingOrLeavingWhileReadOnly_AsksRetryOrCancel)
         shell::ImpostoVisualizzatore([&](const QString &testo, int codice, const QString &, int) {
             domande << testo;
             EXPECT_EQ(codice, shell::Tasti::RiprovaAnnulla);
+            // The answers go on while the question waits: none of them is the recording's.
+            Campione(300);
             if (domande.size() == 2)
                 Sblocco();
             return domande.size() <= 2 ? risposte[std::size_t(domande.size() - 1)] : shell::Risposta::Annulla;
         });
         m.fermo(*g);
         ASSERT_EQ(domande.size(), 2);
-        EXPECT_TRUE(domande[0].startsWith(QStringLiteral("5 recorded samples could not be written to the file ")
-                                          + charts::statoGrafici().FileRegistrazione))
-            << domande[0].toStdString();
+        for (const QString &d : domande)
+            EXPECT_TRUE(d.startsWith(QStringLiteral("5 recorded samples could not be written to the file ")
+                                     + charts::statoGrafici().FileRegistrazione))
+                << d.toStdString() << " (the count stays as asked)";
         ControlloRighe(file, 5);
         shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Annulla; });
         if (Schermo())
@@ -518,15 +523,93 @@ TEST_F(Registrazione, BloccaSblocca_SwapTheButtonsFreezeAndClearTheChartsButNotT
     EXPECT_FALSE(statoLive().GraficoBloccato);
     EXPECT_TRUE(g->MenuPrinc.Buttons(QStringLiteral("Blocca")).Visible());
     EXPECT_FALSE(g->MenuPrinc.Buttons(QStringLiteral("Sblocca")).Enabled());
-    EXPECT_EQ(statoLive().NumeroCampione, 0) << "the charts start afresh";
+    EXPECT_EQ(statoLive().IndiceStorico, -1) << "the charts start afresh";
+    EXPECT_EQ(statoLive().NumeroCampione, 5) << "the sample count goes on";
     EXPECT_EQ(statoLive().IndiceRegistrazione, 4) << "the buffer is kept";
     Campione(1);
     Tasto(*g, "Fine");
     const auto c = charts::LeggoFileAcquisizione(file);
     ASSERT_TRUE(c.has_value());
     ASSERT_EQ(c->righe.size(), 6);
-    EXPECT_EQ(c->righe[5][0], QStringLiteral("       1")) << "numbers start again at 1";
-    EXPECT_EQ(c->righe[5][1], QStringLiteral("   0.000"));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(c->righe[i][0].trimmed().toInt(), i + 1) << "the numbers go on in the file";
+        EXPECT_EQ(c->righe[i][1], QString::number(i / 10.0, 'f', 3).rightJustified(8)) << "and so do the times";
+    }
+}
+
+TEST_F(Registrazione, TimeColumn_IsTheMeasuredTimeSinceTheFirstSample_ASilenceShowsAsAGap)
+{
+    using namespace ecu::Canale;
+    Grafici *g = AproConFile({P1});
+    ASSERT_NE(g, nullptr);
+    Tasto(*g, "Inizio");
+    Campione(2);             // 0.000, 0.100
+    Campione(1, 5.0);        // after 5 s of silence
+    Campione(1, 0.102);      // a slow poll
+    Tasto(*g, "Fine");
+    const auto c = charts::LeggoFileAcquisizione(file);
+    ASSERT_TRUE(c.has_value());
+    QStringList tempi;
+    for (const QStringList &r : c->righe)
+        tempi << r[1].trimmed();
+    EXPECT_EQ(tempi, (QStringList{"0.000", "0.100", "5.100", "5.202"}));
+    EXPECT_EQ(c->righe.back()[0].trimmed(), QStringLiteral("4"));
+}
+
+TEST_F(Registrazione, TestMessageAfterAChannelRecording_ForgetsTheFile_NoLineUnderTheOtherTitles)
+{
+    using namespace ecu::Canale;
+    Edizione("93 KPW");
+    programma.write(QStringLiteral("MESSAGGIOPROVA.INI"),
+                    "[CANALE_0]\r\nNome=Uno\r\nIndirizzo=1\r\nByte=2\r\nMemorizzato=1\r\n");
+    Grafici *g = AproConFile({P1});
+    ASSERT_NE(g, nullptr);
+    Tasto(*g, "Inizio");
+    Campione(3);
+    Tasto(*g, "Fine");
+    const QByteArray registrata = Contenuto(file);
+    ASSERT_EQ(RigheCampione(file), 3);
+    g->MessaggioNuovo.setValue(1);
+    EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty()) << "the file is forgotten";
+    EXPECT_EQ(g->LabRegistro.Text(), QStringLiteral("File: "));
+    EXPECT_TRUE(shell::LeggoProfilo(shell::FileImpostazioni(), QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"),
+                                    QStringLiteral("<none>"))
+                    .isEmpty());
+    Campione(2);
+    Tasto(*g, "Inizio");
+    EXPECT_EQ(messaggi.back(), shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("SEGNALAZIONE.0")))
+        << "the next start needs a new data sheet";
+    EXPECT_EQ(statoLive().StatoRegistrazione, R::Ferma);
+    Campione(2);
+    EXPECT_EQ(Contenuto(file), registrata);
+}
+
+TEST_F(Registrazione, StartIntoAFileOfOtherChannels_IsRefusedAndTheFileForgotten)
+{
+    using namespace ecu::Canale;
+    Grafici *g = AproConFile({P1});
+    ASSERT_NE(g, nullptr);
+    Tasto(*g, "Inizio");
+    Campione(2);
+    Tasto(*g, "Fine");
+    Tasto(*g, "Esci");
+    const QByteArray registrata = Contenuto(file);
+    // The stored channels changed by hand meanwhile; the settings still name the file.
+    Memorizzati({P1, MAP});
+    shell::FileImpostazioni().writeString(QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"),
+                                          shell::stato().PercorsoApp + QStringLiteral("\\ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.ACQ"));
+    g = Apro();
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(charts::statoGrafici().FileRegistrazione.isEmpty());
+    Campione(2);
+    messaggi.clear();
+    const QString nome = charts::statoGrafici().FileRegistrazione;
+    Tasto(*g, "Inizio");
+    EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ALTRECOLONNE")).arg(nome)});
+    EXPECT_EQ(statoLive().StatoRegistrazione, R::Ferma);
+    EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty());
+    Campione(300);
+    EXPECT_EQ(Contenuto(file), registrata) << "nothing under the other channels' titles";
 }
 
 TEST_F(Registrazione, SettingsPathOutsideTheRecordingsFolder_CountsAsNoFile)

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,13 @@ protected:
     }
 
     // One record as the writer makes it: the number, a time, slot Slot's text, blanks.
-    static QByteArray Record(const QByteArray &numero, const QString &valore)
+    // A record of sample n taken at (n - 1) x 100 ms, or at the given time.
+    static QByteArray Record(const QByteArray &numero, const QString &valore, std::optional<double> tempo = {})
     {
-        QByteArray r = ecu::TestoADestra(QString::fromLatin1(numero)).toLatin1() + "   0.000";
+        bool ok = false;
+        const int n = numero.toInt(&ok);
+        const double t = tempo ? *tempo : ok ? (n - 1) / 10.0 : 0.0;
+        QByteArray r = ecu::TestoADestra(QString::fromLatin1(numero)).toLatin1() + QByteArray::number(t, 'f', 3).rightJustified(8);
         for (int k = 0; k < ecu::NumeroSlotLive; ++k)
             r += k == Slot ? ecu::TestoADestra(valore).toLatin1() : QByteArray(8, ' ');
         return r + "\r\n";
@@ -192,6 +197,10 @@ TEST_F(Storico, Reader_CallsOnTheFakePlot)
         {"number 0 or less is not drawn", Records(1, 1) + Record("0", "5") + Record("-4", "6") + Records(4, 4),
          0, {"punto 4,40", "punto 1,10"}},
         {"an empty file draws nothing", QByteArray(), 0, {}},
+        {"placed by their times: 5 s of silence leave 50 places empty",
+         Records(1, 2) + Record("3", "30", 5.1), 0, {"punto 52,30", "linea 52,30-2,20", "linea 2,20-1,10"}},
+        {"a time that is not a number is not drawn", Records(1, 1) + Record("2", "20").replace(8, 8, "--------") + Records(3, 3),
+         0, {"punto 3,30", "punto 1,10"}},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.nome);

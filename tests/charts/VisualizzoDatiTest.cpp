@@ -68,13 +68,16 @@ protected:
         return c->second;
     }
 
-    // One sample through the intake: the texts of the charted slots, then a tick.
-    void Campione(const std::map<int, QString> &testi)
+    // One sample through the intake a period after the last (or after the given seconds):
+    // the texts of the charted slots; then a tick unless asked not to.
+    void Campione(const std::map<int, QString> &testi, double dopo = 0.1, bool tick = true)
     {
+        orologio.advance(dopo);
         for (const auto &[slot, testo] : testi)
             ecu::stato().DatiTempoReale[0].Dato[std::size_t(slot)] = ecu::TestoADestra(testo);
         ecu::RegistroCampione(ecu::SorgenteCanali());
-        charts::TickVisDati(testi_, vista);
+        if (tick)
+            charts::TickVisDati(testi_, vista);
     }
     // Charts 0 and 1 show P1 (slot 4) and MAP (slot 5), on a reset history.
     void DueGrafici()
@@ -218,6 +221,32 @@ TEST_F(Visualizzo, Plot_APointFirstThenLinesAndAGapStartsAgainWithAPoint)
     EXPECT_EQ(ecu::stato().DatiTempoReale[1].Dato[4], ecu::stato().DatiTempoReale[0].Dato[4]);
 }
 
+TEST_F(Visualizzo, Plot_EverySampleSinceTheLastTickIsDrawn_OldestFirst)
+{
+    DueGrafici();
+    Campione({{4, "1500"}, {5, "400"}});
+    // Two samples before the next tick: a peak between them is drawn, not cut short.
+    Campione({{4, "1900"}, {5, "410"}}, 0.1, false);
+    Campione({{4, "1500"}, {5, "400"}});
+    EXPECT_EQ(vista.tratti, (std::vector<std::string>{"0 punto 1,1500", "1 punto 1,400", "0 linea 1,1500-2,1900",
+                                                      "1 linea 1,400-2,410", "0 linea 2,1900-3,1500", "1 linea 2,410-3,400"}));
+    vista.Azzero();
+    charts::TickVisDati(testi_, vista);
+    EXPECT_TRUE(vista.tratti.empty()) << "nothing new, nothing drawn";
+}
+
+TEST_F(Visualizzo, Plot_SamplesLieWhereTheirMeasuredTimesPutThem)
+{
+    DueGrafici();
+    Campione({{4, "1500"}, {5, "400"}});
+    Campione({{4, "1510"}, {5, "410"}});
+    // The ECU silent for 5 s: the next sample 51 periods on.
+    Campione({{4, "1520"}, {5, "420"}}, 5.1);
+    EXPECT_EQ(vista.tratti.back(), "1 linea 2,410-53,420");
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Campione, 3) << "the numbers go on one by one";
+    EXPECT_NEAR(ecu::stato().DatiTempoReale[0].Tempo, 5.2, 1e-9);
+}
+
 TEST_F(Visualizzo, WindowMove_Sample300MovesTo50WithSecondsAxesAndEveryChartFromTheHistory)
 {
     DueGrafici();
@@ -285,6 +314,7 @@ TEST_F(Visualizzo, TestMessage_TheWindowFollowsItsSampleAxis)
         if (n == 100)
             vista.Azzero();
         ecu::stato().DatiTempoReale[0].Dato[0] = ecu::TestoASinistra(QString::number(n));
+        orologio.advance(0.1);
         ecu::RegistroCampione(ecu::SorgenteProva());
         charts::TickVisDatiProva(vista);
     }

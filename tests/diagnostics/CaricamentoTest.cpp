@@ -25,6 +25,8 @@
 #include <functional>
 #include <map>
 
+namespace caricamentotest {
+
 using namespace diagnostics;
 
 namespace {
@@ -495,3 +497,5 @@ TEST_F(Caricamento, CodeTextLookup_TrimmedAndInCapitals)
 }
 
 } // namespace
+
+}  // namespace caricamentotest

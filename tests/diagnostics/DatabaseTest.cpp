@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace databasetest {
+
 using namespace diagnostics;
 using provadiagnostica::RigaAggiuntivo;
 using provadiagnostica::RigaCodice;
@@ -357,3 +359,5 @@ TEST_F(Database, Password_GoesToTheDriverOnlyAndNeverIntoAMessage)
     for (const QString &t : testi)
         EXPECT_FALSE(t.contains(segreto, Qt::CaseInsensitive)) << t.toStdString();
 }
+
+}  // namespace databasetest

@@ -72,7 +72,7 @@ TEST_F(SchermoDiagnostica, Clear_AnsweredNoSendsNothing_YesEmptiesTheMemoryAndTh
     EXPECT_EQ(Lette().last(), B({0x14, 0xFF, 0x00}));
     EXPECT_TRUE(ecu.guasti().guasti.empty());
     EXPECT_EQ(schermo->MappaErrori.Rows(), 1);
-    EXPECT_EQ(schermo->NErrori.Caption(), QString());
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("0")) << "the memory is empty: no stored faults";
     EXPECT_EQ(schermo->ContestoAss.Text(), QString());
     EXPECT_FALSE(schermo->Cancella.Enabled());
     EXPECT_EQ(Richieste(0x18), 1) << "the list is not read again";
@@ -97,7 +97,7 @@ TEST_F(SchermoDiagnostica, Report_MakesTheFolderAndWritesEveryCodeWithItsContext
     EXPECT_TRUE(report.startsWith("14/12/2026\r\n\r\nHardware code: ")) << report.left(40).toStdString();
     EXPECT_TRUE(report.contains("\r\nStored faults = 3\r\n\r\n" + QByteArray(80, '-') + "\r\nP1105 - MANIFOLD PRESSURE SENSOR\r\n"));
     EXPECT_TRUE(report.contains("\r\nP1120 - THROTTLE POSITION SENSOR\r\nType = Signal too low\r\nState = Stored, not present now\r\n"));
-    EXPECT_TRUE(report.endsWith("Fuel gas\r\nOccurrences 0")) << report.right(60).toStdString();
+    EXPECT_TRUE(report.endsWith("Fuel gas\r\nOccurrences 0\r\n")) << report.right(60).toStdString();
     EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
     EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.6") + u' ' + PercorsoReport());
     EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -"))) << "the first code's context";
@@ -117,7 +117,7 @@ TEST_F(SchermoDiagnostica, ReportWhoseContextAnswerIsLost_IsWrittenAgainWholeAft
     const QByteArray report = Report();
     EXPECT_EQ(report.count("Stored faults = 3"), 1);
     EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
-    EXPECT_TRUE(report.endsWith("Occurrences 0"));
+    EXPECT_TRUE(report.endsWith("Occurrences 0\r\n"));
 }
 
 TEST_F(SchermoDiagnostica, NoStoredFault_HeaderRowAlone_NoContextAsked_TheReportHoldsItsHeader)
@@ -141,8 +141,22 @@ TEST_F(SchermoDiagnostica, SixtyStoredFaults_TheRowsOfTheCodesCarried_TheCountAs
     ecu.guasti().Molti(60);
     Apro();
     EXPECT_EQ(schermo->MappaErrori.Rows(), 42);
-    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("60"));
+    // The count says that only the codes listed could be read.
+    EXPECT_EQ(schermo->NErrori.Caption(), D93("NERRORI.PARZIALE").arg(60).arg(41));
     EXPECT_EQ(schermo->MappaErrori.TextMatrix(41, 0), QStringLiteral("P2028"));
+}
+
+TEST_F(SchermoDiagnostica, ClearRefused_Told_TheListAndTheCountStay)
+{
+    Apro();
+    ecu.aggiungoRegola({0x14, -1, TipoGuasto::Negativa, 0x22, 0, 1});
+    risposta = shell::Risposta::Si;
+    schermo->Cancella.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x14) == 1; })) << Traccia();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.11"));
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("3"));
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
+    EXPECT_TRUE(schermo->isEnabled());
 }
 
 TEST_F(SchermoDiagnostica, ReportOverSixtyListedCodes_Fills51RowsAndStopsAfterEntry50)
@@ -159,7 +173,7 @@ TEST_F(SchermoDiagnostica, ReportOverSixtyListedCodes_Fills51RowsAndStopsAfterEn
         lista += B({0x20, i, 0x60});
     kline::AnalizzoRisposta(lista);
     EXPECT_EQ(schermo->MappaErrori.Rows(), 52);
-    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("60"));
+    EXPECT_EQ(schermo->NErrori.Caption(), D93("NERRORI.PARZIALE").arg(60).arg(51));
     ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x17) >= 52; })) << Traccia();
     const QByteArray report = Report();
     EXPECT_TRUE(report.contains("Stored faults = 60\r\n"));
@@ -173,7 +187,7 @@ TEST_F(SchermoDiagnostica, ListAnnouncingMoreThanItCarries_ListsOnlyWholeEntries
     ecu.guasti().conteggio = 5;
     Apro();
     EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
-    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("5"));
+    EXPECT_EQ(schermo->NErrori.Caption(), D93("NERRORI.PARZIALE").arg(5).arg(3));
     EXPECT_FALSE(Lette().contains(B({0x17, 0x00, 0x00})));
 }
 
@@ -351,4 +365,90 @@ TEST_F(SchermoDiagnostica, ReportContextAnsweredForAnotherCode_TheSectionIsWholl
         << report.toStdString();
     EXPECT_FALSE(report.contains("P1120 - "));
     EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
+}
+
+namespace {
+
+// The panel's rows that name one of the codes.
+QStringList RigheDi(const Diagnostica &s, std::initializer_list<const char *> codici)
+{
+    QStringList r;
+    for (int i = 0; i < s.CalibraErrori.ListCount(); ++i)
+        for (const char *c : codici)
+            if (s.CalibraErrori.List(i).startsWith(QLatin1String(c)))
+                r << QLatin1String(c);
+    return r;
+}
+
+} // namespace
+
+TEST_F(SchermoDiagnostica, LateAnswer_TheRebuildReadsTheInstallationAndTheListFirst_TheKeyboardGivenBackAsksNothing)
+{
+    // The catalogue finds this ECU editable, at the first link-up and after the rebuild.
+    kline::stato().CentralinaModificabile = true;
+    kline::agganci().AbilitoFunzioni = [] { kline::stato().CentralinaModificabile = true; };
+    Apro();
+    // The installer tabs to the grid: the row's context is asked for, and its answer is lost.
+    ecu.aggiungoRegola({0x17, -1, TipoGuasto::Silenzio, 0, 0, 1});
+    const qsizetype persa = ecu.richieste.size();
+    QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&schermo->MappaErrori, &tab);
+    // When the link is up again, the window system gives the keyboard back to the grid.
+    int restituzioni = 0;
+    const auto c = QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
+        ++restituzioni;
+        QFocusEvent via(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(&schermo->MappaErrori, &via);
+        QFocusEvent indietro(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(&schermo->MappaErrori, &indietro);
+    });
+    ASSERT_TRUE(Avanzo([&] { return restituzioni > 0 && Inattivo() && Richieste(0x18) == 2; })) << Traccia();
+    ponte->avanzo(2000);
+    QObject::disconnect(c);
+    QList<QByteArray> dopo;
+    for (qsizetype i = persa; i < ecu.richieste.size(); ++i)
+        if (ecu.richieste[i].startsWith(char(0x21)) || ecu.richieste[i].startsWith(char(0x18)) || ecu.richieste[i].startsWith(char(0x17)))
+            dopo << ecu.richieste[i];
+    // The lost context, then the start list whole and its own first context; the keyboard
+    // given back asked for nothing.
+    EXPECT_EQ(dopo, (QList<QByteArray>{B({0x17, 0x11, 0x05}), B({0x21, 0xC5}), B({0x18, 0x00, 0xFF, 0x00}),
+                                       B({0x17, 0x11, 0x05})}))
+        << QByteArrayList(dopo).join(" | ").toHex(' ').toStdString();
+    EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -")));
+    EXPECT_TRUE(schermo->isEnabled());
+    // The identification rebuilt the fault-code table; the installation set read again
+    // narrowed it to this 4-cylinder car.
+    ASSERT_TRUE(schermo->Calibrazione.Enabled());
+    schermo->Calibrazione.Click();
+    ASSERT_TRUE(schermo->BoxCal.Visible());
+    EXPECT_GT(schermo->CalibraErrori.ListCount(), 0);
+    EXPECT_EQ(RigheDi(*schermo, {"P1205", "P1206", "P1207", "P1208"}), QStringList());
+}
+
+TEST_F(SchermoDiagnostica, AContextTheEcuNeverAnswers_IsAskedForOnceMore_NoRebuildLoop)
+{
+    ecu.aggiungoRegola({0x17, -1, TipoGuasto::Silenzio, 0, 0, 1000});
+    const int persi = ambiente->registro.persi;
+    da = ecu.richieste.size();
+    schermo = new Diagnostica;
+    ponte->avanzo(20000);
+    // The load's context is lost, and once more after the rebuild; after the second rebuild
+    // the list is read and the screen says so instead of asking again.
+    EXPECT_EQ(Richieste(0x17), 2) << Traccia();
+    EXPECT_EQ(Richieste(0x18), 3);
+    EXPECT_EQ(ambiente->registro.persi, persi + 2);
+    EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.12"));
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_TRUE(schermo->Rileggi.Enabled());
+
+    // The report, the installer's new request: tried once more after a rebuild, then given
+    // up with its message.
+    schermo->MemErrori.Click();
+    ponte->avanzo(20000);
+    EXPECT_EQ(Richieste(0x17), 4) << Traccia();
+    EXPECT_EQ(ambiente->registro.persi, persi + 4);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.13"));
+    EXPECT_FALSE(diagnostics::stato().ModoReport);
+    EXPECT_TRUE(schermo->isEnabled());
 }

@@ -186,6 +186,24 @@ TEST_F(MemoriaGuasti, ShortContextAnswer_LeavesTheMissingValuesEmptyAndKeepsTheC
                              "Fuel petrol\r\nCount "));
 }
 
+TEST_F(MemoriaGuasti, ContextAllZero_NothingRecorded_TheValuesShownAbsent)
+{
+    // Every context byte 0 (the unused 8 and 9 whatever they hold): no reading is made up,
+    // neither -50 C nor petrol nor 0 occurrences.
+    const ContestoErrore zero = DecodificoContesto(Contesto(0x11, 0x20, 0x22, {0, 0, 7, 7, 0, 0, 0, 0, 0}),
+                                                   QStringLiteral("P1120"));
+    EXPECT_EQ(zero.codice, QStringLiteral("P1120"));
+    EXPECT_EQ(zero.stato, 0x22);
+    const QString vuoto = QStringLiteral("Gas \r\nMap \r\nWater \r\nRpm \r\nPetrol \r\nGas time \r\nFuel \r\nCount ");
+    EXPECT_EQ(RigheContesto(zero, false), vuoto);
+    // One byte recorded: the others are readings again, 0 included.
+    const ContestoErrore uno = DecodificoContesto(Contesto(0x11, 0x20, 0x22, {0, 0, 0, 0, 0, 0, 0, 0, 1}),
+                                                  QStringLiteral("P1120"));
+    EXPECT_EQ(RigheContesto(uno, false),
+              QStringLiteral("Gas 0.0 mbar\r\nMap 0 mbar\r\nWater -50 C\r\nRpm 0\r\nPetrol 0.00 ms\r\n"
+                             "Gas time 0.00 ms\r\nFuel petrol\r\nCount 1"));
+}
+
 TEST_F(MemoriaGuasti, ListAnswer_OnlyWholeEntriesAtMost51_TheCountAsReceived)
 {
     QByteArray sessanta = B({0x58, 60});
@@ -255,7 +273,7 @@ TEST_F(MemoriaGuasti, Report_HeaderAndThreeSections_AsTheWorkshopFileHasThem)
         "\r\n"
         "- Context\r\n"
         "Gas 100.0 mbar\r\nMap 800 mbar\r\nWater 13 C\r\nRpm 1200\r\nPetrol 2.50 ms\r\nGas time 5.21 ms\r\n"
-        "Fuel to petrol\r\nCount 3"
+        "Fuel to petrol\r\nCount 3\r\n"
         "\r\n" + trattini + "\r\n"
         "P1120 - THROTTLE SENSOR\r\n"
         "Type = Too low\r\n"
@@ -266,7 +284,7 @@ TEST_F(MemoriaGuasti, Report_HeaderAndThreeSections_AsTheWorkshopFileHasThem)
         "\r\n"
         "- Context\r\n"
         "Gas 40.0 mbar\r\nMap 1500 mbar\r\nWater 55 C\r\nRpm 600\r\nPetrol 6.25 ms\r\nGas time 6.46 ms\r\n"
-        "Fuel petrol\r\nCount 1"
+        "Fuel petrol\r\nCount 1\r\n"
         "\r\n" + trattini + "\r\n"
         "P1335 - RPM SIGNAL\r\n"
         "Type = Not plausible\r\n"
@@ -276,7 +294,7 @@ TEST_F(MemoriaGuasti, Report_HeaderAndThreeSections_AsTheWorkshopFileHasThem)
         "\r\n"
         "- Context\r\n"
         "Gas 0.0 mbar\r\nMap 0 mbar\r\nWater 1 C\r\nRpm 0\r\nPetrol 0.00 ms\r\nGas time 0.00 ms\r\n"
-        "Fuel gas\r\nCount 0";
+        "Fuel gas\r\nCount 0\r\n";
     QFile f(percorso);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), atteso);

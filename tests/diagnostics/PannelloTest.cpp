@@ -16,7 +16,10 @@
 #include "platform/forms/Pointer.h"
 #include <QListWidgetItem>
 
+#include <map>
 #include <set>
+
+namespace pannellotest {
 
 using namespace diagnostics;
 
@@ -324,11 +327,19 @@ TEST_F(PannelloDiagnostica, CodeBox_KPW_KeysChecksAndOK_ReachTheImageThroughTheP
     Scrivo(campo, QStringLiteral("a-x") + ecu::FormattoNumero(n1.Massimo + 1, QStringLiteral("#0")));
     EXPECT_EQ(campo.Text(), ecu::FormattoNumero(n1.Massimo + 1, QStringLiteral("#0")));
     const int bip = platform::beepCount();
+    domande.clear();
     schermo->TastoOK.Click();
     EXPECT_EQ(platform::beepCount(), bip + 1);
     EXPECT_TRUE(schermo->BoxDati.Visible());
     EXPECT_EQ(campo.BackColor(), platform::Rgb(255, 0, 0));
     EXPECT_EQ(stato().TabellaDiagnosi[P1105].Caratteristiche[Caratteristica::N1].Testo, n1.Testo);
+    // Told: the fault code and the field, the value and its range.
+    const QString campoN1 = QStringLiteral("P1105, ") + D93("LABDATI.0");
+    ASSERT_EQ(domande.size(), 1);
+    EXPECT_EQ(domande[0], shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"))
+                              .arg(campoN1, ecu::FormattoNumero(n1.Massimo + 1, QStringLiteral("#0")),
+                                   ecu::FormattoNumero(n1.Minimo, QStringLiteral("#0")),
+                                   ecu::FormattoNumero(n1.Massimo, QStringLiteral("#0"))));
 
     // A value in range, left with Enter: rewritten right-aligned, white again; OK takes it.
     const QString valore = ecu::FormattoNumero(n1.Massimo, QStringLiteral("#0"));
@@ -411,17 +422,26 @@ TEST_F(PannelloDiagnostica, ParametersBox_ListsTheFreeParameters_ChecksAndTakesA
     // Out of the limits: beep, red, box open, value kept.
     schermo->DatoAgg(n).setText(ecu::FormattoNumero(a.Massimo[0] + 1, QStringLiteral("#0")));
     const int bip = platform::beepCount();
+    domande.clear();
     schermo->TastoOKA.Click();
     EXPECT_EQ(platform::beepCount(), bip + 1);
     EXPECT_EQ(schermo->DatoAgg(n).BackColor(), platform::Rgb(255, 0, 0));
     EXPECT_TRUE(schermo->BoxAggiuntivi.Visible());
     EXPECT_EQ(a.Valore, valore);
-    // Emptied: beep, not red.
+    const QString minimo = ecu::FormattoNumero(a.Minimo[0], QStringLiteral("#0"));
+    const QString massimo = ecu::FormattoNumero(a.Massimo[0], QStringLiteral("#0"));
+    EXPECT_EQ(domande, QStringList{shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"))
+                                       .arg(schermo->LabAggiuntivi(n).Caption(),
+                                            ecu::FormattoNumero(a.Massimo[0] + 1, QStringLiteral("#0")), minimo, massimo)});
+    // Emptied: beep, not red; a number asked for.
     schermo->DatoAgg(n).setBackColor(platform::Rgb(255, 255, 255));
     schermo->DatoAgg(n).setText(QString());
+    domande.clear();
     schermo->TastoOKA.Click();
     EXPECT_EQ(platform::beepCount(), bip + 2);
     EXPECT_EQ(schermo->DatoAgg(n).BackColor(), platform::Rgb(255, 255, 255));
+    EXPECT_EQ(domande, QStringList{shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_VUOTO"))
+                                       .arg(schermo->LabAggiuntivi(n).Caption(), minimo, massimo)});
     // In range: taken, closed.
     schermo->DatoAgg(n).setText(ecu::FormattoNumero(a.Minimo[0], QStringLiteral("#0")));
     schermo->TastoOKA.Click();
@@ -448,6 +468,18 @@ TEST_F(PannelloDiagnostica, ParametersBox_ListsTheFreeParameters_ChecksAndTakesA
     }
     EXPECT_EQ(colonne.size(), 4u);
     EXPECT_EQ(schermo->LabAggiuntivi(34).Top(), schermo->LabAggiuntivi(1).Top());
+    // In each column the colons and the boxes stand in one line, whatever unit each row has.
+    std::map<int, std::set<int>> duePunti, caselle;
+    for (int p = 1; p <= NumeroAggiuntivi; ++p) {
+        duePunti[schermo->LabAggiuntivi(p).Left()].insert(schermo->DuePuntiAgg(p).Left());
+        caselle[schermo->LabAggiuntivi(p).Left()].insert(schermo->DatoAgg(p).Left());
+    }
+    for (const auto &[colonna, sinistre] : caselle)
+        EXPECT_EQ(sinistre.size(), 1u) << "boxes of the column at " << colonna;
+    for (const auto &[colonna, sinistre] : duePunti)
+        EXPECT_EQ(sinistre.size(), 1u) << "colons of the column at " << colonna;
     schermo->TastoAnnullaA.Click();
     EXPECT_FALSE(schermo->BoxAggiuntivi.Visible());
 }
+
+}  // namespace pannellotest

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <map>
 
+namespace taraturetest {
+
 using namespace diagnostics;
 
 namespace {
@@ -421,3 +423,5 @@ TEST_F(Tarature, Save_Refused_LeavesTheFileByteIdentical)
     ASSERT_TRUE(SalvoTarature(immagine).salvato());
     EXPECT_EQ(Record(File(), 513), "000006");
 }
+
+}  // namespace taraturetest

@@ -64,6 +64,20 @@ TEST(FormeScrittura, EcuWordSurvivesRecordAndBack)
     EXPECT_EQ(ecu::FormaStandard(ecu::ParolaInValore(0xFFFF, false)), "065535");
 }
 
+// A record stands for one word in either form its writers write: the negative forms are the
+// word + 65536; anything outside -32768..65535, or not numeric, stands for none.
+TEST(RegolaLettura, AWordInEitherForm_NegativeIsTheWordPlus65536)
+{
+    const std::pair<const char *, std::optional<std::uint16_t>> casi[] = {
+        {"0000-1", 0xFFFF}, {"-00001", 0xFFFF}, {"065535", 0xFFFF}, {"-32768", 0x8000}, {"032768", 0x8000},
+        {"000000", 0x0000}, {"032767", 0x7FFF}, {"065536", std::nullopt}, {"999999", std::nullopt},
+        {"-32769", std::nullopt}, {"-99999", std::nullopt}, {"xx12ab", std::nullopt}, {"abcdef", std::nullopt},
+    };
+    for (const auto &[testo, parola] : casi)
+        EXPECT_EQ(ecu::ParolaDelTesto(QByteArray(testo)), parola) << testo;
+    EXPECT_EQ(ecu::ParolaLetta(1.5), std::nullopt);
+}
+
 TEST(Numerazione, RecordsFollowTheEcuAddresses)
 {
     EXPECT_EQ(FP::Record(0xE0000), 1);

@@ -213,7 +213,7 @@ TEST(RispostaTest, FieldsAreReadLeastSignificantFirstAndNeverPastTheEnd)
 
 namespace {
 
-struct CasoForma
+struct CasoFormaRisposta
 {
     const char *cosa;
     bool memorizzoPrima;
@@ -231,14 +231,14 @@ class FormaComune : public ecutest::AmbienteEcu
 
 TEST_F(FormaComune, AcceptanceDecodingAndRefusalFollowTheArmsShape)
 {
-    const CasoForma casi[] = {
+    const CasoFormaRisposta casi[] = {
         {"accepted", false, false, 10, 420, true, true, 0},
         {"other code dropped", false, false, 10, 421, false, false, 0},
         {"other screen restarts", false, true, 9, 420, false, false, 1},
         {"store-then-test stores even when refused", true, true, 10, 999, false, true, 1},
         {"store-then-test accepted", true, true, 10, 420, true, true, 0},
     };
-    for (const CasoForma &c : casi) {
+    for (const CasoFormaRisposta &c : casi) {
         SCOPED_TRACE(c.cosa);
         ecu::AzzeroBracci();
         int decodifiche = 0, fini = 0;

@@ -111,8 +111,9 @@ inline void ProvoCasoCiclo(const CasoCiclo &c, const ScenaCiclo &s, EditorInProv
         QDir().mkpath(s.cartella + QStringLiteral("/NEW.A93"));
         break;
     case Guasto::RicostruzioneFallita:
-        // A record no word can hold: the copy and the writer pass, the image cannot be made.
-        ecu::FileRecord(s.set.Parametri()).Scrivo(3000, "099999");
+        // A record no word can hold in the parameter file the editor read (the working copy
+        // of an opened image): the copy and the writer pass, the image cannot be made.
+        ecu::FileRecord(files::FileTaratura::Aperto(s.set.Immagine()).Parametri()).Scrivo(3000, "099999");
         break;
     }
     *s.salvaCome = destinazione;

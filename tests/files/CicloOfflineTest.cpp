@@ -21,10 +21,12 @@ public:
     bool ControlloDati() override { return controlloBuono; }
     void ControlloFallito() override { avvisi << QStringLiteral("check"); }
     bool Cambiamenti() const override { return valore != salvato; }
+    MembriLetti Letti() const override { return {Lettura::Richiesto, Lettura::Richiesto}; }
+    QString TestoRifiuto() const override { return QStringLiteral("refused"); }
     void Leggo(const QString &percorso) override
     {
         mostrato = percorso;
-        const FileTaratura set = FileTaratura::DaPercorso(percorso);
+        const FileTaratura set = FileTaratura::Aperto(percorso);
         valore = salvato = int(ecu::FileRecord(set.Parametri(), ecu::FileRecord::Apertura::Lettura).Valore(RecordProva).value_or(-1));
         letto = true;
     }
@@ -241,14 +243,51 @@ TEST_F(Ciclo, SaveOutsideTheArchiveRoots_RefusedBeforeAnythingIsTouched)
     EXPECT_EQ(Letto(FileTaratura{salvaCome}.Parametri(), RecordProva), 1800);
 }
 
-TEST_F(Ciclo, OutsideKpwNothingIsWrittenAndOnlyADerivedParameterMemberGoes)
+// The members the editor reads are checked before it reads them: a damaged set is refused
+// with the editor's text, the file and the line, and the editor stays on the set it showed
+// (the same set opened again included: its working copy is what was read).
+TEST_F(Ciclo, ADamagedSetIsRefused_TheEditorStaysOnWhatItRead)
+{
+    auto e = Apro();
+    const QString copia = CopiaParametri(set);
+    const QByteArray letto = programma.read(QDir(programma.path()).relativeFilePath(copia));
+    CreoSet(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/ROTTO"), Record(3123, {{RecordProva, 1200}}), true, true);
+    const FileTaratura rotto{programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/ROTTO.F93"))};
+    ecu::FileRecord(rotto.Mappe()).Scrivo(40, "xx12ab");
+    struct Caso { const char *nome; QString apro; QString atteso; };
+    // The same set, its image now short of records.
+    const Caso casi[] = {
+        {"another set", rotto.Immagine(), QStringLiteral("ROTTO.A93, line 40: \"xx12ab\"")},
+        {"the same set", set.Immagine(), QStringLiteral("SET.F93 holds 2000 records instead of 3123")},
+    };
+    for (const Caso &c : casi) {
+        if (c.apro == set.Immagine())
+            CreoSet(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET"), Record(2000), false, false);
+        const QByteArray parametri = programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET.M93"));
+        apro = c.apro;
+        messaggi.clear();
+        EXPECT_EQ(e->ciclo.File(), CicloOffline::EsitoFile::Rifiutato) << c.nome;
+        ASSERT_EQ(messaggi.size(), 1) << c.nome;
+        EXPECT_TRUE(messaggi[0].startsWith(QStringLiteral("refused\n"))) << messaggi[0].toStdString();
+        EXPECT_TRUE(messaggi[0].contains(c.atteso)) << messaggi[0].toStdString();
+        EXPECT_EQ(stato().FileOffline, set.Immagine()) << c.nome;
+        EXPECT_EQ(e->mostrato, set.Immagine()) << c.nome;
+        EXPECT_EQ(e->valore, 1600) << c.nome;
+        EXPECT_EQ(programma.read(QDir(programma.path()).relativeFilePath(copia)), letto) << c.nome;
+        EXPECT_FALSE(QFileInfo::exists(CopiaParametri(rotto))) << c.nome;
+        EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET.M93")), parametri) << c.nome;
+    }
+}
+
+TEST_F(Ciclo, OutsideKpwNothingIsWritten_TheWorkingCopyGoesWithTheSet)
 {
     shell::ImpostoEdizione(QStringLiteral("93"));
     CreoSet(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SOLO"), Record(3123, {{RecordProva, 1300}}), false, true);
     const FileTaratura solo{programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SOLO.F93"))};
 
-    // A set with only its image and map members: the open makes the parameter member from
-    // the image, and leaving the set, by FILE or ESCI, deletes it.
+    // A set with only its image and map members: the open makes the parameter file from the
+    // image into the set's working copy, never beside the image; leaving the set, by FILE or
+    // ESCI, drops the copy.
     struct Caso { const char *nome; bool esci; };
     for (const Caso &c : {Caso{"FILE", false}, Caso{"ESCI", true}}) {
         apro = solo.Immagine();
@@ -257,7 +296,8 @@ TEST_F(Ciclo, OutsideKpwNothingIsWrittenAndOnlyADerivedParameterMemberGoes)
         e->File();
         ASSERT_TRUE(e->letto) << c.nome;
         EXPECT_EQ(e->valore, 1300) << c.nome;
-        ASSERT_TRUE(QFileInfo::exists(solo.Parametri())) << c.nome;
+        EXPECT_FALSE(QFileInfo::exists(solo.Parametri())) << c.nome;
+        ASSERT_TRUE(QFileInfo::exists(CopiaParametri(solo))) << c.nome;
         e->Modifico(1350);
         salvaCome = solo.Immagine();
         EXPECT_FALSE(e->Salva()) << c.nome;
@@ -267,17 +307,19 @@ TEST_F(Ciclo, OutsideKpwNothingIsWrittenAndOnlyADerivedParameterMemberGoes)
             EXPECT_TRUE(e->Esci()) << c.nome;
         else
             e->File();
+        EXPECT_FALSE(QFileInfo::exists(CopiaParametri(solo))) << c.nome;
         EXPECT_FALSE(QFileInfo::exists(solo.Parametri())) << c.nome;
         EXPECT_EQ(NellImmagine(solo.Immagine()), 1300) << c.nome;
     }
     // A set that has its own parameter member keeps it, edits or not; nothing is asked.
     apro = set.Immagine();
+    const QByteArray parametri = programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET.M93"));
     auto e = std::make_unique<EditorFinto>();
     e->File();
     e->Modifico(1);
     EXPECT_TRUE(e->Esci());
     EXPECT_TRUE(messaggi.isEmpty());
-    EXPECT_EQ(Letto(set.Parametri(), RecordProva), 1600);
+    EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET.M93")), parametri);
 }
 
 } // namespace

@@ -156,7 +156,7 @@ TEST_F(Copia, SelectedFilesGoBelowTheDestinationInTheArchiveLayout)
     // All three calibration files, the destination with a trailing separator.
     Scelgo(*d, {0, 1, 2}, supporto.path() + QStringLiteral("/ "));
     d->SalvaClick();
-    EXPECT_EQ(messaggi, QStringList{Testo("CreaDisco", "SEGNALAZIONE.2")});
+    EXPECT_EQ(messaggi, QStringList{Testo("CreaDisco", "SEGNALAZIONE.2").arg(3).arg(0)});
     EXPECT_EQ(LettoCopiato("SET.A93"), "mappe");
     EXPECT_EQ(LettoCopiato("SET.F93"), "immagine del set");
     EXPECT_EQ(LettoCopiato("altro.m93"), "parametri di un altro set, piu lunghi");
@@ -186,9 +186,11 @@ TEST_F(Copia, ExistingTargetIsReplacedOnlyOnYesWithTheProgressShown)
     QStringList avanzamento;
     bool disabilitata = true;
     risposte = {shell::Risposta::Si, shell::Risposta::No, shell::Risposta::Chiuso};
-    shell::ImpostoVisualizzatore([&](const QString &testo, int tasti, const QString &titolo, int) {
+    QList<int> predefiniti;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int tasti, const QString &titolo, int predefinito) {
         messaggi << testo;
         if ((tasti & 0xF) == shell::Tasti::SiNo) {
+            predefiniti << predefinito;
             avanzamento << d->Segnalazione.Caption();
             disabilitata = disabilitata && !d->isEnabled() && platform::hourglassShown();
             // The window's close is refused while the copy runs.
@@ -199,8 +201,16 @@ TEST_F(Copia, ExistingTargetIsReplacedOnlyOnYesWithTheProgressShown)
     });
     Scelgo(*d, {0, 1, 2}, supporto.path());
     d->SalvaClick();
-    const QString domanda = Testo("CreaDisco", "SEGNALAZIONE.6");
-    EXPECT_EQ(messaggi, (QStringList{domanda, domanda, domanda, Testo("CreaDisco", "SEGNALAZIONE.2")}));
+    // Each question names the file it would replace and defaults to No; the end counts what
+    // was copied and what was left.
+    const auto domanda = [&](const char *nome) {
+        return Testo("CreaDisco", "SEGNALAZIONE.6").arg(QDir::toNativeSeparators(Copiato(nome)));
+    };
+    EXPECT_EQ(messaggi, (QStringList{domanda("altro.m93"), domanda("SET.A93"), domanda("SET.F93"),
+                                     Testo("CreaDisco", "SEGNALAZIONE.2").arg(1).arg(2)}));
+    EXPECT_EQ(predefiniti, (QList<int>{1, 1, 1}));
+    EXPECT_EQ(d->Copiati(), 1);
+    EXPECT_EQ(d->Saltati(), 2);
     EXPECT_TRUE(disabilitata);
     EXPECT_TRUE(d->isVisible());
     // The progress names each file in the list's order, the archive path in capitals.

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace files;
 
 namespace {
@@ -78,4 +81,48 @@ TEST_F(Taratura, SamePathMeansTheSameFile)
     if (QFile::link(cartella.file(QStringLiteral("SET.F93")), cartella.file(QStringLiteral("LINK.F93")))) {
         EXPECT_TRUE(StessoPercorso(cartella.file(QStringLiteral("LINK.F93")), cartella.file(QStringLiteral("SET.F93"))));
     }
+}
+
+// A member is taken only whole: every record six characters of a whole number of a word and
+// CR LF, as many records as its kind has; the first fault is told with its file and line.
+TEST_F(Taratura, MemberCheck_FirstFaultWithItsLine_EitherFormOfAWordPasses)
+{
+    testsupport::TempFolder cartella;
+    QByteArray intero;
+    for (int i = 0; i < 10; ++i)
+        intero += "000123\r\n";
+    struct Caso
+    {
+        const char *nome;
+        std::function<QByteArray(QByteArray)> guasto;
+        std::optional<DannoSet::Tipo> tipo;
+        int record;
+    };
+    const Caso casi[] = {
+        {"whole", [](QByteArray b) { return b; }, std::nullopt, 0},
+        {"both negative forms", [](QByteArray b) { return b.replace(8, 6, "0000-1").replace(16, 6, "-32768"); }, std::nullopt, 0},
+        {"garbled line", [](QByteArray b) { return b.replace(24, 6, "xx12ab"); }, DannoSet::Tipo::NonParola, 4},
+        {"no word holds it", [](QByteArray b) { return b.replace(40, 6, "999999"); }, DannoSet::Tipo::NonParola, 6},
+        {"a line run on", [](QByteArray b) { return b.replace(54, 2, "00"); }, DannoSet::Tipo::NonParola, 7},
+        {"cut short", [](QByteArray b) { return b.left(60); }, DannoSet::Tipo::Lunghezza, 0},
+        {"one line more", [](QByteArray b) { return b + "000000\r\n"; }, DannoSet::Tipo::Lunghezza, 0},
+    };
+    for (const Caso &c : casi) {
+        cartella.write(QStringLiteral("M.M93"), c.guasto(intero));
+        const std::optional<DannoSet> danno = ControlloMembro(cartella.file(QStringLiteral("M.M93")), 10);
+        ASSERT_EQ(danno.has_value(), c.tipo.has_value()) << c.nome;
+        if (!danno)
+            continue;
+        EXPECT_EQ(danno->tipo, *c.tipo) << c.nome;
+        EXPECT_EQ(danno->record, c.record) << c.nome;
+        EXPECT_EQ(danno->file, cartella.file(QStringLiteral("M.M93"))) << c.nome;
+    }
+    const std::optional<DannoSet> mancante = ControlloMembro(cartella.file(QStringLiteral("NO.M93")), 10);
+    ASSERT_TRUE(mancante);
+    EXPECT_EQ(mancante->tipo, DannoSet::Tipo::Mancante);
+    cartella.write(QStringLiteral("M.M93"), intero.left(60));
+    const std::optional<DannoSet> corto = ControlloMembro(cartella.file(QStringLiteral("M.M93")), 10);
+    ASSERT_TRUE(corto);
+    EXPECT_EQ(corto->presenti, 8);   // seven records and a half
+    EXPECT_EQ(corto->attesi, 10);
 }

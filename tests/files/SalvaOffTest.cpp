@@ -3,18 +3,22 @@
 // name remembered for the next showing, and cancel.
 #include "AmbienteFile.h"
 
+#include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
 #include "platform/Paths.h"
 #include "shell/File.h"
 
+#include <QDirIterator>
 #include <QTimer>
+
+#include <map>
 
 using namespace files;
 using provafile::AmbienteFile;
 
 namespace {
 
-const QString Ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
+const QString CartellaEcu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
 
 class Dialogo : public AmbienteFile
 {
@@ -22,8 +26,8 @@ protected:
     void SetUp() override
     {
         AmbienteFile::SetUp();
-        CreoSet(Ecu + QStringLiteral("/SET"), Record(20), false, true);
-        CreoSet(Ecu + QStringLiteral("/ALTRO"), Record(ecu::FileParametri::NumeroRecord), true, true);
+        CreoSet(CartellaEcu + QStringLiteral("/SET"), Record(20), false, true);
+        CreoSet(CartellaEcu + QStringLiteral("/ALTRO"), Record(ecu::FileParametri::NumeroRecord), true, true);
         Cartella(QStringLiteral("USER_MAPS/CNG"));
     }
     std::unique_ptr<SalvaOff> Apro(qint16 modo, const QString &estensione = QStringLiteral(".F93"))
@@ -56,7 +60,7 @@ protected:
         d.NomeCentralinaS.setText(QString::fromLatin1(centralina));
         d.NomeOrbModS.setText(QString::fromLatin1(nome));
     }
-    QString Membro(const char *nome) const { return programma.file(Ecu + u'/' + QLatin1String(nome)); }
+    QString Membro(const char *nome) const { return programma.file(CartellaEcu + u'/' + QLatin1String(nome)); }
 };
 
 TEST_F(Dialogo, ModeEnablesItsButtonOnly)
@@ -153,40 +157,55 @@ TEST_F(Dialogo, BoxesRefuseSeparatorsAndDotsAndLeavingEmptiesWhatIsBelow)
 
 TEST_F(Dialogo, OpenTreatsTheMemberByItsLastFourCharacters)
 {
-    programma.write(Ecu + QStringLiteral("/COMMENTI.M93"), "* made by hand\r\n000001\r\n*\r\n-00002\r\n");
-    programma.write(Ecu + QStringLiteral("/ROTTO.M93"), "000001\r\n0 0001\r\n");
-    programma.write(Ecu + QStringLiteral("/DANNO.F93"), "S2080E00000001FFFFEB\r\n");
+    programma.write(CartellaEcu + QStringLiteral("/COMMENTI.M93"), "* made by hand\r\n000001\r\n*\r\n-00002\r\n");
+    programma.write(CartellaEcu + QStringLiteral("/ROTTO.M93"), "000001\r\n0 0001\r\n");
+    programma.write(CartellaEcu + QStringLiteral("/DANNO.F93"), "S2080E00000001FFFFEB\r\n");
     // Images beside parameter members of their own: one whole, one short.
-    CreoSet(Ecu + QStringLiteral("/INTERO"), Record(ecu::FileParametri::NumeroRecord), false, false);
-    programma.write(Ecu + QStringLiteral("/INTERO.M93"), Record(5));
-    CreoSet(Ecu + QStringLiteral("/CORTO"), Record(2000), false, false);
-    programma.write(Ecu + QStringLiteral("/CORTO.M93"), Record(ecu::FileParametri::NumeroRecord, {{7, 1234}}));
+    CreoSet(CartellaEcu + QStringLiteral("/INTERO"), Record(ecu::FileParametri::NumeroRecord), false, false);
+    programma.write(CartellaEcu + QStringLiteral("/INTERO.M93"), Record(5));
+    CreoSet(CartellaEcu + QStringLiteral("/CORTO"), Record(2000), false, false);
+    programma.write(CartellaEcu + QStringLiteral("/CORTO.M93"), Record(ecu::FileParametri::NumeroRecord, {{7, 1234}}));
     // A folder named like a parameter member holding an image.
     const QString strana = QStringLiteral("USER_MAPS/LPG/FIAT/X.M93/ECU");
     CreoSet(strana + QStringLiteral("/IMG"), Record(10), false, false);
+    // What the open makes goes to the set's working copy: the files of the archive stay as
+    // they are, byte for byte, whatever the open does.
+    auto copia = [this](const QString &membro) { return CopiaParametri(FileTaratura::DaPercorso(programma.file(membro))); };
     struct Caso
     {
         const char *nome;
         const char *centralina, *membro, *estensione;
         bool aperto;
         QString controllo;      // a file to look at afterwards
-        QByteArray contenuto;   // what it must hold ("" : just exist)
+        QByteArray contenuto;   // what it must hold ("" : not exist)
     };
+    const QString strano = strana + QStringLiteral("/IMG.F93");
     const Caso casi[] = {
-        {"image: its parameter member written beside it", "ECU1", "SET", ".F93", true, Membro("SET.M93"), Record(20)},
-        {"parameter member: comment lines dropped", "ECU1", "COMMENTI", ".M93", true, Membro("COMMENTI.M93"), "000001\r\n-00002\r\n"},
-        {"parameter member with a bad line: refused, left as it was", "ECU1", "ROTTO", ".M93", false, Membro("ROTTO.M93"), "000001\r\n0 0001\r\n"},
-        {"damaged image: refused, no parameter member", "ECU1", "DANNO", ".F93", false, Membro("DANNO.M93"), QByteArray()},
-        {"whole image beside a parameter member: the member rewritten", "ECU1", "INTERO", ".F93", true,
-         Membro("INTERO.M93"), Record(ecu::FileParametri::NumeroRecord)},
-        {"short image beside a parameter member: refused, the member kept", "ECU1", "CORTO", ".F93", false,
-         Membro("CORTO.M93"), Record(ecu::FileParametri::NumeroRecord, {{7, 1234}})},
-        {"map member", "ECU1", "SET", ".A93", true, QString(), QByteArray()},
+        {"image: its parameter file made into the working copy", "ECU1", "SET", ".F93", true, copia(Ecu + "/SET.F93"), Record(20)},
+        {"parameter member with comment lines: read through a copy without them", "ECU1", "COMMENTI", ".M93", true,
+         copia(Ecu + "/COMMENTI.M93"), "000001\r\n-00002\r\n"},
+        {"parameter member with a bad line: opened as it is, for the editor's check to name the line", "ECU1", "ROTTO",
+         ".M93", true, copia(Ecu + "/ROTTO.M93"), QByteArray()},
+        {"damaged image: refused, no parameter file made", "ECU1", "DANNO", ".F93", false, copia(Ecu + "/DANNO.F93"), QByteArray()},
+        {"whole image beside a parameter member: the working copy made from the image", "ECU1", "INTERO", ".F93", true,
+         copia(Ecu + "/INTERO.F93"), Record(ecu::FileParametri::NumeroRecord)},
+        {"short image beside a parameter member: opened, for the editor's check to refuse it", "ECU1", "CORTO", ".F93",
+         true, copia(Ecu + "/CORTO.F93"), Record(2000)},
+        {"map member", "ECU1", "SET", ".A93", true, copia(Ecu + "/SET.A93"), QByteArray()},
         {"missing member", "ECU1", "NONE", ".F93", false, QString(), QByteArray()},
         {"missing map member", "ECU1", "NONE", ".A93", false, QString(), QByteArray()},
-        {"image under a folder named like a member", "ECU", "IMG", ".F93", true,
-         programma.file(strana + QStringLiteral("/IMG.M93")), Record(10)},
+        {"image under a folder named like a member", "ECU", "IMG", ".F93", true, copia(strano), Record(10)},
     };
+    auto archivio = [this] {
+        std::map<QString, QByteArray> file;
+        QDirIterator it(programma.file(QStringLiteral("USER_MAPS")), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            file[f] = programma.read(QDir(programma.path()).relativeFilePath(f));
+        }
+        return file;
+    };
+    const auto prima = archivio();
     for (const Caso &c : casi) {
         messaggi.clear();
         auto d = Apro(ModoDialogo::Apri, QString::fromLatin1(c.estensione));
@@ -207,6 +226,7 @@ TEST_F(Dialogo, OpenTreatsTheMemberByItsLastFourCharacters)
                 EXPECT_EQ(f.readAll(), c.contenuto) << c.nome;
             }
         }
+        EXPECT_EQ(archivio(), prima) << c.nome;
     }
 }
 

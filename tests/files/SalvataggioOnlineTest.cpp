@@ -20,7 +20,7 @@ using provafile::AmbienteFile;
 
 namespace {
 
-const QString Ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
+const QString CartellaEcuArchivio = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
 
 class Salvataggio : public AmbienteFile
 {
@@ -31,7 +31,7 @@ protected:
         programma.write(QStringLiteral("ORBMAPPA.TMP"), Record(ecu::FileParametri::NumeroRecord, {{5, -3}}));
         programma.write(QStringLiteral("MAPPA.TMP"), Record(848, {{1, 77}}));
     }
-    QString Base(const char *nome = "SET") const { return programma.file(Ecu + u'/' + QLatin1String(nome)); }
+    QString Base(const char *nome = "SET") const { return programma.file(CartellaEcuArchivio + u'/' + QLatin1String(nome)); }
     static QByteArray Leggo(const QString &percorso)
     {
         QFile f(percorso);
@@ -49,7 +49,7 @@ protected:
     std::map<QString, QByteArray> FileCartella() const
     {
         std::map<QString, QByteArray> file;
-        const QDir d(programma.file(Ecu));
+        const QDir d(programma.file(CartellaEcuArchivio));
         for (const QString &nome : d.entryList(QDir::Files))
             file[nome] = Leggo(d.filePath(nome));
         return file;
@@ -76,14 +76,14 @@ TEST_F(Salvataggio, Exists_ByTheImageMember_ByTheMapMemberOnlyWithAWorkingMapFil
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         shell::ImpostoEdizione(QString::fromLatin1(c.edizione));
-        QDir(programma.file(Ecu)).removeRecursively();
-        Cartella(Ecu);
+        QDir(programma.file(CartellaEcuArchivio)).removeRecursively();
+        Cartella(CartellaEcuArchivio);
         if (c.immagine)
-            programma.write(Ecu + QStringLiteral("/SET.F93"), "S0");
+            programma.write(CartellaEcuArchivio + QStringLiteral("/SET.F93"), "S0");
         if (c.parametri)
-            programma.write(Ecu + QStringLiteral("/SET.M93"), "000001");
+            programma.write(CartellaEcuArchivio + QStringLiteral("/SET.M93"), "000001");
         if (c.mappe)
-            programma.write(Ecu + QStringLiteral("/SET.A93"), "000001");
+            programma.write(CartellaEcuArchivio + QStringLiteral("/SET.A93"), "000001");
         if (!c.mappaLavoro)
             QFile::remove(programma.file(QStringLiteral("MAPPA.TMP")));
         else
@@ -134,7 +134,7 @@ TEST_F(Salvataggio, Overwrite_ConfirmedDropsAMapMemberNotRewritten_GuidedKeepsIt
 {
     for (bool sostituisco : {true, false}) {
         SCOPED_TRACE(sostituisco ? "confirmed" : "guided");
-        CreoSet(Ecu + QStringLiteral("/SET"), Record(20), true, true);
+        CreoSet(CartellaEcuArchivio + QStringLiteral("/SET"), Record(20), true, true);
         QFile::remove(programma.file(QStringLiteral("MAPPA.TMP")));
         const QByteArray parametriVecchi = Leggo(Base() + QStringLiteral(".M93"));
         const SalvataggioOnline r = SalvoSetOnline(Base(), sostituisco);
@@ -170,7 +170,7 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
          [](testsupport::TempFolder &t) { t.write(QStringLiteral("ORBMAPPA.TMP"), Record(10)); }, "SET",
          EsitoSalvataggioOnline::ConversioneFallita},
         // A file where the set's folder would be made.
-        {"FolderCannotBeMade", [](testsupport::TempFolder &t) { t.write(Ecu + QStringLiteral("/ALTRO"), "x"); },
+        {"FolderCannotBeMade", [](testsupport::TempFolder &t) { t.write(CartellaEcuArchivio + QStringLiteral("/ALTRO"), "x"); },
          "ALTRO/SET", EsitoSalvataggioOnline::CartellaNonCreata},
     };
     for (const Caso &c : casi) {
@@ -178,7 +178,7 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
         QDir(programma.file(QStringLiteral("USER_MAPS"))).removeRecursively();
         programma.write(QStringLiteral("ORBMAPPA.TMP"), Record(ecu::FileParametri::NumeroRecord));
         programma.write(QStringLiteral("MAPPA.TMP"), Record(848, {{1, 77}}));
-        CreoSet(Ecu + QStringLiteral("/SET"), Record(20), true, true);
+        CreoSet(CartellaEcuArchivio + QStringLiteral("/SET"), Record(20), true, true);
         c.guasto(programma);
         const auto prima = FileCartella();
         const SalvataggioOnline r = SalvoSetOnline(Base(c.base), true);
@@ -209,18 +209,18 @@ TEST_F(Salvataggio, UpLoad_ExistsByAnyMember_FilesTheReadImageAndTakesTheWorking
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         shell::ImpostoEdizione(QString::fromLatin1(c.edizione));
-        QDir(programma.file(Ecu)).removeRecursively();
-        Cartella(Ecu);
+        QDir(programma.file(CartellaEcuArchivio)).removeRecursively();
+        Cartella(CartellaEcuArchivio);
         QFile::remove(programma.file(QStringLiteral("MAPPA.TMP")));
         if (c.membro)
-            programma.write(Ecu + QStringLiteral("/SET") + QLatin1String(c.membro), "000001");
+            programma.write(CartellaEcuArchivio + QStringLiteral("/SET") + QLatin1String(c.membro), "000001");
         EXPECT_EQ(SetUpLoadEsistente(Base()), c.esiste);
     }
 
     // Outside KPW an old parameter member goes with the old set; the working files go.
     shell::ImpostoEdizione(QStringLiteral("93"));
     programma.write(QStringLiteral("MAPPA.TMP"), Record(848, {{1, 77}}));
-    programma.write(Ecu + QStringLiteral("/SET.A93"), "vecchio");
+    programma.write(CartellaEcuArchivio + QStringLiteral("/SET.A93"), "vecchio");
     const QByteArray mappa = Leggo(programma.file(QStringLiteral("MAPPA.TMP")));
     ASSERT_EQ(ArchivioImmagineLetta(Base()).esito, EsitoSalvataggioOnline::Salvato);
     const auto file = FileCartella();

@@ -11,6 +11,8 @@
 #include "shell/GestioneVideate.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QtTest/QTest>
 
 using namespace files;
 using provafile::AmbienteFile;
@@ -149,6 +151,18 @@ TEST_F(Schemi, ViewOpensTheDiagramInTheDesktopViewer)
     EXPECT_TRUE(desktop.programmi.empty());
     EXPECT_TRUE(d->Segnalazione1.Caption().isEmpty());
     EXPECT_TRUE(Lettore().isEmpty());
+
+    // A single click of the installer on a diagram chooses it for View.
+    desktop.documenti.clear();
+    Clicco(*d, Punto);
+    EXPECT_TRUE(d->NomeSchema.Caption().isEmpty());
+    d->show();
+    QListWidgetItem *voce = d->ListaSchemi.findItems(QStringLiteral("altro.pdf"), Qt::MatchExactly).value(0);
+    ASSERT_NE(voce, nullptr);
+    QTest::mouseClick(d->ListaSchemi.viewport(), Qt::LeftButton, {}, d->ListaSchemi.visualItemRect(voce).center());
+    EXPECT_EQ(d->NomeSchema.Caption(), QStringLiteral("altro.pdf"));
+    d->VisualizzaClick();
+    EXPECT_EQ(desktop.documenti, QStringList{QFileInfo(programma.file(QStringLiteral("DVN_MAPS/LPG/FIAT/PUNTO/altro.pdf"))).absoluteFilePath()});
 }
 
 TEST_F(Schemi, ReaderOfTheSettingsStartsWithThePathAsItsOneArgument)

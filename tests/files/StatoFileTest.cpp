@@ -30,7 +30,6 @@ TEST_F(StatoAvvio, StartUpResetsTheFoldersAndNamesLastUsed)
     s.NodoSalvaOnline = 4;
     s.PercorsoProgArchivio = QStringLiteral("DVN_MAPS");
     s.LivelloArchivio = 3;
-    s.ParametriDerivati = QStringLiteral("/x/SET.M93");
     const shell::Avvio avvio = shell::Main(programma.path(), QStringLiteral("93"));
     ASSERT_EQ(avvio.esito, shell::EsitoAvvio::Avviato);
     EXPECT_TRUE(s.FileOffline.isEmpty());
@@ -41,7 +40,6 @@ TEST_F(StatoAvvio, StartUpResetsTheFoldersAndNamesLastUsed)
     EXPECT_EQ(s.NodoSalvaOnline, -1);
     EXPECT_TRUE(s.PercorsoProgArchivio.isEmpty());
     EXPECT_EQ(s.LivelloArchivio, -1);
-    EXPECT_TRUE(s.ParametriDerivati.isEmpty());
 }
 
 } // namespace

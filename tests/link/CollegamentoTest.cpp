@@ -92,7 +92,7 @@ TEST(Collegamento, BaudSwitchOnlyForLoaderTenOrMoreAndSoftwareZeroOrAboveEight)
 
 namespace {
 
-struct CasoModello { const char *edizione; const char *profilo; bool altro; bool v93; bool v93m; bool tkr; };
+struct CasoModello { const char *edizione; const char *profilo; bool altro; bool v93; bool v93m; bool tkr; bool cancellata = false; };
 
 const CasoModello CasiModello[] = {
     {"93", "principale", false, true, false, false},
@@ -102,6 +102,9 @@ const CasoModello CasiModello[] = {
     {"TKRHVP", "tkrh", false, false, false, true},
     {"TKR", "tkrh", true, false, false, true},
     {"93", "altro", true, true, false, false},
+    // An erased ECU is of no model: the family follows the edition, nothing is locked.
+    {"93", "cancellata", false, true, false, false, true},
+    {"V93M", "cancellata", false, false, true, false, true},
 };
 
 } // namespace
@@ -119,6 +122,7 @@ TEST(Collegamento, EcuOfAnotherModelIsReportedAndFamilyFlagsFollowTheEcu)
         ponte.avanzo(1000);
         ASSERT_TRUE(stato().Collegato);
         EXPECT_EQ(stato().EcuAltroModello, c.altro);
+        EXPECT_EQ(stato().EcuCancellata, c.cancellata);
         EXPECT_EQ(a.registro.altroModello, c.altro ? 1 : 0);
         EXPECT_EQ(diagnostica, c.altro ? 0 : 1);
         EXPECT_EQ(stato().CentralinaV93, c.v93);

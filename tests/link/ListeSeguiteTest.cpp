@@ -118,4 +118,29 @@ TEST_F(ListeSeguite, ARefusedStartReadTellsTheSetsNotRead)
     EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
 }
 
+// A start list that reads is told whole from its first entry not answered, a command among
+// its reads included; one that reads nothing (a command or a reset held there to go again, as
+// the save screen's refusal) tells nothing.
+TEST_F(ListeSeguite, ARefusedStartListIsToldWholeOnlyWhenItReads)
+{
+    struct Caso { const char *nome; QList<QByteArray> voci; QStringList attesi; };
+    const Caso casi[] = {
+        {"reads and a command", {QByteArray("\x21\xB4", 2), QByteArray("\x3B\xCE\x00", 3), QByteArray("\x21\xC6", 2)},
+         {QStringLiteral("not read: set B4H, set CEH, set C6H (refused (cod. 12H ))")}},
+        {"a reset alone", {QByteArray("\x11\x01", 2)}, {}},
+        {"a command alone", {QByteArray("\x3B\xCE\x00", 3)}, {}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        detti.clear();
+        ecu.aggiungoRegola({std::uint8_t(c.voci[0][0]), std::uint8_t(c.voci[0][1]), ecusim::TipoGuasto::Negativa, 0x12, 0, 1});
+        auto &l = stato().SequenzaMessaggi;
+        provalink::Riempio(l, c.voci, 420);
+        ImpostoMessaggioDifferito(l.MessaggioLista[0], l.CodiceLista[0], l.TimeOutLista[0], 100);
+        ponte.avanzo(1000);
+        EXPECT_EQ(detti, c.attesi);
+        EXPECT_EQ(l.PosizioneLista, -1);
+    }
+}
+
 } // namespace

@@ -33,6 +33,28 @@ QStringList Richieste(const ecusim::EcuSimulata &ecu, int da = 0)
     return r;
 }
 
+// The link to the simulated ECU whose first answer to the start list's 0x21 0xB4 is lost, so
+// that the list's first run ends in a rebuild; the test screen in front.
+struct AmbienteSenzaPausa : Ambiente
+{
+    AmbienteSenzaPausa() { parametri({"W5=0"}); }
+};
+struct EcuB4Persa : ecusim::EcuSimulata
+{
+    EcuB4Persa()
+    {
+        ServoParametri(*this);
+        aggiungoRegola({0x21, 0xB4, ecusim::TipoGuasto::Silenzio, 0, 0, 1});
+    }
+};
+struct RicostruzioneDopoB4
+{
+    AmbienteSenzaPausa a;
+    EcuB4Persa ecu;
+    Ponte ponte{a, ecu};
+    VideataProva videata;
+};
+
 void Collego(Ponte &ponte)
 {
     AvvioCollegamento();
@@ -100,13 +122,8 @@ TEST(Richieste, PendingRequestReplacesAnEarlierOne)
 
 TEST(Richieste, LateAnswerReenablesTheScreenRebuildsTheLinkAndSendsTheListAgainWithoutTheQueue)
 {
-    Ambiente a;
-    a.parametri({"W5=0"});
-    ecusim::EcuSimulata ecu;
-    ServoParametri(ecu);
-    ecu.aggiungoRegola({0x21, 0xB4, ecusim::TipoGuasto::Silenzio, 0, 0, 1});
-    Ponte ponte(a, ecu);
-    VideataProva videata;
+    RicostruzioneDopoB4 r;
+    auto &[a, ecu, ponte, videata] = r;
     int passoTimeOut = -2;
     RegistroPassiVideata(Videata, {[&](int codice) { passoTimeOut = codice; }, {}, {}});
     Collego(ponte);
@@ -126,6 +143,44 @@ TEST(Richieste, LateAnswerReenablesTheScreenRebuildsTheLinkAndSendsTheListAgainW
               (QStringList{"21 C5", "21 B4", "81", "10 81", "1A 80", "10 86 03", "21 C5", "21 B4", "21 C6"}));
     EXPECT_EQ(stato().CodaMessaggi.PosizioneLista, -1);
     EXPECT_FALSE(Richieste(ecu, da).contains("3B B4 00"));
+}
+
+TEST(Richieste, AfterARebuild_TheRewoundStartListGoesWholeBeforeAReadAskedForMeanwhile_AWriteSentAgainGoesFirst)
+{
+    const struct
+    {
+        const char *nome;
+        QByteArray richiesta;
+        QStringList dopoIlCollegamento;
+    } casi[] = {
+        {"a read waits for the list", QByteArray("\x21\xD9", 2), {"21 C5", "21 B4", "21 C6", "21 D9"}},
+        {"a write goes before it", QByteArray("\x3B\xC5\x01", 3), {"3B C5 01", "21 C5", "21 B4", "21 C6"}},
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        RicostruzioneDopoB4 linea;
+        auto &[a, ecu, ponte, videata] = linea;
+        RegistroGestoreLettura(0xD9, [](const QByteArray &) { ConcludoLista(stato().CodaMessaggi); });
+        RegistroGestoreServizio(0x7B, [](const QByteArray &) { ConcludoLista(stato().CodaMessaggi); });
+        Collego(ponte);
+        // Something a screen asks for as the link comes back (a control given the keyboard,
+        // an exit write sent again).
+        const QByteArray richiesta = caso.richiesta;
+        const auto c = QObject::connect(&avvisi(), &Avvisi::collegamentoStabilito, [richiesta] {
+            ImpostoMessaggioDifferito(richiesta, 750, 2000, 100);
+        });
+        const int da = int(ecu.richieste.size());
+        VideataProva::Avvio();
+        ponte.avanzo(2200);
+        ponte.avanzo(1500);
+        QObject::disconnect(c);
+        EXPECT_TRUE(stato().Collegato);
+        QStringList r = Richieste(ecu, da);
+        r.removeAll(QStringLiteral("3E"));
+        EXPECT_EQ(r.mid(0, 6), (QStringList{"21 C5", "21 B4", "81", "10 81", "1A 80", "10 86 03"}));
+        EXPECT_EQ(r.mid(6, 4), caso.dopoIlCollegamento);
+        EXPECT_FALSE(stato().ListaRiavvolta);
+    }
 }
 
 namespace {
@@ -180,7 +235,7 @@ TEST(Richieste, NegativeAnswerShowsItsTextForFiveSecondsAndEndsTheList)
     int rinuncia = 0;
     RegistroBandaNegativa(420, 459, [&](int codice) { rinuncia = codice; });
     Collego(ponte);
-    // No periodic list: no positive answer clears the error line before its 5 s.
+    // No periodic list until the refusal has ended the list.
     stato().MessaggiCiclici = {};
     righe.clear();
     VideataProva::Avvio();
@@ -190,8 +245,14 @@ TEST(Richieste, NegativeAnswerShowsItsTextForFiveSecondsAndEndsTheList)
     EXPECT_EQ(stato().CodiceRichiesta, -1);
     EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
     EXPECT_TRUE(stato().PossoInviare);
+    // Then the keep-alive every 300 ms: its positive answers leave the error line alone.
+    stato().MessaggiCiclici[0] = CreoTrama(QByteArray(1, char(0x3E)));
+    stato().PosCiclico = 0;
+    stato().IntervalloCiclico = 300;
+    const int da = int(ecu.richieste.size());
     ponte.avanzo(4700);
-    EXPECT_EQ(righe.last(), QStringLiteral("Conditions not correct (cod. 22H )"));
+    EXPECT_GE(Richieste(ecu, da).count(QStringLiteral("3E")), 5) << "answered meanwhile";
+    EXPECT_EQ(righe, QStringList{QStringLiteral("Conditions not correct (cod. 22H )")});
     ponte.avanzo(400);
     EXPECT_EQ(righe.last(), QString());
     QObject::disconnect(&avvisi(), &Avvisi::segnalazione1, nullptr, nullptr);

@@ -1,19 +1,19 @@
 #include "link/Trama.h"
 
+#include "link/StatoLink.h"
+
 #include <gtest/gtest.h>
 
 #include <QList>
 
 #include <random>
+#include <type_traits>
+
+#include "support/Hex.h"
 
 using namespace kline;
 
 namespace {
-
-QByteArray Hex(const char *testo)
-{
-    return QByteArray::fromHex(QByteArray(testo).replace(' ', ""));
-}
 
 struct CasoTrama { const char *payload; const char *trama; };
 
@@ -41,6 +41,37 @@ TEST(CreoTrama, PayloadOf127BytesIsFramedAndLongerOrEmptyIsAnError)
     EXPECT_EQ(std::uint8_t(trama[0]), 0xFF);
     EXPECT_THROW(CreoTrama(QByteArray(128, '\x01'), 0x91), ErroreTrama);
     EXPECT_THROW(CreoTrama(QByteArray(), 0x91), ErroreTrama);
+}
+
+// A request list holds bare payloads, framed when sent: a frame put there would go out framed
+// twice. CreoTrama's result does not compile as an entry; bytes with a request frame's shape
+// are refused where they are put, and every payload the tool sends is taken.
+static_assert(!std::is_assignable_v<PayloadLista &, Trama>);
+static_assert(!std::is_constructible_v<PayloadLista, Trama>);
+static_assert(std::is_assignable_v<PayloadLista &, QByteArray>);
+
+TEST(ListaRichieste, AnEntryTakesPayloadsAndRefusesFramesWherePut)
+{
+    const char *payload[] = {"11 01", "3B CE 00", "27 01", "3E", "81", "21 F0 00 00 0E 32",
+                             // a download line and a write long enough to hold a header's count
+                             "36 02 06 0E 00 00 01 02 03", "3B B7 80 0E 08 00 00 00 00 00 00 00 00"};
+    ListaRichieste lista;
+    for (const char *p : payload) {
+        SCOPED_TRACE(p);
+        EXPECT_FALSE(FormaTramaRichiesta(Hex(p)));
+        EXPECT_NO_THROW(lista.MessaggioLista[0] = Hex(p));
+        EXPECT_EQ(lista.MessaggioLista[0], Hex(p));
+        const QByteArray trama = CreoTrama(Hex(p), 0x91);
+        EXPECT_TRUE(FormaTramaRichiesta(trama));
+        EXPECT_THROW(lista.MessaggioLista[1] = trama, ErroreTrama);
+        EXPECT_THROW(PayloadLista{trama}, ErroreTrama);
+        // At another ECU address too.
+        EXPECT_THROW(lista.MessaggioLista[1] = QByteArray(CreoTrama(Hex(p), 0x33)), ErroreTrama);
+        EXPECT_TRUE(lista.MessaggioLista[1].isEmpty()) << "nothing stored";
+    }
+    // An answer frame, or a frame with a wrong checksum, is not a request frame.
+    EXPECT_FALSE(FormaTramaRichiesta(CreoTramaRisposta(Hex("51 01"), 0x91)));
+    EXPECT_FALSE(FormaTramaRichiesta(Hex("82 91 F1 11 01 26")));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "support/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -57,4 +58,24 @@ TEST(Storage, SyncOfAFolderAndOfAFile)
     file.close();
     EXPECT_FALSE(platform::syncFile(file));
     EXPECT_EQ(cartella.read("a.bin"), "dati");
+}
+
+// The system's own refusals, met by root too: a folder that is a file takes no new file; a
+// folder and a file that can be written are told so, and the probe leaves nothing behind.
+TEST(Storage, WriteRefusal_TheSystemsReason_NothingLeftBehind)
+{
+    testsupport::TempFolder cartella;
+    cartella.write(QStringLiteral("FILE"), "a file");
+    EXPECT_TRUE(platform::writeRefusal(cartella.path()).isEmpty());
+    EXPECT_TRUE(platform::writeRefusal(cartella.file(QStringLiteral("FILE"))).isEmpty());
+    EXPECT_TRUE(platform::writeRefusal(cartella.file(QStringLiteral("NUOVO"))).isEmpty());
+    EXPECT_EQ(platform::writeRefusal(cartella.file(QStringLiteral("FILE/NUOVO"))), QStringLiteral("Not a directory"));
+    EXPECT_EQ(QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"FILE"});
+
+    // A medium a test stands for answers first.
+    platform::setWriteRefusal([](const QString &p) { return p.endsWith(u"FILE") ? QStringLiteral("Read-only file system") : QString(); });
+    EXPECT_EQ(platform::writeRefusal(cartella.file(QStringLiteral("FILE"))), QStringLiteral("Read-only file system"));
+    EXPECT_TRUE(platform::writeRefusal(cartella.path()).isEmpty());
+    platform::setWriteRefusal({});
+    EXPECT_TRUE(platform::writeRefusal(cartella.file(QStringLiteral("FILE"))).isEmpty());
 }

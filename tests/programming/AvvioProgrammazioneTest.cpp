@@ -53,7 +53,7 @@ class Archivio
 public:
     explicit Archivio(const char *edizione) : ambiente(QString::fromLatin1(edizione))
     {
-        CopioTesti(ambiente.cartella);
+        provataratura::CopioTesti(ambiente.cartella);
         files::stato().reset();
         ecu::statoProgrammazione().reset();
         ecu::statoLettura().reset();
@@ -117,7 +117,7 @@ TEST_P(Controlli, TheFirstFailingCheckIsRefusedWithItsMessageAndFocus)
     EXPECT_EQ(esito.chiave, QString::fromLatin1(c.chiave));
     const QString testo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(c.chiave));
     ASSERT_FALSE(testo.isEmpty()) << "the key is in the language file";
-    EXPECT_EQ(esito.messaggio, testo.toUpper().replace(QLatin1String("FXX"), QLatin1String("F93")).replace(QLatin1String("AXX"), QLatin1String("A93")));
+    EXPECT_EQ(esito.messaggio, testo.toUpper().replace(QLatin1String("FXX"), QLatin1String(".F93")).replace(QLatin1String("AXX"), QLatin1String(".A93")));
     EXPECT_EQ(esito.messaggio, esito.messaggio.toUpper());
     EXPECT_EQ(int(esito.fuoco), int(c.fuoco));
     EXPECT_EQ(esito.abilitoAvanzate, c.avanzate);

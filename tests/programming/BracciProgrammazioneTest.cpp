@@ -17,16 +17,12 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include "support/Hex.h"
 
 using ecu::SchermoProgrammazione;
 using provadownload::Testo;
 
 namespace {
-
-QByteArray Hex(const char *h)
-{
-    return QByteArray::fromHex(h);
-}
 
 QByteArray Conferma(std::uint8_t lid)
 {
@@ -36,7 +32,7 @@ QByteArray Conferma(std::uint8_t lid)
 
 QString ConA93(const char *sezione, const char *chiave)
 {
-    return Testo(sezione, chiave).replace(QStringLiteral("Axx"), QStringLiteral("A93"));
+    return Testo(sezione, chiave).replace(QStringLiteral("Axx"), QStringLiteral(".A93"));
 }
 
 class BracciProgrammazione : public provadownload::AmbienteDownload
@@ -152,8 +148,8 @@ class DopoData : public BracciProgrammazione, public testing::WithParamInterface
 
 const QByteArray Azzeramento0E80 = Hex("3BB7800E080000000000000000");
 const QByteArray Totale = Hex("31020E00000FBFF0");
-const QByteArray Corsa = Hex("31020E00000E3FF0");
-const QByteArray Caricatore = Hex("31020E40000E8000");
+const QByteArray CancelloParametri = Hex("31020E00000E3FF0");
+const QByteArray CancelloCaricatore = Hex("31020E40000E8000");
 
 TEST_P(DopoData, TheDateConfirmationStartsTheRunsNextStepWithItsTextAndTenSeconds)
 {
@@ -192,16 +188,16 @@ INSTANTIATE_TEST_SUITE_P(
         CasoDopoData{"Loader163Version4Level10ErasesAll", 163, QStringLiteral("V93AA004A01"), QStringLiteral("CARV93A0010"), 10,
                      Totale, 166, SchermoProgrammazione::TaraturaA, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_23"}},
         CasoDopoData{"Loader163Version5ErasesTheRange", 163, QStringLiteral("V93AA005A01"), QStringLiteral("CARV93A0010"), 10,
-                     Corsa, 164, SchermoProgrammazione::TaraturaA, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_23"}},
+                     CancelloParametri, 164, SchermoProgrammazione::TaraturaA, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_23"}},
         CasoDopoData{"Loader163Level9ErasesTheRange", 163, QStringLiteral("V93AA004A01"), QStringLiteral("CARV93A0009"), 9,
-                     Corsa, 164, SchermoProgrammazione::TaraturaA, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_23"}},
-        CasoDopoData{"Loader163BlankSoftwareErasesTheRange", 163, QString(), QStringLiteral("CARV93A0010"), 10, Corsa, 164,
+                     CancelloParametri, 164, SchermoProgrammazione::TaraturaA, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_23"}},
+        CasoDopoData{"Loader163BlankSoftwareErasesTheRange", 163, QString(), QStringLiteral("CARV93A0010"), 10, CancelloParametri, 164,
                      SchermoProgrammazione::TaraturaA, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_23"}},
-        CasoDopoData{"Update1043Level13ErasesTheLoader", 1043, Sw24, QStringLiteral("CARV93A0013"), 13, Caricatore, 1044,
+        CasoDopoData{"Update1043Level13ErasesTheLoader", 1043, Sw24, QStringLiteral("CARV93A0013"), 13, CancelloCaricatore, 1044,
                      SchermoProgrammazione::ProgUPG, {"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.11"}},
         CasoDopoData{"Update1043Level14WithoutBackupErasesAll", 1043, Sw24, Car14, 14, Totale, 1084, SchermoProgrammazione::ProgUPG,
                      {"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.10"}},
-        CasoDopoData{"Update1063ErasesTheLoader", 1063, Sw24, Car14, 14, Caricatore, 1064, SchermoProgrammazione::ProgUPG,
+        CasoDopoData{"Update1063ErasesTheLoader", 1063, Sw24, Car14, 14, CancelloCaricatore, 1064, SchermoProgrammazione::ProgUPG,
                      {"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.11"}},
         CasoDopoData{"Update1083WithoutBackupErasesAll", 1083, Sw24, Car14, 14, Totale, 1084, SchermoProgrammazione::ProgUPG,
                      {"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.10"}}),
@@ -237,7 +233,7 @@ TEST_F(BracciProgrammazione, ABackupThatCannotBeQueuedStopsTheUpdateWithNothingS
     EXPECT_FALSE(TimeOutAttivo());
     EXPECT_EQ(puntatoriRipristinati, 1);
     EXPECT_EQ(Videata(SchermoProgrammazione::ProgUPG).eventi,
-              (QStringList{QStringLiteral("BarraNascosta"), "Segnalazione1 " + ConA93("SEGNALAZIONI", "SEGNALAZIONE_27"),
+              (QStringList{QStringLiteral("BarraNascosta"), "Segnalazione1 " + ConA93("ProgUPG", "SEGNALAZIONE1.22"),
                            QStringLiteral("Abilito")}));
 }
 
@@ -264,9 +260,9 @@ TEST_F(BracciProgrammazione, TwelveClearingWritesThenTheRunsNextStep)
     const Caso casi[] = {
         {1200, Totale, 1024, SchermoProgrammazione::ProgUPG, "Segnalazione1 " + Testo("ProgUPG", "SEGNALAZIONE1.10")},
         {1504, Totale, 1505, SchermoProgrammazione::CancECU, "Segnalazione " + Testo("SEGNALAZIONI", "SEGNALAZIONE_69")},
-        {130, Corsa, 104, SchermoProgrammazione::TaraturaA, "Segnalazione1 " + Testo("SEGNALAZIONI", "SEGNALAZIONE_23")},
-        {660, Corsa, 604, SchermoProgrammazione::SalvaORB, "Segnalazione1 " + Testo("SEGNALAZIONI", "SEGNALAZIONE_23")},
-        {840, Corsa, 804, SchermoProgrammazione::InizioTunnel, "Segnalazione " + Testo("SEGNALAZIONI", "SEGNALAZIONE_23")},
+        {130, CancelloParametri, 104, SchermoProgrammazione::TaraturaA, "Segnalazione1 " + Testo("SEGNALAZIONI", "SEGNALAZIONE_23")},
+        {660, CancelloParametri, 604, SchermoProgrammazione::SalvaORB, "Segnalazione1 " + Testo("SEGNALAZIONI", "SEGNALAZIONE_23")},
+        {840, CancelloParametri, 804, SchermoProgrammazione::InizioTunnel, "Segnalazione " + Testo("SEGNALAZIONI", "SEGNALAZIONE_23")},
     };
     for (const Caso &c : casi) {
         ecu::statoProgrammazione().IndirizzoAzzeramento = 0x0E80;
@@ -359,15 +355,15 @@ TEST_P(FineCoda, TheLastConfirmationErasesWhenAParameterFileFollowsElseResets)
 INSTANTIATE_TEST_SUITE_P(
     Codici, FineCoda,
     testing::Values(
-        CasoFineCoda{"Programming158WithParametersErases", 158, true, Corsa, 104, SchermoProgrammazione::TaraturaA,
+        CasoFineCoda{"Programming158WithParametersErases", 158, true, CancelloParametri, 104, SchermoProgrammazione::TaraturaA,
                      {{"BarraNascosta"}, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_23"}}},
         CasoFineCoda{"Programming158MapsOnlyResets", 158, false, Hex("1101"), 125, SchermoProgrammazione::TaraturaA,
                      {{"BarraNascosta"}, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_69"}}},
-        CasoFineCoda{"Save650WithParametersErases", 650, true, Corsa, 604, SchermoProgrammazione::SalvaORB,
+        CasoFineCoda{"Save650WithParametersErases", 650, true, CancelloParametri, 604, SchermoProgrammazione::SalvaORB,
                      {{"BarraNascosta"}, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_23"}}},
         CasoFineCoda{"Save650MapsOnlyReopensTheGroupAndResets", 650, false, Hex("1101"), 625, SchermoProgrammazione::SalvaORB,
                      {{"BarraNascosta"}, {"Gruppo 1"}, {"Segnalazione1", "SalvaORB", "SEGNALAZIONE1.4"}}},
-        CasoFineCoda{"Tunnel848WithParametersErases", 848, true, Corsa, 804, SchermoProgrammazione::InizioTunnel,
+        CasoFineCoda{"Tunnel848WithParametersErases", 848, true, CancelloParametri, 804, SchermoProgrammazione::InizioTunnel,
                      {{"BarraNascosta"}, {"Segnalazione", "SEGNALAZIONI", "SEGNALAZIONE_23"}}},
         CasoFineCoda{"Tunnel848MapsOnlyResets", 848, false, Hex("1101"), 825, SchermoProgrammazione::InizioTunnel,
                      {{"BarraNascosta"}, {"Segnalazione1", "InizioTunnel", "SEGNALAZIONE.14"}, {"Segnalazione "}}},
@@ -448,14 +444,14 @@ TEST_F(BracciProgrammazione, AQueueEndingAtTheBreakpointsFollowsTheProgrammingSc
     shell::stato().VideataAttiva = shell::CodiceVideata::SalvaORB;
     soloLimiti(650);
     ecu::statoLettura().ContatoreAvanzamento = 104;
-    EXPECT_EQ(Confermo(650, 0xB4), QList<QByteArray>{Corsa});
+    EXPECT_EQ(Confermo(650, 0xB4), QList<QByteArray>{CancelloParametri});
     EXPECT_EQ(Codice(), 604);
     EXPECT_EQ(ecu::statoLettura().ContatoreAvanzamento, 0);
 
     shell::stato().VideataAttiva = shell::CodiceVideata::InizioTunnel;
     soloLimiti(848);
     ecu::statoLettura().ContatoreAvanzamento = 104;
-    EXPECT_EQ(Confermo(848, 0xB4), QList<QByteArray>{Corsa});
+    EXPECT_EQ(Confermo(848, 0xB4), QList<QByteArray>{CancelloParametri});
     EXPECT_EQ(Codice(), 804);
     EXPECT_EQ(ecu::statoLettura().ContatoreAvanzamento, 104) << "kept on the first-installation screen";
 }
@@ -483,7 +479,7 @@ TEST_F(BracciProgrammazione, TheCommandBeforeTheUploadStartsTheParameterRead)
     EXPECT_EQ(ecu::statoLettura().InizioArea, 0xE0000);
     EXPECT_EQ(ecu::statoLettura().FineArea, 0xE1865);
     EXPECT_EQ(vista.eventi, (QStringList{QStringLiteral("Barra 0/63"),
-                                         "Messaggio " + Testo("UpLoad", "SEGNALAZIONE1.5").replace("Fxx", "F93")}));
+                                         "Messaggio " + Testo("UpLoad", "SEGNALAZIONE1.5").replace("Fxx", ".F93")}));
 }
 
 TEST_F(BracciProgrammazione, TheSaveScreensRefusalResetsUnderItsOwnCode)

@@ -12,7 +12,9 @@
 #include "ecu/programmazione/BracciProgrammazione.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "link/Collegamento.h"
+#include "link/AccessoSicuro.h"
 #include "link/Parametri5Baud.h"
+#include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/SerialPort.h"
@@ -245,7 +247,7 @@ TEST(CancECUSimulata, DeleteErasesTheWholeFlashAndEndsReconnectedOnTheSuccessTex
     EXPECT_TRUE(c.isEnabled());
     EXPECT_TRUE(c.Esci.hasFocus());
     EXPECT_FALSE(platform::hourglassShown());
-    EXPECT_EQ(s.ecu.profilo().software, QByteArray(11, char(0xFF))) << "the erased ECU reports a blank software";
+    EXPECT_EQ(s.ecu.software(), QByteArray(11, char(0xFF))) << "the erased ECU reports a blank software";
     EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno);
     // The screen stays: another erase may start.
     ASSERT_TRUE(s.Cancello());
@@ -322,29 +324,64 @@ TEST(CancECUSimulata, EachStepLostOrWrongEndsWithoutSuccess)
     }
 }
 
-// A refusal the link does not retry gives the erase up: the failure text, the ECU reset under
-// 9999 and a plain reconnection that gives the screen back.
-TEST(CancECUSimulata, ARefusedEraseResultResetsTheEcuAndGivesTheScreenBack)
+// A refusal the link does not retry gives the erase up: the refusal's text, on the main
+// window's status line and, once the reset's answer has cleared that, on the screen (not the
+// silence's), the ECU reset under 9999 and a plain reconnection that gives the screen back.
+TEST(CancECUSimulata, ARefusedEraseStepTellsTheRefusalResetsTheEcuAndGivesTheScreenBack)
+{
+    // The erase's result, its start and the key refused (0x22 to the key is the ECU's "reset
+    // and try again", not a refusal).
+    const struct { std::uint8_t servizio; int lid; int nrc; } passi[] = {{0x33, 0x02, 0x22}, {0x31, 0x02, 0x22}, {0x27, 0x02, 0x35}};
+    for (const auto &[servizio, lid, nrc] : passi) {
+        SCOPED_TRACE(servizio);
+        Schermo s;
+        CancECU &c = s.Apro();
+        QStringList stato;
+        const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::segnalazione1,
+                                                  [&](const QString &t) { stato << t; });
+        ecusim::RegolaGuasto r;
+        r.servizio = servizio;
+        r.lid = lid;
+        r.tipo = TipoGuasto::Negativa;
+        r.parametro = nrc;
+        s.ecu.aggiungoRegola(r);
+        s.Tasto(platform::key::Delete);
+        ASSERT_TRUE(s.Avanzo(40000, [&] { return s.Richieste("1101") == 1; }));
+        const QString rifiuto = Testo("CancECU", "SEGNALAZIONE.3").arg(kline::TestoRispostaNegativa(nrc));
+        EXPECT_TRUE(stato.contains(kline::TestoRispostaNegativa(nrc)));
+        EXPECT_EQ(c.Segnalazione.text(), rifiuto);
+        EXPECT_EQ(kline::stato().CodiceRichiesta, 9999);
+        ASSERT_TRUE(s.Avanzo(20000, [&] {
+            const kline::StatoLink &l = kline::stato();
+            return l.Collegato && l.PossoInviare && l.CodiceRichiesta == 1;
+        }));
+        QObject::disconnect(connessione);
+        EXPECT_TRUE(c.isEnabled());
+        EXPECT_EQ(c.Segnalazione.text(), rifiuto);
+        EXPECT_NE(c.Segnalazione.text(), Testo("CancECU", "SEGNALAZIONE.2"));
+        EXPECT_EQ(s.Richieste("2701"), 1);
+        EXPECT_FALSE(platform::hourglassShown());
+    }
+}
+
+// Without the security-access key the erase does not start: the screen says the key is
+// missing and where it is set, nothing goes to the ECU, and the screen stays usable.
+TEST(CancECUSimulata, NoAccessKey_DeleteTellsWhereTheKeyIsSet_NothingIsSent)
 {
     Schermo s;
+    s.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=\r\n");
     CancECU &c = s.Apro();
-    ecusim::RegolaGuasto r;
-    r.servizio = 0x33;
-    r.lid = 0x02;
-    r.tipo = TipoGuasto::Negativa;
-    r.parametro = 0x22;
-    s.ecu.aggiungoRegola(r);
+    const qsizetype prima = s.ecu.richieste.size();
     s.Tasto(platform::key::Delete);
-    ASSERT_TRUE(s.Avanzo(40000, [&] { return s.Richieste("1101") == 1; }));
-    EXPECT_EQ(c.Segnalazione.text(), Testo("CancECU", "SEGNALAZIONE.2"));
-    EXPECT_EQ(kline::stato().CodiceRichiesta, 9999);
-    ASSERT_TRUE(s.Avanzo(20000, [&] {
-        const kline::StatoLink &l = kline::stato();
-        return l.Collegato && l.PossoInviare && l.CodiceRichiesta == 1;
-    }));
+    c.CosaFaccio.elapse();
+    EXPECT_EQ(c.Segnalazione.text(), kline::TestoChiaveMancante());
+    EXPECT_TRUE(c.Segnalazione.text().contains(QStringLiteral("CHIAVEACCESSO")));
+    s.Avanzo(5000);
+    for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
+        EXPECT_EQ(s.ecu.richieste[i].toHex(), "3e");
     EXPECT_TRUE(c.isEnabled());
-    EXPECT_EQ(c.Segnalazione.text(), Testo("CancECU", "SEGNALAZIONE.2"));
-    EXPECT_EQ(s.Richieste("2701"), 1);
+    EXPECT_FALSE(platform::hourglassShown());
+    EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno);
 }
 
 // The whole erase over the simulated ECU's pseudo-terminal with the real clock and the timers

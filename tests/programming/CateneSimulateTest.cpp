@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](ecusim::EcuSimulata &e) {
                    EXPECT_EQ(e.flash().Leggo(0xE0000, 300), Parametri("V93AA024A01"));
                    EXPECT_TRUE(e.flash().Vuota(0xE0000 + 300, 0xE3FF0));
-                   EXPECT_EQ(e.profilo().software, QByteArray("V93AA024A01"));
+                   EXPECT_EQ(e.software(), QByteArray("V93AA024A01"));
                    EXPECT_EQ(shell::stato().VideataModificata, (std::array<bool, 14>{}));
                },
                "55"},
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                "31 33 34 36 34 36 37 31 33 11 3E", 126, true, 2, S::TaraturaA,
                {{"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_70"}, {"Abilito"}, {"FuocoEsci"}},
                [](ecusim::EcuSimulata &e) {
-                   EXPECT_EQ(e.profilo().software, QByteArray("V93AA025A01")) << "the identification reports it";
+                   EXPECT_EQ(e.software(), QByteArray("V93AA025A01")) << "the identification reports it";
                    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025A01"));
                    EXPECT_EQ(e.flash().Leggo(0xE0000 + 378, 300), Flusso(300, 0x40));
                    const auto conto = [&e](const char *hex) { return e.richieste.count(QByteArray::fromHex(hex)); };
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](provalink::Ambiente &, ecusim::EcuSimulata &) {}, "31 33 11", 168, true, 3, S::TaraturaA, {},
                [](ecusim::EcuSimulata &e) {
                    EXPECT_TRUE(e.flash().Vuota(0xE0000, 0xFBFF0));
-                   EXPECT_EQ(e.profilo().software, QByteArray(11, char(0xFF))) << "blank after the erase";
+                   EXPECT_EQ(e.software(), QByteArray(11, char(0xFF))) << "blank after the erase";
                }},
         Catena{"Save604ReconnectsAt626", "principale", V::SalvaORB, 604, 0xE0000, 0xE3FF0,
                [](provalink::Ambiente &a, ecusim::EcuSimulata &) { Corsa(a, Parametri("V93AA024A01"), {}); },
@@ -492,8 +492,9 @@ TEST(GuastiCateneSimulate, EachStepLostOrWrongEndsWithoutSuccess)
 }
 
 // The identification after a reset reports what the flash holds: a loader programmed at
-// 0xE4000 gives its identifier, the software identifier at 0xE0004 follows an erase (blank)
-// and a download; a flash nothing touched leaves the profile's own identifiers.
+// 0xE4000 gives its identifier (a flash nothing touched there leaves the profile's own); the
+// software identifier is always the one at 0xE0004, the profile's in a fresh image, blank
+// after an erase.
 TEST(IdentitaSimulata, TheResetReportsTheProgrammedIdentifiers)
 {
     ecusim::EcuSimulata ecu;
@@ -502,7 +503,7 @@ TEST(IdentitaSimulata, TheResetReportsTheProgrammedIdentifiers)
     };
     invio(QByteArray(1, char(0x81)));
     invio(QByteArray("\x11\x01", 2));
-    EXPECT_EQ(ecu.profilo().software, QByteArray("V93AA024A01"));
+    EXPECT_EQ(ecu.software(), QByteArray("V93AA024A01"));
     EXPECT_EQ(ecu.profilo().versioneCaricatore, QByteArray("CARV93A0014"));
 
     invio(QByteArray(1, char(0x81)));
@@ -511,7 +512,7 @@ TEST(IdentitaSimulata, TheResetReportsTheProgrammedIdentifiers)
     invio(QByteArray(1, char(0x36)) + QByteArray("CARV93A0016"));
     invio(QByteArray(1, char(0x37)));
     invio(QByteArray("\x11\x01", 2));
-    EXPECT_EQ(ecu.profilo().software, QByteArray(11, char(0xFF)));
+    EXPECT_EQ(ecu.software(), QByteArray(11, char(0xFF)));
     EXPECT_EQ(ecu.profilo().versioneCaricatore, QByteArray("CARV93A0016"));
 
     // Part of the identifier erased again: the loader's identifier stays the last reported.

@@ -15,8 +15,8 @@ using supporto::S2;
 
 namespace {
 
-const QString Intestazione = supporto::Record('0', 0, QByteArray("0000") + QByteArray::fromHex("14122026") + "00000");
-const QString Fine = QStringLiteral("S804000000FB");
+const QString IntestazioneULP = supporto::Record('0', 0, QByteArray("0000") + QByteArray::fromHex("14122026") + "00000");
+const QString FineULP = QStringLiteral("S804000000FB");
 const QString Identificativo = QStringLiteral("V93AA012002");
 
 // 100 words from 0xE0000 in records of 42 words, as the tool writes parameter images.
@@ -50,13 +50,13 @@ protected:
 TEST_F(FileULPTest, ImageRecordsAreCopiedWithTheIdentifierPatchedAndTheCheckRecordLast)
 {
     const QStringList immagine = RecordImmagine();
-    ASSERT_TRUE(Preparo(QStringList{Intestazione} + immagine + QStringList{Fine}, QStringLiteral("   ")));
+    ASSERT_TRUE(Preparo(QStringList{IntestazioneULP} + immagine + QStringList{FineULP}, QStringLiteral("   ")));
 
     const QByteArray testo = cartella.read(QString::fromLatin1(NomeFileULP));
     EXPECT_EQ(testo.count("\r\n"), testo.count('\n')) << "every line ends in CR LF";
     const QStringList scritte = Scritte();
     ASSERT_EQ(scritte.size(), immagine.size() + 2);
-    EXPECT_EQ(scritte.front(), Intestazione);
+    EXPECT_EQ(scritte.front(), IntestazioneULP);
     for (int i = 1; i < immagine.size(); ++i)
         EXPECT_EQ(scritte[i + 1], immagine[i]) << "record " << i;
     EXPECT_EQ(scritte.back(), QStringLiteral("S80500000000FA"));
@@ -75,7 +75,7 @@ TEST_F(FileULPTest, ImageRecordsAreCopiedWithTheIdentifierPatchedAndTheCheckReco
 
 TEST_F(FileULPTest, WithASoftwareFileNoCheckRecordIsWritten)
 {
-    ASSERT_TRUE(Preparo(QStringList{Intestazione} + RecordImmagine() + QStringList{Fine}, QStringLiteral("SW.S19")));
+    ASSERT_TRUE(Preparo(QStringList{IntestazioneULP} + RecordImmagine() + QStringList{FineULP}, QStringLiteral("SW.S19")));
     const QStringList scritte = Scritte();
     ASSERT_EQ(scritte.size(), RecordImmagine().size() + 1);
     for (const QString &riga : scritte)
@@ -100,10 +100,10 @@ TEST_F(FileULPTest, PatchStaysInsideTheRecordAndTakesElevenCharactersAtMost)
 TEST_F(FileULPTest, RecordsFrom0xFBFF0AndOtherTypesAreDropped)
 {
     const QString tenuto = S2(0xFBFEF, "\x01");
-    ASSERT_TRUE(Preparo({Intestazione, supporto::Record('1', 0x1000, "\x42"), tenuto, S2(0xFBFF0, "\x02"), S2(0xFC000, "\x03"),
+    ASSERT_TRUE(Preparo({IntestazioneULP, supporto::Record('1', 0x1000, "\x42"), tenuto, S2(0xFBFF0, "\x02"), S2(0xFC000, "\x03"),
                          supporto::Record('3', 0x100000, "\x04"), supporto::Record('5', 3, ""), QString(),
-                         QStringLiteral("; a note"), QStringLiteral("S70500000000FA"), supporto::Record('9', 0, ""), Fine}));
-    EXPECT_EQ(Scritte(), (QStringList{Intestazione, supporto::Record('1', 0x1000, "\x42"), tenuto,
+                         QStringLiteral("; a note"), QStringLiteral("S70500000000FA"), supporto::Record('9', 0, ""), FineULP}));
+    EXPECT_EQ(Scritte(), (QStringList{IntestazioneULP, supporto::Record('1', 0x1000, "\x42"), tenuto,
                                       QStringLiteral("S80500000000FA")}));
 }
 
@@ -150,9 +150,9 @@ TEST_F(FileULPTest, ABadRecordRefusesTheImageAndLeavesTheTargetAsItWas)
     const QStringList immagine = RecordImmagine();
     struct Caso { const char *nome; QStringList righe; };
     const Caso casi[] = {
-        {"bad checksum", {Intestazione, immagine[0], supporto::ChecksumErrato(immagine[1])}},
+        {"bad checksum", {IntestazioneULP, immagine[0], supporto::ChecksumErrato(immagine[1])}},
         {"bad checksum in the patched record", {supporto::ChecksumErrato(immagine[0])}},
-        {"bad S0", {supporto::ChecksumErrato(Intestazione), immagine[0]}},
+        {"bad S0", {supporto::ChecksumErrato(IntestazioneULP), immagine[0]}},
         {"non-hex data", {QString(immagine[1]).replace(20, 1, u'Z')}},
     };
     for (const Caso &c : casi) {
@@ -186,7 +186,7 @@ TEST_F(StrumentiS19, SrecInfoReadsTheFileWithOnlyTheExpectedWarning)
         GTEST_SKIP() << "srec_info (srecord) is not installed";
     struct Caso { const char *software; const char *avviso; };
     for (const Caso &c : {Caso{"", "data in termination record ignored"}, Caso{"SW.S19", "no execution start address record"}}) {
-        ASSERT_TRUE(Preparo(QStringList{Intestazione} + RecordImmagine() + QStringList{Fine}, QString::fromLatin1(c.software)));
+        ASSERT_TRUE(Preparo(QStringList{IntestazioneULP} + RecordImmagine() + QStringList{FineULP}, QString::fromLatin1(c.software)));
         const supporto::Esito esito = supporto::Eseguo(srecInfo, {Destinazione()});
         EXPECT_EQ(esito.codice, 0) << esito.errori.toStdString();
         // srec_info folds long messages over several lines.
@@ -198,7 +198,7 @@ TEST_F(StrumentiS19, SrecInfoReadsTheFileWithOnlyTheExpectedWarning)
 
 TEST_F(StrumentiS19, SrecCatAndObjcopyGiveTheImageDataWithTheIdentifier)
 {
-    ASSERT_TRUE(Preparo(QStringList{Intestazione} + RecordImmagine() + QStringList{Fine}));
+    ASSERT_TRUE(Preparo(QStringList{IntestazioneULP} + RecordImmagine() + QStringList{FineULP}));
     QStringList righe = Scritte();
     righe.removeLast();
     cartella.write(QStringLiteral("SENZA.ULP"), supporto::Testo(righe));

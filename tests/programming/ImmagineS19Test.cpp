@@ -16,8 +16,8 @@ using namespace programming;
 
 namespace {
 
-const QString Fine = QStringLiteral("S804000000FB");
-const QString Intestazione = QStringLiteral("S010000030303030141220263030303030D3");
+const QString FineImmagine = QStringLiteral("S804000000FB");
+const QString IntestazioneImmagine = QStringLiteral("S010000030303030141220263030303030D3");
 
 // A parameter file of the given records, CR LF after each.
 QByteArray Parametri(const QStringList &record)
@@ -72,10 +72,10 @@ protected:
 
 TEST_F(Immagine, HeaderCarriesTheDateOfWriting)
 {
-    EXPECT_EQ(RecordIntestazione(QDate(2026, 12, 14)), Intestazione);
+    EXPECT_EQ(RecordIntestazione(QDate(2026, 12, 14)), IntestazioneImmagine);
     EXPECT_EQ(RecordIntestazione(QDate(2027, 1, 5)).mid(16, 8), QStringLiteral("05012027"));
     ASSERT_EQ(Scrivo(QByteArray()), EsitoImmagine::Scritta);
-    EXPECT_EQ(Scritte(), (QStringList{Intestazione, Fine}));
+    EXPECT_EQ(Scritte(), (QStringList{IntestazioneImmagine, FineImmagine}));
     EXPECT_TRUE(cartella.read(QStringLiteral("SET.F93")).endsWith("FB\r\n"));
 }
 
@@ -98,8 +98,8 @@ TEST_F(Immagine, DataRecordsFollowOneAnotherFrom0xE0000InRecordsOf42Words)
         ASSERT_EQ(Scrivo(Parametri(c.record)), EsitoImmagine::Scritta) << c.nome;
         const QStringList righe = Scritte();
         ASSERT_EQ(righe.size(), c.numero + 2) << c.nome;
-        EXPECT_EQ(righe.front(), Intestazione) << c.nome;
-        EXPECT_EQ(righe.back(), Fine) << c.nome;
+        EXPECT_EQ(righe.front(), IntestazioneImmagine) << c.nome;
+        EXPECT_EQ(righe.back(), FineImmagine) << c.nome;
         if (!c.attesi.isEmpty()) {
             EXPECT_EQ(righe.mid(1, c.numero), c.attesi) << c.nome;
         }
@@ -181,7 +181,7 @@ TEST_F(Immagine, RecordsOfARangeGoToTheAddressGiven)
 TEST_F(Immagine, ReadBack_WordsBecomeRecordsInFileOrder)
 {
     using supporto::S2;
-    const QString s0 = Intestazione;
+    const QString s0 = IntestazioneImmagine;
     struct Caso
     {
         const char *nome;
@@ -189,9 +189,9 @@ TEST_F(Immagine, ReadBack_WordsBecomeRecordsInFileOrder)
         QStringList attesi;
     };
     const Caso casi[] = {
-        {"signed words", {s0, S2(0xE0000, QByteArray::fromHex("00010002FFFF80009C407FFF")), Fine},
+        {"signed words", {s0, S2(0xE0000, QByteArray::fromHex("00010002FFFF80009C407FFF")), FineImmagine},
          {"000001", "000002", "-00001", "-32768", "-25536", "032767"}},
-        {"a first word above 0x7FFF reads 0", {S2(0xE0000, QByteArray::fromHex("FFFF8000")), Fine}, {"000000", "-32768"}},
+        {"a first word above 0x7FFF reads 0", {S2(0xE0000, QByteArray::fromHex("FFFF8000")), FineImmagine}, {"000000", "-32768"}},
         {"records one after another", {S2(0xE0000, QByteArray::fromHex("0001")), S2(0xE0002, QByteArray::fromHex("00020003"))},
          {"000001", "000002", "000003"}},
         {"S1 records in word order, addresses not used",

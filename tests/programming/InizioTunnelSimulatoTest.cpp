@@ -5,6 +5,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
+#include "link/AccessoSicuro.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "shell/GestioneVideate.h"
@@ -12,6 +13,7 @@
 #include "shell/Testi.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -32,9 +34,9 @@ ecusim::ProfiloEcu ProfiloCon(const char *nome, const QString &software = QStrin
     return p;
 }
 
-// The working files hold the ECU's memory as the block reads store it: the parameter area
-// whole, the map memory words (records 2-80, the type flag 0) and the map rows, which are the
-// start map's.
+// The working files hold what the run left in the ECU, as the block reads store it: the
+// parameter area whole (record 2, the code's second word, cleared as every read clears it)
+// and, map memory and map rows alike, the start map the run wrote, every record of it.
 void VerificoFileLavoro(ecusim::EcuSimulata &ecu, const QString &famiglia)
 {
     ecu::FileRecord parametri(ecu::FileParametri::PercorsoLavoro(), ecu::FileRecord::Apertura::Lettura);
@@ -50,19 +52,12 @@ void VerificoFileLavoro(ecusim::EcuSimulata &ecu, const QString &famiglia)
     ASSERT_EQ(mappe.NumeroRecord(), 848);
     const std::vector<std::int32_t> avvio = MappaAvvio(Standard(famiglia));
     diversi = 0;
-    for (int n = 2; n <= 848; ++n) {
-        double atteso = avvio[std::size_t(n - 1)];
-        if (n == ecu::FileMappe::RigaTipo)
-            atteso = 0;
-        else if (n <= 80)
-            atteso = ecu::ParolaInValore(ecu.memoria().Parola(ecusim::MemoriaEcu::InizioMappe + 2u * std::uint32_t(n - 1)), true);
+    for (int n = 1; n <= 848; ++n) {
+        const double atteso = avvio[std::size_t(n - 1)];
         if (mappe.Valore(n) != atteso && ++diversi < 5)
             ADD_FAILURE() << "record " << n << ": " << mappe.Valore(n).value_or(-99999) << " instead of " << atteso;
     }
     EXPECT_EQ(diversi, 0);
-    // The map rows are the start map's.
-    for (int n : {81, 336, 337, 600, 848})
-        EXPECT_EQ(mappe.Valore(n), double(avvio[std::size_t(n - 1)])) << n;
 }
 
 struct Corsa
@@ -112,7 +107,7 @@ TEST_P(CorseSimulate, FromInviaToTheInstallationStep)
     EXPECT_GE(b.RichiesteDa(prima, "3e"), 1) << "the TesterPresent after the reset";
     EXPECT_GE(b.RichiesteDa(prima, "81"), 1) << "the link rebuilt";
     EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), Standard(famiglia).toLatin1());
-    EXPECT_EQ(b.ecu.profilo().software, Standard(famiglia).toLatin1()) << "the identity after the reset";
+    EXPECT_EQ(b.ecu.software(), Standard(famiglia).toLatin1()) << "the identity after the reset";
     EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
 
     shell::StatoShell &s = shell::stato();
@@ -142,6 +137,8 @@ TEST_P(CorseSimulate, FromInviaToTheInstallationStep)
 INSTANTIATE_TEST_SUITE_P(Modelli, CorseSimulate,
                          testing::Values(Corsa{"Model93WithSoftware", "93", "principale", "V93AA", true, true, true},
                                          Corsa{"Model93WithoutSoftware", "93", "principale", "V93AA", false, true, true},
+                                         // An erased ECU gets the software with the start calibration.
+                                         Corsa{"Model93Erased", "93", "cancellata", "V93AA", true, true, true},
                                          Corsa{"V93MPartAOnly", "V93M", "v93m", "V93MA", false, false, true},
                                          Corsa{"TkrClosedAfterTheReset", "TKR", "tkr", "TKRAA", false, false, false}),
                          [](const testing::TestParamInfo<Corsa> &i) { return std::string(i.param.nome); });
@@ -275,6 +272,26 @@ TEST_F(GuastiCorsa, EsciIsRefusedFromTheClearingAndTheRunGoesOn)
     t.KeyDown(tasto, 0);
     EXPECT_EQ(b.domande, 0);
     ASSERT_TRUE(b.Avanzo(300000, [&] { return b.PassoSuccessivo(); }));
+}
+
+// Without the security-access key INVIA starts nothing: the working image stays, nothing goes
+// to the ECU, and the screen says the key is missing and where it is set.
+TEST_F(GuastiCorsa, NoAccessKey_InviaTellsWhereTheKeyIsSet_NothingIsDeletedOrSent)
+{
+    b.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=1234\r\n");
+    b.ambiente.cartella.write(QStringLiteral("ORBMAPPA.TMP"), "000001\r\n");
+    shell::stato().DatiLetti = true;
+    programming::InizioTunnel &t = *b.t;
+    t.InviaTar.Click();
+    EXPECT_EQ(t.Segnalazione1.text(), kline::TestoChiaveMancante());
+    EXPECT_TRUE(t.Segnalazione1.text().contains(QStringLiteral("CHIAVEACCESSO")));
+    b.Avanzo(3000);
+    EXPECT_EQ(b.RichiesteDa(prima, "27"), 0);
+    EXPECT_EQ(b.RichiesteDa(prima, "3b"), 0);
+    EXPECT_TRUE(QFileInfo::exists(b.ambiente.cartella.file(QStringLiteral("ORBMAPPA.TMP"))));
+    EXPECT_TRUE(shell::stato().DatiLetti);
+    EXPECT_TRUE(t.isEnabled());
+    EXPECT_FALSE(b.PassoSuccessivo());
 }
 
 TEST_F(GuastiCorsa, EsciBeforeTheClearingStopsTheRunCleanly)

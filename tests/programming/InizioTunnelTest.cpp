@@ -38,7 +38,7 @@ QString Testo(const char *sezione, const char *chiave)
     return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
 }
 
-// The program folder with the start files, texts and no link.
+// The program folder with the start files, texts, the security-access key set, and no link.
 class Programma
 {
 public:
@@ -46,6 +46,7 @@ public:
         : ambiente(QString::fromLatin1(edizione))
     {
         CopioTesti(ambiente.cartella, lingua);
+        ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
         ScrivoAvvio(ambiente.cartella, QString::fromLatin1(famiglia));
         kline::stato().CodaMessaggi.Fermo();
     }
@@ -158,9 +159,9 @@ TEST_P(ControlliAvvio, RefusesAtTheFirstFailingCheckWithItsText)
     EXPECT_FALSE(e.testo.isEmpty());
     QString atteso = Testo(k.sezione, k.chiave);
     if (e.chiave == QLatin1String("SEGNALAZIONE_58"))
-        atteso = atteso.toUpper().replace(QStringLiteral("FXX"), QStringLiteral("F93"));
+        atteso = atteso.toUpper().replace(QStringLiteral("FXX"), QStringLiteral(".F93"));
     if (e.chiave == QLatin1String("SEGNALAZIONE_80"))
-        atteso.replace(QStringLiteral("Axx"), QStringLiteral("A93"));
+        atteso.replace(QStringLiteral("Axx"), QStringLiteral(".A93"));
     EXPECT_EQ(e.testo, atteso);
 }
 

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace mappaimmaginetest {
+
 using namespace programming;
 
 namespace provamappa {
@@ -348,3 +350,5 @@ TEST_F(MappaImmagine, TheNameKeepsItsZeroBytes)
 }
 
 } // namespace
+
+}  // namespace mappaimmaginetest

@@ -8,10 +8,12 @@
 #include "Ambiente.h"
 #include "EcuSimulata.h"
 #include "ecu/CollegamentoLink.h"
+#include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "ecu/Stato.h"
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
+#include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -20,6 +22,7 @@
 #include "programming/ConversioniDownload.h"
 #include "programming/Preparazione.h"
 #include "programming/screens/ProgUPG.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -28,11 +31,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+namespace progupgtest {
 
 using namespace programming;
 using supporto::S2;
@@ -123,12 +129,15 @@ public:
         }
         return fine();
     }
-    // AGGIORNA and the run until the screen is enabled with nothing in flight.
-    bool Aggiorno(int ms = 600000)
+    // AGGIORNA and the run until the screen is enabled with nothing in flight; passo runs at
+    // every step of it.
+    bool Aggiorno(int ms = 600000, const std::function<void()> &passo = {})
     {
         p->Aggiorna.Click();
         Avanzo(600);
-        return Avanzo(ms, [this] {
+        return Avanzo(ms, [this, &passo] {
+            if (passo)
+                passo();
             const kline::StatoLink &s = kline::stato();
             return s.Collegato && s.PossoInviare && p->isEnabled() && !p->ControlloCondizioni.isRunning()
                    && s.MessaggioDifferito.Messaggio.isEmpty() && (s.CodiceRichiesta == -1 || s.CodiceRichiesta == 1);
@@ -208,6 +217,28 @@ TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
     }
 }
 
+// Without the security-access key the update does not start: the screen says the key is
+// missing and where it is set, no working folder is made and only the status read goes out.
+TEST(ProgUPGAggiorna, NoAccessKey_TellsWhereTheKeyIsSet_NothingIsMadeOrSent)
+{
+    Schermo s;
+    s.InstalloFile();
+    s.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\n" + provaaggiornamento::SezioneSchema());
+    ProgUPG &p = s.Apro();
+    const qsizetype prima = s.ecu.richieste.size();
+    const int beep = platform::beepCount();
+    p.Aggiorna.Click();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(p.Segnalazione1.text(), kline::TestoChiaveMancante());
+    EXPECT_TRUE(p.Segnalazione1.text().contains(QStringLiteral("CHIAVEACCESSO")));
+    EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+    s.Avanzo(3000);
+    EXPECT_FALSE(QDir(s.Cartella()).exists()) << "nothing made";
+    for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
+        EXPECT_EQ(s.ecu.richieste[i].toHex(), "21a7");
+    EXPECT_TRUE(p.isEnabled());
+}
+
 TEST(ProgUPGCondizioni, TheRunWaitsWithABeepWhileTheConditionsAreUnmet)
 {
     Schermo s;
@@ -236,22 +267,48 @@ TEST(ProgUPGCorsa, ALevel10RunEndsWithTheBestLoaderTheStandardSoftwareAndTheCali
     s.InstalloFile();
     const QByteArray parametri = s.ecu.flash().Leggo(0xE0000, ecusim::MemoriaEcu::ByteParametri);
     ProgUPG &p = s.Apro();
-    ASSERT_TRUE(s.Aggiorno());
+    // The backup's parameter member as the run made it (the working folder goes at the end).
+    const QString membro = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstParametri;
+    QByteArray backup;
+    ASSERT_TRUE(s.Aggiorno(600000, [&] {
+        QFile f(membro);
+        if (backup.isEmpty() && f.open(QIODevice::ReadOnly))
+            backup = f.readAll();
+    }));
     EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
     EXPECT_FALSE(p.Aggiorna.isEnabled());
     EXPECT_FALSE(QDir(s.Cartella()).exists()) << "working folder removed";
     EXPECT_EQ(kline::stato().LivelloCaricatore, 16);
     EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QString::fromLatin1(Standard));
-    // The backup holds the words as the block reads gave them (least significant byte
-    // first) and the image programs them high byte first: the simulator keeps both orders as
-    // they come, so each word's two bytes come back swapped.
+    // The backup written back by the run's own download: the parameter area as it was, with
+    // the new software's identifier.
     QByteArray attesi = parametri;
-    for (int i = 0; i + 1 < attesi.size(); i += 2)
-        std::swap(attesi[i], attesi[i + 1]);
     attesi.replace(4, 11, Standard);
     EXPECT_EQ(s.ecu.flash().Leggo(0xE0000, ecusim::MemoriaEcu::ByteParametri), attesi);
     EXPECT_EQ(s.Richieste("340e4000000e8000"), 1) << "the level-12 loader";
     EXPECT_EQ(s.Richieste("340e4000050e8000"), 1) << "the best loader";
+
+    // Read back by the tool, the parameters are the backup's words record for record, but for
+    // the new software's identifier (records 3 to 8) and the calibration code's second word,
+    // which the image read clears (record 2). The two reads write some words in other forms
+    // (the backup signed, the image read 481-489 unsigned): words are compared.
+    ASSERT_FALSE(backup.isEmpty()) << "the backup's parameter member was made";
+    // The reading screen's parameter read (its map read is not asked for: mode 0 after it).
+    shell::stato().ModoLettura = 0;
+    ecu::CaricoLetturaOrb(1);
+    const QString lavoro = ecu::FileParametri::PercorsoLavoro();
+    ASSERT_TRUE(s.Avanzo(120000, [&] { return QFileInfo(lavoro).size() == qint64(backup.size()); }))
+        << QFileInfo(lavoro).size() << " of " << backup.size() << " bytes";
+    QFile letto(lavoro);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    const QList<QByteArray> righe = letto.readAll().split('\n'), attese = backup.split('\n');
+    ASSERT_EQ(righe.size(), attese.size());
+    const auto parola = [](const QByteArray &riga) { return std::uint16_t(riga.left(6).trimmed().toInt()); };
+    int diverse = 0;
+    for (qsizetype n = 1; n < righe.size(); ++n)
+        if ((n == 1 || n > 8) && parola(righe[n - 1]) != parola(attese[n - 1]) && ++diverse < 5)
+            ADD_FAILURE() << "record " << n << ": " << righe[n - 1].toStdString() << " instead of " << attese[n - 1].toStdString();
+    EXPECT_EQ(diverse, 0);
 }
 
 } // namespace
@@ -268,6 +325,18 @@ void BackupNellaCartella(Schermo &s)
     righe << QStringLiteral("S804000000FB");
     QDir().mkpath(s.Cartella());
     s.ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042") + shell::edizione().EstImmagine, supporto::Testo(righe));
+}
+
+// The parameter reads before the run's first erase: the backup's.
+int LettureBackup(const Schermo &s)
+{
+    int n = 0;
+    for (const QByteArray &r : s.ecu.richieste) {
+        if (r.startsWith("\x31\x02"))
+            break;
+        n += r.startsWith("\x21\xF0") ? 1 : 0;
+    }
+    return n;
 }
 
 } // namespace
@@ -289,8 +358,9 @@ TEST(ProgUPGCorsa, TheRunFollowsTheLoaderLevelAndTheIdentityNumbers)
         // Both identity numbers 0xFFFF: no backup; the ECU had a software but no number 38,
         // so stage 4 does not follow and the folder stays.
         {"identffff", [](ecusim::ProfiloEcu &e) { e.versioneCaricatore = "CARV93A0010"; }, false, "SEGNALAZIONE1.21", 0, 1, 1, true},
-        // From level 14 with a backup: no loader stage, straight to the calibration.
-        {"principale", {}, true, "SEGNALAZIONE1.3", 63, 0, 0, false},
+        // From level 14 with a backup: no loader stage, straight to the calibration; the
+        // backup is the calibration sent, never read over.
+        {"principale", {}, true, "SEGNALAZIONE1.3", 0, 0, 0, false},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.profilo);
@@ -301,10 +371,7 @@ TEST(ProgUPGCorsa, TheRunFollowsTheLoaderLevelAndTheIdentityNumbers)
         ProgUPG &p = s.Apro();
         ASSERT_TRUE(s.Aggiorno());
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", c.fine));
-        int letture = 0;
-        for (const QByteArray &r : s.ecu.richieste)
-            letture += r.startsWith("\x21\xF0") ? 1 : 0;
-        EXPECT_EQ(letture, c.letturaParametri);
+        EXPECT_EQ(LettureBackup(s), c.letturaParametri);
         EXPECT_EQ(s.Richieste("340e4000000e8000"), c.caricatore12);
         EXPECT_EQ(s.Richieste("340e4000050e8000"), c.caricatore14);
         EXPECT_EQ(QDir(s.Cartella()).exists(), c.cartellaResta);
@@ -366,7 +433,7 @@ TEST(ProgUPGCorsa, ALostAnswerResumesAtTheKeptCodesAndOtherwiseLeavesTheFailureS
 }
 
 // A parameter backup lost in flight, then AGGIORNA again: read again when no backup of the
-// ECU is in the folder, skipped when an earlier one is.
+// ECU is in the folder; an earlier one in the folder is the calibration sent, never read over.
 TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
 {
     for (const bool prima : {false, true}) {
@@ -376,6 +443,13 @@ TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
         if (prima)
             BackupNellaCartella(s);
         ProgUPG &p = s.Apro();
+        if (prima) {
+            // The earlier backup is the calibration sent: nothing is read over it.
+            ASSERT_TRUE(s.Aggiorno());
+            EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+            EXPECT_EQ(LettureBackup(s), 0);
+            continue;
+        }
         ecusim::RegolaGuasto r;
         r.servizio = 0x21;
         r.lid = 0xF0;
@@ -396,7 +470,7 @@ TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
         const int primaLettura = letture();
         ASSERT_TRUE(s.Aggiorno());
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
-        EXPECT_EQ(letture() - primaLettura, prima ? 0 : 63);
+        EXPECT_EQ(letture() - primaLettura, 63);
     }
 }
 
@@ -425,9 +499,9 @@ TEST(ProgUPGCorsa, ARefusedEraseResetsTheEcuAndLeavesTheFailureShowing)
     EXPECT_TRUE(QDir(s.Cartella()).exists()) << "the backups stay";
 }
 
-// From level 14 the calibration stage needs a sound parameter backup: a damaged one stops the
-// run before the erase that would precede the calibration.
-TEST(ProgUPGCorsa, ADamagedBackupStopsTheRunBeforeTheCalibrationErase)
+// From level 14 the calibration the run sends is the backup: a damaged one refuses the run
+// before anything is erased, as no backup at all does.
+TEST(ProgUPGCorsa, ADamagedBackupRefusesTheRunBeforeAnythingIsErased)
 {
     Schermo s("identffff");
     s.InstalloFile();
@@ -435,10 +509,84 @@ TEST(ProgUPGCorsa, ADamagedBackupStopsTheRunBeforeTheCalibrationErase)
     s.ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042") + shell::edizione().EstImmagine,
                               supporto::Testo({QStringLiteral("S2 not a record")}));
     ProgUPG &p = s.Apro();
+    p.Aggiorna.Click();
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.20"));
+    EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+    s.Avanzo(5000);
+    EXPECT_EQ(s.Richieste("31020e00000fbff0"), 0) << "nothing erased";
+    EXPECT_EQ(s.Richieste("2701"), 0);
+    EXPECT_TRUE(p.isEnabled());
+}
+
+namespace {
+
+QString FileBackup(const Schermo &s, const QString &estensione)
+{
+    return s.Cartella() + QStringLiteral("/SN000000042") + estensione;
+}
+
+QByteArray Letto(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The calibration stage's check left unanswered: the update could not be completed, and the
+// backup of the calibration stays whole. AGGIORNA again: the backup is sent again as it is,
+// never read over from the ECU the update has erased, and the folder goes at the end.
+TEST(ProgUPGRipresa, AnUpdateInterruptedAfterItsTransferIsSentAgainFromItsBackup)
+{
+    Schermo s;
+    s.InstalloFile();
+    ProgUPG &p = s.Apro();
+    // The two loaders' checks answered, the calibration's lost.
+    ecusim::RegolaGuasto r;
+    r.servizio = 0x33;
+    r.lid = 0x01;
+    r.salta = 2;
+    r.volte = 1;
+    r.tipo = ecusim::TipoGuasto::Silenzio;
+    s.ecu.aggiungoRegola(r);
     ASSERT_TRUE(s.Aggiorno());
     s.Avanzo(5000);
     EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.2"));
-    EXPECT_EQ(s.Richieste("31020e00000fbff0"), 1) << "stage 1's erase only";
-    EXPECT_EQ(s.Richieste("2701"), 1) << "no security access for the calibration";
-    EXPECT_TRUE(p.isEnabled());
+    const QString backup = FileBackup(s, shell::edizione().EstImmagine);
+    const QByteArray salvato = Letto(backup);
+    ASSERT_FALSE(salvato.isEmpty());
+    EXPECT_EQ(s.Richieste("340e0000000fbff0"), 1) << "the calibration was sent";
+
+    const qsizetype prima = s.ecu.richieste.size();
+    ASSERT_TRUE(s.Aggiorno());
+    qsizetype letture = 0, erase = 0;
+    for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i) {
+        erase += s.ecu.richieste[i].startsWith("\x31\x02") ? 1 : 0;
+        letture += (erase == 0 && s.ecu.richieste[i].startsWith("\x21\xF0")) ? 1 : 0;
+    }
+    EXPECT_EQ(letture, 0) << "no backup read over the one in the folder";
+    EXPECT_GE(erase, 1);
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+    EXPECT_FALSE(QDir(s.Cartella()).exists());
 }
+
+// An ECU whose parameter area reads erased, with no backup of it: the read is no calibration;
+// the update stops before anything is erased, and no backup is written.
+TEST(ProgUPGBackup, AnErasedParameterAreaIsNeverTakenAsTheCalibration)
+{
+    Schermo s;
+    s.InstalloFile();
+    s.ecu.flash().Cancello(0xE0000, 0xE1865);
+    ProgUPG &p = s.Apro();
+    ASSERT_TRUE(s.Aggiorno());
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.26").arg(shell::PercorsoProgramma(QStringLiteral("TEMP\\SN000000042"))));
+    EXPECT_EQ(s.Richieste("21f000000e32"), 1) << "the read started";
+    EXPECT_EQ(s.Richieste("2701"), 0) << "no security access: nothing erased";
+    EXPECT_FALSE(QFile::exists(FileBackup(s, shell::edizione().EstImmagine)));
+    EXPECT_FALSE(QFile::exists(FileBackup(s, shell::edizione().EstMappe)));
+    EXPECT_TRUE(p.isEnabled());
+    EXPECT_TRUE(p.Aggiorna.isEnabled());
+    EXPECT_FALSE(p.BarraPercentuale.isVisible());
+}
+
+}  // namespace progupgtest

@@ -13,6 +13,8 @@
 #include "ecu/programmazione/BracciProgrammazione.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "files/StatoFile.h"
+#include "link/AccessoSicuro.h"
+#include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
@@ -21,19 +23,28 @@
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
 #include "programming/screens/AvvioProgrammazione.h"
+#include "programming/screens/CancECU.h"
 #include "programming/screens/TaraturaA.h"
+#include "screens/shell/MDISeqF.h"
+#include "screens/shell/OpzioniMenu.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QPointer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+
+namespace programmazionesimulatatest {
 
 using namespace programming;
 using namespace provataratura;
@@ -71,10 +82,13 @@ public:
         : ambiente(QString::fromLatin1(edizione)), ecu(*ecusim::Profilo(QString::fromLatin1(profilo))), ponte(ambiente, ecu)
     {
         // A software whose variant suits the hardware code, as the files of the runs.
-        ecu.profilo().software = "V93AA024001";
+        ecusim::ProfiloEcu profiloCorsa = ecu.profilo();
+        profiloCorsa.software = "V93AA024001";
+        ecu.impostoProfilo(profiloCorsa);
         ecu.chiaveAccesso = 0x12345678;
+        impianto.memoria = ecu.memoriaCondivisa();   // the breakpoints are the ECU's map memory
         ecu.aggiungoServizio(0x3B, 0xB4, [this](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
-        CopioTesti(ambiente.cartella);
+        provataratura::CopioTesti(ambiente.cartella);
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
         files::stato().reset();
         ecu::statoProgrammazione().reset();
@@ -91,6 +105,12 @@ public:
         shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
                                [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
         RegistroTaraturaA();
+        RegistroCancECU();
+        screens::AzzeroVociMenu();
+        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+            messaggi << testo;
+            return shell::Risposta::OK;
+        });
         // The ECU catalogue gives every identified ECU a product type.
         kline::agganci().AbilitoFunzioni = [] { kline::stato().TipoProdottoECU = 1; };
         kline::AvvioCollegamento();
@@ -106,7 +126,11 @@ public:
     ~Banco()
     {
         delete t.data();
+        delete c.data();
+        finestra.reset();
         kline::ChiudoCollegamento();
+        shell::ImpostoVisualizzatore({});
+        screens::AzzeroVociMenu();
         ImpostoFineProgramma(nullptr);
         shell::AzzeroRegistroVideate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -121,9 +145,15 @@ public:
     {
         for (int tempo = 0; tempo < ms && !fine(); tempo += 10) {
             ponte.avanzo(10);
-            // The screen's timer, between the link's steps.
-            if (t && tempo % 150 == 0)
-                t->EseguoOperazione();
+            // The screen's timer, between the link's steps; the main window's queued notices.
+            if (tempo % 150 == 0) {
+                if (t)
+                    t->EseguoOperazione();
+                if (c)
+                    c->CosaFaccio.elapse();
+                if (finestra)
+                    QCoreApplication::processEvents();
+            }
         }
         return fine();
     }
@@ -168,6 +198,9 @@ public:
     provalink::Ponte ponte;
     ecusim::ImpiantoSimulato impianto;
     QPointer<TaraturaA> t;
+    QPointer<CancECU> c;
+    std::unique_ptr<screens::MDISeqF> finestra;
+    QStringList messaggi;
     int fini = 0;
 };
 
@@ -341,6 +374,44 @@ TEST(ProgrammazioneSimulata, TheLoaderIsRefusedWithTheEngineRunning)
     EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
 }
 
+// Without the security-access key neither the ECU's nor the loader's programming starts:
+// the screen says the key is missing and where it is set, nothing is prepared or sent.
+TEST(ProgrammazioneSimulata, NoAccessKey_NeitherProgrammingStarts_TheScreenTellsWhereTheKeyIsSet)
+{
+    Banco b;
+    b.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[IMPOSTAZIONI]\r\nIDENTITATESTER=0000000000\r\n");
+    Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+    // The engine off: nothing else holds either programming back.
+    b.ecu.live().statoCentralina = {0, 0, 0, 0, 0, 0};
+    TaraturaA &t = b.Apro();
+    b.Scelgo(true, false);
+    shell::stato().DatiLetti = shell::stato().MappeLette = true;
+    ASSERT_TRUE(b.AvanzoFinche([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 0; }, 3000));
+    const qsizetype prima = b.ecu.richieste.size();
+    for (const bool caricatore : {false, true}) {
+        SCOPED_TRACE(caricatore ? "loader" : "ECU");
+        if (caricatore) {
+            t.ClickAggCaricatore();
+            t.ClickProgrammaC();
+        } else {
+            t.ClickProgramma();
+        }
+        const int beep = platform::beepCount();
+        t.EseguoOperazione();
+        EXPECT_EQ(platform::beepCount(), beep + 1);
+        EXPECT_EQ(t.Segnalazione1.Caption(), kline::TestoChiaveMancante());
+        EXPECT_TRUE(t.Segnalazione1.Caption().contains(QStringLiteral("CHIAVEACCESSO")));
+        EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
+        EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+        b.AvanzoFinche([] { return false; }, 3000);
+    }
+    EXPECT_FALSE(QFileInfo::exists(shell::PercorsoProgramma("SOFTWARE\\FILEULP.ULP"))) << "nothing prepared";
+    EXPECT_TRUE(shell::stato().DatiLetti) << "the working image kept";
+    for (qsizetype i = prima; i < b.ecu.richieste.size(); ++i)
+        EXPECT_TRUE(b.ecu.richieste[i].startsWith("\x21\xA7") || b.ecu.richieste[i].startsWith("\x3E"))
+            << b.ecu.richieste[i].toHex().toStdString();
+}
+
 // Faults of a run.
 TEST(ProgrammazioneSimulata, ANegativeAnswerMidDownloadResetsTheEcuUnder9999)
 {
@@ -408,6 +479,292 @@ TEST(ProgrammazioneSimulata, AnotherEcuAfterTheReconnectionAt100GetsNothing)
     EXPECT_TRUE(t.isEnabled());
 }
 
+// The working image as the tuning screens left it: both files there, read and changed.
+void ImmagineDiLavoro()
+{
+    for (const char *nome : {shell::NomeFileOrbMappa, shell::NomeFileMappa}) {
+        QFile f(shell::PercorsoProgramma(QLatin1String(nome)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("000000\r\n");
+    }
+    shell::StatoShell &s = shell::stato();
+    s.DatiLetti = s.MappeLette = s.ParametriModificati = true;
+}
+
+bool ImmagineDiLavoroPresente()
+{
+    return QFile::exists(shell::PercorsoProgramma(QLatin1String(shell::NomeFileOrbMappa)))
+           || QFile::exists(shell::PercorsoProgramma(QLatin1String(shell::NomeFileMappa)));
+}
+
+// Whatever a run programs, from its first write to the map memory or its first erase the
+// working image is gone with its read flags, so that the next tuning option reads the ECU
+// again and no exit write sends the old image into it; a run refused before that keeps it.
+TEST(ProgrammazioneSimulata, EveryRunDropsTheWorkingImageOnceItChangesTheEcu)
+{
+    struct Corsa
+    {
+        const char *nome;
+        const char *edizione;
+        std::function<void(Banco &, TaraturaA &)> avvio;
+        bool cambiaEcu;
+    };
+    const auto programmo = [](bool mappe, bool software) {
+        return [=](Banco &b, TaraturaA &t) {
+            b.Scelgo(mappe, software);
+            if (!mappe) {
+                platform::setQuietly(t.P_Mappatura, [&] { t.P_Mappatura.setValue(0); });
+                t.NomeMappature.setText(QString());
+            }
+            t.ClickProgramma();
+        };
+    };
+    const Corsa corse[] = {
+        {"ParametersAndMaps", "93", programmo(true, false), true},
+        {"ParametersMapsAndSoftware", "93", programmo(true, true), true},
+        {"KpwParametersAlone", "93 KPW", programmo(false, false), true},
+        {"KpwMapsAlone", "93 KPW",
+         [](Banco &b, TaraturaA &t) {
+             b.Scelgo(false, false);
+             platform::setQuietly(t.P_Software, [&] { t.P_Software.setValue(0); });
+             t.NomeMappature.setText(QStringLiteral("SET.A93"));
+             platform::setQuietly(t.P_Mappatura, [&] { t.P_Mappatura.setValue(1); });
+             t.ClickProgramma();
+         },
+         true},
+        {"Loader", "93",
+         [](Banco &b, TaraturaA &t) {
+             Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+             t.ClickAggCaricatore();
+             ecu::stato().DatiTempoReale[0].Stato[0] = 0;
+             t.ClickProgrammaC();
+         },
+         true},
+        {"RefusedSecurityAccess", "93",
+         [](Banco &b, TaraturaA &t) {
+             b.ecu.aggiungoRegola({0x27, 0x02, ecusim::TipoGuasto::Negativa, 0x35, 0, 1, 0});
+             b.Scelgo(true, false);
+             t.ClickProgramma();
+         },
+         false},
+    };
+    for (const Corsa &c : corse) {
+        SCOPED_TRACE(c.nome);
+        Banco b(c.edizione);
+        TaraturaA &t = b.Apro();
+        ImmagineDiLavoro();
+        c.avvio(b, t);
+        t.EseguoOperazione();
+        ASSERT_FALSE(kline::stato().MessaggioDifferito.Messaggio.isEmpty()) << t.Segnalazione1.Caption().toStdString();
+        // When the ECU takes the run's first write or erase the image is gone already.
+        std::optional<bool> alPrimoCambio;
+        bool avviata = false;
+        const qsizetype prima = b.ecu.richieste.size();
+        ASSERT_TRUE(b.AvanzoFinche([&] {
+            for (qsizetype i = prima; !alPrimoCambio && i < b.ecu.richieste.size(); ++i)
+                if (b.ecu.richieste[i].startsWith("\x3B\xB7") || b.ecu.richieste[i].startsWith("\x31\x02"))
+                    alPrimoCambio = ImmagineDiLavoroPresente();
+            const kline::StatoLink &l = kline::stato();
+            avviata = avviata || l.CodiceRichiesta > 1;
+            // Over: nothing in flight, nothing pending (after a refusal the link is rebuilt
+            // with nothing to resume).
+            return avviata && l.Collegato && l.PossoInviare && l.MessaggioDifferito.Messaggio.isEmpty()
+                   && (l.CodiceRichiesta == -1 || l.CodiceRichiesta == 1) && t.isEnabled();
+        }, 200000)) << "code " << kline::stato().CodiceRichiesta;
+        const shell::StatoShell &s = shell::stato();
+        // The installation option: the reading screen first, so that what the tuning screen
+        // shows and writes back at its exit is the new ECU's.
+        for (const char *nome : {"T_Impianto", "LeggoOrb"})
+            shell::RegistroVideata(QLatin1String(nome), [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
+        const screens::Azione installazione = screens::DecidoOpzione(1, 0, screens::ContestoAttuale());
+        if (c.cambiaEcu) {
+            ASSERT_TRUE(alPrimoCambio.has_value());
+            EXPECT_FALSE(*alPrimoCambio);
+            EXPECT_FALSE(ImmagineDiLavoroPresente());
+            EXPECT_FALSE(s.DatiLetti || s.MappeLette || s.ParametriModificati);
+            EXPECT_EQ(installazione.tipo, screens::Azione::Tipo::Lettura);
+        } else {
+            EXPECT_FALSE(alPrimoCambio.has_value()) << "nothing written";
+            EXPECT_TRUE(ImmagineDiLavoroPresente());
+            EXPECT_TRUE(s.DatiLetti && s.MappeLette && s.ParametriModificati);
+            EXPECT_NE(installazione.tipo, screens::Azione::Tipo::Lettura);
+        }
+    }
+}
+
+// During a run the choice is locked and shows the run's files: another file picked, a box
+// unticked, another folder or software chosen change nothing, Programma and the loader
+// button do nothing; Esci and the window's close are refused with a beep and the reason on
+// the status line. Afterwards the screen is given back as it was.
+TEST(ProgrammazioneSimulata, TheChoiceIsLockedDuringARunAndLeavingSaysWhyNot)
+{
+    Banco b;
+    TaraturaA &t = b.Apro();
+    Scrivo(b.ambiente.cartella, QString::fromLatin1(Utente) + QStringLiteral("\\ALTRO.F93"), ImmagineParametri("V93AA024001"));
+    t.ListaOVQ.Refresh();
+    b.Scelgo(true, true);
+    QStringList statoLinea;
+    const QMetaObject::Connection linea = QObject::connect(&kline::avvisi(), &kline::Avvisi::segnalazione1,
+                                                           [&](const QString &testo) {
+                                                               if (!testo.isEmpty())
+                                                                   statoLinea << testo;
+                                                           });
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    ASSERT_TRUE(b.AvanzoFinche([] { return kline::stato().CodiceRichiesta >= 104 && kline::stato().CodiceRichiesta <= 122; }, 60000));
+    const QStringList nomi{t.NomeOVQ.Text(), t.NomeMappature.Text(), t.NomeOVQSw.Text()};
+    for (QWidget *w : std::initializer_list<QWidget *>{&t.LMappe, &t.ListaOVQ, &t.ListaMappature, &t.P_Software, &t.P_Mappatura,
+                                                       &t.ProgCentralina, &t.Avanzate, &t.Programma, &t.AggCaricatore})
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+
+    // What the installer might try mid-run, by code as by the events.
+    ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("ALTRO.F93")));
+    t.ListaOVQ.DblClick();
+    t.SceltaParametri();
+    QTest::mouseClick(&t.P_Software, Qt::LeftButton);
+    QTest::mouseClick(&t.ProgCentralina, Qt::LeftButton);
+    t.ClickP_Software();
+    t.ClickNodo(t.LMappe.rootKeys().value(0));
+    t.ClickAvanzate();
+    const int beep = platform::beepCount();
+    t.ChiedoUscita();
+    t.close();
+    t.ClickProgramma();
+    t.ClickAggCaricatore();
+    EXPECT_EQ((QStringList{t.NomeOVQ.Text(), t.NomeMappature.Text(), t.NomeOVQSw.Text()}), nomi);
+    EXPECT_EQ(t.P_Software.Value(), 1);
+    EXPECT_EQ(t.ProgCentralina.Value(), 1);
+    EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+    EXPECT_FALSE(t.ElencoSw.isVisible());
+    EXPECT_EQ(platform::beepCount(), beep + 2);
+    const QString perche = shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("USCITARIFIUTATA"));
+    EXPECT_FALSE(perche.isEmpty());
+    EXPECT_EQ(statoLinea, (QStringList{perche, perche}));
+    QObject::disconnect(linea);
+
+    // The run goes on with what was chosen, and the screen comes back as it was.
+    ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && t.isEnabled() && !t.SceltaBloccata(); }, 200000));
+    EXPECT_EQ(b.Conto("31020e00000fbff0"), 1) << "the software went with the parameters";
+    EXPECT_EQ((QStringList{t.NomeOVQ.Text(), t.NomeMappature.Text(), t.NomeOVQSw.Text()}), nomi);
+    for (QWidget *w : std::initializer_list<QWidget *>{&t.LMappe, &t.ListaOVQ, &t.ListaMappature, &t.P_Software, &t.P_Mappatura,
+                                                       &t.ProgCentralina, &t.Avanzate, &t.Programma, &t.AggCaricatore})
+        EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
+    t.ChiedoUscita();
+    EXPECT_EQ(t.Operazione, OperazioneTaratura::Esco);
+}
+
+// Loader update with no loader of the model: the box stays closed and its message is on the
+// screen's own line; a refusal of a choice goes once another file is picked.
+TEST(ProgrammazioneSimulata, TheScreenTellsWhatItRefusesWhereItCanBeRead)
+{
+    Banco b;
+    TaraturaA &t = b.Apro();
+    const int beep = platform::beepCount();
+    t.ClickAggCaricatore();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_FALSE(t.BoxProg(1).isVisible());
+    EXPECT_EQ(t.Segnalazione1.Caption(), shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONECAR.3")));
+
+    // A damaged map refused on the programming screen is told as this screen's refusal.
+    Scrivo(b.ambiente.cartella, QString::fromLatin1(Utente) + QStringLiteral("\\SET.A93"), {QStringLiteral("000001")});
+    b.Scelgo(true, false);
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_27")));
+    EXPECT_NE(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_27")),
+              shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("SEGNALAZIONE1.22")));
+    ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("SET.F93")));
+    t.ListaOVQ.DblClick();
+    EXPECT_TRUE(t.Segnalazione1.Caption().isEmpty()) << "the old refusal does not stay beside a new choice";
+}
+
+// Erase, then program: the erased ECU is of no model; the programming options stay while the
+// others are refused with the message; the programming screen refuses the calibration alone,
+// which no software would run, and sends it with the software.
+TEST(ProgrammazioneSimulata, AnErasedEcuIsOfferedToProgrammingAndProgrammedWithItsSoftware)
+{
+    Banco b;
+    b.c = dynamic_cast<CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
+    ASSERT_NE(b.c.data(), nullptr);
+    CancECU &c = *b.c;
+    c.Cancella.Click();
+    bool avviata = false;
+    ASSERT_TRUE(b.AvanzoFinche([&] {
+        avviata = avviata || kline::stato().CodiceRichiesta >= 1500;
+        return avviata && b.Finita() && c.isEnabled();
+    }, 120000));
+    EXPECT_EQ(c.Segnalazione.Caption(), shell::LeggoTesto(QStringLiteral("CancECU"), QStringLiteral("SEGNALAZIONE.0")));
+    EXPECT_TRUE(b.ecu.flash().Vuota(0xE0000, 0xFBFF0));
+    delete b.c.data();
+
+    const kline::StatoLink &l = kline::stato();
+    EXPECT_EQ(l.IdentificazioneECU.SoftwareCentralina, QString(11, QChar(0xFF)));
+    EXPECT_TRUE(l.EcuCancellata);
+    EXPECT_FALSE(l.EcuAltroModello);
+    const screens::Contesto contesto = screens::ContestoAttuale();
+    const screens::Azione programmazione = screens::DecidoOpzione(0, 0, contesto);
+    EXPECT_EQ(programmazione.tipo, screens::Azione::Tipo::Videata);
+    EXPECT_EQ(programmazione.videata, QStringLiteral("TaraturaA"));
+    const screens::Azione taratura = screens::DecidoOpzione(1, 0, contesto);
+    EXPECT_EQ(taratura.tipo, screens::Azione::Tipo::Avviso);
+    EXPECT_EQ(taratura.avviso, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("ECU_CANCELLATA")));
+
+    TaraturaA &t = b.Apro();
+    EXPECT_TRUE(t.BoxProg(0).isEnabled());
+    b.Scelgo(true, false);
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SOFTWARE_NECESSARIO")));
+    EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty()) << "nothing sent";
+
+    b.Scelgo(true, true);
+    const int stabiliti = b.ambiente.registro.stabiliti;
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, CodiceAvvioProgrammazione) << t.Segnalazione1.Caption().toStdString();
+    ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && b.ambiente.registro.stabiliti > stabiliti && t.isEnabled(); }, 200000))
+        << "code " << kline::stato().CodiceRichiesta;
+    EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), QByteArray("V93AA025001"));
+    EXPECT_EQ(l.IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025001"));
+    EXPECT_FALSE(l.EcuCancellata);
+    EXPECT_FALSE(l.EcuAltroModello);
+    EXPECT_TRUE(t.Segnalazione1.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+}
+
+// An ECU of another model found at a link-up: the main window tells it, naming the software
+// and what can be done; the options that would touch its calibration tell it again when
+// pressed; a second link-up with the same ECU does not repeat the notice.
+TEST(ProgrammazioneSimulata, AnEcuOfAnotherModelIsToldWithItsSoftware)
+{
+    Banco b;
+    b.finestra = std::make_unique<screens::MDISeqF>();
+    const auto ricollego = [&b] {
+        const int persi = b.ambiente.registro.persi;
+        b.ecu.muta = true;
+        ASSERT_TRUE(b.AvanzoFinche([&] { return b.ambiente.registro.persi > persi; }, 60000));
+        b.ecu.muta = false;
+        ASSERT_TRUE(b.AvanzoFinche([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 60000));
+        b.AvanzoFinche([] { return false; }, 600);
+    };
+    ecusim::ProfiloEcu altro = b.ecu.profilo();
+    altro.software = "XYZAA024A01";
+    b.ecu.impostoProfilo(altro);
+    ricollego();
+    const QString atteso = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("ECU_ALTRO_MODELLO"))
+                               .arg(QStringLiteral("XYZAA024A01"));
+    EXPECT_TRUE(atteso.contains(QStringLiteral("XYZAA024A01")));
+    EXPECT_TRUE(b.messaggi.contains(atteso)) << b.messaggi.join(u'|').toStdString();
+    EXPECT_TRUE(kline::stato().EcuAltroModello);
+    const screens::Azione taratura = screens::DecidoOpzione(1, 0, screens::ContestoAttuale());
+    EXPECT_EQ(taratura.tipo, screens::Azione::Tipo::Avviso);
+    EXPECT_EQ(taratura.avviso, atteso);
+    EXPECT_EQ(screens::DecidoOpzione(0, 0, screens::ContestoAttuale()).videata, QStringLiteral("TaraturaA"));
+
+    const qsizetype volte = b.messaggi.count(atteso);
+    ricollego();
+    EXPECT_EQ(b.messaggi.count(atteso), volte) << "told once for that ECU";
+}
+
 } // namespace
 
 // What the screen does with the press: a refusal beeps, shows the check's message and moves
@@ -457,3 +814,5 @@ TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(b.t.isNull());
 }
+
+}  // namespace programmazionesimulatatest

@@ -18,15 +18,20 @@
 #include "files/StatoFile.h"
 #include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "programming/MappaImmagine.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
+#include "screens/shell/MDISeqF.h"
+#include "screens/shell/SeqFasato.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
+#include "shell/SequenzaGuidata.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -34,6 +39,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +61,9 @@ void PrintTo(const Modello &m, std::ostream *os)
     *os << m.nome;
 }
 
+const Modello Modello93{"Model93", "93", "principale", true};
+const Modello ModelloTkr{"Tkr", "TKR", "tkr", false};
+
 using supporto::MappaDiProva;
 using supporto::TestoMappa;
 
@@ -68,6 +78,7 @@ protected:
         provadownload::CopioTestiInglesi(ambiente);
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
         ecu.chiaveAccesso = 0x12345678;
+        impianto.memoria = ecu.memoriaCondivisa();   // the breakpoints are the ECU's map memory
         ecu.aggiungoServizio(0x3B, 0xB4, [this](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
         ecu.live().statoCentralina = {0, 0, 0, 0, 0, 0};
         ecu::statoProgrammazione().reset();
@@ -213,7 +224,7 @@ protected:
         if (modello.parteB) {
             const auto invio = programming::CostruiscoInvioMappa(r, false, true);
             ASSERT_TRUE(invio);
-            EXPECT_EQ(impianto.limiti.toHex(), invio->parteB.front().mid(2).toHex());
+            EXPECT_EQ(m.Limiti().toHex(), invio->parteB.front().mid(2).toHex());
         }
         for (std::uint32_t a = 0x0E80; a <= 0x0EDF; ++a)
             ASSERT_EQ(m.Leggo(a), 0) << std::hex << a;
@@ -332,11 +343,47 @@ TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheEcuHoldsTheS
     ecu.memoria().mappe[1][2][3] ^= 1;
     ecu.memoria().Scrivo(0xE0010, std::uint8_t(~ecu.memoria().Leggo(0xE0010)));
     EXPECT_TRUE(ecusim::ConfrontoSet(ecu, Immagine(), Membro(qPrintable(shell::edizione().EstMappe))).startsWith("flash E0010"));
-    // The end for the group code: the group opened, OK alone.
+    // The end for the group code: the group opened, OK alone, with the focus so that Enter
+    // presses it.
     EXPECT_EQ(l.CodiceRichiesta, -1);
     EXPECT_EQ(gruppi, QList<int>{3});
     EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
     EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
+    EXPECT_EQ(schermo->focusWidget(), &schermo->TastoOK);
+}
+
+TEST_P(SalvaORBSimulato, NoAccessKey_SaveTellsWhereItIsSet_NothingIsFiledOrSent)
+{
+    ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\n");
+    // A set already in the archive under that name: it is not touched, nor asked about.
+    ASSERT_TRUE(shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("USER_MAPS\\LPG\\MARCA\\MODELLO\\ECU\\"))));
+    ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU/CLIENTE") + shell::edizione().EstImmagine, "S0\r\n");
+    int domande = 0;
+    shell::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
+        ++domande;
+        return int(shell::Risposta::Si);
+    });
+    Apro();
+    QString lpg;
+    for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
+        if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == QStringLiteral("USER_MAPS\\LPG"))
+            lpg = schermo->LMappe.keyAt(i);
+    schermo->Scelta().ClickNodo(lpg);
+    schermo->NomeMarca.setText(QStringLiteral("MARCA"));
+    schermo->NomeModello.setText(QStringLiteral("MODELLO"));
+    schermo->NomeCentralina.setText(QStringLiteral("ECU"));
+    schermo->NomeOrbMod.setText(QStringLiteral("CLIENTE"));
+    schermo->SalvaFClick();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), kline::TestoChiaveMancante());
+    EXPECT_TRUE(schermo->Segnalazione1.Caption().contains(QStringLiteral("CHIAVEACCESSO")));
+    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    Avanzo(3000);
+    EXPECT_EQ(domande, 0);
+    EXPECT_EQ(QFile(Immagine()).size(), 4) << "the set in the archive stays as it was";
+    EXPECT_FALSE(QFileInfo::exists(Membro(qPrintable(shell::edizione().EstMappe))));
+    EXPECT_EQ(Log().size(), 0);
+    EXPECT_TRUE(schermo->SalvaF.Enabled());
+    EXPECT_TRUE(schermo->NoF.Enabled());
 }
 
 TEST_P(SalvaORBSimulato, DamagedImage_NothingIsSent_TheChoiceComesBack)
@@ -513,7 +560,8 @@ TEST_P(SalvaORBSimulato, NegativeAnswerMidDownload_ResetUnder9999_TheLinkRebuilt
     EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
     EXPECT_EQ(schermo->Segnalazione.Caption(),
               shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.3"), QStringLiteral("Axx"), shell::edizione().EstMappe));
-    EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
+    // The refusal's own text says why, after the reset's answer has cleared the status line.
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), kline::TestoRispostaNegativa(0x72));
     EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
     EXPECT_TRUE(schermo->Esci.Enabled());
     EXPECT_TRUE(schermo->isEnabled());
@@ -608,8 +656,195 @@ TEST_P(SalvaORBSimulato, Refusal_ResetsTheEcuWithoutWritingAnything_TheChoiceBut
     EXPECT_EQ(gruppi, (QList<int>{3, 3}));
 }
 
+// Ctrl+F5 in the main menu with the image changed opens the save screen over the menu, which is
+// out of sight while the screen is open; NO and the switch to offline then leave the offline
+// menu in view and working: F2 opens the tuning group.
+TEST_P(SalvaORBSimulato, OfflineFromTheSaveScreen_LeavesTheOfflineMenuWorking)
+{
+    QStringList messaggi;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        messaggi << testo;
+        return int(shell::Risposta::OK);
+    });
+    auto finestra = std::make_unique<screens::MDISeqF>();
+    // The main window's reader of the installation words goes with it: the guided tests
+    // after this one build their steps without it.
+    const auto via = qScopeGuard([&] {
+        finestra.reset();
+        shell::ImpostoLettoreParole({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    finestra->Carico();
+    finestra->show();
+    files::ImpostoUsciteSalvaORB({&screens::AproGruppo, [](int) {}, &screens::PassoOffline});
+    ASSERT_TRUE(AvanzoFinche([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 3000));
+    screens::SeqFasato *menu = screens::MenuPrincipale();
+    ASSERT_NE(menu, nullptr);
+    shell::stato().ParametriModificati = true;
+    QTest::keyClick(menu, Qt::Key_F5, Qt::ControlModifier);
+    schermo = dynamic_cast<files::SalvaORB *>(shell::VideataInFronte());
+    ASSERT_FALSE(schermo.isNull());
+    EXPECT_EQ(schermo->CodiceMenu(), 90);
+    EXPECT_TRUE(schermo->isVisible());
+    EXPECT_FALSE(menu->isVisible()) << "no part of the menu beside the screen";
+    ASSERT_TRUE(AvanzoFinche([&] { return schermo->NoF.Enabled(); }, 5000));
+    schermo->NoF.Click();
+    ASSERT_TRUE(AvanzoFinche([] { return shell::stato().ModoOffline; }, 30000)) << "code " << kline::stato().CodiceRichiesta;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(schermo.isNull() || !schermo->isVisible());
+    EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("SeqFasato"), QStringLiteral("MODALITA.1"))});
+    ASSERT_EQ(screens::MenuPrincipale(), menu);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->isEnabled());
+    for (int g = 0; g < screens::NumeroGruppi; ++g)
+        EXPECT_TRUE(menu->TastoGruppo[g].isEnabled()) << g;
+    QTest::keyClick(menu, Qt::Key_F2);
+    EXPECT_EQ(shell::stato().GruppoAttivo, shell::Gruppo::MessaPunto);
+    EXPECT_FALSE(kline::stato().Collegato) << "offline: no link";
+}
+
+// NO when the ECU loses the reset's answer or refuses one of the refusal's requests once: the
+// request goes again from the start list once the link is back, the ECU is reset at most
+// twice, and the end with the refusal's text and OK follows; nothing more is sent after it.
+struct GuastoRifiuto
+{
+    const char *nome;
+    std::uint8_t servizio;
+    int lid;
+    ecusim::TipoGuasto tipo;
+};
+
+class RifiutoGuasto : public BancoSalva, public testing::WithParamInterface<std::tuple<Modello, GuastoRifiuto>>
+{
+protected:
+    RifiutoGuasto() : BancoSalva(std::get<0>(GetParam())) {}
+};
+
+TEST_P(RifiutoGuasto, TheRefusalEndsWithItsTextAndOkAfterAtMostTwoResets)
+{
+    const GuastoRifiuto &g = std::get<1>(GetParam());
+    QStringList avvisi;
+    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                              [&](const QString &t) { avvisi << t; });
+    ecu.aggiungoRegola({g.servizio, g.lid, g.tipo, 0x22, 0, 1});
+    Apro();
+    ASSERT_TRUE(schermo->NoF.Enabled());
+    schermo->NoF.Click();
+    const kline::StatoLink &l = kline::stato();
+    QStringList testi;
+    const bool finito = AvanzoFinche([&] {
+        if (!schermo.isNull() && !testi.contains(schermo->Segnalazione.Caption()))
+            testi << schermo->Segnalazione.Caption();
+        return Finito() || Log().count(ecu::RichiestaReset()) > 4;
+    }, 60000);
+    QObject::disconnect(connessione);
+    const QList<QByteArray> log = Log();
+    const int rifiutati = g.tipo == ecusim::TipoGuasto::Negativa && g.servizio == 0x11 ? 1 : 0;
+    ASSERT_TRUE(finito) << "code " << l.CodiceRichiesta;
+    EXPECT_LE(log.count(ecu::RichiestaReset()) - rifiutati, 2);
+    EXPECT_GE(log.count(ecu::RichiestaReset()) - rifiutati, 1);
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.12"));
+    EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo) && schermo->TastoOK.Enabled());
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_EQ(l.CodiceRichiesta, -1);
+    EXPECT_EQ(l.SequenzaMessaggi.PosizioneLista, -1);
+    EXPECT_EQ(gruppi, QList<int>{3});
+    // On the way the screen never told a failed write-back, nor a set not read.
+    for (const char *chiave : {"SEGNALAZIONE.3", "SEGNALAZIONE.11"})
+        EXPECT_FALSE(testi.contains(shell::SostituiscoMarcatore(
+            shell::SostituiscoMarcatore(Testo("SalvaORB", chiave), QStringLiteral("Axx"), shell::edizione().EstMappe),
+            QStringLiteral("Fxx"), shell::edizione().EstImmagine)))
+            << chiave;
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'|').toStdString();
+    for (const QByteArray &q : log)
+        EXPECT_FALSE(q.startsWith("\x3B\xB7") || q.startsWith("\x31") || q.startsWith("\x34") || q.startsWith("\x36")
+                     || q.startsWith("\x27"))
+            << q.toHex().toStdString();
+    // The end stays: no request of the refusal goes again.
+    const qsizetype dopo = log.size();
+    Avanzo(10000);
+    EXPECT_EQ(Log().size(), dopo) << "only the keep-alive goes on";
+    EXPECT_TRUE(Finito());
+    schermo->TastoOK.Click();
+    EXPECT_EQ(gruppi, (QList<int>{3, 3}));
+}
+
+// An ECU that never confirms the refusal's request, by silence or by refusal: the request
+// goes out three times, then the refusal is given up with the reason told and the choice back;
+// nothing more is sent.
+struct RifiutoSenzaFine
+{
+    const char *nome;
+    bool silenzio;
+};
+
+class RifiutoMancato : public BancoSalva, public testing::WithParamInterface<std::tuple<Modello, RifiutoSenzaFine>>
+{
+protected:
+    RifiutoMancato() : BancoSalva(std::get<0>(GetParam())) {}
+};
+
+TEST_P(RifiutoMancato, TheRequestGoesThreeTimesThenTheRefusalIsGivenUpWithItsReason)
+{
+    const bool modello93 = std::get<0>(GetParam()).parteB;
+    const bool silenzio = std::get<1>(GetParam()).silenzio;
+    const QByteArray primo = modello93 ? ecu::RichiestaReset() : QByteArray("\x3B\xCE\x00", 3);
+    if (silenzio) {
+        ecu.aggiungoRegola({0x11, 0x01, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
+    } else if (modello93) {
+        // The refusal's resets refused, the band's resets between them answered (each rule
+        // counts the resets the rules before it let through).
+        for (int salta : {0, 1, 2})
+            ecu.aggiungoRegola({0x11, 0x01, ecusim::TipoGuasto::Negativa, 0x22, salta, 1});
+    } else {
+        ecu.aggiungoRegola({0x3B, 0xCE, ecusim::TipoGuasto::Negativa, 0x22, 0, -1});
+    }
+    Apro();
+    schermo->NoF.Click();
+    const kline::StatoLink &l = kline::stato();
+    ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 90000))
+        << Log().count(primo) << " requests, code " << l.CodiceRichiesta;
+    // On model 93 the band's reset after each refusal is the same request.
+    EXPECT_EQ(Log().count(primo), modello93 && !silenzio ? 6 : 3);
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.13"));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(),
+              silenzio ? kline::TestoInterruzione("MOTIVO.SILENZIO") : kline::TestoRispostaNegativa(0x22));
+    for (QWidget *t : std::initializer_list<QWidget *>{&schermo->SalvaF, &schermo->NoF, &schermo->EsciF})
+        EXPECT_TRUE(t->isVisibleTo(schermo) && t->isEnabled()) << t->objectName().toStdString();
+    EXPECT_FALSE(schermo->Esci.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->isEnabled());
+    ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.PossoInviare && l.CodiceRichiesta == -1; }, 30000));
+    const qsizetype dopo = Log().size();
+    Avanzo(10000);
+    for (const QByteArray &q : Log().mid(dopo))
+        EXPECT_FALSE(q.startsWith("\x11") || q.startsWith("\x3B")) << q.toHex().toStdString();
+    EXPECT_EQ(l.SequenzaMessaggi.PosizioneLista, -1);
+    EXPECT_TRUE(gruppi.isEmpty()) << "the screen stays for the installer to choose";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guasti, RifiutoMancato,
+    testing::Combine(testing::Values(Modello93, ModelloTkr),
+                     testing::Values(RifiutoSenzaFine{"NeverAnswered", true}, RifiutoSenzaFine{"AlwaysRefused", false})),
+    [](const testing::TestParamInfo<std::tuple<Modello, RifiutoSenzaFine>> &i) {
+        return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
+    });
+
+const GuastoRifiuto RispostaResetPersa{"ResetAnswerLost", 0x11, 0x01, ecusim::TipoGuasto::Silenzio};
+const GuastoRifiuto ResetRifiutato{"ResetRefused", 0x11, 0x01, ecusim::TipoGuasto::Negativa};
+
+// Model 93 sends the reset alone; the other models the changeover command first.
+INSTANTIATE_TEST_SUITE_P(
+    Guasti, RifiutoGuasto,
+    testing::Values(std::make_tuple(Modello93, RispostaResetPersa), std::make_tuple(Modello93, ResetRifiutato),
+                    std::make_tuple(ModelloTkr, RispostaResetPersa), std::make_tuple(ModelloTkr, ResetRifiutato),
+                    std::make_tuple(ModelloTkr, GuastoRifiuto{"CommandRefused", 0x3B, 0xCE, ecusim::TipoGuasto::Negativa})),
+    [](const testing::TestParamInfo<std::tuple<Modello, GuastoRifiuto>> &i) {
+        return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
+    });
+
 INSTANTIATE_TEST_SUITE_P(Modelli, SalvaORBSimulato,
-                         testing::Values(Modello{"Model93", "93", "principale", true}, Modello{"Tkr", "TKR", "tkr", false}),
+                         testing::Values(Modello93, ModelloTkr),
                          [](const testing::TestParamInfo<Modello> &info) { return std::string(info.param.nome); });
 
 // The end once the link is back after the reset answer, by the menu code, and the ways of
@@ -753,7 +988,7 @@ TEST_P(FineSalvaORB, TheRunEndsByTheMenuCode_ThenItsWayOut)
 
 INSTANTIATE_TEST_SUITE_P(
     Fini, FineSalvaORB,
-    testing::Combine(testing::Values(Modello{"Model93", "93", "principale", true}, Modello{"Tkr", "TKR", "tkr", false}),
+    testing::Combine(testing::Values(Modello93, ModelloTkr),
                      testing::Values(Fine{"GroupThenOk", "3", "", false, Uscita::OK},
                                      Fine{"TuningOptionThenOk", "1", "9", false, Uscita::OK},
                                      Fine{"Offline", "90", "", false, Uscita::Offline},

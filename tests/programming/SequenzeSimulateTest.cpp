@@ -71,6 +71,7 @@ protected:
         provadownload::CopioTestiInglesi(ambiente);
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
         ecu.chiaveAccesso = 0x12345678;
+        impianto.memoria = ecu.memoriaCondivisa();   // the breakpoints are the ECU's map memory
         ecu.aggiungoServizio(0x3B, 0xB4, [this](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
         ecu::statoProgrammazione().reset();
         ecu::statoLettura().reset();

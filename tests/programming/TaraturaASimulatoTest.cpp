@@ -46,7 +46,7 @@ class TaraturaASimulata : public testing::TestWithParam<CasoRicollegamento>
 protected:
     TaraturaASimulata()
     {
-        CopioTesti(ambiente.cartella);
+        provataratura::CopioTesti(ambiente.cartella);
         ScrivoArchivio(ambiente.cartella);
         files::stato().reset();
         ecu::statoProgrammazione().reset();

@@ -26,6 +26,8 @@
 
 #include <optional>
 
+namespace taraturaatest {
+
 using namespace programming;
 using namespace provataratura;
 
@@ -46,7 +48,7 @@ public:
     explicit Schermo(const char *edizione, int livelloCaricatore = 14)
         : ambiente(QString::fromLatin1(edizione))
     {
-        CopioTesti(ambiente.cartella);
+        provataratura::CopioTesti(ambiente.cartella);
         ScrivoArchivio(ambiente.cartella);
         files::stato().reset();
         ecu::statoProgrammazione().reset();
@@ -698,3 +700,5 @@ INSTANTIATE_TEST_SUITE_P(
     NomeCaso{});
 
 } // namespace
+
+}  // namespace taraturaatest

@@ -105,3 +105,15 @@ TEST_F(FileLingua, AccentedTextsReadBackIntact)
     EXPECT_TRUE(LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("ALTRAISTANZA")).contains(QStringLiteral("già")));
     EXPECT_EQ(LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("SI")), QStringLiteral("&Sì"));
 }
+
+// The software update's run shows these steps in its own section: each has its text in both
+// languages (read from [ProgUPG], not from the programming screen's section).
+TEST_F(FileLingua, UpdateRunStepsHaveTheirTextsInBothLanguages)
+{
+    for (const char *nome : {"INGLESE.L93", "ITALIANO.L93"}) {
+        const platform::ProfileFile file(FileDati(nome));
+        for (const char *chiave : {"SEGNALAZIONE1.9", "SEGNALAZIONE1.10", "SEGNALAZIONE1.11", "SEGNALAZIONE1.15"})
+            EXPECT_FALSE(file.readString(QStringLiteral("ProgUPG"), QLatin1String(chiave)).trimmed().isEmpty())
+                << nome << " " << chiave;
+    }
+}

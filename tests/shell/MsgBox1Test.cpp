@@ -112,6 +112,31 @@ TEST_F(MsgBox1Test, DefaultIndex_PicksTheButtonThatEnterPresses)
     }
 }
 
+// The box answers for the window below it: over one that disabled itself while it works it
+// is usable all the same, and it opens centred over it, also when no window is active.
+TEST_F(MsgBox1Test, OverTheWindowBelow_TheBoxIsUsableAndCentred)
+{
+    for (const bool attiva : {true, false}) {
+        SCOPED_TRACE(attiva ? "active window disabled" : "no active window");
+        platform::Form finestra;
+        finestra.setGeometry(240, 160, 640, 420);
+        finestra.show();
+        QApplication::setActiveWindow(attiva ? &finestra : nullptr);
+        finestra.setEnabled(!attiva);
+        bool abilitato = false;
+        QPoint centro;
+        QuandoAperto<MsgBox1>([&](MsgBox1 &box) {
+            abilitato = box.isEnabled() && box.Tasto[1].isEnabled();
+            centro = box.geometry().center();
+            QTest::mouseClick(&box.Tasto[1], Qt::LeftButton);
+        });
+        EXPECT_EQ(VisualizzoMessaggio(QStringLiteral("Replace it?"), Tasti::SiNo, QString(), 1), Risposta::No);
+        EXPECT_TRUE(abilitato);
+        EXPECT_LE((centro - finestra.frameGeometry().center()).manhattanLength(), 4)
+            << centro.x() << "," << centro.y();
+    }
+}
+
 TEST_F(MsgBox1Test, ClosedWithoutAButton_Answers99)
 {
     QuandoAperto<MsgBox1>([](MsgBox1 &box) { box.close(); });

@@ -24,15 +24,16 @@ TEST_F(Videate, SostituiscoPasso_ShowsNextStepOfTotal)
     EXPECT_EQ(SostituiscoPasso(QStringLiteral("no marker")), QStringLiteral("no marker"));
 }
 
-TEST_F(Videate, SostituiscoMarcatore_ReplacesFirstMarkerInAnyCase)
+TEST_F(Videate, SostituiscoMarcatore_ReplacesFirstMarkerInAnyCaseKeepingTheExtensionsDot)
 {
     struct Caso
     {
         const char *testo, *marcatore, *sorgente, *atteso;
     } casi[] = {
-        {"Fxx", "Fxx", ".F93", "F93"},
+        {"Fxx", "Fxx", ".F93", ".F93"},
+        {"(Fxx file)", "Fxx", ".F93", "(.F93 file)"},
         {"Reading file *.fXX ...", "Fxx", ".FTK", "Reading file *.FTK ..."},
-        {"Axx then Axx", "Axx", ".AW7", "AW7 then Axx"},
+        {"Axx then Axx", "Axx", ".AW7", ".AW7 then Axx"},
         {"nothing here", "Axx", ".A93", "nothing here"},
     };
     for (const Caso &c : casi)

@@ -117,7 +117,7 @@ private:
         for (int record : RecordSerbatoio)
             Parola(b, record);
         for (int record : RecordCopie)
-            b.append(char(memoria_.Leggo(MemoriaEcu::IndirizzoRecord(record))));
+            b.append(char(memoria_.Basso(MemoriaEcu::IndirizzoRecord(record))));
         return b;
     }
     void Memorizzo(std::uint8_t lid, const QByteArray &d, bool estesa)
@@ -134,7 +134,7 @@ private:
             for (int i = 0; i < 8; ++i)
                 Scrivo(RecordSerbatoio[i], parola(i));
             for (int i = 0; i < 2; ++i)
-                memoria_.Scrivo(MemoriaEcu::IndirizzoRecord(RecordCopie[i]), std::uint8_t(d[16 + i]));
+                memoria_.ScrivoBasso(MemoriaEcu::IndirizzoRecord(RecordCopie[i]), std::uint8_t(d[16 + i]));
         }
     }
 

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int RecordMappe = 848;
 constexpr int RecordBlocchi = 80;
-constexpr std::uint32_t InizioMemoriaMappe = 0x960;
 
 QList<QByteArray> Righe(const QString &percorso, bool &letto)
 {
@@ -54,12 +53,15 @@ QString ConfrontoFlash(EcuSimulata &ecu, const QString &immagine)
     }
     if (dati == 0)
         return QStringLiteral("no S2 data in ") + immagine;
+    // Words where the area has them, the last byte of the range alone.
     const QByteArray flash = ecu.flash().Leggo(InizioSet, int(atteso.size()));
-    for (int i = 0; i < atteso.size(); ++i)
-        if (flash[i] != atteso[i])
-            return QStringLiteral("flash %1 holds %2, the image %3")
-                .arg(Esadecimale(InizioSet + std::uint32_t(i)), Esadecimale(std::uint8_t(flash[i])),
-                     Esadecimale(std::uint8_t(atteso[i])));
+    const auto parola = [](const QByteArray &b, int i) {
+        return i + 1 < b.size() ? std::uint16_t(std::uint8_t(b[i]) << 8 | std::uint8_t(b[i + 1])) : std::uint16_t(std::uint8_t(b[i]));
+    };
+    for (int i = 0; i < atteso.size(); i += 2)
+        if (parola(flash, i) != parola(atteso, i))
+            return QStringLiteral("flash %1 reads %2, the image %3")
+                .arg(Esadecimale(InizioSet + std::uint32_t(i)), Esadecimale(parola(flash, i)), Esadecimale(parola(atteso, i)));
     return {};
 }
 
@@ -71,8 +73,7 @@ QString ConfrontoMappe(EcuSimulata &ecu, const QString &mappe)
     const std::vector<std::uint16_t> &record = *letti;
     const MemoriaEcu &m = ecu.memoria();
     for (int n = 1; n <= RecordBlocchi; ++n) {
-        const std::uint32_t a = InizioMemoriaMappe + 2u * std::uint32_t(n - 1);
-        const auto parola = std::uint16_t(m.Leggo(a) << 8 | m.Leggo(a + 1));
+        const std::uint16_t parola = m.Parola(MemoriaEcu::IndirizzoMappa(n));
         if (parola != record[std::size_t(n - 1)])
             return QStringLiteral("map record %1 holds %2, the member %3").arg(n).arg(parola).arg(record[std::size_t(n - 1)]);
     }

@@ -35,7 +35,14 @@ QByteArray Incornicio(const QByteArray &payload, std::uint8_t destinatario, std:
 
 EcuSimulata::EcuSimulata(ProfiloEcu profilo) : profilo_(std::move(profilo))
 {
+    memoria_->ScrivoIdentita(profilo_.codiceEcu, profilo_.software);
     installoServiziBase();
+}
+
+void EcuSimulata::impostoProfilo(const ProfiloEcu &profilo)
+{
+    profilo_ = profilo;
+    memoria_->ScrivoIdentita(profilo_.codiceEcu, profilo_.software);
 }
 
 void EcuSimulata::installoServiziBase()
@@ -54,7 +61,7 @@ void EcuSimulata::installoServiziBase()
     lambda_ = std::make_shared<LambdaSimulata>(*memoria_);
     InstalloLambda(*this, lambda_);
     transitori_ = std::make_shared<TransitoriSimulati>(*memoria_, std::nullopt,
-                                                       [this] { return VersioneDi(profilo_.software); });
+                                                       [this] { return VersioneDi(software()); });
     InstalloTransitori(*this, transitori_);
     InstalloFlash(*this, flash_);
     // StartDiagnosticSession: 0x81 the session, 0x86 b the baud switch.
@@ -71,8 +78,11 @@ void EcuSimulata::installoServiziBase()
         return Negativa(0x10, 0x12);
     });
     aggiungoServizio(0x1A, [](EcuSimulata &ecu, const QByteArray &r) -> std::optional<QByteArray> {
-        if (r.size() >= 2 && std::uint8_t(r[1]) == 0x80)
-            return PayloadIdentificazione(ecu.profilo_);
+        if (r.size() >= 2 && std::uint8_t(r[1]) == 0x80) {
+            ProfiloEcu identita = ecu.profilo_;
+            identita.software = ecu.software();
+            return PayloadIdentificazione(identita);
+        }
         return Negativa(0x1A, 0x12);
     });
     aggiungoServizio(0x21, 0xA7, [](EcuSimulata &ecu, const QByteArray &r) { return ecu.live().RispondoStato(r); });

@@ -116,9 +116,15 @@ public:
     std::vector<Consegna> ricevo(const QByteArray &byte);
 
     ProfiloEcu &profilo() { return profilo_; }
+    // Plays another profile: its identity written into the memory image (the ECU code, the
+    // software identifier and the map name), so the identification reports it.
+    void impostoProfilo(const ProfiloEcu &profilo);
+    // The software identifier the identification reports: the one at 0xE0004 of the memory.
+    QByteArray software() const { return memoria_->Software(); }
     // The memory image the block reads, the map writes, the calibration sets and the light
     // set serve.
     MemoriaEcu &memoria() { return *memoria_; }
+    const std::shared_ptr<MemoriaEcu> &memoriaCondivisa() const { return memoria_; }
     TaratureSimulate &tarature() { return *tarature_; }
     CommutazioneSimulata &commutazione() { return *commutazione_; }
     AttuatoriSimulati &attuatori() { return *attuatori_; }

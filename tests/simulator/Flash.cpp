@@ -47,16 +47,6 @@ bool FlashEcu::Vuota(std::uint32_t da, std::uint32_t a) const
     return true;
 }
 
-std::optional<QByteArray> FlashEcu::SoftwareProgrammato() const
-{
-    for (int i = 0; i < LunghezzaIdentificativo; ++i) {
-        const std::uint32_t k = IndirizzoSoftware + std::uint32_t(i) - Inizio;
-        if (cancellato_[k] || scritto_[k])
-            return Leggo(IndirizzoSoftware, LunghezzaIdentificativo);
-    }
-    return std::nullopt;
-}
-
 std::optional<QByteArray> FlashEcu::CaricatoreProgrammato() const
 {
     for (int i = 0; i < LunghezzaIdentificativo; ++i)

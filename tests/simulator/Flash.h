@@ -1,7 +1,8 @@
 #pragma once
 // The simulated ECU's flash, 0xE0000..0xFBFF0, over the same bytes as MemoriaEcu's parameter
-// area (what is programmed at 0xE0000 is what the block reads then read back), with each
-// byte's erased state. It serves the download services:
+// area (what is programmed at 0xE0000 is what the block reads then read back, each word as
+// the value the image carries high byte first), with each byte's erased state. It serves the
+// download services:
 // - 0x34 start fmt end (3-byte addresses, most significant first; fmt 0x00 S-record lines,
 //   0x05 raw bytes) opens a range, closing one left open, and answers 0x74 0xFF;
 // - 0x36 + data: with fmt 0x00 the data are one S-record (its type as two characters, then
@@ -42,15 +43,12 @@ public:
     // Every byte from da to a reads 0xFF.
     bool Vuota(std::uint32_t da, std::uint32_t a) const;
 
-    // What the identification reports after a reset (a convention of the test images): the
-    // software identifier, the 11 bytes at 0xE0004, once an erase or a download touched them
-    // (0xFF after an erase: blank); the loader identifier, the 11 bytes at 0xE4000, once a
-    // download programmed all of them since their last erase. Nothing otherwise: the profile's
-    // own identifiers stay.
-    static constexpr std::uint32_t IndirizzoSoftware = 0xE0004;
+    // The loader identifier the identification reports after a reset (a convention of the
+    // test loaders): the 11 bytes at 0xE4000, once a download programmed all of them since
+    // their last erase; nothing otherwise, and the profile's own identifier stays. (The
+    // software identifier is always the one at 0xE0004: MemoriaEcu::Software.)
     static constexpr std::uint32_t IndirizzoCaricatore = 0xE4000;
     static constexpr int LunghezzaIdentificativo = 11;
-    std::optional<QByteArray> SoftwareProgrammato() const;
     std::optional<QByteArray> CaricatoreProgrammato() const;
 
     std::optional<QByteArray> Servo(const QByteArray &richiesta);

@@ -1,9 +1,11 @@
 #pragma once
-// The installation sets of the simulated ECU: the installation words (0xC5), the map
-// breakpoints (0xB4) and the injector coefficients (0xC6), held as the ECU holds them (the
-// data bytes of each set). Reads 0x21 + LID answer 0x61 + LID + data; writes 0x3B + LID +
-// data of the set's length are stored and confirmed 0x7B + LID; a write of another length
-// gets the negative answer 0x7F 0x3B 0x13.
+// The installation sets of the simulated ECU: the installation words (0xC5) and the injector
+// coefficients (0xC6), held as the data bytes of each set, and the map breakpoints (0xB4),
+// which are words of the map memory (records 30 to 80 of a map image, MemoriaEcu): those of
+// the memory given, the ECU's once the sets are installed on it, so that a set read from the
+// ECU's map area holds the axes the screens show online. Reads 0x21 + LID answer 0x61 + LID +
+// data; writes 0x3B + LID + data of the set's length are stored and confirmed 0x7B + LID; a
+// write of another length gets the negative answer 0x7F 0x3B 0x13.
 //
 // Installed on a simulated ECU, a write of the installation words or of the injector
 // coefficients is also a write of the ECU's memory at their parameter records (161 to 167, 251,
@@ -19,6 +21,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,10 +30,10 @@ namespace ecusim {
 struct ImpiantoSimulato
 {
     QByteArray impianto;    // 28 data bytes
-    QByteArray limiti;      // 102
     QByteArray iniettori;   // 42, or 44 with Phi
     QList<QByteArray> scritture;    // write requests stored, in order
-    MemoriaEcu *memoria = nullptr;  // the ECU's memory the sets' records lie in, once installed
+    // The memory the breakpoints are words of: a memory of their own until installed.
+    std::shared_ptr<MemoriaEcu> memoria = std::make_shared<MemoriaEcu>();
 
     // A plausible installation: LPG aspirated, RPM signal, MAP sensor, 4 cylinders of 1598 cm3.
     ImpiantoSimulato()
@@ -38,12 +41,6 @@ struct ImpiantoSimulato
         impianto = Byte({0x00, 0x01, 0x11, 0x02, 0x20}) + Parola(1598) + QByteArray(1, char(4));
         for (int w : {4000, 10, 200, -5, 20, 300, -10, 30, 400, -15})
             impianto += Parola(w);
-        for (int i = 0; i < 17; ++i)
-            limiti += Parola(800 + 375 * i);
-        for (int i = 0; i < 17; ++i)
-            limiti += Parola(300 + 100 * i);
-        for (int i = 0; i < 17; ++i)
-            limiti += Parola(700 + 228 * i);   // 0 %, 6 %, ... whole percents
         for (int w : {8192, 500, -120, 2400, -60, 1700, 12, -3, 300, -2, 250, 1500, 4000, 40, -10, 313,
                       1000, 5, 375, 4, 63})
             iniettori += Parola(w);
@@ -64,8 +61,6 @@ struct ImpiantoSimulato
     // The fields of a set written into the memory at their records.
     void ScrivoInMemoria(std::uint8_t lid, const QByteArray &dati) const
     {
-        if (!memoria)
-            return;
         struct Campo { int record; int numByte; };
         static constexpr Campo impiantoRecord[] = {{161, 1}, {162, 1}, {163, 1}, {164, 1}, {165, 1}, {166, 2},
                                                    {167, 1}, {251, 2}, {113, 2}, {114, 2}, {115, 2}, {119, 2},
@@ -89,10 +84,15 @@ struct ImpiantoSimulato
         }
     }
 
+    // The breakpoints' 102 data bytes (RPM, MAP and throttle, 17 words each, least significant
+    // byte first), as the memory holds them; 800 + 375 i rpm, 300 + 100 i mbar and the throttle
+    // at 0 %, 6 %, ... whole percents (700 + 228 i) in a fresh memory.
+    QByteArray Limiti() const { return memoria->Limiti(); }
+    void ImpostoLimiti(const QByteArray &dati) { memoria->ImpostoLimiti(dati); }
+
     QByteArray *Set(std::uint8_t lid)
     {
         switch (lid) {
-        case 0xB4: return &limiti;
         case 0xC5: return &impianto;
         case 0xC6: return &iniettori;
         default: return nullptr;
@@ -109,6 +109,12 @@ struct ImpiantoSimulato
         // The command the installation screen sends with its start reads: acknowledged.
         if (servizio == 0x3B && lid == 0xCE)
             return Byte({0x7B, 0xCE});
+        if (lid == 0xB4 && (servizio == 0x21 || servizio == 0x3B)) {
+            const std::optional<QByteArray> risposta = memoria->Servo(richiesta);
+            if (servizio == 0x3B && risposta && risposta->startsWith(char(0x7B)))
+                scritture << richiesta;
+            return risposta;
+        }
         QByteArray *set = Set(lid);
         if (!set)
             return std::nullopt;
@@ -129,14 +135,15 @@ struct ImpiantoSimulato
     }
 };
 
-// Installs the sets on services 0x21 and 0x3B of a simulated ECU; every other request of
-// those services goes to the service given for it (or gets no answer without one).
+// Installs the sets on services 0x21 and 0x3B of a simulated ECU, the breakpoints over its
+// memory; every other request of those services goes to the service given for it (or gets no
+// answer without one).
 template <class Ecu>
 void InstalloImpianto(Ecu &ecu, ImpiantoSimulato &dati, typename Ecu::Servizio altri21 = {},
                       typename Ecu::Servizio altri3B = {})
 {
     using Servizio = typename Ecu::Servizio;
-    dati.memoria = &ecu.memoria();
+    dati.memoria = ecu.memoriaCondivisa();
     auto installo = [&](std::uint8_t servizio, Servizio altri) {
         ecu.aggiungoServizio(servizio, [&dati, altri](Ecu &e, const QByteArray &r) -> std::optional<QByteArray> {
             if (auto risposta = dati.Rispondo(r))

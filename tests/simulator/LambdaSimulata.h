@@ -217,9 +217,7 @@ private:
             return rifiuto;
         for (const Campo &c : campi) {
             const std::uint32_t indirizzo = MemoriaEcu::IndirizzoRecord(c.record);
-            memoria_.Scrivo(indirizzo, std::uint8_t(richiesta[i]));
-            if (c.numByte == 2)
-                memoria_.Scrivo(indirizzo + 1, std::uint8_t(richiesta[i + 1]));
+            memoria_.ScrivoCampo(indirizzo, richiesta, i, c.numByte);
             i += c.numByte;
         }
         scritture << richiesta;
@@ -231,7 +229,7 @@ private:
         const CampioneDeformazione c = copione(campione++, sonda);
         QByteArray d(3, char(0));
         d.append(char(sonda));
-        d.append(char(sonda <= 1 ? memoria_.Leggo(MemoriaEcu::IndirizzoRecord(RecordConfigSonda(sonda))) : 0));
+        d.append(char(sonda <= 1 ? memoria_.Basso(MemoriaEcu::IndirizzoRecord(RecordConfigSonda(sonda))) : 0));
         for (int w : {c.giri, c.map, c.ix, c.iy, c.ingresso, c.uscita})
             d.append(char(w & 0xFF)).append(char((w >> 8) & 0xFF));
         return d;

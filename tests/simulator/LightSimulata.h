@@ -73,7 +73,7 @@ public:
         if (strada.attiva)
             v = strada.Applico(v, fattoreCorrezione);
         v.posizioneCommutatore = posizioneCommutatore;
-        v.configSensori = memoria_.Leggo(MemoriaEcu::IndirizzoRecord(RecordConfigSensori));
+        v.configSensori = memoria_.Basso(MemoriaEcu::IndirizzoRecord(RecordConfigSensori));
         int *soglie[] = {&v.sogliaAcqua, &v.ritardoCommutazione, &v.sogliaDeltaP, &v.sogliaGas};
         for (int i = 0; i < 4; ++i)
             *soglie[i] = Record(RecordSoglie[i]);
@@ -99,8 +99,8 @@ public:
             Doppia(RecordQAlta, Dati(richiesta, 6, 4));
             Parola(RecordTonMin, int(Dati(richiesta, 10, 2)));
             Parola(RecordCilindrata, int(Dati(richiesta, 12, 2)));
-            memoria_.Scrivo(MemoriaEcu::IndirizzoRecord(RecordAbilSensori), std::uint8_t(richiesta[14]));
-            memoria_.Scrivo(MemoriaEcu::IndirizzoRecord(RecordConfigSensori), std::uint8_t(richiesta[15]));
+            memoria_.ScrivoBasso(MemoriaEcu::IndirizzoRecord(RecordAbilSensori), std::uint8_t(richiesta[14]));
+            memoria_.ScrivoBasso(MemoriaEcu::IndirizzoRecord(RecordConfigSensori), std::uint8_t(richiesta[15]));
             break;
         case 0x7C:
             if (richiesta.size() != 4)
@@ -158,8 +158,8 @@ private:
         for (int record : {RecordTonMin, RecordCilindrata, RecordCilindri})
             Aggiungo(b, std::uint32_t(Record(record)), 2);
         Aggiungo(b, std::uint32_t(fattoreCorrezione), 2);
-        b.append(char(memoria_.Leggo(MemoriaEcu::IndirizzoRecord(RecordAbilSensori))));
-        b.append(char(memoria_.Leggo(MemoriaEcu::IndirizzoRecord(RecordConfigSensori))));
+        b.append(char(memoria_.Basso(MemoriaEcu::IndirizzoRecord(RecordAbilSensori))));
+        b.append(char(memoria_.Basso(MemoriaEcu::IndirizzoRecord(RecordConfigSensori))));
         return b;
     }
 

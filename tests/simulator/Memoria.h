@@ -1,8 +1,14 @@
 #pragma once
 // The simulated ECU's memory: the parameter area 0xE0000..0xE1865, the map area 0x960..0x9FF,
 // the three 16 x 16 maps (petrol injection times, enrichment factors, self-adaptivity states)
-// and the enable byte, with any other written byte kept sparsely. Block reads answer from it,
-// writes change it, so a write-back reads back what was written.
+// and the enable byte, with any other written byte kept sparsely.
+//
+// One memory, held as the memory image is: each word high byte first, as the S-record files
+// carry it and the map-memory writes (0x3B 0xB7) bring it, so a download or a map write is
+// stored byte for byte. Every read answers each word as a value, least significant byte first
+// (0x21 0xF0, 0x21 0xB7, the breakpoints 0x21 0xB4), as every other answer of the protocol
+// does; the writes of words (0x3B 0xB4 and the sets on the parameter records) bring them least
+// significant byte first too. So what the tool writes, it reads back the same.
 //
 // Header only: the answers depend on nothing but Qt Core, so the tests of the tool can serve
 // the memory on a fake line without the simulator library.
@@ -31,11 +37,25 @@ public:
     static constexpr std::uint32_t FineMappe = 0x9FF;          // last byte
     static constexpr int ByteParametri = int(FineParametri - InizioParametri + 1);
     static constexpr int ByteMappe = int(FineMappe - InizioMappe + 1);
+    // Where a calibration set's identity lies in the parameter area: the ECU code (4 bytes)
+    // and the software identifier (11 characters, one a byte).
+    static constexpr std::uint32_t IndirizzoCodice = 0xE0000;
+    static constexpr std::uint32_t IndirizzoSoftware = 0xE0004;
+    static constexpr int LunghezzaCodice = 4;
+    static constexpr int LunghezzaSoftware = 11;
+    // The map area's words are the records 1 to 80 of a map image; the name (records 24 to 29,
+    // two characters a word, high byte first) and the 51 breakpoints (records 30 to 80: 17
+    // engine speeds, 17 MAP values, 17 throttle values) the installation set 0xB4 carries.
+    static constexpr int RecordNome = 24;
+    static constexpr int LunghezzaNome = 12;
+    static constexpr int RecordLimiti = 30;
+    static constexpr int ParoleLimiti = 51;
 
     MemoriaEcu() { Semino(1); }
 
     // A coherent image from a seed: every word follows from its address and the seed, with a
-    // few words chosen to exercise the sign rules of the readers (0xFFFF, 0x8000, 0x7FFF).
+    // few words chosen to exercise the sign rules of the readers (0xFFFF, 0x8000, 0x7FFF), and
+    // plausible breakpoints: 800 to 6800 rpm, 300 to 1900 mbar, throttle 0 to 96 %.
     void Semino(std::uint32_t seme)
     {
         for (int i = 0; i < ByteParametri / 2; ++i)
@@ -56,12 +76,42 @@ public:
         ScrivoParola(IndirizzoRecord(491), 0x8000);
         ScrivoParola(InizioMappe + 2u * 22u, 0x0005);
         ScrivoParola(InizioMappe + 2u * 1u, 0x000F);
+        for (int i = 0; i < 17; ++i) {
+            ScrivoParola(IndirizzoMappa(RecordLimiti + i), std::uint16_t(800 + 375 * i));
+            ScrivoParola(IndirizzoMappa(RecordLimiti + 17 + i), std::uint16_t(300 + 100 * i));
+            ScrivoParola(IndirizzoMappa(RecordLimiti + 34 + i), std::uint16_t(700 + 228 * i));
+        }
         mappe[0][0][0] = 0xFFFF;
         mappe[2][15][15] = 0x7FFF;
     }
 
-    static constexpr std::uint32_t IndirizzoRecord(int record) { return InizioParametri + 2u * std::uint32_t(record - 1); }
+    // The identity a calibration set carries, as the ECU's own software left it: the ECU code
+    // at 0xE0000, the software identifier at 0xE0004 and as the map image's name (its 12th
+    // character a NUL).
+    void ScrivoIdentita(const QByteArray &codice, const QByteArray &software)
+    {
+        for (int i = 0; i < LunghezzaCodice; ++i)
+            Scrivo(IndirizzoCodice + std::uint32_t(i), std::uint8_t(i < codice.size() ? codice[i] : '\0'));
+        const QByteArray nome = software.left(LunghezzaSoftware).leftJustified(LunghezzaSoftware, ' ') + '\0';
+        for (int i = 0; i < LunghezzaSoftware; ++i)
+            Scrivo(IndirizzoSoftware + std::uint32_t(i), std::uint8_t(nome[i]));
+        for (int i = 0; i < LunghezzaNome; ++i)
+            Scrivo(IndirizzoMappa(RecordNome) + std::uint32_t(i), std::uint8_t(nome[i]));
+    }
+    // The software identifier the parameter area holds (what the identification reports).
+    QByteArray Software() const
+    {
+        QByteArray b;
+        for (int i = 0; i < LunghezzaSoftware; ++i)
+            b.append(char(Leggo(IndirizzoSoftware + std::uint32_t(i))));
+        return b;
+    }
 
+    static constexpr std::uint32_t IndirizzoRecord(int record) { return InizioParametri + 2u * std::uint32_t(record - 1); }
+    // Record n of a map image: the map-area word at 0x960 + 2(n - 1).
+    static constexpr std::uint32_t IndirizzoMappa(int record) { return InizioMappe + 2u * std::uint32_t(record - 1); }
+
+    // A byte as the memory image holds it.
     std::uint8_t Leggo(std::uint32_t indirizzo) const
     {
         if (indirizzo >= InizioParametri && indirizzo <= FineParametri)
@@ -89,21 +139,47 @@ public:
             areaMappe[i - InizioMappe] = 0xFF;
         sparsa.erase(sparsa.lower_bound(da), sparsa.upper_bound(a));
     }
-    // Words are kept least significant byte first.
+    // The word at an address as a value: its high byte first in the memory.
     std::uint16_t Parola(std::uint32_t indirizzo) const
     {
-        return std::uint16_t(Leggo(indirizzo) | (Leggo(indirizzo + 1) << 8));
-    }
-    // numByte bytes of a request from its position on, in the order they come.
-    void ScrivoDa(std::uint32_t indirizzo, const QByteArray &sorgente, int posizione, int numByte)
-    {
-        for (int k = 0; k < numByte; ++k)
-            Scrivo(indirizzo + std::uint32_t(k), std::uint8_t(sorgente[posizione + k]));
+        return std::uint16_t(Leggo(indirizzo) << 8 | Leggo(indirizzo + 1));
     }
     void ScrivoParola(std::uint32_t indirizzo, std::uint16_t parola)
     {
-        Scrivo(indirizzo, std::uint8_t(parola & 0xFF));
-        Scrivo(indirizzo + 1, std::uint8_t(parola >> 8));
+        Scrivo(indirizzo, std::uint8_t(parola >> 8));
+        Scrivo(indirizzo + 1, std::uint8_t(parola & 0xFF));
+    }
+    // The low byte of the word at an address (a one-byte field of a set).
+    std::uint8_t Basso(std::uint32_t indirizzo) const { return Leggo(indirizzo + 1); }
+    void ScrivoBasso(std::uint32_t indirizzo, std::uint8_t valore) { Scrivo(indirizzo + 1, valore); }
+    // A field of a request from its position on, as the services carry it (least significant
+    // byte first), into the word at the address: one byte is the word's low byte (the high
+    // byte kept), two bytes the whole word.
+    void ScrivoCampo(std::uint32_t indirizzo, const QByteArray &sorgente, int posizione, int numByte)
+    {
+        if (numByte == 1)
+            ScrivoBasso(indirizzo, std::uint8_t(sorgente[posizione]));
+        else
+            ScrivoParola(indirizzo, std::uint16_t(std::uint8_t(sorgente[posizione]) | std::uint8_t(sorgente[posizione + 1]) << 8));
+    }
+    // n words from an address as the read services answer them: each least significant byte
+    // first.
+    QByteArray Parole(std::uint32_t indirizzo, int n) const
+    {
+        QByteArray b;
+        for (int i = 0; i < n; ++i) {
+            const std::uint16_t w = Parola(indirizzo + 2u * std::uint32_t(i));
+            b.append(char(w & 0xFF)).append(char(w >> 8));
+        }
+        return b;
+    }
+    // The breakpoints as the set 0xB4 carries them (51 words, least significant byte first);
+    // set from the same bytes (a short array leaves the words after it as they are).
+    QByteArray Limiti() const { return Parole(IndirizzoMappa(RecordLimiti), ParoleLimiti); }
+    void ImpostoLimiti(const QByteArray &dati)
+    {
+        for (int i = 0; 2 * i + 1 < dati.size() && i < ParoleLimiti; ++i)
+            ScrivoCampo(IndirizzoMappa(RecordLimiti + i), dati, 2 * i, 2);
     }
 
     // The answer to a request payload this memory serves; nothing for any other request.
@@ -121,6 +197,8 @@ public:
             return LetturaBlocco(richiesta);
         if (servizio == 0x21 && lid == 0xBC)
             return LetturaRiga(richiesta);
+        if (lid == 0xB4 && (servizio == 0x21 || servizio == 0x3B))
+            return SetLimiti(richiesta);
         if (servizio == 0x3B && lid == 0xB7)
             return ScritturaBlocco(richiesta);
         if (servizio == 0x3B && (lid == 0xBC || lid == 0xBD))
@@ -128,8 +206,8 @@ public:
         return std::nullopt;
     }
 
-    // The image as text: one line per byte of the two areas ("address=hex"), then the maps
-    // ("m r c=hex") and the enable byte. Saved atomically.
+    // The image as text: one line per word of the two areas ("address=hex", the word as a
+    // value), then the maps ("m r c=hex") and the enable byte. Saved atomically.
     bool SalvoFile(const QString &percorso) const
     {
         QSaveFile file(percorso);
@@ -189,7 +267,8 @@ public:
 
     std::array<std::array<std::array<std::uint16_t, 16>, 16>, 3> mappe{};
     std::uint8_t abilitazione = 0;
-    // Every write request answered positively (0x3B 0xB7, 0xBC, 0xBD), in the order they came.
+    // Every write request answered positively (0x3B 0xB7, 0xB4, 0xBC, 0xBD), in the order they
+    // came.
     std::vector<QByteArray> scrittureConfermate;
 
 private:
@@ -228,10 +307,7 @@ private:
         const int parole = std::uint8_t(r[5]);
         if (parole == 0 || a < InizioParametri || a + 2u * std::uint32_t(parole) - 1 > FineParametri)
             return Negativa(0x21);
-        QByteArray risposta = Testa(0x61, 0xF0);
-        for (int i = 0; i < 2 * parole; ++i)
-            risposta.append(char(Leggo(a + std::uint32_t(i))));
-        return risposta;
+        return Testa(0x61, 0xF0) + Parole(a, parole);
     }
     QByteArray LetturaBlocco(const QByteArray &r) const
     {
@@ -239,12 +315,21 @@ private:
             return Negativa(0x21);
         const std::uint32_t a = std::uint8_t(r[2]) | (std::uint8_t(r[3]) << 8);
         const int n = std::uint8_t(r[4]);
-        if (n == 0 || a < InizioMappe || a + std::uint32_t(n) - 1 > FineMappe)
+        if (n == 0 || n % 2 != 0 || a < InizioMappe || a + std::uint32_t(n) - 1 > FineMappe)
             return Negativa(0x21);
-        QByteArray risposta = Testa(0x61, 0xB7);
-        for (int i = 0; i < n; ++i)
-            risposta.append(char(Leggo(a + std::uint32_t(i))));
-        return risposta;
+        return Testa(0x61, 0xB7) + Parole(a, n / 2);
+    }
+    // 0x21 0xB4: the breakpoints; 0x3B 0xB4 + their 102 bytes: stored (0x7F 0x3B 0x13 for a
+    // write of another length).
+    QByteArray SetLimiti(const QByteArray &r)
+    {
+        if (std::uint8_t(r[0]) == 0x21)
+            return r.size() == 2 ? Testa(0x61, 0xB4) + Limiti() : Negativa(0x21);
+        if (r.size() != 2 + 2 * ParoleLimiti)
+            return QByteArray("\x7F\x3B\x13", 3);
+        ImpostoLimiti(r.mid(2));
+        scrittureConfermate.push_back(r);
+        return Testa(0x7B, 0xB4);
     }
     QByteArray LetturaRiga(const QByteArray &r) const
     {
@@ -302,7 +387,8 @@ private:
 
 class EcuSimulata;
 // Registers the block reads (0x21 0xF0, 0xB7, 0xBC) and the map writes (0x3B 0xB7, 0xBC, 0xBD)
-// of the memory with the ECU's services (Memoria.cpp, in the simulator library).
+// of the memory with the ECU's services (Memoria.cpp, in the simulator library). The
+// breakpoints 0xB4 go with the installation sets (ImpiantoSimulato), over this memory.
 void InstalloMemoria(EcuSimulata &ecu, std::shared_ptr<MemoriaEcu> memoria = std::make_shared<MemoriaEcu>());
 
 } // namespace ecusim

@@ -50,6 +50,7 @@ const std::vector<std::pair<const char *, Variante>> &Varianti()
              p.dataUltima = QByteArray(4, char(0xFF));
          }},
         {"identffff", [](ProfiloEcu &p) { p.numero38 = 0xFFFF; p.numero48 = 0xFFFF; }},
+        {"cancellata", [](ProfiloEcu &p) { p.software = QByteArray(11, char(0xFF)); }},
         {"diag01_15", [](ProfiloEcu &p) { p.byte87 = 0x01; p.byte88 = 15; }},
         {"diag01_16", [](ProfiloEcu &p) { p.byte87 = 0x01; p.byte88 = 16; }},
         {"corta", [](ProfiloEcu &p) { p.lunghezzaIdentificazione = 86; }},

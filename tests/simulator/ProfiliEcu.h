@@ -20,7 +20,13 @@ struct ProfiloEcu
     QByteArray dataPrima = QByteArray("\x07\xE9\x03\x0F", 4);    // 2025-03-15
     std::uint16_t numero46 = 46;
     std::uint16_t numero48 = 4321;
-    QByteArray software = "V93AA024A01";             // 11: family, version 6-8, variant
+    // 11: family, version 6-8, variant. The identifier the memory image holds at 0xE0004 (and
+    // as its map name) when the ECU is made or plays the profile; the identification reports
+    // the one the image holds then (EcuSimulata::software).
+    QByteArray software = "V93AA024A01";
+    // The ECU code at 0xE0000 of that image: 8 hexadecimal digits, not ending "0000" (a set of
+    // the maps folder; the tool clears the last two bytes of a set it reads).
+    QByteArray codiceEcu = QByteArray("\x93\x10\x12\x34", 4);
     QByteArray matricola = "SN000000042";            // 11
     QByteArray dataUltima = QByteArray("\x07\xEA\x01\x02", 4);   // 2026-01-02
     QByteArray codice77 = "C077";                    // 4
@@ -45,6 +51,7 @@ std::optional<QByteArray> RispostaSessione(const ProfiloEcu &profilo, const QByt
 // "caricatore15" (the loader numbers the loader box compares), "software5",
 // "software8" and "software9" (the chart screen's sampling period),
 // "caricatore9", "caricatore10" to "caricatore12" (the software update), "vergine" (blank ECU), "identffff" (numbers 38 and 48 blank),
+// "cancellata" (its software erased, all 0xFF),
 // "diag01_15", "diag01_16", "corta" (identification of 86 bytes), "estesa" (long
 // changeover layout).
 QStringList NomiProfili();

@@ -4,7 +4,8 @@
 // erased over that range, answered 0x71 0x02 0x00) and its result 0x33 0x02 (0x73 0x02 0x00),
 // the check routine 0x31 0x01 (start, end, two zero bytes: 0x71 0x01) and its result 0x33 0x01
 // (0x73 0x01 + the scripted status), and the reset 0x11 0x01 that ends the session: the next
-// identification reports the identifiers the flash holds (FlashEcu).
+// identification reports the loader identifier the flash holds (FlashEcu); the software
+// identifier is always the memory's.
 #include "EcuSimulata.h"
 
 namespace ecusim {
@@ -89,8 +90,6 @@ void InstalloServiziSessione(EcuSimulata &ecu)
             return Negativa(0x11, 0x12);
         e.accessoConcesso = false;
         e.chiudoSessione();
-        if (const auto software = e.flash().SoftwareProgrammato())
-            e.profilo().software = *software;
         if (const auto caricatore = e.flash().CaricatoreProgrammato())
             e.profilo().versioneCaricatore = *caricatore;
         return QByteArray("\x51\x01", 2);

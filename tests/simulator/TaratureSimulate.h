@@ -129,9 +129,7 @@ public:
         int i = 2;
         for (const Campo &c : layout) {
             const std::uint32_t indirizzo = MemoriaEcu::IndirizzoRecord(c.record);
-            memoria_.Scrivo(indirizzo, std::uint8_t(richiesta[i]));
-            if (c.numByte == 2)
-                memoria_.Scrivo(indirizzo + 1, std::uint8_t(richiesta[i + 1]));
+            memoria_.ScrivoCampo(indirizzo, richiesta, i, c.numByte);
             i += c.numByte;
         }
         scritture << richiesta;

@@ -48,7 +48,7 @@ public:
     QList<QByteArray> scritture;
 
     int Record(int record) const { return std::int16_t(memoria_.Parola(MemoriaEcu::IndirizzoRecord(record))); }
-    int Basso(int record) const { return memoria_.Leggo(MemoriaEcu::IndirizzoRecord(record)); }
+    int Basso(int record) const { return memoria_.Basso(MemoriaEcu::IndirizzoRecord(record)); }
     void Scrivo(int record, int valore) { memoria_.ScrivoParola(MemoriaEcu::IndirizzoRecord(record), std::uint16_t(valore)); }
 
     // The family's plausible set written into the records (installation words 162..164 too).
@@ -197,7 +197,7 @@ private:
         int i = 2;
         for (const Campo &c : campi) {
             if (c.record)
-                memoria_.ScrivoDa(MemoriaEcu::IndirizzoRecord(c.record), richiesta, i, c.numByte);
+                memoria_.ScrivoCampo(MemoriaEcu::IndirizzoRecord(c.record), richiesta, i, c.numByte);
             i += c.numByte;
         }
         scritture << richiesta;

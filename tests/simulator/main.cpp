@@ -1,5 +1,8 @@
 // ecusim: a simulated ECU on a pseudo-terminal. Prints the slave path, then serves it until
-// stopped. Commands on standard input, one a line:
+// stopped. Its memory (flash and map memory) is one, held as the memory image is: each word
+// high byte first, as the S-record files and the map-memory writes carry it; the commands
+// dump bytes in that order and print and compare words as values, as the tool reads them.
+// Commands on standard input, one a line:
 //   profile <name>     play another ECU profile (names listed by --help)
 //   silent / answer    stop answering / answer again
 //   status <n>         status byte of the keep-alive answers
@@ -14,10 +17,11 @@
 //   routine busy <n>   the next n check results answered 0x7F 0x33 0x21 (busy) first
 //   routine pending <n>  the next n erase results answered 0x7F 0x33 0x78 (pending) first
 //   flash dump <from> <to> <file>   the flash's bytes from one address to the other (hex) into a
-//                      file
+//                      file, as the memory image holds them (to compare with the S2 data of
+//                      a set: objcopy -I srec -O binary <set>.F93 then cmp)
 //   set <image> <maps>  whether the flash (E0000..E3FF0) and the map memory hold a calibration
-//                      set: its S-record file and its map member; "set equal" or the first
-//                      difference
+//                      set: its S-record file and its map member, word by word as the tool
+//                      reads them; "set equal" or the first difference
 //   flash [<from> <to>]  whether the flash reads 0xFF from one address to the other (hex,
 //                      default the whole flash E0000..FBFF0), else the first byte that does not
 //   engine <state>     engine held off, idle or run in the live data (off and idle with the
@@ -33,9 +37,10 @@
 //                      the empty or full voltage only while bit 0 of status word 1 is set
 //                      (`lock on`)
 //   record <n> [<m>]   parameter records n..m of the memory image, as signed words
-//   image <file>       the parameter area of the memory image written to a file, each word
-//                      high byte first as the S-record files carry it (to compare with a
-//                      read image: objcopy -I srec -O binary <set>.F93 then cmp)
+//   image <file>       the parameter area of the memory image written to a file, as the
+//                      memory holds it: each word high byte first as the S-record files carry
+//                      it (to compare with a read image: objcopy -I srec -O binary <set>.F93
+//                      then cmp)
 //   fill <n> <m> <v>   parameter records n..m of the memory image set to the word v (-32768..
 //                      65535), e.g. "fill 513 930 0" for a diagnosis area every check accepts
 //   throttle <counts>  throttle sensor reading of the live data held at 0..1023; script: back
@@ -69,7 +74,8 @@
 //   writes [n]         how many map and image writes were confirmed, and the last n of them
 //                      (default 5) in hex, oldest first; writes clear forgets them
 //   sets               the installation set as bytes, the breakpoint and injector sets as
-//                      16-bit words (the installation set is kept apart from the memory image)
+//                      16-bit words (the breakpoints are the map memory's records 30-80; the
+//                      installation and injector sets are kept apart from the memory image)
 //   faults             the fault memory: each stored code, its status and its context bytes
 //   faults example     three stored faults (P1105 present, P1120 stored, P1335 test not done)
 //   faults add <code> <status> [<9 context bytes>]   a stored fault (hex), context 0 if absent
@@ -155,11 +161,7 @@ QString Record(EcuSimulata &ecu, const QStringList &p)
 
 QString Immagine(EcuSimulata &ecu, const QString &percorso)
 {
-    QByteArray area;
-    for (std::uint32_t a = MemoriaEcu::InizioParametri; a <= MemoriaEcu::FineParametri; a += 2) {
-        const std::uint16_t w = ecu.memoria().Parola(a);
-        area.append(char(w >> 8)).append(char(w & 0xFF));
-    }
+    const QByteArray area = ecu.flash().Leggo(MemoriaEcu::InizioParametri, MemoriaEcu::ByteParametri);
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly) || file.write(area) != area.size() || !file.commit())
         return "cannot write " + percorso;
@@ -652,7 +654,7 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
     std::optional<int> &motore = tenuti.motore;
     const QString &c = p[0];
     if (c == "sets")
-        return "C5 " + QString::fromLatin1(impianto.impianto.toHex(' ')) + "\nB4 " + Parole(impianto.limiti) + "\nC6 " + Parole(impianto.iniettori);
+        return "C5 " + QString::fromLatin1(impianto.impianto.toHex(' ')) + "\nB4 " + Parole(impianto.Limiti()) + "\nC6 " + Parole(impianto.iniettori);
     if (c == "faults")
         return ecu.guasti().Comando(p.mid(1));
     if (c == "writes")
@@ -712,7 +714,7 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
         const auto profilo = Profilo(p[1]);
         if (!profilo)
             return "unknown profile";
-        ecu.profilo() = *profilo;
+        ecu.impostoProfilo(*profilo);
         return "profile " + p[1];
     }
     if (c == "fault" && p.size() >= 3 && Tipi().count(p[2])) {

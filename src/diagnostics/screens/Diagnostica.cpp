@@ -31,6 +31,7 @@
 #include <QLoggingCategory>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 
 namespace diagnostics {
@@ -40,6 +41,7 @@ namespace {
 Q_LOGGING_CATEGORY(logDiagnostica, "diagnostics.screen")
 
 constexpr int TimeOutLettura = 2000;
+constexpr int MassimoContestiSenzaRisposta = 2;
 constexpr int IntervalloInvio = 100;
 constexpr int IntervalloMantenimento = 300;
 
@@ -399,6 +401,8 @@ void Diagnostica::CambioRiga()
     const int riga = MappaErrori.Row();
     if (riga < 1 || riga - 1 >= NumeroErroriMemorizzati)
         return;
+    // The installer's own choice is tried again whatever failed before.
+    contestiSenzaRisposta_ = 0;
     if (const auto richiesta = RichiestaContesto(d().ErroriMemorizzati[std::size_t(riga - 1)].CodiceErrore))
         kline::ImpostoMessaggioDifferito(*richiesta, CodiceContesto, TimeOutLettura, IntervalloInvio);
 }
@@ -414,6 +418,7 @@ void Diagnostica::RestringoSelezione()
 
 void Diagnostica::Report()
 {
+    contestiSenzaRisposta_ = 0;
     d().ModoReport = true;
     QFile::remove(PercorsoReport());
     shell::CreoPercorso(CartellaReport() + u'/');
@@ -427,6 +432,7 @@ void Diagnostica::Rileggo()
 {
     if (!kline::stato().Collegato)
         return;
+    contestiSenzaRisposta_ = 0;
     d().ModoReport = false;
     auto &lista = kline::stato().SequenzaMessaggi;
     lista.PosizioneLista = 1;
@@ -462,7 +468,11 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
         Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.8")));
         d().ModoReport = false;
     }
-    NErrori.setCaption(QString::number(lista.ricevuti));
+    // A count the answer holds fewer codes of is told with the number listed.
+    const int elencati = std::min(int(lista.voci.size()), NumeroErroriMemorizzati);
+    NErrori.setCaption(elencati < lista.ricevuti
+                           ? Testo(QStringLiteral("NERRORI.PARZIALE")).arg(lista.ricevuti).arg(elencati)
+                           : QString::number(lista.ricevuti));
 
     MappaErrori.setEnabled(false);
     MappaErrori.setRows(1);
@@ -501,6 +511,15 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
         FineScambio();
         return;
     }
+    // After two context requests in a row that the ECU left unanswered, none is asked for by
+    // itself after the rebuild: asking again would only start the next rebuild.
+    if (contestiSenzaRisposta_ >= MassimoContestiSenzaRisposta) {
+        const bool report = d().ModoReport;
+        d().ModoReport = false;
+        FineScambio();
+        Segnalazione1.setCaption(Testo(report ? QStringLiteral("SEGNALAZIONE1.13") : QStringLiteral("SEGNALAZIONE1.12")));
+        return;
+    }
     shell::stato().ModificheVideata = true;
     MappaErrori.setRow(1);
     MappaErrori.setCol(0);
@@ -516,6 +535,7 @@ void Diagnostica::LeggoContestoErrore(const QByteArray &risposta)
     if (codice != CodiceContesto && codice != CodiceContestoReport)
         return;
     s.TimeOutReq.fermo();
+    contestiSenzaRisposta_ = 0;
     const ContestoErrore contesto = DecodificoContesto(risposta, CodiceChiesto());
     const QString righe = RigheContesto(contesto, IniezioneLiquida());
     const QString guida = contesto.stato ? LeggoDescrizioneErrore(contesto.codice, *contesto.stato) : QString();
@@ -568,7 +588,8 @@ void Diagnostica::GestiscoCancellazioneErrori(const QByteArray &risposta)
     MappaErrori.setRows(1);
     GuidaDiagnosi.setText(QString());
     ContestoAss.setText(QString());
-    NErrori.setCaption(QString());
+    // The memory is empty now: no stored faults.
+    NErrori.setCaption(QString::number(0));
     FineScambio();
 }
 
@@ -814,14 +835,19 @@ void Diagnostica::TimeOutRichiesta(int codice)
 {
     if (codice < PrimoCodiceDiagnostica || codice > UltimoCodiceDiagnostica)
         return;
+    if (codice == CodiceContesto || codice == CodiceContestoReport)
+        ++contestiSenzaRisposta_;
     Abilito();
     Cancella.setEnabled(false);
     Esci.setEnabled(true);
 }
 
-void Diagnostica::RinunciaNegativa(int)
+void Diagnostica::RinunciaNegativa(int codice)
 {
     Abilito();
+    // A clearing the ECU refused is told on the screen: the list still shows the faults.
+    if (codice == CodiceCancellazione)
+        Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.11")));
 }
 
 // ---- registration --------------------------------------------------------------------------

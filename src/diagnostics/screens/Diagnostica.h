@@ -15,6 +15,7 @@
 // context of the first code (0x17, 701), or of every code in turn for the report (703); the
 // clearing is 0x14 at 702. The answers go to LeggoListaErrori (0x58), LeggoContestoErrore
 // (0x57) and GestiscoCancellazioneErrori (0x54), which act only at their own codes.
+#include "diagnostics/BoxDiagnosi.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Grid.h"
@@ -58,6 +59,9 @@ public:
     // fields into the tables, Annulla closes; outside the KPW edition it only shows them.
     void AproBoxDati();
     void ConfermoBoxDati();
+    // A field the box's check refused, told: the fault code and the field, and its range or
+    // the field it must not lie below.
+    void RifiutoBoxDati(int campo, const CampiBox &campi);
     void ChiudoBoxDati();
     // The additional-parameters box (PAggiuntivi), the same way.
     void AproBoxAggiuntivi();
@@ -147,6 +151,8 @@ private:
     screens::TastieraVideata tastiera_{*this};
     // The grid given the keyboard by the screen itself, after the context it would ask for.
     bool fuocoSenzaContesto_ = false;
+    // Context requests in a row that the ECU never answered (since the installer last asked).
+    int contestiSenzaRisposta_ = 0;
     // Cancella's enabled state when the panel opened, given back when it closes.
     bool StatoTastoCancella = false;
     // The code of the open fault-code box, and the fuel column both boxes took at opening.

@@ -12,6 +12,7 @@
 #include "ecu/Parametri.h"
 #include "ecu/live/TestiLive.h"
 #include "platform/forms/Pointer.h"
+#include "screens/AvvisoLimiti.h"
 #include "shell/Conversioni.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -20,6 +21,9 @@
 #include <algorithm>
 
 namespace diagnostics {
+
+using screens::AvvisoFuoriLimitiCampo;
+using screens::AvvisoRifiuto;
 
 namespace {
 
@@ -355,12 +359,33 @@ void Diagnostica::ConfermoBoxDati()
         platform::beep();
         DatiDia(*errato).setBackColor(Rosso);
         DatiDia(*errato).setFocus(Qt::OtherFocusReason);
+        RifiutoBoxDati(*errato, campi);
         return;
     }
     PrendoBoxDati(codiceBox_, campi, AttivaBuzzer.Value(), AttivaRicommutazione.Value(), SpiaCheck.Value());
     for (int i = 0; i < NumeroCampiBox; ++i)
         DatiDia(i).setBackColor(Bianco);
     ChiudoBoxDati();
+}
+
+void Diagnostica::RifiutoBoxDati(int campo, const CampiBox &campi)
+{
+    // The field as the installer reads it, with the fault code it belongs to.
+    auto nome = [this](int c) {
+        const QString etichetta = c < PrimoSlotBox ? LabDati(c).Caption() : LabAgg(c - PrimoSlotBox).Caption();
+        return d().TabellaDiagnosi[std::size_t(codiceBox_)].Codice.trimmed() + QStringLiteral(", ") + etichetta.trimmed();
+    };
+    const LimitiCampo l = LimitiDelCampo(codiceBox_, campo, carburanteBox_);
+    const double v = shell::ConvertoTestoInNumero(campi[std::size_t(campo)]);
+    const std::optional<CoppiaCampi> coppia = CoppiaDelCampo(campo);
+    if (coppia && (!l.limitato() || (v >= l.minimo && v <= l.massimo))) {
+        AvvisoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NONSOTTO"))
+                          .arg(nome(coppia->alto), nome(coppia->basso), campi[std::size_t(coppia->alto)].trimmed(),
+                               campi[std::size_t(coppia->basso)].trimmed()));
+        return;
+    }
+    AvvisoFuoriLimitiCampo(nome(campo), campi[std::size_t(campo)], ecu::FormattoNumero(l.minimo, QStringLiteral("#0")),
+                           ecu::FormattoNumero(l.massimo, QStringLiteral("#0")));
 }
 
 void Diagnostica::ChiudoBoxDati()
@@ -383,6 +408,14 @@ void Diagnostica::AproBoxAggiuntivi()
     for (int n = 1; n <= NumeroAggiuntivi; ++n)
         for (QWidget *w : std::initializer_list<QWidget *>{&LabAggiuntivi(n), &DuePuntiAgg(n), &DatoAgg(n), &UmiAgg(n)})
             Mostro(*w, false, false);
+    // The units as wide as the widest of them, so that every row's colon and box stand in
+    // one line and the names keep the rest of the column.
+    int larghezzaUnita = 0;
+    for (const RigaAggiuntivo &r : dis.righe) {
+        platform::Label &unita = UmiAgg(r.parametro);
+        unita.setCaption(d().ParametriAggiuntivi[std::size_t(r.parametro)].U_MIS.trimmed());
+        larghezzaUnita = std::max(larghezzaUnita, LarghezzaTesto(unita));
+    }
     for (const RigaAggiuntivo &r : dis.righe) {
         const ParametroAggiuntivo &a = d().ParametriAggiuntivi[std::size_t(r.parametro)];
         platform::Label &unita = UmiAgg(r.parametro);
@@ -390,9 +423,7 @@ void Diagnostica::AproBoxAggiuntivi()
         platform::Label &duePunti = DuePuntiAgg(r.parametro);
         platform::Label &nome = LabAggiuntivi(r.parametro);
         const int destra = int(std::lround(r.sinistra + dis.larghezza));
-        unita.setCaption(a.U_MIS.trimmed());
-        // The unit as wide as its text, so that the name keeps the rest of the column.
-        unita.Move(destra - LarghezzaTesto(unita), r.alto, LarghezzaTesto(unita), AltezzaCampo);
+        unita.Move(destra - larghezzaUnita, r.alto, larghezzaUnita, AltezzaCampo);
         campo.Move(unita.Left() - campo.Width() * 11 / 10, r.alto);
         duePunti.Move(campo.Left() - duePunti.Width(), r.alto);
         nome.setCaption(a.Nome.trimmed());
@@ -431,6 +462,10 @@ void Diagnostica::ConfermoBoxAggiuntivi()
         if (e->rosso)
             DatoAgg(e->parametro).setBackColor(Rosso);
         DatoAgg(e->parametro).setFocus(Qt::OtherFocusReason);
+        const ParametroAggiuntivo &a = d().ParametriAggiuntivi[std::size_t(e->parametro)];
+        AvvisoFuoriLimitiCampo(LabAggiuntivi(e->parametro).Caption(), DatoAgg(e->parametro).Text(),
+                               ecu::FormattoNumero(a.Minimo[std::size_t(carburanteBox_)], QStringLiteral("#0")),
+                               ecu::FormattoNumero(a.Massimo[std::size_t(carburanteBox_)], QStringLiteral("#0")));
         return;
     }
     PrendoAggiuntivi(campi);

@@ -138,6 +138,29 @@ qint32 ParolaDaScrivere(int voce, double valore, const StatoCommutazione &stato,
     return Verificata(GrezzoDaValore(voce, valore, modello93, dcPienoA32767));
 }
 
+std::array<bool, NumeroVociCommutazione> ValoriDelleParole(Parametri &p, StatoCommutazione &stato, bool modello93,
+                                                           bool dcPienoA32767, bool salvato)
+{
+    std::array<bool, NumeroVociCommutazione> mosse{};
+    for (int i = 0; i < NumeroVociCommutazione; ++i) {
+        if (i == VoceDCRicommutazione)
+            continue;
+        auto &r = p.ParametriCommutazione[std::size_t(i)];
+        const qint32 parola = ParolaDaScrivere(i, r.Valore, stato, modello93, dcPienoA32767);
+        const double v = AttraversoFormato(ValoreDaGrezzo(i, parola, modello93), r.Formato);
+        mosse[std::size_t(i)] = v != r.Valore;
+        if (salvato)
+            r.ValoreSalvato = v;
+        // An item whose value its word gives back keeps the word it was read as, which a
+        // saved value sent back at the exit still finds.
+        if (!mosse[std::size_t(i)])
+            continue;
+        r.Valore = v;
+        stato.Letti[std::size_t(i)] = {parola, v};
+    }
+    return mosse;
+}
+
 void ImpostoMassimoDC(Parametri &p, bool esteso)
 {
     p.ParametriCommutazione[VoceDCRicommutazione].Massimo = esteso ? MassimoDCEsteso : MassimoDCNormale;
@@ -301,7 +324,7 @@ std::optional<VoceDaSegnare> ControlloDatiCommutazione(const std::array<QString,
     static constexpr Confronto confronti[] = {{2, 1, 1}, {3, 4, 3}, {6, 5, 5}, {9, 8, 8}};
     for (const Confronto &c : confronti) {
         if (!(n(c.maggiore) > n(c.minore)))
-            return VoceDaSegnare{c.segnata, PaginaVoce(c.segnata)};
+            return VoceDaSegnare{c.segnata, PaginaVoce(c.segnata), c.maggiore, c.minore};
     }
     return std::nullopt;
 }

@@ -94,6 +94,16 @@ StatoCommutazione &commutazione();
 // not fit a signed 16-bit word.
 qint32 ParolaDaScrivere(int voce, double valore, const StatoCommutazione &stato, bool modello93, bool dcPienoA32767);
 
+// After the current values went out as words (a write the ECU confirmed, dcPienoA32767 as
+// the write's layout; or a save into a file, dcPienoA32767 true): each item takes the value
+// its word stands for, rounded to its format, and an item whose value moved is kept with that
+// word, so that a box shows what the ECU or the file holds (35.0 C goes out as word 562, which
+// stands for 35.4); the others keep the word they were read as. Item 17
+// keeps its value (its whole percent travels beside the word). salvato: the saved copies
+// follow. True for each item whose value moved.
+std::array<bool, NumeroVociCommutazione> ValoriDelleParole(Parametri &p, StatoCommutazione &stato, bool modello93,
+                                                           bool dcPienoA32767, bool salvato);
+
 // The maximum of item 17: 199 with the long layout (and offline), else 100.
 void ImpostoMassimoDC(Parametri &p, bool esteso);
 
@@ -139,11 +149,14 @@ QString SuggerimentoVoceCommutazione(int voce);
 // Every item's text and tool tip into the view.
 void VisualizzoParametriCommutazione(VistaCommutazione &vista);
 
-// The field a failed check marks (red, focus) and the page to show first.
+// The field a failed check marks (red, focus) and the page to show first; for a failure of
+// the order of two items, the item that must be greater and the one that must be smaller
+// (-1 when the marked item failed its own limits).
 struct VoceDaSegnare
 {
     int voce = 0;
     PaginaCommutazione pagina = PaginaCommutazione::Principale;
+    int maggiore = -1, minore = -1;
     bool operator==(const VoceDaSegnare &) const = default;
 };
 

@@ -340,29 +340,35 @@ void VisualizzoParametriSerbatoio(VistaSerbatoio &vista)
 EsitoLivelli ControlloLivelli(const IngressiLivelli &in, const Punti &punti)
 {
     EsitoLivelli esito;
+    using Motivo = EsitoLivelli::Motivo;
     auto mv = [&punti](int i) { return punti[std::size_t(i)].Millivolt.Valore; };
+    auto fallito = [&esito](int i, Motivo m, int confronto = -1) {
+        esito.motivo = m;
+        esito.confronto = confronto;
+        return std::optional<int>(i);
+    };
     auto livelli = [&]() -> std::optional<int> {
         for (int i = 0; i < NumeroPuntiSerbatoio; ++i) {
             const QString &t = in.testi[std::size_t(i)];
             if (!TestoNumerico(t) || !InParola(shell::ConvertoTestoInNumero(t)))
-                return i;
+                return fallito(i, Motivo::Numero);
         }
         const double ultimo = punti[UltimoLivello].Percentuale.Valore;
-        if (ultimo < 81 || ultimo > 100)
-            return UltimoLivello;
+        if (ultimo < PercentualeUltimoMinima || ultimo > PercentualeUltimoMassima)
+            return fallito(UltimoLivello, Motivo::Ultimo);
         if (mv(PuntoPieno) > mv(PuntoVuoto)) {
             for (int i = PrimoLivello; i < UltimoLivello; ++i) {
                 if (!(mv(i) < mv(i + 1)))
-                    return i;
+                    return fallito(i, Motivo::Ordine, i + 1);
             }
         } else {
             for (int i = UltimoLivello; i > PrimoLivello; --i) {
                 if (!(mv(i) < mv(i - 1)))
-                    return i;
+                    return fallito(i, Motivo::Ordine, i - 1);
             }
         }
         if (std::fabs(mv(PuntoPieno) - mv(PuntoVuoto)) < DistanzaMinimaMillivolt)
-            return PuntoVuoto;
+            return fallito(PuntoVuoto, Motivo::Distanza);
         return std::nullopt;
     };
     esito.livello = livelli();

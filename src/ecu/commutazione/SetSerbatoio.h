@@ -179,7 +179,13 @@ struct IngressiLivelli
 // the focus ends on the last mark.
 struct EsitoLivelli
 {
+    // Why the marked point failed: its box holds no number a word holds, the last level is
+    // outside 81..100 %, the levels' voltages are out of order (confronto: the point it must
+    // lie below), the full and empty voltages are too close.
+    enum class Motivo { Numero, Ultimo, Ordine, Distanza };
     std::optional<int> livello;
+    Motivo motivo = Motivo::Numero;
+    int confronto = -1;
     bool sensore = false;
     bool tempo = false;
     bool Valido() const { return !livello && !sensore && !tempo; }
@@ -196,6 +202,7 @@ struct EsitoLivelli
 // sensor option must be chosen (otherwise the check ends there); the time must be a number in
 // 0..10000 online with the electronic sensor in the KPW edition, offline always.
 // Steps 2..4 read the points' current copies.
+constexpr double PercentualeUltimoMinima = 81, PercentualeUltimoMassima = 100;
 EsitoLivelli ControlloLivelli(const IngressiLivelli &ingressi, const Punti &punti);
 
 } // namespace ecu

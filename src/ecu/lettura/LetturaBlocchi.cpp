@@ -192,10 +192,46 @@ void FallimentoAggiornamento()
     r.ImpostoCodiceRichiesta(-1);
 }
 
+// The update's read found the parameter area erased: nothing to save, nothing erased yet.
+void BackupVuotoAggiornamento(const QString &temp)
+{
+    qWarning().noquote() << "software-update backup refused: the parameter area reads erased";
+    Cancello(temp);
+    VideataLettura &v = videataLettura(Operazione::ProgUPG);
+    ServiziRichieste &r = richieste();
+    r.ImpostoPossoInviare(true);
+    r.PuntatorePredefinito();
+    r.ImpostoCodiceRichiesta(-1);
+    v.NascondoBarra();
+    v.BackupVuoto();
+}
+
+// The map backup of the run is in its folder already.
+bool BackupMappePresente()
+{
+    const QString base = BaseBackup(statoLettura().MatricolaAggiornata);
+    return !base.isEmpty() && QFile::exists(base + shell::edizione().EstMappe);
+}
+
+// The end of a read the update's screen compares: sending given back, the screen told.
+void FineVerifica(int codice)
+{
+    ServiziRichieste &r = richieste();
+    canaleBlocchi().FermoLista(Lista::SequenzaMessaggi);
+    r.PuntatorePredefinito();
+    r.ImpostoPossoInviare(true);
+    videataLettura(Operazione::ProgUPG).FineMappe(codice);
+}
+
 void FineBackupParametri()
 {
     StatoLettura &l = statoLettura();
     const QString temp = FileParametriDi(CodiceLettura::BackupParametri);
+    // An erased area is no calibration: taken as one it would be sent back as the ECU's.
+    if (ParametriCancellati(temp)) {
+        BackupVuotoAggiornamento(temp);
+        return;
+    }
     const QString serie = l.MatricolaAggiornata.trimmed();
     bool riuscita = false;
     if (MatricolaValida(serie)) {
@@ -220,7 +256,8 @@ void FineBackupParametri()
         Copio(temp, destinazione, "cannot copy the parameter backup");
         Cancello(temp);
     }
-    if (!l.NumeroIdent48.trimmed().isEmpty() && !l.BackupMappeFallito) {
+    // A map backup already in the folder (an update interrupted after its backups) is kept.
+    if (!l.NumeroIdent48.trimmed().isEmpty() && !l.BackupMappeFallito && !BackupMappePresente()) {
         ProseguoConMappe(CodiceLettura::BackupMappe,
                          ConEstensioneMappe(Testo("ProgUPG", "SEGNALAZIONE1.6")), 100, true);
         return;
@@ -254,6 +291,14 @@ void FineLetturaParametri(int codice)
         return;
     case CodiceLettura::BackupParametri:
         FineBackupParametri();
+        return;
+    case CodiceLettura::VerificaParametri:
+        if (BackupMappePresente()) {
+            ProseguoConMappe(CodiceLettura::VerificaMappe,
+                             ConEstensioneMappe(Testo("ProgUPG", "SEGNALAZIONE1.23")), 100, true);
+            return;
+        }
+        FineVerifica(codice);
         return;
     default:
         return;
@@ -311,6 +356,10 @@ void FineLetturaMappe(int codice)
     case CodiceLettura::BackupMappe:
         FineBackupMappe();
         return;
+    case CodiceLettura::VerificaMappe:
+        AggiornoChecksumMappa(FileMappeDi(codice));
+        FineVerifica(codice);
+        return;
     default:
         return;
     }
@@ -319,7 +368,7 @@ void FineLetturaMappe(int codice)
 // Arm F0: one block of the parameter area.
 Esito BraccioParametri(const Risposta &risposta)
 {
-    const int codice = Accetto({OrbParametri, TunnelParametri, UploadParametri, BackupParametri});
+    const int codice = Accetto({OrbParametri, TunnelParametri, UploadParametri, BackupParametri, VerificaParametri});
     if (codice == -1)
         return Esito::NonMia;
     ServiziRichieste &r = richieste();
@@ -332,13 +381,13 @@ Esito BraccioParametri(const Risposta &risposta)
         ControlloPosizione(file, record);
         for (int i = 0; i < parole; ++i, ++record) {
             const auto parola = std::uint16_t(risposta.SenzaSegno(3 + 2 * i, 2));
-            const bool conSegno = codice == BackupParametri || !FileParametri::SenzaSegno(record);
+            const bool conSegno = OperazioneDi(codice) == Operazione::ProgUPG || !FileParametri::SenzaSegno(record);
             file.Aggiungo(FormaStandard(ParolaInValore(parola, conSegno)));
         }
     }
     if (l.IndirizzoCorrente + PassoParametri < l.FineArea) {
         l.IndirizzoCorrente += PassoParametri;
-        if (codice == BackupParametri) {
+        if (OperazioneDi(codice) == Operazione::ProgUPG) {
             PassoAvanti(codice, l.TotaleDownload);
         } else {
             ImpostoBarra(OperazioneDi(codice), (l.IndirizzoCorrente - l.InizioArea) / PassoParametri, l.MassimoBarra);
@@ -351,7 +400,7 @@ Esito BraccioParametri(const Risposta &risposta)
         canaleBlocchi().Invio(RichiestaParametri(std::uint32_t(l.IndirizzoCorrente), ParoleA(l.IndirizzoCorrente)));
         return Esito::Gestita;
     }
-    if (codice != BackupParametri) {
+    if (OperazioneDi(codice) != Operazione::ProgUPG) {
         FileRecord file(FileParametriDi(codice));
         file.Scrivo(FileParametri::RecordLetturaDaEcu, "000000");
     }
@@ -362,7 +411,7 @@ Esito BraccioParametri(const Risposta &risposta)
 // Arm B7: one block of the map area.
 Esito BraccioAreaMappe(const Risposta &risposta)
 {
-    const int codice = Accetto({OrbMappe, TunnelMappe, UploadMappe, BackupMappe});
+    const int codice = Accetto({OrbMappe, TunnelMappe, UploadMappe, BackupMappe, VerificaMappe});
     if (codice == -1)
         return Esito::NonMia;
     StatoLettura &l = statoLettura();
@@ -374,7 +423,7 @@ Esito BraccioAreaMappe(const Risposta &risposta)
             const std::uint32_t indirizzo = std::uint32_t(l.InizioArea + posizione - 3);
             const auto parola = std::uint16_t(risposta.SenzaSegno(posizione, 2));
             double valore = ParolaInValore(parola, indirizzo > FileMappe::PrimoIndirizzo);
-            if (FileMappe::Riga(indirizzo) == FileMappe::RigaTipo && codice != BackupMappe)
+            if (FileMappe::Riga(indirizzo) == FileMappe::RigaTipo && OperazioneDi(codice) != Operazione::ProgUPG)
                 valore = 0;
             file.Aggiungo(FormaStandard(valore));
         }
@@ -396,7 +445,7 @@ Esito BraccioAreaMappe(const Risposta &risposta)
 // Arm BC under the map-area reads: one row of a map.
 Esito BraccioRigaMappa(const Risposta &risposta)
 {
-    const int codice = Accetto({OrbMappe, TunnelMappe, UploadMappe, BackupMappe});
+    const int codice = Accetto({OrbMappe, TunnelMappe, UploadMappe, BackupMappe, VerificaMappe});
     if (codice == -1)
         return Esito::NonMia;
     StatoLettura &l = statoLettura();
@@ -436,7 +485,8 @@ Operazione OperazioneDi(int codice)
     switch (codice) {
     case CodiceLettura::TunnelParametri: case CodiceLettura::TunnelMappe: return Operazione::InizioTunnel;
     case CodiceLettura::UploadParametri: case CodiceLettura::UploadMappe: return Operazione::UpLoad;
-    case CodiceLettura::BackupParametri: case CodiceLettura::BackupMappe: return Operazione::ProgUPG;
+    case CodiceLettura::BackupParametri: case CodiceLettura::BackupMappe:
+    case CodiceLettura::VerificaParametri: case CodiceLettura::VerificaMappe: return Operazione::ProgUPG;
     default: return Operazione::Nessuna;
     }
 }
@@ -605,29 +655,61 @@ QString CaricoLetturaOrb(int modoLettura)
     return QString();
 }
 
-void AvvioBackupAggiornamento()
+namespace {
+// A read of the software update into TEMP's files: both deleted, the bar at 0 of its
+// percentage, the parameter area first.
+void AvvioLetturaAggiornamento(int codiceParametri, int codiceMappe)
 {
     if (!shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("TEMP\\"))))
         throw ErroreFile("cannot create the TEMP folder");
-    Cancello(FileParametriDi(CodiceLettura::BackupParametri));
-    Cancello(FileMappeDi(CodiceLettura::BackupMappe));
+    Cancello(FileParametriDi(codiceParametri));
+    Cancello(FileMappeDi(codiceMappe));
     StatoLettura &l = statoLettura();
     l.TotaleDownload = BlocchiParametri;
     l.ContatoreAvanzamento = 0;
     ImpostoBarra(Operazione::ProgUPG, 0, 100);
-    AvvioLetturaParametri(CodiceLettura::BackupParametri);
+    AvvioLetturaParametri(codiceParametri);
+}
+} // namespace
+
+void AvvioBackupAggiornamento()
+{
+    AvvioLetturaAggiornamento(CodiceLettura::BackupParametri, CodiceLettura::BackupMappe);
+}
+
+void AvvioVerificaAggiornamento()
+{
+    AvvioLetturaAggiornamento(CodiceLettura::VerificaParametri, CodiceLettura::VerificaMappe);
+}
+
+bool ParametriCancellati(const QString &fileParametri)
+{
+    QFile file(fileParametri);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    int record = 0;
+    while (!file.atEnd()) {
+        const QByteArray riga = file.readLine();
+        if (RigaCommento(riga) || riga.trimmed().isEmpty())
+            continue;
+        ++record;
+        // The backup's words read as signed: 0xFFFF is -1.
+        if (LeggoValore(riga) != std::optional<double>(-1.0))
+            return false;
+    }
+    return record > 0;
 }
 
 QString FileParametriDi(int codice)
 {
-    return codice == CodiceLettura::BackupParametri
+    return OperazioneDi(codice) == Operazione::ProgUPG
                ? shell::PercorsoProgramma(QStringLiteral("TEMP\\") + QLatin1String(shell::NomeFileOrbMappa))
                : FileParametri::PercorsoLavoro();
 }
 
 QString FileMappeDi(int codice)
 {
-    return codice == CodiceLettura::BackupMappe
+    return OperazioneDi(codice) == Operazione::ProgUPG
                ? shell::PercorsoProgramma(QStringLiteral("TEMP\\") + QLatin1String(shell::NomeFileMappa))
                : FileMappe::PercorsoLavoro();
 }

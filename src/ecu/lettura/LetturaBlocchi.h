@@ -1,10 +1,11 @@
 #pragma once
 // Block reads of the ECU image into the working files: the parameter area (LID 0xF0, 50 words
 // a request) into the parameter file, the map area (LID 0xB7, 16 bytes a request) and the 48
-// map rows (LID 0xBC) into the map file. Four operations run the same reads under their own
+// map rows (LID 0xBC) into the map file. Five operations run the same reads under their own
 // request codes: the reading screen (240/241), the map read-back after the installation
-// start (847/848), the image upload (900/901) and the backup before a software update
-// (1000/1010). While a read runs, sending stays held and each arm asks the next block itself;
+// start (847/848), the image upload (900/901), the backup before a software update
+// (1000/1010) and the software update's read-back at its end (1110/1111), which its screen
+// compares with the backup before the backup folder goes. While a read runs, sending stays held and each arm asks the next block itself;
 // the request code stays the operation's code from the first answer to the last.
 //
 // An answer is appended only when it carries exactly what was asked (the words of the
@@ -32,6 +33,8 @@ constexpr int UploadMappe = 901;
 constexpr int BackupParametri = 1000;
 constexpr int BackupMappe = 1010;
 constexpr int AccessoAggiornamento = 1020;
+constexpr int VerificaParametri = 1110;
+constexpr int VerificaMappe = 1111;
 } // namespace CodiceLettura
 
 constexpr std::uint8_t LidMemoriaParametri = 0xF0;
@@ -112,8 +115,12 @@ public:
     // End of the parameter area (reading screen: reloaded for the map area).
     virtual void FineParametri();
     // End of the whole read, after the checksum (reading screen: the chosen screen opens;
-    // installation start: the next guided step; upload: its filing timer starts).
+    // installation start: the next guided step; upload: its filing timer starts; software
+    // update: its backup ends, or its read-back is compared with the backup).
     virtual void FineMappe(int codice);
+    // The software update's backup stopped: the parameter area read back blank (erased), so
+    // there is no calibration to save; no backup was written or touched.
+    virtual void BackupVuoto() {}
 };
 void ImpostoVideataLettura(Operazione operazione, VideataLettura *videata);
 VideataLettura &videataLettura(Operazione operazione);
@@ -154,8 +161,18 @@ void AvvioDifferitoUpLoad();
 QString CaricoLetturaOrb(int modoLettura);
 
 // The software-update backup (ProgUPG's condition timer): the two backup files deleted, then
-// the parameter area under 1000.
+// the parameter area under 1000. A read whose every word is 0xFFFF (erased flash) is no
+// calibration: it stops the update before any backup file is touched (BackupVuoto).
 void AvvioBackupAggiornamento();
+// Whether every record of a parameter file read from the ECU is the word 0xFFFF: the area is
+// erased. False for a file that cannot be read or holds no record.
+bool ParametriCancellati(const QString &fileParametri);
+
+// The software update's read-back after its last reset: the parameter area under 1110 into
+// TEMP's parameter file, then, when a map backup of the run is in its folder, the map area
+// under 1111 into TEMP's map file; both read as the backup was (no field cleared), and the
+// end told to the screen with FineMappe(1110) or FineMappe(1111).
+void AvvioVerificaAggiornamento();
 
 // The target files of an operation's reads.
 QString FileParametriDi(int codice);

@@ -9,6 +9,7 @@
 #include "shell/Stato.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace ecu {
@@ -99,7 +100,8 @@ bool LeggoParametriLight(const QString &fileParametri, const QString &fileMappe)
 
 bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe, bool conAcquisizioni)
 {
-    if (!shell::EsisteFile(fileParametri) || !shell::EsisteFile(fileMappe))
+    const bool conParametri = shell::EsisteFile(fileParametri), conMappe = shell::EsisteFile(fileMappe);
+    if (!conParametri && !conMappe)
         return false;
     std::vector<Scrittura> parametriScritti, righeScritte;
     try {
@@ -123,13 +125,20 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
     } catch (const ErroreValore &) {
         return false;
     }
+    // Each existing file is written into a copy; the copies take their files' places only
+    // when all are complete.
     try {
-        CopiaDiLavoro parametriCopia(shell::PercorsoNativo(fileParametri));
-        CopiaDiLavoro mappeCopia(shell::PercorsoNativo(fileMappe));
-        Scrivo(parametriCopia.percorso(), parametriScritti);
-        Scrivo(mappeCopia.percorso(), righeScritte);
-        AggiornoChecksumMappa(mappeCopia.percorso());
-        if (!parametriCopia.sostituisco() || !mappeCopia.sostituisco())
+        std::optional<CopiaDiLavoro> parametriCopia, mappeCopia;
+        if (conParametri) {
+            parametriCopia.emplace(shell::PercorsoNativo(fileParametri));
+            Scrivo(parametriCopia->percorso(), parametriScritti);
+        }
+        if (conMappe) {
+            mappeCopia.emplace(shell::PercorsoNativo(fileMappe));
+            Scrivo(mappeCopia->percorso(), righeScritte);
+            AggiornoChecksumMappa(mappeCopia->percorso());
+        }
+        if ((parametriCopia && !parametriCopia->sostituisco()) || (mappeCopia && !mappeCopia->sostituisco()))
             return false;
     } catch (const ErroreFile &) {
         return false;
@@ -142,8 +151,10 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
             r.ValoreSalvato = r.Valore;
         }
     } else {
-        s.ParametriModificati = !s.ProceduraGuidataAttiva;
-        s.MappeModificate = !s.ProceduraGuidataAttiva;
+        if (conParametri)
+            s.ParametriModificati = !s.ProceduraGuidataAttiva;
+        if (conMappe)
+            s.MappeModificate = !s.ProceduraGuidataAttiva;
     }
     return true;
 }

@@ -14,14 +14,16 @@ namespace ecu {
 // nothing changed, when either file is missing or the parameter file cannot be read.
 bool LeggoParametriLight(const QString &fileParametri, const QString &fileMappe);
 
-// Writes the current M, Q and TON min (as ValoriDaScrivere gives them) into records 281..285
-// and map lines 17..22, then the map checksum; with conAcquisizioni also the petrol points'
-// averages (records 289..297, from statoLight().AcquisizioniBenzina) and the minimum injection
-// time the run derived (record 373, TOnMinCutOffLight, when it has one). Each file is written
-// into a copy that takes its place only when both are complete. Then offline the saved copies
-// of M, Q and TON min follow their values; online ParametriModificati and MappeModificate are
-// set outside the guided installation and cleared during it.
-// False, with neither file changed and no copy or flag touched, when a file is missing, a
+// Writes the current M, Q and TON min (as ValoriDaScrivere gives them) into whichever of the
+// two files exists: records 281..285 of the parameter file (with conAcquisizioni also the
+// petrol points' averages, records 289..297 from statoLight().AcquisizioniBenzina, and the
+// minimum injection time the run derived, record 373, TOnMinCutOffLight, when it has one),
+// map lines 17..22 and the map checksum; a missing file is skipped. Each file is written into
+// a copy that takes its place only when every copy is complete. Then offline the saved copies
+// of M, Q and TON min follow their values; online ParametriModificati (parameter file
+// written) and MappeModificate (map file written) are set outside the guided installation and
+// cleared during it.
+// False, with neither file changed and no copy or flag touched, when neither file exists, a
 // value does not fit its records, or a write fails: the caller tells the installer.
 bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe, bool conAcquisizioni);
 

@@ -4,6 +4,7 @@
 #include "ecu/live/TestiLive.h"
 #include "shell/Conversioni.h"
 #include "link/Avvisi.h"
+#include "platform/Clock.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -50,11 +51,23 @@ void AllargoIntervallo(const IntervalloCanale &r, double v, bool primoCampione)
         CalcoloScala(r);
 }
 
-// TempoCampione from the number of the sample being closed, then the next number.
+// The clock in whole milliseconds.
+qint64 AdessoMs()
+{
+    const platform::Clock &c = platform::clock();
+    return std::llround(double(c.counter()) * 1000.0 / double(c.counterFrequency()));
+}
+
+// TempoCampione of the sample being closed: the time measured since the first sample of the
+// count (which takes 0), so that the times follow the answers as they came, lost ones and
+// a slower poll included. Then the next number.
 void AvanzoNumeroCampione()
 {
     StatoLive &l = statoLive();
-    l.TempoCampione = Intero32((long long)TempoAcqDati() * l.NumeroCampione) / 1000.0;
+    const qint64 adesso = AdessoMs();
+    if (l.NumeroCampione == 0)
+        l.OrigineTempoCampioni = adesso;
+    l.TempoCampione = double(adesso - l.OrigineTempoCampioni) / 1000.0;
     l.NumeroCampione = Intero32((long long)l.NumeroCampione + 1);
 }
 
@@ -126,6 +139,18 @@ QByteArray CampoStorico(const QString &testo)
     return campo;
 }
 
+// The time of a history record in its field: as many of three decimals as fit.
+QString TempoStorico(double tempo)
+{
+    QString testo;
+    for (const char *formato : {"#0.000", "#0.00", "#0.0", "#0"}) {
+        testo = FormattoNumero(tempo, QString::fromLatin1(formato));
+        if (testo.size() <= LunghezzaCampoStorico)
+            break;
+    }
+    return testo;
+}
+
 // A flush that fails drops the samples in memory: the charts and the recording go on, and
 // later redraws lack those samples. The status line says so once until a flush succeeds.
 void SalvoStorico(int modo)
@@ -139,7 +164,7 @@ void SalvoStorico(int modo)
     for (int i = 0; i <= l.IndiceStorico; ++i) {
         const CampioneLive &voce = l.StoricoGrafico.at(std::size_t(i));
         testo += CampoStorico(FormattoNumero(voce.Campione, QStringLiteral("#0")));
-        testo += CampoStorico(FormattoNumero(voce.Tempo, QStringLiteral("#0.000")).replace(u'.', separatore));
+        testo += CampoStorico(TempoStorico(voce.Tempo).replace(u'.', separatore));
         for (const QString &dato : voce.Dato)
             testo += CampoStorico(dato);
         testo += "\r\n";
@@ -321,6 +346,13 @@ void ImpostoTempoAcqDati(std::function<int()> tempo)
 int TempoAcqDati()
 {
     return tempoAcqDati ? tempoAcqDati() : TempoAcqDatiPredefinito;
+}
+
+double PosizioneCampione(double tempo)
+{
+    // On whole milliseconds, so that an even poll gives whole positions.
+    const int periodo = TempoAcqDati();
+    return 1.0 + double(std::llround(tempo * 1000.0)) / (periodo > 0 ? periodo : TempoAcqDatiPredefinito);
 }
 
 const SorgenteCampione &SorgenteCanali()

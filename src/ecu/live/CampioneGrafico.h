@@ -18,6 +18,8 @@ constexpr auto NomeFileStoricoProva = "DATIPROVA_GRAF.GRF";
 constexpr int StoricoCanali = 0;
 constexpr int StoricoProva = 1;
 // A history record: the sample number and time, the 30 texts (8 characters each), CR LF.
+// The time has three decimals while they fit in its 8 characters, fewer beyond (after some
+// 2 h 46 min), so that it is never cut.
 constexpr int LunghezzaCampoStorico = 8;
 constexpr int LunghezzaRecordStorico = 258;
 const char *NomeFileStoricoDi(int modo);
@@ -115,6 +117,11 @@ void ScrivoAcquisizioneProva();
 // by the link; 100 until then.
 void ImpostoTempoAcqDati(std::function<int()> tempo);
 int TempoAcqDati();
+
+// Where the charts place a sample along their sample axis: its measured time in sample
+// periods, counted from 1 as the sample numbers are. An even poll puts sample n at n; a
+// silence on the line leaves its gap.
+double PosizioneCampione(double tempo);
 
 // What a closed sample takes of its source: the chart-screen channel list or the test message.
 struct SorgenteCampione

@@ -157,8 +157,11 @@ struct StatoLive
     int StatoRegistrazione = Registrazione::Ferma;
 
     // Chart screen: sample counter and time, the ring of recent samples, the window start.
+    // The time of a sample is measured on the clock from the first sample of the count (the
+    // clock's ms then kept), so that a silence on the line shows as a gap.
     std::int32_t NumeroCampione = 0;
     double TempoCampione = 0.0;
+    qint64 OrigineTempoCampioni = 0;
     std::array<CampioneLive, NumeroCampioniRecenti> CampioniRecenti{};
     std::int16_t IndiceCampioniRecenti = -1;
     std::int32_t InizioFinestra = 0;

@@ -268,7 +268,7 @@ void RipristinoOCancellazione(int codice)
     qWarning().noquote() << "software update stopped at" << codice << ": the backed-up map image cannot be queued";
     VideataProgrammazione &v = Videata(S::ProgUPG);
     v.NascondoBarra();
-    v.Segnalazione1(ConEstensioneMappe(Testo("SEGNALAZIONI", "SEGNALAZIONE_27")));
+    v.Segnalazione1(ConEstensioneMappe(Testo("ProgUPG", "SEGNALAZIONE1.22")));
     RestituiscoVideata(S::ProgUPG);
 }
 
@@ -288,6 +288,17 @@ Esito ConfermoIdentita()
     return Esito::Gestita;
 }
 
+// From its first write to the map memory or its first erase a run changes what the ECU
+// holds, whatever it programs: the working files and their read flags no longer stand for
+// the ECU, so they go and the next tuning option reads the ECU again (an exit write or a
+// write-back would otherwise put the old image into it). The save screen's write-back is the
+// exception: what it sends is the working image itself.
+void LascioImmagineLavoro(S schermo)
+{
+    if (schermo != S::SalvaORB)
+        shell::CancelloMappeTemporanee();
+}
+
 // Confirmed programming date: the clearing, an erase or the map restore, by run.
 Esito ConfermoData()
 {
@@ -296,6 +307,7 @@ Esito ConfermoData()
     if (!s)
         return Esito::NonMia;
     Pausa();
+    LascioImmagineLavoro(s->schermo);
     if (s->azzeramento) {
         TestoDiStato(s->schermo, Testo(s->sezioneTesto, s->chiaveTesto));
         statoProgrammazione().IndirizzoAzzeramento = PrimoAzzeramento;

@@ -11,6 +11,8 @@
 //     or more, of the whole flash (166);
 //   1040, 1060, 1080: the loader-area erase (1044, 1064) below loader level 14, else the
 //     restore of the backed-up map image (1150) or the whole-flash erase (1084).
+// From the date's confirmation on the ECU changes: every run but the save screen's write-back
+// (which sends the working image itself) drops the working files and their read flags there.
 // The end of a queued map image erases the run's range when a parameter file follows, and
 // otherwise resets the ECU (125, 625, 825). The answers to the erase and the reset belong to
 // the run's end.

@@ -21,6 +21,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace platform {
@@ -50,9 +51,15 @@ bool runKeyRelease(ControlEvents &events, const QKeyEvent &event);
 int qtKeyOf(int ascii);
 // Runs Validate for a control losing the focus; false when a handler kept the focus there.
 bool validateLeaving(QWidget *self, ControlEvents &events, Qt::FocusReason reason);
-// True while the focus is being given back after a refused Validate: focus events of that
-// moment are not the screen's business.
+// True while the focus is being given back after a refused Validate, or moved by the system
+// (FocusMuted): focus events of that moment are not the screen's business.
 bool focusEventsMuted();
+// The focus coming to a control that the installer did not move: muted, given back by the
+// window system as its window is activated again (not its first focus) or a popup closes.
+// Also notes that the control's window has had the focus.
+bool focusGivenBack(QWidget *self, Qt::FocusReason reason);
+// The focus going for the same reasons: muted, the window deactivated, a popup opened.
+bool focusTakenAway(Qt::FocusReason reason);
 // True once for the control whose mouse press was refused the focus by a Validate.
 bool takeRefusedClick(QWidget *self);
 void setBackColor(QWidget *widget, Colour colour);
@@ -119,16 +126,18 @@ public:
     void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }
 
 protected:
+    // The focus the installer did not move (the window system's, or the system's own: see
+    // FocusMuted) raises neither GotFocus nor LostFocus, as the focus never left.
     void focusInEvent(QFocusEvent *event) override
     {
-        W::focusInEvent(event);
-        if (!detail::focusEventsMuted())
+        takeFocusIn(event);
+        if (!detail::focusGivenBack(this, event->reason()))
             GotFocus();
     }
     void focusOutEvent(QFocusEvent *event) override
     {
         W::focusOutEvent(event);
-        if (detail::focusEventsMuted())
+        if (detail::focusTakenAway(event->reason()))
             return;
         if (detail::validateLeaving(this, *this, event->reason()))
             LostFocus();
@@ -173,10 +182,35 @@ protected:
     }
     // The widget's own handling of a key that the events let through.
     virtual void takeKey(QKeyEvent *event) { W::keyPressEvent(event); }
+    // The widget's own handling of the focus coming in, before GotFocus.
+    virtual void takeFocusIn(QFocusEvent *event) { W::focusInEvent(event); }
 
 private:
     bool enterMovesFocus_ = false;
 };
+
+// Focus moved by the system, not by the installer, while one lives: the controls losing and
+// gaining the keyboard raise no focus events (no LostFocus, Validate or GotFocus). Nested
+// scopes keep the outer one.
+class FocusMuted
+{
+public:
+    FocusMuted();
+    ~FocusMuted();
+    FocusMuted(const FocusMuted &) = delete;
+    FocusMuted &operator=(const FocusMuted &) = delete;
+
+private:
+    bool before_;
+};
+
+// A widget disabled while the program waits, and enabled again, the system's way: the control
+// that had the keyboard inside it gives it up and gets it back without its focus events, so
+// that the wait is neither a leave nor an entry for it. kept holds that control meanwhile.
+void disableKeepingFocus(QWidget &widget, QPointer<QWidget> &kept);
+// Enables the widget; the keyboard goes back to kept when it can still take it and nothing
+// inside the widget has it. False when kept cannot take it (the caller chooses another).
+bool enableGivingFocusBack(QWidget &widget, QPointer<QWidget> &kept);
 
 // Sets a control from code the screens' way: the control is disabled, set and enabled again,
 // so that its handler, which acts only while its control is enabled, does nothing. The control

@@ -91,9 +91,10 @@ bool validateLeaving(QWidget *self, ControlEvents &events, Qt::FocusReason reaso
         return true;
     // Taking the focus back while the move is under way: Qt then gives no focus-in to the
     // control the focus was going to, and the focus-out it still sends is muted.
+    const bool before = focusMuted;
     focusMuted = true;
     self->setFocus(reason);
-    focusMuted = false;
+    focusMuted = before;
     refusedClick = reason == Qt::MouseFocusReason ? target : nullptr;
     // The press that moved the focus is delivered right after; a later one is not refused.
     QTimer::singleShot(0, [] { refusedClick = nullptr; });
@@ -103,6 +104,23 @@ bool validateLeaving(QWidget *self, ControlEvents &events, Qt::FocusReason reaso
 bool focusEventsMuted()
 {
     return focusMuted;
+}
+
+bool focusGivenBack(QWidget *self, Qt::FocusReason reason)
+{
+    QWidget *window = self->window();
+    const char *const hadFocus = "platformHadFocus";
+    const bool before = window->property(hadFocus).toBool();
+    if (!before)
+        window->setProperty(hadFocus, true);
+    if (focusMuted || reason == Qt::PopupFocusReason)
+        return true;
+    return reason == Qt::ActiveWindowFocusReason && before;
+}
+
+bool focusTakenAway(Qt::FocusReason reason)
+{
+    return focusMuted || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
 }
 
 bool takeRefusedClick(QWidget *self)
@@ -148,3 +166,42 @@ void setForeColor(QWidget *widget, Colour colour)
 }
 
 } // namespace platform::detail
+
+namespace platform {
+
+FocusMuted::FocusMuted() : before_(detail::focusMuted)
+{
+    detail::focusMuted = true;
+}
+
+FocusMuted::~FocusMuted()
+{
+    detail::focusMuted = before_;
+}
+
+void disableKeepingFocus(QWidget &widget, QPointer<QWidget> &kept)
+{
+    // Disabled already, it keeps what it kept when it was disabled first.
+    if (widget.isEnabled()) {
+        QWidget *focus = QApplication::focusWidget();
+        kept = focus && (focus == &widget || widget.isAncestorOf(focus)) ? focus : nullptr;
+    }
+    const FocusMuted muted;
+    widget.setEnabled(false);
+}
+
+bool enableGivingFocusBack(QWidget &widget, QPointer<QWidget> &kept)
+{
+    const FocusMuted muted;
+    widget.setEnabled(true);
+    // A control inside that has the keyboard keeps it; the widget itself gives it on.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && widget.isAncestorOf(focus))
+        return focus == kept;
+    if (!kept || kept == focus || !kept->isEnabled() || !kept->isVisible())
+        return focus && focus == kept;
+    kept->setFocus(Qt::OtherFocusReason);
+    return kept->hasFocus() || kept->window()->focusWidget() == kept;
+}
+
+} // namespace platform

@@ -240,6 +240,15 @@ ListBox::ListBox(QWidget *parent) : Control<QListWidget>(parent)
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) { checkChanged(item); });
 }
 
+void ListBox::takeFocusIn(QFocusEvent *event)
+{
+    const bool hadCurrent = currentIndex().isValid();
+    const QSignalBlocker quiet(this);
+    QListWidget::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 namespace {
 
 // The check an item had when ItemCheck was last raised (or it was set quietly), so that a

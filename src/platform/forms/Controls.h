@@ -203,6 +203,12 @@ public:
     Event<> DblClick;
     Event<int> ItemCheck;
 
+protected:
+    // Qt makes the first line current when a list without one takes the keyboard other than
+    // by a click: that line is nobody's choice, so the list keeps no current line and raises
+    // no Click. A line chosen with the mouse or the keys raises it.
+    void takeFocusIn(QFocusEvent *event) override;
+
 private:
     void checkChanged(QListWidgetItem *item);
     bool checkStyle_ = false;

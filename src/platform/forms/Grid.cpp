@@ -215,6 +215,7 @@ void Grid::focusInEvent(QFocusEvent *event)
     }
     // The press that brought the focus comes next and moves the current cell; should none
     // come, the focus is told all the same once the events of the moment are done.
+    detail::focusGivenBack(this, event->reason());
     QTableWidget::focusInEvent(event);
     mouseFocus_ = true;
     QTimer::singleShot(0, this, [this] { raiseMouseFocus(); });

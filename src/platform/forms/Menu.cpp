@@ -18,8 +18,10 @@ MenuItem::MenuItem(QWidget *parent) : QObject(parent), action_(new QAction(this)
 void MenuItem::setCaption(const QString &caption)
 {
     caption_ = caption;
-    action_->setSeparator(caption == QStringLiteral("-"));
-    action_->setText(caption);
+    // A separator carries no text: styles draw a separator with a text as a section heading.
+    const bool separator = caption == QStringLiteral("-");
+    action_->setSeparator(separator);
+    action_->setText(separator ? QString() : caption);
 }
 
 MenuBar::MenuBar(QWidget *parent) : Control<QMenuBar>(parent)

@@ -13,6 +13,7 @@
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "files/StatoFile.h"
 #include "link/Collegamento.h"
+#include "link/Identificazione.h"
 #include "link/StatoLink.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -131,6 +132,12 @@ private:
         if (!c_.software) {
             p_.InvioSoftware = false;
             target_ = kline::stato().IdentificazioneECU.SoftwareCentralina;
+            // An erased ECU runs nothing the calibration could be made for: the software goes
+            // with it.
+            if (kline::SoftwareCancellato(target_)) {
+                esito_.abilitoAvanzate = true;
+                return Rifiuto("SOFTWARE_NECESSARIO", FuocoAvvio::Avanzate);
+            }
             return true;
         }
         esito_.abilitoAvanzate = true;

@@ -3,6 +3,7 @@
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/programmazione/BracciProgrammazione.h"
 #include "ecu/programmazione/VideataProgrammazione.h"
+#include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
@@ -211,8 +212,13 @@ void CancECU::EseguoComando()
         return;
     switch (Comando) {
     case ComandoCancellazione::Cancello:
-        platform::showHourglass();
         Comando = ComandoCancellazione::Nessuno;
+        // The erase opens with the security access: without its key nothing is sent.
+        if (!kline::ChiaveDisponibile()) {
+            Segnalazione.setCaption(kline::TestoChiaveMancante());
+            return;
+        }
+        platform::showHourglass();
         AvvioAccesso();
         return;
     case ComandoCancellazione::Esco:
@@ -262,7 +268,9 @@ void CancECU::RipresaCollegamento(int codice)
 void CancECU::RinunciaCancellazione(int)
 {
     setEnabled(true);
-    Segnalazione.setCaption(Testo("SEGNALAZIONE.2"));
+    // A refusal is not a silence: its text, which the main window's status line shows until
+    // the next answer, stays here with the erase not done.
+    Segnalazione.setCaption(Testo("SEGNALAZIONE.3").arg(kline::stato().MotivoRinuncia));
     kline::InvioRichiesta(QByteArray("\x11\x01", 2), CodiceRinuncia, TimeOutAccesso);
 }
 

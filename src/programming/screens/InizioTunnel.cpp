@@ -6,6 +6,7 @@
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "ecu/programmazione/VideataProgrammazione.h"
+#include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
@@ -489,6 +490,12 @@ void InizioTunnel::ClickInviaTar()
     // A run in progress is not started again.
     if (CodiceDellaCorsa(l.CodiceRichiesta) || CodiceDellaCorsa(l.MessaggioDifferito.Codice))
         return;
+    // The run opens with the security access: without its key the working image is not
+    // deleted and nothing is sent.
+    if (!kline::ChiaveDisponibile()) {
+        Segnalazione1.setCaption(kline::TestoChiaveMancante());
+        return;
+    }
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     p.PercorsoParametri.clear();
     p.PercorsoSoftware.clear();

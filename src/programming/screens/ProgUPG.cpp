@@ -5,6 +5,7 @@
 #include "ecu/lettura/LetturaBlocchi.h"
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "ecu/programmazione/VideataProgrammazione.h"
+#include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
@@ -66,6 +67,12 @@ QString BaseLavoro()
     return ecu::BaseBackup(ecu::statoLettura().MatricolaAggiornata.trimmed());
 }
 
+// The working folder as the installer finds it on the disk.
+QString CartellaLavoro()
+{
+    return shell::PercorsoProgramma(QStringLiteral("TEMP\\") + ecu::statoLettura().MatricolaAggiornata.trimmed());
+}
+
 bool BackupPresente(const QString &estensione)
 {
     const QString base = BaseLavoro();
@@ -118,6 +125,7 @@ public:
         p_.BarraPercentuale.setVisible(false);
     }
     void Abilito() override { p_.setEnabled(true); }
+    void BackupVuoto() override { p_.BackupVuoto(); }
 
 private:
     ProgUPG &p_;
@@ -259,6 +267,13 @@ void ProgUPG::ClickAggiorna()
     fallito_ = false;
     ricollegamentiFalliti_ = 0;
     Segnalazione1.setCaption(QString());
+    // The update goes through the security access: without its key no backup is read, no
+    // working file deleted, nothing erased.
+    if (!kline::ChiaveDisponibile()) {
+        platform::beep();
+        Segnalazione1.setCaption(kline::TestoChiaveMancante());
+        return;
+    }
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     p.PercorsoCaricatore12.clear();
     p.PercorsoCaricatore14.clear();
@@ -296,7 +311,9 @@ void ProgUPG::ClickAggiorna()
     if (!BackupPresente(e.EstMappe))
         l.BackupMappeFallito = false;
 
-    if (link.LivelloCaricatore < LivelloCaricatoreAttuale || BackupPresente(e.EstImmagine))
+    // From level 14 the run's first stage erases the ECU and the calibration it sends is the
+    // backup: a backup that is not sound stops it here, before anything is erased.
+    if (link.LivelloCaricatore < LivelloCaricatoreAttuale || BackupParametriValido(BaseLavoro()))
         ControlloCondizioni.setEnabled(true);
     else
         Segnalazione1.setCaption(Testo("SEGNALAZIONE1.20"));
@@ -319,14 +336,18 @@ void ProgUPG::TickCondizioni()
     const bool ident38 = !l.NumeroIdent38.trimmed().isEmpty();
     const bool ident48 = !l.NumeroIdent48.trimmed().isEmpty();
     const shell::Edizione &e = shell::edizione();
+    // A sound backup of this ECU already in its folder is the calibration of an update
+    // interrupted earlier: it is used again, never read over (the ECU may be erased by now).
+    const bool backupParametri = BackupParametriValido(BaseLavoro());
+    const bool backupMappe = BackupPresente(e.EstMappe);
     try {
-        if (ident38 && !l.BackupParametriFallito) {
+        if (ident38 && !l.BackupParametriFallito && !backupParametri) {
             Segnalazione1.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.4"), QStringLiteral("Fxx"), e.EstImmagine));
             platform::showHourglass();
             setEnabled(false);
             s.TimeOutReq.setInterval(TimeOutRichiesta);
             ecu::AvvioBackupAggiornamento();
-        } else if ((ident38 || ident48) && !l.BackupMappeFallito) {
+        } else if ((ident38 || ident48) && !l.BackupMappeFallito && !backupMappe) {
             l.ContatoreAvanzamento = 0;
             l.TotaleTrasferimento = ecu::PassiMappe;
             vistaLettura_->Avanzamento(0, 100);
@@ -404,6 +425,15 @@ void ProgUPG::Fine(const QString &testo, bool puliscoCartella)
     l.BackupMappeFallito = false;
     kline::stato().CodiceRichiesta = -1;
     Esci.setFocus(Qt::OtherFocusReason);
+}
+
+void ProgUPG::BackupVuoto()
+{
+    fallito_ = true;
+    platform::resetPointer();
+    setEnabled(true);
+    vista_->NascondoBarra();
+    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.26").arg(CartellaLavoro()));
 }
 
 void ProgUPG::TimeOutCollegamento(int codice)

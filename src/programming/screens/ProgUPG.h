@@ -8,6 +8,11 @@
 // resumes by the kept request code. The link opens the screen by itself after a link-up with
 // an ECU that needs it.
 //
+// The installer's calibration is never lost: a backup of the ECU already in its folder (an
+// update interrupted earlier) is used again, never read over from an ECU the update may have
+// erased; a parameter area that reads erased is no calibration and stops the update before
+// anything is changed.
+//
 // Failures: a late answer shows "SEGNALAZIONE1.2" (the backup's flag set at 1000-1019, the
 // kept codes resumed after the reconnection); the text stays after a reconnection that does
 // not resume, until AGGIORNA or Esci, since the ECU may be half-programmed. A negative answer
@@ -39,6 +44,8 @@ public:
     void TimeOutCollegamento(int codice);
     void RipresaCollegamento(int codice);
     void RinunciaAggiornamento(int codice);
+    // A backup refused because the ECU's parameter area reads erased.
+    void BackupVuoto();
 
     platform::Timer ControlloCondizioni;
     platform::CommandButton Aggiorna, Esci;

@@ -6,6 +6,7 @@
 #include "ecu/programmazione/StatoProgrammazione.h"
 #include "files/AlberoCartelle.h"
 #include "files/StatoFile.h"
+#include "link/AccessoSicuro.h"
 #include "link/Avvisi.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
@@ -31,6 +32,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 namespace programming {
 
@@ -345,8 +347,9 @@ void TaraturaA::showEvent(QShowEvent *event)
 
 void TaraturaA::ClickNodo(const QString &chiave)
 {
-    if (!LMappe.hasNode(chiave))
+    if (!LMappe.hasNode(chiave) || SceltaBloccata())
         return;
+    TolgoRifiuto();
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     p.PercorsoParametri.clear();
     p.PercorsoSoftware.clear();
@@ -382,8 +385,9 @@ void TaraturaA::ClickNodo(const QString &chiave)
 void TaraturaA::SceltaParametri()
 {
     const QString nome = ListaOVQ.FileName();
-    if (nome.isEmpty() || CartellaScelta.isEmpty())
+    if (nome.isEmpty() || CartellaScelta.isEmpty() || SceltaBloccata())
         return;
+    TolgoRifiuto();
     const shell::Edizione &e = shell::edizione();
     NomeOVQ.setText(nome);
     ImpostoCasella(P_Software, 1);
@@ -410,8 +414,9 @@ void TaraturaA::SceltaParametri()
 void TaraturaA::SceltaMappe()
 {
     const QString nome = ListaMappature.FileName();
-    if (nome.isEmpty() || CartellaScelta.isEmpty())
+    if (nome.isEmpty() || CartellaScelta.isEmpty() || SceltaBloccata())
         return;
+    TolgoRifiuto();
     NomeMappature.setText(nome);
     P_Mappatura.setValue(1);
     if (!NomeOVQ.Text().isEmpty())
@@ -426,7 +431,7 @@ void TaraturaA::SceltaMappe()
 
 void TaraturaA::ClickP_Software()
 {
-    if (!P_Software.Enabled())
+    if (!P_Software.Enabled() || SceltaBloccata())
         return;
     const shell::Edizione &e = shell::edizione();
     if (P_Software.Value() == 1) {
@@ -459,7 +464,7 @@ void TaraturaA::ClickP_Software()
 
 void TaraturaA::ClickP_Mappatura()
 {
-    if (!P_Mappatura.Enabled())
+    if (!P_Mappatura.Enabled() || SceltaBloccata())
         return;
     if (P_Mappatura.Value() == 1) {
         Segnalazione1.setCaption(QString());
@@ -479,7 +484,7 @@ void TaraturaA::ClickP_Mappatura()
 
 void TaraturaA::ClickProgCentralina()
 {
-    if (!ProgCentralina.Enabled() || ProgCentralina.Value() != 1)
+    if (!ProgCentralina.Enabled() || ProgCentralina.Value() != 1 || SceltaBloccata())
         return;
     Segnalazione1.setCaption(QString());
     if (NomeOVQSw.Text().isEmpty())
@@ -488,6 +493,8 @@ void TaraturaA::ClickProgCentralina()
 
 void TaraturaA::ClickAvanzate()
 {
+    if (SceltaBloccata())
+        return;
     Avanzate.setVisible(false);
     Avanzate.setEnabled(false);
     ElencoSw.setVisible(true);
@@ -497,8 +504,9 @@ void TaraturaA::ClickAvanzate()
 
 void TaraturaA::SceltaElencoSw()
 {
-    if (ElencoSw.ListIndex() < 0)
+    if (ElencoSw.ListIndex() < 0 || SceltaBloccata())
         return;
+    TolgoRifiuto();
     NomeOVQSw.setText(ElencoSw.Text());
     ProgCentralina.setValue(1);
     VisualizzoVersione();
@@ -584,26 +592,65 @@ bool TaraturaA::CorsaInCorso() const
 
 void TaraturaA::ChiedoUscita()
 {
-    if (CorsaInCorso())
+    if (CorsaInCorso()) {
+        RifiutoUscita();
         return;
+    }
     if (Operazione == OperazioneTaratura::Nessuna)
         Operazione = OperazioneTaratura::Esco;
 }
 
+void TaraturaA::TolgoRifiuto()
+{
+    // The refusal of the last Programma was about the choice it saw: it does not stand beside
+    // another one.
+    if (std::exchange(rifiuto_, false))
+        Segnalazione1.setCaption(QString());
+}
+
+void TaraturaA::RifiutoUscita()
+{
+    platform::beep();
+    emit kline::avvisi().segnalazione1(Testo(QStringLiteral("USCITARIFIUTATA")));
+}
+
 void TaraturaA::ClickProgramma()
 {
-    if (Operazione == OperazioneTaratura::Nessuna)
+    if (Operazione == OperazioneTaratura::Nessuna && !SceltaBloccata())
         Operazione = OperazioneTaratura::ProgrammoCentralina;
 }
 
 void TaraturaA::ClickProgrammaC()
 {
-    if (Operazione == OperazioneTaratura::Nessuna)
+    if (Operazione == OperazioneTaratura::Nessuna && !SceltaBloccata())
         Operazione = OperazioneTaratura::ProgrammoCaricatore;
+}
+
+void TaraturaA::BloccoScelta(bool bloccata)
+{
+    if (bloccata == bloccata_)
+        return;
+    bloccata_ = bloccata;
+    rifiuto_ = false;
+    if (bloccata) {
+        for (QWidget *w : std::initializer_list<QWidget *>{&LMappe, &ListaOVQ, &ListaMappature, &P_Software, &P_Mappatura,
+                                                           &ProgCentralina, &Avanzate, &ElencoSw, &Programma,
+                                                           &AggCaricatore, &ProgrammaC}) {
+            sbloccati_.emplace_back(w, w->isEnabled());
+            w->setEnabled(false);
+        }
+        return;
+    }
+    for (auto [w, abilitato] : sbloccati_)
+        // A button the run's end hid (the loader's, after its update) stays off.
+        w->setEnabled(abilitato && !w->isHidden());
+    sbloccati_.clear();
 }
 
 void TaraturaA::EseguoOperazione()
 {
+    // The choice is locked while a run is in progress, and given back after it.
+    BloccoScelta(CorsaInCorso());
     // An operation starts only between requests and while the main window takes input.
     const kline::StatoLink &l = kline::stato();
     if (!l.PossoInviare)
@@ -642,6 +689,7 @@ void TaraturaA::RifiutoMotore()
     platform::beep();
     Segnalazione1.setCaption(
         Testo(ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1")).toUpper());
+    rifiuto_ = true;
 }
 
 void TaraturaA::FuocoSu(int fuoco)
@@ -673,6 +721,12 @@ void TaraturaA::AvvioProgrammazione()
     if (P_Software.Value() == 0 && P_Mappatura.Value() == 0 && ProgCentralina.Value() == 0) {
         platform::beep();
         Segnalazione1.setCaption(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_24")));
+        rifiuto_ = true;
+    } else if (!kline::ChiaveDisponibile()) {
+        // The run opens with the security access: without its key nothing is prepared or sent.
+        platform::beep();
+        Segnalazione1.setCaption(kline::TestoChiaveMancante());
+        rifiuto_ = true;
     } else {
         SceltaAvvio scelta;
         scelta.parametri = P_Software.Value() == 1;
@@ -689,6 +743,7 @@ void TaraturaA::AvvioProgrammazione()
         if (!esito.valido()) {
             platform::beep();
             Segnalazione1.setCaption(esito.messaggio);
+            rifiuto_ = true;
             if (esito.abilitoAvanzate)
                 Avanzate.setEnabled(true);
             FuocoSu(int(esito.fuoco));
@@ -696,6 +751,7 @@ void TaraturaA::AvvioProgrammazione()
             identitaCorsa_ = IdentitaAttuale();
             Segnalazione1.setCaption(TestoSegnalazioni("SEGNALAZIONE_82"));
             AvvioCorsa(CodiceAvvioProgrammazione);
+            BloccoScelta(true);
         }
     }
     CosaFaccio.setEnabled(true);
@@ -712,6 +768,11 @@ void TaraturaA::AvvioCaricatore()
     Segnalazione1.setCaption(QString());
     if (!kline::stato().Collegato)
         return;
+    if (!kline::ChiaveDisponibile()) {
+        platform::beep();
+        Segnalazione1.setCaption(kline::TestoChiaveMancante());
+        return;
+    }
     const QString base = CosaProgrammo.ListCount() > 0 ? CosaProgrammo.List(0) : QString();
     if (!base.isEmpty())
         CosaProgrammo.setListIndex(0);
@@ -719,10 +780,12 @@ void TaraturaA::AvvioCaricatore()
     if (!rifiuto.isEmpty()) {
         platform::beep();
         Segnalazione1.setCaption(MessaggioAvvio(rifiuto));
+        rifiuto_ = true;
         return;
     }
     identitaCorsa_ = IdentitaAttuale();
     AvvioCorsa(CodiceAvvioCaricatore);
+    BloccoScelta(true);
 }
 
 void TaraturaA::ClickAggCaricatore()
@@ -742,6 +805,9 @@ void TaraturaA::ClickAggCaricatore()
     if (!scelto.trovato() || !shell::EsisteFile(percorso)) {
         platform::beep();
         SegnalazioneCar.setCaption(Testo(QStringLiteral("SEGNALAZIONECAR.3")));
+        // The loader box stays closed: its message is shown on the screen's own line too.
+        Segnalazione1.setCaption(SegnalazioneCar.Caption());
+        rifiuto_ = true;
         ProgrammaC.setEnabled(false);
         return;
     }
@@ -759,8 +825,10 @@ void TaraturaA::ClickAggCaricatore()
 
 void TaraturaA::ClickAnnullaCar()
 {
-    if (CorsaInCorso())
+    if (CorsaInCorso()) {
+        RifiutoUscita();
         return;
+    }
     BoxProg(0).setEnabled(kline::stato().LivelloCaricatore >= LivelloCaricatoreMinimo);
     Esci.setEnabled(true);
     AggCaricatore.setEnabled(true);
@@ -799,7 +867,8 @@ void TaraturaA::AzzeroScelta()
 void TaraturaA::NuovaCentralina()
 {
     // What was chosen for the ECU before does not go to this one. It is the ECU met before
-    // from now on, so a later reconnection with it keeps the choice.
+    // from now on, so a later reconnection with it keeps the choice. No run is in progress.
+    BloccoScelta(false);
     kline::stato().IdentitaPrecedente = IdentitaAttuale();
     AzzeroScelta();
     RiempioAlbero();

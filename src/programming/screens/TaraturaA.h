@@ -16,6 +16,8 @@
 #include "platform/forms/TreeView.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace programming {
 
@@ -53,7 +55,8 @@ public:
     // The family, version and variant of the chosen software's name line.
     void VisualizzoVersione();
     // Esci, Esc and the window's close: leaving asked of the timer when nothing else is.
-    // Refused while a programming run is in progress.
+    // Refused while a programming run is in progress, with a beep and the reason on the
+    // status line.
     void ChiedoUscita();
     // Programma and the loader box's ProgrammaC: the operation asked of the timer.
     void ClickProgramma();
@@ -72,6 +75,11 @@ public:
     // A programming run of this screen is under way: a request of the band in flight or
     // pending (the check routine's result is pending with no code in flight).
     bool CorsaInCorso() const;
+    // The choice locked for a run: the tree, the file lists, the check boxes, Advanced and
+    // its list, Programma, the loader buttons; the names keep showing the run's files. Given
+    // back as it was once no run is in progress (the timer's tick looks).
+    void BloccoScelta(bool bloccata);
+    bool SceltaBloccata() const { return !sbloccati_.empty() || bloccata_; }
 
     platform::TreeView LMappe;
     platform::FileListBox ListaOVQ, ListaMappature, ElencoCaricatori;
@@ -129,8 +137,17 @@ private:
     void NuovaCentralina();
     void FuocoSu(int fuoco);
 
+    // The refusal of leaving while a run is in progress.
+    void RifiutoUscita();
+    // The last Programma's refusal taken off the status line once another choice is made.
+    void TolgoRifiuto();
+
     // The ECU a run was started for.
     kline::IdentitaMemorizzata identitaCorsa_;
+    // The controls the lock of a run disabled, with the state they had.
+    std::vector<std::pair<QWidget *, bool>> sbloccati_;
+    bool bloccata_ = false;
+    bool rifiuto_ = false;   // Segnalazione1 shows the refusal of the checks
 
     // What the programming runs show on this screen.
     class Vista;

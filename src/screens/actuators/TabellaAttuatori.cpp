@@ -39,7 +39,9 @@ RispostaAttuatore ValutoRispostaAttuatore(const QByteArray &payload, int codice,
         r.esito = EsitoAttuatore::Corta;
         return r;
     }
-    if (codice < 0 || codice >= NumeroAttuatori || std::uint8_t(payload[1]) != codice + 1)
+    // The identifier byte is not compared with the actuator driven: the ECU's answer to the
+    // request in flight is acted on by its control byte alone, whatever identifier it echoes.
+    if (codice < 0 || codice >= NumeroAttuatori)
         return r;
     r.posizioneCommutatore = std::uint8_t(payload[3]) & 1;
     switch (std::uint8_t(payload[2])) {

@@ -72,7 +72,7 @@ constexpr int UltimoCodiceTest = 510;
 
 // What an answer 0x70 means to the screen driving actuator codice (-1: none).
 enum class EsitoAttuatore {
-    Estraneo,           // another identifier, no actuator chosen: not acted on
+    Estraneo,           // no actuator chosen: not acted on (the identifier byte is not checked)
     Corta,              // shorter than its 4 bytes: the failure path
     Ignorato,           // a control parameter the screen does not act on
     AvvioConfermato,    // 0x07 to the start

@@ -331,7 +331,7 @@ void TestAttuatori::GestiscoTestAttuatore(const QByteArray &payload)
     case EsitoAttuatore::Corta:
         throw ecu::ErroreRisposta("actuator answer shorter than 4 bytes");
     case EsitoAttuatore::Estraneo:
-        IgnoroRisposta(payload, "for another actuator");
+        IgnoroRisposta(payload, "with no actuator chosen");
         return;
     case EsitoAttuatore::Ignorato:
         return;

@@ -60,7 +60,7 @@ QString Segnalazione(const char *chiave)
 std::uint32_t ColoreStato(const VistaArricchim &vista, int riga, int colonna)
 {
     const qint32 c = shell::PrendoColoreStato(int(shell::ConvertoTestoInNumero(vista.TestoCella(M::Stato, riga, colonna))));
-    return c == -1 ? Bianco : std::uint32_t(c);
+    return c == -1 ? ColoreGriglia : std::uint32_t(c);
 }
 
 } // namespace

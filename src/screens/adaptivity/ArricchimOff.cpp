@@ -23,7 +23,6 @@ namespace {
 using M = MappaArricchim;
 
 const QString Sezione = QStringLiteral("ArricchimOff");
-constexpr std::uint32_t Bianco = 0xFFFFFF;
 constexpr int Margine = 120;          // twips
 constexpr int AltezzaPercorso = 300;
 // The live band and the advanced panel as online, empty offline; the captions by the
@@ -151,7 +150,7 @@ void ArricchimOff::VisualizzoDati()
             MostroCella(*this, M::Stato, r, c, Cella{double(stato), stato});
             const qint32 colore = shell::PrendoColoreStato(stato);
             for (M m : {M::Benzina, M::Arricchimento})
-                ColoroCella(m, r, c, colore == -1 ? Bianco : std::uint32_t(colore));
+                ColoroCella(m, r, c, colore == -1 ? ColoreGriglia : std::uint32_t(colore));
         }
     const int sensori = int(std::lround(p.AbilSensori.Valore));
     ImpostoTooltipStatoMappa(LeggoTestoStatoMappa((sensori >> 4) & 1, p.SondaLambda[0].ConfigSonda.Valore, NomeVideata()));
@@ -189,17 +188,49 @@ bool ArricchimOff::Cambiamenti() const
     return fileValido_ && ControlloCambiamentiOffline(shell::stato().ModificheVideata);
 }
 
+std::optional<files::DannoSet> ArricchimOff::ControlloValori(const files::FileTaratura &set) const
+{
+    return ControlloCelleMappe(set.Mappe());
+}
+
+QString ArricchimOff::TestoRifiuto() const
+{
+    return shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0"));
+}
+
+void ArricchimOff::Svuoto()
+{
+    for (platform::Grid *g : {&VettGiriC, &VettGiriP, &VettGiriS})
+        for (int i = 0; i < LatoMappa; ++i)
+            g->setTextMatrix(i, 0, QString());
+    for (platform::Grid *g : {&VettMAPC, &VettMapP, &VettMAPS})
+        for (int i = 0; i < LatoMappa; ++i)
+            g->setTextMatrix(0, i, QString());
+    for (M m : {M::Benzina, M::Arricchimento, M::Stato})
+        for (int r = 0; r < LatoMappa; ++r)
+            for (int c = 0; c < LatoMappa; ++c) {
+                ImpostoTestoCella(m, r, c, QString());
+                if (m != M::Stato)
+                    ColoroCella(m, r, c, ColoreGriglia);
+            }
+    MostroPercorso(QString());
+}
+
 void ArricchimOff::Leggo(const QString &percorso)
 {
     PrendoGiriTPS(files::CambioEstensione(percorso, shell::edizione().EstParametri));
     fileValido_ = PrendoDatiFileOffline(percorso, true);
     // A set just opened holds no change of its own.
     shell::stato().ModificheVideata = false;
-    if (fileValido_)
+    if (fileValido_) {
         VisualizzoDati();
-    else
-        Avviso(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")));
-    MostroPercorso(percorso);
+        MostroPercorso(percorso);
+    } else {
+        // What the grids held belongs to no set any more.
+        Svuoto();
+        files::fileOffline().clear();
+        Avviso(TestoRifiuto());
+    }
     TastoFile.setEnabled(true);
     TastoSalva.setEnabled(KPW() && fileValido_);
     AbilitoSchede(fileValido_);

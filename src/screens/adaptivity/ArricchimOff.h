@@ -33,6 +33,12 @@ public:
     bool ControlloDati() override { return true; }
     void ControlloFallito() override {}
     bool Cambiamenti() const override;
+    // The map file whole with its enrichment cells within their limits; the parameter file
+    // beside it whole when there is one.
+    files::MembriLetti Letti() const override { return {files::Lettura::SeEsiste, files::Lettura::Richiesto}; }
+    std::optional<files::DannoSet> ControlloValori(const files::FileTaratura &set) const override;
+    QString TestoRifiuto() const override;
+    // A map file that cannot be read after all leaves the editor empty, no set open.
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
     files::MembriScritti Membri() const override { return {false, true}; }
@@ -53,6 +59,8 @@ private:
     void Apertura();
     void Disposizione();
     void Avviso(const QString &testo) const;
+    // Every grid and axis empty, the name cleared.
+    void Svuoto();
 
     bool fileValido_ = false;
 };

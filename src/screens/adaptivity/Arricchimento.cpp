@@ -23,7 +23,6 @@ using M = MappaArricchim;
 
 namespace {
 
-constexpr int Bianco = 0xFFFFFF;
 constexpr int RigaM = 17;   // M high, low; Q high, low
 constexpr int RigaQ = 19;
 constexpr int RecordSegnaleGiri = 162;
@@ -52,19 +51,13 @@ double NumeroRiga(ecu::FileRecord &file, int n)
     return file.Valore(n).value_or(0.0);
 }
 
-bool ParolaValida(double numero)
-{
-    return numero >= 0.0 && numero <= 65535.0 && numero == std::floor(numero);
-}
-
-// A cell read from a file line: its word when the line holds one, else the line's number
-// converted with no word (it is converted again when written).
+// A cell read from a file line: its word when the line holds one (in either form the
+// writers write, "0000-1" being 0xFFFF), else the line's number converted with no word (it is
+// converted again when written).
 Cella CellaLetta(M m, double numero, bool comeMostrata)
 {
-    if (ParolaValida(numero)) {
-        const auto parola = std::uint16_t(numero);
-        return {comeMostrata ? ValoreMostrato(m, parola) : ValorePiano(m, parola), parola};
-    }
+    if (const std::optional<std::uint16_t> parola = ecu::ParolaLetta(numero))
+        return {comeMostrata ? ValoreMostrato(m, *parola) : ValorePiano(m, *parola), *parola};
     return {comeMostrata ? ValoreMostrato(m, std::int32_t(std::lround(numero))) : numero, NessunaParola};
 }
 
@@ -141,7 +134,7 @@ bool Acceso(const ecu::ParametroCentralina &flag)
 std::uint32_t ColoreStato(double stato)
 {
     const qint32 colore = shell::PrendoColoreStato(int(std::lround(stato)));
-    return colore < 0 ? Bianco : std::uint32_t(colore);
+    return colore < 0 ? ColoreGriglia : std::uint32_t(colore);
 }
 
 } // namespace
@@ -262,6 +255,44 @@ std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vis
 }
 
 // ---- Map files -------------------------------------------------------------------------
+
+std::optional<files::DannoSet> ControlloCelleMappe(const QString &percorso)
+{
+    const QString nativo = shell::PercorsoNativo(percorso);
+    try {
+        ecu::FileRecord file(nativo, ecu::FileRecord::Apertura::Lettura);
+        for (int r = 0; r < LatoMappa; ++r)
+            for (int c = 0; c < LatoMappa; ++c) {
+                const int riga = RigaCella(M::Arricchimento, r, c);
+                const std::optional<std::uint16_t> parola = file.Parola(riga);
+                const double percento = parola ? shell::ConvertoFattoreInPerc(*parola) : 0.0;
+                if (parola && percento >= MinimoArricchimentoFile && percento <= MassimoArricchimentoFile)
+                    continue;
+                files::DannoSet danno;
+                danno.tipo = files::DannoSet::Tipo::FuoriLimiti;
+                danno.file = percorso;
+                danno.record = riga;
+                danno.valore = shell::Arrotondo(percento, 2);
+                danno.minimo = MinimoArricchimentoFile;
+                danno.massimo = MassimoArricchimentoFile;
+                return danno;
+            }
+    } catch (const ecu::ErroreFile &e) {
+        files::DannoSet danno;
+        danno.tipo = files::DannoSet::Tipo::Illeggibile;
+        danno.file = percorso;
+        danno.motivo = e.motivo();
+        return danno;
+    }
+    return std::nullopt;
+}
+
+std::optional<files::DannoSet> ControlloFileMappe(const QString &percorso)
+{
+    if (auto danno = files::ControlloMappe(percorso))
+        return danno;
+    return ControlloCelleMappe(percorso);
+}
 
 bool PrendoDatiFileOnline(VistaArricchim &vista, const QString &percorso)
 {

@@ -15,11 +15,13 @@
 // self-adaptivity), 17..20 M and Q (high, low word), 30..80 the breakpoints, 81 + 16r + c
 // petrol, 337 + 16r + c enrichment, 593 + 16r + c state.
 #include "ecu/FileLavoro.h"
+#include "files/FileTaratura.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -143,8 +145,20 @@ std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vis
 
 // ---- Map files -------------------------------------------------------------------------
 
+// Limits a map file's cells must keep to be read: an enrichment factor from -50 % to +50 %
+// (the grid cannot show any other; a petrol time and a state may be any word).
+constexpr double MinimoArricchimentoFile = -50.0;
+constexpr double MassimoArricchimentoFile = 50.0;
+
+// A map file as the self-adaptivity screens take it: whole (files::ControlloMappe), then every
+// enrichment cell within its limits (the first outside them, DannoSet::Tipo::FuoriLimiti in
+// percent). nullopt when the file can be read.
+std::optional<files::DannoSet> ControlloFileMappe(const QString &percorso);
+// The cell limits alone, on a file already found whole.
+std::optional<files::DannoSet> ControlloCelleMappe(const QString &percorso);
+
 // Online PrendoDatiFile (a predefined map file): the three maps into the grids with their
-// words and colours (white for a state without colour), line 2 into the enable flags, the
+// words and colours (the grid's own for a state without colour), line 2 into the enable flags, the
 // check boxes, grids and tabs following them. False, nothing changed, when the file is
 // missing, is not 848 lines long or cannot be read.
 bool PrendoDatiFileOnline(VistaArricchim &vista, const QString &percorso);

@@ -95,6 +95,7 @@ void TelaioArricchim::CreoEditori()
     EditoreCella::Regole benzina;
     benzina.decimali = true;
     benzina.Modifico = [this] { ConfermoBenzina(); };
+    benzina.Limiti = [](int) { return EditoreCella::LimitiCella{0.0, MassimoBenzina, QStringLiteral("#0.00")}; };
     benzina.ModificoUscendo = true;
     benzina.Sospeso = sospeso;
     benzina.Ignoro = ignoro;
@@ -105,6 +106,9 @@ void TelaioArricchim::CreoEditori()
     EditoreCella::Regole arricchimento;
     arricchimento.meno = SegnoMeno::CasellaVuota;
     arricchimento.Modifico = [this] { ModificaArricchimento(); };
+    arricchimento.Limiti = [](int) {
+        return EditoreCella::LimitiCella{MinimoArricchimento, MassimoArricchimento, QStringLiteral("#0")};
+    };
     arricchimento.Sospeso = sospeso;
     arricchimento.Ignoro = ignoro;
     arricchimento.riga = &s.RigaGriglia;
@@ -135,7 +139,10 @@ void TelaioArricchim::CreoEditori()
     Opera.setObjectName(QStringLiteral("Opera"));
     Opera.Move(1680, 300 + AltezzaRigaBox + 90, 1800, AltezzaRigaBox);
     Opera.setMaxLength(8);
-    Opera.GotFocus = [this] { Opera.setText(Opera.Text().trimmed()); };
+    Opera.GotFocus = [this] {
+        Opera.setText(Opera.Text().trimmed());
+        Opera.selectAllText();
+    };
     Opera.KeyPress = [this](int &tasto) { FiltroOpera(tasto); };
     for (platform::CommandButton *b : {&TastoOK, &TastoAnn}) {
         b->setParent(&BoxOperazione);
@@ -158,9 +165,8 @@ void TelaioArricchim::ConfermoBenzina()
     double vecchio = 0, nuovo = 0;
     bool rotto = false;
     if (numerico) {
+        // The editor has refused a value beyond the map's limits already.
         vecchio = Numero(TestoCella(M::Benzina, R, C));
-        if (Numero(MappaA.Text()) > MassimoBenzina)
-            MappaA.setText(QStringLiteral("100"));
         MappaA.setText(Formato(Numero(MappaA.Text()), "#0.00"));
         ImpostoTestoCella(M::Benzina, R, C, MappaA.Text());
         nuovo = Numero(MappaA.Text());
@@ -240,8 +246,8 @@ void TelaioArricchim::ModificaArricchimento()
     const StatoArricchim &s = statoArricchim();
     if (!TabMappe.Enabled() || s.RigaGriglia == -1 || s.ColonnaGriglia == -1 || !TestoNumerico(MappaP.Text()))
         return;
-    const double v = std::clamp(Numero(MappaP.Text()), MinimoArricchimento, MassimoArricchimento);
-    MappaP.setText(Formato(v, "#0"));
+    // The editor has refused a value beyond -50..50 already.
+    MappaP.setText(Formato(Numero(MappaP.Text()), "#0"));
     const QString testo = MappaP.Text();
     const bool cambiata = CambioBlocco([&testo](double) { return testo; });
     DopoArricchimento(cambiata);
@@ -269,6 +275,12 @@ void TelaioArricchim::AproOperazione()
 
 void TelaioArricchim::FiltroOpera(int &tasto)
 {
+    // Enter in the operand presses OK: the operation is applied as typed.
+    if (tasto == 13) {
+        tasto = 0;
+        ClickTastoOK();
+        return;
+    }
     const SegnoMeno meno = Oper.Text().trimmed() == u"%" ? SegnoMeno::UnoSolo : SegnoMeno::Mai;
     FiltroCasellaNumerica(Opera, tasto, meno, true);
 }
@@ -291,9 +303,11 @@ void TelaioArricchim::ClickTastoOK()
     const bool cella = s.RigaGriglia != -1 && s.ColonnaGriglia != -1;
     const int scheda = SchedaCorrente();
     if (scheda == SchedaArricchimento && cella) {
+        // The enrichment map holds whole percent: a result shows as the whole number the ECU
+        // word and the map file keep, which is what a read gives back.
         const bool cambiata = CambioBlocco([&](double v) {
             return Formato(std::clamp(ApplicoOperazione(operazione, v, x), MinimoArricchimento, MassimoArricchimento),
-                           "#0.0");
+                           "#0");
         });
         MappaP.setText(TestoCella(M::Arricchimento, s.RigaGriglia, s.ColonnaGriglia));
         DopoArricchimento(cambiata);
@@ -304,7 +318,8 @@ void TelaioArricchim::ClickTastoOK()
         editoreArr_->Chiudo();
     } else if (scheda == SchedaBenzina && cella && TestoNumerico(MappaA.Text())) {
         const double v = std::clamp(ApplicoOperazione(operazione, Numero(MappaA.Text()), x), 0.0, MassimoBenzina);
-        MappaA.setText(Formato(v, "#0.00"));
+        // The result is the installer's entry, applied as one typed.
+        editoreBenz_->Scrivo(Formato(v, "#0.00"));
         TabMappe.setEnabled(true);
         editoreBenz_->Concludo();
     }

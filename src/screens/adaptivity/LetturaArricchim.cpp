@@ -141,7 +141,7 @@ void MostroRigaLetta(VistaArricchim &vista, const RigaArricchim &riga, bool riap
         if (colore == -1 && !riapertura)
             continue;
         for (M g : {M::Benzina, M::Arricchimento})
-            vista.ColoroCella(g, r, c, colore == -1 ? Bianco : std::uint32_t(colore));
+            vista.ColoroCella(g, r, c, colore == -1 ? ColoreGriglia : std::uint32_t(colore));
     }
 }
 

@@ -61,8 +61,8 @@ struct RigaArricchim
 RigaArricchim DecodificoRigaArricchim(const ecu::Risposta &risposta, int sottoIdChiesto);
 
 // A row read into the planes (a re-read keeps the opening copies) and shown on its grid; a
-// state row colours the same cells of the petrol and enrichment grids (white for a state
-// without colour on a re-read, the cell as it was at the opening read).
+// state row colours the same cells of the petrol and enrichment grids (the grid's own colour
+// for a state without colour on a re-read, the cell as it was at the opening read).
 void MostroRigaLetta(VistaArricchim &vista, const RigaArricchim &riga, bool riapertura);
 // The enable byte read: the two enable records (all copies), the boxes set silently, the
 // tabs enabled or disabled; a disabled tab is never left in front (the state tab comes).

@@ -21,7 +21,7 @@ using M = MappaArricchim;
 
 // Geometry of the box (twips).
 constexpr int LarghezzaBox = 4800;
-constexpr int AltezzaBox = 4200;
+constexpr int AltezzaBox = 4800;
 constexpr int MargineBox = 150;
 constexpr int AltezzaRigaBox = 285;
 constexpr int AltezzaLista = 2100;
@@ -40,7 +40,8 @@ QString CartellaMappePredefinite()
     return shell::PercorsoProgramma(shell::edizione().CartellaMappeBase + u'\\');
 }
 
-std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const QString &nome, const QStringList &elencati)
+std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const QString &nome, const QStringList &elencati,
+                                                 files::DannoSet *danno)
 {
     if (nome.trimmed().isEmpty())
         return QStringLiteral("SEGNALAZIONE2.0");
@@ -49,6 +50,11 @@ std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const 
         return QStringLiteral("SEGNALAZIONE2.1");
     if (QFileInfo(percorso).size() != LunghezzaMappaPredefinita)
         return QStringLiteral("SEGNALAZIONE2.2");
+    if (const std::optional<files::DannoSet> d = ControlloFileMappe(percorso)) {
+        if (danno)
+            *danno = *d;
+        return QStringLiteral("SEGNALAZIONE2.3");
+    }
     return std::nullopt;
 }
 
@@ -109,9 +115,12 @@ void TelaioArricchim::CreoBoxDef()
     y += AltezzaRigaBox + 60;
     Segnalazione2.setParent(&BoxDef);
     Segnalazione2.setObjectName(QStringLiteral("Segnalazione2"));
-    Segnalazione2.Move(MargineBox, y, larghezza, AltezzaRigaBox);
-    Segnalazione2.setForeColor(platform::Rgb(255, 0, 0));
+    // The refusal line wraps over the room left above the buttons: a reason is read whole.
     const int yTasti = AltezzaBox - MargineBox - AltezzaTastoBox;
+    Segnalazione2.Move(MargineBox, y, larghezza, yTasti - 60 - y);
+    Segnalazione2.setWordWrap(true);
+    Segnalazione2.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Segnalazione2.setForeColor(platform::Rgb(255, 0, 0));
     TastoOKMappe.setParent(&BoxDef);
     TastoOKMappe.setObjectName(QStringLiteral("TastoOKMappe"));
     TastoOKMappe.Move(LarghezzaBox / 2 - 120 - LarghezzaTastoBox, yTasti, LarghezzaTastoBox, AltezzaTastoBox);
@@ -159,9 +168,14 @@ void TelaioArricchim::ClickTastoOKMappe()
         elencati << ListaARR.List(i);
     const QString cartella = CartellaMappePredefinite();
     const QString nome = MappaSel.Caption();
-    if (const std::optional<QString> rifiuto = ControlloMappaPredefinita(cartella, nome, elencati)) {
+    files::DannoSet danno;
+    if (const std::optional<QString> rifiuto = ControlloMappaPredefinita(cartella, nome, elencati, &danno)) {
         Beep();
-        Segnalazione2.setCaption(shell::LeggoTesto(NomeVideata(), *rifiuto));
+        // A damaged file is named with its first bad line.
+        QString testo = shell::LeggoTesto(NomeVideata(), *rifiuto);
+        if (*rifiuto == QLatin1String("SEGNALAZIONE2.3"))
+            testo = testo.arg(nome, QString::number(danno.record));
+        Segnalazione2.setCaption(testo);
         PuntatoreNormale();
         return;
     }

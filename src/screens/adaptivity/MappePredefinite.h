@@ -5,6 +5,7 @@
 // the screens' shared frame (TelaioArricchim); the checks of a choice and the online load are
 // here, the offline load is the offline editor's (a later load of its reader, then its
 // display).
+#include "files/FileTaratura.h"
 #include "screens/adaptivity/VistaArricchim.h"
 
 #include <QString>
@@ -24,8 +25,10 @@ QString CartellaMappePredefinite();
 // nullopt when cartella + nome may be read. One name serves every check: "SEGNALAZIONE2.0"
 // nothing chosen (blank after trimming); "SEGNALAZIONE2.1" not a plain file name (a path, "."
 // or "..", a control character), not one of the names listed, or no such file;
-// "SEGNALAZIONE2.2" not 6784 bytes long.
-std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const QString &nome, const QStringList &elencati);
+// "SEGNALAZIONE2.2" not 6784 bytes long; "SEGNALAZIONE2.3" a line that is not a whole number of
+// a word, or an enrichment cell outside its limits (ControlloFileMappe), told in danno.
+std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const QString &nome, const QStringList &elencati,
+                                                 files::DannoSet *danno = nullptr);
 
 // The online load of a checked file, the answer time-out held off from the read until the
 // planes are taken: the reader fills the grids (the file's words with them), the enable

@@ -36,7 +36,6 @@ using C = CasellaArricchim;
 
 namespace {
 
-constexpr int Bianco = 0xFFFFFF;
 
 bool Acceso(const ecu::ParametroCentralina &flag)
 {
@@ -434,7 +433,7 @@ void Modifico_MappaStato(VistaArricchim &vista, CodaArricchim &coda)
         for (int c = 0; c < LatoMappa; ++c) {
             MostroCella(vista, M::Stato, r, c, piano[std::size_t(r)][std::size_t(c)]);
             const qint32 colore = shell::PrendoColoreStato(int(ParolaDi(M::Stato, CellaGriglia(vista, M::Stato, r, c))));
-            const auto sfondo = colore < 0 ? std::uint32_t(Bianco) : std::uint32_t(colore);
+            const auto sfondo = colore < 0 ? ColoreGriglia : std::uint32_t(colore);
             vista.ColoroCella(M::Benzina, r, c, sfondo);
             vista.ColoroCella(M::Arricchimento, r, c, sfondo);
         }

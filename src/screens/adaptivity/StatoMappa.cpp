@@ -20,7 +20,6 @@ namespace {
 
 using M = MappaArricchim;
 
-constexpr std::uint32_t Bianco = 0xFFFFFF;
 
 bool Online()
 {
@@ -82,7 +81,7 @@ void StatiDaEcu(VistaArricchim &vista)
         for (int c = 0; c < LatoMappa; ++c) {
             const qint32 colore = shell::PrendoColoreStato(int(std::lround(
                 shell::ConvertoTestoInNumero(vista.TestoCella(M::Stato, r, c)))));
-            const std::uint32_t sfondo = colore < 0 ? Bianco : std::uint32_t(colore);
+            const std::uint32_t sfondo = colore < 0 ? ColoreGriglia : std::uint32_t(colore);
             vista.ColoroCella(M::Benzina, r, c, sfondo);
             vista.ColoroCella(M::Arricchimento, r, c, sfondo);
         }

@@ -125,7 +125,9 @@ void TelaioArricchim::ImpostoTestiTelaio()
     Avanzate.setCaption(shell::LeggoTesto(tasti, QStringLiteral("AVANZATE")));
     for (int i : Labdc.indexes())
         Labdc(i).setCaption(testo(QStringLiteral("LABDC.") + QString::number(i)));
-    const char *unita[] = {"UNITA_4", "UNITA_4", "UNITA_5", "UNITA_5", "UNITA_1"};
+    // The panel's rows: P1 and P1 - MAP in mbar, the gas and water temperatures in degrees C,
+    // the gas injectors' duty cycle in percent.
+    const char *unita[] = {"UNITA_5", "UNITA_5", "UNITA_9", "UNITA_9", "UNITA_1"};
     for (int u : LabUm.indexes())
         if (u >= 0 && u < 5)
             LabUm(u).setCaption(shell::LeggoTesto(QStringLiteral("UNITA_MISURA"), QString::fromLatin1(unita[u])));
@@ -173,8 +175,11 @@ void TelaioArricchim::AperturaTelaio()
 void TelaioArricchim::ColoroTelaio(platform::Colour sfondo)
 {
     const QColor colore = shell::ColoreQt(sfondo);
+    // The boxes that open over the grids fill their background, so that no cell shows
+    // through their texts.
     for (QWidget *w : {static_cast<QWidget *>(&TabMappe), static_cast<QWidget *>(&AbilTab),
-                       static_cast<QWidget *>(&AbilMB), static_cast<QWidget *>(&BoxAvanzate)})
+                       static_cast<QWidget *>(&AbilMB), static_cast<QWidget *>(&BoxAvanzate),
+                       static_cast<QWidget *>(&BoxOperazione), static_cast<QWidget *>(&BoxDef)})
         ColoroSfondo(*w, colore);
     for (int t = 0; t < NumeroMappe; ++t)
         ColoroSfondo(TabMappe.Page(t), colore);
@@ -226,7 +231,10 @@ void TelaioArricchim::ImpostoTestoCella(MappaArricchim griglia, int riga, int co
 void TelaioArricchim::ColoroCella(MappaArricchim griglia, int riga, int colonna, std::uint32_t colore)
 {
     // By cell, so that the grid's current cell and selection stay as they are.
-    Griglia(griglia).setCellBackColor(riga, colonna, platform::Colour(colore));
+    platform::Grid &g = Griglia(griglia);
+    g.setCellBackColor(riga, colonna,
+                       colore == ColoreGriglia ? platform::fromQColor(g.palette().color(QPalette::Base))
+                                               : platform::Colour(colore));
 }
 
 SelezioneGriglia TelaioArricchim::Selezione(MappaArricchim griglia) const

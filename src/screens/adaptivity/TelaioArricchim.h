@@ -85,15 +85,17 @@ public:
 
     // ---- The cell editors and the block operation (EditoriArricchim.cpp) ----
     // MappaA over the petrol grid: digits and one separator; Enter or leaving the box
-    // commits (at most 100, "#0.00"; a change that breaks the map's order asks
+    // commits a typed value (0..100, a value beyond refused with the limits told; "#0.00"; a
+    // change that breaks the map's order asks
     // [SEGNALAZIONI] "SEGNALAZIONE_56", No puts the old value back); an accepted change goes
     // online to the row writes (MandoRigheModificate), offline into the petrol copies
     // (PropagoModificaBenz). The petrol grid never holds a block.
-    // MappaP over the enrichment grid: "-" first, digits; Enter applies the value (held to
-    // -50..50, "#0") to the block from the anchor to RowSel/ColSel (ModificaArricchimento),
-    // leaving the box drops it.
+    // MappaP over the enrichment grid: "-" first, digits; Enter applies a typed value
+    // (-50..50, refused beyond; "#0") to the block from the anchor to RowSel/ColSel
+    // (ModificaArricchimento), leaving the box drops it.
     // F5 in either box opens BoxOperazione ("%" chosen): TastoOK applies Oper with the
-    // operand Opera to the enrichment block or to the open petrol cell; TastoAnn closes it.
+    // operand Opera to the enrichment block (results held to -50..50, whole percent as the
+    // map stores them) or to the open petrol cell (held to 0..100); TastoAnn closes it.
     void ConfermoBenzina();
     void ModificaArricchimento();
     void AproOperazione();

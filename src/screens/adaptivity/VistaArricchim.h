@@ -26,13 +26,17 @@ struct SelezioneGriglia
     bool operator==(const SelezioneGriglia &) const = default;
 };
 
+// The background a cell takes back when its state has no colour: the grid's own, which
+// the white of the working point stands out from.
+constexpr std::uint32_t ColoreGriglia = 0xFF000000;
+
 class VistaArricchim : public ecu::VideataParametri
 {
 public:
     // Grids.
     virtual QString TestoCella(MappaArricchim griglia, int riga, int colonna) const = 0;
     virtual void ImpostoTestoCella(MappaArricchim griglia, int riga, int colonna, const QString &testo) = 0;
-    // Background colour, 0x00BBGGRR.
+    // Background colour, 0x00BBGGRR, or ColoreGriglia.
     virtual void ColoroCella(MappaArricchim griglia, int riga, int colonna, std::uint32_t colore) = 0;
     virtual SelezioneGriglia Selezione(MappaArricchim griglia) const = 0;
     virtual void ImpostoSelezione(MappaArricchim griglia, const SelezioneGriglia &selezione) = 0;

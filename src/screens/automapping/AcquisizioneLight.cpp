@@ -142,7 +142,7 @@ void FineRun(VistaMappaLight &vista)
     ecu::StatoLight &s = ecu::statoLight();
     vista.MostroIndicazioneCommutatore(0);
     vista.MostroSegnalazione(QString());
-    vista.MostroSegnalazione1(Guidata() ? QStringLiteral("SEGNALAZIONE.13") : QStringLiteral("SEGNALAZIONE.6"));
+    vista.MostroCompletamento(Guidata() ? QStringLiteral("SEGNALAZIONE.13") : QStringLiteral("SEGNALAZIONE.6"));
     Pulsante(vista, P::TastoStart, false, false);
     Pulsante(vista, P::Restart, true, true);
     vista.AbilitoPulsante(P::TastoStop, false);

@@ -95,22 +95,30 @@ EsitoTonMin TestoTonMinModiLight(const QString &testo, const QString &precedente
     if (!offline) {
         // Online a text that is not a number takes back the one the field had, and the value
         // shows in its format.
-        valore = std::clamp(shell::ConvertoTestoInNumero(TestoNumerico(t) ? t : precedente), TonMinimoMs, TonMassimoMs);
+        valore = shell::ConvertoTestoInNumero(TestoNumerico(t) ? t : precedente);
         esito.testo = platform::formatNumber(valore, u"#0.00");
     } else {
-        // Offline it counts as 0; a value held at an end shows that end, another stays as typed.
+        // Offline it counts as 0; a value that does not change stays as typed.
         valore = TestoNumerico(t) ? shell::ConvertoTestoInNumero(t) : 0.0;
         esito.testo = t;
-        if (valore < TonMinimoMs || valore > TonMassimoMs) {
-            valore = std::clamp(valore, TonMinimoMs, TonMassimoMs);
-            esito.testo = platform::formatNumber(valore, u"#0");
-        }
+    }
+    // A value beyond 1..20 ms is refused, not held at the end it crossed: the field takes
+    // back the text it had.
+    if (valore < TonMinimoMs || valore > TonMassimoMs) {
+        esito.testo = precedente;
+        esito.rifiutato = true;
+        return esito;
     }
     if (valore == shell::ConvertoTestoInNumero(precedente))
         return esito;
     esito.testo = TestoMs(valore);
     esito.valore = valore;
     return esito;
+}
+
+QString LimiteTonMin(bool massimo)
+{
+    return platform::formatNumber(massimo ? TonMassimoMs : TonMinimoMs, u"#0.00");
 }
 
 QString TestoTonMin(double tick)

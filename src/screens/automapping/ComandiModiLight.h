@@ -37,16 +37,20 @@ void MinimoModiLight(int v);
 void TonMinModiLight(double ms, int minimo, bool offline);
 
 // The TON min field left with testo, which had precedente when it got the focus. Online a
-// text that is not a number takes precedente back; offline it counts as 0. Then the value is
-// held within 1..20 ms. valore: the ms to store when it differs from precedente's value (none:
-// nothing changes); testo: the text the field shows ("#0.00" right-aligned in 5 characters
-// when the value changed; when not, the text as typed, or the held value "#0.00").
+// text that is not a number takes precedente back; offline it counts as 0. A value outside
+// 1..20 ms is refused (rifiutato, the field shows precedente again, nothing changes).
+// valore: the ms to store when it differs from precedente's value (none: nothing changes);
+// testo: the text the field shows ("#0.00" right-aligned in 5 characters when the value
+// changed; when not, the text as typed, online in "#0.00").
 struct EsitoTonMin
 {
     QString testo;
     std::optional<double> valore;
+    bool rifiutato = false;
 };
 EsitoTonMin TestoTonMinModiLight(const QString &testo, const QString &precedente, bool offline);
+// The lowest (massimo false) or highest TON min in ms, "#0.00".
+QString LimiteTonMin(bool massimo);
 
 // The TON min text of ticks as the field shows it: ms "#0.00", right-aligned in 5 characters.
 QString TestoTonMin(double tick);

@@ -330,7 +330,7 @@ void MappaLight::ClickStart()
     RitiroOpzioni();
     Segnalazione1.setCaption(QString());
     if (r.esito == EsitoStartLight::Rifiutato) {
-        Segnalazione1.setCaption(Testo(QString::fromLatin1(r.segnalazione)));
+        MostroSegnalazione1(QString::fromLatin1(r.segnalazione));
         return;
     }
     if (r.esito != EsitoStartLight::Accettato)
@@ -706,7 +706,15 @@ void MappaLight::MostroSegnalazione(const QString &chiave)
 
 void MappaLight::MostroSegnalazione1(const QString &chiave)
 {
+    Segnalazione1.setForeColor(platform::Rgb(255, 0, 0));
     Segnalazione1.setCaption(chiave.isEmpty() ? QString() : Testo(chiave));
+}
+
+void MappaLight::MostroCompletamento(const QString &chiave)
+{
+    // Dark green: the run has ended well.
+    Segnalazione1.setForeColor(platform::Rgb(0, 128, 0));
+    Segnalazione1.setCaption(Testo(chiave));
 }
 
 void MappaLight::MostroPassoFase(const ecu::PassoFase &passo)

@@ -64,6 +64,7 @@ public:
     void MostroIndicazioneCommutatore(int n) override;
     void MostroSegnalazione(const QString &chiave) override;
     void MostroSegnalazione1(const QString &chiave) override;
+    void MostroCompletamento(const QString &chiave) override;
     void AbilitoPulsante(PulsanteLight pulsante, bool abilitato) override;
     void MostroPulsante(PulsanteLight pulsante, bool visibile) override;
     QString TestoCilindrata() const override;

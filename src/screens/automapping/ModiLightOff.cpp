@@ -95,9 +95,14 @@ bool ModiLightOff::Cambiamenti() const
     return fileCaricato_ && ControlloCambiamentiModiLight();
 }
 
+QString ModiLightOff::TestoRifiuto() const
+{
+    return Testo(QStringLiteral("SEGNALAZIONE.1"));
+}
+
 void ModiLightOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     fileCaricato_ = ecu::LeggoParametriLight(set.Parametri(), set.Mappe());
     NomeFileSelezionato.setCaption(percorso);
     if (fileCaricato_)

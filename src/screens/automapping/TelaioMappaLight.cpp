@@ -234,8 +234,10 @@ void MappaLight::CreoBoxMolt()
     for (const RigaMolt &r : RigheMolt) {
         LabTT(r.etichetta).Move(150, y, 2900, AltezzaRiga - 20);
         if (r.valore >= 0) {
+            // A row without a unit lends the value its unit's room: the switch's state texts
+            // are read whole in every language.
             Label &d = DatoTT2.Load(r.valore, &BoxMolt);
-            d.Move(3150, y, 1600, AltezzaRiga - 20);
+            d.Move(3150, y, r.unita < 0 ? LarghezzaBoxMolt - 3150 - 300 : 1600, AltezzaRiga - 20);
             d.setAlignment(Qt::AlignCenter);
             d.setAutoFillBackground(true);
         } else {

@@ -1,6 +1,7 @@
 #include "screens/automapping/TelaioModiLight.h"
 
 #include "ecu/light/StatoLight.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "screens/automapping/ComandiModiLight.h"
 #include "screens/installation/FiltroCaselle.h"
@@ -152,8 +153,10 @@ void TelaioModiLight::CreoControlli()
     for (const RigaMolt &r : RigheMolt) {
         LabTT.Load(r.etichetta, &BoxMolt).Move(150, y, 2900, AltezzaRiga - 20);
         if (r.valore >= 0) {
+            // A row without a unit lends the value its unit's room: the switch's state texts
+            // are read whole in every language.
             Label &d = DatoTT2.Load(r.valore, &BoxMolt);
-            d.Move(3150, y, 1600, AltezzaRiga - 20);
+            d.Move(3150, y, r.unita < 0 ? LarghezzaBoxMolt - 3150 - 300 : 1600, AltezzaRiga - 20);
             d.setAlignment(Qt::AlignCenter);
             d.setAutoFillBackground(true);
         } else if (r.valore == -100) {
@@ -303,8 +306,11 @@ void TelaioModiLight::CambioMinimo()
 
 void TelaioModiLight::LascioTonMin()
 {
-    const EsitoTonMin esito = TestoTonMinModiLight(DatoTOn.Text(), TestoPrecedenteTOn, offline_);
+    const QString digitato = DatoTOn.Text();
+    const EsitoTonMin esito = TestoTonMinModiLight(digitato, TestoPrecedenteTOn, offline_);
     DatoTOn.setText(esito.testo);
+    if (esito.rifiutato)
+        AvvisoFuoriLimitiCampo(Testo(QStringLiteral("LABTT.3")), digitato, LimiteTonMin(false), LimiteTonMin(true));
     if (!esito.valore)
         return;
     TestoPrecedenteTOn = esito.testo;

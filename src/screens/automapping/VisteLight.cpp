@@ -36,6 +36,7 @@ public:
     void MostroIndicazioneCommutatore(int) override {}
     void MostroSegnalazione(const QString &) override {}
     void MostroSegnalazione1(const QString &) override {}
+    void MostroCompletamento(const QString &) override {}
     void AbilitoPulsante(PulsanteLight, bool) override {}
     void MostroPulsante(PulsanteLight, bool) override {}
     QString TestoCilindrata() const override { return {}; }

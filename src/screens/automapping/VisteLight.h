@@ -89,6 +89,9 @@ public:
     // chiave of [MappaLight], an empty key empties the line.
     virtual void MostroSegnalazione(const QString &chiave) = 0;
     virtual void MostroSegnalazione1(const QString &chiave) = 0;
+    // The run's successful end on the warning line, in the colour of a result, not of an
+    // error.
+    virtual void MostroCompletamento(const QString &chiave) = 0;
     virtual void AbilitoPulsante(PulsanteLight pulsante, bool abilitato) = 0;
     virtual void MostroPulsante(PulsanteLight pulsante, bool visibile) = 0;
     // Read-backs: the displacement typed in DatoCil(2), the position of the error-correction

@@ -269,8 +269,16 @@ void Commutazione::VisualizzoDati()
 
 void Commutazione::FineScrittura(int lid, int codice)
 {
-    if (lid == ecu::LidCommutazione && codice == ecu::CodiceScritturaCommutazione)
-        nonConfermata_ = false;
+    if (lid != ecu::LidCommutazione || codice != ecu::CodiceScritturaCommutazione)
+        return;
+    nonConfermata_ = false;
+    // The boxes show what the ECU now holds: a value typed between two steps of its word
+    // shows as the step the word stands for.
+    const auto mosse = ecu::ValoriDelleParole(ecu::parametri(), ecu::commutazione(), shell::edizione().modello93(),
+                                              ecu::commutazione().CommutazioneEstesa, false);
+    for (int i = 0; i < ecu::NumeroVociCommutazione; ++i)
+        if (mosse[std::size_t(i)])
+            MostroVoce(i, ecu::TestoVoceCommutazione(i), ecu::SuggerimentoVoceCommutazione(i));
 }
 
 void Commutazione::Abilito()

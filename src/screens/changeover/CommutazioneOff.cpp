@@ -123,9 +123,14 @@ bool CommutazioneOff::Cambiamenti() const
     return fileCaricato_ && ecu::ControlloCambiamentiCommutazione();
 }
 
+QString CommutazioneOff::TestoRifiuto() const
+{
+    return Testo(QStringLiteral("SEGNALAZIONE.2"));
+}
+
 void CommutazioneOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     fileCaricato_ = ecu::LeggoParametriCommutazione(set.Parametri());
     NomeFileSelezionato.setCaption(percorso);
     ecu::VisualizzoParametriCommutazione(*this);
@@ -147,7 +152,12 @@ void CommutazioneOff::NessunSet()
 
 bool CommutazioneOff::Scrivo(const files::FileTaratura &set)
 {
-    return ecu::SalvoParametriCommutazione(set.Parametri());
+    if (!ecu::SalvoParametriCommutazione(set.Parametri()))
+        return false;
+    // The boxes show what the file now holds, each value as its word stands for it.
+    ecu::ValoriDelleParole(ecu::parametri(), ecu::commutazione(), shell::edizione().modello93(), true, true);
+    ecu::VisualizzoParametriCommutazione(*this);
+    return true;
 }
 
 std::function<void()> CommutazioneOff::ConservoCopie()

@@ -170,7 +170,7 @@ void Serbatoio::Apertura()
     UnitaLivelli = ecu::UnitaLivelli::Percentuale;
     ecu::stato().DatiTempoReale[0].Dato[0] = ecu::TestoSenzaCanale();
     // Until the first status answer the acquisition is allowed where the model always allows it.
-    Acquisizione.forEach([&e](int, platform::CommandButton &b) { b.setEnabled(!e.modello93()); });
+    AbilitoAcquisizione(!e.modello93());
     sh.ModificheVideata = false;
     PassoIniziale = sh.PassoGuidato;
 
@@ -365,8 +365,21 @@ void Serbatoio::FineScrittura(int lid, int codice)
 
 void Serbatoio::StatoCentralina(const std::array<std::int16_t, 11> &stato)
 {
-    const bool abilitati = ecu::AcquisizioneSerbatoioAbilitata(stato, shell::edizione().modello93());
+    AbilitoAcquisizione(ecu::AcquisizioneSerbatoioAbilitata(stato, shell::edizione().modello93()));
+}
+
+void Serbatoio::AbilitoAcquisizione(bool abilitati)
+{
     Acquisizione.forEach([abilitati](int, platform::CommandButton &b) { b.setEnabled(abilitati); });
+    MotivoAcquisizione.setCaption(abilitati ? QString()
+                                            : shell::LeggoTesto(NomeVideata(), QStringLiteral("ACQUISIZIONE.BLOCCATA")));
+    MotivoAcquisizione.setVisible(!abilitati);
+    // The periodic list reads the level record and the status record in turn: each status
+    // answer shows the voltage the level record has just brought, the one a button takes.
+    const QString live = ecu::stato().DatiTempoReale[0].Dato[0].trimmed();
+    const QString mV = shell::LeggoTesto(QStringLiteral("UNITA_MISURA"), QStringLiteral("UNITA_2"));
+    TensioneSensore.setCaption(shell::LeggoTesto(NomeVideata(), QStringLiteral("TENSIONE"))
+                                   .arg(TestoNumerico(live) ? live + u' ' + mV : QStringLiteral("-")));
 }
 
 void Serbatoio::Abilito()

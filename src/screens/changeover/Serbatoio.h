@@ -73,6 +73,9 @@ private:
     void LivelloLostFocus(int i);
     void RinnovoTestoPrecedente();
     void Acquisisco(int i);
+    // The acquisition buttons enabled or not (the reason shown when not), and the live
+    // sensor voltage shown.
+    void AbilitoAcquisizione(bool abilitati);
     void TempoLostFocus();
     // The write built and queued; throws ecu::ErroreValore when a value does not fit.
     void InvioSerbatoio(int copia, int codice);

@@ -193,6 +193,11 @@ bool SerbatoioOff::ControlloDati()
 
 void SerbatoioOff::ControlloFallito()
 {
+    // The check has told what is wrong already.
+}
+
+void SerbatoioOff::LetturaFallita() const
+{
     shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.1"), shell::Tasti::IconaInformazione,
                                shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
@@ -202,9 +207,14 @@ bool SerbatoioOff::Cambiamenti() const
     return letto_ && ControlloCambiamenti();
 }
 
+QString SerbatoioOff::TestoRifiuto() const
+{
+    return Testo("SEGNALAZIONE.1");
+}
+
 void SerbatoioOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     letto_ = ecu::LeggoParametriSerbatoio(set.Parametri());
     if (letto_) {
         ecu::VisualizzoParametriSerbatoio(*this);
@@ -212,7 +222,7 @@ void SerbatoioOff::Leggo(const QString &percorso)
             MostroUnita();
         NomeFileSelezionato.setCaption(percorso);
     } else {
-        ControlloFallito();
+        LetturaFallita();
     }
     TastoFile.setEnabled(true);
     AbilitoSet(letto_);

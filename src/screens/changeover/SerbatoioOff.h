@@ -36,7 +36,11 @@ public:
     // files::EditorOffline
     bool ControlloDati() override;
     void ControlloFallito() override;
+    // A set that cannot be read: told with the rules its values must keep.
+    void LetturaFallita() const;
     bool Cambiamenti() const override;
+    files::MembriLetti Letti() const override { return {files::Lettura::Richiesto, files::Lettura::No}; }
+    QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
     files::MembriScritti Membri() const override { return {true, false}; }

@@ -2,6 +2,7 @@
 
 #include "ecu/Parametri.h"
 #include "platform/forms/NumberFormat.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "screens/installation/FiltroCaselle.h"
 #include "shell/Conversioni.h"
@@ -234,6 +235,28 @@ void TelaioCommutazione::Segno(const ecu::VoceDaSegnare &voce)
     TextBox &casella = DatoComm(voce.voce);
     casella.setBackColor(Rosso);
     casella.setFocus(Qt::OtherFocusReason);
+    if (voce.maggiore != -1) {
+        auto numero = [this](int i) { return DatoComm(i).Text().trimmed(); };
+        AvvisoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORIORDINE"))
+                          .arg(NomeVoce(voce.maggiore), NomeVoce(voce.minore), numero(voce.maggiore),
+                               numero(voce.minore)));
+    } else {
+        const auto &r = Voce(voce.voce);
+        const QString unita = MisComm(voce.voce).Caption().trimmed();
+        AvvisoFuoriLimitiCampo(NomeVoce(voce.voce), casella.Text(), platform::formatNumber(r.Minimo, r.Formato),
+                               platform::formatNumber(r.Massimo, r.Formato)
+                                   + (unita.isEmpty() ? QString() : QStringLiteral(" ") + unita));
+    }
+}
+
+QString TelaioCommutazione::NomeVoce(int voce) const
+{
+    QString nome = LabComm(voce).Caption().trimmed();
+    // Items of the same name stand in frames of their own: the frame tells which one.
+    const auto *frame = dynamic_cast<const platform::Frame *>(LabComm(voce).parentWidget());
+    if (frame && frame != &BoxCom(0) && frame != &BoxCom(1) && frame != &BoxRicomm)
+        nome += QStringLiteral(" (") + frame->Caption().trimmed() + QStringLiteral(")");
+    return nome;
 }
 
 bool TelaioCommutazione::FormattoVoce(int voce)

@@ -47,10 +47,14 @@ public:
     std::array<QString, ecu::NumeroVociCommutazione> Testi() const;
     // The check of the changeover set (ecu::ControlloDatiCommutazione) on the boxes' texts:
     // true when they pass; otherwise the first bad box is marked (beep, its page in front,
-    // red, the focus) and false.
+    // red, the focus), the reason told, and false.
     bool ControlloDatiCommutazione();
-    // A box marked as a failed check marks it.
+    // A box marked as a failed check marks it, then the installer is told what is wrong: the
+    // item's name and its allowed range, or the item it must lie above.
     void Segno(const ecu::VoceDaSegnare &voce);
+    // An item's name as the installer sees it: its label, the frame it stands in when that
+    // tells it apart (warm or cold engine, the changeover's direction).
+    QString NomeVoce(int voce) const;
     // The box left with a number: white, the number in its item's format right-aligned in 8,
     // and the item's Valore the number of that text. False, changing nothing, when the text is
     // no number.

@@ -1,5 +1,6 @@
 #include "screens/changeover/TelaioSerbatoio.h"
 
+#include "screens/AvvisoLimiti.h"
 #include "screens/changeover/LivelliSerbatoio.h"
 #include "screens/changeover/PredefinitiSerbatoio.h"
 #include "screens/installation/FiltroCaselle.h"
@@ -24,6 +25,8 @@ constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 // level box on every even row between them and a band name on every odd one.
 constexpr int LarghezzaBox = 9700;
 constexpr int AltezzaBox = 4900;
+// Online the box also holds the line that says why the levels cannot be taken.
+constexpr int AltezzaBoxOnline = 5500;
 constexpr int AltezzaRiga = 300;
 constexpr int Riga0 = 150;
 constexpr int PassoRiga = 350;
@@ -81,7 +84,7 @@ void TelaioSerbatoio::CreoControlli(bool online)
 {
     QWidget *box = &BoxSerbatoio;
     BoxSerbatoio.setParent(&videata_);
-    BoxSerbatoio.Move(0, 0, LarghezzaBox, AltezzaBox);
+    BoxSerbatoio.Move(0, 0, LarghezzaBox, online ? AltezzaBoxOnline : AltezzaBox);
 
     auto casella = [this, box](int i, int x, int y, int larghezza, int lunghezza) {
         TextBox &t = Livello.Load(i, box);
@@ -127,6 +130,19 @@ void TelaioSerbatoio::CreoControlli(bool online)
     if (online) {
         Acquisizione.Load(ecu::PuntoPieno, box).Move(xSinistra, Riga(1), LarghezzaTasto, AltezzaTasto);
         Acquisizione.Load(ecu::PuntoVuoto, box).Move(xSinistra, Riga(11) - 80, LarghezzaTasto, AltezzaTasto);
+        // The box's drawing colour is every child's text colour: a disabled button is greyed
+        // all the same, so that it does not look as if it could be pressed.
+        Acquisizione.forEach([](int, platform::CommandButton &b) {
+            QPalette p = b.palette();
+            p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(Qt::gray));
+            b.setPalette(p);
+        });
+        // The live sensor voltage the buttons would take, and why they cannot when disabled.
+        etichetta(TensioneSensore, xSinistra, Riga(9) + 50, LarghezzaTasto);
+        etichetta(MotivoAcquisizione, xSinistra, Riga(13) + 50, LarghezzaBox - 2 * xSinistra);
+        MotivoAcquisizione.setWordWrap(true);
+        MotivoAcquisizione.setHeight(2 * AltezzaRiga);
+        MotivoAcquisizione.setVisible(false);
     }
     for (int k = 0; k < 2; ++k) {
         platform::CommandButton &p = Predefiniti.Load(k, box);
@@ -139,11 +155,12 @@ void TelaioSerbatoio::CreoControlli(bool online)
     BoxSens.Move(xSinistra, Riga(4) + 100, LarghezzaTasto, 1050);
     for (int k = 0; k < 2; ++k)
         SceltaSens.Load(k, &BoxSens).Move(150, 300 + k * 350, LarghezzaTasto - 300, AltezzaRiga);
-    etichetta(LabSerb.Load(0, box), xSinistra, Riga(8), 2000);
-    etichetta(DuePunti.Load(4, box), 2200, Riga(8), 150);
+    // The caption takes the room up to the colon, the box the rest of the column.
+    etichetta(LabSerb.Load(0, box), xSinistra, Riga(8), 2250);
+    etichetta(DuePunti.Load(4, box), xSinistra + 2250, Riga(8), 150);
     DuePunti(4).setCaption(QStringLiteral(":"));
     DatoTempo.setParent(box);
-    DatoTempo.Move(2400, Riga(8), 900, AltezzaRiga);
+    DatoTempo.Move(xSinistra + 2400, Riga(8), LarghezzaTasto - 2400, AltezzaRiga);
     DatoTempo.setMaxLength(8);
     DatoTempo.setAlignment(Qt::AlignRight);
     DatoTempo.setBackColor(platform::colour::White);
@@ -280,7 +297,59 @@ bool TelaioSerbatoio::ControlloLivelli(bool offline)
         DatoTempo.setBackColor(Rosso);
         DatoTempo.setFocus();
     }
+    if (!esito.Valido())
+        AvvisoRifiuto(MotiviRifiuto(esito));
     return esito.Valido();
+}
+
+QString TelaioSerbatoio::NomePunto(int punto) const
+{
+    if (punto == ecu::PuntoVuoto || punto == ecu::PuntoPieno)
+        return shell::LeggoTesto(sezione_, punto == ecu::PuntoVuoto ? QStringLiteral("LABSERB.2")
+                                                                    : QStringLiteral("LABSERB.1"));
+    return shell::LeggoTesto(sezione_, QStringLiteral("LIVELLO")).arg(punto - ecu::PrimoLivello + 1);
+}
+
+QString TelaioSerbatoio::MotiviRifiuto(const ecu::EsitoLivelli &esito) const
+{
+    using Motivo = ecu::EsitoLivelli::Motivo;
+    const auto &punti = ecu::parametri().PuntiSerbatoio;
+    auto mv = [&punti](int i) { return QString::number(punti[std::size_t(i)].Millivolt.Valore); };
+    auto testo = [this](const char *chiave) { return shell::LeggoTesto(sezione_, QString::fromLatin1(chiave)); };
+    QStringList motivi;
+    if (esito.livello) {
+        const int i = *esito.livello;
+        switch (esito.motivo) {
+        case Motivo::Numero:
+            motivi << TestoFuoriLimitiCampo(NomePunto(i), Livello(i).Text(), QString::number(INT16_MIN),
+                                            QString::number(INT16_MAX));
+            break;
+        case Motivo::Ultimo:
+            // A number with its unit: the range message, never the one of a missing number.
+            motivi << shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"))
+                          .arg(NomePunto(i),
+                               QString::number(punti[std::size_t(i)].Percentuale.Valore) + QStringLiteral(" %"),
+                               QString::number(ecu::PercentualeUltimoMinima) + QStringLiteral(" %"),
+                               QString::number(ecu::PercentualeUltimoMassima) + QStringLiteral(" %"));
+            break;
+        case Motivo::Ordine: {
+            const bool sale = punti[ecu::PuntoPieno].Millivolt.Valore > punti[ecu::PuntoVuoto].Millivolt.Valore;
+            motivi << testo(sale ? "RIFIUTO.SALE" : "RIFIUTO.SCENDE")
+                          .arg(NomePunto(i), mv(i), NomePunto(esito.confronto), mv(esito.confronto));
+            break;
+        }
+        case Motivo::Distanza:
+            motivi << testo("RIFIUTO.DISTANZA")
+                          .arg(QString::number(ecu::DistanzaMinimaMillivolt), mv(ecu::PuntoPieno), mv(ecu::PuntoVuoto));
+            break;
+        }
+    }
+    if (esito.sensore)
+        motivi << testo("RIFIUTO.SENSORE");
+    if (esito.tempo)
+        motivi << TestoFuoriLimitiCampo(LabSerb(0).Caption(), DatoTempo.Text(), QStringLiteral("0"),
+                                        QString::number(ecu::TempoMassimo));
+    return motivi.join(QLatin1Char('\n'));
 }
 
 void TelaioSerbatoio::ImpostoTipoSensore(int scelta)

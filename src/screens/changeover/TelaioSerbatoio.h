@@ -54,8 +54,13 @@ public:
     // right-aligned), the set takes it in the unit the box shows; for points 0 and 1 the
     // levels' voltages follow and, shown in mV, their boxes. The value the box is compared by.
     double AccettoLivello(int punto);
-    // The check of the set with the boxes as they are; a failure marked (beep, red, focus).
+    // The check of the set with the boxes as they are; a failure marked (beep, red, focus)
+    // and told: what is wrong and the range or order it must keep.
     bool ControlloLivelli(bool offline);
+    // A point's name as the installer reads it: the empty or full tank, "Level n" (1..5).
+    QString NomePunto(int punto) const;
+    // The reasons of a failed check, one a line.
+    QString MotiviRifiuto(const ecu::EsitoLivelli &esito) const;
     // The sensor option chosen: bit 1 of the copy of record 163.
     void ImpostoTipoSensore(int scelta);
 
@@ -78,6 +83,9 @@ public:
     platform::ControlArray<platform::Label> LabS{QStringLiteral("LabS")};
     platform::ControlArray<platform::Label> LabS1{QStringLiteral("LabS1")};
     platform::ControlArray<platform::Label> Parentesi{QStringLiteral("Parentesi")};
+    // Online: the live voltage of the level sensor (under the filling time) and the reason
+    // the acquisition buttons are disabled (under the empty tank, shown only then).
+    platform::Label TensioneSensore, MotivoAcquisizione;
     platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
     platform::ControlArray<platform::LineShape> Linea{QStringLiteral("Linea")};
 

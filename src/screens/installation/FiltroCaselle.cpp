@@ -12,19 +12,22 @@ void FiltroCasellaNumerica(platform::TextBox &casella, int &tasto, SegnoMeno men
     }
     const bool bloccata = casella.Locked();
     const QChar sep = shell::stato().SeparatoreDecimale;
+    // The text the key lands in: a selected part is replaced by it.
+    QString testo = casella.Text();
+    if (casella.hasSelectedText())
+        testo.remove(casella.selectionStart(), casella.selectedText().size());
     if (tasto == 32) {
         if (!bloccata)
             casella.setText(QString());
         tasto = 0;
     } else if (tasto == '-') {
-        const QString testo = casella.Text();
         const bool ammesso = meno == SegnoMeno::CasellaVuota ? testo.trimmed().isEmpty()
                            : meno == SegnoMeno::UnoSolo      ? !testo.contains(u'-')
                                                              : false;
         if (bloccata || !ammesso)
             tasto = 0;
     } else if (tasto == '.' || tasto == ',') {
-        tasto = (decimali && !bloccata && !casella.Text().contains(sep)) ? int(sep.unicode()) : 0;
+        tasto = (decimali && !bloccata && !testo.contains(sep)) ? int(sep.unicode()) : 0;
     } else if (tasto == 8 || (tasto >= '0' && tasto <= '9')) {
         if (bloccata)
             tasto = 0;

@@ -18,7 +18,8 @@ enum class SegnoMeno {
 // The key filter: Enter becomes Tab; a blank empties the box (when it is not locked) and is
 // swallowed; digits and Backspace pass unless the box is locked; "." and "," become the
 // locale's decimal separator when the box takes decimals, is not locked and holds no
-// separator yet; the minus sign as SegnoMeno says; every other key (Esc among them) is
+// separator yet; the minus sign as SegnoMeno says (a selected part of the text counts as
+// replaced by the key); every other key (Esc among them) is
 // swallowed. The key code is changed in place (0 swallows it).
 void FiltroCasellaNumerica(platform::TextBox &casella, int &tasto, SegnoMeno meno, bool decimali);
 

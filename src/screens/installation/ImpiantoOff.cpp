@@ -15,9 +15,6 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <cmath>
 
 namespace screens {
@@ -254,33 +251,14 @@ void ImpiantoOff::CaricoNumeroCilindri(const QString &codiceHardware)
     ImpostoVoci(ControlloImpianto::NCilindri, voci);
 }
 
-void ImpiantoOff::RifiutoSet(const QString &percorso, const files::DannoSet &danno)
+QString ImpiantoOff::TestoRifiuto() const
 {
-    const QString nome = QDir::toNativeSeparators(danno.file);
-    const QString testo = danno.record == 0
-                              ? Testo(QStringLiteral("SEGNALAZIONE.2"))
-                                    .arg(nome, QString::number(danno.presenti), QString::number(danno.attesi))
-                              : Testo(QStringLiteral("SEGNALAZIONE.3")).arg(nome, QString::number(danno.record));
-    // The open leaves the disk as it found it: a parameter member it made from the image
-    // goes again.
-    files::StatoFile &s = files::stato();
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
-    if (!s.ParametriDerivati.isEmpty() && files::StessoPercorso(set.Parametri(), s.ParametriDerivati))
-        QFile::remove(s.ParametriDerivati);
-    s.ParametriDerivati.clear();
-    s.FileOffline = fileCaricato_ ? NomeFileSelezionato.Caption() : QString();
-    Messaggio(testo, shell::Tasti::IconaInformazione);
+    return Testo(QStringLiteral("SEGNALAZIONE.2"));
 }
 
 void ImpiantoOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
-    // A set is taken whole or not at all: a member cut short or with a record that is no
-    // number would show zeros for values the set does not hold.
-    if (const auto danno = files::ControlloSet(set)) {
-        RifiutoSet(percorso, *danno);
-        return;
-    }
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     const QString software = LeggoSoftwareImmagine(set.Parametri());
     // The fault-code table is built again for the set, so that the screens opened after this
     // one find it as the set's software has it.

@@ -5,8 +5,8 @@
 // file set). FILE opens a set (pressed once when the editor is first shown), SALVA saves it
 // under a chosen name (KPW edition only), ESCI leaves asking first when there are changes:
 // the offline editors' file cycle, with this editor's check, change test, reader and writer.
-// A set is taken only whole: a damaged one is refused with its message, and the set shown
-// before stays.
+// A set is taken only whole: the cycle refuses a damaged one with this editor's message, and
+// the set shown before stays.
 #include "screens/VideataOffline.h"
 #include "screens/installation/TelaioImpianto.h"
 
@@ -24,6 +24,8 @@ public:
 
     // EditorOffline
     bool ControlloDati() override { return TelaioImpianto::ControlloDati(); }
+    files::MembriLetti Letti() const override { return {files::Lettura::Richiesto, files::Lettura::Richiesto}; }
+    QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
     void ControlloFallito() override;
@@ -50,9 +52,6 @@ private:
     // The cylinder counts of the set's hardware; every count the ECUs know when the
     // catalogue has no row for it, so that the set's own count can be shown and kept.
     void CaricoNumeroCilindri(const QString &codiceHardware);
-    // A damaged set picked: told, the member this open made from the image removed, and
-    // the set shown before (if any) kept as the open one.
-    void RifiutoSet(const QString &percorso, const files::DannoSet &danno);
 
     QString codiceHardware_;
     bool fileCaricato_ = false;

@@ -313,7 +313,10 @@ void Completamento(VistaApprendimentoLambda &vista)
     ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
     const StatoApprendimentoLambda &a = s();
     // The probe buttons come back: outside the guided installation all of them, inside it as
-    // they were before the start (the guided AVANTI and INDIETRO go by them).
+    // they were before the start (the guided AVANTI and INDIETRO go by them). Giving them
+    // back in the guided installation is deliberate: left disabled after the learning, the
+    // step could not be walked on by its probe; enabling all of them would offer a probe the
+    // step had kept out.
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
     for (int j = 0; j < ecu::NumeroSonde; ++j)
         vista.VistaSonde().Abilito(ControlloLambda::Sonda, j, !guidata || a.SondeAbilitate[j]);

@@ -357,6 +357,8 @@ void Deformazione::ClicAbilDef()
     auto &config = P().SondaLambda[std::size_t(sonda)].ConfigSonda;
     int w = Intero(config.Valore);
     // Without a link nothing is stored or sent, as for the maps: the box shows the word again.
+    // Doing nothing then is deliberate: a switch stored while no write can go would leave the
+    // screen and the files claiming a deformation the ECU does not run.
     if (!kline::stato().Collegato) {
         platform::setQuietly(AbilDef, [&] { AbilDef.setValue((w & BitDeformazione) ? 1 : 0); });
         return;

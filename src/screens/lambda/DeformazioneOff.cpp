@@ -4,7 +4,6 @@
 #include "files/StatoFile.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
-#include "programming/ImmagineS19.h"
 #include "screens/Disposizione.h"
 #include "screens/installation/FiltroCaselle.h"
 #include "screens/lambda/Lambda.h"
@@ -398,11 +397,9 @@ bool DeformazioneOff::SalvoInPosto()
     const QString aperto = files::fileOffline().trimmed();
     if (aperto.isEmpty() || !fileValido_)
         return true;   // nothing to write into: the switch goes on
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(aperto);
     const std::function<void()> ripristino = ConservoCopie();
     shell::AzzeroErroreFile();
-    if (!Scrivo(set) || programming::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())) !=
-                            programming::EsitoImmagine::Scritta) {
+    if (!ScrivoSetAperto()) {
         ripristino();
         SalvataggioFallito();
         return false;
@@ -556,9 +553,14 @@ bool DeformazioneOff::Cambiamenti() const
     return fileValido_ && ControlloCambiamenti();
 }
 
+QString DeformazioneOff::TestoRifiuto() const
+{
+    return Testo(QStringLiteral("SEGNALAZIONE.0"));
+}
+
 void DeformazioneOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     fileValido_ = PrendoDatiFileDeformazione(set.Parametri()) && PrendoOpzioneDeformazione(set.Parametri());
     NomeFileSelezionato.setCaption(percorso);
     if (fileValido_)

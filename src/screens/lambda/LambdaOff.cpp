@@ -468,9 +468,14 @@ bool LambdaOff::Cambiamenti() const
     return fileLetto_ && ControlloCambiamentiLambda();
 }
 
+QString LambdaOff::TestoRifiuto() const
+{
+    return Testo("SEGNALAZIONE.1");
+}
+
 void LambdaOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     // The fault-code table is built again for the set; offline only its foreseen codes
     // decide which diagnosis boxes are shown.
     versioneSet_ = kline::VersioneSoftwareDa(LeggoSoftwareImmagine(set.Parametri()));

@@ -236,7 +236,9 @@ void Accelerate(VistaApprendimentoTPS &vista, double giri, double u)
         if (!(t.BandaBassaTPS > Nessuno && u <= t.BandaBassaTPS))
             t.PiccoAccelerata = t.PiccoAccelerata == Nessuno ? u : std::max(u, t.PiccoAccelerata);
         // A press above the first peak's band: the count starts again, this press the first
-        // one, with its peak so far.
+        // one, with its peak so far. The peak is kept on purpose while the count and the
+        // bands are cleared: the press under way is the new first press, and the highest
+        // point it has reached belongs to it; clearing it would take a lower top for it.
         if (t.BandaAltaTPS > Nessuno && t.PiccoAccelerata > Nessuno && t.PiccoAccelerata > t.BandaAltaTPS) {
             t.MaxElTPS = t.BandaAltaTPS = t.BandaBassaTPS = Nessuno;
             t.ConteggioAccelerate = 0;

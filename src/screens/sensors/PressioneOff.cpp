@@ -245,12 +245,20 @@ bool PressioneOff::Cambiamenti() const
     return letto_ && ControlloCambiamenti(Sensore());
 }
 
+QString PressioneOff::TestoRifiuto() const
+{
+    return Testo(QStringLiteral("SEGNALAZIONE.1"));
+}
+
 void PressioneOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     BoxMinimo.setEnabled(true);
     BoxSpento.setEnabled(true);
     letto_ = PrendoDatiFile(Sensore(), this, set.Parametri());
+    // The label names the set's own parameter member, not the working copy read for it.
+    if (NomeFileSelezionato.Caption() == set.Parametri())
+        NomeFileSelezionato.setCaption(set.MembroParametri());
     if (letto_) {
         VisualizzoTaratura(Sensore(), *this);
         if (descrizione_.nomeImmagine)

@@ -52,6 +52,8 @@ public:
     bool ControlloDati() override;
     void ControlloFallito() override;
     bool Cambiamenti() const override;
+    files::MembriLetti Letti() const override { return {files::Lettura::Richiesto, files::Lettura::No}; }
+    QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
     files::MembriScritti Membri() const override { return {true, false}; }

@@ -275,8 +275,6 @@ void TPSOff::CaselleModificabili(bool modificabili)
 
 void TPSOff::IniTarTPSClick()
 {
-    const ecu::Parametri &p = ecu::parametri();
-    inizio_ = {p.OffsetTPS.Valore, p.AmplTPS.Valore, p.CostanteTPS.Valore};
     for (platform::CommandButton *b : {&ConfermaTPS, &AnnullaTPS}) {
         b->setEnabled(true);
         b->setVisible(true);
@@ -356,10 +354,11 @@ bool TPSOff::ConfermaTPSClick()
 
 void TPSOff::AnnullaTPSClick()
 {
+    // Cancel drops every edit not saved to the set, a confirmed one included: the
+    // calibration goes back to the values last read from or saved to the file.
     ecu::Parametri &p = ecu::parametri();
-    p.OffsetTPS.Valore = inizio_.offset;
-    p.AmplTPS.Valore = inizio_.amplificazione;
-    p.CostanteTPS.Valore = inizio_.costante;
+    for (ecu::ParametroCentralina *r : {&p.OffsetTPS, &p.AmplTPS, &p.CostanteTPS})
+        r->Valore = r->ValoreSalvato;
     CalcoloMinMaxTPS();
     LineeDelSet();
     const ecu::StatoTPS &t = ecu::statoTPS();
@@ -424,9 +423,14 @@ bool TPSOff::Cambiamenti() const
     return fileValido_ && ControlloCambiamentiTPS();
 }
 
+QString TPSOff::TestoRifiuto() const
+{
+    return Testo("SEGNALAZIONE.1");
+}
+
 void TPSOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     // The fault-code table of the set's software decides whether P1120 is shown.
     diagnostics::InitCodiciDiagnostica();
     fileValido_ = PrendoDatiFileTPS(set.Parametri());

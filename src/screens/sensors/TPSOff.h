@@ -64,6 +64,8 @@ public:
     bool ControlloDati() override;
     void ControlloFallito() override;
     bool Cambiamenti() const override;
+    files::MembriLetti Letti() const override { return {files::Lettura::Richiesto, files::Lettura::No}; }
+    QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
     files::MembriScritti Membri() const override { return {true, false}; }
@@ -108,11 +110,6 @@ private:
     bool fileValido_ = false;
     bool accettata_ = true;
     bool invertito_ = false;
-    // The calibration when the edit started, which Cancel gives back.
-    struct Inizio
-    {
-        double offset = 0, amplificazione = 0, costante = 0;
-    } inizio_;
 };
 
 // Registers the editor under "TPSOff" (tuning option 3 offline).

@@ -113,7 +113,8 @@ void T_Giri::CreoPannelli()
     SegnalazioneGiri(1).Move(200, 1900, LarghezzaPannello - 400, 600);
     TastoOKGiri.Load(1, p1).Move(2300, 2700, 1800, 420);
     TastoEsciGiri.Load(1, p1).Move(4400, 2700, 1800, 420);
-    // Its click does nothing: the button is kept, hidden, for its place in the panel.
+    // Its click does nothing: the button is kept, hidden, for its place in the panel. Hiding
+    // it is deliberate: shown, it would offer the installer a press that never acts.
     TastoManualeGiri.setParent(p1);
     TastoManualeGiri.Move(6500, 2700, 1800, 420);
     TastoManualeGiri.setVisible(false);

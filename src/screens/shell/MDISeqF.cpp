@@ -1,6 +1,7 @@
 #include "MDISeqF.h"
 
 #include "SeqFasato.h"
+#include "OpzioniMenu.h"
 #include "StatoGuidato.h"
 #include "VisInf.h"
 
@@ -16,11 +17,14 @@
 #include "shell/Testi.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace screens {
 
@@ -91,6 +95,10 @@ MDISeqF::MDISeqF(QWidget *parent)
     BoxMessaggi.setAutoFillBackground(true);
     BoxMessaggi.setBackColor(platform::Rgb(212, 208, 200));
     Segnalazione1.setForeColor(platform::colour::Red);
+    for (platform::Label *l : {&Segnalazione, &Segnalazione1}) {
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     IconaEdizione.setAlignment(Qt::AlignCenter);
     IconaEdizione.setCaption(NomeModello());
     setWindowIcon(QIcon(DisegnoIcona(NomeModello())));
@@ -111,10 +119,12 @@ MDISeqF::MDISeqF(QWidget *parent)
     QObject::connect(&avvisi, &kline::Avvisi::segnalazione, this, [this](const QString &testo, const QColor &colore) {
         Segnalazione.setCaption(testo);
         ImpostoColoreTesto(Segnalazione, colore);
+        DispongoSegnalazioni();
     });
     QObject::connect(&avvisi, &kline::Avvisi::segnalazione1, this, [this](const QString &testo) {
         Segnalazione1.setCaption(testo);
         DurataNeg.setEnabled(!testo.isEmpty());
+        DispongoSegnalazioni();
     });
     QObject::connect(&avvisi, &kline::Avvisi::puntatoreOccupato, this, [](bool occupato) {
         if (occupato)
@@ -122,10 +132,14 @@ MDISeqF::MDISeqF(QWidget *parent)
         else
             platform::resetPointer();
     });
+    // The link holds the window while it links up: the control with the keyboard gets it back
+    // afterwards without its focus events, as the installer never left it.
     QObject::connect(&avvisi, &kline::Avvisi::finestraAbilitata, this, [this](bool abilitata) {
-        setEnabled(abilitata);
-        if (abilitata)
+        if (!abilitata) {
+            platform::disableKeepingFocus(*this, fuocoTenuto_);
+        } else if (!platform::enableGivingFocusBack(*this, fuocoTenuto_)) {
             RiprendoFuoco();
+        }
     });
     QObject::connect(&avvisi, &kline::Avvisi::statoEcu, this, [](int byteStato) {
         if (SeqFasato *menu = MenuPrincipale())
@@ -141,6 +155,19 @@ MDISeqF::MDISeqF(QWidget *parent)
 
     QObject::connect(&avvisi, &kline::Avvisi::operazioneInterrotta, this, [this](const QString &testo) {
         avvisiInSospeso_ << testo;
+        if (avvisiInSospeso_.size() == 1)
+            QMetaObject::invokeMethod(this, [this] { MostroAvvisi(); }, Qt::QueuedConnection);
+    });
+    // An ECU of another model, found at the identification: told once for that ECU (the
+    // link may be rebuilt many times), once the link's event has ended; the options it
+    // locks tell it again when pressed.
+    QObject::connect(&avvisi, &kline::Avvisi::ecuAltroModello, this, [this] {
+        const kline::IdentitaCentralina &id = kline::stato().IdentificazioneECU;
+        const QString ecu = id.Matricola + u'|' + id.SoftwareCentralina;
+        if (ecu == ecuAltroModelloAvvisata_)
+            return;
+        ecuAltroModelloAvvisata_ = ecu;
+        avvisiInSospeso_ << TestoEcuBloccata();
         if (avvisiInSospeso_.size() == 1)
             QMetaObject::invokeMethod(this, [this] { MostroAvvisi(); }, Qt::QueuedConnection);
     });
@@ -193,6 +220,8 @@ void MDISeqF::RiprendoFuoco()
     QWidget *fuoco = focusWidget();
     if (fuoco && fuoco->isEnabled() && fuoco->isVisible())
         return;
+    // The keyboard given back, not moved by the installer.
+    const platform::FocusMuted quieto;
     if (platform::Form *fronte = shell::VideataInFronte(); fronte && fronte->isVisible())
         fronte->setFocus(Qt::OtherFocusReason);
     else if (SeqFasato *menu = MenuPrincipale(); menu && menu->isVisible())
@@ -252,12 +281,33 @@ void MDISeqF::Dispongo()
     const int cimaBox = ScaleHeight() - AltezzaBox;
     Area.Move(0, 0, larghezza, cimaBox);
     BoxMessaggi.Move(0, cimaBox, larghezza, AltezzaBox);
-    const int spazio = larghezza - LarghezzaIcona - 120;
-    Segnalazione.Move(60, 30, spazio * 2 / 5, AltezzaBox - 60);
-    Segnalazione1.Move(120 + spazio * 2 / 5, 30, spazio * 3 / 5 - 120, AltezzaBox - 60);
     IconaEdizione.Move(larghezza - LarghezzaIcona - 60, 30, LarghezzaIcona, AltezzaBox - 60);
+    DispongoSegnalazioni();
     if (platform::Form *menu = shell::MenuCaricato())
         shell::DimensionoFormIntero(*menu);
+}
+
+void MDISeqF::DispongoSegnalazioni()
+{
+    // The link's state takes the room its text needs (within 1/5 and 2/5 of the line), the
+    // second line the rest; a text too long for its room goes on two lines in a smaller
+    // type, so that it is read whole (its tool tip holds it too).
+    const int spazio = ScaleWidth() - LarghezzaIcona - 120;
+    const int altezza = AltezzaBox - 60;
+    const int naturale = platform::pixelsToTwips(QFontMetrics(font()).horizontalAdvance(Segnalazione.Caption()) + 12);
+    const int larghezzaStato = std::clamp(naturale, spazio / 5, spazio * 2 / 5);
+    Segnalazione.Move(60, 30, larghezzaStato, altezza);
+    Segnalazione1.Move(120 + larghezzaStato, 30, std::max(0, spazio - larghezzaStato - 120), altezza);
+    for (platform::Label *l : {&Segnalazione, &Segnalazione1}) {
+        QFont carattere = font();
+        const QRect spazioTesto(0, 0, l->width(), l->height());
+        constexpr qreal minimo = 6;
+        while (carattere.pointSizeF() > minimo
+               && QFontMetrics(carattere).boundingRect(spazioTesto, Qt::TextWordWrap, l->Caption()).height() > l->height())
+            carattere.setPointSizeF(std::max(minimo, carattere.pointSizeF() - 0.5));
+        l->setFont(carattere);
+        l->setToolTip(l->Caption());
+    }
 }
 
 MDISeqF *FinestraPrincipale()

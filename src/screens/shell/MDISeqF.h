@@ -39,6 +39,8 @@ protected:
 
 private:
     void Dispongo();
+    // The two status texts laid out on the status line, each read whole.
+    void DispongoSegnalazioni();
     // A window disabled while the link was being built loses its keyboard focus; the screen
     // in front (or the menu) takes it back so that its keys work again.
     void RiprendoFuoco();
@@ -46,6 +48,9 @@ private:
     void MostroAvvisi();
     QStringList avvisiInSospeso_;
     bool inoltro_ = false;   // a key on its way to the screen in front
+    QString ecuAltroModelloAvvisata_;   // the ECU of another model already told of
+    // The control that had the keyboard when the link disabled the window.
+    QPointer<QWidget> fuocoTenuto_;
 };
 
 // The main window in use; null when none.

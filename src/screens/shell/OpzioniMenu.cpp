@@ -3,6 +3,7 @@
 #include "link/StatoLink.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <map>
 #include <utility>
@@ -203,6 +204,7 @@ Contesto ContestoAttuale()
     c.codiceHardwareNoto = !l.IdentificazioneECU.CodiceHardware.trimmed().isEmpty();
     c.softwareNoto = !l.IdentificazioneECU.SoftwareCentralina.trimmed().isEmpty();
     c.ecuAltroModello = l.EcuAltroModello;
+    c.ecuCancellata = l.EcuCancellata;
     c.edizioneDIAGV1 = shell::edizione().EdizioneDIAGV1;
     c.gruppoPrecedente = s.GruppoPrecedente;
     return c;
@@ -229,13 +231,37 @@ Azione DecidoOpzione(int gruppo, int opzione, const Contesto &contesto)
     const VoceMenu *voce = VoceDelMenu(gruppo, opzione);
     if (!voce || !voce->regola)
         return Niente();
-    if (contesto.ecuAltroModello && !contesto.offline && !(gruppo == 2 && opzione == 0))
-        return Niente();
+    if ((contesto.ecuAltroModello || contesto.ecuCancellata) && !contesto.offline
+        && !OpzioneConEcuBloccata(gruppo, opzione)) {
+        Azione a;
+        a.tipo = T::Avviso;
+        a.avviso = TestoEcuBloccata();
+        return a;
+    }
     const Azione azione = voce->regola(contesto);
     const QString necessaria = VideataNecessaria(azione);
     if (!necessaria.isEmpty() && !shell::VideataRegistrata(necessaria))
         return Niente();
     return azione;
+}
+
+bool OpzioneConEcuBloccata(int gruppo, int opzione)
+{
+    // The programming group puts this model's software in; the information screen reads the
+    // identity only; the utilities work on disk with the link dropped. Everything else reads
+    // or writes a calibration the ECU does not hold.
+    return gruppo == 0 || (gruppo == 2 && opzione == 0) || (gruppo == 3 && opzione != 4);
+}
+
+QString TestoEcuBloccata()
+{
+    const kline::StatoLink &l = kline::stato();
+    if (l.EcuAltroModello)
+        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("ECU_ALTRO_MODELLO"))
+            .arg(l.IdentificazioneECU.SoftwareCentralina.trimmed());
+    if (l.EcuCancellata)
+        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("ECU_CANCELLATA"));
+    return QString();
 }
 
 Azione DecidoGruppo(int gruppo, const Contesto &c)

@@ -24,7 +24,8 @@ struct Contesto
     std::array<bool, 14> videataModificata{};   // tuning screens with unsaved changes
     bool codiceHardwareNoto = false;     // the identification gave a hardware code
     bool softwareNoto = false;           // and a software identifier
-    bool ecuAltroModello = false;        // only the information screen is available
+    bool ecuAltroModello = false;        // the ECU runs another model's software
+    bool ecuCancellata = false;          // the ECU holds no software (erased)
     bool edizioneDIAGV1 = false;
     int gruppoPrecedente = -1;           // the last function group opened
 
@@ -49,6 +50,7 @@ struct Azione
         PassoOffline,     // the tool switches to offline
         PassoOnline,      // and back to online
         Uscita,           // the program ends
+        Avviso,           // the option is refused with a message (avviso)
     };
     Tipo tipo = Tipo::Nessuna;
     QString videata;                 // the screen of Videata, VideataModale, Lettura (the one chosen)
@@ -56,6 +58,7 @@ struct Azione
     QString opzMenu;
     bool chiudoCollegamento = false; // the link is dropped first
     int gruppo = -1;                 // for Gruppo
+    QString avviso;                  // for Avviso: the message shown
 
     bool operator==(const Azione &) const = default;
 };
@@ -82,10 +85,17 @@ void AzzeroVociMenu();
 // The entry of an option; null when the option does not exist.
 const VoceMenu *VoceDelMenu(int gruppo, int opzione);
 
-// What pressing the option does. An ECU of another model leaves only the information
-// screen; an action whose screen (or the reading or save screen) is not registered becomes
-// Nessuna.
+// What pressing the option does. Online, an ECU of another model or an erased one leaves
+// the programming group, the information screen and the utilities that do not read the ECU:
+// the other options are refused with the message that says why (Avviso); an action whose
+// screen (or the reading or save screen) is not registered becomes Nessuna.
 Azione DecidoOpzione(int gruppo, int opzione, const Contesto &contesto);
+
+// Whether an ECU of another model or without software leaves an option available online.
+bool OpzioneConEcuBloccata(int gruppo, int opzione);
+// The message of an ECU that is of another model (naming the software it runs) or erased;
+// "" for an ECU of the edition's model.
+QString TestoEcuBloccata();
 // Choosing a function group: the save screen first when the changes of the group last open
 // would be left behind online, else the group.
 Azione DecidoGruppo(int gruppo, const Contesto &contesto);

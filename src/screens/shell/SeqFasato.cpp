@@ -285,6 +285,9 @@ void SeqFasato::Eseguo(const Azione &azione, int opzione)
     case T::Uscita:
         AproGruppo(99);
         return;
+    case T::Avviso:
+        shell::VisualizzoMessaggio(azione.avviso, shell::Tasti::IconaInformazione, TestoSegnalazione("TITOLO_1"), 0);
+        return;
     }
 }
 

@@ -75,7 +75,8 @@ void EditoriAnelloAperto::DeltaLasciato()
     platform::TextBox &box = t_.DatoOL(0);
     ecu::ParametroEsteso &r = P().DeltaOL;
     // A focus taken by the screen's disabling is no leaving; a box left empty shows the
-    // record's value again and changes nothing.
+    // record's value again and changes nothing. Sending nothing then is deliberate: an empty
+    // box holds no value to send, and reading it as 0 would write a delta nobody typed.
     if (!box.isEnabled())
         return;
     box.setBackColor(Bianco);

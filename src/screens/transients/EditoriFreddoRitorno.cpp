@@ -19,6 +19,7 @@ using ecu::ParametroEsteso;
 constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
 constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 const QString FormatoFreddo = QStringLiteral("#0.0");
+constexpr double MinimoPermanenzaBenzina = 4;
 
 ecu::Parametri &P()
 {
@@ -172,13 +173,19 @@ bool EditoriFreddoRitorno::ControlloDatiRitorno()
     const bool kpw = shell::edizione().EdizioneKPW;
     const bool tps = std::llround(p.AbilSensoriTranRil.Valore) & 1;
     for (int i = 0; i < 12; ++i) {
+        // Rows 8..11 exist in the KPW edition only: elsewhere their boxes are hidden (item 8
+        // at its maximum -1 shows empty) and are not checked at all.
+        if (i >= 8 && !kpw)
+            continue;
         platform::TextBox &box = t_.DatoRComm(i);
         const ParametroEsteso &r = p.DatiRitorno[std::size_t(i)];
         const double v = Numero(box);
-        const bool limiti = i < 8 || (kpw && (i < 11 || tps));
+        const bool limiti = i < 11 || tps;
+        // The longest time on petrol takes 4 .. 6500, though its record's limits start lower.
+        const double minimo = i == 2 ? MinimoPermanenzaBenzina : r.Minimo;
         bool buono = TestoNumerico(box.Text());
         if (buono && limiti)
-            buono = v >= r.Minimo && v <= r.Massimo;
+            buono = v >= minimo && v <= r.Massimo;
         if (buono && i == 1)
             buono = v >= Numero(t_.DatoRComm(0));
         if (buono)

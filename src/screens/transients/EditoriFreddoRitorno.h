@@ -36,9 +36,10 @@ public:
     // temperature below the upper; otherwise false after a beep, the first bad box red, tab 3
     // in front and the focus on that box.
     bool ControlloDatiFreddo();
-    // True when the twelve changeover boxes hold numbers within their limits (boxes 8..10 only
-    // in the KPW edition, box 11 only there and with the throttle sensor), box 1 not below box
-    // 0; otherwise false after a beep, the first bad box red, tab 2 in front, the focus on it.
+    // True when the changeover boxes hold numbers within their limits (box 2 from 4, boxes
+    // 8..11 checked only in the KPW edition, box 11's limits there only with the throttle
+    // sensor), box 1 not below box 0; otherwise false after a beep, the first bad box red,
+    // tab 2 in front, the focus on it.
     bool ControlloDatiRitorno();
 
 private:

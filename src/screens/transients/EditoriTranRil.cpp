@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace screens {
@@ -224,8 +225,15 @@ bool EditoriTranRil::ControlloDatiGriglie()
             continue;
         const ParametroEsteso &r = p.SoglieTranRil[std::size_t(m)];
         const double v = shell::ConvertoTestoInNumero(box.Text());
-        const double basso = m == 0 ? rmax : r.Minimo;
-        const double alto = m == 5 ? tmin : r.Massimo;
+        double basso = m == 0 ? rmax : r.Minimo;
+        double alto = m == 5 ? tmin : r.Massimo;
+        // The throttle maximum need only be a number: its ECU word (700 + 38 x percent) is
+        // held to its width by the writer, which refuses a value that does not fit, so the
+        // record's 1..100 protects nothing more.
+        if (m == 10) {
+            basso = -std::numeric_limits<double>::infinity();
+            alto = std::numeric_limits<double>::infinity();
+        }
         if (TestoNumerico(box.Text()) && v >= basso && v <= alto)
             continue;
         platform::beep();

@@ -260,6 +260,11 @@ void TranRil::CreoDatiLive()
     DuePunti.Load(29, t2).setCaption(QStringLiteral(": "));
     Labtr(17).setWidth(2300);
     DuePunti(29).Move(2420, 3350 + passo, 180, 300);
+    // The RPMFH row is the KPW edition's alone.
+    if (!shell::edizione().EdizioneKPW)
+        for (QWidget *w : {static_cast<QWidget *>(&Labtr(17)), static_cast<QWidget *>(&DuePunti(29)),
+                           static_cast<QWidget *>(&DatoA5(5))})
+            w->setVisible(false);
     Labtr.Load(19, t2).Move(120, 4200, 2400, 300);
     for (int i = 0; i < NumeroCilindri; ++i) {
         Label &lampada = Cilindro.Load(i, t2);

@@ -181,9 +181,14 @@ bool TranRilOff::Cambiamenti() const
     return fileLetto_ && ControlloCambiamentiTranRil();
 }
 
+QString TranRilOff::TestoRifiuto() const
+{
+    return Testo("SEGNALAZIONE.1");
+}
+
 void TranRilOff::Leggo(const QString &percorso)
 {
-    const files::FileTaratura set = files::FileTaratura::DaPercorso(percorso);
+    const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     fileLetto_ = PrendoDatiFileTranRil(set.Parametri(), set.Mappe());
     NomeFileSelezionato.setCaption(percorso);
     if (fileLetto_) {

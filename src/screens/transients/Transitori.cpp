@@ -311,37 +311,40 @@ bool SogliaTPSScrivibile()
 
 bool PrendoDatiFileTranRil(const QString &fileParametri, const QString &fileMappe)
 {
-    if (!shell::EsisteFile(fileParametri))
+    const bool conParametri = shell::EsisteFile(fileParametri), conMappe = shell::EsisteFile(fileMappe);
+    if (!conParametri && !conMappe)
         return false;
-    ecu::Parametri p = ecu::parametri();
-    ecu::StatoTransitori s = ecu::statoTransitori();
-    s.Versione = shell::stato().ModoOffline ? kline::VersioneSoftwareDa(LeggoSoftwareImmagine(fileParametri))
-                                            : kline::stato().VersioneSoftware;
-    try {
-        ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
-        LetturaFile f(file, p, s);
-        if (FilmModel())
-            LeggoFilm(f);
-        else
-            LeggoClassica(f, s.Versione);
-        LeggoEntrambe(f);
-    } catch (const ecu::ErroreFile &) {
-        return false;
+    if (conParametri) {
+        ecu::Parametri p = ecu::parametri();
+        ecu::StatoTransitori s = ecu::statoTransitori();
+        s.Versione = shell::stato().ModoOffline ? kline::VersioneSoftwareDa(LeggoSoftwareImmagine(fileParametri))
+                                                : kline::stato().VersioneSoftware;
+        try {
+            ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
+            LetturaFile f(file, p, s);
+            if (FilmModel())
+                LeggoFilm(f);
+            else
+                LeggoClassica(f, s.Versione);
+            LeggoEntrambe(f);
+        } catch (const ecu::ErroreFile &) {
+            // The map file is not read after a failed parameter file.
+            return false;
+        }
+        ecu::parametri() = p;
+        ecu::statoTransitori() = s;
     }
-    ecu::parametri() = p;
-    ecu::statoTransitori() = s;
-
-    if (!shell::EsisteFile(fileMappe))
-        return false;
-    std::array<std::int32_t, 17> giri{};
-    try {
-        ecu::FileRecord file(shell::PercorsoNativo(fileMappe), ecu::FileRecord::Apertura::Lettura);
-        for (std::size_t i = 0; i < giri.size(); ++i)
-            giri[i] = std::int32_t(file.Valore(ecu::FileMappe::PrimaRigaGiri + int(i)).value_or(0.0));
-    } catch (const ecu::ErroreFile &) {
-        return false;
+    if (conMappe) {
+        std::array<std::int32_t, 17> giri{};
+        try {
+            ecu::FileRecord file(shell::PercorsoNativo(fileMappe), ecu::FileRecord::Apertura::Lettura);
+            for (std::size_t i = 0; i < giri.size(); ++i)
+                giri[i] = std::int32_t(file.Valore(ecu::FileMappe::PrimaRigaGiri + int(i)).value_or(0.0));
+        } catch (const ecu::ErroreFile &) {
+            return false;
+        }
+        ecu::parametri().BreakpointGiri = giri;
     }
-    ecu::parametri().BreakpointGiri = giri;
     return true;
 }
 

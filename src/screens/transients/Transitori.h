@@ -38,9 +38,12 @@ bool SogliaTPSScrivibile();
 
 // Fills the records of the family in force and of both families into all four copies (the
 // screen copies of 162..164 and the probe settings into Valore and ValoreSalvato), the words
-// they were read as remembered, and BreakpointGiri from the map file. False, with nothing
-// changed, when the parameter file is missing or cannot be read; false with BreakpointGiri
-// kept when the map file is missing or cannot be read.
+// they were read as remembered, and BreakpointGiri from the map file, from whichever of the
+// two files exists: true when each existing file was read to its end. A missing parameter
+// file leaves its records as they were and the map file is still read; a missing map file
+// keeps BreakpointGiri. False when neither exists, or when a file cannot be read: a failed
+// parameter file changes nothing and the map file is then not read, a failed map file keeps
+// BreakpointGiri.
 bool PrendoDatiFileTranRil(const QString &fileParametri, const QString &fileMappe);
 
 // Writes the records of the family in force and of both families into an existing parameter

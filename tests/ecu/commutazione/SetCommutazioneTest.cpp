@@ -43,6 +43,8 @@ namespace ecu {
 void PrintTo(const VoceDaSegnare &v, std::ostream *os)
 {
     *os << "item " << v.voce << (v.pagina == PaginaCommutazione::Principale ? " (main page)" : " (advanced page)");
+    if (v.maggiore != -1)
+        *os << ", item " << v.maggiore << " not above item " << v.minore;
 }
 } // namespace ecu
 
@@ -203,10 +205,10 @@ TEST_F(SetCommutazioneTest, Checks_LimitsInclusive_CrossChecks_Item19Never_First
         {{{9, "10001"}}, VoceDaSegnare{9, P::Avanzata}},
         {{{20, "-39,1"}}, VoceDaSegnare{20, P::Avanzata}},
         {{{14, "0.1"}}, VoceDaSegnare{14, P::Avanzata}},
-        {{{1, "90.0"}, {2, "80.0"}}, VoceDaSegnare{1, P::Principale}},
-        {{{3, "5"}, {4, "5"}}, VoceDaSegnare{3, P::Principale}},
-        {{{5, "4000"}}, VoceDaSegnare{5, P::Avanzata}},
-        {{{8, "5000"}}, VoceDaSegnare{8, P::Avanzata}},
+        {{{1, "90.0"}, {2, "80.0"}}, VoceDaSegnare{1, P::Principale, 2, 1}},
+        {{{3, "5"}, {4, "5"}}, VoceDaSegnare{3, P::Principale, 3, 4}},
+        {{{5, "4000"}}, VoceDaSegnare{5, P::Avanzata, 6, 5}},
+        {{{8, "5000"}}, VoceDaSegnare{8, P::Avanzata, 9, 8}},
         {{{19, "abc"}}, std::nullopt},
         {{{19, "99999"}}, std::nullopt},
         {{{7, "1.1.0"}}, VoceDaSegnare{7, P::Avanzata}},

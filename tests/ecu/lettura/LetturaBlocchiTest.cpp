@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <functional>
+#include "support/Hex.h"
 
 namespace {
 
@@ -155,10 +156,6 @@ protected:
     int chiusure = 0;
 };
 
-QByteArray Hex(const char *testo)
-{
-    return QByteArray::fromHex(testo);
-}
 
 TEST_F(LetturaBlocchi, TheReadingScreenReadsTheWholeImageAndOpensTheChosenScreen)
 {

@@ -3,13 +3,9 @@
 #include "../../simulator/TaratureSimulate.h"
 
 #include <gtest/gtest.h>
+#include "support/Hex.h"
 
 namespace {
-
-QByteArray Hex(const char *t)
-{
-    return QByteArray::fromHex(t);
-}
 
 TEST(TaratureSimulate, ReadsTheSetsFromTheirRecords)
 {

@@ -158,16 +158,17 @@ TEST_F(FileLight, Save_OfflineTheSavedCopiesFollow_TheFlagsStay)
     EXPECT_FALSE(shell::stato().MappeModificate);
 }
 
-TEST_F(FileLight, Save_AMissingFileOrAValueThatDoesNotFit_WritesNothingAnywhere)
+TEST_F(FileLight, Save_AValueThatDoesNotFitOrNoFileAtAll_WritesNothingAnywhere)
 {
     const QByteArray parametri = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
     const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+    const QString manca = cartella.file(QStringLiteral("MANCA.TMP"));
     Linea(70000, -100000, 350);
-    EXPECT_FALSE(SalvoParametriLight(Parametri(), cartella.file(QStringLiteral("MANCA.TMP")), false));
-    EXPECT_FALSE(SalvoParametriLight(cartella.file(QStringLiteral("MANCA.TMP")), Mappe(), false));
+    EXPECT_FALSE(SalvoParametriLight(manca, cartella.file(QStringLiteral("MANCA.A93")), false));
 
     Linea(70000, -100000, 70000);                 // TON min wider than its record's word
     EXPECT_FALSE(SalvoParametriLight(Parametri(), Mappe(), false));
+    EXPECT_FALSE(SalvoParametriLight(manca, Mappe(), false));
     Linea(std::numeric_limits<double>::quiet_NaN(), 0, 350);
     EXPECT_FALSE(SalvoParametriLight(Parametri(), Mappe(), false));
     Linea(70000, -100000, 350);
@@ -177,7 +178,35 @@ TEST_F(FileLight, Save_AMissingFileOrAValueThatDoesNotFit_WritesNothingAnywhere)
     EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), parametri);
     EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
     EXPECT_FALSE(cartella.exists(QStringLiteral("ORBMAPPA.TMP.SAV")));
+    EXPECT_FALSE(cartella.exists(QStringLiteral("MANCA.TMP")));
     EXPECT_FALSE(shell::stato().ParametriModificati);
+    EXPECT_FALSE(shell::stato().MappeModificate);
+}
+
+// Whichever of the two files exists is written, the missing one skipped without being made;
+// online only the flag of the file written is set.
+TEST_F(FileLight, Save_WhicheverFileExists_IsWritten_TheMissingOneSkipped)
+{
+    const QByteArray parametri = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+    const QString manca = cartella.file(QStringLiteral("MANCA.TMP"));
+    Linea(5000, -7, 9);
+
+    ASSERT_TRUE(SalvoParametriLight(Parametri(), manca, false));
+    EXPECT_NE(cartella.read(QStringLiteral("ORBMAPPA.TMP")), parametri);
+    EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
+    EXPECT_FALSE(cartella.exists(QStringLiteral("MANCA.TMP")));
+    EXPECT_TRUE(shell::stato().ParametriModificati);
+    EXPECT_FALSE(shell::stato().MappeModificate);
+
+    shell::stato().ParametriModificati = false;
+    const QByteArray scritti = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    ASSERT_TRUE(SalvoParametriLight(manca, Mappe(), false));
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), scritti);
+    EXPECT_NE(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
+    EXPECT_FALSE(cartella.exists(QStringLiteral("MANCA.TMP")));
+    EXPECT_FALSE(shell::stato().ParametriModificati);
+    EXPECT_TRUE(shell::stato().MappeModificate);
 }
 
 TEST_F(FileLight, Read_EverySlotInBothCopies_RefusalFromRecord2_LowBytesOfTheInstallationBytes)

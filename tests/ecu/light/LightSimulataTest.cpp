@@ -4,13 +4,9 @@
 #include "../../simulator/LightSimulata.h"
 
 #include <gtest/gtest.h>
+#include "support/Hex.h"
 
 namespace {
-
-QByteArray Hex(const char *t)
-{
-    return QByteArray::fromHex(t);
-}
 
 TEST(LightSimulata, ReadsTheLineFromItsRecords)
 {

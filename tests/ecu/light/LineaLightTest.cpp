@@ -8,15 +8,11 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include "support/Hex.h"
 
 using namespace ecu;
 
 namespace {
-
-QByteArray Hex(const char *t)
-{
-    return QByteArray::fromHex(t);
-}
 
 class LineaLight : public ecutest::AmbienteEcu
 {

@@ -28,10 +28,13 @@ protected:
         shell::stato().VideataAttiva = Grafici;
         SelezioneGrafici(false);
     }
+    // One answer a period, the clock moved on as the poll's.
     void Campioni(int quanti)
     {
-        for (int i = 0; i < quanti; ++i)
+        for (int i = 0; i < quanti; ++i) {
+            orologio.advance(ecu::TempoAcqDati() / 1000.0);
             ecu::InterpretoDatiTempoReale(DatiGrafici(800 + i));
+        }
     }
 };
 

@@ -125,15 +125,20 @@ TEST_F(ChiusuraCampione, FirstSampleSetsTheRanges_LaterOnesWidenThemAtTheEnds)
     EXPECT_EQ(Voce(P1).MassimoScala, 34);
 }
 
-TEST_F(ChiusuraCampione, SampleTimesFollowThePeriod_TheRingWrapsAfterSlot620)
+TEST_F(ChiusuraCampione, SampleTimesAreMeasuredOnTheClockFromTheFirst_TheRingWrapsAfterSlot620)
 {
     Seleziono({P1});
     ecu::ImpostoTempoAcqDati([] { return 100; });
+    // The first sample at 0, then as the answers came: 100 ms, 5 s of silence, 102 ms.
+    const double passi[] = {0.0, 0.1, 5.0, 0.102};
+    const double tempi[] = {0.0, 0.1, 5.1, 5.202};
     for (int i = 1; i <= 622; ++i) {
+        orologio.advance(i <= 4 ? passi[i - 1] : 0.1);
         Testi({"       5"});
         ecu::AggiungoCampione();
-        if (i <= 3) {
-            EXPECT_DOUBLE_EQ(statoLive().TempoCampione, (i - 1) * 0.1);
+        if (i <= 4) {
+            EXPECT_NEAR(statoLive().TempoCampione, tempi[i - 1], 1e-9) << i;
+            EXPECT_DOUBLE_EQ(statoLive().CampioniRecenti[std::size_t(i - 1)].Tempo, statoLive().TempoCampione);
         }
     }
     EXPECT_EQ(statoLive().NumeroCampione, 622);

@@ -46,7 +46,7 @@ protected:
 };
 
 // 0x3B 0xCC of offset 800, gain 4864, constant 5600, sensor byte 0x19, configuration 0x22.
-const QByteArray ScritturaAurea("\x3B\xCC\x20\x03\x00\x13\xE0\x15\x19\x22", 10);
+const QByteArray ScritturaAureaTPS("\x3B\xCC\x20\x03\x00\x13\xE0\x15\x19\x22", 10);
 
 struct CasoMinMax
 {
@@ -83,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Casi, MinMax,
 TEST_F(TaraturaTPS, WriteLayout_ByteExact_EachCopy_OtherCopyNumberSendsTheLidAlone)
 {
     Valori(800, 4864, 5600, 0x19, 0x22);
-    EXPECT_EQ(PayloadTPS(p, 0).toHex(' '), ScritturaAurea.toHex(' '));
+    EXPECT_EQ(PayloadTPS(p, 0).toHex(' '), ScritturaAureaTPS.toHex(' '));
     p.AmplTPS.Valore = 1;
-    EXPECT_EQ(PayloadTPS(p, 1), ScritturaAurea);
+    EXPECT_EQ(PayloadTPS(p, 1), ScritturaAureaTPS);
     EXPECT_EQ(PayloadTPS(p, 2), QByteArray("\x3B\xCC", 2));
     // A negative gain goes as its two's complement, -32768 as 0x8000.
     p.AmplTPS.Valore = -4864;
@@ -95,15 +95,15 @@ TEST_F(TaraturaTPS, WriteLayout_ByteExact_EachCopy_OtherCopyNumberSendsTheLidAlo
 
 TEST_F(TaraturaTPS, ReadLayout_IntoBothCopies_SignedWords_WritesTheSameBytesBack)
 {
-    DecodificoTPS(Risposta(LetturaDi(ScritturaAurea)), p);
+    DecodificoTPS(Risposta(LetturaDi(ScritturaAureaTPS)), p);
     EXPECT_EQ(p.OffsetTPS.Valore, 800);
     EXPECT_EQ(p.AmplTPS.ValoreSalvato, 4864);
     EXPECT_EQ(p.CostanteTPS.Valore, 5600);
     EXPECT_EQ(p.AbilSensoriTPS.Valore, 0x19);
     EXPECT_EQ(p.ConfigSensoriTPS.ValoreSalvato, 0x22);
-    EXPECT_EQ(PayloadTPS(p, 0), ScritturaAurea);
+    EXPECT_EQ(PayloadTPS(p, 0), ScritturaAureaTPS);
 
-    QByteArray r = LetturaDi(ScritturaAurea);
+    QByteArray r = LetturaDi(ScritturaAureaTPS);
     r[4] = char(0x00);
     r[5] = char(0x80);   // raw gain 0x8000
     DecodificoTPS(Risposta(r), p);
@@ -133,7 +133,7 @@ TEST_F(TaraturaTPS, ArmOnItsScreenWithCode290_StoresDerivesShowsAndEndsTheQueue)
     shell::stato().VideataAttiva = shell::CodiceVideata::T_TPS;
     richieste.codice = CodiceLetturaTPS;
     const double prima = orologio.secondsSinceMidnight();
-    InterpretoLetturaParametri(LetturaDi(ScritturaAurea));
+    InterpretoLetturaParametri(LetturaDi(ScritturaAureaTPS));
     EXPECT_EQ(p.AmplTPS.Valore, 4864);
     EXPECT_DOUBLE_EQ(statoTPS().MinElTPS, 100);
     EXPECT_DOUBLE_EQ(statoTPS().MaxElTPS, 900);
@@ -150,7 +150,7 @@ TEST_F(TaraturaTPS, ArmGuided_EnableTaraturaOnlyWithTheSensorFitted)
     shell::stato().VideataAttiva = shell::CodiceVideata::T_TPS;
     shell::stato().ProceduraGuidataAttiva = true;
     for (int abil : {0x19, 0x18}) {
-        QByteArray r = LetturaDi(ScritturaAurea);
+        QByteArray r = LetturaDi(ScritturaAureaTPS);
         r[8] = char(abil);
         schermo.eventi.clear();
         richieste.codice = CodiceLetturaTPS;
@@ -164,7 +164,7 @@ TEST_F(TaraturaTPS, AnswerWhileAnotherScreenIsInFront_StoredAndDerived_TimeOutRe
 {
     shell::stato().VideataAttiva = shell::CodiceVideata::T_MAP;
     richieste.codice = CodiceLetturaTPS;
-    InterpretoLetturaParametri(LetturaDi(ScritturaAurea));
+    InterpretoLetturaParametri(LetturaDi(ScritturaAureaTPS));
     EXPECT_EQ(p.OffsetTPS.ValoreSalvato, 800);
     EXPECT_DOUBLE_EQ(statoTPS().MaxElTPS, 900);
     EXPECT_EQ(richieste.riarmi, 1);
@@ -176,7 +176,7 @@ TEST_F(TaraturaTPS, AnswerWhileAnotherScreenIsInFront_StoredAndDerived_TimeOutRe
 TEST_F(TaraturaTPS, AnswerOfAnotherLength_TakesTheFailurePath_StoringNothing)
 {
     shell::stato().VideataAttiva = shell::CodiceVideata::T_TPS;
-    const QByteArray r = LetturaDi(ScritturaAurea);
+    const QByteArray r = LetturaDi(ScritturaAureaTPS);
     for (const QByteArray &risposta : {r.left(9), r + QByteArray(1, '\0')}) {
         richieste.codice = CodiceLetturaTPS;
         InterpretoLetturaParametri(risposta);
@@ -193,7 +193,7 @@ TEST_F(TaraturaTPS, GainZeroFromTheEcu_ReadGoesOnWithTheMaximumAtTheMinimum)
 {
     shell::stato().VideataAttiva = shell::CodiceVideata::T_TPS;
     richieste.codice = CodiceLetturaTPS;
-    QByteArray r = LetturaDi(ScritturaAurea);
+    QByteArray r = LetturaDi(ScritturaAureaTPS);
     r[4] = r[5] = char(0);
     InterpretoLetturaParametri(r);
     EXPECT_EQ(statoTPS().MinElTPS, 100);

@@ -148,7 +148,7 @@ TEST_F(TaraturePressione, ArmOfTheScreenInFrontWithItsCode_StoresShowsAndClosesT
     EXPECT_TRUE(videata.Ha("Abilito"));
 }
 
-struct CasoRifiuto
+struct CasoRifiutoArmi
 {
     const char *nome;
     int videata;
@@ -156,12 +156,12 @@ struct CasoRifiuto
     std::uint8_t lid;
 };
 
-void PrintTo(const CasoRifiuto &c, std::ostream *os)
+void PrintTo(const CasoRifiutoArmi &c, std::ostream *os)
 {
     *os << c.nome;
 }
 
-class RifiutoArmi : public TaraturePressione, public ::testing::WithParamInterface<CasoRifiuto>
+class RifiutoArmi : public TaraturePressione, public ::testing::WithParamInterface<CasoRifiutoArmi>
 {
 };
 
@@ -182,11 +182,11 @@ TEST_P(RifiutoArmi, AnswerNotForTheScreenOrCodeIsDroppedSilently)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, RifiutoArmi,
-    ::testing::Values(CasoRifiuto{"MapSetWithTheInstallationScreenInFront", 10, 550, 0xD9},
-                      CasoRifiuto{"MapSetUnderTheWriteCode", 11, 551, 0xD9},
-                      CasoRifiuto{"PetrolSetOnTheMapScreen", 11, 550, 0xDA},
-                      CasoRifiuto{"PetrolSetUnderTheMapReadCode", 12, 550, 0xDA}),
-    [](const ::testing::TestParamInfo<CasoRifiuto> &i) { return std::string(i.param.nome); });
+    ::testing::Values(CasoRifiutoArmi{"MapSetWithTheInstallationScreenInFront", 10, 550, 0xD9},
+                      CasoRifiutoArmi{"MapSetUnderTheWriteCode", 11, 551, 0xD9},
+                      CasoRifiutoArmi{"PetrolSetOnTheMapScreen", 11, 550, 0xDA},
+                      CasoRifiutoArmi{"PetrolSetUnderTheMapReadCode", 12, 550, 0xDA}),
+    [](const ::testing::TestParamInfo<CasoRifiutoArmi> &i) { return std::string(i.param.nome); });
 
 TEST_F(TaraturePressione, AnswerOfAnotherLength_TakesTheFailurePath_StoringNothing)
 {

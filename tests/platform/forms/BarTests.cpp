@@ -69,6 +69,8 @@ TEST(Menus, TitlesAndEntriesAsArraysWithCaptionsSeparatorsEnablingAndShortcuts)
 
     EXPECT_EQ(titoli(0).menu()->actions().size(), 3);
     EXPECT_TRUE(voci(1).IsSeparator());
+    EXPECT_EQ(voci(1).Caption(), "-");
+    EXPECT_TRUE(voci(1).action().text().isEmpty()) << "drawn as a line, not as a heading \"-\"";
     EXPECT_EQ(voci(2).Caption(), "&Fine");
     int fine = 0, inizio = 0;
     voci(2).Click = [&] { ++fine; };

@@ -3,6 +3,9 @@
 #include "ShownForm.h"
 #include "platform/forms/Controls.h"
 
+#include <QFocusEvent>
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -180,6 +183,100 @@ TEST_F(FocusEvents, AControlWithoutCausesValidationTakesTheFocusWithoutValidate)
     button.setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(button.hasFocus());
     EXPECT_EQ(validations, 0);
+}
+
+TEST_F(FocusEvents, TheFocusTheWindowSystemTakesAndGivesBack_RaisesNothing)
+{
+    // The window deactivated and activated again, a popup opened and closed: the focus never
+    // left for the installer.
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(&first, &out);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(&first, &in);
+    }
+    EXPECT_EQ(log, "");
+    // The first focus of a window that never had one is its opening: that one is told.
+    Form other;
+    TextBox box(&other);
+    int gotFocus = 0;
+    box.GotFocus = [&] { ++gotFocus; };
+    QFocusEvent opening(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&box, &opening);
+    EXPECT_EQ(gotFocus, 1);
+    QFocusEvent again(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&box, &again);
+    EXPECT_EQ(gotFocus, 1);
+}
+
+TEST_F(FocusEvents, AContainerDisabledWhileTheProgramWaits_GivesTheFocusBackWithoutEvents)
+{
+    Frame frame(&form);
+    frame.Move(2000, 0, 1500, 1500);
+    TextBox inside(&frame);
+    inside.Move(0, 0, 1500, 300);
+    frame.show();
+    inside.show();
+    inside.setFocus();
+    ASSERT_TRUE(inside.hasFocus());
+    log.clear();
+    int events = 0;
+    inside.GotFocus = [&] { ++events; };
+    inside.LostFocus = [&] { ++events; };
+    inside.Validate = [&](bool &) { ++events; };
+    QPointer<QWidget> kept;
+    disableKeepingFocus(frame, kept);
+    EXPECT_FALSE(inside.hasFocus());
+    EXPECT_EQ(kept.data(), &inside);
+    disableKeepingFocus(frame, kept);
+    EXPECT_EQ(kept.data(), &inside) << "disabled twice, it keeps what it had";
+    EXPECT_TRUE(enableGivingFocusBack(frame, kept));
+    EXPECT_TRUE(inside.hasFocus());
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(log, "") << "the other controls saw nothing either";
+
+    // Moved by the system in a FocusMuted scope: nothing raised; afterwards the events are back.
+    {
+        const FocusMuted muted;
+        first.setFocus(Qt::OtherFocusReason);
+    }
+    EXPECT_TRUE(first.hasFocus());
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(log, "");
+    QTest::keyClick(&first, Qt::Key_Tab);
+    EXPECT_EQ(log, "first- second+ ");
+}
+
+TEST_F(FocusEvents, AListTakingTheKeyboard_ChoosesNoLineByItself_TheKeysAndTheMouseDo)
+{
+    ListBox list(&form);
+    list.Move(0, 1350, 1500, 1200);
+    list.show();
+    for (const char *item : {"one", "two", "three"})
+        list.AddItem(QString::fromLatin1(item));
+    int clicks = 0;
+    list.Click = [&] { ++clicks; };
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list.hasFocus());
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(clicks, 0);
+    second.setFocus(Qt::TabFocusReason);
+    list.setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(clicks, 0);
+
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.ListIndex(), 0) << "the first line chosen with the keys";
+    EXPECT_EQ(clicks, 1);
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(clicks, 2);
+    const QRect third = list.visualItemRect(list.item(2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, third.center());
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_EQ(clicks, 3);
+    list.setListIndex(0);
+    EXPECT_EQ(clicks, 4) << "set by code, as the screens rely on";
 }
 
 TEST_F(FocusEvents, EnterMovesTheFocusWhereAsked)

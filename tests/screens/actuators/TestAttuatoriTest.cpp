@@ -422,22 +422,22 @@ TEST_F(LineaAttuatori, TheLampsFollowWord5)
     EXPECT_EQ(schermo->Cilindro(0).BackColor(), platform::Rgb(255, 0, 0));
 }
 
-TEST_F(LineaAttuatori, AnAnswerForAnotherActuatorStartsNothing_ItsTimeOutRebuildsTheLink)
+TEST_F(LineaAttuatori, AnAnswerEchoingAnotherIdentifier_ActedOnByItsControlByte_NoTimeOutNoRebuild)
 {
     Apro();
     attuatori.identificatoreRisposta = 0x0C;
     Scelgo(9);
     schermo->Avvio();
-    ASSERT_TRUE(Avanzo([this] { return attuatori.richieste.size() == 1; }));
-    Avanzo([] { return false; }, 20);
-    EXPECT_FALSE(schermo->TestInCorso());
-    EXPECT_NE(schermo->Segnalazione.Caption(), Testo("SEGNALAZIONE.1"));
-    EXPECT_EQ(kline::stato().CodiceRichiesta, CodiceAvvioTest);   // its time-out runs on
-    EXPECT_TRUE(kline::stato().MessaggiCiclici[1].isEmpty());
-    // The time-out drops the link; once it is up again the settings are read again.
-    attuatori.identificatoreRisposta.reset();
-    ASSERT_TRUE(Avanzo([this] { return Richieste(B({0x21, 0xCD})) == 2 && Inattivo(); }, 3000)) << Traccia().toStdString();
-    EXPECT_FALSE(schermo->TestInCorso());
+    ASSERT_TRUE(Avanzo([this] { return schermo->TestInCorso() && Inattivo(); })) << Traccia().toStdString();
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SEGNALAZIONE.1"));
+    EXPECT_FALSE(kline::stato().MessaggiCiclici[1].isEmpty()) << "the state request polled";
+    // The stop's answer, another identifier again, ends the test as a confirmed stop.
+    schermo->Arresto();
+    ASSERT_TRUE(Avanzo([this] { return !schermo->TestInCorso() && Inattivo(); })) << Traccia().toStdString();
+    EXPECT_TRUE(schermo->StartStop(0).Enabled());
+    // Nothing timed out: the settings were read once, the link never rebuilt.
+    Avanzo([] { return false; }, 30);
+    EXPECT_EQ(Richieste(B({0x21, 0xCD})), 1);
     EXPECT_FALSE(Chiuso());
 }
 
@@ -495,7 +495,8 @@ TEST(TabellaAttuatori, AnswerRules)
         {"ended by the ECU", B({0x70, 0x0B, 0x00, 0x00}), 10, -1, EsitoAttuatore::TestFinito, 0},
         {"stop confirmed", B({0x70, 0x0B, 0x00, 0x00}), 10, 504, EsitoAttuatore::TestFinito, 0},
         {"leaving stop", B({0x70, 0x01, 0x00, 0x00}), 0, 502, EsitoAttuatore::UscitaProsegue, 0},
-        {"other identifier", B({0x70, 0x0C, 0x07, 0x00}), 10, 503, EsitoAttuatore::Estraneo, 0},
+        {"other identifier, acted on by byte 3", B({0x70, 0x0C, 0x07, 0x00}), 10, 503, EsitoAttuatore::AvvioConfermato, 0},
+        {"other identifier ends the test", B({0x70, 0x05, 0x00, 0x00}), 10, 504, EsitoAttuatore::TestFinito, 0},
         {"none chosen", B({0x70, 0x00, 0x07, 0x00}), -1, 503, EsitoAttuatore::Estraneo, 0},
         {"other parameter", B({0x70, 0x0B, 0x01, 0x00}), 10, 503, EsitoAttuatore::Ignorato, 0},
         {"short", B({0x70, 0x0B, 0x07}), 10, 503, EsitoAttuatore::Corta, 0},

@@ -25,7 +25,6 @@ using M = MappaArricchim;
 
 namespace {
 
-constexpr std::uint32_t Bianco = 0xFFFFFF;
 
 // The words of the fixture's maps, told apart by map and place.
 int ParolaSet(int m, int r, int c)
@@ -181,7 +180,7 @@ TEST_F(EditorArricchimOff, Open_ByEnableWordAndEdition_TabsBoxesAndTabInFront)
 
 TEST_F(EditorArricchimOff, Open_CellsAxesAndColoursOfTheSet)
 {
-    CreoSet(set, 15, true);
+    CreoSet(set, 15);
     auto *e = Apro();
     ASSERT_TRUE(e->FileValido());
     for (int r = 0; r < 16; ++r)
@@ -191,15 +190,15 @@ TEST_F(EditorArricchimOff, Open_CellsAxesAndColoursOfTheSet)
                       TestoCella(M::Arricchimento, ValoreMostrato(M::Arricchimento, ParolaSet(1, r, c))));
             ASSERT_EQ(e->TestoCella(M::Stato, r, c), QString::number(ParolaSet(2, r, c)));
             const qint32 colore = shell::PrendoColoreStato(ParolaSet(2, r, c));
-            const std::uint32_t atteso = colore == -1 ? Bianco : std::uint32_t(colore);
+            const std::uint32_t atteso = colore == -1 ? std::uint32_t(platform::fromQColor(e->MappaBenz.palette().color(QPalette::Base)))
+                                                      : std::uint32_t(colore);
             ASSERT_EQ(e->MappaBenz.cellBackColor(r, c), atteso) << r << "," << c;
             ASSERT_EQ(e->MappaArr.cellBackColor(r, c), atteso) << r << "," << c;
         }
-    // Line 33 (breakpoint 3) holds no number: intervals 2 and 3 have no value.
     EXPECT_EQ(e->VettGiriC.TextMatrix(0, 0), QStringLiteral("988"));   // (800 + 1175) / 2 rounded
     for (platform::Grid *g : {&e->VettGiriC, &e->VettGiriP, &e->VettGiriS}) {
-        EXPECT_EQ(g->TextMatrix(2, 0), QString());
-        EXPECT_EQ(g->TextMatrix(3, 0), QString());
+        EXPECT_EQ(g->TextMatrix(2, 0), QStringLiteral("1738"));
+        EXPECT_EQ(g->TextMatrix(3, 0), QStringLiteral("2113"));
         EXPECT_EQ(g->TextMatrix(4, 0), QStringLiteral("2488"));
     }
     EXPECT_EQ(e->VettMAPC.TextMatrix(0, 0), QStringLiteral("350"));
@@ -208,6 +207,17 @@ TEST_F(EditorArricchimOff, Open_CellsAxesAndColoursOfTheSet)
     EXPECT_EQ(e->VettMapP.TextMatrix(0, 0), farfalla);
     EXPECT_EQ(e->VettMAPS.TextMatrix(0, 0), farfalla);
     EXPECT_EQ(e->MappaStato.toolTip(), Testo("ArricchimOff", "MAPPASTATO.TOOLTIPTEXT"));
+
+    // A breakpoint that holds no number makes the map file unreadable: refused with its line,
+    // the grids as they were.
+    CreoSet(set, 15, true);
+    messaggi.clear();
+    e->TastoFileClick();
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("ArricchimOff", "SEGNALAZIONE.0"))) << messaggi[0].toStdString();
+    EXPECT_TRUE(messaggi[0].contains(QStringLiteral("line 33"))) << messaggi[0].toStdString();
+    EXPECT_EQ(e->VettGiriC.TextMatrix(2, 0), QStringLiteral("1738"));
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Mappe());
 }
 
 TEST_F(EditorArricchimOff, Open_WithoutParameterFile_MapsShown_BoxAndPredefinedMapsRefused)
@@ -244,12 +254,16 @@ TEST_F(EditorArricchimOff, Open_MissingDamagedOrShortMapFile_Told_TabsAndSaveDis
         guasto();
         messaggi.clear();
         auto *e = Apro();
-        // The dialog refuses a map member that is not a file: no set is open then.
+        // The dialog refuses a map member that is not a file: no set is open then. A short
+        // one is refused with its name and record count, and the editor stays empty.
         if (QFileInfo(set.Mappe()).isFile()) {
             ASSERT_EQ(messaggi.size(), 1) << nome;
-            EXPECT_EQ(messaggi[0], Testo("ArricchimOff", "SEGNALAZIONE.0")) << nome;
-            EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Mappe()) << nome;
+            EXPECT_TRUE(messaggi[0].startsWith(Testo("ArricchimOff", "SEGNALAZIONE.0") + u'\n')) << nome;
+            EXPECT_TRUE(messaggi[0].contains(QFileInfo(set.Mappe()).fileName() + QStringLiteral(" holds 847 records instead of 848")))
+                << messaggi[0].toStdString();
         }
+        EXPECT_EQ(e->NomeFileSelezionato.Caption(), QString()) << nome;
+        EXPECT_TRUE(files::fileOffline().isEmpty()) << nome;
         EXPECT_FALSE(e->FileValido()) << nome;
         EXPECT_FALSE(e->TabMappe.Enabled()) << nome;
         EXPECT_FALSE(e->TastoSalva.Enabled()) << nome;
@@ -371,9 +385,20 @@ TEST_F(EditorArricchimOff, FailedSave_ToldWithTheOldPathLabelAndEditsKept_Nothin
         const QByteArray mappe = Contenuto(set.Mappe());
         salvaCome = c.destinazione();
         const QStringList prima = QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        // A folder that cannot be made is told with its reason and another name is offered:
+        // No gives up.
+        const bool cartellaRifiutata = &c == &casi[0];
+        risposte = {shell::Risposta::No};
         EXPECT_FALSE(e->TastoSalvaClick()) << c.nome;
         ASSERT_EQ(messaggi.size(), 1) << c.nome;
-        EXPECT_TRUE(messaggi[0].startsWith(Testo("ArricchimOff", "SEGNALAZIONE.1"))) << c.nome;
+        if (cartellaRifiutata) {
+            const QString testo = Testo("SEGNALAZIONI", "SCRITTURA_RIFIUTATA");
+            EXPECT_TRUE(messaggi[0].startsWith(testo.left(testo.indexOf(QStringLiteral("%1"))))) << messaggi[0].toStdString();
+            EXPECT_TRUE(messaggi[0].contains(QDir::toNativeSeparators(Cartella("USER_MAPS/LPG/FILE/MODELLO/ECU"))))
+                << messaggi[0].toStdString();
+        } else {
+            EXPECT_TRUE(messaggi[0].startsWith(Testo("ArricchimOff", "SEGNALAZIONE.1"))) << c.nome;
+        }
         EXPECT_EQ(files::fileOffline(), set.Mappe()) << c.nome;
         EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Mappe()) << c.nome;
         EXPECT_TRUE(e->Cambiamenti()) << c.nome;
@@ -524,12 +549,16 @@ TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClo
         f.open(QIODevice::Append);
         f.write("0");
     }
+    // Whole files with a line no word holds, and with an enrichment factor of -100 %.
+    ecu::FileRecord(Predefinita(QStringLiteral("GUASTA.A93"))).Scrivo(337, "xx12ab");
+    ecu::FileRecord(Predefinita(QStringLiteral("FUORI.A93"))).Scrivo(340, "000000");
     e->MappeDefault.Click();
     ASSERT_TRUE(e->BoxDefAperto());
     QStringList elenco;
     for (int i = 0; i < e->ListaARR.ListCount(); ++i)
         elenco << e->ListaARR.List(i);
-    EXPECT_EQ(elenco, (QStringList{QStringLiteral("BUONA.A93"), QStringLiteral("LUNGA.A93"), QStringLiteral("minuscola.a93")}));
+    EXPECT_EQ(elenco, (QStringList{QStringLiteral("BUONA.A93"), QStringLiteral("FUORI.A93"), QStringLiteral("GUASTA.A93"),
+                                   QStringLiteral("LUNGA.A93"), QStringLiteral("minuscola.a93")}));
     EXPECT_EQ(e->ListaARR.ListIndex(), -1);
     EXPECT_FALSE(e->MappeDefault.Enabled());
     EXPECT_FALSE(e->Esci.Enabled());
@@ -544,10 +573,14 @@ TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClo
         const char *nome;
         std::function<void()> scelta;
         const char *chiave;
+        const char *file = nullptr;     // a damaged file, named with its line
+        int riga = 0;
     };
     const Caso casi[] = {
         {"nothing chosen", [] {}, "SEGNALAZIONE2.0"},
         {"6785 bytes", [&] { Scelgo(*e, QStringLiteral("LUNGA.A93")); }, "SEGNALAZIONE2.2"},
+        {"a garbled line", [&] { Scelgo(*e, QStringLiteral("GUASTA.A93")); }, "SEGNALAZIONE2.3", "GUASTA.A93", 337},
+        {"an enrichment cell at -100 %", [&] { Scelgo(*e, QStringLiteral("FUORI.A93")); }, "SEGNALAZIONE2.3", "FUORI.A93", 340},
         {"deleted after listing",
          [&] {
              Scelgo(*e, QStringLiteral("minuscola.a93"));
@@ -562,7 +595,9 @@ TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClo
         e->MappaSel.setCaption(QString());
         c.scelta();
         e->ClickTastoOKMappe();
-        EXPECT_EQ(e->Segnalazione2.Caption(), Testo("ArricchimOff", c.chiave)) << c.nome;
+        const QString atteso = c.file ? Testo("ArricchimOff", c.chiave).arg(QString::fromLatin1(c.file), QString::number(c.riga))
+                                      : Testo("ArricchimOff", c.chiave);
+        EXPECT_EQ(e->Segnalazione2.Caption(), atteso) << c.nome;
         EXPECT_TRUE(e->BoxDefAperto()) << c.nome;
         EXPECT_EQ(statoArricchim().MappaArricchimentoOff, prima) << c.nome;
         EXPECT_FALSE(shell::stato().ModificheVideata) << c.nome;
@@ -630,16 +665,22 @@ TEST_F(MappePredefiniteOff, RefusedRead_Told_TheMapsAndFlagsAsBefore)
 TEST(ControlloMappaPredefinita, OneNameForEveryCheck)
 {
     testsupport::TempFolder cartella;
-    cartella.write(QStringLiteral("BUONA.A93"), QByteArray(6784, '0'));
+    QByteArray buona;
+    for (int i = 0; i < ecu::FileMappe::NumeroRighe; ++i)
+        buona += "001024\r\n";
+    cartella.write(QStringLiteral("BUONA.A93"), buona);
+    QByteArray guasta = buona;
+    guasta.replace(8 * 400, 6, "  12  ");
+    cartella.write(QStringLiteral("GUASTA.A93"), guasta);
     cartella.write(QStringLiteral("LUNGA.A93"), QByteArray(6785, '0'));
     cartella.write(QStringLiteral("CORTA.A93"), QByteArray(6776, '0'));
     const QString c = cartella.path() + u'/';
     const QStringList elencati{QStringLiteral("BUONA.A93"), QStringLiteral("LUNGA.A93"), QStringLiteral("CORTA.A93"),
-                               QStringLiteral("SPARITA.A93"), QStringLiteral("../BUONA.A93")};
+                               QStringLiteral("SPARITA.A93"), QStringLiteral("../BUONA.A93"), QStringLiteral("GUASTA.A93")};
     const std::pair<const char *, std::optional<const char *>> casi[] = {
         {"", "SEGNALAZIONE2.0"},          {"   ", "SEGNALAZIONE2.0"},     {"BUONA.A93", std::nullopt},
         {"LUNGA.A93", "SEGNALAZIONE2.2"}, {"CORTA.A93", "SEGNALAZIONE2.2"}, {"SPARITA.A93", "SEGNALAZIONE2.1"},
-        {"../BUONA.A93", "SEGNALAZIONE2.1"}, {"buona.a93", "SEGNALAZIONE2.1"},
+        {"../BUONA.A93", "SEGNALAZIONE2.1"}, {"buona.a93", "SEGNALAZIONE2.1"}, {"GUASTA.A93", "SEGNALAZIONE2.3"},
     };
     for (const auto &[nome, atteso] : casi) {
         const std::optional<QString> esito = ControlloMappaPredefinita(c, QString::fromLatin1(nome), elencati);
@@ -648,6 +689,10 @@ TEST(ControlloMappaPredefinita, OneNameForEveryCheck)
             EXPECT_EQ(*esito, QString::fromLatin1(*atteso)) << nome;
         }
     }
+    files::DannoSet danno;
+    ASSERT_TRUE(ControlloMappaPredefinita(c, QStringLiteral("GUASTA.A93"), elencati, &danno));
+    EXPECT_EQ(danno.record, 401);
+    EXPECT_EQ(danno.testo, QByteArray("  12  "));
 }
 
 // ---- layout and the menu -------------------------------------------------------------------
@@ -842,11 +887,17 @@ TEST_F(EditoriArricchimOff, KeyFilters_OneTablePerBox)
     ASSERT_TRUE(e->OperazioneAperta());
     EXPECT_EQ(e->Oper.Text(), "%");
     prova(e->Opera, "operand with %", {{"", '-', '-', ""}, {"5", '-', '-', "5"}, {"-5", '-', 0, "-5"},
-                                       {"5", '.', '.', "5"}, {"5.", '.', 0, "5."}, {"5", 13, 9, "5"}});
+                                       {"5", '.', '.', "5"}, {"5.", '.', 0, "5."}});
     for (int i : {0, 1, 2}) {
         e->Oper.setListIndex(i);
         prova(e->Opera, "operand without %", {{"", '-', 0, ""}, {"5", '3', '3', "5"}});
     }
+    // Enter in the operand presses OK: swallowed, the operation applied, the box closed.
+    e->Opera.setText(QStringLiteral("5"));
+    int invio = 13;
+    e->Opera.KeyPress(invio);
+    EXPECT_EQ(invio, 0);
+    EXPECT_FALSE(e->OperazioneAperta());
 }
 
 TEST_F(EditoriArricchimOff, PetrolRaise_AsksYesCarriesItAlongTheRow_NoPutsItBack_TheCopiesFollow)
@@ -881,10 +932,19 @@ TEST_F(EditoriArricchimOff, PetrolRaise_AsksYesCarriesItAlongTheRow_NoPutsItBack
     EXPECT_EQ(s().DirezioneModifica, 0);
     EXPECT_TRUE(e->Cambiamenti());
 
-    // Above 100 it is 100.00; the value a cell holds changes nothing and asks nothing.
+    // Above 100 it is refused with the limits, the box open on it; 100 is 100.00; the value a
+    // cell holds changes nothing and asks nothing.
     messaggi.clear();
     Apro(e->MappaBenz, 15, 15);
+    const QString primaUltima = e->TestoCella(M::Benzina, 15, 15);
     e->MappaA.setText(QStringLiteral("150"));
+    Invio(e->MappaA);
+    EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "FUORILIMITI_CELLA")
+                                        .arg(QStringLiteral("150"), QStringLiteral("0.00"), QStringLiteral("100.00"))});
+    EXPECT_EQ(e->TestoCella(M::Benzina, 15, 15), primaUltima);
+    EXPECT_TRUE(e->MappaA.Enabled());
+    messaggi.clear();
+    e->MappaA.setText(QStringLiteral("100"));
     Invio(e->MappaA);
     EXPECT_EQ(e->TestoCella(M::Benzina, 15, 15), "100.00");
     EXPECT_EQ(s().MappaBenzina[15][15].Valore, 100.0);
@@ -913,12 +973,20 @@ TEST_F(EditoriArricchimOff, PetrolRaise_AsksYesCarriesItAlongTheRow_NoPutsItBack
     EXPECT_EQ(LineaMappa(set.Mappe(), Riga(0, 3, 0)), ParolaSet(0, 3, 0)) << "an unchanged cell keeps its word";
 }
 
-TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueHeldToItsLimits_LeavingDropsIt_F5AppliesPercent_SavedAndReopened)
+TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueForTheBlock_BeyondItsLimitsRefused_LeavingDropsIt_F5AppliesPercent_SavedAndReopened)
 {
     e->ImpostoSchedaCorrente(SchedaArricchimento);
-    // 70 typed into a 3 x 2 block from the anchor (2, 3) to (4, 4) is 50 everywhere.
+    const QString rifiuto = Testo("SEGNALAZIONI", "FUORILIMITI_CELLA");
+    // 70 typed into a 3 x 2 block from the anchor (2, 3) to (4, 4) is refused with -50..50;
+    // then 50 is 50 everywhere.
     Apro(e->MappaArr, 2, 3, 4, 4);
     e->MappaP.setText(QStringLiteral("70"));
+    Invio(e->MappaP);
+    EXPECT_EQ(messaggi, QStringList{rifiuto.arg(QStringLiteral("70"), QStringLiteral("-50"), QStringLiteral("50"))});
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 2, 3),
+              TestoCella(M::Arricchimento, ValoreMostrato(M::Arricchimento, ParolaSet(1, 2, 3))));
+    messaggi.clear();
+    e->MappaP.setText(QStringLiteral("50"));
     Invio(e->MappaP);
     for (int r = 1; r <= 5; ++r)
         for (int c = 2; c <= 5; ++c) {
@@ -932,9 +1000,13 @@ TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueHeldToItsLimits_LeavingDrops
     EXPECT_FALSE(e->MappaP.Visible());
     EXPECT_EQ(e->MappaArr.RowSel(), e->MappaArr.Row()) << "the block collapsed";
 
-    // -80 is -50; a value left without Enter is dropped.
+    // -80 is refused, -50 taken; a value left without Enter is dropped.
     Apro(e->MappaArr, 7, 7);
     e->MappaP.setText(QStringLiteral("-80"));
+    Invio(e->MappaP);
+    EXPECT_EQ(messaggi, QStringList{rifiuto.arg(QStringLiteral("-80"), QStringLiteral("-50"), QStringLiteral("50"))});
+    messaggi.clear();
+    e->MappaP.setText(QStringLiteral("-50"));
     Invio(e->MappaP);
     EXPECT_EQ(e->TestoCella(M::Arricchimento, 7, 7), "-50");
     Apro(e->MappaArr, 8, 8);
@@ -944,7 +1016,8 @@ TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueHeldToItsLimits_LeavingDrops
     EXPECT_EQ(e->TestoCella(M::Arricchimento, 8, 8), prima);
     EXPECT_EQ(s().RigaGriglia, -1);
 
-    // F5: "%" 10 on the block of 20 and 48 gives 22.0 and 50.0; a cell not a number is left out.
+    // F5: "%" 10 on the block of 20 and 48 gives 22 and 50 (52.8 held at 50), shown as the whole
+    // percent the map stores; a cell not a number is left out.
     e->ImpostoTestoCella(M::Arricchimento, 10, 0, QStringLiteral("20"));
     e->ImpostoTestoCella(M::Arricchimento, 10, 1, QStringLiteral("48"));
     e->ImpostoTestoCella(M::Arricchimento, 10, 2, QString());
@@ -964,8 +1037,8 @@ TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueHeldToItsLimits_LeavingDrops
     e->Opera.setText(QStringLiteral("10"));
     e->TastoOK.Click();
     EXPECT_FALSE(e->OperazioneAperta());
-    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 0), "22.0");
-    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 1), "50.0");
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 0), "22");
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 1), "50");
     EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 2), "");
     EXPECT_EQ(s().MappaArricchimentoOff[10][0].Valore, 22.0);
     EXPECT_FALSE(e->MappaP.Visible());
@@ -1010,7 +1083,7 @@ TEST_F(EditoriArricchimOff, F5OnThePetrolCell_TimesTwoIsHeldAt100_CancelKeepsThe
 namespace {
 
 // Twips agree within a pixel.
-void Circa(int a, int b, const char *cosa)
+void CircaUnPixel(int a, int b, const char *cosa)
 {
     EXPECT_LE(std::abs(a - b), platform::TwipsPerPixel) << cosa << ": " << a << " against " << b;
 }
@@ -1062,10 +1135,10 @@ TEST_F(EditorArricchimOff, Frame_OutsideKpw_TitlesByPlace_EachTabLaidOutOnce_Pan
     ASSERT_EQ(e->SchedaCorrente(), SchedaArricchimento);
     EXPECT_EQ(e->SchedeImpaginate, 2) << "the petrol tab is hidden and never laid out";
     const int W = e->TabMappe.Width();
-    Circa(W, e->ScaleWidth() - 200, "strip");
-    Circa(e->LabEvi(1).Left(), 120, "enrichment title");
-    Circa(e->VettGiriP.Left(), W / 2 - 11520 / 2, "speed axis");
-    Circa(e->MappaArr.Left(), e->VettGiriP.Left() + 720, "map");
+    CircaUnPixel(W, e->ScaleWidth() - 200, "strip");
+    CircaUnPixel(e->LabEvi(1).Left(), 120, "enrichment title");
+    CircaUnPixel(e->VettGiriP.Left(), W / 2 - 11520 / 2, "speed axis");
+    CircaUnPixel(e->MappaArr.Left(), e->VettGiriP.Left() + 720, "map");
     EXPECT_EQ(e->VettMapP.Width(), 16 * 675);
     EXPECT_TRUE(e->DatoArr(16).isVisibleTo(e));
     EXPECT_FALSE(e->DatoArr(0).isVisibleTo(e));
@@ -1076,12 +1149,12 @@ TEST_F(EditorArricchimOff, Frame_OutsideKpw_TitlesByPlace_EachTabLaidOutOnce_Pan
     QCoreApplication::processEvents();
     EXPECT_EQ(e->VettGiriP.Left(), giri);
     EXPECT_NE(e->Esci.Top(), esci);
-    Circa(e->AbilTab.Top(), e->TabMappe.Top() + e->TabMappe.Height() + e->AbilTab.Height() / 2, "AbilTab");
+    CircaUnPixel(e->AbilTab.Top(), e->TabMappe.Top() + e->TabMappe.Height() + e->AbilTab.Height() / 2, "AbilTab");
     const int W2 = e->TabMappe.Width();
     e->ImpostoSchedaCorrente(SchedaStato);
     EXPECT_EQ(e->SchedeImpaginate, 2 | 4);
-    Circa(e->LabEvi(2).Left(), W2 / 3 + 120, "state title");
-    Circa(e->VettGiriS.Left(), W2 / 2 - 11520 / 2, "state speed axis");
+    CircaUnPixel(e->LabEvi(2).Left(), W2 / 3 + 120, "state title");
+    CircaUnPixel(e->VettGiriS.Left(), W2 / 2 - 11520 / 2, "state speed axis");
     EXPECT_EQ(e->MappaStato.Width(), 16 * 675);
     EXPECT_EQ(provaschermi::DifettiDisposizione(*e).join(u'\n').toStdString(), "");
 

@@ -193,9 +193,10 @@ TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_EachUnd
     ASSERT_TRUE(CodaFinita(da, 16));
     EXPECT_EQ(ecu.memoria().mappe, iniziale);
 
-    // 150 is stored as 100.00; the value a cell holds sends nothing.
+    // 100, the map's top, is stored as 100.00 (beyond it an entry is refused); the value a
+    // cell holds sends nothing.
     da = ecu.richieste.size();
-    Scrivo(a.MappaBenz, a.MappaA, 0, 15, QStringLiteral("150"));
+    Scrivo(a.MappaBenz, a.MappaA, 0, 15, QStringLiteral("100"));
     ASSERT_TRUE(CodaFinita(da, 1));
     EXPECT_EQ(a.TestoCella(M::Benzina, 0, 15), "100.00");
     EXPECT_EQ(ecu.memoria().mappe[0][0][15], ParolaDi(M::Benzina, 100.0));
@@ -204,11 +205,11 @@ TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_EachUnd
     QTest::qWait(300);
     EXPECT_EQ(Scritture(da), 0);
 
-    // A 3 x 2 enrichment block typed 70 shows 50 everywhere; only its 3 rows are written.
+    // A 3 x 2 enrichment block typed 50 shows 50 everywhere; only its 3 rows are written.
     a.ImpostoSchedaCorrente(SchedaArricchimento);
     const auto prima = ecu.memoria().mappe;
     da = ecu.richieste.size();
-    Scrivo(a.MappaArr, a.MappaP, 4, 5, QStringLiteral("70"), 6, 6);
+    Scrivo(a.MappaArr, a.MappaP, 4, 5, QStringLiteral("50"), 6, 6);
     ASSERT_TRUE(CodaFinita(da, 3));
     EXPECT_EQ(Righe(da), (std::vector<int>{0x24, 0x25, 0x26}));
     for (int r = 0; r < 16; ++r)
@@ -247,7 +248,7 @@ TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_EachUnd
     ASSERT_TRUE(CodaFinita(da, 2));
     EXPECT_EQ(Righe(da), (std::vector<int>{0x2C, 0x2D}));
     const double atteso = std::clamp(v * 1.1, -50.0, 50.0);
-    EXPECT_EQ(a.TestoCella(M::Arricchimento, 12, 0), ecu::FormattoNumero(atteso, QStringLiteral("#0.0")));
+    EXPECT_EQ(a.TestoCella(M::Arricchimento, 12, 0), ecu::FormattoNumero(atteso, QStringLiteral("#0")));
     EXPECT_EQ(ecu.memoria().mappe[1][12][0],
               ParolaDi(M::Arricchimento, shell::ConvertoTestoInNumero(a.TestoCella(M::Arricchimento, 12, 0))));
     EXPECT_EQ(ecu.memoria().mappe[1][12][2], prima[1][12][2]);

@@ -25,6 +25,7 @@
 #include "shell/Videate.h"
 
 #include <QPointer>
+#include <QTest>
 
 using namespace screens;
 using namespace provasensori;
@@ -270,6 +271,15 @@ TEST_F(LineaArricchimVideata, Live_DeviationColourAndValues)
 TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadIndexPaintsNothing)
 {
     Apro();
+    // The grids' own colour, which a cell without a state colour takes back: not the white
+    // of the working point.
+    const QColor grigio(200, 200, 200);
+    for (M m : {M::Benzina, M::Arricchimento}) {
+        QPalette pal = schermo->Griglia(m).palette();
+        pal.setColor(QPalette::Base, grigio);
+        schermo->Griglia(m).setPalette(pal);
+    }
+    const std::uint32_t propria = std::uint32_t(platform::fromQColor(grigio));
     Punto(3, 4, 5);
     Poll();
     EXPECT_EQ(Colore(M::Benzina, 3, 4), Bianco);
@@ -294,7 +304,7 @@ TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadI
     EXPECT_EQ(Colore(M::Arricchimento, 8, 7), prima);
     EXPECT_EQ(schermo->Selezione(M::Arricchimento), selezione);
     const qint32 stato = shell::PrendoColoreStato((3 + 5) % 9);
-    EXPECT_EQ(Colore(M::Arricchimento, 3, 5), stato == -1 ? Bianco : std::uint32_t(stato));
+    EXPECT_EQ(Colore(M::Arricchimento, 3, 5), stato == -1 ? propria : std::uint32_t(stato));
     EXPECT_EQ(Colore(M::Benzina, 8, 7), Bianco);
 
     // Index 16: only the old point gets its colours back. Then a 30-byte answer: nothing
@@ -314,7 +324,7 @@ TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadI
     EXPECT_EQ(schermo->DatoArr(2).Caption().trimmed(), QStringLiteral("16"));
     EXPECT_EQ(colori(), primaDi16);
     const qint32 stato87 = shell::PrendoColoreStato((8 + 7) % 9);
-    EXPECT_EQ(Colore(M::Benzina, 8, 7), stato87 == -1 ? Bianco : std::uint32_t(stato87));
+    EXPECT_EQ(Colore(M::Benzina, 8, 7), stato87 == -1 ? propria : std::uint32_t(stato87));
     const std::vector<std::uint32_t> dopo16 = colori();
     risposta = [](const QByteArray &r) -> std::optional<QByteArray> {
         if (r == QByteArray("\x21\xAA", 2)) {
@@ -537,6 +547,46 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_WrittenAsTheFilesWords_TheUndoResto
     ControlloMappe("after the undo");
 }
 
+// A predefined file of the right size holding a line no word holds, a word beyond 16 bits or
+// an enrichment factor outside -50..+50 % is refused in the box with its name and line:
+// nothing is loaded or sent, the ECU keeps its maps.
+TEST_F(LineaArricchimVideata, PredefinedMaps_ADamagedFile_RefusedWithItsLine_NothingSent)
+{
+    Apro();
+    const auto iniziale = memoria.mappe;
+    struct Caso
+    {
+        const char *nome;
+        int riga;
+        const char *testo;
+    };
+    const Caso casi[] = {
+        {"GUASTA.A93", 337, "abcdef"},      // enrichment cell (0, 0)
+        {"OLTRE.A93", 81, "999999"},        // petrol cell (0, 0)
+        {"FATTORE0.A93", 338, "000000"},    // enrichment cell (0, 1) at -100 %
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString nome = QString::fromLatin1(c.nome);
+        ecu::FileRecord(provaarricchim::FilePredefinito(nome, 5)).Scrivo(c.riga, c.testo);
+        schermo->MappeDefault.Click();
+        ASSERT_TRUE(schermo->BoxDefAperto());
+        ASSERT_TRUE(schermo->ListaARR.setFileName(nome));
+        schermo->ListaARR.Click();
+        const std::size_t da = richieste.size();
+        schermo->TastoOKMappe.Click();
+        EXPECT_TRUE(schermo->BoxDefAperto());
+        EXPECT_EQ(schermo->Segnalazione2.Caption(), Testo("Arricchim", "SEGNALAZIONE2.3").arg(nome, QString::number(c.riga)));
+        Poll();
+        EXPECT_EQ(Letture("\x3B\xBC", da), 0);
+        EXPECT_FALSE(statoArricchim().MappePredefiniteCaricate);
+        EXPECT_FALSE(shell::stato().ModificheVideata);
+        EXPECT_EQ(memoria.mappe, iniziale);
+        schermo->TastoAnnullaMappe.Click();
+        ControlloMappe("after a damaged predefined file");
+    }
+}
+
 TEST_F(LineaArricchimVideata, PredefinedMaps_RefusedWithoutRpmSignal_ARefusedReadSendsNothing)
 {
     impianto.impianto[1] = char(2);   // the engine speed from another source
@@ -614,6 +664,100 @@ TEST_F(LineaArricchimVideata, EditBoxes_OpenOnlyAfterTheReadWithTheLinkUp_NoToTh
     Poll(2);
     EXPECT_EQ(Letture("\x3B\xBC", da), 0);
     ControlloMappe("after No");
+}
+
+// The cell editors typed over with the keyboard alone, end to end: the box opens with the
+// cell's text selected, the first key replaces it, Enter takes exactly the value typed (as the
+// ECU's word of it) or refuses it with the cell's limits told, the box left open on it; Enter
+// on a text not typed writes nothing, whatever the cell holds.
+TEST_F(LineaArricchimVideata, CellEditors_TypedOverWithTheKeys_TakeExactlyTheValueOrRefuseItWithTheLimits)
+{
+    shell::stato().SeparatoreDecimale = u'.';
+    // A petrol map in order (the typed raises break nothing) with its first cell at the
+    // word's top, 426.66 ms.
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) {
+            memoria.mappe[0][std::size_t(r)][std::size_t(c)] = std::uint16_t(400 + 20 * c + 10 * r);
+            memoria.mappe[1][std::size_t(r)][std::size_t(c)] = ParolaDi(M::Arricchimento, 10);
+        }
+    memoria.mappe[0][0][0] = 0xFFFF;
+    Apro();
+    if (HasFatalFailure())
+        return;
+    Arricchim &a = *schermo;
+    const auto attesa = [this](M m, int r, int c, std::uint16_t parola) {
+        return Avanzo([=, this] {
+            return Pronto() && memoria.mappe[std::size_t(m)][std::size_t(r)][std::size_t(c)] == parola;
+        });
+    };
+    const auto apro = [&a](platform::Grid &g, int r, int c) {
+        g.setRow(r);
+        g.setCol(c);
+        g.GotFocus();
+    };
+    const QString cella = Testo("SEGNALAZIONI", "FUORILIMITI_CELLA");
+
+    // Petrol: Enter on 426.66 as it opened writes nothing.
+    a.ImpostoSchedaCorrente(SchedaBenzina);
+    apro(a.MappaBenz, 0, 0);
+    ASSERT_TRUE(a.MappaA.Enabled());
+    EXPECT_EQ(a.MappaA.SelText(), QStringLiteral("426.66"));
+    std::size_t da = richieste.size();
+    QTest::keyClick(&a.MappaA, Qt::Key_Return);
+    Poll(2);
+    EXPECT_EQ(Letture("\x3B\xBC", da), 0);
+    EXPECT_EQ(memoria.mappe[0][0][0], 0xFFFF);
+    EXPECT_EQ(a.TestoCella(M::Benzina, 0, 0), QStringLiteral("426.66"));
+    EXPECT_TRUE(domande.empty());
+
+    // "3.6" typed over 3.58 takes 3.60, written as the word of 3.60.
+    apro(a.MappaBenz, 5, 5);
+    ASSERT_EQ(a.MappaA.SelText(), QStringLiteral("3.58"));
+    QTest::keyClicks(&a.MappaA, QStringLiteral("3.6"));
+    QTest::keyClick(&a.MappaA, Qt::Key_Return);
+    EXPECT_EQ(a.TestoCella(M::Benzina, 5, 5), QStringLiteral("3.60"));
+    ASSERT_TRUE(attesa(M::Benzina, 5, 5, ParolaDi(M::Benzina, 3.6)));
+    EXPECT_TRUE(domande.empty()) << "in order: nothing asked";
+
+    // 150 ms is beyond the map: refused with its limits, the box open on the value selected;
+    // then 3.7 typed over it is taken.
+    apro(a.MappaBenz, 5, 5);
+    QTest::keyClicks(&a.MappaA, QStringLiteral("150"));
+    da = richieste.size();
+    QTest::keyClick(&a.MappaA, Qt::Key_Return);
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, cella.arg(QStringLiteral("150"), QStringLiteral("0.00"), QStringLiteral("100.00")));
+    EXPECT_TRUE(a.MappaA.Enabled());
+    EXPECT_EQ(a.MappaA.SelText(), QStringLiteral("150"));
+    EXPECT_EQ(a.TestoCella(M::Benzina, 5, 5), QStringLiteral("3.60"));
+    QTest::keyClicks(&a.MappaA, QStringLiteral("3.7"));
+    QTest::keyClick(&a.MappaA, Qt::Key_Return);
+    EXPECT_EQ(a.TestoCella(M::Benzina, 5, 5), QStringLiteral("3.70"));
+    ASSERT_TRUE(attesa(M::Benzina, 5, 5, ParolaDi(M::Benzina, 3.7)));
+    EXPECT_EQ(Letture("\x3B\xBC", da), 1) << "one row write: the refused entry sent nothing";
+
+    // Enrichment: "25" over 10 is 25; 99 is refused with -50..50; "-7" over the selected text
+    // takes the minus sign as the first key.
+    domande.clear();
+    a.ImpostoSchedaCorrente(SchedaArricchimento);
+    apro(a.MappaArr, 3, 3);
+    ASSERT_TRUE(a.MappaP.Enabled());
+    EXPECT_EQ(a.MappaP.SelText(), QStringLiteral("10"));
+    QTest::keyClicks(&a.MappaP, QStringLiteral("25"));
+    QTest::keyClick(&a.MappaP, Qt::Key_Return);
+    EXPECT_EQ(a.TestoCella(M::Arricchimento, 3, 3), QStringLiteral("25"));
+    ASSERT_TRUE(attesa(M::Arricchimento, 3, 3, ParolaDi(M::Arricchimento, 25)));
+    apro(a.MappaArr, 3, 3);
+    QTest::keyClicks(&a.MappaP, QStringLiteral("99"));
+    QTest::keyClick(&a.MappaP, Qt::Key_Return);
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, cella.arg(QStringLiteral("99"), QStringLiteral("-50"), QStringLiteral("50")));
+    EXPECT_EQ(a.TestoCella(M::Arricchimento, 3, 3), QStringLiteral("25"));
+    QTest::keyClicks(&a.MappaP, QStringLiteral("-7"));
+    QTest::keyClick(&a.MappaP, Qt::Key_Return);
+    EXPECT_EQ(a.TestoCella(M::Arricchimento, 3, 3), QStringLiteral("-7"));
+    ASSERT_TRUE(attesa(M::Arricchimento, 3, 3, ParolaDi(M::Arricchimento, -7)));
+    ControlloMappe("after the entries");
 }
 
 } // namespace

@@ -337,7 +337,7 @@ TEST_F(FileArricchim, OfflineChangeTest_OutsideKpw_OnlyTheFlagAndTheTable)
     EXPECT_TRUE(ControlloCambiamentiOffline(false));
 }
 
-TEST_F(FileArricchim, OnlineReader_StateColoursBothGridsWhiteWithoutColour)
+TEST_F(FileArricchim, OnlineReader_StateColoursBothGrids_TheGridsOwnWithoutColour)
 {
     Riga(593 + 16 + 2, 4);
     Riga(593 + 16 + 3, 3);
@@ -345,7 +345,7 @@ TEST_F(FileArricchim, OnlineReader_StateColoursBothGridsWhiteWithoutColour)
     ASSERT_TRUE(PrendoDatiFileOnline(vista, Mappe()));
     EXPECT_EQ(vista.colore[0][1][2], 0x00FF00u);
     EXPECT_EQ(vista.colore[1][1][2], 0x00FF00u);
-    EXPECT_EQ(vista.colore[0][1][3], 0xFFFFFFu);
+    EXPECT_EQ(vista.colore[0][1][3], ColoreGriglia);
     EXPECT_EQ(vista.testo[2][1][2], QStringLiteral("4"));
 }
 

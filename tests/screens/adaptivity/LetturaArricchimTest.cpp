@@ -71,8 +71,9 @@ TEST_F(LetturaArricchim, RowRead_StateColoursBothGridsReReadPaintsWhite)
     EXPECT_EQ(s.Iniziale[2][2][4].Parola, 4);
     r.Parole[4] = 0;
     MostroRigaLetta(vista, r, true);
-    EXPECT_EQ(vista.colore[0][2][4], 0xFFFFFFu);
-    EXPECT_EQ(vista.colore[0][2][0], 0xFFFFFFu);
+    // A re-read: a cell without a state colour takes the grid's own back.
+    EXPECT_EQ(vista.colore[0][2][4], ColoreGriglia);
+    EXPECT_EQ(vista.colore[0][2][0], ColoreGriglia);
     EXPECT_EQ(s.Iniziale[2][2][4].Parola, 4);
     EXPECT_EQ(s.ParoleEcu[2][2][4], 0);
 }

@@ -419,7 +419,7 @@ TEST_F(ScrittureArricchim, Undo_PredefinedMaps_49WritesPetrolEnrichmentStateEnab
     EXPECT_EQ(vista.testo[2][2][3], QStringLiteral("5"));
     EXPECT_EQ(vista.colore[0][2][3], 0x0000FFu);
     EXPECT_EQ(vista.colore[1][2][3], 0x0000FFu);
-    EXPECT_EQ(vista.colore[1][0][0], 0xFFFFFFu);
+    EXPECT_EQ(vista.colore[1][0][0], ColoreGriglia);
     EXPECT_EQ(s.MappaBenzina, s.PianoAnnulla(M::Benzina));
     EXPECT_FALSE(s.MappePredefiniteCaricate);
     EXPECT_TRUE(s.AnnullamentoInCorso);

@@ -172,9 +172,11 @@ TEST_F(ArchivioDalMenu, CopyRenameAndDeleteFromTheUtilitiesOption)
     EXPECT_TRUE(fatto);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(finestra->focusWidget(), &menu);
-    const QStringList attesi{shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.0")),
-                             shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.2"))};
-    EXPECT_EQ(messaggi, attesi + attesi);
+    // Each question names what it deletes.
+    const QString domanda = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.0"));
+    const QString cancellato = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.2"));
+    EXPECT_EQ(messaggi, (QStringList{domanda.arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\XYZ.F93")), cancellato,
+                                     domanda.arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9")), cancellato}));
 }
 
 } // namespace

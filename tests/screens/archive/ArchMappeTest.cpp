@@ -276,7 +276,8 @@ TEST_F(Archivio, FilePasteNamesAsksAndLandsWhereverTheFolderIs)
         messaggi.clear();
         risposte = {risposta};
         d->IncollaClick(1);
-        EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_8")});
+        EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "SOSTITUISCOFILE")
+                                            .arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\ABC.F93"))});
         EXPECT_EQ(Elenco(*d), QStringList{"F931 ABC"});
         EXPECT_TRUE(d->Copia(1).Visible() && !d->Incolla(1).Visible());
         EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC.F93")),
@@ -386,7 +387,7 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheOneFile)
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA"));
     risposte = {shell::Risposta::No};
     d->CancellaClick(0);
-    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0")});
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA"))});
     EXPECT_TRUE(Esiste(QStringLiteral("USER_MAPS/LPG/FIAT/PANDA")));
     EXPECT_EQ(d->NodoCartella(), -1);
     EXPECT_GT(d->NodoCorrente(), 0);
@@ -396,7 +397,8 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheOneFile)
     risposte = {shell::Risposta::Si};
     const int nodi = d->LMappe.nodeCount();
     d->CancellaClick(0);
-    EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0"), Testo("ArchMappe", "SEGNALAZIONE1.2")}));
+    EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO")),
+                                     Testo("ArchMappe", "SEGNALAZIONE1.2")}));
     EXPECT_FALSE(Esiste(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO")));
     EXPECT_EQ(d->LMappe.nodeCount(), nodi - 3);
     EXPECT_TRUE(Nodo(d->LMappe, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO")).isEmpty());
@@ -414,8 +416,10 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheOneFile)
             QFile::remove(programma.file(QStringLiteral("USER_MAPS/LPG/LANCIA/SET.A93")));
         messaggi.clear();
         risposte = {shell::Risposta::Si};
+        const QString file = d->FileCorrente();
         d->CancellaClick(1);
-        EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0"), Testo("ArchMappe", "SEGNALAZIONE1.2")}));
+        EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\") + file),
+                                         Testo("ArchMappe", "SEGNALAZIONE1.2")}));
         EXPECT_EQ(d->NodoFile(), -1);
         EXPECT_TRUE(d->FileCorrente().isEmpty());
     }
@@ -537,6 +541,14 @@ TEST_F(Archivio, NewFolderTakesTheLevelsNameAndItsEditStartsAtOnce)
     provafile::ScrivoEtichetta(d->LMappe, QStringLiteral("OPEL"));
     EXPECT_TRUE(QFileInfo(programma.file(QStringLiteral("USER_MAPS/CNG/OPEL"))).isDir());
     EXPECT_FALSE(Esiste(QStringLiteral("USER_MAPS/CNG/") + marca));
+    // The new folder is the one the folder commands act on, without choosing it again.
+    d->RinominaClick(0);
+    provafile::ScrivoEtichetta(d->LMappe, QStringLiteral("SEAT"));
+    EXPECT_TRUE(QFileInfo(programma.file(QStringLiteral("USER_MAPS/CNG/SEAT"))).isDir());
+    messaggi.clear();
+    risposte = {shell::Risposta::No};
+    d->CancellaClick(0);
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\CNG\\SEAT"))});
     // Two on one model: the second gets "_1".
     for (int volta = 0; volta < 2; ++volta) {
         Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA"));

@@ -49,6 +49,8 @@ protected:
         ImpostoRisoluzione([this] { return risoluzione; });
         linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
         cartella.write(QStringLiteral("MAPPA.TMP"), QByteArray("000123\r\n").repeated(848));
+        // The security-access key set: the write-back after a save may start.
+        cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
         live.statoCentralina = {0, 0, 0, 0, 0, 0};
     }
     void TearDown() override
@@ -131,7 +133,7 @@ TEST_F(SchermoSalva, Load_OutsideTheGuidedInstallation)
 {
     Apro();
     EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::SalvaORB);
-    EXPECT_EQ(schermo->Caption(), Salva("CAPTION.0").replace(QStringLiteral("Fxx"), QStringLiteral("F93")));
+    EXPECT_EQ(schermo->Caption(), Salva("CAPTION.0").replace(QStringLiteral("Fxx"), QStringLiteral(".F93")));
     EXPECT_EQ(schermo->Segnalazione.Caption(), Salva("SEGNALAZIONE.0"));
     EXPECT_EQ(schermo->LabEste.Caption(), QStringLiteral(".F93"));
     for (int i = 0; i < 4; ++i)
@@ -188,7 +190,7 @@ TEST_F(SchermoSalva, GuidedCng_ShowsOnlyItsFuelClicked_NoHidden_ItsTexts)
     EXPECT_EQ(schermo->Segnalazione.Caption(), Salva("SEGNALAZIONE.4"));
     EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.2"));
     EXPECT_EQ(schermo->Caption(),
-              Salva("CAPTION.1").replace(QStringLiteral("Fxx"), QStringLiteral("F93")).replace(QStringLiteral("xx"), QStringLiteral("7")).replace(QStringLiteral("yy"), QStringLiteral("10")));
+              Salva("CAPTION.1").replace(QStringLiteral("Fxx"), QStringLiteral(".F93")).replace(QStringLiteral("xx"), QStringLiteral("7")).replace(QStringLiteral("yy"), QStringLiteral("10")));
 }
 
 TEST_F(SchermoSalva, Choice_NodesFillTheBoxes_ALaterShowingPreselectsTheLastSave_RootThenSaveAsksForAFuel)
@@ -364,7 +366,7 @@ TEST_F(SchermoSalva, Save_FailedConversionOrFolder_KeepsTheOldSetAndTheChoice)
     schermo->NomeOrbMod.setText(QStringLiteral("SET"));
     schermo->SalvaFClick();
     ASSERT_EQ(domande.size(), 2u);
-    EXPECT_EQ(domande[1].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_48").replace(QStringLiteral("Fxx"), QStringLiteral("F93")));
+    EXPECT_EQ(domande[1].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_48").replace(QStringLiteral("Fxx"), QStringLiteral(".F93")));
     EXPECT_EQ(File(relativa), vecchio);
     EXPECT_FALSE(schermo->MappaSalvata());
 

@@ -7,6 +7,7 @@
 #include "../DifettiDisposizione.h"
 #include "ConfrontoImmagine.h"
 #include "AmbienteArchivio.h"
+#include "support/LimiteFile.h"
 #include "ecu/LineaLink.h"
 
 #include "simulator/LiveData.h"
@@ -39,7 +40,7 @@ using namespace files;
 
 namespace {
 
-constexpr int Passo = 20;
+constexpr int PassoUpLoad = 20;
 const QString Ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
 
 const QByteArray PrimaLettura = QByteArray::fromHex("21f000000e32");
@@ -98,7 +99,7 @@ protected:
     }
     bool Avanzo(const std::function<bool()> &fine, int passi = 3000)
     {
-        return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) { return RispostaEcu(r); });
+        return linea->AvanzoFinche(fine, passi, PassoUpLoad, [this](const QByteArray &r) { return RispostaEcu(r); });
     }
     int Conto(const QByteArray &inizio) const
     {
@@ -245,7 +246,7 @@ TEST_F(SchermoUpLoad, Model93_ReadsTheEcuIntoANewSetThatEqualsItsMemory)
     EXPECT_FALSE(schermo->NomeOrbMod.isEnabled());
     EXPECT_TRUE(schermo->Esci.Enabled());
     EXPECT_FALSE(shell::stato().DatiLetti);
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.5").replace(QStringLiteral("Fxx"), QStringLiteral("F93")));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.5").replace(QStringLiteral("Fxx"), QStringLiteral(".F93")));
     ASSERT_TRUE(Avanzo([&] {
         if (schermo->BarraPercentuale.isVisibleTo(schermo))
             massimi[schermo->BarraPercentuale.Max()] =
@@ -263,7 +264,7 @@ TEST_F(SchermoUpLoad, Model93_ReadsTheEcuIntoANewSetThatEqualsItsMemory)
     ASSERT_EQ(massimi.count(63), 1u);
     ASSERT_EQ(massimi.count(57), 1u);
     EXPECT_EQ(massimi[57], 57);
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.6").replace(QStringLiteral("Axx"), QStringLiteral("A93")));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.6").replace(QStringLiteral("Axx"), QStringLiteral(".A93")));
     EXPECT_EQ(Impostazione("SALVAONLINE"), QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
     EXPECT_EQ(Impostazione("SALVAFILEONLINE"), QStringLiteral("SET1"));
 
@@ -378,9 +379,12 @@ TEST_F(SchermoUpLoad, RefusalsStartNothing)
             EXPECT_EQ(schermo->Segnalazione1.Caption(), Up(c.chiave));
             EXPECT_TRUE(domande.empty());
         } else {
+            // The question names the set it would replace, and No has the focus.
             ASSERT_EQ(domande.size(), 1u);
-            EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_8"));
+            EXPECT_EQ(domande[0].testo,
+                      Testo("SEGNALAZIONI", "SOSTITUISCOFILE").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET1")));
             EXPECT_EQ(domande[0].titolo, Testo("SEGNALAZIONI", "TITOLO_1"));
+            EXPECT_EQ(domande[0].predefinito, 1);
         }
         EXPECT_FALSE(schermo->LetturaInCorso());
         EXPECT_TRUE(schermo->Salva.Enabled());
@@ -503,6 +507,24 @@ TEST_F(SchermoUpLoad, EscDuringTheRead_StopsIt_ALateAnswerLeavesTheWorkingFilesA
     EXPECT_EQ(Conto(QByteArray("\x21\xF0", 2)), 3);
     EXPECT_TRUE(kline::stato().Collegato);
     EXPECT_FALSE(shell::stato().DatiLetti);
+}
+
+// The read whole, the disk refusing the set's files: the text says the read was fine and
+// names the folder, rather than a read that failed.
+TEST_F(SchermoUpLoad, FilingTheDiskRefuses_IsToldWithTheFolderAndTheReason)
+{
+    Apro();
+    Scelgo(QStringLiteral("SET1"));
+    ASSERT_TRUE(LeggoTutto());
+    {
+        const testsupport::LimiteFile pieno(64);
+        ASSERT_TRUE(schermo->Converto.elapse());
+    }
+    const QString testo = schermo->Segnalazione1.Caption();
+    const QString atteso = Up("SEGNALAZIONE1.8").arg(QDir::toNativeSeparators(cartella.file(Ecu)));
+    EXPECT_TRUE(testo.startsWith(atteso)) << testo.toStdString();
+    EXPECT_NE(testo, Up("SEGNALAZIONE1.3"));
+    EXPECT_TRUE(schermo->Salva.Enabled());
 }
 
 TEST_F(SchermoUpLoad, FailedFiling_TheOldSetWhole_TheChoiceBack)

@@ -644,6 +644,7 @@ TEST_F(MotoreLight, ResumptionWithNoRunRecorded_NeutralWriteAndTheEndAtOnce_Then
     EXPECT_EQ(codaMessaggi().CodiceLista[1], 271);
     EXPECT_EQ(s.FaseLight, 0);
     EXPECT_EQ(mappa.segnalazione1, QStringLiteral("SEGNALAZIONE.13"));
+    EXPECT_TRUE(mappa.completamento) << "told as a result, not as an error";
     EXPECT_EQ(mappa.pulsanti[P::IndietroTar].abilitato, true);
     EXPECT_EQ(mappa.pulsanti[P::AvantiTar].abilitato, true);
     EXPECT_EQ(mappa.pulsanti[P::EsciTar].abilitato, false);
@@ -652,6 +653,7 @@ TEST_F(MotoreLight, ResumptionWithNoRunRecorded_NeutralWriteAndTheEndAtOnce_Then
     mappa.segnalazione1.clear();
     Frame(1, 800, 300, 900);
     EXPECT_EQ(mappa.segnalazione1, QStringLiteral("SEGNALAZIONE.6"));
+    EXPECT_TRUE(mappa.completamento);
     EXPECT_EQ(s.FaseLight, 0);
     EXPECT_EQ(mappa.pulsanti[P::Restart].visibile, true);
     EXPECT_EQ(mappa.pulsanti[P::TastoStart].visibile, false);

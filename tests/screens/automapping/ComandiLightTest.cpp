@@ -412,22 +412,28 @@ TEST_F(ComandiLight, ExitSave_Record373Written_EditorElementAndSlidersClearedEve
     for (const auto &[slot, v] : {std::pair{ecu::SlotLight::M, 1000.0}, {ecu::SlotLight::Q, 0.0},
                                  {ecu::SlotLight::TonMin, 100.0}})
         p.ParametriLight[std::size_t(slot)].Valore = v;
-    for (const bool fileCi : {true, false}) {
-        SCOPED_TRACE(fileCi);
-        if (!fileCi)
-            QFile::remove(cartella.file(QStringLiteral("MAPPA.TMP")));
+    // Both working files; the map file missing (the parameter file alone is written); neither
+    // (nothing to write: the save fails, and still clears).
+    struct Caso { const char *nome; const char *tolgo; bool esito; };
+    const Caso casi[] = {{"both files", nullptr, true}, {"no map file", "MAPPA.TMP", true}, {"neither", "ORBMAPPA.TMP", false}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.tolgo)
+            QFile::remove(cartella.file(QString::fromLatin1(c.tolgo)));
         s.TOnMinCutOffLight = 768;
         s.CorrezioniLight = {5, -3};
         shell::stato().VideataModificata[9] = true;
         shell::stato().VideataModificata[10] = true;
-        EXPECT_EQ(SalvoRunLight(), fileCi);
+        EXPECT_EQ(SalvoRunLight(), c.esito);
         EXPECT_FALSE(shell::stato().VideataModificata[9]);
         EXPECT_TRUE(shell::stato().VideataModificata[10]);
         EXPECT_EQ(s.CorrezioniLight, (std::array<int, 2>{0, 0}));
+        if (c.esito) {
+            EXPECT_EQ(ecu::FileRecord(cartella.file(QStringLiteral("ORBMAPPA.TMP")), ecu::FileRecord::Apertura::Lettura)
+                          .Testo(373),
+                      QByteArray("000768"));
+        }
     }
-    EXPECT_EQ(ecu::FileRecord(cartella.file(QStringLiteral("ORBMAPPA.TMP")), ecu::FileRecord::Apertura::Lettura)
-                  .Testo(373),
-              QByteArray("000768"));
 }
 
 } // namespace

@@ -305,6 +305,14 @@ TEST_F(MappaLightVideata, Layout_BothLanguagesInAndOutOfTheGuidedInstallation_Ca
             schermo->resize(1200, 820);
             EXPECT_EQ(provaschermi::DifettiDisposizione(*schermo).join(QStringLiteral("; ")).toStdString(), "")
                 << "after a resize";
+            // The advanced box reads the changeover switch's states whole.
+            schermo->Avanzate.Click();
+            ASSERT_TRUE(schermo->BoxMolt.isVisible());
+            for (int n = 0; n < 4; ++n) {
+                schermo->DatoTT2(1).setCaption(shell::LeggoTesto(QStringLiteral("COMMUTATORE"), QStringLiteral("STATO.%1").arg(n)));
+                EXPECT_EQ(provaschermi::DifettiDisposizione(schermo->BoxMolt).join(QStringLiteral("; ")).toStdString(), "")
+                    << n;
+            }
             schermo->Chiudo(false);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

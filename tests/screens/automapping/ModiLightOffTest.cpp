@@ -9,6 +9,8 @@
 #include "ecu/light/StatoLight.h"
 #include "screens/automapping/ModiLightOff.h"
 #include "screens/DifettiDisposizione.h"
+#include "shell/Avvio.h"
+#include "shell/GestioneVideate.h"
 
 #include <QFileInfo>
 
@@ -101,13 +103,26 @@ TEST_F(EditorModiLightOff, TonMin_TheOfflineRule_TheBaseIsTheNewMinimum)
         const char *testo;
         const char *mostrato;
     };
-    for (const Caso &c : {Caso{"0.5", " 1.00"}, Caso{"25", "20.00"}, Caso{"abc", " 1.00"}}) {
+    // Beyond 1..20 ms (a text that is no number counts as 0) refused with the range told: the
+    // field takes its text back.
+    const QString rifiuto = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"));
+    const QString vuoto = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_VUOTO"));
+    const QString nome = shell::LeggoTesto(QStringLiteral("ModiLightOff"), QStringLiteral("LABTT.3"));
+    const double ton = p.ParametriLight[ecu::SlotLight::TonMin].Valore;
+    for (const Caso &c : {Caso{"0.5", "3.00"}, Caso{"25", "3.00"}, Caso{"abc", "3.00"}}) {
+        messaggi.clear();
         e->DatoTOn.setText(QStringLiteral("3.00"));
         e->DatoTOn.GotFocus();
         e->DatoTOn.setText(QString::fromLatin1(c.testo));
         e->DatoTOn.LostFocus();
         EXPECT_EQ(e->DatoTOn.Text(), c.mostrato) << c.testo;
+        EXPECT_EQ(p.ParametriLight[ecu::SlotLight::TonMin].Valore, ton) << c.testo;
+        const QString atteso = std::string(c.testo) == "abc"
+                                   ? vuoto.arg(nome, QStringLiteral("1.00"), QStringLiteral("20.00"))
+                                   : rifiuto.arg(nome, QString::fromLatin1(c.testo), QStringLiteral("1.00"), QStringLiteral("20.00"));
+        EXPECT_EQ(messaggi, QStringList{atteso}) << c.testo;
     }
+    messaggi.clear();
     // A value that does not change stays as typed.
     e->DatoTOn.setText(QStringLiteral("7.50"));
     e->DatoTOn.GotFocus();
@@ -185,11 +200,16 @@ TEST_F(EditorModiLightOff, ASetWithoutItsMapFile_IsTold_TheCorrectionsStayOff)
     QFile::remove(set.Mappe());
     auto *e = Apro();
     EXPECT_FALSE(e->FileCaricato());
-    EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("ModiLightOff"), QStringLiteral("SEGNALAZIONE.1"))});
+    // Told with the editor's text and the file missing; no set is open.
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith(shell::LeggoTesto(QStringLiteral("ModiLightOff"), QStringLiteral("SEGNALAZIONE.1")) + u'\n'));
+    EXPECT_TRUE(messaggi[0].contains(QFileInfo(set.Mappe()).fileName() + QStringLiteral(" does not exist")))
+        << messaggi[0].toStdString();
     EXPECT_FALSE(e->BoxTar(0).Enabled());
     EXPECT_FALSE(e->Avanzate.Enabled());
     EXPECT_FALSE(e->TastoSalva.Enabled());
-    EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Parametri());
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), QString());
+    EXPECT_TRUE(files::fileOffline().isEmpty());
     // The dialog cancelled: nothing open.
     apro.clear();
     e->TastoFileClick();
@@ -218,3 +238,35 @@ TEST_F(EditorModiLightOff, OutsideKPW_NoSave_NoQuestion_TheSetsOwnFilesUnchanged
 }
 
 } // namespace
+
+// The editor puts its caption on the main window; leaving it gives the main window the
+// program's caption back.
+TEST_F(EditorModiLightOff, Leaving_TheMainWindowsCaptionBackToTheProgramsOwn)
+{
+    QWidget finestra;
+    QWidget area(&finestra);
+    finestra.setWindowTitle(shell::TitoloFinestraPrincipale());
+    shell::ImpostoAreaVideate(&area, [] { return QRect(0, 0, 800, 600); });
+    auto *e = Apro();
+    EXPECT_EQ(finestra.windowTitle(), shell::LeggoTesto(QStringLiteral("ModiLightOff"), QStringLiteral("CAPTION.0")));
+    ASSERT_TRUE(e->EsciClick());
+    EXPECT_EQ(finestra.windowTitle(), shell::TitoloFinestraPrincipale());
+    shell::ImpostoAreaVideate(nullptr, {});
+}
+
+// The advanced box reads the changeover switch's states whole in both languages.
+TEST_F(EditorModiLightOff, AdvancedBox_TheSwitchStatesReadWhole_BothLanguages)
+{
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        SCOPED_TRACE(lingua);
+        provaschermi::Lingua(cartella, QString::fromLatin1(lingua));
+        auto *e = AproMostrato<ModiLightOff>(1000, 700);
+        e->Avanzate.Click();
+        ASSERT_TRUE(e->BoxMolt.isVisible());
+        for (int n = 0; n < 4; ++n) {
+            e->DatoTT2(1).setCaption(shell::LeggoTesto(QStringLiteral("COMMUTATORE"), QStringLiteral("STATO.%1").arg(n)));
+            EXPECT_EQ(provaschermi::DifettiDisposizione(e->BoxMolt).join(QStringLiteral("; ")).toStdString(), "") << n;
+        }
+        e->OKErr.Click();
+    }
+}

@@ -173,23 +173,39 @@ TEST_F(ModiLightVideata, Minimo_ScalesTheBaseQD_MinusHundredGoesOnToMinusNinetyN
     EXPECT_TRUE(codiciScritture.isEmpty());
 }
 
-TEST_F(ModiLightVideata, TonMin_HeldWithin1And20_TicksByTheEcuTick_TheSameValueSendsNothing)
+TEST_F(ModiLightVideata, TonMin_Within1And20_TicksByTheEcuTick_BeyondRefusedWithTheRange_TheSameValueSendsNothing)
 {
     AproModi();
+    const QString rifiuto = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"));
     struct Caso
     {
         const char *testo;
         const char *mostrato;
         double tick;
         double ms;
+        bool rifiutato;
     };
-    for (const Caso &c : {Caso{"0.5", " 1.00", 6.510417, 1.0}, Caso{"25", "20.00", 6.510417, 20.0},
-                          Caso{"10", "10.00", 8.0, 10.0}, Caso{"10", "10.00", 6.510417, 10.0}}) {
+    // 0.5 and 25 ms are refused, not held at 1 and 20: the field takes its text back, TON min
+    // keeps its value and nothing goes to the ECU.
+    for (const Caso &c : {Caso{"10", "10.00", 8.0, 10.0, false}, Caso{"0.5", "10.00", 8.0, 10.0, true},
+                          Caso{"25", "10.00", 8.0, 10.0, true}, Caso{"1", " 1.00", 6.510417, 1.0, false},
+                          Caso{"20", "20.00", 6.510417, 20.0, false}, Caso{"10", "10.00", 6.510417, 10.0, false}}) {
+        SCOPED_TRACE(c.testo);
         shell::edizione().TickCentralina = c.tick;
-        modi->DatoTOn.setText(QStringLiteral("3.00"));
+        messaggi.clear();
+        modi->DatoTOn.setText(QStringLiteral("10.00"));
+        if (!c.rifiutato)
+            modi->DatoTOn.setText(QStringLiteral("3.00"));
         Ton(c.testo);
-        EXPECT_EQ(modi->DatoTOn.Text(), c.mostrato) << c.testo;
-        EXPECT_EQ(Valore(S::TonMin), shell::ConvertoMsInTick(c.ms)) << c.testo;
+        EXPECT_EQ(modi->DatoTOn.Text(), c.mostrato);
+        EXPECT_EQ(Valore(S::TonMin), shell::ConvertoMsInTick(c.ms));
+        if (c.rifiutato) {
+            ASSERT_EQ(messaggi.size(), 1);
+            EXPECT_EQ(messaggi[0], rifiuto.arg(TestoModi("LABTT.3"), QString::fromLatin1(c.testo),
+                                               QStringLiteral("1.00"), QStringLiteral("20.00")));
+        } else {
+            EXPECT_TRUE(messaggi.isEmpty());
+        }
         ASSERT_TRUE(Quieto()) << Ultime();
     }
     EXPECT_EQ(light.TonMin(), 1536);

@@ -43,6 +43,8 @@ TEST_F(UscitaMappaLight, ARunThroughTheSixPoints_Ends_YesKeepsItInTheFilesAndThe
     Apro();
     ASSERT_TRUE(Corsa()) << "stopped in state " << s.FaseLight << ": " << Ultime();
     EXPECT_EQ(schermo->Segnalazione1.Caption(), TestoLight("SEGNALAZIONE.6"));
+    // The completion in the colour of a result, not in the red of the warnings.
+    EXPECT_EQ(schermo->Segnalazione1.ForeColor(), platform::Rgb(0, 128, 0));
     EXPECT_EQ(light.fattoreCorrezione, 1024);
     EXPECT_EQ(schermo->PallinoG(0).Colore(), 0x00FF00u);
     EXPECT_TRUE(schermo->Restart.Visible());

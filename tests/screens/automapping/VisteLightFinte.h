@@ -88,6 +88,7 @@ public:
     std::vector<int> indicazioni;
     QString segnalazione, segnalazione1;
     std::vector<QString> segnalazioni1;
+    bool completamento = false;   // the last warning-line text was a successful end
     std::map<screens::PulsanteLight, Pulsante> pulsanti;
     QString cilindrata = QStringLiteral("1600");
     int percErr = 0;
@@ -116,6 +117,12 @@ public:
     {
         segnalazione1 = k;
         segnalazioni1.push_back(k);
+        completamento = false;
+    }
+    void MostroCompletamento(const QString &k) override
+    {
+        MostroSegnalazione1(k);
+        completamento = true;
     }
     void AbilitoPulsante(screens::PulsanteLight p, bool a) override { pulsanti[p].abilitato = a; }
     void MostroPulsante(screens::PulsanteLight p, bool v) override { pulsanti[p].visibile = v; }

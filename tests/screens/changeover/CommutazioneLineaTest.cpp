@@ -6,6 +6,7 @@
 #include "screens/changeover/LineaCommutazione.h"
 
 #include "link/Trama.h"
+#include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
 
 using namespace provacommutazione;
@@ -128,11 +129,48 @@ TEST_F(CommutazioneLinea, FailedCheck_MarksTheBoxOnItsPage_NothingSent)
     EXPECT_TRUE(schermo->DatoComm(3).hasFocus());
     Polls();
     EXPECT_TRUE(commutazione.scritture.isEmpty());
+    // Told: which item must lie above which, and the two values.
+    ASSERT_FALSE(domande.empty());
+    EXPECT_EQ(domande.back().testo, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORIORDINE"))
+                                        .arg(schermo->NomeVoce(3), schermo->NomeVoce(4), QStringLiteral("10"),
+                                             QStringLiteral("10")));
+    EXPECT_TRUE(schermo->NomeVoce(3).contains(schermo->BoxMacchina(1).Caption().trimmed()));
     // Corrected: the box turns white and the set goes.
     Casella(3, QStringLiteral("20"));
     Attendo(1);
     EXPECT_EQ(schermo->DatoComm(3).BackColor(), Bianco);
     EXPECT_EQ(Parole(commutazione.scritture[0])[4], 50);
+    // A temperature beyond its limits: its name and its range told, never sent.
+    const int parola1 = Parole(commutazione.scritture.back())[1];
+    Casella(1, QStringLiteral("999"));
+    EXPECT_EQ(domande.back().testo,
+              shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"))
+                  .arg(schermo->NomeVoce(1), QStringLiteral("999.0"),
+                       platform::formatNumber(p.ParametriCommutazione[1].Minimo, u"#0.0"),
+                       platform::formatNumber(p.ParametriCommutazione[1].Massimo, u"#0.0") + QStringLiteral(" °C")));
+    EXPECT_EQ(schermo->DatoComm(1).BackColor(), Rosso);
+    Polls();
+    for (const QByteArray &w : commutazione.scritture)
+        EXPECT_EQ(Parole(w)[1], parola1);
+}
+
+// A temperature typed between two steps of its word: after the write the box shows the value
+// the word stands for, and the word goes back unchanged with the next write.
+TEST_F(CommutazioneLinea, Temperature_AfterTheWriteTheBoxShowsWhatItsWordStandsFor)
+{
+    Preparo();
+    Apro();
+    Casella(1, QStringLiteral("35.0"));
+    EXPECT_EQ(Testo(1).trimmed(), QStringLiteral("35.0"));
+    Attendo(1);
+    ASSERT_EQ(commutazione.scritture.size(), 1);
+    EXPECT_EQ(Parole(commutazione.scritture[0])[1], 562);
+    EXPECT_EQ(Testo(1).trimmed(), QStringLiteral("35.4"));
+    EXPECT_EQ(p.ParametriCommutazione[1].Valore, 35.4);
+    Casella(0, QStringLiteral("11"));
+    Attendo(2);
+    EXPECT_EQ(Parole(commutazione.scritture[1])[1], 562);
+    EXPECT_EQ(Testo(1).trimmed(), QStringLiteral("35.4"));
 }
 
 TEST_F(CommutazioneLinea, KeyFilter_OnlyWhatMakesANumberGetsIn)

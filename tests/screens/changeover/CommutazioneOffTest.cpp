@@ -7,10 +7,13 @@
 
 #include "ecu/commutazione/SetCommutazione.h"
 #include "files/CicloInProva.h"
+#include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
 #include "screens/changeover/CommutazioneOff.h"
 
 #include <QFileInfo>
+
+namespace commutazioneofftest {
 
 using namespace screens;
 using namespace provasensori;
@@ -160,11 +163,30 @@ TEST_F(EditorCommutazioneOff, CancelledSave_KeepsTheEdits)
 TEST_F(EditorCommutazioneOff, InvalidValues_SaveMarksThem_FileAndExitYesTellAndStay)
 {
     auto *e = Apro();
-    Scrivo(*e, 9, QStringLiteral("100"));   // below 2000
+    // 999 C as the temperature for changing back: SALVA marks the box and tells its range.
+    const auto &voci = p.ParametriCommutazione;
+    const auto campo = [&](int voce, const char *testo, const char *unita) {
+        return Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+            .arg(e->NomeVoce(voce), QString::fromLatin1(testo),
+                 platform::formatNumber(voci[std::size_t(voce)].Minimo, voci[std::size_t(voce)].Formato),
+                 platform::formatNumber(voci[std::size_t(voce)].Massimo, voci[std::size_t(voce)].Formato) + u' '
+                     + QString::fromUtf8(unita));
+    };
+    Scrivo(*e, 20, QStringLiteral("999"));
     salvaCome = set.Immagine();
     const int dialoghiPrima = dialoghi;
     EXPECT_FALSE(e->TastoSalvaClick());
-    EXPECT_TRUE(messaggi.isEmpty());   // SALVA marks the box only
+    EXPECT_EQ(messaggi, QStringList({campo(20, "999.0", "°C")}));
+    EXPECT_EQ(e->DatoComm(20).BackColor(), Rosso);
+    EXPECT_EQ(dialoghi, dialoghiPrima);
+    e->TastoAnnullaR.Click();
+    Scrivo(*e, 20, QStringLiteral("40"));
+    messaggi.clear();
+
+    Scrivo(*e, 9, QStringLiteral("100"));   // below 2000
+    EXPECT_FALSE(e->TastoSalvaClick());
+    const QString limiti = campo(9, "100", "rpm");
+    EXPECT_EQ(messaggi, QStringList({limiti}));
     EXPECT_TRUE(e->AvanzataAperta());
     EXPECT_EQ(e->DatoComm(9).BackColor(), Rosso);
     EXPECT_EQ(dialoghi, dialoghiPrima);
@@ -172,16 +194,17 @@ TEST_F(EditorCommutazioneOff, InvalidValues_SaveMarksThem_FileAndExitYesTellAndS
 
     const QString informazione = Testo("CommutazioneOff", "SEGNALAZIONE.1");
     const QString domanda = Testo("SEGNALAZIONI", "SEGNALAZIONE_57");
+    messaggi.clear();
     risposte = {shell::Risposta::Si};
     EXPECT_FALSE(e->EsciClick());
-    EXPECT_EQ(messaggi, QStringList({domanda, informazione}));
+    EXPECT_EQ(messaggi, QStringList({domanda, limiti, informazione}));
     EXPECT_EQ(R(set, 210), QByteArray("005000"));
 
     e->TastoAnnullaR.Click();
     messaggi.clear();
     risposte = {shell::Risposta::Si};
     EXPECT_EQ(e->TastoFileClick(), files::CicloOffline::EsitoFile::Tenuto);
-    EXPECT_EQ(messaggi, QStringList({domanda, informazione}));
+    EXPECT_EQ(messaggi, QStringList({domanda, limiti, informazione}));
     EXPECT_TRUE(e->Cambiamenti());
     EXPECT_EQ(files::fileOffline(), set.Immagine());
 }
@@ -249,3 +272,5 @@ TEST_P(CicloCommutazioneOff, FailuresKeepTheSetAndTheEditPending)
 
 INSTANTIATE_TEST_SUITE_P(CommutazioneOff, CicloCommutazioneOff, ::testing::ValuesIn(provaciclo::CasiCiclo()),
                          provaciclo::NomeCaso);
+
+}  // namespace commutazioneofftest

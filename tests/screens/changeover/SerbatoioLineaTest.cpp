@@ -10,6 +10,8 @@
 #include "platform/forms/Pointer.h"
 #include "shell/Videate.h"
 
+namespace serbatoiolineatest {
+
 using namespace screens;
 using namespace provaserbatoio;
 
@@ -85,11 +87,26 @@ TEST_P(Serbatoio_Acquisizione, TheButtonsFollowTheStatusWordOnModel93_AlwaysEnab
     live.statoCentralina[1] = std::uint8_t(c.parola1);
     Preparo(c.edizione);
     Apro();
-    for (int i : {0, 1})
+    const QString motivo = Testo("Serbatoio", "ACQUISIZIONE.BLOCCATA");
+    for (int i : {0, 1}) {
         EXPECT_EQ(schermo->Acquisizione(i).Enabled(), c.abilitati) << i;
+        // A disabled button looks disabled: its text greyed, whatever the box draws in.
+        const QPalette &pal = schermo->Acquisizione(i).palette();
+        EXPECT_NE(pal.color(QPalette::Disabled, QPalette::ButtonText), pal.color(QPalette::Active, QPalette::ButtonText));
+    }
+    // The reason told under the tank while the buttons are disabled, and the voltage they
+    // would take shown.
+    EXPECT_EQ(schermo->MotivoAcquisizione.isVisibleTo(schermo), !c.abilitati);
+    EXPECT_EQ(schermo->MotivoAcquisizione.Caption(), c.abilitati ? QString() : motivo);
+    EXPECT_EQ(schermo->TensioneSensore.Caption(), Testo("Serbatoio", "TENSIONE").arg(QStringLiteral("55 mV")));
+    EXPECT_TRUE(schermo->TensioneSensore.isVisibleTo(schermo));
     live.statoCentralina[1] = std::uint8_t(c.parola1 ^ 1);
+    livello = 1234;
     Polls();
-    EXPECT_EQ(schermo->Acquisizione(0).Enabled(), c.abilitati != (std::string(c.edizione) == "93"));
+    const bool ora = c.abilitati != (std::string(c.edizione) == "93");
+    EXPECT_EQ(schermo->Acquisizione(0).Enabled(), ora);
+    EXPECT_EQ(schermo->MotivoAcquisizione.isVisibleTo(schermo), !ora);
+    EXPECT_EQ(schermo->TensioneSensore.Caption(), Testo("Serbatoio", "TENSIONE").arg(QStringLiteral("1234 mV")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modelli, Serbatoio_Acquisizione,
@@ -261,9 +278,16 @@ TEST_F(Serbatoio_Linea, InvalidLevel_BeepsRedFocusNoWrite_TheExitRefusedUntilMen
     Digito(schermo->Livello(6), QStringLiteral("80"));
     EXPECT_GT(platform::beepCount(), beep);
     EXPECT_EQ(schermo->Livello(6).BackColor(), Rosso);
+    // Told each time, by name and range: at the box's leaving and at the refused exit.
+    const QString ultimo = Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                               .arg(Testo("Serbatoio", "LIVELLO").arg(5), QStringLiteral("80 %"),
+                                    QStringLiteral("81 %"), QStringLiteral("100 %"));
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, ultimo);
     EXPECT_FALSE(schermo->Uscita());
     EXPECT_FALSE(Chiuso());
-    EXPECT_TRUE(domande.empty());
+    ASSERT_EQ(domande.size(), 2u);
+    EXPECT_EQ(domande[1].testo, ultimo);
     EXPECT_EQ(shell::stato().PassoGuidato, passo);
     Polls();
     EXPECT_TRUE(serbatoio.scritture.isEmpty());
@@ -271,6 +295,18 @@ TEST_F(Serbatoio_Linea, InvalidLevel_BeepsRedFocusNoWrite_TheExitRefusedUntilMen
     Attendo(1);
     EXPECT_EQ(schermo->Livello(6).BackColor(), platform::colour::White);
     EXPECT_EQ(serbatoio.Record(366), 81);
+
+    // Levels out of order: the two levels named with their voltages, the way the sensor runs.
+    domande.clear();
+    Digito(schermo->Livello(3), QStringLiteral("50"));
+    EXPECT_EQ(schermo->Livello(3).BackColor(), Rosso);
+    const auto &punti = p.PuntiSerbatoio;
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("Serbatoio", "RIFIUTO.SALE")
+                                    .arg(Testo("Serbatoio", "LIVELLO").arg(2), QString::number(punti[3].Millivolt.Valore),
+                                         Testo("Serbatoio", "LIVELLO").arg(3), QString::number(punti[4].Millivolt.Valore)));
+    Polls();
+    EXPECT_EQ(serbatoio.scritture.size(), 1);
 }
 
 namespace {
@@ -496,3 +532,5 @@ TEST_F(Serbatoio_Linea, AnEditRefused_TheScreenStaysUsable)
     EXPECT_TRUE(schermo->isEnabled());
     EXPECT_EQ(serbatoio.Record(363), 26);
 }
+
+}  // namespace serbatoiolineatest

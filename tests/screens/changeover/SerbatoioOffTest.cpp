@@ -11,6 +11,8 @@
 
 #include <ostream>
 
+namespace serbatoioofftest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -123,8 +125,25 @@ TEST_F(Serbatoio_Off, Check_LastLevelAndFillingTimeBounds_WhicheverSensor)
         e->SceltaSens(c.sensore).setValue(true);
         AmbienteEditoriOff::Scrivo(e->DatoTempo, c.tempo);
         const int beep = platform::beepCount();
+        messaggi.clear();
         EXPECT_EQ(e->ControlloDati(), c.valido);
         EXPECT_EQ(platform::beepCount() > beep, !c.valido);
+        // A refusal tells what is wrong and the range, one reason a line.
+        if (c.valido) {
+            EXPECT_TRUE(messaggi.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(messaggi.size(), 1);
+        QStringList motivi;
+        if (c.ultimo < 81 || c.ultimo > 100)
+            motivi << Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                          .arg(Testo("SerbatoioOff", "LIVELLO").arg(5), QString::number(c.ultimo) + QStringLiteral(" %"),
+                               QStringLiteral("81 %"), QStringLiteral("100 %"));
+        if (c.tempo > 10000)
+            motivi << Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                          .arg(Testo("SerbatoioOff", "LABSERB.0"), QString::number(c.tempo), QStringLiteral("0"),
+                               QStringLiteral("10000"));
+        EXPECT_EQ(messaggi[0], motivi.join(u'\n'));
     }
 }
 
@@ -135,7 +154,9 @@ TEST_F(Serbatoio_Off, InvalidDataAtYesOnExit_TellsAndStaysWithTheSetOpen)
     risposte = {shell::Risposta::Si};
     EXPECT_FALSE(e->EsciClick());
     ASSERT_EQ(messaggi.size(), 2);
-    EXPECT_EQ(messaggi[1], Testo("SerbatoioOff", "SEGNALAZIONE.1"));
+    EXPECT_EQ(messaggi[1], Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                               .arg(Testo("SerbatoioOff", "LIVELLO").arg(5), QStringLiteral("80 %"),
+                                    QStringLiteral("81 %"), QStringLiteral("100 %")));
     EXPECT_EQ(Valore(R(set, 366)), "000085");
     EXPECT_TRUE(e->Cambiamenti());
 }
@@ -246,6 +267,11 @@ TEST_P(SerbatoioOff_Disposizione, TextsFitAndNothingOverlaps)
     e->show();
     ASSERT_TRUE(e->Letto());
     EXPECT_EQ(provaschermi::DifettiDisposizione(*e).join(u'\n').toStdString(), "");
+    // The filling time's caption ends before its colon.
+    if (e->LabSerb(0).isVisible()) {
+        EXPECT_LE(e->LabSerb(0).x() + e->LabSerb(0).sizeHint().width(), e->DuePunti(4).x())
+            << e->LabSerb(0).Caption().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SerbatoioOff, SerbatoioOff_Disposizione, Casi, Nome);
@@ -263,3 +289,5 @@ TEST_P(Serbatoio_Disposizione, TextsFitAndNothingOverlaps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Serbatoio, Serbatoio_Disposizione, Casi, Nome);
+
+}  // namespace serbatoioofftest

@@ -335,7 +335,8 @@ TEST_F(EditorOffline, OutsideKPW_OnlyAParameterMemberMadeByTheOpenGoes)
         apro = solo.Immagine();
         auto e = Apro();
         ASSERT_TRUE(e->FileCaricato());
-        ASSERT_TRUE(QFileInfo::exists(solo.Parametri()));
+        EXPECT_FALSE(QFileInfo::exists(solo.Parametri()));
+        ASSERT_TRUE(QFileInfo::exists(files::CopiaParametri(solo)));
         Cilindrata(*e, "1800");
         EXPECT_FALSE(e->TastoSalvaClick());
         apro = set.Immagine();
@@ -344,6 +345,7 @@ TEST_F(EditorOffline, OutsideKPW_OnlyAParameterMemberMadeByTheOpenGoes)
         else
             e->TastoFileClick();
         EXPECT_FALSE(QFileInfo::exists(solo.Parametri())) << esci;
+        EXPECT_FALSE(QFileInfo::exists(files::CopiaParametri(solo))) << esci;
     }
     auto e = Apro();
     EXPECT_TRUE(e->EsciClick());
@@ -668,7 +670,7 @@ TEST_P(SetDanneggiato, IsRefusedWithItsFileAndRecordAndNothingChanges)
     apro = c.aperto == Membro::Parametri ? danneggiato.Parametri() : danneggiato.Immagine();
     e->TastoFileClick();
     ASSERT_EQ(messaggi.size(), 1);
-    const QString nome = QFileInfo(c.guastato == Membro::Immagine ? danneggiato.Parametri() : membro).fileName();
+    const QString nome = QFileInfo(membro).fileName();
     EXPECT_TRUE(messaggi[0].contains(nome)) << messaggi[0].toStdString();
     EXPECT_TRUE(messaggi[0].contains(QString::fromLatin1(c.atteso))) << messaggi[0].toStdString();
     // Nothing read: the set shown before stays, with its values.
@@ -676,8 +678,7 @@ TEST_P(SetDanneggiato, IsRefusedWithItsFileAndRecordAndNothingChanges)
     EXPECT_TRUE(e->FileCaricato());
     EXPECT_EQ(e->NomeFileSelezionato.Caption(), prima);
     EXPECT_EQ(files::fileOffline(), prima);
-    EXPECT_TRUE(files::stato().ParametriDerivati.isEmpty());
-    // Nothing on disk changed, the parameter member the open made gone again.
+    // Nothing on disk changed: the open made no parameter member beside the image.
     EXPECT_EQ(QFileInfo::exists(danneggiato.Parametri()), parametriPresenti);
     EXPECT_EQ(Contenuto(danneggiato.Parametri()), parametri);
     EXPECT_EQ(Contenuto(danneggiato.Mappe()), mappe);
@@ -751,7 +752,7 @@ TEST_F(EditorOffline, OpeningABox_KeepsTheRedMarks)
 // A save the checks refuse names the field and its range in its message.
 TEST_F(EditorOffline, RefusedSave_NamesTheFieldAndItsRange)
 {
-    ScrivoRecord(set.Parametri(), RecordImpianto::CilindrataMotore, 99999);
+    ScrivoRecord(set.Parametri(), RecordImpianto::CilindrataMotore, 60000);
     apro = set.Parametri();   // the image would make the parameter member again
     auto e = Apro();
     ASSERT_TRUE(e->FileCaricato());
@@ -759,7 +760,7 @@ TEST_F(EditorOffline, RefusedSave_NamesTheFieldAndItsRange)
     ASSERT_EQ(messaggi.size(), 1);
     EXPECT_TRUE(messaggi[0].contains(QStringLiteral("Displacement: the value must lie between 200 and 10000")))
         << messaggi[0].toStdString();
-    EXPECT_EQ(LeggoRecord(set.Parametri(), RecordImpianto::CilindrataMotore), QByteArray("099999"));
+    EXPECT_EQ(LeggoRecord(set.Parametri(), RecordImpianto::CilindrataMotore), QByteArray("060000"));
 }
 
 // The boxes are drawn opaque over the frame, with their captions, row labels and units,

@@ -60,7 +60,7 @@ protected:
 
 TEST_F(SimulatoreImpianto, ReadDisplayEditSaveAndWriteBack_ByteExact)
 {
-    const QByteArray impiantoEcu = ecu.impianto, limitiEcu = ecu.limiti, iniettoriEcu = ecu.iniettori;
+    const QByteArray impiantoEcu = ecu.impianto, limitiEcu = ecu.Limiti(), iniettoriEcu = ecu.iniettori;
 
     // The screen's load: lists filled, the working files read, then the start reads.
     schermo.vista.c[C::NCilindri].voci = CaricoCilindri(QStringLiteral("QN231004"));

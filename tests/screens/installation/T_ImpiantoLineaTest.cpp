@@ -118,7 +118,7 @@ protected:
 
 TEST_F(T_ImpiantoLinea, OpenReadEditAndLeaveWithYes_WritesReachTheEcuByteExactAndTheFilesHoldThem)
 {
-    const QByteArray impiantoEcu = sim.impianto, limitiEcu = sim.limiti, iniettoriEcu = sim.iniettori;
+    const QByteArray impiantoEcu = sim.impianto, limitiEcu = sim.Limiti(), iniettoriEcu = sim.iniettori;
     Apro();
     ASSERT_TRUE(Avanzo([this] { return Letto(); })) << QByteArrayList(richiesteEcu).join(" ").toHex(' ').toStdString();
     EXPECT_EQ(Scritture("\x21\xC5"), 1);
@@ -194,7 +194,7 @@ TEST_F(T_ImpiantoLinea, TypedBreakpointsReachTheEcuOnlyWithinTheirWordsAndRising
         << QByteArrayList(richiesteEcu).join(" ").toHex(' ').toStdString();
     int prima = -1;
     for (int i = 0; i < 17; ++i) {
-        const int w = std::uint8_t(sim.limiti[2 * i]) | std::uint8_t(sim.limiti[2 * i + 1]) << 8;
+        const int w = std::uint8_t(sim.Limiti()[2 * i]) | std::uint8_t(sim.Limiti()[2 * i + 1]) << 8;
         EXPECT_GT(w, prima) << i;
         EXPECT_LE(w, 9999) << i;
         prima = w;
@@ -207,16 +207,17 @@ TEST_F(T_ImpiantoLinea, TypedBreakpointsReachTheEcuOnlyWithinTheirWordsAndRising
 TEST_F(T_ImpiantoLinea, ThrottleBreakpointsNotEditedGoBackAsTheWordsRead)
 {
     const int grezzi[] = {701, 936, 1165};   // 0, 6 and 12 %, off the grid
+    QByteArray limitiEcu = sim.Limiti();
     for (int i = 0; i < 3; ++i)
-        sim.limiti.replace(68 + 2 * i, 2, ImpiantoSimulato::Parola(grezzi[i]));
-    const QByteArray limitiEcu = sim.limiti;
+        limitiEcu.replace(68 + 2 * i, 2, ImpiantoSimulato::Parola(grezzi[i]));
+    sim.ImpostoLimiti(limitiEcu);
     Apro();
     ASSERT_TRUE(Avanzo([this] { return Letto() && Scritture("\x21\xC6") == 1; }));
     p.CilindrataMotore.Valore = 1800;
     ASSERT_TRUE(schermo->Uscita());
     ASSERT_TRUE(Avanzo([this] { return sim.scritture.size() == 3 && Chiuso(); }));
     EXPECT_EQ(sim.scritture[0], ImpiantoSimulato::Byte({0x3B, 0xB4}) + limitiEcu);
-    EXPECT_EQ(sim.limiti, limitiEcu);
+    EXPECT_EQ(sim.Limiti(), limitiEcu);
     EXPECT_EQ(LeggoRecord(Mappe(), 66), QByteArray("001165"));
 }
 

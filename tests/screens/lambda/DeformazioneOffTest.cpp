@@ -156,7 +156,9 @@ TEST_F(EditorDeformazioneOff, UnreadableSetIsTold_CancelledOpenLeavesNothingToSa
     auto *e = Apro();
     EXPECT_FALSE(e->FileValido());
     ASSERT_EQ(messaggi.size(), 1);
-    EXPECT_EQ(messaggi[0], Testo("DeformazioneOff", "SEGNALAZIONE.0"));
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("DeformazioneOff", "SEGNALAZIONE.0") + u'\n')) << messaggi[0].toStdString();
+    EXPECT_TRUE(messaggi[0].contains(QFileInfo(set.Parametri()).fileName() + QStringLiteral(" does not exist")))
+        << messaggi[0].toStdString();
     EXPECT_FALSE(e->TastoSalva.Enabled());
     EXPECT_TRUE(e->EsciClick());
 
@@ -510,7 +512,8 @@ TEST_F(EditorDeformazioneOff, FailedRebuildIsTold_TheSetBeforeStaysOpen)
 {
     auto *e = Apro();
     e->MappaRit.setTextMatrix(0, 0, QStringLiteral("5"));
-    ecu::FileRecord(set.Parametri()).Scrivo(3000, "099999");   // no image can hold it
+    // No image can hold it, in the parameter file the editor read (the open's working copy).
+    ecu::FileRecord(files::FileTaratura::Aperto(set.Immagine()).Parametri()).Scrivo(3000, "099999");
     salvaCome = Set(QStringLiteral("NUOVO")).Immagine();
     EXPECT_FALSE(e->TastoSalvaClick());
     ASSERT_EQ(messaggi.size(), 1);

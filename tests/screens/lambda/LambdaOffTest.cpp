@@ -199,8 +199,10 @@ TEST_F(EditorLambdaOff, SetNotRead_IsToldWithTheProbeAreaHiddenAndNothingToSave)
     auto e = Apro();
     EXPECT_FALSE(e->FileLetto());
     ASSERT_EQ(messaggi.size(), 1);
-    EXPECT_EQ(messaggi[0], Testo("LambdaOff", "SEGNALAZIONE.1"));
-    EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Mappe());
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("LambdaOff", "SEGNALAZIONE.1") + u'\n')) << messaggi[0].toStdString();
+    EXPECT_TRUE(messaggi[0].contains(QFileInfo(set.Parametri()).fileName() + QStringLiteral(" does not exist")))
+        << messaggi[0].toStdString();
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), QString());
     EXPECT_FALSE(e->BoxSonda.Visible());
     EXPECT_FALSE(e->TastoSalva.Enabled());
     EXPECT_FALSE(e->Sonda(0).Enabled() || e->Sonda(1).Enabled());
@@ -529,7 +531,10 @@ TEST_F(EditorLambdaOff, FolderNotMadeOrImageNotWritten_KeepTheSetAndTheEditPendi
     salvaCome = cartella.file(QStringLiteral("USER_MAPS/LPG/FILE/NUOVA/NEW.F93"));
     EXPECT_FALSE(e->TastoSalvaClick());
     ASSERT_EQ(messaggi.size(), 1);
-    EXPECT_TRUE(messaggi[0].startsWith(Testo("LambdaOff", "SEGNALAZIONE.2"))) << messaggi[0].toStdString();
+    // The place cannot take the set: told with the system's reason, another name offered
+    // (the question closed gives up).
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("SEGNALAZIONI", "SCRITTURA_RIFIUTATA").section(u'%', 0, 0)))
+        << messaggi[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(cartella.file(QStringLiteral("USER_MAPS/LPG/FILE/NUOVA"))));
     EXPECT_EQ(files::fileOffline(), set.Immagine());
     EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Immagine());
@@ -578,6 +583,7 @@ TEST_F(EditorLambdaOff, QuestionsOfFileAndExit_NoDropsTheEdits_YesLeavesOnlyOnce
     // SALVA under a new name while the set has lost its parameter member: refused before
     // anything is copied.
     Calibro(*e, 760);
+    QFile::remove(files::FileTaratura::Aperto(set.Immagine()).Parametri());
     QFile::remove(set.Parametri());
     const files::FileTaratura nuovo = Set(QStringLiteral("NUOVO"));
     salvaCome = nuovo.Immagine();
@@ -591,9 +597,9 @@ TEST_F(EditorLambdaOff, QuestionsOfFileAndExit_NoDropsTheEdits_YesLeavesOnlyOnce
 
     // ESCI, Yes: the save dialog, and the editor goes once the set is saved.
     risposte = {shell::Risposta::No};
-    e->TastoFileClick();   // the set opened afresh from its image
+    e->TastoFileClick();   // the set opened afresh from its image, into the working copy
     ASSERT_TRUE(e->FileLetto());
-    ASSERT_TRUE(QFileInfo::exists(set.Parametri()));
+    ASSERT_TRUE(QFileInfo::exists(files::FileTaratura::Aperto(set.Immagine()).Parametri()));
     Calibro(*e, 770);
     risposte = {shell::Risposta::Si};
     messaggi.clear();
@@ -666,10 +672,12 @@ TEST_F(EditorLambdaOff, OutsideKPW_NoSaveNoQuestionNoCalibrationAndTheSetsOwnFil
         e->DirInvPre1(1).setValue(true);
         EXPECT_TRUE(ControlloCambiamentiLambda());
         EXPECT_FALSE(e->TastoSalvaClick());
-        // A set opened from its image alone loses the member the open made.
+        // A set opened from its image alone: the open makes its parameter file into the working
+        // copy, never beside the image, and leaving the set drops the copy.
         apro = solo.Immagine();
         e->TastoFileClick();
-        ASSERT_TRUE(QFileInfo::exists(solo.Parametri()));
+        EXPECT_FALSE(QFileInfo::exists(solo.Parametri()));
+        ASSERT_TRUE(QFileInfo::exists(files::CopiaParametri(solo)));
         e->DirInvPre1(0).setValue(true);
         apro = set.Immagine();
         if (esci)
@@ -677,6 +685,7 @@ TEST_F(EditorLambdaOff, OutsideKPW_NoSaveNoQuestionNoCalibrationAndTheSetsOwnFil
         else
             e->TastoFileClick();
         EXPECT_FALSE(QFileInfo::exists(solo.Parametri())) << esci;
+        EXPECT_FALSE(QFileInfo::exists(files::CopiaParametri(solo))) << esci;
         EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
         EXPECT_EQ(provaciclo::Contenuto(set.Parametri()), parametri);
     }

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <optional>
 
+namespace tlambdalineatest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -551,3 +553,5 @@ TEST_F(LineaT_Lambda, Guided_TheLearningDone_NextWritesBothProbesAndOpensTheNext
     EXPECT_EQ(lambda.Record(262), 800);
     FileUgualeAllaCentralina();
 }
+
+}  // namespace tlambdalineatest

@@ -21,6 +21,8 @@
 
 #include <ostream>
 
+namespace tlambdatest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -382,3 +384,5 @@ TEST_F(SchermoLambda, TextsFitAndNothingOverlapsInBothLanguagesAndEditions)
         EXPECT_EQ(provaschermi::DifettiDisposizione(v).join(u'\n').toStdString(), "");
     }
 }
+
+}  // namespace tlambdatest

@@ -57,8 +57,8 @@ protected:
     // The message box answers this and keeps what it was asked.
     void Rispondo(int risposta)
     {
-        shell::ImpostoVisualizzatore([this, risposta](const QString &testo, int codice, const QString &titolo, int) {
-            domande.push_back({testo, codice, titolo});
+        shell::ImpostoVisualizzatore([this, risposta](const QString &testo, int codice, const QString &titolo, int predefinito) {
+            domande.push_back({testo, codice, titolo, predefinito});
             return risposta;
         });
     }
@@ -84,6 +84,7 @@ protected:
         QString testo;
         int codice;
         QString titolo;
+        int predefinito = 0;   // the button with the focus
     };
     std::vector<Domanda> domande;
     testsupport::TempFolder cartella;

@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+namespace pressionitest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -286,3 +288,5 @@ TEST_F(Pressioni, WriteGoesIntoTheQueueAndStarts_AValueOutOfItsWordQueuesNothing
 }
 
 } // namespace
+
+}  // namespace pressionitest

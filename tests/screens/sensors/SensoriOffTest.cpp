@@ -197,13 +197,18 @@ TEST_F(EditorSensoreOff, TPSOff_RefusedPairKeepsTheEditOpenAndCancelGivesBackThe
     EXPECT_TRUE(e->Esci.Enabled());
     EXPECT_TRUE(e->TastoSalva.Enabled());
 
-    // Cancel gives back the calibration the edit started from, a confirmed one included.
+    // Cancel gives back the saved calibration: an edit confirmed but not saved is dropped too.
     ASSERT_TRUE(CalibroTPS(*e, 100, 900));
+    EXPECT_EQ(p.OffsetTPS.Valore, 800);
+    EXPECT_TRUE(ControlloCambiamentiTPS());
     e->IniTarTPSClick();
     Scrivo(e->DatiTarTPS(2), 300);
     e->AnnullaTPSClick();
-    EXPECT_EQ(p.OffsetTPS.Valore, 800);
-    EXPECT_EQ(e->DatiTarTPS(2).Text().trimmed(), QStringLiteral("100"));
+    EXPECT_EQ(p.OffsetTPS.Valore, 1600);
+    EXPECT_EQ(p.AmplTPS.Valore, 4864);
+    EXPECT_EQ(e->DatiTarTPS(2).Text().trimmed(), QStringLiteral("200"));
+    EXPECT_EQ(e->DatiTarTPS(3).Text().trimmed(), QStringLiteral("1000"));
+    EXPECT_FALSE(ControlloCambiamentiTPS());
 }
 
 TEST_F(EditorSensoreOff, TPSOff_SensorOptionAndKeys)
@@ -258,7 +263,9 @@ TEST_F(EditorSensoreOff, TPSOff_UnreadableParameterMemberIsToldAndCannotBeSaved)
     auto e = Apro<TPSOff>();
     EXPECT_FALSE(e->FileValido());
     ASSERT_EQ(messaggi.size(), 1);
-    EXPECT_EQ(messaggi[0], Testo("TPSOff", "SEGNALAZIONE.1"));
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("TPSOff", "SEGNALAZIONE.1") + u'\n')) << messaggi[0].toStdString();
+    EXPECT_TRUE(messaggi[0].contains(QFileInfo(set.Parametri()).fileName() + QStringLiteral(" does not exist")))
+        << messaggi[0].toStdString();
     EXPECT_FALSE(e->TastoSalva.Enabled());
     EXPECT_FALSE(e->BoxTPS.Enabled());
     EXPECT_TRUE(e->EsciClick());
@@ -417,17 +424,20 @@ TEST_P(EditorPressioneOff, LeavingWithAValueThatFailsTheCheck_AsksAndYesStays)
     }
 }
 
-TEST_P(EditorPressioneOff, MalformedRecordsReadAsZeroWithTheSetsDefaults)
+// A record that holds no number is never read as 0: the set is refused naming the file and
+// its first bad line, and nothing is open.
+TEST_P(EditorPressioneOff, MalformedRecords_TheSetRefusedNamingTheFileAndLine)
 {
     ecu::FileRecord(set.Parametri()).Scrivo(PrimoPunto(), "12AB34");
     ecu::FileRecord(set.Parametri()).Scrivo(PrimoPunto() + 2, "XXXXXX");
     apro = set.Mappe();   // the parameter member read as it stands, not made from the image
     auto e = AproEditor();
-    ASSERT_TRUE(e->Letto()) << messaggi.join(u'|').toStdString();
-    EXPECT_EQ(e->DatoEl(0).Text(), QStringLiteral("0"));
-    // A physical 0 stands for the sensor's default.
-    EXPECT_EQ(e->DatoFis(0).Text(), GetParam().map ? QStringLiteral("350") : QStringLiteral("3000"));
-    EXPECT_TRUE(messaggi.isEmpty());
+    EXPECT_FALSE(e->Letto());
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].contains(QStringLiteral("%1, line %2: \"12AB34\"").arg(set.Parametri()).arg(PrimoPunto())))
+        << messaggi[0].toStdString();
+    EXPECT_TRUE(files::fileOffline().isEmpty());
+    EXPECT_FALSE(e->TastoSalva.Enabled());
 }
 
 const CasoPressione CasiPressione[] = {
@@ -576,10 +586,12 @@ TEST_F(EditorSensoreOff, OutsideKPW_NoSaveNoQuestionAndTheSetsOwnFilesStay)
             EXPECT_FALSE(e->TastoSalva.isVisibleTo(e)) << c.nome;
             c.modifico(*e);
             EXPECT_FALSE(e->TastoSalvaClick()) << c.nome;
-            // A set opened from its image alone loses the member the open made.
+            // A set opened from its image alone: the open makes its parameter file into the working
+            // copy, never beside the image, and leaving the set drops the copy.
             apro = solo.Immagine();
             e->TastoFileClick();
-            ASSERT_TRUE(QFileInfo::exists(solo.Parametri())) << c.nome;
+            EXPECT_FALSE(QFileInfo::exists(solo.Parametri())) << c.nome;
+            ASSERT_TRUE(QFileInfo::exists(files::CopiaParametri(solo))) << c.nome;
             c.modifico(*e);
             apro = set.Immagine();
             if (esci)
@@ -587,6 +599,7 @@ TEST_F(EditorSensoreOff, OutsideKPW_NoSaveNoQuestionAndTheSetsOwnFilesStay)
             else
                 e->TastoFileClick();
             EXPECT_FALSE(QFileInfo::exists(solo.Parametri())) << c.nome << " " << esci;
+            EXPECT_FALSE(QFileInfo::exists(files::CopiaParametri(solo))) << c.nome << " " << esci;
             EXPECT_TRUE(messaggi.isEmpty()) << c.nome << ": " << messaggi.join(u'|').toStdString();
             EXPECT_EQ(provaciclo::Contenuto(set.Parametri()), parametri) << c.nome;
         }

@@ -22,6 +22,8 @@
 #include <memory>
 #include <ostream>
 
+namespace tpressionelineatest {
+
 using namespace screens;
 using namespace provasensori;
 using ecusim::StatoMotore::Minimo;
@@ -220,3 +222,5 @@ TEST_F(LineaPressione, TimeOutOfTheExitWriteEndsWithEcuAndFileEqual)
 }
 
 } // namespace
+
+}  // namespace tpressionelineatest

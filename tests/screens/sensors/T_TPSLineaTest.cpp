@@ -23,6 +23,8 @@
 #include <optional>
 #include <ostream>
 
+namespace ttpslineatest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -253,3 +255,5 @@ INSTANTIATE_TEST_SUITE_P(Corse, ImparoTPS,
                                            CasoImparo{"InvertedIdle900", true, QByteArray("\x3B\xCC\x20\x1C\x00\xED\xE0\x15", 8), 7200, -4864},
                                            CasoImparo{"StartedTwoSecondsIntoTheRun", false, QByteArray("\x3B\xCC\x20\x03\x00\x13\xE0\x15", 8), 800, 4864, 2}),
                          [](const ::testing::TestParamInfo<CasoImparo> &i) { return std::string(i.param.nome); });
+
+}  // namespace ttpslineatest

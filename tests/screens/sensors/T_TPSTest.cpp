@@ -17,6 +17,8 @@
 
 #include <ostream>
 
+namespace ttpstest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -572,3 +574,5 @@ TEST_F(ApprendimentoSchermo, The301stSampleMovesTheDrawingLeftByHalfAndTheWindow
     EXPECT_EQ(Ingiallite(dopo, v, 152, 299, 300, 800), 0);
     EXPECT_NE(v.BoxScalaXTPS.Image(), asse);   // the time axis redrawn for 15..45 s
 }
+
+}  // namespace ttpstest

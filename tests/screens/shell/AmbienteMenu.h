@@ -45,8 +45,9 @@ protected:
         shell::stato().Lingua = QStringLiteral("INGLESE");
         shell::AzzeroRegistroVideate();
         screens::AzzeroVociMenu();
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int predefinito) {
             messaggi << testo;
+            predefiniti << predefinito;
             return risposta;
         });
         screens::ImpostoFineProgramma([this] { ++fini; });
@@ -111,6 +112,7 @@ protected:
     std::unique_ptr<screens::MDISeqF> finestra;
     QStringList aperte;
     QStringList messaggi;
+    QList<int> predefiniti;   // the default button of each message
     int risposta = shell::Risposta::Si;
     int fini = 0;
 };

@@ -7,6 +7,7 @@
 #include "shell/Testi.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QtTest/QTest>
 
 namespace {
@@ -203,6 +204,29 @@ TEST_F(MenuTest, StatusBar_ShowsTheLinkStateAndClearsTheErrorLineAfterFiveSecond
     EXPECT_TRUE(finestra->DurataNeg.elapse());
     EXPECT_EQ(finestra->Segnalazione1.Caption(), QString());
     EXPECT_FALSE(finestra->DurataNeg.isRunning());
+}
+
+// A long text on the status line is read whole: it goes on two lines in a smaller type
+// rather than being cut, and its tool tip holds it.
+TEST_F(MenuTest, StatusBar_ALongTextIsShownWhole)
+{
+    AproFinestra();
+    finestra->resize(1024, 720);
+    emit kline::avvisi().segnalazione(QStringLiteral("Connected (19200, 20 )"), kline::ColoreCollegato());
+    const QString lungo = QStringLiteral("The ECU refused the security key: check CHIAVEACCESSO in VARODEX93.INI "
+                                         "(8 hexadecimal digits) and the tester identity IDENTITATESTER, then link again.");
+    emit kline::avvisi().segnalazione1(lungo);
+    for (platform::Label *l : {&finestra->Segnalazione, &finestra->Segnalazione1}) {
+        const QRect ingombro = QFontMetrics(l->font()).boundingRect(QRect(0, 0, l->width(), l->height()), Qt::TextWordWrap,
+                                                                    l->Caption());
+        EXPECT_LE(ingombro.height(), l->height()) << l->Caption().toStdString();
+        EXPECT_LE(ingombro.width(), l->width()) << l->Caption().toStdString();
+        EXPECT_EQ(l->toolTip(), l->Caption());
+        EXPECT_LE(l->x() + l->width(), finestra->IconaEdizione.x());
+    }
+    EXPECT_TRUE(finestra->Segnalazione1.wordWrap());
+    // The link state takes what its text needs, the rest goes to the second line.
+    EXPECT_LT(finestra->Segnalazione.width(), finestra->Segnalazione1.width());
 }
 
 TEST_F(MenuTest, LinkNotices_DisableTheWindowAndShowTheBusyPointer)

@@ -16,6 +16,7 @@ enum : unsigned {
     AltroMod = 32,  // ECU of another model
     Hw = 64,        // hardware code and software identifier known
     DiagMod = 128,  // diagnosis settings changed
+    Cancellata = 256,   // ECU without software (erased)
 };
 
 Contesto Da(unsigned f, int gruppoPrecedente = -1)
@@ -27,6 +28,7 @@ Contesto Da(unsigned f, int gruppoPrecedente = -1)
     c.parametriModificati = f & ParMod;
     c.videataModificata[0] = f & AltraMod;
     c.ecuAltroModello = f & AltroMod;
+    c.ecuCancellata = f & Cancellata;
     c.codiceHardwareNoto = c.softwareNoto = f & Hw;
     c.diagnosiModificata = f & DiagMod;
     c.gruppoPrecedente = gruppoPrecedente;
@@ -68,9 +70,25 @@ const Caso casi[] = {
     {1, 9, Letti | AltraMod, T::Videata, "ModiLight"},
     {1, 9, Off | ParMod | AltraMod, T::Videata, "ModiLightOff"},
     {1, 13, Letti, T::Nessuna},
-    {1, 0, Letti | AltroMod, T::Nessuna},
+    // An ECU of another model or erased: what would read or write its calibration is
+    // refused with a message; programming, the information screen and the utilities that
+    // work on disk stay; offline nothing is locked.
+    {1, 0, Letti | AltroMod, T::Avviso},
+    {1, 0, Letti | Cancellata, T::Avviso},
+    {1, 0, Off | AltroMod, T::Videata, "ImpiantoOff"},
+    {0, 0, Link | AltroMod, T::Videata, "TaraturaA"},
+    {0, 0, Link | Cancellata, T::Videata, "TaraturaA"},
+    {0, 1, Cancellata, T::Guidata, "InizioTunnel"},
+    {0, 2, Link | Cancellata, T::Videata, "CancECU"},
+    {2, 1, Link | Cancellata, T::Avviso},
+    {2, 2, Link | AltroMod, T::Avviso},
+    {2, 3, Link | Hw | Letti | Cancellata, T::Avviso},
+    {3, 1, AltroMod, T::VideataModale, "CreaDisco", "", "", true},
+    {3, 4, Link | Cancellata, T::Avviso},
+    {3, 4, Link | AltroMod, T::Avviso},
     // diagnostics
     {2, 0, AltroMod, T::Videata, "VisInf"},
+    {2, 0, Cancellata, T::Videata, "VisInf"},
     {2, 0, Off, T::Videata, "VisInf"},
     {2, 1, Link, T::Videata, "TestAttuatori"},
     {2, 1, 0, T::Nessuna},
@@ -98,7 +116,7 @@ const Caso casi[] = {
 
 const QStringList tutte{"TaraturaA", "InizioTunnel", "CancECU", "T_Impianto", "ImpiantoOff", "Deformazione",
                         "ModiLight", "ModiLightOff", "MappaLight", "VisInf", "TestAttuatori", "Grafici", "MemorfOFF",
-                        "Diagnostica", "AggModel", "ArchMappe", "UpLoad", "ParametriCollegamento", "SchemiEl",
+                        "Diagnostica", "AggModel", "CreaDisco", "ArchMappe", "UpLoad", "ParametriCollegamento", "SchemiEl",
                         "LeggoOrb", "SalvaORB"};
 
 using OpzioniMenuTest = AmbienteMenu;
@@ -110,7 +128,7 @@ TEST_F(OpzioniMenuTest, EachOption_DoesWhatItsGatesSay)
         const Azione a = DecidoOpzione(caso.gruppo, caso.opzione, Da(caso.flag));
         const QString nome = QStringLiteral("group %1 option %2 flags %3").arg(caso.gruppo).arg(caso.opzione).arg(caso.flag);
         EXPECT_EQ(a.tipo, caso.tipo) << nome.toStdString();
-        if (a.tipo == T::Nessuna)
+        if (a.tipo == T::Nessuna || a.tipo == T::Avviso)
             continue;
         EXPECT_EQ(a.videata, QLatin1String(caso.videata)) << nome.toStdString();
         EXPECT_EQ(a.labMenu, QLatin1String(caso.labMenu)) << nome.toStdString();

@@ -122,6 +122,7 @@ TEST_F(AperturaSalvaORB, EachOpenerRow_ShowsTheScreenWithItsLabels)
         EXPECT_EQ(Etichetta(*salva, "OpzMenu"), QLatin1String(c.opzMenu));
         EXPECT_EQ(salva->CodiceMenu(), QByteArray(c.labMenu).toInt());
         EXPECT_FALSE(menu.Enabled());
+        EXPECT_FALSE(menu.isVisible()) << "the menu out of sight behind the screen";
         EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::SalvaORB);
         EXPECT_EQ(shell::stato().UscitaRichiesta, c.uscita);
         EXPECT_EQ(fini, 0);
@@ -131,6 +132,7 @@ TEST_F(AperturaSalvaORB, EachOpenerRow_ShowsTheScreenWithItsLabels)
         EXPECT_EQ(shell::VideataInFronte(), nullptr);
         ASSERT_NE(screens::MenuPrincipale(), nullptr);
         EXPECT_TRUE(screens::MenuPrincipale()->Enabled());
+        EXPECT_TRUE(screens::MenuPrincipale()->isVisible());
     }
 }
 

@@ -18,7 +18,7 @@ TEST_F(LineaTranRil, OpenLoop_ABlockAndTheDeltaEachOneWriteByteForByte)
     schermo->ParamOL.setColSel(7);
     schermo->ParamOL.setFocus();
     ASSERT_TRUE(schermo->ParametroOL.hasFocus());
-    QTest::keyClicks(&schermo->ParametroOL, QStringLiteral(" 200"));
+    QTest::keyClicks(&schermo->ParametroOL, QStringLiteral(" 150"));
     QTest::keyClick(&schermo->ParametroOL, Qt::Key_Return);
     EXPECT_TRUE(Attendo(1));
     ASSERT_EQ(transitori.scritture.size(), 1);

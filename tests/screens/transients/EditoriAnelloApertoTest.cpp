@@ -56,17 +56,30 @@ protected:
 
 } // namespace
 
-TEST_F(EditoriAnelloApertoTest, TableEntries_HeldWithinTheLimits_EachOneWriteOfTheWholeSet)
+TEST_F(EditoriAnelloApertoTest, TableEntries_WithinTheLimits_EachOneWriteOfTheWholeSet_BeyondRefusedWithThem)
 {
     TranRil &t = Apro();
-    const struct { const char *testo; const char *mostrato; const char *parola; } casi[] = {
-        {"200", "150", "0006"}, {"50", "50", "0002"}, {"100", "100", "0004"}, {"1", "50", "0002"}};
+    const QString rifiuto = Testo("SEGNALAZIONI", "FUORILIMITI_CELLA");
+    const struct { const char *testo; const char *mostrato; const char *parola; bool preso; } casi[] = {
+        {"150", "150", "0006", true}, {"200", "150", nullptr, false}, {"50", "50", "0002", true},
+        {"100", "100", "0004", true}, {"1", "100", nullptr, false}};
     int scritture = 0;
     for (const auto &c : casi) {
         SCOPED_TRACE(c.testo);
+        domande.clear();
         const double primaY = t.Multi(2).Y1();
         Cella(2, 2, QString::fromLatin1(c.testo));
         EXPECT_EQ(t.ParamOL.TextMatrix(1, 2), QString::fromLatin1(c.mostrato));
+        if (!c.preso) {
+            // Refused, the limits told; the box open on it, then left: nothing written.
+            ASSERT_EQ(domande.size(), 1u);
+            EXPECT_EQ(domande[0].testo, rifiuto.arg(QString::fromLatin1(c.testo), QStringLiteral("50"), QStringLiteral("150")));
+            EXPECT_TRUE(t.ParametroOL.Visible());
+            t.DatoOL(0).setFocus();
+            EXPECT_FALSE(t.ParametroOL.Visible());
+            EXPECT_EQ(Scritture().size(), scritture);
+            continue;
+        }
         ASSERT_EQ(Scritture().size(), ++scritture);
         EXPECT_EQ(coda.avvii.back().codice, ecu::CodiceTranRil::Modifica);
         const QByteArray b = Ultima();
@@ -77,9 +90,7 @@ TEST_F(EditoriAnelloApertoTest, TableEntries_HeldWithinTheLimits_EachOneWriteOfT
         EXPECT_EQ(b.mid(34, 1).toHex(), QByteArray("01"));
         // Point 2 moved: the segments on both sides meet there.
         EXPECT_DOUBLE_EQ(t.Multi(1).Y2(), t.Multi(2).Y1());
-        if (std::string(c.testo) != "1") {
-            EXPECT_NE(t.Multi(2).Y1(), primaY);
-        }
+        EXPECT_NE(t.Multi(2).Y1(), primaY);
         EXPECT_FALSE(t.ParametroOL.Visible());
         EXPECT_EQ(t.AnelloAperto().ColonnaGrigliaOL(), -1);
     }
@@ -91,7 +102,7 @@ TEST_F(EditoriAnelloApertoTest, TableEntries_HeldWithinTheLimits_EachOneWriteOfT
     t.ParamOL.setFocus();
     QTest::keyClicks(&t.ParametroOL, QStringLiteral(" 120"));
     t.DatoOL(0).setFocus();
-    EXPECT_EQ(t.ParamOL.TextMatrix(1, 2), QStringLiteral("50"));
+    EXPECT_EQ(t.ParamOL.TextMatrix(1, 2), QStringLiteral("100"));
     EXPECT_EQ(Scritture().size(), scritture);
 }
 

@@ -159,7 +159,13 @@ TEST_F(EditoriFreddoRitornoTest, ControlloDatiRitorno_LimitsOfBoxes8To11ByEditio
     const struct { const char *edizione; double sensori; int box; const char *testo; bool buono; } casi[] = {
         {"93 KPW", 1, 8, "5", false}, {"93", 1, 8, "5", true},       {"93 KPW", 1, 10, "7000", false},
         {"93", 1, 10, "7000", true},  {"93 KPW", 1, 11, "150", false}, {"93 KPW", 0, 11, "150", true},
-        {"93", 1, 11, "150", true},   {"93", 1, 9, "x", false},        {"93", 1, 4, "31", false}};
+        {"93", 1, 11, "150", true},   {"93", 1, 4, "31", false},
+        // Outside the KPW edition rows 8..11 are not checked at all: item 8 at its maximum -1
+        // shows an empty box, which refuses nothing.
+        {"93", 1, 9, "x", true},      {"93", 1, 8, "", true},         {"93 KPW", 1, 8, "", false},
+        // The longest time on petrol takes 4 .. 6500, though its record starts at 2.
+        {"93", 1, 2, "3", false},     {"93 KPW", 1, 2, "3.9", false}, {"93", 1, 2, "4", true},
+        {"93 KPW", 1, 2, "6500", true}, {"93", 1, 2, "6501", false}};
     for (const auto &c : casi) {
         SCOPED_TRACE(testing::Message() << c.edizione << " " << c.sensori << " " << c.box << " " << c.testo);
         TranRil &t = Apro(c.edizione, c.sensori);

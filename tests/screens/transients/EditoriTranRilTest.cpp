@@ -101,20 +101,39 @@ TEST_F(EditoriTranRilTest, CellsOpenedThenShownAgain_TheColumnsKeepTheirWidth)
     EXPECT_EQ(t.PortataT.ColWidth(0), larghezza);
 }
 
-TEST_F(EditoriTranRilTest, CellEntries_HeldWithinTheLimits_EachChangeOneGroupWrite)
+TEST_F(EditoriTranRilTest, CellEntries_TypedOverTheSelectedText_BeyondTheLimitsRefusedWithThem_EachChangeOneGroupWrite)
 {
     TranRil &t = Apro();
-    const struct { const char *testo; const char *mostrato; double valore; } casi[] = {
-        {"1500", "1000", 1000}, {"1", "2", 2}, {"250", "250", 250}};
+    const QString rifiuto = Testo("SEGNALAZIONI", "FUORILIMITI_CELLA");
+    const struct { const char *testo; bool preso; } casi[] = {{"1500", false}, {"1", false}, {"250", true}, {"1000", true}, {"2", true}};
     int scritture = 0;
+    double valore = p.SoglieTransitori[4].Valore;
     for (const auto &c : casi) {
         SCOPED_TRACE(c.testo);
+        domande.clear();
         t.Soglia(2).setFocus();
         Clicco(t.Transit, 1, 4);
-        Batto(t.Transitori, QStringLiteral(" ") + QString::fromLatin1(c.testo));
+        // The cell's text selected: the keys typed replace it.
+        EXPECT_EQ(t.Transitori.SelText(), t.Transit.TextMatrix(1, 4));
+        Batto(t.Transitori, QString::fromLatin1(c.testo));
         Invio(t.Transitori);
-        EXPECT_EQ(t.Transit.TextMatrix(1, 4), QString::fromLatin1(c.mostrato));
-        EXPECT_EQ(p.SoglieTransitori[4].Valore, c.valore);
+        if (!c.preso) {
+            // Refused, not held at the limit: the limits told, the cell and the record as they
+            // were, the box open on the value typed.
+            ASSERT_EQ(domande.size(), 1u);
+            EXPECT_EQ(domande[0].testo, rifiuto.arg(QString::fromLatin1(c.testo), QStringLiteral("2"), QStringLiteral("1000")));
+            EXPECT_EQ(p.SoglieTransitori[4].Valore, valore);
+            EXPECT_TRUE(t.Transitori.Visible());
+            EXPECT_EQ(t.Transitori.SelText(), QString::fromLatin1(c.testo));
+            EXPECT_EQ(Scritture().size(), scritture);
+            Esco(t.Transitori);
+            EXPECT_FALSE(t.Transitori.Visible());
+            continue;
+        }
+        valore = QString::fromLatin1(c.testo).toDouble();
+        EXPECT_TRUE(domande.empty());
+        EXPECT_EQ(t.Transit.TextMatrix(1, 4), QString::fromLatin1(c.testo));
+        EXPECT_EQ(p.SoglieTransitori[4].Valore, valore);
         EXPECT_FALSE(t.Transitori.Visible());
         EXPECT_FALSE(t.Transitori.hasFocus());
         EXPECT_FALSE(t.Transit.hasFocus());
@@ -127,12 +146,21 @@ TEST_F(EditoriTranRilTest, CellEntries_HeldWithinTheLimits_EachChangeOneGroupWri
             EXPECT_EQ(quint8(q.MessaggioLista[std::size_t(i)][1]), 0xB0 + i);
         EXPECT_EQ(q.CodiceLista[4], -1);
     }
-    // The value the ECU confirmed typed again sends nothing.
-    p.SoglieTransitori[4].ValoreFile = 250;
+    // The value the ECU confirmed typed again sends nothing; Enter on the text as it opened
+    // neither, even on a value the ECU did not confirm.
+    p.SoglieTransitori[4].ValoreFile = 2;
+    for (const char *testo : {"2", ""}) {
+        t.Soglia(2).setFocus();
+        Clicco(t.Transit, 1, 4);
+        Batto(t.Transitori, QString::fromLatin1(testo));
+        Invio(t.Transitori);
+        EXPECT_EQ(Scritture().size(), scritture) << testo;
+    }
+    p.SoglieTransitori[4].Valore = 2.4;
     t.Soglia(2).setFocus();
     Clicco(t.Transit, 1, 4);
-    Batto(t.Transitori, QStringLiteral(" 250"));
     Invio(t.Transitori);
+    EXPECT_EQ(p.SoglieTransitori[4].Valore, 2.4) << "the value shown rounded is not written back";
     EXPECT_EQ(Scritture().size(), scritture);
 }
 
@@ -142,8 +170,11 @@ TEST_F(EditoriTranRilTest, CellKeys_MinusOnlyInAnEmptyReleaseBox_EmptyOrMinusAlo
     t.Cartelle.setTab(TelaioTranRil::SchedaRilasci);
     Clicco(t.Rilas, 1, 0);
     ASSERT_TRUE(t.Rilasci.hasFocus());
+    // The cell's text selected: a minus typed replaces it.
     Batto(t.Rilasci, QStringLiteral("-"));
-    EXPECT_EQ(t.Rilasci.Text(), QStringLiteral("-100"));
+    EXPECT_EQ(t.Rilasci.Text(), QStringLiteral("-"));
+    Batto(t.Rilasci, QStringLiteral("-"));
+    EXPECT_EQ(t.Rilasci.Text(), QStringLiteral("-"));
     Batto(t.Rilasci, QStringLiteral(" -5.x"));
     EXPECT_EQ(t.Rilasci.Text(), QStringLiteral("-5"));
     Batto(t.Rilasci, QStringLiteral(" -"));
@@ -216,7 +247,14 @@ TEST_F(EditoriTranRilTest, OneColumnGrids_EditAndCheckColumnZero)
     ASSERT_EQ(t.PortataT.Cols(), 1);
     t.Soglia(2).setFocus();
     Clicco(t.PortataT, 0, 0);
+    // 150 is beyond the column's 100: refused, nothing sent; 100 is taken.
+    const double prima = p.PortateTransitori[0].Valore;
     Batto(t.PortataTrans, QStringLiteral(" 150"));
+    Invio(t.PortataTrans);
+    EXPECT_EQ(domande.size(), 1u);
+    EXPECT_EQ(p.PortateTransitori[0].Valore, prima);
+    EXPECT_TRUE(Scritture().isEmpty());
+    Batto(t.PortataTrans, QStringLiteral(" 100"));
     Invio(t.PortataTrans);
     EXPECT_EQ(t.PortataT.TextMatrix(0, 0), QStringLiteral("100"));
     EXPECT_EQ(p.PortateTransitori[0].Valore, 100);
@@ -234,6 +272,14 @@ TEST_F(EditoriTranRilTest, ControlloDatiGriglie_CrossRulesTabsRedBoxAndFocus)
     for (int c = 0; c < 16; ++c)
         t.Rilas.setTextMatrix(1, c, QStringLiteral("-1000"));
     EXPECT_TRUE(e.ControlloDatiGriglie());
+    // The throttle maximum need only be a number: its ECU word is held to its width by the
+    // writer, not by the record's 1..100.
+    const QString tps = t.Soglia(10).Text();
+    for (const char *v : {"     101", "       0", "     800"}) {
+        t.Soglia(10).setText(QString::fromLatin1(v));
+        EXPECT_TRUE(e.ControlloDatiGriglie()) << v;
+    }
+    t.Soglia(10).setText(tps);
 
     struct Caso
     {
@@ -250,7 +296,7 @@ TEST_F(EditoriTranRilTest, ControlloDatiGriglie_CrossRulesTabsRedBoxAndFocus)
         {"release exit above a transient threshold", [&] { t.Transit.setTextMatrix(1, 4, QStringLiteral("50"));
                                                           t.Soglia(5).setText(QStringLiteral("      60")); }, 1, 5},
         {"empty transient exit", [&] { t.Soglia(0).setText(QString()); }, 0, 0},
-        {"throttle maximum above 100", [&] { t.Soglia(10).setText(QStringLiteral("     101")); }, 0, 10},
+        {"throttle maximum not a number", [&] { t.Soglia(10).setText(QString()); }, 0, 10},
         {"fade 0", [&] { t.Soglia(8).setText(QStringLiteral("       0")); }, 1, 8},
     };
     for (const Caso &c : casi) {
@@ -499,5 +545,21 @@ TEST_F(EditoriTranRilTest, ControlloDatiTransitori_OrderFrameAndFocus_TheTypeOnl
         p.ParametriTR[6].Valore = 100;
         EXPECT_TRUE(e.ControlloDatiTransitori());
         schermo.reset();
+    }
+}
+
+// The RPMFH live row of the changeover tab is the KPW edition's alone.
+TEST_F(EditoriTranRilTest, RpmfhLiveRow_ShownInKpwOnly)
+{
+    for (const char *edizione : {"93 KPW", "93", "TKR"}) {
+        SCOPED_TRACE(edizione);
+        TranRil &t = Apro(edizione);
+        t.Cartelle.setTab(TelaioTranRil::SchedaRitorno);
+        const bool kpw = shell::edizione().EdizioneKPW;
+        for (QWidget *w : {static_cast<QWidget *>(&t.Labtr(17)), static_cast<QWidget *>(&t.DuePunti(29)),
+                           static_cast<QWidget *>(&t.DatoA5(5))})
+            EXPECT_EQ(w->isVisibleTo(&t), kpw) << w->objectName().toStdString();
+        // The engine-speed row above it stays in every edition.
+        EXPECT_TRUE(t.DatoA5(12).isVisibleTo(&t));
     }
 }

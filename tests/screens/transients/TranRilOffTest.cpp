@@ -21,6 +21,8 @@
 
 #include <map>
 
+namespace tranrilofftest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -92,6 +94,12 @@ protected:
     }
     void CreoSet(const files::FileTaratura &s, const std::map<int, double> &record)
     {
+        // The test's set made after the edition changed carries that edition's extensions,
+        // and it is the set the dialog answers.
+        if (&s == &set) {
+            set = files::FileTaratura::DaPercorso(set.Immagine());
+            apro = set.Immagine();
+        }
         CreoSetDa(s, {});
         for (auto [n, v] : record)
             ScrivoRecord(s.Parametri(), n, v);
@@ -204,20 +212,34 @@ TEST_F(TranRilOffTest, OpenCancelledOrSetUnreadable_TheEditorDisabled)
     EXPECT_TRUE(e->TastoFile.Enabled());
     EXPECT_TRUE(messaggi.isEmpty());
 
-    // A set whose map file is gone cannot be read whole.
+    // A set whose map file cannot be read whole is refused with the file and line named.
     const files::FileTaratura rotto = Set(QStringLiteral("ROTTO"));
     CreoSet(rotto, Classica());
-    QFile::remove(rotto.Mappe());
+    ecu::FileRecord(rotto.Mappe()).Scrivo(35, "xx12ab");
     apro = rotto.Immagine();
     e->TastoFileClick();
     EXPECT_FALSE(e->FileLetto());
-    EXPECT_EQ(messaggi, QStringList{Testo("TranRilOff", "SEGNALAZIONE.1")});
-    EXPECT_EQ(e->NomeFileSelezionato.Caption(), rotto.Immagine());
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("TranRilOff", "SEGNALAZIONE.1") + u'\n')) << messaggi[0].toStdString();
+    EXPECT_TRUE(messaggi[0].contains(QStringLiteral("ROTTO.A93, line 35"))) << messaggi[0].toStdString();
+    EXPECT_TRUE(files::fileOffline().isEmpty());
     EXPECT_FALSE(e->BoxTR.Enabled());
-    EXPECT_FALSE(e->Cartelle.Enabled());
     EXPECT_FALSE(e->TastoSalva.Enabled());
-    EXPECT_TRUE(e->SalvaConf.Enabled());
-    EXPECT_TRUE(e->Ripristina.Enabled());
+
+    // A set without its map file is read whole from its parameter file: the engine-speed
+    // breakpoints stay as they were.
+    messaggi.clear();
+    QFile::remove(rotto.Mappe());
+    CreoSet(rotto, Classica());
+    QFile::remove(rotto.Mappe());
+    ecu::parametri().BreakpointGiri[0] = 777;
+    e->TastoFileClick();
+    EXPECT_TRUE(e->FileLetto());
+    EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), rotto.Immagine());
+    EXPECT_EQ(ecu::parametri().BreakpointGiri[0], 777);
+    EXPECT_TRUE(e->BoxTR.Enabled());
+    EXPECT_TRUE(e->TastoSalva.Enabled());
 }
 
 TEST_F(TranRilOffTest, OutsideKpw_NoFileNoSaveNoQuestion_TheSetsFilesUnchangedAfterEsci)
@@ -322,7 +344,7 @@ TEST_F(TranRilOffTest, KeyFilters_MinusDecimalPointSpaceAndEnterByKindOfBox)
 
 // ---- editors ----------------------------------------------------------------------------------
 
-TEST_F(TranRilOffTest, Grids_ABlockOfThreeTakesTheClampedValue_LeavingWithoutEnterStoresNothing)
+TEST_F(TranRilOffTest, Grids_ABlockOfThreeTakesTheTypedValue_BeyondTheLimitsRefused_LeavingWithoutEnterStoresNothing)
 {
     TranRilOff *e = Apro(true);
     e->Cartelle.setTab(T::SchedaTransitori);
@@ -332,12 +354,20 @@ TEST_F(TranRilOffTest, Grids_ABlockOfThreeTakesTheClampedValue_LeavingWithoutEnt
     e->Transit.setColSel(6);
     e->Transit.setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(e->Transitori.hasFocus());
-    QTest::keyClick(&e->Transitori, Qt::Key_Space);
+    // 1500 typed over the selected text: refused with the limits, not held at 1000.
     QTest::keyClicks(&e->Transitori, QStringLiteral("1500"));
     QTest::keyClick(&e->Transitori, Qt::Key_Return);
+    EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "FUORILIMITI_CELLA")
+                                        .arg(QStringLiteral("1500"), QStringLiteral("2"), QStringLiteral("1000"))});
+    ASSERT_TRUE(e->Transitori.hasFocus());
+    for (int c : {4, 5, 6})
+        EXPECT_EQ(p.SoglieTransitori[std::size_t(c)].Valore, 40 + 25 * c) << c;
+    messaggi.clear();
+    QTest::keyClicks(&e->Transitori, QStringLiteral("900"));
+    QTest::keyClick(&e->Transitori, Qt::Key_Return);
     for (int c : {4, 5, 6}) {
-        EXPECT_EQ(p.SoglieTransitori[std::size_t(c)].Valore, 1000) << c;
-        EXPECT_EQ(e->Transit.TextMatrix(1, c), QStringLiteral("1000")) << c;
+        EXPECT_EQ(p.SoglieTransitori[std::size_t(c)].Valore, 900) << c;
+        EXPECT_EQ(e->Transit.TextMatrix(1, c), QStringLiteral("900")) << c;
     }
     EXPECT_EQ(p.SoglieTransitori[7].Valore, 40 + 25 * 7);
     EXPECT_EQ(shell::stato().ColonnaGriglia, -1);
@@ -625,7 +655,10 @@ TEST_F(TranRilOffTest, Salva_AFolderThatCannotBeMade_Told_TheSetAndItsEditStay)
     salvaCome = cartella.file(QStringLiteral("USER_MAPS/LPG/BLOCCO/MODELLO/ECU/NUOVO.F93"));
     EXPECT_FALSE(e->TastoSalvaClick());
     ASSERT_EQ(messaggi.size(), 1);
-    EXPECT_TRUE(messaggi[0].startsWith(Testo("TranRilOff", "SEGNALAZIONE.2"))) << messaggi[0].toStdString();
+    // The place cannot take the set: told with the system's reason, another name offered
+    // (the question closed gives up).
+    EXPECT_TRUE(messaggi[0].startsWith(Testo("SEGNALAZIONI", "SCRITTURA_RIFIUTATA").section(u'%', 0, 0)))
+        << messaggi[0].toStdString();
     EXPECT_EQ(files::stato().FileOffline, set.Immagine());
     EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Immagine());
     EXPECT_TRUE(e->Cambiamenti());
@@ -824,3 +857,5 @@ INSTANTIATE_TEST_SUITE_P(TranRilOff, DisposizioneTranRilOff,
                                      c = '_';
                              return n;
                          });
+
+}  // namespace tranrilofftest

@@ -24,6 +24,8 @@
 #include <memory>
 #include <tuple>
 
+namespace tranriltest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -525,3 +527,5 @@ INSTANTIATE_TEST_SUITE_P(TranRil, DisposizioneTranRil,
                              std::replace(n.begin(), n.end(), ' ', '_');
                              return n;
                          });
+
+}  // namespace tranriltest

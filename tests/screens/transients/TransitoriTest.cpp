@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+namespace transitoritest {
+
 using namespace screens;
 using namespace provasensori;
 
@@ -177,15 +179,27 @@ TEST_F(Transitori, Reader_FilmModelRecords)
     EXPECT_EQ(p.SoglieTransitori[1].Valore, 0);    // the classic records untouched
 }
 
-TEST_F(Transitori, Reader_MissingFiles_FalseAndNothingChanged)
+// Each existing file is read to its end: a missing parameter file leaves its records and
+// the map file is still read, a missing map file keeps BreakpointGiri; with neither there is
+// nothing to read.
+TEST_F(Transitori, Reader_MissingFiles_EachExistingFileRead_NeitherIsFalse)
 {
+    const QString nessuno = cartella.file(QStringLiteral("NESSUNO.TMP"));
+    const QString nessuna = cartella.file(QStringLiteral("NESSUNA.TMP"));
+    provaimpianto::ScrivoRecord(Mappe(), ecu::FileMappe::PrimaRigaGiri, 1234);
     p.SoglieTransitori[0].Valore = 123;
     p.BreakpointGiri[0] = 456;
-    EXPECT_FALSE(PrendoDatiFileTranRil(cartella.file(QStringLiteral("NESSUNO.TMP")), Mappe()));
+    EXPECT_FALSE(PrendoDatiFileTranRil(nessuno, nessuna));
     EXPECT_EQ(p.SoglieTransitori[0].Valore, 123);
     EXPECT_EQ(p.BreakpointGiri[0], 456);
+
+    EXPECT_TRUE(PrendoDatiFileTranRil(nessuno, Mappe()));
+    EXPECT_EQ(p.SoglieTransitori[0].Valore, 123);
+    EXPECT_EQ(p.BreakpointGiri[0], 1234);
+
+    p.BreakpointGiri[0] = 456;
     ScrivoRecords({{417, 500}});
-    EXPECT_FALSE(PrendoDatiFileTranRil(Parametri(), cartella.file(QStringLiteral("NESSUNA.TMP"))));
+    EXPECT_TRUE(PrendoDatiFileTranRil(Parametri(), nessuna));
     EXPECT_EQ(p.SoglieTransitori[0].Valore, 500);
     EXPECT_EQ(p.BreakpointGiri[0], 456);
 }
@@ -361,3 +375,5 @@ TEST_F(Transitori, Composers_NothingUnlinked_OtherCopyOnlyClosesAndStarts_ValueO
 }
 
 } // namespace
+
+}  // namespace transitoritest

@@ -84,6 +84,30 @@ TEST_F(UscitaLinea, No_AnExitAnswerLost_TheQueueSentAgainAfterTheRebuild_TheSets
     EXPECT_EQ(Insiemi(), lette);
 }
 
+TEST_F(UscitaLinea, OutsideKpw_TheHiddenChangeoverRowsNotChecked_AnEditWrites_YesSavesWritesAndLeaves)
+{
+    // The filter threshold at its own maximum -1, which shows an empty (and hidden) box.
+    Preparo("93", Famiglia::Classica, 9);
+    transitori.Scrivo(341, -1);
+    AproAttivo();
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaRitorno);
+    EXPECT_FALSE(schermo->DatoRComm(8).isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->DatoRComm(8).Text().trimmed().isEmpty());
+    const qsizetype prima = transitori.scritture.size();
+    Casella(schermo->DatoRComm(0), QStringLiteral("1300"));
+    Attendo(prima + 1);
+    ASSERT_EQ(transitori.scritture.size(), prima + 1) << Traccia();
+    EXPECT_EQ(transitori.Record(225), 1300);
+    EXPECT_EQ(transitori.Record(341), -1);
+    EXPECT_NE(schermo->DatoRComm(8).BackColor(), platform::Rgb(255, 0, 0));
+    // Yes: the exit's check passes, the values are saved, the screen closes.
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(transitori.Record(225), 1300);
+    EXPECT_EQ(Record(225).toInt(), 1300) << "saved into the working image";
+}
+
 TEST_F(UscitaLinea, No_ClassicWithoutThrottleSensorOrChangeover_OnlyTheColdStartWrittenBack)
 {
     Preparo("93", Famiglia::Classica, 9);

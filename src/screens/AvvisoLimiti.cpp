@@ -1,0 +1,52 @@
+#include "screens/AvvisoLimiti.h"
+
+#include "screens/installation/FiltroCaselle.h"
+#include "shell/MsgBox1.h"
+#include "shell/Testi.h"
+
+#include <QScopedValueRollback>
+
+namespace screens {
+
+namespace {
+
+const QString Sezione = QStringLiteral("SEGNALAZIONI");
+
+// A refusal on screen: the focus its box takes from a field may have that field checked and
+// refused again, which the box in front tells already.
+bool avvisoAperto = false;
+
+} // namespace
+
+void AvvisoRifiuto(const QString &testo)
+{
+    if (avvisoAperto)
+        return;
+    const QScopedValueRollback<bool> aperto(avvisoAperto, true);
+    shell::VisualizzoMessaggio(testo, shell::Tasti::OK | shell::Tasti::IconaInformazione,
+                               shell::LeggoTesto(Sezione, QStringLiteral("TITOLO_1")), 0);
+}
+
+void AvvisoFuoriLimitiCella(const QString &valore, const QString &minimo, const QString &massimo)
+{
+    AvvisoRifiuto(shell::LeggoTesto(Sezione, QStringLiteral("FUORILIMITI_CELLA"))
+                      .arg(valore.trimmed(), minimo.trimmed(), massimo.trimmed()));
+}
+
+QString TestoFuoriLimitiCampo(const QString &campo, const QString &valore, const QString &minimo,
+                              const QString &massimo)
+{
+    if (!TestoNumerico(valore))
+        return shell::LeggoTesto(Sezione, QStringLiteral("FUORILIMITI_VUOTO"))
+            .arg(campo.trimmed(), minimo.trimmed(), massimo.trimmed());
+    return shell::LeggoTesto(Sezione, QStringLiteral("FUORILIMITI_CAMPO"))
+        .arg(campo.trimmed(), valore.trimmed(), minimo.trimmed(), massimo.trimmed());
+}
+
+void AvvisoFuoriLimitiCampo(const QString &campo, const QString &valore, const QString &minimo,
+                            const QString &massimo)
+{
+    AvvisoRifiuto(TestoFuoriLimitiCampo(campo, valore, minimo, massimo));
+}
+
+} // namespace screens

@@ -1,0 +1,24 @@
+#pragma once
+// The refusal of a typed value that lies outside its limits, told in the installer's words:
+// the value typed, what it is (a named field, or the cell being edited) and the range it may
+// take, both ends included. The value is refused, never moved to the limit it crossed.
+#include <QString>
+
+namespace screens {
+
+// A cell of a grid: "<valore> is outside the limits of this cell: type a value from <minimo>
+// to <massimo>."
+void AvvisoFuoriLimitiCella(const QString &valore, const QString &minimo, const QString &massimo);
+
+// A named field: "<campo>: <valore> is outside the allowed range, from <minimo> to <massimo>."
+// An empty or non-numeric valore is told as a missing number.
+QString TestoFuoriLimitiCampo(const QString &campo, const QString &valore, const QString &minimo,
+                              const QString &massimo);
+void AvvisoFuoriLimitiCampo(const QString &campo, const QString &valore, const QString &minimo,
+                            const QString &massimo);
+
+// A refusal's text in the information box ([SEGNALAZIONI] "TITOLO_1"); nothing while another
+// refusal is on screen.
+void AvvisoRifiuto(const QString &testo);
+
+} // namespace screens
