@@ -13,6 +13,7 @@
 #include "screens/automapping/MappaLight.h"
 #include "files/SalvaORB.h"
 #include "ecu/FileLavoro.h"
+#include "ecu/light/DatiLight.h"
 #include "ecu/light/StatoLight.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Testi.h"
@@ -222,7 +223,13 @@ TEST(GuidataSimulata, FromTheStartCalibrationToTheEndScreen_ByKeys_TheEcuEndsEqu
     ASSERT_TRUE(b.Avanzo(5000, [&] { return lambda->isEnabled() && kline::stato().PossoInviare; })) << Traccia(b);
     EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.1"));
     EXPECT_TRUE(lambda->IniTarLambda.isVisible());
+    // Page Up before the learning asks whether to go on without it; No keeps the step.
+    const QString senzaApprendimento = Testo("T_Lambda", "SEGNALAZIONE.2");
+    b.risposta = [&](const QString &testo) { return testo == senzaApprendimento ? shell::Risposta::No : shell::Risposta::Si; };
     b.Tasto(Qt::Key_PageUp);
+    b.risposta = {};
+    ASSERT_FALSE(b.domande.isEmpty());
+    EXPECT_EQ(b.domande.last(), senzaApprendimento);
     EXPECT_EQ(b.NomeFronte(), QStringLiteral("T_Lambda"));
     EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.2"));
     b.inizioLambda = b.Secondi();
@@ -273,19 +280,30 @@ TEST(GuidataSimulata, FromTheStartCalibrationToTheEndScreen_ByKeys_TheEcuEndsEqu
         b.Premo(light->TastoStart);
         return b.Avanzo(60000, [&] { return corsa.FaseLight == dopo; });
     };
+    // The car drives on to the next stop (the fuel as the switch left it); the screen shows it
+    // before the installer acts.
+    const auto prossima = [&b]() -> bool {
+        b.ecu.light().strada.Prossima();
+        const ecusim::TappaStrada &tappa = b.ecu.light().strada.tappe[std::size_t(b.ecu.light().strada.tappa)];
+        return b.Avanzo(5000, [&] {
+            return ecu::NumeroLight(ecu::GrandezzaLight::Giri) == tappa.giri
+                   && ecu::NumeroLight(ecu::GrandezzaLight::MAP) == tappa.map
+                   && ecu::NumeroLight(ecu::GrandezzaLight::StatoCarburante) == b.ecu.light().strada.carburante;
+        });
+    };
     ASSERT_TRUE(punto(1, 5)) << corsa.FaseLight << Traccia(b);
-    b.ecu.light().strada.Prossima();
+    ASSERT_TRUE(prossima()) << Traccia(b);
     ASSERT_TRUE(punto(5, 8)) << corsa.FaseLight << Traccia(b);
-    b.ecu.light().strada.Prossima();
+    ASSERT_TRUE(prossima()) << Traccia(b);
     ASSERT_TRUE(punto(8, 90)) << corsa.FaseLight << Traccia(b);
     ASSERT_TRUE(b.Avanzo(20000, [&] { return corsa.FaseLight == 100; })) << corsa.FaseLight << Traccia(b);
     // The installer moves the changeover switch to gas (ecusim's "light switch 1").
     b.Commutatore(1);
-    b.ecu.light().strada.Prossima();
+    ASSERT_TRUE(prossima()) << Traccia(b);
     ASSERT_TRUE(punto(100, 110)) << corsa.FaseLight << Traccia(b);
-    b.ecu.light().strada.Prossima();
+    ASSERT_TRUE(prossima()) << Traccia(b);
     ASSERT_TRUE(punto(110, 120)) << corsa.FaseLight << Traccia(b);
-    b.ecu.light().strada.Prossima();
+    ASSERT_TRUE(prossima()) << Traccia(b);
     ASSERT_TRUE(punto(120, 0)) << corsa.FaseLight << Traccia(b);
     ASSERT_TRUE(b.Avanzo(20000, [&] { return light->AvantiTar.isEnabled(); })) << Traccia(b);
     b.ecu.light().strada.attiva = false;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace datifornitiimpiantotest {
+
 namespace {
 
 // The coefficient columns in the order of the installation's injector fields 0..21.
@@ -93,3 +95,5 @@ TEST(TestiFornitiImpianto, RpmSignalList_EachValueReadsAsTheRpmScreensOption_InB
 }
 
 } // namespace
+
+} // namespace datifornitiimpiantotest
