@@ -109,65 +109,75 @@ void UgualeAiFile(BancoGuidato &b)
     EXPECT_EQ(diversi, 0) << "map lines differing";
 }
 
-TEST(GuidataSimulata, FromTheStartCalibrationToTheEndScreen_ByKeys_TheEcuEndsEqualToTheWorkingFiles)
+// The run as the installer makes it, one step a member: each is done by the keys on the screen
+// in front and ends with the next step's screen in front.
+class PercorsoGuidato : public ::testing::Test
 {
-    BancoGuidato b;
-    // The programming group, then its guided installation.
-    b.Tasto(Qt::Key_F1);
-    ASSERT_TRUE(b.Avanzo(5000, [] { return kline::stato().Collegato && kline::stato().IdentificazioneRicevuta; }))
-        << Traccia(b);
-    b.Tasto(Qt::Key_F2, Qt::ShiftModifier);
-    ASSERT_EQ(b.NomeFronte(), QStringLiteral("InizioTunnel")) << Traccia(b);
-    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("step 1 of 10"))) << b.Titolo().toStdString();
-    ASSERT_TRUE(b.Avanzo(3000, [] { return kline::stato().PossoInviare; }));
-
-    // Step 1: LPG (the option that has the focus), then Send by Page Up.
-    auto *inizio = programming::InizioTunnelAperta();
-    ASSERT_NE(inizio, nullptr);
-    EXPECT_EQ(inizio->StatiMacchina(0).Caption(), QStringLiteral("Off or running at idle"));
-    ASSERT_EQ(QApplication::focusWidget(), &inizio->GPLMetano(0)) << Traccia(b);
-    b.Tasto(Qt::Key_Space);
-    ASSERT_TRUE(inizio->GPLMetano(0).Value());
-    b.Tasto(Qt::Key_PageUp);
-    ASSERT_TRUE(b.Avanzo(600000, [&b] { return b.NomeFronte() == QStringLiteral("T_Impianto"); })) << Traccia(b);
-    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 2 OF 10"))) << b.Titolo().toStdString();
-
-    // Step 2, the installation: locked while the engine is off, with what to do to unlock.
-    auto *impianto = dynamic_cast<screens::T_Impianto *>(b.Fronte());
-    ASSERT_NE(impianto, nullptr);
-    const QString blocco = Testo("T_Impianto", "SEGNALAZIONE.9");
-    b.ecu.live().statoCentralina[0] = 0;
-    ASSERT_TRUE(b.Avanzo(3000, [&] { return impianto->Segnalazione.Caption() == blocco; })) << Traccia(b);
-    EXPECT_FALSE(impianto->TurboAsp.isEnabled());
-    b.Tasto(Qt::Key_PageUp);
-    EXPECT_EQ(b.NomeFronte(), QStringLiteral("T_Impianto"));
-    EXPECT_EQ(impianto->Segnalazione.Caption(), blocco);
-    b.ecu.live().statoCentralina[0] = 1;
-    ASSERT_TRUE(b.Avanzo(3000, [&] { return impianto->TurboAsp.isEnabled(); })) << Traccia(b);
-    EXPECT_TRUE(impianto->ListaGiri.isEnabled());
-    EXPECT_EQ(impianto->LTarImpianto(13).isEnabled(), impianto->ListaGiri.isEnabled());
-
-    // Each refused Next names the empty field and puts the keys on it: the installer answers
-    // with the arrows (the list's n-th item), the displacement with its digits.
-    struct Campo
+protected:
+    void Avvio()
     {
-        QWidget *campo;
-        int voce;             // items down from none; -1 the displacement
-    };
-    const Campo campi[] = {{&impianto->TurboAsp, 1},        {&impianto->VarodexSemi, 1}, {&impianto->NCilindri, 2},
-                           {&impianto->Cilindrata, -1},     {&impianto->ListaIniettori, 1},
-                           {&impianto->ListaGiri, 2},       {&impianto->SegnaleTPS, 2},
-                           {&impianto->SegnaleLambda1, 2},  {&impianto->SegnaleLambda2, 1}};
-    for (const Campo &c : campi) {
+        // The programming group, then its guided installation.
+        b.Tasto(Qt::Key_F1);
+        ASSERT_TRUE(b.Avanzo(5000, [] { return kline::stato().Collegato && kline::stato().IdentificazioneRicevuta; }))
+            << Traccia(b);
+        b.Tasto(Qt::Key_F2, Qt::ShiftModifier);
+        ASSERT_EQ(b.NomeFronte(), QStringLiteral("InizioTunnel")) << Traccia(b);
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("step 1 of 10"))) << b.Titolo().toStdString();
+        ASSERT_TRUE(b.Avanzo(3000, [] { return kline::stato().PossoInviare; }));
+    }
+
+    void Partenza()
+    {
+        // Step 1: LPG (the option that has the focus), then Send by Page Up.
+        auto *inizio = programming::InizioTunnelAperta();
+        ASSERT_NE(inizio, nullptr);
+        EXPECT_EQ(inizio->StatiMacchina(0).Caption(), QStringLiteral("Off or running at idle"));
+        ASSERT_EQ(QApplication::focusWidget(), &inizio->GPLMetano(0)) << Traccia(b);
+        b.Tasto(Qt::Key_Space);
+        ASSERT_TRUE(inizio->GPLMetano(0).Value());
         b.Tasto(Qt::Key_PageUp);
-        ASSERT_EQ(QApplication::focusWidget(), c.campo) << impianto->Segnalazione.Caption().toStdString();
-        EXPECT_FALSE(impianto->Segnalazione.Caption().isEmpty());
-        if (c.voce < 0) {
-            b.Scrivo(QStringLiteral("1598"));
-            continue;
-        }
-        for (int i = 0; i < c.voce; ++i)
-            b.Tasto(Qt::Key_Down);
+        ASSERT_TRUE(b.Avanzo(600000, [this] { return b.NomeFronte() == QStringLiteral("T_Impianto"); })) << Traccia(b);
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 2 OF 10"))) << b.Titolo().toStdString();
+    }
+
+    void Impianto()
+    {
+        // Step 2, the installation: locked while the engine is off, with what to do to unlock.
+        auto *impianto = dynamic_cast<screens::T_Impianto *>(b.Fronte());
+        ASSERT_NE(impianto, nullptr);
+        const QString blocco = Testo("T_Impianto", "SEGNALAZIONE.9");
+        b.ecu.live().statoCentralina[0] = 0;
+        ASSERT_TRUE(b.Avanzo(3000, [&] { return impianto->Segnalazione.Caption() == blocco; })) << Traccia(b);
+        EXPECT_FALSE(impianto->TurboAsp.isEnabled());
+        b.Tasto(Qt::Key_PageUp);
+        EXPECT_EQ(b.NomeFronte(), QStringLiteral("T_Impianto"));
+        EXPECT_EQ(impianto->Segnalazione.Caption(), blocco);
+        b.ecu.live().statoCentralina[0] = 1;
+        ASSERT_TRUE(b.Avanzo(3000, [&] { return impianto->TurboAsp.isEnabled(); })) << Traccia(b);
+        EXPECT_TRUE(impianto->ListaGiri.isEnabled());
+        EXPECT_EQ(impianto->LTarImpianto(13).isEnabled(), impianto->ListaGiri.isEnabled());
+
+        // Each refused Next names the empty field and puts the keys on it: the installer answers
+        // with the arrows (the list's n-th item), the displacement with its digits.
+        struct Campo
+    {
+            QWidget *campo;
+            int voce;             // items down from none; -1 the displacement
+        };
+        const Campo campi[] = {{&impianto->TurboAsp, 1},        {&impianto->VarodexSemi, 1}, {&impianto->NCilindri, 2},
+                               {&impianto->Cilindrata, -1},     {&impianto->ListaIniettori, 1},
+                               {&impianto->ListaGiri, 2},       {&impianto->SegnaleTPS, 2},
+                               {&impianto->SegnaleLambda1, 2},  {&impianto->SegnaleLambda2, 1}};
+        for (const Campo &c : campi) {
+            b.Tasto(Qt::Key_PageUp);
+            ASSERT_EQ(QApplication::focusWidget(), c.campo) << impianto->Segnalazione.Caption().toStdString();
+            EXPECT_FALSE(impianto->Segnalazione.Caption().isEmpty());
+            if (c.voce < 0) {
+                b.Scrivo(QStringLiteral("1598"));
+                continue;
+            }
+            for (int i = 0; i < c.voce; ++i)
+                b.Tasto(Qt::Key_Down);
     }
     EXPECT_EQ(impianto->ListaGiri.currentText(), Testo("T_Giri", "ABILSENSGIRI.1"));
     // The MAP sensor from its list, reached by Tab: standard (no calibration step).
@@ -177,145 +187,185 @@ TEST(GuidataSimulata, FromTheStartCalibrationToTheEndScreen_ByKeys_TheEcuEndsEqu
     b.Tasto(Qt::Key_Down);
     EXPECT_EQ(impianto->ListaSensMAP.currentText(), Testo("T_Impianto", "MAP.1"));
     b.Tasto(Qt::Key_PageUp);
-    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("T_Giri"); }))
+    ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Giri"); }))
         << Traccia(b) << impianto->Segnalazione.Caption().toStdString();
     EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 3 OF 9"))) << b.Titolo().toStdString();
     const QByteArray c5 = b.impianto.impianto;
     EXPECT_EQ(std::uint8_t(c5[2]) & 0x31, 0x11) << "throttle sensor and lambda probe 1 fitted";
+    }
 
-    // Step 3, the RPM signal: its count once the screen allows it, the type confirmed.
-    auto *giri = dynamic_cast<screens::T_Giri *>(b.Fronte());
-    ASSERT_NE(giri, nullptr);
-    ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(0).isEnabled() && giri->TastoOKGiri(0).isVisible(); }))
-        << Traccia(b);
-    b.Premo(giri->TastoOKGiri(0));
-    ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(1).isEnabled() && giri->TastoOKGiri(1).isVisible(); }))
-        << Traccia(b);
-    b.Premo(giri->TastoOKGiri(1));
-    ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->TastoOKGiri(2).isEnabled() && giri->TastoOKGiri(2).isVisible(); }))
-        << Traccia(b);
-    b.Premo(giri->TastoOKGiri(2));
-    ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->AvantiTar.isEnabled(); })) << Traccia(b);
-    b.Tasto(Qt::Key_PageUp);
-    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("T_TPS"); })) << Traccia(b);
+    void Giri()
+    {
+        // Step 3, the RPM signal: its count once the screen allows it, the type confirmed.
+        auto *giri = dynamic_cast<screens::T_Giri *>(b.Fronte());
+        ASSERT_NE(giri, nullptr);
+        ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(0).isEnabled() && giri->TastoOKGiri(0).isVisible(); }))
+            << Traccia(b);
+        b.Premo(giri->TastoOKGiri(0));
+        ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(1).isEnabled() && giri->TastoOKGiri(1).isVisible(); }))
+            << Traccia(b);
+        b.Premo(giri->TastoOKGiri(1));
+        ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->TastoOKGiri(2).isEnabled() && giri->TastoOKGiri(2).isVisible(); }))
+            << Traccia(b);
+        b.Premo(giri->TastoOKGiri(2));
+        ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->AvantiTar.isEnabled(); })) << Traccia(b);
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_TPS"); })) << Traccia(b);
+    }
 
-    // Step 4, the throttle sensor: its learning starts by itself once the sensor is written;
-    // the installer idles 16 s and presses the pedal fully three times (ecusim's "throttle
-    // learn").
-    auto *tps = dynamic_cast<screens::T_TPS *>(b.Fronte());
-    ASSERT_NE(tps, nullptr);
-    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 4 OF 9"))) << b.Titolo().toStdString();
-    b.inizioTPS = b.Secondi();
-    ASSERT_TRUE(b.Avanzo(5000, [] { return ecu::stato().StatoTaratura == ecu::Taratura::TPS; })) << Traccia(b);
-    const QString completa = Testo("SEGNALAZIONI", "SEGNALAZIONE_33");
-    ASSERT_TRUE(b.Avanzo(60000, [&] { return tps->Msg_TPS.Caption() == completa; }))
-        << Traccia(b) << tps->Msg_TPS.Caption().toStdString();
-    b.inizioTPS.reset();
-    EXPECT_EQ(tps->DatiTarTPS(2).Caption(), QStringLiteral("100"));
-    EXPECT_EQ(tps->DatiTarTPS(3).Caption(), QStringLiteral("900"));
-    b.Tasto(Qt::Key_PageUp);
-    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("T_Lambda"); })) << Traccia(b);
+    void Farfalla()
+    {
+        // Step 4, the throttle sensor: its learning starts by itself once the sensor is written;
+        // the installer idles 16 s and presses the pedal fully three times (ecusim's "throttle
+        // learn").
+        auto *tps = dynamic_cast<screens::T_TPS *>(b.Fronte());
+        ASSERT_NE(tps, nullptr);
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 4 OF 9"))) << b.Titolo().toStdString();
+        b.inizioTPS = b.Secondi();
+        ASSERT_TRUE(b.Avanzo(5000, [] { return ecu::stato().StatoTaratura == ecu::Taratura::TPS; })) << Traccia(b);
+        const QString completa = Testo("SEGNALAZIONI", "SEGNALAZIONE_33");
+        ASSERT_TRUE(b.Avanzo(60000, [&] { return tps->Msg_TPS.Caption() == completa; }))
+            << Traccia(b) << tps->Msg_TPS.Caption().toStdString();
+        b.inizioTPS.reset();
+        EXPECT_EQ(tps->DatiTarTPS(2).Caption(), QStringLiteral("100"));
+        EXPECT_EQ(tps->DatiTarTPS(3).Caption(), QStringLiteral("900"));
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Lambda"); })) << Traccia(b);
+    }
 
-    // Step 5, the lambda probe: the step's own instruction, Next refused before the learning;
-    // then the threshold learning on ecusim's "lambda run" and Next.
-    auto *lambda = dynamic_cast<screens::T_Lambda *>(b.Fronte());
-    ASSERT_NE(lambda, nullptr);
-    ASSERT_TRUE(b.Avanzo(5000, [&] { return lambda->isEnabled() && kline::stato().PossoInviare; })) << Traccia(b);
-    EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.1"));
-    EXPECT_TRUE(lambda->IniTarLambda.isVisible());
-    // Page Up before the learning asks whether to go on without it; No keeps the step.
-    const QString senzaApprendimento = Testo("T_Lambda", "SEGNALAZIONE.2");
-    b.risposta = [&](const QString &testo) { return testo == senzaApprendimento ? shell::Risposta::No : shell::Risposta::Si; };
-    b.Tasto(Qt::Key_PageUp);
-    b.risposta = {};
-    ASSERT_FALSE(b.domande.isEmpty());
-    EXPECT_EQ(b.domande.last(), senzaApprendimento);
-    EXPECT_EQ(b.NomeFronte(), QStringLiteral("T_Lambda"));
-    EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.2"));
-    b.inizioLambda = b.Secondi();
-    ASSERT_TRUE(b.Avanzo(5000, [] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia(b);
-    b.Premo(lambda->IniTarLambda);
-    ASSERT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Lambda1) << lambda->Msg_Lambda.Caption().toStdString();
-    ASSERT_TRUE(b.Avanzo(10000, [&] { return lambda->DatiTarLambda(0).Caption() == QStringLiteral("3000"); }));
-    b.Premo(lambda->AvantiLambda);
-    const QString appresa = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
-    ASSERT_TRUE(b.Avanzo(60000, [&] { return lambda->Msg_Lambda.Caption() == appresa; })) << Traccia(b);
-    b.inizioLambda.reset();
-    const qsizetype primaLambda = b.ecu.richieste.size();
-    b.Tasto(Qt::Key_PageUp);
-    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
-    EXPECT_EQ(b.ecu.richieste.mid(primaLambda).count(QByteArray("\x3B\xBA", 2)), 0);
-    int scritteLambda = 0;
-    for (const QByteArray &r : b.ecu.richieste.mid(primaLambda))
-        scritteLambda += r.startsWith(QByteArray("\x3B\xBA", 2)) ? 1 : 0;
-    EXPECT_EQ(scritteLambda, 2) << "both probes written once";
+    void Lambda()
+    {
+        // Step 5, the lambda probe: the step's own instruction, Next refused before the learning;
+        // then the threshold learning on ecusim's "lambda run" and Next.
+        auto *lambda = dynamic_cast<screens::T_Lambda *>(b.Fronte());
+        ASSERT_NE(lambda, nullptr);
+        ASSERT_TRUE(b.Avanzo(5000, [&] { return lambda->isEnabled() && kline::stato().PossoInviare; })) << Traccia(b);
+        EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.1"));
+        EXPECT_TRUE(lambda->IniTarLambda.isVisible());
+        // Page Up before the learning asks whether to go on without it; No keeps the step.
+        const QString senzaApprendimento = Testo("T_Lambda", "SEGNALAZIONE.2");
+        b.risposta = [&](const QString &testo) { return testo == senzaApprendimento ? shell::Risposta::No : shell::Risposta::Si; };
+        b.Tasto(Qt::Key_PageUp);
+        b.risposta = {};
+        ASSERT_FALSE(b.domande.isEmpty());
+        EXPECT_EQ(b.domande.last(), senzaApprendimento);
+        EXPECT_EQ(b.NomeFronte(), QStringLiteral("T_Lambda"));
+        EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.2"));
+        b.inizioLambda = b.Secondi();
+        ASSERT_TRUE(b.Avanzo(5000, [] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia(b);
+        b.Premo(lambda->IniTarLambda);
+        ASSERT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Lambda1) << lambda->Msg_Lambda.Caption().toStdString();
+        ASSERT_TRUE(b.Avanzo(10000, [&] { return lambda->DatiTarLambda(0).Caption() == QStringLiteral("3000"); }));
+        b.Premo(lambda->AvantiLambda);
+        const QString appresa = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
+        ASSERT_TRUE(b.Avanzo(60000, [&] { return lambda->Msg_Lambda.Caption() == appresa; })) << Traccia(b);
+        b.inizioLambda.reset();
+        const qsizetype primaLambda = b.ecu.richieste.size();
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
+        EXPECT_EQ(b.ecu.richieste.mid(primaLambda).count(QByteArray("\x3B\xBA", 2)), 0);
+        int scritteLambda = 0;
+        for (const QByteArray &r : b.ecu.richieste.mid(primaLambda))
+            scritteLambda += r.startsWith(QByteArray("\x3B\xBA", 2)) ? 1 : 0;
+        EXPECT_EQ(scritteLambda, 2) << "both probes written once";
+    }
 
-    // Step 6, the save: the engine off, the set named, saved into the archive and written back.
-    Salvo(b, QStringLiteral("PRIMA"), "STEP 6 OF 9");
-    b.Tasto(Qt::Key_PageUp);
-    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("MappaLight"); })) << Traccia(b);
+    void PrimoSalvataggio()
+    {
+        // Step 6, the save: the engine off, the set named, saved into the archive and written back.
+        Salvo(b, QStringLiteral("PRIMA"), "STEP 6 OF 9");
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("MappaLight"); })) << Traccia(b);
+    }
 
-    // Step 7, the on-road auto-mapping: its live data, a START at each stop of the road, the
-    // car to gas after the accelerated point, and Next once the run has ended.
-    auto *light = dynamic_cast<screens::MappaLight *>(b.Fronte());
-    ASSERT_NE(light, nullptr);
-    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 7 OF 9"))) << b.Titolo().toStdString();
-    b.ecu.live().statoCentralina[0] = 2;
-    b.ecu.light().strada.Avvio();
-    ASSERT_TRUE(b.Avanzo(5000, [&] { return light->TastoStart.isEnabled() && !light->DatoDC(0).Caption().isEmpty(); }))
-        << Traccia(b) << " start " << light->TastoStart.isEnabled() << " rpm " << light->DatoDC(0).Caption().toStdString()
-        << " box " << light->BoxNoMappa.isVisible() << " " << light->Segnalazione.Caption().toStdString() << " / "
-        << light->Segnalazione1.Caption().toStdString() << " / " << light->Segnalazione2.Caption().toStdString();
-    EXPECT_EQ(light->DatoDC(0).Caption().trimmed(), QStringLiteral("800"));
-    EXPECT_FALSE(light->AvantiTar.isEnabled());
-    const ecu::StatoLight &corsa = ecu::statoLight();
-    // START of the point the run waits for, once the error shown is settled on gas.
-    const auto punto = [&](int attesa, int dopo) {
-        const bool fatto = b.Avanzo(60000, [&] {
-            return corsa.FaseLight == attesa && light->TastoStart.isEnabled()
-                   && (attesa < 100 || std::abs(light->DatoDC(7).Caption().toDouble()) <= 5);
-        });
-        if (!fatto)
-            return false;
-        b.Premo(light->TastoStart);
-        return b.Avanzo(60000, [&] { return corsa.FaseLight == dopo; });
-    };
-    // The car drives on to the next stop (the fuel as the switch left it); the screen shows it
-    // before the installer acts.
-    const auto prossima = [&b]() -> bool {
-        b.ecu.light().strada.Prossima();
-        const ecusim::TappaStrada &tappa = b.ecu.light().strada.tappe[std::size_t(b.ecu.light().strada.tappa)];
-        return b.Avanzo(5000, [&] {
-            return ecu::NumeroLight(ecu::GrandezzaLight::Giri) == tappa.giri
-                   && ecu::NumeroLight(ecu::GrandezzaLight::MAP) == tappa.map
-                   && ecu::NumeroLight(ecu::GrandezzaLight::StatoCarburante) == b.ecu.light().strada.carburante;
-        });
-    };
-    ASSERT_TRUE(punto(1, 5)) << corsa.FaseLight << Traccia(b);
-    ASSERT_TRUE(prossima()) << Traccia(b);
-    ASSERT_TRUE(punto(5, 8)) << corsa.FaseLight << Traccia(b);
-    ASSERT_TRUE(prossima()) << Traccia(b);
-    ASSERT_TRUE(punto(8, 90)) << corsa.FaseLight << Traccia(b);
-    ASSERT_TRUE(b.Avanzo(20000, [&] { return corsa.FaseLight == 100; })) << corsa.FaseLight << Traccia(b);
-    // The installer moves the changeover switch to gas (ecusim's "light switch 1").
-    b.Commutatore(1);
-    ASSERT_TRUE(prossima()) << Traccia(b);
-    ASSERT_TRUE(punto(100, 110)) << corsa.FaseLight << Traccia(b);
-    ASSERT_TRUE(prossima()) << Traccia(b);
-    ASSERT_TRUE(punto(110, 120)) << corsa.FaseLight << Traccia(b);
-    ASSERT_TRUE(prossima()) << Traccia(b);
-    ASSERT_TRUE(punto(120, 0)) << corsa.FaseLight << Traccia(b);
-    ASSERT_TRUE(b.Avanzo(20000, [&] { return light->AvantiTar.isEnabled(); })) << Traccia(b);
-    b.ecu.light().strada.attiva = false;
-    b.ecu.live().statoCentralina[0] = 1;
-    b.Tasto(Qt::Key_PageUp);
-    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
+    void MappaturaStrada()
+    {
+        // Step 7, the on-road auto-mapping: its live data, a START at each stop of the road, the
+        // car to gas after the accelerated point, and Next once the run has ended.
+        auto *light = dynamic_cast<screens::MappaLight *>(b.Fronte());
+        ASSERT_NE(light, nullptr);
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 7 OF 9"))) << b.Titolo().toStdString();
+        b.ecu.live().statoCentralina[0] = 2;
+        b.ecu.light().strada.Avvio();
+        ASSERT_TRUE(b.Avanzo(5000, [&] { return light->TastoStart.isEnabled() && !light->DatoDC(0).Caption().isEmpty(); }))
+            << Traccia(b) << " start " << light->TastoStart.isEnabled() << " rpm " << light->DatoDC(0).Caption().toStdString()
+            << " box " << light->BoxNoMappa.isVisible() << " " << light->Segnalazione.Caption().toStdString() << " / "
+            << light->Segnalazione1.Caption().toStdString() << " / " << light->Segnalazione2.Caption().toStdString();
+        EXPECT_EQ(light->DatoDC(0).Caption().trimmed(), QStringLiteral("800"));
+        EXPECT_FALSE(light->AvantiTar.isEnabled());
+        const ecu::StatoLight &corsa = ecu::statoLight();
+        // START of the point the run waits for, once the error shown is settled on gas.
+        const auto punto = [&](int attesa, int dopo) {
+            const bool fatto = b.Avanzo(60000, [&] {
+                return corsa.FaseLight == attesa && light->TastoStart.isEnabled()
+                       && (attesa < 100 || std::abs(light->DatoDC(7).Caption().toDouble()) <= 5);
+            });
+            if (!fatto)
+                return false;
+            b.Premo(light->TastoStart);
+            return b.Avanzo(60000, [&] { return corsa.FaseLight == dopo; });
+        };
+        // The car drives on to the next stop (the fuel as the switch left it); the screen shows it
+        // before the installer acts.
+        const auto prossima = [this]() -> bool {
+            b.ecu.light().strada.Prossima();
+            const ecusim::TappaStrada &tappa = b.ecu.light().strada.tappe[std::size_t(b.ecu.light().strada.tappa)];
+            return b.Avanzo(5000, [&] {
+                return ecu::NumeroLight(ecu::GrandezzaLight::Giri) == tappa.giri
+                       && ecu::NumeroLight(ecu::GrandezzaLight::MAP) == tappa.map
+                       && ecu::NumeroLight(ecu::GrandezzaLight::StatoCarburante) == b.ecu.light().strada.carburante;
+            });
+        };
+        ASSERT_TRUE(punto(1, 5)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(prossima()) << Traccia(b);
+        ASSERT_TRUE(punto(5, 8)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(prossima()) << Traccia(b);
+        ASSERT_TRUE(punto(8, 90)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(b.Avanzo(20000, [&] { return corsa.FaseLight == 100; })) << corsa.FaseLight << Traccia(b);
+        // The installer moves the changeover switch to gas (ecusim's "light switch 1").
+        b.Commutatore(1);
+        ASSERT_TRUE(prossima()) << Traccia(b);
+        ASSERT_TRUE(punto(100, 110)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(prossima()) << Traccia(b);
+        ASSERT_TRUE(punto(110, 120)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(prossima()) << Traccia(b);
+        ASSERT_TRUE(punto(120, 0)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(b.Avanzo(20000, [&] { return light->AvantiTar.isEnabled(); })) << Traccia(b);
+        b.ecu.light().strada.attiva = false;
+        b.ecu.live().statoCentralina[0] = 1;
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
+    }
 
-    // Step 8, the save of the mapped calibration; step 9, the end.
-    Salvo(b, QStringLiteral("FINALE"), "STEP 8 OF 9");
-    b.Tasto(Qt::Key_PageUp);
-    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("FineTunnel"); })) << Traccia(b);
-    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("step 9 of 9"))) << b.Titolo().toStdString();
+    void SalvataggioFinale()
+    {
+        // Step 8, the save of the mapped calibration; step 9, the end.
+        Salvo(b, QStringLiteral("FINALE"), "STEP 8 OF 9");
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("FineTunnel"); })) << Traccia(b);
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("step 9 of 9"))) << b.Titolo().toStdString();
+    }
+
+    // The steps before the one at that position (0 the start calibration): the programming
+    // group opened and the steps done up to it.
+    void FinoAlPasso(int posizione)
+    {
+        using Passo = void (PercorsoGuidato::*)();
+        static constexpr Passo passi[] = {&PercorsoGuidato::Partenza, &PercorsoGuidato::Impianto,
+                                          &PercorsoGuidato::Giri, &PercorsoGuidato::Farfalla,
+                                          &PercorsoGuidato::Lambda, &PercorsoGuidato::PrimoSalvataggio,
+                                          &PercorsoGuidato::MappaturaStrada, &PercorsoGuidato::SalvataggioFinale};
+        ASSERT_NO_FATAL_FAILURE(Avvio());
+        for (int i = 0; i < posizione; ++i)
+            ASSERT_NO_FATAL_FAILURE((this->*passi[i])());
+    }
+
+    BancoGuidato b;
+};
+
+TEST_F(PercorsoGuidato, FromTheStartCalibrationToTheEndScreen_ByKeys_TheEcuEndsEqualToTheWorkingFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(FinoAlPasso(8));
 
     // The ECU holds what the working files hold: every parameter record and the map memory.
     UgualeAiFile(b);
