@@ -375,4 +375,44 @@ TEST_F(PercorsoGuidato, FromTheStartCalibrationToTheEndScreen_ByKeys_TheEcuEndsE
     EXPECT_NE(shell::MenuCaricato(), nullptr);
 }
 
+// Quitting the guided installation at a step (Esc, or the Exit button, then Yes) brings the
+// menu back working: its options open their screens again.
+struct Uscita
+{
+    int posizione;          // the step quit (0 the start calibration)
+    const char *schermo;
+    bool tastoEsci;         // by the Exit button, else by Esc
+};
+
+class UscitaGuidata : public PercorsoGuidato, public ::testing::WithParamInterface<Uscita>
+{
+};
+
+TEST_P(UscitaGuidata, QuittingTheStep_LeavesTheMenuWorking)
+{
+    const Uscita &u = GetParam();
+    ASSERT_NO_FATAL_FAILURE(FinoAlPasso(u.posizione));
+    ASSERT_EQ(b.NomeFronte(), QLatin1String(u.schermo)) << Traccia(b);
+    b.domande.clear();
+    if (u.tastoEsci)
+        b.Premo(dynamic_cast<screens::MappaLight *>(b.Fronte())->EsciTar);
+    else
+        b.Tasto(Qt::Key_Escape);
+    ASSERT_TRUE(b.Avanzo(20000, [] { return !shell::stato().ProceduraGuidataAttiva && shell::MenuCaricato(); }))
+        << Traccia(b);
+    EXPECT_FALSE(b.domande.isEmpty()) << "the quitting is asked";
+    EXPECT_EQ(b.NomeFronte(), QString());
+    // The menu's options work: the programming group's guided installation opens again.
+    b.Tasto(Qt::Key_F1);
+    b.Tasto(Qt::Key_F2, Qt::ShiftModifier);
+    ASSERT_TRUE(b.Avanzo(5000, [this] { return b.NomeFronte() == QStringLiteral("InizioTunnel"); })) << Traccia(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(OgniPasso, UscitaGuidata,
+                         ::testing::Values(Uscita{0, "InizioTunnel", false}, Uscita{1, "T_Impianto", false},
+                                           Uscita{2, "T_Giri", false}, Uscita{3, "T_TPS", false},
+                                           Uscita{4, "T_Lambda", false}, Uscita{5, "SalvaORB", false},
+                                           Uscita{6, "MappaLight", true}, Uscita{6, "MappaLight", false},
+                                           Uscita{7, "SalvaORB", false}));
+
 } // namespace
