@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMap>
 #include <QDebug>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,23 @@ std::string Traccia(const BancoGuidato &b)
         .arg(kline::stato().CodiceRichiesta)
         .arg(r.join(QStringLiteral(" | ")), b.domande.join(QStringLiteral(" / ")))
         .toStdString();
+}
+
+// The Alt letters that more than one shown button of the screen carries ("" for none).
+QString LettereDoppie(const QWidget &schermo)
+{
+    QMap<QChar, int> conto;
+    for (const QAbstractButton *tasto : schermo.findChildren<QAbstractButton *>()) {
+        const QString testo = tasto->text();
+        const qsizetype e = testo.indexOf(u'&');
+        if (tasto->isVisibleTo(&schermo) && e >= 0 && e + 1 < testo.size())
+            ++conto[testo[e + 1].toUpper()];
+    }
+    QString doppie;
+    for (auto it = conto.cbegin(); it != conto.cend(); ++it)
+        if (it.value() > 1)
+            doppie += it.key();
+    return doppie;
 }
 
 // The guided save step: the engine off (the save needs it), brand, model, ECU and a file
@@ -135,6 +153,13 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), &inizio->GPLMetano(0)) << Traccia(b);
         b.Tasto(Qt::Key_Space);
         ASSERT_TRUE(inizio->GPLMetano(0).Value());
+        // Advanced, then OK: the keys go on to the choice, the standard software kept.
+        b.Premo(inizio->Avanzate);
+        ASSERT_TRUE(inizio->TastoOK.isVisible());
+        b.Premo(inizio->TastoOK);
+        EXPECT_FALSE(inizio->TastoOK.isVisible());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(inizio->isAncestorOf(QApplication::focusWidget()));
         b.Tasto(Qt::Key_PageUp);
         ASSERT_TRUE(b.Avanzo(600000, [this] { return b.NomeFronte() == QStringLiteral("T_Impianto"); })) << Traccia(b);
         EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 2 OF 10"))) << b.Titolo().toStdString();
@@ -160,7 +185,7 @@ protected:
         // Each refused Next names the empty field and puts the keys on it: the installer answers
         // with the arrows (the list's n-th item), the displacement with its digits.
         struct Campo
-    {
+        {
             QWidget *campo;
             int voce;             // items down from none; -1 the displacement
         };
@@ -178,20 +203,21 @@ protected:
             }
             for (int i = 0; i < c.voce; ++i)
                 b.Tasto(Qt::Key_Down);
-    }
-    EXPECT_EQ(impianto->ListaGiri.currentText(), Testo("T_Giri", "ABILSENSGIRI.1"));
-    // The MAP sensor from its list, reached by Tab: standard (no calibration step).
-    for (int i = 0; i < 40 && QApplication::focusWidget() != &impianto->ListaSensMAP; ++i)
-        b.Tasto(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), &impianto->ListaSensMAP);
-    b.Tasto(Qt::Key_Down);
-    EXPECT_EQ(impianto->ListaSensMAP.currentText(), Testo("T_Impianto", "MAP.1"));
-    b.Tasto(Qt::Key_PageUp);
-    ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Giri"); }))
-        << Traccia(b) << impianto->Segnalazione.Caption().toStdString();
-    EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 3 OF 9"))) << b.Titolo().toStdString();
-    const QByteArray c5 = b.impianto.impianto;
-    EXPECT_EQ(std::uint8_t(c5[2]) & 0x31, 0x11) << "throttle sensor and lambda probe 1 fitted";
+        }
+        EXPECT_EQ(impianto->ListaGiri.currentText(), Testo("T_Giri", "ABILSENSGIRI.1"));
+        // The MAP sensor from its list, reached by Tab: standard (no calibration step).
+        for (int i = 0; i < 40 && QApplication::focusWidget() != &impianto->ListaSensMAP; ++i)
+            b.Tasto(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), &impianto->ListaSensMAP);
+        b.Tasto(Qt::Key_Down);
+        EXPECT_EQ(impianto->ListaSensMAP.currentText(), Testo("T_Impianto", "MAP.1"));
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Giri"); }))
+            << Traccia(b) << impianto->Segnalazione.Caption().toStdString();
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 3 OF 9"))) << b.Titolo().toStdString();
+        const QByteArray c5 = b.impianto.impianto;
+        EXPECT_EQ(std::uint8_t(c5[2]) & 0x31, 0x11) << "throttle sensor and lambda probe 1 fitted";
+        EXPECT_EQ(std::uint8_t(c5[1]), 1) << "the RPM signal chosen by its text: value 1, RPM signal or phonic wheel";
     }
 
     void Giri()
@@ -256,6 +282,8 @@ protected:
         b.Premo(lambda->IniTarLambda);
         ASSERT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Lambda1) << lambda->Msg_Lambda.Caption().toStdString();
         ASSERT_TRUE(b.Avanzo(10000, [&] { return lambda->DatiTarLambda(0).Caption() == QStringLiteral("3000"); }));
+        // Each button shown has an Alt letter of its own (Continue is not the Exit's Alt+X).
+        EXPECT_EQ(LettereDoppie(*lambda), QString());
         b.Premo(lambda->AvantiLambda);
         const QString appresa = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
         ASSERT_TRUE(b.Avanzo(60000, [&] { return lambda->Msg_Lambda.Caption() == appresa; })) << Traccia(b);
