@@ -56,7 +56,9 @@ public:
     // The leaving sequence of Esci (also after AVANTI and INDIETRO); false when the screen
     // stays with nothing sent.
     bool Uscita();
-    // The guided buttons: AVANTI and INDIETRO move to the other fitted probe first.
+    // The guided buttons: AVANTI and INDIETRO move to the other fitted probe first; AVANTI
+    // leaves a probe the installation fits and the settings enable only after its threshold
+    // learning.
     void ClicAvantiTar();
     void ClicIndietroTar();
 
@@ -131,6 +133,9 @@ private:
     // The outcome of the probes' writes, and the leaving that follows it.
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
+    // The probes whose threshold learning was completed on this visit: the guided AVANTI
+    // leaves an enabled probe only once it has been learned.
+    std::array<bool, ecu::NumeroSonde> apprese_{};
 };
 
 constexpr int CodiceT_Lambda = shell::CodiceVideata::T_Lambda;
