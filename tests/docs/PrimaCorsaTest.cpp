@@ -1,7 +1,8 @@
 // The README's first run, step by step as an installer does it: the simulator started as its
 // own program, its pseudo-terminal put in the settings, the tool started as main() starts
-// it, F2 to link, Shift+F6 to read the image and open the MAP sensor calibration, a new idle
-// pressure typed, Esc and Yes, then the value asked of the simulator on its standard input.
+// it, F2 to link, the engine put at idle, Shift+F6 to read the image and open the MAP sensor
+// calibration, a new idle pressure typed, Esc and Yes, then the value asked of the simulator
+// on its standard input.
 #include "acquisitions/Preparazione.h"
 #include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
@@ -163,31 +164,38 @@ TEST(PrimaCorsa, ReadmeFirstRun_TheIdlePressureTypedOnTheMapScreenIsHeldByTheSim
     EXPECT_EQ(statoLink, QStringLiteral("Connected to the ECU (38400, 20 )"));
     EXPECT_EQ(coloreStato, QColor(Qt::blue));
 
-    // 5: Shift+F6 reads the image, then the MAP sensor calibration opens with the ECU's values.
+    // 5: the engine at idle, where the calibration points are taken.
+    ASSERT_EQ(ecusim.Comando(QStringLiteral("engine idle")), QStringLiteral("engine idle"));
+
+    // 6: Shift+F6 reads the image, then the MAP sensor calibration opens with the ECU's values
+    // and, once the live data say the engine idles at 800 rpm, takes the points.
     Premo(Qt::Key_F6, Qt::ShiftModifier);
     screens::VideataPressione *schermo = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&schermo] {
         schermo = dynamic_cast<screens::VideataPressione *>(shell::VideataInFronte());
         return schermo && shell::NomeVideataInFronte() == QStringLiteral("T_MAP")
-               && !schermo->DatoFis(screens::Punto::Minimo).Text().trimmed().isEmpty();
-    }, 30000)) << "in front: " << shell::NomeVideataInFronte().toStdString();
+               && schermo->DatiTar(0).Caption().trimmed() == QStringLiteral("800")
+               && schermo->DatoFis(screens::Punto::Minimo).isEnabled();
+    }, 30000)) << "in front: " << shell::NomeVideataInFronte().toStdString() << ", engine speed "
+                << (schermo ? schermo->DatiTar(0).Caption().toStdString() : std::string())
+                << (schermo && schermo->DatoFis(screens::Punto::Minimo).isEnabled() ? "" : ", points disabled");
     platform::TextBox &pressione = schermo->DatoFis(screens::Punto::Minimo);
     EXPECT_EQ(pressione.Text().trimmed(), QStringLiteral("350"));
 
-    // 6: a click in the idle Pressure box, Space to empty it, 400 typed.
+    // 7: a click in the idle Pressure box, Space to empty it, 400 typed.
     QTest::mouseClick(&pressione, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&pressione] { return pressione.hasFocus(); }, 2000));
     Premo(Qt::Key_Space);
     QTest::keyClicks(&pressione, QStringLiteral("400"));
     EXPECT_EQ(pressione.Text(), QStringLiteral("400"));
 
-    // 7: Esc, and Yes to the question.
+    // 8: Esc, and Yes to the question.
     Premo(Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([] { return shell::NomeVideataInFronte() != QStringLiteral("T_MAP"); }, 10000));
     ASSERT_EQ(domande.size(), 1);
     EXPECT_EQ(domande[0], shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_55")));
 
-    // 8: the simulator holds the new pressure.
+    // 9: the simulator holds the new pressure.
     QString risposta;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (risposta = ecusim.Comando(QStringLiteral("record 410"))) == QStringLiteral("410=400"); }, 10000))
         << risposta.toStdString();
