@@ -171,6 +171,8 @@ QList<Citazione> Citazioni()
                     citazioni.push_back({nome, n + 1, riga.simplified(), true});
                 continue;
             }
+            // A span cut across two lines would escape the check.
+            EXPECT_EQ(riga.count(u'`') % 2, 0) << nome.toStdString() << ':' << n + 1 << ": a code span across lines";
             for (const QRegularExpressionMatch &m : span.globalMatch(riga))
                 citazioni.push_back({nome, n + 1, m.captured(1).simplified(), false});
         }
