@@ -206,10 +206,10 @@ SalvaORB::~SalvaORB()
 {
     if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::SalvaORB) == vista_.get())
         ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::SalvaORB, nullptr);
-    if (aperto() == this) {
+    if (aperto() == this)
         aperto() = nullptr;
-        ecu::ImpostoVideataInFronte(nullptr);
-    }
+    // A screen opened from here (the save gate's next screen) may hold the place already.
+    ecu::LiberoVideataInFronte(this);
 }
 
 void SalvaORB::CreoControlli()
