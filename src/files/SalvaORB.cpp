@@ -252,6 +252,8 @@ void SalvaORB::CreoControlli()
     AvantiTar.Click = [this] { AvantiTarClick(); };
     IndietroTar.Click = [this] { IndietroTarClick(); };
     PossoProg.Tick = [this] { AvvioInvio(); };
+    // The keys reach the screen whatever control has the focus.
+    setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
         if (maiuscole & platform::shift::Shift)
             return;
