@@ -28,11 +28,13 @@
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <map>
 
@@ -525,6 +527,24 @@ TEST_F(SchermoUpLoad, FilingTheDiskRefuses_IsToldWithTheFolderAndTheReason)
     EXPECT_TRUE(testo.startsWith(atteso)) << testo.toStdString();
     EXPECT_NE(testo, Up("SEGNALAZIONE1.3"));
     EXPECT_TRUE(schermo->Salva.Enabled());
+}
+
+// The keys of the buttons: Alt+S with the focus in the name box presses Save (the read
+// starts) instead of typing into the name. The window is the active one, as the installer's.
+TEST_F(SchermoUpLoad, AltSWithTheFocusInTheNamePressesSave)
+{
+    Apro();
+    schermo->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    Scelgo(QStringLiteral("SET1"));
+    schermo->NomeOrbMod.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&schermo->NomeOrbMod, Qt::Key_S, Qt::AltModifier);
+    // The button presses itself as a click shown on the screen: the read starts when the
+    // button comes up again, and disables it.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !schermo->Salva.isEnabled(); }, 2000));
+    EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("SET1"));
+    ASSERT_TRUE(Avanzo([this] { return schermo->Converto.Enabled(); }));
+    EXPECT_EQ(Conto(PrimaLettura), 1);
 }
 
 TEST_F(SchermoUpLoad, FailedFiling_TheOldSetWhole_TheChoiceBack)
