@@ -208,10 +208,8 @@ SalvaORB::~SalvaORB()
         ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::SalvaORB, nullptr);
     if (aperto() == this)
         aperto() = nullptr;
-    // In the guided installation the next step is already in front when this screen goes: it
-    // keeps its answers.
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    // A screen opened from here (the save gate's next screen) may hold the place already.
+    ecu::LiberoVideataInFronte(this);
 }
 
 void SalvaORB::CreoControlli()
