@@ -321,6 +321,21 @@ bool SondaggioLungo(QApplication &app, double secondi)
                 "%d ms (%+.3f %%)\n",
                 (fine - inizio) / 1000.0, invii.size(), risposte, media, periodo, (media / periodo - 1.0) * 100.0);
     std::printf("  closest two requests %.2f ms apart (pause between messages %d ms)\n", piuVicine, linea->MsgSuccessivi);
+    // Steps much longer than the period: the event loop held (the schedule then starts again
+    // from the late tick), or an answer lost; each one listed with SONDAGGIO_PASSI set.
+    int lunghi = 0;
+    double durataLunghi = 0;
+    for (std::size_t i = 1; i < invii.size(); ++i) {
+        const double passo = invii[i] - invii[i - 1];
+        if (std::getenv("SONDAGGIO_PASSI") && (passo > 1.2 * periodo || passo < 0.8 * periodo))
+            std::printf("    step %zu at %.1f ms: %.2f ms\n", i, invii[i], passo);
+        if (passo > 1.5 * periodo) {
+            ++lunghi;
+            durataLunghi += passo;
+        }
+    }
+    std::printf("  %d steps longer than 1.5 periods (%.0f ms in all): the event loop held, or an answer lost\n", lunghi,
+                durataLunghi);
     if (tick.size() >= 2) {
         const double mediaTick = (tick.back() - tick.front()) / double(tick.size() - 1);
         double somma = 0, peggiore = 0;

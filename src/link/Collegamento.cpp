@@ -590,8 +590,13 @@ void TickInvioMessaggio()
             Connetto();
         return;
     }
-    if (!s.PossoInviare)
+    if (!s.PossoInviare) {
+        // A periodic answer not in yet (the event loop late, the answer still in the port):
+        // the poll goes once it is, not a whole period later.
+        if (s.RichiestaCiclica)
+            s.InvioMessaggio.mancato();
         return;
+    }
     if (RinvioPerPausa())
         return;
     const auto invio = [](const RichiestaDifferita &r) {
@@ -702,6 +707,8 @@ void RicevoByte(const QByteArray &bytes)
             }
         }
     }
+    if (s.Collegato && s.PossoInviare)
+        s.InvioMessaggio.recupero(AdessoMs());
     NotificoMotore();
 }
 

@@ -31,8 +31,10 @@ void TimerLink::setEnabled(bool on)
 {
     if (on && !enabled_)
         partenza_ = AdessoMs();
-    if (!on)
+    if (!on) {
         rinvio_ = -1;
+        mancato_ = false;
+    }
     enabled_ = on;
 }
 
@@ -41,6 +43,7 @@ void TimerLink::setInterval(int ms)
     interval_ = ms;
     partenza_ = AdessoMs();
     rinvio_ = -1;
+    mancato_ = false;
 }
 
 void TimerLink::avvio(int ms)
@@ -69,6 +72,7 @@ void TimerLink::scatto(qint64 adessoMs)
         rinvio_ = -1;
         return;
     }
+    mancato_ = false;
     const int passo = qMax(interval_, 1);
     partenza_ += passo;
     if (partenza_ + passo <= adessoMs)
@@ -79,6 +83,19 @@ void TimerLink::rinvio(qint64 quandoMs)
 {
     if (enabled_)
         rinvio_ = quandoMs;
+}
+
+void TimerLink::mancato()
+{
+    mancato_ = enabled_;
+}
+
+void TimerLink::recupero(qint64 adessoMs)
+{
+    if (mancato_ && enabled_ && rinvio_ < 0) {
+        mancato_ = false;
+        rinvio_ = adessoMs;
+    }
 }
 
 } // namespace kline

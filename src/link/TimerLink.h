@@ -34,12 +34,18 @@ public:
     void scatto(qint64 adessoMs);
     // The expiry due now is put off to quandoMs (one time; the schedule stays as it was).
     void rinvio(qint64 quandoMs);
+    // The expiry just served found nothing it could do yet (the answer it waits for not in):
+    // recupero() then has it served once more at adessoMs, unless the next expiry of the
+    // schedule, or a restart, comes first.
+    void mancato();
+    void recupero(qint64 adessoMs);
 
 private:
     bool enabled_ = false;
     int interval_ = 0;
     qint64 partenza_ = 0;
     qint64 rinvio_ = -1;   // an expiry put off, -1 when none
+    bool mancato_ = false;
 };
 
 // Milliseconds and microseconds of the clock in use.

@@ -158,6 +158,23 @@ TEST_F(Sondaggio, AfterAnOutage_OneRequestNowThenAFullPeriod_NoBurst)
     EXPECT_EQ(Giro(0), ripresa + Periodo);
 }
 
+TEST_F(Sondaggio, AnswerStillOutAtTheTick_PollGoesThePauseAfterItAndTheScheduleGoesOn)
+{
+    stato().TimeOutCiclico = 150;
+    ecu.aggiungoRegola({0x3E, -1, ecusim::TipoGuasto::Ritardo, 110, 0, 1});
+    const qint64 scadenza = stato().InvioMessaggio.scadenza();
+    ASSERT_EQ(Giro(0), scadenza);
+    // The answer comes 110 ms on, past the next tick: that tick sends nothing and is owed.
+    ponte.avanzo(Periodo);
+    EXPECT_EQ(stato().UltimoInvioUs / 1000, scadenza) << "nothing sent at the tick";
+    const qint64 risposta = stato().UltimaRicezioneUs / 1000;
+    ASSERT_GT(risposta, scadenza + Periodo);
+    ponte.avanzo(Pausa);
+    EXPECT_EQ(stato().UltimoInvioUs / 1000, risposta + Pausa) << "the owed poll, once the line is quiet";
+    EXPECT_EQ(Giro(0), scadenza + 2 * Periodo) << "then the schedule as it was";
+    EXPECT_EQ(stato().TentativiFalliti, 0);
+}
+
 TEST_F(Sondaggio, UnansweredPoll_TimeOutCountsFromTheLateRequest)
 {
     ecu.aggiungoRegola({0x3E, -1, ecusim::TipoGuasto::Silenzio, 0, 0, 1});
