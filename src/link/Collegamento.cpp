@@ -43,8 +43,9 @@ QString TestoSegnalazione(const char *chiave)
 void SegnaloMancaRisposta()
 {
     const ListaSeguita &coda = stato().CodaSeguita;
-    const QString testo = CodaDaRipetere() ? TestoInterruzione("RIPETO").arg(coda.Tentativi)
-                                           : TestoSegnalazione("SEGNALAZIONE_7");
+    const QString testo = CodaDaRipetere()                  ? TestoInterruzione("RIPETO").arg(coda.Tentativi)
+                          : stato().ScritturaSenzaRisposta ? TestoInterruzione("NONRISPONDE").arg(TentativiScrittura)
+                                                           : TestoSegnalazione("SEGNALAZIONE_7");
     emit avvisi().segnalazione(testo, ColoreMancaRisposta());
 }
 
@@ -93,7 +94,9 @@ void CollegamentoRiuscito()
     s.PossoInviare = true;
     s.RichiestaCiclica = false;
     emit avvisi().finestraAbilitata(true);
-    emit avvisi().segnalazione(CompongoTestoCollegato(), ColoreCollegato());
+    // While a write is repeated, or was given up unanswered, the status line keeps saying so.
+    const bool scrittureInDifetto = CodaDaRipetere() || s.ScritturaSenzaRisposta;
+    emit avvisi().segnalazione(TestoStatoCollegato(), scrittureInDifetto ? ColoreMancaRisposta() : ColoreCollegato());
     emit avvisi().collegamentoStabilito();
     s.InvioMessaggio.avvio(50);
     ProseguoDopoCollegamento();
@@ -728,7 +731,10 @@ void AnalizzoRisposta(const QByteArray &payload)
     const auto servizio = std::uint8_t(payload[0]);
 
     GestoreRisposta gestore;
-    if (servizio == 0x61) {
+    if (servizio == 0x61 && s.CodiceRichiesta == CodiceRilettura && !s.RichiestaCiclica) {
+        // The read-back of a write given up goes to the link, not to the screen's read arms.
+        gestore = RispostaRilettura;
+    } else if (servizio == 0x61) {
         if (payload.size() >= 2) {
             const auto it = agganci().GestoriLettura.find(std::uint8_t(payload[1]));
             if (it != agganci().GestoriLettura.end())
@@ -796,6 +802,7 @@ void ConfermoCollegamento(const QByteArray &payload)
     s.TimeOutReq.fermo();
     s.TentativiFalliti = 0;
     s.InizializzazioniFallite = 0;
+    RispostaBuona();
     s.StatoEcu = std::uint8_t(payload[1]);
     emit avvisi().statoEcu(s.StatoEcu);
     emit avvisi().segnalazione(CompongoTestoCollegato(), ColoreCollegato());

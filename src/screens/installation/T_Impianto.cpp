@@ -592,7 +592,7 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
                                 &SegnaleLambda1, &SegnaleLambda2, &Pressostato, &PressBenzina, &PWMPompa};
     if (guidata && stato0 == 0 && ImpiantoModificabile) {
         ImpiantoModificabile = false;
-        Segnalazione.setCaption(shell::LeggoTesto(QStringLiteral("SALVAORB"), QStringLiteral("SEGNALAZIONE1.2")));
+        Segnalazione.setCaption(Testo("SEGNALAZIONE.9"));
         for (int i = 0; i < 16; ++i)
             LTarImpianto(i).setEnabled(i == 3 || i == 9);
         for (QWidget *w : std::initializer_list<QWidget *>{&AvanzateImpianto, &AvanzateIniettore, &TastoTarature,
@@ -625,6 +625,8 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
             StatoAbilVideata(true, -1);
             NCilindri.setEnabled(true);
             ListaGiri.setEnabled(guidata);
+            // The RPM-signal row's caption goes with its list.
+            LTarImpianto(13).setEnabled(ListaGiri.Enabled());
             ListaSensAcqua.setLocked(guidata && !shell::edizione().EdizioneKPW);
         }
     }
@@ -674,6 +676,9 @@ bool T_Impianto::ControlloMappaGiri()
     const auto &p = ecu::parametri();
     if (!Bit(p.ConfigSensori.Valore, 1) && p.SegnaleGiri.Valore == 0) {
         Segnalazione.setCaption(Testo("SEGNALAZIONE.3"));
+        // The choice that settles it in the guided installation: the RPM signal.
+        if (ListaGiri.isEnabled() && ListaGiri.isVisible())
+            ListaGiri.setFocus();
         shell::stato().PassoGuidato = PassoIniziale;
         return false;
     }
@@ -773,27 +778,28 @@ bool T_Impianto::InvioScritture()
 
 bool T_Impianto::ControlloDati_ProcGuidata()
 {
-    auto manca = [](QWidget &w) {
+    // While the installation is locked nothing can be chosen: the lock's notice says what
+    // unlocks it.
+    if (!ImpiantoModificabile) {
         platform::beep();
-        if (w.isEnabled() && w.isVisible())
-            w.setFocus();
+        Avviso(Testo("SEGNALAZIONE.9"));
         return false;
-    };
-    for (ComboBox *l : {&TurboAsp, &VarodexSemi, &NCilindri})
-        if (l->ListIndex() < 0)
-            return manca(*l);
+    }
+    for (C c : {C::TurboAsp, C::VarodexSemi, C::NCilindri})
+        if (Lista(c)->ListIndex() < 0)
+            return CampoMancante(c);
     if (!TestoNumerico(Cilindrata.Text()))
-        return manca(Cilindrata);
-    for (ComboBox *l : {&ListaIniettori, &ListaSensMAP, &ListaSensAcqua, &ListaCommutatori, &ListaGiri, &SegnaleTPS,
-                        &SegnaleLambda1, &SegnaleLambda2})
-        if (l->ListIndex() < 0)
-            return manca(*l);
+        return CampoMancante(C::Cilindrata);
+    for (C c : {C::ListaIniettori, C::ListaSensMAP, C::ListaSensAcqua, C::ListaCommutatori, C::ListaGiri,
+                C::SegnaleTPS, C::SegnaleLambda1, C::SegnaleLambda2})
+        if (Lista(c)->ListIndex() < 0)
+            return CampoMancante(c);
     if (Pressostato.Enabled() && Pressostato.ListIndex() < 0)
-        return manca(Pressostato);
+        return CampoMancante(C::Pressostato);
     if (PressioneBenzinaGestita())
-        for (ComboBox *l : {&PressBenzina, &PWMPompa})
-            if (l->ListIndex() < 0)
-                return manca(*l);
+        for (C c : {C::PressBenzina, C::PWMPompa})
+            if (Lista(c)->ListIndex() < 0)
+                return CampoMancante(c);
     return ControlloDati();
 }
 

@@ -231,6 +231,9 @@ void T_Lambda::Apertura()
     if (!guidata) {
         for (int i : Sonda.indexes())
             Sonda(i).setEnabled(true);
+    } else {
+        // The step opens on its instruction with the shown probe's learning at hand.
+        ClicSonda(SondaCorrente());
     }
     // In the guided installation a probe the working file marks fitted is written from the
     // file in place of the reads; either list starts with its first entry.
@@ -254,8 +257,12 @@ void T_Lambda::ClicSonda(int sonda)
     if (sonda < 0 || sonda >= ecu::NumeroSonde)
         return;
     SondaCorrente() = sonda;
-    const bool scelta = !shell::stato().ProceduraGuidataAttiva || OpzioneSelezionata(OpzioneLambda::AbilSens, sonda);
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    const bool scelta = !guidata || OpzioneSelezionata(OpzioneLambda::AbilSens, sonda);
     MostroSonda(sonda, scelta && Montata(ecu::parametri().AbilSensoriLambda, sonda));
+    // In the guided installation the step's own instruction: the learning of the probe shown.
+    if (guidata && !apprese_[std::size_t(sonda)])
+        Msg_Lambda.setCaption(TestoSezione("MSG_LAMBDA.1"));
 }
 
 void T_Lambda::ClicOpzione(OpzioneLambda coppia, int sonda, int bottone)
@@ -386,6 +393,20 @@ void T_Lambda::ClicAvantiTar()
 {
     if (!shell::stato().ProceduraGuidataAttiva)
         return;
+    // The probe shown, fitted and enabled, is not left without its threshold learning unless
+    // the installer says so.
+    const int sonda = SondaCorrente();
+    if (Montata(ecu::parametri().AbilSensori, sonda) && SceltaMontata(sonda) == 1 && !apprese_[std::size_t(sonda)]) {
+        const int risposta = shell::VisualizzoMessaggio(TestoSezione("SEGNALAZIONE.2"),
+                                                        shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+                                                        TestoSegnalazioni("TITOLO_1"), 1);
+        if (risposta != shell::Risposta::Si) {
+            MostroSonda(sonda, true);
+            Msg_Lambda.setCaption(TestoSezione("MSG_LAMBDA.2"));
+            IniTarLambda.setFocus();
+            return;
+        }
+    }
     if (SondaCorrente() == 0 && Sonda(1).Enabled()) {
         PassoASonda(1);
         return;
@@ -499,7 +520,12 @@ void T_Lambda::MostroDatoTaratura(int indice, const QString &testo)
 
 void T_Lambda::ApprendoSoglieLambda(int sonda)
 {
+    int &taratura = ecu::stato().StatoTaratura;
+    const bool inCorso = taratura != ecu::Taratura::Nessuna;
     screens::ApprendoSoglieLambda(*this, sonda);
+    // The learning ends inside its step only by completing.
+    if (inCorso && taratura == ecu::Taratura::Nessuna)
+        apprese_[std::size_t(statoApprendimentoLambda().Sonda)] = true;
 }
 
 double T_Lambda::LarghezzaGrafico() const

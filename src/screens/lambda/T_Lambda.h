@@ -52,7 +52,9 @@ public:
     // The leaving sequence of Esci (also after AVANTI and INDIETRO); false when the screen
     // stays with nothing sent.
     bool Uscita();
-    // The guided buttons: AVANTI and INDIETRO move to the other fitted probe first.
+    // The guided buttons: AVANTI and INDIETRO move to the other fitted probe first; AVANTI
+    // leaves a probe the installation fits and the settings enable only after its threshold
+    // learning.
     void ClicAvantiTar();
     void ClicIndietroTar();
 
@@ -123,6 +125,9 @@ private:
     // A request of the screen's lists keeps it disabled until its answer has been handled.
     TastieraVideata tastiera_{*this};
     UscitaTaratura uscita_;
+    // The probes whose threshold learning was completed on this visit: the guided AVANTI
+    // leaves an enabled probe only once it has been learned.
+    std::array<bool, ecu::NumeroSonde> apprese_{};
 };
 
 constexpr int CodiceT_Lambda = shell::CodiceVideata::T_Lambda;

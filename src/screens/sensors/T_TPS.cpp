@@ -528,6 +528,11 @@ void T_TPS::StatoPulsanti(bool inApprendimento)
         b->setEnabled(!inApprendimento && guidata);
     for (int i : AbilSensTPS.indexes())
         AbilSensTPS(i).setEnabled(!inApprendimento);
+    // The button that had the focus may be gone: the keys go on to the one that leads on.
+    if (inApprendimento)
+        AnnullaTPS.setFocus();
+    else
+        (guidata ? AvantiTar : Esci).setFocus();
 }
 
 void T_TPS::FermoAvvioAutomatico()

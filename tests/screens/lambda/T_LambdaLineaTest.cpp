@@ -276,11 +276,16 @@ TEST_F(LineaT_Lambda, Guided_TheWorkingFileMarksTheShownProbeFitted_TheLoadWrite
     EXPECT_TRUE(schermo->AbilSensPrecat1(1).Value());
     EXPECT_FALSE(schermo->Esci.isVisibleTo(schermo));
     EXPECT_TRUE(schermo->AvantiTar.isVisibleTo(schermo));
-    EXPECT_FALSE(schermo->BoxLambda.isVisibleTo(schermo));
+    // The step opens on its own instruction, the probe's learning at hand.
+    EXPECT_TRUE(schermo->BoxLambda.isVisibleTo(schermo));
+    EXPECT_EQ(schermo->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.1"));
     EXPECT_FALSE(schermo->Sonda(1).Enabled());
 
-    // AVANTI on PRECAT1 with PRECAT2 not fitted: saved, written and the next step after it.
+    // AVANTI on PRECAT1 with PRECAT2 not fitted, the learning not done: asked, then saved,
+    // written and the next step after it.
     schermo->AvantiTar.Click();
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("T_Lambda", "SEGNALAZIONE.2"));
     ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
     EXPECT_EQ(lambda.scritture.size(), 4);
     EXPECT_EQ(shell::stato().PassoGuidato, 4);
@@ -500,6 +505,53 @@ TEST_F(LineaT_Lambda, SelfLearning_TheRunLeavesTheWindowFor6s_WarnsThenSamplesAg
     const QString fine = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
     ASSERT_TRUE(Avanzo([&] { return schermo->Msg_Lambda.Caption() == fine; })) << Traccia();
     EXPECT_TRUE(lambda.scritture.isEmpty());
+}
+
+// ---- the threshold self-learning as a guided step ------------------------------------------
+
+TEST_F(LineaT_Lambda, Guided_TheLearningDone_NextWritesBothProbesAndOpensTheNextStep)
+{
+    std::optional<double> inizio;
+    const ecusim::CorsaLambda corsa;
+    live.copione = [this, &inizio, &corsa](int k) {
+        const double t = inizio ? orologio.secondsSinceMidnight() - *inizio : 0;
+        return ecusim::ValoriCorsaLambda(ecusim::ValoriGenerati(k), corsa, t);
+    };
+    live.statoCentralina[0] = 1;
+    Guidata(0x10);
+    Apro();
+    ASSERT_TRUE(Avanzo([this] { return Pronto() && ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia();
+    // The step opens on its own instruction, the probe's learning at hand.
+    EXPECT_EQ(schermo->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.1"));
+    EXPECT_TRUE(schermo->BoxLambda.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->IniTarLambda.isVisibleTo(schermo));
+
+    // Next before the learning: asked; No keeps the step with its reason, nothing written.
+    const qsizetype scritte = lambda.scritture.size();
+    Rispondo(shell::Risposta::No);
+    schermo->AvantiTar.Click();
+    Rispondo(shell::Risposta::Si);
+    EXPECT_FALSE(Chiuso());
+    EXPECT_EQ(shell::stato().PassoGuidato, 3);
+    EXPECT_EQ(schermo->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.2"));
+    EXPECT_EQ(lambda.scritture.size(), scritte);
+
+    schermo->IniTarLambda.Click();
+    inizio = orologio.secondsSinceMidnight();
+    ASSERT_TRUE(Avanzo([this] { return schermo->DatiTarLambda(0).Caption() == QStringLiteral("3000"); }));
+    schermo->AvantiLambda.Click();
+    const QString fine = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
+    ASSERT_TRUE(Avanzo([&] { return schermo->Msg_Lambda.Caption() == fine; }, 60000)) << Traccia();
+    ASSERT_TRUE(Avanzo([this] { return Pronto(); })) << Traccia();
+
+    // Next: both probes written with the learned values, then the next step.
+    schermo->AvantiTar.Click();
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(lambda.scritture.size(), scritte + 2);
+    EXPECT_EQ(shell::stato().PassoGuidato, 4);
+    EXPECT_EQ(lambda.Record(261), 100);
+    EXPECT_EQ(lambda.Record(262), 800);
+    FileUgualeAllaCentralina();
 }
 
 }  // namespace tlambdalineatest

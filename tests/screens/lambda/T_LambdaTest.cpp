@@ -251,6 +251,10 @@ TEST_F(SchermoLambda, Keys_PageUpOnlyInTheGuidedInstallation_EscAsksThere)
     tasto = platform::key::PageUp;
     g.KeyDown(tasto, 0);
     EXPECT_EQ(ecu::statoLive().SondaCorrente, 1);
+    // PRECAT1 left without its learning: asked first (Yes here).
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("T_Lambda", "SEGNALAZIONE.2"));
+    domande.clear();
     tasto = platform::key::PageDown;
     g.KeyDown(tasto, 0);
     EXPECT_EQ(ecu::statoLive().SondaCorrente, 0);
