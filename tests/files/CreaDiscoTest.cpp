@@ -265,7 +265,10 @@ TEST_F(Copia, TheReplaceQuestionIsAnsweredFromTheKeyboard)
             box->close();
             return;
         }
-        if (!box || !box->isVisible() || box->property("risposto").toBool() || !box->focusWidget())
+        // The keys go once the box is the active window with its default button focused, as
+        // the installer meets it.
+        if (!box || !box->isVisible() || box->property("risposto").toBool() || !box->focusWidget()
+            || QApplication::activeWindow() != box)
             return;
         box->setProperty("risposto", true);
         domande << box->Messaggio.Caption();
