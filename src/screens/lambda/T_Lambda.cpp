@@ -336,10 +336,10 @@ void T_Lambda::ClicSonda(int sonda)
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
     const bool scelta = !guidata || OpzioneSelezionata(OpzioneLambda::AbilSens, sonda);
     MostroSonda(sonda, scelta && Montata(ecu::parametri().AbilSensoriLambda, sonda));
+    SegnoNonPresi();
     // In the guided installation the step's own instruction: the learning of the probe shown.
     if (guidata && !apprese_[std::size_t(sonda)])
         Msg_Lambda.setCaption(TestoSezione("MSG_LAMBDA.1"));
-    SegnoNonPresi();
 }
 
 void T_Lambda::ClicOpzione(OpzioneLambda coppia, int sonda, int bottone)
