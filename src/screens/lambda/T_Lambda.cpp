@@ -9,6 +9,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "link/Avvisi.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -98,20 +99,96 @@ std::array<ecu::CanaleSelezionato, 30> SelezioneLambda()
     return s;
 }
 
+QByteArray ChiaveSonda(int sonda)
+{
+    return QByteArray(1, char(0x3B)) + char(ecu::LidSondaLambda) + char(sonda);
+}
+
+// The items of a probe's set: 0..3 what its options show, 4..7 its levels.
+constexpr int PrimoLivello = 4;
+
+// The two probes' sets 0x3B 0xBA p: the installation bytes they share and the probe's own word
+// and levels.
+std::vector<InsiemeScritto> InsiemiSonde(const std::function<void()> &mostro)
+{
+    using Valori = std::array<double, 8>;
+    std::vector<InsiemeScritto> insiemi;
+    for (int sonda = 0; sonda < 2; ++sonda) {
+        const auto valori = [sonda]() -> std::array<double *, 8> {
+            auto &p = ecu::parametri();
+            auto &s = p.SondaLambda[std::size_t(sonda)];
+            return {&p.AbilSensoriLambda.Valore, &p.ConfigSensoriLambda.Valore, &p.SegnaleGiriLambda.Valore,
+                    &s.ConfigSonda.Valore,       &s.LambdaMin.Valore,           &s.LambdaMax.Valore,
+                    &s.SogliaLL.Valore,          &s.SogliaLH.Valore};
+        };
+        const QByteArray chiave = ChiaveSonda(sonda);
+        insiemi.push_back(Insieme<Valori>(
+            chiave, kline::NomeInsieme(chiave),
+            [valori] {
+                Valori v{};
+                const auto r = valori();
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    v[i] = *r[i];
+                return v;
+            },
+            [valori, mostro](const Valori &v) {
+                const auto r = valori();
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    *r[i] = v[i];
+                mostro();
+            },
+            [valori](const Valori &v) {
+                std::vector<int> diverse;
+                const auto r = valori();
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    if (*r[i] != v[i])
+                        diverse.push_back(int(i));
+                return diverse;
+            }));
+    }
+    return insiemi;
+}
+
 T_Lambda::T_Lambda(QWidget *parent)
     : platform::Form(parent), TelaioLambda(*this, QStringLiteral("T_Lambda")),
-      uscita_(*this, {QStringLiteral("T_Lambda"), &ControlloCambiamentiLambda,
-                      [] { return SalvoTaratureLambda(FileParametriLavoro()); },
-                      [](int copia) { MandoParametriLambda(copia, 0, false, C::UscitaLambda); }})
+      scritture_(*this, CodiceT_Lambda, InsiemiSonde([this] { VisualizzoDatiLambda(*this, SondaCorrente()); })),
+      uscita_(*this, [this] {
+          UscitaTaratura::Set set{QStringLiteral("T_Lambda"), &ControlloCambiamentiLambda,
+                                  [] { return SalvoTaratureLambda(FileParametriLavoro()); },
+                                  [](int copia) { MandoParametriLambda(copia, 0, false, C::UscitaLambda); }};
+          set.scritture = &scritture_;
+          return set;
+      }())
 {
     setObjectName(QStringLiteral("T_Lambda"));
     aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
+    scritture_.Aggiorno = [this] { SegnoNonPresi(); };
     ecu::ImpostoVideataInFronte(this);
     ecu::ImpostoVistaLambda(this);
     Apertura();
+}
+
+void T_Lambda::SegnoNonPresi()
+{
+    constexpr OpzioneLambda opzioni[] = {OpzioneLambda::AbilSens, OpzioneLambda::DirInv, OpzioneLambda::CorrTens,
+                                         OpzioneLambda::Emulazione, OpzioneLambda::Differenziale};
+    for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
+        const std::vector<int> nonPrese = scritture_.VociNonPrese(ChiaveSonda(sonda));
+        const bool opzione = std::any_of(nonPrese.begin(), nonPrese.end(), [](int v) { return v < PrimoLivello; });
+        for (OpzioneLambda o : opzioni)
+            Coppia(o, sonda).forEach([opzione](int, platform::OptionButton &b) { SegnoNonPreso(b, opzione); });
+        if (sonda != SondaCorrente())
+            continue;
+        // The level boxes show the probe in front.
+        const TestoLambda livelli[] = {TestoLambda::LambdaMin, TestoLambda::LambdaMax, TestoLambda::SogliaLL,
+                                       TestoLambda::SogliaLH};
+        for (int k = 0; k < 4; ++k)
+            SegnoNonPreso(Casella(livelli[k]),
+                          std::find(nonPrese.begin(), nonPrese.end(), PrimoLivello + k) != nonPrese.end());
+    }
 }
 
 T_Lambda::~T_Lambda()
@@ -122,8 +199,7 @@ T_Lambda::~T_Lambda()
         aperto = nullptr;
         ecu::ImpostoVistaLambda(nullptr);
     }
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 QString T_Lambda::TestoSezione(const char *chiave) const
@@ -263,6 +339,7 @@ void T_Lambda::ClicSonda(int sonda)
     // In the guided installation the step's own instruction: the learning of the probe shown.
     if (guidata && !apprese_[std::size_t(sonda)])
         Msg_Lambda.setCaption(TestoSezione("MSG_LAMBDA.1"));
+    SegnoNonPresi();
 }
 
 void T_Lambda::ClicOpzione(OpzioneLambda coppia, int sonda, int bottone)
@@ -466,30 +543,23 @@ void T_Lambda::TimeOutRichiesta(int codice)
     Abilito();
     codaMessaggi().Fermo();
     Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
-    // The whole exit queue goes again once the link is up.
-    if (codice == C::UscitaLambda)
-        uscita_.TimeOut();
 }
 
-void T_Lambda::RipresaCollegamento()
+void T_Lambda::RinunciaNegativa(int)
 {
-    uscita_.Ripresa();
-}
-
-void T_Lambda::RinunciaNegativa(int codice)
-{
+    // A refused write leaves the screen usable: the leaving's outcome says what follows.
+    if (shell::stato().VideataAttiva != CodiceT_Lambda)
+        return;
     Abilito();
     Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
-    if (codice == C::UscitaLambda) {
-        shell::stato().ProceduraGuidataAttiva = false;
-        shell::ChiudoVideata(*this, false);
-    }
 }
 
 // ---- answer hooks ------------------------------------------------------------------------------
 
 void T_Lambda::VisualizzoDati()
 {
+    // Both probes as the ECU holds them.
+    scritture_.Letto();
     VisualizzoDatiLambda(*this, SondaCorrente());
 }
 
@@ -628,10 +698,6 @@ void RegistroT_Lambda()
     passi.TimeOut = [](int codice) {
         if (T_Lambda *t = T_LambdaAperto())
             t->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (T_Lambda *t = T_LambdaAperto())
-            t->RipresaCollegamento();
     };
     kline::RegistroPassiVideata(CodiceT_Lambda, passi);
     kline::RegistroBandaNegativa(C::LetturaLambda, UltimoCodiceLambda, [](int codice) {

@@ -10,6 +10,9 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CollegamentoLive.h"
+#include "link/ListeSeguite.h"
+#include "screens/ScrittureVideata.h"
+#include "screens/sensors/ScrittureNonPrese.h"
 #include "screens/lambda/T_Lambda.h"
 
 #include "ecu/Apprendimento.h"
@@ -62,6 +65,8 @@ protected:
     {
         if (r.startsWith("\x3B\xBA") && schermo)
             abilitatoDurante << schermo->isEnabled();
+        if (rifiuto && rifiuto(r))
+            return QByteArray("\x7F\x3B\x22", 3);
         if (auto risposta = lambda.Rispondo(r))
             return risposta;
         if (auto risposta = live.RispondoStato(r))
@@ -141,6 +146,8 @@ protected:
     QPointer<T_Lambda> schermo;
     QList<bool> abilitatoDurante;
     int primaRichiesta = 0;
+    // A request the ECU refuses (negative answer 22) while it holds.
+    std::function<bool(const QByteArray &)> rifiuto;
 };
 
 } // namespace
@@ -228,20 +235,23 @@ TEST_F(LineaT_Lambda, ExitWithoutChangesClosesAtOnce_CancelStays)
     EXPECT_EQ(Richieste("\x3B\xBA"), 0);
 }
 
-TEST_F(LineaT_Lambda, ExitYesSavesTheWorkingFileAndClosesAfterTheSecondConfirmation)
+TEST_F(LineaT_Lambda, ExitYesWritesBothProbes_SavesTheWorkingFileOnceTheEcuTookThem_ClosesAfterTheSecondConfirmation)
 {
     Apro();
+    const QByteArray prima = Record(268);
     p.SondaLambda[1].LambdaMax.Valore = 950;
     p.SondaLambda[0].SogliaLL.Valore = 412;
     ASSERT_TRUE(schermo->Uscita());
-    EXPECT_EQ(Record(268).left(6), QByteArray("000950"));
-    EXPECT_EQ(Record(263).left(6), QByteArray("000412"));
+    // The working file waits for the ECU's confirmations.
+    EXPECT_EQ(Record(268), prima);
     EXPECT_FALSE(Chiuso());
     ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 1; }));
     EXPECT_FALSE(Chiuso());
     ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
     ASSERT_EQ(lambda.scritture.size(), 2);
     EXPECT_EQ(lambda.Record(268), 950);
+    EXPECT_EQ(Record(268).left(6), QByteArray("000950"));
+    EXPECT_EQ(Record(263).left(6), QByteArray("000412"));
     FileUgualeAllaCentralina();
     EXPECT_TRUE(shell::stato().ParametriModificati);
 }
@@ -390,19 +400,109 @@ TEST_F(LineaT_Lambda, LinkLostDuringTheExitWrites_TheQueueGoesAgainAndTheEcuEqua
     FileUgualeAllaCentralina();
 }
 
-TEST_F(LineaT_Lambda, Guided_IndietroWithValidDataSavesAndWritesFirst_ThenThePreviousStep)
+TEST_F(LineaT_Lambda, Guided_IndietroWithValidDataWritesAndSavesFirst_ThenThePreviousStep)
 {
     Guidata(0x10);
     Apro();
     p.SondaLambda[0].SogliaLH.Valore = 620;
     schermo->IndietroTar.Click();
-    EXPECT_EQ(Record(264).left(6), QByteArray("000620"));
     EXPECT_FALSE(Chiuso());
     ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
     EXPECT_EQ(shell::stato().PassoGuidato, 2);
     EXPECT_EQ(lambda.Record(264), 620);
+    EXPECT_EQ(Record(264).left(6), QByteArray("000620"));
     EXPECT_EQ(Richieste("\x3B\xBA"), 4);
 }
+
+// ---- a probe write the ECU refuses or never answers ------------------------------------------
+
+namespace {
+
+class NonPresaLambda : public LineaT_Lambda, public testing::WithParamInterface<bool>
+{
+protected:
+    bool SenzaRisposta() const { return GetParam(); }
+    // Every probe write refused, or unanswered (and not carried out).
+    void NonPrendo()
+    {
+        const auto sonda = [](const QByteArray &r) { return r.startsWith("\x3B\xBA"); };
+        if (SenzaRisposta())
+            linea->Muta = sonda;
+        else
+            rifiuto = sonda;
+    }
+    void Prendo()
+    {
+        linea->Muta = {};
+        rifiuto = {};
+    }
+    bool Fermo()
+    {
+        return Avanzo([this] {
+            return !avvisi.isEmpty() && Pronto() && kline::stato().CodiceRichiesta == -1
+                && kline::stato().Riletture.isEmpty() && kline::stato().Collegato;
+        });
+    }
+};
+
+} // namespace
+
+TEST_P(NonPresaLambda, AnOptionNotTaken_ToldAndMarked_TheScreenUsable_YesWritesItAgainThenSaves)
+{
+    Apro();
+    const int letto = Basso(260);
+    NonPrendo();
+    schermo->DirInvPre1(1).setValue(true);
+    ASSERT_TRUE(Fermo()) << Traccia();
+    DettoNonPreso(avvisi, "NONPRESA", QByteArray("\x3B\xBA\x00", 3), SenzaRisposta());
+    EXPECT_EQ(schermo->DirInvPre1(1).BackColor(), screens::ColoreNonPreso);
+    EXPECT_NE(schermo->DirInvPre2(1).BackColor(), screens::ColoreNonPreso);
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_EQ(Basso(260), letto);
+    // Yes writes both probes at the leaving: taken now, the file follows the ECU.
+    Prendo();
+    avvisi.clear();
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(Basso(260), 0x0C);
+    FileUgualeAllaCentralina();
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+}
+
+TEST_P(NonPresaLambda, ExitYes_TheProbesNotTaken_TheFileKeepsTheEcusValuesAndTheLeavingSaysSo)
+{
+    Apro();
+    p.SondaLambda[0].SogliaLL.Valore = 412;
+    NonPrendo();
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso() && !avvisi.isEmpty(); })) << Traccia();
+    DettoNonPreso(avvisi, "USCITANONPRESA", QByteArray("\x3B\xBA\x00", 3), SenzaRisposta());
+    EXPECT_EQ(lambda.Record(263), 400);
+    FileUgualeAllaCentralina();
+}
+
+TEST_P(NonPresaLambda, ExitNo_TheRestoreNotTaken_KeepsTheScreenOpenWithItsMessage_YesThenKeepsTheEcusValues)
+{
+    Apro();
+    schermo->DirInvPre1(1).setValue(true);
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 2 && Pronto(); })) << Traccia();
+    NonPrendo();
+    Rispondo(shell::Risposta::No);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Fermo()) << Traccia();
+    EXPECT_FALSE(Chiuso());
+    DettoNonPreso(avvisi, "RIPRISTINONONPRESO", QByteArray("\x3B\xBA\x00", 3), SenzaRisposta());
+    EXPECT_EQ(Basso(260), 0x0C);
+    Prendo();
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(Basso(260), 0x0C);
+    FileUgualeAllaCentralina();
+}
+
+INSTANTIATE_TEST_SUITE_P(T_Lambda, NonPresaLambda, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "unanswered" : "refused"; });
 
 // ---- the threshold self-learning on the simulated ECU's run --------------------------------
 

@@ -271,7 +271,7 @@ TEST_F(SchermoLambda, Keys_PageUpOnlyInTheGuidedInstallation_EscAsksThere)
     EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
 }
 
-TEST_F(SchermoLambda, NegativeAnswers_TheScreenEnabled_TheExitWriteEndsTheGuidedInstallation)
+TEST_F(SchermoLambda, NegativeAnswers_TheScreenEnabled_TheExitWriteLeftToTheLeavingsOutcome)
 {
     shell::stato().ProceduraGuidataAttiva = true;
     p.AbilSensori.Valore = 0x10;
@@ -280,9 +280,12 @@ TEST_F(SchermoLambda, NegativeAnswers_TheScreenEnabled_TheExitWriteEndsTheGuided
     v.RinunciaNegativa(251);
     EXPECT_TRUE(v.isEnabled());
     EXPECT_FALSE(Chiuso());
+    // A refused exit write ends the guided installation through the outcome of the screen's
+    // writes (end to end on the simulated ECU), not through the band's give-up.
+    v.setEnabled(false);
     v.RinunciaNegativa(252);
-    EXPECT_TRUE(Chiuso());
-    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+    EXPECT_TRUE(v.isEnabled());
+    EXPECT_FALSE(Chiuso());
 }
 
 TEST_F(SchermoLambda, LateAnswerOutsideTheBandTouchesNothing_InsideItEmptiesTheQueue)
