@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -331,6 +332,26 @@ void Connetto()
     s.TimeOutReq.avvio(s.Parametri.Tempo_TP);
 }
 
+// A send of the send timer comes no sooner than the pause between messages after the last
+// message on the line (the last frame written or the last bytes received). The timer keeps
+// its schedule, so a tick that came late is followed by one sooner than a whole interval;
+// when that one would be too close, it is put off to the end of the pause. True when it was.
+bool RinvioPerPausa()
+{
+    auto &s = stato();
+    const qint64 pausaUs = std::llround(PausaTraMessaggi() * 1e6);
+    if (pausaUs <= 0)
+        return false;
+    const qint64 ultimo = std::max(s.UltimoInvioUs, s.UltimaRicezioneUs);
+    if (ultimo < 0)
+        return false;
+    const qint64 libero = ultimo + pausaUs;
+    if (AdessoUs() >= libero)
+        return false;
+    s.InvioMessaggio.rinvio((libero + 999) / 1000);
+    return true;
+}
+
 void InvioPeriodico()
 {
     auto &s = stato();
@@ -348,7 +369,7 @@ void InvioPeriodico()
     TraccioTrama(trama);
     InvioTrama(trama);
     s.TimeOutReq.avvio(s.TimeOutCiclico);
-    s.InvioMessaggio.setInterval(s.IntervalloCiclico);
+    s.InvioMessaggio.proseguo(s.IntervalloCiclico);
     if (!soloPrimo)
         ++s.PosCiclico;
     if (s.PosCiclico >= NumeroMessaggiCiclici || s.MessaggiCiclici[s.PosCiclico].isEmpty())
@@ -549,6 +570,7 @@ void InvioTrama(const QByteArray &trama)
 {
     auto &s = stato();
     s.UltimaTrama = trama;
+    s.UltimoInvioUs = AdessoUs();
     s.ScartiDopoInvio = 0;
     s.FallimentoGestore = false;
     s.MotivoFallimento.clear();
@@ -571,7 +593,14 @@ void TickInvioMessaggio()
             Connetto();
         return;
     }
-    if (!s.PossoInviare)
+    if (!s.PossoInviare) {
+        // A periodic answer not in yet (the event loop late, the answer still in the port):
+        // the poll goes once it is, not a whole period later.
+        if (s.RichiestaCiclica)
+            s.InvioMessaggio.mancato();
+        return;
+    }
+    if (RinvioPerPausa())
         return;
     const auto invio = [](const RichiestaDifferita &r) {
         emit avvisi().puntatoreOccupato(true);
@@ -662,6 +691,7 @@ void RicevoByte(const QByteArray &bytes)
         && InizioTramaPlausibile(bytes, s.Parametri.Code_adresse))
         ScartoByte(std::exchange(s.BufferRicezione, {}), DescrivoEsito(EsitoTaglio::TramaIncompleta));
     s.UltimaRicezioneMs = adesso;
+    s.UltimaRicezioneUs = AdessoUs();
     s.BufferRicezione += bytes;
     if (cinqueBaud) {
         GestiscoCinqueBaud();
@@ -680,6 +710,8 @@ void RicevoByte(const QByteArray &bytes)
             }
         }
     }
+    if (s.Collegato && s.PossoInviare)
+        s.InvioMessaggio.recupero(AdessoMs());
     NotificoMotore();
 }
 
@@ -723,6 +755,9 @@ void AnalizzoRisposta(const QByteArray &payload)
         return;   // nobody takes it: the time-out keeps running
 
     const int codice = s.CodiceRichiesta;
+    s.ArrivoRispostaUs = AdessoUs();
+    const bool annidata = std::exchange(s.RispostaInGestione, true);
+    const auto fine = qScopeGuard([&s, annidata] { s.RispostaInGestione = annidata; });
     try {
         gestore(payload);
     } catch (const std::exception &e) {
@@ -771,7 +806,7 @@ void ConfermoCollegamento(const QByteArray &payload)
     s.StatoEcu = std::uint8_t(payload[1]);
     emit avvisi().statoEcu(s.StatoEcu);
     emit avvisi().segnalazione(CompongoTestoCollegato(), ColoreCollegato());
-    s.InvioMessaggio.avvio(s.IntervalloCiclico);
+    s.InvioMessaggio.proseguo(s.IntervalloCiclico);
     s.PossoInviare = true;
     s.RichiestaCiclica = false;
 }
@@ -803,10 +838,10 @@ void EseguoTimer()
         if (!invioDovuto && !timeOutDovuto)
             break;
         if (timeOutDovuto && (!invioDovuto || timeOut <= invio)) {
-            s.TimeOutReq.ripartoDa(adesso);
+            s.TimeOutReq.scatto(adesso);
             ScadenzaTimeOutReq();
         } else {
-            s.InvioMessaggio.ripartoDa(adesso);
+            s.InvioMessaggio.scatto(adesso);
             TickInvioMessaggio();
         }
     }

@@ -10,9 +10,12 @@
 // The write queue (CodaMessaggi holding writes 0x3B):
 // - a late answer drops the link as always, whether it belonged to one of the writes or to a
 //   periodic request still pending when the queue was started; once the link is up again the
-//   queue is sent again whole, ahead of the screen's start reads, while the screen that
-//   queued it is in front. Until then the status line says that the write is being
-//   repeated, with the number of attempts;
+//   queue is sent again whole while the screen that queued it is in front: a leaving's queue
+//   at once, ahead of the screen's start reads (a re-read would only refresh a screen about to
+//   close); an edit's queue (DopoLetture) after them, the screen keeping its edits over the
+//   re-read, unless the screen sends its set anew meanwhile, which takes the queue's place.
+//   Until then the status line says that the write is being repeated, with the number of
+//   attempts;
 // - a queue whose writes go unanswered TentativiScrittura times is given up: once the link is
 //   up again each write not confirmed is read back (0x21 with its LID and sub-identifier), and
 //   its screen learns whether the ECU holds what the write carried;

@@ -148,6 +148,10 @@ struct StatoLink
     int UltimoCodiceNegativo = -1;      // NRC of the last negative answer
     QString MotivoRinuncia;             // why the last exchange was given up, for the installer
     qint64 UltimaRicezioneMs = 0;       // when the last bytes were received
+    qint64 UltimaRicezioneUs = -1;      // the same in microseconds, -1 before any
+    qint64 UltimoInvioUs = -1;          // when the last frame was written, -1 before any
+    qint64 ArrivoRispostaUs = -1;       // when the answer being handled was cut
+    bool RispostaInGestione = false;    // an answer handler is running
     QString PortaAperta;                // device the port was opened on
 
     IdentitaCentralina IdentificazioneECU;

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
 
 #include <QFileInfo>
@@ -147,8 +148,11 @@ int ConvertoImmagineInS19(const QString &fileParametri, const QString &base)
     QStringList righe{RecordIntestazione(platform::clock().today())};
     righe << RecordS2(r->parole, ImmagineS19::PrimoIndirizzo);
     righe << QString::fromLatin1(ImmagineS19::RecordFine);
-    if (!ScrivoRighe(base + shell::edizione().EstImmagine, righe))
+    QString errore;
+    if (!ScrivoRighe(base + shell::edizione().EstImmagine, righe, &errore)) {
+        shell::RegistroErroreFile(errore);
         return EsitoImmagine::Fallita;
+    }
     return EsitoImmagine::Scritta;
 }
 

@@ -41,7 +41,8 @@ QString RecordIntestazione(QDate data);
 // divided by 8 (halves to even), comment lines ("*") not counted. 15 when a record is not a
 // whole number of a 16-bit word, when the file holds fewer records than that or more (a file
 // with comments or LF line ends); 99 when the parameter file is missing or the image cannot
-// be written. The date of the header comes from platform::clock().
+// be written (the disk's reason recorded with shell::RegistroErroreFile). The date of the
+// header comes from platform::clock().
 int ConvertoImmagineInS19(const QString &fileParametri, const QString &base);
 
 // Writes the S2 records of records primo..ultimo (from 1, comments not counted) of the

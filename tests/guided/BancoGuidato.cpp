@@ -187,7 +187,12 @@ void BancoGuidato::Scrivo(const QString &testo)
 {
     QWidget *destinatario = QApplication::focusWidget();
     ASSERT_NE(destinatario, nullptr);
-    QTest::keyClicks(destinatario, testo);
+    // As a keyboard types them: a capital letter with Shift held.
+    for (const QChar c : testo) {
+        const Qt::KeyboardModifiers maiuscola = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : destinatario, c.toLatin1(),
+                        maiuscola);
+    }
     QCoreApplication::sendPostedEvents();
 }
 

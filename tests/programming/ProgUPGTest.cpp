@@ -633,7 +633,8 @@ TEST(ProgUPGVerifica, AReadBackThatDiffersOrFailsKeepsTheBackupFolderAndSaysWher
         EXPECT_TRUE(p.isEnabled());
         EXPECT_TRUE(p.Aggiorna.isEnabled()) << "Update may send the backup again";
         EXPECT_FALSE(platform::hourglassShown());
-        EXPECT_FALSE(QFile::exists(shell::PercorsoProgramma(QStringLiteral("TEMP\ORBMAPPA.TMP"))));
+        EXPECT_FALSE(QFile::exists(shell::PercorsoProgramma(QStringLiteral("TEMP\\ORBMAPPA.TMP")))) << "no read-back left";
+        EXPECT_FALSE(QFile::exists(shell::PercorsoProgramma(QStringLiteral("TEMP\\MAPPA.TMP"))));
     }
 }
 

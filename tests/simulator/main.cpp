@@ -738,6 +738,40 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
     return EseguoStato(live, tenuti, p);
 }
 
+// The commands on standard input as --help lists them, one form a line.
+constexpr const char *Comandi = R"(Commands on standard input, one a line:
+  profile <name>                      play another profile
+  silent | answer                     stop answering / answer again
+  status <n>                          status byte of the keep-alive answers
+  fault <service>[:<lid>] <kind> [<parameter> [<times> [<skip>]]]   add a fault rule (kinds:
+                                      silence late checksum address split join echo
+                                      truncate partial dead negative byte)
+  clear                               remove the fault rules
+  routine check <hex> | routine busy <n> | routine pending <n>
+  flash [<from> <to>] | flash dump <from> <to> <file>
+  set <image> <maps>                  compare the flash and map memory with a set
+  engine off|idle|run|script
+  lock on|off | word <i> <n>          status answer 0x61 0xA7
+  pulses <n>|script | injectors <n>|script | tank <mV>|script
+  record <n> [<m>] | fill <n> <m> <v> | image <file>
+  throttle <counts>|script | throttle learn [inverted]
+  lambda run [<rpm> [<low> <high> [<period>]]] | lambda leave <s> [<rpm>] | lambda script
+  deformation <speed band> <MAP band> | deformation script
+  transients classic|film
+  cylinders <n> <hex mask>|script | transient <n>|script | strategy <n>|script
+  supply <n>|script
+  adaptivity m <n> | adaptivity q <n> | adaptivity point <row> <petrol> <enrichment>
+  adaptivity script
+  actuators | actuators <n> <delay> | actuator state <n> | actuator refuse <hex>|none
+  actuator stray <hex>|off
+  test <hex addr> <n> | test short <n> | test clear
+  writes [<n>] | writes clear | sets
+  faults | faults example | faults add <code> <status> [<9 context bytes>]
+  faults many <n> | faults count <n>|stored | faults short <n> | faults clear
+  light | light sensors <n>|script | light fuel <n>|script | light supply <n>|script
+  light switch 0|1
+  light road on|off|next|<stop> | light road noise <n> | light road factor <n> | light road)";
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -745,7 +779,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Simulated ECU on a pseudo-terminal. Profiles: " + NomiProfili().join(", "));
+        "Simulated ECU on a pseudo-terminal. Profiles: " + NomiProfili().join(", ") + "\n\n" + Comandi);
     parser.addHelpOption();
     QCommandLineOption profilo({"p", "profile"}, "ECU profile to play.", "name", "principale");
     QCommandLineOption cadenza("pace", "Pace the bytes at the baud rate (10 bits a byte).");

@@ -78,6 +78,13 @@ QString CartellaLavoro()
     return shell::PercorsoProgramma(QStringLiteral("TEMP\\") + ecu::statoLettura().MatricolaAggiornata.trimmed());
 }
 
+// The read-back's temporaries, read whole or not: they are never a calibration to keep.
+void CancelloRilettura()
+{
+    QFile::remove(ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri));
+    QFile::remove(ecu::FileMappeDi(ecu::CodiceLettura::VerificaMappe));
+}
+
 bool BackupPresente(const QString &estensione)
 {
     const QString base = BaseLavoro();
@@ -473,8 +480,7 @@ void ProgUPG::FineVerifica()
     const bool uguale = !base.isEmpty()
                         && RiletturaUgualeAlBackup(base, ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri), mappe,
                                                    ecu::statoProgrammazione().SoftwareULP);
-    QFile::remove(ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri));
-    QFile::remove(ecu::FileMappeDi(ecu::CodiceLettura::VerificaMappe));
+    CancelloRilettura();
     if (uguale) {
         Fine(Testo("SEGNALAZIONE1.3"), true);
         return;
@@ -489,6 +495,7 @@ void ProgUPG::FineVerifica()
 
 void ProgUPG::VerificaMancata()
 {
+    CancelloRilettura();
     fallito_ = true;
     vista_->NascondoBarra();
     platform::resetPointer();

@@ -240,6 +240,11 @@ void MDISeqF::takeKey(QKeyEvent *event)
         dove = menu;
     if (!dove)
         return;
+    // A key a control of the screen ignored (Shift pressed alone, a key it has no use for)
+    // leaves the focus where it is.
+    if (QWidget *fuoco = QApplication::focusWidget(); fuoco && fuoco != this && fuoco->isVisible() && fuoco->isEnabled()
+                                                      && (fuoco == dove || dove->isAncestorOf(fuoco)))
+        return;
     if (!platform::focusFirstControl(dove))
         dove->setFocus(Qt::OtherFocusReason);
     QWidget *fuoco = QApplication::focusWidget();

@@ -34,7 +34,8 @@ public:
 protected:
     // A key that reaches the window itself: no control has the focus (the one that had it was
     // disabled or hidden with its frame). The screen in front, or the menu, takes the focus
-    // back and the key goes to it, so that its keys keep working.
+    // back and the key goes to it, so that its keys keep working. A key a control of that
+    // screen had and ignored (Shift alone before a capital) moves nothing.
     void takeKey(QKeyEvent *event) override;
 
 private:

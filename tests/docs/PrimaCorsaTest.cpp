@@ -1,0 +1,211 @@
+// The README's first run, step by step as an installer does it: the simulator started as its
+// own program, its pseudo-terminal put in the settings, the tool started as main() starts
+// it, F2 to link, the engine put at idle, Shift+F6 to read the image and open the MAP sensor
+// calibration, a new idle pressure typed, Esc and Yes, then the value asked of the simulator
+// on its standard input.
+#include "acquisitions/Preparazione.h"
+#include "catalog/Funzioni.h"
+#include "charts/Grafici.h"
+#include "diagnostics/Preparazione.h"
+#include "diagnostics/screens/Diagnostica.h"
+#include "ecu/CollegamentoLink.h"
+#include "files/Preparazione.h"
+#include "link/Avvisi.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "platform/SerialPort.h"
+#include "programming/Preparazione.h"
+#include "programming/screens/Preparazione.h"
+#include "screens/Preparazione.h"
+#include "screens/sensors/Pressioni.h"
+#include "screens/sensors/VideataPressione.h"
+#include "screens/shell/MDISeqF.h"
+#include "screens/shell/SeqFasato.h"
+#include "shell/Avvio.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace primacorsa {
+
+// ecusim as the installer starts it: its first line is the pseudo-terminal it serves.
+class Simulatore
+{
+public:
+    Simulatore()
+    {
+        processo_.start(QStringLiteral(ECUSIM), QStringList());
+        if (processo_.waitForStarted(5000) && processo_.waitForReadyRead(5000))
+            percorso_ = QString::fromLocal8Bit(processo_.readLine()).trimmed();
+    }
+    ~Simulatore()
+    {
+        processo_.kill();
+        processo_.waitForFinished(5000);
+    }
+    const QString &percorso() const { return percorso_; }
+    // A command typed on its standard input and the line it answers.
+    QString Comando(const QString &comando)
+    {
+        processo_.write((comando + u'\n').toLocal8Bit());
+        processo_.waitForBytesWritten(1000);
+        while (!processo_.canReadLine())
+            if (!processo_.waitForReadyRead(2000))
+                return QString();
+        return QString::fromLocal8Bit(processo_.readLine()).trimmed();
+    }
+
+private:
+    QProcess processo_;
+    QString percorso_;
+};
+
+// The program folder as the build lays it out, without the executable and the settings of an
+// earlier run.
+void CopioCartellaProgramma(const QString &destinazione)
+{
+    const QDir sorgente(QStringLiteral(CARTELLA_PROGRAMMA));
+    QDirIterator voci(sorgente.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (voci.hasNext()) {
+        const QString file = voci.next();
+        const QString relativo = sorgente.relativeFilePath(file);
+        if (relativo.contains(u'/') ? !relativo.startsWith(QStringLiteral("SENSORI/"))
+                                    : !(relativo.endsWith(QStringLiteral(".L93")) || relativo.endsWith(QStringLiteral(".D93"))))
+            continue;
+        QDir(destinazione).mkpath(QFileInfo(relativo).path());
+        QFile::copy(file, destinazione + u'/' + relativo);
+    }
+}
+
+// The question box in front: its text kept, its Yes button pressed.
+void RispondoSi(QStringList &domande)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = dynamic_cast<shell::MsgBox1 *>(w);
+        if (!box || !box->isVisible())
+            continue;
+        domande << box->Messaggio.Caption();
+        box->Tasto.forEach([](int, platform::CommandButton &tasto) {
+            if (tasto.isVisible() && tasto.Caption().remove(u'&') == QStringLiteral("Yes"))
+                QMetaObject::invokeMethod(&tasto, [&tasto] { tasto.click(); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+// The key on the control with the keyboard, as the installer presses it.
+void Premo(Qt::Key tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
+{
+    QWidget *fuoco = QApplication::focusWidget();
+    ASSERT_NE(fuoco, nullptr);
+    QTest::keyClick(fuoco, tasto, modificatori);
+}
+
+TEST(PrimaCorsa, ReadmeFirstRun_TheIdlePressureTypedOnTheMapScreenIsHeldByTheSimulatedEcu)
+{
+    // 1-2: the simulator started, its pseudo-terminal in [SERIALE] PORTA.
+    Simulatore ecusim;
+    ASSERT_TRUE(ecusim.percorso().startsWith(QStringLiteral("/dev/"))) << ecusim.percorso().toStdString();
+    ASSERT_EQ(ecusim.Comando(QStringLiteral("record 410")), QStringLiteral("410=350"));
+    testsupport::TempFolder cartella;
+    CopioCartellaProgramma(cartella.path());
+    cartella.write(QStringLiteral("VARODEX93.INI"),
+                   ("[IMPOSTAZIONI]\r\nLINGUA=INGLESE\r\n[SERIALE]\r\nPORTA=" + ecusim.percorso() + "\r\n").toLocal8Bit());
+
+    // 3: the tool started as main() starts it.
+    ecu::PreparoEcu();
+    catalog::PreparoCatalogo();
+    diagnostics::PreparoDiagnostica();
+    programming::PreparoProgrammazione();
+    files::PreparoFile();
+    screens::PreparoSchermate();
+    programming::PreparoVideateProgrammazione();
+    diagnostics::RegistroDiagnostica();
+    charts::PreparoGrafici();
+    acquisitions::PreparoArchivioAcquisizioni();
+    const shell::Avvio avvio = shell::Main(cartella.path(), shell::TestoEdizioneCompilato());
+    ASSERT_EQ(avvio.esito, shell::EsitoAvvio::Avviato);
+    platform::QtSerialPort porta;
+    kline::CollegoPorta(&porta);
+    kline::AvvioMotoreTimer();
+    auto *finestra = new screens::MDISeqF;
+    finestra->Carico();
+    finestra->show();
+    finestra->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra));
+
+    QStringList domande;
+    QTimer risposte;
+    risposte.callOnTimeout([&domande] { RispondoSi(domande); });
+    risposte.start(50);
+
+    // 4: F2 opens the tuning group and links; the status line turns blue.
+    QString statoLink;
+    QColor coloreStato;
+    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::segnalazione,
+                                              [&](const QString &testo, const QColor &colore) {
+                                                  statoLink = testo;
+                                                  coloreStato = colore;
+                                              });
+    ASSERT_TRUE(QTest::qWaitFor([] { return screens::MenuPrincipale() && QApplication::focusWidget(); }, 5000));
+    Premo(Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&statoLink] { return kline::stato().Collegato && !statoLink.isEmpty(); }, 15000));
+    EXPECT_EQ(statoLink, QStringLiteral("Connected to the ECU (38400, 20 )"));
+    EXPECT_EQ(coloreStato, QColor(Qt::blue));
+
+    // 5: the engine at idle, where the calibration points are taken.
+    ASSERT_EQ(ecusim.Comando(QStringLiteral("engine idle")), QStringLiteral("engine idle"));
+
+    // 6: Shift+F6 reads the image, then the MAP sensor calibration opens with the ECU's values
+    // and, once the live data say the engine idles at 800 rpm, takes the points.
+    Premo(Qt::Key_F6, Qt::ShiftModifier);
+    screens::VideataPressione *schermo = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&schermo] {
+        schermo = dynamic_cast<screens::VideataPressione *>(shell::VideataInFronte());
+        return schermo && shell::NomeVideataInFronte() == QStringLiteral("T_MAP")
+               && schermo->DatiTar(0).Caption().trimmed() == QStringLiteral("800")
+               && schermo->DatoFis(screens::Punto::Minimo).isEnabled();
+    }, 30000)) << "in front: " << shell::NomeVideataInFronte().toStdString() << ", engine speed "
+                << (schermo ? schermo->DatiTar(0).Caption().toStdString() : std::string())
+                << (schermo && schermo->DatoFis(screens::Punto::Minimo).isEnabled() ? "" : ", points disabled");
+    platform::TextBox &pressione = schermo->DatoFis(screens::Punto::Minimo);
+    EXPECT_EQ(pressione.Text().trimmed(), QStringLiteral("350"));
+
+    // 7: a click in the idle Pressure box, Space to empty it, 400 typed.
+    QTest::mouseClick(&pressione, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&pressione] { return pressione.hasFocus(); }, 2000));
+    Premo(Qt::Key_Space);
+    QTest::keyClicks(&pressione, QStringLiteral("400"));
+    EXPECT_EQ(pressione.Text(), QStringLiteral("400"));
+
+    // 8: Esc, and Yes to the question.
+    Premo(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return shell::NomeVideataInFronte() != QStringLiteral("T_MAP"); }, 10000));
+    ASSERT_EQ(domande.size(), 1);
+    EXPECT_EQ(domande[0], shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_55")));
+
+    // 9: the simulator holds the new pressure.
+    QString risposta;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (risposta = ecusim.Comando(QStringLiteral("record 410"))) == QStringLiteral("410=400"); }, 10000))
+        << risposta.toStdString();
+
+    risposte.stop();
+    QObject::disconnect(connessione);
+    finestra->hide();
+    delete finestra;
+    kline::ChiudoCollegamento();
+    kline::CollegoPorta(nullptr);
+}
+
+} // namespace primacorsa
