@@ -26,6 +26,8 @@
 #include "shell/Videate.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace screens {
 
@@ -80,6 +82,8 @@ Arricchim::Arricchim(QWidget *parent)
     CreoControlli();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
+    // The ECU adapts the maps while the engine runs.
+    scritture_.EcuCambiaDaSola = true;
     ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
@@ -266,9 +270,21 @@ void Arricchim::RigaLetta(const RigaArricchim &riga)
     if (riga.SottoId == SottoIdAbilitazione) {
         MostroAbilitazioneLetta(*this, riga.Abilitazione);
     } else {
+        const QByteArray chiave = QByteArray(1, char(0x3B)) + char(LidMappe) + char(riga.SottoId);
+        const M mappa = M((riga.SottoId >> 4) - 1);
+        const int r = riga.SottoId & 0x0F;
+        // A row the ECU did not take keeps the installer's values over a re-read, still marked.
+        std::optional<std::array<std::uint16_t, LatoMappa>> mie;
+        if (scritture_.NonPreso(chiave) && r < LatoMappa && int(mappa) < NumeroMappe)
+            mie = ParoleRigaGriglia(*this, mappa, r);
         MostroRigaLetta(*this, riga, letturaConclusa_);
         // The row as the ECU holds it.
-        scritture_.Letto(QByteArray(1, char(0x3B)) + char(LidMappe) + char(riga.SottoId));
+        scritture_.Letto(chiave);
+        if (mie) {
+            for (int c = 0; c < LatoMappa; ++c)
+                MostroCella(*this, mappa, r, c, (*mie)[std::size_t(c)]);
+            SegnoNonPresi();
+        }
     }
     if (!letturaConclusa_) {
         // The boxes take clicks only once the whole list is read.
@@ -522,6 +538,9 @@ void Arricchim::TimeOutRichiesta(int)
     // link sends those again whole, and their last confirmation closes the screen.
     kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
     lista.CodiceLista[0] = statoArricchim().ChiusuraDopoInvio ? -1 : C::Assi;
+    // An edit's rows go again ahead of that re-read too: the re-read shows the ECU's words, so
+    // it has to meet the installer's change already written.
+    kline::stato().CodaSeguita.DopoLetture = false;
 }
 
 void Arricchim::RinunciaNegativa(int)

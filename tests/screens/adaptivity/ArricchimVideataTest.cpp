@@ -465,6 +465,8 @@ TEST_P(RigaNonPresa, ToldByItsMapAndRow_Marked_TheScreenUsable_YesSavesTheEcusWo
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 16; ++c)
             memoria.mappe[1][std::size_t(r)][std::size_t(c)] = ParolaDi(M::Arricchimento, 10);
+    // The working files Yes saves into.
+    LeggoImmagine();
     Apro();
     if (HasFatalFailure())
         return;
@@ -479,6 +481,14 @@ TEST_P(RigaNonPresa, ToldByItsMapAndRow_Marked_TheScreenUsable_YesSavesTheEcusWo
             return std::nullopt;
         };
     const std::size_t da = richieste.size();
+    // Every write the ECU read, answered or not (the simulator sees only those it answers).
+    const qsizetype letteDa = linea->Lette.size();
+    const auto scritteRiga = [this, letteDa] {
+        int k = 0;
+        for (qsizetype i = letteDa; i < linea->Lette.size(); ++i)
+            k += linea->Lette[i].startsWith("\x3B\xBC") ? 1 : 0;
+        return k;
+    };
     a.ImpostoSchedaCorrente(SchedaArricchimento);
     a.MappaArr.setRow(2);
     a.MappaArr.setCol(3);
@@ -492,7 +502,7 @@ TEST_P(RigaNonPresa, ToldByItsMapAndRow_Marked_TheScreenUsable_YesSavesTheEcusWo
     }, 6000));
     linea->Muta = nullptr;
     risposta = nullptr;
-    EXPECT_EQ(Letture("\x3B\xBC", da), senzaRisposta ? kline::TentativiScrittura : 1);
+    EXPECT_EQ(scritteRiga(), senzaRisposta ? kline::TentativiScrittura : 1);
     ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
     const QString nome = Testo("Arricchim", "NOMERIGA").arg(Testo("Arricchim", "TABMAPPE.1").remove(u'&')).arg(3);
     EXPECT_TRUE(avvisi[0].contains(nome)) << avvisi[0].toStdString();
@@ -502,9 +512,9 @@ TEST_P(RigaNonPresa, ToldByItsMapAndRow_Marked_TheScreenUsable_YesSavesTheEcusWo
     EXPECT_EQ(memoria.mappe[1][2][3], ParolaDi(M::Arricchimento, 10));
     EXPECT_TRUE(a.TabMappe.isEnabled() && a.isEnabled());
     // Nothing more goes for it.
-    const int scritte = Letture("\x3B\xBC", da);
+    const int scritte = scritteRiga();
     Poll(3);
-    EXPECT_EQ(Letture("\x3B\xBC", da), scritte);
+    EXPECT_EQ(scritteRiga(), scritte);
 
     shell::stato().ModificheVideata = true;
     Rispondo(shell::Risposta::Si);
