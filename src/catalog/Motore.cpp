@@ -1,6 +1,8 @@
 #include "catalog/Motore.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlDriverCreator>
@@ -17,12 +19,82 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include <openssl/evp.h>
+
 namespace catalog {
 
 namespace motore {
 
 constexpr auto NomeDriver = "CATALOG_SQLCIPHER";
 constexpr int AttesaPredefinita = 5000;
+
+// The engine's file format: the key is derived from the password with PBKDF2-HMAC-SHA1 over
+// the file's salt, its first 16 bytes.
+constexpr int IterazioniChiave = 64000;
+constexpr int LunghezzaChiave = 32;
+constexpr int LunghezzaSale = 16;
+
+struct ChiaveDerivata
+{
+    QByteArray password;
+    QByteArray sale;
+    QByteArray chiave;
+};
+
+// The derivation is slow on purpose, and the catalogue is opened before every lookup: each
+// password and salt is derived once per session and the engine then gets the raw key.
+// New files of the session all take the session's one salt, so that their key too is derived
+// once; they share a password anyway.
+class ChiaviDerivate
+{
+public:
+    // The engine's raw-key form, x'<key><salt>', for the file at percorso.
+    QByteArray chiaveGrezza(const QByteArray &password, const QString &percorso)
+    {
+        QByteArray sale;
+        QFile f(percorso);
+        if (f.open(QIODevice::ReadOnly))
+            sale = f.read(LunghezzaSale);
+        if (sale.size() < LunghezzaSale)
+            sale = saleSessione();
+        return "x'" + chiave(password, sale).toHex() + sale.toHex() + "'";
+    }
+
+private:
+    QByteArray saleSessione()
+    {
+        if (saleSessione_.isEmpty()) {
+            saleSessione_.resize(LunghezzaSale);
+            QRandomGenerator::system()->generate(saleSessione_.begin(), saleSessione_.end());
+        }
+        return saleSessione_;
+    }
+
+    const QByteArray &chiave(const QByteArray &password, const QByteArray &sale)
+    {
+        for (const ChiaveDerivata &c : derivate_)
+            if (c.password == password && c.sale == sale)
+                return c.chiave;
+        QByteArray k(LunghezzaChiave, '\0');
+        PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
+                               reinterpret_cast<const unsigned char *>(sale.constData()), int(sale.size()),
+                               IterazioniChiave, LunghezzaChiave, reinterpret_cast<unsigned char *>(k.data()));
+        constexpr std::size_t Massimo = 64;
+        if (derivate_.size() >= Massimo)
+            derivate_.erase(derivate_.begin());
+        derivate_.push_back({password, sale, k});
+        return derivate_.back().chiave;
+    }
+
+    QByteArray saleSessione_;
+    std::vector<ChiaveDerivata> derivate_;
+};
+
+ChiaviDerivate &chiavi()
+{
+    static ChiaviDerivate c;
+    return c;
+}
 
 QSqlError erroreSqlite(sqlite3 *db, const QString &testo, QSqlError::ErrorType tipo, int codice)
 {
@@ -182,7 +254,7 @@ public:
         if (rc == SQLITE_OK)
             rc = sqlite3_busy_timeout(db_, attesa);
         if (rc == SQLITE_OK && !password.isEmpty()) {
-            const QByteArray chiave = password.toUtf8();
+            const QByteArray chiave = chiavi().chiaveGrezza(password.toUtf8(), percorso);
             rc = sqlite3_key(db_, chiave.constData(), int(chiave.size()));
             // The key is checked at once by reading the schema: a file the password does not
             // open fails here, before any statement could take it for an empty database.
@@ -513,6 +585,11 @@ QSqlRecord Risultato::record() const
 }
 
 } // namespace motore
+
+QString ChiaveGrezza(const QString &password, const QString &percorsoFile)
+{
+    return QString::fromLatin1(motore::chiavi().chiaveGrezza(password.toUtf8(), percorsoFile));
+}
 
 QString MotoreDatabase()
 {

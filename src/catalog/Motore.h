@@ -8,7 +8,9 @@
 // A connection given a password encrypts the whole file with it (a new file is created
 // encrypted); one given none reads and writes a plain SQLite file. A password that does not
 // open the file fails the open itself, with SQLITE_NOTADB as the native error code: nothing
-// of the file is read as empty and nothing is written.
+// of the file is read as empty and nothing is written. The key of a password and a file's
+// salt is derived (the engine's PBKDF2, slow by design) once per session and then handed to
+// the engine as a raw key; the files a session creates share one salt.
 //
 // Connect options (separated by ';'): "OPEN_READONLY" opens the file read-only,
 // "BUSY_TIMEOUT=<ms>" sets how long a statement waits for a lock held by another
@@ -26,6 +28,10 @@ namespace catalog {
 // The name of the driver to give QSqlDatabase::addDatabase; it is registered by the first
 // call.
 QString MotoreDatabase();
+
+// The raw key the engine is given for the password and the file (its salt, or the session's
+// for a file not yet written), in the form an ATTACH ... KEY takes.
+QString ChiaveGrezza(const QString &password, const QString &percorsoFile);
 
 // SQLite's own codes that the layer tells apart (the low byte of a native error code).
 constexpr int SqliteBusy = 5;

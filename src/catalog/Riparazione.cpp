@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "catalog/DatabaseInterno.h"
+#include "catalog/Motore.h"
 
 namespace catalog {
 
@@ -85,7 +86,7 @@ bool esporto(const QString &origine, const QString &passwordOrigine, const QStri
         ok = db.isOpen() && q.prepare(QStringLiteral("ATTACH DATABASE ? AS copia KEY ?"));
         if (ok) {
             q.addBindValue(copia);
-            q.addBindValue(passwordCopia.isEmpty() ? QStringLiteral("") : passwordCopia);
+            q.addBindValue(passwordCopia.isEmpty() ? QStringLiteral("") : ChiaveGrezza(passwordCopia, copia));
             ok = q.exec();
         }
         ok = ok && q.exec(QStringLiteral("SELECT sqlcipher_export('copia')"));
