@@ -59,7 +59,7 @@ protected:
         ecu::statoGiri().reset();
         catalog::AzzeroStatoCatalogo();
         QString errore;
-        ASSERT_TRUE(catalog::CreoCatalogoFornito(Catalogo(), QString::fromLatin1(Righe), &errore))
+        ASSERT_TRUE(catalog::CreoCatalogoFornito(Catalogo(), QString::fromLatin1(Righe), &errore, catalog::PasswordImpostazioni(QString::fromLatin1(catalog::ChiavePassword))))
             << errore.toStdString();
         // Values every lookup either replaces or leaves: a sentinel in all three copies.
         for (auto &r : g)
