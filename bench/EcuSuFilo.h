@@ -12,14 +12,17 @@
 #include "platform/SerialPort.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace bench {
 
@@ -34,8 +37,6 @@ inline void StampoLimiteFilo(double misuraMs, double filoMs, double attese)
 {
     std::printf("wire limit: %9.2f ms (bytes %.2f ms + pauses %.0f ms)   ratio %.3f\n", filoMs + attese, filoMs,
                 attese, misuraMs / (filoMs + attese));
-    std::printf("(on the pseudo-terminal only the simulated ECU paces its bytes, so a measure may fall below\n"
-                " the limit by the requests' wire time)\n");
 }
 
 // An S-record of the type at the address with its data, count and checksum made here.
@@ -102,6 +103,105 @@ inline kline::ParametriLink PreparoLinea(const QString &cartella, const QString 
     return kline::stato().Parametri;
 }
 
+// The real port with a millisecond stamp on each write and on each arrival of bytes: the
+// timeline of a run, to set the gaps between an answer and the next request beside the
+// pauses the link parameters ask for.
+class PortaCronometrata final : public platform::SerialPort
+{
+public:
+    struct Evento
+    {
+        double ms;          // since the port was made
+        bool scritto;       // written by the tool, or received
+        QByteArray byte;
+    };
+
+    PortaCronometrata()
+    {
+        orologio_.start();
+        QObject::connect(&porta_, &platform::SerialPort::bytesReceived, this, [this](const QByteArray &b) {
+            eventi.push_back({Adesso(), false, b});
+            emit bytesReceived(b);
+        });
+    }
+    bool open(const QString &device, int baudRate) override { return porta_.open(device, baudRate); }
+    void close() override { porta_.close(); }
+    bool isOpen() const override { return porta_.isOpen(); }
+    bool setBaudRate(int baudRate) override { return porta_.setBaudRate(baudRate); }
+    int baudRate() const override { return porta_.baudRate(); }
+    bool setBreak(bool on) override { return porta_.setBreak(on); }
+    bool write(const QByteArray &bytes) override
+    {
+        eventi.push_back({Adesso(), true, bytes});
+        return porta_.write(bytes);
+    }
+    void clearInput() override { porta_.clearInput(); }
+    QString errorText() const override { return porta_.errorText(); }
+
+    double Adesso() const { return double(orologio_.nsecsElapsed()) / 1e6; }
+
+    std::vector<Evento> eventi;
+
+private:
+    platform::QtSerialPort porta_;
+    QElapsedTimer orologio_;
+};
+
+// The timeline cut at each request: the gap from the last bytes of an answer to the request
+// after it, and from a request to the first bytes of its answer less the request's own bytes
+// on the wire (at 38400 baud).
+struct Intervalli
+{
+    std::vector<double> dopoRisposta;   // ms
+    std::vector<double> primoByte;      // ms
+};
+
+inline Intervalli MisuroIntervalli(const std::vector<PortaCronometrata::Evento> &eventi, double dalMs)
+{
+    Intervalli r;
+    double ultimaRicezione = -1, ultimaRichiesta = -1, filoRichiesta = 0;
+    bool primo = false;
+    for (const auto &e : eventi) {
+        if (e.ms < dalMs)
+            continue;
+        if (!e.scritto) {
+            if (primo && ultimaRichiesta >= 0)
+                r.primoByte.push_back(e.ms - ultimaRichiesta - filoRichiesta);
+            primo = false;
+            ultimaRicezione = e.ms;
+            continue;
+        }
+        if (ultimaRicezione >= 0 && ultimaRicezione > ultimaRichiesta)
+            r.dopoRisposta.push_back(e.ms - ultimaRicezione);
+        ultimaRichiesta = e.ms;
+        filoRichiesta = TempoFilo(int(e.byte.size()), 38400);
+        primo = true;
+    }
+    return r;
+}
+
+// The gaps' median and their total over what the pause and the simulator's 2 ms delay ask.
+inline void StampoIntervalli(std::vector<double> dopoRisposta, std::vector<double> primoByte, int pausaMs)
+{
+    const auto mediana = [](std::vector<double> &v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const auto oltre = [](const std::vector<double> &v, double soglia, double tetto) {
+        double somma = 0;
+        for (double x : v)
+            if (x > soglia && x < tetto)
+                somma += x - soglia;
+        return somma;
+    };
+    // Gaps of 90 ms and more are the 100 ms starts of the areas, not pauses.
+    std::printf("answer -> next request: median %.3f ms (the pause %d ms), over the pause %.1f ms in all over %zu gaps\n",
+                mediana(dopoRisposta), pausaMs, oltre(dopoRisposta, pausaMs, 90.0), dopoRisposta.size());
+    std::printf("request's bytes on the wire -> first bytes of its answer: median %.3f ms (the simulator waits 2 ms,"
+                " then one byte %.3f ms), over that %.1f ms in all\n",
+                mediana(primoByte), TempoFilo(1, 38400), oltre(primoByte, 2.0 + TempoFilo(1, 38400), 1e9));
+}
+
 class EcuSuFilo
 {
 public:
@@ -140,7 +240,7 @@ private:
 // port given to the link, the ECU model's handlers on it. Nothing, and the reason printed,
 // when the simulator has no pseudo-terminal.
 inline std::optional<kline::ParametriLink> AproLinea(const EcuSuFilo &simulata, const QString &cartella,
-                                                     platform::QtSerialPort &porta, int baud)
+                                                     platform::SerialPort &porta, int baud)
 {
     if (simulata.percorsoSlave().isEmpty()) {
         std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(simulata.errore()));

@@ -10,7 +10,12 @@
 // And the recording's flush of a full buffer: 241 sample lines of the 23 channels a recording
 // stores by default, appended to the acquisition file in one write, beside the 100 ms period
 // of the poll whose answer triggers it.
+// Then the screen online over a long run (seconds on the command line, 20 by default): the
+// poll's mean period beside its setting, the closest two requests beside the pause between
+// messages, and the display tick's own period and work.
 #include "charts/Pannello.h"   // tests/charts
+#include "../EcuSuFilo.h"
+#include "LiveData.h"
 
 #include "charts/Pannelli.h"
 #include "charts/Registrazione.h"
@@ -20,7 +25,13 @@
 
 #include "charts/Storico.h"
 #include "ecu/live/DatiLive.h"
+#include "charts/ModoGrafici.h"
+#include "ecu/live/CampioneGrafico.h"
+#include "ecu/live/CollegamentoLive.h"
+#include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/TestiLive.h"
+#include "link/Richieste.h"
+#include "link/Trama.h"
 #include "shell/Stato.h"
 
 #include <QDir>
@@ -29,11 +40,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,37 +109,54 @@ double Ridisegno(std::array<std::unique_ptr<charttests::Pannello>, Grafici> &pan
     return double(t.nsecsElapsed()) / 1e6 / Ripetizioni;
 }
 
+// The chart screen's four panels and 25 value labels, its default selection with the four
+// charts' channels on a 0..1000 scale, drawn by the screen's own view.
+struct Schermo
+{
+    QWidget finestra;
+    platform::ControlArray<charts::PannelloGrafico> pannelli{QStringLiteral("Pann_Grafico")};
+    platform::ControlArray<platform::Label> etichette{QStringLiteral("DatiMot")};
+    platform::PictureClip cancella;
+    std::unique_ptr<charts::VistaPannelli> vista;
+
+    Schermo()
+    {
+        for (int k = 0; k < Grafici; ++k) {
+            charts::PannelloGrafico &p = pannelli.Load(k, &finestra);
+            p.Move(0, 0, 6700, 4600);
+            p.DispongoInterno();
+        }
+        for (int i = 0; i < 25; ++i)
+            etichette.Load(i, &finestra);
+        charts::PreparoSfondoGrafico(pannelli(0).GraficoC, cancella);
+        vista = std::make_unique<charts::VistaPannelli>(pannelli, cancella, etichette);
+
+        ecu::InizializzoCanali();
+        charts::ImpostoSelezionePredefinita();
+        auto &grafici = ecu::stato().CanaliGrafici;
+        const int canali[Grafici] = {0, 2, 1, 8};
+        for (int k = 0; k < Grafici; ++k)
+            grafici[std::size_t(k)] = {canali[k], -1, k};
+        auto &catalogo = ecu::statoLive().CatalogoCanali;
+        for (int c : canali) {
+            catalogo[std::size_t(c)].MinimoScala = catalogo[std::size_t(c)].MinimoDisegnato = 0;
+            catalogo[std::size_t(c)].MassimoScala = catalogo[std::size_t(c)].MassimoDisegnato = 1000;
+        }
+        // The sample axis: a window of 300 samples in six divisions.
+        catalogo[ecu::Canale::CAMPIONI].MinimoScala = 0;
+        catalogo[ecu::Canale::CAMPIONI].MassimoScala = Campioni - 1;
+        catalogo[ecu::Canale::CAMPIONI].Tacche = 6;
+        for (int k = 0; k < Grafici; ++k)
+            vista->PreparoGrafico(k, charts::ModoCanali().Scala(canali[k]), true);
+    }
+};
+
 // The chart screen's tick at the window's edge, repeated from the same state: window at 0,
 // the newest sample 349 (the window moves to 50 and the reload reads samples 349 back to 49).
 double TickAlBordo()
 {
-    QWidget schermo;
-    platform::ControlArray<charts::PannelloGrafico> pannelli{QStringLiteral("Pann_Grafico")};
-    platform::ControlArray<platform::Label> etichette{QStringLiteral("DatiMot")};
-    for (int k = 0; k < Grafici; ++k) {
-        charts::PannelloGrafico &p = pannelli.Load(k, &schermo);
-        p.Move(0, 0, 6700, 4600);
-        p.DispongoInterno();
-    }
-    for (int i = 0; i < 25; ++i)
-        etichette.Load(i, &schermo);
-    platform::PictureClip cancella;
-    charts::PreparoSfondoGrafico(pannelli(0).GraficoC, cancella);
-    charts::VistaPannelli vista(pannelli, cancella, etichette);
-
-    ecu::InizializzoCanali();
-    charts::ImpostoSelezionePredefinita();
-    auto &grafici = ecu::stato().CanaliGrafici;
-    const int canali[Grafici] = {0, 2, 1, 8};
-    for (int k = 0; k < Grafici; ++k)
-        grafici[std::size_t(k)] = {canali[k], -1, k};
-    auto &catalogo = ecu::statoLive().CatalogoCanali;
-    for (int c : canali) {
-        catalogo[std::size_t(c)].MinimoScala = catalogo[std::size_t(c)].MinimoDisegnato = 0;
-        catalogo[std::size_t(c)].MassimoScala = catalogo[std::size_t(c)].MassimoDisegnato = 1000;
-    }
-    for (int k = 0; k < Grafici; ++k)
-        vista.PreparoGrafico(k, charts::ModoCanali().Scala(canali[k]), true);
+    Schermo schermo;
+    charts::VistaPannelli &vista = *schermo.vista;
     constexpr int Ultimo = 349;
     ScrivoStorico(Ultimo);
     const charts::TestiStato testi;
@@ -133,12 +165,18 @@ double TickAlBordo()
         ecu::statoLive().InizioFinestra = 0;
         ecu::statoLive().IndiceStorico = -1;
         ecu::statoLive().NuoviDatiGrafici = true;
+        // The window is placed by the samples' measured times: the newest one, at the poll's
+        // period, lies at position Ultimo, past the window's right edge.
         dati[1].Campione = Ultimo - 1;
+        dati[1].Tempo = (Ultimo - 2) * PeriodoMs / 1000.0;
         dati[0].Campione = Ultimo;
+        dati[0].Tempo = (Ultimo - 1) * PeriodoMs / 1000.0;
         for (int k = 0; k < ecu::NumeroSlotLive; ++k) {
             dati[0].Dato[std::size_t(k)] = ecu::TestoADestra(QString::number(std::lround(Valore(k % Grafici, Ultimo))));
             dati[1].Dato[std::size_t(k)] = dati[0].Dato[std::size_t(k)];
         }
+        ecu::statoLive().CampioniRecenti[0] = dati[0];
+        ecu::statoLive().IndiceCampioniRecenti = 0;
         charts::TickVisDati(testi, vista);
     };
     tick();   // warm-up
@@ -148,7 +186,7 @@ double TickAlBordo()
         tick();
     const double ms = double(t.nsecsElapsed()) / 1e6 / Ripetizioni;
     if (ecu::statoLive().InizioFinestra != 50)
-        std::printf("the window did not move: the tick measured is not the one meant\n");
+        std::printf("the window did not move (it starts at %d): the tick measured is not the one meant\n", int(ecu::statoLive().InizioFinestra));
     return ms;
 }
 
@@ -186,6 +224,130 @@ double FlushRegistrazione()
     if (charts::RigheNonScritte() != 0 || l.IndiceRegistrazione != -1)
         std::printf("the flush did not write: the time measured is not the one meant\n");
     return double(ns) / 1e6 / Ripetizioni;
+}
+
+// The chart screen online over a long run, against the simulated ECU pacing its bytes at
+// 38400 baud: its channel list 0x21 0xA1 polled at TempoAcqDati as the screen's load sets the
+// poll, each answer through the live-data interpreter (samples, history file, recording
+// buffer), and the screen's display tick every 150 ms on its panels. The poll's mean period
+// from the requests' stamps beside its setting, and the display tick's own period and work.
+bool SondaggioLungo(QApplication &app, double secondi)
+{
+    QTemporaryDir cartella;
+    shell::stato().PercorsoApp = cartella.path();
+    shell::ImpostoEdizione(QStringLiteral("93"));
+    ecusim::EcuSimulata ecu;
+    // The live records on 0x21, the chart screen's channel list among them.
+    ecusim::InstalloDatiLive(ecu, ecu.live(),
+                             std::function<std::optional<QByteArray>(ecusim::EcuSimulata &, const QByteArray &)>());
+    bench::EcuSuFilo simulata(ecu);
+    bench::PortaCronometrata porta;
+    const std::optional<kline::ParametriLink> linea = bench::AproLinea(simulata, cartella.path(), porta, 38400);
+    if (!linea)
+        return false;
+    ecu::CollegoDatiLive();
+    Schermo schermo;
+    const charts::TestiStato testi;
+    shell::stato().VideataAttiva = shell::CodiceVideata::Grafici;
+    kline::AvvioMotoreTimer();
+
+    const QByteArray sondaggio = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiGrafici));
+    double inizio = -1, fine = -1;
+    double campioneIniziale = 0;
+    std::vector<double> tick, lavoro;
+    QTimer visDati;
+    QObject::connect(&visDati, &QTimer::timeout, [&] {
+        const double t = porta.Adesso();
+        tick.push_back(t);
+        charts::TickVisDati(testi, *schermo.vista);
+        lavoro.push_back(porta.Adesso() - t);
+    });
+    bool avviato = false;
+    QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
+        if (std::exchange(avviato, true))
+            return;
+        // After the link-up's own first send, as the screen's load comes after it.
+        QTimer::singleShot(0, [&] {
+            kline::StatoLink &k = kline::stato();
+            k.PosCiclico = 0;
+            k.MessaggiCiclici.fill({});
+            k.MessaggiCiclici[0] = sondaggio;
+            k.IntervalloCiclico = k.Parametri.TempoAcqDati;
+            k.TimeOutCiclico = 2000;
+            kline::ImpostoIntervalloInvio(k.IntervalloCiclico);
+            ecu::StatoLive &l = ecu::statoLive();
+            l.GraficoBloccato = false;
+            l.NuoviDatiGrafici = false;
+            l.MessaggioNuovo = false;
+            inizio = porta.Adesso();
+            campioneIniziale = l.NumeroCampione;
+            visDati.start(int(TickMs));
+            QTimer::singleShot(int(secondi * 1000), &app, [&] {
+                fine = porta.Adesso();
+                QCoreApplication::quit();
+            });
+        });
+    });
+    QTimer::singleShot(int(secondi * 1000) + 60000, &app, &QCoreApplication::quit);
+    kline::AvvioCollegamento();
+    app.exec();
+    visDati.stop();
+    const int risposte = int(ecu::statoLive().NumeroCampione - campioneIniziale);
+    kline::ChiudoCollegamento();
+    kline::CollegoPorta(nullptr);
+    if (fine < 0) {
+        std::fprintf(stderr, "the poll did not run (link up: %s)\n", avviato ? "yes" : "no");
+        return false;
+    }
+
+    std::vector<double> invii;
+    double piuVicine = 1e9, ultimaRichiesta = -1;
+    for (const auto &e : porta.eventi) {
+        if (!e.scritto || e.ms < inizio)
+            continue;
+        if (ultimaRichiesta >= 0)
+            piuVicine = std::min(piuVicine, e.ms - ultimaRichiesta);
+        ultimaRichiesta = e.ms;
+        if (e.byte == sondaggio)
+            invii.push_back(e.ms);
+    }
+    const int periodo = linea->TempoAcqDati;
+    if (invii.size() < 2) {
+        std::fprintf(stderr, "the poll sent %zu requests\n", invii.size());
+        return false;
+    }
+    const double media = (invii.back() - invii.front()) / double(invii.size() - 1);
+    std::printf("chart poll over %.1f s: %zu requests, %d answers taken as samples, mean period %.3f ms against its "
+                "%d ms (%+.3f %%)\n",
+                (fine - inizio) / 1000.0, invii.size(), risposte, media, periodo, (media / periodo - 1.0) * 100.0);
+    std::printf("  closest two requests %.2f ms apart (pause between messages %d ms)\n", piuVicine, linea->MsgSuccessivi);
+    // Steps much longer than the period: the event loop held (the schedule then starts again
+    // from the late tick), or an answer lost; each one listed with SONDAGGIO_PASSI set.
+    int lunghi = 0;
+    double durataLunghi = 0;
+    for (std::size_t i = 1; i < invii.size(); ++i) {
+        const double passo = invii[i] - invii[i - 1];
+        if (std::getenv("SONDAGGIO_PASSI") && (passo > 1.2 * periodo || passo < 0.8 * periodo))
+            std::printf("    step %zu at %.1f ms: %.2f ms\n", i, invii[i], passo);
+        if (passo > 1.5 * periodo) {
+            ++lunghi;
+            durataLunghi += passo;
+        }
+    }
+    std::printf("  %d steps longer than 1.5 periods (%.0f ms in all): the event loop held, or an answer lost\n", lunghi,
+                durataLunghi);
+    if (tick.size() >= 2) {
+        const double mediaTick = (tick.back() - tick.front()) / double(tick.size() - 1);
+        double somma = 0, peggiore = 0;
+        for (double l : lavoro) {
+            somma += l;
+            peggiore = std::max(peggiore, l);
+        }
+        std::printf("  display tick: %zu ticks, mean period %.3f ms against its %g ms, work %.3f ms a tick on "
+                    "average, %.3f ms at worst\n",
+                    tick.size(), mediaTick, TickMs, somma / double(lavoro.size()), peggiore);
+    }
+    return true;
 }
 
 } // namespace
@@ -226,5 +388,7 @@ int main(int argc, char **argv)
     std::printf("recording flush of %d sample lines of 23 channels into the acquisition file: %.3f ms\n",
                 ecu::NumeroVociStorico, flush);
     std::printf("  %.4f of the %g ms polling period\n", flush / PeriodoMs, PeriodoMs);
-    return 0;
+    // The long run: seconds from the command line (300 for the figure in the README).
+    const double secondi = argc > 1 ? std::atof(argv[1]) : 20.0;
+    return SondaggioLungo(app, secondi > 0 ? secondi : 20.0) ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // Reads the whole ECU image (63 parameter blocks, 10 map blocks, 48 map rows) from the
 // simulated ECU pacing its bytes at 38400 baud, with a pause of 20 ms between messages, and
 // prints the time beside the least time the same bytes and the pauses need on the wire: first
-// the reading screen's read on model 93, then the image upload of the TKR, its changeover
-// command written before the read and the read image filed into the archive after it.
+// the reading screen's read on model 93, five times, with the median ratio and the timeline
+// of the gaps between each answer and the request after it; then the image upload of the
+// TKR, its changeover command written before the read and the read image filed into the
+// archive after it.
 #include "../EcuSuFilo.h"
 
 #include "ecu/CollegamentoLink.h"
@@ -24,8 +26,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,9 +78,12 @@ int BenchUpLoad(QCoreApplication &app, const QString &cartella)
     QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
         if (std::exchange(avviata, true))
             return;
-        fine.cronometro.start();
-        ecu::canaleBlocchi().AvvioDifferito(QByteArray("\x3B\xCE\x00", 3), ecu::CodiceLettura::UploadParametri,
-                                            ecu::TimeOutBlocco, ecu::IntervalloAvvio);
+        // After the link-up's own first send is set, as the screen's command comes after it.
+        QTimer::singleShot(0, [&] {
+            fine.cronometro.start();
+            ecu::canaleBlocchi().AvvioDifferito(QByteArray("\x3B\xCE\x00", 3), ecu::CodiceLettura::UploadParametri,
+                                                ecu::TimeOutBlocco, ecu::IntervalloAvvio);
+        });
     });
     QTimer::singleShot(60000, &app, &QCoreApplication::quit);
     kline::AvvioCollegamento();
@@ -101,35 +109,36 @@ int BenchUpLoad(QCoreApplication &app, const QString &cartella)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One whole image read on model 93, timed from the read's start on the link-up; the ratio to
+// the wire limit, and the line's timeline in eventi.
+std::optional<double> LetturaImmagine(QCoreApplication &app, const QString &cartella, bool stampo,
+                                      std::vector<bench::PortaCronometrata::Evento> &eventi, double &inizioMs)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir cartella;
-    shell::stato().PercorsoApp = cartella.path();
     shell::ImpostoEdizione(QStringLiteral("93"));
-
     ecusim::EcuSimulata ecu;
     bench::EcuSuFilo simulata(ecu);
-    platform::QtSerialPort porta;
-    const std::optional<kline::ParametriLink> linea = bench::AproLinea(simulata, cartella.path(), porta, 38400);
+    bench::PortaCronometrata porta;
+    const std::optional<kline::ParametriLink> linea = bench::AproLinea(simulata, cartella, porta, 38400);
     if (!linea)
-        return 1;
+        return std::nullopt;
     const kline::ParametriLink &p = *linea;
     ecu::RegistroBracciBlocchi();
     kline::AvvioMotoreTimer();
 
     QElapsedTimer orologio;
-    qint64 inizio = -1, fine = -1;
+    qint64 fine = -1;
+    bool avviata = false;
     shell::stato().GruppoAttivo = shell::Gruppo::MessaPunto;
-    QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
-        if (inizio >= 0)
+    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
+        if (std::exchange(avviata, true))
             return;
-        orologio.start();
-        inizio = 0;
-        shell::stato().ModoLettura = 1;
-        ecu::CaricoLetturaOrb(1);
+        // As the reading screen's load does it, after the link-up's own first send is set.
+        QTimer::singleShot(0, [&] {
+            orologio.start();
+            inizioMs = porta.Adesso();
+            shell::stato().ModoLettura = 1;
+            ecu::CaricoLetturaOrb(1);
+        });
     });
     ecu::ImpostoAperturaScelta([&](int, int) {
         fine = orologio.nsecsElapsed();
@@ -138,25 +147,67 @@ int main(int argc, char **argv)
     QTimer::singleShot(60000, &app, &QCoreApplication::quit);
     kline::AvvioCollegamento();
     app.exec();
+    QObject::disconnect(connessione);
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
+    ecu::ImpostoAperturaScelta(nullptr);
+    eventi = porta.eventi;
 
     if (fine < 0) {
-        std::fprintf(stderr, "the image read did not end (link up: %s)\n", inizio >= 0 ? "yes" : "no");
-        return 1;
+        std::fprintf(stderr, "the image read did not end (link up: %s)\n", avviata ? "yes" : "no");
+        return std::nullopt;
     }
-
     // Bytes on the line, both directions, frames of 3 header bytes and a checksum:
     // 62 requests of 6 bytes answered by 102, one answered by 48; 10 of 5 answered by 18;
-    // 48 of 3 answered by 35. Waits: two first requests 100 ms after the load, a pause after
-    // each answer but the last parameter block and the map blocks of the last area, and the
-    // simulator's 2 ms before each answer.
+    // 48 of 3 answered by 35. Waits: the first request of each area 100 ms after its start,
+    // a pause after each answer but the last parameter block and the map blocks of the last
+    // area, and the simulator's 2 ms before each answer.
     const int byte = 62 * (10 + 106) + (10 + 52) + 10 * (9 + 22) + 48 * (7 + 39);
     const int richieste = 63 + 10 + 48;
     const double filoMs = bench::TempoFilo(byte, p.BAUDRATE) + richieste * 2.0;
     const double attese = 2 * 100.0 + (62 + 10 + 48) * p.MsgSuccessivi;
     const double misura = fine / 1e6;
-    std::printf("whole image read (%d requests, %d bytes at %d baud): %9.2f ms\n", richieste, byte, p.BAUDRATE, misura);
-    bench::StampoLimiteFilo(misura, filoMs, attese);
+    if (stampo) {
+        std::printf("whole image read (%d requests, %d bytes at %d baud): %9.2f ms\n", richieste, byte, p.BAUDRATE,
+                    misura);
+        bench::StampoLimiteFilo(misura, filoMs, attese);
+    }
+    return misura / (filoMs + attese);
+}
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir cartella;
+    shell::stato().PercorsoApp = cartella.path();
+
+    // Five reads; the median ratio, and where the time goes between the answers and the
+    // requests that follow them (the pause the link parameters set is 20 ms).
+    constexpr int Letture = 5;
+    std::vector<double> rapporti, dopoRisposta, primoByte;
+    for (int n = 0; n < Letture; ++n) {
+        std::vector<bench::PortaCronometrata::Evento> eventi;
+        double inizio = 0;
+        const std::optional<double> r = LetturaImmagine(app, cartella.path(), n == 0, eventi, inizio);
+        if (!r)
+            return 1;
+        rapporti.push_back(*r);
+        const bench::Intervalli i = bench::MisuroIntervalli(eventi, inizio);
+        dopoRisposta.insert(dopoRisposta.end(), i.dopoRisposta.begin(), i.dopoRisposta.end());
+        primoByte.insert(primoByte.end(), i.primoByte.begin(), i.primoByte.end());
+    }
+    std::printf("ratio of %d reads:", Letture);
+    for (double r : rapporti)
+        std::printf(" %.3f", r);
+    std::printf("   median %.3f\n", Mediana(rapporti));
+    bench::StampoIntervalli(dopoRisposta, primoByte, kline::stato().Parametri.MsgSuccessivi);
     return BenchUpLoad(app, cartella.path());
 }

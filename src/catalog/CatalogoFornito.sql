@@ -61,21 +61,23 @@ INSERT INTO COMMUTATORI (NOME, Tipo_Commutatore) VALUES
   ('COMMUTATORE CON CICALINO', 32),
   ('COMMUTATORE DA INCASSO', 48);
 
--- Injectors: name, injection kind (0 gaseous, 1 liquid) and the 22 coefficients.
+-- Injectors: name, injection kind (0 gaseous, 1 liquid) and the 22 coefficients, each in the
+-- unit of its installation field (S DTonVBat and VMantInj in mV, S DTonP1 and DeltaP_Ref_SU in
+-- mbar, SpeedUpMax, SpeedUpFreddo and DelayGasInjection in ms) and within its limits.
 INSERT INTO INIETTORI_LPG VALUES
-  ('IG1 STANDARD 2 OHM', 0, 8192, 500, -120, 2400, -60, 1700, 12, -3, 300, -2, 250, 1500, 40, -10,
-   200, 2.5, 1000, 5, 3.0, 4, 0.5, 100),
-  ('IG3 ALTA PORTATA 1 OHM', 0, 9830, 620, -110, 2300, -55, 1650, 12, -3, 310, -2, 260, 1500, 45,
-   -10, 210, 2.8, 1000, 6, 3.2, 4, 0.5, 110),
-  ('L''ACCIAIO 3 OHM', 0, 7373, 450, -130, 2500, -65, 1750, 11, -4, 290, -2, 240, 1400, 38, -9,
-   190, 2.2, 900, 5, 2.8, 3, 0.4, 95),
-  ('LIQUIDO L1', 1, 6554, 380, -90, 2000, -45, 1500, 10, -2, 200, -1, 180, 1200, 35, -8, 150, 1.8,
-   800, 4, 2.4, 3, 0.3, 90);
+  ('IG1 STANDARD 2 OHM', 0, 8192, 500, -120, 2400, -60, 1700, 12000, -3, 300, -2, 250, 1500, 4000,
+   -10, 200, 2.5, 1000, 5, 3.0, 4, 0.5, 100),
+  ('IG3 ALTA PORTATA 1 OHM', 0, 9830, 620, -110, 2300, -55, 1650, 12000, -3, 310, -2, 260, 1500,
+   4500, -10, 210, 2.8, 1000, 6, 3.2, 4, 0.5, 110),
+  ('L''ACCIAIO 3 OHM', 0, 7373, 450, -130, 2500, -65, 1750, 11000, -4, 290, -2, 240, 1400, 3800,
+   -9, 190, 2.2, 900, 5, 2.8, 3, 0.4, 95),
+  ('LIQUIDO L1', 1, 6554, 380, -90, 2000, -45, 1500, 10000, -2, 200, -1, 180, 1200, 3500, -8, 150,
+   2.0, 800, 4, 2.4, 3, 0.3, 90);
 INSERT INTO INIETTORI_CNG VALUES
-  ('METANO RAPIDO 2 OHM', 0, 10650, 700, -125, 2450, -62, 1720, 12, -3, 320, -2, 270, 1600, 42,
-   -11, 205, 2.6, 1100, 5, 3.1, 4, 0.6, 120),
-  ('METANO PESANTE 1 OHM', 0, 12288, 820, -115, 2350, -58, 1680, 13, -3, 330, -2, 280, 1650, 48,
-   -12, 215, 3.0, 1150, 6, 3.4, 5, 0.6, 125);
+  ('METANO RAPIDO 2 OHM', 0, 10650, 700, -125, 2450, -62, 1720, 12000, -3, 320, -2, 270, 1600,
+   4200, -11, 205, 2.6, 1100, 5, 3.1, 4, 0.6, 120),
+  ('METANO PESANTE 1 OHM', 0, 12288, 820, -115, 2350, -58, 1680, 13000, -3, 330, -2, 280, 1650,
+   4800, -12, 215, 3.0, 1150, 6, 3.4, 5, 0.6, 125);
 
 -- RPM-signal presets: one generic row (TipoInstallazione 0), then the signal types
 -- recognised by their pulse count.

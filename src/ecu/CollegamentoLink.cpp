@@ -87,7 +87,8 @@ QByteArray RichiesteLink::RichiestaInVolo() const
 
 double RichiesteLink::PausaTraMessaggi() const
 {
-    return kline::stato().Parametri.PausaTraMessaggi();
+    // Counted from the answer: the handler's own work is part of the pause, not added to it.
+    return kline::PausaDopoRisposta();
 }
 
 void RichiesteLink::PuntatorePredefinito()

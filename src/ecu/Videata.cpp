@@ -12,6 +12,12 @@ void ImpostoVideataInFronte(VideataParametri *videata)
     inFronte = videata;
 }
 
+void LiberoVideataInFronte(const VideataParametri *videata)
+{
+    if (inFronte == videata)
+        inFronte = nullptr;
+}
+
 VideataParametri &videataInFronte()
 {
     return inFronte ? *inFronte : nessuna;

@@ -70,7 +70,11 @@ public:
 };
 
 // The screen in front; nullptr when it registers none (a stand-in without effects is used).
+// It belongs to the screen that registered last.
 void ImpostoVideataInFronte(VideataParametri *videata);
 VideataParametri &videataInFronte();
+// A closing screen gives its place up: cleared only while it is still its own, so that a
+// screen opened meanwhile keeps it.
+void LiberoVideataInFronte(const VideataParametri *videata);
 
 } // namespace ecu

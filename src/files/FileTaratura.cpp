@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace files {
 
 QString CambioEstensione(const QString &percorso, const QString &estensione)
@@ -88,10 +90,12 @@ bool CopioFile(const QString &da, const QString &a, QString *errore)
         return false;
     }
     QSaveFile destinazione(a);
+    errno = 0;
+    // The length on disk is checked: a write the disk cuts short reports success.
     if (!destinazione.open(QIODevice::WriteOnly) || destinazione.write(dati) != dati.size()
-        || !platform::syncFile(destinazione) || !destinazione.commit()) {
+        || !platform::syncFile(destinazione) || destinazione.size() != dati.size() || !destinazione.commit()) {
         if (errore)
-            *errore = destinazione.errorString();
+            *errore = shell::MotivoFile(destinazione);
         destinazione.cancelWriting();
         return false;
     }

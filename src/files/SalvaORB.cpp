@@ -206,10 +206,10 @@ SalvaORB::~SalvaORB()
 {
     if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::SalvaORB) == vista_.get())
         ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::SalvaORB, nullptr);
-    if (aperto() == this) {
+    if (aperto() == this)
         aperto() = nullptr;
-        ecu::ImpostoVideataInFronte(nullptr);
-    }
+    // A screen opened from here (the save gate's next screen) may hold the place already.
+    ecu::LiberoVideataInFronte(this);
 }
 
 void SalvaORB::CreoControlli()
@@ -252,6 +252,8 @@ void SalvaORB::CreoControlli()
     AvantiTar.Click = [this] { AvantiTarClick(); };
     IndietroTar.Click = [this] { IndietroTarClick(); };
     PossoProg.Tick = [this] { AvvioInvio(); };
+    // The keys reach the screen whatever control has the focus.
+    setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
         if (maiuscole & platform::shift::Shift)
             return;

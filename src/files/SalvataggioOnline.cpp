@@ -28,6 +28,16 @@ struct Membro
     QString temporaneo, destinazione;
 };
 
+// A copy into the set's folder; the disk's reason of a failure is recorded for the message.
+bool CopioMembro(const QString &da, const QString &a)
+{
+    QString errore;
+    if (CopioFile(da, a, &errore))
+        return true;
+    shell::RegistroErroreFile(errore);
+    return false;
+}
+
 bool Sostituisco(const QString &da, const QString &a)
 {
     std::error_code errore;
@@ -90,19 +100,27 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     const bool conMappe = QFileInfo::exists(mappe);
     if (conMappe) {
         scritti.push_back({t.mappe, m.mappe});
-        if (!CopioFile(mappe, t.mappe))
+        if (!CopioMembro(mappe, t.mappe))
             return scarto(EsitoSalvataggioOnline::ScritturaFallita);
     }
     const QString parametri = ecu::FileParametri::PercorsoLavoro();
     scritti.push_back({t.immagine, m.immagine});
     // Only a whole working image is filed: a short one would convert, and its write-back
     // would leave the ECU without the rest of its parameters.
-    if (ControlloParametri(parametri)
-        || programming::ConvertoImmagineInS19(parametri, baseTemporanea) != programming::EsitoImmagine::Scritta)
+    if (ControlloParametri(parametri))
         return scarto(EsitoSalvataggioOnline::ConversioneFallita);
+    // The working file is there and whole: an image that cannot be made is the disk's refusal.
+    switch (programming::ConvertoImmagineInS19(parametri, baseTemporanea)) {
+    case programming::EsitoImmagine::Scritta:
+        break;
+    case programming::EsitoImmagine::Fallita:
+        return scarto(EsitoSalvataggioOnline::ScritturaFallita);
+    default:
+        return scarto(EsitoSalvataggioOnline::ConversioneFallita);
+    }
     if (e.EdizioneKPW) {
         scritti.push_back({t.parametri, m.parametri});
-        if (!CopioFile(parametri, t.parametri))
+        if (!CopioMembro(parametri, t.parametri))
             return scarto(EsitoSalvataggioOnline::ScritturaFallita);
     }
 
@@ -111,8 +129,11 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
         if (!Sostituisco(membro.temporaneo, membro.destinazione))
             return scarto(EsitoSalvataggioOnline::ScritturaFallita);
     if (sostituisco) {
-        if (!conMappe && QFileInfo::exists(m.mappe) && !QFile::remove(m.mappe))
+        QFile vecchie(m.mappe);
+        if (!conMappe && vecchie.exists() && !vecchie.remove()) {
+            shell::RegistroErroreFile(vecchie.errorString());
             return scarto(EsitoSalvataggioOnline::ScritturaFallita);
+        }
     }
     r.esito = EsitoSalvataggioOnline::Salvato;
     r.mappaSalvata = conMappe;

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,8 +43,9 @@ QString TestoSegnalazione(const char *chiave)
 void SegnaloMancaRisposta()
 {
     const ListaSeguita &coda = stato().CodaSeguita;
-    const QString testo = CodaDaRipetere() ? TestoInterruzione("RIPETO").arg(coda.Tentativi)
-                                           : TestoSegnalazione("SEGNALAZIONE_7");
+    const QString testo = CodaDaRipetere()                  ? TestoInterruzione("RIPETO").arg(coda.Tentativi)
+                          : stato().ScritturaSenzaRisposta ? TestoInterruzione("NONRISPONDE").arg(TentativiScrittura)
+                                                           : TestoSegnalazione("SEGNALAZIONE_7");
     emit avvisi().segnalazione(testo, ColoreMancaRisposta());
 }
 
@@ -92,7 +94,9 @@ void CollegamentoRiuscito()
     s.PossoInviare = true;
     s.RichiestaCiclica = false;
     emit avvisi().finestraAbilitata(true);
-    emit avvisi().segnalazione(CompongoTestoCollegato(), ColoreCollegato());
+    // While a write is repeated, or was given up unanswered, the status line keeps saying so.
+    const bool scrittureInDifetto = CodaDaRipetere() || s.ScritturaSenzaRisposta;
+    emit avvisi().segnalazione(TestoStatoCollegato(), scrittureInDifetto ? ColoreMancaRisposta() : ColoreCollegato());
     emit avvisi().collegamentoStabilito();
     s.InvioMessaggio.avvio(50);
     ProseguoDopoCollegamento();
@@ -328,6 +332,26 @@ void Connetto()
     s.TimeOutReq.avvio(s.Parametri.Tempo_TP);
 }
 
+// A send of the send timer comes no sooner than the pause between messages after the last
+// message on the line (the last frame written or the last bytes received). The timer keeps
+// its schedule, so a tick that came late is followed by one sooner than a whole interval;
+// when that one would be too close, it is put off to the end of the pause. True when it was.
+bool RinvioPerPausa()
+{
+    auto &s = stato();
+    const qint64 pausaUs = std::llround(PausaTraMessaggi() * 1e6);
+    if (pausaUs <= 0)
+        return false;
+    const qint64 ultimo = std::max(s.UltimoInvioUs, s.UltimaRicezioneUs);
+    if (ultimo < 0)
+        return false;
+    const qint64 libero = ultimo + pausaUs;
+    if (AdessoUs() >= libero)
+        return false;
+    s.InvioMessaggio.rinvio((libero + 999) / 1000);
+    return true;
+}
+
 void InvioPeriodico()
 {
     auto &s = stato();
@@ -345,7 +369,7 @@ void InvioPeriodico()
     TraccioTrama(trama);
     InvioTrama(trama);
     s.TimeOutReq.avvio(s.TimeOutCiclico);
-    s.InvioMessaggio.setInterval(s.IntervalloCiclico);
+    s.InvioMessaggio.proseguo(s.IntervalloCiclico);
     if (!soloPrimo)
         ++s.PosCiclico;
     if (s.PosCiclico >= NumeroMessaggiCiclici || s.MessaggiCiclici[s.PosCiclico].isEmpty())
@@ -546,6 +570,7 @@ void InvioTrama(const QByteArray &trama)
 {
     auto &s = stato();
     s.UltimaTrama = trama;
+    s.UltimoInvioUs = AdessoUs();
     s.ScartiDopoInvio = 0;
     s.FallimentoGestore = false;
     s.MotivoFallimento.clear();
@@ -568,7 +593,14 @@ void TickInvioMessaggio()
             Connetto();
         return;
     }
-    if (!s.PossoInviare)
+    if (!s.PossoInviare) {
+        // A periodic answer not in yet (the event loop late, the answer still in the port):
+        // the poll goes once it is, not a whole period later.
+        if (s.RichiestaCiclica)
+            s.InvioMessaggio.mancato();
+        return;
+    }
+    if (RinvioPerPausa())
         return;
     const auto invio = [](const RichiestaDifferita &r) {
         emit avvisi().puntatoreOccupato(true);
@@ -659,6 +691,7 @@ void RicevoByte(const QByteArray &bytes)
         && InizioTramaPlausibile(bytes, s.Parametri.Code_adresse))
         ScartoByte(std::exchange(s.BufferRicezione, {}), DescrivoEsito(EsitoTaglio::TramaIncompleta));
     s.UltimaRicezioneMs = adesso;
+    s.UltimaRicezioneUs = AdessoUs();
     s.BufferRicezione += bytes;
     if (cinqueBaud) {
         GestiscoCinqueBaud();
@@ -677,6 +710,8 @@ void RicevoByte(const QByteArray &bytes)
             }
         }
     }
+    if (s.Collegato && s.PossoInviare)
+        s.InvioMessaggio.recupero(AdessoMs());
     NotificoMotore();
 }
 
@@ -696,7 +731,10 @@ void AnalizzoRisposta(const QByteArray &payload)
     const auto servizio = std::uint8_t(payload[0]);
 
     GestoreRisposta gestore;
-    if (servizio == 0x61) {
+    if (servizio == 0x61 && s.CodiceRichiesta == CodiceRilettura && !s.RichiestaCiclica) {
+        // The read-back of a write given up goes to the link, not to the screen's read arms.
+        gestore = RispostaRilettura;
+    } else if (servizio == 0x61) {
         if (payload.size() >= 2) {
             const auto it = agganci().GestoriLettura.find(std::uint8_t(payload[1]));
             if (it != agganci().GestoriLettura.end())
@@ -717,6 +755,9 @@ void AnalizzoRisposta(const QByteArray &payload)
         return;   // nobody takes it: the time-out keeps running
 
     const int codice = s.CodiceRichiesta;
+    s.ArrivoRispostaUs = AdessoUs();
+    const bool annidata = std::exchange(s.RispostaInGestione, true);
+    const auto fine = qScopeGuard([&s, annidata] { s.RispostaInGestione = annidata; });
     try {
         gestore(payload);
     } catch (const std::exception &e) {
@@ -761,10 +802,11 @@ void ConfermoCollegamento(const QByteArray &payload)
     s.TimeOutReq.fermo();
     s.TentativiFalliti = 0;
     s.InizializzazioniFallite = 0;
+    RispostaBuona();
     s.StatoEcu = std::uint8_t(payload[1]);
     emit avvisi().statoEcu(s.StatoEcu);
     emit avvisi().segnalazione(CompongoTestoCollegato(), ColoreCollegato());
-    s.InvioMessaggio.avvio(s.IntervalloCiclico);
+    s.InvioMessaggio.proseguo(s.IntervalloCiclico);
     s.PossoInviare = true;
     s.RichiestaCiclica = false;
 }
@@ -796,10 +838,10 @@ void EseguoTimer()
         if (!invioDovuto && !timeOutDovuto)
             break;
         if (timeOutDovuto && (!invioDovuto || timeOut <= invio)) {
-            s.TimeOutReq.ripartoDa(adesso);
+            s.TimeOutReq.scatto(adesso);
             ScadenzaTimeOutReq();
         } else {
-            s.InvioMessaggio.ripartoDa(adesso);
+            s.InvioMessaggio.scatto(adesso);
             TickInvioMessaggio();
         }
     }

@@ -11,6 +11,8 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 Q_DECLARE_LOGGING_CATEGORY(logLink)
 
 namespace kline {
@@ -18,6 +20,9 @@ namespace kline {
 namespace {
 
 constexpr std::uint8_t ServizioScrittura = 0x3B;
+constexpr int TimeOutRilettura = 2000;
+
+OsservatoreScritture osservatore;
 
 constexpr std::uint8_t ServizioLettura = 0x21;
 
@@ -40,6 +45,30 @@ bool Qualsiasi(const QByteArray &)
     return true;
 }
 
+// The writes among entries da..voci-1 of a followed list's copy.
+QList<QByteArray> ScrittureDa(const ListaSeguita &seguita, int da)
+{
+    QList<QByteArray> scritture;
+    for (int i = std::max(0, da); i < seguita.Voci; ++i) {
+        const QByteArray &payload = seguita.Copia.MessaggioLista[std::size_t(i)];
+        if (Scrittura(payload))
+            scritture << payload;
+    }
+    return scritture;
+}
+
+// Entries da..a-1 of the write queue have been accepted: its screen learns each write.
+void ComunicoConfermate(const ListaSeguita &coda, int da, int a)
+{
+    if (!osservatore.Confermata)
+        return;
+    for (int i = std::max(0, da); i < std::min(a, coda.Voci); ++i) {
+        const QByteArray &payload = coda.Copia.MessaggioLista[std::size_t(i)];
+        if (Scrittura(payload))
+            osservatore.Confermata(coda.Videata, payload);
+    }
+}
+
 int VociDi(const ListaRichieste &lista)
 {
     int n = 0;
@@ -59,6 +88,7 @@ bool ConScritture(const ListaRichieste &lista, int voci)
 void Copio(ListaSeguita &seguita, const ListaRichieste &lista, int voci)
 {
     const int tentativi = seguita.Tentativi;
+    const int perse = seguita.RispostePerse;
     seguita.reset();
     seguita.Attiva = true;
     seguita.Videata = shell::stato().VideataAttiva;
@@ -66,6 +96,7 @@ void Copio(ListaSeguita &seguita, const ListaRichieste &lista, int voci)
     seguita.Copia.PosizioneLista = -1;
     seguita.Voci = voci;
     seguita.Tentativi = tentativi;
+    seguita.RispostePerse = perse;
 }
 
 // The names of the entries of one kind (the writes, or any) from the first one not answered,
@@ -99,17 +130,34 @@ void ComunicoScrittureMancanti(const QStringList &nomi, const QString &motivo)
         AvvisoInterruzione(TestoInterruzione("SCRITTURE").arg(nomi.join(QStringLiteral(", ")), motivo));
 }
 
+// Writes given up: their screen tells the installer, or else the link names their sets.
+void ComunicoNonPrese(int videata, const QList<QByteArray> &scritture, MotivoAbbandono tipo, const QString &motivo)
+{
+    if (scritture.isEmpty())
+        return;
+    if (osservatore.NonPrese && osservatore.NonPrese(videata, scritture, tipo, motivo))
+        return;
+    QStringList nomi;
+    for (const QByteArray &payload : scritture) {
+        const QString nome = NomeInsieme(payload);
+        if (!nomi.contains(nome))
+            nomi << nome;
+    }
+    ComunicoScrittureMancanti(nomi, motivo);
+}
+
 // A followed list whose list was stopped some other way (a screen emptying it itself) is
 // forgotten without a word: only a list still running, or waiting to go again, is told.
-void AbbandonoCoda(ListaSeguita &coda, const QString &motivo)
+void AbbandonoCoda(ListaSeguita &coda, MotivoAbbandono tipo, const QString &motivo)
 {
     if (!coda.Attiva)
         return;
     const bool inCorso = coda.DaRipetere || stato().CodaMessaggi.PosizioneLista >= 0;
-    const QStringList nomi = NomiNonConfermati(coda, &Scrittura);
+    const QList<QByteArray> scritture = ScrittureDa(coda, coda.Confermate);
+    const int videata = coda.Videata;
     coda.reset();
     if (inCorso)
-        ComunicoScrittureMancanti(nomi, motivo);
+        ComunicoNonPrese(videata, scritture, tipo, motivo);
 }
 
 void AbbandonoSequenza(ListaSeguita &sequenza, const QString &motivo)
@@ -134,6 +182,9 @@ QString TestoMotivo(MotivoAbbandono motivo)
     case MotivoAbbandono::RispostaNegativa: return TestoRispostaNegativa(stato().UltimoCodiceNegativo);
     case MotivoAbbandono::VideataChiusa: return TestoInterruzione("MOTIVO.CHIUSA");
     case MotivoAbbandono::CollegamentoChiuso: return TestoInterruzione("MOTIVO.SCOLLEGATO");
+    case MotivoAbbandono::SenzaRisposta:
+        return TestoInterruzione("MOTIVO.TENTATIVI").arg(TentativiScrittura);
+    case MotivoAbbandono::Sostituita: return TestoInterruzione("MOTIVO.NUOVA");
     }
     return {};
 }
@@ -151,12 +202,55 @@ ListaSeguita *SeguitaDi(const ListaRichieste &lista)
 void Concludo(ListaSeguita &seguita)
 {
     const bool riparata = seguita.Tentativi > 0;
+    const bool coda = &seguita == &stato().CodaSeguita;
+    const int videata = seguita.Videata;
     seguita.reset();
     if (riparata) {
         TraccioEvento(QStringLiteral("write queue confirmed after the rebuild"));
-        emit avvisi().segnalazione(CompongoTestoCollegato(), ColoreCollegato());
+        emit avvisi().segnalazione(TestoStatoCollegato(), ColoreCollegato());
     }
+    if (coda && osservatore.Conclusa)
+        osservatore.Conclusa(videata);
 }
+
+// The next read-back of a write given up, or the end of the read-backs: sending allowed, the
+// screen enabled, code -1. A write whose set cannot be read counts as not held.
+void ProssimaRilettura()
+{
+    auto &s = stato();
+    while (!s.Riletture.isEmpty()) {
+        const QByteArray richiesta = RichiestaRilettura(s.Riletture.first());
+        if (!richiesta.isEmpty()) {
+            InvioRichiesta(richiesta, CodiceRilettura, TimeOutRilettura);
+            return;
+        }
+        const QByteArray scrittura = s.Riletture.takeFirst();
+        if (osservatore.Riletta)
+            osservatore.Riletta(s.VideataRiletture, scrittura, false);
+    }
+    s.CodiceRichiesta = -1;
+    s.PossoInviare = true;
+    emit avvisi().videataAbilitata(true);
+    emit avvisi().puntatoreOccupato(false);
+    if (osservatore.Conclusa)
+        osservatore.Conclusa(s.VideataRiletture);
+}
+
+// The read-backs left are given up: none of them counts as held.
+void AbbandonoRiletture()
+{
+    auto &s = stato();
+    const QList<QByteArray> rimaste = std::exchange(s.Riletture, {});
+    if (!rimaste.isEmpty())
+        TraccioEvento(QStringLiteral("read-back of %1 writes given up").arg(rimaste.size()));
+    if (osservatore.Riletta)
+        for (const QByteArray &scrittura : rimaste)
+            osservatore.Riletta(s.VideataRiletture, scrittura, false);
+    if (!rimaste.isEmpty() && osservatore.Conclusa)
+        osservatore.Conclusa(s.VideataRiletture);
+}
+
+void RipetoCoda();
 
 } // namespace
 
@@ -170,7 +264,10 @@ QString NomeInsieme(const QByteArray &payload)
     const int lid = payload.size() >= 2 ? std::uint8_t(payload[1]) : 0;
     const QString esa = QStringLiteral("%1").arg(lid, 2, 16, QLatin1Char('0')).toUpper();
     const QString nome = shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("INSIEME.") + esa);
-    return nome.isEmpty() ? TestoInterruzione("INSIEME").arg(esa) : nome;
+    if (!nome.isEmpty())
+        return nome;
+    const QString generico = TestoInterruzione("INSIEME");
+    return generico.contains(QLatin1String("%1")) ? generico.arg(esa) : generico;
 }
 
 void SeguoAvvioLista(const QByteArray &payload, int codice)
@@ -191,16 +288,15 @@ void SeguoAvvioLista(const QByteArray &payload, int codice)
         // A new queue in place of one not confirmed: the sets it leaves out are told.
         if (coda.Attiva) {
             const QList<QByteArray> nuovi = Insiemi(*lista, 0, voci);
-            QStringList mancanti;
-            for (int i = coda.Confermate; i < coda.Voci; ++i) {
-                const QByteArray &vecchio = coda.Copia.MessaggioLista[std::size_t(i)];
-                const QString nome = NomeInsieme(vecchio);
-                if (Scrittura(vecchio) && !nuovi.contains(vecchio.left(2)) && !mancanti.contains(nome))
-                    mancanti << nome;
-            }
-            ComunicoScrittureMancanti(mancanti, TestoInterruzione("MOTIVO.NUOVA"));
+            QList<QByteArray> mancanti;
+            for (const QByteArray &vecchio : ScrittureDa(coda, coda.Confermate))
+                if (!nuovi.contains(vecchio.left(2)))
+                    mancanti << vecchio;
+            ComunicoNonPrese(coda.Videata, mancanti, MotivoAbbandono::Sostituita, TestoMotivo(MotivoAbbandono::Sostituita));
         }
         Copio(coda, *lista, voci);
+        if (osservatore.Avviate)
+            osservatore.Avviate(coda.Videata, ScrittureDa(coda, 0));
     }
 }
 
@@ -209,18 +305,30 @@ void SeguoConferma(const ListaRichieste &lista)
     ListaSeguita *seguita = SeguitaDi(lista);
     if (!seguita || !seguita->Attiva || lista.PosizioneLista < 0)
         return;
+    const int prima = seguita->Confermate;
     seguita->Confermate = std::max(seguita->Confermate, lista.PosizioneLista + 1);
+    if (seguita == &stato().CodaSeguita)
+        ComunicoConfermate(*seguita, prima, seguita->Confermate);
 }
 
 void SeguoFineLista(const ListaRichieste &lista)
 {
+    auto &s = stato();
+    // The start reads ended: a write queue waiting for them goes again now, unless the screen
+    // sent its set anew meanwhile.
+    if (&lista == &s.SequenzaMessaggi && CodaDaRipetere() && s.CodaSeguita.DopoLetture
+        && s.MessaggioDifferito.Messaggio.isEmpty())
+        RipetoCoda();
     ListaSeguita *seguita = SeguitaDi(lista);
     if (!seguita || !seguita->Attiva)
         return;
     const int posizione = lista.PosizioneLista;
     if (posizione >= 0) {
         const bool inVolo = posizione < NumeroVociLista && lista.CodiceLista[std::size_t(posizione)] != -1;
+        const int prima = seguita->Confermate;
         seguita->Confermate = std::max(seguita->Confermate, posizione + (inVolo ? 1 : 0));
+        if (seguita == &stato().CodaSeguita)
+            ComunicoConfermate(*seguita, prima, seguita->Confermate);
     }
     if (seguita->Confermate >= seguita->Voci)
         Concludo(*seguita);
@@ -234,9 +342,25 @@ bool CodaDaRipetere()
 
 bool SeguoTimeOut()
 {
-    ListaSeguita &coda = stato().CodaSeguita;
+    auto &s = stato();
+    // A read-back without answer ends the read-backs: the ECU's values stay unknown.
+    if (s.CodiceRichiesta == CodiceRilettura && !s.RichiestaCiclica)
+        AbbandonoRiletture();
+    ListaSeguita &coda = s.CodaSeguita;
     if (!coda.Attiva)
         return false;
+    // A lost periodic answer is the link's, not the writes': it does not count towards the
+    // queue's give-up.
+    if (!s.RichiestaCiclica)
+        ++coda.RispostePerse;
+    if (coda.RispostePerse >= TentativiScrittura) {
+        TraccioEvento(QStringLiteral("write queue given up after %1 lost answers").arg(coda.RispostePerse));
+        s.Riletture = ScrittureDa(coda, coda.Confermate);
+        s.VideataRiletture = coda.Videata;
+        s.ScritturaSenzaRisposta = true;
+        AbbandonoCoda(coda, MotivoAbbandono::SenzaRisposta, TestoMotivo(MotivoAbbandono::SenzaRisposta));
+        return false;
+    }
     coda.DaRipetere = true;
     ++coda.Tentativi;
     return true;
@@ -254,13 +378,39 @@ bool SeguoTentativoFallito()
 void RipetoCodaDopoCollegamento()
 {
     auto &s = stato();
+    if (!s.Riletture.isEmpty()) {
+        if (shell::stato().VideataAttiva != s.VideataRiletture) {
+            AbbandonoRiletture();
+        } else {
+            const QByteArray richiesta = RichiestaRilettura(s.Riletture.first());
+            s.MessaggioDifferito = {richiesta, CodiceRilettura, TimeOutRilettura};
+            TraccioEvento(QStringLiteral("writes given up without answer read back"));
+            if (richiesta.isEmpty())
+                ProssimaRilettura();
+        }
+    }
     ListaSeguita &coda = s.CodaSeguita;
     if (!CodaDaRipetere())
         return;
     if (shell::stato().VideataAttiva != coda.Videata) {
-        AbbandonoCoda(coda, TestoInterruzione("MOTIVO.CHIUSA"));
+        AbbandonoCoda(coda, MotivoAbbandono::VideataChiusa, TestoInterruzione("MOTIVO.CHIUSA"));
         return;
     }
+    // Ahead of the screen's start reads, so that a re-read never meets values still unwritten;
+    // after them for a screen that keeps its edits over the re-read (DopoLetture): what they
+    // refresh may make it send its set anew, in this queue's place.
+    const ListaRichieste &letture = s.SequenzaMessaggi;
+    if (coda.DopoLetture && letture.PosizioneLista >= 0 && letture.CodiceLista[0] != -1)
+        return;
+    RipetoCoda();
+}
+
+namespace {
+
+void RipetoCoda()
+{
+    auto &s = stato();
+    ListaSeguita &coda = s.CodaSeguita;
     coda.DaRipetere = false;
     coda.Confermate = 0;
     s.CodaMessaggi = coda.Copia;
@@ -269,6 +419,8 @@ void RipetoCodaDopoCollegamento()
                             s.CodaMessaggi.TimeOutLista[0]};
     TraccioEvento(QStringLiteral("write queue sent again, attempt %1").arg(coda.Tentativi + 1));
 }
+
+} // namespace
 
 void TralascioCoda()
 {
@@ -285,13 +437,80 @@ void AbbandonoListe(MotivoAbbandono motivo)
     static const char *const nomi[] = {"negative answer", "screen closed", "link closed"};
     if (s.CodaSeguita.Attiva || s.SequenzaSeguita.Attiva)
         TraccioEvento(QStringLiteral("lists given up: %1").arg(QLatin1String(nomi[int(motivo)])));
-    AbbandonoCoda(s.CodaSeguita, TestoMotivo(motivo));
+    AbbandonoCoda(s.CodaSeguita, motivo, TestoMotivo(motivo));
+    if (motivo != MotivoAbbandono::RispostaNegativa)
+        AbbandonoRiletture();
     // A start list the installer leaves, or one cut by the link closing, needs no word: the
     // screen is going. A refused read leaves the screen on the working files' values.
     if (motivo == MotivoAbbandono::RispostaNegativa)
         AbbandonoSequenza(s.SequenzaSeguita, TestoMotivo(motivo));
     else
         s.SequenzaSeguita.reset();
+}
+
+void ImpostoOsservatoreScritture(OsservatoreScritture o)
+{
+    osservatore = std::move(o);
+}
+
+QByteArray RichiestaRilettura(const QByteArray &scrittura)
+{
+    if (scrittura.size() < 2)
+        return {};
+    const auto lid = std::uint8_t(scrittura[1]);
+    // Written only: the changeover command and the light correction.
+    if (lid == 0xCE || lid == 0x7C)
+        return {};
+    // The sets by row or probe are read with their sub-identifier.
+    const bool conSotto = lid == 0xB5 || lid == 0xBA || lid == 0xBC;
+    if (conSotto && scrittura.size() < 3)
+        return {};
+    return QByteArray(1, char(0x21)) + scrittura.mid(1, conSotto ? 2 : 1);
+}
+
+void RispostaRilettura(const QByteArray &payload)
+{
+    auto &s = stato();
+    s.TimeOutReq.fermo();
+    if (s.Riletture.isEmpty()) {
+        ProssimaRilettura();
+        return;
+    }
+    const QByteArray scrittura = s.Riletture.takeFirst();
+    // The answer carries the set as the write did: 0x61 against 0x3B, the rest byte for byte.
+    const bool tenuta = payload.mid(1) == scrittura.mid(1);
+    TraccioEvento(QStringLiteral("read-back: the ECU %1 the write").arg(tenuta ? QStringLiteral("holds")
+                                                                              : QStringLiteral("does not hold")));
+    if (osservatore.Riletta)
+        osservatore.Riletta(s.VideataRiletture, scrittura, tenuta);
+    ProssimaRilettura();
+}
+
+void RiletturaRifiutata()
+{
+    auto &s = stato();
+    s.TimeOutReq.fermo();
+    if (!s.Riletture.isEmpty()) {
+        const QByteArray scrittura = s.Riletture.takeFirst();
+        if (osservatore.Riletta)
+            osservatore.Riletta(s.VideataRiletture, scrittura, false);
+    }
+    ProssimaRilettura();
+}
+
+QString TestoStatoCollegato()
+{
+    const auto &s = stato();
+    if (CodaDaRipetere())
+        return TestoInterruzione("RIPETO").arg(s.CodaSeguita.Tentativi);
+    if (s.ScritturaSenzaRisposta)
+        return TestoInterruzione("NONRISPONDE").arg(TentativiScrittura);
+    return CompongoTestoCollegato();
+}
+
+void RispostaBuona()
+{
+    stato().ScritturaSenzaRisposta = false;
 }
 
 void ChiusuraVideata()

@@ -11,24 +11,65 @@
 // - a late answer drops the link as always, whether it belonged to one of the writes or to a
 //   periodic request still pending when the queue was started; once the link is up again the
 //   queue is sent again whole, ahead of the screen's start reads, while the screen that
-//   queued it is in front. Until then the status line says that the write is being repeated,
-//   with the number of attempts;
-// - given up by a negative answer, by its screen closing, by a new queue that leaves some of
-//   its sets out, or by the link being closed: the installer is told which sets did not reach
-//   the ECU, in a notice that stays until acknowledged.
+//   queued it is in front. Until then the status line says that the write is being
+//   repeated, with the number of attempts;
+// - a queue whose writes go unanswered TentativiScrittura times is given up: once the link is
+//   up again each write not confirmed is read back (0x21 with its LID and sub-identifier), and
+//   its screen learns whether the ECU holds what the write carried;
+// - given up by a negative answer, by going unanswered, by its screen closing, by a new queue
+//   that leaves some of its sets out, or by the link being closed: the screen that queued it
+//   learns which writes did not reach the ECU and tells the installer itself, or else the link
+//   tells which sets did not reach the ECU, in a notice that stays until acknowledged.
 // The start list (SequenzaMessaggi) given up by a negative answer tells which sets were not
 // read (the screen keeps showing the working files' values); one that reads nothing, a command
 // held there to go again after a rebuild, tells nothing.
 #include "link/StatoLink.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace kline {
 
 // Why a followed list was given up.
-enum class MotivoAbbandono { RispostaNegativa, VideataChiusa, CollegamentoChiuso };
+enum class MotivoAbbandono { RispostaNegativa, VideataChiusa, CollegamentoChiuso, SenzaRisposta, Sostituita };
+
+// A write queue whose answers are lost this many times (its first sending and two repeats) is
+// given up: the link parameters name no repeat count of their own.
+constexpr int TentativiScrittura = 3;
+// The request code of the read-backs of writes given up without answer.
+constexpr int CodiceRilettura = 9980;
+
+// What the screen that queued the writes learns of them (the screens' shared kit installs it;
+// each call names the screen by its VideataAttiva):
+struct OsservatoreScritture
+{
+    // A queue started (or one in place of another): its writes in order.
+    std::function<void(int videata, const QList<QByteArray> &scritture)> Avviate;
+    // One write the ECU confirmed.
+    std::function<void(int videata, const QByteArray &scrittura)> Confermata;
+    // Writes given up: the first refused or not answered, the rest not sent; why, in the
+    // installer's words. True when the screen told the installer itself.
+    std::function<bool(int videata, const QList<QByteArray> &scritture, MotivoAbbandono motivo, const QString &testo)>
+        NonPrese;
+    // A write given up without answer, read back: whether the ECU holds what it carried (false
+    // also when the read-back was refused, went unanswered or the set cannot be read).
+    std::function<void(int videata, const QByteArray &scrittura, bool tenuta)> Riletta;
+    // The queue's last write confirmed, or the last read-back answered: nothing of the screen's
+    // is in flight any more.
+    std::function<void(int videata)> Conclusa;
+};
+void ImpostoOsservatoreScritture(OsservatoreScritture osservatore);
+
+// The read request of a write's set (0x21, the LID and, for the sets by row or probe, the
+// sub-identifier); empty for a set the ECU only takes.
+QByteArray RichiestaRilettura(const QByteArray &scrittura);
+// The answer to a read-back, and its refusal: the next read-back goes, or the list ends.
+void RispostaRilettura(const QByteArray &payload);
+void RiletturaRifiutata();
 
 // A write (0x3B) request.
 bool Scrittura(const QByteArray &payload);
@@ -46,9 +87,14 @@ void SeguoFineLista(const ListaRichieste &lista);
 bool SeguoTimeOut();
 bool SeguoTentativoFallito();
 bool CodaDaRipetere();
-// After the link is up again: the write queue sent again from its entry 0, when its screen is
-// still in front.
+// After the link is up again: the write queue sent again from its entry 0, or the writes given
+// up without answer read back, when their screen is still in front.
 void RipetoCodaDopoCollegamento();
+// The status line's text while the link is up: the repeat of a write queue with its attempts,
+// that the ECU does not answer a write given up, or the connected text.
+QString TestoStatoCollegato();
+// A good answer of the ECU to a keep-alive: the status line may say connected again.
+void RispostaBuona();
 
 // The write queue stopped and forgotten without a word, so that no rebuild sends it again:
 // for a command whose effect belongs to the exchange that sent it (the image upload's

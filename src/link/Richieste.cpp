@@ -7,6 +7,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kline {
@@ -41,6 +42,17 @@ void FermoSequenze()
     s.SequenzaMessaggi.Fermo();
     s.CodaMessaggi.Fermo();
     s.MessaggioDifferito = RichiestaDifferita();
+}
+
+double PausaDopoRisposta()
+{
+    const auto &s = stato();
+    const double pausa = PausaTraMessaggi();
+    if (!s.RispostaInGestione || pausa <= 0)
+        return pausa;
+    const qint64 ultimo = std::max(s.ArrivoRispostaUs, s.UltimoInvioUs);
+    const double trascorso = double(AdessoUs() - ultimo) / 1e6;
+    return std::clamp(pausa - trascorso, 0.0, pausa);
 }
 
 void ImpostoIntervalloInvio(int ms)

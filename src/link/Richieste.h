@@ -21,6 +21,12 @@ bool InvioProssimaRichiesta(ListaRichieste &lista);
 // Both lists stopped and the pending request emptied; the periodic list is untouched.
 void FermoSequenze();
 
+// The pause an answer handler waits before its next request: the pause between messages
+// less what the handler's own work has taken since the answer arrived (or since it last
+// wrote), so that the line is quiet for the pause and no longer. Outside a handler, the
+// whole pause.
+double PausaDopoRisposta();
+
 // The send interval, keeping the send timer's enabled state.
 void ImpostoIntervalloInvio(int ms);
 

@@ -48,6 +48,12 @@ void InterpretoRispostaNegativa(const QByteArray &payload)
     emit avvisi().segnalazione1(testo);
     s.DurataNeg.avvio(5000);
 
+    // A read-back of a write given up, refused: the next read-back goes.
+    if (codice == CodiceRilettura && !s.RichiestaCiclica) {
+        RiletturaRifiutata();
+        return;
+    }
+
     const bool ripeto = servizio == 0x33
         && ((nrc == 0x21 && Contiene(CodiciRipetoOccupato, codice))
             || (nrc == 0x78 && Contiene(CodiciRipetoInAttesa, codice)));

@@ -7,6 +7,7 @@
 #include "link/Trama.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <array>
 
@@ -101,7 +102,9 @@ struct ListaSeguita
     int Voci = 0;                       // entries before the end mark
     int Confermate = 0;                 // entries answered and accepted
     bool DaRipetere = false;            // the link was lost: sent again whole once it is up
+    bool DopoLetture = false;           // to go again once the screen's start reads have ended
     int Tentativi = 0;                  // attempts since the first lost answer
+    int RispostePerse = 0;              // answers to its writes lost (the give-up counts these)
 
     void reset() { *this = ListaSeguita(); }
 };
@@ -133,6 +136,10 @@ struct StatoLink
     bool RichiestaCiclica = false;      // the request in flight is a periodic one
     ListaSeguita CodaSeguita;           // the write queue in flight
     ListaSeguita SequenzaSeguita;       // the start list in flight
+    QList<QByteArray> Riletture;        // writes given up without answer, read back once the link is up
+    int VideataRiletture = 0;           // VideataAttiva of the screen that queued them
+    bool ScritturaSenzaRisposta = false;   // a write given up without answer: the status line says
+                                           // so until the ECU answers a keep-alive
     QByteArray UltimaTrama;             // the last frame written
     int ScartiDopoInvio = 0;            // frames dropped since the last frame written
     bool FallimentoGestore = false;     // the pending time-out comes from a failed handler
@@ -141,6 +148,10 @@ struct StatoLink
     int UltimoCodiceNegativo = -1;      // NRC of the last negative answer
     QString MotivoRinuncia;             // why the last exchange was given up, for the installer
     qint64 UltimaRicezioneMs = 0;       // when the last bytes were received
+    qint64 UltimaRicezioneUs = -1;      // the same in microseconds, -1 before any
+    qint64 UltimoInvioUs = -1;          // when the last frame was written, -1 before any
+    qint64 ArrivoRispostaUs = -1;       // when the answer being handled was cut
+    bool RispostaInGestione = false;    // an answer handler is running
     QString PortaAperta;                // device the port was opened on
 
     IdentitaCentralina IdentificazioneECU;

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QtGlobal>
 
+#include <cmath>
+
 namespace platform {
 
 class Clock
@@ -40,7 +42,8 @@ class FakeClock final : public Clock
 public:
     double secondsSinceMidnight() const override { return now_; }
     QDate today() const override { return date_; }
-    qint64 counter() const override { return qint64(now_ * 1e6); }
+    // Rounded, not truncated: a time set to a whole millisecond reads as that millisecond.
+    qint64 counter() const override { return qint64(std::llround(now_ * 1e6)); }
     qint64 counterFrequency() const override { return 1000000; }
     void pause(double seconds) override;
 

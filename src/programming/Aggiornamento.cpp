@@ -3,12 +3,18 @@
 #include "programming/ControlloDownload.h"
 #include "programming/FileS19.h"
 #include "programming/FileSoftware.h"
+#include "programming/FileULP.h"
+#include "programming/ImmagineS19.h"
+#include "programming/MappaImmagine.h"
 #include "programming/RecordS19.h"
+#include "ecu/FileLavoro.h"
 #include "link/Identificazione.h"
 #include "shell/Stato.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace programming {
 
@@ -28,6 +34,67 @@ bool Accettato(const QString &percorso, TipoFileDownload tipo)
     if (!esito.valido())
         qCWarning(logProgrammazione).noquote() << "software update refused:" << percorso << DescrivoEsito(esito);
     return esito.valido();
+}
+
+// The parameter words the run sends from the backup: the identifier's characters written
+// over the bytes from 0xE0004 (high byte first), never past the words of the backup.
+void PatchoParole(std::vector<std::uint16_t> &parole, const QString &identificativo)
+{
+    const QByteArray caratteri = identificativo.left(LunghezzaIdentificativo).toLatin1();
+    const std::size_t primo = FileULP::PrimoByteIdentificativo - FileULP::IndirizzoIdentificativo;
+    for (qsizetype i = 0; i < caratteri.size(); ++i) {
+        const std::size_t byte = primo + std::size_t(i);
+        if (byte / 2 >= parole.size())
+            break;
+        std::uint16_t &parola = parole[byte / 2];
+        const auto c = std::uint16_t(std::uint8_t(caratteri[i]));
+        parola = byte % 2 == 0 ? std::uint16_t((c << 8) | (parola & 0xFF)) : std::uint16_t((parola & 0xFF00) | c);
+    }
+}
+
+bool ParametriUguali(const QString &backup, const QString &riletti, const QString &identificativo)
+{
+    std::optional<std::vector<std::uint16_t>> attese = ParoleImmagine(backup);
+    const std::optional<std::vector<std::uint16_t>> lette = ParoleFileParametri(riletti);
+    if (!attese || !lette) {
+        qCWarning(logProgrammazione).noquote() << "read-back not compared:" << (attese ? riletti : backup) << "cannot be read";
+        return false;
+    }
+    PatchoParole(*attese, identificativo);
+    if (attese->size() != lette->size()) {
+        qCWarning(logProgrammazione).noquote() << "read-back differs:" << lette->size() << "parameter words read,"
+                                               << attese->size() << "in the backup";
+        return false;
+    }
+    const auto diversa = std::mismatch(attese->begin(), attese->end(), lette->begin());
+    if (diversa.first == attese->end())
+        return true;
+    qCWarning(logProgrammazione).noquote()
+        << QStringLiteral("read-back differs: parameter word %1 reads %2, the backup holds %3")
+               .arg(diversa.first - attese->begin() + 1)
+               .arg(*diversa.second, 4, 16, QLatin1Char('0'))
+               .arg(*diversa.first, 4, 16, QLatin1Char('0'));
+    return false;
+}
+
+bool MappeUguali(const QString &backup, const QString &rilette)
+{
+    try {
+        ecu::FileRecord attese(backup, ecu::FileRecord::Apertura::Lettura);
+        ecu::FileRecord lette(rilette, ecu::FileRecord::Apertura::Lettura);
+        for (int n = 1; n <= RecordFileMappa; ++n) {
+            const std::optional<double> a = attese.Valore(n), l = lette.Valore(n);
+            // Words compared: record 1 is stored unsigned, the others signed.
+            if (!a || !l || std::uint16_t(std::int32_t(*a)) != std::uint16_t(std::int32_t(*l))) {
+                qCWarning(logProgrammazione).noquote() << "read-back differs: map record" << n;
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::exception &errore) {
+        qCWarning(logProgrammazione).noquote() << "read-back of the maps not compared:" << errore.what();
+        return false;
+    }
 }
 
 } // namespace
@@ -105,6 +172,14 @@ bool BackupParametriValido(const QString &base)
 {
     const QString percorso = base + shell::edizione().EstImmagine;
     return QFileInfo::exists(percorso) && ControlloFileS19(percorso);
+}
+
+bool RiletturaUgualeAlBackup(const QString &base, const QString &parametriRiletti, const QString &mappeRilette,
+                             const QString &identificativo)
+{
+    if (!ParametriUguali(base + shell::edizione().EstImmagine, parametriRiletti, identificativo))
+        return false;
+    return mappeRilette.trimmed().isEmpty() || MappeUguali(base + shell::edizione().EstMappe, mappeRilette);
 }
 
 } // namespace programming

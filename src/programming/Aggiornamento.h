@@ -58,4 +58,13 @@ bool SeguoStadio4(const QString &softwareCentralina, const QString &numeroIdent3
 // sound S-record file.
 bool BackupParametriValido(const QString &base);
 
+// Whether the ECU read back at the end of a run holds the calibration the run sent: the
+// parameter file read back holds the words of the parameter backup base + EstImmagine, with
+// the software identifier written from 0xE0004 as the run sends it, and no other; when
+// mappeRilette is not blank, that map file's 848 records are the map backup's (base +
+// EstMappe), word for word. False when a file is missing or cannot be read; the first
+// difference is logged.
+bool RiletturaUgualeAlBackup(const QString &base, const QString &parametriRiletti, const QString &mappeRilette,
+                             const QString &identificativo);
+
 } // namespace programming

@@ -14,6 +14,7 @@ constexpr auto NomeFileULP = "FILEULP.ULP";
 
 namespace FileULP {
 constexpr std::uint32_t IndirizzoIdentificativo = 0xE0000;   // the record patched
+constexpr std::uint32_t PrimoByteIdentificativo = 0xE0004;   // where the identifier is written
 constexpr std::uint32_t PrimoEscluso = 0xFBFF0;              // S2 records from here are dropped
 constexpr std::uint32_t InizioControllo = 0x10000;           // records folded into the check words
 constexpr std::uint32_t FineControllo = 0x3FFF7;

@@ -5,10 +5,12 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -57,14 +59,11 @@ std::optional<std::uint16_t> ParolaDelRecord(const QString &riga)
 
 // Records primo..ultimo of the file (comment lines not counted); nothing when the file cannot
 // be read, ends before ultimo or a record in that range is no word.
-std::optional<RecordParametri> LeggoRecordParametri(const QString &percorso, int primo, int ultimo)
+std::optional<RecordParametri> LeggoRecordParametri(const QStringList &righe, int primo, int ultimo)
 {
-    const std::optional<QStringList> righe = LeggoRighe(percorso);
-    if (!righe)
-        return std::nullopt;
     RecordParametri r;
     int numero = 0;
-    for (const QString &riga : *righe) {
+    for (const QString &riga : righe) {
         if (riga.startsWith(u'*'))
             continue;
         ++numero;
@@ -82,6 +81,14 @@ std::optional<RecordParametri> LeggoRecordParametri(const QString &percorso, int
     if (numero < ultimo)
         return std::nullopt;
     return r;
+}
+
+std::optional<RecordParametri> LeggoRecordParametri(const QString &percorso, int primo, int ultimo)
+{
+    const std::optional<QStringList> righe = LeggoRighe(percorso);
+    if (!righe)
+        return std::nullopt;
+    return LeggoRecordParametri(*righe, primo, ultimo);
 }
 
 QStringList RecordS2(const std::vector<std::uint16_t> &parole, std::uint32_t indirizzo)
@@ -141,40 +148,81 @@ int ConvertoImmagineInS19(const QString &fileParametri, const QString &base)
     QStringList righe{RecordIntestazione(platform::clock().today())};
     righe << RecordS2(r->parole, ImmagineS19::PrimoIndirizzo);
     righe << QString::fromLatin1(ImmagineS19::RecordFine);
-    if (!ScrivoRighe(base + shell::edizione().EstImmagine, righe))
+    QString errore;
+    if (!ScrivoRighe(base + shell::edizione().EstImmagine, righe, &errore)) {
+        shell::RegistroErroreFile(errore);
         return EsitoImmagine::Fallita;
+    }
     return EsitoImmagine::Scritta;
 }
+
+namespace {
+
+// The data words of an image's S1 (with conS1) and S2 records in the order of the file;
+// nothing when a record fails its check (count, hexadecimal digits, checksum, whole words) or
+// the S2 records do not follow one another from 0xE0000.
+std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &righe, bool conS1)
+{
+    std::vector<std::uint16_t> parole;
+    std::uint32_t prossimoS2 = ImmagineS19::PrimoIndirizzo;
+    for (const QString &riga : righe) {
+        const bool s2 = riga.startsWith(QStringLiteral("S2"));
+        if (!s2 && !(conS1 && riga.startsWith(QStringLiteral("S1"))))
+            continue;
+        const std::optional<RigaS19> r = LeggoRigaS19(riga);
+        // A record that fails its check, holds half a word or leaves a gap would shift every
+        // parameter after it.
+        if (!r || !ControlloRigaS19(riga) || r->byteDati() % 2 != 0)
+            return std::nullopt;
+        if (s2) {
+            if (r->indirizzo != prossimoS2)
+                return std::nullopt;
+            prossimoS2 += std::uint32_t(r->byteDati());
+        }
+        for (qsizetype i = 0; i + CifreParola <= r->dati.size(); i += CifreParola)
+            parole.push_back(std::uint16_t(ValoreEsadecimale(QStringView(r->dati).mid(i, CifreParola))));
+    }
+    return parole;
+}
+
+} // namespace
 
 bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita)
 {
     const std::optional<QStringList> righe = LeggoRighe(immagine);
     if (!righe)
         return false;
+    const std::optional<std::vector<std::uint16_t>> parole = ParoleDelleRighe(*righe, true);
+    if (!parole)
+        return false;
     QStringList record;
-    std::uint32_t prossimoS2 = ImmagineS19::PrimoIndirizzo;
-    for (const QString &riga : *righe) {
-        if (!riga.startsWith(QStringLiteral("S1")) && !riga.startsWith(QStringLiteral("S2")))
-            continue;
-        const std::optional<RigaS19> r = LeggoRigaS19(riga);
-        // A record that fails its check, holds half a word or leaves a gap would shift every
-        // parameter after it.
-        if (!r || !ControlloRigaS19(riga) || r->byteDati() % 2 != 0)
-            return false;
-        if (r->tipo == u"S2") {
-            if (r->indirizzo != prossimoS2)
-                return false;
-            prossimoS2 += std::uint32_t(r->byteDati());
-        }
-        for (qsizetype i = 0; i + CifreParola <= r->dati.size(); i += CifreParola) {
-            const int u = int(ValoreEsadecimale(QStringView(r->dati).mid(i, CifreParola)));
-            int valore = u;
-            if (u > 0x7FFF)
-                valore = record.isEmpty() ? 0 : u - 65536;
-            record << shell::FormattoSeiCifre(valore);
-        }
+    for (const std::uint16_t u : *parole) {
+        int valore = u;
+        if (u > 0x7FFF)
+            valore = record.isEmpty() ? 0 : u - 65536;
+        record << shell::FormattoSeiCifre(valore);
     }
     return ScrivoRighe(uscita, record);
+}
+
+std::optional<std::vector<std::uint16_t>> ParoleImmagine(const QString &immagine)
+{
+    const std::optional<QStringList> righe = LeggoRighe(immagine);
+    if (!righe)
+        return std::nullopt;
+    return ParoleDelleRighe(*righe, false);
+}
+
+std::optional<std::vector<std::uint16_t>> ParoleFileParametri(const QString &fileParametri)
+{
+    const std::optional<QStringList> righe = LeggoRighe(fileParametri);
+    if (!righe)
+        return std::nullopt;
+    const auto record = std::count_if(righe->begin(), righe->end(), [](const QString &riga) { return !riga.startsWith(u'*'); });
+    const std::optional<RecordParametri> r = LeggoRecordParametri(*righe, 1, int(record));
+    if (!r)
+        return std::nullopt;
+    return r->parole;
 }
 
 } // namespace programming

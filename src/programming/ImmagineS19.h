@@ -14,6 +14,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace programming {
 
@@ -39,7 +41,8 @@ QString RecordIntestazione(QDate data);
 // divided by 8 (halves to even), comment lines ("*") not counted. 15 when a record is not a
 // whole number of a 16-bit word, when the file holds fewer records than that or more (a file
 // with comments or LF line ends); 99 when the parameter file is missing or the image cannot
-// be written. The date of the header comes from platform::clock().
+// be written (the disk's reason recorded with shell::RegistroErroreFile). The date of the
+// header comes from platform::clock().
 int ConvertoImmagineInS19(const QString &fileParametri, const QString &base);
 
 // Writes the S2 records of records primo..ultimo (from 1, comments not counted) of the
@@ -56,5 +59,14 @@ int ScrivoRecordS2(const QString &fileParametri, const QString &uscita, int prim
 // hexadecimal digits, checksum, whole words), or the S2 records do not follow one another
 // from 0xE0000.
 bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita);
+
+// The data words of an image's S2 records from 0xE0000 (high byte first), in order; nothing
+// when the image cannot be read, a record fails its check (count, hexadecimal digits,
+// checksum, whole words) or the records do not follow one another from 0xE0000.
+std::optional<std::vector<std::uint16_t>> ParoleImmagine(const QString &immagine);
+
+// Every record of a parameter file as its 16-bit word (-1 as 0xFFFF), comment lines ("*")
+// skipped; nothing when the file cannot be read or a record is not a whole number of a word.
+std::optional<std::vector<std::uint16_t>> ParoleFileParametri(const QString &fileParametri);
 
 } // namespace programming

@@ -1,9 +1,12 @@
 #include "RecordS19.h"
 
 #include "platform/Paths.h"
+#include "shell/File.h"
 
 #include <QFile>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace programming {
 
@@ -161,14 +164,22 @@ std::optional<QString> LeggoPrimaRiga(const QString &percorso)
     return righe->front();
 }
 
-bool ScrivoRighe(const QString &percorso, const QStringList &righe)
+bool ScrivoRighe(const QString &percorso, const QStringList &righe, QString *errore)
 {
-    QSaveFile file(platform::nativePath(percorso));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray dati;
     for (const QString &riga : righe)
-        file.write(riga.toLatin1() + "\r\n");
-    return file.commit();
+        dati += riga.toLatin1() + "\r\n";
+    QSaveFile file(platform::nativePath(percorso));
+    errno = 0;
+    // A write the disk cuts short (a full medium, a size limit) leaves a shorter file behind
+    // a write that reports success: the length on disk is checked before the file is kept.
+    if (file.open(QIODevice::WriteOnly) && file.write(dati) == dati.size() && file.flush() && file.size() == dati.size()
+        && file.commit())
+        return true;
+    if (errore)
+        *errore = shell::MotivoFile(file);
+    file.cancelWriting();
+    return false;
 }
 
 } // namespace programming

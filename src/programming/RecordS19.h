@@ -70,7 +70,8 @@ std::optional<QStringList> LeggoRighe(const QString &percorso);
 // The first line alone; nothing when the file cannot be read or is empty.
 std::optional<QString> LeggoPrimaRiga(const QString &percorso);
 // Writes the lines, each ended by CR LF, as Latin-1 bytes: into a temporary beside the file,
-// renamed into place only when whole. False, with the file as it was, on any error.
-bool ScrivoRighe(const QString &percorso, const QStringList &righe);
+// renamed into place only when whole. False, with the file as it was, on any error; errore
+// then takes the system's reason when given.
+bool ScrivoRighe(const QString &percorso, const QStringList &righe, QString *errore = nullptr);
 
 } // namespace programming

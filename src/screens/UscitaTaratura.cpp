@@ -1,7 +1,9 @@
 #include "screens/UscitaTaratura.h"
 
 #include "ecu/ErroreValore.h"
+#include "link/ListeSeguite.h"
 #include "link/StatoLink.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -23,6 +25,10 @@ UscitaTaratura::UscitaTaratura(platform::Form &videata, Set set) : videata_(vide
 
 void UscitaTaratura::Avviso(const QString &chiave) const
 {
+    if (set_.Avviso) {
+        set_.Avviso(chiave);
+        return;
+    }
     shell::VisualizzoMessaggio(shell::LeggoTesto(set_.sezione, chiave), shell::Tasti::OK,
                                TestoSegnalazioni("TITOLO_1"), 0);
 }
@@ -30,7 +36,9 @@ void UscitaTaratura::Avviso(const QString &chiave) const
 bool UscitaTaratura::Chiedo(int passoVideata)
 {
     auto &sh = shell::stato();
-    if (!set_.Cambiato() && !nonConfermata_) {
+    ScrittureVideata *scritture = set_.scritture;
+    const bool inVolo = scritture ? scritture->InVolo() : nonConfermata_;
+    if (!set_.Cambiato() && !inVolo) {
         shell::ChiudoVideata(videata_, sh.ProceduraGuidataAttiva);
         return true;
     }
@@ -41,16 +49,27 @@ bool UscitaTaratura::Chiedo(int passoVideata)
             return false;
         if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
             sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = true;
+        if (scritture) {
+            Si();
+            return true;
+        }
         if (set_.siSalvaSoltanto)
             return SalvoEChiudo();
         SalvoEScrivo();
         return true;
     }
     if (risposta == shell::Risposta::No) {
+        // Without a link nothing can be put back: a screen whose ECU took changes stays.
+        if (!kline::stato().Collegato && scritture && scritture->CambiatiInEcu()) {
+            kline::AvvisoInterruzione(kline::TestoInterruzione("SENZACOLLEGAMENTO"));
+            return false;
+        }
         if (!kline::stato().Collegato && set_.noRestaSenzaCollegamento)
             return false;
         if (!kline::stato().Collegato)
             shell::ChiudoVideata(videata_, sh.ProceduraGuidataAttiva);
+        else if (scritture)
+            No();
         else
             Invio(1);   // the values last read or saved back to the ECU, the working file untouched
         return true;
@@ -73,8 +92,85 @@ bool UscitaTaratura::Salvo()
 
 void UscitaTaratura::SalvoEScrivo()
 {
+    if (set_.scritture) {
+        // Asked again while the leaving's writes wait: they are given up and the leaving ends.
+        if (set_.scritture->InUscita())
+            set_.scritture->AbbandonoUscita();
+        else
+            Si();
+        return;
+    }
     Salvo();
     Invio(0);
+}
+
+void UscitaTaratura::Si()
+{
+    ScrittureVideata &scritture = *set_.scritture;
+    // Whatever is in flight ends first: its outcome decides what the exit sends and saves.
+    scritture.Dopo([this, &scritture] {
+        if (set_.siSalvaSoltanto && !scritture.DaInviare()) {
+            const QString nonPresi = scritture.NonPresiConMotivo();
+            scritture.RimettoDiversi();
+            if (!SalvoEChiudo())
+                return;
+            if (!nonPresi.isEmpty())
+                kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
+            return;
+        }
+        invioFallito_ = false;
+        scritture.Uscita(true, [this] { return Invio0(0); }, [this, &scritture](ScrittureVideata::EsitoUscita e) {
+            if (invioFallito_)
+                return;   // told: the screen stays with the value that does not fit
+            // The file takes what the ECU holds: a set it did not take, or that never reached
+            // it, goes back to the ECU's values first.
+            const QString nonPresi = scritture.NonPresiConMotivo();
+            scritture.RimettoDiversi();
+            Salvo();
+            // The confirmation of the last exit write closes the screen.
+            if (e.inviato && e.tuttoPreso)
+                return;
+            // An exit write the ECU did not take ends the guided installation: to the menu.
+            if (e.inviato)
+                shell::stato().ProceduraGuidataAttiva = false;
+            Chiudo();
+            if (!nonPresi.isEmpty())
+                kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
+        });
+    }, true);
+}
+
+void UscitaTaratura::No()
+{
+    ScrittureVideata &scritture = *set_.scritture;
+    scritture.Dopo([this, &scritture] {
+        invioFallito_ = false;
+        scritture.Uscita(false, [this] { return Invio0(1); }, [this](ScrittureVideata::EsitoUscita e) {
+            // Nothing could be restored without a link: the screen closes as the ECU left it;
+            // a restore not taken keeps the screen open, its message told.
+            if (!e.inviato && !invioFallito_)
+                Chiudo();
+        });
+    });
+}
+
+bool UscitaTaratura::Invio0(int copia)
+{
+    const int prima = serviziCoda().Avviate();
+    try {
+        set_.Mando(copia);
+    } catch (const ecu::ErroreValore &) {
+        invioFallito_ = true;
+        Avviso(set_.chiaveFuoriCampo);
+        return false;
+    }
+    return serviziCoda().Avviate() != prima;
+}
+
+void UscitaTaratura::Chiudo()
+{
+    Chiusa();
+    shell::ChiudoVideata(videata_, shell::stato().ProceduraGuidataAttiva);
 }
 
 bool UscitaTaratura::SalvoEChiudo()
@@ -97,6 +193,19 @@ void UscitaTaratura::Invio(int copia)
     nonConfermata_ = true;
     daRipetere_ = false;
     copia_ = copia;
+}
+
+void UscitaTaratura::TimeOut()
+{
+    if (!set_.scritture)
+        daRipetere_ = true;
+}
+
+bool UscitaTaratura::DaRipetere() const
+{
+    if (set_.scritture)
+        return set_.scritture->InUscita() && kline::CodaDaRipetere();
+    return daRipetere_;
 }
 
 void UscitaTaratura::Ripresa()

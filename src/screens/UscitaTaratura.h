@@ -1,8 +1,19 @@
 #pragma once
-// The leaving of an online calibration screen whose exit saves its set into the working file
-// and writes it to the ECU, the confirmation of the last write closing the screen: the
-// question when the set changed, the save and the write, and the exit write sent again once
-// the link is up after a late answer, so that the ECU ends equal to the file.
+// The leaving of an online calibration screen: the question when the set changed, then the
+// exit write of the current values or the restore of those read at this opening, the working
+// file saved only with what the ECU holds.
+//
+// With the screen's ScrittureVideata (Set::scritture): Yes waits for any write in flight, sends
+// the current values (a screen that writes every edit as it is made sends only when an edit
+// has not gone yet), and once they are answered saves the working file with what the ECU took,
+// the sets it did not take back to its values, told in one message; the confirmation of the
+// last exit write closes the screen, otherwise it closes here. No sends the values read at
+// this opening; its confirmation closes the screen, and a restore the ECU does not take keeps
+// the screen open with its message. The link repeats an exit write whose answer was lost and
+// gives it up after its attempts.
+//
+// Without it (a screen not moved to the shared outcome yet), the former way: the save first,
+// then the write, which the screen sends again itself after a late answer.
 #include "platform/forms/Form.h"
 
 #include <QString>
@@ -10,6 +21,8 @@
 #include <functional>
 
 namespace screens {
+
+class ScrittureVideata;
 
 class UscitaTaratura
 {
@@ -35,6 +48,10 @@ public:
         // No with the link down sends nothing and the screen stays (Esci can be pressed
         // again), instead of closing at once.
         bool noRestaSenzaCollegamento = false;
+        // The outcome of the screen's writes (not owned).
+        ScrittureVideata *scritture = nullptr;
+        // How the screen tells a notice of its section (optional: a message box otherwise).
+        std::function<void(const QString &chiave)> Avviso = {};
     };
 
     UscitaTaratura(platform::Form &videata, Set set);
@@ -46,14 +63,15 @@ public:
     // (or, noRestaSenzaCollegamento, stays: false); Cancel puts PassoGuidato back to
     // passoVideata and the screen stays (false).
     bool Chiedo(int passoVideata);
-    // The save (the answer time-out held meanwhile) and the write of the current values; a
-    // save that fails is told and the write still goes.
+    // The leaving with the current values (Yes, or the guided installation's way on).
     void SalvoEScrivo();
     // The exit write of a copy; a value that does not fit is told and nothing goes.
     void Invio(int copia);
-    // A late answer to the exit write: it goes again, with its copy, once the link is up.
-    void TimeOut() { daRipetere_ = true; }
-    bool DaRipetere() const { return daRipetere_; }
+    // A late answer to the exit write: it goes again, with its copy, once the link is up (with
+    // the screen's ScrittureVideata the link sends it again itself: DaRipetere then says that a
+    // leaving's write waits to be repeated).
+    void TimeOut();
+    bool DaRipetere() const;
     void Ripresa();
     // The screen closes: nothing pending.
     void Chiusa();
@@ -63,6 +81,11 @@ private:
     bool Salvo();
     bool SalvoEChiudo();
     void Avviso(const QString &chiave) const;
+    // The leaving through the screen's writes' outcome.
+    void Si();
+    void No();
+    bool Invio0(int copia);
+    void Chiudo();
 
     platform::Form &videata_;
     Set set_;
@@ -70,6 +93,8 @@ private:
     bool nonConfermata_ = false;
     bool daRipetere_ = false;
     int copia_ = 0;
+    // The last exit write could not be built: the screen stays with the notice.
+    bool invioFallito_ = false;
 };
 
 } // namespace screens

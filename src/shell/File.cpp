@@ -139,6 +139,15 @@ QString MotivoDiSistema()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+QString MotivoFile(const QFileDevice &file)
+{
+    // Qt reports a write the disk cut short with no reason of its own ("Unknown error"); the
+    // system call that refused the rest left it in errno.
+    if (errno != 0)
+        return MotivoDiSistema();
+    return file.error() != QFileDevice::NoError ? file.errorString() : QString();
+}
+
 QString ConMotivoFile(const QString &testo)
 {
     const QString motivo = std::exchange(ultimoErrore(), QString());

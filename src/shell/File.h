@@ -6,6 +6,8 @@
 
 #include "platform/ProfileFile.h"
 
+class QFileDevice;
+
 namespace shell {
 
 constexpr auto NomeFileImpostazioni = "VARODEX93.INI";
@@ -47,6 +49,10 @@ void AzzeroErroreFile();
 QString UltimoErroreFile();
 // The system's reason of the last failure of the C library calls (errno).
 QString MotivoDiSistema();
+// Why a file could not be written: the system's reason of the call that failed (errno, which
+// the caller clears before it writes), else the file's own error text. A write the disk cuts
+// short has no reason in the file's own text.
+QString MotivoFile(const QFileDevice &file);
 // "<testo> (<reason>)" with the reason of the last failed file operation, which is then
 // used up; the text alone when none was recorded.
 QString ConMotivoFile(const QString &testo);

@@ -50,6 +50,12 @@ int ContoPassi(const ParoleInstallazione &parole)
     return int(ElencoPassiGuidati(parole).size());
 }
 
+int ContoPassiMassimo()
+{
+    // The throttle sensor and both lambda probes fitted, the MAP sensor calibrated.
+    return ContoPassi({0x31, 0x22});
+}
+
 void ImpostoLettoreParole(std::function<ParoleInstallazione()> l)
 {
     lettore() = std::move(l);
@@ -80,8 +86,10 @@ void AproPassoGuidato(int posizione)
         CaricoMenu();
         return;
     }
-    AproVideata(passi[std::size_t(posizione)]);
+    platform::Form *videata = AproVideata(passi[std::size_t(posizione)]);
     ScaricoMenu();
+    if (videata && AreaVideate() && videata->window() != videata)
+        videata->window()->setWindowTitle(videata->Caption());
 }
 
 } // namespace shell

@@ -26,6 +26,9 @@ bool PassoLambda(const ParoleInstallazione &parole);   // AbilSensori bit 4 or 5
 std::vector<QString> ElencoPassiGuidati(const ParoleInstallazione &parole);
 // The number of steps the captions show (the length of the run).
 int ContoPassi(const ParoleInstallazione &parole);
+// The length of the run with every optional step fitted: what the captions count until the
+// installation step has chosen the sensors.
+int ContoPassiMassimo();
 
 // Where the words come from (the layer that reads the working files sets it); without one
 // the run holds only the mandatory steps.
@@ -36,9 +39,10 @@ ParoleInstallazione LeggoParoleInstallazione();
 // PassoGuidato := 0, the first step opened.
 void AvvioProceduraGuidata();
 
-// Opens the screen of the run at that position and unloads the main menu. A position outside
-// the run ends the guided installation and brings the menu back; a step whose screen is not
-// registered cannot be run either and ends it the same way.
+// Opens the screen of the run at that position and unloads the main menu; the main window's
+// caption becomes the step's own ("step n of m"). A position outside the run ends the guided
+// installation and brings the menu back; a step whose screen is not registered cannot be run
+// either and ends it the same way.
 void AproPassoGuidato(int posizione);
 
 } // namespace shell

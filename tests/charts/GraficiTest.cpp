@@ -112,6 +112,40 @@ TEST_F(SchermoGrafici, Labels_RowsAndPitchFromTheShownFlags)
     }
 }
 
+// The value boxes read the changeover switch's states whole in both languages.
+TEST_F(SchermoGrafici, ValueBoxes_TheSwitchStatesReadWhole_BothLanguages)
+{
+    QFile::copy(QStringLiteral(CARTELLA_DATI "/ITALIANO.L93"), shell::stato().PercorsoApp + QStringLiteral("/ITALIANO.L93"));
+    const QString lingua = shell::stato().Lingua;
+    Edizione("93");
+    Impostazioni("");
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    // Values reach the boxes through the view, as the live answers do.
+    VistaPannelli vista(g->Pann_Grafico, g->Cancella, g->DatiMot);
+    for (const char *l : {"INGLESE", "ITALIANO"}) {
+        shell::stato().Lingua = QString::fromLatin1(l);
+        for (int n = 0; n < 2; ++n) {
+            const QString testo = shell::LeggoTesto(QStringLiteral("COMMUTATORE"), QStringLiteral("STATO.%1").arg(n));
+            ASSERT_FALSE(testo.isEmpty()) << l << n;
+            for (int k : {2, 3}) {
+                platform::Label &valore = g->DatiMot(k);
+                vista.MostroDato(k, testo);
+                EXPECT_EQ(valore.Caption(), testo);
+                EXPECT_LE(QFontMetrics(valore.font()).horizontalAdvance(testo), valore.contentsRect().width())
+                    << l << " " << testo.toStdString();
+                EXPECT_GE(valore.font().pointSizeF(), 6.0) << l << " " << testo.toStdString();
+            }
+        }
+        // A short value afterwards is written at the box's own size again.
+        vista.MostroDato(2, QStringLiteral("12"));
+        EXPECT_EQ(g->DatiMot(2).font().pointSizeF(), g->DatiMot(4).font().pointSizeF());
+    }
+    shell::stato().Lingua = lingua;
+    g->PremoTasto(QStringLiteral("Esci"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(SchermoGrafici, Selection_Slot24HoldsTheEstimatedPetrolPressureInTheTKRModelsOnly)
 {
     for (const char *edizione : {"93", "V93M", "TKR", "TKR HVP"}) {

@@ -9,9 +9,14 @@
 #include "files/CreaDisco.h"
 #include "files/Preparazione.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 using namespace files;
 using provafile::AmbienteFile;
@@ -224,6 +229,71 @@ TEST_F(Copia, ExistingTargetIsReplacedOnlyOnYesWithTheProgressShown)
     EXPECT_EQ(LettoCopiato("SET.A93"), "vecchio");                                   // No
     EXPECT_EQ(LettoCopiato("SET.F93"), "vecchio");                                   // closed: no
     EXPECT_TRUE(d->Segnalazione.Caption().isEmpty());
+}
+
+// The replace question as the installer meets it: the program's own box, answered from the
+// keyboard. The keys go from a watcher on the modal box in front, as the box runs its own
+// loop: Alt+Y replaces, Enter takes the default (No), Shift+Tab then Space presses Yes; the
+// end text is confirmed with Enter.
+TEST_F(Copia, TheReplaceQuestionIsAnsweredFromTheKeyboard)
+{
+    auto d = Apro();
+    for (const char *nome : {"altro.m93", "SET.A93", "SET.F93"})
+        supporto.write(Ecu + u'/' + QLatin1String(nome), "vecchio");
+    shell::ImpostoVisualizzatore({});
+    struct Risposta
+    {
+        Qt::Key tasto;
+        Qt::KeyboardModifiers maiuscole;
+    };
+    QList<QList<Risposta>> tasti = {
+        {{Qt::Key_Y, Qt::AltModifier}},
+        {{Qt::Key_Return, Qt::NoModifier}},
+        {{Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Space, Qt::NoModifier}},
+    };
+    QStringList domande;
+    QList<bool> tastiAttivi;
+    QTimer osservatore;
+    osservatore.setInterval(20);
+    // The watcher answers for at most five seconds: after them it closes every box, so that a
+    // box that ignores the keys fails the test instead of hanging it.
+    QElapsedTimer tempo;
+    tempo.start();
+    QObject::connect(&osservatore, &QTimer::timeout, [&] {
+        auto *box = dynamic_cast<shell::MsgBox1 *>(QApplication::activeModalWidget());
+        if (box && tempo.elapsed() > 5000) {
+            box->close();
+            return;
+        }
+        if (!box || !box->isVisible() || box->property("risposto").toBool() || !box->focusWidget())
+            return;
+        box->setProperty("risposto", true);
+        domande << box->Messaggio.Caption();
+        bool attivi = box->isEnabled();
+        for (int i = 0; i < 2; ++i)
+            attivi = attivi && box->Tasto[i].isEnabled();
+        tastiAttivi << attivi;
+        const QList<Risposta> risposta = tasti.isEmpty() ? QList<Risposta>{{Qt::Key_Return, Qt::NoModifier}} : tasti.takeFirst();
+        QPointer<shell::MsgBox1> aperto(box);
+        for (const Risposta &r : risposta)
+            if (aperto)
+                QTest::keyClick(aperto->focusWidget() ? aperto->focusWidget() : aperto.data(), r.tasto, r.maiuscole);
+    });
+    osservatore.start();
+    Scelgo(*d, {0, 1, 2}, supporto.path());
+    d->SalvaClick();
+    osservatore.stop();
+    const auto domanda = [&](const char *nome) {
+        return Testo("CreaDisco", "SEGNALAZIONE.6").arg(QDir::toNativeSeparators(Copiato(nome)));
+    };
+    EXPECT_EQ(domande, (QStringList{domanda("altro.m93"), domanda("SET.A93"), domanda("SET.F93"),
+                                    Testo("CreaDisco", "SEGNALAZIONE.2").arg(2).arg(1)}));
+    EXPECT_EQ(tastiAttivi, (QList<bool>{true, true, true, true})) << "the box and its buttons take the keys";
+    EXPECT_EQ(d->Copiati(), 2);
+    EXPECT_EQ(d->Saltati(), 1);
+    EXPECT_EQ(LettoCopiato("altro.m93"), "parametri di un altro set, piu lunghi");   // Alt+Y
+    EXPECT_EQ(LettoCopiato("SET.A93"), "vecchio");                                   // Enter: No
+    EXPECT_EQ(LettoCopiato("SET.F93"), "immagine del set");                          // Shift+Tab, Space
 }
 
 TEST_F(Copia, SaveAnswersBeforeAnyCopy)

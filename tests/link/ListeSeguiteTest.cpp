@@ -5,6 +5,7 @@
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "shell/Stato.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,59 @@ protected:
     {
         a.cartella.write("INGLESE.L93", "[INTERRUZIONI]\r\nSCRITTURE=not written: %1 (%2)\r\nLETTURE=not read: %1 (%2)\r\n"
                                         "MOTIVO.CHIUSA=closed\r\nMOTIVO.SCOLLEGATO=link closed\r\nMOTIVO.NUOVA=replaced\r\n"
-                                        "INSIEME=set %1H\r\nINSIEME.C5=installation\r\n[ERRORI]\r\n12=refused\r\n");
+                                        "MOTIVO.TENTATIVI=no answer after %1 attempts\r\nRIPETO=repeated (attempt %1)\r\n"
+                                        "NONRISPONDE=the ECU does not answer the write (%1 attempts)\r\n"
+                                        "INSIEME=set %1H\r\nINSIEME.C5=installation\r\n[ERRORI]\r\n12=refused\r\n"
+                                        "[SEGNALAZIONI]\r\nSEGNALAZIONE_6=connected\r\nSEGNALAZIONE_7=no answer\r\n");
         provalink::ServoParametri(ecu);
         connessione = QObject::connect(&avvisi(), &Avvisi::operazioneInterrotta, [this](const QString &t) { detti << t; });
         AvvioCollegamento();
         ponte.avanzo(1000);
         ASSERT_TRUE(stato().Collegato);
     }
-    void TearDown() override { QObject::disconnect(connessione); }
+    void TearDown() override
+    {
+        QObject::disconnect(connessione);
+        ImpostoOsservatoreScritture({});
+    }
+
+    // What the screen that queued the writes learns, in order, one line each.
+    void Osservo()
+    {
+        const auto lid = [](const QByteArray &p) { return QString::fromLatin1(p.mid(1, 1).toHex()).toUpper(); };
+        const auto lids = [lid](const QList<QByteArray> &ps) {
+            QStringList l;
+            for (const QByteArray &p : ps)
+                l << lid(p);
+            return l.join(u',');
+        };
+        OsservatoreScritture o;
+        o.Avviate = [this, lids](int v, const QList<QByteArray> &ps) { eventi << QStringLiteral("%1 started %2").arg(v).arg(lids(ps)); };
+        o.Confermata = [this, lid](int v, const QByteArray &p) { eventi << QStringLiteral("%1 confirmed %2").arg(v).arg(lid(p)); };
+        o.NonPrese = [this, lids](int v, const QList<QByteArray> &ps, MotivoAbbandono, const QString &testo) {
+            eventi << QStringLiteral("%1 not taken %2 (%3)").arg(v).arg(lids(ps), testo);
+            return true;
+        };
+        o.Riletta = [this, lid](int v, const QByteArray &p, bool tenuta) {
+            eventi << QStringLiteral("%1 read back %2 %3").arg(v).arg(lid(p), tenuta ? "held" : "not held");
+        };
+        o.Conclusa = [this](int v) { eventi << QStringLiteral("%1 over").arg(v); };
+        ImpostoOsservatoreScritture(o);
+    }
+    // A write queue of these payloads, started as a screen starts it.
+    void AvvioScritture(const QList<QByteArray> &payload)
+    {
+        provalink::Riempio(stato().CodaMessaggi, payload, 421);
+        const auto &c = stato().CodaMessaggi;
+        ImpostoMessaggioDifferito(c.MessaggioLista[0], c.CodiceLista[0], c.TimeOutLista[0], 100);
+    }
+    QStringList Stati() const
+    {
+        QStringList s;
+        for (const auto &[testo, colore] : a.registro.segnalazioni)
+            s << testo;
+        return s;
+    }
 
     // A write queue of these LIDs, started as a screen starts it.
     void AvvioCoda(std::initializer_list<int> lid)
@@ -44,6 +90,7 @@ protected:
     provalink::Ponte ponte{a, ecu};
     provalink::VideataProva videata;
     QStringList detti;
+    QStringList eventi;
     QMetaObject::Connection connessione;
 };
 
@@ -116,6 +163,77 @@ TEST_F(ListeSeguite, ARefusedStartReadTellsTheSetsNotRead)
     ponte.avanzo(1000);
     EXPECT_EQ(detti, QStringList{QStringLiteral("not read: set B4H, set C6H (refused (cod. 12H ))")});
     EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
+}
+
+TEST_F(ListeSeguite, TheScreenLearnsEachWriteConfirmed_AndTheRefusedOneWithTheRestNotSent)
+{
+    Osservo();
+    AvvioScritture({QByteArray("\x3B\xC5\x01", 3), QByteArray("\x3B\xB4\x01", 3), QByteArray("\x3B\xC6\x01", 3)});
+    ecu.aggiungoRegola({0x3B, 0xB4, ecusim::TipoGuasto::Negativa, 0x12, 0, 1});
+    ponte.avanzo(1000);
+    EXPECT_EQ(eventi, QStringList({"10 started C5,B4,C6", "10 confirmed C5", "10 not taken B4,C6 (refused (cod. 12H ))"}));
+    // The screen told it: the link adds no notice of its own.
+    EXPECT_TRUE(detti.isEmpty()) << detti.join(u'|').toStdString();
+
+    eventi.clear();
+    AvvioScritture({QByteArray("\x3B\xC5\x01", 3), QByteArray("\x3B\xB4\x01", 3)});
+    ponte.avanzo(1000);
+    EXPECT_EQ(eventi, QStringList({"10 started C5,B4", "10 confirmed C5", "10 confirmed B4", "10 over"}));
+}
+
+TEST_F(ListeSeguite, AQueueUnansweredTentativiScritturaTimes_IsGivenUp_EachWriteReadBackOnceTheLinkIsUp)
+{
+    Osservo();
+    // The ECU carries the writes out and never answers them; its reads answer four bytes 01.
+    ecu.aggiungoRegola({0x3B, -1, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
+    AvvioScritture({QByteArray("\x3B\xC5\x01\x01\x01\x01", 6), QByteArray("\x3B\xB4\x02", 3)});
+    ponte.avanzo(20000);
+    EXPECT_EQ(ecu.richieste.count(QByteArray("\x3B\xC5\x01\x01\x01\x01", 6)), TentativiScrittura);
+    EXPECT_EQ(ecu.richieste.count(QByteArray("\x3B\xB4\x02", 3)), 0);
+    EXPECT_EQ(eventi, QStringList({"10 started C5,B4", "10 not taken C5,B4 (no answer after 3 attempts)",
+                                   "10 read back C5 held", "10 read back B4 not held", "10 over"}));
+    EXPECT_EQ(ecu.richieste.count(QByteArray("\x21\xC5", 2)), 1);
+    EXPECT_EQ(ecu.richieste.count(QByteArray("\x21\xB4", 2)), 1);
+    EXPECT_FALSE(stato().CodaSeguita.Attiva);
+    EXPECT_TRUE(stato().Riletture.isEmpty());
+    EXPECT_EQ(stato().CodiceRichiesta, -1);
+    // The status line said so while it was so: the repeats with their attempts, the give-up,
+    // then connected once a keep-alive is answered.
+    const QStringList stati = Stati();
+    EXPECT_TRUE(stati.contains("repeated (attempt 1)")) << stati.join(u'|').toStdString();
+    EXPECT_TRUE(stati.contains("repeated (attempt 2)")) << stati.join(u'|').toStdString();
+    EXPECT_FALSE(stati.contains("repeated (attempt 3)")) << stati.join(u'|').toStdString();
+    EXPECT_TRUE(stati.contains("the ECU does not answer the write (3 attempts)")) << stati.join(u'|').toStdString();
+    EXPECT_TRUE(stati.last().startsWith("connected")) << stati.join(u'|').toStdString();
+    // Nothing more goes: the keep-alive alone.
+    const qsizetype prima = ecu.richieste.size();
+    ponte.avanzo(10000);
+    for (const QByteArray &r : ecu.richieste.mid(prima))
+        EXPECT_EQ(r, QByteArray(1, '\x3E'));
+}
+
+TEST_F(ListeSeguite, AReadBackRefusedOrUnanswered_CountsAsNotHeld_AndTheOthersGoOn)
+{
+    Osservo();
+    ecu.aggiungoRegola({0x3B, -1, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
+    ecu.aggiungoRegola({0x21, 0xC5, ecusim::TipoGuasto::Negativa, 0x12, 0, 1});
+    AvvioScritture({QByteArray("\x3B\xC5\x01\x01\x01\x01", 6), QByteArray("\x3B\xC6\x01\x01\x01\x01", 6),
+                    QByteArray("\x3B\xCE\x00", 3)});
+    ponte.avanzo(20000);
+    EXPECT_EQ(eventi.mid(2), QStringList({"10 read back C5 not held", "10 read back C6 held", "10 read back CE not held",
+                                          "10 over"}));
+    // A screen closed before the link is up again gets no read-back.
+    eventi.clear();
+    const qsizetype prima = ecu.richieste.size();
+    AvvioScritture({QByteArray("\x3B\xC5\x02", 3)});
+    for (int ms = 0; ms < 20000 && eventi.filter("not taken").isEmpty(); ms += 10)
+        ponte.avanzo(10);
+    ASSERT_FALSE(stato().Collegato);
+    shell::stato().VideataAttiva = 0;
+    ponte.avanzo(8000);
+    EXPECT_EQ(eventi.mid(1), QStringList({"10 not taken C5 (no answer after 3 attempts)", "10 read back C5 not held",
+                                          "10 over"}));
+    EXPECT_EQ(ecu.richieste.mid(prima).count(QByteArray("\x21\xC5", 2)), 0);
 }
 
 // A start list that reads is told whole from its first entry not answered, a command among

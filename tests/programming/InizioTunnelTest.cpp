@@ -331,7 +331,8 @@ TEST(InizioTunnelCarico, FuelOptionsByEdition)
         EXPECT_EQ(t.ChiaveSoftware, k.scelta >= 0 ? QStringLiteral("STANDARD") : QString());
         EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::InizioTunnel);
         EXPECT_EQ(t.Caption(), shell::SostituiscoPasso(Testo("InizioTunnel", "CAPTION")));
-        EXPECT_TRUE(t.Caption().contains(QStringLiteral("1 of 7"))) << t.Caption().toStdString();
+        // The start counts the longest run: the installation step chooses the optional steps.
+        EXPECT_TRUE(t.Caption().contains(QStringLiteral("1 of 10"))) << t.Caption().toStdString();
         EXPECT_EQ(t.Segnalazione.text(), Testo("InizioTunnel", "SEGNALAZIONE.0"));
         EXPECT_EQ(kline::stato().MessaggiCiclici[0].mid(3, 2).toHex(), "21a7");
         EXPECT_TRUE(kline::stato().MessaggiCiclici[1].isEmpty());

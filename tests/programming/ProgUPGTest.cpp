@@ -26,6 +26,7 @@
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
+#include "shell/Videate.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -287,6 +288,9 @@ TEST(ProgUPGCorsa, ALevel10RunEndsWithTheBestLoaderTheStandardSoftwareAndTheCali
     EXPECT_EQ(s.ecu.flash().Leggo(0xE0000, ecusim::MemoriaEcu::ByteParametri), attesi);
     EXPECT_EQ(s.Richieste("340e4000000e8000"), 1) << "the level-12 loader";
     EXPECT_EQ(s.Richieste("340e4000050e8000"), 1) << "the best loader";
+    // The folder went only after the ECU was read back: the backup's read and the read-back.
+    EXPECT_EQ(s.Richieste("21f000000e32"), 2);
+    EXPECT_EQ(s.Richieste("21b760091" "0"), 2);
 
     // Read back by the tool, the parameters are the backup's words record for record, but for
     // the new software's identifier (records 3 to 8) and the calibration code's second word,
@@ -470,7 +474,8 @@ TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
         const int primaLettura = letture();
         ASSERT_TRUE(s.Aggiorno());
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
-        EXPECT_EQ(letture() - primaLettura, 63);
+        // The backup read whole again, and the read-back after the last reset.
+        EXPECT_EQ(letture() - primaLettura, 2 * 63);
     }
 }
 
@@ -568,6 +573,68 @@ TEST(ProgUPGRipresa, AnUpdateInterruptedAfterItsTransferIsSentAgainFromItsBackup
     EXPECT_GE(erase, 1);
     EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
     EXPECT_FALSE(QDir(s.Cartella()).exists());
+}
+
+// The read-back after the last reset corrupted or refused: the ECU may not hold the saved
+// calibration, so the working folder stays whole and the installer is told where it is.
+TEST(ProgUPGVerifica, AReadBackThatDiffersOrFailsKeepsTheBackupFolderAndSaysWhere)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::uint8_t servizio;
+        int lid;
+        ecusim::TipoGuasto tipo;
+        int salta, parametro, valore;
+        const char *testo;
+    };
+    // The backup reads 63 parameter blocks and 10 map blocks before the run's erase.
+    const Caso casi[] = {
+        {"ParameterWordChanged", 0x21, 0xF0, ecusim::TipoGuasto::ByteCambiato, 63 + 7, 12, 0x5A, "SEGNALAZIONE1.24"},
+        {"MapWordChanged", 0x21, 0xB7, ecusim::TipoGuasto::ByteCambiato, 10 + 3, 5, 0x5A, "SEGNALAZIONE1.24"},
+        {"ParameterBlockRefused", 0x21, 0xF0, ecusim::TipoGuasto::Negativa, 63 + 2, 0x22, 0, "SEGNALAZIONE1.25"},
+        {"ParameterBlockUnanswered", 0x21, 0xF0, ecusim::TipoGuasto::Silenzio, 63 + 20, 0, 0, "SEGNALAZIONE1.25"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Schermo s;
+        s.InstalloFile();
+        ProgUPG &p = s.Apro();
+        ecusim::RegolaGuasto r;
+        r.servizio = c.servizio;
+        r.lid = c.lid;
+        r.tipo = c.tipo;
+        r.salta = c.salta;
+        r.parametro = c.parametro;
+        r.valore = c.valore;
+        r.volte = 1;
+        s.ecu.aggiungoRegola(r);
+        QByteArray salvato;
+        const QString backup = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstImmagine;
+        ASSERT_TRUE(s.Aggiorno(600000, [&] {
+            if (salvato.isEmpty() && s.Richieste("340e0000000fbff0") == 1) {
+                QFile f(backup);
+                if (f.open(QIODevice::ReadOnly))
+                    salvato = f.readAll();
+            }
+        }));
+        s.Avanzo(5000);
+        EXPECT_EQ(s.Richieste("21f000000e32"), 2) << "the read-back started";
+        const QString cartella = shell::PercorsoProgramma(QStringLiteral("TEMP\\SN000000042"));
+        EXPECT_EQ(p.Segnalazione1.text(),
+                  shell::SostituiscoMarcatore(Testo("ProgUPG", c.testo), QStringLiteral("Fxx"), shell::edizione().EstImmagine)
+                      .arg(cartella));
+        EXPECT_TRUE(QDir(s.Cartella()).exists()) << "the backup folder stays";
+        ASSERT_FALSE(salvato.isEmpty());
+        QFile f(backup);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), salvato) << "the backup as it was";
+        EXPECT_TRUE(QFile::exists(s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstMappe));
+        EXPECT_TRUE(p.isEnabled());
+        EXPECT_TRUE(p.Aggiorna.isEnabled()) << "Update may send the backup again";
+        EXPECT_FALSE(platform::hourglassShown());
+        EXPECT_FALSE(QFile::exists(shell::PercorsoProgramma(QStringLiteral("TEMP\ORBMAPPA.TMP"))));
+    }
 }
 
 // An ECU whose parameter area reads erased, with no backup of it: the read is no calibration;

@@ -7,6 +7,12 @@
 // data; writes 0x3B + LID + data of the set's length are stored and confirmed 0x7B + LID; a
 // write of another length gets the negative answer 0x7F 0x3B 0x13.
 //
+// Installed on a simulated ECU, a write of the installation words or of the injector
+// coefficients is also a write of the ECU's memory at their parameter records (161 to 167, 251,
+// 113 to 115, 119 to 121, 140 to 142; 230 to 250 and 308), one-byte fields into the low byte of
+// their record: the other sets that carry those records (0xC8, 0xCC, 0xD0, the light records),
+// the block reads and the image hold what the installation screen wrote.
+//
 // Header only, so that the unit tests can use the same sets without the frame layer.
 #include "Memoria.h"
 
@@ -14,8 +20,10 @@
 #include <QList>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ecusim {
 
@@ -48,6 +56,32 @@ struct ImpiantoSimulato
     static QByteArray Parola(int w)
     {
         return Byte({w & 0xFF, (w >> 8) & 0xFF});
+    }
+
+    // The fields of a set written into the memory at their records.
+    void ScrivoInMemoria(std::uint8_t lid, const QByteArray &dati) const
+    {
+        struct Campo { int record; int numByte; };
+        static constexpr Campo impiantoRecord[] = {{161, 1}, {162, 1}, {163, 1}, {164, 1}, {165, 1}, {166, 2},
+                                                   {167, 1}, {251, 2}, {113, 2}, {114, 2}, {115, 2}, {119, 2},
+                                                   {120, 2}, {121, 2}, {140, 2}, {141, 2}, {142, 2}};
+        std::vector<Campo> campi;
+        if (lid == 0xC5)
+            campi.assign(std::begin(impiantoRecord), std::end(impiantoRecord));
+        else if (lid == 0xC6)
+            for (int i = 0; i < dati.size() / 2; ++i)
+                campi.push_back({i < 21 ? 230 + i : 308, 2});
+        int posizione = 0;
+        for (const Campo &c : campi) {
+            if (posizione + c.numByte > dati.size())
+                return;
+            const std::uint32_t indirizzo = MemoriaEcu::IndirizzoRecord(c.record);
+            const auto basso = std::uint8_t(dati[posizione]);
+            const std::uint16_t parola = c.numByte == 2 ? std::uint16_t(basso | std::uint8_t(dati[posizione + 1]) << 8)
+                                                        : std::uint16_t((memoria->Parola(indirizzo) & 0xFF00) | basso);
+            memoria->ScrivoParola(indirizzo, parola);
+            posizione += c.numByte;
+        }
     }
 
     // The breakpoints' 102 data bytes (RPM, MAP and throttle, 17 words each, least significant
@@ -94,6 +128,7 @@ struct ImpiantoSimulato
                 return Byte({0x7F, 0x3B, 0x13});
             *set = dati;
             scritture << richiesta;
+            ScrivoInMemoria(lid, dati);
             return Byte({0x7B, lid});
         }
         return std::nullopt;

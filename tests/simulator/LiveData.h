@@ -255,7 +255,11 @@ public:
         case 0xA1: Grafici(d, v); break;
         case 0xA3: Transitori(d, v); break;
         case 0xA4: Giri(d, v); break;
-        case 0xA6: Byte(d, {0, 0}); Parole(d, {v.p1, v.map, v.acqua, v.pressioneBenzina, 0}); break;
+        // The installation record's two status bytes are the ECU status's: the engine state
+        // and the settings lock.
+        case 0xA6: Byte(d, {statoCentralina[0], statoCentralina[1] & 1});
+                   Parole(d, {v.p1, v.map, v.acqua, v.pressioneBenzina, 0});
+                   break;
         case 0xA8: Byte(d, {v.tipoImpianto, v.abilSensori & 0xFF, v.configSensori, v.statoLight});
                    Parole(d, {v.giri, v.map, v.tempoBenzina, v.tempoGas, v.lambda1, v.lambda2, v.pressioneBenzina,
                               v.parolaLight});

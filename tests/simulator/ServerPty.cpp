@@ -69,13 +69,17 @@ void ServerPty::leggo()
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0)
             break;
-        accodo(ecu_.ricevo(QByteArray(buf, int(n))));
+        // A paced line also takes its time to bring the request in: the pseudo-terminal hands
+        // it over at once, the ECU hears its last byte n byte times after its first.
+        const int baud = ecu_.baud();
+        const qint64 arrivo = cadenzaBaud && baud > 0 ? qint64(n) * 10LL * 1000000000LL / baud : 0;
+        accodo(ecu_.ricevo(QByteArray(buf, int(n))), arrivo);
     }
 }
 
-void ServerPty::accodo(const std::vector<Consegna> &consegne)
+void ServerPty::accodo(const std::vector<Consegna> &consegne, qint64 arrivoNs)
 {
-    qint64 quando = std::max(orologio_.nsecsElapsed(), fineCodaNs_);
+    qint64 quando = std::max(orologio_.nsecsElapsed() + arrivoNs, fineCodaNs_);
     for (const auto &c : consegne) {
         quando += qint64(c.ritardoMs) * 1000000;
         if (cadenzaBaud && c.baud > 0) {

@@ -1,7 +1,8 @@
 #pragma once
 // Serves a simulated ECU on the master side of a pseudo-terminal: the tool opens the slave
 // path. Deliveries go out after their delays and, when pacing is on, one byte every 10 bit
-// times at the ECU's baud rate, so that timings are those of a real line.
+// times at the ECU's baud rate, and not before a request has had its own bytes' time to come
+// in, so that timings are those of a real line.
 #include "EcuSimulata.h"
 
 #include <QElapsedTimer>
@@ -28,11 +29,12 @@ public:
     QString percorsoSlave() const { return slave_; }
     QString errore() const { return errore_; }
 
-    bool cadenzaBaud = false;   // pace bytes at the ECU's baud rate
+    bool cadenzaBaud = false;   // pace bytes at the ECU's baud rate, both ways
 
 private:
     void leggo();
-    void accodo(const std::vector<Consegna> &consegne);
+    // arrivoNs: how long the request takes to come in on the paced line.
+    void accodo(const std::vector<Consegna> &consegne, qint64 arrivoNs);
     void scrivoDovuti();
 
     EcuSimulata &ecu_;

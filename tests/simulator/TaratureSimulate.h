@@ -158,13 +158,18 @@ constexpr int InMoto = 2;
 } // namespace StatoMotore
 
 // A sample with the engine held in a state: its speed, the sensors' electrical values of that
-// state (manifold vacuum at idle, atmospheric pressure with the engine off) and the state.
+// state (manifold vacuum at idle, atmospheric pressure with the engine off; off or idling, the
+// throttle released) and the state.
 inline ValoriLive MotoreInStato(ValoriLive v, int stato)
 {
     switch (stato) {
     case StatoMotore::Spento: v.giri = 0; v.map = 810; v.pressioneBenzina = 380; break;
     case StatoMotore::Minimo: v.giri = 800; v.map = 215; v.pressioneBenzina = 620; break;
     default: v.giri = 2500; v.map = 480; v.pressioneBenzina = 640; break;
+    }
+    if (stato != StatoMotore::InMoto) {
+        v.tps = 700;
+        v.tpsConteggi = ConteggiTPS(v.tps);
     }
     v.statoAlimentazione = stato;
     return v;

@@ -24,8 +24,10 @@
 //                      reads them; "set equal" or the first difference
 //   flash [<from> <to>]  whether the flash reads 0xFF from one address to the other (hex,
 //                      default the whole flash E0000..FBFF0), else the first byte that does not
-//   engine <state>     engine held off, idle or run in the live data and in word 0 of the
-//                      status answer (0, 1, 2); script: back to the run (word 0 = 2)
+//   engine <state>     engine held off, idle or run in the live data (off and idle with the
+//                      throttle released; the road of an auto-mapping run goes before it), in
+//                      word 0 of the status answer and in the installation record's status
+//                      byte 0 (0, 1, 2); script: back to the run (word 0 = 2)
 //   lock on|off        bit 0 of word 1 of the status answer (the settings locked)
 //   word <i> <n>       status byte i (0..5) of the status answer 0x61 0xA7
 //   pulses <n>         the RPM-signal pulse count of the 0xA4 record (script: the run's)
@@ -87,7 +89,8 @@
 //                      lambda probes); script: the run's
 //   light fuel <n>     the fuel state of both records (1 petrol, 3 gas); script: the run's
 //   light supply <n>   the changeover switch's state (0xA9 byte 5); script: the run's
-//   light switch 0|1   the switch position (0xA9 byte 4, as a 0x3B 0xCE command leaves it)
+//   light switch 0|1   the switch position (0xA9 byte 4, as a 0x3B 0xCE command leaves it); on
+//                      the road of a run the car goes with it to petrol (0) or gas (1)
 //                      Byte 164 and the four thresholds of 0xA9 follow the image (records 164,
 //                      203, 204, 217, 222: the line and changeover writes change them).
 //   light road on|off  the road of an on-road auto-mapping run from its first stop (petrol idle,
@@ -523,6 +526,9 @@ QString Light(EcuSimulata &ecu, Tenuti &tenuti, const QStringList &p)
         if (!ok || (n != 0 && n != 1))
             return "bad switch position";
         ecu.light().posizioneCommutatore = n;
+        // On the road of an auto-mapping run the car goes to gas or petrol with the switch.
+        if (ecu.light().strada.attiva)
+            ecu.light().strada.carburante = n ? 3 : 1;
         return "switch " + p[2];
     }
     std::optional<int> *tenuto = p[1] == "sensors" ? &tenuti.sensori
@@ -769,7 +775,8 @@ int main(int argc, char **argv)
         }
         v.flagTransitori = tenuti.transitorio.value_or(v.flagTransitori);
         v.statoDiscesa = tenuti.discesa.value_or(v.statoDiscesa);
-        if (tenuti.motore)
+        // On the road of an auto-mapping run the road gives the engine its speed and load.
+        if (tenuti.motore && !ecu.light().strada.attiva)
             v = MotoreInStato(v, *tenuti.motore);
         v.tpsConteggi = tenuti.farfalla.value_or(v.tpsConteggi);
         v.impulsi = tenuti.impulsi.value_or(v.impulsi);

@@ -114,8 +114,7 @@ Diagnostica::~Diagnostica()
 {
     if (aperta == this)
         aperta = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 QString Diagnostica::Testo(const QString &chiave) const

@@ -499,7 +499,7 @@ void FineLetturaTranRil()
     StatoTransitori &s = statoTransitori();
     VideataParametri &videata = videataInFronte();
     const bool azzero = !shell::edizione().EdizioneV93M && !(std::llround(p.AbilSensoriTranRil.Valore) & 1);
-    unsigned daRiscrivere = s.Ripresa ? s.DaRiscrivere : 0;
+    unsigned daRiscrivere = s.Ripresa ? s.DaRiscrivere & ~s.NonRiscrivere : 0;
     s.Ripresa = false;
     s.DaRiscrivere = 0;
     if (azzero) {

@@ -114,6 +114,9 @@ struct StatoTransitori
     // and mark its group, which the closing of the list writes again (301).
     bool Ripresa = false;
     unsigned DaRiscrivere = 0;
+    // Groups whose last write the ECU refused or never answered: the installer was told, and a
+    // re-read does not send them again by itself.
+    unsigned NonRiscrivere = 0;
     // The software version of the set on the screen: the ECU's online, the image's offline.
     int Versione = 0;
 

@@ -50,6 +50,7 @@ constexpr int LarghezzaSW = 5200;
 constexpr int Spazio = 300;
 constexpr int LunghezzaFamiglia = 5;
 constexpr int LunghezzaVersione = 3;
+constexpr int IndicazioneMotoreSpentoOMinimo = 2;
 
 // The steps from the first clearing write to the reset: ESCI waits for their end.
 constexpr int CodiciVincolati[] = {804, 805, 810, 820, 821, 822, 825, 840, 850, 851, 852};
@@ -160,7 +161,7 @@ InizioTunnel::InizioTunnel(QWidget *parent)
     s.VideataAttiva = shell::CodiceVideata::InizioTunnel;
     if (shell::AreaVideate())
         shell::DimensionoVideata(*this, 0);
-    s.NumeroPassi = shell::ContoPassi(shell::LeggoParoleInstallazione());
+    s.NumeroPassi = shell::ContoPassiMassimo();
     FileProdottiScelto.clear();
     CartellaSoftware.clear();
     s.DirezioneAvanti = false;
@@ -279,7 +280,8 @@ void InizioTunnel::ImpostoTesti()
     Avanzate.setCaption(TestoTasto("AVANZATE"));
     InviaTar.setCaption(TestoTasto("INVIA"));
     EsciTar.setCaption(TestoTasto("ESCI"));
-    shell::VisualizzoIndicazioneMotore(99, StatiMacchina(0));
+    // The engine state INVIA accepts: off or at idle.
+    shell::VisualizzoIndicazioneMotore(IndicazioneMotoreSpentoOMinimo, StatiMacchina(0));
     shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
     shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
     shell::VisualizzoIndicazioneMarcia(0, StatiMacchina(3));
@@ -332,6 +334,26 @@ void InizioTunnel::Identificazione()
         for (QWidget *w : std::initializer_list<QWidget *>{&InviaTar, &BoxTipo, &Avanzate})
             w->setEnabled(false);
     }
+    FuocoScelta();
+}
+
+void InizioTunnel::FuocoScelta()
+{
+    platform::OptionButton *primo = nullptr, *scelto = nullptr;
+    const auto guardo = [&](int, platform::OptionButton &o) {
+        if (!o.Visible() || !o.Enabled() || !BoxTipo.Enabled())
+            return;
+        if (!primo)
+            primo = &o;
+        if (o.Value() && !scelto)
+            scelto = &o;
+    };
+    GPLMetano.forEach(guardo);
+    DirectInj.forEach(guardo);
+    QWidget *fuoco = scelto ? static_cast<QWidget *>(scelto) : primo;
+    if (!fuoco)
+        fuoco = InviaTar.Enabled() ? static_cast<QWidget *>(&InviaTar) : &EsciTar;
+    fuoco->setFocus(Qt::OtherFocusReason);
 }
 
 Carburante InizioTunnel::CarburanteScelto() const
@@ -439,6 +461,8 @@ void InizioTunnel::ClickAvanzate()
     BoxSW.setVisible(true);
     for (QWidget *w : std::initializer_list<QWidget *>{&BoxTipo, &InviaTar, &Avanzate})
         w->setEnabled(false);
+    // The keys go on to the software choice, whose controls take the place of those disabled.
+    (TipoSW(1).Value() ? TipoSW(1) : TipoSW(0)).setFocus(Qt::OtherFocusReason);
 }
 
 void InizioTunnel::ClickTastoOK()
@@ -452,6 +476,8 @@ void InizioTunnel::ClickTastoOK()
     BoxSW.setVisible(false);
     for (QWidget *w : std::initializer_list<QWidget *>{&BoxTipo, &InviaTar, &Avanzate})
         w->setEnabled(true);
+    // The frame that had the focus is hidden: the keys (Page Up, Esc) go on to the choice.
+    FuocoScelta();
 }
 
 // ---- the run ----------------------------------------------------------------------------------

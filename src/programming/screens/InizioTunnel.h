@@ -89,6 +89,9 @@ private:
     bool MostroNome(const QString &nomeFile);
     void PuliscoNomi();
     void NascondoBarra();
+    // The keyboard on the choice: the fuel option chosen, else the first one offered, else the
+    // buttons.
+    void FuocoScelta();
     // A run given up on this screen: the download file closed, the write queue stopped, the
     // texts, the bar hidden, the screen and ESCI enabled.
     void FineCorsa(const QString &testo1);

@@ -56,6 +56,11 @@ bool CodiceDellAggiornamento(int codice)
     return codice >= PrimoCodiceAggiornamento && codice <= UltimoCodiceAggiornamento;
 }
 
+bool CodiceVerifica(int codice)
+{
+    return codice == ecu::CodiceLettura::VerificaParametri || codice == ecu::CodiceLettura::VerificaMappe;
+}
+
 bool CodiceRicollegamento(int codice)
 {
     return codice == 1035 || codice == 1050 || codice == 1070 || codice == 1100;
@@ -126,6 +131,11 @@ public:
     }
     void Abilito() override { p_.setEnabled(true); }
     void BackupVuoto() override { p_.BackupVuoto(); }
+    void FineMappe(int codice) override
+    {
+        if (codice == ecu::CodiceLettura::VerificaParametri || codice == ecu::CodiceLettura::VerificaMappe)
+            p_.FineVerifica();
+    }
 
 private:
     ProgUPG &p_;
@@ -436,10 +446,68 @@ void ProgUPG::BackupVuoto()
     Segnalazione1.setCaption(Testo("SEGNALAZIONE1.26").arg(CartellaLavoro()));
 }
 
+void ProgUPG::AvvioVerifica()
+{
+    const shell::Edizione &e = shell::edizione();
+    Segnalazione1.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.23"), QStringLiteral("Fxx"), e.EstImmagine));
+    platform::showHourglass();
+    setEnabled(false);
+    kline::StatoLink &s = kline::stato();
+    s.TimeOutReq.setInterval(TimeOutRichiesta);
+    try {
+        ecu::AvvioVerificaAggiornamento();
+    } catch (const std::exception &errore) {
+        qCWarning(logProgrammazione).noquote() << "software-update read-back not started:" << errore.what();
+        VerificaMancata();
+        return;
+    }
+    s.PossoInviare = false;
+    s.RichiestaCiclica = false;
+}
+
+void ProgUPG::FineVerifica()
+{
+    const shell::Edizione &e = shell::edizione();
+    const QString base = BaseLavoro();
+    const QString mappe = BackupPresente(e.EstMappe) ? ecu::FileMappeDi(ecu::CodiceLettura::VerificaMappe) : QString();
+    const bool uguale = !base.isEmpty()
+                        && RiletturaUgualeAlBackup(base, ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri), mappe,
+                                                   ecu::statoProgrammazione().SoftwareULP);
+    QFile::remove(ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri));
+    QFile::remove(ecu::FileMappeDi(ecu::CodiceLettura::VerificaMappe));
+    if (uguale) {
+        Fine(Testo("SEGNALAZIONE1.3"), true);
+        return;
+    }
+    qCWarning(logProgrammazione).noquote() << "software update: the ECU read back does not hold the backup; the working folder"
+                                           << CartellaLavoro() << "stays";
+    fallito_ = true;
+    Fine(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.24"), QStringLiteral("Fxx"), e.EstImmagine).arg(CartellaLavoro()),
+         false);
+    Aggiorna.setEnabled(true);
+}
+
+void ProgUPG::VerificaMancata()
+{
+    fallito_ = true;
+    vista_->NascondoBarra();
+    platform::resetPointer();
+    setEnabled(true);
+    Segnalazione1.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.25"), QStringLiteral("Fxx"),
+                                                         shell::edizione().EstImmagine)
+                                 .arg(CartellaLavoro()));
+    kline::stato().CodiceRichiesta = -1;
+}
+
 void ProgUPG::TimeOutCollegamento(int codice)
 {
     if (!CodiceDellAggiornamento(codice))
         return;
+    if (CodiceVerifica(codice)) {
+        ecu::ChiudoFileProgrammazione();
+        VerificaMancata();
+        return;
+    }
     ecu::StatoLettura &l = ecu::statoLettura();
     if (codice < 1010)
         l.BackupParametriFallito = true;
@@ -481,7 +549,7 @@ void ProgUPG::RipresaCollegamento(int codice)
         return;
     }
     case 1100:
-        Fine(Testo("SEGNALAZIONE1.3"), true);
+        AvvioVerifica();
         return;
     default:
         if (!fallito_)
@@ -493,11 +561,14 @@ void ProgUPG::RipresaCollegamento(int codice)
     }
 }
 
-void ProgUPG::RinunciaAggiornamento(int)
+void ProgUPG::RinunciaAggiornamento(int codice)
 {
     fallito_ = true;
     vista_->NascondoBarra();
-    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+    if (CodiceVerifica(codice))
+        VerificaMancata();
+    else
+        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
     kline::StatoLink &s = kline::stato();
     s.SequenzaMessaggi.Fermo();
     s.CodaMessaggi.Fermo();

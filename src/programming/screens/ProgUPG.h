@@ -13,6 +13,10 @@
 // erased; a parameter area that reads erased is no calibration and stops the update before
 // anything is changed.
 //
+// The working folder goes only after the ECU, read back after the last reset, holds the
+// backup's calibration (with the new software's identifier); a read-back that differs or
+// cannot be made leaves the folder and tells where it is.
+//
 // Failures: a late answer shows "SEGNALAZIONE1.2" (the backup's flag set at 1000-1019, the
 // kept codes resumed after the reconnection); the text stays after a reconnection that does
 // not resume, until AGGIORNA or Esci, since the ECU may be half-programmed. A negative answer
@@ -46,6 +50,9 @@ public:
     void RinunciaAggiornamento(int codice);
     // A backup refused because the ECU's parameter area reads erased.
     void BackupVuoto();
+    // The read-back after the run's last reset ended: the working folder goes only when the
+    // ECU holds the backup's calibration.
+    void FineVerifica();
 
     platform::Timer ControlloCondizioni;
     platform::CommandButton Aggiorna, Esci;
@@ -67,6 +74,10 @@ private:
     void Fine(const QString &testo, bool puliscoCartella);
     // A run given up: the failure text, which stays after the reconnection.
     void Fallimento();
+    // The read-back of the ECU after the run's last reset, compared with the backup at its end.
+    void AvvioVerifica();
+    // The read-back could not be made: the working folder stays, and the text says where.
+    void VerificaMancata();
 
     class Vista;
     class VistaLettura;

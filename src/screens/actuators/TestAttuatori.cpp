@@ -4,8 +4,10 @@
 #include "ecu/StatoCentralina.h"
 #include "ecu/commutazione/SetTestAttuatori.h"
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
 #include "link/Parametri5Baud.h"
 #include "link/Richieste.h"
+#include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
 #include "link/Traccia.h"
 #include "link/Trama.h"
@@ -14,11 +16,14 @@
 #include "screens/Disposizione.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
 #include <QCloseEvent>
 #include <QLoggingCategory>
+
+#include <utility>
 
 namespace screens {
 
@@ -60,6 +65,8 @@ bool FinestraPrincipaleAbilitata()
     return !area || area->window()->isEnabled();
 }
 
+const QByteArray ChiaveImpostazioni = QByteArray(1, char(0x3B)) + char(ecu::LidTestAttuatori);
+
 // An answer 0x70 not acted on: told in the log and in the frame trace; its request's time-out
 // runs on.
 void IgnoroRisposta(const QByteArray &payload, const char *perche)
@@ -76,13 +83,35 @@ TestAttuatori *TestAttuatoriAperto()
     return aperto;
 }
 
-TestAttuatori::TestAttuatori(QWidget *parent) : platform::Form(parent)
+TestAttuatori::TestAttuatori(QWidget *parent)
+    : platform::Form(parent),
+      scritture_(*this, CodiceTestAttuatori,
+                 {Insieme<std::array<int, 2>>(
+                     ChiaveImpostazioni, kline::NomeInsieme(ChiaveImpostazioni),
+                     [] { return std::array<int, 2>{impostazioni().MascheraIniettori, impostazioni().RitardoAttuatori}; },
+                     [this](const std::array<int, 2> &v) {
+                         impostazioni().MascheraIniettori = v[0];
+                         impostazioni().RitardoAttuatori = v[1];
+                         SetLetto(ecu::LidTestAttuatori);
+                     },
+                     [](const std::array<int, 2> &v) {
+                         std::vector<int> diverse;
+                         if (impostazioni().MascheraIniettori != v[0])
+                             diverse.push_back(0);
+                         if (impostazioni().RitardoAttuatori != v[1])
+                             diverse.push_back(1);
+                         return diverse;
+                     },
+                     [this](int voce) {
+                         return voce == 0 ? BoxAttuatori(0).Caption() : Testo(QStringLiteral("LABINJ.8"));
+                     })})
 {
     setObjectName(QStringLiteral("TestAttuatori"));
     aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
+    scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, Segnalazione); };
     ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
@@ -91,8 +120,7 @@ TestAttuatori::~TestAttuatori()
 {
     if (aperto == this)
         aperto = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 QString TestAttuatori::Testo(const QString &chiave) const
@@ -356,16 +384,23 @@ void TestAttuatori::GestiscoTestAttuatore(const QByteArray &payload)
         richieste.ImpostoCodiceRichiesta(-1);
         return;
     case EsitoAttuatore::UscitaProsegue:
+        // The leaving's stop confirmed: the settings go back as read, whose confirmation
+        // closes the screen.
         richieste.FermoTimeOut();
+        stopUscita_ = false;
+        forseAttivo_ = false;
+        stopPersi_ = 0;
         FineTest();
-        if (ecu::ProseguoLista(ecu::Lista::CodaMessaggi))
-            return;
         liberoVideata();
         richieste.ImpostoCodiceRichiesta(-1);
-        TornoAlMenu();
+        s.MessaggiCiclici[1] = QByteArray();
+        s.PosCiclico = 0;
+        RipristinoImpostazioni();
         return;
     case EsitoAttuatore::TestFinito:
         liberoVideata();
+        forseAttivo_ = false;
+        stopPersi_ = 0;
         FineTest();
         platform::Attendo(richieste.PausaTraMessaggi());
         s.MessaggiCiclici[1] = QByteArray();
@@ -405,6 +440,8 @@ void TestAttuatori::SetLetto(int lid)
             t.RitardoAttuatori = ritardoSalvato_;
         }
     }
+    // The settings as the ECU holds them.
+    scritture_.Letto();
     const int numero = ecu::stato().NumeroIniettoriTest;
     const bool kpw = shell::edizione().EdizioneKPW;
     const auto righe = ecu::RigheIniettori(numero, kpw);
@@ -493,39 +530,109 @@ void TestAttuatori::closeEvent(QCloseEvent *evento)
 
 void TestAttuatori::ChiedoUscita()
 {
-    azionePendente_ = 99;
+    azionePendente_ = AzioneUscita;
 }
 
 void TestAttuatori::EseguoAzione()
 {
     auto &s = kline::stato();
-    if (azionePendente_ != 99 || !s.PossoInviare || !FinestraPrincipaleAbilitata())
+    if (azionePendente_ < 0 || !s.PossoInviare || !FinestraPrincipaleAbilitata())
         return;
-    azionePendente_ = -1;
+    // A stop whose answer was lost, once the link is up again.
+    if (std::exchange(azionePendente_, -1) == AzioneStop) {
+        Arresto();
+        return;
+    }
+    // Asked again while the settings sent back wait (the ECU silent): they are given up.
+    if (scritture_.InUscita()) {
+        scritture_.AbbandonoUscita();
+        return;
+    }
+    const auto titolo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
     if (!s.Collegato) {
+        // Nothing can be stopped: an actuator possibly driven is left only by the installer's
+        // choice.
+        if (TestInCorso()
+            && shell::VisualizzoMessaggio(Testo(QStringLiteral("SENZACOLLEGAMENTO")).arg(NomeAttuatore()),
+                                          shell::Tasti::SiNo | shell::Tasti::IconaDomanda, titolo, 0)
+                   != shell::Risposta::Si)
+            return;
         TornoAlMenu();
         return;
     }
     if (TestInCorso()) {
-        auto &coda = codaMessaggi();
-        coda.MessaggioLista[0] = RichiestaAttuatore(attuatoreScelto_, Controllo::Rilascio);
-        coda.CodiceLista[0] = ecu::CodiceUscitaTest;
-        coda.TimeOutLista[0] = TimeOutRichiestaTest;
-        coda.CodiceLista[1] = -1;
-        coda.PosizioneLista = 0;
-        if (!MandoTestAttuatori(true, ecu::CodiceUscitaTest, 1))
-            AvvioCoda();   // the settings were never read: the stop alone
+        if (forseAttivo_) {
+            // A stop the ECU did not confirm: the installer chooses before anything goes.
+            const int risposta = shell::VisualizzoMessaggio(Testo(QStringLiteral("DOMANDASTOP")).arg(NomeAttuatore()),
+                                                            shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda,
+                                                            titolo, 0);
+            if (risposta == shell::Risposta::No) {
+                TornoAlMenu();
+                return;
+            }
+            if (risposta != shell::Risposta::Si)
+                return;
+        }
+        InvioStopUscita();
         return;
     }
-    if (!MandoTestAttuatori(true, ecu::CodiceUscitaTest, 0))
-        TornoAlMenu();
+    RipristinoImpostazioni();
+}
+
+void TestAttuatori::InvioStopUscita()
+{
+    stopUscita_ = true;
+    auto &coda = codaMessaggi();
+    coda.MessaggioLista[0] = RichiestaAttuatore(attuatoreScelto_, Controllo::Rilascio);
+    coda.CodiceLista[0] = ecu::CodiceUscitaTest;
+    coda.TimeOutLista[0] = TimeOutRichiestaTest;
+    coda.CodiceLista[1] = -1;
+    coda.PosizioneLista = 0;
+    AvvioCoda();
+}
+
+void TestAttuatori::RipristinoImpostazioni()
+{
+    scritture_.Uscita(
+        false,
+        [this] {
+            const int prima = serviziCoda().Avviate();
+            return MandoTestAttuatori(true, ecu::CodiceUscitaTest, 0) && serviziCoda().Avviate() != prima;
+        },
+        [this](ScrittureVideata::EsitoUscita e) {
+            // The settings never read: nothing to put back. A restore the ECU did not take keeps
+            // the screen open with its message; the confirmation closes it, and so does a
+            // refusal that leaves the ECU with the values read at the opening.
+            if (!e.inviato || e.tuttoPreso)
+                TornoAlMenu();
+        });
+}
+
+QString TestAttuatori::NomeAttuatore() const
+{
+    const int opzione = ConvertoCodiceAttuatore(attuatoreScelto_, 1);
+    return TestAttua.contains(opzione) ? TestAttua(opzione).Caption().remove(u'&') : QString();
+}
+
+void TestAttuatori::MostroForseAttivo(const QString &chiave, const QString &motivo)
+{
+    forseAttivo_ = true;
+    StartStop(0).setEnabled(false);
+    StartStop(1).setEnabled(true);
+    BoxAttuatori(0).setEnabled(false);
+    // The state request tells when the ECU has the actuator back.
+    kline::stato().MessaggiCiclici[1] = kline::CreoTrama(RichiestaAttuatore(attuatoreScelto_, Controllo::Stato));
+    Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.1")));
+    kline::AvvisoInterruzione(Testo(chiave).arg(NomeAttuatore(), motivo));
 }
 
 void TestAttuatori::TornoAlMenu()
 {
+    // Once: the leaving's outcome and the confirmation of its last write may both close.
+    if (chiusura_)
+        return;
     CosaFaccio.setEnabled(false);
     chiusura_ = true;
-    uscitaDaRipetere_ = false;
     kline::FermoSequenze();
     shell::ChiudoVideata(*this, false);
 }
@@ -556,12 +663,7 @@ void TestAttuatori::StatoCentralina(const std::array<std::int16_t, 11> &stato)
 
 void TestAttuatori::TimeOutRichiesta(int codice)
 {
-    StartStop(0).setEnabled(true);
-    StartStop(1).setEnabled(false);
-    Segnalazione.setCaption(QString());
     auto &s = kline::stato();
-    s.MessaggiCiclici[1] = QByteArray();
-    s.PosCiclico = 0;
     Abilito();
     const ecu::StatoTestAttuatori &t = impostazioni();
     mascheraSalvata_ = t.MascheraIniettori;
@@ -569,24 +671,51 @@ void TestAttuatori::TimeOutRichiesta(int codice)
     mascheraInizialeSalvata_ = t.MascheraIniettoriIniziale;
     ritardoInizialeSalvato_ = t.RitardoAttuatoriIniziale;
     ripristino_ = true;
-    if (codice == ecu::CodiceUscitaTest)
-        uscitaDaRipetere_ = true;
+    // A stop without answer goes again once the link is up, the actuator shown driven
+    // meanwhile; after its attempts, or after a start without answer, the actuator may be
+    // driven: it is shown so, the stop offered.
+    const bool uscita = codice == ecu::CodiceUscitaTest && stopUscita_;
+    const bool stop = codice == CodiceArrestoTest || uscita;
+    stopUscita_ = false;
+    if (stop && attuatoreScelto_ >= 0 && ++stopPersi_ < kline::TentativiScrittura) {
+        stopDaRipetere_ = uscita ? AzioneUscita : AzioneStop;
+        return;
+    }
+    if ((stop || codice == CodiceAvvioTest) && attuatoreScelto_ >= 0) {
+        stopPersi_ = 0;
+        MostroForseAttivo(stop ? QStringLiteral("STOPNONPRESO") : QStringLiteral("AVVIONONRISPOSTO"),
+                          stop ? kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura)
+                               : kline::TestoInterruzione("MOTIVO.SILENZIO"));
+        return;
+    }
+    if (forseAttivo_)
+        return;
+    StartStop(0).setEnabled(true);
+    StartStop(1).setEnabled(false);
+    Segnalazione.setCaption(QString());
+    s.MessaggiCiclici[1] = QByteArray();
+    s.PosCiclico = 0;
 }
 
 void TestAttuatori::RipresaCollegamento()
 {
-    // A leaving sequence with a write goes again whole through the link's write queue; a stop
-    // sent alone is asked again here.
-    if (uscitaDaRipetere_ && !kline::stato().CodaSeguita.Attiva)
-        azionePendente_ = 99;
-    uscitaDaRipetere_ = false;
+    // The lost stop goes again as it went: alone, or as the leaving's first step.
+    if (stopDaRipetere_ >= 0)
+        azionePendente_ = std::exchange(stopDaRipetere_, -1);
 }
 
 void TestAttuatori::RinunciaNegativa(int codice)
 {
+    if (shell::stato().VideataAttiva != CodiceTestAttuatori)
+        return;
     Abilito();
-    if (codice == ecu::CodiceUscitaTest)
-        TornoAlMenu();
+    // A refused stop leaves the actuator driven: the stop offered again, the installer told. A
+    // refused settings write is told by the outcome of the screen's writes.
+    if (codice == CodiceArrestoTest || (codice == ecu::CodiceUscitaTest && stopUscita_)) {
+        stopUscita_ = false;
+        stopPersi_ = 0;
+        MostroForseAttivo(QStringLiteral("STOPNONPRESO"), kline::TestoRispostaNegativa(kline::stato().UltimoCodiceNegativo));
+    }
 }
 
 // ---- registration --------------------------------------------------------------------------

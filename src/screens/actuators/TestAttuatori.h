@@ -5,9 +5,17 @@
 // delay between two of them), read at opening, written on every edit, and put back as they
 // were read when the screen is left. The ECU status record 0xA7 is polled all along: status
 // word 0 allows a start, word 5 lights the injector lamps.
+//
+// A stop whose answer is lost goes again once the link is up, up to kline::TentativiScrittura
+// attempts. A stop the ECU refuses or never answers, and a start it does not answer, leave the
+// actuator shown as driven with the stop offered again, told at once. Leaving with a driven actuator
+// sends the stop first; after a stop the ECU did not confirm it asks first: the stop again,
+// closing anyway, or staying. The screen never closes on an actuator it may have left driven
+// without that choice.
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/actuators/TabellaAttuatori.h"
 #include "shell/Stato.h"
@@ -38,6 +46,8 @@ public:
     void TimeOutRichiesta(int codice);
     void RipresaCollegamento();
     void RinunciaNegativa(int codice);
+    // A start or stop the ECU did not confirm left the actuator possibly driven.
+    bool ForseAttivo() const { return forseAttivo_; }
 
     // ecu::VideataParametri
     void SetLetto(int lid) override;
@@ -77,6 +87,15 @@ private:
     void FineTest();
     void TornoAlMenu();
     QString Testo(const QString &chiave) const;
+    // A start or stop the ECU did not confirm: the actuator shown driven, the stop offered
+    // again, the installer told (chiave with the reason).
+    void MostroForseAttivo(const QString &chiave, const QString &motivo);
+    // The chosen actuator in the installer's words.
+    QString NomeAttuatore() const;
+    // The stop that leaving sends first, under the exit code.
+    void InvioStopUscita();
+    // The settings put back as read; their confirmation closes the screen.
+    void RipristinoImpostazioni();
 
     int attuatoreScelto_ = -1;
     int azionePendente_ = -1;
@@ -84,13 +103,22 @@ private:
     bool statoNoto_ = false;
     // The screen's own closing: the unload is not a leaving request.
     bool chiusura_ = false;
-    // The leaving sequence met a time-out: it is asked again once the link is up.
-    bool uscitaDaRipetere_ = false;
     // Settings at the time-out, kept over the re-read after the rebuild.
     int mascheraSalvata_ = -1, ritardoSalvato_ = -1, mascheraInizialeSalvata_ = -1, ritardoInizialeSalvato_ = -1;
     bool ripristino_ = false;
+    // A stop (or start) the ECU did not confirm: the actuator may be driven.
+    bool forseAttivo_ = false;
+    // The leaving's stop is in flight.
+    bool stopUscita_ = false;
+    // The pending actions the timer runs once the link can send: leaving, a stop.
+    static constexpr int AzioneUscita = 99, AzioneStop = 5;
+    // Answers to the stop lost in a row, and the action that sends it again once the link is up.
+    int stopPersi_ = 0;
+    int stopDaRipetere_ = -1;
     // A request in flight keeps the screen disabled until its answer has been handled.
     TastieraVideata tastiera_{*this};
+    // The outcome of the settings' writes.
+    ScrittureVideata scritture_;
 };
 
 constexpr int CodiceTestAttuatori = shell::CodiceVideata::TestAttuatori;

@@ -3,6 +3,7 @@
 #include "ecu/ErroreValore.h"
 #include "ecu/Parametri.h"
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "screens/Disposizione.h"
@@ -14,6 +15,8 @@
 #include "shell/Videate.h"
 
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 namespace screens {
 
@@ -33,6 +36,9 @@ auto &Voci()
     return ecu::parametri().ParametriCommutazione;
 }
 
+const QByteArray ChiaveCommutazione("\x3B\xC3", 2);
+using ValoriCommutazione = std::array<double, ecu::NumeroVociCommutazione>;
+
 } // namespace
 
 Commutazione *CommutazioneAperta()
@@ -46,17 +52,40 @@ void MandoParametriCommutazione(int copia, int codice)
         return;
     const QByteArray payload =
         ecu::PayloadCommutazione(ecu::parametri(), ecu::commutazione(), copia, shell::edizione().modello93());
-    serviziCoda().ImpostoMessaggioDifferito(payload, codice, TimeOutScrittura, IntervalloInvio);
+    ScrivoInsieme(payload, codice);
 }
 
 Commutazione::Commutazione(QWidget *parent)
     : platform::Form(parent), TelaioCommutazione(*this, Sezione), Esci(this),
+      scritture_(*this, CodiceCommutazione,
+                 {Insieme<ValoriCommutazione>(
+                     ChiaveCommutazione, kline::NomeInsieme(ChiaveCommutazione),
+                     [] {
+                         ValoriCommutazione v{};
+                         for (std::size_t i = 0; i < v.size(); ++i)
+                             v[i] = Voci()[i].Valore;
+                         return v;
+                     },
+                     [this](const ValoriCommutazione &v) {
+                         for (std::size_t i = 0; i < v.size(); ++i)
+                             Voci()[i].Valore = v[i];
+                         ecu::VisualizzoParametriCommutazione(*this);
+                     },
+                     [](const ValoriCommutazione &v) {
+                         std::vector<int> diverse;
+                         for (std::size_t i = 0; i < v.size(); ++i)
+                             if (Voci()[i].Valore != v[i])
+                                 diverse.push_back(int(i));
+                         return diverse;
+                     },
+                     [this](int voce) { return LabComm(voce).Caption(); })}),
       uscita_(*this, [this] {
           UscitaTaratura::Set set{Sezione, &ecu::ControlloCambiamentiCommutazione,
                                   [] { return ecu::SalvoParametriCommutazione(FileParametriLavoro()); },
                                   [](int copia) { MandoParametriCommutazione(copia, ecu::CodiceUscitaCommutazione); }};
           set.siSalvaSoltanto = true;
           set.noRestaSenzaCollegamento = true;
+          set.scritture = &scritture_;
           set.Controllo = [this] {
               inUscita_ = false;
               return ControlloDatiCommutazione();
@@ -68,6 +97,7 @@ Commutazione::Commutazione(QWidget *parent)
     aperta = this;
     CreoControlli();
     Resize = [this] { Disposizione(); };
+    scritture_.Aggiorno = [this] { SegnoNonPresi(); };
     ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
@@ -76,8 +106,7 @@ Commutazione::~Commutazione()
 {
     if (aperta == this)
         aperta = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 void Commutazione::CreoControlli()
@@ -158,18 +187,22 @@ void Commutazione::Lasciata(int voce)
     if (lasciando_)
         return;
     const QScopedValueRollback<bool> inCorso(lasciando_, true);
-    if (ecu::ControlloCambiamentiCommutazione() && ControlloDatiCommutazione())
+    if ((ecu::ControlloCambiamentiCommutazione() || scritture_.DaScrivere()) && ControlloDatiCommutazione())
         MandoModifica();
 }
 
 void Commutazione::Memorizzata()
 {
-    if (!ecu::ControlloCambiamentiCommutazione())
-        return;
-    nonConfermata_ = true;
     // A change made while the link is being rebuilt is kept through the read that follows.
-    if (istantanea_)
+    if (istantanea_ && (ecu::ControlloCambiamentiCommutazione() || scritture_.DaScrivere()))
         istantanea_ = Istantanea{Voci(), ecu::commutazione()};
+}
+
+void Commutazione::SegnoNonPresi()
+{
+    const std::vector<int> nonPrese = scritture_.VociNonPrese(ChiaveCommutazione);
+    for (int i : DatoComm.indexes())
+        SegnoNonPreso(DatoComm(i), std::find(nonPrese.begin(), nonPrese.end(), i) != nonPrese.end());
 }
 
 void Commutazione::MandoModifica()
@@ -208,15 +241,11 @@ bool Commutazione::EsciClick()
 
 // ---- link steps ------------------------------------------------------------------------------
 
-void Commutazione::TimeOutRichiesta(int codice)
+void Commutazione::TimeOutRichiesta(int)
 {
     Abilito();
-    if (codice == ecu::CodiceUscitaCommutazione) {
-        // The exit write goes again once the link is up; its confirmation closes the screen.
-        uscita_.TimeOut();
-        return;
-    }
-    // The rebuilt link reads the set again: what the installer changed is kept through it.
+    // The rebuilt link reads the set again: what the installer changed is kept through it. A
+    // lost exit write goes again instead (the link sends it), its confirmation closing the screen.
     istantanea_ = Istantanea{Voci(), ecu::commutazione()};
 }
 
@@ -227,20 +256,24 @@ void Commutazione::RipresaCollegamento()
     // The exit write alone: the read would only refresh a screen about to close.
     kline::stato().SequenzaMessaggi.PosizioneLista = -1;
     istantanea_.reset();
-    uscita_.Ripresa();
 }
 
 void Commutazione::RinunciaNegativa(int)
 {
     // A refused read or write leaves the screen open and usable, the edits in place.
-    Abilito();
+    if (shell::stato().VideataAttiva == CodiceCommutazione)
+        Abilito();
 }
 
 // ---- answer hooks ----------------------------------------------------------------------------
 
 void Commutazione::SetLetto(int lid)
 {
-    if (lid != ecu::LidCommutazione || !istantanea_)
+    if (lid != ecu::LidCommutazione)
+        return;
+    // The records hold the ECU's values as read.
+    scritture_.Letto(ChiaveCommutazione);
+    if (!istantanea_)
         return;
     // The ECU's values refresh every item but those the installer changed: these keep their
     // value, their saved copy and the word that copy was read from.
@@ -255,15 +288,17 @@ void Commutazione::SetLetto(int lid)
         ecu::commutazione().Letti[i] = prima.stato.Letti[i];
         cambiate = true;
     }
-    daRimandare_ = cambiate && nonConfermata_;
+    daRimandare_ = cambiate;
 }
 
 void Commutazione::VisualizzoDati()
 {
     ecu::VisualizzoParametriCommutazione(*this);
+    SegnoNonPresi();
     if (!std::exchange(daRimandare_, false))
         return;
-    if (ControlloDatiCommutazione())
+    // Only an edit that never went: one refused or given up was told and waits for the installer.
+    if (scritture_.DaInviare() && ControlloDatiCommutazione())
         MandoModifica();
 }
 
@@ -271,14 +306,17 @@ void Commutazione::FineScrittura(int lid, int codice)
 {
     if (lid != ecu::LidCommutazione || codice != ecu::CodiceScritturaCommutazione)
         return;
-    nonConfermata_ = false;
+    // An edit made while the write was in flight is still to go: the boxes keep it.
+    if (scritture_.DaScrivere())
+        return;
     // The boxes show what the ECU now holds: a value typed between two steps of its word
-    // shows as the step the word stands for.
+    // shows as the step the word stands for, which is also the ECU's copy of the set.
     const auto mosse = ecu::ValoriDelleParole(ecu::parametri(), ecu::commutazione(), shell::edizione().modello93(),
                                               ecu::commutazione().CommutazioneEstesa, false);
     for (int i = 0; i < ecu::NumeroVociCommutazione; ++i)
         if (mosse[std::size_t(i)])
             MostroVoce(i, ecu::TestoVoceCommutazione(i), ecu::SuggerimentoVoceCommutazione(i));
+    scritture_.Letto(ChiaveCommutazione);
 }
 
 void Commutazione::Abilito()

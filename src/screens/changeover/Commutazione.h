@@ -7,21 +7,25 @@
 // is open only the keep-alive runs.
 //
 // A box left with a number is reformatted and its value stored; once any item differs from
-// its saved copy and the 21 texts pass their check, the whole set goes to the ECU, 0x3B 0xC3
-// under code 402 (a write not yet sent is replaced by the newer one). Its confirmation enables
-// the screen and leaves the saved copies as they are, so the edit keeps counting as a change.
+// its saved copy or from what the ECU holds and the 21 texts pass their check, the whole set
+// goes to the ECU, 0x3B 0xC3 under code 402 (a write not yet sent is replaced by the newer
+// one). Its confirmation enables the screen and leaves the saved copies as they are, so the
+// edit keeps counting as a change. A write the ECU refuses or does not answer is told, its
+// items marked (ScrittureVideata.h).
 //
 // Esci (or Esc while Esci is enabled) closes an unchanged screen; otherwise it asks: Yes checks
-// the texts and saves the working file (record 223 with them), sending nothing since the ECU
-// holds the values; No writes the saved values back (401) and closes on the confirmation, and
-// stays with the link down; Cancel stays. A negative answer never closes the screen. A late
-// answer to the exit write sends it again once the link is up, and its confirmation closes the
-// screen; after any other late answer the rebuilt link reads the set again, every value is
-// refreshed but those the installer changed, which keep both copies and, when their write was
-// not confirmed, go to the ECU again (402).
+// the texts and saves the working file (record 223 with them) with what the ECU holds, sending
+// first an edit that has not gone yet (401); No writes the values read at this opening back
+// (401) and closes on the confirmation, stays when the ECU does not take them, and stays with
+// the link down; Cancel stays. A negative answer never closes the screen. A late answer to an
+// exit write sends it again once the link is up (the link gives it up after its attempts);
+// after any other late answer the rebuilt link reads the set again, every value is refreshed
+// but those the installer changed, which keep both copies and, when they never went, go to
+// the ECU (402).
 #include "ecu/Videata.h"
 #include "ecu/commutazione/SetCommutazione.h"
 #include "platform/forms/Forms.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/changeover/TelaioCommutazione.h"
@@ -74,15 +78,17 @@ private:
     // for its confirmation.
     void Memorizzata();
 
+    // The outcome marked on the boxes of the items not taken.
+    void SegnoNonPresi();
+
     TastieraVideata tastiera_{*this};
+    ScrittureVideata scritture_;
     UscitaTaratura uscita_;
     bool inUscita_ = false;
     // The screen is closing: the focus its closing takes from a box is no edit.
     bool chiusura_ = false;
     // A box's leaving or a check running: the focus they move stores a box's text, no more.
     bool lasciando_ = false;
-    // A change the ECU has not confirmed yet (not sent, refused or unanswered).
-    bool nonConfermata_ = false;
     // The set as it stood at a late answer, for the read that follows the rebuilt link.
     struct Istantanea
     {
@@ -90,7 +96,7 @@ private:
         ecu::StatoCommutazione stato;
     };
     std::optional<Istantanea> istantanea_;
-    // The re-read put back unconfirmed edits: they go again at its end.
+    // The re-read put back the installer's edits: those that never went go at its end.
     bool daRimandare_ = false;
 };
 
@@ -100,8 +106,8 @@ constexpr int CodiceCommutazione = shell::CodiceVideata::Commutazione;
 Commutazione *CommutazioneAperta();
 
 // Sends the changeover set while the link is up: copy 0 (Valore) or 1 (ValoreSalvato) under
-// the request code, 2000 ms answer time-out, 100 ms send interval. Throws ecu::ErroreValore,
-// sending nothing, when a value does not fit its word.
+// the request code as a write queue of one entry (ScrivoInsieme), 2000 ms answer time-out.
+// Throws ecu::ErroreValore, sending nothing, when a value does not fit its word.
 void MandoParametriCommutazione(int copia, int codice);
 
 // Registers the screen under "Commutazione" (tuning option 7 online) with its link steps and

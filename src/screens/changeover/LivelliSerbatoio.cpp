@@ -58,6 +58,15 @@ CampiSerbatoio CampiCorrenti(const ecu::Parametri &p)
     return campi;
 }
 
+void MettoCampi(ecu::Parametri &p, const CampiSerbatoio &campi)
+{
+    for (int i = 0; i < int(campi.size()); ++i)
+        Campo(p, i).Valore = campi[std::size_t(i)];
+    ecu::ImpostoPercSerbatoio(p, p.ParametriSerbatoio[ecu::ElementoSerbatoio::CopiaTipoImpianto].Valore,
+                              shell::stato().ModoOffline, ecu::EdizioneTKRSerbatoio());
+    ecu::RicalcoloMillivoltLivelli(p);
+}
+
 bool UniscoRilettura(ecu::Parametri &p, const ecu::Parametri &prima, const CampiSerbatoio &confermati)
 {
     bool daScrivere = false;

@@ -26,6 +26,10 @@ bool LivelloCambiato(const QString &testoPrecedente, double valoreConfrontato);
 using CampiSerbatoio = std::array<double, ecu::NumeroPuntiSerbatoio + 4>;
 CampiSerbatoio CampiCorrenti(const ecu::Parametri &p);
 
+// Fields back into the current copies, the percents of points 0 and 1 and the levels'
+// voltages computed again.
+void MettoCampi(ecu::Parametri &p, const CampiSerbatoio &campi);
+
 // A read of the set after a link rebuild, with the screen open: the read has just stored the
 // ECU's set in both copies. A field the installer changed and that the ECU did not confirm
 // (prima differs from confermati) gets back its value; every other field keeps the read one;

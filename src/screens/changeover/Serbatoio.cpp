@@ -13,12 +13,16 @@
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
 #include "screens/installation/FiltroCaselle.h"
+#include "link/ListeSeguite.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace screens {
 
@@ -48,6 +52,11 @@ void AvvisoFuoriCampo()
                                shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 
+const QByteArray ChiaveSerbatoio("\x3B\xB6", 2);
+
+// Fields of CampiSerbatoio: the seven points, then the filling time and the three copies.
+constexpr int CampoTempo = ecu::NumeroPuntiSerbatoio + ecu::ElementoSerbatoio::TempoRiempimento;
+
 // The live selection of the screen: the tank level alone, in text slot 0.
 std::array<ecu::CanaleSelezionato, 30> SelezioneSerbatoio()
 {
@@ -65,10 +74,30 @@ Serbatoio *SerbatoioAperto()
 
 Serbatoio::Serbatoio(QWidget *parent)
     : platform::Form(parent), TelaioSerbatoio(*this, NomeVideata(), true),
+      scritture_(*this, CodiceSerbatoio,
+                 {Insieme<CampiSerbatoio>(
+                     ChiaveSerbatoio, kline::NomeInsieme(ChiaveSerbatoio), [] { return CampiCorrenti(ecu::parametri()); },
+                     [this](const CampiSerbatoio &campi) {
+                         MettoCampi(ecu::parametri(), campi);
+                         ecu::VisualizzoParametriSerbatoio(*this);
+                         if (UnitaLivelli == ecu::UnitaLivelli::Millivolt)
+                             MostroUnita();
+                         RinnovoTestoPrecedente();
+                     },
+                     [](const CampiSerbatoio &campi) {
+                         const CampiSerbatoio correnti = CampiCorrenti(ecu::parametri());
+                         std::vector<int> diverse;
+                         for (std::size_t i = 0; i < campi.size(); ++i)
+                             if (correnti[i] != campi[i])
+                                 diverse.push_back(int(i));
+                         return diverse;
+                     },
+                     [this](int voce) { return NomeCampo(voce); })}),
       uscita_(*this, [this] {
           UscitaTaratura::Set set{NomeVideata(), [] { return shell::stato().ModificheVideata; },
                                   [] { return ecu::SalvoParametriSerbatoio(FileParametriLavoro()); },
                                   [this](int copia) { InvioSerbatoio(copia, CodiceUscitaSerbatoio); }};
+          set.scritture = &scritture_;
           return set;
       }())
 {
@@ -77,6 +106,7 @@ Serbatoio::Serbatoio(QWidget *parent)
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
+    scritture_.Aggiorno = [this] { SegnoNonPresi(); };
     ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
@@ -85,8 +115,7 @@ Serbatoio::~Serbatoio()
 {
     if (aperto == this)
         aperto = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 void Serbatoio::CreoControlli()
@@ -265,7 +294,30 @@ void Serbatoio::InvioSerbatoio(int copia, int codice)
 {
     const QByteArray richiesta = ecu::PayloadSerbatoio(ecu::parametri(), copia);
     shell::stato().ModificheVideata = true;
-    kline::ImpostoMessaggioDifferito(richiesta, codice, TimeOutSerbatoio, IntervalloInvio);
+    ScrivoInsieme(richiesta, codice);
+}
+
+QString Serbatoio::NomeCampo(int campo) const
+{
+    if (campo == ecu::PuntoVuoto)
+        return LabSerb(2).Caption();
+    if (campo == ecu::PuntoPieno)
+        return LabSerb(1).Caption();
+    if (campo < ecu::NumeroPuntiSerbatoio)
+        return shell::LeggoTesto(NomeVideata(), QStringLiteral("NOMELIVELLO")).arg(campo - ecu::PrimoLivello + 1);
+    if (campo == CampoTempo)
+        return LabSerb(0).Caption();
+    return BoxSens.Caption();
+}
+
+void Serbatoio::SegnoNonPresi()
+{
+    const std::vector<int> nonPresi = scritture_.VociNonPrese(ChiaveSerbatoio);
+    const auto segnato = [&nonPresi](int campo) {
+        return std::find(nonPresi.begin(), nonPresi.end(), campo) != nonPresi.end();
+    };
+    Livello.forEach([&](int i, platform::TextBox &t) { SegnoNonPreso(t, segnato(i)); });
+    SegnoNonPreso(DatoTempo, segnato(CampoTempo));
 }
 
 bool Serbatoio::MandoParametriSerbatoio(int copia, int codice)
@@ -297,35 +349,27 @@ bool Serbatoio::Uscita()
 
 // ---- link steps ------------------------------------------------------------------------------
 
-void Serbatoio::TimeOutRichiesta(int codice)
+void Serbatoio::TimeOutRichiesta(int)
 {
+    // A late answer to the exit write: the link sends it again once it is up.
     Abilito();
-    // A late answer to the exit write: it goes again once the link is up, instead of the read.
-    if (codice == CodiceUscitaSerbatoio)
-        uscita_.TimeOut();
 }
 
 void Serbatoio::RipresaCollegamento()
 {
-    if (uscita_.DaRipetere()) {
-        uscita_.Ripresa();
+    if (uscita_.DaRipetere())
         return;
-    }
     // The rebuilt link reads the set again: what the installer changed and the ECU did not
     // confirm is kept through it.
     if (letturaConclusa_)
         primaDellaRilettura_ = ecu::parametri();
 }
 
-void Serbatoio::RinunciaNegativa(int codice)
+void Serbatoio::RinunciaNegativa(int)
 {
-    if (codice == CodiceUscitaSerbatoio) {
-        // A refused exit write ends the guided installation and closes to the main menu.
-        shell::stato().ProceduraGuidataAttiva = false;
-        Chiudo(false);
-        return;
-    }
-    Abilito();
+    // A refused write leaves the screen usable: the leaving's outcome says what follows.
+    if (shell::stato().VideataAttiva == CodiceSerbatoio)
+        Abilito();
 }
 
 // ---- answer hooks ----------------------------------------------------------------------------
@@ -336,6 +380,7 @@ void Serbatoio::SetLetto(int lid)
         return;
     ecu::Parametri &p = ecu::parametri();
     const CampiSerbatoio letti = CampiCorrenti(p);
+    scritture_.Letto(ChiaveSerbatoio);
     if (primaDellaRilettura_) {
         daRiscrivere_ = UniscoRilettura(p, *primaDellaRilettura_, confermati_);
         primaDellaRilettura_.reset();
@@ -350,11 +395,11 @@ void Serbatoio::VisualizzoDati()
     if (UnitaLivelli == ecu::UnitaLivelli::Millivolt)
         MostroUnita();
     RinnovoTestoPrecedente();
+    SegnoNonPresi();
     letturaConclusa_ = true;
-    if (daRiscrivere_) {
-        daRiscrivere_ = false;
+    // Only a value that never went: one refused or given up was told and waits for the installer.
+    if (std::exchange(daRiscrivere_, false) && scritture_.DaInviare())
         MandoParametriSerbatoio(0, CodiceScritturaSerbatoio);
-    }
 }
 
 void Serbatoio::FineScrittura(int lid, int codice)

@@ -11,16 +11,19 @@
 // the screen disabled until its confirmation: a level box whose number changed (or that held
 // no number), the live level taken as the empty or full voltage when it differs, the
 // predefined values, the sensor type clicked, the filling time. A check that fails writes
-// nothing and marks the first bad box.
+// nothing and marks the first bad box. A write the ECU refuses or does not answer is told and
+// its boxes marked (ScrittureVideata.h).
 //
 // Esci (or Esc without Shift): the check first (a failure keeps the screen); nothing written
-// closes; otherwise [SEGNALAZIONI] "SEGNALAZIONE_55": Yes saves the working file and writes the
-// current values (312), No writes the values read at opening (312) or, unlinked, closes; the
-// confirmation of 312 closes the screen. An exit write without answer goes again once the
-// link is up; a read after a link rebuild keeps a value the ECU did not confirm and writes it
-// again.
+// closes; otherwise [SEGNALAZIONI] "SEGNALAZIONE_55": Yes writes the current values (312) and,
+// once answered, saves the working file with what the ECU holds; No writes the values read at
+// opening (312) or, unlinked, closes (stays when the ECU holds changes); the confirmation of
+// 312 closes the screen, and a restore the ECU does not take keeps it open. An exit write
+// without answer goes again once the link is up; a read after a link rebuild keeps a value
+// the ECU did not confirm and writes it again when it never went.
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/changeover/LivelliSerbatoio.h"
@@ -79,8 +82,14 @@ private:
     void TempoLostFocus();
     // The write built and queued; throws ecu::ErroreValore when a value does not fit.
     void InvioSerbatoio(int copia, int codice);
+    // A field of CampiSerbatoio in the installer's words.
+    QString NomeCampo(int campo) const;
+
+    // The outcome marked on the boxes of the fields not taken.
+    void SegnoNonPresi();
 
     TastieraVideata tastiera_{*this};
+    ScrittureVideata scritture_;
     UscitaTaratura uscita_;
     // The start read has ended once: a read after a link rebuild keeps unconfirmed values.
     bool letturaConclusa_ = false;

@@ -73,7 +73,7 @@ void AccodoScrittura(const QByteArray &payload, int indice, bool nonAvvio, int c
     if (nonAvvio)
         return;
     coda.PosizioneLista = 0;
-    s.ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0], IntervalloInvio);
+    s.Avvio(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0], IntervalloInvio);
 }
 
 ValoreFuoriParola::ValoreFuoriParola(std::uint8_t lid, double valore)
@@ -96,8 +96,7 @@ void PreparoLetturaCoda(std::uint8_t lid, int codice, kline::ListaRichieste &cod
 void AvvioCoda(const kline::ListaRichieste &coda)
 {
     try {
-        serviziCoda().ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0],
-                                                IntervalloInvio);
+        serviziCoda().Avvio(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0], IntervalloInvio);
     } catch (const std::exception &) {
         // Nothing is stored for a payload that cannot be framed.
     }

@@ -46,6 +46,18 @@ public:
     virtual bool TimeOutAttivo() const = 0;
     virtual void AbilitoTimeOut(bool attivo) = 0;
     virtual void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs) = 0;
+
+    // ImpostoMessaggioDifferito, counted: how many lists the screens have handed over so far,
+    // so that a leaving knows whether its write went.
+    void Avvio(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs)
+    {
+        ImpostoMessaggioDifferito(payload, codice, timeOutMs, intervalloMs);
+        ++avviate_;
+    }
+    int Avviate() const { return avviate_; }
+
+private:
+    int avviate_ = 0;
 };
 void ImpostoServiziCoda(ServiziCoda *servizi);   // nullptr: the link's
 ServiziCoda &serviziCoda();

@@ -120,6 +120,40 @@ void PerOgniValore(ecu::Parametri &p, const ecu::Parametri &q, F f)
     for (std::size_t i = 0; i < p.ParametriIniettore.size(); ++i)
         f(p.ParametriIniettore[i], q.ParametriIniettore[i]);
 }
+
+// The three sets the screen writes, each shown again by the display routine when put back.
+std::vector<InsiemeScritto> InsiemiImpianto(const std::function<void()> &mostro)
+{
+    const auto insieme = [&mostro](std::uint8_t lid, std::function<std::vector<ecu::ParametroCentralina *>()> records) {
+        const QByteArray chiave = QByteArray(1, char(0x3B)) + char(lid);
+        return InsiemeDiRecord<ecu::ParametroCentralina>(chiave, kline::NomeInsieme(chiave), std::move(records), mostro);
+    };
+    return {
+        insieme(ecu::LidLimiti,
+                [] {
+                    auto &p = ecu::parametri();
+                    std::vector<ecu::ParametroCentralina *> r;
+                    for (auto *gruppo : {&p.LimitiGiri, &p.LimitiMAP, &p.LimitiTPS})
+                        for (auto &record : *gruppo)
+                            r.push_back(&record);
+                    return r;
+                }),
+        insieme(ecu::LidImpianto,
+                [] {
+                    std::vector<ecu::ParametroCentralina *> r;
+                    for (const VoceImpianto &v : VociImpianto())
+                        r.push_back(&(ecu::parametri().*v.record));
+                    return r;
+                }),
+        insieme(ecu::LidIniettori,
+                [] {
+                    std::vector<ecu::ParametroCentralina *> r;
+                    for (auto &record : ecu::parametri().ParametriIniettore)
+                        r.push_back(&record);
+                    return r;
+                }),
+    };
+}
 } // namespace
 
 T_Impianto *T_ImpiantoAperto()
@@ -127,7 +161,12 @@ T_Impianto *T_ImpiantoAperto()
     return aperto;
 }
 
-T_Impianto::T_Impianto(QWidget *parent) : platform::Form(parent), TelaioImpianto(*this, true)
+T_Impianto::T_Impianto(QWidget *parent)
+    : platform::Form(parent), TelaioImpianto(*this, true),
+      scritture_(*this, CodiceT_Impianto, InsiemiImpianto([this] {
+                     VisualizzoTelaio(CodiceHardware8());
+                     Disposizione();
+                 }))
 {
     setObjectName(QStringLiteral("T_Impianto"));
     aperto = this;
@@ -150,8 +189,7 @@ T_Impianto::~T_Impianto()
 {
     if (aperto == this)
         aperto = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 void T_Impianto::CreoControlli()
@@ -508,6 +546,8 @@ void T_Impianto::RichiedoUscita()
 
 void T_Impianto::VisualizzoDati()
 {
+    // The records hold the three sets as the ECU gave them.
+    scritture_.Letto();
     if (valoriInstallatore_) {
         // Values the installer changed before the link was lost win over the re-read.
         PerOgniValore(ecu::parametri(), *valoriInstallatore_,
@@ -533,7 +573,6 @@ void T_Impianto::Abilito()
 
 void T_Impianto::Chiudo(bool guidata)
 {
-    scrittureDaRipetere_ = false;
     setEnabled(true);
     shell::ChiudoVideata(*this, guidata);
 }
@@ -592,7 +631,7 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
                                 &SegnaleLambda1, &SegnaleLambda2, &Pressostato, &PressBenzina, &PWMPompa};
     if (guidata && stato0 == 0 && ImpiantoModificabile) {
         ImpiantoModificabile = false;
-        Segnalazione.setCaption(shell::LeggoTesto(QStringLiteral("SALVAORB"), QStringLiteral("SEGNALAZIONE1.2")));
+        Segnalazione.setCaption(Testo("SEGNALAZIONE.9"));
         for (int i = 0; i < 16; ++i)
             LTarImpianto(i).setEnabled(i == 3 || i == 9);
         for (QWidget *w : std::initializer_list<QWidget *>{&AvanzateImpianto, &AvanzateIniettore, &TastoTarature,
@@ -625,6 +664,8 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
             StatoAbilVideata(true, -1);
             NCilindri.setEnabled(true);
             ListaGiri.setEnabled(guidata);
+            // The RPM-signal row's caption goes with its list.
+            LTarImpianto(13).setEnabled(ListaGiri.Enabled());
             ListaSensAcqua.setLocked(guidata && !shell::edizione().EdizioneKPW);
         }
     }
@@ -638,33 +679,29 @@ void T_Impianto::TimeOutRichiesta(int codice)
         BoxImpianto.setEnabled(true);
         Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
     }
-    if (codice == ecu::CodiceScritturaImpianto)
-        scrittureDaRipetere_ = true;
-    else if (codice == ecu::CodiceLetturaImpianto || codice == -1)
+    if (codice != ecu::CodiceScritturaImpianto && (codice == ecu::CodiceLetturaImpianto || codice == -1))
         if (!valoriInstallatore_ && ControlloCambiamentiImpianto())
             valoriInstallatore_ = ecu::parametri();
 }
 
 void T_Impianto::RipresaCollegamento()
 {
-    if (!scrittureDaRipetere_)
+    if (!scritture_.InUscita() || !kline::CodaDaRipetere())
         return;
-    // The files already hold the values: the whole write queue goes again, the start
-    // reads do not, so the ECU ends equal to the files before the screen closes.
+    // The link sends the whole write queue again; the start reads do not go, the screen being
+    // about to close once the ECU has answered.
     kline::stato().SequenzaMessaggi.Fermo();
     valoriInstallatore_.reset();
-    InvioScritture();
 }
 
 void T_Impianto::RinunciaNegativa(int codice)
 {
+    // A refused exit write: the leaving's outcome saves what the ECU took and closes.
+    if (codice == ecu::CodiceScritturaImpianto || shell::stato().VideataAttiva != CodiceT_Impianto)
+        return;
     BoxImpianto.setEnabled(true);
     setEnabled(true);
     Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
-    if (codice == ecu::CodiceScritturaImpianto) {
-        shell::stato().ProceduraGuidataAttiva = false;
-        shell::ChiudoVideata(*this, false);
-    }
 }
 
 // ---- leaving ---------------------------------------------------------------------------
@@ -674,6 +711,9 @@ bool T_Impianto::ControlloMappaGiri()
     const auto &p = ecu::parametri();
     if (!Bit(p.ConfigSensori.Valore, 1) && p.SegnaleGiri.Valore == 0) {
         Segnalazione.setCaption(Testo("SEGNALAZIONE.3"));
+        // The choice that settles it in the guided installation: the RPM signal.
+        if (ListaGiri.isEnabled() && ListaGiri.isVisible())
+            ListaGiri.setFocus();
         shell::stato().PassoGuidato = PassoIniziale;
         return false;
     }
@@ -683,6 +723,12 @@ bool T_Impianto::ControlloMappaGiri()
 bool T_Impianto::Uscita()
 {
     auto &sh = shell::stato();
+    // Asked again while the leaving's writes wait (the ECU silent): they are given up and the
+    // leaving ends with what the ECU took.
+    if (scritture_.InUscita()) {
+        scritture_.AbbandonoUscita();
+        return true;
+    }
     const auto &p = ecu::parametri();
     if (!sh.ProceduraGuidataAttiva) {
         if (!ControlloCambiamentiImpianto()) {
@@ -744,6 +790,25 @@ bool T_Impianto::SequenzaSalvataggio()
         shell::stato().PassoGuidato = PassoIniziale;
         return false;
     }
+    // Whatever is in flight ends first; the files are saved once the ECU has answered.
+    scritture_.Dopo(
+        [this] {
+            scritture_.Uscita(true, [this] {
+                const int prima = serviziCoda().Avviate();
+                return InvioScritture() && serviziCoda().Avviate() != prima;
+            },
+                              [this](ScrittureVideata::EsitoUscita e) { FineUscita(e); });
+        },
+        true);
+    return true;
+}
+
+void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
+{
+    if (!esito.inviato)
+        return;   // nothing could be queued: told, the screen stays
+    const QString nonPresi = scritture_.NonPresiConMotivo();
+    scritture_.RimettoDiversi();
     {
         ServiziCoda &s = serviziCoda();
         const bool attivo = s.TimeOutAttivo();
@@ -754,7 +819,14 @@ bool T_Impianto::SequenzaSalvataggio()
             kline::AvvisoInterruzione(shell::ConMotivoFile(Testo("SEGNALAZIONE.4")));
         s.AbilitoTimeOut(attivo);
     }
-    return InvioScritture();
+    // The confirmation of the last write closes the screen; a set the ECU did not take ends
+    // the guided installation, back to the menu.
+    if (esito.tuttoPreso)
+        return;
+    shell::stato().ProceduraGuidataAttiva = false;
+    shell::ChiudoVideata(*this, false);
+    if (!nonPresi.isEmpty())
+        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
 }
 
 bool T_Impianto::InvioScritture()
@@ -773,27 +845,28 @@ bool T_Impianto::InvioScritture()
 
 bool T_Impianto::ControlloDati_ProcGuidata()
 {
-    auto manca = [](QWidget &w) {
+    // While the installation is locked nothing can be chosen: the lock's notice says what
+    // unlocks it.
+    if (!ImpiantoModificabile) {
         platform::beep();
-        if (w.isEnabled() && w.isVisible())
-            w.setFocus();
+        Avviso(Testo("SEGNALAZIONE.9"));
         return false;
-    };
-    for (ComboBox *l : {&TurboAsp, &VarodexSemi, &NCilindri})
-        if (l->ListIndex() < 0)
-            return manca(*l);
+    }
+    for (C c : {C::TurboAsp, C::VarodexSemi, C::NCilindri})
+        if (Lista(c)->ListIndex() < 0)
+            return CampoMancante(c);
     if (!TestoNumerico(Cilindrata.Text()))
-        return manca(Cilindrata);
-    for (ComboBox *l : {&ListaIniettori, &ListaSensMAP, &ListaSensAcqua, &ListaCommutatori, &ListaGiri, &SegnaleTPS,
-                        &SegnaleLambda1, &SegnaleLambda2})
-        if (l->ListIndex() < 0)
-            return manca(*l);
+        return CampoMancante(C::Cilindrata);
+    for (C c : {C::ListaIniettori, C::ListaSensMAP, C::ListaSensAcqua, C::ListaCommutatori, C::ListaGiri,
+                C::SegnaleTPS, C::SegnaleLambda1, C::SegnaleLambda2})
+        if (Lista(c)->ListIndex() < 0)
+            return CampoMancante(c);
     if (Pressostato.Enabled() && Pressostato.ListIndex() < 0)
-        return manca(Pressostato);
+        return CampoMancante(C::Pressostato);
     if (PressioneBenzinaGestita())
-        for (ComboBox *l : {&PressBenzina, &PWMPompa})
-            if (l->ListIndex() < 0)
-                return manca(*l);
+        for (C c : {C::PressBenzina, C::PWMPompa})
+            if (Lista(c)->ListIndex() < 0)
+                return CampoMancante(c);
     return ControlloDati();
 }
 

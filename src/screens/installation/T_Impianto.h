@@ -3,12 +3,15 @@
 // (fuel, aspiration, cylinders, displacement, injector, sensors, switch, signals), with the
 // breakpoint box, the injector box and the sensor-values box opening over it. At opening it
 // shows the working files and reads the installation, breakpoint and injector sets from the
-// ECU (code 420); while open it polls the installation live data (0xA6); leaving checks,
-// saves into the working files and writes the three sets back (code 421).
+// ECU (code 420); while open it polls the installation live data (0xA6); leaving checks and
+// writes the three sets back (code 421), and once they are answered saves into the working
+// files what the ECU took (ScrittureVideata.h): the last confirmation closes the screen, a set
+// the ECU did not take is told, kept out of the files, and ends the guided installation.
 #include "ecu/Parametri.h"
 #include "ecu/Risposta.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/installation/TelaioImpianto.h"
 
 #include <memory>
@@ -72,8 +75,12 @@ private:
     void ImpostoMenuTesti();
     void ImpostoStartList();
     void ImpostoGestori();
-    // Saves and queues the writes; false when a value cannot go to the ECU (nothing done).
+    // Queues the writes, the save following their outcome; false when a value cannot go to
+    // the ECU (nothing done).
     bool SequenzaSalvataggio();
+    // The leaving's writes answered: the files saved with what the ECU holds, the screen closed
+    // when the confirmation did not close it.
+    void FineUscita(ScrittureVideata::EsitoUscita esito);
     bool ControlloMappaGiri();
     bool InvioScritture();
     // The exit asked from outside (Esc, the main window closing): Esci, or ESCI of the
@@ -82,9 +89,7 @@ private:
 
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     bool ImpiantoModificabile = true;
-    // A time-out while the exit writes were in flight: they are sent again after the link
-    // is up, and the screen closes on their last confirmation.
-    bool scrittureDaRipetere_ = false;
+    ScrittureVideata scritture_;
     // The installer's values at a time-out of the start reads, put back over the re-read.
     std::optional<ecu::Parametri> valoriInstallatore_;
 };

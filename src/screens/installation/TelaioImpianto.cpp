@@ -660,6 +660,23 @@ void TelaioImpianto::ChiudoIniettori()
 
 // ---- checks ------------------------------------------------------------------------------
 
+bool TelaioImpianto::CampoMancante(C campo)
+{
+    const int etichetta = EtichettaDi(campo);
+    const QString nome = etichetta >= 0 ? LTarImpianto(etichetta).Caption().trimmed() : QString();
+    if (campo == C::Cilindrata) {
+        SegnoCampo(Cilindrata);
+        AvvisoFuoriIntervallo(nome, IntervalloRecord(ecu::parametri().CilindrataMotore), QStringLiteral("#0"));
+        return false;
+    }
+    platform::beep();
+    platform::ComboBox *lista = Lista(campo);
+    if (lista && lista->isEnabled() && lista->isVisible())
+        lista->setFocus();
+    Avviso(shell::LeggoTesto(sezione_, QStringLiteral("SEGNALAZIONE.7")).arg(nome));
+    return false;
+}
+
 bool TelaioImpianto::ControlloDati()
 {
     const auto &p = ecu::parametri();

@@ -77,6 +77,9 @@ public:
 
     // A refused field: beep (unless told not to), red background, the focus.
     static void SegnoCampo(QWidget &campo, bool beep = true);
+    // A field left empty that must be filled: beep, the field named on the message line (a
+    // list: choose an item; the displacement: its range) and the focus on it; false.
+    bool CampoMancante(ControlloImpianto campo);
     // The message line.
     void Avviso(const QString &testo);
     // A field taken after a refusal: the refusal's message goes from the line.

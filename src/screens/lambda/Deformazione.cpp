@@ -92,6 +92,20 @@ void AvvisoFuoriCampo()
 
 } // namespace
 
+namespace {
+
+QByteArray ChiaveSonda(int sonda)
+{
+    return QByteArray(1, char(0x3B)) + char(ecu::LidSondaLambda) + char(sonda);
+}
+
+QByteArray ChiaveRiga(int selettore)
+{
+    return QByteArray(1, char(0x3B)) + char(ecu::LidDeformazione) + char(selettore);
+}
+
+} // namespace
+
 Deformazione *DeformazioneAperta()
 {
     return aperta;
@@ -101,20 +115,26 @@ Deformazione::Deformazione(QWidget *parent)
     : platform::Form(parent), TelaioDeformazione(*this, Sezione),
       graficoIngresso_(GraficoIngresso, Cancella, ScrollGrafico, CampioniGrafico),
       graficoUscita_(GraficoUscita, Cancella1, ScrollGrafico, CampioniGrafico),
-      uscita_(*this, {Sezione, &ControlloCambiamentiDeformazione,
-                      [] { return SalvoTaratureDeformazione(FileParametriLavoro()); },
-                      [](int copia) {
-                          // The probes' settings, then the 64 rows behind them.
-                          MandoParametriLambda(copia, 0, true, C::UscitaDeformazione);
-                          MandoParametriDeformazione(copia, ecu::NumeroSonde, false, C::UscitaDeformazione);
-                      },
-                      true, QStringLiteral("SEGNALAZIONE.1"), QStringLiteral("SEGNALAZIONE.2")})
+      scritture_(*this, CodiceDeformazione, Insiemi()),
+      uscita_(*this, [this] {
+          UscitaTaratura::Set set{Sezione, &ControlloCambiamentiDeformazione,
+                                  [] { return SalvoTaratureDeformazione(FileParametriLavoro()); },
+                                  [](int copia) {
+                                      // The probes' settings, then the 64 rows behind them.
+                                      MandoParametriLambda(copia, 0, true, C::UscitaDeformazione);
+                                      MandoParametriDeformazione(copia, ecu::NumeroSonde, false, C::UscitaDeformazione);
+                                  },
+                                  true, QStringLiteral("SEGNALAZIONE.1"), QStringLiteral("SEGNALAZIONE.2")};
+          set.scritture = &scritture_;
+          return set;
+      }())
 {
     setObjectName(Sezione);
     aperta = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
+    scritture_.Aggiorno = [this] { SegnoNonPresi(); };
     ecu::ImpostoVideataInFronte(this);
     ecu::ImpostoVistaDeformazione(this);
     setFocusPolicy(Qt::StrongFocus);
@@ -133,8 +153,7 @@ Deformazione::~Deformazione()
         aperta = nullptr;
         ecu::ImpostoVistaDeformazione(nullptr);
     }
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 QString Deformazione::TestoSezione(const QString &chiave) const
@@ -363,7 +382,6 @@ void Deformazione::ClicAbilDef()
         platform::setQuietly(AbilDef, [&] { AbilDef.setValue((w & BitDeformazione) ? 1 : 0); });
         return;
     }
-    parolaPrima_ = std::pair{sonda, config.Valore};
     w = AbilDef.Value() == 1 ? (w | BitDeformazione) : (w & ~BitDeformazione);
     config.Valore = w;
     P().DeformazioneSonda[std::size_t(sonda)].Config.Valore = w;
@@ -421,12 +439,8 @@ void Deformazione::ConfermoMappa(MappaSonda mappa)
         valori.push_back(riga);
     }
     std::vector<int> selettori;
-    righePrima_.clear();
     for (std::size_t i = 0; i < righe.size(); ++i) {
         const int a = righe[i];
-        auto &prima = righePrima_[ecu::SelettoreRiga(sonda, mappa, a)];
-        for (int b = 0; b < Lato; ++b)
-            prima[std::size_t(b)] = celle[std::size_t(a)][std::size_t(b)].Valore;
         for (int b = 0; b < Lato; ++b) {
             celle[std::size_t(a)][std::size_t(b)].Valore = valori[i][std::size_t(b)];
             mostro(a, b);
@@ -485,13 +499,8 @@ void Deformazione::TimeOutRichiesta(int codice)
     Esci.setEnabled(true);
     if (codice >= C::RigaModificata && codice <= UltimoCodiceDeformazione)
         codaMessaggi().Fermo();
-    if (codice == C::UscitaDeformazione) {
-        // The working file is untouched: the whole exit queue goes again once the link is up.
-        uscita_.TimeOut();
-        return;
-    }
-    // The start reads run again after the rebuild: the values of now are kept to be set
-    // against what they read.
+    // The start reads run again after the rebuild (unless the link sends a lost exit queue
+    // again): the values of now are kept to be set against what they read.
     rileggo_ = true;
     if (!conservati_ && letturaCompleta_) {
         Conservati c;
@@ -507,14 +516,17 @@ void Deformazione::RipresaCollegamento()
 {
     if (!uscita_.DaRipetere())
         return;
+    // The link sends the exit queue again; the screen closes on its confirmation.
     kline::stato().SequenzaMessaggi.Fermo();
     conservati_.reset();
-    uscita_.Ripresa();
 }
 
 void Deformazione::RinunciaNegativa(int codice)
 {
-    RipristinoRifiutate(codice);
+    // A refused write keeps the installer's values, marked (the outcome of the screen's
+    // writes); a refused exit write leaves the screen to the leaving's outcome.
+    if (shell::stato().VideataAttiva != CodiceDeformazione)
+        return;
     Abilito();
     Cartelle.setEnabled(false);
     AbilDef.setEnabled(false);
@@ -522,41 +534,6 @@ void Deformazione::RinunciaNegativa(int codice)
         SondaInMem(i).setEnabled(false);
     if (codice == C::LetturaDeformazione)
         Segnalazione.setCaption(TestoSezione(QStringLiteral("SEGNALAZIONE.0")));
-    if (codice == C::UscitaDeformazione)
-        Chiudo(false);
-}
-
-void Deformazione::RipristinoRifiutate(int codice)
-{
-    const kline::ListaRichieste &coda = codaMessaggi();
-    if (coda.PosizioneLista < 0)
-        return;
-    for (int i = coda.PosizioneLista; i < kline::NumeroVociLista && coda.CodiceLista[std::size_t(i)] == codice; ++i) {
-        const QByteArray &scrittura = coda.MessaggioLista[std::size_t(i)];
-        if (codice == C::RigaModificata && scrittura.size() > 2) {
-            const int selettore = std::uint8_t(scrittura[2]);
-            const auto prima = righePrima_.find(selettore);
-            if (prima == righePrima_.end())
-                continue;
-            const int sonda = selettore / 64;
-            const MappaSonda mappa = (selettore & 0x10) ? MappaSonda::Rit : MappaSonda::Ant;
-            const int a = selettore & 0x0F;
-            auto &riga = ecu::MappaDi(P(), sonda, mappa)[std::size_t(a)];
-            for (int b = 0; b < Lato; ++b) {
-                riga[std::size_t(b)].Valore = prima->second[std::size_t(b)];
-                if (sonda == SondaDeformazione())
-                    Mappa(mappa).setTextMatrix(a, b, ecu::FormattoNumero(riga[std::size_t(b)].Valore,
-                                                                         FormatoDi(mappa).Formato));
-            }
-            righePrima_.erase(prima);
-        } else if (codice == C::AbilitazioneDeformazione && parolaPrima_) {
-            const auto [sonda, parola] = *std::exchange(parolaPrima_, std::nullopt);
-            P().SondaLambda[std::size_t(sonda)].ConfigSonda.Valore = parola;
-            P().DeformazioneSonda[std::size_t(sonda)].Config.Valore = parola;
-            if (sonda == SondaDeformazione())
-                platform::setQuietly(AbilDef, [&] { AbilDef.setValue((Intero(parola) & BitDeformazione) ? 1 : 0); });
-        }
-    }
 }
 
 void Deformazione::ConfrontoRilettura()
@@ -582,8 +559,11 @@ void Deformazione::ConfrontoRilettura()
                         daScrivere = true;
                     }
                 }
-                if (daScrivere)
-                    righe.push_back(ecu::SelettoreRiga(sonda, mappa, a));
+                // Only a row that never went: one refused or given up was told and waits for
+                // the installer.
+                const int selettore = ecu::SelettoreRiga(sonda, mappa, a);
+                if (daScrivere && !scritture_.NonPreso(ChiaveRiga(selettore)))
+                    righe.push_back(selettore);
             }
         }
         auto &configSonda = P().SondaLambda[std::size_t(sonda)].ConfigSonda;
@@ -592,7 +572,7 @@ void Deformazione::ConfrontoRilettura()
         ora.Config.ValoreSalvato = prima.Config.ValoreSalvato;
         if (prima.Config.Valore != prima.Config.ValoreSalvato && letta != prima.Config.Valore) {
             ora.Config.Valore = configSonda.Valore = prima.Config.Valore;
-            config = true;
+            config = config || !scritture_.NonPreso(ChiaveSonda(sonda));
         } else {
             ora.Config.Valore = letta;
         }
@@ -625,10 +605,88 @@ void Deformazione::VisualizzoDati()
 {
     letturaCompleta_ = true;
     rileggo_ = false;
+    // The records hold both probes as the ECU gave them.
+    scritture_.Letto();
     if (conservati_)
         ConfrontoRilettura();
     kline::SospendoTimeOut tenuto;
     VisualizzoDatiDeformazione(*this, SondaDeformazione());
+    SegnoNonPresi();
+}
+
+std::vector<InsiemeScritto> Deformazione::Insiemi()
+{
+    using Parola = std::array<double, 2>;
+    using Riga = std::array<double, Lato>;
+    std::vector<InsiemeScritto> insiemi;
+    const auto mostro = [this] { VisualizzoDatiDeformazione(*this, SondaDeformazione()); };
+    for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
+        const auto parola = [sonda]() -> Parola {
+            return {P().SondaLambda[std::size_t(sonda)].ConfigSonda.Valore, P().DeformazioneSonda[std::size_t(sonda)].Config.Valore};
+        };
+        insiemi.push_back(Insieme<Parola>(
+            ChiaveSonda(sonda), TestoSezione(QStringLiteral("ABILDEF.CAPTION")), parola,
+            [sonda, mostro](const Parola &v) {
+                P().SondaLambda[std::size_t(sonda)].ConfigSonda.Valore = v[0];
+                P().DeformazioneSonda[std::size_t(sonda)].Config.Valore = v[1];
+                mostro();
+            },
+            [parola](const Parola &v) { return parola() == v ? std::vector<int>{} : std::vector<int>{0}; }));
+        for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
+            for (int a = 0; a < Lato; ++a) {
+                const auto riga = [sonda, mappa, a] {
+                    Riga v{};
+                    const auto &celle = ecu::MappaDi(P(), sonda, mappa)[std::size_t(a)];
+                    for (int b = 0; b < Lato; ++b)
+                        v[std::size_t(b)] = celle[std::size_t(b)].Valore;
+                    return v;
+                };
+                const QString nome = TestoSezione(QStringLiteral("NOMERIGA"))
+                                         .arg(TestoSezione(QStringLiteral("CARTELLE.") + QString::number(int(mappa))))
+                                         .arg(sonda + 1)
+                                         .arg(a + 1);
+                insiemi.push_back(Insieme<Riga>(
+                    ChiaveRiga(ecu::SelettoreRiga(sonda, mappa, a)), nome, riga,
+                    [sonda, mappa, a, mostro](const Riga &v) {
+                        auto &celle = ecu::MappaDi(P(), sonda, mappa)[std::size_t(a)];
+                        for (int b = 0; b < Lato; ++b)
+                            celle[std::size_t(b)].Valore = v[std::size_t(b)];
+                        mostro();
+                    },
+                    [riga](const Riga &v) {
+                        std::vector<int> diverse;
+                        const Riga ora = riga();
+                        for (int b = 0; b < Lato; ++b)
+                            if (ora[std::size_t(b)] != v[std::size_t(b)])
+                                diverse.push_back(b);
+                        return diverse;
+                    }));
+            }
+        }
+    }
+    return insiemi;
+}
+
+void Deformazione::SegnoNonPresi()
+{
+    const int sonda = SondaDeformazione();
+    SegnoNonPreso(AbilDef, sonda >= 0 && sonda < ecu::NumeroSonde && scritture_.NonPreso(ChiaveSonda(sonda))
+                               && !scritture_.VociNonPrese(ChiaveSonda(sonda)).empty());
+    for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
+        platform::Grid &g = Mappa(mappa);
+        for (int a = 0; a < Lato && a < g.Rows(); ++a) {
+            std::vector<int> celle;
+            if (sonda >= 0 && sonda < ecu::NumeroSonde)
+                celle = scritture_.VociNonPrese(ChiaveRiga(ecu::SelettoreRiga(sonda, mappa, a)));
+            for (int b = 0; b < Lato && b < g.Cols(); ++b) {
+                const bool segnata = std::find(celle.begin(), celle.end(), b) != celle.end();
+                if (segnata)
+                    g.setCellBackColor(a, b, ColoreNonPreso);
+                else if (g.cellBackColor(a, b) == ColoreNonPreso)
+                    g.setCellBackColor(a, b, platform::colour::White);
+            }
+        }
+    }
 }
 
 void Deformazione::Abilito()

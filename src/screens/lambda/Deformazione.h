@@ -20,6 +20,7 @@
 #include "charts/GraficoVideata.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/lambda/TelaioDeformazione.h"
 #include "shell/Stato.h"
@@ -100,14 +101,16 @@ private:
     QString TestoSezione(const QString &chiave) const;
     // The header grids of tab 0 put back on the live band (DatoAnt(1) or (3)).
     void RiportoIntestazione(platform::Grid &griglia, bool righe);
-    // The re-read after a rebuild set against the values kept; the rows to write again queued.
+    // The re-read after a rebuild set against the values kept; the rows that never went queued.
     void ConfrontoRilettura();
-    // A refused write: the rows (and the word) it and the writes after it carried get back the
-    // values the ECU still holds.
-    void RipristinoRifiutate(int codice);
+    // The sets the screen writes: both probes' settings and the 64 rows.
+    std::vector<InsiemeScritto> Insiemi();
+    // The outcome marked: the cells of the rows not taken, the enable box of a probe word.
+    void SegnoNonPresi();
 
     charts::GraficoVideata graficoIngresso_;
     charts::GraficoVideata graficoUscita_;
+    ScrittureVideata scritture_;
     UscitaTaratura uscita_;
     std::optional<Conservati> conservati_;
     bool riportando_ = false;
@@ -116,10 +119,6 @@ private:
     bool letturaCompleta_ = false;
     // A late answer left the start reads to run again after the rebuild.
     bool rileggo_ = false;
-    // The rows of the last commit as they were before it, by selector, and the probe word
-    // before the last click of AbilDef.
-    std::map<int, std::array<double, ecu::LatoMappaDeformazione>> righePrima_;
-    std::optional<std::pair<int, double>> parolaPrima_;
 };
 
 constexpr int CodiceDeformazione = shell::CodiceVideata::Deformazione;

@@ -9,6 +9,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "link/Avvisi.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -98,20 +99,96 @@ std::array<ecu::CanaleSelezionato, 30> SelezioneLambda()
     return s;
 }
 
+QByteArray ChiaveSonda(int sonda)
+{
+    return QByteArray(1, char(0x3B)) + char(ecu::LidSondaLambda) + char(sonda);
+}
+
+// The items of a probe's set: 0..3 what its options show, 4..7 its levels.
+constexpr int PrimoLivello = 4;
+
+// The two probes' sets 0x3B 0xBA p: the installation bytes they share and the probe's own word
+// and levels.
+std::vector<InsiemeScritto> InsiemiSonde(const std::function<void()> &mostro)
+{
+    using Valori = std::array<double, 8>;
+    std::vector<InsiemeScritto> insiemi;
+    for (int sonda = 0; sonda < 2; ++sonda) {
+        const auto valori = [sonda]() -> std::array<double *, 8> {
+            auto &p = ecu::parametri();
+            auto &s = p.SondaLambda[std::size_t(sonda)];
+            return {&p.AbilSensoriLambda.Valore, &p.ConfigSensoriLambda.Valore, &p.SegnaleGiriLambda.Valore,
+                    &s.ConfigSonda.Valore,       &s.LambdaMin.Valore,           &s.LambdaMax.Valore,
+                    &s.SogliaLL.Valore,          &s.SogliaLH.Valore};
+        };
+        const QByteArray chiave = ChiaveSonda(sonda);
+        insiemi.push_back(Insieme<Valori>(
+            chiave, kline::NomeInsieme(chiave),
+            [valori] {
+                Valori v{};
+                const auto r = valori();
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    v[i] = *r[i];
+                return v;
+            },
+            [valori, mostro](const Valori &v) {
+                const auto r = valori();
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    *r[i] = v[i];
+                mostro();
+            },
+            [valori](const Valori &v) {
+                std::vector<int> diverse;
+                const auto r = valori();
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    if (*r[i] != v[i])
+                        diverse.push_back(int(i));
+                return diverse;
+            }));
+    }
+    return insiemi;
+}
+
 T_Lambda::T_Lambda(QWidget *parent)
     : platform::Form(parent), TelaioLambda(*this, QStringLiteral("T_Lambda")),
-      uscita_(*this, {QStringLiteral("T_Lambda"), &ControlloCambiamentiLambda,
-                      [] { return SalvoTaratureLambda(FileParametriLavoro()); },
-                      [](int copia) { MandoParametriLambda(copia, 0, false, C::UscitaLambda); }})
+      scritture_(*this, CodiceT_Lambda, InsiemiSonde([this] { VisualizzoDatiLambda(*this, SondaCorrente()); })),
+      uscita_(*this, [this] {
+          UscitaTaratura::Set set{QStringLiteral("T_Lambda"), &ControlloCambiamentiLambda,
+                                  [] { return SalvoTaratureLambda(FileParametriLavoro()); },
+                                  [](int copia) { MandoParametriLambda(copia, 0, false, C::UscitaLambda); }};
+          set.scritture = &scritture_;
+          return set;
+      }())
 {
     setObjectName(QStringLiteral("T_Lambda"));
     aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
+    scritture_.Aggiorno = [this] { SegnoNonPresi(); };
     ecu::ImpostoVideataInFronte(this);
     ecu::ImpostoVistaLambda(this);
     Apertura();
+}
+
+void T_Lambda::SegnoNonPresi()
+{
+    constexpr OpzioneLambda opzioni[] = {OpzioneLambda::AbilSens, OpzioneLambda::DirInv, OpzioneLambda::CorrTens,
+                                         OpzioneLambda::Emulazione, OpzioneLambda::Differenziale};
+    for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
+        const std::vector<int> nonPrese = scritture_.VociNonPrese(ChiaveSonda(sonda));
+        const bool opzione = std::any_of(nonPrese.begin(), nonPrese.end(), [](int v) { return v < PrimoLivello; });
+        for (OpzioneLambda o : opzioni)
+            Coppia(o, sonda).forEach([opzione](int, platform::OptionButton &b) { SegnoNonPreso(b, opzione); });
+        if (sonda != SondaCorrente())
+            continue;
+        // The level boxes show the probe in front.
+        const TestoLambda livelli[] = {TestoLambda::LambdaMin, TestoLambda::LambdaMax, TestoLambda::SogliaLL,
+                                       TestoLambda::SogliaLH};
+        for (int k = 0; k < 4; ++k)
+            SegnoNonPreso(Casella(livelli[k]),
+                          std::find(nonPrese.begin(), nonPrese.end(), PrimoLivello + k) != nonPrese.end());
+    }
 }
 
 T_Lambda::~T_Lambda()
@@ -122,8 +199,7 @@ T_Lambda::~T_Lambda()
         aperto = nullptr;
         ecu::ImpostoVistaLambda(nullptr);
     }
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 QString T_Lambda::TestoSezione(const char *chiave) const
@@ -231,6 +307,9 @@ void T_Lambda::Apertura()
     if (!guidata) {
         for (int i : Sonda.indexes())
             Sonda(i).setEnabled(true);
+    } else {
+        // The step opens on its instruction with the shown probe's learning at hand.
+        ClicSonda(SondaCorrente());
     }
     // In the guided installation a probe the working file marks fitted is written from the
     // file in place of the reads; either list starts with its first entry.
@@ -254,8 +333,13 @@ void T_Lambda::ClicSonda(int sonda)
     if (sonda < 0 || sonda >= ecu::NumeroSonde)
         return;
     SondaCorrente() = sonda;
-    const bool scelta = !shell::stato().ProceduraGuidataAttiva || OpzioneSelezionata(OpzioneLambda::AbilSens, sonda);
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    const bool scelta = !guidata || OpzioneSelezionata(OpzioneLambda::AbilSens, sonda);
     MostroSonda(sonda, scelta && Montata(ecu::parametri().AbilSensoriLambda, sonda));
+    // In the guided installation the step's own instruction: the learning of the probe shown.
+    if (guidata && !apprese_[std::size_t(sonda)])
+        Msg_Lambda.setCaption(TestoSezione("MSG_LAMBDA.1"));
+    SegnoNonPresi();
 }
 
 void T_Lambda::ClicOpzione(OpzioneLambda coppia, int sonda, int bottone)
@@ -386,6 +470,20 @@ void T_Lambda::ClicAvantiTar()
 {
     if (!shell::stato().ProceduraGuidataAttiva)
         return;
+    // The probe shown, fitted and enabled, is not left without its threshold learning unless
+    // the installer says so.
+    const int sonda = SondaCorrente();
+    if (Montata(ecu::parametri().AbilSensori, sonda) && SceltaMontata(sonda) == 1 && !apprese_[std::size_t(sonda)]) {
+        const int risposta = shell::VisualizzoMessaggio(TestoSezione("SEGNALAZIONE.2"),
+                                                        shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+                                                        TestoSegnalazioni("TITOLO_1"), 1);
+        if (risposta != shell::Risposta::Si) {
+            MostroSonda(sonda, true);
+            Msg_Lambda.setCaption(TestoSezione("MSG_LAMBDA.2"));
+            IniTarLambda.setFocus();
+            return;
+        }
+    }
     if (SondaCorrente() == 0 && Sonda(1).Enabled()) {
         PassoASonda(1);
         return;
@@ -445,30 +543,23 @@ void T_Lambda::TimeOutRichiesta(int codice)
     Abilito();
     codaMessaggi().Fermo();
     Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
-    // The whole exit queue goes again once the link is up.
-    if (codice == C::UscitaLambda)
-        uscita_.TimeOut();
 }
 
-void T_Lambda::RipresaCollegamento()
+void T_Lambda::RinunciaNegativa(int)
 {
-    uscita_.Ripresa();
-}
-
-void T_Lambda::RinunciaNegativa(int codice)
-{
+    // A refused write leaves the screen usable: the leaving's outcome says what follows.
+    if (shell::stato().VideataAttiva != CodiceT_Lambda)
+        return;
     Abilito();
     Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
-    if (codice == C::UscitaLambda) {
-        shell::stato().ProceduraGuidataAttiva = false;
-        shell::ChiudoVideata(*this, false);
-    }
 }
 
 // ---- answer hooks ------------------------------------------------------------------------------
 
 void T_Lambda::VisualizzoDati()
 {
+    // Both probes as the ECU holds them.
+    scritture_.Letto();
     VisualizzoDatiLambda(*this, SondaCorrente());
 }
 
@@ -499,7 +590,12 @@ void T_Lambda::MostroDatoTaratura(int indice, const QString &testo)
 
 void T_Lambda::ApprendoSoglieLambda(int sonda)
 {
+    int &taratura = ecu::stato().StatoTaratura;
+    const bool inCorso = taratura != ecu::Taratura::Nessuna;
     screens::ApprendoSoglieLambda(*this, sonda);
+    // The learning ends inside its step only by completing.
+    if (inCorso && taratura == ecu::Taratura::Nessuna)
+        apprese_[std::size_t(statoApprendimentoLambda().Sonda)] = true;
 }
 
 double T_Lambda::LarghezzaGrafico() const
@@ -602,10 +698,6 @@ void RegistroT_Lambda()
     passi.TimeOut = [](int codice) {
         if (T_Lambda *t = T_LambdaAperto())
             t->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (T_Lambda *t = T_LambdaAperto())
-            t->RipresaCollegamento();
     };
     kline::RegistroPassiVideata(CodiceT_Lambda, passi);
     kline::RegistroBandaNegativa(C::LetturaLambda, UltimoCodiceLambda, [](int codice) {

@@ -5,9 +5,12 @@
 // channel list and the ECU status (0x21 0xA1 and 0x21 0xA7 every 250 ms), the engine speed and
 // the shown probe's signal following live. Each change of a probe option (fitted, direction,
 // output, emulation) writes both probes at once (251); the fault-code box and the four levels
-// (KPW edition) change the records only. Leaving with changes asks: Yes saves the working
-// file and writes both probes (252), No sends the saved values back, Cancel stays; the last
-// confirmation closes the screen. In the guided installation its own buttons lead on, and
+// (KPW edition) change the records only. A write the ECU refuses or does not answer is told by
+// the probe's name, its options (and the shown probe's levels) marked, the ECU's values one key
+// away (ScrittureVideata.h). Leaving with changes asks: Yes writes both probes (252) and saves
+// the working file with what the ECU took, No sends the values read at this opening back
+// (staying open when the ECU does not take them), Cancel stays; the last confirmation closes
+// the screen. In the guided installation its own buttons lead on, and
 // leaving validates, saves and writes without asking.
 //
 // The threshold self-learning (ApprendimentoLambda.h) runs inside the chart panel: IniTarLambda
@@ -19,6 +22,7 @@
 #include "ecu/live/BracciGrafici.h"
 #include "platform/forms/Forms.h"
 #include "screens/TastieraVideata.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/lambda/ApprendimentoLambda.h"
 #include "screens/lambda/TelaioLambda.h"
@@ -52,13 +56,15 @@ public:
     // The leaving sequence of Esci (also after AVANTI and INDIETRO); false when the screen
     // stays with nothing sent.
     bool Uscita();
-    // The guided buttons: AVANTI and INDIETRO move to the other fitted probe first.
+    // The guided buttons: AVANTI and INDIETRO move to the other fitted probe first; AVANTI
+    // leaves a probe the installation fits and the settings enable only after its threshold
+    // learning.
     void ClicAvantiTar();
     void ClicIndietroTar();
 
-    // Link steps: a late answer, the resumption after the link is up, a negative answer.
+    // Link steps: a late answer and a negative answer (a lost exit write goes again through
+    // the link itself).
     void TimeOutRichiesta(int codice);
-    void RipresaCollegamento();
     void RinunciaNegativa(int codice);
 
     // ecu::VideataParametri
@@ -105,6 +111,8 @@ protected:
 private:
     void CreoControlli();
     void ImpostoGestori();
+    // The options and levels of a probe the ECU did not take marked, the others cleared.
+    void SegnoNonPresi();
     void ImpostoTesti();
     void Apertura();
     void Disposizione();
@@ -122,7 +130,12 @@ private:
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     // A request of the screen's lists keeps it disabled until its answer has been handled.
     TastieraVideata tastiera_{*this};
+    // The outcome of the probes' writes, and the leaving that follows it.
+    ScrittureVideata scritture_;
     UscitaTaratura uscita_;
+    // The probes whose threshold learning was completed on this visit: the guided AVANTI
+    // leaves an enabled probe only once it has been learned.
+    std::array<bool, ecu::NumeroSonde> apprese_{};
 };
 
 constexpr int CodiceT_Lambda = shell::CodiceVideata::T_Lambda;

@@ -5,6 +5,7 @@
 #include "ecu/Stato.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
+#include "ecu/live/DecodificoCanali.h"
 #include "ecu/live/TestiLive.h"
 #include "ecu/sensori/TaraturaTPS.h"
 #include "platform/forms/NumberFormat.h"
@@ -182,6 +183,40 @@ void CalcoloTaratura(VistaApprendimentoTPS &vista)
     e.FaseApprendimento = FaseFinita;
 }
 
+// The calibration back to the one loaded or last saved, the minimum and maximum it gives.
+void RipristinoTaratura()
+{
+    ecu::Parametri &p = ecu::parametri();
+    for (ecu::ParametroCentralina *c : {&p.OffsetTPS, &p.AmplTPS, &p.CostanteTPS})
+        c->Valore = c->ValoreSalvato;
+    ecu::CalcoloMinMaxTPS();
+}
+
+// A reading below the idle value taken: the idle was taken with the throttle not at rest, and
+// the calibration would give a negative opening at idle. The learning ends refused, the
+// calibration as it was, and it can be started again.
+void RifiutoRiposo(VistaApprendimentoTPS &vista, double lettura)
+{
+    const ecu::StatoTPS &t = ecu::statoTPS();
+    // In raw counts: the idle taken, the full throttle so far (the highest peak counted, else
+    // the press in progress, else the top of the reading) and the reading.
+    const auto grezzo = [&t](double v) { return t.TPSInvertito ? ConteggioMassimo - v : v; };
+    const double picco = t.MaxElTPS > Nessuno ? t.MaxElTPS : t.PiccoAccelerata > Nessuno ? t.PiccoAccelerata : ConteggioMassimo;
+    const double minimo = grezzo(t.MinElTPS), massimo = grezzo(picco), grezza = grezzo(lettura);
+    // The opening the learnt calibration would give to that reading.
+    const double ampiezza = CampoTPS / (massimo - minimo) * 1024;
+    const double apertura = shell::ConvertoTPSInPerc(
+        ecu::ConvertoElettricoInTPS(grezza, minimo * 8, ampiezza, CostanteCalibrata));
+    TolgoAvviso(vista);
+    vista.MostroMessaggio(shell::LeggoTesto(QStringLiteral("T_TPS"), QStringLiteral("MSG_TPS.1"))
+                              .arg(Intero(minimo), Intero(grezza), platform::formatNumber(apertura, u"#0.0")));
+    RipristinoTaratura();
+    ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
+    ecu::statoApprendimento().FaseApprendimento = 0;
+    vista.StatoPulsanti(false);
+    platform::beep();
+}
+
 void Accelerate(VistaApprendimentoTPS &vista, double giri, double u)
 {
     ecu::StatoTPS &t = ecu::statoTPS();
@@ -192,6 +227,10 @@ void Accelerate(VistaApprendimentoTPS &vista, double giri, double u)
     if (t.TPSInvertito)
         u = ConteggioMassimo - u;
     t.UltimoValoreTPS = u;
+    if (u < t.MinElTPS) {
+        RifiutoRiposo(vista, u);
+        return;
+    }
     TolgoAvviso(vista);
     if (u > t.MinElTPS + SogliaPressione) {
         if (!(t.BandaBassaTPS > Nessuno && u <= t.BandaBassaTPS))
@@ -317,10 +356,7 @@ void AnnulloTaraturaTPS(VistaApprendimentoTPS &vista)
 {
     TolgoAvviso(vista);
     vista.MostroMessaggio(Segnalazione("SEGNALAZIONE_34"));
-    ecu::Parametri &p = ecu::parametri();
-    for (ecu::ParametroCentralina *c : {&p.OffsetTPS, &p.AmplTPS, &p.CostanteTPS})
-        c->Valore = c->ValoreSalvato;
-    ecu::CalcoloMinMaxTPS();
+    RipristinoTaratura();
     const ecu::StatoTPS &t = ecu::statoTPS();
     vista.MostroDatoTaratura(0, QString());
     vista.MostroDatoTaratura(1, QString());

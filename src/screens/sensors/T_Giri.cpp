@@ -7,6 +7,7 @@
 #include "ecu/StatoCentralina.h"
 #include "ecu/live/DatiGiri.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -68,6 +69,8 @@ bool DiagnosiOfferta(int sorgente)
            && kline::stato().IdentificazioneECU.FlagIdentita;
 }
 
+const QByteArray ChiaveGiri = QByteArray(1, char(0x3B)) + char(ecu::LidGiri);
+
 } // namespace
 
 T_Giri *T_GiriAperto()
@@ -75,7 +78,33 @@ T_Giri *T_GiriAperto()
     return aperto;
 }
 
-T_Giri::T_Giri(QWidget *parent) : platform::Form(parent)
+T_Giri::T_Giri(QWidget *parent)
+    : platform::Form(parent),
+      scritture_(*this, CodiceT_Giri,
+                 {InsiemeDiRecord<ecu::ParametroEsteso>(
+                     ChiaveGiri, kline::NomeInsieme(ChiaveGiri),
+                     [] {
+                         std::vector<ecu::ParametroEsteso *> r;
+                         for (auto &record : ecu::parametri().ParametriGiri)
+                             r.push_back(&record);
+                         return r;
+                     },
+                     [this] { SelezionoVociDaValori(); })}),
+      uscita_(*this, [this] {
+          UscitaTaratura::Set set{QStringLiteral("T_Giri"), &ControlloCambiamentiGiri,
+                                  [] { return SalvoParametriGiri(FileParametriLavoro()); },
+                                  [](int copia) { MandoParametriGiri(0, copia, ecu::CodiceUscitaGiri); }};
+          set.chiaveNonSalvato = QStringLiteral("SEGNALAZIONE.2");
+          set.chiaveFuoriCampo = QStringLiteral("SEGNALAZIONE.3");
+          set.scritture = &scritture_;
+          // Both notices go on the screen's message line, a value outside its field with a beep.
+          set.Avviso = [this](const QString &chiave) {
+              if (chiave == QLatin1String("SEGNALAZIONE.3"))
+                  platform::beep();
+              Segnalazione.setCaption(Testo(chiave.toLatin1().constData()));
+          };
+          return set;
+      }())
 {
     setObjectName(QStringLiteral("T_Giri"));
     aperto = this;
@@ -85,6 +114,8 @@ T_Giri::T_Giri(QWidget *parent) : platform::Form(parent)
     ImpostoGestoriTaratura();
     Resize = [this] { Disposizione(); };
     Unload = [](bool &) { catalog::ChiudoDBSensori(); };
+    // A choice the ECU did not take is said on the message line.
+    scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, Segnalazione); };
     ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
@@ -93,8 +124,7 @@ T_Giri::~T_Giri()
 {
     if (aperto == this)
         aperto = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
     if (ecu::stato().StatoTaratura == ecu::Taratura::Giri)
         ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
 }
@@ -483,45 +513,18 @@ bool T_Giri::Uscita()
 {
     auto &sh = shell::stato();
     if (sh.ProceduraGuidataAttiva) {
-        if (ControlloDati())
-            return SalvoEScrivo(0);
+        if (ControlloDati()) {
+            uscita_.SalvoEScrivo();
+            return true;
+        }
         if (sh.DirezioneAvanti)
             return false;   // the step stays
         shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
         return true;
     }
-    if (!ControlloCambiamentiGiri()) {
-        shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
-        return true;
-    }
-    const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni("SEGNALAZIONE_55"), shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda,
-                                                    TestoSegnalazioni("TITOLO_2"), 0);
-    if (risposta == shell::Risposta::Si) {
-        if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
-            sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = true;
-        return SalvoEScrivo(0);
-    }
-    if (risposta == shell::Risposta::No) {
-        if (kline::stato().Collegato)
-            return Scrivo(1, ecu::CodiceUscitaGiri);   // the saved values back to the ECU
-        shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
-        return true;
-    }
-    sh.PassoGuidato = guidati_->PassoVideata();
-    return false;
-}
-
-bool T_Giri::SalvoEScrivo(int copia)
-{
-    {
-        ServiziCoda &s = serviziCoda();
-        const bool attivo = s.TimeOutAttivo();
-        s.AbilitoTimeOut(false);
-        const bool salvato = SalvoParametriGiri(FileParametriLavoro());
-        Segnalazione.setCaption(salvato ? QString() : Testo("SEGNALAZIONE.2"));
-        s.AbilitoTimeOut(attivo);
-    }
-    return Scrivo(copia, ecu::CodiceUscitaGiri);
+    // Yes writes the set (523) and saves what the ECU took; No writes the values read at this
+    // opening back; either closes on the confirmation.
+    return uscita_.Chiedo(guidati_->PassoVideata());
 }
 
 bool T_Giri::Scrivo(int copia, int codice)
@@ -534,8 +537,6 @@ bool T_Giri::Scrivo(int copia, int codice)
         Segnalazione.setCaption(Testo("SEGNALAZIONE.3"));
         return false;
     }
-    if (codice == ecu::CodiceUscitaGiri)
-        copiaUscita_ = copia;
     return true;
 }
 
@@ -591,6 +592,8 @@ void T_Giri::StatoCentralina(const std::array<std::int16_t, 11> &stato)
 
 void T_Giri::SelezionoVociGiri(const ecu::VociGiri &voci)
 {
+    // The set as the ECU holds it.
+    scritture_.Letto();
     if (!valoriInstallatore_) {
         SelezionoVociFisse(voci);
         return;
@@ -637,7 +640,7 @@ void T_Giri::Abilito()
 
 void T_Giri::Chiudo(bool guidata)
 {
-    uscitaDaRipetere_.reset();
+    uscita_.Chiusa();
     setEnabled(true);
     shell::ChiudoVideata(*this, guidata);
 }
@@ -658,35 +661,29 @@ void T_Giri::TimeOutRichiesta(int codice)
         for (int i : AbilSensGiri.indexes())
             AbilSensGiri(i).setEnabled(true);
     }
-    if (codice == ecu::CodiceUscitaGiri)
-        uscitaDaRipetere_ = copiaUscita_;
-    else if (!valoriInstallatore_ && ControlloCambiamentiGiri())
+    if (!valoriInstallatore_ && ControlloCambiamentiGiri())
         valoriInstallatore_ = ecu::parametri().ParametriGiri;
 }
 
 void T_Giri::RipresaCollegamento()
 {
-    if (!uscitaDaRipetere_)
+    // The link sends a lost exit write again; the start read does not go, the screen closing
+    // on its confirmation.
+    if (!uscita_.DaRipetere())
         return;
-    // The working file holds the values: the exit write goes again, the start read does not,
-    // and its confirmation closes the screen with the ECU equal to the file.
     kline::stato().SequenzaMessaggi.Fermo();
     valoriInstallatore_.reset();
-    const int copia = *uscitaDaRipetere_;
-    uscitaDaRipetere_.reset();
-    Scrivo(copia, ecu::CodiceUscitaGiri);
 }
 
-void T_Giri::RinunciaNegativa(int codice)
+void T_Giri::RinunciaNegativa(int)
 {
+    // A refused write leaves the screen usable: the leaving's outcome says what follows.
+    if (shell::stato().VideataAttiva != CodiceT_Giri)
+        return;
     setEnabled(true);
     (shell::stato().ProceduraGuidataAttiva ? EsciTar : Esci).setEnabled(true);
     for (int i : AbilSensGiri.indexes())
         AbilSensGiri(i).setEnabled(true);
-    if (codice == ecu::CodiceUscitaGiri) {
-        shell::stato().ProceduraGuidataAttiva = false;
-        shell::ChiudoVideata(*this, false);
-    }
 }
 
 // ---- registration -----------------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include "ecu/sensori/ParametriGiri.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
+#include "screens/ScrittureVideata.h"
+#include "screens/UscitaTaratura.h"
 #include "shell/Stato.h"
 
 #include <array>
@@ -137,12 +139,11 @@ private:
     // The write with its code; false, with nothing sent and the warning shown, when a value
     // does not fit its field.
     bool Scrivo(int copia, int codice);
-    bool SalvoEScrivo(int copia);
 
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
-    // A time-out of the exit write: it goes again once the link is up, with this copy.
-    std::optional<int> uscitaDaRipetere_;
-    int copiaUscita_ = 0;   // the copy the last exit write sent
+    // The outcome of the set's writes, and the leaving that follows it.
+    ScrittureVideata scritture_;
+    UscitaTaratura uscita_;
     // The installer's values at a time-out, put back over the re-read after the rebuild.
     std::optional<decltype(ecu::Parametri::ParametriGiri)> valoriInstallatore_;
 };

@@ -9,6 +9,7 @@
 #include "ecu/live/DatiTPS.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/TestiLive.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -72,6 +73,10 @@ const diagnostics::CodiceDiagnosi &P1120()
 
 } // namespace
 
+namespace {
+const QByteArray ChiaveTPS = QByteArray(1, char(0x3B)) + char(ecu::LidTPS);
+} // namespace
+
 T_TPS *T_TPSAperto()
 {
     return aperto;
@@ -79,15 +84,34 @@ T_TPS *T_TPSAperto()
 
 T_TPS::T_TPS(QWidget *parent)
     : platform::Form(parent),
-      uscita_(*this, {QStringLiteral("T_TPS"), &ControlloCambiamentiTPS,
-                      [] { return SalvoTaratureTPS(FileParametriLavoro()); },
-                      [](int copia) { MandoTaraturaTPS(copia, 0, false, ecu::CodiceUscitaTPS); }})
+      scritture_(*this, CodiceT_TPS,
+                 {InsiemeDiRecord<ecu::ParametroCentralina>(
+                     ChiaveTPS, kline::NomeInsieme(ChiaveTPS),
+                     [] {
+                         auto &p = ecu::parametri();
+                         return std::vector<ecu::ParametroCentralina *>{&p.OffsetTPS, &p.AmplTPS, &p.CostanteTPS,
+                                                                        &p.AbilSensoriTPS, &p.ConfigSensoriTPS};
+                     },
+                     [this] { VisualizzoTaraturaTPS(*this); })}),
+      uscita_(*this, [this] {
+          UscitaTaratura::Set set{QStringLiteral("T_TPS"), &ControlloCambiamentiTPS,
+                                  [] { return SalvoTaratureTPS(FileParametriLavoro()); },
+                                  [](int copia) { MandoTaraturaTPS(copia, 0, false, ecu::CodiceUscitaTPS); }};
+          set.scritture = &scritture_;
+          return set;
+      }())
 {
     setObjectName(QStringLiteral("T_TPS"));
     aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
+    // The sensor's options marked while the ECU does not hold what they show.
+    scritture_.Aggiorno = [this] {
+        const bool nonPreso = !scritture_.VociNonPrese(ChiaveTPS).empty();
+        for (int i : AbilSensTPS.indexes())
+            SegnoNonPreso(AbilSensTPS(i), nonPreso);
+    };
     ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
@@ -99,8 +123,7 @@ T_TPS::~T_TPS()
         ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
     if (aperto == this)
         aperto = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 QString T_TPS::Testo(const char *chiave) const
@@ -416,25 +439,17 @@ void T_TPS::TimeOutRichiesta(int codice)
     Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
     for (int i : AbilSensTPS.indexes())
         AbilSensTPS(i).setEnabled(true);
-    if (codice == ecu::CodiceUscitaTPS)
-        uscita_.TimeOut();
 }
 
-void T_TPS::RipresaCollegamento()
+void T_TPS::RinunciaNegativa(int)
 {
-    uscita_.Ripresa();
-}
-
-void T_TPS::RinunciaNegativa(int codice)
-{
+    // A refused write leaves the screen usable: the leaving's outcome says what follows.
+    if (shell::stato().VideataAttiva != CodiceT_TPS)
+        return;
     setEnabled(true);
     Esci.setEnabled(!shell::stato().ProceduraGuidataAttiva);
     for (int i : AbilSensTPS.indexes())
         AbilSensTPS(i).setEnabled(true);
-    if (codice == ecu::CodiceUscitaTPS) {
-        shell::stato().ProceduraGuidataAttiva = false;
-        shell::ChiudoVideata(*this, false);
-    }
 }
 
 // ---- VistaTaraturaTPS and answer hooks ---------------------------------------------------
@@ -471,6 +486,8 @@ void T_TPS::MostroPannello(bool visibile)
 
 void T_TPS::VisualizzoDati()
 {
+    // The set as the ECU holds it.
+    scritture_.Letto();
     VisualizzoTaraturaTPS(*this);
 }
 
@@ -528,6 +545,11 @@ void T_TPS::StatoPulsanti(bool inApprendimento)
         b->setEnabled(!inApprendimento && guidata);
     for (int i : AbilSensTPS.indexes())
         AbilSensTPS(i).setEnabled(!inApprendimento);
+    // The button that had the focus may be gone: the keys go on to the one that leads on.
+    if (inApprendimento)
+        AnnullaTPS.setFocus();
+    else
+        (guidata ? AvantiTar : Esci).setFocus();
 }
 
 void T_TPS::FermoAvvioAutomatico()
@@ -582,10 +604,6 @@ void RegistroT_TPS()
     passi.TimeOut = [](int codice) {
         if (T_TPS *t = T_TPSAperto())
             t->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (T_TPS *t = T_TPSAperto())
-            t->RipresaCollegamento();
     };
     kline::RegistroPassiVideata(CodiceT_TPS, passi);
     kline::RegistroBandaNegativa(ecu::PrimoCodiceTPS, ecu::UltimoCodiceTPS, [](int codice) {

@@ -15,6 +15,7 @@
 #include "platform/forms/LineShape.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/sensors/ApprendimentoTPS.h"
 #include "screens/sensors/TPS.h"
@@ -52,9 +53,9 @@ public:
     // chart.
     void DatiTPS(const ecu::Risposta &risposta);
 
-    // Link steps: a late answer, the resumption after the link is up, a negative answer.
+    // Link steps: a late answer and a negative answer (a lost exit write goes again through
+    // the link itself).
     void TimeOutRichiesta(int codice);
-    void RipresaCollegamento();
     void RinunciaNegativa(int codice);
 
     // VistaTaraturaTPS
@@ -112,13 +113,10 @@ private:
     QString Testo(const char *chiave) const;
 
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
-    // The exit write went out and its confirmation has not come: leaving asks again.
-    bool uscitaNonConfermata_ = false;
-    // It met a time-out: it goes again, with the copy it carried, once the link is up.
-    bool uscitaDaRipetere_ = false;
-    int copiaUscita_ = 0;
     // The chart of the learning's readings on GraficoTPS, with the time axis under it.
     charts::GraficoVideata graficoLetture_{GraficoTPS, Cancella, ScrollGrafico, CampioniGraficoTPS};
+    // The outcome of the set's writes, and the leaving that follows it.
+    ScrittureVideata scritture_;
     UscitaTaratura uscita_;
 };
 

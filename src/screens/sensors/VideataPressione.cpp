@@ -3,6 +3,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/DatiTaratura.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -74,6 +75,29 @@ ecu::ParametroCentralina &Fisico(const ecu::SetTaratura &set, int punto)
 
 } // namespace
 
+namespace {
+
+// The calibration set of a sensor: its coefficients, installation copies and the two points.
+InsiemeScritto InsiemePressione(SensorePressione sensore, std::function<void()> mostro)
+{
+    const ecu::SetTaratura &set = ecu::SetDi(sensore);
+    const QByteArray chiave = QByteArray(1, char(0x3B)) + char(set.lid);
+    return InsiemeDiRecord<ecu::ParametroCentralina>(
+        chiave, kline::NomeInsieme(chiave),
+        [&set] {
+            auto &p = ecu::parametri();
+            std::vector<ecu::ParametroCentralina *> r;
+            for (auto campo : {set.OffsetC, set.Ampl, set.OffsetF, set.AbilSensori, set.ConfigSensori, set.TipoImpianto,
+                               set.ElMinimo, set.FisMinimo, set.ElSpento, set.FisSpento, set.GiriMinimo, set.GiriSpento})
+                if (campo)
+                    r.push_back(&(p.*campo));
+            return r;
+        },
+        std::move(mostro));
+}
+
+} // namespace
+
 VideataPressione *VideataPressioneAperta(int videata)
 {
     return aperta && ecu::SetDi(aperta->Sensore()).videata == videata ? aperta : nullptr;
@@ -84,13 +108,17 @@ VideataPressione::VideataPressione(const DescrizionePressione &descrizione, QWid
       Lab(QString::fromLatin1(descrizione.nomeLab)),
       LabTar(QString::fromLatin1(descrizione.nomeLabTar)),
       DatiTar(QString::fromLatin1(descrizione.nomeDatiTar)),
-      descrizione_(descrizione)
+      descrizione_(descrizione),
+      scritture_(*this, ecu::SetDi(descrizione.sensore).videata, {InsiemePressione(descrizione.sensore, [this] {
+                                                                      VisualizzoTaratura(Sensore(), *this);
+                                                                  })})
 {
     setObjectName(QString::fromLatin1(descrizione.nome));
     aperta = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
+    scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, Segnalazione); };
     ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
@@ -99,8 +127,7 @@ VideataPressione::~VideataPressione()
 {
     if (aperta == this)
         aperta = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 QString VideataPressione::Testo(const QString &chiave) const
@@ -357,8 +384,14 @@ bool VideataPressione::Uscita()
     }
     if (!ControlloDati())
         return false;
+    // Asked again while the exit write waits (the ECU silent): it is given up and the leaving
+    // ends with what the ECU holds.
+    if (scritture_.InUscita()) {
+        scritture_.AbbandonoUscita();
+        return true;
+    }
     if (!sh.ProceduraGuidataAttiva) {
-        if (!ControlloCambiamenti(Sensore()) && !scritturaNonConfermata_) {
+        if (!ControlloCambiamenti(Sensore()) && !scritture_.InVolo()) {
             shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
             return true;
         }
@@ -395,6 +428,29 @@ bool VideataPressione::SalvoEScrivo()
             return false;
         }
     }
+    // Whatever is in flight ends first; the file is saved once the ECU has answered.
+    scritture_.Dopo(
+        [this] {
+            scritture_.Uscita(true, [this] { return InvioScrittura(); },
+                              [this](ScrittureVideata::EsitoUscita e) { FineUscita(e); });
+        },
+        true);
+    return true;
+}
+
+bool VideataPressione::InvioScrittura()
+{
+    const int prima = serviziCoda().Avviate();
+    MandoTaratura(Sensore(), 0, 0, false, ecu::SetDi(Sensore()).codiceScrittura);
+    return serviziCoda().Avviate() != prima;
+}
+
+void VideataPressione::FineUscita(ScrittureVideata::EsitoUscita esito)
+{
+    if (!esito.inviato)
+        return;
+    const QString nonPresi = scritture_.NonPresiConMotivo();
+    scritture_.RimettoDiversi();
     {
         ServiziCoda &s = serviziCoda();
         const bool attivo = s.TimeOutAttivo();
@@ -403,15 +459,14 @@ bool VideataPressione::SalvoEScrivo()
         Segnalazione.setCaption(salvato ? QString() : Testo(QStringLiteral("SEGNALAZIONE.2")));
         s.AbilitoTimeOut(attivo);
     }
-    InvioScrittura();
-    return true;
-}
-
-void VideataPressione::InvioScrittura()
-{
-    scritturaNonConfermata_ = true;
-    scritturaDaRipetere_ = false;
-    MandoTaratura(Sensore(), 0, 0, false, ecu::SetDi(Sensore()).codiceScrittura);
+    // The confirmation closes the screen; a write the ECU did not take ends the guided
+    // installation, back to the menu, with the message.
+    if (esito.tuttoPreso)
+        return;
+    shell::stato().ProceduraGuidataAttiva = false;
+    shell::ChiudoVideata(*this, false);
+    if (!nonPresi.isEmpty())
+        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
 }
 
 // ---- link steps --------------------------------------------------------------------------
@@ -425,23 +480,13 @@ void VideataPressione::TimeOutRichiesta(int codice)
         EsciTar.setEnabled(true);
     else
         Esci.setEnabled(true);
-    if (codice == ecu::SetDi(Sensore()).codiceScrittura)
-        scritturaDaRipetere_ = true;
 }
 
-void VideataPressione::RipresaCollegamento()
+void VideataPressione::RinunciaNegativa(int)
 {
-    // The working file already holds the values: the write goes again and its confirmation
-    // closes the screen, so the ECU ends equal to the file.
-    if (scritturaDaRipetere_)
-        InvioScrittura();
-}
-
-void VideataPressione::RinunciaNegativa(int codice)
-{
-    setEnabled(true);
-    if (codice == ecu::SetDi(Sensore()).codiceScrittura)
-        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.3")));
+    // A refused exit write: the leaving's outcome saves what the ECU holds and closes.
+    if (shell::stato().VideataAttiva == ecu::SetDi(Sensore()).videata)
+        setEnabled(true);
 }
 
 // ---- VistaTaratura and answer hooks ------------------------------------------------------
@@ -463,6 +508,8 @@ void VideataPressione::AbilitoPunto(int punto, bool abilitato)
 
 void VideataPressione::VisualizzoDati()
 {
+    // The set as the ECU holds it.
+    scritture_.Letto();
     VisualizzoTaratura(Sensore(), *this);
 }
 
@@ -473,8 +520,6 @@ void VideataPressione::Abilito()
 
 void VideataPressione::Chiudo(bool guidata)
 {
-    scritturaNonConfermata_ = false;
-    scritturaDaRipetere_ = false;
     setEnabled(true);
     shell::ChiudoVideata(*this, guidata);
 }
@@ -495,10 +540,6 @@ void RegistroVideataPressione(const DescrizionePressione &descrizione, shell::Fa
     passi.TimeOut = [videata](int codice) {
         if (VideataPressione *v = VideataPressioneAperta(videata))
             v->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [videata](int) {
-        if (VideataPressione *v = VideataPressioneAperta(videata))
-            v->RipresaCollegamento();
     };
     kline::RegistroPassiVideata(videata, passi);
     kline::RegistroBandaNegativa(set.codiceLettura, set.codiceScrittura, [videata](int codice) {

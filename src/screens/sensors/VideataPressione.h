@@ -11,6 +11,7 @@
 #include "ecu/Risposta.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/sensors/Pressioni.h"
 #include "shell/GestioneVideate.h"
 
@@ -57,9 +58,9 @@ public:
     // The calibration live answer (0x61 0xC7) on this screen.
     void DatiTaratura(const ecu::Risposta &risposta);
 
-    // Link steps: a late answer, the resumption after the link is up, a negative answer.
+    // Link steps: a late answer and a negative answer (a lost exit write goes again through
+    // the link itself).
     void TimeOutRichiesta(int codice);
-    void RipresaCollegamento();
     void RinunciaNegativa(int codice);
 
     // VistaTaratura
@@ -92,8 +93,11 @@ private:
     void ImpostoTesti();
     void Apertura();
     void Disposizione();
+    // The coefficients computed and the set written; the file saved once the ECU has answered
+    // (FineUscita), with what it took.
     bool SalvoEScrivo();
-    void InvioScrittura();
+    bool InvioScrittura();
+    void FineUscita(ScrittureVideata::EsitoUscita esito);
     platform::Frame &Box(int punto) { return punto == Punto::Minimo ? BoxMinimo : BoxSpento; }
     platform::Label &SegnalazionePunto(int punto)
     {
@@ -103,10 +107,8 @@ private:
 
     DescrizionePressione descrizione_;
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
-    // The exit write went out and its confirmation has not come: leaving asks again.
-    bool scritturaNonConfermata_ = false;
-    // It met a time-out: it goes again once the link is up.
-    bool scritturaDaRipetere_ = false;
+    // The outcome of the set's write.
+    ScrittureVideata scritture_;
 };
 
 // The pressure screen in front with that screen code, or nullptr.

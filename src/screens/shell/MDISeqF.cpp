@@ -16,8 +16,10 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -224,6 +226,36 @@ void MDISeqF::RiprendoFuoco()
         fronte->setFocus(Qt::OtherFocusReason);
     else if (SeqFasato *menu = MenuPrincipale(); menu && menu->isVisible())
         menu->setFocus(Qt::OtherFocusReason);
+}
+
+void MDISeqF::takeKey(QKeyEvent *event)
+{
+    event->ignore();
+    if (inoltro_)
+        return;
+    QWidget *dove = nullptr;
+    if (platform::Form *fronte = shell::VideataInFronte(); fronte && fronte->isVisible() && fronte->isEnabled())
+        dove = fronte;
+    else if (SeqFasato *menu = MenuPrincipale(); menu && menu->isVisible() && menu->isEnabled())
+        dove = menu;
+    if (!dove)
+        return;
+    // A key a control of the screen ignored (Shift pressed alone, a key it has no use for)
+    // leaves the focus where it is.
+    if (QWidget *fuoco = QApplication::focusWidget(); fuoco && fuoco != this && fuoco->isVisible() && fuoco->isEnabled()
+                                                      && (fuoco == dove || dove->isAncestorOf(fuoco)))
+        return;
+    if (!platform::focusFirstControl(dove))
+        dove->setFocus(Qt::OtherFocusReason);
+    QWidget *fuoco = QApplication::focusWidget();
+    if (!fuoco || (fuoco != dove && !dove->isAncestorOf(fuoco)))
+        return;
+    inoltro_ = true;
+    QKeyEvent copia(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                    ushort(event->count()));
+    QCoreApplication::sendEvent(fuoco, &copia);
+    inoltro_ = false;
+    event->setAccepted(copia.isAccepted());
 }
 
 void MDISeqF::MostroAvvisi()

@@ -31,6 +31,13 @@ public:
     platform::Label IconaEdizione;
     platform::Timer DurataNeg;
 
+protected:
+    // A key that reaches the window itself: no control has the focus (the one that had it was
+    // disabled or hidden with its frame). The screen in front, or the menu, takes the focus
+    // back and the key goes to it, so that its keys keep working. A key a control of that
+    // screen had and ignored (Shift alone before a capital) moves nothing.
+    void takeKey(QKeyEvent *event) override;
+
 private:
     void Dispongo();
     // The two status texts laid out on the status line, each read whole.
@@ -41,6 +48,7 @@ private:
     // The notices of exchanges given up, shown once the event that gave them up is over.
     void MostroAvvisi();
     QStringList avvisiInSospeso_;
+    bool inoltro_ = false;   // a key on its way to the screen in front
     QString ecuAltroModelloAvvisata_;   // the ECU of another model already told of
     // The control that had the keyboard when the link disabled the window.
     QPointer<QWidget> fuocoTenuto_;

@@ -8,6 +8,8 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <algorithm>
+
 namespace screens {
 
 namespace {
@@ -15,6 +17,10 @@ namespace {
 constexpr int IntervalloAggiornamento = 500;   // ms
 constexpr int LunghezzaCodiceProdotto = 8;
 constexpr int RigheSoftware = 6;             // rows shown before the list scrolls
+constexpr int RigheSoftwareMinime = 2;       // on a short screen the list gives way to Esci
+constexpr int LarghezzaEsci = 1455;
+constexpr int AltezzaEsci = 435;
+constexpr int DistanzaEsci = 240;            // twips between the list and Esci, and below Esci
 
 QString Testo(const QString &chiave)
 {
@@ -120,11 +126,13 @@ VisInf::VisInf(QWidget *parent)
     ListaSoftware.setSelectionMode(QAbstractItemView::NoSelection);
     ListaSoftware.setColWidth(0, larghezzaEtichetta);
     ListaSoftware.setColWidth(1, larghezzaValore - 360);
-    const int altezzaLista = RigheSoftware * ListaSoftware.RowHeight(0) + 60;
-    ListaSoftware.Move(sinistra, cima, larghezzaEtichetta + larghezzaValore, altezzaLista);
+    cimaLista_ = cima;
+    altezzaRiga_ = ListaSoftware.RowHeight(0);
+    ListaSoftware.Move(sinistra, cima, larghezzaEtichetta + larghezzaValore, AltezzaLista(RigheSoftware));
     VisualizzoSoftware();
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
-    Esci.Move(sinistra + larghezzaEtichetta + larghezzaValore - 1455, cima + altezzaLista + 240, 1455, 435);
+    Dispongo();
+    Resize = [this] { Dispongo(); };
     Esci.Click = [this] {
         Aggiorno.setEnabled(false);
         shell::ChiudoVideata(*this, false);
@@ -142,6 +150,29 @@ VisInf::VisInf(QWidget *parent)
     AggiornoDati();
     Aggiorno.Tick = [this] { AggiornoDati(); };
     Aggiorno.setInterval(IntervalloAggiornamento);
+}
+
+int VisInf::AltezzaLista(int righe) const
+{
+    return righe * altezzaRiga_ + 60;
+}
+
+void VisInf::Dispongo()
+{
+    // Esci under the list's right end, the list shorter when the screen is short (the status
+    // line below the screen must not cover Esci); on a screen too short for even the shortest
+    // list above Esci, Esci goes beside the list at the screen's foot. The list scrolls what
+    // it cannot show.
+    const int cimaMassima = ScaleHeight() - DistanzaEsci - AltezzaEsci;
+    if (cimaMassima >= cimaLista_ + AltezzaLista(RigheSoftwareMinime) + DistanzaEsci) {
+        const int cimaEsci = std::min(cimaLista_ + AltezzaLista(RigheSoftware) + DistanzaEsci, cimaMassima);
+        ListaSoftware.setHeight(cimaEsci - DistanzaEsci - cimaLista_);
+        Esci.Move(ListaSoftware.Left() + ListaSoftware.Width() - LarghezzaEsci, cimaEsci, LarghezzaEsci, AltezzaEsci);
+        return;
+    }
+    ListaSoftware.setHeight(std::max(AltezzaLista(1), ScaleHeight() - DistanzaEsci - cimaLista_));
+    Esci.Move(ListaSoftware.Left() + ListaSoftware.Width() + DistanzaEsci, std::max(cimaLista_, cimaMassima), LarghezzaEsci,
+              AltezzaEsci);
 }
 
 void VisInf::AggiornoDati()

@@ -61,6 +61,12 @@ public:
 private:
     void VisualizzoCilindri(const QString &codiceHardware);
     void VisualizzoSoftware();
+    // The list and Esci for the screen's height.
+    void Dispongo();
+    int AltezzaLista(int righe) const;
+
+    int cimaLista_ = 0;
+    int altezzaRiga_ = 0;        // of the list's rows, as the grid makes them
 
     std::optional<QString> codiceCercato_;
 };

@@ -9,6 +9,7 @@
 #include "ecu/live/TestiLive.h"
 #include "ecu/transitori/SetTransitori.h"
 #include "link/Avvisi.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace screens {
@@ -171,11 +173,13 @@ TranRil::TranRil(QWidget *parent)
                 [] { return kline::stato().Collegato; }, [this] { return tastiera_.Ripristino(); }}),
       freddoRitorno_(*this, {[] { MandoModifica(&MandoDatiFreddo); }, [] { MandoModifica(&MandoDatiRitorno); }}),
       anelloAperto_(*this, *this, {[] { MandoModifica(&MandoParametriOL); }, [this] { return tastiera_.Ripristino(); }}),
+      scritture_(*this, CodiceTranRil, Insiemi()),
       uscita_(*this, [this] {
           UscitaTaratura::Set set{QStringLiteral("TranRil"), &ControlloCambiamentiTranRil,
                                   [] { return SalvoTaratureTranRil(FileParametriLavoro()); }, &MandoUscita};
           set.siSalvaSoltanto = true;
           set.Controllo = [this] { return ControlloDati(); };
+          set.scritture = &scritture_;
           return set;
       }())
 {
@@ -184,6 +188,7 @@ TranRil::TranRil(QWidget *parent)
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
+    scritture_.Aggiorno = [this] { SegnoNonPresi(); };
     ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
@@ -192,8 +197,7 @@ TranRil::~TranRil()
 {
     if (aperto == this)
         aperto = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 void TranRil::CreoControlli()
@@ -429,20 +433,16 @@ void TranRil::Disposizione()
 
 // ---- link steps ------------------------------------------------------------------------------
 
-void TranRil::TimeOutRichiesta(int codice)
+void TranRil::TimeOutRichiesta(int)
 {
+    // A late answer to an exit write: the link sends the whole exit queue again once it is up.
     Abilito();
-    // A late answer to an exit write: the whole exit queue goes again once the link is up.
-    if (codice == C::Uscita)
-        uscita_.TimeOut();
 }
 
 void TranRil::RipresaCollegamento()
 {
-    if (uscita_.DaRipetere()) {
-        uscita_.Ripresa();
+    if (uscita_.DaRipetere())
         return;
-    }
     // The rebuilt link reads the sets again from the list's first entry: once they have been
     // read, only to refresh them, keeping what the installer changed and did not write yet.
     const kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
@@ -452,16 +452,171 @@ void TranRil::RipresaCollegamento()
 
 void TranRil::RinunciaNegativa(int)
 {
-    // A refused read or write leaves the screen open and usable, the edits in place: the
-    // installer can try again, or leave.
-    Abilito();
+    // A refused read or write leaves the screen open and usable, the edits in place and
+    // marked: the installer can try again, or leave.
+    if (shell::stato().VideataAttiva == CodiceTranRil)
+        Abilito();
 }
 
 // ---- answer hooks ------------------------------------------------------------------------------
 
 void TranRil::VisualizzoDati()
 {
+    // The first read leaves the records as the ECU holds them, before any reset of the end of
+    // the list (a re-read keeps the installer's changes over it: the copies of what the ECU
+    // holds follow its confirmations).
+    if (!letturaConclusa_)
+        scritture_.Letto();
     VisualizzoDatiTranRil(*this);
+    SegnoNonPresi();
+}
+
+namespace {
+
+using Records = std::vector<ecu::ParametroEsteso *>;
+
+// A set of the screen: its LID, its records in item order, and how an item is marked.
+struct InsiemeTranRil
+{
+    std::uint8_t lid;
+    std::function<Records()> records;
+    std::function<void(int voce, bool segnata)> segno;
+};
+
+void SegnoCella(platform::Grid &g, int riga, int colonna, bool segnata)
+{
+    if (riga >= g.Rows() || colonna >= g.Cols())
+        return;
+    if (segnata)
+        g.setCellBackColor(riga, colonna, ColoreNonPreso);
+    else if (g.cellBackColor(riga, colonna) == ColoreNonPreso)
+        g.setCellBackColor(riga, colonna, platform::colour::White);
+}
+
+template <std::size_t N>
+Records Di(std::array<ecu::ParametroEsteso, N> &a, std::initializer_list<ecu::ParametroEsteso *> altri = {})
+{
+    Records r;
+    for (auto &x : a)
+        r.push_back(&x);
+    r.insert(r.end(), altri.begin(), altri.end());
+    return r;
+}
+
+std::vector<InsiemeTranRil> InsiemiTranRil(TranRil &t)
+{
+    auto &p = ecu::parametri();
+    // A grid of 16 items, then the scalar thresholds with their boxes, then the enable.
+    auto griglia = [&t](platform::Grid &g, int riga, std::array<ecu::ParametroEsteso, 16> &a,
+                        std::initializer_list<int> indici) {
+        std::vector<int> caselle(indici);
+        InsiemeTranRil i;
+        i.records = [&a, caselle] {
+            Records r = Di(a);
+            for (int k : caselle)
+                r.push_back(&ecu::parametri().SoglieTranRil[std::size_t(k)]);
+            if (!caselle.empty())
+                r.push_back(&ecu::parametri().AbilTransitori);
+            return r;
+        };
+        i.segno = [&t, &g, riga, caselle](int voce, bool segnata) {
+            if (voce < 16)
+                SegnoCella(g, riga, voce, segnata);
+            else if (voce - 16 < int(caselle.size()))
+                SegnoNonPreso(t.Soglia(caselle[std::size_t(voce - 16)]), segnata);
+        };
+        return i;
+    };
+    std::vector<InsiemeTranRil> insiemi;
+    InsiemeTranRil b0 = griglia(t.Transit, 1, p.SoglieTransitori, {0, 1, 2, 3, 10});
+    b0.lid = ecu::LidSoglieTransitori;
+    InsiemeTranRil b1 = griglia(t.PortataT, 0, p.PortateTransitori, {});
+    b1.lid = ecu::LidPortataTransitori;
+    InsiemeTranRil b2 = griglia(t.Rilas, 1, p.SoglieRilasci, {5, 6, 7, 8});
+    b2.lid = ecu::LidSoglieRilasci;
+    InsiemeTranRil b3 = griglia(t.PortataR, 0, p.PortateRilasci, {});
+    b3.lid = ecu::LidPortataRilasci;
+    insiemi = {b0, b1, b2, b3};
+    insiemi.push_back({ecu::LidRitornoBenzina, [] { return Di(ecu::parametri().DatiRitorno); },
+                       [&t](int voce, bool segnata) {
+                           if (t.DatoRComm.contains(voce))
+                               SegnoNonPreso(t.DatoRComm(voce), segnata);
+                       }});
+    insiemi.push_back({ecu::LidFilmTransitori, [] { return Di(ecu::parametri().ParametriTR); }, {}});
+    insiemi.push_back({ecu::LidStrategiaOL,
+                       [] {
+                           auto &q = ecu::parametri();
+                           return Di(q.ParametriOL, {&q.DeltaOL, &q.AbilStrategiaOL});
+                       },
+                       [&t](int voce, bool segnata) {
+                           if (voce < 16)
+                               SegnoCella(t.ParamOL, 1, voce, segnata);
+                           else if (voce == 16)
+                               SegnoNonPreso(t.DatoOL(0), segnata);
+                       }});
+    return insiemi;
+}
+
+QByteArray ChiaveDi(std::uint8_t lid)
+{
+    return QByteArray(1, char(0x3B)) + char(lid);
+}
+
+} // namespace
+
+std::vector<InsiemeScritto> TranRil::Insiemi()
+{
+    std::vector<InsiemeScritto> insiemi;
+    const auto mostro = [this] { VisualizzoDatiTranRil(*this); };
+    for (const InsiemeTranRil &i : InsiemiTranRil(*this)) {
+        const QByteArray chiave = ChiaveDi(i.lid);
+        insiemi.push_back(InsiemeDiRecord<ecu::ParametroEsteso>(chiave, kline::NomeInsieme(chiave), i.records, mostro));
+    }
+    // The cold start: its three values, shown in DatoFreddo(0..2).
+    using Freddo = std::array<double, 3>;
+    const QByteArray freddo = ChiaveDi(ecu::LidAvviamentoFreddo);
+    insiemi.push_back(Insieme<Freddo>(
+        freddo, kline::NomeInsieme(freddo), [] { return ecu::parametri().DatiFreddo.Valore; },
+        [mostro](const Freddo &v) {
+            ecu::parametri().DatiFreddo.Valore = v;
+            mostro();
+        },
+        [](const Freddo &v) {
+            std::vector<int> diverse;
+            for (std::size_t k = 0; k < v.size(); ++k)
+                if (ecu::parametri().DatiFreddo.Valore[k] != v[k])
+                    diverse.push_back(int(k));
+            return diverse;
+        },
+        [this](int voce) { return DatoFreddo.contains(voce) ? LabFreddo(voce).Caption() : QString(); }));
+    return insiemi;
+}
+
+void TranRil::SegnoNonPresi()
+{
+    for (const InsiemeTranRil &i : InsiemiTranRil(*this)) {
+        if (!i.segno)
+            continue;
+        const std::vector<int> nonPrese = scritture_.VociNonPrese(ChiaveDi(i.lid));
+        const int voci = int(i.records().size());
+        for (int v = 0; v < voci; ++v)
+            i.segno(v, std::find(nonPrese.begin(), nonPrese.end(), v) != nonPrese.end());
+    }
+    const std::vector<int> freddo = scritture_.VociNonPrese(ChiaveDi(ecu::LidAvviamentoFreddo));
+    DatoFreddo.forEach([&freddo](int k, platform::TextBox &box) {
+        SegnoNonPreso(box, std::find(freddo.begin(), freddo.end(), k) != freddo.end());
+    });
+    // A group the ECU did not take waits for the installer: a re-read does not send it again.
+    unsigned nonRiscrivere = 0;
+    const struct { std::uint8_t lid; unsigned gruppo; } gruppi[] = {
+        {ecu::LidSoglieTransitori, ecu::GruppoTransitori}, {ecu::LidPortataTransitori, ecu::GruppoTransitori},
+        {ecu::LidSoglieRilasci, ecu::GruppoTransitori},    {ecu::LidPortataRilasci, ecu::GruppoTransitori},
+        {ecu::LidRitornoBenzina, ecu::GruppoRitorno},      {ecu::LidAvviamentoFreddo, ecu::GruppoFreddo},
+        {ecu::LidFilmTransitori, ecu::GruppoFilm},         {ecu::LidStrategiaOL, ecu::GruppoOL}};
+    for (const auto &g : gruppi)
+        if (scritture_.NonPreso(ChiaveDi(g.lid)))
+            nonRiscrivere |= g.gruppo;
+    ecu::statoTransitori().NonRiscrivere = nonRiscrivere;
 }
 
 void TranRil::ChiusuraLetturaTranRil()

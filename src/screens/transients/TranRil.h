@@ -17,21 +17,28 @@
 // The grids, the scalar thresholds and the film model are edited through EditoriTranRil, the
 // cold start and the changeover through EditoriFreddoRitorno, the open loop through
 // EditoriAnelloAperto: every accepted edit is written at
-// once with code 301 and the screen waits, disabled, for its confirmation.
+// once with code 301 and the screen waits, disabled, for its confirmation. A group the ECU
+// refuses or does not answer is told by the setting's name, its boxes and cells marked with the
+// installer's values kept and the ECU's one key away (ScrittureVideata.h); a re-read after a
+// link rebuild does not send it again.
 //
 // MEMORIZZA keeps the family's values as a restore point (PuntoRipristino.h), RIPRISTINA makes
 // them current again and writes every group of the family with code 301.
 //
 // Esci (or Esc without modifiers) closes an unchanged screen at once; otherwise it asks: Yes
-// checks every group of the family and saves the working file (nothing sent), No writes the
-// saved values back with code 302 and closes on the last confirmation (at once without a
-// link), Cancel stays. An exit write without answer goes again once the link is up.
+// checks every group of the family and saves the working file with what the ECU holds (a group
+// it did not take back to the ECU's values, told once more; an edit not sent yet goes first
+// with code 302), No writes the values read at this opening back with code 302 and closes on
+// the last confirmation (at once without a link), a restore the ECU does not take keeping the
+// screen open with its message; Cancel stays. The link sends an exit write without answer
+// again once it is up, and gives it up after its attempts.
 #include "charts/GraficoVideata.h"
 #include "ecu/Videata.h"
 #include "ecu/live/DatiTransitori.h"
 #include "platform/forms/Forms.h"
 #include "screens/Disposizione.h"
 #include "screens/TastieraVideata.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/transients/EditoriAnelloAperto.h"
 #include "screens/transients/EditoriFreddoRitorno.h"
@@ -106,12 +113,16 @@ private:
     void AvvioLetture();
     void Frecce(double giri);
     void PuntoLambda(double giri, double lambda);
+    // The eight sets the screen writes, each item with the control that shows it.
+    std::vector<InsiemeScritto> Insiemi();
+    void SegnoNonPresi();
 
     charts::GraficoVideata grafico_{Grafico, Cancella, ScrollGrafico, 300};
     TastieraVideata tastiera_{*this};
     EditoriTranRil editori_;
     EditoriFreddoRitorno freddoRitorno_;
     EditoriAnelloAperto anelloAperto_;
+    ScrittureVideata scritture_;
     UscitaTaratura uscita_;
     // The start reads have ended once: a re-read after a link rebuild refreshes the values
     // and keeps the installer's unwritten changes.

@@ -14,6 +14,7 @@
 #include "ecu/commutazione/SetTestAttuatori.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
 #include "screens/actuators/TestAttuatori.h"
 #include "shell/GestioneVideate.h"
 
@@ -81,6 +82,8 @@ protected:
                 return B({0x7F, 0x21, 0x22});
             if (rifiutoUscita && r.startsWith(B({0x3B, 0xCD})))
                 return B({0x7F, 0x3B, 0x22});
+            if (rifiuto && rifiuto(r))
+                return B({0x7F, std::uint8_t(r[0]), 0x22});
             if (auto risposta = impostazioni.Rispondo(r, false))
                 return risposta;
             if (auto risposta = attuatori.Rispondo(r))
@@ -143,6 +146,8 @@ protected:
     ecusim::AttuatoriSimulati attuatori;
     std::array<std::uint8_t, 6> stato{};
     bool rifiutoLettura = false, rifiutoUscita = false;
+    // Requests the ECU refuses with 0x22.
+    std::function<bool(const QByteArray &)> rifiuto;
     ecusim::ProfiloEcu profilo;
     std::unique_ptr<ecutest::LineaLink> linea;
     QPointer<TestAttuatori> schermo;
@@ -339,7 +344,7 @@ TEST_F(LineaAttuatori, LeavingWithTheLinkDownGoesToTheMenuWithNothingSent)
     EXPECT_EQ(linea->Lette.size(), prima);
 }
 
-TEST_F(LineaAttuatori, ARefusedRestoreWriteClosesTheScreen)
+TEST_F(LineaAttuatori, ARefusedRestoreOfUnchangedSettingsClosesTheScreen)
 {
     Apro();
     rifiutoUscita = true;
@@ -441,6 +446,28 @@ TEST_F(LineaAttuatori, AnAnswerEchoingAnotherIdentifier_ActedOnByItsControlByte_
     EXPECT_FALSE(Chiuso());
 }
 
+TEST_F(LineaAttuatori, AStartNeverAnswered_ItsTimeOutRebuildsTheLinkAndOffersTheStop)
+{
+    Apro();
+    int silenzi = 1;
+    linea->Muta = [&](const QByteArray &r) { return r == B({0x30, 0x0B, 0x07}) && silenzi-- > 0; };
+    Scelgo(9);
+    schermo->Avvio();
+    // The time-out drops the link; once it is up again the settings are read again.
+    ASSERT_TRUE(Avanzo([this] { return Richieste(B({0x21, 0xCD})) == 2 && Inattivo(); }, 3000)) << Traccia().toStdString();
+    EXPECT_FALSE(Chiuso());
+    // The start never confirmed may have left the actuator driven: it is shown so, the stop
+    // offered, the installer told by the actuator's name; the stop then ends it.
+    EXPECT_TRUE(schermo->ForseAttivo());
+    EXPECT_TRUE(schermo->StartStop(1).Enabled());
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(schermo->TestAttua(9).Caption().remove(u'&'))) << avvisi[0].toStdString();
+    schermo->Arresto();
+    ASSERT_TRUE(Avanzo([this] { return !schermo->TestInCorso() && Inattivo(); })) << Traccia().toStdString();
+    EXPECT_FALSE(schermo->ForseAttivo());
+    EXPECT_FALSE(attuatori.pilotato.has_value());
+}
+
 TEST_F(LineaAttuatori, ARefusedStartLeavesNoTestRunning_ARefusedStopLeavesItRunning)
 {
     Apro();
@@ -461,6 +488,136 @@ TEST_F(LineaAttuatori, ARefusedStartLeavesNoTestRunning_ARefusedStopLeavesItRunn
     EXPECT_TRUE(schermo->TestInCorso());
     EXPECT_TRUE(schermo->StartStop(1).Enabled());
     EXPECT_EQ(schermo->AttuatoreScelto(), 10);
+}
+
+// ---- a stop or a restore the ECU does not take -----------------------------------------------
+
+namespace {
+
+const QByteArray StopIniettore3 = B({0x30, 0x0B, 0x00});
+
+class StopNonPreso : public LineaAttuatori
+{
+protected:
+    QString Nome() const { return schermo->TestAttua(9).Caption().remove(u'&'); }
+    // Gas injector 3 running, then its stop (F5) sent and given up.
+    void StopFallito()
+    {
+        Apro();
+        Avvio(9);
+        schermo->Arresto();
+        ASSERT_TRUE(Avanzo([this] { return !avvisi.isEmpty() && Inattivo() && kline::stato().Collegato; }, 6000))
+            << Traccia().toStdString();
+    }
+    // Told once by the actuator's name and why, shown driven with the stop offered again, the
+    // screen usable.
+    void MostratoPilotato(const QString &motivo)
+    {
+        ASSERT_EQ(avvisi.size(), 1);
+        EXPECT_TRUE(avvisi[0].contains(Nome())) << avvisi[0].toStdString();
+        EXPECT_TRUE(avvisi[0].contains(motivo)) << avvisi[0].toStdString();
+        EXPECT_TRUE(schermo->ForseAttivo());
+        EXPECT_TRUE(schermo->TestInCorso());
+        EXPECT_TRUE(schermo->StartStop(1).Enabled());
+        EXPECT_TRUE(schermo->isEnabled() && schermo->Esci.Enabled());
+        EXPECT_FALSE(Chiuso());
+    }
+    bool DomandaStop() const
+    {
+        const QString inizio = Testo("DOMANDASTOP").section(u'%', 0, 0);
+        return std::any_of(domande.begin(), domande.end(), [&](const Domanda &d) { return d.testo.startsWith(inizio); });
+    }
+};
+
+} // namespace
+
+TEST_F(StopNonPreso, ARefusedStop_ToldAndShownDriven_LeavingAsks_CancelStays_YesStopsItAndCloses)
+{
+    rifiuto = [](const QByteArray &r) { return r == StopIniettore3; };
+    StopFallito();
+    MostratoPilotato(AmbienteSensori::Testo("ERRORI", "22"));
+    EXPECT_EQ(attuatori.pilotato, 0x0B);
+
+    Rispondo(shell::Risposta::Annulla);
+    schermo->ChiedoUscita();
+    Avanzo([] { return false; }, 20);
+    EXPECT_TRUE(DomandaStop());
+    EXPECT_FALSE(Chiuso());
+    EXPECT_EQ(Richieste(StopIniettore3), 1);
+
+    // Yes: the stop again, which the ECU takes now, the settings back, then the menu.
+    rifiuto = {};
+    domande.clear();
+    Rispondo(shell::Risposta::Si);
+    Esco();
+    EXPECT_TRUE(DomandaStop());
+    EXPECT_EQ(Richieste(StopIniettore3), 2);
+    EXPECT_FALSE(attuatori.pilotato.has_value());
+    EXPECT_EQ(impostazioni.scritture.size(), 1);
+}
+
+TEST_F(StopNonPreso, AStopNeverAnswered_SentAgainThenGivenUp_ShownDriven_OnlyTheInstallersNoClosesTheScreen)
+{
+    linea->Muta = [](const QByteArray &r) { return r == StopIniettore3; };
+    StopFallito();
+    EXPECT_EQ(Richieste(StopIniettore3), kline::TentativiScrittura);
+    MostratoPilotato(kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura));
+    // Nothing more goes by itself.
+    Avanzo([] { return false; }, 100);
+    EXPECT_EQ(Richieste(StopIniettore3), kline::TentativiScrittura);
+
+    Rispondo(shell::Risposta::No);
+    Esco();
+    EXPECT_TRUE(DomandaStop());
+    EXPECT_EQ(Richieste(StopIniettore3), kline::TentativiScrittura);
+}
+
+TEST_F(StopNonPreso, TheLeavingsStopRefused_TheScreenStaysShownDriven_NothingPutBack)
+{
+    Apro();
+    Avvio(9);
+    rifiuto = [](const QByteArray &r) { return r == StopIniettore3; };
+    schermo->ChiedoUscita();
+    ASSERT_TRUE(Avanzo([this] { return !avvisi.isEmpty() && Inattivo(); })) << Traccia().toStdString();
+    MostratoPilotato(AmbienteSensori::Testo("ERRORI", "22"));
+    EXPECT_TRUE(impostazioni.scritture.isEmpty());
+    EXPECT_TRUE(domande.empty());
+}
+
+TEST_F(StopNonPreso, LeavingWithTheLinkDownWhileRunning_AsksBeforeClosing)
+{
+    Apro();
+    Avvio(9);
+    kline::stato().Collegato = false;
+    Rispondo(shell::Risposta::No);
+    schermo->ChiedoUscita();
+    Avanzo([] { return false; }, 20);
+    EXPECT_FALSE(Chiuso());
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_TRUE(domande[0].testo.startsWith(Testo("SENZACOLLEGAMENTO").section(u'%', 0, 0)));
+    Rispondo(shell::Risposta::Si);
+    schermo->ChiedoUscita();
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 20));
+}
+
+TEST_F(StopNonPreso, ARefusedRestoreOfChangedSettings_TheScreenStaysWithItsMessage_LeavingAgainPutsThemBack)
+{
+    Apro();
+    schermo->Iniettore(1).setValue(0);
+    ASSERT_TRUE(Avanzo([this] { return impostazioni.scritture.size() == 1 && Inattivo(); })) << Traccia().toStdString();
+    const QByteArray cambiata = impostazioni.scritture[0];
+    rifiutoUscita = true;
+    schermo->ChiedoUscita();
+    ASSERT_TRUE(Avanzo([this] { return !avvisi.isEmpty() && Inattivo(); })) << Traccia().toStdString();
+    EXPECT_FALSE(Chiuso());
+    EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione("RIPRISTINONONPRESO").section(u'%', 0, 0)))
+        << avvisi[0].toStdString();
+    EXPECT_EQ(impostazioni.scritture.size(), 1);
+    rifiutoUscita = false;
+    Esco();
+    ASSERT_EQ(impostazioni.scritture.size(), 2);
+    EXPECT_EQ(impostazioni.scritture[1].toHex(' '), B({0x3B, 0xCD, 0x0F, 0x07}).toHex(' '));
+    EXPECT_NE(cambiata, impostazioni.scritture[1]);
 }
 
 // ---- the table and the answer rules ---------------------------------------------------------

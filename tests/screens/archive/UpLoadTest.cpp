@@ -28,12 +28,16 @@
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 using namespace files;
@@ -509,22 +513,53 @@ TEST_F(SchermoUpLoad, EscDuringTheRead_StopsIt_ALateAnswerLeavesTheWorkingFilesA
     EXPECT_FALSE(shell::stato().DatiLetti);
 }
 
-// The read whole, the disk refusing the set's files: the text says the read was fine and
-// names the folder, rather than a read that failed.
+// The read whole, the disk refusing the set's files: the text says the read was fine, names
+// the folder and gives the disk's reason, rather than a read that failed; whichever member
+// the disk refuses (the maps copied first, or the image made after them).
 TEST_F(SchermoUpLoad, FilingTheDiskRefuses_IsToldWithTheFolderAndTheReason)
 {
-    Apro();
-    Scelgo(QStringLiteral("SET1"));
-    ASSERT_TRUE(LeggoTutto());
+    struct Caso
     {
-        const testsupport::LimiteFile pieno(64);
-        ASSERT_TRUE(schermo->Converto.elapse());
+        const char *nome;
+        rlim_t limite;   // bytes a file may take
+    };
+    const Caso casi[] = {{"TheMapsRefused", 64}, {"TheImageRefused", 10000}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        SetVecchio();
+        const auto vecchio = Set();
+        Apro();
+        Scelgo(QStringLiteral("SET1"));
+        ASSERT_TRUE(LeggoTutto());
+        {
+            const testsupport::LimiteFile pieno(c.limite);
+            ASSERT_TRUE(schermo->Converto.elapse());
+        }
+        const QString atteso = Up("SEGNALAZIONE1.8").arg(QDir::toNativeSeparators(cartella.file(Ecu)))
+                               + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(EFBIG)) + u')';
+        EXPECT_EQ(schermo->Segnalazione1.Caption().toStdString(), atteso.toStdString());
+        EXPECT_TRUE(schermo->Salva.Enabled());
+        EXPECT_TRUE(Set() == vecchio) << "the old set whole";
+        delete schermo.data();
     }
-    const QString testo = schermo->Segnalazione1.Caption();
-    const QString atteso = Up("SEGNALAZIONE1.8").arg(QDir::toNativeSeparators(cartella.file(Ecu)));
-    EXPECT_TRUE(testo.startsWith(atteso)) << testo.toStdString();
-    EXPECT_NE(testo, Up("SEGNALAZIONE1.3"));
-    EXPECT_TRUE(schermo->Salva.Enabled());
+}
+
+// The keys of the buttons: Alt+S with the focus in the name box presses Save (the read
+// starts) instead of typing into the name. The window is the active one, as the installer's.
+TEST_F(SchermoUpLoad, AltSWithTheFocusInTheNamePressesSave)
+{
+    Apro();
+    schermo->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    Scelgo(QStringLiteral("SET1"));
+    schermo->NomeOrbMod.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&schermo->NomeOrbMod, Qt::Key_S, Qt::AltModifier);
+    // The button presses itself as a click shown on the screen: the read starts when the
+    // button comes up again, and disables it.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !schermo->Salva.isEnabled(); }, 2000));
+    EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("SET1"));
+    ASSERT_TRUE(Avanzo([this] { return schermo->Converto.Enabled(); }));
+    EXPECT_EQ(Conto(PrimaLettura), 1);
 }
 
 TEST_F(SchermoUpLoad, FailedFiling_TheOldSetWhole_TheChoiceBack)

@@ -7,6 +7,8 @@
 #include "ecu/Conferme.h"
 #include "screens/installation/RicercheImpianto.h"
 
+namespace simulatoreimpiantotest {
+
 using namespace screens;
 using namespace provaimpianto;
 using C = ControlloImpianto;
@@ -145,3 +147,5 @@ TEST_F(SimulatoreImpianto, SimulatedEcuRefusesAWriteOfTheWrongLength)
     EXPECT_TRUE(ecu.scritture.isEmpty());
     EXPECT_FALSE(ecu.Rispondo(ecusim::ImpiantoSimulato::Byte({0x21, 0xC8})).has_value());
 }
+
+} // namespace simulatoreimpiantotest

@@ -5,6 +5,7 @@
 #include "AmbienteSimulatore.h"
 #include "link/Ambiente.h"
 
+#include "link/ListeSeguite.h"
 #include "link/Trama.h"
 
 #include <functional>
@@ -102,7 +103,7 @@ struct CasoGuasto
     TipoGuasto tipo;
     int parametro;
     int scrittura;          // 0..2
-    bool scrittoTutto;      // the ECU ends equal to the file; otherwise a notice names the rest
+    bool scrittoTutto;      // the write taken after a repeat; otherwise refused
 };
 
 void PrintTo(const CasoGuasto &c, std::ostream *os)
@@ -129,15 +130,26 @@ TEST_P(GuastoScrittura, EndsWithEcuAndFileEqualOrANoticeNamingWhatWasNotWritten)
         EXPECT_TRUE(stati.filter(QStringLiteral("the write is being repeated (attempt 1)")).size() >= 1)
             << stati.join(u'\n').toStdString();
         EXPECT_EQ(stati.last().left(20), QStringLiteral("Connected to the ECU"));
+    } else if (c.scrittura == 2) {
+        // The injectors refused, unchanged: the ECU holds what the screen and the files show,
+        // the displacement written before them.
+        EXPECT_TRUE(EcuComeFile()) << Storia().toStdString();
+        EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+        EXPECT_EQ(sim.scritture.size(), c.scrittura);
     } else {
+        // The installation's change not taken (refused, or not sent after the refusal): the
+        // notice names it alone, the unchanged sets being held by the ECU as shown.
         ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(avvisi[0].contains(QLatin1String(Nomi[k])), k >= c.scrittura) << avvisi[0].toStdString();
+            EXPECT_EQ(avvisi[0].contains(QLatin1String(Nomi[k])), k == 1) << avvisi[0].toStdString();
         const QString codice = QStringLiteral("%1").arg(c.parametro, 2, 16, QLatin1Char('0')).toUpper();
         EXPECT_TRUE(avvisi[0].contains(QStringLiteral("(cod. %1H )").arg(codice))) << avvisi[0].toStdString();
         // The code's own text stands before it.
         EXPECT_FALSE(avvisi[0].contains(QStringLiteral("( (cod."))) << avvisi[0].toStdString();
         EXPECT_EQ(sim.scritture.size(), c.scrittura);
+        // The working file keeps the displacement the ECU holds.
+        EXPECT_EQ(sim.impianto.mid(5, 2), ImpiantoSimulato::Parola(1598));
+        EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001598"));
     }
     ControlloRiposo();
 }
@@ -191,13 +203,19 @@ TEST_F(T_ImpiantoGuasti, ExitWhileTheEcuIsSilentMidQueue_GivesTheRestUpWithANoti
         << stati.join(u'\n').toStdString();
     ASSERT_TRUE(schermo->Esci.Enabled());
 
-    // Exit: nothing is left to save, the screen closes.
+    // Exit again: the writes waiting are given up, the files keep what the ECU holds, the
+    // screen closes telling the setting the ECU did not take (the injectors, never sent, it
+    // holds as the files do).
     ASSERT_TRUE(schermo->Uscita());
     ASSERT_TRUE(Chiuso());
     ASSERT_EQ(avvisi.size(), 1);
-    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("the installation, the injector parameters")))
+    EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione("USCITANONPRESA").section(u'%', 0, 0)))
         << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("the installation"))) << avvisi[0].toStdString();
     EXPECT_FALSE(avvisi[0].contains(QStringLiteral("breakpoints")));
+    EXPECT_FALSE(avvisi[0].contains(QStringLiteral("injector")));
+    EXPECT_EQ(sim.impianto.mid(5, 2), ImpiantoSimulato::Parola(1598));
+    EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001598"));
 
     ecu.muta = false;
     const int da = int(ecu.richieste.size());

@@ -7,6 +7,7 @@
 #include "simulator/ServerPty.h"
 
 #include "link/Parametri5Baud.h"
+#include "link/ListeSeguite.h"
 #include "link/Trama.h"
 #include "platform/SerialPort.h"
 
@@ -58,8 +59,9 @@ TEST_F(T_ImpiantoPty, ExitWhileTheEcuIsSilentMidQueue_LinksOnceMoreStaysOnKeepAl
     ASSERT_TRUE(schermo->Uscita());
     ASSERT_TRUE(shell::stato().VideataAttiva != CodiceT_Impianto);
     ASSERT_EQ(avvisi.size(), 1);
-    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("did not confirm the write of the installation, the injector parameters")))
+    EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione("USCITANONPRESA").section(u'%', 0, 0)))
         << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("the installation"))) << avvisi[0].toStdString();
 
     ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato; }, 10000));
     const qsizetype da = ecu.richieste.size();

@@ -221,20 +221,24 @@ TEST_F(SchermoImpianto, NoMapSensorAndNoRpmSignalKeepsTheScreenOpen)
     EXPECT_EQ(shell::stato().VideataAttiva, CodiceT_Impianto);
 }
 
-TEST_F(SchermoImpianto, TimeOutDuringTheExitWritesSendsTheWholeQueueAgainAfterTheLinkIsUp)
+// The link sends the whole exit queue again once it is up (end to end in T_ImpiantoGuastiTest
+// and T_ImpiantoPtyTest): the screen queues nothing of its own.
+TEST_F(SchermoImpianto, TimeOutDuringTheExitWrites_TheScreenQueuesNothingItself)
 {
     Apro();
     ValoriValidi();
     Risposta(shell::Risposta::Si);
+    coda.avvii.clear();
     ASSERT_TRUE(schermo->Uscita());
+    ASSERT_EQ(coda.avvii.size(), 1u);
+    EXPECT_EQ(coda.avvii[0].payload, PayloadLimiti(0));
+    EXPECT_EQ(codaMessaggi().MessaggioLista[2], PayloadIniettori(0));
     coda.avvii.clear();
     schermo->TimeOutRichiesta(421);
     codaMessaggi().PosizioneLista = -1;
     schermo->RipresaCollegamento();
-    ASSERT_EQ(coda.avvii.size(), 1u);
-    EXPECT_EQ(coda.avvii[0].payload, PayloadLimiti(0));
-    EXPECT_EQ(codaMessaggi().MessaggioLista[2], PayloadIniettori(0));
-    EXPECT_EQ(kline::stato().SequenzaMessaggi.PosizioneLista, -1);
+    EXPECT_TRUE(coda.avvii.empty());
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceT_Impianto);
 }
 
 TEST_F(SchermoImpianto, ReReadAfterATimeOutKeepsTheInstallerUnsentValues)

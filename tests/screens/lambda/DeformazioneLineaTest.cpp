@@ -466,7 +466,7 @@ TEST_F(LineaDeformazione, AfterARebuildAValueNotYetInTheEcuIsPutBackAndItsRowWri
     EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 1, 1)).left(6), QByteArray("000011"));
 }
 
-TEST_F(LineaDeformazione, ARefusedRowWrite_TheRowsTheEcuDidNotTakeGetTheirValuesBack)
+TEST_F(LineaDeformazione, ARefusedRowWrite_TheRowsTheEcuDidNotTakeAreMarkedAndKeptOutOfTheFile)
 {
     Apro();
     Scelgo(0);
@@ -478,17 +478,26 @@ TEST_F(LineaDeformazione, ARefusedRowWrite_TheRowsTheEcuDidNotTakeGetTheirValues
     Tasti(ant, " 42\r");
     ASSERT_TRUE(Avanzo([this] { return schermo->isEnabled() && codaMessaggi().PosizioneLista == -1 && kline::stato().PossoInviare; }))
         << Traccia();
-    // Row 2 reached the ECU; row 3 was refused and row 4 never went.
+    // Row 2 reached the ECU; row 3 was refused and row 4 never went: both keep the installer's
+    // value, marked, and the installer is told by their names.
     EXPECT_EQ(Scritture(), QStringList({"3b b5 02"}));
     EXPECT_EQ(p.DeformazioneSonda[0].MappaAnt[2][4].Valore, 42);
-    EXPECT_EQ(p.DeformazioneSonda[0].MappaAnt[3][4].Valore, prima3);
-    EXPECT_EQ(ant.TextMatrix(3, 4), QString::number(prima3));
-    EXPECT_EQ(p.DeformazioneSonda[0].MappaAnt[4][4].Valore, lambda.Record(RecordCella(1, MappaSonda::Ant, 4, 4)));
+    EXPECT_EQ(p.DeformazioneSonda[0].MappaAnt[3][4].Valore, 42);
+    EXPECT_EQ(ant.TextMatrix(3, 4), QStringLiteral("42"));
+    EXPECT_EQ(ant.cellBackColor(3, 4), screens::ColoreNonPreso);
+    EXPECT_EQ(ant.cellBackColor(4, 4), screens::ColoreNonPreso);
+    EXPECT_NE(ant.cellBackColor(2, 4), screens::ColoreNonPreso);
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("row 4"))) << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("row 5"))) << avvisi[0].toStdString();
+    EXPECT_FALSE(avvisi[0].contains(QStringLiteral("B5"))) << avvisi[0].toStdString();
     EXPECT_FALSE(schermo->Cartelle.Enabled());
     // Yes keeps in the working file what the ECU holds.
     ASSERT_TRUE(schermo->Uscita());
     EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 2, 4)).left(6), QByteArray("000042"));
     EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 3, 4)).left(6).toInt(), lambda.Record(RecordCella(1, MappaSonda::Ant, 3, 4)));
+    EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 3, 4)).left(6).toInt(), int(prima3));
+    EXPECT_EQ(Record(RecordCella(1, MappaSonda::Ant, 4, 4)).left(6).toInt(), lambda.Record(RecordCella(1, MappaSonda::Ant, 4, 4)));
 }
 
 TEST_F(LineaDeformazione, ARefusedReadShowsItsMessage_TheProbesAndTabsStayOff)

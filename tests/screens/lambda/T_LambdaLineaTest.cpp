@@ -10,6 +10,9 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CollegamentoLive.h"
+#include "link/ListeSeguite.h"
+#include "screens/ScrittureVideata.h"
+#include "screens/sensors/ScrittureNonPrese.h"
 #include "screens/lambda/T_Lambda.h"
 
 #include "ecu/Apprendimento.h"
@@ -62,6 +65,8 @@ protected:
     {
         if (r.startsWith("\x3B\xBA") && schermo)
             abilitatoDurante << schermo->isEnabled();
+        if (rifiuto && rifiuto(r))
+            return QByteArray("\x7F\x3B\x22", 3);
         if (auto risposta = lambda.Rispondo(r))
             return risposta;
         if (auto risposta = live.RispondoStato(r))
@@ -141,6 +146,8 @@ protected:
     QPointer<T_Lambda> schermo;
     QList<bool> abilitatoDurante;
     int primaRichiesta = 0;
+    // A request the ECU refuses (negative answer 22) while it holds.
+    std::function<bool(const QByteArray &)> rifiuto;
 };
 
 } // namespace
@@ -228,20 +235,23 @@ TEST_F(LineaT_Lambda, ExitWithoutChangesClosesAtOnce_CancelStays)
     EXPECT_EQ(Richieste("\x3B\xBA"), 0);
 }
 
-TEST_F(LineaT_Lambda, ExitYesSavesTheWorkingFileAndClosesAfterTheSecondConfirmation)
+TEST_F(LineaT_Lambda, ExitYesWritesBothProbes_SavesTheWorkingFileOnceTheEcuTookThem_ClosesAfterTheSecondConfirmation)
 {
     Apro();
+    const QByteArray prima = Record(268);
     p.SondaLambda[1].LambdaMax.Valore = 950;
     p.SondaLambda[0].SogliaLL.Valore = 412;
     ASSERT_TRUE(schermo->Uscita());
-    EXPECT_EQ(Record(268).left(6), QByteArray("000950"));
-    EXPECT_EQ(Record(263).left(6), QByteArray("000412"));
+    // The working file waits for the ECU's confirmations.
+    EXPECT_EQ(Record(268), prima);
     EXPECT_FALSE(Chiuso());
     ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 1; }));
     EXPECT_FALSE(Chiuso());
     ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
     ASSERT_EQ(lambda.scritture.size(), 2);
     EXPECT_EQ(lambda.Record(268), 950);
+    EXPECT_EQ(Record(268).left(6), QByteArray("000950"));
+    EXPECT_EQ(Record(263).left(6), QByteArray("000412"));
     FileUgualeAllaCentralina();
     EXPECT_TRUE(shell::stato().ParametriModificati);
 }
@@ -276,11 +286,16 @@ TEST_F(LineaT_Lambda, Guided_TheWorkingFileMarksTheShownProbeFitted_TheLoadWrite
     EXPECT_TRUE(schermo->AbilSensPrecat1(1).Value());
     EXPECT_FALSE(schermo->Esci.isVisibleTo(schermo));
     EXPECT_TRUE(schermo->AvantiTar.isVisibleTo(schermo));
-    EXPECT_FALSE(schermo->BoxLambda.isVisibleTo(schermo));
+    // The step opens on its own instruction, the probe's learning at hand.
+    EXPECT_TRUE(schermo->BoxLambda.isVisibleTo(schermo));
+    EXPECT_EQ(schermo->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.1"));
     EXPECT_FALSE(schermo->Sonda(1).Enabled());
 
-    // AVANTI on PRECAT1 with PRECAT2 not fitted: saved, written and the next step after it.
+    // AVANTI on PRECAT1 with PRECAT2 not fitted, the learning not done: asked, then saved,
+    // written and the next step after it.
     schermo->AvantiTar.Click();
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("T_Lambda", "SEGNALAZIONE.2"));
     ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
     EXPECT_EQ(lambda.scritture.size(), 4);
     EXPECT_EQ(shell::stato().PassoGuidato, 4);
@@ -385,19 +400,109 @@ TEST_F(LineaT_Lambda, LinkLostDuringTheExitWrites_TheQueueGoesAgainAndTheEcuEqua
     FileUgualeAllaCentralina();
 }
 
-TEST_F(LineaT_Lambda, Guided_IndietroWithValidDataSavesAndWritesFirst_ThenThePreviousStep)
+TEST_F(LineaT_Lambda, Guided_IndietroWithValidDataWritesAndSavesFirst_ThenThePreviousStep)
 {
     Guidata(0x10);
     Apro();
     p.SondaLambda[0].SogliaLH.Valore = 620;
     schermo->IndietroTar.Click();
-    EXPECT_EQ(Record(264).left(6), QByteArray("000620"));
     EXPECT_FALSE(Chiuso());
     ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
     EXPECT_EQ(shell::stato().PassoGuidato, 2);
     EXPECT_EQ(lambda.Record(264), 620);
+    EXPECT_EQ(Record(264).left(6), QByteArray("000620"));
     EXPECT_EQ(Richieste("\x3B\xBA"), 4);
 }
+
+// ---- a probe write the ECU refuses or never answers ------------------------------------------
+
+namespace {
+
+class NonPresaLambda : public LineaT_Lambda, public testing::WithParamInterface<bool>
+{
+protected:
+    bool SenzaRisposta() const { return GetParam(); }
+    // Every probe write refused, or unanswered (and not carried out).
+    void NonPrendo()
+    {
+        const auto sonda = [](const QByteArray &r) { return r.startsWith("\x3B\xBA"); };
+        if (SenzaRisposta())
+            linea->Muta = sonda;
+        else
+            rifiuto = sonda;
+    }
+    void Prendo()
+    {
+        linea->Muta = {};
+        rifiuto = {};
+    }
+    bool Fermo()
+    {
+        return Avanzo([this] {
+            return !avvisi.isEmpty() && Pronto() && kline::stato().CodiceRichiesta == -1
+                && kline::stato().Riletture.isEmpty() && kline::stato().Collegato;
+        });
+    }
+};
+
+} // namespace
+
+TEST_P(NonPresaLambda, AnOptionNotTaken_ToldAndMarked_TheScreenUsable_YesWritesItAgainThenSaves)
+{
+    Apro();
+    const int letto = Basso(260);
+    NonPrendo();
+    schermo->DirInvPre1(1).setValue(true);
+    ASSERT_TRUE(Fermo()) << Traccia();
+    DettoNonPreso(avvisi, "NONPRESA", QByteArray("\x3B\xBA\x00", 3), SenzaRisposta());
+    EXPECT_EQ(schermo->DirInvPre1(1).BackColor(), screens::ColoreNonPreso);
+    EXPECT_NE(schermo->DirInvPre2(1).BackColor(), screens::ColoreNonPreso);
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_EQ(Basso(260), letto);
+    // Yes writes both probes at the leaving: taken now, the file follows the ECU.
+    Prendo();
+    avvisi.clear();
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(Basso(260), 0x0C);
+    FileUgualeAllaCentralina();
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+}
+
+TEST_P(NonPresaLambda, ExitYes_TheProbesNotTaken_TheFileKeepsTheEcusValuesAndTheLeavingSaysSo)
+{
+    Apro();
+    p.SondaLambda[0].SogliaLL.Valore = 412;
+    NonPrendo();
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso() && !avvisi.isEmpty(); })) << Traccia();
+    DettoNonPreso(avvisi, "USCITANONPRESA", QByteArray("\x3B\xBA\x00", 3), SenzaRisposta());
+    EXPECT_EQ(lambda.Record(263), 400);
+    FileUgualeAllaCentralina();
+}
+
+TEST_P(NonPresaLambda, ExitNo_TheRestoreNotTaken_KeepsTheScreenOpenWithItsMessage_YesThenKeepsTheEcusValues)
+{
+    Apro();
+    schermo->DirInvPre1(1).setValue(true);
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 2 && Pronto(); })) << Traccia();
+    NonPrendo();
+    Rispondo(shell::Risposta::No);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Fermo()) << Traccia();
+    EXPECT_FALSE(Chiuso());
+    DettoNonPreso(avvisi, "RIPRISTINONONPRESO", QByteArray("\x3B\xBA\x00", 3), SenzaRisposta());
+    EXPECT_EQ(Basso(260), 0x0C);
+    Prendo();
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(Basso(260), 0x0C);
+    FileUgualeAllaCentralina();
+}
+
+INSTANTIATE_TEST_SUITE_P(T_Lambda, NonPresaLambda, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "unanswered" : "refused"; });
 
 // ---- the threshold self-learning on the simulated ECU's run --------------------------------
 
@@ -500,6 +605,53 @@ TEST_F(LineaT_Lambda, SelfLearning_TheRunLeavesTheWindowFor6s_WarnsThenSamplesAg
     const QString fine = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
     ASSERT_TRUE(Avanzo([&] { return schermo->Msg_Lambda.Caption() == fine; })) << Traccia();
     EXPECT_TRUE(lambda.scritture.isEmpty());
+}
+
+// ---- the threshold self-learning as a guided step ------------------------------------------
+
+TEST_F(LineaT_Lambda, Guided_TheLearningDone_NextWritesBothProbesAndOpensTheNextStep)
+{
+    std::optional<double> inizio;
+    const ecusim::CorsaLambda corsa;
+    live.copione = [this, &inizio, &corsa](int k) {
+        const double t = inizio ? orologio.secondsSinceMidnight() - *inizio : 0;
+        return ecusim::ValoriCorsaLambda(ecusim::ValoriGenerati(k), corsa, t);
+    };
+    live.statoCentralina[0] = 1;
+    Guidata(0x10);
+    Apro();
+    ASSERT_TRUE(Avanzo([this] { return Pronto() && ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia();
+    // The step opens on its own instruction, the probe's learning at hand.
+    EXPECT_EQ(schermo->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.1"));
+    EXPECT_TRUE(schermo->BoxLambda.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->IniTarLambda.isVisibleTo(schermo));
+
+    // Next before the learning: asked; No keeps the step with its reason, nothing written.
+    const qsizetype scritte = lambda.scritture.size();
+    Rispondo(shell::Risposta::No);
+    schermo->AvantiTar.Click();
+    Rispondo(shell::Risposta::Si);
+    EXPECT_FALSE(Chiuso());
+    EXPECT_EQ(shell::stato().PassoGuidato, 3);
+    EXPECT_EQ(schermo->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.2"));
+    EXPECT_EQ(lambda.scritture.size(), scritte);
+
+    schermo->IniTarLambda.Click();
+    inizio = orologio.secondsSinceMidnight();
+    ASSERT_TRUE(Avanzo([this] { return schermo->DatiTarLambda(0).Caption() == QStringLiteral("3000"); }));
+    schermo->AvantiLambda.Click();
+    const QString fine = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
+    ASSERT_TRUE(Avanzo([&] { return schermo->Msg_Lambda.Caption() == fine; }, 60000)) << Traccia();
+    ASSERT_TRUE(Avanzo([this] { return Pronto(); })) << Traccia();
+
+    // Next: both probes written with the learned values, then the next step.
+    schermo->AvantiTar.Click();
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(lambda.scritture.size(), scritte + 2);
+    EXPECT_EQ(shell::stato().PassoGuidato, 4);
+    EXPECT_EQ(lambda.Record(261), 100);
+    EXPECT_EQ(lambda.Record(262), 800);
+    FileUgualeAllaCentralina();
 }
 
 }  // namespace tlambdalineatest

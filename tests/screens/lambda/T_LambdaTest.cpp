@@ -251,6 +251,10 @@ TEST_F(SchermoLambda, Keys_PageUpOnlyInTheGuidedInstallation_EscAsksThere)
     tasto = platform::key::PageUp;
     g.KeyDown(tasto, 0);
     EXPECT_EQ(ecu::statoLive().SondaCorrente, 1);
+    // PRECAT1 left without its learning: asked first (Yes here).
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("T_Lambda", "SEGNALAZIONE.2"));
+    domande.clear();
     tasto = platform::key::PageDown;
     g.KeyDown(tasto, 0);
     EXPECT_EQ(ecu::statoLive().SondaCorrente, 0);
@@ -267,7 +271,7 @@ TEST_F(SchermoLambda, Keys_PageUpOnlyInTheGuidedInstallation_EscAsksThere)
     EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
 }
 
-TEST_F(SchermoLambda, NegativeAnswers_TheScreenEnabled_TheExitWriteEndsTheGuidedInstallation)
+TEST_F(SchermoLambda, NegativeAnswers_TheScreenEnabled_TheExitWriteLeftToTheLeavingsOutcome)
 {
     shell::stato().ProceduraGuidataAttiva = true;
     p.AbilSensori.Valore = 0x10;
@@ -276,9 +280,12 @@ TEST_F(SchermoLambda, NegativeAnswers_TheScreenEnabled_TheExitWriteEndsTheGuided
     v.RinunciaNegativa(251);
     EXPECT_TRUE(v.isEnabled());
     EXPECT_FALSE(Chiuso());
+    // A refused exit write ends the guided installation through the outcome of the screen's
+    // writes (end to end on the simulated ECU), not through the band's give-up.
+    v.setEnabled(false);
     v.RinunciaNegativa(252);
-    EXPECT_TRUE(Chiuso());
-    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+    EXPECT_TRUE(v.isEnabled());
+    EXPECT_FALSE(Chiuso());
 }
 
 TEST_F(SchermoLambda, LateAnswerOutsideTheBandTouchesNothing_InsideItEmptiesTheQueue)

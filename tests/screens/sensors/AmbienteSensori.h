@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 
 #include "ecu/live/DatiLive.h"
+#include "link/Avvisi.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -39,9 +40,13 @@ protected:
         screens::codaMessaggi().Svuoto();
         screens::ImpostoServiziCoda(&coda);
         Rispondo(shell::Risposta::Si);
+        // The notices the link and the screens hand to the main window (writes not taken).
+        avvisoInterrotto = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                            [this](const QString &t) { avvisi << t; });
     }
     void TearDown() override
     {
+        QObject::disconnect(avvisoInterrotto);
         shell::ImpostoVisualizzatore({});
         screens::ImpostoServiziCoda(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -87,6 +92,8 @@ protected:
         int predefinito = 0;   // the button with the focus
     };
     std::vector<Domanda> domande;
+    QStringList avvisi;
+    QMetaObject::Connection avvisoInterrotto;
     testsupport::TempFolder cartella;
     provaimpianto::CodaFinta coda;
     ecu::Parametri &p = ecu::parametri();

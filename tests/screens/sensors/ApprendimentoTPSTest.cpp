@@ -335,3 +335,34 @@ TEST_F(Apprendimento, LinesFollowTheLearnedValues_TheChartTakesAPointThenLines_T
     EXPECT_EQ(tps.MinimoScala, 0);
     EXPECT_EQ(tps.MassimoScala, 1024);
 }
+
+// The idle value taken with the pedal not at rest: a later reading below it would open the
+// throttle below 0 % at idle. The learning ends refused at that reading, telling the idle, the
+// reading and the opening; the calibration stays as it was and the learning starts again.
+TEST_F(Apprendimento, AnIdleAboveALaterReading_IsRefusedWithItsOpening_TheSetUnchanged_LearnedAgainAfter)
+{
+    struct CasoRifiuto
+    {
+        const char *nome;
+        Copione copione;
+        const char *idle, *lettura, *apertura;
+    };
+    const CasoRifiuto casi[] = {
+        {"Straight", Fermo(206, 12) + Copione{{553, 2500}, {900, 3000}, {553, 2500}, {100, 900}}, "206", "100", "-15.3"},
+        {"Inverted", Fermo(817, 12) + Copione{{470, 2500}, {123, 3000}, {470, 2500}, {923, 900}}, "817", "923", "-15.3"},
+    };
+    for (const CasoRifiuto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Eseguo(c.copione);
+        EXPECT_EQ(sessione.StatoTaratura, ecu::Taratura::Nessuna);
+        EXPECT_EQ(vista.apprendimento, false);
+        EXPECT_EQ(vista.messaggio,
+                  Testo("T_TPS", "MSG_TPS.1").arg(QLatin1String(c.idle), QLatin1String(c.lettura), QLatin1String(c.apertura)));
+        for (auto *r : {&p.OffsetTPS, &p.AmplTPS, &p.CostanteTPS})
+            EXPECT_DOUBLE_EQ(r->Valore, 1);
+    }
+    Eseguo(Riposo100 + Pressioni(100, {900, 900, 900}) + Fermo(100, 3));
+    EXPECT_EQ(vista.messaggio, Segnalazione("SEGNALAZIONE_33"));
+    EXPECT_DOUBLE_EQ(p.OffsetTPS.Valore, 800);
+    EXPECT_DOUBLE_EQ(p.AmplTPS.Valore, 4864);
+}

@@ -13,6 +13,9 @@
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/sensori/TaraturaTPS.h"
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
+#include "screens/ScrittureVideata.h"
+#include "screens/sensors/ScrittureNonPrese.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/T_TPS.h"
 
@@ -66,6 +69,8 @@ protected:
     bool Avanzo(const std::function<bool()> &fine, int passi = 2000)
     {
         return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
+            if (rifiuto && rifiuto(r))
+                return QByteArray("\x7F\x3B\x22", 3);
             if (auto risposta = tarature.Rispondo(r))
                 return risposta;
             if (auto risposta = live.Rispondo(r))
@@ -115,6 +120,8 @@ protected:
     ecusim::ProfiloEcu profilo;
     std::unique_ptr<ecutest::LineaLink> linea;
     QPointer<T_TPS> schermo;
+    // A request the ECU refuses (negative answer 22) while it holds.
+    std::function<bool(const QByteArray &)> rifiuto;
 };
 
 } // namespace
@@ -186,6 +193,96 @@ TEST_F(LineaTPS, TimeOutOfTheExitWriteEndsWithEcuAndFileEqual)
     EcuUgualeAlFile();
     EXPECT_EQ(tarature.Record(137), 1600);
 }
+
+// ---- a write the ECU refuses or never answers ------------------------------------------------
+
+namespace {
+
+const QByteArray ScritturaTPS("\x3B\xCC", 2);
+
+class NonPresaTPS : public LineaTPS, public testing::WithParamInterface<bool>
+{
+protected:
+    bool SenzaRisposta() const { return GetParam(); }
+    // Every write of the set refused, or unanswered (and not carried out).
+    void NonPrendo()
+    {
+        const auto set = [](const QByteArray &r) { return r.startsWith(ScritturaTPS); };
+        if (SenzaRisposta())
+            linea->Muta = set;
+        else
+            rifiuto = set;
+    }
+    void Prendo()
+    {
+        linea->Muta = {};
+        rifiuto = {};
+    }
+    bool Fermo()
+    {
+        return Avanzo([this] {
+            return !avvisi.isEmpty() && schermo->isEnabled() && kline::stato().CodiceRichiesta == -1
+                && kline::stato().Riletture.isEmpty() && kline::stato().Collegato;
+        });
+    }
+};
+
+} // namespace
+
+TEST_P(NonPresaTPS, TheSensorSwitchedOff_ToldAndMarked_TheScreenUsable_YesWritesItAgainThenSaves)
+{
+    Apro();
+    NonPrendo();
+    schermo->AbilSensTPS(0).setValue(true);
+    ASSERT_TRUE(Fermo()) << Traccia().toStdString();
+    DettoNonPreso(avvisi, "NONPRESA", ScritturaTPS, SenzaRisposta());
+    EXPECT_EQ(schermo->AbilSensTPS(0).BackColor(), ColoreNonPreso);
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_EQ(tarature.Record(163) & 0xFF, 0x19);
+    // Yes sends the screen's set at its leaving: taken now, the file follows the ECU.
+    Prendo();
+    avvisi.clear();
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+    EXPECT_EQ(tarature.Record(163) & 0xFF, 0x18);
+    EcuUgualeAlFile();
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+}
+
+TEST_P(NonPresaTPS, ExitYes_TheExitWriteNotTaken_TheFileKeepsTheEcusSetAndTheLeavingSaysSo)
+{
+    Apro();
+    ecu::parametri().OffsetTPS.Valore = 1600;
+    NonPrendo();
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso() && !avvisi.isEmpty(); })) << Traccia().toStdString();
+    DettoNonPreso(avvisi, "USCITANONPRESA", ScritturaTPS, SenzaRisposta());
+    EXPECT_EQ(tarature.Record(137), 800);
+    EcuUgualeAlFile();
+}
+
+TEST_P(NonPresaTPS, ExitNo_TheRestoreNotTaken_KeepsTheScreenOpenWithItsMessage_YesThenKeepsTheEcusSet)
+{
+    Apro();
+    schermo->AbilSensTPS(0).setValue(true);
+    ASSERT_TRUE(Avanzo([this] { return tarature.scritture.size() == 1 && kline::stato().PossoInviare; }));
+    NonPrendo();
+    Rispondo(shell::Risposta::No);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Fermo()) << Traccia().toStdString();
+    EXPECT_FALSE(Chiuso());
+    DettoNonPreso(avvisi, "RIPRISTINONONPRESO", ScritturaTPS, SenzaRisposta());
+    EXPECT_EQ(tarature.Record(163) & 0xFF, 0x18);
+    Prendo();
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+    EXPECT_EQ(tarature.Record(163) & 0xFF, 0x18);
+    EcuUgualeAlFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(T_TPS, NonPresaTPS, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "unanswered" : "refused"; });
 
 // ---- the self-learning on the simulated ECU's throttle run ---------------------------------
 

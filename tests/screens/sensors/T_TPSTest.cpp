@@ -249,7 +249,10 @@ TEST_F(SchermoTPS, ExitWithoutChangesClosesWithoutAWrite)
     EXPECT_EQ(coda.avvii.size(), 1u);
 }
 
-TEST_F(SchermoTPS, ExitYesSavesAndWrites292ByteExact_ItsConfirmationCloses)
+// The stand-in queue tells the link no outcome: the ECU is taken to hold what it last read, and
+// the file keeps that until a confirmation (the save after it is tested end to end in
+// T_TPSLineaTest).
+TEST_F(SchermoTPS, ExitYesWrites292ByteExact_TheFileKeepsWhatTheEcuHolds_ItsConfirmationCloses)
 {
     shell::stato().OpzioneScelta = 3;
     auto &v = Apro();
@@ -261,7 +264,7 @@ TEST_F(SchermoTPS, ExitYesSavesAndWrites292ByteExact_ItsConfirmationCloses)
     EXPECT_EQ(domande[0].codice, 35);
     EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_55"));
     EXPECT_EQ(domande[0].titolo, Testo("SEGNALAZIONI", "TITOLO_2"));
-    EXPECT_EQ(Record(137), QByteArray("001600"));
+    EXPECT_EQ(Record(137), QByteArray("000800"));
     EXPECT_TRUE(shell::stato().VideataModificata[3]);
     EXPECT_TRUE(shell::stato().ParametriModificati);
     ASSERT_EQ(coda.avvii.size(), 2u);
@@ -336,7 +339,7 @@ TEST_F(SchermoTPS, MissingWorkingFileIsToldAndTheWriteStillGoes)
     EXPECT_EQ(coda.avvii[1].codice, 292);
 }
 
-TEST_F(SchermoTPS, TimeOutOfTheExitWriteSendsItAgainAfterTheLinkIsUp)
+TEST_F(SchermoTPS, TimeOutOfTheExitWrite_TheScreenUsableAndNothingSentByItself)
 {
     auto &v = Apro();
     p.OffsetTPS.Valore = 1600;
@@ -350,30 +353,22 @@ TEST_F(SchermoTPS, TimeOutOfTheExitWriteSendsItAgainAfterTheLinkIsUp)
     EXPECT_TRUE(v.AbilSensTPS(0).Enabled());
     EXPECT_EQ(codaMessaggi().PosizioneLista, -1);
     EXPECT_FALSE(Chiuso());
-    v.RipresaCollegamento();
-    ASSERT_EQ(coda.avvii.size(), 3u);
-    EXPECT_EQ(coda.avvii[2].payload, coda.avvii[1].payload);
-    EXPECT_EQ(coda.avvii[2].codice, 292);
-    v.RipresaCollegamento();   // once only
-    EXPECT_EQ(coda.avvii.size(), 3u);
-    // A time-out of the read sends nothing again.
-    v.TimeOutRichiesta(290);
-    v.RipresaCollegamento();
-    EXPECT_EQ(coda.avvii.size(), 3u);
+    // The link sends the exit write again (end to end on the simulated ECU): the screen does not.
+    EXPECT_EQ(coda.avvii.size(), 2u);
 }
 
-TEST_F(SchermoTPS, RefusedExitWriteEndsTheGuidedInstallationAndBringsTheMenuBack_ARefusedOptionWriteStays)
+TEST_F(SchermoTPS, ARefusedWriteLeavesTheScreenOpenAndUsable)
 {
-    auto &s = shell::stato();
     auto &v = Apro();
     v.AbilSensTPS(0).setValue(true);
+    v.setEnabled(false);
     v.RinunciaNegativa(293);
     EXPECT_FALSE(Chiuso());
+    EXPECT_TRUE(v.isEnabled());
     EXPECT_TRUE(ControlloCambiamentiTPS());   // leaving asks and writes it again
-    s.ProceduraGuidataAttiva = true;
+    // A refused exit write: the leaving's outcome saves what the ECU holds and closes (end to end).
     v.RinunciaNegativa(292);
-    EXPECT_TRUE(Chiuso());
-    EXPECT_FALSE(s.ProceduraGuidataAttiva);
+    EXPECT_FALSE(Chiuso());
 }
 
 // ---- the self-learning on the screen -------------------------------------------------------

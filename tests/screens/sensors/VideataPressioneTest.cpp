@@ -442,7 +442,7 @@ TEST_F(SchermoPressione, MissingWorkingFileIsToldAndTheWriteStillGoes)
     EXPECT_EQ(coda.avvii[1].codice, 751);
 }
 
-TEST_F(SchermoPressione, TimeOutOfTheExitWriteSendsItAgainAfterTheLinkIsUp)
+TEST_F(SchermoPressione, TimeOutOfTheExitWrite_TheScreenUsableAndNothingSentByItself)
 {
     SensoriMontati();
     auto &v = Apro<T_MAP>();
@@ -456,38 +456,29 @@ TEST_F(SchermoPressione, TimeOutOfTheExitWriteSendsItAgainAfterTheLinkIsUp)
     EXPECT_TRUE(v.Esci.Enabled());
     EXPECT_EQ(codaMessaggi().CodiceLista[0], -1);
     EXPECT_EQ(codaMessaggi().PosizioneLista, -1);
-    v.RipresaCollegamento();
-    ASSERT_EQ(coda.avvii.size(), 3u);
-    EXPECT_EQ(coda.avvii[2].payload, coda.avvii[1].payload);
-    EXPECT_EQ(coda.avvii[2].codice, 551);
-    v.RipresaCollegamento();   // once only
-    EXPECT_EQ(coda.avvii.size(), 3u);
+    // The link sends the exit write again (end to end on the simulated ECU): the screen does not.
+    EXPECT_EQ(coda.avvii.size(), 2u);
 }
 
 TEST_F(SchermoPressione, TimeOutOfTheReadLeavesTheFileSetAndSendsNothingAgain)
 {
     auto &v = Apro<T_MAP>();
     v.TimeOutRichiesta(550);
-    v.RipresaCollegamento();
     EXPECT_EQ(coda.avvii.size(), 1u);
     EXPECT_TRUE(v.Esci.Enabled());
 }
 
-TEST_F(SchermoPressione, RefusedExitWriteIsTold_LeavingAsksAgain)
+TEST_F(SchermoPressione, ARefusedExitWriteLeavesTheScreenToTheLeavingsOutcome)
 {
     SensoriMontati();
     auto &v = Apro<T_MAP>();
     Live(215, 0, 800, 1);
     v.Acquisisci(0).Click();
     ASSERT_TRUE(v.Uscita());
+    v.setEnabled(false);
     v.RinunciaNegativa(551);
-    EXPECT_EQ(v.Segnalazione.Caption(), Testo("T_MAP", "SEGNALAZIONE.3"));
-    EXPECT_FALSE(ControlloCambiamentiMAP());   // the file holds them
-    Rispondo(shell::Risposta::Si);
-    ASSERT_TRUE(v.Uscita());
-    EXPECT_EQ(domande.size(), 2u);
-    ASSERT_EQ(coda.avvii.size(), 3u);
-    EXPECT_EQ(coda.avvii[2].codice, 551);
+    EXPECT_TRUE(v.isEnabled());
+    EXPECT_FALSE(Chiuso());
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The ECU information screen: identity fields, the catalogue's cylinder data and the data
 // version.
 #include "AmbienteMenu.h"
+#include "../DifettiDisposizione.h"
 
 #include "screens/shell/VisInf.h"
 
 #include "catalog/Catalogo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSqlQuery>
 
@@ -102,6 +104,39 @@ TEST_F(VisInfTest, NoSoftwareFolders_LeaveTheListEmpty)
 {
     VisInf v;
     EXPECT_EQ(v.ListaSoftware.Rows(), 0);
+}
+
+// In the main window the list of software files gives way: Esci stays whole inside the
+// screen, above the status line, in both languages and whatever the window's height.
+TEST_F(VisInfTest, ExitStaysWholeAboveTheStatusLine_BothLanguages)
+{
+    // More files than the list shows, so that it holds rows of the grid's own height.
+    QDir(programma.path()).mkpath(QStringLiteral("SOFTWARE"));
+    for (int i = 1; i <= 8; ++i)
+        programma.write(QStringLiteral("SOFTWARE/SW%1.S19").arg(i),
+                        QByteArray("V93AA01100").append(char('0' + i)).toHex().toUpper() + "\r\nS2060100000102F5\r\n");
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        for (const QSize dimensione : {QSize(800, 600), QSize(1024, 720), QSize(1280, 1024)}) {
+            SCOPED_TRACE(std::string(lingua) + " " + std::to_string(dimensione.width()) + "x"
+                         + std::to_string(dimensione.height()));
+            provaschermi::Lingua(programma, QLatin1String(lingua));
+            AproFinestra();
+            finestra->resize(dimensione);
+            QCoreApplication::processEvents();
+            auto *v = dynamic_cast<VisInf *>(shell::AproVideata(QStringLiteral("VisInf")));
+            ASSERT_NE(v, nullptr);
+            ASSERT_EQ(v->ListaSoftware.Rows(), 8);
+            QCoreApplication::processEvents();
+            const QRect esci(v->Esci.mapTo(finestra.get(), QPoint()), v->Esci.size());
+            EXPECT_TRUE(v->Esci.isVisible());
+            EXPECT_TRUE(v->rect().contains(v->Esci.geometry()))
+                << v->Esci.geometry().bottom() << " below the screen's " << v->height();
+            EXPECT_FALSE(esci.intersects(finestra->BoxMessaggi.geometry()));
+            EXPECT_FALSE(v->ListaSoftware.geometry().intersects(v->Esci.geometry()));
+            EXPECT_EQ(provaschermi::DifettiDisposizione(*v), QStringList{});
+            finestra.reset();
+        }
+    }
 }
 
 } // namespace

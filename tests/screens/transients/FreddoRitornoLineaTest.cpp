@@ -4,6 +4,8 @@
 // confirmation; a refused value and an unchanged one sending nothing.
 #include "screens/transients/LineaTranRil.h"
 
+#include "screens/ScrittureVideata.h"
+
 using namespace screens;
 using namespace provatranril;
 
@@ -70,4 +72,29 @@ TEST_F(FreddoRitornoLinea, Changeover_TheOtherIdleThresholdFollows_OneWriteByteF
     EXPECT_EQ(transitori.Record(341), -20);
     EXPECT_EQ(transitori.Record(225), 1600);
     EXPECT_EQ(transitori.Record(226), 1600);
+}
+
+TEST_F(FreddoRitornoLinea, ColdStartRefused_ToldByItsNameAndMarked_ExitYesSendsNothingAndKeepsTheEcusValueInTheFile)
+{
+    AproClassica();
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaFreddo);
+    const QString nome = schermo->LabFreddo(0).Caption().trimmed();
+    rifiuto = QByteArray("\x3B\xD7", 2) + Parole({896, 540, 600});
+    Casella(schermo->DatoFreddo(0), QStringLiteral("-12.5"));
+    ASSERT_TRUE(Avanzo([this] { return !avvisi.isEmpty() && Pronto() && kline::stato().CodiceRichiesta == -1; })) << Traccia();
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(nome)) << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(Testo("ERRORI", "22"))) << avvisi[0].toStdString();
+    EXPECT_FALSE(avvisi[0].contains(QStringLiteral("D7"))) << avvisi[0].toStdString();
+    EXPECT_EQ(schermo->DatoFreddo(0).BackColor(), ColoreNonPreso);
+    EXPECT_EQ(transitori.Record(320), 819);
+
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return shell::stato().VideataAttiva != CodiceTranRil; })) << Traccia();
+    EXPECT_TRUE(transitori.scritture.isEmpty());
+    EXPECT_EQ(transitori.Record(320), 819);
+    EXPECT_EQ(Record(320).toInt(), 819);
+    ASSERT_EQ(avvisi.size(), 2);
+    EXPECT_TRUE(avvisi[1].contains(nome)) << avvisi[1].toStdString();
 }

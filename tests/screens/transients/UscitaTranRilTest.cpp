@@ -1,6 +1,6 @@
 // The leaving of the online transient screen offscreen, the link stood in for by the write
 // queue's stand-in: Esc and Esci, the save question and its three answers, the exit queue of
-// each family and case, the exit queue sent again after a late answer.
+// each family and case, left to the link to send again after a late answer.
 #include "screens/transients/AmbienteTranRil.h"
 
 #include "screens/transients/VisualizzoTranRil.h"
@@ -94,7 +94,8 @@ TEST_F(UscitaTranRilTest, Yes_AWorkingFileThatCannotBeWritten_ToldAndTheScreenSt
     ASSERT_TRUE(QFile::remove(Parametri()));
     ASSERT_TRUE(QDir().mkdir(Parametri()));
     Rispondo(shell::Risposta::Si);
-    EXPECT_FALSE(t.Uscita());
+    // The leaving goes on once no write is in flight (none here): the save fails at once.
+    t.Uscita();
     EXPECT_FALSE(Chiuso());
     ASSERT_EQ(domande.size(), 2u);
     EXPECT_EQ(domande[1].testo, shell::LeggoTesto(QStringLiteral("TranRil"), QStringLiteral("SEGNALAZIONE.0")));
@@ -130,12 +131,13 @@ TEST_F(UscitaTranRilTest, No_TheSavedValuesQueuedByFamilyAndCase_UnlinkedClosesA
                 EXPECT_EQ(codaMessaggi().MessaggioLista[i].mid(2, 2).toHex(), QByteArray("6604"));
             }
 
-        // A late answer: the whole queue again once the link is up.
+        // A late answer: the link sends the whole queue again once it is up (end to end in
+        // UscitaTranRilLineaTest), the screen queues nothing of its own.
         codaMessaggi().Svuoto();
         t.TimeOutRichiesta(ecu::CodiceTranRil::Uscita);
         t.RipresaCollegamento();
-        EXPECT_EQ(Coda(ecu::CodiceTranRil::Uscita), c.coda);
-        EXPECT_EQ(Scritture().size(), 2);
+        EXPECT_TRUE(Coda(ecu::CodiceTranRil::Uscita).isEmpty());
+        EXPECT_EQ(Scritture().size(), 1);
     }
     kline::stato().Collegato = false;
     coda.avvii.clear();

@@ -1,0 +1,413 @@
+#include "screens/ScrittureVideata.h"
+
+#include "link/ListeSeguite.h"
+#include "link/StatoLink.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/Controls.h"
+#include "screens/installation/ScrittureImpianto.h"
+
+#include <QShortcut>
+#include <QWidget>
+
+#include <map>
+
+namespace screens {
+
+namespace {
+
+std::map<int, ScrittureVideata *> &registro()
+{
+    static std::map<int, ScrittureVideata *> r;
+    return r;
+}
+
+ScrittureVideata *Di(int videata)
+{
+    const auto it = registro().find(videata);
+    return it == registro().end() ? nullptr : it->second;
+}
+
+QString Testo(const char *chiave)
+{
+    return kline::TestoInterruzione(chiave);
+}
+
+bool NonPresa(EsitoScrittura e)
+{
+    return e == EsitoScrittura::Rifiutata || e == EsitoScrittura::SenzaRisposta;
+}
+
+} // namespace
+
+// The link's observer of the writes, handing each event to the screen that queued them.
+struct OsservatoreVideate
+{
+    static void Installo()
+    {
+        kline::OsservatoreScritture o;
+        o.Avviate = [](int videata, const QList<QByteArray> &scritture) {
+            if (ScrittureVideata *v = Di(videata))
+                v->Avviate(scritture);
+        };
+        o.Confermata = [](int videata, const QByteArray &scrittura) {
+            if (ScrittureVideata *v = Di(videata))
+                v->Confermata(scrittura);
+        };
+        o.NonPrese = [](int videata, const QList<QByteArray> &scritture, kline::MotivoAbbandono motivo,
+                        const QString &testo) {
+            ScrittureVideata *v = Di(videata);
+            if (!v)
+                return false;
+            v->NonPrese(scritture, motivo == kline::MotivoAbbandono::SenzaRisposta, testo);
+            return true;
+        };
+        o.Riletta = [](int videata, const QByteArray &scrittura, bool tenuta) {
+            if (ScrittureVideata *v = Di(videata))
+                v->Riletta(scrittura, tenuta);
+        };
+        o.Conclusa = [](int videata) {
+            if (ScrittureVideata *v = Di(videata))
+                v->Controllo();
+        };
+        kline::ImpostoOsservatoreScritture(std::move(o));
+    }
+};
+
+void SegnoNonPreso(QWidget &controllo, bool nonPreso)
+{
+    const QColor attuale = controllo.palette().color(controllo.backgroundRole());
+    const QColor ambra = platform::toQColor(ColoreNonPreso);
+    if (nonPreso)
+        platform::detail::setBackColor(&controllo, ColoreNonPreso);
+    else if (attuale == ambra)
+        platform::detail::setBackColor(&controllo, platform::colour::White);
+}
+
+void SegnoSuRiga(const ScrittureVideata &scritture, platform::Label &riga)
+{
+    const QString testo = scritture.RigaNonPresi();
+    if (!testo.isEmpty())
+        riga.setCaption(testo);
+    else if (riga.Caption().startsWith(Testo("RIGANONPRESE").section(u'%', 0, 0)))
+        riga.setCaption(QString());
+}
+
+void ScrivoInsieme(const QByteArray &payload, int codice)
+{
+    AccodoScrittura(payload, 0, false, codice);
+}
+
+ScrittureVideata::ScrittureVideata(QWidget &schermo, int videata, std::vector<InsiemeScritto> insiemi)
+    : schermo_(schermo), videata_(videata)
+{
+    for (InsiemeScritto &i : insiemi) {
+        Stato s;
+        s.insieme = std::move(i);
+        stati_.push_back(std::move(s));
+    }
+    OsservatoreVideate::Installo();
+    registro()[videata_] = this;
+    tasto_ = new QShortcut(QKeySequence(Qt::Key_F6), &schermo_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    QObject::connect(tasto_, &QShortcut::activated, &schermo_, [this] { RimettoNonPresi(); });
+}
+
+ScrittureVideata::~ScrittureVideata()
+{
+    // A screen that registered after this one keeps its place.
+    const auto it = registro().find(videata_);
+    if (it != registro().end() && it->second == this)
+        registro().erase(it);
+}
+
+ScrittureVideata::Stato *ScrittureVideata::StatoDi(const QByteArray &scrittura)
+{
+    return const_cast<Stato *>(std::as_const(*this).StatoDi(scrittura));
+}
+
+const ScrittureVideata::Stato *ScrittureVideata::StatoDi(const QByteArray &scrittura) const
+{
+    const Stato *scelto = nullptr;
+    // The longest key that begins the write: a row's key over its LID's.
+    for (const Stato &s : stati_)
+        if (scrittura.startsWith(s.insieme.chiave) && (!scelto || s.insieme.chiave.size() > scelto->insieme.chiave.size()))
+            scelto = &s;
+    return scelto;
+}
+
+void ScrittureVideata::Letto(const QByteArray &chiave)
+{
+    for (Stato &s : stati_) {
+        if (!chiave.isEmpty() && s.insieme.chiave != chiave)
+            continue;
+        s.ecu = s.insieme.Copio();
+        if (!s.letto)
+            s.letto = s.ecu;
+    }
+    Aggiorna();
+}
+
+EsitoScrittura ScrittureVideata::Esito(const QByteArray &chiave) const
+{
+    for (const Stato &s : stati_)
+        if (s.insieme.chiave == chiave)
+            return s.esito;
+    return EsitoScrittura::Nessuno;
+}
+
+bool ScrittureVideata::NonPreso(const QByteArray &chiave) const
+{
+    return NonPresa(Esito(chiave));
+}
+
+std::vector<int> ScrittureVideata::VociNonPrese(const QByteArray &chiave) const
+{
+    for (const Stato &s : stati_)
+        if (s.insieme.chiave == chiave && NonPresa(s.esito) && s.ecu)
+            return s.ecu->Diverse();
+    return {};
+}
+
+bool ScrittureVideata::InVolo() const
+{
+    const auto &l = kline::stato();
+    return (l.CodaSeguita.Attiva && l.CodaSeguita.Videata == videata_)
+           || (!l.Riletture.isEmpty() && l.VideataRiletture == videata_);
+}
+
+bool ScrittureVideata::DaScrivere() const
+{
+    for (const Stato &s : stati_)
+        if (s.ecu && !s.ecu->Diverse().empty())
+            return true;
+    return false;
+}
+
+bool ScrittureVideata::DaInviare() const
+{
+    for (const Stato &s : stati_)
+        if (s.ecu && !NonPresa(s.esito) && !s.ecu->Diverse().empty())
+            return true;
+    return false;
+}
+
+bool ScrittureVideata::CambiatiInEcu() const
+{
+    return cambiatiInEcu_;
+}
+
+void ScrittureVideata::RimettoNonPresi()
+{
+    for (const Stato &s : stati_)
+        if (NonPresa(s.esito) && s.ecu)
+            s.ecu->Rimetto();
+    Aggiorna();
+}
+
+void ScrittureVideata::RimettoDiversi()
+{
+    for (const Stato &s : stati_)
+        if (s.ecu && !s.ecu->Diverse().empty())
+            s.ecu->Rimetto();
+    Aggiorna();
+}
+
+void ScrittureVideata::Dopo(std::function<void()> passo, bool perUscita)
+{
+    raccolgo_ = raccolgo_ || perUscita;
+    dopo_.push_back(std::move(passo));
+    Controllo();
+}
+
+void ScrittureVideata::Uscita(bool conValoriCorrenti, const std::function<bool()> &invio,
+                              std::function<void(EsitoUscita)> fine)
+{
+    conValori_ = conValoriCorrenti;
+    ripristino_ = !conValoriCorrenti;
+    esitoUscita_ = {};
+    fine_ = std::move(fine);
+    esitoUscita_.inviato = invio();
+    Controllo();
+}
+
+void ScrittureVideata::AbbandonoUscita()
+{
+    if (!fine_)
+        return;
+    kline::AbbandonoListe(kline::MotivoAbbandono::VideataChiusa);
+    Controllo();
+}
+
+QString ScrittureVideata::NonPresiConMotivo() const
+{
+    // The settings by reason, in the order of the sets.
+    QStringList motivi;
+    std::vector<QStringList> nomi;
+    for (const Stato &s : stati_) {
+        if (!s.ecu || s.ecu->Diverse().empty())
+            continue;
+        const QString motivo = NonPresa(s.esito) ? s.motivo : Testo("MOTIVO.NONINVIATA");
+        qsizetype k = motivi.indexOf(motivo);
+        if (k < 0) {
+            k = motivi.size();
+            motivi << motivo;
+            nomi.emplace_back();
+        }
+        for (const QString &n : Nomi(s))
+            if (!nomi[std::size_t(k)].contains(n))
+                nomi[std::size_t(k)] << n;
+    }
+    QStringList voci;
+    for (qsizetype k = 0; k < motivi.size(); ++k)
+        voci << nomi[std::size_t(k)].join(QStringLiteral(", ")) + QStringLiteral(" (") + motivi[k] + u')';
+    return voci.join(QStringLiteral("; "));
+}
+
+QString ScrittureVideata::RigaNonPresi() const
+{
+    QStringList nomi;
+    for (const Stato &s : stati_)
+        if (NonPresa(s.esito) && s.ecu && !s.ecu->Diverse().empty())
+            for (const QString &n : Nomi(s))
+                if (!nomi.contains(n))
+                    nomi << n;
+    return nomi.isEmpty() ? QString() : Testo("RIGANONPRESE").arg(nomi.join(QStringLiteral(", ")));
+}
+
+QStringList ScrittureVideata::Nomi(const Stato &s) const
+{
+    QStringList nomi;
+    if (s.ecu && s.insieme.NomeVoce)
+        for (int voce : s.ecu->Diverse()) {
+            const QString nome = s.insieme.NomeVoce(voce).trimmed();
+            if (!nome.isEmpty() && !nomi.contains(nome))
+                nomi << nome;
+        }
+    if (nomi.isEmpty())
+        nomi << s.insieme.nome;
+    return nomi;
+}
+
+void ScrittureVideata::Avviate(const QList<QByteArray> &scritture)
+{
+    // The screen keeps its edits over a re-read after a rebuild and sends what never went: an
+    // edit's queue goes again after the start reads. A leaving's queue goes again at once, in
+    // place of a read that would only refresh a screen about to close.
+    kline::stato().CodaSeguita.DopoLetture = !fine_;
+    for (const QByteArray &w : scritture) {
+        Stato *s = StatoDi(w);
+        if (!s)
+            continue;
+        s->ripristino = ripristino_;
+        s->inVolo = ripristino_ ? nullptr : s->insieme.Copio();
+        s->esito = EsitoScrittura::InVolo;
+    }
+}
+
+void ScrittureVideata::Confermata(const QByteArray &scrittura)
+{
+    if (Stato *s = StatoDi(scrittura)) {
+        if (s->ripristino) {
+            if (s->letto)
+                s->ecu = s->letto;
+            cambiatiInEcu_ = false;
+        } else {
+            s->ecu = s->inVolo ? s->inVolo : s->insieme.Copio();
+            cambiatiInEcu_ = true;
+        }
+        s->inVolo.reset();
+        s->ripristino = false;
+        s->esito = EsitoScrittura::Confermata;
+        s->motivo.clear();
+    }
+    Aggiorna();
+    Controllo();
+}
+
+void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRisposta, const QString &motivo)
+{
+    QStringList nomi;
+    bool ripristino = false;
+    for (const QByteArray &w : scritture) {
+        Stato *s = StatoDi(w);
+        if (!s) {
+            // A write of no set of the screen's (a command): named as the link names it.
+            const QString nome = kline::NomeInsieme(w);
+            if (!nomi.contains(nome))
+                nomi << nome;
+            continue;
+        }
+        // A restore the ECU refused while it still holds the values read at this opening
+        // changes nothing: the ECU holds what the restore carried.
+        if (!senzaRisposta && s->ripristino && s->ecu && s->ecu == s->letto) {
+            s->ripristino = false;
+            s->inVolo.reset();
+            s->esito = EsitoScrittura::Confermata;
+            s->motivo.clear();
+            continue;
+        }
+        ripristino = ripristino || s->ripristino;
+        s->esito = senzaRisposta ? EsitoScrittura::SenzaRisposta : EsitoScrittura::Rifiutata;
+        s->motivo = motivo;
+        // A write without answer keeps what it carried for its read-back.
+        if (!senzaRisposta) {
+            s->ripristino = false;
+            s->inVolo.reset();
+        }
+        for (const QString &n : Nomi(*s))
+            if (!nomi.contains(n))
+                nomi << n;
+    }
+    if (fine_ && !nomi.isEmpty())
+        esitoUscita_.tuttoPreso = false;
+    // The leaving with the current values tells what was not taken once it is over; edits and
+    // restores are told at once.
+    if (!nomi.isEmpty() && !raccolgo_ && !(fine_ && conValori_)) {
+        const char *chiave = ripristino ? "RIPRISTINONONPRESO" : "NONPRESA";
+        kline::AvvisoInterruzione(Testo(chiave).arg(nomi.join(QStringLiteral(", ")), motivo));
+    }
+    Aggiorna();
+    Controllo();
+}
+
+void ScrittureVideata::Riletta(const QByteArray &scrittura, bool tenuta)
+{
+    // Read back, the ECU holds what the write carried: as if it had been confirmed.
+    if (tenuta) {
+        Confermata(scrittura);
+        return;
+    }
+    if (Stato *s = StatoDi(scrittura)) {
+        s->inVolo.reset();
+        s->ripristino = false;
+    }
+    Aggiorna();
+    Controllo();
+}
+
+void ScrittureVideata::Controllo()
+{
+    if (InVolo())
+        return;
+    if (fine_) {
+        auto fine = std::exchange(fine_, {});
+        const EsitoUscita esito = esitoUscita_;
+        ripristino_ = false;
+        conValori_ = false;
+        fine(esito);
+        return;
+    }
+    while (!dopo_.empty() && !InVolo() && !fine_) {
+        auto passo = std::move(dopo_.front());
+        dopo_.erase(dopo_.begin());
+        raccolgo_ = false;
+        passo();
+    }
+}
+
+void ScrittureVideata::Aggiorna()
+{
+    if (Aggiorno)
+        Aggiorno();
+}
+
+} // namespace screens

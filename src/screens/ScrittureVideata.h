@@ -1,0 +1,248 @@
+#pragma once
+// What every online calibration screen does with the outcome of its writes to the ECU.
+//
+// The screen names the sets it writes (InsiemeScritto: the first bytes of the set's writes,
+// 0x3B with the LID and, for rows and probes, the sub-identifier) and keeps, through this
+// object, a copy of the values the ECU holds for each: those read at this opening (Letto),
+// then those of every write the ECU confirmed. Every write ends in one of three states the
+// screen knows: confirmed, refused (the negative answer's [ERRORI] text) or not answered
+// (given up by the link after TentativiScrittura lost answers, then read back: when the ECU
+// turns out to hold what the write carried, it counts as confirmed).
+//
+// The working files are written only after the confirmation, and only with what the ECU
+// confirmed: a save takes, for a set the ECU did not take, the values it holds (RimettoNonPresi
+// before the save), and a screen's exit write is confirmed before its file is saved. A set not
+// taken keeps the installer's values on the screen, marked by the screen (Aggiorno), with the
+// ECU's values one key away (F6); the installer is told at once which setting was not taken and
+// why, in a message that stays until acknowledged and names no LID or byte.
+//
+// Leaving (UscitaTaratura.h): Yes sends what the ECU does not hold yet and saves once no write
+// is in flight; a restore (No) that the ECU does not take keeps the screen open with its message.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <memory>
+#include <vector>
+
+class QShortcut;
+class QWidget;
+
+namespace platform {
+class Label;
+}
+
+namespace screens {
+
+enum class EsitoScrittura {
+    Nessuno,        // not written since the opening
+    InVolo,         // sent, its outcome not known yet
+    Confermata,
+    Rifiutata,      // a negative answer, or not sent after an earlier write of its queue failed
+    SenzaRisposta,  // given up without answer, and not found in the ECU by its read-back
+};
+
+// The values of one set as they stood when the copy was taken.
+class CopiaInsieme
+{
+public:
+    virtual ~CopiaInsieme() = default;
+    // The copy back into the screen's current values (and onto its controls).
+    virtual void Rimetto() const = 0;
+    // The items of the set whose current value differs from the copy.
+    virtual std::vector<int> Diverse() const = 0;
+};
+
+struct InsiemeScritto
+{
+    QByteArray chiave;      // the first bytes of the set's writes
+    QString nome;           // the set in the installer's words, when none of its items is named
+    std::function<std::shared_ptr<const CopiaInsieme>()> Copio;   // the current values
+    std::function<QString(int voce)> NomeVoce;   // an item in the installer's words (optional)
+};
+
+// A set of values of type Valori: leggo takes them from the screen's records, metto puts them
+// back (and shows them), diverse lists the items whose current values differ from a copy.
+template <class Valori>
+InsiemeScritto Insieme(QByteArray chiave, QString nome, std::function<Valori()> leggo,
+                       std::function<void(const Valori &)> metto,
+                       std::function<std::vector<int>(const Valori &)> diverse,
+                       std::function<QString(int)> nomeVoce = {})
+{
+    class Copia final : public CopiaInsieme
+    {
+    public:
+        Copia(Valori v, std::function<void(const Valori &)> m, std::function<std::vector<int>(const Valori &)> d)
+            : valori_(std::move(v)), metto_(std::move(m)), diverse_(std::move(d))
+        {
+        }
+        void Rimetto() const override { metto_(valori_); }
+        std::vector<int> Diverse() const override { return diverse_(valori_); }
+
+    private:
+        Valori valori_;
+        std::function<void(const Valori &)> metto_;
+        std::function<std::vector<int>(const Valori &)> diverse_;
+    };
+    InsiemeScritto i{std::move(chiave), std::move(nome), {}, std::move(nomeVoce)};
+    i.Copio = [leggo = std::move(leggo), metto = std::move(metto), diverse = std::move(diverse)] {
+        return std::shared_ptr<const CopiaInsieme>(std::make_shared<Copia>(leggo(), metto, diverse));
+    };
+    return i;
+}
+
+// A set whose items are parameter records of either layout (records() in item order): their
+// Valore copied and put back, then mostro shows them.
+template <class Record>
+InsiemeScritto InsiemeDiRecord(QByteArray chiave, QString nome, std::function<std::vector<Record *>()> records,
+                               std::function<void()> mostro, std::function<QString(int)> nomeVoce = {})
+{
+    using Valori = std::vector<double>;
+    return Insieme<Valori>(
+        std::move(chiave), std::move(nome),
+        [records] {
+            Valori v;
+            for (const Record *r : records())
+                v.push_back(r->Valore);
+            return v;
+        },
+        [records, mostro = std::move(mostro)](const Valori &v) {
+            const auto r = records();
+            for (std::size_t i = 0; i < r.size() && i < v.size(); ++i)
+                r[i]->Valore = v[i];
+            if (mostro)
+                mostro();
+        },
+        [records](const Valori &v) {
+            std::vector<int> diverse;
+            const auto r = records();
+            for (std::size_t i = 0; i < r.size() && i < v.size(); ++i)
+                if (r[i]->Valore != v[i])
+                    diverse.push_back(int(i));
+            return diverse;
+        },
+        std::move(nomeVoce));
+}
+
+class ScrittureVideata
+{
+public:
+    // The writes of the screen videata (its VideataAttiva) to the sets insiemi; F6 on schermo
+    // puts the ECU's values back into the sets not taken.
+    ScrittureVideata(QWidget &schermo, int videata, std::vector<InsiemeScritto> insiemi);
+    ~ScrittureVideata();
+    ScrittureVideata(const ScrittureVideata &) = delete;
+    ScrittureVideata &operator=(const ScrittureVideata &) = delete;
+
+    // After every outcome (and every F6): the screen marks the items VociNonPrese names and
+    // clears the others.
+    std::function<void()> Aggiorno;
+
+    // A set (every set when chiave is empty) was read from the ECU and stands in the screen's
+    // current values: the copy of the ECU's values; its outcome forgotten.
+    void Letto(const QByteArray &chiave = {});
+
+    EsitoScrittura Esito(const QByteArray &chiave) const;
+    bool NonPreso(const QByteArray &chiave) const;
+    // The items of a set not taken whose shown value differs from the ECU's.
+    std::vector<int> VociNonPrese(const QByteArray &chiave) const;
+    // A write of the screen is in flight (or being read back).
+    bool InVolo() const;
+    // A set whose current values differ from the ECU's: not sent, refused or not answered.
+    bool DaScrivere() const;
+    // A set whose current values differ from the ECU's and whose last write did not fail: an
+    // edit not sent yet.
+    bool DaInviare() const;
+    // A set the ECU confirmed with values other than those read at this opening.
+    bool CambiatiInEcu() const;
+
+    // The ECU's values back into every set not taken, or into every set that differs from them.
+    void RimettoNonPresi();
+    void RimettoDiversi();
+
+    // Runs passo once no write of the screen is in flight (at once when none is). With
+    // perUscita the failures meanwhile are gathered for the leaving's message instead of being
+    // told one by one.
+    void Dopo(std::function<void()> passo, bool perUscita = false);
+
+    // The leaving's writes, sent by invio (false: nothing could be sent). Uscita(true, ...) sends
+    // the current values: its failures are gathered for the leaving's message (NomiNonPresi);
+    // Uscita(false, ...) puts back the values read at this opening: its failures are told at once
+    // and keep the screen open. fine runs once no write is in flight, told what went.
+    struct EsitoUscita
+    {
+        bool inviato = false;       // invio sent something
+        bool tuttoPreso = true;     // every write of the leaving was confirmed
+    };
+    void Uscita(bool conValoriCorrenti, const std::function<bool()> &invio, std::function<void(EsitoUscita)> fine);
+    bool InUscita() const { return static_cast<bool>(fine_); }
+    // The installer leaves again while the leaving's writes wait (the ECU silent, the link
+    // down): they are given up, and the leaving ends with what the ECU confirmed.
+    void AbbandonoUscita();
+
+    // The line a screen without boxes to mark shows while a set not taken differs from the
+    // ECU's values ([INTERRUZIONI] "RIGANONPRESE"); empty otherwise.
+    QString RigaNonPresi() const;
+
+    // The settings not taken (or never sent) that differ from what the ECU holds, each with
+    // why, for the leaving's message; empty when the ECU holds every shown value.
+    QString NonPresiConMotivo() const;
+
+private:
+    struct Stato
+    {
+        InsiemeScritto insieme;
+        std::shared_ptr<const CopiaInsieme> ecu;      // what the ECU holds
+        std::shared_ptr<const CopiaInsieme> letto;    // what it held at this opening
+        std::shared_ptr<const CopiaInsieme> inVolo;   // what the write in flight carries
+        EsitoScrittura esito = EsitoScrittura::Nessuno;
+        bool ripristino = false;                      // the write in flight puts back letto
+        QString motivo;                               // why the last write was not taken
+    };
+
+    Stato *StatoDi(const QByteArray &scrittura);
+    const Stato *StatoDi(const QByteArray &scrittura) const;
+    QStringList Nomi(const Stato &s) const;
+    void Avviate(const QList<QByteArray> &scritture);
+    void Confermata(const QByteArray &scrittura);
+    void NonPrese(const QList<QByteArray> &scritture, bool senzaRisposta, const QString &motivo);
+    void Riletta(const QByteArray &scrittura, bool tenuta);
+    void Controllo();
+    void Aggiorna();
+
+    friend struct OsservatoreVideate;
+
+    QWidget &schermo_;
+    int videata_;
+    std::vector<Stato> stati_;
+    QShortcut *tasto_ = nullptr;
+    std::function<void(EsitoUscita)> fine_;
+    std::vector<std::function<void()>> dopo_;
+    bool ripristino_ = false;
+    bool conValori_ = false;
+    bool raccolgo_ = false;
+    EsitoUscita esitoUscita_;
+    bool cambiatiInEcu_ = false;
+};
+
+// A control showing a value the ECU did not take is marked with this back colour; a grid cell
+// whose back colour tells something else, with this text colour.
+constexpr unsigned ColoreNonPreso = 0x0080D0FFu;        // amber, 0x00BBGGRR
+constexpr unsigned ColoreNonPresoTesto = 0x000070E0u;   // dark orange
+
+// Marks a control as showing a value not taken, or clears the mark (leaving any other colour,
+// the red of a value that failed its check, as it is).
+void SegnoNonPreso(QWidget &controllo, bool nonPreso);
+
+// The screen's message line follows RigaNonPresi: set while something is not taken, emptied
+// when it was showing that line.
+void SegnoSuRiga(const ScrittureVideata &scritture, platform::Label &riga);
+
+// The shared kit's write of one set: a write queue of one entry under codice, started at once,
+// so that the link follows it (its outcome reaches the screen's ScrittureVideata). Throws
+// std::out_of_range only for a payload the link cannot frame.
+void ScrivoInsieme(const QByteArray &payload, int codice);
+
+} // namespace screens

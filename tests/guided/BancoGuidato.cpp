@@ -1,0 +1,229 @@
+#include "BancoGuidato.h"
+
+#include "ConsegnaDimostrativa.h"
+
+#include "TaratureSimulate.h"
+#include "acquisitions/Preparazione.h"
+#include "catalog/Catalogo.h"
+#include "catalog/Funzioni.h"
+#include "charts/Grafici.h"
+#include "diagnostics/Preparazione.h"
+#include "diagnostics/screens/Diagnostica.h"
+#include "ecu/CollegamentoLink.h"
+#include "files/AggModel.h"
+#include "files/Preparazione.h"
+#include "files/SalvaORB.h"
+#include "link/Collegamento.h"
+#include "link/StatoLink.h"
+#include "platform/forms/Pointer.h"
+#include "programming/Preparazione.h"
+#include "programming/screens/Preparazione.h"
+#include "screens/Preparazione.h"
+#include "screens/sensors/T_Giri.h"
+#include "screens/sensors/T_TPS.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace provaguidata {
+
+namespace {
+
+void Copio(const QString &da, const QString &a)
+{
+    QDir().mkpath(QFileInfo(a).absolutePath());
+    QFile::remove(a);
+    ASSERT_TRUE(QFile::copy(da, a)) << da.toStdString();
+}
+
+} // namespace
+
+BancoGuidato::BancoGuidato() : ambiente(QStringLiteral("93 KPW")), ponte(ambiente, ecu)
+{
+    inizio_ = ambiente.orologio.secondsSinceMidnight();
+    const QString programma = ambiente.cartella.path();
+    Copio(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), programma + QStringLiteral("/INGLESE.L93"));
+    Copio(QStringLiteral(CARTELLA_SENSORI_FORNITI "/SENSORI93_KPW.MDB"), programma + QStringLiteral("/SENSORI/SENSORI93_KPW.MDB"));
+    ambiente.cartella.write(QStringLiteral("VARODEX93.INI"),
+                            "[IMPOSTAZIONI]\r\nLINGUA=INGLESE\r\n[SERIALE]\r\nPORTA=/dev/simulata\r\nCHIAVEACCESSO=12345678\r\n");
+
+    // The simulated ECU as ecusim serves it: the installation sets before the live records, the
+    // engine idling.
+    ecu.chiaveAccesso = 0x12345678;
+    ecusim::InstalloImpianto(ecu, impianto, [this](ecusim::EcuSimulata &, const QByteArray &r) {
+        return ecu.live().Rispondo(r);
+    });
+    ecu.live().copione = [this](int k) { return Campione(k); };
+    ecu.live().statoCentralina[0] = std::uint8_t(ecusim::StatoMotore::Minimo);
+
+    // The program as its main wires it.
+    ecu::PreparoEcu();
+    catalog::PreparoCatalogo();
+    diagnostics::PreparoDiagnostica();
+    programming::PreparoProgrammazione();
+    files::PreparoFile();
+    screens::PreparoSchermate();
+    programming::PreparoVideateProgrammazione();
+    diagnostics::RegistroDiagnostica();
+    charts::PreparoGrafici();
+    acquisitions::PreparoArchivioAcquisizioni();
+    avvio = shell::Main(programma, QStringLiteral("93 KPW"));
+    EXPECT_EQ(avvio.esito, shell::EsitoAvvio::Avviato);
+    shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+        domande << testo;
+        return risposta ? risposta(testo) : shell::Risposta::Si;
+    });
+
+    finestra = std::make_unique<screens::MDISeqF>();
+    finestra->Carico();
+    finestra->resize(1280, 900);
+    finestra->show();
+    finestra->activateWindow();
+    // The window active for the window system too: the buttons' Alt keys work only there.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+
+    // The demonstration delivery, installed by the data update as any delivery.
+    static QTemporaryDir cartellaConsegna;
+    consegna = cartellaConsegna.path() + QStringLiteral("/CONSEGNA");
+    QString errore;
+    EXPECT_TRUE(consegna::CreoConsegna(consegna, &errore)) << errore.toStdString();
+    {
+        files::AggModel aggiornamento;
+        aggiornamento.AggiornoDa(consegna);
+        EXPECT_FALSE(aggiornamento.Aggiornando());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+BancoGuidato::~BancoGuidato()
+{
+    shell::ImpostoVisualizzatore({});
+    kline::ChiudoCollegamento();
+    finestra.reset();
+    shell::AzzeroRegistroVideate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    catalog::ChiudoDBSensori();
+    platform::resetPointer();
+}
+
+ecusim::ValoriLive BancoGuidato::Campione(int k)
+{
+    ecusim::ValoriLive v = ecusim::ValoriTransitori(ecu.light().Applico(ecusim::ValoriGenerati(k)), k);
+    const bool strada = ecu.light().strada.attiva;
+    if (motoreAlMinimo && !strada)
+        v = ecusim::MotoreInStato(v, ecusim::StatoMotore::Minimo);
+    v.impulsi = impulsi;
+    v.m = std::int32_t(ecu.light().M());
+    v.q = ecu.light().Q();
+    if (inizioTPS)
+        v = ecusim::ValoriApprendimentoTPS(v, Secondi() - *inizioTPS, false);
+    if (inizioLambda)
+        v = ecusim::ValoriCorsaLambda(v, corsaLambda, Secondi() - *inizioLambda);
+    return v;
+}
+
+double BancoGuidato::Secondi() const
+{
+    return ambiente.orologio.secondsSinceMidnight() - inizio_;
+}
+
+void BancoGuidato::TimerForm()
+{
+    std::vector<platform::Timer *> timer{&finestra->DurataNeg};
+    platform::Form *f = Fronte();
+    if (auto *s = dynamic_cast<files::SalvaORB *>(f))
+        timer.push_back(&s->PossoProg);
+    if (auto *t = dynamic_cast<screens::T_TPS *>(f))
+        timer.push_back(&t->InAutomatico);
+    if (auto *g = dynamic_cast<screens::T_Giri *>(f))
+        timer.push_back(&g->AttesaCalGiri);
+    std::map<platform::Timer *, int> ancora;
+    for (platform::Timer *t : timer) {
+        int trascorso = trascorsi_.count(t) ? trascorsi_[t] : 0;
+        trascorso = t->isRunning() ? trascorso + 10 : 0;
+        if (t->isRunning() && trascorso >= t->Interval()) {
+            trascorso = 0;
+            t->elapse();
+        }
+        ancora[t] = trascorso;
+    }
+    trascorsi_ = std::move(ancora);
+}
+
+void BancoGuidato::Passo()
+{
+    ponte.avanzo(10);
+    TimerForm();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool BancoGuidato::Avanzo(int ms, const std::function<bool()> &fine)
+{
+    for (int t = 0; t < ms && !fine(); t += 10)
+        Passo();
+    return fine();
+}
+
+void BancoGuidato::Tasto(Qt::Key tasto, Qt::KeyboardModifiers modificatori)
+{
+    QWidget *destinatario = QApplication::focusWidget();
+    if (!destinatario)
+        destinatario = QApplication::activeWindow() ? QApplication::activeWindow() : finestra.get();
+    QTest::keyClick(destinatario, tasto, modificatori);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BancoGuidato::Scrivo(const QString &testo)
+{
+    QWidget *destinatario = QApplication::focusWidget();
+    ASSERT_NE(destinatario, nullptr);
+    // As a keyboard types them: a capital letter with Shift held.
+    for (const QChar c : testo) {
+        const Qt::KeyboardModifiers maiuscola = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : destinatario, c.toLatin1(),
+                        maiuscola);
+    }
+    QCoreApplication::sendPostedEvents();
+}
+
+void BancoGuidato::Commutatore(int posizione)
+{
+    ecu.light().posizioneCommutatore = posizione;
+    if (ecu.light().strada.attiva)
+        ecu.light().strada.carburante = posizione ? 3 : 1;
+}
+
+void BancoGuidato::Premo(QWidget &tasto)
+{
+    for (int i = 0; i < 60 && QApplication::focusWidget() != &tasto; ++i)
+        Tasto(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &tasto) << tasto.objectName().toStdString();
+    Tasto(Qt::Key_Space);
+}
+
+platform::Form *BancoGuidato::Fronte() const
+{
+    return shell::VideataInFronte();
+}
+
+QString BancoGuidato::NomeFronte() const
+{
+    return shell::NomeVideataInFronte();
+}
+
+QString BancoGuidato::Titolo() const
+{
+    return finestra->windowTitle();
+}
+
+} // namespace provaguidata

@@ -1,0 +1,90 @@
+#pragma once
+// The whole program on the simulated ECU: a program folder with the delivered texts and
+// catalogue and the demonstration delivery installed by the data update, every subsystem
+// wired as the program's main wires it, the main window with its menu, and the simulated ECU
+// of the main profile (as ecusim serves it) on the tests' fake line, the fake clock driving the
+// link and the screens' own timers. The installer's hands are the keyboard: keys go to the
+// control that has the focus, as typed.
+#include "Ambiente.h"
+
+#include "EcuSimulata.h"
+#include "ImpiantoSimulato.h"
+#include "LiveData.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Timer.h"
+#include "screens/shell/MDISeqF.h"
+#include "shell/Avvio.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace provaguidata {
+
+class BancoGuidato
+{
+public:
+    BancoGuidato();
+    ~BancoGuidato();
+
+    // The fake clock on by 10 ms: the link's timers, the bytes on the line, the screens' form
+    // timers due, the posted events.
+    void Passo();
+    // Steps until fine holds or ms have passed; whether it holds.
+    bool Avanzo(int ms, const std::function<bool()> &fine = [] { return false; });
+    // A key typed (press and release) into the control that has the focus, or the active
+    // window when none has it; then the events it posted.
+    void Tasto(Qt::Key tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier);
+    // Text typed into the control that has the focus.
+    void Scrivo(const QString &testo);
+    // A button pressed from the keyboard: Tab until it has the focus, then Space (the test
+    // platform gives the buttons' Alt letters no shortcut).
+    void Premo(QWidget &tasto);
+
+    // The installer moves the car's changeover switch (ecusim's "light switch"): on the road of
+    // an auto-mapping run the car goes to gas (1) or petrol (0) with it.
+    void Commutatore(int posizione);
+
+    // The screen in front and its registered name ("" for none).
+    platform::Form *Fronte() const;
+    QString NomeFronte() const;
+    // The main window's caption.
+    QString Titolo() const;
+    // Seconds of the fake clock since the bench started.
+    double Secondi() const;
+
+    // What the questions answer: by default Yes to everything; each question is recorded.
+    std::function<int(const QString &testo)> risposta;
+    QStringList domande;
+
+    // The live run of the simulated ECU as a test sets it: the engine held at idle (ECU status
+    // word 0 = 1), and from a moment on the throttle self-learning, the lambda threshold run
+    // or the road of the on-road auto-mapping.
+    std::optional<double> inizioTPS;
+    std::optional<double> inizioLambda;
+    ecusim::CorsaLambda corsaLambda;
+    bool motoreAlMinimo = true;
+    // The RPM signal's pulses over 30 injections (ecusim's "pulses"): a signal of 2 pulses.
+    int impulsi = 60;
+
+    provalink::Ambiente ambiente;
+    ecusim::EcuSimulata ecu;
+    ecusim::ImpiantoSimulato impianto;
+    provalink::Ponte ponte;
+    shell::Avvio avvio;
+    std::unique_ptr<screens::MDISeqF> finestra;
+    QString consegna;   // the demonstration delivery's folder
+
+private:
+    void TimerForm();
+    ecusim::ValoriLive Campione(int k);
+
+    std::map<platform::Timer *, int> trascorsi_;
+    double inizio_ = 0;
+};
+
+} // namespace provaguidata

@@ -1,0 +1,446 @@
+// The guided installation from the start calibration to its end screen, through the real
+// screens and by the keyboard's keys, on the simulated ECU with the demonstration delivery.
+#include "BancoGuidato.h"
+
+#include "ecu/Stato.h"
+#include "ecu/Videata.h"
+#include "link/StatoLink.h"
+#include "programming/screens/InizioTunnel.h"
+#include "screens/installation/T_Impianto.h"
+#include "screens/sensors/T_Giri.h"
+#include "screens/sensors/T_TPS.h"
+#include "screens/lambda/T_Lambda.h"
+#include "screens/automapping/MappaLight.h"
+#include "files/SalvaORB.h"
+#include "ecu/FileLavoro.h"
+#include "ecu/light/DatiLight.h"
+#include "ecu/light/StatoLight.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Testi.h"
+#include "shell/Stato.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMap>
+#include <QDebug>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using provaguidata::BancoGuidato;
+
+QString Testo(const char *sezione, const char *chiave)
+{
+    return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
+}
+
+std::string Traccia(const BancoGuidato &b)
+{
+    QStringList r;
+    const auto &richieste = b.ecu.richieste;
+    for (qsizetype i = std::max<qsizetype>(0, richieste.size() - 12); i < richieste.size(); ++i)
+        r << QString::fromLatin1(richieste[i].left(6).toHex(' '));
+    return QStringLiteral("screen %1, step %2, code %3, last requests: %4, questions: %5")
+        .arg(b.NomeFronte())
+        .arg(shell::stato().PassoGuidato)
+        .arg(kline::stato().CodiceRichiesta)
+        .arg(r.join(QStringLiteral(" | ")), b.domande.join(QStringLiteral(" / ")))
+        .toStdString();
+}
+
+// The Alt letters that more than one shown button of the screen carries ("" for none).
+QString LettereDoppie(const QWidget &schermo)
+{
+    QMap<QChar, int> conto;
+    for (const QAbstractButton *tasto : schermo.findChildren<QAbstractButton *>()) {
+        const QString testo = tasto->text();
+        const qsizetype e = testo.indexOf(u'&');
+        if (tasto->isVisibleTo(&schermo) && e >= 0 && e + 1 < testo.size())
+            ++conto[testo[e + 1].toUpper()];
+    }
+    QString doppie;
+    for (auto it = conto.cbegin(); it != conto.cend(); ++it)
+        if (it.value() > 1)
+            doppie += it.key();
+    return doppie;
+}
+
+// The guided save step: the engine off (the save needs it), brand, model, ECU and a file
+// name typed, SAVE; true once the set is filed and written back, Next then leading on.
+void Salvo(BancoGuidato &b, const QString &nome, const char *passo)
+{
+    auto *salva = dynamic_cast<files::SalvaORB *>(b.Fronte());
+    ASSERT_NE(salva, nullptr);
+    EXPECT_TRUE(b.Titolo().contains(QLatin1String(passo))) << b.Titolo().toStdString();
+    b.ecu.live().statoCentralina[0] = 0;
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return salva->SalvaF.isEnabled(); })) << Traccia(b);
+    for (auto [casella, testo] : {std::pair{&salva->NomeMarca, QStringLiteral("DEMO")},
+                                  std::pair{&salva->NomeModello, QStringLiteral("PANDA")},
+                                  std::pair{&salva->NomeCentralina, QStringLiteral("V93")},
+                                  std::pair{&salva->NomeOrbMod, nome}}) {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != casella; ++i)
+            b.Tasto(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), casella);
+        b.Scrivo(testo);
+    }
+    b.Premo(salva->SalvaF);
+    ASSERT_TRUE(b.Avanzo(600000, [&] { return salva->AvantiTar.isVisible() && salva->AvantiTar.isEnabled(); }))
+        << Traccia(b) << salva->Segnalazione.Caption().toStdString() << salva->Segnalazione1.Caption().toStdString();
+    EXPECT_EQ(salva->Segnalazione.Caption(), shell::LeggoTesto(QStringLiteral("SALVAORB"), QStringLiteral("SEGNALAZIONE.8")));
+    b.ecu.live().statoCentralina[0] = 1;
+}
+
+// Every record of the working parameter file and every line of the working map file is what
+// the simulated ECU's memory holds.
+void UgualeAiFile(BancoGuidato &b)
+{
+    const QString cartella = b.ambiente.cartella.path();
+    ecu::FileRecord parametri(cartella + QStringLiteral("/ORBMAPPA.TMP"), ecu::FileRecord::Apertura::Lettura);
+    int diversi = 0;
+    for (int n = 1; n <= ecu::FileParametri::NumeroRecord; ++n) {
+        if (n == ecu::FileParametri::RecordLetturaDaEcu)
+            continue;
+        const std::uint16_t parola = b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(n));
+        const double ecu = ecu::ParolaInValore(parola, !ecu::FileParametri::SenzaSegno(n));
+        if (parametri.Valore(n).value_or(-1e9) != ecu && diversi++ < 10)
+            ADD_FAILURE() << "record " << n << ": file " << parametri.Valore(n).value_or(-1e9) << ", ECU " << ecu;
+    }
+    EXPECT_EQ(diversi, 0) << "parameter records differing";
+    ecu::FileRecord mappe(cartella + QStringLiteral("/MAPPA.TMP"), ecu::FileRecord::Apertura::Lettura);
+    diversi = 0;
+    const ecusim::MemoriaEcu &m = b.ecu.memoria();
+    for (int riga = 1; riga <= ecu::FileMappe::NumeroRighe; ++riga) {
+        double ecu = 0;
+        if (riga < 81) {
+            const std::uint32_t a = ecusim::MemoriaEcu::InizioMappe + 2u * std::uint32_t(riga - 1);
+            ecu = ecu::ParolaInValore(m.Parola(a), a > ecusim::MemoriaEcu::InizioMappe);
+        } else {
+            const int c = riga - 81;
+            ecu = std::int16_t(m.mappe[std::size_t(c / 256)][std::size_t(c % 256 / 16)][std::size_t(c % 16)]);
+        }
+        if (riga == ecu::FileMappe::RigaTipo)
+            continue;
+        if (mappe.Valore(riga).value_or(-1e9) != ecu && diversi++ < 10)
+            ADD_FAILURE() << "map line " << riga << ": file " << mappe.Valore(riga).value_or(-1e9) << ", ECU " << ecu;
+    }
+    EXPECT_EQ(diversi, 0) << "map lines differing";
+}
+
+// The run as the installer makes it, one step a member: each is done by the keys on the screen
+// in front and ends with the next step's screen in front.
+class PercorsoGuidato : public ::testing::Test
+{
+protected:
+    void Avvio()
+    {
+        // The programming group, then its guided installation.
+        b.Tasto(Qt::Key_F1);
+        ASSERT_TRUE(b.Avanzo(5000, [] { return kline::stato().Collegato && kline::stato().IdentificazioneRicevuta; }))
+            << Traccia(b);
+        b.Tasto(Qt::Key_F2, Qt::ShiftModifier);
+        ASSERT_EQ(b.NomeFronte(), QStringLiteral("InizioTunnel")) << Traccia(b);
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("step 1 of 10"))) << b.Titolo().toStdString();
+        ASSERT_TRUE(b.Avanzo(3000, [] { return kline::stato().PossoInviare; }));
+    }
+
+    void Partenza()
+    {
+        // Step 1: LPG (the option that has the focus), then Send by Page Up.
+        auto *inizio = programming::InizioTunnelAperta();
+        ASSERT_NE(inizio, nullptr);
+        EXPECT_EQ(inizio->StatiMacchina(0).Caption(), QStringLiteral("Off or running at idle"));
+        ASSERT_EQ(QApplication::focusWidget(), &inizio->GPLMetano(0)) << Traccia(b);
+        b.Tasto(Qt::Key_Space);
+        ASSERT_TRUE(inizio->GPLMetano(0).Value());
+        // Advanced, then OK: the keys go on to the choice, the standard software kept.
+        b.Premo(inizio->Avanzate);
+        ASSERT_TRUE(inizio->TastoOK.isVisible());
+        b.Premo(inizio->TastoOK);
+        EXPECT_FALSE(inizio->TastoOK.isVisible());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(inizio->isAncestorOf(QApplication::focusWidget()));
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(600000, [this] { return b.NomeFronte() == QStringLiteral("T_Impianto"); })) << Traccia(b);
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 2 OF 10"))) << b.Titolo().toStdString();
+    }
+
+    void Impianto()
+    {
+        // Step 2, the installation: locked while the engine is off, with what to do to unlock.
+        auto *impianto = dynamic_cast<screens::T_Impianto *>(b.Fronte());
+        ASSERT_NE(impianto, nullptr);
+        const QString blocco = Testo("T_Impianto", "SEGNALAZIONE.9");
+        b.ecu.live().statoCentralina[0] = 0;
+        ASSERT_TRUE(b.Avanzo(3000, [&] { return impianto->Segnalazione.Caption() == blocco; })) << Traccia(b);
+        EXPECT_FALSE(impianto->TurboAsp.isEnabled());
+        b.Tasto(Qt::Key_PageUp);
+        EXPECT_EQ(b.NomeFronte(), QStringLiteral("T_Impianto"));
+        EXPECT_EQ(impianto->Segnalazione.Caption(), blocco);
+        b.ecu.live().statoCentralina[0] = 1;
+        ASSERT_TRUE(b.Avanzo(3000, [&] { return impianto->TurboAsp.isEnabled(); })) << Traccia(b);
+        EXPECT_TRUE(impianto->ListaGiri.isEnabled());
+        EXPECT_EQ(impianto->LTarImpianto(13).isEnabled(), impianto->ListaGiri.isEnabled());
+
+        // Each refused Next names the empty field and puts the keys on it: the installer answers
+        // with the arrows (the list's n-th item), the displacement with its digits.
+        struct Campo
+        {
+            QWidget *campo;
+            int voce;             // items down from none; -1 the displacement
+        };
+        const Campo campi[] = {{&impianto->TurboAsp, 1},        {&impianto->VarodexSemi, 1}, {&impianto->NCilindri, 2},
+                               {&impianto->Cilindrata, -1},     {&impianto->ListaIniettori, 1},
+                               {&impianto->ListaGiri, 2},       {&impianto->SegnaleTPS, 2},
+                               {&impianto->SegnaleLambda1, 2},  {&impianto->SegnaleLambda2, 1}};
+        for (const Campo &c : campi) {
+            b.Tasto(Qt::Key_PageUp);
+            ASSERT_EQ(QApplication::focusWidget(), c.campo) << impianto->Segnalazione.Caption().toStdString();
+            EXPECT_FALSE(impianto->Segnalazione.Caption().isEmpty());
+            if (c.voce < 0) {
+                b.Scrivo(QStringLiteral("1598"));
+                continue;
+            }
+            for (int i = 0; i < c.voce; ++i)
+                b.Tasto(Qt::Key_Down);
+        }
+        EXPECT_EQ(impianto->ListaGiri.currentText(), Testo("T_Giri", "ABILSENSGIRI.1"));
+        // The MAP sensor from its list, reached by Tab: standard (no calibration step).
+        for (int i = 0; i < 40 && QApplication::focusWidget() != &impianto->ListaSensMAP; ++i)
+            b.Tasto(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), &impianto->ListaSensMAP);
+        b.Tasto(Qt::Key_Down);
+        EXPECT_EQ(impianto->ListaSensMAP.currentText(), Testo("T_Impianto", "MAP.1"));
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Giri"); }))
+            << Traccia(b) << impianto->Segnalazione.Caption().toStdString();
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 3 OF 9"))) << b.Titolo().toStdString();
+        const QByteArray c5 = b.impianto.impianto;
+        EXPECT_EQ(std::uint8_t(c5[2]) & 0x31, 0x11) << "throttle sensor and lambda probe 1 fitted";
+        EXPECT_EQ(std::uint8_t(c5[1]), 1) << "the RPM signal chosen by its text: value 1, RPM signal or phonic wheel";
+    }
+
+    void Giri()
+    {
+        // Step 3, the RPM signal: its count once the screen allows it, the type confirmed.
+        auto *giri = dynamic_cast<screens::T_Giri *>(b.Fronte());
+        ASSERT_NE(giri, nullptr);
+        ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(0).isEnabled() && giri->TastoOKGiri(0).isVisible(); }))
+            << Traccia(b);
+        b.Premo(giri->TastoOKGiri(0));
+        ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(1).isEnabled() && giri->TastoOKGiri(1).isVisible(); }))
+            << Traccia(b);
+        b.Premo(giri->TastoOKGiri(1));
+        ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->TastoOKGiri(2).isEnabled() && giri->TastoOKGiri(2).isVisible(); }))
+            << Traccia(b);
+        b.Premo(giri->TastoOKGiri(2));
+        ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->AvantiTar.isEnabled(); })) << Traccia(b);
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_TPS"); })) << Traccia(b);
+    }
+
+    void Farfalla()
+    {
+        // Step 4, the throttle sensor: its learning starts by itself once the sensor is written;
+        // the installer idles 16 s and presses the pedal fully three times (ecusim's "throttle
+        // learn").
+        auto *tps = dynamic_cast<screens::T_TPS *>(b.Fronte());
+        ASSERT_NE(tps, nullptr);
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 4 OF 9"))) << b.Titolo().toStdString();
+        b.inizioTPS = b.Secondi();
+        ASSERT_TRUE(b.Avanzo(5000, [] { return ecu::stato().StatoTaratura == ecu::Taratura::TPS; })) << Traccia(b);
+        const QString completa = Testo("SEGNALAZIONI", "SEGNALAZIONE_33");
+        ASSERT_TRUE(b.Avanzo(60000, [&] { return tps->Msg_TPS.Caption() == completa; }))
+            << Traccia(b) << tps->Msg_TPS.Caption().toStdString();
+        b.inizioTPS.reset();
+        EXPECT_EQ(tps->DatiTarTPS(2).Caption(), QStringLiteral("100"));
+        EXPECT_EQ(tps->DatiTarTPS(3).Caption(), QStringLiteral("900"));
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Lambda"); })) << Traccia(b);
+    }
+
+    void Lambda()
+    {
+        // Step 5, the lambda probe: the step's own instruction, Next refused before the learning;
+        // then the threshold learning on ecusim's "lambda run" and Next.
+        auto *lambda = dynamic_cast<screens::T_Lambda *>(b.Fronte());
+        ASSERT_NE(lambda, nullptr);
+        ASSERT_TRUE(b.Avanzo(5000, [&] { return lambda->isEnabled() && kline::stato().PossoInviare; })) << Traccia(b);
+        EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.1"));
+        EXPECT_TRUE(lambda->IniTarLambda.isVisible());
+        // Page Up before the learning asks whether to go on without it; No keeps the step.
+        const QString senzaApprendimento = Testo("T_Lambda", "SEGNALAZIONE.2");
+        b.risposta = [&](const QString &testo) { return testo == senzaApprendimento ? shell::Risposta::No : shell::Risposta::Si; };
+        b.Tasto(Qt::Key_PageUp);
+        b.risposta = {};
+        ASSERT_FALSE(b.domande.isEmpty());
+        EXPECT_EQ(b.domande.last(), senzaApprendimento);
+        EXPECT_EQ(b.NomeFronte(), QStringLiteral("T_Lambda"));
+        EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.2"));
+        b.inizioLambda = b.Secondi();
+        ASSERT_TRUE(b.Avanzo(5000, [] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia(b);
+        b.Premo(lambda->IniTarLambda);
+        ASSERT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Lambda1) << lambda->Msg_Lambda.Caption().toStdString();
+        ASSERT_TRUE(b.Avanzo(10000, [&] { return lambda->DatiTarLambda(0).Caption() == QStringLiteral("3000"); }));
+        // Each button shown has an Alt letter of its own (Continue is not the Exit's Alt+X).
+        EXPECT_EQ(LettereDoppie(*lambda), QString());
+        b.Premo(lambda->AvantiLambda);
+        const QString appresa = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
+        ASSERT_TRUE(b.Avanzo(60000, [&] { return lambda->Msg_Lambda.Caption() == appresa; })) << Traccia(b);
+        b.inizioLambda.reset();
+        const qsizetype primaLambda = b.ecu.richieste.size();
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
+        EXPECT_EQ(b.ecu.richieste.mid(primaLambda).count(QByteArray("\x3B\xBA", 2)), 0);
+        int scritteLambda = 0;
+        for (const QByteArray &r : b.ecu.richieste.mid(primaLambda))
+            scritteLambda += r.startsWith(QByteArray("\x3B\xBA", 2)) ? 1 : 0;
+        EXPECT_EQ(scritteLambda, 2) << "both probes written once";
+    }
+
+    void PrimoSalvataggio()
+    {
+        // Step 6, the save: the engine off, the set named, saved into the archive and written back.
+        Salvo(b, QStringLiteral("PRIMA"), "STEP 6 OF 9");
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("MappaLight"); })) << Traccia(b);
+    }
+
+    void MappaturaStrada()
+    {
+        // Step 7, the on-road auto-mapping: its live data, a START at each stop of the road, the
+        // car to gas after the accelerated point, and Next once the run has ended.
+        auto *light = dynamic_cast<screens::MappaLight *>(b.Fronte());
+        ASSERT_NE(light, nullptr);
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 7 OF 9"))) << b.Titolo().toStdString();
+        b.ecu.live().statoCentralina[0] = 2;
+        b.ecu.light().strada.Avvio();
+        ASSERT_TRUE(b.Avanzo(5000, [&] { return light->TastoStart.isEnabled() && !light->DatoDC(0).Caption().isEmpty(); }))
+            << Traccia(b) << " start " << light->TastoStart.isEnabled() << " rpm " << light->DatoDC(0).Caption().toStdString()
+            << " box " << light->BoxNoMappa.isVisible() << " " << light->Segnalazione.Caption().toStdString() << " / "
+            << light->Segnalazione1.Caption().toStdString() << " / " << light->Segnalazione2.Caption().toStdString();
+        EXPECT_EQ(light->DatoDC(0).Caption().trimmed(), QStringLiteral("800"));
+        EXPECT_FALSE(light->AvantiTar.isEnabled());
+        const ecu::StatoLight &corsa = ecu::statoLight();
+        // START of the point the run waits for, once the error shown is settled on gas.
+        const auto punto = [&](int attesa, int dopo) {
+            const bool fatto = b.Avanzo(60000, [&] {
+                return corsa.FaseLight == attesa && light->TastoStart.isEnabled()
+                       && (attesa < 100 || std::abs(light->DatoDC(7).Caption().toDouble()) <= 5);
+            });
+            if (!fatto)
+                return false;
+            b.Premo(light->TastoStart);
+            return b.Avanzo(60000, [&] { return corsa.FaseLight == dopo; });
+        };
+        // The car drives on to the next stop (the fuel as the switch left it); the screen shows it
+        // before the installer acts.
+        const auto prossima = [this]() -> bool {
+            b.ecu.light().strada.Prossima();
+            const ecusim::TappaStrada &tappa = b.ecu.light().strada.tappe[std::size_t(b.ecu.light().strada.tappa)];
+            return b.Avanzo(5000, [&] {
+                return ecu::NumeroLight(ecu::GrandezzaLight::Giri) == tappa.giri
+                       && ecu::NumeroLight(ecu::GrandezzaLight::MAP) == tappa.map
+                       && ecu::NumeroLight(ecu::GrandezzaLight::StatoCarburante) == b.ecu.light().strada.carburante;
+            });
+        };
+        ASSERT_TRUE(punto(1, 5)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(prossima()) << Traccia(b);
+        ASSERT_TRUE(punto(5, 8)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(prossima()) << Traccia(b);
+        ASSERT_TRUE(punto(8, 90)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(b.Avanzo(20000, [&] { return corsa.FaseLight == 100; })) << corsa.FaseLight << Traccia(b);
+        // The installer moves the changeover switch to gas (ecusim's "light switch 1").
+        b.Commutatore(1);
+        ASSERT_TRUE(prossima()) << Traccia(b);
+        ASSERT_TRUE(punto(100, 110)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(prossima()) << Traccia(b);
+        ASSERT_TRUE(punto(110, 120)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(prossima()) << Traccia(b);
+        ASSERT_TRUE(punto(120, 0)) << corsa.FaseLight << Traccia(b);
+        ASSERT_TRUE(b.Avanzo(20000, [&] { return light->AvantiTar.isEnabled(); })) << Traccia(b);
+        b.ecu.light().strada.attiva = false;
+        b.ecu.live().statoCentralina[0] = 1;
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
+    }
+
+    void SalvataggioFinale()
+    {
+        // Step 8, the save of the mapped calibration; step 9, the end.
+        Salvo(b, QStringLiteral("FINALE"), "STEP 8 OF 9");
+        b.Tasto(Qt::Key_PageUp);
+        ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("FineTunnel"); })) << Traccia(b);
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("step 9 of 9"))) << b.Titolo().toStdString();
+    }
+
+    // The steps before the one at that position (0 the start calibration): the programming
+    // group opened and the steps done up to it.
+    void FinoAlPasso(int posizione)
+    {
+        using Passo = void (PercorsoGuidato::*)();
+        static constexpr Passo passi[] = {&PercorsoGuidato::Partenza, &PercorsoGuidato::Impianto,
+                                          &PercorsoGuidato::Giri, &PercorsoGuidato::Farfalla,
+                                          &PercorsoGuidato::Lambda, &PercorsoGuidato::PrimoSalvataggio,
+                                          &PercorsoGuidato::MappaturaStrada, &PercorsoGuidato::SalvataggioFinale};
+        ASSERT_NO_FATAL_FAILURE(Avvio());
+        for (int i = 0; i < posizione; ++i)
+            ASSERT_NO_FATAL_FAILURE((this->*passi[i])());
+    }
+
+    BancoGuidato b;
+};
+
+TEST_F(PercorsoGuidato, FromTheStartCalibrationToTheEndScreen_ByKeys_TheEcuEndsEqualToTheWorkingFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(FinoAlPasso(8));
+
+    // The ECU holds what the working files hold: every parameter record and the map memory.
+    UgualeAiFile(b);
+
+    b.Tasto(Qt::Key_Escape);
+    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+    EXPECT_NE(shell::MenuCaricato(), nullptr);
+}
+
+// Quitting the guided installation at a step (Esc, or the Exit button, then Yes) brings the
+// menu back working: its options open their screens again.
+struct Uscita
+{
+    int posizione;          // the step quit (0 the start calibration)
+    const char *schermo;
+    bool tastoEsci;         // by the Exit button, else by Esc
+};
+
+class UscitaGuidata : public PercorsoGuidato, public ::testing::WithParamInterface<Uscita>
+{
+};
+
+TEST_P(UscitaGuidata, QuittingTheStep_LeavesTheMenuWorking)
+{
+    const Uscita &u = GetParam();
+    ASSERT_NO_FATAL_FAILURE(FinoAlPasso(u.posizione));
+    ASSERT_EQ(b.NomeFronte(), QLatin1String(u.schermo)) << Traccia(b);
+    b.domande.clear();
+    if (u.tastoEsci)
+        b.Premo(dynamic_cast<screens::MappaLight *>(b.Fronte())->EsciTar);
+    else
+        b.Tasto(Qt::Key_Escape);
+    ASSERT_TRUE(b.Avanzo(20000, [] { return !shell::stato().ProceduraGuidataAttiva && shell::MenuCaricato(); }))
+        << Traccia(b);
+    EXPECT_FALSE(b.domande.isEmpty()) << "the quitting is asked";
+    EXPECT_EQ(b.NomeFronte(), QString());
+    // The menu's options work: the programming group's guided installation opens again.
+    b.Tasto(Qt::Key_F1);
+    b.Tasto(Qt::Key_F2, Qt::ShiftModifier);
+    ASSERT_TRUE(b.Avanzo(5000, [this] { return b.NomeFronte() == QStringLiteral("InizioTunnel"); })) << Traccia(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(OgniPasso, UscitaGuidata,
+                         ::testing::Values(Uscita{0, "InizioTunnel", false}, Uscita{1, "T_Impianto", false},
+                                           Uscita{2, "T_Giri", false}, Uscita{3, "T_TPS", false},
+                                           Uscita{4, "T_Lambda", false}, Uscita{5, "SalvaORB", false},
+                                           Uscita{6, "MappaLight", true}, Uscita{6, "MappaLight", false},
+                                           Uscita{7, "SalvaORB", false}));
+
+} // namespace

@@ -1,0 +1,198 @@
+// The outcome of the online changeover screen's writes, end to end on the fake line: a write the
+// ECU refuses or never answers is told by the setting's name at once, the box marked with the
+// installer's value kept and the ECU's one key away, and leaving never puts into the working
+// file a value the ECU does not hold.
+#include "screens/changeover/LineaCommutazione.h"
+
+#include "link/ListeSeguite.h"
+#include "screens/ScrittureVideata.h"
+
+using namespace provacommutazione;
+
+namespace {
+
+constexpr platform::Colour Ambra = screens::ColoreNonPreso;
+
+class CommutazioneScritture : public LineaCommutazione
+{
+protected:
+    void SetUp() override
+    {
+        LineaCommutazione::SetUp();
+        shell::stato().OpzioneScelta = 7;
+    }
+    // Every request of the changeover set the ECU gets goes unanswered (and is not carried out).
+    void Muto()
+    {
+        linea->Muta = [](const QByteArray &r) { return r.startsWith(QByteArray("\x3B\xC3", 2)); };
+    }
+    QString Nome(int voce) const { return schermo->LabComm(voce).Caption(); }
+    // The working file's record and the ECU's word of an item agree.
+    void EcuComeFile(int record) const
+    {
+        EXPECT_EQ(Record(record).toInt(), commutazione.Record(record)) << "record " << record;
+    }
+    bool Ferma() { return Avanzo([this] { return Pronto() && !kline::stato().CodaSeguita.Attiva; }); }
+    void RipristinoNonPreso(bool senzaRisposta);
+};
+
+} // namespace
+
+TEST_F(CommutazioneScritture, EditRefused_ToldByTheSettingAtOnce_MarkedAndKept_F6PutsTheEcusValueBack)
+{
+    Preparo();
+    Apro();
+    const QString letto = Testo(3).trimmed();
+    const double ecu = p.ParametriCommutazione[3].Valore;
+    rifiuto = QByteArray("\x3B\xC3", 2);
+    Casella(3, QStringLiteral("20"));
+    ASSERT_TRUE(Ferma()) << Traccia();
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(Nome(3))) << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(provasensori::AmbienteSensori::Testo("ERRORI", "22"))) << avvisi[0].toStdString();
+    EXPECT_FALSE(avvisi[0].contains(QStringLiteral("C3"))) << avvisi[0].toStdString();
+    EXPECT_EQ(Testo(3).trimmed(), "20");
+    EXPECT_EQ(schermo->DatoComm(3).BackColor(), Ambra);
+    EXPECT_NE(schermo->DatoComm(0).BackColor(), Ambra);
+    EXPECT_EQ(commutazione.Record(204), 52);
+
+    QTest::keyClick(&schermo->DatoComm(0), Qt::Key_F6);
+    EXPECT_EQ(Testo(3).trimmed(), letto);
+    EXPECT_NE(schermo->DatoComm(3).BackColor(), Ambra);
+    EXPECT_EQ(p.ParametriCommutazione[3].Valore, ecu);
+}
+
+TEST_F(CommutazioneScritture, EditRefused_ThenYes_TheFileKeepsTheEcusValueAndTheLeavingSaysWhatWasNotTaken)
+{
+    Preparo();
+    Apro();
+    Casella(0, QStringLiteral("12"));
+    Attendo(1);
+    rifiuto = QByteArray("\x3B\xC3", 2);
+    Casella(3, QStringLiteral("20"));
+    ASSERT_TRUE(Ferma()) << Traccia();
+    ASSERT_EQ(commutazione.Record(201), 12);
+    ASSERT_EQ(commutazione.Record(204), 52);
+    avvisi.clear();
+
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->EsciClick());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    // Nothing more went: the refused value was told already and stays out.
+    EXPECT_EQ(commutazione.scritture.size(), 1);
+    EcuComeFile(201);
+    EcuComeFile(204);
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione("USCITANONPRESA").left(30))) << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(Nome(3))) << avvisi[0].toStdString();
+}
+
+TEST_F(CommutazioneScritture, TypedThenExitAtOnce_ARefusedLastWriteIsTold_TheFileKeepsTheEcusValue)
+{
+    Preparo();
+    Apro();
+    rifiuto = QByteArray("\x3B\xC3", 2);
+    Rispondo(shell::Risposta::Si);
+    // The box is left by the exit: its write is still to go when the question is answered.
+    schermo->DatoComm(3).setFocus();
+    QTest::keyClicks(&schermo->DatoComm(3), QStringLiteral(" 20"));
+    schermo->Esci.setFocus();
+    ASSERT_TRUE(schermo->EsciClick());
+    EXPECT_FALSE(Chiuso());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(commutazione.Record(204), 52);
+    EcuComeFile(204);
+    ASSERT_FALSE(avvisi.isEmpty());
+    EXPECT_TRUE(avvisi.last().contains(Nome(3))) << avvisi.last().toStdString();
+}
+
+TEST_F(CommutazioneScritture, TypedThenExitAtOnce_ALostAnswerGoesAgainBeforeTheScreenCloses)
+{
+    Preparo();
+    Apro();
+    int silenzi = 1;
+    linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith(QByteArray("\x3B\xC3", 2)) && silenzi-- > 0; };
+    Rispondo(shell::Risposta::Si);
+    schermo->DatoComm(3).setFocus();
+    QTest::keyClicks(&schermo->DatoComm(3), QStringLiteral(" 20"));
+    schermo->Esci.setFocus();
+    ASSERT_TRUE(schermo->EsciClick());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 6000)) << Traccia();
+    EXPECT_EQ(commutazione.Record(204), 100);
+    EcuComeFile(204);
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+}
+
+TEST_F(CommutazioneScritture, AnEditNeverAnswered_GivenUpAfterItsAttempts_ToldAndTheScreenUsableAndLeavable)
+{
+    Preparo();
+    Apro();
+    QStringList stati;
+    const auto c = QObject::connect(&kline::avvisi(), &kline::Avvisi::segnalazione,
+                                    [&stati](const QString &t, const QColor &) { stati << t; });
+    Muto();
+    Casella(3, QStringLiteral("20"));
+    ASSERT_TRUE(Avanzo([this] { return !avvisi.isEmpty() && Pronto() && kline::stato().Riletture.isEmpty()
+                                       && kline::stato().Collegato; },
+                       8000))
+        << Traccia();
+    QObject::disconnect(c);
+    EXPECT_EQ(Richieste("\x3B\xC3"), kline::TentativiScrittura);
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(Nome(3))) << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("3 attempts"))) << avvisi[0].toStdString();
+    EXPECT_TRUE(stati.contains(kline::TestoInterruzione("NONRISPONDE").arg(kline::TentativiScrittura)))
+        << stati.join(u'\n').toStdString();
+    EXPECT_TRUE(schermo->isEnabled() && schermo->Esci.Enabled());
+    EXPECT_EQ(schermo->DatoComm(3).BackColor(), Ambra);
+    EXPECT_EQ(Testo(3).trimmed(), "20");
+    // Nothing more goes for it; Yes leaves with the ECU's value in the file.
+    const int scritte = Richieste("\x3B\xC3");
+    Polls(3);
+    EXPECT_EQ(Richieste("\x3B\xC3"), scritte);
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->EsciClick());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EcuComeFile(204);
+    EXPECT_EQ(commutazione.Record(204), 52);
+}
+
+// No after an edit the ECU took, the restore refused or never answered: the screen stays open
+// with its message, and Yes then keeps what the ECU holds.
+void CommutazioneScritture::RipristinoNonPreso(bool senzaRisposta)
+{
+    Preparo();
+    Apro();
+    Casella(3, QStringLiteral("20"));
+    Attendo(1);
+    avvisi.clear();
+    if (senzaRisposta)
+        Muto();
+    else
+        rifiuto = QByteArray("\x3B\xC3", 2);
+    Rispondo(shell::Risposta::No);
+    ASSERT_TRUE(schermo->EsciClick());
+    ASSERT_TRUE(Avanzo([this] { return !avvisi.isEmpty() && Pronto() && kline::stato().Riletture.isEmpty(); }, 8000))
+        << Traccia();
+    EXPECT_FALSE(Chiuso());
+    EXPECT_TRUE(schermo->isEnabled() && schermo->Esci.Enabled());
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione("RIPRISTINONONPRESO").left(20))) << avvisi[0].toStdString();
+    EXPECT_EQ(commutazione.Record(204), 100);
+    EXPECT_EQ(Record(204), "000052");
+    linea->Muta = {};
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->EsciClick());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EcuComeFile(204);
+}
+
+TEST_F(CommutazioneScritture, ExitNo_ARestoreRefused_KeepsTheScreenOpenWithItsMessage)
+{
+    RipristinoNonPreso(false);
+}
+
+TEST_F(CommutazioneScritture, ExitNo_ARestoreNeverAnswered_KeepsTheScreenOpenWithItsMessage)
+{
+    RipristinoNonPreso(true);
+}
