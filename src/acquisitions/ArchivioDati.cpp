@@ -2,6 +2,7 @@
 
 #include "acquisitions/PercorsiArchivio.h"
 #include "catalog/Database.h"
+#include "catalog/Motore.h"
 #include "platform/Paths.h"
 #include "shell/File.h"
 
@@ -89,10 +90,8 @@ std::optional<QVariant> Guardo(const QString &percorso, const QString &sql, int 
     const QString nome = QStringLiteral("ArchivioDati_guardo");
     std::optional<QVariant> valore;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-        db.setDatabaseName(percorso);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
-        if (db.open()) {
+        QSqlDatabase db = catalog::AproConnessione(nome, percorso, true, {}, true);
+        if (db.isOpen()) {
             QSqlQuery q(db);
             if (q.exec(sql) && q.next())
                 valore = q.value(0);
@@ -102,7 +101,7 @@ std::optional<QVariant> Guardo(const QString &percorso, const QString &sql, int 
             *errore = db.lastError().nativeErrorCode().toInt() & 0xff;
         }
     }
-    QSqlDatabase::removeDatabase(nome);
+    catalog::ChiudoDatabase(nome);
     return valore;
 }
 
@@ -116,8 +115,8 @@ int ContoSchede(const QString &percorso)
 // Another connection holds the file: a reader is refused with "busy" or "locked".
 bool TenutoAltrove(const QString &percorso)
 {
-    constexpr int SqliteBusy = 5;
-    constexpr int SqliteLocked = 6;
+    using catalog::SqliteBusy;
+    using catalog::SqliteLocked;
     int errore = 0;
     const std::optional<QVariant> n = Guardo(percorso, QStringLiteral("SELECT count(*) FROM sqlite_master"), &errore);
     return !n && (errore == SqliteBusy || errore == SqliteLocked);
@@ -190,7 +189,8 @@ bool AproArchivioAcquisizioni(const QString &cartella, const QString &nomeFile)
     r.percorsoFile = percorso;
     r.schema = &SchemaArchivio();
     // The repair notes what the damaged file counted and where it is kept.
-    r.ripara = [&esito](const QString &danneggiato) {
+    // The archive is a plain file: it has no password.
+    r.ripara = [&esito](const QString &danneggiato, const QString &) {
         esito.schedePrima = ContoSchede(danneggiato);
         if (!catalog::RiparoFileDatabase(danneggiato))
             return false;

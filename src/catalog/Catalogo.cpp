@@ -3,6 +3,7 @@
 #include "catalog/Database.h"
 #include "catalog/StatoCatalogo.h"
 #include "platform/Paths.h"
+#include "shell/Avvio.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 
@@ -14,8 +15,7 @@ QString passwordImpostazioni()
 {
     std::optional<QString> &password = statoCatalogo().passwordCatalogo;
     if (!password)
-        password = shell::FileImpostazioni().readString(QStringLiteral("IMPOSTAZIONI"),
-                                                        QString::fromLatin1(ChiavePassword));
+        password = PasswordImpostazioni(QString::fromLatin1(ChiavePassword));
     return *password;
 }
 
@@ -31,11 +31,24 @@ bool apro(const char *connessione, const Schema &schema, const QString &cartella
     r.percorsoFile = PercorsoCatalogo(cartella, nomeFile);
     r.password = password;
     r.schema = &schema;
-    r.ripara = RiparoFileDatabase;
+    r.ripara = [](const QString &file, const QString &chiave) { return RiparoFileDatabase(file, chiave); };
     return AproDatabase(r);
 }
 
+constexpr auto SezionePassword = "IMPOSTAZIONI";
+
 } // namespace
+
+QString PasswordPredefinita(const QString &chiave)
+{
+    return shell::ImpostazionePredefinita(QString::fromLatin1(SezionePassword), chiave);
+}
+
+QString PasswordImpostazioni(const QString &chiave)
+{
+    const QString valore = shell::FileImpostazioni().readString(QString::fromLatin1(SezionePassword), chiave);
+    return valore.isEmpty() ? PasswordPredefinita(chiave) : valore;
+}
 
 QString PercorsoCatalogo(const QString &cartella, const QString &nomeFile)
 {

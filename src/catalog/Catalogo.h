@@ -9,7 +9,8 @@
 // and leaves a fresh connection. The tool never writes catalogue rows.
 //
 // The catalogue password is the setting [IMPOSTAZIONI] "PASSWORDCATALOGO" of the settings
-// file, empty by default: a plain SQLite file.
+// file; the file is encrypted with it (Database.h). The delivered catalogues are written
+// with its default value.
 #include <QSqlDatabase>
 #include <QString>
 
@@ -55,6 +56,12 @@ public:
 private:
     bool aperto_;
 };
+
+// A database password of the settings file, [IMPOSTAZIONI] chiave: its value, or its default
+// when the key is missing or empty (an earlier version wrote the catalogue's key empty, when
+// its files were plain). PasswordPredefinita is the default alone, for the build's tools.
+QString PasswordImpostazioni(const QString &chiave);
+QString PasswordPredefinita(const QString &chiave);
 
 // Forgets the password read from the settings file and the last outcome (a new session, a test).
 void AzzeroStatoCatalogo();

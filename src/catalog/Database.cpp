@@ -11,20 +11,25 @@
 #include <QtDebug>
 
 #include "catalog/DatabaseInterno.h"
+#include "catalog/Motore.h"
 #include "catalog/StatoCatalogo.h"
 
 namespace catalog {
 
-using interno::aproConnessione;
-
 namespace {
 
-constexpr int SqliteCorrupt = 11;
-constexpr int SqliteNotADb = 26;
+enum class Esito { Fatto, Danneggiato, NonDatabase, PasswordRifiutata, Errore };
 
-enum class Esito { Fatto, Danneggiato, NonDatabase, Errore };
+// Every database file is made of whole pages of at least 512 bytes.
+bool PagineIntere(const QString &percorsoFile)
+{
+    const qint64 dimensione = QFileInfo(percorsoFile).size();
+    return dimensione > 0 && dimensione % 512 == 0;
+}
 
-Esito classifico(const QSqlError &e)
+// With a password, a file of whole pages that the engine cannot read as a database is one
+// the password does not open: an encrypted file shows nothing else of itself.
+Esito classifico(const QSqlError &e, const QString &percorsoConPassword = {})
 {
     if (!e.isValid())
         return Esito::Fatto;
@@ -33,7 +38,8 @@ Esito classifico(const QSqlError &e)
     if (ok && codice == SqliteCorrupt)
         return Esito::Danneggiato;
     if (ok && codice == SqliteNotADb)
-        return Esito::NonDatabase;
+        return !percorsoConPassword.isEmpty() && PagineIntere(percorsoConPassword) ? Esito::PasswordRifiutata
+                                                                                  : Esito::NonDatabase;
     return Esito::Errore;
 }
 
@@ -50,6 +56,8 @@ public:
         if (!r_.solaLettura)
             QDir().mkpath(fi.absolutePath());
         const bool esiste = fi.exists();
+        if (esiste && !r_.password.isEmpty() && fi.size() > 0 && FileSQLite(r_.percorsoFile) && !proteggo())
+            return false;
         solaLettura_ = r_.solaLettura || (esiste && !(QFile::permissions(r_.percorsoFile) & QFileDevice::WriteOwner));
         bool ok = passo(QStringLiteral("open"), [this] { return apro(); });
         for (const Tabella &t : *r_.schema) {
@@ -71,13 +79,28 @@ public:
     }
 
 private:
+    // A plain file from an earlier version, opened with a password: protected once.
+    bool proteggo()
+    {
+        QString errore;
+        if (CifroFileDatabase(r_.percorsoFile, r_.password, &errore)) {
+            qWarning("catalog: %s was a plain file; it is now encrypted, the plain file kept as .OLD",
+                     qPrintable(r_.percorsoFile));
+            return true;
+        }
+        fallisco(EsitoApertura::Errore,
+                 QStringLiteral("%1 is a plain file of an earlier version and could not be protected with its "
+                                "password: %2").arg(r_.percorsoFile, errore));
+        return false;
+    }
+
     // Opens the connection and reads the schema; a first open also checks the file's pages,
     // where a damaged file shows.
     Esito apro(bool verifico = true)
     {
-        QSqlDatabase db = aproConnessione(r_.connessione, r_.percorsoFile, solaLettura_, r_.password, r_.esclusivo);
+        QSqlDatabase db = AproConnessione(r_.connessione, r_.percorsoFile, solaLettura_, r_.password, r_.esclusivo);
         if (!db.isOpen()) {
-            const Esito e = classifico(db.lastError());
+            const Esito e = classifico(db.lastError(), r_.password.isEmpty() ? QString() : r_.percorsoFile);
             return e == Esito::Fatto ? Esito::Errore : e;
         }
         if (!verifico)
@@ -185,6 +208,12 @@ private:
                          QStringLiteral("%1 is not a database this program can read").arg(r_.percorsoFile));
                 return false;
             }
+            if (e == Esito::PasswordRifiutata) {
+                fallisco(EsitoApertura::Errore,
+                         QStringLiteral("%1 does not open with the password of the settings (a wrong password, "
+                                        "or not a database)").arg(r_.percorsoFile));
+                return false;
+            }
             if (e == Esito::Errore) {
                 fallisco(EsitoApertura::Errore, QStringLiteral("%1: %2 failed: %3")
                                                     .arg(r_.percorsoFile, oggetto, testoErrore()));
@@ -197,7 +226,7 @@ private:
             }
             riparato = true;
             ChiudoDatabase(r_.connessione);
-            if (!r_.ripara(r_.percorsoFile)) {
+            if (!r_.ripara(r_.percorsoFile, r_.password)) {
                 fallisco(EsitoApertura::Danneggiato,
                          QStringLiteral("%1 is damaged and could not be repaired").arg(r_.percorsoFile));
                 return false;
@@ -286,30 +315,30 @@ QSqlDatabase Connessione(const QString &connessione)
     return db.isOpen() ? db : QSqlDatabase();
 }
 
-namespace interno {
-
-QString connessioneDiLavoro()
-{
-    return QStringLiteral("catalog_lavoro_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-QSqlDatabase aproConnessione(const QString &nome, const QString &percorso, bool solaLettura,
+QSqlDatabase AproConnessione(const QString &nome, const QString &percorso, bool solaLettura,
                              const QString &password, bool senzaAttesa)
 {
     ChiudoDatabase(nome);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+    QSqlDatabase db = QSqlDatabase::addDatabase(MotoreDatabase(), nome);
     db.setDatabaseName(percorso);
     QStringList opzioni;
     if (solaLettura)
-        opzioni << QStringLiteral("QSQLITE_OPEN_READONLY");
+        opzioni << QStringLiteral("OPEN_READONLY");
     if (senzaAttesa)
-        opzioni << QStringLiteral("QSQLITE_BUSY_TIMEOUT=0");
+        opzioni << QStringLiteral("BUSY_TIMEOUT=0");
     if (!opzioni.isEmpty())
         db.setConnectOptions(opzioni.join(u';'));
     if (!password.isEmpty())
         db.setPassword(password);
     db.open();
     return db;
+}
+
+namespace interno {
+
+QString connessioneDiLavoro()
+{
+    return QStringLiteral("catalog_lavoro_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 } // namespace interno

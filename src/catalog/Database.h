@@ -14,8 +14,18 @@
 // - the file is not an SQLite database: reported as unreadable; the file is left in place;
 // - anything else (a key column missing from an old table, a full disk, a file that cannot
 //   be made writable): the open ends and the remaining tables are not processed.
-// An open that ends early leaves no connection behind. The password is given to the driver
-// and never appears in a message. A database that is delivered and only read is opened with
+// An open that ends early leaves no connection behind. The password is given to the engine
+// and never appears in a message.
+//
+// Passwords: a database given a password is encrypted whole with it (Motore.h); one given
+// none is a plain SQLite file. A file the password does not open ends the open as "anything
+// else" above, before any step: nothing is created, completed or repaired in it and its
+// bytes stay as they are. (An encrypted file opened without a password reads as not an
+// SQLite database, as does a file opened with one that is not whole database pages.) A
+// plain SQLite file opened with a password (left by an earlier version of the tool, which
+// wrote these files plain) is protected once: an encrypted copy is written beside it, must
+// pass an integrity check, and takes the file's name in one rename; the plain file is kept
+// as ".OLD". When the copy cannot be made the open ends, the file left as it was. A database that is delivered and only read is opened with
 // an empty schema list and solaLettura: it is checked and repaired like the others, and its
 // connection never writes, whatever the file's permissions.
 #include <QSqlDatabase>
@@ -35,8 +45,9 @@ struct RichiestaApertura
     QString percorsoFile;       // path of the database file on this file system
     QString password;           // the database's password; empty for a plain file
     const Schema *schema = nullptr;
-    // Repairs a damaged file in place; true when the file was replaced by a good copy.
-    std::function<bool(const QString &)> ripara;
+    // Repairs a damaged file in place, opening it with the password given; true when the
+    // file was replaced by a good copy.
+    std::function<bool(const QString &percorsoFile, const QString &password)> ripara;
     // The connection is opened read-only; the schema list must then be empty.
     bool solaLettura = false;
     // The connection holds the file for itself until it closes: no other connection or
@@ -62,16 +73,32 @@ void ChiudoConnessioniCartella(const QString &cartella);
 // The open connection of that name, or an invalid one.
 QSqlDatabase Connessione(const QString &connessione);
 
-// True when the file begins with the SQLite header (an empty file counts as a database).
+// Opens a connection of that name on the file without any schema work, replacing one held
+// under the name (for short looks into a file and for the layer's own work); the caller
+// checks isOpen() and closes it with ChiudoDatabase. senzaAttesa: a file locked by another
+// connection fails at once.
+QSqlDatabase AproConnessione(const QString &nome, const QString &percorso, bool solaLettura,
+                             const QString &password = {}, bool senzaAttesa = false);
+
+// True when the file begins with the plain SQLite header (an empty file counts as a
+// database). An encrypted database does not: its first bytes are its salt.
 bool FileSQLite(const QString &percorsoFile);
 
 // Repairs a database file in place: a compacted copy is written beside it (".REP"); when
 // the copy cannot be made whole, the rows that can still be read are copied. The copy must
 // pass an integrity check; the damaged file is kept as ".BAK" and the copy then takes its
 // name in one rename. On any failure the file is left as it was and no ".REP" remains.
-// A file that is not an SQLite database is never touched.
-bool RiparoFileDatabase(const QString &percorsoFile);
+// A file that is not an SQLite database is never touched. An encrypted file is opened with
+// the password, and its copy is encrypted with the same password; a plain file (no
+// password) gives a plain copy.
+bool RiparoFileDatabase(const QString &percorsoFile, const QString &password = {});
 // The same for basePath + ".MDB", as the diagnostics database and the archive name theirs.
-bool RiparoDatabase(const QString &percorsoBase);
+bool RiparoDatabase(const QString &percorsoBase, const QString &password = {});
+
+// Protects a plain SQLite file with a password, in place: an encrypted copy is written
+// beside it (".REP"), checked, and takes the file's name in one rename; the plain file is
+// kept as ".OLD". On any failure the file is left as it was and no ".REP" remains; the
+// reason goes to *errore.
+bool CifroFileDatabase(const QString &percorsoFile, const QString &password, QString *errore = nullptr);
 
 } // namespace catalog

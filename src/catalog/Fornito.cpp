@@ -66,7 +66,7 @@ bool EseguoScript(QSqlDatabase db, const QString &script, QString *errore)
 }
 
 bool CreoDatabaseFornito(const QString &percorsoFile, const Schema &schema, const QString &scriptRighe,
-                         QString *errore)
+                         QString *errore, const QString &password)
 {
     const QString temporaneo = percorsoFile + QStringLiteral(".nuovo");
     QFile::remove(temporaneo);
@@ -75,6 +75,7 @@ bool CreoDatabaseFornito(const QString &percorsoFile, const Schema &schema, cons
     RichiestaApertura r;
     r.connessione = connessione;
     r.percorsoFile = temporaneo;
+    r.password = password;
     r.schema = &schema;
     bool ok = AproDatabase(r);
     if (!ok && errore)
@@ -93,12 +94,13 @@ bool CreoDatabaseFornito(const QString &percorsoFile, const Schema &schema, cons
     return ok;
 }
 
-bool CreoCatalogoFornito(const QString &percorsoFile, const QString &scriptRighe, QString *errore)
+bool CreoCatalogoFornito(const QString &percorsoFile, const QString &scriptRighe, QString *errore,
+                         const QString &password)
 {
     Schema completo = SchemaCatalogo();
     for (const Tabella &t : TabelleSoloFornite())
         completo.push_back(t);
-    return CreoDatabaseFornito(percorsoFile, completo, scriptRighe, errore);
+    return CreoDatabaseFornito(percorsoFile, completo, scriptRighe, errore, password);
 }
 
 int StrumentoFornito(const QStringList &argomenti, const CreoFileFornito &creo)

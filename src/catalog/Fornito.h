@@ -20,12 +20,14 @@ QStringList IstruzioniScript(const QString &script);
 bool EseguoScript(QSqlDatabase db, const QString &script, QString *errore = nullptr);
 
 // Writes a delivered database file: the tables of the schema list, then the rows of the
-// script. The file appears whole or not at all; one already there is replaced.
+// script, encrypted with the password (a plain file without one). The file appears whole or
+// not at all; one already there is replaced.
 bool CreoDatabaseFornito(const QString &percorsoFile, const Schema &schema, const QString &scriptRighe,
-                         QString *errore = nullptr);
+                         QString *errore = nullptr, const QString &password = {});
 
 // The catalogue file: the whole schema list and the delivered-only tables, then the rows.
-bool CreoCatalogoFornito(const QString &percorsoFile, const QString &scriptRighe, QString *errore = nullptr);
+bool CreoCatalogoFornito(const QString &percorsoFile, const QString &scriptRighe, QString *errore = nullptr,
+                         const QString &password = {});
 
 // The body of the build-time tools that write delivered files: arguments <tool> <rows.sql>
 // <file>...; each file is written by creo from the script's rows. Returns the exit code

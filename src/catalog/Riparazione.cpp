@@ -12,10 +12,10 @@
 #include <filesystem>
 
 #include "catalog/DatabaseInterno.h"
+#include "catalog/Motore.h"
 
 namespace catalog {
 
-using interno::aproConnessione;
 using interno::connessioneDiLavoro;
 
 namespace {
@@ -57,12 +57,12 @@ bool copioIntero(const QString &origine, const QString &destinazione)
     return out.commit();
 }
 
-bool integro(const QString &percorso)
+bool integro(const QString &percorso, const QString &password)
 {
     const QString nome = connessioneDiLavoro();
     bool ok = false;
     {
-        QSqlDatabase db = aproConnessione(nome, percorso, true);
+        QSqlDatabase db = AproConnessione(nome, percorso, true, password);
         QSqlQuery q(db);
         ok = db.isOpen() && q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next()
              && q.value(0).toString() == QStringLiteral("ok");
@@ -71,18 +71,29 @@ bool integro(const QString &percorso)
     return ok;
 }
 
-bool compatto(const QString &origine, const QString &copia)
+// Writes the whole database, schema and rows, into a new file: encrypted with passwordCopia,
+// or plain when it is empty. The engine's export rebuilds every table and index, so the copy
+// comes out compacted. The file is opened for writing though nothing is written to it: an
+// attached database is opened the way its connection was.
+bool esporto(const QString &origine, const QString &passwordOrigine, const QString &copia,
+             const QString &passwordCopia, QString *errore = nullptr)
 {
     const QString nome = connessioneDiLavoro();
     bool ok = false;
     {
-        QSqlDatabase db = aproConnessione(nome, origine, true);
+        QSqlDatabase db = AproConnessione(nome, origine, false, passwordOrigine);
         QSqlQuery q(db);
-        ok = db.isOpen() && q.prepare(QStringLiteral("VACUUM INTO ?"));
+        ok = db.isOpen() && q.prepare(QStringLiteral("ATTACH DATABASE ? AS copia KEY ?"));
         if (ok) {
             q.addBindValue(copia);
+            q.addBindValue(passwordCopia.isEmpty() ? QStringLiteral("") : ChiaveGrezza(passwordCopia, copia));
             ok = q.exec();
         }
+        ok = ok && q.exec(QStringLiteral("SELECT sqlcipher_export('copia')"));
+        if (!ok && errore)
+            *errore = db.isOpen() ? q.lastError().databaseText() : db.lastError().databaseText();
+        q.finish();
+        QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE copia"));
     }
     ChiudoDatabase(nome);
     return ok;
@@ -119,14 +130,14 @@ void copioRighe(QSqlDatabase &da, QSqlDatabase &a, const QString &tabella)
 
 // Builds the copy from what can still be read: the schema, then each table's rows, then
 // the indexes (an index that cannot be built is left for the schema completion).
-bool recupero(const QString &origine, const QString &copia)
+bool recupero(const QString &origine, const QString &copia, const QString &password)
 {
     const QString nomeDa = connessioneDiLavoro();
     const QString nomeA = connessioneDiLavoro();
     bool ok = false;
     {
-        QSqlDatabase da = aproConnessione(nomeDa, origine, true);
-        QSqlDatabase a = aproConnessione(nomeA, copia, false);
+        QSqlDatabase da = AproConnessione(nomeDa, origine, true, password);
+        QSqlDatabase a = AproConnessione(nomeA, copia, false, password);
         QSqlQuery schema(da);
         if (da.isOpen() && a.isOpen()
             && schema.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
@@ -169,26 +180,48 @@ bool FileSQLite(const QString &percorsoFile)
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-bool RiparoFileDatabase(const QString &percorsoFile)
+bool RiparoFileDatabase(const QString &percorsoFile, const QString &password)
 {
-    if (!FileSQLite(percorsoFile))
+    if (password.isEmpty() && !FileSQLite(percorsoFile))
         return false;
     const QString copia = fratello(percorsoFile, QStringLiteral("REP"));
     const QString riserva = fratello(percorsoFile, QStringLiteral("BAK"));
     if (QFile::exists(copia) && !QFile::remove(copia))
         return false;
-    const bool ok = (compatto(percorsoFile, copia) || (QFile::remove(copia), recupero(percorsoFile, copia)))
-                    && integro(copia) && copioIntero(percorsoFile, riserva)
+    const bool ok = (esporto(percorsoFile, password, copia, password)
+                     || (QFile::remove(copia), recupero(percorsoFile, copia, password)))
+                    && integro(copia, password) && copioIntero(percorsoFile, riserva)
                     && sostituisco(copia, percorsoFile);
     if (!ok)
         QFile::remove(copia);
     return ok;
 }
 
-bool RiparoDatabase(const QString &percorsoBase)
+bool RiparoDatabase(const QString &percorsoBase, const QString &password)
 {
-    return RiparoFileDatabase(percorsoBase + QStringLiteral(".MDB"));
+    return RiparoFileDatabase(percorsoBase + QStringLiteral(".MDB"), password);
 }
 
+bool CifroFileDatabase(const QString &percorsoFile, const QString &password, QString *errore)
+{
+    const auto fallito = [&](const QString &motivo) {
+        if (errore && errore->isEmpty())
+            *errore = motivo;
+        return false;
+    };
+    if (password.isEmpty() || !FileSQLite(percorsoFile))
+        return fallito(QStringLiteral("not a plain database file"));
+    const QString copia = fratello(percorsoFile, QStringLiteral("REP"));
+    const QString chiaro = fratello(percorsoFile, QStringLiteral("OLD"));
+    if (QFile::exists(copia) && !QFile::remove(copia))
+        return fallito(QStringLiteral("cannot remove %1").arg(copia));
+    bool ok = esporto(percorsoFile, {}, copia, password, errore);
+    ok = ok && (integro(copia, password) || fallito(QStringLiteral("the encrypted copy failed its check")));
+    ok = ok && (copioIntero(percorsoFile, chiaro) || fallito(QStringLiteral("cannot write %1").arg(chiaro)));
+    ok = ok && (sostituisco(copia, percorsoFile) || fallito(QStringLiteral("cannot replace the file")));
+    if (!ok)
+        QFile::remove(copia);
+    return ok;
+}
 
 } // namespace catalog

@@ -202,9 +202,7 @@ void LeggoCodici(const Tabella &tabella)
 
 QString PasswordDiagnostica()
 {
-    const QString chiave = QString::fromLatin1(ChiavePasswordDiagnostica);
-    const QString sezione = QStringLiteral("IMPOSTAZIONI");
-    return shell::FileImpostazioni().readString(sezione, chiave, shell::ImpostazionePredefinita(sezione, chiave));
+    return catalog::PasswordImpostazioni(QString::fromLatin1(ChiavePasswordDiagnostica));
 }
 
 } // namespace
@@ -235,7 +233,7 @@ bool AproDBDiagnostica()
     r.password = PasswordDiagnostica();
     r.schema = &nessunaTabella;
     r.solaLettura = true;
-    r.ripara = catalog::RiparoFileDatabase;
+    r.ripara = [](const QString &file, const QString &chiave) { return catalog::RiparoFileDatabase(file, chiave); };
     return catalog::AproDatabase(r);
 }
 

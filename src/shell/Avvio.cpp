@@ -79,7 +79,8 @@ struct ValorePredefinito
 // Defaults of "VARODEX93.INI". [SERIALE] "PORTA", [IMPOSTAZIONI] "IDENTITATESTER",
 // "PASSWORDCATALOGO" and "PASSWORDDIAGNOSTICA" are this tool's own additions: settings files
 // written without them stay valid, since each reader has the same value as its default.
-// "PASSWORDDIAGNOSTICA" is the password of the delivered diagnostics databases.
+// "PASSWORDCATALOGO" and "PASSWORDDIAGNOSTICA" are the passwords the catalogues and the
+// diagnostics databases are encrypted with (the delivered files are written with these).
 constexpr ValorePredefinito Predefiniti[] = {
     {"GRAFICI", "Grafico_1", "0"},
     {"GRAFICI", "Grafico_2", "2"},
@@ -92,7 +93,7 @@ constexpr ValorePredefinito Predefiniti[] = {
     {"ULTIMI_PERCORSI", "SALVAFILEOFFLINE", ""},
     {"SERIALE", "PORTA", "/dev/ttyUSB0"},
     {"IMPOSTAZIONI", "IDENTITATESTER", "0000000000"},
-    {"IMPOSTAZIONI", "PASSWORDCATALOGO", ""},
+    {"IMPOSTAZIONI", "PASSWORDCATALOGO", "SENSO"},
     {"IMPOSTAZIONI", "PASSWORDDIAGNOSTICA", "PRUWOK"},
 };
 

@@ -162,6 +162,24 @@ TEST_F(Archivio, HeldExclusively_AnotherProcessCannotReadItAndAnOpenWhileHeldEls
     EXPECT_TRUE(apro()) << "free again";
 }
 
+// The archive has no password and no encryption: any SQLite reader opens it.
+TEST_F(Archivio, StaysPlain_ThePlainSqliteProgramReadsIt)
+{
+    const QString sqlite = provearchivio::AltroProcesso::Programma();
+    if (sqlite.isEmpty())
+        GTEST_SKIP() << "the sqlite3 program is needed as the plain reader";
+    ASSERT_TRUE(apro());
+    SchedaArchivio s = Scheda("FIAT", "PANDA", "AB12CD");
+    ASSERT_TRUE(ScrivoScheda(s).ok);
+    ChiudoArchivioAcquisizioni();
+    EXPECT_TRUE(Contenuto(file()).startsWith(QByteArray("SQLite format 3\0", 16)));
+    QProcess lettore;
+    lettore.start(sqlite, {file(), QStringLiteral("SELECT FILE FROM DATI;")});
+    ASSERT_TRUE(lettore.waitForFinished(10000));
+    EXPECT_EQ(lettore.exitCode(), 0) << lettore.readAllStandardError().toStdString();
+    EXPECT_EQ(lettore.readAllStandardOutput().trimmed(), QByteArray("AB12CD"));
+}
+
 TEST_F(Archivio, DamagedFile_IsRepairedOnceAndKeepsItsRows)
 {
     ASSERT_TRUE(apro());

@@ -289,7 +289,7 @@ TEST_F(Apertura, DamageThatARepairDoesNotMend_IsRefusedAfterOneRepair)
     r.connessione = QString::fromLatin1(NomeDbSensori);
     r.percorsoFile = file();
     r.schema = &SchemaCatalogo();
-    r.ripara = [&](const QString &) { ++riparazioni; return true; };   // reports success, mends nothing
+    r.ripara = [&](const QString &, const QString &) { ++riparazioni; return true; };   // reports success, mends nothing
     EXPECT_FALSE(AproDatabase(r));
     EXPECT_EQ(riparazioni, 1);
     EXPECT_EQ(UltimoEsito(), EsitoApertura::Danneggiato);

@@ -86,6 +86,8 @@ protected:
         shell::edizione() = edizionePrima;
     }
     QString file() const { return PercorsoCatalogo(cartella.path(), QStringLiteral("SENSORI93_KPW.MDB")); }
+    // The routines open the file with the catalogue password of the settings.
+    static QString password() { return PasswordImpostazioni(QString::fromLatin1(ChiavePassword)); }
 
     testsupport::TempFolder cartella;
     shell::StatoShell statoPrima;
@@ -101,7 +103,7 @@ TEST_F(ConShell, OpenRoutinesUseTheProgramFolderAndTheEditionFile)
     ChiudoDBCilindri();
     ASSERT_TRUE(AproDBSensori());
     EXPECT_TRUE(DbSensori().isOpen());
-    EXPECT_EQ(Tabelle(file()).size(), 15);
+    EXPECT_EQ(Tabelle(file(), password()).size(), 15);
 }
 
 TEST_F(ConShell, PasswordSettingNeverAppearsInTheFailureText)
@@ -110,7 +112,7 @@ TEST_F(ConShell, PasswordSettingNeverAppearsInTheFailureText)
     ASSERT_TRUE(shell::FileImpostazioni().writeString(QStringLiteral("IMPOSTAZIONI"), QString::fromLatin1(ChiavePassword), segreto));
     ASSERT_TRUE(AproDBSensori());
     ChiudoDBSensori();
-    DanneggioPagina(file(), 1, 100);
+    DanneggioPagina(file(), 1, 100, segreto);
     EXPECT_FALSE(AproDBSensori());
     EXPECT_FALSE(UltimoErrore().isEmpty());
     EXPECT_FALSE(UltimoErrore().contains(segreto));
@@ -120,7 +122,7 @@ TEST_F(ConShell, CylinderCode_IsSoughtByItsFirstEightCharactersWithoutRegardToCa
 {
     ASSERT_TRUE(AproDBSensori());
     ChiudoDBSensori();
-    ASSERT_TRUE(Eseguo(file(), RigheFixture()));
+    ASSERT_TRUE(Eseguo(file(), RigheFixture(), password()));
     ASSERT_TRUE(AproDBCilindri());
     const QString cilindri = QString::fromLatin1(NomeDbCilindri);
 
@@ -182,7 +184,7 @@ TEST_F(ConShell, IdentificationFeatures_ComeFromTheCatalogueRowOfTheHardwareCode
 {
     ASSERT_TRUE(AproDBSensori());
     ChiudoDBSensori();
-    ASSERT_TRUE(Eseguo(file(), RigheFixture()));
+    ASSERT_TRUE(Eseguo(file(), RigheFixture(), password()));
 
     EXPECT_EQ(CercoFunzioni(QStringLiteral("QN2310010000AB"), false), (FunzioniCentralina{1, true}));
     EXPECT_EQ(CercoFunzioni(QStringLiteral("QN2320010000AB"), false), (FunzioniCentralina{2, false}));

@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include "catalog/Database.h"
 #include "catalog/Fornito.h"
 
 namespace testcatalog {
@@ -13,25 +14,23 @@ namespace testcatalog {
 namespace {
 
 template <typename F>
-void conConnessione(const QString &file, F &&azione)
+void conConnessione(const QString &file, const QString &password, F &&azione)
 {
     const QString nome = QStringLiteral("prova_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-        db.setDatabaseName(file);
-        if (db.open())
+        QSqlDatabase db = catalog::AproConnessione(nome, file, false, password);
+        if (db.isOpen())
             azione(db);
-        db.close();
     }
-    QSqlDatabase::removeDatabase(nome);
+    catalog::ChiudoDatabase(nome);
 }
 
 } // namespace
 
-std::vector<QVariantList> Interrogo(const QString &file, const QString &sql)
+std::vector<QVariantList> Interrogo(const QString &file, const QString &sql, const QString &password)
 {
     std::vector<QVariantList> righe;
-    conConnessione(file, [&](QSqlDatabase &db) {
+    conConnessione(file, password, [&](QSqlDatabase &db) {
         QSqlQuery q(db);
         if (!q.exec(sql))
             return;
@@ -45,46 +44,49 @@ std::vector<QVariantList> Interrogo(const QString &file, const QString &sql)
     return righe;
 }
 
-bool Eseguo(const QString &file, const QString &script)
+bool Eseguo(const QString &file, const QString &script, const QString &password)
 {
     bool ok = false;
-    conConnessione(file, [&](QSqlDatabase &db) { ok = catalog::EseguoScript(db, script); });
+    conConnessione(file, password, [&](QSqlDatabase &db) { ok = catalog::EseguoScript(db, script); });
     return ok;
 }
 
-static QStringList nomi(const QString &file, const QString &tipo)
+static QStringList nomi(const QString &file, const QString &tipo, const QString &password)
 {
     QStringList n;
     for (const QVariantList &r : Interrogo(file, QStringLiteral("SELECT upper(name) FROM sqlite_master WHERE type = '%1' "
-                                                                "AND name NOT LIKE 'sqlite_%' ORDER BY 1").arg(tipo)))
+                                                                "AND name NOT LIKE 'sqlite_%' ORDER BY 1").arg(tipo),
+                                           password))
         n << r[0].toString();
     return n;
 }
 
-QStringList Tabelle(const QString &file) { return nomi(file, QStringLiteral("table")); }
-QStringList Indici(const QString &file) { return nomi(file, QStringLiteral("index")); }
+QStringList Tabelle(const QString &file, const QString &password) { return nomi(file, QStringLiteral("table"), password); }
+QStringList Indici(const QString &file, const QString &password) { return nomi(file, QStringLiteral("index"), password); }
 
-QStringList Colonne(const QString &file, const QString &tabella)
+QStringList Colonne(const QString &file, const QString &tabella, const QString &password)
 {
     QStringList c;
-    for (const QVariantList &r : Interrogo(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(tabella)))
-        c << r[0].toString();
+    for (const QVariantList &r : Interrogo(file, QStringLiteral("PRAGMA table_info(%1)").arg(tabella), password))
+        c << r[1].toString();
     return c;
 }
 
-QStringList ChiaviIndice(const QString &file, const QString &indice)
+QStringList ChiaviIndice(const QString &file, const QString &indice, const QString &password)
 {
     QStringList c;
-    for (const QVariantList &r : Interrogo(file, QStringLiteral("SELECT name FROM pragma_index_info('%1') ORDER BY seqno").arg(indice)))
-        c << r[0].toString();
+    // Rows of (seqno, cid, name), in key order.
+    for (const QVariantList &r : Interrogo(file, QStringLiteral("PRAGMA index_info(%1)").arg(indice), password))
+        c << r[2].toString();
     return c;
 }
 
 bool IndiceUnico(const QString &file, const QString &tabella, const QString &indice)
 {
-    for (const QVariantList &r : Interrogo(file, QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list('%1')").arg(tabella)))
-        if (r[0].toString().compare(indice, Qt::CaseInsensitive) == 0)
-            return r[1].toInt() == 1;
+    // Rows of (seq, name, unique, ...).
+    for (const QVariantList &r : Interrogo(file, QStringLiteral("PRAGMA index_list(%1)").arg(tabella)))
+        if (r[1].toString().compare(indice, Qt::CaseInsensitive) == 0)
+            return r[2].toInt() == 1;
     return false;
 }
 
@@ -94,15 +96,16 @@ QByteArray Contenuto(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-int PaginaRadice(const QString &file, const QString &oggetto)
+int PaginaRadice(const QString &file, const QString &oggetto, const QString &password)
 {
-    const auto r = Interrogo(file, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(oggetto));
+    const auto r = Interrogo(file, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(oggetto),
+                             password);
     return r.empty() ? 0 : r[0][0].toInt();
 }
 
-void DanneggioPagina(const QString &file, int pagina, int da)
+void DanneggioPagina(const QString &file, int pagina, int da, const QString &password)
 {
-    const int dimensione = Interrogo(file, QStringLiteral("PRAGMA page_size"))[0][0].toInt();
+    const int dimensione = Interrogo(file, QStringLiteral("PRAGMA page_size"), password)[0][0].toInt();
     QFile f(file);
     if (!f.open(QIODevice::ReadWrite))
         return;

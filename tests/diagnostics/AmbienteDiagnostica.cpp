@@ -1,5 +1,6 @@
 #include "AmbienteDiagnostica.h"
 
+#include "catalog/Catalogo.h"
 #include "catalog/Database.h"
 #include "catalog/Fornito.h"
 #include "diagnostics/DatabaseDiagnostica.h"
@@ -118,8 +119,14 @@ QString Ambiente::fileDatabase() const
 void Ambiente::database(const QStringList &righe)
 {
     QString errore;
-    ASSERT_TRUE(catalog::CreoDatabaseFornito(fileDatabase(), diagnostics::SchemaDiagnostica(), righe.join(QString()), &errore))
+    ASSERT_TRUE(catalog::CreoDatabaseFornito(fileDatabase(), diagnostics::SchemaDiagnostica(), righe.join(QString()), &errore,
+                                             password()))
         << errore.toStdString();
+}
+
+QString Ambiente::password()
+{
+    return catalog::PasswordImpostazioni(QString::fromLatin1(diagnostics::ChiavePasswordDiagnostica));
 }
 
 MessaggiRegistrati::MessaggiRegistrati()

@@ -35,9 +35,11 @@ protected:
 
     // The edition text ("93 KPW", "TKR"...); the database file name follows from it.
     void edizione(const QString &testo);
-    // The diagnostics database of the edition, made from the schema list and these rows.
+    // The diagnostics database of the edition, made from the schema list and these rows,
+    // encrypted with the password of the settings as the delivered ones are.
     void database(const QStringList &righe);
     QString fileDatabase() const;
+    static QString password();
 
     testsupport::TempFolder programma;
 };

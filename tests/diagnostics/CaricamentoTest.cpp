@@ -134,7 +134,8 @@ protected:
         const QString file = catalog::PercorsoCatalogo(programma.path(), shell::edizione().DatabaseSensori);
         QFile::remove(file);
         QString errore;
-        ASSERT_TRUE(catalog::CreoCatalogoFornito(file, RigheCatalogo(conTemperaturaGas), &errore)) << errore.toStdString();
+        ASSERT_TRUE(catalog::CreoCatalogoFornito(file, RigheCatalogo(conTemperaturaGas), &errore,
+                                                 catalog::PasswordImpostazioni(QString::fromLatin1(catalog::ChiavePassword)))) << errore.toStdString();
     }
     // An LPG aspirated installation with a MAP and a throttle sensor, four cylinders, an RPM
     // signal and the conditioning of the fixture's first gas-pressure and MAP rows.

@@ -261,12 +261,22 @@ TEST_F(Database, MissingFileTableOrColumn_GivesFalseAndCreatesNothing)
     EXPECT_FALSE(InitCodiciDiagnostica());
     EXPECT_FALSE(QFileInfo::exists(fileDatabase()));
 
-    ASSERT_TRUE(testcatalog::Eseguo(fileDatabase(), QStringLiteral("CREATE TABLE CODICI_DIAGNOSTICA (PCode TEXT)")));
+    ASSERT_TRUE(testcatalog::Eseguo(fileDatabase(), QStringLiteral("CREATE TABLE CODICI_DIAGNOSTICA (PCode TEXT)"), password()));
     EXPECT_FALSE(InitCodiciDiagnostica());
-    EXPECT_EQ(testcatalog::Tabelle(fileDatabase()), QStringList{QStringLiteral("CODICI_DIAGNOSTICA")});
+    EXPECT_EQ(testcatalog::Tabelle(fileDatabase(), password()), QStringList{QStringLiteral("CODICI_DIAGNOSTICA")});
 
+    // The table again without its column T_Sampling.
     database({RigaCodice(QStringLiteral("P1105"))});
-    ASSERT_TRUE(testcatalog::Eseguo(fileDatabase(), QStringLiteral("ALTER TABLE CODICI_DIAGNOSTICA DROP COLUMN T_Sampling")));
+    QStringList altre;
+    for (const catalog::Campo &c : SchemaDiagnostica()[0].campi)
+        if (c.nome != QStringLiteral("T_Sampling"))
+            altre << c.nome;
+    ASSERT_TRUE(testcatalog::Eseguo(fileDatabase(),
+                                    QStringLiteral("CREATE TABLE SENZA AS SELECT %1 FROM CODICI_DIAGNOSTICA; "
+                                                   "DROP TABLE CODICI_DIAGNOSTICA; "
+                                                   "ALTER TABLE SENZA RENAME TO CODICI_DIAGNOSTICA")
+                                        .arg(altre.join(u',')),
+                                    password()));
     EXPECT_FALSE(InitCodiciDiagnostica());
     EXPECT_FALSE(Codice("P1105").Previsto);
     for (const CodiceDiagnosi &c : stato().TabellaDiagnosi)
@@ -319,16 +329,18 @@ TEST_F(Database, DamagedFile_IsRepairedOnceAndRead)
     righe << RigaCodice(QStringLiteral("P1105"));
     database(righe);
     const QByteArray integro = testcatalog::Contenuto(fileDatabase());
-    testcatalog::DanneggioPagina(fileDatabase(),
-                                 testcatalog::PaginaRadice(fileDatabase(), QStringLiteral("CODICI_DIAGNOSTICA__PER_PCODE")));
+    testcatalog::DanneggioPagina(
+        fileDatabase(), testcatalog::PaginaRadice(fileDatabase(), QStringLiteral("CODICI_DIAGNOSTICA__PER_PCODE"), password()),
+        0, password());
     ASSERT_NE(testcatalog::Contenuto(fileDatabase()), integro);
 
     EXPECT_TRUE(InitCodiciDiagnostica());
     EXPECT_TRUE(Codice("P1105").Previsto);
     EXPECT_EQ(Parametro(34).Predefinito[1], 22);
     EXPECT_TRUE(QFileInfo::exists(programma.path() + QStringLiteral("/SENSORI/DIAGNOSTICA_93.BAK")));
-    EXPECT_EQ(testcatalog::Interrogo(fileDatabase(), QStringLiteral("PRAGMA integrity_check"))[0][0].toString(),
+    EXPECT_EQ(testcatalog::Interrogo(fileDatabase(), QStringLiteral("PRAGMA integrity_check"), password())[0][0].toString(),
               QStringLiteral("ok"));
+    EXPECT_FALSE(catalog::FileSQLite(fileDatabase()));
 }
 
 TEST_F(Database, Password_GoesToTheDriverOnlyAndNeverIntoAMessage)
@@ -338,7 +350,7 @@ TEST_F(Database, Password_GoesToTheDriverOnlyAndNeverIntoAMessage)
     provadiagnostica::MessaggiRegistrati messaggi;
     database({RigaCodice(QStringLiteral("P1105"), {{"Q1", "'x'"}})});
     InitCodiciDiagnostica();
-    ASSERT_TRUE(testcatalog::Eseguo(fileDatabase(), QStringLiteral("DROP TABLE PARAMETRI_AGGIUNTIVI")));
+    ASSERT_TRUE(testcatalog::Eseguo(fileDatabase(), QStringLiteral("DROP TABLE PARAMETRI_AGGIUNTIVI"), segreto));
     InitCodiciDiagnostica();
     programma.write(QStringLiteral("SENSORI/DIAGNOSTICA_93.MDB"), QByteArray(4096, 'x'));
     InitCodiciDiagnostica();
@@ -351,6 +363,7 @@ TEST_F(Database, Password_GoesToTheDriverOnlyAndNeverIntoAMessage)
     EXPECT_EQ(catalog::Connessione(QString::fromLatin1(NomeDbDiagnostica)).password(), segreto);
     ChiudoDBDiagnostica();
     shell::FileImpostazioni().removeKey(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("PASSWORDDIAGNOSTICA"));
+    database({});
     ASSERT_TRUE(AproDBDiagnostica());
     EXPECT_EQ(catalog::Connessione(QString::fromLatin1(NomeDbDiagnostica)).password(), QStringLiteral("PRUWOK"));
     ChiudoDBDiagnostica();

@@ -3,6 +3,8 @@
 #include "AmbienteDiagnostica.h"
 #include "Supporto.h"
 
+#include "catalog/Catalogo.h"
+#include "catalog/Database.h"
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/DatabaseDiagnostica.h"
 #include "diagnostics/Stato.h"
@@ -43,7 +45,11 @@ TEST_F(Forniti, DatabasesAreWholeHoldTheSchemaListAndAreReadWithEveryRowComplete
     for (const auto &m : Modelli) {
         SCOPED_TRACE(m.file);
         const QString fornito = QStringLiteral(CARTELLA_SENSORI_FORNITI "/") + QLatin1String(m.file);
-        ASSERT_EQ(testcatalog::Interrogo(fornito, QStringLiteral("PRAGMA integrity_check")).at(0).at(0).toString(),
+        // Encrypted with the default password of the settings: unreadable without it.
+        EXPECT_FALSE(catalog::FileSQLite(fornito));
+        EXPECT_TRUE(testcatalog::Interrogo(fornito, QStringLiteral("SELECT count(*) FROM sqlite_master")).empty());
+        const QString pw = catalog::PasswordPredefinita(QString::fromLatin1(ChiavePasswordDiagnostica));
+        ASSERT_EQ(testcatalog::Interrogo(fornito, QStringLiteral("PRAGMA integrity_check"), pw).at(0).at(0).toString(),
                   QStringLiteral("ok"));
         QStringList tabelle;
         for (const catalog::Tabella &t : SchemaDiagnostica()) {
@@ -51,11 +57,11 @@ TEST_F(Forniti, DatabasesAreWholeHoldTheSchemaListAndAreReadWithEveryRowComplete
             QStringList colonne;
             for (const catalog::Campo &c : t.campi)
                 colonne << c.nome;
-            EXPECT_EQ(testcatalog::Colonne(fornito, t.nome), colonne);
+            EXPECT_EQ(testcatalog::Colonne(fornito, t.nome, pw), colonne);
             for (const catalog::Indice &i : t.indici)
-                EXPECT_EQ(testcatalog::ChiaviIndice(fornito, catalog::NomeIndiceSalvato(t.nome, i.nome)), i.campi);
+                EXPECT_EQ(testcatalog::ChiaviIndice(fornito, catalog::NomeIndiceSalvato(t.nome, i.nome), pw), i.campi);
         }
-        EXPECT_EQ(testcatalog::Tabelle(fornito), tabelle);
+        EXPECT_EQ(testcatalog::Tabelle(fornito, pw), tabelle);
 
         edizione(QString::fromLatin1(m.edizione));
         ASSERT_TRUE(QFile::copy(fornito, fileDatabase()));
@@ -65,8 +71,10 @@ TEST_F(Forniti, DatabasesAreWholeHoldTheSchemaListAndAreReadWithEveryRowComplete
         // Every code and every parameter has a complete row: each takes its row's values.
         for (const CodiceDiagnosi &c : diagnostics::stato().TabellaDiagnosi)
             EXPECT_GT(c.T_Sampling, 0) << c.Codice.toStdString();
-        EXPECT_EQ(testcatalog::Interrogo(fornito, QStringLiteral("SELECT count(*) FROM CODICI_DIAGNOSTICA")).at(0).at(0).toInt(), 48);
-        EXPECT_EQ(testcatalog::Interrogo(fornito, QStringLiteral("SELECT count(*) FROM PARAMETRI_AGGIUNTIVI")).at(0).at(0).toInt(), 34);
+        EXPECT_EQ(testcatalog::Interrogo(fornito, QStringLiteral("SELECT (SELECT count(*) FROM CODICI_DIAGNOSTICA), "
+                                                                 "(SELECT count(*) FROM PARAMETRI_AGGIUNTIVI)"), pw)
+                      .at(0),
+                  (QVariantList{48, 34}));
         EXPECT_EQ(diagnostics::stato().VersioneMinDiagnosi, 22);
         EXPECT_TRUE(diagnostics::stato().TabellaDiagnosi[0].Previsto);
         EXPECT_EQ(messaggi.testi().size(), 1) << messaggi.testi().join(u'\n').toStdString();

@@ -435,22 +435,27 @@ TEST_F(Aggiornamento, LinksInTheDelivery_AreNeitherFollowedNorCopied)
 
 TEST_F(Aggiornamento, CatalogueOpenBeforeTheUpdate_ReadsTheNewFileAfterwards)
 {
-    // The delivered catalogue: a database with a table the program's does not have.
+    // The delivered catalogue: a database with a table the program's does not have, encrypted
+    // with the catalogue password as the program's is; the update copies it as it is.
+    const QString password = QStringLiteral("Kq7Vz");
     {
         testsupport::TempFolder fornitura;
-        ASSERT_TRUE(catalog::AproDBSensori(fornitura.path(), QStringLiteral("SENSORI93.MDB"), QString()));
+        ASSERT_TRUE(catalog::AproDBSensori(fornitura.path(), QStringLiteral("SENSORI93.MDB"), password));
         QSqlQuery(catalog::DbSensori()).exec(QStringLiteral("CREATE TABLE NUOVA (X INTEGER)"));
         catalog::ChiudoDBSensori();
         consegna.write(QStringLiteral("SENSORI/SENSORI93.MDB"), fornitura.read(QStringLiteral("SENSORI/SENSORI93.MDB")));
     }
-    ASSERT_TRUE(catalog::AproDBSensori(programma.path(), QStringLiteral("SENSORI93.MDB"), QString()));
-    ASSERT_TRUE(catalog::AproDBCilindri(programma.path(), QStringLiteral("SENSORI93.MDB"), QString()));
+    ASSERT_TRUE(catalog::AproDBSensori(programma.path(), QStringLiteral("SENSORI93.MDB"), password));
+    ASSERT_TRUE(catalog::AproDBCilindri(programma.path(), QStringLiteral("SENSORI93.MDB"), password));
     EXPECT_EQ(Eseguo(), EsitoAggiornamento::Fatto);
     EXPECT_FALSE(catalog::DbSensori().isOpen());
     EXPECT_FALSE(catalog::DbCilindri().isOpen());
-    ASSERT_TRUE(catalog::AproDBSensori(programma.path(), QStringLiteral("SENSORI93.MDB"), QString()));
+    EXPECT_EQ(programma.read(QStringLiteral("SENSORI/SENSORI93.MDB")), consegna.read(QStringLiteral("SENSORI/SENSORI93.MDB")));
+    ASSERT_TRUE(catalog::AproDBSensori(programma.path(), QStringLiteral("SENSORI93.MDB"), password));
     EXPECT_TRUE(catalog::DbSensori().tables().contains(QStringLiteral("NUOVA")));
     catalog::ChiudoDBSensori();
+    EXPECT_TRUE(catalog::AproDBCilindri(programma.path(), QStringLiteral("SENSORI93.MDB"), password));
+    catalog::ChiudoDBCilindri();
 }
 
 TEST_F(Aggiornamento, ProgramFolderIsKnownWhateverItsSpelling)

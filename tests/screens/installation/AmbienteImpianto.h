@@ -177,7 +177,7 @@ protected:
         catalog::AzzeroStatoCatalogo();
         const QString db = catalog::PercorsoCatalogo(cartella.path(), shell::edizione().DatabaseSensori);
         QString errore;
-        ASSERT_TRUE(catalog::CreoCatalogoFornito(db, RigheCatalogo(), &errore)) << errore.toStdString();
+        ASSERT_TRUE(catalog::CreoCatalogoFornito(db, RigheCatalogo(), &errore, catalog::PasswordImpostazioni(QString::fromLatin1(catalog::ChiavePassword)))) << errore.toStdString();
     }
     void TearDown() override
     {

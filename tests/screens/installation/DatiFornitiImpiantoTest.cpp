@@ -1,6 +1,8 @@
 // What the installation screen takes from the delivered files: the injector rows of the
 // delivered catalogues fit the fields they fill, and the RPM-signal list reads as the RPM-signal
 // screen's in both languages.
+#include "catalog/Catalogo.h"
+#include "catalog/Database.h"
 #include "ecu/Parametri.h"
 
 #include <QDir>
@@ -36,10 +38,10 @@ TEST(CatalogoFornitoIniettori, EveryCoefficientLiesWithinTheLimitsOfItsField)
     for (const char *c : Colonne)
         colonne << QLatin1String(c);
     for (const QString &nome : file) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fornito_iniettori"));
-        db.setDatabaseName(cartella + u'/' + nome);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        ASSERT_TRUE(db.open()) << nome.toStdString();
+        // Encrypted with the default catalogue password of the settings.
+        const QString password = catalog::PasswordPredefinita(QString::fromLatin1(catalog::ChiavePassword));
+        QSqlDatabase db = catalog::AproConnessione(QStringLiteral("fornito_iniettori"), cartella + u'/' + nome, true, password);
+        ASSERT_TRUE(db.isOpen()) << nome.toStdString();
         int righe = 0;
         for (const char *tabella : {"INIETTORI_LPG", "INIETTORI_CNG"}) {
             QSqlQuery q(QStringLiteral("SELECT NOME, %1 FROM %2").arg(colonne.join(u','), QLatin1String(tabella)), db);
@@ -57,9 +59,8 @@ TEST(CatalogoFornitoIniettori, EveryCoefficientLiesWithinTheLimitsOfItsField)
             }
         }
         EXPECT_GT(righe, 0) << nome.toStdString();
-        db.close();
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("fornito_iniettori"));
+        catalog::ChiudoDatabase(QStringLiteral("fornito_iniettori"));
     }
 }
 

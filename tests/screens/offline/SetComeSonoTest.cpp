@@ -249,7 +249,7 @@ protected:
         catalog::AzzeroStatoCatalogo();
         QString errore;
         ASSERT_TRUE(catalog::CreoCatalogoFornito(catalog::PercorsoCatalogo(cartella.path(), shell::edizione().DatabaseSensori),
-                                                 provaimpianto::RigheCatalogo(), &errore))
+                                                 provaimpianto::RigheCatalogo(), &errore, catalog::PasswordImpostazioni(QString::fromLatin1(catalog::ChiavePassword))))
             << errore.toStdString();
         CreoSet(set);
         files::ImpostoSceltaFile([this](bool salva, const QString &) {

@@ -70,7 +70,8 @@ protected:
     {
         const QString db = catalog::PercorsoCatalogo(cartella.path(), shell::edizione().DatabaseSensori);
         QString errore;
-        ASSERT_TRUE(catalog::CreoCatalogoFornito(db, QString::fromLatin1(RigheGiri()), &errore))
+        ASSERT_TRUE(catalog::CreoCatalogoFornito(db, QString::fromLatin1(RigheGiri()), &errore,
+                                                 catalog::PasswordImpostazioni(QString::fromLatin1(catalog::ChiavePassword))))
             << errore.toStdString();
     }
     void EdizioneGiri(const QString &testo)

@@ -2,6 +2,7 @@
 #include "AmbienteSensori.h"
 
 #include "catalog/Catalogo.h"
+#include "catalog/Database.h"
 #include "catalog/Fornito.h"
 #include "ecu/sensori/ParametriGiri.h"
 #include "screens/sensors/RicercheGiri.h"
@@ -58,7 +59,7 @@ protected:
         ecu::statoGiri().reset();
         catalog::AzzeroStatoCatalogo();
         QString errore;
-        ASSERT_TRUE(catalog::CreoCatalogoFornito(Catalogo(), QString::fromLatin1(Righe), &errore))
+        ASSERT_TRUE(catalog::CreoCatalogoFornito(Catalogo(), QString::fromLatin1(Righe), &errore, catalog::PasswordImpostazioni(QString::fromLatin1(catalog::ChiavePassword))))
             << errore.toStdString();
         // Values every lookup either replaces or leaves: a sentinel in all three copies.
         for (auto &r : g)
@@ -196,10 +197,9 @@ TEST(CatalogoFornitoGiri, EverySafetyAndTonWindowValueIsAnItemOfItsList)
     const QStringList file = QDir(cartella).entryList({QStringLiteral("SENSORI*.MDB")}, QDir::Files);
     ASSERT_FALSE(file.isEmpty());
     for (const QString &nome : file) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fornito_giri"));
-        db.setDatabaseName(cartella + u'/' + nome);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        ASSERT_TRUE(db.open()) << nome.toStdString();
+        const QString password = catalog::PasswordPredefinita(QString::fromLatin1(catalog::ChiavePassword));
+        QSqlDatabase db = catalog::AproConnessione(QStringLiteral("fornito_giri"), cartella + u'/' + nome, true, password);
+        ASSERT_TRUE(db.isOpen()) << nome.toStdString();
         int righe = 0;
         for (const char *tabella : {"GIRI", "GIRI_SEMI", "GIRI_NONCOLLEGATI", "BOBINA"}) {
             QSqlQuery q(QStringLiteral("SELECT PercSafetyTOn, PercWinTON FROM %1").arg(QLatin1String(tabella)), db);
@@ -210,9 +210,8 @@ TEST(CatalogoFornitoGiri, EverySafetyAndTonWindowValueIsAnItemOfItsList)
             }
         }
         EXPECT_GT(righe, 0) << nome.toStdString();
-        db.close();
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("fornito_giri"));
+        catalog::ChiudoDatabase(QStringLiteral("fornito_giri"));
     }
 }
 
