@@ -337,8 +337,9 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
             continue;
         }
         // A restore the ECU refused while it still holds the values read at this opening
-        // changes nothing: the ECU holds what the restore carried.
-        if (!senzaRisposta && s->ripristino && s->ecu && s->ecu == s->letto) {
+        // changes nothing: the ECU holds what the restore carried (unless it changes the
+        // set by itself).
+        if (!EcuCambiaDaSola && !senzaRisposta && s->ripristino && s->ecu && s->ecu == s->letto) {
             s->ripristino = false;
             s->inVolo.reset();
             s->esito = EsitoScrittura::Confermata;

@@ -139,6 +139,9 @@ public:
     // After every outcome (and every F6): the screen marks the items VociNonPrese names and
     // clears the others.
     std::function<void()> Aggiorno;
+    // The ECU changes the sets by itself (the self-adaptivity maps): what it held at this
+    // opening says nothing of what it holds now, so every restore it does not take is told.
+    bool EcuCambiaDaSola = false;
 
     // A set (every set when chiave is empty) was read from the ECU and stands in the screen's
     // current values: the copy of the ECU's values; its outcome forgotten.

@@ -10,6 +10,7 @@
 #include "ecu/live/PassoGraficoVideata.h"
 #include "ecu/live/TestiLive.h"
 #include "link/Avvisi.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -25,6 +26,8 @@
 #include "shell/Videate.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace screens {
 
@@ -70,12 +73,17 @@ Arricchim *ArricchimAperto()
     return aperto;
 }
 
-Arricchim::Arricchim(QWidget *parent) : platform::Form(parent), TelaioArricchim(*this, QStringLiteral("Arricchim"))
+Arricchim::Arricchim(QWidget *parent)
+    : platform::Form(parent), TelaioArricchim(*this, QStringLiteral("Arricchim")),
+      scritture_(*this, CodiceArricchimVideata, Insiemi())
 {
     setObjectName(QStringLiteral("Arricchim"));
     aperto = this;
     CreoControlli();
     Resize = [this] { Disposizione(); };
+    scritture_.Aggiorno = [this] { SegnoNonPresi(); };
+    // The ECU adapts the maps while the engine runs.
+    scritture_.EcuCambiaDaSola = true;
     ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
@@ -84,8 +92,7 @@ Arricchim::~Arricchim()
 {
     if (aperto == this)
         aperto = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
+    ecu::LiberoVideataInFronte(this);
 }
 
 void Arricchim::CreoControlli()
@@ -260,10 +267,25 @@ void Arricchim::AssiLetti(const AssiArricchim &assi)
 
 void Arricchim::RigaLetta(const RigaArricchim &riga)
 {
-    if (riga.SottoId == SottoIdAbilitazione)
+    if (riga.SottoId == SottoIdAbilitazione) {
         MostroAbilitazioneLetta(*this, riga.Abilitazione);
-    else
+    } else {
+        const QByteArray chiave = QByteArray(1, char(0x3B)) + char(LidMappe) + char(riga.SottoId);
+        const M mappa = M((riga.SottoId >> 4) - 1);
+        const int r = riga.SottoId & 0x0F;
+        // A row the ECU did not take keeps the installer's values over a re-read, still marked.
+        std::optional<std::array<std::uint16_t, LatoMappa>> mie;
+        if (scritture_.NonPreso(chiave) && r < LatoMappa && int(mappa) < NumeroMappe)
+            mie = ParoleRigaGriglia(*this, mappa, r);
         MostroRigaLetta(*this, riga, letturaConclusa_);
+        // The row as the ECU holds it.
+        scritture_.Letto(chiave);
+        if (mie) {
+            for (int c = 0; c < LatoMappa; ++c)
+                MostroCella(*this, mappa, r, c, (*mie)[std::size_t(c)]);
+            SegnoNonPresi();
+        }
+    }
     if (!letturaConclusa_) {
         // The boxes take clicks only once the whole list is read.
         AbilTab.setEnabled(false);
@@ -389,41 +411,122 @@ bool Arricchim::ControlloCambiamenti(bool cambio) const
 void Arricchim::ClickEsci()
 {
     auto &sh = shell::stato();
+    // Asked again while the maps sent back wait (the ECU silent): they are given up.
+    if (scritture_.InUscita()) {
+        scritture_.AbbandonoUscita();
+        return;
+    }
     // Before the maps are read there is nothing to save and nothing to send back.
-    if (!letturaConclusa_ || !ControlloCambiamenti(sh.ModificheVideata)) {
+    if (!letturaConclusa_ || (!ControlloCambiamenti(sh.ModificheVideata) && !scritture_.InVolo())) {
         Chiudo(sh.ProceduraGuidataAttiva);
         return;
     }
     const int risposta = shell::VisualizzoMessaggio(Segnalazione("SEGNALAZIONE_55"), 35, Segnalazione("TITOLO_2"), 0);
     if (risposta == shell::Risposta::Si) {
-        if (!SalvoTaratureOnline()) {
-            shell::VisualizzoMessaggio(shell::LeggoTesto(NomeVideata(), QStringLiteral("NONSALVATO")), shell::Tasti::OK,
-                                       Segnalazione("TITOLO_1"), 0);
-            TabMappe.setEnabled(true);
-            return;
-        }
-        if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
-            sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = !sh.ProceduraGuidataAttiva;
-        Chiudo(sh.ProceduraGuidataAttiva);
+        // A row in flight ends first: the file takes the words the ECU holds once it has answered.
+        scritture_.Dopo([this] { Si(); }, true);
     } else if (risposta == shell::Risposta::No) {
-        Uscita();
+        scritture_.Dopo([this] { Uscita(); });
     } else {
         TabMappe.setEnabled(true);
     }
 }
 
+void Arricchim::Si()
+{
+    auto &sh = shell::stato();
+    const QString nonPresi = scritture_.NonPresiConMotivo();
+    if (!SalvoTaratureOnline()) {
+        shell::VisualizzoMessaggio(shell::LeggoTesto(NomeVideata(), QStringLiteral("NONSALVATO")), shell::Tasti::OK,
+                                   Segnalazione("TITOLO_1"), 0);
+        TabMappe.setEnabled(true);
+        return;
+    }
+    if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
+        sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = !sh.ProceduraGuidataAttiva;
+    Chiudo(sh.ProceduraGuidataAttiva);
+    if (!nonPresi.isEmpty())
+        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
+}
+
 void Arricchim::Uscita()
 {
-    Clessidra();
-    StatoArricchim &s = statoArricchim();
-    for (int m = 0; m < NumeroMappe; ++m)
-        for (int r = 0; r < LatoMappa; ++r)
-            for (int c = 0; c < LatoMappa; ++c)
-                MostroCella(*this, M(m), r, c, s.Iniziale[std::size_t(m)][std::size_t(r)][std::size_t(c)]);
-    for (auto &f : ecu::parametri().AbilArricchimento)
-        f.Valore = f.ValoreSalvato;
-    s.ChiusuraDopoInvio = true;
-    MandoMappe(*this, 0, 0, true, CodiceArricchim::Arricchimento);
+    // The maps as read at the opening go back; the confirmation of the enable byte closes the
+    // screen, and a restore the ECU does not take keeps it open with its message.
+    scritture_.Uscita(
+        false,
+        [this] {
+            Clessidra();
+            StatoArricchim &s = statoArricchim();
+            for (int m = 0; m < NumeroMappe; ++m)
+                for (int r = 0; r < LatoMappa; ++r)
+                    for (int c = 0; c < LatoMappa; ++c)
+                        MostroCella(*this, M(m), r, c, s.Iniziale[std::size_t(m)][std::size_t(r)][std::size_t(c)]);
+            for (auto &f : ecu::parametri().AbilArricchimento)
+                f.Valore = f.ValoreSalvato;
+            s.ChiusuraDopoInvio = true;
+            const int prima = serviziCoda().Avviate();
+            MandoMappe(*this, 0, 0, true, CodiceArricchim::Arricchimento);
+            return serviziCoda().Avviate() != prima;
+        },
+        [this](ScrittureVideata::EsitoUscita e) {
+            if (e.tuttoPreso)
+                return;
+            statoArricchim().ChiusuraDopoInvio = false;
+            PuntatoreNormale();
+            TabMappe.setEnabled(true);
+        });
+}
+
+std::vector<InsiemeScritto> Arricchim::Insiemi()
+{
+    using Parole = std::array<std::uint16_t, LatoMappa>;
+    std::vector<InsiemeScritto> insiemi;
+    for (int m = 0; m < NumeroMappe; ++m) {
+        for (int r = 0; r < LatoMappa; ++r) {
+            const M mappa = M(m);
+            const QByteArray chiave = QByteArray(1, char(0x3B)) + char(LidMappe) + char(SottoIdRiga(mappa, r));
+            const QString nome = shell::LeggoTesto(QStringLiteral("Arricchim"), QStringLiteral("NOMERIGA"))
+                                     .arg(shell::LeggoTesto(QStringLiteral("Arricchim"),
+                                                            QStringLiteral("TABMAPPE.") + QString::number(m))
+                                              .remove(u'&'))
+                                     .arg(r + 1);
+            insiemi.push_back(Insieme<Parole>(
+                chiave, nome, [this, mappa, r] { return ParoleRigaGriglia(*this, mappa, r); },
+                [this, mappa, r](const Parole &parole) {
+                    for (int c = 0; c < LatoMappa; ++c)
+                        MostroCella(*this, mappa, r, c, parole[std::size_t(c)]);
+                },
+                [this, mappa, r](const Parole &parole) {
+                    std::vector<int> diverse;
+                    const Parole ora = ParoleRigaGriglia(*this, mappa, r);
+                    for (int c = 0; c < LatoMappa; ++c)
+                        if (ora[std::size_t(c)] != parole[std::size_t(c)])
+                            diverse.push_back(c);
+                    return diverse;
+                }));
+        }
+    }
+    return insiemi;
+}
+
+void Arricchim::SegnoNonPresi()
+{
+    for (int m = 0; m < NumeroMappe; ++m) {
+        platform::Grid &g = Griglia(M(m));
+        for (int r = 0; r < LatoMappa && r < g.Rows(); ++r) {
+            const QByteArray chiave = QByteArray(1, char(0x3B)) + char(LidMappe) + char(SottoIdRiga(M(m), r));
+            const std::vector<int> celle = scritture_.VociNonPrese(chiave);
+            for (int c = 0; c < LatoMappa && c < g.Cols(); ++c) {
+                // The text's colour: the back colours are the working point's and the states'.
+                const bool segnata = std::find(celle.begin(), celle.end(), c) != celle.end();
+                if (segnata)
+                    g.setCellForeColor(r, c, ColoreNonPresoTesto);
+                else if (g.cellForeColor(r, c) == ColoreNonPresoTesto)
+                    g.setCellForeColor(r, c, platform::colour::Black);
+            }
+        }
+    }
 }
 
 // ---- link steps ------------------------------------------------------------------------------
@@ -431,23 +534,25 @@ void Arricchim::Uscita()
 void Arricchim::TimeOutRichiesta(int)
 {
     Abilito();
-    // The maps are read again after the rebuild, unless the exit writes are in flight: those
-    // go again whole, and their last confirmation closes the screen.
+    // The maps are read again after the rebuild, unless the exit writes are in flight: the
+    // link sends those again whole, and their last confirmation closes the screen.
     kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
     lista.CodiceLista[0] = statoArricchim().ChiusuraDopoInvio ? -1 : C::Assi;
+    // An edit's rows go again ahead of that re-read too: the re-read shows the ECU's words, so
+    // it has to meet the installer's change already written.
+    kline::stato().CodaSeguita.DopoLetture = false;
 }
 
 void Arricchim::RinunciaNegativa(int)
 {
-    // A refused read or write leaves the screen usable; a refused exit write keeps it open.
-    StatoArricchim &s = statoArricchim();
+    // A refused read or write leaves the screen usable, the installer's cells marked; a
+    // refused exit write keeps it open (the leaving's outcome tells it).
+    if (shell::stato().VideataAttiva != CodiceArricchimVideata)
+        return;
     codaMessaggi().Fermo();
     PuntatoreNormale();
     Abilito();
     TabMappe.setEnabled(true);
-    if (std::exchange(s.ChiusuraDopoInvio, false))
-        shell::VisualizzoMessaggio(shell::LeggoTesto(NomeVideata(), QStringLiteral("INVIOINTERROTTO")),
-                                   shell::Tasti::OK, Segnalazione("TITOLO_1"), 0);
 }
 
 void Arricchim::Abilito()

@@ -9,12 +9,16 @@
 // planes are refreshed, the opening copies kept, so the leaving still compares with and
 // restores the opening state.
 //
-// Leaving with a change asks Yes (save into "MAPPA.TMP", nothing sent), No (the maps as read
-// at the opening sent back, the screen closed by the confirmation of the enable byte; a
-// write queue given up leaves the screen open with a notice) or Cancel.
+// A row the ECU refuses or does not answer is told by its map and row, its cells marked with
+// the installer's values kept (F6 puts the ECU's words back; ScrittureVideata.h). Leaving with
+// a change asks Yes (once no write is in flight, save into "MAPPA.TMP" of the words the ECU
+// holds, and the rows it did not take told), No (the maps as read at the opening sent back,
+// the screen closed by the confirmation of the enable byte; a restore the ECU does not take
+// leaves the screen open with its message) or Cancel.
 #include "charts/GraficoVideata.h"
 #include "ecu/Risposta.h"
 #include "platform/forms/Forms.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/adaptivity/LetturaArricchim.h"
 #include "screens/adaptivity/TelaioArricchim.h"
@@ -81,9 +85,14 @@ private:
     void PuntoDiLavoro(int riga, int colonnaBenz, int colonnaArr);
     void RimettoSelezione(const SelezioneGriglia &normale);
     void Uscita();
+    void Si();
+    // The rows of the three maps the screen writes, and the cells of those not taken marked.
+    std::vector<InsiemeScritto> Insiemi();
+    void SegnoNonPresi();
 
     charts::GraficoVideata grafico_{Grafico, Cancella, ScrollGrafico, 100};
     TastieraVideata tastiera_{*this};
+    ScrittureVideata scritture_;
     bool letturaConclusa_ = false;
     // The working point last painted: row, petrol column, enrichment column (-1 none).
     int riga_ = -1, colonnaBenz_ = -1, colonnaArr_ = -1;

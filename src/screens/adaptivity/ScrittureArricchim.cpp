@@ -305,8 +305,7 @@ void CodaArricchim::Avvio()
     Restituisco();
     kline::ListaRichieste &coda = codaMessaggi();
     coda.PosizioneLista = 0;
-    serviziCoda().ImpostoMessaggioDifferito(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0],
-                                            IntervalloInvio);
+    serviziCoda().Avvio(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0], IntervalloInvio);
 }
 
 void CodaArricchim::Svuoto()

@@ -16,6 +16,8 @@
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/TestiLive.h"
+#include "link/ListeSeguite.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/MappePredefinite.h"
 #include "MappePredefiniteProva.h"
@@ -434,10 +436,13 @@ TEST_F(LineaArricchimVideata, Exit_NoRefusedKeepsTheScreenAndALaterWriteDoesNotC
     EXPECT_TRUE(ArricchimAperto());
     EXPECT_FALSE(statoArricchim().ChiusuraDopoInvio);
     EXPECT_TRUE(schermo->TabMappe.isEnabled());
-    bool avvisato = false;
-    for (const auto &d : domande)
-        avvisato = avvisato || d.testo == Testo("Arricchim", "INVIOINTERROTTO");
-    EXPECT_TRUE(avvisato);
+    // Told at once by the map and row not taken back, never by a LID.
+    ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+    EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione("RIPRISTINONONPRESO").section(u'%', 0, 0)))
+        << avvisi[0].toStdString();
+    const QString nomeRiga = Testo("Arricchim", "NOMERIGA").arg(Testo("Arricchim", "TABMAPPE.0").remove(u'&')).arg(3);
+    EXPECT_TRUE(avvisi[0].contains(nomeRiga)) << avvisi[0].toStdString();
+    EXPECT_FALSE(avvisi[0].contains(QStringLiteral("BC"))) << avvisi[0].toStdString();
     // A box click writes the enable byte; its confirmation leaves the screen open.
     Rispondo(shell::Risposta::OK);
     ecu::parametri().SegnaleGiri.Valore = 1;
@@ -448,6 +453,79 @@ TEST_F(LineaArricchimVideata, Exit_NoRefusedKeepsTheScreenAndALaterWriteDoesNotC
     Poll();
     EXPECT_TRUE(ArricchimAperto());
 }
+
+// A row write the ECU refuses, or never answers (given up after the link's attempts, not
+// sent on without end): told by its map and row, the cell marked with the installer's value,
+// the screen usable; Yes saves the ECU's words.
+class RigaNonPresa : public LineaArricchimVideata, public testing::WithParamInterface<bool> {};
+
+TEST_P(RigaNonPresa, ToldByItsMapAndRow_Marked_TheScreenUsable_YesSavesTheEcusWords)
+{
+    const bool senzaRisposta = GetParam();
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c)
+            memoria.mappe[1][std::size_t(r)][std::size_t(c)] = ParolaDi(M::Arricchimento, 10);
+    // The working files Yes saves into.
+    LeggoImmagine();
+    Apro();
+    if (HasFatalFailure())
+        return;
+    Arricchim &a = *schermo;
+    const auto riga = [](const QByteArray &r) { return r.startsWith("\x3B\xBC"); };
+    if (senzaRisposta)
+        linea->Muta = riga;
+    else
+        risposta = [riga](const QByteArray &r) -> std::optional<QByteArray> {
+            if (riga(r))
+                return QByteArray("\x7F\x3B\x22", 3);
+            return std::nullopt;
+        };
+    const std::size_t da = richieste.size();
+    // Every write the ECU read, answered or not (the simulator sees only those it answers).
+    const qsizetype letteDa = linea->Lette.size();
+    const auto scritteRiga = [this, letteDa] {
+        int k = 0;
+        for (qsizetype i = letteDa; i < linea->Lette.size(); ++i)
+            k += linea->Lette[i].startsWith("\x3B\xBC") ? 1 : 0;
+        return k;
+    };
+    a.ImpostoSchedaCorrente(SchedaArricchimento);
+    a.MappaArr.setRow(2);
+    a.MappaArr.setCol(3);
+    a.MappaArr.GotFocus();
+    ASSERT_TRUE(a.MappaP.Enabled());
+    QTest::keyClicks(&a.MappaP, QStringLiteral("25"));
+    QTest::keyClick(&a.MappaP, Qt::Key_Return);
+    ASSERT_TRUE(Avanzo([this] {
+        return !avvisi.isEmpty() && Pronto() && kline::stato().CodiceRichiesta == -1 && kline::stato().Collegato
+            && kline::stato().Riletture.isEmpty();
+    }, 6000));
+    linea->Muta = nullptr;
+    risposta = nullptr;
+    EXPECT_EQ(scritteRiga(), senzaRisposta ? kline::TentativiScrittura : 1);
+    ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+    const QString nome = Testo("Arricchim", "NOMERIGA").arg(Testo("Arricchim", "TABMAPPE.1").remove(u'&')).arg(3);
+    EXPECT_TRUE(avvisi[0].contains(nome)) << avvisi[0].toStdString();
+    EXPECT_FALSE(avvisi[0].contains(QStringLiteral("BC"))) << avvisi[0].toStdString();
+    EXPECT_EQ(a.TestoCella(M::Arricchimento, 2, 3), QStringLiteral("25"));
+    EXPECT_EQ(a.MappaArr.cellForeColor(2, 3), ColoreNonPresoTesto);
+    EXPECT_EQ(memoria.mappe[1][2][3], ParolaDi(M::Arricchimento, 10));
+    EXPECT_TRUE(a.TabMappe.isEnabled() && a.isEnabled());
+    // Nothing more goes for it.
+    const int scritte = scritteRiga();
+    Poll(3);
+    EXPECT_EQ(scritteRiga(), scritte);
+
+    shell::stato().ModificheVideata = true;
+    Rispondo(shell::Risposta::Si);
+    a.ClickEsci();
+    ASSERT_TRUE(Chiusa());
+    const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+    EXPECT_EQ(mappe.mid((337 + 16 * 2 + 3 - 1) * 8, 6).toInt(), std::int16_t(memoria.mappe[1][2][3]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arricchim, RigaNonPresa, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "unanswered" : "refused"; });
 
 TEST_F(LineaArricchimVideata, Reads_WrongRowOrSilence_ReadAgainNothingShifted_ReReadKeepsOpeningCopies)
 {
