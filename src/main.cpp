@@ -1,15 +1,6 @@
-#include "acquisitions/Preparazione.h"
-#include "catalog/Funzioni.h"
-#include "charts/Grafici.h"
-#include "diagnostics/Preparazione.h"
-#include "diagnostics/screens/Diagnostica.h"
-#include "ecu/CollegamentoLink.h"
-#include "files/Preparazione.h"
+#include "Programma.h"
 #include "link/Collegamento.h"
 #include "platform/SerialPort.h"
-#include "programming/Preparazione.h"
-#include "programming/screens/Preparazione.h"
-#include "screens/Preparazione.h"
 #include "screens/shell/MDISeqF.h"
 #include "shell/Avvio.h"
 #include "shell/MsgBox1.h"
@@ -40,16 +31,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The ECU group plugs its answer handlers into the link and its initialisation into the
     // start-up before the start-up runs.
-    ecu::PreparoEcu();
-    catalog::PreparoCatalogo();
-    diagnostics::PreparoDiagnostica();
-    programming::PreparoProgrammazione();
-    files::PreparoFile();
-    screens::PreparoSchermate();
-    programming::PreparoVideateProgrammazione();
-    diagnostics::RegistroDiagnostica();
-    charts::PreparoGrafici();
-    acquisitions::PreparoArchivioAcquisizioni();
+    PreparoProgramma();
     shell::Avvio avvio = shell::Main(QCoreApplication::applicationDirPath(), shell::TestoEdizioneCompilato());
     if (avvio.esito != shell::EsitoAvvio::Avviato) {
         if (!avvio.messaggio.isEmpty())

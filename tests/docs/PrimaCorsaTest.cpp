@@ -3,20 +3,15 @@
 // it, F2 to link, the engine put at idle, Shift+F6 to read the image and open the MAP sensor
 // calibration, a new idle pressure typed, Esc and Yes, then the value asked of the simulator
 // on its standard input.
-#include "acquisitions/Preparazione.h"
+#include "Programma.h"
 #include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
-#include "diagnostics/Preparazione.h"
 #include "diagnostics/screens/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
-#include "files/Preparazione.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "platform/SerialPort.h"
-#include "programming/Preparazione.h"
-#include "programming/screens/Preparazione.h"
-#include "screens/Preparazione.h"
 #include "screens/sensors/Pressioni.h"
 #include "screens/sensors/VideataPressione.h"
 #include "screens/shell/MDISeqF.h"
@@ -124,16 +119,7 @@ TEST(PrimaCorsa, ReadmeFirstRun_TheIdlePressureTypedOnTheMapScreenIsHeldByTheSim
                    ("[IMPOSTAZIONI]\r\nLINGUA=INGLESE\r\n[SERIALE]\r\nPORTA=" + ecusim.percorso() + "\r\n").toLocal8Bit());
 
     // 3: the tool started as main() starts it.
-    ecu::PreparoEcu();
-    catalog::PreparoCatalogo();
-    diagnostics::PreparoDiagnostica();
-    programming::PreparoProgrammazione();
-    files::PreparoFile();
-    screens::PreparoSchermate();
-    programming::PreparoVideateProgrammazione();
-    diagnostics::RegistroDiagnostica();
-    charts::PreparoGrafici();
-    acquisitions::PreparoArchivioAcquisizioni();
+    PreparoProgramma();
     const shell::Avvio avvio = shell::Main(cartella.path(), shell::TestoEdizioneCompilato());
     ASSERT_EQ(avvio.esito, shell::EsitoAvvio::Avviato);
     platform::QtSerialPort porta;

@@ -3,22 +3,17 @@
 #include "ConsegnaDimostrativa.h"
 
 #include "TaratureSimulate.h"
-#include "acquisitions/Preparazione.h"
+#include "Programma.h"
 #include "catalog/Catalogo.h"
 #include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
-#include "diagnostics/Preparazione.h"
 #include "diagnostics/screens/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
 #include "files/AggModel.h"
-#include "files/Preparazione.h"
 #include "files/SalvaORB.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Pointer.h"
-#include "programming/Preparazione.h"
-#include "programming/screens/Preparazione.h"
-#include "screens/Preparazione.h"
 #include "screens/sensors/T_Giri.h"
 #include "screens/sensors/T_TPS.h"
 #include "shell/GestioneVideate.h"
@@ -65,16 +60,7 @@ BancoGuidato::BancoGuidato() : ambiente(QStringLiteral("93 KPW")), ponte(ambient
     ecu.live().statoCentralina[0] = std::uint8_t(ecusim::StatoMotore::Minimo);
 
     // The program as its main wires it.
-    ecu::PreparoEcu();
-    catalog::PreparoCatalogo();
-    diagnostics::PreparoDiagnostica();
-    programming::PreparoProgrammazione();
-    files::PreparoFile();
-    screens::PreparoSchermate();
-    programming::PreparoVideateProgrammazione();
-    diagnostics::RegistroDiagnostica();
-    charts::PreparoGrafici();
-    acquisitions::PreparoArchivioAcquisizioni();
+    PreparoProgramma();
     avvio = shell::Main(programma, QStringLiteral("93 KPW"));
     EXPECT_EQ(avvio.esito, shell::EsitoAvvio::Avviato);
     shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {

@@ -1,0 +1,26 @@
+#include "Programma.h"
+
+#include "acquisitions/Preparazione.h"
+#include "catalog/Funzioni.h"
+#include "charts/Grafici.h"
+#include "diagnostics/Preparazione.h"
+#include "diagnostics/screens/Diagnostica.h"
+#include "ecu/CollegamentoLink.h"
+#include "files/Preparazione.h"
+#include "programming/Preparazione.h"
+#include "programming/screens/Preparazione.h"
+#include "screens/Preparazione.h"
+
+void PreparoProgramma()
+{
+    ecu::PreparoEcu();
+    catalog::PreparoCatalogo();
+    diagnostics::PreparoDiagnostica();
+    programming::PreparoProgrammazione();
+    files::PreparoFile();
+    screens::PreparoSchermate();
+    programming::PreparoVideateProgrammazione();
+    diagnostics::RegistroDiagnostica();
+    charts::PreparoGrafici();
+    acquisitions::PreparoArchivioAcquisizioni();
+}
