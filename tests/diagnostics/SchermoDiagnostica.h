@@ -13,7 +13,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "ecu/Parametri.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "screens/shell/SeqFasato.h"
