@@ -1,11 +1,12 @@
-# Checks every #include "..." of the sources under <ROOT>/src against the layers:
+# Checks every #include of the sources under <ROOT>/src against the layers:
 #   cmake -DROOT=<folder> -DMANIFEST=<LayerManifest.cmake> [-DVIOLATIONS=<list file>] -P CheckLayers.cmake
 # The manifest (written by cmake/Layers.cmake at configure time) gives each target its sources
-# and the libraries it may use. An include is looked for beside the including file, then under
-# src/; one that is no file of src/ (a system or generated header) is not a layer's. The check
-# fails, naming the file, the line and both libraries, when a source includes a header of a
-# library its own does not use, when a file of src/ belongs to no target or to two, and when a
-# line of the violations list no longer happens.
+# and the libraries it may use. An include "..." is looked for beside the including file, then
+# under src/, an include <...> under src/ only; one that is no file of src/ (a system or
+# generated header) is no layer's. The check fails, naming the file, the line and both
+# libraries, when a source includes a header of a library its own does not use, when a file of
+# src/ belongs to no target or to two, and when a line of the violations list is no longer a
+# breach.
 cmake_minimum_required(VERSION 3.25)
 foreach(input ROOT MANIFEST)
   if(NOT DEFINED ${input})
@@ -40,11 +41,18 @@ foreach(file ${files})
   endif()
   set(library ${owner_${file}})
   get_filename_component(folder ${file} DIRECTORY)
-  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line ${lines})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" included "${line}")
+    # "..." is looked for beside the file first; <...> only on the include path.
+    set(candidates "src/${included}")
+    set(written "<${included}>")
+    if(line MATCHES "include[ \t]*\"")
+      list(PREPEND candidates "${folder}/${included}")
+      set(written "\"${included}\"")
+    endif()
     set(header)
-    foreach(candidate "${folder}/${included}" "src/${included}")
+    foreach(candidate ${candidates})
       cmake_path(NORMAL_PATH candidate)
       if(EXISTS ${ROOT}/${candidate} AND NOT IS_DIRECTORY ${ROOT}/${candidate})
         set(header ${candidate})
@@ -69,7 +77,7 @@ foreach(file ${files})
     string(REGEX REPLACE "[^\n]" "" newlines "${before}")
     string(LENGTH "${newlines}" number)
     math(EXPR number "${number} + 1")
-    list(APPEND errors "${file}:${number}: includes \"${included}\" (${header}) of library ${other}, but library ${library} does not depend on ${other}")
+    list(APPEND errors "${file}:${number}: includes ${written} (${header}) of library ${other}, but library ${library} does not depend on ${other}")
     math(EXPR breaches "${breaches} + 1")
   endforeach()
 endforeach()
