@@ -119,12 +119,12 @@ endfunction()
 
 # Database files delivered in the program folder's SENSORI folder, written at build time by a
 # small tool of the group from a script of rows: <tool> <rows.sql> <file>... The tool's source
-# lies in the group's strumento/ folder and is kept out of the group's library. The target
+# lies in the group's tools/ folder and is kept out of the group's library. The target
 # <group>_forniti writes them.
 function(add_delivered_databases target)
   cmake_parse_arguments(ARG "" "TOOL;SOURCE;ROWS" "FILES" ${ARGN})
   get_target_property(sources ${target} SOURCES)
-  list(FILTER sources EXCLUDE REGEX "/strumento/")
+  list(FILTER sources EXCLUDE REGEX "/tools/")
   set_property(TARGET ${target} PROPERTY SOURCES ${sources})
   add_executable(${ARG_TOOL} ${ARG_SOURCE})
   target_link_libraries(${ARG_TOOL} PRIVATE ${target})

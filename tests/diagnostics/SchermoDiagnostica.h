@@ -14,7 +14,7 @@
 #include "ecu/Interprete.h"
 #include "ecu/Parametri.h"
 #include "ecu/Videata.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "screens/shell/SeqFasato.h"

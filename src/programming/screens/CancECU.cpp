@@ -1,8 +1,8 @@
 #include "programming/screens/CancECU.h"
 
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/BracciProgrammazione.h"
-#include "ecu/programmazione/VideataProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/BracciProgrammazione.h"
+#include "ecu/programming/VideataProgrammazione.h"
 #include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"

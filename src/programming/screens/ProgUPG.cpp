@@ -2,9 +2,9 @@
 
 #include "ecu/Stato.h"
 #include "ecu/StatoCentralina.h"
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
-#include "ecu/programmazione/VideataProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/StatoProgrammazione.h"
+#include "ecu/programming/VideataProgrammazione.h"
 #include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"

@@ -1,9 +1,9 @@
 #include "programming/screens/TaraturaA.h"
 
 #include "ecu/Stato.h"
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/BracciProgrammazione.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/BracciProgrammazione.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "files/AlberoCartelle.h"
 #include "files/StatoFile.h"
 #include "link/AccessoSicuro.h"

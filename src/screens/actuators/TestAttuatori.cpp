@@ -2,7 +2,7 @@
 
 #include "ecu/Richieste.h"
 #include "ecu/StatoCentralina.h"
-#include "ecu/commutazione/SetTestAttuatori.h"
+#include "ecu/changeover/SetTestAttuatori.h"
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
 #include "link/Parametri5Baud.h"

@@ -4,7 +4,7 @@
 #include "ecu/Conferme.h"
 #include "ecu/Interprete.h"
 #include "ecu/Parametri.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/PassoGraficoVideata.h"

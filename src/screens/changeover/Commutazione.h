@@ -23,7 +23,7 @@
 // but those the installer changed, which keep both copies and, when they never went, go to
 // the ECU (402).
 #include "ecu/Videata.h"
-#include "ecu/commutazione/SetCommutazione.h"
+#include "ecu/changeover/SetCommutazione.h"
 #include "platform/forms/Forms.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"

@@ -5,7 +5,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "ecu/Stato.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"

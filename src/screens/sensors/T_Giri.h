@@ -15,7 +15,7 @@
 // the box is enabled.
 #include "ecu/Risposta.h"
 #include "ecu/Videata.h"
-#include "ecu/sensori/ParametriGiri.h"
+#include "ecu/sensors/ParametriGiri.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "screens/ScrittureVideata.h"

@@ -7,7 +7,7 @@
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/PassoGraficoVideata.h"
 #include "ecu/live/TestiLive.h"
-#include "ecu/transitori/SetTransitori.h"
+#include "ecu/transients/SetTransitori.h"
 #include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
