@@ -863,6 +863,10 @@ void Diagnostica::TimeOutRichiesta(int codice)
         return;
     if (codice == CodiceContesto || codice == CodiceContestoReport)
         ++contestiSenzaRisposta_;
+    // A clearing without answer may or may not have been carried out: the list read again
+    // after the rebuild shows what the ECU stores, and the line says why it is read.
+    if (codice == CodiceCancellazione)
+        Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.14")));
     Abilito();
     Cancella.setEnabled(false);
     Esci.setEnabled(true);
