@@ -16,6 +16,7 @@ option(USE_PCH "Precompile the common system and Qt headers" ON)
 option(UNITY_BUILD_GROUPS "Compile the sources of a folder together, a few at a time" ON)
 set(UNITY_GROUP_SIZE 8 CACHE STRING "The most sources of one folder compiled together")
 include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 # The targets that own the shared precompiled headers: the program's libraries reuse the one of
 # pch_program, the test executables the one of pch_tests.
@@ -73,7 +74,7 @@ function(add_group_library name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  layer_link(${name} PUBLIC ${ARG_DEPENDS})
   target_link_libraries(app_libs INTERFACE ${name})
   add_group_pch(${name} common.h)
   add_unity_batches(${name})
@@ -89,7 +90,7 @@ function(add_group_screens name)
   file(GLOB_RECURSE schermate CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.h)
   add_library(${name}_screens STATIC ${schermate})
-  target_link_libraries(${name}_screens PUBLIC ${name} screens ${ARG_DEPENDS})
+  layer_link(${name}_screens PUBLIC ${name} screens ${ARG_DEPENDS})
   target_link_libraries(app_libs INTERFACE ${name}_screens)
   add_group_pch(${name}_screens common.h)
   add_unity_batches(${name}_screens)
@@ -119,15 +120,15 @@ endfunction()
 
 # Database files delivered in the program folder's SENSORI folder, written at build time by a
 # small tool of the group from a script of rows: <tool> <rows.sql> <file>... The tool's source
-# lies in the group's strumento/ folder and is kept out of the group's library. The target
+# lies in the group's tools/ folder and is kept out of the group's library. The target
 # <group>_forniti writes them.
 function(add_delivered_databases target)
   cmake_parse_arguments(ARG "" "TOOL;SOURCE;ROWS" "FILES" ${ARGN})
   get_target_property(sources ${target} SOURCES)
-  list(FILTER sources EXCLUDE REGEX "/strumento/")
+  list(FILTER sources EXCLUDE REGEX "/tools/")
   set_property(TARGET ${target} PROPERTY SOURCES ${sources})
   add_executable(${ARG_TOOL} ${ARG_SOURCE})
-  target_link_libraries(${ARG_TOOL} PRIVATE ${target})
+  layer_link(${ARG_TOOL} PRIVATE ${target})
   set(outputs)
   foreach(name ${ARG_FILES})
     list(APPEND outputs ${PROGRAM_DIR}/SENSORI/${name}.MDB)

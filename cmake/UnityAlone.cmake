@@ -6,11 +6,11 @@ set(UNITY_ALONE
   src/charts/ImpostazioniCanali.cpp
   src/diagnostics/screens/DiagnosticaBox.cpp
   src/ecu/Parametri.cpp
-  src/ecu/commutazione/SetSerbatoio.cpp
-  src/ecu/light/DatiLight.cpp
+  src/ecu/changeover/SetSerbatoio.cpp
+  src/ecu/automapping/DatiLight.cpp
   src/ecu/live/DatiTaratura.cpp
   src/ecu/live/DecodificoCanali.cpp
-  src/ecu/sensori/TaraturePressione.cpp
+  src/ecu/sensors/TaraturePressione.cpp
   src/files/AggiornamentoDati.cpp
   src/files/ArchMappe.cpp
   src/files/CicloOffline.cpp

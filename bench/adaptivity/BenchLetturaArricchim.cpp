@@ -13,7 +13,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Interprete.h"
 #include "ecu/Parametri.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "link/Collegamento.h"

@@ -6,8 +6,8 @@
 #include "../EcuSuFilo.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
 #include "link/Richieste.h"

@@ -2,7 +2,7 @@
 
 #include "diagnostics/MemoriaGuasti.h"
 #include "diagnostics/SensoriDiagnosi.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "shell/Stato.h"
 
 namespace diagnostics {

@@ -38,7 +38,7 @@ public:
     // list goes on: the screen shows what it shows of the set as it is read.
     virtual void SetLetto(int /*lid*/) {}
 
-    // The RPM-signal set (0x61 0xC8), ecu/sensori/ParametriGiri.h. Its values have just been
+    // The RPM-signal set (0x61 0xC8), ecu/sensors/ParametriGiri.h. Its values have just been
     // stored, whatever the screen and the code: the items they select in the three fixed lists.
     virtual void SelezionoVociGiri(const VociGiri & /*voci*/) {}
     // Its start read on its own screen: the signal-type lists filled for the installation
@@ -49,7 +49,7 @@ public:
     virtual void VisualizzoSegnaleGiri(int /*stato*/) {}
 
     // The end of a calibration screen's start read inside the guided installation: the
-    // throttle set (0x61 0xCC, ecu/sensori/TaraturaTPS.h) with the sensor fitted offers the
+    // throttle set (0x61 0xCC, ecu/sensors/TaraturaTPS.h) with the sensor fitted offers the
     // calibration; the lambda-probe set (0x61 0xBA, ecu/lambda/SetLambda.h) chooses the first
     // fitted probe.
     virtual void EnableTaratura() {}
@@ -58,7 +58,7 @@ public:
     // The transient screen's own step after the closing of its read list (display, request
     // code, list, form, pointer, sending).
     virtual void ChiusuraLetturaTranRil() {}
-    // The transient screen's start reads (ecu/transitori/SetTransitori.h): the throttle maximum
+    // The transient screen's start reads (ecu/transients/SetTransitori.h): the throttle maximum
     // box Soglia(10) given its text, or disabled when the ECU's set carries none; a cold-start
     // box DatoFreddo(i) given its text; the resets of the classic thresholds and flows (records
     // and cells) when no throttle sensor is fitted, before their writes.

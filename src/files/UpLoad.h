@@ -17,7 +17,7 @@
 // so a late answer finds no read to go on with and is dropped. A missing or a negative answer
 // ends the read with "SEGNALAZIONE1.3" and the archive untouched; the read is not resumed
 // after the link is rebuilt.
-#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/reading/LetturaBlocchi.h"
 #include "files/SceltaArchivio.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"

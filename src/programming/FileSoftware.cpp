@@ -4,7 +4,7 @@
 #include "RecordS19.h"
 #include "SceltaSoftware.h"
 
-#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/reading/LetturaBlocchi.h"
 #include "link/Identificazione.h"
 #include "platform/Paths.h"
 #include "shell/File.h"

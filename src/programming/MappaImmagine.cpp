@@ -2,8 +2,8 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Stato.h"
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/BracciProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/BracciProgrammazione.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "platform/Paths.h"

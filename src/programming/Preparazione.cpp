@@ -3,13 +3,13 @@
 #include "FileSoftware.h"
 #include "ImmagineS19.h"
 
-#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/reading/LetturaBlocchi.h"
 #include "MappaImmagine.h"
 #include "Routine.h"
 #include "Trasferimento.h"
 
-#include "ecu/programmazione/BracciProgrammazione.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/programming/BracciProgrammazione.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "shell/Avvio.h"
 
 namespace programming {

@@ -1,6 +1,6 @@
 #include "screens/Preparazione.h"
 
-#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/reading/LetturaBlocchi.h"
 #include "files/SalvaORB.h"
 #include "screens/actuators/TestAttuatori.h"
 #include "screens/adaptivity/Arricchim.h"

@@ -1,8 +1,8 @@
 #include "AmbienteDownload.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"

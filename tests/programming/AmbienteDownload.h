@@ -6,7 +6,7 @@
 #include "EventiAttesi.h"
 #include "Supporto.h"
 
-#include "ecu/programmazione/VideataProgrammazione.h"
+#include "ecu/programming/VideataProgrammazione.h"
 #include "platform/SerialPort.h"
 
 #include <QList>

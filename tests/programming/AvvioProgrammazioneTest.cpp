@@ -4,8 +4,8 @@
 // the map copy's length, and what a passed start hands over to the run.
 #include "AmbienteTaratura.h"
 
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "files/StatoFile.h"
 #include "link/StatoLink.h"
 #include "programming/MappaImmagine.h"

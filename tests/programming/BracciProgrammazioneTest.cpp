@@ -6,9 +6,9 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/BracciProgrammazione.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/BracciProgrammazione.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "link/StatoLink.h"
 #include "programming/MappaImmagine.h"
 #include "shell/File.h"

@@ -6,7 +6,7 @@
 #include "programming/FileSoftware.h"
 #include "programming/Preparazione.h"
 
-#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/reading/LetturaBlocchi.h"
 #include "shell/ShellFixture.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "AmbienteTunnel.h"
 
 #include "ecu/FileLavoro.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "link/AccessoSicuro.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"

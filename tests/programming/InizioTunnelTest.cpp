@@ -5,7 +5,7 @@
 #include "AmbienteTunnel.h"
 #include "DifettiDisposizione.h"
 
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Pointer.h"
 #include "programming/AvvioTaratura.h"

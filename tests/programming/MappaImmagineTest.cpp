@@ -5,7 +5,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Stato.h"
-#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/reading/LetturaBlocchi.h"
 #include "link/StatoLink.h"
 #include "programming/MappaImmagine.h"
 #include "shell/Stato.h"

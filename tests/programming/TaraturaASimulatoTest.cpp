@@ -6,7 +6,7 @@
 #include "EcuSimulata.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Stato.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "files/StatoFile.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"

@@ -4,7 +4,7 @@
 #include "AmbienteTaratura.h"
 
 #include "ecu/Stato.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "files/StatoFile.h"
 #include "link/Avvisi.h"
 #include "link/Richieste.h"

@@ -5,8 +5,8 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Richieste.h"
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "programming/ConversioniDownload.h"

@@ -5,7 +5,7 @@
 #include "ecu/Videata.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
-#include "ecu/transitori/SetTransitori.h"
+#include "ecu/transients/SetTransitori.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 

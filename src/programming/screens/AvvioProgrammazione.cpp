@@ -8,9 +8,9 @@
 #include "programming/RecordS19.h"
 #include "programming/SceltaSoftware.h"
 
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/BracciProgrammazione.h"
-#include "ecu/programmazione/StatoProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/BracciProgrammazione.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "files/StatoFile.h"
 #include "link/Collegamento.h"
 #include "link/Identificazione.h"

@@ -1,6 +1,6 @@
 #include "screens/actuators/TabellaAttuatori.h"
 
-#include "ecu/commutazione/SetTestAttuatori.h"
+#include "ecu/changeover/SetTestAttuatori.h"
 
 namespace screens {
 

@@ -2,7 +2,7 @@
 
 #include "ecu/Richieste.h"
 #include "ecu/StatoCentralina.h"
-#include "ecu/commutazione/SetTestAttuatori.h"
+#include "ecu/changeover/SetTestAttuatori.h"
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
 #include "link/Parametri5Baud.h"
@@ -46,8 +46,6 @@ constexpr int Spazio = 150;
 constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
 constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 
-TestAttuatori *aperto = nullptr;
-
 ecu::StatoTestAttuatori &impostazioni()
 {
     return ecu::testAttuatori();
@@ -80,7 +78,7 @@ void IgnoroRisposta(const QByteArray &payload, const char *perche)
 
 TestAttuatori *TestAttuatoriAperto()
 {
-    return aperto;
+    return AperturaVideata<TestAttuatori>::Aperta();
 }
 
 TestAttuatori::TestAttuatori(QWidget *parent)
@@ -107,21 +105,14 @@ TestAttuatori::TestAttuatori(QWidget *parent)
                      })})
 {
     setObjectName(QStringLiteral("TestAttuatori"));
-    aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, Segnalazione); };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-TestAttuatori::~TestAttuatori()
-{
-    if (aperto == this)
-        aperto = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+TestAttuatori::~TestAttuatori() = default;
 
 QString TestAttuatori::Testo(const QString &chiave) const
 {
@@ -722,22 +713,8 @@ void TestAttuatori::RinunciaNegativa(int codice)
 
 void RegistroTestAttuatori()
 {
-    shell::RegistroVideata(QStringLiteral("TestAttuatori"),
-                           [](QWidget *parent) { return std::make_unique<TestAttuatori>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (TestAttuatori *t = TestAttuatoriAperto())
-            t->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (TestAttuatori *t = TestAttuatoriAperto())
-            t->RipresaCollegamento();
-    };
-    kline::RegistroPassiVideata(CodiceTestAttuatori, passi);
-    kline::RegistroBandaNegativa(PrimoCodiceTest, UltimoCodiceTest, [](int codice) {
-        if (TestAttuatori *t = TestAttuatoriAperto())
-            t->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<TestAttuatori>(QStringLiteral("TestAttuatori"), CodiceTestAttuatori, PrimoCodiceTest,
+                                         UltimoCodiceTest);
     kline::RegistroGestoreServizio(0x70, [](const QByteArray &payload) {
         TestAttuatori *t = TestAttuatoriAperto();
         if (!t || shell::stato().VideataAttiva != CodiceTestAttuatori) {

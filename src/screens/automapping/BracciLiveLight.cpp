@@ -1,9 +1,9 @@
 #include "screens/automapping/BracciLiveLight.h"
 
 #include "ecu/Parametri.h"
-#include "ecu/light/DatiLight.h"
-#include "ecu/light/LineaLight.h"
-#include "ecu/light/StatoLight.h"
+#include "ecu/automapping/DatiLight.h"
+#include "ecu/automapping/LineaLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/automapping/VisteLight.h"

@@ -1,9 +1,9 @@
 #include "screens/automapping/ComandiLight.h"
 
 #include "ecu/Parametri.h"
-#include "ecu/light/DatiLight.h"
-#include "ecu/light/FileLight.h"
-#include "ecu/light/LineaLight.h"
+#include "ecu/automapping/DatiLight.h"
+#include "ecu/automapping/FileLight.h"
+#include "ecu/automapping/LineaLight.h"
 #include "link/StatoLink.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"

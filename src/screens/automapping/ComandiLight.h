@@ -3,7 +3,7 @@
 // the option buttons, the second START and the changeover button do to the run state and
 // which instruction or refusal they show. The screen applies the result to its controls
 // (lamps, counters, buttons, messages); nothing here touches a widget or sends a request.
-#include "ecu/light/StatoLight.h"
+#include "ecu/automapping/StatoLight.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "screens/automapping/ComandiModiLight.h"
 
 #include "ecu/Parametri.h"
-#include "ecu/light/LineaLight.h"
-#include "ecu/light/StatoLight.h"
+#include "ecu/automapping/LineaLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/automapping/ScrittureLight.h"
 #include "screens/installation/FiltroCaselle.h"

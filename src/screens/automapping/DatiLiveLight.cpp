@@ -1,8 +1,8 @@
 #include "screens/automapping/DatiLiveLight.h"
 
 #include "ecu/Parametri.h"
-#include "ecu/light/DatiLight.h"
-#include "ecu/light/LineaLight.h"
+#include "ecu/automapping/DatiLight.h"
+#include "ecu/automapping/LineaLight.h"
 #include "ecu/live/TestiLive.h"
 #include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"

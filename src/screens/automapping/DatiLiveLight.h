@@ -1,6 +1,6 @@
 #pragma once
 // What the light-mapping live records show on the two light screens, computed from the texts
-// the decoders wrote (ecu/light/DatiLight.h) and from the light copies, without a display:
+// the decoders wrote (ecu/automapping/DatiLight.h) and from the light copies, without a display:
 // the arms (BracciLight) hand these to the screen in front through its view (VisteLight.h).
 // Texts are shown without their surrounding blanks; colours are 0x00BBGGRR back colours, with
 // a text colour where one is given. A text that is not a number (a sensor not fitted, a field

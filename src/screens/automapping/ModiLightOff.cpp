@@ -1,9 +1,9 @@
 #include "screens/automapping/ModiLightOff.h"
 
 #include "ecu/Parametri.h"
-#include "ecu/light/FileLight.h"
-#include "ecu/light/LineaLight.h"
-#include "ecu/light/StatoLight.h"
+#include "ecu/automapping/FileLight.h"
+#include "ecu/automapping/LineaLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
 #include "platform/forms/NumberFormat.h"

@@ -1,9 +1,9 @@
 #include "screens/automapping/ScrittureLight.h"
 
 #include "ecu/Parametri.h"
-#include "ecu/light/LineaLight.h"
-#include "ecu/light/DatiLight.h"
-#include "ecu/light/StatoLight.h"
+#include "ecu/automapping/LineaLight.h"
+#include "ecu/automapping/DatiLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "screens/installation/ScrittureImpianto.h"

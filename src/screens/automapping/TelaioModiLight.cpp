@@ -1,6 +1,6 @@
 #include "screens/automapping/TelaioModiLight.h"
 
-#include "ecu/light/StatoLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "screens/automapping/ComandiModiLight.h"

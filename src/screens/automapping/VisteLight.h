@@ -11,7 +11,7 @@
 // buttons); the calls below are what the answers of the light set and its two live records
 // make.
 #include "ecu/Videata.h"
-#include "ecu/light/StatoLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "ecu/live/PassoGraficoVideata.h"
 #include "screens/automapping/DatiLiveLight.h"
 

@@ -29,8 +29,6 @@ constexpr int UltimoCodiceCommutazione = 409;
 constexpr int LarghezzaEsci = 1650;
 constexpr int AltezzaEsci = 420;
 
-Commutazione *aperta = nullptr;
-
 auto &Voci()
 {
     return ecu::parametri().ParametriCommutazione;
@@ -43,7 +41,7 @@ using ValoriCommutazione = std::array<double, ecu::NumeroVociCommutazione>;
 
 Commutazione *CommutazioneAperta()
 {
-    return aperta;
+    return AperturaVideata<Commutazione>::Aperta();
 }
 
 void MandoParametriCommutazione(int copia, int codice)
@@ -94,20 +92,13 @@ Commutazione::Commutazione(QWidget *parent)
       }())
 {
     setObjectName(Sezione);
-    aperta = this;
     CreoControlli();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-Commutazione::~Commutazione()
-{
-    if (aperta == this)
-        aperta = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+Commutazione::~Commutazione() = default;
 
 void Commutazione::CreoControlli()
 {
@@ -343,21 +334,8 @@ void Commutazione::TornoAlMenuPrincipale()
 
 void RegistroCommutazione()
 {
-    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<Commutazione>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (Commutazione *c = CommutazioneAperta())
-            c->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (Commutazione *c = CommutazioneAperta())
-            c->RipresaCollegamento();
-    };
-    kline::RegistroPassiVideata(CodiceCommutazione, passi);
-    kline::RegistroBandaNegativa(ecu::CodiceLetturaCommutazione, UltimoCodiceCommutazione, [](int codice) {
-        if (Commutazione *c = CommutazioneAperta())
-            c->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<Commutazione>(Sezione, CodiceCommutazione, ecu::CodiceLetturaCommutazione,
+                                        UltimoCodiceCommutazione);
 }
 
 } // namespace screens

@@ -23,8 +23,9 @@
 // but those the installer changed, which keep both copies and, when they never went, go to
 // the ECU (402).
 #include "ecu/Videata.h"
-#include "ecu/commutazione/SetCommutazione.h"
+#include "ecu/changeover/SetCommutazione.h"
 #include "platform/forms/Forms.h"
+#include "screens/AperturaVideata.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
@@ -98,6 +99,8 @@ private:
     std::optional<Istantanea> istantanea_;
     // The re-read put back the installer's edits: those that never went go at its end.
     bool daRimandare_ = false;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<Commutazione> apertura_{*this};
 };
 
 constexpr int CodiceCommutazione = shell::CodiceVideata::Commutazione;

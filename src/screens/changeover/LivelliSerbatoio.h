@@ -1,7 +1,7 @@
 #pragma once
 // What a typed or acquired value does to the tank set, apart from the boxes that show it, so
 // that both tank screens take a value alike and the rules are tested without a display.
-#include "ecu/commutazione/SetSerbatoio.h"
+#include "ecu/changeover/SetSerbatoio.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // SERBATOIO (index PER_CARBURANTE) that is not Null. The catalogue is closed afterwards, also
 // when it did not open. A catalogue that does not open, has no row for the fuel or holds a
 // value that does not fit a 16-bit word leaves the built-in values.
-#include "ecu/commutazione/SetSerbatoio.h"
+#include "ecu/changeover/SetSerbatoio.h"
 
 namespace screens {
 

@@ -39,8 +39,6 @@ constexpr int TimeOutSerbatoio = 2000;
 constexpr int IntervalloInvio = 100;
 constexpr int TopTelaio = 900;
 
-Serbatoio *aperto = nullptr;
-
 QString NomeVideata()
 {
     return QStringLiteral("Serbatoio");
@@ -69,7 +67,7 @@ std::array<ecu::CanaleSelezionato, 30> SelezioneSerbatoio()
 
 Serbatoio *SerbatoioAperto()
 {
-    return aperto;
+    return AperturaVideata<Serbatoio>::Aperta();
 }
 
 Serbatoio::Serbatoio(QWidget *parent)
@@ -102,21 +100,14 @@ Serbatoio::Serbatoio(QWidget *parent)
       }())
 {
     setObjectName(NomeVideata());
-    aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-Serbatoio::~Serbatoio()
-{
-    if (aperto == this)
-        aperto = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+Serbatoio::~Serbatoio() = default;
 
 void Serbatoio::CreoControlli()
 {
@@ -449,21 +440,7 @@ void Serbatoio::TornoAlMenuPrincipale()
 
 void RegistroSerbatoio()
 {
-    shell::RegistroVideata(NomeVideata(), [](QWidget *parent) { return std::make_unique<Serbatoio>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (Serbatoio *s = SerbatoioAperto())
-            s->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (Serbatoio *s = SerbatoioAperto())
-            s->RipresaCollegamento();
-    };
-    kline::RegistroPassiVideata(CodiceSerbatoio, passi);
-    kline::RegistroBandaNegativa(CodiceLetturaSerbatoio, UltimoCodiceSerbatoio, [](int codice) {
-        if (Serbatoio *s = SerbatoioAperto())
-            s->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<Serbatoio>(NomeVideata(), CodiceSerbatoio, CodiceLetturaSerbatoio, UltimoCodiceSerbatoio);
 }
 
 } // namespace screens

@@ -16,7 +16,7 @@
 // the box, Enter moves on as Tab; Validate puts TestoPrecedente back into a box that holds no
 // number and keeps the focus there when that is no number either. What leaving a box does is
 // the screen's own (Lasciata).
-#include "ecu/commutazione/SetCommutazione.h"
+#include "ecu/changeover/SetCommutazione.h"
 #include "platform/forms/Forms.h"
 
 #include <QString>

@@ -14,7 +14,7 @@
 //
 // The frame is the display routine's view (ecu::VistaSerbatoio) and takes a value a box
 // accepts into the set; what is written or kept is each screen's own.
-#include "ecu/commutazione/SetSerbatoio.h"
+#include "ecu/changeover/SetSerbatoio.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/LineShape.h"
 #include "platform/forms/PictureBox.h"

@@ -4,7 +4,7 @@
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/FileLavoro.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "link/StatoLink.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"

@@ -3,7 +3,7 @@
 #include "catalog/Catalogo.h"
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/FileLavoro.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
 #include "screens/installation/Impianto.h"

@@ -3,7 +3,7 @@
 #include "catalog/Catalogo.h"
 #include "catalog/Ricerca.h"
 #include "ecu/Parametri.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

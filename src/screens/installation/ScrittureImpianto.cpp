@@ -1,7 +1,7 @@
 #include "screens/installation/ScrittureImpianto.h"
 
 #include "ecu/Parametri.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "screens/installation/Impianto.h"

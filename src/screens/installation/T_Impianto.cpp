@@ -5,7 +5,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "ecu/Stato.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
@@ -45,8 +45,6 @@ namespace {
 
 constexpr std::uint8_t LidComandoCommutatore = 0xCE;
 constexpr std::uint32_t Bianco = 0xFFFFFF;
-
-T_Impianto *aperto = nullptr;
 
 QString Testo(const char *chiave)
 {
@@ -158,7 +156,7 @@ std::vector<InsiemeScritto> InsiemiImpianto(const std::function<void()> &mostro)
 
 T_Impianto *T_ImpiantoAperto()
 {
-    return aperto;
+    return AperturaVideata<T_Impianto>::Aperta();
 }
 
 T_Impianto::T_Impianto(QWidget *parent)
@@ -169,7 +167,6 @@ T_Impianto::T_Impianto(QWidget *parent)
                  }))
 {
     setObjectName(QStringLiteral("T_Impianto"));
-    aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
@@ -181,16 +178,10 @@ T_Impianto::T_Impianto(QWidget *parent)
         if (!annulla)
             catalog::ChiudoDBSensori();
     };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-T_Impianto::~T_Impianto()
-{
-    if (aperto == this)
-        aperto = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+T_Impianto::~T_Impianto() = default;
 
 void T_Impianto::CreoControlli()
 {
@@ -881,22 +872,7 @@ bool T_Impianto::CampoIniettoreModificabile(int campo) const
 
 void RegistroT_Impianto()
 {
-    shell::RegistroVideata(QStringLiteral("T_Impianto"),
-                           [](QWidget *parent) { return std::make_unique<T_Impianto>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (T_Impianto *t = T_ImpiantoAperto())
-            t->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (T_Impianto *t = T_ImpiantoAperto())
-            t->RipresaCollegamento();
-    };
-    kline::RegistroPassiVideata(CodiceT_Impianto, passi);
-    kline::RegistroBandaNegativa(420, 459, [](int codice) {
-        if (T_Impianto *t = T_ImpiantoAperto())
-            t->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<T_Impianto>(QStringLiteral("T_Impianto"), CodiceT_Impianto, 420, 459);
     ecu::BracciDatiTempoReale().Registro(ecu::LidDatiImpianto, {CodiceT_Impianto}, [](const ecu::Risposta &r) {
         if (T_Impianto *t = T_ImpiantoAperto())
             t->DatiImpianto(r);

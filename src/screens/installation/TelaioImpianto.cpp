@@ -1,6 +1,6 @@
 #include "screens/installation/TelaioImpianto.h"
 
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 
 #include "screens/installation/FiltroCaselle.h"
 #include "screens/installation/RicercheImpianto.h"

@@ -7,7 +7,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/DecodificoCanali.h"
 #include "ecu/live/TestiLive.h"
-#include "ecu/sensori/TaraturaTPS.h"
+#include "ecu/sensors/TaraturaTPS.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
 #include "shell/Conversioni.h"

@@ -6,7 +6,7 @@
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/Decodifica.h"
 #include "ecu/FileLavoro.h"
-#include "ecu/sensori/ParametriGiri.h"
+#include "ecu/sensors/ParametriGiri.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/File.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The RPM-signal parameter set (ecu/sensori/ParametriGiri.h) as the RPM-signal screen uses it:
+// The RPM-signal parameter set (ecu/sensors/ParametriGiri.h) as the RPM-signal screen uses it:
 // loading it from the working parameter file, saving it back, the change test and queueing its
 // write to the ECU. The screen is online only and uses "ORBMAPPA.TMP"; the routines also
 // follow the offline rules, which differ only in the diagnosis flag.

@@ -10,7 +10,7 @@
 // engine-off physical); the engine speeds taken with the petrol-pressure points 406 and 407
 // (TKR models, online only); the installation bytes 161, 163 and 164, which the sets copy,
 // carry unchanged to the ECU and never save.
-#include "ecu/sensori/TaraturePressione.h"
+#include "ecu/sensors/TaraturePressione.h"
 
 #include <QString>
 

@@ -12,7 +12,7 @@
 // confirms them on the screen, which writes them. A safety percentage that is no item of the
 // safety list leaves that field as it was.
 #include "catalog/Ricerca.h"
-#include "ecu/sensori/ParametriGiri.h"
+#include "ecu/sensors/ParametriGiri.h"
 
 namespace screens {
 

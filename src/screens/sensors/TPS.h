@@ -1,5 +1,5 @@
 #pragma once
-// The throttle-position (TPS) calibration set (ecu/sensori/TaraturaTPS.h) as the throttle
+// The throttle-position (TPS) calibration set (ecu/sensors/TaraturaTPS.h) as the throttle
 // screens use it: loading it from a parameter file, showing it, the change test, saving it and
 // queueing its write to the ECU. The online screen works on "ORBMAPPA.TMP", the offline
 // editor on the parameter file of its set; the routines follow both rules.
@@ -7,7 +7,7 @@
 // Beside the set, the diagnosis of fault code P1120 (TPS) is bit 2 of record 481; the screen's
 // flag and its saved copy are DiagnosiTPS and DiagnosiTPSSalvata of diagnosiImpianto(), the
 // same the installation reader loads.
-#include "ecu/sensori/TaraturaTPS.h"
+#include "ecu/sensors/TaraturaTPS.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // frame): the screen's texts, the quiet setting of an option and the boxes of the advanced
 // panel with their fields.
 #include "ecu/Parametri.h"
-#include "ecu/sensori/ParametriGiri.h"
+#include "ecu/sensors/ParametriGiri.h"
 #include "platform/forms/Forms.h"
 #include "shell/Testi.h"
 

@@ -7,7 +7,7 @@
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/PassoGraficoVideata.h"
 #include "ecu/live/TestiLive.h"
-#include "ecu/transitori/SetTransitori.h"
+#include "ecu/transients/SetTransitori.h"
 #include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
@@ -55,8 +55,6 @@ constexpr int LarghezzaDato = 1000;
 constexpr int LarghezzaGrafico = 3600;
 constexpr int AltezzaGrafico = 1500;
 
-TranRil *aperto = nullptr;
-
 int Intero(double v)
 {
     return int(std::llround(v));
@@ -81,7 +79,7 @@ bool LambdaMontata()
 
 TranRil *TranRilAperto()
 {
-    return aperto;
+    return AperturaVideata<TranRil>::Aperta();
 }
 
 namespace {
@@ -184,21 +182,14 @@ TranRil::TranRil(QWidget *parent)
       }())
 {
     setObjectName(QStringLiteral("TranRil"));
-    aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-TranRil::~TranRil()
-{
-    if (aperto == this)
-        aperto = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+TranRil::~TranRil() = default;
 
 void TranRil::CreoControlli()
 {
@@ -778,21 +769,7 @@ void TranRil::DatiTransitori2(const ecu::Risposta &risposta)
 
 void RegistroTranRil()
 {
-    shell::RegistroVideata(QStringLiteral("TranRil"), [](QWidget *parent) { return std::make_unique<TranRil>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (TranRil *t = TranRilAperto())
-            t->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (TranRil *t = TranRilAperto())
-            t->RipresaCollegamento();
-    };
-    kline::RegistroPassiVideata(CodiceTranRil, passi);
-    kline::RegistroBandaNegativa(C::Lettura, UltimoCodiceTranRil, [](int codice) {
-        if (TranRil *t = TranRilAperto())
-            t->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<TranRil>(QStringLiteral("TranRil"), CodiceTranRil, C::Lettura, UltimoCodiceTranRil);
     ecu::BracciDatiTempoReale().Registro(ecu::LidDatiTransitori, {CodiceTranRil}, [](const ecu::Risposta &r) {
         if (TranRil *t = TranRilAperto())
             t->DatiTransitori(r);

@@ -1,7 +1,7 @@
 #include "screens/transients/TranRilOff.h"
 
 #include "ecu/Parametri.h"
-#include "ecu/transitori/SetTransitori.h"
+#include "ecu/transients/SetTransitori.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
 #include "screens/Disposizione.h"

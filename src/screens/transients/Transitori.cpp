@@ -2,7 +2,7 @@
 
 #include "ecu/Decodifica.h"
 #include "ecu/FileLavoro.h"
-#include "ecu/transitori/SetTransitori.h"
+#include "ecu/transients/SetTransitori.h"
 #include "link/Identificazione.h"
 #include "link/StatoLink.h"
 #include "screens/ScritturaInCopia.h"

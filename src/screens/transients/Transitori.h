@@ -1,5 +1,5 @@
 #pragma once
-// The transient and release values (ecu/transitori/SetTransitori.h) as both transient screens
+// The transient and release values (ecu/transients/SetTransitori.h) as both transient screens
 // use them: loading them from a parameter file and map file pair, saving them back, the change
 // test, and the five composers of their ECU writes. The online screen works on "ORBMAPPA.TMP"
 // and "MAPPA.TMP", the offline editor on the chosen set's files.

@@ -10,8 +10,8 @@
 #include "simulator/ProfiliEcu.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "ecu/commutazione/BracciCommutazione.h"
-#include "ecu/commutazione/SetTestAttuatori.h"
+#include "ecu/changeover/BracciCommutazione.h"
+#include "ecu/changeover/SetTestAttuatori.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"

@@ -12,7 +12,7 @@
 #include "simulator/LightSimulata.h"
 #include "simulator/LiveData.h"
 
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/TestiLive.h"

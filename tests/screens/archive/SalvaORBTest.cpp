@@ -11,7 +11,7 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Stato.h"
-#include "ecu/light/StatoLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "files/SalvaORB.h"
 #include "files/StatoFile.h"
 #include "link/Collegamento.h"

@@ -9,8 +9,8 @@
 #include "simulator/ServerPty.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/BracciProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/BracciProgrammazione.h"
 #include "files/StatoFile.h"
 #include "files/UpLoad.h"
 #include "link/Collegamento.h"

@@ -16,8 +16,8 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Stato.h"
-#include "ecu/lettura/LetturaBlocchi.h"
-#include "ecu/programmazione/BracciProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/BracciProgrammazione.h"
 #include "files/StatoFile.h"
 #include "files/UpLoad.h"
 #include "link/Collegamento.h"

@@ -4,8 +4,8 @@
 // resumption and the guards.
 #include "AmbienteLight.h"
 
-#include "ecu/light/CalcoliLight.h"
-#include "ecu/light/DatiLight.h"
+#include "ecu/automapping/CalcoliLight.h"
+#include "ecu/automapping/DatiLight.h"
 #include "ecu/live/DatiLive.h"
 #include "screens/automapping/AcquisizioneLight.h"
 #include "shell/Conversioni.h"

@@ -5,8 +5,8 @@
 #include "ecu/Ambiente.h"
 #include "screens/installation/AmbienteImpianto.h"
 
-#include "ecu/light/LineaLight.h"
-#include "ecu/light/StatoLight.h"
+#include "ecu/automapping/LineaLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "link/StatoLink.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/automapping/VisteLight.h"

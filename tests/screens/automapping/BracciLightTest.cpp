@@ -4,7 +4,7 @@
 #include "AmbienteLight.h"
 
 #include "ecu/Interprete.h"
-#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/reading/LetturaBlocchi.h"
 
 #include <ostream>
 

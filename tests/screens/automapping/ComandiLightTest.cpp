@@ -4,7 +4,7 @@
 #include "AmbienteLight.h"
 
 #include "ecu/FileLavoro.h"
-#include "ecu/light/DatiLight.h"
+#include "ecu/automapping/DatiLight.h"
 #include "support/TempFolder.h"
 #include "shell/Stato.h"
 

@@ -7,7 +7,7 @@
 
 #include "simulator/LiveData.h"
 
-#include "ecu/light/DatiLight.h"
+#include "ecu/automapping/DatiLight.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "screens/automapping/BracciLiveLight.h"

@@ -6,7 +6,7 @@
 #include "LineaMappaLight.h"
 
 #include "ecu/FileLavoro.h"
-#include "ecu/light/FileLight.h"
+#include "ecu/automapping/FileLight.h"
 #include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
 

@@ -6,8 +6,8 @@
 #include "LineaLight.h"
 
 #include "ecu/FileLavoro.h"
-#include "ecu/light/DatiLight.h"
-#include "ecu/light/FileLight.h"
+#include "ecu/automapping/DatiLight.h"
+#include "ecu/automapping/FileLight.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"

@@ -4,7 +4,7 @@
 // the layout.
 #include "LineaMappaLight.h"
 
-#include "ecu/light/FileLight.h"
+#include "ecu/automapping/FileLight.h"
 #include "shell/Videate.h"
 
 #include <QTest>

@@ -5,8 +5,8 @@
 #include "screens/sensors/AmbienteEditoriOff.h"
 
 #include "ecu/FileLavoro.h"
-#include "ecu/light/LineaLight.h"
-#include "ecu/light/StatoLight.h"
+#include "ecu/automapping/LineaLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "screens/automapping/ModiLightOff.h"
 #include "screens/DifettiDisposizione.h"
 #include "shell/Avvio.h"

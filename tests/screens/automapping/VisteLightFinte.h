@@ -5,7 +5,7 @@
 // live step makes; the stub's Apro does what the screen's load does for the live data.
 #include "charts/Disegno.h"
 #include "charts/GraficoVideata.h"
-#include "ecu/light/DatiLight.h"
+#include "ecu/automapping/DatiLight.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "screens/automapping/VisteLight.h"

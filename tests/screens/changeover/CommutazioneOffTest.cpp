@@ -5,7 +5,7 @@
 // failure table and the other editions.
 #include "screens/sensors/AmbienteEditoriOff.h"
 
-#include "ecu/commutazione/SetCommutazione.h"
+#include "ecu/changeover/SetCommutazione.h"
 #include "files/CicloInProva.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"

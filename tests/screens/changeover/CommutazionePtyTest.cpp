@@ -8,8 +8,8 @@
 #include "simulator/ServerPty.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "ecu/commutazione/BracciCommutazione.h"
-#include "ecu/commutazione/SetCommutazione.h"
+#include "ecu/changeover/BracciCommutazione.h"
+#include "ecu/changeover/SetCommutazione.h"
 #include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
 #include "platform/SerialPort.h"

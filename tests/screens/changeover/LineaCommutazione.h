@@ -7,8 +7,8 @@
 
 #include "simulator/CommutazioneSimulata.h"
 
-#include "ecu/commutazione/BracciCommutazione.h"
-#include "ecu/commutazione/SetCommutazione.h"
+#include "ecu/changeover/BracciCommutazione.h"
+#include "ecu/changeover/SetCommutazione.h"
 #include "link/StatoLink.h"
 #include "screens/changeover/Commutazione.h"
 

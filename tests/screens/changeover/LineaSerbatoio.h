@@ -8,7 +8,7 @@
 #include "simulator/CommutazioneSimulata.h"
 #include "simulator/LiveData.h"
 
-#include "ecu/commutazione/BracciCommutazione.h"
+#include "ecu/changeover/BracciCommutazione.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "link/Avvisi.h"
 #include "screens/changeover/Serbatoio.h"

@@ -5,7 +5,7 @@
 #include "support/TempFolder.h"
 
 #include "catalog/Catalogo.h"
-#include "ecu/commutazione/SetSerbatoio.h"
+#include "ecu/changeover/SetSerbatoio.h"
 #include "screens/changeover/PredefinitiSerbatoio.h"
 #include "shell/Stato.h"
 

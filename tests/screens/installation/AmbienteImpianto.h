@@ -8,7 +8,7 @@
 #include "catalog/Catalogo.h"
 #include "catalog/Fornito.h"
 #include "ecu/FileLavoro.h"
-#include "ecu/installazione/Installazione.h"
+#include "ecu/installation/Installazione.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "screens/installation/VisualizzoImpianto.h"

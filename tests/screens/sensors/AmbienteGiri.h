@@ -7,7 +7,7 @@
 #include "catalog/Fornito.h"
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
-#include "ecu/sensori/ParametriGiri.h"
+#include "ecu/sensors/ParametriGiri.h"
 #include "link/StatoLink.h"
 #include "screens/installation/Impianto.h"
 

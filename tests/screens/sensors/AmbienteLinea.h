@@ -12,7 +12,7 @@
 
 #include "diagnostics/Stato.h"
 #include "ecu/CollegamentoLink.h"
-#include "ecu/lettura/LetturaBlocchi.h"
+#include "ecu/reading/LetturaBlocchi.h"
 #include "link/Collegamento.h"
 #include "shell/GestioneVideate.h"
 

@@ -7,7 +7,7 @@
 #include "ecu/Stato.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
-#include "ecu/sensori/TaraturaTPS.h"
+#include "ecu/sensors/TaraturaTPS.h"
 #include "screens/sensors/ApprendimentoTPS.h"
 
 #include <cmath>

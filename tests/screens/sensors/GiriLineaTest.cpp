@@ -6,7 +6,7 @@
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "ecu/Videata.h"
-#include "ecu/sensori/ParametriGiri.h"
+#include "ecu/sensors/ParametriGiri.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/Giri.h"
 

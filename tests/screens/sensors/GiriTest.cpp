@@ -4,7 +4,7 @@
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
-#include "ecu/sensori/ParametriGiri.h"
+#include "ecu/sensors/ParametriGiri.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/Giri.h"
 

@@ -4,7 +4,7 @@
 #include "catalog/Catalogo.h"
 #include "catalog/Database.h"
 #include "catalog/Fornito.h"
-#include "ecu/sensori/ParametriGiri.h"
+#include "ecu/sensors/ParametriGiri.h"
 #include "screens/sensors/RicercheGiri.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/live/CollegamentoLive.h"
-#include "ecu/sensori/TaraturePressione.h"
+#include "ecu/sensors/TaraturePressione.h"
 #include "link/Collegamento.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"

@@ -11,7 +11,7 @@
 #include "ecu/Apprendimento.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/live/CollegamentoLive.h"
-#include "ecu/sensori/TaraturaTPS.h"
+#include "ecu/sensors/TaraturaTPS.h"
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"

@@ -7,7 +7,7 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
 #include "ecu/live/DatiLive.h"
-#include "ecu/sensori/TaraturaTPS.h"
+#include "ecu/sensors/TaraturaTPS.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "screens/installation/Impianto.h"

@@ -4,7 +4,7 @@
 // the screen started.
 #include "screens/sensors/AmbienteSensori.h"
 
-#include "ecu/transitori/SetTransitori.h"
+#include "ecu/transients/SetTransitori.h"
 #include "link/StatoLink.h"
 #include "screens/transients/TranRil.h"
 

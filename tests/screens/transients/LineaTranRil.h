@@ -12,7 +12,7 @@
 
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CollegamentoLive.h"
-#include "ecu/transitori/SetTransitori.h"
+#include "ecu/transients/SetTransitori.h"
 #include "screens/transients/TranRil.h"
 #include "screens/transients/Transitori.h"
 

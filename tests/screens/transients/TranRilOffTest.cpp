@@ -6,7 +6,7 @@
 #include "screens/DifettiDisposizione.h"
 #include "screens/sensors/AmbienteEditoriOff.h"
 
-#include "ecu/transitori/SetTransitori.h"
+#include "ecu/transients/SetTransitori.h"
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
 #include "link/StatoLink.h"

@@ -8,7 +8,7 @@
 #include "simulator/LiveData.h"
 
 #include "ecu/live/InterpretoDatiTempoReale.h"
-#include "ecu/transitori/SetTransitori.h"
+#include "ecu/transients/SetTransitori.h"
 #include "link/Avvisi.h"
 #include "screens/DifettiDisposizione.h"
 #include "screens/installation/FiltroCaselle.h"

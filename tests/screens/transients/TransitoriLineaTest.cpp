@@ -11,7 +11,7 @@
 
 #include "ecu/Videata.h"
 #include "ecu/lambda/SetLambda.h"
-#include "ecu/transitori/SetTransitori.h"
+#include "ecu/transients/SetTransitori.h"
 #include "screens/transients/Transitori.h"
 
 #include <string>

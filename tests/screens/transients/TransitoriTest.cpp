@@ -4,7 +4,7 @@
 #include "screens/sensors/AmbienteSensori.h"
 
 #include "ecu/FileLavoro.h"
-#include "ecu/transitori/SetTransitori.h"
+#include "ecu/transients/SetTransitori.h"
 #include "link/StatoLink.h"
 #include "screens/transients/Transitori.h"
 

@@ -1,0 +1,213 @@
+// Reads the whole ECU image (63 parameter blocks, 10 map blocks, 48 map rows) from the
+// simulated ECU pacing its bytes at 38400 baud, with a pause of 20 ms between messages, and
+// prints the time beside the least time the same bytes and the pauses need on the wire: first
+// the reading screen's read on model 93, five times, with the median ratio and the timeline
+// of the gaps between each answer and the request after it; then the image upload of the
+// TKR, its changeover command written before the read and the read image filed into the
+// archive after it.
+#include "../EcuSuFilo.h"
+
+#include "ecu/CollegamentoLink.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/BracciProgrammazione.h"
+#include "files/SalvataggioOnline.h"
+#include "link/Collegamento.h"
+#include "link/Parametri5Baud.h"
+#include "link/StatoLink.h"
+#include "platform/SerialPort.h"
+#include "shell/Stato.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The upload's end: the filing timed, then the event loop left.
+class FineUpLoad final : public ecu::VideataLettura
+{
+public:
+    explicit FineUpLoad(QString base) : base_(std::move(base)) {}
+    void FineMappe(int) override
+    {
+        lettura = cronometro.nsecsElapsed();
+        QElapsedTimer archivio;
+        archivio.start();
+        archiviato = files::ArchivioImmagineLetta(base_).esito == files::EsitoSalvataggioOnline::Salvato;
+        filing = archivio.nsecsElapsed();
+        QCoreApplication::quit();
+    }
+    QElapsedTimer cronometro;
+    qint64 lettura = -1, filing = -1;
+    bool archiviato = false;
+
+private:
+    QString base_;
+};
+
+// The TKR upload: 0x3B 0xCE 0x00 under 900 from the send timer, the read at its confirmation.
+int BenchUpLoad(QCoreApplication &app, const QString &cartella)
+{
+    shell::ImpostoEdizione(QStringLiteral("TKR"));
+    ecusim::EcuSimulata ecu(*ecusim::Profilo(QStringLiteral("tkr")));
+    bench::EcuSuFilo simulata(ecu);
+    platform::QtSerialPort porta;
+    const std::optional<kline::ParametriLink> linea = bench::AproLinea(simulata, cartella, porta, 38400);
+    if (!linea)
+        return 1;
+    const kline::ParametriLink &p = *linea;
+    ecu::RegistroBracciBlocchi();
+    ecu::RegistroBracciProgrammazione();
+    kline::AvvioMotoreTimer();
+    const QString base = cartella + QStringLiteral("/USER_MAPS/LPG/B/M/E/LETTA");
+    QDir().mkpath(cartella + QStringLiteral("/USER_MAPS/LPG/B/M/E"));
+    FineUpLoad fine(base);
+    ecu::ImpostoVideataLettura(ecu::Operazione::UpLoad, &fine);
+    bool avviata = false;
+    QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
+        if (std::exchange(avviata, true))
+            return;
+        // After the link-up's own first send is set, as the screen's command comes after it.
+        QTimer::singleShot(0, [&] {
+            fine.cronometro.start();
+            ecu::canaleBlocchi().AvvioDifferito(QByteArray("\x3B\xCE\x00", 3), ecu::CodiceLettura::UploadParametri,
+                                                ecu::TimeOutBlocco, ecu::IntervalloAvvio);
+        });
+    });
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    kline::AvvioCollegamento();
+    app.exec();
+    kline::ChiudoCollegamento();
+    kline::CollegoPorta(nullptr);
+    ecu::ImpostoVideataLettura(ecu::Operazione::UpLoad, nullptr);
+    if (fine.lettura < 0 || !fine.archiviato) {
+        std::fprintf(stderr, "the image upload did not end filed (link up: %s)\n", avviata ? "yes" : "no");
+        return 1;
+    }
+    // The read's bytes and waits as below, plus the command (7 bytes) and its confirmation (6)
+    // and the pause after it.
+    const int byte = 7 + 6 + 62 * (10 + 106) + (10 + 52) + 10 * (9 + 22) + 48 * (7 + 39);
+    const int richieste = 1 + 63 + 10 + 48;
+    const double filoMs = bench::TempoFilo(byte, p.BAUDRATE) + richieste * 2.0;
+    const double attese = 100.0 + (1 + 62 + 10 + 48) * p.MsgSuccessivi;
+    const double misura = fine.lettura / 1e6;
+    std::printf("image upload, TKR (command + %d requests, %d bytes at %d baud): %9.2f ms\n", richieste - 1, byte,
+                p.BAUDRATE, misura);
+    bench::StampoLimiteFilo(misura, filoMs, attese);
+    std::printf("filing of the read image (map copy, S-record conversion):  %9.2f ms\n", fine.filing / 1e6);
+    return 0;
+}
+
+// One whole image read on model 93, timed from the read's start on the link-up; the ratio to
+// the wire limit, and the line's timeline in eventi.
+std::optional<double> LetturaImmagine(QCoreApplication &app, const QString &cartella, bool stampo,
+                                      std::vector<bench::PortaCronometrata::Evento> &eventi, double &inizioMs)
+{
+    shell::ImpostoEdizione(QStringLiteral("93"));
+    ecusim::EcuSimulata ecu;
+    bench::EcuSuFilo simulata(ecu);
+    bench::PortaCronometrata porta;
+    const std::optional<kline::ParametriLink> linea = bench::AproLinea(simulata, cartella, porta, 38400);
+    if (!linea)
+        return std::nullopt;
+    const kline::ParametriLink &p = *linea;
+    ecu::RegistroBracciBlocchi();
+    kline::AvvioMotoreTimer();
+
+    QElapsedTimer orologio;
+    qint64 fine = -1;
+    bool avviata = false;
+    shell::stato().GruppoAttivo = shell::Gruppo::MessaPunto;
+    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
+        if (std::exchange(avviata, true))
+            return;
+        // As the reading screen's load does it, after the link-up's own first send is set.
+        QTimer::singleShot(0, [&] {
+            orologio.start();
+            inizioMs = porta.Adesso();
+            shell::stato().ModoLettura = 1;
+            ecu::CaricoLetturaOrb(1);
+        });
+    });
+    ecu::ImpostoAperturaScelta([&](int, int) {
+        fine = orologio.nsecsElapsed();
+        app.quit();
+    });
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    kline::AvvioCollegamento();
+    app.exec();
+    QObject::disconnect(connessione);
+    kline::ChiudoCollegamento();
+    kline::CollegoPorta(nullptr);
+    ecu::ImpostoAperturaScelta(nullptr);
+    eventi = porta.eventi;
+
+    if (fine < 0) {
+        std::fprintf(stderr, "the image read did not end (link up: %s)\n", avviata ? "yes" : "no");
+        return std::nullopt;
+    }
+    // Bytes on the line, both directions, frames of 3 header bytes and a checksum:
+    // 62 requests of 6 bytes answered by 102, one answered by 48; 10 of 5 answered by 18;
+    // 48 of 3 answered by 35. Waits: the first request of each area 100 ms after its start,
+    // a pause after each answer but the last parameter block and the map blocks of the last
+    // area, and the simulator's 2 ms before each answer.
+    const int byte = 62 * (10 + 106) + (10 + 52) + 10 * (9 + 22) + 48 * (7 + 39);
+    const int richieste = 63 + 10 + 48;
+    const double filoMs = bench::TempoFilo(byte, p.BAUDRATE) + richieste * 2.0;
+    const double attese = 2 * 100.0 + (62 + 10 + 48) * p.MsgSuccessivi;
+    const double misura = fine / 1e6;
+    if (stampo) {
+        std::printf("whole image read (%d requests, %d bytes at %d baud): %9.2f ms\n", richieste, byte, p.BAUDRATE,
+                    misura);
+        bench::StampoLimiteFilo(misura, filoMs, attese);
+    }
+    return misura / (filoMs + attese);
+}
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir cartella;
+    shell::stato().PercorsoApp = cartella.path();
+
+    // Five reads; the median ratio, and where the time goes between the answers and the
+    // requests that follow them (the pause the link parameters set is 20 ms).
+    constexpr int Letture = 5;
+    std::vector<double> rapporti, dopoRisposta, primoByte;
+    for (int n = 0; n < Letture; ++n) {
+        std::vector<bench::PortaCronometrata::Evento> eventi;
+        double inizio = 0;
+        const std::optional<double> r = LetturaImmagine(app, cartella.path(), n == 0, eventi, inizio);
+        if (!r)
+            return 1;
+        rapporti.push_back(*r);
+        const bench::Intervalli i = bench::MisuroIntervalli(eventi, inizio);
+        dopoRisposta.insert(dopoRisposta.end(), i.dopoRisposta.begin(), i.dopoRisposta.end());
+        primoByte.insert(primoByte.end(), i.primoByte.begin(), i.primoByte.end());
+    }
+    std::printf("ratio of %d reads:", Letture);
+    for (double r : rapporti)
+        std::printf(" %.3f", r);
+    std::printf("   median %.3f\n", Mediana(rapporti));
+    bench::StampoIntervalli(dopoRisposta, primoByte, kline::stato().Parametri.MsgSuccessivi);
+    return BenchUpLoad(app, cartella.path());
+}

@@ -1,0 +1,162 @@
+#include "ecu/automapping/FileLight.h"
+
+#include "ecu/ErroreValore.h"
+#include "ecu/FileLavoro.h"
+#include "ecu/automapping/LineaLight.h"
+#include "ecu/automapping/StatoLight.h"
+#include "ecu/sensors/ParametriGiri.h"
+#include "shell/File.h"
+#include "shell/Stato.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace ecu {
+
+namespace {
+
+void Entrambi(ParametroCentralina &r, double v)
+{
+    r.Valore = v;
+    r.ValoreSalvato = v;
+}
+
+double BytoBasso(double v)
+{
+    return double(std::llround(v) & 0xFF);
+}
+
+// A value for the six characters of a record: a whole number once rounded, -99999..999999.
+double InRecord(double v)
+{
+    if (!std::isfinite(v) || std::round(v) < -99999.0 || std::round(v) > 999999.0)
+        throw ErroreValore("a light value does not fit its record");
+    return v;
+}
+
+// A value of a 16-bit ECU word kept in a record: rounded, 0..65535.
+double InParola(double v)
+{
+    if (!std::isfinite(v) || std::round(v) < 0.0 || std::round(v) > 65535.0)
+        throw ErroreValore("a light value does not fit its ECU word");
+    return std::round(v);
+}
+
+struct Scrittura
+{
+    int numero;
+    double valore;
+};
+
+// The records of a 32-bit value, low half first as they are written.
+void AggiungoMezze(std::vector<Scrittura> &s, int alta, double valore)
+{
+    const MezzeParole m = DivisoInMezze(valore);
+    s.push_back({alta + 1, m.bassa});
+    s.push_back({alta, m.alta});
+}
+
+void Scrivo(const QString &percorso, const std::vector<Scrittura> &scritture)
+{
+    FileRecord file(percorso);
+    for (const Scrittura &s : scritture)
+        file.ScrivoValore(s.numero, s.valore);
+}
+
+} // namespace
+
+bool LeggoParametriLight(const QString &fileParametri, const QString &fileMappe)
+{
+    if (!shell::EsisteFile(fileParametri) || !shell::EsisteFile(fileMappe))
+        return false;
+    // Read into a copy: a file that fails half-way leaves the set as it was.
+    auto light = parametri().ParametriLight;
+    auto slot = [&light](int s) -> ParametroCentralina & { return light[std::size_t(s)]; };
+    const QString percorso = shell::PercorsoNativo(fileParametri);
+    try {
+        {
+            FileRecord file(percorso, FileRecord::Apertura::Lettura);
+            auto valore = [&file](int n) { return file.Valore(n).value_or(0.0); };
+            Entrambi(slot(SlotLight::M), UniscoM(valore(RecordLight::MAlta), valore(RecordLight::MBassa)));
+            Entrambi(slot(SlotLight::Q), UniscoQ(valore(RecordLight::QAlta), valore(RecordLight::QBassa)));
+            Entrambi(slot(SlotLight::TonMin), valore(RecordLight::TonMin));
+            Entrambi(slot(SlotLight::Cilindrata), valore(RecordLight::Cilindrata));
+            Entrambi(slot(SlotLight::Cilindri), valore(RecordLight::Cilindri));
+            Entrambi(slot(SlotLight::AbilSensori), BytoBasso(valore(RecordLight::AbilSensori)));
+            Entrambi(slot(SlotLight::ConfigSensori), BytoBasso(valore(RecordLight::ConfigSensori)));
+            Entrambi(slot(SlotLight::TipoImpianto), BytoBasso(valore(RecordLight::TipoImpianto)));
+            for (std::size_t i = 0; i < RecordLight::Soglie.size(); ++i)
+                Entrambi(slot(SlotLight::PrimaSoglia + int(i)), valore(RecordLight::Soglie[i]));
+        }
+        FileRecord file(percorso, FileRecord::Apertura::Lettura);
+        Entrambi(slot(SlotLight::Rifiuto), file.Valore(RecordLight::Rifiuto).value_or(0.0));
+    } catch (const ErroreFile &) {
+        return false;
+    }
+    parametri().ParametriLight = light;
+    return true;
+}
+
+bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe, bool conAcquisizioni)
+{
+    const bool conParametri = shell::EsisteFile(fileParametri), conMappe = shell::EsisteFile(fileMappe);
+    if (!conParametri && !conMappe)
+        return false;
+    std::vector<Scrittura> parametriScritti, righeScritte;
+    try {
+        const ValoriLight v = ValoriDaScrivere(parametri(), true);
+        AggiungoMezze(parametriScritti, RecordLight::MAlta, v.M);
+        AggiungoMezze(parametriScritti, RecordLight::QAlta, v.Q);
+        parametriScritti.push_back({RecordLight::TonMin, v.TonMin});
+        if (conAcquisizioni) {
+            const AcquisizioneLight &b = statoLight().AcquisizioniBenzina;
+            int numero = RecordLight::PrimoPunto;
+            for (std::size_t k = 0; k < 3; ++k) {
+                for (double valore : {b.MAP[k], b.TON[k], b.Giri[k]})
+                    parametriScritti.push_back({numero++, InRecord(valore)});
+            }
+            if (const auto tmin = statoLight().TOnMinCutOffLight)
+                parametriScritti.push_back({RecordGiri[CampoGiri::TOnMinCutOff], InParola(*tmin)});
+        }
+        AggiungoMezze(righeScritte, FileMappe::PrimaRigaLight, v.M);
+        AggiungoMezze(righeScritte, FileMappe::PrimaRigaLight + 2, v.Q);
+        AggiungoMezze(righeScritte, FileMappe::PrimaRigaLight + 4, v.TonMin);
+    } catch (const ErroreValore &) {
+        return false;
+    }
+    // Each existing file is written into a copy; the copies take their files' places only
+    // when all are complete.
+    try {
+        std::optional<CopiaDiLavoro> parametriCopia, mappeCopia;
+        if (conParametri) {
+            parametriCopia.emplace(shell::PercorsoNativo(fileParametri));
+            Scrivo(parametriCopia->percorso(), parametriScritti);
+        }
+        if (conMappe) {
+            mappeCopia.emplace(shell::PercorsoNativo(fileMappe));
+            Scrivo(mappeCopia->percorso(), righeScritte);
+            AggiornoChecksumMappa(mappeCopia->percorso());
+        }
+        if ((parametriCopia && !parametriCopia->sostituisco()) || (mappeCopia && !mappeCopia->sostituisco()))
+            return false;
+    } catch (const ErroreFile &) {
+        return false;
+    }
+
+    shell::StatoShell &s = shell::stato();
+    if (s.ModoOffline) {
+        for (int slot : {SlotLight::M, SlotLight::Q, SlotLight::TonMin}) {
+            ParametroCentralina &r = parametri().ParametriLight[std::size_t(slot)];
+            r.ValoreSalvato = r.Valore;
+        }
+    } else {
+        if (conParametri)
+            s.ParametriModificati = !s.ProceduraGuidataAttiva;
+        if (conMappe)
+            s.MappeModificate = !s.ProceduraGuidataAttiva;
+    }
+    return true;
+}
+
+} // namespace ecu
