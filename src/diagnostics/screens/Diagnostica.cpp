@@ -797,7 +797,7 @@ bool Diagnostica::EsitoImmagine(const EsitoSalvataggio &esito)
         Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.9")) + u' ' + esito.dettaglio);
         break;
     }
-    qCWarning(logDiagnostica) << "diagnostic calibration not saved:" << int(esito.tipo) << esito.dettaglio;
+    qCWarning(logDiagnostica) << "working image not written:" << int(esito.tipo) << esito.dettaglio;
     return false;
 }
 
