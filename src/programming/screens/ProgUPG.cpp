@@ -2,6 +2,7 @@
 
 #include "ecu/Stato.h"
 #include "ecu/StatoCentralina.h"
+#include "ecu/images/FileSoftware.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "ecu/programming/VideataProgrammazione.h"
@@ -12,7 +13,6 @@
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "programming/Aggiornamento.h"
-#include "programming/FileSoftware.h"
 #include "screens/Disposizione.h"
 #include "screens/shell/MDISeqF.h"
 #include "shell/File.h"

@@ -2,8 +2,8 @@
 
 #include "catalog/Catalogo.h"
 #include "catalog/Ricerca.h"
+#include "ecu/images/FileSoftware.h"
 #include "link/StatoLink.h"
-#include "programming/FileSoftware.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
