@@ -12,7 +12,7 @@
 #include "link/StatoLink.h"
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "link/ListeSeguite.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"

@@ -1,9 +1,9 @@
 #include "screens/changeover/TelaioSerbatoio.h"
 
 #include "screens/AvvisoLimiti.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/changeover/LivelliSerbatoio.h"
 #include "screens/changeover/PredefinitiSerbatoio.h"
-#include "screens/installation/FiltroCaselle.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

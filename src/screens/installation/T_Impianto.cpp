@@ -14,7 +14,7 @@
 #include "link/Trama.h"
 #include "platform/Paths.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "screens/installation/ScrittureImpianto.h"

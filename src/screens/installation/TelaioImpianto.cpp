@@ -2,7 +2,7 @@
 
 #include "ecu/installation/Installazione.h"
 
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"

@@ -3,7 +3,7 @@
 #include "ecu/Parametri.h"
 #include "ecu/live/TestiLive.h"
 #include "ecu/transients/SetTransitori.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/Conversioni.h"
 

@@ -2,7 +2,7 @@
 
 #include "ecu/Parametri.h"
 #include "ecu/live/TestiLive.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 

@@ -4,7 +4,7 @@
 #include "ecu/live/DatiTransitori.h"
 #include "ecu/live/TestiLive.h"
 #include "link/StatoLink.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
