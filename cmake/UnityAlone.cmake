@@ -39,10 +39,6 @@ set(UNITY_ALONE
   src/screens/automapping/ModiLightOff.cpp
   src/screens/automapping/TelaioMappaLight.cpp
   src/screens/automapping/TelaioModiLight.cpp
-  src/screens/changeover/CommutazioneOff.cpp
-  src/screens/changeover/Serbatoio.cpp
-  src/screens/changeover/SerbatoioOff.cpp
-  src/screens/changeover/TelaioSerbatoio.cpp
   src/screens/installation/RicercheImpianto.cpp
   src/screens/installation/T_Impianto.cpp
   src/screens/installation/TelaioImpianto.cpp
