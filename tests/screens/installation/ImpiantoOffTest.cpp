@@ -8,7 +8,7 @@
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
 #include "shell/MsgBox1.h"
