@@ -2,6 +2,7 @@
 
 #include "ecu/Stato.h"
 #include "ecu/StatoCentralina.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
@@ -21,7 +22,6 @@
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "platform/forms/Units.h"
-#include "programming/MappaImmagine.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"

@@ -1,13 +1,13 @@
 #include "programming/Aggiornamento.h"
 
+#include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileS19.h"
 #include "ecu/images/FileSoftware.h"
 #include "ecu/images/FileULP.h"
 #include "ecu/images/ImmagineS19.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/images/RecordS19.h"
-#include "programming/MappaImmagine.h"
-#include "ecu/FileLavoro.h"
 #include "link/Identificazione.h"
 #include "shell/Stato.h"
 

@@ -4,9 +4,8 @@
 #include "ecu/images/FileS19.h"
 #include "ecu/images/FileSoftware.h"
 #include "ecu/images/FileULP.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/images/SceltaSoftware.h"
-#include "programming/MappaImmagine.h"
-
 #include "link/Identificazione.h"
 #include "link/Richieste.h"
 #include "platform/Paths.h"

@@ -1,11 +1,11 @@
 #include "Preparazione.h"
 
-#include "MappaImmagine.h"
 #include "Routine.h"
 #include "Trasferimento.h"
 
 #include "ecu/images/FileSoftware.h"
 #include "ecu/images/ImmagineS19.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "ecu/reading/LetturaBlocchi.h"

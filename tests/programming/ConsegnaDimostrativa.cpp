@@ -5,7 +5,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
-#include "programming/MappaImmagine.h"
+#include "ecu/images/MappaImmagine.h"
 #include "shell/Stato.h"
 
 #include <QDir>

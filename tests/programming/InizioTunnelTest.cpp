@@ -5,11 +5,11 @@
 #include "AmbienteTunnel.h"
 #include "DifettiDisposizione.h"
 
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Pointer.h"
 #include "programming/AvvioTaratura.h"
-#include "programming/MappaImmagine.h"
 #include "programming/screens/FineTunnel.h"
 #include "programming/screens/InizioTunnel.h"
 #include "shell/GestioneVideate.h"

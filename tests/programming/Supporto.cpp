@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ConversioniDownload.h"
-#include "programming/MappaImmagine.h"
+#include "ecu/images/MappaImmagine.h"
 
 namespace supporto {
 

@@ -4,10 +4,9 @@
 #include "ecu/images/FileS19.h"
 #include "ecu/images/FileSoftware.h"
 #include "ecu/images/FileULP.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/images/RecordS19.h"
 #include "ecu/images/SceltaSoftware.h"
-#include "programming/MappaImmagine.h"
-
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
