@@ -35,8 +35,6 @@ constexpr int LarghezzaBox = 8600;
 constexpr int AltezzaBox = 1950;
 constexpr int AltezzaRiga = 330;
 
-VideataPressione *aperta = nullptr;
-
 QString TestoSezione(const char *sezione, const char *chiave)
 {
     return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
@@ -100,6 +98,7 @@ InsiemeScritto InsiemePressione(SensorePressione sensore, std::function<void()> 
 
 VideataPressione *VideataPressioneAperta(int videata)
 {
+    VideataPressione *aperta = AperturaVideata<VideataPressione>::Aperta();
     return aperta && ecu::SetDi(aperta->Sensore()).videata == videata ? aperta : nullptr;
 }
 
@@ -114,21 +113,14 @@ VideataPressione::VideataPressione(const DescrizionePressione &descrizione, QWid
                                                                   })})
 {
     setObjectName(QString::fromLatin1(descrizione.nome));
-    aperta = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, Segnalazione); };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-VideataPressione::~VideataPressione()
-{
-    if (aperta == this)
-        aperta = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+VideataPressione::~VideataPressione() = default;
 
 QString VideataPressione::Testo(const QString &chiave) const
 {

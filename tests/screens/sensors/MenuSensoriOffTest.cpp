@@ -4,10 +4,10 @@
 #include "screens/shell/AmbienteMenu.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/images/ImmagineS19.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
 #include "files/StatoFile.h"
-#include "programming/ImmagineS19.h"
 #include "screens/lambda/DeformazioneOff.h"
 #include "screens/lambda/LambdaOff.h"
 #include "screens/sensors/MAPOff.h"
