@@ -10,7 +10,6 @@
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/MDISeqF.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -200,7 +199,7 @@ void CancECU::EseguoComando()
     // A command is carried out only between requests and while the main window takes input.
     if (!kline::stato().PossoInviare)
         return;
-    if (const screens::MDISeqF *finestra = screens::FinestraPrincipale(); finestra && !finestra->isEnabled())
+    if (const QWidget *finestra = shell::FinestraPrincipale(); finestra && !finestra->isEnabled())
         return;
     switch (Comando) {
     case ComandoCancellazione::Cancello:
@@ -217,7 +216,7 @@ void CancECU::EseguoComando()
         Comando = ComandoCancellazione::Nessuno;
         CosaFaccio.setEnabled(false);
         shell::ChiudoVideata(*this, false);
-        screens::AggiornoTitoloPrincipale();
+        shell::AggiornoTitoloPrincipale();
         return;
     default:
         return;

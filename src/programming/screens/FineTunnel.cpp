@@ -2,7 +2,6 @@
 
 #include "programming/screens/StatoPeriodico.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/MDISeqF.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -64,7 +63,7 @@ void FineTunnel::ClickEsciTar()
     s.ProceduraGuidataAttiva = false;
     s.DirezioneAvanti = false;
     shell::ChiudoVideata(*this, false);
-    screens::AggiornoTitoloPrincipale();
+    shell::AggiornoTitoloPrincipale();
 }
 
 void FineTunnel::Disposizione()

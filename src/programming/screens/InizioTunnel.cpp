@@ -16,7 +16,6 @@
 #include "platform/forms/Pointer.h"
 #include "programming/screens/StatoPeriodico.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/MDISeqF.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -572,7 +571,7 @@ void InizioTunnel::ClickEsciTar()
     s.ProceduraGuidataAttiva = false;
     s.DirezioneAvanti = false;
     shell::ChiudoVideata(*this, false);
-    screens::AggiornoTitoloPrincipale();
+    shell::AggiornoTitoloPrincipale();
 }
 
 void InizioTunnel::NascondoBarra()
@@ -638,7 +637,7 @@ void InizioTunnel::RipresaCollegamento(int codice)
         s.DirezioneAvanti = false;
         platform::resetPointer();
         shell::ChiudoVideata(*this, false);
-        screens::AggiornoTitoloPrincipale();
+        shell::AggiornoTitoloPrincipale();
         return;
     }
     if ((codice == PrimoCodice || codice == CodiceRipresa) && !StessaCentralina()) {
@@ -718,7 +717,7 @@ void InizioTunnel::FineLettura()
     platform::resetPointer();
     shell::ScaricoVideata(this);
     // The step's caption goes with it; the next step puts its own.
-    screens::AggiornoTitoloPrincipale();
+    shell::AggiornoTitoloPrincipale();
     ++s.PassoGuidato;
     shell::AproPassoGuidato(s.PassoGuidato);
 }

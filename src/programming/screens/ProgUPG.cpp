@@ -14,7 +14,6 @@
 #include "platform/forms/Pointer.h"
 #include "programming/Aggiornamento.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/MDISeqF.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -218,7 +217,7 @@ void ProgUPG::ImpostoTesti()
     setCaption(shell::SostituiscoPasso(Testo("CAPTION")));
     if (window() != this)
         window()->setWindowTitle(Caption());
-    else if (screens::MDISeqF *finestra = screens::FinestraPrincipale())
+    else if (QWidget *finestra = shell::FinestraPrincipale())
         finestra->setWindowTitle(Caption());
     for (int i = 0; i < 4; ++i)
         Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
@@ -388,7 +387,7 @@ void ProgUPG::ClickEsci()
     ControlloCondizioni.setEnabled(false);
     kline::stato().CodiceRichiesta = -1;
     shell::ChiudoVideata(*this, false);
-    screens::AggiornoTitoloPrincipale();
+    shell::AggiornoTitoloPrincipale();
 }
 
 void ProgUPG::AvvioAccesso(int codice)

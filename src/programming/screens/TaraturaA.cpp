@@ -19,7 +19,6 @@
 #include "link/Collegamento.h"
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/MDISeqF.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -648,7 +647,7 @@ void TaraturaA::EseguoOperazione()
     const kline::StatoLink &l = kline::stato();
     if (!l.PossoInviare)
         return;
-    if (const screens::MDISeqF *finestra = screens::FinestraPrincipale(); finestra && !finestra->isEnabled())
+    if (const QWidget *finestra = shell::FinestraPrincipale(); finestra && !finestra->isEnabled())
         return;
     // Without an identified ECU a press of either programming button is forgotten.
     if ((l.IdentificazioneECU.CodiceHardware.trimmed().isEmpty() || l.TipoProdottoECU == 0)
@@ -670,7 +669,7 @@ void TaraturaA::EseguoOperazione()
         CosaFaccio.setEnabled(false);
         shell::ScaricoVideata(this);
         shell::CaricoMenu();
-        screens::AggiornoTitoloPrincipale();
+        shell::AggiornoTitoloPrincipale();
         return;
     default:
         return;
