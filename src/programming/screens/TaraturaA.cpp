@@ -1,6 +1,9 @@
 #include "programming/screens/TaraturaA.h"
 
 #include "ecu/Stato.h"
+#include "ecu/images/FileS19.h"
+#include "ecu/images/FileSoftware.h"
+#include "ecu/images/SceltaSoftware.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
@@ -11,10 +14,7 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
-#include "programming/FileS19.h"
-#include "programming/FileSoftware.h"
 #include "programming/Caricatore.h"
-#include "programming/SceltaSoftware.h"
 #include "programming/screens/AvvioProgrammazione.h"
 #include "link/Collegamento.h"
 #include "platform/forms/Pointer.h"
@@ -47,8 +47,6 @@ constexpr int LunghezzaVersione = 3;
 constexpr qint32 LivelloArchivioMinimo = 1;
 constexpr int AltezzaRiga = 330;
 constexpr int Margine = 150;
-
-TaraturaA *aperta = nullptr;
 
 QString Testo(const QString &chiave)
 {
@@ -120,10 +118,12 @@ private:
     TaraturaA &t_;
 };
 
-TaraturaA::TaraturaA(QWidget *parent) : platform::Form(parent), vista_(std::make_unique<Vista>(*this))
+TaraturaA::TaraturaA(QWidget *parent)
+    : platform::Form(parent), vista_(std::make_unique<Vista>(*this)),
+      apertura_(*this, {screens::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
+                                            ecu::SchermoProgrammazione::TaraturaA, vista_.get())})
 {
     setObjectName(QStringLiteral("TaraturaA"));
-    aperta = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
@@ -132,17 +132,10 @@ TaraturaA::TaraturaA(QWidget *parent) : platform::Form(parent), vista_(std::make
         annulla = true;
         ChiedoUscita();
     };
-    ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::TaraturaA, vista_.get());
     Apertura();
 }
 
-TaraturaA::~TaraturaA()
-{
-    if (aperta == this)
-        aperta = nullptr;
-    if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::TaraturaA) == vista_.get())
-        ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::TaraturaA, nullptr);
-}
+TaraturaA::~TaraturaA() = default;
 
 void TaraturaA::CreoControlli()
 {
@@ -1039,28 +1032,16 @@ void RegistroTaraturaA()
     shell::RegistroVideata(QStringLiteral("TaraturaA"),
                            [](QWidget *parent) { return std::make_unique<TaraturaA>(parent); });
     kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (TaraturaA *t = TaraturaAAperta())
-            t->TimeOutCollegamento(codice);
-    };
-    passi.TentativoFallito = [](int codice) {
-        if (TaraturaA *t = TaraturaAAperta())
-            t->TentativoFallito(codice);
-    };
-    passi.Ripresa = [](int codice) {
-        if (TaraturaA *t = TaraturaAAperta())
-            t->RipresaCollegamento(codice);
-    };
+    passi.TimeOut = screens::PassoAperta<TaraturaA>(&TaraturaA::TimeOutCollegamento);
+    passi.TentativoFallito = screens::PassoAperta<TaraturaA>(&TaraturaA::TentativoFallito);
+    passi.Ripresa = screens::PassoAperta<TaraturaA>(&TaraturaA::RipresaCollegamento);
     kline::RegistroPassiVideata(shell::CodiceVideata::TaraturaA, passi);
-    kline::RegistroBandaNegativa(100, 199, [](int codice) {
-        if (TaraturaA *t = TaraturaAAperta())
-            t->RinunciaCorsa(codice);
-    });
+    kline::RegistroBandaNegativa(100, 199, screens::PassoAperta<TaraturaA>(&TaraturaA::RinunciaCorsa));
 }
 
 TaraturaA *TaraturaAAperta()
 {
-    return aperta;
+    return screens::AperturaVideata<TaraturaA>::Aperta();
 }
 
 } // namespace programming

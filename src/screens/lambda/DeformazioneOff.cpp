@@ -5,7 +5,7 @@
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/lambda/Lambda.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"

@@ -13,7 +13,7 @@
 #include "link/Identificazione.h"
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"

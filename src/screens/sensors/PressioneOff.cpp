@@ -4,7 +4,7 @@
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"

@@ -10,7 +10,7 @@
 #include "files/FileTaratura.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
