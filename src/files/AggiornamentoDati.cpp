@@ -371,7 +371,7 @@ QString CartellaScelta(const QString &percorso)
     return p;
 }
 
-bool StessaCartellaAggiornamento(const QString &a, const QString &b)
+bool StessaCartella(const QString &a, const QString &b)
 {
     if (a.trimmed().isEmpty() || b.trimmed().isEmpty())
         return false;
