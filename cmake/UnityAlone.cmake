@@ -47,7 +47,4 @@ set(UNITY_ALONE
   src/screens/transients/TranRilOff.cpp
   src/screens/transients/Transitori.cpp
   src/screens/transients/VisualizzoTranRil.cpp
-  tests/programming/InizioTunnelTest.cpp
-  tests/programming/TaraturaASimulatoTest.cpp
-  tests/simulator/ServiziSessione.cpp
 )
