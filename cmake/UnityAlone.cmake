@@ -17,14 +17,6 @@ set(UNITY_ALONE
   src/screens/automapping/ModiLightOff.cpp
   src/screens/automapping/TelaioMappaLight.cpp
   src/screens/automapping/TelaioModiLight.cpp
-  src/screens/changeover/CommutazioneOff.cpp
-  src/screens/changeover/Serbatoio.cpp
-  src/screens/changeover/SerbatoioOff.cpp
-  src/screens/changeover/TelaioSerbatoio.cpp
-  src/screens/installation/RicercheImpianto.cpp
-  src/screens/installation/T_Impianto.cpp
-  src/screens/installation/TelaioImpianto.cpp
-  src/screens/installation/VisualizzoImpianto.cpp
   src/screens/lambda/Deformazione.cpp
   src/screens/lambda/DeformazioneOff.cpp
   src/screens/lambda/Lambda.cpp
@@ -40,11 +32,4 @@ set(UNITY_ALONE
   src/screens/sensors/T_TPS.cpp
   src/screens/sensors/TelaioTPS.cpp
   src/screens/sensors/VideataPressione.cpp
-  src/screens/shell/VisInf.cpp
-  src/screens/transients/EditoriFreddoRitorno.cpp
-  src/screens/transients/EditoriTranRil.cpp
-  src/screens/transients/TranRil.cpp
-  src/screens/transients/TranRilOff.cpp
-  src/screens/transients/Transitori.cpp
-  src/screens/transients/VisualizzoTranRil.cpp
 )

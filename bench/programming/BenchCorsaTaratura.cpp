@@ -11,6 +11,7 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Interprete.h"
+#include "ecu/images/FileULP.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
@@ -19,7 +20,6 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "platform/SerialPort.h"
-#include "programming/FileULP.h"
 #include "programming/MappaImmagine.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"

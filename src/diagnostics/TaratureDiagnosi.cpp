@@ -371,6 +371,54 @@ EsitoSalvataggio SalvoTarature(const QString &percorso)
     return {};
 }
 
+std::optional<AreaDiagnosi> LeggoAreaDiagnosi(const QString &percorso)
+{
+    try {
+        ecu::FileRecord file(shell::PercorsoNativo(percorso), ecu::FileRecord::Apertura::Lettura);
+        if (file.NumeroRecord() < UltimoRecordDiagnosi)
+            return std::nullopt;
+        AreaDiagnosi area;
+        for (int n = PrimoRecordDiagnosi; n <= UltimoRecordDiagnosi; ++n)
+            area.record.push_back(file.Testo(n));
+        return area;
+    } catch (const ecu::ErroreFile &) {
+        return std::nullopt;
+    }
+}
+
+EsitoSalvataggio RimettoAreaDiagnosi(const AreaDiagnosi &area, const QString &percorso)
+{
+    using Tipo = EsitoSalvataggio::Tipo;
+    try {
+        const QString nativo = shell::PercorsoNativo(percorso);
+        std::vector<std::pair<int, QByteArray>> diverse;
+        {
+            ecu::FileRecord file(nativo, ecu::FileRecord::Apertura::Lettura);
+            if (file.NumeroRecord() < UltimoRecordDiagnosi
+                || area.record.size() != std::size_t(UltimoRecordDiagnosi - PrimoRecordDiagnosi + 1))
+                return {Tipo::SenzaDiagnosi, {}};
+            for (int n = PrimoRecordDiagnosi; n <= UltimoRecordDiagnosi; ++n) {
+                const QByteArray &letto = area.record[std::size_t(n - PrimoRecordDiagnosi)];
+                if (file.Testo(n) != letto)
+                    diverse.emplace_back(n, letto);
+            }
+        }
+        if (diverse.empty())
+            return {};
+        ecu::CopiaDiLavoro copia(nativo);
+        {
+            ecu::FileRecord destinazione(copia.percorso());
+            for (const auto &[record, testo] : diverse)
+                destinazione.Scrivo(record, testo);
+        }
+        if (!copia.sostituisco())
+            return {Tipo::ErroreFile, shell::MotivoDiSistema()};
+    } catch (const ecu::ErroreFile &e) {
+        return {Tipo::ErroreFile, e.motivo()};
+    }
+    return {};
+}
+
 QString TestoVersioneMinima(const QString &testo, int versione)
 {
     QString risultato = testo;

@@ -8,7 +8,11 @@
 // take is the one the diagnostics screen worked out when it loaded.
 #include "ecu/FileLavoro.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
+#include <vector>
 
 namespace diagnostics {
 
@@ -78,6 +82,20 @@ struct EsitoSalvataggio
 // the very word read. The writes go into a copy that takes the file's place in one step; on
 // success DiagnosiModificata is set. The read copies are not refreshed.
 EsitoSalvataggio SalvoTarature(const QString &percorso = ecu::FileParametri::PercorsoLavoro());
+
+// The diagnosis area of an image as it stood when it was read: the first six characters of
+// records PrimoRecordDiagnosi to UltimoRecordDiagnosi, in order.
+struct AreaDiagnosi
+{
+    std::vector<QByteArray> record;
+};
+// Nothing when the image cannot be read or has no diagnosis area.
+std::optional<AreaDiagnosi> LeggoAreaDiagnosi(const QString &percorso = ecu::FileParametri::PercorsoLavoro());
+// The area put back into the image at percorso as it was read, the very words: only the
+// records that differ are rewritten, in a copy that takes the file's place in one step.
+// DiagnosiModificata is left to the caller.
+EsitoSalvataggio RimettoAreaDiagnosi(const AreaDiagnosi &area,
+                                     const QString &percorso = ecu::FileParametri::PercorsoLavoro());
 
 // The version message: the first "XX" of testo (any case) replaced by the version "#000".
 QString TestoVersioneMinima(const QString &testo, int versione);

@@ -1,12 +1,12 @@
 #include "files/SalvaOff.h"
 
+#include "ecu/images/FileS19.h"
+#include "ecu/images/ImmagineS19.h"
 #include "files/AlberoCartelle.h"
 #include "files/FileTaratura.h"
 #include "files/NomiArchivio.h"
 #include "files/StatoFile.h"
 
-#include "programming/FileS19.h"
-#include "programming/ImmagineS19.h"
 #include "shell/File.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"

@@ -1,9 +1,9 @@
 #include "Routine.h"
 
-#include "FileULP.h"
 #include "Trasferimento.h"
 
 #include "ecu/Richieste.h"
+#include "ecu/images/FileULP.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"

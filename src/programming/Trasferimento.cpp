@@ -1,12 +1,11 @@
 #include "Trasferimento.h"
 
-#include "ControlloDownload.h"
-#include "FileSoftware.h"
-#include "FileULP.h"
-
 #include "ecu/CollegamentoLink.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/Richieste.h"
+#include "ecu/images/ControlloDownload.h"
+#include "ecu/images/FileSoftware.h"
+#include "ecu/images/FileULP.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "ecu/programming/VideataProgrammazione.h"

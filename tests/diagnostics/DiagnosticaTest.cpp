@@ -159,6 +159,26 @@ TEST_F(SchermoDiagnostica, ClearRefused_Told_TheListAndTheCountStay)
     EXPECT_TRUE(schermo->isEnabled());
 }
 
+TEST_F(SchermoDiagnostica, ClearUnanswered_Told_TheListReadAgainAfterTheRebuildShowsWhatTheEcuStores)
+{
+    Apro();
+    // The ECU clears its memory and its answer is lost.
+    ecu.aggiungoRegola({0x14, -1, TipoGuasto::Silenzio, 0, 0, 1});
+    risposta = shell::Risposta::Si;
+    const int letture = Richieste(0x18);
+    schermo->Cancella.Click();
+    ASSERT_TRUE(Avanzo([this] { return Richieste(0x14) == 1 && !kline::stato().Collegato; })) << Traccia();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.14"));
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    ASSERT_TRUE(Avanzo([&] { return Inattivo() && Richieste(0x18) == letture + 1; })) << Traccia();
+    EXPECT_EQ(Richieste(0x14), 1) << "not sent again by itself";
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("0"));
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 1);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.14"));
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_TRUE(schermo->Esci.Enabled());
+}
+
 TEST_F(SchermoDiagnostica, ReportOverSixtyListedCodes_Fills51RowsAndStopsAfterEntry50)
 {
     ecu.guasti().Molti(60);

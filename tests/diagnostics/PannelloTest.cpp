@@ -9,6 +9,8 @@
 #include "diagnostics/Numerazione.h"
 #include "diagnostics/TabellaDiagnosi.h"
 #include "diagnostics/TaratureDiagnosi.h"
+#include "EcuSimulata.h"
+#include "Memoria.h"
 
 #include <QImage>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include "platform/forms/Pointer.h"
 #include <QListWidgetItem>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -480,6 +483,256 @@ TEST_F(PannelloDiagnostica, ParametersBox_ListsTheFreeParameters_ChecksAndTakesA
         EXPECT_EQ(sinistre.size(), 1u) << "colons of the column at " << colonna;
     schermo->TastoAnnullaA.Click();
     EXPECT_FALSE(schermo->BoxAggiuntivi.Visible());
+}
+
+
+// ---- where the calibration stands against the ECU -------------------------------------------
+
+namespace {
+
+// The panel's ways out: OK with a code ticked answered Yes or No, OK with nothing changed, a
+// Yes and then, the panel opened again, No, and a Cancel followed by No.
+enum class Percorso { SiConModifica, NoConModifica, SenzaModifica, SiPoiNo, AnnullaPoiNo };
+
+struct CasoEsito
+{
+    const char *nome;
+    ecusim::TipoGuasto guasto;      // what every write to the ECU would meet
+    Percorso percorso;
+};
+
+void PrintTo(const CasoEsito &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+// The services that carry a calibration into the ECU: its writes and the image's download.
+constexpr std::uint8_t ServiziScrittura[] = {0x3B, 0x34, 0x36, 0x31};
+
+class EsitoPannello : public PannelloDiagnostica, public testing::WithParamInterface<CasoEsito>
+{
+protected:
+    void SetUp() override
+    {
+        PannelloDiagnostica::SetUp();
+        // The ECU's diagnosis area as the working image holds it (every record 0), as after
+        // the start read.
+        for (int n = PrimoRecordDiagnosi; n <= UltimoRecordDiagnosi; ++n)
+            ecu.memoria().ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(n), 0);
+    }
+    // Every write refused (0x7F, conditions not correct) or never answered.
+    void ArmoScritture(ecusim::TipoGuasto guasto)
+    {
+        for (std::uint8_t servizio : ServiziScrittura)
+            ecu.aggiungoRegola({servizio, -1, guasto, 0x22, 0, -1});
+    }
+    // The records of the diagnosis area where the ECU and the working image differ.
+    std::set<int> DiversiDallEcu()
+    {
+        const QByteArray file = Immagine();
+        std::set<int> diversi;
+        for (int n = PrimoRecordDiagnosi; n <= UltimoRecordDiagnosi; ++n) {
+            const int parola = ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(n));
+            if ((Record(file, n).toInt() & 0xFFFF) != parola)
+                diversi.insert(n);
+        }
+        return diversi;
+    }
+    std::set<int> RecordCodice(int k) const
+    {
+        std::set<int> propri{RecordAbilitazione(k)};
+        for (int c = 0; c < NumeroCaratteristiche; ++c)
+            propri.insert(RecordCaratteristica(c, k));
+        for (Opzione o : Opzioni)
+            propri.insert(RecordOpzione(o, k));
+        return propri;
+    }
+    // The requests since the opening that would write the ECU.
+    QList<QByteArray> Scritture() const
+    {
+        QList<QByteArray> r;
+        for (const QByteArray &q : Lette())
+            if (std::find(std::begin(ServiziScrittura), std::end(ServiziScrittura), std::uint8_t(q[0]))
+                != std::end(ServiziScrittura))
+                r << q;
+        return r;
+    }
+    void Premo(int r)
+    {
+        risposta = r;
+        schermo->TastoOK1.Click();
+    }
+    // Esci, and the closed screen's deferred deletion.
+    void Esco()
+    {
+        ASSERT_TRUE(schermo->Esci.Enabled()) << "the screen can be left";
+        schermo->Esci.Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(schermo.isNull());
+        EXPECT_NE(shell::stato().VideataAttiva, CodiceDiagnostica);
+    }
+};
+
+const CasoEsito CasiEsito[] = {
+    {"RefusedYes", ecusim::TipoGuasto::Negativa, Percorso::SiConModifica},
+    {"RefusedNo", ecusim::TipoGuasto::Negativa, Percorso::NoConModifica},
+    {"RefusedNothingChanged", ecusim::TipoGuasto::Negativa, Percorso::SenzaModifica},
+    {"RefusedYesThenNo", ecusim::TipoGuasto::Negativa, Percorso::SiPoiNo},
+    {"RefusedCancelThenNo", ecusim::TipoGuasto::Negativa, Percorso::AnnullaPoiNo},
+    {"UnansweredYes", ecusim::TipoGuasto::Silenzio, Percorso::SiConModifica},
+    {"UnansweredNo", ecusim::TipoGuasto::Silenzio, Percorso::NoConModifica},
+    {"UnansweredNothingChanged", ecusim::TipoGuasto::Silenzio, Percorso::SenzaModifica},
+    {"UnansweredYesThenNo", ecusim::TipoGuasto::Silenzio, Percorso::SiPoiNo},
+    {"UnansweredCancelThenNo", ecusim::TipoGuasto::Silenzio, Percorso::AnnullaPoiNo},
+};
+
+} // namespace
+
+// The panel sends nothing to the ECU, whatever the ECU would answer: what differs from the
+// ECU afterwards is only a calibration saved into the working image, and then the line says
+// it goes to the ECU with the image save, and leaving opens that save, which keeps the screen
+// in front once the diagnostics screen is gone. Every other way leaves image and ECU equal,
+// and the screen is left to the menu.
+TEST_P(EsitoPannello, NothingIsSent_TheImageDiffersFromTheEcuOnlyBySaveAndSaysSo_TheScreenIsLeft)
+{
+    const CasoEsito &caso = GetParam();
+    ArmoScritture(caso.guasto);
+    AproPannello();
+    ASSERT_TRUE(DiversiDallEcu().empty());
+    const int r = Riga(P1105);
+    ASSERT_GE(r, 0);
+    switch (caso.percorso) {
+    case Percorso::SiConModifica:
+        Clicco(r);
+        Premo(shell::Risposta::Si);
+        break;
+    case Percorso::NoConModifica:
+        Clicco(r);
+        Premo(shell::Risposta::No);
+        break;
+    case Percorso::SenzaModifica:
+        Premo(shell::Risposta::Si);
+        break;
+    case Percorso::SiPoiNo:
+        Clicco(r);
+        Premo(shell::Risposta::Si);
+        ASSERT_FALSE(DiversiDallEcu().empty());
+        ASSERT_TRUE(Avanzo([this] { return Inattivo(); }));
+        schermo->Calibrazione.Click();
+        Premo(shell::Risposta::No);
+        break;
+    case Percorso::AnnullaPoiNo:
+        Clicco(r);
+        Premo(shell::Risposta::Annulla);
+        ASSERT_TRUE(schermo->BoxCal.Visible());
+        Premo(shell::Risposta::No);
+        break;
+    }
+    EXPECT_FALSE(schermo->BoxCal.Visible());
+    ASSERT_TRUE(Avanzo([this] { return Inattivo(); }));
+
+    const bool salvata = caso.percorso == Percorso::SiConModifica;
+    EXPECT_EQ(schermo->CalibrazioneCambiata, salvata);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), salvata ? D93("SEGNALAZIONE1.4") : QString());
+    // Saving without a change marks the image changed, as the save always does.
+    EXPECT_EQ(shell::stato().DiagnosiModificata, salvata || caso.percorso == Percorso::SenzaModifica);
+    const std::set<int> diversi = DiversiDallEcu();
+    if (salvata) {
+        const std::set<int> propri = RecordCodice(P1105);
+        EXPECT_TRUE(diversi.count(RecordAbilitazione(P1105)));
+        EXPECT_TRUE(std::includes(propri.begin(), propri.end(), diversi.begin(), diversi.end()));
+    } else {
+        EXPECT_TRUE(diversi.empty()) << *diversi.begin();
+    }
+
+    Esco();
+    if (salvata) {
+        ASSERT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
+        auto *salva = dynamic_cast<ecu::VideataParametri *>(shell::VideataInFronte());
+        ASSERT_NE(salva, nullptr);
+        EXPECT_EQ(&ecu::videataInFronte(), salva) << "the closed screen left the save screen in front";
+    } else {
+        EXPECT_NE(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
+        EXPECT_EQ(shell::stato().VideataAttiva, 0) << "back at the menu";
+    }
+    EXPECT_TRUE(Scritture().isEmpty()) << QByteArrayList(Scritture()).join(' ').toHex(' ').toStdString();
+    EXPECT_TRUE(std::all_of(std::begin(ServiziScrittura), std::end(ServiziScrittura), [this](std::uint8_t s) {
+        return Richieste(s) == 0;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, EsitoPannello, testing::ValuesIn(CasiEsito),
+                         [](const testing::TestParamInfo<CasoEsito> &i) { return std::string(i.param.nome); });
+
+// A calibration saved at one opening and not written back to the ECU (the save screen left
+// without its write-back) is told at the next opening; No there takes back only what that
+// opening saved, the very words of the image as it opened, and the image stays marked.
+TEST_F(PannelloDiagnostica, ASaveNotWrittenBack_ToldAtTheNextOpening_NoTakesBackOnlyThatOpeningsSave)
+{
+    AproPannello();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), QString());
+    Clicco(Riga(P1105));
+    schermo->TastoOK1.Click();
+    ASSERT_TRUE(shell::stato().DiagnosiModificata);
+    ASSERT_TRUE(Avanzo([this] { return Inattivo(); }));
+    schermo->Esci.Click();
+    ASSERT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
+    shell::ChiudoVideata(*shell::VideataInFronte(), false);
+    const QByteArray primaSalvata = Immagine();
+
+    // Opened again: the line says where the calibration stands.
+    Apro();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.4"));
+    schermo->Calibrazione.Click();
+    int altra = -1;
+    for (int k = 0; k < NumeroCodici && altra < 0; ++k) {
+        const CodiceDiagnosi &c = stato().TabellaDiagnosi[std::size_t(k)];
+        // A code of no additional parameter: those of the image of zeros lie out of their limits.
+        const bool senzaAggiuntivi = std::all_of(c.P_Agg.begin(), c.P_Agg.end(), [](std::int16_t n) {
+            return n < 1 || !stato().ParametriAggiuntivi[std::size_t(n)].Usato;
+        });
+        if (k != P1105 && Riga(k) >= 0 && c.Modificabile && c.Abilitato == 0 && senzaAggiuntivi
+            && CodiceSupportato(c, schermo->VersioneSoftware(), shell::edizione()))
+            altra = k;
+    }
+    ASSERT_GE(altra, 0);
+    Clicco(Riga(altra));
+    ASSERT_EQ(stato().TabellaDiagnosi[std::size_t(altra)].Abilitato, 1);
+    schermo->TastoOK1.Click();
+    ASSERT_FALSE(schermo->BoxCal.Visible()) << schermo->Segnalazione.Caption().toStdString() << " "
+                                            << stato().TabellaDiagnosi[std::size_t(altra)].Codice.toStdString();
+    ASSERT_NE(Immagine(), primaSalvata);
+    ASSERT_TRUE(Avanzo([this] { return Inattivo(); }));
+
+    // A restore the image does not take (its copy cannot be made): the panel stays open with
+    // the message, the image and the change as they were.
+    schermo->Calibrazione.Click();
+    const QString copia = ambiente->cartella.file(QStringLiteral("ORBMAPPA.TMP.SAV"));
+    ASSERT_TRUE(QDir().mkpath(copia));
+    const QByteArray secondaSalvata = Immagine();
+    risposta = shell::Risposta::No;
+    schermo->TastoOK1.Click();
+    EXPECT_TRUE(schermo->BoxCal.Visible());
+    EXPECT_TRUE(schermo->Segnalazione.Caption().startsWith(D93("SEGNALAZIONE1.9"))) << schermo->Segnalazione.Caption().toStdString();
+    EXPECT_EQ(Immagine(), secondaSalvata);
+    EXPECT_TRUE(schermo->CalibrazioneCambiata);
+    EXPECT_EQ(stato().TabellaDiagnosi[std::size_t(altra)].Abilitato, 1);
+    ASSERT_TRUE(QDir(copia).removeRecursively());
+
+    // No again: the image as this opening found it, still marked, the line saying so; leaving
+    // goes to the menu, this opening having nothing left to save.
+    schermo->TastoOK1.Click();
+    EXPECT_FALSE(schermo->BoxCal.Visible());
+    EXPECT_EQ(Immagine(), primaSalvata);
+    EXPECT_TRUE(shell::stato().DiagnosiModificata);
+    EXPECT_FALSE(schermo->CalibrazioneCambiata);
+    EXPECT_EQ(stato().TabellaDiagnosi[std::size_t(altra)].Abilitato, 0);
+    EXPECT_EQ(stato().TabellaDiagnosi[P1105].Abilitato, 1);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.4"));
+    ASSERT_TRUE(Avanzo([this] { return Inattivo(); }));
+    schermo->Esci.Click();
+    EXPECT_NE(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
+    EXPECT_EQ(shell::stato().VideataAttiva, 0) << "back at the menu";
 }
 
 }  // namespace pannellotest

@@ -13,6 +13,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "ecu/Parametri.h"
+#include "ecu/Videata.h"
 #include "ecu/installation/Installazione.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
@@ -90,17 +91,27 @@ protected:
         ambiente.reset();
     }
 
-    // The main menu, and a stand-in of the save screen with its two menu labels.
+    // A stand-in of the save screen: its two menu labels, and the screen in front taken at its
+    // opening and given up at its closing, as the save screen does.
+    class SalvataggioFinto : public platform::Form, public ecu::VideataParametri
+    {
+    public:
+        explicit SalvataggioFinto(QWidget *parent) : platform::Form(parent)
+        {
+            for (const char *etichetta : {"LabMenu", "OpzMenu"})
+                (new platform::Label(this))->setObjectName(QLatin1String(etichetta));
+            ecu::ImpostoVideataInFronte(this);
+        }
+        ~SalvataggioFinto() override { ecu::LiberoVideataInFronte(this); }
+    };
+
+    // The main menu, and the stand-in of the save screen.
     static void RegistroMenuESalvataggio()
     {
         shell::RegistroVideata(QStringLiteral("SeqFasato"),
                                [](QWidget *parent) { return std::make_unique<screens::SeqFasato>(parent); });
-        shell::RegistroVideata(QStringLiteral("SalvaORB"), [](QWidget *parent) {
-            auto videata = std::make_unique<platform::Form>(parent);
-            for (const char *etichetta : {"LabMenu", "OpzMenu"})
-                (new platform::Label(videata.get()))->setObjectName(QLatin1String(etichetta));
-            return videata;
-        });
+        shell::RegistroVideata(QStringLiteral("SalvaORB"),
+                               [](QWidget *parent) { return std::make_unique<SalvataggioFinto>(parent); });
     }
 
     bool Inattivo() const { return kline::stato().PossoInviare && kline::stato().CodiceRichiesta == -1; }

@@ -424,4 +424,46 @@ TEST_F(Tarature, Save_Refused_LeavesTheFileByteIdentical)
     EXPECT_EQ(Record(File(), 513), "000006");
 }
 
+TEST_F(Tarature, AreaPutBack_TheVeryWordsRead_OnlyTheDiagnosisArea_AFailureLeavesTheFile)
+{
+    // Record 481 negative, 513 with its last two characters of its own, 931 outside the area.
+    Immagine({{481, "-00123"}, {513, "000005"}, {931, "000007"}});
+    const std::optional<AreaDiagnosi> letta = LeggoAreaDiagnosi(immagine);
+    ASSERT_TRUE(letta);
+    ASSERT_EQ(letta->record.size(), std::size_t(UltimoRecordDiagnosi - PrimoRecordDiagnosi + 1));
+    EXPECT_EQ(letta->record.front(), "-00123");
+    const QByteArray prima = File();
+
+    // Saved over, and a record outside the area changed meanwhile: the area alone goes back.
+    Immagine({{481, "000001"}, {513, "000009"}, {930, "000004"}, {931, "000008"}});
+    QByteArray dopo = File();
+    dopo.replace(8 * 512 + 6, 2, "XY");
+    programma.write(QStringLiteral("ORBMAPPA.TMP"), dopo);
+    shell::stato().DiagnosiModificata = true;
+    ASSERT_TRUE(RimettoAreaDiagnosi(*letta, immagine).salvato());
+    const QByteArray rimessa = File();
+    EXPECT_EQ((Cambiati(prima, rimessa)), (std::map<int, QByteArray>{{931, "000008"}}));
+    EXPECT_EQ(rimessa.mid(8 * 512 + 6, 2), "XY") << "a record keeps its last two characters";
+    EXPECT_TRUE(shell::stato().DiagnosiModificata) << "the flag is the caller's";
+    // Nothing differs: the file is not written.
+    ASSERT_TRUE(RimettoAreaDiagnosi(*letta, immagine).salvato());
+    EXPECT_EQ(File(), rimessa);
+
+    // The copy cannot be made: the file as it was.
+    Immagine({{481, "000001"}});
+    const QByteArray salvata = File();
+    ASSERT_TRUE(QDir().mkpath(immagine + QStringLiteral(".SAV")));
+    EXPECT_EQ(RimettoAreaDiagnosi(*letta, immagine).tipo, EsitoSalvataggio::Tipo::ErroreFile);
+    EXPECT_EQ(File(), salvata);
+    ASSERT_TRUE(QDir(immagine + QStringLiteral(".SAV")).removeRecursively());
+
+    // No image, or one without the diagnosis area: nothing read, nothing put back.
+    Immagine({}, 929);
+    EXPECT_FALSE(LeggoAreaDiagnosi(immagine));
+    EXPECT_EQ(RimettoAreaDiagnosi(*letta, immagine).tipo, EsitoSalvataggio::Tipo::SenzaDiagnosi);
+    QFile::remove(immagine);
+    EXPECT_FALSE(LeggoAreaDiagnosi(immagine));
+    EXPECT_EQ(RimettoAreaDiagnosi(*letta, immagine).tipo, EsitoSalvataggio::Tipo::ErroreFile);
+}
+
 }  // namespace taraturetest

@@ -4,7 +4,7 @@
 #include "EcuSimulata.h"
 
 #include "ecu/FileLavoro.h"
-#include "programming/ImmagineS19.h"
+#include "ecu/images/ImmagineS19.h"
 #include "programming/MappaImmagine.h"
 #include "shell/Stato.h"
 

@@ -2,8 +2,8 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-#include "programming/ConversioniDownload.h"
 #include "ecu/FileLavoro.h"
+#include "ecu/images/ConversioniDownload.h"
 #include "programming/MappaImmagine.h"
 
 namespace supporto {

@@ -58,8 +58,6 @@ constexpr int LarghezzaTastoPannello = 2415;
 constexpr int LarghezzaTastoOK = 1215;
 constexpr int AltezzaBoxPannello = 2400;
 
-Diagnostica *aperta = nullptr;
-
 StatoDiagnostica &d()
 {
     return stato();
@@ -94,28 +92,20 @@ bool IniezioneLiquida()
 
 Diagnostica *DiagnosticaAperta()
 {
-    return aperta;
+    return screens::AperturaVideata<Diagnostica>::Aperta();
 }
 
 Diagnostica::Diagnostica(QWidget *parent) : platform::Form(parent)
 {
     setObjectName(QStringLiteral("Diagnostica"));
-    aperta = this;
     CreoControlli();
     ImpostoGestori();
     ImpostoGestoriBox();
     Resize = [this] { Disposizione(); };
-    ecu::ImpostoVideataInFronte(this);
-    shell::ImpostoUscitaVideata(*this, [this] { Esco(); });
     Apertura();
 }
 
-Diagnostica::~Diagnostica()
-{
-    if (aperta == this)
-        aperta = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+Diagnostica::~Diagnostica() = default;
 
 QString Diagnostica::Testo(const QString &chiave) const
 {
@@ -268,6 +258,7 @@ void Diagnostica::Apertura()
     if (d().TabellaDiagnosiPronta) {
         try {
             PrendoDatiFile();
+            areaLetta_ = LeggoAreaDiagnosi();
         } catch (const ecu::ErroreFile &e) {
             // Without the calibration read the calibration cannot open.
             qCWarning(logDiagnostica) << "diagnostic calibration not loaded:" << e.what();
@@ -279,6 +270,13 @@ void Diagnostica::Apertura()
             CalibrazioneSupportata(versioneSoftware_, link.IdentificazioneECU.FlagIdentita, shell::edizione());
         Segnalazione1.setCaption(Testo(supportata ? QStringLiteral("SEGNALAZIONE1.3") : QStringLiteral("SEGNALAZIONE1.7")));
     }
+    // A calibration an earlier opening saved into the working image has not reached the ECU
+    // yet (its write-back failed or was not made): the panel shows it, the ECU does not hold
+    // it, and the line says so.
+    diagnosiModificataLetta_ = shell::stato().DiagnosiModificata;
+    salvataInApertura_ = false;
+    if (d().TabellaDiagnosiPronta && diagnosiModificataLetta_)
+        Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.4")));
     const bool diagV1 = shell::edizione().EdizioneDIAGV1;
     Calibrazione.setVisible(!diagV1);
     Calibrazione.setEnabled(!diagV1 && link.CentralinaModificabile && d().TabellaDiagnosiPronta);
@@ -748,6 +746,15 @@ void Diagnostica::ConfermoCalibrazione()
         if (SalvoCalibrazione())
             ChiudoCalibrazione();
     } else if (risposta == shell::Risposta::No) {
+        // What this opening saved into the working image is taken back with the values: the
+        // image holds again the very words read when the screen opened, and is as much
+        // changed as it was then. A restore that fails keeps the panel open with its message.
+        if (salvataInApertura_ && areaLetta_) {
+            if (!EsitoImmagine(RimettoAreaDiagnosi(*areaLetta_)))
+                return;
+            salvataInApertura_ = false;
+            shell::stato().DiagnosiModificata = diagnosiModificataLetta_;
+        }
         CalibrazioneCambiata = false;
         RipristinoLetti();
         ChiudoCalibrazione();
@@ -758,7 +765,14 @@ void Diagnostica::ConfermoCalibrazione()
 // which stays open with the calibration as edited.
 bool Diagnostica::SalvoCalibrazione()
 {
-    const EsitoSalvataggio esito = SalvoTarature();
+    if (!EsitoImmagine(SalvoTarature()))
+        return false;
+    salvataInApertura_ = true;
+    return true;
+}
+
+bool Diagnostica::EsitoImmagine(const EsitoSalvataggio &esito)
+{
     using Tipo = EsitoSalvataggio::Tipo;
     switch (esito.tipo) {
     case Tipo::Salvato:
@@ -773,13 +787,16 @@ bool Diagnostica::SalvoCalibrazione()
         Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.9")) + u' ' + esito.dettaglio);
         break;
     }
-    qCWarning(logDiagnostica) << "diagnostic calibration not saved:" << int(esito.tipo) << esito.dettaglio;
+    qCWarning(logDiagnostica) << "working image not written:" << int(esito.tipo) << esito.dettaglio;
     return false;
 }
 
 void Diagnostica::ChiudoCalibrazione()
 {
-    Segnalazione1.setCaption(CalibrazioneCambiata ? Testo(QStringLiteral("SEGNALAZIONE1.4")) : QString());
+    // The line says where the calibration stands: saved into the working image, by this
+    // opening or by an earlier one, and not yet written back to the ECU.
+    Segnalazione1.setCaption(CalibrazioneCambiata || diagnosiModificataLetta_ ? Testo(QStringLiteral("SEGNALAZIONE1.4"))
+                                                                              : QString());
     MappaErrori.setEnabled(true);
     BoxCal.setEnabled(false);
     BoxCal.setVisible(false);
@@ -836,6 +853,10 @@ void Diagnostica::TimeOutRichiesta(int codice)
         return;
     if (codice == CodiceContesto || codice == CodiceContestoReport)
         ++contestiSenzaRisposta_;
+    // A clearing without answer may or may not have been carried out: the list read again
+    // after the rebuild shows what the ECU stores, and the line says why it is read.
+    if (codice == CodiceCancellazione)
+        Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.14")));
     Abilito();
     Cancella.setEnabled(false);
     Esci.setEnabled(true);
@@ -853,18 +874,8 @@ void Diagnostica::RinunciaNegativa(int codice)
 
 void RegistroDiagnostica()
 {
-    shell::RegistroVideata(QStringLiteral("Diagnostica"),
-                           [](QWidget *parent) { return std::make_unique<Diagnostica>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (Diagnostica *v = DiagnosticaAperta())
-            v->TimeOutRichiesta(codice);
-    };
-    kline::RegistroPassiVideata(CodiceDiagnostica, passi);
-    kline::RegistroBandaNegativa(PrimoCodiceDiagnostica, UltimoCodiceDiagnostica, [](int codice) {
-        if (Diagnostica *v = DiagnosticaAperta())
-            v->RinunciaNegativa(codice);
-    });
+    screens::RegistroVideataAperta<Diagnostica>(QStringLiteral("Diagnostica"), CodiceDiagnostica, PrimoCodiceDiagnostica,
+                                                UltimoCodiceDiagnostica);
     const auto gestore = [](void (Diagnostica::*metodo)(const QByteArray &), const char *servizio) {
         return [metodo, servizio](const QByteArray &risposta) {
             Diagnostica *v = DiagnosticaAperta();

@@ -5,7 +5,11 @@
 // diagnostic report and leave. It also holds the diagnostic calibration panel BoxCal, opened
 // by Calibrazione over the fault view: the list of the codes that apply to the installation,
 // checked when enabled, the defaults and all-off actions, and OK, which saves the calibration
-// into the working image (TaratureDiagnosi.h). The panel's two boxes, BoxDati (one code,
+// into the working image (TaratureDiagnosi.h) or, answered No, puts back what this opening
+// read, in the image too when the panel saved into it meanwhile. The panel sends nothing to
+// the ECU: the saved calibration reaches it with the next ECU-image save, which leaving
+// opens after a save with changes; until then the message line says so, also at a later
+// opening. The panel's two boxes, BoxDati (one code,
 // opened by Avanzate) and BoxAggiuntivi (the additional parameters, opened by PAggiuntivi),
 // sit inside it: each takes its code from CodiceSelezionato and holds the panel with
 // BloccoPannello while it is open.
@@ -16,9 +20,11 @@
 // clearing is 0x14 at 702. The answers go to LeggoListaErrori (0x58), LeggoContestoErrore
 // (0x57) and GestiscoCancellazioneErrori (0x54), which act only at their own codes.
 #include "diagnostics/BoxDiagnosi.h"
+#include "diagnostics/TaratureDiagnosi.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Grid.h"
+#include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 
 #include <QByteArray>
@@ -133,6 +139,9 @@ private:
     void DisponoPannello();
     void SpunteDaTabella();
     bool SalvoCalibrazione();
+    // The outcome of a save or restore of the working image: true when it went, otherwise
+    // told in the panel.
+    bool EsitoImmagine(const EsitoSalvataggio &esito);
     void ChiudoCalibrazione();
     bool PannelloAbilitato() const;
     void CreoBox();
@@ -158,6 +167,14 @@ private:
     // The code of the open fault-code box, and the fuel column both boxes took at opening.
     int codiceBox_ = -1;
     int carburanteBox_ = 0;
+    // The working image's diagnosis area as this opening read it, whether it then held a
+    // calibration saved and not yet written back to the ECU (DiagnosiModificata), and whether
+    // the panel has saved into it since: the answer No puts the area back as it was read.
+    std::optional<AreaDiagnosi> areaLetta_;
+    bool diagnosiModificataLetta_ = false;
+    bool salvataInApertura_ = false;
+    // Last: made once the members above are, gone before them.
+    screens::AperturaVideata<Diagnostica> apertura_{*this, {screens::PostoUscita(*this, [this] { Esco(); })}};
 };
 
 constexpr int CodiceDiagnostica = 31;

@@ -1,12 +1,12 @@
 #include "programming/screens/AvvioProgrammazione.h"
 
-#include "programming/ControlloDownload.h"
-#include "programming/FileS19.h"
-#include "programming/FileSoftware.h"
-#include "programming/FileULP.h"
+#include "ecu/images/ControlloDownload.h"
+#include "ecu/images/FileS19.h"
+#include "ecu/images/FileSoftware.h"
+#include "ecu/images/FileULP.h"
+#include "ecu/images/RecordS19.h"
+#include "ecu/images/SceltaSoftware.h"
 #include "programming/MappaImmagine.h"
-#include "programming/RecordS19.h"
-#include "programming/SceltaSoftware.h"
 
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"

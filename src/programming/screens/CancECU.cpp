@@ -26,8 +26,6 @@ namespace programming {
 namespace {
 
 
-CancECU *aperta = nullptr;
-
 QString Testo(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("CancECU"), QString::fromLatin1(chiave));
@@ -56,10 +54,11 @@ private:
 
 CancECU::CancECU(QWidget *parent)
     : platform::Form(parent), BoxCancella(this), Cancella(&BoxCancella), Esci(this), Segnalazione1(&BoxCancella),
-      Segnalazione(this), vista_(std::make_unique<Vista>(*this)), tastiera_(*this)
+      Segnalazione(this), vista_(std::make_unique<Vista>(*this)), tastiera_(*this),
+      apertura_(*this, {screens::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
+                                            ecu::SchermoProgrammazione::CancECU, vista_.get())})
 {
     setObjectName(QStringLiteral("CancECU"));
-    aperta = this;
     CreoControlli();
     Resize = [this] { Disposizione(); };
     // The window's close asks the timer to leave, as Esci does.
@@ -67,7 +66,6 @@ CancECU::CancECU(QWidget *parent)
         annulla = true;
         ChiedoUscita();
     };
-    ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::CancECU, vista_.get());
 
     shell::stato().VideataAttiva = CodiceCancECU;
     if (shell::AreaVideate())
@@ -89,13 +87,7 @@ CancECU::CancECU(QWidget *parent)
     Disposizione();
 }
 
-CancECU::~CancECU()
-{
-    if (aperta == this)
-        aperta = nullptr;
-    if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::CancECU) == vista_.get())
-        ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::CancECU, nullptr);
-}
+CancECU::~CancECU() = default;
 
 void CancECU::CreoControlli()
 {
@@ -262,24 +254,15 @@ void RegistroCancECU()
 {
     shell::RegistroVideata(QStringLiteral("CancECU"), [](QWidget *parent) { return std::make_unique<CancECU>(parent); });
     kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (CancECU *c = CancECUAperta())
-            c->TimeOutCollegamento(codice);
-    };
-    passi.Ripresa = [](int codice) {
-        if (CancECU *c = CancECUAperta())
-            c->RipresaCollegamento(codice);
-    };
+    passi.TimeOut = screens::PassoAperta<CancECU>(&CancECU::TimeOutCollegamento);
+    passi.Ripresa = screens::PassoAperta<CancECU>(&CancECU::RipresaCollegamento);
     kline::RegistroPassiVideata(CodiceCancECU, passi);
-    kline::RegistroBandaNegativa(PrimoCodiceCancellazione, FineCancellazione, [](int codice) {
-        if (CancECU *c = CancECUAperta())
-            c->RinunciaCancellazione(codice);
-    });
+    kline::RegistroBandaNegativa(PrimoCodiceCancellazione, FineCancellazione, screens::PassoAperta<CancECU>(&CancECU::RinunciaCancellazione));
 }
 
 CancECU *CancECUAperta()
 {
-    return aperta;
+    return screens::AperturaVideata<CancECU>::Aperta();
 }
 
 } // namespace programming

@@ -16,6 +16,7 @@
 //   reset (0x11 0x01 under 9999) as after every refused programming.
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
+#include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 
 #include <memory>
@@ -70,6 +71,8 @@ private:
     class Vista;
     std::unique_ptr<Vista> vista_;
     screens::TastieraVideata tastiera_;
+    // Last: made once the members above are, gone before them.
+    screens::AperturaVideata<CancECU> apertura_;
 };
 
 // Registers the screen under "CancECU" with its link steps (screen 8) and the give-up of the

@@ -3,6 +3,8 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/Richieste.h"
 #include "ecu/Stato.h"
+#include "ecu/images/FileS19.h"
+#include "ecu/images/FileSoftware.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "ecu/programming/VideataProgrammazione.h"
@@ -12,8 +14,6 @@
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/forms/Pointer.h"
-#include "programming/FileS19.h"
-#include "programming/FileSoftware.h"
 #include "programming/screens/MisureProgrammazione.h"
 #include "programming/screens/StatoPeriodico.h"
 #include "screens/Disposizione.h"
@@ -48,8 +48,6 @@ constexpr int IndicazioneMotoreSpentoOMinimo = 2;
 
 // The steps from the first clearing write to the reset: ESCI waits for their end.
 constexpr int CodiciVincolati[] = {804, 805, 810, 820, 821, 822, 825, 840, 850, 851, 852};
-
-InizioTunnel *apertoInizioTunnel = nullptr;
 
 QString TestoInizioTunnel(const char *chiave)
 {
@@ -116,10 +114,13 @@ private:
 
 InizioTunnel::InizioTunnel(QWidget *parent)
     : platform::Form(parent), vista_(std::make_unique<Vista>(*this)),
-      vistaLettura_(std::make_unique<VistaLettura>(*this)), tastiera_(*this)
+      vistaLettura_(std::make_unique<VistaLettura>(*this)), tastiera_(*this),
+      apertura_(*this, {screens::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
+                                            ecu::SchermoProgrammazione::InizioTunnel, vista_.get()),
+                        screens::PostoVista(&ecu::ImpostoVideataLettura, &ecu::videataLettura,
+                                            ecu::Operazione::InizioTunnel, vistaLettura_.get())})
 {
     setObjectName(QStringLiteral("InizioTunnel"));
-    apertoInizioTunnel = this;
     CreoControlli();
     Resize = [this] { Disposizione(); };
     Unload = [this](bool &annulla) {
@@ -127,8 +128,6 @@ InizioTunnel::InizioTunnel(QWidget *parent)
         annulla = true;
         ClickEsciTar();
     };
-    ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::InizioTunnel, vista_.get());
-    ecu::ImpostoVideataLettura(ecu::Operazione::InizioTunnel, vistaLettura_.get());
 
     shell::StatoShell &s = shell::stato();
     const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
@@ -165,15 +164,7 @@ InizioTunnel::InizioTunnel(QWidget *parent)
     Disposizione();
 }
 
-InizioTunnel::~InizioTunnel()
-{
-    if (apertoInizioTunnel == this)
-        apertoInizioTunnel = nullptr;
-    if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::InizioTunnel) == vista_.get())
-        ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::InizioTunnel, nullptr);
-    if (&ecu::videataLettura(ecu::Operazione::InizioTunnel) == vistaLettura_.get())
-        ecu::ImpostoVideataLettura(ecu::Operazione::InizioTunnel, nullptr);
-}
+InizioTunnel::~InizioTunnel() = default;
 
 void InizioTunnel::CreoControlli()
 {
@@ -763,24 +754,15 @@ void RegistroInizioTunnel()
     shell::RegistroVideata(QStringLiteral("InizioTunnel"),
                            [](QWidget *parent) { return std::make_unique<InizioTunnel>(parent); });
     kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (InizioTunnel *t = InizioTunnelAperta())
-            t->TimeOutCollegamento(codice);
-    };
-    passi.Ripresa = [](int codice) {
-        if (InizioTunnel *t = InizioTunnelAperta())
-            t->RipresaCollegamento(codice);
-    };
+    passi.TimeOut = screens::PassoAperta<InizioTunnel>(&InizioTunnel::TimeOutCollegamento);
+    passi.Ripresa = screens::PassoAperta<InizioTunnel>(&InizioTunnel::RipresaCollegamento);
     kline::RegistroPassiVideata(shell::CodiceVideata::InizioTunnel, passi);
-    kline::RegistroBandaNegativa(PrimoCodice, UltimoCodice, [](int codice) {
-        if (InizioTunnel *t = InizioTunnelAperta())
-            t->RinunciaCorsa(codice);
-    });
+    kline::RegistroBandaNegativa(PrimoCodice, UltimoCodice, screens::PassoAperta<InizioTunnel>(&InizioTunnel::RinunciaCorsa));
 }
 
 InizioTunnel *InizioTunnelAperta()
 {
-    return apertoInizioTunnel;
+    return screens::AperturaVideata<InizioTunnel>::Aperta();
 }
 
 } // namespace programming

@@ -18,6 +18,7 @@
 
 #include "link/Identificazione.h"
 #include "platform/forms/Forms.h"
+#include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 
 #include <memory>
@@ -105,6 +106,8 @@ private:
     screens::TastieraVideata tastiera_;
     bool identificata_ = false;
     kline::IdentitaMemorizzata identitaAvvio_;
+    // Last: made once the members above are, gone before them.
+    screens::AperturaVideata<InizioTunnel> apertura_;
 };
 
 // Registers the screen under "InizioTunnel" with its link steps (screen 24), the give-up of

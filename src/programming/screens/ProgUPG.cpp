@@ -2,6 +2,7 @@
 
 #include "ecu/Stato.h"
 #include "ecu/StatoCentralina.h"
+#include "ecu/images/FileSoftware.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "ecu/programming/VideataProgrammazione.h"
@@ -12,7 +13,6 @@
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "programming/Aggiornamento.h"
-#include "programming/FileSoftware.h"
 #include "programming/screens/MisureProgrammazione.h"
 #include "screens/Disposizione.h"
 #include "screens/shell/MDISeqF.h"
@@ -34,8 +34,6 @@ namespace {
 constexpr int TimeOutRichiesta = 2000;
 constexpr int IntervalloRichiesta = 100;
 constexpr int AltezzaBarra = 300;
-
-ProgUPG *apertoProgUPG = nullptr;
 
 QString TestoProgUPG(const char *chiave)
 {
@@ -141,10 +139,13 @@ private:
 
 ProgUPG::ProgUPG(QWidget *parent)
     : platform::Form(parent), Aggiorna(this), Esci(this), BarraPercentuale(this), Segnalazione(this), Segnalazione1(this),
-      vista_(std::make_unique<Vista>(*this)), vistaLettura_(std::make_unique<VistaLettura>(*this)), tastiera_(*this)
+      vista_(std::make_unique<Vista>(*this)), vistaLettura_(std::make_unique<VistaLettura>(*this)), tastiera_(*this),
+      apertura_(*this, {screens::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
+                                            ecu::SchermoProgrammazione::ProgUPG, vista_.get()),
+                        screens::PostoVista(&ecu::ImpostoVideataLettura, &ecu::videataLettura,
+                                            ecu::Operazione::ProgUPG, vistaLettura_.get())})
 {
     setObjectName(QStringLiteral("ProgUPG"));
-    apertoProgUPG = this;
     CreoControlli();
     Resize = [this] { Disposizione(); };
     // The window's close is Esci's, and only while Esci may be pressed.
@@ -153,8 +154,6 @@ ProgUPG::ProgUPG(QWidget *parent)
         if (isEnabled() && Esci.isEnabled())
             ClickEsci();
     };
-    ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::ProgUPG, vista_.get());
-    ecu::ImpostoVideataLettura(ecu::Operazione::ProgUPG, vistaLettura_.get());
 
     shell::stato().VideataAttiva = CodiceProgUPG;
     if (shell::AreaVideate())
@@ -173,15 +172,7 @@ ProgUPG::ProgUPG(QWidget *parent)
     Disposizione();
 }
 
-ProgUPG::~ProgUPG()
-{
-    if (apertoProgUPG == this)
-        apertoProgUPG = nullptr;
-    if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::ProgUPG) == vista_.get())
-        ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::ProgUPG, nullptr);
-    if (&ecu::videataLettura(ecu::Operazione::ProgUPG) == vistaLettura_.get())
-        ecu::ImpostoVideataLettura(ecu::Operazione::ProgUPG, nullptr);
-}
+ProgUPG::~ProgUPG() = default;
 
 void ProgUPG::CreoControlli()
 {
@@ -578,24 +569,15 @@ void RegistroProgUPG()
 {
     shell::RegistroVideata(QStringLiteral("ProgUPG"), [](QWidget *parent) { return std::make_unique<ProgUPG>(parent); });
     kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (ProgUPG *p = ProgUPGAperta())
-            p->TimeOutCollegamento(codice);
-    };
-    passi.Ripresa = [](int codice) {
-        if (ProgUPG *p = ProgUPGAperta())
-            p->RipresaCollegamento(codice);
-    };
+    passi.TimeOut = screens::PassoAperta<ProgUPG>(&ProgUPG::TimeOutCollegamento);
+    passi.Ripresa = screens::PassoAperta<ProgUPG>(&ProgUPG::RipresaCollegamento);
     kline::RegistroPassiVideata(CodiceProgUPG, passi);
-    kline::RegistroBandaNegativa(PrimoCodiceAggiornamento, UltimoCodiceAggiornamento, [](int codice) {
-        if (ProgUPG *p = ProgUPGAperta())
-            p->RinunciaAggiornamento(codice);
-    });
+    kline::RegistroBandaNegativa(PrimoCodiceAggiornamento, UltimoCodiceAggiornamento, screens::PassoAperta<ProgUPG>(&ProgUPG::RinunciaAggiornamento));
 }
 
 ProgUPG *ProgUPGAperta()
 {
-    return apertoProgUPG;
+    return screens::AperturaVideata<ProgUPG>::Aperta();
 }
 
 } // namespace programming

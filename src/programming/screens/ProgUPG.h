@@ -23,6 +23,7 @@
 // in 1000-1300 resets the ECU under 9999.
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
+#include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 
 #include <memory>
@@ -86,6 +87,8 @@ private:
     screens::TastieraVideata tastiera_;
     bool fallito_ = false;
     int ricollegamentiFalliti_ = 0;
+    // Last: made once the members above are, gone before them.
+    screens::AperturaVideata<ProgUPG> apertura_;
 };
 
 // Registers the screen under "ProgUPG" with its link steps (screen 32), its display for the

@@ -1,6 +1,9 @@
 #include "programming/screens/TaraturaA.h"
 
 #include "ecu/Stato.h"
+#include "ecu/images/FileS19.h"
+#include "ecu/images/FileSoftware.h"
+#include "ecu/images/SceltaSoftware.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
@@ -11,10 +14,7 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
-#include "programming/FileS19.h"
-#include "programming/FileSoftware.h"
 #include "programming/Caricatore.h"
-#include "programming/SceltaSoftware.h"
 #include "programming/screens/AvvioProgrammazione.h"
 #include "link/Collegamento.h"
 #include "platform/forms/Pointer.h"
@@ -44,8 +44,6 @@ constexpr int Invio = 13;
 constexpr int Tab = 9;
 constexpr qint32 LivelloArchivioMinimo = 1;
 constexpr int MargineTaraturaA = 150;
-
-TaraturaA *apertaTaraturaA = nullptr;
 
 QString TestoTaraturaA(const QString &chiave)
 {
@@ -107,10 +105,12 @@ private:
     TaraturaA &t_;
 };
 
-TaraturaA::TaraturaA(QWidget *parent) : platform::Form(parent), vista_(std::make_unique<Vista>(*this))
+TaraturaA::TaraturaA(QWidget *parent)
+    : platform::Form(parent), vista_(std::make_unique<Vista>(*this)),
+      apertura_(*this, {screens::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
+                                            ecu::SchermoProgrammazione::TaraturaA, vista_.get())})
 {
     setObjectName(QStringLiteral("TaraturaA"));
-    apertaTaraturaA = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
@@ -119,17 +119,10 @@ TaraturaA::TaraturaA(QWidget *parent) : platform::Form(parent), vista_(std::make
         annulla = true;
         ChiedoUscita();
     };
-    ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::TaraturaA, vista_.get());
     Apertura();
 }
 
-TaraturaA::~TaraturaA()
-{
-    if (apertaTaraturaA == this)
-        apertaTaraturaA = nullptr;
-    if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::TaraturaA) == vista_.get())
-        ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::TaraturaA, nullptr);
-}
+TaraturaA::~TaraturaA() = default;
 
 void TaraturaA::CreoControlli()
 {
@@ -1020,28 +1013,16 @@ void RegistroTaraturaA()
     shell::RegistroVideata(QStringLiteral("TaraturaA"),
                            [](QWidget *parent) { return std::make_unique<TaraturaA>(parent); });
     kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (TaraturaA *t = TaraturaAAperta())
-            t->TimeOutCollegamento(codice);
-    };
-    passi.TentativoFallito = [](int codice) {
-        if (TaraturaA *t = TaraturaAAperta())
-            t->TentativoFallito(codice);
-    };
-    passi.Ripresa = [](int codice) {
-        if (TaraturaA *t = TaraturaAAperta())
-            t->RipresaCollegamento(codice);
-    };
+    passi.TimeOut = screens::PassoAperta<TaraturaA>(&TaraturaA::TimeOutCollegamento);
+    passi.TentativoFallito = screens::PassoAperta<TaraturaA>(&TaraturaA::TentativoFallito);
+    passi.Ripresa = screens::PassoAperta<TaraturaA>(&TaraturaA::RipresaCollegamento);
     kline::RegistroPassiVideata(shell::CodiceVideata::TaraturaA, passi);
-    kline::RegistroBandaNegativa(100, 199, [](int codice) {
-        if (TaraturaA *t = TaraturaAAperta())
-            t->RinunciaCorsa(codice);
-    });
+    kline::RegistroBandaNegativa(100, 199, screens::PassoAperta<TaraturaA>(&TaraturaA::RinunciaCorsa));
 }
 
 TaraturaA *TaraturaAAperta()
 {
-    return apertaTaraturaA;
+    return screens::AperturaVideata<TaraturaA>::Aperta();
 }
 
 } // namespace programming

@@ -14,6 +14,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/TreeView.h"
+#include "screens/AperturaVideata.h"
 
 #include <memory>
 #include <utility>
@@ -152,6 +153,8 @@ private:
     // What the programming runs show on this screen.
     class Vista;
     std::unique_ptr<Vista> vista_;
+    // Last: made once the members above are, gone before them.
+    screens::AperturaVideata<TaraturaA> apertura_;
 };
 
 // Registers the screen under "TaraturaA" for the programming option 0 and its resumption

@@ -1,5 +1,6 @@
 #include "screens/actuators/TestAttuatori.h"
 
+#include "ecu/ErroreValore.h"
 #include "ecu/Richieste.h"
 #include "ecu/StatoCentralina.h"
 #include "ecu/changeover/SetTestAttuatori.h"
@@ -13,8 +14,8 @@
 #include "link/Trama.h"
 #include "platform/Clock.h"
 #include "platform/forms/Pointer.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
@@ -45,8 +46,6 @@ constexpr int Spazio = 150;
 
 constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
 constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
-
-TestAttuatori *aperto = nullptr;
 
 ecu::StatoTestAttuatori &impostazioni()
 {
@@ -80,7 +79,7 @@ void IgnoroRisposta(const QByteArray &payload, const char *perche)
 
 TestAttuatori *TestAttuatoriAperto()
 {
-    return aperto;
+    return AperturaVideata<TestAttuatori>::Aperta();
 }
 
 TestAttuatori::TestAttuatori(QWidget *parent)
@@ -107,21 +106,14 @@ TestAttuatori::TestAttuatori(QWidget *parent)
                      })})
 {
     setObjectName(QStringLiteral("TestAttuatori"));
-    aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, Segnalazione); };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-TestAttuatori::~TestAttuatori()
-{
-    if (aperto == this)
-        aperto = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+TestAttuatori::~TestAttuatori() = default;
 
 QString TestAttuatori::Testo(const QString &chiave) const
 {
@@ -722,22 +714,8 @@ void TestAttuatori::RinunciaNegativa(int codice)
 
 void RegistroTestAttuatori()
 {
-    shell::RegistroVideata(QStringLiteral("TestAttuatori"),
-                           [](QWidget *parent) { return std::make_unique<TestAttuatori>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (TestAttuatori *t = TestAttuatoriAperto())
-            t->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (TestAttuatori *t = TestAttuatoriAperto())
-            t->RipresaCollegamento();
-    };
-    kline::RegistroPassiVideata(CodiceTestAttuatori, passi);
-    kline::RegistroBandaNegativa(PrimoCodiceTest, UltimoCodiceTest, [](int codice) {
-        if (TestAttuatori *t = TestAttuatoriAperto())
-            t->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<TestAttuatori>(QStringLiteral("TestAttuatori"), CodiceTestAttuatori, PrimoCodiceTest,
+                                         UltimoCodiceTest);
     kline::RegistroGestoreServizio(0x70, [](const QByteArray &payload) {
         TestAttuatori *t = TestAttuatoriAperto();
         if (!t || shell::stato().VideataAttiva != CodiceTestAttuatori) {

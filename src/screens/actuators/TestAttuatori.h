@@ -15,6 +15,7 @@
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
+#include "screens/AperturaVideata.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/actuators/TabellaAttuatori.h"
@@ -119,6 +120,8 @@ private:
     TastieraVideata tastiera_{*this};
     // The outcome of the settings' writes.
     ScrittureVideata scritture_;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<TestAttuatori> apertura_{*this};
 };
 
 constexpr int CodiceTestAttuatori = shell::CodiceVideata::TestAttuatori;

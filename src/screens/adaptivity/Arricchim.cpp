@@ -14,11 +14,11 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
 #include "screens/adaptivity/MappePredefinite.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -53,8 +53,6 @@ constexpr TelaioArricchim::Banda BandaOnline{{4, 5, 4}, {5, 7, 5}, {6, 6, 6}, {8
 // The working point (row, petrol column, enrichment and state column): hidden.
 constexpr int PuntoLavoro[] = {2, 3, 14};
 
-Arricchim *aperto = nullptr;
-
 QString Segnalazione(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
@@ -70,7 +68,7 @@ std::uint32_t ColoreStato(const VistaArricchim &vista, int riga, int colonna)
 
 Arricchim *ArricchimAperto()
 {
-    return aperto;
+    return AperturaVideata<Arricchim>::Aperta();
 }
 
 Arricchim::Arricchim(QWidget *parent)
@@ -78,22 +76,15 @@ Arricchim::Arricchim(QWidget *parent)
       scritture_(*this, CodiceArricchimVideata, Insiemi())
 {
     setObjectName(QStringLiteral("Arricchim"));
-    aperto = this;
     CreoControlli();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
     // The ECU adapts the maps while the engine runs.
     scritture_.EcuCambiaDaSola = true;
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-Arricchim::~Arricchim()
-{
-    if (aperto == this)
-        aperto = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+Arricchim::~Arricchim() = default;
 
 void Arricchim::CreoControlli()
 {
@@ -619,18 +610,7 @@ void RegistroBracciLettura()
 
 void RegistroArricchim()
 {
-    shell::RegistroVideata(QStringLiteral("Arricchim"),
-                           [](QWidget *parent) { return std::make_unique<Arricchim>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (Arricchim *v = ArricchimAperto())
-            v->TimeOutRichiesta(codice);
-    };
-    kline::RegistroPassiVideata(CodiceArricchimVideata, passi);
-    kline::RegistroBandaNegativa(C::Assi, C::Ultimo, [](int codice) {
-        if (Arricchim *v = ArricchimAperto())
-            v->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<Arricchim>(QStringLiteral("Arricchim"), CodiceArricchimVideata, C::Assi, C::Ultimo);
     RegistroBracciLettura();
     ecu::BracciDatiTempoReale().Registro(ecu::LidDatiArricchimento, {CodiceArricchimVideata},
                                          [](const ecu::Risposta &r) {

@@ -18,6 +18,7 @@
 #include "charts/GraficoVideata.h"
 #include "ecu/Risposta.h"
 #include "platform/forms/Forms.h"
+#include "screens/AperturaVideata.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/adaptivity/LetturaArricchim.h"
@@ -96,6 +97,8 @@ private:
     bool letturaConclusa_ = false;
     // The working point last painted: row, petrol column, enrichment column (-1 none).
     int riga_ = -1, colonnaBenz_ = -1, colonnaArr_ = -1;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<Arricchim> apertura_{*this};
 };
 
 constexpr int CodiceArricchimVideata = shell::CodiceVideata::Arricchim;

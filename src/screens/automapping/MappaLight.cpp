@@ -11,11 +11,11 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "platform/forms/NumberFormat.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/automapping/ComandiLight.h"
 #include "screens/automapping/ScrittureLight.h"
-#include "screens/installation/FiltroCaselle.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "screens/shell/SeqFasato.h"
 #include "shell/Avvio.h"
 #include "shell/Conversioni.h"
@@ -45,8 +45,6 @@ constexpr std::uint32_t Rosso = 0x0000FF;
 constexpr std::uint8_t LidComandoCommutatore = 0xCE;
 constexpr int OpzioneMappaLight = 10;
 constexpr auto NomeSceltaMappa = "SceltaMappa";
-
-MappaLight *aperta = nullptr;
 
 QString TestoSegnalazioni(const char *chiave)
 {
@@ -99,35 +97,27 @@ int Chiedo(const char *chiave, int stile, const char *titolo)
 
 MappaLight *MappaLightAperta()
 {
-    return aperta;
+    return AperturaVideata<MappaLight>::Aperta();
 }
 
-MappaLight::MappaLight(QWidget *parent) : platform::Form(parent)
+MappaLight::MappaLight(QWidget *parent)
+    : platform::Form(parent),
+      // Closed from outside (a link-up that finds the ECU needing new software): the screen
+      // leaves as Esc leaves it, with the save question and the exit writes.
+      apertura_(*this, {PostoUscita(*this, [this] {
+                    int tasto = platform::key::Escape;
+                    GestiscoTastiUscita(tasto, 0, Esci, EsciTar, AvantiTar, IndietroTar);
+                })})
 {
     setObjectName(QStringLiteral("MappaLight"));
-    aperta = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     Unload = [](bool &) { catalog::ChiudoDBSensori(); };
-    // Closed from outside (a link-up that finds the ECU needing new software): the screen
-    // leaves as Esc leaves it, with the save question and the exit writes.
-    shell::ImpostoUscitaVideata(*this, [this] {
-        int tasto = platform::key::Escape;
-        GestiscoTastiUscita(tasto, 0, Esci, EsciTar, AvantiTar, IndietroTar);
-    });
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-MappaLight::~MappaLight()
-{
-    shell::ImpostoUscitaVideata(*this, {});
-    if (aperta == this)
-        aperta = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
-}
+MappaLight::~MappaLight() = default;
 
 QString MappaLight::Testo(const QString &chiave) const
 {
@@ -838,21 +828,11 @@ void MappaLight::ImpostoGestori()
 
 void RegistroMappaLight()
 {
-    shell::RegistroVideata(QStringLiteral("MappaLight"),
-                           [](QWidget *parent) { return std::make_unique<MappaLight>(parent); });
+    RegistroVideataAperta<MappaLight>(QStringLiteral("MappaLight"), shell::CodiceVideata::MappaLight, C::Correzione,
+                                      C::Correzione + 9);
     if (!shell::VideataRegistrata(QString::fromLatin1(NomeSceltaMappa)))
         shell::RegistroVideataModale(QString::fromLatin1(NomeSceltaMappa),
                                      [](QWidget *) { return shell::MostroSceltaMappa(); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (MappaLight *v = MappaLightAperta())
-            v->TimeOutRichiesta(codice);
-    };
-    kline::RegistroPassiVideata(shell::CodiceVideata::MappaLight, passi);
-    kline::RegistroBandaNegativa(C::Correzione, C::Correzione + 9, [](int codice) {
-        if (MappaLight *v = MappaLightAperta())
-            v->RinunciaNegativa(codice);
-    });
 }
 
 } // namespace screens

@@ -12,6 +12,7 @@
 // taken back first through the removal box. The screen closes on the confirmation of the
 // last exit write, then asks for the ECU-image save outside the guided installation.
 #include "platform/forms/Forms.h"
+#include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/automapping/VisteLight.h"
 
@@ -176,6 +177,8 @@ private:
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     TastieraVideata tastiera_{*this};
     bool chiusa_ = false;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<MappaLight> apertura_;
 };
 
 // The switch picture strips of the light screens, four cells each (lever on petrol, off,

@@ -12,12 +12,12 @@
 #include "ecu/live/DatiLive.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/automapping/ComandiLight.h"
 #include "screens/automapping/ComandiModiLight.h"
 #include "screens/automapping/MappaLight.h"
 #include "screens/automapping/ScrittureLight.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/Avvio.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -42,8 +42,6 @@ constexpr int AltezzaTasto = 400;
 constexpr int LarghezzaTasto = 1500;
 constexpr int LatoCommutatore = 900;
 
-ModiLight *aperta = nullptr;
-
 bool ModelloCommutatore()
 {
     const auto &e = shell::edizione();
@@ -59,7 +57,7 @@ QString FileLavoro(const char *nome)
 
 ModiLight *ModiLightAperta()
 {
-    return aperta;
+    return AperturaVideata<ModiLight>::Aperta();
 }
 
 ModiLight::ModiLight(QWidget *parent)
@@ -76,10 +74,11 @@ ModiLight::ModiLight(QWidget *parent)
                          true,
                          QStringLiteral("NONSALVATO"),
                          QStringLiteral("NONSCRITTO"),
-                     })
+                     }),
+      // Closed from outside: the screen leaves as Esc leaves it.
+      apertura_(*this, {PostoUscita(*this, [this] { EsciClick(); })})
 {
     setObjectName(Sezione);
-    aperta = this;
     for (int i = 0; i < 4; ++i) {
         Indicazioni.Load(i, this).Move(0, 0, 2200, 300);
         DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
@@ -111,20 +110,10 @@ ModiLight::ModiLight(QWidget *parent)
     };
     Resize = [this] { Disposizione(); };
     Unload = [](bool &) { catalog::ChiudoDBSensori(); };
-    // Closed from outside: the screen leaves as Esc leaves it.
-    shell::ImpostoUscitaVideata(*this, [this] { EsciClick(); });
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-ModiLight::~ModiLight()
-{
-    shell::ImpostoUscitaVideata(*this, {});
-    if (aperta == this)
-        aperta = nullptr;
-    if (&ecu::videataInFronte() == this)
-        ecu::ImpostoVideataInFronte(nullptr);
-}
+ModiLight::~ModiLight() = default;
 
 void ModiLight::Apertura()
 {
@@ -358,21 +347,7 @@ void ModiLight::TornoAlMenuPrincipale()
 
 void RegistroModiLight()
 {
-    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<ModiLight>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (ModiLight *v = ModiLightAperta())
-            v->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (ModiLight *v = ModiLightAperta())
-            v->RipresaCollegamento();
-    };
-    kline::RegistroPassiVideata(shell::CodiceVideata::ModiLight, passi);
-    kline::RegistroBandaNegativa(C::LetturaModiLight, C::LetturaModiLight + 9, [](int codice) {
-        if (ModiLight *v = ModiLightAperta())
-            v->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<ModiLight>(Sezione, shell::CodiceVideata::ModiLight, C::LetturaModiLight, C::LetturaModiLight + 9);
 }
 
 } // namespace screens

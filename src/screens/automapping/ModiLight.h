@@ -11,6 +11,7 @@
 // files (the ECU has the line already), No puts the ECU back to the line it had (282) and
 // closes on the confirmation (at once without a link), Cancel stays. A late answer to the
 // exit write sends it again once the link is up.
+#include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/automapping/TelaioModiLight.h"
@@ -74,6 +75,8 @@ private:
     charts::GraficoVideata graficoLambda_{Grafico, Cancella, ScrollGrafico, 300};
     charts::GraficoVideata graficoBenzina_{Grafico1, Cancella, ScrollGrafico, 300};
     bool chiusa_ = false;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<ModiLight> apertura_;
 };
 
 // The screen in front, or nullptr.

@@ -6,9 +6,9 @@
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
@@ -22,14 +22,12 @@ namespace screens {
 
 namespace {
 
-const QString Sezione = QStringLiteral("Commutazione");
+const QString SezioneCommutazione = QStringLiteral("Commutazione");
 constexpr int TimeOutLettura = 2000;
 constexpr int IntervalloLetture = 100;
 constexpr int UltimoCodiceCommutazione = 409;
 constexpr int LarghezzaEsci = 1650;
 constexpr int AltezzaEsci = 420;
-
-Commutazione *aperta = nullptr;
 
 auto &Voci()
 {
@@ -43,7 +41,7 @@ using ValoriCommutazione = std::array<double, ecu::NumeroVociCommutazione>;
 
 Commutazione *CommutazioneAperta()
 {
-    return aperta;
+    return AperturaVideata<Commutazione>::Aperta();
 }
 
 void MandoParametriCommutazione(int copia, int codice)
@@ -56,7 +54,7 @@ void MandoParametriCommutazione(int copia, int codice)
 }
 
 Commutazione::Commutazione(QWidget *parent)
-    : platform::Form(parent), TelaioCommutazione(*this, Sezione), Esci(this),
+    : platform::Form(parent), TelaioCommutazione(*this, SezioneCommutazione), Esci(this),
       scritture_(*this, CodiceCommutazione,
                  {Insieme<ValoriCommutazione>(
                      ChiaveCommutazione, kline::NomeInsieme(ChiaveCommutazione),
@@ -80,7 +78,7 @@ Commutazione::Commutazione(QWidget *parent)
                      },
                      [this](int voce) { return LabComm(voce).Caption(); })}),
       uscita_(*this, [this] {
-          UscitaTaratura::Set set{Sezione, &ecu::ControlloCambiamentiCommutazione,
+          UscitaTaratura::Set set{SezioneCommutazione, &ecu::ControlloCambiamentiCommutazione,
                                   [] { return ecu::SalvoParametriCommutazione(FileParametriLavoro()); },
                                   [](int copia) { MandoParametriCommutazione(copia, ecu::CodiceUscitaCommutazione); }};
           set.siSalvaSoltanto = true;
@@ -93,21 +91,14 @@ Commutazione::Commutazione(QWidget *parent)
           return set;
       }())
 {
-    setObjectName(Sezione);
-    aperta = this;
+    setObjectName(SezioneCommutazione);
     CreoControlli();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-Commutazione::~Commutazione()
-{
-    if (aperta == this)
-        aperta = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+Commutazione::~Commutazione() = default;
 
 void Commutazione::CreoControlli()
 {
@@ -343,21 +334,8 @@ void Commutazione::TornoAlMenuPrincipale()
 
 void RegistroCommutazione()
 {
-    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<Commutazione>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (Commutazione *c = CommutazioneAperta())
-            c->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (Commutazione *c = CommutazioneAperta())
-            c->RipresaCollegamento();
-    };
-    kline::RegistroPassiVideata(CodiceCommutazione, passi);
-    kline::RegistroBandaNegativa(ecu::CodiceLetturaCommutazione, UltimoCodiceCommutazione, [](int codice) {
-        if (Commutazione *c = CommutazioneAperta())
-            c->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<Commutazione>(SezioneCommutazione, CodiceCommutazione, ecu::CodiceLetturaCommutazione,
+                                        UltimoCodiceCommutazione);
 }
 
 } // namespace screens

@@ -25,6 +25,7 @@
 #include "ecu/Videata.h"
 #include "ecu/changeover/SetCommutazione.h"
 #include "platform/forms/Forms.h"
+#include "screens/AperturaVideata.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
@@ -98,6 +99,8 @@ private:
     std::optional<Istantanea> istantanea_;
     // The re-read put back the installer's edits: those that never went go at its end.
     bool daRimandare_ = false;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<Commutazione> apertura_{*this};
 };
 
 constexpr int CodiceCommutazione = shell::CodiceVideata::Commutazione;

@@ -23,6 +23,7 @@
 // the ECU did not confirm and writes it again when it never went.
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
+#include "screens/AperturaVideata.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
@@ -97,6 +98,8 @@ private:
     // The stored fields as the ECU holds them: read, or confirmed by a 311 write.
     CampiSerbatoio confermati_{};
     bool daRiscrivere_ = false;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<Serbatoio> apertura_{*this};
 };
 
 // The screen in front, or nullptr.

@@ -11,6 +11,7 @@
 #include "ecu/Risposta.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
+#include "screens/AperturaVideata.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/installation/TelaioImpianto.h"
 
@@ -92,6 +93,8 @@ private:
     ScrittureVideata scritture_;
     // The installer's values at a time-out of the start reads, put back over the re-read.
     std::optional<ecu::Parametri> valoriInstallatore_;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<T_Impianto> apertura_{*this};
 };
 
 // The screen code of VideataAttiva.

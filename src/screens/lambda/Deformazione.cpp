@@ -9,9 +9,9 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
-#include "screens/installation/ScrittureImpianto.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/lambda/Lambda.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
@@ -56,8 +56,6 @@ constexpr int LarghezzaSonda = 1500;
 constexpr int AltezzaSonda = 300;
 
 constexpr platform::Colour Giallo = platform::Rgb(255, 255, 0);
-
-Deformazione *aperta = nullptr;
 
 int Intero(double v)
 {
@@ -108,7 +106,7 @@ QByteArray ChiaveRiga(int selettore)
 
 Deformazione *DeformazioneAperta()
 {
-    return aperta;
+    return AperturaVideata<Deformazione>::Aperta();
 }
 
 Deformazione::Deformazione(QWidget *parent)
@@ -127,16 +125,14 @@ Deformazione::Deformazione(QWidget *parent)
                                   true, QStringLiteral("SEGNALAZIONE.1"), QStringLiteral("SEGNALAZIONE.2")};
           set.scritture = &scritture_;
           return set;
-      }())
+      }()),
+      apertura_(*this, {PostoVista(&ecu::ImpostoVistaDeformazione, this)})
 {
     setObjectName(Sezione);
-    aperta = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
-    ecu::ImpostoVideataInFronte(this);
-    ecu::ImpostoVistaDeformazione(this);
     setFocusPolicy(Qt::StrongFocus);
     QObject::connect(&kline::avvisi(), &kline::Avvisi::videataAbilitata, this, [this](bool abilitata) {
         if (abilitata)
@@ -147,14 +143,7 @@ Deformazione::Deformazione(QWidget *parent)
     Apertura();
 }
 
-Deformazione::~Deformazione()
-{
-    if (aperta == this) {
-        aperta = nullptr;
-        ecu::ImpostoVistaDeformazione(nullptr);
-    }
-    ecu::LiberoVideataInFronte(this);
-}
+Deformazione::~Deformazione() = default;
 
 QString Deformazione::TestoSezione(const QString &chiave) const
 {
@@ -738,21 +727,7 @@ ecu::VistaGraficoVideata *Deformazione::Grafico(int grafico)
 
 void RegistroDeformazione()
 {
-    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<Deformazione>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (Deformazione *d = DeformazioneAperta())
-            d->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (Deformazione *d = DeformazioneAperta())
-            d->RipresaCollegamento();
-    };
-    kline::RegistroPassiVideata(CodiceDeformazione, passi);
-    kline::RegistroBandaNegativa(C::LetturaAssi, UltimoCodiceDeformazione, [](int codice) {
-        if (Deformazione *d = DeformazioneAperta())
-            d->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<Deformazione>(Sezione, CodiceDeformazione, C::LetturaAssi, UltimoCodiceDeformazione);
 }
 
 } // namespace screens

@@ -20,6 +20,7 @@
 #include "charts/GraficoVideata.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
+#include "screens/AperturaVideata.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/lambda/TelaioDeformazione.h"
@@ -119,6 +120,8 @@ private:
     bool letturaCompleta_ = false;
     // A late answer left the start reads to run again after the rebuild.
     bool rileggo_ = false;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<Deformazione> apertura_;
 };
 
 constexpr int CodiceDeformazione = shell::CodiceVideata::Deformazione;

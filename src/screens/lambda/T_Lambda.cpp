@@ -4,6 +4,7 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
+#include "ecu/ErroreValore.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
@@ -14,10 +15,10 @@
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/UscitaTaratura.h"
-#include "screens/installation/FiltroCaselle.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -44,8 +45,6 @@ constexpr double MassimoLambda = 5000;
 constexpr double MassimoLivello = 32767;
 
 constexpr int CodiciSonda[ecu::NumeroSonde] = {diagnostics::IndiceCodice("P1130"), diagnostics::IndiceCodice("P1150")};
-
-T_Lambda *aperto = nullptr;
 
 QString TestoSegnalazioni(const char *chiave)
 {
@@ -83,7 +82,7 @@ int &SondaCorrente()
 
 T_Lambda *T_LambdaAperto()
 {
-    return aperto;
+    return AperturaVideata<T_Lambda>::Aperta();
 }
 
 std::array<ecu::CanaleSelezionato, 30> SelezioneLambda()
@@ -158,16 +157,14 @@ T_Lambda::T_Lambda(QWidget *parent)
                                   [](int copia) { MandoParametriLambda(copia, 0, false, C::UscitaLambda); }};
           set.scritture = &scritture_;
           return set;
-      }())
+      }()),
+      apertura_(*this, {PostoVista(&ecu::ImpostoVistaLambda, this)})
 {
     setObjectName(QStringLiteral("T_Lambda"));
-    aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
-    ecu::ImpostoVideataInFronte(this);
-    ecu::ImpostoVistaLambda(this);
     Apertura();
 }
 
@@ -195,11 +192,6 @@ T_Lambda::~T_Lambda()
 {
     // Closed by the program while learning: the learning stops and its values go back.
     InterrompoTaraturaLambda();
-    if (aperto == this) {
-        aperto = nullptr;
-        ecu::ImpostoVistaLambda(nullptr);
-    }
-    ecu::LiberoVideataInFronte(this);
 }
 
 QString T_Lambda::TestoSezione(const char *chiave) const
@@ -692,18 +684,7 @@ void T_Lambda::PreparoGrafico(double inizio, double fine, const ecu::CanaleCatal
 
 void RegistroT_Lambda()
 {
-    shell::RegistroVideata(QStringLiteral("T_Lambda"),
-                           [](QWidget *parent) { return std::make_unique<T_Lambda>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (T_Lambda *t = T_LambdaAperto())
-            t->TimeOutRichiesta(codice);
-    };
-    kline::RegistroPassiVideata(CodiceT_Lambda, passi);
-    kline::RegistroBandaNegativa(C::LetturaLambda, UltimoCodiceLambda, [](int codice) {
-        if (T_Lambda *t = T_LambdaAperto())
-            t->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<T_Lambda>(QStringLiteral("T_Lambda"), CodiceT_Lambda, C::LetturaLambda, UltimoCodiceLambda);
 }
 
 } // namespace screens

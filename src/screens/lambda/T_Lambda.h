@@ -21,6 +21,7 @@
 #include "ecu/Videata.h"
 #include "ecu/live/BracciGrafici.h"
 #include "platform/forms/Forms.h"
+#include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
@@ -136,6 +137,8 @@ private:
     // The probes whose threshold learning was completed on this visit: the guided AVANTI
     // leaves an enabled probe only once it has been learned.
     std::array<bool, ecu::NumeroSonde> apprese_{};
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<T_Lambda> apertura_;
 };
 
 constexpr int CodiceT_Lambda = shell::CodiceVideata::T_Lambda;

@@ -4,6 +4,7 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
+#include "ecu/ErroreValore.h"
 #include "ecu/StatoCentralina.h"
 #include "ecu/live/DatiGiri.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
@@ -11,11 +12,11 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/RicercheImpianto.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/RicercheGiri.h"
 #include "screens/sensors/T_GiriComune.h"
@@ -49,8 +50,6 @@ constexpr int MargineRiga = 150;
 constexpr int LarghezzaTempo = 900;
 constexpr int YTaratura = 3950;
 
-T_Giri *aperto = nullptr;
-
 bool Bit(double valore, int bit)
 {
     return (std::int64_t(valore) >> bit & 1) != 0;
@@ -75,7 +74,7 @@ const QByteArray ChiaveGiri = QByteArray(1, char(0x3B)) + char(ecu::LidGiri);
 
 T_Giri *T_GiriAperto()
 {
-    return aperto;
+    return AperturaVideata<T_Giri>::Aperta();
 }
 
 T_Giri::T_Giri(QWidget *parent)
@@ -107,7 +106,6 @@ T_Giri::T_Giri(QWidget *parent)
       }())
 {
     setObjectName(QStringLiteral("T_Giri"));
-    aperto = this;
     CreoControlli();
     CreoPannelli();
     ImpostoGestori();
@@ -116,15 +114,11 @@ T_Giri::T_Giri(QWidget *parent)
     Unload = [](bool &) { catalog::ChiudoDBSensori(); };
     // A choice the ECU did not take is said on the message line.
     scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, Segnalazione); };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
 T_Giri::~T_Giri()
 {
-    if (aperto == this)
-        aperto = nullptr;
-    ecu::LiberoVideataInFronte(this);
     if (ecu::stato().StatoTaratura == ecu::Taratura::Giri)
         ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
 }
@@ -690,21 +684,7 @@ void T_Giri::RinunciaNegativa(int)
 
 void RegistroT_Giri()
 {
-    shell::RegistroVideata(QStringLiteral("T_Giri"), [](QWidget *parent) { return std::make_unique<T_Giri>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (T_Giri *t = T_GiriAperto())
-            t->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (T_Giri *t = T_GiriAperto())
-            t->RipresaCollegamento();
-    };
-    kline::RegistroPassiVideata(CodiceT_Giri, passi);
-    kline::RegistroBandaNegativa(520, 529, [](int codice) {
-        if (T_Giri *t = T_GiriAperto())
-            t->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<T_Giri>(QStringLiteral("T_Giri"), CodiceT_Giri, 520, 529);
     ecu::BracciDatiTempoReale().Registro(ecu::LidDatiGiri, {CodiceT_Giri}, [](const ecu::Risposta &r) {
         if (T_Giri *t = T_GiriAperto())
             t->DatiGiri(r);

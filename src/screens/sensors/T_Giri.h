@@ -18,6 +18,7 @@
 #include "ecu/sensors/ParametriGiri.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
+#include "screens/AperturaVideata.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "shell/Stato.h"
@@ -146,6 +147,8 @@ private:
     UscitaTaratura uscita_;
     // The installer's values at a time-out, put back over the re-read after the rebuild.
     std::optional<decltype(ecu::Parametri::ParametriGiri)> valoriInstallatore_;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<T_Giri> apertura_{*this};
 };
 
 constexpr int CodiceT_Giri = shell::CodiceVideata::T_Giri;

@@ -4,6 +4,7 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
+#include "ecu/ErroreValore.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/DatiTPS.h"
@@ -13,10 +14,10 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/installation/Impianto.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/PulsantiGuidati.h"
@@ -59,8 +60,6 @@ constexpr platform::Colour ColoreMinimo = platform::Rgb(0, 255, 0);
 constexpr platform::Colour ColoreMassimo = platform::Rgb(255, 64, 64);
 constexpr platform::Colour Grigio = platform::Rgb(0xE0, 0xE0, 0xE0);
 
-T_TPS *aperto = nullptr;
-
 QString TestoSegnalazioni(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
@@ -79,7 +78,7 @@ const QByteArray ChiaveTPS = QByteArray(1, char(0x3B)) + char(ecu::LidTPS);
 
 T_TPS *T_TPSAperto()
 {
-    return aperto;
+    return AperturaVideata<T_TPS>::Aperta();
 }
 
 T_TPS::T_TPS(QWidget *parent)
@@ -102,7 +101,6 @@ T_TPS::T_TPS(QWidget *parent)
       }())
 {
     setObjectName(QStringLiteral("T_TPS"));
-    aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
@@ -112,7 +110,6 @@ T_TPS::T_TPS(QWidget *parent)
         for (int i : AbilSensTPS.indexes())
             SegnoNonPreso(AbilSensTPS(i), nonPreso);
     };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
@@ -121,9 +118,6 @@ T_TPS::~T_TPS()
     // A learning ends with its screen: no other screen's live data step it.
     if (ecu::stato().StatoTaratura == ecu::Taratura::TPS)
         ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
-    if (aperto == this)
-        aperto = nullptr;
-    ecu::LiberoVideataInFronte(this);
 }
 
 QString T_TPS::Testo(const char *chiave) const
@@ -599,17 +593,7 @@ void PassoTaraturaTPS()
 
 void RegistroT_TPS()
 {
-    shell::RegistroVideata(QStringLiteral("T_TPS"), [](QWidget *parent) { return std::make_unique<T_TPS>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (T_TPS *t = T_TPSAperto())
-            t->TimeOutRichiesta(codice);
-    };
-    kline::RegistroPassiVideata(CodiceT_TPS, passi);
-    kline::RegistroBandaNegativa(ecu::PrimoCodiceTPS, ecu::UltimoCodiceTPS, [](int codice) {
-        if (T_TPS *t = T_TPSAperto())
-            t->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<T_TPS>(QStringLiteral("T_TPS"), CodiceT_TPS, ecu::PrimoCodiceTPS, ecu::UltimoCodiceTPS);
     ecu::BracciDatiTempoReale().Registro(ecu::LidDatiTPS, {CodiceT_TPS}, [](const ecu::Risposta &r) {
         if (T_TPS *t = T_TPSAperto())
             t->DatiTPS(r);

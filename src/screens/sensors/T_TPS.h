@@ -15,6 +15,7 @@
 #include "platform/forms/LineShape.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
+#include "screens/AperturaVideata.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/sensors/ApprendimentoTPS.h"
@@ -118,6 +119,8 @@ private:
     // The outcome of the set's writes, and the leaving that follows it.
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<T_TPS> apertura_{*this};
 };
 
 constexpr int CodiceT_TPS = shell::CodiceVideata::T_TPS;

@@ -7,8 +7,8 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -34,8 +34,6 @@ constexpr int MassimoFisico = 32767;     // a physical value travels as a signed
 constexpr int LarghezzaBox = 8600;
 constexpr int AltezzaBox = 1950;
 constexpr int AltezzaRiga = 330;
-
-VideataPressione *aperta = nullptr;
 
 QString TestoSezione(const char *sezione, const char *chiave)
 {
@@ -100,6 +98,7 @@ InsiemeScritto InsiemePressione(SensorePressione sensore, std::function<void()> 
 
 VideataPressione *VideataPressioneAperta(int videata)
 {
+    VideataPressione *aperta = AperturaVideata<VideataPressione>::Aperta();
     return aperta && ecu::SetDi(aperta->Sensore()).videata == videata ? aperta : nullptr;
 }
 
@@ -114,21 +113,14 @@ VideataPressione::VideataPressione(const DescrizionePressione &descrizione, QWid
                                                                   })})
 {
     setObjectName(QString::fromLatin1(descrizione.nome));
-    aperta = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, Segnalazione); };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-VideataPressione::~VideataPressione()
-{
-    if (aperta == this)
-        aperta = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+VideataPressione::~VideataPressione() = default;
 
 QString VideataPressione::Testo(const QString &chiave) const
 {

@@ -11,6 +11,7 @@
 #include "ecu/Risposta.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
+#include "screens/AperturaVideata.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/sensors/Pressioni.h"
 #include "shell/GestioneVideate.h"
@@ -109,6 +110,8 @@ private:
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     // The outcome of the set's write.
     ScrittureVideata scritture_;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<VideataPressione> apertura_{*this};
 };
 
 // The pressure screen in front with that screen code, or nullptr.

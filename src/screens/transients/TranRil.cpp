@@ -13,10 +13,10 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/LettureVideata.h"
-#include "screens/installation/FiltroCaselle.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "screens/transients/PuntoRipristino.h"
 #include "screens/transients/Transitori.h"
 #include "screens/transients/VisualizzoTranRil.h"
@@ -48,14 +48,11 @@ constexpr double MassimoLambdaIniziale = 1000;
 constexpr double FondoScala1V = 1200;
 constexpr double FondoScala5V = 5200;
 constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 
 // Geometry (twips).
 constexpr int LarghezzaDato = 1000;
 constexpr int LarghezzaGrafico = 3600;
 constexpr int AltezzaGrafico = 1500;
-
-TranRil *aperto = nullptr;
 
 int Intero(double v)
 {
@@ -81,7 +78,7 @@ bool LambdaMontata()
 
 TranRil *TranRilAperto()
 {
-    return aperto;
+    return AperturaVideata<TranRil>::Aperta();
 }
 
 namespace {
@@ -184,21 +181,14 @@ TranRil::TranRil(QWidget *parent)
       }())
 {
     setObjectName(QStringLiteral("TranRil"));
-    aperto = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-TranRil::~TranRil()
-{
-    if (aperto == this)
-        aperto = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+TranRil::~TranRil() = default;
 
 void TranRil::CreoControlli()
 {
@@ -726,7 +716,7 @@ void TranRil::DatiTransitori(const ecu::Risposta &risposta)
             Cilindro(i).setVisible(presente);
             LabCil(i).setVisible(presente);
             if (presente)
-                Cilindro(i).setBackColor((c.maschera >> i) & 1 ? Verde : Rosso);
+                Cilindro(i).setBackColor((c.maschera >> i) & 1 ? Verde : platform::colour::Red);
         }
     }
     if (RitornoInUso() && LambdaMontata() && d.giri.valore && d.lambda1.valore)
@@ -778,21 +768,7 @@ void TranRil::DatiTransitori2(const ecu::Risposta &risposta)
 
 void RegistroTranRil()
 {
-    shell::RegistroVideata(QStringLiteral("TranRil"), [](QWidget *parent) { return std::make_unique<TranRil>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (TranRil *t = TranRilAperto())
-            t->TimeOutRichiesta(codice);
-    };
-    passi.Ripresa = [](int) {
-        if (TranRil *t = TranRilAperto())
-            t->RipresaCollegamento();
-    };
-    kline::RegistroPassiVideata(CodiceTranRil, passi);
-    kline::RegistroBandaNegativa(C::Lettura, UltimoCodiceTranRil, [](int codice) {
-        if (TranRil *t = TranRilAperto())
-            t->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<TranRil>(QStringLiteral("TranRil"), CodiceTranRil, C::Lettura, UltimoCodiceTranRil);
     ecu::BracciDatiTempoReale().Registro(ecu::LidDatiTransitori, {CodiceTranRil}, [](const ecu::Risposta &r) {
         if (TranRil *t = TranRilAperto())
             t->DatiTransitori(r);

@@ -36,6 +36,7 @@
 #include "ecu/Videata.h"
 #include "ecu/live/DatiTransitori.h"
 #include "platform/forms/Forms.h"
+#include "screens/AperturaVideata.h"
 #include "screens/Disposizione.h"
 #include "screens/TastieraVideata.h"
 #include "screens/ScrittureVideata.h"
@@ -127,6 +128,8 @@ private:
     // The start reads have ended once: a re-read after a link rebuild refreshes the values
     // and keeps the installer's unwritten changes.
     bool letturaConclusa_ = false;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<TranRil> apertura_{*this};
 };
 
 constexpr int CodiceTranRil = shell::CodiceVideata::TranRil;
