@@ -1,5 +1,6 @@
 #include "programming/screens/FineTunnel.h"
 
+#include "programming/screens/MisureProgrammazione.h"
 #include "programming/screens/StatoPeriodico.h"
 #include "screens/Disposizione.h"
 #include "shell/GestioneVideate.h"
@@ -11,9 +12,7 @@ namespace programming {
 
 namespace {
 
-constexpr int LarghezzaTasto = 1500;
-constexpr int AltezzaTasto = 450;
-constexpr int Margine = 300;
+constexpr int MargineFineTunnel = 300;
 
 } // namespace
 
@@ -73,7 +72,7 @@ void FineTunnel::Disposizione()
     EsciTar.setVisible(true);
     EsciTar.setEnabled(true);
     const int altezza = 1200;
-    Segnalazione.Move(Margine, std::max(0, h / 2 - altezza), std::max(1000, w - 2 * Margine), altezza);
+    Segnalazione.Move(MargineFineTunnel, std::max(0, h / 2 - altezza), std::max(1000, w - 2 * MargineFineTunnel), altezza);
 }
 
 void RegistroFineTunnel()
