@@ -2,11 +2,11 @@
 // What the programming benchmarks share beside the simulated line: the test map image they
 // send, and the measure's start and end on the link's events.
 #include "ecu/FileLavoro.h"
+#include "ecu/images/MappaImmagine.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
-#include "programming/MappaImmagine.h"
 #include "shell/Stato.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,6 @@
 set(LAYER_FORWARD_DEPENDS
   "files -> programming"
   "screens -> files"
-  "screens -> programming"
   "screens -> diagnostics"
 )
 

@@ -9,7 +9,7 @@
 #include "files/Preparazione.h"
 #include "programming/Preparazione.h"
 #include "programming/screens/Preparazione.h"
-#include "screens/Preparazione.h"
+#include "screens/shell/Preparazione.h"
 
 void PreparoProgramma()
 {

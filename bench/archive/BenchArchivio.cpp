@@ -4,10 +4,10 @@
 // the renames, KPW edition), and prints each time beside the 500 ms keep-alive interval of
 // the TKR models, which the answer time-out must not miss while the tree fill or the save
 // holds it.
+#include "ecu/images/ImmagineS19.h"
 #include "files/AlberoCartelle.h"
 #include "files/SalvataggioOnline.h"
 #include "platform/forms/TreeView.h"
-#include "programming/ImmagineS19.h"
 #include "shell/Stato.h"
 
 #include <QApplication>

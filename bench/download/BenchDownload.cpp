@@ -6,6 +6,9 @@
 #include "../EcuSuFilo.h"
 
 #include "ecu/CollegamentoLink.h"
+#include "ecu/images/ConversioniDownload.h"
+#include "ecu/images/FileULP.h"
+#include "ecu/images/RecordS19.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/Collegamento.h"
@@ -13,9 +16,6 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "platform/SerialPort.h"
-#include "programming/ConversioniDownload.h"
-#include "programming/FileULP.h"
-#include "programming/RecordS19.h"
 #include "programming/Trasferimento.h"
 #include "shell/Stato.h"
 

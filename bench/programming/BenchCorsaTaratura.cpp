@@ -11,6 +11,8 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Interprete.h"
+#include "ecu/images/FileULP.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
@@ -19,8 +21,6 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "platform/SerialPort.h"
-#include "programming/FileULP.h"
-#include "programming/MappaImmagine.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
 #include "shell/Stato.h"

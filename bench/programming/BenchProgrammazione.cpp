@@ -5,6 +5,7 @@
 // the least time the same frames and pauses need on the wire.
 #include "../EcuSuFilo.h"
 #include "../SetDiProva.h"
+#include "ecu/images/MappaImmagine.h"
 
 #include "ImpiantoSimulato.h"
 #include "ecu/CollegamentoLink.h"
@@ -17,7 +18,6 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "platform/SerialPort.h"
-#include "programming/MappaImmagine.h"
 #include "shell/Stato.h"
 
 #include <QCoreApplication>

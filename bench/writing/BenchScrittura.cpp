@@ -8,6 +8,7 @@
 // ECU holds the set afterwards.
 #include "../EcuSuFilo.h"
 #include "../SetDiProva.h"
+#include "ecu/images/MappaImmagine.h"
 
 #include "ConfrontoSet.h"
 #include "ImpiantoSimulato.h"
@@ -21,7 +22,6 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "platform/SerialPort.h"
-#include "programming/MappaImmagine.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
 #include "shell/Stato.h"

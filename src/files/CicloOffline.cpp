@@ -1,10 +1,10 @@
 #include "files/CicloOffline.h"
 
+#include "ecu/images/ImmagineS19.h"
 #include "files/NomiArchivio.h"
 #include "files/SalvaOff.h"
 #include "files/StatoFile.h"
 
-#include "programming/ImmagineS19.h"
 #include "shell/File.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"

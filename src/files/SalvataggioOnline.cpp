@@ -1,11 +1,11 @@
 #include "files/SalvataggioOnline.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/images/ControlloDownload.h"
+#include "ecu/images/ImmagineS19.h"
+#include "ecu/images/RecordS19.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
-#include "programming/ControlloDownload.h"
-#include "programming/ImmagineS19.h"
-#include "programming/RecordS19.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 

@@ -1,12 +1,11 @@
 #include "programming/AvvioTaratura.h"
 
-#include "programming/ControlloDownload.h"
-#include "programming/FileS19.h"
-#include "programming/FileSoftware.h"
-#include "programming/FileULP.h"
-#include "programming/MappaImmagine.h"
-#include "programming/SceltaSoftware.h"
-
+#include "ecu/images/ControlloDownload.h"
+#include "ecu/images/FileS19.h"
+#include "ecu/images/FileSoftware.h"
+#include "ecu/images/FileULP.h"
+#include "ecu/images/MappaImmagine.h"
+#include "ecu/images/SceltaSoftware.h"
 #include "link/Identificazione.h"
 #include "link/Richieste.h"
 #include "platform/Paths.h"

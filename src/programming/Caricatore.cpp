@@ -1,8 +1,7 @@
 #include "Caricatore.h"
 
-#include "FileS19.h"
-#include "RecordS19.h"
-
+#include "ecu/images/FileS19.h"
+#include "ecu/images/RecordS19.h"
 #include "shell/Testi.h"
 
 #include <QFileInfo>

@@ -1,15 +1,14 @@
 #include "Preparazione.h"
 
-#include "FileSoftware.h"
-#include "ImmagineS19.h"
-
-#include "ecu/reading/LetturaBlocchi.h"
-#include "MappaImmagine.h"
 #include "Routine.h"
 #include "Trasferimento.h"
 
+#include "ecu/images/FileSoftware.h"
+#include "ecu/images/ImmagineS19.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
+#include "ecu/reading/LetturaBlocchi.h"
 #include "shell/Avvio.h"
 
 namespace programming {

@@ -1,6 +1,6 @@
 #include "screens/AvvisoLimiti.h"
 
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
 

@@ -17,7 +17,7 @@
 // (Modifico), and may have leaving the box apply it as Enter does (ModificoUscendo).
 #include "ecu/Record.h"
 #include "platform/forms/Forms.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 
 #include <functional>
 #include <optional>

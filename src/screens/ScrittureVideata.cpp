@@ -4,7 +4,7 @@
 #include "link/StatoLink.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Controls.h"
-#include "screens/installation/ScrittureImpianto.h"
+#include "screens/CodaScritture.h"
 
 #include <QShortcut>
 #include <QWidget>

@@ -1,6 +1,8 @@
 #include "screens/VideataOffline.h"
 
+#include "ecu/Parametri.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
@@ -75,12 +77,12 @@ void VideataOffline::PreparoNomeFile()
     NomeFileSelezionato.setBackColor(platform::colour::White);
 }
 
-void VideataOffline::DisponoNomeFile(platform::Label &etichetta, platform::Label &duePunti, int w)
+void VideataOffline::DisponoNomeFile(platform::Label &etichetta, platform::Label &duePunti, int w, const RigaNomeFile &riga)
 {
-    etichetta.Move(150, 100, 1100, 330);
-    duePunti.Move(etichetta.Left() + etichetta.Width(), 100, 150, 330);
+    etichetta.Move(riga.sinistra, riga.alto, riga.etichetta, riga.altezza);
+    duePunti.Move(etichetta.Left() + etichetta.Width(), riga.alto, riga.duePunti, riga.altezza);
     const int x = duePunti.Left() + duePunti.Width();
-    NomeFileSelezionato.Move(x, 100, std::max(600, int(0.99 * w) - x), 500);
+    NomeFileSelezionato.Move(x, riga.alto, std::max(600, int(0.99 * w) - x), riga.altezzaNome);
 }
 
 void VideataOffline::DisponoTastiFile(int w, int h)
@@ -115,6 +117,28 @@ bool VideataOffline::EsciClick()
     chiusura_ = true;
     shell::ChiudoVideata(*this, false);
     return true;
+}
+
+void VideataOffline::AbilitoTastiFile()
+{
+    TastoFile.setEnabled(true);
+    TastoSalva.setEnabled(setValido_ && shell::edizione().EdizioneKPW);
+}
+
+void VideataOffline::Segnalo(const QString &testo)
+{
+    shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+int VideataOffline::Chiedo(files::Domanda)
+{
+    return files::EditorOffline::Chiedo(files::Domanda::CambiamentiFile);
+}
+
+std::function<void()> VideataOffline::ConservoCopie()
+{
+    return [parametri = ecu::parametri()] { ecu::parametri() = parametri; };
 }
 
 QString VideataOffline::PercorsoMostrato() const

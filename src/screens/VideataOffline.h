@@ -4,12 +4,23 @@
 // only) and the label of the open set; FILE pressed once when the editor is first shown, so
 // that it opens on its file dialog; Esc without Shift, Ctrl or Alt pressing ESCI while ESCI
 // is enabled; leaving (ESCI, Esc, or the form closed from outside) through the cycle, then
-// back to the main menu. The editor brings what the cycle asks of it.
+// back to the main menu. The editor brings what the cycle asks of it; the frame answers for it
+// what most editors answer alike (the members read and written, the save question, the saved
+// copies), and keeps whether the open set was read, with FILE and SALVA following it.
 #include "files/CicloOffline.h"
 
 #include "platform/forms/Forms.h"
 
 namespace screens {
+
+// Where the row of the open set sits (twips): its caption's left and top, the widths of the
+// caption and of its ": ", their height and the height of the box of the path.
+struct RigaNomeFile
+{
+    int sinistra = 150, alto = 100;
+    int etichetta = 1100, duePunti = 150;
+    int altezza = 330, altezzaNome = 500;
+};
 
 class VideataOffline : public platform::Form, protected files::EditorOffline
 {
@@ -25,10 +36,23 @@ public:
 
     platform::CommandButton Esci, TastoFile, TastoSalva;
     platform::Label NomeFileSelezionato;
+    // The captions the editor loads on its rows: LabOP(0) the open set's.
+    platform::ControlArray<platform::Label> LabOP{QStringLiteral("LabOP")};
+
+    // The open set's records were read: what the editor shows is the set's, SALVA may write it.
+    bool SetValido() const { return setValido_; }
 
     // files::EditorOffline: the path shown is the label's.
     QString PercorsoMostrato() const override;
     void MostroPercorso(const QString &percorso) override;
+    // The parameter member read (it must exist) and written, the map member neither.
+    files::MembriLetti Letti() const override { return {files::Lettura::Richiesto, files::Lettura::No}; }
+    files::MembriScritti Membri() const override { return {true, false}; }
+    // FILE and ESCI with changes both ask whether the set is to be saved: [SEGNALAZIONI]
+    // "SEGNALAZIONE_57", titled "TITOLO_1".
+    int Chiedo(files::Domanda domanda) override;
+    // The saved copies taken aside: the parameter records.
+    std::function<void()> ConservoCopie() override;
 
 protected:
     // The form named nome (its objectName); the buttons captioned from [TASTI], ESCI and FILE
@@ -43,8 +67,14 @@ protected:
     // The label of the open set as a white box with a frame, its text wrapping.
     void PreparoNomeFile();
     // The row of the open set at the top of a form w twips wide: its caption, the ": " and the
-    // box NomeFileSelezionato to 0.99 of the width (600 twips at least).
-    void DisponoNomeFile(platform::Label &etichetta, platform::Label &duePunti, int w);
+    // box NomeFileSelezionato to 0.99 of the width (600 twips at least), where riga puts them.
+    void DisponoNomeFile(platform::Label &etichetta, platform::Label &duePunti, int w, const RigaNomeFile &riga = {});
+
+    void ImpostoSetValido(bool valido) { setValido_ = valido; }
+    // FILE usable; SALVA usable when the open set was read, in the KPW edition only.
+    void AbilitoTastiFile();
+    // An information box with the text, titled [SEGNALAZIONI] "TITOLO_1".
+    static void Segnalo(const QString &testo);
 
     // Writes the open set in place, without the dialog (files::CicloOffline::ScrivoNelSet).
     bool ScrivoSetAperto() { return ciclo_.ScrivoNelSet(); }
@@ -59,6 +89,7 @@ protected:
 
 private:
     files::CicloOffline ciclo_{*this};
+    bool setValido_ = false;
     bool filePremuto_ = false;
     bool chiusura_ = false;
 };

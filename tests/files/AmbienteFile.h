@@ -2,13 +2,13 @@
 // Surroundings of the calibration files tests: a program folder with the English language
 // file, the edition, every state of the group reset, the message box answered by the test,
 // a fixed clock, and helpers to lay out archive folders and calibration sets.
+#include "ecu/images/ImmagineS19.h"
 #include "support/TempFolder.h"
 
 #include "ecu/FileLavoro.h"
 #include "files/StatoFile.h"
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
-#include "programming/ImmagineS19.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

@@ -5,8 +5,8 @@
 #include "AmbienteFile.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/images/ImmagineS19.h"
 #include "files/SalvataggioOnline.h"
-#include "programming/ImmagineS19.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // sound) and whether the calibration stage follows the loader stages.
 #include "Supporto.h"
 
+#include "ecu/images/ConversioniDownload.h"
 #include "programming/Aggiornamento.h"
-#include "programming/ConversioniDownload.h"
 
 #include "shell/ShellFixture.h"
 #include "shell/Stato.h"

@@ -1,7 +1,7 @@
 #include "AmbienteTaratura.h"
 
+#include "ecu/images/MappaImmagine.h"
 #include "link/StatoLink.h"
-#include "programming/MappaImmagine.h"
 
 #include <QFile>
 

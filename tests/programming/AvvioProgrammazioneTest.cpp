@@ -4,11 +4,11 @@
 // the map copy's length, and what a passed start hands over to the run.
 #include "AmbienteTaratura.h"
 
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "files/StatoFile.h"
 #include "link/StatoLink.h"
-#include "programming/MappaImmagine.h"
 #include "programming/screens/AvvioProgrammazione.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -240,7 +240,6 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "SEGNALAZIONE_17", FuocoAvvio::Avanzate, true}),
     NomeCaso{});
-
 
 TEST(AvvioProgrammazione, ThePassedRunHandsOverItsFilesRangeAndQueueAndSendsTheSecurityAccess)
 {

@@ -6,11 +6,11 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/StatoLink.h"
-#include "programming/MappaImmagine.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 

@@ -4,8 +4,8 @@
 #include "EcuSimulata.h"
 
 #include "ecu/FileLavoro.h"
-#include "programming/ImmagineS19.h"
-#include "programming/MappaImmagine.h"
+#include "ecu/images/ImmagineS19.h"
+#include "ecu/images/MappaImmagine.h"
 #include "shell/Stato.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // download files before a run.
 #include "Supporto.h"
 
-#include "programming/ControlloDownload.h"
-#include "programming/ConversioniDownload.h"
+#include "ecu/images/ControlloDownload.h"
+#include "ecu/images/ConversioniDownload.h"
 #include "shell/Stato.h"
 #include "support/TempFolder.h"
 

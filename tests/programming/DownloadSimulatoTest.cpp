@@ -6,12 +6,12 @@
 #include "EcuSimulata.h"
 #include "Flash.h"
 #include "ecu/CollegamentoLink.h"
+#include "ecu/images/ConversioniDownload.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
-#include "programming/ConversioniDownload.h"
 #include "programming/Trasferimento.h"
 
 #include <QFile>

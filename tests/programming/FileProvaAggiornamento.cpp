@@ -2,7 +2,7 @@
 
 #include "Supporto.h"
 
-#include "programming/ConversioniDownload.h"
+#include "ecu/images/ConversioniDownload.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // files without their comments.
 #include "Supporto.h"
 
-#include "programming/FileS19.h"
+#include "ecu/images/FileS19.h"
 #include "link/StatoLink.h"
 #include "support/TempFolder.h"
 

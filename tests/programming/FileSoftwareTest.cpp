@@ -3,7 +3,7 @@
 // folder.
 #include "Supporto.h"
 
-#include "programming/FileSoftware.h"
+#include "ecu/images/FileSoftware.h"
 #include "programming/Preparazione.h"
 
 #include "ecu/reading/LetturaBlocchi.h"

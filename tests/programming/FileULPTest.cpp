@@ -3,8 +3,8 @@
 // make of the result.
 #include "Supporto.h"
 
-#include "programming/FileULP.h"
-#include "programming/RecordS19.h"
+#include "ecu/images/FileULP.h"
+#include "ecu/images/RecordS19.h"
 #include "support/TempFolder.h"
 
 #include <QDir>

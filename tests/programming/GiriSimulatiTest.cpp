@@ -8,10 +8,10 @@
 
 #include "ConfrontoSet.h"
 #include "ecu/FileLavoro.h"
+#include "ecu/images/FileS19.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Units.h"
 #include "files/UpLoad.h"
-#include "programming/FileS19.h"
 #include "programming/screens/InizioTunnel.h"
 #include "programming/screens/TaraturaA.h"
 #include "screens/shell/SeqFasato.h"

@@ -3,8 +3,8 @@
 // independent S-record tools make of a written image.
 #include "Supporto.h"
 
+#include "ecu/images/ImmagineS19.h"
 #include "platform/Clock.h"
-#include "programming/ImmagineS19.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 #include "support/TempFolder.h"

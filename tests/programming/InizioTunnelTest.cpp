@@ -5,11 +5,11 @@
 #include "AmbienteTunnel.h"
 #include "DifettiDisposizione.h"
 
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Pointer.h"
 #include "programming/AvvioTaratura.h"
-#include "programming/MappaImmagine.h"
 #include "programming/screens/FineTunnel.h"
 #include "programming/screens/InizioTunnel.h"
 #include "shell/GestioneVideate.h"
@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+namespace iniziotunneltest {
 
 using namespace programming;
 using namespace provatunnel;
@@ -599,3 +601,5 @@ TEST(FineTunnel, FineAndEscEndTheGuidedInstallationShiftEscDoesNothing)
 }
 
 } // namespace
+
+} // namespace iniziotunneltest

@@ -5,9 +5,9 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Stato.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "link/StatoLink.h"
-#include "programming/MappaImmagine.h"
 #include "shell/Stato.h"
 
 #include <gtest/gtest.h>

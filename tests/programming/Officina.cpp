@@ -24,7 +24,7 @@
 #include "programming/screens/Preparazione.h"
 #include "programming/screens/ProgUPG.h"
 #include "programming/screens/TaraturaA.h"
-#include "screens/Preparazione.h"
+#include "screens/shell/Preparazione.h"
 #include "screens/shell/MDISeqF.h"
 #include "screens/shell/OpzioniMenu.h"
 #include "screens/shell/SeqFasato.h"

@@ -2,7 +2,7 @@
 // the whole-file check.
 #include "Supporto.h"
 
-#include "programming/RecordS19.h"
+#include "ecu/images/RecordS19.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include "AmbienteDownload.h"
 
 #include "ecu/CollegamentoLink.h"
+#include "ecu/images/FileULP.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
-#include "programming/FileULP.h"
 #include "programming/Routine.h"
 #include "shell/File.h"
 #include "shell/Stato.h"

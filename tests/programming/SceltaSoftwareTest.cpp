@@ -2,10 +2,10 @@
 // written into a parameter file that holds eleven NULs in its place.
 #include "AmbienteTaratura.h"
 
-#include "programming/FileS19.h"
-#include "programming/ImmagineS19.h"
-#include "programming/RecordS19.h"
-#include "programming/SceltaSoftware.h"
+#include "ecu/images/FileS19.h"
+#include "ecu/images/ImmagineS19.h"
+#include "ecu/images/RecordS19.h"
+#include "ecu/images/SceltaSoftware.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 

@@ -2,9 +2,9 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-#include "programming/ConversioniDownload.h"
 #include "ecu/FileLavoro.h"
-#include "programming/MappaImmagine.h"
+#include "ecu/images/ConversioniDownload.h"
+#include "ecu/images/MappaImmagine.h"
 
 namespace supporto {
 

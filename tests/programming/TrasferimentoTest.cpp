@@ -5,11 +5,11 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Richieste.h"
+#include "ecu/images/ConversioniDownload.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
-#include "programming/ConversioniDownload.h"
 #include "programming/Trasferimento.h"
 #include "shell/Stato.h"
 

@@ -16,7 +16,6 @@
 #include "link/Trama.h"
 #include "platform/Clock.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/SeqFasato.h"
 #include "shell/Avvio.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -58,8 +57,6 @@ constexpr int LarghezzaTastoPannello = 2415;
 constexpr int LarghezzaTastoOK = 1215;
 constexpr int AltezzaBoxPannello = 2400;
 
-Diagnostica *aperta = nullptr;
-
 StatoDiagnostica &d()
 {
     return stato();
@@ -94,28 +91,20 @@ bool IniezioneLiquida()
 
 Diagnostica *DiagnosticaAperta()
 {
-    return aperta;
+    return screens::AperturaVideata<Diagnostica>::Aperta();
 }
 
 Diagnostica::Diagnostica(QWidget *parent) : platform::Form(parent)
 {
     setObjectName(QStringLiteral("Diagnostica"));
-    aperta = this;
     CreoControlli();
     ImpostoGestori();
     ImpostoGestoriBox();
     Resize = [this] { Disposizione(); };
-    ecu::ImpostoVideataInFronte(this);
-    shell::ImpostoUscitaVideata(*this, [this] { Esco(); });
     Apertura();
 }
 
-Diagnostica::~Diagnostica()
-{
-    if (aperta == this)
-        aperta = nullptr;
-    ecu::LiberoVideataInFronte(this);
-}
+Diagnostica::~Diagnostica() = default;
 
 QString Diagnostica::Testo(const QString &chiave) const
 {
@@ -797,7 +786,7 @@ bool Diagnostica::EsitoImmagine(const EsitoSalvataggio &esito)
         Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.9")) + u' ' + esito.dettaglio);
         break;
     }
-    qCWarning(logDiagnostica) << "diagnostic calibration not saved:" << int(esito.tipo) << esito.dettaglio;
+    qCWarning(logDiagnostica) << "working image not written:" << int(esito.tipo) << esito.dettaglio;
     return false;
 }
 
@@ -844,7 +833,7 @@ void Diagnostica::Esco()
     kline::FermoSequenze();
     shell::ChiudoVideata(*this, false);
     if (salvo)
-        screens::AproSalvataggio(QStringLiteral("2"), QString());
+        shell::AproSalvataggio(QStringLiteral("2"), QString());
 }
 
 void Diagnostica::TornoAlMenuPrincipale()
@@ -884,18 +873,8 @@ void Diagnostica::RinunciaNegativa(int codice)
 
 void RegistroDiagnostica()
 {
-    shell::RegistroVideata(QStringLiteral("Diagnostica"),
-                           [](QWidget *parent) { return std::make_unique<Diagnostica>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (Diagnostica *v = DiagnosticaAperta())
-            v->TimeOutRichiesta(codice);
-    };
-    kline::RegistroPassiVideata(CodiceDiagnostica, passi);
-    kline::RegistroBandaNegativa(PrimoCodiceDiagnostica, UltimoCodiceDiagnostica, [](int codice) {
-        if (Diagnostica *v = DiagnosticaAperta())
-            v->RinunciaNegativa(codice);
-    });
+    screens::RegistroVideataAperta<Diagnostica>(QStringLiteral("Diagnostica"), CodiceDiagnostica, PrimoCodiceDiagnostica,
+                                                UltimoCodiceDiagnostica);
     const auto gestore = [](void (Diagnostica::*metodo)(const QByteArray &), const char *servizio) {
         return [metodo, servizio](const QByteArray &risposta) {
             Diagnostica *v = DiagnosticaAperta();

@@ -24,6 +24,7 @@
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Grid.h"
+#include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 
 #include <QByteArray>
@@ -172,6 +173,8 @@ private:
     std::optional<AreaDiagnosi> areaLetta_;
     bool diagnosiModificataLetta_ = false;
     bool salvataInApertura_ = false;
+    // Last: made once the members above are, gone before them.
+    screens::AperturaVideata<Diagnostica> apertura_{*this, {screens::PostoUscita(*this, [this] { Esco(); })}};
 };
 
 constexpr int CodiceDiagnostica = 31;

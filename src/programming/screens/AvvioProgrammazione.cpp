@@ -1,13 +1,12 @@
 #include "programming/screens/AvvioProgrammazione.h"
 
-#include "programming/ControlloDownload.h"
-#include "programming/FileS19.h"
-#include "programming/FileSoftware.h"
-#include "programming/FileULP.h"
-#include "programming/MappaImmagine.h"
-#include "programming/RecordS19.h"
-#include "programming/SceltaSoftware.h"
-
+#include "ecu/images/ControlloDownload.h"
+#include "ecu/images/FileS19.h"
+#include "ecu/images/FileSoftware.h"
+#include "ecu/images/FileULP.h"
+#include "ecu/images/MappaImmagine.h"
+#include "ecu/images/RecordS19.h"
+#include "ecu/images/SceltaSoftware.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
@@ -15,6 +14,7 @@
 #include "link/Collegamento.h"
 #include "link/Identificazione.h"
 #include "link/StatoLink.h"
+#include "programming/screens/MisureProgrammazione.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -31,7 +31,6 @@ namespace {
 
 constexpr int LunghezzaNomeMappa = 11;
 constexpr int CifreChecksumMappa = 6;
-constexpr int LunghezzaEstensione = 4;
 
 QString Base(const QString &nome)
 {

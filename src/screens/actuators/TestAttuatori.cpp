@@ -1,5 +1,6 @@
 #include "screens/actuators/TestAttuatori.h"
 
+#include "ecu/ErroreValore.h"
 #include "ecu/Richieste.h"
 #include "ecu/StatoCentralina.h"
 #include "ecu/changeover/SetTestAttuatori.h"
@@ -13,8 +14,8 @@
 #include "link/Trama.h"
 #include "platform/Clock.h"
 #include "platform/forms/Pointer.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"

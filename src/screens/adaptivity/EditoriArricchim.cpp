@@ -1,10 +1,10 @@
 #include "screens/adaptivity/EditoriArricchim.h"
 
 #include "ecu/live/TestiLive.h"
+#include "screens/CodaScritture.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/adaptivity/TelaioArricchim.h"
-#include "screens/installation/FiltroCaselle.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"

@@ -2,10 +2,10 @@
 
 #include "ecu/Parametri.h"
 #include "platform/Paths.h"
+#include "screens/CodaScritture.h"
 #include "screens/adaptivity/Arricchimento.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/adaptivity/TelaioArricchim.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/File.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"

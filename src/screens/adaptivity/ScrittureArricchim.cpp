@@ -5,7 +5,7 @@
 #include "ecu/Richieste.h"
 #include "link/Avvisi.h"
 #include "link/StatoLink.h"
-#include "screens/installation/ScrittureImpianto.h"
+#include "screens/CodaScritture.h"
 #include "shell/Conversioni.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"

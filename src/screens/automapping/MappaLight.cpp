@@ -11,12 +11,11 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "platform/forms/NumberFormat.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/automapping/ComandiLight.h"
 #include "screens/automapping/ScrittureLight.h"
-#include "screens/installation/FiltroCaselle.h"
-#include "screens/installation/ScrittureImpianto.h"
-#include "screens/shell/SeqFasato.h"
 #include "shell/Avvio.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -47,8 +46,6 @@ constexpr std::uint32_t Rosso = 0x0000FF;
 constexpr std::uint8_t LidComandoCommutatore = 0xCE;
 constexpr int OpzioneMappaLight = 10;
 constexpr auto NomeSceltaMappa = "SceltaMappa";
-
-MappaLight *aperta = nullptr;
 
 QString TestoSegnalazioni(const char *chiave)
 {
@@ -101,7 +98,7 @@ int Chiedo(const char *chiave, int stile, const char *titolo)
 
 MappaLight *MappaLightAperta()
 {
-    return aperta;
+    return AperturaVideata<MappaLight>::Aperta();
 }
 
 namespace {
@@ -120,38 +117,29 @@ MappaLight::MappaLight(QWidget *parent)
                          return std::vector<ecu::ParametroCentralina *>{&l[S::M], &l[S::Q], &l[S::TonMin],
                                                                         &l[S::ConfigSensori]};
                      },
-                     [this] { VisualizzoDati(); })})
+                     [this] { VisualizzoDati(); })}),
+      // Closed from outside (a link-up that finds the ECU needing new software): the screen
+      // leaves as Esc leaves it, with the save question and the exit writes.
+      apertura_(*this, {PostoUscita(*this, [this] {
+                    int tasto = platform::key::Escape;
+                    GestiscoTastiUscita(tasto, 0, Esci, EsciTar, AvantiTar, IndietroTar);
+                })})
 {
     setObjectName(QStringLiteral("MappaLight"));
-    aperta = this;
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     Unload = [](bool &) { catalog::ChiudoDBSensori(); };
-    // Closed from outside (a link-up that finds the ECU needing new software): the screen
-    // leaves as Esc leaves it, with the save question and the exit writes.
-    shell::ImpostoUscitaVideata(*this, [this] {
-        int tasto = platform::key::Escape;
-        GestiscoTastiUscita(tasto, 0, Esci, EsciTar, AvantiTar, IndietroTar);
-    });
     // M and Q in the line box marked while the ECU holds other values.
     scritture_.Aggiorno = [this] {
         const std::vector<int> voci = scritture_.VociNonPrese(ChiaveLinea);
         for (auto [voce, dato] : {std::pair{0, 4}, std::pair{1, 8}})
             SegnoNonPreso(DatiG(dato), std::find(voci.begin(), voci.end(), voce) != voci.end());
     };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-MappaLight::~MappaLight()
-{
-    shell::ImpostoUscitaVideata(*this, {});
-    if (aperta == this)
-        aperta = nullptr;
-    // A screen opened after this one may hold the place already.
-    ecu::LiberoVideataInFronte(this);
-}
+MappaLight::~MappaLight() = default;
 
 QString MappaLight::Testo(const QString &chiave) const
 {
@@ -659,7 +647,7 @@ void MappaLight::ChiudoUscita(bool guidata, bool chiedoSalvataggio)
 {
     Chiudo(guidata);
     if (chiedoSalvataggio)
-        AproSalvataggio(QString::number(OpzioneMappaLight), QString());
+        shell::AproSalvataggio(QString::number(OpzioneMappaLight), QString());
 }
 
 void MappaLight::Abilito()
@@ -921,21 +909,11 @@ void MappaLight::ImpostoGestori()
 
 void RegistroMappaLight()
 {
-    shell::RegistroVideata(QStringLiteral("MappaLight"),
-                           [](QWidget *parent) { return std::make_unique<MappaLight>(parent); });
+    RegistroVideataAperta<MappaLight>(QStringLiteral("MappaLight"), shell::CodiceVideata::MappaLight, C::Correzione,
+                                      C::Correzione + 9);
     if (!shell::VideataRegistrata(QString::fromLatin1(NomeSceltaMappa)))
         shell::RegistroVideataModale(QString::fromLatin1(NomeSceltaMappa),
                                      [](QWidget *) { return shell::MostroSceltaMappa(); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (MappaLight *v = MappaLightAperta())
-            v->TimeOutRichiesta(codice);
-    };
-    kline::RegistroPassiVideata(shell::CodiceVideata::MappaLight, passi);
-    kline::RegistroBandaNegativa(C::Correzione, C::Correzione + 9, [](int codice) {
-        if (MappaLight *v = MappaLightAperta())
-            v->RinunciaNegativa(codice);
-    });
 }
 
 } // namespace screens

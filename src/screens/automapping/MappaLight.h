@@ -18,6 +18,7 @@
 // exit write, then asks for the ECU-image save outside the guided installation.
 #include "platform/forms/Forms.h"
 #include "screens/ScrittureVideata.h"
+#include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/automapping/VisteLight.h"
 
@@ -189,6 +190,8 @@ private:
     TastieraVideata tastiera_{*this};
     ScrittureVideata scritture_;
     bool chiusa_ = false;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<MappaLight> apertura_;
 };
 
 // The switch picture strips of the light screens, four cells each (lever on petrol, off,

@@ -13,12 +13,12 @@
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/automapping/ComandiLight.h"
 #include "screens/automapping/ComandiModiLight.h"
 #include "screens/automapping/MappaLight.h"
 #include "screens/automapping/ScrittureLight.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/Avvio.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -44,8 +44,6 @@ constexpr int AltezzaTasto = 400;
 constexpr int LarghezzaTasto = 1500;
 constexpr int LatoCommutatore = 900;
 
-ModiLight *aperta = nullptr;
-
 bool ModelloCommutatore()
 {
     const auto &e = shell::edizione();
@@ -61,7 +59,7 @@ QString FileLavoro(const char *nome)
 
 ModiLight *ModiLightAperta()
 {
-    return aperta;
+    return AperturaVideata<ModiLight>::Aperta();
 }
 
 ModiLight::ModiLight(QWidget *parent)
@@ -85,10 +83,11 @@ ModiLight::ModiLight(QWidget *parent)
           };
           set.scritture = &scritture_;
           return set;
-      }())
+      }()),
+      // Closed from outside: the screen leaves as Esc leaves it.
+      apertura_(*this, {PostoUscita(*this, [this] { EsciClick(); })})
 {
     setObjectName(Sezione);
-    aperta = this;
     for (int i = 0; i < 4; ++i) {
         Indicazioni.Load(i, this).Move(0, 0, 2200, 300);
         DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
@@ -120,21 +119,11 @@ ModiLight::ModiLight(QWidget *parent)
     };
     Resize = [this] { Disposizione(); };
     Unload = [](bool &) { catalog::ChiudoDBSensori(); };
-    // Closed from outside: the screen leaves as Esc leaves it.
-    shell::ImpostoUscitaVideata(*this, [this] { EsciClick(); });
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
-    ecu::ImpostoVideataInFronte(this);
     Apertura();
 }
 
-ModiLight::~ModiLight()
-{
-    shell::ImpostoUscitaVideata(*this, {});
-    if (aperta == this)
-        aperta = nullptr;
-    // A screen opened after this one may hold the place already.
-    ecu::LiberoVideataInFronte(this);
-}
+ModiLight::~ModiLight() = default;
 
 void ModiLight::Apertura()
 {
@@ -184,7 +173,7 @@ void ModiLight::Apertura()
     if (sh.VideataModificata[OpzioneModiLight]
         || ecu::LeggoParametriLight(FileLavoro("ORBMAPPA.TMP"), FileLavoro("MAPPA.TMP")))
         VisualizzoParametri();
-    apertura_ = LineaCorrenteModiLight();
+    lineaApertura_ = LineaCorrenteModiLight();
     if (ModelloCommutatore())
         MostroCellaCommutatore(0);
     Disposizione();
@@ -274,10 +263,10 @@ void ModiLight::MandoUscita(int copia)
         AvvioCoda();
         return;
     }
-    RipristinoModiLight(apertura_);
+    RipristinoModiLight(lineaApertura_);
     // Both sliders back where this opening found them, without acting.
     CambiamentiAbilitati = false;
-    PosizionoCorrezioni(apertura_.correzioni[0], apertura_.correzioni[1]);
+    PosizionoCorrezioni(lineaApertura_.correzioni[0], lineaApertura_.correzioni[1]);
     CambiamentiAbilitati = true;
     MostroLinea(TestiCorrentiModiLight());
 }
@@ -343,7 +332,7 @@ void ModiLight::LineaLetta()
     // The first answer of this opening is the line No puts back.
     if (!lettaInApertura_) {
         lettaInApertura_ = true;
-        apertura_ = LineaCorrenteModiLight();
+        lineaApertura_ = LineaCorrenteModiLight();
     }
     scritture_.Letto();
 }
@@ -421,17 +410,7 @@ void ModiLight::TornoAlMenuPrincipale()
 
 void RegistroModiLight()
 {
-    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<ModiLight>(parent); });
-    kline::PassiVideata passi;
-    passi.TimeOut = [](int codice) {
-        if (ModiLight *v = ModiLightAperta())
-            v->TimeOutRichiesta(codice);
-    };
-    kline::RegistroPassiVideata(shell::CodiceVideata::ModiLight, passi);
-    kline::RegistroBandaNegativa(C::LetturaModiLight, C::LetturaModiLight + 9, [](int codice) {
-        if (ModiLight *v = ModiLightAperta())
-            v->RinunciaNegativa(codice);
-    });
+    RegistroVideataAperta<ModiLight>(Sezione, shell::CodiceVideata::ModiLight, C::LetturaModiLight, C::LetturaModiLight + 9);
 }
 
 } // namespace screens

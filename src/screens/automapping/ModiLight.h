@@ -17,6 +17,7 @@
 // and closes on the confirmation (at once without a link when the ECU took nothing); a restore
 // the ECU does not take keeps the screen open with its message; Cancel stays.
 #include "screens/ScrittureVideata.h"
+#include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/automapping/ComandiModiLight.h"
@@ -88,8 +89,10 @@ private:
     bool chiusa_ = false;
     // The line and the sliders read at this opening (until the ECU answers, those shown at
     // the opening): what No puts back.
-    LineaModiLight apertura_;
+    LineaModiLight lineaApertura_;
     bool lettaInApertura_ = false;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<ModiLight> apertura_;
 };
 
 // The screen in front, or nullptr.

@@ -11,7 +11,6 @@
 #include "screens/automapping/ComandiModiLight.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
-#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -76,8 +75,7 @@ void ModiLightOff::Disposizione()
 
 void ModiLightOff::Avviso(const char *chiave) const
 {
-    shell::VisualizzoMessaggio(Testo(QString::fromLatin1(chiave)), shell::Tasti::IconaInformazione,
-                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    Segnalo(Testo(QString::fromLatin1(chiave)));
 }
 
 void ModiLightOff::VisualizzoParametri()
@@ -92,7 +90,7 @@ void ModiLightOff::VisualizzoParametri()
 
 bool ModiLightOff::Cambiamenti() const
 {
-    return fileCaricato_ && ControlloCambiamentiModiLight();
+    return SetValido() && ControlloCambiamentiModiLight();
 }
 
 QString ModiLightOff::TestoRifiuto() const
@@ -103,23 +101,21 @@ QString ModiLightOff::TestoRifiuto() const
 void ModiLightOff::Leggo(const QString &percorso)
 {
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
-    fileCaricato_ = ecu::LeggoParametriLight(set.Parametri(), set.Mappe());
+    ImpostoSetValido(ecu::LeggoParametriLight(set.Parametri(), set.Mappe()));
     NomeFileSelezionato.setCaption(percorso);
-    if (fileCaricato_)
+    if (SetValido())
         VisualizzoParametri();
     else
         Avviso("SEGNALAZIONE.1");
-    AbilitoCorrezioni(fileCaricato_);
-    TastoFile.setEnabled(true);
-    TastoSalva.setEnabled(fileCaricato_ && KPW());
+    AbilitoCorrezioni(SetValido());
+    AbilitoTastiFile();
 }
 
 void ModiLightOff::NessunSet()
 {
-    fileCaricato_ = false;
+    ImpostoSetValido(false);
     AbilitoCorrezioni(false);
-    TastoSalva.setEnabled(false);
-    TastoFile.setEnabled(true);
+    AbilitoTastiFile();
 }
 
 bool ModiLightOff::Scrivo(const files::FileTaratura &set)

@@ -21,7 +21,7 @@ public:
     explicit ModiLightOff(QWidget *parent = nullptr);
 
     // The open set's two images were read.
-    bool FileCaricato() const { return fileCaricato_; }
+    bool FileCaricato() const { return SetValido(); }
 
     // files::EditorOffline
     QString EstensioneApri() const override;
@@ -37,8 +37,9 @@ public:
     bool Scrivo(const files::FileTaratura &set) override;
     std::function<void()> ConservoCopie() override;
     void SalvataggioFallito() override;
+    // ESCI with changes asks its own question (the cycle's "SEGNALAZIONE_55", "TITOLO_2").
+    int Chiedo(files::Domanda domanda) override { return files::EditorOffline::Chiedo(domanda); }
 
-    platform::ControlArray<platform::Label> LabOP{QStringLiteral("LabOP")};
     platform::ControlArray<platform::Label> DuePuntiFile{QStringLiteral("DuePuntiFile")};
 
 protected:
@@ -50,8 +51,6 @@ private:
     void Avviso(const char *chiave) const;
     // VisualizzoParametriModiLightOff: the line of the set read, the sliders where they are.
     void VisualizzoParametri();
-
-    bool fileCaricato_ = false;
 };
 
 // The editor's back colour on every model: light green.

@@ -6,7 +6,7 @@
 #include "ecu/automapping/StatoLight.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
-#include "screens/installation/ScrittureImpianto.h"
+#include "screens/CodaScritture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "ecu/automapping/StatoLight.h"
 #include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/automapping/ComandiModiLight.h"
-#include "screens/installation/FiltroCaselle.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 

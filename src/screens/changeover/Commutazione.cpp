@@ -6,9 +6,9 @@
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
@@ -22,7 +22,7 @@ namespace screens {
 
 namespace {
 
-const QString Sezione = QStringLiteral("Commutazione");
+const QString SezioneCommutazione = QStringLiteral("Commutazione");
 constexpr int TimeOutLettura = 2000;
 constexpr int IntervalloLetture = 100;
 constexpr int UltimoCodiceCommutazione = 409;
@@ -54,7 +54,7 @@ void MandoParametriCommutazione(int copia, int codice)
 }
 
 Commutazione::Commutazione(QWidget *parent)
-    : platform::Form(parent), TelaioCommutazione(*this, Sezione), Esci(this),
+    : platform::Form(parent), TelaioCommutazione(*this, SezioneCommutazione), Esci(this),
       scritture_(*this, CodiceCommutazione,
                  {Insieme<ValoriCommutazione>(
                      ChiaveCommutazione, kline::NomeInsieme(ChiaveCommutazione),
@@ -78,7 +78,7 @@ Commutazione::Commutazione(QWidget *parent)
                      },
                      [this](int voce) { return LabComm(voce).Caption(); })}),
       uscita_(*this, [this] {
-          UscitaTaratura::Set set{Sezione, &ecu::ControlloCambiamentiCommutazione,
+          UscitaTaratura::Set set{SezioneCommutazione, &ecu::ControlloCambiamentiCommutazione,
                                   [] { return ecu::SalvoParametriCommutazione(FileParametriLavoro()); },
                                   [](int copia) { MandoParametriCommutazione(copia, ecu::CodiceUscitaCommutazione); }};
           set.siSalvaSoltanto = true;
@@ -91,7 +91,7 @@ Commutazione::Commutazione(QWidget *parent)
           return set;
       }())
 {
-    setObjectName(Sezione);
+    setObjectName(SezioneCommutazione);
     CreoControlli();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
@@ -334,7 +334,7 @@ void Commutazione::TornoAlMenuPrincipale()
 
 void RegistroCommutazione()
 {
-    RegistroVideataAperta<Commutazione>(Sezione, CodiceCommutazione, ecu::CodiceLetturaCommutazione,
+    RegistroVideataAperta<Commutazione>(SezioneCommutazione, CodiceCommutazione, ecu::CodiceLetturaCommutazione,
                                         UltimoCodiceCommutazione);
 }
 

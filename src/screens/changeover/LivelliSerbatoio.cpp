@@ -1,7 +1,7 @@
 #include "screens/changeover/LivelliSerbatoio.h"
 
 #include "platform/forms/NumberFormat.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 

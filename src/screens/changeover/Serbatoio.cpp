@@ -12,7 +12,7 @@
 #include "link/StatoLink.h"
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "link/ListeSeguite.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
@@ -36,17 +36,17 @@ constexpr int CodiceSerbatoio = shell::CodiceVideata::Serbatoio;
 constexpr int UltimoCodiceSerbatoio = 319;
 constexpr int IntervalloSerbatoio = 250;
 constexpr int TimeOutSerbatoio = 2000;
-constexpr int IntervalloInvio = 100;
-constexpr int TopTelaio = 900;
+constexpr int IntervalloInvioSerbatoio = 100;
+constexpr int TopTelaioSerbatoio = 900;
 
-QString NomeVideata()
+QString NomeSerbatoio()
 {
     return QStringLiteral("Serbatoio");
 }
 
 void AvvisoFuoriCampo()
 {
-    shell::VisualizzoMessaggio(shell::LeggoTesto(NomeVideata(), QStringLiteral("SEGNALAZIONE.1")), shell::Tasti::OK,
+    shell::VisualizzoMessaggio(shell::LeggoTesto(NomeSerbatoio(), QStringLiteral("SEGNALAZIONE.1")), shell::Tasti::OK,
                                shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 
@@ -71,7 +71,7 @@ Serbatoio *SerbatoioAperto()
 }
 
 Serbatoio::Serbatoio(QWidget *parent)
-    : platform::Form(parent), TelaioSerbatoio(*this, NomeVideata(), true),
+    : platform::Form(parent), TelaioSerbatoio(*this, NomeSerbatoio(), true),
       scritture_(*this, CodiceSerbatoio,
                  {Insieme<CampiSerbatoio>(
                      ChiaveSerbatoio, kline::NomeInsieme(ChiaveSerbatoio), [] { return CampiCorrenti(ecu::parametri()); },
@@ -92,14 +92,14 @@ Serbatoio::Serbatoio(QWidget *parent)
                      },
                      [this](int voce) { return NomeCampo(voce); })}),
       uscita_(*this, [this] {
-          UscitaTaratura::Set set{NomeVideata(), [] { return shell::stato().ModificheVideata; },
+          UscitaTaratura::Set set{NomeSerbatoio(), [] { return shell::stato().ModificheVideata; },
                                   [] { return ecu::SalvoParametriSerbatoio(FileParametriLavoro()); },
                                   [this](int copia) { InvioSerbatoio(copia, CodiceUscitaSerbatoio); }};
           set.scritture = &scritture_;
           return set;
       }())
 {
-    setObjectName(NomeVideata());
+    setObjectName(NomeSerbatoio());
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
@@ -172,8 +172,8 @@ void Serbatoio::Apertura()
     sh.VideataAttiva = CodiceSerbatoio;
     if (shell::AreaVideate())
         shell::DimensionoVideata(*this, 0);
-    setCaption(sh.ProceduraGuidataAttiva ? shell::SostituiscoPasso(shell::LeggoTesto(NomeVideata(), QStringLiteral("CAPTION.1")))
-                                         : shell::LeggoTesto(NomeVideata(), QStringLiteral("CAPTION.0")));
+    setCaption(sh.ProceduraGuidataAttiva ? shell::SostituiscoPasso(shell::LeggoTesto(NomeSerbatoio(), QStringLiteral("CAPTION.1")))
+                                         : shell::LeggoTesto(NomeSerbatoio(), QStringLiteral("CAPTION.0")));
 
     for (int i : Indicazioni.indexes())
         Indicazioni(i).setCaption(
@@ -204,7 +204,7 @@ void Serbatoio::Apertura()
     ecu::LeggoParametriSerbatoio(FileParametriLavoro());
     ecu::VisualizzoParametriSerbatoio(*this);
     Disposizione();
-    kline::ImpostoIntervalloInvio(IntervalloInvio);
+    kline::ImpostoIntervalloInvio(IntervalloInvioSerbatoio);
 }
 
 void Serbatoio::Disposizione()
@@ -213,7 +213,7 @@ void Serbatoio::Disposizione()
     try {
         const int w = ScaleWidth(), h = ScaleHeight();
         DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
-        CentroTelaio(w, TopTelaio);
+        CentroTelaio(w, TopTelaioSerbatoio);
         Esci.Move((w - Esci.Width()) / 2, h - Esci.Height() * 6 / 5);
         const bool guidata = shell::stato().ProceduraGuidataAttiva;
         Esci.setVisible(!guidata);
@@ -295,7 +295,7 @@ QString Serbatoio::NomeCampo(int campo) const
     if (campo == ecu::PuntoPieno)
         return LabSerb(1).Caption();
     if (campo < ecu::NumeroPuntiSerbatoio)
-        return shell::LeggoTesto(NomeVideata(), QStringLiteral("NOMELIVELLO")).arg(campo - ecu::PrimoLivello + 1);
+        return shell::LeggoTesto(NomeSerbatoio(), QStringLiteral("NOMELIVELLO")).arg(campo - ecu::PrimoLivello + 1);
     if (campo == CampoTempo)
         return LabSerb(0).Caption();
     return BoxSens.Caption();
@@ -408,13 +408,13 @@ void Serbatoio::AbilitoAcquisizione(bool abilitati)
 {
     Acquisizione.forEach([abilitati](int, platform::CommandButton &b) { b.setEnabled(abilitati); });
     MotivoAcquisizione.setCaption(abilitati ? QString()
-                                            : shell::LeggoTesto(NomeVideata(), QStringLiteral("ACQUISIZIONE.BLOCCATA")));
+                                            : shell::LeggoTesto(NomeSerbatoio(), QStringLiteral("ACQUISIZIONE.BLOCCATA")));
     MotivoAcquisizione.setVisible(!abilitati);
     // The periodic list reads the level record and the status record in turn: each status
     // answer shows the voltage the level record has just brought, the one a button takes.
     const QString live = ecu::stato().DatiTempoReale[0].Dato[0].trimmed();
     const QString mV = shell::LeggoTesto(QStringLiteral("UNITA_MISURA"), QStringLiteral("UNITA_2"));
-    TensioneSensore.setCaption(shell::LeggoTesto(NomeVideata(), QStringLiteral("TENSIONE"))
+    TensioneSensore.setCaption(shell::LeggoTesto(NomeSerbatoio(), QStringLiteral("TENSIONE"))
                                    .arg(TestoNumerico(live) ? live + u' ' + mV : QStringLiteral("-")));
 }
 
@@ -440,7 +440,7 @@ void Serbatoio::TornoAlMenuPrincipale()
 
 void RegistroSerbatoio()
 {
-    RegistroVideataAperta<Serbatoio>(NomeVideata(), CodiceSerbatoio, CodiceLetturaSerbatoio, UltimoCodiceSerbatoio);
+    RegistroVideataAperta<Serbatoio>(NomeSerbatoio(), CodiceSerbatoio, CodiceLetturaSerbatoio, UltimoCodiceSerbatoio);
 }
 
 } // namespace screens

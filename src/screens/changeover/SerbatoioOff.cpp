@@ -4,12 +4,11 @@
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
 #include "screens/Disposizione.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/changeover/LivelliSerbatoio.h"
-#include "screens/installation/FiltroCaselle.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
-#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -67,10 +66,7 @@ void SerbatoioOff::CreoControlli()
 {
     LabOP.Load(0, this);
     DuePunti.Load(1, this).setCaption(QStringLiteral(": "));
-    NomeFileSelezionato.setWordWrap(true);
-    NomeFileSelezionato.setFrameStyle(QFrame::Box | QFrame::Plain);
-    NomeFileSelezionato.setAutoFillBackground(true);
-    NomeFileSelezionato.setBackColor(platform::colour::White);
+    PreparoNomeFile();
 }
 
 void SerbatoioOff::ImpostoGestori()
@@ -92,11 +88,7 @@ void SerbatoioOff::ImpostoGestori()
 void SerbatoioOff::Disposizione()
 {
     const int w = ScaleWidth(), h = ScaleHeight();
-    platform::Label &duePunti = DuePunti(1);
-    LabOP(0).Move(150, 100, 900, 330);
-    duePunti.Move(LabOP(0).Left() + LabOP(0).Width(), 100, 200, 330);
-    const int x = duePunti.Left() + duePunti.Width();
-    NomeFileSelezionato.Move(x, 100, std::max(600, int(0.99 * w) - x), 500);
+    DisponoNomeFile(LabOP(0), DuePunti(1), w, {.etichetta = 900, .duePunti = 200});
     CentroTelaio(w, TopTelaio);
     DisponoTastiFile(w, h);
     DisponoUniTar(Esci.Top());
@@ -198,13 +190,12 @@ void SerbatoioOff::ControlloFallito()
 
 void SerbatoioOff::LetturaFallita() const
 {
-    shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.1"), shell::Tasti::IconaInformazione,
-                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    Segnalo(TestoRifiuto());
 }
 
 bool SerbatoioOff::Cambiamenti() const
 {
-    return letto_ && ControlloCambiamenti();
+    return SetValido() && ControlloCambiamenti();
 }
 
 QString SerbatoioOff::TestoRifiuto() const
@@ -215,8 +206,8 @@ QString SerbatoioOff::TestoRifiuto() const
 void SerbatoioOff::Leggo(const QString &percorso)
 {
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
-    letto_ = ecu::LeggoParametriSerbatoio(set.Parametri());
-    if (letto_) {
+    ImpostoSetValido(ecu::LeggoParametriSerbatoio(set.Parametri()));
+    if (SetValido()) {
         ecu::VisualizzoParametriSerbatoio(*this);
         if (UnitaLivelli == UnitaLivelli::Millivolt)
             MostroUnita();
@@ -225,17 +216,16 @@ void SerbatoioOff::Leggo(const QString &percorso)
         LetturaFallita();
     }
     TastoFile.setEnabled(true);
-    AbilitoSet(letto_);
-    TastoSalva.setEnabled(letto_ && shell::edizione().EdizioneKPW);
+    AbilitoSet(SetValido());
+    AbilitoTastiFile();
     Esci.setEnabled(true);
 }
 
 void SerbatoioOff::NessunSet()
 {
-    letto_ = false;
-    TastoFile.setEnabled(true);
+    ImpostoSetValido(false);
     AbilitoSet(false);
-    TastoSalva.setEnabled(false);
+    AbilitoTastiFile();
     Esci.setEnabled(true);
 }
 
@@ -255,14 +245,7 @@ std::function<void()> SerbatoioOff::ConservoCopie()
 
 void SerbatoioOff::SalvataggioFallito()
 {
-    shell::VisualizzoMessaggio(shell::ConMotivoFile(Testo("SEGNALAZIONE.2")), shell::Tasti::IconaInformazione,
-                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
-}
-
-int SerbatoioOff::Chiedo(files::Domanda)
-{
-    // Both FILE and ESCI ask whether the set is to be saved.
-    return files::EditorOffline::Chiedo(files::Domanda::CambiamentiFile);
+    Segnalo(shell::ConMotivoFile(Testo("SEGNALAZIONE.2")));
 }
 
 void RegistroSerbatoioOff()

@@ -26,7 +26,7 @@ public:
     explicit SerbatoioOff(QWidget *parent = nullptr);
 
     // The open set's tank calibration was read.
-    bool Letto() const { return letto_; }
+    bool Letto() const { return SetValido(); }
 
     // The current and saved values of the seven points and the four other values set to 0.
     static void InitSerbatoio();
@@ -39,17 +39,12 @@ public:
     // A set that cannot be read: told with the rules its values must keep.
     void LetturaFallita() const;
     bool Cambiamenti() const override;
-    files::MembriLetti Letti() const override { return {files::Lettura::Richiesto, files::Lettura::No}; }
     QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
-    files::MembriScritti Membri() const override { return {true, false}; }
     bool Scrivo(const files::FileTaratura &set) override;
     std::function<void()> ConservoCopie() override;
     void SalvataggioFallito() override;
-    int Chiedo(files::Domanda domanda) override;
-
-    platform::ControlArray<platform::Label> LabOP{QStringLiteral("LabOP")};
 
     // The text each point's box last accepted, in mV (0) and in percent (1).
     std::array<std::array<QString, 2>, ecu::NumeroPuntiSerbatoio> TestiLivelli{};
@@ -65,8 +60,6 @@ private:
     void LivelloLostFocus(int i);
     void TempoLostFocus();
     QString Testo(const char *chiave) const;
-
-    bool letto_ = false;
 };
 
 // Registers the editor under "SerbatoioOff" (tuning option 1 offline).

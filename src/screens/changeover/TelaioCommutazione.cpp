@@ -4,7 +4,7 @@
 #include "platform/forms/NumberFormat.h"
 #include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

@@ -1,9 +1,9 @@
 #include "screens/changeover/TelaioSerbatoio.h"
 
 #include "screens/AvvisoLimiti.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/changeover/LivelliSerbatoio.h"
 #include "screens/changeover/PredefinitiSerbatoio.h"
-#include "screens/installation/FiltroCaselle.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -19,7 +19,6 @@ using ecu::UnitaLivelli;
 using platform::Label;
 using platform::TextBox;
 
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 
 // Geometry of the box (twips): thirteen rows of the right column, from Cento down to Zero, a
 // level box on every even row between them and a band name on every odd one.
@@ -27,24 +26,24 @@ constexpr int LarghezzaBox = 9700;
 constexpr int AltezzaBox = 4900;
 // Online the box also holds the line that says why the levels cannot be taken.
 constexpr int AltezzaBoxOnline = 5500;
-constexpr int AltezzaRiga = 300;
+constexpr int AltezzaRigaSerbatoio = 300;
 constexpr int Riga0 = 150;
-constexpr int PassoRiga = 350;
+constexpr int PassoRigaSerbatoio = 350;
 constexpr int xColonna = 6100, LarghezzaLivello = 800;
-constexpr int xUnita = 6950, LarghezzaUnita = 450;
+constexpr int xUnita = 6950, LarghezzaUnitaSerbatoio = 450;
 constexpr int xParentesi = 7450, LarghezzaParentesi = 200;
 constexpr int xBanda = 7700, LarghezzaBanda = 1800;
 // The left column: caption, voltage box, unit; the buttons under or over the boxes.
 constexpr int xSinistra = 200, LarghezzaDidascalia = 1550;
 constexpr int xTensione = 1800, LarghezzaTensione = 900;
 constexpr int xUnitaTensione = 2750;
-constexpr int LarghezzaTasto = 3200, AltezzaTasto = 380;
+constexpr int LarghezzaTastoSerbatoio = 3200, AltezzaTastoSerbatoio = 380;
 // The tank between the columns.
 constexpr int xSerbatoio = 3700, LarghezzaSerbatoio = 1900;
 
 constexpr int Riga(int k)
 {
-    return Riga0 + k * PassoRiga;
+    return Riga0 + k * PassoRigaSerbatoio;
 }
 // The row of level box i (2..6), of band b (0..5).
 constexpr int RigaLivello(int i)
@@ -57,7 +56,7 @@ constexpr int RigaBanda(int b)
 }
 constexpr int Centro(int riga)
 {
-    return Riga(riga) + AltezzaRiga / 2;
+    return Riga(riga) + AltezzaRigaSerbatoio / 2;
 }
 constexpr int RigaZero = 12;
 
@@ -88,7 +87,7 @@ void TelaioSerbatoio::CreoControlli(bool online)
 
     auto casella = [this, box](int i, int x, int y, int larghezza, int lunghezza) {
         TextBox &t = Livello.Load(i, box);
-        t.Move(x, y, larghezza, AltezzaRiga);
+        t.Move(x, y, larghezza, AltezzaRigaSerbatoio);
         t.setMaxLength(lunghezza);
         t.setAlignment(Qt::AlignRight);
         t.setBackColor(platform::colour::White);
@@ -96,24 +95,24 @@ void TelaioSerbatoio::CreoControlli(bool online)
     };
     auto etichetta = [box](Label &l, int x, int y, int larghezza, Qt::Alignment allineamento = Qt::AlignLeft) {
         l.setParent(box);
-        l.Move(x, y, larghezza, AltezzaRiga);
+        l.Move(x, y, larghezza, AltezzaRigaSerbatoio);
         l.setAlignment(allineamento | Qt::AlignVCenter);
     };
 
     // The right column.
     for (int i = ecu::PrimoLivello; i <= ecu::UltimoLivello; ++i) {
         casella(i, xColonna, Riga(RigaLivello(i)), LarghezzaLivello, 6);
-        etichetta(LabS.Load(i, box), xUnita, Riga(RigaLivello(i)), LarghezzaUnita);
+        etichetta(LabS.Load(i, box), xUnita, Riga(RigaLivello(i)), LarghezzaUnitaSerbatoio);
     }
     for (auto [segno, riga, testo, unita] : {std::tuple{&Zero, RigaZero, "0", 7}, std::tuple{&Cento, 0, "100", 8}}) {
         etichetta(*segno, xColonna, Riga(riga), LarghezzaLivello, Qt::AlignRight);
         segno->setCaption(QString::fromLatin1(testo));
-        etichetta(LabS.Load(unita, box), xUnita, Riga(riga), LarghezzaUnita);
+        etichetta(LabS.Load(unita, box), xUnita, Riga(riga), LarghezzaUnitaSerbatoio);
     }
     for (int b = 0; b < 6; ++b) {
         Label &parentesi = Parentesi.Load(b, box);
         parentesi.setParent(box);
-        parentesi.Move(xParentesi, Riga(RigaBanda(b)) - 150, LarghezzaParentesi, 2 * AltezzaRiga);
+        parentesi.Move(xParentesi, Riga(RigaBanda(b)) - 150, LarghezzaParentesi, 2 * AltezzaRigaSerbatoio);
         parentesi.setCaption(QStringLiteral("}"));
         parentesi.setAlignment(Qt::AlignCenter);
         etichetta(LabS1.Load(b, box), xBanda, Riga(RigaBanda(b)), LarghezzaBanda);
@@ -123,13 +122,13 @@ void TelaioSerbatoio::CreoControlli(bool online)
     for (auto [punto, riga, didascalia] : {std::tuple{ecu::PuntoPieno, 0, 1}, std::tuple{ecu::PuntoVuoto, RigaZero, 2}}) {
         etichetta(LabSerb.Load(didascalia, box), xSinistra, Riga(riga), LarghezzaDidascalia);
         casella(punto, xTensione, Riga(riga), LarghezzaTensione, 8);
-        etichetta(LabS.Load(punto, box), xUnitaTensione, Riga(riga), LarghezzaUnita);
+        etichetta(LabS.Load(punto, box), xUnitaTensione, Riga(riga), LarghezzaUnitaSerbatoio);
         platform::LineShape &linea = Linea.Load(punto == ecu::PuntoPieno ? 0 : 1, box);
-        linea.setPoints(xUnitaTensione + LarghezzaUnita + 50, Centro(riga), xSerbatoio, Centro(riga));
+        linea.setPoints(xUnitaTensione + LarghezzaUnitaSerbatoio + 50, Centro(riga), xSerbatoio, Centro(riga));
     }
     if (online) {
-        Acquisizione.Load(ecu::PuntoPieno, box).Move(xSinistra, Riga(1), LarghezzaTasto, AltezzaTasto);
-        Acquisizione.Load(ecu::PuntoVuoto, box).Move(xSinistra, Riga(11) - 80, LarghezzaTasto, AltezzaTasto);
+        Acquisizione.Load(ecu::PuntoPieno, box).Move(xSinistra, Riga(1), LarghezzaTastoSerbatoio, AltezzaTastoSerbatoio);
+        Acquisizione.Load(ecu::PuntoVuoto, box).Move(xSinistra, Riga(11) - 80, LarghezzaTastoSerbatoio, AltezzaTastoSerbatoio);
         // The box's drawing colour is every child's text colour: a disabled button is greyed
         // all the same, so that it does not look as if it could be pressed.
         Acquisizione.forEach([](int, platform::CommandButton &b) {
@@ -138,29 +137,29 @@ void TelaioSerbatoio::CreoControlli(bool online)
             b.setPalette(p);
         });
         // The live sensor voltage the buttons would take, and why they cannot when disabled.
-        etichetta(TensioneSensore, xSinistra, Riga(9) + 50, LarghezzaTasto);
+        etichetta(TensioneSensore, xSinistra, Riga(9) + 50, LarghezzaTastoSerbatoio);
         etichetta(MotivoAcquisizione, xSinistra, Riga(13) + 50, LarghezzaBox - 2 * xSinistra);
         MotivoAcquisizione.setWordWrap(true);
-        MotivoAcquisizione.setHeight(2 * AltezzaRiga);
+        MotivoAcquisizione.setHeight(2 * AltezzaRigaSerbatoio);
         MotivoAcquisizione.setVisible(false);
     }
     for (int k = 0; k < 2; ++k) {
         platform::CommandButton &p = Predefiniti.Load(k, box);
-        p.Move(xSinistra, Riga(3) - 40, LarghezzaTasto, AltezzaTasto);
+        p.Move(xSinistra, Riga(3) - 40, LarghezzaTastoSerbatoio, AltezzaTastoSerbatoio);
         p.setVisible(false);
     }
 
     // The sensor type and the filling time (KPW edition).
     BoxSens.setParent(box);
-    BoxSens.Move(xSinistra, Riga(4) + 100, LarghezzaTasto, 1050);
+    BoxSens.Move(xSinistra, Riga(4) + 100, LarghezzaTastoSerbatoio, 1050);
     for (int k = 0; k < 2; ++k)
-        SceltaSens.Load(k, &BoxSens).Move(150, 300 + k * 350, LarghezzaTasto - 300, AltezzaRiga);
+        SceltaSens.Load(k, &BoxSens).Move(150, 300 + k * 350, LarghezzaTastoSerbatoio - 300, AltezzaRigaSerbatoio);
     // The caption takes the room up to the colon, the box the rest of the column.
     etichetta(LabSerb.Load(0, box), xSinistra, Riga(8), 2250);
     etichetta(DuePunti.Load(4, box), xSinistra + 2250, Riga(8), 150);
     DuePunti(4).setCaption(QStringLiteral(":"));
     DatoTempo.setParent(box);
-    DatoTempo.Move(xSinistra + 2400, Riga(8), LarghezzaTasto - 2400, AltezzaRiga);
+    DatoTempo.Move(xSinistra + 2400, Riga(8), LarghezzaTastoSerbatoio - 2400, AltezzaRigaSerbatoio);
     DatoTempo.setMaxLength(8);
     DatoTempo.setAlignment(Qt::AlignRight);
     DatoTempo.setBackColor(platform::colour::White);
@@ -285,7 +284,7 @@ bool TelaioSerbatoio::ControlloLivelli(bool offline)
     const ecu::EsitoLivelli esito = ecu::ControlloLivelli(in, ecu::parametri().PuntiSerbatoio);
     if (esito.livello) {
         platform::beep();
-        Livello(*esito.livello).setBackColor(Rosso);
+        Livello(*esito.livello).setBackColor(platform::colour::Red);
         Livello(*esito.livello).setFocus();
     }
     if (esito.sensore) {
@@ -294,7 +293,7 @@ bool TelaioSerbatoio::ControlloLivelli(bool offline)
     }
     if (esito.tempo) {
         platform::beep();
-        DatoTempo.setBackColor(Rosso);
+        DatoTempo.setBackColor(platform::colour::Red);
         DatoTempo.setFocus();
     }
     if (!esito.Valido())

@@ -11,7 +11,6 @@
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
-#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
@@ -22,11 +21,6 @@ namespace screens {
 namespace {
 const QString Sezione = QStringLiteral("ImpiantoOff");
 QString Testo(const QString &chiave) { return shell::LeggoTesto(Sezione, chiave); }
-QString Segnalazioni(const char *chiave) { return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave)); }
-int Messaggio(const QString &testo, int tasti, const char *titolo = "TITOLO_1")
-{
-    return shell::VisualizzoMessaggio(testo, tasti, Segnalazioni(titolo), 0);
-}
 double Numero(const QString &t) { return shell::ConvertoTestoInNumero(t); }
 auto &par() { return ecu::parametri(); }
 bool KPW() { return shell::edizione().EdizioneKPW; }
@@ -67,7 +61,6 @@ ImpiantoOff::ImpiantoOff(QWidget *parent)
     ImpostoGestori();
     OrdinoTabulazione({&TastoFile, &Esci, &TastoSalva});
     files::fileOffline().clear();
-    fileCaricato_ = false;
     resize(900, 700);
     if (shell::AreaVideate())
         shell::DimensionoVideata(*this, 0);
@@ -231,7 +224,7 @@ void ImpiantoOff::StatoAbilVideata(bool abilita, int box)
     Esci.setEnabled(abilita);
     // FILE stays usable in every edition: without it a set could not be opened at all.
     TastoFile.setEnabled(abilita);
-    TastoSalva.setEnabled(abilita && fileCaricato_ && KPW());
+    TastoSalva.setEnabled(abilita && SetValido() && KPW());
     // The petrol-pressure and PWM-pump choices come back by the display routine's rules,
     // whatever control was touched last.
     const AbilitazionePressione regole = AbilitazionePressioneBenzina(codiceHardware_);
@@ -286,12 +279,11 @@ void ImpiantoOff::Leggo(const QString &percorso)
         VisualizzoTelaio(hardware);
         Cilindrata.setText(platform::formatNumber(par().CilindrataMotore.Valore, u"#0"));
     } else {
-        Messaggio(Testo(QStringLiteral("SEGNALAZIONE.0")), shell::Tasti::IconaInformazione);
+        Segnalo(Testo(QStringLiteral("SEGNALAZIONE.0")));
     }
-    fileCaricato_ = valido;
-    TastoFile.setEnabled(true);
+    ImpostoSetValido(valido);
+    AbilitoTastiFile();
     BoxImpianto.setEnabled(valido);
-    TastoSalva.setEnabled(valido && KPW());
     Dispongo();
     if (valido && isVisible())
         platform::focusFirstControl(this);
@@ -301,7 +293,7 @@ void ImpiantoOff::NessunSet()
 {
     BoxImpianto.setEnabled(false);
     TastoSalva.setEnabled(false);
-    fileCaricato_ = false;
+    ImpostoSetValido(false);
     // With the box disabled nothing else holds the keyboard: FILE takes it, so that the
     // installer can pick a set again, or leave, without the mouse.
     if (isVisible())
@@ -312,8 +304,7 @@ void ImpiantoOff::ControlloFallito()
 {
     // The check marked the field; the box names it and its range.
     const QString motivo = UltimoErrore();
-    Messaggio(Testo(QStringLiteral("SEGNALAZIONE.0")) + (motivo.isEmpty() ? QString() : u'\n' + motivo),
-              shell::Tasti::IconaInformazione);
+    Segnalo(Testo(QStringLiteral("SEGNALAZIONE.0")) + (motivo.isEmpty() ? QString() : u'\n' + motivo));
 }
 
 bool ImpiantoOff::Cambiamenti() const
@@ -330,15 +321,15 @@ std::function<void()> ImpiantoOff::ConservoCopie()
 {
     // The writer makes the saved copies (and the ticks it wrote) equal to the values; a save
     // that fails afterwards gives them back, so the edits stay pending.
-    return [parametri = ecu::parametri(), installazione = ecu::installazione()] {
-        ecu::parametri() = parametri;
+    return [parametri = VideataOffline::ConservoCopie(), installazione = ecu::installazione()] {
+        parametri();
         ecu::installazione() = installazione;
     };
 }
 
 void ImpiantoOff::SalvataggioFallito()
 {
-    Messaggio(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.1"))), shell::Tasti::IconaInformazione);
+    Segnalo(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.1"))));
 }
 
 void ImpiantoOff::Chiudo()

@@ -20,7 +20,7 @@ public:
     // FILE picks and reads a set; a damaged set is refused with its message.
     // Box 0 breakpoints, 1 injector, 2 none.
     void StatoAbilVideata(bool abilita, int box) override;
-    bool FileCaricato() const { return fileCaricato_; }
+    bool FileCaricato() const { return SetValido(); }
 
     // EditorOffline
     bool ControlloDati() override { return TelaioImpianto::ControlloDati(); }
@@ -34,6 +34,8 @@ public:
     bool Scrivo(const files::FileTaratura &set) override;
     std::function<void()> ConservoCopie() override;
     void SalvataggioFallito() override;
+    // ESCI with changes asks its own question (the cycle's "SEGNALAZIONE_55", "TITOLO_2").
+    int Chiedo(files::Domanda domanda) override { return files::EditorOffline::Chiedo(domanda); }
 
     platform::Label LabOP0;
 
@@ -54,7 +56,6 @@ private:
     void CaricoNumeroCilindri(const QString &codiceHardware);
 
     QString codiceHardware_;
-    bool fileCaricato_ = false;
 };
 
 // Registers the editor as the tuning option 0 offline.

@@ -16,14 +16,14 @@ namespace screens {
 
 namespace {
 
-qint64 Intero(double v)
+qint64 InteroRicerca(double v)
 {
     return qint64(std::llround(v));
 }
 
-bool Bit(double v, int bit)
+bool BitRicerca(double v, int bit)
 {
-    return (Intero(v) >> bit) & 1;
+    return (InteroRicerca(v) >> bit) & 1;
 }
 
 bool Entra16(double v)
@@ -36,13 +36,13 @@ using Catalogo = catalog::CatalogoAperto;
 
 QString ColonnaFlag(double tipo)
 {
-    const bool cng = Bit(tipo, 1), turbo = Bit(tipo, 0);
+    const bool cng = BitRicerca(tipo, 1), turbo = BitRicerca(tipo, 0);
     return QString::fromLatin1(cng ? (turbo ? "GNV_Turbo" : "GNV_Aspirato") : (turbo ? "LPG_Turbo" : "LPG_Aspirato"));
 }
 
 QString IndiceP1(double tipo)
 {
-    return QString::fromLatin1(Bit(tipo, 1) ? (Bit(tipo, 0) ? "GNVT" : "GNVA") : (Bit(tipo, 0) ? "LPGT" : "LPGA"));
+    return QString::fromLatin1(BitRicerca(tipo, 1) ? (BitRicerca(tipo, 0) ? "GNVT" : "GNVA") : (BitRicerca(tipo, 0) ? "LPGT" : "LPGA"));
 }
 
 const char *const ColonneIniettore[] = {
@@ -74,17 +74,17 @@ std::optional<std::vector<double>> Limiti(const QString &tabella, const QString 
 
 QString TabellaIniettori(double tipoImpianto)
 {
-    return QString::fromLatin1(Bit(tipoImpianto, 1) ? "INIETTORI_CNG" : "INIETTORI_LPG");
+    return QString::fromLatin1(BitRicerca(tipoImpianto, 1) ? "INIETTORI_CNG" : "INIETTORI_LPG");
 }
 
 int ChiaveIniettori(double tipoImpianto)
 {
-    return Bit(tipoImpianto, 4) ? 0 : Bit(tipoImpianto, 2) ? 1 : 0;
+    return BitRicerca(tipoImpianto, 4) ? 0 : BitRicerca(tipoImpianto, 2) ? 1 : 0;
 }
 
 int ChiaveSensoreP1(double tipoImpianto)
 {
-    return Bit(tipoImpianto, 4) ? 2 : Bit(tipoImpianto, 2) ? 1 : 0;
+    return BitRicerca(tipoImpianto, 4) ? 2 : BitRicerca(tipoImpianto, 2) ? 1 : 0;
 }
 
 Elenco CaricoCommutatori()
@@ -99,7 +99,7 @@ Elenco CaricoCommutatori()
         if (!tipo || !nome)
             continue;
         elenco.voci << *nome;
-        elenco.dati << int(Intero(*tipo));
+        elenco.dati << int(InteroRicerca(*tipo));
     }
     return elenco;
 }
@@ -128,8 +128,8 @@ int CercoIniettore(double tipoImpianto, double alpha, double q, const QStringLis
     const auto righe = catalog::SelezionoRighe(
         TabellaIniettori(tipoImpianto),
         {{QStringLiteral("Gaseus_Liquid"), ChiaveIniettori(tipoImpianto)},
-         {QStringLiteral("AlphaInjG"), double(Intero(alpha))},
-         {QStringLiteral("QInjG"), double(Intero(q))}},
+         {QStringLiteral("AlphaInjG"), double(InteroRicerca(alpha))},
+         {QStringLiteral("QInjG"), double(InteroRicerca(q))}},
         QStringLiteral("NOME"));
     if (righe.empty())
         return -1;
@@ -202,10 +202,10 @@ QStringList CaricoCilindri(const QString &codiceHardware)
 
 void PrendoCoefficientiMAP(double configurazione, double tipoImpianto)
 {
-    if (!Bit(configurazione, 1))
+    if (!BitRicerca(configurazione, 1))
         return;   // no MAP sensor: the catalogue is not even opened
     Catalogo c;
-    if (!c.aperto() || Bit(configurazione, 5))
+    if (!c.aperto() || BitRicerca(configurazione, 5))
         return;
     const QStringList colonne = {QStringLiteral("OffsetC"), QStringLiteral("Amplificazione"), QStringLiteral("OffsetF")};
     for (const catalog::Riga &r : catalog::SelezionoRighe(QStringLiteral("MAP"), {{ColonnaFlag(tipoImpianto), true}})) {
@@ -245,7 +245,7 @@ void PrendoCoefficientiP1(double tipoImpianto)
     p.OffsetFP1.Valore = (*v)[2];
     p.SaturazioneP1.Valore = (*v)[3];
     const bool differenziale = riga->booleano(QStringLiteral("Differenziale")).value_or(false);
-    const qint64 abil = Intero(p.AbilSensori.Valore);
+    const qint64 abil = InteroRicerca(p.AbilSensori.Valore);
     p.AbilSensori.Valore = double(differenziale ? abil | 0x80 : abil & ~qint64(0x80));
 }
 
@@ -255,11 +255,11 @@ SegnaliGiri CaricoSegnaliGiri(double tipoImpianto)
     Catalogo c;
     if (!c.aperto())
         return l;
-    const QString tabella = QString::fromLatin1(Bit(tipoImpianto, 3) ? "GIRI_SEMI" : "GIRI");
+    const QString tabella = QString::fromLatin1(BitRicerca(tipoImpianto, 3) ? "GIRI_SEMI" : "GIRI");
     auto testo = [](int cifra) {
         return shell::LeggoTesto(QStringLiteral("SEGNALEGIRI"), QStringLiteral("TIPOSEGNALE.%1").arg(cifra));
     };
-    auto intero = [](const std::optional<double> &v) { return v ? QString::number(Intero(*v)) : QStringLiteral("-1"); };
+    auto intero = [](const std::optional<double> &v) { return v ? QString::number(InteroRicerca(*v)) : QStringLiteral("-1"); };
     for (const catalog::Riga &r : catalog::ScorroIndice(tabella, QStringLiteral("PER_IMPULSI"))) {
         const auto impulsi = r.numero(QStringLiteral("ImpulsiRPM"));
         if (!impulsi)
@@ -268,13 +268,13 @@ SegnaliGiri CaricoSegnaliGiri(double tipoImpianto)
         if (!valore)
             break;   // a row without its signal value ends the fill
         const auto tipoSegnale = r.numero(QStringLiteral("Tipo_Segnale"));
-        const int dato = int(Intero(*impulsi));
+        const int dato = int(InteroRicerca(*impulsi));
         l.minimi.voci << intero(r.numero(QStringLiteral("Impulsi_Min")));
         l.minimi.dati << 0;
         l.massimi.voci << intero(r.numero(QStringLiteral("Impulsi_Max")));
         l.massimi.dati << dato;
         l.valori.voci << *valore;
-        l.valori.dati << int(Intero(tipoSegnale.value_or(-1)));
+        l.valori.dati << int(InteroRicerca(tipoSegnale.value_or(-1)));
         QString nome;
         if (tipoSegnale && *tipoSegnale == 0)
             nome = valore->trimmed() + u' ' + testo(0);
@@ -304,7 +304,7 @@ void PrendoLimitiDefault(double tipoImpianto)
                 p.LimitiTPS[std::size_t(i)].Valore = shell::ConvertoTPSInPerc((*tps)[std::size_t(i)]);
         }
     }
-    if (const auto map = Limiti(QStringLiteral("LIMITI_MAP"), QStringLiteral("MAP_"), Bit(tipoImpianto, 0) ? 1 : 0)) {
+    if (const auto map = Limiti(QStringLiteral("LIMITI_MAP"), QStringLiteral("MAP_"), BitRicerca(tipoImpianto, 0) ? 1 : 0)) {
         for (int i = 0; i < ecu::NumeroLimiti; ++i)
             p.LimitiMAP[std::size_t(i)].Valore = (*map)[std::size_t(i)];
     }

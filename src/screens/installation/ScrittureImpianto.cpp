@@ -2,31 +2,14 @@
 
 #include "ecu/Parametri.h"
 #include "ecu/installation/Installazione.h"
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
 #include "screens/installation/Impianto.h"
 #include "shell/Conversioni.h"
 
 #include <cmath>
-#include <stdexcept>
 
 namespace screens {
 
 namespace {
-
-class ServiziLink final : public ServiziCoda
-{
-public:
-    bool TimeOutAttivo() const override { return kline::stato().TimeOutReq.enabled(); }
-    void AbilitoTimeOut(bool attivo) override { kline::stato().TimeOutReq.setEnabled(attivo); }
-    void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs) override
-    {
-        kline::ImpostoMessaggioDifferito(payload, codice, timeOutMs, intervalloMs);
-    }
-};
-
-ServiziLink serviziLink;
-ServiziCoda *servizi = nullptr;
 
 double Copia(const ecu::ParametroCentralina &r, int copia)
 {
@@ -56,65 +39,11 @@ QByteArray Intestazione(std::uint8_t lid)
 
 } // namespace
 
-void AccodoScrittura(const QByteArray &payload, int indice, bool nonAvvio, int codice)
-{
-    if (indice < 0 || indice >= kline::NumeroVociLista - 1)
-        throw std::out_of_range("write queue index out of range");
-    kline::ListaRichieste &coda = codaMessaggi();
-    ServiziCoda &s = serviziCoda();
-    const bool attivo = s.TimeOutAttivo();
-    s.AbilitoTimeOut(false);
-    const auto k = std::size_t(indice);
-    coda.MessaggioLista[k] = payload;
-    coda.CodiceLista[k] = codice;
-    coda.TimeOutLista[k] = TimeOutScrittura;
-    coda.CodiceLista[k + 1] = -1;
-    s.AbilitoTimeOut(attivo);
-    if (nonAvvio)
-        return;
-    coda.PosizioneLista = 0;
-    s.Avvio(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0], IntervalloInvio);
-}
-
 ValoreFuoriParola::ValoreFuoriParola(std::uint8_t lid, double valore)
     : ecu::ErroreValore("value " + std::to_string(valore) + " does not fit its word in set 0x"
                        + QByteArray::number(lid, 16).toUpper().toStdString()),
       lid_(lid)
 {
-}
-
-void PreparoLetturaCoda(std::uint8_t lid, int codice, kline::ListaRichieste &coda)
-{
-    coda.Svuoto();
-    coda.PosizioneLista = 0;
-    coda.MessaggioLista[0] = QByteArray(1, char(0x21)) + char(lid);
-    coda.TimeOutLista[0] = TimeOutScrittura;
-    coda.CodiceLista[0] = codice;
-    coda.CodiceLista[1] = -1;
-}
-
-void AvvioCoda(const kline::ListaRichieste &coda)
-{
-    try {
-        serviziCoda().Avvio(coda.MessaggioLista[0], coda.CodiceLista[0], coda.TimeOutLista[0], IntervalloInvio);
-    } catch (const std::exception &) {
-        // Nothing is stored for a payload that cannot be framed.
-    }
-}
-
-kline::ListaRichieste &codaMessaggi()
-{
-    return kline::stato().CodaMessaggi;
-}
-
-void ImpostoServiziCoda(ServiziCoda *s)
-{
-    servizi = s;
-}
-
-ServiziCoda &serviziCoda()
-{
-    return servizi ? *servizi : serviziLink;
 }
 
 QByteArray PayloadLimiti(int copia)

@@ -1,7 +1,7 @@
 #pragma once
 // The write requests of the installation set (service 0x3B): the three payloads, byte for
-// byte in the layout the ECU reads them, and the builders that put one into the write queue
-// and, when asked, start it.
+// byte in the layout the ECU reads them, and the builders that put one into the screens'
+// write queue (CodaScritture.h) and, when asked, start it.
 //
 // Encoding: the value of the chosen copy (0 Valore, 1 ValoreSalvato), converted (throttle
 // breakpoints to ECU throttle values, millisecond fields to ticks), rounded half up and cut
@@ -9,7 +9,7 @@
 // two's complement (-60 is 0xC4 0xFF). A throttle breakpoint or a millisecond field the
 // installer did not change goes as the ECU value it was read from.
 #include "ecu/ErroreValore.h"
-#include "link/StatoLink.h"
+#include "screens/CodaScritture.h"
 
 #include <QByteArray>
 
@@ -33,52 +33,6 @@ private:
 QByteArray PayloadLimiti(int copia);        // 0x3B 0xB4, 104 bytes
 QByteArray PayloadImpianto(int copia);      // 0x3B 0xC5, 30 bytes
 QByteArray PayloadIniettori(int copia);     // 0x3B 0xC6, 44 bytes, 46 with Phi
-
-// The link's write queue CodaMessaggi: entries 0..120, the code -1 marking the end.
-kline::ListaRichieste &codaMessaggi();
-
-// What the builders need of the link: the answer time-out's enabled state and the one
-// pending request. The link's own is used unless a test installs another.
-class ServiziCoda
-{
-public:
-    virtual ~ServiziCoda() = default;
-    virtual bool TimeOutAttivo() const = 0;
-    virtual void AbilitoTimeOut(bool attivo) = 0;
-    virtual void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs) = 0;
-
-    // ImpostoMessaggioDifferito, counted: how many lists the screens have handed over so far,
-    // so that a leaving knows whether its write went.
-    void Avvio(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs)
-    {
-        ImpostoMessaggioDifferito(payload, codice, timeOutMs, intervalloMs);
-        ++avviate_;
-    }
-    int Avviate() const { return avviate_; }
-
-private:
-    int avviate_ = 0;
-};
-void ImpostoServiziCoda(ServiziCoda *servizi);   // nullptr: the link's
-ServiziCoda &serviziCoda();
-
-constexpr int TimeOutScrittura = 2000;
-constexpr int IntervalloInvio = 100;
-
-// Puts one write payload into entry indice (0..119) of the queue and the end mark into
-// indice + 1, the answer time-out held off meanwhile and given back its state; unless
-// nonAvvio, the queue starts from entry 0 (100 ms send interval). An index outside the queue
-// throws std::out_of_range.
-void AccodoScrittura(const QByteArray &payload, int indice, bool nonAvvio, int codice);
-
-// The single start read of a calibration screen: the list (the queue unless another is given)
-// emptied, 0x21 + lid in entry 0 with its code and a 2000 ms time-out, the end mark in entry 1,
-// the position at 0.
-void PreparoLetturaCoda(std::uint8_t lid, int codice, kline::ListaRichieste &coda = codaMessaggi());
-// Entry 0 of the list (the queue unless another is given) handed to the link with a 100 ms send
-// interval; a payload the link cannot frame sends nothing, and the screen goes on showing its
-// working files.
-void AvvioCoda(const kline::ListaRichieste &coda = codaMessaggi());
 
 // Each fills entry indice (0..119) and the end mark in indice + 1, the answer time-out held
 // off meanwhile; unless nonAvvio, the queue starts from entry 0.

@@ -14,12 +14,12 @@
 #include "link/Trama.h"
 #include "platform/Paths.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
-#include "screens/shell/StatoGuidato.h"
+#include "screens/installation/StatoGuidato.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -44,14 +44,13 @@ using C = ControlloImpianto;
 namespace {
 
 constexpr std::uint8_t LidComandoCommutatore = 0xCE;
-constexpr std::uint32_t Bianco = 0xFFFFFF;
 
-QString Testo(const char *chiave)
+QString TestoImpianto(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("T_Impianto"), QString::fromLatin1(chiave));
 }
 
-QString Testo(const char *prefisso, int i)
+QString TestoImpianto(const char *prefisso, int i)
 {
     return shell::LeggoTesto(QStringLiteral("T_Impianto"), QString::fromLatin1(prefisso) + QString::number(i));
 }
@@ -79,7 +78,7 @@ bool PressioneBenzinaGestita()
     return ModelloTKR() || (shell::edizione().EdizioneKPW && kline::stato().VersioneSoftware >= 19);
 }
 
-bool Bit(double valore, int bit)
+bool BitImpianto(double valore, int bit)
 {
     return (qint64(std::llround(valore)) >> bit) & 1;
 }
@@ -254,7 +253,7 @@ void T_Impianto::ImpostoGestori()
         if (!NCilindri.Enabled() || NCilindri.ListIndex() < 0)
             return;
         p.NumeroCilindri.Valore = shell::ConvertoTestoInNumero(NCilindri.Text());
-        NCilindri.setBackColor(Bianco);
+        NCilindri.setBackColor(platform::colour::White);
     };
     ListaIniettori.Click = [this, &p] {
         if (ListaIniettori.Enabled() && ListaIniettori.ListIndex() >= 0)
@@ -352,7 +351,7 @@ void T_Impianto::ImpostoMenuTesti()
 {
     const auto &e = shell::edizione();
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
-    setCaption(guidata ? shell::SostituiscoPasso(Testo("CAPTION.1")) : Testo("CAPTION.0"));
+    setCaption(guidata ? shell::SostituiscoPasso(TestoImpianto("CAPTION.1")) : TestoImpianto("CAPTION.0"));
     for (int i : Indicazioni.indexes())
         Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"),
                                                     QStringLiteral("INDICAZIONI.") + QString::number(i)));
@@ -372,7 +371,7 @@ void T_Impianto::ImpostoMenuTesti()
     auto riempio = [](ComboBox &l, const char *prefisso, std::initializer_list<int> voci) {
         l.Clear();
         for (int i : voci)
-            l.AddItem(Testo(prefisso, i));
+            l.AddItem(TestoImpianto(prefisso, i));
     };
     if (e.EdizioneKPW)
         riempio(GPLMetano, "GPLMETANO.", {0, 1, 2});
@@ -411,9 +410,9 @@ void T_Impianto::ImpostoMenuTesti()
         w->setEnabled(guidata);
     }
 
-    BoxTarature.setCaption(Testo("BOXTARATURE.CAPTION"));
+    BoxTarature.setCaption(TestoImpianto("BOXTARATURE.CAPTION"));
     for (int i : LTarature.indexes())
-        LTarature(i).setCaption(Testo("LTARATURE.", i));
+        LTarature(i).setCaption(TestoImpianto("LTARATURE.", i));
 }
 
 void T_Impianto::ImpostoStartList()
@@ -622,7 +621,7 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
                                 &SegnaleLambda1, &SegnaleLambda2, &Pressostato, &PressBenzina, &PWMPompa};
     if (guidata && stato0 == 0 && ImpiantoModificabile) {
         ImpiantoModificabile = false;
-        Segnalazione.setCaption(Testo("SEGNALAZIONE.9"));
+        Segnalazione.setCaption(TestoImpianto("SEGNALAZIONE.9"));
         for (int i = 0; i < 16; ++i)
             LTarImpianto(i).setEnabled(i == 3 || i == 9);
         for (QWidget *w : std::initializer_list<QWidget *>{&AvanzateImpianto, &AvanzateIniettore, &TastoTarature,
@@ -644,7 +643,7 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
     } else if (stato1 == 0 && (!guidata || stato0 != 0)) {
         // The lock ends: its notice goes (other messages of the line stay).
         if (!ImpiantoModificabile) {
-            if (Bit(p.ConfigSensori.Valore, 1) || p.SegnaleGiri.Valore != 0)
+            if (BitImpianto(p.ConfigSensori.Valore, 1) || p.SegnaleGiri.Valore != 0)
                 Segnalazione.setCaption(QString());
             for (int i = 0; i < 16; ++i)
                 LTarImpianto(i).setEnabled(i != 13 || kline::stato().TipoProdottoECU == 2);
@@ -700,8 +699,8 @@ void T_Impianto::RinunciaNegativa(int codice)
 bool T_Impianto::ControlloMappaGiri()
 {
     const auto &p = ecu::parametri();
-    if (!Bit(p.ConfigSensori.Valore, 1) && p.SegnaleGiri.Valore == 0) {
-        Segnalazione.setCaption(Testo("SEGNALAZIONE.3"));
+    if (!BitImpianto(p.ConfigSensori.Valore, 1) && p.SegnaleGiri.Valore == 0) {
+        Segnalazione.setCaption(TestoImpianto("SEGNALAZIONE.3"));
         // The choice that settles it in the guided installation: the RPM signal.
         if (ListaGiri.isEnabled() && ListaGiri.isVisible())
             ListaGiri.setFocus();
@@ -760,9 +759,9 @@ bool T_Impianto::Uscita()
         }
         if (!ControlloMappaGiri())
             return false;
-        sh.NumeroPassi = 7 + ((Bit(p.AbilSensori.Valore, 4) || Bit(p.AbilSensori.Valore, 5)) ? 1 : 0)
-                         + (Bit(p.AbilSensori.Valore, 0) ? 1 : 0)
-                         + ((Bit(p.ConfigSensori.Valore, 1) && Bit(p.ConfigSensori.Valore, 5)) ? 1 : 0);
+        sh.NumeroPassi = 7 + ((BitImpianto(p.AbilSensori.Valore, 4) || BitImpianto(p.AbilSensori.Valore, 5)) ? 1 : 0)
+                         + (BitImpianto(p.AbilSensori.Valore, 0) ? 1 : 0)
+                         + ((BitImpianto(p.ConfigSensori.Valore, 1) && BitImpianto(p.ConfigSensori.Valore, 5)) ? 1 : 0);
     }
     return SequenzaSalvataggio();
 }
@@ -777,7 +776,7 @@ bool T_Impianto::SequenzaSalvataggio()
         PayloadIniettori(0);
     } catch (const ValoreFuoriParola &) {
         platform::beep();
-        Avviso(Testo("SEGNALAZIONE.8"));
+        Avviso(TestoImpianto("SEGNALAZIONE.8"));
         shell::stato().PassoGuidato = PassoIniziale;
         return false;
     }
@@ -807,7 +806,7 @@ void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
         if (SalvoParametriImpianto(FileParametri(), FileMappe()))
             shell::stato().ParametriModificati = !shell::stato().ProceduraGuidataAttiva;
         else
-            kline::AvvisoInterruzione(shell::ConMotivoFile(Testo("SEGNALAZIONE.4")));
+            kline::AvvisoInterruzione(shell::ConMotivoFile(TestoImpianto("SEGNALAZIONE.4")));
         s.AbilitoTimeOut(attivo);
     }
     // The confirmation of the last write closes the screen; a set the ECU did not take ends
@@ -828,7 +827,7 @@ bool T_Impianto::InvioScritture()
         MandoParametriIniettore(0, 2, false, ecu::CodiceScritturaImpianto);
     } catch (const ValoreFuoriParola &) {
         codaMessaggi().Fermo();
-        Avviso(Testo("SEGNALAZIONE.8"));
+        Avviso(TestoImpianto("SEGNALAZIONE.8"));
         return false;
     }
     return true;
@@ -840,7 +839,7 @@ bool T_Impianto::ControlloDati_ProcGuidata()
     // unlocks it.
     if (!ImpiantoModificabile) {
         platform::beep();
-        Avviso(Testo("SEGNALAZIONE.9"));
+        Avviso(TestoImpianto("SEGNALAZIONE.9"));
         return false;
     }
     for (C c : {C::TurboAsp, C::VarodexSemi, C::NCilindri})

@@ -2,7 +2,7 @@
 
 #include "ecu/installation/Installazione.h"
 
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
@@ -39,10 +39,9 @@ constexpr int AltezzaTasto = 400;
 constexpr int LarghezzaCampoLimite = 600;
 constexpr int RigaIniettori = 340;
 
-constexpr platform::Colour Bianco = platform::colour::White;
 constexpr platform::Colour Rosso = platform::colour::Red;
 
-double Numero(const QString &testo)
+double NumeroCasella(const QString &testo)
 {
     return shell::ConvertoTestoInNumero(testo);
 }
@@ -57,7 +56,7 @@ bool Visibile(const QWidget *w)
     return !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide));
 }
 
-bool KPW()
+bool EdizioneKPW()
 {
     return shell::edizione().EdizioneKPW;
 }
@@ -76,12 +75,12 @@ void CalcoloLimiti(platform::ControlArray<platform::TextBox> &riga, double q)
     constexpr int ultimo = ecu::NumeroLimiti - 1;
     if (!TestoNumerico(riga(0).Text()) || !TestoNumerico(riga(ultimo).Text()))
         return;
-    const double primo = Numero(riga(0).Text());
-    const double fine = Numero(riga(ultimo).Text());
+    const double primo = NumeroCasella(riga(0).Text());
+    const double fine = NumeroCasella(riga(ultimo).Text());
     const double passo = (q - 1) / (std::pow(q, ultimo) - 1) * (fine - primo);
     // Each field builds on the rounded one before it, so the rounding carries along.
     for (int i = 1; i < ultimo; ++i) {
-        const double v = Numero(riga(i - 1).Text()) + passo * std::pow(q, i - 1);
+        const double v = NumeroCasella(riga(i - 1).Text()) + passo * std::pow(q, i - 1);
         riga(i).setText(TestoLimite(v));
     }
 }
@@ -220,7 +219,7 @@ void TelaioImpianto::SegnoLimite(int riga, int indice, bool beep)
 {
     // Outside the KPW edition the middle fields are hidden: the first of the row is marked.
     const bool intermedio = indice > 0 && indice < ecu::NumeroLimiti - 1;
-    SegnoCampo(RigaLimiti(riga)(intermedio && !KPW() ? 0 : indice), beep);
+    SegnoCampo(RigaLimiti(riga)(intermedio && !EdizioneKPW() ? 0 : indice), beep);
 }
 
 void TelaioImpianto::SegnoCampo(QWidget &campo, bool beep)
@@ -292,7 +291,7 @@ void TelaioImpianto::ImpostoGestoriCampi()
     auto cilindrataAmmessa = [this, &p, formatoCilindrata](Segno segno) {
         if (!TestoNumerico(Cilindrata.Text()))
             return true;
-        const double v = Numero(platform::formatNumber(Numero(Cilindrata.Text()), formatoCilindrata));
+        const double v = NumeroCasella(platform::formatNumber(NumeroCasella(Cilindrata.Text()), formatoCilindrata));
         const int etichetta = EtichettaDi(C::Cilindrata);
         return AccettoValore(Cilindrata, LTarImpianto(etichetta).Caption(), v, IntervalloRecord(p.CilindrataMotore),
                              formatoCilindrata, segno);
@@ -301,9 +300,9 @@ void TelaioImpianto::ImpostoGestoriCampi()
     Cilindrata.LostFocus = [this, &p, cilindrataAmmessa, formatoCilindrata] {
         if (!TestoNumerico(Cilindrata.Text()) || !cilindrataAmmessa(Segno::Uscita))
             return;
-        Cilindrata.setText(platform::formatNumber(Numero(Cilindrata.Text()), formatoCilindrata));
-        p.CilindrataMotore.Valore = Numero(Cilindrata.Text());
-        Cilindrata.setBackColor(Bianco);
+        Cilindrata.setText(platform::formatNumber(NumeroCasella(Cilindrata.Text()), formatoCilindrata));
+        p.CilindrataMotore.Valore = NumeroCasella(Cilindrata.Text());
+        Cilindrata.setBackColor(platform::colour::White);
         PulisoAvviso();
     };
 
@@ -315,7 +314,7 @@ void TelaioImpianto::ImpostoGestoriCampi()
             TextBox *t = &campi(i);
             auto ammesso = [this, t, r, i](Segno segno) {
                 return !TestoNumerico(t->Text())
-                       || AccettoValore(*t, NomeLimite(r, i), Numero(t->Text()), IntervalloLimite(r, i),
+                       || AccettoValore(*t, NomeLimite(r, i), NumeroCasella(t->Text()), IntervalloLimite(r, i),
                                         QStringLiteral("#0"), segno);
             };
             t->GotFocus = [t] { t->setText(t->Text().trimmed()); };
@@ -324,8 +323,8 @@ void TelaioImpianto::ImpostoGestoriCampi()
             t->LostFocus = [this, t, i, &campi, q, ammesso] {
                 if (!TestoNumerico(t->Text()) || !ammesso(Segno::Uscita))
                     return;
-                t->setText(TestoLimite(Numero(t->Text())));
-                t->setBackColor(Bianco);
+                t->setText(TestoLimite(NumeroCasella(t->Text())));
+                t->setBackColor(platform::colour::White);
                 PulisoAvviso();
                 // Leaving the first or the last field spreads the row between them.
                 if (i == 0 || i == ecu::NumeroLimiti - 1)
@@ -341,7 +340,7 @@ void TelaioImpianto::ImpostoGestoriCampi()
         auto ammesso = [this, t, i, &p](Segno segno) {
             const auto &f = p.ParametriIniettore[std::size_t(i)];
             return t->Locked() || !t->isEnabled() || !TestoNumerico(t->Text())
-                   || AccettoValore(*t, LabInj(i).Caption().trimmed(), Numero(t->Text()),
+                   || AccettoValore(*t, LabInj(i).Caption().trimmed(), NumeroCasella(t->Text()),
                                     IntervalloRecord(f, ecu::CampoMillisecondi(i)), f.Formato, segno);
         };
         t->GotFocus = [t] {
@@ -353,8 +352,8 @@ void TelaioImpianto::ImpostoGestoriCampi()
         t->LostFocus = [this, t, i, ammesso] {
             if (t->Locked() || !TestoNumerico(t->Text()) || !ammesso(Segno::Uscita))
                 return;
-            t->setBackColor(Bianco);
-            t->setText(TestoIniettore(i, Numero(t->Text())));
+            t->setBackColor(platform::colour::White);
+            t->setText(TestoIniettore(i, NumeroCasella(t->Text())));
             PulisoAvviso();
         };
     }
@@ -509,7 +508,7 @@ void TelaioImpianto::AproLimiti()
     }
     // Outside the KPW edition only the first and the last breakpoint of each row are typed;
     // the middle ones follow them.
-    const bool tutti = KPW();
+    const bool tutti = EdizioneKPW();
     for (int r = 0; r < 3; ++r)
         for (int i = 1; i < ecu::NumeroLimiti - 1; ++i) {
             RigaLimiti(r)(i).setVisible(tutti);
@@ -521,7 +520,7 @@ void TelaioImpianto::AproLimiti()
 bool TelaioImpianto::ConfermoLimiti()
 {
     auto &p = ecu::parametri();
-    const bool tutti = KPW();
+    const bool tutti = EdizioneKPW();
     // Every field that is shown must hold a number (in the KPW edition without a beep).
     for (int r = 0; r < 3; ++r)
         for (int i = 0; i < ecu::NumeroLimiti; ++i) {
@@ -541,7 +540,7 @@ bool TelaioImpianto::ConfermoLimiti()
                 if (soloMostrati && !tutti && i != 0 && i != ecu::NumeroLimiti - 1)
                     continue;
                 const Intervallo ammesso = IntervalloLimite(r, i);
-                if (!ammesso.Contiene(Numero(RigaLimiti(r)(i).Text()))) {
+                if (!ammesso.Contiene(NumeroCasella(RigaLimiti(r)(i).Text()))) {
                     SegnoLimite(r, i);
                     AvvisoFuoriIntervallo(NomeLimite(r, i), ammesso, QStringLiteral("#0"));
                     return false;
@@ -561,15 +560,15 @@ bool TelaioImpianto::ConfermoLimiti()
         return false;
     for (int r = 0; r < 3; ++r)
         for (int i = 0; i < ecu::NumeroLimiti - 1; ++i)
-            if (!(Numero(RigaLimiti(r)(i).Text()) < Numero(RigaLimiti(r)(i + 1).Text()))) {
+            if (!(NumeroCasella(RigaLimiti(r)(i).Text()) < NumeroCasella(RigaLimiti(r)(i + 1).Text()))) {
                 SegnoLimite(r, i);
                 AvvisoCrescente(NomeLimite(r, i + 1));
                 return false;
             }
     for (int i = 0; i < ecu::NumeroLimiti; ++i) {
-        p.LimitiGiri[std::size_t(i)].Valore = Numero(LimGiri(i).Text());
-        p.LimitiMAP[std::size_t(i)].Valore = Numero(LimMAP(i).Text());
-        p.LimitiTPS[std::size_t(i)].Valore = Numero(LimTPS(i).Text());
+        p.LimitiGiri[std::size_t(i)].Valore = NumeroCasella(LimGiri(i).Text());
+        p.LimitiMAP[std::size_t(i)].Valore = NumeroCasella(LimMAP(i).Text());
+        p.LimitiTPS[std::size_t(i)].Valore = NumeroCasella(LimTPS(i).Text());
     }
     PulisoAvviso();
     ChiudoLimiti();
@@ -634,7 +633,7 @@ bool TelaioImpianto::ConfermoIniettore()
             SegnoCampo(t);
             return false;
         }
-        if (!AccettoValore(t, LabInj(i).Caption().trimmed(), Numero(t.Text()),
+        if (!AccettoValore(t, LabInj(i).Caption().trimmed(), NumeroCasella(t.Text()),
                            IntervalloRecord(r, ecu::CampoMillisecondi(i)), r.Formato))
             return false;
     }
@@ -642,7 +641,7 @@ bool TelaioImpianto::ConfermoIniettore()
     // whole, with no rounding through their display format.
     for (int i = 2; i < ecu::NumeroCampiIniettore; ++i)
         if (CampoIniettoreModificabile(i))
-            p.ParametriIniettore[std::size_t(i)].Valore = Numero(ParInj(i).Text());
+            p.ParametriIniettore[std::size_t(i)].Valore = NumeroCasella(ParInj(i).Text());
     const int indice = CercoIniettore(p.TipoImpianto.Valore, p.ParametriIniettore[0].Valore,
                                       p.ParametriIniettore[1].Valore, Voci(C::ListaIniettori));
     platform::setQuietly(ListaIniettori, [&] { ListaIniettori.setListIndex(indice); });
@@ -680,7 +679,7 @@ bool TelaioImpianto::CampoMancante(C campo)
 bool TelaioImpianto::ControlloDati()
 {
     const auto &p = ecu::parametri();
-    const bool kpw = KPW();
+    const bool kpw = EdizioneKPW();
     ultimoErrore_.clear();
     if (ListaIniettori.ListIndex() < 0 && !kpw) {
         platform::beep();

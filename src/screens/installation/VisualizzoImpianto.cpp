@@ -22,14 +22,14 @@ namespace {
 
 using C = ControlloImpianto;
 
-qint64 Intero(double v)
+qint64 InteroVisualizzato(double v)
 {
     return qint64(std::llround(v));
 }
 
-int Bit(double v, int bit)
+int BitVisualizzato(double v, int bit)
 {
-    return int((Intero(v) >> bit) & 1);
+    return int((InteroVisualizzato(v) >> bit) & 1);
 }
 
 constexpr int VersioneSoftwarePompa = 19;
@@ -47,7 +47,7 @@ AbilitazionePressione AbilitazionePressioneBenzina(const QString &codiceHardware
     const bool offline = shell::stato().ModoOffline;
     const bool diretta = IniezioneDirettaHw(codiceHardware);
     const bool versioneOk = kline::stato().VersioneSoftware >= VersioneSoftwarePompa;
-    const int bit3 = Bit(ecu::parametri().AbilSensori.Valore, 3);
+    const int bit3 = BitVisualizzato(ecu::parametri().AbilSensori.Valore, 3);
     AbilitazionePressione a;
     a.pressBenzina = offline ? e.EdizioneKPW : diretta || (e.EdizioneKPW && versioneOk);
     a.pwmPompa = !diretta && e.EdizioneKPW && bit3 && (offline || versioneOk);
@@ -81,14 +81,14 @@ void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware)
         vista.Mostro(C::GPLMetano, true);
         vista.Abilito(C::IniezioneDiretta, false);
         vista.Mostro(C::IniezioneDiretta, false);
-        posizioneCarburante = e.EdizioneKPW && Bit(tipo, 2) ? 2 : Bit(tipo, 1);
+        posizioneCarburante = e.EdizioneKPW && BitVisualizzato(tipo, 2) ? 2 : BitVisualizzato(tipo, 1);
         vista.SelezionoInSilenzio(C::GPLMetano, posizioneCarburante);
         vista.Blocco(C::GPLMetano);
     }
 
     // 3 to 7
-    regola(C::TurboAsp, Bit(tipo, 0));
-    regola(C::VarodexSemi, Bit(tipo, 3));
+    regola(C::TurboAsp, BitVisualizzato(tipo, 0));
+    regola(C::VarodexSemi, BitVisualizzato(tipo, 3));
     regola(C::NCilindri, shell::CercoValoreInLista(p.NumeroCilindri.Valore, vista.Voci(C::NCilindri)));
     vista.ImpostoTesto(C::Cilindrata, avantiGuidato ? QString()
                                                     : platform::formatNumber(p.CilindrataMotore.Valore,
@@ -99,10 +99,10 @@ void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware)
 
     // 8: the pressure switch belongs to liquid injection
     if (posizioneCarburante == 2)
-        regola(C::Pressostato, Bit(abil, 7));
+        regola(C::Pressostato, BitVisualizzato(abil, 7));
 
     // 9, 10: MAP and water sensors, their bits cleared on a forward guided step
-    auto config = Intero(p.ConfigSensori.Valore);
+    auto config = InteroVisualizzato(p.ConfigSensori.Valore);
     if (avantiGuidato) {
         config &= ~qint64(e.EdizioneV93M ? 0x20 : 0x02);
         config &= ~qint64(0x10);
@@ -121,17 +121,17 @@ void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware)
 
     // 12: set directly, its handler runs
     if (!offline)
-        vista.Seleziono(C::ListaGiri, avantiGuidato ? -1 : int(Intero(p.SegnaleGiri.Valore)));
+        vista.Seleziono(C::ListaGiri, avantiGuidato ? -1 : int(InteroVisualizzato(p.SegnaleGiri.Valore)));
 
     // 13
-    regola(C::SegnaleTPS, Bit(abil, 0));
-    regola(C::SegnaleLambda1, Bit(abil, 4));
-    regola(C::SegnaleLambda2, Bit(abil, 5));
+    regola(C::SegnaleTPS, BitVisualizzato(abil, 0));
+    regola(C::SegnaleLambda1, BitVisualizzato(abil, 4));
+    regola(C::SegnaleLambda2, BitVisualizzato(abil, 5));
 
     // 14: petrol pressure and PWM pump
     const AbilitazionePressione abilitazione = AbilitazionePressioneBenzina(codiceHardware);
     vista.Abilito(C::PressBenzina, false);
-    vista.Seleziono(C::PressBenzina, Bit(abil, 3));
+    vista.Seleziono(C::PressBenzina, BitVisualizzato(abil, 3));
     vista.Abilito(C::PressBenzina, abilitazione.pressBenzina);
     if (diretta) {
         vista.Mostro(C::EtichettaPWM, false);
@@ -141,7 +141,7 @@ void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware)
         vista.Mostro(C::EtichettaPWM, true);
         vista.Mostro(C::PWMPompa, true);
         vista.Abilito(C::PWMPompa, false);
-        vista.Seleziono(C::PWMPompa, Bit(abil, 2));
+        vista.Seleziono(C::PWMPompa, BitVisualizzato(abil, 2));
         vista.Abilito(C::PWMPompa, abilitazione.pwmPompa);
     }
 }

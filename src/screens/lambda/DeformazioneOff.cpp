@@ -5,7 +5,7 @@
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/lambda/Lambda.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -142,13 +142,7 @@ QString DeformazioneOff::Testo(const QString &chiave) const
 
 void DeformazioneOff::Avviso(const QString &chiave) const
 {
-    Messaggio(Testo(chiave));
-}
-
-void DeformazioneOff::Messaggio(const QString &testo)
-{
-    shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione,
-                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    Segnalo(Testo(chiave));
 }
 
 void DeformazioneOff::CreoControlli()
@@ -395,7 +389,7 @@ bool DeformazioneOff::SalvoInPosto()
         return false;
     }
     const QString aperto = files::fileOffline().trimmed();
-    if (aperto.isEmpty() || !fileValido_)
+    if (aperto.isEmpty() || !SetValido())
         return true;   // nothing to write into: the switch goes on
     const std::function<void()> ripristino = ConservoCopie();
     shell::AzzeroErroreFile();
@@ -413,7 +407,7 @@ void DeformazioneOff::CheSondaClick(int sonda)
         return;   // POSTCAT has no deformation
     if (shell::edizione().EdizioneKPW) {
         // The save question writes the open set in place, its image rebuilt.
-        if (fileValido_ && ControlloCambiamenti()) {
+        if (SetValido() && ControlloCambiamenti()) {
             const int r = Chiedo(files::Domanda::CambiamentiFile);
             domandaFile_ = false;
             if (r == shell::Risposta::Si) {
@@ -423,14 +417,14 @@ void DeformazioneOff::CheSondaClick(int sonda)
                 return;
             }
         }
-    } else if (fileValido_) {
+    } else if (SetValido()) {
         // Nothing reaches the disk in this edition: the edits stay with the probe in memory.
         PortoNellaSonda();
     }
     for (int i : CheSonda.indexes())
         CheSonda(i).setBackColor(i == sonda ? Rosso : Grigio);
     SondaSelezionata = sonda;
-    if (fileValido_)
+    if (SetValido())
         MostroSonda();
 }
 
@@ -550,7 +544,7 @@ void DeformazioneOff::ControlloFallito()
 
 bool DeformazioneOff::Cambiamenti() const
 {
-    return fileValido_ && ControlloCambiamenti();
+    return SetValido() && ControlloCambiamenti();
 }
 
 QString DeformazioneOff::TestoRifiuto() const
@@ -561,19 +555,19 @@ QString DeformazioneOff::TestoRifiuto() const
 void DeformazioneOff::Leggo(const QString &percorso)
 {
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
-    fileValido_ = PrendoDatiFileDeformazione(set.Parametri()) && PrendoOpzioneDeformazione(set.Parametri());
+    ImpostoSetValido(PrendoDatiFileDeformazione(set.Parametri()) && PrendoOpzioneDeformazione(set.Parametri()));
     NomeFileSelezionato.setCaption(percorso);
-    if (fileValido_)
+    if (SetValido())
         MostroSonda();
     else
         Avviso(QStringLiteral("SEGNALAZIONE.0"));
     TastoFile.setEnabled(shell::edizione().EdizioneKPW);
-    TastoSalva.setEnabled(fileValido_ && shell::edizione().EdizioneKPW);
+    TastoSalva.setEnabled(SetValido() && shell::edizione().EdizioneKPW);
 }
 
 void DeformazioneOff::NessunSet()
 {
-    fileValido_ = false;
+    ImpostoSetValido(false);
     TastoSalva.setEnabled(false);
     TastoFile.setEnabled(shell::edizione().EdizioneKPW);
 }
@@ -589,8 +583,8 @@ bool DeformazioneOff::Scrivo(const files::FileTaratura &set)
 
 std::function<void()> DeformazioneOff::ConservoCopie()
 {
-    return [this, parametri = ecu::parametri(), config = ConfigDeformazioneSalvata, mappe = MappeSalvate] {
-        ecu::parametri() = parametri;
+    return [this, parametri = VideataOffline::ConservoCopie(), config = ConfigDeformazioneSalvata, mappe = MappeSalvate] {
+        parametri();
         ConfigDeformazioneSalvata = config;
         MappeSalvate = mappe;
     };
@@ -598,14 +592,14 @@ std::function<void()> DeformazioneOff::ConservoCopie()
 
 void DeformazioneOff::SalvataggioFallito()
 {
-    Messaggio(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.3"))));
+    Segnalo(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.3"))));
 }
 
 int DeformazioneOff::Chiedo(files::Domanda domanda)
 {
     domandaFile_ = domanda == files::Domanda::CambiamentiFile;
     // FILE, ESCI and the probe buttons all ask whether the set is to be saved.
-    return files::EditorOffline::Chiedo(files::Domanda::CambiamentiFile);
+    return VideataOffline::Chiedo(domanda);
 }
 
 void RegistroDeformazioneOff()

@@ -32,7 +32,7 @@ public:
     using Testi = std::array<std::array<QString, ecu::LatoMappaDeformazione>, ecu::LatoMappaDeformazione>;
 
     // The set's deformation records were read.
-    bool FileValido() const { return fileValido_; }
+    bool FileValido() const { return SetValido(); }
 
     // The screen's own fields.
     int SondaSelezionata = 0;
@@ -65,11 +65,9 @@ public:
     bool ControlloDati() override;
     void ControlloFallito() override;
     bool Cambiamenti() const override;
-    files::MembriLetti Letti() const override { return {files::Lettura::Richiesto, files::Lettura::No}; }
     QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
-    files::MembriScritti Membri() const override { return {true, false}; }
     bool Scrivo(const files::FileTaratura &set) override;
     std::function<void()> ConservoCopie() override;
     void SalvataggioFallito() override;
@@ -86,7 +84,6 @@ public:
     platform::CheckBox AbilCentro;
     platform::ControlArray<platform::Label> LabAnt{QStringLiteral("LabAnt")};
     platform::ControlArray<platform::Label> DatoAnt{QStringLiteral("DatoAnt")};
-    platform::ControlArray<platform::Label> LabOP{QStringLiteral("LabOP")};
     platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
     platform::Frame BoxOperazione;
     platform::ComboBox Oper;
@@ -100,7 +97,6 @@ private:
     void Disposizione();
     QString Testo(const QString &chiave) const;
     void Avviso(const QString &chiave) const;
-    static void Messaggio(const QString &testo);
     // Shows probe SondaSelezionata and takes its word and cells as the saved copies.
     void MostroSonda();
     // The shown probe's grids and enable bits into its records, a cell only when the
@@ -111,7 +107,6 @@ private:
     // The probe switch's save in place (KPW): false when the check or a write failed.
     bool SalvoInPosto();
 
-    bool fileValido_ = false;
     // The question just asked was FILE's: a refused check then tells SEGNALAZIONE.0.
     bool domandaFile_ = false;
     bool fallitoDaFile_ = false;

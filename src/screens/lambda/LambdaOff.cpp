@@ -13,12 +13,11 @@
 #include "link/Identificazione.h"
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
-#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -57,11 +56,6 @@ int &SondaCorrente()
 QString Segnalazioni(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
-
-void Messaggio(const QString &testo)
-{
-    shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione, Segnalazioni("TITOLO_1"), 0);
 }
 
 int Intero(double v)
@@ -203,10 +197,9 @@ void LambdaOff::PreparoGrafico()
 void LambdaOff::Disposizione()
 {
     const int w = ScaleWidth(), h = ScaleHeight();
-    LabOP(0).Move(TopRiga, TopRiga, 900, AltezzaRiga);
-    DuePunti(0).Move(LabOP(0).Left() + LabOP(0).Width(), TopRiga, 200, AltezzaRiga);
-    const int x = DuePunti(0).Left() + DuePunti(0).Width();
-    NomeFileSelezionato.Move(x, TopRiga, std::max(600, int(0.99 * w) - x), AltezzaRiga);
+    DisponoNomeFile(LabOP(0), DuePunti(0), w,
+                    {.sinistra = TopRiga, .alto = TopRiga, .etichetta = 900, .duePunti = 200,
+                     .altezza = AltezzaRiga, .altezzaNome = AltezzaRiga});
     DispongoTelaio(w);
     DisponoTastiFile(w, h);
 }
@@ -349,7 +342,7 @@ void LambdaOff::CalcoloCalLambda()
 
 void LambdaOff::IniTarLambdaClick()
 {
-    if (fase_ != FaseTaraturaLambda::Nessuna || !fileLetto_ || !shell::edizione().EdizioneKPW)
+    if (fase_ != FaseTaraturaLambda::Nessuna || !SetValido() || !shell::edizione().EdizioneKPW)
         return;
     const int p = SondaCorrente();
     CalcoloCalLambda();
@@ -396,17 +389,16 @@ void LambdaOff::FineTaratura()
         Sonda(i).setEnabled(true);
     Sonda(p).setFocus();
     Esci.setEnabled(true);
-    BoxSonda.setEnabled(fileLetto_);
-    BoxSonda.setVisible(fileLetto_);
-    BoxInfLambda.setEnabled(fileLetto_);
-    IniTarLambda.setEnabled(fileLetto_);
+    BoxSonda.setEnabled(SetValido());
+    BoxSonda.setVisible(SetValido());
+    BoxInfLambda.setEnabled(SetValido());
+    IniTarLambda.setEnabled(SetValido());
     MostroIniTar(true);
     for (platform::CommandButton *b : {&ConfermaLambda, &AnnullaLambda, &AvantiLambda}) {
         b->setEnabled(false);
         b->setVisible(false);
     }
-    TastoFile.setEnabled(true);
-    TastoSalva.setEnabled(fileLetto_ && shell::edizione().EdizioneKPW);
+    AbilitoTastiFile();
     NascondoLinee();
     fineInCorso_ = false;
     fase_ = FaseTaraturaLambda::Nessuna;
@@ -460,12 +452,12 @@ bool LambdaOff::ControlloDati()
 void LambdaOff::ControlloFallito()
 {
     platform::beep();
-    Messaggio(Testo("SEGNALAZIONE.3"));
+    Segnalo(Testo("SEGNALAZIONE.3"));
 }
 
 bool LambdaOff::Cambiamenti() const
 {
-    return fileLetto_ && ControlloCambiamentiLambda();
+    return SetValido() && ControlloCambiamentiLambda();
 }
 
 QString LambdaOff::TestoRifiuto() const
@@ -480,22 +472,22 @@ void LambdaOff::Leggo(const QString &percorso)
     // decide which diagnosis boxes are shown.
     versioneSet_ = kline::VersioneSoftwareDa(LeggoSoftwareImmagine(set.Parametri()));
     diagnostics::InitCodiciDiagnostica();
-    fileLetto_ = PrendoDatiFileLambda(set.Parametri());
+    ImpostoSetValido(PrendoDatiFileLambda(set.Parametri()));
     NomeFileSelezionato.setCaption(percorso);
     // Lines drawn for the set before would stand for levels it does not hold.
     NascondoLinee();
-    if (fileLetto_)
+    const bool letto = SetValido();
+    if (letto)
         VisualizzoDatiLambda(*this, SondaCorrente());
     else
-        Messaggio(Testo("SEGNALAZIONE.1"));
-    BoxSonda.setEnabled(fileLetto_);
-    BoxSonda.setVisible(fileLetto_);
-    BoxInfLambda.setEnabled(fileLetto_);
-    IniTarLambda.setEnabled(fileLetto_);
+        Segnalo(TestoRifiuto());
+    BoxSonda.setEnabled(letto);
+    BoxSonda.setVisible(letto);
+    BoxInfLambda.setEnabled(letto);
+    IniTarLambda.setEnabled(letto);
     for (int i : Sonda.indexes())
-        Sonda(i).setEnabled(fileLetto_);
-    TastoFile.setEnabled(true);
-    TastoSalva.setEnabled(fileLetto_ && shell::edizione().EdizioneKPW);
+        Sonda(i).setEnabled(letto);
+    AbilitoTastiFile();
 }
 
 void LambdaOff::NessunSet()
@@ -513,20 +505,9 @@ bool LambdaOff::Scrivo(const files::FileTaratura &set)
     return SalvoTaratureLambda(set.Parametri());
 }
 
-std::function<void()> LambdaOff::ConservoCopie()
-{
-    return [parametri = ecu::parametri()] { ecu::parametri() = parametri; };
-}
-
 void LambdaOff::SalvataggioFallito()
 {
-    Messaggio(shell::ConMotivoFile(Testo("SEGNALAZIONE.2")));
-}
-
-int LambdaOff::Chiedo(files::Domanda)
-{
-    // Both FILE and ESCI ask whether the set is to be saved.
-    return files::EditorOffline::Chiedo(files::Domanda::CambiamentiFile);
+    Segnalo(shell::ConMotivoFile(Testo("SEGNALAZIONE.2")));
 }
 
 void RegistroLambdaOff()

@@ -21,7 +21,7 @@ public:
     explicit LambdaOff(QWidget *parent = nullptr);
 
     // The parameter file of the open set was read.
-    bool FileLetto() const { return fileLetto_; }
+    bool FileLetto() const { return SetValido(); }
     // The ECU software version of the last set opened (characters 6 to 8 of its software
     // identifier), 0 when it has none.
     int VersioneSoftwareSet() const { return versioneSet_; }
@@ -44,17 +44,12 @@ public:
     bool ControlloDati() override;
     void ControlloFallito() override;
     bool Cambiamenti() const override;
-    files::MembriLetti Letti() const override { return {files::Lettura::Richiesto, files::Lettura::No}; }
     QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
-    files::MembriScritti Membri() const override { return {true, false}; }
     bool Scrivo(const files::FileTaratura &set) override;
-    std::function<void()> ConservoCopie() override;
     void SalvataggioFallito() override;
-    int Chiedo(files::Domanda domanda) override;
 
-    platform::ControlArray<platform::Label> LabOP{QStringLiteral("LabOP")};
     platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
     platform::CommandButton ConfermaLambda;
     platform::LineShape MinimoLambda{&GraficoLambda}, MassimoLambda{&GraficoLambda};
@@ -86,7 +81,6 @@ private:
     void NascondoLinee();
     QString Testo(const char *chiave) const;
 
-    bool fileLetto_ = false;
     int versioneSet_ = 0;
     FaseTaraturaLambda fase_ = FaseTaraturaLambda::Nessuna;
     bool fineInCorso_ = false;

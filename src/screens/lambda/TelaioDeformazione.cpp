@@ -1,6 +1,6 @@
 #include "screens/lambda/TelaioDeformazione.h"
 
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "shell/Conversioni.h"
 #include "shell/Testi.h"
 

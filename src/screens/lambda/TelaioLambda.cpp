@@ -4,7 +4,7 @@
 #include "ecu/Parametri.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"

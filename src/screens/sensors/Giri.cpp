@@ -5,10 +5,11 @@
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/Decodifica.h"
+#include "ecu/ErroreValore.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/sensors/ParametriGiri.h"
+#include "screens/CodaScritture.h"
 #include "screens/installation/Impianto.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 

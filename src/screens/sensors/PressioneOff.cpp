@@ -4,11 +4,10 @@
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
-#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -29,11 +28,6 @@ constexpr int LarghezzaBox = 8600;
 constexpr int AltezzaBox = 1950;
 constexpr int AltezzaRiga = 330;
 constexpr int TopBox = 1300;
-
-QString Segnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
 
 } // namespace
 
@@ -69,10 +63,7 @@ void PressioneOff::CreoControlli()
 {
     LabOP.Load(0, this);
     DuePunti.Load(descrizione_.duePuntiFile, this).setCaption(QStringLiteral(": "));
-    NomeFileSelezionato.setWordWrap(true);
-    NomeFileSelezionato.setFrameStyle(QFrame::Box | QFrame::Plain);
-    NomeFileSelezionato.setAutoFillBackground(true);
-    NomeFileSelezionato.setBackColor(platform::colour::White);
+    PreparoNomeFile();
     LabTar.Load(0, this);
     DuePunti.Load(4, this).setCaption(QStringLiteral(": "));
     DatiTar.Load(0, this).setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -139,11 +130,7 @@ void PressioneOff::ImpostoTesti()
 void PressioneOff::Disposizione()
 {
     const int w = ScaleWidth(), h = ScaleHeight();
-    Label &duePunti = DuePunti(descrizione_.duePuntiFile);
-    LabOP(0).Move(150, 100, 900, 330);
-    duePunti.Move(LabOP(0).Left() + LabOP(0).Width(), 100, 200, 330);
-    const int x = duePunti.Left() + duePunti.Width();
-    NomeFileSelezionato.Move(x, 100, std::max(600, int(0.99 * w) - x), 500);
+    DisponoNomeFile(LabOP(0), DuePunti(descrizione_.duePuntiFile), w, {.etichetta = 900, .duePunti = 200});
 
     // The engine-speed row, starting at a third of the width its three labels leave over.
     const int lLab = 2800, lDue = 150, lDati = 1600, yGiri = 750;
@@ -236,13 +223,12 @@ bool PressioneOff::ControlloDati()
 
 void PressioneOff::ControlloFallito()
 {
-    shell::VisualizzoMessaggio(Testo(QStringLiteral("SEGNALAZIONE.1")), shell::Tasti::IconaInformazione,
-                               Segnalazioni("TITOLO_1"), 0);
+    Segnalo(Testo(QStringLiteral("SEGNALAZIONE.1")));
 }
 
 bool PressioneOff::Cambiamenti() const
 {
-    return letto_ && ControlloCambiamenti(Sensore());
+    return SetValido() && ControlloCambiamenti(Sensore());
 }
 
 QString PressioneOff::TestoRifiuto() const
@@ -255,19 +241,18 @@ void PressioneOff::Leggo(const QString &percorso)
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     BoxMinimo.setEnabled(true);
     BoxSpento.setEnabled(true);
-    letto_ = PrendoDatiFile(Sensore(), this, set.Parametri());
+    ImpostoSetValido(PrendoDatiFile(Sensore(), this, set.Parametri()));
     // The label names the set's own parameter member, not the working copy read for it.
     if (NomeFileSelezionato.Caption() == set.Parametri())
         NomeFileSelezionato.setCaption(set.MembroParametri());
-    if (letto_) {
+    if (SetValido()) {
         VisualizzoTaratura(Sensore(), *this);
         if (descrizione_.nomeImmagine)
             NomeFileSelezionato.setCaption(percorso);
     } else {
         ControlloFallito();
     }
-    TastoFile.setEnabled(true);
-    TastoSalva.setEnabled(letto_ && shell::edizione().EdizioneKPW);
+    AbilitoTastiFile();
     // Offline every point can be typed, whatever the sensor bits say.
     BoxMinimo.setEnabled(true);
     BoxSpento.setEnabled(true);
@@ -276,11 +261,10 @@ void PressioneOff::Leggo(const QString &percorso)
 
 void PressioneOff::NessunSet()
 {
-    letto_ = false;
+    ImpostoSetValido(false);
     BoxMinimo.setEnabled(false);
     BoxSpento.setEnabled(false);
-    TastoSalva.setEnabled(false);
-    TastoFile.setEnabled(true);
+    AbilitoTastiFile();
     Esci.setEnabled(true);
 }
 
@@ -292,21 +276,9 @@ bool PressioneOff::Scrivo(const files::FileTaratura &set)
     return SalvoTarature(Sensore(), set.Parametri(), false);
 }
 
-std::function<void()> PressioneOff::ConservoCopie()
-{
-    return [parametri = ecu::parametri()] { ecu::parametri() = parametri; };
-}
-
 void PressioneOff::SalvataggioFallito()
 {
-    shell::VisualizzoMessaggio(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.2"))),
-                               shell::Tasti::IconaInformazione, Segnalazioni("TITOLO_1"), 0);
-}
-
-int PressioneOff::Chiedo(files::Domanda)
-{
-    // Both FILE and ESCI ask whether the set is to be saved.
-    return files::EditorOffline::Chiedo(files::Domanda::CambiamentiFile);
+    Segnalo(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.2"))));
 }
 
 // ---- VistaTaratura -----------------------------------------------------------------------

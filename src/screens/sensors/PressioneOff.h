@@ -37,7 +37,7 @@ public:
 
     SensorePressione Sensore() const { return descrizione_.sensore; }
     // The open set's calibration was read.
-    bool Letto() const { return letto_; }
+    bool Letto() const { return SetValido(); }
 
     // VistaTaratura
     void MostroElettrico(int punto, const QString &testo) override;
@@ -52,17 +52,12 @@ public:
     bool ControlloDati() override;
     void ControlloFallito() override;
     bool Cambiamenti() const override;
-    files::MembriLetti Letti() const override { return {files::Lettura::Richiesto, files::Lettura::No}; }
     QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
-    files::MembriScritti Membri() const override { return {true, false}; }
     bool Scrivo(const files::FileTaratura &set) override;
-    std::function<void()> ConservoCopie() override;
     void SalvataggioFallito() override;
-    int Chiedo(files::Domanda domanda) override;
 
-    platform::ControlArray<platform::Label> LabOP{QStringLiteral("LabOP")};
     platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
     platform::ControlArray<platform::Label> Lab, LabTar, DatiTar;
     platform::Frame BoxMinimo, BoxSpento;
@@ -91,7 +86,6 @@ private:
     QString Testo(const QString &chiave) const;
 
     DescrizionePressioneOff descrizione_;
-    bool letto_ = false;
 };
 
 } // namespace screens

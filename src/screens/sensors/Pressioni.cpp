@@ -2,7 +2,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "platform/forms/NumberFormat.h"
-#include "screens/installation/ScrittureImpianto.h"
+#include "screens/CodaScritture.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"

@@ -10,12 +10,11 @@
 #include "files/FileTaratura.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
-#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -54,11 +53,6 @@ constexpr platform::Colour Azzurro = platform::Rgb(0, 200, 255);
 QString Segnalazioni(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
-
-void Messaggio(const QString &testo)
-{
-    shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione, Segnalazioni("TITOLO_1"), 0);
 }
 
 QString Intero(double v)
@@ -221,10 +215,7 @@ void TPSOff::ImpostoCaselle()
 void TPSOff::Disposizione()
 {
     const int w = ScaleWidth(), h = ScaleHeight();
-    LabOP(0).Move(150, 100, 900, 330);
-    DuePunti(1).Move(LabOP(0).Left() + LabOP(0).Width(), 100, 200, 330);
-    const int x = DuePunti(1).Left() + DuePunti(1).Width();
-    NomeFileSelezionato.Move(x, 100, std::max(600, int(0.99 * w) - x), 330);
+    DisponoNomeFile(LabOP(0), DuePunti(1), w, {.etichetta = 900, .duePunti = 200, .altezzaNome = 330});
     BoxTPS.Move(std::max(0, (w - LarghezzaBoxTPS) / 2), TopBox);
     DisponoTastiFile(w, h);
 }
@@ -323,8 +314,7 @@ void TPSOff::FineModifica(const char *messaggio)
     Informo.setVisible(false);
     Msg_TPS.setCaption(Segnalazioni(messaggio));
     Esci.setEnabled(true);
-    TastoFile.setEnabled(true);
-    TastoSalva.setEnabled(fileValido_ && shell::edizione().EdizioneKPW);
+    AbilitoTastiFile();
     CaselleModificabili(false);
     for (int i : AbilSensTPS.indexes())
         AbilSensTPS(i).setEnabled(true);
@@ -415,12 +405,12 @@ bool TPSOff::ControlloDati()
 void TPSOff::ControlloFallito()
 {
     platform::beep();
-    Messaggio(Testo("SEGNALAZIONE.3"));
+    Segnalo(Testo("SEGNALAZIONE.3"));
 }
 
 bool TPSOff::Cambiamenti() const
 {
-    return fileValido_ && ControlloCambiamentiTPS();
+    return SetValido() && ControlloCambiamentiTPS();
 }
 
 QString TPSOff::TestoRifiuto() const
@@ -433,27 +423,25 @@ void TPSOff::Leggo(const QString &percorso)
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     // The fault-code table of the set's software decides whether P1120 is shown.
     diagnostics::InitCodiciDiagnostica();
-    fileValido_ = PrendoDatiFileTPS(set.Parametri());
+    ImpostoSetValido(PrendoDatiFileTPS(set.Parametri()));
     NomeFileSelezionato.setCaption(percorso);
-    if (fileValido_) {
+    if (SetValido()) {
         accettata_ = true;
         VisualizzoTaraturaTPS(*this);
         LineeDelSet();
     } else {
-        Messaggio(Testo("SEGNALAZIONE.1"));
+        Segnalo(TestoRifiuto());
     }
     IniTarTPS.setEnabled(true);
-    TastoFile.setEnabled(true);
-    TastoSalva.setEnabled(shell::edizione().EdizioneKPW && fileValido_);
-    BoxTPS.setEnabled(fileValido_);
+    AbilitoTastiFile();
+    BoxTPS.setEnabled(SetValido());
 }
 
 void TPSOff::NessunSet()
 {
-    fileValido_ = false;
+    ImpostoSetValido(false);
     BoxTPS.setEnabled(false);
-    TastoSalva.setEnabled(false);
-    TastoFile.setEnabled(true);
+    AbilitoTastiFile();
 }
 
 bool TPSOff::Scrivo(const files::FileTaratura &set)
@@ -463,21 +451,15 @@ bool TPSOff::Scrivo(const files::FileTaratura &set)
 
 std::function<void()> TPSOff::ConservoCopie()
 {
-    return [parametri = ecu::parametri(), diagnosi = diagnosiImpianto()] {
-        ecu::parametri() = parametri;
+    return [parametri = VideataOffline::ConservoCopie(), diagnosi = diagnosiImpianto()] {
+        parametri();
         diagnosiImpianto() = diagnosi;
     };
 }
 
 void TPSOff::SalvataggioFallito()
 {
-    Messaggio(shell::ConMotivoFile(Testo("SEGNALAZIONE.2")));
-}
-
-int TPSOff::Chiedo(files::Domanda)
-{
-    // Both FILE and ESCI ask whether the set is to be saved.
-    return files::EditorOffline::Chiedo(files::Domanda::CambiamentiFile);
+    Segnalo(shell::ConMotivoFile(Testo("SEGNALAZIONE.2")));
 }
 
 void RegistroTPSOff()

@@ -37,7 +37,7 @@ public:
     explicit TPSOff(QWidget *parent = nullptr);
 
     // The TPS records of the open set were read.
-    bool FileValido() const { return fileValido_; }
+    bool FileValido() const { return SetValido(); }
     // Whether the last computation accepted the typed pair.
     bool CalibrazioneAccettata() const { return accettata_; }
     bool TPSInvertito() const { return invertito_; }
@@ -64,17 +64,13 @@ public:
     bool ControlloDati() override;
     void ControlloFallito() override;
     bool Cambiamenti() const override;
-    files::MembriLetti Letti() const override { return {files::Lettura::Richiesto, files::Lettura::No}; }
     QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
-    files::MembriScritti Membri() const override { return {true, false}; }
     bool Scrivo(const files::FileTaratura &set) override;
     std::function<void()> ConservoCopie() override;
     void SalvataggioFallito() override;
-    int Chiedo(files::Domanda domanda) override;
 
-    platform::ControlArray<platform::Label> LabOP{QStringLiteral("LabOP")};
     platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
     platform::Frame BoxTPS;
     platform::ControlArray<platform::OptionButton> AbilSensTPS{QStringLiteral("AbilSensTPS")};
@@ -107,7 +103,6 @@ private:
     QString Testo(const char *chiave) const;
     QString Testo(const QString &chiave) const;
 
-    bool fileValido_ = false;
     bool accettata_ = true;
     bool invertito_ = false;
 };

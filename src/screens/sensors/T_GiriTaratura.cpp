@@ -5,7 +5,7 @@
 
 #include "ecu/live/DatiGiri.h"
 #include "screens/Disposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/RicercheGiri.h"

@@ -2,8 +2,8 @@
 
 #include "catalog/Catalogo.h"
 #include "catalog/Ricerca.h"
+#include "ecu/images/FileSoftware.h"
 #include "link/StatoLink.h"
-#include "programming/FileSoftware.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -22,7 +22,7 @@ constexpr int LarghezzaEsci = 1455;
 constexpr int AltezzaEsci = 435;
 constexpr int DistanzaEsci = 240;            // twips between the list and Esci, and below Esci
 
-QString Testo(const QString &chiave)
+QString TestoVisInf(const QString &chiave)
 {
     return shell::LeggoTesto(QStringLiteral("VISINF"), chiave);
 }
@@ -83,24 +83,24 @@ VisInf::VisInf(QWidget *parent)
     shell::stato().VideataAttiva = shell::CodiceVideata::VisInf;
     setAutoFillBackground(true);
     setBackColor(shell::edizione().ColoreSfondo);
-    setCaption(Testo(QStringLiteral("CAPTION")));
+    setCaption(TestoVisInf(QStringLiteral("CAPTION")));
 
     constexpr int sinistra = 360, larghezzaEtichetta = 3600, larghezzaValore = 2880, altezza = 315, passo = 405;
     for (int i = 0; i < 10; ++i) {
         platform::Label &etichetta = LabInfC.Load(i, this);
-        etichetta.setCaption(Testo(QStringLiteral("LABINFC.") + QString::number(i)));
+        etichetta.setCaption(TestoVisInf(QStringLiteral("LABINFC.") + QString::number(i)));
         etichetta.Move(sinistra, 360 + i * passo, larghezzaEtichetta, altezza);
         platform::Label &valore = Info.Load(i, this);
         Riquadro(valore);
         valore.Move(sinistra + larghezzaEtichetta, 360 + i * passo, larghezzaValore, altezza);
     }
     int cima = 360 + 10 * passo + 240;
-    LabTipo.setCaption(Testo(QStringLiteral("LABTIPO")));
+    LabTipo.setCaption(TestoVisInf(QStringLiteral("LABTIPO")));
     LabTipo.Move(sinistra, cima, larghezzaEtichetta, altezza);
     Riquadro(Tipo);
     Tipo.Move(sinistra + larghezzaEtichetta, cima, larghezzaValore, altezza);
     cima += passo;
-    LabCilindri.setCaption(Testo(QStringLiteral("LABCILINDRI")));
+    LabCilindri.setCaption(TestoVisInf(QStringLiteral("LABCILINDRI")));
     LabCilindri.Move(sinistra, cima, larghezzaEtichetta, altezza);
     Riquadro(Cilindri);
     Cilindri.Move(sinistra + larghezzaEtichetta, cima, larghezzaValore, altezza);
@@ -108,7 +108,7 @@ VisInf::VisInf(QWidget *parent)
     const std::array<QString, 2> verDati = VisInfVerDati();
     for (int i = 0; i < 2; ++i) {
         platform::Label &etichetta = LabVerDati.Load(i, this);
-        etichetta.setCaption(Testo(QStringLiteral("LABVERDATI.") + QString::number(i)));
+        etichetta.setCaption(TestoVisInf(QStringLiteral("LABVERDATI.") + QString::number(i)));
         etichetta.Move(sinistra, cima + i * passo, larghezzaEtichetta, altezza);
         platform::Label &valore = VerDati.Load(i, this);
         Riquadro(valore);
@@ -116,7 +116,7 @@ VisInf::VisInf(QWidget *parent)
         valore.Move(sinistra + larghezzaEtichetta, cima + i * passo, larghezzaValore, altezza);
     }
     cima += 2 * passo + 240;
-    LabSoftware.setCaption(Testo(QStringLiteral("LABSOFTWARE")));
+    LabSoftware.setCaption(TestoVisInf(QStringLiteral("LABSOFTWARE")));
     LabSoftware.Move(sinistra, cima, larghezzaEtichetta + larghezzaValore, altezza);
     cima += passo;
     ListaSoftware.setCols(2);

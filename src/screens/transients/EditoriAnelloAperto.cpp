@@ -3,7 +3,7 @@
 #include "ecu/Parametri.h"
 #include "ecu/live/TestiLive.h"
 #include "ecu/transients/SetTransitori.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/Conversioni.h"
 
@@ -13,7 +13,6 @@ namespace screens {
 
 namespace {
 
-constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
 
 ecu::Parametri &P()
 {
@@ -79,7 +78,7 @@ void EditoriAnelloAperto::DeltaLasciato()
     // box holds no value to send, and reading it as 0 would write a delta nobody typed.
     if (!box.isEnabled())
         return;
-    box.setBackColor(Bianco);
+    box.setBackColor(platform::colour::White);
     const bool vuota = box.Text().trimmed().isEmpty();
     const double v = vuota ? r.Valore : shell::ConvertoTestoInNumero(box.Text());
     box.setText(AllineatoA(ecu::FormattoNumero(v, r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato),

@@ -2,7 +2,7 @@
 
 #include "ecu/Parametri.h"
 #include "ecu/live/TestiLive.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
@@ -16,15 +16,8 @@ namespace {
 
 using ecu::ParametroEsteso;
 
-constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 const QString FormatoFreddo = QStringLiteral("#0.0");
 constexpr double MinimoPermanenzaBenzina = 4;
-
-ecu::Parametri &P()
-{
-    return ecu::parametri();
-}
 
 double Numero(const platform::TextBox &box)
 {
@@ -70,7 +63,7 @@ void EditoriFreddoRitorno::ImpostoFreddo()
 void EditoriFreddoRitorno::FreddoLasciato(int i)
 {
     platform::TextBox &box = t_.DatoFreddo(i);
-    auto &freddo = P().DatiFreddo;
+    auto &freddo = ecu::parametri().DatiFreddo;
     const std::size_t k = std::size_t(i);
     // The screen disabled while a write waits takes the focus: not a leaving of the installer's.
     if (!box.isEnabled())
@@ -88,7 +81,7 @@ void EditoriFreddoRitorno::FreddoLasciato(int i)
     if (lasciando_ || controllo_)
         return;
     if (!vuota)
-        box.setBackColor(Bianco);
+        box.setBackColor(platform::colour::White);
     if (!vuota && !servizi_.MandoDatiFreddo)
         return;
     if (!vuota && freddo.Valore[k] == freddo.ValoreFile[k])
@@ -116,12 +109,12 @@ bool EditoriFreddoRitorno::ControlloDatiFreddo()
             buono = buono && v >= -40 && v <= 125 && (i == 2 || v < Numero(t_.DatoFreddo(2)));
         if (!buono) {
             platform::beep();
-            box.setBackColor(Rosso);
+            box.setBackColor(platform::colour::Red);
             t_.Cartelle.setTab(TelaioTranRil::SchedaFreddo);
             box.setFocus(Qt::OtherFocusReason);
             return false;
         }
-        box.setBackColor(Bianco);
+        box.setBackColor(platform::colour::White);
     }
     return true;
 }
@@ -146,8 +139,8 @@ void EditoriFreddoRitorno::RitornoLasciato(int i)
     // screen's disabling is no leaving.
     if (!box.isEnabled() || box.Text().trimmed().isEmpty())
         return;
-    auto &r = P().DatiRitorno;
-    box.setBackColor(Bianco);
+    auto &r = ecu::parametri().DatiRitorno;
+    box.setBackColor(platform::colour::White);
     Mostro(box, Numero(box), r[std::size_t(i)].Formato);
     r[std::size_t(i)].Valore = Numero(box);
     // The two idle thresholds stay in order: the other one follows the one typed.
@@ -169,7 +162,7 @@ bool EditoriFreddoRitorno::ControlloDatiRitorno()
     if (controllo_)
         return false;
     const QScopedValueRollback<bool> inCorso(controllo_, true);
-    const auto &p = P();
+    const auto &p = ecu::parametri();
     const bool kpw = shell::edizione().EdizioneKPW;
     const bool tps = std::llround(p.AbilSensoriTranRil.Valore) & 1;
     for (int i = 0; i < 12; ++i) {
@@ -191,7 +184,7 @@ bool EditoriFreddoRitorno::ControlloDatiRitorno()
         if (buono)
             continue;
         platform::beep();
-        box.setBackColor(Rosso);
+        box.setBackColor(platform::colour::Red);
         t_.Cartelle.setTab(TelaioTranRil::SchedaRitorno);
         box.setFocus(Qt::OtherFocusReason);
         return false;

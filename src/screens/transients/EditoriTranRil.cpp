@@ -3,7 +3,7 @@
 #include "ecu/Parametri.h"
 #include "ecu/live/TestiLive.h"
 #include "ecu/transients/SetTransitori.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
@@ -22,14 +22,7 @@ namespace {
 using ecu::ParametroEsteso;
 using T = TelaioTranRil;
 
-constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 constexpr int LunghezzaSoglia = 8;
-
-ecu::Parametri &P()
-{
-    return ecu::parametri();
-}
 
 QString Formattato(const ParametroEsteso &r, double v)
 {
@@ -54,11 +47,11 @@ platform::Slider *SliderCasella(TelaioTranRil &t, int k)
 
 const ParametroEsteso &Film(int k)
 {
-    return P().ParametriTR[std::size_t(ElementoCasella[k])];
+    return ecu::parametri().ParametriTR[std::size_t(ElementoCasella[k])];
 }
 
 // The range a DatoTR box's value is held within.
-std::pair<double, double> Intervallo(int k)
+std::pair<double, double> IntervalloCasella(int k)
 {
     switch (k) {
     case 0: case 4: return {-90, 90};
@@ -138,7 +131,7 @@ void EditoriTranRil::MandoSeControllato()
 
 void EditoriTranRil::ImpostoGriglie()
 {
-    auto &p = P();
+    auto &p = ecu::parametri();
     const struct { platform::Grid *griglia; platform::TextBox *editor; std::array<ParametroEsteso, 16> *valori;
                    SegnoMeno meno; } griglie[] = {
         {&t_.Transit, &t_.Transitori, &p.SoglieTransitori, SegnoMeno::Mai},
@@ -162,7 +155,7 @@ void EditoriTranRil::ImpostoGriglie()
 
 bool EditoriTranRil::ControlloDatiGriglie()
 {
-    const auto &p = P();
+    const auto &p = ecu::parametri();
     if (!(int(std::llround(p.AbilSensoriTranRil.Valore)) & 1))
         return true;
     // The focus the check moves makes a box store its value and ask for the check again:
@@ -238,7 +231,7 @@ bool EditoriTranRil::ControlloDatiGriglie()
             continue;
         platform::beep();
         t_.Cartelle.setTab(m == 5 || m == 7 || m == 8 ? T::SchedaRilasci : T::SchedaTransitori);
-        box.setBackColor(Rosso);
+        box.setBackColor(platform::colour::Red);
         box.setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -277,10 +270,10 @@ void EditoriTranRil::SogliaLasciata(int m)
     platform::TextBox &box = t_.Soglia(m);
     if (!TestoNumerico(box.Text()))
         return;
-    box.setBackColor(Bianco);
+    box.setBackColor(platform::colour::White);
     box.setText(AllineatoA(ecu::FormattoNumero(shell::ConvertoTestoInNumero(box.Text()), QStringLiteral("#0")),
                            LunghezzaSoglia));
-    ParametroEsteso &r = P().SoglieTranRil[std::size_t(m)];
+    ParametroEsteso &r = ecu::parametri().SoglieTranRil[std::size_t(m)];
     r.Valore = shell::ConvertoTestoInNumero(box.Text());
     // Compared with what the ECU last confirmed, as every other editor of the screen is.
     if (r.Valore != r.ValoreFile)
@@ -294,7 +287,7 @@ void EditoriTranRil::AbilitazioneCliccata(int i)
         return;
     platform::CheckBox &altra = t_.AbilTR(1 - i);
     platform::setQuietly(altra, [&] { altra.setValue(box.Value()); });
-    P().AbilTransitori.Valore = box.Value();
+    ecu::parametri().AbilTransitori.Valore = box.Value();
     MandoSeControllato();
 }
 
@@ -315,7 +308,7 @@ void EditoriTranRil::ImpostoFilm()
     t_.TipoTrans.connect(&platform::OptionButton::Click, [this](int i) {
         if (!Collegato() || !t_.TipoTrans(i).Enabled())
             return;
-        P().ParametriTR[7].Valore = i;
+        ecu::parametri().ParametriTR[7].Valore = i;
         if (servizi_.MandoParametriTR)
             servizi_.MandoParametriTR();
     });
@@ -324,7 +317,7 @@ void EditoriTranRil::ImpostoFilm()
 void EditoriTranRil::DatoLasciato(int k)
 {
     platform::TextBox &box = t_.DatoTR(k);
-    const auto [basso, alto] = Intervallo(k);
+    const auto [basso, alto] = IntervalloCasella(k);
     double v = shell::ConvertoTestoInNumero(box.Text());
     if (k == 6) {
         const ParametroEsteso &r = Film(6);
@@ -336,12 +329,12 @@ void EditoriTranRil::DatoLasciato(int k)
         box.setText(ecu::FormattoNumero(v < basso ? basso : alto, QStringLiteral("#0")));
     }
     box.setText(ecu::FormattoNumero(shell::ConvertoTestoInNumero(box.Text()), FormatoCasella(k)));
-    box.setBackColor(Bianco);
+    box.setBackColor(platform::colour::White);
     v = shell::ConvertoTestoInNumero(box.Text());
     if (v == shell::ConvertoTestoInNumero(testoIniziale_))
         return;
     if (k == 6) {
-        P().ParametriTR[6].Valore = v;
+        ecu::parametri().ParametriTR[6].Valore = v;
         if (servizi_.MandoParametriTR)
             servizi_.MandoParametriTR();
         return;
@@ -356,17 +349,17 @@ void EditoriTranRil::SliderMosso(int k)
     platform::Slider &s = *SliderCasella(t_, k);
     if (!Collegato() || !s.Enabled())
         return;
-    P().ParametriTR[std::size_t(ElementoCasella[k])].Valore = ElementoDaSlider(k, s.Value());
+    ecu::parametri().ParametriTR[std::size_t(ElementoCasella[k])].Valore = ElementoDaSlider(k, s.Value());
     platform::TextBox &box = t_.DatoTR(k);
     box.setText(AllineatoA(TestoDaSlider(k, s.Value()), box.MaxLength()));
-    box.setBackColor(Bianco);
+    box.setBackColor(platform::colour::White);
     if (servizi_.MandoParametriTR)
         servizi_.MandoParametriTR();
 }
 
 bool EditoriTranRil::ControlloDatiTransitori()
 {
-    const auto &p = P();
+    const auto &p = ecu::parametri();
     struct Voce
     {
         int elemento;

@@ -13,7 +13,7 @@ using ecu::ParametroEsteso;
 
 constexpr int ScalariClassici[] = {0, 2, 3, 4, 5, 7, 8, 9};
 
-bool Film()
+bool ModelloFilm()
 {
     return shell::edizione().EdizioneV93M;
 }
@@ -25,7 +25,7 @@ bool Ritorno(const ecu::Parametri &p)
 
 bool FreddoInUso(const TelaioTranRil &t)
 {
-    return !t.ConStrategiaOL() || Film() || kline::stato().VersioneSoftware > 8;
+    return !t.ConStrategiaOL() || ModelloFilm() || kline::stato().VersioneSoftware > 8;
 }
 
 // Walks every value of the restore point: each record with the number of its elements to take
@@ -37,7 +37,7 @@ void Valori(const TelaioTranRil &t, ecu::Parametri &p, int colonneClassiche, Rec
         for (int i = 0; i < n; ++i)
             record(valori[std::size_t(i)]);
     };
-    if (Film()) {
+    if (ModelloFilm()) {
         gruppo(p.ParametriTR, int(p.ParametriTR.size()));
         if (t.ConStrategiaOL()) {
             record(p.AbilStrategiaOL);
@@ -64,7 +64,7 @@ void Valori(const TelaioTranRil &t, ecu::Parametri &p, int colonneClassiche, Rec
 
 bool MemorizzoTranRil(TelaioTranRil &t)
 {
-    const int prima = Film() ? TelaioTranRil::SchedaRitorno : TelaioTranRil::SchedaTransitori;
+    const int prima = ModelloFilm() ? TelaioTranRil::SchedaRitorno : TelaioTranRil::SchedaTransitori;
     bool abilitata = false;
     for (int i = prima; i < prima + 4; ++i)
         abilitata |= t.Cartelle.TabEnabled(i);

@@ -18,7 +18,7 @@ using platform::Label;
 constexpr int LarghezzaBoxTR = 11400;
 constexpr int AltezzaBoxTR = 5700;
 constexpr int Margine = 120;
-constexpr int AltezzaRiga = 300;
+constexpr int AltezzaRigaTranRil = 300;
 constexpr int PassoRiga = 340;
 constexpr int LarghezzaCella = TelaioTranRil::LarghezzaCella;
 constexpr int AltezzaCella = TelaioTranRil::AltezzaCella;
@@ -74,11 +74,11 @@ void Freccia(Label &f, QWidget *pagina, int y)
 
 void RigaCasella(Label &didascalia, QWidget &casella, Label *unita, int x, int xBox, int y, int larghezzaBox)
 {
-    didascalia.Move(x, y, xBox - x - 60, AltezzaRiga);
+    didascalia.Move(x, y, xBox - x - 60, AltezzaRigaTranRil);
     casella.move(platform::twipsToPixels(xBox), platform::twipsToPixels(y));
-    casella.resize(platform::twipsToPixels(larghezzaBox), platform::twipsToPixels(AltezzaRiga));
+    casella.resize(platform::twipsToPixels(larghezzaBox), platform::twipsToPixels(AltezzaRigaTranRil));
     if (unita)
-        unita->Move(xBox + larghezzaBox + 60, y, 700, AltezzaRiga);
+        unita->Move(xBox + larghezzaBox + 60, y, 700, AltezzaRigaTranRil);
 }
 
 TelaioTranRil::TelaioTranRil(platform::Form &form, QString sezione, bool online)
@@ -132,11 +132,11 @@ struct TabClassica
 void TelaioTranRil::CreoClassica(const TabClassica &t)
 {
     QWidget *p = &Pagina(t.cartella);
-    Labtr.Load(t.didascaliaSoglie, p).Move(Margine, 60, 6000, AltezzaRiga);
+    Labtr.Load(t.didascaliaSoglie, p).Move(Margine, 60, 6000, AltezzaRigaTranRil);
     Freccia(*t.freccia, p, 330);
     Griglia(*t.soglie, p, 2, Margine, 560);
     EditorGriglia(*t.editorSoglie, p);
-    Labtr.Load(t.didascaliaPortate, p).Move(Margine, 1250, 6000, AltezzaRiga);
+    Labtr.Load(t.didascaliaPortate, p).Move(Margine, 1250, 6000, AltezzaRigaTranRil);
     Griglia(*t.portate, p, 1, Margine, 1560);
     EditorGriglia(*t.editorPortate, p);
 
@@ -161,8 +161,8 @@ void TelaioTranRil::CreoClassica(const TabClassica &t)
     vuota.setMaxLength(8);
     vuota.setEnabled(false);
     vuota.setVisible(false);
-    AbilTR.Load(t.abilitazione, p).Move(Margine, y + 60, 300, AltezzaRiga);
-    Labtr.Load(t.didascaliaAbilitazione, p).Move(Margine + 320, y + 60, 4000, AltezzaRiga);
+    AbilTR.Load(t.abilitazione, p).Move(Margine, y + 60, 300, AltezzaRigaTranRil);
+    Labtr.Load(t.didascaliaAbilitazione, p).Move(Margine + 320, y + 60, 4000, AltezzaRigaTranRil);
 }
 
 void TelaioTranRil::CreoTransitori()
@@ -197,7 +197,7 @@ void TelaioTranRil::CreoRitorno()
             RigaCasella(didascalia, box, u, 120, 3900, y, 800);
             Label &dp = DuePunti.Load(i + 17, r.box);
             dp.setCaption(QStringLiteral(": "));
-            dp.Move(3740, y, 160, AltezzaRiga);
+            dp.Move(3740, y, 160, AltezzaRigaTranRil);
             didascalia.setWidth(3600);
         }
     }
@@ -239,20 +239,20 @@ void TelaioTranRil::CreoFilm()
         s.setSmallChange(piccolo);
         s.setLargeChange(grande);
         Label &l = trm ? LabtrM.Load(didascalia, contenitore) : Labtr.Load(didascalia, contenitore);
-        l.Move(120, y, 2500, AltezzaRiga);
-        LabPerc.Load(scala, contenitore).Move(2640, y, 560, AltezzaRiga);
-        s.Move(3220, y, 3200, AltezzaRiga);
-        LabPerc.Load(scala + 1, contenitore).Move(6460, y, 560, AltezzaRiga);
+        l.Move(120, y, 2500, AltezzaRigaTranRil);
+        LabPerc.Load(scala, contenitore).Move(2640, y, 560, AltezzaRigaTranRil);
+        s.Move(3220, y, 3200, AltezzaRigaTranRil);
+        LabPerc.Load(scala + 1, contenitore).Move(6460, y, 560, AltezzaRigaTranRil);
         platform::TextBox &box = DatoTR.Load(casella, contenitore);
         Casella(box, 6);
-        box.Move(7100, y, 800, AltezzaRiga);
+        box.Move(7100, y, 800, AltezzaRigaTranRil);
     };
     riga(p, X_Film_MAP_Tra, 0, true, 0, 0, 200, 900, -900, 9, 90);
     riga(p, X_Film_MAP_Ril, 4, true, 8, 4, 200 + 2 * PassoRiga, -900, 900, 9, 90);
     // The film-model release slider's end labels read "-90%" left and "90%" right: LabPerc 9
     // stands at the left.
-    LabPerc(9).Move(2640, 200 + 2 * PassoRiga, 560, AltezzaRiga);
-    LabPerc(8).Move(6460, 200 + 2 * PassoRiga, 560, AltezzaRiga);
+    LabPerc(9).Move(2640, 200 + 2 * PassoRiga, 560, AltezzaRigaTranRil);
+    LabPerc(8).Move(6460, 200 + 2 * PassoRiga, 560, AltezzaRigaTranRil);
     AvanzateTra.setParent(p);
     AvanzateTra.Move(Margine, 1300, 1815, 400);
 
@@ -269,9 +269,9 @@ void TelaioTranRil::CreoFilm()
     Casella(fine, 6);
     RigaCasella(Labtr.Load(31, a), fine, nullptr, 120, 7100, 300 + 4 * PassoRiga, 800);
     BoxTipoTrans.setParent(a);
-    BoxTipoTrans.Move(120, 300 + 5 * PassoRiga + 60, 6000, AltezzaRiga);
+    BoxTipoTrans.Move(120, 300 + 5 * PassoRiga + 60, 6000, AltezzaRigaTranRil);
     for (int i = 0; i < 2; ++i)
-        TipoTrans.Load(i, &BoxTipoTrans).Move(i * 3000, 0, 2900, AltezzaRiga);
+        TipoTrans.Load(i, &BoxTipoTrans).Move(i * 3000, 0, 2900, AltezzaRigaTranRil);
     AnnullaAltro.setParent(a);
     AnnullaAltro.Move(6400, 2650, 1700, 400);
     TransAltro.setEnabled(false);
@@ -281,10 +281,10 @@ void TelaioTranRil::CreoFilm()
 void TelaioTranRil::CreoAnelloAperto()
 {
     QWidget *p = &Pagina(SchedaAnelloAperto);
-    LabOL.Load(0, p).Move(Margine, 60, 6000, AltezzaRiga);
+    LabOL.Load(0, p).Move(Margine, 60, 6000, AltezzaRigaTranRil);
     AbilStrOL.setParent(p);
-    AbilStrOL.Move(7000, 60, 300, AltezzaRiga);
-    LabOL.Load(1, p).Move(7320, 60, 3800, AltezzaRiga);
+    AbilStrOL.Move(7000, 60, 300, AltezzaRigaTranRil);
+    LabOL.Load(1, p).Move(7320, 60, 3800, AltezzaRigaTranRil);
     Freccia(FrecciaOL, p, 330);
     Griglia(ParamOL, p, 2, Margine, 560);
     EditorGriglia(ParametroOL, p);
@@ -305,9 +305,9 @@ void TelaioTranRil::CreoAnelloAperto()
     CancellaGraf.setParent(p);
     CancellaGraf.Move(Margine, 4500, 1815, 400);
     BoxSonda15.setParent(p);
-    BoxSonda15.Move(2200, 4550, 4400, AltezzaRiga);
-    Sonda15.Load(0, &BoxSonda15).Move(0, 0, 2100, AltezzaRiga);
-    Sonda15.Load(1, &BoxSonda15).Move(2200, 0, 2100, AltezzaRiga);
+    BoxSonda15.Move(2200, 4550, 4400, AltezzaRigaTranRil);
+    Sonda15.Load(0, &BoxSonda15).Move(0, 0, 2100, AltezzaRigaTranRil);
+    Sonda15.Load(1, &BoxSonda15).Move(2200, 0, 2100, AltezzaRigaTranRil);
     Sonda15(0).setCaption(QStringLiteral("Lambda 0-1V"));
     Sonda15(1).setCaption(QStringLiteral("Lambda 0-5V"));
     Sonda15(0).setValue(true);

@@ -13,10 +13,10 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/LettureVideata.h"
-#include "screens/installation/FiltroCaselle.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "screens/transients/PuntoRipristino.h"
 #include "screens/transients/Transitori.h"
 #include "screens/transients/VisualizzoTranRil.h"
@@ -48,7 +48,6 @@ constexpr double MassimoLambdaIniziale = 1000;
 constexpr double FondoScala1V = 1200;
 constexpr double FondoScala5V = 5200;
 constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 
 // Geometry (twips).
 constexpr int LarghezzaDato = 1000;
@@ -717,7 +716,7 @@ void TranRil::DatiTransitori(const ecu::Risposta &risposta)
             Cilindro(i).setVisible(presente);
             LabCil(i).setVisible(presente);
             if (presente)
-                Cilindro(i).setBackColor((c.maschera >> i) & 1 ? Verde : Rosso);
+                Cilindro(i).setBackColor((c.maschera >> i) & 1 ? Verde : platform::colour::Red);
         }
     }
     if (RitornoInUso() && LambdaMontata() && d.giri.valore && d.lambda1.valore)

@@ -1,13 +1,14 @@
 #include "screens/transients/Transitori.h"
 
 #include "ecu/Decodifica.h"
+#include "ecu/ErroreValore.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/transients/SetTransitori.h"
 #include "link/Identificazione.h"
 #include "link/StatoLink.h"
+#include "screens/CodaScritture.h"
 #include "screens/ScritturaInCopia.h"
 #include "screens/installation/Impianto.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -106,7 +107,7 @@ private:
     ecu::StatoTransitori &s_;
 };
 
-double Intero(double v)
+double InteroArrotondato(double v)
 {
     return shell::Arrotondo(v, 0);
 }
@@ -125,7 +126,7 @@ void LeggoClassica(LetturaFile &f, int versione)
     const double tenuta = f.Semplice(s[2], R::SoglieTranRil[2], -1);
     f.Differenza(s[3], R::SoglieTranRil[3], tenuta, true);
     if (ecu::SogliaTPSNelFile(versione)) {
-        f.Convertito(s[10], R::SoglieTranRil[10], 0, [](double w) { return Intero(shell::ConvertoTPSInPerc(w)); });
+        f.Convertito(s[10], R::SoglieTranRil[10], 0, [](double w) { return InteroArrotondato(shell::ConvertoTPSInPerc(w)); });
     } else {
         f.Metto(s[10], R::SoglieTranRil[10], std::nullopt, 100);
     }
@@ -146,9 +147,9 @@ void LeggoFilm(LetturaFile &f)
     ecu::Parametri &p = f.p();
     auto &tr = p.ParametriTR;
     for (int i = 0; i <= 5; ++i)
-        f.Convertito(tr[std::size_t(i)], R::ParametriTR[i], 0, &Intero);
+        f.Convertito(tr[std::size_t(i)], R::ParametriTR[i], 0, &InteroArrotondato);
     f.Convertito(tr[7], R::ParametriTR[7], 0, [](double w) { return w == 1 ? 1.0 : 0.0; });
-    f.Convertito(tr[6], R::ParametriTR[6], 8000, [](double w) { return w == 0 ? 8000.0 : Intero(w); });
+    f.Convertito(tr[6], R::ParametriTR[6], 8000, [](double w) { return w == 0 ? 8000.0 : InteroArrotondato(w); });
     for (int i = 0; i < Punti; ++i)
         f.Convertito(p.ParametriOL[std::size_t(i)], R::ParametriOL + i, -1, &ecu::PercentualeOL);
     f.Convertito(p.AbilStrategiaOL, R::AbilTransitori, 0, [&p](double w) { return ecu::Tengo(p.AbilStrategiaOL, w); });
@@ -170,20 +171,20 @@ void LeggoEntrambe(LetturaFile &f)
 
     auto &d = p.DatiRitorno;
     const auto &rec = R::DatiRitorno;
-    auto percentuale = [](double w) { return Intero(shell::ConvertoFattoreInPerc(w)); };
+    auto percentuale = [](double w) { return InteroArrotondato(shell::ConvertoFattoreInPerc(w)); };
     for (int i : {0, 1, 3, 4, 6, 8, 9, 10})
         f.Semplice(d[std::size_t(i)], rec[i], -1);
     f.Convertito(d[2], rec[2], -1, [](double w) { return shell::Arrotondo(w / 5, 1); });
     f.Convertito(d[5], rec[5], -1, percentuale);
     const double tenuta = d[6].Valore;
     f.Convertito(d[7], rec[7], -1, [tenuta](double w) { return tenuta == -1 ? -1 : w - tenuta; });
-    f.Convertito(d[11], rec[11], -1, [](double w) { return Intero(shell::ConvertoTPSInPerc(w)); });
+    f.Convertito(d[11], rec[11], -1, [](double w) { return InteroArrotondato(shell::ConvertoTPSInPerc(w)); });
 
     for (std::size_t i = 0; i < 3; ++i) {
         const std::optional<double> w = f.Parola(R::DatiFreddo[i]);
         double v = i == 0 ? 0 : -40;
         if (w)
-            v = i == 0 ? percentuale(*w) : Intero(shell::ConvertoGrezzoInTemperatura(*w));
+            v = i == 0 ? percentuale(*w) : InteroArrotondato(shell::ConvertoGrezzoInTemperatura(*w));
         f.MettoFreddo(i, R::DatiFreddo[i], w, v);
     }
 }

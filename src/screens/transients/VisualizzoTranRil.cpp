@@ -4,7 +4,7 @@
 #include "ecu/live/DatiTransitori.h"
 #include "ecu/live/TestiLive.h"
 #include "link/StatoLink.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
@@ -19,18 +19,16 @@ using ecu::ParametroEsteso;
 using platform::Grid;
 using A = platform::Grid::Alignment;
 
-constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 constexpr int SezioniGiri = 16;
 // The software version from which the ECU takes the cold-start set.
 constexpr int VersioneFreddo = 8;
 
-int Intero(double v)
+int InteroVisualizzato(double v)
 {
     return int(std::llround(v));
 }
 
-QString Formattato(const ParametroEsteso &r, double v)
+QString FormattatoVisualizzato(const ParametroEsteso &r, double v)
 {
     return ecu::FormattoNumero(v, r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato);
 }
@@ -43,7 +41,7 @@ QString InCasella(const QString &testo, const platform::TextBox &box)
 // A value with an empty marker: "" when v is the marker, else formatted.
 QString ConVuoto(const ParametroEsteso &r, double vuoto)
 {
-    return r.Valore == vuoto ? QString() : Formattato(r, r.Valore);
+    return r.Valore == vuoto ? QString() : FormattatoVisualizzato(r, r.Valore);
 }
 
 double MetaSezione(const ecu::Parametri &p, int c)
@@ -112,11 +110,11 @@ void Classica(TelaioTranRil &t, const ecu::Parametri &p, bool tps)
         t.Transit.setTextMatrix(1, c, ConVuoto(p.SoglieTransitori[std::size_t(c)], -1));
     for (int c = 0; c < t.PortataT.Cols(); ++c) {
         const ParametroEsteso &r = p.PortateTransitori[std::size_t(c)];
-        t.PortataT.setTextMatrix(0, c, Formattato(r, r.Valore));
+        t.PortataT.setTextMatrix(0, c, FormattatoVisualizzato(r, r.Valore));
     }
     auto soglia = [&](int i, std::optional<double> vuoto) {
         const ParametroEsteso &r = p.SoglieTranRil[std::size_t(i)];
-        const QString testo = vuoto ? ConVuoto(r, *vuoto) : Formattato(r, r.Valore);
+        const QString testo = vuoto ? ConVuoto(r, *vuoto) : FormattatoVisualizzato(r, r.Valore);
         t.Soglia(i).setText(testo.isEmpty() ? testo : InCasella(testo, t.Soglia(i)));
     };
     soglia(0, 0.0);
@@ -129,7 +127,7 @@ void Classica(TelaioTranRil &t, const ecu::Parametri &p, bool tps)
         t.Rilas.setTextMatrix(1, c, ConVuoto(p.SoglieRilasci[std::size_t(c)], 0));
     for (int c = 0; c < t.PortataR.Cols(); ++c) {
         const ParametroEsteso &r = p.PortateRilasci[std::size_t(c)];
-        t.PortataR.setTextMatrix(0, c, Formattato(r, r.Valore));
+        t.PortataR.setTextMatrix(0, c, FormattatoVisualizzato(r, r.Valore));
     }
     soglia(5, 0.0);
     for (int i : {6, 7, 8})
@@ -137,7 +135,7 @@ void Classica(TelaioTranRil &t, const ecu::Parametri &p, bool tps)
     soglia(9, -1.0);
 
     for (int i : {0, 1})
-        platform::setQuietly(t.AbilTR(i), [&] { t.AbilTR(i).setValue(Intero(p.AbilTransitori.Valore)); });
+        platform::setQuietly(t.AbilTR(i), [&] { t.AbilTR(i).setValue(InteroVisualizzato(p.AbilTransitori.Valore)); });
 }
 
 double Tenuto(const ParametroEsteso &r, double v)
@@ -176,10 +174,10 @@ void Film(TelaioTranRil &t, const ecu::Parametri &p)
         }
         platform::TextBox &box = t.DatoTR(riga.casella);
         box.setText(InCasella(ecu::FormattoNumero(mostrato, formato), box));
-        box.setBackColor(Tenuto(r, v) == v ? Bianco : Rosso);
+        box.setBackColor(Tenuto(r, v) == v ? platform::colour::White : platform::colour::Red);
     }
 
-    const int tipo = Intero(p.ParametriTR[7].Valore);
+    const int tipo = InteroVisualizzato(p.ParametriTR[7].Valore);
     platform::OptionButton &opzione = t.TipoTrans(tipo);
     opzione.setEnabled(false);
     opzione.setValue(true);
@@ -189,15 +187,15 @@ void Film(TelaioTranRil &t, const ecu::Parametri &p)
 void AnelloAperto(TelaioTranRil &t, const ecu::Parametri &p)
 {
     t.GraficoLambda.Scale(0, 100, 1600, 0);
-    platform::setQuietly(t.AbilStrOL, [&] { t.AbilStrOL.setValue(Intero(p.AbilStrategiaOL.Valore)); });
+    platform::setQuietly(t.AbilStrOL, [&] { t.AbilStrOL.setValue(InteroVisualizzato(p.AbilStrategiaOL.Valore)); });
     IntestazioneGiri(t.ParamOL, p);
     for (int c = 0; c < t.ParamOL.Cols(); ++c) {
         GeometriaColonna(t.ParamOL, c);
         const ParametroEsteso &r = p.ParametriOL[std::size_t(c)];
-        t.ParamOL.setTextMatrix(1, c, r.Valore == -1 ? QString() : Formattato(r, r.Valore));
+        t.ParamOL.setTextMatrix(1, c, r.Valore == -1 ? QString() : FormattatoVisualizzato(r, r.Valore));
     }
     CurvaOL(t, p);
-    t.DatoOL(0).setText(InCasella(Formattato(p.DeltaOL, p.DeltaOL.Valore), t.DatoOL(0)));
+    t.DatoOL(0).setText(InCasella(FormattatoVisualizzato(p.DeltaOL, p.DeltaOL.Valore), t.DatoOL(0)));
 }
 
 void Comune(TelaioTranRil &t, const ecu::Parametri &p, bool tps)
@@ -251,7 +249,7 @@ void CurvaOL(TelaioTranRil &t, const ecu::Parametri &p)
 void VisualizzoDatiTranRil(TelaioTranRil &t)
 {
     const ecu::Parametri &p = ecu::parametri();
-    const int sensori = Intero(p.AbilSensoriTranRil.Valore);
+    const int sensori = InteroVisualizzato(p.AbilSensoriTranRil.Valore);
     const bool tps = sensori & 0x01;
     const bool lambda = sensori & 0x10;
     try {

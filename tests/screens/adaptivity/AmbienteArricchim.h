@@ -7,10 +7,10 @@
 #include "screens/sensors/AmbienteSensori.h"
 
 #include "link/StatoLink.h"
+#include "screens/CodaScritture.h"
 #include "screens/adaptivity/Arricchimento.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/adaptivity/VistaArricchim.h"
-#include "screens/installation/ScrittureImpianto.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 

@@ -10,8 +10,8 @@
 #include "screens/DifettiDisposizione.h"
 #include "screens/adaptivity/ArricchimOff.h"
 #include "screens/adaptivity/MappePredefinite.h"
-#include "screens/Preparazione.h"
 #include "screens/shell/OpzioniMenu.h"
+#include "screens/shell/Preparazione.h"
 #include "shell/Conversioni.h"
 #include "shell/Videate.h"
 

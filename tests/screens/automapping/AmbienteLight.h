@@ -10,7 +10,7 @@
 #include "link/StatoLink.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/automapping/VisteLight.h"
-#include "screens/installation/ScrittureImpianto.h"
+#include "screens/CodaScritture.h"
 #include "VisteLightFinte.h"
 
 #include <string>

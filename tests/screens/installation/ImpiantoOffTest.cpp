@@ -3,12 +3,12 @@
 #include "AmbienteImpianto.h"
 
 #include "diagnostics/Stato.h"
+#include "ecu/images/ImmagineS19.h"
 
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
-#include "programming/ImmagineS19.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
 #include "shell/MsgBox1.h"

@@ -4,13 +4,13 @@
 // other editions, the layout, and tuning option 12 offline.
 #include "screens/sensors/AmbienteEditoriOff.h"
 
+#include "ecu/images/ImmagineS19.h"
 #include "screens/DifettiDisposizione.h"
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
 #include "files/StatoFile.h"
 #include "platform/forms/Pointer.h"
-#include "programming/ImmagineS19.h"
 #include "screens/lambda/DeformazioneOff.h"
 #include "screens/shell/OpzioniMenu.h"
 

@@ -3,6 +3,7 @@
 // manual calibration on the still chart with its keys and messages, SALVA under a new name
 // and in another letter case, the file cycle's failure table, the other editions and the
 // layout in both languages.
+#include "ecu/images/ImmagineS19.h"
 #include "screens/DifettiDisposizione.h"
 #include "screens/sensors/AmbienteEditoriOff.h"
 
@@ -14,7 +15,6 @@
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
 #include "platform/forms/Pointer.h"
-#include "programming/ImmagineS19.h"
 #include "screens/lambda/LambdaOff.h"
 
 #include <QApplication>

@@ -5,10 +5,10 @@
 // keeping what it showed, and the editors opened by the test deleted at the end.
 #include "AmbienteSensori.h"
 
+#include "ecu/images/ImmagineS19.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
 #include "files/StatoFile.h"
-#include "programming/ImmagineS19.h"
 #include "screens/VideataOffline.h"
 
 #include <QApplication>

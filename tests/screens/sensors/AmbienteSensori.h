@@ -8,7 +8,7 @@
 
 #include "ecu/live/DatiLive.h"
 #include "link/Avvisi.h"
-#include "screens/installation/ScrittureImpianto.h"
+#include "screens/CodaScritture.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

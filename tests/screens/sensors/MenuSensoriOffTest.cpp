@@ -4,16 +4,16 @@
 #include "screens/shell/AmbienteMenu.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/images/ImmagineS19.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
 #include "files/StatoFile.h"
-#include "programming/ImmagineS19.h"
-#include "screens/Preparazione.h"
 #include "screens/lambda/DeformazioneOff.h"
 #include "screens/lambda/LambdaOff.h"
 #include "screens/sensors/MAPOff.h"
 #include "screens/sensors/PressBenzOff.h"
 #include "screens/sensors/TPSOff.h"
+#include "screens/shell/Preparazione.h"
 #include "screens/transients/TranRilOff.h"
 
 #include <QDir>

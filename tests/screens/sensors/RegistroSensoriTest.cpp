@@ -3,7 +3,7 @@
 // installer, and the throttle step when the throttle sensor is fitted.
 #include "AmbienteSensori.h"
 
-#include "screens/Preparazione.h"
+#include "screens/shell/Preparazione.h"
 #include "screens/shell/OpzioniMenu.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"

@@ -6,11 +6,11 @@
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
+#include "ecu/images/ImmagineS19.h"
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
 #include "platform/forms/Pointer.h"
-#include "programming/ImmagineS19.h"
 #include "screens/DifettiDisposizione.h"
 #include "screens/sensors/MAPOff.h"
 #include "screens/sensors/PressBenzOff.h"

@@ -3,7 +3,7 @@
 #include "AmbienteMenu.h"
 
 #include "link/Richieste.h"
-#include "screens/Preparazione.h"
+#include "screens/shell/Preparazione.h"
 #include "shell/Testi.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "ecu/transients/SetTransitori.h"
 #include "link/Avvisi.h"
 #include "screens/DifettiDisposizione.h"
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/transients/TranRil.h"
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/GestioneVideate.h"

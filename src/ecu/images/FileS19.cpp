@@ -1,7 +1,6 @@
-#include "FileS19.h"
+#include "ecu/images/FileS19.h"
 
-#include "RecordS19.h"
-
+#include "ecu/images/RecordS19.h"
 #include "link/Richieste.h"
 
 #include <functional>

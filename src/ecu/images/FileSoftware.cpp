@@ -1,9 +1,8 @@
-#include "FileSoftware.h"
+#include "ecu/images/FileSoftware.h"
 
-#include "FileS19.h"
-#include "RecordS19.h"
-#include "SceltaSoftware.h"
-
+#include "ecu/images/FileS19.h"
+#include "ecu/images/RecordS19.h"
+#include "ecu/images/SceltaSoftware.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "link/Identificazione.h"
 #include "platform/Paths.h"

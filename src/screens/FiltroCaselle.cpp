@@ -1,4 +1,4 @@
-#include "screens/installation/FiltroCaselle.h"
+#include "screens/FiltroCaselle.h"
 
 #include "shell/Stato.h"
 

@@ -1,7 +1,6 @@
-#include "ConversioniDownload.h"
+#include "ecu/images/ConversioniDownload.h"
 
-#include "RecordS19.h"
-
+#include "ecu/images/RecordS19.h"
 #include "shell/File.h"
 
 #include <QRegularExpression>
@@ -139,7 +138,7 @@ QString DecodificoRigaSoftware(QString &riga, const SchemaCaricatore &schema)
         if (!SoloCifreEsadecimali(letto))
             return QString();
         const std::uint32_t valore = ValoreEsadecimale(letto) ^ schema.Tabella[voce];
-        cifre += QStringLiteral("%1").arg(valore, 4, 16, QLatin1Char('0')).toUpper();
+        cifre += CifreEsadecimali(valore, 4);
         voce = (voce + schema.Passi[g % 16]) % 16;
     }
     return QStringLiteral("S") + cifre.mid(1);

@@ -1,7 +1,7 @@
-#include "FileULP.h"
+#include "ecu/images/FileULP.h"
 
-#include "FileS19.h"
-#include "RecordS19.h"
+#include "ecu/images/FileS19.h"
+#include "ecu/images/RecordS19.h"
 
 
 namespace programming {
@@ -9,12 +9,6 @@ namespace programming {
 namespace {
 
 constexpr qsizetype InizioDatiS2 = 10;        // characters 11 on
-constexpr qsizetype InizioIdentificativo = 18; // characters 19 on: the byte at 0xE0004
-
-QString Esadecimale(std::uint32_t valore, int cifre)
-{
-    return QStringLiteral("%1").arg(valore, cifre, 16, QLatin1Char('0')).toUpper();
-}
 
 std::uint32_t IndirizzoS2(QStringView riga)
 {
@@ -42,7 +36,7 @@ void CalcoloXorS19(const QString &riga, std::uint32_t &parola, bool &primaParola
 
 QString RecordControllo(std::uint32_t parola)
 {
-    const QString parole = Esadecimale(parola & 0xFFFF, 4).repeated(2);
+    const QString parole = CifreEsadecimali(parola & 0xFFFF, 4).repeated(2);
     const QString corpo = QStringLiteral("05") + parole;
     return QStringLiteral("S8") + corpo + CalcoloChecksumRigaS19(corpo);
 }
@@ -53,10 +47,10 @@ QString PatchoIdentificativo(const QString &riga, const QString &identificativo)
     const QByteArray caratteri = identificativo.left(LunghezzaIdentificativo).toLatin1();
     const qsizetype fineDati = riga.size() - 2;
     for (qsizetype i = 0; i < caratteri.size(); ++i) {
-        const qsizetype posizione = InizioIdentificativo + 2 * i;
+        const qsizetype posizione = ImmagineS19::InizioCifreSoftware + 2 * i;
         if (posizione + 2 > fineDati)
             break;
-        patchata.replace(posizione, 2, Esadecimale(std::uint8_t(caratteri[i]), 2));
+        patchata.replace(posizione, 2, CifreEsadecimali(std::uint8_t(caratteri[i]), 2));
     }
     if (patchata.size() < 4)
         return patchata;

@@ -1,9 +1,8 @@
-#include "SceltaSoftware.h"
+#include "ecu/images/SceltaSoftware.h"
 
-#include "FileS19.h"
-#include "FileSoftware.h"
-#include "RecordS19.h"
-
+#include "ecu/images/FileS19.h"
+#include "ecu/images/FileSoftware.h"
+#include "ecu/images/RecordS19.h"
 #include "link/Identificazione.h"
 #include "platform/Paths.h"
 #include "shell/Conversioni.h"
@@ -22,9 +21,9 @@ namespace programming {
 
 namespace {
 
-// Characters 19 to 42 of the 0xE0000 record: the 12 bytes from 0xE0004.
-constexpr int InizioIdentificativo = 18;
-constexpr int CifreIdentificativo = 24;
+// Characters 19 to 42 of the 0xE0000 record: the 12 bytes from 0xE0004, the identifier and
+// its zero byte.
+constexpr int CifreIdentificativoZero = 24;
 constexpr int LunghezzaEstensione = 4;
 // Records 3 to 8 of the parameter file of 8-character records hold the identifier's words.
 constexpr int PrimoRecordIdentificativo = 3;
@@ -35,7 +34,7 @@ constexpr int LunghezzaValore = 6;
 // The identifier's characters as pairs of upper-case hexadecimal digits, then zeros, 24 digits.
 QByteArray CifreDi(const QString &sw)
 {
-    return (sw.toLatin1().toHex().toUpper() + QByteArray(12, '0')).left(CifreIdentificativo);
+    return (sw.toLatin1().toHex().toUpper() + QByteArray(12, '0')).left(CifreIdentificativoZero);
 }
 
 std::optional<QByteArray> Leggo(const QString &percorso)
@@ -60,9 +59,9 @@ std::optional<QByteArray> ImmagineConIdentificativo(QByteArray dati, const QByte
             --fineRiga;
         const QByteArrayView riga(dati.constData() + inizio, fineRiga - inizio);
         if (riga.startsWith("S2") && riga.sliced(std::min<qsizetype>(4, riga.size())).startsWith("0E0000")) {
-            if (riga.size() < InizioIdentificativo + CifreIdentificativo + 2)
+            if (riga.size() < ImmagineS19::InizioCifreSoftware + CifreIdentificativoZero + 2)
                 return std::nullopt;
-            dati.replace(inizio + InizioIdentificativo, CifreIdentificativo, cifre);
+            dati.replace(inizio + ImmagineS19::InizioCifreSoftware, CifreIdentificativoZero, cifre);
             const QString corpo = QString::fromLatin1(dati.mid(inizio + 2, fineRiga - 2 - (inizio + 2)));
             dati.replace(fineRiga - 2, 2, CalcoloChecksumRigaS19(corpo).toLatin1());
         }

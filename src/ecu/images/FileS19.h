@@ -19,6 +19,9 @@ constexpr std::uint32_t IndirizzoCodice = 0xE0000;          // 4 bytes: the ECU 
 constexpr std::uint32_t IndirizzoSoftware = 0xE0004;        // 11 bytes: the software identifier
 constexpr std::uint32_t IndirizzoParola = 0xE0010;          // 16 bits, high byte first
 constexpr int ByteCodice = 4;
+// Characters of the S2 record at 0xE0000 before the digits of the byte at 0xE0004 (the
+// identifier): type, count, address and the code.
+constexpr int InizioCifreSoftware = 18;
 } // namespace ImmagineS19
 
 // Characters of a software or loader identifier: family 1-5, version 6-8, variant 9-11.

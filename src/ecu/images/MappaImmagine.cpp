@@ -1,4 +1,4 @@
-#include "MappaImmagine.h"
+#include "ecu/images/MappaImmagine.h"
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Stato.h"

@@ -1,29 +1,30 @@
-#include "screens/Preparazione.h"
+#include "screens/shell/Preparazione.h"
 
 #include "ecu/reading/LetturaBlocchi.h"
 #include "files/SalvaORB.h"
+#include "programming/Routine.h"
 #include "screens/actuators/TestAttuatori.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/ArricchimOff.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
-#include "screens/changeover/Commutazione.h"
-#include "screens/changeover/CommutazioneOff.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/automapping/MappaLight.h"
 #include "screens/automapping/ModiLight.h"
 #include "screens/automapping/ModiLightOff.h"
+#include "screens/changeover/Commutazione.h"
+#include "screens/changeover/CommutazioneOff.h"
 #include "screens/changeover/Serbatoio.h"
 #include "screens/changeover/SerbatoioOff.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
+#include "screens/lambda/Deformazione.h"
+#include "screens/lambda/DeformazioneOff.h"
+#include "screens/lambda/LambdaOff.h"
+#include "screens/lambda/T_Lambda.h"
 #include "screens/sensors/MAPOff.h"
 #include "screens/sensors/PressBenzOff.h"
 #include "screens/sensors/TPSOff.h"
 #include "screens/sensors/T_Giri.h"
-#include "screens/lambda/Deformazione.h"
-#include "screens/lambda/LambdaOff.h"
-#include "screens/lambda/DeformazioneOff.h"
-#include "screens/lambda/T_Lambda.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
 #include "screens/sensors/T_TPS.h"
@@ -86,6 +87,9 @@ void PreparoSchermate()
     files::ImpostoUsciteSalvaORB({&AproGruppo,
                                   [](int opzione) { AproVoceScelta(shell::Gruppo::MessaPunto, opzione); },
                                   &PassoOffline});
+    // A reset answer of the programming runs that ends the program ends it as the main menu's
+    // exit does.
+    programming::ImpostoFineProgramma(&FineProgramma);
 }
 
 } // namespace screens

@@ -19,6 +19,8 @@ namespace programming {
 
 // The value of the hexadecimal digits a text begins with ("3G" is 3, "G3" and "" are 0).
 std::uint32_t ValoreEsadecimale(QStringView testo);
+// A value as cifre upper-case hexadecimal digits, zeros in front (more digits when it needs them).
+QString CifreEsadecimali(std::uint32_t valore, int cifre);
 
 // The fields of one record line (its line end already removed).
 struct RigaS19

@@ -1,7 +1,6 @@
-#include "programming/ImmagineS19.h"
+#include "ecu/images/ImmagineS19.h"
 
-#include "programming/RecordS19.h"
-
+#include "ecu/images/RecordS19.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "shell/Conversioni.h"
@@ -24,15 +23,10 @@ constexpr int CifreParola = 4;
 constexpr int ParolaMinima = -32768;
 constexpr int ParolaMassima = 65535;
 
-QString Esadecimale(std::uint32_t valore, int cifre)
-{
-    return QStringLiteral("%1").arg(valore, cifre, 16, QLatin1Char('0')).toUpper();
-}
-
 // A whole record: count, address, data and the checksum of the three.
 QString Record(const QString &tipo, const QString &indirizzo, const QString &dati)
 {
-    const QString corpo = Esadecimale(std::uint32_t((indirizzo.size() + dati.size()) / 2 + 1), 2) + indirizzo + dati;
+    const QString corpo = CifreEsadecimali(std::uint32_t((indirizzo.size() + dati.size()) / 2 + 1), 2) + indirizzo + dati;
     return tipo + corpo + CalcoloChecksumRigaS19(corpo);
 }
 
@@ -98,8 +92,8 @@ QStringList RecordS2(const std::vector<std::uint16_t> &parole, std::uint32_t ind
         const std::size_t fine = std::min(parole.size(), i + ImmagineS19::ParolePerRecord);
         QString dati;
         for (std::size_t k = i; k < fine; ++k)
-            dati += Esadecimale(parole[k], CifreParola);
-        righe << Record(QStringLiteral("S2"), Esadecimale(indirizzo, 6), dati);
+            dati += CifreEsadecimali(parole[k], CifreParola);
+        righe << Record(QStringLiteral("S2"), CifreEsadecimali(indirizzo, 6), dati);
         indirizzo += std::uint32_t(2 * (fine - i));
     }
     return righe;

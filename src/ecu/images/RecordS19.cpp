@@ -1,4 +1,4 @@
-#include "RecordS19.h"
+#include "ecu/images/RecordS19.h"
 
 #include "platform/Paths.h"
 #include "shell/File.h"
@@ -48,6 +48,11 @@ std::uint32_t ValoreEsadecimale(QStringView testo)
         valore = valore * 16 + std::uint32_t(cifra);
     }
     return valore;
+}
+
+QString CifreEsadecimali(std::uint32_t valore, int cifre)
+{
+    return QStringLiteral("%1").arg(valore, cifre, 16, QLatin1Char('0')).toUpper();
 }
 
 int RigaS19::byteDati() const
@@ -105,7 +110,7 @@ QString CalcoloChecksumRigaS19(QStringView testo)
     std::uint32_t somma = 0;
     for (qsizetype i = 0; i < testo.size(); i += 2)
         somma += ValoreEsadecimale(testo.mid(i, 2));
-    return QStringLiteral("%1").arg(0xFF - (somma & 0xFF), 2, 16, QLatin1Char('0')).toUpper();
+    return CifreEsadecimali(0xFF - (somma & 0xFF), 2);
 }
 
 int PrimaRigaErrataS19(const QString &percorso, Intestazione intestazione)

@@ -1,7 +1,7 @@
 #pragma once
-// The key filter and the reformatting of the numeric boxes of the offline installation
-// editor (injector coefficients and map breakpoints): only what can make a number gets in,
-// and a box that is left shows its number in the box's own format.
+// The key filter and the reformatting of the screens' numeric boxes (the cell editor, the
+// offline editors' coefficients and breakpoints): only what can make a number gets in, and a
+// box that is left shows its number in the box's own format.
 #include "platform/forms/Forms.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // erases anything (ControlloFileDownload on every file of the run), and on each line as it is
 // sent (PreparoRigaDownload), so a file changed or damaged meanwhile never sends a corrupt
 // line.
-#include "ConversioniDownload.h"
+#include "ecu/images/ConversioniDownload.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,8 @@
-#include "ControlloDownload.h"
-
-#include "RecordS19.h"
+#include "ecu/images/ControlloDownload.h"
 
 #include <QFileInfo>
 
+#include "ecu/images/RecordS19.h"
 #include "platform/Paths.h"
 
 namespace programming {
