@@ -252,6 +252,20 @@ void AbbandonoRiletture()
 
 void RipetoCoda();
 
+// Whether a read-back answer holds what the write carried. The answer carries the set as the
+// write did (0x61 against 0x3B, the rest byte for byte), except the light line, which is read
+// with the cylinders and the correction factor between the displacement and the two byte
+// copies, and written without them.
+bool Tenuta(const QByteArray &lettura, const QByteArray &scrittura)
+{
+    constexpr std::uint8_t LidLinea = 0xD0;
+    constexpr int LetturaLinea = 20, ScritturaLinea = 16, Comuni = 13, Copie = 2;
+    if (scrittura.size() == ScritturaLinea && std::uint8_t(scrittura[1]) == LidLinea)
+        return lettura.size() == LetturaLinea && lettura.mid(1, Comuni) == scrittura.mid(1, Comuni)
+            && lettura.mid(LetturaLinea - Copie) == scrittura.mid(ScritturaLinea - Copie);
+    return lettura.mid(1) == scrittura.mid(1);
+}
+
 } // namespace
 
 QString TestoInterruzione(const char *chiave)
@@ -477,8 +491,7 @@ void RispostaRilettura(const QByteArray &payload)
         return;
     }
     const QByteArray scrittura = s.Riletture.takeFirst();
-    // The answer carries the set as the write did: 0x61 against 0x3B, the rest byte for byte.
-    const bool tenuta = payload.mid(1) == scrittura.mid(1);
+    const bool tenuta = Tenuta(payload, scrittura);
     TraccioEvento(QStringLiteral("read-back: the ECU %1 the write").arg(tenuta ? QStringLiteral("holds")
                                                                               : QStringLiteral("does not hold")));
     if (osservatore.Riletta)

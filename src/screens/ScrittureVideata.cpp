@@ -344,6 +344,8 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
             s->inVolo.reset();
             s->esito = EsitoScrittura::Confermata;
             s->motivo.clear();
+            if (fine_)
+                esitoUscita_.senzaConferma = true;
             continue;
         }
         ripristino = ripristino || s->ripristino;
@@ -363,7 +365,8 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
     // The leaving with the current values tells what was not taken once it is over; edits and
     // restores are told at once.
     if (!nomi.isEmpty() && !raccolgo_ && !(fine_ && conValori_)) {
-        const char *chiave = ripristino ? "RIPRISTINONONPRESO" : "NONPRESA";
+        // A restore's command (no set of the screen's) is told as the restore it belongs to.
+        const char *chiave = ripristino || (fine_ && ripristino_) ? "RIPRISTINONONPRESO" : "NONPRESA";
         kline::AvvisoInterruzione(Testo(chiave).arg(nomi.join(QStringLiteral(", ")), motivo));
     }
     Aggiorna();

@@ -178,6 +178,9 @@ public:
     {
         bool inviato = false;       // invio sent something
         bool tuttoPreso = true;     // every write of the leaving was confirmed
+        // A restore refused while the ECU held the values read at this opening already counts
+        // as taken, but no confirmation comes to close the screen.
+        bool senzaConferma = false;
     };
     void Uscita(bool conValoriCorrenti, const std::function<bool()> &invio, std::function<void(EsitoUscita)> fine);
     bool InUscita() const { return static_cast<bool>(fine_); }

@@ -146,9 +146,10 @@ void UscitaTaratura::No()
     scritture.Dopo([this, &scritture] {
         invioFallito_ = false;
         scritture.Uscita(false, [this] { return Invio0(1); }, [this](ScrittureVideata::EsitoUscita e) {
-            // Nothing could be restored without a link: the screen closes as the ECU left it;
-            // a restore not taken keeps the screen open, its message told.
-            if (!e.inviato && !invioFallito_)
+            // Nothing could be restored without a link: the screen closes as the ECU left it,
+            // as it does when the ECU refused a restore of the values it held already; a
+            // restore not taken keeps the screen open, its message told.
+            if ((!e.inviato && !invioFallito_) || (e.tuttoPreso && e.senzaConferma))
                 Chiudo();
         });
     });

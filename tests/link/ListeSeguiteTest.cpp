@@ -212,6 +212,22 @@ TEST_F(ListeSeguite, AQueueUnansweredTentativiScritturaTimes_IsGivenUp_EachWrite
         EXPECT_EQ(r, QByteArray(1, '\x3E'));
 }
 
+TEST_F(ListeSeguite, ALightLineUnanswered_ReadBackWithItsReadOnlyBytesBetween_HeldWhenTheEcuCarriedItOut)
+{
+    Osservo();
+    // Two light lines (M, Q, TON min, displacement, the two byte copies): the ECU carries the
+    // first out without answering, the second never goes. Each is read back with the
+    // cylinders and the correction factor besides: the first is held, the second is not.
+    ecu.aggiungoRegola({0x3B, 0xD0, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
+    const QByteArray prima = QByteArray::fromHex("3bd0" "00080000" "18fcffff" "5e01" "2003" "00" "22");
+    const QByteArray seconda = QByteArray::fromHex("3bd0" "00090000" "18fcffff" "5e01" "2003" "00" "22");
+    AvvioScritture({prima, seconda});
+    ponte.avanzo(20000);
+    EXPECT_EQ(ecu.richieste.count(prima), TentativiScrittura);
+    EXPECT_EQ(eventi.mid(2), QStringList({"10 read back D0 held", "10 read back D0 not held", "10 over"}))
+        << eventi.join(u'|').toStdString();
+}
+
 TEST_F(ListeSeguite, AReadBackRefusedOrUnanswered_CountsAsNotHeld_AndTheOthersGoOn)
 {
     Osservo();

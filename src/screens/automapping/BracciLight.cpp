@@ -63,6 +63,7 @@ void LineaModiLight(const Risposta &risposta)
     s.AcquisizioniGas.Portata[0] = qdMinimo;
     s.AcquisizioniGas.Portata[1] = QDBaseLight(qdMinimo, s.CorrezioniLight[0]);
     vista.MostroLinea(TestiLineaModiLight(qdMinimo));
+    vista.LineaLetta();
 }
 
 void FineLetturaModiLight()

@@ -12,7 +12,7 @@
 //   is stopped there, so a later link loss does not read the set again over the run: the run
 //   is suspended and resumes from what it holds.
 //   ModiLight: the sliders back on CorrezioniLight, the minimum QD and base QD into Portata 0
-//   and 1 of the gas points, the line's texts; at the end of the queue the refusal shown or
+//   and 1 of the gas points, the line's texts, then the view told that the ECU holds it; at the end of the queue the refusal shown or
 //   not. Self-adaptivity screen: M and Q into both copies of ValoriAutoadattativita, the list
 //   going on (its end through the screen's display routine).
 // - 0x61 0xBC 0x40 under 272: the enable byte into Valore and ValoreSalvato of both

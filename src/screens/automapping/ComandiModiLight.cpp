@@ -1,7 +1,6 @@
 #include "screens/automapping/ComandiModiLight.h"
 
 #include "ecu/Parametri.h"
-#include "ecu/automapping/FileLight.h"
 #include "ecu/automapping/LineaLight.h"
 #include "ecu/automapping/StatoLight.h"
 #include "screens/automapping/BracciLight.h"
@@ -21,8 +20,6 @@ namespace {
 
 namespace S = ecu::SlotLight;
 
-// The tuning option of the mapping-mode editor: its element of VideataModificata.
-constexpr int OpzioneModiLight = 9;
 constexpr double TonMinimoMs = 1.0;
 constexpr double TonMassimoMs = 20.0;
 constexpr int LunghezzaTonMin = 5;
@@ -144,23 +141,42 @@ void MandoModificaModiLight()
     AvvioCoda();
 }
 
-bool RipristinoModiLight(const QString &fileParametri, const QString &fileMappe)
+namespace {
+
+constexpr std::array<int, 3> SlotLinea{S::M, S::Q, S::TonMin};
+
+} // namespace
+
+LineaModiLight LineaCorrenteModiLight()
 {
-    // Built first: a saved value that does not fit leaves everything as it was.
-    const QByteArray salvata = ecu::PayloadParametriLight(ecu::parametri(), false);
-    for (int slot : {S::M, S::Q, S::TonMin})
-        Slot(slot).Valore = Slot(slot).ValoreSalvato;
-    QDDaLineaModiLight(0, true);
-    const bool salvato = ecu::SalvoParametriLight(fileParametri, fileMappe, false);
-    ecu::statoLight().CorrezioniLight = {0, 0};
-    auto &sh = shell::stato();
-    sh.VideataModificata[OpzioneModiLight] = false;
-    if (std::none_of(sh.VideataModificata.begin(), sh.VideataModificata.end(), [](bool b) { return b; })) {
-        sh.ParametriModificati = false;
-        sh.MappeModificate = false;
+    LineaModiLight l;
+    for (std::size_t i = 0; i < SlotLinea.size(); ++i)
+        l.valori[i] = Slot(SlotLinea[i]).Valore;
+    l.correzioni = ecu::statoLight().CorrezioniLight;
+    return l;
+}
+
+void MettoLineaModiLight(const LineaModiLight &linea)
+{
+    for (std::size_t i = 0; i < SlotLinea.size(); ++i)
+        Slot(SlotLinea[i]).Valore = linea.valori[i];
+    ecu::statoLight().CorrezioniLight = linea.correzioni;
+    QDDaLineaModiLight(linea.correzioni[0], false);
+}
+
+void RipristinoModiLight(const LineaModiLight &letta)
+{
+    // Built first: a value that does not fit leaves everything as it was.
+    const LineaModiLight prima = LineaCorrenteModiLight();
+    MettoLineaModiLight(letta);
+    QByteArray payload;
+    try {
+        payload = ecu::PayloadParametriLight(ecu::parametri(), true);
+    } catch (...) {
+        MettoLineaModiLight(prima);
+        throw;
     }
-    AccodoScrittura(salvata, 0, false, ecu::CodiceLight::UscitaModiLight);
-    return salvato;
+    AccodoScrittura(payload, 0, false, ecu::CodiceLight::UscitaModiLight);
 }
 
 TestiLinea TestiCorrentiModiLight()

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace screens {
@@ -63,13 +64,24 @@ bool ControlloCambiamentiModiLight();
 // Throws ecu::ErroreValore, queueing nothing, when a value does not fit its field.
 void MandoModificaModiLight();
 
-// The No answer while linked: the saved M, Q and TON min become current again, the minimum QD
-// and base QD from them, the working files saved with them (false when they could not be:
-// the write still goes), CorrezioniLight 0, 0, the option's changed flag cleared (and the
-// image flags when no other option is changed), and the saved line written under 282 as the
-// pending request. Throws ecu::ErroreValore before anything changes when a saved value does
-// not fit its field.
-bool RipristinoModiLight(const QString &fileParametri, const QString &fileMappe);
+// The line of the editor as the leaving puts it back: M, Q and TON min (Valore of slots 2, 3
+// and 5) with the slider positions CorrezioniLight.
+struct LineaModiLight
+{
+    std::array<double, 3> valori{};
+    std::array<int, 2> correzioni{};
+    bool operator==(const LineaModiLight &) const = default;
+};
+LineaModiLight LineaCorrenteModiLight();
+// linea into the current values, the minimum QD and base QD from it and its MINIMO position.
+void MettoLineaModiLight(const LineaModiLight &linea);
+
+// The No answer while linked: letta (the line read at this opening) becomes the current line
+// again with its slider positions and is written under 282, a write queue the link follows.
+// The saved copies (the sliders' base), the working files and the option's changed flag stay
+// as they are: the working files take nothing from a leaving without its changes. Throws
+// ecu::ErroreValore, with nothing changed or queued, when a value does not fit its field.
+void RipristinoModiLight(const LineaModiLight &letta);
 
 // The texts of the current line (TestiLineaModiLight of the minimum QD of Portata[0]).
 TestiLinea TestiCorrentiModiLight();

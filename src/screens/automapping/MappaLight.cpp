@@ -29,7 +29,9 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace screens {
 
@@ -99,8 +101,23 @@ MappaLight *MappaLightAperta()
     return AperturaVideata<MappaLight>::Aperta();
 }
 
+namespace {
+
+const QByteArray ChiaveLinea = QByteArray(1, char(0x3B)) + char(ecu::LidLight);
+
+} // namespace
+
 MappaLight::MappaLight(QWidget *parent)
     : platform::Form(parent),
+      scritture_(*this, shell::CodiceVideata::MappaLight,
+                 {InsiemeDiRecord<ecu::ParametroCentralina>(
+                     ChiaveLinea, kline::NomeInsieme(ChiaveLinea),
+                     [] {
+                         auto &l = ecu::parametri().ParametriLight;
+                         return std::vector<ecu::ParametroCentralina *>{&l[S::M], &l[S::Q], &l[S::TonMin],
+                                                                        &l[S::ConfigSensori]};
+                     },
+                     [this] { VisualizzoDati(); })}),
       // Closed from outside (a link-up that finds the ECU needing new software): the screen
       // leaves as Esc leaves it, with the save question and the exit writes.
       apertura_(*this, {PostoUscita(*this, [this] {
@@ -113,6 +130,12 @@ MappaLight::MappaLight(QWidget *parent)
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     Unload = [](bool &) { catalog::ChiudoDBSensori(); };
+    // M and Q in the line box marked while the ECU holds other values.
+    scritture_.Aggiorno = [this] {
+        const std::vector<int> voci = scritture_.VociNonPrese(ChiaveLinea);
+        for (auto [voce, dato] : {std::pair{0, 4}, std::pair{1, 8}})
+            SegnoNonPreso(DatiG(dato), std::find(voci.begin(), voci.end(), voce) != voci.end());
+    };
     Apertura();
 }
 
@@ -184,6 +207,8 @@ void MappaLight::VisualizzoDati()
 
 void MappaLight::MostroApertura(ecu::AperturaMappaLight apertura)
 {
+    // The light set as the ECU holds it.
+    scritture_.Letto();
     using A = ecu::AperturaMappaLight;
     if (apertura == A::SenzaMAP) {
         Segnalazione2.setCaption(Testo(QStringLiteral("SEGNALAZIONE.16")));
@@ -256,11 +281,7 @@ void MappaLight::ClickOKCollegato()
 
 void MappaLight::ClickOKScollegato()
 {
-    try {
-        RitiroSensoreMAPLight(SalvataggioScelto);
-    } catch (const ecu::ErroreValore &) {
-        shell::VisualizzoMessaggio(Testo(QStringLiteral("NONSCRITTO")), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
-    }
+    InvioUscita([this] { RitiroSensoreMAPLight(SalvataggioScelto); });
 }
 
 // ---- run controls ----------------------------------------------------------------------------
@@ -491,6 +512,12 @@ bool MappaLight::ControlloCambiamenti() const
 bool MappaLight::Uscita()
 {
     auto &sh = shell::stato();
+    // Asked again while the exit writes wait (the ECU silent): they are given up and the
+    // leaving ends with what the ECU took.
+    if (scritture_.InUscita()) {
+        scritture_.AbbandonoUscita();
+        return true;
+    }
     ClickAnnullaErr();
     SalvataggioScelto = false;
     if (!ControlloCambiamenti()) {
@@ -501,16 +528,8 @@ bool MappaLight::Uscita()
     if (risposta == shell::Risposta::Si) {
         // The screen is tuning option 10 whichever way the menu opened it (OpzioneScelta is
         // set only when the image is read first), and the confirmation of the exit write
-        // looks at that element.
+        // looks at that element. The run is saved once the ECU has answered the line.
         sh.VideataModificata[OpzioneMappaLight] = !sh.ProceduraGuidataAttiva;
-        ServiziCoda &servizi = serviziCoda();
-        const bool attivo = servizi.TimeOutAttivo();
-        servizi.AbilitoTimeOut(false);
-        const bool salvato = SalvoRunLight();
-        servizi.AbilitoTimeOut(attivo);
-        // A failed save is told; the line still goes to the ECU.
-        if (!salvato)
-            kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("NONSALVATO"))));
         SalvataggioScelto = true;
     } else if (risposta != shell::Risposta::No) {
         sh.PassoGuidato = PassoIniziale;
@@ -520,14 +539,78 @@ bool MappaLight::Uscita()
         EscoMappaLight();
         return true;
     }
-    try {
-        MandoUscitaLight(SalvataggioScelto);
-    } catch (const ecu::ErroreValore &) {
-        shell::VisualizzoMessaggio(Testo(QStringLiteral("NONSCRITTO")), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+    if (!InvioUscita([this] { MandoUscitaLight(SalvataggioScelto); })) {
         sh.PassoGuidato = PassoIniziale;
         return false;
     }
     return true;
+}
+
+bool MappaLight::InvioUscita(const std::function<void()> &invio)
+{
+    // What is in flight ends first; a value that does not fit is known only when the writes go
+    // at once.
+    auto fuoriCampo = std::make_shared<bool>(false);
+    scritture_.Dopo(
+        [this, invio, fuoriCampo] {
+            scritture_.Uscita(
+                SalvataggioScelto,
+                [this, &invio, &fuoriCampo] {
+                    const int prima = serviziCoda().Avviate();
+                    try {
+                        invio();
+                    } catch (const ecu::ErroreValore &) {
+                        *fuoriCampo = true;
+                        shell::VisualizzoMessaggio(Testo(QStringLiteral("NONSCRITTO")), shell::Tasti::OK,
+                                                   TestoSegnalazioni("TITOLO_1"), 0);
+                        return false;
+                    }
+                    return serviziCoda().Avviate() != prima;
+                },
+                [this](ScrittureVideata::EsitoUscita e) { FineUscita(e); });
+        },
+        SalvataggioScelto);
+    return !*fuoriCampo;
+}
+
+void MappaLight::FineUscita(ScrittureVideata::EsitoUscita esito)
+{
+    // Nothing went (a value that does not fit, told): the screen stays.
+    if (!esito.inviato)
+        return;
+    auto &sh = shell::stato();
+    QString nonPresi;
+    if (SalvataggioScelto) {
+        // The run into the working files with the line the ECU holds.
+        nonPresi = scritture_.NonPresiConMotivo();
+        scritture_.RimettoDiversi();
+        ServiziCoda &servizi = serviziCoda();
+        const bool attivo = servizi.TimeOutAttivo();
+        servizi.AbilitoTimeOut(false);
+        const bool salvato = SalvoRunLight();
+        servizi.AbilitoTimeOut(attivo);
+        if (!salvato)
+            kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("NONSALVATO"))));
+    }
+    // The confirmation of the last exit write closes the screen; a restore refused while the
+    // ECU held the line of this opening already closes it here.
+    if (esito.tuttoPreso) {
+        if (esito.senzaConferma)
+            ChiudoUscita(sh.ProceduraGuidataAttiva,
+                         !sh.ProceduraGuidataAttiva && sh.VideataModificata[OpzioneMappaLight]);
+        return;
+    }
+    // A restore the ECU did not take keeps the screen open, its message told.
+    if (!SalvataggioScelto) {
+        sh.PassoGuidato = PassoIniziale;
+        Abilito();
+        return;
+    }
+    // A kept line the ECU did not take ends the guided installation: back to the menu.
+    sh.ProceduraGuidataAttiva = false;
+    Chiudo(false);
+    if (!nonPresi.isEmpty())
+        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
 }
 
 void MappaLight::EscoMappaLight()
@@ -601,16 +684,15 @@ void MappaLight::TimeOutRichiesta(int)
         w->setEnabled(!rifiutata);
 }
 
-void MappaLight::RinunciaNegativa(int codice)
+void MappaLight::RinunciaNegativa(int)
 {
+    // The outcome of the writes has told what the ECU refused; a refused exit write has ended
+    // the leaving already (FineUscita).
+    if (chiusa_)
+        return;
     codaMessaggi().Fermo();
     Abilito();
     ecu::SospendoPerRispostaNegativa();
-    if (codice == C::UscitaMappaLight) {
-        // The link has told which write did not reach the ECU.
-        shell::stato().ProceduraGuidataAttiva = false;
-        Chiudo(false);
-    }
 }
 
 // ---- what the live records and the engine show ------------------------------------------------

@@ -7,17 +7,24 @@
 // the screen's view (VisteLight.h). The run controls' decisions are headless
 // (ComandiLight.h); this form applies them to its controls.
 //
-// Leaving with M or Q changed asks: Yes saves the run into the working files and writes the
-// line (273), No puts the ECU back to the line it had; a MAP sensor declared for the run is
-// taken back first through the removal box. The screen closes on the confirmation of the
-// last exit write, then asks for the ECU-image save outside the guided installation.
+// Each write of the run and of the leaving is followed to its outcome (ScrittureVideata.h): a
+// line the ECU refuses or does not answer (given up after the link's attempts) is told at once
+// and M and Q marked in the line box while they differ from the ECU's. Leaving with M or Q
+// changed asks: Yes writes the line (273) and, once the ECU has answered, saves the run into
+// the working files with the line the ECU holds, telling what it did not take; No puts the ECU
+// back to the line read at this opening, the working files untouched, and a restore the ECU
+// does not take keeps the screen open with its message; a MAP sensor declared for the run is
+// taken back first through the removal box. The screen closes on the confirmation of the last
+// exit write, then asks for the ECU-image save outside the guided installation.
 #include "platform/forms/Forms.h"
+#include "screens/ScrittureVideata.h"
 #include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/automapping/VisteLight.h"
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace shell {
@@ -173,9 +180,15 @@ private:
     platform::CommandButton &Pulsante(PulsanteLight pulsante);
     QString Testo(const QString &chiave) const;
     bool ModelloCommutatore() const;
+    // The exit writes sent by invio (the line kept with Yes, or no correction and the line
+    // read at this opening with No); once answered, the run saved with the line the ECU holds
+    // (FineUscita). False when a value does not fit (told, nothing sent).
+    bool InvioUscita(const std::function<void()> &invio);
+    void FineUscita(ScrittureVideata::EsitoUscita esito);
 
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     TastieraVideata tastiera_{*this};
+    ScrittureVideata scritture_;
     bool chiusa_ = false;
     // Last: made once the members above are, gone before them.
     AperturaVideata<MappaLight> apertura_;

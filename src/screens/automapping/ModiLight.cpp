@@ -10,6 +10,7 @@
 #include "ecu/automapping/StatoLight.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
+#include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "screens/CodaScritture.h"
@@ -27,6 +28,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace screens {
@@ -62,19 +64,26 @@ ModiLight *ModiLightAperta()
 
 ModiLight::ModiLight(QWidget *parent)
     : platform::Form(parent), TelaioModiLight(*this, Sezione, false),
-      uscita_(*this, UscitaTaratura::Set{
-                         Sezione,
-                         [] { return ControlloCambiamentiModiLight(); },
-                         [] {
-                             // This option's changes: the next opening shows the line in memory.
-                             shell::stato().VideataModificata[OpzioneModiLight] = true;
-                             return ecu::SalvoParametriLight(FileLavoro("ORBMAPPA.TMP"), FileLavoro("MAPPA.TMP"), false);
-                         },
-                         [this](int copia) { MandoUscita(copia); },
-                         true,
-                         QStringLiteral("NONSALVATO"),
-                         QStringLiteral("NONSCRITTO"),
-                     }),
+      scritture_(*this, shell::CodiceVideata::ModiLight, {Insieme()}),
+      uscita_(*this, [this] {
+          UscitaTaratura::Set set{
+              Sezione,
+              // A restore the ECU did not take leaves the line of this opening on the screen
+              // while the ECU holds another: leaving asks again.
+              [this] { return ControlloCambiamentiModiLight() || scritture_.DaScrivere(); },
+              [] {
+                  // This option's changes: the next opening shows the line in memory.
+                  shell::stato().VideataModificata[OpzioneModiLight] = true;
+                  return ecu::SalvoParametriLight(FileLavoro("ORBMAPPA.TMP"), FileLavoro("MAPPA.TMP"), false);
+              },
+              [this](int copia) { MandoUscita(copia); },
+              true,
+              QStringLiteral("NONSALVATO"),
+              QStringLiteral("NONSCRITTO"),
+          };
+          set.scritture = &scritture_;
+          return set;
+      }()),
       // Closed from outside: the screen leaves as Esc leaves it.
       apertura_(*this, {PostoUscita(*this, [this] { EsciClick(); })})
 {
@@ -110,6 +119,7 @@ ModiLight::ModiLight(QWidget *parent)
     };
     Resize = [this] { Disposizione(); };
     Unload = [](bool &) { catalog::ChiudoDBSensori(); };
+    scritture_.Aggiorno = [this] { SegnoNonPresi(); };
     Apertura();
 }
 
@@ -163,6 +173,7 @@ void ModiLight::Apertura()
     if (sh.VideataModificata[OpzioneModiLight]
         || ecu::LeggoParametriLight(FileLavoro("ORBMAPPA.TMP"), FileLavoro("MAPPA.TMP")))
         VisualizzoParametri();
+    lineaApertura_ = LineaCorrenteModiLight();
     if (ModelloCommutatore())
         MostroCellaCommutatore(0);
     Disposizione();
@@ -234,47 +245,96 @@ bool ModiLight::EsciClick()
 {
     if (!Esci.Enabled() || chiusa_)
         return false;
+    // Asked again while the exit write waits (the ECU silent): it is given up and the leaving
+    // ends with what the ECU holds.
+    if (scritture_.InUscita()) {
+        scritture_.AbbandonoUscita();
+        return true;
+    }
     return uscita_.Chiedo(shell::stato().PassoGuidato);
 }
 
 void ModiLight::MandoUscita(int copia)
 {
-    if (copia == 0)
-        return;     // Yes sends nothing: the ECU holds the line already.
-    const bool salvato = RipristinoModiLight(FileLavoro("ORBMAPPA.TMP"), FileLavoro("MAPPA.TMP"));
-    // Both sliders back to 0 without acting.
+    if (copia == 0) {
+        // Yes with a line never sent: it goes now, and its confirmation closes the screen.
+        MandoParametriLight(true, 0, C::UscitaModiLight);
+        codaMessaggi().PosizioneLista = 0;
+        AvvioCoda();
+        return;
+    }
+    RipristinoModiLight(lineaApertura_);
+    // Both sliders back where this opening found them, without acting.
     CambiamentiAbilitati = false;
-    PosizionoCorrezioni(0, 0);
+    PosizionoCorrezioni(lineaApertura_.correzioni[0], lineaApertura_.correzioni[1]);
     CambiamentiAbilitati = true;
     MostroLinea(TestiCorrentiModiLight());
-    if (!salvato)
-        shell::VisualizzoMessaggio(shell::LeggoTesto(Sezione, QStringLiteral("NONSALVATO")), shell::Tasti::OK,
-                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+InsiemeScritto ModiLight::Insieme()
+{
+    const QByteArray chiave = QByteArray(1, char(0x3B)) + char(ecu::LidLight);
+    // M, Q and TON min by the labels of the line box.
+    static constexpr int Etichette[] = {0, 1, 3};
+    return screens::Insieme<LineaModiLight>(
+        chiave, kline::NomeInsieme(chiave), [] { return LineaCorrenteModiLight(); },
+        [this](const LineaModiLight &linea) {
+            MettoLineaModiLight(linea);
+            CambiamentiAbilitati = false;
+            PosizionoCorrezioni(linea.correzioni[0], linea.correzioni[1]);
+            CambiamentiAbilitati = true;
+            MostroLinea(TestiCorrentiModiLight());
+        },
+        [](const LineaModiLight &linea) {
+            std::vector<int> diverse;
+            const LineaModiLight ora = LineaCorrenteModiLight();
+            for (std::size_t i = 0; i < ora.valori.size(); ++i)
+                if (ora.valori[i] != linea.valori[i])
+                    diverse.push_back(int(i));
+            return diverse;
+        },
+        [](int voce) {
+            return voce >= 0 && voce < 3
+                       ? shell::LeggoTesto(Sezione, QStringLiteral("LABTT.") + QString::number(Etichette[voce]))
+                       : QString();
+        });
+}
+
+void ModiLight::SegnoNonPresi()
+{
+    const std::vector<int> voci = scritture_.VociNonPrese(QByteArray(1, char(0x3B)) + char(ecu::LidLight));
+    auto segnata = [&](int voce) { return std::find(voci.begin(), voci.end(), voce) != voci.end(); };
+    SegnoNonPreso(DatoDC(5), segnata(0));
+    SegnoNonPreso(DatoDC(1), segnata(1));
+    SegnoNonPreso(DatoTOn, segnata(2));
+    SegnoSuRiga(scritture_, Segnalazione);
 }
 
 // ---- link steps ------------------------------------------------------------------------------
 
-void ModiLight::TimeOutRichiesta(int codice)
+void ModiLight::TimeOutRichiesta(int)
 {
+    // A lost write goes again from the link once it is up, and is given up after its attempts.
     Abilito();
-    // A lost exit write goes again once the link is up; its confirmation closes the screen.
-    if (codice == C::UscitaModiLight)
-        uscita_.TimeOut();
 }
 
-void ModiLight::RipresaCollegamento()
+void ModiLight::RinunciaNegativa(int)
 {
-    uscita_.Ripresa();
-}
-
-void ModiLight::RinunciaNegativa(int codice)
-{
+    // A refused line is told by its outcome; a refused restore keeps the screen open.
     codaMessaggi().Fermo();
     Abilito();
     // A refused set keeps its corrections off and its message.
     MostroRifiuto(ecu::parametri().ParametriLight[S::Rifiuto].Valore == 1.0);
-    if (codice == C::UscitaModiLight)
-        Chiudo(false);
+}
+
+void ModiLight::LineaLetta()
+{
+    // The first answer of this opening is the line No puts back.
+    if (!lettaInApertura_) {
+        lettaInApertura_ = true;
+        lineaApertura_ = LineaCorrenteModiLight();
+    }
+    scritture_.Letto();
 }
 
 // ---- what the answers show -------------------------------------------------------------------
@@ -293,6 +353,9 @@ void ModiLight::MostroRifiuto(bool rifiutata)
 {
     Segnalazione.setCaption(rifiutata ? shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")) : QString());
     AbilitoCorrezioni(!rifiutata);
+    // A line the ECU did not take stays said.
+    if (!rifiutata)
+        SegnoSuRiga(scritture_, Segnalazione);
 }
 
 void ModiLight::MostroDatiA8(const DatiA8ModiLight &dati)

@@ -7,13 +7,20 @@
 //
 // Each MARCIA, MINIMO or TON min change writes the current line at once (0x3B 0xD0, 281), a
 // write not yet sent replaced by the newer one; the changeover button (V93M, TKR, TKR+HVP)
-// sends 0x3B 0xCE. Esci closes an unchanged screen; otherwise it asks: Yes saves the working
-// files (the ECU has the line already), No puts the ECU back to the line it had (282) and
-// closes on the confirmation (at once without a link), Cancel stays. A late answer to the
-// exit write sends it again once the link is up.
+// sends 0x3B 0xCE. Each write is followed to its outcome (ScrittureVideata.h): a line the ECU
+// refuses or does not answer (given up after the link's attempts) is told at once, M, Q and
+// TON min marked where they differ from the ECU's and said on the message line, F6 putting the
+// ECU's line back. Esci closes an unchanged screen; otherwise it asks (UscitaTaratura.h): Yes
+// saves the working files with the line the ECU holds (a line never sent goes first, under
+// 282, and its confirmation closes) and tells what it did not take; No puts the ECU back to
+// the line read at this opening with its slider positions (282), the working files untouched,
+// and closes on the confirmation (at once without a link when the ECU took nothing); a restore
+// the ECU does not take keeps the screen open with its message; Cancel stays.
+#include "screens/ScrittureVideata.h"
 #include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
+#include "screens/automapping/ComandiModiLight.h"
 #include "screens/automapping/TelaioModiLight.h"
 #include "screens/automapping/VisteLight.h"
 #include "charts/GraficoVideata.h"
@@ -30,14 +37,14 @@ public:
     bool EsciClick();
     void CommutatoreClick();
 
-    // Link steps: a late answer, the resumption after the link is up, a negative answer.
+    // Link steps: a late answer and a negative answer (the link follows the writes itself).
     void TimeOutRichiesta(int codice);
-    void RipresaCollegamento();
     void RinunciaNegativa(int codice);
 
     // ---- VistaModiLight ----
     void PosizionoCorrezioni(int minimo, int marcia) override;
     void MostroLinea(const TestiLinea &testi) override;
+    void LineaLetta() override;
     void MostroRifiuto(bool rifiutata) override;
     void MostroDatiA8(const DatiA8ModiLight &dati) override;
     void MostroSuggerimentoBenzina(const QString &testo) override;
@@ -67,14 +74,23 @@ private:
     void Disposizione();
     // The line shown as the opening or a read shows it (VisualizzoParametriModiLight).
     void VisualizzoParametri();
-    // The restoring write of the No answer (copia 1) while linked.
+    // The exit write: the current line (copia 0, Yes with a line never sent), or the line read
+    // at this opening (copia 1, No while linked).
     void MandoUscita(int copia);
+    // The line's set as the outcome of its writes follows it, and its values marked.
+    InsiemeScritto Insieme();
+    void SegnoNonPresi();
 
     TastieraVideata tastiera_{*this};
+    ScrittureVideata scritture_;
     UscitaTaratura uscita_;
     charts::GraficoVideata graficoLambda_{Grafico, Cancella, ScrollGrafico, 300};
     charts::GraficoVideata graficoBenzina_{Grafico1, Cancella, ScrollGrafico, 300};
     bool chiusa_ = false;
+    // The line and the sliders read at this opening (until the ECU answers, those shown at
+    // the opening): what No puts back.
+    LineaModiLight lineaApertura_;
+    bool lettaInApertura_ = false;
     // Last: made once the members above are, gone before them.
     AperturaVideata<ModiLight> apertura_;
 };

@@ -115,6 +115,8 @@ public:
     // enabled again): ModiQD and DatoDC(3) the MINIMO position, ModiM and DatoDC(0) MARCIA.
     virtual void PosizionoCorrezioni(int minimo, int marcia) = 0;
     virtual void MostroLinea(const TestiLinea &testi) = 0;
+    // The line the ECU answered is stored and shown: what the ECU holds.
+    virtual void LineaLetta() {}
     // Refused (slot 13 = 1): [ModiLight] "SEGNALAZIONE.0", both BoxTar frames and Avanzate
     // disabled; otherwise Segnalazione empty and those three enabled.
     virtual void MostroRifiuto(bool rifiutata) = 0;

@@ -8,6 +8,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "link/Avvisi.h"
+#include "link/ListeSeguite.h"
 #include "screens/automapping/ComandiModiLight.h"
 #include "screens/automapping/ModiLight.h"
 #include "shell/Conversioni.h"
@@ -242,7 +243,8 @@ TEST_F(ModiLightVideata, Leaving_NoChange_Cancel_Yes_NoWithAndWithoutTheLink)
     EXPECT_TRUE(messaggi.isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // Cancel stays; No without the link closes at once with nothing written.
+    // Cancel stays; No without the link cannot put back the line the ECU took: the screen
+    // stays with that said, nothing written; Yes then keeps the ECU's line.
     AproModi();
     modi->ModiM.setValue(10);
     ASSERT_TRUE(Quieto());
@@ -250,18 +252,27 @@ TEST_F(ModiLightVideata, Leaving_NoChange_Cancel_Yes_NoWithAndWithoutTheLink)
     modi->Esci.Click();
     EXPECT_FALSE(ChiusaModi());
     EXPECT_DOUBLE_EQ(Valore(S::M), 1100);
+    QStringList detti;
+    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                              [&detti](const QString &t) { detti << t; });
     kline::stato().Collegato = false;
     codiciScritture.clear();
     risposta = shell::Risposta::No;
     int tasto = platform::key::Escape;
     modi->KeyDown(tasto, 0);
-    EXPECT_TRUE(ChiusaModi());
+    EXPECT_FALSE(ChiusaModi());
     EXPECT_TRUE(codiciScritture.isEmpty());
     EXPECT_EQ(messaggi.size(), 2);
+    EXPECT_EQ(detti, QStringList{kline::TestoInterruzione("SENZACOLLEGAMENTO")});
+    QObject::disconnect(connessione);
     kline::stato().Collegato = true;
+    risposta = shell::Risposta::Si;
+    modi->Esci.Click();
+    EXPECT_TRUE(ChiusaModi());
+    EXPECT_EQ(Record(ecu::RecordLight::MBassa), 1100);
 }
 
-TEST_F(ModiLightVideata, Yes_SavesTheFilesOnly_TheReopeningKeepsTheLineBeforeTheEdits)
+TEST_F(ModiLightVideata, Yes_SavesTheFilesOnly_NoAtTheReopeningPutsBackTheLineOfThisOpening_TheTrimStays)
 {
     AproModi();
     modi->ModiM.setValue(10);
@@ -280,23 +291,31 @@ TEST_F(ModiLightVideata, Yes_SavesTheFilesOnly_TheReopeningKeepsTheLineBeforeThe
     EXPECT_EQ(s.CorrezioniLight, (std::array<int, 2>{20, 10}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // Reopened: the sliders where they were, the saved copies those before this screen's
-    // edits; No puts that line back into the ECU.
+    // Reopened: the sliders where they were, the saved copies (the sliders' base) those before
+    // the first opening's edits. A further trim, then No: the ECU goes back to the line read
+    // at this opening with its sliders, and the trim saved with Yes stays in the files.
     AproModi();
     EXPECT_EQ(modi->ModiM.Value(), 10);
     EXPECT_EQ(modi->ModiQD.Value(), 20);
     EXPECT_DOUBLE_EQ(p.ParametriLight[S::M].ValoreSalvato, 1000);
     EXPECT_DOUBLE_EQ(Valore(S::M), 1100);
+    const std::uint32_t mLetta = light.M();
+    const int qLetta = light.Q();
+    modi->ModiM.setValue(30);
+    ASSERT_TRUE(Quieto()) << Ultime();
+    EXPECT_EQ(light.M(), 1300u);
     codiciScritture.clear();
     risposta = shell::Risposta::No;
     modi->Esci.Click();
     ASSERT_TRUE(Avanzo([this] { return ChiusaModi(); })) << Ultime();
     EXPECT_EQ(codiciScritture, QList<int>{282});
-    EXPECT_EQ(light.M(), 1000u);
-    EXPECT_EQ(light.Q(), 4000);
-    EXPECT_EQ(s.CorrezioniLight, (std::array<int, 2>{0, 0}));
-    EXPECT_FALSE(shell::stato().VideataModificata[9]);
-    EXPECT_EQ(Record(ecu::RecordLight::MBassa), 1000);
+    EXPECT_EQ(light.M(), mLetta);
+    EXPECT_EQ(light.Q(), qLetta);
+    EXPECT_EQ(s.CorrezioniLight, (std::array<int, 2>{20, 10}));
+    EXPECT_TRUE(shell::stato().VideataModificata[9]);
+    EXPECT_EQ(Record(ecu::RecordLight::MBassa), m);
+    EXPECT_EQ(Record(ecu::RecordLight::QBassa), std::round(q));
+    EXPECT_EQ(Riga(18), m);
 }
 
 TEST_F(ModiLightVideata, No_SlidersToZeroWithoutAWrite_OneRestoringWrite_ClosedOnItsConfirmation)
@@ -388,8 +407,11 @@ TEST_F(ModiLightVideata, NegativeAnswers_TheQueueStopped_TheFramesEnabledUnlessR
         EXPECT_FALSE(ChiusaModi());
         EXPECT_EQ(modi->BoxTar(1).isEnabled(), !rifiutata) << rifiutata;
         EXPECT_EQ(modi->Avanzate.isEnabled(), !rifiutata);
-        EXPECT_EQ(modi->Segnalazione.Caption(), rifiutata ? TestoModi("SEGNALAZIONE.0") : QString());
-        // A refused exit write closes the screen.
+        // The TON min the ECU did not take is said on the message line, unless the refusal of
+        // the mapping holds it.
+        EXPECT_EQ(modi->Segnalazione.Caption(), rifiutata ? TestoModi("SEGNALAZIONE.0")
+                                                          : kline::TestoInterruzione("RIGANONPRESE").arg(TestoModi("LABTT.3")));
+        // A refused restore of the line the ECU holds already closes the screen.
         risposta = shell::Risposta::No;
         rifiuto = Hex("3bd0");
         modi->Esci.Click();

@@ -211,7 +211,7 @@ TEST_F(UscitaMappaLight, AnExitWriteUnanswered_TheQueueGoesAgainAfterTheRebuild_
     EXPECT_EQ(light.Q(), -1000);
 }
 
-TEST_F(UscitaMappaLight, AnExitWriteRefused_EndsTheGuidedInstallation_ClosedToTheMenu)
+TEST_F(UscitaMappaLight, AnExitWriteRefused_EndsTheGuidedInstallation_ClosedToTheMenu_TheFilesWithTheEcusLine)
 {
     auto &sh = shell::stato();
     sh.ProceduraGuidataAttiva = true;
@@ -224,7 +224,7 @@ TEST_F(UscitaMappaLight, AnExitWriteRefused_EndsTheGuidedInstallation_ClosedToTh
     ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Ultime();
     EXPECT_FALSE(sh.ProceduraGuidataAttiva);
     EXPECT_EQ(light.M(), 2048u) << "the write did not reach the ECU";
-    EXPECT_EQ(Record(ecu::RecordLight::MBassa), 3000) << "the working files were saved";
+    EXPECT_EQ(Record(ecu::RecordLight::MBassa), 2048) << "the working files saved with the ECU's line";
 }
 
 TEST_F(UscitaMappaLight, GuidedStep_OpensTheScreen_AvantiTakesADeclaredSensorBackThenGoesOn)

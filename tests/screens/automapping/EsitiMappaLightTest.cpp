@@ -1,0 +1,153 @@
+// The outcome of the on-road auto-mapping screen's writes, end to end against the simulated
+// ECU: the run's line, the line kept with Yes and the restore of No, each refused once or
+// never answered, are told at once in the installer's words (the set and why, no LID), the
+// line box marked, the unanswered write given up after the link's attempts; the screen stays
+// usable and can be left, Yes saving only the line the ECU holds, so that afterwards the ECU's
+// line and the working files agree.
+#include "EsitiLight.h"
+
+#include "screens/ScrittureVideata.h"
+#include "screens/automapping/MappaLight.h"
+
+using namespace screens;
+using namespace provalight;
+
+namespace {
+
+namespace S = ecu::SlotLight;
+
+class EsitiMappaLight : public EsitiLight
+{
+protected:
+    void SetUp() override
+    {
+        EsitiLight::SetUp();
+        FileComeEcu();
+    }
+    // The line the run measured, other than the ECU's 2048 / -1000.
+    void LineaDellaCorsa()
+    {
+        p.ParametriLight[S::M].Valore = 3000;
+        p.ParametriLight[S::Q].Valore = -1500;
+    }
+    // The next write starting so goes unanswered every time (and is not carried out), or is
+    // refused once.
+    void Guasto(const char *inizio, bool senzaRisposta)
+    {
+        const QByteArray i = Hex(inizio);
+        if (senzaRisposta)
+            linea->Muta = [i](const QByteArray &r) { return r.startsWith(i); };
+        else
+            rifiuto = i;
+    }
+    void Riparo()
+    {
+        linea->Muta = {};
+        rifiuto.reset();
+    }
+    bool Quieto() { return EsitiLight::Quieto(*schermo); }
+    // The line kept with the ECU answering: the screen closes, the files with the ECU's line.
+    void EscoConSi()
+    {
+        Riparo();
+        avvisi.clear();
+        risposta = shell::Risposta::Si;
+        schermo->Esci.Click();
+        ASSERT_TRUE(Avanzo([this] { return Chiusa(); }, 3000)) << Ultime();
+        EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+        EXPECT_EQ(light.M(), 3000u);
+    }
+    static QString Linea() { return kline::NomeInsieme(Hex("3bd0")); }
+    static QString Correzione() { return kline::NomeInsieme(Hex("3b7c")); }
+};
+
+TEST_F(EsitiMappaLight, TheRunsLineRefusedOrUnanswered_ToldMarkedAndUsable_YesThenKeepsItInTheEcuAndTheFiles)
+{
+    for (bool senzaRisposta : {false, true}) {
+        SCOPED_TRACE(senzaRisposta ? "unanswered" : "refused");
+        light.ImpostoLinea(2048, -1000, 350);
+        light.strada.Avvio();
+        FileComeEcu();
+        Apro();
+        // The three petrol points: the third one's end writes the correction and the line.
+        ASSERT_TRUE(Punto(1, 5)) << Ultime();
+        Prossima();
+        ASSERT_TRUE(Punto(5, 8)) << Ultime();
+        Prossima();
+        ASSERT_TRUE(Avanzo([this] { return s.FaseLight == 8 && schermo->TastoStart.isEnabled(); }, 5000)) << Ultime();
+        LineaDellaCorsa();
+        avvisi.clear();
+        const int scritte = Richieste("\x3B\xD0");
+        Guasto("3bd0", senzaRisposta);
+        schermo->TastoStart.Click();
+        ASSERT_TRUE(Quieto()) << Ultime();
+        Detto("NONPRESA", {Linea()}, senzaRisposta);
+        if (senzaRisposta)
+            EXPECT_EQ(Richieste("\x3B\xD0") - scritte, kline::TentativiScrittura);
+        EXPECT_EQ(light.M(), 2048u);
+        EXPECT_EQ(schermo->DatiG(4).BackColor(), ColoreNonPreso);
+        EXPECT_EQ(schermo->DatiG(8).BackColor(), ColoreNonPreso);
+        EXPECT_TRUE(schermo->isEnabled() && schermo->Esci.isEnabled());
+        EXPECT_EQ(RecordFile(ecu::RecordLight::MBassa), 2048);
+        EscoConSi();
+        EcuComeFile();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+struct CasoUscita
+{
+    const char *nome;
+    int risposta;
+    bool linea;             // the line fails, or else the correction
+    bool senzaRisposta;
+    const char *avviso;     // the notice's key; nullptr: none
+    bool chiusa;            // the leaving ends with the screen closed
+};
+
+TEST_F(EsitiMappaLight, AnExitWriteRefusedOrUnanswered_YesSavesTheEcusLine_NoStaysWithItsMessage)
+{
+    const CasoUscita casi[] = {
+        {"Yes, the line refused", shell::Risposta::Si, true, false, "USCITANONPRESA", true},
+        {"Yes, the line unanswered", shell::Risposta::Si, true, true, "USCITANONPRESA", true},
+        {"No, the correction refused", shell::Risposta::No, false, false, "RIPRISTINONONPRESO", false},
+        {"No, the correction unanswered", shell::Risposta::No, false, true, "RIPRISTINONONPRESO", false},
+        // The ECU refuses to take back the line it holds already: nothing is wrong.
+        {"No, the line refused with the ECU's line unchanged", shell::Risposta::No, true, false, nullptr, true},
+    };
+    for (const CasoUscita &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Riparo();
+        light.ImpostoLinea(2048, -1000, 350);
+        FileComeEcu();
+        Apro();
+        LineaDellaCorsa();
+        avvisi.clear();
+        const char *scrittura = c.linea ? "\x3B\xD0" : "\x3B\x7C";
+        const int scritte = Richieste(scrittura);
+        Guasto(c.linea ? "3bd0" : "3b7c", c.senzaRisposta);
+        risposta = c.risposta;
+        schermo->Esci.Click();
+        if (c.chiusa) {
+            ASSERT_TRUE(Avanzo([this] { return Chiusa(); }, 8000)) << Ultime();
+            EXPECT_NE(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB")) << "no image to save";
+        } else {
+            ASSERT_TRUE(Quieto()) << Ultime();
+            EXPECT_FALSE(Chiusa()) << "the screen stays with its message";
+            EXPECT_TRUE(schermo->isEnabled() && schermo->Esci.isEnabled());
+        }
+        if (c.avviso)
+            Detto(c.avviso, {c.linea ? Linea() : Correzione()}, c.senzaRisposta);
+        else
+            EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+        if (c.senzaRisposta)
+            EXPECT_EQ(Richieste(scrittura) - scritte, kline::TentativiScrittura);
+        EXPECT_EQ(light.M(), 2048u) << "the ECU keeps its line";
+        if (!Chiusa())
+            EscoConSi();
+        EcuComeFile();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
