@@ -68,32 +68,31 @@ function(add_unity_batches target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
+# DEPENDS names every library the sources include, none above this one. A subfolder with a
+# CMakeLists.txt of its own is a library of its own: its sources stay out of this one.
 function(add_group_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(own_list ${own_lists})
+    get_filename_component(folder ${own_list} DIRECTORY)
+    string(LENGTH "${folder}/" length)
+    set(kept)
+    foreach(source ${sources})
+      string(SUBSTRING "${source}" 0 ${length} start)
+      if(NOT start STREQUAL "${folder}/")
+        list(APPEND kept ${source})
+      endif()
+    endforeach()
+    set(sources ${kept})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   layer_link(${name} PUBLIC ${ARG_DEPENDS})
   target_link_libraries(app_libs INTERFACE ${name})
   add_group_pch(${name} common.h)
   add_unity_batches(${name})
-endfunction()
-
-# The screens of a group that stand on the screens group, which itself uses the group: the
-# group's screens/ folder is taken out of its library into <name>_screens, built after both.
-function(add_group_screens name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  get_target_property(sources ${name} SOURCES)
-  list(FILTER sources EXCLUDE REGEX "/${name}/screens/")
-  set_property(TARGET ${name} PROPERTY SOURCES ${sources})
-  file(GLOB_RECURSE schermate CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.cpp
-       ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.h)
-  add_library(${name}_screens STATIC ${schermate})
-  layer_link(${name}_screens PUBLIC ${name} screens ${ARG_DEPENDS})
-  target_link_libraries(app_libs INTERFACE ${name}_screens)
-  add_group_pch(${name}_screens common.h)
-  add_unity_batches(${name}_screens)
 endfunction()
 
 # One test executable per test folder. Its cases run in one process split into SHARDS CTest

@@ -5,8 +5,6 @@
 # A library that names in its DEPENDS a library defined after it: "<library> -> <library>".
 set(LAYER_FORWARD_DEPENDS
   "files -> programming"
-  "screens -> files"
-  "screens -> diagnostics"
 )
 
 # A source that includes a header of a library its own library does not use:
