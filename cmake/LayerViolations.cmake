@@ -4,9 +4,7 @@
 
 # A library that names in its DEPENDS a library defined after it: "<library> -> <library>".
 set(LAYER_FORWARD_DEPENDS
-  "files -> programming"
   "screens -> files"
-  "screens -> programming"
   "screens -> diagnostics"
 )
 
