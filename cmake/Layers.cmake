@@ -5,7 +5,7 @@
 #
 # A library may name only libraries defined before it, so the libraries stand in one order, the
 # order src/CMakeLists.txt adds them in, and no cycle can be declared. Imported targets (Qt6::Core,
-# PkgConfig::...) are outside the layers; app_libs stands for every library defined so far.
+# PkgConfig::...) are outside the layers; app_libs stands for every library it holds so far.
 #
 # At the end of the configure run the layers are written to <build>/LayerManifest.cmake: each
 # target's sources and the libraries it may use (its DEPENDS and theirs, to the bottom).
@@ -22,7 +22,10 @@ function(layer_link target scope)
     if(library MATCHES "::")
       continue()
     elseif(library STREQUAL "app_libs")
-      list(APPEND uses ${defined})
+      # Linked from other folders, its entries are wrapped in ::@ markers of their folder.
+      get_target_property(members app_libs INTERFACE_LINK_LIBRARIES)
+      list(FILTER members EXCLUDE REGEX "^::@")
+      list(APPEND uses ${members})
     elseif(library IN_LIST defined OR "${target} -> ${library}" IN_LIST LAYER_FORWARD_DEPENDS)
       list(APPEND uses ${library})
     else()

@@ -1,28 +1,6 @@
 # Sources compiled one at a time, outside the unity batches: each defines, for its own use,
 # a name that another source of its folder also defines (see Groups.cmake).
 set(UNITY_ALONE
-  src/acquisitions/SchedaDati.cpp
-  src/charts/ImpReg.cpp
-  src/charts/ImpostazioniCanali.cpp
-  src/diagnostics/screens/DiagnosticaBox.cpp
-  src/ecu/Parametri.cpp
-  src/ecu/changeover/SetSerbatoio.cpp
-  src/ecu/automapping/DatiLight.cpp
-  src/ecu/live/DatiTaratura.cpp
-  src/ecu/live/DecodificoCanali.cpp
-  src/ecu/sensors/TaraturePressione.cpp
-  src/files/AggiornamentoDati.cpp
-  src/files/ArchMappe.cpp
-  src/files/CicloOffline.cpp
-  src/files/CreaDisco.cpp
-  src/files/SalvaORB.cpp
-  src/files/SalvaOff.cpp
-  src/files/SchemiEl.cpp
-  src/programming/Trasferimento.cpp
-  src/programming/screens/FineTunnel.cpp
-  src/programming/screens/InizioTunnel.cpp
-  src/programming/screens/ProgUPG.cpp
-  src/programming/screens/TaraturaA.cpp
   src/screens/adaptivity/ArricchimOff.cpp
   src/screens/adaptivity/Arricchimento.cpp
   src/screens/adaptivity/DisposizioneArricchim.cpp
@@ -54,7 +32,4 @@ set(UNITY_ALONE
   src/screens/sensors/T_TPS.cpp
   src/screens/sensors/TelaioTPS.cpp
   src/screens/sensors/VideataPressione.cpp
-  tests/programming/InizioTunnelTest.cpp
-  tests/programming/TaraturaASimulatoTest.cpp
-  tests/simulator/ServiziSessione.cpp
 )

@@ -25,9 +25,9 @@ constexpr int LarghezzaEtichetta = 2600;
 constexpr int LarghezzaDuePunti = 200;
 constexpr int CimaPrimaRiga = 360;
 constexpr int PassoRiga = 380;
-constexpr int AltezzaRiga = 315;
-constexpr int LarghezzaTasto = 1695;
-constexpr int AltezzaTasto = 495;
+constexpr int AltezzaRigaScheda = 315;
+constexpr int LarghezzaTastoScheda = 1695;
+constexpr int AltezzaTastoScheda = 495;
 constexpr std::array<int, VideataScheda::NumeroBox> LarghezzaBox{5400, 5400, 700, 3000, 5400, 5400, 5400, 5400, 1600};
 constexpr int SinistraBox = SinistraEtichetta + LarghezzaEtichetta + LarghezzaDuePunti;
 constexpr int LarghezzaScheda = SinistraBox + 5400 + 240;
@@ -61,20 +61,20 @@ void VideataScheda::CreoControlli()
     Scheda.Move(0, 0, LarghezzaScheda, AltezzaScheda);
     for (int i = 0; i < NumeroBox; ++i) {
         const int cima = CimaPrimaRiga + i * PassoRiga;
-        LabScheda.Load(i, &Scheda).Move(SinistraEtichetta, cima, LarghezzaEtichetta, AltezzaRiga);
+        LabScheda.Load(i, &Scheda).Move(SinistraEtichetta, cima, LarghezzaEtichetta, AltezzaRigaScheda);
         platform::Label &due = DuePunti.Load(i, &Scheda);
-        due.Move(SinistraEtichetta + LarghezzaEtichetta, cima, LarghezzaDuePunti, AltezzaRiga);
+        due.Move(SinistraEtichetta + LarghezzaEtichetta, cima, LarghezzaDuePunti, AltezzaRigaScheda);
         due.setCaption(QStringLiteral(": "));
         platform::TextBox &box = Inf_Scheda.Load(i, &Scheda);
-        box.Move(SinistraBox, cima, LarghezzaBox[std::size_t(i)], AltezzaRiga);
+        box.Move(SinistraBox, cima, LarghezzaBox[std::size_t(i)], AltezzaRigaScheda);
         box.setMaxLength(LarghezzaColonna[std::size_t(i)]);
     }
     ElencoEsi.Move(0, CimaElenco, LarghezzaScheda, 1500);
     ElencoEsi.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     NomeEsi.setVisible(false);
     NomeEsi.setEnabled(false);
-    Memorizza.Move(0, 0, LarghezzaTasto, AltezzaTasto);
-    Esci.Move(0, 0, LarghezzaTasto, AltezzaTasto);
+    Memorizza.Move(0, 0, LarghezzaTastoScheda, AltezzaTastoScheda);
+    Esci.Move(0, 0, LarghezzaTastoScheda, AltezzaTastoScheda);
     Esci.setToolTip(QStringLiteral("ESC"));
     setTabOrder(&ElencoEsi, &Inf_Scheda(0));
     for (int i = 1; i < NumeroBox; ++i)

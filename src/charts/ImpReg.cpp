@@ -19,7 +19,7 @@ namespace charts {
 
 namespace {
 
-constexpr auto Sezione = "ImpReg";
+constexpr auto SezioneImpReg = "ImpReg";
 
 // Design geometry, twips.
 constexpr int CimaPrimaRiga = 600;
@@ -31,16 +31,16 @@ constexpr int SinistraSinistra = 360;
 constexpr int ScartoVisual = 2640;
 constexpr int ScartoMemorizzato = 4200;
 constexpr int RighePerColonna = 12;
-constexpr int AltezzaTitolo = 255;
+constexpr int AltezzaTitoloImpReg = 255;
 constexpr int LarghezzaDisMem = 6000;
 constexpr int LarghezzaTasto = 1695;
 constexpr int AltezzaTasto = 495;
 constexpr int AltezzaSegnalazione = 285;
 constexpr int MargineBasso = -300;
 
-QString Testo(const QString &chiave)
+QString TestoImpReg(const QString &chiave)
 {
-    return shell::LeggoTesto(QString::fromLatin1(Sezione), chiave);
+    return shell::LeggoTesto(QString::fromLatin1(SezioneImpReg), chiave);
 }
 
 Grafici *SchermoGrafici()
@@ -78,7 +78,7 @@ void ImpReg::CreoControlli()
     for (int k = 0; k < 6; ++k) {
         platform::Label &l = LabImpR.Load(k, this);
         l.setAlignment(Qt::AlignCenter);
-        l.Move(0, 0, k % 3 == 0 ? LarghezzaElenco : LarghezzaCasella, AltezzaTitolo);
+        l.Move(0, 0, k % 3 == 0 ? LarghezzaElenco : LarghezzaCasella, AltezzaTitoloImpReg);
     }
     DisMem.Move(0, 0, LarghezzaDisMem, AltezzaRiga);
     Esci.Move(0, 0, LarghezzaTasto, AltezzaTasto);
@@ -110,13 +110,13 @@ void ImpReg::Carico()
     shell::stato().VideataAttiva = shell::CodiceVideata::ImpReg;
     shell::DimensionoVideata(*this, MargineBasso);
 
-    setCaption(Testo(QStringLiteral("CAPTION")));
+    setCaption(TestoImpReg(QStringLiteral("CAPTION")));
     for (int k = 0; k < 3; ++k) {
-        const QString titolo = Testo(QStringLiteral("LABIMPR.") + QString::number(k));
+        const QString titolo = TestoImpReg(QStringLiteral("LABIMPR.") + QString::number(k));
         LabImpR(k).setCaption(titolo);
         LabImpR(k + 3).setCaption(titolo);
     }
-    DisMem.setCaption(Testo(QStringLiteral("DISMEM.CAPTION")));
+    DisMem.setCaption(TestoImpReg(QStringLiteral("DISMEM.CAPTION")));
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
     Salva.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("SALVA")));
 
@@ -186,7 +186,7 @@ void ImpReg::Dispongo()
         Passo([&] {
             const int sinistra = Elenco(k < 3 ? 0 : RighePerColonna).Left();
             const int colonna = k % 3 == 0 ? 0 : k % 3 == 1 ? ScartoVisual : ScartoMemorizzato;
-            LabImpR(k).Move(sinistra + colonna, CimaPrimaRiga - AltezzaTitolo - 60);
+            LabImpR(k).Move(sinistra + colonna, CimaPrimaRiga - AltezzaTitoloImpReg - 60);
         });
     }
     Passo([&] {
@@ -211,7 +211,7 @@ void ImpReg::Salvo()
     const int n = ContoCanaliVisibili();
     if (n > statoGrafici().MaxCanaliVisibili || n == 0) {
         platform::beep();
-        Segnalazione.setCaption(n == 0 ? Testo(QStringLiteral("SEGNALAZIONE.0"))
+        Segnalazione.setCaption(n == 0 ? TestoImpReg(QStringLiteral("SEGNALAZIONE.0"))
                                        : shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_29")));
         return;
     }

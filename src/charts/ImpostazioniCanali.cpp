@@ -26,10 +26,10 @@ constexpr auto SezioneAsse = "CAMPIONI";
 constexpr int MassimoDecimali = 15;
 
 // The keys of one section of one file, read one at a time as the profile calls do.
-class Sezione
+class SezioneProfilo
 {
 public:
-    Sezione(const platform::ProfileFile &file, QString nome) : file_(file), nome_(std::move(nome)) {}
+    SezioneProfilo(const platform::ProfileFile &file, QString nome) : file_(file), nome_(std::move(nome)) {}
     QString Leggo(const char *chiave, const QString &predefinito) const
     {
         return shell::LeggoProfilo(file_, nome_, QString::fromLatin1(chiave), predefinito);
@@ -43,11 +43,6 @@ private:
     const platform::ProfileFile &file_;
     QString nome_;
 };
-
-bool Cifra(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
 
 // A 16-bit field: taken when the text is an integer from minimo to 32767.
 void LeggoIntero16(std::int16_t &campo, const QString &testo, long long minimo = -32768)
@@ -102,7 +97,7 @@ void TengoIntervallo(double &minimo, double &massimo, double ampiezza, double mi
 
 void LeggoFlag(const platform::ProfileFile &file)
 {
-    const Sezione sezione(file, QString::fromLatin1(SezioneFlag));
+    const SezioneProfilo sezione(file, QString::fromLatin1(SezioneFlag));
     for (ecu::CanaleSelezionato &voce : ecu::stato().CanaliSelezionati) {
         const QByteArray c = QByteArray::number(voce.Canale);
         voce.Tipo = sezione.Leggo(("Vis" + c).constData(), QString::number(voce.Tipo)) == u"1" ? 1 : 0;
@@ -112,7 +107,7 @@ void LeggoFlag(const platform::ProfileFile &file)
 
 void LeggoAsse(const platform::ProfileFile &file)
 {
-    const Sezione sezione(file, QString::fromLatin1(SezioneAsse));
+    const SezioneProfilo sezione(file, QString::fromLatin1(SezioneAsse));
     AsseCampioni a;
     LeggoNumero(a.Minimo, sezione.Leggo("Minimo", "0"));
     LeggoNumero(a.Massimo, sezione.Leggo("Massimo", "300"));
@@ -129,7 +124,7 @@ void LeggoAsse(const platform::ProfileFile &file)
 
 void LeggoCanale(const platform::ProfileFile &file, int n, CanaleProva &canale)
 {
-    const Sezione sezione(file, QStringLiteral("CANALE_") + QString::number(n));
+    const SezioneProfilo sezione(file, QStringLiteral("CANALE_") + QString::number(n));
     CanaleProva k;
     LeggoIntero16(k.Byte, sezione.Leggo("Byte", "1"));
     if (FlagUno(sezione.Leggo("Checked", "0")))

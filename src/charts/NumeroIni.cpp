@@ -6,14 +6,10 @@
 
 namespace charts {
 
-namespace {
-
 bool Cifra(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
-
-} // namespace
 
 std::optional<double> Numero(const QString &testo)
 {

@@ -7,6 +7,9 @@
 
 namespace charts {
 
+// A decimal digit, 0 to 9.
+bool Cifra(QChar c);
+
 // A number: blanks around, an optional sign, digits with at most one decimal separator
 // ("." or ","), an optional exponent. Its value is the one ConvertoTestoInNumero reads; one
 // beyond the range of a 64-bit float is not taken.

@@ -24,11 +24,11 @@ using ecu::Registrazione::Ferma;
 using ecu::Registrazione::InCorso;
 using ecu::Registrazione::InPausa;
 
-constexpr auto Sezione = "Grafici";
+constexpr auto SezioneRegistrazione = "Grafici";
 
-QString Testo(const char *chiave)
+QString TestoRegistrazione(const char *chiave)
 {
-    return shell::LeggoTesto(QString::fromLatin1(Sezione), QString::fromLatin1(chiave));
+    return shell::LeggoTesto(QString::fromLatin1(SezioneRegistrazione), QString::fromLatin1(chiave));
 }
 
 std::function<void()> &MostraFile()
@@ -154,7 +154,7 @@ void ChiedoRigheNonScritte()
     // not the recording's, and the count it shows stays.
     AzzeroRegistrazione();
     while (g.NumeroRigheNonScritte > 0) {
-        const QString testo = Testo("DATINONSCRITTI")
+        const QString testo = TestoRegistrazione("DATINONSCRITTI")
                                   .arg(g.NumeroRigheNonScritte)
                                   .arg(g.FileRegistrazione, shell::UltimoErroreFile());
         const int risposta = shell::VisualizzoMessaggio(testo, shell::Tasti::RiprovaAnnulla,
@@ -211,8 +211,8 @@ QString TestoFileRegistrazione()
 {
     const StatoGrafici &g = statoGrafici();
     if (g.ErroreScritturaSegnalato)
-        return Testo("ERRORESCRITTURA").arg(g.FileRegistrazione);
-    return Testo("LABREGISTRO.0") + u' ' + g.FileRegistrazione;
+        return TestoRegistrazione("ERRORESCRITTURA").arg(g.FileRegistrazione);
+    return TestoRegistrazione("LABREGISTRO.0") + u' ' + g.FileRegistrazione;
 }
 
 void ImpostoMostraFile(std::function<void()> mostra)
@@ -282,7 +282,7 @@ bool PremoInizio()
     ecu::StatoLive &l = ecu::statoLive();
     const StatoGrafici &g = statoGrafici();
     if (g.FileRegistrazione.trimmed().isEmpty() || l.StatoRegistrazione == InCorso) {
-        shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.0"), shell::Tasti::OK,
+        shell::VisualizzoMessaggio(TestoRegistrazione("SEGNALAZIONE.0"), shell::Tasti::OK,
                                    shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         return true;
     }
@@ -290,7 +290,7 @@ bool PremoInizio()
     if (FileDiAltreColonne()) {
         const QString file = g.FileRegistrazione;
         DimenticoFileRegistrazione();
-        shell::VisualizzoMessaggio(Testo("ALTRECOLONNE").arg(file), shell::Tasti::OK,
+        shell::VisualizzoMessaggio(TestoRegistrazione("ALTRECOLONNE").arg(file), shell::Tasti::OK,
                                    shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         return true;
     }

@@ -52,7 +52,7 @@ void ColoroSaturazione(VistaGrafici &vista, int slotDc, int slotTempo)
 }
 
 // The text of a label: the sample's text without its padding.
-QString Mostrato(const QString &testo)
+QString TestoMostrato(const QString &testo)
 {
     return testo.trimmed();
 }
@@ -118,7 +118,7 @@ void EtichetteCanali(const TestiStato &testi, VistaGrafici &vista)
             break;
         case Canale::STATOALIM:
             if (numero) {
-                vista.MostroDato(i, Mostrato(t));
+                vista.MostroDato(i, TestoMostrato(t));
                 const shell::ColoriCella colori = shell::ColoreCella(v);
                 vista.ColoroDato(i, colori.testo, colori.sfondo);
             } else {
@@ -126,7 +126,7 @@ void EtichetteCanali(const TestiStato &testi, VistaGrafici &vista)
             }
             break;
         default:
-            vista.MostroDato(i, Mostrato(t));
+            vista.MostroDato(i, TestoMostrato(t));
             if (c == Canale::TEMPGAS)
                 vista.ColoroDato(i, v >= 0 ? Green : Black, v >= 0 ? Black : Yellow);
             else if (c == Canale::LIVELLOGAS && commutatoreLetto)
@@ -152,7 +152,7 @@ void EtichetteProva(VistaGrafici &vista)
     const auto &canali = statoLive().CanaliProva;
     for (int i = 0; i < NumeroEtichette; ++i) {
         const QString &t = dato[std::size_t(i)];
-        vista.MostroDato(i, canali[std::size_t(i)].TipoVis == 1 ? FormattoEsadecimale(t) : Mostrato(t));
+        vista.MostroDato(i, canali[std::size_t(i)].TipoVis == 1 ? FormattoEsadecimale(t) : TestoMostrato(t));
     }
 }
 

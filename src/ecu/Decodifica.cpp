@@ -21,6 +21,11 @@ void RichiedoLunghezze(const Risposta &r, std::initializer_list<int> ammesse, co
     throw ErroreRisposta(std::string("wrong answer length for the ") + set + " set");
 }
 
+double CopiaArrotondata(const ParametroCentralina &record, int copia)
+{
+    return std::floor((copia == 1 ? record.ValoreSalvato : record.Valore) + 0.5);
+}
+
 bool EntraNelCampo(double valore, int numByte)
 {
     const double v = std::floor(valore + 0.5);

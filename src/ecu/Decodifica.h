@@ -21,6 +21,9 @@ double AttraversoFormato(double valore, const QString &formato);
 // holds 0..255, a 16-bit field a signed word (-32768..32767).
 bool EntraNelCampo(double valore, int numByte);
 
+// The copy a write sends, rounded half up: copy 1 the saved value, any other the current one.
+double CopiaArrotondata(const ParametroCentralina &record, int copia);
+
 // Throws ErroreRisposta unless the answer is one of these lengths (service and LID included).
 void RichiedoLunghezze(const Risposta &risposta, std::initializer_list<int> ammesse, const char *set);
 

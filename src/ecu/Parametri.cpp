@@ -58,10 +58,10 @@ CampiLimite campoDi(Parametri &p, int i)
 #define CAMPO(nome, tipo, campo) \
     #nome "." #campo, &campoDi<&Parametri::nome, &tipo::campo>, dimensione<&Parametri::nome>()
 
-constexpr double M = 32767;
+constexpr double MassimoConSegno = 32767;
 
 // Element by element, as each screen of the tool checks and shows its values.
-constexpr VoceLimiti Tabella[] = {
+constexpr VoceLimiti TabellaVoci[] = {
     // Changeover (element 16 apart: it depends on the edition)
     {GRUPPO(ParametriCommutazione), 0, 0, "#0", 2, 0, 30},
     {GRUPPO(ParametriCommutazione), 1, 2, "#0.0", 2, -5, 90},
@@ -112,13 +112,13 @@ constexpr VoceLimiti Tabella[] = {
     {GRUPPO(OffsetFAcqua), 0, 0, "#0", 2, 0, 0},
 
     // Injectors
-    {GRUPPO(ParametriIniettore), 0, 0, "#0", 2, 0, M},
-    {GRUPPO(ParametriIniettore), 1, 11, "#0", 2, -M, M},
+    {GRUPPO(ParametriIniettore), 0, 0, "#0", 2, 0, MassimoConSegno},
+    {GRUPPO(ParametriIniettore), 1, 11, "#0", 2, -MassimoConSegno, MassimoConSegno},
     {GRUPPO(ParametriIniettore), 12, 12, "#0", 2, 2000, 8000},
-    {GRUPPO(ParametriIniettore), 13, 14, "#0", 2, -M, M},
+    {GRUPPO(ParametriIniettore), 13, 14, "#0", 2, -MassimoConSegno, MassimoConSegno},
     {GRUPPO(ParametriIniettore), 15, 15, "#0.00", 2, 2, 8},
     {GRUPPO(ParametriIniettore), 16, 16, "#0", 2, 500, 30000},
-    {GRUPPO(ParametriIniettore), 17, 17, "#0", 2, 0, M},
+    {GRUPPO(ParametriIniettore), 17, 17, "#0", 2, 0, MassimoConSegno},
     {GRUPPO(ParametriIniettore), 18, 18, "#0.00", 2, 2, 8},
     {GRUPPO(ParametriIniettore), 19, 19, "#0", 2, 0, 1000},
     {GRUPPO(ParametriIniettore), 20, 20, "#0.00", 2, 0, 8},
@@ -236,7 +236,7 @@ void applico(Parametri &p, const VoceLimiti &v)
 
 std::span<const VoceLimiti> TabellaLimiti()
 {
-    return Tabella;
+    return TabellaVoci;
 }
 
 const VoceLimiti &LimitiConsumo(bool modello93)
@@ -246,7 +246,7 @@ const VoceLimiti &LimitiConsumo(bool modello93)
 
 void ImpostoLimiti(Parametri &p, bool modello93)
 {
-    for (const VoceLimiti &v : Tabella)
+    for (const VoceLimiti &v : TabellaVoci)
         applico(p, v);
     applico(p, LimitiConsumo(modello93));
 }

@@ -18,15 +18,14 @@ namespace files {
 
 namespace {
 
-const QString Sezione = QStringLiteral("AggModel");
-constexpr int Margine = MargineUtilita;
+const QString SezioneAggModel = QStringLiteral("AggModel");
 // The picker's width when the screen has room for it, and the least left for the label.
 constexpr int LarghezzaAlbero = 10000;
 constexpr int LarghezzaEtichettaMinima = 2000;
 
-QString Testo(const char *chiave)
+QString TestoAggModel(const char *chiave)
 {
-    return shell::LeggoTesto(Sezione, QString::fromLatin1(chiave));
+    return shell::LeggoTesto(SezioneAggModel, QString::fromLatin1(chiave));
 }
 
 } // namespace
@@ -36,9 +35,9 @@ AggModel::AggModel(QWidget *parent)
 {
     setObjectName(QStringLiteral("AggModel"));
     PreparoVideataUtilita(*this);
-    setCaption(Testo("CAPTION"));
+    setCaption(TestoAggModel("CAPTION"));
     platform::Label &etichetta = LabAggio.Load(0, this);
-    etichetta.setCaption(Testo("LABAGGIO.0"));
+    etichetta.setCaption(TestoAggModel("LABAGGIO.0"));
     etichetta.setWordWrap(true);
     etichetta.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Segnalazione.setWordWrap(true);
@@ -49,7 +48,7 @@ AggModel::AggModel(QWidget *parent)
         tasto->Move(0, 0, 1200, 375);
         tasto->setVisible(false);
     }
-    Segnalazione.Move(Margine, 0, 0, 2 * AltezzaEtichettaUtilita);
+    Segnalazione.Move(MargineUtilita, 0, 0, 2 * AltezzaEtichettaUtilita);
 
     PreparoSceltaCartella(Volumi, Treefolder1, true);
     Aggiorna.Click = [this] { AggiornaClick(); };
@@ -68,18 +67,18 @@ void AggModel::Dispongo()
     if (cimaRiga < 0)
         return;
     const int w = ScaleWidth();
-    const int larghezza = std::min(LarghezzaAlbero, w - 3 * Margine - LarghezzaEtichettaMinima);
+    const int larghezza = std::min(LarghezzaAlbero, w - 3 * MargineUtilita - LarghezzaEtichettaMinima);
     if (larghezza <= 0)
         return;
-    const int sinistra = w - Margine - larghezza;
-    Volumi.Move(sinistra, Margine, larghezza);
-    const int cima = Volumi.Top() + Volumi.Height() + Margine / 2;
+    const int sinistra = w - MargineUtilita - larghezza;
+    Volumi.Move(sinistra, MargineUtilita, larghezza);
+    const int cima = Volumi.Top() + Volumi.Height() + MargineUtilita / 2;
     // The tree ends above the message line by a tenth of its own height.
     const int altezza = int(std::lround((cimaRiga - cima) / 1.1));
     if (altezza <= 0)
         return;
     Treefolder1.Move(sinistra, cima, larghezza, altezza);
-    LabAggio(0).Move(Margine, Margine, sinistra - 2 * Margine, cima + altezza - Margine);
+    LabAggio(0).Move(MargineUtilita, MargineUtilita, sinistra - 2 * MargineUtilita, cima + altezza - MargineUtilita);
 }
 
 void AggModel::Abilito(bool abilitati)
@@ -114,11 +113,11 @@ QString AggModel::Aggiorno(const QString &percorsoOr)
 {
     const QString percorsoDest = shell::stato().PercorsoApp.trimmed();
     if (StessaCartella(percorsoOr, percorsoDest))
-        return Testo("SEGNALAZIONE.0");
+        return TestoAggModel("SEGNALAZIONE.0");
     if (ControlloInversione(percorsoOr))
-        return Testo("SEGNALAZIONE.7");
+        return TestoAggModel("SEGNALAZIONE.7");
     if (percorsoOr.isEmpty() || !ControlloEsistenzaFile(percorsoOr))
-        return Testo("SEGNALAZIONE.1");
+        return TestoAggModel("SEGNALAZIONE.1");
 
     AscoltoAggiornamento ascolto;
     ascolto.avanzamento = [this](const QString &testo) {
@@ -129,19 +128,19 @@ QString AggModel::Aggiorno(const QString &percorsoOr)
     ascolto.chiedoSostituzione = [] {
         platform::resetPointer();
         const int risposta = shell::VisualizzoMessaggio(
-            Testo("SEGNALAZIONE.6"), shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda,
+            TestoAggModel("SEGNALAZIONE.6"), shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda,
             shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 1);
         platform::showHourglass();
         return risposta;
     };
     shell::AzzeroErroreFile();
     try {
-        return EseguoPassi(percorsoOr, percorsoDest, ascolto) == EsitoAggiornamento::Fatto ? Testo("SEGNALAZIONE.3")
-                                                                                            : Testo("SEGNALAZIONE.2");
+        return EseguoPassi(percorsoOr, percorsoDest, ascolto) == EsitoAggiornamento::Fatto ? TestoAggModel("SEGNALAZIONE.3")
+                                                                                            : TestoAggModel("SEGNALAZIONE.2");
     } catch (const ErroreAggiornamento &errore) {
         shell::AzzeroErroreFile();
         shell::RegistroErroreFile(errore.motivo);
-        return shell::ConMotivoFile(Testo("SEGNALAZIONE.5"));
+        return shell::ConMotivoFile(TestoAggModel("SEGNALAZIONE.5"));
     }
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 using shell::Modello;
 
-const QString Sezione = QStringLiteral("AggModel");
+const QString SezioneAggiornamento = QStringLiteral("AggModel");
 
 // One item of the model and content checks: a file (a name or a "*" pattern) or a folder, in
 // a subfolder of the delivery ("" for the folder itself, "\" between folders).
@@ -162,7 +162,7 @@ bool Presente(const QString &perco, const Voce &v)
 // The destination folder radice\parti, each part found in any case; a missing part is made
 // when asked (its reason recorded when it cannot be). "" when it is not there after. The
 // program folder's own links are its layout and are followed.
-QString CartellaDestinazione(const QString &radice, const QStringList &parti, bool creo)
+QString CartellaDestinazioneAggiornamento(const QString &radice, const QStringList &parti, bool creo)
 {
     QString percorso = radice;
     for (const QString &parte : parti) {
@@ -181,7 +181,7 @@ QString CartellaDestinazione(const QString &radice, const QStringList &parti, bo
 
 QString Progresso(const QString &dire, const QString &nome)
 {
-    const QString testo = shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.4"));
+    const QString testo = shell::LeggoTesto(SezioneAggiornamento, QStringLiteral("SEGNALAZIONE.4"));
     return dire.trimmed().isEmpty() ? testo + QStringLiteral(" (") + nome + u')'
                                     : testo + QStringLiteral(" (") + dire + u'\\' + nome + u')';
 }
@@ -280,7 +280,7 @@ bool Aggiorno(const QString &dire, const QString &file, const QString &percorsoO
         return true;
     // A name that is no pattern is the one file of that name, whatever its case.
     const QStringList elenco = file.startsWith(u'*') ? nomi : QStringList{nomi.first()};
-    const QString a = CartellaDestinazione(percorsoDest, Parti(dire.trimmed()), false);
+    const QString a = CartellaDestinazioneAggiornamento(percorsoDest, Parti(dire.trimmed()), false);
     return CopioElenco(da, a, elenco, dire.trimmed(), controlloData, ascolto);
 }
 
@@ -306,7 +306,7 @@ bool Aggiorno1(const QString &dire, const QString &percorsoOr, const QString &pe
     if (e.EdizioneKPW)
         estensioni << e.EstParametri;
     for (const QStringList &f : cartelle) {
-        const QString a = CartellaDestinazione(percorsoDest, f, true);
+        const QString a = CartellaDestinazioneAggiornamento(percorsoDest, f, true);
         if (a.isEmpty())
             return false;
         const QString da = Sotto(percorsoOr, f);
@@ -348,9 +348,9 @@ EsitoAggiornamento EseguoPassi(const QString &percorsoOr, const QString &percors
     for (const PassoAggiornamento &passo : PassiAggiornamento(shell::edizione())) {
         // The folder is made whether or not the delivery holds it; a failure shows in the copy.
         if (!passo.cartellaPrima.isEmpty())
-            CartellaDestinazione(percorsoDest, Parti(passo.cartellaPrima), true);
+            CartellaDestinazioneAggiornamento(percorsoDest, Parti(passo.cartellaPrima), true);
         if (passo.catalogo) {
-            const QString sensori = CartellaDestinazione(percorsoDest, Parti(passo.dire), false);
+            const QString sensori = CartellaDestinazioneAggiornamento(percorsoDest, Parti(passo.dire), false);
             if (!sensori.isEmpty())
                 catalog::ChiudoConnessioniCartella(sensori);
         }

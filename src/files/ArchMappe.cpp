@@ -26,21 +26,20 @@ namespace files {
 
 namespace {
 
-const QString Sezione = QStringLiteral("ArchMappe");
-constexpr int Margine = MargineUtilita;
-constexpr int LarghezzaTasto = 1500;
-constexpr int AltezzaTasto = 375;
+const QString SezioneArchMappe = QStringLiteral("ArchMappe");
+constexpr int LarghezzaTastoArchMappe = 1500;
+constexpr int AltezzaTastoArchMappe = 375;
 constexpr int Cartelle = 0;
 constexpr int FileLato = 1;
 // The deepest level that takes a new folder under it (a model: the new one is an ECU).
 constexpr int UltimoLivelloCrea = 3;
 
-QString Testo(const QString &chiave)
+QString TestoArchMappe(const QString &chiave)
 {
-    return shell::LeggoTesto(Sezione, chiave);
+    return shell::LeggoTesto(SezioneArchMappe, chiave);
 }
 
-int Messaggio(const QString &testo, int tasti, int predefinito = 0)
+int MessaggioArchMappe(const QString &testo, int tasti, int predefinito = 0)
 {
     return shell::VisualizzoMessaggio(testo, tasti,
                                       shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")),
@@ -49,20 +48,20 @@ int Messaggio(const QString &testo, int tasti, int predefinito = 0)
 
 void Avviso(const char *chiave)
 {
-    Messaggio(Testo(QString::fromLatin1(chiave)), shell::Tasti::OK);
+    MessaggioArchMappe(TestoArchMappe(QString::fromLatin1(chiave)), shell::Tasti::OK);
 }
 
 // A failure the disk gave, told with the system's reason.
 void AvvisoConMotivo(const char *chiave, const QString &motivo)
 {
     shell::RegistroErroreFile(motivo);
-    Messaggio(shell::ConMotivoFile(Testo(QString::fromLatin1(chiave))), shell::Tasti::OK);
+    MessaggioArchMappe(shell::ConMotivoFile(TestoArchMappe(QString::fromLatin1(chiave))), shell::Tasti::OK);
 }
 
 // A question before something is deleted or replaced: No is its default answer.
-bool Domanda(const QString &testo)
+bool DomandaArchMappe(const QString &testo)
 {
-    return Messaggio(testo, shell::Tasti::SiNo | shell::Tasti::IconaDomanda, 1) == shell::Risposta::Si;
+    return MessaggioArchMappe(testo, shell::Tasti::SiNo | shell::Tasti::IconaDomanda, 1) == shell::Risposta::Si;
 }
 
 // A folder or file of the archive as the questions name it: its path from the archive's root
@@ -74,7 +73,7 @@ QString NomeInArchivio(const QString &percorso)
 }
 
 // The level of a folder node: the "_" of its key (C1 the root, C1_1 a fuel folder...).
-int Livello(const QString &chiave)
+int LivelloArchMappe(const QString &chiave)
 {
     return int(chiave.count(u'_'));
 }
@@ -99,7 +98,7 @@ QStringList Livelli(const QString &cartella)
     return relativa.split(u'\\', Qt::SkipEmptyParts);
 }
 
-bool StessaCartella(const QString &a, const QString &b)
+bool StessaCartellaArchMappe(const QString &a, const QString &b)
 {
     return a.trimmed().toUpper() == b.trimmed().toUpper();
 }
@@ -192,7 +191,7 @@ ArchMappe::ArchMappe(QWidget *parent)
 {
     setObjectName(QStringLiteral("ArchMappe"));
     PreparoVideataUtilita(*this);
-    setCaption(Testo(QStringLiteral("CAPTION")));
+    setCaption(TestoArchMappe(QStringLiteral("CAPTION")));
     const Carburanti carburanti = CarburantiEdizione();
     CreoCartelleCarburanti(QString::fromLatin1(CartellaArchivio), carburanti);
 
@@ -212,7 +211,7 @@ ArchMappe::ArchMappe(QWidget *parent)
     Esci.setCaption(tasto("ESCI"));
     for (platform::CommandButton *b : {&Copia(0), &Copia(1), &Incolla(0), &Incolla(1), &Cancella(0), &Cancella(1),
                                        &Rinomina(0), &Rinomina(1), &Crea, &Esci})
-        b->Move(0, 0, LarghezzaTasto, AltezzaTasto);
+        b->Move(0, 0, LarghezzaTastoArchMappe, AltezzaTastoArchMappe);
     // The folder side's commands at first; the exit waits for the first layout.
     TastiLato(Cartelle);
     Esci.setVisible(false);
@@ -289,7 +288,7 @@ void ArchMappe::Dispongo()
     if (cima <= 0)
         return;
     Esci.Move(w / 2 - Esci.Width() / 2, cima);
-    const int sinistra = Margine;
+    const int sinistra = MargineUtilita;
     const int destra = w - sinistra - Copia(0).Width();
     const int distanza = destra - sinistra;
     const auto riga = [cima](platform::CommandButton &tasto, int left) {
@@ -302,11 +301,11 @@ void ArchMappe::Dispongo()
         riga(Cancella(lato), sinistra + distanza / 3);
     }
     riga(Crea, sinistra + 2 * distanza / 3);
-    const int altezza = Rinomina(0).Top() - Margine - int(std::lround(0.2 * Rinomina(0).Height()));
+    const int altezza = Rinomina(0).Top() - MargineUtilita - int(std::lround(0.2 * Rinomina(0).Height()));
     if (altezza <= 0)
         return;
-    LMappe.Move(Margine, Margine, int(std::lround(0.61 * w)), altezza);
-    ListaFile.Move(int(std::lround(0.65 * w)), Margine, int(std::lround(0.33 * w)), altezza);
+    LMappe.Move(MargineUtilita, MargineUtilita, int(std::lround(0.61 * w)), altezza);
+    ListaFile.Move(int(std::lround(0.65 * w)), MargineUtilita, int(std::lround(0.33 * w)), altezza);
 }
 
 int ArchMappe::ImmagineBase() const
@@ -329,7 +328,7 @@ void ArchMappe::ClickCartella(const QString &chiave)
         return;
     // The path and the level from the node itself, whatever its ancestors are named.
     cartellaCorrente_ = shell::stato().PercorsoApp + u'\\' + LMappe.fullPath(chiave);
-    const int livello = Livello(chiave);
+    const int livello = LivelloArchMappe(chiave);
     if (livello == 0)
         return;
     nodoCorrente_ = LMappe.indexOf(chiave);
@@ -417,13 +416,13 @@ void ArchMappe::IncollaFile()
         return;   // the copied file is gone: the paste mode stays
     const QString estensione = file.right(4);
     QString nome = file;
-    if (StessaCartella(copiata, cartellaCorrente_)) {
+    if (StessaCartellaArchMappe(copiata, cartellaCorrente_)) {
         nome = NomeLibero(Nativo(cartellaCorrente_), file.left(file.size() - 4), estensione);
     } else {
         const QString bersaglio = Nativo(cartellaCorrente_ + u'\\' + file);
         if (EsisteVoce(bersaglio) && !QFileInfo(bersaglio).isDir()) {
             // Yes replaces the file; either way the list keeps its nodes.
-            if (Domanda(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SOSTITUISCOFILE"))
+            if (DomandaArchMappe(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SOSTITUISCOFILE"))
                             .arg(NomeInArchivio(cartellaCorrente_ + u'\\' + file)))) {
                 QString errore;
                 if (!CopioFileArchivio(sorgente.filePath(), bersaglio, &errore)) {
@@ -510,7 +509,7 @@ void ArchMappe::CancellaClick(int lato)
         if (!cartella.isDir() || cartella.isSymLink())
             return;
         const QString chiave = LMappe.keyAt(nodoCartella_);
-        if (Domanda(Testo(QStringLiteral("SEGNALAZIONE1.0")).arg(NomeInArchivio(cartellaCorrente_)))) {
+        if (DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.0")).arg(NomeInArchivio(cartellaCorrente_)))) {
             if (shell::CancelloCartella(cartella.filePath())) {
                 LMappe.removeNode(chiave);
                 AzzeroCartella();
@@ -524,7 +523,7 @@ void ArchMappe::CancellaClick(int lato)
     }
     if (nodoFile_ < 0 || cartellaCorrente_.trimmed().isEmpty() || fileCorrente_.trimmed().isEmpty())
         return;
-    if (!Domanda(Testo(QStringLiteral("SEGNALAZIONE1.0")).arg(NomeInArchivio(cartellaCorrente_ + u'\\' + fileCorrente_))))
+    if (!DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.0")).arg(NomeInArchivio(cartellaCorrente_ + u'\\' + fileCorrente_))))
         return;
     // A file already gone is still taken off the list.
     QString errore;
@@ -619,11 +618,11 @@ void ArchMappe::CreaClick()
     if (nodoCorrente_ < 0)
         return;
     const QString padre = LMappe.keyAt(nodoCorrente_);
-    const int livello = Livello(padre);
+    const int livello = LivelloArchMappe(padre);
     if (padre.isEmpty() || livello > UltimoLivelloCrea)
         return;
     // The default name is a language text: it passes the name check like a typed one.
-    QString nome = Testo(QStringLiteral("LIVELLI_") + QString::number(livello)).trimmed();
+    QString nome = TestoArchMappe(QStringLiteral("LIVELLI_") + QString::number(livello)).trimmed();
     const QString cartella = Nativo(cartellaCorrente_);
     if (!NomeCartellaValido(nome) || !CartellaNellaRadice(RadiceArchivio(), cartella)) {
         Avviso("SEGNALAZIONE1.9");

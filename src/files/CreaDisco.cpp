@@ -21,32 +21,25 @@ namespace files {
 
 namespace {
 
-const QString Sezione = QStringLiteral("CreaDisco");
-constexpr int Margine = MargineUtilita;
-constexpr int AltezzaEtichetta = AltezzaEtichettaUtilita;
+const QString SezioneCreaDisco = QStringLiteral("CreaDisco");
 constexpr int AltezzaCasella = 315;
 // Levels of an ECU folder's path: USER_MAPS, fuel, brand, model, ECU.
 constexpr int LivelliCentralina = 5;
 
-QString Testo(const char *chiave)
+QString TestoCreaDisco(const char *chiave)
 {
-    return shell::LeggoTesto(Sezione, QString::fromLatin1(chiave));
+    return shell::LeggoTesto(SezioneCreaDisco, QString::fromLatin1(chiave));
 }
 
-QString Titolo()
+int MessaggioCreaDisco(const char *chiave, int tasti)
 {
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
-}
-
-int Messaggio(const char *chiave, int tasti)
-{
-    return shell::VisualizzoMessaggio(Testo(chiave), tasti, Titolo(), 0);
+    return shell::VisualizzoMessaggio(TestoCreaDisco(chiave), tasti, shell::TestoSegnalazioni("TITOLO_1"), 0);
 }
 
 // The progress text: its first "xx" replaced by the file's place in the archive.
 QString TestoAvanzamento(const QString &file)
 {
-    QString testo = Testo("SEGNALAZIONE.5");
+    QString testo = TestoCreaDisco("SEGNALAZIONE.5");
     const qsizetype xx = testo.indexOf(QLatin1String("xx"));
     if (xx >= 0)
         testo.replace(xx, 2, file.toUpper());
@@ -54,7 +47,7 @@ QString TestoAvanzamento(const QString &file)
 }
 
 // A destination relative to nothing is taken in the program folder, the working folder.
-QString CartellaDestinazione(const QString &destinazione)
+QString CartellaDestinazioneCreaDisco(const QString &destinazione)
 {
     return QDir::isRelativePath(destinazione) ? shell::stato().PercorsoApp + u'/' + destinazione : destinazione;
 }
@@ -69,8 +62,8 @@ CreaDisco::CreaDisco(QWidget *parent)
     const shell::Edizione &e = shell::edizione();
     setObjectName(QStringLiteral("CreaDisco"));
     PreparoVideataUtilita(*this);
-    setCaption(Testo("CAPTION"));
-    LabDisco.Load(0, this).setCaption(Testo("LABDISCO.0"));
+    setCaption(TestoCreaDisco("CAPTION"));
+    LabDisco.Load(0, this).setCaption(TestoCreaDisco("LABDISCO.0"));
 
     const Carburanti carburanti = CarburantiEdizione();
     CreoCartelleCarburanti(QString::fromLatin1(CartellaArchivio), carburanti);
@@ -85,7 +78,7 @@ CreaDisco::CreaDisco(QWidget *parent)
     ListaFile.setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListaFile.setPattern(u'*' + e.EstMappe + QStringLiteral(";*") + e.EstImmagine + QStringLiteral(";*")
                          + e.EstParametri);
-    Segnalazione.Move(Margine, 0, 0, AltezzaEtichetta);
+    Segnalazione.Move(MargineUtilita, 0, 0, AltezzaEtichettaUtilita);
 
     PreparoImmagini(LMappe);
     CaricoMarchi(LMappe);
@@ -127,20 +120,20 @@ void CreaDisco::Dispongo()
     if (cimaRiga < 0)
         return;
     const int w = ScaleWidth();
-    const int spazio = cimaRiga - 3 * Margine - AltezzaEtichetta - AltezzaCasella - Volumi.Height();
+    const int spazio = cimaRiga - 3 * MargineUtilita - AltezzaEtichettaUtilita - AltezzaCasella - Volumi.Height();
     const int altezzaAlbero = int(std::lround(0.5 * spazio));
     if (altezzaAlbero <= 0)
         return;
-    LMappe.Move(Margine, Margine, int(std::lround(0.61 * w)), altezzaAlbero);
-    ListaFile.Move(int(std::lround(0.65 * w)), Margine, int(std::lround(0.33 * w)), LMappe.Height());
-    int y = LMappe.Top() + LMappe.Height() + Margine;
-    LabDisco(0).Move(LMappe.Left(), y, LMappe.Width(), AltezzaEtichetta);
-    y += AltezzaEtichetta;
+    LMappe.Move(MargineUtilita, MargineUtilita, int(std::lround(0.61 * w)), altezzaAlbero);
+    ListaFile.Move(int(std::lround(0.65 * w)), MargineUtilita, int(std::lround(0.33 * w)), LMappe.Height());
+    int y = LMappe.Top() + LMappe.Height() + MargineUtilita;
+    LabDisco(0).Move(LMappe.Left(), y, LMappe.Width(), AltezzaEtichettaUtilita);
+    y += AltezzaEtichettaUtilita;
     Destinazione.Move(LMappe.Left(), y, ListaFile.Left() + ListaFile.Width() - LMappe.Left(), AltezzaCasella);
-    y += AltezzaCasella + Margine / 2;
+    y += AltezzaCasella + MargineUtilita / 2;
     Volumi.Move(LMappe.Left(), y, LMappe.Width());
-    y += Volumi.Height() + Margine / 2;
-    Treefolder1.Move(LMappe.Left(), y, LMappe.Width(), std::max(0, cimaRiga - Margine - y));
+    y += Volumi.Height() + MargineUtilita / 2;
+    Treefolder1.Move(LMappe.Left(), y, LMappe.Width(), std::max(0, cimaRiga - MargineUtilita - y));
 }
 
 void CreaDisco::ClickNodo(const QString &chiave)
@@ -159,7 +152,7 @@ void CreaDisco::ClickNodo(const QString &chiave)
 void CreaDisco::SalvaClick()
 {
     if (ListaFile.ListCount() == 0) {
-        Messaggio("SEGNALAZIONE.0", shell::Tasti::IconaInformazione);
+        MessaggioCreaDisco("SEGNALAZIONE.0", shell::Tasti::IconaInformazione);
         return;
     }
     QString destinazione = Destinazione.Text().trimmed();
@@ -169,17 +162,17 @@ void CreaDisco::SalvaClick()
     for (int i = 0; i < ListaFile.ListCount() && !scelti; ++i)
         scelti = ListaFile.Selected(i);
     if (!scelti) {
-        Messaggio("SEGNALAZIONE.1", shell::Tasti::IconaInformazione);
+        MessaggioCreaDisco("SEGNALAZIONE.1", shell::Tasti::IconaInformazione);
         return;
     }
     if (destinazione.size() > 1 && (destinazione.endsWith(u'/') || destinazione.endsWith(u'\\')))
         destinazione.chop(1);
     if (CreaDischetto(destinazione))
-        shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.2").arg(copiati_).arg(saltati_), shell::Tasti::IconaInformazione,
-                                   Titolo(), 0);
+        shell::VisualizzoMessaggio(TestoCreaDisco("SEGNALAZIONE.2").arg(copiati_).arg(saltati_), shell::Tasti::IconaInformazione,
+                                   shell::TestoSegnalazioni("TITOLO_1"), 0);
     else
-        shell::VisualizzoMessaggio(shell::ConMotivoFile(Testo("SEGNALAZIONE.3")), shell::Tasti::IconaInformazione,
-                                   Titolo(), 0);
+        shell::VisualizzoMessaggio(shell::ConMotivoFile(TestoCreaDisco("SEGNALAZIONE.3")), shell::Tasti::IconaInformazione,
+                                   shell::TestoSegnalazioni("TITOLO_1"), 0);
 }
 
 bool CreaDisco::CreaDischetto(const QString &destinazione)
@@ -200,7 +193,7 @@ bool CreaDisco::Copio(const QString &destinazione)
     const QStringList livelli = cartellaScelta_.split(u'\\', Qt::SkipEmptyParts);
     if (livelli.size() != LivelliCentralina)
         return false;
-    const QString cartella = CartellaDestinazione(destinazione) + u'/' + livelli.join(u'/') + u'/';
+    const QString cartella = CartellaDestinazioneCreaDisco(destinazione) + u'/' + livelli.join(u'/') + u'/';
     if (!shell::CreoPercorso(cartella))
         return false;
     const QString arrivo = shell::PercorsoNativo(cartella);
@@ -216,8 +209,8 @@ bool CreaDisco::Copio(const QString &destinazione)
         // Replacing loses the file at the destination: the question names it and No is the
         // default answer.
         if ((esistente.exists() || esistente.isSymLink())
-            && shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.6").arg(QDir::toNativeSeparators(bersaglio)),
-                                          shell::Tasti::SiNo | shell::Tasti::IconaDomanda, Titolo(), 1)
+            && shell::VisualizzoMessaggio(TestoCreaDisco("SEGNALAZIONE.6").arg(QDir::toNativeSeparators(bersaglio)),
+                                          shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1)
                    != shell::Risposta::Si) {
             ++saltati_;
             continue;

@@ -41,42 +41,33 @@ namespace files {
 
 namespace {
 
-const QString Sezione = QStringLiteral("SalvaORB");
+const QString SezioneSalvaORB = QStringLiteral("SalvaORB");
 constexpr int IntervalloPossoProg = 200;
 
 // Twips of the layout.
-constexpr int Margine = 240;
-constexpr int AltezzaRiga = 330;
-constexpr int DistanzaRighe = 90;
-constexpr int LarghezzaEtichetta = 1800;
-constexpr int LarghezzaPunti = 150;
-constexpr int LarghezzaAlbero = 6600;
+constexpr int MargineSalvaORB = 240;
+constexpr int AltezzaRigaSalvaORB = 330;
+constexpr int DistanzaRigheSalvaORB = 90;
+constexpr int LarghezzaEtichettaSalvaORB = 1800;
+constexpr int LarghezzaPuntiSalvaORB = 150;
+constexpr int LarghezzaAlberoSalvaORB = 6600;
 constexpr int LarghezzaLista = 3600;
-constexpr int LarghezzaEstensione = 1200;
-constexpr int LarghezzaTasto = 1500;
-constexpr int AltezzaTasto = 450;
+constexpr int LarghezzaEstensioneSalvaORB = 1200;
+constexpr int LarghezzaTastoSalvaORB = 1500;
+constexpr int AltezzaTastoSalvaORB = 450;
 constexpr int DistanzaTasti = 240;
 constexpr int LarghezzaVideata = 14000;   // outside the guided installation
 constexpr int AltezzaVideata = 9400;
 constexpr double AlberoPiuAlto = 1.2;     // the guided tree at exactly 1024 x 768
 
-QString Testo(const QString &chiave)
+QString TestoSalvaORB(const QString &chiave)
 {
-    return shell::LeggoTesto(Sezione, chiave);
+    return shell::LeggoTesto(SezioneSalvaORB, chiave);
 }
-QString Testo(const char *chiave)
+QString TestoSalvaORB(const char *chiave)
 {
-    return Testo(QString::fromLatin1(chiave));
+    return TestoSalvaORB(QString::fromLatin1(chiave));
 }
-QString Tasto(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
-}
-QString Segnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
-
 std::function<void(SalvaORB &)> &invio()
 {
     static std::function<void(SalvaORB &)> f;
@@ -134,12 +125,6 @@ QSize Risoluzione()
     return schermo ? schermo->size() : QSize();
 }
 
-bool Modello93()
-{
-    const shell::Edizione &e = shell::edizione();
-    return !(e.EdizioneTKR || e.EdizioneV93M || e.EdizioneTKRHVP);
-}
-
 SceltaArchivio::Opzioni OpzioniSalva()
 {
     SceltaArchivio::Opzioni o;
@@ -150,7 +135,7 @@ SceltaArchivio::Opzioni OpzioniSalva()
     return o;
 }
 
-SalvaORB *&aperto()
+SalvaORB *&apertoSalvaORB()
 {
     static SalvaORB *s = nullptr;
     return s;
@@ -195,7 +180,7 @@ SalvaORB::SalvaORB(QWidget *parent)
       scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniSalva())
 {
     setObjectName(QString::fromLatin1(NomeSalvaORB));
-    aperto() = this;
+    apertoSalvaORB() = this;
     ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::SalvaORB, vista_.get());
     ecu::ImpostoVideataInFronte(this);
     CreoControlli();
@@ -206,8 +191,8 @@ SalvaORB::~SalvaORB()
 {
     if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::SalvaORB) == vista_.get())
         ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::SalvaORB, nullptr);
-    if (aperto() == this)
-        aperto() = nullptr;
+    if (apertoSalvaORB() == this)
+        apertoSalvaORB() = nullptr;
     // A screen opened from here (the save gate's next screen) may hold the place already.
     ecu::LiberoVideataInFronte(this);
 }
@@ -278,24 +263,24 @@ void SalvaORB::ImpostoTesti()
 {
     const shell::Edizione &e = shell::edizione();
     if (guidata_) {
-        setCaption(shell::SostituiscoPasso(shell::SostituiscoMarcatore(Testo("CAPTION.1"), QStringLiteral("Fxx"),
+        setCaption(shell::SostituiscoPasso(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.1"), QStringLiteral("Fxx"),
                                                                       e.EstImmagine)));
-        Segnalazione.setCaption(Testo("SEGNALAZIONE.4"));
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+        Segnalazione.setCaption(TestoSalvaORB("SEGNALAZIONE.4"));
+        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.2"));
     } else {
-        setCaption(shell::SostituiscoMarcatore(Testo("CAPTION.0"), QStringLiteral("Fxx"), e.EstImmagine));
-        Segnalazione.setCaption(Testo("SEGNALAZIONE.0"));
+        setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.0"), QStringLiteral("Fxx"), e.EstImmagine));
+        Segnalazione.setCaption(TestoSalvaORB("SEGNALAZIONE.0"));
     }
     LabEste.setCaption(e.EdizioneKPW ? e.EstImmagine + u'/' + e.EstParametri.mid(1) : e.EstImmagine);
     for (int i = 0; i < 4; ++i)
-        LabSF(i).setCaption(Testo(QStringLiteral("LABSF.%1").arg(i)));
-    SalvaF.setCaption(Tasto("SALVA"));
-    NoF.setCaption(Tasto("NO"));
-    EsciF.setCaption(Tasto(guidata_ ? "ESCI" : "ANNULLA"));
-    Esci.setCaption(Tasto("ESCI"));
-    TastoOK.setCaption(Tasto("OK"));
-    AvantiTar.setCaption(Tasto("AVANTI"));
-    IndietroTar.setCaption(Tasto("INDIETRO"));
+        LabSF(i).setCaption(TestoSalvaORB(QStringLiteral("LABSF.%1").arg(i)));
+    SalvaF.setCaption(shell::TestoTasto("SALVA"));
+    NoF.setCaption(shell::TestoTasto("NO"));
+    EsciF.setCaption(shell::TestoTasto(guidata_ ? "ESCI" : "ANNULLA"));
+    Esci.setCaption(shell::TestoTasto("ESCI"));
+    TastoOK.setCaption(shell::TestoTasto("OK"));
+    AvantiTar.setCaption(shell::TestoTasto("AVANTI"));
+    IndietroTar.setCaption(shell::TestoTasto("INDIETRO"));
 }
 
 void SalvaORB::ImpostoCicloStato()
@@ -407,8 +392,8 @@ void SalvaORB::StatoCentralina(const std::array<std::int16_t, 11> &stato)
 {
     if (shell::stato().VideataAttiva != shell::CodiceVideata::SalvaORB || fase_ != Fase::Scelta)
         return;
-    if (!ecu::SalvataggioConsentito(stato, Modello93())) {
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE.5"));
+    if (!ecu::SalvataggioConsentito(stato, shell::edizione().modello93())) {
+        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE.5"));
         SalvaF.setEnabled(false);
         NoF.setEnabled(false);
         return;
@@ -435,7 +420,7 @@ void SalvaORB::Abilito()
 bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
 {
     if (scelta_.PercorsoBase().trimmed().isEmpty()) {
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.0"));
+        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.0"));
         return false;
     }
     const std::pair<platform::TextBox *, const char *> campi[] = {
@@ -446,7 +431,7 @@ bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
     };
     for (auto [campo, chiave] : campi) {
         if (campo->Text().trimmed().isEmpty()) {
-            Segnalazione1.setCaption(Testo(chiave));
+            Segnalazione1.setCaption(TestoSalvaORB(chiave));
             return false;
         }
     }
@@ -454,7 +439,7 @@ bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
     scelta = scelta_.Verifico();
     if (scelta.esito != SceltaArchivio::Esito::Scelta) {
         platform::beep();
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.10"));
+        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.10"));
         if (scelta.campo)
             scelta.campo->setFocus();
         return false;
@@ -490,8 +475,8 @@ bool SalvaORB::ScrivoSet(const QString &base)
     const bool esiste = SetOnlineEsistente(base);
     if (esiste && !guidata_) {
         platform::beep();
-        const int risposta = shell::VisualizzoMessaggio(Segnalazioni("SEGNALAZIONE_8"), shell::Tasti::SiNo,
-                                                        Segnalazioni("TITOLO_1"));
+        const int risposta = shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SEGNALAZIONE_8"), shell::Tasti::SiNo,
+                                                        shell::TestoSegnalazioni("TITOLO_1"));
         if (risposta != shell::Risposta::Si) {
             platform::beep();
             NomeOrbMod.setEnabled(true);
@@ -507,14 +492,14 @@ bool SalvaORB::ScrivoSet(const QString &base)
     case EsitoSalvataggioOnline::ConversioneFallita:
         // The write-back would erase the ECU and send a stale or missing image: the choice stays.
         platform::beep();
-        shell::VisualizzoMessaggio(shell::SostituiscoMarcatore(Segnalazioni("SEGNALAZIONE_48"), QStringLiteral("Fxx"),
+        shell::VisualizzoMessaggio(shell::SostituiscoMarcatore(shell::TestoSegnalazioni("SEGNALAZIONE_48"), QStringLiteral("Fxx"),
                                                                shell::edizione().EstImmagine),
-                                   shell::Tasti::OK, Segnalazioni("TITOLO_1"));
+                                   shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
         return false;
     case EsitoSalvataggioOnline::CartellaNonCreata:
     case EsitoSalvataggioOnline::ScritturaFallita:
         platform::beep();
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.1"));
+        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.1"));
         NomeOrbMod.setEnabled(true);
         NomeOrbMod.setFocus();
         return false;
@@ -550,8 +535,8 @@ void SalvaORB::AvvioInvio()
     kline::StatoLink &l = kline::stato();
     if (!l.Collegato)
         return;
-    if (Modello93() && ecu::stato().DatiTempoReale[0].Stato[0] >= 2) {
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE.5"));
+    if (shell::edizione().modello93() && ecu::stato().DatiTempoReale[0].Stato[0] >= 2) {
+        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE.5"));
         Esci.setEnabled(false);
         return;
     }
@@ -579,15 +564,15 @@ void SalvaORB::AvvioInvio()
     // run's flash range.
     if (!ControlloImmagineInvio(immagine, InizioAreaInvio, FineAreaInvio)) {
         platform::beep();
-        Segnalazione.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
+        Segnalazione.setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
                                                             e.EstImmagine));
         TastiScelta();
         return;
     }
     if (MappaSalvata()) {
-        p.MappeDaScrivere = programming::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, Modello93(), 0, false);
+        p.MappeDaScrivere = programming::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
         if (!p.MappeDaScrivere) {
-            Segnalazione1.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.3"), QStringLiteral("Axx"),
+            Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"), QStringLiteral("Axx"),
                                                                  e.EstMappe));
             return;
         }
@@ -604,7 +589,7 @@ void SalvaORB::AvvioInvio()
     const kline::IdentitaCentralina &id = l.IdentificazioneECU;
     l.IdentitaPrecedente = {id.CodiceHardware, id.Matricola, id.Codice77};
     fase_ = Fase::Corsa;
-    Segnalazione1.setCaption(Segnalazioni("SEGNALAZIONE_82"));
+    Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
     kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
 }
 
@@ -654,7 +639,7 @@ void SalvaORB::TimeOutInvio(int codice)
         // start list once the link is back, and the reset leads to the end.
         l.CodiceRichiesta = -1;
         if (!FineRifiuto(l.MotivoCaduta))
-            Segnalazione1.setCaption(Testo("SEGNALAZIONE1.4"));
+            Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.4"));
         return;
     }
     ecu::ChiudoFileProgrammazione();
@@ -664,8 +649,8 @@ void SalvaORB::TimeOutInvio(int codice)
     ecu::statoProgrammazione().MappeDaScrivere = false;
     const shell::Edizione &e = shell::edizione();
     Segnalazione.setCaption(codice == CodiceMappe
-                                ? shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
-                                : shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
+                                ? shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
+                                : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
                                                               e.EstImmagine));
     TastiScelta();
     l.CodiceRichiesta = codice == CodiceAccesso ? CodiceAccesso : -1;
@@ -678,7 +663,7 @@ void SalvaORB::RinunciaInvio(int)
         // start list sends the request again once the link is back. The refusal's text is on
         // the main window's status line.
         if (!FineRifiuto(kline::stato().MotivoRinuncia)) {
-            Segnalazione1.setCaption(Testo("SEGNALAZIONE1.4"));
+            Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.4"));
             Esci.setEnabled(true);
             setEnabled(true);
         }
@@ -686,7 +671,7 @@ void SalvaORB::RinunciaInvio(int)
         return;
     }
     ecu::ChiudoFileProgrammazione();
-    Segnalazione.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.3"), QStringLiteral("Axx"),
+    Segnalazione.setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.3"), QStringLiteral("Axx"),
                                                         shell::edizione().EstMappe));
     // Why: the refusal's text stays here after the reset's answer clears the status line.
     Segnalazione1.setCaption(kline::stato().MotivoRinuncia);
@@ -718,7 +703,7 @@ void SalvaORB::RipresaInvio(int codice)
             // Another ECU answered: this set is not written into it.
             l.CodaMessaggi.Fermo();
             ecu::statoProgrammazione().MappeDaScrivere = false;
-            Segnalazione.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
+            Segnalazione.setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
                                                                 shell::edizione().EstImmagine));
             Segnalazione1.setCaption(QString());
             TastiScelta();
@@ -729,7 +714,7 @@ void SalvaORB::RipresaInvio(int codice)
         if (MappaSalvata()) {
             const shell::Edizione &e = shell::edizione();
             ecu::statoProgrammazione().MappeDaScrivere = programming::PreparoInvioMappa(
-                stato().PercorsoFileSalvato + e.EstMappe, CodiceMappe, true, Modello93(), 0, false);
+                stato().PercorsoFileSalvato + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
         }
         // The screen shows the run again, not the failure the time-out left: its message
         // emptied, the choice buttons hidden, the run's way out back.
@@ -742,7 +727,7 @@ void SalvaORB::RipresaInvio(int codice)
         TastoUscita().setVisible(true);
         Segnalazione.setCaption(QString());
         setEnabled(false);
-        Segnalazione1.setCaption(Segnalazioni("SEGNALAZIONE_82"));
+        Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         ecu::statoLettura().ContatoreAvanzamento = 0;
         kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
         return;
@@ -771,7 +756,7 @@ bool SalvaORB::FineRifiuto(const QString &motivo)
     // Given up: the request is not sent again; the installer may refuse again or leave.
     kline::stato().SequenzaMessaggi.Fermo();
     TastiScelta();
-    Segnalazione.setCaption(Testo("SEGNALAZIONE.13"));
+    Segnalazione.setCaption(TestoSalvaORB("SEGNALAZIONE.13"));
     Segnalazione1.setCaption(motivo);
     return true;
 }
@@ -823,8 +808,8 @@ void SalvaORB::Scarico(bool menuAbilitato)
 
 bool SalvaORB::LascioGuidata()
 {
-    const int risposta = shell::VisualizzoMessaggio(Segnalazioni("SEGNALAZIONE_54"), shell::Tasti::SiNo,
-                                                    Segnalazioni("TITOLO_1"));
+    const int risposta = shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SEGNALAZIONE_54"), shell::Tasti::SiNo,
+                                                    shell::TestoSegnalazioni("TITOLO_1"));
     if (risposta != shell::Risposta::Si) {
         setEnabled(true);
         EsciF.setEnabled(true);
@@ -842,7 +827,7 @@ void SalvaORB::NoFClick()
 {
     if (guidata_ || !NoF.Enabled())
         return;
-    if (Modello93() && ecu::stato().DatiTempoReale[0].Stato[0] > 1)
+    if (shell::edizione().modello93() && ecu::stato().DatiTempoReale[0].Stato[0] > 1)
         return;
     PossoProg.setEnabled(false);
     Esci.setEnabled(true);
@@ -853,7 +838,7 @@ void SalvaORB::NoFClick()
     stato().SalvataggioRifiutato = true;
     fase_ = Fase::Rifiuto;
     inviiRifiuto_ = 0;
-    const QByteArray richiesta = Modello93() ? ecu::RichiestaReset() : QByteArray("\x3B\xCE\x00", 3);
+    const QByteArray richiesta = shell::edizione().modello93() ? ecu::RichiestaReset() : QByteArray("\x3B\xCE\x00", 3);
     // Held in the start list as well: a lost answer sends it again once the link is back.
     kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
     lista.MessaggioLista[0] = richiesta;
@@ -861,7 +846,7 @@ void SalvaORB::NoFClick()
     lista.TimeOutLista[0] = TimeOutAccesso;
     lista.CodiceLista[1] = -1;
     lista.PosizioneLista = 0;
-    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.4"));
+    Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.4"));
     kline::ImpostoMessaggioDifferito(richiesta, CodiceRifiuto, TimeOutAccesso, IntervalloAccesso);
 }
 
@@ -889,7 +874,7 @@ void SalvaORB::FineInvio()
         t->setVisible(false);
     }
     if (guidata_) {
-        Segnalazione.setCaption(Testo("SEGNALAZIONE.8"));
+        Segnalazione.setCaption(TestoSalvaORB("SEGNALAZIONE.8"));
         for (platform::CommandButton *t : {&IndietroTar, &AvantiTar, &EsciF}) {
             t->setEnabled(true);
             t->setVisible(true);
@@ -905,7 +890,7 @@ void SalvaORB::FineInvio()
         && (codiceMenu > 1 || (codiceMenu == 1 && opzione != QLatin1String("9") && opzione != QLatin1String("10"))))
         shell::CancelloMappeTemporanee();
     SoloMantenimento();
-    Segnalazione.setCaption(Testo(stato().SalvataggioRifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
+    Segnalazione.setCaption(TestoSalvaORB(stato().SalvataggioRifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
     TastoOK.setEnabled(true);
     TastoOK.setVisible(true);
     // "Press OK": Enter and Space press it, the focus leaving the disabled fields.
@@ -970,48 +955,48 @@ void SalvaORB::EsciFClick()
 void SalvaORB::Disposizione()
 {
     const int w = ScaleWidth(), h = ScaleHeight();
-    const int larghezzaAlbero = std::min(LarghezzaAlbero, w - 2 * Margine);
+    const int larghezzaAlbero = std::min(LarghezzaAlberoSalvaORB, w - 2 * MargineSalvaORB);
     const int sinistraAlbero = (w - larghezzaAlbero) / 2;
-    const int yTasti = h - AltezzaTasto - Margine;
-    const int ySegnalazione1 = yTasti - 2 * AltezzaRiga - DistanzaRighe;
-    const int ySegnalazione = ySegnalazione1 - 2 * AltezzaRiga;
-    const int righe = 4 * (AltezzaRiga + DistanzaRighe);
+    const int yTasti = h - AltezzaTastoSalvaORB - MargineSalvaORB;
+    const int ySegnalazione1 = yTasti - 2 * AltezzaRigaSalvaORB - DistanzaRigheSalvaORB;
+    const int ySegnalazione = ySegnalazione1 - 2 * AltezzaRigaSalvaORB;
+    const int righe = 4 * (AltezzaRigaSalvaORB + DistanzaRigheSalvaORB);
     // The tree leaves the room the guided installation's taller tree takes at 1024 x 768.
-    const int disponibile = ySegnalazione - Margine - righe - Margine;
+    const int disponibile = ySegnalazione - MargineSalvaORB - righe - MargineSalvaORB;
     int altezzaAlbero = std::max(1500, int(disponibile / AlberoPiuAlto));
     if (guidata_ && Risoluzione() == QSize(1024, 768))
         altezzaAlbero = std::min(int(std::lround(altezzaAlbero * AlberoPiuAlto)), std::max(altezzaAlbero, disponibile));
-    LMappe.Move(sinistraAlbero, Margine, larghezzaAlbero, altezzaAlbero);
+    LMappe.Move(sinistraAlbero, MargineSalvaORB, larghezzaAlbero, altezzaAlbero);
 
     platform::TextBox *caselle[] = {&NomeMarca, &NomeModello, &NomeCentralina, &NomeOrbMod};
-    const int xPunti = sinistraAlbero + LarghezzaEtichetta;
-    const int xCasella = xPunti + LarghezzaPunti;
+    const int xPunti = sinistraAlbero + LarghezzaEtichettaSalvaORB;
+    const int xCasella = xPunti + LarghezzaPuntiSalvaORB;
     const int larghezzaCasella = sinistraAlbero + larghezzaAlbero - xCasella;
-    int y = Margine + altezzaAlbero + Margine;
+    int y = MargineSalvaORB + altezzaAlbero + MargineSalvaORB;
     for (int i = 0; i < 4; ++i) {
-        LabSF(i).Move(sinistraAlbero, y, LarghezzaEtichetta, AltezzaRiga);
-        DuePunti(i).Move(xPunti, y, LarghezzaPunti, AltezzaRiga);
-        const int larghezza = i == 3 ? larghezzaCasella - LarghezzaEstensione - DistanzaRighe : larghezzaCasella;
-        caselle[i]->Move(xCasella, y, larghezza, AltezzaRiga);
+        LabSF(i).Move(sinistraAlbero, y, LarghezzaEtichettaSalvaORB, AltezzaRigaSalvaORB);
+        DuePunti(i).Move(xPunti, y, LarghezzaPuntiSalvaORB, AltezzaRigaSalvaORB);
+        const int larghezza = i == 3 ? larghezzaCasella - LarghezzaEstensioneSalvaORB - DistanzaRigheSalvaORB : larghezzaCasella;
+        caselle[i]->Move(xCasella, y, larghezza, AltezzaRigaSalvaORB);
         if (i == 3)
-            LabEste.Move(xCasella + larghezza + DistanzaRighe, y, LarghezzaEstensione, AltezzaRiga);
-        y += AltezzaRiga + DistanzaRighe;
+            LabEste.Move(xCasella + larghezza + DistanzaRigheSalvaORB, y, LarghezzaEstensioneSalvaORB, AltezzaRigaSalvaORB);
+        y += AltezzaRigaSalvaORB + DistanzaRigheSalvaORB;
     }
     // The list at the tree's right edge, from the model row down to the message lines.
-    const int xLista = sinistraAlbero + larghezzaAlbero + DistanzaRighe;
+    const int xLista = sinistraAlbero + larghezzaAlbero + DistanzaRigheSalvaORB;
     const int yLista = NomeModello.Top();
-    ListaOVQ1.Move(xLista, yLista, std::max(600, std::min(LarghezzaLista, w - xLista - Margine)),
-                   std::max(AltezzaRiga, ySegnalazione - DistanzaRighe - yLista));
-    Segnalazione.Move(Margine, ySegnalazione, w - 2 * Margine, 2 * AltezzaRiga);
-    Segnalazione1.Move(Margine, ySegnalazione1, w - 2 * Margine, 2 * AltezzaRiga);
-    BarraPercentuale.Move(Margine, yTasti - AltezzaRiga - DistanzaRighe / 2, w - 2 * Margine, AltezzaRiga / 2);
+    ListaOVQ1.Move(xLista, yLista, std::max(600, std::min(LarghezzaLista, w - xLista - MargineSalvaORB)),
+                   std::max(AltezzaRigaSalvaORB, ySegnalazione - DistanzaRigheSalvaORB - yLista));
+    Segnalazione.Move(MargineSalvaORB, ySegnalazione, w - 2 * MargineSalvaORB, 2 * AltezzaRigaSalvaORB);
+    Segnalazione1.Move(MargineSalvaORB, ySegnalazione1, w - 2 * MargineSalvaORB, 2 * AltezzaRigaSalvaORB);
+    BarraPercentuale.Move(MargineSalvaORB, yTasti - AltezzaRigaSalvaORB - DistanzaRigheSalvaORB / 2, w - 2 * MargineSalvaORB, AltezzaRigaSalvaORB / 2);
 
     // The button row: Esci in the middle, NoF and TastoOK on its place; SalvaF left and EsciF
     // right of it, in the guided installation SalvaF right and EsciF in the middle;
     // IndietroTar left and AvantiTar right.
-    const auto posto = [&](int n) { return (w - LarghezzaTasto) / 2 + n * (LarghezzaTasto + DistanzaTasti); };
+    const auto posto = [&](int n) { return (w - LarghezzaTastoSalvaORB) / 2 + n * (LarghezzaTastoSalvaORB + DistanzaTasti); };
     const auto metto = [&](platform::CommandButton &tasto, int n) {
-        tasto.Move(posto(n), yTasti, LarghezzaTasto, AltezzaTasto);
+        tasto.Move(posto(n), yTasti, LarghezzaTastoSalvaORB, AltezzaTastoSalvaORB);
     };
     metto(Esci, 0);
     metto(NoF, 0);
@@ -1038,7 +1023,7 @@ void SalvaORB::Disposizione()
 
 SalvaORB *SalvaORBAperto()
 {
-    return aperto();
+    return apertoSalvaORB();
 }
 
 void ImpostoInvio(std::function<void(SalvaORB &)> f)

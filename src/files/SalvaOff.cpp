@@ -21,23 +21,14 @@ namespace files {
 
 namespace {
 
-const QString Sezione = QStringLiteral("SalvaOff");
+const QString SezioneSalvaOff = QStringLiteral("SalvaOff");
 constexpr int Esc = 27;
 constexpr int LunghezzaEstensione = 4;
 
-QString Testo(const char *chiave)
+QString TestoSalvaOff(const char *chiave)
 {
-    return shell::LeggoTesto(Sezione, QString::fromLatin1(chiave));
+    return shell::LeggoTesto(SezioneSalvaOff, QString::fromLatin1(chiave));
 }
-QString Tasto(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
-}
-QString Titolo()
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
-}
-
 SceltaFile &sceltaFile()
 {
     static SceltaFile scelta;
@@ -55,7 +46,7 @@ SceltaArchivio::Opzioni OpzioniDialogo(SalvaOff &d)
 {
     SceltaArchivio::Opzioni o;
     o.segnalazione = &d.SegnalazioneS;
-    o.suggerimento = Testo("SEGNALAZIONE.0");
+    o.suggerimento = TestoSalvaOff("SEGNALAZIONE.0");
     // From the node: the files with the dialog's extension; from the ECU box: the parameter
     // files, whatever the dialog's extension.
     o.elenco = [&d](const QString &cartella, bool daNodo) {
@@ -79,14 +70,14 @@ SalvaOff::SalvaOff(QWidget *parent)
     const shell::Edizione &e = shell::edizione();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(720, 540);
-    setCaption(Testo("CAPTION"));
+    setCaption(TestoSalvaOff("CAPTION"));
 
     LMappeS.setGeometry(8, 8, 320, 460);
     LMappeS.setLabelEditManual(true);
     platform::TextBox *caselle[] = {&NomeMarcaS, &NomeModelloS, &NomeCentralinaS, &NomeOrbModS};
     for (int i = 0; i < 4; ++i) {
         auto &etichetta = LabSF.Load(i, this);
-        etichetta.setCaption(shell::LeggoTesto(Sezione, QStringLiteral("LABSF.%1").arg(i)));
+        etichetta.setCaption(shell::LeggoTesto(SezioneSalvaOff, QStringLiteral("LABSF.%1").arg(i)));
         etichetta.setGeometry(340, 8 + 30 * i, 108, 22);
         auto &punti = DuePunti.Load(i, this);
         punti.setCaption(QStringLiteral(":"));
@@ -101,9 +92,9 @@ SalvaOff::SalvaOff(QWidget *parent)
     ApriFile.setGeometry(372, 504, 110, 28);
     TastoSalvaS.setGeometry(486, 504, 110, 28);
     TastoAnnullaS.setGeometry(600, 504, 110, 28);
-    ApriFile.setCaption(Tasto("APRI"));
-    TastoSalvaS.setCaption(Tasto("SALVA"));
-    TastoAnnullaS.setCaption(Tasto("ANNULLA"));
+    ApriFile.setCaption(shell::TestoTasto("APRI"));
+    TastoSalvaS.setCaption(shell::TestoTasto("SALVA"));
+    TastoAnnullaS.setCaption(shell::TestoTasto("ANNULLA"));
     TastoAnnullaS.setToolTip(QStringLiteral("ESC"));
     TastoAnnullaS.setCausesValidation(false);
     const bool salva = s.ModoApriSalva == ModoDialogo::Salva;
@@ -159,13 +150,13 @@ bool SalvaOff::PrendoScelta(SceltaArchivio::Scelta &scelta)
     case SceltaArchivio::Esito::Scelta:
         break;
     case SceltaArchivio::Esito::Incompleta:
-        SegnalazioneS.setCaption(Testo("SEGNALAZIONE.0"));
+        SegnalazioneS.setCaption(TestoSalvaOff("SEGNALAZIONE.0"));
         return false;
     case SceltaArchivio::Esito::NomeNonValido:
     case SceltaArchivio::Esito::FuoriArchivio:
-        shell::VisualizzoMessaggio(Testo(scelta.esito == SceltaArchivio::Esito::NomeNonValido ? "SEGNALAZIONE.4"
+        shell::VisualizzoMessaggio(TestoSalvaOff(scelta.esito == SceltaArchivio::Esito::NomeNonValido ? "SEGNALAZIONE.4"
                                                                                               : "SEGNALAZIONE.2"),
-                                   shell::Tasti::OK, Titolo());
+                                   shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
         scelta.campo->setFocus();
         return false;
     }
@@ -193,7 +184,7 @@ void SalvaOff::ApriFileClick()
         endModal(1);
         break;
     case EsitoApertura::Fallito:
-        shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.3"), shell::Tasti::OK, Titolo());
+        shell::VisualizzoMessaggio(TestoSalvaOff("SEGNALAZIONE.3"), shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
         break;
     case EsitoApertura::Ignorato:
         break;
@@ -209,7 +200,7 @@ void SalvaOff::TastoSalvaSClick()
     const QString percorso = shell::PercorsoProgramma(scelta.cartella) + u'/' + scelta.nome + Estensione();
     if (!StessoPercorso(percorso, fileAperto_) && QFileInfo::exists(percorso)) {
         const int r = shell::VisualizzoMessaggio(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_8")),
-                                                 shell::Tasti::SiNo, Titolo());
+                                                 shell::Tasti::SiNo, shell::TestoSegnalazioni("TITOLO_1"));
         if (r != shell::Risposta::Si) {
             platform::beep();
             NomeOrbModS.setFocus();

@@ -19,17 +19,15 @@ namespace files {
 
 namespace {
 
-const QString Sezione = QStringLiteral("SchemiEl");
+const QString SezioneSchemiEl = QStringLiteral("SchemiEl");
 const QString SezioneLettore = QStringLiteral("ACROBAT");
 const QString ChiaveLettore = QStringLiteral("Directory");
-constexpr int Margine = MargineUtilita;
-constexpr int AltezzaEtichetta = AltezzaEtichettaUtilita;
-constexpr int LarghezzaEtichetta = 1800;
+constexpr int LarghezzaEtichettaSchemiEl = 1800;
 constexpr int LarghezzaDuePunti = 120;
 
-QString Testo(const char *chiave)
+QString TestoSchemiEl(const char *chiave)
 {
-    return shell::LeggoTesto(Sezione, QString::fromLatin1(chiave));
+    return shell::LeggoTesto(SezioneSchemiEl, QString::fromLatin1(chiave));
 }
 
 } // namespace
@@ -41,8 +39,8 @@ SchemiEl::SchemiEl(QWidget *parent)
     const shell::Edizione &e = shell::edizione();
     setObjectName(QStringLiteral("SchemiEl"));
     PreparoVideataUtilita(*this);
-    LabSchemi.setCaption(Testo("LABSCHEMI.0"));
-    setCaption(Testo("CAPTION"));
+    LabSchemi.setCaption(TestoSchemiEl("LABSCHEMI.0"));
+    setCaption(TestoSchemiEl("CAPTION"));
     Visualizza.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("VISUALIZZA")));
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
     // Both buttons wait for the first layout, hidden and disabled.
@@ -56,7 +54,7 @@ SchemiEl::SchemiEl(QWidget *parent)
     NomeSchema.setAutoFillBackground(true);
     NomeSchema.setBackColor(platform::Rgb(255, 255, 255));
     Segnalazione1.setForeColor(platform::Rgb(255, 0, 0));
-    Segnalazione1.Move(Margine, 0, 0, AltezzaEtichetta);
+    Segnalazione1.Move(MargineUtilita, 0, 0, AltezzaEtichettaUtilita);
 
     // The maps folders, and the software folders beside them.
     const Carburanti carburanti = CarburantiEdizione();
@@ -99,13 +97,13 @@ void SchemiEl::Dispongo()
     if (cimaRiga < 0)
         return;
     const int w = ScaleWidth(), h = ScaleHeight();
-    LMappe.Move(Margine, Margine, w - 2 * Margine, int(std::lround(0.28 * h)));
+    LMappe.Move(MargineUtilita, MargineUtilita, w - 2 * MargineUtilita, int(std::lround(0.28 * h)));
     const int destra = LMappe.Left() + LMappe.Width();
     const int cima = int(std::lround(0.35 * h));
-    LabSchemi.Move(LMappe.Left(), cima, LarghezzaEtichetta, AltezzaEtichetta);
-    DuePunti.Move(LabSchemi.Left() + LarghezzaEtichetta, cima, LarghezzaDuePunti, AltezzaEtichetta);
+    LabSchemi.Move(LMappe.Left(), cima, LarghezzaEtichettaSchemiEl, AltezzaEtichettaUtilita);
+    DuePunti.Move(LabSchemi.Left() + LarghezzaEtichettaSchemiEl, cima, LarghezzaDuePunti, AltezzaEtichettaUtilita);
     const int sinistraNome = DuePunti.Left() + LarghezzaDuePunti;
-    NomeSchema.Move(sinistraNome, cima, std::max(0, destra - sinistraNome), AltezzaEtichetta);
+    NomeSchema.Move(sinistraNome, cima, std::max(0, destra - sinistraNome), AltezzaEtichettaUtilita);
     const int cimaLista = cima + int(std::lround(1.5 * NomeSchema.Height()));
     const int distacco = cimaLista - (cima + NomeSchema.Height());
     const int altezzaLista = cimaRiga - distacco - cimaLista;
@@ -142,14 +140,14 @@ void SchemiEl::VisualizzaClick()
     const QString schema = QDir(shell::PercorsoProgramma(cartellaSchemi_)).filePath(NomeSchema.Caption());
     if (!QFileInfo(schema).isFile()) {
         platform::beep();
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.1"));
+        Segnalazione1.setCaption(TestoSchemiEl("SEGNALAZIONE1.1"));
         return;
     }
     const bool aperto = lettore.isEmpty() ? platform::openDocument(schema)
                                           : platform::startProgram(lettore, {QFileInfo(schema).absoluteFilePath()});
     if (!aperto) {
         platform::beep();
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+        Segnalazione1.setCaption(TestoSchemiEl("SEGNALAZIONE1.2"));
     }
 }
 

@@ -90,13 +90,6 @@ std::uint8_t Byte(const QByteArray &risposta, int posizione)
     return std::uint8_t(risposta[posizione]);
 }
 
-// The answer timer stopped and the pause before the next request.
-void Pausa()
-{
-    Link().TimeOutReq.fermo();
-    platform::Attendo(kline::PausaTraMessaggi());
-}
-
 // Framed, traced, written under the code; the time-out given, or the one the timer holds.
 void Invio(const QByteArray &payload, int codice, std::optional<int> timeOut = std::nullopt)
 {
@@ -161,7 +154,7 @@ void Ricollego(double secondi, int codice)
 
 void Uscita(int codice)
 {
-    Pausa();
+    PausaTraRichieste();
     const S schermo = *ecu::SchermoDi(codice);
     ecu::MostroStato(schermo, Testo("SEGNALAZIONI", "SEGNALAZIONE_21"));
     ecu::StatoLettura &l = ecu::statoLettura();
@@ -261,7 +254,7 @@ void AvvioDownload(std::uint32_t inizio, std::uint8_t formato, std::uint32_t fin
 // built, the update ends with the link kept.
 void ParametriAggiornamento()
 {
-    Pausa();
+    PausaTraRichieste();
     Link().TimeOutReq.setInterval(TimeOutDownload);
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     const QString backup = ImmagineBackupAggiornamento();
@@ -287,12 +280,12 @@ void CancellazioneEseguita(int codice)
     case 165:
     case 605:
     case 805:
-        Pausa();
+        PausaTraRichieste();
         AvvioDownload(std::uint32_t(l.InizioArea), codice == 165 ? FormatoEsadecimale : FormatoS19,
                       std::uint32_t(l.FineArea), codice + 5);
         return;
     case 167:
-        Pausa();
+        PausaTraRichieste();
         InvioReset(168);
         return;
     case 1025:
@@ -301,7 +294,7 @@ void CancellazioneEseguita(int codice)
         return;
     case 1045:
     case 1065: {
-        Pausa();
+        PausaTraRichieste();
         const bool esadecimale = codice == 1065 || Link().LivelloCaricatore >= LivelloFormatoEsadecimale;
         Videata(S::ProgUPG).Segnalazione1(Testo("ProgUPG", esadecimale ? "SEGNALAZIONE1.14" : "SEGNALAZIONE1.12"));
         AvvioDownload(ecu::InizioCaricatore, esadecimale ? FormatoEsadecimale : FormatoS19, ecu::FineCaricatore,
@@ -312,7 +305,7 @@ void CancellazioneEseguita(int codice)
         ParametriAggiornamento();
         return;
     case 1506:
-        Pausa();
+        PausaTraRichieste();
         Videata(S::CancECU).Segnalazione(Testo("SEGNALAZIONI", "SEGNALAZIONE_76"));
         InvioReset(1510, TimeOutResetBreve);
         return;
@@ -438,7 +431,7 @@ void GestiscoAvvioRoutine(const QByteArray &risposta)
         return;
     const std::uint8_t routine = Byte(risposta, 1);
     if (controllo && routine == RoutineControllo) {
-        Pausa();
+        PausaTraRichieste();
         kline::StatoLink &s = Link();
         s.PossoInviare = true;
         s.ContaRitentativi = 0;
@@ -447,7 +440,7 @@ void GestiscoAvvioRoutine(const QByteArray &risposta)
         return;
     }
     if (!controllo && routine == RoutineCancellazione && Byte(risposta, 2) == Eseguita) {
-        Pausa();
+        PausaTraRichieste();
         Link().ContaRitentativi = 0;
         ecu::statoProgrammazione().StatoControllo.reset();
         Invio(QByteArray("\x33\x02", 2), codice + 1, TimeOutCancellazioneRoutine);

@@ -47,7 +47,7 @@ void RiavvioDopoReset(const QByteArray &risposta);
 QString ConStatoControllo(const QString &testo);
 
 // How the program ends when a reset answer ends it (the save screen opened to quit, the
-// upload with the menu's quit asked); the programming screens install the main window's end,
+// upload with the menu's quit asked); the screens' wiring installs the main window's end,
 // tests their own recorder. The trace and the open files are closed before it is called.
 void ImpostoFineProgramma(std::function<void()> fine);
 

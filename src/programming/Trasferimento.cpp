@@ -108,7 +108,7 @@ const Riga *Cerco(const Riga (&tabella)[N], int codice)
     return it == std::end(tabella) ? nullptr : &*it;
 }
 
-QString Testo(const char *sezione, const char *chiave)
+QString TestoSezione(const char *sezione, const char *chiave)
 {
     return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
 }
@@ -151,11 +151,6 @@ std::int32_t TotaleAggiornamento(FileDaAprire file)
     return std::int32_t(Lunghezza(Percorso(file)));
 }
 
-ecu::VideataProgrammazione &Videata(SchermoProgrammazione schermo)
-{
-    return ecu::videataProgrammazione(schermo);
-}
-
 void TestoDiStato(SchermoProgrammazione schermo, const QString &testo)
 {
     ecu::MostroStato(schermo, testo);
@@ -164,20 +159,20 @@ void TestoDiStato(SchermoProgrammazione schermo, const QString &testo)
 void MostroAvanzamento(SchermoProgrammazione schermo)
 {
     const ecu::StatoLettura &l = ecu::statoLettura();
-    Videata(schermo).MostroBarra(shell::CalcoloPercentuale(l.ContatoreAvanzamento, l.TotaleDownload));
+    ecu::videataProgrammazione(schermo).MostroBarra(shell::CalcoloPercentuale(l.ContatoreAvanzamento, l.TotaleDownload));
 }
 
 QString TestoFallimento(SchermoProgrammazione schermo)
 {
-    return schermo == SchermoProgrammazione::ProgUPG ? Testo("ProgUPG", "SEGNALAZIONE1.2")
-                                                     : Testo("SEGNALAZIONI", "SEGNALAZIONE_20");
+    return schermo == SchermoProgrammazione::ProgUPG ? TestoSezione("ProgUPG", "SEGNALAZIONE1.2")
+                                                     : TestoSezione("SEGNALAZIONI", "SEGNALAZIONE_20");
 }
 
 // The run ends on its screen with nothing sent; the answer time-out stays off.
 void FineSenzaInvio(SchermoProgrammazione schermo, const QString &testo)
 {
     ecu::ChiudoFileProgrammazione();
-    ecu::VideataProgrammazione &v = Videata(schermo);
+    ecu::VideataProgrammazione &v = ecu::videataProgrammazione(schermo);
     v.NascondoBarra();
     TestoDiStato(schermo, testo);
     if (schermo == SchermoProgrammazione::InizioTunnel)
@@ -237,20 +232,13 @@ void InvioDati(const QByteArray &byte, int codice)
     kline::InvioRichiesta(QByteArray(1, TransferData) + byte, codice, TimeOutInCorso());
 }
 
-// Stops the answer time-out and waits the pause between messages.
-void Pausa()
-{
-    kline::stato().TimeOutReq.fermo();
-    platform::Attendo(kline::PausaTraMessaggi());
-}
-
 void Avvio(const RigaAvvio &riga)
 {
     const SchermoProgrammazione schermo = *ecu::SchermoDi(riga.codice);
     const QString percorso = Percorso(riga.file);
     if (schermo == SchermoProgrammazione::ProgUPG) {
         if (!shell::EsisteFile(percorso, shell::AttributoNormale)) {
-            FineSenzaInvio(schermo, Testo("SEGNALAZIONI", "SEGNALAZIONE_17"));
+            FineSenzaInvio(schermo, TestoSezione("SEGNALAZIONI", "SEGNALAZIONE_17"));
             return;
         }
         ecu::statoLettura().TotaleDownload = TotaleAggiornamento(riga.file);
@@ -277,15 +265,15 @@ void Avvio(const RigaAvvio &riga)
     case TestoAvvio::Nessuno:
         break;
     case TestoAvvio::Calibrazione:
-        TestoDiStato(schermo, ConEstensione(Testo("SEGNALAZIONI", "SEGNALAZIONE_5")));
+        TestoDiStato(schermo, ConEstensione(TestoSezione("SEGNALAZIONI", "SEGNALAZIONE_5")));
         break;
     case TestoAvvio::CalibrazioneSoftware:
-        TestoDiStato(schermo, ConEstensione(Testo("SEGNALAZIONI", ecu::statoProgrammazione().InvioSoftware
+        TestoDiStato(schermo, ConEstensione(TestoSezione("SEGNALAZIONI", ecu::statoProgrammazione().InvioSoftware
                                                                         ? "SEGNALAZIONE_78"
                                                                         : "SEGNALAZIONE_5")));
         break;
     case TestoAvvio::Caricatore:
-        TestoDiStato(schermo, Testo("SEGNALAZIONI", "SEGNALAZIONE_75"));
+        TestoDiStato(schermo, TestoSezione("SEGNALAZIONI", "SEGNALAZIONE_75"));
         break;
     }
     MostroAvanzamento(schermo);
@@ -322,9 +310,9 @@ void Proseguo(const RigaProseguo &riga)
                               TimeOutDownload);
         return;
     }
-    Videata(schermo).NascondoBarra();
+    ecu::videataProgrammazione(schermo).NascondoBarra();
     if (schermo == SchermoProgrammazione::ProgUPG)
-        Videata(schermo).Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.13"));
+        ecu::videataProgrammazione(schermo).Segnalazione1(TestoSezione("ProgUPG", "SEGNALAZIONE1.13"));
     kline::InvioRichiesta(QByteArray(1, TransferExit), riga.codice + 1, TimeOutInCorso());
 }
 
@@ -343,6 +331,12 @@ void ConChiusuraSuErrore(Passo passo)
 
 } // namespace
 
+void PausaTraRichieste()
+{
+    kline::stato().TimeOutReq.fermo();
+    platform::Attendo(kline::PausaTraMessaggi());
+}
+
 QByteArray RichiestaDownload(std::uint32_t inizio, std::uint8_t formato, std::uint32_t fine)
 {
     QByteArray r(1, char(0x34));
@@ -359,7 +353,7 @@ void AvvioTrasferimento(const QByteArray &risposta)
     const RigaAvvio *riga = Cerco(TabellaAvvio, kline::stato().CodiceRichiesta);
     if (!riga)
         return;
-    Pausa();
+    PausaTraRichieste();
     ConChiusuraSuErrore([riga] { Avvio(*riga); });
 }
 
@@ -368,7 +362,7 @@ void ProseguoTrasferimento(const QByteArray &)
     const RigaProseguo *riga = Cerco(TabellaProseguo, kline::stato().CodiceRichiesta);
     if (!riga)
         return;
-    Pausa();
+    PausaTraRichieste();
     ConChiusuraSuErrore([riga] { Proseguo(*riga); });
 }
 

@@ -28,6 +28,9 @@ constexpr int TimeOutDownload = 5000;              // ms, from each RequestDownl
 // significant bytes first).
 QByteArray RichiestaDownload(std::uint32_t inizio, std::uint8_t formato, std::uint32_t fine);
 
+// Stops the answer time-out and waits the pause between messages (the tool's busy pause).
+void PausaTraRichieste();
+
 // The handlers (answer payloads, service byte first).
 void AvvioTrasferimento(const QByteArray &risposta);
 void ProseguoTrasferimento(const QByteArray &risposta);

@@ -101,6 +101,18 @@ QRect GeometriaBoxMessaggi()
     return registro().boxMessaggi ? registro().boxMessaggi() : QRect();
 }
 
+QWidget *FinestraPrincipale()
+{
+    QWidget *area = registro().area;
+    return area ? area->window() : nullptr;
+}
+
+void AggiornoTitoloPrincipale()
+{
+    if (QWidget *finestra = FinestraPrincipale())
+        finestra->setWindowTitle(TitoloFinestraPrincipale());
+}
+
 platform::Form *AproVideata(const QString &nome)
 {
     std::unique_ptr<platform::Form> nuova = Creo(nome, registro().area);
@@ -178,6 +190,12 @@ void ScaricoMenu()
 platform::Form *MenuCaricato()
 {
     return registro().menu;
+}
+
+void AproSalvataggio(const QString &labMenu, const QString &opzMenu)
+{
+    if (auto *menu = dynamic_cast<MenuPrincipale *>(MenuCaricato()))
+        menu->AproSalvataggio(labMenu, opzMenu);
 }
 
 void ScaricoVideata(platform::Form *videata)

@@ -36,6 +36,12 @@ void ImpostoAreaVideate(QWidget *area, std::function<QRect()> boxMessaggi);
 QWidget *AreaVideate();
 QRect GeometriaBoxMessaggi();
 
+// The main window as the screens reach it: the window of the client area its form gives
+// (ImpostoAreaVideate); nullptr while none is given. The form itself sits above every screen.
+QWidget *FinestraPrincipale();
+// The main window takes back its own caption (TitoloFinestraPrincipale); nothing without one.
+void AggiornoTitoloPrincipale();
+
 // Loads a screen into the client area and shows it in front; the screen in front before is
 // unloaded. nullptr (and nothing changed) when no screen of that name is registered.
 platform::Form *AproVideata(const QString &nome);
@@ -58,6 +64,19 @@ QString NomeVideataInFronte();
 platform::Form *CaricoMenu();
 void ScaricoMenu();
 platform::Form *MenuCaricato();
+
+// What the main menu's form offers the screens below it.
+class MenuPrincipale
+{
+public:
+    virtual ~MenuPrincipale() = default;
+    // The save screen over the menu, its hidden labels LabMenu and OpzMenu given these
+    // captions, the menu disabled; nothing when the save screen is not registered.
+    virtual void AproSalvataggio(const QString &labMenu, const QString &opzMenu) = 0;
+};
+// AproSalvataggio of the loaded menu (a screen leaving with changes to save); nothing without
+// a menu.
+void AproSalvataggio(const QString &labMenu, const QString &opzMenu);
 
 // Unloads a screen (in front or the menu): hidden at once, deleted once the event that
 // closes it is over.

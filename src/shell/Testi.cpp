@@ -33,6 +33,16 @@ QString LeggoTesto(const QString &sezione, const QString &chiave, const QString 
     return testo;
 }
 
+QString TestoTasto(const char *chiave)
+{
+    return LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
+}
+
+QString TestoSegnalazioni(const char *chiave)
+{
+    return LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
 QString LinguaScelta(const QString &cartellaProgramma, const QString &impostazione, const QString &codiceLinguaSistema)
 {
     const QString scelta = impostazione.trimmed();

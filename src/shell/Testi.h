@@ -13,6 +13,10 @@ constexpr auto EstensioneDiagnostica = ".D93";
 QString LeggoTesto(const QString &sezione, const QString &chiave,
                    const QString &estensione = QString::fromLatin1(EstensioneInterfaccia));
 
+// A button caption of [TASTI] and a message of [SEGNALAZIONI], the sections the screens share.
+QString TestoTasto(const char *chiave);
+QString TestoSegnalazioni(const char *chiave);
+
 // The language to use: the setting when it names a plain file name whose ".L93" exists in
 // the program folder, otherwise "ITALIANO" for an Italian system language, else "INGLESE".
 QString LinguaScelta(const QString &cartellaProgramma, const QString &impostazione,

@@ -28,6 +28,8 @@
 
 #include <functional>
 
+namespace iniziotunneltest {
+
 using namespace programming;
 using namespace provatunnel;
 
@@ -599,3 +601,5 @@ TEST(FineTunnel, FineAndEscEndTheGuidedInstallationShiftEscDoesNothing)
 }
 
 } // namespace
+
+} // namespace iniziotunneltest

@@ -21,6 +21,8 @@
 
 #include <functional>
 
+namespace taraturaasimulatotest {
+
 using namespace programming;
 using namespace provataratura;
 
@@ -130,3 +132,5 @@ INSTANTIATE_TEST_SUITE_P(
     NomeCaso{});
 
 } // namespace
+
+} // namespace taraturaasimulatotest

@@ -6,11 +6,6 @@ namespace ecusim {
 
 namespace {
 
-std::uint32_t Indirizzo3(const QByteArray &b, int da)
-{
-    return std::uint32_t(std::uint8_t(b[da])) << 16 | std::uint32_t(std::uint8_t(b[da + 1])) << 8 | std::uint8_t(b[da + 2]);
-}
-
 // Address bytes of an S-record type digit; 0 for an unknown type.
 int LarghezzaIndirizzo(char tipo)
 {

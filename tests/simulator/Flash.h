@@ -27,6 +27,13 @@
 
 namespace ecusim {
 
+// The 3-byte address at b[da], most significant byte first, as the download and erase
+// requests carry it.
+inline std::uint32_t Indirizzo3(const QByteArray &b, int da)
+{
+    return std::uint32_t(std::uint8_t(b[da])) << 16 | std::uint32_t(std::uint8_t(b[da + 1])) << 8 | std::uint8_t(b[da + 2]);
+}
+
 class FlashEcu
 {
 public:

@@ -12,11 +12,6 @@ namespace ecusim {
 
 namespace {
 
-std::uint32_t Indirizzo3(const QByteArray &b, int da)
-{
-    return std::uint32_t(std::uint8_t(b[da])) << 16 | std::uint32_t(std::uint8_t(b[da + 1])) << 8 | std::uint8_t(b[da + 2]);
-}
-
 QByteArray ChiaveAttesa(const EcuSimulata &ecu)
 {
     QByteArray chiave(ecu.seme.size(), '\0');

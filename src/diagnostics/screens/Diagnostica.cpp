@@ -16,7 +16,6 @@
 #include "link/Trama.h"
 #include "platform/Clock.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/SeqFasato.h"
 #include "shell/Avvio.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -834,7 +833,7 @@ void Diagnostica::Esco()
     kline::FermoSequenze();
     shell::ChiudoVideata(*this, false);
     if (salvo)
-        screens::AproSalvataggio(QStringLiteral("2"), QString());
+        shell::AproSalvataggio(QStringLiteral("2"), QString());
 }
 
 void Diagnostica::TornoAlMenuPrincipale()

@@ -56,11 +56,6 @@ QString Limiti(double minimo, double massimo)
            + ecu::FormattoNumero(massimo, QStringLiteral("#0"));
 }
 
-StatoDiagnostica &d()
-{
-    return stato();
-}
-
 int ColonnaCarburanteBox()
 {
     return PrendoIndiceCarburante(ecu::parametri().TipoImpianto.Valore);
@@ -165,7 +160,7 @@ void Diagnostica::ImpostoGestoriBox()
         platform::TextBox &t = DatoAgg(n);
         t.GotFocus = [&t] { t.setText(t.Text().trimmed()); };
         t.KeyPress = [this, n, &t](int &tasto) {
-            const ParametroAggiuntivo &a = d().ParametriAggiuntivi[std::size_t(n)];
+            const ParametroAggiuntivo &a = stato().ParametriAggiuntivi[std::size_t(n)];
             TastoCampo(tasto, t, a.Minimo[std::size_t(carburanteBox_)], a.Massimo[std::size_t(carburanteBox_)], true);
         };
         t.LostFocus = [&t] {
@@ -203,7 +198,7 @@ void Diagnostica::AproBoxDati()
     const int k = CodiceSelezionato();
     if (k < 0)
         return;
-    const CodiceDiagnosi &cod = d().TabellaDiagnosi[std::size_t(k)];
+    const CodiceDiagnosi &cod = stato().TabellaDiagnosi[std::size_t(k)];
     const int minima = VersioneMinimaCodice(cod, shell::edizione());
     if (versioneSoftware_ < minima) {
         shell::VisualizzoMessaggio(TestoVersioneMinima(TestoDiagnostica(QStringLiteral("SEGNALAZIONE1.5")), minima),
@@ -259,7 +254,7 @@ void Diagnostica::AproBoxDati()
                 Mostro(*w, false, false);
             continue;
         }
-        const ParametroAggiuntivo &a = d().ParametriAggiuntivi[std::size_t(n)];
+        const ParametroAggiuntivo &a = stato().ParametriAggiuntivi[std::size_t(n)];
         LabAgg(j).setCaption(a.Nome.trimmed());
         Umi(4 + j).setCaption(a.U_MIS.trimmed());
         larghezzaDestra = std::max(larghezzaDestra, LarghezzaTesto(LabAgg(j)));
@@ -321,10 +316,10 @@ void Diagnostica::MostroTempo(bool ricalcolo)
     const int n = ParametroDelTempo(codiceBox_);
     if (ricalcolo && n != 0)
         for (int j = 0; j < NumeroAggiuntiviCodice && !slot; ++j)
-            if (d().TabellaDiagnosi[std::size_t(codiceBox_)].P_Agg[std::size_t(j)] == n)
+            if (stato().TabellaDiagnosi[std::size_t(codiceBox_)].P_Agg[std::size_t(j)] == n)
                 slot = shell::ConvertoTestoInNumero(DatiDia(PrimoSlotBox + j).Text());
     const QString n1 = ricalcolo ? DatiDia(0).Text()
-                                 : d().TabellaDiagnosi[std::size_t(codiceBox_)].Caratteristiche[Caratteristica::N1].Testo;
+                                 : stato().TabellaDiagnosi[std::size_t(codiceBox_)].Caratteristiche[Caratteristica::N1].Testo;
     const std::optional<double> t = TempoRicercaErrore(codiceBox_, n1, slot);
     TempoRicErrore.setCaption(t ? ecu::FormattoNumero(*t, QStringLiteral("#0.000")) : QString());
 }
@@ -373,7 +368,7 @@ void Diagnostica::RifiutoBoxDati(int campo, const CampiBox &campi)
     // The field as the installer reads it, with the fault code it belongs to.
     auto nome = [this](int c) {
         const QString etichetta = c < PrimoSlotBox ? LabDati(c).Caption() : LabAgg(c - PrimoSlotBox).Caption();
-        return d().TabellaDiagnosi[std::size_t(codiceBox_)].Codice.trimmed() + QStringLiteral(", ") + etichetta.trimmed();
+        return stato().TabellaDiagnosi[std::size_t(codiceBox_)].Codice.trimmed() + QStringLiteral(", ") + etichetta.trimmed();
     };
     const LimitiCampo l = LimitiDelCampo(codiceBox_, campo, carburanteBox_);
     const double v = shell::ConvertoTestoInNumero(campi[std::size_t(campo)]);
@@ -413,11 +408,11 @@ void Diagnostica::AproBoxAggiuntivi()
     int larghezzaUnita = 0;
     for (const RigaAggiuntivo &r : dis.righe) {
         platform::Label &unita = UmiAgg(r.parametro);
-        unita.setCaption(d().ParametriAggiuntivi[std::size_t(r.parametro)].U_MIS.trimmed());
+        unita.setCaption(stato().ParametriAggiuntivi[std::size_t(r.parametro)].U_MIS.trimmed());
         larghezzaUnita = std::max(larghezzaUnita, LarghezzaTesto(unita));
     }
     for (const RigaAggiuntivo &r : dis.righe) {
-        const ParametroAggiuntivo &a = d().ParametriAggiuntivi[std::size_t(r.parametro)];
+        const ParametroAggiuntivo &a = stato().ParametriAggiuntivi[std::size_t(r.parametro)];
         platform::Label &unita = UmiAgg(r.parametro);
         platform::TextBox &campo = DatoAgg(r.parametro);
         platform::Label &duePunti = DuePuntiAgg(r.parametro);
@@ -462,7 +457,7 @@ void Diagnostica::ConfermoBoxAggiuntivi()
         if (e->rosso)
             DatoAgg(e->parametro).setBackColor(Rosso);
         DatoAgg(e->parametro).setFocus(Qt::OtherFocusReason);
-        const ParametroAggiuntivo &a = d().ParametriAggiuntivi[std::size_t(e->parametro)];
+        const ParametroAggiuntivo &a = stato().ParametriAggiuntivi[std::size_t(e->parametro)];
         AvvisoFuoriLimitiCampo(LabAggiuntivi(e->parametro).Caption(), DatoAgg(e->parametro).Text(),
                                ecu::FormattoNumero(a.Minimo[std::size_t(carburanteBox_)], QStringLiteral("#0")),
                                ecu::FormattoNumero(a.Massimo[std::size_t(carburanteBox_)], QStringLiteral("#0")));

@@ -11,11 +11,6 @@ namespace ecu {
 
 namespace {
 
-ParametroCentralina &Slot(int slot)
-{
-    return parametri().ParametriLight[std::size_t(slot)];
-}
-
 // The sums of the least-squares fit of y over x across the complete points.
 struct Somme
 {
@@ -54,12 +49,12 @@ double FinitoLight(double v, const char *cosa)
 
 double CalcoloPortataPunto(int k)
 {
-    const double cilindri = Slot(SlotLight::Cilindri).Valore;
+    const double cilindri = ParametroLight(SlotLight::Cilindri).Valore;
     if (cilindri == 0)
         return 0;
     const StatoLight &s = statoLight();
     return (s.AcquisizioniBenzina.MAP[std::size_t(k)] - s.MAPZeroLight) * s.KCarburante
-           * Slot(SlotLight::Cilindrata).Valore / cilindri;
+           * ParametroLight(SlotLight::Cilindrata).Valore / cilindri;
 }
 
 void CalcoloPendenzaLight()
@@ -72,10 +67,10 @@ void CalcoloPendenzaLight()
 
 void CalcoloRettaLight(const AcquisizioneLight &set, double cilindrata, bool benzina)
 {
-    ParametroCentralina &m = Slot(SlotLight::M);
-    ParametroCentralina &q = Slot(SlotLight::Q);
+    ParametroCentralina &m = ParametroLight(SlotLight::M);
+    ParametroCentralina &q = ParametroLight(SlotLight::Q);
     if (benzina && shell::edizione().EdizioneV93M) {
-        const double cilindri = Slot(SlotLight::Cilindri).Valore;
+        const double cilindri = ParametroLight(SlotLight::Cilindri).Valore;
         if (cilindri == 0)
             throw ErroreCalcoloLight("light auto-mapping: no cylinders for the displacement line");
         const double c = FinitoLight(cilindrata / cilindri, "displacement per cylinder");

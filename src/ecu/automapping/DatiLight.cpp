@@ -57,11 +57,6 @@ int LarghezzaCanale(int canale)
     return n > 0 ? n : 2;
 }
 
-ParametroCentralina &Slot(int slot)
-{
-    return parametri().ParametriLight.at(std::size_t(slot));
-}
-
 void Scrivo(int q, std::optional<double> valore, const QString &formato)
 {
     TestoLight(q) = valore ? TestoADestra(FormattoNumero(*valore, formato)) : TestoMancante();
@@ -76,7 +71,7 @@ void Scrivo(int q, std::optional<double> valore, const char *formato)
 void Copio(int slot, std::optional<double> valore)
 {
     if (valore)
-        Slot(slot).Valore = *valore;
+        ParametroLight(slot).Valore = *valore;
 }
 
 std::optional<double> Temperatura(std::optional<double> grezzo)
@@ -108,7 +103,7 @@ std::optional<double> Duty(int tempo)
     const std::optional<double> ticks = NumeroLight(tempo);
     if (!giri || !ticks)
         return std::nullopt;
-    return CalcoloPortataGrezza(Slot(SlotLight::TipoImpianto).Valore, shell::ConvertoTickInMs(*ticks), *giri);
+    return CalcoloPortataGrezza(ParametroLight(SlotLight::TipoImpianto).Valore, shell::ConvertoTickInMs(*ticks), *giri);
 }
 
 struct SensoreLight
@@ -126,7 +121,7 @@ constexpr SensoreLight Sensori[] = {
 
 int NumByteSlot(int slot)
 {
-    const int n = Slot(slot).NumByte;
+    const int n = ParametroLight(slot).NumByte;
     return n > 0 ? n : 2;
 }
 

@@ -138,6 +138,11 @@ ValoriLight ValoriDaScrivere(const Parametri &p, bool correnti)
     return v;
 }
 
+ParametroCentralina &ParametroLight(int slot)
+{
+    return parametri().ParametriLight.at(std::size_t(slot));
+}
+
 QByteArray PayloadParametriLight(const Parametri &p, bool correnti)
 {
     const ValoriLight v = ValoriDaScrivere(p, correnti);

@@ -57,6 +57,9 @@ constexpr int PrimaSoglia = 9;      // 9..12: the changeover words of records 20
 constexpr int Rifiuto = 13;         // record 2: 1 refuses the on-road auto-mapping
 } // namespace SlotLight
 
+// The record of a slot of the parameters' ParametriLight.
+ParametroCentralina &ParametroLight(int slot);
+
 // Their records in the parameter file.
 namespace RecordLight {
 constexpr int Rifiuto = 2;

@@ -64,7 +64,7 @@ double Scelto(const ParametroCentralina &r, int copia)
     return copia == 1 ? r.ValoreSalvato : r.Valore;
 }
 
-bool InParola(double v)
+bool EntraInParola(double v)
 {
     return std::isfinite(v) && v >= -32768 && v <= 32767;
 }
@@ -102,7 +102,7 @@ qint16 CalcoloElettricoDaPerc(const Punti &punti, double percentuale)
     if (f == e)
         return -1;
     const double v = std::nearbyint(m0 + (m1 - m0) * (percentuale - e) / (f - e));
-    return InParola(v) ? qint16(v) : qint16(-1);
+    return EntraInParola(v) ? qint16(v) : qint16(-1);
 }
 
 qint16 CalcoloElettricoDaPerc(double percentuale)
@@ -206,7 +206,7 @@ QByteArray PayloadSerbatoio(const Parametri &p, int copia)
     b += char(LidSerbatoio);
     auto aggiungo = [&b](double v, int numByte) {
         v = shell::Arrotondo(v, 0);
-        if (numByte == 2 ? !InParola(v) : !InByte(v))
+        if (numByte == 2 ? !EntraInParola(v) : !InByte(v))
             throw ErroreValore("a tank value does not fit its field");
         b += shell::ConvertoNumeroInByte(numByte == 2 ? shell::ConvertoSenzaSegno16(v) : v, numByte, 0);
     };
@@ -251,7 +251,7 @@ bool SalvoParametriSerbatoio(const QString &percorso)
     Parametri &p = parametri();
     for (const RecordSerbatoio &r : Records) {
         const double v = shell::Arrotondo(Campo(p, r).Valore, 0);
-        if (r.elemento >= 0 && CopiaImpianto(r.elemento) ? !InByte(v) : !InParola(v))
+        if (r.elemento >= 0 && CopiaImpianto(r.elemento) ? !InByte(v) : !EntraInParola(v))
             return false;
     }
     try {
@@ -295,7 +295,7 @@ ValoriSerbatoio PredefinitiSerbatoio(int carburante)
 bool ValoriSerbatoioInParola(const ValoriSerbatoio &valori)
 {
     for (double v : valori) {
-        if (!InParola(shell::Arrotondo(v, 0)))
+        if (!EntraInParola(shell::Arrotondo(v, 0)))
             return false;
     }
     return true;
@@ -350,7 +350,7 @@ EsitoLivelli ControlloLivelli(const IngressiLivelli &in, const Punti &punti)
     auto livelli = [&]() -> std::optional<int> {
         for (int i = 0; i < NumeroPuntiSerbatoio; ++i) {
             const QString &t = in.testi[std::size_t(i)];
-            if (!TestoNumerico(t) || !InParola(shell::ConvertoTestoInNumero(t)))
+            if (!TestoNumerico(t) || !EntraInParola(shell::ConvertoTestoInNumero(t)))
                 return fallito(i, Motivo::Numero);
         }
         const double ultimo = punti[UltimoLivello].Percentuale.Valore;

@@ -1,6 +1,7 @@
 #include "ecu/live/DatiGiri.h"
 
 #include "ecu/live/DatiLive.h"
+#include "ecu/live/TestiLive.h"
 #include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"
 
@@ -9,11 +10,6 @@ namespace ecu {
 namespace {
 
 constexpr int NessunImpulso = 0xFFFF;
-
-QString Allineato(const QString &testo)
-{
-    return (QString(8, u' ') + testo).right(8);
-}
 
 QString FormatoGiri()
 {
@@ -28,7 +24,7 @@ std::optional<int> DecodificoDatiGiri(const Risposta &risposta, CampioneLive &ca
     auto presente = [&](int posizione, int numByte) { return posizione + numByte - 1 <= risposta.Lunghezza(); };
     auto mostro = [&](int testo, int posizione, int numByte, auto formatto) {
         campione.Dato[std::size_t(testo)] = presente(posizione, numByte)
-                                                ? Allineato(formatto(risposta.SenzaSegno(posizione, numByte)))
+                                                ? TestoADestra(formatto(risposta.SenzaSegno(posizione, numByte)))
                                                 : QStringLiteral("--------");
     };
     mostro(TestoGiri, 3, 2, [](std::uint32_t v) { return platform::formatNumber(v, FormatoGiri()); });

@@ -1,6 +1,7 @@
 #include "ecu/live/DatiTaratura.h"
 
 #include "ecu/live/DatiLive.h"
+#include "ecu/live/TestiLive.h"
 #include "platform/forms/NumberFormat.h"
 
 namespace ecu {
@@ -44,11 +45,6 @@ QString Formato(const VoceTaratura &v)
     return f.isEmpty() ? QStringLiteral("#0") : f;
 }
 
-QString Allineato(const QString &testo)
-{
-    return (QString(8, u' ') + testo).right(8);
-}
-
 } // namespace
 
 SlotLive SlotTaratura()
@@ -79,7 +75,7 @@ void DecodificoDatiTaratura(const Risposta &risposta, const SlotLive &slot, Camp
                 campione.Stato[std::size_t(voce->stato)] = std::int16_t(risposta.SenzaSegno(posizione, n));
         } else {
             QString &testo = campione.Dato[std::size_t(m)];
-            testo = presente ? Allineato(platform::formatNumber(risposta.SenzaSegno(posizione, n), Formato(*voce)))
+            testo = presente ? TestoADestra(platform::formatNumber(risposta.SenzaSegno(posizione, n), Formato(*voce)))
                              : QStringLiteral("--------");
         }
         posizione += n;

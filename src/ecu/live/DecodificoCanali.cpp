@@ -14,11 +14,13 @@ namespace ecu {
 namespace {
 
 // Bits of the sensor-enable word: a clear bit marks the sensor absent.
-constexpr int BitTPS = 0;
-constexpr int BitPressioneBenzina = 3;
-constexpr int BitLambda1 = 4;
-constexpr int BitLambda2 = 5;
-constexpr int BitAcqua = 8;
+namespace BitAbilSensori {
+constexpr int TPS = 0;
+constexpr int PressioneBenzina = 3;
+constexpr int Lambda1 = 4;
+constexpr int Lambda2 = 5;
+constexpr int Acqua = 8;
+} // namespace BitAbilSensori
 
 // What one call of the decoder remembers: the slot in which each channel was decoded.
 class Memoria
@@ -50,12 +52,12 @@ bool CanaleRicordato(int canale)
 int BitSensore(int canale)
 {
     switch (canale) {
-    case Canale::TPS: return BitTPS;
-    case Canale::Lambda1: return BitLambda1;
-    case Canale::Lambda2: return BitLambda2;
+    case Canale::TPS: return BitAbilSensori::TPS;
+    case Canale::Lambda1: return BitAbilSensori::Lambda1;
+    case Canale::Lambda2: return BitAbilSensori::Lambda2;
     case Canale::PRESSBENZSTIMATA:
-    case Canale::PRESSBENZINA: return BitPressioneBenzina;
-    case Canale::TEMPERATURAH2O: return BitAcqua;
+    case Canale::PRESSBENZINA: return BitAbilSensori::PressioneBenzina;
+    case Canale::TEMPERATURAH2O: return BitAbilSensori::Acqua;
     default: return -1;
     }
 }

@@ -27,11 +27,6 @@ constexpr CampoTPS Messaggio[] = {
     {&Parametri::AbilSensoriTPS, 1}, {&Parametri::ConfigSensoriTPS, 1},
 };
 
-double CopiaScelta(const ParametroCentralina &r, int copia)
-{
-    return std::floor((copia == 1 ? r.ValoreSalvato : r.Valore) + 0.5);
-}
-
 bool SensoreMontato(const Parametri &p)
 {
     return (std::llround(p.AbilSensoriTPS.Valore) & 1) != 0;
@@ -64,7 +59,7 @@ void CalcoloMinMaxTPS()
 bool TPSInCampo(const Parametri &p, int copia)
 {
     for (const CampoTPS &c : Messaggio) {
-        if (!EntraNelCampo(CopiaScelta(p.*c.campo, copia), c.numByte))
+        if (!EntraNelCampo(CopiaArrotondata(p.*c.campo, copia), c.numByte))
             return false;
     }
     return true;
@@ -80,7 +75,7 @@ QByteArray PayloadTPS(const Parametri &p, int copia)
     if (!TPSInCampo(p, copia))
         throw ErroreValore("a throttle calibration value does not fit its field");
     for (const CampoTPS &c : Messaggio) {
-        const double v = CopiaScelta(p.*c.campo, copia);
+        const double v = CopiaArrotondata(p.*c.campo, copia);
         b += shell::ConvertoNumeroInByte(c.numByte == 2 ? shell::ConvertoSenzaSegno16(v) : v, c.numByte, 0);
     }
     return b;

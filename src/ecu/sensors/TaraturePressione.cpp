@@ -62,17 +62,12 @@ struct CampoMessaggio
     int numByte;
 };
 
-constexpr CampoMessaggio Messaggio[] = {
+constexpr CampoMessaggio CampiTaratura[] = {
     {&SetTaratura::OffsetC, 2},     {&SetTaratura::Ampl, 2},          {&SetTaratura::OffsetF, 2},
     {&SetTaratura::AbilSensori, 1}, {&SetTaratura::ConfigSensori, 1}, {&SetTaratura::TipoImpianto, 1},
     {&SetTaratura::ElMinimo, 2},    {&SetTaratura::FisMinimo, 2},     {&SetTaratura::ElSpento, 2},
     {&SetTaratura::FisSpento, 2},
 };
-
-double CopiaScelta(const ParametroCentralina &r, int copia)
-{
-    return std::floor((copia == 1 ? r.ValoreSalvato : r.Valore) + 0.5);
-}
 
 } // namespace
 
@@ -103,8 +98,8 @@ double FisicoOPredefinito(SensorePressione sensore, bool minimo, double valore)
 
 bool TaraturaInParola(const SetTaratura &set, const Parametri &p, int copia)
 {
-    for (const CampoMessaggio &c : Messaggio) {
-        if (!EntraNelCampo(CopiaScelta(p.*(set.*c.campo), copia), c.numByte))
+    for (const CampoMessaggio &c : CampiTaratura) {
+        if (!EntraNelCampo(CopiaArrotondata(p.*(set.*c.campo), copia), c.numByte))
             return false;
     }
     return true;
@@ -117,8 +112,8 @@ QByteArray PayloadTaratura(const SetTaratura &set, const Parametri &p, int copia
     QByteArray b;
     b += char(0x3B);
     b += char(set.lid);
-    for (const CampoMessaggio &c : Messaggio) {
-        const double v = CopiaScelta(p.*(set.*c.campo), copia);
+    for (const CampoMessaggio &c : CampiTaratura) {
+        const double v = CopiaArrotondata(p.*(set.*c.campo), copia);
         b += shell::ConvertoNumeroInByte(c.numByte == 2 ? shell::ConvertoSenzaSegno16(v) : v, c.numByte, 0);
     }
     return b;
@@ -129,7 +124,7 @@ void DecodificoTaratura(const Risposta &risposta, const SetTaratura &set, Parame
     if (risposta.Lunghezza() != LunghezzaTaratura)
         throw ErroreRisposta("wrong answer length for a pressure calibration set");
     LettoreRisposta lettore(risposta);
-    for (const CampoMessaggio &c : Messaggio) {
+    for (const CampoMessaggio &c : CampiTaratura) {
         ParametroCentralina &r = p.*(set.*c.campo);
         double v = lettore.SenzaSegno(c.numByte);
         if (c.numByte == 2)

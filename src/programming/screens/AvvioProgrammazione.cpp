@@ -14,6 +14,7 @@
 #include "link/Collegamento.h"
 #include "link/Identificazione.h"
 #include "link/StatoLink.h"
+#include "programming/screens/MisureProgrammazione.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int LunghezzaNomeMappa = 11;
 constexpr int CifreChecksumMappa = 6;
-constexpr int LunghezzaEstensione = 4;
 
 QString Base(const QString &nome)
 {

@@ -9,8 +9,8 @@
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
+#include "programming/screens/MisureProgrammazione.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/MDISeqF.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -24,27 +24,10 @@ namespace programming {
 
 namespace {
 
-constexpr int CodiceRinuncia = 9999;
-constexpr int TimeOutAccesso = 2000;
-constexpr int IntervalloAccesso = 100;
-constexpr int IntervalloInvio = 100;
-constexpr int LarghezzaTasto = 1500;
-constexpr int AltezzaTasto = 450;
-constexpr int AltezzaRiga = 330;
 
 QString Testo(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("CancECU"), QString::fromLatin1(chiave));
-}
-
-QString TestoSegnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
-
-QString TestoTasto(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
 }
 
 bool CodiceDellaCancellazione(int codice)
@@ -146,8 +129,8 @@ void CancECU::ImpostoTesti()
         Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
     BoxCancella.setCaption(Testo("BOXCANCELLA.CAPTION"));
     Segnalazione1.setCaption(Testo("SEGNALAZIONE1.0"));
-    Cancella.setCaption(TestoTasto("CANCELLA"));
-    Esci.setCaption(TestoTasto("ESCI"));
+    Cancella.setCaption(shell::TestoTasto("CANCELLA"));
+    Esci.setCaption(shell::TestoTasto("ESCI"));
     shell::VisualizzoIndicazioneMotore(1, StatiMacchina(0));
     shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
     shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
@@ -190,7 +173,7 @@ void CancECU::AvvioAccesso()
     ecu::StatoLettura &area = ecu::statoLettura();
     area.InizioArea = std::int32_t(ecu::InizioFlashTotale);
     area.FineArea = std::int32_t(ecu::FineFlashTotale);
-    Segnalazione.setCaption(TestoSegnalazioni("SEGNALAZIONE_84"));
+    Segnalazione.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_84"));
     kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), PrimoCodiceCancellazione, TimeOutAccesso,
                                      IntervalloAccesso);
 }
@@ -200,7 +183,7 @@ void CancECU::EseguoComando()
     // A command is carried out only between requests and while the main window takes input.
     if (!kline::stato().PossoInviare)
         return;
-    if (const screens::MDISeqF *finestra = screens::FinestraPrincipale(); finestra && !finestra->isEnabled())
+    if (const QWidget *finestra = shell::FinestraPrincipale(); finestra && !finestra->isEnabled())
         return;
     switch (Comando) {
     case ComandoCancellazione::Cancello:
@@ -217,7 +200,7 @@ void CancECU::EseguoComando()
         Comando = ComandoCancellazione::Nessuno;
         CosaFaccio.setEnabled(false);
         shell::ChiudoVideata(*this, false);
-        screens::AggiornoTitoloPrincipale();
+        shell::AggiornoTitoloPrincipale();
         return;
     default:
         return;
@@ -239,7 +222,7 @@ void CancECU::RipresaCollegamento(int codice)
     switch (codice) {
     case PrimoCodiceCancellazione:
         setEnabled(false);
-        Segnalazione.setCaption(TestoSegnalazioni("SEGNALAZIONE_84"));
+        Segnalazione.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_84"));
         ecu::statoLettura().ContatoreAvanzamento = 0;
         kline::InvioRichiesta(QByteArray("\x27\x01", 2), PrimoCodiceCancellazione, TimeOutAccesso);
         return;

@@ -1,8 +1,8 @@
 #include "programming/screens/FineTunnel.h"
 
+#include "programming/screens/MisureProgrammazione.h"
 #include "programming/screens/StatoPeriodico.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/MDISeqF.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -12,9 +12,7 @@ namespace programming {
 
 namespace {
 
-constexpr int LarghezzaTasto = 1500;
-constexpr int AltezzaTasto = 450;
-constexpr int Margine = 300;
+constexpr int MargineFineTunnel = 300;
 
 } // namespace
 
@@ -64,7 +62,7 @@ void FineTunnel::ClickEsciTar()
     s.ProceduraGuidataAttiva = false;
     s.DirezioneAvanti = false;
     shell::ChiudoVideata(*this, false);
-    screens::AggiornoTitoloPrincipale();
+    shell::AggiornoTitoloPrincipale();
 }
 
 void FineTunnel::Disposizione()
@@ -74,7 +72,7 @@ void FineTunnel::Disposizione()
     EsciTar.setVisible(true);
     EsciTar.setEnabled(true);
     const int altezza = 1200;
-    Segnalazione.Move(Margine, std::max(0, h / 2 - altezza), std::max(1000, w - 2 * Margine), altezza);
+    Segnalazione.Move(MargineFineTunnel, std::max(0, h / 2 - altezza), std::max(1000, w - 2 * MargineFineTunnel), altezza);
 }
 
 void RegistroFineTunnel()

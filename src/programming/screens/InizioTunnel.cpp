@@ -14,9 +14,9 @@
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/forms/Pointer.h"
+#include "programming/screens/MisureProgrammazione.h"
 #include "programming/screens/StatoPeriodico.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/MDISeqF.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -39,40 +39,18 @@ constexpr int PrimoCodice = 800;
 constexpr int UltimoCodice = 899;
 constexpr int CodiceRipresa = 826;
 constexpr int CodiceResetRinuncia = 890;
-constexpr int TimeOutAccesso = 2000;
-constexpr int IntervalloAccesso = 100;
 constexpr int IntervalloMantenimento = 50;
-constexpr int LarghezzaTasto = 1500;
-constexpr int AltezzaTasto = 450;
-constexpr int AltezzaRiga = 330;
 constexpr int LarghezzaTipo = 4200;
 constexpr int LarghezzaSW = 5200;
 constexpr int Spazio = 300;
-constexpr int LunghezzaFamiglia = 5;
-constexpr int LunghezzaVersione = 3;
 constexpr int IndicazioneMotoreSpentoOMinimo = 2;
 
 // The steps from the first clearing write to the reset: ESCI waits for their end.
 constexpr int CodiciVincolati[] = {804, 805, 810, 820, 821, 822, 825, 840, 850, 851, 852};
 
-QString Testo(const char *chiave)
+QString TestoInizioTunnel(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("InizioTunnel"), QString::fromLatin1(chiave));
-}
-
-QString TestoSegnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
-
-QString TestoTasto(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
-}
-
-bool Uguali(const QString &a, const QString &b)
-{
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 bool CodiceVincolato(int codice)
@@ -180,7 +158,7 @@ InizioTunnel::InizioTunnel(QWidget *parent)
     } else {
         for (QWidget *w : std::initializer_list<QWidget *>{&InviaTar, &BoxTipo, &Avanzate})
             w->setEnabled(false);
-        Segnalazione.setCaption(Testo("ATTESAIDENTIFICAZIONE"));
+        Segnalazione.setCaption(TestoInizioTunnel("ATTESAIDENTIFICAZIONE"));
     }
     Disposizione();
 }
@@ -250,7 +228,7 @@ void InizioTunnel::CreoControlli()
 
 void InizioTunnel::AggiornoTitolo()
 {
-    setCaption(shell::SostituiscoPasso(Testo("CAPTION")));
+    setCaption(shell::SostituiscoPasso(TestoInizioTunnel("CAPTION")));
     if (window() != this)
         window()->setWindowTitle(Caption());
 }
@@ -260,17 +238,17 @@ void InizioTunnel::ImpostoTesti()
     AggiornoTitolo();
     for (int i = 0; i < 4; ++i)
         Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
-    BoxTipo.setCaption(Testo("BOXTIPO.CAPTION"));
-    BoxSW.setCaption(Testo("BOXSW.CAPTION"));
+    BoxTipo.setCaption(TestoInizioTunnel("BOXTIPO.CAPTION"));
+    BoxSW.setCaption(TestoInizioTunnel("BOXSW.CAPTION"));
     for (int i = 0; i < 3; ++i)
-        GPLMetano(i).setCaption(Testo(QStringLiteral("GPLMETANO.%1").arg(i).toLatin1().constData()));
-    DirectInj(0).setCaption(Testo("DIRECTINJ.0"));
+        GPLMetano(i).setCaption(TestoInizioTunnel(QStringLiteral("GPLMETANO.%1").arg(i).toLatin1().constData()));
+    DirectInj(0).setCaption(TestoInizioTunnel("DIRECTINJ.0"));
     for (int i = 0; i < 2; ++i)
-        TipoSW(i).setCaption(Testo(QStringLiteral("TIPOSW.%1").arg(i).toLatin1().constData()));
-    TastoOK.setCaption(TestoTasto("OK"));
-    Avanzate.setCaption(TestoTasto("AVANZATE"));
-    InviaTar.setCaption(TestoTasto("INVIA"));
-    EsciTar.setCaption(TestoTasto("ESCI"));
+        TipoSW(i).setCaption(TestoInizioTunnel(QStringLiteral("TIPOSW.%1").arg(i).toLatin1().constData()));
+    TastoOK.setCaption(shell::TestoTasto("OK"));
+    Avanzate.setCaption(shell::TestoTasto("AVANZATE"));
+    InviaTar.setCaption(shell::TestoTasto("INVIA"));
+    EsciTar.setCaption(shell::TestoTasto("ESCI"));
     // The engine state INVIA accepts: off or at idle.
     shell::VisualizzoIndicazioneMotore(IndicazioneMotoreSpentoOMinimo, StatiMacchina(0));
     shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
@@ -318,10 +296,10 @@ void InizioTunnel::Identificazione()
 
     const int livello = LivelloCaricatoreAvvioDa(l.IdentificazioneECU.VersioneCaricatore);
     if (livello >= LivelloCaricatorePieno) {
-        Segnalazione.setCaption(Testo("SEGNALAZIONE.0"));
+        Segnalazione.setCaption(TestoInizioTunnel("SEGNALAZIONE.0"));
     } else {
         platform::beep();
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE.11"));
+        Segnalazione1.setCaption(TestoInizioTunnel("SEGNALAZIONE.11"));
         for (QWidget *w : std::initializer_list<QWidget *>{&InviaTar, &BoxTipo, &Avanzate})
             w->setEnabled(false);
     }
@@ -460,7 +438,7 @@ void InizioTunnel::ClickTastoOK()
 {
     Segnalazione2.setCaption(QString());
     if (TipoSW(1).Value() && ListaSW.ListIndex() < 0) {
-        Segnalazione2.setCaption(Testo("SEGNALAZIONE.13"));
+        Segnalazione2.setCaption(TestoInizioTunnel("SEGNALAZIONE.13"));
         return;
     }
     BoxSW.setEnabled(false);
@@ -528,7 +506,7 @@ void InizioTunnel::ClickInviaTar()
     BarraLettura.setMin(0);
     BarraLettura.setMax(100);
     Segnalazione1.setCaption(QString());
-    Segnalazione.setCaption(TestoSegnalazioni("SEGNALAZIONE_82"));
+    Segnalazione.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
     const kline::IdentitaCentralina &id = l.IdentificazioneECU;
     identitaAvvio_ = {id.CodiceHardware, id.Matricola, id.Codice77};
     l.ContaRitentativi = 0;
@@ -555,8 +533,8 @@ void InizioTunnel::ClickEsciTar()
         platform::beep();
         return;
     }
-    const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni("SEGNALAZIONE_54"), 36,
-                                                    TestoSegnalazioni("TITOLO_1"), 0);
+    const int risposta = shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SEGNALAZIONE_54"), 36,
+                                                    shell::TestoSegnalazioni("TITOLO_1"), 0);
     if (risposta != shell::Risposta::Si)
         return;
     // A run not yet past its date write stops here: nothing more goes to the ECU.
@@ -572,7 +550,7 @@ void InizioTunnel::ClickEsciTar()
     s.ProceduraGuidataAttiva = false;
     s.DirezioneAvanti = false;
     shell::ChiudoVideata(*this, false);
-    screens::AggiornoTitoloPrincipale();
+    shell::AggiornoTitoloPrincipale();
 }
 
 void InizioTunnel::NascondoBarra()
@@ -620,7 +598,7 @@ void InizioTunnel::TimeOutCollegamento(int codice)
     // At 800 the run starts again after the reconnection, its map writes still queued.
     if (codice != PrimoCodice)
         coda.CodiceLista[0] = -1;
-    Segnalazione1.setCaption(Testo("SEGNALAZIONE.5"));
+    Segnalazione1.setCaption(TestoInizioTunnel("SEGNALAZIONE.5"));
     Segnalazione.setCaption(QString());
     NascondoBarra();
     EsciTar.setEnabled(true);
@@ -638,7 +616,7 @@ void InizioTunnel::RipresaCollegamento(int codice)
         s.DirezioneAvanti = false;
         platform::resetPointer();
         shell::ChiudoVideata(*this, false);
-        screens::AggiornoTitoloPrincipale();
+        shell::AggiornoTitoloPrincipale();
         return;
     }
     if ((codice == PrimoCodice || codice == CodiceRipresa) && !StessaCentralina()) {
@@ -648,7 +626,7 @@ void InizioTunnel::RipresaCollegamento(int codice)
         kline::FermoSequenze();
         l.CodiceRichiesta = -1;
         l.PossoInviare = true;
-        FineCorsa(Testo("SEGNALAZIONE.5"));
+        FineCorsa(TestoInizioTunnel("SEGNALAZIONE.5"));
         return;
     }
     switch (codice) {
@@ -656,7 +634,7 @@ void InizioTunnel::RipresaCollegamento(int codice)
         l.PossoInviare = false;
         setEnabled(false);
         Segnalazione1.setCaption(QString());
-        Segnalazione.setCaption(TestoSegnalazioni("SEGNALAZIONE_82"));
+        Segnalazione.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         BarraLettura.setMin(0);
         BarraLettura.setMax(100);
         ecu::statoLettura().ContatoreAvanzamento = 0;
@@ -678,7 +656,7 @@ void InizioTunnel::RipresaCollegamento(int codice)
         BarraLettura.setVisible(true);
         BarraLettura.setEnabled(true);
         Segnalazione1.setCaption(QString());
-        Segnalazione.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE.7"), QStringLiteral("Fxx"),
+        Segnalazione.setCaption(shell::SostituiscoMarcatore(TestoInizioTunnel("SEGNALAZIONE.7"), QStringLiteral("Fxx"),
                                                             shell::edizione().EstImmagine));
         l.PossoInviare = true;
         kline::ImpostoMessaggioDifferito(ecu::RichiestaParametri(ecu::FileParametri::PrimoIndirizzo, ecu::ParoleBloccoParametri),
@@ -693,7 +671,7 @@ void InizioTunnel::RipresaCollegamento(int codice)
 
 void InizioTunnel::RinunciaCorsa(int codice)
 {
-    FineCorsa(Testo("SEGNALAZIONE.17"));
+    FineCorsa(TestoInizioTunnel("SEGNALAZIONE.17"));
     // The ECU is reset once; a refusal of that reset or of the test after it gives up quietly.
     if (codice < CodiceResetRinuncia)
         kline::ImpostoMessaggioDifferito(QByteArray("\x11\x01", 2), CodiceResetRinuncia, TimeOutAccesso,
@@ -718,7 +696,7 @@ void InizioTunnel::FineLettura()
     platform::resetPointer();
     shell::ScaricoVideata(this);
     // The step's caption goes with it; the next step puts its own.
-    screens::AggiornoTitoloPrincipale();
+    shell::AggiornoTitoloPrincipale();
     ++s.PassoGuidato;
     shell::AproPassoGuidato(s.PassoGuidato);
 }

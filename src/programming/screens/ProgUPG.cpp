@@ -13,8 +13,8 @@
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "programming/Aggiornamento.h"
+#include "programming/screens/MisureProgrammazione.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/MDISeqF.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -30,23 +30,13 @@ namespace programming {
 
 namespace {
 
-constexpr int CodiceRinuncia = 9999;
 constexpr int TimeOutRichiesta = 2000;
-constexpr int IntervalloAvvio = 100;
-constexpr int IntervalloInvio = 100;
-constexpr int LarghezzaTasto = 1500;
-constexpr int AltezzaTasto = 450;
-constexpr int AltezzaRiga = 330;
+constexpr int IntervalloRichiesta = 100;
 constexpr int AltezzaBarra = 300;
 
-QString Testo(const char *chiave)
+QString TestoProgUPG(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("ProgUPG"), QString::fromLatin1(chiave));
-}
-
-QString TestoTasto(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
 }
 
 bool CodiceDellAggiornamento(int codice)
@@ -215,17 +205,17 @@ void ProgUPG::CreoControlli()
 
 void ProgUPG::ImpostoTesti()
 {
-    setCaption(shell::SostituiscoPasso(Testo("CAPTION")));
+    setCaption(shell::SostituiscoPasso(TestoProgUPG("CAPTION")));
     if (window() != this)
         window()->setWindowTitle(Caption());
-    else if (screens::MDISeqF *finestra = screens::FinestraPrincipale())
+    else if (QWidget *finestra = shell::FinestraPrincipale())
         finestra->setWindowTitle(Caption());
     for (int i = 0; i < 4; ++i)
         Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
-    Segnalazione.setCaption(Testo("SEGNALAZIONE.0"));
+    Segnalazione.setCaption(TestoProgUPG("SEGNALAZIONE.0"));
     Segnalazione1.setCaption(QString());
-    Aggiorna.setCaption(TestoTasto("AGGIORNA"));
-    Esci.setCaption(TestoTasto("ESCI"));
+    Aggiorna.setCaption(shell::TestoTasto("AGGIORNA"));
+    Esci.setCaption(shell::TestoTasto("ESCI"));
     shell::VisualizzoIndicazioneMotore(0, StatiMacchina(0));
     shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
     shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
@@ -290,7 +280,7 @@ void ProgUPG::ClickAggiorna()
 
     const std::optional<FileAggiornamento> file = PreparoFileAggiornamento(link.LivelloCaricatore, identita.CodiceHardware);
     if (!file) {
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.1"));
+        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.1"));
         return;
     }
     p.PercorsoCaricatore12 = file->Caricatore12;
@@ -307,7 +297,7 @@ void ProgUPG::ClickAggiorna()
     const QString serie = l.MatricolaAggiornata;
     if (!shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("TEMP\\") + serie + u'\\'))) {
         qCWarning(logProgrammazione).noquote() << "software update refused: cannot create the working folder of" << serie;
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.2"));
         return;
     }
     for (const char *temporaneo : {shell::NomeFileOrbMappa, shell::NomeFileMappa})
@@ -324,7 +314,7 @@ void ProgUPG::ClickAggiorna()
     if (link.LivelloCaricatore < LivelloCaricatoreAttuale || BackupParametriValido(BaseLavoro()))
         ControlloCondizioni.setEnabled(true);
     else
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.20"));
+        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.20"));
 }
 
 void ProgUPG::TickCondizioni()
@@ -335,7 +325,7 @@ void ProgUPG::TickCondizioni()
     ecu::ChiudoFileProgrammazione();
     if (CondizioniNonSoddisfatte(ecu::stato().DatiTempoReale[0].Stato)) {
         platform::beep();
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.17"));
+        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.17"));
         return;
     }
     ControlloCondizioni.setEnabled(false);
@@ -350,7 +340,7 @@ void ProgUPG::TickCondizioni()
     const bool backupMappe = BackupPresente(e.EstMappe);
     try {
         if (ident38 && !l.BackupParametriFallito && !backupParametri) {
-            Segnalazione1.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.4"), QStringLiteral("Fxx"), e.EstImmagine));
+            Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.4"), QStringLiteral("Fxx"), e.EstImmagine));
             platform::showHourglass();
             setEnabled(false);
             s.TimeOutReq.setInterval(TimeOutRichiesta);
@@ -359,7 +349,7 @@ void ProgUPG::TickCondizioni()
             l.ContatoreAvanzamento = 0;
             l.TotaleTrasferimento = ecu::PassiMappe;
             vistaLettura_->Avanzamento(0, 100);
-            Segnalazione1.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.6"), QStringLiteral("Axx"), e.EstMappe));
+            Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.6"), QStringLiteral("Axx"), e.EstMappe));
             platform::showHourglass();
             setEnabled(false);
             s.TimeOutReq.setInterval(TimeOutRichiesta);
@@ -370,9 +360,9 @@ void ProgUPG::TickCondizioni()
             s.ContaRitentativi = 0;
             l.ContatoreAvanzamento = 0;
             ecu::statoProgrammazione().MappeDaScrivere = false;
-            Segnalazione1.setCaption(Testo("SEGNALAZIONE1.8"));
+            Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.8"));
             kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), ecu::CodiceLettura::AccessoAggiornamento,
-                                             TimeOutRichiesta, IntervalloAvvio);
+                                             TimeOutRichiesta, IntervalloRichiesta);
             return;
         }
         s.PossoInviare = false;
@@ -388,7 +378,7 @@ void ProgUPG::ClickEsci()
     ControlloCondizioni.setEnabled(false);
     kline::stato().CodiceRichiesta = -1;
     shell::ChiudoVideata(*this, false);
-    screens::AggiornoTitoloPrincipale();
+    shell::AggiornoTitoloPrincipale();
 }
 
 void ProgUPG::AvvioAccesso(int codice)
@@ -403,7 +393,7 @@ void ProgUPG::AvvioAccesso(int codice)
         return;
     }
     setEnabled(false);
-    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.8"));
+    Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.8"));
     ecu::statoLettura().ContatoreAvanzamento = 0;
     kline::InvioRichiesta(QByteArray("\x27\x01", 2), codice, TimeOutRichiesta);
 }
@@ -412,7 +402,7 @@ void ProgUPG::Fallimento()
 {
     fallito_ = true;
     vista_->NascondoBarra();
-    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+    Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.2"));
     platform::resetPointer();
     setEnabled(true);
     kline::stato().CodiceRichiesta = -1;
@@ -441,13 +431,13 @@ void ProgUPG::BackupVuoto()
     platform::resetPointer();
     setEnabled(true);
     vista_->NascondoBarra();
-    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.26").arg(CartellaLavoro()));
+    Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.26").arg(CartellaLavoro()));
 }
 
 void ProgUPG::AvvioVerifica()
 {
     const shell::Edizione &e = shell::edizione();
-    Segnalazione1.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.23"), QStringLiteral("Fxx"), e.EstImmagine));
+    Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.23"), QStringLiteral("Fxx"), e.EstImmagine));
     platform::showHourglass();
     setEnabled(false);
     kline::StatoLink &s = kline::stato();
@@ -473,13 +463,13 @@ void ProgUPG::FineVerifica()
                                                    ecu::statoProgrammazione().SoftwareULP);
     CancelloRilettura();
     if (uguale) {
-        Fine(Testo("SEGNALAZIONE1.3"), true);
+        Fine(TestoProgUPG("SEGNALAZIONE1.3"), true);
         return;
     }
     qCWarning(logProgrammazione).noquote() << "software update: the ECU read back does not hold the backup; the working folder"
                                            << CartellaLavoro() << "stays";
     fallito_ = true;
-    Fine(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.24"), QStringLiteral("Fxx"), e.EstImmagine).arg(CartellaLavoro()),
+    Fine(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.24"), QStringLiteral("Fxx"), e.EstImmagine).arg(CartellaLavoro()),
          false);
     Aggiorna.setEnabled(true);
 }
@@ -491,7 +481,7 @@ void ProgUPG::VerificaMancata()
     vista_->NascondoBarra();
     platform::resetPointer();
     setEnabled(true);
-    Segnalazione1.setCaption(shell::SostituiscoMarcatore(Testo("SEGNALAZIONE1.25"), QStringLiteral("Fxx"),
+    Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.25"), QStringLiteral("Fxx"),
                                                          shell::edizione().EstImmagine)
                                  .arg(CartellaLavoro()));
     kline::stato().CodiceRichiesta = -1;
@@ -522,7 +512,7 @@ void ProgUPG::TimeOutCollegamento(int codice)
     }
     // The kept codes go on after the reconnection; the others leave the text showing.
     fallito_ = !kline::CodiceDaRiprendere(codice);
-    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+    Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.2"));
     setEnabled(true);
 }
 
@@ -543,7 +533,7 @@ void ProgUPG::RipresaCollegamento(int codice)
         if (SeguoStadio4(l.SoftwareAggiornamento, l.NumeroIdent38, BackupPresente(shell::edizione().EstImmagine)))
             AvvioAccesso(1080);
         else
-            Fine(Testo("SEGNALAZIONE1.21"), false);
+            Fine(TestoProgUPG("SEGNALAZIONE1.21"), false);
         return;
     }
     case 1100:
@@ -566,7 +556,7 @@ void ProgUPG::RinunciaAggiornamento(int codice)
     if (CodiceVerifica(codice))
         VerificaMancata();
     else
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.2"));
     kline::StatoLink &s = kline::stato();
     s.SequenzaMessaggi.Fermo();
     s.CodaMessaggi.Fermo();

@@ -18,8 +18,8 @@
 #include "programming/screens/AvvioProgrammazione.h"
 #include "link/Collegamento.h"
 #include "platform/forms/Pointer.h"
+#include "programming/screens/MisureProgrammazione.h"
 #include "screens/Disposizione.h"
-#include "screens/shell/MDISeqF.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -41,25 +41,16 @@ namespace {
 constexpr int Esc = 27;
 constexpr int Invio = 13;
 constexpr int Tab = 9;
-constexpr int LunghezzaEstensione = 4;
-constexpr int LunghezzaFamiglia = 5;
-constexpr int LunghezzaVersione = 3;
 constexpr qint32 LivelloArchivioMinimo = 1;
-constexpr int AltezzaRiga = 330;
-constexpr int Margine = 150;
+constexpr int MargineTaraturaA = 150;
 
-QString Testo(const QString &chiave)
+QString TestoTaraturaA(const QString &chiave)
 {
     return shell::LeggoTesto(QStringLiteral("TaraturaA"), chiave);
 }
 
-QString TestoTasto(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
-}
-
 // The name without its last four characters (the dot and the extension).
-QString Base(const QString &nome)
+QString SenzaEstensione(const QString &nome)
 {
     return nome.chopped(std::min<qsizetype>(LunghezzaEstensione, nome.size()));
 }
@@ -76,11 +67,6 @@ void ColoroSfondo(QWidget &w, const QColor &colore)
     pal.setColor(QPalette::Window, colore);
     w.setPalette(pal);
     w.setAutoFillBackground(true);
-}
-
-bool Uguali(const QString &a, const QString &b)
-{
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -227,22 +213,22 @@ void TaraturaA::ImpostoGestori()
 
 void TaraturaA::ImpostoTesti()
 {
-    setCaption(Testo(QStringLiteral("CAPTION")));
+    setCaption(TestoTaraturaA(QStringLiteral("CAPTION")));
     if (window() != this)
         window()->setWindowTitle(Caption());
     for (int i = 0; i < 4; ++i)
         Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"), QStringLiteral("INDICAZIONI.") + QString::number(i)));
     for (int i = 0; i < 2; ++i)
-        BoxProg(i).setCaption(Testo(QStringLiteral("BOXPROG.") + QString::number(i)));
-    AggCaricatore.setCaption(Testo(QStringLiteral("AGGCARICATORE")));
-    P_Software.setCaption(Testo(QStringLiteral("P_SOFTWARE")));
-    P_Mappatura.setCaption(Testo(QStringLiteral("P_MAPPATURA")));
-    ProgCentralina.setCaption(Testo(QStringLiteral("PROGCENTRALINA")));
-    Esci.setCaption(TestoTasto("ESCI"));
-    AnnullaCar.setCaption(TestoTasto("ESCI"));
-    Avanzate.setCaption(TestoTasto("AVANZATE"));
-    Programma.setCaption(TestoTasto("PROGRAMMA"));
-    ProgrammaC.setCaption(TestoTasto("PROGRAMMAC"));
+        BoxProg(i).setCaption(TestoTaraturaA(QStringLiteral("BOXPROG.") + QString::number(i)));
+    AggCaricatore.setCaption(TestoTaraturaA(QStringLiteral("AGGCARICATORE")));
+    P_Software.setCaption(TestoTaraturaA(QStringLiteral("P_SOFTWARE")));
+    P_Mappatura.setCaption(TestoTaraturaA(QStringLiteral("P_MAPPATURA")));
+    ProgCentralina.setCaption(TestoTaraturaA(QStringLiteral("PROGCENTRALINA")));
+    Esci.setCaption(shell::TestoTasto("ESCI"));
+    AnnullaCar.setCaption(shell::TestoTasto("ESCI"));
+    Avanzate.setCaption(shell::TestoTasto("AVANZATE"));
+    Programma.setCaption(shell::TestoTasto("PROGRAMMA"));
+    ProgrammaC.setCaption(shell::TestoTasto("PROGRAMMAC"));
     shell::VisualizzoIndicazioneMotore(99, StatiMacchina(0));
     shell::VisualizzoIndicazioneCommutatore(0, StatiMacchina(1));
     shell::VisualizzoIndicazioneChiave(1, StatiMacchina(2));
@@ -384,7 +370,7 @@ void TaraturaA::SceltaParametri()
     const shell::Edizione &e = shell::edizione();
     NomeOVQ.setText(nome);
     ImpostoCasella(P_Software, 1);
-    const QString gemello = Base(nome) + e.EstMappe;
+    const QString gemello = SenzaEstensione(nome) + e.EstMappe;
     const bool esiste = QFileInfo(shell::PercorsoProgramma(CartellaScelta + u'\\' + gemello)).isFile();
     if (!e.EdizioneKPW) {
         NomeMappature.setText(esiste ? gemello : QString());
@@ -415,7 +401,7 @@ void TaraturaA::SceltaMappe()
     if (!NomeOVQ.Text().isEmpty())
         return;
     for (int i = 0; i < ListaOVQ.ListCount(); ++i) {
-        if (Base(ListaOVQ.List(i)).compare(Base(nome), Qt::CaseInsensitive) == 0) {
+        if (SenzaEstensione(ListaOVQ.List(i)).compare(SenzaEstensione(nome), Qt::CaseInsensitive) == 0) {
             NomeOVQ.setText(ListaOVQ.List(i));
             return;
         }
@@ -435,7 +421,7 @@ void TaraturaA::ClickP_Software()
                 ImpostoCasella(P_Mappatura, 0);
             return;
         }
-        const QString base = Base(NomeOVQ.Text());
+        const QString base = SenzaEstensione(NomeOVQ.Text());
         NomeOVQ.setText(base + e.EstImmagine);
         if (!e.EdizioneKPW) {
             NomeMappature.setText(base + e.EstMappe);
@@ -464,7 +450,7 @@ void TaraturaA::ClickP_Mappatura()
         if (NomeMappature.Text().trimmed().isEmpty())
             ImpostoCasella(P_Mappatura, 0);
         else if (P_Software.Value() == 0)
-            NomeOVQ.setText(Base(NomeMappature.Text()) + shell::edizione().EstImmagine);
+            NomeOVQ.setText(SenzaEstensione(NomeMappature.Text()) + shell::edizione().EstImmagine);
         return;
     }
     NomeMappature.setText(QString());
@@ -549,18 +535,12 @@ namespace {
 
 constexpr int PrimoCodiceBanda = 100;
 constexpr int UltimoCodiceBanda = 199;
-constexpr int CodiceRicollegamento = 126;
+constexpr int CodiceRicollegamentoBanda = 126;
 constexpr int CodiceCaricatoreRipreso = 168;
-constexpr int CodiceRinuncia = 9999;
 
 bool CodiceDellaBanda(int codice)
 {
     return codice >= PrimoCodiceBanda && codice <= UltimoCodiceBanda;
-}
-
-QString TestoSegnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
 }
 
 kline::IdentitaMemorizzata IdentitaAttuale()
@@ -604,7 +584,7 @@ void TaraturaA::TolgoRifiuto()
 void TaraturaA::RifiutoUscita()
 {
     platform::beep();
-    emit kline::avvisi().segnalazione1(Testo(QStringLiteral("USCITARIFIUTATA")));
+    emit kline::avvisi().segnalazione1(TestoTaraturaA(QStringLiteral("USCITARIFIUTATA")));
 }
 
 void TaraturaA::ClickProgramma()
@@ -648,7 +628,7 @@ void TaraturaA::EseguoOperazione()
     const kline::StatoLink &l = kline::stato();
     if (!l.PossoInviare)
         return;
-    if (const screens::MDISeqF *finestra = screens::FinestraPrincipale(); finestra && !finestra->isEnabled())
+    if (const QWidget *finestra = shell::FinestraPrincipale(); finestra && !finestra->isEnabled())
         return;
     // Without an identified ECU a press of either programming button is forgotten.
     if ((l.IdentificazioneECU.CodiceHardware.trimmed().isEmpty() || l.TipoProdottoECU == 0)
@@ -670,7 +650,7 @@ void TaraturaA::EseguoOperazione()
         CosaFaccio.setEnabled(false);
         shell::ScaricoVideata(this);
         shell::CaricoMenu();
-        screens::AggiornoTitoloPrincipale();
+        shell::AggiornoTitoloPrincipale();
         return;
     default:
         return;
@@ -681,7 +661,7 @@ void TaraturaA::RifiutoMotore()
 {
     platform::beep();
     Segnalazione1.setCaption(
-        Testo(ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1")).toUpper());
+        TestoTaraturaA(ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1")).toUpper());
     rifiuto_ = true;
 }
 
@@ -742,7 +722,7 @@ void TaraturaA::AvvioProgrammazione()
             FuocoSu(int(esito.fuoco));
         } else {
             identitaCorsa_ = IdentitaAttuale();
-            Segnalazione1.setCaption(TestoSegnalazioni("SEGNALAZIONE_82"));
+            Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
             AvvioCorsa(CodiceAvvioProgrammazione);
             BloccoScelta(true);
         }
@@ -797,7 +777,7 @@ void TaraturaA::ClickAggCaricatore()
         shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\' + scelto.Base + QStringLiteral(".S19"));
     if (!scelto.trovato() || !shell::EsisteFile(percorso)) {
         platform::beep();
-        SegnalazioneCar.setCaption(Testo(QStringLiteral("SEGNALAZIONECAR.3")));
+        SegnalazioneCar.setCaption(TestoTaraturaA(QStringLiteral("SEGNALAZIONECAR.3")));
         // The loader box stays closed: its message is shown on the screen's own line too.
         Segnalazione1.setCaption(SegnalazioneCar.Caption());
         rifiuto_ = true;
@@ -877,7 +857,7 @@ void TaraturaA::CorsaAltraCentralina()
     ecu::statoProgrammazione().MappeDaScrivere = false;
     BarraPercentuale.setValue(0);
     vista_->NascondoBarra();
-    Segnalazione1.setCaption(TestoSegnalazioni("SEGNALAZIONE_22"));
+    Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_22"));
     BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
     platform::resetPointer();
     setEnabled(true);
@@ -888,7 +868,7 @@ void TaraturaA::TimeOutCollegamento(int codice)
 {
     setEnabled(true);
     kline::StatoLink &l = kline::stato();
-    if (codice == CodiceRicollegamento) {
+    if (codice == CodiceRicollegamentoBanda) {
         // The periodic request's own path has counted it already.
         if (!l.RichiestaCiclica)
             TentativoFallito(codice);
@@ -905,12 +885,12 @@ void TaraturaA::TimeOutCollegamento(int codice)
     }
     BarraPercentuale.setValue(0);
     vista_->NascondoBarra();
-    Segnalazione1.setCaption(TestoSegnalazioni("SEGNALAZIONE_22"));
+    Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_22"));
 }
 
 void TaraturaA::TentativoFallito(int codice)
 {
-    if (codice != CodiceRicollegamento)
+    if (codice != CodiceRicollegamentoBanda)
         return;
     // After the programming's reset the ECU does not come back: given up at the link's limit,
     // so that a dead ECU cannot keep the reconnection for ever.
@@ -926,7 +906,7 @@ void TaraturaA::RinunciaCorsa(int)
     BarraPercentuale.setValue(0);
     vista_->NascondoBarra();
     setEnabled(true);
-    Segnalazione1.setCaption(TestoSegnalazioni("SEGNALAZIONE_22"));
+    Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_22"));
     kline::InvioRichiesta(ecu::RichiestaReset(), CodiceRinuncia, TimeOutAvvio);
 }
 
@@ -940,11 +920,11 @@ void TaraturaA::RipresaCollegamento(int codice)
             return;
         }
         setEnabled(false);
-        Segnalazione1.setCaption(TestoSegnalazioni("SEGNALAZIONE_82"));
+        Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         ecu::statoLettura().ContatoreAvanzamento = 0;
         kline::InvioRichiesta(QByteArray("\x27\x01", 2), CodiceAvvioProgrammazione, TimeOutAvvio);
         return;
-    case CodiceRicollegamento:
+    case CodiceRicollegamentoBanda:
         BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
         l.CodiceRichiesta = -1;
         return;
@@ -978,22 +958,22 @@ void TaraturaA::Disposizione()
     const int yEsci = h - int(1.2 * altezzaTasto);
     const int ySegnalazione = yEsci - 2 * AltezzaRiga - 300;
     const int yCaricatore = ySegnalazione - altezzaTasto - 150;
-    const int larghezzaBox = std::max(6000, w - 2 * Margine);
+    const int larghezzaBox = std::max(6000, w - 2 * MargineTaraturaA);
     const int altezzaBox = std::max(4000, yCaricatore - 100 - yBox);
-    BoxProg(0).Move(Margine, yBox, larghezzaBox, altezzaBox);
-    BoxProg(1).Move(Margine, yBox, larghezzaBox, yCaricatore + altezzaTasto - yBox);
-    AggCaricatore.Move(Margine, yCaricatore, 2 * larghezzaTasto, altezzaTasto);
-    Segnalazione1.Move(Margine, ySegnalazione, larghezzaBox, 2 * AltezzaRiga);
-    BarraPercentuale.Move(Margine, ySegnalazione + 2 * AltezzaRiga + 50, larghezzaBox, 250);
+    BoxProg(0).Move(MargineTaraturaA, yBox, larghezzaBox, altezzaBox);
+    BoxProg(1).Move(MargineTaraturaA, yBox, larghezzaBox, yCaricatore + altezzaTasto - yBox);
+    AggCaricatore.Move(MargineTaraturaA, yCaricatore, 2 * larghezzaTasto, altezzaTasto);
+    Segnalazione1.Move(MargineTaraturaA, ySegnalazione, larghezzaBox, 2 * AltezzaRiga);
+    BarraPercentuale.Move(MargineTaraturaA, ySegnalazione + 2 * AltezzaRiga + 50, larghezzaBox, 250);
     Esci.Move((w - larghezzaTasto) / 2, yEsci, larghezzaTasto, altezzaTasto);
 
     // Inside the ECU box: the tree at the left, the two file lists with their names and boxes,
     // then the software row, its version labels and its list, and the programming button.
     const int yInterno = 350;
     const int larghezzaAlbero = larghezzaBox * 2 / 5;
-    LMappe.Move(Margine, yInterno, larghezzaAlbero, altezzaBox - yInterno - Margine);
-    const int x = Margine + larghezzaAlbero + 200;
-    const int larghezzaDestra = larghezzaBox - x - Margine;
+    LMappe.Move(MargineTaraturaA, yInterno, larghezzaAlbero, altezzaBox - yInterno - MargineTaraturaA);
+    const int x = MargineTaraturaA + larghezzaAlbero + 200;
+    const int larghezzaDestra = larghezzaBox - x - MargineTaraturaA;
     const int larghezzaLista = (larghezzaDestra - 200) / 2;
     const int altezzaListe = std::max(1200, (altezzaBox - yInterno) * 2 / 5);
     ListaOVQ.Move(x, yInterno, larghezzaLista, altezzaListe);
@@ -1013,15 +993,15 @@ void TaraturaA::Disposizione()
     for (int i = 0; i < 3; ++i)
         Versione(i).Move(ListaMappature.Left(), y, 800, AltezzaRiga);
     y += AltezzaRiga + 50;
-    const int yProgramma = altezzaBox - altezzaTasto - Margine;
+    const int yProgramma = altezzaBox - altezzaTasto - MargineTaraturaA;
     ElencoSw.Move(ListaMappature.Left(), y, larghezzaLista, std::max(600, yProgramma - y - 100));
     Programma.Move(x + larghezzaDestra - larghezzaTasto, yProgramma, larghezzaTasto, altezzaTasto);
     VisualizzoVersione();
 
     // The loader box: its message at the top, its buttons at the bottom, over the loader
     // button's row.
-    SegnalazioneCar.Move(Margine, 2 * yInterno, larghezzaBox - 2 * Margine, 3 * AltezzaRiga);
-    AnnullaCar.Move(larghezzaBox - larghezzaTasto - Margine, yCaricatore - yBox, larghezzaTasto, altezzaTasto);
+    SegnalazioneCar.Move(MargineTaraturaA, 2 * yInterno, larghezzaBox - 2 * MargineTaraturaA, 3 * AltezzaRiga);
+    AnnullaCar.Move(larghezzaBox - larghezzaTasto - MargineTaraturaA, yCaricatore - yBox, larghezzaTasto, altezzaTasto);
     ProgrammaC.Move(AnnullaCar.Left() - larghezzaTasto - 200, AnnullaCar.Top(), larghezzaTasto, altezzaTasto);
 }
 

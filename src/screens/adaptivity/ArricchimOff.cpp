@@ -9,7 +9,6 @@
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
-#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -119,12 +118,6 @@ void ArricchimOff::Disposizione()
     }
 }
 
-void ArricchimOff::Avviso(const QString &testo) const
-{
-    shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione,
-                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
-}
-
 // ---- the display ---------------------------------------------------------------------------
 
 void ArricchimOff::VisualizzoDati()
@@ -185,7 +178,7 @@ QString ArricchimOff::EstensioneSalva() const
 
 bool ArricchimOff::Cambiamenti() const
 {
-    return fileValido_ && ControlloCambiamentiOffline(shell::stato().ModificheVideata);
+    return SetValido() && ControlloCambiamentiOffline(shell::stato().ModificheVideata);
 }
 
 std::optional<files::DannoSet> ArricchimOff::ControlloValori(const files::FileTaratura &set) const
@@ -219,22 +212,21 @@ void ArricchimOff::Svuoto()
 void ArricchimOff::Leggo(const QString &percorso)
 {
     PrendoGiriTPS(files::CambioEstensione(percorso, shell::edizione().EstParametri));
-    fileValido_ = PrendoDatiFileOffline(percorso, true);
+    ImpostoSetValido(PrendoDatiFileOffline(percorso, true));
     // A set just opened holds no change of its own.
     shell::stato().ModificheVideata = false;
-    if (fileValido_) {
+    if (SetValido()) {
         VisualizzoDati();
         MostroPercorso(percorso);
     } else {
         // What the grids held belongs to no set any more.
         Svuoto();
         files::fileOffline().clear();
-        Avviso(TestoRifiuto());
+        Segnalo(TestoRifiuto());
     }
-    TastoFile.setEnabled(true);
-    TastoSalva.setEnabled(KPW() && fileValido_);
-    AbilitoSchede(fileValido_);
-    if (!fileValido_) {
+    AbilitoTastiFile();
+    AbilitoSchede(SetValido());
+    if (!SetValido()) {
         AbilTab.setEnabled(false);
         AbilMB.setEnabled(false);
     }
@@ -242,11 +234,10 @@ void ArricchimOff::Leggo(const QString &percorso)
 
 void ArricchimOff::NessunSet()
 {
-    fileValido_ = false;
+    ImpostoSetValido(false);
     shell::stato().ModificheVideata = false;
     AbilitoSchede(false);
-    TastoFile.setEnabled(true);
-    TastoSalva.setEnabled(false);
+    AbilitoTastiFile();
     AbilTab.setEnabled(false);
     AbilMB.setEnabled(false);
 }
@@ -268,13 +259,7 @@ std::function<void()> ArricchimOff::ConservoCopie()
 
 void ArricchimOff::SalvataggioFallito()
 {
-    Avviso(shell::ConMotivoFile(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.1"))));
-}
-
-int ArricchimOff::Chiedo(files::Domanda)
-{
-    // FILE and ESCI ask alike whether the set is to be saved.
-    return files::EditorOffline::Chiedo(files::Domanda::CambiamentiFile);
+    Segnalo(shell::ConMotivoFile(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.1"))));
 }
 
 // ---- predefined maps -----------------------------------------------------------------------
@@ -282,7 +267,7 @@ int ArricchimOff::Chiedo(files::Domanda)
 void ArricchimOff::CaricoMappePredefinite(const QString &percorso)
 {
     if (!PrendoDatiFileOffline(percorso, false)) {
-        Avviso(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")));
+        Segnalo(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")));
         return;
     }
     VisualizzoDati();

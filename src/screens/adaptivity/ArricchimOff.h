@@ -20,7 +20,7 @@ public:
     explicit ArricchimOff(QWidget *parent = nullptr);
 
     // The map file open was read.
-    bool FileValido() const { return fileValido_; }
+    bool FileValido() const { return SetValido(); }
 
     // The open set shown from the screen's copies: axes, the saved maps with the state
     // colours, the state grid's tooltip, the boxes and tabs from the enable flags, the tab in
@@ -45,7 +45,6 @@ public:
     bool Scrivo(const files::FileTaratura &set) override;
     std::function<void()> ConservoCopie() override;
     void SalvataggioFallito() override;
-    int Chiedo(files::Domanda domanda) override;
 
     // A predefined map file: a later load of the reader, shown, kept as unsaved changes; a
     // file the reader refuses is told and changes nothing.
@@ -58,11 +57,8 @@ private:
     void ImpostoTesti();
     void Apertura();
     void Disposizione();
-    void Avviso(const QString &testo) const;
     // Every grid and axis empty, the name cleared.
     void Svuoto();
-
-    bool fileValido_ = false;
 };
 
 // Registers the editor under "ArricchimOff" (tuning option 11 offline).

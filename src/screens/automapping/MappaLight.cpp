@@ -16,7 +16,6 @@
 #include "screens/FiltroCaselle.h"
 #include "screens/automapping/ComandiLight.h"
 #include "screens/automapping/ScrittureLight.h"
-#include "screens/shell/SeqFasato.h"
 #include "shell/Avvio.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -565,7 +564,7 @@ void MappaLight::ChiudoUscita(bool guidata, bool chiedoSalvataggio)
 {
     Chiudo(guidata);
     if (chiedoSalvataggio)
-        AproSalvataggio(QString::number(OpzioneMappaLight), QString());
+        shell::AproSalvataggio(QString::number(OpzioneMappaLight), QString());
 }
 
 void MappaLight::Abilito()

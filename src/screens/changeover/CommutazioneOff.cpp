@@ -18,11 +18,6 @@ namespace {
 
 const QString Sezione = QStringLiteral("CommutazioneOff");
 
-bool KPW()
-{
-    return shell::edizione().EdizioneKPW;
-}
-
 } // namespace
 
 CommutazioneOff::CommutazioneOff(QWidget *parent) : VideataOffline(Sezione, parent), TelaioCommutazione(*this, Sezione)
@@ -69,8 +64,7 @@ void CommutazioneOff::Disposizione()
 
 void CommutazioneOff::Avviso(const char *chiave) const
 {
-    shell::VisualizzoMessaggio(Testo(QString::fromLatin1(chiave)), shell::Tasti::IconaInformazione,
-                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    Segnalo(Testo(QString::fromLatin1(chiave)));
 }
 
 // ---- the boxes and the pages ---------------------------------------------------------------
@@ -100,8 +94,7 @@ void CommutazioneOff::AvanzataMostrata()
 void CommutazioneOff::PrincipaleMostrata()
 {
     Esci.setEnabled(true);
-    TastoFile.setEnabled(true);
-    TastoSalva.setEnabled(fileCaricato_ && KPW());
+    AbilitoTastiFile();
 }
 
 // ---- the file cycle --------------------------------------------------------------------------
@@ -120,7 +113,7 @@ void CommutazioneOff::ControlloFallito()
 
 bool CommutazioneOff::Cambiamenti() const
 {
-    return fileCaricato_ && ecu::ControlloCambiamentiCommutazione();
+    return SetValido() && ecu::ControlloCambiamentiCommutazione();
 }
 
 QString CommutazioneOff::TestoRifiuto() const
@@ -131,23 +124,21 @@ QString CommutazioneOff::TestoRifiuto() const
 void CommutazioneOff::Leggo(const QString &percorso)
 {
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
-    fileCaricato_ = ecu::LeggoParametriCommutazione(set.Parametri());
+    ImpostoSetValido(ecu::LeggoParametriCommutazione(set.Parametri()));
     NomeFileSelezionato.setCaption(percorso);
     ecu::VisualizzoParametriCommutazione(*this);
     DatoComm.forEach([](int, platform::TextBox &casella) { casella.setBackColor(platform::colour::White); });
-    BoxCom(0).setEnabled(fileCaricato_);
-    Avanzate.setEnabled(fileCaricato_);
-    TastoFile.setEnabled(true);
-    TastoSalva.setEnabled(fileCaricato_ && KPW());
+    BoxCom(0).setEnabled(SetValido());
+    Avanzate.setEnabled(SetValido());
+    AbilitoTastiFile();
 }
 
 void CommutazioneOff::NessunSet()
 {
-    fileCaricato_ = false;
+    ImpostoSetValido(false);
     Avanzate.setEnabled(false);
     BoxCom(0).setEnabled(false);
-    TastoSalva.setEnabled(false);
-    TastoFile.setEnabled(true);
+    AbilitoTastiFile();
 }
 
 bool CommutazioneOff::Scrivo(const files::FileTaratura &set)
@@ -175,10 +166,10 @@ void CommutazioneOff::SalvataggioFallito()
     Avviso("SEGNALAZIONE.0");
 }
 
-int CommutazioneOff::Chiedo(files::Domanda)
+int CommutazioneOff::Chiedo(files::Domanda domanda)
 {
     // FILE and ESCI both ask whether the set is to be saved.
-    const int risposta = files::EditorOffline::Chiedo(files::Domanda::CambiamentiFile);
+    const int risposta = VideataOffline::Chiedo(domanda);
     dopoDomanda_ = risposta == shell::Risposta::Si;
     return risposta;
 }

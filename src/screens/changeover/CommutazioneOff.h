@@ -22,23 +22,20 @@ public:
     explicit CommutazioneOff(QWidget *parent = nullptr);
 
     // The open set's parameter file was read.
-    bool FileCaricato() const { return fileCaricato_; }
+    bool FileCaricato() const { return SetValido(); }
 
     // files::EditorOffline
     bool ControlloDati() override;
     void ControlloFallito() override;
     bool Cambiamenti() const override;
-    files::MembriLetti Letti() const override { return {files::Lettura::Richiesto, files::Lettura::No}; }
     QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
-    files::MembriScritti Membri() const override { return {true, false}; }
     bool Scrivo(const files::FileTaratura &set) override;
     std::function<void()> ConservoCopie() override;
     void SalvataggioFallito() override;
     int Chiedo(files::Domanda domanda) override;
 
-    platform::ControlArray<platform::Label> LabOP{QStringLiteral("LabOP")};
     platform::ControlArray<platform::Label> DuePuntiFile{QStringLiteral("DuePuntiFile")};
 
 protected:
@@ -53,7 +50,6 @@ private:
     // Every Valore and ValoreSalvato 0.
     static void InitCommutazione();
 
-    bool fileCaricato_ = false;
     // The check runs for the save a question offered: its failure is told.
     bool dopoDomanda_ = false;
 };

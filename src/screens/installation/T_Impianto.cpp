@@ -19,7 +19,7 @@
 #include "screens/installation/RicercheImpianto.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
-#include "screens/shell/StatoGuidato.h"
+#include "screens/installation/StatoGuidato.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"

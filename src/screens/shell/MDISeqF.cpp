@@ -2,7 +2,6 @@
 
 #include "SeqFasato.h"
 #include "OpzioniMenu.h"
-#include "StatoGuidato.h"
 #include "VisInf.h"
 
 #include "catalog/Catalogo.h"
@@ -10,6 +9,7 @@
 #include "link/ParametriCollegamento.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Pointer.h"
+#include "screens/installation/StatoGuidato.h"
 #include "shell/Avvio.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"

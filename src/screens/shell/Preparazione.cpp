@@ -2,6 +2,7 @@
 
 #include "ecu/reading/LetturaBlocchi.h"
 #include "files/SalvaORB.h"
+#include "programming/Routine.h"
 #include "screens/actuators/TestAttuatori.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/ArricchimOff.h"
@@ -86,6 +87,9 @@ void PreparoSchermate()
     files::ImpostoUsciteSalvaORB({&AproGruppo,
                                   [](int opzione) { AproVoceScelta(shell::Gruppo::MessaPunto, opzione); },
                                   &PassoOffline});
+    // A reset answer of the programming runs that ends the program ends it as the main menu's
+    // exit does.
+    programming::ImpostoFineProgramma(&FineProgramma);
 }
 
 } // namespace screens

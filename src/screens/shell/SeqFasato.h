@@ -5,12 +5,13 @@
 #include "screens/shell/OpzioniMenu.h"
 
 #include "platform/forms/Forms.h"
+#include "shell/GestioneVideate.h"
 
 #include <functional>
 
 namespace screens {
 
-class SeqFasato : public platform::Form
+class SeqFasato : public platform::Form, public shell::MenuPrincipale
 {
 public:
     explicit SeqFasato(QWidget *parent = nullptr);
@@ -33,7 +34,7 @@ public:
 
     // The save screen SalvaORB over the menu, its hidden labels LabMenu and OpzMenu given
     // these captions, the menu disabled; nothing when the save screen is not registered.
-    void AproSalvataggio(const QString &labMenu, const QString &opzMenu);
+    void AproSalvataggio(const QString &labMenu, const QString &opzMenu) override;
 
     // Status byte of the keep-alive answer: above 0 the diagnostics button (and, with that
     // group open, its fault-memory option) orange, 0 grey.

@@ -32,11 +32,6 @@ QString Segnalazioni(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
 }
 
-void Messaggio(const QString &testo)
-{
-    shell::VisualizzoMessaggio(testo, shell::Tasti::OK | shell::Tasti::IconaInformazione, Segnalazioni("TITOLO_1"), 0);
-}
-
 bool Film()
 {
     return shell::edizione().EdizioneV93M;
@@ -122,10 +117,9 @@ void TranRilOff::Disposizione()
     // Any failure leaves the places reached. Only places: what is enabled follows the set.
     try {
         const int w = ScaleWidth(), h = ScaleHeight();
-        LabOP(0).Move(TopRiga, TopRiga, 1800, AltezzaRiga);
-        DuePunti(1).Move(LabOP(0).Left() + LabOP(0).Width(), TopRiga, 200, AltezzaRiga);
-        const int x = DuePunti(1).Left() + DuePunti(1).Width();
-        NomeFileSelezionato.Move(x, TopRiga, std::max(600, int(0.99 * w) - x), AltezzaRiga);
+        DisponoNomeFile(LabOP(0), DuePunti(1), w,
+                        {.sinistra = TopRiga, .alto = TopRiga, .etichetta = 1800, .duePunti = 200,
+                         .altezza = AltezzaRiga, .altezzaNome = AltezzaRiga});
         DisponoTastiFile(w, h);
         // Outside the KPW edition the set opened at load is the only one.
         TastoFile.setVisible(shell::edizione().EdizioneKPW);
@@ -173,12 +167,12 @@ bool TranRilOff::ControlloDati()
 
 void TranRilOff::ControlloFallito()
 {
-    Messaggio(Testo("SEGNALAZIONE.1"));
+    Segnalo(Testo("SEGNALAZIONE.1"));
 }
 
 bool TranRilOff::Cambiamenti() const
 {
-    return fileLetto_ && ControlloCambiamentiTranRil();
+    return SetValido() && ControlloCambiamentiTranRil();
 }
 
 QString TranRilOff::TestoRifiuto() const
@@ -189,29 +183,28 @@ QString TranRilOff::TestoRifiuto() const
 void TranRilOff::Leggo(const QString &percorso)
 {
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
-    fileLetto_ = PrendoDatiFileTranRil(set.Parametri(), set.Mappe());
+    ImpostoSetValido(PrendoDatiFileTranRil(set.Parametri(), set.Mappe()));
     NomeFileSelezionato.setCaption(percorso);
-    if (fileLetto_) {
+    if (SetValido()) {
         VisualizzoDatiTranRil(*this);
         // Up to software 8 the throttle maximum is not written: its box is read-only.
         Soglia(10).setEnabled(SogliaTPSScrivibile());
     } else {
-        Messaggio(Testo("SEGNALAZIONE.1"));
+        Segnalo(TestoRifiuto());
     }
-    for (platform::CommandButton *b : {&SalvaConf, &Ripristina, &TastoFile})
-        b->setEnabled(true);
-    BoxTR.setEnabled(fileLetto_);
-    Cartelle.setEnabled(fileLetto_);
-    TastoSalva.setEnabled(fileLetto_ && shell::edizione().EdizioneKPW);
+    SalvaConf.setEnabled(true);
+    Ripristina.setEnabled(true);
+    AbilitoTastiFile();
+    BoxTR.setEnabled(SetValido());
+    Cartelle.setEnabled(SetValido());
 }
 
 void TranRilOff::NessunSet()
 {
     // What the screen showed stays in view, not usable.
-    fileLetto_ = false;
+    ImpostoSetValido(false);
     BoxTR.setEnabled(false);
-    TastoSalva.setEnabled(false);
-    TastoFile.setEnabled(true);
+    AbilitoTastiFile();
     SalvaConf.setEnabled(false);
     Ripristina.setEnabled(false);
 }
@@ -223,15 +216,15 @@ bool TranRilOff::Scrivo(const files::FileTaratura &set)
 
 std::function<void()> TranRilOff::ConservoCopie()
 {
-    return [parametri = ecu::parametri(), stato = ecu::statoTransitori()] {
-        ecu::parametri() = parametri;
+    return [parametri = VideataOffline::ConservoCopie(), stato = ecu::statoTransitori()] {
+        parametri();
         ecu::statoTransitori() = stato;
     };
 }
 
 void TranRilOff::SalvataggioFallito()
 {
-    Messaggio(shell::ConMotivoFile(Testo("SEGNALAZIONE.2")));
+    Segnalo(shell::ConMotivoFile(Testo("SEGNALAZIONE.2")));
 }
 
 int TranRilOff::Chiedo(files::Domanda domanda)

@@ -22,7 +22,7 @@ public:
     explicit TranRilOff(QWidget *parent = nullptr);
 
     // The records of the open set were read.
-    bool FileLetto() const { return fileLetto_; }
+    bool FileLetto() const { return SetValido(); }
 
     // The editors of the grids, thresholds and film model, and of the cold start and the
     // changeover, with their checks.
@@ -38,14 +38,12 @@ public:
     QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
-    files::MembriScritti Membri() const override { return {true, false}; }
     bool Scrivo(const files::FileTaratura &set) override;
     std::function<void()> ConservoCopie() override;
     void SalvataggioFallito() override;
     // Both questions ask "SEGNALAZIONE_57", FILE titled "TITOLO_1", ESCI "TITOLO_2".
     int Chiedo(files::Domanda domanda) override;
 
-    platform::ControlArray<platform::Label> LabOP{QStringLiteral("LabOP")};
     platform::Label LabGrafico;
 
 protected:
@@ -61,7 +59,6 @@ private:
 
     EditoriTranRil editori_;
     EditoriFreddoRitorno freddoRitorno_;
-    bool fileLetto_ = false;
 };
 
 // Before a set is read: the current, saved and file copies of the four vectors and of

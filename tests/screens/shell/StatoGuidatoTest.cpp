@@ -1,7 +1,7 @@
 // The guided installation against the ECU records and the working parameter file.
 #include "AmbienteMenu.h"
 
-#include "screens/shell/StatoGuidato.h"
+#include "screens/installation/StatoGuidato.h"
 
 #include "ecu/Parametri.h"
 

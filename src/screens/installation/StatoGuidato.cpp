@@ -1,4 +1,4 @@
-#include "StatoGuidato.h"
+#include "screens/installation/StatoGuidato.h"
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Parametri.h"
