@@ -6,6 +6,7 @@
 set(LAYER_FORWARD_DEPENDS
   "screens -> files"
   "screens -> diagnostics"
+  "screens -> programming"
 )
 
 # A source that includes a header of a library its own library does not use:
