@@ -4,7 +4,6 @@
 
 # A library that names in its DEPENDS a library defined after it: "<library> -> <library>".
 set(LAYER_FORWARD_DEPENDS
-  "files -> programming"
 )
 
 # A source that includes a header of a library its own library does not use:
