@@ -9,8 +9,6 @@
 #
 # At the end of the configure run the layers are written to <build>/LayerManifest.cmake: each
 # target's sources and the libraries it may use (its DEPENDS and theirs, to the bottom).
-include(${CMAKE_CURRENT_LIST_DIR}/LayerViolations.cmake)
-
 set(LAYER_MANIFEST ${CMAKE_BINARY_DIR}/LayerManifest.cmake)
 
 # layer_link(<target> PUBLIC|PRIVATE <library>...): links <target> with the libraries and
@@ -26,7 +24,7 @@ function(layer_link target scope)
       get_target_property(members app_libs INTERFACE_LINK_LIBRARIES)
       list(FILTER members EXCLUDE REGEX "^::@")
       list(APPEND uses ${members})
-    elseif(library IN_LIST defined OR "${target} -> ${library}" IN_LIST LAYER_FORWARD_DEPENDS)
+    elseif(library IN_LIST defined)
       list(APPEND uses ${library})
     else()
       message(FATAL_ERROR "Library ${target} names ${library} in its DEPENDS, but ${library} is "

@@ -1,12 +1,11 @@
 # Checks every #include of the sources under <ROOT>/src against the layers:
-#   cmake -DROOT=<folder> -DMANIFEST=<LayerManifest.cmake> [-DVIOLATIONS=<list file>] -P CheckLayers.cmake
+#   cmake -DROOT=<folder> -DMANIFEST=<LayerManifest.cmake> -P CheckLayers.cmake
 # The manifest (written by cmake/Layers.cmake at configure time) gives each target its sources
 # and the libraries it may use. An include "..." is looked for beside the including file, then
 # under src/, an include <...> under src/ only; one that is no file of src/ (a system or
 # generated header) is no layer's. The check fails, naming the file, the line and both
-# libraries, when a source includes a header of a library its own does not use, when a file of
-# src/ belongs to no target or to two, and when a line of the violations list is no longer a
-# breach.
+# libraries, when a source includes a header of a library its own does not use, and when a
+# file of src/ belongs to no target or to two.
 cmake_minimum_required(VERSION 3.25)
 foreach(input ROOT MANIFEST)
   if(NOT DEFINED ${input})
@@ -14,11 +13,6 @@ foreach(input ROOT MANIFEST)
   endif()
 endforeach()
 include(${MANIFEST})
-set(LAYER_FORWARD_DEPENDS)
-set(LAYER_UPWARD_INCLUDES)
-if(VIOLATIONS)
-  include(${VIOLATIONS})
-endif()
 set(errors)
 
 foreach(target ${LAYER_TARGETS})
@@ -33,7 +27,6 @@ endforeach()
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/*.cpp ${ROOT}/src/*.h)
 list(SORT files)
 set(breaches 0)
-set(listed_found)
 foreach(file ${files})
   if(NOT DEFINED "owner_${file}")
     list(APPEND errors "${file} belongs to no library: add it to a target's sources (or configure the build again)")
@@ -66,10 +59,6 @@ foreach(file ${files})
     if(other STREQUAL library OR other IN_LIST LAYER_USES_${library})
       continue()
     endif()
-    if("${file} -> ${header}" IN_LIST LAYER_UPWARD_INCLUDES)
-      list(APPEND listed_found "${file} -> ${header}")
-      continue()
-    endif()
     # The line number, for the message: the newlines before the include's first occurrence.
     file(READ ${ROOT}/${file} text)
     string(FIND "${text}" "${line}" at)
@@ -80,32 +69,6 @@ foreach(file ${files})
     list(APPEND errors "${file}:${number}: includes ${written} (${header}) of library ${other}, but library ${library} does not depend on ${other}")
     math(EXPR breaches "${breaches} + 1")
   endforeach()
-endforeach()
-
-# The violations list only shrinks: a line that no longer happens leaves it.
-set(list_name "the violations list")
-if(VIOLATIONS)
-  set(list_name ${VIOLATIONS})
-endif()
-foreach(entry ${LAYER_UPWARD_INCLUDES})
-  if(NOT entry IN_LIST listed_found)
-    list(APPEND errors "${entry} is no longer a breach of the layers: drop its line from ${list_name}")
-  endif()
-endforeach()
-foreach(entry ${LAYER_FORWARD_DEPENDS})
-  set(happens FALSE)
-  if(entry MATCHES "^([^ ]+) -> ([^ ]+)$")
-    set(library ${CMAKE_MATCH_1})
-    set(used ${CMAKE_MATCH_2})
-    list(FIND LAYER_TARGETS ${library} library_at)
-    list(FIND LAYER_TARGETS ${used} used_at)
-    if(used IN_LIST LAYER_DEPENDS_${library} AND used_at GREATER library_at)
-      set(happens TRUE)
-    endif()
-  endif()
-  if(NOT happens)
-    list(APPEND errors "${entry} is no longer a breach of the layers (no longer a library naming one defined after it): drop its line from ${list_name}")
-  endif()
 endforeach()
 
 if(errors)
