@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QStyle>
 
 #include <cmath>
@@ -66,12 +65,6 @@ constexpr int IntervalloRidimensiono = 20;
 
 constexpr int PeriodoVecchioSoftware = 250;    // ms, software below 9
 constexpr int TimeOutGrafici = 2000;
-
-QPointer<Grafici> &aperto()
-{
-    static QPointer<Grafici> g;
-    return g;
-}
 
 QString Testo(const QString &chiave)
 {
@@ -191,12 +184,18 @@ void AbilitoVideataInFronte()
 Grafici::Grafici(QWidget *parent)
     : platform::Form(parent), BarraMenu(this), MenuPrinc(this), LabRegistro(&MenuPrinc), Esci(this),
       BoxDati(this), BoxDatiNuovo(this), MessaggioNuovo(this), VisDati(this), VisDatiProva(this),
-      CosaFaccio(this), Ridimensiono(this)
+      CosaFaccio(this), Ridimensiono(this),
+      // While open, a recording filed elsewhere shows in this screen's list; closed from
+      // outside, the screen leaves through its exit key.
+      apertura_(*this, {ecu::PostoVideata{[this] { ImpostoMostraFile([this] { MostroFileRegistrazione(); }); },
+                                          [](bool ancoraAperta) {
+                                              if (ancoraAperta)
+                                                  ImpostoMostraFile({});
+                                          }},
+                        ecu::PostoUscita(*this, [this] { PremoTasto(QStringLiteral("Esci")); })})
 {
     setObjectName(QStringLiteral("Grafici"));
-    aperto() = this;
     CreoControlli();
-    ImpostoMostraFile([this] { MostroFileRegistrazione(); });
     Resize = [this] { Dispongo(); };
     // Closing the main window closes this screen only: the close is refused and the screen
     // leaves through its exit key.
@@ -209,14 +208,7 @@ Grafici::Grafici(QWidget *parent)
     Carico();
 }
 
-Grafici::~Grafici()
-{
-    if (aperto() == this) {
-        aperto() = nullptr;
-        ImpostoMostraFile({});
-    }
-    shell::ImpostoUscitaVideata(*this, {});
-}
+Grafici::~Grafici() = default;
 
 void Grafici::CreoControlli()
 {
@@ -441,7 +433,6 @@ void Grafici::Carico()
     VisDati.setEnabled(true);
     CosaFaccio.setEnabled(true);
     VisDatiProva.setEnabled(false);
-    shell::ImpostoUscitaVideata(*this, [this] { PremoTasto(QStringLiteral("Esci")); });
     QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
 }
 
@@ -821,8 +812,8 @@ void Grafici::Esco()
 void AggiornoFileRegistrazione()
 {
     LeggoFileRegistrazione();
-    if (aperto())
-        aperto()->MostroFileRegistrazione();
+    if (Grafici *g = ecu::AperturaVideata<Grafici>::Aperta())
+        g->MostroFileRegistrazione();
 }
 
 void PreparoGrafici()

@@ -11,6 +11,7 @@
 #include "charts/Pannelli.h"
 #include "charts/StatoGrafici.h"
 #include "charts/VisualizzoDati.h"
+#include "ecu/AperturaVideata.h"
 
 #include "platform/forms/Forms.h"
 
@@ -111,6 +112,8 @@ private:
     TestiStato testi_;
     std::unique_ptr<VistaPannelli> vistaCanali_;
     std::unique_ptr<VistaPannelli> vistaProva_;
+    // Last: made once the members above are, gone before them.
+    ecu::AperturaVideata<Grafici> apertura_;
 };
 
 // The recording file read again from the settings (after the data sheet has stored its path,

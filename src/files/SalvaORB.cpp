@@ -135,12 +135,6 @@ SceltaArchivio::Opzioni OpzioniSalva()
     return o;
 }
 
-SalvaORB *&apertoSalvaORB()
-{
-    static SalvaORB *s = nullptr;
-    return s;
-}
-
 } // namespace
 
 // What the run's answer handlers show on this screen.
@@ -177,25 +171,18 @@ SalvaORB::SalvaORB(QWidget *parent)
       BarraPercentuale(this), SalvaF(this), NoF(this), EsciF(this), Esci(this), TastoOK(this), AvantiTar(this),
       IndietroTar(this), PossoProg(this), LabMenu(this), OpzMenu(this),
       vista_(std::make_unique<Vista>(*this)),
-      scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniSalva())
+      scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniSalva()),
+      // The run's answers reach this screen's view while it is open. A screen opened from here
+      // (the save gate's next screen) may hold the screen in front already when this one goes.
+      apertura_(*this, {ecu::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
+                                        ecu::SchermoProgrammazione::SalvaORB, vista_.get())})
 {
     setObjectName(QString::fromLatin1(NomeSalvaORB));
-    apertoSalvaORB() = this;
-    ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::SalvaORB, vista_.get());
-    ecu::ImpostoVideataInFronte(this);
     CreoControlli();
     Apertura();
 }
 
-SalvaORB::~SalvaORB()
-{
-    if (&ecu::videataProgrammazione(ecu::SchermoProgrammazione::SalvaORB) == vista_.get())
-        ecu::ImpostoVideataProgrammazione(ecu::SchermoProgrammazione::SalvaORB, nullptr);
-    if (apertoSalvaORB() == this)
-        apertoSalvaORB() = nullptr;
-    // A screen opened from here (the save gate's next screen) may hold the place already.
-    ecu::LiberoVideataInFronte(this);
-}
+SalvaORB::~SalvaORB() = default;
 
 void SalvaORB::CreoControlli()
 {
@@ -1023,7 +1010,7 @@ void SalvaORB::Disposizione()
 
 SalvaORB *SalvaORBAperto()
 {
-    return apertoSalvaORB();
+    return ecu::AperturaVideata<SalvaORB>::Aperta();
 }
 
 void ImpostoInvio(std::function<void(SalvaORB &)> f)

@@ -12,6 +12,7 @@
 // into the ECU: SeInvio locks the choice, the PossoProg tick (200 ms) starts the run under the
 // codes 600 to 699 once the link is up and the ECU ready. The answer handlers of the
 // programming group drive the run and show it here through ecu::VideataProgrammazione.
+#include "ecu/AperturaVideata.h"
 #include "ecu/Videata.h"
 #include "files/SceltaArchivio.h"
 #include "platform/forms/Forms.h"
@@ -119,6 +120,8 @@ private:
     int inviiRifiuto_ = 0;     // the refusal's request lost or refused so far
     int passoCorrente_ = 0;
     bool guidata_ = false;
+    // Last: made once the members above are, gone before them.
+    ecu::AperturaVideata<SalvaORB> apertura_;
 };
 
 // The screen in front when it is SalvaORB; nullptr otherwise.

@@ -82,31 +82,25 @@ SceltaArchivio::Opzioni OpzioniUpLoad(platform::Label &segnalazione)
     return o;
 }
 
-UpLoad *aperto = nullptr;
-
 } // namespace
 
 UpLoad::UpLoad(QWidget *parent)
     : platform::Form(parent), LMappe(this), NomeMarca(this), NomeModello(this), NomeCentralina(this),
       NomeOrbMod(this), LabEste(this), ListaOVQ1(this), Salva(this), Esci(this), BarraPercentuale(this),
       Segnalazione1(this), Converto(this),
-      scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniUpLoad(Segnalazione1))
+      scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniUpLoad(Segnalazione1)),
+      // The read's answers reach this screen while it is open; closed from outside, it leaves
+      // as Esci leaves it.
+      apertura_(*this, {ecu::PostoVista(&ecu::ImpostoVideataLettura, &ecu::videataLettura, ecu::Operazione::UpLoad,
+                                        static_cast<ecu::VideataLettura *>(this)),
+                        ecu::PostoUscita(*this, [this] { EsciClick(); })})
 {
     setObjectName(QString::fromLatin1(NomeUpLoad));
-    aperto = this;
-    ecu::ImpostoVideataLettura(ecu::Operazione::UpLoad, this);
-    registrata_ = true;
     CreoControlli();
     Apertura();
 }
 
-UpLoad::~UpLoad()
-{
-    if (aperto == this)
-        aperto = nullptr;
-    if (registrata_ && &ecu::videataLettura(ecu::Operazione::UpLoad) == this)
-        ecu::ImpostoVideataLettura(ecu::Operazione::UpLoad, nullptr);
-}
+UpLoad::~UpLoad() = default;
 
 void UpLoad::CreoControlli()
 {
@@ -151,7 +145,6 @@ void UpLoad::CreoControlli()
         EsciClick();
     };
     Resize = [this] { Disposizione(); };
-    shell::ImpostoUscitaVideata(*this, [this] { EsciClick(); });
 }
 
 void UpLoad::ImpostoTesti()
@@ -447,7 +440,7 @@ void UpLoad::Disposizione()
 
 UpLoad *UpLoadAperto()
 {
-    return aperto;
+    return ecu::AperturaVideata<UpLoad>::Aperta();
 }
 
 void RegistroUpLoad()

@@ -8,7 +8,7 @@
 // set of that name is replaced, makes the ECU folder and starts the read: on model 93 at once
 // (refused while the engine state is not 0 and bit 0 of the second status word is set), on
 // the other models once the ECU confirms the changeover command 0x3B 0xCE 0x00. The block
-// reads (ecu/lettura) fill the working files, parameter area first, then the maps; 200 ms
+// reads (ecu/reading) fill the working files, parameter area first, then the maps; 200 ms
 // after their end the timer Converto files them as the set's members and the working files
 // go, so the tuning screens read the ECU again.
 //
@@ -17,6 +17,7 @@
 // so a late answer finds no read to go on with and is dropped. A missing or a negative answer
 // ends the read with "SEGNALAZIONE1.3" and the archive untouched; the read is not resumed
 // after the link is rebuilt.
+#include "ecu/AperturaVideata.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "files/SceltaArchivio.h"
 #include "platform/forms/Forms.h"
@@ -86,7 +87,8 @@ private:
     SceltaArchivio scelta_;
     QString percorsoFileUpLoad_;
     bool inLettura_ = false;
-    bool registrata_ = false;
+    // Last: made once the members above are, gone before them.
+    ecu::AperturaVideata<UpLoad> apertura_;
 };
 
 // The screen when it is loaded; nullptr otherwise.

@@ -1,6 +1,6 @@
 #pragma once
 // The answers of the light set on the three screens that read it and the confirmations of
-// its writes. Each arm decodes into the records and the light state itself (src/ecu/light)
+// its writes. Each arm decodes into the records and the light state itself (src/ecu/automapping)
 // and reaches the screens only through their views (VisteLight.h).
 //
 // Parameter-set answers:
