@@ -34,12 +34,6 @@ constexpr int AltezzaBox = 375;          // twips
 constexpr int LarghezzaIcona = 1200;
 constexpr int DurataSegnalazione = 5000; // ms the error line stays
 
-QPointer<MDISeqF> &finestra()
-{
-    static QPointer<MDISeqF> f;
-    return f;
-}
-
 QPixmap DisegnoIcona(const QString &testo)
 {
     QPixmap icona(64, 64);
@@ -84,10 +78,9 @@ QString NomeModello()
 
 MDISeqF::MDISeqF(QWidget *parent)
     : platform::Form(parent), Area(this), BoxMessaggi(this), Segnalazione(&BoxMessaggi),
-      Segnalazione1(&BoxMessaggi), IconaEdizione(&BoxMessaggi), DurataNeg(this)
+      Segnalazione1(&BoxMessaggi), IconaEdizione(&BoxMessaggi), DurataNeg(this), apertura_(*this)
 {
     setObjectName(QStringLiteral("MDISeqF"));
-    finestra() = this;
     setAutoFillBackground(true);
     setBackColor(shell::edizione().ColoreSfondo);
     Area.setAutoFillBackground(true);
@@ -210,8 +203,6 @@ MDISeqF::MDISeqF(QWidget *parent)
 
 MDISeqF::~MDISeqF()
 {
-    if (finestra() == this)
-        finestra() = nullptr;
     shell::ImpostoAreaVideate(nullptr, {});
 }
 
@@ -317,7 +308,7 @@ void MDISeqF::DispongoSegnalazioni()
 
 MDISeqF *FinestraPrincipale()
 {
-    return finestra();
+    return AperturaVideata<MDISeqF>::Aperta();
 }
 
 void AggiornoTitoloPrincipale()

@@ -5,8 +5,11 @@
 // 5 s after it was written) and the edition's mark. It follows the link's notices: the busy
 // pointer, disabled while a connection attempt runs, the status byte on the menu, and the
 // notices of exchanges given up, each in a message box that waits for the installer.
+#include "screens/AperturaVideata.h"
+
 #include "platform/forms/Forms.h"
 
+#include <QPointer>
 #include <QStringList>
 
 namespace screens {
@@ -52,6 +55,8 @@ private:
     QString ecuAltroModelloAvvisata_;   // the ECU of another model already told of
     // The control that had the keyboard when the link disabled the window.
     QPointer<QWidget> fuocoTenuto_;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<MDISeqF> apertura_;
 };
 
 // The main window in use; null when none.

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPointer>
 
 namespace screens {
 
@@ -34,12 +33,6 @@ constexpr int AltezzaGruppo = 735;
 constexpr int DistanzaGruppi = 180;
 constexpr int AltezzaOpzione = 435;
 constexpr int DistanzaOpzioni = 90;
-
-QPointer<SeqFasato> &menuCaricato()
-{
-    static QPointer<SeqFasato> menu;
-    return menu;
-}
 
 std::function<void()> &fineProgramma()
 {
@@ -72,10 +65,9 @@ void MostroMessaggioModo(const char *chiave)
 
 } // namespace
 
-SeqFasato::SeqFasato(QWidget *parent) : platform::Form(parent), BoxOpzioni(this), Esci(this)
+SeqFasato::SeqFasato(QWidget *parent) : platform::Form(parent), BoxOpzioni(this), Esci(this), apertura_(*this)
 {
     setObjectName(QString::fromLatin1(shell::NomeMenuPrincipale));
-    menuCaricato() = this;
     setAutoFillBackground(true);
     setBackColor(shell::edizione().ColoreSfondo);
     for (int g = 0; g < NumeroGruppi; ++g)
@@ -134,11 +126,7 @@ void SeqFasato::takeKey(QKeyEvent *event)
     platform::Form::takeKey(event);
 }
 
-SeqFasato::~SeqFasato()
-{
-    if (menuCaricato() == this)
-        menuCaricato() = nullptr;
-}
+SeqFasato::~SeqFasato() = default;
 
 void SeqFasato::AzzeroMenu()
 {
@@ -327,7 +315,7 @@ void SeqFasato::Dispongo()
 
 SeqFasato *MenuPrincipale()
 {
-    return menuCaricato();
+    return AperturaVideata<SeqFasato>::Aperta();
 }
 
 void AproGruppo(int gruppo)

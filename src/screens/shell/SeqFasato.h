@@ -2,6 +2,7 @@
 // The main menu: four function groups (F1 to F4) and the options of the open group
 // (Shift+F1 to Shift+F12), Esc to quit after a question, Ctrl+F5 to switch between online
 // and offline. What each option does is decided by the option table (OpzioniMenu.h).
+#include "screens/AperturaVideata.h"
 #include "screens/shell/OpzioniMenu.h"
 
 #include "platform/forms/Forms.h"
@@ -60,6 +61,8 @@ private:
     void ColoroOpzioni();
 
     int gruppoAperto_ = -1;
+    // Last: made once the members above are, gone before them.
+    AperturaVideata<SeqFasato> apertura_;
 };
 
 // The menu loaded; null when none.
