@@ -77,8 +77,15 @@ public:
 
     // The screen closes: the open pointer cleared while it is still its own, the further slots
     // given back in the reverse order, the screen in front given up while still its own.
-    ~AperturaVideata()
+    ~AperturaVideata() { Rilascio(); }
+
+    // Gives everything back now, as closing does, for a screen whose hooks go before the form
+    // (at its unload); closing then gives back nothing more.
+    void Rilascio()
     {
+        if (rilasciata_)
+            return;
+        rilasciata_ = true;
         const bool ancoraAperta = aperta_ == &videata_;
         if (ancoraAperta)
             aperta_ = nullptr;
@@ -97,6 +104,7 @@ public:
 private:
     Videata &videata_;
     std::vector<PostoVideata> posti_;
+    bool rilasciata_ = false;
     inline static Videata *aperta_ = nullptr;
 };
 

@@ -70,6 +70,23 @@ TEST_F(AperturaVideataTest, OpeningTakesThePlacesAndClosingGivesThemBack)
     EXPECT_NE(&ecu::videataInFronte(), chiusa);
 }
 
+TEST_F(AperturaVideataTest, GivenBackEarlyAtUnloadClosingGivesBackNothingMore)
+{
+    // A form whose hooks go at its unload: given back then, and what a screen opened after
+    // the unload took stays that screen's when the form is deleted.
+    auto v = std::make_unique<AltraVideata>();
+    ASSERT_EQ(vistaRegistrata, &v->vista);
+    v->apertura.Rilascio();
+    EXPECT_EQ(vistaRegistrata, nullptr);
+    EXPECT_EQ(AperturaVideata<AltraVideata>::Aperta(), nullptr);
+    Vista altra;
+    ImpostoVista(&altra);
+    v->apertura.Rilascio();
+    v.reset();
+    EXPECT_EQ(vistaRegistrata, &altra);
+    ImpostoVista(nullptr);
+}
+
 TEST_F(AperturaVideataTest, AClosingScreenLeavesWhatAnotherScreenTookMeanwhile)
 {
     // Opened again before the first one went (the guided installation's next step): the

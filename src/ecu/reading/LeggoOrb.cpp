@@ -21,7 +21,18 @@ const QString Sezione = QStringLiteral("LeggoOrb");
 constexpr platform::Colour Rosso = 0x0000FF;
 } // namespace
 
-LeggoOrb::LeggoOrb(QWidget *parent) : platform::Form(parent), Segnalazione(this), BarraLettura(this)
+LeggoOrb::LeggoOrb(QWidget *parent)
+    : platform::Form(parent), Segnalazione(this), BarraLettura(this),
+      apertura_(*this, {PostoVideata{[this] {
+                                         ImpostoVideataLettura(Operazione::LeggoOrb, this);
+                                         ImpostoChiusuraLeggoOrb([this] { shell::ScaricoVideata(this); });
+                                     },
+                                     [this](bool) {
+                                         if (&videataLettura(Operazione::LeggoOrb) == this) {
+                                             ImpostoVideataLettura(Operazione::LeggoOrb, nullptr);
+                                             ImpostoChiusuraLeggoOrb(nullptr);
+                                         }
+                                     }}})
 {
     setObjectName(Sezione);
     setCaption(QStringLiteral("LETTURA PARAMETRI CENTRALINA"));
@@ -54,9 +65,7 @@ LeggoOrb::LeggoOrb(QWidget *parent) : platform::Form(parent), Segnalazione(this)
 
     Unload = [this](bool &) { Scarico(); };
 
-    ImpostoVideataLettura(Operazione::LeggoOrb, this);
     registrata_ = true;
-    ImpostoChiusuraLeggoOrb([this] { shell::ScaricoVideata(this); });
     try {
         const QString chiave = CaricoLetturaOrb(shell::stato().ModoLettura);
         if (!chiave.isEmpty())
@@ -83,10 +92,7 @@ void LeggoOrb::Scarico()
     if (!registrata_)
         return;
     registrata_ = false;
-    if (&videataLettura(Operazione::LeggoOrb) == this) {
-        ImpostoVideataLettura(Operazione::LeggoOrb, nullptr);
-        ImpostoChiusuraLeggoOrb(nullptr);
-    }
+    apertura_.Rilascio();
     if (QWidget *menu = shell::MenuCaricato())
         menu->setEnabled(true);
 }

@@ -3,6 +3,7 @@
 // image is copied into the working files, first the parameter area (ModoLettura 1), then,
 // reloaded, the map area (ModoLettura 2). At the end it closes and the screen chosen in the
 // menu opens. Its load runs CaricoLetturaOrb (LetturaBlocchi.h), which holds the logic.
+#include "ecu/AperturaVideata.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "platform/forms/Forms.h"
 
@@ -30,6 +31,9 @@ public:
 private:
     void Scarico();
     bool registrata_ = false;
+    // Last: the read's answers and its close reach this form from the start of its body until
+    // its unload.
+    AperturaVideata<LeggoOrb> apertura_;
 };
 
 } // namespace ecu
