@@ -40,8 +40,9 @@ PostoVideata PostoVista(void (*imposto)(Vista *), std::type_identity_t<Vista> *v
             }};
 }
 
-// A slot of a registry keyed by screen or operation that gives its holder (or a stand-in)
-// back: set to the view, and cleared when the screen closes only while it still holds it.
+// A slot of a registry keyed by screen or operation, asked through the view it answers with
+// (the holder's, or the registry's own do-nothing view while nobody holds the slot): set to
+// the view, and cleared when the screen closes only while it still holds it.
 template <class Chiave, class Vista>
 PostoVideata PostoVista(void (*imposto)(Chiave, Vista *), Vista &(*attuale)(Chiave), std::type_identity_t<Chiave> chiave,
                         std::type_identity_t<Vista> *vista)
