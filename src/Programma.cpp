@@ -4,11 +4,11 @@
 #include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
 #include "diagnostics/Preparazione.h"
-#include "diagnostics/screens/Diagnostica.h"
+#include "screens/diagnostics/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
 #include "files/Preparazione.h"
 #include "programming/Preparazione.h"
-#include "programming/screens/Preparazione.h"
+#include "screens/programming/Preparazione.h"
 #include "screens/shell/Preparazione.h"
 
 void PreparoProgramma()

@@ -14,7 +14,7 @@
 #include "ecu/programming/BracciProgrammazione.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
-#include "programming/screens/InizioTunnel.h"
+#include "screens/programming/InizioTunnel.h"
 #include "shell/GestioneVideate.h"
 #include "shell/SequenzaGuidata.h"
 #include "shell/Stato.h"

@@ -8,7 +8,7 @@
 
 #include "diagnostics/Preparazione.h"
 #include "diagnostics/Stato.h"
-#include "diagnostics/screens/Diagnostica.h"
+#include "screens/diagnostics/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"

@@ -6,7 +6,7 @@
 #include "Programma.h"
 #include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
-#include "diagnostics/screens/Diagnostica.h"
+#include "screens/diagnostics/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"

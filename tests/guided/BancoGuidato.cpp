@@ -7,7 +7,7 @@
 #include "catalog/Catalogo.h"
 #include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
-#include "diagnostics/screens/Diagnostica.h"
+#include "screens/diagnostics/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
 #include "files/AggModel.h"
 #include "files/SalvaORB.h"

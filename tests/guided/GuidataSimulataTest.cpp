@@ -5,7 +5,7 @@
 #include "ecu/Stato.h"
 #include "ecu/Videata.h"
 #include "link/StatoLink.h"
-#include "programming/screens/InizioTunnel.h"
+#include "screens/programming/InizioTunnel.h"
 #include "screens/installation/T_Impianto.h"
 #include "screens/sensors/T_Giri.h"
 #include "screens/sensors/T_TPS.h"

@@ -5,7 +5,9 @@
 # under src/, an include <...> under src/ only; one that is no file of src/ (a system or
 # generated header) is no layer's. The check fails, naming the file, the line and both
 # libraries, when a source includes a header of a library its own does not use, and when a
-# file of src/ belongs to no target or to two.
+# file of src/ belongs to no target or to two. Read by folders the same one way holds: two
+# folders directly under src/ that include each other (one of them holding libraries of two
+# bands) fail it too, naming an include each way.
 cmake_minimum_required(VERSION 3.25)
 foreach(input ROOT MANIFEST)
   if(NOT DEFINED ${input})
@@ -55,6 +57,17 @@ foreach(file ${files})
     if(NOT header OR NOT DEFINED "owner_${header}")
       continue()
     endif()
+    # The folders under src/ that include one another, with the first include each way.
+    string(REGEX MATCH "^src/[^/]+/" from_top "${file}")
+    string(REGEX MATCH "^src/[^/]+/" to_top "${header}")
+    if(from_top AND to_top AND NOT from_top STREQUAL to_top)
+      string(REGEX REPLACE "^src/([^/]+)/$" "\\1" from_name "${from_top}")
+      string(REGEX REPLACE "^src/([^/]+)/$" "\\1" to_name "${to_top}")
+      if(NOT DEFINED "folder_${from_name}_${to_name}")
+        set("folder_${from_name}_${to_name}" "${file} includes ${header}")
+        list(APPEND folder_edges "${from_name}>${to_name}")
+      endif()
+    endif()
     set(other ${owner_${header}})
     if(other STREQUAL library OR other IN_LIST LAYER_USES_${library})
       continue()
@@ -69,6 +82,18 @@ foreach(file ${files})
     list(APPEND errors "${file}:${number}: includes ${written} (${header}) of library ${other}, but library ${library} does not depend on ${other}")
     math(EXPR breaches "${breaches} + 1")
   endforeach()
+endforeach()
+
+foreach(edge ${folder_edges})
+  string(REPLACE ">" ";" pair "${edge}")
+  list(GET pair 0 from_name)
+  list(GET pair 1 to_name)
+  if(from_name STRLESS to_name AND DEFINED "folder_${to_name}_${from_name}")
+    string(CONCAT cycle "src/${from_name}/ and src/${to_name}/ include each other: "
+      "${folder_${from_name}_${to_name}}, ${folder_${to_name}_${from_name}} (a folder holds the "
+      "libraries of one band, the ones above it go in a folder of their own)")
+    list(APPEND errors "${cycle}")
+  endif()
 endforeach()
 
 if(errors)

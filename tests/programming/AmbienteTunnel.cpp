@@ -12,7 +12,7 @@
 #include "platform/forms/Pointer.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
-#include "programming/screens/FineTunnel.h"
+#include "screens/programming/FineTunnel.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/SequenzaGuidata.h"

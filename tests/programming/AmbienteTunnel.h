@@ -7,7 +7,7 @@
 
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
-#include "programming/screens/InizioTunnel.h"
+#include "screens/programming/InizioTunnel.h"
 
 #include <QPointer>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "ecu/programming/StatoProgrammazione.h"
 #include "files/StatoFile.h"
 #include "link/StatoLink.h"
-#include "programming/screens/AvvioProgrammazione.h"
+#include "screens/programming/AvvioProgrammazione.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

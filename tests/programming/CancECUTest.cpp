@@ -21,7 +21,7 @@
 #include "platform/forms/Pointer.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
-#include "programming/screens/CancECU.h"
+#include "screens/programming/CancECU.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

@@ -21,7 +21,7 @@
 #include "platform/forms/Pointer.h"
 #include "programming/Aggiornamento.h"
 #include "programming/Preparazione.h"
-#include "programming/screens/ProgUPG.h"
+#include "screens/programming/ProgUPG.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"

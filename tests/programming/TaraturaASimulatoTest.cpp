@@ -10,7 +10,7 @@
 #include "files/StatoFile.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
-#include "programming/screens/TaraturaA.h"
+#include "screens/programming/TaraturaA.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 

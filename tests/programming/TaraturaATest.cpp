@@ -10,7 +10,7 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
-#include "programming/screens/TaraturaA.h"
+#include "screens/programming/TaraturaA.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

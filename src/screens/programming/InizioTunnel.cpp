@@ -1,4 +1,4 @@
-#include "programming/screens/InizioTunnel.h"
+#include "screens/programming/InizioTunnel.h"
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Richieste.h"
@@ -14,8 +14,8 @@
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/forms/Pointer.h"
-#include "programming/screens/MisureProgrammazione.h"
-#include "programming/screens/StatoPeriodico.h"
+#include "screens/programming/MisureProgrammazione.h"
+#include "screens/programming/StatoPeriodico.h"
 #include "screens/Disposizione.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"

@@ -1,7 +1,7 @@
 // The two boxes of the calibration panel on the diagnostics screen: the fault-code box
 // BoxDati (with its picture box PicDis) and the additional-parameters box BoxAggiuntivi. What
 // they check and take is in BoxDiagnosi.h; here are the controls, their keys and focus.
-#include "diagnostics/screens/Diagnostica.h"
+#include "screens/diagnostics/Diagnostica.h"
 
 #include "diagnostics/BoxDiagnosi.h"
 #include "diagnostics/CalibrazioneImmagine.h"

@@ -1,4 +1,4 @@
-#include "diagnostics/screens/Diagnostica.h"
+#include "screens/diagnostics/Diagnostica.h"
 
 #include "diagnostics/CalibrazioneImmagine.h"
 #include "diagnostics/MemoriaGuasti.h"

@@ -1,4 +1,4 @@
-#include "programming/screens/AvvioProgrammazione.h"
+#include "screens/programming/AvvioProgrammazione.h"
 
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileS19.h"
@@ -14,7 +14,7 @@
 #include "link/Collegamento.h"
 #include "link/Identificazione.h"
 #include "link/StatoLink.h"
-#include "programming/screens/MisureProgrammazione.h"
+#include "screens/programming/MisureProgrammazione.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"

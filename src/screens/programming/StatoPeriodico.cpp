@@ -1,4 +1,4 @@
-#include "programming/screens/StatoPeriodico.h"
+#include "screens/programming/StatoPeriodico.h"
 
 #include "ecu/Stato.h"
 #include "link/StatoLink.h"

@@ -1,4 +1,4 @@
-#include "programming/screens/CancECU.h"
+#include "screens/programming/CancECU.h"
 
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
@@ -9,7 +9,7 @@
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
-#include "programming/screens/MisureProgrammazione.h"
+#include "screens/programming/MisureProgrammazione.h"
 #include "screens/Disposizione.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"

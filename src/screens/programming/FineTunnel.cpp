@@ -1,7 +1,7 @@
-#include "programming/screens/FineTunnel.h"
+#include "screens/programming/FineTunnel.h"
 
-#include "programming/screens/MisureProgrammazione.h"
-#include "programming/screens/StatoPeriodico.h"
+#include "screens/programming/MisureProgrammazione.h"
+#include "screens/programming/StatoPeriodico.h"
 #include "screens/Disposizione.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"

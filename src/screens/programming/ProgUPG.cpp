@@ -1,4 +1,4 @@
-#include "programming/screens/ProgUPG.h"
+#include "screens/programming/ProgUPG.h"
 
 #include "ecu/Stato.h"
 #include "ecu/StatoCentralina.h"
@@ -13,7 +13,7 @@
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "programming/Aggiornamento.h"
-#include "programming/screens/MisureProgrammazione.h"
+#include "screens/programming/MisureProgrammazione.h"
 #include "screens/Disposizione.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"

@@ -1,4 +1,4 @@
-#include "programming/screens/TaraturaA.h"
+#include "screens/programming/TaraturaA.h"
 
 #include "ecu/Stato.h"
 #include "ecu/images/FileS19.h"
@@ -15,10 +15,10 @@
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "programming/Caricatore.h"
-#include "programming/screens/AvvioProgrammazione.h"
+#include "screens/programming/AvvioProgrammazione.h"
 #include "link/Collegamento.h"
 #include "platform/forms/Pointer.h"
-#include "programming/screens/MisureProgrammazione.h"
+#include "screens/programming/MisureProgrammazione.h"
 #include "screens/Disposizione.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
