@@ -463,7 +463,7 @@ void VideataPressione::FineUscita(ScrittureVideata::EsitoUscita esito)
 
 // ---- link steps --------------------------------------------------------------------------
 
-void VideataPressione::TimeOutRichiesta(int codice)
+void VideataPressione::TimeOutRichiesta(int /*codice*/)
 {
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
     setEnabled(true);

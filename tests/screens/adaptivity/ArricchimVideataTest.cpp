@@ -480,7 +480,6 @@ TEST_P(RigaNonPresa, ToldByItsMapAndRow_Marked_TheScreenUsable_YesSavesTheEcusWo
                 return QByteArray("\x7F\x3B\x22", 3);
             return std::nullopt;
         };
-    const std::size_t da = richieste.size();
     // Every write the ECU read, answered or not (the simulator sees only those it answers).
     const qsizetype letteDa = linea->Lette.size();
     const auto scritteRiga = [this, letteDa] {

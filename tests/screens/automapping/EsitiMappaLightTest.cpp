@@ -82,8 +82,9 @@ TEST_F(EsitiMappaLight, TheRunsLineRefusedOrUnanswered_ToldMarkedAndUsable_YesTh
         schermo->TastoStart.Click();
         ASSERT_TRUE(Quieto()) << Ultime();
         Detto("NONPRESA", {Linea()}, senzaRisposta);
-        if (senzaRisposta)
+        if (senzaRisposta) {
             EXPECT_EQ(Richieste("\x3B\xD0") - scritte, kline::TentativiScrittura);
+        }
         EXPECT_EQ(light.M(), 2048u);
         EXPECT_EQ(schermo->DatiG(4).BackColor(), ColoreNonPreso);
         EXPECT_EQ(schermo->DatiG(8).BackColor(), ColoreNonPreso);
@@ -140,8 +141,9 @@ TEST_F(EsitiMappaLight, AnExitWriteRefusedOrUnanswered_YesSavesTheEcusLine_NoSta
             Detto(c.avviso, {c.linea ? Linea() : Correzione()}, c.senzaRisposta);
         else
             EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
-        if (c.senzaRisposta)
+        if (c.senzaRisposta) {
             EXPECT_EQ(Richieste(scrittura) - scritte, kline::TentativiScrittura);
+        }
         EXPECT_EQ(light.M(), 2048u) << "the ECU keeps its line";
         if (!Chiusa())
             EscoConSi();

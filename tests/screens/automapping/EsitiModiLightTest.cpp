@@ -169,9 +169,10 @@ TEST_F(EsitiModiLight, ALineRefusedOrUnanswered_OnAnEditOrEitherWayOut_ToldMarke
             break;
         }
         }
-        if (c.senzaRisposta)
+        if (c.senzaRisposta) {
             EXPECT_EQ(Richieste("\x3B\xD0") - scritte - (c.passo == Passo::No ? 1 : 0), kline::TentativiScrittura)
                 << "given up after the link's attempts";
+        }
         if (!ChiusaModi()) {
             // Usable, and left with Yes: the files take what the ECU holds.
             EXPECT_TRUE(modi->isEnabled() && modi->Esci.Enabled());
