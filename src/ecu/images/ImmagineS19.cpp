@@ -169,7 +169,7 @@ std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &ri
         if (!r || !ControlloRigaS19(riga) || r->byteDati() % 2 != 0)
             return std::nullopt;
         if (s2) {
-            if (r->indirizzo != prossimoS2)
+            if (PosizioneRecordS2(r->indirizzo, r->byteDati(), prossimoS2) != PosizioneS2::Segue)
                 return std::nullopt;
             prossimoS2 += std::uint32_t(r->byteDati());
         }
@@ -180,6 +180,17 @@ std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &ri
 }
 
 } // namespace
+
+PosizioneS2 PosizioneRecordS2(std::uint32_t indirizzo, int byteDati, std::uint32_t prossimo)
+{
+    if (byteDati % 2 != 0)
+        return PosizioneS2::MezzaParola;
+    if (indirizzo > prossimo)
+        return PosizioneS2::Lacuna;
+    if (indirizzo < prossimo)
+        return PosizioneS2::Sovrapposizione;
+    return PosizioneS2::Segue;
+}
 
 bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita)
 {
