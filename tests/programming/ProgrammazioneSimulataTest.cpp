@@ -9,6 +9,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Interprete.h"
 #include "ecu/Stato.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/images/RecordS19.h"
 #include "ecu/reading/LetturaBlocchi.h"
@@ -120,7 +121,8 @@ public:
         const QString u = QString::fromLatin1(Utente) + u'\\';
         Scrivo(ambiente.cartella, u + "SET.F93", ImmagineParametri("V93AA024001"));
         Scrivo(ambiente.cartella, u + "SET.A93", FileMappa("V93AA024001"));
-        Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19", FileEsadecimale("V93AA025001", DatiSoftware(), 2));
+        Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19",
+               supporto::SoftwareIntero(QStringLiteral("V93AA025001"), QByteArray(252, char(0xFF)) + DatiSoftware()));
         files::stato().PercorsoProgArchivio = QString::fromLatin1(Utente);
     }
     ~Banco()
@@ -665,12 +667,15 @@ TEST(ProgrammazioneSimulata, TheScreenTellsWhatItRefusesWhereItCanBeRead)
     EXPECT_FALSE(t.BoxProg(1).isVisible());
     EXPECT_EQ(t.Segnalazione1.Caption(), shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONECAR.3")));
 
-    // A damaged map refused on the programming screen is told as this screen's refusal.
-    Scrivo(b.ambiente.cartella, QString::fromLatin1(Utente) + QStringLiteral("\\SET.A93"), {QStringLiteral("000001")});
+    // A damaged map refused on the programming screen is told as this screen's refusal, the
+    // file and the reason named.
+    const QString mappa = QString::fromLatin1(Utente) + QStringLiteral("\\SET.A93");
+    Scrivo(b.ambiente.cartella, mappa, {QStringLiteral("000001")});
     b.Scelgo(true, false);
     t.ClickProgramma();
     t.EseguoOperazione();
-    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_27")));
+    EXPECT_EQ(t.Segnalazione1.Caption(),
+              TestoScarto(shell::PercorsoProgramma(mappa), EsitoControllo{0, MotivoScarto::NumeroRecordMappa, 1}));
     EXPECT_NE(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_27")),
               shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("SEGNALAZIONE1.22")));
     ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("SET.F93")));
