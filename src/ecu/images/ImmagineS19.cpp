@@ -201,12 +201,9 @@ bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita)
     if (!parole)
         return false;
     QStringList record;
-    for (const std::uint16_t u : *parole) {
-        int valore = u;
-        if (u > 0x7FFF)
-            valore = record.isEmpty() ? 0 : u - 65536;
-        record << shell::FormattoSeiCifre(valore);
-    }
+    // Every word alike, the first one too: it is the ECU code (0x9310...), kept whole.
+    for (const std::uint16_t u : *parole)
+        record << shell::FormattoSeiCifre(u > 0x7FFF ? int(u) - 65536 : int(u));
     return ScrivoRighe(uscita, record);
 }
 

@@ -66,7 +66,7 @@ PosizioneS2 PosizioneRecordS2(std::uint32_t indirizzo, int byteDati, std::uint32
 
 // Writes the parameter file uscita from an image: one record per data word of its S1 and S2
 // records, in the order of the file; other lines are skipped. A data word above 0x7FFF reads
-// as negative (0x8000 as -32768), except the first word of the file, which reads as 0. False,
+// as negative (0x8000 as -32768), the first word of the file like every other. False,
 // with uscita left as it was, when the image cannot be read, a record fails its check (count,
 // hexadecimal digits, checksum, whole words), or the S2 records do not follow one another
 // from 0xE0000.
