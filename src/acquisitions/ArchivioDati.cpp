@@ -105,10 +105,11 @@ std::optional<QVariant> Guardo(const QString &percorso, const QString &sql, int 
     return valore;
 }
 
-// The sheets a file holds, -1 when they cannot be counted.
+// The sheets a file holds, counted in the table itself (a damaged index would count others),
+// -1 when they cannot be counted.
 int ContoSchede(const QString &percorso)
 {
-    const std::optional<QVariant> n = Guardo(percorso, QStringLiteral("SELECT count(*) FROM DATI"));
+    const std::optional<QVariant> n = Guardo(percorso, QStringLiteral("SELECT count(*) FROM DATI NOT INDEXED"));
     return n ? n->toInt() : -1;
 }
 
@@ -199,6 +200,9 @@ bool AproArchivioAcquisizioni(const QString &cartella, const QString &nomeFile)
         return true;
     };
     r.esclusivo = true;
+    // The walks and seeks read the sheets through the indexes: an index that no longer
+    // matches the table is damage, found and repaired like any other.
+    r.verificoIndici = true;
     if (catalog::AproDatabase(r)) {
         if (esito.stato == EsitoAperturaArchivio::Stato::Riparato) {
             QSqlQuery q(catalog::Connessione(Connessione()));

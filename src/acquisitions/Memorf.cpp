@@ -14,12 +14,13 @@ namespace acquisitions {
 
 namespace {
 
-// The path as the settings hold it: the program folder, then the tool's "\" separators.
+// The path as the settings hold it: relative to the program folder, with the tool's "\"
+// separators. Written whole it reads back whole: brand, model and identifier are short, where
+// a long program folder in front would be cut by the settings reader.
 QString PercorsoStrumento(const QString &file)
 {
     const QString relativo = QDir(RadiceDati()).relativeFilePath(file);
-    return shell::stato().PercorsoApp + u'\\' + QString::fromLatin1(CartellaDati) + u'\\'
-           + QString(relativo).replace(u'/', u'\\');
+    return QString::fromLatin1(CartellaDati) + u'\\' + QString(relativo).replace(u'/', u'\\');
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // The data sheet of the next recording, opened over the chart screen by its Start_Mem key.
 // The list narrows while the brand and model are typed; storing the sheet makes the folder of
 // its brand and model under the recordings' folder, writes its row, names the recording file
-// after the identifier, writes its path to [MEMORIZZAZIONE] "FileMemor" and closes. A store
+// after the identifier, writes its path (relative to the program folder) to [MEMORIZZAZIONE]
+// "FileMemor" and closes. A store
 // that fails at any step leaves the archive as it was and no recording file chosen. The
 // recording of a sheet replaced is kept aside (".OLD") until the new recording has written its
 // first sample line, and comes back if it writes none; one that no sheet names stays aside.

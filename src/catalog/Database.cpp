@@ -95,7 +95,7 @@ private:
     }
 
     // Opens the connection and reads the schema; a first open also checks the file's pages,
-    // where a damaged file shows.
+    // where a damaged file shows (and, when asked, its indexes against their tables).
     Esito apro(bool verifico = true)
     {
         QSqlDatabase db = AproConnessione(r_.connessione, r_.percorsoFile, solaLettura_, r_.password, r_.esclusivo);
@@ -106,7 +106,7 @@ private:
         if (!verifico)
             return leggoSchema(db);
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+        if (!q.exec(r_.verificoIndici ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check")))
             return classifico(q.lastError());
         if (!q.next() || q.value(0).toString() != QStringLiteral("ok"))
             return Esito::Danneggiato;

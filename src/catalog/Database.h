@@ -54,6 +54,10 @@ struct RichiestaApertura
     // process can read or write it meanwhile, and an open that finds the file held by
     // another fails at once instead of waiting.
     bool esclusivo = false;
+    // The first open's check compares every index with its table too (the full integrity
+    // check): an index damaged while its pages stay sound shows only so, and is then repaired
+    // as any damage is.
+    bool verificoIndici = false;
 };
 
 // Runs the open; true when the connection named in the request is open on a database that

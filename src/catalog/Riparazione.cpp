@@ -188,10 +188,12 @@ bool RiparoFileDatabase(const QString &percorsoFile, const QString &password)
     const QString riserva = fratello(percorsoFile, QStringLiteral("BAK"));
     if (QFile::exists(copia) && !QFile::remove(copia))
         return false;
-    const bool ok = (esporto(percorsoFile, password, copia, password)
-                     || (QFile::remove(copia), recupero(percorsoFile, copia, password)))
-                    && integro(copia, password) && copioIntero(percorsoFile, riserva)
-                    && sostituisco(copia, percorsoFile);
+    // The engine's export copies a table's index pages as they are when it can, a damaged
+    // index with them: a copy that fails its check is made again row by row, its indexes built
+    // afresh from the rows.
+    const bool copiata = (esporto(percorsoFile, password, copia, password) && integro(copia, password))
+                         || (QFile::remove(copia), recupero(percorsoFile, copia, password) && integro(copia, password));
+    const bool ok = copiata && copioIntero(percorsoFile, riserva) && sostituisco(copia, percorsoFile);
     if (!ok)
         QFile::remove(copia);
     return ok;

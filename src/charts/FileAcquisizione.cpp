@@ -223,7 +223,11 @@ QString PercorsoAcquisizioneAmmesso(const QString &valore)
     if (testo.isEmpty() || !testo.toUpper().endsWith(QLatin1String(EstensioneAcquisizione)))
         return {};
     const QString radice = QDir::cleanPath(QFileInfo(shell::PercorsoProgramma(QString::fromLatin1(CartellaAcquisizioni))).absoluteFilePath());
-    const QString percorso = QDir::cleanPath(QFileInfo(shell::PercorsoNativo(testo)).absoluteFilePath());
+    // The data sheet writes it relative to the program folder; the full path an earlier store
+    // wrote is taken too.
+    const bool assoluto = QDir::isAbsolutePath(QString(testo).replace(u'\\', u'/'));
+    const QString percorso =
+        QDir::cleanPath(QFileInfo(assoluto ? shell::PercorsoNativo(testo) : shell::PercorsoProgramma(testo)).absoluteFilePath());
     if (!percorso.startsWith(radice + u'/'))
         return {};
     // The name itself, not only its extension: ".ACQ" alone is no file.

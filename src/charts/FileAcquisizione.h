@@ -72,8 +72,9 @@ struct ContenutoAcquisizione
 // nullopt when the file cannot be read or lacks its two title lines.
 std::optional<ContenutoAcquisizione> LeggoFileAcquisizione(const QString &percorso);
 
-// The recording file named by the settings ([MEMORIZZAZIONE] "FileMemor"), as a path of this
-// file system: taken only when it lies under the recordings' folder of the program folder
+// The recording file named by the settings ([MEMORIZZAZIONE] "FileMemor", relative to the
+// program folder or, as an earlier store wrote it, a full path), as a path of this file
+// system: taken only when it lies under the recordings' folder of the program folder
 // and ends in ".ACQ" (in any case), where the data sheet puts it; "" for any other value, so
 // that a hand-edited setting cannot make the tool write elsewhere.
 QString PercorsoAcquisizioneAmmesso(const QString &valore);

@@ -2,6 +2,7 @@
 
 #include "ecu/Stato.h"
 #include "ecu/StatoCentralina.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
@@ -547,12 +548,16 @@ void SalvaORB::AvvioInvio()
         Segnalazione1.setCaption(kline::TestoChiaveMancante());
         return;
     }
-    // Nothing goes to the ECU unless the whole image can: every line sound and inside the
-    // run's flash range.
-    if (!ControlloImmagineInvio(immagine, InizioAreaInvio, FineAreaInvio)) {
+    // Nothing goes to the ECU unless the whole set can: the image's records sound, following
+    // one another inside the run's flash range up to the end record, and the maps' records
+    // sound with their own checksum; a damaged member is named with its reason.
+    const programming::EsitoControllo intera = programming::ControlloImmagine(immagine, InizioAreaInvio, FineAreaInvio);
+    const programming::EsitoControllo mappe =
+        !intera.valido() || !MappaSalvata() ? programming::EsitoControllo{} : programming::ControlloMappaIntera(base + e.EstMappe);
+    if (!intera.valido() || !mappe.valido()) {
         platform::beep();
-        Segnalazione.setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
-                                                            e.EstImmagine));
+        Segnalazione.setCaption(intera.valido() ? programming::TestoScarto(base + e.EstMappe, mappe)
+                                                : programming::TestoScarto(immagine, intera));
         TastiScelta();
         return;
     }

@@ -1,9 +1,7 @@
 #include "files/SalvataggioOnline.h"
 
 #include "ecu/FileLavoro.h"
-#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/ImmagineS19.h"
-#include "ecu/images/RecordS19.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
 #include "shell/File.h"
@@ -166,26 +164,6 @@ SalvataggioOnline ArchivioImmagineLetta(const QString &base)
         if (!QFile::remove(lavoro))
             shell::RegistroErroreFile(QStringLiteral("cannot delete ") + lavoro);
     return r;
-}
-
-bool ControlloImmagineInvio(const QString &percorso, std::uint32_t inizio, std::uint32_t fine)
-{
-    using programming::TipoFileDownload;
-    if (!programming::ControlloFileDownload(percorso, TipoFileDownload::Parametri).valido())
-        return false;
-    const auto righe = programming::LeggoRighe(percorso);
-    if (!righe)
-        return false;
-    for (const QString &riga : *righe) {
-        const auto record = programming::LeggoRigaS19(riga.trimmed());
-        if (!record || record->tipo != QLatin1String("S2"))
-            continue;
-        const int dati = record->byteDati();
-        if (dati < 0 || record->indirizzo < inizio
-            || (dati > 0 && std::uint64_t(record->indirizzo) + std::uint64_t(dati) - 1 > fine))
-            return false;
-    }
-    return true;
 }
 
 } // namespace files

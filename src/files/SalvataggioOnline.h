@@ -60,9 +60,5 @@ bool SetUpLoadEsistente(const QString &base);
 // image) is deleted and both working files go. Any failure leaves the old set as it was and
 // the working files in place.
 SalvataggioOnline ArchivioImmagineLetta(const QString &base);
-// The check of the S-record member before anything of it goes to the ECU: every line passes
-// the download check, and each S2 record's data lie within inizio..fine (both included). A
-// missing, empty or damaged file, or data outside the range, give false.
-bool ControlloImmagineInvio(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
 
 } // namespace files

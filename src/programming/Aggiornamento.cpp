@@ -8,6 +8,7 @@
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/images/RecordS19.h"
+#include "ecu/programming/BracciProgrammazione.h"
 #include "link/Identificazione.h"
 #include "shell/Stato.h"
 
@@ -28,12 +29,16 @@ int LivelloDa(const QString &identificativo)
     return ok ? livello : 0;
 }
 
-bool Accettato(const QString &percorso, TipoFileDownload tipo)
+bool Accettato(const EsitoControllo &esito, const QString &percorso)
 {
-    const EsitoControllo esito = ControlloFileDownload(percorso, tipo);
     if (!esito.valido())
         qCWarning(logProgrammazione).noquote() << "software update refused:" << percorso << DescrivoEsito(esito);
     return esito.valido();
+}
+
+bool Accettato(const QString &percorso, TipoFileDownload tipo)
+{
+    return Accettato(ControlloFileDownload(percorso, tipo), percorso);
 }
 
 // The parameter words the run sends from the backup: the identifier's characters written
@@ -151,7 +156,10 @@ std::optional<FileAggiornamento> PreparoFileAggiornamento(int livelloCaricatore,
     if (serve12 && !Accettato(caricatori.Caricatore12, TipoFileDownload::Caricatore12))
         return std::nullopt;
     if (!Accettato(caricatori.Caricatore14, TipoFileDownload::Software)
-        || !Accettato(standard.Percorso, TipoFileDownload::Software))
+        // The standard software fills the whole flash it is sent into.
+        || !Accettato(ControlloFileDownload(standard.Percorso, TipoFileDownload::Software, ecu::InizioFlashTotale,
+                                            ecu::FineFlashTotale),
+                      standard.Percorso))
         return std::nullopt;
     FileAggiornamento f;
     f.Caricatore12 = serve12 ? caricatori.Caricatore12 : QString();

@@ -49,14 +49,23 @@ QString Normalizzo(const QString &s)
     return s.trimmed().toUpper();
 }
 
-// The map image's checks and writes: its name must be of the chosen software's family and
-// variant, its comment-free copy (in a private temporary, never the working map file) is
-// queued when it is exactly 6784 bytes long. The name is read from the copy, where the records
-// stand at their numbers (a comment line would shift them in the file itself), so a file that
-// cannot be copied is refused as damaged before its name is looked at.
+// A file of the start calibration that may not go to the ECU: named, with its reason.
+EsitoTunnel Scarto(const QString &percorso, const EsitoControllo &esito)
+{
+    qCWarning(logProgrammazione).noquote() << "start calibration refused:" << percorso << DescrivoEsito(esito);
+    return Rifiuto(SezioneComune, "FILE_NON_INVIATO", TestoScarto(percorso, esito));
+}
+
+// The map image's checks and writes: it must be whole (its 848 records sound and its own
+// checksum right: a damaged or short map would leave the new parameters over old maps), its
+// name of the chosen software's family and variant, and its comment-free copy (in a private
+// temporary, never the working map file) is queued. The name is read from the copy, where the
+// records stand at their numbers (a comment line would shift them in the file itself).
 std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nomeSoftware, CorsaTunnel &corsa)
 {
     const shell::Edizione &e = shell::edizione();
+    if (const EsitoControllo intera = ControlloMappaIntera(mappa); !intera.valido())
+        return Scarto(mappa, intera);
     QTemporaryFile copia(shell::PercorsoProgramma(QStringLiteral("AVVIO_XXXXXX.TMP")));
     bool copiata = false;
     {
@@ -72,7 +81,7 @@ std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nom
         return Rifiuto(SezioneComune, "SEGNALAZIONE_80",
                        shell::SostituiscoMarcatore(TestoComune("SEGNALAZIONE_80"), QStringLiteral("Axx"), e.EstMappe));
     if (QFileInfo(copia.fileName()).size() != LunghezzaMappaAvvio)
-        return std::nullopt;
+        return Rifiuto("SEGNALAZIONE.6");
     corsa.mappeDaScrivere = PreparoInvioMappa(copia.fileName(), CodiceMappeAvvio, true, e.modello93(), 0, false);
     if (!corsa.mappeDaScrivere)
         return Rifiuto("SEGNALAZIONE.6");
@@ -170,6 +179,8 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     const QString avvio = cartella + QLatin1String(NomeFileAvvio) + e.EstImmagine;
     if (!cartellaValida || !shell::EsisteFile(avvio))
         return Rifiuto("SEGNALAZIONE.1");
+    if (const EsitoControllo intera = ControlloImmagine(avvio, InizioAreaAvvio, FineAreaSoloParametri); !intera.valido())
+        return Scarto(avvio, intera);
     const QString codice = (LeggoCodiceS19(avvio) + QStringLiteral("00000000")).left(8);
     if (codice.mid(4, 4) == QLatin1String("0000"))
         return Rifiuto("SEGNALAZIONE.12");
@@ -209,8 +220,12 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     if (!PreparoFileULP(avvio, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione)
         || !ControlloFileDownload(corsa.percorsoParametri, TipoFileDownload::Parametri).valido())
         return Rifiuto("SEGNALAZIONE.9");
-    if (corsa.invioSoftware && !ControlloFileDownload(corsa.percorsoSoftware, TipoFileDownload::Software).valido())
-        return Rifiuto("SEGNALAZIONE.2");
+    if (corsa.invioSoftware) {
+        const EsitoControllo intero =
+            ControlloFileDownload(corsa.percorsoSoftware, TipoFileDownload::Software, corsa.inizio, corsa.fine);
+        if (!intero.valido())
+            return Scarto(corsa.percorsoSoftware, intero);
+    }
     corsa.totaleDownload = QFileInfo(corsa.percorsoParametri).size()
                            + (corsa.invioSoftware ? QFileInfo(corsa.percorsoSoftware).size() : 0);
 

@@ -102,10 +102,13 @@ struct EsitoTunnel
     bool accettato() const { return corsa.has_value(); }
 };
 
-// The checks of the start, in their order; the first that fails ends them. Along the way
-// the start map's comment-free copy (in a private temporary) fills the write queue when it
-// is exactly 6784 bytes long, and FILEULP.ULP is built in the software folder; both files of
-// the run must pass the download-file check before the run may start.
+// The checks of the start, in their order; the first that fails ends them. Every file of the
+// run is checked whole before anything is sent: the start image (its records following one
+// another from 0xE0000 to its end record), the start map (848 sound records, its own checksum
+// right) and the software when it goes (its bytes filling its area); a damaged one is refused
+// with [SEGNALAZIONI] "FILE_NON_INVIATO" naming the file and the reason. Along the way the
+// start map's comment-free copy (in a private temporary) fills the write queue, and
+// FILEULP.ULP is built in the software folder and must pass the download-file check.
 EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta);
 
 } // namespace programming

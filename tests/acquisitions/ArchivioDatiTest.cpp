@@ -197,6 +197,49 @@ TEST_F(Archivio, DamagedFile_IsRepairedOnceAndKeepsItsRows)
     EXPECT_EQ(Contenuto(cartella.file(QStringLiteral("ARCHIVI/ARCHDATI.BAK"))), danneggiato) << "the damaged file kept";
 }
 
+// Three bytes changed in an index page: the b-trees stay sound (a quick check passes), but
+// the index no longer matches its table, so the walk by brand and model would show the wrong
+// sheets. The open finds it, repairs the file once (the damaged one kept) and every sheet shows.
+TEST_F(Archivio, DamagedIndex_IsFoundAndRepaired_EverySheetShows)
+{
+    ASSERT_TRUE(apro());
+    for (int i = 0; i < 8; ++i) {
+        SchedaArchivio s = Scheda(i < 4 ? "FIAT" : "OPEL", "PUNTO", QByteArray("ID").append(char('0' + i)).constData());
+        ASSERT_TRUE(ScrivoScheda(s).ok);
+    }
+    ChiudoArchivioAcquisizioni();
+    const int dimensione = Interrogo(file(), QStringLiteral("PRAGMA page_size"))[0][0].toInt();
+    const qint64 pagina = qint64(PaginaRadice(file(), QStringLiteral("DATI__PER_MARCAMOD")) - 1) * dimensione;
+    QByteArray testo = Contenuto(file());
+    const qsizetype voce = testo.indexOf("OPEL", pagina);
+    ASSERT_TRUE(voce > pagina && voce < pagina + dimensione);
+    testo.replace(voce + 1, 3, "PAL");
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(testo);
+    f.close();
+    ASSERT_EQ(Interrogo(file(), QStringLiteral("PRAGMA quick_check"))[0][0].toString(), QStringLiteral("ok"));
+    ASSERT_NE(Interrogo(file(), QStringLiteral("PRAGMA integrity_check"))[0][0].toString(), QStringLiteral("ok"));
+
+    ASSERT_TRUE(apro());
+    const EsitoAperturaArchivio &e = UltimaAperturaArchivio();
+    EXPECT_EQ(e.stato, EsitoAperturaArchivio::Stato::Riparato);
+    EXPECT_EQ(e.schedePrima, 8) << "counted in the table, not in the damaged index";
+    EXPECT_EQ(e.schedeRecuperate, 8);
+    QStringList viste;
+    EXPECT_TRUE(PercorroSchede(QString(), QString(), [&](const SchedaArchivio &s) {
+        viste << s.testi[MARCA] + u'/' + s.testi[acquisitions::FILE];
+        return true;
+    }).ok);
+    EXPECT_EQ(viste, (QStringList{"FIAT/ID0", "FIAT/ID1", "FIAT/ID2", "FIAT/ID3", "OPEL/ID4", "OPEL/ID5", "OPEL/ID6", "OPEL/ID7"}));
+    ChiudoArchivioAcquisizioni();
+    EXPECT_EQ(Interrogo(file(), QStringLiteral("PRAGMA integrity_check"))[0][0].toString(), QStringLiteral("ok"));
+    EXPECT_EQ(Contenuto(cartella.file(QStringLiteral("ARCHIVI/ARCHDATI.BAK"))), testo) << "the damaged file kept";
+    // Whole now, the next open is a plain one.
+    ASSERT_TRUE(apro());
+    EXPECT_EQ(UltimaAperturaArchivio().stato, EsitoAperturaArchivio::Stato::Aperto);
+}
+
 TEST_F(Archivio, NotAnSQLiteFile_IsReportedUnreadableAndLeftUntouched)
 {
     QDir().mkpath(cartella.file(QStringLiteral("ARCHIVI")));

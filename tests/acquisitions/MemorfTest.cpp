@@ -39,9 +39,10 @@ protected:
         Digito(s, A::FILE, QString::fromLatin1(id));
     }
     bool Aperto() const { return dynamic_cast<Memorf *>(shell::VideataSopra()) != nullptr; }
-    QString Atteso(const char *relativo) const
+    // The recording file as the settings name it: relative to the program folder.
+    static QString Atteso(const char *relativo)
     {
-        return shell::stato().PercorsoApp + QStringLiteral("\\ARCHIVI\\DIR_DATI\\") + QString::fromLatin1(relativo);
+        return QStringLiteral("ARCHIVI\\DIR_DATI\\") + QString::fromLatin1(relativo);
     }
 
     charts::Grafici *grafici = nullptr;
@@ -111,6 +112,27 @@ TEST_F(SchermoMemorf, NewSheet_IsStoredPaddedNamesItsFileAndClosesBackToTheChart
     EXPECT_TRUE(grafici->isEnabled());
     EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::Grafici);
     EXPECT_FALSE(A::ArchivioAperto()) << "closed with the screen";
+}
+
+// A program folder longer than the settings reader takes (254 characters): the recording file
+// the Store names reads back whole, so the chart screen's Start finds it and records into it.
+TEST_F(SchermoMemorf, LongProgramFolder_TheStoredRecordingFileReadsBackWhole)
+{
+    // The same folder under a long name: a link to itself, twice.
+    const QString anello = QStringLiteral("L") + QString(150, u'x');
+    ASSERT_TRUE(QFile::link(QStringLiteral("."), programma.file(anello)));
+    const QString lungo = programma.path() + u'/' + anello + u'/' + anello;
+    ASSERT_GT(lungo.size(), 300);
+    shell::stato().PercorsoApp = lungo;
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    Scrivo(*s, "Fiat", "Panda", "ab12cd");
+    s->Memorizza.Click();
+    EXPECT_FALSE(Aperto());
+    EXPECT_EQ(FileMemor(), Atteso("Fiat\\Panda\\AB12CD.ACQ"));
+    charts::LeggoFileRegistrazione();
+    EXPECT_EQ(charts::statoGrafici().PercorsoRegistrazione, lungo + QStringLiteral("/ARCHIVI/DIR_DATI/Fiat/Panda/AB12CD.ACQ"));
+    EXPECT_TRUE(grafici->LabRegistro.Text().endsWith(Atteso("Fiat\\Panda\\AB12CD.ACQ")));
 }
 
 TEST_F(SchermoMemorf, ExistingKeyInAnotherCase_AsksAndOnlyYesRewritesTheRowAndSetsTheOldFileAside)

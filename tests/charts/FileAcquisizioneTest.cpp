@@ -163,6 +163,11 @@ TEST_F(FileAcq, SettingsPath_TakenOnlyUnderTheRecordingsFolderWithItsExtension)
         bool preso;
     } casi[] = {
         {app + QStringLiteral("\\ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.ACQ"), true},
+        // Relative to the program folder, as the data sheet writes it.
+        {QStringLiteral("ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.ACQ"), true},
+        {QStringLiteral("archivi\\dir_dati\\X.ACQ"), true},
+        {QStringLiteral("ARCHIVI\\DIR_DATI\\..\\..\\X.ACQ"), false},
+        {QStringLiteral("ARCHIVI\\X.ACQ"), false},
         {app + QStringLiteral("\\archivi\\dir_dati\\fiat\\panda\\ab123cd.acq  "), true},
         {app + QStringLiteral("\\ARCHIVI\\DIR_DATI\\X.ACQ"), true},
         {app + QStringLiteral("\\ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.TXT"), false},

@@ -112,7 +112,7 @@ TEST_F(Salvataggio, NewSet_MapCopyImageAndKpwParameters_WrittenWholeWithNoTempor
         const QString indietro = programma.file(QStringLiteral("indietro.M93"));
         ASSERT_TRUE(programming::ConvertoS19InImmagine(Base() + QStringLiteral(".F93"), indietro));
         const QByteArray letto = Leggo(indietro), lavoro = Leggo(programma.file(QStringLiteral("ORBMAPPA.TMP")));
-        EXPECT_EQ(letto.mid(8), lavoro.mid(8)) << "the first word reads back as 0";
+        EXPECT_EQ(letto, lavoro) << "every word reads back, the first one too";
         EXPECT_EQ(PrimoIndirizzo(file.at("SET.F93")), "0E0000");
     }
 }

@@ -116,7 +116,8 @@ TEST_F(AggiornamentoTest, ARunNeedsEveryFilePresentAndSound)
 {
     Caricatore12("CARICATORE/JRM93_12.S19");
     Scrivo(QStringLiteral("CARICATORE/JRM93_16.S19"), Software("JRM93L00016"));
-    Scrivo(QStringLiteral("SOFTWARE/STD.S19"), Software("V93AA024A01"));
+    const QByteArray intero = supporto::Testo(supporto::SoftwareIntero(QStringLiteral("V93AA024A01"), "\x01\x02"));
+    Scrivo(QStringLiteral("SOFTWARE/STD.S19"), intero);
     Prodotti("QN2310020000AB", "STD.S19");
 
     const std::optional<FileAggiornamento> livello10 = PreparoFileAggiornamento(10, QStringLiteral("QN2310020000AB"));
@@ -133,7 +134,10 @@ TEST_F(AggiornamentoTest, ARunNeedsEveryFilePresentAndSound)
     // A corrupted line of the standard software refuses the run.
     Scrivo(QStringLiteral("SOFTWARE/STD.S19"), Software("V93AA024A01", {QStringLiteral("0102"), QStringLiteral("01G2")}));
     EXPECT_FALSE(PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB")));
-    Scrivo(QStringLiteral("SOFTWARE/STD.S19"), Software("V93AA024A01"));
+    // So does one cut short: its lines sound, its bytes ending before the flash does.
+    Scrivo(QStringLiteral("SOFTWARE/STD.S19"), intero.left(intero.size() / 2 / 254 * 254 + 22 + 6));
+    EXPECT_FALSE(PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB")));
+    Scrivo(QStringLiteral("SOFTWARE/STD.S19"), intero);
     // The level-12 loader that cannot be unscrambled refuses a run below 12 only.
     Scrivo(QStringLiteral("CARICATORE/JRM93_12.S19"), supporto::Testo({supporto::Intestazione(QStringLiteral("JRM93L00012")), QStringLiteral("ZZZZ")}));
     EXPECT_FALSE(PreparoFileAggiornamento(11, QStringLiteral("QN2310020000AB")));

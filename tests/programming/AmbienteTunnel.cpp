@@ -79,15 +79,7 @@ QByteArray TestoMappa(const std::vector<std::int32_t> &record)
 
 QStringList SoftwareAvvio(const QString &identificativo)
 {
-    QStringList righe{supporto::Intestazione(identificativo)};
-    const QByteArray vuoto(126, char(0xFF));
-    const int pieni = 0x4000 / 126;
-    for (int i = 0; i < pieni; ++i)
-        righe << QString::fromLatin1(vuoto.toHex().toUpper());
-    QByteArray coda(0x4000 - pieni * 126, char(0xFF));
-    coda += supporto::Sequenza(64, 0x30);
-    righe << QString::fromLatin1(coda.toHex().toUpper());
-    return righe;
+    return supporto::SoftwareIntero(identificativo, QByteArray(0x4000, char(0xFF)) + supporto::Sequenza(64, 0x30));
 }
 
 QString Cartella(const char *carburante, const char *chiave)

@@ -36,7 +36,7 @@ std::vector<std::int32_t> MappaAvvio(const QString &identificativo);
 // The map image as its file: a comment line, then the records.
 QByteArray TestoMappa(const std::vector<std::int32_t> &record);
 // A software file: its name line, then hexadecimal lines that leave the parameter area blank
-// (0xFF up to 0xE4000) and program 64 bytes after it.
+// (0xFF up to 0xE4000), program 64 bytes after it and fill the rest of the flash with 0xFF.
 QStringList SoftwareAvvio(const QString &identificativo);
 
 // Writes the fixture for the edition's model: the products file (and the LIQUID one) with

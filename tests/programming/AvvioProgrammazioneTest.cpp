@@ -4,6 +4,7 @@
 // the map copy's length, and what a passed start hands over to the run.
 #include "AmbienteTaratura.h"
 
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
@@ -39,6 +40,10 @@ struct Caso
     const char *chiave;
     FuocoAvvio fuoco;
     bool avanzate = false;
+    // A damaged file ("FILE_NON_INVIATO"): the file named (relative to the program folder) and
+    // the reason.
+    const char *file = nullptr;
+    EsitoControllo danno = {};
 };
 
 void PrintTo(const Caso &c, std::ostream *os)
@@ -69,7 +74,7 @@ public:
         Scrivo(ambiente.cartella, e + "ED.F93", ImmagineParametri("V93AA024001", "\x12\x34\x56\x78"));
         // The word at 0xE0010 of the image is 0x4041: the edition map's checksum.
         Scrivo(ambiente.cartella, e + "ED.A93", FileMappa("V93AA024001", 1, 0x4041));
-        Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19", FileEsadecimale(QString::fromLatin1(SoftwareEcu), supporto::Sequenza(100, 0x20)));
+        Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19", supporto::SoftwareIntero(QString::fromLatin1(SoftwareEcu), supporto::Sequenza(100, 0x20)));
     }
     ~Archivio()
     {
@@ -117,8 +122,14 @@ TEST_P(Controlli, TheFirstFailingCheckIsRefusedWithItsMessageAndFocus)
     EXPECT_EQ(esito.chiave, QString::fromLatin1(c.chiave));
     const QString testo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(c.chiave));
     ASSERT_FALSE(testo.isEmpty()) << "the key is in the language file";
-    EXPECT_EQ(esito.messaggio, testo.toUpper().replace(QLatin1String("FXX"), QLatin1String(".F93")).replace(QLatin1String("AXX"), QLatin1String(".A93")));
-    EXPECT_EQ(esito.messaggio, esito.messaggio.toUpper());
+    if (c.file) {
+        // Named as it stands, with its reason.
+        EXPECT_EQ(esito.messaggio, TestoScarto(File(QString::fromLatin1(c.file)), c.danno));
+        EXPECT_TRUE(esito.messaggio.contains(QString::fromLatin1(c.file).split(u'\\').last()));
+    } else {
+        EXPECT_EQ(esito.messaggio, testo.toUpper().replace(QLatin1String("FXX"), QLatin1String(".F93")).replace(QLatin1String("AXX"), QLatin1String(".A93")));
+        EXPECT_EQ(esito.messaggio, esito.messaggio.toUpper());
+    }
     EXPECT_EQ(int(esito.fuoco), int(c.fuoco));
     EXPECT_EQ(esito.abilitoAvanzate, c.avanzate);
     // Nothing of a refused run is handed over.
@@ -161,36 +172,76 @@ INSTANTIATE_TEST_SUITE_P(
                  Scrivo(c, QString::fromLatin1(Edizione) + "\\ED.F93", ImmagineParametri("V93AA024001"));
              },
              "SEGNALAZIONE_52", FuocoAvvio::ListaOVQ},
-        Caso{"F_NoRecordAt0xE0000", "93",
+        Caso{"F_NoCodeAt0xE0000", "93",
              [](SceltaAvvio &, auto &c) {
-                 Scrivo(c, Utenti("SET.F93"), {supporto::S2(0xE0054, supporto::Sequenza(16)), "S804000000FB"});
+                 Scrivo(c, Utenti("SET.F93"), {supporto::S2(0xE0000, supporto::Sequenza(2)), "S804000000FB"});
              },
              "SEGNALAZIONE_52", FuocoAvvio::ListaOVQ},
+        // The image whole before anything: cut at a line end, a line lost, a line twice.
+        Caso{"F_ImageCutAtALineEnd", "93",
+             [](SceltaAvvio &, auto &c) {
+                 QStringList f = ImmagineParametri("V93AA024001");
+                 f.removeLast();
+                 Scrivo(c, Utenti("SET.F93"), f);
+             },
+             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {0, MotivoScarto::SenzaFine}},
+        Caso{"F_ImageWithALineLost", "93",
+             [](SceltaAvvio &, auto &c) {
+                 QStringList f = ImmagineParametri("V93AA024001");
+                 f.insert(2, supporto::S2(0xE00A8, supporto::Sequenza(84)));
+                 f.removeAt(1);
+                 Scrivo(c, Utenti("SET.F93"), f);
+             },
+             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {2, MotivoScarto::Lacuna}},
+        Caso{"F_ImageWithALineTwice", "93",
+             [](SceltaAvvio &, auto &c) {
+                 QStringList f = ImmagineParametri("V93AA024001");
+                 f.insert(2, f[2]);
+                 Scrivo(c, Utenti("SET.F93"), f);
+             },
+             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {4, MotivoScarto::Sovrapposizione}},
         Caso{"G_NoSoftwareName", "93", [](SceltaAvvio &s, auto &) { s.NomeOVQSw.clear(); }, "SEGNALAZIONE_49",
              FuocoAvvio::Avanzate, true},
         Caso{"H_SoftwareFileMissing", "93", [](SceltaAvvio &s, auto &) { s.NomeOVQSw = QStringLiteral("GONE.S19"); },
              "SEGNALAZIONE_17", FuocoAvvio::Avanzate, true},
         Caso{"I_SoftwareOfAnotherHardware", "93",
-             [](SceltaAvvio &, auto &c) { Scrivo(c, "SOFTWARE\\SW25.S19", FileEsadecimale("V93AA025A01", supporto::Sequenza(100, 0x20))); },
+             [](SceltaAvvio &, auto &c) { Scrivo(c, "SOFTWARE\\SW25.S19", supporto::SoftwareIntero("V93AA025A01", supporto::Sequenza(100, 0x20))); },
              "SEGNALAZIONE_53", FuocoAvvio::Avanzate, true},
         Caso{"J_NoMapName", "93 KPW", [](SceltaAvvio &s, auto &) { s.NomeMappature.clear(); }, "SEGNALAZIONE_25",
              FuocoAvvio::ListaMappature},
         Caso{"K_MapFileMissing", "93 KPW", [](SceltaAvvio &s, auto &) { s.NomeMappature = QStringLiteral("GONE.A93"); },
              "SEGNALAZIONE_26", FuocoAvvio::ListaMappature},
+        // The map file whole before anything: a record of another length, one record short, a
+        // digit changed.
         Caso{"L_MapCopyOf6783Bytes", "93",
              [](SceltaAvvio &, auto &c) {
                  QStringList m = FileMappa("V93AA024001", 0);
                  m.last().chop(1);
                  Scrivo(c, Utenti("SET.A93"), m);
              },
-             "SEGNALAZIONE_27", FuocoAvvio::ListaMappature},
+             "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", {849, MotivoScarto::RecordMappa}},
         Caso{"L_MapCopyOf6785Bytes", "93",
              [](SceltaAvvio &, auto &c) {
                  QStringList m = FileMappa("V93AA024001", 0);
                  m.last() += u'0';
                  Scrivo(c, Utenti("SET.A93"), m);
              },
-             "SEGNALAZIONE_27", FuocoAvvio::ListaMappature},
+             "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", {849, MotivoScarto::RecordMappa}},
+        Caso{"L_MapOneRecordShort", "93",
+             [](SceltaAvvio &, auto &c) {
+                 QStringList m = FileMappa("V93AA024001", 0);
+                 m.removeLast();
+                 Scrivo(c, Utenti("SET.A93"), m);
+             },
+             "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93",
+             {0, MotivoScarto::NumeroRecordMappa, 847}},
+        Caso{"L_MapWithADigitChanged", "93",
+             [](SceltaAvvio &, auto &c) {
+                 QStringList m = FileMappa("V93AA024001", 0);
+                 m[500][3] = m[500][3] == u'9' ? u'1' : u'9';
+                 Scrivo(c, Utenti("SET.A93"), m);
+             },
+             "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", {0, MotivoScarto::ChecksumMappa}},
         Caso{"L_EditionTypeFlagInTheUserArchive", "93",
              [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AA024001", 1)); },
              "SEGNALAZIONE_27", FuocoAvvio::ListaMappature},
@@ -215,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                  f[2] = supporto::ChecksumErrato(f[2]);
                  Scrivo(c, Utenti("SET.F93"), f);
              },
-             "SEGNALAZIONE_18", FuocoAvvio::ListaOVQ},
+             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {3, MotivoScarto::RecordErrato}},
         Caso{"Q_SoftwareAlone", "93 KPW",
              [](SceltaAvvio &s, auto &) {
                  s.parametri = false;
@@ -238,7 +289,14 @@ INSTANTIATE_TEST_SUITE_P(
              [](SceltaAvvio &, auto &c) {
                  Scrivo(c, "SOFTWARE\\SW25.S19", {supporto::Intestazione(QString::fromLatin1(SoftwareEcu)), "00112G"});
              },
-             "SEGNALAZIONE_17", FuocoAvvio::Avanzate, true}),
+             "FILE_NON_INVIATO", FuocoAvvio::Avanzate, true, "SOFTWARE\\SW25.S19", {2, MotivoScarto::NonEsadecimale}},
+        // A software cut in half: its lines sound, no record to show the cut but its bytes.
+        Caso{"PreRun_SoftwareCutInHalf", "93",
+             [](SceltaAvvio &, auto &c) {
+                 const QStringList intero = supporto::SoftwareIntero(QString::fromLatin1(SoftwareEcu), supporto::Sequenza(100, 0x20));
+                 Scrivo(c, "SOFTWARE\\SW25.S19", intero.mid(0, intero.size() / 2));
+             },
+             "FILE_NON_INVIATO", FuocoAvvio::Avanzate, true, "SOFTWARE\\SW25.S19", {0, MotivoScarto::SoftwareCorto}}),
     NomeCaso{});
 
 TEST(AvvioProgrammazione, ThePassedRunHandsOverItsFilesRangeAndQueueAndSendsTheSecurityAccess)

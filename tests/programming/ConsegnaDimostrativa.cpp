@@ -40,18 +40,11 @@ bool Scrivo(const QString &percorso, const QByteArray &testo, QString *errore)
 }
 
 // The software: its name line, then lines of 126 bytes that leave the flash blank up to
-// 0xE4000, and 64 bytes after it.
+// 0xE4000, 64 bytes after it and the rest of the flash blank again.
 QByteArray TestoSoftware()
 {
-    QStringList righe{supporto::Intestazione(QString::fromLatin1(Software))};
-    const QByteArray vuoto(126, char(0xFF));
-    const int pieni = 0x4000 / 126;
-    for (int i = 0; i < pieni; ++i)
-        righe << QString::fromLatin1(vuoto.toHex().toUpper());
-    QByteArray coda(0x4000 - pieni * 126, char(0xFF));
-    coda += supporto::Sequenza(64, 0x30);
-    righe << QString::fromLatin1(coda.toHex().toUpper());
-    return supporto::Testo(righe);
+    return supporto::Testo(
+        supporto::SoftwareIntero(QString::fromLatin1(Software), QByteArray(0x4000, char(0xFF)) + supporto::Sequenza(64, 0x30)));
 }
 
 // The map image of the simulator's factory memory as a map read writes it: the map area's

@@ -1,11 +1,18 @@
 // The line conversions of the download files, the unscrambling of the level-12 loader lines
 // with its scheme from the settings, what a line must be to be sent, and the check of whole
-// download files before a run.
+// download files before a run: a parameter image's records one after another up to the end
+// record, a software filling its area, a map file's records and checksum, and the refusal's
+// text naming the file and the reason.
 #include "Supporto.h"
 
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/ConversioniDownload.h"
+#include "ecu/images/MappaImmagine.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QDir>
+#include <QFile>
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +179,11 @@ class ControlloFile : public testing::Test
 {
 protected:
     void SetUp() override { shell::stato().PercorsoApp = cartella.path(); }
-    void TearDown() override { shell::stato().PercorsoApp.clear(); }
+    void TearDown() override
+    {
+        shell::stato().PercorsoApp.clear();
+        shell::stato().Lingua.clear();
+    }
     QString File(const QStringList &righe)
     {
         cartella.write(QStringLiteral("F.S19"), supporto::Testo(righe));
@@ -229,6 +240,125 @@ TEST_F(ControlloFile, AMissingFileAndALoaderWithoutSchemeAreRefused)
     const EsitoControllo esito = ControlloFileDownload(File({testa, riga}), TipoFileDownload::Caricatore12);
     EXPECT_EQ(esito.motivo, MotivoScarto::NonDecodificabile);
     EXPECT_EQ(esito.riga, 2);
+}
+
+// The image from disk checked whole before a run erases anything: the records of the
+// parameter area without gap or overlap from 0xE0000 inside the run's area, and the end record.
+TEST_F(ControlloFile, AParameterImageIsTakenOnlyWhole)
+{
+    const QString s0 = supporto::Record('0', 0, QByteArray("HDR"));
+    const QString r1 = S2(0xE0000, supporto::Sequenza(84)), r2 = S2(0xE0054, supporto::Sequenza(84, 9)),
+                  r3 = S2(0xE00A8, supporto::Sequenza(20, 3));
+    const QString fine = QStringLiteral("S804000000FB");
+    struct Caso { const char *nome; QStringList righe; int riga; MotivoScarto motivo; };
+    const Caso casi[] = {
+        {"whole", {s0, r1, r2, r3, fine}, 0, MotivoScarto::Nessuno},
+        {"without a header, an S9 end", {r1, r2, QStringLiteral("S9030000FC")}, 0, MotivoScarto::Nessuno},
+        {"cut at a line end", {s0, r1, r2}, 0, MotivoScarto::SenzaFine},
+        {"a line lost", {s0, r1, r3, fine}, 3, MotivoScarto::Lacuna},
+        {"the first data line lost", {s0, r2, r3, fine}, 2, MotivoScarto::Lacuna},
+        {"a line twice", {s0, r1, r2, r2, r3, fine}, 4, MotivoScarto::Sovrapposizione},
+        {"lines swapped", {s0, r1, r3, r2, fine}, 3, MotivoScarto::Lacuna},
+        {"half a word", {s0, r1, S2(0xE0054, supporto::Sequenza(3)), fine}, 3, MotivoScarto::MezzaParola},
+        {"below the area", {s0, S2(0xDFFFE, supporto::Sequenza(2)), r1, fine}, 2, MotivoScarto::FuoriArea},
+        {"an S1 record", {s0, r1, supporto::Record('1', 0x0054, supporto::Sequenza(4)), fine}, 3, MotivoScarto::FuoriArea},
+        {"a record after the end", {s0, r1, fine, r2}, 4, MotivoScarto::DopoFine},
+        {"a damaged record", {s0, r1, supporto::ChecksumErrato(r2), fine}, 3, MotivoScarto::RecordErrato},
+        {"no data", {s0, fine}, 0, MotivoScarto::SenzaDati},
+    };
+    for (const Caso &c : casi) {
+        const EsitoControllo esito = ControlloImmagine(File(c.righe), 0xE0000, 0xE3FF0);
+        EXPECT_EQ(esito.motivo, c.motivo) << c.nome << ": " << DescrivoEsito(esito).toStdString();
+        EXPECT_EQ(esito.riga, c.riga) << c.nome;
+    }
+    // The last data byte of the area is 0xE00A7 here: a record reaching past it is outside.
+    EXPECT_TRUE(ControlloImmagine(File({r1, r2, fine}), 0xE0000, 0xE00A7).valido());
+    const EsitoControllo oltre = ControlloImmagine(File({r1, r2, fine}), 0xE0000, 0xE00A6);
+    EXPECT_EQ(oltre.motivo, MotivoScarto::FuoriArea);
+    EXPECT_EQ(oltre.riga, 2);
+}
+
+// A software's lines carry no address and no checksum: cut at a line end, it shows only by
+// its bytes, which must reach the end of its area and not go past it.
+TEST_F(ControlloFile, ASoftwareFillsItsAreaToTheEnd)
+{
+    const QString testa = supporto::Intestazione(QStringLiteral("V93AA012002"));
+    const auto software = [&](int byte) {
+        QStringList righe{testa};
+        for (int i = 0; i < byte; i += 126)
+            righe << QString(2 * std::min(126, byte - i), u'A');
+        return File(righe);
+    };
+    struct Caso { const char *nome; int byte; MotivoScarto motivo; };
+    const Caso casi[] = {
+        {"to the byte before the end", 0x4000, MotivoScarto::Nessuno},
+        {"to the end itself", 0x4001, MotivoScarto::Nessuno},
+        {"a line short", 0x4000 - 126, MotivoScarto::SoftwareCorto},
+        {"a byte short", 0x3FFF, MotivoScarto::SoftwareCorto},
+        {"half", 0x2000, MotivoScarto::SoftwareCorto},
+        {"past the end", 0x4002, MotivoScarto::SoftwareLungo},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(ControlloFileDownload(software(c.byte), TipoFileDownload::Software, 0xE4000, 0xE8000).motivo, c.motivo) << c.nome;
+    // A line that would not go out is told before the bytes are counted.
+    EXPECT_EQ(ControlloFileDownload(File({testa, QStringLiteral("0G")}), TipoFileDownload::Software, 0xE4000, 0xE8000).motivo,
+              MotivoScarto::NonEsadecimale);
+}
+
+// The map file before any of it is sent: 848 records of six characters holding a number, and
+// its own checksum.
+TEST_F(ControlloFile, AMapFileIsTakenOnlyWholeWithItsOwnChecksum)
+{
+    std::vector<std::int32_t> r = supporto::MappaDiProva();
+    const QByteArray intera = supporto::TestoMappa(r);
+    const auto con = [&](qsizetype da, qsizetype quanti, const QByteArray &al) {
+        return QByteArray(intera).replace(da, quanti, al);
+    };
+    struct Caso { const char *nome; QByteArray testo; int riga; MotivoScarto motivo; int conteggio; };
+    const Caso casi[] = {
+        {"whole", intera, 0, MotivoScarto::Nessuno, 0},
+        {"with comment lines", "* MAPS\r\n" + con(8 * 10, 0, "* A COMMENT\r\n"), 0, MotivoScarto::Nessuno, 0},
+        {"a digit changed", con(8 * 300 + 4, 1, intera.mid(8 * 300 + 4, 1) == "9" ? "1" : "9"), 0, MotivoScarto::ChecksumMappa, 0},
+        {"a record short", intera.left(intera.size() - 8), 0, MotivoScarto::NumeroRecordMappa, 847},
+        {"a record more", intera + "000000\r\n", 0, MotivoScarto::NumeroRecordMappa, 849},
+        {"cut in a record", intera.left(intera.size() - 4), 848, MotivoScarto::RecordMappa, 0},
+        {"a letter", con(8 * 20, 6, "00A000"), 21, MotivoScarto::RecordMappa, 0},
+        {"a record of seven characters", con(8 * 20, 6, "0000000"), 21, MotivoScarto::RecordMappa, 0},
+        {"empty", QByteArray(), 0, MotivoScarto::NumeroRecordMappa, 0},
+    };
+    for (const Caso &c : casi) {
+        cartella.write(QStringLiteral("M.A93"), c.testo);
+        const EsitoControllo esito = ControlloMappaIntera(cartella.file(QStringLiteral("M.A93")));
+        EXPECT_EQ(esito.motivo, c.motivo) << c.nome << ": " << DescrivoEsito(esito).toStdString();
+        EXPECT_EQ(esito.riga, c.riga) << c.nome;
+        EXPECT_EQ(esito.conteggio, c.conteggio) << c.nome;
+    }
+    EXPECT_EQ(ControlloMappaIntera(cartella.file(QStringLiteral("NONE.A93"))).motivo, MotivoScarto::FileIllegibile);
+}
+
+// The refusal names the file as the system writes it and the reason in the installer's words,
+// in both languages, with the line or the count where the reason has one.
+TEST_F(ControlloFile, TheRefusalNamesTheFileAndTheReason)
+{
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        SCOPED_TRACE(lingua);
+        QFile testi(QStringLiteral(CARTELLA_DATI "/%1.L93").arg(QLatin1String(lingua)));
+        ASSERT_TRUE(testi.open(QIODevice::ReadOnly));
+        cartella.write(QStringLiteral("%1.L93").arg(QLatin1String(lingua)), testi.readAll());
+        shell::stato().Lingua = QString::fromLatin1(lingua);
+        const QString file = File({QStringLiteral("S0")});
+        for (int m = int(MotivoScarto::FileIllegibile); m <= int(MotivoScarto::ChecksumMappa); ++m) {
+            EsitoControllo e{12, MotivoScarto(m), 847};
+            const QString testo = TestoScarto(file, e);
+            EXPECT_TRUE(testo.startsWith(QDir::toNativeSeparators(file))) << m << testo.toStdString();
+            const QString motivo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("MOTIVO_INVIO.%1").arg(m));
+            ASSERT_FALSE(motivo.isEmpty()) << m;
+            EXPECT_FALSE(testo.contains(u'%')) << m << testo.toStdString();
+            if (motivo.contains(QLatin1String("%1"))) {
+                EXPECT_TRUE(testo.contains(m == int(MotivoScarto::NumeroRecordMappa) ? QLatin1String("847") : QLatin1String("12"))) << m;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -61,7 +61,8 @@ bool InstalloFile(const QString &cartella, const QString &fileProdotti, const QB
     }
     const QByteArray immagine = QByteArray(0x4000, char(0xFF)) + Caricatore("CARV93A0016") + supporto::Sequenza(300, 0x40);
     ok = Scrivo(dir.filePath(QStringLiteral("SOFTWARE/") + QLatin1String(Prodotti)),
-                righeStandard.isEmpty() ? Esadecimale(QString::fromLatin1(SoftwareStandard), immagine) : righeStandard)
+                righeStandard.isEmpty() ? supporto::Testo(supporto::SoftwareIntero(QString::fromLatin1(SoftwareStandard), immagine))
+                                        : righeStandard)
          && ok;
     static_assert(ByteParametri < 0x4000, "the parameter area lies below the loader");
     ok = Scrivo(dir.filePath(fileProdotti), QByteArray("[") + CodiceHardware + "]\r\nSTANDARD=" + Prodotti + "\r\n") && ok;

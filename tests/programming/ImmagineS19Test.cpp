@@ -191,7 +191,9 @@ TEST_F(Immagine, ReadBack_WordsBecomeRecordsInFileOrder)
     const Caso casi[] = {
         {"signed words", {s0, S2(0xE0000, QByteArray::fromHex("00010002FFFF80009C407FFF")), FineImmagine},
          {"000001", "000002", "-00001", "-32768", "-25536", "032767"}},
-        {"a first word above 0x7FFF reads 0", {S2(0xE0000, QByteArray::fromHex("FFFF8000")), FineImmagine}, {"000000", "-32768"}},
+        // The first word is the ECU code: read like every other, never zeroed.
+        {"a first word above 0x7FFF reads signed", {S2(0xE0000, QByteArray::fromHex("93108000")), FineImmagine}, {"-27888", "-32768"}},
+        {"a first word FFFF reads -1", {S2(0xE0000, QByteArray::fromHex("FFFF")), FineImmagine}, {"-00001"}},
         {"records one after another", {S2(0xE0000, QByteArray::fromHex("0001")), S2(0xE0002, QByteArray::fromHex("00020003"))},
          {"000001", "000002", "000003"}},
         {"S1 records in word order, addresses not used",
@@ -231,12 +233,12 @@ TEST_F(Immagine, ReadBack_DamagedImageIsRefusedAndTheOutputKept)
     EXPECT_FALSE(ConvertoS19InImmagine(cartella.file(QStringLiteral("NONE.F93")), cartella.file(QStringLiteral("OUT.M93"))));
 }
 
-TEST_F(Immagine, RoundTripKeepsEveryRecordButAFirstWordAboveAWord)
+TEST_F(Immagine, RoundTripKeepsEveryRecordTheEcuCodeToo)
 {
     QStringList record;
     for (int i = 0; i < 3123; ++i)
         record << shell::FormattoSeiCifre((i * 7919) % 65536 - 32768);
-    record[0] = QStringLiteral("001234");
+    record[0] = QStringLiteral("-27888");   // 0x9310, the ECU code's first word
     record[480] = QStringLiteral("040000");   // stored unsigned, reads back signed
     ASSERT_EQ(Scrivo(Parametri(record)), EsitoImmagine::Scritta);
     ASSERT_TRUE(ConvertoS19InImmagine(cartella.file(QStringLiteral("SET.F93")), cartella.file(QStringLiteral("BACK.M93"))));

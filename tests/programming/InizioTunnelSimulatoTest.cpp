@@ -4,6 +4,7 @@
 #include "AmbienteTunnel.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/AccessoSicuro.h"
 #include "link/StatoLink.h"
@@ -307,5 +308,119 @@ TEST_F(GuastiCorsa, EsciBeforeTheClearingStopsTheRunCleanly)
     b.Avanzo(5000);
     EXPECT_EQ(b.RichiesteDa(prima, "3b"), 0) << "nothing written after ESCI";
 }
+
+// ---- damaged files ---------------------------------------------------------------------------
+
+// The ECU's flash and map memory, byte for byte.
+QByteArray Istantanea(ecusim::EcuSimulata &ecu)
+{
+    QByteArray b = ecu.flash().Leggo(0xE0000, int(0xFBFF0 - 0xE0000 + 1));
+    for (std::uint32_t a = ecusim::MemoriaEcu::InizioMappe; a <= ecusim::MemoriaEcu::FineMappe; ++a)
+        b.append(char(ecu.memoria().Leggo(a)));
+    for (const auto &mappa : ecu.memoria().mappe)
+        for (const auto &riga : mappa)
+            for (std::uint16_t cella : riga)
+                b.append(char(cella >> 8)).append(char(cella & 0xFF));
+    return b.append(char(ecu.memoria().abilitazione));
+}
+
+struct Danno
+{
+    const char *nome;
+    const char *file;                  // under the LPG start folder, or the software folder
+    std::function<void(const QString &)> danneggio;   // given the file's full path
+    programming::EsitoControllo esito;
+};
+
+void PrintTo(const Danno &d, std::ostream *os)
+{
+    *os << d.nome;
+}
+
+QStringList RigheDi(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? supporto::Righe(f.readAll()) : QStringList();
+}
+
+void Scrivo(const QString &percorso, const QByteArray &testo)
+{
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(testo);
+}
+
+class FileDanneggiati : public testing::TestWithParam<Danno>
+{};
+
+// A damaged start file, or a damaged software, is refused at INVIA before anything goes to the
+// ECU: the file and the reason named, nothing asked of the ECU but its status, its flash and
+// map memory as they were; the screen stays for another try.
+TEST_P(FileDanneggiati, RefusedBeforeAnythingIsErasedWithTheFileAndTheReasonNamed)
+{
+    const Danno &d = GetParam();
+    // The ECU runs another software than the start calibration's: the software goes too.
+    Banco b(QStringLiteral("93"), ProfiloCon("principale"), QStringLiteral("V93AA"));
+    programming::InizioTunnel &t = b.Apro();
+    const QString file = b.ambiente.cartella.file(QString::fromLatin1(d.file));
+    d.danneggio(file);
+    const QByteArray prima = Istantanea(b.ecu);
+    const qsizetype richieste = b.ecu.richieste.size();
+
+    ASSERT_TRUE(b.Invio());
+    EXPECT_EQ(t.Segnalazione1.text(), programming::TestoScarto(file, d.esito));
+    for (qsizetype i = richieste; i < b.ecu.richieste.size(); ++i)
+        EXPECT_TRUE(b.ecu.richieste[i].startsWith("\x21\xA7") || b.ecu.richieste[i].startsWith("\x3E"))
+            << b.ecu.richieste[i].toHex().toStdString();
+    EXPECT_EQ(Istantanea(b.ecu), prima) << "the flash and the maps as they were";
+    EXPECT_FALSE(b.PassoSuccessivo());
+    EXPECT_TRUE(t.isEnabled());
+    EXPECT_TRUE(t.InviaTar.isEnabled());
+    EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1) << "no map write queued";
+}
+
+const char *const ImmagineLpg = "START_MAPS/LPG/QN231002/STANDARD/START.F93";
+const char *const MappaLpg = "START_MAPS/LPG/QN231002/STANDARD/START.A93";
+
+INSTANTIATE_TEST_SUITE_P(
+    Avvio, FileDanneggiati,
+    testing::Values(
+        // The image cut at a line end after its first data records: no end record.
+        Danno{"ImageCutAtALineEnd", ImmagineLpg,
+              [](const QString &f) { Scrivo(f, supporto::Testo(RigheDi(f).mid(0, 3))); },
+              {0, programming::MotivoScarto::SenzaFine}},
+        Danno{"ImageWithALineLost", ImmagineLpg,
+              [](const QString &f) {
+                  QStringList r = RigheDi(f);
+                  r.removeAt(2);
+                  Scrivo(f, supporto::Testo(r));
+              },
+              {3, programming::MotivoScarto::Lacuna}},
+        Danno{"ImageWithALineTwice", ImmagineLpg,
+              [](const QString &f) {
+                  QStringList r = RigheDi(f);
+                  r.insert(3, r[3]);
+                  Scrivo(f, supporto::Testo(r));
+              },
+              {5, programming::MotivoScarto::Sovrapposizione}},
+        Danno{"SoftwareCutInHalf", "SOFTWARE/SWSTD.S19",
+              [](const QString &f) {
+                  const QStringList r = RigheDi(f);
+                  Scrivo(f, supporto::Testo(r.mid(0, r.size() / 2)));
+              },
+              {0, programming::MotivoScarto::SoftwareCorto}},
+        // A map row value with one digit changed: its own checksum no longer holds.
+        Danno{"MapWithADigitChanged", MappaLpg,
+              [](const QString &f) {
+                  QStringList r = RigheDi(f);
+                  QString &cella = r[1 + 100];
+                  cella[3] = cella[3] == u'9' ? u'4' : u'9';
+                  Scrivo(f, supporto::Testo(r));
+              },
+              {0, programming::MotivoScarto::ChecksumMappa}},
+        Danno{"MapOfTheWrongLength", MappaLpg,
+              [](const QString &f) { Scrivo(f, supporto::Testo(RigheDi(f).mid(0, 800))); },
+              {0, programming::MotivoScarto::NumeroRecordMappa, 799}}),
+    [](const testing::TestParamInfo<Danno> &i) { return std::string(i.param.nome); });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "AmbienteTunnel.h"
 #include "DifettiDisposizione.h"
 
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/StatoLink.h"
@@ -85,6 +86,10 @@ struct Controllo
     std::function<void(const Programma &, SceltaTunnel &)> preparo;
     const char *sezione;      // the refusal's section and key; nullptr: accepted
     const char *chiave;
+    // A damaged file ("FILE_NON_INVIATO"): the file named (relative to the program folder)
+    // and the reason.
+    QString file = {};
+    programming::EsitoControllo danno = {};
 };
 
 const QString Avvio = provatunnel::Cartella("LPG") + QStringLiteral("START");
@@ -119,7 +124,19 @@ const Controllo Controlli[] = {
          t.chop(8);
          t += "AB0000\r\n";
          c.Scrivo(Avvio + ".A93", t);
-     }, "InizioTunnel", "SEGNALAZIONE.6"},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".A93", {849, MotivoScarto::RecordMappa}},
+    // The start map whole: a digit changed (a row value 465 -> 965), one record short.
+    {"MapWithADigitChanged", [](const Programma &c, SceltaTunnel &) {
+         QByteArray t = TestoMappa(MappaAvvio(Standard("V93AA")));
+         const qsizetype cifra = t.indexOf('\n') + 1 + 200 * 8 + 3;   // record 201, "000937"
+         t[cifra] = t[cifra] == '9' ? '4' : '9';
+         c.Scrivo(Avvio + ".A93", t);
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".A93", {0, MotivoScarto::ChecksumMappa}},
+    {"MapOneRecordShort", [](const Programma &c, SceltaTunnel &) {
+         std::vector<std::int32_t> r = MappaAvvio(Standard("V93AA"));
+         r.pop_back();
+         c.Scrivo(Avvio + ".A93", TestoMappa(r));
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".A93", {0, MotivoScarto::NumeroRecordMappa, 847}},
     {"SoftwareNotForThisEcu", [](const Programma &c, SceltaTunnel &) {
          const QString id = QStringLiteral("V93AA024A01");
          c.Scrivo("SOFTWARE/SWSTD.S19", supporto::Testo(SoftwareAvvio(id)));
@@ -127,16 +144,35 @@ const Controllo Controlli[] = {
          c.Scrivo(Avvio + ".A93", TestoMappa(MappaAvvio(id)));
      }, "SEGNALAZIONI", "SEGNALAZIONE_53"},
     {"EngineRunning", [](const Programma &, SceltaTunnel &s) { s.statoMotore = 2; }, "InizioTunnel", "SEGNALAZIONE.3"},
+    // The start image whole before anything: a record damaged, cut at a line end (no end
+    // record), a line lost, a line twice.
     {"StartImageDamaged", [](const Programma &c, SceltaTunnel &) {
          QStringList righe = ImmagineAvvio(Standard("V93AA"));
          righe[2] = supporto::ChecksumErrato(righe[2]);
          c.Scrivo(Avvio + ".F93", supporto::Testo(righe));
-     }, "InizioTunnel", "SEGNALAZIONE.9"},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {3, MotivoScarto::RecordErrato}},
+    {"StartImageCutAtALineEnd", [](const Programma &c, SceltaTunnel &) {
+         c.Scrivo(Avvio + ".F93", supporto::Testo(ImmagineAvvio(Standard("V93AA")).mid(0, 3)));
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {0, MotivoScarto::SenzaFine}},
+    {"StartImageWithALineLost", [](const Programma &c, SceltaTunnel &) {
+         QStringList righe = ImmagineAvvio(Standard("V93AA"));
+         righe.removeAt(2);
+         c.Scrivo(Avvio + ".F93", supporto::Testo(righe));
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {3, MotivoScarto::Lacuna}},
+    {"StartImageWithALineTwice", [](const Programma &c, SceltaTunnel &) {
+         QStringList righe = ImmagineAvvio(Standard("V93AA"));
+         righe.insert(2, righe[2]);
+         c.Scrivo(Avvio + ".F93", supporto::Testo(righe));
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {4, MotivoScarto::Sovrapposizione}},
     {"SoftwareDamaged", [](const Programma &c, SceltaTunnel &) {
          QStringList righe = SoftwareAvvio(Standard("V93AA"));
          righe[3] = QStringLiteral("FFZZ");
          c.Scrivo("SOFTWARE/SWSTD.S19", supporto::Testo(righe));
-     }, "InizioTunnel", "SEGNALAZIONE.2"},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", QStringLiteral("SOFTWARE/SWSTD.S19"), {4, MotivoScarto::NonEsadecimale}},
+    {"SoftwareCutInHalf", [](const Programma &c, SceltaTunnel &) {
+         const QStringList righe = SoftwareAvvio(Standard("V93AA"));
+         c.Scrivo("SOFTWARE/SWSTD.S19", supporto::Testo(righe.mid(0, righe.size() / 2)));
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", QStringLiteral("SOFTWARE/SWSTD.S19"), {0, MotivoScarto::SoftwareCorto}},
     {"AcceptedWithSoftware", [](const Programma &, SceltaTunnel &) {}, nullptr, nullptr},
     {"AcceptedEngineIdling", [](const Programma &, SceltaTunnel &s) { s.statoMotore = 1; }, nullptr, nullptr},
 };
@@ -160,6 +196,8 @@ TEST_P(ControlliAvvio, RefusesAtTheFirstFailingCheckWithItsText)
     EXPECT_EQ(e.chiave, QLatin1String(k.chiave));
     EXPECT_FALSE(e.testo.isEmpty());
     QString atteso = Testo(k.sezione, k.chiave);
+    if (!k.file.isEmpty())
+        atteso = TestoScarto(c.Percorso(k.file), k.danno);
     if (e.chiave == QLatin1String("SEGNALAZIONE_58"))
         atteso = atteso.toUpper().replace(QStringLiteral("FXX"), QStringLiteral(".F93"));
     if (e.chiave == QLatin1String("SEGNALAZIONE_80"))
@@ -201,16 +239,19 @@ TEST(ControlloTunnel, TheRangeFollowsTheSoftwareTheEcuRuns)
     }
 }
 
-TEST(ControlloTunnel, AMapOfAnotherLengthQueuesNoWritesAndTheRunGoesOn)
+// A map of another length is refused (the table's MapOneRecordShort), not skipped: the new
+// parameters would go over the ECU's old maps. Nothing is queued, no copy is left.
+TEST(ControlloTunnel, AMapOfAnotherLengthIsRefusedAndNothingIsQueued)
 {
     Programma c;
     std::vector<std::int32_t> r = MappaAvvio(Standard("V93AA"));
-    r.pop_back();
+    r.push_back(0);
     c.Scrivo(Avvio + ".A93", TestoMappa(r));
     const EsitoTunnel e = ControlloTunnel(SceltaValida());
-    ASSERT_TRUE(e.accettato());
-    EXPECT_FALSE(e.corsa->mappeDaScrivere);
+    ASSERT_FALSE(e.accettato());
+    EXPECT_EQ(e.chiave, QStringLiteral("FILE_NON_INVIATO"));
     EXPECT_EQ(kline::stato().CodaMessaggi.CodiceLista[0], -1);
+    EXPECT_EQ(QDir(c.ambiente.cartella.path()).entryList({QStringLiteral("AVVIO_*")}), QStringList());
 }
 
 TEST(ControlloTunnel, PartAOnlyOutsideModel93)

@@ -4,11 +4,13 @@
 // the reset, a negative answer mid-download, another ECU after a reconnection, leaving).
 #include "AmbienteTaratura.h"
 
+#include "ConfrontoSet.h"
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Interprete.h"
 #include "ecu/Stato.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/images/RecordS19.h"
 #include "ecu/reading/LetturaBlocchi.h"
@@ -120,7 +122,8 @@ public:
         const QString u = QString::fromLatin1(Utente) + u'\\';
         Scrivo(ambiente.cartella, u + "SET.F93", ImmagineParametri("V93AA024001"));
         Scrivo(ambiente.cartella, u + "SET.A93", FileMappa("V93AA024001"));
-        Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19", FileEsadecimale("V93AA025001", DatiSoftware(), 2));
+        Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19",
+               supporto::SoftwareIntero(QStringLiteral("V93AA025001"), QByteArray(252, char(0xFF)) + DatiSoftware()));
         files::stato().PercorsoProgArchivio = QString::fromLatin1(Utente);
     }
     ~Banco()
@@ -291,6 +294,76 @@ TEST(ProgrammazioneSimulata, KpwMapsAloneEndInTheResetWithoutAnErase)
     EXPECT_FALSE(servizi.contains(QStringLiteral("3102"))) << servizi.toStdString();
     EXPECT_FALSE(servizi.contains(QStringLiteral(" 34"))) << servizi.toStdString();
     EXPECT_TRUE(b.SenzaCopie());
+}
+
+// The parameter file double-clicked after another set's names its own set's maps, in the KPW
+// edition too: TEST1's maps never go with NEW1's parameters unasked, and the ECU ends holding
+// NEW1 whole. A set without maps leaves no maps to send; another set's map file goes only when
+// the installer double-clicks it after the parameters, both names on the screen.
+TEST(ProgrammazioneSimulata, EachParameterPickNamesItsOwnSetsMaps_TheEcuHoldsOneSet)
+{
+    Banco b("93 KPW");
+    const QString u = QString::fromLatin1(Utente) + u'\\';
+    Scrivo(b.ambiente.cartella, u + "TEST1.F93", ImmagineParametri("V93AA023001"));
+    Scrivo(b.ambiente.cartella, u + "TEST1.A93", FileMappa("V93AA023001"));
+    QStringList nuova = ImmagineParametri("V93AA024001");
+    nuova[2] = supporto::S2(0xE0054, supporto::Sequenza(84, 0x55));
+    Scrivo(b.ambiente.cartella, u + "NEW1.F93", nuova);
+    Scrivo(b.ambiente.cartella, u + "NEW1.A93", FileMappa("V93AA024001"));
+    Scrivo(b.ambiente.cartella, u + "LONE.F93", ImmagineParametri("V93AA024001"));
+    TaraturaA &t = b.Apro();
+    const auto doppio = [&](platform::FileListBox &lista, const char *nome) {
+        ASSERT_TRUE(lista.setFileName(QString::fromLatin1(nome)));
+        lista.DblClick();
+    };
+    doppio(t.ListaOVQ, "TEST1.F93");
+    EXPECT_EQ(t.NomeMappature.Text(), QStringLiteral("TEST1.A93"));
+    t.P_Mappatura.setValue(1);   // the installer ticks Send the maps
+    doppio(t.ListaOVQ, "NEW1.F93");
+    EXPECT_EQ(t.NomeOVQ.Text(), QStringLiteral("NEW1.F93"));
+    EXPECT_EQ(t.NomeMappature.Text(), QStringLiteral("NEW1.A93"));
+    EXPECT_EQ(t.P_Mappatura.Value(), 1);
+
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
+    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000));
+    ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && t.isEnabled() && !t.SceltaBloccata(); }, 60000));
+    const QString set = shell::PercorsoProgramma(u + QStringLiteral("NEW1"));
+    EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, set + QStringLiteral(".F93"), set + QStringLiteral(".A93")), QString());
+    EXPECT_NE(ecusim::ConfrontoSet(b.ecu, set + QStringLiteral(".F93"), shell::PercorsoProgramma(u + QStringLiteral("TEST1.A93"))),
+              QString());
+
+    doppio(t.ListaOVQ, "LONE.F93");
+    EXPECT_EQ(t.NomeMappature.Text(), QString()) << "no maps of another set beside LONE's parameters";
+    EXPECT_EQ(t.P_Mappatura.Value(), 0);
+    doppio(t.ListaOVQ, "NEW1.F93");
+    doppio(t.ListaMappature, "TEST1.A93");
+    EXPECT_EQ(t.NomeOVQ.Text(), QStringLiteral("NEW1.F93"));
+    EXPECT_EQ(t.NomeMappature.Text(), QStringLiteral("TEST1.A93")) << "the pair the installer chose, both named";
+    EXPECT_EQ(t.P_Mappatura.Value(), 1);
+}
+
+// A damaged parameter file chosen on the programming screen is refused at Programma before
+// the ECU is touched, named with the reason; the flash stays as it was.
+TEST(ProgrammazioneSimulata, ADamagedParameterFileIsRefusedBeforeAnythingIsErased)
+{
+    Banco b;
+    QStringList cut = ImmagineParametri("V93AA024001");
+    cut.removeLast();
+    const QString file = QString::fromLatin1(Utente) + QStringLiteral("\\SET.F93");
+    Scrivo(b.ambiente.cartella, file, cut);
+    TaraturaA &t = b.Apro();
+    b.Scelgo(true, false);
+    const QByteArray flash = b.ecu.flash().Leggo(0xE0000, int(0xFBFF0 - 0xE0000 + 1));
+    const qsizetype prima = b.ecu.richieste.size();
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    b.AvanzoFinche([] { return false; }, 3000);
+    EXPECT_EQ(t.Segnalazione1.Caption(),
+              TestoScarto(shell::PercorsoProgramma(file), EsitoControllo{0, MotivoScarto::SenzaFine}));
+    EXPECT_EQ(Servizi(b.ecu.richieste, prima), QString()) << "nothing but the status polls";
+    EXPECT_EQ(b.ecu.flash().Leggo(0xE0000, int(0xFBFF0 - 0xE0000 + 1)), flash);
 }
 
 // The loader box: of two model loaders with misleading names the higher number is offered,
@@ -665,12 +738,15 @@ TEST(ProgrammazioneSimulata, TheScreenTellsWhatItRefusesWhereItCanBeRead)
     EXPECT_FALSE(t.BoxProg(1).isVisible());
     EXPECT_EQ(t.Segnalazione1.Caption(), shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONECAR.3")));
 
-    // A damaged map refused on the programming screen is told as this screen's refusal.
-    Scrivo(b.ambiente.cartella, QString::fromLatin1(Utente) + QStringLiteral("\\SET.A93"), {QStringLiteral("000001")});
+    // A damaged map refused on the programming screen is told as this screen's refusal, the
+    // file and the reason named.
+    const QString mappa = QString::fromLatin1(Utente) + QStringLiteral("\\SET.A93");
+    Scrivo(b.ambiente.cartella, mappa, {QStringLiteral("000001")});
     b.Scelgo(true, false);
     t.ClickProgramma();
     t.EseguoOperazione();
-    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_27")));
+    EXPECT_EQ(t.Segnalazione1.Caption(),
+              TestoScarto(shell::PercorsoProgramma(mappa), EsitoControllo{0, MotivoScarto::NumeroRecordMappa, 1}));
     EXPECT_NE(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_27")),
               shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("SEGNALAZIONE1.22")));
     ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("SET.F93")));

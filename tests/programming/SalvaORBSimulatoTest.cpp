@@ -11,6 +11,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "ecu/Stato.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
@@ -255,6 +256,40 @@ class SalvaORBSimulato : public BancoSalva, public testing::WithParamInterface<M
 {
 protected:
     SalvaORBSimulato() : BancoSalva(GetParam()) {}
+
+    // The set damaged between the filing and the tick, as a copy cut short or a bad medium leaves
+    // it: an image line lost, the image cut before its end record, a map value with one digit
+    // changed. Each is refused before the ECU is touched, the member and the reason named; the
+    // ECU's flash and maps stay as they were, and SALVA files the set again.
+    void DanneggioERifiuto(bool mappa, const std::function<void(QList<QByteArray> &)> &danno,
+                           const programming::EsitoControllo &esito)
+    {
+        Salvo();
+        if (HasFatalFailure())
+            return;
+        const QString file = mappa ? Membro(qPrintable(shell::edizione().EstMappe)) : Immagine();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> righe = f.readAll().split('\n');   // each line keeps its CR, the last piece empty
+        f.close();
+        danno(righe);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(righe.join('\n'));
+        f.close();
+        const QByteArray flash = ecu.flash().Leggo(0xE0000, 0x4000);
+        const QByteArray limiti = ecu.memoria().Limiti();
+        const auto mappe = ecu.memoria().mappe;
+
+        Avanzo(2000);
+        EXPECT_EQ(Log().size(), 0) << "nothing asked of the ECU";
+        EXPECT_EQ(schermo->Segnalazione.Caption(), programming::TestoScarto(file, esito));
+        EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+        EXPECT_TRUE(schermo->SalvaF.Enabled()) << "the installer may file the set again";
+        EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
+        EXPECT_EQ(ecu.flash().Leggo(0xE0000, 0x4000), flash);
+        EXPECT_EQ(ecu.memoria().Limiti(), limiti);
+        EXPECT_EQ(ecu.memoria().mappe, mappe);
+    }
 };
 
 const QByteArray Accesso("\x27\x01", 2);
@@ -407,8 +442,7 @@ TEST_P(SalvaORBSimulato, DamagedImage_NothingIsSent_TheChoiceComesBack)
     Avanzo(2000);
     EXPECT_FALSE(Inviata(Accesso));
     EXPECT_EQ(Log().size(), 0);
-    EXPECT_EQ(schermo->Segnalazione.Caption(),
-              shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.11"), QStringLiteral("Fxx"), shell::edizione().EstImmagine));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), programming::TestoScarto(immagine, {2, programming::MotivoScarto::RecordErrato}));
     EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
     EXPECT_TRUE(schermo->SalvaF.Enabled());
     EXPECT_TRUE(schermo->NoF.Enabled());
@@ -507,6 +541,23 @@ TEST_P(SalvaORBSimulato, SilenceAtTheAccess_TheRunStartsOverFromTheAccessOnceThe
     EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
     EXPECT_TRUE(schermo->isEnabled());
     VerificoEcuUgualeAlSet();
+}
+
+TEST_P(SalvaORBSimulato, ImageWithALineLost_RefusedNamedBeforeTheEcuIsTouched)
+{
+    DanneggioERifiuto(false, [](QList<QByteArray> &r) { r.removeAt(2); }, {3, programming::MotivoScarto::Lacuna});
+}
+
+TEST_P(SalvaORBSimulato, ImageCutBeforeItsEndRecord_RefusedNamedBeforeTheEcuIsTouched)
+{
+    DanneggioERifiuto(false, [](QList<QByteArray> &r) { r.removeAt(r.size() - 2); },
+                      {0, programming::MotivoScarto::SenzaFine});
+}
+
+TEST_P(SalvaORBSimulato, MapWithADigitChanged_RefusedNamedBeforeTheEcuIsTouched)
+{
+    DanneggioERifiuto(true, [](QList<QByteArray> &r) { r[400][3] = r[400][3] == '9' ? '1' : '9'; },
+                      {0, programming::MotivoScarto::ChecksumMappa});
 }
 
 TEST_P(SalvaORBSimulato, AnotherEcuAfterTheReconnectionAtTheAccess_NothingIsWrittenIntoIt)

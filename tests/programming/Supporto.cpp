@@ -5,6 +5,9 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ConversioniDownload.h"
 #include "ecu/images/MappaImmagine.h"
+#include "ecu/programming/BracciProgrammazione.h"
+
+#include <algorithm>
 
 namespace supporto {
 
@@ -48,6 +51,17 @@ QString ChecksumErrato(const QString &record)
 QString Intestazione(const QString &identificativo, const QString &coda)
 {
     return QString::fromLatin1(identificativo.toLatin1().toHex().toUpper()) + coda;
+}
+
+QStringList SoftwareIntero(const QString &identificativo, const QByteArray &dati)
+{
+    constexpr int ByteFlash = int(ecu::FineFlashTotale - ecu::InizioFlashTotale);
+    constexpr int ByteRiga = 126;
+    const QByteArray tutti = dati + QByteArray(std::max(0, ByteFlash - int(dati.size())), char(0xFF));
+    QStringList righe{Intestazione(identificativo)};
+    for (int i = 0; i < tutti.size(); i += ByteRiga)
+        righe << QString::fromLatin1(tutti.mid(i, ByteRiga).toHex().toUpper());
+    return righe;
 }
 
 QByteArray Testo(const QStringList &righe)

@@ -25,6 +25,10 @@ QString ChecksumErrato(const QString &record);
 // what follows.
 QString Intestazione(const QString &identificativo, const QString &coda = QStringLiteral("0000"));
 
+// A software file as every run sends it, filling the whole flash (0xE0000 to 0xFBFF0): its
+// name line, then hexadecimal lines of 126 bytes, the data from 0xE0000 and 0xFF after them.
+QStringList SoftwareIntero(const QString &identificativo, const QByteArray &dati);
+
 // Lines joined with CR LF after each.
 QByteArray Testo(const QStringList &righe);
 // The lines of a text, line ends removed (CR LF expected after each).

@@ -338,8 +338,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CasoParametri{"OutsideKpwTwinNamedAndChecked", "93", "SET1.F93", "", 0, "SET1.A93", 1},
                     CasoParametri{"OutsideKpwNoTwinClearedAndUnchecked", "93", "SET2.F93", "OLD.A93", 1, "", 0},
                     CasoParametri{"KpwTwinIntoAnEmptyNameBoxLeftAsItIs", "93 KPW", "SET1.F93", "", 0, "SET1.A93", 0},
-                    CasoParametri{"KpwNamedMapKept", "93 KPW", "SET1.F93", "ALONE.A93", 1, "ALONE.A93", 1},
-                    CasoParametri{"KpwNoTwin", "93 KPW", "SET2.F93", "", 1, "", 1}),
+                    // The maps named before (another set's) do not stay beside this set's
+                    // parameters: the pick names its own twin, or none; the tick stays the
+                    // installer's while there are maps to send.
+                    CasoParametri{"KpwTheMapsFollowThePick", "93 KPW", "SET1.F93", "ALONE.A93", 1, "SET1.A93", 1},
+                    CasoParametri{"KpwNoTwinNoMaps", "93 KPW", "SET2.F93", "", 1, "", 0},
+                    CasoParametri{"KpwNoTwinTheMapsBeforeGo", "93 KPW", "SET2.F93", "ALONE.A93", 1, "", 0}),
     NomeCaso{});
 
 TEST(TaraturaAChoice, NoSoftwareForTheEcuUnchecksTheSoftwareBox)

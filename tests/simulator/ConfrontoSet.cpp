@@ -91,7 +91,9 @@ QString ConfrontoMappe(EcuSimulata &ecu, const QString &mappe)
 std::optional<std::vector<std::uint16_t>> LeggoRecordMappa(const QString &percorso)
 {
     bool letto = false;
-    const QList<QByteArray> righe = Righe(percorso, letto);
+    QList<QByteArray> righe = Righe(percorso, letto);
+    // Comment lines ("*"), as the start maps and the archive's map files may hold, are no records.
+    righe.removeIf([](const QByteArray &r) { return r.startsWith('*'); });
     if (!letto || righe.size() != RecordMappe)
         return std::nullopt;
     std::vector<std::uint16_t> record;

@@ -18,8 +18,9 @@ class EcuSimulata;
 constexpr std::uint32_t InizioSet = 0xE0000;
 constexpr std::uint32_t FineSet = 0xE3FF0;
 
-// The 848 records of a map member as the words they are sent as; nothing when the file cannot
-// be read or a record is not a whole number of a word ("-" anywhere in the digits: negative).
+// The 848 records of a map member as the words they are sent as, comment lines ("*") skipped;
+// nothing when the file cannot be read or a record is not a whole number of a word ("-"
+// anywhere in the digits: negative).
 std::optional<std::vector<std::uint16_t>> LeggoRecordMappa(const QString &percorso);
 
 // "" when the ECU holds the set; otherwise the first difference, or why a file cannot be read.

@@ -142,9 +142,10 @@ std::uint8_t FlashEcu::Programmo(const std::vector<std::pair<std::uint32_t, std:
             return ProgrammazioneFallita;
     }
     for (const auto &[indirizzo, valore] : byte) {
-        scritto_[indirizzo - Inizio] = true;
+        // 0xFF leaves the byte as the erase left it: not programmed.
         if (valore == 0xFF)
             continue;
+        scritto_[indirizzo - Inizio] = true;
         memoria_.Scrivo(indirizzo, valore);
         cancellato_[indirizzo - Inizio] = false;
     }

@@ -52,8 +52,10 @@ public:
 
     // The loader identifier the identification reports after a reset (a convention of the
     // test loaders): the 11 bytes at 0xE4000, once a download programmed all of them since
-    // their last erase; nothing otherwise, and the profile's own identifier stays. (The
-    // software identifier is always the one at 0xE0004: MemoriaEcu::Software.)
+    // their last erase (with a value other than 0xFF, which leaves a byte blank: a software
+    // that fills the flash with 0xFF around its code programs no loader); nothing otherwise,
+    // and the profile's own identifier stays. (The software identifier is always the one at
+    // 0xE0004: MemoriaEcu::Software.)
     static constexpr std::uint32_t IndirizzoCaricatore = 0xE4000;
     static constexpr int LunghezzaIdentificativo = 11;
     std::optional<QByteArray> CaricatoreProgrammato() const;

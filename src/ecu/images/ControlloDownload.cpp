@@ -1,9 +1,12 @@
 #include "ecu/images/ControlloDownload.h"
 
+#include <QDir>
 #include <QFileInfo>
 
+#include "ecu/images/ImmagineS19.h"
 #include "ecu/images/RecordS19.h"
 #include "platform/Paths.h"
+#include "shell/Testi.h"
 
 namespace programming {
 
@@ -51,7 +54,12 @@ RigaPreparata PreparoRigaDownload(QString riga, FormaRiga forma, const SchemaCar
     return Scarto(MotivoScarto::RecordErrato);
 }
 
-EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo)
+namespace {
+
+// The lines of a download file, each checked as it would be sent; byte: the data bytes of
+// them all.
+EsitoControllo ControlloRighe(const QString &percorso, TipoFileDownload tipo, QStringList *lette = nullptr,
+                              qint64 *byte = nullptr)
 {
     const std::optional<QStringList> righe = LeggoRighe(percorso);
     if (!righe || !QFileInfo(platform::nativePath(percorso)).isFile())
@@ -72,12 +80,97 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
     std::optional<SchemaCaricatore> schema;
     if (forma == FormaRiga::Caricatore12)
         schema = LeggoSchemaCaricatore();
+    qint64 totale = 0;
     for (int i = primaDati; i < righe->size(); ++i) {
         const RigaPreparata r = PreparoRigaDownload(righe->at(i), forma, schema ? &*schema : nullptr);
         if (!r.valida())
             return {i + 1, r.motivo};
+        totale += r.byte.size();
     }
+    if (lette)
+        *lette = *righe;
+    if (byte)
+        *byte = totale;
     return {};
+}
+
+bool TipoFine(const RigaS19 &r)
+{
+    return r.tipo == QLatin1String("S7") || r.tipo == QLatin1String("S8") || r.tipo == QLatin1String("S9");
+}
+
+} // namespace
+
+EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo)
+{
+    return ControlloRighe(percorso, tipo);
+}
+
+EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo, std::uint32_t inizio,
+                                     std::uint32_t fine)
+{
+    qint64 byte = 0;
+    const EsitoControllo esito = ControlloRighe(percorso, tipo, nullptr, &byte);
+    if (!esito.valido() || tipo != TipoFileDownload::Software)
+        return esito;
+    // The last byte goes to inizio + byte - 1: at fine - 1 or fine.
+    const qint64 ultimo = qint64(inizio) + byte - 1;
+    if (ultimo < qint64(fine) - 1)
+        return {0, MotivoScarto::SoftwareCorto};
+    if (ultimo > qint64(fine))
+        return {0, MotivoScarto::SoftwareLungo};
+    return {};
+}
+
+EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine)
+{
+    QStringList righe;
+    const EsitoControllo sane = ControlloRighe(percorso, TipoFileDownload::Parametri, &righe);
+    if (!sane.valido())
+        return sane;
+    std::uint32_t prossimo = inizio;
+    bool dati = false, chiuso = false;
+    for (int i = 0; i < righe.size(); ++i) {
+        const int riga = i + 1;
+        // Every line is a sound record here.
+        const RigaS19 r = *LeggoRigaS19(righe[i]);
+        if (chiuso)
+            return {riga, MotivoScarto::DopoFine};
+        if (TipoFine(r)) {
+            chiuso = true;
+            continue;
+        }
+        if (r.tipo == QLatin1String("S1") || r.tipo == QLatin1String("S3"))
+            return {riga, MotivoScarto::FuoriArea};
+        if (r.tipo != QLatin1String("S2"))
+            continue;
+        if (r.indirizzo < inizio)
+            return {riga, MotivoScarto::FuoriArea};
+        switch (PosizioneRecordS2(r.indirizzo, r.byteDati(), prossimo)) {
+        case PosizioneS2::Segue: break;
+        case PosizioneS2::MezzaParola: return {riga, MotivoScarto::MezzaParola};
+        case PosizioneS2::Lacuna: return {riga, MotivoScarto::Lacuna};
+        case PosizioneS2::Sovrapposizione: return {riga, MotivoScarto::Sovrapposizione};
+        }
+        prossimo += std::uint32_t(r.byteDati());
+        if (r.byteDati() > 0 && prossimo - 1 > fine)
+            return {riga, MotivoScarto::FuoriArea};
+        dati = true;
+    }
+    if (!dati)
+        return {0, MotivoScarto::SenzaDati};
+    if (!chiuso)
+        return {0, MotivoScarto::SenzaFine};
+    return {};
+}
+
+QString TestoScarto(const QString &percorso, const EsitoControllo &esito)
+{
+    const auto testo = [](const QString &chiave) { return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave); };
+    QString motivo = testo(QStringLiteral("MOTIVO_INVIO.%1").arg(int(esito.motivo)));
+    if (motivo.contains(QLatin1String("%1")))
+        motivo = motivo.arg(esito.motivo == MotivoScarto::NumeroRecordMappa ? esito.conteggio : esito.riga);
+    return testo(QStringLiteral("FILE_NON_INVIATO")).arg(QDir::toNativeSeparators(platform::nativePath(percorso)), motivo);
 }
 
 const char *DescrivoMotivo(MotivoScarto motivo)
@@ -91,6 +184,17 @@ const char *DescrivoMotivo(MotivoScarto motivo)
     case MotivoScarto::TroppoLunga: return "more than 126 bytes";
     case MotivoScarto::RecordErrato: return "not a sound S-record";
     case MotivoScarto::NonDecodificabile: return "cannot be unscrambled (no complete [CARICATORE12] scheme, or not hexadecimal)";
+    case MotivoScarto::MezzaParola: return "half a word";
+    case MotivoScarto::Lacuna: return "records missing before it";
+    case MotivoScarto::Sovrapposizione: return "repeats the addresses before it";
+    case MotivoScarto::FuoriArea: return "outside the area of the run";
+    case MotivoScarto::SenzaFine: return "no end record";
+    case MotivoScarto::DopoFine: return "after the end record";
+    case MotivoScarto::SoftwareCorto: return "ends before its area does";
+    case MotivoScarto::SoftwareLungo: return "goes past its area";
+    case MotivoScarto::RecordMappa: return "not a map record";
+    case MotivoScarto::NumeroRecordMappa: return "not 848 records";
+    case MotivoScarto::ChecksumMappa: return "map checksum differs";
     }
     return "";
 }

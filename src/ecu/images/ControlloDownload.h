@@ -2,11 +2,15 @@
 // What of a download file may go to the ECU. The same checks serve twice: before a run
 // erases anything (ControlloFileDownload on every file of the run), and on each line as it is
 // sent (PreparoRigaDownload), so a file changed or damaged meanwhile never sends a corrupt
-// line.
+// line. Before the erase a file from disk is also checked whole: a parameter image for its
+// records following one another and its end record (ControlloImmagine), a software for the
+// bytes that fill its area; a refusal names the file and the reason (TestoScarto).
 #include "ecu/images/ConversioniDownload.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <cstdint>
 
 namespace programming {
 
@@ -27,15 +31,30 @@ enum class TipoFileDownload {
     Caricatore12,   // a name line, then scrambled S-record lines (loader of level 12)
 };
 
+// The values number the reasons' texts ([SEGNALAZIONI] "MOTIVO_INVIO." + value).
 enum class MotivoScarto {
-    Nessuno,
-    FileIllegibile,         // missing or unreadable
-    SenzaDati,              // empty, or no data line after the name line
-    SenzaIntestazione,      // the first line is blank or a record, not a name line
-    NonEsadecimale,         // a character of a hexadecimal line is not a digit
-    TroppoLunga,            // more than MassimoByteRiga bytes
-    RecordErrato,           // an S-record line (also unscrambled) fails ControlloRigaS19
-    NonDecodificabile,      // a loader line that cannot be unscrambled, or no scheme
+    Nessuno = 0,
+    FileIllegibile = 1,     // missing or unreadable
+    SenzaDati = 2,          // empty, or no data line after the name line
+    SenzaIntestazione = 3,  // the first line is blank or a record, not a name line
+    NonEsadecimale = 4,     // a character of a hexadecimal line is not a digit
+    TroppoLunga = 5,        // more than MassimoByteRiga bytes
+    RecordErrato = 6,       // an S-record line (also unscrambled) fails ControlloRigaS19
+    NonDecodificabile = 7,  // a loader line that cannot be unscrambled, or no scheme
+    // A parameter image as a whole (ControlloImmagine).
+    MezzaParola = 8,        // an S2 record of an odd number of data bytes
+    Lacuna = 9,             // an S2 record starts past the end of the one before: records lost
+    Sovrapposizione = 10,   // an S2 record starts before the end of the one before: records twice
+    FuoriArea = 11,         // data outside the area the run writes (also any S1 or S3 record)
+    SenzaFine = 12,         // no end record (S7, S8 or S9): the file is cut short
+    DopoFine = 13,          // a record after the end record
+    // A software as a whole (ControlloFileDownload with its area).
+    SoftwareCorto = 14,     // its bytes end before the end of its area
+    SoftwareLungo = 15,     // its bytes go past the end of its area
+    // A map file as a whole (ControlloMappaIntera, MappaImmagine.h).
+    RecordMappa = 16,       // a line that is not six characters holding a whole number
+    NumeroRecordMappa = 17, // not 848 records (conteggio: how many)
+    ChecksumMappa = 18,     // the map checksum of its records differs from record 1
 };
 
 // The data bytes of one line, or why it may not be sent.
@@ -54,6 +73,7 @@ struct EsitoControllo
 {
     int riga = 0;           // the first line refused (from 1), 0 for the file as a whole
     MotivoScarto motivo = MotivoScarto::Nessuno;
+    int conteggio = 0;      // NumeroRecordMappa: the records the file holds
     bool valido() const { return motivo == MotivoScarto::Nessuno; }
 };
 
@@ -61,6 +81,24 @@ struct EsitoControllo
 // the first line that would not go out whole and sound. The level-12 loader is checked with
 // the scheme of the settings file.
 EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo);
+
+// The same for a software (TipoFileDownload::Software) sent into the area from inizio to
+// fine: its lines carry no address and no checksum and go out byte after byte from inizio, so
+// a file cut short shows only by its bytes, which must reach the end of the area (the byte
+// before fine at least) and not go past fine.
+EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo, std::uint32_t inizio,
+                                     std::uint32_t fine);
+
+// The check of a parameter image from disk before a run erases anything: every line sound as
+// ControlloFileDownload has it, the S2 records of whole words following one another without
+// gap or overlap from inizio and lying within inizio..fine (both included), no S1 or S3
+// record, and an end record (S7, S8 or S9) with nothing after it. A file cut at a line end, or
+// with a line lost or doubled, is refused at the line where it shows.
+EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
+
+// The refusal in the installer's words, naming the file and the reason: [SEGNALAZIONI]
+// "FILE_NON_INVIATO" with the reason "MOTIVO_INVIO." + the reason's value.
+QString TestoScarto(const QString &percorso, const EsitoControllo &esito);
 
 // The refusal in words for the log ("line 12: not hexadecimal").
 QString DescrivoEsito(const EsitoControllo &esito);

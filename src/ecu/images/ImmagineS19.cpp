@@ -169,7 +169,7 @@ std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &ri
         if (!r || !ControlloRigaS19(riga) || r->byteDati() % 2 != 0)
             return std::nullopt;
         if (s2) {
-            if (r->indirizzo != prossimoS2)
+            if (PosizioneRecordS2(r->indirizzo, r->byteDati(), prossimoS2) != PosizioneS2::Segue)
                 return std::nullopt;
             prossimoS2 += std::uint32_t(r->byteDati());
         }
@@ -181,6 +181,17 @@ std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &ri
 
 } // namespace
 
+PosizioneS2 PosizioneRecordS2(std::uint32_t indirizzo, int byteDati, std::uint32_t prossimo)
+{
+    if (byteDati % 2 != 0)
+        return PosizioneS2::MezzaParola;
+    if (indirizzo > prossimo)
+        return PosizioneS2::Lacuna;
+    if (indirizzo < prossimo)
+        return PosizioneS2::Sovrapposizione;
+    return PosizioneS2::Segue;
+}
+
 bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita)
 {
     const std::optional<QStringList> righe = LeggoRighe(immagine);
@@ -190,12 +201,9 @@ bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita)
     if (!parole)
         return false;
     QStringList record;
-    for (const std::uint16_t u : *parole) {
-        int valore = u;
-        if (u > 0x7FFF)
-            valore = record.isEmpty() ? 0 : u - 65536;
-        record << shell::FormattoSeiCifre(valore);
-    }
+    // Every word alike, the first one too: it is the ECU code (0x9310...), kept whole.
+    for (const std::uint16_t u : *parole)
+        record << shell::FormattoSeiCifre(u > 0x7FFF ? int(u) - 65536 : int(u));
     return ScrivoRighe(uscita, record);
 }
 

@@ -52,9 +52,21 @@ int ConvertoImmagineInS19(const QString &fileParametri, const QString &base);
 int ScrivoRecordS2(const QString &fileParametri, const QString &uscita, int primo, int ultimo,
                    std::uint32_t indirizzo);
 
+// Where an S2 record of an image stands after the records before it, prossimo being the
+// address the one before ended at (the first record's: 0xE0000). The records of an image
+// follow one another, each of whole words: a record that does not would shift every word
+// after it.
+enum class PosizioneS2 {
+    Segue,
+    MezzaParola,        // an odd number of data bytes
+    Lacuna,             // it starts past prossimo: records are missing before it
+    Sovrapposizione,    // it starts before prossimo: it repeats addresses already written
+};
+PosizioneS2 PosizioneRecordS2(std::uint32_t indirizzo, int byteDati, std::uint32_t prossimo);
+
 // Writes the parameter file uscita from an image: one record per data word of its S1 and S2
 // records, in the order of the file; other lines are skipped. A data word above 0x7FFF reads
-// as negative (0x8000 as -32768), except the first word of the file, which reads as 0. False,
+// as negative (0x8000 as -32768), the first word of the file like every other. False,
 // with uscita left as it was, when the image cannot be read, a record fails its check (count,
 // hexadecimal digits, checksum, whole words), or the S2 records do not follow one another
 // from 0xE0000.

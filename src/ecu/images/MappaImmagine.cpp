@@ -2,6 +2,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Stato.h"
+#include "ecu/images/RecordS19.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "link/Collegamento.h"
@@ -172,10 +173,55 @@ std::optional<InvioMappa> CostruiscoInvioMappa(const std::vector<std::int32_t> &
     return invio;
 }
 
+namespace {
+
+// The records of a map file walked line by line, "*" comment lines skipped (and counted in
+// the line numbers): each six characters holding a whole number, 848 of them, and the sum of
+// records 2..848 equal to record 1; somma takes the sum of what was read.
+EsitoControllo ControlloRecordMappa(const QString &percorso, std::uint16_t &somma)
+{
+    constexpr int CaratteriRecord = 6;
+    const std::optional<QStringList> righe = LeggoRighe(percorso);
+    somma = 0;
+    if (!righe)
+        return {0, MotivoScarto::FileIllegibile};
+    Somma s;
+    int numero = 0;
+    std::int32_t memorizzato = 0;
+    for (int i = 0; i < righe->size(); ++i) {
+        const QByteArray riga = righe->at(i).toLatin1();
+        if (ecu::RigaCommento(riga))
+            continue;
+        const std::optional<std::int32_t> valore = riga.size() == CaratteriRecord ? Intero(riga) : std::nullopt;
+        if (!valore)
+            return {i + 1, MotivoScarto::RecordMappa};
+        if (++numero == 1)
+            memorizzato = *valore;
+        else if (numero <= RecordFileMappa)
+            s.Aggiungo(numero, *valore);
+    }
+    somma = s.Valore();
+    if (numero != RecordFileMappa) {
+        EsitoControllo e{0, MotivoScarto::NumeroRecordMappa};
+        e.conteggio = numero;
+        return e;
+    }
+    if (somma != memorizzato)
+        return {0, MotivoScarto::ChecksumMappa};
+    return {};
+}
+
+} // namespace
+
+EsitoControllo ControlloMappaIntera(const QString &percorso)
+{
+    std::uint16_t somma = 0;
+    return ControlloRecordMappa(percorso, somma);
+}
+
 bool ControlloFileMappa(const QString &percorso, const QString &radice)
 {
     const QString nativo = platform::nativePath(percorso);
-    std::optional<std::int32_t> memorizzato;
     try {
         ecu::FileRecord file(nativo, ecu::FileRecord::Apertura::Lettura);
         const std::optional<double> tipo = file.Valore(ecu::FileMappe::RigaTipo);
@@ -187,30 +233,13 @@ bool ControlloFileMappa(const QString &percorso, const QString &radice)
         const std::optional<double> primo = file.Valore(ecu::FileMappe::RigaChecksum);
         if (!primo || !concorda)
             return false;
-        memorizzato = std::int32_t(*primo);
     } catch (const ecu::ErroreFile &) {
         return false;
     }
-
-    QFile file(nativo);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    std::int32_t &checksum = ecu::stato().ChecksumImmagine;
-    checksum = 0;
-    Somma somma;
-    file.readLine();   // record 1, the stored sum
-    int numero = 1;
-    while (!file.atEnd()) {
-        const QByteArray riga = file.readLine().trimmed();
-        if (ecu::RigaCommento(riga))
-            continue;
-        const std::optional<std::int32_t> valore = Intero(riga);
-        if (!valore)
-            return false;
-        somma.Aggiungo(++numero, *valore);
-        checksum = somma.Valore();
-    }
-    return checksum == *memorizzato;
+    std::uint16_t somma = 0;
+    const bool intera = ControlloRecordMappa(percorso, somma).valido();
+    ecu::stato().ChecksumImmagine = somma;
+    return intera;
 }
 
 QString LeggoNomeMappa(const QString &percorso)

@@ -11,6 +11,8 @@
 //
 // Values are whole numbers (digits and one "-"); a record that is not, or that does not fit a
 // 16-bit word (-32768..65535), makes the queue empty: nothing of a damaged file is sent.
+#include "ecu/images/ControlloDownload.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -51,10 +53,16 @@ std::optional<InvioMappa> CostruiscoInvioMappa(const std::vector<std::int32_t> &
 // The map checksum of the 848 record values, as part A computes it.
 std::uint16_t ChecksumMappa(const std::vector<std::int32_t> &record);
 
+// The check of a map file before any of it goes to the ECU: its lines, "*" comment lines
+// skipped (they count in the line numbers), are 848 records of six characters each holding a
+// whole number, and the map checksum of records 2..848 equals record 1. A digit changed, a
+// line lost or a file cut short is refused with the line or the count where it shows.
+EsitoControllo ControlloMappaIntera(const QString &percorso);
+
 // True when record 23 agrees with the root the file was chosen under (not 0 under the
-// edition's maps folder, 0 under any other root), record 1 is a number and the checksum
-// recomputed over the file's lines ("*" comment lines skipped) equals it. ChecksumImmagine
-// holds the recomputed sum. A missing or unreadable file gives false.
+// edition's maps folder, 0 under any other root) and the file passes ControlloMappaIntera.
+// ChecksumImmagine holds the sum recomputed over its records. A missing or unreadable file
+// gives false.
 bool ControlloFileMappa(const QString &percorso, const QString &radice);
 
 // The 12-character name of records 24..29, two Latin-1 characters each, high byte first (a

@@ -84,6 +84,16 @@ private:
         return false;
     }
 
+    // A file of the run that may not go to the ECU: named, with its reason.
+    bool Scarto(const QString &file, const EsitoControllo &e, FuocoAvvio fuoco)
+    {
+        qCWarning(logProgrammazione).noquote() << "programming refused:" << file << DescrivoEsito(e);
+        esito_.chiave = QStringLiteral("FILE_NON_INVIATO");
+        esito_.messaggio = TestoScarto(file, e);
+        esito_.fuoco = fuoco;
+        return false;
+    }
+
     bool Edizione() const { return c_.RadiceScelta.compare(e_.CartellaMappe, Qt::CaseInsensitive) == 0; }
 
     // a, b, c: outside the KPW edition parameters and maps go together, of one set, and the
@@ -115,7 +125,15 @@ private:
         shell::ScrivoProfilo(shell::FileImpostazioni().path(), QStringLiteral("ULTIMI_PERCORSI"),
                              QStringLiteral("PROGARCHIVIO"), f.PercorsoProgArchivio.trimmed());
         p_.PercorsoParametri = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeOVQ);
-        const QString codice = shell::EsisteFile(p_.PercorsoParametri) ? LeggoCodiceS19(p_.PercorsoParametri) : QString();
+        const bool esiste = shell::EsisteFile(p_.PercorsoParametri);
+        if (esiste) {
+            const EsitoControllo intera = ControlloImmagine(p_.PercorsoParametri, ecu::InizioFlashTotale, FineParametri);
+            if (!intera.valido()) {
+                const QString file = std::exchange(p_.PercorsoParametri, QString());
+                return Scarto(file, intera, FuocoAvvio::ListaOVQ);
+            }
+        }
+        const QString codice = esiste ? LeggoCodiceS19(p_.PercorsoParametri) : QString();
         const bool zeri = codice.mid(4, 4) == QLatin1String("0000");
         if (codice.size() != 8 || zeri == Edizione()) {
             p_.PercorsoParametri.clear();
@@ -167,6 +185,8 @@ private:
         const QString sorgente = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeMappature);
         if (c_.CartellaScelta.isEmpty() || !shell::EsisteFile(sorgente))
             return Rifiuto("SEGNALAZIONE_26", FuocoAvvio::ListaMappature);
+        if (const EsitoControllo intera = ControlloMappaIntera(sorgente); !intera.valido())
+            return Scarto(sorgente, intera, FuocoAvvio::ListaMappature);
         temporanea_ = std::make_unique<QTemporaryDir>();
         const QString copia = temporanea_->isValid() ? temporanea_->filePath(QStringLiteral("MAPPA.TMP")) : QString();
         bool copiata = false;
@@ -244,27 +264,32 @@ private:
         return true;
     }
 
-    // Every file the run sends, whole and sound, before the ECU is touched.
+    // Every file the run sends, whole and sound, before the ECU is touched: the download file
+    // made from the parameters, and the software filling the area it goes into.
     bool ControlloPrimaDellInvio()
     {
-        const auto rifiuto = [this](const char *chiave, FuocoAvvio fuoco, const QString &file, const EsitoControllo &e) {
-            qCWarning(logProgrammazione).noquote() << "programming refused:" << file << DescrivoEsito(e);
+        const auto annullo = [this] {
             p_.PercorsoParametri.clear();
             p_.PercorsoSoftware.clear();
             p_.MappeDaScrivere = false;
             kline::stato().CodaMessaggi.Fermo();
-            return Rifiuto(chiave, fuoco);
         };
         if (!p_.PercorsoParametri.isEmpty()) {
             const EsitoControllo e = ControlloFileDownload(p_.PercorsoParametri, TipoFileDownload::Parametri);
-            if (!e.valido())
-                return rifiuto("SEGNALAZIONE_18", FuocoAvvio::ListaOVQ, p_.PercorsoParametri, e);
+            if (!e.valido()) {
+                qCWarning(logProgrammazione).noquote() << "programming refused:" << p_.PercorsoParametri << DescrivoEsito(e);
+                annullo();
+                return Rifiuto("SEGNALAZIONE_18", FuocoAvvio::ListaOVQ);
+            }
         }
         if (!p_.PercorsoSoftware.isEmpty()) {
-            const EsitoControllo e = ControlloFileDownload(p_.PercorsoSoftware, TipoFileDownload::Software);
+            const EsitoControllo e = ControlloFileDownload(p_.PercorsoSoftware, TipoFileDownload::Software,
+                                                           ecu::InizioFlashTotale, ecu::FineFlashTotale);
             if (!e.valido()) {
                 esito_.abilitoAvanzate = true;
-                return rifiuto("SEGNALAZIONE_17", FuocoAvvio::Avanzate, p_.PercorsoSoftware, e);
+                const QString file = p_.PercorsoSoftware;
+                annullo();
+                return Scarto(file, e, FuocoAvvio::Avanzate);
             }
         }
         return true;

@@ -6,9 +6,12 @@
 // globals of the download are set. Nothing here touches a control: the screen shows the
 // refusal and moves the focus as the result says.
 //
-// Every file the run is to send passes the download-file check before the first request, so
-// a damaged file is refused before the ECU is touched. The comment-free copy of the chosen map
-// file is made in a private temporary folder and removed once its writes are queued.
+// Every file the run is to send is checked whole before the first request, so a damaged file
+// is refused before the ECU is touched, with [SEGNALAZIONI] "FILE_NON_INVIATO" naming it and
+// the reason: the parameter image (its records following one another to the end record), the
+// map file (its 848 records and its own checksum) and the software (its bytes filling the
+// flash). The comment-free copy of the chosen map file is made in a private temporary folder
+// and removed once its writes are queued.
 #include <QString>
 
 #include <cstdint>

@@ -372,12 +372,12 @@ void TaraturaA::SceltaParametri()
     ImpostoCasella(P_Software, 1);
     const QString gemello = SenzaEstensione(nome) + e.EstMappe;
     const bool esiste = QFileInfo(shell::PercorsoProgramma(CartellaScelta + u'\\' + gemello)).isFile();
-    if (!e.EdizioneKPW) {
-        NomeMappature.setText(esiste ? gemello : QString());
+    // Each pick names its own set's maps, or none: the maps of a set picked before never stay
+    // beside another set's parameters. In the KPW edition sending them stays the installer's
+    // tick; a map file of another set goes only when double-clicked after this pick.
+    NomeMappature.setText(esiste ? gemello : QString());
+    if (!e.EdizioneKPW || !esiste)
         ImpostoCasella(P_Mappatura, esiste ? 1 : 0);
-    } else if (NomeMappature.Text().isEmpty() && esiste) {
-        NomeMappature.setText(gemello);
-    }
     const SoftwareSuggerito sw = LeggoNomeSoftware(CartellaScelta + u'\\' + nome, SottocartellaSoftware,
                                                    kline::stato().IdentificazioneECU.CodiceHardware);
     CodiceCentralina = sw.CodiceCentralina;

@@ -5,8 +5,11 @@
 // nothing on disk rewritten.
 #include "screens/sensors/AmbienteEditoriOff.h"
 
+#include "ConfrontoSet.h"
+#include "EcuSimulata.h"
 #include "catalog/Catalogo.h"
 #include "ecu/FileLavoro.h"
+#include "ecu/images/ImmagineS19.h"
 #include "files/CicloOffline.h"
 #include "platform/Storage.h"
 #include "screens/adaptivity/Arricchimento.h"
@@ -369,6 +372,13 @@ protected:
         a.videata->TastoFileClick();
         return a;
     }
+    // The set picked as the editor's file, its messages counted from here.
+    Aperto AproSet(const Editore &e, const files::FileTaratura &s)
+    {
+        apro = Scelta(e, s);
+        messaggi.clear();
+        return Apro(e);
+    }
     // The refusal shown: the editor's text, then the file and what is wrong with it.
     static bool Rifiuto(const QStringList &messaggi, const Aperto &a)
     {
@@ -568,9 +578,7 @@ TEST_F(SetComeSono, NegativeWord_KeptByAnUnchangedSave)
         Riga(set.Mappe(), RigaBenzina, "0000-1");
         ecu::AggiornoChecksumMappa(set.Mappe());
         const QByteArray checksum = LeggoRecord(set.Mappe(), ecu::FileMappe::RigaChecksum);
-        apro = Scelta(e, set);
-        messaggi.clear();
-        const Aperto a = Apro(e);
+        const Aperto a = AproSet(e, set);
         ASSERT_EQ(files::fileOffline(), apro) << messaggi.join(u'|').toStdString();
         salvaCome = SalvaCome(e, set);
         ASSERT_TRUE(a.videata->TastoSalvaClick()) << messaggi.join(u'|').toStdString();
@@ -579,6 +587,59 @@ TEST_F(SetComeSono, NegativeWord_KeptByAnUnchangedSave)
         EXPECT_EQ(LeggoRecord(set.Mappe(), ecu::FileMappe::RigaChecksum), checksum);
         EXPECT_EQ(RecordImmagine(set, RecordLibero), QByteArray("-00001"));
         EXPECT_TRUE(a.videata->EsciClick());
+        statoArricchim().reset();
+    }
+}
+
+// The simulated ECU holding a set: the image's words from 0xE0000, the map member's records
+// 1 to 80 in the map area and the rest as the three maps.
+void CaricoEcu(ecusim::EcuSimulata &ecu, const files::FileTaratura &s)
+{
+    const std::optional<std::vector<std::uint16_t>> parole = programming::ParoleImmagine(s.Immagine());
+    const std::optional<std::vector<std::uint16_t>> mappe = ecusim::LeggoRecordMappa(s.Mappe());
+    ASSERT_TRUE(parole && mappe);
+    ecusim::MemoriaEcu &m = ecu.memoria();
+    for (std::size_t i = 0; i < parole->size(); ++i)
+        m.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(int(i) + 1), (*parole)[i]);
+    for (int n = 1; n <= 80; ++n)
+        m.ScrivoParola(ecusim::MemoriaEcu::IndirizzoMappa(n), (*mappe)[std::size_t(n - 1)]);
+    for (std::size_t k = 0; k < 3 * 256; ++k)
+        m.mappe[k / 256][k / 16 % 16][k % 16] = (*mappe)[80 + k];
+}
+
+// A set as the ECU holds it, the ECU code 0x9310 in its first word (above 0x7FFF): opened and
+// saved unchanged in every editor (the KPW edition saves offline), in place and under another
+// name, the ECU still holds the saved set word for word ("set equal" to the simulator): no
+// word is lost on the way through the editor's parameter file, the code at 0xE0000 included.
+TEST_F(SetComeSono, OpenAndSave_TheSetStaysTheOneTheEcuHolds)
+{
+    for (const Editore &e : Editori()) {
+        SCOPED_TRACE(e.nome);
+        CreoSet(set, &e);
+        ScrivoRecord(set.Parametri(), 1, ecu::ParolaInValore(0x9310, true));
+        ScrivoRecord(set.Parametri(), 2, 0x1234);
+        // The pressure sensors' physical points as a calibrated ECU holds them (an editor shows
+        // its default in place of 0).
+        for (auto [n, v] : {std::pair{408, 300}, {409, 350}, {410, 800}, {411, 1000}, {412, 300}, {413, 3000},
+                            {414, 800}, {415, 4500}})
+            ScrivoRecord(set.Parametri(), n, v);
+        ASSERT_EQ(programming::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
+        ecusim::EcuSimulata ecu;
+        CaricoEcu(ecu, set);
+        ASSERT_EQ(ecusim::ConfrontoSet(ecu, set.Immagine(), set.Mappe()).toStdString(), "");
+
+        const Aperto a = AproSet(e, set);
+        ASSERT_EQ(files::fileOffline(), apro) << messaggi.join(u'|').toStdString();
+        salvaCome = SalvaCome(e, set);
+        ASSERT_TRUE(a.videata->TastoSalvaClick()) << messaggi.join(u'|').toStdString();
+        EXPECT_EQ(ecusim::ConfrontoSet(ecu, set.Immagine(), set.Mappe()).toStdString(), "") << "saved in place";
+        const files::FileTaratura nuovo = Set(QStringLiteral("NUOVO"));
+        salvaCome = SalvaCome(e, nuovo);
+        ASSERT_TRUE(a.videata->TastoSalvaClick()) << messaggi.join(u'|').toStdString();
+        EXPECT_EQ(ecusim::ConfrontoSet(ecu, nuovo.Immagine(), nuovo.Mappe()).toStdString(), "") << "saved as another set";
+        EXPECT_TRUE(a.videata->EsciClick());
+        for (const QString &f : {nuovo.Immagine(), nuovo.MembroParametri(), nuovo.Mappe()})
+            QFile::remove(f);
         statoArricchim().reset();
     }
 }
