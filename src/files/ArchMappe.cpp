@@ -33,6 +33,8 @@ constexpr int Cartelle = 0;
 constexpr int FileLato = 1;
 // The deepest level that takes a new folder under it (a model: the new one is an ECU).
 constexpr int UltimoLivelloCrea = 3;
+// The dot and the three letters of a calibration file's extension.
+constexpr int LunghezzaEstensioneArchMappe = 4;
 
 QString TestoArchMappe(const QString &chiave)
 {
@@ -52,10 +54,28 @@ void Avviso(const char *chiave)
 }
 
 // A failure the disk gave, told with the system's reason.
-void AvvisoConMotivo(const char *chiave, const QString &motivo)
+void AvvisoConMotivo(const QString &testo, const QString &motivo)
 {
     shell::RegistroErroreFile(motivo);
-    MessaggioArchMappe(shell::ConMotivoFile(TestoArchMappe(QString::fromLatin1(chiave))), shell::Tasti::OK);
+    MessaggioArchMappe(shell::ConMotivoFile(testo), shell::Tasti::OK);
+}
+
+void AvvisoConMotivo(const char *chiave, const QString &motivo)
+{
+    AvvisoConMotivo(TestoArchMappe(QString::fromLatin1(chiave)), motivo);
+}
+
+// The files of a calibration set in its folder: the image, the parameter-record and the map
+// file of the base name, as the folder names them (any letter case), in that order.
+QStringList MembriSet(const QString &cartella, const QString &base)
+{
+    const shell::Edizione &e = shell::edizione();
+    QStringList membri;
+    for (const QString &estensione : {e.EstImmagine, e.EstParametri, e.EstMappe})
+        for (const QString &nome : files::ListaFile(cartella, estensione))
+            if (nome.left(nome.size() - LunghezzaEstensioneArchMappe).compare(base, Qt::CaseInsensitive) == 0)
+                membri << nome;
+    return membri;
 }
 
 // A question before something is deleted or replaced: No is its default answer.
@@ -523,17 +543,33 @@ void ArchMappe::CancellaClick(int lato)
     }
     if (nodoFile_ < 0 || cartellaCorrente_.trimmed().isEmpty() || fileCorrente_.trimmed().isEmpty())
         return;
-    if (!DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.0")).arg(NomeInArchivio(cartellaCorrente_ + u'\\' + fileCorrente_))))
+    CancelloSet();
+}
+
+void ArchMappe::CancelloSet()
+{
+    // The set goes whole: its image, parameter-record and map files, each named in the
+    // question. A file already gone from the disk is still taken off the list.
+    const QString base = fileCorrente_.left(fileCorrente_.size() - LunghezzaEstensioneArchMappe);
+    QStringList membri = MembriSet(cartellaCorrente_, base);
+    if (membri.isEmpty())
+        membri << fileCorrente_;
+    if (!DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.13"))
+                              .arg(NomeInArchivio(cartellaCorrente_ + u'\\' + base), membri.join(QStringLiteral(", ")))))
         return;
-    // A file already gone is still taken off the list.
-    QString errore;
-    if (!CancelloFileArchivio(Nativo(cartellaCorrente_ + u'\\' + fileCorrente_), &errore)) {
-        AvvisoConMotivo("SEGNALAZIONE1.3", errore);
-        return;
+    for (const QString &membro : std::as_const(membri)) {
+        QString errore;
+        if (!CancelloFileArchivio(Nativo(cartellaCorrente_ + u'\\' + membro), &errore)) {
+            // What went stays gone and off the list; the file refused is named.
+            AvvisoConMotivo(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.14")).arg(membro), errore);
+            nodoFile_ = -1;
+            fileCorrente_.clear();
+            return;
+        }
+        for (const QString &chiave : ListaFile.rootKeys())
+            if (ListaFile.nodeText(chiave) + u'.' + chiave.left(3) == membro)
+                ListaFile.removeNode(chiave);
     }
-    const QString chiave = ListaFile.keyAt(nodoFile_);
-    if (!chiave.isEmpty())
-        ListaFile.removeNode(chiave);
     nodoFile_ = -1;
     fileCorrente_.clear();
     Avviso("SEGNALAZIONE1.2");

@@ -11,7 +11,10 @@
 // after asking before it replaces one) or a folder (into a folder of its parent's level, to
 // a name not taken). Typed names and the language's default folder name pass the archive's
 // name check and stay under "USER_MAPS"; a rename or a new folder the disk refuses changes
-// nothing on screen. The disk side is files/OperazioniArchivio.
+// nothing on screen. A file's Delete deletes its whole calibration set (the image, the
+// parameter-record file, which the list does not show, and the map file of its base name),
+// after a question that names each file and defaults to No. The disk side is
+// files/OperazioniArchivio.
 #include "platform/forms/Forms.h"
 
 namespace files {
@@ -69,6 +72,7 @@ private:
     void Tasto(platform::CommandButton &tasto, bool mostrato);
     void IncollaFile();
     void IncollaCartella();
+    void CancelloSet();
     void FineModificaCartella(const QString &chiave, QString &testo, bool &annulla);
     void FineModificaFile(const QString &chiave, QString &testo, bool &annulla);
     void Tastiera(int &tasto, int maiuscole);

@@ -9,6 +9,7 @@
 #include "link/Identificazione.h"
 #include "link/Richieste.h"
 #include "platform/Paths.h"
+#include "programming/RifiutoVersioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -37,11 +38,6 @@ EsitoTunnel Rifiuto(const char *sezione, const char *chiave, QString testo = QSt
 EsitoTunnel Rifiuto(const char *chiave)
 {
     return Rifiuto(Sezione, chiave);
-}
-
-QString TestoComune(const char *chiave)
-{
-    return shell::LeggoTesto(QString::fromLatin1(SezioneComune), QString::fromLatin1(chiave));
 }
 
 QString Normalizzo(const QString &s)
@@ -77,9 +73,10 @@ std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nom
     }
     if (!copiata)
         return Rifiuto("SEGNALAZIONE.6");
-    if (!ConfrontoVersioni(LeggoNomeMappa(copia.fileName()).left(LunghezzaIdentificativo), nomeSoftware))
-        return Rifiuto(SezioneComune, "SEGNALAZIONE_80",
-                       shell::SostituiscoMarcatore(TestoComune("SEGNALAZIONE_80"), QStringLiteral("Axx"), e.EstMappe));
+    const RifiutoVersioni versioni =
+        ControlloVersioni(MaterialeVersioni::Mappe, LeggoNomeMappa(copia.fileName()).left(LunghezzaIdentificativo), nomeSoftware);
+    if (versioni.rifiutato())
+        return Rifiuto(SezioneComune, versioni.chiave.toLatin1().constData(), versioni.testo);
     if (QFileInfo(copia.fileName()).size() != LunghezzaMappaAvvio)
         return Rifiuto("SEGNALAZIONE.6");
     corsa.mappeDaScrivere = PreparoInvioMappa(copia.fileName(), CodiceMappeAvvio, true, e.modello93(), 0, false);
@@ -185,10 +182,9 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     if (codice.mid(4, 4) == QLatin1String("0000"))
         return Rifiuto("SEGNALAZIONE.12");
     const QString nomeSoftware = LeggoIntestazioneS19(percorsoSoftware);
-    if (!ConfrontoVersioni(LeggoSoftwareS19(avvio), nomeSoftware))
-        return Rifiuto(SezioneComune, "SEGNALAZIONE_58",
-                       shell::SostituiscoMarcatore(TestoComune("SEGNALAZIONE_58").toUpper(), QStringLiteral("Fxx"),
-                                                   e.EstImmagine));
+    if (const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, LeggoSoftwareS19(avvio), nomeSoftware);
+        r.rifiutato())
+        return Rifiuto(SezioneComune, r.chiave.toLatin1().constData(), r.testo);
 
     // 8: the start map image and its writes.
     CorsaTunnel corsa;

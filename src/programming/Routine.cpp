@@ -3,6 +3,7 @@
 #include "Trasferimento.h"
 
 #include "ecu/Richieste.h"
+#include "ecu/images/FileSoftware.h"
 #include "ecu/images/FileULP.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
@@ -173,11 +174,13 @@ void Uscita(int codice)
 void RisultatoControllo(int codice, std::uint8_t esito)
 {
     Link().TimeOutReq.fermo();
-    ecu::statoProgrammazione().StatoControllo = esito;
-    kline::TraccioEvento(QStringLiteral("check routine status %1H at step %2")
-                             .arg(esito, 2, 16, QLatin1Char('0'))
-                             .toUpper()
-                             .arg(codice));
+    // What the ECU computed is no code the installer can act on: it is kept in the trace and
+    // the log only.
+    const QString stato = QStringLiteral("check routine status %1H at step %2")
+                              .arg(QStringLiteral("%1").arg(esito, 2, 16, QLatin1Char('0')).toUpper())
+                              .arg(codice);
+    kline::TraccioEvento(stato);
+    qCInfo(logProgrammazione).noquote() << stato;
     switch (codice) {
     case 122:
     case 152: {
@@ -185,7 +188,7 @@ void RisultatoControllo(int codice, std::uint8_t esito)
         v.NascondoBarra();
         v.Disabilito();
         ModificheSalvate();
-        v.Segnalazione1(ConStatoControllo(Testo("SEGNALAZIONI", "SEGNALAZIONE_76")));
+        v.Segnalazione1(Testo("SEGNALAZIONI", "SEGNALAZIONE_76"));
         InvioReset(125);
         return;
     }
@@ -197,7 +200,7 @@ void RisultatoControllo(int codice, std::uint8_t esito)
         v.NascondoBarra();
         v.Abilito();
         ModificheSalvate();
-        const QString fine = ConStatoControllo(Testo("SEGNALAZIONI", "SEGNALAZIONE_70"));
+        const QString fine = Testo("SEGNALAZIONI", "SEGNALAZIONE_70");
         v.SegnalazioneCar(fine);
         v.Segnalazione1(fine);
         v.NascondoProgrammaC();
@@ -209,14 +212,14 @@ void RisultatoControllo(int codice, std::uint8_t esito)
         ecu::VideataProgrammazione &v = Videata(S::SalvaORB);
         v.NascondoBarra();
         ModificheSalvate();
-        v.Segnalazione1(ConStatoControllo(Testo("SEGNALAZIONI", "SEGNALAZIONE_76")));
+        v.Segnalazione1(Testo("SEGNALAZIONI", "SEGNALAZIONE_76"));
         InvioReset(625);
         return;
     }
     case 822:
     case 852: {
         ecu::VideataProgrammazione &v = Videata(S::InizioTunnel);
-        v.Segnalazione1(ConStatoControllo(Testo("InizioTunnel", "SEGNALAZIONE.14")));
+        v.Segnalazione1(Testo("InizioTunnel", "SEGNALAZIONE.14"));
         v.Segnalazione(QString());
         v.NascondoBarra();
         InvioReset(825);
@@ -225,14 +228,14 @@ void RisultatoControllo(int codice, std::uint8_t esito)
     case 1049:
     case 1069: {
         ecu::VideataProgrammazione &v = Videata(S::ProgUPG);
-        v.Segnalazione1(ConStatoControllo(Testo("ProgUPG", "SEGNALAZIONE1.18")));
+        v.Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.18"));
         v.NascondoBarra();
         Ricollego(3, codice + 1);
         return;
     }
     case 1093: {
         ecu::VideataProgrammazione &v = Videata(S::ProgUPG);
-        v.Segnalazione1(ConStatoControllo(Testo("ProgUPG", "SEGNALAZIONE1.18")));
+        v.Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.18"));
         v.NascondoBarra();
         InvioReset(1100);
         return;
@@ -341,7 +344,7 @@ void Ripartenza(int codice)
         ecu::VideataProgrammazione &v = Videata(S::TaraturaA);
         v.NascondoBarra();
         if (codice == 125) {
-            v.Segnalazione1(ConStatoControllo(Testo("SEGNALAZIONI", "SEGNALAZIONE_70")));
+            v.Segnalazione1(Testo("SEGNALAZIONI", "SEGNALAZIONE_70"));
             ModificheSalvate();
         }
         v.Abilito();
@@ -396,15 +399,6 @@ QByteArray RichiestaControllo(std::uint32_t inizio, std::uint32_t fine)
     return QByteArray("\x31\x01", 2) + Indirizzo3(inizio) + Indirizzo3(fine) + QByteArray(2, '\0');
 }
 
-QString ConStatoControllo(const QString &testo)
-{
-    const std::optional<std::uint8_t> &stato = ecu::statoProgrammazione().StatoControllo;
-    if (!stato)
-        return testo;
-    const QString esa = QStringLiteral("%1").arg(*stato, 2, 16, QLatin1Char('0')).toUpper();
-    return testo + u' ' + Testo("SEGNALAZIONI", "STATO_CONTROLLO").replace(QStringLiteral("XX"), esa);
-}
-
 void ImpostoFineProgramma(std::function<void()> fine)
 {
     fineProgramma() = std::move(fine);
@@ -442,7 +436,6 @@ void GestiscoAvvioRoutine(const QByteArray &risposta)
     if (!controllo && routine == RoutineCancellazione && Byte(risposta, 2) == Eseguita) {
         PausaTraRichieste();
         Link().ContaRitentativi = 0;
-        ecu::statoProgrammazione().StatoControllo.reset();
         Invio(QByteArray("\x33\x02", 2), codice + 1, TimeOutCancellazioneRoutine);
     }
 }

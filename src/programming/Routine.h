@@ -13,8 +13,8 @@
 // failure path: code restored, time-out re-armed at 200 ms.
 //
 // The status of the check routine (0x73 0x01) does not stop a run: what the ECU computes is
-// not the tool's concern. It is written into the trace and after the run's result text
-// ([SEGNALAZIONI] "STATO_CONTROLLO"), so a non-zero status is never shown as a plain success.
+// not the tool's concern, nor a code the installer could act on. It is written into the trace
+// and the log, never into the screens' texts.
 //
 // The waits for the ECU's restart (2, 3 or 5 s) and the pauses between messages are the
 // tool's busy pause (platform::Attendo): nothing else runs meanwhile.
@@ -41,10 +41,6 @@ void ConcludoTrasferimento(const QByteArray &risposta);
 void GestiscoAvvioRoutine(const QByteArray &risposta);
 void GestiscoRisultatoRoutine(const QByteArray &risposta);
 void RiavvioDopoReset(const QByteArray &risposta);
-
-// The result text of a run followed by the status of its check routine, when one was
-// answered since the run's erase: "<testo> check status XXH".
-QString ConStatoControllo(const QString &testo);
 
 // How the program ends when a reset answer ends it (the save screen opened to quit, the
 // upload with the menu's quit asked); the screens' wiring installs the main window's end,

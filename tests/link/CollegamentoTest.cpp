@@ -43,7 +43,7 @@ TEST(Collegamento, QuickInitSessionIdentificationBaudSwitchThenKeepAlive)
     EXPECT_EQ(Richieste(ecu), (QStringList{"81", "10 81", "1A 80", "10 86 03", "3E"}));
     EXPECT_EQ(ponte.porta.baudRate(), 38400);
     EXPECT_EQ(ponte.porta.breaks, (QList<bool>{true, false}));
-    EXPECT_EQ(stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA024A01"));
+    EXPECT_EQ(stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA024001"));
     EXPECT_EQ(stato().VersioneSoftware, 24);
     EXPECT_EQ(stato().LivelloCaricatore, 14);
     EXPECT_TRUE(stato().IdentificazioneECU.FlagIdentita);
@@ -259,7 +259,7 @@ TEST(Collegamento, FaultyAnswersFailTheAttemptAndTheNextAttemptLinks)
         EXPECT_EQ(stato().InizializzazioniFallite, c.collegato ? 0 : 1);
         ponte.avanzo(3500);
         EXPECT_TRUE(stato().Collegato);
-        EXPECT_EQ(stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA024A01"));
+        EXPECT_EQ(stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA024001"));
     }
 }
 

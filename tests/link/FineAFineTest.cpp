@@ -37,7 +37,7 @@ TEST_P(FineAFine, LinksIdentifiesKeepsAliveGoesRedWhenSilentAndLinksAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.registro.statiEcu.size() >= 3; }, 5000))
         << QByteArrayList(ecu.richieste).join(" ").toHex(' ').toStdString();
     EXPECT_TRUE(stato().Collegato);
-    EXPECT_EQ(stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA024A01"));
+    EXPECT_EQ(stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA024001"));
     EXPECT_EQ(a.registro.ultimaSegnalazione(), QStringLiteral("Connected (38400, 20 )"));
     EXPECT_EQ(a.registro.ultimoColore(), ColoreCollegato());
     EXPECT_EQ(ecu.baud(), 38400);

@@ -22,19 +22,19 @@ struct CasoProfilo
 };
 
 const CasoProfilo CasiProfilo[] = {
-    {"principale", "V93AA024A01", 24, 14, true, ModelloEcu::M93, true, "1234", "4321", false},
-    {"v93m", "V93MA024A01", 24, 14, true, ModelloEcu::V93M, true, "1234", "4321", false},
-    {"tkr", "TKRAA024A01", 24, 14, true, ModelloEcu::TKR, true, "1234", "4321", false},
-    {"tkrh", "TKRHA024A01", 24, 14, true, ModelloEcu::TKRHVP, true, "1234", "4321", false},
-    {"altro", "XYZAA024A01", 24, 14, true, ModelloEcu::Altro, true, "1234", "4321", false},
-    {"caricatore13", "V93AA024A01", 24, 13, true, ModelloEcu::M93, true, "1234", "4321", false},
-    {"software5", "V93AA005A01", 5, 14, true, ModelloEcu::M93, false, "1234", "4321", false},
-    {"caricatore9", "V93AA024A01", 24, 9, true, ModelloEcu::M93, false, "1234", "4321", false},
-    {"vergine", "V93AA024A01", 24, 14, true, ModelloEcu::M93, true, "", "", true},
-    {"identffff", "V93AA024A01", 24, 14, true, ModelloEcu::M93, true, "", "", false},
-    {"diag01_15", "V93AA024A01", 24, 14, false, ModelloEcu::M93, true, "1234", "4321", false},
-    {"diag01_16", "V93AA024A01", 24, 14, true, ModelloEcu::M93, true, "1234", "4321", false},
-    {"corta", "V93AA024A01", 24, 14, false, ModelloEcu::M93, true, "1234", "4321", false},
+    {"principale", "V93AA024001", 24, 14, true, ModelloEcu::M93, true, "1234", "4321", false},
+    {"v93m", "V93MA024001", 24, 14, true, ModelloEcu::V93M, true, "1234", "4321", false},
+    {"tkr", "TKRAA024001", 24, 14, true, ModelloEcu::TKR, true, "1234", "4321", false},
+    {"tkrh", "TKRHA024001", 24, 14, true, ModelloEcu::TKRHVP, true, "1234", "4321", false},
+    {"altro", "XYZAA024001", 24, 14, true, ModelloEcu::Altro, true, "1234", "4321", false},
+    {"caricatore13", "V93AA024001", 24, 13, true, ModelloEcu::M93, true, "1234", "4321", false},
+    {"software5", "V93AA005001", 5, 14, true, ModelloEcu::M93, false, "1234", "4321", false},
+    {"caricatore9", "V93AA024001", 24, 9, true, ModelloEcu::M93, false, "1234", "4321", false},
+    {"vergine", "V93AA024001", 24, 14, true, ModelloEcu::M93, true, "", "", true},
+    {"identffff", "V93AA024001", 24, 14, true, ModelloEcu::M93, true, "", "", false},
+    {"diag01_15", "V93AA024001", 24, 14, false, ModelloEcu::M93, true, "1234", "4321", false},
+    {"diag01_16", "V93AA024001", 24, 14, true, ModelloEcu::M93, true, "1234", "4321", false},
+    {"corta", "V93AA024001", 24, 14, false, ModelloEcu::M93, true, "1234", "4321", false},
 };
 
 class ProfiloIdentificazione : public testing::TestWithParam<CasoProfilo>

@@ -59,23 +59,23 @@ void ScrivoArchivio(const testsupport::TempFolder &cartella)
 {
     const QStringList mappa{QStringLiteral("012345"), QStringLiteral("000000")};
     const QString utente = QString::fromLatin1(CartellaUtente) + u'\\';
-    Scrivo(cartella, utente + QStringLiteral("SET1.F93"), ImmagineParametri("V93AA005A01"));
+    Scrivo(cartella, utente + QStringLiteral("SET1.F93"), ImmagineParametri("V93AA005001"));
     Scrivo(cartella, utente + QStringLiteral("SET1.A93"), mappa);
-    Scrivo(cartella, utente + QStringLiteral("SET2.F93"), ImmagineParametri("V93AA005A01"));
+    Scrivo(cartella, utente + QStringLiteral("SET2.F93"), ImmagineParametri("V93AA005001"));
     Scrivo(cartella, utente + QStringLiteral("ALONE.A93"), mappa);
     const QString edizione = QString::fromLatin1(CartellaEdizione) + u'\\';
-    Scrivo(cartella, edizione + QStringLiteral("PANDA1.F93"), ImmagineParametri("V93AA005A01", "\x12\x34\x56\x78"));
+    Scrivo(cartella, edizione + QStringLiteral("PANDA1.F93"), ImmagineParametri("V93AA005001", "\x12\x34\x56\x78"));
     Scrivo(cartella, edizione + QStringLiteral("PANDA1.A93"), mappa);
     const QString liquid = QString::fromLatin1(CartellaLiquid) + u'\\';
-    Scrivo(cartella, liquid + QStringLiteral("LIQ1.F93"), ImmagineParametri("V93AA005A01"));
+    Scrivo(cartella, liquid + QStringLiteral("LIQ1.F93"), ImmagineParametri("V93AA005001"));
     Scrivo(cartella, liquid + QStringLiteral("LIQ1.A93"), mappa);
 
     const std::pair<const char *, const char *> software[] = {
-        {"SW004", "V93AA004A01"}, {"SW005", "V93AA005A01"}, {"SW006", "V93AA006A01"}, {"SW007", "V93AA007A01"},
-        {"SWALT", "V93AB006A01"}, {"SWVAR", "V93AA006A02"}};
+        {"SW004", "V93AA004001"}, {"SW005", "V93AA005001"}, {"SW006", "V93AA006001"}, {"SW007", "V93AA007001"},
+        {"SWALT", "V93AB006001"}, {"SWVAR", "V93AA006002"}, {"SWHW", "V93AA006A01"}};
     for (const auto &[nome, id] : software)
         Scrivo(cartella, QStringLiteral("SOFTWARE\\%1.S19").arg(QLatin1String(nome)), FileSoftware(QLatin1String(id)));
-    Scrivo(cartella, QStringLiteral("SOFTWARE\\LIQUID\\LQ006.S19"), FileSoftware(QStringLiteral("V93AA006A01")));
+    Scrivo(cartella, QStringLiteral("SOFTWARE\\LIQUID\\LQ006.S19"), FileSoftware(QStringLiteral("V93AA006001")));
 
     const QStringList prodotti{QStringLiteral("[%1]").arg(QLatin1String(CodiceEcu)), QStringLiteral("STANDARD=SW006.S19"),
                                QStringLiteral("VERSIONE_1=SW005.S19"), QStringLiteral("VERSIONE_2=SW004.S19")};

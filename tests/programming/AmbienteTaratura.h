@@ -58,10 +58,11 @@ QStringList FileEsadecimale(const QString &identificativo, const QByteArray &dat
 void Scrivo(const testsupport::TempFolder &cartella, const QString &percorso, const QStringList &righe);
 
 // The archive, the software files and the products files:
-// - user set SET1 (.F93 identifier V93AA005A01 with its .A93 twin), SET2 (.F93, no twin), and
+// - user set SET1 (.F93 identifier V93AA005001 with its .A93 twin), SET2 (.F93, no twin), and
 //   the map ALONE.A93; edition set PANDA1 (.F93 + .A93); LIQUID set LIQ1 (.F93 + .A93);
-// - SOFTWARE\: SW005, SW006, SW007 (family V93AA, variant A01), SW004 (lower), SWALT (family
-//   V93AB), SWVAR (variant A02); SOFTWARE\LIQUID\: LQ006;
+// - SOFTWARE\: SW005, SW006, SW007 (family V93AA, variant 001, which suits the ECU's hardware
+//   code), SW004 (lower), SWALT (family V93AB), SWVAR (variant 002), SWHW (V93AA006A01, a
+//   variant the hardware code does not take); SOFTWARE\LIQUID\: LQ006;
 // - PRODOTTI_93.INI and PRODOTTI_93M.INI, section of the ECU: STANDARD=SW006, VERSIONE_1=SW005,
 //   VERSIONE_2=SW004; the LIQUID products files: STANDARD=LQ006.
 void ScrivoArchivio(const testsupport::TempFolder &cartella);

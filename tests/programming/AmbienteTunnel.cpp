@@ -178,8 +178,12 @@ programming::InizioTunnel &Banco::Apro()
 
 bool Banco::Avanzo(int ms, const std::function<bool()> &fine)
 {
-    for (int passo = 0; passo < ms && !fine(); passo += 10)
+    for (int passo = 0; passo < ms && !fine(); passo += 10) {
         ponte.avanzo(10);
+        // The screen's look at its run, as its own timer makes it.
+        if (t && passo % screens::IntervalloAvanzamento == 0)
+            t->Avanzamento.Controllo.elapse();
+    }
     return fine();
 }
 

@@ -62,7 +62,8 @@ public:
 
     // The guided installation started from step 0: the screen in front.
     programming::InizioTunnel &Apro();
-    // The fake clock on by ms in steps of 10 until fine holds.
+    // The fake clock on by ms in steps of 10 until fine holds, the screen's look at its run
+    // ticking.
     bool Avanzo(int ms, const std::function<bool()> &fine = [] { return false; });
     int Richieste(const char *hex) const;
     // The requests served since the index whose payload begins with the bytes.

@@ -10,11 +10,13 @@
 #include "ecu/programming/StatoProgrammazione.h"
 #include "files/StatoFile.h"
 #include "link/StatoLink.h"
+#include "platform/Paths.h"
 #include "screens/programming/AvvioProgrammazione.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -44,6 +46,10 @@ struct Caso
     // the reason.
     const char *file = nullptr;
     EsitoControllo danno = {};
+    // A software refused for the calibration or the maps: what they are made for, and the
+    // software the ECU would run; both named in the text.
+    const char *fattoPer = nullptr;
+    const char *perSoftware = nullptr;
 };
 
 void PrintTo(const Caso &c, std::ostream *os)
@@ -127,8 +133,12 @@ TEST_P(Controlli, TheFirstFailingCheckIsRefusedWithItsMessageAndFocus)
         EXPECT_EQ(esito.messaggio, TestoScarto(File(QString::fromLatin1(c.file)), c.danno));
         EXPECT_TRUE(esito.messaggio.contains(QString::fromLatin1(c.file).split(u'\\').last()));
     } else {
-        EXPECT_EQ(esito.messaggio, testo.toUpper().replace(QLatin1String("FXX"), QLatin1String(".F93")).replace(QLatin1String("AXX"), QLatin1String(".A93")));
-        EXPECT_EQ(esito.messaggio, esito.messaggio.toUpper());
+        // As the language file writes it (not upper case), the markers replaced.
+        QString atteso = QString(testo).replace(QLatin1String("Fxx"), QLatin1String(".F93")).replace(QLatin1String("Axx"), QLatin1String(".A93"));
+        if (c.fattoPer)
+            atteso = atteso.arg(QLatin1String(c.fattoPer), QLatin1String(c.perSoftware));
+        EXPECT_EQ(esito.messaggio, atteso);
+        EXPECT_NE(esito.messaggio, esito.messaggio.toUpper());
     }
     EXPECT_EQ(int(esito.fuoco), int(c.fuoco));
     EXPECT_EQ(esito.abilitoAvanzate, c.avanzate);
@@ -256,10 +266,21 @@ INSTANTIATE_TEST_SUITE_P(
              "SEGNALAZIONE_64", FuocoAvvio::ListaMappature},
         Caso{"N_ParametersForANewerSoftware", "93",
              [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.F93"), ImmagineParametri("V93AA026001")); },
-             "SEGNALAZIONE_58", FuocoAvvio::ListaOVQ},
+             "SEGNALAZIONE_58", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AA026001", SoftwareEcu},
         Caso{"O_MapsForANewerSoftware", "93",
              [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AA026001", 0)); },
-             "SEGNALAZIONE_80", FuocoAvvio::ListaOVQ},
+             "SEGNALAZIONE_80", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AA026001", SoftwareEcu},
+        // Maps made for an older software of another variant: told as another variant, not as
+        // a newer software.
+        Caso{"O_MapsForAnOlderSoftwareOfAnotherVariant", "93",
+             [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AA024A01", 0)); },
+             "ALTRA_VARIANTE_80", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AA024A01", SoftwareEcu},
+        Caso{"O_MapsOfAnotherFamily", "93",
+             [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AB024001", 0)); },
+             "ALTRA_FAMIGLIA_80", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AB024001", SoftwareEcu},
+        Caso{"N_ParametersForNoSoftwareName", "93",
+             [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.F93"), ImmagineParametri("V93AAXYZ001")); },
+             "NON_CONFRONTABILE_58", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AAXYZ001", SoftwareEcu},
         Caso{"P_DamagedParameterRecord", "93",
              [](SceltaAvvio &, auto &c) {
                  QStringList f = ImmagineParametri("V93AA024001");
@@ -362,16 +383,17 @@ TEST(AvvioProgrammazione, ThePassedRunHandsOverItsFilesRangeAndQueueAndSendsTheS
 }
 
 // A parameter file made for version 005 of its family and variant goes to a software of 005
-// or later, never to 004; another family or variant never.
+// or later, never to 004; another family or variant never, each refusal telling its reason.
 TEST(AvvioProgrammazione, TheParametersVersionAgainstTheSoftwareTheEcuWillRun)
 {
     struct Versione
     {
         const char *ecu;
         bool accettata;
+        const char *chiave = "";
     };
-    const Versione versioni[] = {{"V93AA004001", false}, {"V93AA005001", true}, {"V93AA006001", true},
-                                 {"V93AB006001", false}, {"V93AA006002", false}};
+    const Versione versioni[] = {{"V93AA004001", false, "SEGNALAZIONE_58"}, {"V93AA005001", true}, {"V93AA006001", true},
+                                 {"V93AB006001", false, "ALTRA_FAMIGLIA_58"}, {"V93AA006002", false, "ALTRA_VARIANTE_58"}};
     for (const Versione &v : versioni) {
         SCOPED_TRACE(v.ecu);
         Archivio a("93 KPW");
@@ -382,9 +404,29 @@ TEST(AvvioProgrammazione, TheParametersVersionAgainstTheSoftwareTheEcuWillRun)
         const EsitoAvvio esito = ControlloAvvio(s);
         EXPECT_EQ(esito.valido(), v.accettata) << esito.chiave.toStdString();
         if (!v.accettata) {
-            EXPECT_EQ(esito.chiave, QStringLiteral("SEGNALAZIONE_58"));
+            EXPECT_EQ(esito.chiave, QLatin1String(v.chiave));
+            EXPECT_TRUE(esito.messaggio.contains(QLatin1String("V93AA005001")) && esito.messaggio.contains(QLatin1String(v.ecu)))
+                << esito.messaggio.toStdString();
         }
     }
+}
+
+// The download file that cannot be written is told naming it and the system's reason, never
+// as a bare "cannot be prepared"; nothing goes to the ECU.
+TEST(AvvioProgrammazione, ADownloadFileThatCannotBeWrittenIsToldWithTheFileAndTheReason)
+{
+    Archivio a("93");
+    // A folder where the download file is to be written.
+    ASSERT_TRUE(QDir().mkpath(a.File(QStringLiteral("SOFTWARE\\FILEULP.ULP"))));
+    const EsitoAvvio esito = ControlloAvvio(Archivio::Completa());
+    EXPECT_EQ(esito.chiave, QStringLiteral("SEGNALAZIONE_18"));
+    const QString ulp = QDir::toNativeSeparators(platform::nativePath(a.File(QStringLiteral("SOFTWARE\\FILEULP.ULP"))));
+    const QString testo = MessaggioAvvio(QStringLiteral("SEGNALAZIONE_18")).arg(ulp);
+    EXPECT_TRUE(esito.messaggio.startsWith(testo + QStringLiteral(" ("))) << esito.messaggio.toStdString();
+    EXPECT_TRUE(esito.messaggio.endsWith(u')')) << "the system's reason";
+    EXPECT_EQ(int(esito.fuoco), int(FuocoAvvio::ListaOVQ));
+    EXPECT_TRUE(ecu::statoProgrammazione().PercorsoParametri.isEmpty());
+    EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
 }
 
 // The loader's file: none chosen, gone, damaged, or sound with the loader range.

@@ -3,6 +3,7 @@
 // reconnection, the time-outs and the refusals at every step of the erase.
 #include "AmbienteDownload.h"
 #include "DifettiDisposizione.h"
+#include "SondaCorsa.h"
 
 #include "EcuSimulata.h"
 #include "ServerPty.h"
@@ -21,6 +22,7 @@
 #include "platform/forms/Pointer.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
+#include "screens/AvanzamentoCorsa.h"
 #include "screens/programming/CancECU.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -102,8 +104,10 @@ public:
     {
         for (int t = 0; t < ms && !fine(); t += 10) {
             ponte.avanzo(10);
-            if (c && t % 150 == 0)
+            if (c && t % 150 == 0) {
                 c->CosaFaccio.elapse();
+                c->Avanzamento.Controllo.elapse();
+            }
         }
         return fine();
     }
@@ -253,6 +257,37 @@ TEST(CancECUSimulata, DeleteErasesTheWholeFlashAndEndsReconnectedOnTheSuccessTex
     ASSERT_TRUE(s.Cancello());
     EXPECT_EQ(s.Richieste("3302"), 2);
     EXPECT_EQ(c.Segnalazione.text(), Testo("CancECU", "SEGNALAZIONE.0"));
+}
+
+// From Delete to the reconnection after the ECU's restart the erase's text is drawn readable
+// on the disabled screen and a busy bar moves under it; the bar goes with the erase's end.
+TEST(CancECUSimulata, TheEraseTextStaysReadableAndABusyBarMovesToTheEnd)
+{
+    Schermo s;
+    // The erase takes its time, as a real ECU's does: its result comes after 4 s.
+    ecusim::RegolaGuasto lento;
+    lento.servizio = 0x33;
+    lento.lid = 0x02;
+    lento.tipo = TipoGuasto::Ritardo;
+    lento.parametro = 4000;
+    lento.volte = 1;
+    s.ecu.aggiungoRegola(lento);
+    CancECU &c = s.Apro();
+    provacorsa::SondaCorsa sonda({&c.Segnalazione}, c.BarraPercentuale);
+    EXPECT_TRUE(c.BarraPercentuale.isHidden());
+    s.Tasto(platform::key::Delete);
+    bool finita = false;
+    for (int ms = 0; ms < 60000 && !finita; ms += provacorsa::SondaCorsa::IntervalloMs) {
+        s.Avanzo(provacorsa::SondaCorsa::IntervalloMs);
+        sonda.Campiono(screens::CorsaDellaBanda(PrimoCodiceCancellazione, FineCancellazione));
+        finita = c.Segnalazione.text() == Testo("CancECU", "SEGNALAZIONE.0");
+    }
+    ASSERT_TRUE(finita) << "code " << kline::stato().CodiceRichiesta;
+    EXPECT_EQ(sonda.Difetti(), QStringList());
+    EXPECT_GT(sonda.InCorsa(), 8) << "an erase of more than two seconds";
+    EXPECT_EQ(sonda.Occupate(), sonda.InCorsa()) << "the erase has no share to show: a busy bar";
+    EXPECT_TRUE(c.BarraPercentuale.isHidden()) << "no bar once the erase is over";
+    EXPECT_TRUE(provaschermi::DifettiDisposizione(c).isEmpty()) << provaschermi::DifettiDisposizione(c).join(u'|').toStdString();
 }
 
 // Every step of the erase with its answer lost once, or with a wrong byte: the erase ends with

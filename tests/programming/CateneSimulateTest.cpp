@@ -75,7 +75,7 @@ struct Catena
     SchermoProgrammazione schermo;
     std::vector<provadownload::EventoAtteso> ultimi;   // the screen's last events
     std::function<void(ecusim::EcuSimulata &)> verifico = {};
-    const char *stato = nullptr;    // the check status shown after the result texts, hex
+    const char *stato = nullptr;    // the check status answered (hex): kept out of the result texts
 };
 
 void PrintTo(const Catena &c, std::ostream *os)
@@ -196,9 +196,9 @@ TEST_P(CateneSimulate, FromTheEraseToTheRunsEnd)
     if (c.verifico)
         c.verifico(ecu);
     if (c.stato) {
-        // The first of the last events is the result text.
+        // The first of the last events is the result text: no code the installer cannot use.
         const QString &fine = eventi[eventi.size() - attesi.size()];
-        EXPECT_TRUE(fine.contains(QString::fromLatin1(c.stato) + u'H')) << fine.toStdString();
+        EXPECT_FALSE(fine.contains(QString::fromLatin1(c.stato) + u'H')) << fine.toStdString();
     }
 }
 
@@ -503,7 +503,7 @@ TEST(IdentitaSimulata, TheResetReportsTheProgrammedIdentifiers)
     };
     invio(QByteArray(1, char(0x81)));
     invio(QByteArray("\x11\x01", 2));
-    EXPECT_EQ(ecu.software(), QByteArray("V93AA024A01"));
+    EXPECT_EQ(ecu.software(), QByteArray("V93AA024001"));
     EXPECT_EQ(ecu.profilo().versioneCaricatore, QByteArray("CARV93A0014"));
 
     invio(QByteArray(1, char(0x81)));

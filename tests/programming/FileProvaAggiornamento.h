@@ -12,7 +12,9 @@
 
 namespace provaaggiornamento {
 
-constexpr auto SoftwareStandard = "V93AA026A01";
+// The standard software's identifier suits the hardware code (its characters 9 and 10 are the
+// code's 6 and 7), so the programming screen may send it again after the update.
+constexpr auto SoftwareStandard = "V93AA026001";
 constexpr auto CodiceHardware = "QN2310020000AB";
 constexpr auto Prodotti = "STD.S19";
 

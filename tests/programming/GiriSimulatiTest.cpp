@@ -4,6 +4,7 @@
 // programmed by the programming screen and read back; a start calibration made from a set the
 // tool read itself. After the write-back the tuning and utility options still work on it.
 #include "AmbienteTunnel.h"
+#include "ConsegnaDimostrativa.h"
 #include "Officina.h"
 
 #include "ConfrontoSet.h"
@@ -12,6 +13,7 @@
 #include "link/StatoLink.h"
 #include "platform/forms/Units.h"
 #include "files/UpLoad.h"
+#include "screens/programming/CancECU.h"
 #include "screens/programming/InizioTunnel.h"
 #include "screens/programming/TaraturaA.h"
 #include "screens/shell/SeqFasato.h"
@@ -112,6 +114,23 @@ TEST(GiriSimulati, AfterTheWriteBack_TheTuningAndUtilityOptionsWorkOnTheEcu)
                   "the uploaded image's records");
 }
 
+// From the menu (F1, Shift+F1) to the programming screen, the set's folder and its parameter
+// file chosen there as the installer does.
+void ScelgoSet(Officina &o, programming::TaraturaA *&t)
+{
+    o.TastoMenu(Qt::Key_F1);
+    ASSERT_TRUE(o.Avanzo(30000, [&] { return o.Libero(); }));
+    o.TastoMenu(Qt::Key_F1, Qt::ShiftModifier);
+    ASSERT_TRUE(o.AttendoVideata(QStringLiteral("TaraturaA"))) << o.Stato().toStdString();
+    t = dynamic_cast<programming::TaraturaA *>(o.InFronte());
+    ASSERT_NE(t, nullptr);
+    const QString foglia = Officina::Nodo(t->LMappe, QStringLiteral("USER_MAPS\\LPG\\MARCA\\MODELLO\\ECU"));
+    ASSERT_FALSE(foglia.isEmpty());
+    t->ClickNodo(foglia);
+    ASSERT_TRUE(t->ListaOVQ.setFileName(Set + Estensione(&shell::Edizione::EstImmagine)));
+    t->SceltaParametri();
+}
+
 // A set of the archive programmed into an ECU that held another calibration: read back, the
 // working files are the set's members; the ECU identifies with the set's software.
 TEST(GiriSimulati, ASetOfTheArchiveProgrammed_ReadsBackAsTheSetAndIdentifiesWithItsSoftware)
@@ -125,17 +144,8 @@ TEST(GiriSimulati, ASetOfTheArchiveProgrammed_ReadsBackAsTheSetAndIdentifiesWith
     o.AltraCalibrazione(5);
     ASSERT_NE(ecusim::ConfrontoSet(o.ecu, immagine, membroMappe), QString());
 
-    o.TastoMenu(Qt::Key_F1);
-    ASSERT_TRUE(o.Avanzo(30000, [&] { return o.Libero(); }));
-    o.TastoMenu(Qt::Key_F1, Qt::ShiftModifier);
-    ASSERT_TRUE(o.AttendoVideata(QStringLiteral("TaraturaA"))) << o.NomeInFronte().toStdString();
-    auto *t = dynamic_cast<programming::TaraturaA *>(o.InFronte());
-    ASSERT_NE(t, nullptr);
-    const QString foglia = Officina::Nodo(t->LMappe, QStringLiteral("USER_MAPS\\LPG\\MARCA\\MODELLO\\ECU"));
-    ASSERT_FALSE(foglia.isEmpty());
-    t->ClickNodo(foglia);
-    ASSERT_TRUE(t->ListaOVQ.setFileName(Set + Estensione(&shell::Edizione::EstImmagine)));
-    t->SceltaParametri();
+    programming::TaraturaA *t = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ScelgoSet(o, t));
     ASSERT_TRUE(t->ListaMappature.setFileName(Set + Estensione(&shell::Edizione::EstMappe)));
     t->SceltaMappe();
     ASSERT_EQ(t->P_Software.Value(), 1);
@@ -155,6 +165,58 @@ TEST(GiriSimulati, ASetOfTheArchiveProgrammed_ReadsBackAsTheSetAndIdentifiesWith
     ASSERT_TRUE(o.LeggoImmagine());
     VerificoRighe(o.Righe(o.FileLavoroParametri()), o.Righe(membroParametri), "parameters");
     VerificoRighe(o.Righe(o.FileLavoroMappe()), o.Righe(membroMappe), "maps");
+}
+
+// An erased ECU programmed back from the archive, as the installer does it with the simulator's
+// own ECU and the demonstration delivery: the set read from the ECU and filed, the ECU erased
+// (F1, Shift+F3, Delete), then the programming screen offers the delivery's software for the
+// set, which goes with the set's parameters and maps; the ECU then holds the set and runs that
+// software.
+TEST(GiriSimulati, AnErasedEcuProgrammedWithTheOfferedSoftwareAndASetReadFromIt_HoldsTheSet)
+{
+    Officina o(*ecusim::Profilo(QStringLiteral("principale")));
+    ASSERT_TRUE(consegna::CreoConsegna(o.ambiente.cartella.path()));
+    ASSERT_TRUE(o.LeggoImmagine());
+    ASSERT_TRUE(o.SalvoNellArchivio(Set));
+    const QString immagine = o.Membro(Set, Estensione(&shell::Edizione::EstImmagine));
+    const QString membroMappe = o.Membro(Set, Estensione(&shell::Edizione::EstMappe));
+
+    o.TastoMenu(Qt::Key_F1);
+    ASSERT_TRUE(o.Avanzo(30000, [&] { return o.Libero(); }));
+    o.TastoMenu(Qt::Key_F3, Qt::ShiftModifier);
+    ASSERT_TRUE(o.AttendoVideata(QStringLiteral("CancECU"))) << o.NomeInFronte().toStdString();
+    auto *c = dynamic_cast<programming::CancECU *>(o.InFronte());
+    ASSERT_NE(c, nullptr);
+    o.Tasto(platform::key::Delete);
+    bool avviata = false;
+    ASSERT_TRUE(o.Avanzo(200000, [&] {
+        avviata = avviata || kline::stato().CodiceRichiesta >= programming::PrimoCodiceCancellazione;
+        return avviata && o.Libero() && c->isEnabled() && kline::stato().CodiceRichiesta == -1;
+    })) << o.Stato().toStdString();
+    ASSERT_TRUE(o.ecu.flash().Vuota(0xE0000, 0xFBFF0));
+    ASSERT_TRUE(kline::stato().EcuCancellata);
+    o.Tasto(platform::key::Escape);
+    ASSERT_TRUE(o.Avanzo(30000, [&] { return o.Menu() && o.Libero(); })) << o.NomeInFronte().toStdString();
+
+    programming::TaraturaA *t = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ScelgoSet(o, t));
+    EXPECT_EQ(t->NomeOVQSw.Text(), QLatin1String(consegna::FileSoftware)) << "the delivery's software offered for the set";
+    EXPECT_EQ(t->ElencoSw.ListCount(), 1);
+    // The installer ticks Send the software as the erased ECU asks.
+    t->ProgCentralina.setValue(1);
+    ASSERT_EQ(t->ProgCentralina.Value(), 1);
+    const qsizetype prima = o.ecu.richieste.size();
+    t->ClickProgramma();
+    const QPointer<programming::TaraturaA> schermo(t);
+    ASSERT_TRUE(o.Avanzo(300000, [&] {
+        return o.ecu.richieste.mid(prima).contains(QByteArray("\x11\x01", 2)) && o.Libero() && schermo && schermo->isEnabled()
+               && kline::stato().CodiceRichiesta == -1;
+    })) << t->Segnalazione1.Caption().toStdString() << "; " << o.Stato().toStdString();
+    EXPECT_EQ(ecusim::ConfrontoSet(o.ecu, immagine, membroMappe), QString());
+    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QLatin1String(consegna::Software));
+    EXPECT_FALSE(kline::stato().EcuCancellata);
+    EXPECT_TRUE(t->Segnalazione1.Caption().startsWith(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_70"))))
+        << t->Segnalazione1.Caption().toStdString();
 }
 
 // The guided installation's start calibration made from a set the tool read itself: its map

@@ -2,6 +2,7 @@
 // the fake line: from INVIA to the installation step, with and without the software, on model
 // 93 (map parts A and B), V93M (part A) and TKR (no read-back); then the faults of the run.
 #include "AmbienteTunnel.h"
+#include "SondaCorsa.h"
 
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
@@ -33,6 +34,13 @@ ecusim::ProfiloEcu ProfiloCon(const char *nome, const QString &software = QStrin
     if (!software.isEmpty())
         p.software = software.toLatin1();
     return p;
+}
+
+// A software of the family older than the start calibration's standard one, which an ECU
+// runs when the start calibration sends its software too.
+QString SoftwarePrecedente(const QString &famiglia)
+{
+    return famiglia + QStringLiteral("023001");
 }
 
 // The working files hold what the run left in the ECU, as the block reads store it: the
@@ -84,7 +92,10 @@ TEST_P(CorseSimulate, FromInviaToTheInstallationStep)
 {
     const Corsa &c = GetParam();
     const QString famiglia = QString::fromLatin1(c.famiglia);
-    Banco b(QString::fromLatin1(c.edizione), ProfiloCon(c.profilo, c.conSoftware ? QString() : Standard(famiglia)), famiglia);
+    // The ECU runs the standard software, an older one, or (erased) none.
+    const bool cancellata = QLatin1String(c.profilo) == QLatin1String("cancellata");
+    const QString softwareEcu = !c.conSoftware ? Standard(famiglia) : cancellata ? QString() : SoftwarePrecedente(famiglia);
+    Banco b(QString::fromLatin1(c.edizione), ProfiloCon(c.profilo, softwareEcu), famiglia);
     programming::InizioTunnel &t = b.Apro();
     ASSERT_EQ(t.SoftwareScelto, QStringLiteral("SWSTD.S19"));
     const qsizetype prima = b.ecu.richieste.size();
@@ -143,6 +154,27 @@ INSTANTIATE_TEST_SUITE_P(Modelli, CorseSimulate,
                                          Corsa{"V93MPartAOnly", "V93M", "v93m", "V93MA", false, false, true},
                                          Corsa{"TkrClosedAfterTheReset", "TKR", "tkr", "TKRAA", false, false, false}),
                          [](const testing::TestParamInfo<Corsa> &i) { return std::string(i.param.nome); });
+
+// From INVIA to the installation step the run's texts are drawn readable and its bar moves:
+// the map writes' and the downloads' shares, a busy bar through the steps between, the
+// read-back's blocks.
+TEST(CorsaVisibile, TheTextsStayReadableAndTheBarMovesToTheInstallationStep)
+{
+    Banco b(QStringLiteral("93"), ProfiloCon("principale", SoftwarePrecedente(QStringLiteral("V93AA"))), QStringLiteral("V93AA"));
+    programming::InizioTunnel &t = b.Apro();
+    provacorsa::SondaCorsa sonda({&t.Segnalazione, &t.Segnalazione1}, t.BarraLettura);
+    t.InviaTar.Click();
+    for (int ms = 0; ms < 300000 && b.t && !b.PassoSuccessivo(); ms += provacorsa::SondaCorsa::IntervalloMs) {
+        b.Avanzo(provacorsa::SondaCorsa::IntervalloMs);
+        if (b.t)
+            sonda.Campiono(screens::CorsaDellaBanda(800, 899));
+    }
+    ASSERT_TRUE(b.PassoSuccessivo()) << "code " << kline::stato().CodiceRichiesta;
+    EXPECT_EQ(sonda.Difetti(), QStringList());
+    EXPECT_GT(sonda.InCorsa(), 8) << "a run of more than two seconds";
+    EXPECT_GT(sonda.Occupate(), 0);
+    EXPECT_GT(sonda.Avanzamenti(), 0);
+}
 
 // ---- faults -------------------------------------------------------------------------------
 
@@ -360,7 +392,7 @@ TEST_P(FileDanneggiati, RefusedBeforeAnythingIsErasedWithTheFileAndTheReasonName
 {
     const Danno &d = GetParam();
     // The ECU runs another software than the start calibration's: the software goes too.
-    Banco b(QStringLiteral("93"), ProfiloCon("principale"), QStringLiteral("V93AA"));
+    Banco b(QStringLiteral("93"), ProfiloCon("principale", SoftwarePrecedente(QStringLiteral("V93AA"))), QStringLiteral("V93AA"));
     programming::InizioTunnel &t = b.Apro();
     const QString file = b.ambiente.cartella.file(QString::fromLatin1(d.file));
     d.danneggio(file);

@@ -6,6 +6,7 @@
 #include "DifettiDisposizione.h"
 
 #include "ecu/images/ControlloDownload.h"
+#include "ecu/images/FileS19.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/StatoLink.h"
@@ -90,6 +91,9 @@ struct Controllo
     // and the reason.
     QString file = {};
     programming::EsitoControllo danno = {};
+    // A calibration or a map refused for the chosen software: what it is made for, named in
+    // the text with the chosen software.
+    const char *fattoPer = nullptr;
 };
 
 const QString Avvio = provatunnel::Cartella("LPG") + QStringLiteral("START");
@@ -111,14 +115,14 @@ const Controllo Controlli[] = {
      }, "InizioTunnel", "SEGNALAZIONE.12"},
     {"StartNewerThanTheSoftware", [](const Programma &c, SceltaTunnel &) {
          c.Scrivo(Avvio + ".F93", supporto::Testo(ImmagineAvvio(QStringLiteral("V93AA030001"))));
-     }, "SEGNALAZIONI", "SEGNALAZIONE_58"},
+     }, "SEGNALAZIONI", "SEGNALAZIONE_58", {}, {}, "V93AA030001"},
     {"SoftwareWithoutNameLine", [](const Programma &, SceltaTunnel &s) { s.software = QStringLiteral("NONAME.S19"); },
-     "SEGNALAZIONI", "SEGNALAZIONE_58"},
+     "SEGNALAZIONI", "NON_CONFRONTABILE_58", {}, {}, "V93AA024001"},
     {"MapMissing", [](const Programma &c, SceltaTunnel &) { QFile::remove(c.Percorso(Avvio + ".A93")); }, "InizioTunnel",
      "SEGNALAZIONE.6"},
     {"MapOfAnotherFamily", [](const Programma &c, SceltaTunnel &) {
          c.Scrivo(Avvio + ".A93", TestoMappa(MappaAvvio(QStringLiteral("V93AB024001"))));
-     }, "SEGNALAZIONI", "SEGNALAZIONE_80"},
+     }, "SEGNALAZIONI", "ALTRA_FAMIGLIA_80", {}, {}, "V93AB024001"},
     {"MapLineNotANumber", [](const Programma &c, SceltaTunnel &) {
          QByteArray t = TestoMappa(MappaAvvio(Standard("V93AA")));
          t.chop(8);
@@ -198,10 +202,15 @@ TEST_P(ControlliAvvio, RefusesAtTheFirstFailingCheckWithItsText)
     QString atteso = Testo(k.sezione, k.chiave);
     if (!k.file.isEmpty())
         atteso = TestoScarto(c.Percorso(k.file), k.danno);
-    if (e.chiave == QLatin1String("SEGNALAZIONE_58"))
-        atteso = atteso.toUpper().replace(QStringLiteral("FXX"), QStringLiteral(".F93"));
-    if (e.chiave == QLatin1String("SEGNALAZIONE_80"))
-        atteso.replace(QStringLiteral("Axx"), QStringLiteral(".A93"));
+    if (k.fattoPer) {
+        // As the language file writes it, both software names in it (the chosen one's
+        // name line, "" when it has none).
+        const QString scelto = programming::LeggoIntestazioneS19(c.Percorso(QStringLiteral("SOFTWARE/") + s.software));
+        atteso = atteso.replace(QStringLiteral("Fxx"), QStringLiteral(".F93"))
+                     .replace(QStringLiteral("Axx"), QStringLiteral(".A93"))
+                     .arg(QLatin1String(k.fattoPer), scelto);
+        EXPECT_NE(e.testo, e.testo.toUpper());
+    }
     EXPECT_EQ(e.testo, atteso);
 }
 

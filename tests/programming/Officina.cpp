@@ -45,9 +45,7 @@ namespace provaofficina {
 
 ecusim::ProfiloEcu ProfiloOfficina()
 {
-    ecusim::ProfiloEcu p = *ecusim::Profilo(QStringLiteral("principale"));
-    p.software = "V93AA024001";
-    return p;
+    return *ecusim::Profilo(QStringLiteral("principale"));
 }
 
 Officina::Officina(const ecusim::ProfiloEcu &profilo)

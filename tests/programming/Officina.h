@@ -29,8 +29,8 @@ class SeqFasato;
 
 namespace provaofficina {
 
-// The simulator's own ECU with a software whose variant suits its hardware code ("00"), as
-// the sets of the archive and the start maps are made for.
+// The simulator's own ECU: its software's variant suits its hardware code ("00"), as the sets
+// of the archive and the start maps are made for.
 ecusim::ProfiloEcu ProfiloOfficina();
 
 class Officina

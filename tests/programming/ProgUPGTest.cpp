@@ -3,6 +3,7 @@
 // end text with the ECU's flash, identity and maps checked afterwards.
 #include "DifettiDisposizione.h"
 #include "FileProvaAggiornamento.h"
+#include "SondaCorsa.h"
 #include "Supporto.h"
 
 #include "Ambiente.h"
@@ -120,13 +121,16 @@ public:
     {
         EXPECT_TRUE(provaaggiornamento::InstalloFile(ambiente.cartella.path(), shell::edizione().FileProdotti, righeStandard));
     }
-    // The fake clock on by ms, the condition timer ticking every 500 ms, until fine holds.
+    // The fake clock on by ms, the condition timer ticking every 500 ms and the screen's look
+    // at its run every 250 ms, until fine holds.
     bool Avanzo(int ms, const std::function<bool()> &fine = [] { return false; })
     {
         for (int t = 0; t < ms && !fine(); t += 10) {
             ponte.avanzo(10);
             if (p && p->ControlloCondizioni.isRunning() && t % 500 == 0)
                 p->ControlloCondizioni.elapse();
+            if (p && t % screens::IntervalloAvanzamento == 0)
+                p->Avanzamento.Controllo.elapse();
         }
         return fine();
     }
@@ -344,6 +348,30 @@ int LettureBackup(const Schermo &s)
 }
 
 } // namespace
+
+// Through the whole update, its backups, its three stages with the restarts and
+// reconnections between them and its read-back, the texts are drawn readable and the bar
+// moves: the backups' and the downloads' shares, a busy bar through the steps between.
+TEST(ProgUPGCorsa, TheTextsStayReadableAndTheBarMovesThroughEveryStage)
+{
+    Schermo s;
+    s.InstalloFile();
+    ProgUPG &p = s.Apro();
+    provacorsa::SondaCorsa sonda({&p.Segnalazione, &p.Segnalazione1}, p.BarraPercentuale);
+    p.Aggiorna.Click();
+    bool finita = false;
+    for (int ms = 0; ms < 600000 && !finita; ms += provacorsa::SondaCorsa::IntervalloMs) {
+        s.Avanzo(provacorsa::SondaCorsa::IntervalloMs);
+        sonda.Campiono(screens::CorsaDellaBanda(PrimoCodiceAggiornamento, UltimoCodiceAggiornamento));
+        finita = p.Segnalazione1.text() == Testo("ProgUPG", "SEGNALAZIONE1.3");
+    }
+    ASSERT_TRUE(finita) << p.Segnalazione1.text().toStdString() << " code " << kline::stato().CodiceRichiesta;
+    EXPECT_EQ(sonda.Difetti(), QStringList());
+    EXPECT_GT(sonda.InCorsa(), 8);
+    EXPECT_GT(sonda.Occupate(), 0);
+    EXPECT_GT(sonda.Avanzamenti(), 0);
+    EXPECT_TRUE(p.BarraPercentuale.isHidden()) << "no bar once the update is over";
+}
 
 TEST(ProgUPGCorsa, TheRunFollowsTheLoaderLevelAndTheIdentityNumbers)
 {

@@ -6,7 +6,9 @@
 
 #include "ConfrontoSet.h"
 #include "EcuSimulata.h"
+#include "FileProvaAggiornamento.h"
 #include "ImpiantoSimulato.h"
+#include "SondaCorsa.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Interprete.h"
 #include "ecu/Stato.h"
@@ -83,10 +85,6 @@ public:
     explicit Banco(const char *edizione = "93", const char *profilo = "principale")
         : ambiente(QString::fromLatin1(edizione)), ecu(*ecusim::Profilo(QString::fromLatin1(profilo))), ponte(ambiente, ecu)
     {
-        // A software whose variant suits the hardware code, as the files of the runs.
-        ecusim::ProfiloEcu profiloCorsa = ecu.profilo();
-        profiloCorsa.software = "V93AA024001";
-        ecu.impostoProfilo(profiloCorsa);
         ecu.chiaveAccesso = 0x12345678;
         impianto.memoria = ecu.memoriaCondivisa();   // the breakpoints are the ECU's map memory
         ecu.aggiungoServizio(0x3B, 0xB4, [this](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
@@ -150,10 +148,14 @@ public:
             ponte.avanzo(10);
             // The screen's timer, between the link's steps; the main window's queued notices.
             if (tempo % 150 == 0) {
-                if (t)
+                if (t) {
                     t->EseguoOperazione();
-                if (c)
+                    t->Avanzamento.Controllo.elapse();
+                }
+                if (c) {
                     c->CosaFaccio.elapse();
+                    c->Avanzamento.Controllo.elapse();
+                }
                 if (finestra)
                     QCoreApplication::processEvents();
             }
@@ -268,6 +270,97 @@ TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnec
     // Leaving works again.
     t.ChiedoUscita();
     EXPECT_EQ(t.Operazione, OperazioneTaratura::Esco);
+}
+
+// From Programma to the reconnection after the reset the run's text is drawn readable and its
+// bar moves, though the screen is disabled for most of it: the share of the download, a busy
+// bar through the security access, the erase, the check routine, the restart and the
+// reconnection. Once the run is over the bar goes.
+TEST(ProgrammazioneSimulata, TheRunsTextStaysReadableAndItsBarMovesToTheEnd)
+{
+    Banco b;
+    // In the main window, which the link disables while it links up again.
+    b.finestra = std::make_unique<screens::MDISeqF>();
+    b.finestra->resize(1100, 800);
+    b.finestra->show();
+    b.t = dynamic_cast<TaraturaA *>(shell::AproVideata(QStringLiteral("TaraturaA")));
+    ASSERT_NE(b.t.data(), nullptr);
+    TaraturaA &t = *b.t;
+    b.Scelgo(true, true);
+    provacorsa::SondaCorsa sonda({&t.Segnalazione1}, t.BarraPercentuale);
+    const int stabiliti = b.ambiente.registro.stabiliti;
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    bool resettata = false;
+    for (int ms = 0; ms < 200000; ms += provacorsa::SondaCorsa::IntervalloMs) {
+        b.AvanzoFinche([] { return false; }, provacorsa::SondaCorsa::IntervalloMs);
+        sonda.Campiono(t.CorsaInCorso());
+        resettata = resettata || b.Conto("1101") > 0;
+        if (resettata && b.Finita() && b.ambiente.registro.stabiliti > stabiliti)
+            break;
+    }
+    ASSERT_TRUE(resettata && b.Finita()) << "code " << kline::stato().CodiceRichiesta;
+    EXPECT_EQ(sonda.Difetti(), QStringList());
+    EXPECT_GT(sonda.InCorsa(), 8) << "a run of more than two seconds";
+    EXPECT_GT(sonda.Occupate(), 0) << "the steps without a share";
+    EXPECT_GT(sonda.Avanzamenti(), 0) << "the download's share";
+    b.AvanzoFinche([] { return false; }, 300);
+    EXPECT_TRUE(t.BarraPercentuale.isHidden()) << "no bar once the run is over";
+    EXPECT_TRUE(t.Segnalazione1.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+}
+
+// After the software update the ECU runs the update's standard software, and a set read from
+// it is made for that software: the screen offers the standard software and the other
+// versions of the products file, and every software it offers the checks take. A software
+// the ECU's hardware does not take is never offered, whatever the products file names.
+TEST(ProgrammazioneSimulata, EverySoftwareOfferedIsOneTheChecksTake)
+{
+    Banco b;
+    ASSERT_TRUE(provaaggiornamento::InstalloFile(b.ambiente.cartella.path(), shell::edizione().FileProdotti));
+    Scrivo(b.ambiente.cartella, "SOFTWARE\\SW27.S19", supporto::SoftwareIntero(QStringLiteral("V93AA027001"), DatiSoftware()));
+    Scrivo(b.ambiente.cartella, "SOFTWARE\\SWA.S19", supporto::SoftwareIntero(QStringLiteral("V93AA027A01"), DatiSoftware()));
+    Scrivo(b.ambiente.cartella, shell::edizione().FileProdotti,
+           {QStringLiteral("[%1]").arg(QLatin1String(provaaggiornamento::CodiceHardware)),
+            QStringLiteral("STANDARD=%1").arg(QLatin1String(provaaggiornamento::Prodotti)), QStringLiteral("VERSIONE_1=SW27.S19"),
+            QStringLiteral("VERSIONE_2=SWA.S19")});
+    const QString u = QString::fromLatin1(Utente) + u'\\';
+    const QByteArray aggiornato(provaaggiornamento::SoftwareStandard);
+    Scrivo(b.ambiente.cartella, u + "LETTO.F93", ImmagineParametri(aggiornato));
+    Scrivo(b.ambiente.cartella, u + "LETTO.A93", FileMappa(aggiornato));
+    Scrivo(b.ambiente.cartella, u + "VARIANTE.F93", ImmagineParametri("V93AA026A01"));
+    Scrivo(b.ambiente.cartella, u + "VARIANTE.A93", FileMappa("V93AA026A01"));
+    TaraturaA &t = b.Apro();
+
+    ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("LETTO.F93")));
+    t.ListaOVQ.DblClick();
+    EXPECT_EQ(t.NomeOVQSw.Text(), QLatin1String(provaaggiornamento::Prodotti)) << "the standard software suggested";
+    ASSERT_EQ(t.ElencoSw.ListCount(), 2);
+    for (int i = 0; i < t.ElencoSw.ListCount(); ++i) {
+        SCOPED_TRACE(t.ElencoSw.List(i).toStdString());
+        SceltaAvvio scelta;
+        scelta.parametri = scelta.mappe = scelta.software = true;
+        scelta.NomeOVQ = t.NomeOVQ.Text();
+        scelta.NomeMappature = t.NomeMappature.Text();
+        scelta.NomeOVQSw = t.ElencoSw.List(i);
+        scelta.CartellaScelta = t.CartellaScelta;
+        scelta.RadiceScelta = t.RadiceScelta;
+        const EsitoAvvio esito = ControlloAvvio(scelta);
+        EXPECT_TRUE(esito.valido()) << esito.messaggio.toStdString();
+    }
+    // The suggestion goes as the installer ticks it.
+    t.ProgCentralina.setValue(1);
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    EXPECT_EQ(kline::stato().MessaggioDifferito.Codice, CodiceAvvioProgrammazione) << t.Segnalazione1.Caption().toStdString();
+    kline::stato().MessaggioDifferito = {};
+    t.BloccoScelta(false);
+
+    // A set of a variant the hardware code does not take: no software offered, none refused.
+    ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("VARIANTE.F93")));
+    t.ListaOVQ.DblClick();
+    EXPECT_TRUE(t.NomeOVQSw.Text().isEmpty()) << t.NomeOVQSw.Text().toStdString();
+    EXPECT_EQ(t.ElencoSw.ListCount(), 0);
+    EXPECT_EQ(t.ProgCentralina.Value(), 0);
 }
 
 // In the KPW edition the maps alone: the clearing and the map writes, then the reset under
@@ -442,7 +535,7 @@ TEST(ProgrammazioneSimulata, TheLoaderIsRefusedWithTheEngineRunning)
     t.EseguoOperazione();
     EXPECT_EQ(platform::beepCount(), beep + 1);
     EXPECT_EQ(t.Segnalazione1.Caption(),
-              shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONE1.1")).toUpper());
+              shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONE1.1")));
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
     EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
 }
@@ -874,8 +967,7 @@ TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
         t.EseguoOperazione();
         EXPECT_EQ(t.Segnalazione1.Caption(),
                   shell::LeggoTesto(QStringLiteral("TaraturaA"), software ? QStringLiteral("SEGNALAZIONE1.0")
-                                                                          : QStringLiteral("SEGNALAZIONE1.1"))
-                      .toUpper());
+                                                                          : QStringLiteral("SEGNALAZIONE1.1")));
     }
     ecu::stato().DatiTempoReale[0].Stato[0] = 0;
 

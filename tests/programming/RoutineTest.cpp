@@ -9,6 +9,7 @@
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
+#include "link/Traccia.h"
 #include "programming/Routine.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -285,25 +286,29 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"ResetWithoutItsByteFails", 1510, "51", Esito::Fallimento}),
     [](const testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
 
-// The check routine's status reaches the run's result texts: shown after the reset's step
-// text and after the end text, "00" as any other, and into the trace.
-TEST_F(Routine, TheCheckStatusFollowsTheResultTexts)
+// The check routine's status is no code the installer can act on: the run's result texts
+// stay as the language file writes them, "00" as any other status; the status is written
+// into the trace.
+TEST_F(Routine, TheCheckStatusStaysInTheTraceOutOfTheResultTexts)
 {
+    shell::ImpostoEdizione(QStringLiteral("93 KPW"));
     for (const char *stato : {"00", "55"}) {
         SCOPED_TRACE(stato);
         provadownload::VideataRegistrata &v = Videata(SchermoProgrammazione::TaraturaA);
         v.eventi.clear();
-        ecu::statoProgrammazione().StatoControllo.reset();
         InVolo(122);
         Rispondo(QByteArray::fromHex(QByteArray("7301") + stato));
         kline::StatoLink &s = kline::stato();
         ASSERT_EQ(s.CodiceRichiesta, 125);
         Rispondo(QByteArray::fromHex("5101"));
-        const QString coda = provadownload::Testo("SEGNALAZIONI", "STATO_CONTROLLO").replace(QStringLiteral("XX"), QString::fromLatin1(stato));
-        EXPECT_TRUE(v.eventi.contains("Segnalazione1 " + provadownload::Testo("SEGNALAZIONI", "SEGNALAZIONE_76") + u' ' + coda))
-            << v.eventi.join(u'|').toStdString() << " / " << coda.toStdString();
-        EXPECT_TRUE(v.eventi.contains("Segnalazione1 " + provadownload::Testo("SEGNALAZIONI", "SEGNALAZIONE_70") + u' ' + coda));
-        EXPECT_TRUE(coda.contains(QString::fromLatin1(stato) + u'H')) << coda.toStdString();
+        EXPECT_TRUE(v.eventi.contains("Segnalazione1 " + provadownload::Testo("SEGNALAZIONI", "SEGNALAZIONE_76")))
+            << v.eventi.join(u'|').toStdString();
+        EXPECT_TRUE(v.eventi.contains("Segnalazione1 " + provadownload::Testo("SEGNALAZIONI", "SEGNALAZIONE_70")));
+        for (const QString &evento : std::as_const(v.eventi))
+            EXPECT_FALSE(evento.contains(QString::fromLatin1(stato) + u'H')) << evento.toStdString();
+        QFile traccia(shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileMessaggi)));
+        ASSERT_TRUE(traccia.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(traccia.readAll().contains("check routine status " + QByteArray(stato) + "H at step 122"));
         EXPECT_TRUE(v.eventi.contains(QStringLiteral("FuocoEsci")));
         // The reset answer at 125 leaves 126 to a short time-out that rebuilds the link.
         EXPECT_EQ(s.CodiceRichiesta, 126);
@@ -312,6 +317,7 @@ TEST_F(Routine, TheCheckStatusFollowsTheResultTexts)
         EXPECT_EQ(s.TimeOutReq.interval(), 100);
         EXPECT_EQ(shell::stato().VideataModificata, (std::array<bool, 14>{}));
     }
+    kline::ChiudoTraccia();
 }
 
 // Step 1085: FILEULP.ULP is built from the backed-up image for the standard software and sent

@@ -45,7 +45,7 @@ struct CasoSuggerimento
     QString codice = QString::fromLatin1(CodiceEcu);
     const char *edizione = "93 KPW";
     const char *sottocartella = "";
-    const char *parametri = "V93AA005A01";   // identifier of the parameter file ("": none)
+    const char *parametri = "V93AA005001";   // identifier of the parameter file ("": none)
 };
 
 const QString Piena = QStringLiteral("[QN2310020000AB]");
@@ -61,7 +61,7 @@ TEST_P(Suggerimento, ListsTheUsableFilesInKeyOrder)
     provalink::Ambiente ambiente{QString::fromLatin1(c.edizione)};
     ScrivoArchivio(ambiente.cartella);
     // A decoy in the program folder that a value leaving SOFTWARE\ would reach.
-    Scrivo(ambiente.cartella, QStringLiteral("SW006.S19"), FileSoftware(QStringLiteral("V93AA006A01")));
+    Scrivo(ambiente.cartella, QStringLiteral("SW006.S19"), FileSoftware(QStringLiteral("V93AA006001")));
     const QString sottocartella = QString::fromLatin1(c.sottocartella);
     const QString prodotti = FileProdottiPer(sottocartella);
     QFile::remove(prodotti);
@@ -102,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                          {Piena, "STANDARD=..\\SW006.S19", "VERSIONE_1=LIQUID\\LQ006.S19", "VERSIONE_2=.",
                           "VERSIONE_3=SW005.S19"},
                          {"SW005.S19"}},
+        CasoSuggerimento{"SoftwareTheHardwareDoesNotTakeLeftOut",
+                         {Piena, "STANDARD=SWHW.S19", "VERSIONE_1=SW006.S19"}, {}, QString::fromLatin1(CodiceEcu),
+                         "93 KPW", "", "V93AA005A01"},
         CasoSuggerimento{"NoProductsFile", {}, {}},
         CasoSuggerimento{"EcuUnknownToTheProductsFile", {"[QN999999000000]", "STANDARD=SW006.S19"}, {}},
         CasoSuggerimento{"NoHardwareCode", {"[]", "STANDARD=SW006.S19"}, {}, QString()},

@@ -322,7 +322,7 @@ TEST_P(SceltaParametri, NamesTheFileItsMapTwinAndTheSoftware)
     EXPECT_EQ(t.ProgCentralina.Value(), 1);
     EXPECT_EQ(t.Versione(0).Caption(), QStringLiteral("V93AA "));
     EXPECT_EQ(t.Versione(1).Caption(), QStringLiteral("006 "));
-    EXPECT_EQ(t.Versione(2).Caption(), QStringLiteral("A01"));
+    EXPECT_EQ(t.Versione(2).Caption(), QStringLiteral("001"));
     EXPECT_EQ(t.Versione(1).ForeColor(), platform::Rgb(255, 0, 0));
     EXPECT_LT(t.Versione(0).x(), t.Versione(1).x());
     EXPECT_LT(t.Versione(1).x(), t.Versione(2).x());
@@ -374,7 +374,7 @@ TEST(TaraturaAChoice, LiquidLeafTakesTheLiquidSoftware)
 TEST(TaraturaAChoice, DoubleClickWithoutAChosenLeafDoesNothing)
 {
     Schermo s("93 KPW");
-    Scrivo(s.ambiente.cartella, QStringLiteral("LOOSE.F93"), ImmagineParametri("V93AA005A01"));
+    Scrivo(s.ambiente.cartella, QStringLiteral("LOOSE.F93"), ImmagineParametri("V93AA005001"));
     Scrivo(s.ambiente.cartella, QStringLiteral("LOOSE.A93"), {QStringLiteral("000000")});
     TaraturaA &t = s.Apro();
     s.Clicco(QStringLiteral("USER_MAPS\\LPG"));

@@ -22,8 +22,10 @@ struct ProfiloEcu
     std::uint16_t numero48 = 4321;
     // 11: family, version 6-8, variant. The identifier the memory image holds at 0xE0004 (and
     // as its map name) when the ECU is made or plays the profile; the identification reports
-    // the one the image holds then (EcuSimulata::software).
-    QByteArray software = "V93AA024A01";
+    // the one the image holds then (EcuSimulata::software). Its variant suits the hardware
+    // code as a software file must to be sent to this ECU: characters 9 and 10 are the
+    // code's 6 and 7 ("00").
+    QByteArray software = "V93AA024001";
     // The ECU code at 0xE0000 of that image: 8 hexadecimal digits, not ending "0000" (a set of
     // the maps folder; the tool clears the last two bytes of a set it reads).
     QByteArray codiceEcu = QByteArray("\x93\x10\x12\x34", 4);

@@ -146,16 +146,25 @@ QString LeggoIntestazioneS19(const QString &percorso)
 
 bool ConfrontoVersioni(const QString &a, const QString &b)
 {
+    return ConfrontoVersioniMotivato(a, b) == EsitoVersioni::Adatte;
+}
+
+EsitoVersioni ConfrontoVersioniMotivato(const QString &a, const QString &b)
+{
     const QString x = a.trimmed().toUpper();
     const QString y = b.trimmed().toUpper();
     if (x.size() != LunghezzaIdentificativo || y.size() != LunghezzaIdentificativo)
-        return false;
-    if (x.left(5) != y.left(5) || x.mid(8, 3) != y.mid(8, 3))
-        return false;
+        return EsitoVersioni::Illeggibile;
     bool okX = false, okY = false;
     const int versioneX = Versione(x, &okX);
     const int versioneY = Versione(y, &okY);
-    return okX && okY && versioneX <= versioneY;
+    if (!okX || !okY)
+        return EsitoVersioni::Illeggibile;
+    if (x.left(5) != y.left(5))
+        return EsitoVersioni::AltraFamiglia;
+    if (x.mid(8, 3) != y.mid(8, 3))
+        return EsitoVersioni::AltraVariante;
+    return versioneX <= versioneY ? EsitoVersioni::Adatte : EsitoVersioni::PiuRecente;
 }
 
 QString VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware)

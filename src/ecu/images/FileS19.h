@@ -49,6 +49,12 @@ QString LeggoIntestazioneS19(const QString &percorso);
 // variant, with a version number in characters 6-8, and A's version is not newer than B's.
 bool ConfrontoVersioni(const QString &a, const QString &b);
 
+// The same comparison with the reason of a refusal, in this order: either identifier not 11
+// characters with a version number, another family (characters 1-5), another variant
+// (characters 9-11), A's version newer than B's.
+enum class EsitoVersioni { Adatte, Illeggibile, AltraFamiglia, AltraVariante, PiuRecente };
+EsitoVersioni ConfrontoVersioniMotivato(const QString &a, const QString &b);
+
 // The identifier when it suits the hardware code (or is blank); "" when characters 9-10 of
 // the identifier differ from characters 6-7 of the code, or the code's character 8 is "1"
 // and the identifier's character 11 is not.

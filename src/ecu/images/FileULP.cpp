@@ -58,7 +58,7 @@ QString PatchoIdentificativo(const QString &riga, const QString &identificativo)
 }
 
 bool PreparoFileULP(const QString &sorgente, const QString &software, const QString &destinazione,
-                    const QString &identificativo)
+                    const QString &identificativo, QString *errore)
 {
     const std::optional<QStringList> righe = LeggoRighe(sorgente);
     if (!righe)
@@ -85,7 +85,7 @@ bool PreparoFileULP(const QString &sorgente, const QString &software, const QStr
     // Both check words are the same fold of the same records.
     if (software.trimmed().isEmpty())
         scritte << RecordControllo(parola);
-    return ScrivoRighe(destinazione, scritte);
+    return ScrivoRighe(destinazione, scritte, errore);
 }
 
 } // namespace programming

@@ -37,9 +37,10 @@ QString PatchoIdentificativo(const QString &riga, const QString &identificativo)
 // Writes the parameter file to destinazione from the parameter image sorgente. The check
 // record is written when software (the software file that goes with the parameters) is
 // blank. False, with destinazione left as it was, when the image cannot be read, a record to
-// be copied fails ControlloRigaS19, or the target cannot be written; the file is written
-// beside the target and renamed into place only when whole.
+// be copied fails ControlloRigaS19, or the target cannot be written (then errore, when given,
+// holds the system's reason); the file is written beside the target and renamed into place
+// only when whole.
 bool PreparoFileULP(const QString &sorgente, const QString &software, const QString &destinazione,
-                    const QString &identificativo);
+                    const QString &identificativo, QString *errore = nullptr);
 
 } // namespace programming

@@ -163,7 +163,12 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
         if (!platform::isPlainFileName(valore))
             return;
         const QString candidato = shell::PercorsoProgramma(cartella + valore);
-        if (QFileInfo(candidato).isFile() && ConfrontoVersioni(sw, LeggoIntestazioneS19(candidato)))
+        if (!QFileInfo(candidato).isFile())
+            return;
+        // Only what the programming's checks then take: the parameters' family and variant
+        // at a version not lower, and a software that suits the ECU's hardware.
+        const QString intestazione = LeggoIntestazioneS19(candidato);
+        if (ConfrontoVersioni(sw, intestazione) && !VerificoCompatibilita(intestazione, suggerito.CodiceCentralina).isEmpty())
             suggerito.ElencoSw << valore;
     };
     QString sezione = suggerito.CodiceCentralina;

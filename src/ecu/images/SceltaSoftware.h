@@ -5,8 +5,10 @@
 // The suggestion comes from the products file: the section of the ECU's hardware code (or of
 // its first 8 characters; the blank-ECU section for a never-programmed ECU) names a standard
 // software and its other versions; a file is offered when it lies in SOFTWARE\ (or
-// SOFTWARE\LIQUID\), and its name line is of the family and variant of the parameter file's
-// identifier with a version not lower. Nothing here shows a message.
+// SOFTWARE\LIQUID\), its name line is of the family and variant of the parameter file's
+// identifier with a version not lower, and it suits the ECU's hardware code
+// (VerificoCompatibilita): never a software the programming's checks would then refuse.
+// Nothing here shows a message.
 #include <QString>
 #include <QStringList>
 

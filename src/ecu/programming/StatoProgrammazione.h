@@ -43,10 +43,6 @@ struct StatoProgrammazione
     // The address of the clearing write in flight (LID 0xB7 space, 0x0E80..0x0ED8).
     std::int32_t IndirizzoAzzeramento = 0;
 
-    // The status of the check routine (0x73 0x01) answered since the run's erase, shown
-    // after the run's result text.
-    std::optional<std::uint8_t> StatoControllo;
-
     bool FileAperto() const { return FileProgrammazione != nullptr; }
     void reset() { *this = StatoProgrammazione(); }
 };

@@ -212,6 +212,12 @@ void disableKeepingFocus(QWidget &widget, QPointer<QWidget> &kept);
 // inside the widget has it. False when kept cannot take it (the caller chooses another).
 bool enableGivingFocusBack(QWidget &widget, QPointer<QWidget> &kept);
 
+// A widget that reports what goes on while its window is disabled (a wait, a programming
+// run): it is drawn in its enabled colours whatever its enabling, so its text and its bar stay
+// readable; it still takes no input while disabled. Its own colours set later, and those it
+// inherits, are followed.
+void keepReadableWhenDisabled(QWidget &widget);
+
 // Sets a control from code the screens' way: the control is disabled, set and enabled again,
 // so that its handler, which acts only while its control is enabled, does nothing. The control
 // ends enabled, as that convention has it.

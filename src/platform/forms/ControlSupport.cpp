@@ -1,6 +1,7 @@
 #include "Control.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QTimer>
@@ -165,9 +166,54 @@ void setForeColor(QWidget *widget, Colour colour)
     widget->setPalette(p);
 }
 
+// Keeps the disabled colours of a widget's foreground equal to its active ones, as its
+// palette changes.
+class ReadableWhenDisabled final : public QObject
+{
+public:
+    explicit ReadableWhenDisabled(QWidget &widget) : QObject(&widget), widget_(widget) { follow(); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &widget_ && (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange))
+            follow();
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        static constexpr QPalette::ColorRole roles[] = {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                                       QPalette::Highlight, QPalette::HighlightedText, QPalette::Light};
+        QPalette p = widget_.palette();
+        bool changed = false;
+        for (QPalette::ColorRole role : roles) {
+            const QBrush active = p.brush(QPalette::Active, role);
+            if (p.brush(QPalette::Disabled, role) != active) {
+                p.setBrush(QPalette::Disabled, role, active);
+                changed = true;
+            }
+        }
+        // Setting it sends a palette change, which finds nothing more to change.
+        if (changed)
+            widget_.setPalette(p);
+    }
+
+    QWidget &widget_;
+};
+
 } // namespace platform::detail
 
 namespace platform {
+
+void keepReadableWhenDisabled(QWidget &widget)
+{
+    static const char *const kept = "readableWhenDisabled";
+    if (widget.property(kept).toBool())
+        return;
+    widget.setProperty(kept, true);
+    widget.installEventFilter(new detail::ReadableWhenDisabled(widget));
+}
 
 FocusMuted::FocusMuted() : before_(detail::focusMuted)
 {

@@ -14,6 +14,8 @@
 #include "link/Collegamento.h"
 #include "link/Identificazione.h"
 #include "link/StatoLink.h"
+#include "platform/Paths.h"
+#include "programming/RifiutoVersioni.h"
 #include "screens/programming/MisureProgrammazione.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -22,6 +24,7 @@
 #include "shell/Videate.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -91,6 +94,17 @@ private:
         esito_.chiave = QStringLiteral("FILE_NON_INVIATO");
         esito_.messaggio = TestoScarto(file, e);
         esito_.fuoco = fuoco;
+        return false;
+    }
+
+    // The download file that could not be written: named, with the system's reason.
+    bool NonScritto(const QString &file, const QString &motivo)
+    {
+        qCWarning(logProgrammazione).noquote() << "programming refused:" << file << "cannot be written:" << motivo;
+        shell::RegistroErroreFile(motivo);
+        esito_.chiave = QStringLiteral("SEGNALAZIONE_18");
+        esito_.messaggio = shell::ConMotivoFile(MessaggioAvvio(esito_.chiave).arg(QDir::toNativeSeparators(platform::nativePath(file))));
+        esito_.fuoco = FuocoAvvio::ListaOVQ;
         return false;
     }
 
@@ -209,13 +223,22 @@ private:
         return true;
     }
 
-    // n, o: the parameters' and the maps' software against the one the ECU will run.
+    // n, o: the parameters' and the maps' software against the one the ECU will run; a
+    // refusal names both and says why they do not go together.
     bool Versioni()
     {
-        if (!sw_.isEmpty() && !ConfrontoVersioni(sw_, target_))
-            return Rifiuto("SEGNALAZIONE_58", FuocoAvvio::ListaOVQ);
-        if (!nomeMappa_.isEmpty() && !ConfrontoVersioni(nomeMappa_, target_))
-            return Rifiuto("SEGNALAZIONE_80", FuocoAvvio::ListaOVQ);
+        const auto rifiuto = [this](const RifiutoVersioni &r) {
+            esito_.chiave = r.chiave;
+            esito_.messaggio = r.testo;
+            esito_.fuoco = FuocoAvvio::ListaOVQ;
+            return false;
+        };
+        if (!sw_.isEmpty())
+            if (const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, sw_, target_); r.rifiutato())
+                return rifiuto(r);
+        if (!nomeMappa_.isEmpty())
+            if (const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Mappe, nomeMappa_, target_); r.rifiutato())
+                return rifiuto(r);
         return true;
     }
 
@@ -234,12 +257,18 @@ private:
         const QString ulp = CartellaSoftwareDi(c_.SottocartellaSoftware) + QLatin1String(NomeFileULP);
         if (abilito_)
             abilito_(false);
-        const bool scritto = PreparoFileULP(p_.PercorsoParametri, p_.PercorsoSoftware, ulp, target_);
+        QString errore;
+        const bool scritto = PreparoFileULP(p_.PercorsoParametri, p_.PercorsoSoftware, ulp, target_, &errore);
         if (abilito_)
             abilito_(true);
         if (!scritto) {
-            p_.PercorsoParametri.clear();
-            return Rifiuto("SEGNALAZIONE_18", FuocoAvvio::ListaOVQ);
+            // Why: the parameter file changed since it was checked, or the download file
+            // cannot be written (named, with the system's reason).
+            const QString sorgente = std::exchange(p_.PercorsoParametri, QString());
+            if (const EsitoControllo intera = ControlloImmagine(sorgente, ecu::InizioFlashTotale, FineParametri);
+                !intera.valido())
+                return Scarto(sorgente, intera, FuocoAvvio::ListaOVQ);
+            return NonScritto(ulp, errore);
         }
         p_.PercorsoParametri = ulp;
         ecu::StatoLettura &l = ecu::statoLettura();
@@ -277,9 +306,9 @@ private:
         if (!p_.PercorsoParametri.isEmpty()) {
             const EsitoControllo e = ControlloFileDownload(p_.PercorsoParametri, TipoFileDownload::Parametri);
             if (!e.valido()) {
-                qCWarning(logProgrammazione).noquote() << "programming refused:" << p_.PercorsoParametri << DescrivoEsito(e);
+                const QString file = p_.PercorsoParametri;
                 annullo();
-                return Rifiuto("SEGNALAZIONE_18", FuocoAvvio::ListaOVQ);
+                return Scarto(file, e, FuocoAvvio::ListaOVQ);
             }
         }
         if (!p_.PercorsoSoftware.isEmpty()) {
@@ -309,7 +338,7 @@ private:
 QString MessaggioAvvio(const QString &chiave)
 {
     const shell::Edizione &e = shell::edizione();
-    QString testo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave).toUpper();
+    QString testo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave);
     testo = shell::SostituiscoMarcatore(testo, QStringLiteral("Fxx"), e.EstImmagine);
     return shell::SostituiscoMarcatore(testo, QStringLiteral("Axx"), e.EstMappe);
 }

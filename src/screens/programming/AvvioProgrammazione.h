@@ -43,7 +43,7 @@ struct SceltaAvvio
 struct EsitoAvvio
 {
     QString chiave;            // [SEGNALAZIONI] key of the refusal; "" when every check passed
-    QString messaggio;         // the refusal as shown: upper case, the markers replaced
+    QString messaggio;         // the refusal as shown, the markers replaced
     FuocoAvvio fuoco = FuocoAvvio::Nessuno;
     bool abilitoAvanzate = false;
     QString CodiceCentralina;  // the hardware code the software was checked against
@@ -51,8 +51,8 @@ struct EsitoAvvio
     bool valido() const { return chiave.isEmpty(); }
 };
 
-// A refusal text of [SEGNALAZIONI]: upper case, "Fxx" and "Axx" replaced by the edition's
-// extensions.
+// A refusal text of [SEGNALAZIONI] as the language file writes it, "Fxx" and "Axx" replaced
+// by the edition's extensions.
 QString MessaggioAvvio(const QString &chiave);
 
 // The checks a to r and the pre-run file checks, in their order, for a choice with at least

@@ -35,6 +35,8 @@ bool CodiceDellaCancellazione(int codice)
     return codice >= PrimoCodiceCancellazione && codice <= FineCancellazione;
 }
 
+constexpr int AltezzaBarraCancECU = 250;
+
 } // namespace
 
 // What the erase's answer handlers show on this screen: its status line and its enabling.
@@ -53,7 +55,9 @@ private:
 
 CancECU::CancECU(QWidget *parent)
     : platform::Form(parent), BoxCancella(this), Cancella(&BoxCancella), Esci(this), Segnalazione1(&BoxCancella),
-      Segnalazione(this), vista_(std::make_unique<Vista>(*this)), tastiera_(*this),
+      Segnalazione(this), BarraPercentuale(this),
+      Avanzamento(*this, BarraPercentuale, [this] { return CorsaInCorso(); }, {&Segnalazione}),
+      vista_(std::make_unique<Vista>(*this)), tastiera_(*this),
       apertura_(*this, {screens::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
                                             ecu::SchermoProgrammazione::CancECU, vista_.get())})
 {
@@ -100,6 +104,9 @@ void CancECU::CreoControlli()
     Segnalazione1.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Segnalazione.setWordWrap(true);
     Segnalazione.setAlignment(Qt::AlignCenter);
+    BarraPercentuale.setObjectName(QStringLiteral("BarraPercentuale"));
+    BarraPercentuale.setVisible(false);
+    BarraPercentuale.setEnabled(false);
 
     CosaFaccio.setEnabled(false);
     CosaFaccio.setInterval(IntervalloCosaFaccioCancECU);
@@ -150,6 +157,7 @@ void CancECU::Disposizione()
     Segnalazione1.Move(300 + LarghezzaTasto + 300, 450, std::max(500, larghezzaBox - LarghezzaTasto - 900),
                        altezzaBox - 600);
     Segnalazione.Move(xBox, yBox + altezzaBox + 400, larghezzaBox, 3 * AltezzaRiga);
+    BarraPercentuale.Move(xBox, yBox + altezzaBox + 400 + 3 * AltezzaRiga + 150, larghezzaBox, AltezzaBarraCancECU);
     Esci.Move((w - LarghezzaTasto) / 2, h - int(1.2 * AltezzaTasto), LarghezzaTasto, AltezzaTasto);
     Esci.setVisible(true);
     Esci.setEnabled(true);
@@ -176,6 +184,12 @@ void CancECU::AvvioAccesso()
     Segnalazione.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_84"));
     kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), PrimoCodiceCancellazione, TimeOutAccesso,
                                      IntervalloAccesso);
+    Avanzamento.Aggiorno();
+}
+
+bool CancECU::CorsaInCorso() const
+{
+    return screens::CorsaDellaBanda(PrimoCodiceCancellazione, FineCancellazione);
 }
 
 void CancECU::EseguoComando()
@@ -215,6 +229,11 @@ void CancECU::TimeOutCollegamento(int codice)
     setEnabled(true);
     kline::stato().CodaMessaggi.Svuoto();
     Segnalazione.setCaption(Testo("SEGNALAZIONE.2"));
+    // Only an erase not past its security access, or finished, goes on after the reconnection.
+    if (kline::CodiceDaRiprendere(codice))
+        Avanzamento.Nascondo();
+    else
+        Avanzamento.Fine();
 }
 
 void CancECU::RipresaCollegamento(int codice)
@@ -230,11 +249,13 @@ void CancECU::RipresaCollegamento(int codice)
         kline::stato().CodiceRichiesta = -1;
         platform::resetPointer();
         Segnalazione.setCaption(Testo("SEGNALAZIONE.0"));
+        Avanzamento.Fine();
         setEnabled(true);
         Esci.setFocus(Qt::OtherFocusReason);
         return;
     default:
         platform::resetPointer();
+        Avanzamento.Aggiorno();
         setEnabled(true);
         return;
     }
@@ -243,6 +264,7 @@ void CancECU::RipresaCollegamento(int codice)
 void CancECU::RinunciaCancellazione(int)
 {
     setEnabled(true);
+    Avanzamento.Fine();
     // A refusal is not a silence: its text, which the main window's status line shows until
     // the next answer, stays here with the erase not done.
     Segnalazione.setCaption(Testo("SEGNALAZIONE.3").arg(kline::stato().MotivoRinuncia));

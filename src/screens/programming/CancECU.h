@@ -14,9 +14,11 @@
 //   [CancECU] "SEGNALAZIONE.0" and the focus on Esci, any other code gives the screen back;
 // - a negative answer not retried: the screen enabled, [CancECU] "SEGNALAZIONE.2" and the ECU
 //   reset (0x11 0x01 under 9999) as after every refused programming.
+// While the erase runs its status line stays readable and a busy bar moves under it.
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "screens/AperturaVideata.h"
+#include "screens/AvanzamentoCorsa.h"
 #include "screens/TastieraVideata.h"
 
 #include <memory>
@@ -58,6 +60,9 @@ public:
     platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
     platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
     platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+    // The erase's bar under Segnalazione, and what keeps both on screen while it runs.
+    platform::ProgressBar BarraPercentuale;
+    screens::AvanzamentoCorsa Avanzamento;
 
     int Comando = ComandoCancellazione::Nessuno;
 
@@ -67,6 +72,7 @@ private:
     void Disposizione();
     // The security access of the erase at 1500: the screen disabled by the send.
     void AvvioAccesso();
+    bool CorsaInCorso() const;
 
     class Vista;
     std::unique_ptr<Vista> vista_;

@@ -75,13 +75,7 @@ public:
     explicit Vista(InizioTunnel &t) : t_(t) {}
     void Segnalazione(const QString &testo) override { t_.Segnalazione.setCaption(testo); }
     void Segnalazione1(const QString &testo) override { t_.Segnalazione1.setCaption(testo); }
-    void MostroBarra(int percentuale) override
-    {
-        t_.BarraLettura.setMax(100);
-        t_.BarraLettura.setValue(percentuale);
-        t_.BarraLettura.setEnabled(true);
-        t_.BarraLettura.setVisible(true);
-    }
+    void MostroBarra(int percentuale) override { t_.Avanzamento.Valore(percentuale); }
     void NascondoBarra() override { t_.NascondoBarra(); }
     void Abilito() override { t_.setEnabled(true); }
     void Disabilito() override { t_.setEnabled(false); }
@@ -96,13 +90,7 @@ class InizioTunnel::VistaLettura final : public ecu::VideataLettura
 {
 public:
     explicit VistaLettura(InizioTunnel &t) : t_(t) {}
-    void Avanzamento(int valore, int massimo) override
-    {
-        t_.BarraLettura.setMax(massimo);
-        t_.BarraLettura.setValue(valore);
-        t_.BarraLettura.setEnabled(true);
-        t_.BarraLettura.setVisible(true);
-    }
+    void Avanzamento(int valore, int massimo) override { t_.Avanzamento.Valore(valore, massimo); }
     void Messaggio(const QString &testo) override { t_.Segnalazione.setCaption(testo); }
     void Abilito() override { t_.setEnabled(true); }
     void FineMappe(int) override { t_.FineLettura(); }
@@ -112,7 +100,10 @@ private:
 };
 
 InizioTunnel::InizioTunnel(QWidget *parent)
-    : platform::Form(parent), vista_(std::make_unique<Vista>(*this)),
+    : platform::Form(parent),
+      Avanzamento(*this, BarraLettura, [] { return screens::CorsaDellaBanda(PrimoCodice, UltimoCodice); },
+                  {&Segnalazione, &Segnalazione1}),
+      vista_(std::make_unique<Vista>(*this)),
       vistaLettura_(std::make_unique<VistaLettura>(*this)), tastiera_(*this),
       apertura_(*this, {screens::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
                                             ecu::SchermoProgrammazione::InizioTunnel, vista_.get()),
@@ -503,14 +494,13 @@ void InizioTunnel::ClickInviaTar()
     area.FineArea = std::int32_t(c.fine);
     area.TotaleDownload = std::int32_t(c.totaleDownload);
     area.ContatoreAvanzamento = 0;
-    BarraLettura.setMin(0);
-    BarraLettura.setMax(100);
     Segnalazione1.setCaption(QString());
     Segnalazione.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
     const kline::IdentitaCentralina &id = l.IdentificazioneECU;
     identitaAvvio_ = {id.CodiceHardware, id.Matricola, id.Codice77};
     l.ContaRitentativi = 0;
     kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), PrimoCodice, TimeOutAccesso, IntervalloAccesso);
+    Avanzamento.Nascondo();
 }
 
 bool InizioTunnel::UscitaPermessa() const
@@ -555,9 +545,7 @@ void InizioTunnel::ClickEsciTar()
 
 void InizioTunnel::NascondoBarra()
 {
-    BarraLettura.setValue(0);
-    BarraLettura.setEnabled(false);
-    BarraLettura.setVisible(false);
+    Avanzamento.Nascondo();
 }
 
 void InizioTunnel::FineCorsa(const QString &testo1)
@@ -566,7 +554,7 @@ void InizioTunnel::FineCorsa(const QString &testo1)
     kline::stato().CodaMessaggi.Fermo();
     Segnalazione1.setCaption(testo1);
     Segnalazione.setCaption(QString());
-    NascondoBarra();
+    Avanzamento.Fine();
     EsciTar.setEnabled(true);
     setEnabled(true);
     platform::resetPointer();
@@ -588,7 +576,7 @@ void InizioTunnel::TimeOutCollegamento(int codice)
         kline::stato().CodaMessaggi.Fermo();
         Segnalazione1.setCaption(QString());
         Segnalazione.setCaption(QString());
-        NascondoBarra();
+        Avanzamento.Fine();
         EsciTar.setEnabled(true);
         return;
     }
@@ -600,7 +588,11 @@ void InizioTunnel::TimeOutCollegamento(int codice)
         coda.CodiceLista[0] = -1;
     Segnalazione1.setCaption(TestoInizioTunnel("SEGNALAZIONE.5"));
     Segnalazione.setCaption(QString());
-    NascondoBarra();
+    // Only a run not past its security access starts again after the reconnection.
+    if (codice == PrimoCodice)
+        NascondoBarra();
+    else
+        Avanzamento.Fine();
     EsciTar.setEnabled(true);
 }
 
@@ -635,10 +627,9 @@ void InizioTunnel::RipresaCollegamento(int codice)
         setEnabled(false);
         Segnalazione1.setCaption(QString());
         Segnalazione.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
-        BarraLettura.setMin(0);
-        BarraLettura.setMax(100);
         ecu::statoLettura().ContatoreAvanzamento = 0;
         kline::InvioRichiesta(QByteArray("\x27\x01", 2), PrimoCodice, TimeOutAccesso);
+        Avanzamento.Nascondo();
         return;
     case CodiceRipresa: {
         l.CodiceRichiesta = -1;
@@ -650,11 +641,7 @@ void InizioTunnel::RipresaCollegamento(int codice)
         area.IndirizzoCorrente = area.InizioArea;
         area.ValoreBarra = 0;
         area.MassimoBarra = ecu::BlocchiParametri;
-        BarraLettura.setMin(0);
-        BarraLettura.setMax(ecu::BlocchiParametri);
-        BarraLettura.setValue(0);
-        BarraLettura.setVisible(true);
-        BarraLettura.setEnabled(true);
+        Avanzamento.Valore(0, ecu::BlocchiParametri);
         Segnalazione1.setCaption(QString());
         Segnalazione.setCaption(shell::SostituiscoMarcatore(TestoInizioTunnel("SEGNALAZIONE.7"), QStringLiteral("Fxx"),
                                                             shell::edizione().EstImmagine));

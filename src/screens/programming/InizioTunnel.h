@@ -19,6 +19,7 @@
 #include "link/Identificazione.h"
 #include "platform/forms/Forms.h"
 #include "screens/AperturaVideata.h"
+#include "screens/AvanzamentoCorsa.h"
 #include "screens/TastieraVideata.h"
 
 #include <memory>
@@ -72,6 +73,9 @@ public:
     platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
     platform::Label Segnalazione, Segnalazione1;
     platform::ProgressBar BarraLettura;
+    // The run's texts and its bar, readable and on screen from the security access to the
+    // end of the read-back.
+    screens::AvanzamentoCorsa Avanzamento;
 
     // The screen's state (the Part's five texts).
     QString SezioneProdotto;

@@ -87,17 +87,8 @@ class ProgUPG::Vista final : public ecu::VideataProgrammazione
 public:
     explicit Vista(ProgUPG &p) : p_(p) {}
     void Segnalazione1(const QString &testo) override { p_.Segnalazione1.setCaption(testo); }
-    void MostroBarra(int percentuale) override
-    {
-        p_.BarraPercentuale.setValue(percentuale);
-        p_.BarraPercentuale.setEnabled(true);
-        p_.BarraPercentuale.setVisible(true);
-    }
-    void NascondoBarra() override
-    {
-        p_.BarraPercentuale.setEnabled(false);
-        p_.BarraPercentuale.setVisible(false);
-    }
+    void MostroBarra(int percentuale) override { p_.Avanzamento.Valore(percentuale); }
+    void NascondoBarra() override { p_.Avanzamento.Nascondo(); }
     void Abilito() override { p_.setEnabled(true); }
     void Disabilito() override { p_.setEnabled(false); }
     void FuocoEsci() override { p_.Esci.setFocus(Qt::OtherFocusReason); }
@@ -111,19 +102,9 @@ class ProgUPG::VistaLettura final : public ecu::VideataLettura
 {
 public:
     explicit VistaLettura(ProgUPG &p) : p_(p) {}
-    void Avanzamento(int valore, int massimo) override
-    {
-        p_.BarraPercentuale.setMax(std::max(1, massimo));
-        p_.BarraPercentuale.setValue(valore);
-        p_.BarraPercentuale.setEnabled(true);
-        p_.BarraPercentuale.setVisible(true);
-    }
+    void Avanzamento(int valore, int massimo) override { p_.Avanzamento.Valore(valore, massimo); }
     void Messaggio(const QString &testo) override { p_.Segnalazione1.setCaption(testo); }
-    void NascondoBarra() override
-    {
-        p_.BarraPercentuale.setEnabled(false);
-        p_.BarraPercentuale.setVisible(false);
-    }
+    void NascondoBarra() override { p_.Avanzamento.Nascondo(); }
     void Abilito() override { p_.setEnabled(true); }
     void BackupVuoto() override { p_.BackupVuoto(); }
     void FineMappe(int codice) override
@@ -138,6 +119,9 @@ private:
 
 ProgUPG::ProgUPG(QWidget *parent)
     : platform::Form(parent), Aggiorna(this), Esci(this), BarraPercentuale(this), Segnalazione(this), Segnalazione1(this),
+      Avanzamento(*this, BarraPercentuale,
+                  [] { return screens::CorsaDellaBanda(PrimoCodiceAggiornamento, UltimoCodiceAggiornamento); },
+                  {&Segnalazione, &Segnalazione1}),
       vista_(std::make_unique<Vista>(*this)), vistaLettura_(std::make_unique<VistaLettura>(*this)), tastiera_(*this),
       apertura_(*this, {screens::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
                                             ecu::SchermoProgrammazione::ProgUPG, vista_.get()),
@@ -401,7 +385,7 @@ void ProgUPG::AvvioAccesso(int codice)
 void ProgUPG::Fallimento()
 {
     fallito_ = true;
-    vista_->NascondoBarra();
+    Avanzamento.Fine();
     Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.2"));
     platform::resetPointer();
     setEnabled(true);
@@ -412,7 +396,7 @@ void ProgUPG::Fine(const QString &testo, bool puliscoCartella)
 {
     platform::resetPointer();
     setEnabled(true);
-    vista_->NascondoBarra();
+    Avanzamento.Fine();
     Segnalazione.setCaption(QString());
     Segnalazione1.setCaption(testo);
     Aggiorna.setEnabled(false);
@@ -430,7 +414,7 @@ void ProgUPG::BackupVuoto()
     fallito_ = true;
     platform::resetPointer();
     setEnabled(true);
-    vista_->NascondoBarra();
+    Avanzamento.Fine();
     Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.26").arg(CartellaLavoro()));
 }
 
@@ -478,7 +462,7 @@ void ProgUPG::VerificaMancata()
 {
     CancelloRilettura();
     fallito_ = true;
-    vista_->NascondoBarra();
+    Avanzamento.Fine();
     platform::resetPointer();
     setEnabled(true);
     Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.25"), QStringLiteral("Fxx"),
@@ -512,6 +496,8 @@ void ProgUPG::TimeOutCollegamento(int codice)
     }
     // The kept codes go on after the reconnection; the others leave the text showing.
     fallito_ = !kline::CodiceDaRiprendere(codice);
+    if (fallito_)
+        Avanzamento.Fine();
     Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.2"));
     setEnabled(true);
 }
@@ -543,6 +529,7 @@ void ProgUPG::RipresaCollegamento(int codice)
         if (!fallito_)
             Segnalazione1.setCaption(QString());
         kline::stato().CodiceRichiesta = -1;
+        Avanzamento.Fine();
         platform::resetPointer();
         setEnabled(true);
         return;
@@ -552,7 +539,7 @@ void ProgUPG::RipresaCollegamento(int codice)
 void ProgUPG::RinunciaAggiornamento(int codice)
 {
     fallito_ = true;
-    vista_->NascondoBarra();
+    Avanzamento.Fine();
     if (CodiceVerifica(codice))
         VerificaMancata();
     else

@@ -24,6 +24,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "screens/AperturaVideata.h"
+#include "screens/AvanzamentoCorsa.h"
 #include "screens/TastieraVideata.h"
 
 #include <memory>
@@ -62,6 +63,9 @@ public:
     platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
     platform::ControlArray<platform::Label> DuePunti{QStringLiteral("DuePunti")};
     platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
+    // The run's texts and its bar, readable and on screen from the first backup to the end,
+    // across the restarts and reconnections between the stages.
+    screens::AvanzamentoCorsa Avanzamento;
 
 private:
     void CreoControlli();

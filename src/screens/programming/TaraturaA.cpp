@@ -78,17 +78,8 @@ class TaraturaA::Vista final : public ecu::VideataProgrammazione
 public:
     explicit Vista(TaraturaA &t) : t_(t) {}
     void Segnalazione1(const QString &testo) override { t_.Segnalazione1.setCaption(testo); }
-    void MostroBarra(int percentuale) override
-    {
-        t_.BarraPercentuale.setValue(percentuale);
-        t_.BarraPercentuale.setEnabled(true);
-        t_.BarraPercentuale.setVisible(true);
-    }
-    void NascondoBarra() override
-    {
-        t_.BarraPercentuale.setEnabled(false);
-        t_.BarraPercentuale.setVisible(false);
-    }
+    void MostroBarra(int percentuale) override { t_.Avanzamento.Valore(percentuale); }
+    void NascondoBarra() override { t_.Avanzamento.Nascondo(); }
     void Abilito() override { t_.setEnabled(true); }
     void Disabilito() override { t_.setEnabled(false); }
     void FuocoEsci() override { t_.Esci.setFocus(Qt::OtherFocusReason); }
@@ -105,7 +96,8 @@ private:
 };
 
 TaraturaA::TaraturaA(QWidget *parent)
-    : platform::Form(parent), vista_(std::make_unique<Vista>(*this)),
+    : platform::Form(parent), Avanzamento(*this, BarraPercentuale, [this] { return CorsaInCorso(); }, {&Segnalazione1, &SegnalazioneCar}),
+      vista_(std::make_unique<Vista>(*this)),
       apertura_(*this, {screens::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
                                             ecu::SchermoProgrammazione::TaraturaA, vista_.get())})
 {
@@ -661,7 +653,7 @@ void TaraturaA::RifiutoMotore()
 {
     platform::beep();
     Segnalazione1.setCaption(
-        TestoTaraturaA(ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1")).toUpper());
+        TestoTaraturaA(ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1")));
     rifiuto_ = true;
 }
 
@@ -725,6 +717,7 @@ void TaraturaA::AvvioProgrammazione()
             Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
             AvvioCorsa(CodiceAvvioProgrammazione);
             BloccoScelta(true);
+            Avanzamento.Nascondo();
         }
     }
     CosaFaccio.setEnabled(true);
@@ -759,6 +752,7 @@ void TaraturaA::AvvioCaricatore()
     identitaCorsa_ = IdentitaAttuale();
     AvvioCorsa(CodiceAvvioCaricatore);
     BloccoScelta(true);
+    Avanzamento.Nascondo();
 }
 
 void TaraturaA::ClickAggCaricatore()
@@ -855,8 +849,7 @@ void TaraturaA::CorsaAltraCentralina()
     l.CodiceRichiesta = -1;
     l.CodaMessaggi.Fermo();
     ecu::statoProgrammazione().MappeDaScrivere = false;
-    BarraPercentuale.setValue(0);
-    vista_->NascondoBarra();
+    Avanzamento.Fine();
     Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_22"));
     BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
     platform::resetPointer();
@@ -883,8 +876,12 @@ void TaraturaA::TimeOutCollegamento(int codice)
         l.CodaMessaggi.Svuoto();
         ecu::statoProgrammazione().MappeDaScrivere = false;
     }
-    BarraPercentuale.setValue(0);
-    vista_->NascondoBarra();
+    // A run not past its security access starts again after the reconnection; any other is
+    // over.
+    if (kline::CodiceDaRiprendere(codice))
+        Avanzamento.Nascondo();
+    else
+        Avanzamento.Fine();
     Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_22"));
 }
 
@@ -903,8 +900,7 @@ void TaraturaA::TentativoFallito(int codice)
 void TaraturaA::RinunciaCorsa(int)
 {
     ecu::ChiudoFileProgrammazione();
-    BarraPercentuale.setValue(0);
-    vista_->NascondoBarra();
+    Avanzamento.Fine();
     setEnabled(true);
     Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_22"));
     kline::InvioRichiesta(ecu::RichiestaReset(), CodiceRinuncia, TimeOutAvvio);
@@ -927,6 +923,7 @@ void TaraturaA::RipresaCollegamento(int codice)
     case CodiceRicollegamentoBanda:
         BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
         l.CodiceRichiesta = -1;
+        Avanzamento.Fine();
         return;
     case CodiceAvvioCaricatore:
     case CodiceCaricatoreRipreso:

@@ -15,6 +15,7 @@
 #include "platform/forms/Timer.h"
 #include "platform/forms/TreeView.h"
 #include "screens/AperturaVideata.h"
+#include "screens/AvanzamentoCorsa.h"
 
 #include <memory>
 #include <utility>
@@ -97,6 +98,8 @@ public:
     platform::ListBox CosaProgrammo;
     platform::ProgressBar BarraPercentuale;
     platform::Timer CosaFaccio;
+    // The run's status lines and its bar, readable and on screen for the whole run.
+    screens::AvanzamentoCorsa Avanzamento;
 
     // The chosen leaf folder (relative to the program folder, "" unless a leaf is chosen), the
     // upper-case root of the chosen node, the software subfolder ("LIQUID\" or "").

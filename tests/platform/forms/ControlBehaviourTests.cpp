@@ -2,6 +2,7 @@
 // the focus and key events.
 #include "ShownForm.h"
 #include "platform/forms/Controls.h"
+#include "support/Leggibilita.h"
 
 #include <QFocusEvent>
 #include <QPointer>
@@ -346,6 +347,48 @@ TEST_F(FocusEvents, FormKeyPreviewSeesKeysFirstAndMaySwallowThem)
     form.setKeyPreview(false);
     QTest::keyClick(&first, Qt::Key_PageDown);
     EXPECT_EQ(formKeys.size(), 2u) << "without preview a form with a focused control sees nothing";
+}
+
+} // namespace
+
+namespace {
+
+// A control that reports a wait stays readable while its form is disabled, in its own colours
+// and in those it inherits; another control is drawn disabled as ever.
+TEST(ReadableWhenDisabled, TheTextAndTheBarKeepTheirColoursWhileTheFormIsDisabled)
+{
+    Form form;
+    Label stato(&form), altra(&form);
+    ProgressBar barra(&form);
+    for (Label *l : {&stato, &altra}) {
+        l->setCaption(QStringLiteral("Programming the ECU, please wait... MMMMMMMM"));
+        l->setGeometry(0, 0, 380, 30);
+    }
+    altra.move(0, 40);
+    barra.setGeometry(0, 80, 380, 24);
+    barra.setValue(50);
+    keepReadableWhenDisabled(stato);
+    keepReadableWhenDisabled(barra);
+    ASSERT_TRUE(formtests::showActive(form));
+    const double attivo = testsupport::ContrastoDisegnato(stato);
+    const QColor evidenza = barra.palette().color(QPalette::Active, QPalette::Highlight);
+    const double barraAttiva = testsupport::QuotaColore(barra, evidenza);
+    EXPECT_GE(attivo, 4.5);
+    EXPECT_GT(barraAttiva, 0.2) << "half the bar in the highlight colour";
+
+    form.setEnabled(false);
+    EXPECT_GE(testsupport::ContrastoDisegnato(stato), 4.5);
+    EXPECT_NEAR(testsupport::QuotaColore(barra, evidenza), barraAttiva, 0.05);
+    EXPECT_LT(testsupport::ContrastoDisegnato(altra), 4.5) << "the others are drawn disabled";
+    EXPECT_FALSE(stato.isEnabled()) << "it still takes no input";
+
+    // Colours given later, and inherited ones, are followed.
+    stato.setForeColor(Rgb(0, 0, 160));
+    EXPECT_EQ(stato.palette().color(QPalette::Disabled, QPalette::WindowText), QColor(0, 0, 160));
+    QPalette p = form.palette();
+    p.setColor(QPalette::WindowText, QColor(90, 0, 0));
+    form.setPalette(p);
+    EXPECT_EQ(barra.palette().color(QPalette::Disabled, QPalette::WindowText), barra.palette().color(QPalette::Active, QPalette::WindowText));
 }
 
 } // namespace

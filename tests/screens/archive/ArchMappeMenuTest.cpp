@@ -174,9 +174,10 @@ TEST_F(ArchivioDalMenu, CopyRenameAndDeleteFromTheUtilitiesOption)
     EXPECT_EQ(finestra->focusWidget(), &menu);
     // Each question names what it deletes.
     const QString domanda = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.0"));
+    const QString domandaSet = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.13"));
     const QString cancellato = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.2"));
-    EXPECT_EQ(messaggi, (QStringList{domanda.arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\XYZ.F93")), cancellato,
-                                     domanda.arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9")), cancellato}));
+    EXPECT_EQ(messaggi, (QStringList{domandaSet.arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\XYZ"), QStringLiteral("XYZ.F93")),
+                                     cancellato, domanda.arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9")), cancellato}));
 }
 
 } // namespace

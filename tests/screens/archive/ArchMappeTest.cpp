@@ -371,7 +371,7 @@ TEST_F(Archivio, FolderPasteOnlyIntoTheParentsLevelToAFreeName)
     EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/CNG")), QStringList{"FIAT"});
 }
 
-TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheOneFile)
+TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheWholeSet)
 {
     auto d = Apro();
     // A fuel folder and the root are never deleted.
@@ -405,24 +405,49 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheOneFile)
     EXPECT_EQ(d->NodoCartella(), -1);
     EXPECT_EQ(d->NodoCorrente(), -1);
 
-    // A file: only that one, its node taken off; a file gone from outside goes off the list
-    // all the same.
+    // A file: its whole set goes, the parameter-record file the list does not show with it,
+    // after a question that names each file and defaults to No; another set of the folder
+    // stays.
     programma.write(QStringLiteral("USER_MAPS/LPG/LANCIA/SET.F93"), "i");
+    programma.write(QStringLiteral("USER_MAPS/LPG/LANCIA/SET.M93"), "p");
     programma.write(QStringLiteral("USER_MAPS/LPG/LANCIA/SET.A93"), "m");
+    programma.write(QStringLiteral("USER_MAPS/LPG/LANCIA/ALTRO.F93"), "a");
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\LANCIA"));
-    for (const char *etichetta : {"SET", "SET"}) {
-        ScelgoFile(*d, QLatin1String(etichetta));
-        if (d->FileCorrente() == QStringLiteral("SET.A93"))
-            QFile::remove(programma.file(QStringLiteral("USER_MAPS/LPG/LANCIA/SET.A93")));
+    int predefinito = -1;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int bottone) {
+        messaggi << testo;
+        predefinito = bottone;
+        return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
+    });
+    const QString domanda = Testo("ArchMappe", "SEGNALAZIONE1.13")
+                                .arg(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\SET"), QStringLiteral("SET.F93, SET.M93, SET.A93"));
+    for (const char *tipo : {"F93", "A93"}) {
+        SCOPED_TRACE(tipo);
+        ScelgoFile(*d, QStringLiteral("SET"), QLatin1String(tipo));
         messaggi.clear();
-        risposte = {shell::Risposta::Si};
-        const QString file = d->FileCorrente();
+        risposte = {shell::Risposta::No};
         d->CancellaClick(1);
-        EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\") + file),
-                                         Testo("ArchMappe", "SEGNALAZIONE1.2")}));
-        EXPECT_EQ(d->NodoFile(), -1);
-        EXPECT_TRUE(d->FileCorrente().isEmpty());
+        EXPECT_EQ(messaggi, QStringList{domanda});
+        EXPECT_EQ(predefinito, 1) << "No is the default";
+        EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/LANCIA")), (QStringList{"ALTRO.F93", "SET.A93", "SET.F93", "SET.M93"}));
     }
+    messaggi.clear();
+    risposte = {shell::Risposta::Si};
+    d->CancellaClick(1);
+    EXPECT_EQ(messaggi, (QStringList{domanda, Testo("ArchMappe", "SEGNALAZIONE1.2")}));
+    EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/LANCIA")), QStringList{"ALTRO.F93"});
+    EXPECT_EQ(Elenco(*d), QStringList{"F931 ALTRO"});
+    EXPECT_EQ(d->NodoFile(), -1);
+    EXPECT_TRUE(d->FileCorrente().isEmpty());
+    // A file gone from outside goes off the list all the same.
+    ScelgoFile(*d, QStringLiteral("ALTRO"));
+    QFile::remove(programma.file(QStringLiteral("USER_MAPS/LPG/LANCIA/ALTRO.F93")));
+    messaggi.clear();
+    risposte = {shell::Risposta::Si};
+    d->CancellaClick(1);
+    EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.13")
+                                         .arg(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\ALTRO"), QStringLiteral("ALTRO.F93")),
+                                     Testo("ArchMappe", "SEGNALAZIONE1.2")}));
     EXPECT_TRUE(Elenco(*d).isEmpty());
     EXPECT_TRUE(Contenuto(QStringLiteral("USER_MAPS/LPG/LANCIA")).isEmpty());
 }
