@@ -84,6 +84,11 @@ private:
     bool ControlloScelta(SceltaArchivio::Scelta &scelta);
     // The set filed after the overwrite question; false when it stays in the choice.
     bool ScrivoSet(const QString &base);
+    // The working image filed at base (sostituisco: as a confirmed overwrite); false, with
+    // its message shown, when it stays in the choice.
+    bool ArchivioSet(const QString &base, bool sostituisco);
+    // The security-access key missing: said on the message line the save gate leaves alone.
+    void ChiaveMancante();
     void SeInvio();
     void EsciClick();
     void NoFClick();
@@ -118,6 +123,9 @@ private:
     SceltaArchivio scelta_;
     qint16 mappaSalvata_ = 0;
     int inviiRifiuto_ = 0;     // the refusal's request lost or refused so far
+    // A set of this showing was filed and handed to the write-back (the choice locked since):
+    // SALVA after a failed run writes that set again.
+    bool setArchiviato_ = false;
     int passoCorrente_ = 0;
     bool guidata_ = false;
     // Last: made once the members above are, gone before them.
