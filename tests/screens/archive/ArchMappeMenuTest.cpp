@@ -9,6 +9,7 @@
 #include "files/Preparazione.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -175,8 +176,8 @@ TEST_F(ArchivioDalMenu, CopyRenameAndDeleteFromTheUtilitiesOption)
     // Each question names what it deletes.
     const QString domanda = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.0"));
     const QString cancellato = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.2"));
-    EXPECT_EQ(messaggi, (QStringList{domanda.arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\XYZ.F93")), cancellato,
-                                     domanda.arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9")), cancellato}));
+    EXPECT_EQ(messaggi, (QStringList{domanda.arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\XYZ.F93"))), cancellato,
+                                     domanda.arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9"))), cancellato}));
 }
 
 } // namespace

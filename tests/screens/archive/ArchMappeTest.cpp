@@ -11,6 +11,7 @@
 #include "files/ArchMappe.h"
 #include "files/OperazioniArchivio.h"
 #include "shell/File.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QApplication>
 #include <QImage>
@@ -277,7 +278,7 @@ TEST_F(Archivio, FilePasteNamesAsksAndLandsWhereverTheFolderIs)
         risposte = {risposta};
         d->IncollaClick(1);
         EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "SOSTITUISCOFILE")
-                                            .arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\ABC.F93"))});
+                                            .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\ABC.F93")))});
         EXPECT_EQ(Elenco(*d), QStringList{"F931 ABC"});
         EXPECT_TRUE(d->Copia(1).Visible() && !d->Incolla(1).Visible());
         EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC.F93")),
@@ -387,7 +388,7 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheOneFile)
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA"));
     risposte = {shell::Risposta::No};
     d->CancellaClick(0);
-    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA"))});
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA")))});
     EXPECT_TRUE(Esiste(QStringLiteral("USER_MAPS/LPG/FIAT/PANDA")));
     EXPECT_EQ(d->NodoCartella(), -1);
     EXPECT_GT(d->NodoCorrente(), 0);
@@ -397,7 +398,7 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheOneFile)
     risposte = {shell::Risposta::Si};
     const int nodi = d->LMappe.nodeCount();
     d->CancellaClick(0);
-    EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO")),
+    EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO"))),
                                      Testo("ArchMappe", "SEGNALAZIONE1.2")}));
     EXPECT_FALSE(Esiste(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO")));
     EXPECT_EQ(d->LMappe.nodeCount(), nodi - 3);
@@ -418,7 +419,7 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheOneFile)
         risposte = {shell::Risposta::Si};
         const QString file = d->FileCorrente();
         d->CancellaClick(1);
-        EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\") + file),
+        EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\") + file)),
                                          Testo("ArchMappe", "SEGNALAZIONE1.2")}));
         EXPECT_EQ(d->NodoFile(), -1);
         EXPECT_TRUE(d->FileCorrente().isEmpty());
@@ -548,7 +549,7 @@ TEST_F(Archivio, NewFolderTakesTheLevelsNameAndItsEditStartsAtOnce)
     messaggi.clear();
     risposte = {shell::Risposta::No};
     d->CancellaClick(0);
-    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\CNG\\SEAT"))});
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\CNG\\SEAT")))});
     // Two on one model: the second gets "_1".
     for (int volta = 0; volta < 2; ++volta) {
         Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA"));
