@@ -107,19 +107,6 @@ bool PrimaDelleScritture(int codice)
     return codice >= CodiceAccesso && codice <= CodiceAccesso + 2;
 }
 
-// The message lines: a failure or a warning in red, an instruction, the run's progress and
-// its end in black.
-void Avviso(platform::Label &riga, const QString &testo)
-{
-    riga.setForeColor(platform::colour::Red);
-    riga.setCaption(testo);
-}
-void Informo(platform::Label &riga, const QString &testo)
-{
-    riga.setForeColor(platform::colour::Black);
-    riga.setCaption(testo);
-}
-
 // The step of the run a refused request belongs to, by its request code, as the installer
 // knows it ([SALVAORB] "PASSO." + the number).
 int PassoCorsa(int codice)
@@ -285,11 +272,11 @@ void SalvaORB::ImpostoTesti()
     if (guidata_) {
         setCaption(shell::SostituiscoPasso(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.1"), QStringLiteral("Fxx"),
                                                                       e.EstImmagine)));
-        Informo(Segnalazione, TestoSalvaORB("SEGNALAZIONE.4"));
-        Avviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.2"));
+        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.4"));
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.2"));
     } else {
         setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.0"), QStringLiteral("Fxx"), e.EstImmagine));
-        Informo(Segnalazione, TestoSalvaORB("SEGNALAZIONE.0"));
+        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.0"));
     }
     LabEste.setCaption(e.EdizioneKPW ? e.EstImmagine + u'/' + e.EstParametri.mid(1) : e.EstImmagine);
     for (int i = 0; i < 4; ++i)
@@ -413,7 +400,7 @@ void SalvaORB::StatoCentralina(const std::array<std::int16_t, 11> &stato)
     if (shell::stato().VideataAttiva != shell::CodiceVideata::SalvaORB || fase_ != Fase::Scelta)
         return;
     if (!ecu::SalvataggioConsentito(stato, shell::edizione().modello93())) {
-        Avviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE.5"));
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE.5"));
         SalvaF.setEnabled(false);
         NoF.setEnabled(false);
         return;
@@ -440,7 +427,7 @@ void SalvaORB::Abilito()
 bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
 {
     if (scelta_.PercorsoBase().trimmed().isEmpty()) {
-        Avviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.0"));
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.0"));
         return false;
     }
     const std::pair<platform::TextBox *, const char *> campi[] = {
@@ -451,7 +438,7 @@ bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
     };
     for (auto [campo, chiave] : campi) {
         if (campo->Text().trimmed().isEmpty()) {
-            Avviso(Segnalazione1, TestoSalvaORB(chiave));
+            shell::MostroAvviso(Segnalazione1, TestoSalvaORB(chiave));
             return false;
         }
     }
@@ -459,7 +446,7 @@ bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
     scelta = scelta_.Verifico();
     if (scelta.esito != SceltaArchivio::Esito::Scelta) {
         platform::beep();
-        Avviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.10"));
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.10"));
         if (scelta.campo)
             scelta.campo->setFocus();
         return false;
@@ -477,7 +464,7 @@ void SalvaORB::SalvaFClick()
         return;
     }
     if (Segnalazione.Caption() == kline::TestoChiaveMancante())
-        Informo(Segnalazione, TestoSalvaORB(guidata_ ? "SEGNALAZIONE.4" : "SEGNALAZIONE.0"));
+        shell::MostroTesto(Segnalazione, TestoSalvaORB(guidata_ ? "SEGNALAZIONE.4" : "SEGNALAZIONE.0"));
     const kline::SospendoTimeOut sospeso;
     if (setArchiviato_) {
         // After a write-back that did not complete: the set of this showing, under the folder
@@ -534,7 +521,7 @@ bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
     case EsitoSalvataggioOnline::CartellaNonCreata:
     case EsitoSalvataggioOnline::ScritturaFallita:
         platform::beep();
-        Avviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.1"));
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.1"));
         if (!setArchiviato_) {
             NomeOrbMod.setEnabled(true);
             NomeOrbMod.setFocus();
@@ -547,7 +534,7 @@ bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
 void SalvaORB::ChiaveMancante()
 {
     platform::beep();
-    Avviso(Segnalazione, kline::TestoChiaveMancante());
+    shell::MostroAvviso(Segnalazione, kline::TestoChiaveMancante());
 }
 
 void SalvaORB::SeInvio()
@@ -580,7 +567,7 @@ void SalvaORB::AvvioInvio()
     if (!l.Collegato)
         return;
     if (shell::edizione().modello93() && ecu::stato().DatiTempoReale[0].Stato[0] >= 2) {
-        Avviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE.5"));
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE.5"));
         Esci.setEnabled(false);
         return;
     }
@@ -611,7 +598,7 @@ void SalvaORB::AvvioInvio()
         !intera.valido() || !MappaSalvata() ? programming::EsitoControllo{} : programming::ControlloMappaIntera(base + e.EstMappe);
     if (!intera.valido() || !mappe.valido()) {
         platform::beep();
-        Avviso(Segnalazione, intera.valido() ? programming::TestoScarto(base + e.EstMappe, mappe)
+        shell::MostroAvviso(Segnalazione, intera.valido() ? programming::TestoScarto(base + e.EstMappe, mappe)
                                              : programming::TestoScarto(immagine, intera));
         TastiScelta();
         return;
@@ -619,7 +606,7 @@ void SalvaORB::AvvioInvio()
     if (MappaSalvata()) {
         p.MappeDaScrivere = programming::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
         if (!p.MappeDaScrivere) {
-            Avviso(Segnalazione1, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"), QStringLiteral("Axx"),
+            shell::MostroAvviso(Segnalazione1, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"), QStringLiteral("Axx"),
                                                               e.EstMappe));
             return;
         }
@@ -636,13 +623,13 @@ void SalvaORB::AvvioInvio()
     const kline::IdentitaCentralina &id = l.IdentificazioneECU;
     l.IdentitaPrecedente = {id.CodiceHardware, id.Matricola, id.Codice77};
     fase_ = Fase::Corsa;
-    Informo(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
+    shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
     kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
 }
 
 void SalvaORB::TestoCorsa(const QString &testo)
 {
-    Informo(Segnalazione1, testo);
+    shell::MostroTesto(Segnalazione1, testo);
     if (fase_ == Fase::Corsa && !PrimaDelleScritture(kline::stato().CodiceRichiesta)) {
         Esci.setEnabled(false);
         EsciF.setEnabled(false);
@@ -686,7 +673,7 @@ void SalvaORB::TimeOutInvio(int codice)
         // start list once the link is back, and the reset leads to the end.
         l.CodiceRichiesta = -1;
         if (!FineRifiuto(l.MotivoCaduta))
-            Informo(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
+            shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
         return;
     }
     ecu::ChiudoFileProgrammazione();
@@ -695,7 +682,7 @@ void SalvaORB::TimeOutInvio(int codice)
     l.CodaMessaggi.Fermo();
     ecu::statoProgrammazione().MappeDaScrivere = false;
     const shell::Edizione &e = shell::edizione();
-    Avviso(Segnalazione, codice == CodiceMappe
+    shell::MostroAvviso(Segnalazione, codice == CodiceMappe
                              ? shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
                              : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"), e.EstImmagine));
     TastiScelta();
@@ -710,7 +697,7 @@ void SalvaORB::RinunciaInvio(int codice)
         // start list sends the request again once the link is back. The refusal's text is on
         // the main window's status line.
         if (!FineRifiuto(l.MotivoRinuncia)) {
-            Informo(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
+            shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
             Esci.setEnabled(true);
             setEnabled(true);
         }
@@ -727,7 +714,7 @@ void SalvaORB::RinunciaInvio(int codice)
         shell::SostituiscoMarcatore(TestoSalvaORB(QStringLiteral("PASSO.%1").arg(PassoCorsa(codice))), QStringLiteral("Axx"),
                                     e.EstMappe),
         QStringLiteral("Fxx"), e.EstImmagine);
-    Avviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.14").arg(passo, l.MotivoRinuncia));
+    shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.14").arg(passo, l.MotivoRinuncia));
     Segnalazione1.setCaption(QString());
     vista_->NascondoBarra();
     BarraPercentuale.setValue(0);
@@ -752,7 +739,7 @@ void SalvaORB::RipresaInvio(int codice)
             // Another ECU answered: this set is not written into it.
             l.CodaMessaggi.Fermo();
             ecu::statoProgrammazione().MappeDaScrivere = false;
-            Avviso(Segnalazione, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
+            shell::MostroAvviso(Segnalazione, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
                                                              shell::edizione().EstImmagine));
             Segnalazione1.setCaption(QString());
             TastiScelta();
@@ -776,7 +763,7 @@ void SalvaORB::RipresaInvio(int codice)
         TastoUscita().setVisible(true);
         Segnalazione.setCaption(QString());
         setEnabled(false);
-        Informo(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
+        shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         ecu::statoLettura().ContatoreAvanzamento = 0;
         kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
         return;
@@ -805,8 +792,8 @@ bool SalvaORB::FineRifiuto(const QString &motivo)
     // Given up: the request is not sent again; the installer may refuse again or leave.
     kline::stato().SequenzaMessaggi.Fermo();
     TastiScelta();
-    Avviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.13"));
-    Avviso(Segnalazione1, motivo);
+    shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.13"));
+    shell::MostroAvviso(Segnalazione1, motivo);
     return true;
 }
 
@@ -895,7 +882,7 @@ void SalvaORB::NoFClick()
     lista.TimeOutLista[0] = TimeOutAccesso;
     lista.CodiceLista[1] = -1;
     lista.PosizioneLista = 0;
-    Informo(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
+    shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
     kline::ImpostoMessaggioDifferito(richiesta, CodiceRifiuto, TimeOutAccesso, IntervalloAccesso);
 }
 
@@ -923,7 +910,7 @@ void SalvaORB::FineInvio()
         t->setVisible(false);
     }
     if (guidata_) {
-        Informo(Segnalazione, TestoSalvaORB("SEGNALAZIONE.8"));
+        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.8"));
         for (platform::CommandButton *t : {&IndietroTar, &AvantiTar, &EsciF}) {
             t->setEnabled(true);
             t->setVisible(true);
@@ -939,7 +926,7 @@ void SalvaORB::FineInvio()
         && (codiceMenu > 1 || (codiceMenu == 1 && opzione != QLatin1String("9") && opzione != QLatin1String("10"))))
         shell::CancelloMappeTemporanee();
     SoloMantenimento();
-    Informo(Segnalazione, TestoSalvaORB(stato().SalvataggioRifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
+    shell::MostroTesto(Segnalazione, TestoSalvaORB(stato().SalvataggioRifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
     TastoOK.setEnabled(true);
     TastoOK.setVisible(true);
     // "Press OK": Enter and Space press it, the focus leaving the disabled fields.
