@@ -12,6 +12,13 @@
 // into the ECU: SeInvio locks the choice, the PossoProg tick (200 ms) starts the run under the
 // codes 600 to 699 once the link is up and the ECU ready. The answer handlers of the
 // programming group drive the run and show it here through ecu::VideataProgrammazione.
+//
+// A write-back that does not complete (an answer lost, a write refused: the screen names which
+// and why) brings the choice buttons back with the set's folder and names kept and locked:
+// SALVA files the same set again from the working images, without the overwrite question,
+// and writes it back; NO and ANNULLA leave without it. Without the security-access key SALVA
+// files and sends nothing and says so on the main message line, which the save gate leaves
+// alone.
 #include "ecu/AperturaVideata.h"
 #include "ecu/Videata.h"
 #include "files/SceltaArchivio.h"
