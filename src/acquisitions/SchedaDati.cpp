@@ -1,12 +1,12 @@
 #include "acquisitions/SchedaDati.h"
 
 #include "charts/Disposizione.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
-#include <QDir>
 #include <QFontDatabase>
 
 #include <cstring>
@@ -128,17 +128,17 @@ bool VideataScheda::DicoArchivio(bool aperto)
         return shell::LeggoTesto(QStringLiteral("ArchivioDati"), QString::fromLatin1(chiave));
     };
     const QString titolo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
-    const QString file = QDir::toNativeSeparators(e.file);
+    const QString file = shell::PercorsoMostrato(e.file);
     using Stato = EsitoAperturaArchivio::Stato;
     switch (e.stato) {
     case Stato::Aperto:
         return aperto;
     case Stato::Riparato: {
-        QString messaggio = testo("RIPARATO").arg(file, QDir::toNativeSeparators(e.copiaDanneggiata));
+        QString messaggio = testo("RIPARATO").arg(file, shell::PercorsoMostrato(e.copiaDanneggiata));
         messaggio += u'\n' + (e.schedePrima >= 0 ? testo("RECUPERATE").arg(e.schedeRecuperate).arg(e.schedePrima)
                                                  : testo("RECUPERATENUMERO").arg(e.schedeRecuperate));
         if (const int senza = aperto ? RegistrazioniSenzaScheda() : 0)
-            messaggio += u'\n' + testo("SENZASCHEDA").arg(senza).arg(QDir::toNativeSeparators(RadiceDati()));
+            messaggio += u'\n' + testo("SENZASCHEDA").arg(senza).arg(shell::PercorsoMostrato(RadiceDati()));
         platform::beep();
         shell::VisualizzoMessaggio(messaggio, shell::Tasti::OK | shell::Tasti::IconaInformazione, titolo, 0);
         return aperto;
@@ -161,8 +161,8 @@ bool VideataScheda::DicoArchivio(bool aperto)
     const QString motivo = conDettaglio ? testo(perche).arg(e.dettaglio) : testo(perche);
     QString messaggio = testo("ILLEGGIBILE").arg(file, motivo);
     if (!e.copiaDanneggiata.isEmpty())
-        messaggio += u'\n' + testo("COPIA").arg(QDir::toNativeSeparators(e.copiaDanneggiata));
-    messaggio += u'\n' + testo("NUOVO").arg(QDir::toNativeSeparators(NomeArchivioDaParte(e.file)));
+        messaggio += u'\n' + testo("COPIA").arg(shell::PercorsoMostrato(e.copiaDanneggiata));
+    messaggio += u'\n' + testo("NUOVO").arg(shell::PercorsoMostrato(NomeArchivioDaParte(e.file)));
     platform::beep();
     if (shell::VisualizzoMessaggio(messaggio, shell::Tasti::SiNo | shell::Tasti::IconaDomanda, titolo, 1)
         != shell::Risposta::Si)
@@ -170,7 +170,7 @@ bool VideataScheda::DicoArchivio(bool aperto)
     QString daParte;
     if (NuovoArchivio(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio), &daParte))
         return true;
-    shell::VisualizzoMessaggio(testo("NUOVOFALLITO").arg(daParte.isEmpty() ? file : QDir::toNativeSeparators(daParte)),
+    shell::VisualizzoMessaggio(testo("NUOVOFALLITO").arg(daParte.isEmpty() ? file : shell::PercorsoMostrato(daParte)),
                                shell::Tasti::OK, titolo, 0);
     return false;
 }

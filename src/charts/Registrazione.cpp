@@ -156,7 +156,7 @@ void ChiedoRigheNonScritte()
     while (g.NumeroRigheNonScritte > 0) {
         const QString testo = TestoRegistrazione("DATINONSCRITTI")
                                   .arg(g.NumeroRigheNonScritte)
-                                  .arg(g.FileRegistrazione, shell::UltimoErroreFile());
+                                  .arg(shell::PercorsoMostrato(g.FileRegistrazione), shell::UltimoErroreFile());
         const int risposta = shell::VisualizzoMessaggio(testo, shell::Tasti::RiprovaAnnulla,
                                                         shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         if (risposta != shell::Risposta::Riprova) {
@@ -211,8 +211,8 @@ QString TestoFileRegistrazione()
 {
     const StatoGrafici &g = statoGrafici();
     if (g.ErroreScritturaSegnalato)
-        return TestoRegistrazione("ERRORESCRITTURA").arg(g.FileRegistrazione);
-    return TestoRegistrazione("LABREGISTRO.0") + u' ' + g.FileRegistrazione;
+        return TestoRegistrazione("ERRORESCRITTURA").arg(shell::PercorsoMostrato(g.FileRegistrazione));
+    return TestoRegistrazione("LABREGISTRO.0") + u' ' + shell::PercorsoMostrato(g.FileRegistrazione);
 }
 
 void ImpostoMostraFile(std::function<void()> mostra)
@@ -290,7 +290,7 @@ bool PremoInizio()
     if (FileDiAltreColonne()) {
         const QString file = g.FileRegistrazione;
         DimenticoFileRegistrazione();
-        shell::VisualizzoMessaggio(TestoRegistrazione("ALTRECOLONNE").arg(file), shell::Tasti::OK,
+        shell::VisualizzoMessaggio(TestoRegistrazione("ALTRECOLONNE").arg(shell::PercorsoMostrato(file)), shell::Tasti::OK,
                                    shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         return true;
     }

@@ -85,11 +85,11 @@ bool DomandaArchMappe(const QString &testo)
 }
 
 // A folder or file of the archive as the questions name it: its path from the archive's root
-// folder on ("USER_MAPS\LPG\FIAT").
+// folder on, with the platform's separator ("USER_MAPS/LPG/FIAT" on Linux).
 QString NomeInArchivio(const QString &percorso)
 {
     const QString programma = shell::stato().PercorsoApp + u'\\';
-    return percorso.startsWith(programma) ? percorso.mid(programma.size()) : percorso;
+    return shell::PercorsoMostrato(percorso.startsWith(programma) ? percorso.mid(programma.size()) : percorso);
 }
 
 // The level of a folder node: the "_" of its key (C1 the root, C1_1 a fuel folder...).

@@ -10,7 +10,6 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -217,7 +216,7 @@ bool CicloOffline::Salva()
         // and may name another place; nothing has been written.
         s.FileOffline = vecchio;
         const QString domanda = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SCRITTURA_RIFIUTATA"))
-                                    .arg(QDir::toNativeSeparators(QFileInfo(shell::PercorsoNativo(nuovo)).absolutePath()), motivo);
+                                    .arg(shell::PercorsoMostrato(QFileInfo(shell::PercorsoNativo(nuovo)).absolutePath()), motivo);
         if (shell::VisualizzoMessaggio(domanda, shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
                                        shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0)
             != shell::Risposta::Si)

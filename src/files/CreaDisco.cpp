@@ -209,7 +209,7 @@ bool CreaDisco::Copio(const QString &destinazione)
         // Replacing loses the file at the destination: the question names it and No is the
         // default answer.
         if ((esistente.exists() || esistente.isSymLink())
-            && shell::VisualizzoMessaggio(TestoCreaDisco("SEGNALAZIONE.6").arg(QDir::toNativeSeparators(bersaglio)),
+            && shell::VisualizzoMessaggio(TestoCreaDisco("SEGNALAZIONE.6").arg(shell::PercorsoMostrato(bersaglio)),
                                           shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1)
                    != shell::Risposta::Si) {
             ++saltati_;

@@ -203,7 +203,7 @@ std::optional<DannoSet> ControlloMappe(const QString &percorso)
 
 QString TestoDanno(const DannoSet &danno)
 {
-    const QString nome = QDir::toNativeSeparators(danno.file);
+    const QString nome = shell::PercorsoMostrato(danno.file);
     auto testo = [](const char *chiave) {
         return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
     };

@@ -107,6 +107,25 @@ bool PrimaDelleScritture(int codice)
     return codice >= CodiceAccesso && codice <= CodiceAccesso + 2;
 }
 
+// The step of the run a refused request belongs to, by its request code, as the installer
+// knows it ([SALVAORB] "PASSO." + the number).
+int PassoCorsa(int codice)
+{
+    switch (codice) {
+    case 600: case 601: return 0;   // the security access
+    case 602: return 1;             // the tester identity
+    case 603: return 2;             // the programming date
+    case 660: return 3;             // the clearing of the map memory
+    case 650: return 4;             // the maps
+    case 604: case 605: return 5;   // the erase
+    case 610: return 6;             // the start of the transfer
+    case 620: return 7;             // the calibration's lines
+    case 621: return 8;             // the end of the transfer and the start of its check
+    case 622: return 9;             // the check
+    default: return 10;             // the ECU's restart
+    }
+}
+
 bool Uguali(const QString &a, const QString &b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
@@ -253,11 +272,11 @@ void SalvaORB::ImpostoTesti()
     if (guidata_) {
         setCaption(shell::SostituiscoPasso(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.1"), QStringLiteral("Fxx"),
                                                                       e.EstImmagine)));
-        Segnalazione.setCaption(TestoSalvaORB("SEGNALAZIONE.4"));
-        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.2"));
+        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.4"));
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.2"));
     } else {
         setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.0"), QStringLiteral("Fxx"), e.EstImmagine));
-        Segnalazione.setCaption(TestoSalvaORB("SEGNALAZIONE.0"));
+        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.0"));
     }
     LabEste.setCaption(e.EdizioneKPW ? e.EstImmagine + u'/' + e.EstParametri.mid(1) : e.EstImmagine);
     for (int i = 0; i < 4; ++i)
@@ -381,7 +400,7 @@ void SalvaORB::StatoCentralina(const std::array<std::int16_t, 11> &stato)
     if (shell::stato().VideataAttiva != shell::CodiceVideata::SalvaORB || fase_ != Fase::Scelta)
         return;
     if (!ecu::SalvataggioConsentito(stato, shell::edizione().modello93())) {
-        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE.5"));
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE.5"));
         SalvaF.setEnabled(false);
         NoF.setEnabled(false);
         return;
@@ -408,7 +427,7 @@ void SalvaORB::Abilito()
 bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
 {
     if (scelta_.PercorsoBase().trimmed().isEmpty()) {
-        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.0"));
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.0"));
         return false;
     }
     const std::pair<platform::TextBox *, const char *> campi[] = {
@@ -419,7 +438,7 @@ bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
     };
     for (auto [campo, chiave] : campi) {
         if (campo->Text().trimmed().isEmpty()) {
-            Segnalazione1.setCaption(TestoSalvaORB(chiave));
+            shell::MostroAvviso(Segnalazione1, TestoSalvaORB(chiave));
             return false;
         }
     }
@@ -427,7 +446,7 @@ bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
     scelta = scelta_.Verifico();
     if (scelta.esito != SceltaArchivio::Esito::Scelta) {
         platform::beep();
-        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.10"));
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.10"));
         if (scelta.campo)
             scelta.campo->setFocus();
         return false;
@@ -441,11 +460,21 @@ void SalvaORB::SalvaFClick()
     // The write-back opens with the security access: without its key nothing is filed over
     // the set already in the archive, nor sent.
     if (!kline::ChiaveDisponibile()) {
-        platform::beep();
-        Segnalazione1.setCaption(kline::TestoChiaveMancante());
+        ChiaveMancante();
         return;
     }
+    if (Segnalazione.Caption() == kline::TestoChiaveMancante())
+        shell::MostroTesto(Segnalazione, TestoSalvaORB(guidata_ ? "SEGNALAZIONE.4" : "SEGNALAZIONE.0"));
     const kline::SospendoTimeOut sospeso;
+    if (setArchiviato_) {
+        // After a write-back that did not complete: the set of this showing, under the folder
+        // and name locked since, filed again from the same working images without asking,
+        // and written back.
+        const QString &base = stato().PercorsoFileSalvato;
+        if (ArchivioSet(base, SetOnlineEsistente(base) && !guidata_))
+            SeInvio();
+        return;
+    }
     SceltaArchivio::Scelta scelta;
     if (!ControlloScelta(scelta))
         return;
@@ -472,7 +501,12 @@ bool SalvaORB::ScrivoSet(const QString &base)
             return false;
         }
     }
-    const SalvataggioOnline esito = SalvoSetOnline(base, esiste && !guidata_);
+    return ArchivioSet(base, esiste && !guidata_);
+}
+
+bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
+{
+    const SalvataggioOnline esito = SalvoSetOnline(base, sostituisco);
     switch (esito.esito) {
     case EsitoSalvataggioOnline::Salvato:
         mappaSalvata_ = esito.mappaSalvata ? -1 : 0;
@@ -487,12 +521,20 @@ bool SalvaORB::ScrivoSet(const QString &base)
     case EsitoSalvataggioOnline::CartellaNonCreata:
     case EsitoSalvataggioOnline::ScritturaFallita:
         platform::beep();
-        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.1"));
-        NomeOrbMod.setEnabled(true);
-        NomeOrbMod.setFocus();
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.1"));
+        if (!setArchiviato_) {
+            NomeOrbMod.setEnabled(true);
+            NomeOrbMod.setFocus();
+        }
         return false;
     }
     return false;
+}
+
+void SalvaORB::ChiaveMancante()
+{
+    platform::beep();
+    shell::MostroAvviso(Segnalazione, kline::TestoChiaveMancante());
 }
 
 void SalvaORB::SeInvio()
@@ -510,6 +552,7 @@ void SalvaORB::SeInvio()
         Esci.setEnabled(true);
         Esci.setVisible(true);
     }
+    setArchiviato_ = true;
     fase_ = Fase::Attesa;
     PossoProg.setEnabled(true);
     if (invio())
@@ -524,7 +567,7 @@ void SalvaORB::AvvioInvio()
     if (!l.Collegato)
         return;
     if (shell::edizione().modello93() && ecu::stato().DatiTempoReale[0].Stato[0] >= 2) {
-        Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE.5"));
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE.5"));
         Esci.setEnabled(false);
         return;
     }
@@ -543,9 +586,8 @@ void SalvaORB::AvvioInvio()
     const QString base = stato().PercorsoFileSalvato;
     const QString immagine = base + e.EstImmagine;
     if (!kline::ChiaveDisponibile()) {
-        platform::beep();
         TastiScelta();
-        Segnalazione1.setCaption(kline::TestoChiaveMancante());
+        ChiaveMancante();
         return;
     }
     // Nothing goes to the ECU unless the whole set can: the image's records sound, following
@@ -556,16 +598,16 @@ void SalvaORB::AvvioInvio()
         !intera.valido() || !MappaSalvata() ? programming::EsitoControllo{} : programming::ControlloMappaIntera(base + e.EstMappe);
     if (!intera.valido() || !mappe.valido()) {
         platform::beep();
-        Segnalazione.setCaption(intera.valido() ? programming::TestoScarto(base + e.EstMappe, mappe)
-                                                : programming::TestoScarto(immagine, intera));
+        shell::MostroAvviso(Segnalazione, intera.valido() ? programming::TestoScarto(base + e.EstMappe, mappe)
+                                             : programming::TestoScarto(immagine, intera));
         TastiScelta();
         return;
     }
     if (MappaSalvata()) {
         p.MappeDaScrivere = programming::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
         if (!p.MappeDaScrivere) {
-            Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"), QStringLiteral("Axx"),
-                                                                 e.EstMappe));
+            shell::MostroAvviso(Segnalazione1, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"), QStringLiteral("Axx"),
+                                                              e.EstMappe));
             return;
         }
     }
@@ -581,13 +623,13 @@ void SalvaORB::AvvioInvio()
     const kline::IdentitaCentralina &id = l.IdentificazioneECU;
     l.IdentitaPrecedente = {id.CodiceHardware, id.Matricola, id.Codice77};
     fase_ = Fase::Corsa;
-    Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
+    shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
     kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
 }
 
 void SalvaORB::TestoCorsa(const QString &testo)
 {
-    Segnalazione1.setCaption(testo);
+    shell::MostroTesto(Segnalazione1, testo);
     if (fase_ == Fase::Corsa && !PrimaDelleScritture(kline::stato().CodiceRichiesta)) {
         Esci.setEnabled(false);
         EsciF.setEnabled(false);
@@ -631,7 +673,7 @@ void SalvaORB::TimeOutInvio(int codice)
         // start list once the link is back, and the reset leads to the end.
         l.CodiceRichiesta = -1;
         if (!FineRifiuto(l.MotivoCaduta))
-            Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.4"));
+            shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
         return;
     }
     ecu::ChiudoFileProgrammazione();
@@ -640,22 +682,22 @@ void SalvaORB::TimeOutInvio(int codice)
     l.CodaMessaggi.Fermo();
     ecu::statoProgrammazione().MappeDaScrivere = false;
     const shell::Edizione &e = shell::edizione();
-    Segnalazione.setCaption(codice == CodiceMappe
-                                ? shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
-                                : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
-                                                              e.EstImmagine));
+    shell::MostroAvviso(Segnalazione, codice == CodiceMappe
+                             ? shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
+                             : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"), e.EstImmagine));
     TastiScelta();
     l.CodiceRichiesta = codice == CodiceAccesso ? CodiceAccesso : -1;
 }
 
-void SalvaORB::RinunciaInvio(int)
+void SalvaORB::RinunciaInvio(int codice)
 {
+    kline::StatoLink &l = kline::stato();
     if (fase_ == Fase::Rifiuto) {
         // The ECU refused the refusal's request: it is reset as the band gives up, and the
         // start list sends the request again once the link is back. The refusal's text is on
         // the main window's status line.
-        if (!FineRifiuto(kline::stato().MotivoRinuncia)) {
-            Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.4"));
+        if (!FineRifiuto(l.MotivoRinuncia)) {
+            shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
             Esci.setEnabled(true);
             setEnabled(true);
         }
@@ -663,23 +705,25 @@ void SalvaORB::RinunciaInvio(int)
         return;
     }
     ecu::ChiudoFileProgrammazione();
-    Segnalazione.setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.3"), QStringLiteral("Axx"),
-                                                        shell::edizione().EstMappe));
-    // Why: the refusal's text stays here after the reset's answer clears the status line.
-    Segnalazione1.setCaption(kline::stato().MotivoRinuncia);
+    // The writes not sent are dropped, as after a lost answer.
+    l.CodaMessaggi.Fermo();
+    ecu::statoProgrammazione().MappeDaScrivere = false;
+    // Which write the ECU refused and why, on the line the save gate leaves alone.
+    const shell::Edizione &e = shell::edizione();
+    const QString passo = shell::SostituiscoMarcatore(
+        shell::SostituiscoMarcatore(TestoSalvaORB(QStringLiteral("PASSO.%1").arg(PassoCorsa(codice))), QStringLiteral("Axx"),
+                                    e.EstMappe),
+        QStringLiteral("Fxx"), e.EstImmagine);
+    shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.14").arg(passo, l.MotivoRinuncia));
+    Segnalazione1.setCaption(QString());
     vista_->NascondoBarra();
     BarraPercentuale.setValue(0);
-    if (guidata_) {
-        for (platform::CommandButton *t : {&IndietroTar, &EsciF, &SalvaF}) {
-            t->setEnabled(true);
-            t->setVisible(true);
-        }
-        AvantiTar.setVisible(false);
-    } else {
-        Esci.setEnabled(true);
-    }
-    fase_ = Fase::Scelta;
-    setEnabled(true);
+    // The choice comes back with the set's folder and names: SALVA writes the same set again
+    // once the reset below has restarted the ECU and a status answer allows it (the save
+    // gate); NO and ANNULLA leave without it.
+    TastiScelta();
+    SalvaF.setEnabled(false);
+    NoF.setEnabled(false);
     // The refused run may have left the ECU half written: it is reset.
     kline::InvioRichiesta(ecu::RichiestaReset(), CodiceResetRifiutato, TimeOutAccesso);
 }
@@ -695,8 +739,8 @@ void SalvaORB::RipresaInvio(int codice)
             // Another ECU answered: this set is not written into it.
             l.CodaMessaggi.Fermo();
             ecu::statoProgrammazione().MappeDaScrivere = false;
-            Segnalazione.setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
-                                                                shell::edizione().EstImmagine));
+            shell::MostroAvviso(Segnalazione, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
+                                                             shell::edizione().EstImmagine));
             Segnalazione1.setCaption(QString());
             TastiScelta();
             l.CodiceRichiesta = -1;
@@ -719,7 +763,7 @@ void SalvaORB::RipresaInvio(int codice)
         TastoUscita().setVisible(true);
         Segnalazione.setCaption(QString());
         setEnabled(false);
-        Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
+        shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         ecu::statoLettura().ContatoreAvanzamento = 0;
         kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
         return;
@@ -748,8 +792,8 @@ bool SalvaORB::FineRifiuto(const QString &motivo)
     // Given up: the request is not sent again; the installer may refuse again or leave.
     kline::stato().SequenzaMessaggi.Fermo();
     TastiScelta();
-    Segnalazione.setCaption(TestoSalvaORB("SEGNALAZIONE.13"));
-    Segnalazione1.setCaption(motivo);
+    shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.13"));
+    shell::MostroAvviso(Segnalazione1, motivo);
     return true;
 }
 
@@ -838,7 +882,7 @@ void SalvaORB::NoFClick()
     lista.TimeOutLista[0] = TimeOutAccesso;
     lista.CodiceLista[1] = -1;
     lista.PosizioneLista = 0;
-    Segnalazione1.setCaption(TestoSalvaORB("SEGNALAZIONE1.4"));
+    shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
     kline::ImpostoMessaggioDifferito(richiesta, CodiceRifiuto, TimeOutAccesso, IntervalloAccesso);
 }
 
@@ -866,7 +910,7 @@ void SalvaORB::FineInvio()
         t->setVisible(false);
     }
     if (guidata_) {
-        Segnalazione.setCaption(TestoSalvaORB("SEGNALAZIONE.8"));
+        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.8"));
         for (platform::CommandButton *t : {&IndietroTar, &AvantiTar, &EsciF}) {
             t->setEnabled(true);
             t->setVisible(true);
@@ -882,7 +926,7 @@ void SalvaORB::FineInvio()
         && (codiceMenu > 1 || (codiceMenu == 1 && opzione != QLatin1String("9") && opzione != QLatin1String("10"))))
         shell::CancelloMappeTemporanee();
     SoloMantenimento();
-    Segnalazione.setCaption(TestoSalvaORB(stato().SalvataggioRifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
+    shell::MostroTesto(Segnalazione, TestoSalvaORB(stato().SalvataggioRifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
     TastoOK.setEnabled(true);
     TastoOK.setVisible(true);
     // "Press OK": Enter and Space press it, the focus leaving the disabled fields.
@@ -950,7 +994,10 @@ void SalvaORB::Disposizione()
     const int larghezzaAlbero = std::min(LarghezzaAlberoSalvaORB, w - 2 * MargineSalvaORB);
     const int sinistraAlbero = (w - larghezzaAlbero) / 2;
     const int yTasti = h - AltezzaTastoSalvaORB - MargineSalvaORB;
-    const int ySegnalazione1 = yTasti - 2 * AltezzaRigaSalvaORB - DistanzaRigheSalvaORB;
+    // From the bottom: the buttons, the bar, the run's line above the bar, the main line.
+    const int altezzaBarra = AltezzaRigaSalvaORB / 2;
+    const int yBarra = yTasti - DistanzaRigheSalvaORB - altezzaBarra;
+    const int ySegnalazione1 = yBarra - DistanzaRigheSalvaORB / 2 - 2 * AltezzaRigaSalvaORB;
     const int ySegnalazione = ySegnalazione1 - 2 * AltezzaRigaSalvaORB;
     const int righe = 4 * (AltezzaRigaSalvaORB + DistanzaRigheSalvaORB);
     // The tree leaves the room the guided installation's taller tree takes at 1024 x 768.
@@ -981,7 +1028,7 @@ void SalvaORB::Disposizione()
                    std::max(AltezzaRigaSalvaORB, ySegnalazione - DistanzaRigheSalvaORB - yLista));
     Segnalazione.Move(MargineSalvaORB, ySegnalazione, w - 2 * MargineSalvaORB, 2 * AltezzaRigaSalvaORB);
     Segnalazione1.Move(MargineSalvaORB, ySegnalazione1, w - 2 * MargineSalvaORB, 2 * AltezzaRigaSalvaORB);
-    BarraPercentuale.Move(MargineSalvaORB, yTasti - AltezzaRigaSalvaORB - DistanzaRigheSalvaORB / 2, w - 2 * MargineSalvaORB, AltezzaRigaSalvaORB / 2);
+    BarraPercentuale.Move(MargineSalvaORB, yBarra, w - 2 * MargineSalvaORB, altezzaBarra);
 
     // The button row: Esci in the middle, NoF and TastoOK on its place; SalvaF left and EsciF
     // right of it, in the guided installation SalvaF right and EsciF in the middle;

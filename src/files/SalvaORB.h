@@ -12,6 +12,13 @@
 // into the ECU: SeInvio locks the choice, the PossoProg tick (200 ms) starts the run under the
 // codes 600 to 699 once the link is up and the ECU ready. The answer handlers of the
 // programming group drive the run and show it here through ecu::VideataProgrammazione.
+//
+// A write-back that does not complete (an answer lost, a write refused: the screen names which
+// and why) brings the choice buttons back with the set's folder and names kept and locked:
+// SALVA files the same set again from the working images, without the overwrite question,
+// and writes it back; NO and ANNULLA leave without it. Without the security-access key SALVA
+// files and sends nothing and says so on the main message line, which the save gate leaves
+// alone.
 #include "ecu/AperturaVideata.h"
 #include "ecu/Videata.h"
 #include "files/SceltaArchivio.h"
@@ -84,6 +91,11 @@ private:
     bool ControlloScelta(SceltaArchivio::Scelta &scelta);
     // The set filed after the overwrite question; false when it stays in the choice.
     bool ScrivoSet(const QString &base);
+    // The working image filed at base (sostituisco: as a confirmed overwrite); false, with
+    // its message shown, when it stays in the choice.
+    bool ArchivioSet(const QString &base, bool sostituisco);
+    // The security-access key missing: said on the message line the save gate leaves alone.
+    void ChiaveMancante();
     void SeInvio();
     void EsciClick();
     void NoFClick();
@@ -118,6 +130,9 @@ private:
     SceltaArchivio scelta_;
     qint16 mappaSalvata_ = 0;
     int inviiRifiuto_ = 0;     // the refusal's request lost or refused so far
+    // A set of this showing was filed and handed to the write-back (the choice locked since):
+    // SALVA after a failed run writes that set again.
+    bool setArchiviato_ = false;
     int passoCorrente_ = 0;
     bool guidata_ = false;
     // Last: made once the members above are, gone before them.

@@ -53,15 +53,22 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
                 tasto = Tab;
         };
     }
+    // A box that loses the focus because the screen locks it (disabled while it held the
+    // focus) is not left by the installer: the names below it stay.
     c_.marca.LostFocus = [this] {
         c_.marca.setText(c_.marca.Text().trimmed());
-        SvuotoDa(Modello);
+        if (c_.marca.isEnabled())
+            SvuotoDa(Modello);
     };
     c_.modello.LostFocus = [this] {
         c_.modello.setText(c_.modello.Text().trimmed());
-        SvuotoDa(Centralina);
+        if (c_.modello.isEnabled())
+            SvuotoDa(Centralina);
     };
-    c_.centralina.LostFocus = [this] { LascioCentralina(); };
+    c_.centralina.LostFocus = [this] {
+        if (c_.centralina.isEnabled())
+            LascioCentralina();
+    };
     c_.nome.LostFocus = [this] { c_.nome.setText(c_.nome.Text().trimmed()); };
     c_.lista.GotFocus = [this] { Suggerimento(); };
     c_.lista.KeyPress = [](int &tasto) {

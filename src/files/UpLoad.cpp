@@ -93,7 +93,7 @@ UpLoad::UpLoad(QWidget *parent)
       // as Esci leaves it.
       apertura_(*this, {ecu::PostoVista(&ecu::ImpostoVideataLettura, &ecu::videataLettura, ecu::Operazione::UpLoad,
                                         static_cast<ecu::VideataLettura *>(this)),
-                        ecu::PostoUscita(*this, [this] { EsciClick(); })})
+                        ecu::PostoUscita(*this, [this] { Lascio(); })})
 {
     setObjectName(QString::fromLatin1(NomeUpLoad));
     CreoControlli();
@@ -225,6 +225,13 @@ void UpLoad::FineLettura()
     AbilitoScelta(true);
 }
 
+void UpLoad::NienteArchiviato()
+{
+    StatoFile &s = stato();
+    s.PercorsoSalvaOnline = salvataggioPrima_.first;
+    s.FileSalvaOnline = salvataggioPrima_.second;
+}
+
 void UpLoad::SalvaClick()
 {
     Segnalazione1.setCaption(QString());
@@ -233,36 +240,41 @@ void UpLoad::SalvaClick()
     const kline::SospendoTimeOut sospeso;
     const SceltaArchivio::Scelta scelta = scelta_.Verifico();
     if (scelta.esito == SceltaArchivio::Esito::Incompleta) {
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.0"));
+        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.0"));
         return;
     }
     // Typed or pasted names reach a path only when plain and inside the archive.
     if (scelta.esito != SceltaArchivio::Esito::Scelta) {
         platform::beep();
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.7"));
+        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.7"));
         if (scelta.campo)
             scelta.campo->setFocus();
         return;
     }
 
+    // The folder and name of the last save, proposed by the save screens, are this set's
+    // only once it is filed: a set never filed gives the ones before back.
+    salvataggioPrima_ = {stato().PercorsoSalvaOnline, stato().FileSalvaOnline};
     MemorizzoSalvaOnline(scelta.cartella, scelta.nome);
     const QString cartella = shell::PercorsoProgramma(scelta.cartella);
     percorsoFileUpLoad_ = cartella + u'/' + scelta.nome;
 
     const auto fallimento = [this](const char *chiave) {
         platform::beep();
-        Segnalazione1.setCaption(Testo(chiave));
+        shell::MostroAvviso(Segnalazione1, Testo(chiave));
         NomeOrbMod.setFocus();
+        NienteArchiviato();
     };
     if (SetUpLoadEsistente(percorsoFileUpLoad_)) {
         platform::beep();
         // Replacing loses the set that is there: the question names it, No is its default.
         const int risposta =
-            shell::VisualizzoMessaggio(Segnalazioni("SOSTITUISCOFILE").arg(scelta.cartella + u'\\' + scelta.nome),
+            shell::VisualizzoMessaggio(Segnalazioni("SOSTITUISCOFILE").arg(shell::PercorsoMostrato(scelta.cartella + u'\\' + scelta.nome)),
                                        shell::Tasti::SiNo | shell::Tasti::IconaDomanda, Segnalazioni("TITOLO_1"), 1);
         if (risposta != shell::Risposta::Si) {
             platform::beep();
             NomeOrbMod.setFocus();
+            NienteArchiviato();
             return;
         }
     }
@@ -279,7 +291,8 @@ void UpLoad::SalvaClick()
     }
     if (!ecu::LetturaImmagineConsentita(ecu::stato().DatiTempoReale[0].Stato, true)) {
         platform::beep();
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.2"));
+        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.2"));
+        NienteArchiviato();
         return;
     }
     InizioLettura();
@@ -304,7 +317,7 @@ void UpLoad::Avanzamento(int valore, int massimo)
 
 void UpLoad::Messaggio(const QString &testo)
 {
-    Segnalazione1.setCaption(testo);
+    shell::MostroTesto(Segnalazione1, testo);
 }
 
 void UpLoad::Abilito()
@@ -332,16 +345,18 @@ void UpLoad::ConvertoTick()
     sh.MappeLette = false;
     sh.DatiLetti = false;
     const bool archiviato = esito.esito == EsitoSalvataggioOnline::Salvato;
-    if (!archiviato)
+    if (!archiviato) {
         qWarning().noquote() << "image upload not filed at" << percorsoFileUpLoad_;
+        NienteArchiviato();
+    }
     if (archiviato)
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.4"));
+        shell::MostroTesto(Segnalazione1, Testo("SEGNALAZIONE1.4"));
     else if (esito.esito == EsitoSalvataggioOnline::ConversioneFallita)
-        Segnalazione1.setCaption(Testo("SEGNALAZIONE1.3"));
+        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.3"));
     else
         // The read was whole: the disk refused the set's folder or files.
-        Segnalazione1.setCaption(shell::ConMotivoFile(
-            Testo("SEGNALAZIONE1.8").arg(QDir::toNativeSeparators(shell::EstraggoCartella(percorsoFileUpLoad_)))));
+        shell::MostroAvviso(Segnalazione1, shell::ConMotivoFile(
+            Testo("SEGNALAZIONE1.8").arg(shell::PercorsoMostrato(shell::EstraggoCartella(percorsoFileUpLoad_)))));
     qint32 nessuno = -1;
     RiempioAlbero(QString(), nessuno);
     scelta_.Azzero();
@@ -353,7 +368,8 @@ void UpLoad::ConvertoTick()
 
 void UpLoad::LetturaScaduta()
 {
-    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.3"));
+    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.3"));
+    NienteArchiviato();
     // Neither the command nor the read goes again after the rebuild.
     kline::TralascioCoda();
     BarraPercentuale.setEnabled(false);
@@ -364,24 +380,46 @@ void UpLoad::LetturaScaduta()
 
 void UpLoad::LetturaRifiutata()
 {
-    Segnalazione1.setCaption(Testo("SEGNALAZIONE1.3"));
+    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.3"));
+    NienteArchiviato();
     BarraPercentuale.setValue(0);
     BarraPercentuale.setEnabled(false);
     setEnabled(true);
     FineLettura();
 }
 
+void UpLoad::FermoLettura()
+{
+    // No request of the read is in flight any more, so a late answer is dropped by the block
+    // reads instead of writing the working files; the filing does not come.
+    kline::StatoLink &l = kline::stato();
+    l.TimeOutReq.fermo();
+    l.CodiceRichiesta = -1;
+    l.PossoInviare = true;
+    FineLettura();
+    NienteArchiviato();
+    BarraPercentuale.setEnabled(false);
+    BarraPercentuale.setVisible(false);
+}
+
 void UpLoad::EsciClick()
 {
     if (inLettura_) {
-        // The read stops here: no request of it is in flight any more, so a late answer is
-        // dropped by the block reads instead of writing the working files.
-        kline::StatoLink &l = kline::stato();
-        l.TimeOutReq.fermo();
-        l.CodiceRichiesta = -1;
-        l.PossoInviare = true;
-        FineLettura();
+        // Esci during the read stops it, and the screen stays to say that nothing was filed;
+        // Esci again leaves.
+        FermoLettura();
+        platform::beep();
+        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.9"));
+        Esci.setFocus();
+        return;
     }
+    Lascio();
+}
+
+void UpLoad::Lascio()
+{
+    if (inLettura_)
+        FermoLettura();
     if (window() != this)
         window()->setWindowTitle(shell::TitoloFinestraPrincipale());
     shell::ChiudoVideata(*this, false);

@@ -13,16 +13,20 @@
 // go, so the tuning screens read the ECU again.
 //
 // While the read runs the choice and SALVA are disabled (a second SALVA would restart it into
-// the same files); EXIT stays usable and stops the read: the request in flight is forgotten,
-// so a late answer finds no read to go on with and is dropped. A missing or a negative answer
-// ends the read with "SEGNALAZIONE1.3" and the archive untouched; the read is not resumed
-// after the link is rebuilt.
+// the same files); EXIT stays usable and stops the read, saying that nothing was filed (EXIT
+// again leaves): the request in flight is forgotten, so a late answer finds no read to go on
+// with and is dropped. A missing or a negative answer ends the read with "SEGNALAZIONE1.3"
+// and the archive untouched; the read is not resumed after the link is rebuilt. A set that is
+// not filed leaves the last save's folder and name as they were, for the save screens to
+// propose.
 #include "ecu/AperturaVideata.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "files/SceltaArchivio.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/TreeView.h"
+
+#include <utility>
 
 namespace files {
 
@@ -36,7 +40,8 @@ public:
     ~UpLoad() override;
 
     void SalvaClick();
-    // Esci, and Esc without Shift, Ctrl or Alt while Esci is enabled.
+    // Esci, and Esc without Shift, Ctrl or Alt while Esci is enabled: during the read it
+    // stops the read, otherwise it leaves.
     void EsciClick();
     // Converto's tick: the read image filed.
     void ConvertoTick();
@@ -83,10 +88,17 @@ private:
     void InizioLettura();
     // The end of a read that filed nothing: the choice back, the bar off.
     void FineLettura();
+    // The read stopped here, its answers dropped.
+    void FermoLettura();
+    // The screen closed, a read under way stopped first.
+    void Lascio();
+    // Nothing filed: the last save's folder and name back to the ones before SALVA.
+    void NienteArchiviato();
 
     SceltaArchivio scelta_;
     QString percorsoFileUpLoad_;
     bool inLettura_ = false;
+    std::pair<QString, QString> salvataggioPrima_;   // the last save's folder and name before SALVA
     // Last: made once the members above are, gone before them.
     ecu::AperturaVideata<UpLoad> apertura_;
 };

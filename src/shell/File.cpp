@@ -53,6 +53,11 @@ QString PercorsoNativo(const QString &percorso)
     return platform::nativePath(percorso);
 }
 
+QString PercorsoMostrato(const QString &percorso)
+{
+    return QDir::toNativeSeparators(QString(percorso).replace(u'\\', u'/'));
+}
+
 platform::ProfileFile FileImpostazioni()
 {
     return platform::ProfileFile(PercorsoProgramma(QString::fromLatin1(NomeFileImpostazioni)));

@@ -23,6 +23,10 @@ constexpr int AttributoCartella = 16;
 QString PercorsoProgramma(const QString &relativo);
 // A tool path as a real path.
 QString PercorsoNativo(const QString &percorso);
+// A path, relative or full, in a text the installer reads: written with the platform's
+// separator, whichever one the tool's own form uses ("USER_MAPS\LPG\FIAT" reads
+// "USER_MAPS/LPG/FIAT" on Linux). Files and settings keep the forms their readers expect.
+QString PercorsoMostrato(const QString &percorso);
 
 // The settings file "VARODEX93.INI" of the program folder.
 platform::ProfileFile FileImpostazioni();

@@ -167,6 +167,28 @@ void ColoroCella(double valore, QWidget &etichetta)
     ImpostoColori(etichetta, colori.sfondo, &colori.testo);
 }
 
+namespace {
+
+void MostroRiga(QLabel &riga, const QString &testo, std::uint32_t colore)
+{
+    QPalette tavolozza = riga.palette();
+    tavolozza.setColor(QPalette::WindowText, ColoreQt(colore));
+    riga.setPalette(tavolozza);
+    riga.setText(testo);
+}
+
+} // namespace
+
+void MostroAvviso(QLabel &riga, const QString &testo)
+{
+    MostroRiga(riga, testo, Colore::Rosso);
+}
+
+void MostroTesto(QLabel &riga, const QString &testo)
+{
+    MostroRiga(riga, testo, Colore::Nero);
+}
+
 qint32 PrendoColoreStato(int stato)
 {
     switch (stato) {

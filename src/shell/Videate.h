@@ -60,6 +60,11 @@ struct ColoriCella
 ColoriCella ColoreCella(double valore);
 void ColoroCella(double valore, QWidget &etichetta);
 
+// A screen's message line: a failure or a warning in red (MostroAvviso); an instruction, a
+// run's progress or its success in black (MostroTesto).
+void MostroAvviso(QLabel &riga, const QString &testo);
+void MostroTesto(QLabel &riga, const QString &testo);
+
 // Instruction labels: the caption becomes [INDICAZIONI] "MOTORE." + n (and so on), in blue.
 void VisualizzoIndicazioneMotore(int n, QLabel &etichetta);
 void VisualizzoIndicazioneCommutatore(int n, QLabel &etichetta);

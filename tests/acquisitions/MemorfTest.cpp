@@ -7,6 +7,7 @@
 #include "charts/FileAcquisizione.h"
 #include "charts/Registrazione.h"
 #include "screens/DifettiDisposizione.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -108,7 +109,8 @@ TEST_F(SchermoMemorf, NewSheet_IsStoredPaddedNamesItsFileAndClosesBackToTheChart
     EXPECT_TRUE(QFileInfo(dati(QStringLiteral("Fiat/Panda"))).isDir());
     EXPECT_EQ(FileMemor(), Atteso("Fiat\\Panda\\AB12CD.ACQ"));
     EXPECT_EQ(charts::statoGrafici().PercorsoRegistrazione, dati(QStringLiteral("Fiat/Panda/AB12CD.ACQ")));
-    EXPECT_TRUE(grafici->LabRegistro.Text().endsWith(Atteso("Fiat\\Panda\\AB12CD.ACQ")));
+    // Shown with the platform's separator.
+    EXPECT_TRUE(grafici->LabRegistro.Text().endsWith(testsupport::PercorsoMostrato(Atteso("Fiat\\Panda\\AB12CD.ACQ"))));
     EXPECT_TRUE(grafici->isEnabled());
     EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::Grafici);
     EXPECT_FALSE(A::ArchivioAperto()) << "closed with the screen";
@@ -132,7 +134,7 @@ TEST_F(SchermoMemorf, LongProgramFolder_TheStoredRecordingFileReadsBackWhole)
     EXPECT_EQ(FileMemor(), Atteso("Fiat\\Panda\\AB12CD.ACQ"));
     charts::LeggoFileRegistrazione();
     EXPECT_EQ(charts::statoGrafici().PercorsoRegistrazione, lungo + QStringLiteral("/ARCHIVI/DIR_DATI/Fiat/Panda/AB12CD.ACQ"));
-    EXPECT_TRUE(grafici->LabRegistro.Text().endsWith(Atteso("Fiat\\Panda\\AB12CD.ACQ")));
+    EXPECT_TRUE(grafici->LabRegistro.Text().endsWith(testsupport::PercorsoMostrato(Atteso("Fiat\\Panda\\AB12CD.ACQ"))));
 }
 
 TEST_F(SchermoMemorf, ExistingKeyInAnotherCase_AsksAndOnlyYesRewritesTheRowAndSetsTheOldFileAside)

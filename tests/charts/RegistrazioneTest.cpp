@@ -9,6 +9,7 @@
 #include "ecu/live/TestiLive.h"
 #include "screens/shell/SeqFasato.h"
 #include "shell/Testi.h"
+#include "support/PercorsoMostrato.h"
 
 #include <unistd.h>
 
@@ -167,7 +168,8 @@ TEST_P(TabellaStati, StateBufferAndDisplay)
     ASSERT_NE(g, nullptr);
     kline::stato().PossoInviare = true;
     ControlloVista(*g, R::Ferma);
-    EXPECT_EQ(g->LabRegistro.Text(), QStringLiteral("File: ") + (r.file ? shell::stato().PercorsoApp + QStringLiteral("\\ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.ACQ") : QString()));
+    // The file as the installer reads it, with the platform's separator.
+    EXPECT_EQ(g->LabRegistro.Text(), QStringLiteral("File: ") + (r.file ? QDir::toNativeSeparators(shell::stato().PercorsoApp + QStringLiteral("/ARCHIVI/DIR_DATI/FIAT/PANDA/AB123CD.ACQ")) : QString()));
     if (r.da != R::Ferma) {
         Campione(2);
         Premo(*g, "Inizio");
@@ -364,7 +366,7 @@ TEST_F(RegistrazioneBloccata, ReadOnlyMidRecording_ToldOnceAndNoSampleLost)
     ControlloRighe(file, 244);
     Blocco(file);
     const QString errore =
-        shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ERRORESCRITTURA")).arg(charts::statoGrafici().FileRegistrazione);
+        shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ERRORESCRITTURA")).arg(testsupport::PercorsoMostrato(charts::statoGrafici().FileRegistrazione));
     const QString normale = g->LabRegistro.Text();
     Campione(600);          // two flushes fail
     // The file box shows the write error, in red, for as long as it lasts: answers and
@@ -433,7 +435,7 @@ TEST_F(RegistrazioneBloccata, StoppingOrLeavingWhileReadOnly_AsksRetryOrCancel)
         ASSERT_EQ(domande.size(), 2);
         for (const QString &d : domande)
             EXPECT_TRUE(d.startsWith(QStringLiteral("5 recorded samples could not be written to the file ")
-                                     + charts::statoGrafici().FileRegistrazione))
+                                     + testsupport::PercorsoMostrato(charts::statoGrafici().FileRegistrazione)))
                 << d.toStdString() << " (the count stays as asked)";
         ControlloRighe(file, 5);
         shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Annulla; });
@@ -605,7 +607,7 @@ TEST_F(Registrazione, StartIntoAFileOfOtherChannels_IsRefusedAndTheFileForgotten
     messaggi.clear();
     const QString nome = charts::statoGrafici().FileRegistrazione;
     Tasto(*g, "Inizio");
-    EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ALTRECOLONNE")).arg(nome)});
+    EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ALTRECOLONNE")).arg(testsupport::PercorsoMostrato(nome))});
     EXPECT_EQ(statoLive().StatoRegistrazione, R::Ferma);
     EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty());
     Campione(300);

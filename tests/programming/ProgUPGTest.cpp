@@ -3,6 +3,7 @@
 // end text with the ECU's flash, identity and maps checked afterwards.
 #include "DifettiDisposizione.h"
 #include "FileProvaAggiornamento.h"
+#include "Officina.h"
 #include "SondaCorsa.h"
 #include "Supporto.h"
 
@@ -23,6 +24,7 @@
 #include "programming/Aggiornamento.h"
 #include "programming/Preparazione.h"
 #include "screens/programming/ProgUPG.h"
+#include "screens/shell/SeqFasato.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -35,6 +37,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,12 @@ public:
         });
     }
     QString Cartella() const { return ambiente.cartella.path() + QStringLiteral("/TEMP/SN000000042"); }
+    // The failure text once the calibration is backed up: where it is kept, and that AGGIORNA
+    // goes on from it.
+    QString FallitoConBackup() const
+    {
+        return Testo("ProgUPG", "SEGNALAZIONE1.27").arg(QDir::toNativeSeparators(Cartella()));
+    }
     int Richieste(const char *hex) const { return int(ecu.richieste.count(QByteArray::fromHex(hex))); }
 
     provalink::Ambiente ambiente{QStringLiteral("93 KPW")};
@@ -427,9 +436,10 @@ TEST(ProgUPGCorsa, ALostAnswerResumesAtTheKeptCodesAndOtherwiseLeavesTheFailureS
         int lid;
         int salta;
         bool riprende;
+        bool backup = true;   // the calibration backed up by then: the text says where it is kept
     };
     const Passo passi[] = {
-        {"ParameterBlock1000", 0x21, 0xF0, 3, false},
+        {"ParameterBlock1000", 0x21, 0xF0, 3, false, false},
         {"MapBlock1010", 0x21, 0xB7, 1, false},
         {"Seed1020", 0x27, 0x01, 0, true},
         {"Key1021", 0x27, 0x02, 0, false},
@@ -456,7 +466,9 @@ TEST(ProgUPGCorsa, ALostAnswerResumesAtTheKeptCodesAndOtherwiseLeavesTheFailureS
         EXPECT_TRUE(p.isEnabled());
         EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
         EXPECT_FALSE(platform::hourglassShown());
-        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", passo.riprende ? "SEGNALAZIONE1.3" : "SEGNALAZIONE1.2"));
+        EXPECT_EQ(p.Segnalazione1.text(), passo.riprende ? Testo("ProgUPG", "SEGNALAZIONE1.3")
+                                          : passo.backup ? s.FallitoConBackup()
+                                                         : Testo("ProgUPG", "SEGNALAZIONE1.2"));
         EXPECT_EQ(QDir(s.Cartella()).exists(), !passo.riprende);
         if (passo.riprende) {
             EXPECT_EQ(s.Richieste("2701"), 5) << "the four stages' security accesses and the one sent again";
@@ -522,7 +534,7 @@ TEST(ProgUPGCorsa, ARefusedEraseResetsTheEcuAndLeavesTheFailureShowing)
     s.ecu.aggiungoRegola(r);
     ASSERT_TRUE(s.Aggiorno());
     s.Avanzo(5000);
-    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.2"));
+    EXPECT_EQ(p.Segnalazione1.text(), s.FallitoConBackup());
     EXPECT_TRUE(p.isEnabled());
     EXPECT_FALSE(p.BarraPercentuale.isVisible());
     EXPECT_EQ(s.Richieste("1101"), 1) << "the reset after the refusal";
@@ -584,7 +596,8 @@ TEST(ProgUPGRipresa, AnUpdateInterruptedAfterItsTransferIsSentAgainFromItsBackup
     s.ecu.aggiungoRegola(r);
     ASSERT_TRUE(s.Aggiorno());
     s.Avanzo(5000);
-    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.2"));
+    // The text says where the calibration is kept and that AGGIORNA goes on from it; it does.
+    EXPECT_EQ(p.Segnalazione1.text(), s.FallitoConBackup());
     const QString backup = FileBackup(s, shell::edizione().EstImmagine);
     const QByteArray salvato = Letto(backup);
     ASSERT_FALSE(salvato.isEmpty());
@@ -683,6 +696,34 @@ TEST(ProgUPGBackup, AnErasedParameterAreaIsNeverTakenAsTheCalibration)
     EXPECT_TRUE(p.isEnabled());
     EXPECT_TRUE(p.Aggiorna.isEnabled());
     EXPECT_FALSE(p.BarraPercentuale.isVisible());
+}
+
+// The program as it starts: an ECU below loader level 14 opens the update screen by itself at
+// the link-up. The menu goes as for a screen it opens (its F4 Utilities shares the Alt letter
+// of Update), the focus is on Esci, not on the button that starts the update, and Alt+U
+// presses Update.
+TEST(ProgUPGApertura, OpenedByTheLink_TheMenuGoes_FocusOnEsci_AltUPressesUpdate)
+{
+    provaofficina::Officina o(*ecusim::Profilo(QStringLiteral("caricatore12")));
+    o.finestra->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(o.finestra.get()));
+    o.TastoMenu(Qt::Key_F2);
+    // The link opens the screen through the main window's event queue.
+    ASSERT_TRUE(o.Avanzo(60000, [&] {
+        QCoreApplication::processEvents();
+        return o.NomeInFronte() == QStringLiteral("ProgUPG") && o.Libero();
+    })) << o.Stato().toStdString();
+    auto *p = dynamic_cast<ProgUPG *>(o.InFronte());
+    ASSERT_NE(p, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(o.Menu(), nullptr) << "the menu is not left under the screen";
+    EXPECT_EQ(QApplication::focusWidget(), &p->Esci);
+    ASSERT_TRUE(p->Segnalazione1.Caption().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+    // The button presses itself as a click shown on the screen: AGGIORNA runs when it comes
+    // up again (the program folder holds no loader: its refusal).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p->Segnalazione1.Caption().isEmpty(); }, 2000));
+    EXPECT_EQ(p->Segnalazione1.Caption(), Testo("ProgUPG", "SEGNALAZIONE1.1"));
 }
 
 }  // namespace progupgtest

@@ -150,13 +150,9 @@ protected:
         }, 5000));
         prima = ecu.richieste.size();
     }
-    // The screen open over the set "USER_MAPS\LPG\MARCA\MODELLO\ECU\CLIENTE", SALVA clicked.
-    void Salvo(const char *codiceMenu = "3", bool apro = true)
+    // The choice of the set "USER_MAPS\LPG\MARCA\MODELLO\ECU\CLIENTE" on the open screen.
+    void Scelgo()
     {
-        if (apro)
-            Apro(codiceMenu);
-        if (HasFatalFailure())
-            return;
         QString lpg;
         for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
             if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == QStringLiteral("USER_MAPS\\LPG"))
@@ -167,9 +163,26 @@ protected:
         schermo->NomeModello.setText(QStringLiteral("MODELLO"));
         schermo->NomeCentralina.setText(QStringLiteral("ECU"));
         schermo->NomeOrbMod.setText(QStringLiteral("CLIENTE"));
+    }
+    // The screen open over the set "USER_MAPS\LPG\MARCA\MODELLO\ECU\CLIENTE", SALVA clicked.
+    void Salvo(const char *codiceMenu = "3", bool apro = true)
+    {
+        if (apro)
+            Apro(codiceMenu);
+        if (HasFatalFailure())
+            return;
+        Scelgo();
+        if (HasFatalFailure())
+            return;
         prima = ecu.richieste.size();
         schermo->SalvaFClick();
         ASSERT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Attesa);
+    }
+    // The names of the choice as the boxes show them.
+    QStringList Nomi() const
+    {
+        return {schermo->NomeMarca.Text(), schermo->NomeModello.Text(), schermo->NomeCentralina.Text(),
+                schermo->NomeOrbMod.Text()};
     }
     QString Membro(const char *estensione) const
     {
@@ -311,7 +324,7 @@ TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheEcuHoldsTheS
     // The way out: free at the access, locked from the first clearing write to the reset
     // answer (Esc then does nothing either), free again at the reconnection.
     bool liberoAllAccesso = false, bloccatoAllAzzeramento = false, escIgnorato = false, liberoPrimaDelReset = false;
-    bool globali = false;
+    bool globali = false, barra = false;
     ASSERT_TRUE(AvanzoFinche([&] {
         if (l.CodiceRichiesta == 600 && schermo->Esci.Enabled())
             liberoAllAccesso = true;
@@ -333,6 +346,12 @@ TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheEcuHoldsTheS
             EXPECT_EQ(ecu::statoLettura().TotaleDownload, QFileInfo(p.PercorsoParametri).size());
             EXPECT_EQ(schermo->Segnalazione1.Caption(), Testo("SEGNALAZIONI", "SEGNALAZIONE_23"));
         }
+        if (l.CodiceRichiesta == 620 && schermo->BarraPercentuale.isVisibleTo(schermo) && !barra) {
+            // The transfer's text readable above its bar.
+            barra = true;
+            EXPECT_EQ(schermo->Segnalazione1.ForeColor(), platform::colour::Black);
+            EXPECT_FALSE(schermo->Segnalazione1.geometry().intersects(schermo->BarraPercentuale.geometry()));
+        }
         return Finito();
     }, 60000)) << Log().size() << " requests, the last " << Log().last().toHex().toStdString() << " code "
                 << l.CodiceRichiesta;
@@ -341,6 +360,7 @@ TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheEcuHoldsTheS
     EXPECT_TRUE(escIgnorato);
     EXPECT_FALSE(liberoPrimaDelReset);
     EXPECT_TRUE(globali);
+    EXPECT_TRUE(barra);
     EXPECT_EQ(fini, 0);
 
     // The requests up to the reset; the reconnection's own after it.
@@ -383,12 +403,28 @@ TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheEcuHoldsTheS
     EXPECT_EQ(l.CodiceRichiesta, -1);
     EXPECT_EQ(gruppi, QList<int>{3});
     EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+    EXPECT_EQ(schermo->Segnalazione.ForeColor(), platform::colour::Black) << "a success, not an error";
     EXPECT_TRUE(schermo->TastoOK.isVisibleTo(schermo));
     EXPECT_EQ(schermo->focusWidget(), &schermo->TastoOK);
 }
 
-TEST_P(SalvaORBSimulato, NoAccessKey_SaveTellsWhereItIsSet_NothingIsFiledOrSent)
+// Without the security-access key SALVA says so on the screen's main line, whichever way the
+// screen was opened: nothing is filed over the set already in the archive, nothing is asked,
+// no frame is sent, and the text stays while the status answers come (they empty the second
+// line once the four names are filled).
+TEST_P(SalvaORBSimulato, NoAccessKey_EveryWayIn_SaveTellsWhereItIsSet_NothingIsFiledOrSent)
 {
+    struct Via
+    {
+        const char *nome;
+        const char *codiceMenu;
+        const char *opzioneMenu;
+        bool guidata;
+    };
+    const Via vie[] = {
+        {"GroupChange", "3", "", false},  {"ProgrammingGroup", "0", "", false}, {"TuningOption", "1", "9", false},
+        {"Offline", "90", "", false},     {"ProgramEnd", "99", "", false},       {"GuidedStep", "", "", true},
+    };
     ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\n");
     // A set already in the archive under that name: it is not touched, nor asked about.
     ASSERT_TRUE(shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("USER_MAPS\\LPG\\MARCA\\MODELLO\\ECU\\"))));
@@ -398,27 +434,56 @@ TEST_P(SalvaORBSimulato, NoAccessKey_SaveTellsWhereItIsSet_NothingIsFiledOrSent)
         ++domande;
         return int(shell::Risposta::Si);
     });
-    Apro();
-    QString lpg;
-    for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
-        if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == QStringLiteral("USER_MAPS\\LPG"))
-            lpg = schermo->LMappe.keyAt(i);
-    schermo->Scelta().ClickNodo(lpg);
-    schermo->NomeMarca.setText(QStringLiteral("MARCA"));
-    schermo->NomeModello.setText(QStringLiteral("MODELLO"));
-    schermo->NomeCentralina.setText(QStringLiteral("ECU"));
-    schermo->NomeOrbMod.setText(QStringLiteral("CLIENTE"));
-    schermo->SalvaFClick();
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), kline::TestoChiaveMancante());
-    EXPECT_TRUE(schermo->Segnalazione1.Caption().contains(QStringLiteral("CHIAVEACCESSO")));
-    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    for (const Via &v : vie) {
+        SCOPED_TRACE(v.nome);
+        shell::stato().ProceduraGuidataAttiva = v.guidata;
+        shell::stato().PassoGuidato = 6;
+        delete schermo.data();
+        Apro(v.codiceMenu);
+        if (HasFatalFailure())
+            return;
+        schermo->OpzMenu.setCaption(QString::fromLatin1(v.opzioneMenu));
+        Scelgo();
+        prima = ecu.richieste.size();
+        schermo->SalvaFClick();
+        Avanzo(3000);
+        EXPECT_EQ(schermo->Segnalazione.Caption(), kline::TestoChiaveMancante());
+        EXPECT_TRUE(schermo->Segnalazione.Caption().contains(QStringLiteral("CHIAVEACCESSO")));
+        EXPECT_EQ(schermo->Segnalazione.ForeColor(), platform::colour::Red);
+        EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+        EXPECT_EQ(domande, 0);
+        EXPECT_EQ(QFile(Immagine()).size(), 4) << "the set in the archive stays as it was";
+        EXPECT_FALSE(QFileInfo::exists(Membro(qPrintable(shell::edizione().EstMappe))));
+        EXPECT_EQ(Log().size(), 0);
+        EXPECT_TRUE(schermo->SalvaF.Enabled());
+        EXPECT_TRUE((v.guidata ? schermo->IndietroTar : schermo->NoF).Enabled());
+    }
+}
+
+// The key gone between SALVA and the start of the write-back: nothing is sent, the screen
+// says so and stays with the choice; with the key back SALVA writes the set without asking
+// again and the ECU holds it.
+TEST_P(SalvaORBSimulato, KeyGoneBeforeTheStart_ToldAndNothingSent_SaveWithTheKeyBackWritesTheSet)
+{
+    Salvo();
+    ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\n");
     Avanzo(3000);
-    EXPECT_EQ(domande, 0);
-    EXPECT_EQ(QFile(Immagine()).size(), 4) << "the set in the archive stays as it was";
-    EXPECT_FALSE(QFileInfo::exists(Membro(qPrintable(shell::edizione().EstMappe))));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), kline::TestoChiaveMancante());
     EXPECT_EQ(Log().size(), 0);
-    EXPECT_TRUE(schermo->SalvaF.Enabled());
-    EXPECT_TRUE(schermo->NoF.Enabled());
+    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    ASSERT_TRUE(schermo->SalvaF.Enabled());
+    ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
+    int domande = 0;
+    shell::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
+        ++domande;
+        return int(shell::Risposta::Si);
+    });
+    schermo->SalvaF.Click();
+    EXPECT_TRUE(schermo->Segnalazione.Caption().isEmpty());
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 60000)) << "code " << kline::stato().CodiceRichiesta;
+    EXPECT_EQ(domande, 0);
+    VerificoEcuUgualeAlSet();
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
 }
 
 TEST_P(SalvaORBSimulato, DamagedImage_NothingIsSent_TheChoiceComesBack)
@@ -593,8 +658,9 @@ TEST_P(SalvaORBSimulato, NegativeAnswerToAClearingWrite_TheEcuIsResetUnder9999_T
     EXPECT_EQ(azzeramenti, 3);
     EXPECT_FALSE(Inviata(Cancellazione));
     EXPECT_EQ(schermo->Segnalazione.Caption(),
-              shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.3"), QStringLiteral("Axx"), shell::edizione().EstMappe));
-    EXPECT_TRUE(schermo->Esci.Enabled());
+              Testo("SalvaORB", "SEGNALAZIONE.14").arg(Testo("SalvaORB", "PASSO.3"), kline::TestoRispostaNegativa(0x22)));
+    EXPECT_FALSE(schermo->Esci.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->EsciF.isVisibleTo(schermo) && schermo->EsciF.Enabled());
     EXPECT_TRUE(schermo->isEnabled());
 }
 
@@ -609,12 +675,15 @@ TEST_P(SalvaORBSimulato, NegativeAnswerMidDownload_ResetUnder9999_TheLinkRebuilt
     EXPECT_EQ(ecu.flash().Trasferiti.size(), 5);
     EXPECT_FALSE(Inviata(QByteArray(1, char(0x37))));
     EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
-    EXPECT_EQ(schermo->Segnalazione.Caption(),
-              shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.3"), QStringLiteral("Axx"), shell::edizione().EstMappe));
-    // The refusal's own text says why, after the reset's answer has cleared the status line.
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), kline::TestoRispostaNegativa(0x72));
+    // The refused write and the ECU's reason, which stay after the reset's answer has cleared
+    // the status line.
+    const QString rifiuto = Testo("SalvaORB", "SEGNALAZIONE.14")
+                                .arg(shell::SostituiscoMarcatore(Testo("SalvaORB", "PASSO.7"), QStringLiteral("Fxx"),
+                                                                 shell::edizione().EstImmagine),
+                                     kline::TestoRispostaNegativa(0x72));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), rifiuto);
     EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
-    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_TRUE(schermo->EsciF.Enabled());
     EXPECT_TRUE(schermo->isEnabled());
 
     // A folder made meanwhile shows in the tree once the link is back after the reset.
@@ -628,8 +697,10 @@ TEST_P(SalvaORBSimulato, NegativeAnswerMidDownload_ResetUnder9999_TheLinkRebuilt
     EXPECT_TRUE(nuova);
     EXPECT_EQ(fini, 0);
     EXPECT_NE(schermo->FaseCorrente(), files::SalvaORB::Fase::Fine);
-    schermo->Esci.Click();
-    EXPECT_EQ(gruppi, QList<int>{3});
+    EXPECT_EQ(schermo->Segnalazione.Caption(), rifiuto);
+    // ANNULLA leaves without the write-back, for the tuning group.
+    schermo->EsciF.Click();
+    EXPECT_EQ(gruppi, QList<int>{shell::Gruppo::MessaPunto});
 }
 
 TEST_P(SalvaORBSimulato, SilenceAtTheReconnectionAfterTheReset_TheEndStillFollows)
@@ -878,6 +949,112 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(Modello93, ModelloTkr),
                      testing::Values(RifiutoSenzaFine{"NeverAnswered", true}, RifiutoSenzaFine{"AlwaysRefused", false})),
     [](const testing::TestParamInfo<std::tuple<Modello, RifiutoSenzaFine>> &i) {
+        return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
+    });
+
+// A write-back that does not complete, by silence at a step or by a write the ECU refuses:
+// the screen names what failed, keeps the set's folder and names (also when SALVA was pressed
+// from the brand box, as Alt+S leaves the focus there), and SALVA files the same set again
+// without asking and writes it back; the ECU then holds the set.
+struct Interruzione
+{
+    const char *nome;
+    int codice;                 // silence from the request of this code on; 0: a refusal
+    std::uint8_t servizio = 0;  // the refusal: its request and how many of them go through first
+    int lid = -1;
+    int salta = 0;
+    std::uint8_t nrc = 0;
+    int passo = 0;              // [SALVAORB] "PASSO." of the refused write
+};
+
+class CorsaInterrotta : public BancoSalva, public testing::WithParamInterface<std::tuple<Modello, Interruzione>>
+{
+protected:
+    CorsaInterrotta() : BancoSalva(std::get<0>(GetParam())) {}
+};
+
+TEST_P(CorsaInterrotta, SaveWritesTheSameSetAgain_TheEcuHoldsIt)
+{
+    const Interruzione &c = std::get<1>(GetParam());
+    const kline::StatoLink &l = kline::stato();
+    const shell::Edizione &e = shell::edizione();
+    if (c.codice == 0)
+        ecu.aggiungoRegola({c.servizio, c.lid, ecusim::TipoGuasto::Negativa, c.nrc, c.salta, 1});
+    Apro();
+    schermo->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    Scelgo();
+    schermo->NomeMarca.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(schermo->NomeMarca.hasFocus());
+    const QStringList nomi = Nomi();
+    prima = ecu.richieste.size();
+    schermo->SalvaFClick();
+    ASSERT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Attesa);
+    EXPECT_EQ(Nomi(), nomi) << "locked, not left by the installer";
+
+    QString atteso;
+    if (c.codice != 0) {
+        ASSERT_TRUE(AvanzoFinche([&] { return l.CodiceRichiesta == c.codice; }, 60000)) << "code " << l.CodiceRichiesta;
+        ecu.muta = true;
+        // The first clearing write waits as long as an erase.
+        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 15000))
+            << "code " << l.CodiceRichiesta;
+        atteso = c.codice == 650 ? shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
+                                 : shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.11"), QStringLiteral("Fxx"), e.EstImmagine);
+        ecu.muta = false;
+    } else {
+        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 60000))
+            << "code " << l.CodiceRichiesta;
+        const QString passo = shell::SostituiscoMarcatore(
+            shell::SostituiscoMarcatore(Testo("SalvaORB", qPrintable(QStringLiteral("PASSO.%1").arg(c.passo))),
+                                        QStringLiteral("Axx"), e.EstMappe),
+            QStringLiteral("Fxx"), e.EstImmagine);
+        atteso = Testo("SalvaORB", "SEGNALAZIONE.14").arg(passo, kline::TestoRispostaNegativa(c.nrc));
+        EXPECT_EQ(l.CodiceRichiesta, 9999) << "the half-written ECU reset";
+    }
+    EXPECT_EQ(schermo->Segnalazione.Caption(), atteso);
+    EXPECT_EQ(schermo->Segnalazione.ForeColor(), platform::colour::Red);
+    // The choice's buttons, not Esci: leaving is NO or ANNULLA.
+    for (QWidget *t : std::initializer_list<QWidget *>{&schermo->SalvaF, &schermo->NoF, &schermo->EsciF})
+        EXPECT_TRUE(t->isVisibleTo(schermo)) << t->objectName().toStdString();
+    EXPECT_FALSE(schermo->Esci.isVisibleTo(schermo));
+
+    // Once the link is back and the ECU status allows it, SALVA is usable; the text stays.
+    ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == -1 && schermo->SalvaF.Enabled(); }, 30000))
+        << "code " << l.CodiceRichiesta;
+    Avanzo(1000);
+    EXPECT_EQ(schermo->Segnalazione.Caption(), atteso);
+    EXPECT_EQ(Nomi(), nomi);
+    EXPECT_FALSE(schermo->NomeMarca.isEnabled());
+    EXPECT_TRUE(schermo->NoF.Enabled());
+    EXPECT_TRUE(schermo->EsciF.Enabled());
+
+    int domande = 0;
+    shell::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
+        ++domande;
+        return int(shell::Risposta::No);
+    });
+    const qsizetype dopo = Log().size();
+    schermo->SalvaF.Click();
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 60000)) << "code " << l.CodiceRichiesta;
+    EXPECT_EQ(domande, 0) << "the same set, not a replacement to confirm";
+    ASSERT_FALSE(Log().mid(dopo).isEmpty());
+    EXPECT_EQ(Log().mid(dopo).first().toHex(), "2701");
+    VerificoEcuUgualeAlSet();
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+    EXPECT_EQ(Nomi(), nomi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interruzioni, CorsaInterrotta,
+    testing::Combine(testing::Values(Modello93, ModelloTkr),
+                     testing::Values(Interruzione{"SilenceAtTheClearing", 660}, Interruzione{"SilenceAtTheMaps", 650},
+                                     Interruzione{"SilenceMidTransfer", 620},
+                                     Interruzione{"TesterIdentityRefused", 0, 0x3B, 0x98, 0, 0x22, 1},
+                                     Interruzione{"MapWriteRefused", 0, 0x3B, 0xBD, 0, 0x31, 4},
+                                     Interruzione{"EraseRefused", 0, 0x31, 0x02, 0, 0x22, 5},
+                                     Interruzione{"TransferLineRefused", 0, 0x36, -1, 5, 0x72, 7})),
+    [](const testing::TestParamInfo<std::tuple<Modello, Interruzione>> &i) {
         return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
     });
 

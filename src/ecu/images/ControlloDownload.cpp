@@ -1,11 +1,11 @@
 #include "ecu/images/ControlloDownload.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/RecordS19.h"
 #include "platform/Paths.h"
+#include "shell/File.h"
 #include "shell/Testi.h"
 
 namespace programming {
@@ -170,7 +170,7 @@ QString TestoScarto(const QString &percorso, const EsitoControllo &esito)
     QString motivo = testo(QStringLiteral("MOTIVO_INVIO.%1").arg(int(esito.motivo)));
     if (motivo.contains(QLatin1String("%1")))
         motivo = motivo.arg(esito.motivo == MotivoScarto::NumeroRecordMappa ? esito.conteggio : esito.riga);
-    return testo(QStringLiteral("FILE_NON_INVIATO")).arg(QDir::toNativeSeparators(platform::nativePath(percorso)), motivo);
+    return testo(QStringLiteral("FILE_NON_INVIATO")).arg(shell::PercorsoMostrato(platform::nativePath(percorso)), motivo);
 }
 
 const char *DescrivoMotivo(MotivoScarto motivo)

@@ -63,7 +63,8 @@ QString BaseLavoro()
 // The working folder as the installer finds it on the disk.
 QString CartellaLavoro()
 {
-    return shell::PercorsoProgramma(QStringLiteral("TEMP\\") + ecu::statoLettura().MatricolaAggiornata.trimmed());
+    return shell::PercorsoMostrato(
+        shell::PercorsoProgramma(QStringLiteral("TEMP\\") + ecu::statoLettura().MatricolaAggiornata.trimmed()));
 }
 
 // The read-back's temporaries, read whole or not: they are never a calibration to keep.
@@ -86,7 +87,7 @@ class ProgUPG::Vista final : public ecu::VideataProgrammazione
 {
 public:
     explicit Vista(ProgUPG &p) : p_(p) {}
-    void Segnalazione1(const QString &testo) override { p_.Segnalazione1.setCaption(testo); }
+    void Segnalazione1(const QString &testo) override { p_.Segnalazione1.setCaption(p_.TestoRun(testo)); }
     void MostroBarra(int percentuale) override { p_.Avanzamento.Valore(percentuale); }
     void NascondoBarra() override { p_.Avanzamento.Nascondo(); }
     void Abilito() override { p_.setEnabled(true); }
@@ -103,7 +104,7 @@ class ProgUPG::VistaLettura final : public ecu::VideataLettura
 public:
     explicit VistaLettura(ProgUPG &p) : p_(p) {}
     void Avanzamento(int valore, int massimo) override { p_.Avanzamento.Valore(valore, massimo); }
-    void Messaggio(const QString &testo) override { p_.Segnalazione1.setCaption(testo); }
+    void Messaggio(const QString &testo) override { p_.Segnalazione1.setCaption(p_.TestoRun(testo)); }
     void NascondoBarra() override { p_.Avanzamento.Nascondo(); }
     void Abilito() override { p_.setEnabled(true); }
     void BackupVuoto() override { p_.BackupVuoto(); }
@@ -178,6 +179,9 @@ void ProgUPG::CreoControlli()
     ControlloCondizioni.Tick = [this] { TickCondizioni(); };
     Aggiorna.Click = [this] { ClickAggiorna(); };
     Esci.Click = [this] { ClickEsci(); };
+    // Esci first: the screen opens with the focus on it, not on the button that starts the
+    // update.
+    setTabOrder(&Esci, &Aggiorna);
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
         if (maiuscole == 0 && tasto == platform::key::Escape && Esci.isEnabled() && isEnabled()) {
@@ -382,11 +386,26 @@ void ProgUPG::AvvioAccesso(int codice)
     kline::InvioRichiesta(QByteArray("\x27\x01", 2), codice, TimeOutRichiesta);
 }
 
+QString ProgUPG::TestoFallimento() const
+{
+    // A sound calibration backup in the working folder is what AGGIORNA goes on from.
+    if (BackupParametriValido(BaseLavoro()))
+        return TestoProgUPG("SEGNALAZIONE1.27").arg(CartellaLavoro());
+    return TestoProgUPG("SEGNALAZIONE1.2");
+}
+
+QString ProgUPG::TestoRun(const QString &testo) const
+{
+    // The run's handlers tell a failure with the plain text; the screen adds where the
+    // calibration is kept.
+    return testo == TestoProgUPG("SEGNALAZIONE1.2") ? TestoFallimento() : testo;
+}
+
 void ProgUPG::Fallimento()
 {
     fallito_ = true;
     Avanzamento.Fine();
-    Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.2"));
+    Segnalazione1.setCaption(TestoFallimento());
     platform::resetPointer();
     setEnabled(true);
     kline::stato().CodiceRichiesta = -1;
@@ -498,7 +517,7 @@ void ProgUPG::TimeOutCollegamento(int codice)
     fallito_ = !kline::CodiceDaRiprendere(codice);
     if (fallito_)
         Avanzamento.Fine();
-    Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.2"));
+    Segnalazione1.setCaption(TestoFallimento());
     setEnabled(true);
 }
 
@@ -543,7 +562,7 @@ void ProgUPG::RinunciaAggiornamento(int codice)
     if (CodiceVerifica(codice))
         VerificaMancata();
     else
-        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.2"));
+        Segnalazione1.setCaption(TestoFallimento());
     kline::StatoLink &s = kline::stato();
     s.SequenzaMessaggi.Fermo();
     s.CodaMessaggi.Fermo();

@@ -20,7 +20,9 @@
 // Failures: a late answer shows "SEGNALAZIONE1.2" (the backup's flag set at 1000-1019, the
 // kept codes resumed after the reconnection); the text stays after a reconnection that does
 // not resume, until AGGIORNA or Esci, since the ECU may be half-programmed. A negative answer
-// in 1000-1300 resets the ECU under 9999.
+// in 1000-1300 resets the ECU under 9999. Once a sound calibration backup is in the working
+// folder the failure text names the folder and says that AGGIORNA goes on from it
+// ("SEGNALAZIONE1.27").
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "screens/AperturaVideata.h"
@@ -79,6 +81,11 @@ private:
     void Fine(const QString &testo, bool puliscoCartella);
     // A run given up: the failure text, which stays after the reconnection.
     void Fallimento();
+    // The failure text: with the folder that keeps the calibration AGGIORNA goes on from,
+    // when a sound backup is in it.
+    QString TestoFallimento() const;
+    // A text of the run's handlers as this screen shows it.
+    QString TestoRun(const QString &testo) const;
     // The read-back of the ECU after the run's last reset, compared with the backup at its end.
     void AvvioVerifica();
     // The read-back could not be made: the working folder stays, and the text says where.

@@ -186,7 +186,11 @@ MDISeqF::MDISeqF(QWidget *parent)
             this,
             [] {
                 shell::ChiudoVideataInFronte();
-                if (!shell::AproVideata(QStringLiteral("ProgUPG")))
+                // As a screen the menu opens: the menu goes, so that its buttons neither show
+                // beside the screen nor share its Alt letters (F4 Utilities and Update).
+                if (shell::AproVideata(QStringLiteral("ProgUPG")))
+                    shell::ScaricoMenu();
+                else
                     qWarning() << "the software-update screen is not registered";
             },
             Qt::QueuedConnection);

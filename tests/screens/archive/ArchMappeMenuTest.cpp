@@ -9,6 +9,7 @@
 #include "files/Preparazione.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -176,8 +177,8 @@ TEST_F(ArchivioDalMenu, CopyRenameAndDeleteFromTheUtilitiesOption)
     const QString domanda = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.0"));
     const QString domandaSet = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.13"));
     const QString cancellato = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.2"));
-    EXPECT_EQ(messaggi, (QStringList{domandaSet.arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\XYZ"), QStringLiteral("XYZ.F93")),
-                                     cancellato, domanda.arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9")), cancellato}));
+    EXPECT_EQ(messaggi, (QStringList{domandaSet.arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\XYZ")), QStringLiteral("XYZ.F93")),
+                                     cancellato, domanda.arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9"))), cancellato}));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "files/ArchMappe.h"
 #include "files/OperazioniArchivio.h"
 #include "shell/File.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QApplication>
 #include <QImage>
@@ -277,7 +278,7 @@ TEST_F(Archivio, FilePasteNamesAsksAndLandsWhereverTheFolderIs)
         risposte = {risposta};
         d->IncollaClick(1);
         EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "SOSTITUISCOFILE")
-                                            .arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\ABC.F93"))});
+                                            .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\ABC.F93")))});
         EXPECT_EQ(Elenco(*d), QStringList{"F931 ABC"});
         EXPECT_TRUE(d->Copia(1).Visible() && !d->Incolla(1).Visible());
         EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC.F93")),
@@ -387,7 +388,7 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheWholeSet)
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA"));
     risposte = {shell::Risposta::No};
     d->CancellaClick(0);
-    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA"))});
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA")))});
     EXPECT_TRUE(Esiste(QStringLiteral("USER_MAPS/LPG/FIAT/PANDA")));
     EXPECT_EQ(d->NodoCartella(), -1);
     EXPECT_GT(d->NodoCorrente(), 0);
@@ -397,7 +398,7 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheWholeSet)
     risposte = {shell::Risposta::Si};
     const int nodi = d->LMappe.nodeCount();
     d->CancellaClick(0);
-    EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO")),
+    EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO"))),
                                      Testo("ArchMappe", "SEGNALAZIONE1.2")}));
     EXPECT_FALSE(Esiste(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO")));
     EXPECT_EQ(d->LMappe.nodeCount(), nodi - 3);
@@ -420,7 +421,8 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheWholeSet)
         return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
     });
     const QString domanda = Testo("ArchMappe", "SEGNALAZIONE1.13")
-                                .arg(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\SET"), QStringLiteral("SET.F93, SET.M93, SET.A93"));
+                                .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\SET")),
+                                     QStringLiteral("SET.F93, SET.M93, SET.A93"));
     for (const char *tipo : {"F93", "A93"}) {
         SCOPED_TRACE(tipo);
         ScelgoFile(*d, QStringLiteral("SET"), QLatin1String(tipo));
@@ -446,7 +448,8 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheWholeSet)
     risposte = {shell::Risposta::Si};
     d->CancellaClick(1);
     EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.13")
-                                         .arg(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\ALTRO"), QStringLiteral("ALTRO.F93")),
+                                         .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\ALTRO")),
+                                              QStringLiteral("ALTRO.F93")),
                                      Testo("ArchMappe", "SEGNALAZIONE1.2")}));
     EXPECT_TRUE(Elenco(*d).isEmpty());
     EXPECT_TRUE(Contenuto(QStringLiteral("USER_MAPS/LPG/LANCIA")).isEmpty());
@@ -573,7 +576,7 @@ TEST_F(Archivio, NewFolderTakesTheLevelsNameAndItsEditStartsAtOnce)
     messaggi.clear();
     risposte = {shell::Risposta::No};
     d->CancellaClick(0);
-    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(QStringLiteral("USER_MAPS\\CNG\\SEAT"))});
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.0").arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\CNG\\SEAT")))});
     // Two on one model: the second gets "_1".
     for (int volta = 0; volta < 2; ++volta) {
         Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA"));

@@ -22,6 +22,9 @@
 #include "platform/forms/Pointer.h"
 #include "screens/shell/SeqFasato.h"
 #include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -410,6 +413,17 @@ TEST_F(SchermoSalva, Layout_BothButtonRows_HiddenButtonsAtEachResize_TallerGuide
             const QStringList difetti = provaschermi::DifettiDisposizione(*schermo);
             EXPECT_TRUE(difetti.isEmpty()) << difetti.join(u'\n').toStdString();
         }
+        // During the run: the line of the transfer above its bar, neither over the other.
+        schermo->Segnalazione1.setCaption(
+            shell::SostituiscoMarcatore(shell::TestoSegnalazioni("SEGNALAZIONE_5"), QStringLiteral("Fxx"), shell::edizione().EstImmagine));
+        schermo->BarraPercentuale.setVisible(true);
+        for (QSize dimensione : {QSize(900, 620), QSize(1100, 760)}) {
+            schermo->resize(dimensione);
+            const QStringList difetti = provaschermi::DifettiDisposizione(*schermo);
+            EXPECT_TRUE(difetti.isEmpty()) << difetti.join(u'\n').toStdString();
+            EXPECT_LT(schermo->Segnalazione1.geometry().bottom(), schermo->BarraPercentuale.y());
+        }
+        schermo->BarraPercentuale.setVisible(false);
     }
     const int altezza = schermo->LMappe.height();
     risoluzione = QSize(1024, 768);

@@ -275,6 +275,8 @@ TEST_F(SchermoUpLoad, Model93_ReadsTheEcuIntoANewSetThatEqualsItsMemory)
     const QByteArray mappaLetta = cartella.read(QStringLiteral("MAPPA.TMP"));
     ASSERT_TRUE(schermo->Converto.elapse());
     EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.4"));
+    EXPECT_EQ(schermo->Segnalazione1.ForeColor(), platform::colour::Black) << "a success, not an error";
+    EXPECT_EQ(files::stato().FileSalvaOnline, QStringLiteral("SET1"));
     const auto set = Set();
     ASSERT_EQ(set.size(), 2u);
     ASSERT_EQ(set.count(QStringLiteral("SET1.A93")), 1u);
@@ -385,8 +387,9 @@ TEST_F(SchermoUpLoad, RefusalsStartNothing)
         } else {
             // The question names the set it would replace, and No has the focus.
             ASSERT_EQ(domande.size(), 1u);
-            EXPECT_EQ(domande[0].testo,
-                      Testo("SEGNALAZIONI", "SOSTITUISCOFILE").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET1")));
+            // With the platform's separator.
+            EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SOSTITUISCOFILE")
+                                            .arg(QDir::toNativeSeparators(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET1"))));
             EXPECT_EQ(domande[0].titolo, Testo("SEGNALAZIONI", "TITOLO_1"));
             EXPECT_EQ(domande[0].predefinito, 1);
         }
@@ -396,6 +399,7 @@ TEST_F(SchermoUpLoad, RefusalsStartNothing)
         EXPECT_EQ(Conto(QByteArray("\x21\xF0", 2)) + Conto(Comando), 0);
         EXPECT_EQ(Set(), set);
         EXPECT_TRUE(shell::stato().DatiLetti);
+        EXPECT_TRUE(files::stato().FileSalvaOnline.isEmpty()) << "a set not filed is not proposed by the save screens";
     }
     // The engine state alone, or bit 0 alone, lets the read start.
     Edizione(QStringLiteral("93"));
@@ -481,10 +485,17 @@ TEST_F(SchermoUpLoad, NegativeAnswer_CodeMinusOne_SendingAllowed_TheOldSetWhole)
     EXPECT_EQ(Set(), vecchio);
 }
 
-TEST_F(SchermoUpLoad, EscDuringTheRead_StopsIt_ALateAnswerLeavesTheWorkingFilesAlone)
+// Esc during the read stops it and says so: the screen stays with the stop's text, the
+// archive untouched and the save screens' last folder and name as before; a late answer
+// leaves the working files alone; Esc again leaves.
+TEST_F(SchermoUpLoad, EscDuringTheRead_StopsItAndSaysNothingWasFiled_ALateAnswerLeavesTheWorkingFilesAlone)
 {
+    SetVecchio();
+    const auto vecchio = Set();
+    files::stato().PercorsoSalvaOnline = QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    files::stato().FileSalvaOnline = QStringLiteral("SET1");
     Apro();
-    Scelgo(QStringLiteral("SET1"));
+    Scelgo(QStringLiteral("NUOVO"));
     QByteArray trattenuta;
     int visti = 0;
     muta = [&](const QByteArray &r) {
@@ -501,16 +512,32 @@ TEST_F(SchermoUpLoad, EscDuringTheRead_StopsIt_ALateAnswerLeavesTheWorkingFilesA
     schermo->KeyDown(tasto, 0);
     EXPECT_EQ(tasto, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(schermo);
-    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::MenuPrincipale);
+    ASSERT_TRUE(schermo);
+    EXPECT_TRUE(schermo->isVisible());
+    EXPECT_FALSE(schermo->LetturaInCorso());
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.9"));
+    EXPECT_EQ(schermo->Segnalazione1.ForeColor(), platform::colour::Red);
+    EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
+    EXPECT_TRUE(schermo->Salva.Enabled());
+    EXPECT_EQ(files::stato().PercorsoSalvaOnline, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+    EXPECT_EQ(files::stato().FileSalvaOnline, QStringLiteral("SET1")) << "the name never filed is not proposed";
     EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
     EXPECT_FALSE(kline::stato().TimeOutReq.enabled());
     linea->porta.inject(kline::CreoTramaRisposta(trattenuta, kline::stato().Parametri.Code_adresse));
-    ASSERT_TRUE(Avanzo([this] { return Conto(QByteArray("\x3E", 1)) >= 2; }, 400));
+    ASSERT_TRUE(Avanzo([this] { return Conto(QByteArray("\x3E", 1)) + Conto(QByteArray("\x21\xA7", 2)) >= 2; }, 400));
     EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), parziale);
     EXPECT_EQ(Conto(QByteArray("\x21\xF0", 2)), 3);
+    EXPECT_FALSE(schermo->Converto.Enabled());
     EXPECT_TRUE(kline::stato().Collegato);
     EXPECT_FALSE(shell::stato().DatiLetti);
+    EXPECT_TRUE(Set() == vecchio);
+    EXPECT_FALSE(QFileInfo::exists(Base("NUOVO") + shell::edizione().EstImmagine));
+    // Esc again leaves.
+    tasto = platform::key::Escape;
+    schermo->KeyDown(tasto, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(schermo);
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::MenuPrincipale);
 }
 
 // The read whole, the disk refusing the set's files: the text says the read was fine, names
