@@ -249,6 +249,15 @@ TEST_F(LineaPressione, OpensOnTheIdleValueBox_SpaceEmptiesItAndTakesNoPoint_Take
     const QString preso = schermo->DatoEl(0).Caption().trimmed();
     EXPECT_NE(preso, prima);
     EXPECT_EQ(schermo->Segnalazione_Minimo.Caption(), Testo("T_MAP", "PRESO").arg(preso, prima));
+    // From the keyboard Take value is pressed by its Alt letter only (Ta&ke value, engine off).
+    motore = Spento;
+    ASSERT_TRUE(Avanzo([&] { return schermo->DatiTar(0).Caption().trimmed() == "0"; }));
+    const QString primaSpento = schermo->DatoEl(1).Caption().trimmed();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return schermo->DatoEl(1).Caption().trimmed() != primaSpento; }, 2000));
+    EXPECT_EQ(schermo->Segnalazione_Spento.Caption(),
+              Testo("T_MAP", "PRESO").arg(schermo->DatoEl(1).Caption().trimmed(), primaSpento));
+    EXPECT_EQ(schermo->Segnalazione_Minimo.Caption(), QString()) << "the other frame's message goes";
 }
 
 TEST_F(LineaPressione, LeavingWithNoWritesNothing_AndLeavesTheImageMark)
