@@ -144,10 +144,21 @@ std::vector<ArchAcq::Linea> ArchAcq::LineeSpuntate() const
     std::vector<Linea> linee;
     for (int n = 0; n < ElencoEsi.ListCount() && n < NomeEsi.ListCount(); ++n)
         if (ElencoEsi.Checked(n)) {
-            const QString riga = ElencoEsi.List(n);
-            linee.push_back({riga.mid(0, 50), riga.mid(50, 50), NomeEsi.List(n)});
+            const ChiaveElenco &chiave = ChiaveRiga(n);
+            linee.push_back({chiave.marca, chiave.modello, NomeEsi.List(n)});
         }
     return linee;
+}
+
+QString ArchAcq::DomandaCancellazione(const std::vector<Linea> &linee) const
+{
+    constexpr std::size_t MassimoNomi = 10;
+    QString testo = Testo(QStringLiteral("SEGNALAZIONE.2"));
+    for (std::size_t i = 0; i < linee.size() && i < MassimoNomi; ++i)
+        testo += u'\n' + linee[i].marca.trimmed() + u' ' + linee[i].modello.trimmed() + u' ' + linee[i].file.trimmed();
+    if (linee.size() > MassimoNomi)
+        testo += u'\n' + Testo(QStringLiteral("ALTRE")).arg(linee.size() - MassimoNomi);
+    return testo;
 }
 
 void ArchAcq::Cancello()
@@ -157,8 +168,9 @@ void ArchAcq::Cancello()
         shell::VisualizzoMessaggio(Testo(QStringLiteral("SEGNALAZIONE.0")), shell::Tasti::OK, Titolo(), 0);
         return;
     }
-    if (shell::VisualizzoMessaggio(Testo(QStringLiteral("SEGNALAZIONE.2")), shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
-                                   Titolo(), 0)
+    // The question names the sheets that go, and No is the default: an Enter answered without
+    // reading deletes nothing.
+    if (shell::VisualizzoMessaggio(DomandaCancellazione(linee), shell::Tasti::SiNo | shell::Tasti::IconaDomanda, Titolo(), 1)
         != shell::Risposta::Si)
         return;
     bool tutte = true;

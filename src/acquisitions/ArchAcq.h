@@ -35,11 +35,14 @@ protected:
 private:
     struct Linea
     {
-        QString marca;   // characters 1 to 50 of the line
-        QString modello; // characters 51 to 100
+        QString marca;   // the line's key (ChiaveRiga): brand and model padded to 50
+        QString modello;
         QString file;    // the hidden identifier, as stored
     };
     std::vector<Linea> LineeSpuntate() const;
+    // The delete question with the brand, model and identifier of the sheets that go (the
+    // first ten, and how many more).
+    QString DomandaCancellazione(const std::vector<Linea> &linee) const;
     void CancelloDir(const PercorsoDati &percorso);
     // What an export did, for its end text.
     struct ContoEsportazione

@@ -240,10 +240,36 @@ void VideataScheda::TastoBox(int i, int &ascii)
         ascii = 0;
 }
 
-QString VideataScheda::RigaElenco(const SchedaArchivio &scheda)
+namespace {
+
+// The widest brand and model columns of a list line: with the identifier's ten characters and
+// the blanks between them they fit the list's width in its fixed font.
+constexpr std::array<int, 2> ColonneMassime{20, 24};
+constexpr int SpazioColonne = 2;
+
+QString MarcaElenco(const SchedaArchivio &s) { return MaiuscoloAscii(s.testi[MARCA].trimmed()); }
+QString ModelloElenco(const SchedaArchivio &s) { return s.testi[MODELLO].trimmed(); }
+
+// A column of a list line: the text padded to the width, or cut with an ellipsis for last
+// character when it is longer (the sheet shown in full when it is chosen).
+QString Colonna(const QString &testo, int larghezza)
 {
-    return Riempio(MaiuscoloAscii(scheda.testi[MARCA].trimmed()), 50) + Riempio(scheda.testi[MODELLO].trimmed(), 50);
+    if (testo.size() <= larghezza)
+        return testo.leftJustified(larghezza + SpazioColonne);
+    return testo.left(larghezza - 1) + QChar(0x2026) + QString(SpazioColonne, u' ');
 }
+
+// What a list line shows of a sheet, in columns of the list's fixed font: the brand, the
+// model and the identifier that tells apart two sheets of one brand and model, each column as
+// wide as the widest of the list (larghezze: brand and model) and never wider than the list
+// shows without scrolling.
+QString RigaElenco(const SchedaArchivio &scheda, std::array<int, 2> larghezze)
+{
+    return Colonna(MarcaElenco(scheda), larghezze[0]) + Colonna(ModelloElenco(scheda), larghezze[1])
+           + scheda.testi[FILE].trimmed();
+}
+
+} // namespace
 
 void VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
                                   const std::function<bool(const SchedaArchivio &)> &prendo)
@@ -251,20 +277,33 @@ void VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
     riempio_ = true;
     ElencoEsi.Clear();
     NomeEsi.Clear();
+    chiavi_.clear();
     riempio_ = false;
     if (!ArchivioAperto()) {
         ElencoEsi.setFocusPolicy(Qt::NoFocus);
         return;
     }
+    std::vector<SchedaArchivio> schede;
     const EsitoArchivio esito = PercorroSchede(marca, modello, [&](const SchedaArchivio &s) {
         if (!prendo(s))
             return false;
-        ElencoEsi.AddItem(RigaElenco(s));
-        NomeEsi.AddItem(s.testi[FILE]);
+        schede.push_back(s);
         return true;
     });
     if (!esito.ok)
         qWarning("acquisitions: the sheets cannot be listed: %s", qPrintable(esito.motivo));
+    std::array<int, 2> larghezze{1, 1};
+    for (const SchedaArchivio &s : schede) {
+        larghezze[0] = std::max(larghezze[0], int(MarcaElenco(s).size()));
+        larghezze[1] = std::max(larghezze[1], int(ModelloElenco(s).size()));
+    }
+    for (std::size_t c = 0; c < larghezze.size(); ++c)
+        larghezze[c] = std::min(larghezze[c], ColonneMassime[c]);
+    for (const SchedaArchivio &s : schede) {
+        ElencoEsi.AddItem(RigaElenco(s, larghezze));
+        NomeEsi.AddItem(s.testi[FILE]);
+        chiavi_.push_back({Riempio(MarcaElenco(s), 50), Riempio(ModelloElenco(s), 50)});
+    }
     // An empty list takes no keyboard: the screen then opens in the brand box, and Tab
     // passes the list by.
     ElencoEsi.setFocusPolicy(ElencoEsi.ListCount() > 0 ? Qt::StrongFocus : Qt::NoFocus);
@@ -276,9 +315,9 @@ bool VideataScheda::ScelgoScheda()
     if (n < 0 || n >= NomeEsi.ListCount())
         return false;
     FiltroAttivo = false;
-    const QString riga = ElencoEsi.List(n);
+    const ChiaveElenco &chiave = ChiaveRiga(n);
     const std::optional<SchedaArchivio> s =
-        CercoScheda(riga.mid(0, 50), riga.mid(50, 50), MaiuscoloAscii(NomeEsi.List(n).trimmed()));
+        CercoScheda(chiave.marca, chiave.modello, MaiuscoloAscii(NomeEsi.List(n).trimmed()));
     if (s) {
         for (int i = 0; i < NumeroBox; ++i) {
             ImpostoTesto(i, s->testi[std::size_t(i)]);

@@ -31,9 +31,15 @@ public:
     // The layout for the present size (each statement on its own).
     void Dispongo();
 
-    // The list line of a sheet: the brand trimmed and upper-cased in 50 characters, then the
-    // model trimmed in 50.
-    static QString RigaElenco(const SchedaArchivio &scheda);
+    // The key of a list line as the lookups and the archive's folders take it: the brand
+    // trimmed, upper-cased and padded to 50, the model trimmed and padded to 50 (the
+    // identifier is in NomeEsi at the same position).
+    struct ChiaveElenco
+    {
+        QString marca;
+        QString modello;
+    };
+    const ChiaveElenco &ChiaveRiga(int n) const { return chiavi_.at(std::size_t(n)); }
 
 protected:
     VideataScheda(const QString &nome, QWidget *parent);
@@ -96,6 +102,7 @@ private:
     void TastoBox(int i, int &ascii);
 
     QString sezione_;
+    std::vector<ChiaveElenco> chiavi_;
     std::array<QString, NumeroBox> ultimoTesto_;
     bool scrivo_ = false;
     bool riempio_ = false;

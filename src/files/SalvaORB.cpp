@@ -30,6 +30,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -492,8 +493,11 @@ bool SalvaORB::ScrivoSet(const QString &base)
     const bool esiste = SetOnlineEsistente(base);
     if (esiste && !guidata_) {
         platform::beep();
-        const int risposta = shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SEGNALAZIONE_8"), shell::Tasti::SiNo,
-                                                        shell::TestoSegnalazioni("TITOLO_1"));
+        // The question names the set replaced; No is the default, so that Enter keeps it.
+        const QString set = QDir(shell::stato().PercorsoApp).relativeFilePath(base).replace(u'/', u'\\');
+        const int risposta = shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SOSTITUISCOFILE").arg(set),
+                                                        shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+                                                        shell::TestoSegnalazioni("TITOLO_1"), 1);
         if (risposta != shell::Risposta::Si) {
             platform::beep();
             NomeOrbMod.setEnabled(true);

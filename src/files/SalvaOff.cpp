@@ -199,8 +199,10 @@ void SalvaOff::TastoSalvaSClick()
     // The typed name stands as written: "set" beside "SET" is another set.
     const QString percorso = shell::PercorsoProgramma(scelta.cartella) + u'/' + scelta.nome + Estensione();
     if (!StessoPercorso(percorso, fileAperto_) && QFileInfo::exists(percorso)) {
-        const int r = shell::VisualizzoMessaggio(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_8")),
-                                                 shell::Tasti::SiNo, shell::TestoSegnalazioni("TITOLO_1"));
+        // The question names the file replaced; No is the default, so that Enter keeps it.
+        const int r = shell::VisualizzoMessaggio(
+            shell::TestoSegnalazioni("SOSTITUISCOFILE").arg(scelta.cartella + u'\\' + scelta.nome + Estensione()),
+            shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1);
         if (r != shell::Risposta::Si) {
             platform::beep();
             NomeOrbModS.setFocus();

@@ -75,10 +75,28 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
         if (tasto == Invio)
             tasto = Tab;
     };
-    c_.lista.DblClick = [this] {
-        if (c_.lista.ListIndex() >= 0)
-            c_.nome.setText(o_.nomeDaVoce ? o_.nomeDaVoce(c_.lista.Text()) : c_.lista.Text());
+    // The entry chosen, by a click or the arrow keys, is the name: what Open or Save then
+    // takes is what the list highlights. A name typed that is not the highlighted entry's
+    // takes the highlight away.
+    c_.lista.Click = [this] {
+        if (c_.lista.ListIndex() < 0)
+            return;
+        const QSignalBlocker quieto(&c_.nome);
+        c_.nome.setText(NomeDaVoce(c_.lista.Text()));
     };
+    c_.lista.DblClick = c_.lista.Click;
+    c_.nome.Change = [this] {
+        if (c_.lista.ListIndex() < 0 || NomeDaVoce(c_.lista.Text()) == c_.nome.Text().trimmed())
+            return;
+        const QSignalBlocker quieto(&c_.lista);
+        c_.lista.clearSelection();
+        c_.lista.setCurrentRow(-1);
+    };
+}
+
+QString SceltaArchivio::NomeDaVoce(const QString &voce) const
+{
+    return o_.nomeDaVoce ? o_.nomeDaVoce(voce) : voce;
 }
 
 void SceltaArchivio::OrdineTab(QWidget &seguente)

@@ -5,6 +5,8 @@
 //
 // A click on a root or fuel node empties the boxes; a brand, model or ECU node fills them
 // level by level, an ECU node also lists its folder and proposes the name last used there.
+// The entry chosen in the list is the set's name, and a name typed otherwise takes the
+// highlight away: the set opened or filed is always the one the list shows highlighted.
 // The boxes refuse "," "." "\" and "/" as typed, Enter moves on as Tab does, and leaving a
 // box empties what lies below it. The set's folder is the program folder + PercorsoBase +
 // brand + model + ECU; the names are checked when the folder is asked for.
@@ -50,7 +52,7 @@ public:
         // The folder (relative to the program folder) and the name proposed at its node.
         std::function<QString()> ultimaCartella;
         std::function<QString()> ultimoNome;
-        // A double-clicked entry as the set's name.
+        // A chosen entry as the set's name.
         std::function<QString(const QString &voce)> nomeDaVoce;
     };
 
@@ -79,6 +81,7 @@ public:
 
 private:
     void Suggerimento();
+    QString NomeDaVoce(const QString &voce) const;
     void LascioCentralina();
     void SvuotoDa(int livello);
 

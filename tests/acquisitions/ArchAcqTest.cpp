@@ -7,9 +7,11 @@
 #include "acquisitions/EsportaFile.h"
 #include "files/VideataUtilita.h"
 #include "screens/DifettiDisposizione.h"
+#include "support/RispostaBox.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QScrollBar>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +68,11 @@ protected:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
+    // The delete question naming the sheets that go.
+    QString Domanda(const QStringList &schede) const
+    {
+        return (QStringList{Testo("ArchAcq", "SEGNALAZIONE.2")} + schede).join(u'\n');
+    }
     QString Esportazione(const char *relativo) const { return programma.file(QString::fromLatin1(relativo)); }
     // The end text of an export that went through.
     QString Fine(int copiate, int sostituite, int senzaFile, int stessoFile) const
@@ -102,12 +109,12 @@ TEST_F(SchermoArchAcq, ListWalk_NarrowsByBrandAndModelAndStopsAtTheFirstSheetTha
         QStringList linee;
     };
     const std::vector<Caso> casi{
-        {"ka", "", {"KAPPA LIMA", "KAPPA lira", "KAPPA LUNA", "KAPPA ROSA"}},
-        {"KA", "", {"KAPPA LIMA", "KAPPA lira", "KAPPA LUNA", "KAPPA ROSA"}},
-        {"KAPPA", "L", {"KAPPA LIMA", "KAPPA lira", "KAPPA LUNA"}},
-        {"K", "L", {"KAPPA LIMA", "KAPPA lira", "KAPPA LUNA"}},
+        {"ka", "", {"KAPPA LIMA A1", "KAPPA lira A5", "KAPPA LUNA A2", "KAPPA ROSA A3"}},
+        {"KA", "", {"KAPPA LIMA A1", "KAPPA lira A5", "KAPPA LUNA A2", "KAPPA ROSA A3"}},
+        {"KAPPA", "L", {"KAPPA LIMA A1", "KAPPA lira A5", "KAPPA LUNA A2"}},
+        {"K", "L", {"KAPPA LIMA A1", "KAPPA lira A5", "KAPPA LUNA A2"}},
         {"K", "R", {}},
-        {"KO", "", {"KOLA LUPO"}},
+        {"KO", "", {"KOLA LUPO A4"}},
         {"Z", "", {}},
     };
     for (const Caso &c : casi) {
@@ -119,12 +126,73 @@ TEST_F(SchermoArchAcq, ListWalk_NarrowsByBrandAndModelAndStopsAtTheFirstSheetTha
     }
 }
 
+// Two sheets of one brand and model, and two whose brand and model fill their 50 characters:
+// every line shows the identifier that tells it apart, and the list needs no scrolling to
+// show it. The line clicked shows its own sheet; the line checked by the keyboard is the one
+// the delete question names and the one deleted, after Yes chosen on purpose (Enter takes No).
+TEST_F(SchermoArchAcq, EveryLineShowsItsIdentifierWithoutScrolling_TheLineChosenIsTheSheetActedOn)
+{
+    const QByteArray marca(50, 'M'), modello = QByteArray(49, 'n') + 'X';
+    Semino({{"FIAT", "PANDA", "AB12CD"}, {"FIAT", "PANDA", "CD34"}, {marca.constData(), modello.constData(), "LUNGO1"},
+            {marca.constData(), modello.constData(), "LUNGO2"}});
+    const QString lunghi = QString::fromLatin1(marca) + u'/' + QString::fromLatin1(modello) + u'/';
+    FileDati(lunghi + QStringLiteral("LUNGO1.ACQ"), "first long recording");
+    FileDati(lunghi + QStringLiteral("LUNGO2.ACQ"), "second long recording");
+    ArchAcq *s = Apro();
+    ASSERT_NE(s, nullptr);
+    QApplication::setActiveWindow(s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    platform::ListBox &elenco = s->ElencoEsi;
+    ASSERT_EQ(elenco.ListCount(), 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(elenco.horizontalScrollBar()->maximum(), 0) << "every line fits the list";
+    const QStringList linee = Linee(*s);
+    EXPECT_EQ(QSet<QString>(linee.begin(), linee.end()).size(), 4) << "no two lines alike";
+    for (int n = 0; n < elenco.ListCount(); ++n)
+        EXPECT_TRUE(elenco.List(n).endsWith(s->NomeEsi.List(n))) << elenco.List(n).toStdString();
+    EXPECT_EQ(elenco.List(2).section(u' ', 0, 0), QString(19, u'M') + QChar(0x2026)) << "a long brand cut, marked";
+
+    // The second FIAT PANDA line clicked: its own sheet is shown.
+    QTest::mouseClick(elenco.viewport(), Qt::LeftButton, {}, elenco.visualItemRect(elenco.item(1)).center());
+    EXPECT_EQ(s->Inf_Scheda(A::FILE).Text().trimmed(), QStringLiteral("CD34"));
+
+    // The second long line checked with the keys; Delete asks naming it, and Enter keeps it.
+    elenco.setFocus();
+    QTest::keyClick(&elenco, Qt::Key_Down);
+    QTest::keyClick(&elenco, Qt::Key_Down);
+    ASSERT_EQ(elenco.ListIndex(), 3);
+    QTest::keyClick(&elenco, Qt::Key_Space);
+    ASSERT_TRUE(elenco.Checked(3));
+    ASSERT_FALSE(elenco.Checked(2));
+    const QString nome = QString::fromLatin1(marca) + u' ' + QString::fromLatin1(modello) + QStringLiteral(" LUNGO2");
+    {
+        provabox::RispostaBox box({provabox::Invio});
+        QTest::keyClick(&elenco, Qt::Key_Delete);
+        EXPECT_EQ(box.domande, QStringList{Domanda({nome})});
+        EXPECT_EQ(box.predefiniti, QStringList{Testo("TASTI", "NO")});
+    }
+    EXPECT_EQ(Righe().size(), 4) << "Enter deletes nothing";
+    EXPECT_EQ(Letto(dati(lunghi + QStringLiteral("LUNGO2.ACQ"))), QByteArray("second long recording"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    ASSERT_TRUE(elenco.hasFocus());
+    ASSERT_TRUE(elenco.Checked(3));
+    {
+        provabox::RispostaBox box({provabox::AltroInvio, provabox::Invio});
+        QTest::keyClick(&elenco, Qt::Key_Delete);
+        EXPECT_EQ(box.domande, (QStringList{Domanda({nome}), Testo("ArchAcq", "SEGNALAZIONE.1")}));
+    }
+    EXPECT_EQ(Righe().size(), 3);
+    EXPECT_TRUE(Riga(QStringLiteral("LUNGO2")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dati(lunghi + QStringLiteral("LUNGO2.ACQ"))));
+    EXPECT_EQ(Letto(dati(lunghi + QStringLiteral("LUNGO1.ACQ"))), QByteArray("first long recording"));
+}
+
 TEST_F(SchermoArchAcq, ShowSheet_FillsTheBoxesWithoutRebuildingTheList)
 {
     ArchAcq *s = AproConSchede();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Caption(), Testo("ArchAcq", "CAPTION"));
-    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA", "FIAT PANDA", "FORD PUMA"}));
+    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA AB12CD", "FIAT PANDA CD34", "FORD PUMA X9"}));
     EXPECT_TRUE(s->ElencoEsi.CheckStyle());
     // Shown and given the keyboard, the list chooses no sheet by itself.
     // The focus event is sent by hand, whether or not the platform activates the window.
@@ -158,21 +226,24 @@ TEST_F(SchermoArchAcq, Delete_RowsFilesAndEmptyFoldersGo_EachSheetOnItsOwnFile)
     messaggi.clear();
     risposta = shell::Risposta::No;
     s->Cancella.Click();
-    EXPECT_EQ(messaggi, (QStringList{Testo("ArchAcq", "SEGNALAZIONE.2")}));
+    // The question names the sheets that go, No the default.
+    const QString domanda = Domanda({"FIAT PANDA AB12CD", "FORD PUMA X9"});
+    EXPECT_EQ(messaggi, (QStringList{domanda}));
+    EXPECT_EQ(predefiniti, (QList<int>{0, 1}));
     EXPECT_EQ(Righe().size(), 3) << "No deletes nothing";
 
     risposta = shell::Risposta::Si;
     messaggi.clear();
     const int bip = platform::beepCount();
     s->Cancella.Click();
-    EXPECT_EQ(messaggi, (QStringList{Testo("ArchAcq", "SEGNALAZIONE.2"), Testo("ArchAcq", "SEGNALAZIONE.1")}));
+    EXPECT_EQ(messaggi, (QStringList{domanda, Testo("ArchAcq", "SEGNALAZIONE.1")}));
     EXPECT_EQ(platform::beepCount(), bip + 1);
     EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/CD34"}));
     EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))));
     EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/CD34.ACQ"))), QByteArray("second fiat recording"));
     EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FORD"))));
     EXPECT_TRUE(QFileInfo::exists(dati(QStringLiteral("FIAT/PANDA"))));
-    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA"}));
+    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA CD34"}));
     EXPECT_FALSE(s->ElencoEsi.Checked(0));
     for (int i = 0; i < A::NumeroColonne; ++i)
         EXPECT_TRUE(s->Inf_Scheda(i).Text().isEmpty()) << i;
@@ -195,7 +266,7 @@ TEST_F(SchermoArchAcq, Delete_AFileThatCannotGo_IsToldByItsSheet_TheNextLineStil
     A::ImpostoGuastoScrittura([&] { return ++cancellazioni == 1 ? EACCES : 0; });
     s->Cancella.Click();
     ASSERT_EQ(messaggi.size(), 2);
-    EXPECT_EQ(messaggi[0], Testo("ArchAcq", "SEGNALAZIONE.2"));
+    EXPECT_EQ(messaggi[0], Domanda({"FIAT PANDA AB12CD", "FORD PUMA X9"}));
     EXPECT_TRUE(messaggi[1].startsWith(Testo("ArchAcq", "ERRORE"))) << messaggi[1].toStdString();
     EXPECT_TRUE(messaggi[1].contains(QLatin1String("FIAT PANDA AB12CD"))) << messaggi[1].toStdString();
     EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/CD34"}));
@@ -359,13 +430,13 @@ TEST_F(SchermoArchAcq, Keys_ActWithoutModifiersAndTheFocusedBoxGetsThemToo)
     marca.selectAll();
     QTest::keyClicks(&marca, QStringLiteral("fo"));
     marca.setCursorPosition(0);
-    ASSERT_EQ(Linee(*s), (QStringList{"FORD PUMA"}));
+    ASSERT_EQ(Linee(*s), (QStringList{"FORD PUMA X9"}));
     Spunto(*s, {0});
     risposta = shell::Risposta::No;
     QTest::keyClick(&marca, Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_TRUE(messaggi.isEmpty());
     QTest::keyClick(&marca, Qt::Key_Delete);
-    EXPECT_EQ(messaggi, (QStringList{Testo("ArchAcq", "SEGNALAZIONE.2")}));
+    EXPECT_EQ(messaggi, (QStringList{Domanda({"FORD PUMA X9"})}));
     EXPECT_EQ(marca.Text(), QStringLiteral("o"));
     // The box's Delete narrowed the list again: FORD checked once more.
     marca.selectAll();

@@ -52,7 +52,7 @@ TEST_F(SchermoMemorfOFF, Open_FromTheMenuOfflineWithEverySheetInItsOwnGreen)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(shell::MenuCaricato(), nullptr);
     EXPECT_EQ(s->BackColor(), platform::Rgb(192, 255, 192));
-    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA", "FORD PUMA"}));
+    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA AB12CD", "FORD PUMA X9"}));
     EXPECT_TRUE(s->SchedaScelta.marca.isEmpty());
     EXPECT_EQ(s->Caption(), Testo("MemorfOFF", "CAPTION"));
     Digito(*s, A::MARCA, QStringLiteral("FO"));

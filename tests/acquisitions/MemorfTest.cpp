@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QScrollBar>
 
 #include <unistd.h>
 
@@ -56,9 +57,11 @@ TEST_F(SchermoMemorf, Open_OverTheChartScreenWithEverySheetListed)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::Memorf);
     EXPECT_FALSE(grafici->isEnabled());
-    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA", "FIAT UNO", "FORD PUMA"}));
+    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA A1", "FIAT UNO A2", "FORD PUMA A3"}));
     EXPECT_EQ(s->NomeEsi.List(2), QStringLiteral("A3"));
-    EXPECT_EQ(s->ElencoEsi.List(0).size(), 100);
+    EXPECT_EQ(s->ElencoEsi.List(0), QStringLiteral("FIAT  PANDA  A1")) << "columns as wide as the widest";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->ElencoEsi.horizontalScrollBar()->maximum(), 0) << "the identifier shown without scrolling";
     EXPECT_EQ(s->Caption(), Testo("Memorf", "CAPTION"));
     EXPECT_EQ(s->LabScheda(8).Caption(), Testo("Memorf", "LABSCHEDA.8"));
     EXPECT_EQ(s->Memorizza.Caption(), Testo("TASTI", "MEMORIZZA"));
@@ -75,10 +78,10 @@ TEST_F(SchermoMemorf, ListNarrows_ByThePrefixesAndStopsAtTheFirstSheetThatFails)
         const char *modello;
         QStringList linee;
     } casi[] = {
-        {"F", "", {"FIAT PANDA", "FIAT UNO", "FORD PUMA"}},
-        {"F", "P", {"FIAT PANDA"}},   // FIAT UNO fails the model and ends the list
-        {"fiat", "", {"FIAT PANDA", "FIAT UNO"}},
-        {"fo", "pu", {"FORD PUMA"}},
+        {"F", "", {"FIAT PANDA A1", "FIAT UNO A2", "FORD PUMA A3"}},
+        {"F", "P", {"FIAT PANDA A1"}},   // FIAT UNO fails the model and ends the list
+        {"fiat", "", {"FIAT PANDA A1", "FIAT UNO A2"}},
+        {"fo", "pu", {"FORD PUMA A3"}},
         {"X", "", {}},
     };
     for (const auto &c : casi) {
@@ -366,7 +369,7 @@ TEST_F(SchermoMemorf, SheetEditedOutsideToBrandDotDot_IsListedButTouchesNothingO
     Semino({{"..", "..", "X1"}});
     Memorf *s = AproMemorf();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(Linee(*s), QStringList{".. .."});
+    EXPECT_EQ(Linee(*s), QStringList{".. .. X1"});
     s->ElencoEsi.setListIndex(0);
     EXPECT_EQ(s->Inf_Scheda(A::MARCA).Text().trimmed(), QStringLiteral("..")) << "shown as stored";
     const QStringList prima = QDir(programma.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);

@@ -2,6 +2,7 @@
 // frames, its installation set and its fault memory), the delivered texts and diagnostics
 // database, the fake clock. Offscreen.
 #include "SchermoDiagnostica.h"
+#include "support/RispostaBox.h"
 
 using namespace diagnostics;
 using ecusim::TipoGuasto;
@@ -247,6 +248,35 @@ TEST_F(SchermoDiagnostica, ListAnswerLost_DisablesClearingAndReadsTheListAgainAf
     ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x17) == 1; })) << Traccia();
     EXPECT_EQ(Richieste(0x21), 2);
     EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
+}
+
+// The clearing's question in the program's own box: No has the focus, so a click of Cancella
+// followed by a stray Enter clears nothing; Yes chosen on purpose clears.
+TEST_F(SchermoDiagnostica, Clear_ByTheMouseAndTheKeys_AStrayEnterClearsNothing)
+{
+    Apro();
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+    const std::size_t guasti = ecu.guasti().guasti.size();
+    ASSERT_GT(guasti, 0u);
+    {
+        provabox::RispostaBox box({provabox::Invio});
+        QTest::mouseClick(&schermo->Cancella, Qt::LeftButton);
+        EXPECT_EQ(box.domande, QStringList{shell::TestoSegnalazioni("SEGNALAZIONE_60")});
+        EXPECT_EQ(box.predefiniti, QStringList{shell::TestoTasto("NO")});
+    }
+    ponte->avanzo(1000);
+    EXPECT_EQ(Richieste(0x14), 0);
+    EXPECT_EQ(ecu.guasti().guasti.size(), guasti);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+    {
+        provabox::RispostaBox box({provabox::AltroInvio});
+        QTest::mouseClick(&schermo->Cancella, Qt::LeftButton);
+        EXPECT_EQ(box.domande.size(), 1);
+    }
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x14) == 1; })) << Traccia();
+    EXPECT_TRUE(ecu.guasti().guasti.empty());
 }
 
 TEST_F(SchermoDiagnostica, EscWithShiftDoesNothing_EscLeavesToTheMenu_AlsoAfterAClearing)

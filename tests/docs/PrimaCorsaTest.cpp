@@ -167,6 +167,9 @@ TEST(PrimaCorsa, ReadmeFirstRun_TheIdlePressureTypedOnTheMapScreenIsHeldByTheSim
                 << (schermo && schermo->DatoFis(screens::Punto::Minimo).isEnabled() ? "" : ", points disabled");
     platform::TextBox &pressione = schermo->DatoFis(screens::Punto::Minimo);
     EXPECT_EQ(pressione.Text().trimmed(), QStringLiteral("350"));
+    // The screen opens on that box: a Space pressed before the click empties it and takes no
+    // point.
+    EXPECT_TRUE(pressione.hasFocus());
 
     // 7: a click in the idle Pressure box, Space to empty it, 400 typed.
     QTest::mouseClick(&pressione, Qt::LeftButton);

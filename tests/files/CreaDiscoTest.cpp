@@ -5,6 +5,7 @@
 // destination picker over a given mount list.
 #include "AmbienteUtilita.h"
 #include "support/LimiteFile.h"
+#include "support/RispostaBox.h"
 
 #include "files/CreaDisco.h"
 #include "files/Preparazione.h"
@@ -12,8 +13,6 @@
 #include "shell/MsgBox1.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -240,58 +239,19 @@ TEST_F(Copia, TheReplaceQuestionIsAnsweredFromTheKeyboard)
     auto d = Apro();
     for (const char *nome : {"altro.m93", "SET.A93", "SET.F93"})
         supporto.write(Ecu + u'/' + QLatin1String(nome), "vecchio");
-    shell::ImpostoVisualizzatore({});
-    struct Risposta
-    {
-        Qt::Key tasto;
-        Qt::KeyboardModifiers maiuscole;
-    };
-    QList<QList<Risposta>> tasti = {
+    provabox::RispostaBox box({
         {{Qt::Key_Y, Qt::AltModifier}},
-        {{Qt::Key_Return, Qt::NoModifier}},
-        {{Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Space, Qt::NoModifier}},
-    };
-    QStringList domande;
-    QList<bool> tastiAttivi;
-    QTimer osservatore;
-    osservatore.setInterval(20);
-    // The watcher answers for at most five seconds: after them it closes every box, so that a
-    // box that ignores the keys fails the test instead of hanging it.
-    QElapsedTimer tempo;
-    tempo.start();
-    QObject::connect(&osservatore, &QTimer::timeout, [&] {
-        auto *box = dynamic_cast<shell::MsgBox1 *>(QApplication::activeModalWidget());
-        if (box && tempo.elapsed() > 5000) {
-            box->close();
-            return;
-        }
-        // The keys go once the box is the active window with its default button focused, as
-        // the installer meets it.
-        if (!box || !box->isVisible() || box->property("risposto").toBool() || !box->focusWidget()
-            || QApplication::activeWindow() != box)
-            return;
-        box->setProperty("risposto", true);
-        domande << box->Messaggio.Caption();
-        bool attivi = box->isEnabled();
-        for (int i = 0; i < 2; ++i)
-            attivi = attivi && box->Tasto[i].isEnabled();
-        tastiAttivi << attivi;
-        const QList<Risposta> risposta = tasti.isEmpty() ? QList<Risposta>{{Qt::Key_Return, Qt::NoModifier}} : tasti.takeFirst();
-        QPointer<shell::MsgBox1> aperto(box);
-        for (const Risposta &r : risposta)
-            if (aperto)
-                QTest::keyClick(aperto->focusWidget() ? aperto->focusWidget() : aperto.data(), r.tasto, r.maiuscole);
+        {{Qt::Key_Return}},
+        {{Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Space}},
     });
-    osservatore.start();
     Scelgo(*d, {0, 1, 2}, supporto.path());
     d->SalvaClick();
-    osservatore.stop();
     const auto domanda = [&](const char *nome) {
         return Testo("CreaDisco", "SEGNALAZIONE.6").arg(QDir::toNativeSeparators(Copiato(nome)));
     };
-    EXPECT_EQ(domande, (QStringList{domanda("altro.m93"), domanda("SET.A93"), domanda("SET.F93"),
-                                    Testo("CreaDisco", "SEGNALAZIONE.2").arg(2).arg(1)}));
-    EXPECT_EQ(tastiAttivi, (QList<bool>{true, true, true, true})) << "the box and its buttons take the keys";
+    EXPECT_EQ(box.domande, (QStringList{domanda("altro.m93"), domanda("SET.A93"), domanda("SET.F93"),
+                                        Testo("CreaDisco", "SEGNALAZIONE.2").arg(2).arg(1)}));
+    EXPECT_EQ(box.attivi, (QList<bool>{true, true, true, true})) << "the box and its buttons take the keys";
     EXPECT_EQ(d->Copiati(), 2);
     EXPECT_EQ(d->Saltati(), 1);
     EXPECT_EQ(LettoCopiato("altro.m93"), "parametri di un altro set, piu lunghi");   // Alt+Y

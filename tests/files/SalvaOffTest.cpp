@@ -7,7 +7,9 @@
 #include "files/SalvaOff.h"
 #include "platform/Paths.h"
 #include "shell/File.h"
+#include "support/RispostaBox.h"
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QTimer>
 
@@ -155,6 +157,76 @@ TEST_F(Dialogo, BoxesRefuseSeparatorsAndDotsAndLeavingEmptiesWhatIsBelow)
     EXPECT_EQ(d->NomeOrbModS.Text(), QStringLiteral("SET"));
 }
 
+// The dialog by the mouse and the keys as the installer meets it: the entry clicked, chosen
+// with the arrow keys or double-clicked is the name, and Open opens the entry highlighted,
+// never a name left from an earlier choice; a name typed over it takes the highlight away.
+// Saving onto another existing set asks naming the file, and Enter keeps it (No the default).
+TEST_F(Dialogo, TheEntryChosenIsTheSetOpenedOrReplaced)
+{
+    for (const char *nome : {"BAD", "PROVA2"})
+        CreoSet(CartellaEcu + u'/' + QLatin1String(nome), Record(20), false, false);
+    const auto voce = [](SalvaOff &d, int n) {
+        return d.ListaOVQ.visualItemRect(d.ListaOVQ.item(n)).center();
+    };
+    const auto mostro = [](SalvaOff &d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        return QTest::qWaitForWindowActive(&d);
+    };
+    {
+        auto d = Apro(ModoDialogo::Apri);
+        ASSERT_TRUE(mostro(*d));
+        Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+        ASSERT_EQ(Voci(d->ListaOVQ), (QStringList{"ALTRO.F93", "BAD.F93", "PROVA2.F93", "SET.F93"}));
+        // A double click: its first press, then the double click itself.
+        QTest::mouseClick(d->ListaOVQ.viewport(), Qt::LeftButton, {}, voce(*d, 1));
+        QTest::mouseDClick(d->ListaOVQ.viewport(), Qt::LeftButton, {}, voce(*d, 1));
+        EXPECT_EQ(d->NomeOrbModS.Text(), QStringLiteral("BAD"));
+        QTest::mouseClick(d->ListaOVQ.viewport(), Qt::LeftButton, {}, voce(*d, 2));
+        EXPECT_EQ(d->NomeOrbModS.Text(), QStringLiteral("PROVA2")) << "a single click chooses";
+        QTest::mouseClick(&d->ApriFile, Qt::LeftButton);
+        EXPECT_EQ(files::stato().FileOffline, Membro("PROVA2.F93")) << "Open opens the entry highlighted";
+    }
+    {
+        auto d = Apro(ModoDialogo::Apri);
+        ASSERT_TRUE(mostro(*d));
+        EXPECT_EQ(d->NomeOrbModS.Text(), QStringLiteral("PROVA2")) << "the name last opened proposed";
+        QTest::mouseClick(d->ListaOVQ.viewport(), Qt::LeftButton, {}, voce(*d, 0));
+        QTest::keyClick(&d->ListaOVQ, Qt::Key_Down);
+        QTest::keyClick(&d->ListaOVQ, Qt::Key_Down);
+        EXPECT_EQ(d->ListaOVQ.ListIndex(), 2);
+        EXPECT_EQ(d->NomeOrbModS.Text(), QStringLiteral("PROVA2")) << "the arrow keys choose";
+        // A name typed over the choice: the highlight goes, and Open opens what was typed.
+        QTest::mouseClick(&d->NomeOrbModS, Qt::LeftButton);
+        d->NomeOrbModS.selectAll();
+        QTest::keyClicks(&d->NomeOrbModS, QStringLiteral("SET"));
+        EXPECT_EQ(d->ListaOVQ.ListIndex(), -1);
+        EXPECT_TRUE(d->ListaOVQ.selectedItems().isEmpty());
+        QTest::mouseClick(&d->ApriFile, Qt::LeftButton);
+        EXPECT_EQ(files::stato().FileOffline, Membro("SET.F93"));
+    }
+    files::stato().FileOffline = Membro("SET.F93");
+    auto d = Apro(ModoDialogo::Salva);
+    ASSERT_TRUE(mostro(*d));
+    QTest::mouseClick(d->ListaOVQ.viewport(), Qt::LeftButton, {}, voce(*d, 0));
+    ASSERT_EQ(d->NomeOrbModS.Text(), QStringLiteral("ALTRO"));
+    const QString domanda = Testo("SEGNALAZIONI", "SOSTITUISCOFILE").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\ALTRO.F93"));
+    {
+        provabox::RispostaBox box({provabox::Invio});
+        QTest::mouseClick(&d->TastoSalvaS, Qt::LeftButton);
+        EXPECT_EQ(box.domande, QStringList{domanda});
+        EXPECT_EQ(box.predefiniti, QStringList{Testo("TASTI", "NO")});
+    }
+    EXPECT_TRUE(files::stato().FileOffline.isEmpty()) << "Enter replaces nothing";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    {
+        provabox::RispostaBox box({provabox::AltroInvio});
+        QTest::mouseClick(&d->TastoSalvaS, Qt::LeftButton);
+        EXPECT_EQ(box.domande, QStringList{domanda});
+    }
+    EXPECT_EQ(files::stato().FileOffline, Membro("ALTRO.F93"));
+}
+
 TEST_F(Dialogo, OpenTreatsTheMemberByItsLastFourCharacters)
 {
     programma.write(CartellaEcu + QStringLiteral("/COMMENTI.M93"), "* made by hand\r\n000001\r\n*\r\n-00002\r\n");
@@ -283,7 +355,10 @@ TEST_F(Dialogo, SaveAsksOnlyBeforeAnotherExistingSet)
         d->TastoSalvaSClick();
         const QString atteso = programma.file(QStringLiteral("USER_MAPS/LPG/%1/PUNTO/ECU1/%2.F93").arg(QLatin1String(c.marca), QLatin1String(c.membro)));
         EXPECT_EQ(files::stato().FileOffline, c.scelto ? atteso : QString()) << c.nome;
-        EXPECT_EQ(messaggi, c.domanda ? QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_8")} : QStringList()) << c.nome;
+        // The question names the file replaced.
+        const QString domanda = Testo("SEGNALAZIONI", "SOSTITUISCOFILE")
+                                    .arg(QStringLiteral("USER_MAPS\\LPG\\%1\\PUNTO\\ECU1\\%2.F93").arg(QLatin1String(c.marca), QLatin1String(c.membro)));
+        EXPECT_EQ(messaggi, c.domanda ? QStringList{domanda} : QStringList()) << c.nome;
         EXPECT_EQ(platform::beepCount() > beep, !c.scelto) << c.nome;
     }
     EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("USER_MAPS/LPG/NUOVA")))) << "the dialog makes no folder";

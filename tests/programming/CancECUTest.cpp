@@ -4,6 +4,7 @@
 #include "AmbienteDownload.h"
 #include "DifettiDisposizione.h"
 #include "SondaCorsa.h"
+#include "support/RispostaBox.h"
 
 #include "EcuSimulata.h"
 #include "ServerPty.h"
@@ -25,6 +26,7 @@
 #include "screens/AvanzamentoCorsa.h"
 #include "screens/programming/CancECU.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
@@ -76,6 +78,13 @@ public:
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
         ecu.chiaveAccesso = 0x12345678;
         Registro();
+        // The erase's question answered Yes, as the installer confirms it; a test that
+        // answers by the keys shows the real box instead.
+        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int predefinito) {
+            domande << testo;
+            predefiniti << predefinito;
+            return shell::Risposta::Si;
+        });
         kline::AvvioCollegamento();
         ponte.avanzo(1500);
         EXPECT_TRUE(kline::stato().Collegato);
@@ -83,6 +92,7 @@ public:
     }
     ~Schermo()
     {
+        shell::ImpostoVisualizzatore({});
         platform::resetPointer();
         shell::AzzeroRegistroVideate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -97,6 +107,7 @@ public:
         c->resize(1000, 700);
         c->show();
         QApplication::setActiveWindow(c);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(c));
         return *c;
     }
     // The fake clock on by ms, the screen's timer ticking every 150 ms, until fine holds.
@@ -129,10 +140,19 @@ public:
         });
     }
 
+    // A key pressed on the control with the focus, as the keyboard sends it.
+    void Premo(Qt::Key tasto)
+    {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), tasto);
+    }
+
     provalink::Ambiente ambiente{QStringLiteral("93 KPW")};
     ecusim::EcuSimulata ecu;
     provalink::Ponte ponte;
     QPointer<CancECU> c;
+    QStringList domande;
+    QList<int> predefiniti;
 };
 
 TEST(CancECULoad, SetsUpTheScreenTheKeepAliveAndItsTimer)
@@ -203,6 +223,11 @@ TEST(CancECUComandi, TheButtonsAndKeysOnlyAskTheTimer)
         k.azione(s);
         EXPECT_EQ(c.Comando, k.comando);
         EXPECT_EQ(s.ecu.richieste.size(), prima) << "nothing sent by the button itself";
+        // The erase is asked for only after its question, No the default.
+        if (k.comando == ComandoCancellazione::Cancello) {
+            EXPECT_EQ(s.domande, QStringList{Testo("CancECU", "DOMANDA.0")});
+            EXPECT_EQ(s.predefiniti, QList<int>{1});
+        }
         if (k.comando != ComandoCancellazione::Esco)
             continue;
         // A request outstanding: the timer waits for its answer, then leaves.
@@ -216,6 +241,59 @@ TEST(CancECUComandi, TheButtonsAndKeysOnlyAskTheTimer)
         EXPECT_NE(shell::MenuCaricato(), nullptr);
         EXPECT_EQ(shell::stato().VideataAttiva, 0);
         EXPECT_EQ(s.Richieste("2701"), 0) << "Esci won: no erase";
+    }
+}
+
+// The screen by the keyboard and the mouse as the installer meets it, the question in the
+// program's own box: the screen opens on Esci, so a stray Enter or Space leaves it; Delete and
+// a click of Cancella ask first, naming what the erase loses, with No the default; only Yes
+// chosen on purpose erases.
+TEST(CancECUTasti, OpensOnEsci_DeleteAndTheClickAskWithNoTheDefault_OnlyYesErases)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(Schermo &)> azione;
+        QList<provabox::Tasto> risposta;
+        bool domanda;
+        bool cancella;
+        bool esce;
+    };
+    const Caso casi[] = {
+        {"StrayEnter", [](Schermo &s) { s.Premo(Qt::Key_Return); }, {}, false, false, true},
+        {"StraySpace", [](Schermo &s) { s.Premo(Qt::Key_Space); }, {}, false, false, true},
+        {"DeleteThenEnter", [](Schermo &s) { s.Premo(Qt::Key_Delete); }, provabox::Invio, true, false, false},
+        {"ClickThenEnter", [](Schermo &s) { QTest::mouseClick(&s.c->Cancella, Qt::LeftButton); }, provabox::Invio, true, false, false},
+        {"DeleteThenEsc", [](Schermo &s) { s.Premo(Qt::Key_Delete); }, {{Qt::Key_Escape}}, true, false, false},
+        {"DeleteThenYes", [](Schermo &s) { s.Premo(Qt::Key_Delete); }, provabox::AltroInvio, true, true, false},
+        {"ClickThenYes", [](Schermo &s) { QTest::mouseClick(&s.c->Cancella, Qt::LeftButton); }, provabox::AltroInvio, true, true, false},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        Schermo s;
+        CancECU &c = s.Apro();
+        EXPECT_TRUE(c.Esci.hasFocus()) << "the screen opens on Esci";
+        EXPECT_FALSE(s.ecu.flash().Vuota(0xE0000, 0xFBFF0));
+        provabox::RispostaBox box({k.risposta});
+        k.azione(s);
+        EXPECT_EQ(box.domande, k.domanda ? QStringList{Testo("CancECU", "DOMANDA.0")} : QStringList());
+        if (k.domanda) {
+            EXPECT_EQ(box.predefiniti, QStringList{Testo("TASTI", "NO")}) << "No has the focus";
+        }
+        if (k.cancella) {
+            EXPECT_TRUE(s.Avanzo(60000, [&c] { return c.Segnalazione.text() == Testo("CancECU", "SEGNALAZIONE.0"); }));
+            EXPECT_TRUE(s.ecu.flash().Vuota(0xE0000, 0xFBFF0));
+            continue;
+        }
+        s.Avanzo(1500);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(s.c.isNull(), k.esce);
+        EXPECT_EQ(s.Richieste("2701"), 0) << "nothing of the erase sent";
+        EXPECT_FALSE(s.ecu.flash().Vuota(0xE0000, 0xFBFF0));
+        if (!k.esce) {
+            EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno);
+            EXPECT_TRUE(c.isEnabled());
+        }
     }
 }
 
@@ -439,6 +517,7 @@ TEST(CancECUPty, DeleteOverThePseudoTerminalErasesTheFlashAndEndsOnTheSuccessTex
     kline::CollegoPorta(&porta);
     kline::AvvioMotoreTimer();
     Registro();
+    shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Si; });
     kline::AvvioCollegamento();
     ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 5000));
 
@@ -458,6 +537,7 @@ TEST(CancECUPty, DeleteOverThePseudoTerminalErasesTheFlashAndEndsOnTheSuccessTex
 
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
+    shell::ImpostoVisualizzatore({});
     shell::AzzeroRegistroVideate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     kline::agganci().reset();

@@ -107,9 +107,11 @@ public:
         RegistroTaraturaA();
         RegistroCancECU();
         screens::AzzeroVociMenu();
+        // The erase's question answered Yes, as the installer confirms it; every other box OK.
         shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
             messaggi << testo;
-            return shell::Risposta::OK;
+            return testo == shell::LeggoTesto(QStringLiteral("CancECU"), QStringLiteral("DOMANDA.0")) ? shell::Risposta::Si
+                                                                                                    : shell::Risposta::OK;
         });
         // The ECU catalogue gives every identified ECU a product type.
         kline::agganci().AbilitoFunzioni = [] { kline::stato().TipoProdottoECU = 1; };

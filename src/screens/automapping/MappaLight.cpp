@@ -509,6 +509,37 @@ bool MappaLight::ControlloCambiamenti() const
     return l[S::M].Valore != l[S::M].ValoreSalvato || l[S::Q].Valore != l[S::Q].ValoreSalvato;
 }
 
+bool MappaLight::CorsaInCorso()
+{
+    const ecu::StatoLight &s = ecu::statoLight();
+    if (s.FaseLight == ecu::FaseRun::Nessuna || s.FaseLight == ecu::FaseRun::Finita)
+        return false;
+    if (s.FaseLight != ecu::FaseRun::AttesaMinimo)
+        return true;
+    // Waiting for the petrol idle point: a run only when a point is taken already (a point
+    // chosen again with the option buttons).
+    for (const ecu::AcquisizioneLight *punti : {&s.AcquisizioniBenzina, &s.AcquisizioniGas})
+        for (std::size_t k = 0; k < punti->Acquisito.size(); ++k)
+            if (punti->Acquisito[k] || punti->Campioni[k] > 0)
+                return true;
+    return false;
+}
+
+bool MappaLight::ConfermoUscitaCorsa()
+{
+    if (!CorsaInCorso())
+        return true;
+    const ecu::StatoLight &s = ecu::statoLight();
+    int presi = 0;
+    for (const ecu::AcquisizioneLight *punti : {&s.AcquisizioniBenzina, &s.AcquisizioniGas})
+        for (bool acquisito : punti->Acquisito)
+            presi += acquisito ? 1 : 0;
+    DomandaAperta domanda;
+    return shell::VisualizzoMessaggio(Testo(QStringLiteral("CORSAINCORSO")).arg(presi),
+                                      shell::Tasti::SiNo | shell::Tasti::IconaDomanda, TestoSegnalazioni("TITOLO_1"), 1)
+           == shell::Risposta::Si;
+}
+
 bool MappaLight::Uscita()
 {
     auto &sh = shell::stato();
@@ -517,6 +548,11 @@ bool MappaLight::Uscita()
     if (scritture_.InUscita()) {
         scritture_.AbbandonoUscita();
         return true;
+    }
+    // A run in progress is left only on purpose: a stray Esc loses no point.
+    if (!ConfermoUscitaCorsa()) {
+        sh.PassoGuidato = PassoIniziale;
+        return false;
     }
     ClickAnnullaErr();
     SalvataggioScelto = false;
@@ -623,6 +659,8 @@ void MappaLight::EscoMappaLight()
 
 void MappaLight::ClickEsciTar()
 {
+    if (!ConfermoUscitaCorsa())
+        return;
     if (Chiedo("SEGNALAZIONE_54", shell::Tasti::SiNo | shell::Tasti::IconaDomanda, "TITOLO_1") != shell::Risposta::Si)
         return;
     auto &sh = shell::stato();

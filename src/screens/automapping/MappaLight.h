@@ -88,6 +88,11 @@ public:
 
     // True when M or Q differs from its saved copy.
     bool ControlloCambiamenti() const;
+    // True while a run has started and not ended: leaving loses the points it has taken.
+    static bool CorsaInCorso();
+    // Asked before leaving in the middle of a run, naming how many points go, No the default;
+    // true when the installer leaves (or no run is in progress).
+    bool ConfermoUscitaCorsa();
     // The Esci sequence (also after AVANTI and INDIETRO); false when the installer cancelled
     // and the screen stays as it was.
     bool Uscita();

@@ -442,7 +442,8 @@ void Diagnostica::Cancello()
         return;
     const QString testo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_60"));
     const QString titolo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
-    if (shell::VisualizzoMessaggio(testo, shell::Tasti::SiNo | shell::Tasti::IconaDomanda, titolo, 0)
+    // No is the default: an Enter answered without reading clears nothing.
+    if (shell::VisualizzoMessaggio(testo, shell::Tasti::SiNo | shell::Tasti::IconaDomanda, titolo, 1)
         != shell::Risposta::Si)
         return;
     kline::ImpostoMessaggioDifferito(RichiestaCancellazione(), CodiceCancellazione, TimeOutLettura, IntervalloInvio);

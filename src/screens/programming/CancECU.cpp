@@ -12,6 +12,7 @@
 #include "screens/programming/MisureProgrammazione.h"
 #include "screens/Disposizione.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -113,6 +114,9 @@ void CancECU::CreoControlli()
     CosaFaccio.Tick = [this] { EseguoComando(); };
     Cancella.Click = [this] { ChiedoCancellazione(); };
     Esci.Click = [this] { ChiedoUscita(); };
+    // Esci comes first in the tab order, so the screen opens with the focus on it: a stray
+    // Enter or Space leaves, and the erase is only ever chosen on purpose.
+    setTabOrder(&Esci, &Cancella);
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
         if (maiuscole != 0)
@@ -165,7 +169,14 @@ void CancECU::Disposizione()
 
 void CancECU::ChiedoCancellazione()
 {
-    if (Comando == ComandoCancellazione::Nessuno)
+    if (Comando != ComandoCancellazione::Nessuno)
+        return;
+    // The question names what the erase destroys; No is the default, so that Enter answered
+    // without reading erases nothing.
+    const int risposta = shell::VisualizzoMessaggio(Testo("DOMANDA.0"), shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+                                                    shell::TestoSegnalazioni("TITOLO_1"), 1);
+    // Esci asked while the question was open wins, as it wins over an erase not yet started.
+    if (risposta == shell::Risposta::Si && Comando == ComandoCancellazione::Nessuno)
         Comando = ComandoCancellazione::Cancello;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The erase screen: one button erases the whole flash of the connected ECU, calibration and
-// software alike (the frame's warning beside it says so). The buttons only ask; the screen's
-// timer CosaFaccio starts the erase or leaves, and only between requests, so Esci asked during
-// a step takes effect after the step's answer and always wins over an erase not yet started.
+// software alike (the frame's warning beside it says so), once a question naming what is lost
+// is answered Yes (No the default); the screen opens on Esci. The buttons only ask; the
+// screen's timer CosaFaccio starts the erase or leaves, and only between requests, so Esci
+// asked during a step takes effect after the step's answer and always wins over an erase not
+// yet started.
 //
 // The erase runs under the codes 1500 to 1511 (the security access, the tester identity and
 // date writes, the clearing writes, the erase routine, its result and the ECU reset); the
@@ -43,7 +45,8 @@ public:
     explicit CancECU(QWidget *parent = nullptr);
     ~CancECU() override;
 
-    // Cancella and Esci as their clicks (and the Delete and Esc keys) ask.
+    // Cancella and Esci as their clicks (and the Delete and Esc keys) ask; Cancella asks the
+    // installer first.
     void ChiedoCancellazione();
     void ChiedoUscita();
     // One tick of CosaFaccio.

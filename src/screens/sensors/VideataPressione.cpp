@@ -25,6 +25,7 @@ using platform::TextBox;
 namespace {
 
 constexpr std::uint32_t Rosso = 0x0000FF;
+constexpr std::uint32_t Nero = 0x000000;
 constexpr std::uint32_t Bianco = 0xFFFFFF;
 constexpr int IntervalloTaratura = 300;
 constexpr int TimeOutLettura = 2000;
@@ -155,7 +156,10 @@ void VideataPressione::CreoControlli()
         el.Move(2900, yEl, 1300, AltezzaRiga);
         Mis.Load(punto + 2, &box).Move(4300, yEl + 30, 700, AltezzaRiga - 30);
         Mis(punto + 2).setCaption(QStringLiteral("U.C."));
+        // Take value is pressed by a click or by its Alt letter, never by the Space or Enter
+        // meant for a value box: it has no place in the tab order and never holds the focus.
         Acquisisci.Load(punto, &box).Move(5300, yEl - 40, 2000, 400);
+        Acquisisci(punto).setFocusPolicy(Qt::NoFocus);
         TextBox &fis = DatoFis.Load(punto, &box);
         fis.setMaxLength(10);
         fis.setAlignment(Qt::AlignRight);
@@ -319,12 +323,16 @@ void VideataPressione::AcquisiscoPunto(int punto)
     const int altro = punto == Punto::Minimo ? Punto::Spento : Punto::Minimo;
     if (descrizione_.rifiutoPuntiUguali) {
         if (v == shell::ConvertoTestoInNumero(DatoEl(altro).Caption())) {
+            SegnalazionePunto(punto).setForeColor(Rosso);
             SegnalazionePunto(punto).setCaption(Testo(QStringLiteral("SEGNALAZIONE.0")));
             return;
         }
         SegnalazionePunto(altro).setCaption(QString());
     }
-    SegnalazionePunto(punto).setCaption(QString());
+    // The frame tells what was taken and what the point held before, so a point taken by
+    // mistake is seen at once (leaving with No keeps the ECU's).
+    SegnalazionePunto(punto).setForeColor(Nero);
+    SegnalazionePunto(punto).setCaption(Testo(QStringLiteral("PRESO")).arg(testo.trimmed(), DatoEl(punto).Caption().trimmed()));
     DatoEl(punto).setCaption(testo);
     const ecu::SetTaratura &set = ecu::SetDi(Sensore());
     Elettrico(set, punto).Valore = v;
@@ -508,6 +516,19 @@ void VideataPressione::VisualizzoDati()
 void VideataPressione::Abilito()
 {
     setEnabled(true);
+    // The screen opens on the first value box; when the working file left both boxes disabled
+    // at the load, the set read from the ECU enables them and the focus goes there now, unless
+    // the installer already is in one.
+    if (fuocoDato_)
+        return;
+    fuocoDato_ = true;
+    if (DatoFis(Punto::Minimo).hasFocus() || DatoFis(Punto::Spento).hasFocus())
+        return;
+    for (int punto : {Punto::Minimo, Punto::Spento})
+        if (DatoFis(punto).isEnabled() && DatoFis(punto).isVisible()) {
+            DatoFis(punto).setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void VideataPressione::Chiudo(bool guidata)

@@ -110,6 +110,8 @@ private:
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     // The outcome of the set's write.
     ScrittureVideata scritture_;
+    // The focus has gone to the first value box the opening's read enabled.
+    bool fuocoDato_ = false;
     // Last: made once the members above are, gone before them.
     AperturaVideata<VideataPressione> apertura_{*this};
 };

@@ -330,7 +330,9 @@ TEST_F(SchermoSalva, Save_ExistingSet_NoWritesNothing_YesReplacesIt_GuidedAsksNo
     const int beep = platform::beepCount();
     schermo->SalvaFClick();
     ASSERT_EQ(domande.size(), 1u);
-    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_8"));
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SOSTITUISCOFILE").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET")))
+        << "the question names the set replaced";
+    EXPECT_EQ(domande[0].predefinito, 1) << "No the default";
     EXPECT_EQ(domande[0].titolo, Testo("SEGNALAZIONI", "TITOLO_1"));
     EXPECT_EQ(platform::beepCount(), beep + 2);
     EXPECT_EQ(File(relativa), vecchio);

@@ -8,7 +8,9 @@
 
 #include "screens/shell/SeqFasato.h"
 #include "shell/SequenzaGuidata.h"
+#include "support/RispostaBox.h"
 
+#include <QApplication>
 #include <QLabel>
 
 using namespace screens;
@@ -130,6 +132,63 @@ TEST_F(UscitaMappaLight, ExitAnswers_WithAndWithoutADeclaredSensor_TheQueueEachS
         EXPECT_EQ(light.Q(), c.salvato ? -1500 : -1000);
         EXPECT_EQ(Record(ecu::RecordLight::MBassa), c.salvato ? 3000 : 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Esc in the middle of a run, by the keyboard and the program's own box: the screen asks
+// first, naming how many points go, with No the default, so a stray Esc then Enter keeps the
+// run with its points and it goes on; Yes chosen on purpose leaves. In the guided installation
+// Esc (its ESCI) asks the same before the quit question.
+TEST_F(UscitaMappaLight, EscMidRun_AsksFirst_EnterKeepsTheRunAndItsPoints_YesLeaves)
+{
+    for (const bool guidata : {false, true}) {
+        SCOPED_TRACE(guidata ? "guided" : "menu");
+        auto &sh = shell::stato();
+        sh.ProceduraGuidataAttiva = guidata;
+        sh.PassoGuidato = 7;
+        light.strada.Avvio();
+        Apro();
+        schermo->show();
+        QApplication::setActiveWindow(schermo);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+        ASSERT_TRUE(Punto(1, 5)) << Ultime();
+        ASSERT_TRUE(s.AcquisizioniBenzina.Acquisito[0]);
+        const auto premoEsc = [this] {
+            QWidget *fuoco = QApplication::focusWidget();
+            QTest::keyClick(fuoco ? fuoco : schermo.data(), Qt::Key_Escape);
+        };
+        {
+            provabox::RispostaBox box({provabox::Invio});
+            premoEsc();
+            EXPECT_EQ(box.domande, QStringList{TestoLight("CORSAINCORSO").arg(1)});
+            EXPECT_EQ(box.predefiniti, QStringList{shell::TestoTasto("NO")});
+        }
+        Polls(2);
+        EXPECT_FALSE(Chiusa());
+        EXPECT_EQ(s.FaseLight, 5);
+        EXPECT_TRUE(s.AcquisizioniBenzina.Acquisito[0]) << "the point taken stays";
+        EXPECT_EQ(sh.ProceduraGuidataAttiva, guidata);
+        EXPECT_EQ(sh.PassoGuidato, 7);
+        // The run goes on to its next point.
+        Prossima();
+        ASSERT_TRUE(Punto(5, 8)) << Ultime();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+        {
+            // Yes to the run question, then (guided) Yes to quitting the installation.
+            provabox::RispostaBox box({provabox::AltroInvio, provabox::Invio});
+            premoEsc();
+            ASSERT_FALSE(box.domande.isEmpty());
+            EXPECT_EQ(box.domande[0], TestoLight("CORSAINCORSO").arg(2));
+            EXPECT_EQ(box.domande.size(), guidata ? 2 : 1);
+        }
+        ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Ultime();
+        EXPECT_FALSE(sh.ProceduraGuidataAttiva);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
+            messaggi << testo;
+            codici << codice;
+            return risposta;
+        });
     }
 }
 

@@ -15,7 +15,9 @@
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -185,6 +187,78 @@ TEST_P(LineaSchermi, PointsTakenAndLeftWithYes_TheEcuGetsTheSetByteExactAndTheFi
 
 INSTANTIATE_TEST_SUITE_P(Schermi, LineaSchermi, ::testing::Values(CasoMAP, CasoBenzina),
                          [](const ::testing::TestParamInfo<CasoLinea> &i) { return std::string(i.param.nome); });
+
+// Both screens as the installer opens them (from the menu's registry) and meets them by the
+// keyboard and the mouse: the focus on the idle point's value box, so the Space that empties
+// it takes no point, and what is typed is what the ECU gets; the other points as the ECU held
+// them. Take value clicked tells in its frame what it took and what the point held.
+TEST_F(LineaPressione, OpensOnTheIdleValueBox_SpaceEmptiesItAndTakesNoPoint_TakeValueTellsWhatItTook)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *forma;
+        int elMinimo, fisMinimo;   // records of the idle point
+        const char *letto;         // the idle point's electrical value the ECU holds
+        bool fileComeEcu;          // the working file enables the points at the load already
+        int fisico;                // typed into the idle value box
+    };
+    const Caso casi[] = {{"Map", "T_MAP", 408, 410, "200", false, 400},
+                         {"MapFileAsTheEcu", "T_MAP", 408, 410, "200", true, 420},
+                         {"PetrolPressure", "T_PressBenz", 412, 414, "100", false, 400}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        tarature.scritture.clear();
+        // The sensor flags as the reading screen leaves them in the working file.
+        if (c.fileComeEcu)
+            for (int n : {163, 164})
+                Record(n, tarature.Record(n));
+        motore = Minimo;
+        schermo = dynamic_cast<VideataPressione *>(shell::AproVideata(QString::fromLatin1(c.forma)));
+        ASSERT_NE(schermo.data(), nullptr);
+        schermo->resize(1000, 700);
+        QApplication::setActiveWindow(schermo);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+        ASSERT_TRUE(Avanzo([&] {
+            return schermo->DatoEl(0).Caption() == QLatin1String(c.letto) && schermo->DatiTar(0).Caption().trimmed() == "800";
+        })) << Traccia().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), &schermo->DatoFis(0)) << "the screen opens on the idle value box";
+        const int elettrico = tarature.Record(c.elMinimo);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(schermo->DatoFis(0).Text(), QString()) << "Space empties the box";
+        QTest::keyClicks(QApplication::focusWidget(), QString::number(c.fisico));
+        EXPECT_EQ(schermo->DatoEl(0).Caption(), QLatin1String(c.letto)) << "no point taken";
+        Rispondo(shell::Risposta::Si);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(Avanzo([this] { return Chiuso() && !tarature.scritture.isEmpty(); })) << Traccia().toStdString();
+        EXPECT_EQ(tarature.Record(c.elMinimo), elettrico) << "the idle point as the ECU held it";
+        EXPECT_EQ(tarature.Record(c.fisMinimo), c.fisico) << "what was typed";
+        EXPECT_EQ(Record(c.fisMinimo), ecu::FormaStandard(c.fisico));
+        EXPECT_EQ(Record(c.elMinimo), ecu::FormaStandard(elettrico));
+    }
+    // Take value by its click: the frame tells the value taken and the one it replaced.
+    schermo = dynamic_cast<VideataPressione *>(shell::AproVideata(QStringLiteral("T_MAP")));
+    schermo->resize(1000, 700);
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    motore = Minimo;
+    ASSERT_TRUE(Avanzo([&] { return schermo->DatiTar(0).Caption().trimmed() == "800" && schermo->BoxMinimo.Enabled(); }));
+    const QString prima = schermo->DatoEl(0).Caption().trimmed();
+    QTest::mouseClick(&schermo->Acquisisci(0), Qt::LeftButton);
+    const QString preso = schermo->DatoEl(0).Caption().trimmed();
+    EXPECT_NE(preso, prima);
+    EXPECT_EQ(schermo->Segnalazione_Minimo.Caption(), Testo("T_MAP", "PRESO").arg(preso, prima));
+    // From the keyboard Take value is pressed by its Alt letter only (Ta&ke value, engine off).
+    motore = Spento;
+    ASSERT_TRUE(Avanzo([&] { return schermo->DatiTar(0).Caption().trimmed() == "0"; }));
+    const QString primaSpento = schermo->DatoEl(1).Caption().trimmed();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return schermo->DatoEl(1).Caption().trimmed() != primaSpento; }, 2000));
+    EXPECT_EQ(schermo->Segnalazione_Spento.Caption(),
+              Testo("T_MAP", "PRESO").arg(schermo->DatoEl(1).Caption().trimmed(), primaSpento));
+    EXPECT_EQ(schermo->Segnalazione_Minimo.Caption(), QString()) << "the other frame's message goes";
+}
 
 TEST_F(LineaPressione, LeavingWithNoWritesNothing_AndLeavesTheImageMark)
 {
