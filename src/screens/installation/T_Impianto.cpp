@@ -244,6 +244,7 @@ void T_Impianto::ImpostoGestori()
         ImpostoBit(p.TipoImpianto, 0, TurboAsp.ListIndex() == 1);
         PrendoCoefficientiP1(p.TipoImpianto.Valore);
         PrendoLimitiDefault(p.TipoImpianto.Valore);
+        SegnaloCatalogo();
     };
     VarodexSemi.Click = [this, &p] {
         if (VarodexSemi.Enabled() && VarodexSemi.ListIndex() >= 0)
@@ -256,8 +257,10 @@ void T_Impianto::ImpostoGestori()
         NCilindri.setBackColor(platform::colour::White);
     };
     ListaIniettori.Click = [this, &p] {
-        if (ListaIniettori.Enabled() && ListaIniettori.ListIndex() >= 0)
+        if (ListaIniettori.Enabled() && ListaIniettori.ListIndex() >= 0) {
             PrendoParametriIniettore(p.TipoImpianto.Valore, ListaIniettori.Text());
+            SegnaloCatalogo();
+        }
     };
     ListaSensMAP.Click = [this, &p] {
         if (!ListaSensMAP.Enabled() || ListaSensMAP.ListIndex() < 0)
@@ -272,6 +275,7 @@ void T_Impianto::ImpostoGestori()
         ImpostoBit(p.ConfigSensori, 1, true);
         ImpostoBit(p.ConfigSensori, 5, voce == 2);
         PrendoCoefficientiMAP(p.ConfigSensori.Valore, p.TipoImpianto.Valore);
+        SegnaloCatalogo();
     };
     ListaSensAcqua.Click = [this, &p] {
         if (ListaSensAcqua.Enabled() && !ListaSensAcqua.Locked() && ListaSensAcqua.ListIndex() >= 0)
