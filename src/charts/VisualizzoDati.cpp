@@ -222,7 +222,9 @@ void PassoGrafici(const ModoGrafici &modo, VistaGrafici &vista)
                 continue;
             const auto x = float(ecu::PosizioneCampione(c.Tempo) - inizio);
             const auto y = float(Valore(corrente));
-            const QString *prima = precedente ? &precedente->Dato[std::size_t(g.Slot)] : nullptr;
+            // A sample after a gap (the ECU silent, the charts frozen) stands alone: no line is
+            // drawn across it.
+            const QString *prima = precedente && !c.DopoInterruzione ? &precedente->Dato[std::size_t(g.Slot)] : nullptr;
             if (prima && ecu::TestoNumerico(*prima))
                 vista.Linea(k, float(ecu::PosizioneCampione(precedente->Tempo) - inizio), float(Valore(*prima)), x, y);
             else
