@@ -65,6 +65,12 @@ QString TestoSegnalazioni(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
 }
 
+// The guided installation's lock with the engine off, and what it allows.
+QString TestoBlocco()
+{
+    return shell::LeggoTesto(QStringLiteral("SALVAORB"), QStringLiteral("SEGNALAZIONE1.2"));
+}
+
 bool ModelloTKR()
 {
     const auto &e = shell::edizione();
@@ -625,7 +631,7 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
                                 &SegnaleLambda1, &SegnaleLambda2, &Pressostato, &PressBenzina, &PWMPompa};
     if (guidata && stato0 == 0 && ImpiantoModificabile) {
         ImpiantoModificabile = false;
-        Segnalazione.setCaption(TestoImpianto("SEGNALAZIONE.9"));
+        Segnalazione.setCaption(TestoBlocco());
         for (int i = 0; i < 16; ++i)
             LTarImpianto(i).setEnabled(i == 3 || i == 9);
         for (QWidget *w : std::initializer_list<QWidget *>{&AvanzateImpianto, &AvanzateIniettore, &TastoTarature,
@@ -843,7 +849,7 @@ bool T_Impianto::ControlloDati_ProcGuidata()
     // unlocks it.
     if (!ImpiantoModificabile) {
         platform::beep();
-        Avviso(TestoImpianto("SEGNALAZIONE.9"));
+        Avviso(TestoBlocco());
         return false;
     }
     for (C c : {C::TurboAsp, C::VarodexSemi, C::NCilindri})
