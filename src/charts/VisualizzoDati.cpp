@@ -150,9 +150,14 @@ void EtichetteProva(VistaGrafici &vista)
 {
     const auto &dato = ecu::stato().DatiTempoReale[0].Dato;
     const auto &canali = statoLive().CanaliProva;
+    // While the ECU is silent every value is absent, the hexadecimal ones too (which would
+    // read a text that is no number as 00H).
+    const bool silenzio = statoLive().InterruzioneCampioni;
     for (int i = 0; i < NumeroEtichette; ++i) {
         const QString &t = dato[std::size_t(i)];
-        vista.MostroDato(i, canali[std::size_t(i)].TipoVis == 1 ? FormattoEsadecimale(t) : TestoMostrato(t));
+        vista.MostroDato(i, silenzio                                ? ecu::TestoMancante()
+                            : canali[std::size_t(i)].TipoVis == 1 ? FormattoEsadecimale(t)
+                                                                    : TestoMostrato(t));
     }
 }
 
