@@ -107,9 +107,7 @@ ArchAcq::ArchAcq(QWidget *parent)
         else if (codice == platform::key::Escape && Esci.Enabled())
             Esci.Click();
     };
-    const bool aperto = CaricoComune(-250);
-    if (!aperto)
-        Cancella.setEnabled(false);
+    archivioAperto_ = CaricoComune(-250);
     // A modal utility: the edition's icon, the whole client area, a fixed border and no
     // minimise or maximise button.
     files::PreparoVideataUtilita(*this);
@@ -119,8 +117,10 @@ ArchAcq::ArchAcq(QWidget *parent)
     }
     Resize = [this] { DispongoArchivio(); };
     DispongoArchivio();
-    if (aperto)
+    if (archivioAperto_)
         RicostruiscoElenco();
+    else
+        Stato(MotivoArchivioChiuso());
 }
 
 void ArchAcq::CambioTesto(int i)
@@ -374,7 +374,7 @@ void ArchAcq::DispongoArchivio()
     Passo([&] {
         for (platform::CommandButton *t : {&Esporta, &Esci, &Cancella}) {
             t->setVisible(true);
-            t->setEnabled(true);
+            t->setEnabled(t == &Esci || archivioAperto_);
         }
     });
     Passo([&] {

@@ -62,6 +62,10 @@ private:
     void Stato(const QString &testo, bool errore = true);
     void StatoErrore(int errore);
     void DispongoArchivio();
+
+    // Without the archive neither Export nor Delete can work: both stay disabled and the
+    // status line says why.
+    bool archivioAperto_ = false;
 };
 
 } // namespace acquisitions

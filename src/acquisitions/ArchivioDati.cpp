@@ -90,7 +90,7 @@ std::optional<QVariant> Guardo(const QString &percorso, const QString &sql, int 
     const QString nome = QStringLiteral("ArchivioDati_guardo");
     std::optional<QVariant> valore;
     {
-        QSqlDatabase db = catalog::AproConnessione(nome, percorso, true, {}, true);
+        QSqlDatabase db = catalog::AproConnessione(nome, percorso, true, {}, 0);
         if (db.isOpen()) {
             QSqlQuery q(db);
             if (q.exec(sql) && q.next())
@@ -210,7 +210,8 @@ bool AproArchivioAcquisizioni(const QString &cartella, const QString &nomeFile)
         }
         return true;
     }
-    const bool tenuto = catalog::UltimoEsito() == catalog::EsitoApertura::Errore && TenutoAltrove(percorso);
+    const bool tenuto = catalog::UltimoEsito() == catalog::EsitoApertura::Occupato
+                        || (catalog::UltimoEsito() == catalog::EsitoApertura::Errore && TenutoAltrove(percorso));
     esito.stato = tenuto ? EsitoAperturaArchivio::Stato::Occupato : EsitoAperturaArchivio::Stato::Illeggibile;
     esito.motivo = catalog::UltimoEsito();
     esito.dettaglio = catalog::UltimoErrore();

@@ -111,6 +111,7 @@ bool VideataScheda::CaricoComune(int margine)
     Memorizza.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("MEMORIZZA")));
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
     FiltroAttivo = true;
+    motivoChiuso_.clear();
     const bool aperto = DicoArchivio(AproArchivioAcquisizioni(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio)));
     if (!aperto) {
         ElencoEsi.setEnabled(false);
@@ -144,8 +145,9 @@ bool VideataScheda::DicoArchivio(bool aperto)
         return aperto;
     }
     case Stato::Occupato:
+        motivoChiuso_ = testo("OCCUPATO").arg(file);
         platform::beep();
-        shell::VisualizzoMessaggio(testo("OCCUPATO").arg(file), shell::Tasti::OK, titolo, 0);
+        shell::VisualizzoMessaggio(motivoChiuso_, shell::Tasti::OK, titolo, 0);
         return false;
     case Stato::Illeggibile:
         break;
@@ -160,6 +162,7 @@ bool VideataScheda::DicoArchivio(bool aperto)
                                              && e.motivo != catalog::EsitoApertura::Danneggiato);
     const QString motivo = conDettaglio ? testo(perche).arg(e.dettaglio) : testo(perche);
     QString messaggio = testo("ILLEGGIBILE").arg(file, motivo);
+    motivoChiuso_ = messaggio;
     if (!e.copiaDanneggiata.isEmpty())
         messaggio += u'\n' + testo("COPIA").arg(shell::PercorsoMostrato(e.copiaDanneggiata));
     messaggio += u'\n' + testo("NUOVO").arg(shell::PercorsoMostrato(NomeArchivioDaParte(e.file)));
@@ -168,10 +171,12 @@ bool VideataScheda::DicoArchivio(bool aperto)
         != shell::Risposta::Si)
         return false;
     QString daParte;
-    if (NuovoArchivio(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio), &daParte))
+    if (NuovoArchivio(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio), &daParte)) {
+        motivoChiuso_.clear();
         return true;
-    shell::VisualizzoMessaggio(testo("NUOVOFALLITO").arg(daParte.isEmpty() ? file : shell::PercorsoMostrato(daParte)),
-                               shell::Tasti::OK, titolo, 0);
+    }
+    motivoChiuso_ = testo("NUOVOFALLITO").arg(daParte.isEmpty() ? file : shell::PercorsoMostrato(daParte));
+    shell::VisualizzoMessaggio(motivoChiuso_, shell::Tasti::OK, titolo, 0);
     return false;
 }
 

@@ -50,6 +50,9 @@ protected:
     // kept, where the damaged file is), a file another program holds, a file that cannot be
     // read (with a new archive offered, the old file kept aside).
     bool CaricoComune(int margine);
+    // Why the archive is not open after CaricoComune, naming its file ("" when it is): for a
+    // screen that keeps it in sight after the message.
+    const QString &MotivoArchivioChiuso() const { return motivoChiuso_; }
     QString Testo(const QString &chiave) const;
 
     // A change of a box's text, typed or pasted, that passed the key filter.
@@ -103,6 +106,7 @@ private:
 
     QString sezione_;
     std::vector<ChiaveElenco> chiavi_;
+    QString motivoChiuso_;
     std::array<QString, NumeroBox> ultimoTesto_;
     bool scrivo_ = false;
     bool riempio_ = false;

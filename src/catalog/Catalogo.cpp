@@ -6,6 +6,7 @@
 #include "shell/Avvio.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 namespace catalog {
 
@@ -24,6 +25,8 @@ bool apro(const char *connessione, const Schema &schema, const QString &cartella
 {
     if (!platform::isPlainFileName(nomeFile)) {
         ChiudoDatabase(QString::fromLatin1(connessione));
+        statoCatalogo().esitoUltimaApertura = EsitoApertura::Errore;
+        statoCatalogo().erroreUltimaApertura = QStringLiteral("%1 is not a file name of the SENSORI folder").arg(nomeFile);
         return false;
     }
     RichiestaApertura r;
@@ -31,8 +34,29 @@ bool apro(const char *connessione, const Schema &schema, const QString &cartella
     r.percorsoFile = PercorsoCatalogo(cartella, nomeFile);
     r.password = password;
     r.schema = &schema;
+    r.attesaMs = AttesaCatalogo;
     r.ripara = [](const QString &file, const QString &chiave) { return RiparoFileDatabase(file, chiave); };
     return AproDatabase(r);
+}
+
+// An open of the program's catalogue, counted when it fails.
+bool AproContato(bool (*apertura)(const QString &, const QString &, const QString &))
+{
+    const QString cartella = shell::stato().PercorsoApp;
+    const QString nome = shell::edizione().DatabaseSensori;
+    if (apertura(cartella, nome, passwordImpostazioni()))
+        return true;
+    GuastoCatalogo &g = statoCatalogo().guastoCatalogo;
+    ++g.numero;
+    g.file = PercorsoCatalogo(cartella, nome);
+    g.esito = UltimoEsito();
+    g.dettaglio = UltimoErrore();
+    return false;
+}
+
+QString TestoSegnalazioni(const QString &chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave);
 }
 
 constexpr auto SezionePassword = "IMPOSTAZIONI";
@@ -67,14 +91,12 @@ bool AproDBCilindri(const QString &cartella, const QString &nomeFile, const QStr
 
 bool AproDBSensori()
 {
-    return AproDBSensori(shell::stato().PercorsoApp, shell::edizione().DatabaseSensori,
-                         passwordImpostazioni());
+    return AproContato(&AproDBSensori);
 }
 
 bool AproDBCilindri()
 {
-    return AproDBCilindri(shell::stato().PercorsoApp, shell::edizione().DatabaseSensori,
-                          passwordImpostazioni());
+    return AproContato(&AproDBCilindri);
 }
 
 void ChiudoDBSensori() { ChiudoDatabase(QString::fromLatin1(NomeDbSensori)); }
@@ -84,5 +106,30 @@ QSqlDatabase DbSensori() { return Connessione(QString::fromLatin1(NomeDbSensori)
 QSqlDatabase DbCilindri() { return Connessione(QString::fromLatin1(NomeDbCilindri)); }
 
 void AzzeroStatoCatalogo() { statoCatalogo().reset(); }
+
+const GuastoCatalogo &UltimoGuastoCatalogo() { return statoCatalogo().guastoCatalogo; }
+
+QString MotivoDatabase(EsitoApertura esito, const QString &dettaglio, const QString &chiavePassword)
+{
+    switch (esito) {
+    case EsitoApertura::PasswordRifiutata:
+        return TestoSegnalazioni(QStringLiteral("MOTIVO_DATABASE.PASSWORD")).arg(chiavePassword);
+    case EsitoApertura::Occupato:
+        return TestoSegnalazioni(QStringLiteral("MOTIVO_DATABASE.OCCUPATO"));
+    case EsitoApertura::Danneggiato:
+        return TestoSegnalazioni(QStringLiteral("MOTIVO_DATABASE.DANNEGGIATO"));
+    case EsitoApertura::NonDatabase:
+        return TestoSegnalazioni(QStringLiteral("MOTIVO_DATABASE.NONDATABASE"));
+    case EsitoApertura::Aperto:
+    case EsitoApertura::Errore:
+        break;
+    }
+    return TestoSegnalazioni(QStringLiteral("MOTIVO_DATABASE.ERRORE")).arg(dettaglio);
+}
+
+QString MotivoDatabaseMancante()
+{
+    return TestoSegnalazioni(QStringLiteral("MOTIVO_DATABASE.MANCANTE"));
+}
 
 } // namespace catalog

@@ -11,10 +11,20 @@
 // The catalogue password is the setting [IMPOSTAZIONI] "PASSWORDCATALOGO" of the settings
 // file; the file is encrypted with it (Database.h). The delivered catalogues are written
 // with its default value.
+//
+// A lookup runs on the user-interface thread, between the K-line's timers: a catalogue held
+// by another program fails it after AttesaCatalogo instead of the engine's seconds. Every
+// open of either handle that fails is counted with its file and reason (UltimoGuastoCatalogo),
+// for the screen that tells the installer why its lists stay empty.
 #include <QSqlDatabase>
 #include <QString>
 
+#include "catalog/Database.h"
+
 namespace catalog {
+
+// ms a catalogue open waits for a lock held by another program.
+constexpr int AttesaCatalogo = 100;
 
 constexpr auto NomeDbSensori = "DbSensori";
 constexpr auto NomeDbCilindri = "DbCilindri";
@@ -65,5 +75,23 @@ QString PasswordPredefinita(const QString &chiave);
 
 // Forgets the password read from the settings file and the last outcome (a new session, a test).
 void AzzeroStatoCatalogo();
+
+// The failed opens of the catalogue this session (AproDBSensori and AproDBCilindri of the
+// program folder): how many, and the file, outcome and engine text of the last one.
+struct GuastoCatalogo
+{
+    int numero = 0;
+    QString file;
+    EsitoApertura esito = EsitoApertura::Aperto;
+    QString dettaglio;
+};
+const GuastoCatalogo &UltimoGuastoCatalogo();
+
+// The reason a database did not open, in the installer's words ([SEGNALAZIONI]
+// "MOTIVO_DATABASE.*"): chiavePassword names the setting of its password; dettaglio, the
+// engine's text, stands in for a failure of no known kind.
+QString MotivoDatabase(EsitoApertura esito, const QString &dettaglio, const QString &chiavePassword);
+// The same for a database file that is missing.
+QString MotivoDatabaseMancante();
 
 } // namespace catalog

@@ -18,7 +18,7 @@ namespace catalog {
 
 namespace {
 
-enum class Esito { Fatto, Danneggiato, NonDatabase, PasswordRifiutata, Errore };
+enum class Esito { Fatto, Danneggiato, NonDatabase, PasswordRifiutata, Occupato, Errore };
 
 // Every database file is made of whole pages of at least 512 bytes.
 bool PagineIntere(const QString &percorsoFile)
@@ -37,6 +37,8 @@ Esito classifico(const QSqlError &e, const QString &percorsoConPassword = {})
     const int codice = e.nativeErrorCode().toInt(&ok) & 0xff;
     if (ok && codice == SqliteCorrupt)
         return Esito::Danneggiato;
+    if (ok && (codice == SqliteBusy || codice == SqliteLocked))
+        return Esito::Occupato;
     if (ok && codice == SqliteNotADb)
         return !percorsoConPassword.isEmpty() && PagineIntere(percorsoConPassword) ? Esito::PasswordRifiutata
                                                                                   : Esito::NonDatabase;
@@ -98,7 +100,8 @@ private:
     // where a damaged file shows (and, when asked, its indexes against their tables).
     Esito apro(bool verifico = true)
     {
-        QSqlDatabase db = AproConnessione(r_.connessione, r_.percorsoFile, solaLettura_, r_.password, r_.esclusivo);
+        QSqlDatabase db = AproConnessione(r_.connessione, r_.percorsoFile, solaLettura_, r_.password,
+                                          r_.esclusivo ? 0 : r_.attesaMs);
         if (!db.isOpen()) {
             const Esito e = classifico(db.lastError(), r_.password.isEmpty() ? QString() : r_.percorsoFile);
             return e == Esito::Fatto ? Esito::Errore : e;
@@ -208,8 +211,13 @@ private:
                          QStringLiteral("%1 is not a database this program can read").arg(r_.percorsoFile));
                 return false;
             }
+            if (e == Esito::Occupato) {
+                fallisco(EsitoApertura::Occupato,
+                         QStringLiteral("%1 is held by another program (%2)").arg(r_.percorsoFile, oggetto));
+                return false;
+            }
             if (e == Esito::PasswordRifiutata) {
-                fallisco(EsitoApertura::Errore,
+                fallisco(EsitoApertura::PasswordRifiutata,
                          QStringLiteral("%1 does not open with the password of the settings (a wrong password, "
                                         "or not a database)").arg(r_.percorsoFile));
                 return false;
@@ -316,7 +324,7 @@ QSqlDatabase Connessione(const QString &connessione)
 }
 
 QSqlDatabase AproConnessione(const QString &nome, const QString &percorso, bool solaLettura,
-                             const QString &password, bool senzaAttesa)
+                             const QString &password, int attesaMs)
 {
     ChiudoDatabase(nome);
     QSqlDatabase db = QSqlDatabase::addDatabase(MotoreDatabase(), nome);
@@ -324,8 +332,8 @@ QSqlDatabase AproConnessione(const QString &nome, const QString &percorso, bool 
     QStringList opzioni;
     if (solaLettura)
         opzioni << QStringLiteral("OPEN_READONLY");
-    if (senzaAttesa)
-        opzioni << QStringLiteral("BUSY_TIMEOUT=0");
+    if (attesaMs >= 0)
+        opzioni << QStringLiteral("BUSY_TIMEOUT=%1").arg(attesaMs);
     if (!opzioni.isEmpty())
         db.setConnectOptions(opzioni.join(u';'));
     if (!password.isEmpty())

@@ -12,14 +12,16 @@
 // - the file is damaged: it is repaired (RiparoFileDatabase) and the step runs once more;
 //   a second damage on the same step ends the open;
 // - the file is not an SQLite database: reported as unreadable; the file is left in place;
+// - the file is held by another connection or program past the request's wait: reported as
+//   held (Occupato); nothing is repaired;
 // - anything else (a key column missing from an old table, a full disk, a file that cannot
 //   be made writable): the open ends and the remaining tables are not processed.
 // An open that ends early leaves no connection behind. The password is given to the engine
 // and never appears in a message.
 //
 // Passwords: a database given a password is encrypted whole with it (Motore.h); one given
-// none is a plain SQLite file. A file the password does not open ends the open as "anything
-// else" above, before any step: nothing is created, completed or repaired in it and its
+// none is a plain SQLite file. A file the password does not open ends the open as
+// PasswordRifiutata, before any step: nothing is created, completed or repaired in it and its
 // bytes stay as they are. (An encrypted file opened without a password reads as not an
 // SQLite database, as does a file opened with one that is not whole database pages.) A
 // plain SQLite file opened with a password (left by an earlier version of the tool, which
@@ -37,7 +39,12 @@
 
 namespace catalog {
 
-enum class EsitoApertura { Aperto, NonDatabase, Danneggiato, Errore };
+// PasswordRifiutata: the file does not open with the password given (or is not whole
+// database pages); Occupato: another connection or program holds a lock the open needs.
+enum class EsitoApertura { Aperto, NonDatabase, Danneggiato, PasswordRifiutata, Occupato, Errore };
+
+// How long a statement waits for a lock another connection holds: the engine's own wait.
+constexpr int AttesaMotore = -1;
 
 struct RichiestaApertura
 {
@@ -50,6 +57,9 @@ struct RichiestaApertura
     std::function<bool(const QString &percorsoFile, const QString &password)> ripara;
     // The connection is opened read-only; the schema list must then be empty.
     bool solaLettura = false;
+    // How long (ms) each statement of the open and of the connection waits for a lock held
+    // by another connection or program before it fails as Occupato.
+    int attesaMs = AttesaMotore;
     // The connection holds the file for itself until it closes: no other connection or
     // process can read or write it meanwhile, and an open that finds the file held by
     // another fails at once instead of waiting.
@@ -79,10 +89,10 @@ QSqlDatabase Connessione(const QString &connessione);
 
 // Opens a connection of that name on the file without any schema work, replacing one held
 // under the name (for short looks into a file and for the layer's own work); the caller
-// checks isOpen() and closes it with ChiudoDatabase. senzaAttesa: a file locked by another
-// connection fails at once.
+// checks isOpen() and closes it with ChiudoDatabase. attesaMs: how long a statement waits
+// for a lock held by another connection (0: it fails at once).
 QSqlDatabase AproConnessione(const QString &nome, const QString &percorso, bool solaLettura,
-                             const QString &password = {}, bool senzaAttesa = false);
+                             const QString &password = {}, int attesaMs = AttesaMotore);
 
 // True when the file begins with the plain SQLite header (an empty file counts as a
 // database). An encrypted database does not: its first bytes are its salt.

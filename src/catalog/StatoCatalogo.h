@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "catalog/Catalogo.h"
 #include "catalog/Database.h"
 
 namespace catalog {
@@ -14,6 +15,7 @@ struct StatoCatalogo
     EsitoApertura esitoUltimaApertura = EsitoApertura::Aperto;
     QString erroreUltimaApertura;           // names files and objects, never the password
     std::optional<QString> passwordCatalogo;  // read once from the settings file
+    GuastoCatalogo guastoCatalogo;            // the catalogue's failed opens
 
     void reset() { *this = StatoCatalogo(); }
 };

@@ -827,6 +827,8 @@ void PreparoGrafici()
     passi.TimeOut = [](int) {
         if (ecu::statoLive().StatoRegistrazione == ecu::Registrazione::InCorso)
             ScrivoAcquisizioneDelModo();
+        // While the ECU is silent the values are absent, and no chart joins across the gap.
+        ecu::SegnoSilenzio(ModoProvaRegistrazione() ? ecu::SorgenteProva() : ecu::SorgenteCanali());
         AbilitoVideataInFronte();
     };
     namespace C = shell::CodiceVideata;

@@ -150,9 +150,14 @@ void EtichetteProva(VistaGrafici &vista)
 {
     const auto &dato = ecu::stato().DatiTempoReale[0].Dato;
     const auto &canali = statoLive().CanaliProva;
+    // While the ECU is silent every value is absent, the hexadecimal ones too (which would
+    // read a text that is no number as 00H).
+    const bool silenzio = statoLive().InterruzioneCampioni;
     for (int i = 0; i < NumeroEtichette; ++i) {
         const QString &t = dato[std::size_t(i)];
-        vista.MostroDato(i, canali[std::size_t(i)].TipoVis == 1 ? FormattoEsadecimale(t) : TestoMostrato(t));
+        vista.MostroDato(i, silenzio                                ? ecu::TestoMancante()
+                            : canali[std::size_t(i)].TipoVis == 1 ? FormattoEsadecimale(t)
+                                                                    : TestoMostrato(t));
     }
 }
 
@@ -222,7 +227,9 @@ void PassoGrafici(const ModoGrafici &modo, VistaGrafici &vista)
                 continue;
             const auto x = float(ecu::PosizioneCampione(c.Tempo) - inizio);
             const auto y = float(Valore(corrente));
-            const QString *prima = precedente ? &precedente->Dato[std::size_t(g.Slot)] : nullptr;
+            // A sample after a gap (the ECU silent, the charts frozen) stands alone: no line is
+            // drawn across it.
+            const QString *prima = precedente && !c.DopoInterruzione ? &precedente->Dato[std::size_t(g.Slot)] : nullptr;
             if (prima && ecu::TestoNumerico(*prima))
                 vista.Linea(k, float(ecu::PosizioneCampione(precedente->Tempo) - inizio), float(Valore(*prima)), x, y);
             else

@@ -52,7 +52,8 @@ QString FormattoEsadecimale(const QString &testo);
 // channels of the selection, with the status texts and colours of the state, gas temperature,
 // gas level and feed channels, then the injector saturation (step 2).
 void EtichetteCanali(const TestiStato &testi, VistaGrafici &vista);
-// Step 1 of the test message: labels 0 to 24, the text or its hexadecimal display.
+// Step 1 of the test message: labels 0 to 24, the text or its hexadecimal display; all
+// absent ("--------") while the ECU is silent (ecu::SegnoSilenzio).
 void EtichetteProva(VistaGrafici &vista);
 // Steps 3 to 6 of a tick: window move, scale change, plot, record 1 := record 0.
 void PassoGrafici(const ModoGrafici &modo, VistaGrafici &vista);

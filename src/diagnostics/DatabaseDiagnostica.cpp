@@ -233,6 +233,7 @@ bool AproDBDiagnostica()
     r.password = PasswordDiagnostica();
     r.schema = &nessunaTabella;
     r.solaLettura = true;
+    r.attesaMs = catalog::AttesaCatalogo;
     r.ripara = [](const QString &file, const QString &chiave) { return catalog::RiparoFileDatabase(file, chiave); };
     return catalog::AproDatabase(r);
 }
@@ -244,8 +245,19 @@ void ChiudoDBDiagnostica()
 
 bool LeggoDBDiagnostica()
 {
-    if (!platform::isPlainFileName(shell::edizione().DatabaseDiagnostica) || !QFileInfo(PercorsoDBDiagnostica()).isFile())
+    auto &s = stato();
+    s.FileDatabaseNonLetto.clear();
+    s.MotivoDatabaseNonLetto.clear();
+    const QString percorso = PercorsoDBDiagnostica();
+    const auto nonLetto = [&](const QString &motivo) {
+        s.FileDatabaseNonLetto = percorso;
+        s.MotivoDatabaseNonLetto = motivo;
         return false;
+    };
+    const QString chiave = QString::fromLatin1(ChiavePasswordDiagnostica);
+    // A name that is no file of the SENSORI folder names no file there.
+    if (!platform::isPlainFileName(shell::edizione().DatabaseDiagnostica) || !QFileInfo(percorso).isFile())
+        return nonLetto(catalog::MotivoDatabaseMancante());
     bool esito = false;
     if (AproDBDiagnostica()) {
         esito = true;
@@ -254,9 +266,11 @@ bool LeggoDBDiagnostica()
             LeggoAggiuntivi(schema[1]);
             LeggoCodici(schema[0]);
         } catch (const ErroreLettura &e) {
-            qWarning("diagnostics: %s: %s", qPrintable(PercorsoDBDiagnostica()), e.what());
-            esito = false;
+            qWarning("diagnostics: %s: %s", qPrintable(percorso), e.what());
+            esito = nonLetto(catalog::MotivoDatabase(catalog::EsitoApertura::Errore, QString::fromUtf8(e.what()), chiave));
         }
+    } else {
+        nonLetto(catalog::MotivoDatabase(catalog::UltimoEsito(), catalog::UltimoErrore(), chiave));
     }
     ChiudoDBDiagnostica();
     return esito;

@@ -44,7 +44,9 @@ void ChiudoDBDiagnostica();
 // Reads both tables into the fault-code table and the additional parameters: first the
 // parameters 1..34, then the 48 codes in table order. True when the file was opened and both
 // tables were read to the end; false when the file is missing or cannot be opened (nothing
-// changed) or a step of the reading failed.
+// changed) or a step of the reading failed, the file and the reason then kept in
+// stato().FileDatabaseNonLetto and MotivoDatabaseNonLetto. Held by another program, the
+// open fails after catalog::AttesaCatalogo.
 bool LeggoDBDiagnostica();
 
 } // namespace diagnostics

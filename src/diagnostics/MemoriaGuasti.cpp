@@ -156,9 +156,11 @@ QString RigheContesto(const ContestoErrore &contesto, bool iniezioneLiquida)
         std::optional<QString> valore;
         const char *unita;
     };
-    // A context whose bytes are all 0 was never recorded: its values are absent, not the
-    // readings 0 would stand for (-50 C, petrol).
-    constexpr int usati[] = {6, 7, 10, 11, 12, 13, 14};
+    // A context whose readings are all 0 was never recorded (a recorded fault counts at least
+    // one occurrence): its values are absent, not the readings 0 would stand for. Byte 10,
+    // the water temperature packed with the supply state, does not count: the ECU fills it
+    // for a fault it never recorded too.
+    constexpr int usati[] = {6, 7, 11, 12, 13, 14};
     const bool registrato = std::any_of(std::begin(usati), std::end(usati), [&contesto](int p) {
         const std::optional<int> &b = contesto.byte[std::size_t(p)];
         return b && *b != 0;

@@ -106,8 +106,8 @@ ContestoErrore DecodificoContesto(const QByteArray &risposta, const QString &cod
 
 // The eight context lines, CR LF between them and none after the last: key text, a space,
 // the value and, where the line has a unit, a space and the unit. An empty byte leaves its
-// value (and unit) empty, and so does every byte of a context whose bytes 6, 7 and 10..14 are
-// all 0 (nothing recorded). iniezioneLiquida: bit 2 of the installation byte, scaling line 1
+// value (and unit) empty, and so does every byte of a context whose readings (bytes 6, 7 and
+// 11..14) are all 0: nothing recorded, whatever byte 10 holds. iniezioneLiquida: bit 2 of the installation byte, scaling line 1
 // by 128 instead of 20. Numbers use the locale's decimal separator.
 QString RigheContesto(const ContestoErrore &contesto, bool iniezioneLiquida);
 

@@ -7,6 +7,8 @@
 #include "diagnostics/MemoriaGuasti.h"
 #include "diagnostics/ParametriAggiuntivi.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 
@@ -28,6 +30,10 @@ struct StatoDiagnostica
     int IndiceContesto = 0;
     bool ModoReport = false;
     bool TabellaDiagnosiPronta = false;
+    // Why the last build of the table could not read the diagnostics database: its file and
+    // the reason in the installer's words; both empty when it was read.
+    QString FileDatabaseNonLetto;
+    QString MotivoDatabaseNonLetto;
 
     void reset() { *this = StatoDiagnostica(); }
 };

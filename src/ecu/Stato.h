@@ -41,6 +41,9 @@ struct CampioneLive
     std::array<std::int16_t, 11> Stato{};
     double Campione = 0.0;
     double Tempo = 0.0;
+    // Samples before this one were not charted (a silence of the ECU, the charts frozen): no
+    // chart joins it to the one before.
+    bool DopoInterruzione = false;
 };
 
 struct StatoEcu

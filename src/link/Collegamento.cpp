@@ -729,6 +729,13 @@ void AnalizzoRisposta(const QByteArray &payload)
     // five seconds; a screen's failure, until that screen clears it) stays until it is over.
     // The link's own time-out text is on the first line, which the link-up rewrites.
     const auto servizio = std::uint8_t(payload[0]);
+    // The ECU answers again, whatever the request: the first line no longer says it leaves a
+    // write unanswered (what the write left was told with it).
+    if (s.ScritturaSenzaRisposta) {
+        RispostaBuona();
+        if (!CodaDaRipetere())
+            emit avvisi().segnalazione(CompongoTestoCollegato(), ColoreCollegato());
+    }
 
     GestoreRisposta gestore;
     if (servizio == 0x61 && s.CodiceRichiesta == CodiceRilettura && !s.RichiestaCiclica) {

@@ -139,7 +139,7 @@ struct StatoLink
     QList<QByteArray> Riletture;        // writes given up without answer, read back once the link is up
     int VideataRiletture = 0;           // VideataAttiva of the screen that queued them
     bool ScritturaSenzaRisposta = false;   // a write given up without answer: the status line says
-                                           // so until the ECU answers a keep-alive
+                                           // so until the ECU answers again
     QByteArray UltimaTrama;             // the last frame written
     int ScartiDopoInvio = 0;            // frames dropped since the last frame written
     bool FallimentoGestore = false;     // the pending time-out comes from a failed handler

@@ -1,6 +1,7 @@
 // The archive of the recordings: the list walk, showing a sheet, deleting checked sheets with
 // their recordings and empty folders, exporting checked recordings, the export folder dialog,
 // the keys and the layout.
+#include "AltroProcesso.h"
 #include "AmbienteSchede.h"
 
 #include "acquisitions/ArchAcq.h"
@@ -453,7 +454,9 @@ TEST_F(SchermoArchAcq, Keys_ActWithoutModifiersAndTheFocusedBoxGetsThemToo)
     EXPECT_FALSE(A::ArchivioAperto());
 }
 
-TEST_F(SchermoArchAcq, ArchiveNotOpened_ListAndSheetDisabled_DeleteSaysNothingChecked)
+// Without the archive neither Export nor Delete can work: both disabled (their keys too), the
+// status line saying why once the message has gone; Exit still leaves.
+TEST_F(SchermoArchAcq, ArchiveNotOpened_ListSheetExportAndDeleteDisabled_TheStatusLineSaysWhy)
 {
     programma.write(QStringLiteral("ARCHIVI/ARCHDATI.MDB"), "not a database at all, not even after repair");
     ASSERT_EQ(::chmod(qPrintable(archivio()), 0444), 0);
@@ -464,10 +467,42 @@ TEST_F(SchermoArchAcq, ArchiveNotOpened_ListAndSheetDisabled_DeleteSaysNothingCh
         GTEST_SKIP() << "the file was repaired";
     EXPECT_FALSE(s->ElencoEsi.isEnabled());
     EXPECT_FALSE(s->Scheda.isEnabled());
-    EXPECT_TRUE(s->Cancella.isEnabled());
-    EXPECT_EQ(messaggi.size(), 1) << "the archive that cannot be read is told";
-    s->Cancella.Click();
-    EXPECT_EQ(messaggi.back(), Testo("ArchAcq", "SEGNALAZIONE.0"));
+    ASSERT_EQ(messaggi.size(), 1) << "the archive that cannot be read is told";
+    EXPECT_FALSE(s->Cancella.isEnabled());
+    EXPECT_FALSE(s->Esporta.isEnabled());
+    EXPECT_TRUE(s->Esci.isEnabled());
+    EXPECT_TRUE(messaggi[0].startsWith(s->Segnalazione.Caption())) << s->Segnalazione.Caption().toStdString();
+    EXPECT_TRUE(s->Segnalazione.Caption().contains(QDir::toNativeSeparators(archivio())));
+    // A resize lays the buttons out again and leaves them as they are.
+    s->resize(s->width() + 10, s->height());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(s->Cancella.isEnabled());
+    EXPECT_FALSE(s->Esporta.isEnabled());
+    for (int tasto : {int(platform::key::Delete), int(platform::key::F1)}) {
+        s->KeyDown(tasto, 0);
+        EXPECT_EQ(messaggi.size(), 1) << "nothing asked";
+    }
+}
+
+TEST_F(SchermoArchAcq, ArchiveHeldByAnotherProcess_ExportAndDeleteDisabled_TheStatusLineSaysItIsHeld)
+{
+    if (AltroProcesso::Programma().isEmpty())
+        GTEST_SKIP() << "the sqlite3 program is needed as the other process";
+    Semino({{"FIAT", "PANDA", "A1"}});
+    FileDati(QStringLiteral("FIAT/PANDA/A1.ACQ"), "recording");
+    AltroProcesso altro;
+    ASSERT_TRUE(altro.Tengo(archivio()));
+    ArchAcq *s = Apro();
+    ASSERT_NE(s, nullptr);
+    const QString occupato = Testo("ArchivioDati", "OCCUPATO").arg(QDir::toNativeSeparators(archivio()));
+    EXPECT_EQ(messaggi, QStringList{occupato});
+    EXPECT_EQ(s->Segnalazione.Caption(), occupato);
+    EXPECT_FALSE(s->Cancella.isEnabled());
+    EXPECT_FALSE(s->Esporta.isEnabled());
+    EXPECT_TRUE(s->Esci.isEnabled());
+    EXPECT_EQ(s->ElencoEsi.ListCount(), 0);
+    ASSERT_TRUE(altro.Lascio());
+    EXPECT_TRUE(QFile::exists(dati(QStringLiteral("FIAT/PANDA/A1.ACQ"))));
 }
 
 TEST_F(SchermoArchAcq, Registered_AndLaidOutInBothLanguages)

@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "Supporto.h"
 #include "support/TempFolder.h"
@@ -76,7 +79,7 @@ TEST_F(Protezione, WrongOrNoPassword_IsRefusedWithoutTouchingTheFile)
         QString password;
         EsitoApertura esito;
     } casi[] = {
-        {"wrong password", QStringLiteral("Kq7Vy"), EsitoApertura::Errore},
+        {"wrong password", QStringLiteral("Kq7Vy"), EsitoApertura::PasswordRifiutata},
         {"no password", QString(), EsitoApertura::NonDatabase},
     };
     for (const auto &c : casi) {
@@ -89,6 +92,36 @@ TEST_F(Protezione, WrongOrNoPassword_IsRefusedWithoutTouchingTheFile)
         EXPECT_EQ(Contenuto(file()), prima);
         EXPECT_EQ(QDir(sensori()).entryList(QDir::Files), QStringList{Nome});
     }
+}
+
+// Another program holding the catalogue: each open gives up after the catalogue's short wait,
+// not the engine's seconds, says the file is held, and leaves its bytes alone; once the file
+// is let go it opens again.
+TEST_F(Protezione, CatalogueHeldByAnotherProgram_FailsWithinItsShortWaitAsHeld)
+{
+    creoCifrato();
+    const QByteArray prima = Contenuto(file());
+    const QString altro = QStringLiteral("altro_programma");
+    {
+        QSqlDatabase db = AproConnessione(altro, file(), false, Password);
+        ASSERT_TRUE(db.isOpen());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    using Apertura = bool (*)(const QString &, const QString &, const QString &);
+    for (Apertura apertura : {Apertura(&AproDBSensori), Apertura(&AproDBCilindri)}) {
+        QElapsedTimer tempo;
+        tempo.start();
+        EXPECT_FALSE(apertura(cartella.path(), Nome, Password));
+        EXPECT_LT(tempo.elapsed(), 10 * AttesaCatalogo);
+        EXPECT_EQ(UltimoEsito(), EsitoApertura::Occupato);
+        EXPECT_TRUE(UltimoErrore().contains(file()));
+        EXPECT_FALSE(DbSensori().isValid());
+    }
+    ChiudoDatabase(altro);
+    EXPECT_EQ(Contenuto(file()), prima);
+    EXPECT_TRUE(AproDBSensori(cartella.path(), Nome, Password));
 }
 
 TEST_F(Protezione, DamagedEncryptedCatalogue_IsRepairedAndCompactedWithItsPasswordAndStaysEncrypted)

@@ -5,6 +5,7 @@
 #include "ecu/LineaLink.h"
 
 #include "charts/FileAcquisizione.h"
+#include "ecu/live/TestiLive.h"
 #include "shell/Conversioni.h"
 #include "simulator/LiveData.h"
 #include "simulator/ProfiliEcu.h"
@@ -343,6 +344,113 @@ TEST_F(GraficiLinea, Recording_ClosingTheMainWindowWhileRecordingWritesTheBuffer
     EXPECT_FALSE(finestra->close());
     EXPECT_EQ(Schermo(), nullptr);
     EXPECT_EQ(RigheInOrdine(file), statoLive().NumeroCampione);
+}
+
+// Trace pixels of chart k strictly between two sample positions.
+int PixelTraccia(charts::Grafici &g, int k, double da, double a)
+{
+    const platform::PictureBox &area = g.Pann_Grafico(k).GraficoC;
+    const QImage immagine = area.Image();
+    const QRgb traccia = platform::toQColor(area.ForeColor()).rgb();
+    const int sinistra = area.pixelAt(da, area.ScaleTop()).x() + 2;
+    const int destra = area.pixelAt(a, area.ScaleTop()).x() - 2;
+    int n = 0;
+    for (int y = 0; y < immagine.height(); ++y)
+        for (int x = std::max(0, sinistra); x <= std::min(destra, immagine.width() - 1); ++x)
+            n += immagine.pixel(x, y) == traccia ? 1 : 0;
+    return n;
+}
+
+// The charts over a gap in the samples: polled every 100 ms, the display timer every 150 ms.
+class BuchiGrafici : public GraficiLinea
+{
+protected:
+    charts::Grafici *Apro100ms()
+    {
+        programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
+        g = Collego("software9");
+        if (g)
+            g->Ridimensiono.elapse();
+        return g;
+    }
+    void AvanzoMostrando(int ms)
+    {
+        for (int t = 0; t < ms; t += 150) {
+            Avanzo(150);
+            g->VisDati.elapse();
+        }
+    }
+    static double Posizione(const ecu::CampioneLive &c) { return ecu::PosizioneCampione(c.Tempo); }
+    // Where sample n lies, from the ring of recent samples; 0 when it is not there.
+    static double PosizioneDi(int n)
+    {
+        for (const ecu::CampioneLive &c : statoLive().CampioniRecenti)
+            if (c.Campione == n)
+                return Posizione(c);
+        return 0;
+    }
+    // No chart joins the samples at prima and dopo, as drawn and once drawn again from the
+    // history; the traces either side are there.
+    void NessunaLineaNelBuco(double prima, double dopo)
+    {
+        for (bool ridisegnato : {false, true}) {
+            if (ridisegnato)
+                g->RidisegnoGrafici();
+            for (int k = 0; k < 4; ++k) {
+                SCOPED_TRACE(std::to_string(k) + (ridisegnato ? " redrawn from the history" : " drawn live"));
+                EXPECT_EQ(PixelTraccia(*g, k, prima, dopo), 0);
+                EXPECT_GT(PixelTraccia(*g, k, 1, prima), 0) << "the trace before the gap";
+                EXPECT_GT(PixelTraccia(*g, k, dopo, dopo + 5), 0) << "the trace after it";
+            }
+        }
+    }
+
+    charts::Grafici *g = nullptr;
+};
+
+// While the ECU is silent the values show absent; once it answers again no chart draws a line
+// across the gap.
+TEST_F(BuchiGrafici, Silence_ValuesShownAbsent_NoChartJoinsAcrossTheGap)
+{
+    ASSERT_NE(Apro100ms(), nullptr);
+    AvanzoMostrando(2000);
+    ASSERT_GE(statoLive().NumeroCampione, 15);
+    const double prima = Posizione(ecu::stato().DatiTempoReale[0]);
+    muta = true;
+    AvanzoMostrando(3000);
+    EXPECT_FALSE(kline::stato().Collegato);
+    const auto &selezione = ecu::stato().CanaliSelezionati;
+    for (int i = 0; i < charts::Grafici::NumeroEtichette; ++i) {
+        if (selezione[std::size_t(i)].Canale < 0 || !g->DatiMot(i).isVisible())
+            continue;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g->DatiMot(i).Caption(), ecu::TestoMancante());
+    }
+    Riprendo();
+    const int campioni = statoLive().NumeroCampione;
+    AvanzoMostrando(1500);
+    ASSERT_GT(statoLive().NumeroCampione, campioni + 5);
+    EXPECT_NE(g->DatiMot(12).Caption(), ecu::TestoMancante());
+    const double dopo = PosizioneDi(campioni + 1);
+    ASSERT_GT(dopo, prima + 20);
+    NessunaLineaNelBuco(prima, dopo);
+}
+
+// The menu's freeze leaves the charts as they are while samples go by; unfrozen, the first
+// sample charted stands alone after the gap.
+TEST_F(BuchiGrafici, MenuFreeze_TheSamplesGoneByAreAGap_NoChartJoinsAcrossIt)
+{
+    ASSERT_NE(Apro100ms(), nullptr);
+    AvanzoMostrando(2000);
+    const double prima = Posizione(ecu::stato().DatiTempoReale[0]);
+    g->MenuG(0).Click();
+    AvanzoMostrando(2000);
+    g->MenuG(1).Click();
+    const int campioni = statoLive().NumeroCampione;
+    AvanzoMostrando(1000);
+    const double dopo = PosizioneDi(campioni + 1);
+    ASSERT_GT(dopo, prima + 15);
+    NessunaLineaNelBuco(prima, dopo);
 }
 
 } // namespace

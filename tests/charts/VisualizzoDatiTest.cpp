@@ -199,6 +199,20 @@ TEST_F(Visualizzo, TestMessageLabels_TextOrHexadecimalWithoutColours)
     EXPECT_TRUE(vista.colori.empty());
 }
 
+TEST_F(Visualizzo, TestMessageLabels_AbsentWhileTheEcuIsSilent_TheHexadecimalOnesToo)
+{
+    auto &canali = statoLive().CanaliProva;
+    canali[0].TipoVis = 1;
+    canali[0].Nome = canali[1].Nome = QStringLiteral("X");
+    Testo(0, "     255");
+    Testo(1, "   12.50");
+    ecu::SegnoSilenzio(ecu::SorgenteProva());
+    EXPECT_TRUE(statoLive().NuoviDatiProva);
+    charts::EtichetteProva(vista);
+    EXPECT_EQ(vista.testi[0], ecu::TestoMancante());
+    EXPECT_EQ(vista.testi[1], ecu::TestoMancante());
+}
+
 TEST_F(Visualizzo, Tick_WithoutANewSampleDoesNothing)
 {
     DueGrafici();

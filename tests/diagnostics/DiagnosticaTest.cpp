@@ -4,6 +4,14 @@
 #include "SchermoDiagnostica.h"
 #include "support/RispostaBox.h"
 
+#include "catalog/Catalogo.h"
+#include "catalog/Database.h"
+#include "shell/File.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 using namespace diagnostics;
 using ecusim::TipoGuasto;
 
@@ -98,7 +106,8 @@ TEST_F(SchermoDiagnostica, Report_MakesTheFolderAndWritesEveryCodeWithItsContext
     EXPECT_TRUE(report.startsWith("14/12/2026\r\n\r\nHardware code: ")) << report.left(40).toStdString();
     EXPECT_TRUE(report.contains("\r\nStored faults = 3\r\n\r\n" + QByteArray(80, '-') + "\r\nP1105 - MANIFOLD PRESSURE SENSOR\r\n"));
     EXPECT_TRUE(report.contains("\r\nP1120 - THROTTLE POSITION SENSOR\r\nType = Signal too low\r\nState = Stored, not present now\r\n"));
-    EXPECT_TRUE(report.endsWith("Fuel gas\r\nOccurrences 0\r\n")) << report.right(60).toStdString();
+    // P1335 recorded no context: its values are absent.
+    EXPECT_TRUE(report.endsWith("Fuel \r\nOccurrences \r\n")) << report.right(60).toStdString();
     EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
     EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.6") + u' ' + PercorsoReport());
     EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -"))) << "the first code's context";
@@ -118,7 +127,7 @@ TEST_F(SchermoDiagnostica, ReportWhoseContextAnswerIsLost_IsWrittenAgainWholeAft
     const QByteArray report = Report();
     EXPECT_EQ(report.count("Stored faults = 3"), 1);
     EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
-    EXPECT_TRUE(report.endsWith("Occurrences 0\r\n"));
+    EXPECT_TRUE(report.endsWith("Occurrences \r\n"));
 }
 
 TEST_F(SchermoDiagnostica, NoStoredFault_HeaderRowAlone_NoContextAsked_TheReportHoldsItsHeader)
@@ -502,3 +511,132 @@ TEST_F(SchermoDiagnostica, AContextTheEcuNeverAnswers_IsAskedForOnceMore_NoRebui
     EXPECT_FALSE(diagnostics::stato().ModoReport);
     EXPECT_TRUE(schermo->isEnabled());
 }
+
+// A refused clearing is told until what it reports is over: the list read again (the
+// installer's reading, or the reading after a rebuild) shows what the ECU stores.
+TEST_F(SchermoDiagnostica, ClearRefused_TheMessageGoesWithTheNextReadingOfTheList)
+{
+    for (const bool ricollego : {false, true}) {
+        SCOPED_TRACE(ricollego ? "after a rebuild" : "read again");
+        Apro();
+        ecu.aggiungoRegola({0x14, -1, TipoGuasto::Negativa, 0x22, 0, 1});
+        schermo->Cancella.Click();
+        ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x14) == 1; })) << Traccia();
+        ASSERT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.11"));
+        if (ricollego)
+            ecu.aggiungoRegola({0x3E, -1, TipoGuasto::Silenzio, 0, 0, 1});
+        else
+            schermo->Rileggi.Click();
+        ASSERT_TRUE(Avanzo([this] { return Inattivo() && kline::stato().Collegato && Richieste(0x18) == 2; }))
+            << Traccia();
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), QString());
+        EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("3"));
+        delete schermo.data();
+        ecu.guasti().Esempio();
+    }
+}
+
+// The count of a list only partly carried shows whole beside its label, in both languages.
+TEST_F(SchermoDiagnostica, SixtyStoredFaults_ThePartialCountShowsWholeInBothLanguages)
+{
+    ecu.guasti().Molti(60);
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        SCOPED_TRACE(lingua);
+        testsupport::TempFolder &c = ambiente->cartella;
+        for (const char *estensione : {".L93", ".D93"}) {
+            const QString file = QLatin1String(lingua) + QLatin1String(estensione);
+            QFile::remove(c.file(file));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(CARTELLA_DATI "/") + file, c.file(file)));
+        }
+        shell::stato().Lingua = QLatin1String(lingua);
+        Apro();
+        schermo->show();
+        ASSERT_EQ(schermo->NErrori.Caption(), D93("NERRORI.PARZIALE").arg(60).arg(41));
+        EXPECT_GE(schermo->NErrori.width(), schermo->NErrori.sizeHint().width());
+        EXPECT_GE(schermo->NErrori.x(), schermo->DuePunti(20).x() + schermo->DuePunti(20).width());
+        EXPECT_LE(schermo->NErrori.x() + schermo->NErrori.width(), schermo->width());
+        delete schermo.data();
+    }
+}
+
+// A fault whose context records nothing (its readings all 0, as the example's P1335) shows
+// the context's values absent, not the water temperature and supply its byte 10 would read.
+TEST_F(SchermoDiagnostica, ContextOfNoReading_ShowsTheValuesAbsent)
+{
+    Apro();
+    schermo->MappaErrori.setRow(3);
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x17) == 2; })) << Traccia();
+    const QString atteso = QStringLiteral("- P1335 -\n") + D93("CONTESTO.0") + QStringLiteral(" \n") + D93("CONTESTO.1")
+                           + QStringLiteral(" \n") + D93("CONTESTO.7") + QStringLiteral(" \n") + D93("CONTESTO.4")
+                           + QStringLiteral(" \n") + D93("CONTESTO.5") + QStringLiteral(" \n") + D93("CONTESTO.6")
+                           + QStringLiteral(" \n") + D93("CONTESTO.8") + QStringLiteral(" \n") + D93("CONTESTO.9")
+                           + u' ';
+    EXPECT_EQ(schermo->ContestoAss.Text(), atteso);
+}
+
+namespace {
+
+// The diagnostics database that does not open, by the way it fails.
+struct CasoDatabase
+{
+    const char *nome;
+    void (*prepara)(const QString &file, QSqlDatabase *altro);
+    const char *motivo;     // [SEGNALAZIONI] key of the reason
+};
+
+class DatabaseDiagnostica : public SchermoDiagnostica, public ::testing::WithParamInterface<CasoDatabase>
+{
+};
+
+} // namespace
+
+// It is told on the message line with its file and the reason, not blamed on the ECU; the
+// fault memory is still read and the calibration stays closed, and the screen opens within a
+// second whatever holds the file.
+TEST_P(DatabaseDiagnostica, ToldWithTheFileAndTheReason_TheFaultMemoryStillRead)
+{
+    const CasoDatabase &c = GetParam();
+    const QString file = ambiente->cartella.file(QStringLiteral("SENSORI/DIAGNOSTICA_93.MDB"));
+    QSqlDatabase altro;
+    c.prepara(file, &altro);
+    // The screen's load, where the database is read, holds the thread well under a second.
+    da = ecu.richieste.size();
+    QElapsedTimer tempo;
+    tempo.start();
+    schermo = new Diagnostica;
+    EXPECT_LT(tempo.elapsed(), 1000);
+    schermo->resize(900, 650);
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) >= 1 && Richieste(0x17) >= 1; })) << Traccia();
+    QString motivo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QLatin1String(c.motivo));
+    if (motivo.contains(QStringLiteral("%1")))
+        motivo = motivo.arg(QStringLiteral("PASSWORDDIAGNOSTICA"));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.15").arg(QDir::toNativeSeparators(file), motivo));
+    EXPECT_FALSE(diagnostics::stato().TabellaDiagnosiPronta);
+    EXPECT_FALSE(schermo->Calibrazione.Enabled());
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("3"));
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
+    altro = QSqlDatabase();
+    catalog::ChiudoDatabase(QStringLiteral("altro_programma"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aperture, DatabaseDiagnostica,
+    ::testing::Values(
+        CasoDatabase{"WrongPassword",
+                     [](const QString &, QSqlDatabase *) {
+                         shell::FileImpostazioni().writeString(QStringLiteral("IMPOSTAZIONI"),
+                                                               QStringLiteral("PASSWORDDIAGNOSTICA"), QStringLiteral("ZZZZZZ"));
+                     },
+                     "MOTIVO_DATABASE.PASSWORD"},
+        CasoDatabase{"HeldByAnotherProgram",
+                     [](const QString &file, QSqlDatabase *altro) {
+                         *altro = catalog::AproConnessione(QStringLiteral("altro_programma"), file, false,
+                                                           catalog::PasswordImpostazioni(QStringLiteral("PASSWORDDIAGNOSTICA")));
+                         QSqlQuery q(*altro);
+                         ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+                         ASSERT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+                     },
+                     "MOTIVO_DATABASE.OCCUPATO"},
+        CasoDatabase{"Missing", [](const QString &file, QSqlDatabase *) { ASSERT_TRUE(QFile::remove(file)); },
+                     "MOTIVO_DATABASE.MANCANTE"}),
+    [](const ::testing::TestParamInfo<CasoDatabase> &i) { return std::string(i.param.nome); });

@@ -196,6 +196,11 @@ TEST_F(MemoriaGuasti, ContextAllZero_NothingRecorded_TheValuesShownAbsent)
     EXPECT_EQ(zero.stato, 0x22);
     const QString vuoto = QStringLiteral("Gas \r\nMap \r\nWater \r\nRpm \r\nPetrol \r\nGas time \r\nFuel \r\nCount ");
     EXPECT_EQ(RigheContesto(zero, false), vuoto);
+    // Byte 10 alone (a temperature and a supply state the ECU fills for any code) records
+    // nothing either.
+    const ContestoErrore temperatura = DecodificoContesto(Contesto(0x13, 0x35, 0x18, {0, 0, 0, 0, 0x51, 0, 0, 0, 0}),
+                                                          QStringLiteral("P1335"));
+    EXPECT_EQ(RigheContesto(temperatura, false), vuoto);
     // One byte recorded: the others are readings again, 0 included.
     const ContestoErrore uno = DecodificoContesto(Contesto(0x11, 0x20, 0x22, {0, 0, 0, 0, 0, 0, 0, 0, 1}),
                                                   QStringLiteral("P1120"));
@@ -293,8 +298,7 @@ TEST_F(MemoriaGuasti, Report_HeaderAndThreeSections_AsTheWorkshopFileHasThem)
         "- Guide\r\n"
         "\r\n"
         "- Context\r\n"
-        "Gas 0.0 mbar\r\nMap 0 mbar\r\nWater 1 C\r\nRpm 0\r\nPetrol 0.00 ms\r\nGas time 0.00 ms\r\n"
-        "Fuel gas\r\nCount 0\r\n";
+        "Gas \r\nMap \r\nWater \r\nRpm \r\nPetrol \r\nGas time \r\nFuel \r\nCount \r\n";
     QFile f(percorso);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), atteso);

@@ -170,7 +170,7 @@ protected:
         // Step 2, the installation: locked while the engine is off, with what to do to unlock.
         auto *impianto = dynamic_cast<screens::T_Impianto *>(b.Fronte());
         ASSERT_NE(impianto, nullptr);
-        const QString blocco = Testo("T_Impianto", "SEGNALAZIONE.9");
+        const QString blocco = Testo("SALVAORB", "SEGNALAZIONE1.2");
         b.ecu.live().statoCentralina[0] = 0;
         ASSERT_TRUE(b.Avanzo(3000, [&] { return impianto->Segnalazione.Caption() == blocco; })) << Traccia(b);
         EXPECT_FALSE(impianto->TurboAsp.isEnabled());

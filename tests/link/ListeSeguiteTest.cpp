@@ -5,6 +5,7 @@
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "link/Trama.h"
 #include "shell/Stato.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,32 @@ TEST_F(ListeSeguite, AQueueUnansweredTentativiScritturaTimes_IsGivenUp_EachWrite
     ponte.avanzo(10000);
     for (const QByteArray &r : ecu.richieste.mid(prima))
         EXPECT_EQ(r, QByteArray(1, '\x3E'));
+}
+
+// On a screen that polls a read instead of the keep-alive, the status line stops saying the
+// write is unanswered as soon as the ECU answers again.
+TEST_F(ListeSeguite, AWriteGivenUp_TheStatusLineSaysSoUntilTheEcuAnswersAgain_WhateverItAnswers)
+{
+    RegistroGestoreLettura(0xA6, [](const QByteArray &) {
+        stato().TimeOutReq.fermo();
+        stato().PossoInviare = true;
+    });
+    stato().MessaggiCiclici.fill({});
+    stato().MessaggiCiclici[0] = CreoTrama(QByteArray("\x21\xA6", 2));
+    ecu.aggiungoRegola({0x3B, -1, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
+    AvvioScritture({QByteArray("\x3B\xC5\x01\x01\x01\x01", 6)});
+    ponte.avanzo(20000);
+    ASSERT_TRUE(stato().Collegato);
+    const QStringList stati = Stati();
+    const qsizetype rinuncia = stati.lastIndexOf("the ECU does not answer the write (3 attempts)");
+    ASSERT_GE(rinuncia, 0) << stati.join(u'|').toStdString();
+    EXPECT_TRUE(stati.last().startsWith("connected")) << stati.join(u'|').toStdString();
+    EXPECT_EQ(a.registro.ultimoColore(), ColoreCollegato());
+    EXPECT_FALSE(stato().ScritturaSenzaRisposta);
+    EXPECT_FALSE(ecu.richieste.mid(ecu.richieste.lastIndexOf(QByteArray("\x3B\xC5\x01\x01\x01\x01", 6)))
+                     .contains(QByteArray(1, '\x3E')))
+        << "no keep-alive was needed";
+    CancelloGestori();
 }
 
 TEST_F(ListeSeguite, ALightLineUnanswered_ReadBackWithItsReadOnlyBytesBetween_HeldWhenTheEcuCarriedItOut)

@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace ecu {
 
@@ -79,6 +80,7 @@ void EntroNellAnello(const std::array<QString, 30> &dato, bool (*inUso)(int))
     CampioneLive &voce = l.CampioniRecenti[std::size_t(l.IndiceCampioniRecenti)];
     voce.Campione = l.NumeroCampione;
     voce.Tempo = l.TempoCampione;
+    voce.DopoInterruzione = l.InterruzioneCampioni;
     for (int s = 0; s < NumeroSlotLive; ++s)
         voce.Dato[std::size_t(s)] = inUso(s) ? dato[std::size_t(s)] : TestoVuoto();
 }
@@ -101,6 +103,20 @@ bool SlotProvaInUso(int s)
 bool SlotProvaMemorizzato(int s)
 {
     return statoLive().CanaliProva.at(std::size_t(s)).Memorizzato == 1;
+}
+
+// The sample of the live record appended to the history (written out first when full).
+void AggiungoStorico(const SorgenteCampione &sorgente, const CampioneLive &campione)
+{
+    StatoLive &l = statoLive();
+    if (l.IndiceStorico >= NumeroVociStorico - 1)
+        sorgente.salvoStorico();
+    ++l.IndiceStorico;
+    CampioneLive &voce = l.StoricoGrafico.at(std::size_t(l.IndiceStorico));
+    voce.Campione = campione.Campione;
+    voce.Tempo = campione.Tempo;
+    for (int s = 0; s < NumeroSlotLive; ++s)
+        voce.Dato[std::size_t(s)] = sorgente.inUso(s) ? campione.Dato[std::size_t(s)] : TestoVuoto();
 }
 
 // Closes the sample of the live record: a slot without a channel shows "********", a slot
@@ -369,6 +385,20 @@ const SorgenteCampione &SorgenteProva()
     return s;
 }
 
+void SegnoSilenzio(const SorgenteCampione &sorgente)
+{
+    StatoLive &l = statoLive();
+    l.InterruzioneCampioni = true;
+    if (l.GraficoBloccato)
+        return;
+    CampioneLive &campione = stato().DatiTempoReale[0];
+    for (int s = 0; s < NumeroSlotLive; ++s) {
+        if (sorgente.inUso(s))
+            campione.Dato[std::size_t(s)] = TestoMancante();
+    }
+    *sorgente.nuoviDati = true;
+}
+
 void RegistroCampione(const SorgenteCampione &sorgente)
 {
     StatoLive &l = statoLive();
@@ -376,18 +406,18 @@ void RegistroCampione(const SorgenteCampione &sorgente)
 
     if (l.GraficoBloccato) {
         AvanzoNumeroCampione();
+        l.InterruzioneCampioni = true;
     } else {
         sorgente.aggiungo();
         campione.Campione = l.NumeroCampione;
         campione.Tempo = l.TempoCampione;
-        if (l.IndiceStorico >= NumeroVociStorico - 1)
-            sorgente.salvoStorico();
-        ++l.IndiceStorico;
-        CampioneLive &voce = l.StoricoGrafico.at(std::size_t(l.IndiceStorico));
-        voce.Campione = campione.Campione;
-        voce.Tempo = campione.Tempo;
-        for (int s = 0; s < NumeroSlotLive; ++s)
-            voce.Dato[std::size_t(s)] = sorgente.inUso(s) ? campione.Dato[std::size_t(s)] : TestoVuoto();
+        if (std::exchange(l.InterruzioneCampioni, false)) {
+            // The gap in the history: a record of absent values where the sample lies.
+            CampioneLive vuoto = campione;
+            vuoto.Dato.fill(TestoMancante());
+            AggiungoStorico(sorgente, vuoto);
+        }
+        AggiungoStorico(sorgente, campione);
         *sorgente.nuoviDati = true;
     }
 

@@ -141,4 +141,11 @@ const SorgenteCampione &SorgenteProva();
 // record and appended to the history. Then, frozen or not, the recording buffer.
 void RegistroCampione(const SorgenteCampione &sorgente);
 
+// A chart answer the ECU left unanswered: unless the charts are frozen, the live record's
+// values absent ("--------"), shown so at the next display tick. The next sample charted, as
+// after samples that went by frozen, is marked DopoInterruzione and has a record of absent
+// values before it in the history, so that no chart joins it to the sample before the gap,
+// live or redrawn. The recording is not touched: its samples carry their own times.
+void SegnoSilenzio(const SorgenteCampione &sorgente);
+
 } // namespace ecu

@@ -166,6 +166,9 @@ struct StatoLive
     std::int16_t IndiceCampioniRecenti = -1;
     std::int32_t InizioFinestra = 0;
     bool GraficoBloccato = false;
+    // Since the last sample charted the ECU fell silent or samples went by frozen: the next
+    // one is not joined to it.
+    bool InterruzioneCampioni = false;
     bool NuoviDatiGrafici = false;
     bool NuoviDatiProva = false;
 

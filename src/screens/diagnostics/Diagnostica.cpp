@@ -26,6 +26,7 @@
 #include "shell/Videate.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSignalBlocker>
@@ -49,6 +50,7 @@ constexpr int CimaGriglia = 840;
 constexpr int LarghezzaTasto = 1815, AltezzaTasto = 495;
 constexpr int AltezzaSegnalazione1 = 735;
 constexpr int AltezzaEtichetta = 255;
+constexpr int LarghezzaConteggio = 855;
 // The calibration frame's message label, over which the two text boxes end.
 constexpr int AltezzaSegnalazioneCal = 255;
 // The calibration panel: the list's caption, the buttons under the list and the two boxes.
@@ -124,7 +126,7 @@ void Diagnostica::CreoControlli()
     DuePunti.Load(20, this).Move(3000, 3840, 255, AltezzaEtichetta);
     DuePunti(20).setCaption(QStringLiteral(":"));
     NErrori.setParent(this);
-    NErrori.Move(3360, 3840, 855, AltezzaEtichetta);
+    NErrori.Move(3360, 3840, LarghezzaConteggio, AltezzaEtichetta);
     for (platform::TextArea *box : {&GuidaDiagnosi, &ContestoAss}) {
         box->setParent(this);
         box->setLocked(true);
@@ -264,18 +266,9 @@ void Diagnostica::Apertura()
             d().TabellaDiagnosiPronta = false;
         }
     }
-    if (!d().TabellaDiagnosiPronta) {
-        const bool supportata =
-            CalibrazioneSupportata(versioneSoftware_, link.IdentificazioneECU.FlagIdentita, shell::edizione());
-        Segnalazione1.setCaption(Testo(supportata ? QStringLiteral("SEGNALAZIONE1.3") : QStringLiteral("SEGNALAZIONE1.7")));
-    }
-    // A calibration an earlier opening saved into the working image has not reached the ECU
-    // yet (its write-back failed or was not made): the panel shows it, the ECU does not hold
-    // it, and the line says so.
     diagnosiModificataLetta_ = shell::stato().DiagnosiModificata;
     salvataInApertura_ = false;
-    if (d().TabellaDiagnosiPronta && diagnosiModificataLetta_)
-        Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.4")));
+    MostroMessaggioFisso();
     const bool diagV1 = shell::edizione().EdizioneDIAGV1;
     Calibrazione.setVisible(!diagV1);
     Calibrazione.setEnabled(!diagV1 && link.CentralinaModificabile && d().TabellaDiagnosiPronta);
@@ -347,10 +340,20 @@ void Diagnostica::Disposizione()
     ContestoAss.Move(sinistra + larghezza - larghezzaBox, cimaBox, larghezzaBox, altezzaGriglia);
     const int cimaConteggio = (CimaGriglia + altezzaGriglia + cimaBox - AltezzaEtichetta) / 2;
     LabDia(0).Move(sinistra, cimaConteggio);
-    DuePunti(20).Move(LabDia(0).Left() + LabDia(0).Width(), cimaConteggio);
-    NErrori.Move(DuePunti(20).Left() + DuePunti(20).Width(), cimaConteggio);
+    DispongoConteggio();
     BoxCal.Move(sinistra, CimaGriglia, larghezza, cimaSegnalazione + AltezzaSegnalazione1 - CimaGriglia);
     DisponoPannello();
+}
+
+void Diagnostica::DispongoConteggio()
+{
+    const int cima = LabDia(0).Top();
+    DuePunti(20).Move(LabDia(0).Left() + LabDia(0).Width(), cima);
+    const int sinistra = DuePunti(20).Left() + DuePunti(20).Width();
+    // A count only partly read says so in words: the label grows to them, within the screen.
+    const int testo = platform::pixelsToTwips(NErrori.sizeHint().width()) + 90;
+    const int spazio = ScaleWidth() - sinistra - LabDia(0).Left();
+    NErrori.Move(sinistra, cima, std::max(LarghezzaConteggio, std::min(testo, spazio)), AltezzaEtichetta);
 }
 
 // Inside the panel: OK centred at the bottom with the message line over it, the two boxes
@@ -458,11 +461,13 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
         return;
     s.TimeOutReq.fermo();
     const ListaErrori lista = DecodificoListaErrori(risposta);
+    // The list shows what the ECU stores now: what an earlier exchange told is over.
+    FineAvvisoScambio(true);
     if (d().ModoReport
         && !CreoReport(PercorsoReport(),
                        IntestazioneReport(platform::clock().today(), SeparatoreData(), s.IdentificazioneECU, lista.ricevuti))) {
         qCWarning(logDiagnostica) << "report not created:" << PercorsoReport();
-        Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.8")));
+        AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.8")));
         d().ModoReport = false;
     }
     // A count the answer holds fewer codes of is told with the number listed.
@@ -470,6 +475,7 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
     NErrori.setCaption(elencati < lista.ricevuti
                            ? Testo(QStringLiteral("NERRORI.PARZIALE")).arg(lista.ricevuti).arg(elencati)
                            : QString::number(lista.ricevuti));
+    DispongoConteggio();
 
     MappaErrori.setEnabled(false);
     MappaErrori.setRows(1);
@@ -514,7 +520,10 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
         const bool report = d().ModoReport;
         d().ModoReport = false;
         FineScambio();
-        Segnalazione1.setCaption(Testo(report ? QStringLiteral("SEGNALAZIONE1.13") : QStringLiteral("SEGNALAZIONE1.12")));
+        if (report)
+            AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.13")));
+        else
+            AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.12")), FineAvviso::Contesto);
         return;
     }
     shell::stato().ModificheVideata = true;
@@ -533,6 +542,7 @@ void Diagnostica::LeggoContestoErrore(const QByteArray &risposta)
         return;
     s.TimeOutReq.fermo();
     contestiSenzaRisposta_ = 0;
+    FineAvvisoScambio(false);
     const ContestoErrore contesto = DecodificoContesto(risposta, CodiceChiesto());
     const QString righe = RigheContesto(contesto, IniezioneLiquida());
     const QString guida = contesto.stato ? LeggoDescrizioneErrore(contesto.codice, *contesto.stato) : QString();
@@ -587,6 +597,7 @@ void Diagnostica::GestiscoCancellazioneErrori(const QByteArray &risposta)
     ContestoAss.setText(QString());
     // The memory is empty now: no stored faults.
     NErrori.setCaption(QString::number(0));
+    DispongoConteggio();
     FineScambio();
 }
 
@@ -613,8 +624,50 @@ void Diagnostica::FineScambio()
 void Diagnostica::FineReport(const QString &messaggio)
 {
     FineScambio();
-    Segnalazione1.setCaption(messaggio);
+    AvvisoScambio(messaggio);
     FuocoGriglia();
+}
+
+QString Diagnostica::MessaggioFisso() const
+{
+    if (!d().TabellaDiagnosiPronta) {
+        const auto &id = kline::stato().IdentificazioneECU;
+        if (!CalibrazioneSupportata(versioneSoftware_, id.FlagIdentita, shell::edizione()))
+            return Testo(QStringLiteral("SEGNALAZIONE1.7"));
+        // The database, not the ECU, keeps the calibration from being read: its file and why.
+        if (!d().FileDatabaseNonLetto.isEmpty())
+            return Testo(QStringLiteral("SEGNALAZIONE1.15"))
+                .arg(QDir::toNativeSeparators(d().FileDatabaseNonLetto), d().MotivoDatabaseNonLetto);
+        return Testo(QStringLiteral("SEGNALAZIONE1.3"));
+    }
+    // A calibration saved into the working image, by this opening or an earlier one, has not
+    // reached the ECU yet (its write-back failed or was not made): the panel shows it, the
+    // ECU does not hold it.
+    if (CalibrazioneCambiata || diagnosiModificataLetta_)
+        return Testo(QStringLiteral("SEGNALAZIONE1.4"));
+    return QString();
+}
+
+void Diagnostica::MostroMessaggioFisso()
+{
+    avviso_.reset();
+    Segnalazione1.setCaption(MessaggioFisso());
+}
+
+void Diagnostica::AvvisoScambio(const QString &testo, FineAvviso fine)
+{
+    avviso_ = fine;
+    Segnalazione1.setCaption(testo);
+}
+
+void Diagnostica::FineAvvisoScambio(bool lettura)
+{
+    if (!avviso_)
+        return;
+    if (lettura && *avviso_ == FineAvviso::DopoRilettura)
+        avviso_ = FineAvviso::Lettura;
+    else if (lettura || *avviso_ == FineAvviso::Contesto)
+        MostroMessaggioFisso();
 }
 
 // The keyboard to the grid when it lists a code.
@@ -795,8 +848,7 @@ void Diagnostica::ChiudoCalibrazione()
 {
     // The line says where the calibration stands: saved into the working image, by this
     // opening or by an earlier one, and not yet written back to the ECU.
-    Segnalazione1.setCaption(CalibrazioneCambiata || diagnosiModificataLetta_ ? Testo(QStringLiteral("SEGNALAZIONE1.4"))
-                                                                              : QString());
+    MostroMessaggioFisso();
     MappaErrori.setEnabled(true);
     BoxCal.setEnabled(false);
     BoxCal.setVisible(false);
@@ -856,7 +908,7 @@ void Diagnostica::TimeOutRichiesta(int codice)
     // A clearing without answer may or may not have been carried out: the list read again
     // after the rebuild shows what the ECU stores, and the line says why it is read.
     if (codice == CodiceCancellazione)
-        Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.14")));
+        AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.14")), FineAvviso::DopoRilettura);
     Abilito();
     Cancella.setEnabled(false);
     Esci.setEnabled(true);
@@ -867,7 +919,7 @@ void Diagnostica::RinunciaNegativa(int codice)
     Abilito();
     // A clearing the ECU refused is told on the screen: the list still shows the faults.
     if (codice == CodiceCancellazione)
-        Segnalazione1.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.11")));
+        AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.11")));
 }
 
 // ---- registration --------------------------------------------------------------------------

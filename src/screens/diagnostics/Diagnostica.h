@@ -29,6 +29,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace diagnostics {
 
 class Diagnostica : public platform::Form, public ecu::VideataParametri
@@ -128,11 +130,23 @@ private:
     void ImpostoTesti();
     void Apertura();
     void Disposizione();
+    // The count at the right of its label, as wide as its text.
+    void DispongoConteggio();
     void CambioRiga();
     void RestringoSelezione();
     void InvioContesto(int indice, int codice);
     void FineScambio();
     void FineReport(const QString &messaggio);
+    // The message line: the standing message of the opening (why the calibration cannot be
+    // read, or that a saved calibration waits for the ECU), over which an exchange tells its
+    // outcome until what it reports is over: a later read of the list ends it (a clearing
+    // left unanswered lasts through the read it announces), a context answered ends the one
+    // that asked for a context.
+    enum class FineAvviso { Lettura, DopoRilettura, Contesto };
+    QString MessaggioFisso() const;
+    void AvvisoScambio(const QString &testo, FineAvviso fine = FineAvviso::Lettura);
+    void MostroMessaggioFisso();
+    void FineAvvisoScambio(bool lettura);
     void FuocoGriglia();
     QString Testo(const QString &chiave) const;
     void CreoPannello();
@@ -162,6 +176,8 @@ private:
     bool fuocoSenzaContesto_ = false;
     // Context requests in a row that the ECU never answered (since the installer last asked).
     int contestiSenzaRisposta_ = 0;
+    // The exchange message on the line, and when it goes.
+    std::optional<FineAvviso> avviso_;
     // Cancella's enabled state when the panel opened, given back when it closes.
     bool StatoTastoCancella = false;
     // The code of the open fault-code box, and the fuel column both boxes took at opening.

@@ -118,6 +118,7 @@ void ImpiantoOff::ImpostoGestori()
             Bit(par().TipoImpianto, 0, TurboAsp.ListIndex() == 1);
         PrendoCoefficientiP1(par().TipoImpianto.Valore);
         PrendoLimitiDefault(par().TipoImpianto.Valore);
+        SegnaloCatalogo();
     };
     PressBenzina.Click = [this] {
         if (!PressBenzina.Enabled() || PressBenzina.ListIndex() < 0 || PressBenzina.ListIndex() > 1)
@@ -151,10 +152,13 @@ void ImpiantoOff::ImpostoGestori()
         Bit(c, 1, true);
         Bit(c, 5, voce == 2);
         PrendoCoefficientiMAP(c.Valore, par().TipoImpianto.Valore);
+        SegnaloCatalogo();
     };
     ListaIniettori.Click = [this] {
-        if (ListaIniettori.Enabled() && ListaIniettori.ListIndex() >= 0)
+        if (ListaIniettori.Enabled() && ListaIniettori.ListIndex() >= 0) {
             PrendoParametriIniettore(par().TipoImpianto.Valore, ListaIniettori.Text());
+            SegnaloCatalogo();
+        }
     };
     NCilindri.Click = [this] {
         if (!NCilindri.Enabled() || NCilindri.ListIndex() < 0)
@@ -189,6 +193,7 @@ void ImpiantoOff::RicaricoPerCarburante()
 {
     ImpostoVoci(ControlloImpianto::ListaIniettori, CaricoIniettori(par().TipoImpianto.Valore));
     PrendoCoefficientiP1(par().TipoImpianto.Valore);
+    SegnaloCatalogo();
 }
 
 void ImpiantoOff::Bit(ecu::ParametroCentralina &p, int bit, bool acceso)

@@ -3,7 +3,8 @@
 // switches, injectors of the fuel, cylinder counts of the ECU) and the values a choice
 // fills into the installation set (injector coefficients, gas-pressure and MAP sensor
 // conditioning, default breakpoints). Each opens the catalogue and closes it before it
-// returns; a catalogue that cannot be opened gives no row.
+// returns; a catalogue that cannot be opened gives no row (and is counted by the catalogue,
+// for the screen to tell: TelaioImpianto::SegnaloCatalogo).
 //
 // Selection keys from the installation type: bit 1 CNG (else LPG), bit 0 turbocharged
 // (else aspirated); injector key 0 with bit 4 (direct injection), else bit 2 (liquid);

@@ -65,6 +65,12 @@ QString TestoSegnalazioni(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
 }
 
+// The guided installation's lock with the engine off, and what it allows.
+QString TestoBlocco()
+{
+    return shell::LeggoTesto(QStringLiteral("SALVAORB"), QStringLiteral("SEGNALAZIONE1.2"));
+}
+
 bool ModelloTKR()
 {
     const auto &e = shell::edizione();
@@ -244,6 +250,7 @@ void T_Impianto::ImpostoGestori()
         ImpostoBit(p.TipoImpianto, 0, TurboAsp.ListIndex() == 1);
         PrendoCoefficientiP1(p.TipoImpianto.Valore);
         PrendoLimitiDefault(p.TipoImpianto.Valore);
+        SegnaloCatalogo();
     };
     VarodexSemi.Click = [this, &p] {
         if (VarodexSemi.Enabled() && VarodexSemi.ListIndex() >= 0)
@@ -256,8 +263,10 @@ void T_Impianto::ImpostoGestori()
         NCilindri.setBackColor(platform::colour::White);
     };
     ListaIniettori.Click = [this, &p] {
-        if (ListaIniettori.Enabled() && ListaIniettori.ListIndex() >= 0)
+        if (ListaIniettori.Enabled() && ListaIniettori.ListIndex() >= 0) {
             PrendoParametriIniettore(p.TipoImpianto.Valore, ListaIniettori.Text());
+            SegnaloCatalogo();
+        }
     };
     ListaSensMAP.Click = [this, &p] {
         if (!ListaSensMAP.Enabled() || ListaSensMAP.ListIndex() < 0)
@@ -272,6 +281,7 @@ void T_Impianto::ImpostoGestori()
         ImpostoBit(p.ConfigSensori, 1, true);
         ImpostoBit(p.ConfigSensori, 5, voce == 2);
         PrendoCoefficientiMAP(p.ConfigSensori.Valore, p.TipoImpianto.Valore);
+        SegnaloCatalogo();
     };
     ListaSensAcqua.Click = [this, &p] {
         if (ListaSensAcqua.Enabled() && !ListaSensAcqua.Locked() && ListaSensAcqua.ListIndex() >= 0)
@@ -621,7 +631,7 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
                                 &SegnaleLambda1, &SegnaleLambda2, &Pressostato, &PressBenzina, &PWMPompa};
     if (guidata && stato0 == 0 && ImpiantoModificabile) {
         ImpiantoModificabile = false;
-        Segnalazione.setCaption(TestoImpianto("SEGNALAZIONE.9"));
+        Segnalazione.setCaption(TestoBlocco());
         for (int i = 0; i < 16; ++i)
             LTarImpianto(i).setEnabled(i == 3 || i == 9);
         for (QWidget *w : std::initializer_list<QWidget *>{&AvanzateImpianto, &AvanzateIniettore, &TastoTarature,
@@ -839,7 +849,7 @@ bool T_Impianto::ControlloDati_ProcGuidata()
     // unlocks it.
     if (!ImpiantoModificabile) {
         platform::beep();
-        Avviso(TestoImpianto("SEGNALAZIONE.9"));
+        Avviso(TestoBlocco());
         return false;
     }
     for (C c : {C::TurboAsp, C::VarodexSemi, C::NCilindri})

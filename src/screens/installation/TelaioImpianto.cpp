@@ -1,13 +1,15 @@
 #include "screens/installation/TelaioImpianto.h"
 
+#include "catalog/Catalogo.h"
 #include "ecu/installation/Installazione.h"
-
+#include "link/ListeSeguite.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <QDir>
 #include <QPalette>
 #include <QPointer>
 
@@ -85,7 +87,8 @@ void CalcoloLimiti(platform::ControlArray<platform::TextBox> &riga, double q)
     }
 }
 
-TelaioImpianto::TelaioImpianto(platform::Form &form, bool conGiri) : form_(form), conGiri_(conGiri)
+TelaioImpianto::TelaioImpianto(platform::Form &form, bool conGiri)
+    : form_(form), conGiri_(conGiri), guastiCatalogo_(catalog::UltimoGuastoCatalogo().numero)
 {
     BoxImpianto.setParent(&form);
     Segnalazione.setParent(&form);
@@ -414,6 +417,19 @@ void TelaioImpianto::VisualizzoTelaio(const QString &codiceHardware)
     VisualizzoDatiImpianto(*this, codiceHardware);
     if (fuoco && fuoco->isEnabled() && fuoco->isVisible())
         fuoco->setFocus(Qt::OtherFocusReason);
+    SegnaloCatalogo();
+}
+
+void TelaioImpianto::SegnaloCatalogo()
+{
+    const catalog::GuastoCatalogo &g = catalog::UltimoGuastoCatalogo();
+    if (catalogoSegnalato_ || g.numero == guastiCatalogo_)
+        return;
+    catalogoSegnalato_ = true;
+    const QString motivo = catalog::MotivoDatabase(g.esito, g.dettaglio, QString::fromLatin1(catalog::ChiavePassword));
+    // Told by the main window once the event in hand has ended: never inside an answer.
+    kline::AvvisoInterruzione(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CATALOGO_ILLEGGIBILE"))
+                                  .arg(QDir::toNativeSeparators(g.file), motivo));
 }
 
 void TelaioImpianto::DispongoTelaio()
@@ -645,6 +661,7 @@ bool TelaioImpianto::ConfermoIniettore()
     const int indice = CercoIniettore(p.TipoImpianto.Valore, p.ParametriIniettore[0].Valore,
                                       p.ParametriIniettore[1].Valore, Voci(C::ListaIniettori));
     platform::setQuietly(ListaIniettori, [&] { ListaIniettori.setListIndex(indice); });
+    SegnaloCatalogo();
     PulisoAvviso();
     IniettoreConfermato();
     ChiudoIniettori();

@@ -80,6 +80,11 @@ public:
     // A field left empty that must be filled: beep, the field named on the message line (a
     // list: choose an item; the displacement: its range) and the focus on it; false.
     bool CampoMancante(ControlloImpianto campo);
+    // A catalogue lookup of this opening that failed (the lists it fills stay empty, nothing
+    // is taken from it) is told once, naming the file and the reason; the screen calls it
+    // after its lookups.
+    void SegnaloCatalogo();
+
     // The message line.
     void Avviso(const QString &testo);
     // A field taken after a refusal: the refusal's message goes from the line.
@@ -166,6 +171,8 @@ private:
     void AvvisoCrescente(const QString &nome);
 
     bool conGiri_;
+    int guastiCatalogo_;            // the catalogue's failed opens when the screen opened
+    bool catalogoSegnalato_ = false;
     QString sezione_;
     QString ultimoErrore_;
     std::vector<Riga> righe_;

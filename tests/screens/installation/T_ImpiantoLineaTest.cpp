@@ -3,6 +3,11 @@
 #include "AmbienteImpianto.h"
 #include "ecu/LineaLink.h"
 
+#include "catalog/Database.h"
+#include "link/ListeSeguite.h"
+#include "shell/File.h"
+#include "shell/Testi.h"
+
 #include "simulator/ImpiantoSimulato.h"
 #include "simulator/ProfiliEcu.h"
 
@@ -15,6 +20,9 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <functional>
@@ -69,6 +77,8 @@ protected:
     bool Avanzo(const std::function<bool()> &fine, int passi = 2000)
     {
         for (int i = 0; i < passi && !fine(); ++i) {
+            QElapsedTimer passo;
+            passo.start();
             linea->Avanzo(Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
                 richiesteEcu.append(r);
                 if (muta && muta(r))
@@ -81,14 +91,18 @@ protected:
                     return QByteArray("\x61\xA6", 2) + QByteArray(12, '\0');
                 return ecusim::RispostaSessione(profilo, r);
             });
+            passoPiuLungoMs = std::max(passoPiuLungoMs, passo.elapsed());
         }
         return fine();
     }
 
     T_Impianto &Apro()
     {
+        QElapsedTimer apertura;
+        apertura.start();
         schermo = new T_Impianto;
         schermo->resize(1000, 700);
+        passoPiuLungoMs = std::max(passoPiuLungoMs, apertura.elapsed());
         return *schermo;
     }
     bool Letto() const { return schermo && schermo->Cilindrata.Text().trimmed() == QStringLiteral("1598"); }
@@ -114,6 +128,7 @@ protected:
     QList<QByteArray> richiesteEcu;
     QPointer<T_Impianto> schermo;
     std::vector<int> domande;
+    qint64 passoPiuLungoMs = 0;    // the longest the screen held the thread in one event
 };
 
 TEST_F(T_ImpiantoLinea, OpenReadEditAndLeaveWithYes_WritesReachTheEcuByteExactAndTheFilesHoldThem)
@@ -219,6 +234,79 @@ TEST_F(T_ImpiantoLinea, ThrottleBreakpointsNotEditedGoBackAsTheWordsRead)
     EXPECT_EQ(sim.scritture[0], ImpiantoSimulato::Byte({0x3B, 0xB4}) + limitiEcu);
     EXPECT_EQ(sim.Limiti(), limitiEcu);
     EXPECT_EQ(LeggoRecord(Mappe(), 66), QByteArray("001165"));
+}
+
+// A catalogue that does not open leaves the screen's lists empty: the screen reads the ECU as
+// ever, tells once why (the file and the reason), and never holds the thread long, even with
+// the catalogue held by another program.
+TEST_F(T_ImpiantoLinea, CatalogueThatDoesNotOpen_ToldOnceWithTheFileAndTheReason_TheScreenKeepsItsPace)
+{
+    const QString file = catalog::PercorsoCatalogo(cartella.path(), shell::edizione().DatabaseSensori);
+    const QString altro = QStringLiteral("altro_programma");
+    const auto testo = [](const char *chiave) {
+        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+    };
+    const struct
+    {
+        const char *caso;
+        std::function<void()> prepara;
+        QString motivo;
+    } casi[] = {
+        {"wrong password",
+         [] {
+             shell::FileImpostazioni().writeString(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("PASSWORDCATALOGO"),
+                                                   QStringLiteral("ZZZZZ"));
+         },
+         testo("MOTIVO_DATABASE.PASSWORD").arg(QStringLiteral("PASSWORDCATALOGO"))},
+        {"held by another program",
+         [&] {
+             QSqlDatabase db = catalog::AproConnessione(altro, file, false,
+                                                        catalog::PasswordImpostazioni(QStringLiteral("PASSWORDCATALOGO")));
+             QSqlQuery q(db);
+             ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+             ASSERT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+         },
+         testo("MOTIVO_DATABASE.OCCUPATO")},
+        {"cut short", [&] { ASSERT_TRUE(QFile::resize(file, 1000)); }, testo("MOTIVO_DATABASE.NONDATABASE")},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const QByteArray catalogo = cartella.read(QStringLiteral("SENSORI/SENSORI_PROVA.MDB"));
+        catalog::AzzeroStatoCatalogo();
+        richiesteEcu.clear();
+        c.prepara();
+        QStringList avvisi;
+        const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                                  [&avvisi](const QString &t) { avvisi << t; });
+        passoPiuLungoMs = 0;
+        Apro();
+        ASSERT_TRUE(Avanzo([this] { return Letto() && Scritture("\x21\xC6") == 1; }))
+            << QByteArrayList(richiesteEcu).join(" ").toHex(' ').toStdString();
+        // Another lookup of the same opening fails too, and is not told again.
+        schermo->TurboAsp.setListIndex(1);
+        QObject::disconnect(connessione);
+
+        EXPECT_EQ(avvisi, QStringList{testo("CATALOGO_ILLEGGIBILE").arg(QDir::toNativeSeparators(file), c.motivo)});
+        for (platform::ComboBox *lista : {&schermo->NCilindri, &schermo->ListaIniettori, &schermo->ListaCommutatori})
+            EXPECT_EQ(lista->ListCount(), 0);
+        EXPECT_LT(passoPiuLungoMs, 1000);
+        delete schermo.data();
+        catalog::ChiudoDatabase(altro);
+        cartella.write(QStringLiteral("SENSORI/SENSORI_PROVA.MDB"), catalogo);
+        QFile::remove(cartella.file(QStringLiteral("VARODEX93.INI")));
+    }
+    // The catalogue whole again: the lists filled, nothing told.
+    catalog::AzzeroStatoCatalogo();
+    richiesteEcu.clear();
+    QStringList avvisi;
+    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                              [&avvisi](const QString &t) { avvisi << t; });
+    Apro();
+    ASSERT_TRUE(Avanzo([this] { return Letto() && Scritture("\x21\xC6") == 1; }));
+    QObject::disconnect(connessione);
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+    EXPECT_GT(schermo->NCilindri.ListCount(), 0);
+    EXPECT_GT(schermo->ListaCommutatori.ListCount(), 0);
 }
 
 } // namespace

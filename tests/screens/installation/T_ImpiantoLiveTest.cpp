@@ -4,6 +4,7 @@
 
 #include "ecu/Risposta.h"
 #include "screens/installation/T_Impianto.h"
+#include "shell/Testi.h"
 
 #include <QPointer>
 #include <ostream>
@@ -72,6 +73,25 @@ TEST_F(LiveImpianto, MessageLineKeepsItsTextUntilTheLockEnds)
     EXPECT_FALSE(schermo->Segnalazione.Caption().isEmpty());
     schermo->DatiImpianto(ecu::Risposta(libero + QByteArray(6, '\0')));
     EXPECT_TRUE(schermo->Segnalazione.Caption().isEmpty());
+}
+
+// The guided installation with the engine off locks the installation: the line shows the
+// lock's notice, [SALVAORB] "SEGNALAZIONE1.2"; AVANTI refused while locked repeats it.
+TEST_F(LiveImpianto, GuidedLockWithTheEngineOff_ShowsTheSaveScreensEngineNotice)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    kline::stato().VersioneSoftware = 23;
+    schermo = new T_Impianto;
+    const QString avviso = shell::LeggoTesto(QStringLiteral("SALVAORB"), QStringLiteral("SEGNALAZIONE1.2"));
+    ASSERT_FALSE(avviso.isEmpty());
+    schermo->DatiImpianto(ecu::Risposta(QByteArray("\x61\xA6\x00\x00", 4) + QByteArray(6, '\0')));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), avviso);
+    EXPECT_FALSE(schermo->TurboAsp.isEnabled());
+    EXPECT_TRUE(schermo->NCilindri.isEnabled());
+    schermo->Segnalazione.setCaption(QString());
+    EXPECT_FALSE(schermo->Uscita());
+    EXPECT_EQ(schermo->Segnalazione.Caption(), avviso);
+    shell::stato().ProceduraGuidataAttiva = false;
 }
 
 } // namespace
