@@ -168,6 +168,8 @@ private:
     bool conGiri_;
     QString sezione_;
     QString ultimoErrore_;
+    // The field the message line names as empty, while it does.
+    const QWidget *campoAvviso_ = nullptr;
     std::vector<Riga> righe_;
 };
 
