@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QTest>
 
-#include <iostream>
 
 #include <functional>
 #include <memory>
