@@ -84,10 +84,10 @@ EsportaFile::EsportaFile(QWidget *parent)
     };
     QObject::connect(&DirectoryOrigine, &QTreeWidget::itemActivated, this,
                      [this] { DirEsporta.setText(PercorsoAlbero(DirectoryOrigine)); });
+    // Every character of a path goes in as typed (a folder "usb.stick" is that folder, not
+    // "usbstick"); Enter moves on.
     DirEsporta.KeyPress = [](int &ascii) {
-        if (ascii == u',' || ascii == u'.')
-            ascii = 0;
-        else if (ascii == platform::key::Return)
+        if (ascii == platform::key::Return)
             ascii = platform::key::Tab;
     };
     DirEsporta.GotFocus = [this] { DirEsporta.setText(DirEsporta.Text().trimmed()); };

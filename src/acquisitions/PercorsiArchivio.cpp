@@ -1,5 +1,6 @@
 #include "acquisitions/PercorsiArchivio.h"
 
+#include "files/NomiArchivio.h"
 #include "shell/File.h"
 
 #include <QDir>
@@ -45,10 +46,7 @@ QString Canonico(const QString &percorso)
 
 bool CarattereAmmesso(QChar c)
 {
-    const char16_t u = c.unicode();
-    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
-        return true;
-    return u == u' ' || u == u'(' || u == u')' || u == u'[' || u == u']' || u == u'-' || u == u'_';
+    return files::CarattereCartellaValido(c);
 }
 
 bool TestoAmmesso(const QString &testo)
@@ -58,8 +56,7 @@ bool TestoAmmesso(const QString &testo)
 
 bool ComponenteAmmessa(const QString &testo)
 {
-    const QString t = testo.trimmed();
-    return !t.isEmpty() && TestoAmmesso(t);
+    return files::NomeCartellaValido(testo);
 }
 
 QString RadiceDati()

@@ -3,8 +3,8 @@
 //
 // Brand, model and identifier come from typed text and from rows of the archive, which can be
 // edited outside the tool, so each is checked wherever a path is built from it: trimmed, it
-// must be non-empty and made only of the characters the sheet boxes take (ASCII letters,
-// digits, space, "(", ")", "[", "]", "-", "_"). Each level is looked up without regard to
+// must be a folder name (files/NomiArchivio.h: non-empty, not "." or "..", no path separator,
+// no control character, none of : * ? " < > |; a dot inside a name is valid). Each level is looked up without regard to
 // case: an existing entry is taken (of two differing only in case, the first in byte order),
 // a missing one is made as given. The resolved path must lie under DIR_DATI, also through
 // links, before anything is made, deleted or copied.
@@ -21,7 +21,8 @@ namespace acquisitions {
 constexpr auto CartellaDati = "ARCHIVI\\DIR_DATI";
 constexpr auto EstensioneDati = ".ACQ";
 
-// A character the brand, model and identifier boxes accept (backspace aside).
+// A character the brand, model and identifier boxes accept (backspace aside): any a folder
+// name may hold.
 bool CarattereAmmesso(QChar c);
 // Every character accepted (an empty text passes).
 bool TestoAmmesso(const QString &testo);

@@ -204,7 +204,8 @@ constexpr VoceLimiti TabellaVoci[] = {
 
     // RPM signal
     {GRUPPO(ParametriGiri), 0, 3, nullptr, 1, 0, 0},
-    {GRUPPO(ParametriGiri), 4, 4, "#0", 1, 0, 0},
+    // No engine gives fewer than one pulse a cycle; one byte holds at most 255.
+    {GRUPPO(ParametriGiri), 4, 4, "#0", 1, 1, 255},
     {GRUPPO(ParametriGiri), 5, 5, "#0", 2, 10, 2000},
     {GRUPPO(ParametriGiri), 6, 6, "#0.000", 2, 0, 100},
     {GRUPPO(ParametriGiri), 7, 7, "#0.000", 2, 0, 4},

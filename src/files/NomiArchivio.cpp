@@ -20,8 +20,7 @@ bool Nome(const QString &nome, QStringView altriRifiutati)
     if (n.isEmpty() || n == u"." || n == u"..")
         return false;
     for (QChar c : n) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(RifiutatiCartella).contains(c)
-            || altriRifiutati.contains(c))
+        if (!CarattereCartellaValido(c) || altriRifiutati.contains(c))
             return false;
     }
     return true;
@@ -44,6 +43,11 @@ QString ParteEsistente(const QString &percorso)
 }
 
 } // namespace
+
+bool CarattereCartellaValido(QChar c)
+{
+    return c.unicode() >= 0x20 && c.unicode() != 0x7F && !QStringView(RifiutatiCartella).contains(c);
+}
 
 bool CarattereRifiutato(int carattere)
 {

@@ -17,6 +17,9 @@ constexpr auto CartellaLiquid = "LIQUID";
 // Characters the name boxes refuse as they are typed: "," "." "\" and "/".
 bool CarattereRifiutato(int carattere);
 
+// A character a folder name may hold: no control character, none of / \ : * ? " < > |.
+bool CarattereCartellaValido(QChar carattere);
+
 // The trimmed name as a folder or set name.
 bool NomeCartellaValido(const QString &nome);
 bool NomeSetValido(const QString &nome);

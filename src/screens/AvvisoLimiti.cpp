@@ -33,6 +33,19 @@ void AvvisoFuoriLimitiCella(const QString &valore, const QString &minimo, const 
                       .arg(valore.trimmed(), minimo.trimmed(), massimo.trimmed()));
 }
 
+void AvvisoFormaCella(const QString &testo, const std::optional<FormaCella> &forma)
+{
+    if (!forma) {
+        AvvisoRifiuto(shell::LeggoTesto(Sezione, QStringLiteral("FORMA_CELLA_LIBERA")).arg(testo.trimmed()));
+        return;
+    }
+    const QString numero = forma->decimali == 0
+                               ? shell::LeggoTesto(Sezione, QStringLiteral("FORMA_INTERO"))
+                               : shell::LeggoTesto(Sezione, QStringLiteral("FORMA_DECIMALI")).arg(forma->decimali);
+    AvvisoRifiuto(shell::LeggoTesto(Sezione, QStringLiteral("FORMA_CELLA"))
+                      .arg(testo.trimmed(), numero, forma->minimo.trimmed(), forma->massimo.trimmed()));
+}
+
 QString TestoFuoriLimitiCampo(const QString &campo, const QString &valore, const QString &minimo,
                               const QString &massimo)
 {

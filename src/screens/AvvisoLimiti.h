@@ -4,11 +4,24 @@
 // take, both ends included. The value is refused, never moved to the limit it crossed.
 #include <QString>
 
+#include <optional>
+
 namespace screens {
 
 // A cell of a grid: "<valore> is outside the limits of this cell: type a value from <minimo>
 // to <massimo>."
 void AvvisoFuoriLimitiCella(const QString &valore, const QString &minimo, const QString &massimo);
+
+// A cell's entry that is not the number typed, or holds more decimals than the cell: "<testo>
+// cannot be taken as it stands: this cell takes <a whole number | a number with up to n
+// decimals> from <minimo> to <massimo>. Type the value again." Without the cell's form, only
+// that the entry cannot be taken.
+struct FormaCella
+{
+    int decimali = 0;
+    QString minimo, massimo;
+};
+void AvvisoFormaCella(const QString &testo, const std::optional<FormaCella> &forma);
 
 // A named field: "<campo>: <valore> is outside the allowed range, from <minimo> to <massimo>."
 // An empty or non-numeric valore is told as a missing number.

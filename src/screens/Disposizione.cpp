@@ -5,6 +5,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPalette>
 
@@ -34,6 +35,16 @@ void AbilitoTastiUscita(platform::CommandButton &esci, platform::CommandButton &
     esci.setEnabled(!guidata);
     for (auto *b : {&esciTar, &avantiTar, &indietroTar})
         b->setEnabled(guidata);
+}
+
+void PremoDaTastiera(platform::CommandButton &tasto)
+{
+    QWidget *prima = QApplication::focusWidget();
+    tasto.setFocus(Qt::OtherFocusReason);
+    // The box's check kept the focus: the button is not pressed.
+    if (prima && prima != &tasto && QApplication::focusWidget() == prima)
+        return;
+    tasto.Click();
 }
 
 void GestiscoTastiUscita(int &tasto, int maiuscole, platform::CommandButton &esci, platform::CommandButton &esciTar,

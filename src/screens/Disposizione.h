@@ -32,6 +32,12 @@ void DisponoTastiUscita(platform::CommandButton &esci, platform::CommandButton &
 void GestiscoTastiUscita(int &tasto, int maiuscole, platform::CommandButton &esci, platform::CommandButton &esciTar,
                          platform::CommandButton &avantiTar, platform::CommandButton &indietroTar);
 
+// A leave button pressed from the keyboard (Esc) the way a click presses it: the button takes
+// the focus first, so that the box being edited is left (its value checked and taken, and
+// sent where the screen sends on leaving a box) before the leaving looks for changes; a box
+// that keeps the focus, its value refused, keeps the screen as a refused click does.
+void PremoDaTastiera(platform::CommandButton &tasto);
+
 // The captions of the indications ([INDICAZIONI] "INDICAZIONI." + i) and the state the
 // calibration screens show in them: engine running at idle, switch on petrol, key on, neutral.
 void ImpostoIndicazioniTaratura(platform::ControlArray<platform::Label> &indicazioni,

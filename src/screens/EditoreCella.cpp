@@ -5,11 +5,63 @@
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <algorithm>
 
 namespace screens {
 
 namespace {
+
+// Esc typed into the open box, seen before the key preview of its screen, which would leave
+// the screen with it: installed on the application after the screen's own, it comes first.
+class FiltroEsc final : public QObject
+{
+public:
+    FiltroEsc(QWidget &editor, std::function<bool()> annullo) : editor_(editor), annullo_(std::move(annullo))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (oggetto != &editor_ || evento->type() != QEvent::KeyPress)
+            return false;
+        const auto *tasto = static_cast<QKeyEvent *>(evento);
+        if (tasto->key() != Qt::Key_Escape || tasto->modifiers() != Qt::NoModifier)
+            return false;
+        return annullo_();
+    }
+
+private:
+    QWidget &editor_;
+    std::function<bool()> annullo_;
+};
+
+// The decimals a display format writes ("#0.00": 2).
+int DecimaliFormato(const QString &formato)
+{
+    const qsizetype punto = formato.indexOf(u'.');
+    return punto < 0 ? 0 : int(formato.size() - punto - 1);
+}
+
+// The decimals a typed number holds, trailing zeros left out ("5.30": 1).
+int DecimaliTesto(const QString &testo)
+{
+    const QString t = testo.trimmed();
+    qsizetype separatore = -1;
+    for (qsizetype i = 0; i < t.size() && separatore < 0; ++i)
+        if (t[i] == u'.' || t[i] == u',' || t[i] == shell::stato().SeparatoreDecimale)
+            separatore = i;
+    if (separatore < 0)
+        return 0;
+    qsizetype fine = t.size();
+    while (fine > separatore + 1 && t[fine - 1] == u'0')
+        --fine;
+    return int(fine - separatore - 1);
+}
 
 constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
 constexpr platform::Colour Blu = platform::Rgb(0, 0, 255);
@@ -53,7 +105,10 @@ EditoreCella::EditoreCella(platform::Grid &griglia, platform::TextBox &editor, Q
         else
             Chiudo();
     };
+    esc_ = std::make_unique<FiltroEsc>(editor_, [this] { return Annullo(); });
 }
+
+EditoreCella::~EditoreCella() = default;
 
 void EditoreCella::Apro()
 {
@@ -66,6 +121,7 @@ void EditoreCella::Apro()
     editor_.setText(griglia_.Text());
     editor_.selectAllText();
     digitato_ = false;
+    scartato_ = false;
     applicato_ = false;
     testoAperto_ = griglia_.Text().trimmed();
     if (regole_.Elemento) {
@@ -81,16 +137,40 @@ void EditoreCella::Apro()
 
 void EditoreCella::Tasto(int &tasto)
 {
-    // Space empties the box from code: an entry all the same.
-    if (tasto == 32)
+    // Space empties the box from code: an entry all the same, which starts afresh (the keys
+    // left out before it are gone with the text they were typed into).
+    if (tasto == 32) {
         digitato_ = true;
+        scartato_ = false;
+    }
     if (tasto == 13) {
         tasto = 0;
         if (!regole_.Sospeso || !regole_.Sospeso())
             Concludo();
         return;
     }
+    const int battuto = tasto;
     FiltroCasellaNumerica(editor_, tasto, regole_.meno, regole_.decimali);
+    // A character the box does not take, or one past its length, leaves the text other than
+    // what was typed: the entry is refused rather than taken without it.
+    const bool carattere = battuto > 32;
+    const bool pieno = editor_.Text().size() - editor_.selectedText().size() >= editor_.maxLength();
+    if (carattere && (tasto == 0 || pieno))
+        scartato_ = true;
+}
+
+bool EditoreCella::Annullo()
+{
+    if (!aperto_)
+        return false;
+    // While the entry waits for an answer the box stays as it is; Esc does nothing else.
+    if (regole_.Sospeso && regole_.Sospeso())
+        return true;
+    digitato_ = false;
+    scartato_ = false;
+    editor_.setText(testoAperto_);
+    Chiudo();
+    return true;
 }
 
 void EditoreCella::Concludo(bool uscendo)
@@ -137,8 +217,10 @@ bool EditoreCella::Applico()
 {
     // Enter on the text the cell showed writes nothing: a value the installer did not type
     // (one held beyond the limits, or shown rounded) goes back as it was.
-    if (!Digitato() || Riga() == -1 || Colonna() == -1)
+    if ((!Digitato() && !scartato_) || Riga() == -1 || Colonna() == -1)
         return true;
+    if (FormaRifiutata())
+        return false;
     if (TestoNumerico(editor_.Text())) {
         if (const std::optional<LimitiCella> l = Limiti(Colonna())) {
             const double v = shell::ConvertoTestoInNumero(editor_.Text());
@@ -208,6 +290,24 @@ std::optional<EditoreCella::LimitiCella> EditoreCella::Limiti(int colonna) const
     // Some elements hold their limits the other way round.
     const ecu::ParametroEsteso &r = regole_.Elemento(colonna);
     return LimitiCella{std::min(r.Minimo, r.Massimo), std::max(r.Minimo, r.Massimo), r.Formato};
+}
+
+bool EditoreCella::FormaRifiutata()
+{
+    const QString testo = editor_.Text().trimmed();
+    const std::optional<LimitiCella> l = Limiti(Colonna());
+    const QString formato = l && !l->formato.isEmpty() ? l->formato : QStringLiteral("#0");
+    const int decimali = DecimaliFormato(formato);
+    const bool troppi = l && TestoNumerico(testo) && DecimaliTesto(testo) > decimali;
+    if (!scartato_ && !troppi)
+        return false;
+    // Told once: the text stays selected, and the keys typed over it make a new entry.
+    scartato_ = false;
+    std::optional<FormaCella> forma;
+    if (l)
+        forma = FormaCella{decimali, ecu::FormattoNumero(l->minimo, formato), ecu::FormattoNumero(l->massimo, formato)};
+    AvvisoFormaCella(testo, forma);
+    return true;
 }
 
 std::pair<int, int> EditoreCella::Colonne() const

@@ -7,7 +7,11 @@
 // selected, and closes the box; leaving the box otherwise closes it and drops what was typed.
 // Only a value the installer typed is applied: Enter on the text the cell showed changes
 // nothing. A typed value outside the cell's limits is refused with the limits told (never held
-// at the limit it crossed) and the box stays open on it. shell::stato().RigaGriglia and
+// at the limit it crossed) and the box stays open on it. So is a text that is not what the
+// installer typed or that the cell cannot hold as it shows: more decimals than its format
+// holds, or a key the box left out (one it takes no such character for, or one past its
+// length); the refusal tells the form and the range the cell takes. Esc in the open box drops
+// the entry and closes the box, the screen staying open. shell::stato().RigaGriglia and
 // ColonnaGriglia name the open cell, -1 while none is.
 //
 // The editor owns the grid's GotFocus and Click (a click on a grid that has the focus already,
@@ -20,6 +24,7 @@
 #include "screens/FiltroCaselle.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace screens {
@@ -67,14 +72,21 @@ public:
 
     // riposo takes the focus when Enter closes the editor (the grid would open it again).
     EditoreCella(platform::Grid &griglia, platform::TextBox &editor, QWidget &riposo, Regole regole);
+    ~EditoreCella();
+    EditoreCella(const EditoreCella &) = delete;
+    EditoreCella &operator=(const EditoreCella &) = delete;
 
     bool Aperto() const { return aperto_; }
 
     // The grid's GotFocus: the box over the current cell with its text and the limits.
     void Apro();
     // The box's KeyPress: Space empties, digits and Backspace pass, "-" as the rules say,
-    // Enter applies and closes; every other key is refused.
+    // Enter applies and closes; every other key is refused, and so is the entry it was
+    // typed into.
     void Tasto(int &tasto);
+    // Esc in the open box: the entry dropped, the box closed as it opened (false when no box
+    // is open).
+    bool Annullo();
     // The typed value into the block (the Modifico routine of the grid): nothing when no
     // cell is open, nothing was typed or the text is no number. False, nothing applied and
     // the limits told, when the value lies outside the cell's limits.
@@ -100,6 +112,9 @@ private:
     std::pair<int, int> Colonne() const;
     // The limits of a column, if any.
     std::optional<LimitiCella> Limiti(int colonna) const;
+    // The box's text is not what was typed, or holds more decimals than the column's format:
+    // refused with the form and range told.
+    bool FormaRifiutata();
 
     int &Riga() const { return *riga_; }
     int &Colonna() const { return *colonna_; }
@@ -116,6 +131,10 @@ private:
     // The installer typed in the box since it opened; the cell's text it opened with.
     bool digitato_ = false;
     QString testoAperto_;
+    // A key typed since the box opened was left out of its text.
+    bool scartato_ = false;
+    // Sees Esc before the screen's key preview does.
+    std::unique_ptr<QObject> esc_;
     // An entry was applied since the box opened: its close may have something to send.
     bool applicato_ = false;
 };

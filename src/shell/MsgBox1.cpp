@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QPointer>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -21,6 +22,34 @@ Visualizzatore &visualizzatore()
 {
     static Visualizzatore v;
     return v;
+}
+
+// The boxes being shown (or answered by the visualizzatore) and what waits for them to close.
+struct Messaggi
+{
+    int aperti = 0;
+    std::vector<std::function<void()>> dopo;
+    std::vector<MsgBox1 *> scatole;
+    QString motivoAttesa;
+};
+
+Messaggi &messaggi()
+{
+    static Messaggi m;
+    return m;
+}
+
+// What waited for the boxes, once the caller of the last one has acted on its answer.
+void RiprendoDopoMessaggi()
+{
+    QTimer::singleShot(0, qApp, [] {
+        Messaggi &m = messaggi();
+        while (m.aperti == 0 && !m.dopo.empty()) {
+            auto passo = std::move(m.dopo.front());
+            m.dopo.erase(m.dopo.begin());
+            passo();
+        }
+    });
 }
 
 // Geometry in twips.
@@ -78,10 +107,38 @@ MsgBox1::MsgBox1(QWidget *parent) : platform::Form(parent), Icona(this), Messagg
     for (int i = 0; i < 3; ++i) {
         Tasto.Load(i, this).hide();
     }
+    Attesa.setParent(this);
+    Attesa.setWordWrap(true);
+    Attesa.setAlignment(Qt::AlignCenter);
+    Attesa.hide();
+    messaggi().scatole.push_back(this);
     Tasto.connect(&platform::CommandButton::Click, [this](int i) {
         if (i < int(risposte_.size()))
             endModal(risposte_[std::size_t(i)]);
     });
+}
+
+MsgBox1::~MsgBox1()
+{
+    auto &scatole = messaggi().scatole;
+    scatole.erase(std::remove(scatole.begin(), scatole.end(), this), scatole.end());
+}
+
+void MsgBox1::changeEvent(QEvent *event)
+{
+    platform::Form::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        MostroAttesa();
+}
+
+void MsgBox1::MostroAttesa()
+{
+    const QString &motivo = messaggi().motivoAttesa;
+    const bool attesa = !isEnabled() && !motivo.isEmpty();
+    Attesa.setCaption(motivo);
+    Attesa.setVisible(attesa);
+    for (int i = 0; i < int(risposte_.size()); ++i)
+        Tasto[i].setVisible(!attesa);
 }
 
 void MsgBox1::takeKey(QKeyEvent *event)
@@ -152,6 +209,8 @@ void MsgBox1::Preparo(const QString &testo, int codice, const QString &titolo, i
     for (int i = 0; i < int(tasti.size()); ++i)
         Tasto[i].setDefault(i == scelto);
     Tasto[scelto].setFocus(Qt::OtherFocusReason);
+    Attesa.Move(Margine, cimaTasti - Margine / 2, larghezza - 2 * Margine, AltezzaTasto + Margine);
+    MostroAttesa();
     setFixedSize(platform::twipsToPixels(larghezza), platform::twipsToPixels(cimaTasti + AltezzaTasto + Margine));
 }
 
@@ -169,6 +228,7 @@ int VisualizzoMessaggio(const QString &testo, int codice, const QString &titolo,
 {
     stato().RispostaMessaggio = Risposta::Chiuso;
     int risposta = Risposta::Chiuso;
+    ++messaggi().aperti;
     if (visualizzatore()) {
         risposta = visualizzatore()(testo, codice, titolo, predefinito);
     } else {
@@ -198,8 +258,26 @@ int VisualizzoMessaggio(const QString &testo, int codice, const QString &titolo,
         if (sopra)
             sopra->activateWindow();
     }
+    if (--messaggi().aperti == 0 && !messaggi().dopo.empty())
+        RiprendoDopoMessaggi();
     stato().RispostaMessaggio = risposta;
     return risposta;
+}
+
+void DopoMessaggi(std::function<void()> passo)
+{
+    if (messaggi().aperti == 0) {
+        passo();
+        return;
+    }
+    messaggi().dopo.push_back(std::move(passo));
+}
+
+void ImpostoMotivoAttesa(const QString &motivo)
+{
+    messaggi().motivoAttesa = motivo;
+    for (MsgBox1 *scatola : messaggi().scatole)
+        scatola->MostroAttesa();
 }
 
 void ImpostoVisualizzatore(Visualizzatore v)

@@ -61,10 +61,18 @@ public:
     platform::Label Icona;
     platform::Label Messaggio;
     platform::ControlArray<platform::CommandButton> Tasto{QStringLiteral("Tasto")};
+    // In the buttons' place while the window under the box is held disabled: why the box
+    // cannot be answered yet (ImpostoMotivoAttesa).
+    platform::Label Attesa;
+
+    ~MsgBox1() override;
+    // The buttons, or the reason they cannot be pressed, as the box's state says.
+    void MostroAttesa();
 
 protected:
     // Esc closes the box as its close box does: no button was chosen.
     void takeKey(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     std::vector<int> risposte_;
@@ -72,6 +80,15 @@ private:
 
 // Shows the message box; the answer is also left in RispostaMessaggio.
 int VisualizzoMessaggio(const QString &testo, int codice, const QString &titolo, int predefinito = 0);
+
+// Runs passo once no message box is open, at once when none is: a box never opens over another
+// one (a notice that arrives while a question is open waits for its answer).
+void DopoMessaggi(std::function<void()> passo);
+
+// Why the open boxes cannot be answered while the window under them is held disabled (the
+// link to the ECU being rebuilt): told in their buttons' place until the window is enabled
+// again. Empty: no reason.
+void ImpostoMotivoAttesa(const QString &motivo);
 
 // Replaces the box with a function that answers in its place (tests and automation); an
 // empty function brings the box back.

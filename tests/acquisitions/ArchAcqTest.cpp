@@ -344,6 +344,38 @@ TEST_F(SchermoArchAcq, Export_CopiesByteForByte_RemembersTheFolder_CancelStartsA
     EXPECT_EQ(Letto(Esportazione("export/third/AB12CD.ACQ")), QByteArray("fiat recording"));
 }
 
+// The export folder typed into the dialog's path box with the keys: a folder whose name holds
+// a dot (a stick mounted as usb.stick) is exported into, and no folder of another name is made.
+TEST_F(SchermoArchAcq, Export_AFolderNameWithADotTypedInTheDialog_IsTheFolderExportedInto)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    QDir().mkpath(Esportazione("media/usb.stick"));
+    QString digitato = Esportazione("media/usb.stick");
+    ArchAcq::SceltaCartella() = [&digitato] {
+        A::EsportaFile d;
+        d.show();
+        d.DirEsporta.setFocus();
+        d.DirEsporta.selectAll();
+        QTest::keyClicks(&d.DirEsporta, digitato);
+        EXPECT_EQ(d.DirEsporta.Text(), digitato);
+        QTest::mouseClick(&d.Esporta, Qt::LeftButton);
+    };
+    Spunto(*s, {0});
+    s->Esporta.Click();
+    EXPECT_EQ(A::CartellaEsportazione(), digitato);
+    EXPECT_EQ(Letto(Esportazione("media/usb.stick/AB12CD.ACQ")), QByteArray("fiat recording"));
+    EXPECT_FALSE(QFileInfo::exists(Esportazione("media/usbstick")));
+    EXPECT_EQ(QDir(Esportazione("media")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"usb.stick"});
+    EXPECT_EQ(s->Segnalazione.Caption(), Fine(1, 0, 0, 0));
+
+    // A new folder of such a name is made as typed.
+    digitato = Esportazione("media/usb.stick/run 1.2");
+    s->Esporta.Click();
+    EXPECT_EQ(Letto(Esportazione("media/usb.stick/run 1.2/AB12CD.ACQ")), QByteArray("fiat recording"));
+    EXPECT_FALSE(QFileInfo::exists(Esportazione("media/usb.stick/run 12")));
+}
+
 TEST_F(SchermoArchAcq, Export_SheetsSharingAnIdentifier_AreBothCopiedUnderTheirBrandAndModel)
 {
     Semino({{"FIAT", "PANDA", "AB12CD"}, {"FORD", "KA", "AB12CD"}, {"FORD", "PUMA", "X9"}});
@@ -564,11 +596,11 @@ TEST_F(DialogoEsportaFile, OpensAtTheFolder_PathBoxRules_EsportaAndAnnulla)
     d.DirEsporta.setFocus();
     d.DirEsporta.selectAll();
     QTest::keyClicks(&d.DirEsporta, QStringLiteral("  /tmp/a,b.c  "));
-    EXPECT_EQ(d.DirEsporta.Text(), QStringLiteral("  /tmp/abc  "));
+    EXPECT_EQ(d.DirEsporta.Text(), QStringLiteral("  /tmp/a,b.c  "));
     d.DirEsporta.LostFocus();
-    EXPECT_EQ(d.DirEsporta.Text(), QStringLiteral("/tmp/abc"));
+    EXPECT_EQ(d.DirEsporta.Text(), QStringLiteral("/tmp/a,b.c"));
     d.Esporta.Click();
-    EXPECT_EQ(A::CartellaEsportazione(), QStringLiteral("/tmp/abc"));
+    EXPECT_EQ(A::CartellaEsportazione(), QStringLiteral("/tmp/a,b.c"));
     d.DirEsporta.setText(QStringLiteral("   "));
     A::CartellaEsportazione() = QStringLiteral("kept");
     d.Esporta.Click();

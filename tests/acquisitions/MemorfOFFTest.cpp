@@ -227,7 +227,8 @@ TEST_F(SchermoMemorfOFF, KeyFilter_AndLeavingBackToTheMenu)
         b.GotFocus();
         QTest::keyClicks(&b, QStringLiteral("a./"));
         const bool chiave = i == A::MARCA || i == A::MODELLO || i == A::FILE;
-        EXPECT_EQ(b.Text(), chiave ? QStringLiteral("a") : QStringLiteral("a./")) << i;
+        // A dot names a folder or a file; a separator does not.
+        EXPECT_EQ(b.Text(), chiave ? QStringLiteral("a.") : QStringLiteral("a./")) << i;
     }
     s->Esci.Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -314,9 +314,11 @@ TEST_F(SchermoMemorf, KeyFilter_RefusesWhatCannotNameAFileInTheKeyBoxesOnly)
         SCOPED_TRACE(i);
         platform::TextBox &b = s->Inf_Scheda(i);
         b.GotFocus();
-        QTest::keyClicks(&b, QStringLiteral("a.b/c(d)"));
+        QTest::keyClicks(&b, QStringLiteral("a.b/:*?\"<>|\\,(d)"));
         const bool chiave = i == A::MARCA || i == A::MODELLO || i == A::FILE;
-        EXPECT_EQ(b.Text(), (chiave ? QStringLiteral("abc(d)") : QStringLiteral("a.b/c(d)")).left(A::LarghezzaColonna[std::size_t(i)]));
+        // A dot and a comma name a folder or a file; a separator and : * ? " < > | do not.
+        EXPECT_EQ(b.Text(), (chiave ? QStringLiteral("a.b,(d)") : QStringLiteral("a.b/:*?\"<>|\\,(d)"))
+                                .left(A::LarghezzaColonna[std::size_t(i)]));
     }
     // Enter inserts nothing in any box.
     for (int i = 0; i < A::NumeroColonne; ++i) {
@@ -337,6 +339,25 @@ TEST_F(SchermoMemorf, KeyFilter_RefusesWhatCannotNameAFileInTheKeyBoxesOnly)
         EXPECT_EQ(b.Text(), i == A::NOTE ? prima + QStringLiteral("../X") : prima);
         EXPECT_EQ(platform::beepCount(), bip + (i == A::NOTE ? 0 : 1));
     }
+}
+
+// "Punto 1.2" typed in the model box stays "Punto 1.2": the sheet is stored under it and its
+// recording goes into the folder of that name, with an identifier holding a dot.
+TEST_F(SchermoMemorf, KeyWithADot_TypedAsItIs_TheSheetAndItsFolderNamedSo)
+{
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    Scrivo(*s, "Fiat", "Punto 1.2", "ab.12");
+    EXPECT_EQ(s->Inf_Scheda(A::MODELLO).Text().trimmed(), QStringLiteral("Punto 1.2"));
+    EXPECT_EQ(s->Inf_Scheda(A::FILE).Text().trimmed(), QStringLiteral("ab.12"));
+    s->Memorizza.Click();
+    EXPECT_FALSE(Aperto());
+    const QVariantList r = Riga(QStringLiteral("AB.12"));
+    ASSERT_EQ(r.size(), 9);
+    EXPECT_EQ(r[1].toString(), A::Riempio(QStringLiteral("Punto 1.2"), 50));
+    EXPECT_TRUE(QFileInfo(dati(QStringLiteral("Fiat/Punto 1.2"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("Fiat/Punto 12"))));
+    EXPECT_EQ(charts::statoGrafici().PercorsoRegistrazione, dati(QStringLiteral("Fiat/Punto 1.2/AB.12.ACQ")));
 }
 
 TEST_F(SchermoMemorf, Refusals_StoreNothing)

@@ -38,7 +38,7 @@ protected:
     }
 };
 
-TEST(ComponentiArchivio, OnlyTheKeyFilterCharactersAndNeverEmpty)
+TEST(ComponentiArchivio, EveryFolderNameCharacter_NeverEmptyADotNameOrASeparator)
 {
     const struct
     {
@@ -46,8 +46,10 @@ TEST(ComponentiArchivio, OnlyTheKeyFilterCharactersAndNeverEmpty)
         bool ammesso;
     } casi[] = {
         {"Fiat", true}, {"  Alfa Romeo  ", true}, {"Golf (IV) [1J]", true}, {"AB-12_cd", true},
-        {"", false}, {"   ", false}, {".", false}, {"..", false}, {"../X", false}, {"A/B", false},
-        {"A\\B", false}, {"C:", false}, {"a.b", false}, {"ta\tb", false}, {"Citro\xc3\xabn", false},
+        {"Punto 1.2", true}, {"a.b", true}, {"1,4 TDI", true}, {"Citro\xc3\xabn", true}, {"...x", true},
+        {"", false}, {"   ", false}, {".", false}, {"..", false}, {" .. ", false}, {"../X", false}, {"A/B", false},
+        {"A\\B", false}, {"C:", false}, {"a*b", false}, {"a?b", false}, {"a\"b", false}, {"a<b>", false},
+        {"a|b", false}, {"ta\tb", false},
     };
     for (const auto &c : casi)
         EXPECT_EQ(ComponenteAmmessa(QString::fromUtf8(c.testo)), c.ammesso) << c.testo;

@@ -110,14 +110,15 @@ void Commutazione::CreoControlli()
     Esci.setWidth(LarghezzaEsci);
     Esci.setHeight(AltezzaEsci);
     Esci.Click = [this] { EsciClick(); };
-    // Esc without Shift, Ctrl or Alt presses Esci while it is enabled (not on the advanced page).
+    // Esc without Shift, Ctrl or Alt presses Esci while it is enabled (not on the advanced
+    // page), as a click does: the box being typed in is left first.
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
         if (tasto != platform::key::Escape || maiuscole != 0)
             return;
         tasto = 0;
         if (Esci.Enabled())
-            Esci.Click();
+            PremoDaTastiera(Esci);
     };
 }
 

@@ -158,8 +158,7 @@ void Serbatoio::ImpostoGestori()
         if (!Esci.Enabled())
             return;
         // The box being edited is left first, as a click on Esci leaves it.
-        Esci.setFocus(Qt::OtherFocusReason);
-        Esci.Click();
+        PremoDaTastiera(Esci);
     };
 }
 

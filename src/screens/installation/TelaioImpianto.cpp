@@ -9,6 +9,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPalette>
 #include <QPointer>
@@ -236,6 +237,7 @@ void TelaioImpianto::SegnoCampo(QWidget &campo, bool beep)
 void TelaioImpianto::Avviso(const QString &testo)
 {
     ultimoErrore_ = testo;
+    campoAvviso_ = nullptr;
     Segnalazione.setCaption(testo);
 }
 
@@ -244,6 +246,7 @@ void TelaioImpianto::PulisoAvviso()
     if (!ultimoErrore_.isEmpty() && Segnalazione.Caption() == ultimoErrore_)
         Segnalazione.setCaption(QString());
     ultimoErrore_.clear();
+    campoAvviso_ = nullptr;
 }
 
 bool TelaioImpianto::AccettoValore(QWidget &campo, const QString &nome, double valore, const Intervallo &ammesso,
@@ -285,6 +288,16 @@ QString TelaioImpianto::TestoIniettore(int campo, double valore) const
 
 void TelaioImpianto::ImpostoGestoriCampi()
 {
+    // A list the message line named as empty: the message goes once it has a choice.
+    for (C c : {C::GPLMetano, C::IniezioneDiretta, C::TurboAsp, C::VarodexSemi, C::NCilindri, C::ListaIniettori,
+                C::Pressostato, C::ListaSensMAP, C::ListaSensAcqua, C::ListaCommutatori, C::ListaGiri, C::SegnaleTPS,
+                C::SegnaleLambda1, C::SegnaleLambda2, C::PressBenzina, C::PWMPompa}) {
+        platform::ComboBox *lista = Lista(c);
+        QObject::connect(lista, &QComboBox::currentIndexChanged, lista, [this, lista](int voce) {
+            if (voce >= 0 && campoAvviso_ == lista)
+                PulisoAvviso();
+        });
+    }
     auto &p = ecu::parametri();
     const QString formatoCilindrata = QStringLiteral("#0");
     Cilindrata.GotFocus = [this] { Cilindrata.setText(Cilindrata.Text().trimmed()); };
@@ -683,13 +696,21 @@ bool TelaioImpianto::CampoMancante(C campo)
     if (campo == C::Cilindrata) {
         SegnoCampo(Cilindrata);
         AvvisoFuoriIntervallo(nome, IntervalloRecord(ecu::parametri().CilindrataMotore), QStringLiteral("#0"));
+        campoAvviso_ = &Cilindrata;
         return false;
     }
     platform::beep();
     platform::ComboBox *lista = Lista(campo);
-    if (lista && lista->isEnabled() && lista->isVisible())
+    if (lista && lista->isEnabled() && lista->isVisible()) {
+        QWidget *prima = QApplication::focusWidget();
         lista->setFocus();
+        // The field being left refused its value and kept the focus: its own refusal stands
+        // on the line, so that the line and the focus name the same field.
+        if (prima && prima != lista && QApplication::focusWidget() == prima)
+            return false;
+    }
     Avviso(shell::LeggoTesto(sezione_, QStringLiteral("SEGNALAZIONE.7")).arg(nome));
+    campoAvviso_ = lista;
     return false;
 }
 

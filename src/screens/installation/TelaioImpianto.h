@@ -175,6 +175,8 @@ private:
     bool catalogoSegnalato_ = false;
     QString sezione_;
     QString ultimoErrore_;
+    // The field the message line names as empty, while it does.
+    const QWidget *campoAvviso_ = nullptr;
     std::vector<Riga> righe_;
 };
 

@@ -12,6 +12,7 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
@@ -491,12 +492,16 @@ bool T_Giri::ControlloDati_Giri()
         return false;
     const auto &g = ecu::parametri().ParametriGiri;
     for (auto [casella, campo] : CaselleGiri) {
-        if (casella == 0)
-            continue;   // the pulses are only tested for being a number
-        const double v = shell::ConvertoTestoInNumero(DatiTarRPM(casella).Text());
+        const QString testo = DatiTarRPM(casella).Text();
+        const double v = shell::ConvertoTestoInNumero(testo);
         const auto &r = g[std::size_t(campo)];
-        if (v < r.Minimo || v > r.Massimo) {
+        // The pulses go as a whole number: 0.4 would reach the ECU as 0.
+        const double preso = campo == C::ImpulsiRPM ? shell::Arrotondo(v, 0) : v;
+        if (preso < r.Minimo || preso > r.Massimo) {
             segnalo(DatiTarRPM(casella));
+            const QString formato = r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato;
+            AvvisoFuoriLimitiCampo(LParGiri(casella == 0 ? 1 : casella + 1).Caption(), testo,
+                                   platform::formatNumber(r.Minimo, formato), platform::formatNumber(r.Massimo, formato));
             return false;
         }
     }
@@ -592,12 +597,17 @@ void T_Giri::SelezionoVociGiri(const ecu::VociGiri &voci)
         SelezionoVociFisse(voci);
         return;
     }
-    // Values the installer changed before the link was lost win over the re-read.
+    // Values the installer changed before the link was lost win over the re-read, and keep
+    // the copies they were changed from: a choice the ECU took meanwhile is still a change
+    // of this opening (Exit asks about it, Cancel puts back what the working file holds).
     auto &g = ecu::parametri().ParametriGiri;
     for (std::size_t i = 0; i < g.size(); ++i) {
         const auto &prima = (*valoriInstallatore_)[i];
-        if (prima.Valore != prima.ValoreSalvato)
-            g[i].Valore = prima.Valore;
+        if (prima.Valore == prima.ValoreSalvato)
+            continue;
+        g[i].Valore = prima.Valore;
+        g[i].ValoreSalvato = prima.ValoreSalvato;
+        g[i].ValoreFile = prima.ValoreFile;
     }
     valoriInstallatore_.reset();
     SelezionoVociDaValori();

@@ -43,7 +43,8 @@ public:
     // otherwise a beep and false.
     bool ControlloDati();
     // The four boxes of the advanced panel: not a number (each such box red, the last one
-    // focused), then the ranges of boxes 1, 4 and 5 in that order.
+    // focused), then the ranges of boxes 0, 1, 4 and 5 in that order, the first one out of
+    // its range red, focused and told with the range.
     bool ControlloDati_Giri();
     // The catalogue row of a source applied (0, 2), or the signal lists filled (1); false
     // when the catalogue cannot be opened.
@@ -119,6 +120,9 @@ private:
     void AttesaMotore();
     void OKPrompt();
     void Misuro();
+    // The result panel says whether the count is a signal: one that gives no pulses per
+    // cycle the ECU can take is told as not recognised, with the wiring to check.
+    void MostroRiconoscimento(bool riconosciuto, double conteggio);
     void Confermo();
     void OKAvanzate();
     void Annullo(int pannello);
@@ -145,6 +149,8 @@ private:
     // The outcome of the set's writes, and the leaving that follows it.
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
+    // The result panel tells a count that is no signal.
+    bool segnaleNonRiconosciuto_ = false;
     // The installer's values at a time-out, put back over the re-read after the rebuild.
     std::optional<decltype(ecu::Parametri::ParametriGiri)> valoriInstallatore_;
     // Last: made once the members above are, gone before them.

@@ -59,6 +59,23 @@ QString Formattato(const ecu::ParametroEsteso &r, double v)
     return platform::formatNumber(v, r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato);
 }
 
+// The pulses per engine cycle of a count over 30 injections: doubled when each injection
+// comes once a revolution (the 30 injections then span 15 cycles).
+double ImpulsiPerCiclo(double conteggio)
+{
+    const auto &g = ecu::parametri().ParametriGiri;
+    return conteggio / NumeroImpulsi * (1 + ecu::VarodexSemi(g[C::TipoImpianto].Valore));
+}
+
+// The pulses per cycle the ECU would be sent (whole, as the writer rounds them) lie within
+// the field's limits: no engine gives fewer than one pulse a cycle.
+bool ImpulsiAmmessi(double impulsi)
+{
+    const auto &r = ecu::parametri().ParametriGiri[C::ImpulsiRPM];
+    const double inviato = shell::Arrotondo(impulsi, 0);
+    return inviato >= r.Minimo && inviato <= r.Massimo;
+}
+
 } // namespace
 
 void T_Giri::CreoPannelli()
@@ -353,6 +370,8 @@ void T_Giri::OKPrompt()
     }
     SegnalazioneGiri(0).setCaption(QString());
     SegnalazioneGiri(1).setCaption(QString());
+    LabTGiri(1).setCaption(Testo("LABTGIRI.1"));
+    segnaleNonRiconosciuto_ = false;
     GiriUC.setCaption(QString());
     TipoSRPM.setCaption(QString());
     TastoOKGiri(1).setEnabled(false);
@@ -384,13 +403,48 @@ void T_Giri::Misuro()
     }
     const int tipo = int(s.TipoSegnaleGiriMisurato);
     TipoSRPM.setCaption(tipo < TipoSegnaleGiri.ListCount() ? TipoSegnaleGiri.List(tipo) : QString());
-    TastoOKGiri(1).setEnabled(c != 0);
+    // With no signal type matched the pulses come from the count itself: a count that makes
+    // no whole number of pulses a cycle the ECU can take is no signal.
+    const bool riconosciuto = c != 0 && (tipo != 0 || ImpulsiAmmessi(ImpulsiPerCiclo(c)));
+    MostroRiconoscimento(riconosciuto, c);
+    TastoOKGiri(1).setEnabled(riconosciuto);
+}
+
+void T_Giri::MostroRiconoscimento(bool riconosciuto, double conteggio)
+{
+    if (riconosciuto) {
+        // The notice goes with its cause.
+        if (std::exchange(segnaleNonRiconosciuto_, false)) {
+            LabTGiri(1).setCaption(Testo("LABTGIRI.1"));
+            SegnalazioneGiri(1).setCaption(QString());
+        }
+        return;
+    }
+    segnaleNonRiconosciuto_ = true;
+    const auto &r = ecu::parametri().ParametriGiri[C::ImpulsiRPM];
+    LabTGiri(1).setCaption(Testo("NONRICONOSCIUTO"));
+    TipoSRPM.setCaption(QString());
+    SegnalazioneGiri(1).setCaption(Testo("CONTROLLOCABLAGGIO")
+                                       .arg(platform::formatNumber(conteggio, u"#0"),
+                                            platform::formatNumber(ImpulsiPerCiclo(conteggio), u"#0.###"),
+                                            Formattato(r, r.Minimo), Formattato(r, r.Massimo)));
 }
 
 void T_Giri::Confermo()
 {
     ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;   // the count no longer follows
     auto &g = ecu::parametri().ParametriGiri;
+    const QString conteggio = TestoLive(ecu::TestoImpulsi);
+    const bool contati = ecu::statoGiri().TipoSegnaleGiriMisurato == 0 && TestoNumerico(conteggio);
+    const double c = shell::ConvertoTestoInNumero(conteggio);
+    if (contati && (c == 0 || !ImpulsiAmmessi(ImpulsiPerCiclo(c)))) {
+        // Nothing taken: the panel follows the count again.
+        platform::beep();
+        MostroRiconoscimento(false, c);
+        TastoOKGiri(1).setEnabled(false);
+        ecu::stato().StatoTaratura = ecu::Taratura::Giri;
+        return;
+    }
     const RigaGiriApplicata esito = CercoParametriGiri(g[C::TipoImpianto].Valore);
     if (!esito.applicata) {
         platform::beep();
@@ -398,15 +452,10 @@ void T_Giri::Confermo()
         return;
     }
     SelezionoVociFisse(esito.voci);
-    const QString conteggio = TestoLive(ecu::TestoImpulsi);
-    if (ecu::statoGiri().TipoSegnaleGiriMisurato == 0 && TestoNumerico(conteggio)) {
-        // The pulses per engine cycle: the count over 30 injections, doubled when each
-        // injection comes once a revolution (the 30 injections then span 15 cycles).
-        const double f = shell::ConvertoTestoInNumero(conteggio) / NumeroImpulsi
-                         * (1 + ecu::VarodexSemi(g[C::TipoImpianto].Valore));
-        if (f > 0)
-            g[C::ImpulsiRPM].Valore = f;
-    }
+    // No signal type matched: the pulses per engine cycle are the count's (the writer
+    // rounds them).
+    if (contati)
+        g[C::ImpulsiRPM].Valore = ImpulsiPerCiclo(c);
     Scrivo(0, ecu::CodicePannelloAvanzatoGiri);
     ConcludoTaraturaGiri();
 }

@@ -52,6 +52,11 @@ QPixmap DisegnoIcona(const QString &testo)
     return icona;
 }
 
+QString TestoAttesaCollegamento()
+{
+    return shell::LeggoTesto(QStringLiteral("MsgBox1"), QStringLiteral("ATTESA.COLLEGAMENTO"));
+}
+
 void ImpostoColoreTesto(QLabel &etichetta, const QColor &colore)
 {
     QPalette tavolozza = etichetta.palette();
@@ -127,12 +132,17 @@ MDISeqF::MDISeqF(QWidget *parent)
     });
     // The link holds the window while it links up: the control with the keyboard gets it back
     // afterwards without its focus events, as the installer never left it.
+    // A question open over the window meanwhile is held with it: it says why its buttons
+    // are gone until the link is back.
     QObject::connect(&avvisi, &kline::Avvisi::finestraAbilitata, this, [this](bool abilitata) {
         if (!abilitata) {
+            shell::ImpostoMotivoAttesa(TestoAttesaCollegamento());
             platform::disableKeepingFocus(*this, fuocoTenuto_);
-        } else if (!platform::enableGivingFocusBack(*this, fuocoTenuto_)) {
-            RiprendoFuoco();
+            return;
         }
+        if (!platform::enableGivingFocusBack(*this, fuocoTenuto_))
+            RiprendoFuoco();
+        shell::ImpostoMotivoAttesa({});
     });
     QObject::connect(&avvisi, &kline::Avvisi::statoEcu, this, [](int byteStato) {
         if (SeqFasato *menu = MenuPrincipale())
@@ -140,9 +150,11 @@ MDISeqF::MDISeqF(QWidget *parent)
     });
     QObject::connect(&avvisi, &kline::Avvisi::richiestaOutAgganci, this, [this] {
         // The link-lost dialog keeps the main window disabled while it is shown.
+        shell::ImpostoMotivoAttesa(TestoAttesaCollegamento());
         setEnabled(false);
         shell::AproVideataModale(QStringLiteral("OutAgganci"));
         setEnabled(true);
+        shell::ImpostoMotivoAttesa({});
         RiprendoFuoco();
     });
 
@@ -255,11 +267,18 @@ void MDISeqF::takeKey(QKeyEvent *event)
 
 void MDISeqF::MostroAvvisi()
 {
-    const QString testo = avvisiInSospeso_.join(QStringLiteral("\n\n"));
-    avvisiInSospeso_.clear();
-    if (!testo.isEmpty())
-        shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione,
-                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    // Never over another box (a question being answered): after it, with every notice that
+    // came meanwhile.
+    shell::DopoMessaggi([finestra = QPointer<MDISeqF>(this)] {
+        if (!finestra)
+            return;
+        const QString testo = finestra->avvisiInSospeso_.join(QStringLiteral("\n\n"));
+        finestra->avvisiInSospeso_.clear();
+        if (!testo.isEmpty())
+            shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione,
+                                       shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")),
+                                       0);
+    });
 }
 
 void MDISeqF::Carico()

@@ -837,6 +837,102 @@ TEST_F(LineaArricchimVideata, CellEditors_TypedOverWithTheKeys_TakeExactlyTheVal
     ControlloMappe("after the entries");
 }
 
+// The editor opened with a click, then clicked again inside its text: the cursor lands in the
+// old value, and "5.33" typed there makes neither 5.33 nor the old value (its second "." and a
+// key past the box's length left out, or decimals the map does not hold). Enter refuses that
+// with the cell's form and range and sends nothing; the same keys typed over the selected
+// text take exactly 5.33. Esc in the open box drops the entry, the screen staying open with
+// nothing sent; Esc again leaves it.
+TEST_F(LineaArricchimVideata, CellEditor_SecondClickInTheText_WhatWasNotTypedIsRefused_EscCancelsTheEntryOnly)
+{
+    shell::stato().SeparatoreDecimale = u'.';
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c)
+            memoria.mappe[0][std::size_t(r)][std::size_t(c)] = std::uint16_t(400 + 40 * c + 20 * r);
+    Apro();
+    if (HasFatalFailure())
+        return;
+    Arricchim &a = *schermo;
+    a.show();
+    QApplication::setActiveWindow(&a);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&a));
+    a.ImpostoSchedaCorrente(SchedaBenzina);
+    auto clicco = [&a](int r, int c) {
+        QTest::mouseClick(a.MappaBenz.viewport(), Qt::LeftButton, {},
+                          a.MappaBenz.visualItemRect(a.MappaBenz.item(r, c)).center());
+    };
+    const std::uint16_t parola = memoria.mappe[0][8][9];
+    const QString vecchio = a.TestoCella(M::Benzina, 8, 9);
+    ASSERT_EQ(vecchio.size(), 4) << vecchio.toStdString();   // "d.dd"
+    const QString forma = Testo("SEGNALAZIONI", "FORMA_CELLA")
+                              .arg(QStringLiteral("%1"), Testo("SEGNALAZIONI", "FORMA_DECIMALI").arg(2),
+                                   QStringLiteral("0.00"), QStringLiteral("100.00"));
+    const std::size_t da = richieste.size();
+
+    // Keys typed where a second click put the cursor: after the old text's third character,
+    // and at its end.
+    const struct
+    {
+        int cursore;   // where the second click leaves the cursor
+    } casi[] = {{3}, {4}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.cursore);
+        domande.clear();
+        clicco(8, 9);
+        ASSERT_TRUE(a.MappaA.hasFocus());
+        EXPECT_EQ(a.MappaA.SelText(), vecchio);
+        const int x = a.MappaA.contentsRect().left() + 2 + a.MappaA.fontMetrics().horizontalAdvance(vecchio.left(c.cursore));
+        QTest::mouseClick(&a.MappaA, Qt::LeftButton, {}, QPoint(x, a.MappaA.height() / 2));
+        ASSERT_EQ(a.MappaA.cursorPosition(), c.cursore);
+        EXPECT_TRUE(a.MappaA.SelText().isEmpty());
+        QTest::keyClicks(&a.MappaA, QStringLiteral("5.33"));
+        const QString mostrato = a.MappaA.Text();
+        EXPECT_NE(mostrato, QStringLiteral("5.33"));
+        QTest::keyClick(&a.MappaA, Qt::Key_Return);
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo, forma.arg(mostrato));
+        EXPECT_TRUE(a.MappaA.Enabled()) << "the box stays open on the text";
+        EXPECT_EQ(a.MappaA.SelText(), mostrato);
+        EXPECT_EQ(a.TestoCella(M::Benzina, 8, 9), vecchio);
+        // Esc: the entry dropped, the cell as it was, the screen open.
+        QTest::keyClick(&a.MappaA, Qt::Key_Escape);
+        EXPECT_FALSE(a.MappaA.Enabled());
+        EXPECT_EQ(a.TestoCella(M::Benzina, 8, 9), vecchio);
+        EXPECT_TRUE(ArricchimAperto());
+        EXPECT_EQ(shell::stato().VideataAttiva, CodiceArricchimVideata);
+    }
+    Poll(2);
+    EXPECT_EQ(Letture("\x3B\xBC", da), 0);
+    EXPECT_EQ(memoria.mappe[0][8][9], parola);
+
+    // A value typed in full, but with a decimal more than the map holds: refused the same way.
+    domande.clear();
+    clicco(8, 9);
+    QTest::keyClicks(&a.MappaA, QStringLiteral("5.334"));
+    QTest::keyClick(&a.MappaA, Qt::Key_Return);
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, forma.arg(QStringLiteral("5.334")));
+    // Typed over the selected text: exactly 5.33, the ECU's word of it.
+    QTest::keyClicks(&a.MappaA, QStringLiteral("5.33"));
+    QTest::keyClick(&a.MappaA, Qt::Key_Return);
+    EXPECT_EQ(a.TestoCella(M::Benzina, 8, 9), QStringLiteral("5.33"));
+    ASSERT_TRUE(Avanzo([&] { return Pronto() && memoria.mappe[0][8][9] == ParolaDi(M::Benzina, 5.33); }));
+    EXPECT_EQ(Letture("\x3B\xBC", da), 1);
+
+    // Esc with the box open leaves nothing sent and the screen open; Esc again leaves it.
+    clicco(3, 3);
+    ASSERT_TRUE(a.MappaA.hasFocus());
+    QTest::keyClicks(&a.MappaA, QStringLiteral("7"));
+    QTest::keyClick(&a.MappaA, Qt::Key_Escape);
+    EXPECT_TRUE(ArricchimAperto());
+    EXPECT_FALSE(a.MappaA.Enabled());
+    Poll(2);
+    EXPECT_EQ(Letture("\x3B\xBC", da), 1);
+    Rispondo(shell::Risposta::No);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &a, Qt::Key_Escape);
+    ASSERT_TRUE(Chiusa());
+}
+
 } // namespace
 
 namespace {

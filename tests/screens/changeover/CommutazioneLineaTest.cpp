@@ -472,3 +472,69 @@ TEST_F(CommutazioneLinea, EditWhileTheLinkIsRebuilt_KeptThroughTheReadAndSentWit
     EXPECT_EQ(commutazione.Record(201), 12);
     EXPECT_EQ(commutazione.Record(204), 100);
 }
+
+namespace {
+
+// A value typed without Tab, then the screen left by Esc or by a click on Exit: both leave the
+// box first, so the value is taken, written and asked about the same way; Yes keeps it in the
+// ECU and the working file.
+TEST_F(CommutazioneLinea, TypedWithoutTab_EscLeavesAsAClickOnExitDoes_TheValueTakenAndAskedAbout)
+{
+    const struct
+    {
+        bool esc;
+        const char *testo;
+        int parola;
+    } casi[] = {{true, "20", 100}, {false, "30", 150}};
+    for (const auto &c : casi) {
+        const bool esc = c.esc;
+        SCOPED_TRACE(esc ? "Esc" : "click on Exit");
+        domande.clear();
+        Preparo();
+        Apro();
+        platform::TextBox &box = schermo->DatoComm(3);
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        QTest::keyClicks(&box, QStringLiteral(" ") + QLatin1String(c.testo));
+        Rispondo(shell::Risposta::Si);
+        if (esc)
+            QTest::keyClick(&box, Qt::Key_Escape);
+        else
+            QTest::mouseClick(&schermo->Esci, Qt::LeftButton);
+        ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo, AmbienteSensori::Testo("SEGNALAZIONI", "SEGNALAZIONE_55"));
+        EXPECT_EQ(commutazione.Record(204), c.parola);
+        EXPECT_EQ(Record(204), ecu::FormaStandard(c.parola));
+        delete schermo.data();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// "Save the changes?" answered Yes while the link is being rebuilt (the ECU silent since the
+// question opened): the answer is acted on, the working file saved with what the ECU took, and
+// the screen closes with ECU and file equal.
+TEST_F(CommutazioneLinea, ExitYesWhileTheLinkIsRebuilt_ActedOn_EcuAndFileEqual)
+{
+    Preparo();
+    Apro();
+    Modifico();
+    bool rotto = false;
+    // The ECU falls silent while the question waits: the link is lost and being rebuilt.
+    Rispondo(shell::Risposta::Si, [this, &rotto] {
+        linea->Muta = [](const QByteArray &) { return true; };
+        rotto = Avanzo([] { return !kline::stato().Collegato; }, 3000);
+    });
+    QTest::mouseClick(&schermo->Esci, Qt::LeftButton);
+    ASSERT_TRUE(rotto) << Traccia();
+    linea->Muta = {};
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 6000)) << Traccia();
+    EXPECT_EQ(domande.size(), 1u);
+    EXPECT_EQ(commutazione.Record(204), 100);
+    EXPECT_EQ(Record(204), "000100");
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "platform/forms/Pointer.h"
 #include "screens/installation/T_Impianto.h"
 #include "shell/MsgBox1.h"
+#include "shell/Testi.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -289,6 +290,63 @@ TEST_F(SchermoImpianto, GuidedForwardButtonMovesTheStepAndWrites)
     coda.avvii.clear();
     schermo->AvantiTar.Click();
     EXPECT_EQ(shell::stato().PassoGuidato, 2);
+    EXPECT_FALSE(coda.avvii.empty());
+}
+
+// Page Up in the guided installation with a list left empty and the displacement typed out of
+// its range: the line names the displacement, which keeps the focus, not the empty list; with
+// the displacement put right, Page Up names the list and gives it the focus, and the line
+// clears as soon as the list has a choice (the arrow key); Page Up then goes on.
+TEST_F(SchermoImpianto, GuidedPageUp_TheLineAndTheFocusNameTheSameField_TheLineGoesOnceItIsFilled)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    shell::stato().PassoGuidato = 1;
+    Apro();
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    ValoriValidi();
+    for (platform::ComboBox *l : {&schermo->TurboAsp, &schermo->VarodexSemi, &schermo->NCilindri,
+                                  &schermo->ListaSensMAP, &schermo->ListaSensAcqua, &schermo->ListaCommutatori,
+                                  &schermo->ListaGiri, &schermo->SegnaleTPS, &schermo->SegnaleLambda1,
+                                  &schermo->SegnaleLambda2, &schermo->Pressostato, &schermo->PressBenzina,
+                                  &schermo->PWMPompa})
+        if (l->ListCount() > 0)
+            platform::setQuietly(*l, [l] { l->setListIndex(0); });
+    platform::setQuietly(schermo->ListaIniettori, [this] { schermo->ListaIniettori.setListIndex(-1); });
+    ASSERT_GT(schermo->ListaIniettori.ListCount(), 0);
+    const QString iniettori = shell::LeggoTesto(QStringLiteral("T_Impianto"), QStringLiteral("SEGNALAZIONE.7"))
+                                  .arg(schermo->LTarImpianto(schermo->EtichettaDi(ControlloImpianto::ListaIniettori))
+                                           .Caption()
+                                           .trimmed());
+    coda.avvii.clear();
+
+    schermo->Cilindrata.setFocus();
+    schermo->Cilindrata.selectAll();
+    QTest::keyClicks(&schermo->Cilindrata, QStringLiteral("15"));
+    QTest::keyClick(&schermo->Cilindrata, Qt::Key_PageUp);
+    EXPECT_TRUE(schermo->Cilindrata.hasFocus());
+    EXPECT_EQ(schermo->Segnalazione.Caption(), QStringLiteral("Displacement: the value must lie between 200 and 10000."));
+    EXPECT_EQ(shell::stato().PassoGuidato, 1);
+
+    schermo->Cilindrata.selectAll();
+    QTest::keyClicks(&schermo->Cilindrata, QStringLiteral("1598"));
+    QTest::keyClick(&schermo->Cilindrata, Qt::Key_PageUp);
+    EXPECT_TRUE(schermo->ListaIniettori.hasFocus());
+    EXPECT_EQ(schermo->Segnalazione.Caption(), iniettori);
+    EXPECT_EQ(p.CilindrataMotore.Valore, 1598);
+    EXPECT_EQ(shell::stato().PassoGuidato, 1);
+    EXPECT_TRUE(coda.avvii.empty());
+
+    QTest::keyClick(&schermo->ListaIniettori, Qt::Key_Down);
+    ASSERT_GE(schermo->ListaIniettori.ListIndex(), 0);
+    EXPECT_TRUE(schermo->Segnalazione.Caption().isEmpty());
+    // The test catalogue's injector row holds coefficients beyond their limits: valid ones.
+    p.ParametriIniettore[12].Valore = 2500;
+    p.ParametriIniettore[15].Valore = 3;
+    p.ParametriIniettore[18].Valore = 3;
+    QTest::keyClick(&schermo->ListaIniettori, Qt::Key_PageUp);
+    EXPECT_EQ(shell::stato().PassoGuidato, 2) << schermo->Segnalazione.Caption().toStdString();
     EXPECT_FALSE(coda.avvii.empty());
 }
 

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <functional>
 #include <vector>
 
 namespace provasensori {
@@ -59,11 +60,15 @@ protected:
         ecu::parametri().reset();
         ecu::ImpostoLimiti(ecu::parametri(), shell::edizione().modello93());
     }
-    // The message box answers this and keeps what it was asked.
-    void Rispondo(int risposta)
+    // The message box answers this and keeps what it was asked; mentre runs while the box
+    // waits for the answer (what the link does meanwhile).
+    void Rispondo(int risposta, std::function<void()> mentre = {})
     {
-        shell::ImpostoVisualizzatore([this, risposta](const QString &testo, int codice, const QString &titolo, int predefinito) {
+        shell::ImpostoVisualizzatore([this, risposta, mentre](const QString &testo, int codice, const QString &titolo,
+                                                              int predefinito) {
             domande.push_back({testo, codice, titolo, predefinito});
+            if (mentre)
+                mentre();
             return risposta;
         });
     }

@@ -18,6 +18,8 @@
 #include "screens/sensors/T_Giri.h"
 
 #include <QPointer>
+#include <QTest>
+
 
 #include <functional>
 #include <memory>
@@ -209,6 +211,129 @@ TEST_F(LineaT_Giri, ReReadAfterALostLinkKeepsAValueTheInstallerHasNotWritten)
     ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
     EXPECT_EQ(tarature.Record(371), 800);
     FileEdEcuUguali();
+}
+
+} // namespace
+
+namespace {
+
+void Clicco(QWidget &w)
+{
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(4, w.height() / 2));
+}
+
+// The RPM signal chosen with a click, the engine running and the pulses counted: the result
+// panel open, following the count.
+void AlConteggio(T_Giri &v, const std::function<bool(const std::function<bool()> &)> &avanzo)
+{
+    v.show();
+    Clicco(v.AbilSensGiri(1));
+    ASSERT_TRUE(avanzo([&] { return v.BoxTGiri(0).Visible(); }));
+    ASSERT_TRUE(avanzo([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 2; }));
+    ASSERT_TRUE(v.AttesaCalGiri.elapse());
+    Clicco(v.TastoOKGiri(0));
+    ASSERT_TRUE(avanzo([&] { return v.BoxTGiri(1).Visible() && !v.GiriUC.Caption().isEmpty(); }));
+}
+
+// The RPM signal chosen goes to the ECU at once; the link then lost and rebuilt reads the set
+// again, which holds that choice. Cancel on the count panel puts the ECU's previous source
+// back, so the screen closes with ECU and file equal; after the advanced panel's Cancel the
+// choice stays and Exit asks, Yes writing it into both.
+TEST_F(LineaT_Giri, ChoiceWrittenThenTheLinkRebuilt_CancelPutsTheSourceBackOrExitAsks_EcuAndFileEqual)
+{
+    const struct
+    {
+        int pannello;          // the panel whose Cancel is pressed
+        std::size_t domande;   // questions on Exit (answered Yes)
+        int sorgente;          // the source in the ECU and the file at the end
+    } casi[] = {{1, 0, 2}, {2, 1, 1}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.pannello);
+        // The working file as the ECU holds the set.
+        tarature.Scrivo(162, 2);
+        for (int n : {161, 162, 163, 164, 370, 371, 372, 373, 374, 375, 376})
+            Record(n, tarature.Record(n));
+        domande.clear();
+        auto &v = Apro();
+        AlConteggio(v, [this](const std::function<bool()> &f) { return Avanzo(f); });
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(tarature.Record(162), 1);
+        // One poll without answer: the link is rebuilt and the set read again.
+        int silenzi = 1;
+        linea->Muta = [&silenzi](const QByteArray &r) { return r.startsWith("\x21\xA4") && silenzi-- > 0; };
+        const int letture = Richieste("\x21\xC8");
+        ASSERT_TRUE(Avanzo([&] {
+            return Richieste("\x21\xC8") == letture + 1 && kline::stato().SequenzaMessaggi.PosizioneLista == -1;
+        }, 5000)) << Traccia().toStdString();
+        linea->Muta = {};
+        if (c.pannello == 2) {
+            ASSERT_TRUE(Avanzo([&] { return v.TastoOKGiri(1).Enabled(); }));
+            Clicco(v.TastoOKGiri(1));
+            ASSERT_TRUE(Avanzo([&] { return v.BoxTGiri(2).Visible(); })) << Traccia().toStdString();
+        }
+        const auto scritte = tarature.scritture.size();
+        Clicco(v.TastoEsciGiri(c.pannello));
+        // The count panel's Cancel writes the set back; the advanced panel's writes nothing.
+        const auto attese = scritte + (c.pannello == 1 ? 1 : 0);
+        ASSERT_TRUE(Avanzo([&] {
+            return v.Esci.Enabled() && tarature.scritture.size() == attese && kline::stato().CodiceRichiesta == -1;
+        })) << Traccia().toStdString();
+        Rispondo(shell::Risposta::Si);
+        Clicco(v.Esci);
+        ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+        EXPECT_EQ(domande.size(), c.domande);
+        EXPECT_EQ(tarature.Record(162), c.sorgente);
+        EXPECT_EQ(Record(162), ecu::FormaStandard(c.sorgente));
+        FileEdEcuUguali();
+        delete schermo.data();
+    }
+}
+
+// 2 pulses over 30 injections make 0.067 pulses per engine cycle, which the ECU would take
+// as 0: told as a signal not recognised, with the wiring to check, and nothing can be
+// confirmed; a count that gives a whole pulse takes the notice away. The advanced panel's OK
+// refuses 0 pulses with the range.
+TEST_F(LineaT_Giri, CountOfNoWholePulsePerCycle_NotRecognisedNothingWritten_OKRefusesZeroWithTheRange)
+{
+    impulsi = 2;
+    auto &v = Apro();
+    AlConteggio(v, [this](const std::function<bool()> &f) { return Avanzo(f); });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Avanzo([&] { return v.GiriUC.Caption() == "2"; }));
+    EXPECT_EQ(v.LabTGiri(1).Caption(), Testo("T_Giri", "NONRICONOSCIUTO"));
+    EXPECT_EQ(v.SegnalazioneGiri(1).Caption(),
+              Testo("T_Giri", "CONTROLLOCABLAGGIO").arg("2", "0.067", "1", "255"));
+    EXPECT_FALSE(v.TastoOKGiri(1).Enabled());
+    const int scritte = int(tarature.scritture.size());
+    Clicco(v.TastoOKGiri(1));
+    Avanzo([] { return false; }, 50);
+    EXPECT_EQ(int(tarature.scritture.size()), scritte);
+    EXPECT_FALSE(v.BoxTGiri(2).Visible());
+
+    // 15 pulses are half a pulse a cycle, sent as 1: recognised, the notice gone.
+    impulsi = 15;
+    ASSERT_TRUE(Avanzo([&] { return v.GiriUC.Caption() == "15"; }));
+    EXPECT_EQ(v.LabTGiri(1).Caption(), Testo("T_Giri", "LABTGIRI.1"));
+    EXPECT_TRUE(v.SegnalazioneGiri(1).Caption().isEmpty());
+    EXPECT_TRUE(v.TastoOKGiri(1).Enabled());
+    Clicco(v.TastoOKGiri(1));
+    ASSERT_TRUE(Avanzo([&] { return v.BoxTGiri(2).Visible(); })) << Traccia().toStdString();
+    EXPECT_EQ(tarature.Record(370), 1);
+    EXPECT_EQ(v.DatiTarRPM(0).toolTip(), QStringLiteral("1...255"));
+
+    // 0 typed in the pulses box: OK refuses it with the range, nothing written.
+    QTest::mouseClick(&v.DatiTarRPM(0), Qt::LeftButton);
+    v.DatiTarRPM(0).selectAll();
+    QTest::keyClicks(&v.DatiTarRPM(0), QStringLiteral("0"));
+    const int prima = int(tarature.scritture.size());
+    domande.clear();
+    Clicco(v.TastoOKGiri(2));
+    Avanzo([] { return false; }, 50);
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO").arg(v.LParGiri(1).Caption(), "0", "1", "255"));
+    EXPECT_EQ(int(tarature.scritture.size()), prima);
+    EXPECT_TRUE(v.BoxTGiri(2).Visible());
+    EXPECT_EQ(tarature.Record(370), 1);
 }
 
 } // namespace

@@ -288,8 +288,12 @@ TEST_P(ControlloAvanzate, NumbersThenRangesOfBoxesOneFourFive)
 }
 
 const CasoControllo CasiControllo[] = {
-    {"LowerLimits", {"0", "10", "0", "3000"}, true, {}, -1},
-    {"UpperLimits", {"2", "2000", "4.000", "15000"}, true, {}, -1},
+    {"LowerLimits", {"1", "10", "0", "3000"}, true, {}, -1},
+    {"UpperLimits", {"255", "2000", "4.000", "15000"}, true, {}, -1},
+    // No engine gives 0 pulses a cycle, nor 0.4, which goes as 0; one byte holds 255.
+    {"PulsesZero", {"0", "10", "0", "3000"}, false, {0}, 0},
+    {"PulsesRoundedToZero", {"0.4", "10", "0", "3000"}, false, {0}, 0},
+    {"PulsesAbove", {"256", "10", "0", "3000"}, false, {0}, 0},
     {"TimeOutBelow", {"2", "9", "1", "5000"}, false, {1}, 1},
     {"TimeOutAbove", {"2", "2001", "1", "5000"}, false, {1}, 1},
     {"CutOffAbove", {"2", "500", "4.001", "5000"}, false, {4}, 4},
@@ -518,7 +522,11 @@ TEST_F(SchermoGiri, AdvancedOkWithAPulseCountNoByteHoldsWritesNothing)
     v.TastoOKGiri(2).Click();
     EXPECT_TRUE(Scritture().empty());
     EXPECT_EQ(p.ParametriGiri[C::ImpulsiRPM].Valore, 2);
-    EXPECT_EQ(v.Segnalazione.Caption(), Testo("T_Giri", "SEGNALAZIONE.3"));
+    // Refused with the range of the pulses before any write is built.
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo,
+              Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO").arg(v.LParGiri(1).Caption(), "300", "1", "255"));
+    EXPECT_EQ(v.DatiTarRPM(0).BackColor(), 0x0000FFu);
     EXPECT_TRUE(v.BoxTGiri(2).Visible());
 }
 

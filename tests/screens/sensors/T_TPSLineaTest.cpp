@@ -347,6 +347,30 @@ TEST_P(ImparoTPS, TheThrottleRunIsLearnedAndExitYesWritesAndSavesTheLearnedSet)
     EXPECT_EQ(domande.size(), 1u);   // the question on leaving with changes
 }
 
+// "Save the changes?" answered Yes while the link is being rebuilt (the ECU silent since the
+// question opened): the answer is acted on once the link is back, the set written then, and
+// the screen closes with the ECU and the working file equal.
+TEST_F(LineaTPS, ExitYesWhileTheLinkIsRebuilt_ActedOnOnceItIsBack_EcuAndFileEqual)
+{
+    Apro();
+    ecu::parametri().OffsetTPS.Valore = 1600;
+    bool rotto = false;
+    // The ECU falls silent while the question waits: the link is lost and being rebuilt.
+    Rispondo(shell::Risposta::Si, [this, &rotto] {
+        linea->Muta = [](const QByteArray &) { return true; };
+        rotto = Avanzo([] { return !kline::stato().Collegato; }, 3000);
+    });
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(rotto) << Traccia().toStdString();
+    EXPECT_FALSE(Chiuso());
+    linea->Muta = {};
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 6000)) << Traccia().toStdString();
+    ASSERT_EQ(tarature.scritture.size(), 1);
+    EXPECT_EQ(tarature.Record(137), 1600);
+    EcuUgualeAlFile();
+    EXPECT_EQ(domande.size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Corse, ImparoTPS,
                          ::testing::Values(CasoImparo{"Idle100", false, QByteArray("\x3B\xCC\x20\x03\x00\x13\xE0\x15", 8), 800, 4864},
                                            CasoImparo{"InvertedIdle900", true, QByteArray("\x3B\xCC\x20\x1C\x00\xED\xE0\x15", 8), 7200, -4864},

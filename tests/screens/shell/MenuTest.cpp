@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QTimer>
 #include <QtTest/QTest>
 
 namespace {
@@ -343,6 +344,76 @@ TEST_F(MenuTest, SoftwareNeedingAnUpdateAtALinkUp_ClosesTheScreenInFrontThenTell
     QCoreApplication::processEvents();
     EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("T_Impianto"));
     EXPECT_EQ(messaggi.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A notice given while a question is open (a write refused during the leaving's question) is
+// not shown over it: it comes once the question has been answered, one box at a time.
+TEST_F(MenuTest, NoticeGivenWhileAQuestionIsOpen_WaitsForItsAnswer)
+{
+    AproFinestra();
+    QStringList ordine;
+    int aperte = 0, sovrapposte = 0;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        sovrapposte += aperte > 0 ? 1 : 0;
+        ++aperte;
+        ordine << testo;
+        if (testo == QLatin1String("question")) {
+            // The link runs while the question waits: its notice arrives meanwhile.
+            emit kline::avvisi().operazioneInterrotta(QStringLiteral("refused"));
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+        --aperte;
+        return shell::Risposta::Si;
+    });
+    EXPECT_EQ(shell::VisualizzoMessaggio(QStringLiteral("question"), shell::Tasti::SiNo, QString()), shell::Risposta::Si);
+    EXPECT_EQ(ordine, QStringList{QStringLiteral("question")});
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(ordine, (QStringList{QStringLiteral("question"), QStringLiteral("refused")}));
+    EXPECT_EQ(sovrapposte, 0);
+}
+
+// A question open over the main window while the link is being rebuilt: the window holds it,
+// its buttons give way to the reason, and come back with the link.
+TEST_F(MenuTest, QuestionOpenWhileTheLinkIsRebuilt_SaysWhyItCannotBeAnsweredUntilTheLinkIsBack)
+{
+    AproFinestra();
+    finestra->activateWindow();
+    QApplication::setActiveWindow(finestra.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    shell::ImpostoVisualizzatore({});
+    const QString motivo = shell::LeggoTesto(QStringLiteral("MsgBox1"), QStringLiteral("ATTESA.COLLEGAMENTO"));
+    ASSERT_FALSE(motivo.isEmpty());
+    bool controllato = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = dynamic_cast<shell::MsgBox1 *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->Tasto(0).isVisible());
+        EXPECT_FALSE(box->Attesa.isVisible());
+        emit kline::avvisi().finestraAbilitata(false);
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_TRUE(box->Attesa.isVisible());
+        EXPECT_EQ(box->Attesa.Caption(), motivo);
+        EXPECT_FALSE(box->Tasto(0).isVisible());
+        EXPECT_FALSE(box->Tasto(1).isVisible());
+        // A click where Yes stood does nothing.
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->Tasto(0).geometry().center());
+        EXPECT_EQ(QApplication::activeModalWidget(), box);
+        emit kline::avvisi().finestraAbilitata(true);
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_FALSE(box->Attesa.isVisible());
+        EXPECT_TRUE(box->Tasto(0).isVisible());
+        controllato = true;
+        QTest::mouseClick(&box->Tasto(0), Qt::LeftButton);
+    });
+    EXPECT_EQ(shell::VisualizzoMessaggio(QStringLiteral("Save the changes?"), shell::Tasti::SiNo, QString()),
+              shell::Risposta::Si);
+    EXPECT_TRUE(controllato);
 }
 
 } // namespace

@@ -128,3 +128,43 @@ TEST_F(EditoriLinea, FilmModel_ABoxAndASliderEachSendOneFilmWrite)
     EXPECT_EQ(schermo->DatoTR(4).Text().trimmed(), QStringLiteral("45"));
     EXPECT_EQ(codiciScritture, QList<int>({301, 301}));
 }
+
+// Esc in the open cell editor drops the entry and closes the box alone: the screen stays, and
+// nothing reaches the ECU. A value typed with a decimal the cell does not hold is refused with
+// the cell's form and range, nothing sent.
+TEST_F(EditoriLinea, CellEditor_EscDropsTheEntryTheScreenStays_ADecimalTheCellDoesNotHoldRefused)
+{
+    AproClassica();
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaTransitori);
+    platform::Grid &g = schermo->Transit;
+    const QString vecchio = g.TextMatrix(g.Rows() - 1, 4);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualItemRect(g.item(g.Rows() - 1, 4)).center());
+    ASSERT_TRUE(schermo->Transitori.hasFocus());
+    QTest::keyClicks(&schermo->Transitori, QStringLiteral("444"));
+    QTest::keyClick(&schermo->Transitori, Qt::Key_Escape);
+    EXPECT_FALSE(schermo->Transitori.Enabled());
+    EXPECT_EQ(g.TextMatrix(g.Rows() - 1, 4), vecchio);
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceTranRil);
+    EXPECT_TRUE(domande.empty());
+    Polls();
+    EXPECT_TRUE(transitori.scritture.isEmpty());
+
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualItemRect(g.item(g.Rows() - 1, 4)).center());
+    ASSERT_TRUE(schermo->Transitori.hasFocus());
+    // The cell takes no decimals: the box leaves the "." out and shows 445, which is not what
+    // was typed.
+    QTest::keyClicks(&schermo->Transitori, QStringLiteral("44.5"));
+    EXPECT_EQ(schermo->Transitori.Text(), QStringLiteral("445"));
+    QTest::keyClick(&schermo->Transitori, Qt::Key_Return);
+    ASSERT_EQ(domande.size(), 1u);
+    const auto &r = p.SoglieTransitori[4];
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "FORMA_CELLA")
+                                    .arg(QStringLiteral("445"), Testo("SEGNALAZIONI", "FORMA_INTERO"),
+                                         platform::formatNumber(std::min(r.Minimo, r.Massimo), u"#0"),
+                                         platform::formatNumber(std::max(r.Minimo, r.Massimo), u"#0")));
+    EXPECT_TRUE(schermo->Transitori.Enabled());
+    QTest::keyClick(&schermo->Transitori, Qt::Key_Escape);
+    Polls();
+    EXPECT_TRUE(transitori.scritture.isEmpty());
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceTranRil);
+}

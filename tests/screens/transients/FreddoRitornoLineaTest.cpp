@@ -5,6 +5,7 @@
 #include "screens/transients/LineaTranRil.h"
 
 #include "screens/ScrittureVideata.h"
+#include "screens/shell/MDISeqF.h"
 
 using namespace screens;
 using namespace provatranril;
@@ -97,4 +98,47 @@ TEST_F(FreddoRitornoLinea, ColdStartRefused_ToldByItsNameAndMarked_ExitYesSendsN
     EXPECT_EQ(Record(320).toInt(), 819);
     ASSERT_EQ(avvisi.size(), 2);
     EXPECT_TRUE(avvisi[1].contains(nome)) << avvisi[1].toStdString();
+}
+
+// A value typed without Tab, then a click on Esci: leaving the box writes it, and "Save the
+// changes?" opens while that write is in flight. The ECU refuses it meanwhile: the main
+// window's notice of the refusal waits for the answer and comes after it, never over the
+// question; Cancel keeps the screen with the value marked as not taken.
+TEST_F(FreddoRitornoLinea, WriteOfTheBoxLeftByTheClickOnExitRefusedDuringTheQuestion_OneBoxAtATime)
+{
+    AproClassica();
+    screens::MDISeqF finestra;   // the main window, which shows the link's notices
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaFreddo);
+    rifiuto = QByteArray("\x3B\xD7", 2) + Parole({896, 540, 600});
+    platform::TextBox &box = schermo->DatoFreddo(0);
+    box.setFocus();
+    ASSERT_TRUE(box.hasFocus());
+    QTest::keyClicks(&box, QStringLiteral(" -12.5"));
+    const QString domanda = Testo("SEGNALAZIONI", "SEGNALAZIONE_55");
+    QStringList mostrati;
+    int aperti = 0, sovrapposti = 0;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int codice, const QString &titolo, int predefinito) {
+        domande.push_back({testo, codice, titolo, predefinito});
+        sovrapposti += aperti > 0 ? 1 : 0;
+        ++aperti;
+        mostrati << testo;
+        if (testo == domanda) {
+            // While the question waits the link goes on: the refusal arrives.
+            EXPECT_TRUE(Avanzo([this] { return !avvisi.isEmpty(); })) << Traccia();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+        --aperti;
+        return shell::Risposta::Annulla;
+    });
+    QTest::mouseClick(&schermo->Esci, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(mostrati.size(), 2) << mostrati.join(u'|').toStdString();
+    EXPECT_EQ(mostrati[0], domanda);
+    EXPECT_EQ(mostrati[1], avvisi.value(0));
+    EXPECT_EQ(sovrapposti, 0) << "a box over another";
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceTranRil);
+    EXPECT_EQ(box.BackColor(), ColoreNonPreso);
+    EXPECT_EQ(transitori.Record(320), 819);
 }
