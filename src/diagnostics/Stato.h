@@ -20,6 +20,9 @@ struct StatoDiagnostica
     // Lowest VerSW_Min and VerSWDInj_Min over the database's complete rows; -1 when none.
     std::int16_t VersioneMinDiagnosi = -1;
     std::int16_t VersioneMinDiagnosiDInj = -1;
+    // The ECU software version the table was last built for: the connected ECU's, or the open
+    // calibration set's offline.
+    int VersioneTabella = 0;
     std::array<ParametroAggiuntivo, NumeroAggiuntivi + 1> ParametriAggiuntivi{};
 
     // The fault memory: the list of the last list answer (entries past its codes empty), the

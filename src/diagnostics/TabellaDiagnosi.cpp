@@ -76,7 +76,13 @@ bool InitIndirizziDiagnosi()
 
 bool InitCodiciDiagnostica()
 {
+    return InitCodiciDiagnostica(kline::stato().VersioneSoftware);
+}
+
+bool InitCodiciDiagnostica(int versioneSoftware)
+{
     auto &s = stato();
+    s.VersioneTabella = versioneSoftware;
     s.VersioneMinDiagnosi = -1;
     s.VersioneMinDiagnosiDInj = -1;
     for (int k = 0; k < NumeroCodici; ++k)
@@ -87,9 +93,9 @@ bool InitCodiciDiagnostica()
     const bool database = LeggoDBDiagnostica();
     const bool diagnostica = kline::stato().IdentificazioneECU.FlagIdentita;
     qInfo("diagnostics: fault-code table built, %d of %d codes foreseen, database %s, lowest software "
-          "versions %d and %d (direct injection), ECU %s diagnostics",
+          "versions %d and %d (direct injection), for software %d, ECU %s diagnostics",
           CodiciPrevisti(), NumeroCodici, database ? "read" : "not read", s.VersioneMinDiagnosi,
-          s.VersioneMinDiagnosiDInj, diagnostica ? "declares" : "does not declare");
+          s.VersioneMinDiagnosiDInj, versioneSoftware, diagnostica ? "declares" : "does not declare");
     return diagnostica && indirizzi && associazioni && parametri && database;
 }
 
@@ -114,16 +120,19 @@ bool CalibrazioneSupportata(int versioneSoftware, bool flagIdentita, const shell
     return versioneSoftware >= VersioneMinimaTabella(edizione) && flagIdentita;
 }
 
+int VersioneInUso()
+{
+    return shell::stato().ModoOffline ? stato().VersioneTabella : kline::stato().VersioneSoftware;
+}
+
 bool CodiceSupportato(int k)
 {
-    return CodiceSupportato(stato().TabellaDiagnosi.at(std::size_t(k)), kline::stato().VersioneSoftware,
-                            shell::edizione());
+    return CodiceSupportato(stato().TabellaDiagnosi.at(std::size_t(k)), VersioneInUso(), shell::edizione());
 }
 
 bool CalibrazioneSupportata()
 {
-    return CalibrazioneSupportata(kline::stato().VersioneSoftware, kline::stato().IdentificazioneECU.FlagIdentita,
-                                  shell::edizione());
+    return CalibrazioneSupportata(VersioneInUso(), kline::stato().IdentificazioneECU.FlagIdentita, shell::edizione());
 }
 
 } // namespace diagnostics

@@ -16,7 +16,7 @@
 //
 // The table is built when an ECU of the edition's model is identified, when the diagnostics
 // screen opens, and when the offline installation, throttle-position and lambda-probe screens
-// have loaded a calibration file set.
+// have loaded a calibration file set (for the set's software version).
 #include "diagnostics/CodiceDiagnosi.h"
 
 namespace shell {
@@ -25,9 +25,12 @@ struct Edizione;
 
 namespace diagnostics {
 
-// Builds the whole table. True when the last identified ECU declared diagnostics support
-// (FlagIdentita) and every layer was built, the database included; a missing or unreadable
-// database leaves the built-in values (no code foreseen) and gives false.
+// Builds the whole table for an ECU software version, kept as the table's. True when the
+// last identified ECU declared diagnostics support (FlagIdentita) and every layer was built,
+// the database included; a missing or unreadable database leaves the built-in values (no code
+// foreseen) and gives false.
+bool InitCodiciDiagnostica(int versioneSoftware);
+// The same for the software of the connected ECU.
 bool InitCodiciDiagnostica();
 
 // Sets the option words and bits and the characteristics' records of all 48 codes.
@@ -44,7 +47,10 @@ bool CodiceSupportato(const CodiceDiagnosi &codice, int versioneSoftware, const 
 // its identification declared diagnostics.
 bool CalibrazioneSupportata(int versioneSoftware, bool flagIdentita, const shell::Edizione &edizione);
 
-// The same for the code of index k (0..47) of the table, the connected ECU and the edition.
+// The same for the code of index k (0..47) of the table and the edition, for the software
+// the screens work for: the connected ECU's online, offline the software of the calibration
+// set the table was last built for.
+int VersioneInUso();
 bool CodiceSupportato(int k);
 bool CalibrazioneSupportata();
 

@@ -9,9 +9,8 @@ namespace ecu {
 
 void DecodificoStatoCentralina(const Risposta &risposta, ParoleStato &stato)
 {
-    risposta.RichiedoLunghezza(2 + NumeroByteStato);
     for (int i = 0; i < NumeroByteStato; ++i)
-        stato[std::size_t(i)] = std::int16_t(risposta.Byte(3 + i));
+        stato[std::size_t(i)] = std::int16_t(3 + i <= risposta.Lunghezza() ? risposta.Byte(3 + i) : 0);
 }
 
 void RegistroBraccioStato(RegistroBracci &registro)

@@ -2,8 +2,8 @@
 // The ECU status answer 0x61 0xA7: six status bytes into status words 0..5 of the current
 // live sample, the link confirmed on the status line, then the screen in front adapts its
 // controls through its StatoCentralina hook. No request code is tested (the request is
-// periodic) and none is changed; sending is allowed again. The answer must carry all six
-// bytes: a shorter one takes the failure path.
+// periodic) and none is changed; sending is allowed again. A byte an answer cut short does
+// not carry reads 0 (no status word is ever written back).
 //
 // The decisions the screens take from the status words are pure functions here, so they
 // are the same wherever the screen is built.
@@ -20,7 +20,8 @@ constexpr int NumeroByteStato = 6;
 
 using ParoleStato = std::array<std::int16_t, 11>;
 
-// Stores the status bytes of an answer into the words (positions 3..8 -> words 0..5).
+// Stores the status bytes of an answer into the words (positions 3..8 -> words 0..5), 0 for a
+// position past the answer's end.
 void DecodificoStatoCentralina(const Risposta &risposta, ParoleStato &stato);
 
 void RegistroBraccioStato(RegistroBracci &registro);

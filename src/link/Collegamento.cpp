@@ -409,6 +409,44 @@ void RegistroMotivoCaduta()
     s.MotivoFallimento.clear();
 }
 
+// A handler refused the answer to the request in flight: counted against that request, code
+// and reason. True when the same refusal came LimiteRifiutiUguali times in a row.
+bool RifiutoRipetuto()
+{
+    auto &s = stato();
+    const QString motivo = s.MotivoFallimento.isEmpty() ? TestoInterruzione("MOTIVO.RIFIUTATA") : s.MotivoFallimento;
+    RifiutiRipetuti &r = s.Rifiuti;
+    if (r.Volte > 0 && r.Richiesta == s.UltimaRichiesta.Messaggio && r.Codice == s.CodiceRichiesta && r.Motivo == motivo)
+        ++r.Volte;
+    else
+        r = {s.UltimaRichiesta.Messaggio, s.CodiceRichiesta, motivo, 1};
+    return r.Volte >= LimiteRifiutiUguali;
+}
+
+// The ECU answers, but never in a way the tool can use: a rebuild would only bring the same
+// answer again. The request is given up as a refused one is, its lists told with the reason,
+// and the link stays up.
+void RinuncioDopoRifiuti()
+{
+    auto &s = stato();
+    const RifiutiRipetuti r = std::exchange(s.Rifiuti, {});
+    TraccioEvento(QStringLiteral("request code %1 given up: its answer refused %2 times [%3]")
+                      .arg(r.Codice)
+                      .arg(r.Volte)
+                      .arg(RigaTraccia(s.UltimaTrama)));
+    qCWarning(logLink).noquote() << "request code" << r.Codice << "given up after" << r.Volte << "refused answers";
+    s.FallimentoGestore = false;
+    s.MotivoFallimento.clear();
+    emit avvisi().segnalazione1(r.Motivo);
+    s.DurataNeg.avvio(5000);
+    // A request of no list the link follows is told here; a followed list tells its own sets.
+    const bool seguita = s.SequenzaSeguita.Attiva || s.CodaSeguita.Attiva;
+    RinuncioRichiesta(r.Codice, r.Motivo, MotivoAbbandono::RispostaInutilizzabile);
+    if (!seguita && !r.Richiesta.isEmpty())
+        AvvisoInterruzione(TestoInterruzione(Scrittura(r.Richiesta) ? "SCRITTURE" : "LETTURE")
+                               .arg(NomeInsieme(r.Richiesta), r.Motivo));
+}
+
 struct MotoreTimer : QObject
 {
     QTimer timer;
@@ -514,9 +552,33 @@ void AvvioCollegamento()
     }
 }
 
+void SospendoCollegamento()
+{
+    auto &s = stato();
+    s.CollegamentoSospeso = true;
+    if (!s.Collegato && s.Fase == FaseCollegamento::Inattivo)
+        s.InvioMessaggio.fermo();
+    TraccioEvento(QStringLiteral("connection attempts held while the link-lost dialog is shown"));
+    NotificoMotore();
+}
+
+void RiprendoCollegamento()
+{
+    auto &s = stato();
+    if (!std::exchange(s.CollegamentoSospeso, false))
+        return;
+    s.TentativiFalliti = 0;
+    s.InizializzazioniFallite = 0;
+    if (!s.Collegato && s.Fase == FaseCollegamento::Inattivo)
+        s.InvioMessaggio.avvio(50);
+    TraccioEvento(QStringLiteral("link-lost dialog closed: connection attempts start again"));
+    NotificoMotore();
+}
+
 void ChiudoCollegamento()
 {
     auto &s = stato();
+    s.CollegamentoSospeso = false;
     AbbandonoListe(MotivoAbbandono::CollegamentoChiuso);
     s.InvioMessaggio.fermo();
     s.TimeOutReq.fermo();
@@ -589,7 +651,11 @@ void TickInvioMessaggio()
 {
     auto &s = stato();
     if (!s.Collegato) {
-        if (s.Fase == FaseCollegamento::Inattivo)
+        if (s.Fase != FaseCollegamento::Inattivo)
+            return;
+        if (s.CollegamentoSospeso)
+            s.InvioMessaggio.fermo();
+        else
             Connetto();
         return;
     }
@@ -648,6 +714,10 @@ void ScadenzaTimeOutReq()
     if (!s.Collegato) {
         if (s.Fase != FaseCollegamento::Inattivo)
             TentativoFallito();
+        return;
+    }
+    if (s.FallimentoGestore && !s.RichiestaCiclica && RifiutoRipetuto()) {
+        RinuncioDopoRifiuti();
         return;
     }
     if (s.RichiestaCiclica) {

@@ -30,6 +30,15 @@ constexpr int CodiceAvvioSessione = 1;
 constexpr int LimiteInizializzazioniFallite = 5;
 // Lost periodic answers that show it: round(15000 / Distanza_TP).
 int LimiteTentativiFalliti();
+// Answers to one request of a list refused this many times in a row, for the same reason: the
+// request is given up with its list instead of the link being rebuilt once more.
+constexpr int LimiteRifiutiUguali = 3;
+
+// While the link-lost dialog is shown no connection attempt is made (one under way ends as it
+// ends); once it is closed the counts of failures start again from zero and, unless the link
+// was closed meanwhile, the next attempt goes at once.
+void SospendoCollegamento();
+void RiprendoCollegamento();
 
 // Payloads of the link's own requests.
 QByteArray RichiestaAvvioComunicazione();   // 0x81

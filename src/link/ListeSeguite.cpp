@@ -185,6 +185,7 @@ QString TestoMotivo(MotivoAbbandono motivo)
     case MotivoAbbandono::SenzaRisposta:
         return TestoInterruzione("MOTIVO.TENTATIVI").arg(TentativiScrittura);
     case MotivoAbbandono::Sostituita: return TestoInterruzione("MOTIVO.NUOVA");
+    case MotivoAbbandono::RispostaInutilizzabile: return stato().MotivoRinuncia;
     }
     return {};
 }
@@ -314,8 +315,22 @@ void SeguoAvvioLista(const QByteArray &payload, int codice)
     }
 }
 
+namespace {
+
+// The entry in flight of a list was accepted: refusals of its answers counted before are over.
+void VoceAccettata(const ListaRichieste &lista)
+{
+    auto &r = stato().Rifiuti;
+    const int i = lista.PosizioneLista;
+    if (r.Volte > 0 && i >= 0 && i < NumeroVociLista && lista.MessaggioLista[std::size_t(i)] == r.Richiesta)
+        r = {};
+}
+
+} // namespace
+
 void SeguoConferma(const ListaRichieste &lista)
 {
+    VoceAccettata(lista);
     ListaSeguita *seguita = SeguitaDi(lista);
     if (!seguita || !seguita->Attiva || lista.PosizioneLista < 0)
         return;
@@ -333,6 +348,7 @@ void SeguoFineLista(const ListaRichieste &lista)
     if (&lista == &s.SequenzaMessaggi && CodaDaRipetere() && s.CodaSeguita.DopoLetture
         && s.MessaggioDifferito.Messaggio.isEmpty())
         RipetoCoda();
+    VoceAccettata(lista);
     ListaSeguita *seguita = SeguitaDi(lista);
     if (!seguita || !seguita->Attiva)
         return;
@@ -448,15 +464,19 @@ void TralascioCoda()
 void AbbandonoListe(MotivoAbbandono motivo)
 {
     auto &s = stato();
-    static const char *const nomi[] = {"negative answer", "screen closed", "link closed"};
+    static const char *const nomi[] = {"negative answer", "screen closed", "link closed", "no answer",
+                                       "replaced", "answers refused"};
     if (s.CodaSeguita.Attiva || s.SequenzaSeguita.Attiva)
         TraccioEvento(QStringLiteral("lists given up: %1").arg(QLatin1String(nomi[int(motivo)])));
+    if (motivo != MotivoAbbandono::RispostaNegativa && motivo != MotivoAbbandono::RispostaInutilizzabile)
+        s.Rifiuti = {};
     AbbandonoCoda(s.CodaSeguita, motivo, TestoMotivo(motivo));
-    if (motivo != MotivoAbbandono::RispostaNegativa)
+    const bool rifiutata = motivo == MotivoAbbandono::RispostaNegativa || motivo == MotivoAbbandono::RispostaInutilizzabile;
+    if (!rifiutata)
         AbbandonoRiletture();
     // A start list the installer leaves, or one cut by the link closing, needs no word: the
     // screen is going. A refused read leaves the screen on the working files' values.
-    if (motivo == MotivoAbbandono::RispostaNegativa)
+    if (rifiutata)
         AbbandonoSequenza(s.SequenzaSeguita, TestoMotivo(motivo));
     else
         s.SequenzaSeguita.reset();

@@ -38,7 +38,10 @@
 namespace kline {
 
 // Why a followed list was given up.
-enum class MotivoAbbandono { RispostaNegativa, VideataChiusa, CollegamentoChiuso, SenzaRisposta, Sostituita };
+// RispostaInutilizzabile: the ECU answered, the same way each time, with an answer the tool
+// cannot use (its reason is kept in MotivoRinuncia).
+enum class MotivoAbbandono { RispostaNegativa, VideataChiusa, CollegamentoChiuso, SenzaRisposta, Sostituita,
+                             RispostaInutilizzabile };
 
 // A write queue whose answers are lost this many times (its first sending and two repeats) is
 // given up: the link parameters name no repeat count of their own.

@@ -73,7 +73,7 @@ void InterpretoRispostaNegativa(const QByteArray &payload)
     RinuncioRichiesta(codice, testo);
 }
 
-void RinuncioRichiesta(int codice, const QString &motivo)
+void RinuncioRichiesta(int codice, const QString &motivo, MotivoAbbandono tipo)
 {
     auto &s = stato();
     s.MotivoRinuncia = motivo;
@@ -82,7 +82,7 @@ void RinuncioRichiesta(int codice, const QString &motivo)
     const bool ciclica = s.RichiestaCiclica;
     s.RichiestaCiclica = false;
     if (!ciclica)
-        AbbandonoListe(MotivoAbbandono::RispostaNegativa);
+        AbbandonoListe(tipo);
     for (const auto &banda : agganci().Bande)
         if (codice >= banda.minimo && codice <= banda.massimo && banda.Rinuncia)
             banda.Rinuncia(codice);

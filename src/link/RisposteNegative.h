@@ -2,6 +2,8 @@
 // Negative answers 0x7F service code: the error text on the second status line (cleared after
 // 5 s), the retries of busy and response-pending answers, the reset after a refused security
 // access, the give-up of the request code's band and the common end.
+#include "link/ListeSeguite.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,7 +24,8 @@ void InterpretoRispostaNegativa(const QByteArray &payload);
 
 // The give-up of the band of codice, then the common end: both lists inactive, sending
 // allowed, code -1 (not for the codes 1 and 9999). motivo, the installer's text of why (the
-// refusal's text), is kept in MotivoRinuncia for the band's screen to tell.
-void RinuncioRichiesta(int codice, const QString &motivo);
+// refusal's text), is kept in MotivoRinuncia for the band's screen to tell; tipo is how the
+// lists given up are told.
+void RinuncioRichiesta(int codice, const QString &motivo, MotivoAbbandono tipo = MotivoAbbandono::RispostaNegativa);
 
 } // namespace kline

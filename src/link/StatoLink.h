@@ -38,6 +38,16 @@ struct RichiestaDifferita
     int TimeOut = 2000;     // ms
 };
 
+// A request whose answers a handler refused: the same request, under the same code, for the
+// same reason, Volte times in a row.
+struct RifiutiRipetuti
+{
+    QByteArray Richiesta;
+    int Codice = -1;
+    QString Motivo;
+    int Volte = 0;
+};
+
 constexpr int NumeroMessaggiCiclici = 6;
 constexpr int NumeroVociLista = 121;
 
@@ -144,6 +154,8 @@ struct StatoLink
     int ScartiDopoInvio = 0;            // frames dropped since the last frame written
     bool FallimentoGestore = false;     // the pending time-out comes from a failed handler
     QString MotivoFallimento;           // what the failed handler met, for the installer
+    RifiutiRipetuti Rifiuti;            // the answers to one request a handler refused in a row
+    bool CollegamentoSospeso = false;   // no connection attempt while the link-lost dialog is shown
     QString MotivoCaduta;               // why the last rebuild started, for the installer
     int UltimoCodiceNegativo = -1;      // NRC of the last negative answer
     QString MotivoRinuncia;             // why the last exchange was given up, for the installer

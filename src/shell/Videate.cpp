@@ -91,10 +91,8 @@ QString SostituiscoMarcatore(const QString &testo, const QString &marcatore, con
     const qsizetype posizione = testo.indexOf(marcatore, 0, Qt::CaseInsensitive);
     if (posizione < 0)
         return testo;
-    // The extension keeps its dot, unless the text writes one before the marker.
-    const bool puntoNelTesto = posizione > 0 && testo[posizione - 1] == u'.';
     QString t = testo;
-    return t.replace(posizione, marcatore.size(), puntoNelTesto ? sorgente.mid(1, 3) : sorgente.left(4));
+    return t.replace(posizione, marcatore.size(), sorgente.mid(1, 3));
 }
 
 int CercoValoreInLista(double valore, const QStringList &voci)

@@ -33,9 +33,9 @@ QString TolgoAmpersand(const QString &testo);
 // The first "xx" becomes PassoGuidato + 1 and the first "yy" NumeroPassi.
 QString SostituiscoPasso(const QString &testo);
 
-// The first occurrence of the 3-character marker, found in any case, replaced by the extension
-// sorgente with its dot ("Fxx file" with ".F93" gives ".F93 file"), or by its characters 2 to 4
-// where the text writes the dot itself ("*.Fxx" gives "*.F93"); unchanged when absent.
+// The first occurrence of the 3-character marker, found in any case, replaced by characters 2
+// to 4 of sorgente, the extension without its dot ("Fxx file" with ".F93" gives "F93 file",
+// "*.Fxx" gives "*.F93"); unchanged when absent.
 QString SostituiscoMarcatore(const QString &testo, const QString &marcatore, const QString &sorgente);
 
 // Index of the first item whose text read as a number equals valore; -1 when none.

@@ -56,8 +56,13 @@ TEST_F(CollegamentoLink, ShortAnswerThroughTheDispatcher_ReArmsTheLinkTimerAt200
 {
     int chiusi = 0;
     ecu::RegistroChiusuraFile([&] { ++chiusi; });
+    // An arm whose set holds more than the answer carries.
+    ecu::BracciLettura().Registro(0xEE, [](const ecu::Risposta &r) {
+        r.RichiedoLunghezza(8);
+        return ecu::Esito::Gestita;
+    });
     kline::stato().CodiceRichiesta = 848;
-    kline::AnalizzoRisposta(QByteArrayLiteral("\x61\xA7\x01"));
+    kline::AnalizzoRisposta(QByteArrayLiteral("\x61\xEE\x01"));
     EXPECT_EQ(kline::stato().CodiceRichiesta, 848);
     EXPECT_TRUE(kline::stato().TimeOutReq.enabled());
     EXPECT_EQ(kline::stato().TimeOutReq.interval(), 200);

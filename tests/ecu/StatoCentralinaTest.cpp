@@ -32,15 +32,30 @@ TEST_F(StatoCentralina, StatusAnswer_StoresSixWordsWhateverTheCode)
     EXPECT_EQ(richieste.collegatoMostrato, 3);
 }
 
-TEST_F(StatoCentralina, ShortStatusAnswer_TakesTheFailurePathAndStoresNothing)
+TEST_F(StatoCentralina, ShortStatusAnswer_ReadsTheMissingBytesAsZero)
 {
-    richieste.codice = 250;
-    ecu::InterpretoLetturaParametri(Byte({0x61, 0xA7, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[0], 0);
-    EXPECT_EQ(richieste.intervalloTimeOut, 200);
-    EXPECT_EQ(richieste.codice, 250);
-    EXPECT_FALSE(richieste.possoInviare);
-    EXPECT_TRUE(videata.eventi.empty());
+    const struct { std::vector<int> byte; std::vector<int> parole; } casi[] = {
+        {{0x61, 0xA7, 1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 0}},
+        {{0x61, 0xA7, 2}, {2, 0, 0, 0, 0, 0}},
+        {{0x61, 0xA7}, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto &c : casi) {
+        ecu::stato().DatiTempoReale[0].Stato.fill(-7);
+        richieste.codice = 250;
+        richieste.possoInviare = false;
+        videata.eventi.clear();
+        QByteArray payload;
+        for (int b : c.byte)
+            payload += char(b);
+        ecu::InterpretoLetturaParametri(payload);
+        const auto &s = ecu::stato().DatiTempoReale[0].Stato;
+        EXPECT_EQ(std::vector<int>(s.begin(), s.begin() + 6), c.parole) << c.byte.size();
+        EXPECT_EQ(s[6], -7);
+        EXPECT_EQ(richieste.codice, 250);
+        EXPECT_TRUE(richieste.possoInviare);
+        EXPECT_FALSE(richieste.timeOutAttivo);
+        EXPECT_EQ(videata.eventi, (std::vector<std::string>{"StatoCentralina"}));
+    }
 }
 
 ecu::ParoleStato Parole(int p0, int p1, int p5)

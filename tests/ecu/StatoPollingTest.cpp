@@ -9,6 +9,7 @@
 #include "link/StatoLink.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -63,18 +64,19 @@ TEST_F(StatoPolling, EachStatusAnswerUpdatesTheWordsAndThePollGoesOn)
     EXPECT_EQ(kline::stato().TentativiFalliti, 0);
 }
 
-TEST_F(StatoPolling, ShortStatusAnswerHandsTheExchangeToTheTimeOutPath)
+TEST_F(StatoPolling, ShortStatusAnswerReadsTheMissingBytesAsZero_ThePollGoesOn)
 {
     Intervallo1();
     ASSERT_EQ(ecu::stato().DatiTempoReale[0].Stato[5], 5);
     statoEcu = QByteArray::fromHex("0203");
-    Intervallo1();
-    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Stato[0], 1);   // nothing of the short answer
-    EXPECT_FALSE(kline::stato().PossoInviare);
-    EXPECT_TRUE(kline::stato().TimeOutReq.enabled());
-    EXPECT_EQ(kline::stato().TimeOutReq.interval(), ecu::TimeOutFallimento);
-    EXPECT_EQ(Intervallo1(), 0);   // nothing goes out; the 200 ms time-out drops the link
-    EXPECT_FALSE(kline::stato().Collegato);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Intervallo1(), 1) << "poll " << i;
+        const auto &s = ecu::stato().DatiTempoReale[0].Stato;
+        EXPECT_EQ(std::vector<int>(s.begin(), s.begin() + 6), (std::vector<int>{2, 3, 0, 0, 0, 0}));
+        EXPECT_TRUE(kline::stato().PossoInviare);
+        EXPECT_FALSE(kline::stato().TimeOutReq.enabled());
+    }
+    EXPECT_TRUE(kline::stato().Collegato);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ protected:
         a.cartella.write("INGLESE.L93", "[INTERRUZIONI]\r\nSCRITTURE=not written: %1 (%2)\r\nLETTURE=not read: %1 (%2)\r\n"
                                         "MOTIVO.CHIUSA=closed\r\nMOTIVO.SCOLLEGATO=link closed\r\nMOTIVO.NUOVA=replaced\r\n"
                                         "MOTIVO.TENTATIVI=no answer after %1 attempts\r\nRIPETO=repeated (attempt %1)\r\n"
-                                        "NONRISPONDE=the ECU does not answer the write (%1 attempts)\r\n"
+                                        "NONRISPONDE=the ECU does not answer the write (%1 attempts)\r\nMOTIVO.RIFIUTATA=unusable\r\n"
                                         "INSIEME=set %1H\r\nINSIEME.C5=installation\r\n[ERRORI]\r\n12=refused\r\n"
                                         "[SEGNALAZIONI]\r\nSEGNALAZIONE_6=connected\r\nSEGNALAZIONE_7=no answer\r\n");
         provalink::ServoParametri(ecu);
@@ -164,6 +164,72 @@ TEST_F(ListeSeguite, ARefusedStartReadTellsTheSetsNotRead)
     ponte.avanzo(1000);
     EXPECT_EQ(detti, QStringList{QStringLiteral("not read: set B4H, set C6H (refused (cod. 12H ))")});
     EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
+}
+
+// The injector answer refused by its handler as the reasons given, one per answer, then taken.
+class RifiutiRipetuti : public ListeSeguite
+{
+protected:
+    void SetUp() override
+    {
+        ListeSeguite::SetUp();
+        RegistroGestoreLettura(0xC6, [this](const QByteArray &) {
+            if (!motivi.isEmpty()) {
+                FallimentoGestore(stato().CodiceRichiesta, motivi.takeFirst());
+                return;
+            }
+            stato().TimeOutReq.fermo();
+            if (!InvioProssimaRichiesta(stato().SequenzaMessaggi))
+                ConcludoLista(stato().SequenzaMessaggi);
+        });
+    }
+    int Inizializzazioni() const { return int(ecu.richieste.count(QByteArray(1, '\x81'))); }
+    int Letture() const { return int(ecu.richieste.count(QByteArray("\x21\xC6", 2))); }
+    QStringList motivi;
+};
+
+TEST_F(RifiutiRipetuti, TheThirdRefusalAlike_GivesTheEntryUpWithItsList_TheLinkStaysUp)
+{
+    motivi = {QString(), QString(), QString(), QString()};
+    const int prima = Inizializzazioni();
+    provalink::VideataProva::Avvio();
+    ponte.avanzo(3000);
+    EXPECT_EQ(Letture(), 3);
+    EXPECT_EQ(Inizializzazioni() - prima, 2);
+    EXPECT_EQ(detti, QStringList{QStringLiteral("not read: set C6H (unusable)")});
+    EXPECT_TRUE(stato().Collegato);
+    EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
+    EXPECT_EQ(stato().CodiceRichiesta, -1);
+    EXPECT_TRUE(stato().PossoInviare);
+    EXPECT_EQ(videata.abilitazioni, videata.disabilitazioni);
+    // The keep-alive alone from now on.
+    ponte.avanzo(7000);
+    EXPECT_EQ(Letture(), 3);
+    EXPECT_EQ(Inizializzazioni() - prima, 2);
+    EXPECT_TRUE(stato().Collegato);
+}
+
+TEST_F(RifiutiRipetuti, RefusalsThatDifferOrEndInAnAcceptedAnswer_AreRebuiltAsBefore)
+{
+    // In turn on one link: two alike then the answer taken (twice, the count starting again
+    // after each), then four of two reasons in turn, none three alike in a row. Each refusal
+    // a rebuild, the list ended by the answer taken, nothing told.
+    const struct { const char *nome; QStringList motivi; } casi[] = {
+        {"two alike", {QString(), QString()}},
+        {"two alike again", {QString(), QString()}},
+        {"two reasons in turn", {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("B")}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        motivi = c.motivi;
+        const int inizializzazioni = Inizializzazioni(), letture = Letture();
+        provalink::VideataProva::Avvio();
+        ponte.avanzo(4000);
+        EXPECT_EQ(Letture() - letture, c.motivi.size() + 1);
+        EXPECT_EQ(Inizializzazioni() - inizializzazioni, c.motivi.size());
+        EXPECT_TRUE(detti.isEmpty());
+        EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
+    }
 }
 
 TEST_F(ListeSeguite, TheScreenLearnsEachWriteConfirmed_AndTheRefusedOneWithTheRestNotSent)

@@ -21,7 +21,7 @@ QString Testo(const char *sezione, const char *chiave)
 
 QString TestoF93(const char *chiave)
 {
-    return Testo("SEGNALAZIONI", chiave).replace(QStringLiteral("Fxx"), QStringLiteral(".F93"));
+    return Testo("SEGNALAZIONI", chiave).replace(QStringLiteral("Fxx"), QStringLiteral("F93"));
 }
 
 void CopioTestiInglesi(provalink::Ambiente &ambiente)
@@ -125,8 +125,8 @@ QStringList Risolvo(const std::vector<EventoAtteso> &eventi)
         QString riga = QString::fromLatin1(e.evento);
         if (e.sezione) {
             QString testo = Testo(e.sezione, e.chiave);
-            testo.replace(QStringLiteral("Axx"), shell::edizione().EstMappe);
-            testo.replace(QStringLiteral("Fxx"), shell::edizione().EstImmagine);
+            testo.replace(QStringLiteral("Axx"), shell::edizione().EstMappe.mid(1));
+            testo.replace(QStringLiteral("Fxx"), shell::edizione().EstImmagine.mid(1));
             riga += u' ' + testo;
         }
         r << riga;

@@ -134,7 +134,7 @@ TEST_P(Controlli, TheFirstFailingCheckIsRefusedWithItsMessageAndFocus)
         EXPECT_TRUE(esito.messaggio.contains(QString::fromLatin1(c.file).split(u'\\').last()));
     } else {
         // As the language file writes it (not upper case), the markers replaced.
-        QString atteso = QString(testo).replace(QLatin1String("Fxx"), QLatin1String(".F93")).replace(QLatin1String("Axx"), QLatin1String(".A93"));
+        QString atteso = QString(testo).replace(QLatin1String("Fxx"), QLatin1String("F93")).replace(QLatin1String("Axx"), QLatin1String("A93"));
         if (c.fattoPer)
             atteso = atteso.arg(QLatin1String(c.fattoPer), QLatin1String(c.perSoftware));
         EXPECT_EQ(esito.messaggio, atteso);

@@ -32,7 +32,7 @@ QByteArray Conferma(std::uint8_t lid)
 
 QString ConA93(const char *sezione, const char *chiave)
 {
-    return Testo(sezione, chiave).replace(QStringLiteral("Axx"), QStringLiteral(".A93"));
+    return Testo(sezione, chiave).replace(QStringLiteral("Axx"), QStringLiteral("A93"));
 }
 
 class BracciProgrammazione : public provadownload::AmbienteDownload
@@ -479,7 +479,7 @@ TEST_F(BracciProgrammazione, TheCommandBeforeTheUploadStartsTheParameterRead)
     EXPECT_EQ(ecu::statoLettura().InizioArea, 0xE0000);
     EXPECT_EQ(ecu::statoLettura().FineArea, 0xE1865);
     EXPECT_EQ(vista.eventi, (QStringList{QStringLiteral("Barra 0/63"),
-                                         "Messaggio " + Testo("UpLoad", "SEGNALAZIONE1.5").replace("Fxx", ".F93")}));
+                                         "Messaggio " + Testo("UpLoad", "SEGNALAZIONE1.5").replace("Fxx", "F93")}));
 }
 
 TEST_F(BracciProgrammazione, TheSaveScreensRefusalResetsUnderItsOwnCode)

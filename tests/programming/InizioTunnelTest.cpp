@@ -206,8 +206,8 @@ TEST_P(ControlliAvvio, RefusesAtTheFirstFailingCheckWithItsText)
         // As the language file writes it, both software names in it (the chosen one's
         // name line, "" when it has none).
         const QString scelto = programming::LeggoIntestazioneS19(c.Percorso(QStringLiteral("SOFTWARE/") + s.software));
-        atteso = atteso.replace(QStringLiteral("Fxx"), QStringLiteral(".F93"))
-                     .replace(QStringLiteral("Axx"), QStringLiteral(".A93"))
+        atteso = atteso.replace(QStringLiteral("Fxx"), QStringLiteral("F93"))
+                     .replace(QStringLiteral("Axx"), QStringLiteral("A93"))
                      .arg(QLatin1String(k.fattoPer), scelto);
         EXPECT_NE(e.testo, e.testo.toUpper());
     }

@@ -24,16 +24,17 @@ TEST_F(Videate, SostituiscoPasso_ShowsNextStepOfTotal)
     EXPECT_EQ(SostituiscoPasso(QStringLiteral("no marker")), QStringLiteral("no marker"));
 }
 
-TEST_F(Videate, SostituiscoMarcatore_ReplacesFirstMarkerInAnyCaseKeepingTheExtensionsDot)
+TEST_F(Videate, SostituiscoMarcatore_ReplacesFirstMarkerInAnyCaseByTheExtensionWithoutItsDot)
 {
     struct Caso
     {
         const char *testo, *marcatore, *sorgente, *atteso;
     } casi[] = {
-        {"Fxx", "Fxx", ".F93", ".F93"},
-        {"(Fxx file)", "Fxx", ".F93", "(.F93 file)"},
+        {"Fxx", "Fxx", ".F93", "F93"},
+        {"(Fxx file)", "Fxx", ".F93", "(F93 file)"},
         {"Reading file *.fXX ...", "Fxx", ".FTK", "Reading file *.FTK ..."},
-        {"Axx then Axx", "Axx", ".AW7", ".AW7 then Axx"},
+        {"Axx then Axx", "Axx", ".AW7", "AW7 then Axx"},
+        {"the Axx maps", "axx", ".A93", "the A93 maps"},
         {"nothing here", "Axx", ".A93", "nothing here"},
     };
     for (const Caso &c : casi)

@@ -1,7 +1,8 @@
 #pragma once
 // The transient and release sets of the simulated ECU, held in its memory image at the
 // parameter records they belong to, so that a write reads back in a block read:
-//   0xB0  417..432, 195, 197, 191, 193 (words), 190 (low byte), and from software 9 on 199;
+//   0xB0  417..432, 195, 197, 191, 193 (words), 190 (low byte), and from software 9 on 199
+//         (also below 9 in its reads, when the test says so);
 //   0xB1  433..448;   0xB2  449..464, 196, 198, 192, 194, 190 (low byte);   0xB3  465..480;
 //   0xC9  the low bytes of 162, 163, 164 (read only), then 225, 226, 227, 330, 331 (low
 //         byte), 340, 343, 344, 341, 342, 345, 346;
@@ -46,6 +47,9 @@ public:
 
     // Write requests stored, in order.
     QList<QByteArray> scritture;
+    // The 0xB0 read carries the throttle maximum (record 199) whatever the version, as some
+    // ECUs of software 8 and below send it; their writes still go without it.
+    bool sogliaTPSSempreLetta = false;
 
     int Record(int record) const { return std::int16_t(memoria_.Parola(MemoriaEcu::IndirizzoRecord(record))); }
     int Basso(int record) const { return memoria_.Basso(MemoriaEcu::IndirizzoRecord(record)); }
@@ -119,7 +123,10 @@ public:
                 for (int r : {162, 163, 164})
                     d.append(char(Basso(r)));
             }
-            return d + Dati(lid);
+            d += Dati(lid);
+            if (lid == 0xB0 && sogliaTPSSempreLetta && versione_() <= 8)
+                d.append(char(Basso(199))).append(char(memoria_.Parola(MemoriaEcu::IndirizzoRecord(199)) >> 8));
+            return d;
         }
         if (servizio == 0x3B)
             return ScrivoSet(lid, richiesta);

@@ -168,10 +168,12 @@ void ImpostoMassimoDC(Parametri &p, bool esteso)
 
 void DecodificoCommutazione(const Risposta &risposta, Parametri &p, StatoCommutazione &stato, bool modello93)
 {
+    // Longer than the 21 words: the long layout, whose percentage word follows them. Every
+    // word goes back in the writes, so an answer that cuts one short is refused.
     const int dati = risposta.Lunghezza() - 2;
-    if (dati != DatiCommutazione && dati != DatiCommutazioneEstesa)
-        throw ErroreRisposta("wrong answer length for the changeover set");
-    const bool estesa = dati == DatiCommutazioneEstesa;
+    const bool estesa = dati > DatiCommutazione;
+    if (dati < DatiCommutazione || (estesa && dati < DatiCommutazioneEstesa))
+        throw ErroreRisposta("changeover answer too short for its words");
     ImpostoMassimoDC(p, estesa);
     LettoreRisposta lettore(risposta);
     for (int i = 0; i < NumeroVociCommutazione; ++i) {

@@ -178,8 +178,11 @@ void DecodificoImpianto(const Risposta &risposta, Parametri &p)
 
 void DecodificoIniettori(const Risposta &risposta, Parametri &p)
 {
+    // Every word up to the gas-injection delay goes back in the writes: an answer without all
+    // of them is refused. Phi is there when its whole word is; a byte short of it, or none,
+    // means an ECU without Phi.
     const int conPhi = LunghezzaIniettori(p, true);
-    RichiedoLunghezze(risposta, {LunghezzaIniettori(p, false), conPhi}, "injector");
+    risposta.RichiedoLunghezza(LunghezzaIniettori(p, false));
     LettoreRisposta lettore(risposta);
     for (int campo = 0; campo < NumeroCampiIniettore; ++campo) {
         auto &record = p.ParametriIniettore.at(std::size_t(campo));
@@ -189,7 +192,7 @@ void DecodificoIniettori(const Risposta &risposta, Parametri &p)
             MemorizzoEntrambi(record, ConSegno(lettore, record));
     }
     auto &phi = p.ParametriIniettore.at(CampoPhi);
-    installazione().PhiPresente = risposta.Lunghezza() == conPhi;
+    installazione().PhiPresente = risposta.Lunghezza() >= conPhi;
     const double valore = installazione().PhiPresente ? lettore.SenzaSegno(phi.NumByte) : 0.0;
     MemorizzoEntrambi(phi, installazione().PhiPresente ? AttraversoFormato(valore, phi.Formato) : 0.0);
 }

@@ -7,6 +7,7 @@
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/MessaggioProva.h"
 #include "ecu/live/TestiLive.h"
+#include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
 #include <cmath>
@@ -98,10 +99,14 @@ void CorpoSerbatoio(const Risposta &risposta)
         if (c < 0 || c >= NumeroCanaliCatalogo)
             return;
         const int w = catalogo[std::size_t(c)].NumByte;
+        // The level cut short by the answer's end is the number of the bytes it holds; one
+        // with none of its bytes is missing.
         if (c == Canale::LIVELLOGAS) {
-            dato[std::size_t(s)] = p + w - 1 > risposta.Lunghezza()
+            statoLive().LivelloSerbatoioIntero = p + w - 1 <= risposta.Lunghezza();
+            const double livello = shell::ConvertoByteInNumero(risposta.Payload().mid(p - 1, w));
+            dato[std::size_t(s)] = p > risposta.Lunghezza()
                                        ? TestoMancante()
-                                       : TestoADestra(FormattoNumero(risposta.SenzaSegno(p, w), catalogo[Canale::LIVELLOGAS].Formato));
+                                       : TestoADestra(FormattoNumero(livello, catalogo[Canale::LIVELLOGAS].Formato));
         }
         p += w;
     }

@@ -188,6 +188,10 @@ struct StatoLive
     // Text slot of each live quantity of the light-mapping and sensor-calibration answers.
     std::array<std::uint8_t, 20> SlotDatiLive{};
 
+    // Tank screen: the level of the last live answer came with all its bytes. One cut short is
+    // shown from the bytes it holds, but is no level to take into the calibration.
+    bool LivelloSerbatoioIntero = false;
+
     void reset();
 };
 

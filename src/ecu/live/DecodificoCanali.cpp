@@ -148,7 +148,9 @@ private:
         case Canale::ScartoTempoIniezione: Scrivo(s, ScartoIniezione()); return 0;
         case Canale::Parola32:
         case Canale::Parola32ConSegno: {
-            if (p + 3 > risposta_.size()) {
+            // A word cut short by the answer's end is the number of the bytes it holds; one
+            // with none of its bytes is missing.
+            if (p > risposta_.size()) {
                 Scrivo(s, TestoMancante());
                 return 4;
             }

@@ -339,7 +339,9 @@ QByteArray PayloadTranRil(std::uint8_t lid, const Parametri &p, const StatoTrans
 
 void DecodificoSoglieTransitori(const Risposta &risposta, Parametri &p, StatoTransitori &stato, int versioneSoftware)
 {
-    RichiedoLunghezze(risposta, {LunghezzaSoglieTransitori(versioneSoftware)}, "transient threshold");
+    // Every word of the set goes back in the writes; what follows them is not read (the
+    // throttle threshold an ECU of software 8 or less may send without taking it back).
+    risposta.RichiedoLunghezza(LunghezzaSoglieTransitori(versioneSoftware));
     LettoreRisposta l(risposta);
     LeggoSoglie(l, p.SoglieTransitori, R::SoglieTransitori, stato);
     LeggoScalari(l, p, 0, stato);

@@ -23,6 +23,8 @@ constexpr int PassoBanda = 480;
 constexpr int AltezzaRiga = 290;
 constexpr int LarghezzaDidascalia = 2100;
 constexpr int LarghezzaDato = 1100;
+// The deviation is shown as the number it is, up to 15 significant digits with its sign.
+constexpr int LarghezzaErrore = 2 * LarghezzaDato;
 constexpr int LarghezzaUnita = 600;
 constexpr int LarghezzaDuePunti = 150;
 constexpr int LarghezzaPannello = 4800;
@@ -122,6 +124,8 @@ void TelaioArricchim::CreoBanda(const Banda &banda, std::initializer_list<RigaPa
         DuePunti(r->duePunti).Move(0, 0, LarghezzaDuePunti, AltezzaRiga);
         dato(r->dato, &form_);
     }
+    for (const RigaBanda *r : {&banda.Errore, &banda.ErroreMappe})
+        DatoArr(r->dato).setWidth(LarghezzaErrore);
     for (int d : didascalieNascoste)
         Labdc.Load(d, &form_).setVisible(false);
     for (int d : datiNascosti)
@@ -144,7 +148,7 @@ void TelaioArricchim::DisponoBanda(int alto, int limite, int destra)
 {
     const Banda &b = banda_;
     const int V = int(std::lround(
-        (limite - std::lround(3.0 * DuePunti(b.Errore.duePunti).Width() + 3.0 * DatoArr(b.Errore.dato).Width() + 150))
+        (limite - std::lround(3.0 * DuePunti(b.Errore.duePunti).Width() + 3.0 * LarghezzaDato + 150))
         / 3.0));
     if (V < 0)
         throw std::range_error("band narrower than its labels");

@@ -236,18 +236,17 @@ DatiArricchim DecodificoDatiArricchim(const ecu::Risposta &risposta, double tipo
     } else {
         t[19] = mancante;
     }
-    if (!riferimento || !gas) {
+    // The deviation of the gas time from the reference, as the number it is (no format): a
+    // reference of 0, or a time missing, gives none.
+    if (!riferimento || !gas || *riferimento == 0) {
         t[0] = mancante;
-    } else if (*riferimento == 0) {
-        t[0] = QStringLiteral("-");
     } else {
         const double mostrato = shell::ConvertoTestoInNumero(t[7]);
         const double scarto = (mostrato - *riferimento) / *riferimento * 100;
-        // One decimal: the full digits of the quotient do not fit the label.
-        t[0] = ecu::FormattoNumero(scarto, QStringLiteral("#0.0"));
+        t[0] = ecu::FormattoNumero(scarto, QString());
         d.ColoreScarto = std::abs(scarto) <= ScartoAmmesso ? Verde : Bianco;
     }
-    t[10] = p1 && map ? Testo(*p1 - *map, Formato(K::DELTAP)) : QStringLiteral("-");
+    t[10] = p1 && map ? Testo(*p1 - *map, Formato(K::DELTAP)) : mancante;
     return d;
 }
 

@@ -188,6 +188,7 @@ void Serbatoio::Apertura()
 
     UnitaLivelli = ecu::UnitaLivelli::Percentuale;
     ecu::stato().DatiTempoReale[0].Dato[0] = ecu::TestoSenzaCanale();
+    ecu::statoLive().LivelloSerbatoioIntero = false;
     // Until the first status answer the acquisition is allowed where the model always allows it.
     AbilitoAcquisizione(!e.modello93());
     sh.ModificheVideata = false;
@@ -257,9 +258,10 @@ void Serbatoio::Acquisisco(int i)
     const QString delBoxAttivo = TestoPrecedente;
     TestoPrecedente = Livello(i).Text();
     // Only a live value replaces the box's text: before the first answer the slot holds
-    // asterisks, after a short answer dashes.
+    // asterisks, after an answer without the level dashes, and a level cut short is shown but
+    // not taken.
     const QString live = ecu::stato().DatiTempoReale[0].Dato[0];
-    if (TestoNumerico(live))
+    if (TestoNumerico(live) && ecu::statoLive().LivelloSerbatoioIntero)
         Livello(i).setText(live);
     LivelloLostFocus(i);
     TestoPrecedente = delBoxAttivo;

@@ -255,7 +255,7 @@ void Diagnostica::Apertura()
 
     const auto &link = kline::stato();
     versioneSoftware_ = kline::VersioneSoftwareDa(link.IdentificazioneECU.SoftwareCentralina);
-    d().TabellaDiagnosiPronta = InitCodiciDiagnostica();
+    d().TabellaDiagnosiPronta = InitCodiciDiagnostica(versioneSoftware_);
     if (d().TabellaDiagnosiPronta) {
         try {
             PrendoDatiFile();

@@ -6,6 +6,7 @@
 #include "ecu/installation/Installazione.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
+#include "link/Identificazione.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "shell/Conversioni.h"
@@ -258,9 +259,9 @@ void ImpiantoOff::Leggo(const QString &percorso)
 {
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     const QString software = LeggoSoftwareImmagine(set.Parametri());
-    // The fault-code table is built again for the set, so that the screens opened after this
-    // one find it as the set's software has it.
-    diagnostics::InitCodiciDiagnostica();
+    // The fault-code table is built again for the set's software (characters 6 to 8 of its
+    // identifier), so that the screens opened after this one find it as that software has it.
+    diagnostics::InitCodiciDiagnostica(kline::VersioneSoftwareDa(software));
     const QString hardware = LeggoCodiceHardware(set.Parametri(), software);
     bool valido = false;
     if (!hardware.isEmpty())

@@ -471,7 +471,7 @@ void LambdaOff::Leggo(const QString &percorso)
     // The fault-code table is built again for the set; offline only its foreseen codes
     // decide which diagnosis boxes are shown.
     versioneSet_ = kline::VersioneSoftwareDa(LeggoSoftwareImmagine(set.Parametri()));
-    diagnostics::InitCodiciDiagnostica();
+    diagnostics::InitCodiciDiagnostica(versioneSet_);
     ImpostoSetValido(PrendoDatiFileLambda(set.Parametri()));
     NomeFileSelezionato.setCaption(percorso);
     // Lines drawn for the set before would stand for levels it does not hold.

@@ -8,6 +8,7 @@
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/live/DatiLive.h"
 #include "files/FileTaratura.h"
+#include "link/Identificazione.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
@@ -422,7 +423,7 @@ void TPSOff::Leggo(const QString &percorso)
 {
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     // The fault-code table of the set's software decides whether P1120 is shown.
-    diagnostics::InitCodiciDiagnostica();
+    diagnostics::InitCodiciDiagnostica(kline::VersioneSoftwareDa(LeggoSoftwareImmagine(set.Parametri())));
     ImpostoSetValido(PrendoDatiFileTPS(set.Parametri()));
     NomeFileSelezionato.setCaption(percorso);
     if (SetValido()) {

@@ -6,6 +6,7 @@
 
 #include "catalog/Catalogo.h"
 #include "link/Avvisi.h"
+#include "link/Collegamento.h"
 #include "link/ParametriCollegamento.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Pointer.h"
@@ -135,6 +136,9 @@ MDISeqF::MDISeqF(QWidget *parent)
     // A question open over the window meanwhile is held with it: it says why its buttons
     // are gone until the link is back.
     QObject::connect(&avvisi, &kline::Avvisi::finestraAbilitata, this, [this](bool abilitata) {
+        // The link-lost dialog keeps the window disabled while it is shown.
+        if (outAgganci_ && abilitata && !isEnabled())
+            return;
         if (!abilitata) {
             shell::ImpostoMotivoAttesa(TestoAttesaCollegamento());
             platform::disableKeepingFocus(*this, fuocoTenuto_);
@@ -149,13 +153,12 @@ MDISeqF::MDISeqF(QWidget *parent)
             menu->ColoroDiagnostica(byteStato);
     });
     QObject::connect(&avvisi, &kline::Avvisi::richiestaOutAgganci, this, [this] {
-        // The link-lost dialog keeps the main window disabled while it is shown.
-        shell::ImpostoMotivoAttesa(TestoAttesaCollegamento());
-        setEnabled(false);
-        shell::AproVideataModale(QStringLiteral("OutAgganci"));
-        setEnabled(true);
-        shell::ImpostoMotivoAttesa({});
-        RiprendoFuoco();
+        // One dialog: a further count while it is shown, or about to be, adds none.
+        if (outAgganci_)
+            return;
+        outAgganci_ = true;
+        kline::SospendoCollegamento();
+        QMetaObject::invokeMethod(this, [this] { MostroOutAgganci(); }, Qt::QueuedConnection);
     });
 
     QObject::connect(&avvisi, &kline::Avvisi::operazioneInterrotta, this, [this](const QString &testo) {
@@ -281,6 +284,18 @@ void MDISeqF::MostroAvvisi()
     });
 }
 
+void MDISeqF::MostroOutAgganci()
+{
+    shell::ImpostoMotivoAttesa(TestoAttesaCollegamento());
+    setEnabled(false);
+    shell::AproVideataModale(QString::fromLatin1(NomeOutAgganci));
+    setEnabled(true);
+    shell::ImpostoMotivoAttesa({});
+    outAgganci_ = false;
+    RiprendoFuoco();
+    kline::RiprendoCollegamento();
+}
+
 void MDISeqF::Carico()
 {
     shell::CaricoFinestraPrincipale();
@@ -358,6 +373,15 @@ void PreparoVideateShell()
                                [](QWidget *parent) { return std::make_unique<SeqFasato>(parent); });
     if (!shell::VideataRegistrata(QStringLiteral("VisInf")))
         shell::RegistroVideata(QStringLiteral("VisInf"), [](QWidget *parent) { return std::make_unique<VisInf>(parent); });
+    // The link-lost dialog: its text and OK in the program's own message box; OK and the
+    // close box alike close it.
+    if (!shell::VideataRegistrata(QString::fromLatin1(NomeOutAgganci)))
+        shell::RegistroVideataModale(QString::fromLatin1(NomeOutAgganci), [](QWidget *) {
+            const QString sezione = QString::fromLatin1(NomeOutAgganci);
+            return shell::VisualizzoMessaggio(shell::LeggoTesto(sezione, QStringLiteral("SEGNALAZIONE.0")),
+                                              shell::Tasti::OK,
+                                              shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
+        });
     if (!shell::VideataRegistrata(QString::fromLatin1(NomeParametriCollegamento)))
         shell::RegistroVideataModale(QString::fromLatin1(NomeParametriCollegamento), [](QWidget *parent) {
             kline::ParametriCollegamento dialogo(parent);

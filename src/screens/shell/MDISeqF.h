@@ -3,8 +3,9 @@
 // the client area where the main menu and the screens open one at a time, and the status
 // bar BoxMessaggi with the link state (Segnalazione), the error line (Segnalazione1, cleared
 // 5 s after it was written) and the edition's mark. It follows the link's notices: the busy
-// pointer, disabled while a connection attempt runs, the status byte on the menu, and the
-// notices of exchanges given up, each in a message box that waits for the installer.
+// pointer, disabled while a connection attempt runs, the status byte on the menu, the
+// notices of exchanges given up, each in a message box that waits for the installer, and the
+// link-lost dialog OutAgganci.
 #include "screens/AperturaVideata.h"
 
 #include "platform/forms/Forms.h"
@@ -50,6 +51,10 @@ private:
     void RiprendoFuoco();
     // The notices of exchanges given up, shown once the event that gave them up is over.
     void MostroAvvisi();
+    // The link-lost dialog, once the link's event that asked for it is over: the window
+    // disabled and the link's attempts held while it is shown; closing it starts them again.
+    void MostroOutAgganci();
+    bool outAgganci_ = false;   // the link-lost dialog is shown, or about to be
     QStringList avvisiInSospeso_;
     bool inoltro_ = false;   // a key on its way to the screen in front
     QString ecuAltroModelloAvvisata_;   // the ECU of another model already told of
@@ -66,8 +71,11 @@ void AggiornoTitoloPrincipale();
 void ScaricoFinestraPrincipale();
 
 // Registers the screens of the shell (the main menu, the information screen, the
-// link-parameters dialog) under the names nobody else registered.
+// link-parameters dialog, the link-lost dialog) under the names nobody else registered.
 void PreparoVideateShell();
+
+// The name the link-lost dialog is registered under.
+constexpr auto NomeOutAgganci = "OutAgganci";
 
 // The mark of the edition: the model's name drawn on the window icon and the status bar.
 QString NomeModello();

@@ -122,7 +122,7 @@ TEST_F(BracciCommutazioneTest, ActuatorSettingsRead_MaskDelayAndTheirInitialCopi
     EXPECT_TRUE(videata.Ha("Abilito"));
 }
 
-TEST_F(BracciCommutazioneTest, ShortOrLongAnswers_FailurePath_NothingStored)
+TEST_F(BracciCommutazioneTest, AnswersTooShortForTheirWordsOrTooLong_FailurePath_NothingStored)
 {
     shell::stato().VideataAttiva = shell::CodiceVideata::TestAttuatori;
     struct Caso
@@ -135,7 +135,7 @@ TEST_F(BracciCommutazioneTest, ShortOrLongAnswers_FailurePath_NothingStored)
         {RispostaSerbatoio() + char(0), CodiceLetturaSerbatoio},
         {RispostaCommutazione().left(43), CodiceLetturaCommutazione},
         {RispostaCommutazione() + char(0), CodiceLetturaCommutazione},
-        {RispostaCommutazione(ParoleCommutazione, 150) + char(0), CodiceLetturaCommutazione},
+        {RispostaCommutazione(ParoleCommutazione, 150).left(45), CodiceLetturaCommutazione},
         {RispostaTest(4, 7).left(3), CodiceLetturaTest},
     };
     for (const Caso &c : casi) {

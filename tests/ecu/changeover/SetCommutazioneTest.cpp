@@ -143,10 +143,22 @@ TEST_F(SetCommutazioneTest, LongLayout_WholePercentWins_Maximum199_BothWordsWrit
     EXPECT_EQ(Payload().size(), 2 + 42);
 }
 
-TEST_F(SetCommutazioneTest, AnswerOfAnotherLength_RefusedBeforeAnythingIsStored)
+TEST_F(SetCommutazioneTest, LongerAnswer_LongLayoutWithTheBytesAfterItsWordsLeftAlone)
+{
+    QByteArray r = RispostaCommutazione(ParoleCommutazione, 150);
+    r += QByteArray::fromHex("3412");
+    Leggo(r);
+    EXPECT_TRUE(commutazione().CommutazioneEstesa);
+    EXPECT_EQ(Voce(17).Valore, 150);
+    EXPECT_EQ(Voce(17).Massimo, 199);
+    EXPECT_EQ(Payload().size(), 2 + 44);
+}
+
+TEST_F(SetCommutazioneTest, AnswerTooShortForItsWords_RefusedBeforeAnythingIsStored)
 {
     Leggo(RispostaCommutazione());
-    for (int dati : {40, 41, 43, 45, 46}) {
+    // 43 data bytes: the long layout with its percentage word cut to a byte.
+    for (int dati : {40, 41, 43}) {
         QByteArray r = RispostaCommutazione(ParoleCommutazione, 150);
         r = r.left(2 + dati);
         while (r.size() < 2 + dati)

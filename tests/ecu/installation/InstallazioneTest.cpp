@@ -148,27 +148,31 @@ TEST_F(Installazione, InjectorAnswer_TicksBecomeMillisecondsWithTwoDecimals)
     EXPECT_EQ(p.ParametriIniettore[0].Valore, 100);
 }
 
-TEST_F(Installazione, InjectorAnswer_PhiPresentOnlyInTheLongLayout)
+TEST_F(Installazione, InjectorAnswer_PhiPresentWhenTheAnswerHoldsItsWholeWord)
 {
-    p.ParametriIniettore[21].Valore = 7;
-    DecodificoIniettori(Risposta(RispostaIniettori(500, 44)), p);
-    EXPECT_FALSE(installazione().PhiPresente);
-    EXPECT_EQ(p.ParametriIniettore[21].Valore, 0);
-    EXPECT_EQ(p.ParametriIniettore[21].ValoreSalvato, 0);
-
-    DecodificoIniettori(Risposta(RispostaIniettori(500, 46)), p);
-    EXPECT_TRUE(installazione().PhiPresente);
-    EXPECT_EQ(p.ParametriIniettore[21].Valore, 0x9000);   // unsigned
-    EXPECT_EQ(p.ParametriIniettore[21].ValoreSalvato, 0x9000);
+    const struct { int lunghezza; bool phi; double valore; } casi[] = {
+        {44, false, 0}, {45, false, 0}, {46, true, 0x9000}, {47, true, 0x9000},
+    };
+    for (const auto &c : casi) {
+        p.ParametriIniettore[21].Valore = 7;
+        p.ParametriIniettore[20].Valore = 0;
+        QByteArray risposta = RispostaIniettori(500, 46);
+        risposta.append(QByteArray(2, char(0x55)));
+        DecodificoIniettori(Risposta(risposta.left(c.lunghezza)), p);
+        EXPECT_EQ(installazione().PhiPresente, c.phi) << c.lunghezza;
+        EXPECT_EQ(p.ParametriIniettore[21].Valore, c.valore) << c.lunghezza;   // unsigned
+        EXPECT_EQ(p.ParametriIniettore[21].ValoreSalvato, c.valore) << c.lunghezza;
+        EXPECT_NE(p.ParametriIniettore[20].Valore, 0) << c.lunghezza;           // the delay before it
+    }
 }
 
-TEST_F(Installazione, AnswersOfAnotherLength_AreRefusedBeforeAnythingIsStored)
+TEST_F(Installazione, AnswersOfAnotherLength_OrTooShortForTheirWords_AreRefusedBeforeAnythingIsStored)
 {
     const QByteArray casi[] = {
         RispostaImpianto(1, 1, 1, 1, 1, 1600, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9}),          // 28 bytes
         RispostaImpianto(1, 1, 1, 1, 1, 1600, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),  // 32 bytes
         RispostaLimiti(1, 2, 3, 4, 5, 6, 7).left(102),
-        RispostaIniettori(500, 45),
+        RispostaIniettori(500, 43),     // the gas-injection delay cut short
         RispostaIniettori(500, 42),
     };
     for (const QByteArray &risposta : casi) {

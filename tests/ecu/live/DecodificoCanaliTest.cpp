@@ -76,7 +76,10 @@ std::vector<CasoDecodifica> Casi()
          {{0, "    78.6"}, {1, "    5000"}, {2, "      50"}}},
         {"FourByteWords", "93", {Parola32ConSegno, Parola32}, QByteArray(4, char(0xFF)) + W(0x1234) + W(0x0001),
          {{0, "      -1"}, {1, "   70196"}}},
-        {"FourByteWordPastTheEnd", "93", {Parola32, P1}, W(0x1234), {{0, Mancante}, {1, Mancante}}},
+        {"FourByteWordCutShortIsItsBytesPresent", "93", {Parola32, P1}, W(0x1234), {{0, "    4660"}, {1, Mancante}}},
+        {"SignedFourByteWordCutShort", "93", {Parola32ConSegno}, W(0xFFFF) + B(0xFF), {{0, "16777215"}}},
+        {"FourByteWordsPastTheEnd", "93", {P1, Parola32, Parola32ConSegno}, W(1500),
+         {{0, "    1500"}, {1, Mancante}, {2, Mancante}}},
         {"DecodingStopsAtAChannelOutsideTheCatalogue", "93", {P1, 80, MAP}, W(1500) + W(400),
          {{0, "    1500"}, {1, "old"}, {2, "old"}}},
     };

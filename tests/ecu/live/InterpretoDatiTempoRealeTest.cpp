@@ -94,14 +94,16 @@ TEST_F(InterpreteLive, ErrorInAnArm_RestoresTheCodeReArmsTheTimeOutAndLeavesSend
     EXPECT_EQ(Testo(0), QStringLiteral("written"));    // what the arm wrote stays
 }
 
-TEST_F(InterpreteLive, TankLevel_ReadAfterTheChannelsBeforeIt)
+TEST_F(InterpreteLive, TankLevel_ReadAfterTheChannelsBeforeIt_FromTheBytesPresent)
 {
     struct Caso { std::vector<int> selezione; QByteArray dati; int slot; const char *atteso; };
     const Caso casi[] = {
         {{ecu::Canale::LIVELLOGAS}, Parola(57), 0, "      57"},
         {{ecu::Canale::P1, ecu::Canale::LIVELLOGAS}, Parola(1500) + Parola(42), 1, "      42"},
         {{ecu::Canale::STATOCOM, ecu::Canale::LIVELLOGAS}, Byte({1, 80, 0}), 1, "      80"},
-        {{ecu::Canale::LIVELLOGAS}, Byte({0x21}), 0, "--------"},      // short answer: no value
+        {{ecu::Canale::LIVELLOGAS}, Byte({0x21}), 0, "      33"},      // cut short: the byte it holds
+        {{ecu::Canale::P1, ecu::Canale::LIVELLOGAS}, Parola(1500) + Byte({0x2A}), 1, "      42"},
+        {{ecu::Canale::LIVELLOGAS}, QByteArray(), 0, "--------"},     // none of its bytes: missing
         {{ecu::Canale::P1, ecu::Canale::LIVELLOGAS}, Parola(1500), 1, "--------"},
     };
     shell::stato().VideataAttiva = Serbatoio;

@@ -292,12 +292,24 @@ TEST_F(SetTransitori, ColdStart_ShownWithOneDecimalAndStoredAsShown_Installation
 
 TEST_F(SetTransitori, ThrottleMaximum_OnlyAboveVersion8_ElseTheBoxDisabledAndTheValueKept)
 {
-    kline::stato().VersioneSoftware = 8;
-    p.SoglieTranRil[10].Valore = 77;
-    InterpretoLetturaParametri(Risposta(0xB0, 43, {{3, 100}}));
-    EXPECT_EQ(p.SoglieTransitori[0].Valore, 100);
-    EXPECT_EQ(p.SoglieTranRil[10].Valore, 77);
-    EXPECT_EQ(schermo.eventi.front(), "SogliaTPS off");
+    // Version 8: the set with or without the trailing word some of those ECUs send.
+    for (int lunghezza : {43, 45}) {
+        SCOPED_TRACE(lunghezza);
+        kline::stato().VersioneSoftware = 8;
+        p.SoglieTranRil[10].Valore = 77;
+        schermo.eventi.clear();
+        richieste.riarmi = 0;
+        richieste.codice = CodiceTranRil::Lettura;
+        std::vector<std::pair<int, int>> parole = {{3, 100}};
+        if (lunghezza == 45)
+            parole.push_back({44, 2601});
+        InterpretoLetturaParametri(Risposta(0xB0, lunghezza, parole));
+        EXPECT_EQ(richieste.riarmi, 0);
+        EXPECT_EQ(p.SoglieTransitori[0].Valore, 100);
+        EXPECT_EQ(p.SoglieTranRil[10].Valore, 77);
+        ASSERT_FALSE(schermo.eventi.empty());
+        EXPECT_EQ(schermo.eventi.front(), "SogliaTPS off");
+    }
 }
 
 TEST_F(SetTransitori, Arms_OtherCodeOrScreen_Ignored_TimerRunning)

@@ -244,7 +244,7 @@ TEST_F(LineaArricchimVideata, Live_DeviationColourAndValues)
 {
     Apro();
     const struct { int gas; int riferimento; const char *testo; std::optional<std::uint32_t> colore; } casi[] = {
-        {900, 0, "-", std::nullopt},
+        {900, 0, "--------", std::nullopt},
         {1200, 1000, nullptr, Bianco},
         {1050, 1000, nullptr, 0x00FF00},
     };
@@ -261,13 +261,27 @@ TEST_F(LineaArricchimVideata, Live_DeviationColourAndValues)
         } else {
             const double atteso = (shell::ConvertoTestoInNumero(schermo->DatoArr(7).Caption())
                                    - shell::ConvertoTickInMs(c.riferimento)) / shell::ConvertoTickInMs(c.riferimento) * 100;
-            EXPECT_EQ(testo, ecu::FormattoNumero(atteso, QStringLiteral("#0.0"))) << c.gas;
+            // The number as it is, to 15 significant digits.
+            EXPECT_EQ(testo, QString::number(atteso, 'g', 15)) << c.gas;
             EXPECT_EQ(schermo->DatoArr(0).BackColor(), *c.colore) << c.gas;
         }
     }
     EXPECT_EQ(schermo->DatoArr(17).Caption().trimmed(), QStringLiteral("0"));
     EXPECT_EQ(ecu::parametri().ValoriAutoadattativita[0].Valore, 0.0);
     EXPECT_FALSE(schermo->Grafico.toolTip().isEmpty());
+    EXPECT_EQ(schermo->DatoArr(10).Caption().trimmed(),
+              QString::number(shell::ConvertoTestoInNumero(schermo->DatoArr(9).Caption())
+                              - shell::ConvertoTestoInNumero(schermo->DatoArr(5).Caption())));
+
+    // An answer that ends before the pressure P1: no pressure difference.
+    risposta = [this](const QByteArray &r) -> std::optional<QByteArray> {
+        if (r != QByteArray("\x21\xAA", 2))
+            return std::nullopt;
+        return live.Rispondo(r)->left(25);
+    };
+    Poll();
+    EXPECT_EQ(schermo->DatoArr(9).Caption(), QStringLiteral("--------"));
+    EXPECT_EQ(schermo->DatoArr(10).Caption(), QStringLiteral("--------"));
 }
 
 TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadIndexPaintsNothing)

@@ -136,7 +136,7 @@ TEST_F(SchermoSalva, Load_OutsideTheGuidedInstallation)
 {
     Apro();
     EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::SalvaORB);
-    EXPECT_EQ(schermo->Caption(), Salva("CAPTION.0").replace(QStringLiteral("Fxx"), QStringLiteral(".F93")));
+    EXPECT_EQ(schermo->Caption(), Salva("CAPTION.0").replace(QStringLiteral("Fxx"), QStringLiteral("F93")));
     EXPECT_EQ(schermo->Segnalazione.Caption(), Salva("SEGNALAZIONE.0"));
     EXPECT_EQ(schermo->LabEste.Caption(), QStringLiteral(".F93"));
     for (int i = 0; i < 4; ++i)
@@ -193,7 +193,7 @@ TEST_F(SchermoSalva, GuidedCng_ShowsOnlyItsFuelClicked_NoHidden_ItsTexts)
     EXPECT_EQ(schermo->Segnalazione.Caption(), Salva("SEGNALAZIONE.4"));
     EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.2"));
     EXPECT_EQ(schermo->Caption(),
-              Salva("CAPTION.1").replace(QStringLiteral("Fxx"), QStringLiteral(".F93")).replace(QStringLiteral("xx"), QStringLiteral("7")).replace(QStringLiteral("yy"), QStringLiteral("10")));
+              Salva("CAPTION.1").replace(QStringLiteral("Fxx"), QStringLiteral("F93")).replace(QStringLiteral("xx"), QStringLiteral("7")).replace(QStringLiteral("yy"), QStringLiteral("10")));
 }
 
 TEST_F(SchermoSalva, Choice_NodesFillTheBoxes_ALaterShowingPreselectsTheLastSave_RootThenSaveAsksForAFuel)
@@ -371,7 +371,7 @@ TEST_F(SchermoSalva, Save_FailedConversionOrFolder_KeepsTheOldSetAndTheChoice)
     schermo->NomeOrbMod.setText(QStringLiteral("SET"));
     schermo->SalvaFClick();
     ASSERT_EQ(domande.size(), 2u);
-    EXPECT_EQ(domande[1].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_48").replace(QStringLiteral("Fxx"), QStringLiteral(".F93")));
+    EXPECT_EQ(domande[1].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_48").replace(QStringLiteral("Fxx"), QStringLiteral("F93")));
     EXPECT_EQ(File(relativa), vecchio);
     EXPECT_FALSE(schermo->MappaSalvata());
 

@@ -250,7 +250,7 @@ TEST_F(SchermoUpLoad, Model93_ReadsTheEcuIntoANewSetThatEqualsItsMemory)
     EXPECT_FALSE(schermo->NomeOrbMod.isEnabled());
     EXPECT_TRUE(schermo->Esci.Enabled());
     EXPECT_FALSE(shell::stato().DatiLetti);
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.5").replace(QStringLiteral("Fxx"), QStringLiteral(".F93")));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.5").replace(QStringLiteral("Fxx"), QStringLiteral("F93")));
     ASSERT_TRUE(Avanzo([&] {
         if (schermo->BarraPercentuale.isVisibleTo(schermo))
             massimi[schermo->BarraPercentuale.Max()] =
@@ -268,7 +268,7 @@ TEST_F(SchermoUpLoad, Model93_ReadsTheEcuIntoANewSetThatEqualsItsMemory)
     ASSERT_EQ(massimi.count(63), 1u);
     ASSERT_EQ(massimi.count(57), 1u);
     EXPECT_EQ(massimi[57], 57);
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.6").replace(QStringLiteral("Axx"), QStringLiteral(".A93")));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.6").replace(QStringLiteral("Axx"), QStringLiteral("A93")));
     EXPECT_EQ(Impostazione("SALVAONLINE"), QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
     EXPECT_EQ(Impostazione("SALVAFILEONLINE"), QStringLiteral("SET1"));
 

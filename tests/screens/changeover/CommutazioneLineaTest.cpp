@@ -5,6 +5,7 @@
 // refused or unanswered edit, an unanswered exit write.
 #include "screens/changeover/LineaCommutazione.h"
 
+#include "link/ListeSeguite.h"
 #include "link/Trama.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
@@ -115,6 +116,54 @@ TEST_F(CommutazioneLinea, LongLayout_TheEditGoesWith44Bytes_TheWholePercentLast)
     const std::vector<int> w = Parole(scrittura);
     EXPECT_EQ(w[17], 29491);   // the fraction as read, the item untouched
     EXPECT_EQ(w[21], 120);
+}
+
+// An ECU of the long layout that sends a word more after the set: read as the long layout,
+// the edit written back with the set's 44 bytes.
+TEST_F(CommutazioneLinea, LongLayoutWithBytesAfterTheSet_OpensAndTheEditGoesWith44Bytes)
+{
+    estesa = true;
+    lettura = [](const QByteArray &a) { return a + QByteArray::fromHex("3412"); };
+    Preparo("93 KPW", {{223, 120}});
+    Apro();
+    EXPECT_EQ(Richieste("\x21\xC3"), 1);
+    EXPECT_FALSE(linea->Lette.mid(primaRichiesta).contains(QByteArray("\x81", 1)));
+    EXPECT_TRUE(ecu::commutazione().CommutazioneEstesa);
+    EXPECT_EQ(Testo(17), "120.0");
+    Modifico();
+    const QByteArray scrittura = commutazione.scritture.back();
+    EXPECT_EQ(scrittura.size(), 2 + 44);
+    EXPECT_EQ(Parole(scrittura)[21], 120);
+}
+
+// An ECU whose long layout cuts the percentage word to a byte: a word the writes would send
+// back is missing, so the answer is refused; after the third refusal alike the read is given
+// up with its notice, the link kept, the screen usable on the working file's values.
+TEST_F(CommutazioneLinea, AnswerRefusedThreeTimesAlike_TheReadGivenUpWithItsNotice_NoMoreRebuilds)
+{
+    estesa = true;
+    lettura = [](const QByteArray &a) { return a.left(2 + 43); };
+    Preparo("93 KPW", {{201, 20}});
+    Apro(false);
+    ASSERT_TRUE(Avanzo([this] { return Pronto(); }, 6000)) << Traccia();
+    EXPECT_EQ(Richieste("\x21\xC3"), 3) << Traccia();
+    EXPECT_EQ(int(linea->Lette.mid(primaRichiesta).count(QByteArray("\x81", 1))), 2);
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_EQ(avvisi[0], kline::TestoInterruzione("LETTURE").arg(kline::NomeInsieme(QByteArray("\x21\xC3", 2)),
+                                                               kline::TestoInterruzione("MOTIVO.RIFIUTATA")));
+    EXPECT_EQ(Testo(0), "10");   // the working file's value, not the ECU's 20
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_TRUE(kline::stato().Collegato);
+    // The link goes on with its keep-alive alone: no read, no rebuild.
+    Polls(3);
+    EXPECT_EQ(Richieste("\x21\xC3"), 3);
+    EXPECT_EQ(int(linea->Lette.mid(primaRichiesta).count(QByteArray("\x81", 1))), 2);
+    // A fresh opening tries the read again.
+    ASSERT_TRUE(schermo->EsciClick());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    lettura = {};
+    Apro();
+    EXPECT_EQ(Testo(0), "20");
 }
 
 TEST_F(CommutazioneLinea, FailedCheck_MarksTheBoxOnItsPage_NothingSent)

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
+
 namespace provacommutazione {
 
 using namespace screens;
@@ -48,7 +50,7 @@ protected:
             return QByteArray(1, char(0x7F)) + r[0] + char(0x22);
         }
         if (auto risposta = commutazione.Rispondo(r, estesa))
-            return risposta;
+            return r == QByteArray("\x21\xC3", 2) && lettura ? lettura(*risposta) : risposta;
         return AmbienteLinea::SetSimulati(r);
     }
     // The working files read from the simulated ECU, then the ECU's set changed where given,
@@ -135,6 +137,7 @@ protected:
     bool estesa = false;
     QPointer<Commutazione> schermo;
     std::optional<QByteArray> rifiuto;
+    std::function<QByteArray(const QByteArray &)> lettura;   // what the line makes of the set's answer
     QList<int> codici;
     int primaRichiesta = 0;
 };

@@ -147,13 +147,14 @@ TEST_F(Serbatoio_Linea, Acquisition_NothingBeforeTheFirstLevel_ThenTheLiveLevelW
     EXPECT_EQ(codiciScritture, QList<int>({311, 311}));
 }
 
-TEST_F(Serbatoio_Linea, Acquisition_AShortLiveAnswer_TheBoxKeepsItsText)
+TEST_F(Serbatoio_Linea, Acquisition_AShortLiveAnswer_ShownFromItsByte_TheBoxKeepsItsText)
 {
     Preparo();
     Apro();
     livelloBreve = true;
     Polls(2);
-    ASSERT_EQ(ecu::stato().DatiTempoReale[0].Dato[0], QString(8, u'-'));
+    // The level cut to its low byte shows that byte, but is no level to take.
+    ASSERT_EQ(ecu::stato().DatiTempoReale[0].Dato[0], QStringLiteral("       5"));
     schermo->Acquisizione(ecu::PuntoVuoto).Click();
     EXPECT_EQ(Casella(0), "45");
     Polls();

@@ -2,10 +2,13 @@
 // a new name and open again; the save paths that keep the edits; the breakpoint fill.
 #include "AmbienteImpianto.h"
 
+#include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
+#include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/images/ImmagineS19.h"
 
 #include "files/CicloInProva.h"
+#include "link/StatoLink.h"
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
 #include "screens/FiltroCaselle.h"
@@ -215,6 +218,30 @@ TEST_F(EditorOffline, OpeningASet_BuildsTheFaultCodeTableAgain)
     ASSERT_TRUE(e->FileCaricato());
     EXPECT_EQ(tabella[0].Codice, QStringLiteral("P1105"));
     EXPECT_FALSE(tabella[0].Previsto) << "no diagnostics database beside this program";
+}
+
+// The set's software is not the last connected ECU's: the table's version gate answers for
+// the set's (characters 6 to 8 of its identifier), online again for the ECU's.
+TEST_F(EditorOffline, OpeningASet_TheFaultCodeTableIsForTheSetsSoftware)
+{
+    const QByteArray identificativo("V93AA009A01\0", 12);
+    for (int i = 0; i < 6; ++i)
+        ScrivoRecord(set.Parametri(), 3 + i,
+                     std::uint8_t(identificativo[2 * i]) << 8 | std::uint8_t(identificativo[2 * i + 1]));
+    ASSERT_EQ(LeggoSoftwareImmagine(set.Parametri()), QStringLiteral("V93AA009A01"));
+    ASSERT_EQ(programming::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
+    kline::stato().VersioneSoftware = 24;   // the ECU met last
+    const int p1120 = diagnostics::IndiceCodice("P1120");
+    auto e = Apro();
+    ASSERT_TRUE(e->FileCaricato()) << messaggi.join(u'|').toStdString();
+    EXPECT_EQ(diagnostics::stato().VersioneTabella, 9);
+    EXPECT_EQ(diagnostics::VersioneInUso(), 9);
+    EXPECT_EQ(diagnostics::stato().TabellaDiagnosi[std::size_t(p1120)].VerSW_Min, 22);
+    EXPECT_FALSE(diagnostics::CodiceSupportato(p1120));   // 9 < 22, where the ECU's 24 would pass
+
+    shell::stato().ModoOffline = false;
+    EXPECT_TRUE(diagnostics::CodiceSupportato(p1120));
+    shell::stato().ModoOffline = true;
 }
 
 TEST_F(EditorOffline, CancelledOpenOnTheShownEditor_GivesTheKeyboardToFile)

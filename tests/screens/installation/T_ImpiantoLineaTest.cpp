@@ -13,6 +13,8 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Conferme.h"
+#include "ecu/installation/Installazione.h"
+#include "ecu/live/CollegamentoLive.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "screens/installation/T_Impianto.h"
@@ -27,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace screens;
 using namespace provaimpianto;
@@ -84,7 +87,8 @@ protected:
                 if (muta && muta(r))
                     return std::nullopt;
                 if (auto risposta = sim.Rispondo(r))
-                    return risposta;
+                    return r == QByteArray("\x21\xC6", 2) && iniettoriTagliati ? risposta->left(*iniettoriTagliati)
+                                                                             : risposta;
                 if (r == QByteArray("\x3E", 1))
                     return QByteArray("\x7E\x00", 2);
                 if (r == QByteArray("\x21\xA6", 2))
@@ -125,6 +129,7 @@ protected:
     ecusim::ProfiloEcu profilo;
     std::unique_ptr<ecutest::LineaLink> linea;
     std::function<bool(const QByteArray &)> muta;
+    std::optional<int> iniettoriTagliati;   // the injector answer cut to these bytes
     QList<QByteArray> richiesteEcu;
     QPointer<T_Impianto> schermo;
     std::vector<int> domande;
@@ -307,6 +312,32 @@ TEST_F(T_ImpiantoLinea, CatalogueThatDoesNotOpen_ToldOnceWithTheFileAndTheReason
     EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
     EXPECT_GT(schermo->NCilindri.ListCount(), 0);
     EXPECT_GT(schermo->ListaCommutatori.ListCount(), 0);
+}
+
+// An ECU that sends a byte of a coefficient it does not have after the injector set: the set
+// is taken without Phi, the screen opens at once and its exit writes the set without it.
+TEST_F(T_ImpiantoLinea, InjectorAnswerOneByteShortOfPhi_OpensWithoutPhi_TheExitWritesTheSetWithoutIt)
+{
+    ecu::CollegoDatiLive();   // the live record polled all along
+    iniettoriTagliati = 2 + 43;
+    const QByteArray iniettoriEcu = sim.iniettori;
+    Apro();
+    ASSERT_TRUE(Avanzo([this] {
+        return Letto() && Scritture("\x21\xC6") == 1 && kline::stato().SequenzaMessaggi.PosizioneLista == -1;
+    })) << QByteArrayList(richiesteEcu).join(" ").toHex(' ').toStdString();
+    Avanzo([] { return false; }, 5000 / Passo);
+    EXPECT_EQ(Scritture("\x21\xC6"), 1) << QByteArrayList(richiesteEcu).join(" ").toHex(' ').toStdString();
+    EXPECT_FALSE(richiesteEcu.contains(QByteArray("\x81", 1)));
+    EXPECT_TRUE(schermo->isEnabled());
+    EXPECT_FALSE(ecu::installazione().PhiPresente);
+    EXPECT_EQ(p.ParametriIniettore[ecu::CampoPhi].Valore, 0);
+    EXPECT_EQ(p.ParametriIniettore[20].Valore, ecu::MillisecondiDaTick(63));
+
+    p.CilindrataMotore.Valore = 1800;
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return sim.scritture.size() == 3 && Chiuso(); }))
+        << QByteArrayList(richiesteEcu).join(" ").toHex(' ').toStdString();
+    EXPECT_EQ(sim.scritture[2], ImpiantoSimulato::Byte({0x3B, 0xC6}) + iniettoriEcu.left(42));
 }
 
 } // namespace

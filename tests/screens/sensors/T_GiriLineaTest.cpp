@@ -23,6 +23,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace screens;
 using namespace provasensori;
@@ -72,7 +74,7 @@ protected:
             if (auto risposta = tarature.Rispondo(r))
                 return risposta;
             if (auto risposta = live.Rispondo(r))
-                return risposta;
+                return r == QByteArray("\x21\xA7", 2) && statoTagliato ? risposta->left(*statoTagliato) : risposta;
             if (r == QByteArray("\x3E", 1))
                 return QByteArray("\x7E\x00", 2);
             return ecusim::RispostaSessione(profilo, r);
@@ -110,6 +112,7 @@ protected:
     ecusim::TaratureSimulate tarature{memoria};
     ecusim::DatiLive live;
     int impulsi = 30;
+    std::optional<int> statoTagliato;   // the ECU status answer cut to these bytes
     ecusim::ProfiloEcu profilo;
     std::unique_ptr<ecutest::LineaLink> linea;
     QPointer<T_Giri> schermo;
@@ -211,6 +214,27 @@ TEST_F(LineaT_Giri, ReReadAfterALostLinkKeepsAValueTheInstallerHasNotWritten)
     ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
     EXPECT_EQ(tarature.Record(371), 800);
     FileEdEcuUguali();
+}
+
+TEST_F(LineaT_Giri, StatusAnswerCutShort_ItsMissingByteReadsZero_TheLinkStaysUp)
+{
+    auto &v = Apro();
+    live.statoCentralina = {2, 0, 0, 0, 7, 5};
+    statoTagliato = 7;   // the six status bytes less the last
+    const int sessioni = Richieste("\x10\x81");
+    const int stati = Richieste("\x21\xA7");
+    const auto &parole = ecu::stato().DatiTempoReale[0].Stato;
+    ASSERT_TRUE(Avanzo([&] { return parole[4] == 7; })) << Traccia().toStdString();
+    // 35 s on the screen: the status polled all along, the link never rebuilt.
+    const int passi = 35000 / Passo;
+    Avanzo([] { return false; }, passi);
+    EXPECT_EQ(Richieste("\x10\x81"), sessioni) << Traccia().toStdString();
+    EXPECT_GT(Richieste("\x21\xA7"), stati + 50);
+    EXPECT_EQ(std::vector<int>(parole.begin(), parole.begin() + 6), (std::vector<int>{2, 0, 0, 0, 7, 0}));
+    EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_EQ(kline::stato().TentativiFalliti, 0);
+    EXPECT_TRUE(v.isEnabled());
+    EXPECT_EQ(v.DatiTarGiri(0).Caption(), QStringLiteral("812"));
 }
 
 } // namespace

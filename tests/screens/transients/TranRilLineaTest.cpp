@@ -62,6 +62,21 @@ TEST_F(LineaTranRil, ReadListsAndPolls_ByEditionAndVersion)
     }
 }
 
+// An ECU of software 8 that sends the throttle maximum after its transient thresholds: the
+// set is read without it, once, and the screen opens on the ECU's values.
+TEST_F(LineaTranRil, Version8WithTheTrailingThrottleWord_ReadOnceWithoutIt)
+{
+    transitori.sogliaTPSSempreLetta = true;
+    Preparo("93", Famiglia::Classica, 8);
+    Apro();
+    EXPECT_EQ(Richieste("\x21\xB0"), 1) << Traccia();
+    EXPECT_FALSE(linea->Lette.mid(primaRichiesta).contains(QByteArray("\x81", 1)));
+    EXPECT_EQ(schermo->Transit.TextMatrix(1, 2), QStringLiteral("90"));
+    EXPECT_EQ(schermo->Soglia(0).Text().trimmed(), QStringLiteral("-20"));
+    EXPECT_FALSE(schermo->Soglia(10).Enabled());
+    EXPECT_FALSE(ControlloCambiamentiTranRil());
+}
+
 TEST_F(LineaTranRil, LiveData_ArrowsLampsAndStatesMove)
 {
     Preparo("93", Famiglia::Classica, 9);

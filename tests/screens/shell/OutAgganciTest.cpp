@@ -1,0 +1,185 @@
+// The link-lost dialog on the main window, with the link on a fake line to the simulated ECU:
+// it opens once after five failed connection attempts, or after round(15000 / Distanza_TP)
+// lost keep-alive answers, with its text from the language file and OK alone; while it is
+// shown the window is disabled, no attempt goes out and a further count opens no second one;
+// its OK starts the attempts again at once, the counts from zero.
+#include "AmbienteMenu.h"
+#include "ecu/LineaLink.h"
+
+#include "simulator/ProfiliEcu.h"
+
+#include "link/Collegamento.h"
+#include "platform/Clock.h"
+#include "shell/Testi.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int Passo = 20;   // ms of the fake clock per step
+
+class OutAgganciLinea : public AmbienteMenu
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteMenu::SetUp();
+        platform::setClock(&orologio);
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
+            return Dialogo(testo, codice);
+        });
+    }
+    void TearDown() override
+    {
+        linea.reset();
+        kline::CancelloGestori();
+        kline::agganci().reset();
+        AmbienteMenu::TearDown();
+        platform::setClock(nullptr);
+    }
+
+    // The window loaded with the link down, then the link started as a function group does.
+    void Avvio(int distanza, int tempo)
+    {
+        AproFinestra();
+        auto &p = kline::stato().Parametri;
+        p.Distanza_TP = distanza;
+        p.Tempo_TP = tempo;
+        linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), distanza);
+        auto &s = kline::stato();
+        s.Collegato = false;
+        s.Fase = kline::FaseCollegamento::Inattivo;
+        s.InvioMessaggio.fermo();
+        kline::AvvioCollegamento();
+    }
+    // One step of the line: the ECU answers the link's session as the simulator's profile
+    // does unless it is silent, and the keep-alive unless keep-alives are lost.
+    void Passo1()
+    {
+        linea->Avanzo(Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
+            lette << r;
+            if (muta)
+                return std::nullopt;
+            if (r == QByteArray("\x3E", 1))
+                return perdoMantenimento ? std::nullopt : std::optional<QByteArray>(QByteArray("\x7E\x00", 2));
+            return ecusim::RispostaSessione(profilo, r);
+        });
+        QCoreApplication::processEvents();
+    }
+    bool Avanzo(const std::function<bool()> &fine, int ms)
+    {
+        for (int t = 0; t < ms && !fine(); t += Passo)
+            Passo1();
+        return fine();
+    }
+    int Inizializzazioni() const { return int(lette.count(QByteArray("\x81", 1))); }
+    QString Testo() const { return shell::LeggoTesto(QStringLiteral("OutAgganci"), QStringLiteral("SEGNALAZIONE.0")); }
+
+    // The message box: the link-lost dialog is looked at while it is shown, then answered OK.
+    int Dialogo(const QString &testo, int codice)
+    {
+        messaggi << testo;
+        if (testo != Testo())
+            return risposta;
+        ++dialoghi;
+        codici << codice;
+        finestraAbilitata = finestra->isEnabled();
+        // A further count while it is shown opens no second one.
+        emit kline::avvisi().richiestaOutAgganci();
+        QCoreApplication::processEvents();
+        // No attempt while the installer reads it, however long.
+        const int prima = Inizializzazioni();
+        for (int t = 0; t < 30000; t += Passo)
+            Passo1();
+        tentativiMentreAperto = Inizializzazioni() - prima;
+        muta = ecuMutaDopo;
+        perdoMantenimento = false;
+        chiusoAlle = orologio.secondsSinceMidnight();
+        return shell::Risposta::OK;
+    }
+
+    platform::FakeClock orologio;
+    std::unique_ptr<ecutest::LineaLink> linea;
+    ecusim::ProfiloEcu profilo;
+    QList<QByteArray> lette;
+    bool muta = false;
+    bool perdoMantenimento = false;
+    bool ecuMutaDopo = false;   // the ECU still silent once the dialog is closed
+    int dialoghi = 0;
+    QList<int> codici;
+    std::optional<bool> finestraAbilitata;
+    int tentativiMentreAperto = -1;
+    double chiusoAlle = 0;
+};
+
+TEST_F(OutAgganciLinea, FiveFailedAttempts_TheDialogOnce_NoAttemptWhileShown_OkTriesAgainAtOnce)
+{
+    muta = true;
+    Avvio(3000, 2500);
+    ASSERT_TRUE(Avanzo([this] { return kline::stato().InizializzazioniFallite == 4; }, 60000));
+    EXPECT_EQ(dialoghi, 0);
+    ASSERT_TRUE(Avanzo([this] { return dialoghi == 1; }, 10000));
+    EXPECT_EQ(Inizializzazioni(), 5);
+    EXPECT_EQ(messaggi.count(Testo()), 1);
+    EXPECT_FALSE(Testo().isEmpty());
+    EXPECT_EQ(codici, QList<int>{shell::Tasti::OK});
+    ASSERT_TRUE(finestraAbilitata.has_value());
+    EXPECT_FALSE(*finestraAbilitata);
+    EXPECT_EQ(tentativiMentreAperto, 0);
+
+    // OK: the window back, the next attempt at once (50 ms and the bus idle time, not the
+    // Distanza_TP of a retry), and this ECU answers it.
+    EXPECT_TRUE(finestra->isEnabled());
+    EXPECT_EQ(kline::stato().InizializzazioniFallite, 0);
+    ASSERT_TRUE(Avanzo([this] { return Inizializzazioni() == 6; }, 1000));
+    EXPECT_LT(orologio.secondsSinceMidnight() - chiusoAlle, 0.5);
+    ASSERT_TRUE(Avanzo([] { return kline::stato().Collegato; }, 5000));
+    EXPECT_EQ(dialoghi, 1);
+    EXPECT_EQ(messaggi.count(Testo()), 1);
+}
+
+TEST_F(OutAgganciLinea, AfterOkTheCountStartsAgain_FiveMoreFailuresShowItAgain)
+{
+    muta = true;
+    ecuMutaDopo = true;
+    Avvio(3000, 2500);
+    ASSERT_TRUE(Avanzo([this] { return dialoghi == 1; }, 60000));
+    ASSERT_TRUE(Avanzo([this] { return kline::stato().InizializzazioniFallite == 4; }, 60000));
+    EXPECT_EQ(dialoghi, 1);
+    ASSERT_TRUE(Avanzo([this] { return dialoghi == 2; }, 10000));
+    EXPECT_EQ(Inizializzazioni(), 10);
+}
+
+TEST_F(OutAgganciLinea, LostKeepAlives_TheDialogAtRound15000OverDistanzaTP_OkLinksAgain)
+{
+    perdoMantenimento = true;
+    Avvio(500, 400);
+    ASSERT_TRUE(Avanzo([] { return kline::stato().TentativiFalliti == 29; }, 120000));
+    EXPECT_EQ(dialoghi, 0);
+    ASSERT_TRUE(Avanzo([this] { return dialoghi == 1; }, 5000));
+    EXPECT_EQ(kline::stato().TentativiFalliti, 0);
+    EXPECT_EQ(tentativiMentreAperto, 0);
+    EXPECT_FALSE(*finestraAbilitata);
+    // OK: linked again, the keep-alives answered now.
+    ASSERT_TRUE(Avanzo([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 5000));
+    Avanzo([] { return false; }, 5000);
+    EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_EQ(dialoghi, 1);
+}
+
+TEST_F(OutAgganciLinea, ItsTextInBothLanguages)
+{
+    programma.copyDelivered(QStringLiteral("ITALIANO.L93"));
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        shell::stato().Lingua = QString::fromLatin1(lingua);
+        EXPECT_FALSE(Testo().isEmpty()) << lingua;
+    }
+    shell::stato().Lingua = QStringLiteral("ITALIANO");
+    EXPECT_TRUE(Testo().contains(QStringLiteral("è"))) << Testo().toStdString();
+}
+
+} // namespace
