@@ -473,36 +473,6 @@ bool T_Giri::ControlloDati()
     return false;
 }
 
-bool T_Giri::ControlloDati_Giri()
-{
-    auto segnalo = [](TextBox &casella) {
-        platform::beep();
-        casella.setBackColor(Rosso);
-        casella.setFocus();
-    };
-    bool numeri = true;
-    for (int i : {0, 1, 4, 5}) {
-        if (!TestoNumerico(DatiTarRPM(i).Text())) {
-            segnalo(DatiTarRPM(i));
-            numeri = false;
-        }
-    }
-    if (!numeri)
-        return false;
-    const auto &g = ecu::parametri().ParametriGiri;
-    for (auto [casella, campo] : CaselleGiri) {
-        if (casella == 0)
-            continue;   // the pulses are only tested for being a number
-        const double v = shell::ConvertoTestoInNumero(DatiTarRPM(casella).Text());
-        const auto &r = g[std::size_t(campo)];
-        if (v < r.Minimo || v > r.Massimo) {
-            segnalo(DatiTarRPM(casella));
-            return false;
-        }
-    }
-    return true;
-}
-
 bool T_Giri::Uscita()
 {
     auto &sh = shell::stato();
