@@ -110,6 +110,9 @@ struct StatoShell
     bool ProceduraGuidataAttiva = false;
     int PassoGuidato = 0;
     int NumeroPassi = 0;
+    // NumeroPassi is the most steps the run may take: the installation step has not fixed
+    // the fitted sensors yet. The captions say so.
+    bool PassiMassimi = false;
     bool DirezioneAvanti = false;
 
     // The grid cell being edited in place by the grid editors, -1 while none is open.

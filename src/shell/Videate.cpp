@@ -81,7 +81,11 @@ QString SostituiscoPasso(const QString &testo)
 {
     const StatoShell &s = stato();
     QString t = SostituiscoPrimo(testo, QStringLiteral("xx"), QString::number(s.PassoGuidato + 1), Qt::CaseSensitive);
-    return SostituiscoPrimo(t, QStringLiteral("yy"), QString::number(s.NumeroPassi), Qt::CaseSensitive);
+    const QString passi = QString::number(s.NumeroPassi);
+    return SostituiscoPrimo(t, QStringLiteral("yy"),
+                            s.PassiMassimi ? LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("PASSI_MASSIMI")).arg(passi)
+                                           : passi,
+                            Qt::CaseSensitive);
 }
 
 QString SostituiscoMarcatore(const QString &testo, const QString &marcatore, const QString &sorgente)

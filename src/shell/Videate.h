@@ -30,7 +30,8 @@ QColor ColoreQt(std::uint32_t bgr);
 // Every "&" removed.
 QString TolgoAmpersand(const QString &testo);
 
-// The first "xx" becomes PassoGuidato + 1 and the first "yy" NumeroPassi.
+// The first "xx" becomes PassoGuidato + 1 and the first "yy" NumeroPassi, or while that is
+// only the most steps the run may take ([SEGNALAZIONI] "PASSI_MASSIMI") "UP TO" NumeroPassi.
 QString SostituiscoPasso(const QString &testo);
 
 // The first occurrence of the 3-character marker, found in any case, replaced by characters 2

@@ -1,8 +1,10 @@
 // The README's first run, step by step as an installer does it: the simulator started as its
-// own program, its pseudo-terminal put in the settings, the tool started as main() starts
-// it, F2 to link, the engine put at idle, Shift+F6 to read the image and open the MAP sensor
-// calibration, a new idle pressure typed, Esc and Yes, then the value asked of the simulator
-// on its standard input.
+// own program, its pseudo-terminal and security key put in the settings, the tool started as
+// main() starts it, F2 to link, the engine put at idle, Shift+F6 to read the image and open
+// the MAP sensor calibration, a new idle pressure typed, Esc and Yes, the value asked of the
+// simulator on its standard input; then F4 and the save screen, the engine off, the set filed
+// and written back. The simulator guide's programming run follows on the same ECU: the saved
+// set programmed again from the programming screen and compared with the ECU's memory.
 #include "Programma.h"
 #include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
@@ -12,6 +14,8 @@
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "platform/SerialPort.h"
+#include "files/SalvaORB.h"
+#include "screens/programming/TaraturaA.h"
 #include "screens/sensors/Pressioni.h"
 #include "screens/sensors/VideataPressione.h"
 #include "screens/shell/MDISeqF.h"
@@ -27,9 +31,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +113,40 @@ void Premo(Qt::Key tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
     QTest::keyClick(fuoco, tasto, modificatori);
 }
 
-TEST(PrimaCorsa, ReadmeFirstRun_TheIdlePressureTypedOnTheMapScreenIsHeldByTheSimulatedEcu)
+// The node of a tree clicked where it is shown, its folders opened on the way: the labels
+// from the root down, joined by "\\".
+void ClicSulNodo(platform::TreeView &albero, const QString &percorso)
+{
+    QString chiave;
+    for (int i = 1; i <= albero.nodeCount(); ++i)
+        if (albero.fullPath(albero.keyAt(i)) == percorso)
+            chiave = albero.keyAt(i);
+    ASSERT_FALSE(chiave.isEmpty()) << percorso.toStdString();
+    for (QString su = albero.parentKey(chiave); !su.isEmpty(); su = albero.parentKey(su))
+        albero.setExpanded(su, true);
+    // The node shown is the item whose labels up to the root make the path.
+    QTreeWidgetItem *voce = nullptr;
+    for (QTreeWidgetItem *v : albero.findItems(albero.nodeText(chiave), Qt::MatchExactly | Qt::MatchRecursive)) {
+        QStringList etichette;
+        for (QTreeWidgetItem *su = v; su; su = su->parent())
+            etichette.prepend(su->text(0));
+        if (etichette.join(u'\\') == percorso)
+            voce = v;
+    }
+    ASSERT_NE(voce, nullptr) << percorso.toStdString();
+    albero.scrollToItem(voce);
+    QTest::mouseClick(albero.viewport(), Qt::LeftButton, Qt::NoModifier, albero.visualItemRect(voce).center());
+    ASSERT_EQ(albero.selectedKey(), chiave) << percorso.toStdString();
+}
+
+// A box clicked and a text typed into it.
+void Scrivo(platform::TextBox &casella, const QString &testo)
+{
+    QTest::mouseClick(&casella, Qt::LeftButton);
+    QTest::keyClicks(&casella, testo);
+}
+
+TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSavedAndProgrammedAgain)
 {
     // 1-2: the simulator started, its pseudo-terminal in [SERIALE] PORTA.
     Simulatore ecusim;
@@ -115,8 +154,9 @@ TEST(PrimaCorsa, ReadmeFirstRun_TheIdlePressureTypedOnTheMapScreenIsHeldByTheSim
     ASSERT_EQ(ecusim.Comando(QStringLiteral("record 410")), QStringLiteral("410=350"));
     testsupport::TempFolder cartella;
     CopioCartellaProgramma(cartella.path());
-    cartella.write(QStringLiteral("VARODEX93.INI"),
-                   ("[IMPOSTAZIONI]\r\nLINGUA=INGLESE\r\n[SERIALE]\r\nPORTA=" + ecusim.percorso() + "\r\n").toLocal8Bit());
+    cartella.write(QStringLiteral("VARODEX93.INI"), ("[IMPOSTAZIONI]\r\nLINGUA=INGLESE\r\n[SERIALE]\r\nPORTA="
+                                                     + ecusim.percorso() + "\r\nCHIAVEACCESSO=12345678\r\n")
+                                                        .toLocal8Bit());
 
     // 3: the tool started as main() starts it.
     PreparoProgramma();
@@ -189,7 +229,75 @@ TEST(PrimaCorsa, ReadmeFirstRun_TheIdlePressureTypedOnTheMapScreenIsHeldByTheSim
     EXPECT_TRUE(QTest::qWaitFor([&] { return (risposta = ecusim.Comando(QStringLiteral("record 410"))) == QStringLiteral("410=400"); }, 10000))
         << risposta.toStdString();
 
+    // 10: F4 leaves the tuning group with the change: the save screen.
     risposte.stop();
+    Premo(Qt::Key_F4);
+    files::SalvaORB *salva = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&salva] {
+        salva = dynamic_cast<files::SalvaORB *>(shell::VideataInFronte());
+        return salva != nullptr;
+    }, 10000)) << "in front: " << shell::NomeVideataInFronte().toStdString();
+    EXPECT_EQ(salva->Segnalazione.Caption(),
+              QStringLiteral("The calibration in the ECU has been changed: choose where to save it in the archive, then "
+                             "press SAVE. NO leaves without saving."));
+
+    // 11: the engine off, which the save needs.
+    ASSERT_EQ(ecusim.Comando(QStringLiteral("engine off")), QStringLiteral("engine off"));
+
+    // 12: LPG clicked in the tree, the four names typed, Save: filed and written back.
+    ClicSulNodo(salva->LMappe, QStringLiteral("USER_MAPS\\LPG"));
+    Scrivo(salva->NomeMarca, QStringLiteral("FIAT"));
+    Scrivo(salva->NomeModello, QStringLiteral("PUNTO"));
+    Scrivo(salva->NomeCentralina, QStringLiteral("V93"));
+    Scrivo(salva->NomeOrbMod, QStringLiteral("FIRST"));
+    ASSERT_TRUE(QTest::qWaitFor([salva] { return salva->SalvaF.isEnabled(); }, 10000)) << salva->Segnalazione1.Caption().toStdString();
+    QTest::mouseClick(&salva->SalvaF, Qt::LeftButton);
+    const QString salvato = QStringLiteral("The calibration is saved in the archive and written into the ECU. Press OK.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return salva->Segnalazione.Caption() == salvato; }, 60000))
+        << salva->Segnalazione.Caption().toStdString() << " / " << salva->Segnalazione1.Caption().toStdString();
+    const QString base = cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/V93/FIRST"));
+    for (const char *estensione : {".F93", ".A93"})
+        EXPECT_TRUE(QFileInfo::exists(base + QLatin1String(estensione))) << estensione;
+
+    // 13: OK, and the utilities group opens.
+    ASSERT_TRUE(salva->TastoOK.isVisible());
+    QTest::mouseClick(&salva->TastoOK, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return screens::MenuPrincipale() && !shell::VideataInFronte(); }, 10000))
+        << "in front: " << shell::NomeVideataInFronte().toStdString();
+
+    // The programming run of the simulator's guide: the ECU's idle pressure put back to 350,
+    // then the saved set programmed from the programming screen, parameters and maps.
+    ASSERT_EQ(ecusim.Comando(QStringLiteral("fill 410 410 350")), QStringLiteral("records 410-410 set"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000));
+    Premo(Qt::Key_F1);
+    Premo(Qt::Key_F1, Qt::ShiftModifier);
+    programming::TaraturaA *prog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&prog] {
+        prog = dynamic_cast<programming::TaraturaA *>(shell::VideataInFronte());
+        return prog != nullptr && prog->isEnabled();
+    }, 15000)) << "in front: " << shell::NomeVideataInFronte().toStdString();
+    ClicSulNodo(prog->LMappe, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\V93"));
+    const QList<QListWidgetItem *> file = prog->ListaOVQ.findItems(QStringLiteral("FIRST.F93"), Qt::MatchFixedString);
+    ASSERT_EQ(file.size(), 1);
+    // A double click: a press and release, then the second press.
+    const QPoint sulFile = prog->ListaOVQ.visualItemRect(file[0]).center();
+    QTest::mouseClick(prog->ListaOVQ.viewport(), Qt::LeftButton, Qt::NoModifier, sulFile);
+    QTest::mouseDClick(prog->ListaOVQ.viewport(), Qt::LeftButton, Qt::NoModifier, sulFile);
+    EXPECT_EQ(prog->NomeMappature.Text().trimmed(), QStringLiteral("FIRST.A93")) << "the double click names the maps";
+    for (platform::CheckBox *scelta : {&prog->P_Software, &prog->P_Mappatura})
+        if (scelta->Value() == 0)
+            QTest::mouseClick(scelta, Qt::LeftButton);
+    if (prog->ProgCentralina.Value() != 0)
+        QTest::mouseClick(&prog->ProgCentralina, Qt::LeftButton);
+    QTest::mouseClick(&prog->Programma, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([prog] { return prog->Segnalazione1.Caption().startsWith(QStringLiteral("Programming complete.")); },
+                                60000))
+        << prog->Segnalazione1.Caption().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (risposta = ecusim.Comando(QStringLiteral("record 410"))) == QStringLiteral("410=400"); }, 10000))
+        << risposta.toStdString();
+    EXPECT_EQ(ecusim.Comando(QStringLiteral("set ") + base + QStringLiteral(".F93 ") + base + QStringLiteral(".A93")),
+              QStringLiteral("set equal"));
+
     QObject::disconnect(connessione);
     finestra->hide();
     delete finestra;

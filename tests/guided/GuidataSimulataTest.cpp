@@ -140,7 +140,10 @@ protected:
             << Traccia(b);
         b.Tasto(Qt::Key_F2, Qt::ShiftModifier);
         ASSERT_EQ(b.NomeFronte(), QStringLiteral("InizioTunnel")) << Traccia(b);
-        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("step 1 of 10"))) << b.Titolo().toStdString();
+        // Every step's caption in one style; until the installation step has chosen the sensors
+        // the count is the most the run may take, and says so.
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("GUIDED INSTALLATION - STEP 1 OF UP TO 10: START CALIBRATION")))
+            << b.Titolo().toStdString();
         ASSERT_TRUE(b.Avanzo(3000, [] { return kline::stato().PossoInviare; }));
     }
 
@@ -162,7 +165,8 @@ protected:
         EXPECT_TRUE(inizio->isAncestorOf(QApplication::focusWidget()));
         b.Tasto(Qt::Key_PageUp);
         ASSERT_TRUE(b.Avanzo(600000, [this] { return b.NomeFronte() == QStringLiteral("T_Impianto"); })) << Traccia(b);
-        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 2 OF 10"))) << b.Titolo().toStdString();
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("GUIDED INSTALLATION - STEP 2 OF UP TO 10: INSTALLATION")))
+            << b.Titolo().toStdString();
     }
 
     void Impianto()
@@ -174,6 +178,12 @@ protected:
         b.ecu.live().statoCentralina[0] = 0;
         ASSERT_TRUE(b.Avanzo(3000, [&] { return impianto->Segnalazione.Caption() == blocco; })) << Traccia(b);
         EXPECT_FALSE(impianto->TurboAsp.isEnabled());
+        // The delivered changeover switches by their English names.
+        QStringList commutatori;
+        for (int i = 0; i < impianto->ListaCommutatori.ListCount(); ++i)
+            commutatori << impianto->ListaCommutatori.List(i);
+        EXPECT_EQ(commutatori, QStringList({QStringLiteral("PUSH-BUTTON SWITCH"), QStringLiteral("SWITCH WITH 5-LED GAUGE"),
+                                            QStringLiteral("SWITCH WITH BUZZER"), QStringLiteral("FLUSH-MOUNTED SWITCH")}));
         b.Tasto(Qt::Key_PageUp);
         EXPECT_EQ(b.NomeFronte(), QStringLiteral("T_Impianto"));
         EXPECT_EQ(impianto->Segnalazione.Caption(), blocco);
@@ -359,6 +369,9 @@ protected:
         ASSERT_TRUE(prossima()) << Traccia(b);
         ASSERT_TRUE(punto(120, 0)) << corsa.FaseLight << Traccia(b);
         ASSERT_TRUE(b.Avanzo(20000, [&] { return light->AvantiTar.isEnabled(); })) << Traccia(b);
+        // The end in English, naming the button as it reads.
+        EXPECT_EQ(light->Segnalazione1.Caption(), QStringLiteral("Auto-mapping completed: press Next to go on"));
+        EXPECT_TRUE(light->AvantiTar.Caption().remove(u'&').startsWith(QStringLiteral("Next")));
         b.ecu.light().strada.attiva = false;
         b.ecu.live().statoCentralina[0] = 1;
         b.Tasto(Qt::Key_PageUp);
@@ -371,7 +384,7 @@ protected:
         Salvo(b, QStringLiteral("FINALE"), "STEP 8 OF 9");
         b.Tasto(Qt::Key_PageUp);
         ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("FineTunnel"); })) << Traccia(b);
-        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("step 9 of 9"))) << b.Titolo().toStdString();
+        EXPECT_TRUE(b.Titolo().contains(QStringLiteral("GUIDED INSTALLATION - STEP 9 OF 9: END"))) << b.Titolo().toStdString();
     }
 
     // The steps before the one at that position (0 the start calibration): the programming

@@ -1,6 +1,7 @@
 #pragma once
-// The demonstration delivery: a delivery folder, as the data update takes it (utilities
-// option 0), that lets the guided installation run on the simulated ECU of the main profile.
+// The demonstration delivery: a delivery folder, as the data update takes it (Utilities, F4,
+// then Shift+F1), that lets the guided installation run on the simulated ECU of the main
+// profile.
 // It holds
 //   - the products file of the edition's model with the section of the simulator's hardware
 //     code, naming the standard software (and, in the KPW edition, the LIQUID products file);

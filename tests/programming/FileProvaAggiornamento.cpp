@@ -3,6 +3,7 @@
 #include "Supporto.h"
 
 #include "ecu/images/ConversioniDownload.h"
+#include "platform/ProfileFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,12 @@ bool InstalloFile(const QString &cartella, const QString &fileProdotti, const QB
                                         : righeStandard)
          && ok;
     static_assert(ByteParametri < 0x4000, "the parameter area lies below the loader");
-    ok = Scrivo(dir.filePath(fileProdotti), QByteArray("[") + CodiceHardware + "]\r\nSTANDARD=" + Prodotti + "\r\n") && ok;
+    // The products file keeps its other sections: a delivery installed before keeps its own.
+    const QString prodotti = dir.filePath(fileProdotti);
+    QDir().mkpath(QFileInfo(prodotti).path());
+    ok = platform::ProfileFile(prodotti).writeString(QString::fromLatin1(CodiceHardware), QStringLiteral("STANDARD"),
+                                                     QString::fromLatin1(Prodotti))
+         && ok;
     return ok;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The made-up files of a software update, written into a program folder: the level-12 loader
 // "CARICATORE\JRM93_12.S19" scrambled with the test scheme, the loaders of levels 14, 15 and
-// 16 (hexadecimal lines), the standard software "SOFTWARE\STD.S19" and the products file
-// naming it for the simulator's hardware code. Each loader's first 11 bytes are its
+// 16 (hexadecimal lines), the standard software "SOFTWARE\STD.S19" and, in the products file,
+// the section of the simulator's full hardware code naming it (the file's other sections, a
+// delivery's short ones, kept). Each loader's first 11 bytes are its
 // identifier, which the simulated ECU reports after a reset; the standard software is a
 // whole-flash image (blank over the parameter area, the level-16 loader at 0xE4000, since the
 // simulator's whole-flash erase takes the loader area with it, then its own bytes).

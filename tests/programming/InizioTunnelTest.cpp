@@ -384,7 +384,7 @@ TEST(InizioTunnelCarico, FuelOptionsByEdition)
         EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::InizioTunnel);
         EXPECT_EQ(t.Caption(), shell::SostituiscoPasso(Testo("InizioTunnel", "CAPTION")));
         // The start counts the longest run: the installation step chooses the optional steps.
-        EXPECT_TRUE(t.Caption().contains(QStringLiteral("1 of 10"))) << t.Caption().toStdString();
+        EXPECT_TRUE(t.Caption().contains(QStringLiteral("STEP 1 OF UP TO 10"))) << t.Caption().toStdString();
         EXPECT_EQ(t.Segnalazione.text(), Testo("InizioTunnel", "SEGNALAZIONE.0"));
         EXPECT_EQ(kline::stato().MessaggiCiclici[0].mid(3, 2).toHex(), "21a7");
         EXPECT_TRUE(kline::stato().MessaggiCiclici[1].isEmpty());
@@ -624,7 +624,7 @@ TEST(FineTunnel, FineAndEscEndTheGuidedInstallationShiftEscDoesNothing)
         f->show();
         EXPECT_EQ(s.VideataAttiva, shell::CodiceVideata::FineTunnel);
         EXPECT_EQ(f->Caption(), shell::SostituiscoPasso(Testo("FineTunnel", "CAPTION")));
-        EXPECT_TRUE(f->Caption().contains(QStringLiteral("7 of 7"))) << f->Caption().toStdString();
+        EXPECT_TRUE(f->Caption().contains(QStringLiteral("STEP 7 OF 7: END"))) << f->Caption().toStdString();
         EXPECT_EQ(f->EsciTar.text(), Testo("TASTI", "FINE"));
         EXPECT_EQ(f->Segnalazione.text(), Testo("FineTunnel", "SEGNALAZIONE.0"));
         EXPECT_TRUE(f->EsciTar.isVisible());

@@ -2,6 +2,7 @@
 // and layout, AGGIORNA's refusals, the condition check, and whole runs from AGGIORNA to the
 // end text with the ECU's flash, identity and maps checked afterwards.
 #include "DifettiDisposizione.h"
+#include "ConsegnaDimostrativa.h"
 #include "FileProvaAggiornamento.h"
 #include "Officina.h"
 #include "SondaCorsa.h"
@@ -20,6 +21,7 @@
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "platform/ProfileFile.h"
 #include "platform/forms/Pointer.h"
 #include "programming/Aggiornamento.h"
 #include "programming/Preparazione.h"
@@ -37,6 +39,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -329,6 +333,50 @@ TEST(ProgUPGCorsa, ALevel10RunEndsWithTheBestLoaderTheStandardSoftwareAndTheCali
 }
 
 } // namespace
+
+namespace {
+
+// One of the tools that lay the simulator's files, run as the guide names it.
+void Eseguo(const QString &programma, const QStringList &argomenti)
+{
+    QProcess p;
+    p.start(programma, argomenti);
+    ASSERT_TRUE(p.waitForFinished(30000)) << programma.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << programma.toStdString() << ": " << p.readAllStandardError().toStdString();
+}
+
+} // namespace
+
+// The software update as the simulator's guide runs it: on a program folder that holds the
+// demonstration delivery, the two commands that scripts/run --simulator runs lay what the
+// update needs, the delivery's products section kept; with the key the README sets, Update
+// then runs to its end.
+TEST(ProgUPGCorsa, Recipe_TheDocumentedCommandsLayTheUpdateBesideTheDelivery)
+{
+    Schermo s;
+    const QString programma = s.ambiente.cartella.path();
+    QTemporaryDir consegna;
+    ASSERT_TRUE(consegna.isValid());
+    Eseguo(QStringLiteral(CONSEGNA_DIMOSTRATIVA), {consegna.path()});
+    // The delivery installed: the data update copies its products file over the program
+    // folder's.
+    const QString prodotti = shell::edizione().FileProdotti;
+    ASSERT_TRUE(QFile::copy(consegna.filePath(prodotti), s.ambiente.cartella.file(prodotti)));
+    s.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
+    Eseguo(QStringLiteral(INSTALLO_AGGIORNAMENTO), {programma});
+    if (HasFatalFailure())
+        return;
+    const platform::ProfileFile file(s.ambiente.cartella.file(prodotti));
+    EXPECT_EQ(file.readString(QString::fromLatin1(consegna::Sezione), QStringLiteral("STANDARD")),
+              QString::fromLatin1(consegna::FileSoftware)) << "the delivery's section kept";
+    EXPECT_EQ(file.readString(QString::fromLatin1(provaaggiornamento::CodiceHardware), QStringLiteral("STANDARD")),
+              QString::fromLatin1(provaaggiornamento::Prodotti));
+
+    ProgUPG &p = s.Apro();
+    ASSERT_TRUE(s.Aggiorno());
+    EXPECT_EQ(p.Segnalazione1.text(), QStringLiteral("Software update complete: the ECU is ready."));
+    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QString::fromLatin1(Standard));
+}
 
 namespace {
 

@@ -1,11 +1,13 @@
 // The delivered language files: both hold the same sections and keys, are written with CR LF,
-// and the main window caption comes out in the language the settings name.
+// the Italian accents are letters, and the main window caption comes out in the language the
+// settings name.
 #include "ShellFixture.h"
 #include "shell/Testi.h"
 #include "platform/ProfileFile.h"
 #include "support/ChiaviProfilo.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace shell;
@@ -115,5 +117,62 @@ TEST_F(FileLingua, UpdateRunStepsHaveTheirTextsInBothLanguages)
         for (const char *chiave : {"SEGNALAZIONE1.9", "SEGNALAZIONE1.10", "SEGNALAZIONE1.11", "SEGNALAZIONE1.15"})
             EXPECT_FALSE(file.readString(QStringLiteral("ProgUPG"), QLatin1String(chiave)).trimmed().isEmpty())
                 << nome << " " << chiave;
+    }
+}
+
+// The Italian texts write their accents as letters ("è", "può", "né", "attività"), never as a
+// vowel and an apostrophe ending the word, nor left off ("puo", "e stato"). The elisions ("l'ECU",
+// "c'è") and the one word that ends in an apostrophe ("po'") stay.
+TEST_F(FileLingua, ItalianWritesItsAccentsAsLetters)
+{
+    const QRegularExpression apostrofo(QStringLiteral("(?<!\\p{L})\\p{L}*[aeiouAEIOU]'(?!\\p{L})"));
+    const QRegularExpression senzaAccento(
+        QStringLiteral("\\b(puo|piu|gia|perche|poiche|finche|cioe|cosi|e stat[oaie]|e danneggiat[oa])\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    for (const char *nome : {"ITALIANO.L93", "ITALIANO.D93"}) {
+        QFile file(FileDati(nome));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << nome;
+        int numero = 0;
+        for (const QByteArray &riga : file.readAll().split('\n')) {
+            ++numero;
+            const QString testo = QString::fromUtf8(riga);
+            for (auto m = apostrofo.globalMatch(testo); m.hasNext();) {
+                const QString parola = m.next().captured(0);
+                EXPECT_EQ(parola.compare(QStringLiteral("po'"), Qt::CaseInsensitive), 0)
+                    << nome << ", line " << numero << ": " << parola.toStdString();
+            }
+            const auto m = senzaAccento.match(testo);
+            EXPECT_FALSE(m.hasMatch()) << nome << ", line " << numero << ": " << m.captured(0).toStdString();
+        }
+    }
+}
+
+// Neither language shows the other's words: the English texts no Italian button, prompt or
+// part name, the Italian ones no English abbreviation or button. Only the texts are read
+// (after "="): the keys of [CATALOGO_COMMUTATORI] are the catalogue's own names.
+TEST_F(FileLingua, NeitherLanguageShowsTheOthersWords)
+{
+    const struct
+    {
+        const char *nome;
+        const char *parole;
+    } casi[] = {
+        {"INGLESE.L93", "\\b(AVANTI|INDIETRO|ESCI|ANNULLA|SALVA|premere|COMMUTATORE|PULSANTE|centralina|benzina|motore)\\b"},
+        {"ITALIANO.L93", "\\b(inj|Next|Back|Exit|Cancel|Save|switch)\\b"},
+    };
+    for (const auto &c : casi) {
+        const QRegularExpression altra(QString::fromLatin1(c.parole), QRegularExpression::CaseInsensitiveOption
+                                                                          | QRegularExpression::UseUnicodePropertiesOption);
+        QFile file(FileDati(c.nome));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.nome;
+        int numero = 0;
+        for (const QByteArray &riga : file.readAll().split('\n')) {
+            ++numero;
+            const QString testo = QString::fromUtf8(riga).trimmed();
+            if (testo.startsWith(u';') || !testo.contains(u'='))
+                continue;
+            const auto m = altra.match(testo.section(u'=', 1));
+            EXPECT_FALSE(m.hasMatch()) << c.nome << ", line " << numero << ": " << m.captured(0).toStdString();
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "ecu/live/DecodificoCanali.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/MessaggioProva.h"
+#include "ecu/live/PassoGraficoVideata.h"
 #include "ecu/live/TestiLive.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
@@ -34,16 +35,20 @@ void PassoTaraturaLambda(VistaTaraturaLambda &vista)
 {
     StatoLive &l = statoLive();
     vista.ApprendoSoglieLambda(stato().StatoTaratura);
-    ++l.CampioneVideata;
+    // The point at its measured time, so that the seconds of the time axis are the learning's.
+    const std::int32_t precedente = l.CampioneVideata;
+    l.CampioneVideata = PosizioneVideata();
     const double larghezza = vista.LarghezzaGrafico();
-    if (larghezza <= l.CampioneVideata - l.InizioFinestra) {
-        l.InizioFinestra = std::int32_t(std::nearbyint(larghezza / 2.0 + l.InizioFinestra));
-        vista.ScorroGrafico();
+    const int spostamenti = SpostoFinestra(larghezza);
+    if (spostamenti > 0) {
+        for (int n = 0; n < spostamenti; ++n)
+            vista.ScorroGrafico();
         const CanaleCatalogo &asse = l.CatalogoCanali[Canale::CAMPIONI];
         const double periodo = TempoAcqDati() / 1000.0;
         vista.DisegnoAsseTempo((l.InizioFinestra + asse.MinimoScala) * periodo,
                                (l.InizioFinestra + asse.MassimoScala) * periodo, asse.Tacche, asse.Tick);
-        vista.PortoPennaX(larghezza / 2.0);
+        // The pen where the scroll took the point before.
+        vista.PortoPennaX(double(precedente - l.InizioFinestra));
     }
     if (l.CampioneVideata != 0)
         vista.TraccioLinea(l.CampioneVideata - l.InizioFinestra, l.UltimoValoreLambda);

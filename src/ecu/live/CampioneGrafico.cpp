@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -259,16 +260,33 @@ void AzzeroPuntiVideata()
 {
     StatoLive &l = statoLive();
     l.CampioneVideata = -1;
+    l.OrigineTempoVideata = -1;
     l.IndiceCampioniRecenti = -1;
     for (PuntoGrafico &p : l.CampioniVideata)
         p.Campione = -1;
     l.InizioFinestra = 0;
 }
 
+std::int32_t PosizioneVideata()
+{
+    StatoLive &l = statoLive();
+    const qint64 adesso = AdessoMs();
+    if (l.CampioneVideata < 0) {
+        l.OrigineTempoVideata = adesso;
+        return 0;
+    }
+    const int periodo = TempoAcqDati() > 0 ? TempoAcqDati() : TempoAcqDatiPredefinito;
+    // A chart whose points were counted without their time goes on from the last one.
+    if (l.OrigineTempoVideata < 0)
+        l.OrigineTempoVideata = adesso - qint64(l.CampioneVideata) * periodo;
+    const long long trascorsi = std::max<long long>(0, adesso - l.OrigineTempoVideata);
+    return Intero32(std::max((trascorsi + periodo / 2) / periodo, (long long)l.CampioneVideata + 1));
+}
+
 PuntoGrafico &AvanzoPuntoVideata()
 {
     StatoLive &l = statoLive();
-    l.CampioneVideata = Intero32((long long)l.CampioneVideata + 1);
+    l.CampioneVideata = PosizioneVideata();
     l.IndiceCampioniRecenti = std::int16_t(l.IndiceCampioniRecenti >= NumeroPuntiVideata - 1 ? 0 : l.IndiceCampioniRecenti + 1);
     PuntoGrafico &punto = l.CampioniVideata[std::size_t(l.IndiceCampioniRecenti)];
     punto.Campione = l.CampioneVideata;

@@ -71,8 +71,15 @@ void AccumuloDati(double &minimo, double &massimo, double valore, bool &primo);
 // Small chart of a calibration screen, emptied as the screen does when it opens: no point
 // (CampioneVideata and the ring index -1, every point empty) and the window at 0.
 void AzzeroPuntiVideata();
-// Small chart of a calibration screen: the next point (CampioneVideata advanced, the ring
-// index moved on, 0 after 110), returned for the caller to fill with its values.
+// Small chart of a calibration screen: where its next point lies along the time axis, in
+// sample periods (TempoAcqDati), as the charts' axis counts them: the first point (while
+// CampioneVideata is -1) at 0, its time taken as the origin; a later one at its time measured
+// on the clock from that origin, and at least one past the point before. So the axis labelled
+// in seconds follows time whatever the poll's period, and a silence shows as a gap.
+std::int32_t PosizioneVideata();
+// Small chart of a calibration screen: the next point (CampioneVideata advanced to its
+// PosizioneVideata, the ring index moved on, 0 after 110), returned for the caller to fill
+// with its values.
 PuntoGrafico &AvanzoPuntoVideata();
 // The range update of a catalogue channel with a value of the current point: on the first
 // point (CampioneVideata 0) the data range is the value and the display range is computed;

@@ -180,6 +180,7 @@ struct StatoLive
     // Small chart of the calibration screen in front.
     std::array<PuntoGrafico, NumeroPuntiVideata> CampioniVideata{};
     std::int32_t CampioneVideata = -1;
+    qint64 OrigineTempoVideata = -1;   // the clock's ms at its position 0; -1 none
 
     // Lambda calibration screen: the probe shown (0 or 1) and the last learnt value.
     int SondaCorrente = 0;

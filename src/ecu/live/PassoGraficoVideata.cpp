@@ -19,6 +19,20 @@ void RidisegnoCurva(const CurvaVideata &c)
 
 } // namespace
 
+int SpostoFinestra(double larghezza)
+{
+    StatoLive &l = statoLive();
+    int spostamenti = 0;
+    while (l.CampioneVideata - l.InizioFinestra >= larghezza) {
+        const auto inizio = std::int32_t(std::nearbyint(l.InizioFinestra + larghezza / 2.0));
+        if (inizio <= l.InizioFinestra)
+            break;   // a chart too narrow to move on
+        l.InizioFinestra = inizio;
+        ++spostamenti;
+    }
+    return spostamenti;
+}
+
 void PassoGraficoVideata(std::initializer_list<CurvaVideata> curve)
 {
     const CurvaVideata *guida = nullptr;
@@ -40,13 +54,14 @@ void PassoGraficoVideata(std::initializer_list<CurvaVideata> curve)
     }
 
     const double larghezza = guida->vista.LarghezzaScala();
-    if (l.CampioneVideata - l.InizioFinestra >= larghezza) {
-        l.InizioFinestra = std::int32_t(std::nearbyint(l.InizioFinestra + larghezza / 2.0));
+    const int spostamenti = SpostoFinestra(larghezza);
+    if (spostamenti > 0) {
         const double periodo = TempoAcqDati() / 1000.0;
         for (const CurvaVideata &c : curve) {
             if (!c.valore)
                 continue;
-            c.vista.ScorroGrafico();
+            for (int n = 0; n < spostamenti; ++n)
+                c.vista.ScorroGrafico();
             c.vista.DisegnoAsseTempo(l.InizioFinestra * periodo,
                                      (l.InizioFinestra + c.vista.LarghezzaScala()) * periodo);
             if (c.scalaFissa) {

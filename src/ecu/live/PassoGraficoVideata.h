@@ -46,9 +46,15 @@ struct CurvaVideata
     bool scalaFissa = false;
 };
 
+// The window of the small charts moved on by half the chart's width (larghezza) as many times
+// as the newest point needs to lie inside it again; how many times. A point placed by its
+// measured time may have passed more than half a width.
+int SpostoFinestra(double larghezza);
+
 // One live point: the next point of the ring takes the values and widens their channels'
 // ranges. When the point reaches the right edge of the (first valued) chart, the window
-// moves on by half its scale width and each valued chart scrolls, redraws its time axis,
+// moves on by half its scale width (more than once after a gap) and each valued chart
+// scrolls as often, redraws its time axis,
 // re-fits its range to the window and is redrawn from the ring; a chart whose display range
 // changed since it was last drawn is redrawn the same way; any other gets a line from the
 // previous point (a single point for point 0). Then every chart's range counts as drawn.

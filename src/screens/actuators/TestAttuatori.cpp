@@ -310,7 +310,12 @@ void TestAttuatori::Avvio()
     // let an actuator run with the engine in the wrong state.
     if (!statoNoto_ || ecu::stato().DatiTempoReale[0].Stato[0] != StatoPerAvvio(attuatoreScelto_)) {
         platform::beep();
-        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.0")));
+        // The state the test needs, as the engine line of the screen names it.
+        const VoceAttuatore &voce = VociTestAttua[std::size_t(ConvertoCodiceAttuatore(attuatoreScelto_, 1))];
+        const QString indicazioni = QStringLiteral("INDICAZIONI");
+        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.0"))
+                                    .arg(shell::LeggoTesto(indicazioni, QStringLiteral("INDICAZIONI.0")),
+                                         shell::LeggoTesto(indicazioni, QStringLiteral("MOTORE.") + QString::number(voce.motore))));
         return;
     }
     Segnalazione.setCaption(QString());

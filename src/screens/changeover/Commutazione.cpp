@@ -76,7 +76,7 @@ Commutazione::Commutazione(QWidget *parent)
                                  diverse.push_back(int(i));
                          return diverse;
                      },
-                     [this](int voce) { return LabComm(voce).Caption(); })}),
+                     [this](int voce) { return NomeVoce(voce); })}),
       uscita_(*this, [this] {
           UscitaTaratura::Set set{SezioneCommutazione, &ecu::ControlloCambiamentiCommutazione,
                                   [] { return ecu::SalvoParametriCommutazione(FileParametriLavoro()); },

@@ -291,12 +291,8 @@ void Serbatoio::InvioSerbatoio(int copia, int codice)
 
 QString Serbatoio::NomeCampo(int campo) const
 {
-    if (campo == ecu::PuntoVuoto)
-        return LabSerb(2).Caption();
-    if (campo == ecu::PuntoPieno)
-        return LabSerb(1).Caption();
     if (campo < ecu::NumeroPuntiSerbatoio)
-        return shell::LeggoTesto(NomeSerbatoio(), QStringLiteral("NOMELIVELLO")).arg(campo - ecu::PrimoLivello + 1);
+        return NomePunto(campo);
     if (campo == CampoTempo)
         return LabSerb(0).Caption();
     return BoxSens.Caption();

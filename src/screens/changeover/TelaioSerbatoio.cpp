@@ -306,7 +306,10 @@ QString TelaioSerbatoio::NomePunto(int punto) const
     if (punto == ecu::PuntoVuoto || punto == ecu::PuntoPieno)
         return shell::LeggoTesto(sezione_, punto == ecu::PuntoVuoto ? QStringLiteral("LABSERB.2")
                                                                     : QStringLiteral("LABSERB.1"));
-    return shell::LeggoTesto(sezione_, QStringLiteral("LIVELLO")).arg(punto - ecu::PrimoLivello + 1);
+    // A level is the threshold between the two bands the screen shows on either side of it.
+    const int sotto = punto - ecu::PrimoLivello;
+    return shell::LeggoTesto(sezione_, QStringLiteral("LIVELLO"))
+        .arg(LabS1(sotto).Caption().trimmed(), LabS1(sotto + 1).Caption().trimmed());
 }
 
 QString TelaioSerbatoio::MotiviRifiuto(const ecu::EsitoLivelli &esito) const

@@ -57,7 +57,8 @@ public:
     // The check of the set with the boxes as they are; a failure marked (beep, red, focus)
     // and told: what is wrong and the range or order it must keep.
     bool ControlloLivelli(bool offline);
-    // A point's name as the installer reads it: the empty or full tank, "Level n" (1..5).
+    // A point's name as the installer reads it: the empty or full tank, or a level as the
+    // threshold between the two bands beside it ("Threshold between 4th LED and EXTRA FULL").
     QString NomePunto(int punto) const;
     // The reasons of a failed check, one a line.
     QString MotiviRifiuto(const ecu::EsitoLivelli &esito) const;

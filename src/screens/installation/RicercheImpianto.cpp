@@ -98,7 +98,9 @@ Elenco CaricoCommutatori()
         const auto nome = r.testo(QStringLiteral("NOME"));
         if (!tipo || !nome)
             continue;
-        elenco.voci << *nome;
+        // The delivered switches show the name the language gives them; any other its own.
+        const QString mostrato = shell::LeggoTesto(QStringLiteral("CATALOGO_COMMUTATORI"), nome->trimmed());
+        elenco.voci << (mostrato.isEmpty() ? *nome : mostrato);
         elenco.dati << int(InteroRicerca(*tipo));
     }
     return elenco;

@@ -30,7 +30,8 @@ QString TabellaIniettori(double tipoImpianto);
 int ChiaveIniettori(double tipoImpianto);
 int ChiaveSensoreP1(double tipoImpianto);
 
-// Changeover switches by ascending type, the type as item data.
+// Changeover switches by ascending type, the type as item data; each named as the language
+// file's [CATALOGO_COMMUTATORI] names its catalogue name, else by that name.
 Elenco CaricoCommutatori();
 // Injector names of the fuel and key, ascending.
 QStringList CaricoIniettori(double tipoImpianto);

@@ -24,6 +24,7 @@
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/PulsantiGuidati.h"
+#include "shell/SequenzaGuidata.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -361,6 +362,12 @@ void T_Impianto::ImpostoMenuTesti()
 {
     const auto &e = shell::edizione();
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    if (guidata) {
+        // The fitted sensors, and so the steps, are chosen here: until this step is left the
+        // count is the most the run may take.
+        shell::stato().NumeroPassi = shell::ContoPassiMassimo();
+        shell::stato().PassiMassimi = true;
+    }
     setCaption(guidata ? shell::SostituiscoPasso(TestoImpianto("CAPTION.1")) : TestoImpianto("CAPTION.0"));
     for (int i : Indicazioni.indexes())
         Indicazioni(i).setCaption(shell::LeggoTesto(QStringLiteral("INDICAZIONI"),
@@ -772,6 +779,7 @@ bool T_Impianto::Uscita()
         sh.NumeroPassi = 7 + ((BitImpianto(p.AbilSensori.Valore, 4) || BitImpianto(p.AbilSensori.Valore, 5)) ? 1 : 0)
                          + (BitImpianto(p.AbilSensori.Valore, 0) ? 1 : 0)
                          + ((BitImpianto(p.ConfigSensori.Valore, 1) && BitImpianto(p.ConfigSensori.Valore, 5)) ? 1 : 0);
+        sh.PassiMassimi = false;
     }
     return SequenzaSalvataggio();
 }

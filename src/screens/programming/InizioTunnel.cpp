@@ -130,6 +130,7 @@ InizioTunnel::InizioTunnel(QWidget *parent)
     if (shell::AreaVideate())
         shell::DimensionoVideata(*this, 0);
     s.NumeroPassi = shell::ContoPassiMassimo();
+    s.PassiMassimi = true;
     FileProdottiScelto.clear();
     CartellaSoftware.clear();
     s.DirezioneAvanti = false;

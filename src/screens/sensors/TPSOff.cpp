@@ -51,11 +51,6 @@ constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
 constexpr platform::Colour Rosso = platform::Rgb(255, 64, 64);
 constexpr platform::Colour Azzurro = platform::Rgb(0, 200, 255);
 
-QString Segnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
-
 QString Intero(double v)
 {
     return AllineatoA(platform::formatNumber(v, u"#0"), 4);
@@ -208,7 +203,9 @@ void TPSOff::ImpostoCaselle()
                 return;
             CalcoloCalTPS();
             if (k == 2)
-                Msg_TPS.setCaption(Segnalazioni("SEGNALAZIONE_32"));
+                Msg_TPS.setCaption(Testo("MSG_TPS.1"));
+            else if (k == 3 && !accettata_)
+                Msg_TPS.setCaption(TestoRifiutoCoppia());
         };
     }
 }
@@ -283,7 +280,7 @@ void TPSOff::IniTarTPSClick()
     ecu::statoTPS().MaxElTPS = -1;
     invertito_ = false;
     CalcoloCalTPS();
-    Msg_TPS.setCaption(Segnalazioni("SEGNALAZIONE_30"));
+    Msg_TPS.setCaption(Testo("MSG_TPS.0"));
     CaselleModificabili(true);
     DatiTarTPS(2).setFocus();
 }
@@ -309,11 +306,17 @@ void TPSOff::CalcoloCalTPS()
     p.AmplTPS.Valore = c.amplificazione;
 }
 
+QString TPSOff::TestoRifiutoCoppia()
+{
+    return Testo("MSG_TPS.4").arg(QString::number(Banda), QString::number(SogliaInversione),
+                                  DatiTarTPS(2).Text().trimmed(), DatiTarTPS(3).Text().trimmed());
+}
+
 void TPSOff::FineModifica(const char *messaggio)
 {
     Informo.setCaption(QString());
     Informo.setVisible(false);
-    Msg_TPS.setCaption(Segnalazioni(messaggio));
+    Msg_TPS.setCaption(Testo(messaggio));
     Esci.setEnabled(true);
     AbilitoTastiFile();
     CaselleModificabili(false);
@@ -336,10 +339,11 @@ bool TPSOff::ConfermaTPSClick()
     // word holds, keep the edit open.
     if (!accettata_ || !ecu::TPSInCampo(ecu::parametri(), 0)) {
         platform::beep();
+        Msg_TPS.setCaption(accettata_ ? Testo("SEGNALAZIONE.3") : TestoRifiutoCoppia());
         DatiTarTPS(3).setFocus();
         return false;
     }
-    FineModifica("SEGNALAZIONE_33");
+    FineModifica("MSG_TPS.2");
     return true;
 }
 
@@ -357,7 +361,7 @@ void TPSOff::AnnullaTPSClick()
     DatiTarTPS(0).setText(QString());
     DatiTarTPS(1).setText(QString());
     MostroMinMax(Intero(t.MinElTPS), Intero(t.MaxElTPS));
-    FineModifica("SEGNALAZIONE_34");
+    FineModifica("MSG_TPS.3");
 }
 
 // ---- VistaTaraturaTPS --------------------------------------------------------------------

@@ -95,8 +95,10 @@ private:
     void Disposizione();
     // The value boxes open for typing (white, black text) or locked (black, green text).
     void CaselleModificabili(bool modificabili);
-    // Leaving the edit: the buttons of the set back.
+    // Leaving the edit with the screen's message: the buttons of the set back.
     void FineModifica(const char *messaggio);
+    // The typed pair refused, with the rule it breaks.
+    QString TestoRifiutoCoppia();
     void Linea(platform::LineShape &linea, double y, platform::Colour colore);
     // The minimum, threshold and maximum lines of the set's minimum and maximum.
     void LineeDelSet();

@@ -474,40 +474,6 @@ bool T_Giri::ControlloDati()
     return false;
 }
 
-bool T_Giri::ControlloDati_Giri()
-{
-    auto segnalo = [](TextBox &casella) {
-        platform::beep();
-        casella.setBackColor(Rosso);
-        casella.setFocus();
-    };
-    bool numeri = true;
-    for (int i : {0, 1, 4, 5}) {
-        if (!TestoNumerico(DatiTarRPM(i).Text())) {
-            segnalo(DatiTarRPM(i));
-            numeri = false;
-        }
-    }
-    if (!numeri)
-        return false;
-    const auto &g = ecu::parametri().ParametriGiri;
-    for (auto [casella, campo] : CaselleGiri) {
-        const QString testo = DatiTarRPM(casella).Text();
-        const double v = shell::ConvertoTestoInNumero(testo);
-        const auto &r = g[std::size_t(campo)];
-        // The pulses go as a whole number: 0.4 would reach the ECU as 0.
-        const double preso = campo == C::ImpulsiRPM ? shell::Arrotondo(v, 0) : v;
-        if (preso < r.Minimo || preso > r.Massimo) {
-            segnalo(DatiTarRPM(casella));
-            const QString formato = r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato;
-            AvvisoFuoriLimitiCampo(LParGiri(casella == 0 ? 1 : casella + 1).Caption(), testo,
-                                   platform::formatNumber(r.Minimo, formato), platform::formatNumber(r.Massimo, formato));
-            return false;
-        }
-    }
-    return true;
-}
-
 bool T_Giri::Uscita()
 {
     auto &sh = shell::stato();

@@ -4,6 +4,7 @@
 #include "screens/sensors/T_Giri.h"
 
 #include "ecu/live/DatiGiri.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
@@ -13,6 +14,7 @@
 #include "shell/Conversioni.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace screens {
 
@@ -475,6 +477,46 @@ void T_Giri::SegnaleScelto()
     VisualizzoTaraturaGiri();
 }
 
+bool T_Giri::ControlloDati_Giri()
+{
+    const auto &g = ecu::parametri().ParametriGiri;
+    // A refused box is named by the label of its row and told with its field's limits.
+    auto motivo = [&](int casella, int campo) {
+        const auto &r = g[std::size_t(campo)];
+        return TestoFuoriLimitiCampo(LParGiri(casella == 0 ? 1 : casella + 1).Caption(), DatiTarRPM(casella).Text(),
+                                     Formattato(r, r.Minimo), Formattato(r, r.Massimo));
+    };
+    auto segno = [this](int casella) {
+        platform::beep();
+        DatiTarRPM(casella).setBackColor(Rosso);
+        DatiTarRPM(casella).setFocus();
+    };
+    QStringList motivi;
+    for (auto [casella, campo] : CaselleGiri) {
+        if (!TestoNumerico(DatiTarRPM(casella).Text())) {
+            segno(casella);
+            motivi << motivo(casella, campo);
+        }
+    }
+    if (motivi.isEmpty()) {
+        for (auto [casella, campo] : CaselleGiri) {
+            const double v = shell::ConvertoTestoInNumero(DatiTarRPM(casella).Text());
+            const auto &r = g[std::size_t(campo)];
+            // The pulses go as a whole number: 0.4 would reach the ECU as 0.
+            const double preso = campo == C::ImpulsiRPM ? shell::Arrotondo(v, 0) : v;
+            if (preso < r.Minimo || preso > r.Massimo) {
+                segno(casella);
+                motivi << motivo(casella, campo);
+                break;
+            }
+        }
+    }
+    if (motivi.isEmpty())
+        return true;
+    AvvisoRifiuto(motivi.join(u'\n'));
+    return false;
+}
+
 void T_Giri::OKAvanzate()
 {
     if (!ControlloDati_Giri())
@@ -487,9 +529,19 @@ void T_Giri::OKAvanzate()
     g[C::PercWinDP].Valore = ValoreFisso(PercWinDP, ecu::VociPercWinDP, g[C::PercWinDP].Valore);
     g[C::PercWinTON].Valore = ValoreFisso(PercWinTON, ecu::VociPercWinTON, g[C::PercWinTON].Valore);
     if (!Scrivo(0, ecu::CodiceScritturaGiri)) {
-        g = prima;   // a value that does not fit its field is not taken: the panel stays
+        // A value that does not fit its field is not taken: the panel stays. The boxes with
+        // limits passed them; the pulse count, checked only for being a number, is told with
+        // the range its bytes hold.
+        const auto &impulsi = g[C::ImpulsiRPM];
+        const double massimo = std::ldexp(1.0, 8 * std::max<int>(impulsi.NumByte, 1)) - 1;
+        const bool fuori = impulsi.Valore < 0 || impulsi.Valore > massimo;
+        const QString motivo = TestoFuoriLimitiCampo(LParGiri(1).Caption(), DatiTarRPM(0).Text(), QStringLiteral("0"),
+                                                     Formattato(impulsi, massimo));
+        g = prima;
         DatiTarRPM(0).setBackColor(Rosso);
         DatiTarRPM(0).setFocus();
+        if (fuori)
+            AvvisoRifiuto(motivo);
         return;
     }
     if (!shell::stato().ProceduraGuidataAttiva) {

@@ -124,5 +124,35 @@ TEST_F(PassoVideata, AChartWithoutAValueTakesNoPartAndNoValueTakesNoPoint)
     EXPECT_EQ(statoLive().CampioneVideata, 0);
 }
 
+// A point lies at its measured time, in the 100 ms periods the time axis counts: 65 points
+// 250 ms apart (16 s of a learning's idle) end at 16 s, not at 6.4 s. After a silence the
+// window moves on as often as the point needs, its axis showing the seconds it holds.
+TEST_F(PassoVideata, PointsLieAtTheirMeasuredTime_TheAxisShowsTheRunsSeconds)
+{
+    VistaFinta tps("T");
+    tps.larghezza = 300;
+    for (int n = 0; n < 65; ++n) {
+        ecu::PassoGraficoVideata({{tps, ecu::Canale::TPS, 0, 100.0, true}});
+        orologio.advance(0.25);
+    }
+    EXPECT_EQ(statoLive().CampioneVideata, 160);
+    EXPECT_EQ(statoLive().CampioniVideata[64].Campione, 160);
+    EXPECT_EQ(statoLive().CampioniVideata[1].Campione, 3) << "250 ms: two and a half periods, rounded";
+    EXPECT_EQ(statoLive().InizioFinestra, 0);
+
+    // 40 s later, at 56 s: two half-window moves put the point inside again.
+    orologio.advance(56.0 - 16.25);
+    tps.eventi.clear();
+    ecu::PassoGraficoVideata({{tps, ecu::Canale::TPS, 0, 120.0, true}});
+    EXPECT_EQ(statoLive().CampioneVideata, 560);
+    EXPECT_EQ(statoLive().InizioFinestra, 300);
+    EXPECT_EQ(tps.eventi, (std::vector<std::string>{"T Scorro", "T Scorro", "T Asse 30..60", "T Linea 260,120"}));
+
+    // Points that come faster than a period still move on, one period each.
+    tps.eventi.clear();
+    ecu::PassoGraficoVideata({{tps, ecu::Canale::TPS, 0, 121.0, true}});
+    EXPECT_EQ(statoLive().CampioneVideata, 561);
+}
+
 } // namespace
 } // namespace ecutest

@@ -104,7 +104,24 @@ TEST_F(TaraturaLambda, SampleAtTheRightEdge_MovesTheWindowByHalfAndRedrawsTheTim
     ecu::ImpostoTempoAcqDati([] { return 100; });
     Risposta(2500, 700, 710);
     EXPECT_EQ(statoLive().InizioFinestra, 50);
-    EXPECT_EQ(vista.eventi, (std::vector<std::string>{"Apprendo 5", "Scorro", "Asse 50 350 6 10", "Penna 50", "Linea 50 450"}));
+    // The line starts where the scroll took point 99.
+    EXPECT_EQ(vista.eventi, (std::vector<std::string>{"Apprendo 5", "Scorro", "Asse 50 350 6 10", "Penna 49", "Linea 50 450"}));
+}
+
+// The learning's points lie at their measured time in the 100 ms periods of the time axis:
+// an answer every 250 ms puts the fifth at 1 s, position 10, not 4.
+TEST_F(TaraturaLambda, SamplesLieAtTheirMeasuredTime)
+{
+    ecu::stato().StatoTaratura = ecu::Taratura::Lambda1;
+    statoLive().CampioneVideata = -1;
+    statoLive().InizioFinestra = 0;
+    ecu::ImpostoTempoAcqDati([] { return 100; });
+    for (int n = 0; n < 5; ++n) {
+        Risposta(2500, 700, 710);
+        orologio.advance(0.25);
+    }
+    EXPECT_EQ(statoLive().CampioneVideata, 10);
+    EXPECT_EQ(vista.eventi.back(), "Linea 10 450");
 }
 
 TEST_F(TaraturaLambda, ProbeIndexOutsideTheSlots_TakesTheFailurePath)

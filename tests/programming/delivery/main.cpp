@@ -1,6 +1,7 @@
 // Writes the demonstration delivery for a run of the guided installation against ecusim:
 // consegna_dimostrativa <delivery folder> [edition, default "93 KPW"]. The folder is then
-// installed into the program folder by the data update (utilities option 0) like any delivery.
+// installed into the program folder by the data update (Utilities, F4, then Shift+F1) like any
+// delivery.
 #include "ConsegnaDimostrativa.h"
 
 #include "shell/Stato.h"

@@ -253,7 +253,9 @@ TEST_F(LineaAttuatori, TheStatusInterlockRefusesAStartWithNothingSent)
     schermo = new TestAttuatori;
     Scelgo(9);
     schermo->Avvio();
-    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SEGNALAZIONE.0"));
+    // The refusal names the state the test needs, as the screen's engine line reads it.
+    const QString spento = QStringLiteral("The engine is not in the state this test needs (Engine: Off)");
+    EXPECT_EQ(schermo->Segnalazione.Caption(), spento);
     delete schermo.data();
     linea->Lette.clear();
     shell::stato().VideataAttiva = 0;
@@ -262,7 +264,7 @@ TEST_F(LineaAttuatori, TheStatusInterlockRefusesAStartWithNothingSent)
     Apro();
     Scelgo(9);
     schermo->Avvio();
-    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SEGNALAZIONE.0"));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), spento);
     ASSERT_TRUE(Avanzo([&] { return Richieste(B({0x21, 0xA7})) >= 3; }));
     EXPECT_TRUE(attuatori.richieste.isEmpty());
 }
@@ -270,6 +272,17 @@ TEST_F(LineaAttuatori, TheStatusInterlockRefusesAStartWithNothingSent)
 TEST_F(LineaAttuatori, OutputB1NeedsStatusWordOne)
 {
     shell::edizione().EdizioneKPW = true;
+    // With the engine off its start is refused, naming the state it needs.
+    Apro();
+    Scelgo(19);
+    schermo->Avvio();
+    EXPECT_EQ(schermo->Segnalazione.Caption(),
+              QStringLiteral("The engine is not in the state this test needs (Engine: Running at idle)"));
+    EXPECT_FALSE(schermo->TestInCorso());
+    delete schermo.data();
+    linea->Lette.clear();
+    shell::stato().VideataAttiva = 0;
+
     stato[0] = 1;
     Apro();
     Avvio(19);

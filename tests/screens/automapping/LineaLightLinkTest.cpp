@@ -194,16 +194,18 @@ TEST_F(LineaLiveLight, MappaLight_OpeningLists_StartReadsThenTheLiveRecordsInTur
     EXPECT_FALSE(mappa.datiA8.empty());
 }
 
-TEST_F(LineaLiveLight, ModiLight_After101SamplesTheChartWindowStartsAt50_TheSwitchFollowsItsCommand)
+TEST_F(LineaLiveLight, ModiLight_AtTenSecondsTheChartWindowStartsAt50_TheSwitchFollowsItsCommand)
 {
     InFronte(modi, shell::CodiceVideata::ModiLight);
     modi.Apro();
-    ASSERT_TRUE(Avanzo([this] { return ecu::statoLive().CampioneVideata == 100; }, 3000)) << Traccia().toStdString();
+    // Each 0xA8 answer is a point at its measured time: the first past 10 s (100 periods of
+    // 100 ms, the chart's width) moves the window on by half.
+    ASSERT_TRUE(Avanzo([this] { return ecu::statoLive().CampioneVideata >= 100; }, 3000)) << Traccia().toStdString();
     EXPECT_EQ(ecu::statoLive().InizioFinestra, 50);
     EXPECT_EQ(modi.lambda.Conto("scorro"), 1);
     EXPECT_EQ(modi.benzina.Conto("scorro"), 1);
-    EXPECT_EQ(Lette("21a8"), 101);
-    EXPECT_GE(Lette("21a9"), 100);
+    EXPECT_EQ(Lette("21a8"), ecu::statoLive().IndiceCampioniRecenti + 1) << "one point an answer";
+    EXPECT_GE(Lette("21a9"), Lette("21a8") - 1);
     EXPECT_EQ(modi.celle, std::vector<int>{2}) << "state 70 once, then unchanged";
     EXPECT_EQ(modi.datiA9.back().DatoTT2[1]->testo, QStringLiteral("Switch on gas"));
 

@@ -48,7 +48,8 @@ TEST_F(CommutazioneScritture, EditRefused_ToldByTheSettingAtOnce_MarkedAndKept_F
     Casella(3, QStringLiteral("20"));
     ASSERT_TRUE(Ferma()) << Traccia();
     ASSERT_EQ(avvisi.size(), 1);
-    EXPECT_TRUE(avvisi[0].contains(Nome(3))) << avvisi[0].toStdString();
+    // The item named as the screen shows it: its label and the frame that tells it apart.
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("Delay from engine start (Cold engine)"))) << avvisi[0].toStdString();
     EXPECT_TRUE(avvisi[0].contains(provasensori::AmbienteSensori::Testo("ERRORI", "22"))) << avvisi[0].toStdString();
     EXPECT_FALSE(avvisi[0].contains(QStringLiteral("C3"))) << avvisi[0].toStdString();
     EXPECT_EQ(Testo(3).trimmed(), "20");

@@ -279,9 +279,10 @@ TEST_F(Serbatoio_Linea, InvalidLevel_BeepsRedFocusNoWrite_TheExitRefusedUntilMen
     Digito(schermo->Livello(6), QStringLiteral("80"));
     EXPECT_GT(platform::beepCount(), beep);
     EXPECT_EQ(schermo->Livello(6).BackColor(), Rosso);
-    // Told each time, by name and range: at the box's leaving and at the refused exit.
+    // Told each time, by name (the bands on either side of the level) and range: at the box's
+    // leaving and at the refused exit.
     const QString ultimo = Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
-                               .arg(Testo("Serbatoio", "LIVELLO").arg(5), QStringLiteral("80 %"),
+                               .arg(QStringLiteral("Threshold between 4th LED and EXTRA FULL"), QStringLiteral("80 %"),
                                     QStringLiteral("81 %"), QStringLiteral("100 %"));
     ASSERT_EQ(domande.size(), 1u);
     EXPECT_EQ(domande[0].testo, ultimo);
@@ -297,15 +298,16 @@ TEST_F(Serbatoio_Linea, InvalidLevel_BeepsRedFocusNoWrite_TheExitRefusedUntilMen
     EXPECT_EQ(schermo->Livello(6).BackColor(), platform::colour::White);
     EXPECT_EQ(serbatoio.Record(366), 81);
 
-    // Levels out of order: the two levels named with their voltages, the way the sensor runs.
+    // Levels out of order: the two levels named, by the bands the screen shows on either side
+    // of them, with their voltages, the way the sensor runs.
     domande.clear();
     Digito(schermo->Livello(3), QStringLiteral("50"));
     EXPECT_EQ(schermo->Livello(3).BackColor(), Rosso);
     const auto &punti = p.PuntiSerbatoio;
     ASSERT_EQ(domande.size(), 1u);
     EXPECT_EQ(domande[0].testo, Testo("Serbatoio", "RIFIUTO.SALE")
-                                    .arg(Testo("Serbatoio", "LIVELLO").arg(2), QString::number(punti[3].Millivolt.Valore),
-                                         Testo("Serbatoio", "LIVELLO").arg(3), QString::number(punti[4].Millivolt.Valore)));
+                                    .arg(QStringLiteral("Threshold between 1st LED and 2nd LED"), QString::number(punti[3].Millivolt.Valore),
+                                         QStringLiteral("Threshold between 2nd LED and 3rd LED"), QString::number(punti[4].Millivolt.Valore)));
     Polls();
     EXPECT_EQ(serbatoio.scritture.size(), 1);
 }

@@ -137,7 +137,7 @@ TEST_F(Serbatoio_Off, Check_LastLevelAndFillingTimeBounds_WhicheverSensor)
         QStringList motivi;
         if (c.ultimo < 81 || c.ultimo > 100)
             motivi << Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
-                          .arg(Testo("SerbatoioOff", "LIVELLO").arg(5), QString::number(c.ultimo) + QStringLiteral(" %"),
+                          .arg(QStringLiteral("Threshold between 4th LED and EXTRA FULL"), QString::number(c.ultimo) + QStringLiteral(" %"),
                                QStringLiteral("81 %"), QStringLiteral("100 %"));
         if (c.tempo > 10000)
             motivi << Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
@@ -155,7 +155,7 @@ TEST_F(Serbatoio_Off, InvalidDataAtYesOnExit_TellsAndStaysWithTheSetOpen)
     EXPECT_FALSE(e->EsciClick());
     ASSERT_EQ(messaggi.size(), 2);
     EXPECT_EQ(messaggi[1], Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
-                               .arg(Testo("SerbatoioOff", "LIVELLO").arg(5), QStringLiteral("80 %"),
+                               .arg(QStringLiteral("Threshold between 4th LED and EXTRA FULL"), QStringLiteral("80 %"),
                                     QStringLiteral("81 %"), QStringLiteral("100 %")));
     EXPECT_EQ(Valore(R(set, 366)), "000085");
     EXPECT_TRUE(e->Cambiamenti());

@@ -10,6 +10,7 @@
 #include "diagnostics/Stato.h"
 #include "ecu/Apprendimento.h"
 #include "ecu/lambda/SetLambda.h"
+#include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "link/Trama.h"
@@ -17,6 +18,7 @@
 #include "screens/lambda/T_Lambda.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <ostream>
@@ -330,6 +332,9 @@ TEST_F(SchermoLambda, LearningChart_ScrollsByHalfAt300Samples_TheThresholdLinesS
         orologio.advance(0.25);
         ecu::InterpretoDatiTempoReale(*live.Rispondo(QByteArray("\x21\xA1", 2)));
     };
+    // The chart's period as the answers' (the time axis counts them: sample n at n x 0.25 s).
+    ecu::ImpostoTempoAcqDati([] { return 250; });
+    const auto periodo = qScopeGuard([] { ecu::ImpostoTempoAcqDati({}); });
     v.IniTarLambda.Click();
     ASSERT_EQ(ecu::stato().StatoTaratura, ecu::Taratura::Lambda1);
     EXPECT_FALSE(v.IniTarLambda.isVisibleTo(&v));

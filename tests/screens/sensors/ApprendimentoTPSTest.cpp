@@ -5,10 +5,13 @@
 
 #include "ecu/Apprendimento.h"
 #include "ecu/Stato.h"
+#include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "ecu/sensors/TaraturaTPS.h"
 #include "screens/sensors/ApprendimentoTPS.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
 #include <map>
@@ -302,6 +305,9 @@ TEST_F(Apprendimento, ShortRecordWarnsAndTakesNoStep_ButAFinishedLearningStillEn
 
 TEST_F(Apprendimento, LinesFollowTheLearnedValues_TheChartTakesAPointThenLines_The301stSampleScrolls)
 {
+    // The chart's period as the records' (0.5 s): one position a record, at its time.
+    ecu::ImpostoTempoAcqDati([] { return 500; });
+    const auto periodo = qScopeGuard([] { ecu::ImpostoTempoAcqDati({}); });
     InizioTaraturaTPS(vista);
     const Copione c = Riposo100 + Pressione(100, 900) + Fermo(100, 150.5 - 12 - 2.5);
     ASSERT_EQ(c.size(), 301u);
@@ -327,7 +333,7 @@ TEST_F(Apprendimento, LinesFollowTheLearnedValues_TheChartTakesAPointThenLines_T
     EXPECT_EQ(ecu::statoLive().InizioFinestra, 150);
     EXPECT_EQ(g.scorrimenti, 1);
     ASSERT_EQ(g.assi.size(), 1u);
-    EXPECT_EQ(g.assi[0], (std::pair<double, double>{15, 45}));   // TempoAcqDati 100 ms
+    EXPECT_EQ(g.assi[0], (std::pair<double, double>{75, 225}));   // record 300 at 150 s
     EXPECT_EQ(g.linee.back(), (std::pair<double, double>{150, 100}));
     // A fixed chart: never rescaled nor redrawn from its ring, its channel's range kept.
     EXPECT_EQ(g.scale + g.tracce, 0);

@@ -125,8 +125,11 @@ TEST_F(EditorSensoreOff, TPSOff_OpenCalibrateSaveUnderANewName_ThenReopenShowsTh
     EXPECT_TRUE(e->TastoSalva.Enabled());
     EXPECT_TRUE(e->DatiTarTPS(2).Locked());
 
-    // Editing locks the file buttons; the chart follows every value left.
+    // Editing locks the file buttons; the chart follows every value left. The instructions are
+    // for typed values, never the learning's with the engine.
     e->IniTarTPSClick();
+    EXPECT_EQ(e->Msg_TPS.Caption(), QStringLiteral("Type the sensor's electrical minimum (throttle closed) and maximum "
+                                                   "(throttle fully open) in converter counts, then press Confirm."));
     EXPECT_FALSE(e->DatiTarTPS(2).Locked());
     EXPECT_TRUE(e->DatiTarTPS(0).Locked());
     for (platform::CommandButton *b : {&e->Esci, &e->TastoFile, &e->TastoSalva, &e->IniTarTPS})
@@ -134,11 +137,14 @@ TEST_F(EditorSensoreOff, TPSOff_OpenCalibrateSaveUnderANewName_ThenReopenShowsTh
     EXPECT_FALSE(e->AbilSensTPS(0).Enabled());   // the area holding Confirm stays
     EXPECT_TRUE(e->ConfermaTPS.Visible());
     Scrivo(e->DatiTarTPS(2), 100);
+    EXPECT_EQ(e->Msg_TPS.Caption(), QStringLiteral("Now type the electrical maximum (throttle fully open)."));
     Scrivo(e->DatiTarTPS(3), 900);
     EXPECT_EQ(e->MinimoTPS.Y1(), 100);
     EXPECT_EQ(e->SogliaTPS(0).Y1(), 250);
     EXPECT_EQ(e->MassimoTPS.Y1(), 900);
     ASSERT_TRUE(e->ConfermaTPSClick());
+    EXPECT_EQ(e->Msg_TPS.Caption(),
+              QStringLiteral("Calibration computed from the typed values: the calibration file holds it once it is saved."));
     EXPECT_TRUE(e->DatiTarTPS(2).Locked());
     EXPECT_TRUE(e->TastoSalva.Enabled());
     EXPECT_TRUE(e->AbilSensTPS(0).Enabled());
@@ -171,6 +177,31 @@ TEST_F(EditorSensoreOff, TPSOff_RefusedPairKeepsTheEditOpenAndCancelGivesBackThe
 {
     auto e = Apro<TPSOff>();
     ASSERT_TRUE(e->FileValido());
+    // A refused pair is told with the rule it breaks, the maximum's box left or Confirm
+    // pressed: a maximum too close above the minimum, or an inverted sensor's (its minimum
+    // above 700) too close below it.
+    const auto rifiuto = [](const char *minimo, const char *massimo) {
+        return QString::fromLatin1(minimo) + QStringLiteral(" and ") + QString::fromLatin1(massimo)
+               + QStringLiteral(" cannot be used: the electrical maximum must lie more than 150 counts above the minimum, "
+                                "or more than 150 counts below it for a sensor whose minimum is above 700 (an inverted "
+                                "sensor). The calibration keeps its values.");
+    };
+    const struct
+    {
+        int minimo, massimo;
+        const char *testoMinimo, *testoMassimo;
+    } refusals[] = {{950, 900, "950", "900"}, {100, 250, "100", "250"}};
+    for (const auto &r : refusals) {
+        e->IniTarTPSClick();
+        Scrivo(e->DatiTarTPS(2), r.minimo);
+        Scrivo(e->DatiTarTPS(3), r.massimo);
+        EXPECT_EQ(e->Msg_TPS.Caption(), rifiuto(r.testoMinimo, r.testoMassimo)) << "the maximum's box left";
+        e->Msg_TPS.setCaption(QString());
+        EXPECT_FALSE(e->ConfermaTPSClick());
+        EXPECT_EQ(e->Msg_TPS.Caption(), rifiuto(r.testoMinimo, r.testoMassimo)) << "Confirm";
+        e->AnnullaTPSClick();
+        EXPECT_EQ(e->Msg_TPS.Caption(), QStringLiteral("Edit cancelled: the calibration of the file is kept."));
+    }
     const int beep = platform::beepCount();
     EXPECT_FALSE(CalibroTPS(*e, 100, 250));
     EXPECT_EQ(platform::beepCount(), beep + 1);
@@ -186,6 +217,7 @@ TEST_F(EditorSensoreOff, TPSOff_RefusedPairKeepsTheEditOpenAndCancelGivesBackThe
     Scrivo(e->DatiTarTPS(2), 9999);
     Scrivo(e->DatiTarTPS(3), 100);
     EXPECT_FALSE(e->ConfermaTPSClick());
+    EXPECT_EQ(e->Msg_TPS.Caption(), Testo("TPSOff", "SEGNALAZIONE.3"));
 
     e->AnnullaTPSClick();
     EXPECT_TRUE(e->DatiTarTPS(2).Locked());

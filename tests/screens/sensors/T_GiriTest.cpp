@@ -304,6 +304,45 @@ const CasoControllo CasiControllo[] = {
 INSTANTIATE_TEST_SUITE_P(Giri, ControlloAvanzate, ::testing::ValuesIn(CasiControllo),
                          [](const ::testing::TestParamInfo<CasoControllo> &i) { return std::string(i.param.nome); });
 
+// Every refusal of the advanced panel is told, naming the row's field and its range: a value
+// out of range, boxes left without a number (one line each), a pulse count its byte cannot
+// hold at OK. Nothing is written.
+TEST_F(SchermoGiri, AdvancedRefusalsNameTheFieldAndTheRange)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *caselle[4];   // boxes 0, 1, 4, 5
+        const char *messaggio;
+    };
+    const Caso casi[] = {
+        {"TimeOut", {"2", "99999", "1", "5000"}, "Safety time-out: 99999 is outside the allowed range, from 10 to 2000."},
+        {"Speed", {"2", "500", "1", "15001"},
+         "Highest plausible engine speed: 15001 is outside the allowed range, from 3000 to 15000."},
+        {"NoNumbers", {"2", "", "x", "5000"},
+         "Safety time-out: a number is needed, from 10 to 2000.\n"
+         "Lowest injection time at cut-off: a number is needed, from 0.000 to 4.000."},
+        {"PulsesByte", {"300", "500", "1", "5000"}, "Pulses per engine cycle: 300 is outside the allowed range, from 0 to 255."},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        FileGiri(0, 1, true);
+        auto &v = Apro();
+        v.VisualizzoSegnaleGiri(1);
+        v.DatiTarRPM(0).setLocked(false);
+        const int indici[] = {0, 1, 4, 5};
+        for (int i = 0; i < 4; ++i)
+            v.DatiTarRPM(indici[i]).setText(QString::fromLatin1(c.caselle[i]));
+        domande.clear();
+        v.TastoOKGiri(2).Click();
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo, QString::fromLatin1(c.messaggio));
+        EXPECT_TRUE(Scritture().empty());
+        EXPECT_TRUE(v.BoxTGiri(2).Visible()) << "the panel stays";
+        delete schermo.data();
+    }
+}
+
 TEST_F(SchermoGiri, NumericBoxesTakeDigitsAndOneSeparator)
 {
     FileGiri(0, 1, true);

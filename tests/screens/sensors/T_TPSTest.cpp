@@ -6,6 +6,7 @@
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
+#include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/sensors/TaraturaTPS.h"
 #include "link/Trama.h"
@@ -378,6 +379,17 @@ namespace {
 class ApprendimentoSchermo : public SchermoTPS
 {
 protected:
+    // The chart's period as the records' (the time axis counts them: sample n at n x 0.5 s).
+    void SetUp() override
+    {
+        SchermoTPS::SetUp();
+        ecu::ImpostoTempoAcqDati([] { return 500; });
+    }
+    void TearDown() override
+    {
+        ecu::ImpostoTempoAcqDati({});
+        SchermoTPS::TearDown();
+    }
     // One throttle record half a second after the last.
     void Campione(int conteggi, int giri = 800)
     {
