@@ -322,7 +322,7 @@ TEST_F(SchermoGiri, AdvancedRefusalsNameTheFieldAndTheRange)
         {"NoNumbers", {"2", "", "x", "5000"},
          "Safety time-out: a number is needed, from 10 to 2000.\n"
          "Lowest injection time at cut-off: a number is needed, from 0.000 to 4.000."},
-        {"PulsesByte", {"300", "500", "1", "5000"}, "Pulses per engine cycle: 300 is outside the allowed range, from 0 to 255."},
+        {"PulsesByte", {"300", "500", "1", "5000"}, "Pulses per engine cycle: 300 is outside the allowed range, from 1 to 255."},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
