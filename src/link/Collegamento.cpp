@@ -566,6 +566,15 @@ void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOu
     NotificoMotore();
 }
 
+void AnticipoMessaggioDifferito()
+{
+    auto &s = stato();
+    if (!s.Collegato || s.MessaggioDifferito.Messaggio.isEmpty())
+        return;
+    s.InvioMessaggio.rinvio(AdessoMs());
+    NotificoMotore();
+}
+
 void InvioTrama(const QByteArray &trama)
 {
     auto &s = stato();
