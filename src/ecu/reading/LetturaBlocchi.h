@@ -89,9 +89,9 @@ public:
     // The write queue holds the request alone (entry 0, the entry after it ends the list) and
     // it becomes the pending request, sent by the send timer after intervalloMs.
     virtual void AvvioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs) = 0;
-    // As AvvioDifferito, the request sent at the send timer's first pass of the event loop
-    // (after the screen is up, the request in flight answered and the pause over) rather than
-    // after the interval, which the timer keeps.
+    // As AvvioDifferito, the request sent at once when the line is free (else as soon as the
+    // request in flight is answered and the pause is over) rather than after the interval,
+    // which the timer keeps.
     virtual void AvvioAppena(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs)
     {
         AvvioDifferito(payload, codice, timeOutMs, intervalloMs);
@@ -163,9 +163,9 @@ void MostroLetturaParametriUpLoad();
 void AvvioDifferitoUpLoad();
 
 // The load of the reading screen for ModoLettura 1 (parameter area) or 2 (map area): flags,
-// target file deleted, bar range, first request left to the send timer, which sends it as soon
-// as the screen is up and the line's pause is over (AvvioAppena). Returns the language key of
-// its status text ("" for any other mode: nothing starts).
+// target file deleted, bar range, first request handed to the send timer, which sends it as
+// soon as the line allows (AvvioAppena): the screen comes up while it is on the wire. Returns
+// the language key of its status text ("" for any other mode: nothing starts).
 QString CaricoLetturaOrb(int modoLettura);
 
 // The software-update backup (ProgUPG's condition timer): the two backup files deleted, then

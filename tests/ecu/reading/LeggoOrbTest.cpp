@@ -122,9 +122,9 @@ TEST_F(LeggoOrbLinea, ReadsTheImageOverTheLinkAndOpensTheChosenScreen)
     EXPECT_EQ(aperte[0], std::make_pair(int(shell::Gruppo::MessaPunto), 0));
 }
 
-// The request of each area goes as soon as it may: the parameter area's first at the send
-// timer's first pass once the screen is up, the map area's first the pause after the parameter
-// area's last answer (no send interval waited before either).
+// The request of each area goes as soon as it may: the parameter area's first while the screen
+// opens, the line being free, the map area's first the pause after the parameter area's last
+// answer (no send interval waited before either).
 TEST_F(LeggoOrbLinea, EachAreaStartsAsSoonAsTheLineAllows)
 {
     // The link up and idle: the keep-alive answered a while ago.
