@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -200,6 +201,68 @@ inline void StampoIntervalli(std::vector<double> dopoRisposta, std::vector<doubl
     std::printf("request's bytes on the wire -> first bytes of its answer: median %.3f ms (the simulator waits 2 ms,"
                 " then one byte %.3f ms), over that %.1f ms in all\n",
                 mediana(primoByte), TempoFilo(1, 38400), oltre(primoByte, 2.0 + TempoFilo(1, 38400), 1e9));
+}
+
+// Where a run's time goes, by the service of each request (the first payload byte of a frame
+// of 3 header bytes): before it, the gap from the last bytes of the answer before it, beside
+// the pause the link parameters ask for; after it, from the request written to the last bytes
+// of its answer, beside what the line needs for them (the request's bytes, the simulator's
+// 2 ms, the answer's bytes).
+inline void StampoTempiPerServizio(const std::vector<PortaCronometrata::Evento> &eventi, double dalMs, int pausaMs,
+                                   int baud)
+{
+    struct Somme
+    {
+        int richieste = 0;
+        double gap = 0, oltrePausa = 0, gapMassimo = 0, risposta = 0, oltreRisposta = 0;
+    };
+    std::map<int, Somme> servizi;
+    double ultimaRicezione = -1, ultimaRichiesta = -1, filoRichiesta = 0;
+    int servizioInVolo = -1, byteRisposta = 0;
+    // The answer to the request in flight, once its last bytes are in.
+    const auto chiudoRisposta = [&] {
+        if (servizioInVolo < 0 || byteRisposta == 0)
+            return;
+        const double r = ultimaRicezione - ultimaRichiesta;
+        Somme &s = servizi[servizioInVolo];
+        s.risposta += r;
+        s.oltreRisposta += std::max(0.0, r - filoRichiesta - 2.0 - TempoFilo(byteRisposta, baud));
+    };
+    for (const auto &e : eventi) {
+        if (e.ms < dalMs)
+            continue;
+        if (!e.scritto) {
+            ultimaRicezione = e.ms;
+            byteRisposta += int(e.byte.size());
+            continue;
+        }
+        chiudoRisposta();
+        const int servizio = e.byte.size() > 3 ? std::uint8_t(e.byte.at(3)) : -1;
+        Somme &s = servizi[servizio];
+        ++s.richieste;
+        if (ultimaRicezione >= 0 && ultimaRicezione > ultimaRichiesta) {
+            const double gap = e.ms - ultimaRicezione;
+            s.gap += gap;
+            s.oltrePausa += std::max(0.0, gap - pausaMs);
+            s.gapMassimo = std::max(s.gapMassimo, gap);
+        }
+        ultimaRichiesta = e.ms;
+        filoRichiesta = TempoFilo(int(e.byte.size()), baud);
+        servizioInVolo = servizio;
+        byteRisposta = 0;
+    }
+    chiudoRisposta();
+    std::printf("where the time goes, by request (gap: from the answer before to the request, beside the pause of\n"
+                " %d ms; answer: from the request written to its answer's last bytes, beside their bytes and 2 ms):\n",
+                pausaMs);
+    std::printf("  service  requests    gap in all   over the pause   longest gap   answer in all   over the line\n");
+    double oltre = 0;
+    for (const auto &[servizio, s] : servizi) {
+        std::printf("  0x%02X     %8d   %9.1f ms   %11.1f ms   %8.1f ms   %10.1f ms   %10.1f ms\n", servizio & 0xFF,
+                    s.richieste, s.gap, s.oltrePausa, s.gapMassimo, s.risposta, s.oltreRisposta);
+        oltre += s.oltrePausa + s.oltreRisposta;
+    }
+    std::printf("  over the pauses and the line in all: %.1f ms\n", oltre);
 }
 
 class EcuSuFilo

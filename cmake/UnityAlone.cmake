@@ -1,35 +1,7 @@
-# Sources compiled one at a time, outside the unity batches: each defines, for its own use,
-# a name that another source of its folder also defines (see Groups.cmake).
+# Sources compiled one at a time, outside the unity batches: each would define, for its own use,
+# a name that another source of its folder also defines (see Groups.cmake). None needs to: the
+# sources of a screen group share their common names through the group's header
+# (ArricchimComune.h, LightComune.h, LambdaComune.h, SensoriComune.h), and a name whose value
+# differs from one screen to another carries its screen's name.
 set(UNITY_ALONE
-  src/screens/adaptivity/ArricchimOff.cpp
-  src/screens/adaptivity/Arricchimento.cpp
-  src/screens/adaptivity/DisposizioneArricchim.cpp
-  src/screens/adaptivity/EditoriArricchim.cpp
-  src/screens/adaptivity/LetturaArricchim.cpp
-  src/screens/adaptivity/MappePredefinite.cpp
-  src/screens/adaptivity/ScrittureArricchim.cpp
-  src/screens/adaptivity/StatoMappa.cpp
-  src/screens/automapping/BracciLight.cpp
-  src/screens/automapping/ComandiModiLight.cpp
-  src/screens/automapping/GasLight.cpp
-  src/screens/automapping/MappaLight.cpp
-  src/screens/automapping/ModiLight.cpp
-  src/screens/automapping/ModiLightOff.cpp
-  src/screens/automapping/TelaioMappaLight.cpp
-  src/screens/automapping/TelaioModiLight.cpp
-  src/screens/lambda/Deformazione.cpp
-  src/screens/lambda/DeformazioneOff.cpp
-  src/screens/lambda/Lambda.cpp
-  src/screens/lambda/LambdaOff.cpp
-  src/screens/lambda/T_Lambda.cpp
-  src/screens/lambda/TelaioDeformazione.cpp
-  src/screens/lambda/TelaioLambda.cpp
-  src/screens/sensors/Pressioni.cpp
-  src/screens/sensors/TPS.cpp
-  src/screens/sensors/TPSOff.cpp
-  src/screens/sensors/T_Giri.cpp
-  src/screens/sensors/T_GiriTaratura.cpp
-  src/screens/sensors/T_TPS.cpp
-  src/screens/sensors/TelaioTPS.cpp
-  src/screens/sensors/VideataPressione.cpp
 )

@@ -6,7 +6,9 @@
 //   FILEULP.ULP of a whole parameter image and a software of 911 hexadecimal lines;
 // - the loader (0xE4000 to 0xE8000): 0x27 0x01 under 160, identity and date, the erase and a
 //   loader of 130 hexadecimal lines.
-// Each runs in a process of its own and is printed beside the least time its frames (both ways) and the pauses need on the wire.
+// Each runs in a process of its own and is printed beside the least time its frames (both
+// ways), the pauses and the check routine's wait need on the wire, with where the time goes
+// request by request (the gaps after the answers and the answers' delays, by service).
 #include "../EcuSuFilo.h"
 
 #include "ecu/CollegamentoLink.h"
@@ -125,7 +127,7 @@ int Misuro(QCoreApplication &app, const Corsa &c, int baud)
         impostazioni.write("[SERIALE]\r\nPORTA=" + simulata.percorsoSlave().toLatin1() + "\r\nCHIAVEACCESSO=12345678\r\n");
     }
 
-    platform::QtSerialPort porta;
+    bench::PortaCronometrata porta;
     kline::CollegoPorta(&porta);
     ecu::CollegoAlLink();
     ecu::AzzeroBracci();
@@ -138,6 +140,7 @@ int Misuro(QCoreApplication &app, const Corsa &c, int baud)
     QElapsedTimer orologio;
     qint64 fine = -1;
     qsizetype primaRichiesta = -1;
+    double inizioMs = 0;
     // The check routine's result ends the measure, before the waits of the ECU's restart.
     kline::RegistroGestoreServizio(0x73, [&](const QByteArray &risposta) {
         if (risposta.size() > 1 && risposta.at(1) == 0x01) {
@@ -156,6 +159,7 @@ int Misuro(QCoreApplication &app, const Corsa &c, int baud)
         QTimer::singleShot(0, &app, [&] {
             primaRichiesta = ecu.richieste.size();
             orologio.start();
+            inizioMs = porta.Adesso();
             kline::stato().ContaRitentativi = 0;
             kline::InvioRichiesta(QByteArray("\x27\x01", 2), c.codice, 2000);
         });
@@ -172,7 +176,10 @@ int Misuro(QCoreApplication &app, const Corsa &c, int baud)
     }
 
     // Frames of 3 header bytes and a checksum both ways; a pause before each request after an
-    // answer; the simulator's 2 ms before each answer.
+    // answer; the simulator's 2 ms before each answer; and the check routine's wait: its result
+    // is asked IntervalloControllo after its start is confirmed (the ECU computes the checksum
+    // meanwhile, and its busy answers are asked again only a few times), a wait of the protocol
+    // the tool keeps.
     int byte = 0, byteEcu = 0, richieste = 0;
     for (qsizetype i = primaRichiesta; i < ecu.richieste.size(); ++i) {
         const QByteArray &r = ecu.richieste[i];
@@ -181,16 +188,21 @@ int Misuro(QCoreApplication &app, const Corsa &c, int baud)
         ++richieste;
     }
     const double filoMs = bench::TempoFilo(byte, par.BAUDRATE) + richieste * 2.0;
-    const double attese = double(richieste - 1) * par.MsgSuccessivi;
+    const double attese = double(richieste - 1) * par.MsgSuccessivi + programming::IntervalloControllo;
     const double misura = fine / 1e6;
     std::printf("%s: %d requests, %d bytes at %d baud: %10.2f ms\n", c.nome, richieste, byte, par.BAUDRATE, misura);
-    std::printf("wire limit: %10.2f ms (bytes %.2f ms + pauses %.0f ms)   ratio %.3f\n", filoMs + attese, filoMs, attese,
+    std::printf("wire limit: %10.2f ms (bytes %.2f ms + pauses %.0f ms + the check routine's wait %d ms)   ratio %.3f\n",
+                filoMs + attese, filoMs, attese - programming::IntervalloControllo, programming::IntervalloControllo,
                 misura / (filoMs + attese));
+    std::printf("  (without the check routine's wait the limit is %.2f ms, ratio %.3f)\n",
+                filoMs + attese - programming::IntervalloControllo,
+                misura / (filoMs + attese - programming::IntervalloControllo));
     const double cadenzatiMs = bench::TempoFilo(byteEcu, par.BAUDRATE) + richieste * 2.0 + attese;
-    std::printf("paced limit (the ECU's %d bytes, its 2 ms and the pauses): %10.2f ms   ratio %.3f\n", byteEcu, cadenzatiMs,
+    std::printf("paced limit (the ECU's %d bytes, its 2 ms and the waits): %10.2f ms   ratio %.3f\n", byteEcu, cadenzatiMs,
                 misura / cadenzatiMs);
     const bool flash = c.codice == 100 ? ecu.flash().Leggo(0xE0004, 11) == QByteArray("V93AA025001")
                                        : ecu.flash().CaricatoreProgrammato() == QByteArray("KER-V930014");
+    bench::StampoTempiPerServizio(porta.eventi, inizioMs, par.MsgSuccessivi, par.BAUDRATE);
     std::printf("flash after the run: %s\n", flash ? "holds what was sent" : "DIFFERENT from what was sent");
     return flash ? 0 : 1;
 }

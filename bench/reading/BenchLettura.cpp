@@ -4,8 +4,11 @@
 // the reading screen's read on model 93, five times, with the median ratio and the timeline
 // of the gaps between each answer and the request after it; then the image upload of the
 // TKR, its changeover command written before the read and the read image filed into the
-// archive after it.
+// archive after it; last the read as the installer starts it, from Shift+F1 on the real main
+// window to the working files whole, five times, each in a process of its own
+// (LetturaDaTasto.h).
 #include "../EcuSuFilo.h"
+#include "LetturaDaTasto.h"
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/reading/LetturaBlocchi.h"
@@ -21,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -109,8 +113,9 @@ int BenchUpLoad(QCoreApplication &app, const QString &cartella)
     return 0;
 }
 
-// One whole image read on model 93, timed from the read's start on the link-up; the ratio to
-// the wire limit, and the line's timeline in eventi.
+// One whole image read on model 93, started as the reading screen's load starts it on the
+// link-up and timed from its first request to its end (the working files whole); the ratio to
+// the line time, and the line's timeline in eventi.
 std::optional<double> LetturaImmagine(QCoreApplication &app, const QString &cartella, bool stampo,
                                       std::vector<bench::PortaCronometrata::Evento> &eventi, double &inizioMs)
 {
@@ -125,8 +130,7 @@ std::optional<double> LetturaImmagine(QCoreApplication &app, const QString &cart
     ecu::RegistroBracciBlocchi();
     kline::AvvioMotoreTimer();
 
-    QElapsedTimer orologio;
-    qint64 fine = -1;
+    double fine = -1;
     bool avviata = false;
     shell::stato().GruppoAttivo = shell::Gruppo::MessaPunto;
     const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
@@ -134,14 +138,13 @@ std::optional<double> LetturaImmagine(QCoreApplication &app, const QString &cart
             return;
         // As the reading screen's load does it, after the link-up's own first send is set.
         QTimer::singleShot(0, [&] {
-            orologio.start();
             inizioMs = porta.Adesso();
             shell::stato().ModoLettura = 1;
             ecu::CaricoLetturaOrb(1);
         });
     });
     ecu::ImpostoAperturaScelta([&](int, int) {
-        fine = orologio.nsecsElapsed();
+        fine = porta.Adesso();
         app.quit();
     });
     QTimer::singleShot(60000, &app, &QCoreApplication::quit);
@@ -153,26 +156,20 @@ std::optional<double> LetturaImmagine(QCoreApplication &app, const QString &cart
     ecu::ImpostoAperturaScelta(nullptr);
     eventi = porta.eventi;
 
-    if (fine < 0) {
+    const auto prima = std::find_if(eventi.begin(), eventi.end(),
+                                    [&](const auto &e) { return e.scritto && e.ms >= inizioMs; });
+    if (fine < 0 || prima == eventi.end()) {
         std::fprintf(stderr, "the image read did not end (link up: %s)\n", avviata ? "yes" : "no");
         return std::nullopt;
     }
-    // Bytes on the line, both directions, frames of 3 header bytes and a checksum:
-    // 62 requests of 6 bytes answered by 102, one answered by 48; 10 of 5 answered by 18;
-    // 48 of 3 answered by 35. Waits: the first request of each area 100 ms after its start,
-    // a pause after each answer but the last parameter block and the map blocks of the last
-    // area, and the simulator's 2 ms before each answer.
-    const int byte = 62 * (10 + 106) + (10 + 52) + 10 * (9 + 22) + 48 * (7 + 39);
-    const int richieste = 63 + 10 + 48;
-    const double filoMs = bench::TempoFilo(byte, p.BAUDRATE) + richieste * 2.0;
-    const double attese = 2 * 100.0 + (62 + 10 + 48) * p.MsgSuccessivi;
-    const double misura = fine / 1e6;
+    const double misura = fine - prima->ms;
+    const double tempoLinea = TempoLineaImmagine(p.BAUDRATE, p.MsgSuccessivi);
     if (stampo) {
-        std::printf("whole image read (%d requests, %d bytes at %d baud): %9.2f ms\n", richieste, byte, p.BAUDRATE,
-                    misura);
-        bench::StampoLimiteFilo(misura, filoMs, attese);
+        std::printf("whole image read (%d requests, %d bytes at %d baud), first request to the files: %9.2f ms\n",
+                    RichiesteImmagine, ByteImmagine, p.BAUDRATE, misura);
+        std::printf("line time: %9.2f ms   ratio %.3f\n", tempoLinea, misura / tempoLinea);
     }
-    return misura / (filoMs + attese);
+    return misura / tempoLinea;
 }
 
 double Mediana(std::vector<double> v)
@@ -181,11 +178,45 @@ double Mediana(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Five reads from the key, each in a process of its own (the program's start-up runs once a
+// process): their ratios to the line time and the median.
+int LettureDaTasto()
+{
+    constexpr int Letture = 5;
+    std::vector<double> rapporti;
+    for (int n = 0; n < Letture; ++n) {
+        QProcess processo;
+        processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        processo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("tasto")});
+        processo.waitForFinished(60000);
+        const QByteArray uscita = processo.readAllStandardOutput();
+        if (n == 0)
+            std::fwrite(uscita.constData(), 1, std::size_t(uscita.size()), stdout);
+        const QByteArray chiave("key press to files, ratio ");
+        const qsizetype i = uscita.lastIndexOf(chiave);
+        if (processo.exitCode() != 0 || i < 0) {
+            std::fprintf(stderr, "the read from the key failed\n");
+            return 1;
+        }
+        rapporti.push_back(uscita.mid(i + chiave.size()).trimmed().toDouble());
+    }
+    std::printf("key press to files, ratio to the line time of %d reads:", Letture);
+    for (double r : rapporti)
+        std::printf(" %.3f", r);
+    std::printf("   median %.3f\n", Mediana(rapporti));
+    return 0;
+}
+
 } // namespace
 
+// bench_lettura: the link's reads, then the reads from the key; bench_lettura tasto: one read
+// from the key in this process.
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "tasto")
+        return LetturaDaTasto(argc, argv);
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QTemporaryDir cartella;
     shell::stato().PercorsoApp = cartella.path();
 
@@ -209,5 +240,7 @@ int main(int argc, char **argv)
         std::printf(" %.3f", r);
     std::printf("   median %.3f\n", Mediana(rapporti));
     bench::StampoIntervalli(dopoRisposta, primoByte, kline::stato().Parametri.MsgSuccessivi);
-    return BenchUpLoad(app, cartella.path());
+    if (const int esito = BenchUpLoad(app, cartella.path()))
+        return esito;
+    return LettureDaTasto();
 }

@@ -95,6 +95,16 @@ QByteArray FileRecord::Testo(int n)
     return testo;
 }
 
+QByteArray FileRecord::Tutto()
+{
+    if (!file_.seek(0))
+        throw ErroreFile("record file seek failed", file_.errorString());
+    const QByteArray tutto = file_.readAll();
+    if (file_.error() != QFileDevice::NoError)
+        throw ErroreFile("record file cannot be read", file_.errorString());
+    return tutto;
+}
+
 std::optional<double> FileRecord::Valore(int n)
 {
     return LeggoValore(Testo(n));
@@ -192,9 +202,11 @@ void AggiornoChecksumMappa(const QString &percorso)
     checksum = 0;
     std::uint32_t somma = 0;
     std::uint32_t pacchetto = 0;
+    // Read whole at once: a record at a time would cost a seek and a read each.
+    const QByteArray contenuto = file.Tutto();
     const int n = file.NumeroRecord();
     for (int i = 2; i <= n; ++i) {
-        const std::optional<double> valore = file.Valore(i);
+        const std::optional<double> valore = LeggoValore(contenuto.mid(qsizetype(i - 1) * LunghezzaRecord, LunghezzaValore));
         if (!valore)
             continue;
         if (i >= FileMappe::PrimaRigaLight && i <= FileMappe::UltimaRigaLight)

@@ -75,6 +75,8 @@ public:
     // The first 6 characters of record n (fewer for a short last record).
     QByteArray Testo(int n);
     std::optional<double> Valore(int n);
+    // The whole file as it stands.
+    QByteArray Tutto();
     // The word record n stands for (ParolaLetta); nothing when it holds none.
     std::optional<std::uint16_t> Parola(int n);
     // Replaces the first 6 characters of record n; its CR LF and the file length stay.

@@ -628,6 +628,17 @@ void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOu
     NotificoMotore();
 }
 
+void AnticipoMessaggioDifferito()
+{
+    auto &s = stato();
+    if (!s.Collegato || s.MessaggioDifferito.Messaggio.isEmpty() || !s.InvioMessaggio.enabled())
+        return;
+    // What the send timer's expiry does, now: the request goes, or waits for the answer in
+    // flight or the end of the pause; the timer's schedule stays as it is.
+    TickInvioMessaggio();
+    NotificoMotore();
+}
+
 void InvioTrama(const QByteArray &trama)
 {
     auto &s = stato();

@@ -74,6 +74,12 @@ void RicollegoDopoReset();
 // The one pending request (payload framed when sent). Throws ErroreTrama for a payload that
 // cannot be framed; nothing is stored then.
 void ImpostoMessaggioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs);
+// The pending request goes now instead of after the send timer's interval, as the timer's
+// expiry sends it: at once when the line is free, else as soon as the request in flight is
+// answered or the pause after the last message on the line is over. The timer's schedule
+// stays; nothing changes while the link is down or the timer stopped (the link's own attempts
+// keep their times).
+void AnticipoMessaggioDifferito();
 
 // Frames, traces and writes a payload; throws ErroreTrama when it cannot be framed.
 void InvioPayload(const QByteArray &payload);

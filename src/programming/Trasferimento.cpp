@@ -277,6 +277,7 @@ void Avvio(const RigaAvvio &riga)
         break;
     }
     MostroAvanzamento(schermo);
+    PausaTraRichieste();
     InvioDati(*dati, riga.prossimo);
 }
 
@@ -294,6 +295,7 @@ void Proseguo(const RigaProseguo &riga)
             return;
         }
         MostroAvanzamento(schermo);
+        PausaTraRichieste();
         InvioDati(*dati, riga.codice);
         return;
     }
@@ -301,11 +303,13 @@ void Proseguo(const RigaProseguo &riga)
     ecu::ChiudoFileProgrammazione();
     const ecu::StatoLettura &l = ecu::statoLettura();
     if (riga.fine == FineFile::SoftwareDellaCorsa && !p.PercorsoSoftware.trimmed().isEmpty()) {
+        PausaTraRichieste();
         kline::InvioRichiesta(RichiestaDownload(std::uint32_t(l.InizioArea), FormatoEsadecimale, std::uint32_t(l.FineArea)),
                               riga.codiceDownload, TimeOutDownload);
         return;
     }
     if (riga.fine == FineFile::SoftwareStandard) {
+        PausaTraRichieste();
         kline::InvioRichiesta(RichiestaDownload(InizioFlash, FormatoEsadecimale, FineFlash), riga.codiceDownload,
                               TimeOutDownload);
         return;
@@ -313,6 +317,7 @@ void Proseguo(const RigaProseguo &riga)
     ecu::videataProgrammazione(schermo).NascondoBarra();
     if (schermo == SchermoProgrammazione::ProgUPG)
         ecu::videataProgrammazione(schermo).Segnalazione1(TestoSezione("ProgUPG", "SEGNALAZIONE1.13"));
+    PausaTraRichieste();
     kline::InvioRichiesta(QByteArray(1, TransferExit), riga.codice + 1, TimeOutInCorso());
 }
 
@@ -334,7 +339,7 @@ void ConChiusuraSuErrore(Passo passo)
 void PausaTraRichieste()
 {
     kline::stato().TimeOutReq.fermo();
-    platform::Attendo(kline::PausaTraMessaggi());
+    platform::Attendo(kline::PausaDopoRisposta());
 }
 
 QByteArray RichiestaDownload(std::uint32_t inizio, std::uint8_t formato, std::uint32_t fine)
@@ -353,7 +358,8 @@ void AvvioTrasferimento(const QByteArray &risposta)
     const RigaAvvio *riga = Cerco(TabellaAvvio, kline::stato().CodiceRichiesta);
     if (!riga)
         return;
-    PausaTraRichieste();
+    // The file's line is read and made ready within the pause, which the send then completes.
+    kline::stato().TimeOutReq.fermo();
     ConChiusuraSuErrore([riga] { Avvio(*riga); });
 }
 
@@ -362,7 +368,7 @@ void ProseguoTrasferimento(const QByteArray &)
     const RigaProseguo *riga = Cerco(TabellaProseguo, kline::stato().CodiceRichiesta);
     if (!riga)
         return;
-    PausaTraRichieste();
+    kline::stato().TimeOutReq.fermo();
     ConChiusuraSuErrore([riga] { Proseguo(*riga); });
 }
 

@@ -28,7 +28,8 @@ constexpr int TimeOutDownload = 5000;              // ms, from each RequestDownl
 // significant bytes first).
 QByteArray RichiestaDownload(std::uint32_t inizio, std::uint8_t formato, std::uint32_t fine);
 
-// Stops the answer time-out and waits the pause between messages (the tool's busy pause).
+// Stops the answer time-out and waits what is left of the pause between messages, counted from
+// the answer in hand (the handler's own work is part of it; the tool's busy pause).
 void PausaTraRichieste();
 
 // The handlers (answer payloads, service byte first).

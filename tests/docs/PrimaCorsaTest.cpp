@@ -25,11 +25,10 @@
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
+#include "support/CartellaProgramma.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -72,23 +71,6 @@ private:
     QProcess processo_;
     QString percorso_;
 };
-
-// The program folder as the build lays it out, without the executable and the settings of an
-// earlier run.
-void CopioCartellaProgramma(const QString &destinazione)
-{
-    const QDir sorgente(QStringLiteral(CARTELLA_PROGRAMMA));
-    QDirIterator voci(sorgente.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (voci.hasNext()) {
-        const QString file = voci.next();
-        const QString relativo = sorgente.relativeFilePath(file);
-        if (relativo.contains(u'/') ? !relativo.startsWith(QStringLiteral("SENSORI/"))
-                                    : !(relativo.endsWith(QStringLiteral(".L93")) || relativo.endsWith(QStringLiteral(".D93"))))
-            continue;
-        QDir(destinazione).mkpath(QFileInfo(relativo).path());
-        QFile::copy(file, destinazione + u'/' + relativo);
-    }
-}
 
 // The question box in front: its text kept, its Yes button pressed.
 void RispondoSi(QStringList &domande)
@@ -153,7 +135,7 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     ASSERT_TRUE(ecusim.percorso().startsWith(QStringLiteral("/dev/"))) << ecusim.percorso().toStdString();
     ASSERT_EQ(ecusim.Comando(QStringLiteral("record 410")), QStringLiteral("410=350"));
     testsupport::TempFolder cartella;
-    CopioCartellaProgramma(cartella.path());
+    testsupport::CopioCartellaProgramma(QStringLiteral(CARTELLA_PROGRAMMA), cartella.path());
     cartella.write(QStringLiteral("VARODEX93.INI"), ("[IMPOSTAZIONI]\r\nLINGUA=INGLESE\r\n[SERIALE]\r\nPORTA="
                                                      + ecusim.percorso() + "\r\nCHIAVEACCESSO=12345678\r\n")
                                                         .toLocal8Bit());

@@ -357,3 +357,54 @@ TEST(SospendoTimeOut, HoldsTheTimeOutAndGivesBackItsState)
     }
     EXPECT_TRUE(stato().TimeOutReq.enabled());
 }
+
+// A request asked for at once (a screen's first read) goes when the line is free, the moment it
+// is asked for; asked for within the pause after an answer, it goes when the pause is over; with
+// the link down it stays pending and nothing is sent.
+TEST(Richieste, ARequestAskedForAtOnceGoesAsSoonAsTheLineAllows)
+{
+    Ambiente a;
+    ecusim::EcuSimulata ecu;
+    ServoParametri(ecu);
+    Ponte ponte(a, ecu);
+    Collego(ponte);
+    for (const std::uint8_t lid : {0xD9, 0xDA})
+        RegistroGestoreLettura(lid, [](const QByteArray &) { ConcludoLista(stato().CodaMessaggi); });
+    const auto liberaDa = [] {
+        return std::max(stato().UltimoInvioUs, stato().UltimaRicezioneUs) + std::llround(PausaTraMessaggi() * 1e6);
+    };
+    const auto attesaRisposta = [&] {
+        for (int i = 0; i < 500 && !stato().PossoInviare; ++i)
+            ponte.avanzo(1);
+        ASSERT_TRUE(stato().PossoInviare);
+    };
+
+    // The line free: the request is on its way before the call returns.
+    attesaRisposta();
+    ASSERT_GE(AdessoUs(), liberaDa());
+    int da = int(ecu.richieste.size());
+    ImpostoMessaggioDifferito(QByteArray("\x21\xD9", 2), 550, 2000, 100);
+    AnticipoMessaggioDifferito();
+    EXPECT_FALSE(stato().PossoInviare);
+    EXPECT_EQ(stato().UltimoInvioUs, AdessoUs());
+    EXPECT_TRUE(stato().MessaggioDifferito.Messaggio.isEmpty());
+
+    // Within the pause after that answer: it goes when the pause is over.
+    attesaRisposta();
+    ASSERT_LT(AdessoUs(), liberaDa());
+    const qint64 fineDellaPausa = liberaDa();
+    da = int(ecu.richieste.size());
+    ImpostoMessaggioDifferito(QByteArray("\x21\xDA", 2), 750, 2000, 100);
+    AnticipoMessaggioDifferito();
+    EXPECT_EQ(Richieste(ecu, da), QStringList());
+    ponte.avanzo(int((fineDellaPausa - AdessoUs()) / 1000) + 1);
+    EXPECT_EQ(Richieste(ecu, da), (QStringList{"21 DA"}));
+    EXPECT_NEAR(double(stato().UltimoInvioUs), double(fineDellaPausa), 1000.0);
+
+    // The link down: the request waits for it.
+    attesaRisposta();
+    stato().Collegato = false;
+    ImpostoMessaggioDifferito(QByteArray("\x21\xC5", 2), 550, 2000, 100);
+    AnticipoMessaggioDifferito();
+    EXPECT_EQ(stato().MessaggioDifferito.Messaggio, QByteArray("\x21\xC5", 2));
+}

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 namespace provadownload {
 
@@ -24,7 +25,12 @@ public:
     QStringList eventi;
     void Segnalazione(const QString &testo) override { eventi << "Segnalazione " + testo; }
     void Segnalazione1(const QString &testo) override { eventi << "Segnalazione1 " + testo; }
-    void MostroBarra(int percentuale) override { eventi << QStringLiteral("Barra %1").arg(percentuale); }
+    void MostroBarra(int percentuale) override
+    {
+        eventi << QStringLiteral("Barra %1").arg(percentuale);
+        if (alMostroBarra)
+            alMostroBarra();
+    }
     void NascondoBarra() override { eventi << QStringLiteral("BarraNascosta"); }
     void Abilito() override { eventi << QStringLiteral("Abilito"); }
     void Disabilito() override { eventi << QStringLiteral("Disabilito"); }
@@ -35,6 +41,7 @@ public:
     QString LabMenu() const override { return labMenu; }
     void AproGruppo(int gruppo) override { eventi << QStringLiteral("Gruppo %1").arg(gruppo); }
     QString labMenu;
+    std::function<void()> alMostroBarra;   // what the bar's display costs, on the fake clock
 };
 
 // The program's English language file in the test's program folder.

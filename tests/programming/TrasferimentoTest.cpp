@@ -248,6 +248,33 @@ TEST_F(Download, TheUpdatesProgressRunsOnFromTheParameterFileIntoTheStandardSoft
     EXPECT_EQ(barre.back(), QStringLiteral("Barra 100"));
 }
 
+// The file's line is read and made ready, and the progress shown, within the pause between
+// messages: each request goes out the pause after the answer it follows, whatever that work
+// takes, and a longer work adds no pause after it.
+TEST_F(Download, EachRequestGoesThePauseAfterItsAnswerWithTheWorkBeforeItIncluded)
+{
+    struct Caso
+    {
+        const char *nome;
+        double lavoro;      // s, the bar's display on the fake clock
+        double dopo;        // s, from the answer to the request written
+    };
+    const Caso casi[] = {{"no work", 0.0, 0.020}, {"a display of 5 ms", 0.005, 0.020}, {"a display of 30 ms", 0.030, 0.030}};
+    for (const Caso &c : casi) {
+        Videata(SchermoProgrammazione::TaraturaA).alMostroBarra = [&] { ambiente.orologio.advance(c.lavoro); };
+        InVolo(110);
+        double prima = ambiente.orologio.secondsSinceMidnight();
+        Rispondo(QByteArray("\x74\xFF", 2));
+        ASSERT_EQ(Inviate().size(), 1) << c.nome;
+        EXPECT_NEAR(ambiente.orologio.secondsSinceMidnight() - prima, c.dopo, 1e-9) << c.nome << ", the first line";
+        prima = ambiente.orologio.secondsSinceMidnight();
+        Rispondo(QByteArray(1, char(0x76)));
+        ASSERT_EQ(Inviate().size(), 1) << c.nome;
+        EXPECT_NEAR(ambiente.orologio.secondsSinceMidnight() - prima, c.dopo, 1e-9) << c.nome << ", the next line";
+        ecu::ChiudoFileProgrammazione();
+    }
+}
+
 // A run that cannot send its file ends on its screen with nothing sent.
 struct Fallimento
 {

@@ -46,6 +46,11 @@ public:
         coda.CodiceLista[1] = -1;
         kline::ImpostoMessaggioDifferito(payload, codice, timeOutMs, intervalloMs);
     }
+    void AvvioAppena(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs) override
+    {
+        AvvioDifferito(payload, codice, timeOutMs, intervalloMs);
+        kline::AnticipoMessaggioDifferito();
+    }
     void FermoLista(Lista lista) override
     {
         (lista == Lista::SequenzaMessaggi ? kline::stato().SequenzaMessaggi : kline::stato().CodaMessaggi).Fermo();
@@ -308,7 +313,6 @@ void FineLetturaParametri(int codice)
 void FineBackupMappe()
 {
     const QString temp = FileMappeDi(CodiceLettura::BackupMappe);
-    AggiornoChecksumMappa(temp);
     const QString serie = statoLettura().MatricolaAggiornata.trimmed();
     if (!MatricolaValida(serie)) {
         qWarning().noquote() << "software-update backup refused: serial" << serie << "is not a plain name";
@@ -323,13 +327,13 @@ void FineBackupMappe()
     AccessoAggiornamento();
 }
 
+// The end of a map-area read, its map file whole (its checksum written with the last row).
 void FineLetturaMappe(int codice)
 {
     ServiziRichieste &r = richieste();
     CanaleBlocchi &c = canaleBlocchi();
     switch (codice) {
     case CodiceLettura::OrbMappe:
-        AggiornoChecksumMappa(FileMappeDi(codice));
         r.PuntatorePredefinito();
         r.ImpostoCodiceRichiesta(-1);
         c.FermoLista(Lista::CodaMessaggi);
@@ -338,7 +342,6 @@ void FineLetturaMappe(int codice)
         videataLettura(Operazione::LeggoOrb).FineMappe(codice);
         return;
     case CodiceLettura::TunnelMappe:
-        AggiornoChecksumMappa(FileMappeDi(codice));
         r.PuntatorePredefinito();
         r.ImpostoCodiceRichiesta(-1);
         c.FermoLista(Lista::SequenzaMessaggi);
@@ -346,7 +349,6 @@ void FineLetturaMappe(int codice)
         videataLettura(Operazione::InizioTunnel).FineMappe(codice);
         return;
     case CodiceLettura::UploadMappe:
-        AggiornoChecksumMappa(FileMappeDi(codice));
         c.FermoLista(Lista::SequenzaMessaggi);
         r.PuntatorePredefinito();
         r.ImpostoPossoInviare(true);
@@ -357,7 +359,6 @@ void FineLetturaMappe(int codice)
         FineBackupMappe();
         return;
     case CodiceLettura::VerificaMappe:
-        AggiornoChecksumMappa(FileMappeDi(codice));
         FineVerifica(codice);
         return;
     default:
@@ -428,9 +429,10 @@ Esito BraccioAreaMappe(const Risposta &risposta)
             file.Aggiungo(FormaStandard(valore));
         }
     }
+    // The bar moves within the pause, which counts from the answer.
+    PassoAvanti(codice, l.TotaleTrasferimento);
     if (codice == OrbMappe || codice == TunnelMappe)
         Attesa();
-    PassoAvanti(codice, l.TotaleTrasferimento);
     if (l.InizioArea + PassoMappe >= std::int32_t(FileMappe::UltimoIndirizzo)) {
         l.BloccoMappa = 0x10;
         l.RigaMappa = 0;
@@ -465,13 +467,16 @@ Esito BraccioRigaMappa(const Risposta &risposta)
     } else {
         ++l.RigaMappa;
     }
-    Attesa();
     if (l.BloccoMappa == -1 || l.RigaMappa == -1) {
         l.BloccoMappa = l.RigaMappa = -1;
+        // The map file made whole (its checksum) within the pause after the last row.
+        AggiornoChecksumMappa(FileMappeDi(codice));
+        Attesa();
         FineLetturaMappe(codice);
         return Esito::Gestita;
     }
     PassoAvanti(codice, l.TotaleTrasferimento);
+    Attesa();
     canaleBlocchi().Invio(RichiestaRigaMappa(l.RigaMappa | l.BloccoMappa));
     return Esito::Gestita;
 }
@@ -637,8 +642,8 @@ QString CaricoLetturaOrb(int modoLettura)
         const StatoLettura &l = statoLettura();
         const int parole = (l.FineArea - l.InizioArea + 1) / 2;
         ImpostoBarra(Operazione::LeggoOrb, 0, (parole + ParoleBloccoParametri - 1) / ParoleBloccoParametri);
-        c.AvvioDifferito(RichiestaParametri(std::uint32_t(l.InizioArea), ParoleBloccoParametri),
-                         CodiceLettura::OrbParametri, TimeOutBlocco, IntervalloAvvio);
+        c.AvvioAppena(RichiestaParametri(std::uint32_t(l.InizioArea), ParoleBloccoParametri),
+                      CodiceLettura::OrbParametri, TimeOutBlocco, IntervalloAvvio);
         return QStringLiteral("SEGNALAZIONE.0");
     }
     if (modoLettura == 2) {
@@ -648,8 +653,8 @@ QString CaricoLetturaOrb(int modoLettura)
         stato().ChecksumImmagine = 0;
         ImpostoBarra(Operazione::LeggoOrb, 0, PassiMappe);
         statoLettura().InizioArea = std::int32_t(FileMappe::PrimoIndirizzo);
-        c.AvvioDifferito(RichiestaBloccoMappe(FileMappe::PrimoIndirizzo), CodiceLettura::OrbMappe, TimeOutBlocco,
-                         IntervalloAvvio);
+        c.AvvioAppena(RichiestaBloccoMappe(FileMappe::PrimoIndirizzo), CodiceLettura::OrbMappe, TimeOutBlocco,
+                      IntervalloAvvio);
         return QStringLiteral("SEGNALAZIONE.1");
     }
     return QString();

@@ -46,7 +46,7 @@ constexpr int PassoMappe = 16;             // bytes
 constexpr int BlocchiParametri = 63;
 constexpr int PassiMappe = 57;             // 10 map blocks and 47 of the 48 rows
 constexpr int TimeOutBlocco = 2000;        // ms
-constexpr int IntervalloAvvio = 100;       // ms before the first request goes out
+constexpr int IntervalloAvvio = 100;       // ms, the send interval a start sets (see AvvioAppena)
 
 // The operation a request code belongs to.
 enum class Operazione { Nessuna, LeggoOrb, InizioTunnel, UpLoad, ProgUPG };
@@ -89,6 +89,13 @@ public:
     // The write queue holds the request alone (entry 0, the entry after it ends the list) and
     // it becomes the pending request, sent by the send timer after intervalloMs.
     virtual void AvvioDifferito(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs) = 0;
+    // As AvvioDifferito, the request sent at once when the line is free (else as soon as the
+    // request in flight is answered and the pause is over) rather than after the interval,
+    // which the timer keeps.
+    virtual void AvvioAppena(const QByteArray &payload, int codice, int timeOutMs, int intervalloMs)
+    {
+        AvvioDifferito(payload, codice, timeOutMs, intervalloMs);
+    }
     // The list stopped: position -1 and its entry 0's code -1.
     virtual void FermoLista(Lista lista) = 0;
     // Request code and time-out of entry 0 of the write queue.
@@ -156,8 +163,9 @@ void MostroLetturaParametriUpLoad();
 void AvvioDifferitoUpLoad();
 
 // The load of the reading screen for ModoLettura 1 (parameter area) or 2 (map area): flags,
-// target file deleted, bar range, first request left to the send timer (100 ms). Returns the
-// language key of its status text ("" for any other mode: nothing starts).
+// target file deleted, bar range, first request handed to the send timer, which sends it as
+// soon as the line allows (AvvioAppena): the screen comes up while it is on the wire. Returns
+// the language key of its status text ("" for any other mode: nothing starts).
 QString CaricoLetturaOrb(int modoLettura);
 
 // The software-update backup (ProgUPG's condition timer): the two backup files deleted, then

@@ -41,7 +41,6 @@ constexpr int IntervalloArricchim = 250;
 constexpr int TimeOutLettura = 2000;
 constexpr int IntervalloLetture = 100;
 constexpr double MassimoLambdaIniziale = 1000;
-constexpr std::uint32_t Bianco = 0xFFFFFF;
 
 // Geometry (twips).
 constexpr int LarghezzaGrafico = 4200;
@@ -344,9 +343,9 @@ void Arricchim::PuntoDiLavoro(int r, int cP, int cA)
     if (r == -1)
         return;
     if (cP != -1)
-        ColoroCella(M::Benzina, r, cP, Bianco);
+        ColoroCella(M::Benzina, r, cP, platform::colour::White);
     if (cA != -1 && (fuori(r, cA) || singola)) {
-        ColoroCella(M::Arricchimento, r, cA, Bianco);
+        ColoroCella(M::Arricchimento, r, cA, platform::colour::White);
         RimettoSelezione(normale);
     }
     if (cP != -1)

@@ -5,6 +5,7 @@
 #include "files/StatoFile.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/Disposizione.h"
+#include "screens/adaptivity/ArricchimComune.h"
 #include "screens/adaptivity/Arricchimento.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "shell/File.h"
@@ -22,7 +23,7 @@ namespace {
 using M = MappaArricchim;
 
 const QString Sezione = QStringLiteral("ArricchimOff");
-constexpr int Margine = 120;          // twips
+constexpr int MargineOff = 120;       // twips
 constexpr int AltezzaPercorso = 300;
 // The live band and the advanced panel as online, empty offline; the captions by the
 // offline section's own numbering.
@@ -32,11 +33,6 @@ constexpr TelaioArricchim::Banda BandaOffline{{1, 5, 4}, {3, 7, 5}, {2, 6, 6}, {
 bool KPW()
 {
     return shell::edizione().EdizioneKPW;
-}
-
-bool Acceso(const ecu::ParametroCentralina &flag)
-{
-    return flag.Valore == 1.0;
 }
 
 // An axis value as the axis grids show it: "#0", nothing for a breakpoint without value.
@@ -101,12 +97,12 @@ void ArricchimOff::Disposizione()
     // tries again.
     try {
         const int w = ScaleWidth(), h = ScaleHeight();
-        NomeFileSelezionato.Move(Margine, Margine, std::max(0, w - 2 * Margine), AltezzaPercorso);
+        NomeFileSelezionato.Move(MargineOff, MargineOff, std::max(0, w - 2 * MargineOff), AltezzaPercorso);
         DisponoTastiFile(w, h);
         TastoFile.setVisible(KPW());
-        const int banda = NomeFileSelezionato.Top() + NomeFileSelezionato.Height() + Margine;
+        const int banda = NomeFileSelezionato.Top() + NomeFileSelezionato.Height() + MargineOff;
         const int alto = banda + 3 * 480;
-        DisponoSchede(w, alto + AnnullaUltima.Height() + Margine);
+        DisponoSchede(w, alto + AnnullaUltima.Height() + MargineOff);
         Avanzate.Move(TabMappe.Left(), alto);
         Avanzate.setEnabled(true);
         Avanzate.setVisible(true);
@@ -148,8 +144,8 @@ void ArricchimOff::VisualizzoDati()
     const int sensori = int(std::lround(p.AbilSensori.Valore));
     ImpostoTooltipStatoMappa(LeggoTestoStatoMappa((sensori >> 4) & 1, p.SondaLambda[0].ConfigSonda.Valore, NomeVideata()));
 
-    const bool tabella = Acceso(p.AbilArricchimento[0]);
-    const bool autoadattativita = Acceso(p.AbilArricchimento[1]);
+    const bool tabella = ValeUno(p.AbilArricchimento[0]);
+    const bool autoadattativita = ValeUno(p.AbilArricchimento[1]);
     ImpostoCasellaInSilenzio(CasellaArricchim::AbilTab, tabella, true);
     ImpostoCasellaInSilenzio(CasellaArricchim::AbilMB, autoadattativita, false);
     if (KPW())

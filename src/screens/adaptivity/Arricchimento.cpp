@@ -4,6 +4,7 @@
 #include "files/FileTaratura.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/CodaScritture.h"
+#include "screens/adaptivity/ArricchimComune.h"
 #include "screens/adaptivity/VistaArricchim.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -124,11 +125,6 @@ std::pair<int, int> ParoleConSegno(double valore)
 void FlagDaParola(ecu::ParametroCentralina &flag, bool attivo)
 {
     flag.Valore = attivo ? 1.0 : 0.0;
-}
-
-bool Acceso(const ecu::ParametroCentralina &flag)
-{
-    return std::lround(flag.Valore) == 1;
 }
 
 std::uint32_t ColoreStato(double stato)

@@ -2,6 +2,7 @@
 // tab in front), Enter on the tab strip and the advanced panel (open, close, the drag).
 #include "screens/adaptivity/TelaioArricchim.h"
 
+#include "screens/adaptivity/ArricchimComune.h"
 #include "shell/Stato.h"
 #include "shell/Videate.h"
 
@@ -28,12 +29,6 @@ constexpr int LarghezzaErrore = 2 * LarghezzaDato;
 constexpr int LarghezzaUnita = 600;
 constexpr int LarghezzaDuePunti = 150;
 constexpr int LarghezzaPannello = 4800;
-constexpr std::uint32_t Bianco = 0xFFFFFF;
-
-bool Online()
-{
-    return !shell::stato().ModoOffline;
-}
 
 // The screen shown: its first resize came while it was still hidden, so the tab in front is
 // laid out now.
@@ -113,7 +108,7 @@ void TelaioArricchim::CreoBanda(const Banda &banda, std::initializer_list<RigaPa
         platform::Label &l = DatoArr.Load(d, padre);
         l.Move(0, 0, LarghezzaDato, AltezzaRiga);
         l.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l.setBackColor(platform::Colour(Bianco));
+        l.setBackColor(platform::colour::White);
         l.setFrameShape(QFrame::Panel);
         return l;
     };

@@ -3,6 +3,7 @@
 #include "ecu/live/TestiLive.h"
 #include "screens/CodaScritture.h"
 #include "screens/FiltroCaselle.h"
+#include "screens/adaptivity/ArricchimComune.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/adaptivity/TelaioArricchim.h"
 #include "shell/Conversioni.h"
@@ -34,11 +35,6 @@ double Numero(const QString &testo)
 QString Formato(double v, const char *formato)
 {
     return ecu::FormattoNumero(v, QString::fromLatin1(formato));
-}
-
-bool Online()
-{
-    return !shell::stato().ModoOffline;
 }
 
 } // namespace

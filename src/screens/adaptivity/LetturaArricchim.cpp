@@ -5,6 +5,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/DecodificoCanali.h"
 #include "ecu/live/TestiLive.h"
+#include "platform/forms/Units.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
@@ -21,7 +22,6 @@ namespace K = ecu::Canale;
 using M = MappaArricchim;
 
 constexpr int CanaleIY_TPS = 42;
-constexpr std::uint32_t Bianco = 0xFFFFFF;
 constexpr std::uint32_t Verde = 0x00FF00;
 constexpr double ScartoAmmesso = 10.0;
 constexpr int LunghezzaDatiArricchim = 2 + 38;
@@ -244,7 +244,7 @@ DatiArricchim DecodificoDatiArricchim(const ecu::Risposta &risposta, double tipo
         const double mostrato = shell::ConvertoTestoInNumero(t[7]);
         const double scarto = (mostrato - *riferimento) / *riferimento * 100;
         t[0] = ecu::FormattoNumero(scarto, QString());
-        d.ColoreScarto = std::abs(scarto) <= ScartoAmmesso ? Verde : Bianco;
+        d.ColoreScarto = std::abs(scarto) <= ScartoAmmesso ? Verde : platform::colour::White;
     }
     t[10] = p1 && map ? Testo(*p1 - *map, Formato(K::DELTAP)) : mancante;
     return d;

@@ -3,6 +3,7 @@
 #include "ecu/Parametri.h"
 #include "platform/Paths.h"
 #include "screens/CodaScritture.h"
+#include "screens/adaptivity/ArricchimComune.h"
 #include "screens/adaptivity/Arricchimento.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/adaptivity/TelaioArricchim.h"
@@ -20,18 +21,13 @@ namespace {
 using M = MappaArricchim;
 
 // Geometry of the box (twips).
-constexpr int LarghezzaBox = 4800;
-constexpr int AltezzaBox = 4800;
+constexpr int LarghezzaBoxDef = 4800;
+constexpr int AltezzaBoxDef = 4800;
 constexpr int MargineBox = 150;
-constexpr int AltezzaRigaBox = 285;
+constexpr int AltezzaRigaDef = 285;
 constexpr int AltezzaLista = 2100;
 constexpr int LarghezzaTastoBox = 1500;
 constexpr int AltezzaTastoBox = 400;
-
-bool Acceso(const ecu::ParametroCentralina &flag)
-{
-    return flag.Valore == 1.0;
-}
 
 } // namespace
 
@@ -99,34 +95,34 @@ void TelaioArricchim::CreoBoxDef()
 {
     BoxDef.setParent(&form_);
     BoxDef.setObjectName(QStringLiteral("BoxDef"));
-    BoxDef.Move(0, 0, LarghezzaBox, AltezzaBox);
-    const int larghezza = LarghezzaBox - 2 * MargineBox;
+    BoxDef.Move(0, 0, LarghezzaBoxDef, AltezzaBoxDef);
+    const int larghezza = LarghezzaBoxDef - 2 * MargineBox;
     int y = 2 * MargineBox;
-    LabMDef.Load(0, &BoxDef).Move(MargineBox, y, larghezza, AltezzaRigaBox);
-    y += AltezzaRigaBox + 60;
+    LabMDef.Load(0, &BoxDef).Move(MargineBox, y, larghezza, AltezzaRigaDef);
+    y += AltezzaRigaDef + 60;
     ListaARR.setParent(&BoxDef);
     ListaARR.setObjectName(QStringLiteral("ListaARR"));
     ListaARR.Move(MargineBox, y, larghezza, AltezzaLista);
     y += AltezzaLista + 60;
     MappaSel.setParent(&BoxDef);
     MappaSel.setObjectName(QStringLiteral("MappaSel"));
-    MappaSel.Move(MargineBox, y, larghezza, AltezzaRigaBox);
+    MappaSel.Move(MargineBox, y, larghezza, AltezzaRigaDef);
     MappaSel.setFrameShape(QFrame::Panel);
-    y += AltezzaRigaBox + 60;
+    y += AltezzaRigaDef + 60;
     Segnalazione2.setParent(&BoxDef);
     Segnalazione2.setObjectName(QStringLiteral("Segnalazione2"));
     // The refusal line wraps over the room left above the buttons: a reason is read whole.
-    const int yTasti = AltezzaBox - MargineBox - AltezzaTastoBox;
+    const int yTasti = AltezzaBoxDef - MargineBox - AltezzaTastoBox;
     Segnalazione2.Move(MargineBox, y, larghezza, yTasti - 60 - y);
     Segnalazione2.setWordWrap(true);
     Segnalazione2.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Segnalazione2.setForeColor(platform::Rgb(255, 0, 0));
     TastoOKMappe.setParent(&BoxDef);
     TastoOKMappe.setObjectName(QStringLiteral("TastoOKMappe"));
-    TastoOKMappe.Move(LarghezzaBox / 2 - 120 - LarghezzaTastoBox, yTasti, LarghezzaTastoBox, AltezzaTastoBox);
+    TastoOKMappe.Move(LarghezzaBoxDef / 2 - 120 - LarghezzaTastoBox, yTasti, LarghezzaTastoBox, AltezzaTastoBox);
     TastoAnnullaMappe.setParent(&BoxDef);
     TastoAnnullaMappe.setObjectName(QStringLiteral("TastoAnnullaMappe"));
-    TastoAnnullaMappe.Move(LarghezzaBox / 2 + 120, yTasti, LarghezzaTastoBox, AltezzaTastoBox);
+    TastoAnnullaMappe.Move(LarghezzaBoxDef / 2 + 120, yTasti, LarghezzaTastoBox, AltezzaTastoBox);
 
     ListaARR.Click = [this] { MappaSel.setCaption(ListaARR.FileName()); };
     ListaARR.GotFocus = [this] { Segnalazione2.setCaption(QString()); };
@@ -193,8 +189,8 @@ void TelaioArricchim::ChiudoBoxDef()
 {
     const auto &flag = ecu::parametri().AbilArricchimento;
     AbilitoGriglia(M::Stato, true);
-    AbilitoGriglia(M::Arricchimento, Acceso(flag[0]));
-    AbilitoGriglia(M::Benzina, Acceso(flag[1]));
+    AbilitoGriglia(M::Arricchimento, ValeUno(flag[0]));
+    AbilitoGriglia(M::Benzina, ValeUno(flag[1]));
     AbilitoUscita(true);
     MappeDefault.setEnabled(true);
     Avanzate.setEnabled(true);

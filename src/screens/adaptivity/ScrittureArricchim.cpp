@@ -6,6 +6,7 @@
 #include "link/Avvisi.h"
 #include "link/StatoLink.h"
 #include "screens/CodaScritture.h"
+#include "screens/adaptivity/ArricchimComune.h"
 #include "shell/Conversioni.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -32,15 +33,10 @@ void AvvisoSensoriMancanti()
 }
 
 using M = MappaArricchim;
-using C = CasellaArricchim;
+using Casella = CasellaArricchim;
 
 namespace {
 
-
-bool Acceso(const ecu::ParametroCentralina &flag)
-{
-    return std::lround(flag.Valore) == 1;
-}
 
 bool Collegato()
 {
@@ -69,14 +65,14 @@ void AccodoAbilitazione(CodaArricchim &coda)
 }
 
 // A click that cannot be taken: the box back to its record, AbilMB enabled as AbilTab shows.
-void CasellaIndietro(VistaArricchim &vista, C casella, const ecu::ParametroCentralina &flag)
+void CasellaIndietro(VistaArricchim &vista, Casella casella, const ecu::ParametroCentralina &flag)
 {
     vista.ImpostoCasellaInSilenzio(casella, Acceso(flag));
-    vista.AbilitoCasella(C::AbilMB, vista.Spuntata(C::AbilTab));
+    vista.AbilitoCasella(Casella::AbilMB, vista.Spuntata(Casella::AbilTab));
 }
 
 // Refusal or link down: true when the click goes no further.
-bool ClickRespinto(VistaArricchim &vista, C casella, const ecu::ParametroCentralina &flag)
+bool ClickRespinto(VistaArricchim &vista, Casella casella, const ecu::ParametroCentralina &flag)
 {
     if (!SensoriPerAbilitazione()) {
         CasellaIndietro(vista, casella, flag);
@@ -93,7 +89,7 @@ bool ClickRespinto(VistaArricchim &vista, C casella, const ecu::ParametroCentral
 
 // A click to take: the box's new value, its record's previous value kept for the undo and
 // the record set; nothing when the click is ignored, refused or cannot be written.
-std::optional<bool> ClickPreso(VistaArricchim &vista, C casella, ecu::ParametroCentralina &flag)
+std::optional<bool> ClickPreso(VistaArricchim &vista, Casella casella, ecu::ParametroCentralina &flag)
 {
     if (!vista.CasellaAbilitata(casella))
         return std::nullopt;
@@ -444,13 +440,13 @@ void Modifico_AbilTab_MB(VistaArricchim &vista, CodaArricchim &coda)
 {
     auto &a = ecu::parametri().AbilArricchimento;
     a[0].Valore = a[0].ValorePrecedente;
-    vista.AbilitoCasella(C::AbilTab, false);
-    vista.Spunto(C::AbilTab, Acceso(a[0]));
-    vista.AbilitoCasella(C::AbilMB, vista.Spuntata(C::AbilTab));
-    vista.AbilitoCasella(C::AbilTab, true);
+    vista.AbilitoCasella(Casella::AbilTab, false);
+    vista.Spunto(Casella::AbilTab, Acceso(a[0]));
+    vista.AbilitoCasella(Casella::AbilMB, vista.Spuntata(Casella::AbilTab));
+    vista.AbilitoCasella(Casella::AbilTab, true);
     a[0].ValoreFile = a[0].Valore;
     a[1].Valore = a[1].ValorePrecedente;
-    vista.ImpostoCasellaInSilenzio(C::AbilMB, Acceso(a[1]), vista.Spuntata(C::AbilTab));
+    vista.ImpostoCasellaInSilenzio(Casella::AbilMB, Acceso(a[1]), vista.Spuntata(Casella::AbilTab));
     a[1].ValoreFile = a[1].Valore;
     vista.AbilitoScheda(SchedaBenzina, Acceso(a[1]));
     vista.AbilitoGriglia(M::Benzina, vista.SchedaAbilitata(SchedaBenzina));
@@ -510,13 +506,13 @@ void ClickAnnullaUltima(VistaArricchim &vista)
 void ClickAbilTab(VistaArricchim &vista)
 {
     auto &a = ecu::parametri().AbilArricchimento;
-    const std::optional<bool> spuntata = ClickPreso(vista, C::AbilTab, a[0]);
+    const std::optional<bool> spuntata = ClickPreso(vista, Casella::AbilTab, a[0]);
     if (!spuntata)
         return;
     if (*spuntata) {
-        vista.AbilitoCasella(C::AbilMB, true);
+        vista.AbilitoCasella(Casella::AbilMB, true);
     } else {
-        vista.ImpostoCasellaInSilenzio(C::AbilMB, false, false);
+        vista.ImpostoCasellaInSilenzio(Casella::AbilMB, false, false);
         vista.AbilitoScheda(SchedaBenzina, false);
         a[1].Valore = 0.0;
     }
@@ -533,7 +529,7 @@ void ClickAbilTab(VistaArricchim &vista)
 void ClickAbilMB(VistaArricchim &vista)
 {
     auto &a = ecu::parametri().AbilArricchimento;
-    const std::optional<bool> spuntata = ClickPreso(vista, C::AbilMB, a[1]);
+    const std::optional<bool> spuntata = ClickPreso(vista, Casella::AbilMB, a[1]);
     if (!spuntata)
         return;
     a[1].ValoreFile = a[1].Valore;

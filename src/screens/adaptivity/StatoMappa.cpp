@@ -4,6 +4,7 @@
 #include "link/StatoLink.h"
 #include "platform/forms/Units.h"
 #include "screens/FiltroCaselle.h"
+#include "screens/adaptivity/ArricchimComune.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/adaptivity/TelaioArricchim.h"
 #include "shell/Conversioni.h"
@@ -20,11 +21,6 @@ namespace {
 
 using M = MappaArricchim;
 
-
-bool Online()
-{
-    return !shell::stato().ModoOffline;
-}
 
 // The indexes from a to b, one step at a time towards b.
 std::vector<int> Cammino(int a, int b)

@@ -8,6 +8,7 @@
 #include "ecu/automapping/StatoLight.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/automapping/BracciLiveLight.h"
+#include "screens/automapping/LightComune.h"
 #include "screens/automapping/ScrittureLight.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
@@ -22,13 +23,6 @@ namespace {
 namespace G = ecu::GrandezzaLight;
 namespace S = ecu::SlotLight;
 using P = PulsanteLight;
-
-constexpr int CampioniPunto = 50;
-
-ecu::ParametroCentralina &Slot(int slot)
-{
-    return ecu::parametri().ParametriLight[std::size_t(slot)];
-}
 
 bool Guidata()
 {

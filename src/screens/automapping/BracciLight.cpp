@@ -12,6 +12,7 @@
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/forms/NumberFormat.h"
+#include "screens/automapping/LightComune.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
@@ -30,13 +31,6 @@ using ecu::Risposta;
 
 // The option of MappaLight in the tuning group, whose element of VideataModificata asks for
 // the ECU-image save when the screen is left.
-constexpr int OpzioneMappaLight = 10;
-
-const ecu::ParametroCentralina &Slot(int slot)
-{
-    return ecu::parametri().ParametriLight[std::size_t(slot)];
-}
-
 void Decodifico(const Risposta &risposta)
 {
     ecu::DecodificoParametriLight(risposta, ecu::parametri(), ecu::MantengoSalvatiLight());
@@ -53,7 +47,7 @@ void AperturaMappaLight()
     vistaMappaLight().MostroApertura(apertura);
 }
 
-void LineaModiLight(const Risposta &risposta)
+void RispostaModiLight(const Risposta &risposta)
 {
     Decodifico(risposta);
     ecu::StatoLight &s = ecu::statoLight();
@@ -214,7 +208,7 @@ void RegistroBracciLight()
     };
     static constexpr Lettura letture[] = {
         {V::MappaLight, C::LetturaMappaLight, ecu::Lista::SequenzaMessaggi, &Decodifico, &AperturaMappaLight},
-        {V::ModiLight, C::LetturaModiLight, ecu::Lista::CodaMessaggi, &LineaModiLight, &FineLetturaModiLight},
+        {V::ModiLight, C::LetturaModiLight, ecu::Lista::CodaMessaggi, &RispostaModiLight, &FineLetturaModiLight},
         {V::Arricchim, C::LetturaArricchim, ecu::Lista::SequenzaMessaggi, &LineaArricchim, nullptr},
     };
     for (const Lettura &l : letture) {

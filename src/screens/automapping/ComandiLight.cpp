@@ -5,6 +5,7 @@
 #include "ecu/automapping/FileLight.h"
 #include "ecu/automapping/LineaLight.h"
 #include "link/StatoLink.h"
+#include "screens/automapping/LightComune.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
@@ -22,7 +23,6 @@ namespace G = ecu::GrandezzaLight;
 constexpr int StatoBenzina = 1;
 constexpr int StatoGas = 3;
 constexpr double CilindrataMassima = 65535.0;
-constexpr std::size_t OpzioneModiLight = 9;     // the mapping-mode editor's tuning option
 
 // The engine-speed and MAP windows of one point; a bound's value comes from the averages
 // of the earlier points.

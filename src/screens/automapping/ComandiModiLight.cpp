@@ -4,6 +4,7 @@
 #include "ecu/automapping/LineaLight.h"
 #include "ecu/automapping/StatoLight.h"
 #include "screens/automapping/BracciLight.h"
+#include "screens/automapping/LightComune.h"
 #include "screens/automapping/ScrittureLight.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/CodaScritture.h"
@@ -23,11 +24,6 @@ namespace S = ecu::SlotLight;
 constexpr double TonMinimoMs = 1.0;
 constexpr double TonMassimoMs = 20.0;
 constexpr int LunghezzaTonMin = 5;
-
-ecu::ParametroCentralina &Slot(int slot)
-{
-    return ecu::parametri().ParametriLight[std::size_t(slot)];
-}
 
 double Scala()
 {

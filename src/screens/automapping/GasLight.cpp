@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/CodaScritture.h"
+#include "screens/automapping/LightComune.h"
 #include "screens/automapping/ScrittureLight.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
@@ -34,14 +35,8 @@ namespace {
 namespace G = ecu::GrandezzaLight;
 namespace S = ecu::SlotLight;
 
-constexpr int CampioniPunto = 50;
 constexpr double DurataFinestra = 2.5;      // seconds between two corrections
 constexpr int MassimoInversioni = 5;
-
-ecu::ParametroCentralina &Slot(int slot)
-{
-    return ecu::parametri().ParametriLight[std::size_t(slot)];
-}
 
 bool StatoCampionamento(int fase)
 {

@@ -15,6 +15,7 @@
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/automapping/ComandiLight.h"
+#include "screens/automapping/LightComune.h"
 #include "screens/automapping/ScrittureLight.h"
 #include "shell/Avvio.h"
 #include "shell/Conversioni.h"
@@ -44,7 +45,6 @@ using platform::CommandButton;
 constexpr std::uint32_t Bianco = 0xFFFFFF;
 constexpr std::uint32_t Rosso = 0x0000FF;
 constexpr std::uint8_t LidComandoCommutatore = 0xCE;
-constexpr int OpzioneMappaLight = 10;
 constexpr auto NomeSceltaMappa = "SceltaMappa";
 
 QString TestoSegnalazioni(const char *chiave)

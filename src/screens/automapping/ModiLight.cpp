@@ -17,6 +17,7 @@
 #include "screens/Disposizione.h"
 #include "screens/automapping/ComandiLight.h"
 #include "screens/automapping/ComandiModiLight.h"
+#include "screens/automapping/LightComune.h"
 #include "screens/automapping/MappaLight.h"
 #include "screens/automapping/ScrittureLight.h"
 #include "shell/Avvio.h"
@@ -39,16 +40,6 @@ namespace C = ecu::CodiceLight;
 namespace S = ecu::SlotLight;
 
 const QString Sezione = QStringLiteral("ModiLight");
-constexpr int OpzioneModiLight = 9;
-constexpr int AltezzaTasto = 400;
-constexpr int LarghezzaTasto = 1500;
-constexpr int LatoCommutatore = 900;
-
-bool ModelloCommutatore()
-{
-    const auto &e = shell::edizione();
-    return e.EdizioneV93M || e.EdizioneTKR || e.EdizioneTKRHVP;
-}
 
 QString FileLavoro(const char *nome)
 {

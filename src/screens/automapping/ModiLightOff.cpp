@@ -19,7 +19,7 @@ namespace screens {
 
 namespace {
 
-const QString Sezione = QStringLiteral("ModiLightOff");
+const QString SezioneOff = QStringLiteral("ModiLightOff");
 
 bool KPW()
 {
@@ -28,7 +28,7 @@ bool KPW()
 
 } // namespace
 
-ModiLightOff::ModiLightOff(QWidget *parent) : VideataOffline(Sezione, parent), TelaioModiLight(*this, Sezione, true)
+ModiLightOff::ModiLightOff(QWidget *parent) : VideataOffline(SezioneOff, parent), TelaioModiLight(*this, SezioneOff, true)
 {
     LabOP.Load(0, this);
     DuePuntiFile.Load(0, this).setCaption(QStringLiteral(": "));
@@ -135,7 +135,7 @@ void ModiLightOff::SalvataggioFallito()
 
 void RegistroModiLightOff()
 {
-    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<ModiLightOff>(parent); });
+    shell::RegistroVideata(SezioneOff, [](QWidget *parent) { return std::make_unique<ModiLightOff>(parent); });
 }
 
 } // namespace screens

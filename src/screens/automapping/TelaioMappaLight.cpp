@@ -2,6 +2,7 @@
 #include "screens/automapping/MappaLight.h"
 
 #include "screens/Disposizione.h"
+#include "screens/automapping/LightComune.h"
 #include "shell/GestioneVideate.h"
 #include "shell/PulsantiGuidati.h"
 #include "shell/Stato.h"
@@ -21,30 +22,21 @@ namespace {
 using platform::Label;
 
 // Geometry (twips).
-constexpr int AltezzaRiga = 300;
 constexpr int LarghezzaLabdc = 2500;
 constexpr int LarghezzaDuePunti = 150;
 constexpr int LarghezzaDatoDC = 1000;
 constexpr int LarghezzaBoxMappa = 4400;
 constexpr int AltezzaBoxMappa = 1800;
-constexpr int LatoCommutatore = 900;
-constexpr int LarghezzaTasto = 1500;
-constexpr int AltezzaTasto = 450;
+constexpr int AltezzaTastoMappa = 450;
 constexpr int DistanzaTasti = 150;
-constexpr int LarghezzaBoxMolt = 6600;
+constexpr int LarghezzaBoxMoltMappa = 6600;
 constexpr int LarghezzaBoxRetta = 3300;
 constexpr int AltezzaBoxRetta = 1900;
 constexpr int CellaStriscia = 48;           // pixels of one cell of the switch pictures
 
 // The rows of the advanced box: the label, the value (DatoTT2 index, or -1 - bar index) and
 // the unit label (-1 none).
-struct RigaMolt
-{
-    int etichetta;
-    int valore;
-    int unita;
-};
-constexpr RigaMolt RigheMolt[] = {{0, 2, -1}, {16, 4, -1}, {2, -1, -1}, {1, -2, -1},
+constexpr RigaMolt RigheMoltMappa[] = {{0, 2, -1}, {16, 4, -1}, {2, -1, -1}, {1, -2, -1},
                                   {14, 3, 15}, {3, 0, 17}, {4, 1, -1}};
 
 // The settings of the advanced box: label, scroll bar, value, unit.
@@ -154,11 +146,11 @@ void MappaLight::CreoControlli()
     BoxTasti.setParent(this);
     for (platform::CommandButton *b : {&TastoStart, &Restart, &TastoStop, &Precedente})
         b->setParent(&BoxTasti);
-    TastoStart.Move(DistanzaTasti, DistanzaTasti, LarghezzaTasto, AltezzaTasto);
-    Restart.Move(TastoStart.Left(), TastoStart.Top(), LarghezzaTasto, AltezzaTasto);
-    TastoStop.Move(TastoStart.Left() + LarghezzaTasto + DistanzaTasti, DistanzaTasti, LarghezzaTasto, AltezzaTasto);
-    Precedente.Move(TastoStop.Left() + LarghezzaTasto + DistanzaTasti, DistanzaTasti, LarghezzaTasto, AltezzaTasto);
-    BoxTasti.Move(0, 0, 3 * LarghezzaTasto + 4 * DistanzaTasti, AltezzaTasto + 2 * DistanzaTasti);
+    TastoStart.Move(DistanzaTasti, DistanzaTasti, LarghezzaTasto, AltezzaTastoMappa);
+    Restart.Move(TastoStart.Left(), TastoStart.Top(), LarghezzaTasto, AltezzaTastoMappa);
+    TastoStop.Move(TastoStart.Left() + LarghezzaTasto + DistanzaTasti, DistanzaTasti, LarghezzaTasto, AltezzaTastoMappa);
+    Precedente.Move(TastoStop.Left() + LarghezzaTasto + DistanzaTasti, DistanzaTasti, LarghezzaTasto, AltezzaTastoMappa);
+    BoxTasti.Move(0, 0, 3 * LarghezzaTasto + 4 * DistanzaTasti, AltezzaTastoMappa + 2 * DistanzaTasti);
     TastoStop.setEnabled(false);
     for (platform::CommandButton *b : {&Restart, &Precedente}) {
         b->setVisible(false);
@@ -187,7 +179,7 @@ void MappaLight::CreoControlli()
     CreoStrisceCommutatore();
 
     Avanzate.setParent(this);
-    Avanzate.Move(0, 0, 1800, AltezzaTasto);
+    Avanzate.Move(0, 0, 1800, AltezzaTastoMappa);
     CreoBoxMolt();
 
     BoxRetta.setParent(this);
@@ -231,13 +223,13 @@ void MappaLight::CreoBoxMolt()
     BoxMolt.setParent(this);
     BoxMolt.setAutoFillBackground(true);
     int y = 300;
-    for (const RigaMolt &r : RigheMolt) {
+    for (const RigaMolt &r : RigheMoltMappa) {
         LabTT(r.etichetta).Move(150, y, 2900, AltezzaRiga - 20);
         if (r.valore >= 0) {
             // A row without a unit lends the value its unit's room: the switch's state texts
             // are read whole in every language.
             Label &d = DatoTT2.Load(r.valore, &BoxMolt);
-            d.Move(3150, y, r.unita < 0 ? LarghezzaBoxMolt - 3150 - 300 : 1600, AltezzaRiga - 20);
+            d.Move(3150, y, r.unita < 0 ? LarghezzaBoxMoltMappa - 3150 - 300 : 1600, AltezzaRiga - 20);
             d.setAlignment(Qt::AlignCenter);
             d.setAutoFillBackground(true);
         } else {
@@ -280,9 +272,9 @@ void MappaLight::CreoBoxMolt()
     }
     OKErr.setParent(&BoxMolt);
     AnnullaErr.setParent(&BoxMolt);
-    OKErr.Move(LarghezzaBoxMolt / 2 - LarghezzaTasto - 100, y, LarghezzaTasto, AltezzaTasto);
-    AnnullaErr.Move(LarghezzaBoxMolt / 2 + 100, y, LarghezzaTasto, AltezzaTasto);
-    BoxMolt.Move(0, 0, LarghezzaBoxMolt, y + AltezzaTasto + 200);
+    OKErr.Move(LarghezzaBoxMoltMappa / 2 - LarghezzaTasto - 100, y, LarghezzaTasto, AltezzaTastoMappa);
+    AnnullaErr.Move(LarghezzaBoxMoltMappa / 2 + 100, y, LarghezzaTasto, AltezzaTastoMappa);
+    BoxMolt.Move(0, 0, LarghezzaBoxMoltMappa, y + AltezzaTastoMappa + 200);
 }
 
 void CreoStrisceCommutatoreLight(platform::PictureClip &comm, platform::PictureClip &hvp)
@@ -388,13 +380,13 @@ void MappaLight::Disposizione()
         UMis(0).Move(DatoCil(2).Left() + DatoCil(2).Width() + 60, y + 60);
         UMis(1).Move(UMis(0).Left() + UMis(0).Width() + 15, y + 20);
 
-        y += AltezzaTasto + 150;
+        y += AltezzaTastoMappa + 150;
         BoxTasti.Move((w - BoxTasti.Width()) / 2, y);
         BoxNoMappa.Move(sinistra, cima, destra - sinistra, BoxTasti.Top() + BoxTasti.Height() - cima);
         const int margine = 300;
         Segnalazione2.Move(margine, 400, BoxNoMappa.Width() - 2 * margine, 900);
         for (platform::CommandButton *b : {&OKCollegato, &OKScollegato})
-            b->Move((BoxNoMappa.Width() - LarghezzaTasto) / 2, 1500, LarghezzaTasto, AltezzaTasto);
+            b->Move((BoxNoMappa.Width() - LarghezzaTasto) / 2, 1500, LarghezzaTasto, AltezzaTastoMappa);
 
         DisponoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar, w, h);
         const bool kpw = shell::edizione().EdizioneKPW;

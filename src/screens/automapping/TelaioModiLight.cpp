@@ -5,6 +5,7 @@
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/automapping/ComandiModiLight.h"
+#include "screens/automapping/LightComune.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
@@ -18,23 +19,15 @@ namespace {
 
 using platform::Label;
 
-constexpr int AltezzaRiga = 300;
 constexpr int LarghezzaBoxTar = 3600;
 constexpr int AltezzaBoxTar = 1500;
-constexpr int LarghezzaBoxMolt = 6200;
+constexpr int LarghezzaBoxMoltModi = 6200;
 constexpr int LarghezzaGrafico = 3600;
 constexpr int AltezzaGrafico = 1500;
-constexpr int AltezzaTasto = 400;
 
 // The rows of the advanced box: the label, then the value label (>= 0), the bar (-1 - index)
 // or the line value DatoDC (-10 - index), and the unit label (-1 none).
-struct RigaMolt
-{
-    int etichetta;
-    int valore;
-    int unita;
-};
-constexpr RigaMolt RigheMolt[] = {
+constexpr RigaMolt RigheMoltModi[] = {
     {0, -10 - 5, -1},   // M
     {1, -10 - 1, -1},   // Q
     {2, -10 - 4, 18},   // minimum QD
@@ -47,12 +40,6 @@ constexpr RigaMolt RigheMolt[] = {
     {9, 0, 10},         // pressure difference, mbar
     {20, 3, 21},        // gas temperature, degrees
 };
-
-bool ModelloCommutatore()
-{
-    const auto &e = shell::edizione();
-    return e.EdizioneV93M || e.EdizioneTKR || e.EdizioneTKRHVP;
-}
 
 // A slider put on a position without its handler acting: disabled while it is set.
 void PosizionoSenzaEffetto(platform::Slider &slider, int posizione)
@@ -150,13 +137,13 @@ void TelaioModiLight::CreoControlli()
     BoxMolt.setParent(f);
     BoxMolt.setAutoFillBackground(true);
     int y = 300;
-    for (const RigaMolt &r : RigheMolt) {
+    for (const RigaMolt &r : RigheMoltModi) {
         LabTT.Load(r.etichetta, &BoxMolt).Move(150, y, 2900, AltezzaRiga - 20);
         if (r.valore >= 0) {
             // A row without a unit lends the value its unit's room: the switch's state texts
             // are read whole in every language.
             Label &d = DatoTT2.Load(r.valore, &BoxMolt);
-            d.Move(3150, y, r.unita < 0 ? LarghezzaBoxMolt - 3150 - 300 : 1600, AltezzaRiga - 20);
+            d.Move(3150, y, r.unita < 0 ? LarghezzaBoxMoltModi - 3150 - 300 : 1600, AltezzaRiga - 20);
             d.setAlignment(Qt::AlignCenter);
             d.setAutoFillBackground(true);
         } else if (r.valore == -100) {
@@ -183,8 +170,8 @@ void TelaioModiLight::CreoControlli()
     LabB.Load(1, &BoxMolt).Move(150, y, 2900, AltezzaRiga - 20);
     y += AltezzaRiga + 60;
     OKErr.setParent(&BoxMolt);
-    OKErr.Move((LarghezzaBoxMolt - 1200) / 2, y, 1200, AltezzaTasto);
-    BoxMolt.Move(0, 0, LarghezzaBoxMolt, y + AltezzaTasto + 150);
+    OKErr.Move((LarghezzaBoxMoltModi - 1200) / 2, y, 1200, AltezzaTasto);
+    BoxMolt.Move(0, 0, LarghezzaBoxMoltModi, y + AltezzaTasto + 150);
     BoxMolt.setVisible(false);
     BoxMolt.setEnabled(false);
 

@@ -13,6 +13,7 @@
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/lambda/Lambda.h"
+#include "screens/lambda/LambdaComune.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -32,11 +33,8 @@ using G = ecu::GrigliaDeformazione;
 
 const QString Sezione = QStringLiteral("Deformazione");
 
-constexpr int Lato = ecu::LatoMappaDeformazione;
 constexpr int IntervalloDeformazione = 250;
-constexpr int TimeOutLettura = 2000;
 constexpr int UltimoCodiceDeformazione = 239;
-constexpr int BitDeformazione = 0x04;
 constexpr int SondeMostrate = 3;   // the third probe's button is never used
 // The charts: 300 samples across, both signals 0..1000.
 constexpr double CampioniGrafico = 300;
@@ -48,19 +46,12 @@ constexpr int TastoTab = 9;
 
 constexpr int Margine = 120;
 constexpr int AltoCartelle = 720;
-constexpr int LarghezzaGrafico = 3300;
-constexpr int AltezzaGrafico = 1500;
+constexpr int LarghezzaGraficoDef = 3300;
+constexpr int AltezzaGraficoDef = 1500;
 constexpr int AltezzaEtichetta = 255;
 constexpr int LarghezzaEtichetta = 2400;
-constexpr int LarghezzaSonda = 1500;
-constexpr int AltezzaSonda = 300;
-
-constexpr platform::Colour Giallo = platform::Rgb(255, 255, 0);
-
-int Intero(double v)
-{
-    return int(std::llround(v));
-}
+constexpr int LarghezzaSondaDef = 1500;
+constexpr int AltezzaSondaDef = 300;
 
 ecu::Parametri &P()
 {
@@ -77,11 +68,6 @@ const ecu::FormatoCella &FormatoDi(MappaSonda mappa)
     return mappa == MappaSonda::Ant ? P().FormatoMappaAnt : P().FormatoMappaRit;
 }
 
-QString TestoSegnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
-
 void AvvisoFuoriCampo()
 {
     shell::VisualizzoMessaggio(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.2")), shell::Tasti::OK,
@@ -91,11 +77,6 @@ void AvvisoFuoriCampo()
 } // namespace
 
 namespace {
-
-QByteArray ChiaveSonda(int sonda)
-{
-    return QByteArray(1, char(0x3B)) + char(ecu::LidSondaLambda) + char(sonda);
-}
 
 QByteArray ChiaveRiga(int selettore)
 {
@@ -173,8 +154,8 @@ void Deformazione::CreoControlli()
     for (platform::PictureBox *g : {&GraficoIngresso, &GraficoUscita}) {
         g->setParent(this);
         g->setBackColor(platform::colour::Black);
-        g->setForeColor(Giallo);
-        g->resize(platform::twipsToPixels(LarghezzaGrafico), platform::twipsToPixels(AltezzaGrafico));
+        g->setForeColor(platform::colour::Yellow);
+        g->resize(platform::twipsToPixels(LarghezzaGraficoDef), platform::twipsToPixels(AltezzaGraficoDef));
         g->Cls();
     }
     GraficoIngresso.setObjectName(QStringLiteral("Grafico"));
@@ -309,9 +290,9 @@ void Deformazione::Disposizione()
     // where the screen leaves room under the labels.
     const int fondo = Esci.Top() + Esci.Height();
     const int spazio = fondo - (sotto + 3 * AltezzaEtichetta);
-    const int altezzaGrafico = std::clamp(spazio, AltezzaGrafico, 3 * AltezzaGrafico);
+    const int altezzaGrafico = std::clamp(spazio, AltezzaGraficoDef, 3 * AltezzaGraficoDef);
     const int larghezzaGrafico =
-        std::clamp(altezzaGrafico * LarghezzaGrafico / AltezzaGrafico, LarghezzaGrafico, std::max(LarghezzaGrafico, larghezza * 3 / 10));
+        std::clamp(altezzaGrafico * LarghezzaGraficoDef / AltezzaGraficoDef, LarghezzaGraficoDef, std::max(LarghezzaGraficoDef, larghezza * 3 / 10));
     GraficoIngresso.Move(Cartelle.Left(), fondo - altezzaGrafico, larghezzaGrafico, altezzaGrafico);
     GraficoUscita.Move(Cartelle.Left() + Cartelle.Width() - larghezzaGrafico, GraficoIngresso.Top(), larghezzaGrafico,
                        altezzaGrafico);
@@ -322,10 +303,10 @@ void Deformazione::Disposizione()
     LABTIPOS.Move(traGrafici + 60, sopra, std::max(GraficoUscita.Left() - traGrafici - 120, 0), AltezzaEtichetta);
 
     AbilDef.Move(GraficoIngresso.Left() + int(1.05 * larghezzaGrafico), LABTIPOS.Top() + int(1.1 * LABTIPOS.Height()),
-                 LarghezzaEtichetta, AltezzaSonda);
+                 LarghezzaEtichetta, AltezzaSondaDef);
     for (int i = 0; i < SondeMostrate; ++i)
-        SondaInMem(i).Move(GraficoUscita.Left() - LarghezzaSonda, AbilDef.Top() + i * AltezzaSonda, LarghezzaSonda,
-                           AltezzaSonda);
+        SondaInMem(i).Move(GraficoUscita.Left() - LarghezzaSondaDef, AbilDef.Top() + i * AltezzaSondaDef, LarghezzaSondaDef,
+                           AltezzaSondaDef);
     const int altoSegnalazione = AbilDef.Top() + AbilDef.Height();
     Segnalazione.Move(LABTIPOS.Left(), altoSegnalazione, std::max(SondaInMem(0).Left() - LABTIPOS.Left(), 0),
                       std::max(Esci.Top() - altoSegnalazione, 0));
@@ -416,10 +397,10 @@ void Deformazione::ConfermoMappa(MappaSonda mappa)
     }
     // Every cell of every row of the block is checked before anything is stored.
     const std::vector<int> righe = RigheBlocco(g);
-    std::vector<std::array<double, Lato>> valori;
+    std::vector<std::array<double, LatoMappa>> valori;
     for (int a : righe) {
-        std::array<double, Lato> riga{};
-        for (int b = 0; b < Lato; ++b) {
+        std::array<double, LatoMappa> riga{};
+        for (int b = 0; b < LatoMappa; ++b) {
             const std::optional<double> v = ValoreCella(g.TextMatrix(a, b));
             if (!v)
                 return;
@@ -430,7 +411,7 @@ void Deformazione::ConfermoMappa(MappaSonda mappa)
     std::vector<int> selettori;
     for (std::size_t i = 0; i < righe.size(); ++i) {
         const int a = righe[i];
-        for (int b = 0; b < Lato; ++b) {
+        for (int b = 0; b < LatoMappa; ++b) {
             celle[std::size_t(a)][std::size_t(b)].Valore = valori[i][std::size_t(b)];
             mostro(a, b);
         }
@@ -459,7 +440,7 @@ void Deformazione::RiportoIntestazione(platform::Grid &griglia, bool righe)
     bool numero = false;
     const int banda = DatoAnt(righe ? 1 : 3).Caption().trimmed().toInt(&numero);
     // Before the first counted live answer there is no band to mark: the grid is left alone.
-    if (!numero || banda < 0 || banda >= Lato)
+    if (!numero || banda < 0 || banda >= LatoMappa)
         return;
     riportando_ = true;
     if (righe) {
@@ -536,9 +517,9 @@ void Deformazione::ConfrontoRilettura()
         for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
             const auto &vecchia = mappa == MappaSonda::Ant ? prima.MappaAnt : prima.MappaRit;
             auto &nuova = ecu::MappaDi(P(), sonda, mappa);
-            for (int a = 0; a < Lato; ++a) {
+            for (int a = 0; a < LatoMappa; ++a) {
                 bool daScrivere = false;
-                for (int b = 0; b < Lato; ++b) {
+                for (int b = 0; b < LatoMappa; ++b) {
                     const ecu::CellaDeformazione &v = vecchia[std::size_t(a)][std::size_t(b)];
                     ecu::CellaDeformazione &n = nuova[std::size_t(a)][std::size_t(b)];
                     n.ValoreSalvato = v.ValoreSalvato;
@@ -606,7 +587,7 @@ void Deformazione::VisualizzoDati()
 std::vector<InsiemeScritto> Deformazione::Insiemi()
 {
     using Parola = std::array<double, 2>;
-    using Riga = std::array<double, Lato>;
+    using Riga = std::array<double, LatoMappa>;
     std::vector<InsiemeScritto> insiemi;
     const auto mostro = [this] { VisualizzoDatiDeformazione(*this, SondaDeformazione()); };
     for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
@@ -622,11 +603,11 @@ std::vector<InsiemeScritto> Deformazione::Insiemi()
             },
             [parola](const Parola &v) { return parola() == v ? std::vector<int>{} : std::vector<int>{0}; }));
         for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
-            for (int a = 0; a < Lato; ++a) {
+            for (int a = 0; a < LatoMappa; ++a) {
                 const auto riga = [sonda, mappa, a] {
                     Riga v{};
                     const auto &celle = ecu::MappaDi(P(), sonda, mappa)[std::size_t(a)];
-                    for (int b = 0; b < Lato; ++b)
+                    for (int b = 0; b < LatoMappa; ++b)
                         v[std::size_t(b)] = celle[std::size_t(b)].Valore;
                     return v;
                 };
@@ -638,14 +619,14 @@ std::vector<InsiemeScritto> Deformazione::Insiemi()
                     ChiaveRiga(ecu::SelettoreRiga(sonda, mappa, a)), nome, riga,
                     [sonda, mappa, a, mostro](const Riga &v) {
                         auto &celle = ecu::MappaDi(P(), sonda, mappa)[std::size_t(a)];
-                        for (int b = 0; b < Lato; ++b)
+                        for (int b = 0; b < LatoMappa; ++b)
                             celle[std::size_t(b)].Valore = v[std::size_t(b)];
                         mostro();
                     },
                     [riga](const Riga &v) {
                         std::vector<int> diverse;
                         const Riga ora = riga();
-                        for (int b = 0; b < Lato; ++b)
+                        for (int b = 0; b < LatoMappa; ++b)
                             if (ora[std::size_t(b)] != v[std::size_t(b)])
                                 diverse.push_back(b);
                         return diverse;
@@ -663,11 +644,11 @@ void Deformazione::SegnoNonPresi()
                                && !scritture_.VociNonPrese(ChiaveSonda(sonda)).empty());
     for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
         platform::Grid &g = Mappa(mappa);
-        for (int a = 0; a < Lato && a < g.Rows(); ++a) {
+        for (int a = 0; a < LatoMappa && a < g.Rows(); ++a) {
             std::vector<int> celle;
             if (sonda >= 0 && sonda < ecu::NumeroSonde)
                 celle = scritture_.VociNonPrese(ChiaveRiga(ecu::SelettoreRiga(sonda, mappa, a)));
-            for (int b = 0; b < Lato && b < g.Cols(); ++b) {
+            for (int b = 0; b < LatoMappa && b < g.Cols(); ++b) {
                 const bool segnata = std::find(celle.begin(), celle.end(), b) != celle.end();
                 if (segnata)
                     g.setCellBackColor(a, b, ColoreNonPreso);

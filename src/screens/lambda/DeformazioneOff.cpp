@@ -7,6 +7,7 @@
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/lambda/Lambda.h"
+#include "screens/lambda/LambdaComune.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
@@ -24,32 +25,20 @@ namespace {
 
 using ecu::MappaSonda;
 
-const QString Sezione = QStringLiteral("DeformazioneOff");
+const QString SezioneOff = QStringLiteral("DeformazioneOff");
 
-constexpr int Lato = ecu::LatoMappaDeformazione;
 constexpr int Sonde = 3;    // PRECAT1, PRECAT2 and POSTCAT, which does nothing
 constexpr int BitCentroEscluso = 0x01;
-constexpr int BitDeformazione = 0x04;
 constexpr int BitSchermo = BitCentroEscluso | BitDeformazione;
-constexpr double MinimoParola = -32768;
-constexpr double MassimoParola = 65535;
 constexpr int TastoF5 = platform::key::F1 + 4;
 
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
-constexpr platform::Colour Grigio = platform::Rgb(192, 192, 192);
-
 // Design geometry (twips).
-constexpr int AltoCheSonda = 720, LarghezzaCheSonda = 1575, AltezzaTasto = 495;
-constexpr int AltoLabAnt = 1320, LarghezzaLabAnt = 1455, LarghezzaDatoAnt = 1095, AltezzaEtichetta = 375;
+constexpr int AltoCheSonda = 720, LarghezzaCheSonda = 1575, AltezzaTastoOff = 495;
+constexpr int AltoLabAnt = 1320, LarghezzaLabAnt = 1455, LarghezzaDatoAnt = 1095, AltezzaEtichettaOff = 375;
 constexpr int LarghezzaColon = 150;
 constexpr int AltoAbil = 1800, LarghezzaAbil = 3375;
-constexpr int AltoCartelle = 2280, AltezzaCartelleDisegno = 4695;
+constexpr int AltoCartelleOff = 2280, AltezzaCartelleDisegno = 4695;
 constexpr int LarghezzaBox = 4095, AltezzaBox = 1935;
-
-int Intero(double v)
-{
-    return int(std::llround(v));
-}
 
 // The cells of a grid's block, from the current cell towards the far corner.
 template <class Fai>
@@ -75,7 +64,7 @@ std::optional<double> Numero(const QString &testo)
 bool AsseValido(const platform::Grid &g, bool righe)
 {
     std::optional<double> prima;
-    for (int i = 0; i < Lato; ++i) {
+    for (int i = 0; i < LatoMappa; ++i) {
         const std::optional<double> v = Numero(righe ? g.TextMatrix(i, 0) : g.TextMatrix(0, i));
         if (!v || *v < 0 || *v > MassimoParola || (prima && *v <= *prima))
             return false;
@@ -86,8 +75,8 @@ bool AsseValido(const platform::Grid &g, bool righe)
 
 bool MappaValida(const platform::Grid &g)
 {
-    for (int a = 0; a < Lato; ++a)
-        for (int b = 0; b < Lato; ++b) {
+    for (int a = 0; a < LatoMappa; ++a)
+        for (int b = 0; b < LatoMappa; ++b) {
             const std::optional<double> v = Numero(g.TextMatrix(a, b));
             if (!v || *v < MinimoParola || *v > MassimoParola)
                 return false;
@@ -109,7 +98,7 @@ double ApplicoOperazione(Operazione operazione, double k, double v)
 }
 
 DeformazioneOff::DeformazioneOff(QWidget *parent)
-    : VideataOffline(Sezione, parent), TelaioDeformazione(*this, Sezione)
+    : VideataOffline(SezioneOff, parent), TelaioDeformazione(*this, SezioneOff)
 {
     CreoControlli();
     ImpostoGestori();
@@ -137,7 +126,7 @@ DeformazioneOff::DeformazioneOff(QWidget *parent)
 
 QString DeformazioneOff::Testo(const QString &chiave) const
 {
-    return shell::LeggoTesto(Sezione, chiave);
+    return shell::LeggoTesto(SezioneOff, chiave);
 }
 
 void DeformazioneOff::Avviso(const QString &chiave) const
@@ -150,8 +139,8 @@ void DeformazioneOff::CreoControlli()
     for (int i = 0; i < Sonde; ++i) {
         platform::CommandButton &b = CheSonda.Load(i, this);
         b.setWidth(LarghezzaCheSonda);
-        b.setHeight(AltezzaTasto);
-        b.setBackColor(i == 0 ? Rosso : Grigio);
+        b.setHeight(AltezzaTastoOff);
+        b.setBackColor(i == 0 ? platform::colour::Red : GrigioSonda);
     }
     AbilDef.setEnabled(false);
     AbilCentro.setParent(this);
@@ -182,7 +171,7 @@ void DeformazioneOff::CreoControlli()
     Opera.Move(2880, 480, 975, 315);
     for (auto [b, x] : {std::pair{&TastoOK, 480}, std::pair{&TastoAnn, 2280}}) {
         b->setParent(&BoxOperazione);
-        b->Move(x, 1200, 1335, AltezzaTasto);
+        b->Move(x, 1200, 1335, AltezzaTastoOff);
     }
     TastoOK.setObjectName(QStringLiteral("TastoOK"));
     TastoAnn.setObjectName(QStringLiteral("TastoAnn"));
@@ -253,19 +242,19 @@ void DeformazioneOff::Disposizione()
 
     const int larghezza = std::max(w - 200, 0);
     const int sinistra = w / 2 - larghezza / 2;
-    DispongoTelaio(sinistra, AltoCartelle, larghezza, std::max(AltezzaCartelleDisegno, AltezzaCartelle()));
+    DispongoTelaio(sinistra, AltoCartelleOff, larghezza, std::max(AltezzaCartelleDisegno, AltezzaCartelle()));
 
-    LabOP(0).Move(120, 120, 1800, AltezzaEtichetta);
-    DuePunti(0).Move(1920, 120, 240, AltezzaEtichetta);
-    NomeFileSelezionato.Move(2160, 120, std::max(w - 2160 - 120, 0), AltezzaTasto);
+    LabOP(0).Move(120, 120, 1800, AltezzaEtichettaOff);
+    DuePunti(0).Move(1920, 120, 240, AltezzaEtichettaOff);
+    NomeFileSelezionato.Move(2160, 120, std::max(w - 2160 - 120, 0), AltezzaTastoOff);
     for (int i = 0; i < 2; ++i) {
         const int x = sinistra + larghezza * i / 2;
-        LabAnt(i).Move(x, AltoLabAnt, LarghezzaLabAnt, AltezzaEtichetta);
-        DuePunti(4 + i).Move(x + LarghezzaLabAnt, AltoLabAnt, LarghezzaColon, AltezzaEtichetta);
-        DatoAnt(i).Move(x + LarghezzaLabAnt + LarghezzaColon, AltoLabAnt, LarghezzaDatoAnt, AltezzaEtichetta);
+        LabAnt(i).Move(x, AltoLabAnt, LarghezzaLabAnt, AltezzaEtichettaOff);
+        DuePunti(4 + i).Move(x + LarghezzaLabAnt, AltoLabAnt, LarghezzaColon, AltezzaEtichettaOff);
+        DatoAnt(i).Move(x + LarghezzaLabAnt + LarghezzaColon, AltoLabAnt, LarghezzaDatoAnt, AltezzaEtichettaOff);
     }
-    AbilDef.Move(sinistra, AltoAbil, std::min(LarghezzaAbil, larghezza / 2), AltezzaEtichetta);
-    AbilCentro.Move(sinistra + larghezza / 2, AltoAbil, std::min(LarghezzaAbil, larghezza / 2), AltezzaEtichetta);
+    AbilDef.Move(sinistra, AltoAbil, std::min(LarghezzaAbil, larghezza / 2), AltezzaEtichettaOff);
+    AbilCentro.Move(sinistra + larghezza / 2, AltoAbil, std::min(LarghezzaAbil, larghezza / 2), AltezzaEtichettaOff);
     const int centro = sinistra + larghezza / 2 - CheSonda(0).Width() / 2;
     CheSonda(1).Move(centro, AltoCheSonda);
     CheSonda(0).Move(centro - int(1.2 * CheSonda(0).Width()), AltoCheSonda);
@@ -289,8 +278,8 @@ void DeformazioneOff::CopieDallaSonda()
     ConfigDeformazione = ConfigDeformazioneSalvata = Intero(d.Config.Valore) & BitSchermo;
     for (MappaSonda m : {MappaSonda::Ant, MappaSonda::Rit}) {
         const auto &celle = ecu::MappaDi(p, SondaSelezionata, m);
-        for (int a = 0; a < Lato; ++a)
-            for (int b = 0; b < Lato; ++b)
+        for (int a = 0; a < LatoMappa; ++a)
+            for (int b = 0; b < LatoMappa; ++b)
                 MappeSalvate[std::size_t(m)][std::size_t(a)][std::size_t(b)] = celle[std::size_t(a)][std::size_t(b)].Valore;
     }
 }
@@ -303,8 +292,8 @@ void DeformazioneOff::MostroSonda()
     VisualizzoDatiDeformazione(*this, SondaSelezionata);
     for (MappaSonda m : {MappaSonda::Ant, MappaSonda::Rit}) {
         const platform::Grid &g = Mappa(m);
-        for (int a = 0; a < Lato; ++a)
-            for (int b = 0; b < Lato; ++b)
+        for (int a = 0; a < LatoMappa; ++a)
+            for (int b = 0; b < LatoMappa; ++b)
                 TestiAccettati[std::size_t(m)][std::size_t(a)][std::size_t(b)] = g.TextMatrix(a, b);
     }
     // AbilCentro shows bit 0 inverted; it is set from here without its handler.
@@ -350,8 +339,8 @@ bool DeformazioneOff::ControlloCambiamenti() const
         if (m == MappaSonda::Ant && (ConfigDeformazione & BitCentroEscluso))
             continue;
         const platform::Grid &g = m == MappaSonda::Ant ? MappaAnt : MappaRit;
-        for (int a = 0; a < Lato; ++a)
-            for (int b = 0; b < Lato; ++b) {
+        for (int a = 0; a < LatoMappa; ++a)
+            for (int b = 0; b < LatoMappa; ++b) {
                 const std::optional<double> v = Numero(g.TextMatrix(a, b));
                 if (v && *v != MappeSalvate[std::size_t(m)][std::size_t(a)][std::size_t(b)])
                     return true;
@@ -370,8 +359,8 @@ void DeformazioneOff::PortoNellaSonda()
     for (MappaSonda m : {MappaSonda::Ant, MappaSonda::Rit}) {
         const platform::Grid &g = Mappa(m);
         auto &celle = ecu::MappaDi(p, SondaSelezionata, m);
-        for (int a = 0; a < Lato; ++a)
-            for (int b = 0; b < Lato; ++b) {
+        for (int a = 0; a < LatoMappa; ++a)
+            for (int b = 0; b < LatoMappa; ++b) {
                 // A cell left alone keeps the word the set held, never its text read again.
                 const std::optional<double> v = Numero(g.TextMatrix(a, b));
                 if (v && *v != MappeSalvate[std::size_t(m)][std::size_t(a)][std::size_t(b)])
@@ -422,7 +411,7 @@ void DeformazioneOff::CheSondaClick(int sonda)
         PortoNellaSonda();
     }
     for (int i : CheSonda.indexes())
-        CheSonda(i).setBackColor(i == sonda ? Rosso : Grigio);
+        CheSonda(i).setBackColor(i == sonda ? platform::colour::Red : GrigioSonda);
     SondaSelezionata = sonda;
     if (SetValido())
         MostroSonda();
@@ -604,7 +593,7 @@ int DeformazioneOff::Chiedo(files::Domanda domanda)
 
 void RegistroDeformazioneOff()
 {
-    shell::RegistroVideata(Sezione, [](QWidget *parent) { return std::make_unique<DeformazioneOff>(parent); });
+    shell::RegistroVideata(SezioneOff, [](QWidget *parent) { return std::make_unique<DeformazioneOff>(parent); });
 }
 
 } // namespace screens

@@ -12,6 +12,7 @@
 #include "screens/CodaScritture.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/ScritturaInCopia.h"
+#include "screens/lambda/LambdaComune.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -34,19 +35,12 @@ constexpr int RecordConfigSensori = 164;
 constexpr int RecordAsseGiri = 993;
 constexpr int RecordAsseMAP = 1010;
 constexpr int RecordDiagnosi = 481;
-constexpr int Lato = ecu::LatoMappaDeformazione;
-constexpr int RigheInviate = 2 * 2 * Lato;     // both maps of both probes
+constexpr int RigheInviate = 2 * 2 * LatoMappa;     // both maps of both probes
 constexpr int BitEmulazione = 0x04;
 
-constexpr int CodiciSonda[ecu::NumeroSonde] = {diagnostics::IndiceCodice("P1130"), diagnostics::IndiceCodice("P1150")};
 constexpr int BitDiagnosi[ecu::NumeroSonde] = {3, 5};
 
 constexpr int RecordConfigSonda(int sonda) { return 260 + 6 * sonda; }
-
-int Intero(double v)
-{
-    return int(std::llround(v));
-}
 
 bool Bit(double parola, int bit)
 {
@@ -111,8 +105,8 @@ bool LeggoInCopia(const QString &percorso, Lettura lettura)
     return true;
 }
 
-const QColor Rosso(255, 0, 0);
-const QColor Grigio(192, 192, 192);
+const QColor SondaInAllarme = platform::toQColor(platform::colour::Red);
+const QColor SondaNormale = platform::toQColor(GrigioSonda);
 
 void MostroAbilSens(VistaLambda &vista, int sonda)
 {
@@ -301,7 +295,7 @@ void VisualizzoDatiLambda(VistaLambda &vista, int q)
         }
 
         if (sonda == q) {
-            vista.ColoroSonda(sonda, Rosso);
+            vista.ColoroSonda(sonda, SondaInAllarme);
             MostroAbilSens(vista, sonda);
             const bool o = st.ModoOffline || q != 0 || !st.ProceduraGuidataAttiva
                            || vista.OpzioneSelezionata(OpzioneLambda::AbilSens, 0);
@@ -319,7 +313,7 @@ void VisualizzoDatiLambda(VistaLambda &vista, int q)
             vista.ImpostoTesto(TestoLambda::SogliaLL, TestoLivello(s.SogliaLL, lunga));
             vista.ImpostoTesto(TestoLambda::SogliaLH, TestoLivello(s.SogliaLH, corta));
         } else {
-            vista.ColoroSonda(sonda, Grigio);
+            vista.ColoroSonda(sonda, SondaNormale);
             NascondoSonda(vista, sonda);
         }
     }
@@ -339,7 +333,7 @@ void VisualizzoDatiLambda(VistaLambda &vista, int q)
         const bool prima = Montata(impianto, 0);
         const bool seconda = Montata(impianto, 1);
         vista.Abilito(ControlloLambda::Sonda, 0, prima);
-        vista.ColoroSonda(0, prima ? Rosso : Grigio);
+        vista.ColoroSonda(0, prima ? SondaInAllarme : SondaNormale);
         if (prima) {
             MostroAbilSens(vista, 0);
             DidascalieSonda(vista, 0);
@@ -348,11 +342,11 @@ void VisualizzoDatiLambda(VistaLambda &vista, int q)
         }
         vista.Abilito(ControlloLambda::Sonda, 1, seconda);
         if (seconda && !prima) {
-            vista.ColoroSonda(1, Rosso);
+            vista.ColoroSonda(1, SondaInAllarme);
             MostroAbilSens(vista, 1);
             DidascalieSonda(vista, 1);
         } else if (!seconda) {
-            vista.ColoroSonda(1, Grigio);
+            vista.ColoroSonda(1, SondaNormale);
             NascondoSonda(vista, 1);
         }
     }
@@ -362,7 +356,7 @@ void VisualizzoDatiLambda(VistaLambda &vista, int q)
 bool PrendoDatiFileDeformazione(const QString &percorso)
 {
     return LeggoInCopia(percorso, [](ecu::FileRecord &file, ecu::Parametri &p) {
-        for (int i = 0; i <= Lato; ++i) {
+        for (int i = 0; i <= LatoMappa; ++i) {
             Letto(p.AsseGiriDeformazione[std::size_t(i)], Leggo(file, RecordAsseGiri + i));
             Letto(p.AsseMAPDeformazione[std::size_t(i)], Leggo(file, RecordAsseMAP + i));
         }
@@ -373,8 +367,8 @@ bool PrendoDatiFileDeformazione(const QString &percorso)
             Letto(p.SondaLambda[std::size_t(sonda)].ConfigSonda, parola);
             for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
                 auto &m = ecu::MappaDi(p, sonda, mappa);
-                for (int a = 0; a < Lato; ++a)
-                    for (int b = 0; b < Lato; ++b)
+                for (int a = 0; a < LatoMappa; ++a)
+                    for (int b = 0; b < LatoMappa; ++b)
                         Letto(m[std::size_t(a)][std::size_t(b)],
                               Leggo(file, ecu::FileParametri::RecordDeformazione(sonda, int(mappa), a, b)));
             }
@@ -409,8 +403,8 @@ bool SalvoTaratureDeformazione(const QString &percorso)
             file.ScrivoValore(RecordConfigSonda(sonda), shell::Arrotondo(p.DeformazioneSonda[std::size_t(sonda)].Config.Valore, 0));
             for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
                 const auto &m = ecu::MappaDi(p, sonda, mappa);
-                for (int a = 0; a < Lato; ++a)
-                    for (int b = 0; b < Lato; ++b)
+                for (int a = 0; a < LatoMappa; ++a)
+                    for (int b = 0; b < LatoMappa; ++b)
                         file.ScrivoValore(ecu::FileParametri::RecordDeformazione(sonda, int(mappa), a, b),
                                           shell::Arrotondo(m[std::size_t(a)][std::size_t(b)].Valore, 0));
             }
@@ -475,13 +469,13 @@ void VisualizzoDatiDeformazione(ecu::VistaDeformazione &vista, int sonda)
         ecu::RegoloCartelle(vista, d.Config.Valore, opzione);
         for (auto [griglia, mappa, formato] : {std::tuple{G::MappaAnt, &d.MappaAnt, p.FormatoMappaAnt.Formato},
                                                std::tuple{G::MappaRit, &d.MappaRit, p.FormatoMappaRit.Formato}}) {
-            for (int a = 0; a < Lato; ++a)
-                for (int b = 0; b < Lato; ++b)
+            for (int a = 0; a < LatoMappa; ++a)
+                for (int b = 0; b < LatoMappa; ++b)
                     vista.ImpostoCella(griglia, a, b,
                                        ecu::FormattoNumero((*mappa)[std::size_t(a)][std::size_t(b)].Valore, formato));
         }
     }
-    for (int i = 0; i < Lato; ++i) {
+    for (int i = 0; i < LatoMappa; ++i) {
         const QString map = MezzoBanda(p.AsseMAPDeformazione, i);
         vista.ImpostoCella(G::VettMAPA, 0, i, map);
         vista.ImpostoCella(G::VettMAPR, 0, i, map);
@@ -497,7 +491,7 @@ void MandoParametriDeformazione(int copia, int primo, bool nonAvvio, int codice)
     if (copia == 0 || copia == 1) {
         for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda)
             for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit})
-                for (int riga = 0; riga < Lato; ++riga)
+                for (int riga = 0; riga < LatoMappa; ++riga)
                     messaggi << ecu::PayloadRigaDeformazione(ecu::parametri(), ecu::SelettoreRiga(sonda, mappa, riga), copia);
     }
     Q_ASSERT(messaggi.isEmpty() || messaggi.size() == RigheInviate);

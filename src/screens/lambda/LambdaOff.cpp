@@ -15,6 +15,7 @@
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
+#include "screens/lambda/LambdaComune.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
@@ -31,37 +32,13 @@ using platform::TextBox;
 
 namespace {
 
-constexpr int CodiciSonda[ecu::NumeroSonde] = {diagnostics::IndiceCodice("P1130"), diagnostics::IndiceCodice("P1150")};
-
-// The chart: the probe signal 0..5000 mV over 300 samples, whatever the catalogue's ranges.
-constexpr double MassimoSegnale = 5000;
-// A level travels as a signed 16-bit word; only digits can be typed.
-constexpr double MassimoLivello = 32767;
-
 // Geometry (twips): the top line and the file buttons.
 constexpr int TopRiga = 120;
-constexpr int AltezzaRiga = 300;
 constexpr int LarghezzaTastoFile = 1695;
 constexpr int AltezzaTastoFile = 495;
 
-constexpr platform::Colour Grigio = platform::Rgb(224, 224, 224);   // both thresholds
+constexpr platform::Colour GrigioSoglie = platform::Rgb(224, 224, 224);   // both thresholds
 constexpr platform::Colour Ciano = platform::Rgb(0, 255, 255);      // the minimum
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);        // the maximum
-
-int &SondaCorrente()
-{
-    return ecu::statoLive().SondaCorrente;
-}
-
-QString Segnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
-
-int Intero(double v)
-{
-    return int(std::llround(v));
-}
 
 // The emulation frame of probe p may be used: the option is available and the probe fitted.
 bool EmulazioneSonda(int sonda)
@@ -156,10 +133,10 @@ void LambdaOff::CreoControlli()
         l->setBorderStyle(platform::LineShape::LineStyle::Dot);
         l->setVisible(false);
     }
-    SogliaLambda(1).setBorderColor(Grigio);
-    SogliaLambda(0).setBorderColor(Grigio);
+    SogliaLambda(1).setBorderColor(GrigioSoglie);
+    SogliaLambda(0).setBorderColor(GrigioSoglie);
     MinimoLambda.setBorderColor(Ciano);
-    MassimoLambda.setBorderColor(Rosso);
+    MassimoLambda.setBorderColor(platform::colour::Red);
 }
 
 void LambdaOff::ImpostoTesti()
@@ -184,13 +161,13 @@ void LambdaOff::ImpostoCaselle()
 void LambdaOff::PreparoGrafico()
 {
     auto &catalogo = ecu::statoLive().CatalogoCanali;
-    GraficoLambda.Scale(0, MassimoSegnale, CampioniGraficoLambda, 0);
+    GraficoLambda.Scale(0, MassimoSegnaleSonda, CampioniGraficoLambda, 0);
     charts::PreparoSfondoGrafico(GraficoLambda, Cancella);
     // The probe channel's divisions and format over the fixed range; the catalogue's own
     // ranges stay as the online screens left them.
     ecu::CanaleCatalogo segnale = catalogo[ecu::Canale::Lambda1];
     segnale.MinimoScala = 0;
-    segnale.MassimoScala = MassimoSegnale;
+    segnale.MassimoScala = MassimoSegnaleSonda;
     PreparoGraficoLambda(0, CampioniGraficoLambda, segnale, catalogo[ecu::Canale::CAMPIONI]);
 }
 
@@ -297,7 +274,7 @@ void LambdaOff::LivelloLasciato(TestoLambda livello)
         break;
     case TestoLambda::SogliaLL:
         CalcoloCalLambda();
-        Msg_Lambda.setCaption(Segnalazioni("SEGNALAZIONE_38"));
+        Msg_Lambda.setCaption(TestoSegnalazioni("SEGNALAZIONE_38"));
         break;
     default: {
         TextBox &c = Casella(livello);
@@ -329,10 +306,10 @@ void LambdaOff::CalcoloCalLambda()
         platform::Colour colore;
     };
     const Livello livelli[] = {
-        {TestoLambda::SogliaLH, &s.SogliaLH, &SogliaLambda(1), Grigio},
-        {TestoLambda::SogliaLL, &s.SogliaLL, &SogliaLambda(0), Grigio},
+        {TestoLambda::SogliaLH, &s.SogliaLH, &SogliaLambda(1), GrigioSoglie},
+        {TestoLambda::SogliaLL, &s.SogliaLL, &SogliaLambda(0), GrigioSoglie},
         {TestoLambda::LambdaMin, &s.LambdaMin, &MinimoLambda, Ciano},
-        {TestoLambda::LambdaMax, &s.LambdaMax, &MassimoLambda, Rosso},
+        {TestoLambda::LambdaMax, &s.LambdaMax, &MassimoLambda, platform::colour::Red},
     };
     for (const Livello &l : livelli) {
         l.campo->Valore = ValoreCasella(Casella(l.casella), *l.campo);
@@ -357,7 +334,7 @@ void LambdaOff::IniTarLambdaClick()
         b->setEnabled(true);
         b->setVisible(true);
     }
-    Msg_Lambda.setCaption(Segnalazioni("SEGNALAZIONE_37"));
+    Msg_Lambda.setCaption(TestoSegnalazioni("SEGNALAZIONE_37"));
     fase_ = FaseTaraturaLambda::Inizio;
 }
 
@@ -412,7 +389,7 @@ void LambdaOff::ConfermaLambdaClick()
     PrendoCasellaAttiva();
     FineTaratura();
     CaselleBloccate(true);
-    Msg_Lambda.setCaption(Segnalazioni("SEGNALAZIONE_39"));
+    Msg_Lambda.setCaption(TestoSegnalazioni("SEGNALAZIONE_39"));
 }
 
 void LambdaOff::AnnullaLambdaClick()
@@ -422,7 +399,7 @@ void LambdaOff::AnnullaLambdaClick()
     CaselleBloccate(true);
     InformoS.setCaption(QString());
     InformoS.setVisible(false);
-    Msg_Lambda.setCaption(Segnalazioni("SEGNALAZIONE_36"));
+    Msg_Lambda.setCaption(TestoSegnalazioni("SEGNALAZIONE_36"));
     FineTaratura();
     // The probe's saved levels back, values confirmed and not yet saved included.
     ecu::ParametriSonda &s = ecu::parametri().SondaLambda[std::size_t(SondaCorrente())];

@@ -19,6 +19,7 @@
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/UscitaTaratura.h"
+#include "screens/lambda/LambdaComune.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -37,28 +38,10 @@ namespace {
 namespace C = ecu::CodiceLambda;
 
 constexpr int IntervalloLambda = 250;
-constexpr int TimeOutLettura = 2000;
 constexpr int UltimoCodiceLambda = 259;
-// The chart: the probe signal 0..5000 mV.
-constexpr double MassimoLambda = 5000;
-// A level travels as a signed 16-bit word.
-constexpr double MassimoLivello = 32767;
-
-constexpr int CodiciSonda[ecu::NumeroSonde] = {diagnostics::IndiceCodice("P1130"), diagnostics::IndiceCodice("P1150")};
-
-QString TestoSegnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
-
 const diagnostics::CodiceDiagnosi &CodiceSonda(int sonda)
 {
     return diagnostics::stato().TabellaDiagnosi[std::size_t(CodiciSonda[sonda])];
-}
-
-int Intero(double v)
-{
-    return int(std::llround(v));
 }
 
 // The probe's bit of a sensor word: 0x10 probe 0, 0x20 probe 1.
@@ -71,11 +54,6 @@ template <class Parola>
 bool Montata(const Parola &parola, int sonda)
 {
     return Intero(parola.Valore) & BitSonda(sonda);
-}
-
-int &SondaCorrente()
-{
-    return ecu::statoLive().SondaCorrente;
 }
 
 } // namespace
@@ -96,11 +74,6 @@ std::array<ecu::CanaleSelezionato, 30> SelezioneLambda()
         {QD, 0, 1},           {DCINJB, 0, 1},    {DCINJG, 0, 1},
     }};
     return s;
-}
-
-QByteArray ChiaveSonda(int sonda)
-{
-    return QByteArray(1, char(0x3B)) + char(ecu::LidSondaLambda) + char(sonda);
 }
 
 // The items of a probe's set: 0..3 what its options show, 4..7 its levels.
@@ -252,13 +225,13 @@ void T_Lambda::Apertura()
     live.InizioFinestra = 0;
     for (int c : {ecu::Canale::Lambda1, ecu::Canale::Lambda2}) {
         catalogo[std::size_t(c)].MinimoScala = 0;
-        catalogo[std::size_t(c)].MassimoScala = MassimoLambda;
+        catalogo[std::size_t(c)].MassimoScala = MassimoSegnaleSonda;
     }
     // No self-learning before the first status answer says the engine is ready.
     ecu::stato().DatiTempoReale[0].Stato[0] = 0;
     ecu::stato().CanaliSelezionati = SelezioneLambda();
 
-    GraficoLambda.Scale(0, MassimoLambda, CampioniGraficoLambda, 0);
+    GraficoLambda.Scale(0, MassimoSegnaleSonda, CampioniGraficoLambda, 0);
     charts::PreparoSfondoGrafico(GraficoLambda, Cancella);
     const double periodo = ecu::TempoAcqDati() / 1000.0;
     const auto &campioni = catalogo[ecu::Canale::CAMPIONI];

@@ -1,6 +1,7 @@
 #include "screens/lambda/TelaioDeformazione.h"
 
 #include "screens/FiltroCaselle.h"
+#include "screens/lambda/LambdaComune.h"
 #include "shell/Conversioni.h"
 #include "shell/Testi.h"
 
@@ -16,16 +17,12 @@ namespace {
 
 using G = ecu::GrigliaDeformazione;
 
-constexpr int Lato = ecu::LatoMappaDeformazione;
 constexpr int LarghezzaColonna = 675;
 constexpr int Scarto = 45;
-constexpr int AltezzaRiga = 240;
+constexpr int AltezzaRigaDef = 240;
 constexpr int AltoIntestazione = 60;
 // The tab bar above the pages and a grid's frame around its cells.
 constexpr int AltezzaSchede = 360;
-
-constexpr double MinimoParola = -32768;
-constexpr double MassimoParola = 65535;
 
 constexpr int TastoIndietro = 8;
 constexpr int TastoSpazio = 32;
@@ -43,7 +40,7 @@ void PreparoGriglia(platform::Grid &g, QWidget &pagina, int righe, int colonne)
     for (int c = 0; c < colonne; ++c)
         g.setColWidth(c, LarghezzaColonna);
     for (int r = 0; r < righe; ++r)
-        g.setRowHeight(r, AltezzaRiga);
+        g.setRowHeight(r, AltezzaRigaDef);
     for (int r = 0; r < righe; ++r)
         for (int c = 0; c < colonne; ++c) {
             g.setTextMatrix(r, c, QString());
@@ -134,9 +131,9 @@ TelaioDeformazione::TelaioDeformazione(platform::Form &form, QString sezione) : 
         const char *nome;
         int righe, colonne;
     };
-    for (const Posto &p : {Posto{&VettMAPA, &ant, "VettMAPA", 1, Lato}, Posto{&VettGiriA, &ant, "VettGiriA", Lato, 1},
-                           Posto{&MappaAnt, &ant, "MappaAnt", Lato, Lato}, Posto{&VettMAPR, &rit, "VettMAPR", 1, Lato},
-                           Posto{&VettGiriR, &rit, "VettGiriR", Lato, 1}, Posto{&MappaRit, &rit, "MappaRit", Lato, Lato}}) {
+    for (const Posto &p : {Posto{&VettMAPA, &ant, "VettMAPA", 1, LatoMappa}, Posto{&VettGiriA, &ant, "VettGiriA", LatoMappa, 1},
+                           Posto{&MappaAnt, &ant, "MappaAnt", LatoMappa, LatoMappa}, Posto{&VettMAPR, &rit, "VettMAPR", 1, LatoMappa},
+                           Posto{&VettGiriR, &rit, "VettGiriR", LatoMappa, 1}, Posto{&MappaRit, &rit, "MappaRit", LatoMappa, LatoMappa}}) {
         p.griglia->setObjectName(QString::fromLatin1(p.nome));
         PreparoGriglia(*p.griglia, *p.pagina, p.righe, p.colonne);
     }

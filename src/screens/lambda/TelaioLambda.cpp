@@ -5,6 +5,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "screens/FiltroCaselle.h"
+#include "screens/lambda/LambdaComune.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -29,7 +30,6 @@ constexpr int AltezzaSonda = 495;
 constexpr int TopBoxSonda = 1320;
 constexpr int LarghezzaBoxSonda = 11655;
 constexpr int AltezzaBoxSonda = 6200;
-constexpr int AltezzaRiga = 300;
 constexpr int TopAbilitazione = 360;   // under the frame's caption
 constexpr int TopOpzioni = 1080;
 constexpr int LarghezzaBoxS = 2775;
@@ -52,10 +52,9 @@ constexpr int LarghezzaTasto = 2775;
 constexpr int AltezzaTasto = 615;
 
 constexpr platform::Colour Blu = platform::Rgb(0, 0, 255);
-constexpr platform::Colour Giallo = platform::Rgb(255, 255, 0);
 // The lower and the upper threshold lines.
 constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
-constexpr platform::Colour Rosso = platform::Rgb(255, 64, 64);
+constexpr platform::Colour RossoSoglia = platform::Rgb(255, 64, 64);
 
 constexpr OpzioneLambda Coppie[] = {OpzioneLambda::DirInv, OpzioneLambda::CorrTens, OpzioneLambda::Emulazione,
                                     OpzioneLambda::Differenziale};
@@ -180,7 +179,7 @@ void TelaioLambda::CreoGrafico()
     ScalaXLambda.setPoints(AltezzaAsseX, 30, AltezzaAsseX + LarghezzaGrafico, 30);
     ScalaXLambda.setBorderColor(Blu);
     GraficoLambda.setBackColor(platform::colour::Black);
-    GraficoLambda.setForeColor(Giallo);
+    GraficoLambda.setForeColor(platform::colour::Yellow);
     GraficoLambda.Cls();
     for (int k = 0; k < 2; ++k)
         SogliaLambda.Load(k, &GraficoLambda).setVisible(false);
@@ -339,7 +338,7 @@ void TelaioLambda::LineaSogliaLambda(int k, std::optional<double> valore)
         linea.setVisible(false);
         return;
     }
-    charts::PosizionoLineaOrizzontale(GraficoLambda, linea, *valore, k == 0 ? Verde : Rosso);
+    charts::PosizionoLineaOrizzontale(GraficoLambda, linea, *valore, k == 0 ? Verde : RossoSoglia);
 }
 
 // ---- VistaLambda -----------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "ecu/sensors/TaraturaTPS.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
+#include "screens/sensors/SensoriComune.h"
 #include "shell/Conversioni.h"
 #include "shell/Testi.h"
 
@@ -37,13 +38,11 @@ constexpr double AttesaFine = 2;
 // Converter counts: the top of the 10-bit reading, the idle reading above which the sensor
 // is inverted, the thresholds of a press over the idle value and the band of the peaks.
 constexpr double ConteggioMassimo = 1023;
-constexpr double SogliaInversione = 700;
 constexpr double SogliaRilascio = SogliaRilascioTPS;
 constexpr double SogliaPressione = SogliaPressioneTPS;
 constexpr double BandaPicchi = BandaPicchiTPS;
 
-// The set a calibration gives: the throttle value of the idle reading and its span.
-constexpr double CostanteCalibrata = 5600;
+// The set a calibration gives: its span over the idle reading's value.
 constexpr double CampoTPS = 3800;
 
 constexpr double SecondiGiorno = 86400;
@@ -51,11 +50,6 @@ constexpr double SecondiGiorno = 86400;
 QString Segnalazione(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
-
-QString Intero(double v)
-{
-    return platform::formatNumber(v, u"#0");
 }
 
 double Adesso()

@@ -10,6 +10,7 @@
 #include "ecu/sensors/ParametriGiri.h"
 #include "screens/CodaScritture.h"
 #include "screens/installation/Impianto.h"
+#include "screens/sensors/SensoriComune.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 
@@ -21,13 +22,12 @@ namespace {
 
 namespace C = ecu::CampoGiri;
 
-constexpr int CodiceP1335 = diagnostics::IndiceCodice("P1335");
-constexpr int RecordDiagnosi = 483;
-constexpr int BitDiagnosi = 2;
+constexpr int RecordDiagnosiGiri = 483;
+constexpr int BitDiagnosiGiri = 2;
 
 // Online the enable bit is read when the code is foreseen and the ECU's software reaches its
 // minimum version; offline always.
-bool DiagnosiLeggibile()
+bool DiagnosiGiriLeggibile()
 {
     if (shell::stato().ModoOffline)
         return true;
@@ -59,8 +59,8 @@ bool PrendoDatiFileGiri(const QString &percorso)
                 stato.PeriodoLetto = {std::int32_t(v), valore, ecu::VarodexSemi(tipo)};
             ecu::Memorizzo(g[std::size_t(campo)], valore, ecu::Salvato | ecu::File);
         }
-        const bool bit = (std::llround(file.Valore(RecordDiagnosi).value_or(0.0)) >> BitDiagnosi) & 1;
-        d.DiagnosiGiri = d.DiagnosiGiriSalvata = DiagnosiLeggibile() && bit ? 1 : 0;
+        const bool bit = (std::llround(file.Valore(RecordDiagnosiGiri).value_or(0.0)) >> BitDiagnosiGiri) & 1;
+        d.DiagnosiGiri = d.DiagnosiGiriSalvata = DiagnosiGiriLeggibile() && bit ? 1 : 0;
     } catch (const ecu::ErroreFile &) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
+#include "screens/sensors/SensoriComune.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
@@ -23,10 +24,7 @@ constexpr platform::Colour VerdeChiaro = platform::Rgb(192, 255, 192);
 constexpr double MassimoElettrico = 1024;
 constexpr double MassimoParola = 32767;   // a point travels as a signed 16-bit word
 
-// Geometry of the frames and their rows (twips).
-constexpr int LarghezzaBox = 8600;
-constexpr int AltezzaBox = 1950;
-constexpr int AltezzaRiga = 330;
+// Geometry of the frames (twips).
 constexpr int TopBox = 1300;
 
 } // namespace
@@ -71,8 +69,8 @@ void PressioneOff::CreoControlli()
     for (int punto : {Punto::Minimo, Punto::Spento}) {
         platform::Frame &box = Box(punto);
         box.setParent(this);
-        box.setWidth(LarghezzaBox);
-        box.setHeight(AltezzaBox);
+        box.setWidth(LarghezzaBoxPressione);
+        box.setHeight(AltezzaBoxPressione);
         const int yEl = 420, yFis = 900;
         Lab.Load(2 * punto, &box).Move(200, yEl + 30, 2600, AltezzaRiga - 30);
         Lab.Load(2 * punto + 1, &box).Move(200, yFis + 30, 2600, AltezzaRiga - 30);
@@ -90,7 +88,7 @@ void PressioneOff::CreoControlli()
         Legenda.Load(punto, &box).Move(5300, yFis + 30, 3100, AltezzaRiga - 30);
         Label &segnalazione = punto == Punto::Minimo ? Segnalazione_Minimo : Segnalazione_Spento;
         segnalazione.setParent(&box);
-        segnalazione.Move(200, 1380, LarghezzaBox - 400, 450);
+        segnalazione.Move(200, 1380, LarghezzaBoxPressione - 400, 450);
     }
     Segnalazione.setParent(this);
     Segnalazione.setWordWrap(true);
@@ -139,9 +137,9 @@ void PressioneOff::Disposizione()
     DuePunti(4).Move(xGiri + lLab, yGiri, lDue, 360);
     DatiTar(0).Move(xGiri + lLab + lDue, yGiri, lDati, 360);
 
-    const int xBox = std::max(0, (w - LarghezzaBox) / 2);
+    const int xBox = std::max(0, (w - LarghezzaBoxPressione) / 2);
     BoxMinimo.Move(xBox, TopBox);
-    BoxSpento.Move(xBox, TopBox + AltezzaBox + 200);
+    BoxSpento.Move(xBox, TopBox + AltezzaBoxPressione + 200);
     DisponoTastiFile(w, h);
     const int altezza = 500;
     Segnalazione.Move(int(0.05 * w), Esci.Top() - int(1.2 * altezza), int(0.9 * w), altezza);

@@ -3,6 +3,7 @@
 #include "ecu/FileLavoro.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/CodaScritture.h"
+#include "screens/sensors/SensoriComune.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -50,11 +51,6 @@ void Entrambi(ParametroCentralina &r, double v)
 bool Diverso(const ParametroCentralina &r)
 {
     return r.Valore != r.ValoreSalvato;
-}
-
-QString Intero(double v)
-{
-    return platform::formatNumber(v, u"#0");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/forms/NumberFormat.h"
 #include "screens/CodaScritture.h"
 #include "screens/installation/Impianto.h"
+#include "screens/sensors/SensoriComune.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 
@@ -20,9 +21,8 @@ namespace screens {
 
 namespace {
 
-constexpr int CodiceP1120 = diagnostics::IndiceCodice("P1120");
-constexpr int RecordDiagnosi = 481;
-constexpr int BitDiagnosi = 2;
+constexpr int RecordDiagnosiTPS = 481;
+constexpr int BitDiagnosiTPS = 2;
 
 using Campo = ecu::ParametroCentralina ecu::Parametri::*;
 
@@ -49,16 +49,11 @@ bool Bit0(double valore)
 
 // Online the enable bit is read when the code is foreseen and the ECU's software reaches its
 // minimum version; offline always.
-bool DiagnosiLeggibile()
+bool DiagnosiTPSLeggibile()
 {
     if (shell::stato().ModoOffline)
         return true;
     return diagnostics::stato().TabellaDiagnosi[CodiceP1120].Previsto && diagnostics::CodiceSupportato(CodiceP1120);
-}
-
-QString Intero(double v)
-{
-    return platform::formatNumber(v, u"#0");
 }
 
 } // namespace
@@ -78,8 +73,8 @@ bool PrendoDatiFileTPS(const QString &percorso)
                 v = double(std::llround(v) & 0xFF);   // the copy of an installation byte
             ecu::Memorizzo(p.*r.campo, v, ecu::Salvato);
         }
-        const bool bit = (std::llround(file.Valore(RecordDiagnosi).value_or(0.0)) >> BitDiagnosi) & 1;
-        d.DiagnosiTPS = d.DiagnosiTPSSalvata = DiagnosiLeggibile() && bit ? 1 : 0;
+        const bool bit = (std::llround(file.Valore(RecordDiagnosiTPS).value_or(0.0)) >> BitDiagnosiTPS) & 1;
+        d.DiagnosiTPS = d.DiagnosiTPSSalvata = DiagnosiTPSLeggibile() && bit ? 1 : 0;
     } catch (const ecu::ErroreFile &) {
         return false;
     }

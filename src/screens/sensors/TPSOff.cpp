@@ -1,5 +1,7 @@
 #include "screens/sensors/TPSOff.h"
 
+#include "screens/sensors/ApprendimentoTPS.h"
+#include "screens/sensors/SensoriComune.h"
 #include "screens/sensors/TelaioTPS.h"
 
 #include "charts/Disegno.h"
@@ -29,29 +31,21 @@ using platform::TextBox;
 
 namespace {
 
-constexpr int CodiceP1120 = diagnostics::IndiceCodice("P1120");
-
-// A reading above this marks an inverted sensor; a maximum must be more than the band above
-// the minimum.
-constexpr double SogliaInversione = 700;
+// A maximum must be more than the band above the minimum (an idle reading above
+// SogliaInversione marks an inverted sensor).
 constexpr double FondoScala = 1023;
 constexpr double Banda = 150;
-constexpr double CostanteCalibrata = 5600;
 constexpr double Escursione = 3800;
 
-// The chart's sample axis: 0..300.
-constexpr double CampioniGrafico = 300;
-
 // Geometry (twips).
-constexpr int TopBox = 500;
+constexpr int TopBoxTPS = 500;
 
 constexpr platform::Colour Sfondo = platform::Rgb(192, 255, 192);
-constexpr platform::Colour Giallo = platform::Rgb(255, 255, 0);
 constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
-constexpr platform::Colour Rosso = platform::Rgb(255, 64, 64);
+constexpr platform::Colour RossoMassimo = platform::Rgb(255, 64, 64);
 constexpr platform::Colour Azzurro = platform::Rgb(0, 200, 255);
 
-QString Intero(double v)
+QString InteroAllineato(double v)
 {
     return AllineatoA(platform::formatNumber(v, u"#0"), 4);
 }
@@ -164,7 +158,7 @@ void TPSOff::PreparoGrafico()
 {
     for (platform::PictureBox *striscia : {&BoxScalaXTPS, &BoxScalaYTPS})
         striscia->Cls();
-    PreparoGraficoTPS(Telaio(), Cancella, 0, CampioniGrafico);
+    PreparoGraficoTPS(Telaio(), Cancella, 0, CampioniGraficoTPS);
 }
 
 void TPSOff::ImpostoTesti()
@@ -214,13 +208,13 @@ void TPSOff::Disposizione()
 {
     const int w = ScaleWidth(), h = ScaleHeight();
     DisponoNomeFile(LabOP(0), DuePunti(1), w, {.etichetta = 900, .duePunti = 200, .altezzaNome = 330});
-    BoxTPS.Move(std::max(0, (w - LarghezzaBoxTPS) / 2), TopBox);
+    BoxTPS.Move(std::max(0, (w - LarghezzaBoxTPS) / 2), TopBoxTPS);
     DisponoTastiFile(w, h);
 }
 
 void TPSOff::Linea(platform::LineShape &linea, double y, platform::Colour colore)
 {
-    linea.setPoints(0, y, CampioniGrafico, y);
+    linea.setPoints(0, y, CampioniGraficoTPS, y);
     linea.setBorderColor(colore);
     linea.setVisible(true);
 }
@@ -229,8 +223,8 @@ void TPSOff::LineeDelSet()
 {
     const ecu::StatoTPS &t = ecu::statoTPS();
     Linea(MinimoTPS, t.MinElTPS, Azzurro);
-    Linea(SogliaTPS(0), t.MinElTPS + Banda, Giallo);
-    Linea(MassimoTPS, t.MaxElTPS, Rosso);
+    Linea(SogliaTPS(0), t.MinElTPS + Banda, platform::colour::Yellow);
+    Linea(MassimoTPS, t.MaxElTPS, RossoMassimo);
 }
 
 // ---- sensor option -----------------------------------------------------------------------
@@ -293,11 +287,11 @@ void TPSOff::CalcoloCalTPS()
     invertito_ = c.invertito;
     t.MinElTPS = c.lineaMinimo;
     Linea(MinimoTPS, c.lineaMinimo, Azzurro);
-    Linea(SogliaTPS(0), c.lineaSoglia, Giallo);
+    Linea(SogliaTPS(0), c.lineaSoglia, platform::colour::Yellow);
     accettata_ = c.accettata;
     if (!c.accettata)
         return;   // the maximum line and the calibration keep what they had
-    Linea(MassimoTPS, c.lineaMassimo, Rosso);
+    Linea(MassimoTPS, c.lineaMassimo, RossoMassimo);
     t.MinElTPS = c.minimo;
     t.MaxElTPS = c.massimo;
     ecu::Parametri &p = ecu::parametri();
@@ -360,7 +354,7 @@ void TPSOff::AnnullaTPSClick()
     accettata_ = true;
     DatiTarTPS(0).setText(QString());
     DatiTarTPS(1).setText(QString());
-    MostroMinMax(Intero(t.MinElTPS), Intero(t.MaxElTPS));
+    MostroMinMax(InteroAllineato(t.MinElTPS), InteroAllineato(t.MaxElTPS));
     FineModifica("MSG_TPS.3");
 }
 

@@ -20,6 +20,7 @@
 #include "screens/installation/RicercheImpianto.h"
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/RicercheGiri.h"
+#include "screens/sensors/SensoriComune.h"
 #include "screens/sensors/T_GiriComune.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
@@ -39,9 +40,7 @@ using namespace giri;
 namespace {
 
 constexpr int IntervalloCiclico = 250;
-constexpr int TimeOutLettura = 2000;
 constexpr int AttesaMotoreMs = 5000;
-constexpr int CodiceP1335 = diagnostics::IndiceCodice("P1335");
 
 // Geometry (twips): the frame of the screen, the option boxes and the calibration frame.
 constexpr int LarghezzaBoxGiri = 11400;
@@ -51,7 +50,7 @@ constexpr int MargineRiga = 150;
 constexpr int LarghezzaTempo = 900;
 constexpr int YTaratura = 3950;
 
-bool Bit(double valore, int bit)
+bool BitGiri(double valore, int bit)
 {
     return (std::int64_t(valore) >> bit & 1) != 0;
 }
@@ -169,7 +168,7 @@ void T_Giri::CreoControlli()
     Segnalazione.setParent(this);
     Segnalazione.setWordWrap(true);
     Segnalazione.setAlignment(Qt::AlignCenter);
-    Segnalazione.setForeColor(Rosso);
+    Segnalazione.setForeColor(platform::colour::Red);
     for (auto *b : {&Esci, &EsciTar, &AvantiTar, &IndietroTar})
         b->setParent(this);
     AvantiTar.setToolTip(QStringLiteral("PgUp"));
@@ -361,7 +360,7 @@ void T_Giri::SceltaSorgente(int i)
     if (!AbilSensGiri(i).Enabled() || !AbilSensGiri(i).Value())
         return;
     auto &g = ecu::parametri().ParametriGiri;
-    if (i == 0 && !Bit(g[C::ConfigSensori].Valore, 1)) {
+    if (i == 0 && !BitGiri(g[C::ConfigSensori].Valore, 1)) {
         // Without the MAP sensor the ECU needs an engine-speed signal.
         shell::VisualizzoMessaggio(Testo("SEGNALAZIONE.1"), shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
         SelezionoSorgente(Sorgente(), true);
@@ -528,7 +527,7 @@ void T_Giri::StatoCentralina(const std::array<std::int16_t, 11> &stato)
     ecu::CondizioniGiri c;
     c.guidata = shell::stato().ProceduraGuidataAttiva;
     c.kpw = shell::edizione().EdizioneKPW;
-    c.sensoreGiriConfigurato = Bit(p.ConfigSensori.Valore, 1);
+    c.sensoreGiriConfigurato = BitGiri(p.ConfigSensori.Valore, 1);
     c.segnaleGiri = p.SegnaleGiri.Valore != 0;
     c.sorgenteGiri = Sorgente();
     c.opzioneSceltaGiri = OpzioneSorgenteScelta();

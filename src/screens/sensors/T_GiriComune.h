@@ -5,6 +5,7 @@
 #include "ecu/Parametri.h"
 #include "ecu/sensors/ParametriGiri.h"
 #include "platform/forms/Forms.h"
+#include "screens/sensors/SensoriComune.h"
 #include "shell/Testi.h"
 
 #include <array>
@@ -14,9 +15,6 @@
 namespace screens::giri {
 
 namespace C = ecu::CampoGiri;
-
-constexpr std::uint32_t Rosso = 0x0000FF;
-constexpr std::uint32_t Bianco = 0xFFFFFF;
 
 inline QString Testo(const char *chiave)
 {
@@ -30,10 +28,6 @@ inline QString Testo(const char *chiave, int k)
 inline QString TestoTasto(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
-}
-inline QString TestoSegnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
 }
 
 // The signal source of the set (0 none, 1 RPM signal, 2 ignition coil; anything else is

@@ -29,10 +29,10 @@ namespace {
 constexpr int LarghezzaTaratura = 10800;
 constexpr int AltezzaTaratura = 3750;
 constexpr int LarghezzaPannello = 10560;
-constexpr int AltezzaPannello = 3400;
+constexpr int AltezzaPannelloGiri = 3400;
 constexpr int SinistraPannello = 120;
 constexpr int AltoPannello = 240;
-constexpr int AltezzaRiga = 360;
+constexpr int AltezzaRigaGiri = 360;
 constexpr int XValore = 4300;
 constexpr int NumeroImpulsi = 30;   // injections the ECU counts the pulses over
 
@@ -87,11 +87,11 @@ void T_Giri::CreoPannelli()
     BoxTaratura.setHeight(AltezzaTaratura);
     for (int k = 0; k < 3; ++k) {
         // Hidden until the calibration shows one of them.
-        BoxTGiri.Load(k, &BoxTaratura).Move(SinistraPannello, AltoPannello, LarghezzaPannello, AltezzaPannello);
+        BoxTGiri.Load(k, &BoxTaratura).Move(SinistraPannello, AltoPannello, LarghezzaPannello, AltezzaPannelloGiri);
         BoxTGiri(k).setVisible(false);
     }
     auto errore = [](Label &l) {
-        l.setForeColor(Rosso);
+        l.setForeColor(platform::colour::Red);
         l.setWordWrap(true);
     };
     auto duePunti = [this](int i, QWidget *genitore, int x, int y) {
@@ -140,7 +140,7 @@ void T_Giri::CreoPannelli()
 
     // Panel 2: the advanced parameters, one row each.
     QWidget *p2 = &BoxTGiri(2);
-    auto riga = [](int k) { return 150 + k * AltezzaRiga; };
+    auto riga = [](int k) { return 150 + k * AltezzaRigaGiri; };
     for (int k = 0; k < 8; ++k) {
         LParGiri.Load(k, p2).Move(200, riga(k), 3900, 300);
         duePunti(10 + k, p2, 4100, riga(k));
@@ -156,7 +156,7 @@ void T_Giri::CreoPannelli()
         TextBox &t = DatiTarRPM.Load(casella, p2);
         t.setMaxLength(8);
         t.setAlignment(Qt::AlignRight);
-        t.setBackColor(Bianco);
+        t.setBackColor(platform::colour::White);
         t.Move(XValore, riga(k) - 30, 1300, 330);
     }
     const std::pair<ComboBox *, int> fisse[] = {{&PercSafTON, 3}, {&PercWinDP, 4}, {&PercWinTON, 7}};
@@ -203,7 +203,7 @@ void T_Giri::ImpostoGestoriTaratura()
             if (t->Locked() || !TestoNumerico(t->Text()))
                 return;
             const auto &r = ecu::parametri().ParametriGiri[std::size_t(c)];
-            t->setBackColor(Bianco);
+            t->setBackColor(platform::colour::White);
             t->setText(AllineatoA(Formattato(r, shell::ConvertoTestoInNumero(t->Text())), 8));
         };
     }
@@ -297,7 +297,7 @@ void T_Giri::VisualizzoTaraturaGiri()
         TextBox &t = DatiTarRPM(casella);
         t.setText(AllineatoA(Formattato(r, r.Valore), 8));
         t.setToolTip(Formattato(r, r.Minimo) + QStringLiteral("...") + Formattato(r, r.Massimo));
-        t.setBackColor(Bianco);
+        t.setBackColor(platform::colour::White);
     }
     const bool impulsi = sorgente != 0;
     DatiTarRPM(0).setEnabled(impulsi);
@@ -488,7 +488,7 @@ bool T_Giri::ControlloDati_Giri()
     };
     auto segno = [this](int casella) {
         platform::beep();
-        DatiTarRPM(casella).setBackColor(Rosso);
+        DatiTarRPM(casella).setBackColor(platform::colour::Red);
         DatiTarRPM(casella).setFocus();
     };
     QStringList motivi;
@@ -538,7 +538,7 @@ void T_Giri::OKAvanzate()
         const QString motivo = TestoFuoriLimitiCampo(LParGiri(1).Caption(), DatiTarRPM(0).Text(), QStringLiteral("0"),
                                                      Formattato(impulsi, massimo));
         g = prima;
-        DatiTarRPM(0).setBackColor(Rosso);
+        DatiTarRPM(0).setBackColor(platform::colour::Red);
         DatiTarRPM(0).setFocus();
         if (fuori)
             AvvisoRifiuto(motivo);

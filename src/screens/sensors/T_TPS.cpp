@@ -18,6 +18,8 @@
 #include "screens/Disposizione.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/installation/Impianto.h"
+#include "screens/sensors/SensoriComune.h"
+#include "screens/sensors/TelaioTPS.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/PulsantiGuidati.h"
@@ -32,38 +34,13 @@ using platform::Label;
 
 namespace {
 
-constexpr int CodiceP1120 = diagnostics::IndiceCodice("P1120");
 constexpr int IntervalloTPS = 250;
-constexpr int TimeOutLettura = 2000;
 constexpr int AttesaAutomatico = 500;
 
-// The chart: x 0..300 samples, y 0..1024 converter counts.
-constexpr double CampioniGrafico = CampioniGraficoTPS;
-constexpr double MassimoConteggi = ScalaConteggiTPS;
-
-// Geometry (twips): the frame, its rows, and the calibration area inside it.
-constexpr int LarghezzaBox = 9600;
-constexpr int AltezzaRiga = 330;
-constexpr int TopPannello = 2100;
-constexpr int LarghezzaAsseY = 705;
-constexpr int AltezzaAsseX = 495;
-constexpr int TopGrafico = 600;
-constexpr int LarghezzaGrafico = 6700;
-constexpr int AltezzaGrafico = 2800;
-constexpr int AltezzaPannello = TopGrafico + AltezzaGrafico + AltezzaAsseX + 600;
-constexpr int AltezzaBox = TopPannello + AltezzaPannello + 100;
-
-constexpr platform::Colour Blu = platform::Rgb(0, 0, 255);
-constexpr platform::Colour Giallo = platform::Rgb(255, 255, 0);
 // The lines of the learning: the idle and full-throttle values, their thresholds and bands.
 constexpr platform::Colour ColoreMinimo = platform::Rgb(0, 255, 0);
 constexpr platform::Colour ColoreMassimo = platform::Rgb(255, 64, 64);
 constexpr platform::Colour Grigio = platform::Rgb(0xE0, 0xE0, 0xE0);
-
-QString TestoSegnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
 
 const diagnostics::CodiceDiagnosi &P1120()
 {
@@ -129,8 +106,8 @@ void T_TPS::CreoControlli()
 {
     shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     BoxTPS.setParent(this);
-    BoxTPS.setWidth(LarghezzaBox);
-    BoxTPS.setHeight(AltezzaBox);
+    BoxTPS.setWidth(LarghezzaBoxTPS);
+    BoxTPS.setHeight(AltezzaBoxTPS);
     AbilSensTPS.Load(0, &BoxTPS).Move(300, 350, 3800, AltezzaRiga);
     AbilSensTPS.Load(1, &BoxTPS).Move(300, 720, 3800, AltezzaRiga);
     AbilDiagnosi.setParent(&BoxTPS);
@@ -156,7 +133,7 @@ void T_TPS::CreoControlli()
     }
 
     P_TPS.setParent(&BoxTPS);
-    P_TPS.Move(100, TopPannello, LarghezzaBox - 200, AltezzaPannello);
+    P_TPS.Move(100, TopPannello, LarghezzaBoxTPS - 200, AltezzaPannello);
     NomeTPS.setParent(&P_TPS);
     NomeTPS.setAlignment(Qt::AlignCenter);
     NomeTPS.Move(LarghezzaAsseY, 0, LarghezzaGrafico, 280);
@@ -168,7 +145,7 @@ void T_TPS::CreoControlli()
     AnnullaTPS.setVisible(false);
     Msg_TPS.setParent(&P_TPS);
     Msg_TPS.setWordWrap(true);
-    Msg_TPS.Move(300, TopGrafico + AltezzaGrafico + AltezzaAsseX + 50, LarghezzaBox - 800, 500);
+    Msg_TPS.Move(300, TopGrafico + AltezzaGrafico + AltezzaAsseX + 50, LarghezzaBoxTPS - 800, 500);
     CreoGrafico();
     P_TPS.setEnabled(false);
     P_TPS.setVisible(false);
@@ -195,11 +172,11 @@ void T_TPS::CreoGrafico()
                       AltezzaAsseX);
     BoxScalaYTPS.raise();
     ScalaYTPS.setPoints(675, 300, 675, 300 + AltezzaGrafico);
-    ScalaYTPS.setBorderColor(Blu);
+    ScalaYTPS.setBorderColor(platform::colour::Blue);
     ScalaXTPS.setPoints(AltezzaAsseX, 30, AltezzaAsseX + LarghezzaGrafico, 30);
-    ScalaXTPS.setBorderColor(Blu);
+    ScalaXTPS.setBorderColor(platform::colour::Blue);
     GraficoTPS.setBackColor(platform::colour::Black);
-    GraficoTPS.setForeColor(Giallo);
+    GraficoTPS.setForeColor(platform::colour::Yellow);
     GraficoTPS.Cls();
     MinimoTPS.setBorderColor(ColoreMinimo);
     MassimoTPS.setBorderColor(ColoreMassimo);
@@ -283,7 +260,7 @@ void T_TPS::Apertura()
     ecu::stato().CanaliSelezionati = ecu::SelezioneTPS();
     ecu::stato().DatiTempoReale[0].Stato[0] = 0;
     // The empty chart is its blank background.
-    GraficoTPS.Scale(0, MassimoConteggi, CampioniGrafico, 0);
+    GraficoTPS.Scale(0, ScalaConteggiTPS, CampioniGraficoTPS, 0);
     charts::PreparoSfondoGrafico(GraficoTPS, Cancella);
     const auto &campioni = ecu::statoLive().CatalogoCanali[ecu::Canale::CAMPIONI];
     graficoLetture_.ImpostoAsseTempo({&BoxScalaXTPS, &ScalaXTPS, campioni.Tacche, campioni.Tick, QStringLiteral("#0")});
@@ -314,9 +291,9 @@ void T_TPS::RidisegnoGrafico()
     const auto &tps = ecu::statoLive().CatalogoCanali[ecu::Canale::TPS];
     const double inizio = ecu::statoLive().InizioFinestra;
     const double periodo = ecu::TempoAcqDati() / 1000.0;
-    graficoLetture_.DisegnoAsseTempo(inizio * periodo, (inizio + CampioniGrafico) * periodo);
-    charts::ImpostoScalaGrafico(GraficoTPS, 0, MassimoConteggi, 0, CampioniGrafico, 1, Cancella);
-    charts::DisegnoAsseVerticale(BoxScalaYTPS, ScalaYTPS, 0, MassimoConteggi, ScalaYTPS.BorderColor(), 1, tps.Tacche,
+    graficoLetture_.DisegnoAsseTempo(inizio * periodo, (inizio + CampioniGraficoTPS) * periodo);
+    charts::ImpostoScalaGrafico(GraficoTPS, 0, ScalaConteggiTPS, 0, CampioniGraficoTPS, 1, Cancella);
+    charts::DisegnoAsseVerticale(BoxScalaYTPS, ScalaYTPS, 0, ScalaConteggiTPS, ScalaYTPS.BorderColor(), 1, tps.Tacche,
                                  tps.Tick, tps.Formato);
 }
 
@@ -324,7 +301,7 @@ void T_TPS::Disposizione()
 {
     const int w = ScaleWidth(), h = ScaleHeight();
     DisponoIndicazioni(Indicazioni, DuePunti, StatiMacchina, w);
-    BoxTPS.Move(std::max(0, (w - LarghezzaBox) / 2), 900);
+    BoxTPS.Move(std::max(0, (w - LarghezzaBoxTPS) / 2), 900);
     DisponoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar, w, h);
 }
 
@@ -564,7 +541,7 @@ void T_TPS::LineeMinimo(std::optional<double> minimo)
         return;
     charts::PosizionoLineaOrizzontale(GraficoTPS, MinimoTPS, *minimo, ColoreMinimo);
     charts::PosizionoLineaOrizzontale(GraficoTPS, SogliaTPS(0), *minimo + SogliaRilascioTPS, Grigio);
-    charts::PosizionoLineaOrizzontale(GraficoTPS, SogliaTPS(1), *minimo + SogliaPressioneTPS, Giallo);
+    charts::PosizionoLineaOrizzontale(GraficoTPS, SogliaTPS(1), *minimo + SogliaPressioneTPS, platform::colour::Yellow);
 }
 
 void T_TPS::LineeMassimo(std::optional<double> massimo)

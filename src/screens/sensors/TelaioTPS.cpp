@@ -2,28 +2,10 @@
 
 #include "charts/Disegno.h"
 #include "ecu/live/DatiLive.h"
+#include "screens/sensors/ApprendimentoTPS.h"
+#include "screens/sensors/SensoriComune.h"
 
 namespace screens {
-
-namespace {
-
-// The chart: x 0..300 samples, y 0..1024 converter counts.
-constexpr double CampioniGrafico = 300;
-constexpr double MassimoConteggi = 1024;
-
-constexpr int AltezzaRiga = 330;
-constexpr int TopPannello = 2100;
-constexpr int LarghezzaAsseY = 705;
-constexpr int AltezzaAsseX = 495;
-constexpr int TopGrafico = 600;
-constexpr int LarghezzaGrafico = 6700;
-constexpr int AltezzaGrafico = 2800;
-constexpr int AltezzaPannello = TopGrafico + AltezzaGrafico + AltezzaAsseX + 600;
-constexpr int AltezzaBox = TopPannello + AltezzaPannello + 100;
-
-constexpr platform::Colour Blu = platform::Rgb(0, 0, 255);
-
-} // namespace
 
 QRect PostoDatoTPS(int k)
 {
@@ -38,7 +20,7 @@ QRect PostoTastoTPS(int riga)
 void CreoTelaioTPS(const TelaioTPS &t)
 {
     t.BoxTPS.setWidth(LarghezzaBoxTPS);
-    t.BoxTPS.setHeight(AltezzaBox);
+    t.BoxTPS.setHeight(AltezzaBoxTPS);
     t.AbilSensTPS.Load(0, &t.BoxTPS).Move(300, 350, 3800, AltezzaRiga);
     t.AbilSensTPS.Load(1, &t.BoxTPS).Move(300, 720, 3800, AltezzaRiga);
     t.AbilDiagnosi.setParent(&t.BoxTPS);
@@ -71,7 +53,7 @@ void CreoTelaioTPS(const TelaioTPS &t)
     t.ScalaYTPS.setPoints(675, 300, 675, 300 + AltezzaGrafico);
     t.ScalaXTPS.setPoints(AltezzaAsseX, 30, AltezzaAsseX + LarghezzaGrafico, 30);
     for (platform::LineShape *asse : {&t.ScalaXTPS, &t.ScalaYTPS})
-        asse->setBorderColor(Blu);
+        asse->setBorderColor(platform::colour::Blue);
     t.GraficoTPS.setBackColor(platform::colour::Black);
     t.GraficoTPS.Cls();
     t.P_TPS.setEnabled(false);
@@ -83,12 +65,12 @@ void PreparoGraficoTPS(const TelaioTPS &t, platform::PictureClip &cancella, doub
     const auto &catalogo = ecu::statoLive().CatalogoCanali;
     const auto &campioni = catalogo[ecu::Canale::CAMPIONI];
     const auto &tps = catalogo[ecu::Canale::TPS];
-    t.GraficoTPS.Scale(0, MassimoConteggi, CampioniGrafico, 0);
+    t.GraficoTPS.Scale(0, ScalaConteggiTPS, CampioniGraficoTPS, 0);
     charts::PreparoSfondoGrafico(t.GraficoTPS, cancella);
     charts::DisegnoAsseOrizzontale(t.BoxScalaXTPS, t.ScalaXTPS, inizio, fine, t.ScalaXTPS.BorderColor(), campioni.Tacche,
                                    campioni.Tick, QStringLiteral("#0"));
-    charts::ImpostoScalaGrafico(t.GraficoTPS, 0, MassimoConteggi, 0, CampioniGrafico, 1, cancella);
-    charts::DisegnoAsseVerticale(t.BoxScalaYTPS, t.ScalaYTPS, 0, MassimoConteggi, t.ScalaYTPS.BorderColor(), 1,
+    charts::ImpostoScalaGrafico(t.GraficoTPS, 0, ScalaConteggiTPS, 0, CampioniGraficoTPS, 1, cancella);
+    charts::DisegnoAsseVerticale(t.BoxScalaYTPS, t.ScalaYTPS, 0, ScalaConteggiTPS, t.ScalaYTPS.BorderColor(), 1,
                                  tps.Tacche, tps.Tick, tps.Formato);
 }
 

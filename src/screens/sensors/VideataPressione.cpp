@@ -9,6 +9,7 @@
 #include "link/Trama.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
+#include "screens/sensors/SensoriComune.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -24,17 +25,9 @@ using platform::TextBox;
 
 namespace {
 
-constexpr std::uint32_t Rosso = 0x0000FF;
-constexpr std::uint32_t Nero = 0x000000;
-constexpr std::uint32_t Bianco = 0xFFFFFF;
 constexpr int IntervalloTaratura = 300;
-constexpr int TimeOutLettura = 2000;
 constexpr int MassimoFisico = 32767;     // a physical value travels as a signed 16-bit word
 
-// Geometry of the frames and their rows (twips).
-constexpr int LarghezzaBox = 8600;
-constexpr int AltezzaBox = 1950;
-constexpr int AltezzaRiga = 330;
 
 QString TestoSezione(const char *sezione, const char *chiave)
 {
@@ -143,8 +136,8 @@ void VideataPressione::CreoControlli()
     for (int punto : {Punto::Minimo, Punto::Spento}) {
         platform::Frame &box = Box(punto);
         box.setParent(this);
-        box.setWidth(LarghezzaBox);
-        box.setHeight(AltezzaBox);
+        box.setWidth(LarghezzaBoxPressione);
+        box.setHeight(AltezzaBoxPressione);
         const int yEl = 420, yFis = 900;
         Lab.Load(2 * punto, &box).Move(200, yEl + 30, 2600, AltezzaRiga - 30);
         Lab.Load(2 * punto + 1, &box).Move(200, yFis + 30, 2600, AltezzaRiga - 30);
@@ -152,7 +145,7 @@ void VideataPressione::CreoControlli()
         el.setFrameStyle(QFrame::Panel | QFrame::Sunken);
         el.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         el.setAutoFillBackground(true);
-        el.setBackColor(Bianco);
+        el.setBackColor(platform::colour::White);
         el.Move(2900, yEl, 1300, AltezzaRiga);
         Mis.Load(punto + 2, &box).Move(4300, yEl + 30, 700, AltezzaRiga - 30);
         Mis(punto + 2).setCaption(QStringLiteral("U.C."));
@@ -163,15 +156,15 @@ void VideataPressione::CreoControlli()
         TextBox &fis = DatoFis.Load(punto, &box);
         fis.setMaxLength(10);
         fis.setAlignment(Qt::AlignRight);
-        fis.setBackColor(Bianco);
+        fis.setBackColor(platform::colour::White);
         fis.Move(2900, yFis, 1300, AltezzaRiga);
         Mis.Load(punto, &box).Move(4300, yFis + 30, 700, AltezzaRiga - 30);
         Legenda.Load(punto, &box).Move(5300, yFis + 30, 3100, AltezzaRiga - 30);
         Label &segnalazione = SegnalazionePunto(punto);
         segnalazione.setParent(&box);
-        segnalazione.setForeColor(Rosso);
+        segnalazione.setForeColor(platform::colour::Red);
         segnalazione.setWordWrap(true);
-        segnalazione.Move(200, 1380, LarghezzaBox - 400, 450);
+        segnalazione.Move(200, 1380, LarghezzaBoxPressione - 400, 450);
     }
     Segnalazione.setParent(this);
     Segnalazione.setWordWrap(true);
@@ -206,7 +199,7 @@ void VideataPressione::ImpostoGestori()
         t->LostFocus = [t, set, punto] {
             const double v = shell::ConvertoTestoInNumero(t->Text());
             t->setText(platform::formatNumber(v, u"#0"));
-            t->setBackColor(Bianco);
+            t->setBackColor(platform::colour::White);
             Fisico(*set, punto).Valore = shell::ConvertoTestoInNumero(t->Text());
         };
     }
@@ -296,9 +289,9 @@ void VideataPressione::Disposizione()
     DuePunti(4).Move(xGiri + lLab, yGiri + 60, lDue, 360);
     DatiTar(0).Move(xGiri + lLab + lDue, yGiri, lDati, 480);
 
-    const int xBox = std::max(0, (w - LarghezzaBox) / 2);
+    const int xBox = std::max(0, (w - LarghezzaBoxPressione) / 2);
     BoxMinimo.Move(xBox, 1500);
-    BoxSpento.Move(xBox, BoxMinimo.Top() + AltezzaBox + 200);
+    BoxSpento.Move(xBox, BoxMinimo.Top() + AltezzaBoxPressione + 200);
 
     DisponoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar, w, h);
 
@@ -323,7 +316,7 @@ void VideataPressione::AcquisiscoPunto(int punto)
     const int altro = punto == Punto::Minimo ? Punto::Spento : Punto::Minimo;
     if (descrizione_.rifiutoPuntiUguali) {
         if (v == shell::ConvertoTestoInNumero(DatoEl(altro).Caption())) {
-            SegnalazionePunto(punto).setForeColor(Rosso);
+            SegnalazionePunto(punto).setForeColor(platform::colour::Red);
             SegnalazionePunto(punto).setCaption(Testo(QStringLiteral("SEGNALAZIONE.0")));
             return;
         }
@@ -331,7 +324,7 @@ void VideataPressione::AcquisiscoPunto(int punto)
     }
     // The frame tells what was taken and what the point held before, so a point taken by
     // mistake is seen at once (leaving with No keeps the ECU's).
-    SegnalazionePunto(punto).setForeColor(Nero);
+    SegnalazionePunto(punto).setForeColor(platform::colour::Black);
     SegnalazionePunto(punto).setCaption(Testo(QStringLiteral("PRESO")).arg(testo.trimmed(), DatoEl(punto).Caption().trimmed()));
     DatoEl(punto).setCaption(testo);
     const ecu::SetTaratura &set = ecu::SetDi(Sensore());

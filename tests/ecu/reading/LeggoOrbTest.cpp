@@ -122,6 +122,46 @@ TEST_F(LeggoOrbLinea, ReadsTheImageOverTheLinkAndOpensTheChosenScreen)
     EXPECT_EQ(aperte[0], std::make_pair(int(shell::Gruppo::MessaPunto), 0));
 }
 
+// The request of each area goes as soon as it may: the parameter area's first while the screen
+// opens, the line being free, the map area's first the pause after the parameter area's last
+// answer (no send interval waited before either).
+TEST_F(LeggoOrbLinea, EachAreaStartsAsSoonAsTheLineAllows)
+{
+    // The link up and idle: the keep-alive answered a while ago.
+    std::vector<std::pair<QByteArray, double>> scritte;   // request, ms of the fake clock
+    const auto ecu = [&](const QByteArray &r) -> std::optional<QByteArray> {
+        scritte.emplace_back(r, orologio.secondsSinceMidnight() * 1000.0);
+        if (r == QByteArray("\x3E", 1))
+            return QByteArray("\x7E\x00", 2);
+        return memoria.Servo(r);
+    };
+    while (scritte.empty())
+        linea->Avanzo(1, ecu);
+    for (int i = 0; i < 200; ++i)
+        linea->Avanzo(1, ecu);
+    scritte.clear();
+
+    const double apertura = orologio.secondsSinceMidnight() * 1000.0;
+    ASSERT_TRUE(AproLettura());
+    linea->Avanzo(0, ecu);
+    ASSERT_FALSE(scritte.empty()) << "nothing sent once the screen was up";
+    EXPECT_EQ(scritte.front().first, QByteArray::fromHex("21f000000e32"));
+    EXPECT_DOUBLE_EQ(scritte.front().second, apertura);
+
+    const auto primaB7 = [&] {
+        return std::find_if(scritte.begin(), scritte.end(), [](const auto &s) { return s.first.startsWith("\x21\xB7"); });
+    };
+    for (int i = 0; i < 5000 && primaB7() == scritte.end(); ++i)
+        linea->Avanzo(1, ecu);
+    const auto b7 = primaB7();
+    ASSERT_NE(b7, scritte.end());
+    const auto ultimaF0 = std::prev(b7);
+    ASSERT_EQ(ultimaF0->first, QByteArray::fromHex("21f03818" "0e17"));
+    // The fake line answers at once: the answer came when its request went.
+    EXPECT_NEAR(b7->second - ultimaF0->second, kline::stato().Parametri.MsgSuccessivi, 1.0);
+    EXPECT_EQ(b7->first, QByteArray::fromHex("21b7600910"));
+}
+
 TEST_F(LeggoOrbLinea, SilenceDuringTheMapAreaClosesTheScreenAndTheNextOptionReadsAgain)
 {
     int blocchiMappe = 0;

@@ -19,6 +19,12 @@ namespace {
 using ecu::CodiceLettura::OrbMappe;
 using ecu::CodiceLettura::OrbParametri;
 
+// The pauses taken so far on the fake clock the surroundings install.
+int PauseFatte()
+{
+    return dynamic_cast<platform::FakeClock &>(platform::clock()).pauseCount();
+}
+
 // The link seen from the reads: the requests written, the pending one, the list states.
 class CanaleFinto final : public ecu::CanaleBlocchi
 {
@@ -27,6 +33,7 @@ public:
 
     std::deque<QByteArray> daRispondere;
     QList<QByteArray> inviate;
+    std::vector<int> pausePrimaDellInvio;   // the pauses taken before each request
     int codiceCoda0 = -1;
     int timeOutCoda0 = 2000;
     int fermateCoda = 0;
@@ -34,6 +41,7 @@ public:
 
     void Invio(const QByteArray &payload) override
     {
+        pausePrimaDellInvio.push_back(PauseFatte());
         inviate.append(payload);
         daRispondere.push_back(payload);
         richieste_.timeOutAttivo = true;
@@ -67,7 +75,13 @@ public:
     QStringList messaggi;
     std::vector<int> fini;
     bool barraNascosta = false;
-    void Avanzamento(int v, int m) override { valore = v; massimo = m; }
+    std::vector<int> pausePrimaDelPasso;   // the pauses taken before each step of the bar
+    void Avanzamento(int v, int m) override
+    {
+        valore = v;
+        massimo = m;
+        pausePrimaDelPasso.push_back(PauseFatte());
+    }
     void Messaggio(const QString &t) override { messaggi << t; }
     void NascondoBarra() override { barraNascosta = true; }
     void FineParametri() override
@@ -213,6 +227,28 @@ TEST_F(LetturaBlocchi, TheReadingScreenReadsTheWholeImageAndOpensTheChosenScreen
     EXPECT_TRUE(richieste.possoInviare);
     ASSERT_EQ(aperte.size(), 1u);
     EXPECT_EQ(aperte[0], std::make_pair(int(shell::Gruppo::MessaPunto), 4));
+}
+
+// Each answer's step of the bar is shown before the pause that follows the answer, so that
+// the pause, counted from the answer, takes the display in: in all three areas the bar moves
+// with as many pauses behind it as the request it answers had.
+TEST_F(LetturaBlocchi, EachAnswersProgressIsShownWithinItsPause)
+{
+    shell::stato().ModoLettura = 1;
+    ecu::CaricoLetturaOrb(1);
+    Rispondo();
+    ASSERT_EQ(canale.inviate.size(), 121);
+    // The steps of the answers: 62 parameter blocks, 10 map blocks, 47 rows; the steps that
+    // set a bar's start (0 of 63, 0 of 57) are shown before any answer of their area.
+    std::vector<int> passi;
+    for (std::size_t i = 0; i < schermo.pausePrimaDelPasso.size(); ++i)
+        if (i != 0 && i != 63)
+            passi.push_back(schermo.pausePrimaDelPasso[i]);
+    ASSERT_EQ(passi.size(), 62u + 10u + 47u);
+    const auto risposta = [&](std::size_t passo) { return passo < 62 ? passo : passo + 1; };   // no step for block 63
+    for (std::size_t k = 0; k < passi.size(); ++k)
+        EXPECT_EQ(passi[k], canale.pausePrimaDellInvio[risposta(k)])
+            << "answer to request " << risposta(k) + 1 << " (" << canale.inviate[qsizetype(risposta(k))].toHex().toStdString() << ")";
 }
 
 TEST_F(LetturaBlocchi, AnAnswerUnderAnotherCodeIsIgnored)
