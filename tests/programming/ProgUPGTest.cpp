@@ -376,6 +376,13 @@ TEST(ProgUPGCorsa, Recipe_TheDocumentedCommandsLayTheUpdateBesideTheDelivery)
     ASSERT_TRUE(s.Aggiorno());
     EXPECT_EQ(p.Segnalazione1.text(), QStringLiteral("Software update complete: the ECU is ready."));
     EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QString::fromLatin1(Standard));
+
+    // The guide names that software wherever it names the update's.
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/simulator.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
+    const QByteArray testo = guida.readAll();
+    EXPECT_TRUE(testo.contains(QByteArray("software `") + Standard + '`'));
+    EXPECT_EQ(testo.count("V93AA026"), testo.count(Standard)) << "another name of the update's software in docs/simulator.md";
 }
 
 namespace {
