@@ -131,8 +131,10 @@ protected:
     void focusInEvent(QFocusEvent *event) override
     {
         takeFocusIn(event);
-        if (!detail::focusGivenBack(this, event->reason()))
-            GotFocus();
+        if (detail::focusGivenBack(this, event->reason()))
+            return;
+        GotFocus();
+        focusTaken(event->reason());
     }
     void focusOutEvent(QFocusEvent *event) override
     {
@@ -184,6 +186,8 @@ protected:
     virtual void takeKey(QKeyEvent *event) { W::keyPressEvent(event); }
     // The widget's own handling of the focus coming in, before GotFocus.
     virtual void takeFocusIn(QFocusEvent *event) { W::focusInEvent(event); }
+    // What the control does once GotFocus has run, for focus moved to it (not given back).
+    virtual void focusTaken(Qt::FocusReason) {}
 
 private:
     bool enterMovesFocus_ = false;

@@ -59,6 +59,29 @@ void TextArea::setText(const QString &text)
     setPlainText(t);
 }
 
+void TextBox::setText(const QString &text)
+{
+    const bool intero = hasFocus() && (QLineEdit::text().isEmpty() || selectedText() == QLineEdit::text());
+    QLineEdit::setText(text);
+    if (intero)
+        selectAllText();
+}
+
+void TextBox::focusTaken(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+    case Qt::ActiveWindowFocusReason:   // a window's first focus: it opened on the box
+        selectAllText();
+        break;
+    default:
+        break;
+    }
+}
+
 int TextBox::SelStart() const
 {
     return hasSelectedText() ? selectionStart() : cursorPosition();

@@ -55,7 +55,10 @@ class TextBox : public Control<QLineEdit>
 public:
     explicit TextBox(QWidget *parent = nullptr);
     QString Text() const { return text(); }
-    void setText(const QString &text) { QLineEdit::setText(text); }
+    // A text set while the box has the focus with nothing typed over (its whole text, or an
+    // empty text, selected) comes in selected in its turn, so that the first key typed still
+    // replaces it.
+    void setText(const QString &text);
     // 0 means no limit.
     int MaxLength() const { return maxLength() == 32767 ? 0 : maxLength(); }
     void setMaxLength(int length) { QLineEdit::setMaxLength(length <= 0 ? 32767 : length); }
@@ -70,6 +73,12 @@ public:
     // Selects the whole text (start 0, length = the text's length).
     void selectAllText() { setSelection(0, int(text().size())); }
     Event<> Change;
+
+protected:
+    // Focus moved here by the keyboard or by the program (a screen or a window opening on the
+    // box, a refused value) selects the whole text, after GotFocus, so typing replaces it; a click
+    // places the cursor where it falls.
+    void focusTaken(Qt::FocusReason reason) override;
 };
 
 // A multi-line text box with a vertical scroll bar. Its text is set and read with "\n" line

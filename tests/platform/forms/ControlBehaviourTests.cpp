@@ -4,10 +4,13 @@
 #include "platform/forms/Controls.h"
 #include "support/Leggibilita.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace platform;
 
@@ -392,3 +395,63 @@ TEST(ReadableWhenDisabled, TheTextAndTheBarKeepTheirColoursWhileTheFormIsDisable
 }
 
 } // namespace
+
+// A text box the focus is moved to by the keyboard or the program, or that a window opens on,
+// has its whole text selected once GotFocus has run (which may change the text), so typing
+// replaces it; a click leaves the cursor where it fell, and the focus given back leaves the
+// selection as the installer left it.
+TEST(TextBoxFocus, TheFocusMovedInSelectsTheTextAClickOrTheFocusGivenBackDoesNot)
+{
+    struct Caso { const char *nome; std::vector<Qt::FocusReason> ingressi; bool selezionato; };
+    const Caso casi[] = {
+        {"Tab", {Qt::TabFocusReason}, true},
+        {"Backtab", {Qt::BacktabFocusReason}, true},
+        {"Shortcut", {Qt::ShortcutFocusReason}, true},
+        {"Program", {Qt::OtherFocusReason}, true},
+        {"WindowOpening", {Qt::ActiveWindowFocusReason}, true},
+        {"Click", {Qt::MouseFocusReason}, false},
+        {"WindowActivatedAgain", {Qt::MouseFocusReason, Qt::ActiveWindowFocusReason}, false},
+        {"PopupClosed", {Qt::MouseFocusReason, Qt::PopupFocusReason}, false},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Form form;
+        TextBox box(&form);
+        box.setText(QStringLiteral(" 350 "));
+        box.GotFocus = [&box] { box.setText(box.Text().trimmed()); };
+        for (Qt::FocusReason reason : c.ingressi) {
+            box.setCursorPosition(1);
+            QFocusEvent in(QEvent::FocusIn, reason);
+            QApplication::sendEvent(&box, &in);
+        }
+        if (c.selezionato) {
+            EXPECT_EQ(box.SelText(), QStringLiteral("350"));
+        } else {
+            EXPECT_EQ(box.SelLength(), 0);
+        }
+    }
+}
+
+// The program filling the box the focus is in (a value read from the ECU after the screen
+// opened on the box) keeps its text selected while nothing was typed over it; once the
+// installer typed, a text set by the program is not selected.
+TEST(TextBoxFocus, ATextSetWhileNothingIsTypedComesInSelected)
+{
+    Form form;
+    TextBox box(&form);
+    box.show();
+    ASSERT_TRUE(formtests::showActive(form));
+    for (const char *prima : {"", "350"}) {
+        SCOPED_TRACE(prima);
+        box.setText(QString::fromLatin1(prima));
+        box.clearFocus();
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        box.setText(QStringLiteral("400"));
+        EXPECT_EQ(box.SelText(), QStringLiteral("400"));
+        QTest::keyClicks(&box, QStringLiteral("5"));
+        box.setText(QStringLiteral("420"));
+        EXPECT_EQ(box.SelLength(), 0);
+        EXPECT_EQ(box.Text(), QStringLiteral("420"));
+    }
+}

@@ -223,6 +223,8 @@ TEST_F(LineaPressione, OpensOnTheIdleValueBox_SpaceEmptiesItAndTakesNoPoint_Take
             return schermo->DatoEl(0).Caption() == QLatin1String(c.letto) && schermo->DatiTar(0).Caption().trimmed() == "800";
         })) << Traccia().toStdString();
         EXPECT_EQ(QApplication::focusWidget(), &schermo->DatoFis(0)) << "the screen opens on the idle value box";
+        EXPECT_FALSE(schermo->DatoFis(0).Text().isEmpty());
+        EXPECT_EQ(schermo->DatoFis(0).SelText(), schermo->DatoFis(0).Text()) << "with its text selected";
         const int elettrico = tarature.Record(c.elMinimo);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

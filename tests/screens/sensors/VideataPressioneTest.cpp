@@ -234,10 +234,11 @@ TEST_F(SchermoPressione, PhysicalBoxTakesDigitsOnly_SpaceEmpties_LeavingEmptyGiv
     v.DatoFis(1).setFocus();
     EXPECT_EQ(box.Text(), QStringLiteral("0"));
     EXPECT_EQ(p.FisMinimoMAP.Valore, 0);
+    EXPECT_EQ(v.DatoFis(1).SelText(), QStringLiteral("1000")) << "the box the focus went to has its text selected";
     QTest::keyClicks(&v.DatoFis(1), QStringLiteral("7"));
     QTest::keyClick(&v.DatoFis(1), Qt::Key_Return);   // Enter moves on
     EXPECT_FALSE(v.DatoFis(1).hasFocus());
-    EXPECT_EQ(p.FisSpentoMAP.Valore, 10007);
+    EXPECT_EQ(p.FisSpentoMAP.Valore, 7);
 }
 
 TEST_F(SchermoPressione, EscWithAnEmptyBoxBeepsAndKeepsTheFocus)
