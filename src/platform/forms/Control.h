@@ -131,13 +131,16 @@ protected:
     void focusInEvent(QFocusEvent *event) override
     {
         takeFocusIn(event);
-        if (detail::focusGivenBack(this, event->reason()))
+        if (detail::focusGivenBack(this, event->reason())) {
+            focusGivenBack();
             return;
+        }
         GotFocus();
         focusTaken(event->reason());
     }
     void focusOutEvent(QFocusEvent *event) override
     {
+        focusLeaving();
         W::focusOutEvent(event);
         if (detail::focusTakenAway(event->reason()))
             return;
@@ -188,6 +191,10 @@ protected:
     virtual void takeFocusIn(QFocusEvent *event) { W::focusInEvent(event); }
     // What the control does once GotFocus has run, for focus moved to it (not given back).
     virtual void focusTaken(Qt::FocusReason) {}
+    // What the control does when the focus it had is given back, and as the focus leaves it
+    // (before the widget's own handling).
+    virtual void focusGivenBack() {}
+    virtual void focusLeaving() {}
 
 private:
     bool enterMovesFocus_ = false;

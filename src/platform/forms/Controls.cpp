@@ -59,11 +59,27 @@ void TextArea::setText(const QString &text)
     setPlainText(t);
 }
 
+bool TextBox::nullaDigitato() const
+{
+    return QLineEdit::text().isEmpty() || selectedText() == QLineEdit::text();
+}
+
 void TextBox::setText(const QString &text)
 {
-    const bool intero = hasFocus() && (QLineEdit::text().isEmpty() || selectedText() == QLineEdit::text());
+    const bool intero = hasFocus() && nullaDigitato();
     QLineEdit::setText(text);
     if (intero)
+        selectAllText();
+}
+
+void TextBox::focusLeaving()
+{
+    interoSelezionato_ = nullaDigitato();
+}
+
+void TextBox::focusGivenBack()
+{
+    if (interoSelezionato_)
         selectAllText();
 }
 

@@ -79,6 +79,15 @@ protected:
     // box, a refused value) selects the whole text, after GotFocus, so typing replaces it; a click
     // places the cursor where it falls.
     void focusTaken(Qt::FocusReason reason) override;
+    // The focus given back (the screen enabled again after a read, a window activated
+    // again) finds the text as the installer left it: still whole selected if nothing was
+    // typed over it, the value the program set meanwhile included.
+    void focusGivenBack() override;
+    void focusLeaving() override;
+
+private:
+    bool nullaDigitato() const;
+    bool interoSelezionato_ = false;   // the whole text selected when the focus left
 };
 
 // A multi-line text box with a vertical scroll bar. Its text is set and read with "\n" line

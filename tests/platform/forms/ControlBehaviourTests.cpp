@@ -455,3 +455,31 @@ TEST(TextBoxFocus, ATextSetWhileNothingIsTypedComesInSelected)
         EXPECT_EQ(box.Text(), QStringLiteral("420"));
     }
 }
+
+// The screen disabled while a read runs and enabled again gives the focus back to the box it
+// opened on: the value read meanwhile comes in selected while nothing was typed; what the
+// installer typed is left as it was.
+TEST(TextBoxFocus, TheFocusGivenBackAfterARead_FindsTheValueReadSelected)
+{
+    for (bool digitato : {false, true}) {
+        SCOPED_TRACE(digitato ? "typed before the read" : "nothing typed");
+        Form form;
+        Frame frame(&form);
+        frame.Move(0, 0, 3000, 1500);
+        TextBox box(&frame);
+        box.Move(0, 0, 1500, 300);
+        TextBox altra(&form);
+        altra.Move(0, 2000, 1500, 300);
+        ASSERT_TRUE(formtests::showActive(form));
+        box.setText(QStringLiteral("7"));
+        box.setFocus();
+        if (digitato)
+            QTest::keyClicks(&box, QStringLiteral("5"));
+        QPointer<QWidget> kept;
+        disableKeepingFocus(frame, kept);
+        box.setText(QStringLiteral("9"));
+        ASSERT_TRUE(enableGivingFocusBack(frame, kept));
+        ASSERT_TRUE(box.hasFocus());
+        EXPECT_EQ(box.SelText(), digitato ? QString() : QStringLiteral("9"));
+    }
+}

@@ -67,6 +67,24 @@ TEST_F(Serbatoio_Linea, Load_TheFileValuesAtOnce_ThenTheEcus_ThenTheLivePolls)
     EXPECT_EQ(schermo->LabS(0).Caption(), "mV");
 }
 
+// The screen is disabled while the ECU's values are read; the box it opened on has the focus
+// back with the value read selected, so typing replaces it.
+TEST_F(Serbatoio_Linea, TheBoxTheScreenOpensOnHasTheValueReadSelected)
+{
+    Installazione(0x01, 0x19, 0x22);
+    Preparo();
+    serbatoio.Scrivo(363, 30);   // the ECU differs from the working file
+    Avvio();
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    ASSERT_TRUE(Avanzo([this] { return Pronto() && Richieste("\x21\x37") >= 2; })) << Traccia();
+    const auto *fuoco = dynamic_cast<const platform::TextBox *>(QApplication::focusWidget());
+    ASSERT_NE(fuoco, nullptr);
+    EXPECT_FALSE(fuoco->Text().isEmpty());
+    EXPECT_EQ(fuoco->SelText(), fuoco->Text());
+}
+
 namespace {
 
 struct CasoAcquisizione
