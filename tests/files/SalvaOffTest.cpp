@@ -2,6 +2,7 @@
 // kind (a folder named like a member included), the save question, bad names, the folder and
 // name remembered for the next showing, and cancel.
 #include "AmbienteFile.h"
+#include "DifettiDisposizione.h"
 
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
@@ -85,6 +86,22 @@ TEST_F(Dialogo, ModeEnablesItsButtonOnly)
     EXPECT_TRUE(QFileInfo(programma.file(QStringLiteral("DVN_MAPS/CNG"))).isDir());
     shell::ImpostoEdizione(QStringLiteral("93 KPW"));
     EXPECT_EQ(Apro(ModoDialogo::Apri)->LMappeS.rootKeys(), (QStringList{"C1", "C2"}));
+}
+
+// Laid out in both languages and both modes: every text fits, nothing overlaps and each
+// enabled button has its own Alt letter (the Italian Apri and Annulla shared A).
+TEST_F(Dialogo, Layout_TextsFitNothingOverlapsEachButtonItsOwnAltLetter)
+{
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        provaschermi::Lingua(programma, QLatin1String(lingua));
+        for (qint16 modo : {ModoDialogo::Apri, ModoDialogo::Salva}) {
+            SCOPED_TRACE(std::string(lingua) + (modo == ModoDialogo::Apri ? " open" : " save"));
+            auto d = Apro(modo);
+            d->show();
+            const QStringList difetti = provaschermi::DifettiDisposizione(*d);
+            EXPECT_TRUE(difetti.isEmpty()) << difetti.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
 
 TEST_F(Dialogo, NodeClicksFillTheBoxesLevelByLevel)
