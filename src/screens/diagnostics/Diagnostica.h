@@ -137,7 +137,7 @@ private:
     void InvioContesto(int indice, int codice);
     void FineScambio();
     void FineReport(const QString &messaggio);
-    // The message line: the standing message of the opening (why the calibration cannot be
+    // The message line: the lasting message of the opening (why the calibration cannot be
     // read, or that a saved calibration waits for the ECU), over which an exchange tells its
     // outcome until what it reports is over: a later read of the list ends it (a clearing
     // left unanswered lasts through the read it announces), a context answered ends the one

@@ -344,7 +344,7 @@ void Deformazione::ClicAbilDef()
     if (!AbilDef.Enabled() || sonda < 0 || sonda >= ecu::NumeroSonde)
         return;
     auto &config = P().SondaLambda[std::size_t(sonda)].ConfigSonda;
-    int w = Intero(config.Valore);
+    int w = ParolaIntera(config.Valore);
     // Without a link nothing is stored or sent, as for the maps: the box shows the word again.
     // Doing nothing then is deliberate: a switch stored while no write can go would leave the
     // screen and the files claiming a deformation the ECU does not run.

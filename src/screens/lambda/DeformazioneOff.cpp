@@ -275,7 +275,7 @@ void DeformazioneOff::CopieDallaSonda()
 {
     const ecu::Parametri &p = ecu::parametri();
     const ecu::DeformazioneLambda &d = p.DeformazioneSonda[std::size_t(SondaSelezionata)];
-    ConfigDeformazione = ConfigDeformazioneSalvata = Intero(d.Config.Valore) & BitSchermo;
+    ConfigDeformazione = ConfigDeformazioneSalvata = ParolaIntera(d.Config.Valore) & BitSchermo;
     for (MappaSonda m : {MappaSonda::Ant, MappaSonda::Rit}) {
         const auto &celle = ecu::MappaDi(p, SondaSelezionata, m);
         for (int a = 0; a < LatoMappa; ++a)
@@ -353,7 +353,7 @@ void DeformazioneOff::PortoNellaSonda()
 {
     ecu::Parametri &p = ecu::parametri();
     const auto s = std::size_t(SondaSelezionata);
-    auto bit = [this](double parola) { return double((Intero(parola) & ~BitSchermo) | ConfigDeformazione); };
+    auto bit = [this](double parola) { return double((ParolaIntera(parola) & ~BitSchermo) | ConfigDeformazione); };
     p.DeformazioneSonda[s].Config.Valore = bit(p.DeformazioneSonda[s].Config.Valore);
     p.SondaLambda[s].ConfigSonda.Valore = bit(p.SondaLambda[s].ConfigSonda.Valore);
     for (MappaSonda m : {MappaSonda::Ant, MappaSonda::Rit}) {

@@ -44,7 +44,7 @@ constexpr int RecordConfigSonda(int sonda) { return 260 + 6 * sonda; }
 
 bool Bit(double parola, int bit)
 {
-    return (Intero(parola) >> bit) & 1;
+    return (ParolaIntera(parola) >> bit) & 1;
 }
 
 // The fitted bit of probe p in AbilSensoriLambda.
@@ -187,7 +187,7 @@ bool PrendoDatiFileLambda(const QString &percorso)
         Letto(p.AbilSensoriLambda, Leggo(file, RecordAbilSensori));
         Letto(p.ConfigSensoriLambda, Leggo(file, RecordConfigSensori));
         Letto(p.SegnaleGiriLambda, Leggo(file, RecordSegnaleGiri));
-        const int diagnosi = Intero(Leggo(file, RecordDiagnosi));
+        const int diagnosi = ParolaIntera(Leggo(file, RecordDiagnosi));
         for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
             ecu::ParametriSonda &s = p.SondaLambda[std::size_t(sonda)];
             Letto(s.ConfigSonda, Leggo(file, RecordConfigSonda(sonda)));
@@ -233,7 +233,7 @@ bool SalvoTaratureLambda(const QString &percorso)
         p.SondaLambda = prima;   // the flags the writer moved go back with the file
         return false;
     }
-    p.AbilSensoriLambda.Valore = double(Intero(p.AbilSensoriLambda.Valore) & ~0x40);
+    p.AbilSensoriLambda.Valore = double(ParolaIntera(p.AbilSensoriLambda.Valore) & ~0x40);
     p.AbilSensoriLambda.ValoreSalvato = p.AbilSensoriLambda.Valore;
     for (ecu::ParametriSonda &s : p.SondaLambda) {
         s.ConfigSonda.ValoreSalvato = s.ConfigSonda.Valore;
@@ -260,7 +260,7 @@ bool ControlloCambiamentiLambda()
     auto diverso = [](const auto &r) { return r.Valore != r.ValoreSalvato; };
     const int ignorati = shell::edizione().EdizioneKPW ? 0 : BitEmulazione;
     for (const ecu::ParametriSonda &s : p.SondaLambda) {
-        if (((Intero(s.ConfigSonda.Valore) ^ Intero(s.ConfigSonda.ValoreSalvato)) & ~ignorati) != 0)
+        if (((ParolaIntera(s.ConfigSonda.Valore) ^ ParolaIntera(s.ConfigSonda.ValoreSalvato)) & ~ignorati) != 0)
             return true;
         if (diverso(s.LambdaMin) || diverso(s.LambdaMax) || diverso(s.SogliaLH) || diverso(s.SogliaLL))
             return true;

@@ -35,15 +35,13 @@ constexpr int AltezzaRiga = 300;             // twips, a line of the probe scree
 // A probe's button when another probe is chosen.
 constexpr platform::Colour GrigioSonda = platform::Rgb(192, 192, 192);
 
-inline int Intero(double v)
+// A word held as a number, as the whole number its bits are tested in.
+inline int ParolaIntera(double v)
 {
     return int(std::llround(v));
 }
 
-inline QString TestoSegnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
+using shell::TestoSegnalazioni;
 
 // The probe the screens show (0 or 1), kept with the live data.
 inline int &SondaCorrente()

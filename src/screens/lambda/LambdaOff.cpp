@@ -222,7 +222,7 @@ void LambdaOff::ClicOpzione(OpzioneLambda coppia, int sonda, int bottone)
     // The bit of the probe the pair belongs to, whichever probe is shown; nothing written.
     auto &config = ecu::parametri().SondaLambda[std::size_t(sonda)].ConfigSonda;
     const int bit = BitCoppia(coppia);
-    config.Valore = double(bottone ? Intero(config.Valore) | bit : Intero(config.Valore) & ~bit);
+    config.Valore = double(bottone ? ParolaIntera(config.Valore) | bit : ParolaIntera(config.Valore) & ~bit);
 }
 
 void LambdaOff::OpzioneImpostata(OpzioneLambda coppia, int sonda, int bottone)
@@ -240,7 +240,7 @@ void LambdaOff::OpzioneAbilitazione(int sonda, int bottone)
     const bool montata = bottone == 1;
     auto &abil = ecu::parametri().AbilSensoriLambda;
     const int bit = 0x10 << sonda;
-    abil.Valore = double(montata ? Intero(abil.Valore) | bit : Intero(abil.Valore) & ~bit);
+    abil.Valore = double(montata ? ParolaIntera(abil.Valore) | bit : ParolaIntera(abil.Valore) & ~bit);
     for (int k = 0; k < 2; ++k) {
         BoxS(4 * sonda + k).setEnabled(montata);
         BoxS(4 * sonda + k).setVisible(montata);

@@ -53,7 +53,7 @@ int BitSonda(int sonda)
 template <class Parola>
 bool Montata(const Parola &parola, int sonda)
 {
-    return Intero(parola.Valore) & BitSonda(sonda);
+    return ParolaIntera(parola.Valore) & BitSonda(sonda);
 }
 
 } // namespace
@@ -315,7 +315,7 @@ void T_Lambda::ClicOpzione(OpzioneLambda coppia, int sonda, int bottone)
     }
     auto &config = ecu::parametri().SondaLambda[std::size_t(sonda)].ConfigSonda;
     const int bit = BitCoppia(coppia);
-    config.Valore = double(bottone ? Intero(config.Valore) | bit : Intero(config.Valore) & ~bit);
+    config.Valore = double(bottone ? ParolaIntera(config.Valore) | bit : ParolaIntera(config.Valore) & ~bit);
     if (BoxSonda.Enabled())
         ScrivoOpzioni();
 }
@@ -343,7 +343,7 @@ void T_Lambda::OpzioneAbilitazione(int sonda, int bottone, bool scrivo)
     }
     BoxS(4 * sonda + 2).setVisible(montata);
     BoxS(4 * sonda + 2).setEnabled(montata && kpw && ecu::parametri().SegnaleGiriLambda.Valore == 1);
-    abil.Valore = double(montata ? Intero(abil.Valore) | BitSonda(sonda) : Intero(abil.Valore) & ~BitSonda(sonda));
+    abil.Valore = double(montata ? ParolaIntera(abil.Valore) | BitSonda(sonda) : ParolaIntera(abil.Valore) & ~BitSonda(sonda));
     BoxInfLambda.setEnabled(montata && kpw);
     BoxInfLambda.setVisible(montata && kpw);
     for (QWidget *w : std::initializer_list<QWidget *>{&BoxLambda, &Msg_Lambda}) {

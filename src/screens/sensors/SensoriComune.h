@@ -41,9 +41,6 @@ inline QString Intero(double v)
     return platform::formatNumber(v, u"#0");
 }
 
-inline QString TestoSegnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-}
+using shell::TestoSegnalazioni;
 
 } // namespace screens
