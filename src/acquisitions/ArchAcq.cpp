@@ -4,6 +4,7 @@
 #include "charts/Disposizione.h"
 #include "files/VideataUtilita.h"
 #include "platform/forms/Pointer.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -16,8 +17,10 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <map>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
 
 namespace acquisitions {
 
@@ -133,10 +136,13 @@ void ArchAcq::RicostruiscoElenco()
 {
     const QString marca = MaiuscoloAscii(BoxTrim(MARCA)).left(50);
     const QString modello = MaiuscoloAscii(BoxTrim(MODELLO)).left(50);
-    RiempioElenco(marca, modello, [&](const SchedaArchivio &s) {
+    const EsitoArchivio esito = RiempioElenco(marca, modello, [&](const SchedaArchivio &s) {
         return MaiuscoloAscii(s.testi[MARCA].trimmed().left(50)).startsWith(marca)
                && MaiuscoloAscii(s.testi[MODELLO].trimmed().left(50)).startsWith(modello);
     });
+    // A list short of what the archive holds is never shown for the whole of it.
+    if (!esito.ok)
+        Stato(Testo(QStringLiteral("ELENCOFALLITO")).arg(shell::PercorsoMostrato(UltimaAperturaArchivio().file), esito.motivo));
 }
 
 std::vector<ArchAcq::Linea> ArchAcq::LineeSpuntate() const
@@ -180,9 +186,14 @@ void ArchAcq::Cancello()
         EsitoArchivio esito;
         if (const std::optional<SchedaArchivio> s = CercoScheda(l.marca, l.modello, identificativo, &esito))
             esito = CancelloScheda(s->riga);
+        // A sheet whose row stays keeps its recording and folders: the files go only once the
+        // row is gone (or was never there).
         if (!esito.ok) {
             tutte = false;
-            MostroErrore(nome + esito.motivo);
+            platform::beep();
+            shell::VisualizzoMessaggio(Testo(QStringLiteral("RIGARESTA")).arg(nome.chopped(2), esito.motivo), shell::Tasti::OK,
+                                       Titolo(), 0);
+            continue;
         }
         // A row naming no folder of the archive (edited outside the tool) touches no file.
         const std::optional<PercorsoDati> percorso = RisolvoPercorso(l.marca, l.modello, identificativo);
@@ -225,13 +236,9 @@ void ArchAcq::Stato(const QString &testo, bool errore)
     Segnalazione.setCaption(testo);
 }
 
-void ArchAcq::StatoErrore(int errore)
+void ArchAcq::StatoErrore(int errore, const QString &percorso, bool cartella)
 {
-    const int codice = CodiceErroreFile(errore);
-    if (codice == 0 || codice == 53)
-        Stato(TestoEsporta("SEGNALAZIONE.3"));
-    else
-        Stato(shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("ERRORE.") + QString::number(codice)));
+    Stato(TestoErroreFile(errore, percorso, cartella, TestoEsporta("SEGNALAZIONE.3")));
 }
 
 std::vector<QString> ArchAcq::NomiEsportazione(const std::vector<Linea> &linee)
@@ -270,7 +277,7 @@ void ArchAcq::Esporto()
     // A remembered folder gone since the last export (a stick pulled out): told, and the
     // dialog opens at the program folder.
     if (!QFileInfo(cartella.trimmed()).isDir()) {
-        StatoErrore(ENOTDIR);
+        StatoErrore(ENOTDIR, cartella.trimmed(), true);
         cartella = shell::stato().PercorsoApp;
     }
     if (SceltaCartella())
@@ -284,8 +291,13 @@ void ArchAcq::Esporto()
         Stato(TestoEsporta("SEGNALAZIONE.4"));
         return;
     }
-    if (!QDir().mkpath(destinazione)) {
-        Stato(TestoEsporta("SEGNALAZIONE.1"));
+    std::error_code creata;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(destinazione).toStdString()), creata);
+    if (creata || !QFileInfo(destinazione).isDir()) {
+        const int errore = creata ? creata.value() : ENOTDIR;
+        Stato(shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("CON_FILE"))
+                  .arg(TestoEsporta("SEGNALAZIONE.1"), shell::PercorsoMostrato(destinazione),
+                       QString::fromLocal8Bit(std::strerror(errore))));
         return;
     }
     // Disabling the screen takes the focus away; it goes back where it was.
@@ -336,12 +348,12 @@ bool ArchAcq::EsportoLinea(const Linea &l, const QString &destinazione, ContoEsp
     const QFileInfo esistente(destinazione);
     if (esistente.exists() && (!esistente.isFile() || !esistente.isWritable()
                                || !(esistente.permissions() & QFileDevice::WriteOwner))) {
-        StatoErrore(EACCES);
+        StatoErrore(EACCES, destinazione);
         return false;
     }
     const bool sostituita = esistente.exists();
     if (const int e = CopioFile(sorgente, destinazione)) {
-        StatoErrore(e);
+        StatoErrore(e, destinazione);
         return false;
     }
     ++(sostituita ? conto.sostituite : conto.copiate);

@@ -60,7 +60,8 @@ private:
     bool EsportoLinea(const Linea &l, const QString &destinazione, ContoEsportazione &conto);
     // The status line, red for a failure.
     void Stato(const QString &testo, bool errore = true);
-    void StatoErrore(int errore);
+    // A file error: its generic text, the file or folder and the system's reason.
+    void StatoErrore(int errore, const QString &percorso, bool cartella = false);
     void DispongoArchivio();
 
     // Without the archive neither Export nor Delete can work: both stay disabled and the

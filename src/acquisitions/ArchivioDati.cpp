@@ -324,7 +324,10 @@ EsitoArchivio PercorroSchede(const QString &marca, const QString &modello,
         return Fallito(q);
     while (q.next())
         if (!visita(LeggoRiga(q)))
-            break;
+            return {};
+    // A walk the database broke off is no end of the sheets.
+    if (q.lastError().isValid())
+        return Fallito(q);
     return {};
 }
 

@@ -79,7 +79,7 @@ void Memorf::Memorizzo()
     // The folder first: a sheet whose recording has nowhere to go is not stored.
     if (const int e = CreoCartellaDati(*percorso)) {
         NonMemorizzata();
-        MostroErroreFile(e, true);
+        MostroErroreFile(e, percorso->cartella, true);
         return;
     }
     SchedaArchivio scheda = SchedaDaiBox(trovata ? trovata->riga : -1);
@@ -97,7 +97,7 @@ void Memorf::Memorizzo()
         if (const int e = SpostoDaParte(percorso->file, &daParte)) {
             AnnulloScheda(trovata, scheda);
             NonMemorizzata();
-            MostroErroreFile(e);
+            MostroErroreFile(e, percorso->file);
             return;
         }
     }

@@ -100,7 +100,7 @@ void MemorfOFF::Memorizzo()
 bool MemorfOFF::CopioRegistrazione(const PercorsoDati &sorgente, const PercorsoDati &destinazione, bool sostituita)
 {
     if (const int e = CreoCartellaDati(destinazione)) {
-        MostroErroreFile(e, true);
+        MostroErroreFile(e, destinazione.cartella, true);
         return false;
     }
     const bool esisteSorgente = QFileInfo(sorgente.file).isFile();
@@ -115,7 +115,7 @@ bool MemorfOFF::CopioRegistrazione(const PercorsoDati &sorgente, const PercorsoD
     if (!e && esisteSorgente)
         e = CopioFileDati(sorgente.file, destinazione.file);
     if (e) {
-        MostroErroreFile(e);
+        MostroErroreFile(e, destinazione.file);
         return false;
     }
     return true;

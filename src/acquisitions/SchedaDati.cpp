@@ -276,8 +276,8 @@ QString RigaElenco(const SchedaArchivio &scheda, std::array<int, 2> larghezze)
 
 } // namespace
 
-void VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
-                                  const std::function<bool(const SchedaArchivio &)> &prendo)
+EsitoArchivio VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
+                                           const std::function<bool(const SchedaArchivio &)> &prendo)
 {
     riempio_ = true;
     ElencoEsi.Clear();
@@ -286,7 +286,7 @@ void VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
     riempio_ = false;
     if (!ArchivioAperto()) {
         ElencoEsi.setFocusPolicy(Qt::NoFocus);
-        return;
+        return {};
     }
     std::vector<SchedaArchivio> schede;
     const EsitoArchivio esito = PercorroSchede(marca, modello, [&](const SchedaArchivio &s) {
@@ -312,6 +312,7 @@ void VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
     // An empty list takes no keyboard: the screen then opens in the brand box, and Tab
     // passes the list by.
     ElencoEsi.setFocusPolicy(ElencoEsi.ListCount() > 0 ? Qt::StrongFocus : Qt::NoFocus);
+    return esito;
 }
 
 bool VideataScheda::ScelgoScheda()
@@ -392,19 +393,21 @@ bool VideataScheda::ConfermoSostituzione()
     return false;
 }
 
-void VideataScheda::MostroErroreFile(int errore, bool cartella)
+QString VideataScheda::TestoErroreFile(int errore, const QString &percorso, bool cartella, const QString &altrimenti)
 {
     const int codice = CodiceErroreFile(errore, cartella);
-    const QString motivo = QString::fromLocal8Bit(std::strerror(errore));
-    if (codice == 0) {
-        MostroErrore(motivo);
-        return;
-    }
+    const QString generico =
+        codice == 0 ? altrimenti
+                    : shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("ERRORE.") + QString::number(codice));
+    return shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("CON_FILE"))
+        .arg(generico, shell::PercorsoMostrato(percorso), QString::fromLocal8Bit(std::strerror(errore)));
+}
+
+void VideataScheda::MostroErroreFile(int errore, const QString &percorso, bool cartella)
+{
     platform::beep();
-    shell::VisualizzoMessaggio(
-        shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("ERRORE.") + QString::number(codice))
-            + QStringLiteral(" (") + motivo + u')',
-        shell::Tasti::OK, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    shell::VisualizzoMessaggio(TestoErroreFile(errore, percorso, cartella, Testo(QStringLiteral("ERRORE"))), shell::Tasti::OK,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 
 void VideataScheda::MostroErrore(const QString &motivo)

@@ -59,10 +59,11 @@ protected:
     virtual void CambioTesto(int i) { (void)i; }
 
     // Empties the list and adds a line per sheet the visitor takes (true goes on). The list's
-    // Click is not the installer's while it is refilled.
+    // Click is not the installer's while it is refilled. A walk the archive breaks off leaves
+    // the lines read before it, and its reason in the result.
     bool ElencoInRiempimento() const { return riempio_; }
-    void RiempioElenco(const QString &marca, const QString &modello,
-                       const std::function<bool(const SchedaArchivio &)> &prendo);
+    EsitoArchivio RiempioElenco(const QString &marca, const QString &modello,
+                                const std::function<bool(const SchedaArchivio &)> &prendo);
     // Algorithm of choosing the sheet of the selected line: the boxes filled from its row;
     // false when no line is selected or the row is not found.
     bool ScelgoScheda();
@@ -82,8 +83,11 @@ protected:
     // identifier box.
     bool ConfermoSostituzione();
     // The failures of a store: the generic text of a file error's code, else the screen's
-    // "ERRORE" text, with the reason.
-    void MostroErroreFile(int errore, bool cartella = false);
+    // "ERRORE" text, with the file or folder that failed and the system's reason.
+    void MostroErroreFile(int errore, const QString &percorso, bool cartella = false);
+    // The text of a file error: [ERRORI_GENERICI] "ERRORE.<n>" of its code, or altrimenti for
+    // a code without one, then the file or folder and the system's reason.
+    static QString TestoErroreFile(int errore, const QString &percorso, bool cartella, const QString &altrimenti);
     void MostroErrore(const QString &motivo);
     void MostroNomeNonValido();
 

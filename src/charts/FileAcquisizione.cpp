@@ -1,8 +1,11 @@
 #include "charts/FileAcquisizione.h"
 
 #include "ecu/live/DatiLive.h"
+#include "platform/Paths.h"
+#include "platform/ProfileFile.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,6 +124,125 @@ ColonneAcquisizione ColonneProva()
         c.unita << p.Unita_Misura.trimmed();
     }
     return c;
+}
+
+ColonneAcquisizione ColonneInLingua(bool prova, const QString &lingua)
+{
+    const platform::ProfileFile file(lingua);
+    const QString sezione = QStringLiteral("PAR_CANALI");
+    const auto &catalogo = ecu::statoLive().CatalogoCanali;
+    // A name as the catalogue holds it: cut to the catalogue's width, then trimmed.
+    const auto nome = [&](int canale) {
+        const QString chiave = ecu::ChiaveCanale(canale);
+        if (chiave.isEmpty())
+            return QString();
+        return file.readString(sezione, chiave + QStringLiteral(".NOME"))
+            .left(catalogo[std::size_t(canale)].Nome.size())
+            .trimmed();
+    };
+    const auto unita = [&](int canale) {
+        const QString chiave = ecu::ChiaveCanale(canale);
+        if (chiave.isEmpty())
+            return QString();
+        // The TKR models give the petrol pressures the unit of their own.
+        const shell::Edizione &e = shell::edizione();
+        if ((e.EdizioneTKR || e.EdizioneTKRHVP)
+            && (canale == ecu::Canale::PRESSBENZSTIMATA || canale == ecu::Canale::PRESSBENZINA))
+            return file.readString(QStringLiteral("UNITA_MISURA"), QStringLiteral("UNITA_8")).trimmed();
+        return file.readString(sezione, chiave + QStringLiteral(".UM")).trimmed();
+    };
+    ColonneAcquisizione c = prova ? ColonneProva() : ColonneCanali();
+    c.asse = nome(ecu::Canale::CAMPIONI);
+    if (prova)
+        return c;
+    c.unitaAsse = unita(ecu::Canale::CAMPIONI);
+    c.titoli.clear();
+    c.unita.clear();
+    for (const ecu::CanaleSelezionato &s : ecu::stato().CanaliSelezionati) {
+        if (s.Canale < 0 || s.Flag != 1)
+            continue;
+        const bool definito = s.Canale < ecu::NumeroCanaliCatalogo;
+        c.titoli << (definito ? nome(s.Canale) : QString());
+        c.unita << (definito ? unita(s.Canale) : QString());
+    }
+    return c;
+}
+
+QStringList FileLingue()
+{
+    const QString cartella = shell::PercorsoNativo(shell::stato().PercorsoApp);
+    const QString estensione = QString::fromLatin1(shell::EstensioneInterfaccia);
+    QStringList lingue;
+    const QString inUso = shell::stato().Lingua + estensione;
+    if (!shell::stato().Lingua.trimmed().isEmpty() && platform::isPlainFileName(inUso))
+        lingue << QDir(cartella).filePath(platform::resolveEntry(cartella, inUso));
+    for (const QFileInfo &f : QDir(cartella).entryInfoList({u'*' + estensione}, QDir::Files, QDir::Name)) {
+        const QString percorso = f.absoluteFilePath();
+        if (!lingue.contains(percorso))
+            lingue << percorso;
+    }
+    return lingue;
+}
+
+ConfrontoColonne ConfrontoTitoli(const QByteArray &inizio, bool prova, const QStringList &lingue)
+{
+    using Esito = ConfrontoColonne::Esito;
+    // The file's two title lines as fields, and the mode's.
+    const QList<QByteArray> righe = inizio.split('\n');
+    QList<QStringList> file;
+    for (qsizetype r = 0; r < 2; ++r) {
+        QByteArray riga = r < righe.size() ? righe[r] : QByteArray();
+        if (riga.endsWith('\r'))
+            riga.chop(1);
+        file << Campi(riga);
+    }
+    const auto campi = [](const ColonneAcquisizione &c) {
+        return QList<QStringList>{QStringList{c.asse, QStringLiteral("Time")} + c.titoli,
+                                  QStringList{c.unitaAsse, QStringLiteral("s")} + c.unita};
+    };
+    const QStringList candidate = lingue.isEmpty() ? QStringList{QString()} : lingue;
+    const auto colonne = [](bool p, const QString &lingua) {
+        if (lingua.isEmpty())
+            return p ? ColonneProva() : ColonneCanali();
+        return ColonneInLingua(p, lingua);
+    };
+    for (const QString &lingua : candidate)
+        if (campi(colonne(prova, lingua)) == file)
+            return {};
+    ConfrontoColonne confronto;
+    for (const QString &lingua : candidate)
+        if (campi(colonne(!prova, lingua)) == file) {
+            confronto.esito = Esito::AltroMessaggio;
+            return confronto;
+        }
+    confronto.esito = Esito::Diverse;
+    // The language whose titles the file keeps the longest: its first difference is told.
+    int migliore = -1;
+    for (const QString &lingua : candidate) {
+        const QList<QStringList> qui = campi(colonne(prova, lingua));
+        int uguali = 0;
+        for (int riga = 0; riga < 2; ++riga) {
+            const QStringList &f = file[riga], &q = qui[riga];
+            qsizetype k = 0;
+            while (k < f.size() && k < q.size() && f[k] == q[k])
+                ++k;
+            uguali += int(k);
+            if (k == f.size() && k == q.size())
+                continue;
+            if (uguali > migliore) {
+                migliore = uguali;
+                const bool dentro = k < f.size() && k < q.size();
+                confronto.unita = riga == 1;
+                confronto.colonna = dentro ? int(k) + 1 : 0;
+                confronto.nelFile = dentro ? f[k] : QString();
+                confronto.qui = dentro ? q[k] : QString();
+                confronto.colonneFile = int(f.size());
+                confronto.colonneQui = int(q.size());
+            }
+            break;
+        }
+    }
+    return confronto;
 }
 
 int NumeroColonneCanali()

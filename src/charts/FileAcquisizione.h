@@ -46,6 +46,12 @@ ColonneAcquisizione ColonneCanali();
 // The test message: its channels with a name and Memorizzato 1; the axis unit from
 // [CAMPIONI] of the test-message definition.
 ColonneAcquisizione ColonneProva();
+// The same columns as the language file lingua (a path of this file system) titles them:
+// the names and units of the catalogue channels, and the sample axis's name, read from it;
+// the test message's own names and units stay.
+ColonneAcquisizione ColonneInLingua(bool prova, const QString &lingua);
+// The language files of the program folder ("*.L93"), the one in use first.
+QStringList FileLingue();
 // How many channels each of them records (no text is built).
 int NumeroColonneCanali();
 int NumeroColonneProva();
@@ -56,6 +62,23 @@ QByteArray TitoliAcquisizione(const ColonneAcquisizione &colonne);
 // One sample line appended to uscita: number, time and the first `colonne` texts of the
 // sample. Nothing is allocated once uscita has the room.
 void AccodoRigaAcquisizione(QByteArray &uscita, const ecu::CampioneLive &campione, int colonne, QChar separatore);
+
+// How the title lines a recording begins with stand to the columns of the mode: the same
+// channels under the titles of any of the language files (a recording continued under
+// another language is the same recording), the columns of the other message, or other
+// columns, with the first that differs where the language nearest to the file's titles puts
+// it.
+struct ConfrontoColonne
+{
+    enum class Esito { Stesse, AltroMessaggio, Diverse };
+    Esito esito = Esito::Stesse;
+    int colonna = 0;        // from 1; 0 when only the number of columns differs
+    bool unita = false;     // the difference is in the unit line
+    QString nelFile, qui;   // the titles (or units) of that column
+    int colonneFile = 0, colonneQui = 0;
+};
+// inizio: the file's first bytes; prova: the test message is the mode's.
+ConfrontoColonne ConfrontoTitoli(const QByteArray &inizio, bool prova, const QStringList &lingue);
 
 // Appends the lines to the file in one write, the titles first when the file does not exist
 // yet. All or nothing: when the file cannot be opened or the write fails or is short, the file

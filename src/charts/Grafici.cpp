@@ -18,8 +18,10 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "platform/forms/Pointer.h"
 #include "shell/Avvio.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -584,6 +586,20 @@ void Grafici::DispongoEtichetteDati()
 
 void Grafici::CambioMessaggio()
 {
+    if (rimettoCasella_)
+        return;
+    // A test message of no channel would show nothing: the box goes back, the chart record
+    // stays as it is (its charts, its recording), and the installer is told why.
+    if (MessaggioNuovo.Value() == 1) {
+        if (const QString motivo = MotivoMessaggioProva(); !motivo.isEmpty()) {
+            rimettoCasella_ = true;
+            MessaggioNuovo.setValue(0);
+            rimettoCasella_ = false;
+            platform::beep();
+            shell::VisualizzoMessaggio(motivo, shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"), 0);
+            return;
+        }
+    }
     Pann_Grafico.forEach([](int, PannelloGrafico &p) {
         p.setVisible(false);
         p.setEnabled(false);
@@ -594,10 +610,6 @@ void Grafici::CambioMessaggio()
         return;
     const bool prova = valore == 1;
     ecu::statoLive().MessaggioNuovo = prova;
-    // A file already holding the other message's recording is not continued with this one:
-    // the next Start needs a new data sheet.
-    if (FileDiAltreColonne())
-        DimenticoFileRegistrazione();
     MenuP(3).setEnabled(!prova);
     MenuPrinc.Buttons(QStringLiteral("Impostazioni")).setEnabled(!prova);
     kline::stato().MessaggiCiclici[0] = kline::CreoTrama(

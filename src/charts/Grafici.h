@@ -109,6 +109,8 @@ private:
     void Esco();
 
     bool uscito_ = false;
+    // The test-message box set back by the screen itself: no switch of the message.
+    bool rimettoCasella_ = false;
     TestiStato testi_;
     std::unique_ptr<VistaPannelli> vistaCanali_;
     std::unique_ptr<VistaPannelli> vistaProva_;

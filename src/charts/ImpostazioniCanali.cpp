@@ -6,6 +6,9 @@
 #include "ecu/live/DatiLive.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
+#include "shell/Testi.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -126,7 +129,11 @@ void LeggoCanale(const platform::ProfileFile &file, int n, CanaleProva &canale)
 {
     const SezioneProfilo sezione(file, QStringLiteral("CANALE_") + QString::number(n));
     CanaleProva k;
-    LeggoIntero16(k.Byte, sezione.Leggo("Byte", "1"));
+    // Only the widths the request can name: any other keeps the preset.
+    std::int16_t larghezza = k.Byte;
+    LeggoIntero16(larghezza, sezione.Leggo("Byte", "1"));
+    if (larghezza == 1 || larghezza == 2 || larghezza == 4)
+        k.Byte = larghezza;
     if (FlagUno(sezione.Leggo("Checked", "0")))
         k.Checked = -1;
     if (const auto d = Numero(sezione.Leggo("Decimali", "0")); d && *d > 0)
@@ -163,6 +170,17 @@ void LeggoCanale(const platform::ProfileFile &file, int n, CanaleProva &canale)
 }
 
 } // namespace
+
+QString MotivoMessaggioProva()
+{
+    if (!ecu::statoLive().CanaliProva[0].Nome.trimmed().isEmpty())
+        return {};
+    const QString file = shell::PercorsoProgramma(QString::fromLatin1(NomeFileMessaggioProva));
+    const QFileInfo info(file);
+    const bool leggibile = info.isFile() && info.isReadable();
+    return shell::LeggoTesto(QStringLiteral("Grafici"), leggibile ? QStringLiteral("PROVASENZACANALI") : QStringLiteral("PROVAMANCANTE"))
+        .arg(shell::PercorsoMostrato(file));
+}
 
 void LeggoImpostazioniCanali()
 {

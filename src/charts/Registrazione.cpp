@@ -265,16 +265,27 @@ void ConcludoDaParte()
         qWarning("charts: the replaced recording %s stays aside", qPrintable(daParte));
 }
 
-bool FileDiAltreColonne()
+QString MotivoAltreColonne()
 {
     const StatoGrafici &g = statoGrafici();
     QFile file(g.PercorsoRegistrazione);
-    if (g.PercorsoRegistrazione.isEmpty() || !file.exists() || file.size() == 0)
-        return false;
-    const QByteArray titoli = TitoliAcquisizione(ModoProvaRegistrazione() ? ColonneProva() : ColonneCanali());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(titoli.size()) != titoli;
+    if (g.PercorsoRegistrazione.isEmpty() || !file.exists() || file.size() == 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    // The two title lines fit well within this much of the file.
+    constexpr qint64 InizioLetto = 1 << 16;
+    const ConfrontoColonne c = ConfrontoTitoli(file.read(InizioLetto), ModoProvaRegistrazione(), FileLingue());
+    using Esito = ConfrontoColonne::Esito;
+    switch (c.esito) {
+    case Esito::Stesse:
+        return {};
+    case Esito::AltroMessaggio:
+        return TestoRegistrazione(ModoProvaRegistrazione() ? "REGISTRATACANALI" : "REGISTRATAPROVA");
+    case Esito::Diverse:
+        break;
+    }
+    if (c.colonna == 0)
+        return TestoRegistrazione("COLONNEDIVERSE").arg(c.colonneFile).arg(c.colonneQui);
+    return TestoRegistrazione(c.unita ? "UNITADIVERSA" : "COLONNADIVERSA").arg(c.colonna).arg(c.nelFile, c.qui);
 }
 
 bool PremoInizio()
@@ -286,12 +297,11 @@ bool PremoInizio()
                                    shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         return true;
     }
-    // A file that holds other columns is never continued with these.
-    if (FileDiAltreColonne()) {
-        const QString file = g.FileRegistrazione;
-        DimenticoFileRegistrazione();
-        shell::VisualizzoMessaggio(TestoRegistrazione("ALTRECOLONNE").arg(shell::PercorsoMostrato(file)), shell::Tasti::OK,
-                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
+    // A file that holds other columns is never continued with these; it stays the sheet's
+    // recording, to be continued with the columns it was recorded with.
+    if (const QString motivo = MotivoAltreColonne(); !motivo.isEmpty()) {
+        shell::VisualizzoMessaggio(TestoRegistrazione("ALTRECOLONNE").arg(shell::PercorsoMostrato(g.FileRegistrazione), motivo),
+                                   shell::Tasti::OK, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         return true;
     }
     l.StatoRegistrazione = InCorso;

@@ -59,15 +59,17 @@ void ImpostoMostraFile(std::function<void()> mostra);
 void TengoDaParte(const QString &file, const QString &daParte);
 void ConcludoDaParte();
 
-// The recording file holds the title lines of other columns than the mode's (a recording of
-// the other message, or of other channels): the mode's lines must not go under them.
-bool FileDiAltreColonne();
+// Why the mode's sample lines must not go into the recording file, "" when they may: its
+// title lines name other columns than the mode's (a recording of the other message, or of
+// other channels), whichever language titled them. A file missing, empty or unreadable is
+// no reason.
+QString MotivoAltreColonne();
 
 // The recording keys; true when the state display is to be refreshed.
 // Inizio: with a file and not recording, the state becomes 1 and the buffered samples are
 // written (dropped in the KPW edition with NoDatiPreStart); without a file the message
-// [Grafici] "SEGNALAZIONE.0" and the state stays; with a file of other columns the file is
-// forgotten and [Grafici] "ALTRECOLONNE" says a new data sheet is needed. Refreshed either
+// [Grafici] "SEGNALAZIONE.0" and the state stays; with a file of other columns the state
+// stays, the file too, and [Grafici] "ALTRECOLONNE" names it and the reason. Refreshed either
 // way.
 bool PremoInizio();
 // Pausa, in state 1 only: flushed, state 2.

@@ -4,6 +4,7 @@
 #include "files/FileTaratura.h"
 #include "files/NomiArchivio.h"
 #include "files/OperazioniArchivio.h"
+#include "files/SetArchivio.h"
 #include "files/VideataUtilita.h"
 
 #include "platform/forms/Pointer.h"
@@ -33,8 +34,6 @@ constexpr int Cartelle = 0;
 constexpr int FileLato = 1;
 // The deepest level that takes a new folder under it (a model: the new one is an ECU).
 constexpr int UltimoLivelloCrea = 3;
-// The dot and the three letters of a calibration file's extension.
-constexpr int LunghezzaEstensioneArchMappe = 4;
 
 QString TestoArchMappe(const QString &chiave)
 {
@@ -63,19 +62,6 @@ void AvvisoConMotivo(const QString &testo, const QString &motivo)
 void AvvisoConMotivo(const char *chiave, const QString &motivo)
 {
     AvvisoConMotivo(TestoArchMappe(QString::fromLatin1(chiave)), motivo);
-}
-
-// The files of a calibration set in its folder: the image, the parameter-record and the map
-// file of the base name, as the folder names them (any letter case), in that order.
-QStringList MembriSet(const QString &cartella, const QString &base)
-{
-    const shell::Edizione &e = shell::edizione();
-    QStringList membri;
-    for (const QString &estensione : {e.EstImmagine, e.EstParametri, e.EstMappe})
-        for (const QString &nome : files::ListaFile(cartella, estensione))
-            if (nome.left(nome.size() - LunghezzaEstensioneArchMappe).compare(base, Qt::CaseInsensitive) == 0)
-                membri << nome;
-    return membri;
 }
 
 // A question before something is deleted or replaced: No is its default answer.
@@ -187,6 +173,7 @@ void PreparoImmaginiFile(platform::TreeView &lista)
     for (const auto &[base, colore] : edizioni) {
         lista.addImage(QString::number(base), PaginaFile(colore, u'F'));
         lista.addImage(QString::number(base + 1), PaginaFile(colore, u'A'));
+        lista.addImage(QString::number(ImmagineFile::Parametri(base)), PaginaFile(colore, u'M'));
     }
 }
 
@@ -365,7 +352,8 @@ void ArchMappe::ElencoFile(const QString &cartella)
     const int base = ImmagineBase();
     ListaFile.clearNodes();
     int n = 1;
-    const std::pair<QString, int> tipi[] = {{e.EstImmagine, base}, {e.EstMappe, base + 1}};
+    const std::pair<QString, int> tipi[] = {
+        {e.EstImmagine, base}, {e.EstMappe, base + 1}, {e.EstParametri, ImmagineFile::Parametri(base)}};
     for (const auto &[estensione, immagine] : tipi) {
         for (const QString &nome : files::ListaFile(cartella, estensione)) {
             // The key keeps the extension's letters as the file has them, so that the name
@@ -423,50 +411,84 @@ void ArchMappe::IncollaClick(int lato)
     if (lato == Cartelle)
         IncollaCartella();
     else
-        IncollaFile();
+        IncollaSet();
 }
 
-void ArchMappe::IncollaFile()
+void ArchMappe::IncollaSet()
 {
     const QString copiata = cartellaCopiata_.trimmed(), file = fileCopiato_.trimmed();
     if (copiata.isEmpty() || file.isEmpty() || cartellaCorrente_.trimmed().isEmpty())
         return;
-    const QFileInfo sorgente(Nativo(copiata + u'\\' + file));
-    if (!sorgente.isFile() || sorgente.isSymLink())
-        return;   // the copied file is gone: the paste mode stays
-    const QString estensione = file.right(4);
-    QString nome = file;
+    const QString base = BaseMembro(file);
+    const QStringList membri = MembriSet(copiata, base);
+    if (membri.isEmpty())
+        return;   // the copied set is gone: the paste mode stays
+    QString nuovaBase = base;
+    QStringList prima;
     if (StessaCartellaArchMappe(copiata, cartellaCorrente_)) {
-        nome = NomeLibero(Nativo(cartellaCorrente_), file.left(file.size() - 4), estensione);
+        nuovaBase = BaseLibera(cartellaCorrente_, base);
     } else {
-        const QString bersaglio = Nativo(cartellaCorrente_ + u'\\' + file);
-        if (EsisteVoce(bersaglio) && !QFileInfo(bersaglio).isDir()) {
-            // Yes replaces the file; either way the list keeps its nodes.
-            if (DomandaArchMappe(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SOSTITUISCOFILE"))
-                            .arg(NomeInArchivio(cartellaCorrente_ + u'\\' + file)))) {
-                QString errore;
-                if (!CopioFileArchivio(sorgente.filePath(), bersaglio, &errore)) {
-                    AvvisoConMotivo("SEGNALAZIONE1.11", errore);
-                    return;
-                }
-            }
+        prima = MembriIncontrati(cartellaCorrente_, membri, base);
+        // The set there goes whole: the question names each of its files, No the default.
+        if (!prima.isEmpty()
+            && !DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.15"))
+                                     .arg(NomeInArchivio(cartellaCorrente_ + u'\\' + base), prima.join(QStringLiteral(", "))))) {
             EscoIncolla(FileLato);
             return;
         }
     }
     QString errore;
-    if (!CopioFileArchivio(sorgente.filePath(), Nativo(cartellaCorrente_ + u'\\' + nome), &errore)) {
+    if (!CopioSetArchivio(copiata, membri, cartellaCorrente_, nuovaBase, &errore)) {
         AvvisoConMotivo("SEGNALAZIONE1.11", errore);
         return;
     }
-    const QString tipo = file.right(3);
-    const bool immagine = tipo.toUpper() == shell::edizione().EstImmagine.mid(1).toUpper();
-    const QString chiave = ChiaveLibera(ListaFile, tipo);
-    ListaFile.addNode(QString(), chiave, nome.left(nome.size() - 4),
-                      QString::number(ImmagineBase() + (immagine ? 0 : 1)));
-    ListaFile.selectNode(chiave);
-    ClickFile(chiave);
+    AggiornoNodiSet(prima, MembriSet(cartellaCorrente_, nuovaBase), MembroCon(file, nuovaBase));
     EscoIncolla(FileLato);
+}
+
+int ArchMappe::ImmagineMembro(const QString &nome) const
+{
+    const shell::Edizione &e = shell::edizione();
+    const int base = ImmagineBase();
+    const QString estensione = nome.mid(nome.lastIndexOf(u'.')).toUpper();
+    if (estensione == e.EstImmagine.toUpper())
+        return base;
+    return estensione == e.EstParametri.toUpper() ? ImmagineFile::Parametri(base) : base + 1;
+}
+
+void ArchMappe::AggiornoNodiSet(const QStringList &prima, const QStringList &dopo, const QString &scelto)
+{
+    const auto nome = [this](const QString &chiave) { return ListaFile.nodeText(chiave) + u'.' + chiave.left(3); };
+    QStringList elencati;
+    for (const QString &chiave : ListaFile.rootKeys()) {
+        if (prima.contains(nome(chiave)) && !dopo.contains(nome(chiave)))
+            ListaFile.removeNode(chiave);
+        else
+            elencati << nome(chiave);
+    }
+    // New nodes in the list's order of kinds: the image, the map, the parameter-record file.
+    QStringList nuovi = dopo;
+    std::stable_sort(nuovi.begin(), nuovi.end(), [this](const QString &a, const QString &b) {
+        const auto ordine = [this](const QString &n) {
+            const int immagine = ImmagineMembro(n), base = ImmagineBase();
+            return immagine == base ? 0 : immagine == base + 1 ? 1 : 2;
+        };
+        return ordine(a) < ordine(b);
+    });
+    QString daScegliere;
+    for (const QString &membro : std::as_const(nuovi)) {
+        if (elencati.contains(membro))
+            continue;
+        const QString chiave = ChiaveLibera(ListaFile, membro.right(3));
+        ListaFile.addNode(QString(), chiave, BaseMembro(membro), QString::number(ImmagineMembro(membro)));
+        if (membro == scelto)
+            daScegliere = chiave;
+    }
+    // A set replaced in place keeps the list's choice; a new one is chosen by the member copied.
+    if (daScegliere.isEmpty())
+        return;
+    ListaFile.selectNode(daScegliere);
+    ClickFile(daScegliere);
 }
 
 void ArchMappe::IncollaCartella()
@@ -550,7 +572,7 @@ void ArchMappe::CancelloSet()
 {
     // The set goes whole: its image, parameter-record and map files, each named in the
     // question. A file already gone from the disk is still taken off the list.
-    const QString base = fileCorrente_.left(fileCorrente_.size() - LunghezzaEstensioneArchMappe);
+    const QString base = BaseMembro(fileCorrente_);
     QStringList membri = MembriSet(cartellaCorrente_, base);
     if (membri.isEmpty())
         membri << fileCorrente_;
@@ -630,9 +652,9 @@ void ArchMappe::FineModificaFile(const QString &chiave, QString &testo, bool &an
     if (!EsisteVoce(vecchio.filePath()) || vecchio.isDir())
         return;
     ListaFile.setLabelEditManual(true);
-    // The installer types the name only: the extension stays.
-    const QString estensione = fileCorrente_.right(4);
-    if (nome == fileCorrente_.left(fileCorrente_.size() - 4)) {
+    // The installer types the name only: each member keeps its extension.
+    const QString base = BaseMembro(fileCorrente_);
+    if (nome == base) {
         annulla = false;
         testo = nome;
         return;
@@ -641,12 +663,28 @@ void ArchMappe::FineModificaFile(const QString &chiave, QString &testo, bool &an
         Avviso("SEGNALAZIONE1.9");
         return;
     }
-    const QString nuovo = Nativo(cartellaCorrente_ + u'\\' + nome + estensione);
-    if (!Rinomino(vecchio.filePath(), nuovo, "SEGNALAZIONE1.8"))
+    // The whole set takes the new name, or none of it: a name any member would meet is taken.
+    const QStringList membri = MembriSet(cartellaCorrente_, base);
+    QStringList presi;
+    for (const QString &membro : membri)
+        if (EsisteVoce(Nativo(cartellaCorrente_ + u'\\' + MembroCon(membro, nome))))
+            presi << MembroCon(membro, nome);
+    if (!presi.isEmpty()) {
+        MessaggioArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.8")).arg(presi.join(QStringLiteral(", "))),
+                           shell::Tasti::OK);
         return;
+    }
+    QString errore;
+    if (!RinominoSet(cartellaCorrente_, membri, nome, &errore)) {
+        AvvisoConMotivo("SEGNALAZIONE1.10", errore);
+        return;
+    }
     annulla = false;
     testo = nome;
-    fileCorrente_ = nome + estensione;
+    fileCorrente_ = MembroCon(fileCorrente_, nome);
+    for (const QString &altro : ListaFile.rootKeys())
+        if (altro != chiave && membri.contains(ListaFile.nodeText(altro) + u'.' + altro.left(3)))
+            ListaFile.setNodeText(altro, nome);
 }
 
 void ArchMappe::CreaClick()

@@ -4,17 +4,20 @@
 // the commands below them: copy and paste of files and of folders, delete, rename and new
 // folder. The screen works on whole files and folders and never opens a calibration file.
 //
-// What a level allows: the root takes a pasted file only; a fuel folder a new brand, a
-// pasted brand and a pasted file; brand and model folders everything; an ECU folder
-// everything but a new folder. A folder's path and level come from its node's full path and
-// key. A copy only remembers; the paste copies a file (beside itself as name_k, elsewhere
-// after asking before it replaces one) or a folder (into a folder of its parent's level, to
-// a name not taken). Typed names and the language's default folder name pass the archive's
-// name check and stay under "USER_MAPS"; a rename or a new folder the disk refuses changes
-// nothing on screen. A file's Delete deletes its whole calibration set (the image, the
-// parameter-record file, which the list does not show, and the map file of its base name),
-// after a question that names each file and defaults to No. The disk side is
-// files/OperazioniArchivio.
+// What a level allows: the root takes a pasted set only; a fuel folder a new brand, a pasted
+// brand and a pasted set; brand and model folders everything; an ECU folder everything but a
+// new folder. A folder's path and level come from its node's full path and key. Typed names
+// and the language's default folder name pass the archive's name check and stay under
+// "USER_MAPS"; a rename or a new folder the disk refuses changes nothing on screen.
+//
+// The files of the list are the members of calibration sets (files/SetArchivio: the image,
+// the parameter-record and the map file of one base name), and a file's commands take its set
+// whole: a split set would be paired with another's files by a later open or write-back.
+// Copy remembers the set; the paste copies all its members, beside themselves under the first
+// free base name_k, elsewhere under their own base after a question that names the members
+// there which go (No the default), the set there replaced whole. Rename gives every member
+// the new base, all or none. Delete deletes every member, after a question that names each
+// and defaults to No. The disk side is files/OperazioniArchivio.
 #include "platform/forms/Forms.h"
 
 namespace files {
@@ -24,6 +27,8 @@ namespace ImmagineFile {
 constexpr int Modello93 = 1;
 constexpr int V93M = 3;
 constexpr int TKR = 5;
+// The parameter-record file of the edition whose image picture is base: 7, 8, 9.
+constexpr int Parametri(int base) { return 7 + (base - 1) / 2; }
 } // namespace ImmagineFile
 
 class ArchMappe : public platform::Form
@@ -35,7 +40,8 @@ public:
     void ClickCartella(const QString &chiave);
     // A file of the list chosen.
     void ClickFile(const QString &chiave);
-    // Fills the file list with the folder's image files, then its map files.
+    // Fills the file list with the folder's image files, then its map files, then its
+    // parameter-record files.
     void ElencoFile(const QString &cartella);
 
     // The commands of the folder side (0) and of the file side (1).
@@ -70,9 +76,13 @@ private:
     void TastiLato(int lato);
     void Tasti(int lato, bool mostrati);
     void Tasto(platform::CommandButton &tasto, bool mostrato);
-    void IncollaFile();
+    void IncollaSet();
     void IncollaCartella();
     void CancelloSet();
+    // The list's nodes of a set after a paste: those of members gone removed, the new
+    // members added; the node of the member of chosen's kind chosen.
+    void AggiornoNodiSet(const QStringList &prima, const QStringList &dopo, const QString &scelto);
+    int ImmagineMembro(const QString &nome) const;
     void FineModificaCartella(const QString &chiave, QString &testo, bool &annulla);
     void FineModificaFile(const QString &chiave, QString &testo, bool &annulla);
     void Tastiera(int &tasto, int maiuscole);

@@ -3,6 +3,7 @@
 #include "files/AlberoCartelle.h"
 #include "files/FileTaratura.h"
 #include "files/NomiArchivio.h"
+#include "files/SetArchivio.h"
 #include "files/VideataUtilita.h"
 
 #include "shell/File.h"
@@ -197,26 +198,33 @@ bool CreaDisco::Copio(const QString &destinazione)
     if (!shell::CreoPercorso(cartella))
         return false;
     const QString arrivo = shell::PercorsoNativo(cartella);
-    for (int i = 0; i < ListaFile.ListCount(); ++i) {
-        if (!ListaFile.Selected(i))
+    // A file selected stands for its set: the sets of the selection in the list's order, each
+    // once, all its members together.
+    QStringList basi;
+    for (int i = 0; i < ListaFile.ListCount(); ++i)
+        if (ListaFile.Selected(i) && !basi.contains(BaseMembro(ListaFile.List(i))))
+            basi << BaseMembro(ListaFile.List(i));
+    for (const QString &base : std::as_const(basi)) {
+        const QStringList membri = MembriSet(ListaFile.Path(), base);
+        if (membri.isEmpty())
             continue;
-        const QString nome = ListaFile.List(i);
-        Segnalazione.setCaption(TestoAvanzamento(livelli.join(u'/') + u'/' + nome));
+        Segnalazione.setCaption(TestoAvanzamento(livelli.join(u'/') + u'/' + base));
         // The line shows while the screen stays disabled; nothing the installer does gets in.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const QString bersaglio = QDir(arrivo).filePath(nome);
-        const QFileInfo esistente(bersaglio);
-        // Replacing loses the file at the destination: the question names it and No is the
-        // default answer.
-        if ((esistente.exists() || esistente.isSymLink())
-            && shell::VisualizzoMessaggio(TestoCreaDisco("SEGNALAZIONE.6").arg(shell::PercorsoMostrato(bersaglio)),
+        // Replacing loses the set at the destination: one question names it and each of its
+        // files, No the default answer.
+        const QStringList presenti = MembriIncontrati(arrivo, membri, base);
+        if (!presenti.isEmpty()
+            && shell::VisualizzoMessaggio(TestoCreaDisco("SEGNALAZIONE.6")
+                                              .arg(shell::PercorsoMostrato(QDir(arrivo).filePath(base)),
+                                                   presenti.join(QStringLiteral(", "))),
                                           shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1)
                    != shell::Risposta::Si) {
             ++saltati_;
             continue;
         }
         QString errore;
-        if (!CopioFile(QDir(ListaFile.Path()).filePath(nome), bersaglio, &errore)) {
+        if (!CopioSetArchivio(ListaFile.Path(), membri, arrivo, base, &errore)) {
             shell::RegistroErroreFile(errore);
             return false;
         }

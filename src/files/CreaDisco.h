@@ -1,16 +1,18 @@
 #pragma once
-// The copy of calibration files to another folder or a removable medium. The installer picks
+// The copy of calibration sets to another folder or a removable medium. The installer picks
 // an ECU folder of the user archive, selects some of its map, image and parameter files,
 // names a destination (typed, or picked among the folders of the mounted volumes) and
-// presses Save: each file goes to the same place below the destination, that is
-// destination/USER_MAPS/fuel/brand/model/ECU, the missing folders made, an existing file
-// replaced only when the installer says so (the question names it, No is its default). The
-// end message counts the files copied and those left as they were.
+// presses Save: each file selected stands for its calibration set (files/SetArchivio), which
+// goes whole to the same place below the destination, that is
+// destination/USER_MAPS/fuel/brand/model/ECU, the missing folders made. A set the destination
+// holds already is replaced whole only when the installer says so: one question for the set,
+// naming each of its files there (No is its default). The end message counts the sets copied
+// and those left as they were.
 //
-// Each file is written to a temporary beside its target, flushed to the medium and renamed
-// into place: a failed copy leaves the old target whole, and a medium pulled after the end
-// message holds whole files. What is written below the destination is named only by the tree
-// and the file list, so nothing lands outside it.
+// Each member is written to a temporary beside its target, flushed to the medium and renamed
+// into place once every member of its set is written: a failed copy leaves the old set whole,
+// and a medium pulled after the end message holds whole sets. What is written below the
+// destination is named only by the tree and the file list, so nothing lands outside it.
 #include "files/VideataUtilita.h"
 
 #include "platform/forms/Forms.h"
@@ -25,11 +27,11 @@ public:
     // A folder of the tree clicked (also Enter in the tree on its selected node).
     void ClickNodo(const QString &chiave);
     void SalvaClick();
-    // Copies the selected files of CartellaScelta below the destination (a folder, without a
-    // trailing separator); false when the folder cannot be made or a file cannot be copied,
-    // the files copied before staying complete.
+    // Copies the sets of the selected files of CartellaScelta below the destination (a folder,
+    // without a trailing separator); false when the folder cannot be made or a set cannot be
+    // copied, the sets copied before staying complete.
     bool CreaDischetto(const QString &destinazione);
-    // What the last copy did: the files written, and those left as they were at the
+    // What the last copy did: the sets written, and those left as they were at the
     // destination because the installer did not want them replaced.
     int Copiati() const { return copiati_; }
     int Saltati() const { return saltati_; }

@@ -8,11 +8,17 @@
 #include "acquisitions/EsportaFile.h"
 #include "files/VideataUtilita.h"
 #include "screens/DifettiDisposizione.h"
+#include "support/LimiteFile.h"
+#include "support/PercorsoMostrato.h"
 #include "support/RispostaBox.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QScrollBar>
+
+#include <cstring>
+#include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +81,12 @@ protected:
         return (QStringList{Testo("ArchAcq", "SEGNALAZIONE.2")} + schede).join(u'\n');
     }
     QString Esportazione(const char *relativo) const { return programma.file(QString::fromLatin1(relativo)); }
+    // A file error as the status line tells it: what failed, the file or folder, the reason.
+    QString ErroreFile(const QString &testo, const QString &percorso, int errore) const
+    {
+        return Testo("ERRORI_GENERICI", "CON_FILE")
+            .arg(testo, testsupport::PercorsoMostrato(percorso), QString::fromLocal8Bit(std::strerror(errore)));
+    }
     // The end text of an export that went through.
     QString Fine(int copiate, int sostituite, int senzaFile, int stessoFile) const
     {
@@ -125,6 +137,22 @@ TEST_F(SchermoArchAcq, ListWalk_NarrowsByBrandAndModelAndStopsAtTheFirstSheetTha
         Digito(*s, A::MODELLO, QString::fromLatin1(c.modello));
         EXPECT_EQ(Linee(*s), c.linee);
     }
+}
+
+TEST_F(SchermoArchAcq, ListWalk_TheArchiveFailing_IsToldOnTheStatusLineWithItsFileAndReason)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Linee(*s).size(), 3);
+    EXPECT_TRUE(s->Segnalazione.Caption().isEmpty());
+    Interrogo(QStringLiteral("ALTER TABLE DATI RENAME TO ALTRO"));
+    Digito(*s, A::MARCA, QStringLiteral("F"));
+    Interrogo(QStringLiteral("ALTER TABLE ALTRO RENAME TO DATI"));
+    const QString testo = Testo("ArchAcq", "ELENCOFALLITO");
+    EXPECT_TRUE(s->Segnalazione.Caption().startsWith(testo.section(u'%', 0, 0) + testsupport::PercorsoMostrato(archivio())))
+        << qPrintable(s->Segnalazione.Caption());
+    EXPECT_TRUE(s->Segnalazione.Caption().contains(QLatin1String("DATI"))) << "the database's reason";
+    EXPECT_TRUE(Linee(*s).isEmpty());
 }
 
 // Two sheets of one brand and model, and two whose brand and model fill their 50 characters:
@@ -275,6 +303,53 @@ TEST_F(SchermoArchAcq, Delete_AFileThatCannotGo_IsToldByItsSheet_TheNextLineStil
     EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FORD"))));
 }
 
+// The archive refuses the row's delete (read-only, a full disk): the sheet stays, and so do
+// its recording and folders; each refusal names the sheet and the reason, and the list shows
+// what the archive holds.
+TEST_F(SchermoArchAcq, Delete_ARowTheArchiveRefuses_KeepsItsRecordingAndFolders_TheListShowsTheArchive)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> guasto, ripristino;
+    };
+    std::optional<testsupport::LimiteFile> pieno;
+    const Caso casi[] = {
+        {"read-only archive", [this] { Interrogo(QStringLiteral("PRAGMA query_only = ON")); },
+         [this] { Interrogo(QStringLiteral("PRAGMA query_only = OFF")); }},
+        {"full disk", [&pieno] { pieno.emplace(0); }, [&pieno] { pieno.reset(); }},
+    };
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Spunto(*s, {0, 2});
+        messaggi.clear();
+        risposta = shell::Risposta::Si;
+        c.guasto();
+        s->Cancella.Click();
+        c.ripristino();
+        ASSERT_EQ(messaggi.size(), 3);
+        EXPECT_EQ(messaggi[0], Domanda({"FIAT PANDA AB12CD", "FORD PUMA X9"}));
+        for (int i : {1, 2}) {
+            const QString scheda = i == 1 ? QStringLiteral("FIAT PANDA AB12CD") : QStringLiteral("FORD PUMA X9");
+            EXPECT_TRUE(messaggi[i].startsWith(Testo("ArchAcq", "RIGARESTA").section(u'%', 0, 0) + scheda)) << qPrintable(messaggi[i]);
+            EXPECT_GT(messaggi[i].size(), Testo("ArchAcq", "RIGARESTA").size() + scheda.size()) << "the reason";
+        }
+        EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/AB12CD", "FIAT/PANDA/CD34", "FORD/PUMA/X9"}));
+        EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), QByteArray("fiat recording"));
+        EXPECT_EQ(Letto(dati(QStringLiteral("FORD/PUMA/X9.ACQ"))), QByteArray("ford recording"));
+        EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA AB12CD", "FIAT PANDA CD34", "FORD PUMA X9"}));
+    }
+    // The archive writable again: the same delete goes through.
+    Spunto(*s, {0});
+    messaggi.clear();
+    s->Cancella.Click();
+    EXPECT_EQ(messaggi, (QStringList{Domanda({"FIAT PANDA AB12CD"}), Testo("ArchAcq", "SEGNALAZIONE.1")}));
+    EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/CD34", "FORD/PUMA/X9"}));
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))));
+}
+
 TEST_F(SchermoArchAcq, Delete_ARowEditedToLeaveTheArchive_TouchesNothingOutsideIt)
 {
     Semino({{"FIAT", "PANDA", "AB12CD"}});
@@ -336,7 +411,7 @@ TEST_F(SchermoArchAcq, Export_CopiesByteForByte_RemembersTheFolder_CancelStartsA
     s->Esporta.Click();
     ASSERT_EQ(aperture.size(), prima + 1);
     EXPECT_EQ(aperture.back(), shell::stato().PercorsoApp);
-    EXPECT_EQ(s->Segnalazione.Caption(), Testo("ERRORI_GENERICI", "ERRORE.76"));
+    EXPECT_EQ(s->Segnalazione.Caption(), ErroreFile(Testo("ERRORI_GENERICI", "ERRORE.76"), Esportazione("export/other"), ENOTDIR));
     // Chosen there, the export goes.
     scelta = Esportazione("export/third");
     s->Esporta.Click();
@@ -437,7 +512,7 @@ TEST_F(SchermoArchAcq, Export_FileErrors_ReadOnlyDestinationAndFullDiskKeepWhatW
     int copie = 0;
     A::ImpostoGuastoScrittura([&] { return ++copie == 2 ? ENOSPC : 0; });
     s->Esporta.Click();
-    EXPECT_EQ(s->Segnalazione.Caption(), Testo("ERRORI_GENERICI", "ERRORE.61"));
+    EXPECT_EQ(s->Segnalazione.Caption(), ErroreFile(Testo("ERRORI_GENERICI", "ERRORE.61"), Esportazione("export/CD34.ACQ"), ENOSPC));
     EXPECT_EQ(s->Segnalazione.ForeColor(), platform::colour::Red);
     EXPECT_EQ(Letto(Esportazione("export/AB12CD.ACQ")), QByteArray("fiat recording")) << "earlier copies stay";
     EXPECT_EQ(Letto(Esportazione("export/CD34.ACQ")), QByteArray("old copy"));
@@ -446,9 +521,17 @@ TEST_F(SchermoArchAcq, Export_FileErrors_ReadOnlyDestinationAndFullDiskKeepWhatW
 
     A::ImpostoGuastoScrittura({});
     s->Esporta.Click();
-    EXPECT_EQ(s->Segnalazione.Caption(), Testo("ERRORI_GENERICI", "ERRORE.75"));
+    EXPECT_EQ(s->Segnalazione.Caption(), ErroreFile(Testo("ERRORI_GENERICI", "ERRORE.75"), Esportazione("export/X9.ACQ"), EACCES));
     EXPECT_EQ(Letto(Esportazione("export/CD34.ACQ")), QByteArray("second fiat recording"));
     EXPECT_EQ(Letto(Esportazione("export/X9.ACQ")), QByteArray("read-only copy"));
+
+    // A destination folder that cannot be made (a file stands where it goes): named with the
+    // reason, nothing copied.
+    programma.write(QStringLiteral("stick"), "a file");
+    scelta = Esportazione("stick/export");
+    s->Esporta.Click();
+    EXPECT_EQ(s->Segnalazione.Caption(), ErroreFile(Testo("EsportaFile", "SEGNALAZIONE.1"), Esportazione("stick/export"), ENOTDIR));
+    EXPECT_EQ(programma.read(QStringLiteral("stick")), "a file");
 }
 
 TEST_F(SchermoArchAcq, Keys_ActWithoutModifiersAndTheFocusedBoxGetsThemToo)

@@ -5,6 +5,7 @@
 
 #include "screens/DifettiDisposizione.h"
 #include "support/LimiteFile.h"
+#include "support/PercorsoMostrato.h"
 
 #include <cerrno>
 
@@ -196,6 +197,10 @@ TEST_F(SchermoMemorfOFF, CopyIntoAReadOnlyFolder_IsToldWithoutConfirmationAndLea
     ASSERT_EQ(messaggi.size(), 2);
     EXPECT_TRUE(messaggi[1].startsWith(Testo("ERRORI_GENERICI", "ERRORE.75")) || messaggi[1].startsWith(Testo("MemorfOFF", "ERRORE")))
         << qPrintable(messaggi[1]);
+    // The file that could not be written is named, with the system's reason.
+    EXPECT_TRUE(messaggi[1].contains(testsupport::PercorsoMostrato(dati(QStringLiteral("FORD/PUMA/X9.ACQ"))) + QStringLiteral(": ")))
+        << qPrintable(messaggi[1]);
+    EXPECT_FALSE(messaggi[1].endsWith(QStringLiteral(": ."))) << qPrintable(messaggi[1]);
     EXPECT_EQ(Contenuto(dati(QStringLiteral("FORD/PUMA/X9.ACQ"))), "ford recording");
     EXPECT_EQ(QDir(dati(QStringLiteral("FORD/PUMA"))).entryList(QDir::Files), QStringList{"X9.ACQ"});
     EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/AB12CD", "FORD/PUMA/X9"})) << "the replaced row as it was";

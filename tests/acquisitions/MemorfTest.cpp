@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QScrollBar>
 
+#include <cstring>
+
 #include <unistd.h>
 
 namespace provearchivio {
@@ -256,6 +258,10 @@ TEST_F(SchermoMemorf, FailedStore_WritesNoRowAndLeavesNoRecordingFileChosen)
     Scrivo(*s, "Fiat", "Panda", "AB12CD");
     s->Memorizza.Click();
     ASSERT_EQ(messaggi.size(), 1);
+    // The folder that could not be made is named, with the system's reason.
+    EXPECT_EQ(messaggi[0], Testo("ERRORI_GENERICI", "CON_FILE")
+                               .arg(Testo("ERRORI_GENERICI", "ERRORE.76"), testsupport::PercorsoMostrato(dati(QStringLiteral("Fiat/Panda"))),
+                                    QString::fromLocal8Bit(std::strerror(ENOTDIR))));
     EXPECT_TRUE(Righe().isEmpty()) << "no row without its folder";
     EXPECT_TRUE(FileMemor().isEmpty());
     EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty());

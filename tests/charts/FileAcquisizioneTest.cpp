@@ -108,6 +108,60 @@ TEST_F(FileAcq, Columns_StoredSlotsInOrderAndTestChannelsWithANameAndMemorizzato
     EXPECT_EQ(NumeroColonneProva(), 2);
 }
 
+// Whether a recording may be continued is told by its channels, whichever language titled
+// them: its title lines against the mode's columns in each language file of the program folder.
+TEST_F(FileAcq, TitleLines_TheSameChannelsInAnyLanguageContinue_OtherColumnsAreToldByTheFirstThatDiffers)
+{
+    programma.copyDelivered(QStringLiteral("ITALIANO.L93"));
+    auto &sel = ecu::stato().CanaliSelezionati;
+    sel[0] = {ecu::Canale::P1, 1, 1};
+    sel[1] = {ecu::Canale::TEMPGAS, 1, 1};
+    auto &p = ecu::statoLive().CanaliProva;
+    p[0].Nome = QStringLiteral("Uno");
+    p[0].Memorizzato = 1;
+    const QStringList lingue = FileLingue();
+    ASSERT_EQ(lingue, (QStringList{Percorso("INGLESE.L93"), Percorso("ITALIANO.L93")})) << "the one in use first";
+    using E = ConfrontoColonne::Esito;
+    struct Caso
+    {
+        const char *nome;
+        QByteArray inizio;
+        bool prova;
+        E esito;
+        int colonna;
+        bool unita;
+        const char *nelFile, *qui;
+        int colonneFile, colonneQui;
+    };
+    const QByteArray inglese = "Samples;Time;Gas pressure P1;Gas temperature\r\n;s;mbar;C\r\n";
+    const Caso casi[] = {
+        {"the same channels", inglese + "       1;   0.000;     100;      20\r\n", false, E::Stesse, 0, false, "", "", 0, 0},
+        {"titled in Italian", "Campioni;Time;Pressione gas P1;Temperatura gas\r\n;s;mbar;C\r\n", false, E::Stesse, 0, false, "", "", 0, 0},
+        {"lines ended by LF alone", "Samples;Time;Gas pressure P1;Gas temperature\n;s;mbar;C\n", false, E::Stesse, 0, false, "", "", 0, 0},
+        {"the test message's in a chart-record mode", "Samples;Time;Uno\r\n;s;\r\n", false, E::AltroMessaggio, 0, false, "", "", 0, 0},
+        {"the chart record's in the test-message mode", "Campioni;Time;Pressione gas P1;Temperatura gas\r\n;s;mbar;C\r\n", true,
+         E::AltroMessaggio, 0, false, "", "", 0, 0},
+        {"a channel fewer", "Samples;Time;Gas pressure P1\r\n;s;mbar\r\n", false, E::Diverse, 0, false, "", "", 3, 4},
+        {"another channel, in Italian", "Campioni;Time;Pressione gas P1;MAP\r\n;s;mbar;mbar\r\n", false, E::Diverse, 4, false, "MAP",
+         "Temperatura gas", 4, 4},
+        {"another unit", "Samples;Time;Gas pressure P1;Gas temperature\r\n;s;bar;C\r\n", false, E::Diverse, 3, true, "bar", "mbar", 4, 4},
+        {"cut in its titles", "Samples;Ti", false, E::Diverse, 2, false, "Ti", "Time", 2, 4},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const ConfrontoColonne r = ConfrontoTitoli(c.inizio, c.prova, lingue);
+        EXPECT_EQ(r.esito, c.esito);
+        if (c.esito != E::Diverse)
+            continue;
+        EXPECT_EQ(r.colonna, c.colonna);
+        EXPECT_EQ(r.unita, c.unita);
+        EXPECT_EQ(r.nelFile, QLatin1String(c.nelFile));
+        EXPECT_EQ(r.qui, QLatin1String(c.qui));
+        EXPECT_EQ(r.colonneFile, c.colonneFile);
+        EXPECT_EQ(r.colonneQui, c.colonneQui);
+    }
+}
+
 TEST_F(FileAcq, Append_TitlesOnlyIntoANewFileAndReadBack)
 {
     const QString f = Percorso("A.ACQ");

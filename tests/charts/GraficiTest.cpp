@@ -3,6 +3,7 @@
 #include "AmbienteSchermo.h"
 
 #include "ecu/live/MessaggioProva.h"
+#include "platform/forms/Pointer.h"
 #include "screens/shell/SeqFasato.h"
 #include "shell/Avvio.h"
 #include "shell/Testi.h"
@@ -259,6 +260,60 @@ TEST_F(SchermoGrafici, ModeSwitchWhileRecording_StopsDropsAndSwapsRequestBoxesAn
     EXPECT_TRUE(g->Pann_Grafico(0).Visible());
 }
 
+// New message with no test message to poll (a fresh install has no "MESSAGGIOPROVA.INI", or
+// its first channel has no name): the installer is told, the file named; the box goes back
+// and the chart record goes on as it was, its charts, its request and its recording.
+TEST_F(SchermoGrafici, NewMessageWithoutATestMessage_IsToldNamingTheFile_TheChartsAndTheRecordingStay)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *file;   // nullptr: none
+        const char *chiave;
+    };
+    const Caso casi[] = {
+        {"no file", nullptr, "PROVAMANCANTE"},
+        {"no channel", "[CAMPIONI]\r\nMassimo=600\r\n", "PROVASENZACANALI"},
+        {"the first channel unnamed", "[CANALE_0]\r\nIndirizzo=1\r\n[CANALE_1]\r\nNome=B\r\nIndirizzo=2\r\n", "PROVASENZACANALI"},
+    };
+    Edizione("93 KPW");
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.file)
+            programma.write(QStringLiteral("MESSAGGIOPROVA.INI"), c.file);
+        else
+            QFile::remove(programma.file(QStringLiteral("MESSAGGIOPROVA.INI")));
+        Grafici *g = Apro();
+        ASSERT_NE(g, nullptr);
+        g->Ridimensiono.elapse();
+        ASSERT_EQ(ecu::stato().CanaliGrafici[0].Canale, ecu::Canale::P1);
+        ASSERT_TRUE(g->Pann_Grafico(0).Visible());
+        auto &l = statoLive();
+        l.StatoRegistrazione = ecu::Registrazione::InCorso;
+        l.IndiceRegistrazione = 17;
+        messaggi.clear();
+        const int bip = platform::beepCount();
+        QTest::mouseClick(&g->MessaggioNuovo, Qt::LeftButton);
+        EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("Grafici"), QLatin1String(c.chiave))
+                                            .arg(QDir::toNativeSeparators(programma.file(QStringLiteral("MESSAGGIOPROVA.INI"))))});
+        EXPECT_EQ(platform::beepCount(), bip + 1);
+        EXPECT_EQ(g->MessaggioNuovo.Value(), 0);
+        EXPECT_FALSE(l.MessaggioNuovo);
+        EXPECT_EQ(Periodica(0), Trama("\x21\xA1", 2));
+        EXPECT_TRUE(g->Pann_Grafico(0).Visible()) << "the charts kept";
+        EXPECT_EQ(ecu::stato().CanaliGrafici[0].Canale, ecu::Canale::P1);
+        EXPECT_TRUE(g->BoxDati.Visible());
+        EXPECT_FALSE(g->BoxDatiNuovo.Visible());
+        EXPECT_TRUE(g->VisDati.Enabled());
+        EXPECT_FALSE(g->VisDatiProva.Enabled());
+        EXPECT_TRUE(g->MenuP(3).Enabled());
+        EXPECT_EQ(l.StatoRegistrazione, ecu::Registrazione::InCorso) << "the recording goes on";
+        EXPECT_EQ(l.IndiceRegistrazione, 17);
+        l.StatoRegistrazione = ecu::Registrazione::Ferma;
+        g->Esci.Click();
+    }
+}
+
 TEST_F(SchermoGrafici, Keyboard_TheValueLabelsTakeTheFocusAndSpacePutsTheirChannelOnAChartOrTakesItOff)
 {
     Grafici *g = Apro();
@@ -365,6 +420,7 @@ TEST_F(SchermoGrafici, EscWithAModifierOrTheButtonDisabled_DoesNothing)
 TEST_F(SchermoGrafici, LeavingInTestMessageMode_FlushesWithTheTestMessageWriter)
 {
     Edizione("93 KPW");
+    programma.write(QStringLiteral("MESSAGGIOPROVA.INI"), "[CANALE_0]\r\nNome=Uno\r\nIndirizzo=1\r\n");
     Grafici *g = Apro();
     ASSERT_NE(g, nullptr);
     g->MessaggioNuovo.setValue(1);

@@ -120,6 +120,11 @@ TEST_F(ImpostazioniCanali, TestMessageFile_EachKeyOfItsKindOrThePreset)
          {{Campo(0, &K::Byte), "1"}, {Campo(0, &K::Tick), "-32768"}, {Campo(0, &K::Percentuale), "1"},
           {Campo(0, &K::TipoVis), "0"}, {Campo(0, &K::Complemento), "0"}, {Campo(1, &K::TipoVis), "255"},
           {Campo(1, &K::Complemento), "1"}, {Campo(1, &K::Tacche), "32767"}}},
+        {"widths the request names: 1, 2, 4; any other keeps the preset",
+         "[CANALE_0]\nByte=3\n[CANALE_1]\nByte=0\n[CANALE_2]\nByte=-2\n[CANALE_3]\nByte=5\n[CANALE_4]\nByte=4\n"
+         "[CANALE_5]\nByte=2\n[CANALE_6]\nByte=1\n[CANALE_7]\nByte=x\n",
+         {{Campo(0, &K::Byte), "1"}, {Campo(1, &K::Byte), "1"}, {Campo(2, &K::Byte), "1"}, {Campo(3, &K::Byte), "1"},
+          {Campo(4, &K::Byte), "4"}, {Campo(5, &K::Byte), "2"}, {Campo(6, &K::Byte), "1"}, {Campo(7, &K::Byte), "1"}}},
         {"texts as read, cut at 254", conNomeLungo.c_str(),
          {{Campo(0, &K::Nome), tagliata.c_str()}}},
         {"channel 0 unnamed, channel 1 named", "[CANALE_0]\nIndirizzo=10\n[CANALE_1]\nNome=B\nUnita_Misura=bar\nIndirizzo=20\n",

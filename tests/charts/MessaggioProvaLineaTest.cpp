@@ -165,5 +165,19 @@ TEST_F(MessaggioProvaLinea, AShortAnswerShowsDashesFromTheFirstShortChannel_TheP
     EXPECT_EQ(kline::stato().TentativiFalliti, 0);
 }
 
+// A width the request cannot name (3, 0, -1, 5) keeps the preset of one byte: the request
+// names every channel's width, and the answer decodes channel by channel to the last.
+TEST_F(MessaggioProvaLinea, AWidthTheRequestCannotName_KeepsOneByte_TheChannelsAfterItDecode)
+{
+    Avvio("[CANALE_0]\r\nNome=A\r\nByte=2\r\nIndirizzo=1\r\n[CANALE_1]\r\nNome=B\r\nByte=3\r\nIndirizzo=2\r\n"
+          "[CANALE_2]\r\nNome=C\r\nByte=0\r\nIndirizzo=3\r\n[CANALE_3]\r\nNome=D\r\nByte=-1\r\nIndirizzo=4\r\n"
+          "[CANALE_4]\r\nNome=E\r\nByte=5\r\nIndirizzo=5\r\n[CANALE_5]\r\nNome=F\r\nByte=4\r\nIndirizzo=6\r\n");
+    EXPECT_EQ(richiesta, QByteArray::fromHex("21EF" "0180" "0240" "0340" "0440" "0540" "06C0"));
+    ecu.valoreProva = [](int indirizzo, int) { return std::optional<std::uint32_t>(indirizzo * 11); };
+    ASSERT_EQ(Periodo1(), 1);
+    for (int canale = 0; canale < 6; ++canale)
+        EXPECT_EQ(Testo(canale), ecu::TestoASinistra(QString::number((canale + 1) * 11))) << canale;
+}
+
 } // namespace
 } // namespace charttests

@@ -11,6 +11,9 @@
 #include "shell/Testi.h"
 #include "support/PercorsoMostrato.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -163,6 +166,7 @@ TEST_P(TabellaStati, StateBufferAndDisplay)
 {
     const RigaStato &r = GetParam();
     Edizione("93 KPW");
+    programma.write(QStringLiteral("MESSAGGIOPROVA.INI"), "[CANALE_0]\r\nNome=Uno\r\nIndirizzo=1\r\n");
     const QString file = r.file ? DatiRegistrazione() : QString();
     Grafici *g = Apro();
     ASSERT_NE(g, nullptr);
@@ -558,7 +562,10 @@ TEST_F(Registrazione, TimeColumn_IsTheMeasuredTimeSinceTheFirstSample_ASilenceSh
     EXPECT_EQ(c->righe.back()[0].trimmed(), QStringLiteral("4"));
 }
 
-TEST_F(Registrazione, TestMessageAfterAChannelRecording_ForgetsTheFile_NoLineUnderTheOtherTitles)
+// New message ticked and cleared again keeps the sheet's recording file: Start in the test
+// message is refused, naming the file and why, and writes nothing; back on the chart channels
+// the recording of that car goes on in the same file, under its one pair of title lines.
+TEST_F(Registrazione, NewMessageTickedAndCleared_KeepsTheFile_StartRefusedInTheOtherMessageThenContinuesIt)
 {
     using namespace ecu::Canale;
     Edizione("93 KPW");
@@ -571,24 +578,56 @@ TEST_F(Registrazione, TestMessageAfterAChannelRecording_ForgetsTheFile_NoLineUnd
     Tasto(*g, "Fine");
     const QByteArray registrata = Contenuto(file);
     ASSERT_EQ(RigheCampione(file), 3);
+    const QString nome = charts::statoGrafici().FileRegistrazione;
+    const QString etichetta = g->LabRegistro.Text();
+    const auto fileMemor = [] {
+        return shell::LeggoProfilo(shell::FileImpostazioni(), QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"),
+                                   QStringLiteral("<none>"));
+    };
+    const QString impostato = fileMemor();
+
     g->MessaggioNuovo.setValue(1);
-    EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty()) << "the file is forgotten";
-    EXPECT_EQ(g->LabRegistro.Text(), QStringLiteral("File: "));
-    EXPECT_TRUE(shell::LeggoProfilo(shell::FileImpostazioni(), QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"),
-                                    QStringLiteral("<none>"))
-                    .isEmpty());
+    EXPECT_EQ(charts::statoGrafici().FileRegistrazione, nome) << "the file is kept";
+    EXPECT_EQ(g->LabRegistro.Text(), etichetta);
+    EXPECT_EQ(fileMemor(), impostato);
     Campione(2);
+    messaggi.clear();
     Tasto(*g, "Inizio");
-    EXPECT_EQ(messaggi.back(), shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("SEGNALAZIONE.0")))
-        << "the next start needs a new data sheet";
+    const QString altre = shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ALTRECOLONNE"));
+    EXPECT_EQ(messaggi, QStringList{altre.arg(testsupport::PercorsoMostrato(nome),
+                                              shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("REGISTRATACANALI")))});
     EXPECT_EQ(statoLive().StatoRegistrazione, R::Ferma);
+    ControlloVista(*g, R::Ferma);
+    Campione(300);
+    EXPECT_EQ(Contenuto(file), registrata) << "no line under the other message's titles";
+    EXPECT_EQ(charts::statoGrafici().FileRegistrazione, nome);
+
+    g->MessaggioNuovo.setValue(0);
+    EXPECT_EQ(charts::statoGrafici().FileRegistrazione, nome);
+    EXPECT_EQ(fileMemor(), impostato);
     Campione(2);
-    EXPECT_EQ(Contenuto(file), registrata);
+    messaggi.clear();
+    Tasto(*g, "Inizio");
+    EXPECT_TRUE(messaggi.isEmpty());
+    EXPECT_EQ(statoLive().StatoRegistrazione, R::InCorso);
+    Campione(2);
+    Tasto(*g, "Fine");
+    const QByteArray continuata = Contenuto(file);
+    EXPECT_TRUE(continuata.startsWith(registrata));
+    EXPECT_EQ(RigheCampione(file), 3 + 4) << "the buffered and the recorded samples";
+    EXPECT_EQ(continuata.count("Time"), 1) << "one pair of title lines";
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()})
+        << "nothing set aside";
 }
 
-TEST_F(Registrazione, StartIntoAFileOfOtherChannels_IsRefusedAndTheFileForgotten)
+// A recording whose columns are not the screen's is never continued: Start says which column
+// differs and keeps the file, the sheet's recording; with the channels it was recorded with it
+// goes on. A recording titled under the other language is the same recording.
+TEST_F(Registrazione, StartIntoAFileOfOtherChannels_IsRefusedNamingTheDifference_TheFileKept_AnotherLanguageContinues)
 {
     using namespace ecu::Canale;
+    programma.copyDelivered(QStringLiteral("ITALIANO.L93"));
+    shell::stato().Lingua = QStringLiteral("ITALIANO");
     Grafici *g = AproConFile({P1});
     ASSERT_NE(g, nullptr);
     Tasto(*g, "Inizio");
@@ -596,22 +635,43 @@ TEST_F(Registrazione, StartIntoAFileOfOtherChannels_IsRefusedAndTheFileForgotten
     Tasto(*g, "Fine");
     Tasto(*g, "Esci");
     const QByteArray registrata = Contenuto(file);
+    ASSERT_TRUE(registrata.startsWith("Campioni;Time;")) << registrata.constData();
+    shell::stato().Lingua = QStringLiteral("INGLESE");
+
     // The stored channels changed by hand meanwhile; the settings still name the file.
     Memorizzati({P1, MAP});
-    shell::FileImpostazioni().writeString(QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"),
-                                          shell::stato().PercorsoApp + QStringLiteral("\\ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.ACQ"));
+    const QString impostato = QStringLiteral("ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.ACQ");
+    shell::FileImpostazioni().writeString(QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"), impostato);
     g = Apro();
     ASSERT_NE(g, nullptr);
-    ASSERT_FALSE(charts::statoGrafici().FileRegistrazione.isEmpty());
+    const QString nome = charts::statoGrafici().FileRegistrazione;
+    ASSERT_FALSE(nome.isEmpty());
     Campione(2);
     messaggi.clear();
-    const QString nome = charts::statoGrafici().FileRegistrazione;
     Tasto(*g, "Inizio");
-    EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ALTRECOLONNE")).arg(testsupport::PercorsoMostrato(nome))});
+    EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ALTRECOLONNE"))
+                                        .arg(testsupport::PercorsoMostrato(nome),
+                                             shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("COLONNEDIVERSE")).arg(3).arg(4))});
     EXPECT_EQ(statoLive().StatoRegistrazione, R::Ferma);
-    EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty());
+    EXPECT_EQ(charts::statoGrafici().FileRegistrazione, nome);
+    EXPECT_EQ(shell::LeggoProfilo(shell::FileImpostazioni(), QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor")), impostato);
     Campione(300);
     EXPECT_EQ(Contenuto(file), registrata) << "nothing under the other channels' titles";
+    Tasto(*g, "Esci");
+
+    // The channels it was recorded with, now titled in English: continued.
+    Memorizzati({P1});
+    shell::FileImpostazioni().writeString(QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"), impostato);
+    g = Apro();
+    ASSERT_NE(g, nullptr);
+    Campione(1);
+    messaggi.clear();
+    Tasto(*g, "Inizio");
+    EXPECT_TRUE(messaggi.isEmpty());
+    EXPECT_EQ(statoLive().StatoRegistrazione, R::InCorso);
+    Tasto(*g, "Fine");
+    EXPECT_TRUE(Contenuto(file).startsWith(registrata));
+    EXPECT_EQ(RigheCampione(file), 3);
 }
 
 TEST_F(Registrazione, SettingsPathOutsideTheRecordingsFolder_CountsAsNoFile)

@@ -1,8 +1,9 @@
 // The copy to removable media offscreen, on a temporary archive and a temporary folder
-// standing for the medium: the load, which nodes enable Save, the copy in list order keeping
-// the archive layout, the question before replacing, Save's answers without a copy, the
-// failures (a destination that cannot be made or written, a medium full half-way) and the
-// destination picker over a given mount list.
+// standing for the medium: the load, which nodes enable Save, the copy of the sets of the
+// files selected in list order keeping the archive layout, the one question before a set is
+// replaced, Save's answers without a copy, the failures (a destination that cannot be made or
+// written, a medium full half-way through a set) and the destination picker over a given
+// mount list.
 #include "AmbienteUtilita.h"
 #include "support/LimiteFile.h"
 #include "support/RispostaBox.h"
@@ -154,13 +155,13 @@ TEST_F(Copia, DestinationIsTrimmedAndEnterMovesOn)
     }
 }
 
-TEST_F(Copia, SelectedFilesGoBelowTheDestinationInTheArchiveLayout)
+TEST_F(Copia, TheSetsOfTheSelectedFilesGoWholeBelowTheDestinationInTheArchiveLayout)
 {
     auto d = Apro();
-    // All three calibration files, the destination with a trailing separator.
+    // All three calibration files, two sets; the destination with a trailing separator.
     Scelgo(*d, {0, 1, 2}, supporto.path() + QStringLiteral("/ "));
     d->SalvaClick();
-    EXPECT_EQ(messaggi, QStringList{Testo("CreaDisco", "SEGNALAZIONE.2").arg(3).arg(0)});
+    EXPECT_EQ(messaggi, QStringList{Testo("CreaDisco", "SEGNALAZIONE.2").arg(2).arg(0)});
     EXPECT_EQ(LettoCopiato("SET.A93"), "mappe");
     EXPECT_EQ(LettoCopiato("SET.F93"), "immagine del set");
     EXPECT_EQ(LettoCopiato("altro.m93"), "parametri di un altro set, piu lunghi");
@@ -171,25 +172,31 @@ TEST_F(Copia, SelectedFilesGoBelowTheDestinationInTheArchiveLayout)
     EXPECT_FALSE(platform::hourglassShown());
     EXPECT_TRUE(d->Segnalazione.Caption().isEmpty());
 
-    // Only the selected files; the archive's own files untouched.
-    messaggi.clear();
-    testsupport::TempFolder altro;
-    Scelgo(*d, {1}, altro.path());
-    d->ListaFile.setSelected(0, false);
-    d->ListaFile.setSelected(2, false);
-    d->SalvaClick();
-    EXPECT_EQ(QDir(altro.file(Ecu)).entryList(QDir::Files), QStringList{"SET.A93"});
+    // One file selected: its set goes whole, the other set stays; the archive's own files
+    // untouched.
+    for (int posizione : {1, 2}) {
+        SCOPED_TRACE(posizione);
+        messaggi.clear();
+        testsupport::TempFolder altro;
+        Scelgo(*d, {posizione}, altro.path());
+        for (int i = 0; i < 3; ++i)
+            d->ListaFile.setSelected(i, i == posizione);
+        d->SalvaClick();
+        EXPECT_EQ(messaggi, QStringList{Testo("CreaDisco", "SEGNALAZIONE.2").arg(1).arg(0)});
+        EXPECT_EQ(QDir(altro.file(Ecu)).entryList(QDir::Files, QDir::Name), (QStringList{"SET.A93", "SET.F93"}));
+    }
     EXPECT_EQ(programma.read(Ecu + QStringLiteral("/SET.A93")), "mappe");
 }
 
-TEST_F(Copia, ExistingTargetIsReplacedOnlyOnYesWithTheProgressShown)
+TEST_F(Copia, ASetAtTheDestinationIsReplacedWholeOnlyOnYes_OneQuestionForTheSet_TheProgressShown)
 {
     auto d = Apro();
-    for (const char *nome : {"altro.m93", "SET.A93", "SET.F93"})
-        supporto.write(Ecu + u'/' + QLatin1String(nome), "vecchio");
+    supporto.write(Ecu + QStringLiteral("/altro.m93"), "vecchio");
+    supporto.write(Ecu + QStringLiteral("/SET.F93"), "vecchio");
+    supporto.write(Ecu + QStringLiteral("/SET.M93"), "vecchi parametri");
     QStringList avanzamento;
     bool disabilitata = true;
-    risposte = {shell::Risposta::Si, shell::Risposta::No, shell::Risposta::Chiuso};
+    risposte = {shell::Risposta::Si, shell::Risposta::No};
     QList<int> predefiniti;
     shell::ImpostoVisualizzatore([&](const QString &testo, int tasti, const QString &titolo, int predefinito) {
         messaggi << testo;
@@ -205,29 +212,41 @@ TEST_F(Copia, ExistingTargetIsReplacedOnlyOnYesWithTheProgressShown)
     });
     Scelgo(*d, {0, 1, 2}, supporto.path());
     d->SalvaClick();
-    // Each question names the file it would replace and defaults to No; the end counts what
-    // was copied and what was left.
-    const auto domanda = [&](const char *nome) {
-        return Testo("CreaDisco", "SEGNALAZIONE.6").arg(QDir::toNativeSeparators(Copiato(nome)));
+    // One question for each set, naming it and every file of it there, No the default; the
+    // end counts the sets copied and those left.
+    const auto domanda = [&](const char *base, const char *presenti) {
+        return Testo("CreaDisco", "SEGNALAZIONE.6").arg(QDir::toNativeSeparators(Copiato(base)), QLatin1String(presenti));
     };
-    EXPECT_EQ(messaggi, (QStringList{domanda("altro.m93"), domanda("SET.A93"), domanda("SET.F93"),
-                                     Testo("CreaDisco", "SEGNALAZIONE.2").arg(1).arg(2)}));
-    EXPECT_EQ(predefiniti, (QList<int>{1, 1, 1}));
+    EXPECT_EQ(messaggi, (QStringList{domanda("altro", "altro.m93"), domanda("SET", "SET.F93, SET.M93"),
+                                     Testo("CreaDisco", "SEGNALAZIONE.2").arg(1).arg(1)}));
+    EXPECT_EQ(predefiniti, (QList<int>{1, 1}));
     EXPECT_EQ(d->Copiati(), 1);
-    EXPECT_EQ(d->Saltati(), 2);
+    EXPECT_EQ(d->Saltati(), 1);
     EXPECT_TRUE(disabilitata);
     EXPECT_TRUE(d->isVisible());
-    // The progress names each file in the list's order, the archive path in capitals.
+    // The progress names each set in the list's order, the archive path in capitals.
     const QString testo = Testo("CreaDisco", "SEGNALAZIONE.5");
     ASSERT_TRUE(testo.contains(QLatin1String("xx")));
     QStringList attesi;
-    for (const char *nome : {"ALTRO.M93", "SET.A93", "SET.F93"})
+    for (const char *nome : {"ALTRO", "SET"})
         attesi << QString(testo).replace(QLatin1String("xx"), QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/") + QLatin1String(nome));
     EXPECT_EQ(avanzamento, attesi);
     EXPECT_EQ(LettoCopiato("altro.m93"), "parametri di un altro set, piu lunghi");   // Yes
-    EXPECT_EQ(LettoCopiato("SET.A93"), "vecchio");                                   // No
-    EXPECT_EQ(LettoCopiato("SET.F93"), "vecchio");                                   // closed: no
+    EXPECT_EQ(LettoCopiato("SET.F93"), "vecchio");                                   // No: the set there
+    EXPECT_EQ(LettoCopiato("SET.M93"), "vecchi parametri");                          // as it was
+    EXPECT_FALSE(QFileInfo::exists(Copiato("SET.A93")));
     EXPECT_TRUE(d->Segnalazione.Caption().isEmpty());
+
+    // Yes to the set: the archive's set in its place, the member it lacks gone.
+    messaggi.clear();
+    risposte = {shell::Risposta::Si};
+    Scelgo(*d, {1}, supporto.path());
+    d->ListaFile.setSelected(0, false);
+    d->ListaFile.setSelected(2, false);
+    d->SalvaClick();
+    EXPECT_EQ(messaggi, (QStringList{domanda("SET", "SET.F93, SET.M93"), Testo("CreaDisco", "SEGNALAZIONE.2").arg(1).arg(0)}));
+    EXPECT_EQ(QDir(supporto.file(Ecu)).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"SET.A93", "SET.F93", "altro.m93"}));
+    EXPECT_EQ(LettoCopiato("SET.F93"), "immagine del set");
 }
 
 // The replace question as the installer meets it: the program's own box, answered from the
@@ -236,27 +255,29 @@ TEST_F(Copia, ExistingTargetIsReplacedOnlyOnYesWithTheProgressShown)
 // end text is confirmed with Enter.
 TEST_F(Copia, TheReplaceQuestionIsAnsweredFromTheKeyboard)
 {
+    programma.write(Ecu + QStringLiteral("/TERZO.F93"), "terzo set");
     auto d = Apro();
-    for (const char *nome : {"altro.m93", "SET.A93", "SET.F93"})
+    for (const char *nome : {"altro.m93", "SET.A93", "SET.F93", "TERZO.F93"})
         supporto.write(Ecu + u'/' + QLatin1String(nome), "vecchio");
     provabox::RispostaBox box({
         {{Qt::Key_Y, Qt::AltModifier}},
         {{Qt::Key_Return}},
         {{Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Space}},
     });
-    Scelgo(*d, {0, 1, 2}, supporto.path());
+    Scelgo(*d, {0, 1, 2, 3}, supporto.path());
     d->SalvaClick();
-    const auto domanda = [&](const char *nome) {
-        return Testo("CreaDisco", "SEGNALAZIONE.6").arg(QDir::toNativeSeparators(Copiato(nome)));
+    const auto domanda = [&](const char *base, const char *presenti) {
+        return Testo("CreaDisco", "SEGNALAZIONE.6").arg(QDir::toNativeSeparators(Copiato(base)), QLatin1String(presenti));
     };
-    EXPECT_EQ(box.domande, (QStringList{domanda("altro.m93"), domanda("SET.A93"), domanda("SET.F93"),
+    EXPECT_EQ(box.domande, (QStringList{domanda("altro", "altro.m93"), domanda("SET", "SET.F93, SET.A93"), domanda("TERZO", "TERZO.F93"),
                                         Testo("CreaDisco", "SEGNALAZIONE.2").arg(2).arg(1)}));
     EXPECT_EQ(box.attivi, (QList<bool>{true, true, true, true})) << "the box and its buttons take the keys";
     EXPECT_EQ(d->Copiati(), 2);
     EXPECT_EQ(d->Saltati(), 1);
     EXPECT_EQ(LettoCopiato("altro.m93"), "parametri di un altro set, piu lunghi");   // Alt+Y
     EXPECT_EQ(LettoCopiato("SET.A93"), "vecchio");                                   // Enter: No
-    EXPECT_EQ(LettoCopiato("SET.F93"), "immagine del set");                          // Shift+Tab, Space
+    EXPECT_EQ(LettoCopiato("SET.F93"), "vecchio");
+    EXPECT_EQ(LettoCopiato("TERZO.F93"), "terzo set");                               // Shift+Tab, Space
 }
 
 TEST_F(Copia, SaveAnswersBeforeAnyCopy)
@@ -320,29 +341,31 @@ TEST_F(Copia, DestinationThatCannotBeMadeOrWrittenCopiesNothing)
         EXPECT_TRUE(messaggi[0].startsWith(failure)) << messaggi[0].toStdString();
         EXPECT_FALSE(QFileInfo::exists(Copiato("altro.m93")));
         EXPECT_FALSE(QFileInfo::exists(Copiato("SET.A93")));
+        EXPECT_FALSE(QFileInfo::exists(Copiato("SET.F93")));
         EXPECT_FALSE(platform::hourglassShown());
     }
 }
 
-TEST_F(Copia, MediumFullHalfWayKeepsWhatWasCopiedAndTheOldTarget)
+TEST_F(Copia, MediumFullHalfWayThroughASet_KeepsTheSetsCopiedBeforeAndTheOldSetWhole)
 {
-    // The medium takes "SET.A93" (5 bytes) but not "SET.F93" (16 bytes), whose old target
-    // stays whole.
+    // The medium takes "AAA.F93" (1 byte) and "SET.A93" (5 bytes) but not "SET.F93" (16 bytes):
+    // the set there stays as it was, its map file not added, and the set copied before stays.
     QFile::remove(programma.file(Ecu + QStringLiteral("/altro.m93")));
+    programma.write(Ecu + QStringLiteral("/AAA.F93"), "a");
     supporto.write(Ecu + QStringLiteral("/SET.F93"), "vecchia");
     risposte = {shell::Risposta::Si};
     auto d = Apro();
-    Scelgo(*d, {0, 1}, supporto.path());
-    ASSERT_EQ(Voci(d->ListaFile), (QStringList{"SET.A93", "SET.F93"}));
+    Scelgo(*d, {0, 1, 2}, supporto.path());
+    ASSERT_EQ(Voci(d->ListaFile), (QStringList{"AAA.F93", "SET.A93", "SET.F93"}));
     {
         const LimiteFile pieno(8);
         d->SalvaClick();
     }
     ASSERT_EQ(messaggi.size(), 2);
     EXPECT_TRUE(messaggi[1].startsWith(Testo("CreaDisco", "SEGNALAZIONE.3"))) << messaggi[1].toStdString();
-    EXPECT_EQ(LettoCopiato("SET.A93"), "mappe");
+    EXPECT_EQ(LettoCopiato("AAA.F93"), "a");
     EXPECT_EQ(LettoCopiato("SET.F93"), "vecchia");
-    EXPECT_EQ(QDir(supporto.file(Ecu)).entryList(QDir::Files | QDir::Hidden), (QStringList{"SET.A93", "SET.F93"}));
+    EXPECT_EQ(QDir(supporto.file(Ecu)).entryList(QDir::Files | QDir::Hidden), (QStringList{"AAA.F93", "SET.F93"}));
     EXPECT_TRUE(d->isEnabled());
     EXPECT_TRUE(d->Segnalazione.Caption().isEmpty());
 }

@@ -1,5 +1,6 @@
 // The map archive manager opened from the main menu's utilities option 2 with its keys: the
-// link dropped, a set's file and an ECU folder copied to other places, renamed and deleted,
+// link dropped, a set (chosen by one of its files) and an ECU folder copied to other places,
+// renamed and deleted, each set whole,
 // the archive on disk matching the tree and the file list after each step, and the menu
 // holding the focus again once the screen closes.
 #include "../shell/AmbienteMenu.h"
@@ -56,12 +57,13 @@ protected:
             percorsi << d.LMappe.fullPath(d.LMappe.keyAt(i));
         return percorsi;
     }
-    // The image and map files of the chosen folder on disk, and in the list.
+    // The image, map and parameter-record files of the chosen folder on disk, and in the list.
     QStringList FileSuDisco(const ArchMappe &d) const
     {
         const QString cartella = shell::PercorsoNativo(d.CartellaCorrente());
-        QStringList nomi = QDir(cartella).entryList({QStringLiteral("*.F93")}, QDir::Files, QDir::Name)
-                           + QDir(cartella).entryList({QStringLiteral("*.A93")}, QDir::Files, QDir::Name);
+        QStringList nomi;
+        for (const char *tipo : {"*.F93", "*.A93", "*.M93"})
+            nomi += QDir(cartella).entryList({QLatin1String(tipo)}, QDir::Files, QDir::Name);
         return nomi;
     }
     static QStringList FileNellElenco(const ArchMappe &d)
@@ -118,15 +120,17 @@ TEST_F(ArchivioDalMenu, CopyRenameAndDeleteFromTheUtilitiesOption)
         EXPECT_FALSE(kline::stato().Collegato) << "the link is dropped before the screen opens";
         Corrisponde(*d, "load");
 
-        // The set's image file copied with Ctrl+C into the other ECU folder with Ctrl+V.
+        // The set chosen by its image file, copied with Ctrl+C into the other ECU folder with
+        // Ctrl+V: every member goes.
         Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
         ScelgoFile(*d, 1);
         Tasto(&d->ListaFile, Qt::Key_C, Qt::ControlModifier);
         Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2");
         Tasto(&d->LMappe, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC.F93")),
-                  "contenuto di USER_MAPS/LPG/FIAT/PUNTO/ECU1/ABC.F93");
-        Corrisponde(*d, "file pasted");
+        for (const char *membro : {"ABC.F93", "ABC.A93", "ABC.M93"})
+            EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/") + QLatin1String(membro)),
+                      "contenuto di USER_MAPS/LPG/FIAT/PUNTO/ECU1/" + QByteArray(membro));
+        Corrisponde(*d, "set pasted");
 
         // The ECU folder copied into the other model.
         Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
@@ -142,8 +146,9 @@ TEST_F(ArchivioDalMenu, CopyRenameAndDeleteFromTheUtilitiesOption)
         ScelgoFile(*d, 1);
         d->Rinomina(1).click();
         provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("XYZ"));
-        EXPECT_TRUE(programma.exists(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/XYZ.F93")));
-        Corrisponde(*d, "file renamed");
+        EXPECT_EQ(QDir(programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2"))).entryList(QDir::Files, QDir::Name),
+                  (QStringList{"XYZ.A93", "XYZ.F93", "XYZ.M93"}));
+        Corrisponde(*d, "set renamed");
         Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PANDA\\ECU1");
         d->Rinomina(0).click();
         provafile::ScrivoEtichetta(d->LMappe, QStringLiteral("ECU9"));
@@ -154,8 +159,8 @@ TEST_F(ArchivioDalMenu, CopyRenameAndDeleteFromTheUtilitiesOption)
         Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2");
         ScelgoFile(*d, 1);
         Tasto(&d->ListaFile, Qt::Key_Delete);
-        EXPECT_FALSE(programma.exists(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/XYZ.F93")));
-        Corrisponde(*d, "file deleted");
+        EXPECT_TRUE(QDir(programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2"))).isEmpty());
+        Corrisponde(*d, "set deleted");
         Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9");
         Tasto(&d->LMappe, Qt::Key_Delete);
         EXPECT_FALSE(programma.exists(QStringLiteral("USER_MAPS/LPG/FIAT/PANDA/ECU9")));
@@ -177,7 +182,7 @@ TEST_F(ArchivioDalMenu, CopyRenameAndDeleteFromTheUtilitiesOption)
     const QString domanda = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.0"));
     const QString domandaSet = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.13"));
     const QString cancellato = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.2"));
-    EXPECT_EQ(messaggi, (QStringList{domandaSet.arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\XYZ")), QStringLiteral("XYZ.F93")),
+    EXPECT_EQ(messaggi, (QStringList{domandaSet.arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\XYZ")), QStringLiteral("XYZ.F93, XYZ.M93, XYZ.A93")),
                                      cancellato, domanda.arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9"))), cancellato}));
 }
 

@@ -1,8 +1,9 @@
 // The map archive manager offscreen, on a temporary archive: the load and the level rules,
-// the file list, the button sets by focus, the file and folder pastes with their names,
+// the file list, the button sets by focus, the set and folder pastes with their names,
 // questions and refusals, delete, rename by label edit and the new folder, the keys, the
 // layout in both languages and the close box; and the mended faults: folders named like the
-// root, failed pastes, refused renames and new folders, refused names, links left alone.
+// root, failed pastes, refused renames and new folders, refused names, links left alone, a
+// set's files taken together by every command and matched by their exact name.
 #include "files/AmbienteUtilita.h"
 #include "../DifettiDisposizione.h"
 #include "support/LimiteFile.h"
@@ -158,7 +159,7 @@ TEST_F(Archivio, FolderSelectionByLevelAndTheFileList)
         {"USER_MAPS", false, false, {}},
         {"USER_MAPS\\LPG", true, false, {}},
         {"USER_MAPS\\LPG\\FIAT", true, true, {}},   // folders of its own: no files shown
-        {"USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1", true, true, {"F931 ABC", "F932 ABC_1", "A933 ABC"}},
+        {"USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1", true, true, {"F931 ABC", "F932 ABC_1", "A933 ABC", "M934 ABC"}},
         {"USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2", true, true, {"F931 ABC"}},
         {"USER_MAPS\\LPG\\FIAT\\PANDA", true, true, {}},
     };
@@ -193,8 +194,8 @@ TEST_F(Archivio, FolderSelectionByLevelAndTheFileList)
 
 TEST_F(Archivio, FilePicturesTellTheEditionAndTheKind)
 {
-    // Each edition lists its own image and map files, each kind of each edition with a
-    // picture of its own.
+    // Each edition lists its own image, map and parameter-record files, each kind of each
+    // edition with a picture of its own.
     QList<QImage> immagini;
     for (const char *edizione : {"93", "V93M", "TKR"}) {
         shell::ImpostoEdizione(QLatin1String(edizione));
@@ -204,12 +205,13 @@ TEST_F(Archivio, FilePicturesTellTheEditionAndTheKind)
             programma.write(cartella + QStringLiteral("/SET") + estensione, "x");
         auto d = Apro();
         Clicco(*d, QString(cartella).replace(u'/', u'\\'));
-        EXPECT_EQ(Elenco(*d), (QStringList{e.EstImmagine.mid(1) + QStringLiteral("1 SET"), e.EstMappe.mid(1) + QStringLiteral("2 SET")}))
+        EXPECT_EQ(Elenco(*d), (QStringList{e.EstImmagine.mid(1) + QStringLiteral("1 SET"), e.EstMappe.mid(1) + QStringLiteral("2 SET"),
+                                           e.EstParametri.mid(1) + QStringLiteral("3 SET")}))
             << edizione;
         for (int i = 0; i < d->ListaFile.topLevelItemCount(); ++i)
             immagini << d->ListaFile.topLevelItem(i)->icon(0).pixmap(DimensioneImmagini()).toImage();
     }
-    ASSERT_EQ(immagini.size(), 6);
+    ASSERT_EQ(immagini.size(), 9);
     for (int i = 0; i < immagini.size(); ++i)
         for (int j = i + 1; j < immagini.size(); ++j)
             EXPECT_NE(immagini[i], immagini[j]) << i << " " << j;
@@ -248,60 +250,103 @@ TEST_F(Archivio, ButtonSetsFollowTheFocusAndAFileCopyWalksTheTree)
     EXPECT_TRUE(d->Copia(0).Visible() && !d->Incolla(0).Visible());
 }
 
-TEST_F(Archivio, FilePasteNamesAsksAndLandsWhereverTheFolderIs)
+// A file copied stands for its set: the paste copies every member, beside them under the first
+// base free for all three kinds, elsewhere under its own base after one question naming the
+// files there that go, the set there replaced whole.
+TEST_F(Archivio, SetPasteTakesEveryMember_NamesAsksAndLandsWhereverTheFolderIs)
 {
     auto d = Apro();
-    // Into its own folder beside ABC_1.F93: ABC_2.F93; the new file copied the same way:
-    // ABC_2_1.F93.
+    // Into its own folder beside ABC_1.F93: ABC_2; the new set copied the same way: ABC_2_1.
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
     ScelgoFile(*d, QStringLiteral("ABC"));
     for (const char *atteso : {"ABC_2", "ABC_2_1"}) {
+        SCOPED_TRACE(atteso);
         d->CopiaClick(1);
         d->IncollaClick(1);
-        EXPECT_EQ(d->ListaFile.nodeText(d->ListaFile.keyAt(d->ListaFile.nodeCount())), QLatin1String(atteso));
-        EXPECT_EQ(d->ListaFile.selectedKey(), d->ListaFile.keyAt(d->ListaFile.nodeCount()));
-        EXPECT_EQ(d->FileCorrente(), QLatin1String(atteso) + QStringLiteral(".F93"));
-        EXPECT_EQ(programma.read(Ecu1 + u'/' + QLatin1String(atteso) + QStringLiteral(".F93")), "immagine abc");
-        EXPECT_TRUE(d->Copia(1).Visible() && !d->Incolla(1).Visible()) << atteso;
+        const QString base = QLatin1String(atteso);
+        EXPECT_EQ(d->FileCorrente(), base + QStringLiteral(".F93"));
+        EXPECT_EQ(d->ListaFile.nodeText(d->ListaFile.selectedKey()) + u'.' + d->ListaFile.selectedKey().left(3), base + QStringLiteral(".F93"));
+        EXPECT_EQ(programma.read(Ecu1 + u'/' + base + QStringLiteral(".F93")), "immagine abc");
+        EXPECT_EQ(programma.read(Ecu1 + u'/' + base + QStringLiteral(".A93")), "mappe abc");
+        EXPECT_EQ(programma.read(Ecu1 + u'/' + base + QStringLiteral(".M93")), "parametri abc");
+        EXPECT_TRUE(d->Copia(1).Visible() && !d->Incolla(1).Visible());
     }
-    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 ABC", "F933 ABC_2", "F934 ABC_2_1"}));
+    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 ABC", "M934 ABC", "F933 ABC_2", "A931 ABC_2", "M931 ABC_2",
+                                       "F934 ABC_2_1", "A932 ABC_2_1", "M932 ABC_2_1"}));
     EXPECT_TRUE(messaggi.isEmpty());
+    EXPECT_EQ(Contenuto(Ecu1).size(), 10) << "no temporary left";
 
-    // Onto a file of that name: asked; No copies nothing, Yes replaces; neither adds a node
-    // and both end the paste mode.
+    // Onto a set of that name (ECU2 holds ABC.F93 alone): one question names its files there,
+    // No the default; No copies nothing, Yes puts the whole set there; both end the paste mode.
+    int predefinito = -1;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int bottone) {
+        messaggi << testo;
+        predefinito = bottone;
+        return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
+    });
     for (int risposta : {shell::Risposta::No, shell::Risposta::Si}) {
+        SCOPED_TRACE(risposta);
         Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
-        ScelgoFile(*d, QStringLiteral("ABC"));
+        ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("M93"));
         d->CopiaClick(1);
         Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2"));
         messaggi.clear();
         risposte = {risposta};
         d->IncollaClick(1);
-        EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "SOSTITUISCOFILE")
-                                            .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\ABC.F93")))});
-        EXPECT_EQ(Elenco(*d), QStringList{"F931 ABC"});
+        EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.15")
+                                            .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\ABC")),
+                                                 QStringLiteral("ABC.F93"))});
+        EXPECT_EQ(predefinito, 1);
         EXPECT_TRUE(d->Copia(1).Visible() && !d->Incolla(1).Visible());
-        EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC.F93")),
-                  risposta == shell::Risposta::Si ? "immagine abc" : "altra immagine");
+        if (risposta == shell::Risposta::No) {
+            EXPECT_EQ(Elenco(*d), QStringList{"F931 ABC"});
+            EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2")), QStringList{"ABC.F93"});
+            EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC.F93")), "altra immagine");
+        } else {
+            EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "A931 ABC", "M931 ABC"}));
+            EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2")), (QStringList{"ABC.A93", "ABC.F93", "ABC.M93"}));
+            EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC.F93")), "immagine abc");
+        }
     }
+    // A set of one file onto a set of three: Yes leaves the one, the others named and gone.
+    programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC_1.A93"), "mappe di un altro");
+    programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC_1.M93"), "parametri di un altro");
+    programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC_1.F93"), "immagine di un altro");
+    Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+    ScelgoFile(*d, QStringLiteral("ABC_1"));
+    d->CopiaClick(1);
+    Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2"));
+    messaggi.clear();
+    risposte = {shell::Risposta::Si};
+    d->IncollaClick(1);
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.15")
+                                        .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\ABC_1")),
+                                             QStringLiteral("ABC_1.F93, ABC_1.M93, ABC_1.A93"))});
+    EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2")), (QStringList{"ABC.A93", "ABC.F93", "ABC.M93", "ABC_1.F93"}));
+    EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC_1.F93")), "immagine abc_1");
+    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 ABC", "M935 ABC"})) << "the nodes of the files gone removed";
 
-    // The map file into the root, a fuel folder and a brand with folders: copied there, the
-    // list showing that one node; the other members of the set stay where they are.
+    // Chosen by its map file, into the root, a fuel folder and a brand with folders: the whole
+    // set is copied there, the list showing its nodes, the map file chosen.
     for (const char *cartella : {"USER_MAPS", "USER_MAPS\\CNG", "USER_MAPS\\LPG\\FIAT"}) {
+        SCOPED_TRACE(cartella);
         Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
         ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("A93"));
         ASSERT_EQ(d->FileCorrente(), QStringLiteral("ABC.A93"));
         d->CopiaClick(1);
         Clicco(*d, QLatin1String(cartella));
+        messaggi.clear();
         d->IncollaClick(1);
         const QString relativa = QString::fromLatin1(cartella).replace(u'\\', u'/');
-        EXPECT_EQ(programma.read(relativa + QStringLiteral("/ABC.A93")), "mappe abc") << cartella;
-        EXPECT_FALSE(Esiste(relativa + QStringLiteral("/ABC.F93"))) << cartella;
-        EXPECT_EQ(Elenco(*d), QStringList{"A931 ABC"}) << cartella;
-        EXPECT_EQ(d->FileCorrente(), QStringLiteral("ABC.A93")) << cartella;
+        EXPECT_EQ(programma.read(relativa + QStringLiteral("/ABC.A93")), "mappe abc");
+        EXPECT_EQ(programma.read(relativa + QStringLiteral("/ABC.F93")), "immagine abc");
+        EXPECT_EQ(programma.read(relativa + QStringLiteral("/ABC.M93")), "parametri abc");
+        EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "A931 ABC", "M931 ABC"}));
+        EXPECT_EQ(d->FileCorrente(), QStringLiteral("ABC.A93"));
+        EXPECT_TRUE(messaggi.isEmpty());
     }
 
-    // A copied file gone from the disk: nothing happens and the paste mode stays.
+    // A copied set gone from the disk: nothing happens and the paste mode stays.
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
     ScelgoFile(*d, QStringLiteral("ABC_1"));
     d->CopiaClick(1);
@@ -312,6 +357,40 @@ TEST_F(Archivio, FilePasteNamesAsksAndLandsWhereverTheFolderIs)
     EXPECT_TRUE(Elenco(*d).isEmpty() && messaggi.isEmpty());
     EXPECT_TRUE(d->Incolla(1).Visible());
     EXPECT_TRUE(Contenuto(QStringLiteral("USER_MAPS/LPG/FIAT/PANDA")).isEmpty());
+}
+
+// The members of a set are the files of its exact name: "set" and "SET" are two sets, and no
+// command on one touches the other.
+TEST_F(Archivio, ASetIsItsExactName_DeleteRenameAndCopyLeaveTheSetOfAnotherCase)
+{
+    const QString lancia = QStringLiteral("USER_MAPS/LPG/LANCIA");
+    for (const char *nome : {"SET.F93", "SET.M93", "SET.A93"})
+        programma.write(lancia + u'/' + QLatin1String(nome), "il set maiuscolo");
+    programma.write(lancia + QStringLiteral("/set.F93"), "il set minuscolo");
+    const QStringList maiuscolo{"SET.A93", "SET.F93", "SET.M93"};
+    auto d = Apro();
+    Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\LANCIA"));
+    // Copied beside itself: set_1.F93 alone.
+    ScelgoFile(*d, QStringLiteral("set"));
+    d->CopiaClick(1);
+    d->IncollaClick(1);
+    EXPECT_EQ(Contenuto(lancia), (maiuscolo + QStringList{"set.F93", "set_1.F93"}));
+    // Renamed: the lower-case set alone.
+    ScelgoFile(*d, QStringLiteral("set"));
+    d->RinominaClick(1);
+    provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("altro"));
+    EXPECT_EQ(Contenuto(lancia), (maiuscolo + QStringList{"altro.F93", "set_1.F93"}));
+    EXPECT_EQ(d->ListaFile.nodeText(ChiaveFile(*d, QStringLiteral("SET"), QStringLiteral("A93"))), QStringLiteral("SET"));
+    // Deleted: the question names its one file, and that one goes.
+    ScelgoFile(*d, QStringLiteral("set_1"));
+    messaggi.clear();
+    risposte = {shell::Risposta::Si};
+    d->CancellaClick(1);
+    EXPECT_EQ(messaggi.value(0), Testo("ArchMappe", "SEGNALAZIONE1.13")
+                                     .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\set_1")), QStringLiteral("set_1.F93")));
+    EXPECT_EQ(Contenuto(lancia), (maiuscolo + QStringList{"altro.F93"}));
+    for (const QString &nome : maiuscolo)
+        EXPECT_EQ(programma.read(lancia + u'/' + nome), "il set maiuscolo");
 }
 
 TEST_F(Archivio, FolderPasteOnlyIntoTheParentsLevelToAFreeName)
@@ -487,27 +566,38 @@ TEST_F(Archivio, RenameByLabelEditKeepsTheExtensionAndRefusesTakenNames)
     d->RinominaClick(0);
     provafile::ScrivoEtichetta(d->LMappe, QStringLiteral("GRANDE PUNTO"));
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\GRANDE PUNTO\\ECU1"));
-    EXPECT_EQ(Elenco(*d).size(), 3);
+    EXPECT_EQ(Elenco(*d).size(), 4);
 
-    // The map file ABC.A93 renamed to XYZ: only that file, the extension kept.
+    // The set renamed by its map file: every member takes the name, each keeping its
+    // extension, and every node of the set shows it.
     messaggi.clear();
     ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("A93"));
     d->RinominaClick(1);
     EXPECT_FALSE(d->ListaFile.labelEditManual());
     provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("XYZ"));
     const QString ecu = QStringLiteral("USER_MAPS/LPG/FIAT/GRANDE PUNTO/ECU1");
-    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC.F93", "ABC.M93", "ABC_1.F93", "XYZ.A93"}));
+    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC_1.F93", "XYZ.A93", "XYZ.F93", "XYZ.M93"}));
     EXPECT_EQ(d->FileCorrente(), QStringLiteral("XYZ.A93"));
-    EXPECT_EQ(d->ListaFile.nodeText(d->ListaFile.keyAt(3)), QStringLiteral("XYZ"));
+    EXPECT_EQ(Elenco(*d), (QStringList{"F931 XYZ", "F932 ABC_1", "A933 XYZ", "M934 XYZ"}));
     EXPECT_TRUE(d->ListaFile.labelEditManual());
-    // ABC.F93 to ABC_1: taken, the old label back.
-    ScelgoFile(*d, QStringLiteral("ABC"));
+    EXPECT_TRUE(messaggi.isEmpty());
+    // XYZ to ABC_1: a name one member would meet is taken, the file named; nothing renamed.
+    ScelgoFile(*d, QStringLiteral("XYZ"));
     d->RinominaClick(1);
     provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("ABC_1"));
-    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.8")});
-    EXPECT_EQ(d->FileCorrente(), QStringLiteral("ABC.F93"));
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.8").arg(QStringLiteral("ABC_1.F93"))});
+    EXPECT_EQ(d->FileCorrente(), QStringLiteral("XYZ.F93"));
+    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC_1.F93", "XYZ.A93", "XYZ.F93", "XYZ.M93"}));
     EXPECT_EQ(programma.read(ecu + QStringLiteral("/ABC_1.F93")), "immagine abc_1");
-    EXPECT_FALSE(ChiaveFile(*d, QStringLiteral("ABC")).isEmpty());
+    EXPECT_EQ(Elenco(*d), (QStringList{"F931 XYZ", "F932 ABC_1", "A933 XYZ", "M934 XYZ"}));
+    // A name only a member of another kind would meet (a map file of that name alone).
+    programma.write(ecu + QStringLiteral("/SOLO.M93"), "parametri soli");
+    messaggi.clear();
+    ScelgoFile(*d, QStringLiteral("XYZ"));
+    d->RinominaClick(1);
+    provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("SOLO"));
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.8").arg(QStringLiteral("SOLO.M93"))});
+    EXPECT_TRUE(Esiste(ecu + QStringLiteral("/XYZ.F93")) && Esiste(ecu + QStringLiteral("/XYZ.A93")));
 }
 
 TEST_F(Archivio, RefusedNamesAndRenamesChangeNothingOnScreenOrDisk)
@@ -698,7 +788,7 @@ TEST_F(Archivio, DeletingAFolderWithALinkLeavesTheLinksTargetAlone)
     auto d = Apro();
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
     // A link is no file of the list, nor a folder of the tree.
-    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 ABC"}));
+    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 ABC", "M934 ABC"}));
     EXPECT_TRUE(d->LMappe.childKeys(Nodo(d->LMappe, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"))).isEmpty());
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT"));
     risposte = {shell::Risposta::Si};

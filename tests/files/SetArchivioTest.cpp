@@ -1,0 +1,115 @@
+// A calibration set on disk as one unit: its members by their exact name, the base free for
+// all three kinds, the rename of every member or none, and the copy that replaces the set at
+// the destination whole or leaves it as it was.
+#include "support/LimiteFile.h"
+#include "support/TempFolder.h"
+
+#include "files/SetArchivio.h"
+#include "shell/Stato.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace files;
+using testsupport::TempFolder;
+
+namespace {
+
+QStringList VociSet(const QString &cartella)
+{
+    return QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class SetArchivio : public ::testing::Test
+{
+protected:
+    void SetUp() override { shell::ImpostoEdizione(QStringLiteral("93")); }
+    TempFolder cartella;
+};
+
+TEST_F(SetArchivio, MembersAreTheExactBaseWithTheEditionsExtensions_ImageParametersMaps)
+{
+    for (const char *nome : {"SET.A93", "SET.F93", "SET.m93", "set.F93", "SET_1.F93", "SET.TXT", "SET.F93.bak", "SETX.A93"})
+        cartella.write(QLatin1String(nome), "x");
+    ASSERT_TRUE(QFile::link(cartella.file(QStringLiteral("SET.A93")), cartella.file(QStringLiteral("LINK.F93"))));
+    struct Caso
+    {
+        const char *base;
+        QStringList membri;
+    };
+    const Caso casi[] = {
+        {"SET", {"SET.F93", "SET.m93", "SET.A93"}},
+        {"set", {"set.F93"}},
+        {"SET_1", {"SET_1.F93"}},
+        {"SE", {}},
+        {"LINK", {}},   // a link is no member
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(MembriSet(cartella.path(), QLatin1String(c.base)), c.membri) << c.base;
+    EXPECT_EQ(BaseMembro(QStringLiteral("A.B.F93")), QStringLiteral("A.B"));
+    EXPECT_EQ(MembroCon(QStringLiteral("ABC.f93"), QStringLiteral("XYZ")), QStringLiteral("XYZ.f93"));
+    // The free base meets none of the three kinds, in any letter case.
+    cartella.write(QStringLiteral("abc_1.m93"), "x");
+    cartella.write(QStringLiteral("ABC_2.A93"), "x");
+    EXPECT_EQ(BaseLibera(cartella.path(), QStringLiteral("ABC")), QStringLiteral("ABC_3"));
+}
+
+TEST_F(SetArchivio, RenameTakesEveryMemberOrNone)
+{
+    for (const char *nome : {"ABC.F93", "ABC.A93", "ABC.M93", "XYZ.M93"})
+        cartella.write(QLatin1String(nome), nome);
+    const QStringList membri = MembriSet(cartella.path(), QStringLiteral("ABC"));
+    QString errore, rifiutato;
+    EXPECT_FALSE(RinominoSet(cartella.path(), membri, QStringLiteral("XYZ"), &errore, &rifiutato));
+    EXPECT_EQ(rifiutato, QStringLiteral("XYZ.M93"));
+    EXPECT_FALSE(errore.isEmpty());
+    EXPECT_EQ(VociSet(cartella.path()), (QStringList{"ABC.A93", "ABC.F93", "ABC.M93", "XYZ.M93"}));
+    // A name the file system cannot hold: the first member refused, none renamed.
+    EXPECT_FALSE(RinominoSet(cartella.path(), membri, QString(300, u'n'), &errore, &rifiutato));
+    EXPECT_EQ(VociSet(cartella.path()), (QStringList{"ABC.A93", "ABC.F93", "ABC.M93", "XYZ.M93"}));
+    ASSERT_TRUE(RinominoSet(cartella.path(), membri, QStringLiteral("NEW"), &errore)) << errore.toStdString();
+    EXPECT_EQ(VociSet(cartella.path()), (QStringList{"NEW.A93", "NEW.F93", "NEW.M93", "XYZ.M93"}));
+    EXPECT_EQ(cartella.read(QStringLiteral("NEW.M93")), "ABC.M93");
+}
+
+TEST_F(SetArchivio, CopyReplacesTheSetThereWholeOrLeavesItAsItWas)
+{
+    TempFolder arrivo;
+    cartella.write(QStringLiteral("SET.F93"), "immagine nuova, lunga");
+    cartella.write(QStringLiteral("SET.A93"), "mappe");
+    arrivo.write(QStringLiteral("SET.F93"), "vecchia");
+    arrivo.write(QStringLiteral("SET.M93"), "vecchi parametri");
+    arrivo.write(QStringLiteral("ALTRO.F93"), "altro set");
+    const QStringList membri = MembriSet(cartella.path(), QStringLiteral("SET"));
+    ASSERT_EQ(membri, (QStringList{"SET.F93", "SET.A93"}));
+    {
+        // The image cannot be written whole: nothing at the destination changes.
+        const testsupport::LimiteFile pieno(8);
+        QString errore, rifiutato;
+        EXPECT_FALSE(CopioSetArchivio(cartella.path(), membri, arrivo.path(), QStringLiteral("SET"), &errore, &rifiutato));
+        EXPECT_EQ(rifiutato, QStringLiteral("SET.F93"));
+    }
+    EXPECT_EQ(VociSet(arrivo.path()), (QStringList{"ALTRO.F93", "SET.F93", "SET.M93"}));
+    EXPECT_EQ(arrivo.read(QStringLiteral("SET.F93")), "vecchia");
+    // Copied: the set there is the source's, the member it lacks gone, the other set kept.
+    QString errore;
+    ASSERT_TRUE(CopioSetArchivio(cartella.path(), membri, arrivo.path(), QStringLiteral("SET"), &errore)) << errore.toStdString();
+    EXPECT_EQ(VociSet(arrivo.path()), (QStringList{"ALTRO.F93", "SET.A93", "SET.F93"}));
+    EXPECT_EQ(arrivo.read(QStringLiteral("SET.F93")), "immagine nuova, lunga");
+    // A folder where a member goes: refused before anything is written.
+    QDir().mkpath(arrivo.file(QStringLiteral("NUOVO.A93")));
+    QString rifiutato;
+    EXPECT_FALSE(CopioSetArchivio(cartella.path(), membri, arrivo.path(), QStringLiteral("NUOVO"), &errore, &rifiutato));
+    EXPECT_EQ(rifiutato, QStringLiteral("SET.A93"));
+    EXPECT_EQ(VociSet(arrivo.path()), (QStringList{"ALTRO.F93", "NUOVO.A93", "SET.A93", "SET.F93"}));
+    // What a copy would replace: the set of that base, and an entry a member's name finds.
+    EXPECT_EQ(MembriIncontrati(arrivo.path(), membri, QStringLiteral("SET")), (QStringList{"SET.F93", "SET.A93"}));
+    EXPECT_EQ(MembriIncontrati(arrivo.path(), membri, QStringLiteral("NUOVO")), QStringList{"NUOVO.A93"});
+    EXPECT_TRUE(MembriIncontrati(arrivo.path(), membri, QStringLiteral("LIBERO")).isEmpty());
+    // Under another base, beside the source.
+    ASSERT_TRUE(CopioSetArchivio(cartella.path(), membri, cartella.path(), QStringLiteral("SET_1"), &errore));
+    EXPECT_EQ(VociSet(cartella.path()), (QStringList{"SET.A93", "SET.F93", "SET_1.A93", "SET_1.F93"}));
+}
+
+} // namespace
