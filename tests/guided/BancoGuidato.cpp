@@ -63,10 +63,7 @@ BancoGuidato::BancoGuidato() : ambiente(QStringLiteral("93 KPW")), ponte(ambient
     PreparoProgramma();
     avvio = shell::Main(programma, QStringLiteral("93 KPW"));
     EXPECT_EQ(avvio.esito, shell::EsitoAvvio::Avviato);
-    shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
-        domande << testo;
-        return risposta ? risposta(testo) : shell::Risposta::Si;
-    });
+    RispondoDalBanco();
 
     finestra = std::make_unique<screens::MDISeqF>();
     finestra->Carico();
@@ -87,6 +84,14 @@ BancoGuidato::BancoGuidato() : ambiente(QStringLiteral("93 KPW")), ponte(ambient
         EXPECT_FALSE(aggiornamento.Aggiornando());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BancoGuidato::RispondoDalBanco()
+{
+    shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+        domande << testo;
+        return risposta ? risposta(testo) : shell::Risposta::Si;
+    });
 }
 
 BancoGuidato::~BancoGuidato()

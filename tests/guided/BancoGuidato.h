@@ -58,6 +58,9 @@ public:
     double Secondi() const;
 
     // What the questions answer: by default Yes to everything; each question is recorded.
+    // RispondoDalBanco puts the bench's answers back after a test answered the program's own
+    // boxes (provabox::RispostaBox).
+    void RispondoDalBanco();
     std::function<int(const QString &testo)> risposta;
     QStringList domande;
 

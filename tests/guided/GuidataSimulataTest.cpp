@@ -18,11 +18,13 @@
 #include "shell/GestioneVideate.h"
 #include "shell/Testi.h"
 #include "shell/Stato.h"
+#include "support/RispostaBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMap>
 #include <QDebug>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -429,19 +431,40 @@ class UscitaGuidata : public PercorsoGuidato, public ::testing::WithParamInterfa
 {
 };
 
-TEST_P(UscitaGuidata, QuittingTheStep_LeavesTheMenuWorking)
+TEST_P(UscitaGuidata, QuittingTheStep_AsksWithNoTheDefault_YesLeavesTheMenuWorking)
 {
     const Uscita &u = GetParam();
     ASSERT_NO_FATAL_FAILURE(FinoAlPasso(u.posizione));
     ASSERT_EQ(b.NomeFronte(), QLatin1String(u.schermo)) << Traccia(b);
-    b.domande.clear();
-    if (u.tastoEsci)
-        b.Premo(dynamic_cast<screens::MappaLight *>(b.Fronte())->EsciTar);
-    else
-        b.Tasto(Qt::Key_Escape);
+    const auto lascio = [&] {
+        if (u.tastoEsci)
+            b.Premo(dynamic_cast<screens::MappaLight *>(b.Fronte())->EsciTar);
+        else
+            b.Tasto(Qt::Key_Escape);
+    };
+    const QStringList domanda{Testo("SEGNALAZIONI", "SEGNALAZIONE_54")};
+    {
+        // The question in the program's own box: a stray Enter answers No, the step stays.
+        provabox::RispostaBox box({provabox::Invio});
+        lascio();
+        EXPECT_EQ(box.domande, domanda);
+        EXPECT_EQ(box.predefiniti, QStringList{Testo("TASTI", "NO")});
+    }
+    // The window under the box takes the keys again.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b.finestra.get()));
+    EXPECT_TRUE(shell::stato().ProceduraGuidataAttiva);
+    EXPECT_EQ(b.NomeFronte(), QLatin1String(u.schermo)) << Traccia(b);
+    {
+        // Yes, the other button, quits.
+        provabox::RispostaBox box({provabox::AltroInvio});
+        lascio();
+        ASSERT_FALSE(box.domande.isEmpty());
+        EXPECT_EQ(box.domande.front(), domanda.front());
+    }
+    b.RispondoDalBanco();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b.finestra.get()));
     ASSERT_TRUE(b.Avanzo(20000, [] { return !shell::stato().ProceduraGuidataAttiva && shell::MenuCaricato(); }))
         << Traccia(b);
-    EXPECT_FALSE(b.domande.isEmpty()) << "the quitting is asked";
     EXPECT_EQ(b.NomeFronte(), QString());
     // The menu's options work: the programming group's guided installation opens again.
     b.Tasto(Qt::Key_F1);

@@ -188,7 +188,7 @@ TEST_F(PulsantiGuidatiTest, WithoutAnExit_ClosesTowardsTheNextStep)
     EliminoScaricate();
 }
 
-TEST_F(PulsantiGuidatiTest, Esci_AsksAndOnYesEndsWithoutSavingBackToTheMenu)
+TEST_F(PulsantiGuidatiTest, Esci_AsksWithNoTheDefaultAndOnYesEndsWithoutSavingBackToTheMenu)
 {
     for (int r : {Risposta::No, Risposta::Si}) {
         stato().ProceduraGuidataAttiva = true;
@@ -202,6 +202,7 @@ TEST_F(PulsantiGuidatiTest, Esci_AsksAndOnYesEndsWithoutSavingBackToTheMenu)
         v->KeyDown(esc, 0);
         EXPECT_EQ(messaggi, QStringList{"Quit the guided installation?"});
         EXPECT_EQ(codici.last(), Tasti::SiNo | Tasti::IconaDomanda);
+        EXPECT_EQ(predefiniti.last(), 1) << "No, the second button: a stray Enter keeps the installation";
         EXPECT_FALSE(uscita);
         EXPECT_EQ(stato().ProceduraGuidataAttiva, r != Risposta::Si);
         EXPECT_EQ(MenuCaricato() != nullptr, r == Risposta::Si);

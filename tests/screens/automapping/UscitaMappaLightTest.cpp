@@ -174,8 +174,9 @@ TEST_F(UscitaMappaLight, EscMidRun_AsksFirst_EnterKeepsTheRunAndItsPoints_YesLea
         ASSERT_TRUE(Punto(5, 8)) << Ultime();
         ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
         {
-            // Yes to the run question, then (guided) Yes to quitting the installation.
-            provabox::RispostaBox box({provabox::AltroInvio, provabox::Invio});
+            // Yes to the run question, then (guided) Yes to quitting the installation: both
+            // the button without the focus.
+            provabox::RispostaBox box({provabox::AltroInvio, provabox::AltroInvio});
             premoEsc();
             ASSERT_FALSE(box.domande.isEmpty());
             EXPECT_EQ(box.domande[0], TestoLight("CORSAINCORSO").arg(2));
