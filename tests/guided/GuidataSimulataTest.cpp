@@ -223,6 +223,10 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), &impianto->ListaSensMAP);
         b.Tasto(Qt::Key_Down);
         EXPECT_EQ(impianto->ListaSensMAP.currentText(), Testo("T_Impianto", "MAP.1"));
+        // The changeover switch the list offers is the one the set holds and the ECU gets.
+        ASSERT_GE(impianto->ListaCommutatori.ListIndex(), 0);
+        const int commutatore = impianto->ListaCommutatori.ItemData(impianto->ListaCommutatori.ListIndex());
+        EXPECT_EQ(impianto->ListaCommutatori.currentText(), QStringLiteral("PUSH-BUTTON SWITCH"));
         b.Tasto(Qt::Key_PageUp);
         ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Giri"); }))
             << Traccia(b) << impianto->Segnalazione.Caption().toStdString();
@@ -230,6 +234,8 @@ protected:
         const QByteArray c5 = b.impianto.impianto;
         EXPECT_EQ(std::uint8_t(c5[2]) & 0x31, 0x11) << "throttle sensor and lambda probe 1 fitted";
         EXPECT_EQ(std::uint8_t(c5[1]), 1) << "the RPM signal chosen by its text: value 1, RPM signal or phonic wheel";
+        EXPECT_EQ(std::uint8_t(c5[4]) & 0xF0, commutatore) << "the changeover switch as the list shows it";
+        EXPECT_EQ(b.ecu.memoria().Basso(ecusim::MemoriaEcu::IndirizzoRecord(165)) & 0xF0, commutatore);
     }
 
     void Giri()
