@@ -111,7 +111,7 @@ ecusim::ValoriLive BancoGuidato::Campione(int k)
     const bool strada = ecu.light().strada.attiva;
     if (motoreAlMinimo && !strada)
         v = ecusim::MotoreInStato(v, ecusim::StatoMotore::Minimo);
-    v.impulsi = impulsi;
+    v.impulsi = impulsi.value_or(v.impulsi);
     v.m = std::int32_t(ecu.light().M());
     v.q = ecu.light().Q();
     if (inizioTPS)

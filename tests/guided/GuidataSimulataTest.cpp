@@ -424,6 +424,41 @@ TEST_F(PercorsoGuidato, FromTheStartCalibrationToTheEndScreen_ByKeys_TheEcuEndsE
     EXPECT_NE(shell::MenuCaricato(), nullptr);
 }
 
+// The RPM step passes with the simulated ECU's own pulse count (the run above); a count that
+// gives no whole pulse per cycle is refused, and Back and Exit stay usable beside Cancel while
+// the refusal shows. Back leads to the installation step.
+TEST_F(PercorsoGuidato, RpmStep_ACountRefused_BackAndExitStayUsable)
+{
+    b.impulsi = 2;
+    ASSERT_NO_FATAL_FAILURE(FinoAlPasso(2));
+    auto *giri = dynamic_cast<screens::T_Giri *>(b.Fronte());
+    ASSERT_NE(giri, nullptr);
+    ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(0).isEnabled() && giri->TastoOKGiri(0).isVisible(); }))
+        << Traccia(b);
+    b.Premo(giri->TastoOKGiri(0));
+    const QString rifiuto = Testo("T_Giri", "CONTROLLOCABLAGGIO").arg("2", "0.067", "1", "255");
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->SegnalazioneGiri(1).Caption() == rifiuto; }))
+        << Traccia(b) << giri->SegnalazioneGiri(1).Caption().toStdString();
+    const auto usabile = [](const QWidget &w) { return w.isVisible() && w.isEnabled(); };
+    EXPECT_FALSE(giri->TastoOKGiri(1).isEnabled());
+    EXPECT_TRUE(usabile(giri->TastoEsciGiri(1)));
+    EXPECT_TRUE(usabile(giri->IndietroTar));
+    EXPECT_TRUE(usabile(giri->EsciTar));
+    EXPECT_FALSE(giri->AvantiTar.isEnabled());
+
+    // A count taken again: the frame's own buttons alone, as before the refusal.
+    b.impulsi = 60;
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->TastoOKGiri(1).isEnabled(); })) << Traccia(b);
+    EXPECT_FALSE(giri->IndietroTar.isEnabled());
+    EXPECT_FALSE(giri->EsciTar.isEnabled());
+
+    b.impulsi = 2;
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->IndietroTar.isEnabled(); })) << Traccia(b);
+    b.Tasto(Qt::Key_PageDown);
+    ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Impianto"); })) << Traccia(b);
+    EXPECT_TRUE(shell::stato().ProceduraGuidataAttiva);
+}
+
 // Quitting the guided installation at a step (Esc, or the Exit button, then Yes) brings the
 // menu back working: its options open their screens again.
 struct Uscita

@@ -30,7 +30,8 @@
 //                      byte 0 (0, 1, 2); script: back to the run (word 0 = 2)
 //   lock on|off        bit 0 of word 1 of the status answer (the settings locked)
 //   word <i> <n>       status byte i (0..5) of the status answer 0x61 0xA7
-//   pulses <n>         the RPM-signal pulse count of the 0xA4 record (script: the run's)
+//   pulses <n>         the RPM-signal pulse count of the 0xA4 record over 30 injections (script:
+//                      the run's, 60: 2 pulses per engine cycle)
 //   injectors <n>      the injector count of the 0xA4 record (script: the run's)
 //   tank <mV>          the tank level sensor's voltage of the live records 0x37 and 0xA1
 //                      (0..65535; script: the run's); on model 93 the tank screen takes it as
