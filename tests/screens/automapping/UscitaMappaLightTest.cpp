@@ -65,6 +65,10 @@ TEST_F(UscitaMappaLight, ARunThroughTheSixPoints_Ends_YesKeepsItInTheFilesAndThe
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Riga(17 + i), Record(ecu::RecordLight::MAlta + i)) << i;
     EXPECT_EQ(Riga(22), Record(ecu::RecordLight::TonMin));
+    // The installation words every line write carried (the copies of 163 and 164 the live
+    // record gave, the displacement): the file holds them as the ECU does.
+    for (int n : {ecu::RecordLight::AbilSensori, ecu::RecordLight::ConfigSensori, ecu::RecordLight::Cilindrata})
+        EXPECT_EQ(Record(n), Parola(n)) << n;
     const int punti[3][3] = {{300, 768, 800}, {600, 1536, 900}, {400, 1024, 3000}};
     for (int k = 0; k < 3; ++k)
         for (int j = 0; j < 3; ++j)
