@@ -7,11 +7,13 @@
 #include "LineaMappaLight.h"
 
 #include "screens/shell/SeqFasato.h"
+#include "shell/SceltaMappa.h"
 #include "shell/SequenzaGuidata.h"
 #include "support/RispostaBox.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 
 using namespace screens;
 using namespace provalight;
@@ -195,6 +197,46 @@ TEST_F(UscitaMappaLight, EscMidRun_AsksFirst_EnterKeepsTheRunAndItsPoints_YesLea
             return risposta;
         });
     }
+}
+
+// START by the keyboard asks "Which map should be used?" in its own box; once it is answered
+// by the keys, the screen has the keyboard again: Esc asks about the run at once, no click
+// needed (as without a window manager).
+TEST_F(UscitaMappaLight, TheMapQuestionAnsweredByKeys_TheScreenTakesEscAtOnce)
+{
+    shell::RegistroVideataModale(QStringLiteral("SceltaMappa"), [](QWidget *) { return shell::MostroSceltaMappa(); });
+    light.strada.Avvio();
+    Apro();
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+    ASSERT_TRUE(Avanzo([this] { return s.FaseLight == 1 && schermo->TastoStart.isEnabled(); }, 5000)) << Ultime();
+    bool chiesto = false;
+    QTimer::singleShot(0, [&chiesto] {
+        auto *d = dynamic_cast<shell::SceltaMappa *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        chiesto = true;
+        d->TastoSINO[0].setFocus();
+        QTest::keyClick(&d->TastoSINO[0], Qt::Key_Space);   // the current map
+    });
+    schermo->TastoStart.setFocus();
+    QTest::keyClick(&schermo->TastoStart, Qt::Key_Space);
+    ASSERT_TRUE(chiesto) << "the map question in its box";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(schermo->isAncestorOf(QApplication::focusWidget()));
+    {
+        provabox::RispostaBox box({provabox::Invio});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(box.domande.size(), 1) << "Esc reached the screen";
+    }
+    EXPECT_FALSE(Chiusa());
+    shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
+        messaggi << testo;
+        codici << codice;
+        return risposta;
+    });
 }
 
 TEST_F(UscitaMappaLight, Unchanged_ClosesWithoutAQuestion_CancelKeepsTheScreen)
