@@ -210,6 +210,11 @@ TEST_F(PulsantiGuidatiTest, Esci_AsksWithNoTheDefaultAndOnYesEndsWithoutSavingBa
             delete v;
     }
     EliminoScaricate();
+    // The user guide says so.
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/user-guide.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(guida.readAll()).simplified().contains(
+        u'"' + LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_54")) + QStringLiteral("\" with No as the default button")));
 }
 
 } // namespace
