@@ -26,6 +26,7 @@
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
+#include "shell/SequenzaGuidata.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -848,9 +849,7 @@ void SalvaORB::Scarico(bool menuAbilitato)
 
 bool SalvaORB::LascioGuidata()
 {
-    const int risposta = shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SEGNALAZIONE_54"), shell::Tasti::SiNo,
-                                                    shell::TestoSegnalazioni("TITOLO_1"));
-    if (risposta != shell::Risposta::Si) {
+    if (!shell::ConfermoAbbandonoGuidata()) {
         setEnabled(true);
         EsciF.setEnabled(true);
         return false;

@@ -1,7 +1,7 @@
 #include "PulsantiGuidati.h"
 
 #include "GestioneVideate.h"
-#include "MsgBox1.h"
+#include "SequenzaGuidata.h"
 #include "Stato.h"
 #include "Testi.h"
 
@@ -78,11 +78,7 @@ void PulsantiGuidati::Muovo(bool avanti)
 
 void PulsantiGuidati::Esci()
 {
-    const QString segnalazioni = QStringLiteral("SEGNALAZIONI");
-    const int risposta = VisualizzoMessaggio(LeggoTesto(segnalazioni, QStringLiteral("SEGNALAZIONE_54")),
-                                             Tasti::SiNo | Tasti::IconaDomanda,
-                                             LeggoTesto(segnalazioni, QStringLiteral("TITOLO_1")), 0);
-    if (risposta != Risposta::Si)
+    if (!ConfermoAbbandonoGuidata())
         return;
     StatoShell &s = stato();
     s.ProceduraGuidataAttiva = false;

@@ -30,8 +30,8 @@ public:
 
     void Avanti();
     void Indietro();
-    // Asks [SEGNALAZIONI] "SEGNALAZIONE_54"; Yes ends the guided installation without saving
-    // and brings the main menu back.
+    // Asks whether to quit the guided installation (ConfermoAbbandonoGuidata, No the default);
+    // Yes ends it without saving and brings the main menu back.
     void Esci();
 
     // The step the screen was opened at.

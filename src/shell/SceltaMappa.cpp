@@ -5,6 +5,7 @@
 #include "Testi.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace shell {
 
@@ -33,9 +34,16 @@ SceltaMappa::SceltaMappa(QWidget *parent) : platform::Form(parent), Segnalazione
 int MostroSceltaMappa()
 {
     stato().RispostaMessaggio = Risposta::Chiuso;
-    SceltaMappa dialogo(QApplication::activeWindow());
-    dialogo.setWindowFlag(Qt::Window, true);
-    dialogo.showModal(Risposta::Chiuso);
+    const QPointer<QWidget> sopra = QApplication::activeWindow();
+    {
+        SceltaMappa dialogo(sopra.data());
+        dialogo.setWindowFlag(Qt::Window, true);
+        dialogo.showModal(Risposta::Chiuso);
+    }
+    // The window it was asked over takes the keys again, as after the message box: without a
+    // window manager nothing else gives them back.
+    if (sopra)
+        sopra->activateWindow();
     return stato().RispostaMessaggio;
 }
 

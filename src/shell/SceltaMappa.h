@@ -13,8 +13,10 @@ public:
     platform::ControlArray<platform::CommandButton> TastoSINO{QStringLiteral("TastoSINO")};
 };
 
-// Shows the dialog: 6 for the current map (button 0), 7 for the map from the engine size
-// (button 1), 99 when it was closed otherwise. The answer is left in RispostaMessaggio.
+// Shows the dialog over the active window: 6 for the current map (button 0), 7 for the map from
+// the engine size (button 1), 99 when it was closed otherwise. The answer is left in
+// RispostaMessaggio; the window it was asked over is active again afterwards, its keyboard
+// focus where it was.
 int MostroSceltaMappa();
 
 } // namespace shell

@@ -1,7 +1,9 @@
 #include "SequenzaGuidata.h"
 
 #include "GestioneVideate.h"
+#include "MsgBox1.h"
 #include "Stato.h"
+#include "Testi.h"
 
 namespace shell {
 
@@ -90,6 +92,16 @@ void AproPassoGuidato(int posizione)
     ScaricoMenu();
     if (videata && AreaVideate() && videata->window() != videata)
         videata->window()->setWindowTitle(videata->Caption());
+}
+
+bool ConfermoAbbandonoGuidata()
+{
+    constexpr int TastoNo = 1;   // the second button of the Yes / No set
+    const QString segnalazioni = QStringLiteral("SEGNALAZIONI");
+    return VisualizzoMessaggio(LeggoTesto(segnalazioni, QStringLiteral("SEGNALAZIONE_54")),
+                               Tasti::SiNo | Tasti::IconaDomanda, LeggoTesto(segnalazioni, QStringLiteral("TITOLO_1")),
+                               TastoNo)
+           == Risposta::Si;
 }
 
 } // namespace shell

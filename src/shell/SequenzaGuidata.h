@@ -45,4 +45,9 @@ void AvvioProceduraGuidata();
 // either and ends it the same way.
 void AproPassoGuidato(int posizione);
 
+// Asks [SEGNALAZIONI] "SEGNALAZIONE_54" ("Quit the guided installation?", Yes / No, title
+// "TITOLO_1") with No as the default button: a stray Enter keeps the installation, since going
+// back in starts it again from a new start calibration. True on Yes.
+bool ConfermoAbbandonoGuidata();
+
 } // namespace shell

@@ -63,10 +63,7 @@ BancoGuidato::BancoGuidato() : ambiente(QStringLiteral("93 KPW")), ponte(ambient
     PreparoProgramma();
     avvio = shell::Main(programma, QStringLiteral("93 KPW"));
     EXPECT_EQ(avvio.esito, shell::EsitoAvvio::Avviato);
-    shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
-        domande << testo;
-        return risposta ? risposta(testo) : shell::Risposta::Si;
-    });
+    RispondoDalBanco();
 
     finestra = std::make_unique<screens::MDISeqF>();
     finestra->Carico();
@@ -89,6 +86,14 @@ BancoGuidato::BancoGuidato() : ambiente(QStringLiteral("93 KPW")), ponte(ambient
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void BancoGuidato::RispondoDalBanco()
+{
+    shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+        domande << testo;
+        return risposta ? risposta(testo) : shell::Risposta::Si;
+    });
+}
+
 BancoGuidato::~BancoGuidato()
 {
     shell::ImpostoVisualizzatore({});
@@ -106,7 +111,7 @@ ecusim::ValoriLive BancoGuidato::Campione(int k)
     const bool strada = ecu.light().strada.attiva;
     if (motoreAlMinimo && !strada)
         v = ecusim::MotoreInStato(v, ecusim::StatoMotore::Minimo);
-    v.impulsi = impulsi;
+    v.impulsi = impulsi.value_or(v.impulsi);
     v.m = std::int32_t(ecu.light().M());
     v.q = ecu.light().Q();
     if (inizioTPS)

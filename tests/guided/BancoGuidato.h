@@ -58,6 +58,9 @@ public:
     double Secondi() const;
 
     // What the questions answer: by default Yes to everything; each question is recorded.
+    // RispondoDalBanco puts the bench's answers back after a test answered the program's own
+    // boxes (provabox::RispostaBox).
+    void RispondoDalBanco();
     std::function<int(const QString &testo)> risposta;
     QStringList domande;
 
@@ -68,8 +71,9 @@ public:
     std::optional<double> inizioLambda;
     ecusim::CorsaLambda corsaLambda;
     bool motoreAlMinimo = true;
-    // The RPM signal's pulses over 30 injections (ecusim's "pulses"): a signal of 2 pulses.
-    int impulsi = 60;
+    // The RPM signal's pulses over 30 injections when a test holds them (ecusim's "pulses");
+    // otherwise the simulated ECU's own.
+    std::optional<int> impulsi;
 
     provalink::Ambiente ambiente;
     ecusim::EcuSimulata ecu;

@@ -18,11 +18,13 @@
 #include "shell/GestioneVideate.h"
 #include "shell/Testi.h"
 #include "shell/Stato.h"
+#include "support/RispostaBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMap>
 #include <QDebug>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,10 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), &impianto->ListaSensMAP);
         b.Tasto(Qt::Key_Down);
         EXPECT_EQ(impianto->ListaSensMAP.currentText(), Testo("T_Impianto", "MAP.1"));
+        // The changeover switch the list offers is the one the set holds and the ECU gets.
+        ASSERT_GE(impianto->ListaCommutatori.ListIndex(), 0);
+        const int commutatore = impianto->ListaCommutatori.ItemData(impianto->ListaCommutatori.ListIndex());
+        EXPECT_EQ(impianto->ListaCommutatori.currentText(), QStringLiteral("PUSH-BUTTON SWITCH"));
         b.Tasto(Qt::Key_PageUp);
         ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Giri"); }))
             << Traccia(b) << impianto->Segnalazione.Caption().toStdString();
@@ -228,6 +234,8 @@ protected:
         const QByteArray c5 = b.impianto.impianto;
         EXPECT_EQ(std::uint8_t(c5[2]) & 0x31, 0x11) << "throttle sensor and lambda probe 1 fitted";
         EXPECT_EQ(std::uint8_t(c5[1]), 1) << "the RPM signal chosen by its text: value 1, RPM signal or phonic wheel";
+        EXPECT_EQ(std::uint8_t(c5[4]) & 0xF0, commutatore) << "the changeover switch as the list shows it";
+        EXPECT_EQ(b.ecu.memoria().Basso(ecusim::MemoriaEcu::IndirizzoRecord(165)) & 0xF0, commutatore);
     }
 
     void Giri()
@@ -416,6 +424,41 @@ TEST_F(PercorsoGuidato, FromTheStartCalibrationToTheEndScreen_ByKeys_TheEcuEndsE
     EXPECT_NE(shell::MenuCaricato(), nullptr);
 }
 
+// The RPM step passes with the simulated ECU's own pulse count (the run above); a count that
+// gives no whole pulse per cycle is refused, and Back and Exit stay usable beside Cancel while
+// the refusal shows. Back leads to the installation step.
+TEST_F(PercorsoGuidato, RpmStep_ACountRefused_BackAndExitStayUsable)
+{
+    b.impulsi = 2;
+    ASSERT_NO_FATAL_FAILURE(FinoAlPasso(2));
+    auto *giri = dynamic_cast<screens::T_Giri *>(b.Fronte());
+    ASSERT_NE(giri, nullptr);
+    ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(0).isEnabled() && giri->TastoOKGiri(0).isVisible(); }))
+        << Traccia(b);
+    b.Premo(giri->TastoOKGiri(0));
+    const QString rifiuto = Testo("T_Giri", "CONTROLLOCABLAGGIO").arg("2", "0.067", "1", "255");
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->SegnalazioneGiri(1).Caption() == rifiuto; }))
+        << Traccia(b) << giri->SegnalazioneGiri(1).Caption().toStdString();
+    const auto usabile = [](const QWidget &w) { return w.isVisible() && w.isEnabled(); };
+    EXPECT_FALSE(giri->TastoOKGiri(1).isEnabled());
+    EXPECT_TRUE(usabile(giri->TastoEsciGiri(1)));
+    EXPECT_TRUE(usabile(giri->IndietroTar));
+    EXPECT_TRUE(usabile(giri->EsciTar));
+    EXPECT_FALSE(giri->AvantiTar.isEnabled());
+
+    // A count taken again: the frame's own buttons alone, as before the refusal.
+    b.impulsi = 60;
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->TastoOKGiri(1).isEnabled(); })) << Traccia(b);
+    EXPECT_FALSE(giri->IndietroTar.isEnabled());
+    EXPECT_FALSE(giri->EsciTar.isEnabled());
+
+    b.impulsi = 2;
+    ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->IndietroTar.isEnabled(); })) << Traccia(b);
+    b.Tasto(Qt::Key_PageDown);
+    ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Impianto"); })) << Traccia(b);
+    EXPECT_TRUE(shell::stato().ProceduraGuidataAttiva);
+}
+
 // Quitting the guided installation at a step (Esc, or the Exit button, then Yes) brings the
 // menu back working: its options open their screens again.
 struct Uscita
@@ -429,19 +472,40 @@ class UscitaGuidata : public PercorsoGuidato, public ::testing::WithParamInterfa
 {
 };
 
-TEST_P(UscitaGuidata, QuittingTheStep_LeavesTheMenuWorking)
+TEST_P(UscitaGuidata, QuittingTheStep_AsksWithNoTheDefault_YesLeavesTheMenuWorking)
 {
     const Uscita &u = GetParam();
     ASSERT_NO_FATAL_FAILURE(FinoAlPasso(u.posizione));
     ASSERT_EQ(b.NomeFronte(), QLatin1String(u.schermo)) << Traccia(b);
-    b.domande.clear();
-    if (u.tastoEsci)
-        b.Premo(dynamic_cast<screens::MappaLight *>(b.Fronte())->EsciTar);
-    else
-        b.Tasto(Qt::Key_Escape);
+    const auto lascio = [&] {
+        if (u.tastoEsci)
+            b.Premo(dynamic_cast<screens::MappaLight *>(b.Fronte())->EsciTar);
+        else
+            b.Tasto(Qt::Key_Escape);
+    };
+    const QStringList domanda{Testo("SEGNALAZIONI", "SEGNALAZIONE_54")};
+    {
+        // The question in the program's own box: a stray Enter answers No, the step stays.
+        provabox::RispostaBox box({provabox::Invio});
+        lascio();
+        EXPECT_EQ(box.domande, domanda);
+        EXPECT_EQ(box.predefiniti, QStringList{Testo("TASTI", "NO")});
+    }
+    // The window under the box takes the keys again.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b.finestra.get()));
+    EXPECT_TRUE(shell::stato().ProceduraGuidataAttiva);
+    EXPECT_EQ(b.NomeFronte(), QLatin1String(u.schermo)) << Traccia(b);
+    {
+        // Yes, the other button, quits.
+        provabox::RispostaBox box({provabox::AltroInvio});
+        lascio();
+        ASSERT_FALSE(box.domande.isEmpty());
+        EXPECT_EQ(box.domande.front(), domanda.front());
+    }
+    b.RispondoDalBanco();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b.finestra.get()));
     ASSERT_TRUE(b.Avanzo(20000, [] { return !shell::stato().ProceduraGuidataAttiva && shell::MenuCaricato(); }))
         << Traccia(b);
-    EXPECT_FALSE(b.domande.isEmpty()) << "the quitting is asked";
     EXPECT_EQ(b.NomeFronte(), QString());
     // The menu's options work: the programming group's guided installation opens again.
     b.Tasto(Qt::Key_F1);

@@ -4,6 +4,8 @@
 
 #include "ecu/images/ConversioniDownload.h"
 #include "platform/ProfileFile.h"
+#include "programming/Caricatore.h"
+#include "shell/Stato.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +62,12 @@ bool InstalloFile(const QString &cartella, const QString &fileProdotti, const QB
                     Esadecimale(QStringLiteral("JRM93L000") + l, Caricatore(("CARV93A00" + l).toLatin1().constData())))
              && ok;
     }
+    // Beside them the newest loader as the programming screen's loader update takes it: the
+    // name line of the edition's model, the level-16 loader's bytes.
+    ok = Scrivo(dir.filePath(QLatin1String(CaricatoreAggiornamento)),
+                Esadecimale(programming::PrefissoCaricatore(shell::edizione().modello()) + QStringLiteral("0016"),
+                            Caricatore("CARV93A0016")))
+         && ok;
     const QByteArray immagine = QByteArray(0x4000, char(0xFF)) + Caricatore("CARV93A0016") + supporto::Sequenza(300, 0x40);
     ok = Scrivo(dir.filePath(QStringLiteral("SOFTWARE/") + QLatin1String(Prodotti)),
                 righeStandard.isEmpty() ? supporto::Testo(supporto::SoftwareIntero(QString::fromLatin1(SoftwareStandard), immagine))

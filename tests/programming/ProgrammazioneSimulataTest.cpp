@@ -40,6 +40,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QtTest/QTest>
 
@@ -461,6 +462,19 @@ TEST(ProgrammazioneSimulata, ADamagedParameterFileIsRefusedBeforeAnythingIsErase
     EXPECT_EQ(b.ecu.flash().Leggo(0xE0000, int(0xFBFF0 - 0xE0000 + 1)), flash);
 }
 
+// The loader box's Program loader pressed: the run under 160, followed to its end at 182.
+void ProgrammoCaricatore(Banco &b, TaraturaA &t)
+{
+    t.ClickProgrammaC();
+    t.EseguoOperazione();
+    ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 160) << t.Segnalazione1.Caption().toStdString();
+    bool finale = false;
+    ASSERT_TRUE(b.AvanzoFinche([&] {
+        finale = finale || kline::stato().CodiceRichiesta == 182 || kline::stato().MessaggioDifferito.Codice == 182;
+        return finale && b.Finita();
+    }, 120000));
+}
+
 // The loader box: of two model loaders with misleading names the higher number is offered,
 // with the message by the ECU's own number; the run under 160 ends at 182 with the loader in
 // the flash, both read flags cleared and the box without its programming button.
@@ -498,14 +512,7 @@ TEST(ProgrammazioneSimulata, TheLoaderBoxOffersTheNewestLoaderAndProgramsIt)
         EXPECT_FALSE(t.Esci.isEnabled());
 
         shell::stato().DatiLetti = shell::stato().MappeLette = true;
-        t.ClickProgrammaC();
-        t.EseguoOperazione();
-        ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 160) << t.Segnalazione1.Caption().toStdString();
-        bool finale = false;
-        ASSERT_TRUE(b.AvanzoFinche([&] {
-            finale = finale || kline::stato().CodiceRichiesta == 182 || kline::stato().MessaggioDifferito.Codice == 182;
-            return finale && b.Finita();
-        }, 120000));
+        ASSERT_NO_FATAL_FAILURE(ProgrammoCaricatore(b, t));
         EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, 211), DatiCaricatore("KER-V930014"));
         EXPECT_EQ(b.ecu.flash().CaricatoreProgrammato(), QByteArray("KER-V930014"));
         EXPECT_FALSE(shell::stato().DatiLetti);
@@ -522,6 +529,34 @@ TEST(ProgrammazioneSimulata, TheLoaderBoxOffersTheNewestLoaderAndProgramsIt)
         t.ClickAggCaricatore();
         EXPECT_TRUE(t.SegnalazioneCar.Caption().startsWith(cinque + u' '));
     }
+}
+
+// The files the simulator's guide lays for its runs hold a loader the loader box takes beside
+// the software update's: offered over the ECU's level-14 loader, programmed with the engine
+// off, the ECU then reporting level 16.
+TEST(ProgrammazioneSimulata, TheLaidFiles_TheLoaderBoxTakesTheirLoaderAndProgramsIt)
+{
+    Banco b;
+    ASSERT_TRUE(provaaggiornamento::InstalloFile(b.ambiente.cartella.path(), shell::edizione().FileProdotti));
+    TaraturaA &t = b.Apro();
+    t.ClickAggCaricatore();
+    ASSERT_EQ(t.CosaProgrammo.ListCount(), 1) << t.SegnalazioneCar.Caption().toStdString();
+    EXPECT_EQ(t.CosaProgrammo.List(0) + QStringLiteral(".S19"),
+              QFileInfo(QLatin1String(provaaggiornamento::CaricatoreAggiornamento)).fileName());
+    EXPECT_TRUE(t.SegnalazioneCar.Caption().endsWith(QStringLiteral("16"))) << t.SegnalazioneCar.Caption().toStdString();
+    ASSERT_TRUE(t.ProgrammaC.isEnabled());
+    // The guide names the file and quotes the box as it reads.
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/simulator.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromUtf8(guida.readAll());
+    EXPECT_TRUE(testo.contains(u'`' + QLatin1String(provaaggiornamento::CaricatoreAggiornamento) + u'`'));
+    EXPECT_TRUE(testo.simplified().contains(u'"' + t.SegnalazioneCar.Caption() + u'"')) << t.SegnalazioneCar.Caption().toStdString();
+    b.ecu.live().statoCentralina[0] = 0;
+    ASSERT_TRUE(b.AvanzoFinche([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 0; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(ProgrammoCaricatore(b, t));
+    EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, 211), provaaggiornamento::Caricatore("CARV93A0016"));
+    EXPECT_EQ(b.ecu.flash().CaricatoreProgrammato(), QByteArray("CARV93A0016"));
+    EXPECT_TRUE(t.SegnalazioneCar.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
 }
 
 // On the 93 model the loader is refused while the engine state is above 1; nothing is sent.

@@ -5,6 +5,7 @@
 #include "shell/SceltaMappa.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -174,6 +175,28 @@ TEST_F(MsgBox1Test, SceltaMappa_AnswersSixOrSevenByButton)
         EXPECT_EQ(MostroSceltaMappa(), i == 0 ? Risposta::Si : Risposta::No);
         EXPECT_EQ(didascalie, (QStringList{"Map choice", "Current map", "Map from the engine size"}));
     }
+}
+
+// The window the choice was asked over has the keys again once it is answered (no window
+// manager gives them back): its control with the focus takes the next key.
+TEST_F(MsgBox1Test, SceltaMappa_Answered_TheWindowBelowHasTheKeysAgain)
+{
+    QWidget finestra;
+    finestra.setObjectName(QStringLiteral("Finestra"));
+    auto *casella = new QLineEdit(&finestra);
+    finestra.show();
+    finestra.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
+    casella->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), casella);
+    QuandoAperto<SceltaMappa>([](SceltaMappa &d) {
+        d.TastoSINO[0].setFocus();
+        QTest::keyClick(&d.TastoSINO[0], Qt::Key_Space);
+    });
+    EXPECT_EQ(MostroSceltaMappa(), Risposta::Si);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&finestra));
+    EXPECT_EQ(QApplication::activeWindow(), &finestra);
+    EXPECT_EQ(QApplication::focusWidget(), casella);
 }
 
 TEST_F(MsgBox1Test, SceltaMappa_ClosedOtherwise_Leaves99)

@@ -188,7 +188,7 @@ TEST_F(PulsantiGuidatiTest, WithoutAnExit_ClosesTowardsTheNextStep)
     EliminoScaricate();
 }
 
-TEST_F(PulsantiGuidatiTest, Esci_AsksAndOnYesEndsWithoutSavingBackToTheMenu)
+TEST_F(PulsantiGuidatiTest, Esci_AsksWithNoTheDefaultAndOnYesEndsWithoutSavingBackToTheMenu)
 {
     for (int r : {Risposta::No, Risposta::Si}) {
         stato().ProceduraGuidataAttiva = true;
@@ -202,6 +202,7 @@ TEST_F(PulsantiGuidatiTest, Esci_AsksAndOnYesEndsWithoutSavingBackToTheMenu)
         v->KeyDown(esc, 0);
         EXPECT_EQ(messaggi, QStringList{"Quit the guided installation?"});
         EXPECT_EQ(codici.last(), Tasti::SiNo | Tasti::IconaDomanda);
+        EXPECT_EQ(predefiniti.last(), 1) << "No, the second button: a stray Enter keeps the installation";
         EXPECT_FALSE(uscita);
         EXPECT_EQ(stato().ProceduraGuidataAttiva, r != Risposta::Si);
         EXPECT_EQ(MenuCaricato() != nullptr, r == Risposta::Si);
@@ -209,6 +210,11 @@ TEST_F(PulsantiGuidatiTest, Esci_AsksAndOnYesEndsWithoutSavingBackToTheMenu)
             delete v;
     }
     EliminoScaricate();
+    // The user guide says so.
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/user-guide.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(guida.readAll()).simplified().contains(
+        u'"' + LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_54")) + QStringLiteral("\" with No as the default button")));
 }
 
 } // namespace

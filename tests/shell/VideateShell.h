@@ -30,9 +30,10 @@ protected:
         shell::stato().Lingua = QStringLiteral("INGLESE");
         shell::AzzeroRegistroVideate();
         shell::ImpostoLettoreParole({});
-        shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
+        shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int predefinito) {
             messaggi << testo;
             codici << codice;
+            predefiniti << predefinito;
             return risposta;
         });
     }
@@ -58,5 +59,6 @@ protected:
     QStringList aperte;
     QStringList messaggi;
     QList<int> codici;
+    QList<int> predefiniti;    // the default button of each box, 0-based in its set
     int risposta = shell::Risposta::Si;
 };

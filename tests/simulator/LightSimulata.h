@@ -11,9 +11,10 @@
 // moves the changeover switch to the position the command names (bit 0; the tools send the
 // inverse of the position reported, so each press toggles it), which the 0xA9 live record
 // reports. A request of another length gets 0x7F + service + 0x13.
-// The light-mapping live records report what the image holds: byte 164 (so a line write that
-// declares the MAP sensor is seen in the next 0xA8) and the changeover thresholds of records
-// 203, 204, 217 and 222 in the 0xA9.
+// The light-mapping live records report what the image holds: the installation bytes 161, 163
+// and 164 (their records' low bytes, so a line write, or an installation write, is seen in the
+// next 0xA8, and a line write carrying the 0xA8's copies puts back what the ECU holds) and the
+// changeover thresholds of records 203, 204, 217 and 222 in the 0xA9.
 // While the road of an auto-mapping run is driven (strada, StradaLight.h), the 0xA8 record
 // reports its engine speed, pressure, petrol injection time and fuel state, the time on gas
 // following the last correction factor written, and a changeover command moves the car to gas
@@ -38,7 +39,7 @@ class LightSimulata
 public:
     static constexpr int RecordMAlta = 281, RecordMBassa = 282, RecordQAlta = 283, RecordQBassa = 284;
     static constexpr int RecordTonMin = 285, RecordCilindrata = 166, RecordCilindri = 167;
-    static constexpr int RecordAbilSensori = 163, RecordConfigSensori = 164;
+    static constexpr int RecordTipoImpianto = 161, RecordAbilSensori = 163, RecordConfigSensori = 164;
     static constexpr int RecordSoglie[] = {203, 204, 217, 222};
 
     // A plausible line on that memory: M 70000, Q -100000 (both across their word halves),
@@ -65,14 +66,19 @@ public:
     std::int32_t Q() const { return std::int32_t(Doppia(RecordQAlta)); }
     int TonMin() const { return memoria_.Parola(MemoriaEcu::IndirizzoRecord(RecordTonMin)); }
     int Record(int record) const { return memoria_.Parola(MemoriaEcu::IndirizzoRecord(record)); }
+    // The sensor-enable byte the 0xA8 record reports: record 163's low byte.
+    void ImpostoSensori(std::uint8_t sensori) { memoria_.ScrivoBasso(MemoriaEcu::IndirizzoRecord(RecordAbilSensori), sensori); }
 
-    // The live sample with the switch where the commands left it, byte 164 and the
-    // thresholds from the image; on the road of a run, the road's values.
+    // The live sample with the switch where the commands left it, the installation bytes 161,
+    // 163 (the low byte of the sensor word) and 164 and the thresholds from the image; on the
+    // road of a run, the road's values.
     ValoriLive Applico(ValoriLive v)
     {
         if (strada.attiva)
             v = strada.Applico(v, fattoreCorrezione);
         v.posizioneCommutatore = posizioneCommutatore;
+        v.tipoImpianto = memoria_.Basso(MemoriaEcu::IndirizzoRecord(RecordTipoImpianto));
+        v.abilSensori = (v.abilSensori & ~0xFF) | memoria_.Basso(MemoriaEcu::IndirizzoRecord(RecordAbilSensori));
         v.configSensori = memoria_.Basso(MemoriaEcu::IndirizzoRecord(RecordConfigSensori));
         int *soglie[] = {&v.sogliaAcqua, &v.ritardoCommutazione, &v.sogliaDeltaP, &v.sogliaGas};
         for (int i = 0; i < 4; ++i)

@@ -62,7 +62,9 @@ struct ValoriLive
     int ritardoCommutazione = 30;
     int sogliaDeltaP = 500;
     int sogliaGas = 520;
-    int impulsi = 2;
+    // The RPM signal's pulses over 30 injections: 60, a signal of 2 pulses per engine cycle
+    // (the catalogue's type "2"), which the RPM-signal calibration takes.
+    int impulsi = 60;
     int iniettori = 4;
     // The transient screen's record 0xA3: the engine-speed and throttle derivatives (signed
     // words), the flow change (factor, 1024 = 0 %), the rpm-descent strategy state, the

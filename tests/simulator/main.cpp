@@ -30,7 +30,8 @@
 //                      byte 0 (0, 1, 2); script: back to the run (word 0 = 2)
 //   lock on|off        bit 0 of word 1 of the status answer (the settings locked)
 //   word <i> <n>       status byte i (0..5) of the status answer 0x61 0xA7
-//   pulses <n>         the RPM-signal pulse count of the 0xA4 record (script: the run's)
+//   pulses <n>         the RPM-signal pulse count of the 0xA4 record over 30 injections (script:
+//                      the run's, 60: 2 pulses per engine cycle)
 //   injectors <n>      the injector count of the 0xA4 record (script: the run's)
 //   tank <mV>          the tank level sensor's voltage of the live records 0x37 and 0xA1
 //                      (0..65535; script: the run's); on model 93 the tank screen takes it as
@@ -85,14 +86,15 @@
 //   faults short <n>   the context answers keep n bytes (-1: whole)
 //   faults clear       the memory emptied (as the clear request 0x14 does)
 //   light              the fields of the light-mapping records 0xA8 and 0xA9 as they are answered
-//   light sensors <n>  the sensor-enable byte (163) of 0xA8 (bit 3 petrol pressure, 4 and 5 the
-//                      lambda probes); script: the run's
+//   light sensors <n>  the sensor-enable byte of 0xA8 (bit 3 petrol pressure, 4 and 5 the lambda
+//                      probes): the low byte of record 163, which the record reports
 //   light fuel <n>     the fuel state of both records (1 petrol, 3 gas); script: the run's
 //   light supply <n>   the changeover switch's state (0xA9 byte 5); script: the run's
 //   light switch 0|1   the switch position (0xA9 byte 4, as a 0x3B 0xCE command leaves it); on
 //                      the road of a run the car goes with it to petrol (0) or gas (1)
-//                      Byte 164 and the four thresholds of 0xA9 follow the image (records 164,
-//                      203, 204, 217, 222: the line and changeover writes change them).
+//                      Bytes 161, 163 and 164 of 0xA8 and the four thresholds of 0xA9 follow
+//                      the image (records 161, 163, 164, 203, 204, 217, 222: the installation,
+//                      line and changeover writes change them).
 //   light road on|off  the road of an on-road auto-mapping run from its first stop (petrol idle,
 //                      on petrol), or off: 0xA8 then reports the stop's engine speed and MAP, the
 //                      petrol injection time a + b x MAP (on gas x the true factor / the factor
@@ -369,7 +371,6 @@ struct Tenuti
     std::optional<int> discesa;
     std::optional<int> alimentazione;
     // The light-mapping records' fields (the supply state is shared with the transient record's).
-    std::optional<int> sensori;
     std::optional<int> carburante;
     // The self-adaptivity record's M, Q and working point.
     std::optional<std::int32_t> m, q;
@@ -444,8 +445,6 @@ QString EseguoTransitori(Tenuti &tenuti, const QStringList &p)
 // The light-mapping records' fields the commands hold over the script's.
 ValoriLive ApplicoLight(ValoriLive v, const Tenuti &t)
 {
-    if (t.sensori)
-        v.abilSensori = (v.abilSensori & ~0xFF) | *t.sensori;
     v.statoLight = t.carburante.value_or(v.statoLight);
     v.statoAlimentazione = t.alimentazione.value_or(v.statoAlimentazione);
     return v;
@@ -531,8 +530,14 @@ QString Light(EcuSimulata &ecu, Tenuti &tenuti, const QStringList &p)
             ecu.light().strada.carburante = n ? 3 : 1;
         return "switch " + p[2];
     }
-    std::optional<int> *tenuto = p[1] == "sensors" ? &tenuti.sensori
-                                 : p[1] == "fuel"  ? &tenuti.carburante
+    if (p[1] == "sensors") {
+        // The ECU's own byte: what the records report and a line write carries back.
+        if (!ok || n < 0 || n > 255)
+            return "bad sensors";
+        ecu.light().ImpostoSensori(std::uint8_t(n));
+        return "light sensors set: record 163 low byte";
+    }
+    std::optional<int> *tenuto = p[1] == "fuel"  ? &tenuti.carburante
                                  : p[1] == "supply" ? &tenuti.alimentazione
                                                     : nullptr;
     if (!tenuto)
@@ -768,7 +773,7 @@ constexpr const char *Comandi = R"(Commands on standard input, one a line:
   writes [<n>] | writes clear | sets
   faults | faults example | faults add <code> <status> [<9 context bytes>]
   faults many <n> | faults count <n>|stored | faults short <n> | faults clear
-  light | light sensors <n>|script | light fuel <n>|script | light supply <n>|script
+  light | light sensors <n> | light fuel <n>|script | light supply <n>|script
   light switch 0|1
   light road on|off|next|<stop> | light road noise <n> | light road factor <n> | light road)";
 

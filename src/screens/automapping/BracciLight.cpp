@@ -8,13 +8,18 @@
 #include "ecu/Parametri.h"
 #include "ecu/Richieste.h"
 #include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/automapping/CopieLight.h"
 #include "ecu/automapping/LineaLight.h"
+#include "link/ListeSeguite.h"
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/automapping/LightComune.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <array>
@@ -160,6 +165,26 @@ void FineCoda(std::uint8_t lid, int codice)
     r.ImpostoPossoInviare(true);
 }
 
+// A line write the ECU confirmed: the working parameter file holds the installation words it
+// carried (the copies of bytes 163 and 164, the displacement), told when it cannot.
+void RiportoInstallazione(const QByteArray &scrittura)
+{
+    const std::optional<ecu::InstallazioneLight> scritta = ecu::InstallazioneScrittaLight(scrittura);
+    shell::StatoShell &s = shell::stato();
+    if (!scritta || s.ModoOffline)
+        return;
+    const QString file = QDir(s.PercorsoApp).filePath(QStringLiteral("ORBMAPPA.TMP"));
+    bool cambiato = false;
+    if (!ecu::RiportoInstallazioneLight(file, *scritta, &cambiato)) {
+        kline::AvvisoInterruzione(shell::ConMotivoFile(kline::TestoInterruzione("FILENONAGGIORNATO")
+                                                           .arg(kline::TestoInterruzione("INSIEME.D0"),
+                                                                QDir::toNativeSeparators(file))));
+        return;
+    }
+    if (cambiato)
+        s.ParametriModificati = !s.ProceduraGuidataAttiva;
+}
+
 Esito ConfermoLight(const ConfermaLight &riga)
 {
     ecu::ServiziRichieste &r = ecu::richieste();
@@ -167,6 +192,8 @@ Esito ConfermoLight(const ConfermaLight &riga)
     if (std::find(riga.codici.begin(), riga.codici.end(), codice) == riga.codici.end() || codice == -1)
         return Esito::NonMia;
     r.FermoTimeOut();
+    if (riga.lid == ecu::LidLight)
+        RiportoInstallazione(r.RichiestaInVolo());
     if (codice == C::Correzione) {
         // A correction alone: nothing follows it.
         platform::Attendo(r.PausaTraMessaggi());

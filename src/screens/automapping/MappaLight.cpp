@@ -24,6 +24,7 @@
 #include "shell/MsgBox1.h"
 #include "shell/PulsantiGuidati.h"
 #include "shell/SceltaMappa.h"
+#include "shell/SequenzaGuidata.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -661,7 +662,11 @@ void MappaLight::ClickEsciTar()
 {
     if (!ConfermoUscitaCorsa())
         return;
-    if (Chiedo("SEGNALAZIONE_54", shell::Tasti::SiNo | shell::Tasti::IconaDomanda, "TITOLO_1") != shell::Risposta::Si)
+    const bool abbandono = [] {
+        DomandaAperta domanda;
+        return shell::ConfermoAbbandonoGuidata();
+    }();
+    if (!abbandono)
         return;
     auto &sh = shell::stato();
     sh.ProceduraGuidataAttiva = false;

@@ -112,12 +112,16 @@ void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware)
     vista.SelezionoInSilenzio(C::ListaSensMAP, e.EdizioneV93M ? bit5 : (bit5 + 1) * bit1);
     vista.SelezionoInSilenzio(C::ListaSensAcqua, bit4);
 
-    // 11
+    // 11: on a forward guided step the first switch is offered, and the set takes it as the
+    // list's own click does (the type in the high nibble, the low one kept), so what the list
+    // shows is what the exit writes; ValoreSalvato keeps the word read.
     const QList<int> dati = vista.DatiVoci(C::ListaCommutatori);
-    const int commutatore = shell::CercoItemData(p.TipoCommutatore.Valore, dati);
-    vista.SelezionoInSilenzio(C::ListaCommutatori,
-                              !offline && s.ProceduraGuidataAttiva && s.DirezioneAvanti && !dati.isEmpty() ? 0
-                                                                                                         : commutatore);
+    if (avantiGuidato && !dati.isEmpty()) {
+        p.TipoCommutatore.Valore = double((InteroVisualizzato(p.TipoCommutatore.Valore) & 0x0F) | dati.front());
+        vista.SelezionoInSilenzio(C::ListaCommutatori, 0);
+    } else {
+        vista.SelezionoInSilenzio(C::ListaCommutatori, shell::CercoItemData(p.TipoCommutatore.Valore, dati));
+    }
 
     // 12: set directly, its handler runs
     if (!offline)

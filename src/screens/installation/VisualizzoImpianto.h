@@ -41,7 +41,9 @@ public:
 // choice and the PWM-pump row by the hardware ("QN232...": direct injection), enables the
 // petrol-pressure and PWM-pump choices by edition and ECU software version. On a forward
 // guided step online it clears the MAP-sensor bit (bit 5 in the V93M model, bit 1 in the
-// others) and the water-sensor bit 4 of ConfigSensori in Valore only.
+// others) and the water-sensor bit 4 of ConfigSensori, and puts the changeover-switch list on
+// its first switch with that switch's type in TipoCommutatore, in Valore only: every list
+// shows what the set holds.
 void VisualizzoDatiImpianto(VistaImpianto &vista, const QString &codiceHardware);
 
 // Whether the petrol-pressure and PWM-pump choices may be used, by the set's sensor bits,

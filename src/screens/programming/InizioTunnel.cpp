@@ -524,9 +524,7 @@ void InizioTunnel::ClickEsciTar()
         platform::beep();
         return;
     }
-    const int risposta = shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SEGNALAZIONE_54"), 36,
-                                                    shell::TestoSegnalazioni("TITOLO_1"), 0);
-    if (risposta != shell::Risposta::Si)
+    if (!shell::ConfermoAbbandonoGuidata())
         return;
     // A run not yet past its date write stops here: nothing more goes to the ECU.
     kline::StatoLink &l = kline::stato();

@@ -414,15 +414,26 @@ void T_Giri::Misuro()
 
 void T_Giri::MostroRiconoscimento(bool riconosciuto, double conteggio)
 {
+    // On a guided step a refused count leaves more than Cancel: Back and Exit stay usable
+    // while the refusal shows, as the frame keeps them shut otherwise.
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
     if (riconosciuto) {
         // The notice goes with its cause.
         if (std::exchange(segnaleNonRiconosciuto_, false)) {
             LabTGiri(1).setCaption(Testo("LABTGIRI.1"));
             SegnalazioneGiri(1).setCaption(QString());
+            if (guidata) {
+                EsciTar.setEnabled(false);
+                IndietroTar.setEnabled(false);
+            }
         }
         return;
     }
     segnaleNonRiconosciuto_ = true;
+    if (guidata) {
+        EsciTar.setEnabled(true);
+        IndietroTar.setEnabled(true);
+    }
     const auto &r = ecu::parametri().ParametriGiri[C::ImpulsiRPM];
     LabTGiri(1).setCaption(Testo("NONRICONOSCIUTO"));
     TipoSRPM.setCaption(QString());

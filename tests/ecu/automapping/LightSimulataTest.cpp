@@ -55,20 +55,22 @@ TEST(LightSimulata, CorrectionAndSwitchCommands_TheSwitchReportedByTheLiveRecord
     EXPECT_EQ(std::uint8_t(live.Rispondo(Hex("21a9")).value()[3]), 1);
 }
 
-// The two light-mapping live records: every field from the script, byte 164 and the four
-// changeover thresholds from the image, so the line write declaring the MAP sensor shows next.
-TEST(LightSimulata, LiveRecords_FieldsFromTheScript_Byte164AndThresholdsFromTheImage)
+// The two light-mapping live records: the installation bytes 161, 163 and 164 and the four
+// changeover thresholds from the image, whatever the script holds, every other field from the
+// script; so the line write declaring the MAP sensor shows next.
+TEST(LightSimulata, LiveRecords_InstallationBytesAndThresholdsFromTheImage_TheRestFromTheScript)
 {
     ecusim::MemoriaEcu m;
     ecusim::LightSimulata l(m);
-    const std::pair<int, int> record[] = {{164, 0x1220}, {203, 566}, {204, 52}, {217, 300}, {222, 509}};
+    const std::pair<int, int> record[] = {{161, 0x1208}, {163, 0x1228}, {164, 0x1220}, {203, 566},
+                                          {204, 52},     {217, 300},    {222, 509}};
     for (auto [n, v] : record)
         m.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(n), std::uint16_t(v));
     ecusim::DatiLive live;
     live.copione = [&l](int) {
         ecusim::ValoriLive v = ecusim::ValoriLight();
-        v.tipoImpianto = 0x08;
-        v.abilSensori = 0x0128;
+        v.tipoImpianto = 0x03;
+        v.abilSensori = 0x01FF;
         v.statoLight = 1;
         v.lambda2 = 0x8000;
         v.pressioneBenzina = 3200;
@@ -84,6 +86,32 @@ TEST(LightSimulata, LiveRecords_FieldsFromTheScript_Byte164AndThresholdsFromTheI
     EXPECT_EQ(l.Rispondo(Hex("3bce00")), Hex("7bce"));
     EXPECT_EQ(std::uint8_t(live.Rispondo(Hex("21a8")).value()[4]), 0x22);
     EXPECT_EQ(std::uint8_t(live.Rispondo(Hex("21a9")).value()[3]), 0);
+}
+
+// One memory: the sensor byte the 0xA8 record reports is record 163's, so a line write that
+// carries the copy it read back leaves the record as it was; "light sensors" sets the record.
+TEST(LightSimulata, TheSensorByteOf0xA8IsRecord163_ALineWriteOfTheCopyKeepsIt)
+{
+    ecusim::MemoriaEcu m;
+    ecusim::LightSimulata l(m);
+    m.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(163), 25);
+    m.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), 0x22);
+    ecusim::DatiLive live;
+    live.copione = [&l](int k) { return l.Applico(ecusim::ValoriGenerati(k)); };
+    const auto copie = [&] {
+        const QByteArray a = live.Rispondo(Hex("21a8")).value();
+        return std::pair<int, int>{std::uint8_t(a[3]), std::uint8_t(a[4])};
+    };
+    ASSERT_EQ(copie(), (std::pair<int, int>{25, 0x22}));
+    QByteArray linea = Hex("3bd0" "70110100" "6079feff" "5e01" "3e06" "00" "00");
+    linea[14] = char(copie().first);
+    linea[15] = char(copie().second);
+    ASSERT_EQ(l.Rispondo(linea), Hex("7bd0"));
+    EXPECT_EQ(l.Record(163), 25);
+    EXPECT_EQ(l.Record(164), 0x22);
+    l.ImpostoSensori(0x28);
+    EXPECT_EQ(copie().first, 0x28);
+    EXPECT_EQ(l.Record(163), 0x28);
 }
 
 TEST(LightSimulata, ARequestOfAnotherLengthIsRefusedAndStoresNothing)

@@ -135,7 +135,9 @@ protected:
         ecu::InizializzoCanali();
         ecu::CollegoDatiLive();
         ecu::PreparoDatiLight();
-        for (auto [record, valore] : {std::pair{164, 0x22}, {203, 562}, {204, 30}, {217, 500}, {222, 509}})
+        // The worked sample's installation bytes and thresholds, which the live records report
+        // from the image: the three sensors of byte 163 fitted, the MAP sensor present.
+        for (auto [record, valore] : {std::pair{161, 0x00}, {163, 0x38}, {164, 0x22}, {203, 562}, {204, 30}, {217, 500}, {222, 509}})
             memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(record), std::uint16_t(valore));
         live.copione = [this](int) { return light.Applico(ecusim::ValoriLight()); };
         auto &k = kline::stato();

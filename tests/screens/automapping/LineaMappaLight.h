@@ -44,7 +44,11 @@ protected:
             codici << codice;
             return risposta;
         });
-        // A MAP sensor fitted (bit 1 of byte 164), the line of the road's engine.
+        // The worked sample's installation bytes, which the live records report from the image:
+        // petrol injection, the three sensors of byte 163 and a MAP sensor (bit 1 of byte 164)
+        // fitted; the line of the road's engine.
+        memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(161), 0x00);
+        memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(163), 0x38);
         memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), 0x22);
         light.ImpostoLinea(2048, -1000, 350);
         light.strada.Avvio();

@@ -14,6 +14,8 @@
 #include "shell/Conversioni.h"
 #include "platform/forms/NumberFormat.h"
 
+#include <QDir>
+
 using namespace screens;
 using namespace provalight;
 
@@ -316,6 +318,61 @@ TEST_F(ModiLightVideata, Yes_SavesTheFilesOnly_NoAtTheReopeningPutsBackTheLineOf
     EXPECT_EQ(Record(ecu::RecordLight::MBassa), m);
     EXPECT_EQ(Record(ecu::RecordLight::QBassa), std::round(q));
     EXPECT_EQ(Riga(18), m);
+}
+
+// Each line write carries the installation copies the live record gave (bytes 163 and 164)
+// and the displacement: once the ECU has confirmed it, the working file holds those words as
+// the ECU does, here with the ECU's sensor byte apart from the file's (ecusim's "light
+// sensors"); Yes then saves the line beside them, No puts the line back and the words stay.
+TEST_F(ModiLightVideata, EachLineWriteConfirmed_TheFileHoldsTheInstallationWordsItCarried)
+{
+    for (const auto &[r, posizione] : {std::pair{shell::Risposta::Si, 10}, std::pair{shell::Risposta::No, 20}}) {
+        SCOPED_TRACE(r == shell::Risposta::Si ? "Yes" : "No");
+        provaimpianto::ScrivoRecord(Parametri(), 163, 0x0119);
+        provaimpianto::ScrivoRecord(Parametri(), 164, 0x22);
+        provaimpianto::ScrivoRecord(Parametri(), 166, 1598);
+        memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(163), 0x0119);
+        light.ImpostoSensori(0x39);
+        shell::stato().ParametriModificati = false;
+        AproModi();
+        modi->ModiM.setValue(posizione);
+        ASSERT_TRUE(Quieto()) << Ultime();
+        const auto uguali = [this] {
+            for (int n : {163, 164, 166})
+                EXPECT_EQ(Record(n), std::int16_t(memoria.Parola(ecusim::MemoriaEcu::IndirizzoRecord(n)))) << n;
+        };
+        EXPECT_EQ(light.Record(163), 0x0139) << "the ECU's own byte went back";
+        uguali();
+        EXPECT_TRUE(shell::stato().ParametriModificati);
+        risposta = r;
+        modi->Esci.Click();
+        ASSERT_TRUE(Avanzo([this] { return ChiusaModi(); })) << Ultime();
+        uguali();
+        EXPECT_EQ(Record(163), 0x0139);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A working file that cannot take them (a damaged record 164) is told, naming the file; the
+// file stays as it was.
+TEST_F(ModiLightVideata, ALineWriteConfirmed_AFileThatCannotTakeTheWordsIsTold)
+{
+    ecu::FileRecord(Parametri()).Scrivo(164, "00AB00");
+    light.ImpostoSensori(0x39);
+    QStringList detti;
+    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                              [&detti](const QString &t) { detti << t; });
+    AproModi();
+    const QByteArray prima = ecu::FileRecord(Parametri(), ecu::FileRecord::Apertura::Lettura).Tutto();
+    modi->ModiM.setValue(10);
+    ASSERT_TRUE(Quieto()) << Ultime();
+    QObject::disconnect(connessione);
+    ASSERT_EQ(detti.size(), 1);
+    EXPECT_TRUE(detti[0].startsWith(shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("FILENONAGGIORNATO"))
+                                        .arg(shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("INSIEME.D0")),
+                                             QDir::toNativeSeparators(Parametri()))))
+        << detti[0].toStdString();
+    EXPECT_EQ(ecu::FileRecord(Parametri(), ecu::FileRecord::Apertura::Lettura).Tutto(), prima);
 }
 
 TEST_F(ModiLightVideata, No_SlidersToZeroWithoutAWrite_OneRestoringWrite_ClosedOnItsConfirmation)

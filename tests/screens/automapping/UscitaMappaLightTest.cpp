@@ -7,11 +7,13 @@
 #include "LineaMappaLight.h"
 
 #include "screens/shell/SeqFasato.h"
+#include "shell/SceltaMappa.h"
 #include "shell/SequenzaGuidata.h"
 #include "support/RispostaBox.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 
 using namespace screens;
 using namespace provalight;
@@ -65,6 +67,10 @@ TEST_F(UscitaMappaLight, ARunThroughTheSixPoints_Ends_YesKeepsItInTheFilesAndThe
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Riga(17 + i), Record(ecu::RecordLight::MAlta + i)) << i;
     EXPECT_EQ(Riga(22), Record(ecu::RecordLight::TonMin));
+    // The installation words every line write carried (the copies of 163 and 164 the live
+    // record gave, the displacement): the file holds them as the ECU does.
+    for (int n : {ecu::RecordLight::AbilSensori, ecu::RecordLight::ConfigSensori, ecu::RecordLight::Cilindrata})
+        EXPECT_EQ(Record(n), Parola(n)) << n;
     const int punti[3][3] = {{300, 768, 800}, {600, 1536, 900}, {400, 1024, 3000}};
     for (int k = 0; k < 3; ++k)
         for (int j = 0; j < 3; ++j)
@@ -174,8 +180,9 @@ TEST_F(UscitaMappaLight, EscMidRun_AsksFirst_EnterKeepsTheRunAndItsPoints_YesLea
         ASSERT_TRUE(Punto(5, 8)) << Ultime();
         ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
         {
-            // Yes to the run question, then (guided) Yes to quitting the installation.
-            provabox::RispostaBox box({provabox::AltroInvio, provabox::Invio});
+            // Yes to the run question, then (guided) Yes to quitting the installation: both
+            // the button without the focus.
+            provabox::RispostaBox box({provabox::AltroInvio, provabox::AltroInvio});
             premoEsc();
             ASSERT_FALSE(box.domande.isEmpty());
             EXPECT_EQ(box.domande[0], TestoLight("CORSAINCORSO").arg(2));
@@ -190,6 +197,46 @@ TEST_F(UscitaMappaLight, EscMidRun_AsksFirst_EnterKeepsTheRunAndItsPoints_YesLea
             return risposta;
         });
     }
+}
+
+// START by the keyboard asks "Which map should be used?" in its own box; once it is answered
+// by the keys, the screen has the keyboard again: Esc asks about the run at once, no click
+// needed (as without a window manager).
+TEST_F(UscitaMappaLight, TheMapQuestionAnsweredByKeys_TheScreenTakesEscAtOnce)
+{
+    shell::RegistroVideataModale(QStringLiteral("SceltaMappa"), [](QWidget *) { return shell::MostroSceltaMappa(); });
+    light.strada.Avvio();
+    Apro();
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+    ASSERT_TRUE(Avanzo([this] { return s.FaseLight == 1 && schermo->TastoStart.isEnabled(); }, 5000)) << Ultime();
+    bool chiesto = false;
+    QTimer::singleShot(0, [&chiesto] {
+        auto *d = dynamic_cast<shell::SceltaMappa *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        chiesto = true;
+        d->TastoSINO[0].setFocus();
+        QTest::keyClick(&d->TastoSINO[0], Qt::Key_Space);   // the current map
+    });
+    schermo->TastoStart.setFocus();
+    QTest::keyClick(&schermo->TastoStart, Qt::Key_Space);
+    ASSERT_TRUE(chiesto) << "the map question in its box";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(schermo->isAncestorOf(QApplication::focusWidget()));
+    {
+        provabox::RispostaBox box({provabox::Invio});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(box.domande.size(), 1) << "Esc reached the screen";
+    }
+    EXPECT_FALSE(Chiusa());
+    shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
+        messaggi << testo;
+        codici << codice;
+        return risposta;
+    });
 }
 
 TEST_F(UscitaMappaLight, Unchanged_ClosesWithoutAQuestion_CancelKeepsTheScreen)

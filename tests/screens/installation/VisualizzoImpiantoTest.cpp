@@ -106,12 +106,15 @@ TEST_F(Visualizzo, ForwardGuidedStepOnline_LeavesTheChoicesToTheInstaller)
     s.ProceduraGuidataAttiva = true;
     s.DirezioneAvanti = true;
     p.ConfigSensori.ValoreSalvato = 0x12;
+    p.TipoCommutatore.ValoreSalvato = 0x21;
     VisualizzoDatiImpianto(vista, QStringLiteral("QN231004"));
     for (C c : {C::TurboAsp, C::VarodexSemi, C::NCilindri, C::ListaIniettori, C::ListaGiri, C::SegnaleTPS,
                 C::SegnaleLambda1, C::SegnaleLambda2})
         EXPECT_EQ(Sel(c), -1) << int(c);
     EXPECT_EQ(vista.c[C::Cilindrata].testo, QString());
     EXPECT_EQ(Sel(C::ListaCommutatori), 0);
+    EXPECT_EQ(p.TipoCommutatore.Valore, 0x11) << "the first switch's type, the low nibble kept";
+    EXPECT_EQ(p.TipoCommutatore.ValoreSalvato, 0x21);
     EXPECT_EQ(Sel(C::ListaSensMAP), 0);
     EXPECT_EQ(Sel(C::ListaSensAcqua), 0);
     EXPECT_EQ(p.ConfigSensori.Valore, 0);
@@ -162,4 +165,39 @@ TEST_F(Visualizzo, ValueWithoutAnEntryGivesNoSelection)
     VisualizzoDatiImpianto(vista, QStringLiteral("QN231004"));
     EXPECT_EQ(Sel(C::NCilindri), -1);
     EXPECT_EQ(Sel(C::ListaCommutatori), -1);
+}
+
+// On a forward guided step every list that shows a choice shows what the set then holds: the
+// same set shown outside the guided installation puts each such list on the same entry. The
+// sets cover the switch types of the list, a type it does not hold, and the sensor bits.
+TEST_F(Visualizzo, ForwardGuidedStep_EveryChoiceShownIsTheSets)
+{
+    struct Caso { int commutatore; int abil; int config; };
+    const Caso casi[] = {{0x21, 0xBD, 0x12}, {0x10, 0x00, 0x00}, {0x7F, 0x08, 0x32}, {0x05, 0x31, 0x22}};
+    for (const Caso &c : casi) {
+        auto &s = shell::stato();
+        s.ProceduraGuidataAttiva = true;
+        s.DirezioneAvanti = true;
+        p.TipoCommutatore.Valore = p.TipoCommutatore.ValoreSalvato = c.commutatore;
+        p.AbilSensori.Valore = c.abil;
+        p.ConfigSensori.Valore = c.config;
+        VistaFinta guidata;
+        guidata.c[C::NCilindri].voci = vista.c[C::NCilindri].voci;
+        guidata.c[C::ListaCommutatori] = vista.c[C::ListaCommutatori];
+        VisualizzoDatiImpianto(guidata, QStringLiteral("QN231004"));
+        EXPECT_EQ(p.TipoCommutatore.ValoreSalvato, c.commutatore) << "the word read stays the saved copy";
+
+        s.ProceduraGuidataAttiva = false;
+        s.DirezioneAvanti = false;
+        VistaFinta semplice;
+        semplice.c[C::NCilindri].voci = vista.c[C::NCilindri].voci;
+        semplice.c[C::ListaCommutatori] = vista.c[C::ListaCommutatori];
+        VisualizzoDatiImpianto(semplice, QStringLiteral("QN231004"));
+        for (const auto &[controllo, stato] : guidata.c) {
+            if (stato.selezione >= 0) {
+                EXPECT_EQ(semplice.c[controllo].selezione, stato.selezione) << int(controllo) << " set " << c.commutatore;
+            }
+        }
+        EXPECT_EQ(guidata.c[C::ListaCommutatori].selezione, 0) << c.commutatore;
+    }
 }

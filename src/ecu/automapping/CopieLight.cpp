@@ -1,0 +1,89 @@
+#include "ecu/automapping/CopieLight.h"
+
+#include "ecu/FileLavoro.h"
+#include "ecu/automapping/LineaLight.h"
+#include "shell/File.h"
+
+#include <array>
+
+namespace ecu {
+
+namespace {
+
+// Where the installation fields lie in the write, from its service byte.
+constexpr int PosizioneCilindrata = 12;
+constexpr int PosizioneAbilSensori = 14;
+constexpr int PosizioneConfigSensori = 15;
+
+std::uint16_t ConByteBasso(std::uint16_t parola, std::uint8_t basso)
+{
+    return std::uint16_t((parola & 0xFF00) | basso);
+}
+
+} // namespace
+
+std::optional<InstallazioneLight> InstallazioneScrittaLight(const QByteArray &payload)
+{
+    if (payload.size() != LunghezzaScritturaLight || std::uint8_t(payload[0]) != 0x3B
+        || std::uint8_t(payload[1]) != LidLight)
+        return std::nullopt;
+    const auto byte = [&payload](int i) { return std::uint8_t(payload[i]); };
+    InstallazioneLight i;
+    i.Cilindrata = std::uint16_t(byte(PosizioneCilindrata) | byte(PosizioneCilindrata + 1) << 8);
+    i.AbilSensori = byte(PosizioneAbilSensori);
+    i.ConfigSensori = byte(PosizioneConfigSensori);
+    return i;
+}
+
+bool RiportoInstallazioneLight(const QString &fileParametri, const InstallazioneLight &scritta, bool *cambiato)
+{
+    if (cambiato)
+        *cambiato = false;
+    if (!shell::EsisteFile(fileParametri))
+        return false;
+    const QString percorso = shell::PercorsoNativo(fileParametri);
+    struct Record
+    {
+        int numero;
+        std::uint16_t parola;
+    };
+    std::array<Record, 3> records{};
+    try {
+        FileRecord file(percorso, FileRecord::Apertura::Lettura);
+        const auto parola = [&file](int n) { return file.Parola(n); };
+        const auto abil = parola(RecordLight::AbilSensori), config = parola(RecordLight::ConfigSensori),
+                   cilindrata = parola(RecordLight::Cilindrata);
+        if (!abil || !config || !cilindrata)
+            return false;
+        const Record letti[] = {{RecordLight::AbilSensori, *abil},
+                                {RecordLight::ConfigSensori, *config},
+                                {RecordLight::Cilindrata, *cilindrata}};
+        records = {Record{RecordLight::AbilSensori, ConByteBasso(*abil, scritta.AbilSensori)},
+                   Record{RecordLight::ConfigSensori, ConByteBasso(*config, scritta.ConfigSensori)},
+                   Record{RecordLight::Cilindrata, scritta.Cilindrata}};
+        bool diverso = false;
+        for (std::size_t k = 0; k < records.size(); ++k)
+            diverso = diverso || records[k].parola != letti[k].parola;
+        if (!diverso)
+            return true;
+    } catch (const ErroreFile &) {
+        return false;
+    }
+    try {
+        CopiaDiLavoro copia(percorso);
+        {
+            FileRecord file(copia.percorso());
+            for (const Record &r : records)
+                file.ScrivoValore(r.numero, ParolaInValore(r.parola, !FileParametri::SenzaSegno(r.numero)));
+        }
+        if (!copia.sostituisco())
+            return false;
+    } catch (const ErroreFile &) {
+        return false;
+    }
+    if (cambiato)
+        *cambiato = true;
+    return true;
+}
+
+} // namespace ecu
