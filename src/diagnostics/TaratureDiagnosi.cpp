@@ -190,14 +190,13 @@ void ScrittureCodice(Scritture &scritture, ecu::FileRecord &file, int k)
 {
     const CodiceDiagnosi &cod = codice(k);
     scritture.bit(RecordAbilitazione(k), BitCodice(k), cod.Abilitato == 1, true);
-    const LetturaRecord lettura = [&file](int record) { return file.Valore(record).value_or(0.0); };
     for (int c : OrdineImmagine) {
         const CaratteristicaDiagnosi &car = cod.Caratteristiche[std::size_t(c)];
         const double voluto = Numero(car.Testo);
-        const double grezzoFile = lettura(car.NumeroParametro);
-        if (Numero(TestoMostrato(CaratteristicaMostrata(k, c, grezzoFile, lettura))) == voluto)
+        const double grezzoFile = file.Valore(car.NumeroParametro).value_or(0.0);
+        if (Numero(TestoMostrato(CaratteristicaMostrata(k, c, grezzoFile))) == voluto)
             continue;
-        scritture.valore(car.NumeroParametro, CaratteristicaGrezza(k, c, voluto, lettura), cod.Codice.trimmed());
+        scritture.valore(car.NumeroParametro, CaratteristicaGrezza(k, c, voluto), cod.Codice.trimmed());
     }
     for (Opzione o : Opzioni) {
         const OpzioneDiagnosi &op = cod.opzione(o);

@@ -75,9 +75,8 @@ struct EsitoSalvataggio
 
 // Writes the calibration in memory into the image at percorso: the enable bits of all 48
 // codes (a changed enable word as a signed 16-bit number), their eight characteristic values
-// converted back to ECU values (P1608 through the conditioning records 125-127 as the file
-// holds them now), their option bits (a changed option word keeps its sign), and every used
-// additional parameter (31 into record 928, 32 into 927). A value whose record already shows
+// converted back to ECU values (CaratteristicaGrezza), their option bits (a changed option
+// word keeps its sign), and every used additional parameter (31 into record 928, 32 into 927). A value whose record already shows
 // it, and a bit that already holds it, leave the record as it is: a value nobody edited keeps
 // the very word read. The writes go into a copy that takes the file's place in one step; on
 // success DiagnosiModificata is set. The read copies are not refreshed.
