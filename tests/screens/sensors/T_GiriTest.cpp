@@ -253,6 +253,7 @@ struct CasoControllo
     bool accettato;
     std::vector<int> rosse;
     int fuoco;                // -1: none
+    int sorgente = 1;         // the signal source of the set
 };
 
 void PrintTo(const CasoControllo &c, std::ostream *os)
@@ -267,7 +268,7 @@ class ControlloAvanzate : public SchermoGiri, public ::testing::WithParamInterfa
 TEST_P(ControlloAvanzate, NumbersThenRangesOfBoxesOneFourFive)
 {
     const CasoControllo &c = GetParam();
-    FileGiri(0, 1, true);
+    FileGiri(0, c.sorgente, true);
     auto &v = Apro();
     v.show();
     QApplication::setActiveWindow(&v);
@@ -299,6 +300,13 @@ const CasoControllo CasiControllo[] = {
     {"CutOffAbove", {"2", "500", "4.001", "5000"}, false, {4}, 4},
     {"SpeedAbove", {"2", "500", "1", "15001"}, false, {5}, 5},
     {"LettersInBoxesOneAndFour", {"2", "abc", "x", "99999"}, false, {1, 4}, 4},
+    // With no RPM signal the pulses box is not on the panel: the catalogue's 0 pulses pass,
+    // the other boxes keep their limits; a pulse source holds the count to 1..255.
+    {"NoSignalZeroPulses", {"0", "10", "0", "3000"}, true, {}, -1, 0},
+    {"NoSignalTimeOutBelow", {"0", "9", "0", "3000"}, false, {1}, 1, 0},
+    {"NoSignalPulsesNotANumber", {"x", "10", "0", "3000"}, false, {0}, -1, 0},
+    {"CoilZeroPulses", {"0", "10", "0", "3000"}, false, {0}, 0, 2},
+    {"CoilOnePulse", {"1", "10", "0", "3000"}, true, {}, -1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Giri, ControlloAvanzate, ::testing::ValuesIn(CasiControllo),
