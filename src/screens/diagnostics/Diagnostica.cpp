@@ -259,6 +259,7 @@ void Diagnostica::Apertura()
     if (d().TabellaDiagnosiPronta) {
         try {
             PrendoDatiFile();
+            catalogo_.Segnalo();
             areaLetta_ = LeggoAreaDiagnosi();
         } catch (const ecu::ErroreFile &e) {
             // Without the calibration read the calibration cannot open.
@@ -460,6 +461,9 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
     if (s.CodiceRichiesta != CodiceLetturaGuasti)
         return;
     s.TimeOutReq.fermo();
+    // The installation set read before the list took the sensor codes' values from the
+    // catalogue.
+    catalogo_.Segnalo();
     const ListaErrori lista = DecodificoListaErrori(risposta);
     // The list shows what the ECU stores now: what an earlier exchange told is over.
     FineAvvisoScambio(true);

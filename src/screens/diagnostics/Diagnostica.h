@@ -25,6 +25,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Grid.h"
 #include "screens/AperturaVideata.h"
+#include "screens/AvvisoCatalogo.h"
 #include "screens/TastieraVideata.h"
 
 #include <QByteArray>
@@ -189,6 +190,9 @@ private:
     std::optional<AreaDiagnosi> areaLetta_;
     bool diagnosiModificataLetta_ = false;
     bool salvataInApertura_ = false;
+    // The sensor codes' values come from the sensor catalogue: one that does not open is told,
+    // once an opening.
+    screens::AvvisoCatalogo catalogo_{"CATALOGO_ILLEGGIBILE_DIAGNOSI"};
     // Last: made once the members above are, gone before them.
     screens::AperturaVideata<Diagnostica> apertura_{*this, {screens::PostoUscita(*this, [this] { Esco(); })}};
 };

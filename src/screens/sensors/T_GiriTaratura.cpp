@@ -455,6 +455,7 @@ void T_Giri::Confermo()
         return;
     }
     const RigaGiriApplicata esito = CercoParametriGiri(g[C::TipoImpianto].Valore);
+    catalogo_.Segnalo();
     if (!esito.applicata) {
         platform::beep();
         SegnalazioneGiri(1).setCaption(Testo("SEGNALAZIONEGIRI.1"));
@@ -479,6 +480,7 @@ void T_Giri::SegnaleScelto()
     DatiTarRPM(0).setLocked(voce != 0);
     const RigaGiriApplicata esito = PrendoRigaSegnale(ecu::parametri().ParametriGiri[C::TipoImpianto].Valore, voce,
                                                       TipoSegnaleGiri.ItemData(voce));
+    catalogo_.Segnalo();
     if (esito.applicata)
         SelezionoVociFisse(esito.voci);
     VisualizzoTaraturaGiri();

@@ -10,6 +10,7 @@
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/T_Giri.h"
 #include "screens/DifettiDisposizione.h"
+#include "support/CatalogoGuasto.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -168,6 +169,32 @@ TEST_F(SchermoGiri, SourceZeroWithTheMapSensorAppliesTheUnconnectedRowAndWrites5
     v.FineScrittura(ecu::LidGiri, 522);
     EXPECT_TRUE(v.Avanzate.Enabled());
     EXPECT_FALSE(v.BoxTaratura.Visible());
+}
+
+// A catalogue that does not open leaves the signal types empty and applies no row: the screen
+// tells it once an opening, naming the catalogue's file and the reason, and still reads and
+// works; a source chosen then takes no row and sends nothing.
+TEST_F(SchermoGiri, CatalogueThatDoesNotOpen_ToldOnceWithTheFileAndTheReason)
+{
+    FileGiri(0, 1, true);
+    const QString file = catalog::PercorsoCatalogo(cartella.path(), shell::edizione().DatabaseSensori);
+    ASSERT_TRUE(provacatalogo::GuastoCatalogo(file));
+    provacatalogo::AvvisiRaccolti raccolti;
+    const QStringList &avvisi = raccolti.testi;
+    auto &v = Apro();
+    EXPECT_EQ(v.TipoSegnaleGiri.ListCount(), 0);
+    const QString atteso = Testo("SEGNALAZIONI", "CATALOGO_ILLEGGIBILE_GIRI")
+                               .arg(QDir::toNativeSeparators(file), Testo("SEGNALAZIONI", "MOTIVO_DATABASE.NONDATABASE"));
+    EXPECT_EQ(avvisi, QStringList{atteso});
+    // Another lookup of the same opening fails too, and is not told again.
+    Clicco(v.AbilSensGiri(0));
+    EXPECT_EQ(p.ParametriGiri[C::SegnaleGiri].Valore, 0);
+    EXPECT_TRUE(Scritture().empty());
+    EXPECT_EQ(avvisi.size(), 1);
+    // The next opening tells it again.
+    delete schermo.data();
+    Apro();
+    EXPECT_EQ(avvisi.size(), 2);
 }
 
 TEST_F(SchermoGiri, SourceOneWrites524AndItsConfirmationOpensThePrompt)
