@@ -205,7 +205,20 @@ void Diagnostica::ImpostoGestori()
     };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
-        if (tasto == platform::key::Escape && maiuscole == 0 && Esci.Enabled() && Esci.Visible()) {
+        if (tasto != platform::key::Escape || maiuscole != 0)
+            return;
+        // Esc leaves what is in front: a box of the panel as its Cancel (or, read-only, its
+        // OK) does, the panel keeping nothing it did not save, then the screen.
+        if (BoxDati.Visible()) {
+            tasto = 0;
+            ChiudoBoxDati();
+        } else if (BoxAggiuntivi.Visible()) {
+            tasto = 0;
+            ChiudoBoxAggiuntivi();
+        } else if (BoxCal.Visible()) {
+            tasto = 0;
+            LascioCalibrazione();
+        } else if (Esci.Enabled() && Esci.Visible()) {
             tasto = 0;
             Esco();
         }
@@ -708,6 +721,7 @@ void Diagnostica::AproCalibrazione()
         if (CalibraErrori.ListCount() > 0)
             CalibraErrori.setListIndex(0);
     }
+    apertaCon_ = FotoCalibrazione();
     AbilitoDisabilito(1).setEnabled(true);
     const bool modificabile = PannelloAbilitato();
     for (QWidget *c : std::initializer_list<QWidget *>{&CalibraErrori, &AbilitoDisabilito(0), &Avanzate, &PAggiuntivi})
@@ -816,6 +830,15 @@ void Diagnostica::ConfermoCalibrazione()
         RipristinoLetti();
         ChiudoCalibrazione();
     }
+}
+
+// The panel left without OK: the calibration in memory as the panel found it, nothing written;
+// the line and the screen as after any closing of the panel.
+void Diagnostica::LascioCalibrazione()
+{
+    if (apertaCon_)
+        RimettoCalibrazione(*apertaCon_);
+    ChiudoCalibrazione();
 }
 
 // The calibration into the working image; a save refused or failed is told in the panel,
