@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cmath>
-#include <stdexcept>
 #include <vector>
 
 namespace diagnostics {
@@ -21,10 +20,6 @@ namespace {
 constexpr int P1115 = IndiceCodice("P1115");
 constexpr int P1120 = IndiceCodice("P1120");
 constexpr int P1180 = IndiceCodice("P1180");
-constexpr int P1608 = IndiceCodice("P1608");
-constexpr int RecordOffsetCP1608 = 125;
-constexpr int RecordGuadagnoP1608 = 126;
-constexpr int RecordOffsetFP1608 = 127;
 
 // The records up to the end of the diagnosis area, read in one go.
 class Immagine
@@ -36,10 +31,6 @@ public:
         const int n = std::min(file.NumeroRecord(), UltimoRecordDiagnosi);
         for (int r = 1; r <= n; ++r)
             valori_[std::size_t(r)] = file.Valore(r).value_or(0.0);
-    }
-    LetturaRecord lettura() const
-    {
-        return [this](int record) { return (*this)(record); };
     }
     double operator()(int record) const
     {
@@ -71,7 +62,7 @@ void CaricoCodici(const Immagine &img)
         using namespace Caratteristica;
         for (int c : {N1, Q1, N2, Q2, MinConvmV, MaxConvmV, MinFis, MaxFis}) {
             CaratteristicaDiagnosi &car = codice.Caratteristiche[std::size_t(c)];
-            const double mostrato = CaratteristicaMostrata(k, c, img(car.NumeroParametro), img.lettura());
+            const double mostrato = CaratteristicaMostrata(k, c, img(car.NumeroParametro));
             car.Testo = car.TestoLetto = TestoMostrato(mostrato);
         }
         for (Opzione o : Opzioni) {
@@ -96,7 +87,7 @@ void CaricoAggiuntivi(const Immagine &img)
 
 } // namespace
 
-double CaratteristicaMostrata(int k, int c, double grezzo, const LetturaRecord &record)
+double CaratteristicaMostrata(int k, int c, double grezzo)
 {
     switch (c) {
     case Caratteristica::MinConvmV:
@@ -108,16 +99,16 @@ double CaratteristicaMostrata(int k, int c, double grezzo, const LetturaRecord &
             return shell::ConvertoGrezzoInTemperatura(grezzo);
         if (k == P1120)
             return shell::ConvertoTPSInPerc(grezzo);
-        if (k == P1608)
-            return CalcoloMvCondizionati(grezzo, record(RecordOffsetCP1608), record(RecordOffsetFP1608),
-                                         record(RecordGuadagnoP1608));
+        // P1608's thresholds of the sensor reference supply are held as the ECU's points, as
+        // their unit and their 0..65535 limits say: a conditioned fraction of full scale
+        // would be no ECU word.
         return grezzo;
     default:
         return grezzo;
     }
 }
 
-double CaratteristicaGrezza(int k, int c, double mostrato, const LetturaRecord &record)
+double CaratteristicaGrezza(int k, int c, double mostrato)
 {
     switch (c) {
     case Caratteristica::MinConvmV:
@@ -129,14 +120,6 @@ double CaratteristicaGrezza(int k, int c, double mostrato, const LetturaRecord &
             return shell::ConvertoTemperaturaInGrezzo(mostrato);
         if (k == P1120)
             return shell::ConvertoPercInTPS(mostrato);
-        if (k == P1608) {
-            try {
-                return CalcoloPuntiCondizionati(mostrato, record(RecordOffsetCP1608), record(RecordOffsetFP1608),
-                                                record(RecordGuadagnoP1608));
-            } catch (const std::domain_error &) {
-                return 0.0;
-            }
-        }
         return mostrato;
     default:
         return mostrato;

@@ -12,20 +12,15 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace diagnostics {
-
-// A record of the image by number, for the conversions that need other records.
-using LetturaRecord = std::function<double(int record)>;
 
 // Characteristic c (an index of Caratteristica) of code k: the value shown for the raw image
 // value, and the raw value for a shown one. The conversion values go between converter points
 // and millivolts; MinFis and MaxFis of P1115 and P1180 are temperatures, of P1120 throttle
-// percent, of P1608 millivolts through the conditioning records 125-127 read with record. A
-// conditioning whose arithmetic fails gives 0.
-double CaratteristicaMostrata(int k, int c, double grezzo, const LetturaRecord &record);
-double CaratteristicaGrezza(int k, int c, double mostrato, const LetturaRecord &record);
+// percent; every other value, P1608's thresholds of the sensor reference supply among them
+// (the ECU's points, 0..65535), is shown as the image holds it.
+double CaratteristicaMostrata(int k, int c, double grezzo);
+double CaratteristicaGrezza(int k, int c, double mostrato);
 // A shown value as its text: "#0" (halves away from zero), right-aligned in 8 characters.
 QString TestoMostrato(double valore);
 
@@ -36,8 +31,7 @@ QString TestoMostrato(double valore);
 //      32-bit two's-complement number, so "-00001" and "065535" give the same bits), the
 //      eight characteristics converted for display (the conversion values from converter
 //      points to millivolts; MinFis and MaxFis of P1115 and P1180 as temperatures, of P1120 as
-//      throttle percent, of P1608 through the conditioning of records 125-127), the three
-//      option bits;
+//      throttle percent, the others as held), the three option bits;
 //   3. the Valore of every used additional parameter, converted by its number;
 //   4. every read copy: AbilitatoLetto, AttivaLetta, TestoLetto and ValoreLetto (of the
 //      unused parameters too, equal to the Valore they keep).

@@ -5,10 +5,12 @@
 #include "catalog/Ricerca.h"
 #include "diagnostics/Stato.h"
 #include "platform/Paths.h"
+#include "platform/forms/NumberFormat.h"
 #include "shell/Avvio.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QFileInfo>
 #include <QtDebug>
@@ -58,12 +60,26 @@ catalog::Schema CreoSchemaDiagnostica()
     return {codici, aggiuntivi};
 }
 
-// A step of the reading that cannot go on: the reading ends with false.
+// A step of the reading that cannot go on: the reading ends with false, the reason in the
+// installer's words (or the engine's text, for a failure of no known kind).
 class ErroreLettura : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
+
+QString TestoSegnalazione(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
+// A column of a row that the reading cannot take: the row by its key, the table and the
+// column named ([SEGNALAZIONI] "MOTIVO_DATABASE.VUOTO", ".NONNUMERO", ".FUORI16").
+[[noreturn]] void RigaIlleggibile(const char *chiave, const QString &riga, const QString &tabella, const QString &colonna,
+                                  const QString &valore = QString())
+{
+    throw ErroreLettura(TestoSegnalazione(chiave).arg(riga, tabella, colonna, valore).toStdString());
+}
 
 // The row of a key, or nothing when the table has none; a failed read throws.
 std::optional<Riga> Cerco(const Tabella &tabella, const QVariant &chiave)
@@ -76,47 +92,65 @@ std::optional<Riga> Cerco(const Tabella &tabella, const QVariant &chiave)
     return riga;
 }
 
-// A row with a Null in any column but its key is passed over as a whole.
+// The code columns a Null does not pass over: the row is read, and a Null there cannot be
+// taken, so the reading stops and tells it (the code's row is damaged, not absent).
+bool ColonnaNonProvata(const Tabella &tabella, const QString &colonna)
+{
+    return tabella.nome == QLatin1String(TabellaCodici)
+           && (colonna == QLatin1String("N1") || colonna == QLatin1String("VerSWDInj_Min"));
+}
+
+// A row with a Null in any tested column but its key is passed over as a whole.
 bool Completa(const Riga &riga, const Tabella &tabella)
 {
     for (const Campo &c : tabella.campi)
-        if (!tabella.indici.front().campi.contains(c.nome) && riga.vuoto(c.nome))
+        if (!tabella.indici.front().campi.contains(c.nome) && !ColonnaNonProvata(tabella, c.nome) && riga.vuoto(c.nome))
             return false;
     return true;
 }
 
-// 16-bit whole number, halves to the even neighbour; beyond 16 bits it cannot be converted.
-std::int16_t Intero16(double x, const QString &colonna)
-{
-    const double r = std::nearbyint(x);
-    if (!(r >= -32768.0 && r <= 32767.0))
-        throw ErroreLettura(QStringLiteral("%1 does not fit 16 bits").arg(colonna).toStdString());
-    return std::int16_t(r);
-}
-
-// The conversions of the columns of one complete row.
+// The conversions of the columns of one complete row, named by its key in its table.
 class Colonne
 {
 public:
-    explicit Colonne(const Riga &riga) : riga_(riga) {}
+    Colonne(const Riga &riga, const QString &chiave, const QString &tabella)
+        : riga_(riga), chiave_(chiave), tabella_(tabella)
+    {
+    }
 
     double numero(const QString &colonna) const
     {
+        if (riga_.vuoto(colonna))
+            RigaIlleggibile("MOTIVO_DATABASE.VUOTO", chiave_, tabella_, colonna);
         const std::optional<double> n = riga_.numero(colonna);
         if (!n)
-            throw ErroreLettura(QStringLiteral("%1 is not a number").arg(colonna).toStdString());
+            RigaIlleggibile("MOTIVO_DATABASE.NONNUMERO", chiave_, tabella_, colonna,
+                            riga_.testo(colonna).value_or(QString()));
         return *n;
     }
     bool siNo(const QString &colonna) const { return numero(colonna) != 0.0; }
-    std::int16_t intero(const QString &colonna) const { return Intero16(numero(colonna), colonna); }
+    std::int16_t intero(const QString &colonna) const { return intero16(numero(colonna), colonna); }
     // The value as text, read as the number it begins with ("," as the decimal point).
     std::int16_t versione(const QString &colonna) const
     {
-        return Intero16(shell::ConvertoTestoInNumero(riga_.testo(colonna).value_or(QString())), colonna);
+        const std::optional<QString> testo = riga_.testo(colonna);
+        if (riga_.vuoto(colonna) || !testo)
+            RigaIlleggibile("MOTIVO_DATABASE.VUOTO", chiave_, tabella_, colonna);
+        return intero16(shell::ConvertoTestoInNumero(*testo), colonna);
     }
 
 private:
+    // 16-bit whole number, halves to the even neighbour; beyond 16 bits it cannot be converted.
+    std::int16_t intero16(double x, const QString &colonna) const
+    {
+        const double r = std::nearbyint(x);
+        if (!(r >= -32768.0 && r <= 32767.0))
+            RigaIlleggibile("MOTIVO_DATABASE.FUORI16", chiave_, tabella_, colonna, platform::formatNumber(x, u"#0.###"));
+        return std::int16_t(r);
+    }
+
     const Riga &riga_;
+    QString chiave_, tabella_;
 };
 
 void LeggoAggiuntivi(const Tabella &tabella)
@@ -126,7 +160,7 @@ void LeggoAggiuntivi(const Tabella &tabella)
         const std::optional<Riga> riga = Cerco(tabella, n);
         if (!riga || !Completa(*riga, tabella))
             continue;
-        const Colonne c(*riga);
+        const Colonne c(*riga, QString::number(n), tabella.nome);
         ParametroAggiuntivo &p = stato().ParametriAggiuntivi[std::size_t(n)];
         const bool usato = c.siNo(QStringLiteral("Used"));
         const bool abilitato = c.siNo(kpw ? QStringLiteral("KPW_Enabled") : QStringLiteral("INST_Enabled"));
@@ -196,7 +230,7 @@ void LeggoCodici(const Tabella &tabella)
     for (CodiceDiagnosi &codice : stato().TabellaDiagnosi) {
         const std::optional<Riga> riga = Cerco(tabella, codice.Codice);
         if (riga && Completa(*riga, tabella))
-            LeggoCodice(codice, Colonne(*riga));
+            LeggoCodice(codice, Colonne(*riga, codice.Codice.trimmed(), tabella.nome));
     }
 }
 

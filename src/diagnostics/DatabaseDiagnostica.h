@@ -11,9 +11,11 @@
 // - PARAMETRI_AGGIUNTIVI, key Codice (index PER_CODICE), one row per additional parameter:
 //   whether it exists (Used with the edition's column) and its default and limits for each
 //   fuel column.
-// A row with a Null in any of its columns is passed over and its code or parameter keeps the
-// built-in values. A value that cannot be converted, or a table or column missing from the
-// file, ends the reading with false; what was stored before stays.
+// A row with a Null in any of its tested columns is passed over and its code or parameter
+// keeps the built-in values. N1 and VerSWDInj_Min of a code's row are read but not tested: a
+// Null there, a value that cannot be converted, or a table or column missing from the file
+// ends the reading with false, the row, its table and the column named in the reason; what
+// was stored before stays.
 //
 // The file is opened read-only through the catalogue's open with an empty schema list: it is
 // checked, repaired once when damaged, left alone when it is not an SQLite file, and nothing

@@ -2,7 +2,8 @@
 -- model. The tables are created from the schema list first; these statements only add rows.
 -- Values are the project's own: which codes the product foresees, the defaults and limits of
 -- their counters and thresholds, and the additional parameters with their fuel columns.
--- No column is ever left Null: a Null makes the reading pass over the whole row.
+-- No column is ever left Null: a Null makes the reading pass over the whole row, or, in N1 or
+-- VerSWDInj_Min, fail with the row named.
 
 INSERT INTO CODICI_DIAGNOSTICA (PCode, Previsto, Modificabile_INST, Enabled_KPW, Enabled_INST,
   VerSW_Min, VerSWDInj_Min, Buzzer, Switch_Gasoline, Spia_Check, N1, N1_Min, N1_Max, Q1, Q1_Min,

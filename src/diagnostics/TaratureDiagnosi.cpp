@@ -190,14 +190,13 @@ void ScrittureCodice(Scritture &scritture, ecu::FileRecord &file, int k)
 {
     const CodiceDiagnosi &cod = codice(k);
     scritture.bit(RecordAbilitazione(k), BitCodice(k), cod.Abilitato == 1, true);
-    const LetturaRecord lettura = [&file](int record) { return file.Valore(record).value_or(0.0); };
     for (int c : OrdineImmagine) {
         const CaratteristicaDiagnosi &car = cod.Caratteristiche[std::size_t(c)];
         const double voluto = Numero(car.Testo);
-        const double grezzoFile = lettura(car.NumeroParametro);
-        if (Numero(TestoMostrato(CaratteristicaMostrata(k, c, grezzoFile, lettura))) == voluto)
+        const double grezzoFile = file.Valore(car.NumeroParametro).value_or(0.0);
+        if (Numero(TestoMostrato(CaratteristicaMostrata(k, c, grezzoFile))) == voluto)
             continue;
-        scritture.valore(car.NumeroParametro, CaratteristicaGrezza(k, c, voluto, lettura), cod.Codice.trimmed());
+        scritture.valore(car.NumeroParametro, CaratteristicaGrezza(k, c, voluto), cod.Codice.trimmed());
     }
     for (Opzione o : Opzioni) {
         const OpzioneDiagnosi &op = cod.opzione(o);
@@ -297,6 +296,38 @@ void RipristinoLetti()
     for (ParametroAggiuntivo &a : d().ParametriAggiuntivi)
         if (a.Usato)
             a.Valore = a.ValoreLetto;
+}
+
+CalibrazioneInMemoria FotoCalibrazione()
+{
+    CalibrazioneInMemoria foto;
+    for (int k = 0; k < NumeroCodici; ++k) {
+        const CodiceDiagnosi &cod = codice(k);
+        CalibrazioneInMemoria::Codice &c = foto.codici[std::size_t(k)];
+        c.abilitato = cod.Abilitato;
+        for (int i = 0; i < NumeroCaratteristiche; ++i)
+            c.testi[std::size_t(i)] = cod.Caratteristiche[std::size_t(i)].Testo;
+        for (std::size_t o = 0; o < Opzioni.size(); ++o)
+            c.opzioni[o] = cod.opzione(Opzioni[o]).Attiva;
+    }
+    for (int n = 0; n <= NumeroAggiuntivi; ++n)
+        foto.aggiuntivi[std::size_t(n)] = d().ParametriAggiuntivi[std::size_t(n)].Valore;
+    return foto;
+}
+
+void RimettoCalibrazione(const CalibrazioneInMemoria &calibrazione)
+{
+    for (int k = 0; k < NumeroCodici; ++k) {
+        CodiceDiagnosi &cod = d().TabellaDiagnosi[std::size_t(k)];
+        const CalibrazioneInMemoria::Codice &c = calibrazione.codici[std::size_t(k)];
+        cod.Abilitato = c.abilitato;
+        for (int i = 0; i < NumeroCaratteristiche; ++i)
+            cod.Caratteristiche[std::size_t(i)].Testo = c.testi[std::size_t(i)];
+        for (std::size_t o = 0; o < Opzioni.size(); ++o)
+            cod.opzione(Opzioni[o]).Attiva = c.opzioni[o];
+    }
+    for (int n = 0; n <= NumeroAggiuntivi; ++n)
+        d().ParametriAggiuntivi[std::size_t(n)].Valore = calibrazione.aggiuntivi[std::size_t(n)];
 }
 
 bool ControlloCambiamenti()

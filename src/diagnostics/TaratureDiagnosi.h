@@ -6,11 +6,15 @@
 // Everything works on the fault-code table and the additional parameters in memory
 // (stato()); only SalvoTarature touches a file. The "screen's software version" the rules
 // take is the one the diagnostics screen worked out when it loaded.
+#include "diagnostics/CodiceDiagnosi.h"
+#include "diagnostics/ParametriAggiuntivi.h"
 #include "ecu/FileLavoro.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -46,6 +50,25 @@ void DisabilitoTutti();
 // every used additional parameter to its ValoreLetto.
 void RipristinoLetti();
 
+// What the panel edits of the calibration in memory, for all 48 codes and 34 parameters: each
+// enable bit, characteristic text and option, and each parameter's value. Taken when the panel
+// opens and put back when it is left without OK, so that nothing it did not save stays.
+struct CalibrazioneInMemoria
+{
+    struct Codice
+    {
+        std::uint8_t abilitato = 0;
+        std::array<QString, NumeroCaratteristiche> testi;
+        std::array<std::uint8_t, Opzioni.size()> opzioni{};
+        bool operator==(const Codice &) const = default;
+    };
+    std::array<Codice, NumeroCodici> codici;
+    std::array<double, NumeroAggiuntivi + 1> aggiuntivi{};
+    bool operator==(const CalibrazioneInMemoria &) const = default;
+};
+CalibrazioneInMemoria FotoCalibrazione();
+void RimettoCalibrazione(const CalibrazioneInMemoria &calibrazione);
+
 // True when a foreseen code differs from its read copies: its enable bit, and, while it is
 // on, its eight texts read as numbers and its three options; or when a used additional
 // parameter differs from its ValoreLetto.
@@ -75,9 +98,8 @@ struct EsitoSalvataggio
 
 // Writes the calibration in memory into the image at percorso: the enable bits of all 48
 // codes (a changed enable word as a signed 16-bit number), their eight characteristic values
-// converted back to ECU values (P1608 through the conditioning records 125-127 as the file
-// holds them now), their option bits (a changed option word keeps its sign), and every used
-// additional parameter (31 into record 928, 32 into 927). A value whose record already shows
+// converted back to ECU values (CaratteristicaGrezza), their option bits (a changed option
+// word keeps its sign), and every used additional parameter (31 into record 928, 32 into 927). A value whose record already shows
 // it, and a bit that already holds it, leave the record as it is: a value nobody edited keeps
 // the very word read. The writes go into a copy that takes the file's place in one step; on
 // success DiagnosiModificata is set. The read copies are not refreshed.

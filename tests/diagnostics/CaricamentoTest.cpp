@@ -370,23 +370,27 @@ TEST_F(ImmagineDiagnosi, Characteristics_ShownInTheirUnitsAsWholeNumbersRightAli
     EXPECT_EQ(Testo(P1201, N2), QStringLiteral("       0")) << "text reads as 0";
 }
 
-TEST_F(ImmagineDiagnosi, P1608_ConvertsThroughTheConditioningReadFromTheImage)
+// P1608's thresholds are the ECU's points (unit "pt", limits 0..65535): shown as the image
+// holds them, whatever the conditioning records 125-127 hold, a gain of 0 included.
+TEST_F(ImmagineDiagnosi, P1608_ThresholdsShownAsTheImagesPoints_WhateverTheConditioning)
 {
     using namespace Caratteristica;
-    Record(RecordCaratteristica(MinFis, P1608), 2000);
-    Record(RecordCaratteristica(MaxFis, P1608), 4000);
-    Record(125, 100);
-    Record(126, 2);
-    Record(127, 8);
-    PrendoDatiFile(immagine);
-    const auto mv = [](double v) { return ecu::TestoADestra(QString::number(std::llround(CalcoloMvCondizionati(v, 100, 8, 2)))); };
-    EXPECT_EQ(Testo(P1608, MinFis), mv(2000));
-    EXPECT_EQ(Testo(P1608, MaxFis), mv(4000));
-    EXPECT_NE(Testo(P1608, MinFis), QStringLiteral("    2000"));
-    Record(126, 0);   // a gain of 0
-    PrendoDatiFile(immagine);
-    EXPECT_EQ(Testo(P1608, MinFis), QStringLiteral("       0"));
-    EXPECT_EQ(Testo(P1608, MaxFis), QStringLiteral("       0"));
+    Record(RecordCaratteristica(MinFis, P1608), 819);
+    Record(RecordCaratteristica(MaxFis, P1608), 1229);
+    const struct
+    {
+        int offsetC, guadagno, offsetF;
+    } condizionamenti[] = {{0, 1, 0}, {100, 2, 8}, {0, 0, 0}, {1, 1, 1}};
+    for (const auto &c : condizionamenti) {
+        SCOPED_TRACE(c.guadagno);
+        Record(125, c.offsetC);
+        Record(126, c.guadagno);
+        Record(127, c.offsetF);
+        PrendoDatiFile(immagine);
+        EXPECT_EQ(Testo(P1608, MinFis), QStringLiteral("     819"));
+        EXPECT_EQ(Testo(P1608, MaxFis), QStringLiteral("    1229"));
+        EXPECT_EQ(Codice(P1608).Caratteristiche[MinFis].TestoLetto, QStringLiteral("     819"));
+    }
 }
 
 TEST_F(ImmagineDiagnosi, OptionsInstallationAndParameters_LoadWithTheirReadCopies)

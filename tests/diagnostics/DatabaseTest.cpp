@@ -10,6 +10,7 @@
 #include "diagnostics/TabellaDiagnosi.h"
 #include "link/StatoLink.h"
 #include "shell/File.h"
+#include "shell/Testi.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,8 +106,8 @@ TEST_F(Database, CompleteRows_GiveTheTableWrittenOutHere)
 
 TEST_F(Database, RowWithANull_IsPassedOverAndTheReadingGoesOn)
 {
-    database({RigaCodice(QStringLiteral("P1105"), {{"N1", "NULL"}}),
-              RigaCodice(QStringLiteral("P1120"), {{"VerSWDInj_Min", "NULL"}}),
+    database({RigaCodice(QStringLiteral("P1105"), {{"N1_Min", "NULL"}}),
+              RigaCodice(QStringLiteral("P1120"), {{"VerSW_Min", "NULL"}}),
               RigaCodice(QStringLiteral("P1130"), {{"P_Agg5", "NULL"}}),
               RigaCodice(QStringLiteral("P1150")),
               RigaAggiuntivo(1, {{"LPG_Min", "NULL"}}),
@@ -127,6 +128,43 @@ TEST_F(Database, RowWithANull_IsPassedOverAndTheReadingGoesOn)
     EXPECT_EQ(Parametro(1).Minimo, (Colonne4{0, 0, 0, 0}));
     EXPECT_EQ(Parametro(1).Massimo, (Colonne4{1000, 1000, 1000, 1000}));
     EXPECT_EQ(Parametro(19).Predefinito, (Colonne4{11, 22, 33, 44}));
+}
+
+// N1 and VerSWDInj_Min are read, not tested: a Null there is a damaged row, not one to pass
+// over. The reading stops at it and fails (the calibration cannot be read), keeping what it
+// stored before, and the reason names the code, the table and the column; a Null in any
+// tested column still passes the row over.
+TEST_F(Database, NullInN1OrVerSWDInjMin_EndsTheReading_TheReasonNamesTheCodeAndTheColumn)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), programma.file(QStringLiteral("INGLESE.L93"))));
+    const struct
+    {
+        const char *colonna;
+        int verSW;          // P1120's VerSW_Min afterwards: stored before VerSWDInj_Min
+    } casi[] = {{"N1", 23}, {"VerSWDInj_Min", 23}, {"N1_Min", 22}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.colonna);
+        stato().reset();
+        database({RigaCodice(QStringLiteral("P1105")),
+                  RigaCodice(QStringLiteral("P1120"), {{QString::fromLatin1(c.colonna), "NULL"}}),
+                  RigaCodice(QStringLiteral("P1130"))});
+        const bool passata = QLatin1String(c.colonna) == QLatin1String("N1_Min");
+        EXPECT_EQ(InitCodiciDiagnostica(), passata);
+        EXPECT_TRUE(Codice("P1105").Previsto) << "read before the damaged row";
+        EXPECT_EQ(Codice("P1120").VerSW_Min, c.verSW);
+        EXPECT_EQ(Codice("P1130").Previsto, passata) << "the reading stopped at the damaged row";
+        if (passata) {
+            EXPECT_TRUE(stato().MotivoDatabaseNonLetto.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(stato().FileDatabaseNonLetto, fileDatabase());
+        EXPECT_EQ(stato().MotivoDatabaseNonLetto,
+                  shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("MOTIVO_DATABASE.VUOTO"))
+                      .arg(QStringLiteral("P1120"), QStringLiteral("CODICI_DIAGNOSTICA"), QLatin1String(c.colonna)));
+        EXPECT_TRUE(stato().MotivoDatabaseNonLetto.startsWith(
+            QStringLiteral("the row P1120 of the table CODICI_DIAGNOSTICA")))
+            << stato().MotivoDatabaseNonLetto.toStdString();
+    }
 }
 
 class DatabaseEdizione : public provadiagnostica::Ambiente, public testing::WithParamInterface<const char *>
@@ -182,7 +220,7 @@ TEST_F(Database, Versions_ReadAsTextHalvesToEvenAndTheLowestOfTheCompleteRows)
               RigaCodice(QStringLiteral("P1130"), {{"VerSW_Min", "25"}, {"VerSWDInj_Min", "'26 beta'"}}),
               RigaCodice(QStringLiteral("P1131"), {{"VerSW_Min", "'30'"}, {"VerSWDInj_Min", "' 29'"}}),
               RigaCodice(QStringLiteral("P1150"), {{"VerSW_Min", "'20'"}, {"VerSWDInj_Min", "'10'"},
-                                                   {"N1", "NULL"}})});
+                                                   {"Q1", "NULL"}})});
     ASSERT_TRUE(InitCodiciDiagnostica());
     const struct
     {

@@ -2,14 +2,17 @@
 // frames, its installation set and its fault memory), the delivered texts and diagnostics
 // database, the fake clock. Offscreen.
 #include "SchermoDiagnostica.h"
+#include "support/CatalogoGuasto.h"
 #include "support/RispostaBox.h"
 
 #include "catalog/Catalogo.h"
 #include "catalog/Database.h"
 #include "shell/File.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace diagnostics;
@@ -574,6 +577,27 @@ TEST_F(SchermoDiagnostica, ContextOfNoReading_ShowsTheValuesAbsent)
     EXPECT_EQ(schermo->ContestoAss.Text(), atteso);
 }
 
+// The sensor codes' values (manifold pressure, water and gas temperature, gas pressure) come
+// from the sensor catalogue: one that does not open is told once the screen has loaded,
+// naming its file and the reason, and the screen works on with the built-in values.
+TEST_F(SchermoDiagnostica, SensorCatalogueThatDoesNotOpen_ToldOnceWithTheFileAndTheReason)
+{
+    const QString file = catalog::PercorsoCatalogo(ambiente->cartella.path(), shell::edizione().DatabaseSensori);
+    ASSERT_TRUE(provacatalogo::GuastoCatalogo(file));
+    provacatalogo::AvvisiRaccolti raccolti;
+    const QStringList &avvisi = raccolti.testi;
+    kline::stato().CentralinaModificabile = true;
+    Apro();
+    const auto testo = [](const char *chiave) {
+        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QLatin1String(chiave));
+    };
+    EXPECT_EQ(avvisi, QStringList{testo("CATALOGO_ILLEGGIBILE_DIAGNOSI")
+                                      .arg(QDir::toNativeSeparators(file), testo("MOTIVO_DATABASE.NONDATABASE"))});
+    EXPECT_TRUE(diagnostics::stato().TabellaDiagnosiPronta);
+    EXPECT_TRUE(schermo->Calibrazione.Enabled());
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("3"));
+}
+
 namespace {
 
 // The diagnostics database that does not open, by the way it fails.
@@ -582,7 +606,22 @@ struct CasoDatabase
     const char *nome;
     void (*prepara)(const QString &file, QSqlDatabase *altro);
     const char *motivo;     // [SEGNALAZIONI] key of the reason
+    const char *colonna = nullptr;   // a damaged row: the column left empty in P1190's row
 };
+
+// The delivered database with one column of P1190's row emptied.
+void SvuotoColonna(const QString &file, const char *colonna)
+{
+    {
+        QSqlDatabase db = catalog::AproConnessione(QStringLiteral("modifica"), file, false,
+                                                   catalog::PasswordImpostazioni(QStringLiteral("PASSWORDDIAGNOSTICA")));
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE CODICI_DIAGNOSTICA SET %1 = NULL WHERE PCode = 'P1190'")
+                               .arg(QLatin1String(colonna))))
+            << q.lastError().text().toStdString();
+    }
+    catalog::ChiudoDatabase(QStringLiteral("modifica"));
+}
 
 class DatabaseDiagnostica : public SchermoDiagnostica, public ::testing::WithParamInterface<CasoDatabase>
 {
@@ -608,7 +647,9 @@ TEST_P(DatabaseDiagnostica, ToldWithTheFileAndTheReason_TheFaultMemoryStillRead)
     schermo->resize(900, 650);
     ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) >= 1 && Richieste(0x17) >= 1; })) << Traccia();
     QString motivo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QLatin1String(c.motivo));
-    if (motivo.contains(QStringLiteral("%1")))
+    if (c.colonna)
+        motivo = motivo.arg(QStringLiteral("P1190"), QStringLiteral("CODICI_DIAGNOSTICA"), QLatin1String(c.colonna));
+    else if (motivo.contains(QStringLiteral("%1")))
         motivo = motivo.arg(QStringLiteral("PASSWORDDIAGNOSTICA"));
     EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.15").arg(QDir::toNativeSeparators(file), motivo));
     EXPECT_FALSE(diagnostics::stato().TabellaDiagnosiPronta);
@@ -638,5 +679,12 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "MOTIVO_DATABASE.OCCUPATO"},
         CasoDatabase{"Missing", [](const QString &file, QSqlDatabase *) { ASSERT_TRUE(QFile::remove(file)); },
-                     "MOTIVO_DATABASE.MANCANTE"}),
+                     "MOTIVO_DATABASE.MANCANTE"},
+        // A code's row with no N1 or no VerSWDInj_Min: the row is damaged, and told, rather
+        // than its code dropping out of the calibration list.
+        CasoDatabase{"RowWithoutN1", [](const QString &file, QSqlDatabase *) { SvuotoColonna(file, "N1"); },
+                     "MOTIVO_DATABASE.VUOTO", "N1"},
+        CasoDatabase{"RowWithoutVerSWDInjMin",
+                     [](const QString &file, QSqlDatabase *) { SvuotoColonna(file, "VerSWDInj_Min"); },
+                     "MOTIVO_DATABASE.VUOTO", "VerSWDInj_Min"}),
     [](const ::testing::TestParamInfo<CasoDatabase> &i) { return std::string(i.param.nome); });

@@ -107,12 +107,9 @@ TEST_F(PannelloDiagnostica, TickACodeOKYes_ItsRecordsInTheImage_TheRestByteIdent
                                                        &schermo->Calibrazione, &schermo->Esci, &schermo->MappaErrori})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_TRUE(schermo->CalibraErrori.Enabled());
-    // Esc does not leave while the panel is open; the layout keeps the screen's buttons off.
+    // The layout keeps the screen's buttons off while the panel is open.
     schermo->resize(1000, 700);
     EXPECT_FALSE(schermo->Esci.Enabled());
-    int tasto = platform::key::Escape;
-    schermo->KeyDown(tasto, 0);
-    EXPECT_EQ(shell::stato().VideataAttiva, CodiceDiagnostica);
 
     const int r = Riga(P1105);
     ASSERT_GE(r, 0);
@@ -204,6 +201,81 @@ TEST_F(PannelloDiagnostica, OK_NoChangeSavesWithoutAsking_CancelStays_NoRestores
     EXPECT_EQ(stato().TabellaDiagnosi[P1105].Abilitato, 0);
     EXPECT_EQ(schermo->Segnalazione1.Caption(), QString());
     EXPECT_EQ(Immagine(), prima);
+}
+
+// Esc leaves what is in front, keeping nothing that was not confirmed: a box of the panel as
+// its Cancel does, then the panel with the calibration in memory as it found it (a save of
+// this opening kept, the edits since dropped, the image untouched), then the screen.
+TEST_F(PannelloDiagnostica, Esc_LeavesTheBoxThenThePanelKeepingNothingUnconfirmed_ThenTheScreen)
+{
+    shell::edizione().EdizioneKPW = true;
+    AproPannello();
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+    const auto esc = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+
+    // A code switched on and saved with OK: that stays.
+    Clicco(Riga(P1105));
+    schermo->TastoOK1.Click();
+    ASSERT_FALSE(schermo->BoxCal.Visible());
+    ASSERT_TRUE(schermo->CalibrazioneCambiata);
+    ASSERT_TRUE(Avanzo([this] { return Inattivo(); }));
+    const QByteArray salvata = Immagine();
+
+    // Reopened: P1105's box opened, a value typed, Esc: the box closes and takes nothing.
+    schermo->Calibrazione.Click();
+    ASSERT_TRUE(schermo->BoxCal.Visible());
+    schermo->CalibraErrori.setListIndex(Riga(P1105));
+    schermo->Avanzate.Click();
+    ASSERT_TRUE(schermo->BoxDati.Visible());
+    const QString n1 = stato().TabellaDiagnosi[P1105].Caratteristiche[Caratteristica::N1].Testo;
+    schermo->DatiDia(0).setText(QStringLiteral("7"));
+    esc();
+    EXPECT_FALSE(schermo->BoxDati.Visible());
+    EXPECT_TRUE(schermo->BoxCal.Visible()) << "the panel stays";
+    EXPECT_EQ(stato().TabellaDiagnosi[P1105].Caratteristiche[Caratteristica::N1].Testo, n1);
+    EXPECT_TRUE(schermo->TastoOK1.Visible());
+
+    // The parameters' box the same way.
+    schermo->PAggiuntivi.Click();
+    ASSERT_TRUE(schermo->BoxAggiuntivi.Visible());
+    esc();
+    EXPECT_FALSE(schermo->BoxAggiuntivi.Visible());
+    EXPECT_TRUE(schermo->BoxCal.Visible());
+
+    // Edits in the panel (P1105 off, then every code at its default), then Esc: the panel
+    // closes, no question, the calibration in memory as the panel found it, the image as saved.
+    const CalibrazioneInMemoria trovata = FotoCalibrazione();
+    Clicco(Riga(P1105));
+    ASSERT_EQ(stato().TabellaDiagnosi[P1105].Abilitato, 0);
+    schermo->AbilitoDisabilito(0).Click();
+    ASSERT_FALSE(FotoCalibrazione() == trovata);
+    domande.clear();
+    esc();
+    EXPECT_FALSE(schermo->BoxCal.Visible());
+    EXPECT_TRUE(domande.isEmpty());
+    EXPECT_TRUE(FotoCalibrazione() == trovata);
+    EXPECT_EQ(stato().TabellaDiagnosi[P1105].Abilitato, 1);
+    EXPECT_EQ(Immagine(), salvata);
+    EXPECT_TRUE(schermo->CalibrazioneCambiata) << "the save of this opening still goes to the ECU";
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.4"));
+    EXPECT_TRUE(schermo->Esci.Enabled());
+    EXPECT_TRUE(schermo->Calibrazione.Enabled());
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceDiagnostica);
+
+    // Opened again, the list shows what stayed.
+    schermo->Calibrazione.Click();
+    EXPECT_TRUE(schermo->CalibraErrori.Checked(Riga(P1105)));
+    esc();
+    ASSERT_FALSE(schermo->BoxCal.Visible());
+
+    // Esc again: the screen is left, for the save screen of the saved calibration.
+    ASSERT_TRUE(Avanzo([this] { return Inattivo(); }));
+    esc();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(schermo.isNull());
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
 }
 
 TEST_F(PannelloDiagnostica, ItemChecks_VersionTooLowPutBackWithTheVersion_NotModifiablePutBack_BulkActions)

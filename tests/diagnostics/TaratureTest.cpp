@@ -357,7 +357,7 @@ TEST_F(Tarature, Save_EnableWordsFoldedToSigned16_OptionWordsKeepTheirSign_Param
     EXPECT_EQ(File().size(), prima.size());
 }
 
-TEST_F(Tarature, Save_ValuesNobodyEditedKeepTheirRecords_AnEditedOneIsWritten_P1608AtSaveTime)
+TEST_F(Tarature, Save_ValuesNobodyEditedKeepTheirRecords_AnEditedOneIsWritten_P1608AsItsPoints)
 {
     // Lossy factory values: MinConvmV 1 point shows 1 mV (saved back as 2), P1120's MinFis
     // 701 shows 0 % (saved back as 700).
@@ -365,25 +365,24 @@ TEST_F(Tarature, Save_ValuesNobodyEditedKeepTheirRecords_AnEditedOneIsWritten_P1
     const int minFis = RecordCaratteristica(Caratteristica::MinFis, P1120);
     const int p1608 = RecordCaratteristica(Caratteristica::MinFis, P1608);
     Immagine({{minConv, "000001"}, {minFis, "000701"}, {125, "000100"}, {126, "000002"}, {127, "000004"},
-              {p1608, "000500"}, {487, "065535"}, {2000, "ABCDEF"}});
+              {p1608, "000500"}, {p1608 + 48, "001229"}, {487, "065535"}, {2000, "ABCDEF"}});
     PrendoDatiFile(immagine);
+    ASSERT_EQ(Car(P1608, Caratteristica::MaxFis).Testo.trimmed(), QStringLiteral("1229"));
     ASSERT_EQ(Car(P1105, Caratteristica::MinConvmV).Testo.trimmed(), QStringLiteral("1"));
     ASSERT_EQ(Car(P1120, Caratteristica::MinFis).Testo.trimmed(), QStringLiteral("0"));
     const QByteArray prima = File();
     ASSERT_TRUE(SalvoTarature(immagine).salvato());
     EXPECT_EQ(File(), prima) << "nothing edited: byte for byte";
 
-    // Edited: the value is written; P1608 converted with the conditioning the file holds now.
+    // Edited: the value is written; P1608's threshold as the points typed, whatever the
+    // conditioning records hold, and its other threshold, untouched, as it stood.
     Testo(P1105, Caratteristica::MinConvmV, "       2");
-    const double mv1608 = 300;
-    Car(P1608, Caratteristica::MinFis).Testo = TestoMostrato(mv1608);
+    Car(P1608, Caratteristica::MinFis).Testo = TestoMostrato(819);
     Immagine({{minConv, "000001"}, {minFis, "000701"}, {125, "000050"}, {126, "000003"}, {127, "000008"},
-              {p1608, "000500"}, {487, "065535"}, {2000, "ABCDEF"}});
+              {p1608, "000500"}, {p1608 + 48, "001229"}, {487, "065535"}, {2000, "ABCDEF"}});
     const QByteArray dopoCondizionamento = File();
     ASSERT_TRUE(SalvoTarature(immagine).salvato());
-    const std::map<int, QByteArray> attesi = {
-        {minConv, "000003"},
-        {p1608, ecu::FormaStandard(std::round(CalcoloPuntiCondizionati(mv1608, 50, 8, 3)))}};
+    const std::map<int, QByteArray> attesi = {{minConv, "000003"}, {p1608, "000819"}};
     EXPECT_EQ(Cambiati(dopoCondizionamento, File()), attesi);
 }
 

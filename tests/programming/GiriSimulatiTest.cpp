@@ -19,6 +19,7 @@
 #include "screens/shell/SeqFasato.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QFile>
 

@@ -20,6 +20,7 @@
 #include "platform/forms/Units.h"
 #include "programming/Preparazione.h"
 #include "programming/Routine.h"
+#include "screens/diagnostics/Diagnostica.h"
 #include "screens/programming/CancECU.h"
 #include "screens/programming/Preparazione.h"
 #include "screens/programming/ProgUPG.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,7 @@ Officina::Officina(const ecusim::ProfiloEcu &profilo)
     files::PreparoFile();
     screens::PreparoSchermate();
     programming::PreparoVideateProgrammazione();
+    diagnostics::RegistroDiagnostica();
     charts::PreparoGrafici();
     const shell::Avvio avvio = shell::Main(cartella.path(), QStringLiteral("93 KPW"));
     EXPECT_EQ(avvio.esito, shell::EsitoAvvio::Avviato);
@@ -276,6 +279,17 @@ bool Officina::LeggoImmagine()
     return Passo(QFile::exists(FileLavoroParametri()) && QFile::exists(FileLavoroMappe()), "the working files");
 }
 
+void Officina::DatabaseForniti(const QString &cartellaForniti)
+{
+    const shell::Edizione &e = shell::edizione();
+    for (const QString &nome : {e.DatabaseSensori, e.DatabaseDiagnostica}) {
+        const QString destinazione = ambiente.cartella.file(QStringLiteral("SENSORI/") + nome);
+        QDir().mkpath(QFileInfo(destinazione).path());
+        QFile::remove(destinazione);
+        EXPECT_TRUE(QFile::copy(cartellaForniti + u'/' + nome, destinazione)) << nome.toStdString();
+    }
+}
+
 void Officina::AltraCalibrazione(std::uint32_t seme)
 {
     ecu.memoria().Semino(seme);
@@ -308,8 +322,13 @@ bool Officina::SalvoNellArchivio(const QString &nome)
     // the save screen.
     shell::stato().ParametriModificati = true;
     TastoMenu(Qt::Key_F4);
+    return ScrivoDalSalvataggio(nome);
+}
+
+bool Officina::ScrivoDalSalvataggio(const QString &nome)
+{
     auto *salva = dynamic_cast<files::SalvaORB *>(InFronte());
-    if (!Passo(salva != nullptr, "the save screen after F4"))
+    if (!Passo(salva != nullptr, "the save screen in front"))
         return false;
     const QString lpg = Nodo(salva->LMappe, QStringLiteral("USER_MAPS\\LPG"));
     if (!Passo(!lpg.isEmpty(), "the LPG folder of the user archive"))

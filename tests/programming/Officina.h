@@ -68,6 +68,11 @@ public:
     // as an edit leaves it, the set filed as USER_MAPS\LPG\MARCA\MODELLO\ECU\<nome> and
     // written back; true once the run ended with the ECU linked again.
     bool SalvoNellArchivio(const QString &nome);
+    // The same from the save screen already in front.
+    bool ScrivoDalSalvataggio(const QString &nome);
+    // The delivered sensor catalogue and diagnostics database of the edition, from the build's
+    // SENSORI folder into the program folder's.
+    void DatabaseForniti(const QString &cartellaForniti);
     // A member of that set (extension as the edition names it: EstImmagine, EstParametri,
     // EstMappe).
     QString Membro(const QString &nome, const QString &estensione) const;

@@ -164,24 +164,42 @@ inline ValoriLive ValoriTransitori(ValoriLive v, int k)
 // it; then three full-throttle presses of 4 s each (1 s up to 900 counts and 3000 rpm, 1 s
 // held, 1 s back, 1 s at idle); then idle. The supply state says idling (1) throughout. The
 // inverted twin's sensor falls as the pedal is pressed: idle 900 (jitter below it), presses
-// down to 100. Before the run (t below 0) the engine idles.
-inline ValoriLive ValoriApprendimentoTPS(ValoriLive v, double t, bool invertito)
+// down to 100. Before the run (t below 0) the engine idles. With rumore counts of play the
+// pedal comes back from the first press on that many counts short of the idle it left (the
+// sensor's reading lower, the inverted one's higher).
+inline ValoriLive ValoriApprendimentoTPS(ValoriLive v, double t, bool invertito, int rumore = 0)
 {
     t = t < 0 ? 0 : t;
     constexpr double Minimo = 16;
     constexpr double Pressione = 4;
     constexpr int Accelerate = 3;
+    constexpr int Riposo = 100;
+    constexpr int Pieno = 900;
     v.statoAlimentazione = 1;
     v.giri = 800;
-    int conteggi = 100 + int(t * 4) % 3;
+    const int jitter = int(t * 4) % 3;
+    int conteggi = Riposo + jitter;
     const double p = t - Minimo;
+    // The pedal released again once it has been pressed: its rest short by the play.
+    const int rilasciato = p >= 2 ? Riposo - rumore : Riposo;
     if (p >= 0 && p < Accelerate * Pressione) {
         const double f = p - Pressione * int(p / Pressione);
         const double a = f < 1 ? f : f < 2 ? 1 : f < 3 ? 3 - f : 0;
-        conteggi = 100 + int(800 * a + 0.5);
+        conteggi = rilasciato + int((Pieno - rilasciato) * a + 0.5);
         v.giri = 800 + int(2200 * a);
+    } else if (p >= 0) {
+        conteggi = rilasciato + jitter;
     }
     v.tpsConteggi = invertito ? 1000 - conteggi : conteggi;
+    return v;
+}
+
+// A throttle sensor with rumore counts of noise, live sample k: its reading that many counts
+// above its value on one sample and below it on the next, within 0..1023.
+inline ValoriLive RumoreTPS(ValoriLive v, int rumore, int k)
+{
+    const int c = v.tpsConteggi + (k % 2 ? rumore : -rumore);
+    v.tpsConteggi = c < 0 ? 0 : c > 1023 ? 1023 : c;
     return v;
 }
 

@@ -47,7 +47,9 @@
 //   throttle <counts>  throttle sensor reading of the live data held at 0..1023; script: back
 //                      to the run; learn [inverted]: the throttle self-learning's run from now
 //                      (idle 16 s, three full presses; the inverted sensor's twin), the ECU
-//                      status reporting the engine idling
+//                      status reporting the engine idling; noise <n>: n counts of noise (0..50,
+//                      0 none) on every reading, n above and n below in turn, and in the
+//                      learning's run a pedal that comes back n counts short of its idle
 //   lambda run [<rpm> [<low> <high> [<period>]]]   the lambda self-learning's run from now:
 //                      the engine speed held (3000), both probe signals swinging between
 //                      two levels (100 and 800 mV) with a period in s (1), the ECU status
@@ -271,9 +273,18 @@ QString Attuatore(AttuatoriSimulati &a, const QStringList &p)
 // The throttle reading the "throttle" command holds, or the learning run, or the script's.
 // The run also has the ECU status answer report the engine idling (word 0 = 1); leaving it
 // gives the word back the engine state held by "engine", or the running engine.
-QString Farfalla(DatiLive &live, std::optional<int> &farfalla, const std::optional<int> &motore,
+QString Farfalla(DatiLive &live, std::optional<int> &farfalla, int &rumore, const std::optional<int> &motore,
                  std::optional<Apprendimento> &apprendimento, const QStringList &p)
 {
+    // The noise goes with whatever the reading is, the learning's run included.
+    if (p.size() == 3 && p[1] == "noise") {
+        bool ok = false;
+        const int n = p[2].toInt(&ok);
+        if (!ok || n < 0 || n > 50)
+            return "bad throttle noise";
+        rumore = n;
+        return "throttle noise " + p[2];
+    }
     if (p.size() >= 2 && p[1] == "learn" && (p.size() == 2 || (p.size() == 3 && p[2] == "inverted"))) {
         farfalla.reset();
         live.statoCentralina[0] = std::uint8_t(StatoMotore::Minimo);
@@ -364,6 +375,7 @@ struct Tenuti
     std::optional<int> impulsi;
     std::optional<int> iniettori;
     std::optional<int> farfalla;   // the throttle reading
+    int rumoreFarfalla = 0;        // counts of noise on it
     std::optional<int> livello;    // the tank level sensor's voltage (mV) of 0x37 and 0xA1
     // The transient record's items.
     std::optional<std::pair<int, int>> cilindri;   // count, mask
@@ -759,7 +771,7 @@ constexpr const char *Comandi = R"(Commands on standard input, one a line:
   lock on|off | word <i> <n>          status answer 0x61 0xA7
   pulses <n>|script | injectors <n>|script | tank <mV>|script
   record <n> [<m>] | fill <n> <m> <v> | image <file>
-  throttle <counts>|script | throttle learn [inverted]
+  throttle <counts>|script | throttle learn [inverted] | throttle noise <n>
   lambda run [<rpm> [<low> <high> [<period>]]] | lambda leave <s> [<rpm>] | lambda script
   deformation <speed band> <MAP band> | deformation script
   transients classic|film
@@ -830,7 +842,9 @@ int main(int argc, char **argv)
             v.colonnaArricchimento = (*tenuti.punto)[2];
         }
         if (apprendimento)
-            v = ValoriApprendimentoTPS(v, apprendimento->inizio.elapsed() / 1000.0, apprendimento->invertito);
+            v = ValoriApprendimentoTPS(v, apprendimento->inizio.elapsed() / 1000.0, apprendimento->invertito,
+                                       tenuti.rumoreFarfalla);
+        v = RumoreTPS(v, tenuti.rumoreFarfalla, k);
         if (corsaLambda)
             v = ValoriCorsaLambda(v, corsaLambda->corsa, corsaLambda->inizio.elapsed() / 1000.0);
         return v;
@@ -871,7 +885,7 @@ int main(int argc, char **argv)
             const QStringList parole = testo.simplified().split(' ', Qt::SkipEmptyParts);
             if (!parole.isEmpty())
                 std::printf("%s\n", qPrintable(parole[0] == "test"       ? Prova(live, valoriProva, parole)
-                                                : parole[0] == "throttle" ? Farfalla(live, tenuti.farfalla, tenuti.motore, apprendimento, parole)
+                                                : parole[0] == "throttle" ? Farfalla(live, tenuti.farfalla, tenuti.rumoreFarfalla, tenuti.motore, apprendimento, parole)
                                                 : parole[0] == "lambda"   ? Lambda(live, tenuti.motore, corsaLambda, parole)
                                                                           : Eseguo(ecu, impianto, tenuti, parole)));
         }

@@ -2,6 +2,7 @@
 
 #include "catalog/Catalogo.h"
 #include "catalog/Ricerca.h"
+#include "screens/AvvisoCatalogo.h"
 
 namespace screens {
 
@@ -24,7 +25,10 @@ ecu::ValoriSerbatoio ValoriPredefinitiSerbatoio(int carburante)
 
 void ImpostoPredefinitiSerbatoio(int carburante)
 {
-    ecu::ApplicoValoriSerbatoio(ecu::parametri(), ValoriPredefinitiSerbatoio(carburante));
+    AvvisoCatalogo catalogo("CATALOGO_ILLEGGIBILE_SERBATOIO");
+    const ecu::ValoriSerbatoio valori = ValoriPredefinitiSerbatoio(carburante);
+    catalogo.Segnalo();
+    ecu::ApplicoValoriSerbatoio(ecu::parametri(), valori);
 }
 
 } // namespace screens

@@ -11,7 +11,8 @@ namespace screens {
 // The values for the fuel (0 LPG, 1 CNG).
 ecu::ValoriSerbatoio ValoriPredefinitiSerbatoio(int carburante);
 
-// The values into the current copies of the tank set, the levels' voltages recomputed.
+// The values into the current copies of the tank set, the levels' voltages recomputed. A
+// catalogue that does not open is told, with its file and the reason.
 void ImpostoPredefinitiSerbatoio(int carburante);
 
 } // namespace screens

@@ -205,7 +205,20 @@ void Diagnostica::ImpostoGestori()
     };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
-        if (tasto == platform::key::Escape && maiuscole == 0 && Esci.Enabled() && Esci.Visible()) {
+        if (tasto != platform::key::Escape || maiuscole != 0)
+            return;
+        // Esc leaves what is in front: a box of the panel as its Cancel (or, read-only, its
+        // OK) does, the panel keeping nothing it did not save, then the screen.
+        if (BoxDati.Visible()) {
+            tasto = 0;
+            ChiudoBoxDati();
+        } else if (BoxAggiuntivi.Visible()) {
+            tasto = 0;
+            ChiudoBoxAggiuntivi();
+        } else if (BoxCal.Visible()) {
+            tasto = 0;
+            LascioCalibrazione();
+        } else if (Esci.Enabled() && Esci.Visible()) {
             tasto = 0;
             Esco();
         }
@@ -259,6 +272,7 @@ void Diagnostica::Apertura()
     if (d().TabellaDiagnosiPronta) {
         try {
             PrendoDatiFile();
+            catalogo_.Segnalo();
             areaLetta_ = LeggoAreaDiagnosi();
         } catch (const ecu::ErroreFile &e) {
             // Without the calibration read the calibration cannot open.
@@ -460,6 +474,9 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
     if (s.CodiceRichiesta != CodiceLetturaGuasti)
         return;
     s.TimeOutReq.fermo();
+    // The installation set read before the list took the sensor codes' values from the
+    // catalogue.
+    catalogo_.Segnalo();
     const ListaErrori lista = DecodificoListaErrori(risposta);
     // The list shows what the ECU stores now: what an earlier exchange told is over.
     FineAvvisoScambio(true);
@@ -704,6 +721,7 @@ void Diagnostica::AproCalibrazione()
         if (CalibraErrori.ListCount() > 0)
             CalibraErrori.setListIndex(0);
     }
+    apertaCon_ = FotoCalibrazione();
     AbilitoDisabilito(1).setEnabled(true);
     const bool modificabile = PannelloAbilitato();
     for (QWidget *c : std::initializer_list<QWidget *>{&CalibraErrori, &AbilitoDisabilito(0), &Avanzate, &PAggiuntivi})
@@ -812,6 +830,15 @@ void Diagnostica::ConfermoCalibrazione()
         RipristinoLetti();
         ChiudoCalibrazione();
     }
+}
+
+// The panel left without OK: the calibration in memory as the panel found it, nothing written;
+// the line and the screen as after any closing of the panel.
+void Diagnostica::LascioCalibrazione()
+{
+    if (apertaCon_)
+        RimettoCalibrazione(*apertaCon_);
+    ChiudoCalibrazione();
 }
 
 // The calibration into the working image; a save refused or failed is told in the panel,

@@ -25,6 +25,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Grid.h"
 #include "screens/AperturaVideata.h"
+#include "screens/AvvisoCatalogo.h"
 #include "screens/TastieraVideata.h"
 
 #include <QByteArray>
@@ -52,11 +53,13 @@ public:
     void Esco();
 
     // The calibration panel: Calibrazione, a row checked or unchecked, AbilitoDisabilito(0)
-    // defaults and (1) all off, TastoOK1.
+    // defaults and (1) all off, TastoOK1; Esc leaves the panel with the calibration in memory
+    // as it found it.
     void AproCalibrazione();
     void SpuntoCodice(int riga);
     void AzioneCodici(int indice);
     void ConfermoCalibrazione();
+    void LascioCalibrazione();
     // The index in the table of the code of the selected row; -1 when none.
     int CodiceSelezionato() const;
     // A box open over the panel disables its list and buttons and hides OK; closed, gives
@@ -189,6 +192,11 @@ private:
     std::optional<AreaDiagnosi> areaLetta_;
     bool diagnosiModificataLetta_ = false;
     bool salvataInApertura_ = false;
+    // The calibration in memory when the panel last opened.
+    std::optional<CalibrazioneInMemoria> apertaCon_;
+    // The sensor codes' values come from the sensor catalogue: one that does not open is told,
+    // once an opening.
+    screens::AvvisoCatalogo catalogo_{"CATALOGO_ILLEGGIBILE_DIAGNOSI"};
     // Last: made once the members above are, gone before them.
     screens::AperturaVideata<Diagnostica> apertura_{*this, {screens::PostoUscita(*this, [this] { Esco(); })}};
 };

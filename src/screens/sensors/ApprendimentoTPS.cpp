@@ -186,9 +186,16 @@ void RipristinoTaratura()
     ecu::CalcoloMinMaxTPS();
 }
 
-// A reading below the idle value taken: the idle was taken with the throttle not at rest, and
-// the calibration would give a negative opening at idle. The learning ends refused, the
-// calibration as it was, and it can be started again.
+// A reading further below the idle value taken than the release band: the idle was taken with
+// the pedal not at rest, and the calibration would give a negative opening at idle. The
+// learning ends refused, the calibration as it was, and it can be started again. A reading
+// within the band below the idle (a count of sensor noise, a pedal that comes back a hair
+// lower) is a released pedal like any other.
+bool SottoRiposo(double lettura)
+{
+    return lettura < ecu::statoTPS().MinElTPS - SogliaRilascio;
+}
+
 void RifiutoRiposo(VistaApprendimentoTPS &vista, double lettura)
 {
     const ecu::StatoTPS &t = ecu::statoTPS();
@@ -221,7 +228,7 @@ void Accelerate(VistaApprendimentoTPS &vista, double giri, double u)
     if (t.TPSInvertito)
         u = ConteggioMassimo - u;
     t.UltimoValoreTPS = u;
-    if (u < t.MinElTPS) {
+    if (SottoRiposo(u)) {
         RifiutoRiposo(vista, u);
         return;
     }

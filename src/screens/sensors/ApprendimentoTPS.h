@@ -13,7 +13,8 @@
 // above the first peak - 80, and one above the first peak + 80 starts the count again from
 // itself; after the third the calibration is computed from the highest peak; 20 done, the
 // learning ends 2 s later. An engine out of the required condition abandons the wait and is
-// told after 5 s.
+// told after 5 s. A reading more than the release band (70) below the idle value taken ends
+// the learning refused, the calibration as it was: the idle was taken with the pedal pressed.
 //
 // The learned set stays in Valore (the gain unrounded): the screen writes and saves it when it
 // is left or the sensor option changes. Cancelling puts the saved set back.

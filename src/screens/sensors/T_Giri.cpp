@@ -400,6 +400,7 @@ bool T_Giri::PrendoParametriGiri(double tipoImpianto, double sorgente)
         catalog::CatalogoAperto catalogo;
         disponibile = catalogo.aperto();
     }
+    catalogo_.Segnalo();
     if (!disponibile)
         return false;
     try {
@@ -433,6 +434,7 @@ void T_Giri::RiempioSegnali()
     riempio(MinImpulsi, segnali.minimi);
     riempio(MaxImpulsi, segnali.massimi);
     riempio(TipoSGiri, segnali.valori);
+    catalogo_.Segnalo();
 }
 
 void T_Giri::SelezionoVociFisse(const ecu::VociGiri &voci)

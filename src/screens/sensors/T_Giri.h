@@ -19,6 +19,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "screens/AperturaVideata.h"
+#include "screens/AvvisoCatalogo.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "shell/Stato.h"
@@ -153,6 +154,8 @@ private:
     bool segnaleNonRiconosciuto_ = false;
     // The installer's values at a time-out, put back over the re-read after the rebuild.
     std::optional<decltype(ecu::Parametri::ParametriGiri)> valoriInstallatore_;
+    // A catalogue that does not open for the screen's lookups is told, once an opening.
+    AvvisoCatalogo catalogo_{"CATALOGO_ILLEGGIBILE_GIRI"};
     // Last: made once the members above are, gone before them.
     AperturaVideata<T_Giri> apertura_{*this};
 };

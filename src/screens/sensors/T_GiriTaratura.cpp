@@ -78,6 +78,13 @@ bool ImpulsiAmmessi(double impulsi)
     return inviato >= r.Minimo && inviato <= r.Massimo;
 }
 
+// The pulses per engine cycle come from a pulse source (the RPM signal or the ignition coil):
+// their box is on the advanced panel and held to its limits.
+bool ImpulsiDaSorgente()
+{
+    return Sorgente() != 0;
+}
+
 } // namespace
 
 void T_Giri::CreoPannelli()
@@ -299,7 +306,7 @@ void T_Giri::VisualizzoTaraturaGiri()
         t.setToolTip(Formattato(r, r.Minimo) + QStringLiteral("...") + Formattato(r, r.Massimo));
         t.setBackColor(platform::colour::White);
     }
-    const bool impulsi = sorgente != 0;
+    const bool impulsi = ImpulsiDaSorgente();
     DatiTarRPM(0).setEnabled(impulsi);
     for (QWidget *w : std::initializer_list<QWidget *>{&DatiTarRPM(0), &LParGiri(1), &DuePunti(11)})
         w->setVisible(impulsi);
@@ -459,6 +466,7 @@ void T_Giri::Confermo()
         return;
     }
     const RigaGiriApplicata esito = CercoParametriGiri(g[C::TipoImpianto].Valore);
+    catalogo_.Segnalo();
     if (!esito.applicata) {
         platform::beep();
         SegnalazioneGiri(1).setCaption(Testo("SEGNALAZIONEGIRI.1"));
@@ -483,6 +491,7 @@ void T_Giri::SegnaleScelto()
     DatiTarRPM(0).setLocked(voce != 0);
     const RigaGiriApplicata esito = PrendoRigaSegnale(ecu::parametri().ParametriGiri[C::TipoImpianto].Valore, voce,
                                                       TipoSegnaleGiri.ItemData(voce));
+    catalogo_.Segnalo();
     if (esito.applicata)
         SelezionoVociFisse(esito.voci);
     VisualizzoTaraturaGiri();
@@ -511,6 +520,10 @@ bool T_Giri::ControlloDati_Giri()
     }
     if (motivi.isEmpty()) {
         for (auto [casella, campo] : CaselleGiri) {
+            // The pulses are a count of the pulse source: with no RPM signal the box is not
+            // on the panel and holds what the catalogue's row gave (0 pulses).
+            if (campo == C::ImpulsiRPM && !ImpulsiDaSorgente())
+                continue;
             const double v = shell::ConvertoTestoInNumero(DatiTarRPM(casella).Text());
             const auto &r = g[std::size_t(campo)];
             // The pulses go as a whole number: 0.4 would reach the ECU as 0.

@@ -116,7 +116,8 @@ std::map<std::pair<int, int>, VoceMenu> VociPredefinite()
         {"ModiLight", "ModiLightOff"},
         {"MappaLight", ""},
         {"Arricchim", "ArricchimOff"},
-        {"Deformazione", "DeformazioneOff"},
+        // The deformation maps are edited online only: no option opens the offline editor.
+        {"Deformazione", ""},
     }};
     for (int i = 0; i < NumeroOpzioni; ++i)
         voci[{1, i}] = MessaPunto(i, messaPunto[std::size_t(i)].first, messaPunto[std::size_t(i)].second);

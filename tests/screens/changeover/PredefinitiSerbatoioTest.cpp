@@ -1,15 +1,19 @@
 // The predefined tank values with a catalogue written by the sqlite3 program (independent of
 // the tool's own catalogue code): the built-in values of the fuel, each non-Null column of its
-// SERBATOIO row in their place, the catalogue closed afterwards.
+// SERBATOIO row in their place, the catalogue closed afterwards; a catalogue that does not open
+// told with its file and the reason.
 #include "ecu/Ambiente.h"
+#include "support/CatalogoGuasto.h"
 #include "support/TempFolder.h"
 
 #include "catalog/Catalogo.h"
 #include "ecu/changeover/SetSerbatoio.h"
 #include "screens/changeover/PredefinitiSerbatoio.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QStandardPaths>
@@ -88,4 +92,36 @@ TEST_F(PredefinitiSerbatoioTest, NoRowForTheFuel_OrAValueBeyondAWord_BuiltInValu
         GTEST_SKIP() << "sqlite3 is not installed";
     EXPECT_EQ(screens::ValoriPredefinitiSerbatoio(CarburanteMetano), PredefinitiSerbatoio(CarburanteMetano));
     EXPECT_EQ(screens::ValoriPredefinitiSerbatoio(CarburanteGPL), PredefinitiSerbatoio(CarburanteGPL));
+}
+
+// A catalogue that does not open (held by another program, damaged, not a database, the wrong
+// password): the built-in values of the fuel go in, and each press of the button tells it,
+// naming the catalogue's file and the reason; one that opens tells nothing.
+TEST_F(PredefinitiSerbatoioTest, CatalogueThatDoesNotOpen_BuiltInValues_ToldWithTheFileAndTheReason)
+{
+    shell::stato().Lingua = QStringLiteral("INGLESE");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), cartella.file(QStringLiteral("INGLESE.L93"))));
+    const QString file = catalog::PercorsoCatalogo(cartella.path(), shell::edizione().DatabaseSensori);
+    ASSERT_TRUE(provacatalogo::GuastoCatalogo(file));
+    provacatalogo::AvvisiRaccolti raccolti;
+    QStringList &avvisi = raccolti.testi;
+    screens::ImpostoPredefinitiSerbatoio(CarburanteGPL);
+    const ValoriSerbatoio predefiniti = PredefinitiSerbatoio(CarburanteGPL);
+    EXPECT_EQ(parametri().ParametriSerbatoio[ElementoSerbatoio::TempoRiempimento].Valore,
+              predefiniti[ColonnaSerbatoio::Tempo]);
+    const auto testo = [](const char *chiave) {
+        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QLatin1String(chiave));
+    };
+    const QString atteso = testo("CATALOGO_ILLEGGIBILE_SERBATOIO")
+                               .arg(QDir::toNativeSeparators(file), testo("MOTIVO_DATABASE.NONDATABASE"));
+    ASSERT_EQ(avvisi, QStringList{atteso});
+    EXPECT_TRUE(atteso.contains(QDir::toNativeSeparators(file))) << atteso.toStdString();
+    screens::ImpostoPredefinitiSerbatoio(CarburanteMetano);
+    EXPECT_EQ(avvisi.size(), 2) << "each press that finds no catalogue tells it";
+
+    // A catalogue that opens: nothing told.
+    avvisi.clear();
+    ASSERT_TRUE(QFile::remove(file));
+    screens::ImpostoPredefinitiSerbatoio(CarburanteGPL);
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'|').toStdString();
 }

@@ -1,7 +1,7 @@
 // The offline deformation editor on calibration file sets built by the tests: the block keys,
 // the bulk box, the check and the change test, the probe buttons with their save question,
 // SALVA under a new name with the records byte-exact, the file cycle's failure table, the
-// other editions, the layout, and tuning option 12 offline.
+// other editions and the layout. No menu option opens it (MenuSensoriOffTest).
 #include "screens/sensors/AmbienteEditoriOff.h"
 
 #include "ecu/images/ImmagineS19.h"
@@ -12,7 +12,6 @@
 #include "files/StatoFile.h"
 #include "platform/forms/Pointer.h"
 #include "screens/lambda/DeformazioneOff.h"
-#include "screens/shell/OpzioniMenu.h"
 
 #include <QApplication>
 #include <QDir>
@@ -670,16 +669,6 @@ TEST_F(EditorDeformazioneOff, LayoutFitsAtTwoSizesInBothLanguages)
             delete e;
         }
     }
-}
-
-// ---- the menu ------------------------------------------------------------------------------
-
-TEST_F(EditorDeformazioneOff, TuningOption12OfflineIsThisEditor)
-{
-    const VoceMenu *voce = VoceDelMenu(shell::Gruppo::MessaPunto, 12);
-    ASSERT_NE(voce, nullptr);
-    EXPECT_EQ(voce->offline, QStringLiteral("DeformazioneOff"));
-    EXPECT_EQ(voce->online, QStringLiteral("Deformazione"));
 }
 
 } // namespace

@@ -145,6 +145,13 @@ const Caso Casi[] = {
     {"AfterPeak900APressTo800DoesNotCount", Riposo100 + Pressioni(100, {900, 800}), 10, 1, 100, 900},
     {"AfterPeak900APressTo990StartsAgainFromIt_BandCappedAt1023", Riposo100 + Pressioni(100, {900, 990}), 10, 1,
      100, 990, std::nullopt, std::nullopt, 1023},
+    // The pedal back a count lower than the idle taken (a count of noise), or as far down as
+    // the release band: released, and the learning goes on to its end.
+    {"ReleasedOneBelowTheIdle", Riposo100 + Pressioni(99, {900, 900, 900}) + Fermo(99, 3), 20, 3, 100, 900, 800, 4864},
+    {"ReleasedSeventyBelowTheIdle", Riposo100 + Pressioni(30, {900, 900, 900}) + Fermo(30, 3), 20, 3, 100, 900, 800,
+     4864},
+    {"InvertedReleasedOneAboveTheIdle", Fermo(900, 12) + Pressioni(901, {100, 100, 100}) + Fermo(901, 3), 20, 3, 900,
+     100, 7200, -4864},
 };
 
 class Apprendimento : public AmbienteSensori
@@ -342,9 +349,10 @@ TEST_F(Apprendimento, LinesFollowTheLearnedValues_TheChartTakesAPointThenLines_T
     EXPECT_EQ(tps.MassimoScala, 1024);
 }
 
-// The idle value taken with the pedal not at rest: a later reading below it would open the
-// throttle below 0 % at idle. The learning ends refused at that reading, telling the idle, the
-// reading and the opening; the calibration stays as it was and the learning starts again.
+// The idle value taken with the pedal not at rest: a later reading further below it than the
+// release band (70 counts) would open the throttle below 0 % at idle. The learning ends
+// refused at that reading, telling the idle, the reading and the opening; the calibration
+// stays as it was and the learning starts again.
 TEST_F(Apprendimento, AnIdleAboveALaterReading_IsRefusedWithItsOpening_TheSetUnchanged_LearnedAgainAfter)
 {
     struct CasoRifiuto
@@ -356,6 +364,7 @@ TEST_F(Apprendimento, AnIdleAboveALaterReading_IsRefusedWithItsOpening_TheSetUnc
     const CasoRifiuto casi[] = {
         {"Straight", Fermo(206, 12) + Copione{{553, 2500}, {900, 3000}, {553, 2500}, {100, 900}}, "206", "100", "-15.3"},
         {"Inverted", Fermo(817, 12) + Copione{{470, 2500}, {123, 3000}, {470, 2500}, {923, 900}}, "817", "923", "-15.3"},
+        {"JustBeyondTheBand", Riposo100 + Copione{{500, 2500}, {900, 3000}, {500, 2500}, {29, 900}}, "100", "29", "-8.9"},
     };
     for (const CasoRifiuto &c : casi) {
         SCOPED_TRACE(c.nome);

@@ -47,9 +47,8 @@ protected:
         files::ImpostoSceltaFile({});
         AmbienteMenu::TearDown();
     }
-    // Offline (Ctrl+F5), the tuning group (F2) and its option n: the editor in front, shown,
-    // with the dialog's set open.
-    platform::Form *AproOpzione(int opzione, const QString &nome)
+    // Offline (Ctrl+F5) and the tuning group (F2).
+    void GruppoOffline()
     {
         SeqFasato &menu = AproFinestra();
         int codice = platform::key::F1 + 4;
@@ -57,6 +56,11 @@ protected:
         EXPECT_TRUE(shell::stato().ModoOffline);
         codice = platform::key::F1 + 1;
         shell::MenuCaricato()->KeyDown(codice, 0);
+    }
+    // Then its option n: the editor in front, shown, with the dialog's set open.
+    platform::Form *AproOpzione(int opzione, const QString &nome)
+    {
+        GruppoOffline();
         AproVoceScelta(shell::Gruppo::MessaPunto, opzione);
         EXPECT_EQ(shell::NomeVideataInFronte(), nome);
         QCoreApplication::processEvents();
@@ -145,14 +149,35 @@ TEST_F(MenuSensoriOff, ClosedFromOutside_AsksAboutTheChangesFirst)
     EXPECT_EQ(shell::VideataInFronte(), nullptr);
 }
 
-// Tuning option 12 offline opens the deformation editor over its dialog; online it stays the
-// online screen's.
-TEST_F(MenuSensoriOff, TuningOption12OfflineOpensTheDeformationEditor)
+// Tuning option 12 offline opens nothing, though the offline deformation editor is built and
+// registered: no file dialog, no editor, the menu stays; online it is the online screen's.
+TEST_F(MenuSensoriOff, TuningOption12OfflineOpensNothing_TheDeformationEditorStaysUnreached)
 {
-    auto *editor = dynamic_cast<DeformazioneOff *>(AproOpzione(12, QStringLiteral("DeformazioneOff")));
-    ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->FileValido());
-    Chiudo(*editor);
+    GruppoOffline();
+    int dialoghi = 0;
+    files::ImpostoSceltaFile([&dialoghi](bool, const QString &) {
+        ++dialoghi;
+        return QString();
+    });
+    AproVoceScelta(shell::Gruppo::MessaPunto, 12);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell::VideataInFronte(), nullptr);
+    EXPECT_EQ(dialoghi, 0);
+    EXPECT_EQ(files::fileOffline(), QString());
+    ASSERT_NE(shell::MenuCaricato(), nullptr);
+    EXPECT_TRUE(shell::MenuCaricato()->isVisible());
+    EXPECT_EQ(DecidoOpzione(shell::Gruppo::MessaPunto, 12, ContestoAttuale()).tipo, Azione::Tipo::Nessuna);
+    // Online the option stays the online screen's.
+    const VoceMenu *voce = VoceDelMenu(shell::Gruppo::MessaPunto, 12);
+    ASSERT_NE(voce, nullptr);
+    EXPECT_EQ(voce->online, QStringLiteral("Deformazione"));
+    EXPECT_TRUE(voce->offline.isEmpty());
+    Contesto online = ContestoAttuale();
+    online.offline = false;
+    online.collegato = online.datiLetti = online.mappeLette = true;
+    const Azione a = voce->regola(online);
+    EXPECT_EQ(a.tipo, Azione::Tipo::Videata);
+    EXPECT_EQ(a.videata, QStringLiteral("Deformazione"));
 }
 
 TEST_F(MenuSensoriOff, TuningOption8OfflineOpensTheTransientEditor)

@@ -17,6 +17,7 @@
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/T_Giri.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTest>
 
@@ -311,6 +312,53 @@ TEST_F(LineaT_Giri, ChoiceWrittenThenTheLinkRebuilt_CancelPutsTheSourceBackOrExi
         FileEdEcuUguali();
         delete schermo.data();
     }
+}
+
+// No RPM signal, chosen and confirmed by the keyboard: the catalogue's row for an engine
+// without an RPM connection carries 0 pulses, which the advanced panel, whose pulses box is
+// not shown, takes with the other values; its OK writes the set (522), Exit and Yes save it
+// (523), and the ECU and the working file hold the row's values.
+TEST_F(LineaT_Giri, NoRpmSignal_TheAdvancedPanelConfirmedByKeyboardWithTheRowsZeroPulses_EcuAndFileEqual)
+{
+    auto &v = Apro();
+    v.show();
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(Avanzo([&] { return v.AbilSensGiri(0).Enabled() && kline::stato().CodiceRichiesta == -1; }));
+    v.AbilSensGiri(0).setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&v.AbilSensGiri(0), Qt::Key_Space);
+    ASSERT_TRUE(Avanzo([&] { return tarature.scritture.size() == 1 && v.Avanzate.Enabled() && v.isEnabled(); }))
+        << Traccia().toStdString();
+    EXPECT_EQ(tarature.Record(162), 0);
+    EXPECT_EQ(tarature.Record(370), 0) << "the row's pulses";
+    EXPECT_EQ(tarature.Record(371), 1000);
+
+    // A button's Alt letter presses it as a click shown on the screen: it acts when it comes up.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.BoxTGiri(2).Visible(); }, 2000));
+    EXPECT_FALSE(v.DatiTarRPM(0).isVisibleTo(&v)) << "no pulses box without a pulse source";
+    EXPECT_EQ(v.DatiTarRPM(0).Text().trimmed(), QStringLiteral("0"));
+    domande.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.BoxTaratura.Visible() || !domande.empty(); }, 2000));
+    EXPECT_TRUE(domande.empty()) << domande.front().testo.toStdString();
+    ASSERT_TRUE(Avanzo([&] { return tarature.scritture.size() == 2 && v.Esci.Enabled() && v.isEnabled(); }))
+        << Traccia().toStdString();
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+    const QByteArray scritta = tarature.scritture.last();
+    ASSERT_GE(scritta.size(), 9);
+    EXPECT_EQ(scritta.left(2), QByteArray("\x3B\xC8", 2));
+    EXPECT_EQ(scritta.mid(3, 1), QByteArray(1, '\0')) << "source 0";
+    EXPECT_EQ(scritta.mid(6, 3).toHex(' '), QByteArray("00 e8 03")) << "0 pulses, time-out 1000";
+
+    Rispondo(shell::Risposta::Si);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !domande.empty(); }, 2000));
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+    EXPECT_EQ(domande.size(), 1u);
+    EXPECT_EQ(tarature.Record(162), 0);
+    EXPECT_EQ(Record(162), ecu::FormaStandard(0));
+    FileEdEcuUguali();
 }
 
 // 2 pulses over 30 injections make 0.067 pulses per engine cycle, which the ECU would take

@@ -10,6 +10,7 @@
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/T_Giri.h"
 #include "screens/DifettiDisposizione.h"
+#include "support/CatalogoGuasto.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -170,6 +171,32 @@ TEST_F(SchermoGiri, SourceZeroWithTheMapSensorAppliesTheUnconnectedRowAndWrites5
     EXPECT_FALSE(v.BoxTaratura.Visible());
 }
 
+// A catalogue that does not open leaves the signal types empty and applies no row: the screen
+// tells it once an opening, naming the catalogue's file and the reason, and still reads and
+// works; a source chosen then takes no row and sends nothing.
+TEST_F(SchermoGiri, CatalogueThatDoesNotOpen_ToldOnceWithTheFileAndTheReason)
+{
+    FileGiri(0, 1, true);
+    const QString file = catalog::PercorsoCatalogo(cartella.path(), shell::edizione().DatabaseSensori);
+    ASSERT_TRUE(provacatalogo::GuastoCatalogo(file));
+    provacatalogo::AvvisiRaccolti raccolti;
+    const QStringList &avvisi = raccolti.testi;
+    auto &v = Apro();
+    EXPECT_EQ(v.TipoSegnaleGiri.ListCount(), 0);
+    const QString atteso = Testo("SEGNALAZIONI", "CATALOGO_ILLEGGIBILE_GIRI")
+                               .arg(QDir::toNativeSeparators(file), Testo("SEGNALAZIONI", "MOTIVO_DATABASE.NONDATABASE"));
+    EXPECT_EQ(avvisi, QStringList{atteso});
+    // Another lookup of the same opening fails too, and is not told again.
+    Clicco(v.AbilSensGiri(0));
+    EXPECT_EQ(p.ParametriGiri[C::SegnaleGiri].Valore, 0);
+    EXPECT_TRUE(Scritture().empty());
+    EXPECT_EQ(avvisi.size(), 1);
+    // The next opening tells it again.
+    delete schermo.data();
+    Apro();
+    EXPECT_EQ(avvisi.size(), 2);
+}
+
 TEST_F(SchermoGiri, SourceOneWrites524AndItsConfirmationOpensThePrompt)
 {
     FileGiri(0, 0, true);
@@ -253,6 +280,7 @@ struct CasoControllo
     bool accettato;
     std::vector<int> rosse;
     int fuoco;                // -1: none
+    int sorgente = 1;         // the signal source of the set
 };
 
 void PrintTo(const CasoControllo &c, std::ostream *os)
@@ -267,7 +295,7 @@ class ControlloAvanzate : public SchermoGiri, public ::testing::WithParamInterfa
 TEST_P(ControlloAvanzate, NumbersThenRangesOfBoxesOneFourFive)
 {
     const CasoControllo &c = GetParam();
-    FileGiri(0, 1, true);
+    FileGiri(0, c.sorgente, true);
     auto &v = Apro();
     v.show();
     QApplication::setActiveWindow(&v);
@@ -299,6 +327,13 @@ const CasoControllo CasiControllo[] = {
     {"CutOffAbove", {"2", "500", "4.001", "5000"}, false, {4}, 4},
     {"SpeedAbove", {"2", "500", "1", "15001"}, false, {5}, 5},
     {"LettersInBoxesOneAndFour", {"2", "abc", "x", "99999"}, false, {1, 4}, 4},
+    // With no RPM signal the pulses box is not on the panel: the catalogue's 0 pulses pass,
+    // the other boxes keep their limits; a pulse source holds the count to 1..255.
+    {"NoSignalZeroPulses", {"0", "10", "0", "3000"}, true, {}, -1, 0},
+    {"NoSignalTimeOutBelow", {"0", "9", "0", "3000"}, false, {1}, 1, 0},
+    {"NoSignalPulsesNotANumber", {"x", "10", "0", "3000"}, false, {0}, -1, 0},
+    {"CoilZeroPulses", {"0", "10", "0", "3000"}, false, {0}, 0, 2},
+    {"CoilOnePulse", {"1", "10", "0", "3000"}, true, {}, -1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Giri, ControlloAvanzate, ::testing::ValuesIn(CasiControllo),

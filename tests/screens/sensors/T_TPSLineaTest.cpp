@@ -19,8 +19,12 @@
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/T_TPS.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -345,6 +349,60 @@ TEST_P(ImparoTPS, TheThrottleRunIsLearnedAndExitYesWritesAndSavesTheLearnedSet)
     EXPECT_EQ(Record(139), ecu::FormaStandard(5600));
     EcuUgualeAlFile();
     EXPECT_EQ(domande.size(), 1u);   // the question on leaving with changes
+}
+
+// The simulator's throttle with a count of noise (`throttle noise 1`), the learning started
+// and the screen left by the keyboard: the pedal back from the presses a count or two below the
+// idle value taken is a released pedal, the learning ends complete, and Exit, Yes writes the
+// learned set, which the ECU and the working file then hold.
+TEST_F(LineaTPS, ALearningWithACountOfNoise_EndsComplete_ExitYesWritesTheLearnedSet)
+{
+    constexpr int Rumore = 1;
+    std::optional<double> inizio;
+    live.copione = [this, &inizio](int k) {
+        const double t = inizio ? orologio.secondsSinceMidnight() - *inizio : 0;
+        return ecusim::RumoreTPS(ecusim::ValoriApprendimentoTPS(ecusim::ValoriGenerati(k), t, false, Rumore), Rumore, k);
+    };
+    live.statoCentralina[0] = 1;
+    Apro();
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    ASSERT_TRUE(Avanzo([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia().toStdString();
+    // A button's Alt letter presses it as a click shown on the screen: it acts when it comes up.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ecu::stato().StatoTaratura == ecu::Taratura::TPS; }, 2000));
+    inizio = orologio.secondsSinceMidnight();
+
+    // Every reading the learning takes once the pedal is back, and the lowest of them.
+    const QString fine = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_33"));
+    double minimoPreso = -1, piuBassa = 1024;
+    ASSERT_TRUE(Avanzo([&] {
+        const auto &t = ecu::statoTPS();
+        if (ecu::statoApprendimento().FaseApprendimento == 10) {
+            minimoPreso = t.MinElTPS;
+            piuBassa = std::min(piuBassa, t.UltimoValoreTPS);
+        }
+        return schermo->Msg_TPS.Caption() == fine || ecu::stato().StatoTaratura != ecu::Taratura::TPS;
+    }, 2500)) << Traccia().toStdString();
+    EXPECT_EQ(schermo->Msg_TPS.Caption(), fine);
+    EXPECT_LT(piuBassa, minimoPreso) << "a reading below the idle value taken came";
+    const ecu::Parametri &p = ecu::parametri();
+    EXPECT_EQ(p.OffsetTPS.Valore, minimoPreso * 8);
+    EXPECT_EQ(p.CostanteTPS.Valore, 5600);
+
+    ASSERT_TRUE(Avanzo([this] { return schermo->Esci.Enabled() && codaMessaggi().PosizioneLista == -1; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !domande.empty(); }, 2000));
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+    ASSERT_EQ(tarature.scritture.size(), 1);
+    const QByteArray scritta = tarature.scritture[0];
+    EXPECT_EQ(scritta.left(2), QByteArray("\x3B\xCC", 2));
+    EXPECT_EQ(tarature.Record(137), std::lround(minimoPreso * 8));
+    EXPECT_EQ(tarature.Record(138), std::lround(p.AmplTPS.Valore));
+    EXPECT_EQ(tarature.Record(139), 5600);
+    EcuUgualeAlFile();
+    EXPECT_EQ(domande.size(), 1u);
 }
 
 // "Save the changes?" answered Yes while the link is being rebuilt (the ECU silent since the
