@@ -43,9 +43,6 @@ protected:
     {
         delete schermo.data();
         provapty::ScollegoPseudoTerminale();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kline::CancelloGestori();
-        kline::agganci().reset();
         ecu::commutazione().reset();
         AmbienteSensori::TearDown();
     }

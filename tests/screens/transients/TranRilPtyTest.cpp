@@ -55,9 +55,6 @@ protected:
     {
         delete schermo.data();
         provapty::ScollegoPseudoTerminale();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kline::CancelloGestori();
-        kline::agganci().reset();
         ecu::ImpostoScrittureTranRil({});
         ecu::statoTransitori().reset();
         AmbienteSensori::TearDown();
