@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <map>
+#include <utility>
 
 namespace screens {
 
@@ -262,6 +263,20 @@ QString ScrittureVideata::NonPresiConMotivo() const
     return voci.join(QStringLiteral("; "));
 }
 
+void ScrittureVideata::Trattengo()
+{
+    trattengo_ = true;
+}
+
+void ScrittureVideata::Rilascio(bool dico)
+{
+    trattengo_ = false;
+    const QStringList trattenuti = std::exchange(trattenuti_, {});
+    if (dico)
+        for (const QString &t : trattenuti)
+            kline::AvvisoInterruzione(t);
+}
+
 QString ScrittureVideata::RigaNonPresi() const
 {
     QStringList nomi;
@@ -367,7 +382,11 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
     if (!nomi.isEmpty() && !raccolgo_ && !(fine_ && conValori_)) {
         // A restore's command (no set of the screen's) is told as the restore it belongs to.
         const char *chiave = ripristino || (fine_ && ripristino_) ? "RIPRISTINONONPRESO" : "NONPRESA";
-        kline::AvvisoInterruzione(Testo(chiave).arg(nomi.join(QStringLiteral(", ")), motivo));
+        const QString testo = Testo(chiave).arg(nomi.join(QStringLiteral(", ")), motivo);
+        if (trattengo_)
+            trattenuti_ << testo;
+        else
+            kline::AvvisoInterruzione(testo);
     }
     Aggiorna();
     Controllo();

@@ -188,6 +188,13 @@ public:
     // down): they are given up, and the leaving ends with what the ECU confirmed.
     void AbbandonoUscita();
 
+    // While the leaving's question is open a failure is held, not told: told once the answer
+    // is known, it could speak of a screen that is gone. Rilascio(true) tells what was held
+    // (the screen stays, its values marked), Rilascio(false) drops it (the leaving goes on and
+    // its own message names what the ECU did not take).
+    void Trattengo();
+    void Rilascio(bool dico);
+
     // The line a screen without boxes to mark shows while a set not taken differs from the
     // ECU's values ([INTERRUZIONI] "RIGANONPRESE"); empty otherwise.
     QString RigaNonPresi() const;
@@ -229,6 +236,8 @@ private:
     bool ripristino_ = false;
     bool conValori_ = false;
     bool raccolgo_ = false;
+    bool trattengo_ = false;
+    QStringList trattenuti_;
     EsitoUscita esitoUscita_;
     bool cambiatiInEcu_ = false;
 };

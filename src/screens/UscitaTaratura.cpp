@@ -42,13 +42,27 @@ bool UscitaTaratura::Chiedo(int passoVideata)
         shell::ChiudoVideata(videata_, sh.ProceduraGuidataAttiva);
         return true;
     }
+    // A write refused while the question waits is told by the answer's path: at once where
+    // the screen stays, by the leaving's own message where it goes.
+    if (scritture)
+        scritture->Trattengo();
     const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni("SEGNALAZIONE_55"), 35,
                                                     TestoSegnalazioni("TITOLO_2"), 0);
+    auto resta = [scritture] {
+        if (scritture)
+            scritture->Rilascio(true);
+        return false;
+    };
+    auto va = [scritture] {
+        if (scritture)
+            scritture->Rilascio(false);
+    };
     if (risposta == shell::Risposta::Si) {
         if (set_.Controllo && !set_.Controllo())
-            return false;
+            return resta();
         if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
             sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = true;
+        va();
         if (scritture) {
             Si();
             return true;
@@ -61,11 +75,13 @@ bool UscitaTaratura::Chiedo(int passoVideata)
     if (risposta == shell::Risposta::No) {
         // Without a link nothing can be put back: a screen whose ECU took changes stays.
         if (!kline::stato().Collegato && scritture && scritture->CambiatiInEcu()) {
+            resta();
             kline::AvvisoInterruzione(kline::TestoInterruzione("SENZACOLLEGAMENTO"));
             return false;
         }
         if (!kline::stato().Collegato && set_.noRestaSenzaCollegamento)
-            return false;
+            return resta();
+        va();
         if (!kline::stato().Collegato)
             shell::ChiudoVideata(videata_, sh.ProceduraGuidataAttiva);
         else if (scritture)
@@ -75,7 +91,7 @@ bool UscitaTaratura::Chiedo(int passoVideata)
         return true;
     }
     sh.PassoGuidato = passoVideata;
-    return false;
+    return resta();
 }
 
 bool UscitaTaratura::Salvo()

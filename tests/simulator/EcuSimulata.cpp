@@ -62,6 +62,8 @@ void EcuSimulata::installoServiziBase()
     InstalloLambda(*this, lambda_);
     transitori_ = std::make_shared<TransitoriSimulati>(*memoria_, std::nullopt,
                                                        [this] { return VersioneDi(software()); });
+    // Plausible transient sets from the start: the seeded memory holds words no range allows.
+    transitori_->Insiemi(TransitoriSimulati::Famiglia::Classica);
     InstalloTransitori(*this, transitori_);
     InstalloFlash(*this, flash_);
     // StartDiagnosticSession: 0x81 the session, 0x86 b the baud switch.

@@ -14,9 +14,13 @@
 // confirmed 0x7B + LID, any other write gets 0x7F 0x3B 0x13.
 //
 // Two profiles fill the records with a plausible set of each family: the classic family
-// (thresholds, flows, scalars, the throttle sensor fitted) and the film-model family (the
-// film scalars and the open-loop table in 417..432); both with a changeover to petrol in use
-// and a cold start.
+// (thresholds, flows, scalars) and the film-model family (the film scalars and the open-loop
+// table in 417..432); both with a changeover to petrol and a cold start. A profile also sets
+// the installation words the screens take their layout from: 162 (RPM signal 1, so the
+// changeover to petrol is in use), 163 (0x11 classic: throttle sensor and lambda probe 1
+// fitted; 0x10 film model: lambda probe 1 only) and 164 (0x02). The film model's 372 is also
+// the RPM signal's window step. The simulated ECU starts with the classic sets laid over its
+// memory, its installation words left as they are (Insiemi).
 //
 // Header only, so that the tests of the tool can serve the sets on a fake line.
 #include "Memoria.h"
@@ -55,8 +59,17 @@ public:
     int Basso(int record) const { return memoria_.Basso(MemoriaEcu::IndirizzoRecord(record)); }
     void Scrivo(int record, int valore) { memoria_.ScrivoParola(MemoriaEcu::IndirizzoRecord(record), std::uint16_t(valore)); }
 
-    // The family's plausible set written into the records (installation words 162..164 too).
+    // The family's plausible set written into the records, and installation words 162..164.
     void Profilo(Famiglia famiglia)
+    {
+        Insiemi(famiglia);
+        Scrivo(163, famiglia == Famiglia::Classica ? 0x11 : 0x10);
+        Scrivo(162, 1);
+        Scrivo(164, 0x02);
+    }
+
+    // The family's plausible set written into the records of the sets alone.
+    void Insiemi(Famiglia famiglia)
     {
         if (famiglia == Famiglia::Classica) {
             for (int i = 0; i < 16; ++i) {
@@ -80,7 +93,6 @@ public:
             Scrivo(194, 10);
             Scrivo(190, 1);
             Scrivo(199, 2601);          // 50.03 %
-            Scrivo(163, 0x11);          // throttle sensor and lambda probe 1 fitted
         } else {
             const int film[] = {-300, 12, 420, 20, 7, 35};
             const int record[] = {188, 189, 185, 186, 372, 250};
@@ -92,10 +104,7 @@ public:
                 Scrivo(417 + i, 900 + 17 * i);
             Scrivo(190, 1);
             Scrivo(191, 102);
-            Scrivo(163, 0x10);
         }
-        Scrivo(162, 1);
-        Scrivo(164, 0x02);
         const int ritorno[] = {1200, 1500, 1234, 2500, 4, 922, 200, 500, -150, 6, 4200, 2600};   // flow -10 %
         const int recordRitorno[] = {225, 226, 227, 330, 331, 340, 343, 344, 341, 342, 345, 346};
         for (int i = 0; i < 12; ++i)

@@ -10,6 +10,7 @@
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
 #include "screens/FiltroCaselle.h"
@@ -20,6 +21,8 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
+
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <utility>
@@ -129,7 +132,7 @@ void Serbatoio::ImpostoGestori()
             t.setText(TestoPrecedente);
             annullo = !TestoNumerico(TestoPrecedente);
         };
-        t.LostFocus = [this, i] { LivelloLostFocus(i); };
+        t.LostFocus = [this, i] { LivelloLostFocus(i, true); };
     });
     DatoTempo.GotFocus = [this] { DatoTempo.setText(DatoTempo.Text().trimmed()); };
     DatoTempo.LostFocus = [this] { TempoLostFocus(); };
@@ -239,14 +242,37 @@ void Serbatoio::RinnovoTestoPrecedente()
     });
 }
 
-void Serbatoio::LivelloLostFocus(int i)
+void Serbatoio::LivelloLostFocus(int i, bool digitato)
 {
-    // The screen closing sends nothing: the focus its unloading takes from a box is no edit.
-    if (shell::stato().VideataAttiva != CodiceSerbatoio || !TestoNumerico(Livello(i).Text()))
+    // The screen closing sends nothing: the focus its unloading takes from a box is no edit,
+    // nor is the focus a refusal gives back to the box typed in.
+    if (shell::stato().VideataAttiva != CodiceSerbatoio || rifiuto_ || !TestoNumerico(Livello(i).Text()))
         return;
+    ecu::Parametri &p = ecu::parametri();
+    const ecu::Punti prima = p.PuntiSerbatoio;
     const double confrontato = AccettoLivello(i);
-    if (LivelloCambiato(TestoPrecedente, confrontato))
-        MandoParametriSerbatoio(0, CodiceScritturaSerbatoio);
+    if (!LivelloCambiato(TestoPrecedente, confrontato))
+        return;
+    // A value the check refuses for this very box: told from its side, and the box, the set
+    // and the screen back to what the ECU holds, the old value offered for typing again. A
+    // set that fails elsewhere marks the box at fault (the write below does not go).
+    const ecu::EsitoLivelli esito = EsitoLivelli(false);
+    if (!esito.Valido() && RifiutoDelPunto(esito, i)) {
+        platform::beep();
+        const QString motivi = MotiviRifiuto(esito, i);
+        p.PuntiSerbatoio = prima;
+        platform::TextBox &box = Livello(i);
+        box.setBackColor(platform::colour::White);
+        box.setText(TestoLivello(ValoreMostrato(p, i, UnitaLivelli), box.MaxLength()));
+        if (i < ecu::PrimoLivello && UnitaLivelli == ecu::UnitaLivelli::Millivolt)
+            MostroUnita();
+        const QScopedValueRollback<bool> inRifiuto(rifiuto_, true);
+        AvvisoRifiuto(motivi);
+        if (digitato)
+            box.setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    MandoParametriSerbatoio(0, CodiceScritturaSerbatoio);
 }
 
 void Serbatoio::Acquisisco(int i)
@@ -263,7 +289,7 @@ void Serbatoio::Acquisisco(int i)
     const QString live = ecu::stato().DatiTempoReale[0].Dato[0];
     if (TestoNumerico(live) && ecu::statoLive().LivelloSerbatoioIntero)
         Livello(i).setText(live);
-    LivelloLostFocus(i);
+    LivelloLostFocus(i, false);
     TestoPrecedente = delBoxAttivo;
 }
 

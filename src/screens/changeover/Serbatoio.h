@@ -11,7 +11,9 @@
 // the screen disabled until its confirmation: a level box whose number changed (or that held
 // no number), the live level taken as the empty or full voltage when it differs, the
 // predefined values, the sensor type clicked, the filling time. A check that fails writes
-// nothing and marks the first bad box. A write the ECU refuses or does not answer is told and
+// nothing and is told. A value the check refuses for its own box (out of range, out of order
+// with a neighbour) goes: the box shows what the ECU holds again, and when typed keeps the
+// focus with that value offered; otherwise the first bad box is marked. A write the ECU refuses or does not answer is told and
 // its boxes marked (ScrittureVideata.h).
 //
 // Esci (or Esc without Shift): the check first (a failure keeps the screen); nothing written
@@ -74,7 +76,8 @@ private:
     void ImpostoGestori();
     void Apertura();
     void Disposizione();
-    void LivelloLostFocus(int i);
+    // A point's box left (digitato) or acquired.
+    void LivelloLostFocus(int i, bool digitato);
     void RinnovoTestoPrecedente();
     void Acquisisco(int i);
     // The acquisition buttons enabled or not (the reason shown when not), and the live
@@ -98,6 +101,8 @@ private:
     // The stored fields as the ECU holds them: read, or confirmed by a 311 write.
     CampiSerbatoio confermati_{};
     bool daRiscrivere_ = false;
+    // A refused level being told and its box given the focus back.
+    bool rifiuto_ = false;
     // Last: made once the members above are, gone before them.
     AperturaVideata<Serbatoio> apertura_{*this};
 };

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace screens {
 
@@ -271,7 +272,7 @@ double TelaioSerbatoio::AccettoLivello(int punto)
     return v;
 }
 
-bool TelaioSerbatoio::ControlloLivelli(bool offline)
+ecu::EsitoLivelli TelaioSerbatoio::EsitoLivelli(bool offline) const
 {
     ecu::IngressiLivelli in;
     for (int i = 0; i < ecu::NumeroPuntiSerbatoio; ++i)
@@ -281,7 +282,12 @@ bool TelaioSerbatoio::ControlloLivelli(bool offline)
     in.kpw = shell::edizione().EdizioneKPW;
     in.sceltaSens = {SceltaSens(0).Value(), SceltaSens(1).Value()};
     in.tempo = DatoTempo.Text();
-    const ecu::EsitoLivelli esito = ecu::ControlloLivelli(in, ecu::parametri().PuntiSerbatoio);
+    return ecu::ControlloLivelli(in, ecu::parametri().PuntiSerbatoio);
+}
+
+bool TelaioSerbatoio::ControlloLivelli(bool offline)
+{
+    const ecu::EsitoLivelli esito = EsitoLivelli(offline);
     if (esito.livello) {
         platform::beep();
         Livello(*esito.livello).setBackColor(platform::colour::Red);
@@ -301,6 +307,24 @@ bool TelaioSerbatoio::ControlloLivelli(bool offline)
     return esito.Valido();
 }
 
+bool TelaioSerbatoio::RifiutoDelPunto(const ecu::EsitoLivelli &esito, int punto)
+{
+    if (!esito.livello)
+        return false;
+    using Motivo = ecu::EsitoLivelli::Motivo;
+    switch (esito.motivo) {
+    case Motivo::Numero:
+    case Motivo::Ultimo:
+        return *esito.livello == punto;
+    case Motivo::Ordine:
+        // The empty and full voltages move every level's voltage.
+        return punto < ecu::PrimoLivello || *esito.livello == punto || esito.confronto == punto;
+    case Motivo::Distanza:
+        return punto < ecu::PrimoLivello;
+    }
+    return false;
+}
+
 QString TelaioSerbatoio::NomePunto(int punto) const
 {
     if (punto == ecu::PuntoVuoto || punto == ecu::PuntoPieno)
@@ -312,32 +336,62 @@ QString TelaioSerbatoio::NomePunto(int punto) const
         .arg(LabS1(sotto).Caption().trimmed(), LabS1(sotto + 1).Caption().trimmed());
 }
 
-QString TelaioSerbatoio::MotiviRifiuto(const ecu::EsitoLivelli &esito) const
+QString TelaioSerbatoio::MotiviRifiuto(const ecu::EsitoLivelli &esito, int digitato) const
 {
     using Motivo = ecu::EsitoLivelli::Motivo;
     const auto &punti = ecu::parametri().PuntiSerbatoio;
+    const QString mV = QStringLiteral(" mV"), percento = QStringLiteral(" %");
     auto mv = [&punti](int i) { return QString::number(punti[std::size_t(i)].Millivolt.Valore); };
     auto testo = [this](const char *chiave) { return shell::LeggoTesto(sezione_, QString::fromLatin1(chiave)); };
     QStringList motivi;
     if (esito.livello) {
         const int i = *esito.livello;
         switch (esito.motivo) {
-        case Motivo::Numero:
+        case Motivo::Numero: {
+            const QString unita = i < ecu::PrimoLivello || UnitaLivelli == UnitaLivelli::Millivolt ? mV : percento;
             motivi << TestoFuoriLimitiCampo(NomePunto(i), Livello(i).Text(), QString::number(INT16_MIN),
-                                            QString::number(INT16_MAX));
+                                            QString::number(INT16_MAX) + unita);
             break;
+        }
         case Motivo::Ultimo:
             // A number with its unit: the range message, never the one of a missing number.
+            // The rule is in percent: shown in millivolts, the box's value is told in both.
             motivi << shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"))
                           .arg(NomePunto(i),
-                               QString::number(punti[std::size_t(i)].Percentuale.Valore) + QStringLiteral(" %"),
-                               QString::number(ecu::PercentualeUltimoMinima) + QStringLiteral(" %"),
-                               QString::number(ecu::PercentualeUltimoMassima) + QStringLiteral(" %"));
+                               (UnitaLivelli == UnitaLivelli::Millivolt ? mv(i) + mV + QStringLiteral(" = ") : QString())
+                                   + QString::number(punti[std::size_t(i)].Percentuale.Valore) + percento,
+                               QString::number(ecu::PercentualeUltimoMinima) + percento,
+                               QString::number(ecu::PercentualeUltimoMassima) + percento);
             break;
         case Motivo::Ordine: {
+            // Level i must lie below its neighbour c in voltage. Told from the side of the box
+            // typed in, in the unit the levels are shown in: in percent the levels rise with
+            // the tank whichever way the sensor runs.
             const bool sale = punti[ecu::PuntoPieno].Millivolt.Valore > punti[ecu::PuntoVuoto].Millivolt.Valore;
-            motivi << testo(sale ? "RIFIUTO.SALE" : "RIFIUTO.SCENDE")
-                          .arg(NomePunto(i), mv(i), NomePunto(esito.confronto), mv(esito.confronto));
+            int a = i, b = esito.confronto;
+            bool sotto = true;      // a must be below b
+            const bool inMillivolt = UnitaLivelli == UnitaLivelli::Millivolt;
+            if (!inMillivolt && !sale)
+                sotto = false;      // falling: level i above the level before it
+            if (digitato == b) {
+                std::swap(a, b);
+                sotto = !sotto;
+            }
+            auto valore = [&](int k) {
+                if (inMillivolt)
+                    return mv(k) + mV;
+                const QString p = QString::number(punti[std::size_t(k)].Percentuale.Valore) + percento;
+                return p;
+            };
+            QString va = valore(a), vb = valore(b);
+            // In percent a pair in order can fail only by its voltages, rounded to one value.
+            const double pa = punti[std::size_t(a)].Percentuale.Valore, pb = punti[std::size_t(b)].Percentuale.Valore;
+            if (!inMillivolt && (sotto ? pa < pb : pa > pb)) {
+                va += QStringLiteral(" = ") + mv(a) + mV;
+                vb += QStringLiteral(" = ") + mv(b) + mV;
+            }
+            const QString relazione = testo(sotto ? "RIFIUTO.SOTTO" : "RIFIUTO.SOPRA").arg(NomePunto(a), va, NomePunto(b), vb);
+            motivi << testo(inMillivolt ? (sale ? "RIFIUTO.SALE" : "RIFIUTO.SCENDE") : "RIFIUTO.LIVELLI").arg(relazione);
             break;
         }
         case Motivo::Distanza:

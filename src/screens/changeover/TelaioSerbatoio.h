@@ -57,11 +57,19 @@ public:
     // The check of the set with the boxes as they are; a failure marked (beep, red, focus)
     // and told: what is wrong and the range or order it must keep.
     bool ControlloLivelli(bool offline);
+    // The same check, nothing marked or told.
+    ecu::EsitoLivelli EsitoLivelli(bool offline) const;
+    // The failure is the point's own: its value out of range, or out of order with a
+    // neighbour; any order or distance failure for the empty and full voltages, which move
+    // every level's.
+    static bool RifiutoDelPunto(const ecu::EsitoLivelli &esito, int punto);
     // A point's name as the installer reads it: the empty or full tank, or a level as the
     // threshold between the two bands beside it ("Threshold between 4th LED and EXTRA FULL").
     QString NomePunto(int punto) const;
-    // The reasons of a failed check, one a line.
-    QString MotiviRifiuto(const ecu::EsitoLivelli &esito) const;
+    // The reasons of a failed check, one a line, the levels' values in the unit they are
+    // shown in; two levels out of order told from the side of the point typed in (digitato)
+    // when it is one of them.
+    QString MotiviRifiuto(const ecu::EsitoLivelli &esito, int digitato = -1) const;
     // The sensor option chosen: bit 1 of the copy of record 163.
     void ImpostoTipoSensore(int scelta);
 

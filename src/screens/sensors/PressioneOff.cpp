@@ -3,6 +3,7 @@
 #include "files/FileTaratura.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/sensors/SensoriComune.h"
@@ -12,6 +13,8 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
+
+#include <utility>
 
 namespace screens {
 
@@ -175,33 +178,60 @@ void PressioneOff::PrendoCasellaAttiva()
     }
 }
 
-bool PressioneOff::Rifiuto(TextBox &casella)
+bool PressioneOff::Rifiuto(TextBox &casella, const QString &motivo)
 {
     platform::beep();
     casella.setFocus();
+    motivo_ = motivo;
     return false;
+}
+
+QString PressioneOff::FuoriLimiti(const TextBox &casella, double massimo, const QString &unita) const
+{
+    // The box's caption with the frame that tells the two points apart.
+    const bool minimo = &casella == &DatoEl(Punto::Minimo) || &casella == &DatoFis(Punto::Minimo);
+    const bool elettrico = &casella == &DatoEl(Punto::Minimo) || &casella == &DatoEl(Punto::Spento);
+    const int punto = minimo ? Punto::Minimo : Punto::Spento;
+    const platform::Frame &box = minimo ? BoxMinimo : BoxSpento;
+    const QString nome = Lab(2 * punto + (elettrico ? 0 : 1)).Caption().trimmed() + QStringLiteral(" (")
+                         + box.Caption().remove(u'&').trimmed() + u')';
+    return TestoFuoriLimitiCampo(nome, casella.Text(), QStringLiteral("0"),
+                                 QString::number(massimo) + (unita.isEmpty() ? QString() : u' ' + unita));
 }
 
 bool PressioneOff::ControlloDati()
 {
+    motivo_.clear();
     const std::array<TextBox *, 4> ordine{&DatoEl(Punto::Minimo), &DatoFis(Punto::Minimo), &DatoEl(Punto::Spento),
                                           &DatoFis(Punto::Spento)};
+    const bool limiteElettrico = descrizione_.limiteElettrico;
+    auto massimo = [&](const TextBox *t) {
+        const bool elettrico = t == &DatoEl(Punto::Minimo) || t == &DatoEl(Punto::Spento);
+        return elettrico && limiteElettrico ? MassimoElettrico : MassimoParola;
+    };
+    auto unita = [this](const TextBox *t) {
+        if (t == &DatoFis(Punto::Minimo))
+            return Mis(Punto::Minimo).Caption().trimmed();
+        if (t == &DatoFis(Punto::Spento))
+            return Mis(Punto::Spento).Caption().trimmed();
+        return QStringLiteral("U.C.");
+    };
     for (TextBox *t : ordine) {
         if (!TestoNumerico(t->Text()))
-            return Rifiuto(*t);
+            return Rifiuto(*t, FuoriLimiti(*t, massimo(t), unita(t)));
     }
     auto numero = [](const TextBox *t) { return shell::ConvertoTestoInNumero(t->Text()); };
-    if (descrizione_.limiteElettrico) {
+    if (limiteElettrico) {
         for (int punto : {Punto::Minimo, Punto::Spento}) {
             const double v = numero(&DatoEl(punto));
             if (v < 0 || v > MassimoElettrico)
-                return Rifiuto(DatoEl(punto));
+                return Rifiuto(DatoEl(punto), FuoriLimiti(DatoEl(punto), MassimoElettrico, unita(&DatoEl(punto))));
         }
     }
     // Every point travels in a word: a value that does not fit would be cut in the file.
     for (TextBox *t : ordine) {
         if (numero(t) > MassimoParola)
-            return Rifiuto(*t);
+            return Rifiuto(*t, FuoriLimiti(*t, MassimoParola, unita(t)));
     }
     // Points that give coefficients no word holds are refused before anything is written.
     if (PuntiAbilitati(Sensore())) {
@@ -212,7 +242,7 @@ bool PressioneOff::ControlloDati()
         (prova.*set.Ampl).Valore = c.Ampl;
         (prova.*set.OffsetF).Valore = c.OffsetF;
         if (!ecu::TaraturaInParola(set, prova))
-            return Rifiuto(DatoEl(Punto::Minimo));
+            return Rifiuto(DatoEl(Punto::Minimo), {});
     }
     return true;
 }
@@ -221,7 +251,10 @@ bool PressioneOff::ControlloDati()
 
 void PressioneOff::ControlloFallito()
 {
-    Segnalo(Testo(QStringLiteral("SEGNALAZIONE.1")));
+    // The refusal with the value that stops it, when a box's value does.
+    const QString motivo = std::exchange(motivo_, {});
+    Segnalo(motivo.isEmpty() ? Testo(QStringLiteral("SEGNALAZIONE.1"))
+                             : Testo(QStringLiteral("SEGNALAZIONE.1")) + QStringLiteral("\n\n") + motivo);
 }
 
 bool PressioneOff::Cambiamenti() const

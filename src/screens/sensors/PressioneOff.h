@@ -48,7 +48,8 @@ public:
     // files::EditorOffline. The check: the four boxes numeric (idle electrical, idle physical,
     // engine-off electrical, engine-off physical), the electrical values within 0..1024 where
     // the sensor has that range, every value within its ECU word, and the coefficients a save
-    // would compute within theirs; the first bad box beeps and takes the focus.
+    // would compute within theirs; the first bad box beeps and takes the focus, and the
+    // refusal's message names it with its range.
     bool ControlloDati() override;
     void ControlloFallito() override;
     bool Cambiamenti() const override;
@@ -81,11 +82,15 @@ private:
     ecu::ParametroCentralina &Elettrico(int punto) const;
     ecu::ParametroCentralina &Fisico(int punto) const;
     platform::Frame &Box(int punto) { return punto == Punto::Minimo ? BoxMinimo : BoxSpento; }
-    // The check's failure: beep and the focus on the box.
-    bool Rifiuto(platform::TextBox &casella);
+    // The check's failure: beep and the focus on the box, the reason kept for the refusal's
+    // message (none for points that give coefficients no word holds: the message says so).
+    bool Rifiuto(platform::TextBox &casella, const QString &motivo);
+    // A box's value outside 0..massimo (or no number), told by its caption and frame.
+    QString FuoriLimiti(const platform::TextBox &casella, double massimo, const QString &unita) const;
     QString Testo(const QString &chiave) const;
 
     DescrizionePressioneOff descrizione_;
+    QString motivo_;
 };
 
 } // namespace screens

@@ -7,6 +7,7 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/sensors/SensoriComune.h"
@@ -356,14 +357,24 @@ void VideataPressione::DatiTaratura(const ecu::Risposta &risposta)
 bool VideataPressione::ControlloDati()
 {
     for (int punto : {Punto::Minimo, Punto::Spento}) {
-        const QString testo = DatoFis(punto).Text();
-        if (!InteroNonNegativo(testo) || shell::ConvertoTestoInNumero(testo) > MassimoFisico) {
-            platform::beep();
-            DatoFis(punto).setFocus();
-            return false;
-        }
+        TextBox &box = DatoFis(punto);
+        const QString testo = box.Text();
+        if (InteroNonNegativo(testo) && shell::ConvertoTestoInNumero(testo) <= MassimoFisico)
+            continue;
+        platform::beep();
+        box.setFocus();
+        AvvisoFuoriLimitiCampo(NomeFisico(punto), testo, QStringLiteral("0"),
+                               QString::number(MassimoFisico) + u' ' + Mis(punto).Caption().trimmed());
+        return false;
     }
     return true;
+}
+
+QString VideataPressione::NomeFisico(int punto) const
+{
+    // The pressure's caption with the frame that tells the two points apart.
+    const platform::Frame &box = punto == Punto::Minimo ? BoxMinimo : BoxSpento;
+    return Lab(2 * punto + 1).Caption().trimmed() + QStringLiteral(" (") + box.Caption().remove(u'&').trimmed() + u')';
 }
 
 bool VideataPressione::Uscita()

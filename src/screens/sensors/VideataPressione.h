@@ -47,8 +47,9 @@ public:
     SensorePressione Sensore() const { return descrizione_.sensore; }
     const DescrizionePressione &Descrizione() const { return descrizione_; }
 
-    // True when both physical values are whole numbers a 16-bit word holds; otherwise the
-    // first bad box beeps and takes the focus.
+    // True when both physical values are whole numbers a signed 16-bit word holds (0 to
+    // 32767); otherwise the first bad box beeps, takes the focus and is told by its name with
+    // the range.
     bool ControlloDati();
     // The leaving sequence of Esci (also after AVANTI and INDIETRO); false when the screen
     // stays with nothing sent.
@@ -105,6 +106,8 @@ private:
         return punto == Punto::Minimo ? Segnalazione_Minimo : Segnalazione_Spento;
     }
     QString Testo(const QString &chiave) const;
+    // A point's pressure in the installer's words: its caption and its frame's.
+    QString NomeFisico(int punto) const;
 
     DescrizionePressione descrizione_;
     std::unique_ptr<shell::PulsantiGuidati> guidati_;

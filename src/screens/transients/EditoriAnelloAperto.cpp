@@ -3,6 +3,7 @@
 #include "ecu/Parametri.h"
 #include "ecu/live/TestiLive.h"
 #include "ecu/transients/SetTransitori.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/Conversioni.h"
@@ -12,7 +13,6 @@
 namespace screens {
 
 namespace {
-
 
 ecu::Parametri &P()
 {
@@ -98,11 +98,20 @@ bool EditoriAnelloAperto::ControlloDatiOL()
         return false;
     const QScopedValueRollback<bool> inCorso(controllo_, true);
     const auto &p = P();
+    constexpr int Cartella = TelaioTranRil::SchedaAnelloAperto;
+    auto formattato = [](const ecu::ParametroEsteso &r, double v) {
+        return ecu::FormattoNumero(v, r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato);
+    };
+    const QString percento = QStringLiteral(" ") + t_.MisTr(5).Caption().trimmed();
     for (int c = 0; c < TelaioTranRil::Colonne; ++c) {
-        if (Entro(p.ParametriOL[std::size_t(c)], t_.ParamOL.TextMatrix(1, c)))
+        const ecu::ParametroEsteso &r = p.ParametriOL[std::size_t(c)];
+        if (Entro(r, t_.ParamOL.TextMatrix(1, c)))
             continue;
         platform::beep();
-        t_.Cartelle.setTab(TelaioTranRil::SchedaAnelloAperto);
+        t_.Cartelle.setTab(Cartella);
+        t_.DicoRifiuto(TestoFuoriLimitiCampo(
+            t_.CampoInCartella(Cartella, t_.CampoInColonna(t_.LabOL(0).Caption(), t_.ParamOL, c)),
+            t_.ParamOL.TextMatrix(1, c), formattato(r, ecu::Minore(r)), formattato(r, ecu::Maggiore(r)) + percento));
         t_.ParamOL.setRow(1);
         t_.ParamOL.setCol(c);
         // The focus opens the cell's editor; a grid holding it already opens it at once.
@@ -114,7 +123,10 @@ bool EditoriAnelloAperto::ControlloDatiOL()
     }
     if (!Entro(p.DeltaOL, t_.DatoOL(0).Text())) {
         platform::beep();
-        t_.Cartelle.setTab(TelaioTranRil::SchedaAnelloAperto);
+        t_.Cartelle.setTab(Cartella);
+        const ecu::ParametroEsteso &r = p.DeltaOL;
+        t_.DicoRifiuto(TestoFuoriLimitiCampo(t_.CampoInCartella(Cartella, t_.LabOL(2).Caption()), t_.DatoOL(0).Text(),
+                                             formattato(r, ecu::Minore(r)), formattato(r, ecu::Maggiore(r)) + percento));
         t_.DatoOL(0).setFocus(Qt::OtherFocusReason);
         return false;
     }

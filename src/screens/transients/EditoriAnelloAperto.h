@@ -32,8 +32,8 @@ public:
     // The typed value of the cell editor into its block and onto the curve (Enter does it).
     void ModificoParametriOL() { editore_.Applico(); }
     // True when the 16 table cells and then the delta box hold numbers within their limits;
-    // otherwise false after a beep with tab 5 in front: the bad cell's editor opened, or the
-    // focus on the delta box.
+    // otherwise false after a beep with tab 5 in front and the refusal told: the bad cell's
+    // editor opened, or the focus on the delta box.
     bool ControlloDatiOL();
 
     // The open cell of ParamOL, -1 while the editor is closed.

@@ -2,13 +2,16 @@
 
 #include "ecu/Parametri.h"
 #include "ecu/live/TestiLive.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/FiltroCaselle.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QScopedValueRollback>
 
 #include <cmath>
+#include <utility>
 
 namespace screens {
 
@@ -17,7 +20,8 @@ namespace {
 using ecu::ParametroEsteso;
 
 const QString FormatoFreddo = QStringLiteral("#0.0");
-constexpr double MinimoPermanenzaBenzina = 4;
+// The offline editor takes the longest time on petrol from 4 s.
+constexpr double MinimoPermanenzaBenzinaOffline = 4;
 
 double Numero(const platform::TextBox &box)
 {
@@ -102,19 +106,32 @@ bool EditoriFreddoRitorno::ControlloDatiFreddo()
     for (int i = 0; i < 3; ++i) {
         platform::TextBox &box = t_.DatoFreddo(i);
         const double v = Numero(box);
-        bool buono = TestoNumerico(box.Text());
-        if (i == 0)
-            buono = buono && v >= -100 && v <= 100;
-        else
-            buono = buono && v >= -40 && v <= 125 && (i == 2 || v < Numero(t_.DatoFreddo(2)));
-        if (!buono) {
-            platform::beep();
-            box.setBackColor(platform::colour::Red);
-            t_.Cartelle.setTab(TelaioTranRil::SchedaFreddo);
-            box.setFocus(Qt::OtherFocusReason);
-            return false;
+        const auto [basso, alto] = i == 0 ? std::pair{-100.0, 100.0} : std::pair{-40.0, 125.0};
+        const bool numero = TestoNumerico(box.Text());
+        const bool entro = numero && v >= basso && v <= alto;
+        const bool ordine = i != 1 || v < Numero(t_.DatoFreddo(2));
+        if (entro && ordine) {
+            box.setBackColor(platform::colour::White);
+            continue;
         }
-        box.setBackColor(platform::colour::White);
+        platform::beep();
+        box.setBackColor(platform::colour::Red);
+        t_.Cartelle.setTab(TelaioTranRil::SchedaFreddo);
+        auto nome = [this](int k) { return t_.LabFreddo(k).Caption().trimmed(); };
+        if (entro) {
+            // The lower temperature at or above the upper one.
+            t_.DicoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORIORDINE"))
+                               .arg(t_.CampoInCartella(TelaioTranRil::SchedaFreddo, nome(2)), nome(1),
+                                    t_.DatoFreddo(2).Text().trimmed(), box.Text().trimmed()));
+        } else {
+            const QString unita = t_.MisFreddo(i).Caption().trimmed();
+            t_.DicoRifiuto(TestoFuoriLimitiCampo(t_.CampoInCartella(TelaioTranRil::SchedaFreddo, nome(i)), box.Text(),
+                                                 ecu::FormattoNumero(basso, FormatoFreddo),
+                                                 ecu::FormattoNumero(alto, FormatoFreddo)
+                                                     + (unita.isEmpty() ? QString() : QStringLiteral(" ") + unita)));
+        }
+        box.setFocus(Qt::OtherFocusReason);
+        return false;
     }
     return true;
 }
@@ -163,8 +180,12 @@ bool EditoriFreddoRitorno::ControlloDatiRitorno()
         return false;
     const QScopedValueRollback<bool> inCorso(controllo_, true);
     const auto &p = ecu::parametri();
+    const bool online = t_.Online();
     const bool kpw = shell::edizione().EdizioneKPW;
     const bool tps = std::llround(p.AbilSensoriTranRil.Valore) & 1;
+    // Offline nothing is checked without the throttle sensor.
+    if (!online && !tps)
+        return true;
     for (int i = 0; i < 12; ++i) {
         // Rows 8..11 exist in the KPW edition only: elsewhere their boxes are hidden (item 8
         // at its maximum -1 shows empty) and are not checked at all.
@@ -173,19 +194,33 @@ bool EditoriFreddoRitorno::ControlloDatiRitorno()
         platform::TextBox &box = t_.DatoRComm(i);
         const ParametroEsteso &r = p.DatiRitorno[std::size_t(i)];
         const double v = Numero(box);
-        const bool limiti = i < 11 || tps;
-        // The longest time on petrol takes 4 .. 6500, though its record's limits start lower.
-        const double minimo = i == 2 ? MinimoPermanenzaBenzina : r.Minimo;
-        bool buono = TestoNumerico(box.Text());
-        if (buono && limiti)
-            buono = v >= minimo && v <= r.Massimo;
-        if (buono && i == 1)
-            buono = v >= Numero(t_.DatoRComm(0));
-        if (buono)
+        // Online the highest throttle takes its limits only with the throttle sensor fitted.
+        const bool limiti = i < 11 || tps || !online;
+        // Offline the longest time on petrol takes 4 .. 6500; online its record's limits.
+        const double minimo = i == 2 && !online ? MinimoPermanenzaBenzinaOffline : r.Minimo;
+        const bool numero = TestoNumerico(box.Text());
+        const bool entro = numero && (!limiti || (v >= minimo && v <= r.Massimo));
+        const bool ordine = i != 1 || v >= Numero(t_.DatoRComm(0));
+        if (entro && ordine)
             continue;
         platform::beep();
         box.setBackColor(platform::colour::Red);
         t_.Cartelle.setTab(TelaioTranRil::SchedaRitorno);
+        auto nome = [this](int k) { return t_.LabComm(k).Caption().trimmed(); };
+        const QString campo = t_.CampoInCartella(TelaioTranRil::SchedaRitorno, nome(i));
+        if (entro) {
+            // The petrol-to-gas speed below the gas-to-petrol one.
+            t_.DicoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NONSOTTO"))
+                               .arg(campo, nome(0), box.Text().trimmed(), t_.DatoRComm(0).Text().trimmed()));
+        } else if (!limiti) {
+            t_.DicoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NUMERO_CAMPO")).arg(campo));
+        } else {
+            const QString formato = r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato;
+            const QString unita = t_.UnitaRitorno(i);
+            t_.DicoRifiuto(TestoFuoriLimitiCampo(campo, box.Text(), ecu::FormattoNumero(minimo, formato),
+                                                 ecu::FormattoNumero(r.Massimo, formato)
+                                                     + (unita.isEmpty() ? QString() : QStringLiteral(" ") + unita)));
+        }
         box.setFocus(Qt::OtherFocusReason);
         return false;
     }

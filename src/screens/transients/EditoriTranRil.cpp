@@ -3,16 +3,17 @@
 #include "ecu/Parametri.h"
 #include "ecu/live/TestiLive.h"
 #include "ecu/transients/SetTransitori.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace screens {
@@ -164,16 +165,31 @@ bool EditoriTranRil::ControlloDatiGriglie()
         return false;
     const QScopedValueRollback<bool> inCorso(controllo_, true);
 
-    auto cellaErrata = [this](int cartella, platform::Grid &g, int riga, int colonna, EditoreCella &editore) {
+    // A bad cell: told with its grid's caption and the engine speed of its column, then its
+    // editor opened on it.
+    struct Griglia
+    {
+        platform::Grid *griglia;
+        int riga;
+        int cartella;
+        int didascalia;             // Labtr index of the grid's caption
+        platform::Grid *intestazione;   // the grid whose header row names the columns
+        const std::array<ParametroEsteso, 16> *valori;
+    };
+    auto cellaErrata = [this](const Griglia &g, int colonna, EditoreCella &editore) {
         platform::beep();
-        t_.Cartelle.setTab(cartella);
-        g.setRow(riga);
-        g.setCol(colonna);
+        t_.Cartelle.setTab(g.cartella);
+        const ParametroEsteso &r = g.valori->at(std::size_t(colonna));
+        t_.DicoRifiuto(TestoFuoriLimitiCampo(
+            t_.CampoInCartella(g.cartella, t_.CampoInColonna(t_.Labtr(g.didascalia).Caption(), *g.intestazione, colonna)),
+            g.griglia->TextMatrix(g.riga, colonna), Formattato(r, r.Minimo), Formattato(r, r.Massimo)));
+        g.griglia->setRow(g.riga);
+        g.griglia->setCol(colonna);
         // The focus opens the cell's editor; a grid holding it already opens it at once.
-        if (g.hasFocus())
+        if (g.griglia->hasFocus())
             editore.Apro();
         else
-            g.setFocus(Qt::OtherFocusReason);
+            g.griglia->setFocus(Qt::OtherFocusReason);
         return false;
     };
     // A row of values: the first bad cell, and the smallest and largest value.
@@ -182,13 +198,13 @@ bool EditoriTranRil::ControlloDatiGriglie()
         std::optional<int> errata;
         double minimo = 0, massimo = 0;
     };
-    auto scorro = [](const platform::Grid &g, int riga, const std::array<ParametroEsteso, 16> &r, bool tutteLeColonne) {
+    auto scorro = [](const Griglia &g, bool tutteLeColonne) {
         Esito e;
-        for (int c = 0; c < g.Cols(); ++c) {
-            const QString testo = g.TextMatrix(riga, c);
+        for (int c = 0; c < g.griglia->Cols(); ++c) {
+            const QString testo = g.griglia->TextMatrix(g.riga, c);
             const double v = shell::ConvertoTestoInNumero(testo);
             const bool limiti = c == 0 || tutteLeColonne;
-            if (!TestoNumerico(testo) || (limiti && !Entro(r[std::size_t(c)], v))) {
+            if (!TestoNumerico(testo) || (limiti && !Entro(g.valori->at(std::size_t(c)), v))) {
                 e.errata = c;
                 return e;
             }
@@ -198,40 +214,52 @@ bool EditoriTranRil::ControlloDatiGriglie()
         return e;
     };
     const bool ritorno = p.SegnaleGiriTranRil.Valore == 1.0;
+    const Griglia transit{&t_.Transit, 1, T::SchedaTransitori, 0, &t_.Transit, &p.SoglieTransitori};
+    const Griglia portataT{&t_.PortataT, 0, T::SchedaTransitori, 1, &t_.Transit, &p.PortateTransitori};
+    const Griglia rilas{&t_.Rilas, 1, T::SchedaRilasci, 8, &t_.Rilas, &p.SoglieRilasci};
+    const Griglia portataR{&t_.PortataR, 0, T::SchedaRilasci, 9, &t_.Rilas, &p.PortateRilasci};
 
-    const Esito transitori = scorro(t_.Transit, 1, p.SoglieTransitori, true);
+    const Esito transitori = scorro(transit, true);
     if (transitori.errata)
-        return cellaErrata(T::SchedaTransitori, t_.Transit, 1, *transitori.errata, *editori_[0]);
-    if (const Esito e = scorro(t_.PortataT, 0, p.PortateTransitori, ritorno); e.errata)
-        return cellaErrata(T::SchedaTransitori, t_.PortataT, 0, *e.errata, *editori_[1]);
-    const Esito rilasci = scorro(t_.Rilas, 1, p.SoglieRilasci, true);
+        return cellaErrata(transit, *transitori.errata, *editori_[0]);
+    if (const Esito e = scorro(portataT, ritorno); e.errata)
+        return cellaErrata(portataT, *e.errata, *editori_[1]);
+    const Esito rilasci = scorro(rilas, true);
     if (rilasci.errata)
-        return cellaErrata(T::SchedaRilasci, t_.Rilas, 1, *rilasci.errata, *editori_[2]);
-    if (const Esito e = scorro(t_.PortataR, 0, p.PortateRilasci, ritorno); e.errata)
-        return cellaErrata(T::SchedaRilasci, t_.PortataR, 0, *e.errata, *editori_[3]);
+        return cellaErrata(rilas, *rilasci.errata, *editori_[2]);
+    if (const Esito e = scorro(portataR, ritorno); e.errata)
+        return cellaErrata(portataR, *e.errata, *editori_[3]);
 
+    // The scalar boxes: the caption of each (Labtr) and its tab.
+    const struct { int m; int didascalia; int cartella; } soglie[] = {
+        {0, 2, T::SchedaTransitori}, {2, 4, T::SchedaTransitori}, {3, 5, T::SchedaTransitori},
+        {5, 10, T::SchedaRilasci},   {7, 12, T::SchedaRilasci},   {8, 13, T::SchedaRilasci},
+        {10, 25, T::SchedaTransitori}};
     const double tmin = transitori.minimo, rmax = rilasci.massimo;
-    for (int m : {0, 2, 3, 5, 7, 8, 10}) {
+    for (const auto &s : soglie) {
+        const int m = s.m;
         platform::TextBox &box = t_.Soglia(m);
         // Where the throttle maximum is not written its box is read-only: nothing to check.
         if (m == 10 && !box.Enabled())
             continue;
         const ParametroEsteso &r = p.SoglieTranRil[std::size_t(m)];
         const double v = shell::ConvertoTestoInNumero(box.Text());
-        double basso = m == 0 ? rmax : r.Minimo;
-        double alto = m == 5 ? tmin : r.Massimo;
-        // The throttle maximum need only be a number: its ECU word (700 + 38 x percent) is
-        // held to its width by the writer, which refuses a value that does not fit, so the
-        // record's 1..100 protects nothing more.
-        if (m == 10) {
-            basso = -std::numeric_limits<double>::infinity();
-            alto = std::numeric_limits<double>::infinity();
-        }
-        if (TestoNumerico(box.Text()) && v >= basso && v <= alto)
+        const double basso = m == 0 ? rmax : r.Minimo;
+        const double alto = m == 5 ? tmin : r.Massimo;
+        // The throttle maximum takes 1..100 % on the online screen; the offline editor asks
+        // only for a number there.
+        const bool limiti = m != 10 || t_.Online();
+        if (TestoNumerico(box.Text()) && (!limiti || (v >= basso && v <= alto)))
             continue;
         platform::beep();
-        t_.Cartelle.setTab(m == 5 || m == 7 || m == 8 ? T::SchedaRilasci : T::SchedaTransitori);
+        t_.Cartelle.setTab(s.cartella);
         box.setBackColor(platform::colour::Red);
+        QString unita;
+        if (t_.MisTr.contains(0) && m == 10)
+            unita = QStringLiteral(" ") + t_.MisTr(0).Caption().trimmed();
+        const QString campo = t_.CampoInCartella(s.cartella, t_.Labtr(s.didascalia).Caption());
+        t_.DicoRifiuto(limiti ? TestoFuoriLimitiCampo(campo, box.Text(), Formattato(r, basso), Formattato(r, alto) + unita)
+                              : shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NUMERO_CAMPO")).arg(campo));
         box.setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -365,11 +393,12 @@ bool EditoriTranRil::ControlloDatiTransitori()
         int elemento;
         bool avanzate;      // the control lies in the further-settings frame
         QWidget *fuoco;
+        int casella;        // the DatoTR box showing it, -1 for the transient type
     };
-    const Voce voci[] = {{0, false, &t_.X_Film_MAP_Tra}, {2, false, &t_.X_Film_MAP_Ril},
-                         {1, true, &t_.Tau_Film_MAP_Tra}, {3, true, &t_.Tau_Film_MAP_Ril},
-                         {4, true, &t_.PercWinDP},        {5, true, &t_.DelayGasInj},
-                         {7, true, &t_.TipoTrans(0)},     {6, true, &t_.DatoTR(6)}};
+    const Voce voci[] = {{0, false, &t_.X_Film_MAP_Tra, 0}, {2, false, &t_.X_Film_MAP_Ril, 4},
+                         {1, true, &t_.Tau_Film_MAP_Tra, 1}, {3, true, &t_.Tau_Film_MAP_Ril, 5},
+                         {4, true, &t_.PercWinDP, 2},        {5, true, &t_.DelayGasInj, 3},
+                         {7, true, &t_.TipoTrans(0), -1},    {6, true, &t_.DatoTR(6), 6}};
     for (const Voce &v : voci) {
         if (v.elemento == 7 && !shell::edizione().EdizioneKPW)
             continue;
@@ -381,10 +410,35 @@ bool EditoriTranRil::ControlloDatiTransitori()
             t_.MostroAvanzate();
         else
             t_.NascondoAvanzate();
+        t_.DicoRifiuto(RifiutoFilm(v.casella, r));
         v.fuoco->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return true;
+}
+
+QString EditoriTranRil::RifiutoFilm(int k, const ParametroEsteso &r) const
+{
+    // The value as its box shows it, against the range the box holds; the type has no box.
+    if (k < 0) {
+        const QString nome = shell::LeggoTesto(QStringLiteral("TranRil"), QStringLiteral("TIPOTRANS.NOME"));
+        return TestoFuoriLimitiCampo(t_.CampoInCartella(T::SchedaFilm, nome), Formattato(r, r.Valore),
+                                     Formattato(r, ecu::Minore(r)), Formattato(r, ecu::Maggiore(r)));
+    }
+    const QString nome = k == 6 ? t_.Labtr(31).Caption() : t_.LabtrM(k).Caption();
+    const auto [basso, alto] = IntervalloCasella(k);
+    const QString formato = k == 6 ? (r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato) : FormatoCasella(k);
+    // A value just outside the range told with the decimals that show it outside.
+    const double mostrato = k == 6 ? r.Valore : ValoreFilm(ElementoCasella[k], r);
+    QString valore;
+    for (const QString &f : {formato, QStringLiteral("#0.0"), QStringLiteral("#0.00")}) {
+        valore = ecu::FormattoNumero(mostrato, f);
+        const double letto = shell::ConvertoTestoInNumero(valore);
+        if (letto < basso || letto > alto)
+            break;
+    }
+    return TestoFuoriLimitiCampo(t_.CampoInCartella(T::SchedaFilm, nome), valore, ecu::FormattoNumero(basso, formato),
+                                 ecu::FormattoNumero(alto, formato));
 }
 
 } // namespace screens

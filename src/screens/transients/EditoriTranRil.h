@@ -15,6 +15,11 @@
 // The offline twin gives no writers: there every edit changes Valore only, nothing is checked
 // while editing (the checks run when the set is saved) and a scalar threshold left with a text
 // that is no number keeps its text and its record.
+//
+// Each screen keeps its own limits: online the throttle maximum Soglia(10) takes 1..100 %,
+// offline any number. A refusal names the field with its tab, the value and the range it may
+// take (TelaioTranRil::DicoRifiuto: told at once online, kept for the refused save offline).
+#include "ecu/Record.h"
 #include "screens/EditoreCella.h"
 #include "screens/transients/TelaioTranRil.h"
 
@@ -51,12 +56,13 @@ public:
     void ModificoPortataR() { editori_[3]->Applico(); }
 
     // True when every value of tabs 0 and 1 is acceptable or the throttle sensor is not
-    // fitted; otherwise false after a beep, with the tab of the first bad value in front and
-    // that value shown: its cell's editor opened, or its box red with the focus.
+    // fitted; otherwise false after a beep, with the tab of the first bad value in front, the
+    // refusal told and that value shown: its cell's editor opened, or its box red with the
+    // focus.
     bool ControlloDatiGriglie();
     // True when the eight film-model parameters lie within their limits (the type only in the
     // KPW edition); otherwise false with tab 4 in front, the further-settings frame closed or
-    // opened as the bad value needs, and the focus on its control.
+    // opened as the bad value needs, the refusal told and the focus on its control.
     bool ControlloDatiTransitori();
 
 private:
@@ -69,6 +75,8 @@ private:
     void SliderMosso(int k);
     void MandoSeControllato();
     bool Collegato() const;
+    // A film-model element outside its limits, told by the box k that shows it (-1: the type).
+    QString RifiutoFilm(int k, const ecu::ParametroEsteso &r) const;
 
     TelaioTranRil &t_;
     QWidget &riposo_;

@@ -1,5 +1,6 @@
 #include "screens/transients/TelaioTranRil.h"
 
+#include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -30,6 +31,15 @@ constexpr int LarghezzaGriglia = TelaioTranRil::Colonne * LarghezzaCella + 60;
 // Where the scalar rows start under the grids.
 constexpr int TopScalari = 2100;
 constexpr int SinistraLive = 6300;
+
+// A caption as a name in a message: without its access-key mark and the blanks around it.
+QString NomeDaDidascalia(QString didascalia)
+{
+    return didascalia.remove(u'&').trimmed();
+}
+
+// The unit label MisComm of each changeover row, -1 for none.
+constexpr int UnitaCasellaRitorno[12] = {0, 1, 2, 3, -1, 6, 7, 8, -1, -1, 5, 4};
 
 // The design captions no key replaces.
 constexpr const char *ScaleFilm[12] = {"-90%", "90%", "1", "25", "0%", "75%", "0", "5", "90%", "-90%", "1", "25"};
@@ -184,7 +194,6 @@ void TelaioTranRil::CreoRitorno()
     // Rows of the three frames: the item, its unit (-1 none).
     const struct { platform::Frame *box; int primo; int ultimo; int x; int y; int altezza; } riquadri[] = {
         {&BoxRM, 0, 2, Margine, 60, 1700}, {&BOXMC, 3, 4, Margine, 1850, 1360}, {&BoxSmag, 5, 11, 5760, 60, 3150}};
-    constexpr int unita[12] = {0, 1, 2, 3, -1, 6, 7, 8, -1, -1, 5, 4};
     for (const auto &r : riquadri) {
         r.box->setParent(p);
         r.box->Move(r.x, r.y, 5520, r.altezza);
@@ -193,7 +202,8 @@ void TelaioTranRil::CreoRitorno()
             platform::TextBox &box = DatoRComm.Load(i, r.box);
             Casella(box, 6);
             Label &didascalia = LabComm.Load(i, r.box);
-            Label *u = unita[i] >= 0 ? &MisComm.Load(unita[i], r.box) : nullptr;
+            const int unita = UnitaCasellaRitorno[i];
+            Label *u = unita >= 0 ? &MisComm.Load(unita, r.box) : nullptr;
             RigaCasella(didascalia, box, u, 120, 3900, y, 800);
             Label &dp = DuePunti.Load(i + 17, r.box);
             dp.setCaption(QStringLiteral(": "));
@@ -418,6 +428,34 @@ void TelaioTranRil::NascondoAvanzate()
     AvanzateTra.setFocus();
     TransAltro.setEnabled(false);
     TransAltro.setVisible(false);
+}
+
+void TelaioTranRil::DicoRifiuto(const QString &testo)
+{
+    rifiuto_ = testo;
+    if (online_)
+        AvvisoRifiuto(testo);
+}
+
+QString TelaioTranRil::CampoInCartella(int cartella, const QString &campo) const
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CAMPO_SCHEDA"))
+        .arg(NomeDaDidascalia(campo), NomeDaDidascalia(Cartelle.TabCaption(cartella)));
+}
+
+QString TelaioTranRil::CampoInColonna(const QString &campo, const platform::Grid &intestazione, int colonna) const
+{
+    const QString giri = colonna < intestazione.Cols() ? intestazione.TextMatrix(0, colonna).trimmed() : QString();
+    if (intestazione.Cols() <= 1 || giri.isEmpty())
+        return NomeDaDidascalia(campo);
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CAMPO_COLONNA"))
+        .arg(NomeDaDidascalia(campo), giri);
+}
+
+QString TelaioTranRil::UnitaRitorno(int i) const
+{
+    const int unita = i >= 0 && i < 12 ? UnitaCasellaRitorno[i] : -1;
+    return unita >= 0 && MisComm.contains(unita) ? MisComm(unita).Caption().trimmed() : QString();
 }
 
 } // namespace screens

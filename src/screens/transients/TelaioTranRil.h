@@ -45,6 +45,8 @@ public:
 
     const QString &Sezione() const { return sezione_; }
     bool ConStrategiaOL() const { return online_; }
+    // The online screen: its checks hold the online limits and tell a refusal at once.
+    bool Online() const { return online_; }
 
     // Captions of the section's keys, with the KPW rows shown or hidden as the edition has
     // them: TipoTrans, the RPMFH row, rows 8..11 of BoxSmag and their units.
@@ -62,6 +64,19 @@ public:
     // the focus).
     void MostroAvanzate();
     void NascondoAvanzate();
+
+    // A value a check refused, in the installer's words: online told at once in the
+    // information box, offline kept for the message of the refused save.
+    void DicoRifiuto(const QString &testo);
+    const QString &UltimoRifiuto() const { return rifiuto_; }
+    void DimenticoRifiuto() { rifiuto_.clear(); }
+    // A field named with the tab that holds it ([SEGNALAZIONI] "CAMPO_SCHEDA").
+    QString CampoInCartella(int cartella, const QString &campo) const;
+    // A grid column named by the engine speed over it ([SEGNALAZIONI] "CAMPO_COLONNA"): the
+    // caption alone when the grid has a single column or no speed over it.
+    QString CampoInColonna(const QString &campo, const platform::Grid &intestazione, int colonna) const;
+    // The unit shown after a changeover box, "" when it has none.
+    QString UnitaRitorno(int i) const;
 
     platform::CommandButton SalvaConf, Ripristina;
     platform::Panel BoxTR;
@@ -138,6 +153,7 @@ private:
 
     QString sezione_;
     bool online_;
+    QString rifiuto_;
 };
 
 // Places a caption, a box and its unit on one row: the caption from x, the box from xBox, the

@@ -17,7 +17,8 @@
 // The grids, the scalar thresholds and the film model are edited through EditoriTranRil, the
 // cold start and the changeover through EditoriFreddoRitorno, the open loop through
 // EditoriAnelloAperto: every accepted edit is written at
-// once with code 301 and the screen waits, disabled, for its confirmation. A group the ECU
+// once with code 301 and the screen waits, disabled, for its confirmation. A value the checks
+// refuse is told by its field, tab and range, and nothing is sent. A group the ECU
 // refuses or does not answer is told by the setting's name, its boxes and cells marked with the
 // installer's values kept and the ECU's one key away (ScrittureVideata.h); a re-read after a
 // link rebuild does not send it again.

@@ -153,6 +153,7 @@ void TranRilOff::PrendoCasellaAttiva()
 
 bool TranRilOff::ControlloDati()
 {
+    DimenticoRifiuto();
     const ecu::Parametri &p = ecu::parametri();
     if (Film()) {
         if (!editori_.ControlloDatiTransitori())
@@ -167,7 +168,9 @@ bool TranRilOff::ControlloDati()
 
 void TranRilOff::ControlloFallito()
 {
-    Segnalo(Testo("SEGNALAZIONE.1"));
+    // The save refused, with the value that stops it.
+    const QString motivo = UltimoRifiuto();
+    Segnalo(motivo.isEmpty() ? Testo("SEGNALAZIONE.1") : Testo("SEGNALAZIONE.1") + QStringLiteral("\n\n") + motivo);
 }
 
 bool TranRilOff::Cambiamenti() const

@@ -4,8 +4,9 @@
 // online screen shares (TelaioTranRil), by family as online (classic: tabs 0 to 3; film model:
 // tabs 2 to 5, the open-loop tab 5 empty here). The editors are the online screen's, given no
 // writers: every edit changes Valore only and nothing is checked while editing. SALVA (KPW
-// edition) checks the family's values (film model or, with the throttle sensor, the grids;
-// the changeover when it is in use; the cold start), then saves the set under a chosen name
+// edition) checks the family's values by this editor's own rules (film model or, with the
+// throttle sensor, the grids; the changeover when it is in use; the cold start), a refusal
+// naming the value that stops the save, then saves the set under a chosen name
 // with its image rebuilt: the offline editors' file cycle with this editor's check, change
 // test, reader and writer. MEMORIZZA and RIPRISTINA keep and bring back the family's values
 // on screen only. Nothing is sent to the ECU.

@@ -163,17 +163,8 @@ void Film(TelaioTranRil &t, const ecu::Parametri &p)
             platform::setQuietly(*riga.slider, [&] {
                 riga.slider->setValue(int(std::nearbyint(Tenuto(r, v) / riga.divisore)));
             });
-        double mostrato = v;
-        QString formato = QStringLiteral("#0");
-        switch (k) {
-        case 0: case 2: mostrato = InterpoloLineare(v, r.Minimo, r.Massimo, -90, 90); break;
-        case 1: case 3: mostrato = v / 2; break;
-        case 4: mostrato = InterpoloLineare(v, r.Minimo, r.Massimo, 0, 75); break;
-        case 5: mostrato = v / 125; formato = QStringLiteral("#0.0"); break;
-        default: break;
-        }
         platform::TextBox &box = t.DatoTR(riga.casella);
-        box.setText(InCasella(ecu::FormattoNumero(mostrato, formato), box));
+        box.setText(InCasella(TestoFilm(k, r), box));
         box.setBackColor(Tenuto(r, v) == v ? platform::colour::White : platform::colour::Red);
     }
 
@@ -314,6 +305,23 @@ void AzzeroRilasci(TelaioTranRil &t)
     for (int i : {5, 7, 8})
         AzzeroSoglia(t, i, 1);
     AzzeroSoglia(t, 9, 100);
+}
+
+double ValoreFilm(int elemento, const ecu::ParametroEsteso &r)
+{
+    const double v = r.Valore;
+    switch (elemento) {
+    case 0: case 2: return InterpoloLineare(v, r.Minimo, r.Massimo, -90, 90);
+    case 1: case 3: return v / 2;
+    case 4: return InterpoloLineare(v, r.Minimo, r.Massimo, 0, 75);
+    case 5: return v / 125;
+    default: return v;
+    }
+}
+
+QString TestoFilm(int elemento, const ecu::ParametroEsteso &r)
+{
+    return ecu::FormattoNumero(ValoreFilm(elemento, r), elemento == 5 ? QStringLiteral("#0.0") : QStringLiteral("#0"));
 }
 
 double InterpoloLineare(double x, double x0, double x1, double y0, double y1)

@@ -9,6 +9,7 @@
 
 namespace ecu {
 struct Parametri;
+struct ParametroEsteso;
 }
 
 namespace screens {
@@ -34,6 +35,12 @@ void CurvaOL(TelaioTranRil &t, const ecu::Parametri &p);
 // thresholds -1000 and flows 0, SoglieTranRil 5, 7, 8 := 1, 9 := 100.
 void AzzeroTransitori(TelaioTranRil &t);
 void AzzeroRilasci(TelaioTranRil &t);
+
+// What the box of film-model element 0..6 shows for its value, the value itself (not held
+// within its limits): the film quantities in percent, the durations halved, PercWinDP in
+// percent, the delay in ms, the end speed as it is; as text "#0" ("#0.0" for the delay).
+double ValoreFilm(int elemento, const ecu::ParametroEsteso &r);
+QString TestoFilm(int elemento, const ecu::ParametroEsteso &r);
 
 // ((x - x0) x (y1 - y0)) / (x1 - x0) + y0, no clamping; 0 when x1 = x0 or the result is no
 // finite number.

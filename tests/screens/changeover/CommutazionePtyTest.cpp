@@ -4,15 +4,12 @@
 // 44 in the long layout), stored at its records.
 #include "screens/sensors/AmbienteSensori.h"
 
+#include "screens/PseudoTerminale.h"
 #include "simulator/EcuSimulata.h"
-#include "simulator/ServerPty.h"
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/changeover/BracciCommutazione.h"
 #include "ecu/changeover/SetCommutazione.h"
-#include "link/Collegamento.h"
-#include "link/Parametri5Baud.h"
-#include "platform/SerialPort.h"
 #include "screens/changeover/Commutazione.h"
 #include "shell/GestioneVideate.h"
 
@@ -33,7 +30,6 @@ protected:
         AmbienteSensori::SetUp();
         QLocale::setDefault(QLocale::c());
         Edizione(QStringLiteral("93 KPW"));
-        platform::setClock(nullptr);
         ecu::commutazione().reset();
         screens::ImpostoServiziCoda(nullptr);
         kline::agganci().reset();
@@ -41,22 +37,12 @@ protected:
         ecu::CollegoAlLink();
         ecu::RegistroBracciCommutazione(ecu::BracciLettura());
         RegistroCommutazione();
-        ASSERT_TRUE(server.apro()) << server.errore().toStdString();
-        server.cadenzaBaud = true;
-        cartella.write(QStringLiteral("VARODEX93.INI"), ("[SERIALE]\r\nPORTA=" + server.percorsoSlave() + "\r\n").toLatin1());
-        cartella.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nDistanza_TP=300\r\nTempo_TP=200\r\nW5=0\r\n");
-        kline::LeggoParametri5Baud();
-        kline::CollegoPorta(&porta);
-        kline::AvvioMotoreTimer();
+        provapty::CollegoPseudoTerminale(server, porta, cartella);
     }
     void TearDown() override
     {
         delete schermo.data();
-        kline::ChiudoCollegamento();
-        kline::CollegoPorta(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kline::CancelloGestori();
-        kline::agganci().reset();
+        provapty::ScollegoPseudoTerminale();
         ecu::commutazione().reset();
         AmbienteSensori::TearDown();
     }

@@ -4,6 +4,8 @@
 // file a value the ECU does not hold.
 #include "screens/changeover/LineaCommutazione.h"
 
+#include "screens/GuidaUtente.h"
+
 #include "link/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"
 
@@ -156,6 +158,53 @@ TEST_F(CommutazioneScritture, AnEditNeverAnswered_GivenUpAfterItsAttempts_ToldAn
     ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
     EcuComeFile(204);
     EXPECT_EQ(commutazione.Record(204), 52);
+}
+
+// Esc with a box being typed in: the box's write goes, and the ECU refuses it while the exit
+// question is open. The refusal is told once, in the words true where it is read: Yes closes
+// the screen and says what the working files hold; Cancel keeps the screen with the marked box.
+TEST_F(CommutazioneScritture, EditRefusedDuringTheExitQuestion_YesTellsOnceThatTheFilesKeepTheEcusValue_CancelMarks)
+{
+    for (const int risposta : {shell::Risposta::Si, shell::Risposta::Annulla}) {
+        SCOPED_TRACE(risposta);
+        Preparo();
+        Apro();
+        avvisi.clear();
+        rifiuto = QByteArray("\x3B\xC3", 2);
+        // The link runs while the question waits: the edit's write is refused meanwhile.
+        Rispondo(risposta, [this] {
+            EXPECT_TRUE(Avanzo([this] { return !rifiuto && Pronto() && !kline::stato().CodaSeguita.Attiva; }))
+                << Traccia();
+        });
+        platform::TextBox &box = schermo->DatoComm(3);
+        schermo->show();
+        QApplication::setActiveWindow(schermo);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+        box.setFocus();
+        QTest::keyClicks(&box, QStringLiteral(" 20"));
+        QTest::keyClick(&box, Qt::Key_Escape);
+        ASSERT_TRUE(Avanzo([this] { return Chiuso() || (Pronto() && !avvisi.isEmpty()); })) << Traccia();
+        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+        EXPECT_TRUE(avvisi[0].contains(Nome(3))) << avvisi[0].toStdString();
+        EXPECT_EQ(commutazione.Record(204), 52);
+        // The user guide quotes the very text shown on each path.
+        const QString guida = provaguida::TestoGuida();
+        if (risposta == shell::Risposta::Si) {
+            EXPECT_TRUE(Chiuso());
+            const QString uscita = kline::TestoInterruzione("USCITANONPRESA");
+            EXPECT_TRUE(avvisi[0].startsWith(uscita.section(u'%', 0, 0))) << avvisi[0].toStdString();
+            EXPECT_TRUE(guida.contains(u'"' + uscita.section(u'%', 0, 0) + QStringLiteral("...\"")))
+                << uscita.toStdString();
+            EcuComeFile(204);
+        } else {
+            EXPECT_FALSE(Chiuso());
+            const QString nonPresa = kline::TestoInterruzione("NONPRESA");
+            EXPECT_TRUE(avvisi[0].startsWith(nonPresa.section(u'%', 0, 0))) << avvisi[0].toStdString();
+            EXPECT_TRUE(avvisi[0].endsWith(nonPresa.section(u'%', 2).mid(1))) << avvisi[0].toStdString();
+            EXPECT_TRUE(guida.contains(provaguida::CitazioneGuida(nonPresa))) << nonPresa.toStdString();
+            EXPECT_EQ(schermo->DatoComm(3).BackColor(), Ambra);
+        }
+    }
 }
 
 // No after an edit the ECU took, the restore refused or never answered: the screen stays open

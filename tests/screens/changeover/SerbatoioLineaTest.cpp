@@ -288,46 +288,105 @@ TEST_F(Serbatoio_Linea, Guided_TheStepCaption_NoEsci)
     shell::stato().ProceduraGuidataAttiva = false;
 }
 
-TEST_F(Serbatoio_Linea, InvalidLevel_BeepsRedFocusNoWrite_TheExitRefusedUntilMended)
+TEST_F(Serbatoio_Linea, ARefusedLevel_ToldFromItsBoxInTheUnitShown_TheBoxBackToTheEcusValueWithTheFocus)
 {
     Preparo();
+    AproAttivo();
+    // Typed by the keyboard and left with Tab: a refusal keeps the focus in the box typed,
+    // which shows the ECU's value again, selected, so that typing replaces it.
+    auto digito = [this](int i, const char *testo) {
+        platform::TextBox &box = schermo->Livello(i);
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        QTest::keyClicks(&box, QStringLiteral(" ") + QString::fromLatin1(testo));
+        QTest::keyClick(&box, Qt::Key_Tab);
+    };
+    const QString fuori = Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO");
+    auto livelli = [](const char *relazione, const char *a, const char *va, const char *b, const char *vb) {
+        return Testo("Serbatoio", "RIFIUTO.LIVELLI")
+            .arg(Testo("Serbatoio", relazione).arg(QString::fromLatin1(a), QString::fromLatin1(va), QString::fromLatin1(b),
+                                                   QString::fromLatin1(vb)));
+    };
+    const char *riserva = "Threshold between RESERVE and 1st LED";
+    const char *primo = "Threshold between 1st LED and 2nd LED";
+
+    // The reserve raised to 10 % is taken.
+    digito(2, "10");
+    Attendo(1);
+    EXPECT_EQ(serbatoio.Record(362), 10);
+    EXPECT_TRUE(domande.empty());
+
+    const struct { const char *nome; int box; const char *testo; const char *prima; QString detto; } casi[] = {
+        {"1st LED below the reserve", 3, "5", "26", livelli("RIFIUTO.SOPRA", primo, "5 %", riserva, "10 %")},
+        {"the reserve above the 1st LED", 2, "30", "10", livelli("RIFIUTO.SOTTO", riserva, "30 %", primo, "26 %")},
+        {"the last level below 81 %", 6, "80", "85",
+         fuori.arg(QStringLiteral("Threshold between 4th LED and EXTRA FULL"), QStringLiteral("80 %"), QStringLiteral("81 %"),
+                   QStringLiteral("100 %"))},
+        {"the full tank next to the empty one", 1, "50", "990",
+         Testo("Serbatoio", "RIFIUTO.DISTANZA").arg(QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("45"))},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        domande.clear();
+        const int beep = platform::beepCount();
+        digito(c.box, c.testo);
+        EXPECT_EQ(platform::beepCount(), beep + 1);
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo, c.detto);
+        platform::TextBox &box = schermo->Livello(c.box);
+        EXPECT_TRUE(box.hasFocus());
+        EXPECT_EQ(Casella(c.box), QString::fromLatin1(c.prima));
+        EXPECT_EQ(box.selectedText().trimmed(), QString::fromLatin1(c.prima));
+        EXPECT_NE(box.BackColor(), Rosso);
+        Polls();
+        EXPECT_EQ(serbatoio.scritture.size(), 1) << Traccia();
+    }
+    // Nothing refused is left on the screen: the set shown is the ECU's.
+    EXPECT_EQ(SetEcu(), (std::vector<int>{45, 990, 10, 26, 45, 63, 85, 0}));
+    EXPECT_TRUE(schermo->ControlloLivelli(false));
+
+    // In millivolts the levels are told in millivolts, the way the sensor runs.
+    schermo->UniTar(0).Click();
+    domande.clear();
+    digito(4, "300");
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("Serbatoio", "RIFIUTO.SALE")
+                                    .arg(Testo("Serbatoio", "RIFIUTO.SOPRA")
+                                             .arg(QStringLiteral("Threshold between 2nd LED and 3rd LED"), QStringLiteral("300 mV"),
+                                                  QString::fromLatin1(primo), QStringLiteral("352 mV"))));
+    EXPECT_EQ(Casella(4), "577");
+    EXPECT_TRUE(schermo->Livello(4).hasFocus());
+    Polls();
+    EXPECT_EQ(serbatoio.scritture.size(), 1);
+}
+
+TEST_F(Serbatoio_Linea, AnInvalidSetFromTheEcu_TheExitRefusedWithTheBoxMarked_AnEditElsewhereMarksIt)
+{
+    serbatoio.Scrivo(366, 80);
+    Preparo();
     Apro();
-    const int beep = platform::beepCount();
     const int passo = shell::stato().PassoGuidato;
-    Digito(schermo->Livello(6), QStringLiteral("80"));
-    EXPECT_GT(platform::beepCount(), beep);
-    EXPECT_EQ(schermo->Livello(6).BackColor(), Rosso);
-    // Told each time, by name (the bands on either side of the level) and range: at the box's
-    // leaving and at the refused exit.
     const QString ultimo = Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
                                .arg(QStringLiteral("Threshold between 4th LED and EXTRA FULL"), QStringLiteral("80 %"),
                                     QStringLiteral("81 %"), QStringLiteral("100 %"));
-    ASSERT_EQ(domande.size(), 1u);
-    EXPECT_EQ(domande[0].testo, ultimo);
     EXPECT_FALSE(schermo->Uscita());
     EXPECT_FALSE(Chiuso());
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, ultimo);
+    EXPECT_EQ(schermo->Livello(6).BackColor(), Rosso);
+    EXPECT_EQ(shell::stato().PassoGuidato, passo);
+    // A value of another box is kept, unsent, while the box at fault is marked.
+    Digito(schermo->Livello(3), QStringLiteral("30"));
     ASSERT_EQ(domande.size(), 2u);
     EXPECT_EQ(domande[1].testo, ultimo);
-    EXPECT_EQ(shell::stato().PassoGuidato, passo);
+    EXPECT_EQ(Casella(3), "30");
     Polls();
     EXPECT_TRUE(serbatoio.scritture.isEmpty());
     Digito(schermo->Livello(6), QStringLiteral("81"));
     Attendo(1);
     EXPECT_EQ(schermo->Livello(6).BackColor(), platform::colour::White);
     EXPECT_EQ(serbatoio.Record(366), 81);
-
-    // Levels out of order: the two levels named, by the bands the screen shows on either side
-    // of them, with their voltages, the way the sensor runs.
-    domande.clear();
-    Digito(schermo->Livello(3), QStringLiteral("50"));
-    EXPECT_EQ(schermo->Livello(3).BackColor(), Rosso);
-    const auto &punti = p.PuntiSerbatoio;
-    ASSERT_EQ(domande.size(), 1u);
-    EXPECT_EQ(domande[0].testo, Testo("Serbatoio", "RIFIUTO.SALE")
-                                    .arg(QStringLiteral("Threshold between 1st LED and 2nd LED"), QString::number(punti[3].Millivolt.Valore),
-                                         QStringLiteral("Threshold between 2nd LED and 3rd LED"), QString::number(punti[4].Millivolt.Valore)));
-    Polls();
-    EXPECT_EQ(serbatoio.scritture.size(), 1);
+    EXPECT_EQ(serbatoio.Record(363), 30);
 }
 
 namespace {

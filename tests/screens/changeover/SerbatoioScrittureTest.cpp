@@ -96,3 +96,40 @@ TEST_F(SerbatoioScritture, ExitYes_TheWriteNeverAnswered_GivenUp_TheFileKeepsThe
     EXPECT_TRUE(avvisi.last().contains(schermo ? schermo->LabSerb(1).Caption() : Testo("Serbatoio", "LABSERB.1")))
         << avvisi.join(u'\n').toStdString();
 }
+
+// Esc with a box being typed in: its write goes and the ECU refuses it while the exit question
+// waits. Yes sends the current values again: taken, nothing is told; refused again, one notice
+// after the screen has closed says what the working files keep.
+TEST_F(SerbatoioScritture, EditRefusedDuringTheExitQuestion_YesTellsOnlyWhatTheExitLeaves)
+{
+    for (const bool ancora : {false, true}) {
+        SCOPED_TRACE(ancora);
+        Preparo();
+        AproAttivo();
+        avvisi.clear();
+        rifiuto = QByteArray("\x3B\xB6", 2);
+        Rispondo(shell::Risposta::Si, [this, ancora] {
+            EXPECT_TRUE(Avanzo([this] { return !rifiuto && Pronto() && !kline::stato().CodaSeguita.Attiva; }))
+                << Traccia();
+            if (ancora)
+                rifiuto = QByteArray("\x3B\xB6", 2);
+        });
+        platform::TextBox &box = schermo->Livello(ecu::PuntoPieno);
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        // 3000 mV, then 2500 mV over the 3000 the first run left in the ECU.
+        QTest::keyClicks(&box, ancora ? QStringLiteral(" 2500") : QStringLiteral(" 3000"));
+        QTest::keyClick(&box, Qt::Key_Escape);
+        ASSERT_TRUE(Avanzo([this] { return Chiuso(); }, 8000)) << Traccia();
+        EXPECT_EQ(serbatoio.Record(368), 3000);
+        EXPECT_EQ(Record(368).toInt(), serbatoio.Record(368));
+        if (!ancora) {
+            EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+        EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione("USCITANONPRESA").section(u'%', 0, 0)))
+            << avvisi[0].toStdString();
+        EXPECT_TRUE(avvisi[0].contains(Testo("Serbatoio", "LABSERB.1"))) << avvisi[0].toStdString();
+    }
+}

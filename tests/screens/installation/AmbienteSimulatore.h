@@ -4,6 +4,7 @@
 // handlers and the screen's steps registered, Yes to every question, and the link's notices
 // and status texts recorded. Each fixture brings its own line (fake port or pseudo-terminal).
 #include "AmbienteImpianto.h"
+#include "screens/PseudoTerminale.h"
 
 #include "simulator/EcuSimulata.h"
 #include "simulator/ImpiantoSimulato.h"
@@ -71,14 +72,7 @@ protected:
     // the port in the settings, the link parameters read, the send timer started.
     void CollegoPseudoTerminale(ecusim::ServerPty &server, platform::QtSerialPort &porta)
     {
-        platform::setClock(nullptr);
-        ASSERT_TRUE(server.apro()) << server.errore().toStdString();
-        server.cadenzaBaud = true;
-        cartella.write(QStringLiteral("VARODEX93.INI"), ("[SERIALE]\r\nPORTA=" + server.percorsoSlave() + "\r\n").toLatin1());
-        cartella.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nDistanza_TP=300\r\nTempo_TP=200\r\nW5=0\r\n");
-        kline::LeggoParametri5Baud();
-        kline::CollegoPorta(&porta);
-        kline::AvvioMotoreTimer();
+        provapty::CollegoPseudoTerminale(server, porta, cartella);
     }
 
     ecusim::EcuSimulata ecu{*ecusim::Profilo(QStringLiteral("v93m"))};

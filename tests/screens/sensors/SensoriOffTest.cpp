@@ -417,10 +417,15 @@ TEST_P(EditorPressioneOff, ElectricalRangeAndKeys)
     if (GetParam().map) {
         EXPECT_EQ(platform::beepCount(), beep + 1);
         EXPECT_TRUE(e->DatoEl(1).hasFocus());
-        // SALVA tells the check's message and saves nothing.
+        // SALVA tells the check's message, with the box and its range, and saves nothing.
         salvaCome = set.Immagine();
         EXPECT_FALSE(e->TastoSalvaClick());
-        EXPECT_EQ(messaggi.size(), 1);
+        ASSERT_EQ(messaggi.size(), 1);
+        EXPECT_EQ(messaggi[0], Testo(GetParam().map ? "MAPOff" : "PressBenzOff", "SEGNALAZIONE.1") + QStringLiteral("\n\n")
+                                   + Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                                         .arg(e->Lab(2).Caption().trimmed() + QStringLiteral(" (")
+                                                  + e->BoxSpento.Caption().remove(u'&').trimmed() + u')',
+                                              QStringLiteral("1025"), QStringLiteral("0"), QStringLiteral("1024 U.C.")));
     }
     // A value no ECU word holds is refused in both editors.
     Scrivo(e->DatoEl(1), 500);
@@ -451,8 +456,14 @@ TEST_P(EditorPressioneOff, LeavingWithAValueThatFailsTheCheck_AsksAndYesStays)
         risposte = {caso.risposta};
         EXPECT_EQ(e->EsciClick(), caso.chiude) << caso.risposta;
         EXPECT_EQ(messaggi.value(0), Testo("SEGNALAZIONI", "SEGNALAZIONE_57"));
-        // Yes shows the check's failure and keeps the screen.
+        // Yes shows the check's failure, naming the box and the range a word holds, and keeps
+        // the screen.
         EXPECT_EQ(messaggi.size(), caso.risposta == shell::Risposta::Si ? 2 : 1);
+        if (caso.risposta == shell::Risposta::Si) {
+            EXPECT_TRUE(messaggi.value(1).endsWith(QStringLiteral(": 40000 is outside the allowed range, from 0 to 32767 ")
+                                                   + e->Mis(1).Caption().trimmed() + u'.'))
+                << messaggi.value(1).toStdString();
+        }
     }
 }
 

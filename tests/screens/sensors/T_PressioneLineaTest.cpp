@@ -2,6 +2,7 @@
 // ECU's memory serving the two sets and its live record following the engine state; the
 // screen opened, read, both points taken, the physical values typed and the screen left.
 #include "AmbienteSensori.h"
+#include "ScrittureNonPrese.h"
 #include "ecu/LineaLink.h"
 
 #include "simulator/LiveData.h"
@@ -98,6 +99,10 @@ protected:
     bool Avanzo(const std::function<bool()> &fine, int passi = 2000)
     {
         return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
+            if (rifiuto && r.startsWith(*rifiuto)) {
+                rifiuto.reset();
+                return QByteArray(1, char(0x7F)) + r[0] + char(0x22);
+            }
             if (auto risposta = tarature.Rispondo(r))
                 return risposta;
             if (auto risposta = live.Rispondo(r))
@@ -166,6 +171,8 @@ protected:
     ecusim::ProfiloEcu profilo;
     std::unique_ptr<ecutest::LineaLink> linea;
     QPointer<VideataPressione> schermo;
+    // A request the ECU refuses once (negative answer 22).
+    std::optional<QByteArray> rifiuto;
 };
 
 class LineaSchermi : public LineaPressione, public ::testing::WithParamInterface<CasoLinea>
@@ -295,6 +302,48 @@ TEST_F(LineaPressione, TimeOutOfTheExitWriteEndsWithEcuAndFileEqual)
     ASSERT_EQ(tarature.scritture.size(), 1);
     EXPECT_EQ(tarature.scritture[0], CasoMAP.scrittura);
     FileEdEcuUguali(CasoMAP);
+}
+
+// 99999 typed by the keyboard in a pressure box: Esc tells it with the box's name and the range
+// a word allows, sends nothing and leaves the screen open with the focus in the box.
+TEST_F(LineaPressione, APressureAboveTheWordTyped_EscTellsItWithTheRange_NothingSent)
+{
+    Preparo(CasoMAP);
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    platform::TextBox &box = schermo->DatoFis(0);
+    box.setFocus();
+    ASSERT_TRUE(box.hasFocus());
+    QTest::keyClicks(&box, QStringLiteral(" 99999"));
+    domande.clear();
+    QTest::keyClick(&box, Qt::Key_Escape);
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                                    .arg(QStringLiteral("Pressure (Engine running at idle)"), QStringLiteral("99999"),
+                                         QStringLiteral("0"), QStringLiteral("32767 mbar")));
+    EXPECT_TRUE(box.hasFocus());
+    EXPECT_FALSE(Chiuso());
+    Avanzo([] { return false; }, 20);
+    EXPECT_EQ(Richieste("\x3B\xD9"), 0);
+    // Mended, Esc asks and Yes writes it.
+    QTest::keyClicks(&box, QStringLiteral(" 400"));
+    Rispondo(shell::Risposta::Si);
+    QTest::keyClick(&box, Qt::Key_Escape);
+    ASSERT_TRUE(Avanzo([this] { return Chiuso() && !tarature.scritture.isEmpty(); })) << Traccia().toStdString();
+    EXPECT_EQ(tarature.scritture[0].toHex(' '), CasoMAP.scrittura.toHex(' '));
+}
+
+// The exit write refused: the screen closes and one notice says what the working file keeps.
+TEST_F(LineaPressione, TheExitWriteRefused_OneNoticeAfterTheScreenClosed_TheFileKeepsTheEcusSet)
+{
+    Preparo(CasoMAP);
+    rifiuto = QByteArray("\x3B\xD9", 2);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso() && !rifiuto; })) << Traccia().toStdString();
+    DettoNonPreso(avvisi, "USCITANONPRESA", QByteArray("\x3B\xD9", 2), false);
+    EXPECT_EQ(tarature.Record(120), 1109);
+    EXPECT_EQ(Record(120), ecu::FormaStandard(1109));
 }
 
 } // namespace

@@ -256,7 +256,11 @@ TEST_F(SchermoPressione, EscWithAnEmptyBoxBeepsAndKeepsTheFocus)
     EXPECT_EQ(platform::beepCount(), beep + 1);
     EXPECT_TRUE(v.DatoFis(1).hasFocus());
     EXPECT_FALSE(Chiuso());
-    EXPECT_TRUE(domande.empty());
+    // Told: the box by its caption and frame, with the range.
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "FUORILIMITI_VUOTO")
+                                    .arg(QStringLiteral("Pressure (Engine off, ignition on)"), QStringLiteral("0"),
+                                         QStringLiteral("32767 mbar")));
 }
 
 TEST_F(SchermoPressione, PageUpOutsideTheGuidedInstallationDoesNothing)
@@ -394,7 +398,11 @@ TEST_F(SchermoPressione, GuidedExitAsksNothing_ARefusedCheckPutsTheStepBack)
     EXPECT_EQ(platform::beepCount(), beep + 1);
     EXPECT_EQ(s.PassoGuidato, 3);
     EXPECT_EQ(coda.avvii.size(), 1u);
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_TRUE(domande[0].testo.startsWith(QStringLiteral("Pressure (Engine running at idle): ")))
+        << domande[0].testo.toStdString();
 
+    domande.clear();
     v.DatoFis(0).setText(QStringLiteral("350"));
     v.AvantiTar.Click();
     EXPECT_EQ(s.PassoGuidato, 4);
@@ -422,15 +430,33 @@ TEST_F(SchermoPressione, PointsThatGiveACoefficientOutOfItsWordAreRefused_Nothin
     EXPECT_FALSE(Chiuso());
 }
 
-TEST_F(SchermoPressione, PhysicalValueAboveAWordIsRefusedAtLeaving)
+TEST_F(SchermoPressione, PhysicalValueAboveAWordIsRefusedAtLeaving_ToldByItsNameAndRange)
 {
-    auto &v = Apro<T_MAP>();
-    v.DatoFis(1).setText(QStringLiteral("32768"));
-    p.FisSpentoMAP.Valore = 32768;
-    const int beep = platform::beepCount();
-    EXPECT_FALSE(v.Uscita());
-    EXPECT_EQ(platform::beepCount(), beep + 1);
-    EXPECT_TRUE(domande.empty());
+    // Both screens, both points; 32767 is the last value a word holds.
+    const struct { bool benzina; int punto; const char *testo; bool buono; } casi[] = {
+        {false, 1, "32768", false}, {false, 0, "99999", false}, {false, 1, "32767", true},
+        {true, 0, "40000", false},  {true, 1, "0", true}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(testing::Message() << c.benzina << " " << c.punto << " " << c.testo);
+        delete schermo.data();
+        VideataPressione &v = c.benzina ? static_cast<VideataPressione &>(Apro<T_PressBenz>())
+                                        : static_cast<VideataPressione &>(Apro<T_MAP>());
+        v.DatoFis(c.punto).setText(QString::fromLatin1(c.testo));
+        domande.clear();
+        const int beep = platform::beepCount();
+        const bool esito = v.ControlloDati();
+        EXPECT_EQ(esito, c.buono);
+        EXPECT_EQ(platform::beepCount(), beep + (c.buono ? 0 : 1));
+        if (c.buono) {
+            EXPECT_TRUE(domande.empty());
+            continue;
+        }
+        const QString frame = c.punto == 0 ? QStringLiteral("Engine running at idle") : QStringLiteral("Engine off, ignition on");
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                                        .arg(QStringLiteral("Pressure (") + frame + u')', QString::fromLatin1(c.testo),
+                                             QStringLiteral("0"), QStringLiteral("32767 mbar")));
+    }
 }
 
 TEST_F(SchermoPressione, MissingWorkingFileIsToldAndTheWriteStillGoes)

@@ -163,9 +163,11 @@ TEST_F(EditoriFreddoRitornoTest, ControlloDatiRitorno_LimitsOfBoxes8To11ByEditio
         // Outside the KPW edition rows 8..11 are not checked at all: item 8 at its maximum -1
         // shows an empty box, which refuses nothing.
         {"93", 1, 9, "x", true},      {"93", 1, 8, "", true},         {"93 KPW", 1, 8, "", false},
-        // The longest time on petrol takes 4 .. 6500, though its record starts at 2.
-        {"93", 1, 2, "3", false},     {"93 KPW", 1, 2, "3.9", false}, {"93", 1, 2, "4", true},
-        {"93 KPW", 1, 2, "6500", true}, {"93", 1, 2, "6501", false}};
+        // Online the longest time on petrol takes its record's 2 .. 6500.
+        {"93", 1, 2, "1", false},     {"93 KPW", 1, 2, "1.9", false}, {"93", 1, 2, "2", true},
+        {"93", 1, 2, "3", true},      {"93 KPW", 1, 2, "6500", true}, {"93", 1, 2, "6501", false},
+        // Online the changeover is checked without the throttle sensor too.
+        {"93", 0, 4, "31", false},    {"93", 0, 2, "1", false}};
     for (const auto &c : casi) {
         SCOPED_TRACE(testing::Message() << c.edizione << " " << c.sensori << " " << c.box << " " << c.testo);
         TranRil &t = Apro(c.edizione, c.sensori);
@@ -174,5 +176,41 @@ TEST_F(EditoriFreddoRitornoTest, ControlloDatiRitorno_LimitsOfBoxes8To11ByEditio
         EXPECT_EQ(t.FreddoRitorno().ControlloDatiRitorno(), c.buono);
         EXPECT_EQ(platform::beepCount(), beep + (c.buono ? 0 : 1));
         EXPECT_EQ(t.DatoRComm(c.box).BackColor() == Rosso, !c.buono);
+    }
+}
+
+TEST_F(EditoriFreddoRitornoTest, Refusals_ToldByFieldTabAndRange_OrTheOrderBroken)
+{
+    const QString campo = Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO");
+    const struct { const char *nome; bool freddo; int box; const char *testo; QString detto; } casi[] = {
+        {"longest time on petrol", false, 2, "1",
+         campo.arg(QStringLiteral("Changeover to petrol tab, Longest time on petrol"), QStringLiteral("1"),
+                   QStringLiteral("2.0"), QStringLiteral("6500.0 s"))},
+        {"flow correction", false, 5, "10",
+         campo.arg(QStringLiteral("Changeover to petrol tab, Flow correction"), QStringLiteral("10"),
+                   QStringLiteral("-80"), QStringLiteral("0 %"))},
+        {"petrol-to-gas speed below the gas-to-petrol one", false, 1, "500",
+         Testo("SEGNALAZIONI", "NONSOTTO")
+             .arg(QStringLiteral("Changeover to petrol tab, Petrol to gas changeover speed"),
+                  QStringLiteral("Gas to petrol changeover speed"), QStringLiteral("500"), QStringLiteral("1000"))},
+        {"enleanment", true, 0, "100.5",
+         campo.arg(QStringLiteral("Cold start tab, Cold-start enleanment"), QStringLiteral("100.5"),
+                   QStringLiteral("-100.0"), QStringLiteral("100.0 %"))},
+        {"lower temperature not below the upper", true, 1, "90.0",
+         Testo("SEGNALAZIONI", "FUORIORDINE")
+             .arg(QStringLiteral("Cold start tab, Upper water temperature"), QStringLiteral("Lower water temperature"),
+                  QStringLiteral("80.0"), QStringLiteral("90.0"))},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        TranRil &t = Apro();
+        platform::TextBox &box = c.freddo ? t.DatoFreddo(c.box) : t.DatoRComm(c.box);
+        box.setText(QString::fromLatin1(c.testo));
+        domande.clear();
+        EXPECT_FALSE(c.freddo ? t.FreddoRitorno().ControlloDatiFreddo() : t.FreddoRitorno().ControlloDatiRitorno());
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo, c.detto);
+        EXPECT_TRUE(box.hasFocus());
+        EXPECT_EQ(t.Cartelle.Tab(), c.freddo ? TelaioTranRil::SchedaFreddo : TelaioTranRil::SchedaRitorno);
     }
 }

@@ -272,12 +272,25 @@ TEST_F(EditoriTranRilTest, ControlloDatiGriglie_CrossRulesTabsRedBoxAndFocus)
     for (int c = 0; c < 16; ++c)
         t.Rilas.setTextMatrix(1, c, QStringLiteral("-1000"));
     EXPECT_TRUE(e.ControlloDatiGriglie());
-    // The throttle maximum need only be a number: its ECU word is held to its width by the
-    // writer, not by the record's 1..100.
+    // The throttle maximum takes 1..100 % on the online screen, told with its tab and range.
     const QString tps = t.Soglia(10).Text();
-    for (const char *v : {"     101", "       0", "     800"}) {
-        t.Soglia(10).setText(QString::fromLatin1(v));
-        EXPECT_TRUE(e.ControlloDatiGriglie()) << v;
+    const struct { const char *testo; bool buono; } massimi[] = {
+        {"       1", true}, {"     100", true}, {"     101", false}, {"       0", false}, {"     150", false}};
+    for (const auto &m : massimi) {
+        SCOPED_TRACE(m.testo);
+        t.Soglia(10).setText(QString::fromLatin1(m.testo));
+        domande.clear();
+        EXPECT_EQ(e.ControlloDatiGriglie(), m.buono);
+        if (m.buono) {
+            EXPECT_TRUE(domande.empty());
+            continue;
+        }
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo,
+                  Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                      .arg(QStringLiteral("Transients tab, Throttle maximum for transients"),
+                           QString::fromLatin1(m.testo).trimmed(), QStringLiteral("1"), QStringLiteral("100 %")));
+        EXPECT_TRUE(t.Soglia(10).hasFocus());
     }
     t.Soglia(10).setText(tps);
 
@@ -320,19 +333,32 @@ TEST_F(EditoriTranRilTest, ControlloDatiGriglie_ABadCellOpensItsEditor_ThrottleB
 {
     TranRil &t = Apro();
     EditoriTranRil &e = t.Editori();
+    // Each told by its grid's caption, the engine speed over its column and its tab.
+    const QString campo = Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO"), vuoto = Testo("SEGNALAZIONI", "FUORILIMITI_VUOTO");
     const struct { platform::Grid *griglia; platform::TextBox *editor; int riga, colonna; const char *testo;
-                   int cartella; } casi[] = {
-        {&t.Transit, &t.Transitori, 1, 5, "", 0},
-        {&t.PortataT, &t.PortataTrans, 0, 0, "200", 0},
-        {&t.Rilas, &t.Rilasci, 1, 15, "-1", 1},
-        {&t.PortataR, &t.PortataRil, 0, 3, "x", 1},
+                   int cartella; QString detto; } casi[] = {
+        {&t.Transit, &t.Transitori, 1, 5, "", 0,
+         vuoto.arg(QStringLiteral("Transients tab, Transient thresholds by engine speed (rpm) at 1900 rpm"),
+                   QStringLiteral("2"), QStringLiteral("1000"))},
+        {&t.PortataT, &t.PortataTrans, 0, 0, "200", 0,
+         campo.arg(QStringLiteral("Transients tab, Transient flow correction (%) at 900 rpm"), QStringLiteral("200"),
+                   QStringLiteral("-50"), QStringLiteral("100"))},
+        {&t.Rilas, &t.Rilasci, 1, 15, "-1", 1,
+         campo.arg(QStringLiteral("Releases tab, Release thresholds by engine speed (rpm) at 3900 rpm"),
+                   QStringLiteral("-1"), QStringLiteral("-1000"), QStringLiteral("-2"))},
+        {&t.PortataR, &t.PortataRil, 0, 3, "x", 1,
+         vuoto.arg(QStringLiteral("Releases tab, Release flow correction (%) at 1500 rpm"), QStringLiteral("-50"),
+                   QStringLiteral("100"))},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.colonna);
         VisualizzoDatiTranRil(t);
         t.Soglia(2).setFocus();
         c.griglia->setTextMatrix(c.riga, c.colonna, QString::fromLatin1(c.testo));
+        domande.clear();
         EXPECT_FALSE(e.ControlloDatiGriglie());
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo, c.detto);
         EXPECT_EQ(t.Cartelle.Tab(), c.cartella);
         EXPECT_TRUE(c.editor->hasFocus());
         EXPECT_EQ(shell::stato().RigaGriglia, c.riga);
@@ -535,12 +561,28 @@ TEST_F(EditoriTranRilTest, ControlloDatiTransitori_OrderFrameAndFocus_TheTypeOnl
         // Element 6 comes after 7; element 0 first of all, with the frame closed.
         p.ParametriTR[7].Valore = 1;
         p.ParametriTR[6].Valore = 50;
+        domande.clear();
         EXPECT_FALSE(e.ControlloDatiTransitori());
         EXPECT_TRUE(t.DatoTR(6).hasFocus());
+        // Told by the box's caption and tab, in the box's own figures.
+        const QString campo = Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO");
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo, campo.arg(QStringLiteral("Film model tab, Engine speed ending the strategy (rpm)"),
+                                              QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("9000")));
         p.ParametriTR[0].Valore = 901;
         EXPECT_FALSE(e.ControlloDatiTransitori());
         EXPECT_FALSE(t.TransAltro.Visible());
         EXPECT_TRUE(t.X_Film_MAP_Tra.hasFocus());
+        ASSERT_EQ(domande.size(), 2u);
+        // 901 is -90.1 %: told with the decimal that shows it outside.
+        EXPECT_EQ(domande[1].testo, campo.arg(QStringLiteral("Film model tab, Transient film"), QStringLiteral("-90.1"),
+                                              QStringLiteral("-90"), QStringLiteral("90")));
+        p.ParametriTR[1].Valore = 60;
+        p.ParametriTR[0].Valore = -300;
+        EXPECT_FALSE(e.ControlloDatiTransitori());
+        EXPECT_EQ(domande.back().testo, campo.arg(QStringLiteral("Film model tab, Transient duration"), QStringLiteral("30"),
+                                                  QStringLiteral("1"), QStringLiteral("25")));
+        p.ParametriTR[1].Valore = 12;
         p.ParametriTR[0].Valore = -900;     // within the one interval of its reversed limits
         p.ParametriTR[6].Valore = 100;
         EXPECT_TRUE(e.ControlloDatiTransitori());

@@ -4,6 +4,7 @@
 // confirmation; a refused value and an unchanged one sending nothing.
 #include "screens/transients/LineaTranRil.h"
 
+#include "link/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/shell/MDISeqF.h"
 
@@ -101,9 +102,9 @@ TEST_F(FreddoRitornoLinea, ColdStartRefused_ToldByItsNameAndMarked_ExitYesSendsN
 }
 
 // A value typed without Tab, then a click on Esci: leaving the box writes it, and "Save the
-// changes?" opens while that write is in flight. The ECU refuses it meanwhile: the main
-// window's notice of the refusal waits for the answer and comes after it, never over the
-// question; Cancel keeps the screen with the value marked as not taken.
+// changes?" opens while that write is in flight. The ECU refuses it meanwhile: the notice of
+// the refusal is held while the question waits and told after it, never over the question;
+// Cancel keeps the screen with the value marked as not taken, as the notice says.
 TEST_F(FreddoRitornoLinea, WriteOfTheBoxLeftByTheClickOnExitRefusedDuringTheQuestion_OneBoxAtATime)
 {
     AproClassica();
@@ -123,8 +124,9 @@ TEST_F(FreddoRitornoLinea, WriteOfTheBoxLeftByTheClickOnExitRefusedDuringTheQues
         ++aperti;
         mostrati << testo;
         if (testo == domanda) {
-            // While the question waits the link goes on: the refusal arrives.
-            EXPECT_TRUE(Avanzo([this] { return !avvisi.isEmpty(); })) << Traccia();
+            // While the question waits the link goes on: the refusal arrives, and is held.
+            EXPECT_TRUE(Avanzo([this] { return !rifiuto && kline::stato().CodiceRichiesta == -1; })) << Traccia();
+            EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
         }
@@ -136,7 +138,9 @@ TEST_F(FreddoRitornoLinea, WriteOfTheBoxLeftByTheClickOnExitRefusedDuringTheQues
         QCoreApplication::processEvents();
     ASSERT_EQ(mostrati.size(), 2) << mostrati.join(u'|').toStdString();
     EXPECT_EQ(mostrati[0], domanda);
-    EXPECT_EQ(mostrati[1], avvisi.value(0));
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_EQ(mostrati[1], avvisi[0]);
+    EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione("NONPRESA").section(u'%', 0, 0))) << avvisi[0].toStdString();
     EXPECT_EQ(sovrapposti, 0) << "a box over another";
     EXPECT_EQ(shell::stato().VideataAttiva, CodiceTranRil);
     EXPECT_EQ(box.BackColor(), ColoreNonPreso);

@@ -481,8 +481,16 @@ TEST_F(TranRilOffTest, Checks_TheFirstBadValueWithItsTabColourAndFocus)
         {"a blank transient threshold, before the boxes", {{196, 41}}, [](TranRilOff &e) { e.Transit.setTextMatrix(1, 0, {}); },
          T::SchedaTransitori,
          [](TranRilOff &e) -> QWidget & { return e.Transitori; }},
-        {"changeover checked with the throttle bit clear", {{163, 0x10}, {331, 40}}, {}, T::SchedaRitorno,
+        {"changeover with the throttle bit set", {{331, 40}}, {}, T::SchedaRitorno,
          [](TranRilOff &e) -> QWidget & { return e.DatoRComm(4); }},
+        // Offline the changeover is not checked without the throttle sensor, and its longest
+        // time on petrol takes 4 s or more (record 227 holds fifths of a second).
+        {"changeover not checked with the throttle bit clear", {{163, 0x10}, {331, 40}}, {}, -1, {}},
+        {"longest time on petrol below 4 s", {{227, 19}}, {}, T::SchedaRitorno,
+         [](TranRilOff &e) -> QWidget & { return e.DatoRComm(2); }},
+        {"longest time on petrol of 4 s", {{227, 20}}, {}, -1, {}},
+        // The throttle maximum need only be a number offline (record 199: 700 + 38 x 150 %).
+        {"throttle maximum of 150 %", {{199, 6400}}, {}, -1, {}},
         {"the throttle bit clear skips the grids", {{163, 0x10}}, [](TranRilOff &e) { e.Transit.setTextMatrix(1, 0, {}); },
          -1, {}},
         {"changeover not in use skips it", {{162, 2}, {331, 40}}, {}, -1, {}},
@@ -511,7 +519,10 @@ TEST_F(TranRilOffTest, Checks_TheFirstBadValueWithItsTabColourAndFocus)
         EXPECT_EQ(salvato, c.cartella < 0);
         if (c.cartella >= 0) {
             EXPECT_EQ(dialoghi, 0);
-            EXPECT_EQ(messaggi, QStringList{Testo("TranRilOff", "SEGNALAZIONE.1")});
+            ASSERT_EQ(messaggi.size(), 1);
+            EXPECT_TRUE(messaggi[0].startsWith(Testo("TranRilOff", "SEGNALAZIONE.1") + QStringLiteral("\n\n")
+                                               + e->Cartelle.TabCaption(c.cartella) + QStringLiteral(" tab, ")))
+                << messaggi[0].toStdString();
             EXPECT_EQ(e->Cartelle.Tab(), c.cartella);
             QWidget &f = c.fuoco(*e);
             EXPECT_TRUE(f.hasFocus());
@@ -735,14 +746,20 @@ TEST_F(TranRilOffTest, Questions_Kpw_FileAndEsciAsk57_YesWithARefusedCheckStays)
     dialoghi = 0;
     e->TastoFileClick();
     EXPECT_EQ(dialoghi, 0);
-    EXPECT_EQ(messaggi, (QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_57"), Testo("TranRilOff", "SEGNALAZIONE.1")}));
+    // The refused save says which value stops it.
+    const QString rifiuto = Testo("TranRilOff", "SEGNALAZIONE.1") + QStringLiteral("\n\n")
+                            + Testo("SEGNALAZIONI", "FUORIORDINE")
+                                  .arg(QStringLiteral("Cold start tab, Upper water temperature"),
+                                       QStringLiteral("Lower water temperature"), e->DatoFreddo(2).Text().trimmed(),
+                                       QStringLiteral("90.0"));
+    EXPECT_EQ(messaggi, (QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_57"), rifiuto}));
     EXPECT_EQ(p.DatiFreddo.Valore[1], 90);
     // ESCI: the same question; Yes refused stays; Cancel stays; No leaves.
     messaggi.clear();
     risposte = {shell::Risposta::Si, shell::Risposta::Annulla};
     EXPECT_FALSE(e->EsciClick());
     EXPECT_FALSE(e->EsciClick());
-    EXPECT_EQ(messaggi, (QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_57"), Testo("TranRilOff", "SEGNALAZIONE.1"),
+    EXPECT_EQ(messaggi, (QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_57"), rifiuto,
                                      Testo("SEGNALAZIONI", "SEGNALAZIONE_57")}));
     // Esc with a modifier does nothing; Esc alone asks.
     messaggi.clear();

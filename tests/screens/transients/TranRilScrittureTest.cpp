@@ -126,15 +126,19 @@ TEST_F(TranRilScritture, WithTheTransientReleaseAndChangeoverTabsDisabled_TheCol
     for (int tab : {TelaioTranRil::SchedaTransitori, TelaioTranRil::SchedaRilasci, TelaioTranRil::SchedaRitorno})
         EXPECT_FALSE(schermo->Cartelle.TabEnabled(tab));
     schermo->Cartelle.setTab(TelaioTranRil::SchedaFreddo);
-    // Out of its limits: refused and marked, nothing sent.
+    // Out of its limits: refused, told and marked, nothing sent.
     Casella(schermo->DatoFreddo(0), QStringLiteral("150"));
     EXPECT_EQ(schermo->DatoFreddo(0).BackColor(), platform::Rgb(255, 0, 0));
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_TRUE(domande[0].testo.startsWith(QStringLiteral("Cold start tab, Cold-start enleanment: 150.0")))
+        << domande[0].testo.toStdString();
     Polls();
     EXPECT_EQ(transitori.scritture.size(), 4);
     Casella(schermo->DatoFreddo(0), QStringLiteral("-12.5"));
     Attendo(5);
     EXPECT_EQ(transitori.Record(320), 896);
     // Leaving asks; Yes saves what the ECU holds.
+    domande.clear();
     Rispondo(shell::Risposta::Si);
     ASSERT_TRUE(schermo->Uscita());
     ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();

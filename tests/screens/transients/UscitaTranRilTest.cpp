@@ -70,9 +70,14 @@ TEST_F(UscitaTranRilTest, Yes_ABadValueStaysOnItsTab_ThenSavesAndClosesSendingNo
     t.Cartelle.setTab(TelaioTranRil::SchedaTransitori);
     Rispondo(shell::Risposta::Si);
     EXPECT_FALSE(t.Uscita());
-    EXPECT_EQ(domande.size(), 1u);
+    // The question, then the refusal by the field's name, its tab and its range.
+    ASSERT_EQ(domande.size(), 2u);
+    EXPECT_EQ(domande[1].testo, Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO")
+                                    .arg(QStringLiteral("Cold start tab, Cold-start enleanment"), QStringLiteral("150.0"),
+                                         QStringLiteral("-100.0"), QStringLiteral("100.0 %")));
     EXPECT_FALSE(Chiuso());
     EXPECT_EQ(t.Cartelle.Tab(), TelaioTranRil::SchedaFreddo);
+    EXPECT_TRUE(t.DatoFreddo(0).hasFocus());
     EXPECT_EQ(t.DatoFreddo(0).BackColor(), Rosso);
     EXPECT_FALSE(shell::stato().VideataModificata[8]);
 
