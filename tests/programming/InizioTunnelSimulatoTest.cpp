@@ -435,12 +435,23 @@ INSTANTIATE_TEST_SUITE_P(
                   Scrivo(f, supporto::Testo(r));
               },
               {5, programming::MotivoScarto::Sovrapposizione}},
-        Danno{"SoftwareCutInHalf", "SOFTWARE/SWSTD.S19",
+        // The image keeps its end record but has lost its last data record (15 words at
+        // 0xE1848): its data end at 0xE1847.
+        Danno{"ImageWithoutItsLastDataRecord", ImmagineLpg,
               [](const QString &f) {
-                  const QStringList r = RigheDi(f);
-                  Scrivo(f, supporto::Testo(r.mid(0, r.size() / 2)));
+                  QStringList r = RigheDi(f);
+                  r.removeAt(r.size() - 2);
+                  Scrivo(f, supporto::Testo(r));
               },
-              {0, programming::MotivoScarto::SoftwareCorto}},
+              [] {
+                  programming::EsitoControllo e{0, programming::MotivoScarto::ImmagineCorta};
+                  e.ultimoByte = 0xE1847;
+                  e.fineArea = 0xE1865;
+                  return e;
+              }()},
+        Danno{"SoftwarePastItsArea", "SOFTWARE/SWSTD.S19",
+              [](const QString &f) { Scrivo(f, supporto::Testo(RigheDi(f) << QStringLiteral("0102"))); },
+              {0, programming::MotivoScarto::SoftwareLungo}},
         // A map row value with one digit changed: its own checksum no longer holds.
         Danno{"MapWithADigitChanged", MappaLpg,
               [](const QString &f) {

@@ -58,6 +58,9 @@ namespace {
 constexpr auto Utente = "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1";
 
 QByteArray DatiSoftware() { return supporto::Sequenza(300, 0x30); }
+// A software leaves the parameter area blank: its bytes begin after 0x4000 of 0xFF.
+constexpr int ParteVuota = 0x4000;
+QByteArray SoftwareDopoParametri() { return QByteArray(ParteVuota, char(0xFF)) + DatiSoftware(); }
 // A loader's bytes begin with its identifier (the simulator's convention).
 QByteArray DatiCaricatore(const char *identificativo) { return QByteArray(identificativo) + supporto::Sequenza(200, 0x10); }
 
@@ -123,7 +126,7 @@ public:
         Scrivo(ambiente.cartella, u + "SET.F93", ImmagineParametri("V93AA024001"));
         Scrivo(ambiente.cartella, u + "SET.A93", FileMappa("V93AA024001"));
         Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19",
-               supporto::SoftwareIntero(QStringLiteral("V93AA025001"), QByteArray(252, char(0xFF)) + DatiSoftware()));
+               supporto::SoftwareIntero(QStringLiteral("V93AA025001"), SoftwareDopoParametri()));
         files::stato().PercorsoProgArchivio = QString::fromLatin1(Utente);
     }
     ~Banco()
@@ -234,7 +237,8 @@ TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnec
     EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
     EXPECT_FALSE(t.BoxProg(1).isVisible());
 
-    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000));
+    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
+        << Servizi(b.ecu.richieste, prima).toStdString() << " / " << t.Segnalazione1.Caption().toStdString();
     ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && b.ambiente.registro.stabiliti > stabiliti; }, 60000))
         << "code " << kline::stato().CodiceRichiesta;
 
@@ -257,9 +261,9 @@ TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnec
         ++record;
         EXPECT_EQ(b.ecu.flash().Leggo(r->indirizzo, int(r->dati.size() / 2)), QByteArray::fromHex(r->dati.toLatin1()));
     }
-    EXPECT_EQ(record, 2);
+    EXPECT_EQ(record, 75) << "the whole parameter area";
     EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), QByteArray("V93AA025001")) << "the target's identifier";
-    EXPECT_EQ(b.ecu.flash().Leggo(0xE0000 + 252, 300), DatiSoftware());
+    EXPECT_EQ(b.ecu.flash().Leggo(0xE0000 + ParteVuota, 300), DatiSoftware());
     EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025001"));
 
     EXPECT_TRUE(t.isEnabled());
@@ -319,8 +323,8 @@ TEST(ProgrammazioneSimulata, EverySoftwareOfferedIsOneTheChecksTake)
 {
     Banco b;
     ASSERT_TRUE(provaaggiornamento::InstalloFile(b.ambiente.cartella.path(), shell::edizione().FileProdotti));
-    Scrivo(b.ambiente.cartella, "SOFTWARE\\SW27.S19", supporto::SoftwareIntero(QStringLiteral("V93AA027001"), DatiSoftware()));
-    Scrivo(b.ambiente.cartella, "SOFTWARE\\SWA.S19", supporto::SoftwareIntero(QStringLiteral("V93AA027A01"), DatiSoftware()));
+    Scrivo(b.ambiente.cartella, "SOFTWARE\\SW27.S19", supporto::SoftwareIntero(QStringLiteral("V93AA027001"), SoftwareDopoParametri()));
+    Scrivo(b.ambiente.cartella, "SOFTWARE\\SWA.S19", supporto::SoftwareIntero(QStringLiteral("V93AA027A01"), SoftwareDopoParametri()));
     Scrivo(b.ambiente.cartella, shell::edizione().FileProdotti,
            {QStringLiteral("[%1]").arg(QLatin1String(provaaggiornamento::CodiceHardware)),
             QStringLiteral("STANDARD=%1").arg(QLatin1String(provaaggiornamento::Prodotti)), QStringLiteral("VERSIONE_1=SW27.S19"),

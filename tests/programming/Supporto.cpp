@@ -48,6 +48,21 @@ QString ChecksumErrato(const QString &record)
     return record.left(record.size() - 2) + QStringLiteral("%1").arg((checksum + 1) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+QStringList ComeS1(const QStringList &righe)
+{
+    QStringList s1;
+    for (const QString &riga : righe) {
+        if (!riga.startsWith(QLatin1String("S2"))) {
+            s1 << riga;
+            continue;
+        }
+        const QByteArray b = QByteArray::fromHex(riga.mid(2).toLatin1());
+        const std::uint32_t indirizzo = std::uint32_t(std::uint8_t(b[2])) << 8 | std::uint8_t(b[3]);
+        s1 << Record('1', indirizzo, b.mid(4, b.size() - 5));
+    }
+    return s1;
+}
+
 QString Intestazione(const QString &identificativo, const QString &coda)
 {
     return QString::fromLatin1(identificativo.toLatin1().toHex().toUpper()) + coda;

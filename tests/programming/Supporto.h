@@ -20,6 +20,9 @@ QString Record(char tipo, std::uint32_t indirizzo, const QByteArray &dati);
 inline QString S2(std::uint32_t indirizzo, const QByteArray &dati) { return Record('2', indirizzo, dati); }
 // The same record with its checksum changed.
 QString ChecksumErrato(const QString &record);
+// The lines with every S2 record written as an S1 record of the same data, its address the
+// low 16 bits of the S2 one (within the 64 KiB page); other lines as they are.
+QStringList ComeS1(const QStringList &righe);
 
 // The name line of a software file: the identifier's character codes in hexadecimal, then
 // what follows.
