@@ -6,13 +6,13 @@
 #include "ecu/images/MappaImmagine.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
-#include "shell/File.h"
 #include "platform/Paths.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
-#include <QFile>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 
 #include <filesystem>

@@ -50,8 +50,8 @@ struct FileAggiornamento
 };
 // The files a run on an ECU of this loader level and hardware code sends, all present and
 // passing the download check (the loaders within the loader area, the standard software
-// within the flash); file empty when one is missing (Mancante) or fails its check (the file
-// and the reason in Scartato and Esito).
+// within the flash). File is empty when one is missing (Scartato empty too) or fails its
+// check (the file and the reason in Scartato and Esito).
 struct PreparazioneAggiornamento
 {
     std::optional<FileAggiornamento> File;
@@ -67,8 +67,8 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
 bool SeguoStadio4(const QString &softwareCentralina, const QString &numeroIdent38, bool backupParametriPresente);
 
 // The parameter backup of the working folder base (path without extension) exists and is
-// whole: the parameter image the run would send back (ControlloImmagine over the parameters'
-// range).
+// whole: the parameter image the run would send back (ControlloImmagine over the flash it is
+// sent into).
 bool BackupParametriValido(const QString &base);
 
 // A backup of the working folder that may not be written back: the file and why.

@@ -112,8 +112,8 @@ struct EsitoTunnel
 // parameter area from 0xE0000 to its end record), the start map (848 sound records, its own
 // checksum right) and the software when it goes (its bytes within its area); a damaged one is
 // refused with [SEGNALAZIONI] "FILE_NON_INVIATO" naming the file and the reason. A software
-// whose bytes end before its area is taken with misuraSoftware.corto: the screen asks. Along the
-// start map's comment-free copy (in a private temporary) fills the write queue, and
+// whose bytes end before its area is taken with misuraSoftware.corto: the screen asks. Along
+// the way the start map's comment-free copy (in a private temporary) fills the write queue, and
 // FILEULP.ULP is built in the software folder and must pass the download-file check.
 EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta);
 

@@ -27,9 +27,11 @@
 #include "programming/Aggiornamento.h"
 #include "programming/Preparazione.h"
 #include "screens/programming/ProgUPG.h"
+#include "screens/programming/SoftwareCorto.h"
 #include "screens/shell/SeqFasato.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -74,6 +76,12 @@ void Registro()
     shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
                            [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
     RegistroProgUPG();
+}
+
+QByteArray Letto(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A shipped profile, changed by ritocco.
@@ -235,6 +243,39 @@ TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
         p.Aggiorna.Click();
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.20"));
         EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+    }
+}
+
+// A standard software whose bytes end before the flash does may be cut short: AGGIORNA asks,
+// naming it, where its bytes end and where the flash ends, No the default. No starts nothing
+// (no working folder, no backup read, nothing erased) and says the file was not sent; Yes
+// runs the update to its end.
+TEST(ProgUPGAggiorna, AStandardSoftwareEndingBeforeTheFlashIsAsked_NoStartsNothing_YesRuns)
+{
+    for (const bool si : {false, true}) {
+        SCOPED_TRACE(si ? "Yes" : "No");
+        Schermo s;
+        s.InstalloFile();
+        const QString standard = s.ambiente.cartella.file(QStringLiteral("SOFTWARE/STD.S19"));
+        const supporto::SoftwareTagliato meta = supporto::MetaSoftware(supporto::Righe(Letto(standard)));
+        s.ambiente.cartella.write(QStringLiteral("SOFTWARE/STD.S19"), supporto::Testo(meta.righe));
+        supporto::Domande domande(si);
+        ProgUPG &p = s.Apro();
+        const qsizetype prima = s.ecu.richieste.size();
+        if (si) {
+            ASSERT_TRUE(s.Aggiorno());
+            EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+        } else {
+            p.Aggiorna.Click();
+            s.Avanzo(3000);
+            EXPECT_EQ(p.Segnalazione1.text(), TestoSoftwareNonInviato(standard));
+            EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+            EXPECT_FALSE(QDir(s.Cartella()).exists()) << "nothing made";
+            for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
+                EXPECT_EQ(s.ecu.richieste[i].toHex(), "21a7");
+        }
+        EXPECT_EQ(domande.testi, QStringList{DomandaSoftwareCorto(standard, meta.misura)});
+        EXPECT_EQ(domande.predefinito, 1) << "No, the second button, is the default";
     }
 }
 
@@ -627,6 +668,10 @@ const DannoBackup DanniBackup[] = {
     {"ALineLost", false, [](QStringList r) { r.removeAt(5); return r; }, {6, MotivoScarto::Lacuna}},
     {"ARecordTwice", false, [](QStringList r) { r.insert(6, r[5]); return r; }, {7, MotivoScarto::Sovrapposizione}},
     {"ItsLastDataRecordLost", false, [](QStringList r) { r.removeAt(75); return r; }, Corta(0xE1847)},
+    {"ALineDamaged", false, [](QStringList r) { r[3] = supporto::ChecksumErrato(r[3]); return r; },
+     {4, MotivoScarto::RecordErrato}},
+    {"NotARecord", false, [](QStringList) { return QStringList{QStringLiteral("S2 not a record")}; },
+     {1, MotivoScarto::RecordErrato}},
     {"AMapDigitChanged", true,
      [](QStringList r) {
          QString &cella = r[300];
@@ -655,12 +700,6 @@ QString FileDanneggiato(Schermo &s, const DannoBackup &d)
 QString TestoDannoBackup(const QString &file, const EsitoControllo &esito)
 {
     return Testo("ProgUPG", "SEGNALAZIONE1.28").arg(QDir::toNativeSeparators(file), TestoMotivo(esito));
-}
-
-QByteArray Letto(const QString &percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

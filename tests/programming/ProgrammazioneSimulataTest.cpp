@@ -7,6 +7,7 @@
 #include "ConfrontoSet.h"
 #include "EcuSimulata.h"
 #include "FileProvaAggiornamento.h"
+#include "IstantaneaEcu.h"
 #include "ImpiantoSimulato.h"
 #include "SondaCorsa.h"
 #include "ecu/CollegamentoLink.h"
@@ -28,6 +29,7 @@
 #include "programming/Trasferimento.h"
 #include "screens/programming/AvvioProgrammazione.h"
 #include "screens/programming/CancECU.h"
+#include "screens/programming/SoftwareCorto.h"
 #include "screens/programming/TaraturaA.h"
 #include "screens/shell/MDISeqF.h"
 #include "screens/shell/OpzioniMenu.h"
@@ -202,6 +204,25 @@ public:
         return !it.hasNext();
     }
     int Conto(const char *hex) const { return int(ecu.richieste.count(QByteArray::fromHex(hex))); }
+    // Programma pressed and its tick, after the ECU is looked at: what a refused run leaves.
+    struct Prima
+    {
+        QByteArray ecu;
+        qsizetype richieste = 0;
+    };
+    Prima Programmo()
+    {
+        Prima p{provaecu::Istantanea(ecu), ecu.richieste.size()};
+        t->ClickProgramma();
+        t->EseguoOperazione();
+        return p;
+    }
+    // Nothing asked of the ECU since but its status, its flash and map memory as they were.
+    void NienteCambiato(const Prima &p)
+    {
+        EXPECT_EQ(Servizi(ecu.richieste, p.richieste), QString()) << "nothing but the status polls";
+        EXPECT_EQ(provaecu::Istantanea(ecu), p.ecu) << "the flash and the map memory as they were";
+    }
 
     provalink::Ambiente ambiente;
     ecusim::EcuSimulata ecu;
@@ -444,25 +465,96 @@ TEST(ProgrammazioneSimulata, EachParameterPickNamesItsOwnSetsMaps_TheEcuHoldsOne
 }
 
 // A damaged parameter file chosen on the programming screen is refused at Programma before
-// the ECU is touched, named with the reason; the flash stays as it was.
+// the ECU is touched, named with the reason: cut at a line end, or keeping its end record but
+// without its last data record (15 words at 0xE1848); the flash and the map memory stay as
+// they were.
 TEST(ProgrammazioneSimulata, ADamagedParameterFileIsRefusedBeforeAnythingIsErased)
 {
-    Banco b;
-    QStringList cut = ImmagineParametri("V93AA024001");
-    cut.removeLast();
-    const QString file = QString::fromLatin1(Utente) + QStringLiteral("\\SET.F93");
-    Scrivo(b.ambiente.cartella, file, cut);
-    TaraturaA &t = b.Apro();
-    b.Scelgo(true, false);
-    const QByteArray flash = b.ecu.flash().Leggo(0xE0000, int(0xFBFF0 - 0xE0000 + 1));
-    const qsizetype prima = b.ecu.richieste.size();
-    t.ClickProgramma();
-    t.EseguoOperazione();
-    b.AvanzoFinche([] { return false; }, 3000);
-    EXPECT_EQ(t.Segnalazione1.Caption(),
-              TestoScarto(shell::PercorsoProgramma(file), EsitoControllo{0, MotivoScarto::SenzaFine}));
-    EXPECT_EQ(Servizi(b.ecu.richieste, prima), QString()) << "nothing but the status polls";
-    EXPECT_EQ(b.ecu.flash().Leggo(0xE0000, int(0xFBFF0 - 0xE0000 + 1)), flash);
+    EsitoControllo corta{0, MotivoScarto::ImmagineCorta};
+    corta.ultimoByte = 0xE1847;
+    corta.fineArea = 0xE1865;
+    struct Caso { const char *nome; std::function<void(QStringList &)> danno; EsitoControllo esito; };
+    const Caso casi[] = {
+        {"cut at a line end", [](QStringList &r) { r.removeLast(); }, {0, MotivoScarto::SenzaFine}},
+        {"its last data record lost", [](QStringList &r) { r.removeAt(r.size() - 2); }, corta},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        QStringList righe = ImmagineParametri("V93AA024001");
+        c.danno(righe);
+        const QString file = QString::fromLatin1(Utente) + QStringLiteral("\\SET.F93");
+        Scrivo(b.ambiente.cartella, file, righe);
+        TaraturaA &t = b.Apro();
+        b.Scelgo(true, true);
+        const Banco::Prima prima = b.Programmo();
+        b.AvanzoFinche([] { return false; }, 3000);
+        EXPECT_EQ(t.Segnalazione1.Caption(), TestoScarto(shell::PercorsoProgramma(file), c.esito));
+        b.NienteCambiato(prima);
+    }
+}
+
+// The forms of a sound image the check takes go whole: a blank line after the end record,
+// and the records after the first written as S1 (their 16-bit addresses within the page of the
+// parameter area, where the ECU programs them); the ECU then holds the set.
+TEST(ProgrammazioneSimulata, ABlankLineAfterTheEndRecordAndS1RecordsAreProgrammedWhole)
+{
+    const QStringList intera = ImmagineParametri("V93AA024001");
+    struct Caso { const char *nome; QStringList righe; };
+    const Caso casi[] = {
+        {"a blank line after the end record", intera + QStringList{QString()}},
+        {"S1 records after the first", intera.mid(0, 2) + supporto::ComeS1(intera.mid(2))},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        const QString set = QString::fromLatin1(Utente) + QStringLiteral("\\SET");
+        Scrivo(b.ambiente.cartella, set + QStringLiteral(".F93"), c.righe);
+        TaraturaA &t = b.Apro();
+        b.Scelgo(true, false);
+        t.ClickProgramma();
+        t.EseguoOperazione();
+        ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
+            << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita(); }, 60000));
+        const QString base = shell::PercorsoProgramma(set);
+        EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, base + QStringLiteral(".F93"), base + QStringLiteral(".A93")), QString());
+        EXPECT_TRUE(t.Segnalazione1.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+    }
+}
+
+// A software whose bytes end before the flash does may be cut short: Programma asks, naming
+// it, where its bytes end and where the flash ends, No the default. No leaves the ECU as it
+// was and says the software was not sent; Yes programs it.
+TEST(ProgrammazioneSimulata, ASoftwareEndingBeforeTheFlashIsAsked_NoLeavesTheEcu_YesProgramsIt)
+{
+    for (const bool si : {false, true}) {
+        SCOPED_TRACE(si ? "Yes" : "No");
+        Banco b;
+        const supporto::SoftwareTagliato meta =
+            supporto::MetaSoftware(supporto::SoftwareIntero(QStringLiteral("V93AA025001"), SoftwareDopoParametri()));
+        Scrivo(b.ambiente.cartella, "SOFTWARE\\SW25.S19", meta.righe);
+        const QString software = shell::PercorsoProgramma(QStringLiteral("SOFTWARE\\SW25.S19"));
+        const supporto::Domande domande(si);
+        TaraturaA &t = b.Apro();
+        b.Scelgo(true, true);
+        const Banco::Prima prima = b.Programmo();
+        ASSERT_EQ(domande.testi, QStringList{DomandaSoftwareCorto(software, meta.misura)});
+        EXPECT_EQ(domande.predefinito, 1) << "No, the second button, is the default";
+        if (!si) {
+            b.AvanzoFinche([] { return false; }, 3000);
+            EXPECT_EQ(t.Segnalazione1.Caption(), TestoSoftwareNonInviato(software));
+            b.NienteCambiato(prima);
+            EXPECT_EQ(kline::stato().CodaMessaggi.CodiceLista[0], -1) << "no map write left queued";
+            continue;
+        }
+        ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
+            << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita(); }, 60000));
+        EXPECT_EQ(b.ecu.flash().Leggo(0xE0000 + ParteVuota, 300), DatiSoftware());
+        EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025001"));
+    }
 }
 
 // The loader box: of two model loaders with misleading names the higher number is offered,

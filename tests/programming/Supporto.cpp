@@ -6,6 +6,7 @@
 #include "ecu/images/ConversioniDownload.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/programming/BracciProgrammazione.h"
+#include "shell/MsgBox1.h"
 
 #include <algorithm>
 
@@ -77,6 +78,32 @@ QStringList SoftwareIntero(const QString &identificativo, const QByteArray &dati
     for (int i = 0; i < tutti.size(); i += ByteRiga)
         righe << QString::fromLatin1(tutti.mid(i, ByteRiga).toHex().toUpper());
     return righe;
+}
+
+SoftwareTagliato MetaSoftware(const QStringList &intero)
+{
+    constexpr int ByteRiga = 126;
+    const qsizetype dati = (intero.size() - 1) / 2;
+    SoftwareTagliato t;
+    t.righe = intero.mid(0, 1 + dati);
+    t.misura.corto = true;
+    t.misura.ultimoByte = ecu::InizioFlashTotale + std::uint32_t(dati * ByteRiga) - 1;
+    t.misura.fineArea = ecu::FineFlashTotale;
+    return t;
+}
+
+Domande::Domande(bool si)
+{
+    shell::ImpostoVisualizzatore([this, si](const QString &testo, int, const QString &, int tasto) {
+        testi << testo;
+        predefinito = tasto;
+        return si ? shell::Risposta::Si : shell::Risposta::No;
+    });
+}
+
+Domande::~Domande()
+{
+    shell::ImpostoVisualizzatore({});
 }
 
 QByteArray Testo(const QStringList &righe)

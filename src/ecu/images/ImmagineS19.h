@@ -56,15 +56,15 @@ int ConvertoImmagineInS19(const QString &fileParametri, const QString &base);
 int ScrivoRecordS2(const QString &fileParametri, const QString &uscita, int primo, int ultimo,
                    std::uint32_t indirizzo);
 
-// Where an S2 record of an image stands after the records before it, prossimo being the
-// address the one before ended at (the first record's: 0xE0000). The records of an image
-// follow one another, each of whole words: a record that does not would shift every word
-// after it.
 // The flash address of a data record's first byte: an S2 or S3 record's address as written,
 // an S1 record's 16 bits within the page of the parameter area (S1 0x0054 is 0xE0054), where
 // the ECU programs it.
 std::uint32_t IndirizzoDati(const RigaS19 &record);
 
+// Where an S2 record of an image stands after the records before it, prossimo being the
+// address the one before ended at (the first record's: 0xE0000). The records of an image
+// follow one another, each of whole words: a record that does not would shift every word
+// after it.
 enum class PosizioneS2 {
     Segue,
     MezzaParola,        // an odd number of data bytes

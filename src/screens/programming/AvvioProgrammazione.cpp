@@ -294,7 +294,8 @@ private:
     }
 
     // Every file the run sends, whole and sound, before the ECU is touched: the download file
-    // made from the parameters, and the software filling the area it goes into.
+    // made from the parameters, and the software within the area it goes into (one ending
+    // before it is the screen's question).
     bool ControlloPrimaDellInvio()
     {
         if (!p_.PercorsoParametri.isEmpty()) {

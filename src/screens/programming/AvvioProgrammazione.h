@@ -8,7 +8,7 @@
 //
 // Every file the run is to send is checked whole before the first request, so a damaged file
 // is refused before the ECU is touched, with [SEGNALAZIONI] "FILE_NON_INVIATO" naming it and
-// the reason: the parameter image (its records following one another to the end record), the
+// the reason: the parameter image (its data covering the parameter area to the end record), the
 // map file (its 848 records and its own checksum) and the software (its bytes within the
 // flash). A software whose bytes end before the flash does is not refused: it may be cut
 // short, and the screen asks before the run starts (EsitoAvvio::MisuraSoftware). The
