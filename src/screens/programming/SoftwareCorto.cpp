@@ -11,6 +11,8 @@ namespace programming {
 bool ConfermoSoftwareCorto(const QString &percorso, const EsitoControllo &misura)
 {
     platform::beep();
+    // The box waits for the installer, not the run: the pointer shows it.
+    platform::resetPointer();
     // No first: Enter keeps the ECU as it is.
     return shell::VisualizzoMessaggio(DomandaSoftwareCorto(percorso, misura), shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
                                       shell::TestoSegnalazioni("TITOLO_1"), 1)
