@@ -595,16 +595,12 @@ void SalvaORB::AvvioInvio()
         ChiaveMancante();
         return;
     }
-    // Nothing goes to the ECU unless the whole set can: the image's records sound, following
-    // one another inside the run's flash range up to the end record, and the maps' records
-    // sound with their own checksum; a damaged member is named with its reason.
-    const programming::EsitoControllo intera = programming::ControlloImmagine(immagine, InizioAreaInvio, FineAreaInvio);
-    const programming::EsitoControllo mappe =
-        !intera.valido() || !MappaSalvata() ? programming::EsitoControllo{} : programming::ControlloMappaIntera(base + e.EstMappe);
-    if (!intera.valido() || !mappe.valido()) {
+    // Nothing goes to the ECU unless the whole set can: the image's data covering the parameter
+    // area inside the run's flash range up to the end record, and the maps' records sound with
+    // their own checksum; a damaged member is named with its reason.
+    if (const QString rifiuto = ControlloSetDaInviare(base, MappaSalvata()); !rifiuto.isEmpty()) {
         platform::beep();
-        shell::MostroAvviso(Segnalazione, intera.valido() ? programming::TestoScarto(base + e.EstMappe, mappe)
-                                             : programming::TestoScarto(immagine, intera));
+        shell::MostroAvviso(Segnalazione, rifiuto);
         TastiScelta();
         return;
     }
@@ -751,11 +747,26 @@ void SalvaORB::RipresaInvio(int codice)
             l.CodiceRichiesta = -1;
             return;
         }
-        // The run starts over: the map writes queued again, the access sent again.
-        if (MappaSalvata()) {
-            const shell::Edizione &e = shell::edizione();
+        // The run starts over from the set on the disk, which is checked whole again (it may
+        // have changed since), then the map writes queued again and the access sent again.
+        const QString base = stato().PercorsoFileSalvato;
+        const QString rifiuto = ControlloSetDaInviare(base, MappaSalvata());
+        const bool mappe = rifiuto.isEmpty() && MappaSalvata();
+        if (mappe)
             ecu::statoProgrammazione().MappeDaScrivere = programming::PreparoInvioMappa(
-                stato().PercorsoFileSalvato + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
+                base + shell::edizione().EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
+        if (!rifiuto.isEmpty() || (mappe && !ecu::statoProgrammazione().MappeDaScrivere)) {
+            l.CodaMessaggi.Fermo();
+            ecu::statoProgrammazione().MappeDaScrivere = false;
+            platform::beep();
+            shell::MostroAvviso(Segnalazione, !rifiuto.isEmpty() ? rifiuto
+                                                                 : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"),
+                                                                                               QStringLiteral("Axx"),
+                                                                                               shell::edizione().EstMappe));
+            Segnalazione1.setCaption(QString());
+            TastiScelta();
+            l.CodiceRichiesta = -1;
+            return;
         }
         // The screen shows the run again, not the failure the time-out left: its message
         // emptied, the choice buttons hidden, the run's way out back.

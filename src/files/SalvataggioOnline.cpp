@@ -1,12 +1,17 @@
 #include "files/SalvataggioOnline.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/ImmagineS19.h"
+#include "ecu/images/MappaImmagine.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
+#include "platform/Paths.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
@@ -34,6 +39,20 @@ bool CopioMembro(const QString &da, const QString &a)
         return true;
     shell::RegistroErroreFile(errore);
     return false;
+}
+
+// What makes the working map file unfit to file, in the installer's words; "" when it is whole:
+// 848 records of six characters holding a word, as ORBMAPPA.TMP is checked, and line 1 the
+// checksum of the records.
+QString DannoMappe(const QString &mappe)
+{
+    if (const std::optional<DannoSet> danno = ControlloMappe(mappe))
+        return TestoDanno(*danno);
+    const programming::EsitoControllo intera = programming::ControlloMappaIntera(mappe);
+    if (intera.valido())
+        return QString();
+    return shell::TestoSegnalazioni("FILE_DANNEGGIATO")
+        .arg(shell::PercorsoMostrato(platform::nativePath(mappe)), programming::TestoMotivo(intera));
 }
 
 bool Sostituisco(const QString &da, const QString &a)
@@ -94,19 +113,27 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
         return r;
     };
 
+    // Only whole working files are filed: a short image would convert, and its write-back
+    // would leave the ECU without the rest of its parameters; a damaged map file would go
+    // over the ECU's maps.
     const QString mappe = ecu::FileMappe::PercorsoLavoro();
     const bool conMappe = QFileInfo::exists(mappe);
+    const QString parametri = ecu::FileParametri::PercorsoLavoro();
+    if (const std::optional<DannoSet> danno = ControlloParametri(parametri))
+        r.danno = TestoDanno(*danno);
+    else if (conMappe)
+        r.danno = DannoMappe(mappe);
+    if (!r.danno.isEmpty()) {
+        qWarning().noquote() << "working image not filed:" << r.danno;
+        r.esito = EsitoSalvataggioOnline::ConversioneFallita;
+        return r;
+    }
     if (conMappe) {
         scritti.push_back({t.mappe, m.mappe});
         if (!CopioMembro(mappe, t.mappe))
             return scarto(EsitoSalvataggioOnline::ScritturaFallita);
     }
-    const QString parametri = ecu::FileParametri::PercorsoLavoro();
     scritti.push_back({t.immagine, m.immagine});
-    // Only a whole working image is filed: a short one would convert, and its write-back
-    // would leave the ECU without the rest of its parameters.
-    if (ControlloParametri(parametri))
-        return scarto(EsitoSalvataggioOnline::ConversioneFallita);
     // The working file is there and whole: an image that cannot be made is the disk's refusal.
     switch (programming::ConvertoImmagineInS19(parametri, baseTemporanea)) {
     case programming::EsitoImmagine::Scritta:
@@ -136,6 +163,20 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     r.esito = EsitoSalvataggioOnline::Salvato;
     r.mappaSalvata = conMappe;
     return r;
+}
+
+QString ControlloSetDaInviare(const QString &base, bool conMappe)
+{
+    const shell::Edizione &e = shell::edizione();
+    const QString immagine = base + e.EstImmagine;
+    if (const programming::EsitoControllo intera = programming::ControlloImmagine(immagine, InizioAreaInvio, FineAreaInvio);
+        !intera.valido())
+        return programming::TestoScarto(immagine, intera);
+    if (!conMappe)
+        return QString();
+    const QString mappe = base + e.EstMappe;
+    const programming::EsitoControllo intera = programming::ControlloMappaIntera(mappe);
+    return intera.valido() ? QString() : programming::TestoScarto(mappe, intera);
 }
 
 bool SetUpLoadEsistente(const QString &base)

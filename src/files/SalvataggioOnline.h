@@ -9,6 +9,10 @@
 // new set does not rewrite (the map member when there is no "MAPPA.TMP"); a set replaced in
 // the guided installation keeps them. A folder that cannot be made, a conversion that fails
 // or a copy that fails leaves the old set as it was and no temporary behind.
+//
+// Only whole working files are filed, checked before anything is written: "ORBMAPPA.TMP" of
+// its 3123 records, "MAPPA.TMP" (when there is one) of its 848 records with its own checksum
+// in line 1 (a damaged map member would be written back over the ECU's maps).
 #include <QString>
 
 #include <cstdint>
@@ -36,7 +40,7 @@ bool SetOnlineEsistente(const QString &base);
 enum class EsitoSalvataggioOnline {
     Salvato,
     CartellaNonCreata,    // the set's folder could not be made
-    ConversioneFallita,   // "ORBMAPPA.TMP" missing, not whole or not convertible
+    ConversioneFallita,   // "ORBMAPPA.TMP" missing, not whole or not convertible, or "MAPPA.TMP" not whole
     ScritturaFallita,     // a copy, or the replacement of an old member, failed
 };
 
@@ -44,11 +48,20 @@ struct SalvataggioOnline
 {
     EsitoSalvataggioOnline esito = EsitoSalvataggioOnline::CartellaNonCreata;
     bool mappaSalvata = false;   // the map member was written
+    // ConversioneFallita for a working file that is not whole: the file and what is wrong
+    // with it, in the installer's words.
+    QString danno;
 };
 
 // Files the working image at base. sostituisco: the old members the new set does not rewrite
 // are deleted once it is complete (the overwrite the installer confirmed).
 SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco);
+
+// The check of a filed set before the write-back sends it, at its start and at every retry:
+// the image at base + EstImmagine whole for the range of the write-back (ControlloImmagine)
+// and, with conMappe, the map member whole with its own checksum. "" when both may go;
+// otherwise the refusal naming the member and the reason ([SEGNALAZIONI] "FILE_NON_INVIATO").
+QString ControlloSetDaInviare(const QString &base, bool conMappe);
 
 // The upload screen's overwrite question: the set at base exists when its map or S-record
 // member, or in the KPW edition its parameter member, does.

@@ -36,11 +36,6 @@ bool Accettato(const EsitoControllo &esito, const QString &percorso)
     return esito.valido();
 }
 
-bool Accettato(const QString &percorso, TipoFileDownload tipo)
-{
-    return Accettato(ControlloFileDownload(percorso, tipo), percorso);
-}
-
 // The parameter words the run sends from the backup: the identifier's characters written
 // over the bytes from 0xE0004 (high byte first), never past the words of the backup.
 void PatchoParole(std::vector<std::uint16_t> &parole, const QString &identificativo)
@@ -144,29 +139,42 @@ bool CondizioniNonSoddisfatte(const ecu::ParoleStato &parole)
     return parole[0] != 0 && (parole[1] & 1) != 0;
 }
 
-std::optional<FileAggiornamento> PreparoFileAggiornamento(int livelloCaricatore, const QString &codiceHardware)
+PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const QString &codiceHardware)
 {
+    PreparazioneAggiornamento r;
     const CaricatoriAggiornamento caricatori = VersioneCaricatore();
     const SoftwareStandard standard = CercoSoftwareStandard(codiceHardware);
     const bool serve12 = livelloCaricatore < LivelloCaricatore12;
     if ((serve12 && caricatori.Caricatore12.isEmpty()) || caricatori.Caricatore14.isEmpty() || !standard.trovato()) {
         qCWarning(logProgrammazione).noquote() << "software update refused: a loader or the standard software is missing";
-        return std::nullopt;
+        return r;
     }
-    if (serve12 && !Accettato(caricatori.Caricatore12, TipoFileDownload::Caricatore12))
-        return std::nullopt;
-    if (!Accettato(caricatori.Caricatore14, TipoFileDownload::Software)
-        // The standard software fills the whole flash it is sent into.
-        || !Accettato(ControlloFileDownload(standard.Percorso, TipoFileDownload::Software, ecu::InizioFlashTotale,
-                                            ecu::FineFlashTotale),
-                      standard.Percorso))
-        return std::nullopt;
+    // Each file as the run sends it: the best loader into the loader area, the standard
+    // software into the whole flash.
+    const auto scarto = [&r](const QString &percorso, const EsitoControllo &esito) {
+        if (Accettato(esito, percorso))
+            return false;
+        r.Scartato = percorso;
+        r.Esito = esito;
+        return true;
+    };
+    if (serve12 && scarto(caricatori.Caricatore12, ControlloFileDownload(caricatori.Caricatore12, TipoFileDownload::Caricatore12)))
+        return r;
+    if (scarto(caricatori.Caricatore14, ControlloFileDownload(caricatori.Caricatore14, TipoFileDownload::Software,
+                                                              ecu::InizioCaricatore, ecu::FineCaricatore)))
+        return r;
+    const EsitoControllo misura =
+        ControlloFileDownload(standard.Percorso, TipoFileDownload::Software, ecu::InizioFlashTotale, ecu::FineFlashTotale);
+    if (scarto(standard.Percorso, misura))
+        return r;
     FileAggiornamento f;
     f.Caricatore12 = serve12 ? caricatori.Caricatore12 : QString();
     f.Caricatore14 = caricatori.Caricatore14;
     f.SoftwareStandard = standard.Percorso;
     f.SoftwareULP = standard.Identificativo;
-    return f;
+    f.MisuraStandard = misura;
+    r.File = f;
+    return r;
 }
 
 bool SeguoStadio4(const QString &softwareCentralina, const QString &numeroIdent38, bool backupParametriPresente)
@@ -176,10 +184,34 @@ bool SeguoStadio4(const QString &softwareCentralina, const QString &numeroIdent3
     return backupParametriPresente;
 }
 
+namespace {
+
+EsitoControllo ControlloBackupParametri(const QString &percorso)
+{
+    return ControlloImmagine(percorso, ecu::InizioFlashTotale, ecu::FineFlashTotale);
+}
+
+} // namespace
+
 bool BackupParametriValido(const QString &base)
 {
     const QString percorso = base + shell::edizione().EstImmagine;
-    return QFileInfo::exists(percorso) && ControlloFileS19(percorso);
+    return QFileInfo::exists(percorso) && ControlloBackupParametri(percorso).valido();
+}
+
+std::optional<BackupDanneggiato> ControlloBackup(const QString &base)
+{
+    if (base.isEmpty())
+        return std::nullopt;
+    const shell::Edizione &e = shell::edizione();
+    const QString parametri = base + e.EstImmagine, mappe = base + e.EstMappe;
+    if (QFileInfo::exists(parametri))
+        if (const EsitoControllo esito = ControlloBackupParametri(parametri); !esito.valido())
+            return BackupDanneggiato{parametri, esito};
+    if (QFileInfo::exists(mappe))
+        if (const EsitoControllo esito = ControlloMappaIntera(mappe); !esito.valido())
+            return BackupDanneggiato{mappe, esito};
+    return std::nullopt;
 }
 
 bool RiletturaUgualeAlBackup(const QString &base, const QString &parametriRiletti, const QString &mappeRilette,

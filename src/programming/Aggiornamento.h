@@ -4,6 +4,7 @@
 // the files a run needs before it may start, and whether the calibration stage follows the
 // loader stages.
 #include "ecu/StatoCentralina.h"
+#include "ecu/images/ControlloDownload.h"
 
 #include <QString>
 
@@ -43,10 +44,21 @@ struct FileAggiornamento
     QString Caricatore14;
     QString SoftwareStandard;
     QString SoftwareULP;
+    // The standard software's check over the whole flash: corto when its bytes end before the
+    // flash does (the run asks before it erases anything).
+    EsitoControllo MisuraStandard;
 };
 // The files a run on an ECU of this loader level and hardware code sends, all present and
-// passing the download check; nothing when one is missing or fails it.
-std::optional<FileAggiornamento> PreparoFileAggiornamento(int livelloCaricatore, const QString &codiceHardware);
+// passing the download check (the loaders within the loader area, the standard software
+// within the flash). File is empty when one is missing (Scartato empty too) or fails its
+// check (the file and the reason in Scartato and Esito).
+struct PreparazioneAggiornamento
+{
+    std::optional<FileAggiornamento> File;
+    QString Scartato;
+    EsitoControllo Esito;
+};
+PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const QString &codiceHardware);
 
 // After the loader stages (reconnection at 1070): the calibration and software stage follows
 // when the ECU had a software and its identity number 38, or had no software and a parameter
@@ -54,9 +66,22 @@ std::optional<FileAggiornamento> PreparoFileAggiornamento(int livelloCaricatore,
 // An ECU whose software reads erased counts as one without software.
 bool SeguoStadio4(const QString &softwareCentralina, const QString &numeroIdent38, bool backupParametriPresente);
 
-// The parameter backup of the working folder base (path without extension) exists and is a
-// sound S-record file.
+// The parameter backup of the working folder base (path without extension) exists and is
+// whole: the parameter image the run would send back (ControlloImmagine over the flash it is
+// sent into).
 bool BackupParametriValido(const QString &base);
+
+// A backup of the working folder that may not be written back: the file and why.
+struct BackupDanneggiato
+{
+    QString Percorso;
+    EsitoControllo Esito;
+};
+// The backups of the working folder base that are there, checked whole before any erase of the
+// run: the parameter image (BackupParametriValido's check) and the map file (its 848 records
+// and its own checksum, ControlloMappaIntera). The first that is not whole; nothing when every
+// backup there is (none there is no damage).
+std::optional<BackupDanneggiato> ControlloBackup(const QString &base);
 
 // Whether the ECU read back at the end of a run holds the calibration the run sent: the
 // parameter file read back holds the words of the parameter backup base + EstImmagine, with

@@ -221,6 +221,7 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
             ControlloFileDownload(corsa.percorsoSoftware, TipoFileDownload::Software, corsa.inizio, corsa.fine);
         if (!intero.valido())
             return Scarto(corsa.percorsoSoftware, intero);
+        corsa.misuraSoftware = intero;
     }
     corsa.totaleDownload = QFileInfo(corsa.percorsoParametri).size()
                            + (corsa.invioSoftware ? QFileInfo(corsa.percorsoSoftware).size() : 0);

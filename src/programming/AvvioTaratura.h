@@ -10,6 +10,8 @@
 //
 // Nothing here shows a message: a refusal comes back as its language section and key, with
 // the text the screen shows.
+#include "ecu/images/ControlloDownload.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -91,6 +93,9 @@ struct CorsaTunnel
     bool mappeDaScrivere = false;   // the start map's writes are in the write queue
     qint64 totaleDownload = 0;
     QString softwareDestinazione;
+    // The software's check over its area: corto when its bytes end before the area does, and
+    // the run starts only once the installer confirms it.
+    EsitoControllo misuraSoftware;
 };
 
 struct EsitoTunnel
@@ -103,11 +108,12 @@ struct EsitoTunnel
 };
 
 // The checks of the start, in their order; the first that fails ends them. Every file of the
-// run is checked whole before anything is sent: the start image (its records following one
-// another from 0xE0000 to its end record), the start map (848 sound records, its own checksum
-// right) and the software when it goes (its bytes filling its area); a damaged one is refused
-// with [SEGNALAZIONI] "FILE_NON_INVIATO" naming the file and the reason. Along the way the
-// start map's comment-free copy (in a private temporary) fills the write queue, and
+// run is checked whole before anything is sent: the start image (its data covering the
+// parameter area from 0xE0000 to its end record), the start map (848 sound records, its own
+// checksum right) and the software when it goes (its bytes within its area); a damaged one is
+// refused with [SEGNALAZIONI] "FILE_NON_INVIATO" naming the file and the reason. A software
+// whose bytes end before its area is taken with misuraSoftware.corto: the screen asks. Along
+// the way the start map's comment-free copy (in a private temporary) fills the write queue, and
 // FILEULP.ULP is built in the software folder and must pass the download-file check.
 EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta);
 

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace programming {
 
@@ -208,6 +209,18 @@ QString LeggoRiga(QFile &file)
     return QString::fromLatin1(riga);
 }
 
+// The next data line; an S-record file's blank lines are read (and counted in the progress)
+// and skipped: they carry no record. Nothing at the end of the file.
+std::optional<QString> ProssimaRiga(QFile &file, FormaRiga forma)
+{
+    while (!file.atEnd()) {
+        QString riga = LeggoRiga(file);
+        if (forma != FormaRiga::S19 || !RigaVuota(riga))
+            return riga;
+    }
+    return std::nullopt;
+}
+
 // The data bytes of a line, or nothing (logged) when it may not be sent.
 std::optional<QByteArray> Preparo(const QString &riga, FormaRiga forma, int codice)
 {
@@ -251,11 +264,12 @@ void Avvio(const RigaAvvio &riga)
     QFile &file = Apro(percorso);
     if (riga.intestazione && !file.atEnd())
         LeggoRiga(file);
-    if (file.atEnd()) {
+    const std::optional<QString> prima = ProssimaRiga(file, riga.forma);
+    if (!prima) {
         FineSenzaInvio(schermo, TestoFallimento(schermo));
         return;
     }
-    const std::optional<QByteArray> dati = Preparo(LeggoRiga(file), riga.forma, riga.codice);
+    const std::optional<QByteArray> dati = Preparo(*prima, riga.forma, riga.codice);
     if (!dati) {
         FineSenzaInvio(schermo, TestoFallimento(schermo));
         return;
@@ -288,8 +302,8 @@ void Proseguo(const RigaProseguo &riga)
         throw ecu::ErroreFile("TransferData answer with no download file open");
     const SchermoProgrammazione schermo = *ecu::SchermoDi(riga.codice);
     QFile &file = *p.FileProgrammazione;
-    if (!file.atEnd()) {
-        const std::optional<QByteArray> dati = Preparo(LeggoRiga(file), riga.forma, riga.codice);
+    if (const std::optional<QString> linea = ProssimaRiga(file, riga.forma)) {
+        const std::optional<QByteArray> dati = Preparo(*linea, riga.forma, riga.codice);
         if (!dati) {
             FineSenzaInvio(schermo, TestoFallimento(schermo));
             return;

@@ -5,8 +5,11 @@
 #include "AmbienteFile.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/ImmagineS19.h"
+#include "ecu/images/MappaImmagine.h"
 #include "files/SalvataggioOnline.h"
+#include "shell/Testi.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +32,17 @@ protected:
     {
         AmbienteFile::SetUp();
         programma.write(QStringLiteral("ORBMAPPA.TMP"), Record(ecu::FileParametri::NumeroRecord, {{5, -3}}));
-        programma.write(QStringLiteral("MAPPA.TMP"), Record(848, {{1, 77}}));
+        programma.write(QStringLiteral("MAPPA.TMP"), MappaIntera());
     }
     QString Base(const char *nome = "SET") const { return programma.file(CartellaEcuArchivio + u'/' + QLatin1String(nome)); }
+    // A working map file as the map read leaves it: 848 records, line 1 their checksum.
+    static QByteArray MappaIntera()
+    {
+        std::vector<std::int32_t> r;
+        for (int k = 1; k <= 848; ++k)
+            r.push_back(k);
+        return Record(848, {{1, programming::ChecksumMappa(r)}});
+    }
     static QByteArray Leggo(const QString &percorso)
     {
         QFile f(percorso);
@@ -169,6 +180,23 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
         {"WorkingParametersShort",
          [](testsupport::TempFolder &t) { t.write(QStringLiteral("ORBMAPPA.TMP"), Record(10)); }, "SET",
          EsitoSalvataggioOnline::ConversioneFallita},
+        // The working map file as ORBMAPPA.TMP is taken: whole, and line 1 its checksum.
+        {"WorkingMapsADigitChanged",
+         [](testsupport::TempFolder &t) {
+             QByteArray r = MappaIntera();
+             r.replace(8 * 100 + 5, 1, "3");
+             t.write(QStringLiteral("MAPPA.TMP"), r);
+         },
+         "SET", EsitoSalvataggioOnline::ConversioneFallita},
+        {"WorkingMapsShort", [](testsupport::TempFolder &t) { t.write(QStringLiteral("MAPPA.TMP"), MappaIntera().left(8 * 847)); },
+         "SET", EsitoSalvataggioOnline::ConversioneFallita},
+        {"WorkingMapsNotANumber",
+         [](testsupport::TempFolder &t) {
+             QByteArray r = MappaIntera();
+             r.replace(8 * 10, 6, "00A001");
+             t.write(QStringLiteral("MAPPA.TMP"), r);
+         },
+         "SET", EsitoSalvataggioOnline::ConversioneFallita},
         // A file where the set's folder would be made.
         {"FolderCannotBeMade", [](testsupport::TempFolder &t) { t.write(CartellaEcuArchivio + QStringLiteral("/ALTRO"), "x"); },
          "ALTRO/SET", EsitoSalvataggioOnline::CartellaNonCreata},
@@ -177,7 +205,7 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
         SCOPED_TRACE(c.nome);
         QDir(programma.file(QStringLiteral("USER_MAPS"))).removeRecursively();
         programma.write(QStringLiteral("ORBMAPPA.TMP"), Record(ecu::FileParametri::NumeroRecord));
-        programma.write(QStringLiteral("MAPPA.TMP"), Record(848, {{1, 77}}));
+        programma.write(QStringLiteral("MAPPA.TMP"), MappaIntera());
         CreoSet(CartellaEcuArchivio + QStringLiteral("/SET"), Record(20), true, true);
         c.guasto(programma);
         const auto prima = FileCartella();
@@ -185,7 +213,22 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
         EXPECT_EQ(r.esito, c.esito);
         EXPECT_FALSE(r.mappaSalvata);
         EXPECT_EQ(FileCartella(), prima) << "no member changed, no temporary left";
+        // A working file that is not whole is named with what is wrong with it.
+        const bool mappe = QByteArray(c.nome).startsWith("WorkingMaps");
+        if (mappe || QByteArray(c.nome).startsWith("WorkingParameters")) {
+            const QString file = programma.file(QLatin1String(mappe ? "MAPPA.TMP" : "ORBMAPPA.TMP"));
+            EXPECT_TRUE(r.danno.contains(QDir::toNativeSeparators(file))) << r.danno.toStdString();
+        }
     }
+    // The reason of a map file whose value was changed: its checksum.
+    programma.write(QStringLiteral("ORBMAPPA.TMP"), Record(ecu::FileParametri::NumeroRecord));
+    QByteArray cambiata = MappaIntera();
+    cambiata.replace(8 * 100 + 5, 1, "3");
+    programma.write(QStringLiteral("MAPPA.TMP"), cambiata);
+    EXPECT_EQ(SalvoSetOnline(Base(), true).danno,
+              shell::TestoSegnalazioni("FILE_DANNEGGIATO")
+                  .arg(QDir::toNativeSeparators(programma.file(QStringLiteral("MAPPA.TMP"))),
+                       programming::TestoMotivo({0, programming::MotivoScarto::ChecksumMappa})));
 }
 
 } // namespace
@@ -219,7 +262,7 @@ TEST_F(Salvataggio, UpLoad_ExistsByAnyMember_FilesTheReadImageAndTakesTheWorking
 
     // Outside KPW an old parameter member goes with the old set; the working files go.
     shell::ImpostoEdizione(QStringLiteral("93"));
-    programma.write(QStringLiteral("MAPPA.TMP"), Record(848, {{1, 77}}));
+    programma.write(QStringLiteral("MAPPA.TMP"), MappaIntera());
     programma.write(CartellaEcuArchivio + QStringLiteral("/SET.A93"), "vecchio");
     const QByteArray mappa = Leggo(programma.file(QStringLiteral("MAPPA.TMP")));
     ASSERT_EQ(ArchivioImmagineLetta(Base()).esito, EsitoSalvataggioOnline::Salvato);

@@ -3,6 +3,7 @@
 // sound) and whether the calibration stage follows the loader stages.
 #include "Supporto.h"
 
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/ConversioniDownload.h"
 #include "programming/Aggiornamento.h"
 
@@ -116,38 +117,65 @@ TEST_F(AggiornamentoTest, ARunNeedsEveryFilePresentAndSound)
 {
     Caricatore12("CARICATORE/JRM93_12.S19");
     Scrivo(QStringLiteral("CARICATORE/JRM93_16.S19"), Software("JRM93L00016"));
-    const QByteArray intero = supporto::Testo(supporto::SoftwareIntero(QStringLiteral("V93AA024A01"), "\x01\x02"));
+    const QStringList righeIntero = supporto::SoftwareIntero(QStringLiteral("V93AA024A01"), "\x01\x02");
+    const QByteArray intero = supporto::Testo(righeIntero);
     Scrivo(QStringLiteral("SOFTWARE/STD.S19"), intero);
     Prodotti("QN2310020000AB", "STD.S19");
+    const auto prepara = [](int livello) { return PreparoFileAggiornamento(livello, QStringLiteral("QN2310020000AB")); };
 
-    const std::optional<FileAggiornamento> livello10 = PreparoFileAggiornamento(10, QStringLiteral("QN2310020000AB"));
-    ASSERT_TRUE(livello10);
-    EXPECT_EQ(livello10->Caricatore12, Percorso("CARICATORE/JRM93_12.S19"));
-    EXPECT_EQ(livello10->Caricatore14, Percorso("CARICATORE/JRM93_16.S19"));
-    EXPECT_EQ(livello10->SoftwareStandard, Percorso("SOFTWARE/STD.S19"));
-    EXPECT_EQ(livello10->SoftwareULP, QStringLiteral("V93AA024A01"));
-    const std::optional<FileAggiornamento> livello12 = PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB"));
-    ASSERT_TRUE(livello12);
-    EXPECT_TRUE(livello12->Caricatore12.isEmpty()) << "not sent from level 12";
+    const PreparazioneAggiornamento livello10 = prepara(10);
+    ASSERT_TRUE(livello10.File);
+    EXPECT_EQ(livello10.File->Caricatore12, Percorso("CARICATORE/JRM93_12.S19"));
+    EXPECT_EQ(livello10.File->Caricatore14, Percorso("CARICATORE/JRM93_16.S19"));
+    EXPECT_EQ(livello10.File->SoftwareStandard, Percorso("SOFTWARE/STD.S19"));
+    EXPECT_EQ(livello10.File->SoftwareULP, QStringLiteral("V93AA024A01"));
+    EXPECT_FALSE(livello10.File->MisuraStandard.corto) << "it fills the flash";
+    const PreparazioneAggiornamento livello12 = prepara(12);
+    ASSERT_TRUE(livello12.File);
+    EXPECT_TRUE(livello12.File->Caricatore12.isEmpty()) << "not sent from level 12";
 
-    EXPECT_FALSE(PreparoFileAggiornamento(10, QStringLiteral("QN9999990000AB"))) << "no standard software for the code";
-    // A corrupted line of the standard software refuses the run.
+    const PreparazioneAggiornamento senza = PreparoFileAggiornamento(10, QStringLiteral("QN9999990000AB"));
+    EXPECT_FALSE(senza.File) << "no standard software for the code";
+    EXPECT_TRUE(senza.Scartato.isEmpty()) << "missing, not damaged";
+    // A corrupted line of the standard software refuses the run, naming the file and the line.
     Scrivo(QStringLiteral("SOFTWARE/STD.S19"), Software("V93AA024A01", {QStringLiteral("0102"), QStringLiteral("01G2")}));
-    EXPECT_FALSE(PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB")));
-    // So does one cut short: its lines sound, its bytes ending before the flash does.
-    Scrivo(QStringLiteral("SOFTWARE/STD.S19"), intero.left(intero.size() / 2 / 254 * 254 + 22 + 6));
-    EXPECT_FALSE(PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB")));
+    const PreparazioneAggiornamento corrotto = prepara(12);
+    EXPECT_FALSE(corrotto.File);
+    EXPECT_EQ(corrotto.Scartato, Percorso("SOFTWARE/STD.S19"));
+    EXPECT_EQ(corrotto.Esito.motivo, MotivoScarto::NonEsadecimale);
+    EXPECT_EQ(corrotto.Esito.riga, 3);
+    // One cut short at a line end is taken, with where its bytes end: the run asks.
+    const qsizetype meta = (righeIntero.size() - 1) / 2;
+    Scrivo(QStringLiteral("SOFTWARE/STD.S19"), supporto::Testo(righeIntero.mid(0, 1 + meta)));
+    const PreparazioneAggiornamento corto = prepara(12);
+    ASSERT_TRUE(corto.File);
+    EXPECT_TRUE(corto.File->MisuraStandard.corto);
+    EXPECT_EQ(corto.File->MisuraStandard.ultimoByte, 0xE0000 + std::uint32_t(meta * 126) - 1);
+    EXPECT_EQ(corto.File->MisuraStandard.fineArea, 0xFBFF0u);
+    // One with more bytes than the flash holds is refused.
+    Scrivo(QStringLiteral("SOFTWARE/STD.S19"), intero + "0102\r\n");
+    const PreparazioneAggiornamento lungo = prepara(12);
+    EXPECT_FALSE(lungo.File);
+    EXPECT_EQ(lungo.Esito.motivo, MotivoScarto::SoftwareLungo);
     Scrivo(QStringLiteral("SOFTWARE/STD.S19"), intero);
+    // The best loader goes into the loader area: more bytes than it holds refuse the run.
+    Scrivo(QStringLiteral("CARICATORE/JRM93_16.S19"),
+           Software("JRM93L00016", QStringList(0x4002 / 2, QStringLiteral("1111"))));
+    const PreparazioneAggiornamento caricatore = prepara(12);
+    EXPECT_FALSE(caricatore.File);
+    EXPECT_EQ(caricatore.Scartato, Percorso("CARICATORE/JRM93_16.S19"));
+    EXPECT_EQ(caricatore.Esito.motivo, MotivoScarto::SoftwareLungo);
+    Scrivo(QStringLiteral("CARICATORE/JRM93_16.S19"), Software("JRM93L00016"));
     // The level-12 loader that cannot be unscrambled refuses a run below 12 only.
     Scrivo(QStringLiteral("CARICATORE/JRM93_12.S19"), supporto::Testo({supporto::Intestazione(QStringLiteral("JRM93L00012")), QStringLiteral("ZZZZ")}));
-    EXPECT_FALSE(PreparoFileAggiornamento(11, QStringLiteral("QN2310020000AB")));
-    EXPECT_TRUE(PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB")));
+    EXPECT_FALSE(prepara(11).File);
+    EXPECT_TRUE(prepara(12).File);
     // Without the level-12 loader a level-11 ECU cannot be updated; a level-12 one can.
     QFile::remove(Percorso("CARICATORE/JRM93_12.S19"));
-    EXPECT_FALSE(PreparoFileAggiornamento(11, QStringLiteral("QN2310020000AB")));
-    EXPECT_TRUE(PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB")));
+    EXPECT_FALSE(prepara(11).File);
+    EXPECT_TRUE(prepara(12).File);
     QFile::remove(Percorso("CARICATORE/JRM93_16.S19"));
-    EXPECT_FALSE(PreparoFileAggiornamento(12, QStringLiteral("QN2310020000AB"))) << "no loader from 14";
+    EXPECT_FALSE(prepara(12).File) << "no loader from 14";
 }
 
 } // namespace

@@ -13,8 +13,13 @@ QStringList ImmagineParametri(const QByteArray &identificativo, const QByteArray
 {
     QByteArray dati = codice + identificativo + QByteArray(1, '\0');
     dati += supporto::Sequenza(84 - int(dati.size()), 0x40);
-    return {supporto::Record('0', 0, QByteArray("HEADER")), supporto::S2(0xE0000, dati),
-            supporto::S2(0xE0054, supporto::Sequenza(84, 0x10)), QStringLiteral("S804000000FB")};
+    QStringList righe{supporto::Record('0', 0, QByteArray("HEADER")), supporto::S2(0xE0000, dati),
+                      supporto::S2(0xE0054, supporto::Sequenza(84, 0x10))};
+    // The rest of the parameter area, as every writer writes it: to 0xE1865.
+    for (std::uint32_t a = 0xE00A8; a <= 0xE1865; a += 84)
+        righe << supporto::S2(a, supporto::Sequenza(int(std::min<std::uint32_t>(84, 0xE1866 - a)), std::uint8_t(a >> 4)));
+    righe << QStringLiteral("S804000000FB");
+    return righe;
 }
 
 QStringList FileSoftware(const QString &identificativo)

@@ -37,8 +37,9 @@ constexpr auto CartellaUtente = "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1";
 constexpr auto CartellaEdizione = "DVN_MAPS\\LPG\\FIAT\\PANDA\\ECU2";
 constexpr auto CartellaLiquid = "USER_MAPS\\LIQUID\\FIAT\\DOBLO\\ECU3";
 
-// A parameter image whose 0xE0000 record holds the 4 code bytes, the identifier's characters
-// and a zero byte; then a second record and the end record.
+// A parameter image of the whole parameter area (0xE0000 to 0xE1865, 42-word records) whose
+// 0xE0000 record holds the 4 code bytes, the identifier's characters and a zero byte; then the
+// end record.
 QStringList ImmagineParametri(const QByteArray &identificativo,
                               const QByteArray &codice = QByteArray("\x12\x34\x00\x00", 4));
 

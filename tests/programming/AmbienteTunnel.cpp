@@ -50,8 +50,9 @@ QStringList ImmagineAvvio(const QString &identificativo, const QByteArray &codic
     QByteArray primo = codice + identificativo.toLatin1() + QByteArray(1, '\0');
     primo += supporto::Sequenza(84 - int(primo.size()), 0x20);
     QStringList righe{supporto::Record('0', 0, QByteArray("START")), supporto::S2(0xE0000, primo)};
-    for (std::uint32_t a = 0xE0054; a < 0xE0150; a += 84)
-        righe << supporto::S2(a, supporto::Sequenza(84, std::uint8_t(a & 0x7F)));
+    // The rest of the parameter area, to 0xE1865 as every writer writes it.
+    for (std::uint32_t a = 0xE0054; a <= 0xE1865; a += 84)
+        righe << supporto::S2(a, supporto::Sequenza(int(std::min<std::uint32_t>(84, 0xE1866 - a)), std::uint8_t(a & 0x7F)));
     righe << QStringLiteral("S804000000FB");
     return righe;
 }

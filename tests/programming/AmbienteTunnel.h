@@ -29,7 +29,7 @@ QString Standard(const QString &famiglia);
 QString Versione25(const QString &famiglia);
 
 // The start parameter image: the code at 0xE0000, the identifier at 0xE0004, then data up to
-// 0xE0150.
+// the end of the parameter area, 0xE1865.
 QStringList ImmagineAvvio(const QString &identificativo, const QByteArray &codice = QByteArray("\x12\x34\x56\x78", 4));
 // The 848 records of a start map image named after the identifier (records 24-29).
 std::vector<std::int32_t> MappaAvvio(const QString &identificativo);

@@ -182,11 +182,24 @@ INSTANTIATE_TEST_SUITE_P(
                  Scrivo(c, QString::fromLatin1(Edizione) + "\\ED.F93", ImmagineParametri("V93AA024001"));
              },
              "SEGNALAZIONE_52", FuocoAvvio::ListaOVQ},
+        // A whole image of S1 records: the code at 0xE0000 is read from S2 records alone.
         Caso{"F_NoCodeAt0xE0000", "93",
              [](SceltaAvvio &, auto &c) {
-                 Scrivo(c, Utenti("SET.F93"), {supporto::S2(0xE0000, supporto::Sequenza(2)), "S804000000FB"});
+                 Scrivo(c, Utenti("SET.F93"), supporto::ComeS1(ImmagineParametri("V93AA024001")));
              },
              "SEGNALAZIONE_52", FuocoAvvio::ListaOVQ},
+        Caso{"F_ImageWithoutItsLastDataRecord", "93",
+             [](SceltaAvvio &, auto &c) {
+                 QStringList f = ImmagineParametri("V93AA024001");
+                 f.removeAt(f.size() - 2);
+                 Scrivo(c, Utenti("SET.F93"), f);
+             },
+             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", [] {
+                 EsitoControllo e{0, MotivoScarto::ImmagineCorta};
+                 e.ultimoByte = 0xE1847;
+                 e.fineArea = 0xE1865;
+                 return e;
+             }()},
         // The image whole before anything: cut at a line end, a line lost, a line twice.
         Caso{"F_ImageCutAtALineEnd", "93",
              [](SceltaAvvio &, auto &c) {
@@ -311,13 +324,14 @@ INSTANTIATE_TEST_SUITE_P(
                  Scrivo(c, "SOFTWARE\\SW25.S19", {supporto::Intestazione(QString::fromLatin1(SoftwareEcu)), "00112G"});
              },
              "FILE_NON_INVIATO", FuocoAvvio::Avanzate, true, "SOFTWARE\\SW25.S19", {2, MotivoScarto::NonEsadecimale}},
-        // A software cut in half: its lines sound, no record to show the cut but its bytes.
-        Caso{"PreRun_SoftwareCutInHalf", "93",
+        // A software of more bytes than the flash holds: it cannot go whole.
+        Caso{"PreRun_SoftwarePastTheFlash", "93",
              [](SceltaAvvio &, auto &c) {
-                 const QStringList intero = supporto::SoftwareIntero(QString::fromLatin1(SoftwareEcu), supporto::Sequenza(100, 0x20));
-                 Scrivo(c, "SOFTWARE\\SW25.S19", intero.mid(0, intero.size() / 2));
+                 QStringList intero = supporto::SoftwareIntero(QString::fromLatin1(SoftwareEcu), supporto::Sequenza(100, 0x20));
+                 intero << QStringLiteral("0102");
+                 Scrivo(c, "SOFTWARE\\SW25.S19", intero);
              },
-             "FILE_NON_INVIATO", FuocoAvvio::Avanzate, true, "SOFTWARE\\SW25.S19", {0, MotivoScarto::SoftwareCorto}}),
+             "FILE_NON_INVIATO", FuocoAvvio::Avanzate, true, "SOFTWARE\\SW25.S19", {0, MotivoScarto::SoftwareLungo}}),
     NomeCaso{});
 
 TEST(AvvioProgrammazione, ThePassedRunHandsOverItsFilesRangeAndQueueAndSendsTheSecurityAccess)
@@ -382,6 +396,32 @@ TEST(AvvioProgrammazione, ThePassedRunHandsOverItsFilesRangeAndQueueAndSendsTheS
     }
 }
 
+// A software whose bytes end before the flash does may be cut short or need no more: the
+// checks pass it, with where its bytes end and where the flash ends, for the screen's question.
+TEST(AvvioProgrammazione, ASoftwareEndingBeforeTheFlashPassesWithWhereItEnds)
+{
+    Archivio a("93");
+    const QStringList intero = supporto::SoftwareIntero(QString::fromLatin1(SoftwareEcu), supporto::Sequenza(100, 0x20));
+    const qsizetype righe = (intero.size() - 1) / 2;
+    Scrivo(a.ambiente.cartella, "SOFTWARE\\SW25.S19", intero.mid(0, 1 + righe));
+    const EsitoAvvio corto = ControlloAvvio(Archivio::Completa());
+    ASSERT_TRUE(corto.valido()) << corto.messaggio.toStdString();
+    EXPECT_TRUE(corto.MisuraSoftware.corto);
+    EXPECT_EQ(corto.MisuraSoftware.ultimoByte, 0xE0000 + std::uint32_t(righe * 126) - 1);
+    EXPECT_EQ(corto.MisuraSoftware.fineArea, 0xFBFF0u);
+    // Given up: nothing of the run is left to send.
+    AnnulloCorsa();
+    EXPECT_TRUE(ecu::statoProgrammazione().PercorsoParametri.isEmpty());
+    EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty());
+    EXPECT_FALSE(ecu::statoProgrammazione().MappeDaScrivere);
+    EXPECT_EQ(kline::stato().CodaMessaggi.CodiceLista[0], -1);
+
+    Scrivo(a.ambiente.cartella, "SOFTWARE\\SW25.S19", intero);
+    const EsitoAvvio intera = ControlloAvvio(Archivio::Completa());
+    ASSERT_TRUE(intera.valido());
+    EXPECT_FALSE(intera.MisuraSoftware.corto) << "it fills the flash";
+}
+
 // A parameter file made for version 005 of its family and variant goes to a software of 005
 // or later, never to 004; another family or variant never, each refusal telling its reason.
 TEST(AvvioProgrammazione, TheParametersVersionAgainstTheSoftwareTheEcuWillRun)
@@ -440,6 +480,9 @@ TEST(AvvioProgrammazione, TheLoaderFileIsCheckedBeforeTheRun)
     EXPECT_EQ(PreparoCaricatore(QStringLiteral("BAD")), QStringLiteral("SEGNALAZIONE_41"));
     EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty());
     EXPECT_TRUE(shell::stato().DatiLetti) << "nothing changed by a refusal";
+    // More bytes than the loader area holds.
+    Scrivo(a.ambiente.cartella, "CARICATORE\\LONG.S19", FileEsadecimale("KER-V930014", QByteArray(0x4002, '\x20')));
+    EXPECT_EQ(PreparoCaricatore(QStringLiteral("LONG")), QStringLiteral("SEGNALAZIONE_41"));
     Scrivo(a.ambiente.cartella, "CARICATORE\\GOOD.S19", FileEsadecimale("KER-V930014", supporto::Sequenza(100, 0x20)));
     EXPECT_EQ(PreparoCaricatore(QStringLiteral("GOOD")), QString());
     EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.endsWith(QLatin1String("GOOD.S19")));

@@ -7,6 +7,7 @@
 
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/ConversioniDownload.h"
+#include "ecu/images/ImmagineS19.h"
 #include "ecu/images/MappaImmagine.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -206,7 +207,9 @@ TEST_F(ControlloFile, NamesTheFirstLineThatWouldNotGoOutWholeAndSound)
         {"parameter image", {s0, r1, r2, fine}, TipoFileDownload::Parametri, 0, MotivoScarto::Nessuno},
         {"empty parameter file", {}, TipoFileDownload::Parametri, 0, MotivoScarto::SenzaDati},
         {"corrupted record", {s0, r1, supporto::ChecksumErrato(r2), fine}, TipoFileDownload::Parametri, 3, MotivoScarto::RecordErrato},
-        {"blank line", {s0, r1, QString(), r2}, TipoFileDownload::Parametri, 3, MotivoScarto::RecordErrato},
+        {"blank lines, skipped as the download skips them", {s0, r1, QString(), r2, fine, QStringLiteral("  ")},
+         TipoFileDownload::Parametri, 0, MotivoScarto::Nessuno},
+        {"blank lines alone", {QString(), QString()}, TipoFileDownload::Parametri, 0, MotivoScarto::SenzaDati},
         {"record of 127 bytes", {s0, RecordDi(127)}, TipoFileDownload::Parametri, 2, MotivoScarto::TroppoLunga},
         {"software", {testa, esa, esa.left(10), QString()}, TipoFileDownload::Software, 0, MotivoScarto::Nessuno},
         {"software name line only", {testa}, TipoFileDownload::Software, 0, MotivoScarto::SenzaDati},
@@ -242,45 +245,113 @@ TEST_F(ControlloFile, AMissingFileAndALoaderWithoutSchemeAreRefused)
     EXPECT_EQ(esito.riga, 2);
 }
 
-// The image from disk checked whole before a run erases anything: the records of the
-// parameter area without gap or overlap from 0xE0000 inside the run's area, and the end record.
+// The image from disk checked whole before a run erases anything: its data, S2 records at
+// their addresses and S1 records within the page of the parameter area, cover the parameter
+// area without gap or overlap from 0xE0000 to 0xE1865 inside the run's area, and the end record
+// closes it; blank lines are skipped. Every form the writers write passes, each damage fails
+// where it shows.
+namespace {
+
+// The parameter area 0xE0000..0xE1865 in records of 42 words: S2, or S1 with 16-bit addresses
+// from 0x0000 (tipo '1').
+QStringList RecordArea(char tipo = '2')
+{
+    QStringList righe;
+    for (std::uint32_t a = 0xE0000; a <= 0xE1865; a += 84) {
+        const QByteArray dati = supporto::Sequenza(int(std::min<std::uint32_t>(84, 0xE1866 - a)), std::uint8_t(a >> 3));
+        righe << supporto::Record(tipo, tipo == '1' ? a & 0xFFFF : a, dati);
+    }
+    return righe;
+}
+
+} // namespace
+
 TEST_F(ControlloFile, AParameterImageIsTakenOnlyWhole)
 {
     const QString s0 = supporto::Record('0', 0, QByteArray("HDR"));
-    const QString r1 = S2(0xE0000, supporto::Sequenza(84)), r2 = S2(0xE0054, supporto::Sequenza(84, 9)),
-                  r3 = S2(0xE00A8, supporto::Sequenza(20, 3));
     const QString fine = QStringLiteral("S804000000FB");
-    struct Caso { const char *nome; QStringList righe; int riga; MotivoScarto motivo; };
+    const QStringList area = RecordArea(), areaS1 = RecordArea('1');
+    const int n = int(area.size());   // 75 records, the last of 15 words at 0xE1848
+    const auto senza = [](QStringList righe, int i) { righe.removeAt(i); return righe; };
+    const auto con = [](QStringList righe, int i, const QString &riga) { righe.insert(i, riga); return righe; };
+    const QStringList intera = QStringList{s0} + area + QStringList{fine};
+    struct Caso { const char *nome; QStringList righe; int riga; MotivoScarto motivo; std::uint32_t ultimo = 0; };
     const Caso casi[] = {
-        {"whole", {s0, r1, r2, r3, fine}, 0, MotivoScarto::Nessuno},
-        {"without a header, an S9 end", {r1, r2, QStringLiteral("S9030000FC")}, 0, MotivoScarto::Nessuno},
-        {"cut at a line end", {s0, r1, r2}, 0, MotivoScarto::SenzaFine},
-        {"a line lost", {s0, r1, r3, fine}, 3, MotivoScarto::Lacuna},
-        {"the first data line lost", {s0, r2, r3, fine}, 2, MotivoScarto::Lacuna},
-        {"a line twice", {s0, r1, r2, r2, r3, fine}, 4, MotivoScarto::Sovrapposizione},
-        {"lines swapped", {s0, r1, r3, r2, fine}, 3, MotivoScarto::Lacuna},
-        {"half a word", {s0, r1, S2(0xE0054, supporto::Sequenza(3)), fine}, 3, MotivoScarto::MezzaParola},
-        {"below the area", {s0, S2(0xDFFFE, supporto::Sequenza(2)), r1, fine}, 2, MotivoScarto::FuoriArea},
-        {"an S1 record", {s0, r1, supporto::Record('1', 0x0054, supporto::Sequenza(4)), fine}, 3, MotivoScarto::FuoriArea},
-        {"a record after the end", {s0, r1, fine, r2}, 4, MotivoScarto::DopoFine},
-        {"a damaged record", {s0, r1, supporto::ChecksumErrato(r2), fine}, 3, MotivoScarto::RecordErrato},
+        {"whole", intera, 0, MotivoScarto::Nessuno},
+        {"without a header, an S9 end", area + QStringList{QStringLiteral("S9030000FC")}, 0, MotivoScarto::Nessuno},
+        {"a blank line after the end record", intera + QStringList{QString()}, 0, MotivoScarto::Nessuno},
+        {"blank lines between the records", con(con(intera, 5, QString()), 40, QStringLiteral(" ")), 0, MotivoScarto::Nessuno},
+        {"S1 records, their addresses in the page", QStringList{s0} + areaS1 + QStringList{fine}, 0, MotivoScarto::Nessuno},
+        {"S2 then S1 records", QStringList{s0} + area.mid(0, 30) + areaS1.mid(30) + QStringList{fine}, 0, MotivoScarto::Nessuno},
+        {"past the parameter area, within the run's", con(intera, n + 1, supporto::S2(0xE1866, supporto::Sequenza(4))), 0,
+         MotivoScarto::Nessuno},
+        {"the last data record lost", senza(intera, n), 0, MotivoScarto::ImmagineCorta, 0xE1847},
+        {"the last ten lost", QStringList{s0} + area.mid(0, n - 10) + QStringList{fine}, 0, MotivoScarto::ImmagineCorta,
+         0xE0000 + std::uint32_t(n - 10) * 84 - 1},
+        {"cut at a line end", QStringList{s0} + area.mid(0, 40), 0, MotivoScarto::SenzaFine},
+        {"a line lost", senza(intera, 3), 4, MotivoScarto::Lacuna},
+        {"the first data line lost", senza(intera, 1), 2, MotivoScarto::Lacuna},
+        {"an S1 line lost", QStringList{s0} + senza(areaS1, 3) + QStringList{fine}, 5, MotivoScarto::Lacuna},
+        {"a line twice", con(intera, 3, area[1]), 4, MotivoScarto::Sovrapposizione},
+        {"an S1 record repeating an S2 one", con(intera, 3, areaS1[1]), 4, MotivoScarto::Sovrapposizione},
+        {"lines swapped", QStringList{s0} + QStringList{area[0], area[2], area[1]} + area.mid(3) + QStringList{fine}, 3,
+         MotivoScarto::Lacuna},
+        {"half a word", con(senza(intera, 2), 2, supporto::S2(0xE0054, supporto::Sequenza(3))), 3, MotivoScarto::MezzaParola},
+        {"below the area", con(intera, 1, supporto::S2(0xDFFFE, supporto::Sequenza(2))), 2, MotivoScarto::FuoriArea},
+        {"an S3 record", con(intera, n + 1, supporto::Record('3', 0xE1866, supporto::Sequenza(4))), n + 2, MotivoScarto::RecordS3},
+        {"a record after the end", intera + QStringList{area[1]}, n + 3, MotivoScarto::DopoFine},
+        {"a damaged record", con(senza(intera, 2), 2, supporto::ChecksumErrato(area[1])), 3, MotivoScarto::RecordErrato},
         {"no data", {s0, fine}, 0, MotivoScarto::SenzaDati},
     };
     for (const Caso &c : casi) {
         const EsitoControllo esito = ControlloImmagine(File(c.righe), 0xE0000, 0xE3FF0);
         EXPECT_EQ(esito.motivo, c.motivo) << c.nome << ": " << DescrivoEsito(esito).toStdString();
         EXPECT_EQ(esito.riga, c.riga) << c.nome;
+        if (c.motivo == MotivoScarto::ImmagineCorta) {
+            EXPECT_EQ(esito.ultimoByte, c.ultimo) << c.nome;
+            EXPECT_EQ(esito.fineArea, 0xE1865u) << c.nome;
+        }
     }
-    // The last data byte of the area is 0xE00A7 here: a record reaching past it is outside.
-    EXPECT_TRUE(ControlloImmagine(File({r1, r2, fine}), 0xE0000, 0xE00A7).valido());
-    const EsitoControllo oltre = ControlloImmagine(File({r1, r2, fine}), 0xE0000, 0xE00A6);
-    EXPECT_EQ(oltre.motivo, MotivoScarto::FuoriArea);
-    EXPECT_EQ(oltre.riga, 2);
+    // Past the run's area: its last byte is 0xE1869 here, a record reaching 0xE186A is outside.
+    const QStringList oltre = con(intera, n + 1, supporto::S2(0xE1866, supporto::Sequenza(4)));
+    EXPECT_TRUE(ControlloImmagine(File(oltre), 0xE0000, 0xE1869).valido());
+    const EsitoControllo fuori = ControlloImmagine(File(oltre), 0xE0000, 0xE1868);
+    EXPECT_EQ(fuori.motivo, MotivoScarto::FuoriArea);
+    EXPECT_EQ(fuori.riga, n + 2);
 }
 
-// A software's lines carry no address and no checksum: cut at a line end, it shows only by
-// its bytes, which must reach the end of its area and not go past it.
-TEST_F(ControlloFile, ASoftwareFillsItsAreaToTheEnd)
+// What every writer of the parameter images writes passes the same check: the archive's and
+// the update backup's conversion of a parameter file of 3123 records, negative values and the
+// comment-free form alike; LF line ends, which an editor may leave, too.
+TEST_F(ControlloFile, EveryFormTheWritersWritePassesTheWholeCheck)
+{
+    QStringList record;
+    for (int i = 0; i < 3123; ++i)
+        record << (i % 7 == 0 ? QStringLiteral("-") + QString::number(i).rightJustified(5, u'0')
+                              : QString::number(i * 13).rightJustified(6, u'0'));
+    cartella.write(QStringLiteral("P.TMP"), supporto::Testo(record));
+    ASSERT_EQ(ConvertoImmagineInS19(cartella.file(QStringLiteral("P.TMP")), cartella.file(QStringLiteral("SET"))), 0);
+    const QString immagine = cartella.file(QStringLiteral("SET.F93"));
+    EXPECT_TRUE(ControlloImmagine(immagine, 0xE0000, 0xE3FF0).valido()) << DescrivoEsito(ControlloImmagine(immagine, 0xE0000, 0xE3FF0)).toStdString();
+    EXPECT_TRUE(ControlloImmagine(immagine, 0xE0000, 0xFBFF0).valido());
+    QFile f(immagine);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray testo = f.readAll();
+    f.close();
+    cartella.write(QStringLiteral("LF.F93"), QByteArray(testo).replace("\r\n", "\n"));
+    EXPECT_TRUE(ControlloImmagine(cartella.file(QStringLiteral("LF.F93")), 0xE0000, 0xE3FF0).valido());
+    // The same image without its last data line: refused, saying where its data end.
+    const qsizetype ultima = testo.lastIndexOf("\r\nS2") + 2;
+    cartella.write(QStringLiteral("CUT.F93"), testo.left(ultima) + testo.mid(testo.indexOf("\r\n", ultima) + 2));
+    const EsitoControllo corta = ControlloImmagine(cartella.file(QStringLiteral("CUT.F93")), 0xE0000, 0xE3FF0);
+    EXPECT_EQ(corta.motivo, MotivoScarto::ImmagineCorta);
+    EXPECT_EQ(corta.ultimoByte, 0xE1847u);
+}
+
+// A software's lines carry no address and no checksum: what its bytes tell for certain is
+// that they go past its area, or hold nothing. Ending before its area it is taken, with where
+// its bytes end, for the run's question.
+TEST_F(ControlloFile, ASoftwareIsRefusedOnlyPastItsAreaAndTakenShortWithWhereItEnds)
 {
     const QString testa = supporto::Intestazione(QStringLiteral("V93AA012002"));
     const auto software = [&](int byte) {
@@ -289,20 +360,30 @@ TEST_F(ControlloFile, ASoftwareFillsItsAreaToTheEnd)
             righe << QString(2 * std::min(126, byte - i), u'A');
         return File(righe);
     };
-    struct Caso { const char *nome; int byte; MotivoScarto motivo; };
+    struct Caso { const char *nome; int byte; MotivoScarto motivo; bool corto; };
     const Caso casi[] = {
-        {"to the byte before the end", 0x4000, MotivoScarto::Nessuno},
-        {"to the end itself", 0x4001, MotivoScarto::Nessuno},
-        {"a line short", 0x4000 - 126, MotivoScarto::SoftwareCorto},
-        {"a byte short", 0x3FFF, MotivoScarto::SoftwareCorto},
-        {"half", 0x2000, MotivoScarto::SoftwareCorto},
-        {"past the end", 0x4002, MotivoScarto::SoftwareLungo},
+        {"to the byte before the end", 0x4000, MotivoScarto::Nessuno, false},
+        {"to the end itself", 0x4001, MotivoScarto::Nessuno, false},
+        {"a line short", 0x4000 - 126, MotivoScarto::Nessuno, true},
+        {"a byte short", 0x3FFF, MotivoScarto::Nessuno, true},
+        {"half", 0x2000, MotivoScarto::Nessuno, true},
+        {"past the end", 0x4002, MotivoScarto::SoftwareLungo, false},
     };
-    for (const Caso &c : casi)
-        EXPECT_EQ(ControlloFileDownload(software(c.byte), TipoFileDownload::Software, 0xE4000, 0xE8000).motivo, c.motivo) << c.nome;
-    // A line that would not go out is told before the bytes are counted.
+    for (const Caso &c : casi) {
+        const EsitoControllo e = ControlloFileDownload(software(c.byte), TipoFileDownload::Software, 0xE4000, 0xE8000);
+        EXPECT_EQ(e.motivo, c.motivo) << c.nome;
+        EXPECT_EQ(e.corto, c.corto) << c.nome;
+        if (c.corto) {
+            EXPECT_EQ(e.ultimoByte, 0xE4000u + std::uint32_t(c.byte) - 1) << c.nome;
+            EXPECT_EQ(e.fineArea, 0xE8000u) << c.nome;
+        }
+    }
+    // A line that would not go out is told before the bytes are counted; empty lines alone
+    // hold nothing.
     EXPECT_EQ(ControlloFileDownload(File({testa, QStringLiteral("0G")}), TipoFileDownload::Software, 0xE4000, 0xE8000).motivo,
               MotivoScarto::NonEsadecimale);
+    EXPECT_EQ(ControlloFileDownload(File({testa, QString(), QString()}), TipoFileDownload::Software, 0xE4000, 0xE8000).motivo,
+              MotivoScarto::SenzaDati);
 }
 
 // The map file before any of it is sent: 848 records of six characters holding a number, and
@@ -347,17 +428,31 @@ TEST_F(ControlloFile, TheRefusalNamesTheFileAndTheReason)
         cartella.write(QStringLiteral("%1.L93").arg(QLatin1String(lingua)), testi.readAll());
         shell::stato().Lingua = QString::fromLatin1(lingua);
         const QString file = File({QStringLiteral("S0")});
-        for (int m = int(MotivoScarto::FileIllegibile); m <= int(MotivoScarto::ChecksumMappa); ++m) {
+        for (int m = int(MotivoScarto::FileIllegibile); m <= int(MotivoScarto::RecordS3); ++m) {
             EsitoControllo e{12, MotivoScarto(m), 847};
+            e.ultimoByte = 0xE1847;
+            e.fineArea = 0xE1865;
             const QString testo = TestoScarto(file, e);
             EXPECT_TRUE(testo.startsWith(QDir::toNativeSeparators(file))) << m << testo.toStdString();
             const QString motivo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("MOTIVO_INVIO.%1").arg(m));
             ASSERT_FALSE(motivo.isEmpty()) << m;
             EXPECT_FALSE(testo.contains(u'%')) << m << testo.toStdString();
-            if (motivo.contains(QLatin1String("%1"))) {
+            if (m == int(MotivoScarto::ImmagineCorta)) {
+                EXPECT_TRUE(testo.contains(QLatin1String("0xE1847")) && testo.contains(QLatin1String("0xE1865"))) << testo.toStdString();
+            } else if (motivo.contains(QLatin1String("%1"))) {
                 EXPECT_TRUE(testo.contains(m == int(MotivoScarto::NumeroRecordMappa) ? QLatin1String("847") : QLatin1String("12"))) << m;
             }
         }
+        // The question before a short software names it, where its bytes end and where its
+        // area does.
+        EsitoControllo corto;
+        corto.corto = true;
+        corto.ultimoByte = 0xF3FFF;
+        corto.fineArea = 0xFBFF0;
+        const QString domanda = DomandaSoftwareCorto(file, corto);
+        EXPECT_TRUE(domanda.startsWith(QDir::toNativeSeparators(file))) << domanda.toStdString();
+        EXPECT_TRUE(domanda.contains(QLatin1String("0xF3FFF")) && domanda.contains(QLatin1String("0xFBFF0"))) << domanda.toStdString();
+        EXPECT_FALSE(domanda.contains(u'%')) << domanda.toStdString();
     }
 }
 

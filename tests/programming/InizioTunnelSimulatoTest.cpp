@@ -2,11 +2,14 @@
 // the fake line: from INVIA to the installation step, with and without the software, on model
 // 93 (map parts A and B), V93M (part A) and TKR (no read-back); then the faults of the run.
 #include "AmbienteTunnel.h"
+#include "IstantaneaEcu.h"
 #include "SondaCorsa.h"
 
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/programming/StatoProgrammazione.h"
+#include "screens/programming/SoftwareCorto.h"
+#include "shell/MsgBox1.h"
 #include "link/AccessoSicuro.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -343,18 +346,7 @@ TEST_F(GuastiCorsa, EsciBeforeTheClearingStopsTheRunCleanly)
 
 // ---- damaged files ---------------------------------------------------------------------------
 
-// The ECU's flash and map memory, byte for byte.
-QByteArray Istantanea(ecusim::EcuSimulata &ecu)
-{
-    QByteArray b = ecu.flash().Leggo(0xE0000, int(0xFBFF0 - 0xE0000 + 1));
-    for (std::uint32_t a = ecusim::MemoriaEcu::InizioMappe; a <= ecusim::MemoriaEcu::FineMappe; ++a)
-        b.append(char(ecu.memoria().Leggo(a)));
-    for (const auto &mappa : ecu.memoria().mappe)
-        for (const auto &riga : mappa)
-            for (std::uint16_t cella : riga)
-                b.append(char(cella >> 8)).append(char(cella & 0xFF));
-    return b.append(char(ecu.memoria().abilitazione));
-}
+using provaecu::Istantanea;
 
 struct Danno
 {
@@ -435,12 +427,23 @@ INSTANTIATE_TEST_SUITE_P(
                   Scrivo(f, supporto::Testo(r));
               },
               {5, programming::MotivoScarto::Sovrapposizione}},
-        Danno{"SoftwareCutInHalf", "SOFTWARE/SWSTD.S19",
+        // The image keeps its end record but has lost its last data record (15 words at
+        // 0xE1848): its data end at 0xE1847.
+        Danno{"ImageWithoutItsLastDataRecord", ImmagineLpg,
               [](const QString &f) {
-                  const QStringList r = RigheDi(f);
-                  Scrivo(f, supporto::Testo(r.mid(0, r.size() / 2)));
+                  QStringList r = RigheDi(f);
+                  r.removeAt(r.size() - 2);
+                  Scrivo(f, supporto::Testo(r));
               },
-              {0, programming::MotivoScarto::SoftwareCorto}},
+              [] {
+                  programming::EsitoControllo e{0, programming::MotivoScarto::ImmagineCorta};
+                  e.ultimoByte = 0xE1847;
+                  e.fineArea = 0xE1865;
+                  return e;
+              }()},
+        Danno{"SoftwarePastItsArea", "SOFTWARE/SWSTD.S19",
+              [](const QString &f) { Scrivo(f, supporto::Testo(RigheDi(f) << QStringLiteral("0102"))); },
+              {0, programming::MotivoScarto::SoftwareLungo}},
         // A map row value with one digit changed: its own checksum no longer holds.
         Danno{"MapWithADigitChanged", MappaLpg,
               [](const QString &f) {
@@ -454,5 +457,40 @@ INSTANTIATE_TEST_SUITE_P(
               [](const QString &f) { Scrivo(f, supporto::Testo(RigheDi(f).mid(0, 800))); },
               {0, programming::MotivoScarto::NumeroRecordMappa, 799}}),
     [](const testing::TestParamInfo<Danno> &i) { return std::string(i.param.nome); });
+
+// A software whose bytes end before the flash does may be cut short: INVIA asks, naming it,
+// where its bytes end and where the flash ends, No the default. No leaves the ECU as it was,
+// the working image in place and the screen usable, saying the software was not sent; Yes
+// programs it and the installation goes on.
+TEST(SoftwareCorto, InviaAsks_NoLeavesTheEcuAsItWas_YesProgramsIt)
+{
+    for (const bool si : {false, true}) {
+        SCOPED_TRACE(si ? "Yes" : "No");
+        Banco b(QStringLiteral("93"), ProfiloCon("principale", SoftwarePrecedente(QStringLiteral("V93AA"))), QStringLiteral("V93AA"));
+        const QString software = b.ambiente.cartella.file(QStringLiteral("SOFTWARE/SWSTD.S19"));
+        const supporto::SoftwareTagliato meta = supporto::MetaSoftware(RigheDi(software));
+        Scrivo(software, supporto::Testo(meta.righe));
+        const supporto::Domande domande(si);
+        programming::InizioTunnel &t = b.Apro();
+        const QByteArray prima = Istantanea(b.ecu);
+        const qsizetype richieste = b.ecu.richieste.size();
+        ASSERT_TRUE(b.Invio());
+        ASSERT_EQ(domande.testi, QStringList{programming::DomandaSoftwareCorto(software, meta.misura)});
+        EXPECT_EQ(domande.predefinito, 1) << "No, the second button, is the default";
+        if (si) {
+            EXPECT_TRUE(b.PassoSuccessivo()) << "the installation goes on";
+            EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, 64), supporto::Sequenza(64, 0x30)) << "the software programmed";
+            continue;
+        }
+        EXPECT_EQ(t.Segnalazione1.text(), programming::TestoSoftwareNonInviato(software));
+        for (qsizetype i = richieste; i < b.ecu.richieste.size(); ++i)
+            EXPECT_TRUE(b.ecu.richieste[i].startsWith("\x21\xA7") || b.ecu.richieste[i].startsWith("\x3E"))
+                << b.ecu.richieste[i].toHex().toStdString();
+        EXPECT_EQ(Istantanea(b.ecu), prima) << "the flash and the maps as they were";
+        EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1) << "no map write left queued";
+        EXPECT_TRUE(t.isEnabled());
+        EXPECT_TRUE(t.InviaTar.isEnabled());
+    }
+}
 
 } // namespace

@@ -173,10 +173,23 @@ const Controllo Controlli[] = {
          righe[3] = QStringLiteral("FFZZ");
          c.Scrivo("SOFTWARE/SWSTD.S19", supporto::Testo(righe));
      }, "SEGNALAZIONI", "FILE_NON_INVIATO", QStringLiteral("SOFTWARE/SWSTD.S19"), {4, MotivoScarto::NonEsadecimale}},
-    {"SoftwareCutInHalf", [](const Programma &c, SceltaTunnel &) {
+    {"StartImageWithoutItsLastDataRecord", [](const Programma &c, SceltaTunnel &) {
+         QStringList righe = ImmagineAvvio(Standard("V93AA"));
+         righe.removeAt(righe.size() - 2);
+         c.Scrivo(Avvio + ".F93", supporto::Testo(righe));
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", [] {
+         programming::EsitoControllo e{0, MotivoScarto::ImmagineCorta};
+         e.ultimoByte = 0xE1847;
+         e.fineArea = 0xE1865;
+         return e;
+     }()},
+    {"SoftwarePastItsArea", [](const Programma &c, SceltaTunnel &) {
+         c.Scrivo("SOFTWARE/SWSTD.S19", supporto::Testo(SoftwareAvvio(Standard("V93AA")) << QStringLiteral("0102")));
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", QStringLiteral("SOFTWARE/SWSTD.S19"), {0, MotivoScarto::SoftwareLungo}},
+    {"AcceptedWithAShortSoftware", [](const Programma &c, SceltaTunnel &) {
          const QStringList righe = SoftwareAvvio(Standard("V93AA"));
          c.Scrivo("SOFTWARE/SWSTD.S19", supporto::Testo(righe.mid(0, righe.size() / 2)));
-     }, "SEGNALAZIONI", "FILE_NON_INVIATO", QStringLiteral("SOFTWARE/SWSTD.S19"), {0, MotivoScarto::SoftwareCorto}},
+     }, nullptr, nullptr},
     {"AcceptedWithSoftware", [](const Programma &, SceltaTunnel &) {}, nullptr, nullptr},
     {"AcceptedEngineIdling", [](const Programma &, SceltaTunnel &s) { s.statoMotore = 1; }, nullptr, nullptr},
 };
@@ -193,6 +206,12 @@ TEST_P(ControlliAvvio, RefusesAtTheFirstFailingCheckWithItsText)
     const EsitoTunnel e = ControlloTunnel(s);
     if (!k.sezione) {
         ASSERT_TRUE(e.accettato()) << e.chiave.toStdString();
+        // A software ending before its area is taken with where it ends: the screen asks.
+        const bool corto = QByteArray(k.nome).contains("Short");
+        EXPECT_EQ(e.corsa->misuraSoftware.corto, corto);
+        if (corto) {
+            EXPECT_EQ(e.corsa->misuraSoftware.fineArea, 0xFBFF0u);
+        }
         return;
     }
     EXPECT_FALSE(e.accettato());

@@ -14,6 +14,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "ecu/Stato.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/ConversioniDownload.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
@@ -26,9 +27,11 @@
 #include "programming/Aggiornamento.h"
 #include "programming/Preparazione.h"
 #include "screens/programming/ProgUPG.h"
+#include "screens/programming/SoftwareCorto.h"
 #include "screens/shell/SeqFasato.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -73,6 +76,12 @@ void Registro()
     shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
                            [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
     RegistroProgUPG();
+}
+
+QByteArray Letto(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A shipped profile, changed by ritocco.
@@ -220,7 +229,9 @@ TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
                                         QStringLiteral("01X2")}));
         ProgUPG &p = s.Apro();
         p.Aggiorna.Click();
-        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.1"));
+        // The file named with its reason.
+        EXPECT_EQ(p.Segnalazione1.text(),
+                  TestoScarto(shell::PercorsoProgramma(QStringLiteral("SOFTWARE\\STD.S19")), {3, MotivoScarto::NonEsadecimale}));
         EXPECT_FALSE(p.ControlloCondizioni.isRunning());
         EXPECT_FALSE(QDir(s.Cartella()).exists()) << "nothing made";
     }
@@ -232,6 +243,39 @@ TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
         p.Aggiorna.Click();
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.20"));
         EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+    }
+}
+
+// A standard software whose bytes end before the flash does may be cut short: AGGIORNA asks,
+// naming it, where its bytes end and where the flash ends, No the default. No starts nothing
+// (no working folder, no backup read, nothing erased) and says the file was not sent; Yes
+// runs the update to its end.
+TEST(ProgUPGAggiorna, AStandardSoftwareEndingBeforeTheFlashIsAsked_NoStartsNothing_YesRuns)
+{
+    for (const bool si : {false, true}) {
+        SCOPED_TRACE(si ? "Yes" : "No");
+        Schermo s;
+        s.InstalloFile();
+        const QString standard = s.ambiente.cartella.file(QStringLiteral("SOFTWARE/STD.S19"));
+        const supporto::SoftwareTagliato meta = supporto::MetaSoftware(supporto::Righe(Letto(standard)));
+        s.ambiente.cartella.write(QStringLiteral("SOFTWARE/STD.S19"), supporto::Testo(meta.righe));
+        supporto::Domande domande(si);
+        ProgUPG &p = s.Apro();
+        const qsizetype prima = s.ecu.richieste.size();
+        if (si) {
+            ASSERT_TRUE(s.Aggiorno());
+            EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+        } else {
+            p.Aggiorna.Click();
+            s.Avanzo(3000);
+            EXPECT_EQ(p.Segnalazione1.text(), TestoSoftwareNonInviato(standard));
+            EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+            EXPECT_FALSE(QDir(s.Cartella()).exists()) << "nothing made";
+            for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
+                EXPECT_EQ(s.ecu.richieste[i].toHex(), "21a7");
+        }
+        EXPECT_EQ(domande.testi, QStringList{DomandaSoftwareCorto(standard, meta.misura)});
+        EXPECT_EQ(domande.predefinito, 1) << "No, the second button, is the default";
     }
 }
 
@@ -599,23 +643,128 @@ TEST(ProgUPGCorsa, ARefusedEraseResetsTheEcuAndLeavesTheFailureShowing)
     EXPECT_TRUE(QDir(s.Cartella()).exists()) << "the backups stay";
 }
 
-// From level 14 the calibration the run sends is the backup: a damaged one refuses the run
-// before anything is erased, as no backup at all does.
-TEST(ProgUPGCorsa, ADamagedBackupRefusesTheRunBeforeAnythingIsErased)
+namespace {
+
+// A backup of the working folder damaged on the disk between two runs of the tool.
+struct DannoBackup
 {
-    Schermo s("identffff");
+    const char *nome;
+    bool mappe;                                         // the map backup, else the parameter image
+    std::function<QStringList(QStringList)> danneggio;  // its lines
+    EsitoControllo esito;
+};
+
+EsitoControllo Corta(std::uint32_t ultimo)
+{
+    EsitoControllo e{0, MotivoScarto::ImmagineCorta};
+    e.ultimoByte = ultimo;
+    e.fineArea = 0xE1865;
+    return e;
+}
+
+// The parameter image's lines: 1 the header, 2 to 76 the 75 records, 77 the end record.
+const DannoBackup DanniBackup[] = {
+    {"CutAtALineEnd", false, [](QStringList r) { return r.mid(0, 41); }, {0, MotivoScarto::SenzaFine}},
+    {"ALineLost", false, [](QStringList r) { r.removeAt(5); return r; }, {6, MotivoScarto::Lacuna}},
+    {"ARecordTwice", false, [](QStringList r) { r.insert(6, r[5]); return r; }, {7, MotivoScarto::Sovrapposizione}},
+    {"ItsLastDataRecordLost", false, [](QStringList r) { r.removeAt(75); return r; }, Corta(0xE1847)},
+    {"ALineDamaged", false, [](QStringList r) { r[3] = supporto::ChecksumErrato(r[3]); return r; },
+     {4, MotivoScarto::RecordErrato}},
+    {"NotARecord", false, [](QStringList) { return QStringList{QStringLiteral("S2 not a record")}; },
+     {1, MotivoScarto::RecordErrato}},
+    {"AMapDigitChanged", true,
+     [](QStringList r) {
+         QString &cella = r[300];
+         cella[4] = cella[4] == u'9' ? u'1' : u'9';
+         return r;
+     },
+     {0, MotivoScarto::ChecksumMappa}},
+};
+
+QString FileDanneggiato(Schermo &s, const DannoBackup &d)
+{
+    BackupNellaCartella(s);
+    const shell::Edizione &e = shell::edizione();
+    const QString relativo = QStringLiteral("TEMP/SN000000042/SN000000042") + (d.mappe ? e.EstMappe : e.EstImmagine);
+    if (d.mappe)
+        s.ambiente.cartella.write(relativo, supporto::TestoMappa(supporto::MappaDiProva()));
+    const QString file = s.ambiente.cartella.file(relativo);
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList righe = supporto::Righe(f.readAll());
+    f.close();
+    s.ambiente.cartella.write(relativo, supporto::Testo(d.danneggio(righe)));
+    return file;
+}
+
+QString TestoDannoBackup(const QString &file, const EsitoControllo &esito)
+{
+    return Testo("ProgUPG", "SEGNALAZIONE1.28").arg(QDir::toNativeSeparators(file), TestoMotivo(esito));
+}
+
+} // namespace
+
+// A backup in the working folder cut, gapped, with a record twice or without its last
+// records, or a map backup with a digit changed, is what the run would write back into the
+// erased ECU: AGGIORNA stops with its name and its reason before anything is read, erased or
+// sent, whatever the loader level, and the file stays as it is for the dealer.
+class BackupDanneggiati : public testing::TestWithParam<DannoBackup>
+{};
+
+TEST_P(BackupDanneggiati, StopTheUpdateBeforeAnyEraseWithTheFileAndTheReason)
+{
+    const DannoBackup &d = GetParam();
+    for (const char *profilo : {"identffff", "caricatore10"}) {
+        SCOPED_TRACE(profilo);
+        Schermo s(profilo);
+        s.InstalloFile();
+        const QString file = FileDanneggiato(s, d);
+        const QByteArray danneggiato = Letto(file);
+        ProgUPG &p = s.Apro();
+        const qsizetype prima = s.ecu.richieste.size();
+        p.Aggiorna.Click();
+        s.Avanzo(5000);
+        EXPECT_EQ(p.Segnalazione1.text(), TestoDannoBackup(file, d.esito));
+        EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+        EXPECT_TRUE(p.isEnabled());
+        for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
+            EXPECT_EQ(s.ecu.richieste[i].toHex(), "21a7") << "nothing but the status read";
+        EXPECT_EQ(Letto(file), danneggiato) << "the backup as it was";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Aggiornamento, BackupDanneggiati, testing::ValuesIn(DanniBackup),
+                         [](const testing::TestParamInfo<DannoBackup> &i) { return std::string(i.param.nome); });
+
+// The backup damaged while the update runs, between its loader stages and the calibration
+// stage: the stage's security access is not sent, the flash is not erased again, and nothing of
+// the calibration goes; the backup stays as it is.
+TEST(ProgUPGCorsa, ABackupDamagedDuringTheRunStopsItBeforeTheNextErase)
+{
+    Schermo s;
     s.InstalloFile();
-    QDir().mkpath(s.Cartella());
-    s.ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042") + shell::edizione().EstImmagine,
-                              supporto::Testo({QStringLiteral("S2 not a record")}));
     ProgUPG &p = s.Apro();
-    p.Aggiorna.Click();
-    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.20"));
-    EXPECT_FALSE(p.ControlloCondizioni.isRunning());
-    s.Avanzo(5000);
-    EXPECT_EQ(s.Richieste("31020e00000fbff0"), 0) << "nothing erased";
-    EXPECT_EQ(s.Richieste("2701"), 0);
-    EXPECT_TRUE(p.isEnabled());
+    const QString backup = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstImmagine;
+    QByteArray danneggiato;
+    qsizetype dal = -1;
+    ASSERT_TRUE(s.Aggiorno(600000, [&] {
+        if (dal < 0 && kline::stato().CodiceRichiesta == 1070) {
+            QStringList righe = supporto::Righe(Letto(backup));
+            righe.removeAt(75);
+            danneggiato = supporto::Testo(righe);
+            QFile f(backup);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(danneggiato);
+            dal = s.ecu.richieste.size();
+        }
+    }));
+    ASSERT_GE(dal, 0) << "the loader stages ran";
+    EXPECT_EQ(p.Segnalazione1.text(), TestoDannoBackup(backup, Corta(0xE1847)));
+    for (qsizetype i = dal; i < s.ecu.richieste.size(); ++i) {
+        EXPECT_FALSE(s.ecu.richieste[i].startsWith("\x31\x02")) << "no erase after the damage";
+        EXPECT_FALSE(s.ecu.richieste[i].startsWith("\x34")) << "no download after the damage";
+    }
+    EXPECT_EQ(Letto(backup), danneggiato);
 }
 
 namespace {
@@ -623,12 +772,6 @@ namespace {
 QString FileBackup(const Schermo &s, const QString &estensione)
 {
     return s.Cartella() + QStringLiteral("/SN000000042") + estensione;
-}
-
-QByteArray Letto(const QString &percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ConfrontoSet.h"
 #include "EcuSimulata.h"
 #include "FileProvaAggiornamento.h"
+#include "IstantaneaEcu.h"
 #include "ImpiantoSimulato.h"
 #include "SondaCorsa.h"
 #include "ecu/CollegamentoLink.h"
@@ -28,6 +29,7 @@
 #include "programming/Trasferimento.h"
 #include "screens/programming/AvvioProgrammazione.h"
 #include "screens/programming/CancECU.h"
+#include "screens/programming/SoftwareCorto.h"
 #include "screens/programming/TaraturaA.h"
 #include "screens/shell/MDISeqF.h"
 #include "screens/shell/OpzioniMenu.h"
@@ -59,6 +61,9 @@ namespace {
 constexpr auto Utente = "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1";
 
 QByteArray DatiSoftware() { return supporto::Sequenza(300, 0x30); }
+// A software leaves the parameter area blank: its bytes begin after 0x4000 of 0xFF.
+constexpr int ParteVuota = 0x4000;
+QByteArray SoftwareDopoParametri() { return QByteArray(ParteVuota, char(0xFF)) + DatiSoftware(); }
 // A loader's bytes begin with its identifier (the simulator's convention).
 QByteArray DatiCaricatore(const char *identificativo) { return QByteArray(identificativo) + supporto::Sequenza(200, 0x10); }
 
@@ -124,7 +129,7 @@ public:
         Scrivo(ambiente.cartella, u + "SET.F93", ImmagineParametri("V93AA024001"));
         Scrivo(ambiente.cartella, u + "SET.A93", FileMappa("V93AA024001"));
         Scrivo(ambiente.cartella, "SOFTWARE\\SW25.S19",
-               supporto::SoftwareIntero(QStringLiteral("V93AA025001"), QByteArray(252, char(0xFF)) + DatiSoftware()));
+               supporto::SoftwareIntero(QStringLiteral("V93AA025001"), SoftwareDopoParametri()));
         files::stato().PercorsoProgArchivio = QString::fromLatin1(Utente);
     }
     ~Banco()
@@ -200,6 +205,25 @@ public:
         return !it.hasNext();
     }
     int Conto(const char *hex) const { return int(ecu.richieste.count(QByteArray::fromHex(hex))); }
+    // Programma pressed and its tick, after the ECU is looked at: what a refused run leaves.
+    struct Prima
+    {
+        QByteArray ecu;
+        qsizetype richieste = 0;
+    };
+    Prima Programmo()
+    {
+        Prima p{provaecu::Istantanea(ecu), ecu.richieste.size()};
+        t->ClickProgramma();
+        t->EseguoOperazione();
+        return p;
+    }
+    // Nothing asked of the ECU since but its status, its flash and map memory as they were.
+    void NienteCambiato(const Prima &p)
+    {
+        EXPECT_EQ(Servizi(ecu.richieste, p.richieste), QString()) << "nothing but the status polls";
+        EXPECT_EQ(provaecu::Istantanea(ecu), p.ecu) << "the flash and the map memory as they were";
+    }
 
     provalink::Ambiente ambiente;
     ecusim::EcuSimulata ecu;
@@ -235,7 +259,8 @@ TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnec
     EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
     EXPECT_FALSE(t.BoxProg(1).isVisible());
 
-    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000));
+    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
+        << Servizi(b.ecu.richieste, prima).toStdString() << " / " << t.Segnalazione1.Caption().toStdString();
     ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && b.ambiente.registro.stabiliti > stabiliti; }, 60000))
         << "code " << kline::stato().CodiceRichiesta;
 
@@ -258,9 +283,9 @@ TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnec
         ++record;
         EXPECT_EQ(b.ecu.flash().Leggo(r->indirizzo, int(r->dati.size() / 2)), QByteArray::fromHex(r->dati.toLatin1()));
     }
-    EXPECT_EQ(record, 2);
+    EXPECT_EQ(record, 75) << "the whole parameter area";
     EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), QByteArray("V93AA025001")) << "the target's identifier";
-    EXPECT_EQ(b.ecu.flash().Leggo(0xE0000 + 252, 300), DatiSoftware());
+    EXPECT_EQ(b.ecu.flash().Leggo(0xE0000 + ParteVuota, 300), DatiSoftware());
     EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025001"));
 
     EXPECT_TRUE(t.isEnabled());
@@ -320,8 +345,8 @@ TEST(ProgrammazioneSimulata, EverySoftwareOfferedIsOneTheChecksTake)
 {
     Banco b;
     ASSERT_TRUE(provaaggiornamento::InstalloFile(b.ambiente.cartella.path(), shell::edizione().FileProdotti));
-    Scrivo(b.ambiente.cartella, "SOFTWARE\\SW27.S19", supporto::SoftwareIntero(QStringLiteral("V93AA027001"), DatiSoftware()));
-    Scrivo(b.ambiente.cartella, "SOFTWARE\\SWA.S19", supporto::SoftwareIntero(QStringLiteral("V93AA027A01"), DatiSoftware()));
+    Scrivo(b.ambiente.cartella, "SOFTWARE\\SW27.S19", supporto::SoftwareIntero(QStringLiteral("V93AA027001"), SoftwareDopoParametri()));
+    Scrivo(b.ambiente.cartella, "SOFTWARE\\SWA.S19", supporto::SoftwareIntero(QStringLiteral("V93AA027A01"), SoftwareDopoParametri()));
     Scrivo(b.ambiente.cartella, shell::edizione().FileProdotti,
            {QStringLiteral("[%1]").arg(QLatin1String(provaaggiornamento::CodiceHardware)),
             QStringLiteral("STANDARD=%1").arg(QLatin1String(provaaggiornamento::Prodotti)), QStringLiteral("VERSIONE_1=SW27.S19"),
@@ -441,25 +466,96 @@ TEST(ProgrammazioneSimulata, EachParameterPickNamesItsOwnSetsMaps_TheEcuHoldsOne
 }
 
 // A damaged parameter file chosen on the programming screen is refused at Programma before
-// the ECU is touched, named with the reason; the flash stays as it was.
+// the ECU is touched, named with the reason: cut at a line end, or keeping its end record but
+// without its last data record (15 words at 0xE1848); the flash and the map memory stay as
+// they were.
 TEST(ProgrammazioneSimulata, ADamagedParameterFileIsRefusedBeforeAnythingIsErased)
 {
-    Banco b;
-    QStringList cut = ImmagineParametri("V93AA024001");
-    cut.removeLast();
-    const QString file = QString::fromLatin1(Utente) + QStringLiteral("\\SET.F93");
-    Scrivo(b.ambiente.cartella, file, cut);
-    TaraturaA &t = b.Apro();
-    b.Scelgo(true, false);
-    const QByteArray flash = b.ecu.flash().Leggo(0xE0000, int(0xFBFF0 - 0xE0000 + 1));
-    const qsizetype prima = b.ecu.richieste.size();
-    t.ClickProgramma();
-    t.EseguoOperazione();
-    b.AvanzoFinche([] { return false; }, 3000);
-    EXPECT_EQ(t.Segnalazione1.Caption(),
-              TestoScarto(shell::PercorsoProgramma(file), EsitoControllo{0, MotivoScarto::SenzaFine}));
-    EXPECT_EQ(Servizi(b.ecu.richieste, prima), QString()) << "nothing but the status polls";
-    EXPECT_EQ(b.ecu.flash().Leggo(0xE0000, int(0xFBFF0 - 0xE0000 + 1)), flash);
+    EsitoControllo corta{0, MotivoScarto::ImmagineCorta};
+    corta.ultimoByte = 0xE1847;
+    corta.fineArea = 0xE1865;
+    struct Caso { const char *nome; std::function<void(QStringList &)> danno; EsitoControllo esito; };
+    const Caso casi[] = {
+        {"cut at a line end", [](QStringList &r) { r.removeLast(); }, {0, MotivoScarto::SenzaFine}},
+        {"its last data record lost", [](QStringList &r) { r.removeAt(r.size() - 2); }, corta},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        QStringList righe = ImmagineParametri("V93AA024001");
+        c.danno(righe);
+        const QString file = QString::fromLatin1(Utente) + QStringLiteral("\\SET.F93");
+        Scrivo(b.ambiente.cartella, file, righe);
+        TaraturaA &t = b.Apro();
+        b.Scelgo(true, true);
+        const Banco::Prima prima = b.Programmo();
+        b.AvanzoFinche([] { return false; }, 3000);
+        EXPECT_EQ(t.Segnalazione1.Caption(), TestoScarto(shell::PercorsoProgramma(file), c.esito));
+        b.NienteCambiato(prima);
+    }
+}
+
+// The forms of a sound image the check takes go whole: a blank line after the end record,
+// and the records after the first written as S1 (their 16-bit addresses within the page of the
+// parameter area, where the ECU programs them); the ECU then holds the set.
+TEST(ProgrammazioneSimulata, ABlankLineAfterTheEndRecordAndS1RecordsAreProgrammedWhole)
+{
+    const QStringList intera = ImmagineParametri("V93AA024001");
+    struct Caso { const char *nome; QStringList righe; };
+    const Caso casi[] = {
+        {"a blank line after the end record", intera + QStringList{QString()}},
+        {"S1 records after the first", intera.mid(0, 2) + supporto::ComeS1(intera.mid(2))},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        const QString set = QString::fromLatin1(Utente) + QStringLiteral("\\SET");
+        Scrivo(b.ambiente.cartella, set + QStringLiteral(".F93"), c.righe);
+        TaraturaA &t = b.Apro();
+        b.Scelgo(true, false);
+        t.ClickProgramma();
+        t.EseguoOperazione();
+        ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
+            << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita(); }, 60000));
+        const QString base = shell::PercorsoProgramma(set);
+        EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, base + QStringLiteral(".F93"), base + QStringLiteral(".A93")), QString());
+        EXPECT_TRUE(t.Segnalazione1.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+    }
+}
+
+// A software whose bytes end before the flash does may be cut short: Programma asks, naming
+// it, where its bytes end and where the flash ends, No the default. No leaves the ECU as it
+// was and says the software was not sent; Yes programs it.
+TEST(ProgrammazioneSimulata, ASoftwareEndingBeforeTheFlashIsAsked_NoLeavesTheEcu_YesProgramsIt)
+{
+    for (const bool si : {false, true}) {
+        SCOPED_TRACE(si ? "Yes" : "No");
+        Banco b;
+        const supporto::SoftwareTagliato meta =
+            supporto::MetaSoftware(supporto::SoftwareIntero(QStringLiteral("V93AA025001"), SoftwareDopoParametri()));
+        Scrivo(b.ambiente.cartella, "SOFTWARE\\SW25.S19", meta.righe);
+        const QString software = shell::PercorsoProgramma(QStringLiteral("SOFTWARE\\SW25.S19"));
+        const supporto::Domande domande(si);
+        TaraturaA &t = b.Apro();
+        b.Scelgo(true, true);
+        const Banco::Prima prima = b.Programmo();
+        ASSERT_EQ(domande.testi, QStringList{DomandaSoftwareCorto(software, meta.misura)});
+        EXPECT_EQ(domande.predefinito, 1) << "No, the second button, is the default";
+        if (!si) {
+            b.AvanzoFinche([] { return false; }, 3000);
+            EXPECT_EQ(t.Segnalazione1.Caption(), TestoSoftwareNonInviato(software));
+            b.NienteCambiato(prima);
+            EXPECT_EQ(kline::stato().CodaMessaggi.CodiceLista[0], -1) << "no map write left queued";
+            continue;
+        }
+        ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
+            << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita(); }, 60000));
+        EXPECT_EQ(b.ecu.flash().Leggo(0xE0000 + ParteVuota, 300), DatiSoftware());
+        EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025001"));
+    }
 }
 
 // The loader box's Program loader pressed: the run under 160, followed to its end at 182.

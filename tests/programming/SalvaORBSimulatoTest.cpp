@@ -303,6 +303,46 @@ protected:
         EXPECT_EQ(ecu.memoria().Limiti(), limiti);
         EXPECT_EQ(ecu.memoria().mappe, mappe);
     }
+
+    // The run lost its link at the access and starts over once it is back, from the set on
+    // the disk: a member damaged meanwhile is refused there, named with its reason, before
+    // anything is written; the ECU stays as it was and the choice comes back.
+    void DanneggioPrimaDellaRipresa(bool mappa, const std::function<void(QByteArray &)> &danno,
+                                    const programming::EsitoControllo &esito)
+    {
+        ecu.aggiungoRegola({0x27, 0x01, ecusim::TipoGuasto::Silenzio});
+        Salvo();
+        if (HasFatalFailure())
+            return;
+        const kline::StatoLink &l = kline::stato();
+        const int persi = ambiente.registro.persi;
+        ASSERT_TRUE(AvanzoFinche([&] { return ambiente.registro.persi > persi; }, 10000));
+        ASSERT_EQ(l.CodiceRichiesta, 600);
+        const QString file = mappa ? Membro(qPrintable(shell::edizione().EstMappe)) : Immagine();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray testo = f.readAll();
+        f.close();
+        danno(testo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(testo);
+        f.close();
+        const QByteArray flash = ecu.flash().Leggo(0xE0000, 0x4000);
+        const auto mappe = ecu.memoria().mappe;
+        const qsizetype dopo = Log().size();
+        ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 10000));
+        Avanzo(2000);
+        EXPECT_EQ(schermo->Segnalazione.Caption(), programming::TestoScarto(file, esito));
+        for (const QByteArray &q : Log().mid(dopo)) {
+            EXPECT_FALSE(q.startsWith("\x27")) << "no access sent again";
+            EXPECT_FALSE(q.startsWith("\x3B")) << q.toHex().toStdString();
+        }
+        EXPECT_EQ(l.CodiceRichiesta, -1);
+        EXPECT_EQ(l.CodaMessaggi.PosizioneLista, -1);
+        EXPECT_TRUE(schermo->SalvaF.Enabled()) << "the installer may file the set again";
+        EXPECT_EQ(ecu.flash().Leggo(0xE0000, 0x4000), flash);
+        EXPECT_EQ(ecu.memoria().mappe, mappe);
+    }
 };
 
 const QByteArray Accesso("\x27\x01", 2);
@@ -617,6 +657,50 @@ TEST_P(SalvaORBSimulato, ImageCutBeforeItsEndRecord_RefusedNamedBeforeTheEcuIsTo
 {
     DanneggioERifiuto(false, [](QList<QByteArray> &r) { r.removeAt(r.size() - 2); },
                       {0, programming::MotivoScarto::SenzaFine});
+}
+
+TEST_P(SalvaORBSimulato, ImageWithoutItsLastDataRecord_RefusedNamedBeforeTheEcuIsTouched)
+{
+    programming::EsitoControllo corta{0, programming::MotivoScarto::ImmagineCorta};
+    corta.ultimoByte = 0xE1847;
+    corta.fineArea = 0xE1865;
+    // The pieces end with the end record's line and the empty piece after it.
+    DanneggioERifiuto(false, [](QList<QByteArray> &r) { r.removeAt(r.size() - 3); }, corta);
+}
+
+// The saved image with a blank line after its end record, as an editor may leave it: the
+// blank line is skipped and the set goes whole.
+TEST_P(SalvaORBSimulato, ImageWithABlankLineAfterItsEndRecord_IsWrittenBackWhole)
+{
+    Salvo();
+    QFile f(Immagine());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\r\n");
+    f.close();
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 60000)) << "code " << kline::stato().CodiceRichiesta;
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+    VerificoEcuUgualeAlSet();
+}
+
+TEST_P(SalvaORBSimulato, MapDamagedBeforeTheRetry_RefusedNamedAtTheRetry_NothingWritten)
+{
+    DanneggioPrimaDellaRipresa(true,
+                               [](QByteArray &t) {
+                                   const qsizetype i = t.indexOf('\n', 4000) + 4;
+                                   t[i] = t[i] == '9' ? '1' : '9';
+                               },
+                               {0, programming::MotivoScarto::ChecksumMappa});
+}
+
+TEST_P(SalvaORBSimulato, ImageDamagedBeforeTheRetry_RefusedNamedAtTheRetry_NothingWritten)
+{
+    // The second data record lost.
+    DanneggioPrimaDellaRipresa(false,
+                               [](QByteArray &t) {
+                                   const qsizetype da = t.indexOf("\r\nS2", t.indexOf("\r\nS2") + 2) + 2;
+                                   t.remove(da, t.indexOf("\r\n", da) + 2 - da);
+                               },
+                               {3, programming::MotivoScarto::Lacuna});
 }
 
 TEST_P(SalvaORBSimulato, MapWithADigitChanged_RefusedNamedBeforeTheEcuIsTouched)

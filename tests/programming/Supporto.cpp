@@ -6,6 +6,7 @@
 #include "ecu/images/ConversioniDownload.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/programming/BracciProgrammazione.h"
+#include "shell/MsgBox1.h"
 
 #include <algorithm>
 
@@ -48,6 +49,21 @@ QString ChecksumErrato(const QString &record)
     return record.left(record.size() - 2) + QStringLiteral("%1").arg((checksum + 1) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+QStringList ComeS1(const QStringList &righe)
+{
+    QStringList s1;
+    for (const QString &riga : righe) {
+        if (!riga.startsWith(QLatin1String("S2"))) {
+            s1 << riga;
+            continue;
+        }
+        const QByteArray b = QByteArray::fromHex(riga.mid(2).toLatin1());
+        const std::uint32_t indirizzo = std::uint32_t(std::uint8_t(b[2])) << 8 | std::uint8_t(b[3]);
+        s1 << Record('1', indirizzo, b.mid(4, b.size() - 5));
+    }
+    return s1;
+}
+
 QString Intestazione(const QString &identificativo, const QString &coda)
 {
     return QString::fromLatin1(identificativo.toLatin1().toHex().toUpper()) + coda;
@@ -62,6 +78,32 @@ QStringList SoftwareIntero(const QString &identificativo, const QByteArray &dati
     for (int i = 0; i < tutti.size(); i += ByteRiga)
         righe << QString::fromLatin1(tutti.mid(i, ByteRiga).toHex().toUpper());
     return righe;
+}
+
+SoftwareTagliato MetaSoftware(const QStringList &intero)
+{
+    constexpr int ByteRiga = 126;
+    const qsizetype dati = (intero.size() - 1) / 2;
+    SoftwareTagliato t;
+    t.righe = intero.mid(0, 1 + dati);
+    t.misura.corto = true;
+    t.misura.ultimoByte = ecu::InizioFlashTotale + std::uint32_t(dati * ByteRiga) - 1;
+    t.misura.fineArea = ecu::FineFlashTotale;
+    return t;
+}
+
+Domande::Domande(bool si)
+{
+    shell::ImpostoVisualizzatore([this, si](const QString &testo, int, const QString &, int tasto) {
+        testi << testo;
+        predefinito = tasto;
+        return si ? shell::Risposta::Si : shell::Risposta::No;
+    });
+}
+
+Domande::~Domande()
+{
+    shell::ImpostoVisualizzatore({});
 }
 
 QByteArray Testo(const QStringList &righe)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ecu/images/ControlloDownload.h"
+
 namespace programming {
 struct SchemaCaricatore;
 }
@@ -20,6 +22,9 @@ QString Record(char tipo, std::uint32_t indirizzo, const QByteArray &dati);
 inline QString S2(std::uint32_t indirizzo, const QByteArray &dati) { return Record('2', indirizzo, dati); }
 // The same record with its checksum changed.
 QString ChecksumErrato(const QString &record);
+// The lines with every S2 record written as an S1 record of the same data, its address the
+// low 16 bits of the S2 one (within the 64 KiB page); other lines as they are.
+QStringList ComeS1(const QStringList &righe);
 
 // The name line of a software file: the identifier's character codes in hexadecimal, then
 // what follows.
@@ -28,6 +33,29 @@ QString Intestazione(const QString &identificativo, const QString &coda = QStrin
 // A software file as every run sends it, filling the whole flash (0xE0000 to 0xFBFF0): its
 // name line, then hexadecimal lines of 126 bytes, the data from 0xE0000 and 0xFF after them.
 QStringList SoftwareIntero(const QString &identificativo, const QByteArray &dati);
+
+// A software cut at a line end halfway: its name line and the first half of its data lines,
+// with the check of it over the whole flash (corto, where its bytes end).
+struct SoftwareTagliato
+{
+    QStringList righe;
+    programming::EsitoControllo misura;
+};
+SoftwareTagliato MetaSoftware(const QStringList &intero);
+
+// The message box answered in its place while the object lives: every question Yes (si) or
+// No, its text and the default button it offered kept.
+class Domande
+{
+public:
+    explicit Domande(bool si);
+    ~Domande();
+    Domande(const Domande &) = delete;
+    Domande &operator=(const Domande &) = delete;
+
+    QStringList testi;
+    int predefinito = -1;
+};
 
 // Lines joined with CR LF after each.
 QByteArray Testo(const QStringList &righe);

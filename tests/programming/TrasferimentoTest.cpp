@@ -248,6 +248,33 @@ TEST_F(Download, TheUpdatesProgressRunsOnFromTheParameterFileIntoTheStandardSoft
     EXPECT_EQ(barre.back(), QStringLiteral("Barra 100"));
 }
 
+// The blank lines of an S-record file carry no record, as the whole-file check has it: before
+// the first record, between records and after the end record they are read, counted in the
+// progress and skipped; only the records go out. (A software's empty line still goes out as
+// 0x36 alone, TabelleDownload.)
+TEST_F(Download, TheBlankLinesOfAnImageAreReadCountedAndSkipped)
+{
+    const QStringList record{supporto::Record('0', 0, QByteArray("IMAGE")), S2(0xE0000, supporto::Sequenza(84)),
+                             S2(0xE0054, supporto::Sequenza(30, 0x80)), QStringLiteral("S804000000FB")};
+    const QStringList righe{QString(), record[0], record[1], QStringLiteral("  "), record[2], record[3], QString()};
+    File("BLANK.F93", righe, &ecu::StatoProgrammazione::PercorsoParametri);
+    const qint64 lunghezza = QFileInfo(ecu::statoProgrammazione().PercorsoParametri).size();
+    ecu::statoLettura().TotaleDownload = std::int32_t(lunghezza);
+    const QList<QByteArray> inviate = Catena(610);
+    ASSERT_EQ(inviate.size(), record.size() + 1);
+    for (int i = 0; i < record.size(); ++i)
+        EXPECT_EQ(inviate[i].toHex(' '), (QByteArray(1, char(0x36)) + ConvertoRigaS19InByte(record[i])).toHex(' ')) << i;
+    EXPECT_EQ(inviate.back(), Uscita);
+    EXPECT_EQ(kline::stato().CodiceRichiesta, 621);
+    EXPECT_EQ(ecu::statoLettura().ContatoreAvanzamento, lunghezza);
+    EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
+
+    // Blank lines alone hold no record: nothing goes out.
+    File("BLANKS.F93", {QString(), QString()}, &ecu::StatoProgrammazione::PercorsoParametri);
+    EXPECT_TRUE(Catena(610).isEmpty());
+    EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+}
+
 // The file's line is read and made ready, and the progress shown, within the pause between
 // messages: each request goes out the pause after the answer it follows, whatever that work
 // takes, and a longer work adds no pause after it.

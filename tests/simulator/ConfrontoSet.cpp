@@ -39,20 +39,26 @@ QString ConfrontoFlash(EcuSimulata &ecu, const QString &immagine)
     QByteArray atteso(int(FineSet - InizioSet + 1), char(0xFF));
     int dati = 0;
     for (const QByteArray &r : righe) {
-        if (!r.startsWith("S2"))
+        // An S1 record's 16-bit address lies in the page of the set's area, as the flash
+        // programs it.
+        const bool s1 = r.startsWith("S1");
+        if (!s1 && !r.startsWith("S2"))
             continue;
+        const int larghezza = s1 ? 2 : 3;
         const QByteArray b = QByteArray::fromHex(r.mid(2));
-        if (b.size() < 5 || b.size() != std::uint8_t(b[0]) + 1)
-            return QStringLiteral("bad S2 line ") + QString::fromLatin1(r);
-        const std::uint32_t a = std::uint32_t(std::uint8_t(b[1])) << 16 | std::uint32_t(std::uint8_t(b[2])) << 8 | std::uint8_t(b[3]);
-        const QByteArray d = b.mid(4, b.size() - 5);
+        if (b.size() < larghezza + 2 || b.size() != std::uint8_t(b[0]) + 1)
+            return QStringLiteral("bad data line ") + QString::fromLatin1(r);
+        std::uint32_t a = s1 ? InizioSet & 0xFF0000 : 0;
+        for (int i = 0; i < larghezza; ++i)
+            a |= std::uint32_t(std::uint8_t(b[1 + i])) << (8 * (larghezza - 1 - i));
+        const QByteArray d = b.mid(1 + larghezza, b.size() - larghezza - 2);
         if (a < InizioSet || a + std::uint32_t(d.size()) - 1 > FineSet)
-            return QStringLiteral("S2 line outside E0000..E3FF0 at ") + Esadecimale(a);
+            return QStringLiteral("data line outside E0000..E3FF0 at ") + Esadecimale(a);
         atteso.replace(int(a - InizioSet), int(d.size()), d);
         dati += int(d.size());
     }
     if (dati == 0)
-        return QStringLiteral("no S2 data in ") + immagine;
+        return QStringLiteral("no S1 or S2 data in ") + immagine;
     // Words where the area has them, the last byte of the range alone.
     const QByteArray flash = ecu.flash().Leggo(InizioSet, int(atteso.size()));
     const auto parola = [](const QByteArray &b, int i) {

@@ -1,8 +1,9 @@
 #pragma once
 // The simulated ECU against a calibration set written back into it, word by word as the tool
-// reads them: its parameter flash from 0xE0000 to 0xE3FF0 must hold the S2 data of the set's
-// S-record file (0xFF where no record lies, as the run's erase leaves it; each word high byte
-// first in both), and its map memory the map member's records: records 1 to 80 the words of
+// reads them: its parameter flash from 0xE0000 to 0xE3FF0 must hold the S1 and S2 data of the
+// set's S-record file (an S1 address within the page of 0xE0000, as the flash programs it;
+// 0xFF where no record lies, as the run's erase leaves it; each word high byte first in both),
+// and its map memory the map member's records: records 1 to 80 the words of
 // the map area from 0x0960, records 81 to 848 the three 16 x 16 maps (petrol, enrichment,
 // state, row by row).
 #include <QString>

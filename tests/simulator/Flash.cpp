@@ -114,6 +114,9 @@ std::optional<QByteArray> FlashEcu::Dati(const QByteArray &r)
             std::uint32_t indirizzo = 0;
             for (int i = 0; i < larghezza; ++i)
                 indirizzo = indirizzo << 8 | std::uint8_t(dati[3 + i]);
+            // A 16-bit address lies in the 64 KiB page the range opens in.
+            if (dati[1] == '1')
+                indirizzo |= area->inizio & 0xFF0000;
             for (int i = 3 + larghezza; i < dati.size() - 1; ++i)
                 byte.emplace_back(indirizzo++, std::uint8_t(dati[i]));
         }

@@ -7,10 +7,12 @@
 //   0x05 raw bytes) opens a range, closing one left open, and answers 0x74 0xFF;
 // - 0x36 + data: with fmt 0x00 the data are one S-record (its type as two characters, then
 //   count, address, data and checksum as bytes), decoded and checked, and S1/S2/S3 data are
-//   programmed at their address (S0, S5, S7, S8, S9 program nothing); with fmt 0x05 the bytes
-//   are programmed one after another from the range's start. Answers 0x76; 0x7F 0x36 0x31 for
-//   a byte outside the range, 0x7F 0x36 0x72 for a bad record or a byte that is not erased,
-//   0x7F 0x36 0x24 with no range open; nothing is programmed by a refused request;
+//   programmed at their address, an S1 record's 16 bits within the 64 KiB page the range
+//   starts in (0x0054 in a range from 0xE0000 is 0xE0054; S0, S5, S7, S8, S9 program nothing);
+//   with fmt 0x05 the bytes are programmed one after another from the range's start. Answers
+//   0x76; 0x7F 0x36 0x31 for a byte outside the range, 0x7F 0x36 0x72 for a bad record or a
+//   byte that is not erased, 0x7F 0x36 0x24 with no range open; nothing is programmed by a
+//   refused request;
 // - 0x37 closes the range and answers 0x77 (0x7F 0x37 0x24 with none open).
 // Programming 0xFF leaves a byte as it is (a flash cell only loses bits), so a software image
 // that leaves the parameter area blank may follow the parameters over the whole flash.

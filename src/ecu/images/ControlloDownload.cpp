@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/RecordS19.h"
 #include "platform/Paths.h"
@@ -81,12 +82,19 @@ EsitoControllo ControlloRighe(const QString &percorso, TipoFileDownload tipo, QS
     if (forma == FormaRiga::Caricatore12)
         schema = LeggoSchemaCaricatore();
     qint64 totale = 0;
+    bool dati = false;
     for (int i = primaDati; i < righe->size(); ++i) {
+        // The download skips the blank lines of an S-record file: they send nothing.
+        if (forma == FormaRiga::S19 && RigaVuota(righe->at(i)))
+            continue;
         const RigaPreparata r = PreparoRigaDownload(righe->at(i), forma, schema ? &*schema : nullptr);
         if (!r.valida())
             return {i + 1, r.motivo};
         totale += r.byte.size();
+        dati = true;
     }
+    if (!dati)
+        return {0, MotivoScarto::SenzaDati};
     if (lette)
         *lette = *righe;
     if (byte)
@@ -110,16 +118,19 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
                                      std::uint32_t fine)
 {
     qint64 byte = 0;
-    const EsitoControllo esito = ControlloRighe(percorso, tipo, nullptr, &byte);
+    EsitoControllo esito = ControlloRighe(percorso, tipo, nullptr, &byte);
     if (!esito.valido() || tipo != TipoFileDownload::Software)
         return esito;
-    // The last byte goes to inizio + byte - 1: at fine - 1 or fine.
+    if (byte == 0)
+        return {0, MotivoScarto::SenzaDati};
+    // The last byte goes to inizio + byte - 1: at fine - 1 or fine fills the area.
     const qint64 ultimo = qint64(inizio) + byte - 1;
-    if (ultimo < qint64(fine) - 1)
-        return {0, MotivoScarto::SoftwareCorto};
     if (ultimo > qint64(fine))
         return {0, MotivoScarto::SoftwareLungo};
-    return {};
+    esito.corto = ultimo < qint64(fine) - 1;
+    esito.ultimoByte = std::uint32_t(ultimo);
+    esito.fineArea = fine;
+    return esito;
 }
 
 EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine)
@@ -129,10 +140,12 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
     if (!sane.valido())
         return sane;
     std::uint32_t prossimo = inizio;
-    bool dati = false, chiuso = false;
+    bool chiuso = false;
     for (int i = 0; i < righe.size(); ++i) {
+        if (RigaVuota(righe[i]))
+            continue;
         const int riga = i + 1;
-        // Every line is a sound record here.
+        // Every other line is a sound record here.
         const RigaS19 r = *LeggoRigaS19(righe[i]);
         if (chiuso)
             return {riga, MotivoScarto::DopoFine};
@@ -140,13 +153,14 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
             chiuso = true;
             continue;
         }
-        if (r.tipo == QLatin1String("S1") || r.tipo == QLatin1String("S3"))
-            return {riga, MotivoScarto::FuoriArea};
-        if (r.tipo != QLatin1String("S2"))
+        if (r.tipo == QLatin1String("S3"))
+            return {riga, MotivoScarto::RecordS3};
+        if (r.tipo != QLatin1String("S1") && r.tipo != QLatin1String("S2"))
             continue;
-        if (r.indirizzo < inizio)
+        const std::uint32_t indirizzo = IndirizzoDati(r);
+        if (indirizzo < inizio)
             return {riga, MotivoScarto::FuoriArea};
-        switch (PosizioneRecordS2(r.indirizzo, r.byteDati(), prossimo)) {
+        switch (PosizioneRecordS2(indirizzo, r.byteDati(), prossimo)) {
         case PosizioneS2::Segue: break;
         case PosizioneS2::MezzaParola: return {riga, MotivoScarto::MezzaParola};
         case PosizioneS2::Lacuna: return {riga, MotivoScarto::Lacuna};
@@ -155,22 +169,67 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
         prossimo += std::uint32_t(r.byteDati());
         if (r.byteDati() > 0 && prossimo - 1 > fine)
             return {riga, MotivoScarto::FuoriArea};
-        dati = true;
     }
-    if (!dati)
+    if (prossimo == inizio)
         return {0, MotivoScarto::SenzaDati};
     if (!chiuso)
         return {0, MotivoScarto::SenzaFine};
+    // The records lost at the end of the data show only here, by where the data end.
+    if (prossimo - 1 < ecu::FileParametri::UltimoIndirizzo) {
+        EsitoControllo corta{0, MotivoScarto::ImmagineCorta};
+        corta.ultimoByte = prossimo - 1;
+        corta.fineArea = ecu::FileParametri::UltimoIndirizzo;
+        return corta;
+    }
     return {};
+}
+
+namespace {
+
+QString TestoSegnalazione(const QString &chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave);
+}
+
+QString FileMostrato(const QString &percorso)
+{
+    return shell::PercorsoMostrato(platform::nativePath(percorso));
+}
+
+} // namespace
+
+QString IndirizzoMostrato(std::uint32_t indirizzo)
+{
+    return QStringLiteral("0x") + CifreEsadecimali(indirizzo, 5);
+}
+
+bool RigaVuota(QStringView riga)
+{
+    return riga.trimmed().isEmpty();
+}
+
+QString TestoMotivo(const EsitoControllo &esito)
+{
+    const QString motivo = TestoSegnalazione(QStringLiteral("MOTIVO_INVIO.%1").arg(int(esito.motivo)));
+    switch (esito.motivo) {
+    case MotivoScarto::NumeroRecordMappa:
+        return motivo.arg(esito.conteggio);
+    case MotivoScarto::ImmagineCorta:
+        return motivo.arg(IndirizzoMostrato(esito.ultimoByte), IndirizzoMostrato(esito.fineArea));
+    default:
+        return motivo.contains(QLatin1String("%1")) ? motivo.arg(esito.riga) : motivo;
+    }
 }
 
 QString TestoScarto(const QString &percorso, const EsitoControllo &esito)
 {
-    const auto testo = [](const QString &chiave) { return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave); };
-    QString motivo = testo(QStringLiteral("MOTIVO_INVIO.%1").arg(int(esito.motivo)));
-    if (motivo.contains(QLatin1String("%1")))
-        motivo = motivo.arg(esito.motivo == MotivoScarto::NumeroRecordMappa ? esito.conteggio : esito.riga);
-    return testo(QStringLiteral("FILE_NON_INVIATO")).arg(shell::PercorsoMostrato(platform::nativePath(percorso)), motivo);
+    return TestoSegnalazione(QStringLiteral("FILE_NON_INVIATO")).arg(FileMostrato(percorso), TestoMotivo(esito));
+}
+
+QString DomandaSoftwareCorto(const QString &percorso, const EsitoControllo &esito)
+{
+    return TestoSegnalazione(QStringLiteral("SOFTWARE_CORTO"))
+        .arg(FileMostrato(percorso), IndirizzoMostrato(esito.ultimoByte), IndirizzoMostrato(esito.fineArea));
 }
 
 const char *DescrivoMotivo(MotivoScarto motivo)
@@ -190,18 +249,21 @@ const char *DescrivoMotivo(MotivoScarto motivo)
     case MotivoScarto::FuoriArea: return "outside the area of the run";
     case MotivoScarto::SenzaFine: return "no end record";
     case MotivoScarto::DopoFine: return "after the end record";
-    case MotivoScarto::SoftwareCorto: return "ends before its area does";
+    case MotivoScarto::ImmagineCorta: return "its data end before the parameter area does";
     case MotivoScarto::SoftwareLungo: return "goes past its area";
     case MotivoScarto::RecordMappa: return "not a map record";
     case MotivoScarto::NumeroRecordMappa: return "not 848 records";
     case MotivoScarto::ChecksumMappa: return "map checksum differs";
+    case MotivoScarto::RecordS3: return "an S3 record";
     }
     return "";
 }
 
 QString DescrivoEsito(const EsitoControllo &esito)
 {
-    const QString motivo = QString::fromLatin1(DescrivoMotivo(esito.motivo));
+    QString motivo = QString::fromLatin1(DescrivoMotivo(esito.motivo));
+    if (esito.motivo == MotivoScarto::ImmagineCorta)
+        motivo += QStringLiteral(" (at %1)").arg(IndirizzoMostrato(esito.ultimoByte));
     return esito.riga > 0 ? QStringLiteral("line %1: %2").arg(esito.riga).arg(motivo) : motivo;
 }
 

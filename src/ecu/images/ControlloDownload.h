@@ -3,12 +3,15 @@
 // erases anything (ControlloFileDownload on every file of the run), and on each line as it is
 // sent (PreparoRigaDownload), so a file changed or damaged meanwhile never sends a corrupt
 // line. Before the erase a file from disk is also checked whole: a parameter image for its
-// records following one another and its end record (ControlloImmagine), a software for the
-// bytes that fill its area; a refusal names the file and the reason (TestoScarto).
+// data covering the parameter area without gap or overlap and its end record
+// (ControlloImmagine), a software for what certainly would not fit its area; a refusal names
+// the file and the reason (TestoScarto). A software that ends before its area is no refusal:
+// it may be cut short, and the run asks before it erases anything (DomandaSoftwareCorto).
 #include "ecu/images/ConversioniDownload.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -42,19 +45,21 @@ enum class MotivoScarto {
     RecordErrato = 6,       // an S-record line (also unscrambled) fails ControlloRigaS19
     NonDecodificabile = 7,  // a loader line that cannot be unscrambled, or no scheme
     // A parameter image as a whole (ControlloImmagine).
-    MezzaParola = 8,        // an S2 record of an odd number of data bytes
-    Lacuna = 9,             // an S2 record starts past the end of the one before: records lost
-    Sovrapposizione = 10,   // an S2 record starts before the end of the one before: records twice
-    FuoriArea = 11,         // data outside the area the run writes (also any S1 or S3 record)
+    MezzaParola = 8,        // a data record of an odd number of data bytes
+    Lacuna = 9,             // a data record starts past the end of the one before: records lost
+    Sovrapposizione = 10,   // a data record starts before the end of the one before: records twice
+    FuoriArea = 11,         // data outside the area the run writes
     SenzaFine = 12,         // no end record (S7, S8 or S9): the file is cut short
     DopoFine = 13,          // a record after the end record
+    ImmagineCorta = 14,     // the data end (ultimoByte) before the parameter area does (fineArea)
     // A software as a whole (ControlloFileDownload with its area).
-    SoftwareCorto = 14,     // its bytes end before the end of its area
     SoftwareLungo = 15,     // its bytes go past the end of its area
     // A map file as a whole (ControlloMappaIntera, MappaImmagine.h).
     RecordMappa = 16,       // a line that is not six characters holding a whole number
     NumeroRecordMappa = 17, // not 848 records (conteggio: how many)
     ChecksumMappa = 18,     // the map checksum of its records differs from record 1
+    // A parameter image as a whole, again.
+    RecordS3 = 19,          // an S3 record: the images hold their data in S1 and S2 records
 };
 
 // The data bytes of one line, or why it may not be sent.
@@ -74,6 +79,11 @@ struct EsitoControllo
     int riga = 0;           // the first line refused (from 1), 0 for the file as a whole
     MotivoScarto motivo = MotivoScarto::Nessuno;
     int conteggio = 0;      // NumeroRecordMappa: the records the file holds
+    // ImmagineCorta, and a software taken whose bytes end before its area (corto): the address
+    // of its last data byte and the last address of the area.
+    std::uint32_t ultimoByte = 0;
+    std::uint32_t fineArea = 0;
+    bool corto = false;
     bool valido() const { return motivo == MotivoScarto::Nessuno; }
 };
 
@@ -84,21 +94,39 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
 
 // The same for a software (TipoFileDownload::Software) sent into the area from inizio to
 // fine: its lines carry no address and no checksum and go out byte after byte from inizio, so
-// a file cut short shows only by its bytes, which must reach the end of the area (the byte
-// before fine at least) and not go past fine.
+// what its bytes say for certain is only that they go past fine (refused, SoftwareLungo) or
+// hold nothing (SenzaDati). Bytes that end before the end of the area (before the byte ahead
+// of fine) may be a file cut short or a software that needs no more: taken, with corto set and
+// where they end.
 EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo, std::uint32_t inizio,
                                      std::uint32_t fine);
 
-// The check of a parameter image from disk before a run erases anything: every line sound as
-// ControlloFileDownload has it, the S2 records of whole words following one another without
-// gap or overlap from inizio and lying within inizio..fine (both included), no S1 or S3
-// record, and an end record (S7, S8 or S9) with nothing after it. A file cut at a line end, or
-// with a line lost or doubled, is refused at the line where it shows.
+// The check of a parameter image from disk before a run erases anything, as it goes out:
+// blank lines are skipped (the download skips them too), every other line is sound as
+// ControlloFileDownload has it, and the data of the S1 and S2 records, each at its flash
+// address (IndirizzoDati: S1 within the page of the parameter area), of whole words, follow
+// one another without gap or overlap from inizio, cover the parameter area to its last word
+// (0xE1865, the 3123 words every writer writes) and lie within inizio..fine (both included);
+// there is no S3 record, and an end record (S7, S8 or S9) comes last. A file cut at a line
+// end, with a line lost or doubled, or with its last data records lost, is refused at the
+// line where it shows or, stopping short, with where its data end.
 EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
 
 // The refusal in the installer's words, naming the file and the reason: [SEGNALAZIONI]
-// "FILE_NON_INVIATO" with the reason "MOTIVO_INVIO." + the reason's value.
+// "FILE_NON_INVIATO" with the reason TestoMotivo.
 QString TestoScarto(const QString &percorso, const EsitoControllo &esito);
+// The reason alone: [SEGNALAZIONI] "MOTIVO_INVIO." + the reason's value, with its line, count
+// or addresses.
+QString TestoMotivo(const EsitoControllo &esito);
+// The question before a run sends a software that ends before its area (EsitoControllo::corto):
+// [SEGNALAZIONI] "SOFTWARE_CORTO" naming the file, where its data end and where the area ends.
+QString DomandaSoftwareCorto(const QString &percorso, const EsitoControllo &esito);
+// An address as the texts show it: "0xE1865".
+QString IndirizzoMostrato(std::uint32_t indirizzo);
+
+// A line of no characters but blanks, which the parameter images' readers and the download
+// skip.
+bool RigaVuota(QStringView riga);
 
 // The refusal in words for the log ("line 12: not hexadecimal").
 QString DescrivoEsito(const EsitoControllo &esito);

@@ -181,6 +181,11 @@ std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &ri
 
 } // namespace
 
+std::uint32_t IndirizzoDati(const RigaS19 &record)
+{
+    return record.tipo == QLatin1String("S1") ? ImmagineS19::PaginaS1 | record.indirizzo : record.indirizzo;
+}
+
 PosizioneS2 PosizioneRecordS2(std::uint32_t indirizzo, int byteDati, std::uint32_t prossimo)
 {
     if (byteDati % 2 != 0)

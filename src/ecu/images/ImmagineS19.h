@@ -9,6 +9,8 @@
 //
 // Every file is written into a temporary beside it and takes the old one's place only when
 // complete: a failure leaves the old file whole. Nothing here shows a message.
+#include "ecu/images/RecordS19.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,8 @@ namespace programming {
 
 namespace ImmagineS19 {
 constexpr std::uint32_t PrimoIndirizzo = 0xE0000;
+// The 64 KiB page an S1 record's 16-bit address lies in: that of the parameter area.
+constexpr std::uint32_t PaginaS1 = PrimoIndirizzo & 0xFF0000;
 constexpr int ParolePerRecord = 42;
 constexpr auto RecordFine = "S804000000FB";
 } // namespace ImmagineS19
@@ -51,6 +55,11 @@ int ConvertoImmagineInS19(const QString &fileParametri, const QString &base);
 // word, or uscita cannot be written (left as it was).
 int ScrivoRecordS2(const QString &fileParametri, const QString &uscita, int primo, int ultimo,
                    std::uint32_t indirizzo);
+
+// The flash address of a data record's first byte: an S2 or S3 record's address as written,
+// an S1 record's 16 bits within the page of the parameter area (S1 0x0054 is 0xE0054), where
+// the ECU programs it.
+std::uint32_t IndirizzoDati(const RigaS19 &record);
 
 // Where an S2 record of an image stands after the records before it, prossimo being the
 // address the one before ended at (the first record's: 0xE0000). The records of an image

@@ -294,20 +294,15 @@ private:
     }
 
     // Every file the run sends, whole and sound, before the ECU is touched: the download file
-    // made from the parameters, and the software filling the area it goes into.
+    // made from the parameters, and the software within the area it goes into (one ending
+    // before it is the screen's question).
     bool ControlloPrimaDellInvio()
     {
-        const auto annullo = [this] {
-            p_.PercorsoParametri.clear();
-            p_.PercorsoSoftware.clear();
-            p_.MappeDaScrivere = false;
-            kline::stato().CodaMessaggi.Fermo();
-        };
         if (!p_.PercorsoParametri.isEmpty()) {
             const EsitoControllo e = ControlloFileDownload(p_.PercorsoParametri, TipoFileDownload::Parametri);
             if (!e.valido()) {
                 const QString file = p_.PercorsoParametri;
-                annullo();
+                AnnulloCorsa();
                 return Scarto(file, e, FuocoAvvio::ListaOVQ);
             }
         }
@@ -317,9 +312,10 @@ private:
             if (!e.valido()) {
                 esito_.abilitoAvanzate = true;
                 const QString file = p_.PercorsoSoftware;
-                annullo();
+                AnnulloCorsa();
                 return Scarto(file, e, FuocoAvvio::Avanzate);
             }
+            esito_.MisuraSoftware = e;
         }
         return true;
     }
@@ -362,6 +358,15 @@ void AvvioCorsa(int codice)
     kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), codice, TimeOutAvvio, IntervalloAvvio);
 }
 
+void AnnulloCorsa()
+{
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    p.PercorsoParametri.clear();
+    p.PercorsoSoftware.clear();
+    p.MappeDaScrivere = false;
+    kline::stato().CodaMessaggi.Fermo();
+}
+
 QString PreparoCaricatore(const QString &base)
 {
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
@@ -374,7 +379,7 @@ QString PreparoCaricatore(const QString &base)
     const QString file = shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\' + base + QStringLiteral(".S19"));
     if (!shell::EsisteFile(file))
         return QStringLiteral("SEGNALAZIONE_41");
-    const EsitoControllo e = ControlloFileDownload(file, TipoFileDownload::Software);
+    const EsitoControllo e = ControlloFileDownload(file, TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
     if (!e.valido()) {
         qCWarning(logProgrammazione).noquote() << "loader programming refused:" << file << DescrivoEsito(e);
         return QStringLiteral("SEGNALAZIONE_41");

@@ -8,10 +8,14 @@
 //
 // Every file the run is to send is checked whole before the first request, so a damaged file
 // is refused before the ECU is touched, with [SEGNALAZIONI] "FILE_NON_INVIATO" naming it and
-// the reason: the parameter image (its records following one another to the end record), the
-// map file (its 848 records and its own checksum) and the software (its bytes filling the
-// flash). The comment-free copy of the chosen map file is made in a private temporary folder
-// and removed once its writes are queued.
+// the reason: the parameter image (its data covering the parameter area to the end record), the
+// map file (its 848 records and its own checksum) and the software (its bytes within the
+// flash). A software whose bytes end before the flash does is not refused: it may be cut
+// short, and the screen asks before the run starts (EsitoAvvio::MisuraSoftware). The
+// comment-free copy of the chosen map file is made in a private temporary folder and removed
+// once its writes are queued.
+#include "ecu/images/ControlloDownload.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -47,6 +51,9 @@ struct EsitoAvvio
     FuocoAvvio fuoco = FuocoAvvio::Nessuno;
     bool abilitoAvanzate = false;
     QString CodiceCentralina;  // the hardware code the software was checked against
+    // The software's check over the flash: corto when its bytes end before the flash does, and
+    // the run may start only once the installer confirms it (else AnnulloCorsa).
+    EsitoControllo MisuraSoftware;
 
     bool valido() const { return chiave.isEmpty(); }
 };
@@ -63,6 +70,9 @@ EsitoAvvio ControlloAvvio(const SceltaAvvio &scelta, const std::function<void(bo
 
 // The start of a checked run: TotaleDownload, the counters, and 0x27 0x01 under the code.
 void AvvioCorsa(int codice);
+// A checked run given up before its start: the files of the download and the queued map
+// writes let go.
+void AnnulloCorsa();
 
 // The loader programming's file: the pre-run check of CARICATORE\<base>.S19; on success
 // PercorsoSoftware, the loader range and the read flags cleared. The refusal's key ("" when

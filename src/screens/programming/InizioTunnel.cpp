@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/forms/Pointer.h"
 #include "screens/programming/MisureProgrammazione.h"
+#include "screens/programming/SoftwareCorto.h"
 #include "screens/programming/StatoPeriodico.h"
 #include "screens/Disposizione.h"
 #include "shell/File.h"
@@ -481,6 +482,13 @@ void InizioTunnel::ClickInviaTar()
     }
 
     const CorsaTunnel &c = *esito.corsa;
+    // A software that ends before its area may be cut short: nothing is deleted or sent
+    // unless the installer says so.
+    if (c.misuraSoftware.corto && !ConfermoSoftwareCorto(c.percorsoSoftware, c.misuraSoftware)) {
+        l.CodaMessaggi.Fermo();
+        Segnalazione1.setCaption(TestoSoftwareNonInviato(c.percorsoSoftware));
+        return;
+    }
     QFile::remove(ecu::FileParametri::PercorsoLavoro());
     // Until the read-back is whole the working files do not hold this ECU's image.
     shell::StatoShell &s = shell::stato();
@@ -575,7 +583,9 @@ void InizioTunnel::TimeOutCollegamento(int codice)
         kline::stato().CodaMessaggi.Fermo();
         Segnalazione1.setCaption(QString());
         Segnalazione.setCaption(QString());
-        Avanzamento.Fine();
+        // The run goes on through the reconnection: its share given up for the busy bar at
+        // once, never a moment without a bar.
+        Avanzamento.Nascondo();
         EsciTar.setEnabled(true);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "ecu/Stato.h"
 #include "ecu/StatoCentralina.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileSoftware.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
@@ -11,9 +12,11 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "platform/Paths.h"
 #include "platform/forms/Pointer.h"
 #include "programming/Aggiornamento.h"
 #include "screens/programming/MisureProgrammazione.h"
+#include "screens/programming/SoftwareCorto.h"
 #include "screens/Disposizione.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
@@ -266,9 +269,18 @@ void ProgUPG::ClickAggiorna()
     p.PercorsoSoftwareStandard.clear();
     p.SoftwareULP.clear();
 
-    const std::optional<FileAggiornamento> file = PreparoFileAggiornamento(link.LivelloCaricatore, identita.CodiceHardware);
+    const PreparazioneAggiornamento preparazione = PreparoFileAggiornamento(link.LivelloCaricatore, identita.CodiceHardware);
+    const std::optional<FileAggiornamento> &file = preparazione.File;
     if (!file) {
-        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.1"));
+        // A damaged file is named with its reason; a missing one by the general text.
+        Segnalazione1.setCaption(preparazione.Scartato.isEmpty() ? TestoProgUPG("SEGNALAZIONE1.1")
+                                                                  : TestoScarto(preparazione.Scartato, preparazione.Esito));
+        return;
+    }
+    // A standard software that ends before the flash does may be cut short: the installer
+    // decides before anything is read, deleted or erased.
+    if (file->MisuraStandard.corto && !ConfermoSoftwareCorto(file->SoftwareStandard, file->MisuraStandard)) {
+        Segnalazione1.setCaption(TestoSoftwareNonInviato(file->SoftwareStandard));
         return;
     }
     p.PercorsoCaricatore12 = file->Caricatore12;
@@ -290,6 +302,10 @@ void ProgUPG::ClickAggiorna()
     }
     for (const char *temporaneo : {shell::NomeFileOrbMappa, shell::NomeFileMappa})
         QFile::remove(shell::PercorsoProgramma(QStringLiteral("TEMP\\") + QLatin1String(temporaneo)));
+    // A backup already in the folder is what the run writes back: a damaged one stops it here,
+    // and stays as it is.
+    if (!BackupIntegri())
+        return;
     // A backup given up in an earlier run is skipped only when it is in the folder.
     const shell::Edizione &e = shell::edizione();
     if (!BackupPresente(e.EstImmagine))
@@ -317,6 +333,9 @@ void ProgUPG::TickCondizioni()
         return;
     }
     ControlloCondizioni.setEnabled(false);
+    // A backup damaged on the disk since AGGIORNA is neither read over nor sent.
+    if (!BackupIntegri())
+        return;
     ecu::StatoLettura &l = ecu::statoLettura();
     kline::StatoLink &s = kline::stato();
     const bool ident38 = !l.NumeroIdent38.trimmed().isEmpty();
@@ -371,6 +390,10 @@ void ProgUPG::ClickEsci()
 
 void ProgUPG::AvvioAccesso(int codice)
 {
+    // Every stage erases after its security access: the backups it will write back are
+    // checked whole first, on every retry too.
+    if (!BackupIntegri())
+        return;
     // The security access of the calibration stage (and of the loader stage that goes
     // straight to it) needs the parameter backup it will send: without it nothing is erased.
     const bool stadioTaratura = codice == 1080 || (codice == 1040 && kline::stato().LivelloCaricatore >= LivelloCaricatoreAttuale);
@@ -384,6 +407,24 @@ void ProgUPG::AvvioAccesso(int codice)
     Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.8"));
     ecu::statoLettura().ContatoreAvanzamento = 0;
     kline::InvioRichiesta(QByteArray("\x27\x01", 2), codice, TimeOutRichiesta);
+}
+
+bool ProgUPG::BackupIntegri()
+{
+    const std::optional<BackupDanneggiato> danno = ControlloBackup(BaseLavoro());
+    if (!danno)
+        return true;
+    qCWarning(logProgrammazione).noquote() << "software update stopped before its erase: the backup" << danno->Percorso
+                                           << DescrivoEsito(danno->Esito);
+    fallito_ = true;
+    platform::beep();
+    Avanzamento.Fine();
+    Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.28")
+                                 .arg(shell::PercorsoMostrato(platform::nativePath(danno->Percorso)), TestoMotivo(danno->Esito)));
+    platform::resetPointer();
+    setEnabled(true);
+    kline::stato().CodiceRichiesta = -1;
+    return false;
 }
 
 QString ProgUPG::TestoFallimento() const

@@ -11,7 +11,14 @@
 // The installer's calibration is never lost: a backup of the ECU already in its folder (an
 // update interrupted earlier) is used again, never read over from an ECU the update may have
 // erased; a parameter area that reads erased is no calibration and stops the update before
-// anything is changed.
+// anything is changed. The backups in the folder are checked whole (the parameter image
+// covering the parameter area to its end record, the map file with its own checksum) at
+// AGGIORNA, at the run's start and before every stage's erase: a damaged one stops the run
+// with its name and reason and is left as it is.
+//
+// The files the run sends are checked at AGGIORNA: a damaged one is named with its reason; a
+// standard software that ends before the flash does may be cut short, and the installer is
+// asked (No by default) before anything is changed.
 //
 // The working folder goes only after the ECU, read back after the last reset, holds the
 // backup's calibration (with the new software's identifier); a read-back that differs or
@@ -76,6 +83,9 @@ private:
     void Disposizione();
     // The security access of a stage at the code, the screen disabled by the send.
     void AvvioAccesso(int codice);
+    // The backups of the working folder there are whole; otherwise the run stops with the
+    // damaged one named and its reason, the file left as it is, and false.
+    bool BackupIntegri();
     // The end of the run: its text, AGGIORNA disabled, the working folder removed when the
     // calibration went back to the ECU.
     void Fine(const QString &testo, bool puliscoCartella);

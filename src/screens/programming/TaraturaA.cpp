@@ -16,6 +16,7 @@
 #include "link/Trama.h"
 #include "programming/Caricatore.h"
 #include "screens/programming/AvvioProgrammazione.h"
+#include "screens/programming/SoftwareCorto.h"
 #include "link/Collegamento.h"
 #include "platform/forms/Pointer.h"
 #include "screens/programming/MisureProgrammazione.h"
@@ -712,6 +713,11 @@ void TaraturaA::AvvioProgrammazione()
             if (esito.abilitoAvanzate)
                 Avanzate.setEnabled(true);
             FuocoSu(int(esito.fuoco));
+        } else if (esito.MisuraSoftware.corto
+                   && !ConfermoSoftwareCorto(ecu::statoProgrammazione().PercorsoSoftware, esito.MisuraSoftware)) {
+            Segnalazione1.setCaption(TestoSoftwareNonInviato(ecu::statoProgrammazione().PercorsoSoftware));
+            AnnulloCorsa();
+            rifiuto_ = true;
         } else {
             identitaCorsa_ = IdentitaAttuale();
             Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));

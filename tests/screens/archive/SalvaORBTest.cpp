@@ -12,6 +12,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Stato.h"
 #include "ecu/automapping/StatoLight.h"
+#include "ecu/images/MappaImmagine.h"
 #include "files/SalvaORB.h"
 #include "files/StatoFile.h"
 #include "link/Collegamento.h"
@@ -51,7 +52,9 @@ protected:
         ImpostoInvio([this](SalvaORB &) { ++invii; });
         ImpostoRisoluzione([this] { return risoluzione; });
         linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
-        cartella.write(QStringLiteral("MAPPA.TMP"), QByteArray("000123\r\n").repeated(848));
+        // The working maps as the map read leaves them: line 1 the checksum of the records.
+        const QByteArray checksum = QByteArray::number(programming::ChecksumMappa(std::vector<std::int32_t>(848, 123)));
+        cartella.write(QStringLiteral("MAPPA.TMP"), checksum.rightJustified(6, '0') + "\r\n" + QByteArray("000123\r\n").repeated(847));
         // The security-access key set: the write-back after a save may start.
         cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
         live.statoCentralina = {0, 0, 0, 0, 0, 0};

@@ -1,0 +1,27 @@
+#include "screens/programming/SoftwareCorto.h"
+
+#include "platform/Paths.h"
+#include "platform/forms/Pointer.h"
+#include "shell/File.h"
+#include "shell/MsgBox1.h"
+#include "shell/Testi.h"
+
+namespace programming {
+
+bool ConfermoSoftwareCorto(const QString &percorso, const EsitoControllo &misura)
+{
+    platform::beep();
+    // The box waits for the installer, not the run: the pointer shows it.
+    platform::resetPointer();
+    // No first: Enter keeps the ECU as it is.
+    return shell::VisualizzoMessaggio(DomandaSoftwareCorto(percorso, misura), shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+                                      shell::TestoSegnalazioni("TITOLO_1"), 1)
+           == shell::Risposta::Si;
+}
+
+QString TestoSoftwareNonInviato(const QString &percorso)
+{
+    return shell::TestoSegnalazioni("SOFTWARE_NON_INVIATO").arg(shell::PercorsoMostrato(platform::nativePath(percorso)));
+}
+
+} // namespace programming
