@@ -213,7 +213,13 @@ bool TelaioArricchim::CambioBlocco(F nuovoTesto)
                 continue;
             const double v = Numero(prima);
             ImpostoTestoCella(M::Arricchimento, r, c, nuovoTesto(v));
-            cambiata |= Numero(TestoCella(M::Arricchimento, r, c)) != v;
+            // A cell shown as 0 % for a word outside -50..+50 % takes what the installer gave
+            // it, even the 0 it showed: its word goes.
+            std::int32_t &parola = s.ParoleGriglia[std::size_t(M::Arricchimento)][std::size_t(r)][std::size_t(c)];
+            const bool fuoriLimiti = parola != NessunaParola && FuoriLimitiArricchimento(parola);
+            if (fuoriLimiti)
+                parola = NessunaParola;
+            cambiata |= fuoriLimiti || Numero(TestoCella(M::Arricchimento, r, c)) != v;
             if (!Online()) {
                 s.MappaArricchimentoOffAnnulla[std::size_t(r)][std::size_t(c)] =
                     s.MappaArricchimentoOff[std::size_t(r)][std::size_t(c)];
@@ -299,11 +305,11 @@ void TelaioArricchim::ClickTastoOK()
     const bool cella = s.RigaGriglia != -1 && s.ColonnaGriglia != -1;
     const int scheda = SchedaCorrente();
     if (scheda == SchedaArricchimento && cella) {
-        // The enrichment map holds whole percent: a result shows as the whole number the ECU
-        // word and the map file keep, which is what a read gives back.
+        // A result keeps its tenth ("#0.0"): it goes to the ECU and the file as the word of the
+        // value shown.
         const bool cambiata = CambioBlocco([&](double v) {
             return Formato(std::clamp(ApplicoOperazione(operazione, v, x), MinimoArricchimento, MassimoArricchimento),
-                           "#0");
+                           "#0.0");
         });
         MappaP.setText(TestoCella(M::Arricchimento, s.RigaGriglia, s.ColonnaGriglia));
         DopoArricchimento(cambiata);
