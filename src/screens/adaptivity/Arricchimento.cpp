@@ -549,25 +549,32 @@ Propagazione PropagoModifica(GrigliaTesti &griglia, int riga, int colonna, int d
     auto numero = [&griglia](int r, int c) {
         return shell::ConvertoTestoInNumero(griglia[std::size_t(r)][std::size_t(c)].Testo);
     };
+    // The word a cell goes out as (the edited cell's is its new value's).
+    auto parola = [&griglia](int r, int c) {
+        const CellaTesto &k = griglia[std::size_t(r)][std::size_t(c)];
+        return ParolaDi(M::Benzina, shell::ConvertoTestoInNumero(k.Testo), k.Parola);
+    };
     auto prendo = [&](int r, int da, int a) {
-        griglia[std::size_t(r)][std::size_t(a)] = griglia[std::size_t(r)][std::size_t(da)];
+        griglia[std::size_t(r)][std::size_t(a)] = {griglia[std::size_t(r)][std::size_t(da)].Testo, parola(r, da)};
         esito.Celle.emplace_back(r, a);
     };
     const bool alzata = direzione == 1;
     for (int r = riga; alzata ? r < LatoMappa : r >= 0; r += alzata ? 1 : -1) {
         bool cambiata = false;
-        if (alzata) {
-            for (int c = colonna; c < LatoMappa - 1; ++c)
-                if (numero(r, c + 1) < numero(r, c)) {
-                    prendo(r, c, c + 1);
-                    cambiata = true;
-                }
-        } else {
-            for (int c = colonna; c > 0; --c)
-                if (numero(r, c - 1) > numero(r, c)) {
-                    prendo(r, c, c - 1);
-                    cambiata = true;
-                }
+        // Next to a cell this change has given its value (the edited one, then each that took
+        // it) the words compare too: a cell that shows the same time with a lower word (higher,
+        // lowering) takes the value carried, so that the row never turns back in the ECU.
+        bool portato = r == riga;
+        const int passo = alzata ? 1 : -1;
+        for (int c = colonna; alzata ? c < LatoMappa - 1 : c > 0; c += passo) {
+            const int vicina = c + passo;
+            const bool fuoriOrdine = alzata ? numero(r, vicina) < numero(r, c) : numero(r, vicina) > numero(r, c);
+            const bool parolaFuori = portato && (alzata ? parola(r, vicina) < parola(r, c) : parola(r, vicina) > parola(r, c));
+            portato = fuoriOrdine || parolaFuori;
+            if (portato) {
+                prendo(r, c, vicina);
+                cambiata = true;
+            }
         }
         if (r == riga || cambiata)
             esito.Righe.push_back(r);

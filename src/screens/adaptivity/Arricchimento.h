@@ -220,7 +220,10 @@ struct Propagazione
 // in each row from riga down to 15, from colonna rightwards, a cell below its left neighbour
 // takes the neighbour's text and word; lowered (2) in each row from riga up to 0, from
 // colonna leftwards, a cell above its right neighbour takes the neighbour's. Numbers are the
-// texts read as numbers. Any other direction changes nothing and writes no row.
+// texts read as numbers; next to a cell the change has given a value (the edited cell and
+// each that took its value) the words it goes out as compare as well, so a cell showing the
+// same time one tick lower (higher) takes the value carried and the row never turns back in
+// the ECU. Any other direction changes nothing and writes no row.
 Propagazione PropagoModifica(GrigliaTesti &griglia, int riga, int colonna, int direzione);
 
 // The petrol grid as texts and words, and back into the grid.

@@ -180,19 +180,39 @@ void TelaioArricchim::ConfermoBenzina()
         s.ModificaAnnullabile = false;
         s.AnnullamentoInCorso = false;
         s.TabUltimaModifica = SchedaCorrente();
+        int direzione = s.DirezioneModifica;
+        const QString digitato = TestoCella(M::Benzina, R, C);
+        const std::int32_t parolaPrima = s.ParoleGriglia[std::size_t(M::Benzina)][std::size_t(R)][std::size_t(C)];
         const QString sezione = QStringLiteral("SEGNALAZIONI");
         const bool accettata =
             !rotto
             || shell::VisualizzoMessaggio(shell::LeggoTesto(sezione, QStringLiteral("SEGNALAZIONE_56")),
                                           shell::Tasti::SiNo, shell::LeggoTesto(sezione, QStringLiteral("TITOLO_3")), 0)
                    == shell::Risposta::Si;
+        // While the question was open the link may have been lost and rebuilt: the maps read
+        // again then show what the ECU holds, the value typed no more among them.
+        const bool riletta = TestoCella(M::Benzina, R, C) != digitato
+                             || s.ParoleGriglia[std::size_t(M::Benzina)][std::size_t(R)][std::size_t(C)] != parolaPrima;
         if (!accettata) {
-            // The old value back; nothing is stored or sent.
-            ImpostoTestoCella(M::Benzina, R, C, Formato(vecchio, "#0.00"));
-        } else if (Online()) {
-            MandoRigheModificate(*this);
+            // The old value back (a read has shown the ECU's already); nothing is stored or sent.
+            if (!riletta)
+                ImpostoTestoCella(M::Benzina, R, C, Formato(vecchio, "#0.00"));
         } else {
-            PropagoModificaBenz(*this);
+            // Yes keeps the value typed, whatever a read has shown meanwhile: it goes into its
+            // cell again as the installer's entry, raised or lowered from what the ECU now
+            // holds, and is carried and sent as without the read.
+            if (riletta) {
+                const double letto = Numero(TestoCella(M::Benzina, R, C));
+                direzione = nuovo > letto ? 1 : nuovo < letto ? 2 : 0;
+                MostroCella(*this, M::Benzina, R, C, Cella{nuovo, NessunaParola});
+            }
+            s.RigaGriglia = R;
+            s.ColonnaGriglia = C;
+            s.DirezioneModifica = direzione;
+            if (Online())
+                MandoRigheModificate(*this);
+            else
+                PropagoModificaBenz(*this);
         }
     }
     s.RigaGriglia = s.ColonnaGriglia = -1;

@@ -800,6 +800,49 @@ TEST_F(LineaArricchimVideata, EditBoxes_OpenOnlyAfterTheReadWithTheLinkUp_NoToTh
     ControlloMappe("after No");
 }
 
+// A petrol value typed just before the link is lost, the order question open meanwhile: the
+// link rebuilt and the maps read again under the question (the grid then shows the ECU's row),
+// Yes writes the value typed, carried along its row, and the undo gives back the row the ECU
+// held.
+TEST_F(LineaArricchimVideata, OrderQuestionOpenOverALostLink_YesWritesTheValueTyped_TheUndoGivesBackTheRow)
+{
+    shell::stato().SeparatoreDecimale = u'.';
+    Apro();
+    Arricchim &a = *schermo;
+    a.ImpostoSchedaCorrente(SchedaBenzina);
+    const auto riga = memoria.mappe[0][1];
+    int persi = 0;
+    bool riletta = false;
+    Rispondo(shell::Risposta::Si, [&] {
+        const std::size_t da = richieste.size();
+        linea->Muta = [&persi](const QByteArray &r) { return r == QByteArray("\x21\xAA", 2) && ++persi == 1; };
+        riletta = Avanzo([this, da] { return Letture("\x21\xB4", da) >= 1 && Pronto(); });
+        linea->Muta = nullptr;
+    });
+    a.MappaBenz.setRow(1);
+    a.MappaBenz.setCol(0);
+    a.MappaBenz.GotFocus();
+    ASSERT_TRUE(a.MappaA.Enabled());
+    a.MappaA.setText(QStringLiteral("99"));
+    int invio = platform::key::Return;
+    a.MappaA.KeyPress(invio);
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_56")));
+    ASSERT_EQ(persi, 1);
+    ASSERT_TRUE(riletta) << "the link rebuilt and the maps read again while the question was open";
+    const std::uint16_t parola = std::uint16_t(shell::ConvertoMsInTick(99.0));
+    ASSERT_TRUE(Avanzo([this, parola] {
+        return memoria.mappe[0][1][15] == parola && kline::stato().CodiceRichiesta == -1;
+    })) << "the value typed reaches the ECU";
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(memoria.mappe[0][1][std::size_t(c)], parola) << c;
+    EXPECT_EQ(a.TestoCella(M::Benzina, 1, 0), QStringLiteral("99.00"));
+    ASSERT_TRUE(Avanzo([&a] { return a.AnnullaUltima.Enabled(); }));
+    a.AnnullaUltima.Click();
+    ASSERT_TRUE(Avanzo([this, &riga] { return memoria.mappe[0][1] == riga && kline::stato().CodiceRichiesta == -1; }))
+        << "the undo gives back the row the ECU held";
+}
+
 // The cell editors typed over with the keyboard alone, end to end: the box opens with the
 // cell's text selected, the first key replaces it, Enter takes exactly the value typed (as the
 // ECU's word of it) or refuses it with the cell's limits told, the box left open on it; Enter
