@@ -1,6 +1,8 @@
 #include "files/FileTaratura.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/SalvataggioMappa.h"
+#include "ecu/images/MappaImmagine.h"
 #include "platform/Paths.h"
 #include "platform/Storage.h"
 #include "shell/File.h"
@@ -198,7 +200,17 @@ std::optional<DannoSet> ControlloParametri(const QString &percorso)
 
 std::optional<DannoSet> ControlloMappe(const QString &percorso)
 {
-    return ControlloMembro(percorso, ecu::FileMappe::NumeroRighe);
+    if (auto danno = ControlloMembro(percorso, ecu::FileMappe::NumeroRighe))
+        return danno;
+    const programming::EsitoControllo intera = programming::ControlloMappaIntera(shell::PercorsoNativo(percorso));
+    if (intera.valido())
+        return std::nullopt;
+    DannoSet danno;
+    danno.tipo = DannoSet::Tipo::MappaNonIntera;
+    danno.file = percorso;
+    danno.record = intera.riga;
+    danno.intera = intera;
+    return danno;
 }
 
 QString TestoDanno(const DannoSet &danno)
@@ -220,6 +232,8 @@ QString TestoDanno(const DannoSet &danno)
     case DannoSet::Tipo::FuoriLimiti:
         return testo("RIGA_FUORI_LIMITI")
             .arg(nome, QString::number(danno.record), numero(danno.valore), numero(danno.minimo), numero(danno.massimo));
+    case DannoSet::Tipo::MappaNonIntera:
+        return ecu::TestoMappaNonIntera(danno.file, danno.intera);
     }
     return nome;
 }

@@ -3,6 +3,7 @@
 // base name, in one folder of the calibration archive ("USER_MAPS" under the program
 // folder). The set is named by its image path (FileOffline); the siblings are found by
 // replacing the extension, never by cutting characters.
+#include "ecu/images/ControlloDownload.h"
 #include "files/StatoFile.h"
 
 #include <QString>
@@ -69,7 +70,8 @@ struct DannoSet
         Illeggibile,    // it exists and cannot be read (motivo: the system's reason)
         Lunghezza,      // it holds presenti records instead of attesi
         NonParola,      // record is not a whole number of a 16-bit word (testo: the line)
-        FuoriLimiti     // record holds valore, outside minimo..massimo
+        FuoriLimiti,    // record holds valore, outside minimo..massimo
+        MappaNonIntera  // a map file whose records fail its own checksum (intera: the check's outcome)
     };
     Tipo tipo = Tipo::Lunghezza;
     QString file;       // the file named to the installer
@@ -79,6 +81,7 @@ struct DannoSet
     QByteArray testo;
     QString motivo;
     double valore = 0.0, minimo = 0.0, massimo = 0.0;
+    programming::EsitoControllo intera = {};
 };
 
 // A member is taken only whole: a file of exactly attesi records of 8 bytes, each six
@@ -87,14 +90,17 @@ struct DannoSet
 // otherwise.
 std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi);
 // The parameter file (FileParametri::NumeroRecord records) and the map file
-// (FileMappe::NumeroRighe lines) at any path.
+// (FileMappe::NumeroRighe lines) at any path. The map file is whole only when its records
+// also agree with its line 1 (programming::ControlloMappaIntera): a value changed on disk is
+// refused before anything reads it, sends it or saves a fresh checksum over it.
 std::optional<DannoSet> ControlloParametri(const QString &percorso);
 std::optional<DannoSet> ControlloMappe(const QString &percorso);
 // Both members of a set, the parameter file first.
 std::optional<DannoSet> ControlloSet(const FileTaratura &set);
 
 // The sentence that names the file and the line of a fault, from [SEGNALAZIONI]
-// ("FILE_MANCANTE", "FILE_ILLEGGIBILE", "FILE_CORTO", "RIGA_NON_PAROLA", "RIGA_FUORI_LIMITI").
+// ("FILE_MANCANTE", "FILE_ILLEGGIBILE", "FILE_CORTO", "RIGA_NON_PAROLA", "RIGA_FUORI_LIMITI",
+// "MAPPA_NON_INTERA").
 QString TestoDanno(const DannoSet &danno);
 
 // True when both paths (trimmed) name the same file: their canonical paths, links and "."

@@ -1,5 +1,7 @@
 #include "files/SalvaOff.h"
 
+#include "ecu/FileLavoro.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileS19.h"
 #include "ecu/images/ImmagineS19.h"
 #include "files/AlberoCartelle.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace files {
@@ -178,13 +181,16 @@ void SalvaOff::ApriFileClick()
         return;
     // An open looks the file up in any letter case, as the folders are.
     const QString percorso = shell::PercorsoProgramma(scelta.cartella + u'\\' + scelta.nome + Estensione());
-    switch (AproMembro(percorso)) {
+    QString motivo;
+    switch (AproMembro(percorso, &motivo)) {
     case EsitoApertura::Aperto:
         stato().FileOffline = percorso;
         endModal(1);
         break;
     case EsitoApertura::Fallito:
-        shell::VisualizzoMessaggio(TestoSalvaOff("SEGNALAZIONE.3"), shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
+        // The file and the reason, as the start calibration tells them.
+        shell::VisualizzoMessaggio(TestoSalvaOff("SEGNALAZIONE.3").arg(motivo), shell::Tasti::OK,
+                                   shell::TestoSegnalazioni("TITOLO_1"));
         break;
     case EsitoApertura::Ignorato:
         break;
@@ -233,10 +239,78 @@ bool ConCommenti(const QString &percorso)
     return false;
 }
 
+QString NomeMostrato(const QString &percorso)
+{
+    return shell::PercorsoMostrato(shell::PercorsoNativo(percorso));
+}
+
+// Why a member cannot be read at all: missing, or the system's reason; "" when it can.
+QString MotivoNonLeggibile(const QString &percorso)
+{
+    const QString nativo = shell::PercorsoNativo(percorso);
+    if (!QFileInfo(nativo).isFile())
+        return shell::TestoSegnalazioni("FILE_MANCANTE").arg(NomeMostrato(percorso));
+    QFile file(nativo);
+    if (!file.open(QIODevice::ReadOnly))
+        return shell::TestoSegnalazioni("FILE_ILLEGGIBILE").arg(NomeMostrato(percorso), file.errorString());
+    return QString();
+}
+
+// Why a parameter member holding comment lines gives no copy without them: its first line that
+// is neither a comment nor a number by the reading rule, else the system's reason.
+QString MotivoCommenti(const QString &percorso)
+{
+    if (QString motivo = MotivoNonLeggibile(percorso); !motivo.isEmpty())
+        return motivo;
+    QFile file(shell::PercorsoNativo(percorso));
+    if (file.open(QIODevice::ReadOnly)) {
+        for (int n = 1; !file.atEnd(); ++n) {
+            QByteArray riga = file.readLine();
+            while (riga.endsWith('\n') || riga.endsWith('\r'))
+                riga.chop(1);
+            if (!riga.startsWith('*') && !programming::ControlloNumero(QString::fromLatin1(riga.left(ecu::LunghezzaValore))))
+                return shell::TestoSegnalazioni("RIGA_NON_PAROLA")
+                    .arg(NomeMostrato(percorso), QString::number(n), QString::fromLatin1(riga));
+        }
+    }
+    return shell::TestoSegnalazioni("FILE_ILLEGGIBILE").arg(NomeMostrato(percorso), shell::MotivoDiSistema());
+}
+
+// Why an image gives no parameter file: unreadable, else the first line the whole check of an
+// image refuses, else its records do not make a parameter image.
+QString MotivoImmagine(const QString &percorso)
+{
+    if (QString motivo = MotivoNonLeggibile(percorso); !motivo.isEmpty())
+        return motivo;
+    // Records from the parameter area on, to any address: the conversion takes records past
+    // the area too (the parameter check then tells their count).
+    constexpr std::uint32_t FineIndirizzi = 0xFFFFF;
+    const programming::EsitoControllo esito =
+        programming::ControlloImmagine(shell::PercorsoNativo(percorso), ecu::FileParametri::PrimoIndirizzo, FineIndirizzi);
+    QString motivo = shell::TestoSegnalazioni("IMMAGINE_NON_CONVERTITA");
+    if (!esito.valido()) {
+        motivo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("MOTIVO_INVIO.%1").arg(int(esito.motivo)));
+        if (motivo.contains(QLatin1String("%1")))
+            motivo = motivo.arg(esito.riga);
+    }
+    return shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA").arg(NomeMostrato(percorso), motivo);
+}
+
+// The folder of a set's working copy cannot be made: the reason CreoPercorso recorded.
+QString MotivoCopia(const QString &copia)
+{
+    return shell::TestoSegnalazioni("COPIA_NON_SCRITTA").arg(NomeMostrato(copia), shell::UltimoErroreFile());
+}
+
 } // namespace
 
-EsitoApertura AproMembro(const QString &percorso)
+EsitoApertura AproMembro(const QString &percorso, QString *motivo)
 {
+    auto fallito = [motivo](const QString &perche) {
+        if (motivo)
+            *motivo = perche;
+        return EsitoApertura::Fallito;
+    };
     const QString estensione = percorso.right(LunghezzaEstensione).toUpper();
     const FileTaratura set = FileTaratura::DaPercorso(percorso);
     const QString copia = CopiaParametri(set);
@@ -244,38 +318,42 @@ EsitoApertura AproMembro(const QString &percorso)
         if (estensione == QLatin1String(e.parametri)) {
             const QString nativo = shell::PercorsoNativo(percorso);
             if (!QFileInfo(nativo).isFile())
-                return EsitoApertura::Fallito;
+                return fallito(MotivoNonLeggibile(percorso));
             // Records are reached by number only in a file without comment lines: a member
             // that holds some is read through a copy without them.
             if (!ConCommenti(nativo)) {
                 TolgoCopiaParametri(set);
                 return EsitoApertura::Aperto;
             }
-            if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/') || !programming::TolgoCommenti(nativo, copia))
-                return EsitoApertura::Fallito;
+            if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/'))
+                return fallito(MotivoCopia(copia));
+            errno = 0;
+            if (!programming::TolgoCommenti(nativo, copia))
+                return fallito(MotivoCommenti(percorso));
             return EsitoApertura::Aperto;
         }
         if (estensione == QLatin1String(e.immagine)) {
             // The parameter file is made from the image into the set's working copy: the
             // set on disk stays as it is, whatever it holds and wherever it lies.
             if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/'))
-                return EsitoApertura::Fallito;
+                return fallito(MotivoCopia(copia));
             const QString nuova = copia + QStringLiteral(".NEW");
             if (!programming::ConvertoS19InImmagine(shell::PercorsoNativo(percorso), nuova)) {
                 QFile::remove(nuova);
-                return EsitoApertura::Fallito;
+                return fallito(MotivoImmagine(percorso));
             }
             std::error_code errore;
             std::filesystem::rename(QFile::encodeName(nuova).toStdString(), QFile::encodeName(copia).toStdString(), errore);
             if (errore) {
                 QFile::remove(nuova);
-                return EsitoApertura::Fallito;
+                return fallito(shell::TestoSegnalazioni("COPIA_NON_SCRITTA")
+                                   .arg(NomeMostrato(copia), QString::fromLocal8Bit(errore.message().c_str())));
             }
             return EsitoApertura::Aperto;
         }
         if (estensione == QLatin1String(e.mappe)) {
             if (!QFileInfo(shell::PercorsoNativo(percorso)).isFile())
-                return EsitoApertura::Fallito;
+                return fallito(MotivoNonLeggibile(percorso));
             // A map member opens as it is: the parameter member beside it, if any, is read
             // as it is too.
             TolgoCopiaParametri(set);

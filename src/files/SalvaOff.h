@@ -58,8 +58,10 @@ enum class EsitoApertura { Aperto, Fallito, Ignorato };
 // working copy of its parameter member (CopiaParametri); a parameter member is read as it is,
 // or through a working copy without its comment lines when it holds some; a map member must
 // exist (a working copy of its set is dropped). Fallito when the member is missing, the image
-// cannot be converted or the copy cannot be made.
-EsitoApertura AproMembro(const QString &percorso);
+// cannot be converted or the copy cannot be made; motivo then names the file and the reason
+// ([SEGNALAZIONI] "FILE_MANCANTE", "FILE_ILLEGGIBILE", "RIGA_NON_PAROLA",
+// "IMMAGINE_DANNEGGIATA", "COPIA_NON_SCRITTA"), which the dialog's "SEGNALAZIONE.3" tells.
+EsitoApertura AproMembro(const QString &percorso, QString *motivo = nullptr);
 
 // ChiedoFileApri: the dialog in open mode (ModoApriSalva, ModoSfoglia); the full path of
 // the opened member, "" when cancelled. ChiedoFileSalva: the dialog in save mode (ModoSfoglia

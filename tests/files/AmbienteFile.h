@@ -77,8 +77,11 @@ protected:
         EXPECT_EQ(programming::ConvertoImmagineInS19(assoluta + QStringLiteral(".M93"), assoluta), 0);
         if (!parametri)
             QFile::remove(assoluta + QStringLiteral(".M93"));
-        if (mappe)
+        if (mappe) {
+            // A whole map file: its line 1 the checksum of its records.
             programma.write(base + QStringLiteral(".A93"), Record(848));
+            ecu::AggiornoChecksumMappa(assoluta + QStringLiteral(".A93"));
+        }
     }
 
     testsupport::TempFolder programma;

@@ -248,6 +248,7 @@ TEST_F(Dialogo, OpenTreatsTheMemberByItsLastFourCharacters)
 {
     programma.write(CartellaEcu + QStringLiteral("/COMMENTI.M93"), "* made by hand\r\n000001\r\n*\r\n-00002\r\n");
     programma.write(CartellaEcu + QStringLiteral("/ROTTO.M93"), "000001\r\n0 0001\r\n");
+    programma.write(CartellaEcu + QStringLiteral("/COMMENTATO.M93"), "* made by hand\r\n000001\r\n00x001\r\n");
     programma.write(CartellaEcu + QStringLiteral("/DANNO.F93"), "S2080E00000001FFFFEB\r\n");
     // Images beside parameter members of their own: one whole, one short.
     CreoSet(CartellaEcu + QStringLiteral("/INTERO"), Record(ecu::FileParametri::NumeroRecord), false, false);
@@ -267,22 +268,27 @@ TEST_F(Dialogo, OpenTreatsTheMemberByItsLastFourCharacters)
         bool aperto;
         QString controllo;      // a file to look at afterwards
         QByteArray contenuto;   // what it must hold ("" : not exist)
+        const char *motivo = nullptr;   // a refusal: after the file's name
     };
     const QString strano = strana + QStringLiteral("/IMG.F93");
     const Caso casi[] = {
-        {"image: its parameter file made into the working copy", "ECU1", "SET", ".F93", true, copia(Ecu + "/SET.F93"), Record(20)},
+        {"image: its parameter file made into the working copy", "ECU1", "SET", ".F93", true, copia(CartellaEcu + QStringLiteral("/SET.F93")), Record(20)},
         {"parameter member with comment lines: read through a copy without them", "ECU1", "COMMENTI", ".M93", true,
-         copia(Ecu + "/COMMENTI.M93"), "000001\r\n-00002\r\n"},
+         copia(CartellaEcu + QStringLiteral("/COMMENTI.M93")), "000001\r\n-00002\r\n"},
         {"parameter member with a bad line: opened as it is, for the editor's check to name the line", "ECU1", "ROTTO",
-         ".M93", true, copia(Ecu + "/ROTTO.M93"), QByteArray()},
-        {"damaged image: refused, no parameter file made", "ECU1", "DANNO", ".F93", false, copia(Ecu + "/DANNO.F93"), QByteArray()},
+         ".M93", true, copia(CartellaEcu + QStringLiteral("/ROTTO.M93")), QByteArray()},
+        {"damaged image: refused, no parameter file made", "ECU1", "DANNO", ".F93", false, copia(CartellaEcu + QStringLiteral("/DANNO.F93")),
+         QByteArray(), "DANNO.F93 is not a sound parameter image: line 1 is not a sound S-record"},
         {"whole image beside a parameter member: the working copy made from the image", "ECU1", "INTERO", ".F93", true,
-         copia(Ecu + "/INTERO.F93"), Record(ecu::FileParametri::NumeroRecord)},
+         copia(CartellaEcu + QStringLiteral("/INTERO.F93")), Record(ecu::FileParametri::NumeroRecord)},
         {"short image beside a parameter member: opened, for the editor's check to refuse it", "ECU1", "CORTO", ".F93",
-         true, copia(Ecu + "/CORTO.F93"), Record(2000)},
-        {"map member", "ECU1", "SET", ".A93", true, copia(Ecu + "/SET.A93"), QByteArray()},
-        {"missing member", "ECU1", "NONE", ".F93", false, QString(), QByteArray()},
-        {"missing map member", "ECU1", "NONE", ".A93", false, QString(), QByteArray()},
+         true, copia(CartellaEcu + QStringLiteral("/CORTO.F93")), Record(2000)},
+        {"map member", "ECU1", "SET", ".A93", true, copia(CartellaEcu + QStringLiteral("/SET.A93")), QByteArray()},
+        {"missing member", "ECU1", "NONE", ".F93", false, QString(), QByteArray(), "NONE.F93 does not exist"},
+        {"missing map member", "ECU1", "NONE", ".A93", false, QString(), QByteArray(), "NONE.A93 does not exist"},
+        {"missing parameter member", "ECU1", "NONE", ".M93", false, QString(), QByteArray(), "NONE.M93 does not exist"},
+        {"parameter member with comment lines and a bad line", "ECU1", "COMMENTATO", ".M93", false,
+         copia(CartellaEcu + QStringLiteral("/COMMENTATO.M93")), QByteArray(), "COMMENTATO.M93, line 3: \"00x001\" is not a whole number"},
         {"image under a folder named like a member", "ECU", "IMG", ".F93", true, copia(strano), Record(10)},
     };
     auto archivio = [this] {
@@ -302,7 +308,15 @@ TEST_F(Dialogo, OpenTreatsTheMemberByItsLastFourCharacters)
         d->NomeOrbModS.setText(QString::fromLatin1(c.membro));
         d->ApriFileClick();
         EXPECT_EQ(!files::stato().FileOffline.isEmpty(), c.aperto) << c.nome;
-        EXPECT_EQ(messaggi, c.aperto ? QStringList() : QStringList{Testo("SalvaOff", "SEGNALAZIONE.3")}) << c.nome;
+        if (c.aperto) {
+            EXPECT_TRUE(messaggi.isEmpty()) << c.nome;
+        } else {
+            // The file named, with the reason.
+            ASSERT_EQ(messaggi.size(), 1) << c.nome;
+            EXPECT_TRUE(messaggi[0].startsWith(Testo("SalvaOff", "SEGNALAZIONE.3").arg(QString()))) << messaggi[0].toStdString();
+            EXPECT_TRUE(messaggi[0].contains(QString::fromLatin1(c.motivo))) << messaggi[0].toStdString();
+            EXPECT_TRUE(messaggi[0].contains(QDir::toNativeSeparators(programma.file(CartellaEcu)))) << messaggi[0].toStdString();
+        }
         if (c.aperto) {
             EXPECT_TRUE(files::stato().FileOffline.endsWith(QLatin1String(c.membro) + QLatin1String(c.estensione))) << c.nome;
         }

@@ -2,6 +2,7 @@
 
 #include "ecu/ErroreValore.h"
 #include "ecu/FileLavoro.h"
+#include "ecu/SalvataggioMappa.h"
 #include "ecu/automapping/LineaLight.h"
 #include "ecu/automapping/StatoLight.h"
 #include "ecu/sensors/ParametriGiri.h"
@@ -128,19 +129,22 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
     // Each existing file is written into a copy; the copies take their files' places only
     // when all are complete.
     try {
-        std::optional<CopiaDiLavoro> parametriCopia, mappeCopia;
+        std::optional<CopiaDiLavoro> parametriCopia;
+        // The map file only once its records agree with its line 1 (the checksum is brought up
+        // to date as the copy takes its place).
+        std::optional<SalvataggioMappa> mappeCopia;
+        if (conMappe)
+            mappeCopia.emplace(shell::PercorsoNativo(fileMappe));
         if (conParametri) {
             parametriCopia.emplace(shell::PercorsoNativo(fileParametri));
             Scrivo(parametriCopia->percorso(), parametriScritti);
         }
-        if (conMappe) {
-            mappeCopia.emplace(shell::PercorsoNativo(fileMappe));
+        if (mappeCopia)
             Scrivo(mappeCopia->percorso(), righeScritte);
-            AggiornoChecksumMappa(mappeCopia->percorso());
-        }
         if ((parametriCopia && !parametriCopia->sostituisco()) || (mappeCopia && !mappeCopia->sostituisco()))
             return false;
-    } catch (const ErroreFile &) {
+    } catch (const ErroreFile &e) {
+        shell::RegistroErroreFile(e.motivo());
         return false;
     }
 

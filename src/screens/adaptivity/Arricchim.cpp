@@ -20,6 +20,7 @@
 #include "screens/adaptivity/MappePredefinite.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
@@ -372,9 +373,9 @@ void Arricchim::RimettoSelezione(const SelezioneGriglia &n)
 
 // ---- predefined maps ---------------------------------------------------------------------
 
-void Arricchim::CaricoMappePredefinite(const QString &percorso)
+bool Arricchim::CaricoMappePredefinite(const QString &percorso)
 {
-    CaricoMappePredefiniteOnline(*this, percorso);
+    return CaricoMappePredefiniteOnline(*this, percorso);
 }
 
 // ---- leaving ---------------------------------------------------------------------------------
@@ -427,8 +428,9 @@ void Arricchim::Si()
     auto &sh = shell::stato();
     const QString nonPresi = scritture_.NonPresiConMotivo();
     if (!SalvoTaratureOnline()) {
-        shell::VisualizzoMessaggio(shell::LeggoTesto(NomeVideata(), QStringLiteral("NONSALVATO")), shell::Tasti::OK,
-                                   Segnalazione("TITOLO_1"), 0);
+        // With the reason: the file's system error, or why the file is not whole.
+        shell::VisualizzoMessaggio(shell::ConMotivoFile(shell::LeggoTesto(NomeVideata(), QStringLiteral("NONSALVATO"))),
+                                   shell::Tasti::OK, Segnalazione("TITOLO_1"), 0);
         TabMappe.setEnabled(true);
         return;
     }

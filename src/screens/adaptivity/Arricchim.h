@@ -67,7 +67,7 @@ public:
 
     // A predefined map file: into the grids and written to the ECU at once
     // (CaricoMappePredefiniteOnline).
-    void CaricoMappePredefinite(const QString &percorso) override;
+    bool CaricoMappePredefinite(const QString &percorso) override;
 
 protected:
     void AbilitoUscita(bool abilitata) override { Esci.setEnabled(abilitata); }

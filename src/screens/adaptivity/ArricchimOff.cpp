@@ -177,11 +177,6 @@ bool ArricchimOff::Cambiamenti() const
     return SetValido() && ControlloCambiamentiOffline(shell::stato().ModificheVideata);
 }
 
-std::optional<files::DannoSet> ArricchimOff::ControlloValori(const files::FileTaratura &set) const
-{
-    return ControlloCelleMappe(set.Mappe());
-}
-
 QString ArricchimOff::TestoRifiuto() const
 {
     return shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0"));
@@ -214,6 +209,8 @@ void ArricchimOff::Leggo(const QString &percorso)
     if (SetValido()) {
         VisualizzoDati();
         MostroPercorso(percorso);
+        if (const QString avviso = AvvisoCelleFuoriLimiti(percorso); !avviso.isEmpty())
+            Segnalo(avviso);
     } else {
         // What the grids held belongs to no set any more.
         Svuoto();
@@ -260,15 +257,16 @@ void ArricchimOff::SalvataggioFallito()
 
 // ---- predefined maps -----------------------------------------------------------------------
 
-void ArricchimOff::CaricoMappePredefinite(const QString &percorso)
+bool ArricchimOff::CaricoMappePredefinite(const QString &percorso)
 {
     if (!PrendoDatiFileOffline(percorso, false)) {
         Segnalo(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")));
-        return;
+        return false;
     }
     VisualizzoDati();
     statoArricchim().MappePredefiniteCaricate = true;
     shell::stato().ModificheVideata = true;
+    return true;
 }
 
 void RegistroArricchimOff()

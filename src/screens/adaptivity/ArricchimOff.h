@@ -33,12 +33,11 @@ public:
     bool ControlloDati() override { return true; }
     void ControlloFallito() override {}
     bool Cambiamenti() const override;
-    // The map file whole with its enrichment cells within their limits; the parameter file
-    // beside it whole when there is one.
+    // The map file whole; the parameter file beside it whole when there is one.
     files::MembriLetti Letti() const override { return {files::Lettura::SeEsiste, files::Lettura::Richiesto}; }
-    std::optional<files::DannoSet> ControlloValori(const files::FileTaratura &set) const override;
     QString TestoRifiuto() const override;
-    // A map file that cannot be read after all leaves the editor empty, no set open.
+    // A map file that cannot be read after all leaves the editor empty, no set open. Enrichment
+    // cells outside -50..+50 % are shown as 0 % and named in a notice (AvvisoCelleFuoriLimiti).
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
     files::MembriScritti Membri() const override { return {false, true}; }
@@ -47,8 +46,8 @@ public:
     void SalvataggioFallito() override;
 
     // A predefined map file: a later load of the reader, shown, kept as unsaved changes; a
-    // file the reader refuses is told and changes nothing.
-    void CaricoMappePredefinite(const QString &percorso) override;
+    // file the reader refuses is told and changes nothing (false).
+    bool CaricoMappePredefinite(const QString &percorso) override;
 
 protected:
     void AbilitoUscita(bool abilitata) override { Esci.setEnabled(abilitata); }

@@ -1,6 +1,7 @@
 #include "screens/adaptivity/Arricchimento.h"
 
 #include "ecu/Parametri.h"
+#include "ecu/SalvataggioMappa.h"
 #include "files/FileTaratura.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/CodaScritture.h"
@@ -9,9 +10,11 @@
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 #include "shell/Videate.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -92,26 +95,36 @@ std::optional<MappeFile> LeggoMappeFile(const QString &percorso)
 }
 
 // Writes a map file through a copy that takes its place when complete, line 1 recomputed on
-// the copy; false, the file as it was, when it is missing, is not 848 lines long or fails.
+// the copy; false, the file as it was and the reason recorded (shell::RegistroErroreFile),
+// when it is missing, is not whole (ecu::SalvataggioMappa) or a write fails.
 template <class Scrittura>
 bool ScrivoMappeFile(const QString &percorso, Scrittura scrittura)
 {
     const QString nativo = shell::PercorsoNativo(percorso);
-    if (!QFileInfo(nativo).isFile())
-        return false;
-    try {
-        ecu::CopiaDiLavoro copia(nativo);
-        {
-            ecu::FileRecord file(copia.percorso());
-            if (file.NumeroRecord() != FM::NumeroRighe)
-                return false;
-            scrittura(file);
-        }
-        ecu::AggiornoChecksumMappa(copia.percorso());
-        return copia.sostituisco();
-    } catch (const ecu::ErroreFile &) {
+    shell::AzzeroErroreFile();
+    if (!QFileInfo(nativo).isFile()) {
+        shell::RegistroErroreFile(shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(nativo)));
         return false;
     }
+    try {
+        ecu::SalvataggioMappa copia(nativo);
+        {
+            ecu::FileRecord file(copia.percorso());
+            scrittura(file);
+        }
+        return copia.sostituisco();
+    } catch (const ecu::ErroreFile &e) {
+        shell::RegistroErroreFile(e.motivo());
+        return false;
+    }
+}
+
+// Writes the word into line n unless the line already holds it, in whichever form: a record
+// the save leaves unchanged stays as it stood, byte for byte.
+void ScrivoParola(ecu::FileRecord &file, int n, std::uint16_t parola)
+{
+    if (file.Parola(n) != parola)
+        file.ScrivoValore(n, parola);
 }
 
 // The signed 16-bit high and low words of a 32-bit two's-complement value.
@@ -135,15 +148,19 @@ std::uint32_t ColoreStato(double stato)
 
 } // namespace
 
+bool FuoriLimitiArricchimento(std::int32_t parola)
+{
+    const double percento = shell::ConvertoFattoreInPerc(parola);
+    return percento < MinimoArricchimentoFile || percento > MassimoArricchimentoFile;
+}
+
 double ValoreMostrato(MappaArricchim mappa, std::int32_t parola)
 {
     switch (mappa) {
     case M::Benzina:
         return shell::Arrotondo(shell::ConvertoTickInMs(parola), 2);
-    case M::Arricchimento: {
-        const double percento = shell::ConvertoFattoreInPerc(parola);
-        return percento < -50.0 || percento > 50.0 ? 0.0 : shell::Arrotondo(percento, 0);
-    }
+    case M::Arricchimento:
+        return FuoriLimitiArricchimento(parola) ? 0.0 : shell::Arrotondo(shell::ConvertoFattoreInPerc(parola), 0);
     case M::Stato:
         break;
     }
@@ -252,42 +269,40 @@ std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vis
 
 // ---- Map files -------------------------------------------------------------------------
 
-std::optional<files::DannoSet> ControlloCelleMappe(const QString &percorso)
+std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const QString &percorso)
 {
-    const QString nativo = shell::PercorsoNativo(percorso);
+    std::vector<CellaFuoriLimiti> celle;
     try {
-        ecu::FileRecord file(nativo, ecu::FileRecord::Apertura::Lettura);
+        ecu::FileRecord file(shell::PercorsoNativo(percorso), ecu::FileRecord::Apertura::Lettura);
         for (int r = 0; r < LatoMappa; ++r)
             for (int c = 0; c < LatoMappa; ++c) {
                 const int riga = RigaCella(M::Arricchimento, r, c);
                 const std::optional<std::uint16_t> parola = file.Parola(riga);
-                const double percento = parola ? shell::ConvertoFattoreInPerc(*parola) : 0.0;
-                if (parola && percento >= MinimoArricchimentoFile && percento <= MassimoArricchimentoFile)
-                    continue;
-                files::DannoSet danno;
-                danno.tipo = files::DannoSet::Tipo::FuoriLimiti;
-                danno.file = percorso;
-                danno.record = riga;
-                danno.valore = shell::Arrotondo(percento, 2);
-                danno.minimo = MinimoArricchimentoFile;
-                danno.massimo = MassimoArricchimentoFile;
-                return danno;
+                if (parola && FuoriLimitiArricchimento(*parola))
+                    celle.push_back({r, c, riga, shell::ConvertoFattoreInPerc(*parola)});
             }
-    } catch (const ecu::ErroreFile &e) {
-        files::DannoSet danno;
-        danno.tipo = files::DannoSet::Tipo::Illeggibile;
-        danno.file = percorso;
-        danno.motivo = e.motivo();
-        return danno;
+    } catch (const ecu::ErroreFile &) {
+        // A file that cannot be read is refused by its reader, which tells it.
     }
-    return std::nullopt;
+    return celle;
 }
 
-std::optional<files::DannoSet> ControlloFileMappe(const QString &percorso)
+QString AvvisoCelleFuoriLimiti(const QString &percorso)
 {
-    if (auto danno = files::ControlloMappe(percorso))
-        return danno;
-    return ControlloCelleMappe(percorso);
+    const std::vector<CellaFuoriLimiti> celle = CelleFuoriLimiti(percorso);
+    if (celle.empty())
+        return QString();
+    QStringList nomi;
+    for (std::size_t i = 0; i < celle.size() && i < CelleNominate; ++i) {
+        const CellaFuoriLimiti &k = celle[i];
+        nomi << shell::TestoSegnalazioni("CELLA_ARRICCHIMENTO")
+                    .arg(QString::number(k.riga + 1), QString::number(k.colonna + 1), QString::number(k.record),
+                         platform::formatNumber(k.percento, u"#0.0"));
+    }
+    if (celle.size() > CelleNominate)
+        nomi << shell::TestoSegnalazioni("ALTRE_CELLE").arg(QString::number(celle.size() - CelleNominate));
+    return shell::TestoSegnalazioni("ARRICCHIMENTO_FUORI_LIMITI")
+        .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(celle.size()), nomi.join(QStringLiteral(", ")));
 }
 
 bool PrendoDatiFileOnline(VistaArricchim &vista, const QString &percorso)
@@ -364,12 +379,13 @@ bool SalvoTaratureOnline()
                     const std::int32_t parola = s.ParoleEcu[std::size_t(m)][std::size_t(r)][std::size_t(c)];
                     // A word never read leaves the line as it is.
                     if (parola != NessunaParola)
-                        file.ScrivoValore(RigaCella(M(m), r, c), parola);
+                        ScrivoParola(file, RigaCella(M(m), r, c), std::uint16_t(parola));
                 }
-        int w = int(std::lround(file.Valore(FM::RigaAbilitazione).value_or(0.0)));
-        w = tabella ? (w | 5) : (w & 10);
+        const int letta = int(std::lround(file.Valore(FM::RigaAbilitazione).value_or(0.0)));
+        int w = tabella ? (letta | 5) : (letta & 10);
         w = auto_ ? (w | 10) : (w & 5);
-        file.ScrivoValore(FM::RigaAbilitazione, w);
+        if (w != letta)
+            file.ScrivoValore(FM::RigaAbilitazione, w);
         for (int i = 0; i < 2; ++i) {
             const auto [alta, bassa] = ParoleConSegno(p.ValoriAutoadattativita[std::size_t(i)].Valore);
             const int riga = i == 0 ? RigaM : RigaQ;
@@ -404,7 +420,8 @@ bool PrendoDatiFileOffline(const QString &percorso, bool primoCaricamento)
                 s.PianoAnnulla(M::Benzina)[ri][ci] = benzina;
                 s.MappaArricchimentoOffAnnulla[ri][ci] = arricchimento;
             }
-            s.MappaStatoOff[ri][ci] = int(std::lround(shell::Arrotondo(letto->numeri[2][ri][ci], 0)));
+            // A state is its word, as the ECU's row answer gives it ("0000-1" is 65535).
+            s.MappaStatoOff[ri][ci] = int(ParolaDi(M::Stato, CellaLetta(M::Stato, letto->numeri[2][ri][ci], true)));
         }
     ecu::Parametri &p = ecu::parametri();
     const int w = letto->parolaAbilitazione;
@@ -481,13 +498,17 @@ bool SalvoTaratureOffline(const VistaArricchim &vista, const QString &percorso)
         for (int r = 0; r < LatoMappa; ++r)
             for (int c = 0; c < LatoMappa; ++c) {
                 const auto ri = std::size_t(r), ci = std::size_t(c);
-                file.ScrivoValore(RigaCella(M::Benzina, r, c), ParolaDi(M::Benzina, s.MappaBenzina[ri][ci]));
-                file.ScrivoValore(RigaCella(M::Arricchimento, r, c),
-                                  ParolaDi(M::Arricchimento, s.MappaArricchimentoOff[ri][ci]));
-                file.ScrivoValore(RigaCella(M::Stato, r, c), ParolaDi(M::Stato, CellaGriglia(vista, M::Stato, r, c)));
+                ScrivoParola(file, RigaCella(M::Benzina, r, c), ParolaDi(M::Benzina, s.MappaBenzina[ri][ci]));
+                ScrivoParola(file, RigaCella(M::Arricchimento, r, c),
+                             ParolaDi(M::Arricchimento, s.MappaArricchimentoOff[ri][ci]));
+                ScrivoParola(file, RigaCella(M::Stato, r, c), ParolaDi(M::Stato, CellaGriglia(vista, M::Stato, r, c)));
             }
-        file.ScrivoValore(FM::RigaAbilitazione,
-                          (Acceso(p.AbilArricchimento[0]) ? 5 : 0) + (Acceso(p.AbilArricchimento[1]) ? 10 : 0));
+        // The enable word as it stands while it reads as the flags held (its other bits kept);
+        // rewritten with the flags alone once one of them changed.
+        const bool tabella = Acceso(p.AbilArricchimento[0]), autoadattativita = Acceso(p.AbilArricchimento[1]);
+        const int letta = int(std::lround(file.Valore(FM::RigaAbilitazione).value_or(0.0)));
+        if (FM::ArricchimentoAttivo(letta) != tabella || FM::AutoadattativitaAttiva(letta) != autoadattativita)
+            file.ScrivoValore(FM::RigaAbilitazione, (tabella ? 5 : 0) + (autoadattativita ? 10 : 0));
     });
     if (!scritto)
         return false;
@@ -528,25 +549,32 @@ Propagazione PropagoModifica(GrigliaTesti &griglia, int riga, int colonna, int d
     auto numero = [&griglia](int r, int c) {
         return shell::ConvertoTestoInNumero(griglia[std::size_t(r)][std::size_t(c)].Testo);
     };
+    // The word a cell goes out as (the edited cell's is its new value's).
+    auto parola = [&griglia](int r, int c) {
+        const CellaTesto &k = griglia[std::size_t(r)][std::size_t(c)];
+        return ParolaDi(M::Benzina, shell::ConvertoTestoInNumero(k.Testo), k.Parola);
+    };
     auto prendo = [&](int r, int da, int a) {
-        griglia[std::size_t(r)][std::size_t(a)] = griglia[std::size_t(r)][std::size_t(da)];
+        griglia[std::size_t(r)][std::size_t(a)] = {griglia[std::size_t(r)][std::size_t(da)].Testo, parola(r, da)};
         esito.Celle.emplace_back(r, a);
     };
     const bool alzata = direzione == 1;
     for (int r = riga; alzata ? r < LatoMappa : r >= 0; r += alzata ? 1 : -1) {
         bool cambiata = false;
-        if (alzata) {
-            for (int c = colonna; c < LatoMappa - 1; ++c)
-                if (numero(r, c + 1) < numero(r, c)) {
-                    prendo(r, c, c + 1);
-                    cambiata = true;
-                }
-        } else {
-            for (int c = colonna; c > 0; --c)
-                if (numero(r, c - 1) > numero(r, c)) {
-                    prendo(r, c, c - 1);
-                    cambiata = true;
-                }
+        // Next to a cell this change has given its value (the edited one, then each that took
+        // it) the words compare too: a cell that shows the same time with a lower word (higher,
+        // lowering) takes the value carried, so that the row never turns back in the ECU.
+        bool portato = r == riga;
+        const int passo = alzata ? 1 : -1;
+        for (int c = colonna; alzata ? c < LatoMappa - 1 : c > 0; c += passo) {
+            const int vicina = c + passo;
+            const bool fuoriOrdine = alzata ? numero(r, vicina) < numero(r, c) : numero(r, vicina) > numero(r, c);
+            const bool parolaFuori = portato && (alzata ? parola(r, vicina) < parola(r, c) : parola(r, vicina) > parola(r, c));
+            portato = fuoriOrdine || parolaFuori;
+            if (portato) {
+                prendo(r, c, vicina);
+                cambiata = true;
+            }
         }
         if (r == riga || cambiata)
             esito.Righe.push_back(r);

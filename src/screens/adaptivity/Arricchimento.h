@@ -145,17 +145,25 @@ std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vis
 
 // ---- Map files -------------------------------------------------------------------------
 
-// Limits a map file's cells must keep to be read: an enrichment factor from -50 % to +50 %
-// (the grid cannot show any other; a petrol time and a state may be any word).
+// An enrichment cell whose word lies outside these limits is shown and held as 0 % (the grid
+// shows no other value); it keeps its word, which goes back to the file and the ECU while the
+// installer leaves the cell as it is.
 constexpr double MinimoArricchimentoFile = -50.0;
 constexpr double MassimoArricchimentoFile = 50.0;
+bool FuoriLimitiArricchimento(std::int32_t parola);
 
-// A map file as the self-adaptivity screens take it: whole (files::ControlloMappe), then every
-// enrichment cell within its limits (the first outside them, DannoSet::Tipo::FuoriLimiti in
-// percent). nullopt when the file can be read.
-std::optional<files::DannoSet> ControlloFileMappe(const QString &percorso);
-// The cell limits alone, on a file already found whole.
-std::optional<files::DannoSet> ControlloCelleMappe(const QString &percorso);
+// The enrichment cells of a map file outside the limits: row, column, line and percent.
+struct CellaFuoriLimiti
+{
+    int riga = 0, colonna = 0, record = 0;
+    double percento = 0.0;
+};
+std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const QString &percorso);
+// The notice that names them, the first CelleNominate by row, column, line and percent and how
+// many more ([SEGNALAZIONI] "ARRICCHIMENTO_FUORI_LIMITI", "CELLA_ARRICCHIMENTO",
+// "ALTRE_CELLE"); "" when every cell is within the limits or the file cannot be read.
+constexpr std::size_t CelleNominate = 8;
+QString AvvisoCelleFuoriLimiti(const QString &percorso);
 
 // Online PrendoDatiFile (a predefined map file): the three maps into the grids with their
 // words and colours (the grid's own for a state without colour), line 2 into the enable flags, the
@@ -212,7 +220,10 @@ struct Propagazione
 // in each row from riga down to 15, from colonna rightwards, a cell below its left neighbour
 // takes the neighbour's text and word; lowered (2) in each row from riga up to 0, from
 // colonna leftwards, a cell above its right neighbour takes the neighbour's. Numbers are the
-// texts read as numbers. Any other direction changes nothing and writes no row.
+// texts read as numbers; next to a cell the change has given a value (the edited cell and
+// each that took its value) the words it goes out as compare as well, so a cell showing the
+// same time one tick lower (higher) takes the value carried and the row never turns back in
+// the ECU. Any other direction changes nothing and writes no row.
 Propagazione PropagoModifica(GrigliaTesti &griglia, int riga, int colonna, int direzione);
 
 // The petrol grid as texts and words, and back into the grid.

@@ -180,19 +180,39 @@ void TelaioArricchim::ConfermoBenzina()
         s.ModificaAnnullabile = false;
         s.AnnullamentoInCorso = false;
         s.TabUltimaModifica = SchedaCorrente();
+        int direzione = s.DirezioneModifica;
+        const QString digitato = TestoCella(M::Benzina, R, C);
+        const std::int32_t parolaPrima = s.ParoleGriglia[std::size_t(M::Benzina)][std::size_t(R)][std::size_t(C)];
         const QString sezione = QStringLiteral("SEGNALAZIONI");
         const bool accettata =
             !rotto
             || shell::VisualizzoMessaggio(shell::LeggoTesto(sezione, QStringLiteral("SEGNALAZIONE_56")),
                                           shell::Tasti::SiNo, shell::LeggoTesto(sezione, QStringLiteral("TITOLO_3")), 0)
                    == shell::Risposta::Si;
+        // While the question was open the link may have been lost and rebuilt: the maps read
+        // again then show what the ECU holds, the value typed no more among them.
+        const bool riletta = TestoCella(M::Benzina, R, C) != digitato
+                             || s.ParoleGriglia[std::size_t(M::Benzina)][std::size_t(R)][std::size_t(C)] != parolaPrima;
         if (!accettata) {
-            // The old value back; nothing is stored or sent.
-            ImpostoTestoCella(M::Benzina, R, C, Formato(vecchio, "#0.00"));
-        } else if (Online()) {
-            MandoRigheModificate(*this);
+            // The old value back (a read has shown the ECU's already); nothing is stored or sent.
+            if (!riletta)
+                ImpostoTestoCella(M::Benzina, R, C, Formato(vecchio, "#0.00"));
         } else {
-            PropagoModificaBenz(*this);
+            // Yes keeps the value typed, whatever a read has shown meanwhile: it goes into its
+            // cell again as the installer's entry, raised or lowered from what the ECU now
+            // holds, and is carried and sent as without the read.
+            if (riletta) {
+                const double letto = Numero(TestoCella(M::Benzina, R, C));
+                direzione = nuovo > letto ? 1 : nuovo < letto ? 2 : 0;
+                MostroCella(*this, M::Benzina, R, C, Cella{nuovo, NessunaParola});
+            }
+            s.RigaGriglia = R;
+            s.ColonnaGriglia = C;
+            s.DirezioneModifica = direzione;
+            if (Online())
+                MandoRigheModificate(*this);
+            else
+                PropagoModificaBenz(*this);
         }
     }
     s.RigaGriglia = s.ColonnaGriglia = -1;
@@ -213,7 +233,13 @@ bool TelaioArricchim::CambioBlocco(F nuovoTesto)
                 continue;
             const double v = Numero(prima);
             ImpostoTestoCella(M::Arricchimento, r, c, nuovoTesto(v));
-            cambiata |= Numero(TestoCella(M::Arricchimento, r, c)) != v;
+            // A cell shown as 0 % for a word outside -50..+50 % takes what the installer gave
+            // it, even the 0 it showed: its word goes.
+            std::int32_t &parola = s.ParoleGriglia[std::size_t(M::Arricchimento)][std::size_t(r)][std::size_t(c)];
+            const bool fuoriLimiti = parola != NessunaParola && FuoriLimitiArricchimento(parola);
+            if (fuoriLimiti)
+                parola = NessunaParola;
+            cambiata |= fuoriLimiti || Numero(TestoCella(M::Arricchimento, r, c)) != v;
             if (!Online()) {
                 s.MappaArricchimentoOffAnnulla[std::size_t(r)][std::size_t(c)] =
                     s.MappaArricchimentoOff[std::size_t(r)][std::size_t(c)];
@@ -299,11 +325,11 @@ void TelaioArricchim::ClickTastoOK()
     const bool cella = s.RigaGriglia != -1 && s.ColonnaGriglia != -1;
     const int scheda = SchedaCorrente();
     if (scheda == SchedaArricchimento && cella) {
-        // The enrichment map holds whole percent: a result shows as the whole number the ECU
-        // word and the map file keep, which is what a read gives back.
+        // A result keeps its tenth ("#0.0"): it goes to the ECU and the file as the word of the
+        // value shown.
         const bool cambiata = CambioBlocco([&](double v) {
             return Formato(std::clamp(ApplicoOperazione(operazione, v, x), MinimoArricchimento, MassimoArricchimento),
-                           "#0");
+                           "#0.0");
         });
         MappaP.setText(TestoCella(M::Arricchimento, s.RigaGriglia, s.ColonnaGriglia));
         DopoArricchimento(cambiata);

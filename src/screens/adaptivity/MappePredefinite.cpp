@@ -1,6 +1,7 @@
 #include "screens/adaptivity/MappePredefinite.h"
 
 #include "ecu/Parametri.h"
+#include "ecu/SalvataggioMappa.h"
 #include "platform/Paths.h"
 #include "screens/CodaScritture.h"
 #include "screens/adaptivity/ArricchimComune.h"
@@ -46,10 +47,11 @@ std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const 
         return QStringLiteral("SEGNALAZIONE2.1");
     if (QFileInfo(percorso).size() != LunghezzaMappaPredefinita)
         return QStringLiteral("SEGNALAZIONE2.2");
-    if (const std::optional<files::DannoSet> d = ControlloFileMappe(percorso)) {
+    if (const std::optional<files::DannoSet> d = files::ControlloMappe(percorso)) {
         if (danno)
             *danno = *d;
-        return QStringLiteral("SEGNALAZIONE2.3");
+        return d->tipo == files::DannoSet::Tipo::MappaNonIntera ? QStringLiteral("SEGNALAZIONE2.4")
+                                                                  : QStringLiteral("SEGNALAZIONE2.3");
     }
     return std::nullopt;
 }
@@ -167,17 +169,24 @@ void TelaioArricchim::ClickTastoOKMappe()
     files::DannoSet danno;
     if (const std::optional<QString> rifiuto = ControlloMappaPredefinita(cartella, nome, elencati, &danno)) {
         Beep();
-        // A damaged file is named with its first bad line.
+        // A damaged file is named with its first bad line, or with why it is not whole.
         QString testo = shell::LeggoTesto(NomeVideata(), *rifiuto);
         if (*rifiuto == QLatin1String("SEGNALAZIONE2.3"))
             testo = testo.arg(nome, QString::number(danno.record));
+        else if (*rifiuto == QLatin1String("SEGNALAZIONE2.4"))
+            testo = testo.arg(nome, ecu::MotivoMappaNonIntera(danno.intera));
         Segnalazione2.setCaption(testo);
         PuntatoreNormale();
         return;
     }
-    CaricoMappePredefinite(cartella + nome);
+    const bool caricato = CaricoMappePredefinite(cartella + nome);
     ChiudoBoxDef();
     PuntatoreNormale();
+    if (!caricato)
+        return;
+    if (const QString avviso = AvvisoCelleFuoriLimiti(cartella + nome); !avviso.isEmpty())
+        shell::VisualizzoMessaggio(avviso, shell::Tasti::IconaInformazione,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 
 void TelaioArricchim::ClickTastoAnnullaMappe()

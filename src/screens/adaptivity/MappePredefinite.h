@@ -26,7 +26,9 @@ QString CartellaMappePredefinite();
 // nothing chosen (blank after trimming); "SEGNALAZIONE2.1" not a plain file name (a path, "."
 // or "..", a control character), not one of the names listed, or no such file;
 // "SEGNALAZIONE2.2" not 6784 bytes long; "SEGNALAZIONE2.3" a line that is not a whole number of
-// a word, or an enrichment cell outside its limits (ControlloFileMappe), told in danno.
+// a word, "SEGNALAZIONE2.4" records that fail the file's own checksum (files::ControlloMappe),
+// told in danno. An enrichment cell outside -50..+50 % is no refusal: it is shown as 0 % and
+// keeps its word.
 std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const QString &nome, const QStringList &elencati,
                                                  files::DannoSet *danno = nullptr);
 

@@ -73,15 +73,17 @@ public:
     // three grids, the screen's exit, Avanzate and MappeDefault are disabled.
     void ClickMappeDefault();
     // TastoOKMappe: the chosen file checked (ControlloMappaPredefinita: a failure beeps, shows
-    // its line in Segnalazione2 and keeps the box open, nothing read), loaded by the screen
-    // (CaricoMappePredefinite), then the box closed. The hourglass while it runs.
+    // its line or its reason in Segnalazione2 and keeps the box open, nothing read), loaded by
+    // the screen (CaricoMappePredefinite), then the box closed; enrichment cells of the file
+    // outside -50..+50 % are named in a notice (AvvisoCelleFuoriLimiti). The hourglass while
+    // it runs.
     void ClickTastoOKMappe();
     // TastoAnnullaMappe: the box closed, nothing read.
     void ClickTastoAnnullaMappe();
     bool BoxDefAperto() const { return BoxDef.Visible(); }
-    // The screen's own load of a checked predefined map file (full path); what it shows when
-    // the file cannot be read is its own.
-    virtual void CaricoMappePredefinite(const QString &percorso) = 0;
+    // The screen's own load of a checked predefined map file (full path): true when loaded;
+    // what it shows when the file cannot be read is its own.
+    virtual bool CaricoMappePredefinite(const QString &percorso) = 0;
 
     // ---- The cell editors and the block operation (EditoriArricchim.cpp) ----
     // MappaA over the petrol grid: digits and one separator; Enter or leaving the box
@@ -94,8 +96,8 @@ public:
     // (-50..50, refused beyond; "#0") to the block from the anchor to RowSel/ColSel
     // (ModificaArricchimento), leaving the box drops it.
     // F5 in either box opens BoxOperazione ("%" chosen): TastoOK applies Oper with the
-    // operand Opera to the enrichment block (results held to -50..50, whole percent as the
-    // map stores them) or to the open petrol cell (held to 0..100); TastoAnn closes it.
+    // operand Opera to the enrichment block (results held to -50..50, "#0.0", sent and saved
+    // with their tenth) or to the open petrol cell (held to 0..100); TastoAnn closes it.
     void ConfermoBenzina();
     void ModificaArricchimento();
     void AproOperazione();
@@ -207,7 +209,8 @@ private:
     void CreoPannello();
     // The block of the enrichment grid: from the anchor (RigaGriglia, ColonnaGriglia) to
     // RowSel, ColSel; each numeric cell given its new text by f(value), offline also into
-    // MappaArricchimentoOff; true when a value changed.
+    // MappaArricchimentoOff; true when a value changed, or a cell held a word outside
+    // -50..+50 % (shown as 0 %), which then goes out as the value given.
     template <class F>
     bool CambioBlocco(F nuovoTesto);
     // After an enrichment change: online the undo bookkeeping and the row writes, offline

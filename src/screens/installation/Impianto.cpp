@@ -4,6 +4,7 @@
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/FileLavoro.h"
+#include "ecu/SalvataggioMappa.h"
 #include "ecu/installation/Installazione.h"
 #include "link/StatoLink.h"
 #include "shell/Conversioni.h"
@@ -222,7 +223,9 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
     std::array<double, ecu::NumeroLimiti> tpsScritti{};
     try {
         ecu::CopiaDiLavoro parametri(shell::PercorsoNativo(fileParametri));
-        ecu::CopiaDiLavoro mappe(shell::PercorsoNativo(fileMappe));
+        // The map file only once its records agree with its line 1: the checksum brought up to
+        // date below must never make a value changed on disk sound.
+        ecu::SalvataggioMappa mappe(shell::PercorsoNativo(fileMappe));
         {
             ecu::FileRecord file(parametri.percorso());
             for (const VoceImpianto &v : Voci) {
@@ -265,7 +268,6 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
                 file.ScrivoValore(ecu::FileMappe::PrimaRigaTPS + i, tpsScritti[k]);
             }
         }
-        ecu::AggiornoChecksumMappa(mappe.percorso());
         if (!parametri.sostituisco() || !mappe.sostituisco())
             return false;
     } catch (const ecu::ErroreFile &e) {

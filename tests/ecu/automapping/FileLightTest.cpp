@@ -183,6 +183,24 @@ TEST_F(FileLight, Save_AValueThatDoesNotFitOrNoFileAtAll_WritesNothingAnywhere)
     EXPECT_FALSE(shell::stato().MappeModificate);
 }
 
+// A map file whose records no longer agree with its line 1 (a digit changed on disk) is not
+// written into: no fresh checksum makes the change sound, and the parameter file, which goes
+// with it, stays as it was too.
+TEST_F(FileLight, Save_IntoAMapFileNotWhole_NothingWrittenAnywhere)
+{
+    Scrivo(Mappe(), 400, "001234");
+    const QByteArray parametri = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+    Linea(70000, -100000, 350);
+    EXPECT_FALSE(SalvoParametriLight(Parametri(), Mappe(), false));
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), parametri);
+    EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
+    EXPECT_FALSE(cartella.exists(QStringLiteral("ORBMAPPA.TMP.SAV")));
+    EXPECT_FALSE(cartella.exists(QStringLiteral("MAPPA.TMP.SAV")));
+    EXPECT_FALSE(shell::stato().ParametriModificati);
+    EXPECT_FALSE(shell::stato().MappeModificate);
+}
+
 // Whichever of the two files exists is written, the missing one skipped without being made;
 // online only the flag of the file written is set.
 TEST_F(FileLight, Save_WhicheverFileExists_IsWritten_TheMissingOneSkipped)

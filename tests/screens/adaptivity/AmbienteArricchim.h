@@ -181,7 +181,12 @@ protected:
         screens::statoArricchim().AbilitazioneEcu = screens::ByteAbilitazione(tabella, autoadattativita);
     }
     QString Mappe() const { return cartella.file(QStringLiteral("MAPPA.TMP")); }
-    void Riga(int n, double valore) const { provaimpianto::ScrivoRecord(Mappe(), n, valore); }
+    // A line of "MAPPA.TMP" as a whole file holds it: line 1 follows the records.
+    void Riga(int n, double valore) const
+    {
+        provaimpianto::ScrivoRecord(Mappe(), n, valore);
+        ecu::AggiornoChecksumMappa(Mappe());
+    }
     QByteArray Riga(int n) const { return provaimpianto::LeggoRecord(Mappe(), n); }
     static QByteArray Hex(const char *t) { return QByteArray::fromHex(t); }
 

@@ -147,10 +147,19 @@ TEST_F(LineaArricchim, Edits_ChangeOnlyTheirOwnAndThePropagatedWords_TheUndoRest
     s.RigaGriglia = 2;
     s.ColonnaGriglia = 5;
     const std::uint16_t ticks = std::uint16_t(shell::ConvertoMsInTick(3.50));
-    std::vector<std::tuple<int, int, int>> attese{{1, 3, 4}};
-    for (int c = 5; c < 16; ++c)
-        if (c == 5 || ValoreMostrato(M::Benzina, iniziale[0][2][std::size_t(c)]) < 3.50)
+    std::vector<std::tuple<int, int, int>> attese{{1, 3, 4}, {0, 2, 5}};
+    // Carried over each cell that shows less, and over a cell that shows 3.50 with a lower word
+    // while it follows the value carried: the row never turns back in the ECU.
+    std::uint16_t prima = ticks;
+    bool portato = true;
+    for (int c = 6; c < 16; ++c) {
+        const std::uint16_t w = iniziale[0][2][std::size_t(c)];
+        portato = ValoreMostrato(M::Benzina, w) < ValoreMostrato(M::Benzina, prima) || (portato && w < prima);
+        if (portato)
             attese.emplace_back(0, 2, c);
+        else
+            prima = w;
+    }
     ASSERT_GT(attese.size(), 2u);
     vista.testo[0][2][5] = QStringLiteral("3.50");
     MandoRigheModificate(vista);
@@ -186,6 +195,30 @@ TEST_F(LineaArricchim, Edits_ChangeOnlyTheirOwnAndThePropagatedWords_TheUndoRest
     EXPECT_EQ(Riga(19).toInt(), -2);
     EXPECT_EQ(Riga(20).toInt(), 2 * 65536 - 100000);
     EXPECT_EQ(Riga(1).toInt(), ChecksumSemplice(Mappe()));
+}
+
+// 3.5 raised at column 0 of a row whose nine cells after it show less and whose next one shows
+// 3.50 at word 537 (a tick of 6.510417 us: 3.5 ms is word 538): the row the ECU then holds
+// carries 538 in all eleven cells and never turns back.
+TEST_F(LineaArricchim, PetrolCarry_ThreeAndAHalfAlongTheRow_TheEcuRowNeverTurnsBack)
+{
+    shell::edizione().TickCentralina = 6.510417;
+    const std::array<std::uint16_t, 16> riga{300, 400, 401, 402, 403, 404, 405, 406, 407, 408, 537, 553, 560, 570, 580, 590};
+    memoria.mappe[0][2] = riga;
+    LeggoDallaMemoria();
+    ASSERT_EQ(vista.testo[0][2][10], QStringLiteral("3.50"));
+    memoria.scrittureConfermate.clear();
+    vista.scheda = SchedaBenzina;
+    s.DirezioneModifica = 1;
+    s.RigaGriglia = 2;
+    s.ColonnaGriglia = 0;
+    vista.testo[0][2][0] = QStringLiteral("3.50");
+    MandoRigheModificate(vista);
+    ASSERT_TRUE(Avanzo([this] { return !memoria.scrittureConfermate.empty() && kline::stato().CodiceRichiesta == -1; }));
+    const std::array<std::uint16_t, 16> attesa{538, 538, 538, 538, 538, 538, 538, 538, 538, 538, 538, 553, 560, 570, 580, 590};
+    EXPECT_EQ(memoria.mappe[0][2], attesa);
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(vista.testo[0][2][std::size_t(c)], TestoCella(M::Benzina, ValoreMostrato(M::Benzina, attesa[std::size_t(c)]))) << c;
 }
 
 TEST_F(LineaArricchim, EnableBox_WrittenOverTheLine_LinkDownWritesNothing)

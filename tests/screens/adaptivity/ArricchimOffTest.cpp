@@ -13,6 +13,7 @@
 #include "screens/shell/OpzioniMenu.h"
 #include "screens/shell/Preparazione.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/Videate.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ void ScrivoFileMappe(const QString &percorso, int parolaAbilitazione, int (*paro
         for (int r = 0; r < 16; ++r)
             for (int c = 0; c < 16; ++c)
                 file.ScrivoValore(Riga(m, r, c), parola(m, r, c));
+    ecu::AggiornoChecksumMappa(percorso);
 }
 
 class EditorArricchimOff : public AmbienteEditoriOff
@@ -549,15 +551,16 @@ TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClo
         f.open(QIODevice::Append);
         f.write("0");
     }
-    // Whole files with a line no word holds, and with an enrichment factor of -100 %.
+    // Files of the right length with a line no word holds, and with one value changed after
+    // their checksum was made.
     ecu::FileRecord(Predefinita(QStringLiteral("GUASTA.A93"))).Scrivo(337, "xx12ab");
-    ecu::FileRecord(Predefinita(QStringLiteral("FUORI.A93"))).Scrivo(340, "000000");
+    ecu::FileRecord(Predefinita(QStringLiteral("CAMBIATA.A93"))).Scrivo(340, "001020");
     e->MappeDefault.Click();
     ASSERT_TRUE(e->BoxDefAperto());
     QStringList elenco;
     for (int i = 0; i < e->ListaARR.ListCount(); ++i)
         elenco << e->ListaARR.List(i);
-    EXPECT_EQ(elenco, (QStringList{QStringLiteral("BUONA.A93"), QStringLiteral("FUORI.A93"), QStringLiteral("GUASTA.A93"),
+    EXPECT_EQ(elenco, (QStringList{QStringLiteral("BUONA.A93"), QStringLiteral("CAMBIATA.A93"), QStringLiteral("GUASTA.A93"),
                                    QStringLiteral("LUNGA.A93"), QStringLiteral("minuscola.a93")}));
     EXPECT_EQ(e->ListaARR.ListIndex(), -1);
     EXPECT_FALSE(e->MappeDefault.Enabled());
@@ -580,7 +583,7 @@ TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClo
         {"nothing chosen", [] {}, "SEGNALAZIONE2.0"},
         {"6785 bytes", [&] { Scelgo(*e, QStringLiteral("LUNGA.A93")); }, "SEGNALAZIONE2.2"},
         {"a garbled line", [&] { Scelgo(*e, QStringLiteral("GUASTA.A93")); }, "SEGNALAZIONE2.3", "GUASTA.A93", 337},
-        {"an enrichment cell at -100 %", [&] { Scelgo(*e, QStringLiteral("FUORI.A93")); }, "SEGNALAZIONE2.3", "FUORI.A93", 340},
+        {"a value changed", [&] { Scelgo(*e, QStringLiteral("CAMBIATA.A93")); }, "SEGNALAZIONE2.4", "CAMBIATA.A93"},
         {"deleted after listing",
          [&] {
              Scelgo(*e, QStringLiteral("minuscola.a93"));
@@ -595,7 +598,9 @@ TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClo
         e->MappaSel.setCaption(QString());
         c.scelta();
         e->ClickTastoOKMappe();
-        const QString atteso = c.file ? Testo("ArricchimOff", c.chiave).arg(QString::fromLatin1(c.file), QString::number(c.riga))
+        // A damaged file named with its line, or with why it is not whole.
+        const QString dove = c.riga ? QString::number(c.riga) : Testo("SEGNALAZIONI", "MOTIVO_INVIO.18");
+        const QString atteso = c.file ? Testo("ArricchimOff", c.chiave).arg(QString::fromLatin1(c.file), dove)
                                       : Testo("ArricchimOff", c.chiave);
         EXPECT_EQ(e->Segnalazione2.Caption(), atteso) << c.nome;
         EXPECT_TRUE(e->BoxDefAperto()) << c.nome;
@@ -647,6 +652,29 @@ TEST_F(MappePredefiniteOff, Load_ShownAsUnsavedChanges_TheSaveHoldsTheLoadedMaps
                 ASSERT_EQ(LineaMappa(set.Mappe(), Riga(m, r, c)), ParolaPredefinita(m, r, c)) << m << " " << r << "," << c;
 }
 
+// A predefined file with an erased enrichment word: loaded, the cell shown as 0 % and named in
+// a notice once the box is closed; the save writes the file's own word.
+TEST_F(MappePredefiniteOff, Load_AnEnrichmentWordOutsideTheLimits_NamedInANotice_TheSaveKeepsItsWord)
+{
+    auto *e = Apro();
+    const QString file = Predefinita(QStringLiteral("ERASA.A93"), 15);
+    ecu::FileRecord(file).Scrivo(Riga(1, 4, 0), "0000-1");
+    ecu::AggiornoChecksumMappa(file);
+    e->MappeDefault.Click();
+    Scelgo(*e, QStringLiteral("ERASA.A93"));
+    messaggi.clear();
+    e->ClickTastoOKMappe();
+    EXPECT_FALSE(e->BoxDefAperto());
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_EQ(messaggi[0], AvvisoCelleFuoriLimiti(file));
+    EXPECT_TRUE(messaggi[0].contains(QStringLiteral("row 5, column 1 (line 401"))) << messaggi[0].toStdString();
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 4, 0), "0");
+    salvaCome = set.Mappe();
+    ASSERT_TRUE(e->TastoSalvaClick());
+    EXPECT_EQ(provaimpianto::LeggoRecord(set.Mappe(), Riga(1, 4, 0)), QByteArray("065535"));
+    EXPECT_FALSE(files::ControlloMappe(set.Mappe()));
+}
+
 TEST_F(MappePredefiniteOff, RefusedRead_Told_TheMapsAndFlagsAsBefore)
 {
     auto *e = Apro();
@@ -669,18 +697,23 @@ TEST(ControlloMappaPredefinita, OneNameForEveryCheck)
     for (int i = 0; i < ecu::FileMappe::NumeroRighe; ++i)
         buona += "001024\r\n";
     cartella.write(QStringLiteral("BUONA.A93"), buona);
+    ecu::AggiornoChecksumMappa(cartella.file(QStringLiteral("BUONA.A93")));
+    buona = cartella.read(QStringLiteral("BUONA.A93"));
     QByteArray guasta = buona;
     guasta.replace(8 * 400, 6, "  12  ");
     cartella.write(QStringLiteral("GUASTA.A93"), guasta);
+    cartella.write(QStringLiteral("CAMBIATA.A93"), QByteArray(buona).replace(8 * 400, 6, "001025"));
     cartella.write(QStringLiteral("LUNGA.A93"), QByteArray(6785, '0'));
     cartella.write(QStringLiteral("CORTA.A93"), QByteArray(6776, '0'));
     const QString c = cartella.path() + u'/';
     const QStringList elencati{QStringLiteral("BUONA.A93"), QStringLiteral("LUNGA.A93"), QStringLiteral("CORTA.A93"),
-                               QStringLiteral("SPARITA.A93"), QStringLiteral("../BUONA.A93"), QStringLiteral("GUASTA.A93")};
+                               QStringLiteral("SPARITA.A93"), QStringLiteral("../BUONA.A93"), QStringLiteral("GUASTA.A93"),
+                               QStringLiteral("CAMBIATA.A93")};
     const std::pair<const char *, std::optional<const char *>> casi[] = {
         {"", "SEGNALAZIONE2.0"},          {"   ", "SEGNALAZIONE2.0"},     {"BUONA.A93", std::nullopt},
         {"LUNGA.A93", "SEGNALAZIONE2.2"}, {"CORTA.A93", "SEGNALAZIONE2.2"}, {"SPARITA.A93", "SEGNALAZIONE2.1"},
         {"../BUONA.A93", "SEGNALAZIONE2.1"}, {"buona.a93", "SEGNALAZIONE2.1"}, {"GUASTA.A93", "SEGNALAZIONE2.3"},
+        {"CAMBIATA.A93", "SEGNALAZIONE2.4"},
     };
     for (const auto &[nome, atteso] : casi) {
         const std::optional<QString> esito = ControlloMappaPredefinita(c, QString::fromLatin1(nome), elencati);
@@ -1016,9 +1049,9 @@ TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueForTheBlock_BeyondItsLimitsR
     EXPECT_EQ(e->TestoCella(M::Arricchimento, 8, 8), prima);
     EXPECT_EQ(s().RigaGriglia, -1);
 
-    // F5: "%" 10 on the block of 20 and 48 gives 22 and 50 (52.8 held at 50), shown as the whole
-    // percent the map stores; a cell not a number is left out.
-    e->ImpostoTestoCella(M::Arricchimento, 10, 0, QStringLiteral("20"));
+    // F5: "%" 10 on the block of 21 and 48 gives 23.1 and 50.0 (52.8 held at 50), shown and
+    // saved with the tenth; a cell not a number is left out.
+    e->ImpostoTestoCella(M::Arricchimento, 10, 0, QStringLiteral("21"));
     e->ImpostoTestoCella(M::Arricchimento, 10, 1, QStringLiteral("48"));
     e->ImpostoTestoCella(M::Arricchimento, 10, 2, QString());
     Apro(e->MappaArr, 10, 2, 10, 0);
@@ -1037,10 +1070,10 @@ TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueForTheBlock_BeyondItsLimitsR
     e->Opera.setText(QStringLiteral("10"));
     e->TastoOK.Click();
     EXPECT_FALSE(e->OperazioneAperta());
-    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 0), "22");
-    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 1), "50");
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 0), "23.1");
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 1), "50.0");
     EXPECT_EQ(e->TestoCella(M::Arricchimento, 10, 2), "");
-    EXPECT_EQ(s().MappaArricchimentoOff[10][0].Valore, 22.0);
+    EXPECT_EQ(s().MappaArricchimentoOff[10][0].Valore, 23.1);
     EXPECT_FALSE(e->MappaP.Visible());
     EXPECT_TRUE(e->TabMappe.Enabled());
     EXPECT_TRUE(e->Esci.Enabled());
@@ -1053,8 +1086,57 @@ TEST_F(EditoriArricchimOff, EnrichmentBlock_OneValueForTheBlock_BeyondItsLimitsR
     auto *di_nuovo = Apro();
     EXPECT_EQ(di_nuovo->TestoCella(M::Arricchimento, 3, 4), "50");
     EXPECT_EQ(di_nuovo->TestoCella(M::Arricchimento, 7, 7), "-50");
-    EXPECT_EQ(di_nuovo->TestoCella(M::Arricchimento, 10, 0), "22");
+    EXPECT_EQ(di_nuovo->TestoCella(M::Arricchimento, 10, 0), "23");
+    EXPECT_EQ(LineaMappa(set.Mappe(), Riga(1, 10, 0)), 1261);   // 23.1 % with its tenth: 1260.54 rounded
     EXPECT_EQ(LineaMappa(set.Mappe(), Riga(1, 3, 4)), 1536);
+}
+
+// A set read from an ECU with erased enrichment words (outside -50..+50 %): opened, the cells
+// shown as 0 % and named in a notice; saved unedited, the file's own words go back byte for
+// byte; a value typed over one, even the 0 it shows, is written as typed.
+TEST_F(EditoriArricchimOff, EnrichmentWordsOutsideTheLimits_OpenedWithANotice_SavedBackAsTheirWords_TypedOverWrittenAsTyped)
+{
+    EXPECT_TRUE(e->EsciClick());
+    ecu::FileRecord(set.Mappe()).Scrivo(Riga(1, 1, 1), "0000-1");   // an erased word: 6299.9 %
+    ecu::FileRecord(set.Mappe()).Scrivo(Riga(1, 2, 8), "000000");   // factor 0: -100 %
+    ecu::AggiornoChecksumMappa(set.Mappe());
+    const QByteArray prima = Contenuto(set.Mappe());
+    messaggi.clear();
+    e = Apro();
+    ASSERT_TRUE(e->FileValido()) << messaggi.join(u'|').toStdString();
+    auto cella = [](const char *riga, const char *colonna, const char *linea, double percento) {
+        return Testo("SEGNALAZIONI", "CELLA_ARRICCHIMENTO")
+            .arg(QString::fromLatin1(riga), QString::fromLatin1(colonna), QString::fromLatin1(linea),
+                 platform::formatNumber(percento, u"#0.0"));
+    };
+    const QString avviso = Testo("SEGNALAZIONI", "ARRICCHIMENTO_FUORI_LIMITI")
+                               .arg(shell::PercorsoMostrato(set.Mappe()), QStringLiteral("2"),
+                                    cella("2", "2", "354", 6299.9) + QStringLiteral(", ") + cella("3", "9", "377", -100.0));
+    EXPECT_EQ(messaggi, QStringList{avviso});
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 1, 1), "0");
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 2, 8), "0");
+    EXPECT_FALSE(e->Cambiamenti());
+    salvaCome = set.Mappe();
+    ASSERT_TRUE(e->TastoSalvaClick());
+    EXPECT_EQ(Contenuto(set.Mappe()), prima) << "every record as it stood";
+
+    // 0 typed over the erased word, 7 over the other: each goes out as typed.
+    e->ImpostoSchedaCorrente(SchedaArricchimento);
+    Apro(e->MappaArr, 1, 1);
+    QTest::keyClicks(&e->MappaP, QStringLiteral("0"));   // the 0 it shows, typed
+    Invio(e->MappaP);
+    EXPECT_TRUE(e->Cambiamenti());
+    Apro(e->MappaArr, 2, 8);
+    e->MappaP.setText(QStringLiteral("7"));
+    Invio(e->MappaP);
+    ASSERT_TRUE(e->TastoSalvaClick());
+    EXPECT_EQ(LineaMappa(set.Mappe(), Riga(1, 1, 1)), 1024);
+    EXPECT_EQ(LineaMappa(set.Mappe(), Riga(1, 2, 8)), 1096);   // 1095.68 rounded
+    EXPECT_FALSE(files::ControlloMappe(set.Mappe()));
+    EXPECT_TRUE(e->EsciClick());
+    messaggi.clear();
+    e = Apro();
+    EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
 }
 
 TEST_F(EditoriArricchimOff, F5OnThePetrolCell_TimesTwoIsHeldAt100_CancelKeepsTheBoxOpen)

@@ -248,9 +248,13 @@ TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_EachUnd
     ASSERT_TRUE(CodaFinita(da, 2));
     EXPECT_EQ(Righe(da), (std::vector<int>{0x2C, 0x2D}));
     const double atteso = std::clamp(v * 1.1, -50.0, 50.0);
-    EXPECT_EQ(a.TestoCella(M::Arricchimento, 12, 0), ecu::FormattoNumero(atteso, QStringLiteral("#0")));
-    EXPECT_EQ(ecu.memoria().mappe[1][12][0],
-              ParolaDi(M::Arricchimento, shell::ConvertoTestoInNumero(a.TestoCella(M::Arricchimento, 12, 0))));
+    const QString testo = ecu::FormattoNumero(atteso, QStringLiteral("#0.0"));
+    EXPECT_EQ(a.TestoCella(M::Arricchimento, 12, 0), testo);
+    // The ECU holds the result with its tenth: the word of the value shown, not of a whole percent.
+    const double mostrato = shell::ConvertoTestoInNumero(testo);
+    ASSERT_NE(mostrato, std::round(mostrato)) << "a result with a tenth";
+    EXPECT_EQ(ecu.memoria().mappe[1][12][0], std::lround(mostrato * 1024.0 / 100.0 + 1024.0));
+    EXPECT_NE(ecu.memoria().mappe[1][12][0], std::lround(std::round(mostrato) * 1024.0 / 100.0 + 1024.0));
     EXPECT_EQ(ecu.memoria().mappe[1][12][2], prima[1][12][2]);
     EXPECT_FALSE(a.OperazioneAperta());
 }

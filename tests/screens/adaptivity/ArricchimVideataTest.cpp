@@ -24,6 +24,7 @@
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/automapping/BracciLight.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/Videate.h"
 
 #include <QPointer>
@@ -378,7 +379,8 @@ TEST_F(LineaArricchimVideata, Exit_NoChangeClosesYesSavesCancelStays)
     const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
     EXPECT_EQ(mappe.mid((337 + 16 * 2 + 3 - 1) * 8, 6).toInt(), std::int16_t(memoria.mappe[1][2][3]));
 
-    // Cancel stays, usable; Yes without the working file stays too, nothing marked.
+    // Cancel stays, usable; Yes without the working file, or with a working file whose records
+    // no longer agree with its checksum, stays too, nothing marked, the reason told.
     Apro();
     shell::stato().ModificheVideata = true;
     Rispondo(shell::Risposta::Annulla);
@@ -393,7 +395,21 @@ TEST_F(LineaArricchimVideata, Exit_NoChangeClosesYesSavesCancelStays)
     schermo->ClickEsci();
     EXPECT_TRUE(ArricchimAperto());
     ASSERT_EQ(domande.size(), 2u);
-    EXPECT_EQ(domande[1].testo, Testo("Arricchim", "NONSALVATO"));
+    const QString mostrato = shell::PercorsoMostrato(cartella.file(QStringLiteral("MAPPA.TMP")));
+    EXPECT_EQ(domande[1].testo, Testo("Arricchim", "NONSALVATO") + QStringLiteral(" (")
+                                    + Testo("SEGNALAZIONI", "FILE_MANCANTE").arg(mostrato) + u')');
+    EXPECT_FALSE(shell::stato().VideataModificata[11]);
+
+    cartella.write(QStringLiteral("MAPPA.TMP"), mappe);
+    provaimpianto::ScrivoRecord(cartella.file(QStringLiteral("MAPPA.TMP")), 40, 1234);   // line 1 left as it was
+    const QByteArray guasta = cartella.read(QStringLiteral("MAPPA.TMP"));
+    domande.clear();
+    schermo->ClickEsci();
+    EXPECT_TRUE(ArricchimAperto());
+    ASSERT_EQ(domande.size(), 2u);
+    EXPECT_TRUE(domande[1].testo.startsWith(Testo("Arricchim", "NONSALVATO"))) << domande[1].testo.toStdString();
+    EXPECT_TRUE(domande[1].testo.contains(mostrato + QStringLiteral(" is not a whole map file"))) << domande[1].testo.toStdString();
+    EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), guasta) << "no fresh checksum over the change";
     EXPECT_FALSE(shell::stato().VideataModificata[11]);
 }
 
@@ -638,9 +654,9 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_WrittenAsTheFilesWords_TheUndoResto
     ControlloMappe("after the undo");
 }
 
-// A predefined file of the right size holding a line no word holds, a word beyond 16 bits or
-// an enrichment factor outside -50..+50 % is refused in the box with its name and line:
-// nothing is loaded or sent, the ECU keeps its maps.
+// A predefined file of the right size holding a line no word holds, a word beyond 16 bits or a
+// value changed after its checksum was made is refused in the box with its name and its line
+// or reason: nothing is loaded or sent, the ECU keeps its maps.
 TEST_F(LineaArricchimVideata, PredefinedMaps_ADamagedFile_RefusedWithItsLine_NothingSent)
 {
     Apro();
@@ -650,11 +666,12 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_ADamagedFile_RefusedWithItsLine_Not
         const char *nome;
         int riga;
         const char *testo;
+        bool intero = true;     // the file checked as words first, then whole
     };
     const Caso casi[] = {
         {"GUASTA.A93", 337, "abcdef"},      // enrichment cell (0, 0)
         {"OLTRE.A93", 81, "999999"},        // petrol cell (0, 0)
-        {"FATTORE0.A93", 338, "000000"},    // enrichment cell (0, 1) at -100 %
+        {"CAMBIATA.A93", 338, "001020", false},   // enrichment cell (0, 1), its checksum kept
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -667,7 +684,9 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_ADamagedFile_RefusedWithItsLine_Not
         const std::size_t da = richieste.size();
         schermo->TastoOKMappe.Click();
         EXPECT_TRUE(schermo->BoxDefAperto());
-        EXPECT_EQ(schermo->Segnalazione2.Caption(), Testo("Arricchim", "SEGNALAZIONE2.3").arg(nome, QString::number(c.riga)));
+        EXPECT_EQ(schermo->Segnalazione2.Caption(),
+                  c.intero ? Testo("Arricchim", "SEGNALAZIONE2.3").arg(nome, QString::number(c.riga))
+                           : Testo("Arricchim", "SEGNALAZIONE2.4").arg(nome, Testo("SEGNALAZIONI", "MOTIVO_INVIO.18")));
         Poll();
         EXPECT_EQ(Letture("\x3B\xBC", da), 0);
         EXPECT_FALSE(statoArricchim().MappePredefiniteCaricate);
@@ -676,6 +695,30 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_ADamagedFile_RefusedWithItsLine_Not
         schermo->TastoAnnullaMappe.Click();
         ControlloMappe("after a damaged predefined file");
     }
+}
+
+// A predefined file with an erased enrichment word (outside -50..+50 %): loaded, the cell shown
+// as 0 % and named in a notice; the ECU takes the file's own word for it.
+TEST_F(LineaArricchimVideata, PredefinedMaps_AnErasedEnrichmentWord_NamedInANotice_TheEcuTakesTheFilesWord)
+{
+    Apro();
+    const QString file = provaarricchim::FilePredefinito(QStringLiteral("ERASA.A93"), 5);
+    ecu::FileRecord(file).Scrivo(337 + 16 * 2 + 3, "0000-1");
+    ecu::AggiornoChecksumMappa(file);
+    schermo->MappeDefault.Click();
+    ASSERT_TRUE(schermo->ListaARR.setFileName(QStringLiteral("ERASA.A93")));
+    schermo->ListaARR.Click();
+    memoria.scrittureConfermate.clear();
+    domande.clear();
+    schermo->TastoOKMappe.Click();
+    EXPECT_FALSE(schermo->BoxDefAperto());
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, AvvisoCelleFuoriLimiti(file));
+    EXPECT_TRUE(domande[0].testo.contains(QStringLiteral("row 3, column 4 (line 372"))) << domande[0].testo.toStdString();
+    EXPECT_EQ(schermo->TestoCella(M::Arricchimento, 2, 3), QStringLiteral("0"));
+    ASSERT_TRUE(Avanzo([this] { return memoria.scrittureConfermate.size() == 49; }, 6000));
+    EXPECT_EQ(memoria.mappe[1][2][3], 0xFFFF);
+    EXPECT_EQ(memoria.mappe[1][2][4], provaarricchim::ParolaPredefinita(1, 2, 4));
 }
 
 TEST_F(LineaArricchimVideata, PredefinedMaps_RefusedWithoutRpmSignal_ARefusedReadSendsNothing)
@@ -755,6 +798,49 @@ TEST_F(LineaArricchimVideata, EditBoxes_OpenOnlyAfterTheReadWithTheLinkUp_NoToTh
     Poll(2);
     EXPECT_EQ(Letture("\x3B\xBC", da), 0);
     ControlloMappe("after No");
+}
+
+// A petrol value typed just before the link is lost, the order question open meanwhile: the
+// link rebuilt and the maps read again under the question (the grid then shows the ECU's row),
+// Yes writes the value typed, carried along its row, and the undo gives back the row the ECU
+// held.
+TEST_F(LineaArricchimVideata, OrderQuestionOpenOverALostLink_YesWritesTheValueTyped_TheUndoGivesBackTheRow)
+{
+    shell::stato().SeparatoreDecimale = u'.';
+    Apro();
+    Arricchim &a = *schermo;
+    a.ImpostoSchedaCorrente(SchedaBenzina);
+    const auto riga = memoria.mappe[0][1];
+    int persi = 0;
+    bool riletta = false;
+    Rispondo(shell::Risposta::Si, [&] {
+        const std::size_t da = richieste.size();
+        linea->Muta = [&persi](const QByteArray &r) { return r == QByteArray("\x21\xAA", 2) && ++persi == 1; };
+        riletta = Avanzo([this, da] { return Letture("\x21\xB4", da) >= 1 && Pronto(); });
+        linea->Muta = nullptr;
+    });
+    a.MappaBenz.setRow(1);
+    a.MappaBenz.setCol(0);
+    a.MappaBenz.GotFocus();
+    ASSERT_TRUE(a.MappaA.Enabled());
+    a.MappaA.setText(QStringLiteral("99"));
+    int invio = platform::key::Return;
+    a.MappaA.KeyPress(invio);
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_56")));
+    ASSERT_EQ(persi, 1);
+    ASSERT_TRUE(riletta) << "the link rebuilt and the maps read again while the question was open";
+    const std::uint16_t parola = std::uint16_t(shell::ConvertoMsInTick(99.0));
+    ASSERT_TRUE(Avanzo([this, parola] {
+        return memoria.mappe[0][1][15] == parola && kline::stato().CodiceRichiesta == -1;
+    })) << "the value typed reaches the ECU";
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(memoria.mappe[0][1][std::size_t(c)], parola) << c;
+    EXPECT_EQ(a.TestoCella(M::Benzina, 1, 0), QStringLiteral("99.00"));
+    ASSERT_TRUE(Avanzo([&a] { return a.AnnullaUltima.Enabled(); }));
+    a.AnnullaUltima.Click();
+    ASSERT_TRUE(Avanzo([this, &riga] { return memoria.mappe[0][1] == riga && kline::stato().CodiceRichiesta == -1; }))
+        << "the undo gives back the row the ECU held";
 }
 
 // The cell editors typed over with the keyboard alone, end to end: the box opens with the

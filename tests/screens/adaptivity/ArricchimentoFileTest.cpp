@@ -68,13 +68,15 @@ TEST_F(FileArricchim, EnableWord_BothReaders_OnlineTakesItsBitsOfflineWantsTheOt
     }
 }
 
+// Offline the enable word read as both flags off (a bit of 4..7 set) stands as it stood while
+// the flags stay off; a flag changed writes the flags alone.
 TEST_F(FileArricchim, Saves_EnableWord_OnlineKeepsOtherBitsWithBothOn_OfflineWritesOnlyTheFlags)
 {
     struct Caso
     {
         bool tabella, autoadattativita;
         int online, offline;
-    } const casi[] = {{true, true, 0x1F, 15}, {true, false, 5, 5}, {false, true, 10, 10}, {false, false, 0, 0}};
+    } const casi[] = {{true, true, 0x1F, 15}, {true, false, 5, 5}, {false, true, 10, 10}, {false, false, 0, 0x1F}};
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.online);
         Riga(2, 0x1F);
@@ -85,6 +87,22 @@ TEST_F(FileArricchim, Saves_EnableWord_OnlineKeepsOtherBitsWithBothOn_OfflineWri
         ASSERT_TRUE(SalvoTaratureOffline(vista, Mappe()));
         EXPECT_EQ(Intero(2), c.offline);
     }
+}
+
+// A map file whose records no longer agree with its line 1 (a digit changed on disk): neither
+// save writes into it, so no fresh checksum makes the change sound; the reason names the file.
+TEST_F(FileArricchim, Saves_IntoAMapFileNotWhole_Refused_TheFileAsItWas)
+{
+    provaimpianto::ScrivoRecord(Mappe(), 400, 1234);   // line 1 not brought up to date
+    const QByteArray prima = cartella.read(QStringLiteral("MAPPA.TMP"));
+    const QString atteso = shell::PercorsoMostrato(Mappe()) + QStringLiteral(" is not a whole map file");
+    EXPECT_FALSE(SalvoTaratureOnline());
+    EXPECT_TRUE(shell::UltimoErroreFile().contains(atteso)) << shell::UltimoErroreFile().toStdString();
+    EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), prima);
+    EXPECT_FALSE(shell::stato().MappeModificate);
+    EXPECT_FALSE(SalvoTaratureOffline(vista, Mappe()));
+    EXPECT_TRUE(shell::UltimoErroreFile().contains(atteso)) << shell::UltimoErroreFile().toStdString();
+    EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), prima);
 }
 
 TEST_F(FileArricchim, OnlineSave_MAndQ_SplitIntoSignedHighAndLowWords)

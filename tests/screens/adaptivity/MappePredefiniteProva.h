@@ -42,6 +42,7 @@ inline QString FilePredefinito(const QString &nome, int parolaAbilitazione)
         for (int r = 0; r < 16; ++r)
             for (int c = 0; c < 16; ++c)
                 file.ScrivoValore((m == 0 ? 81 : m == 1 ? 337 : 593) + 16 * r + c, ParolaPredefinita(m, r, c));
+    ecu::AggiornoChecksumMappa(cartella + nome);
     return cartella + nome;
 }
 

@@ -272,15 +272,19 @@ TEST(PropagazioneBenzina, TheRowsOfThePart)
         else
             EXPECT_EQ(p.Righe, c.righe);
     }
-    // A copied cell carries its word; a raise above the cell below leaves the column as it is.
+    // A copied cell carries the word its neighbour goes out as (the edited cell's is its new
+    // value's); a raise above the cell below leaves the column as it is.
+    auto cella = [](std::int32_t parola) {
+        return CellaTesto{TestoCella(M::Benzina, ValoreMostrato(M::Benzina, parola)), parola};
+    };
     GrigliaTesti g = riga({"1.00", "4.00", "3.00"});
-    g[1][1] = {QStringLiteral("2.00"), 77};
-    g[1][2] = {QStringLiteral("1.00"), 78};
+    g[1][1] = cella(300);
+    g[1][2] = cella(150);
     const Propagazione p = PropagoModifica(g, 0, 1, 1);
-    EXPECT_EQ(g[0][2].Parola, g[0][1].Parola);
-    EXPECT_EQ(g[1][2].Testo, QStringLiteral("2.00"));
-    EXPECT_EQ(g[1][2].Parola, 77);
-    EXPECT_EQ(g[1][1].Testo, QStringLiteral("2.00"));
+    EXPECT_EQ(g[0][2].Parola, ParolaDi(M::Benzina, 4.00));
+    EXPECT_EQ(g[1][2].Testo, cella(300).Testo);
+    EXPECT_EQ(g[1][2].Parola, 300);
+    EXPECT_EQ(g[1][1].Parola, 300);
     EXPECT_EQ(p.Righe, (std::vector<int>{0, 1}));
     // Row 15 lowered visits upwards to row 0.
     GrigliaTesti h = riga({});
@@ -288,6 +292,58 @@ TEST(PropagazioneBenzina, TheRowsOfThePart)
     h[9][3] = {QStringLiteral("1.00"), 2};
     EXPECT_EQ(PropagoModifica(h, 15, 3, 2).Righe, (std::vector<int>{15, 9}));
     EXPECT_EQ(h[9][0].Testo, QStringLiteral("1.00"));
+}
+
+// With a tick of 6.510417 us two words show as one time (537 and 538 as 3.50, 1001 and 1002 as
+// 6.52): the carry compares the words next to the value it carries, so the row never turns
+// back in the ECU; cells the change does not reach keep their words.
+TEST(PropagazioneBenzina, TheCarryComparesWords_TheRowNeverTurnsBackInTheEcu)
+{
+    const double tick = shell::edizione().TickCentralina;
+    shell::edizione().TickCentralina = 6.510417;
+    auto cella = [](std::int32_t parola) {
+        return CellaTesto{TestoCella(M::Benzina, ValoreMostrato(M::Benzina, parola)), parola};
+    };
+    auto parole = [](const GrigliaTesti &g, int r) {
+        std::vector<std::int32_t> v;
+        for (int c = 0; c < 16; ++c)
+            v.push_back(ParolaDi(M::Benzina, shell::ConvertoTestoInNumero(g[std::size_t(r)][std::size_t(c)].Testo),
+                                 g[std::size_t(r)][std::size_t(c)].Parola));
+        return v;
+    };
+    struct Caso
+    {
+        const char *nome;
+        int direzione, colonna;
+        QString digitato;
+        std::vector<std::int32_t> prima, dopo;
+    };
+    const std::vector<std::int32_t> in9(9, 538);
+    const Caso casi[] = {
+        // 3.5 raised at column 0 over nine lower cells, then a 3.50 of word 537, then 3.60.
+        {"raised", 1, 0, QStringLiteral("3.50"),
+         {300, 400, 401, 402, 403, 404, 405, 406, 407, 408, 537, 553, 560, 570, 580, 590},
+         {538, 538, 538, 538, 538, 538, 538, 538, 538, 538, 538, 553, 560, 570, 580, 590}},
+        // Shown in order already: the 6.52 of word 1002 left of a 6.52 typed (1001) takes 1001.
+        {"lowered", 2, 5, QStringLiteral("6.52"),
+         {900, 950, 990, 1000, 1002, 1100, 1200, 1300, 1400, 1500, 1600, 1700, 1800, 1900, 2000, 2100},
+         {900, 950, 990, 1000, 1001, 1001, 1200, 1300, 1400, 1500, 1600, 1700, 1800, 1900, 2000, 2100}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        GrigliaTesti g;
+        for (int r = 0; r < 16; ++r)
+            for (int k = 0; k < 16; ++k)
+                g[std::size_t(r)][std::size_t(k)] = cella(c.prima[std::size_t(k)] + (r == 0 ? 0 : 2000));
+        g[0][std::size_t(c.colonna)].Testo = c.digitato;   // the value typed, its old word kept
+        const std::vector<std::int32_t> sotto = parole(g, 1);
+        PropagoModifica(g, 0, c.colonna, c.direzione);
+        EXPECT_EQ(parole(g, 0), c.dopo);
+        EXPECT_EQ(parole(g, 1), sotto) << "a row the carry does not reach";
+        for (int k = 1; k < 16; ++k)
+            EXPECT_LE(parole(g, 0)[std::size_t(k - 1)], parole(g, 0)[std::size_t(k)]) << k;
+    }
+    shell::edizione().TickCentralina = tick;
 }
 
 TEST_F(ScrittureArricchim, Boxes_RefusedWithoutRpmSignalOrThrottle_AlsoWhenSwitchingOff)

@@ -1,6 +1,7 @@
 // The installation set read from and saved to the working files, the identity readers and
 // the change test.
 #include "AmbienteImpianto.h"
+#include "shell/File.h"
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
@@ -256,6 +257,24 @@ TEST_F(FileImpianto, ChangeTest_AnyValueOfTheSet)
     EXPECT_TRUE(ControlloCambiamentiImpianto());
 }
 
+// A map file whose records no longer agree with its line 1 (a digit changed on disk): the save
+// writes neither file and tells why, naming the map file; no fresh checksum makes the change
+// sound.
+TEST_F(FileImpianto, Save_IntoAMapFileNotWhole_NeitherFileWritten_TheReasonNamesIt)
+{
+    ASSERT_TRUE(PrendoDatiFileImpianto(Parametri(), Mappe()));
+    ScrivoRecord(Mappe(), 500, 4321);
+    const QByteArray parametri = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+    p.CilindrataMotore.Valore = 1600;
+    EXPECT_FALSE(SalvoParametriImpianto(Parametri(), Mappe()));
+    EXPECT_TRUE(shell::UltimoErroreFile().contains(shell::PercorsoMostrato(Mappe()) + QStringLiteral(" is not a whole map file")))
+        << shell::UltimoErroreFile().toStdString();
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), parametri);
+    EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
+    EXPECT_FALSE(cartella.exists(QStringLiteral("MAPPA.TMP.SAV")));
+}
+
 // The working files' throttle lines off the whole-percent grid come back unchanged from a
 // save that did not touch them; an edited breakpoint is written converted.
 TEST_F(FileImpianto, Save_UnchangedThrottleBreakpointsKeepTheirEcuValues)
@@ -263,6 +282,7 @@ TEST_F(FileImpianto, Save_UnchangedThrottleBreakpointsKeepTheirEcuValues)
     const int grezzi[] = {1406, 701, 936};
     for (int i = 0; i < 3; ++i)
         ScrivoRecord(Mappe(), 64 + i, grezzi[i]);
+    ecu::AggiornoChecksumMappa(Mappe());
     ASSERT_TRUE(PrendoDatiFileImpianto(Parametri(), Mappe()));
     p.CilindrataMotore.Valore = 1600;
     ASSERT_TRUE(SalvoParametriImpianto(Parametri(), Mappe()));

@@ -68,6 +68,7 @@ protected:
             ScrivoRecord(s.Mappe(), 47 + i, 300 + 100 * i);
             ScrivoRecord(s.Mappe(), 64 + i, 700 + 38 * 5 * i);
         }
+        ecu::AggiornoChecksumMappa(s.Mappe());
         ASSERT_EQ(programming::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
     }
     std::unique_ptr<ImpiantoOff> Apro()

@@ -147,6 +147,7 @@ enum class Danno {
     RigaMappaGuasta,        // "xx12ab" in a map line
     ParametroFuoriParola,   // 999999 in a parameter record
     RigaFuoriParola,        // 999999 in a map line
+    MappaCifraCambiata,     // one digit of a petrol cell changed, line 1 left as it was
     ParametriCorti,         // the parameter member 3200 bytes long
     MappeCorte,             // the map member 3200 bytes long
     ImmagineCorta,          // an image of 400 records
@@ -168,6 +169,7 @@ const CasoDanno CasiDanno[] = {
     {"garbled map line", Danno::RigaMappaGuasta, Membro::Mappe, "line 337"},
     {"parameter out of its word", Danno::ParametroFuoriParola, Membro::Parametri, "line 163"},
     {"map line out of its word", Danno::RigaFuoriParola, Membro::Mappe, "line 81"},
+    {"map digit changed", Danno::MappaCifraCambiata, Membro::Mappe, "its checksum (line 1) does not match its records"},
     {"parameter member cut to 3200 bytes", Danno::ParametriCorti, Membro::Parametri, "400 records"},
     {"map member cut to 3200 bytes", Danno::MappeCorte, Membro::Mappe, "400 records"},
     {"image of 400 records", Danno::ImmagineCorta, Membro::Immagine, "400 records"},
@@ -330,6 +332,9 @@ protected:
             break;
         case Danno::RigaFuoriParola:
             Riga(s.Mappe(), RigaBenzina, "999999");
+            break;
+        case Danno::MappaCifraCambiata:
+            Riga(s.Mappe(), RigaBenzina + 5, "000415");   // 405 in the set
             break;
         case Danno::ParametriCorti:
             Taglio(s.MembroParametri(), 3200);
@@ -644,22 +649,114 @@ TEST_F(SetComeSono, OpenAndSave_TheSetStaysTheOneTheEcuHolds)
     }
 }
 
-// The self-adaptivity editor's own limits: an enrichment cell outside -50..+50 % is refused
-// with the file and line, as a line no word holds.
-TEST_F(SetComeSono, EnrichmentCellOutsideItsLimits_RefusedByTheSelfAdaptivityEditor)
+// An enrichment word outside -50..+50 % (a set read from an ECU with one erased word) is no
+// refusal: the self-adaptivity editor opens the set, names the cell in a notice, and the
+// others open it as any set.
+TEST_F(SetComeSono, EnrichmentWordOutsideItsLimits_OpenedByEveryEditor_NamedBySelfAdaptivity)
 {
-    const Editore &e = *std::find_if(Editori().begin(), Editori().end(),
-                                     [](const Editore &x) { return std::string(x.nome) == "ArricchimOff"; });
-    Riga(set.Mappe(), RigaArricchimento + 17, "000000");   // factor 0: -100 %
-    const auto prima = Fotografia(Archivio());
-    apro = set.Mappe();
-    const Aperto a = Apro(e);
-    ASSERT_EQ(messaggi.size(), 1);
-    EXPECT_TRUE(Rifiuto(messaggi, a)) << messaggi[0].toStdString();
-    EXPECT_TRUE(messaggi[0].contains(QStringLiteral("line 354"))) << messaggi[0].toStdString();
-    EXPECT_TRUE(messaggi[0].contains(QStringLiteral("-100"))) << messaggi[0].toStdString();
-    EXPECT_TRUE(files::fileOffline().isEmpty());
-    EXPECT_EQ(Fotografia(Archivio()), prima);
+    for (const Editore &e : Editori()) {
+        SCOPED_TRACE(e.nome);
+        CreoSet(set, &e);
+        Riga(set.Mappe(), RigaArricchimento + 17, "0000-1");   // 0xFFFF: 6299.9 %
+        ecu::AggiornoChecksumMappa(set.Mappe());
+        const auto prima = Fotografia(Archivio());
+        const Aperto a = AproSet(e, set);
+        EXPECT_EQ(files::fileOffline(), apro);
+        EXPECT_FALSE(Rifiuto(messaggi, a)) << messaggi.join(u'|').toStdString();
+        if (std::string(e.nome) == "ArricchimOff") {
+            ASSERT_EQ(messaggi.size(), 1);
+            EXPECT_TRUE(messaggi[0].contains(QFileInfo(set.Mappe()).fileName())) << messaggi[0].toStdString();
+            EXPECT_TRUE(messaggi[0].contains(QStringLiteral("row 2, column 2 (line 354"))) << messaggi[0].toStdString();
+        }
+        EXPECT_TRUE(a.videata->EsciClick());
+        EXPECT_EQ(Fotografia(Archivio()), prima);
+        statoArricchim().reset();
+    }
+}
+
+// Every form the tool's writers write into a map member, in a set opened and saved unedited by
+// every editor, in place and under another name: every map record stands as it stood, byte
+// for byte, the erased enrichment word and the enable word's other bits included.
+TEST_F(SetComeSono, UnchangedSave_EveryMapRecordAsItStood_InEveryFormItsWritersWrite)
+{
+    for (const Editore &e : Editori()) {
+        SCOPED_TRACE(e.nome);
+        CreoSet(set, &e);
+        Riga(set.Mappe(), RigaBenzina, "0000-1");               // the map-row form of a negative word
+        Riga(set.Mappe(), RigaBenzina + 1, "065535");           // a word above 32767 unsigned
+        Riga(set.Mappe(), RigaBenzina + 2, "-00002");           // the standard negative form
+        Riga(set.Mappe(), RigaArricchimento + 3, "0000-1");     // an erased enrichment word
+        Riga(set.Mappe(), 600, "0000-1");                       // a state code no colour has
+        Riga(set.Mappe(), ecu::FileMappe::RigaAbilitazione, "000031");   // bit 4 with both flags
+        ecu::AggiornoChecksumMappa(set.Mappe());
+        QFile f(set.Mappe());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray mappe = f.readAll();
+        f.close();
+        auto contenuto = [](const QString &percorso) {
+            QFile file(percorso);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const Aperto a = AproSet(e, set);
+        ASSERT_EQ(files::fileOffline(), apro) << messaggi.join(u'|').toStdString();
+        salvaCome = SalvaCome(e, set);
+        ASSERT_TRUE(a.videata->TastoSalvaClick()) << messaggi.join(u'|').toStdString();
+        EXPECT_EQ(contenuto(set.Mappe()), mappe) << "saved in place";
+        const files::FileTaratura nuovo = Set(QStringLiteral("NUOVO"));
+        salvaCome = SalvaCome(e, nuovo);
+        ASSERT_TRUE(a.videata->TastoSalvaClick()) << messaggi.join(u'|').toStdString();
+        EXPECT_EQ(contenuto(nuovo.Mappe()), mappe) << "saved as another set";
+        EXPECT_TRUE(a.videata->EsciClick());
+        for (const QString &file : {nuovo.Immagine(), nuovo.MembroParametri(), nuovo.Mappe()})
+            QFile::remove(file);
+        statoArricchim().reset();
+    }
+}
+
+// A map member damaged on disk after the set was opened (a digit changed): the save of every
+// editor that writes the map refuses it with the file and the reason, and no line 1 is
+// rewritten over it, in place or under another name.
+TEST_F(SetComeSono, MapDamagedAfterTheOpen_TheSaveRefusesIt_NoFreshChecksumOverIt)
+{
+    for (const Editore &e : Editori()) {
+        const std::string nome = e.nome;
+        if (nome != "ImpiantoOff" && nome != "ArricchimOff" && nome != "ModiLightOff")
+            continue;   // an editor that does not write the map member
+        SCOPED_TRACE(e.nome);
+        CreoSet(set, &e);
+        const Aperto a = AproSet(e, set);
+        ASSERT_EQ(files::fileOffline(), apro) << messaggi.join(u'|').toStdString();
+        Guasto(set, Danno::MappaCifraCambiata);
+        const auto prima = Fotografia(Archivio());
+        for (const QString &dove_ : {QStringLiteral("SET"), QStringLiteral("NUOVO")}) {
+            SCOPED_TRACE(dove_.toStdString());
+            const bool sulPosto = dove_ == u"SET";
+            const files::FileTaratura dove = sulPosto ? set : Set(dove_);
+            salvaCome = SalvaCome(e, dove);
+            messaggi.clear();
+            EXPECT_FALSE(a.videata->TastoSalvaClick());
+            ASSERT_FALSE(messaggi.isEmpty());
+            // The light editor's own message for a failed save names no reason (its text).
+            const QString &m = messaggi.last();
+            if (nome != "ModiLightOff") {
+                EXPECT_TRUE(m.contains(QFileInfo(dove.Mappe()).fileName() + QStringLiteral(" is not a whole map file")))
+                    << m.toStdString();
+                EXPECT_TRUE(m.contains(QStringLiteral("its checksum (line 1) does not match its records"))) << m.toStdString();
+            }
+            EXPECT_TRUE(files::ControlloMappe(set.Mappe()).has_value()) << "the damage still shows";
+            if (sulPosto) {
+                EXPECT_EQ(Fotografia(Archivio()), prima);
+            } else if (QFileInfo::exists(dove.Mappe())) {
+                EXPECT_TRUE(files::ControlloMappe(dove.Mappe()).has_value()) << "the copy is no sound set either";
+            }
+            for (const QString &file : {dove.Immagine(), dove.MembroParametri(), dove.Mappe()})
+                if (!sulPosto)
+                    QFile::remove(file);
+        }
+        risposte = {shell::Risposta::No};
+        EXPECT_TRUE(a.videata->EsciClick());
+        statoArricchim().reset();
+    }
 }
 
 } // namespace setcomesono

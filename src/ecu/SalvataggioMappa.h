@@ -1,0 +1,39 @@
+#pragma once
+// A save into a map file: its line 1 (the map checksum) is brought up to date only over
+// records found whole before the save wrote into them. A file whose records no longer agree
+// with its line 1 (a digit changed on disk, a line lost) is refused, not written: a fresh
+// checksum over it would make the changed value sound for every later check (the programming
+// screen, the write-back, the filing).
+#include "ecu/FileLavoro.h"
+#include "ecu/images/ControlloDownload.h"
+
+#include <QString>
+
+namespace ecu {
+
+// The reason a map file is not whole, in the installer's words ([SEGNALAZIONI]
+// "MOTIVO_INVIO." + the reason's value, its line or record count filled in).
+QString MotivoMappaNonIntera(const programming::EsitoControllo &esito);
+// The sentence naming the file: [SEGNALAZIONI] "MAPPA_NON_INTERA".
+QString TestoMappaNonIntera(const QString &percorso, const programming::EsitoControllo &esito);
+
+// The working copy of a map file for a save (CopiaDiLavoro), made once the file has passed
+// programming::ControlloMappaIntera; ErroreFile, with TestoMappaNonIntera as its reason and
+// nothing made or written, when it has not. The save writes into percorso(); sostituisco()
+// then recomputes line 1 on the copy (AggiornoChecksumMappa) and puts the copy in the file's
+// place.
+class SalvataggioMappa
+{
+public:
+    explicit SalvataggioMappa(const QString &percorso);
+
+    const QString &percorso() const { return copia_.percorso(); }
+    // False when the copy could not take the file's place (the file is as it was).
+    bool sostituisco();
+
+private:
+    static const QString &Controllato(const QString &percorso);
+    CopiaDiLavoro copia_;
+};
+
+} // namespace ecu
