@@ -1,5 +1,6 @@
 #include "ecu/SalvataggioMappa.h"
 
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/MappaImmagine.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
@@ -8,18 +9,10 @@
 
 namespace ecu {
 
-QString MotivoMappaNonIntera(const programming::EsitoControllo &esito)
-{
-    QString motivo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("MOTIVO_INVIO.%1").arg(int(esito.motivo)));
-    if (motivo.contains(QLatin1String("%1")))
-        motivo = motivo.arg(esito.motivo == programming::MotivoScarto::NumeroRecordMappa ? esito.conteggio : esito.riga);
-    return motivo;
-}
-
 QString TestoMappaNonIntera(const QString &percorso, const programming::EsitoControllo &esito)
 {
     return shell::TestoSegnalazioni("MAPPA_NON_INTERA")
-        .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), MotivoMappaNonIntera(esito));
+        .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), programming::TestoMotivo(esito));
 }
 
 const QString &SalvataggioMappa::Controllato(const QString &percorso)

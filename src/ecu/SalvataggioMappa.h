@@ -11,10 +11,8 @@
 
 namespace ecu {
 
-// The reason a map file is not whole, in the installer's words ([SEGNALAZIONI]
-// "MOTIVO_INVIO." + the reason's value, its line or record count filled in).
-QString MotivoMappaNonIntera(const programming::EsitoControllo &esito);
-// The sentence naming the file: [SEGNALAZIONI] "MAPPA_NON_INTERA".
+// The sentence naming the file and, in the installer's words, why it is not whole
+// ([SEGNALAZIONI] "MAPPA_NON_INTERA" with programming::TestoMotivo).
 QString TestoMappaNonIntera(const QString &percorso, const programming::EsitoControllo &esito);
 
 // The working copy of a map file for a save (CopiaDiLavoro), made once the file has passed

@@ -48,11 +48,7 @@ QString DannoMappe(const QString &mappe)
 {
     if (const std::optional<DannoSet> danno = ControlloMappe(mappe))
         return TestoDanno(*danno);
-    const programming::EsitoControllo intera = programming::ControlloMappaIntera(mappe);
-    if (intera.valido())
-        return QString();
-    return shell::TestoSegnalazioni("FILE_DANNEGGIATO")
-        .arg(shell::PercorsoMostrato(platform::nativePath(mappe)), programming::TestoMotivo(intera));
+    return QString();
 }
 
 bool Sostituisco(const QString &da, const QString &a)

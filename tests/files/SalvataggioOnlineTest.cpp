@@ -11,6 +11,8 @@
 #include "files/SalvataggioOnline.h"
 #include "shell/Testi.h"
 
+#include "ecu/SalvataggioMappa.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -226,9 +228,8 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
     cambiata.replace(8 * 100 + 5, 1, "3");
     programma.write(QStringLiteral("MAPPA.TMP"), cambiata);
     EXPECT_EQ(SalvoSetOnline(Base(), true).danno,
-              shell::TestoSegnalazioni("FILE_DANNEGGIATO")
-                  .arg(QDir::toNativeSeparators(programma.file(QStringLiteral("MAPPA.TMP"))),
-                       programming::TestoMotivo({0, programming::MotivoScarto::ChecksumMappa})));
+              ecu::TestoMappaNonIntera(programma.file(QStringLiteral("MAPPA.TMP")),
+                                       {0, programming::MotivoScarto::ChecksumMappa}));
 }
 
 } // namespace

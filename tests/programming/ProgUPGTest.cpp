@@ -28,6 +28,7 @@
 #include "programming/Preparazione.h"
 #include "screens/programming/ProgUPG.h"
 #include "screens/programming/SoftwareCorto.h"
+#include "screens/shell/MDISeqF.h"
 #include "screens/shell/SeqFasato.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"

@@ -2,6 +2,7 @@
 
 #include "ecu/Parametri.h"
 #include "ecu/SalvataggioMappa.h"
+#include "ecu/images/ControlloDownload.h"
 #include "platform/Paths.h"
 #include "screens/CodaScritture.h"
 #include "screens/adaptivity/ArricchimComune.h"
@@ -174,7 +175,7 @@ void TelaioArricchim::ClickTastoOKMappe()
         if (*rifiuto == QLatin1String("SEGNALAZIONE2.3"))
             testo = testo.arg(nome, QString::number(danno.record));
         else if (*rifiuto == QLatin1String("SEGNALAZIONE2.4"))
-            testo = testo.arg(nome, ecu::MotivoMappaNonIntera(danno.intera));
+            testo = testo.arg(nome, programming::TestoMotivo(danno.intera));
         Segnalazione2.setCaption(testo);
         PuntatoreNormale();
         return;
