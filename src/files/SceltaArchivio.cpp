@@ -28,13 +28,18 @@ QString Unito(const QStringList &parti)
 
 SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(controlli), o_(std::move(opzioni))
 {
-    c_.albero.NodeClick = [this](const QString &chiave) { ClickNodo(chiave); };
+    c_.albero.NodeClick = [this](const QString &chiave) {
+        ClickNodo(chiave);
+        Cambiata();
+    };
     c_.albero.KeyPress = [this](int &tasto) {
         if (tasto != Invio)
             return;
         tasto = 0;
-        if (!c_.albero.selectedKey().isEmpty())
+        if (!c_.albero.selectedKey().isEmpty()) {
             ClickNodo(c_.albero.selectedKey());
+            Cambiata();
+        }
     };
     c_.albero.GotFocus = [this] {
         if (o_.svuotoConAlbero && o_.segnalazione)
@@ -52,6 +57,7 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
             else if (tasto == Invio)
                 tasto = Tab;
         };
+        QObject::connect(t, &QLineEdit::textEdited, t, [this] { Cambiata(); });
     }
     // A box that loses the focus because the screen locks it (disabled while it held the
     // focus) is not left by the installer: the names below it stay.
@@ -81,8 +87,11 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
     c_.lista.Click = [this] {
         if (c_.lista.ListIndex() < 0)
             return;
-        const QSignalBlocker quieto(&c_.nome);
-        c_.nome.setText(NomeDaVoce(c_.lista.Text()));
+        {
+            const QSignalBlocker quieto(&c_.nome);
+            c_.nome.setText(NomeDaVoce(c_.lista.Text()));
+        }
+        Cambiata();
     };
     c_.lista.DblClick = c_.lista.Click;
     c_.nome.Change = [this] {
@@ -92,6 +101,12 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
         c_.lista.clearSelection();
         c_.lista.setCurrentRow(-1);
     };
+}
+
+void SceltaArchivio::Cambiata() const
+{
+    if (o_.cambiata)
+        o_.cambiata();
 }
 
 QString SceltaArchivio::NomeDaVoce(const QString &voce) const

@@ -54,6 +54,8 @@ public:
         std::function<QString()> ultimoNome;
         // A chosen entry as the set's name.
         std::function<QString(const QString &voce)> nomeDaVoce;
+        // The installer changed the choice: a node clicked, an entry chosen, a name typed.
+        std::function<void()> cambiata;
     };
 
     SceltaArchivio(Controlli controlli, Opzioni opzioni);
@@ -81,6 +83,7 @@ public:
 
 private:
     void Suggerimento();
+    void Cambiata() const;
     QString NomeDaVoce(const QString &voce) const;
     void LascioCentralina();
     void SvuotoDa(int livello);

@@ -392,7 +392,10 @@ void RegistroMotivoCaduta()
 {
     auto &s = stato();
     QString causa;
-    if (s.FallimentoGestore) {
+    if (s.ResetRifiutato) {
+        causa = QStringLiteral("reset refused");
+        s.MotivoCaduta = s.MotivoRinuncia;
+    } else if (s.FallimentoGestore) {
         causa = QStringLiteral("answer not accepted");
         s.MotivoCaduta = s.MotivoFallimento.isEmpty() ? TestoInterruzione("MOTIVO.RIFIUTATA") : s.MotivoFallimento;
     } else if (s.ScartiDopoInvio > 0) {
@@ -406,6 +409,7 @@ void RegistroMotivoCaduta()
                                                  : QStringLiteral("request code %1").arg(s.CodiceRichiesta);
     TraccioEvento(QStringLiteral("link rebuilt: %1 to %2 [%3]").arg(causa, richiesta, RigaTraccia(s.UltimaTrama)));
     s.FallimentoGestore = false;
+    s.ResetRifiutato = false;
     s.MotivoFallimento.clear();
 }
 
@@ -646,6 +650,7 @@ void InvioTrama(const QByteArray &trama)
     s.UltimoInvioUs = AdessoUs();
     s.ScartiDopoInvio = 0;
     s.FallimentoGestore = false;
+    s.ResetRifiutato = false;
     s.MotivoFallimento.clear();
     if (s.Porta)
         s.Porta->write(trama);

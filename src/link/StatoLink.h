@@ -153,6 +153,7 @@ struct StatoLink
     QByteArray UltimaTrama;             // the last frame written
     int ScartiDopoInvio = 0;            // frames dropped since the last frame written
     bool FallimentoGestore = false;     // the pending time-out comes from a failed handler
+    bool ResetRifiutato = false;        // the pending time-out comes from a refused reset of 9999
     QString MotivoFallimento;           // what the failed handler met, for the installer
     RifiutiRipetuti Rifiuti;            // the answers to one request a handler refused in a row
     bool CollegamentoSospeso = false;   // no connection attempt while the link-lost dialog is shown
