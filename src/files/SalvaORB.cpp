@@ -151,6 +151,7 @@ SceltaArchivio::Opzioni OpzioniSalva(std::function<void()> cambiata)
 {
     SceltaArchivio::Opzioni o;
     o.cambiata = std::move(cambiata);
+    o.tengoNomeDigitato = true;
     o.radiceComeBase = false;
     o.elenco = [](const QString &cartella, bool) { return ListaFileOVQ(cartella); };
     o.ultimaCartella = [] { return stato().PercorsoSalvaOnline; };

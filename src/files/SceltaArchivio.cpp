@@ -57,7 +57,11 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
             else if (tasto == Invio)
                 tasto = Tab;
         };
-        QObject::connect(t, &QLineEdit::textEdited, t, [this] { Cambiata(); });
+        QObject::connect(t, &QLineEdit::textEdited, t, [this, t] {
+            if (t == &c_.nome)
+                nomeDigitato_ = !c_.nome.Text().trimmed().isEmpty();
+            Cambiata();
+        });
     }
     // A box that loses the focus because the screen locks it (disabled while it held the
     // focus) is not left by the installer: the names below it stay.
@@ -91,6 +95,7 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
             const QSignalBlocker quieto(&c_.nome);
             c_.nome.setText(NomeDaVoce(c_.lista.Text()));
         }
+        nomeDigitato_ = true;
         Cambiata();
     };
     c_.lista.DblClick = c_.lista.Click;
@@ -131,13 +136,15 @@ void SceltaArchivio::SvuotoDa(int livello)
 {
     platform::TextBox *caselle[] = {&c_.marca, &c_.modello, &c_.centralina, &c_.nome};
     for (int i = livello; i <= NomeSet; ++i)
-        caselle[i - Marca]->setText(QString());
+        if (i != NomeSet || !NomeTenuto())
+            caselle[i - Marca]->setText(QString());
     c_.lista.Clear();
 }
 
 void SceltaArchivio::Azzero()
 {
     percorsoBase_.clear();
+    nomeDigitato_ = false;
     SvuotoDa(Marca);
 }
 
@@ -167,13 +174,15 @@ void SceltaArchivio::ClickNodo(const QString &chiave)
             break;
         case Centralina: {
             c_.centralina.setText(parte);
-            c_.nome.setText(QString());
+            const bool tenuto = NomeTenuto();
+            if (!tenuto)
+                c_.nome.setText(QString());
             c_.lista.Clear();
             const QString nodo = Unito(parti.mid(0, Centralina + 1));
             if (o_.elenco)
                 for (const QString &voce : o_.elenco(shell::PercorsoProgramma(nodo), true))
                     c_.lista.AddItem(voce);
-            if (o_.ultimaCartella && o_.ultimoNome
+            if (!tenuto && o_.ultimaCartella && o_.ultimoNome
                 && nodo.compare(o_.ultimaCartella().trimmed(), Qt::CaseInsensitive) == 0)
                 c_.nome.setText(o_.ultimoNome());
             break;

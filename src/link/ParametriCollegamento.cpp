@@ -27,6 +27,25 @@ QString Testo(const QString &chiave)
     return shell::LeggoTesto(Sezione, chiave);
 }
 
+QString TestoSegnalazioni(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
+// A value the field does not take: the field named with its range, and the value typed when
+// it is a number.
+QString TestoValoreRifiutato(const ChiaveParametro &chiave, const QString &testo)
+{
+    const QString campo = Testo(QStringLiteral("LAB.") + QString::fromLatin1(chiave.nome));
+    const QString minimo = TestoParametro(chiave, chiave.minimo), massimo = TestoParametro(chiave, chiave.massimo);
+    const QString valore = testo.trimmed();
+    bool numero = false;
+    (void)valore.toInt(&numero, chiave.esadecimale ? 16 : 10);
+    if (!numero)
+        return TestoSegnalazioni("FUORILIMITI_VUOTO").arg(campo, minimo, massimo);
+    return TestoSegnalazioni("FUORILIMITI_CAMPO").arg(campo, valore, minimo, massimo);
+}
+
 constexpr int BaudAmmessi[] = {10400, 19200, 38400};
 
 } // namespace
@@ -97,11 +116,11 @@ void ParametriCollegamento::MostroDati()
             campo->setText(TestoParametro(chiave, ValoreParametro(p, chiave.nome)));
 }
 
-void ParametriCollegamento::SegnaloErrore(QWidget *campo, const QString &chiaveTesto)
+void ParametriCollegamento::SegnaloErrore(QWidget *campo, const QString &testo)
 {
     QApplication::beep();
     Segnalazione->setStyleSheet(QStringLiteral("color: red"));
-    Segnalazione->setText(Testo(chiaveTesto));
+    Segnalazione->setText(testo);
     if (campo) {
         campo->setStyleSheet(QStringLiteral("color: red"));
         campo->setFocus();
@@ -120,7 +139,7 @@ bool ParametriCollegamento::SalvoDati()
     ParametriLink p = stato().Parametri;
     p.Porta = Porta->text().trimmed();
     if (p.Porta.isEmpty()) {
-        SegnaloErrore(Porta, QStringLiteral("SEGNALAZIONE.0"));
+        SegnaloErrore(Porta, Testo(QStringLiteral("SEGNALAZIONE.2")).arg(Testo(QStringLiteral("LAB.PORTA"))));
         return false;
     }
     ImpostoParametro(p, "BAUDRATE", Baud->currentData().toInt());
@@ -130,13 +149,13 @@ bool ParametriCollegamento::SalvoDati()
             continue;
         int valore = 0;
         if (!LeggoTestoParametro(chiave, campo->text(), valore)) {
-            SegnaloErrore(campo, QStringLiteral("SEGNALAZIONE.0"));
+            SegnaloErrore(campo, TestoValoreRifiutato(chiave, campo->text()));
             return false;
         }
         ImpostoParametro(p, chiave.nome, valore);
     }
     if (!SalvoParametri5Baud(p)) {
-        SegnaloErrore(nullptr, QStringLiteral("SEGNALAZIONE.1"));
+        SegnaloErrore(nullptr, Testo(QStringLiteral("SEGNALAZIONE.1")));
         return false;
     }
     LeggoParametri5Baud();

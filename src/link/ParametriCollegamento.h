@@ -20,7 +20,8 @@ class ParametriCollegamento : public QDialog
 public:
     explicit ParametriCollegamento(QWidget *parent = nullptr);
 
-    // Checks every value; the first bad one is selected and painted red with a message.
+    // Checks every value; the first bad one is selected and painted red with a message that
+    // names its field and the range the field takes.
     // Saves and reads the parameters again when all are good. True when saved.
     bool SalvoDati();
 
@@ -34,7 +35,7 @@ public:
 
 private:
     void MostroDati();
-    void SegnaloErrore(QWidget *campo, const QString &chiaveTesto);
+    void SegnaloErrore(QWidget *campo, const QString &testo);
 
     std::map<std::string, QLineEdit *> campi_;
 };

@@ -230,6 +230,21 @@ TEST_F(SchermoSalva, Choice_NodesFillTheBoxes_ALaterShowingPreselectsTheLastSave
     schermo->SalvaFClick();
     EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.0"));
     EXPECT_EQ(invii, 0);
+
+    // A name the installer typed stays through the clicks on the tree, the last save's folder
+    // included; the name the program proposed there goes with another folder.
+    schermo->NomeOrbMod.setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(&schermo->NomeOrbMod, QStringLiteral("MIO"));
+    for (const char *percorso : {"USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1", "USER_MAPS\\LPG", "USER_MAPS"}) {
+        schermo->LMappe.NodeClick(Chiave(QString::fromLatin1(percorso)));
+        EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("MIO")) << percorso;
+    }
+    schermo->NomeOrbMod.selectAll();
+    QTest::keyClick(&schermo->NomeOrbMod, Qt::Key_Delete);
+    Clicco("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("ULTIMO"));
+    schermo->LMappe.NodeClick(Chiave(QStringLiteral("USER_MAPS\\LPG\\FIAT")));
+    EXPECT_TRUE(schermo->NomeOrbMod.Text().isEmpty());
 }
 
 TEST_F(SchermoSalva, Gate_SaidUntilTheFirstAnswer_Model93EngineRunningLocksSaveAndNo_AnAnswerBelow2Enables_TkrNeverGated)
