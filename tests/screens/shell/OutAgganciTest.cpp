@@ -1,8 +1,9 @@
 // The link-lost dialog on the main window, with the link on a fake line to the simulated ECU:
-// it opens once after five failed connection attempts, or after round(15000 / Distanza_TP)
-// lost keep-alive answers, with its text from the language file and OK alone; while it is
-// shown the window is disabled, no attempt goes out and a further count opens no second one;
-// its OK starts the attempts again at once, the counts from zero.
+// it opens once after five failed connection attempts, after round(15000 / Distanza_TP) lost
+// keep-alive answers, or after about 15 s without an answer, with its text from the language
+// file and OK alone; while it is shown the window is disabled, no attempt goes out and a
+// further count opens no second one; its OK starts the attempts again at once, the counts
+// from zero. While the link is retried the window is not held.
 #include "AmbienteMenu.h"
 #include "ecu/LineaLink.h"
 
@@ -11,6 +12,11 @@
 #include "link/Collegamento.h"
 #include "platform/Clock.h"
 #include "shell/Testi.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -119,7 +125,7 @@ protected:
 TEST_F(OutAgganciLinea, FiveFailedAttempts_TheDialogOnce_NoAttemptWhileShown_OkTriesAgainAtOnce)
 {
     muta = true;
-    Avvio(3000, 2500);
+    Avvio(500, 400);
     ASSERT_TRUE(Avanzo([this] { return kline::stato().InizializzazioniFallite == 4; }, 60000));
     EXPECT_EQ(dialoghi, 0);
     ASSERT_TRUE(Avanzo([this] { return dialoghi == 1; }, 10000));
@@ -146,7 +152,7 @@ TEST_F(OutAgganciLinea, AfterOkTheCountStartsAgain_FiveMoreFailuresShowItAgain)
 {
     muta = true;
     ecuMutaDopo = true;
-    Avvio(3000, 2500);
+    Avvio(500, 400);
     ASSERT_TRUE(Avanzo([this] { return dialoghi == 1; }, 60000));
     ASSERT_TRUE(Avanzo([this] { return kline::stato().InizializzazioniFallite == 4; }, 60000));
     EXPECT_EQ(dialoghi, 1);
@@ -168,6 +174,83 @@ TEST_F(OutAgganciLinea, LostKeepAlives_TheDialogAtRound15000OverDistanzaTP_OkLin
     ASSERT_TRUE(Avanzo([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 5000));
     Avanzo([] { return false; }, 5000);
     EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_EQ(dialoghi, 1);
+}
+
+// The ECU falling silent under the menu with the model-93 defaults: the dialog after about
+// 15 s without an answer (before five attempts, which take twice as long), and meanwhile the
+// window takes the keyboard through every attempt; after OK the silence counts anew.
+TEST_F(OutAgganciLinea, SilentEcu_TheDialogAfterAbout15s_TheWindowUsableWhileTheLinkIsRetried)
+{
+    Avvio(3000, 2500);
+    ASSERT_TRUE(Avanzo([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 10000));
+    muta = true;
+    ecuMutaDopo = true;
+    const qsizetype prima = lette.size();
+    ASSERT_TRUE(Avanzo([&] { return lette.size() > prima; }, 5000));
+    const double silenzio = orologio.secondsSinceMidnight();
+    bool semprAbilitata = true;
+    ASSERT_TRUE(Avanzo([&] {
+        semprAbilitata = semprAbilitata && (dialoghi > 0 || finestra->isEnabled());
+        return dialoghi == 1;
+    }, 40000));
+    const double attesa = chiusoAlle - silenzio - 30.0;   // the dialog was read for 30 s
+    EXPECT_GE(attesa, 15.0);
+    EXPECT_LE(attesa, 15.0 + (300 + 50 + 2500) / 1000.0 + 0.1);
+    EXPECT_TRUE(semprAbilitata) << "the window held during a retry";
+    EXPECT_FALSE(*finestraAbilitata) << "held while the dialog is shown";
+    EXPECT_EQ(codici, QList<int>{shell::Tasti::OK});
+    // After OK: about 15 s more before it comes again.
+    ASSERT_TRUE(Avanzo([this] { return dialoghi == 2; }, 40000));
+    EXPECT_GE(chiusoAlle - 30.0 - (silenzio + attesa + 30.0), 15.0);
+}
+
+// The linking section of the user's guide, played: the time it gives before the message
+// comes, what its OK does, and how to stop trying, which the message itself says too.
+TEST_F(OutAgganciLinea, TheUserGuidesLinkingSection_IsWhatTheToolDoes)
+{
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/user-guide.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromUtf8(guida.readAll());
+    const qsizetype inizio = testo.indexOf(QStringLiteral("## Linking and the status line"));
+    ASSERT_GE(inizio, 0);
+    const QString sezione = testo.mid(inizio, testo.indexOf(QStringLiteral("\n## "), inizio + 1) - inizio).simplified();
+    const QRegularExpressionMatch tempo = QRegularExpression(QStringLiteral(R"(answered nothing for about (\d+) s)")).match(sezione);
+    ASSERT_TRUE(tempo.hasMatch()) << sezione.toStdString();
+    const int secondi = tempo.captured(1).toInt();
+    for (const char *frase : {"its Exit button or Esc leaves it", "its OK tries again at once",
+                              "To stop trying, leave the screen and press Ctrl+F5 in the main menu to work offline"})
+        EXPECT_TRUE(sezione.contains(QLatin1String(frase))) << frase;
+
+    // The ECU falling silent with the link up, the model-93 defaults.
+    Avvio(3000, 2500);
+    EXPECT_TRUE(Testo().contains(QStringLiteral("Ctrl+F5"))) << Testo().toStdString();
+    EXPECT_TRUE(Testo().contains(QStringLiteral("Esc")));
+    finestra->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    ASSERT_TRUE(Avanzo([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 10000));
+    muta = true;
+    ecuMutaDopo = true;
+    const qsizetype prima = lette.size();
+    ASSERT_TRUE(Avanzo([&] { return lette.size() > prima; }, 5000));
+    const double silenzio = orologio.secondsSinceMidnight();
+    ASSERT_TRUE(Avanzo([this] { return dialoghi == 1; }, 40000));
+    const double mostrato = chiusoAlle - 30.0;   // the dialog was read for 30 s
+    EXPECT_GE(mostrato - silenzio, secondi);
+    EXPECT_LE(mostrato - silenzio, secondi + (300 + 50 + 2500) / 1000.0 + 0.1);
+    // OK: the next attempt at once.
+    const int tentativi = Inizializzazioni();
+    ASSERT_TRUE(Avanzo([&] { return Inizializzazioni() > tentativi; }, 1000));
+    EXPECT_LT(orologio.secondsSinceMidnight() - chiusoAlle, 0.5);
+    // Ctrl+F5 in the main menu while the link is retried: offline, and no attempt after it.
+    ASSERT_TRUE(finestra->isEnabled());
+    QWidget *fuoco = QApplication::focusWidget();
+    ASSERT_NE(fuoco, nullptr);
+    QTest::keyClick(fuoco, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_TRUE(shell::stato().ModoOffline);
+    const int fermi = Inizializzazioni();
+    Avanzo([] { return false; }, 30000);
+    EXPECT_EQ(Inizializzazioni(), fermi) << "no attempt offline";
     EXPECT_EQ(dialoghi, 1);
 }
 
