@@ -83,6 +83,20 @@ protected:
         return fine();
     }
     int Inizializzazioni() const { return int(lette.count(QByteArray("\x81", 1))); }
+    // Once the link is up, the ECU silent from then on, through the dialog too: the time the
+    // first request it leaves unanswered goes (-1 when the link did not come up).
+    double Ammutolisco()
+    {
+        if (!Avanzo([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 10000))
+            return -1;
+        muta = true;
+        ecuMutaDopo = true;
+        const qsizetype prima = lette.size();
+        return Avanzo([&] { return lette.size() > prima; }, 5000) ? orologio.secondsSinceMidnight() : -1;
+    }
+    // When the dialog was shown, read for LetturaDialogo seconds.
+    double Mostrato() const { return chiusoAlle - LetturaDialogo; }
+    static constexpr double LetturaDialogo = 30.0;
     QString Testo() const { return shell::LeggoTesto(QStringLiteral("OutAgganci"), QStringLiteral("SEGNALAZIONE.0")); }
 
     // The message box: the link-lost dialog is looked at while it is shown, then answered OK.
@@ -99,7 +113,7 @@ protected:
         QCoreApplication::processEvents();
         // No attempt while the installer reads it, however long.
         const int prima = Inizializzazioni();
-        for (int t = 0; t < 30000; t += Passo)
+        for (int t = 0; t < int(LetturaDialogo * 1000); t += Passo)
             Passo1();
         tentativiMentreAperto = Inizializzazioni() - prima;
         muta = ecuMutaDopo;
@@ -183,18 +197,14 @@ TEST_F(OutAgganciLinea, LostKeepAlives_TheDialogAtRound15000OverDistanzaTP_OkLin
 TEST_F(OutAgganciLinea, SilentEcu_TheDialogAfterAbout15s_TheWindowUsableWhileTheLinkIsRetried)
 {
     Avvio(3000, 2500);
-    ASSERT_TRUE(Avanzo([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 10000));
-    muta = true;
-    ecuMutaDopo = true;
-    const qsizetype prima = lette.size();
-    ASSERT_TRUE(Avanzo([&] { return lette.size() > prima; }, 5000));
-    const double silenzio = orologio.secondsSinceMidnight();
+    const double silenzio = Ammutolisco();
+    ASSERT_GE(silenzio, 0);
     bool semprAbilitata = true;
     ASSERT_TRUE(Avanzo([&] {
         semprAbilitata = semprAbilitata && (dialoghi > 0 || finestra->isEnabled());
         return dialoghi == 1;
     }, 40000));
-    const double attesa = chiusoAlle - silenzio - 30.0;   // the dialog was read for 30 s
+    const double attesa = Mostrato() - silenzio;
     EXPECT_GE(attesa, 15.0);
     EXPECT_LE(attesa, 15.0 + (300 + 50 + 2500) / 1000.0 + 0.1);
     EXPECT_TRUE(semprAbilitata) << "the window held during a retry";
@@ -202,7 +212,7 @@ TEST_F(OutAgganciLinea, SilentEcu_TheDialogAfterAbout15s_TheWindowUsableWhileThe
     EXPECT_EQ(codici, QList<int>{shell::Tasti::OK});
     // After OK: about 15 s more before it comes again.
     ASSERT_TRUE(Avanzo([this] { return dialoghi == 2; }, 40000));
-    EXPECT_GE(chiusoAlle - 30.0 - (silenzio + attesa + 30.0), 15.0);
+    EXPECT_GE(Mostrato() - (silenzio + attesa + LetturaDialogo), 15.0);
 }
 
 // The linking section of the user's guide, played: the time it gives before the message
@@ -228,14 +238,10 @@ TEST_F(OutAgganciLinea, TheUserGuidesLinkingSection_IsWhatTheToolDoes)
     EXPECT_TRUE(Testo().contains(QStringLiteral("Esc")));
     finestra->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
-    ASSERT_TRUE(Avanzo([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 10000));
-    muta = true;
-    ecuMutaDopo = true;
-    const qsizetype prima = lette.size();
-    ASSERT_TRUE(Avanzo([&] { return lette.size() > prima; }, 5000));
-    const double silenzio = orologio.secondsSinceMidnight();
+    const double silenzio = Ammutolisco();
+    ASSERT_GE(silenzio, 0);
     ASSERT_TRUE(Avanzo([this] { return dialoghi == 1; }, 40000));
-    const double mostrato = chiusoAlle - 30.0;   // the dialog was read for 30 s
+    const double mostrato = Mostrato();
     EXPECT_GE(mostrato - silenzio, secondi);
     EXPECT_LE(mostrato - silenzio, secondi + (300 + 50 + 2500) / 1000.0 + 0.1);
     // OK: the next attempt at once.
