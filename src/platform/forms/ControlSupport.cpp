@@ -225,6 +225,19 @@ FocusMuted::~FocusMuted()
     detail::focusMuted = before_;
 }
 
+void giveKeyboardBack(QWidget *before)
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        if (QApplication::activeWindow() != modal)
+            modal->activateWindow();
+        return;
+    }
+    if (QApplication::activeWindow())
+        return;
+    if (before && before->isVisible())
+        before->activateWindow();
+}
+
 void disableKeepingFocus(QWidget &widget, QPointer<QWidget> &kept)
 {
     // Disabled already, it keeps what it kept when it was disabled first.

@@ -10,6 +10,8 @@
 #include "simulator/ProfiliEcu.h"
 
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
+#include "support/RispostaBox.h"
 #include "platform/Clock.h"
 #include "shell/Testi.h"
 
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -258,6 +261,50 @@ TEST_F(OutAgganciLinea, TheUserGuidesLinkingSection_IsWhatTheToolDoes)
     Avanzo([] { return false; }, 30000);
     EXPECT_EQ(Inizializzazioni(), fermi) << "no attempt offline";
     EXPECT_EQ(dialoghi, 1);
+}
+
+// The link lost while the image read's interruption box is open: the link-lost box comes
+// over it; once that one is answered and the link is back through an attempt that held the
+// window (the box drawn waiting meanwhile), the keys are the interruption box's again, its OK
+// focused, so that Enter answers it; nothing is left for the mouse.
+TEST_F(OutAgganciLinea, TheBoxUnderTheLinkLostBox_TakesTheKeysBackOnceTheLinkIsBack)
+{
+    AproFinestra();
+    finestra->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    shell::ImpostoVisualizzatore({});   // the program's own boxes, answered by keys
+    const QString interruzione = QStringLiteral("The reading of the ECU data was interrupted.");
+    // The interruption box in front of the modal windows, and taking the keys.
+    const auto interruzioneInFronte = [&] {
+        auto *box = dynamic_cast<shell::MsgBox1 *>(QApplication::activeModalWidget());
+        return box && box->Messaggio.Caption() == interruzione;
+    };
+    const auto interruzioneAttiva = [&] { return interruzioneInFronte() && QApplication::activeWindow() == QApplication::activeModalWidget(); };
+    std::unique_ptr<provabox::RispostaBox> persa, rimasta;
+    enum { Aperta, Persa, Ricollegata } fase = Aperta;
+    QTimer sonda;
+    QObject::connect(&sonda, &QTimer::timeout, [&] {
+        if (fase == Aperta && interruzioneAttiva()) {
+            // The link is lost now: the link-lost box, answered by Enter.
+            fase = Persa;
+            persa = std::make_unique<provabox::RispostaBox>(QList<QList<provabox::Tasto>>{provabox::Invio});
+            emit kline::avvisi().richiestaOutAgganci();
+        } else if (fase == Persa && persa->domande.size() == 1 && interruzioneInFronte()) {
+            // The attempt that links again holds the window, then gives it back.
+            fase = Ricollegata;
+            persa.reset();
+            emit kline::avvisi().finestraAbilitata(false);
+            emit kline::avvisi().finestraAbilitata(true);
+            rimasta = std::make_unique<provabox::RispostaBox>(QList<QList<provabox::Tasto>>{provabox::Invio});
+        }
+    });
+    sonda.start(10);
+    kline::AvvisoInterruzione(interruzione);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fase == Ricollegata && !QApplication::activeModalWidget(); }, 15000));
+    ASSERT_TRUE(rimasta);
+    EXPECT_EQ(rimasta->domande, QStringList{interruzione});
+    EXPECT_EQ(rimasta->predefiniti, QStringList{shell::TestoTasto("OK")});
+    EXPECT_EQ(rimasta->attivi, QList<bool>{true});
 }
 
 TEST_F(OutAgganciLinea, ItsTextInBothLanguages)
