@@ -3,6 +3,7 @@
 #include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
 #include "link/StatoLink.h"
+#include "platform/forms/Control.h"
 #include "shell/Testi.h"
 
 #include <QApplication>
@@ -98,6 +99,19 @@ ParametriCollegamento::ParametriCollegamento(QWidget *parent) : QDialog(parent)
     connect(Esci, &QPushButton::clicked, this, &QDialog::reject);
 
     MostroDati();
+}
+
+void ParametriCollegamento::showEvent(QShowEvent *event)
+{
+    if (QWidget *attiva = QApplication::activeWindow(); attiva != this)
+        finestraPrima_ = attiva;
+    QDialog::showEvent(event);
+}
+
+void ParametriCollegamento::done(int risultato)
+{
+    QDialog::done(risultato);
+    platform::giveKeyboardBack(finestraPrima_ ? finestraPrima_.data() : parentWidget());
 }
 
 QLineEdit *ParametriCollegamento::Campo(const char *chiave) const

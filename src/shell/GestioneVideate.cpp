@@ -53,7 +53,8 @@ platform::Form *Mostro(platform::Form *videata)
     videata->raise();
     if (!platform::focusFirstControl(videata))
         videata->setFocus(Qt::OtherFocusReason);
-    if (!QApplication::activeModalWidget() && !QApplication::activeWindow())
+    const QWidget *attiva = QApplication::activeWindow();
+    if (!QApplication::activeModalWidget() && (!attiva || !attiva->isVisible()))
         videata->window()->activateWindow();
     return videata;
 }

@@ -1,7 +1,8 @@
 // The keyboard where the installer works once a window it did not open itself has gone, on
 // the whole program without a window manager (as the tests run): the screen the menu opens
-// after the reading screen's read, and an offline editor after its save dialog is cancelled,
-// take the keys at once: Esc leaves them without a click first.
+// after the reading screen's read, an offline editor after its save dialog is cancelled, and
+// the menu after the link parameters are left, take the keys at once: Esc leaves a screen,
+// a function key opens a group, without a click first.
 #include "BancoGuidato.h"
 
 #include "ecu/FileLavoro.h"
@@ -9,6 +10,7 @@
 #include "files/SalvaOff.h"
 #include "files/StatoFile.h"
 #include "shell/MsgBox1.h"
+#include "link/ParametriCollegamento.h"
 #include "link/StatoLink.h"
 #include "screens/sensors/PressioneOff.h"
 #include "shell/GestioneVideate.h"
@@ -27,6 +29,28 @@
 namespace tastieradopomodali {
 
 using provaguidata::BancoGuidato;
+
+// Esc pressed on the modal window of that kind once it has the keys, as long as this lives.
+template <class Finestra>
+class EscSullaModale
+{
+public:
+    explicit EscSullaModale(BancoGuidato &b)
+    {
+        QObject::connect(&sonda_, &QTimer::timeout, [this, &b] {
+            auto *finestra = dynamic_cast<Finestra *>(QApplication::activeModalWidget());
+            if (fatto || !finestra || QApplication::activeWindow() != finestra)
+                return;
+            fatto = true;
+            b.Tasto(Qt::Key_Escape);
+        });
+        sonda_.start(10);
+    }
+    bool fatto = false;
+
+private:
+    QTimer sonda_;
+};
 
 bool AlMenu(BancoGuidato &b)
 {
@@ -92,19 +116,11 @@ TEST(TastieraDopoModali, AnOfflineEditorAfterItsSaveDialogIsCancelled_EscLeavesI
     b.Scrivo(QStringLiteral("333"));
     b.Tasto(Qt::Key_Tab);
     // Save: its dialog, cancelled by Esc once it has the keys.
-    bool annullato = false;
-    QTimer sonda;
-    QObject::connect(&sonda, &QTimer::timeout, [&] {
-        auto *dialogo = dynamic_cast<files::SalvaOff *>(QApplication::activeModalWidget());
-        if (annullato || !dialogo || QApplication::activeWindow() != dialogo)
-            return;
-        annullato = true;
-        b.Tasto(Qt::Key_Escape);
-    });
-    sonda.start(10);
-    b.Premo(editor->TastoSalva);
-    sonda.stop();
-    ASSERT_TRUE(annullato);
+    {
+        EscSullaModale<files::SalvaOff> annullo(b);
+        b.Premo(editor->TastoSalva);
+        ASSERT_TRUE(annullo.fatto);
+    }
     EXPECT_EQ(b.NomeFronte(), QStringLiteral("MAPOff"));
     ASSERT_TRUE(QTest::qWaitFor([&b] { return QApplication::activeWindow() == b.finestra.get(); }, 1000));
     // Esc: the change asked about, No, and the editor leaves.
@@ -113,6 +129,22 @@ TEST(TastieraDopoModali, AnOfflineEditorAfterItsSaveDialogIsCancelled_EscLeavesI
     b.Tasto(Qt::Key_Escape);
     EXPECT_EQ(b.domande.size(), 1) << b.domande.join(u'|').toStdString();
     EXPECT_TRUE(AlMenu(b)) << "in front: " << b.NomeFronte().toStdString();
+}
+
+// The link parameters (F4, Shift+F6) left by Esc: the menu has the keys, F1 opens the
+// programming group.
+TEST(TastieraDopoModali, TheMenuAfterTheLinkParametersAreLeft_F1OpensAGroup)
+{
+    BancoGuidato b;
+    {
+        EscSullaModale<kline::ParametriCollegamento> lascio(b);
+        b.Tasto(Qt::Key_F4);
+        b.Tasto(Qt::Key_F6, Qt::ShiftModifier);
+        ASSERT_TRUE(lascio.fatto);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&b] { return QApplication::activeWindow() == b.finestra.get(); }, 1000));
+    b.Tasto(Qt::Key_F1);
+    EXPECT_EQ(shell::stato().GruppoAttivo, shell::Gruppo::Programmazione);
 }
 
 } // namespace tastieradopomodali

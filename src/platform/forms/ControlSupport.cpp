@@ -232,7 +232,8 @@ void giveKeyboardBack(QWidget *before)
             modal->activateWindow();
         return;
     }
-    if (QApplication::activeWindow())
+    // The window just hidden may still be the active one until the window system says so.
+    if (const QWidget *active = QApplication::activeWindow(); active && active->isVisible())
         return;
     if (before && before->isVisible())
         before->activateWindow();
