@@ -992,6 +992,11 @@ TEST_P(OgniResetRifiutato, TheRefusalIsToldOnAUsableScreen_NoAndSaveOfferedAgain
     EXPECT_TRUE(ecu.memoria().scrittureConfermate.empty());
     EXPECT_TRUE(ecu.flash().Aperture.isEmpty());
 
+    // The user's guide quotes the screen's text for it.
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/user-guide.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(guida.readAll()).simplified().contains(u'"' + Testo("SalvaORB", "SEGNALAZIONE.13") + u'"'));
+
     // Cancel, and the screen opened again: Save and No at the first status answer.
     schermo->EsciF.Click();
     EXPECT_EQ(gruppi, QList<int>{shell::Gruppo::MessaPunto});
