@@ -32,6 +32,7 @@
 #include "shell/Videate.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -147,9 +148,11 @@ QSize Risoluzione()
     return schermo ? schermo->size() : QSize();
 }
 
-SceltaArchivio::Opzioni OpzioniSalva()
+SceltaArchivio::Opzioni OpzioniSalva(std::function<void()> cambiata)
 {
     SceltaArchivio::Opzioni o;
+    o.cambiata = std::move(cambiata);
+    o.tengoNomeDigitato = true;
     o.radiceComeBase = false;
     o.elenco = [](const QString &cartella, bool) { return ListaFileOVQ(cartella); };
     o.ultimaCartella = [] { return stato().PercorsoSalvaOnline; };
@@ -193,7 +196,7 @@ SalvaORB::SalvaORB(QWidget *parent)
       BarraPercentuale(this), SalvaF(this), NoF(this), EsciF(this), Esci(this), TastoOK(this), AvantiTar(this),
       IndietroTar(this), PossoProg(this), LabMenu(this), OpzMenu(this),
       vista_(std::make_unique<Vista>(*this)),
-      scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniSalva()),
+      scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniSalva([this] { SceltaCambiata(); })),
       // The run's answers reach this screen's view while it is open. A screen opened from here
       // (the save gate's next screen) may hold the screen in front already when this one goes.
       apertura_(*this, {ecu::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
@@ -275,7 +278,7 @@ void SalvaORB::ImpostoTesti()
         setCaption(shell::SostituiscoPasso(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.1"), QStringLiteral("Fxx"),
                                                                       e.EstImmagine)));
         shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.4"));
-        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.2"));
+        MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.2"), Motivo::Suggerimento);
     } else {
         setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.0"), QStringLiteral("Fxx"), e.EstImmagine));
         shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.0"));
@@ -368,6 +371,9 @@ void SalvaORB::Apertura()
         NoF.setEnabled(false);
         EsciF.setEnabled(true);
     }
+    // Save and No wait for the ECU's state: said until the first status answer.
+    if (!guidata_)
+        MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.11"), Motivo::Stato);
     Disposizione();
 }
 
@@ -402,21 +408,59 @@ void SalvaORB::StatoCentralina(const std::array<std::int16_t, 11> &stato)
     if (shell::stato().VideataAttiva != shell::CodiceVideata::SalvaORB || fase_ != Fase::Scelta)
         return;
     if (!ecu::SalvataggioConsentito(stato, shell::edizione().modello93())) {
-        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE.5"));
+        // A reason already shown waits under the engine's text, and comes back after it.
+        if (const Motivo m = MotivoMostrato(); m != Motivo::Nessuno && m != Motivo::Stato)
+            motivoSospeso_ = motivo_;
+        MostroMotivo(TestoSalvaORB("SEGNALAZIONE.5"), Motivo::Stato);
         SalvaF.setEnabled(false);
         NoF.setEnabled(false);
         return;
     }
+    if (MotivoMostrato() == Motivo::Stato) {
+        const TestoMotivo sospeso = std::exchange(motivoSospeso_, {});
+        if (sospeso.tipo != Motivo::Nessuno)
+            MostroMotivo(sospeso.testo, sospeso.tipo);
+        else
+            TolgoMotivo();
+    }
     const platform::TextBox *caselle[] = {&NomeMarca, &NomeModello, &NomeCentralina, &NomeOrbMod};
     const bool completa = std::all_of(std::begin(caselle), std::end(caselle),
                                       [](const platform::TextBox *t) { return !t->Text().trimmed().isEmpty(); });
-    if (completa)
-        Segnalazione1.setCaption(QString());
+    // Only a hint of the choice goes with the choice complete: a reason about the folder, the
+    // names or the ECU's refusal stays until what it names changes.
+    if (completa && MotivoMostrato() == Motivo::Suggerimento)
+        TolgoMotivo();
     setEnabled(true);
     // Only enabled: a button the write-back has hidden stays hidden.
     SalvaF.setEnabled(true);
     EsciF.setEnabled(true);
     (guidata_ ? IndietroTar : NoF).setEnabled(true);
+}
+
+void SalvaORB::MostroMotivo(const QString &testo, Motivo tipo)
+{
+    shell::MostroAvviso(Segnalazione1, testo);
+    motivo_ = {testo, tipo};
+}
+
+SalvaORB::Motivo SalvaORB::MotivoMostrato() const
+{
+    return !motivo_.testo.isEmpty() && Segnalazione1.Caption() == motivo_.testo ? motivo_.tipo : Motivo::Nessuno;
+}
+
+void SalvaORB::TolgoMotivo()
+{
+    Segnalazione1.setCaption(QString());
+    motivo_ = {};
+    motivoSospeso_ = {};
+}
+
+void SalvaORB::SceltaCambiata()
+{
+    if (motivoSospeso_.tipo == Motivo::Scelta)
+        motivoSospeso_ = {};
+    if (MotivoMostrato() == Motivo::Scelta)
+        TolgoMotivo();
 }
 
 void SalvaORB::Abilito()
@@ -429,7 +473,7 @@ void SalvaORB::Abilito()
 bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
 {
     if (scelta_.PercorsoBase().trimmed().isEmpty()) {
-        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.0"));
+        MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.0"), Motivo::Suggerimento);
         return false;
     }
     const std::pair<platform::TextBox *, const char *> campi[] = {
@@ -440,7 +484,7 @@ bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
     };
     for (auto [campo, chiave] : campi) {
         if (campo->Text().trimmed().isEmpty()) {
-            shell::MostroAvviso(Segnalazione1, TestoSalvaORB(chiave));
+            MostroMotivo(TestoSalvaORB(chiave), Motivo::Suggerimento);
             return false;
         }
     }
@@ -448,7 +492,7 @@ bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
     scelta = scelta_.Verifico();
     if (scelta.esito != SceltaArchivio::Esito::Scelta) {
         platform::beep();
-        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.10"));
+        MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.10"), Motivo::Scelta);
         if (scelta.campo)
             scelta.campo->setFocus();
         return false;
@@ -458,7 +502,7 @@ bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
 
 void SalvaORB::SalvaFClick()
 {
-    Segnalazione1.setCaption(QString());
+    TolgoMotivo();
     // The write-back opens with the security access: without its key nothing is filed over
     // the set already in the archive, nor sent.
     if (!kline::ChiaveDisponibile()) {
@@ -511,6 +555,7 @@ bool SalvaORB::ScrivoSet(const QString &base)
 
 bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
 {
+    shell::AzzeroErroreFile();
     const SalvataggioOnline esito = SalvoSetOnline(base, sostituisco);
     switch (esito.esito) {
     case EsitoSalvataggioOnline::Salvato:
@@ -526,7 +571,10 @@ bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
     case EsitoSalvataggioOnline::CartellaNonCreata:
     case EsitoSalvataggioOnline::ScritturaFallita:
         platform::beep();
-        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.1"));
+        // The folder named, with the disk's reason.
+        MostroMotivo(shell::ConMotivoFile(TestoSalvaORB("SEGNALAZIONE1.1").arg(
+                         shell::PercorsoMostrato(QFileInfo(base).absolutePath()))),
+                     Motivo::Scelta);
         if (!setArchiviato_) {
             NomeOrbMod.setEnabled(true);
             NomeOrbMod.setFocus();
@@ -809,7 +857,7 @@ bool SalvaORB::FineRifiuto(const QString &motivo)
     kline::stato().SequenzaMessaggi.Fermo();
     TastiScelta();
     shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.13"));
-    shell::MostroAvviso(Segnalazione1, motivo);
+    MostroMotivo(motivo, Motivo::Ecu);
     return true;
 }
 
@@ -880,6 +928,7 @@ void SalvaORB::NoFClick()
     if (shell::edizione().modello93() && ecu::stato().DatiTempoReale[0].Stato[0] > 1)
         return;
     PossoProg.setEnabled(false);
+    TolgoMotivo();
     Esci.setEnabled(true);
     Esci.setVisible(true);
     // Until the reset answer: SALVA would start a save on an ECU that is going away.

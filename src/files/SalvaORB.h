@@ -123,6 +123,26 @@ private:
     void TestoCorsa(const QString &testo);
     platform::CommandButton &TastoUscita() { return guidata_ ? EsciF : Esci; }
 
+    // What Segnalazione1 tells in the choice, by what ends it.
+    enum class Motivo {
+        Nessuno,
+        Suggerimento,   // the choice not complete: gone once the four names are filled in
+        Stato,          // the engine running (the save gate): gone once the ECU allows the save
+        Scelta,         // the folder or a name cannot be used: gone once the installer changes the choice
+        Ecu,            // the ECU refused what No asked: gone at the next Save or No
+    };
+    struct TestoMotivo
+    {
+        QString testo;
+        Motivo tipo = Motivo::Nessuno;
+    };
+    void MostroMotivo(const QString &testo, Motivo tipo);
+    // The kind of what Segnalazione1 shows (Nessuno once another text took its place).
+    Motivo MotivoMostrato() const;
+    void TolgoMotivo();
+    // The installer changed the folder or a name: a reason about them is over.
+    void SceltaCambiata();
+
     class Vista;
     friend class Vista;
     std::unique_ptr<Vista> vista_;
@@ -130,6 +150,9 @@ private:
     SceltaArchivio scelta_;
     qint16 mappaSalvata_ = 0;
     int inviiRifiuto_ = 0;     // the refusal's request lost or refused so far
+    TestoMotivo motivo_;
+    // The reason the save gate's engine text covers, shown again once the ECU allows.
+    TestoMotivo motivoSospeso_;
     // A set of this showing was filed and handed to the write-back (the choice locked since):
     // SALVA after a failed run writes that set again.
     bool setArchiviato_ = false;

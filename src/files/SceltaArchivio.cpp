@@ -28,13 +28,18 @@ QString Unito(const QStringList &parti)
 
 SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(controlli), o_(std::move(opzioni))
 {
-    c_.albero.NodeClick = [this](const QString &chiave) { ClickNodo(chiave); };
+    c_.albero.NodeClick = [this](const QString &chiave) {
+        ClickNodo(chiave);
+        Cambiata();
+    };
     c_.albero.KeyPress = [this](int &tasto) {
         if (tasto != Invio)
             return;
         tasto = 0;
-        if (!c_.albero.selectedKey().isEmpty())
+        if (!c_.albero.selectedKey().isEmpty()) {
             ClickNodo(c_.albero.selectedKey());
+            Cambiata();
+        }
     };
     c_.albero.GotFocus = [this] {
         if (o_.svuotoConAlbero && o_.segnalazione)
@@ -52,6 +57,11 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
             else if (tasto == Invio)
                 tasto = Tab;
         };
+        QObject::connect(t, &QLineEdit::textEdited, t, [this, t] {
+            if (t == &c_.nome)
+                nomeDigitato_ = !c_.nome.Text().trimmed().isEmpty();
+            Cambiata();
+        });
     }
     // A box that loses the focus because the screen locks it (disabled while it held the
     // focus) is not left by the installer: the names below it stay.
@@ -81,8 +91,12 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
     c_.lista.Click = [this] {
         if (c_.lista.ListIndex() < 0)
             return;
-        const QSignalBlocker quieto(&c_.nome);
-        c_.nome.setText(NomeDaVoce(c_.lista.Text()));
+        {
+            const QSignalBlocker quieto(&c_.nome);
+            c_.nome.setText(NomeDaVoce(c_.lista.Text()));
+        }
+        nomeDigitato_ = true;
+        Cambiata();
     };
     c_.lista.DblClick = c_.lista.Click;
     c_.nome.Change = [this] {
@@ -92,6 +106,12 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
         c_.lista.clearSelection();
         c_.lista.setCurrentRow(-1);
     };
+}
+
+void SceltaArchivio::Cambiata() const
+{
+    if (o_.cambiata)
+        o_.cambiata();
 }
 
 QString SceltaArchivio::NomeDaVoce(const QString &voce) const
@@ -116,13 +136,15 @@ void SceltaArchivio::SvuotoDa(int livello)
 {
     platform::TextBox *caselle[] = {&c_.marca, &c_.modello, &c_.centralina, &c_.nome};
     for (int i = livello; i <= NomeSet; ++i)
-        caselle[i - Marca]->setText(QString());
+        if (i != NomeSet || !NomeTenuto())
+            caselle[i - Marca]->setText(QString());
     c_.lista.Clear();
 }
 
 void SceltaArchivio::Azzero()
 {
     percorsoBase_.clear();
+    nomeDigitato_ = false;
     SvuotoDa(Marca);
 }
 
@@ -152,13 +174,15 @@ void SceltaArchivio::ClickNodo(const QString &chiave)
             break;
         case Centralina: {
             c_.centralina.setText(parte);
-            c_.nome.setText(QString());
+            const bool tenuto = NomeTenuto();
+            if (!tenuto)
+                c_.nome.setText(QString());
             c_.lista.Clear();
             const QString nodo = Unito(parti.mid(0, Centralina + 1));
             if (o_.elenco)
                 for (const QString &voce : o_.elenco(shell::PercorsoProgramma(nodo), true))
                     c_.lista.AddItem(voce);
-            if (o_.ultimaCartella && o_.ultimoNome
+            if (!tenuto && o_.ultimaCartella && o_.ultimoNome
                 && nodo.compare(o_.ultimaCartella().trimmed(), Qt::CaseInsensitive) == 0)
                 c_.nome.setText(o_.ultimoNome());
             break;

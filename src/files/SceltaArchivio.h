@@ -5,6 +5,7 @@
 //
 // A click on a root or fuel node empties the boxes; a brand, model or ECU node fills them
 // level by level, an ECU node also lists its folder and proposes the name last used there.
+// Where the screen asks for it, a set name the installer typed or chose stays through it.
 // The entry chosen in the list is the set's name, and a name typed otherwise takes the
 // highlight away: the set opened or filed is always the one the list shows highlighted.
 // The boxes refuse "," "." "\" and "/" as typed, Enter moves on as Tab does, and leaving a
@@ -54,6 +55,11 @@ public:
         std::function<QString()> ultimoNome;
         // A chosen entry as the set's name.
         std::function<QString(const QString &voce)> nomeDaVoce;
+        // The installer changed the choice: a node clicked, an entry chosen, a name typed.
+        std::function<void()> cambiata;
+        // A set name the installer typed or chose stays when a node is clicked or a box left;
+        // false: it is emptied with the boxes below the node.
+        bool tengoNomeDigitato = false;
     };
 
     SceltaArchivio(Controlli controlli, Opzioni opzioni);
@@ -81,13 +87,17 @@ public:
 
 private:
     void Suggerimento();
+    void Cambiata() const;
     QString NomeDaVoce(const QString &voce) const;
     void LascioCentralina();
     void SvuotoDa(int livello);
+    // The name in its box is the installer's (typed, or an entry chosen), kept as it is.
+    bool NomeTenuto() const { return o_.tengoNomeDigitato && nomeDigitato_; }
 
     Controlli c_;
     Opzioni o_;
     QString percorsoBase_;
+    bool nomeDigitato_ = false;
 };
 
 } // namespace files

@@ -76,6 +76,7 @@ SceltaArchivio::Opzioni OpzioniUpLoad(platform::Label &segnalazione)
     o.suggerimento = Testo("SEGNALAZIONE1.0");
     o.svuotoConAlbero = true;
     o.radiceComeBase = false;
+    o.tengoNomeDigitato = true;
     o.elenco = [](const QString &cartella, bool) { return ListaFileOVQ(cartella); };
     o.ultimaCartella = [] { return stato().PercorsoSalvaOnline; };
     o.ultimoNome = [] { return stato().FileSalvaOnline; };
@@ -256,6 +257,7 @@ void UpLoad::SalvaClick()
     // only once it is filed: a set never filed gives the ones before back.
     salvataggioPrima_ = {stato().PercorsoSalvaOnline, stato().FileSalvaOnline};
     MemorizzoSalvaOnline(scelta.cartella, scelta.nome);
+    cartellaScelta_ = scelta.cartella;
     const QString cartella = shell::PercorsoProgramma(scelta.cartella);
     percorsoFileUpLoad_ = cartella + u'/' + scelta.nome;
 
@@ -357,9 +359,18 @@ void UpLoad::ConvertoTick()
         // The read was whole: the disk refused the set's folder or files.
         shell::MostroAvviso(Segnalazione1, shell::ConMotivoFile(
             Testo("SEGNALAZIONE1.8").arg(shell::PercorsoMostrato(shell::EstraggoCartella(percorsoFileUpLoad_)))));
-    qint32 nessuno = -1;
-    RiempioAlbero(QString(), nessuno);
-    scelta_.Azzero();
+    if (archiviato) {
+        qint32 nessuno = -1;
+        RiempioAlbero(QString(), nessuno);
+        scelta_.Azzero();
+    } else {
+        // Nothing filed: the choice stays as the installer made it, for another folder or
+        // another try; the tree shows what the filing made, at the folder chosen.
+        qint32 nodo = -1;
+        RiempioAlbero(cartellaScelta_, nodo);
+        if (nodo > 0 && !LMappe.keyAt(nodo).isEmpty())
+            LMappe.selectNode(LMappe.keyAt(nodo));
+    }
     BarraPercentuale.setEnabled(false);
     BarraPercentuale.setVisible(false);
     FineLettura();
@@ -368,7 +379,7 @@ void UpLoad::ConvertoTick()
 
 void UpLoad::LetturaScaduta()
 {
-    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.3"));
+    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.11").arg(kline::stato().MotivoCaduta));
     NienteArchiviato();
     // Neither the command nor the read goes again after the rebuild.
     kline::TralascioCoda();
@@ -380,7 +391,7 @@ void UpLoad::LetturaScaduta()
 
 void UpLoad::LetturaRifiutata()
 {
-    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.3"));
+    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.10").arg(kline::stato().MotivoRinuncia));
     NienteArchiviato();
     BarraPercentuale.setValue(0);
     BarraPercentuale.setEnabled(false);

@@ -15,10 +15,11 @@
 // While the read runs the choice and SALVA are disabled (a second SALVA would restart it into
 // the same files); EXIT stays usable and stops the read, saying that nothing was filed (EXIT
 // again leaves): the request in flight is forgotten, so a late answer finds no read to go on
-// with and is dropped. A missing or a negative answer ends the read with "SEGNALAZIONE1.3"
-// and the archive untouched; the read is not resumed after the link is rebuilt. A set that is
-// not filed leaves the last save's folder and name as they were, for the save screens to
-// propose.
+// with and is dropped. A missing or a negative answer ends the read with its reason (the
+// ECU's refusal with its code) and the archive untouched; the read is not resumed after the
+// link is rebuilt. A set that is not filed leaves the last save's folder and name as they
+// were, for the save screens to propose, and the choice on the screen as the installer made
+// it (a set name typed stays through the clicks on the tree too); a set filed empties it.
 #include "ecu/AperturaVideata.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "files/SceltaArchivio.h"
@@ -97,6 +98,7 @@ private:
 
     SceltaArchivio scelta_;
     QString percorsoFileUpLoad_;
+    QString cartellaScelta_;   // the set's folder relative to the program folder, as SALVA took it
     bool inLettura_ = false;
     std::pair<QString, QString> salvataggioPrima_;   // the last save's folder and name before SALVA
     // Last: made once the members above are, gone before them.

@@ -49,6 +49,40 @@ void SegnaloMancaRisposta()
     emit avvisi().segnalazione(testo, ColoreMancaRisposta());
 }
 
+// The link-lost dialog asked for, once per loss.
+void RichiedoOutAgganci()
+{
+    auto &s = stato();
+    if (std::exchange(s.OutAgganciRichiesto, true))
+        return;
+    TraccioEvento(QStringLiteral("link-lost dialog asked for"));
+    emit avvisi().richiestaOutAgganci();
+}
+
+// A request or an attempt the ECU left without any answer, made at inizioMs: the silence
+// starts with the first one.
+void SegnoSilenzio(qint64 inizioMs)
+{
+    auto &s = stato();
+    s.Ritentativo = true;
+    if (s.InizioSilenzioMs < 0 && s.UltimaRispostaUs < inizioMs * 1000)
+        s.InizioSilenzioMs = inizioMs;
+}
+
+bool SilenzioOltreIlLimite()
+{
+    const auto &s = stato();
+    return s.InizioSilenzioMs >= 0 && AdessoMs() - s.InizioSilenzioMs >= LimiteSilenzioMs();
+}
+
+// The ECU answered: it is not silent.
+void FineSilenzio()
+{
+    auto &s = stato();
+    s.UltimaRispostaUs = AdessoUs();
+    s.InizioSilenzioMs = -1;
+}
+
 // Sends one request of the connection sequence and waits for its answer up to Tempo_TP.
 void InvioPassoCollegamento(const QByteArray &payload, FaseCollegamento fase)
 {
@@ -70,6 +104,7 @@ void TentativoFallito()
     s.Collegato = false;
     s.BufferRicezione.clear();
     ++s.InizializzazioniFallite;
+    SegnoSilenzio(s.InizioTentativoMs >= 0 ? s.InizioTentativoMs : AdessoMs());
     SeguoTentativoFallito();
     // A screen that waits for the link under one of its codes counts the attempt its own way.
     const auto passi = agganci().Videate.find(shell::stato().VideataAttiva);
@@ -78,8 +113,8 @@ void TentativoFallito()
     TraccioEvento(QStringLiteral("connection attempt %1 failed").arg(s.InizializzazioniFallite));
     emit avvisi().finestraAbilitata(true);
     SegnaloMancaRisposta();
-    if (s.InizializzazioniFallite == LimiteInizializzazioniFallite)
-        emit avvisi().richiestaOutAgganci();
+    if (s.InizializzazioniFallite >= LimiteInizializzazioniFallite || SilenzioOltreIlLimite())
+        RichiedoOutAgganci();
     s.InvioMessaggio.avvio(s.Parametri.Distanza_TP);
 }
 
@@ -90,6 +125,8 @@ void CollegamentoRiuscito()
     s.Fase = FaseCollegamento::Collegato;
     s.AvvioSessione = false;
     s.InizializzazioniFallite = 0;
+    s.Ritentativo = false;
+    s.OutAgganciRichiesto = false;
     s.TimeOutReq.fermo();
     s.PossoInviare = true;
     s.RichiestaCiclica = false;
@@ -285,6 +322,13 @@ void Connetto()
     auto &s = stato();
     s.InvioMessaggio.fermo();
     s.BufferRicezione.clear();
+    // Silent for too long: the dialog instead of one more attempt.
+    if (SilenzioOltreIlLimite() && !s.OutAgganciRichiesto) {
+        RichiedoOutAgganci();
+        if (s.CollegamentoSospeso)
+            return;
+    }
+    s.InizioTentativoMs = AdessoMs();
     const bool cinqueBaud = s.Parametri.TipoInit == TipoInizializzazione::CinqueBaud;
     const int baud = cinqueBaud ? BaudInitCinque : BaudInitVeloce;
     if (!s.Porta) {
@@ -309,7 +353,8 @@ void Connetto()
         }
         s.PortaAperta = s.Parametri.Porta;
     }
-    emit avvisi().finestraAbilitata(false);
+    if (!s.Ritentativo)
+        emit avvisi().finestraAbilitata(false);
     s.Porta->setBaudRate(baud);
     s.BaudLavoro = baud;
     s.Porta->clearInput();
@@ -392,7 +437,10 @@ void RegistroMotivoCaduta()
 {
     auto &s = stato();
     QString causa;
-    if (s.FallimentoGestore) {
+    if (s.ResetRifiutato) {
+        causa = QStringLiteral("reset refused");
+        s.MotivoCaduta = s.MotivoRinuncia;
+    } else if (s.FallimentoGestore) {
         causa = QStringLiteral("answer not accepted");
         s.MotivoCaduta = s.MotivoFallimento.isEmpty() ? TestoInterruzione("MOTIVO.RIFIUTATA") : s.MotivoFallimento;
     } else if (s.ScartiDopoInvio > 0) {
@@ -406,6 +454,7 @@ void RegistroMotivoCaduta()
                                                  : QStringLiteral("request code %1").arg(s.CodiceRichiesta);
     TraccioEvento(QStringLiteral("link rebuilt: %1 to %2 [%3]").arg(causa, richiesta, RigaTraccia(s.UltimaTrama)));
     s.FallimentoGestore = false;
+    s.ResetRifiutato = false;
     s.MotivoFallimento.clear();
 }
 
@@ -477,6 +526,11 @@ int LimiteTentativiFalliti()
 {
     const int distanza = std::max(1, stato().Parametri.Distanza_TP);
     return int(std::lround(15000.0 / distanza));
+}
+
+qint64 LimiteSilenzioMs()
+{
+    return qint64(LimiteTentativiFalliti()) * std::max(1, stato().Parametri.Distanza_TP);
 }
 
 QByteArray RichiestaAvvioComunicazione() { return QByteArray(1, char(0x81)); }
@@ -569,6 +623,8 @@ void RiprendoCollegamento()
         return;
     s.TentativiFalliti = 0;
     s.InizializzazioniFallite = 0;
+    s.InizioSilenzioMs = -1;
+    s.OutAgganciRichiesto = false;
     if (!s.Collegato && s.Fase == FaseCollegamento::Inattivo)
         s.InvioMessaggio.avvio(50);
     TraccioEvento(QStringLiteral("link-lost dialog closed: connection attempts start again"));
@@ -590,6 +646,9 @@ void ChiudoCollegamento()
     s.BufferRicezione.clear();
     s.TentativiFalliti = 0;
     s.InizializzazioniFallite = 0;
+    s.InizioSilenzioMs = -1;
+    s.Ritentativo = false;
+    s.OutAgganciRichiesto = false;
     s.RichiestaCiclica = false;
     s.SequenzaMessaggi.PosizioneLista = -1;
     s.CodaMessaggi.PosizioneLista = -1;
@@ -646,6 +705,7 @@ void InvioTrama(const QByteArray &trama)
     s.UltimoInvioUs = AdessoUs();
     s.ScartiDopoInvio = 0;
     s.FallimentoGestore = false;
+    s.ResetRifiutato = false;
     s.MotivoFallimento.clear();
     if (s.Porta)
         s.Porta->write(trama);
@@ -731,11 +791,13 @@ void ScadenzaTimeOutReq()
         RinuncioDopoRifiuti();
         return;
     }
-    if (s.RichiestaCiclica) {
+    // Silence, unless the time-out stands for an answer a handler or the link refused.
+    if (!s.FallimentoGestore && !s.ResetRifiutato && s.ScartiDopoInvio == 0)
+        SegnoSilenzio(s.UltimoInvioUs >= 0 ? s.UltimoInvioUs / 1000 : AdessoMs());
+    if (s.RichiestaCiclica)
         ++s.TentativiFalliti;
-        if (s.TentativiFalliti == LimiteTentativiFalliti())
-            emit avvisi().richiestaOutAgganci();
-    }
+    if ((s.RichiestaCiclica && s.TentativiFalliti >= LimiteTentativiFalliti()) || SilenzioOltreIlLimite())
+        RichiedoOutAgganci();
     RegistroMotivoCaduta();
     // A write queue in flight, or started while this request was out, goes again once the
     // link is up.
@@ -801,6 +863,7 @@ void AnalizzoRisposta(const QByteArray &payload)
     auto &s = stato();
     if (payload.isEmpty())
         return;
+    FineSilenzio();
     if (!s.Collegato) {
         if (s.Fase != FaseCollegamento::Inattivo)
             GestiscoRispostaCollegamento(payload);

@@ -26,17 +26,25 @@ bool CodiceDaRiprendere(int codice);
 
 // Request code of the session start (a plain connection).
 constexpr int CodiceAvvioSessione = 1;
-// Failed connection attempts in a row that show the link-lost dialog.
+// The link-lost dialog is asked for once per loss, by whichever comes first: failed connection
+// attempts in a row, lost periodic answers (round(15000 / Distanza_TP) of them), or the ECU
+// silent for as long as that many periods (about 15 s) through lost answers and failed
+// attempts alike, from the first request it left unanswered. A failure that ends after that
+// time asks for it; an attempt due after it is not made.
 constexpr int LimiteInizializzazioniFallite = 5;
-// Lost periodic answers that show it: round(15000 / Distanza_TP).
 int LimiteTentativiFalliti();
+qint64 LimiteSilenzioMs();
 // Answers to one request of a list refused this many times in a row, for the same reason: the
 // request is given up with its list instead of the link being rebuilt once more.
 constexpr int LimiteRifiutiUguali = 3;
 
 // While the link-lost dialog is shown no connection attempt is made (one under way ends as it
-// ends); once it is closed the counts of failures start again from zero and, unless the link
-// was closed meanwhile, the next attempt goes at once.
+// ends); once it is closed the counts of failures and the silence start again from zero and,
+// unless the link was closed meanwhile, the next attempt goes at once.
+//
+// The main window is held during a connection attempt, except while the link is retried (an
+// answer lost, an attempt failed, until the link is up again): the installer can then leave
+// the screen in front, or switch to offline, between and during the attempts alike.
 void SospendoCollegamento();
 void RiprendoCollegamento();
 

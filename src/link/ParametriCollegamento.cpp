@@ -3,6 +3,7 @@
 #include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
 #include "link/StatoLink.h"
+#include "platform/forms/Control.h"
 #include "shell/Testi.h"
 
 #include <QApplication>
@@ -25,6 +26,25 @@ const QString Sezione = QStringLiteral("ParametriCollegamento");
 QString Testo(const QString &chiave)
 {
     return shell::LeggoTesto(Sezione, chiave);
+}
+
+QString TestoSegnalazioni(const char *chiave)
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+}
+
+// A value the field does not take: the field named with its range, and the value typed when
+// it is a number.
+QString TestoValoreRifiutato(const ChiaveParametro &chiave, const QString &testo)
+{
+    const QString campo = Testo(QStringLiteral("LAB.") + QString::fromLatin1(chiave.nome));
+    const QString minimo = TestoParametro(chiave, chiave.minimo), massimo = TestoParametro(chiave, chiave.massimo);
+    const QString valore = testo.trimmed();
+    bool numero = false;
+    (void)valore.toInt(&numero, chiave.esadecimale ? 16 : 10);
+    if (!numero)
+        return TestoSegnalazioni("FUORILIMITI_VUOTO").arg(campo, minimo, massimo);
+    return TestoSegnalazioni("FUORILIMITI_CAMPO").arg(campo, valore, minimo, massimo);
 }
 
 constexpr int BaudAmmessi[] = {10400, 19200, 38400};
@@ -81,6 +101,19 @@ ParametriCollegamento::ParametriCollegamento(QWidget *parent) : QDialog(parent)
     MostroDati();
 }
 
+void ParametriCollegamento::showEvent(QShowEvent *event)
+{
+    if (QWidget *attiva = QApplication::activeWindow(); attiva != this)
+        finestraPrima_ = attiva;
+    QDialog::showEvent(event);
+}
+
+void ParametriCollegamento::done(int risultato)
+{
+    QDialog::done(risultato);
+    platform::giveKeyboardBack(finestraPrima_ ? finestraPrima_.data() : parentWidget());
+}
+
 QLineEdit *ParametriCollegamento::Campo(const char *chiave) const
 {
     const auto it = campi_.find(chiave);
@@ -97,11 +130,11 @@ void ParametriCollegamento::MostroDati()
             campo->setText(TestoParametro(chiave, ValoreParametro(p, chiave.nome)));
 }
 
-void ParametriCollegamento::SegnaloErrore(QWidget *campo, const QString &chiaveTesto)
+void ParametriCollegamento::SegnaloErrore(QWidget *campo, const QString &testo)
 {
     QApplication::beep();
     Segnalazione->setStyleSheet(QStringLiteral("color: red"));
-    Segnalazione->setText(Testo(chiaveTesto));
+    Segnalazione->setText(testo);
     if (campo) {
         campo->setStyleSheet(QStringLiteral("color: red"));
         campo->setFocus();
@@ -120,7 +153,7 @@ bool ParametriCollegamento::SalvoDati()
     ParametriLink p = stato().Parametri;
     p.Porta = Porta->text().trimmed();
     if (p.Porta.isEmpty()) {
-        SegnaloErrore(Porta, QStringLiteral("SEGNALAZIONE.0"));
+        SegnaloErrore(Porta, Testo(QStringLiteral("SEGNALAZIONE.2")).arg(Testo(QStringLiteral("LAB.PORTA"))));
         return false;
     }
     ImpostoParametro(p, "BAUDRATE", Baud->currentData().toInt());
@@ -130,13 +163,13 @@ bool ParametriCollegamento::SalvoDati()
             continue;
         int valore = 0;
         if (!LeggoTestoParametro(chiave, campo->text(), valore)) {
-            SegnaloErrore(campo, QStringLiteral("SEGNALAZIONE.0"));
+            SegnaloErrore(campo, TestoValoreRifiutato(chiave, campo->text()));
             return false;
         }
         ImpostoParametro(p, chiave.nome, valore);
     }
     if (!SalvoParametri5Baud(p)) {
-        SegnaloErrore(nullptr, QStringLiteral("SEGNALAZIONE.1"));
+        SegnaloErrore(nullptr, Testo(QStringLiteral("SEGNALAZIONE.1")));
         return false;
     }
     LeggoParametri5Baud();

@@ -3,6 +3,7 @@
 // range checks, saved in one step. Texts from section "ParametriCollegamento" of the
 // language file; button captions from "TASTI".
 #include <QDialog>
+#include <QPointer>
 
 #include <map>
 #include <string>
@@ -20,7 +21,8 @@ class ParametriCollegamento : public QDialog
 public:
     explicit ParametriCollegamento(QWidget *parent = nullptr);
 
-    // Checks every value; the first bad one is selected and painted red with a message.
+    // Checks every value; the first bad one is selected and painted red with a message that
+    // names its field and the range the field takes.
     // Saves and reads the parameters again when all are good. True when saved.
     bool SalvoDati();
 
@@ -32,11 +34,18 @@ public:
     QPushButton *Salva = nullptr;
     QPushButton *Esci = nullptr;
 
+    // Closed, the keyboard goes back to the window that had it (platform::giveKeyboardBack).
+    void done(int risultato) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void MostroDati();
-    void SegnaloErrore(QWidget *campo, const QString &chiaveTesto);
+    void SegnaloErrore(QWidget *campo, const QString &testo);
 
     std::map<std::string, QLineEdit *> campi_;
+    QPointer<QWidget> finestraPrima_;
 };
 
 // Drops the link and shows the screen modally; returns the dialog's result.

@@ -24,6 +24,9 @@ QByteArray RichiestaReset()
     return QByteArray("\x11\x01", 2);
 }
 
+// The late-answer path takes over this soon.
+constexpr int TimeOutRicostruzione = 200;
+
 } // namespace
 
 QString TestoRispostaNegativa(int codice)
@@ -92,7 +95,13 @@ void RinuncioRichiesta(int codice, const QString &motivo, MotivoAbbandono tipo)
     if (ciclica) {
         emit avvisi().videataAbilitata(true);
         s.PossoInviare = true;
-    } else if (s.CodiceRichiesta != 9999 && s.CodiceRichiesta != 1) {
+    } else if (codice == CodiceResetDopoRinuncia && s.CodiceRichiesta == CodiceResetDopoRinuncia) {
+        // The ECU refused the reset that follows a refused request: it stays as that request
+        // left it, and the link would wait for ever. It is rebuilt as after a lost answer, so
+        // the session starts again and the screen in front takes it from there.
+        s.ResetRifiutato = true;
+        s.TimeOutReq.avvio(TimeOutRicostruzione);
+    } else if (s.CodiceRichiesta != CodiceResetDopoRinuncia && s.CodiceRichiesta != 1) {
         emit avvisi().videataAbilitata(true);
         s.SequenzaMessaggi.PosizioneLista = -1;
         s.CodaMessaggi.PosizioneLista = -1;

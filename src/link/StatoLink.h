@@ -128,6 +128,9 @@ struct StatoLink
     int CodiceRichiesta = -1;
     int TentativiFalliti = 0;           // lost periodic answers
     int InizializzazioniFallite = 0;    // consecutive failed connection attempts
+    qint64 InizioSilenzioMs = -1;       // when the first request the ECU left unanswered went, -1 while it answers
+    bool Ritentativo = false;           // the link lost, tried again until it is up
+    bool OutAgganciRichiesto = false;   // the link-lost dialog asked for since the link was last up or the dialog closed
     int ContaRitentativi = 0;
     QByteArray BufferRicezione;
 
@@ -153,6 +156,7 @@ struct StatoLink
     QByteArray UltimaTrama;             // the last frame written
     int ScartiDopoInvio = 0;            // frames dropped since the last frame written
     bool FallimentoGestore = false;     // the pending time-out comes from a failed handler
+    bool ResetRifiutato = false;        // the pending time-out comes from a refused reset of 9999
     QString MotivoFallimento;           // what the failed handler met, for the installer
     RifiutiRipetuti Rifiuti;            // the answers to one request a handler refused in a row
     bool CollegamentoSospeso = false;   // no connection attempt while the link-lost dialog is shown
@@ -162,6 +166,8 @@ struct StatoLink
     qint64 UltimaRicezioneMs = 0;       // when the last bytes were received
     qint64 UltimaRicezioneUs = -1;      // the same in microseconds, -1 before any
     qint64 UltimoInvioUs = -1;          // when the last frame was written, -1 before any
+    qint64 UltimaRispostaUs = -1;       // when the last answer of the ECU was cut, -1 before any
+    qint64 InizioTentativoMs = -1;      // when the connection attempt under way started
     qint64 ArrivoRispostaUs = -1;       // when the answer being handled was cut
     bool RispostaInGestione = false;    // an answer handler is running
     QString PortaAperta;                // device the port was opened on

@@ -4,6 +4,7 @@
 #include "SequenzaGuidata.h"
 #include "Stato.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -44,13 +45,17 @@ std::unique_ptr<platform::Form> Creo(const QString &nome, QWidget *parent)
 }
 
 // Shown on top, holding the keyboard from the start: its first control that can take the
-// focus, or the screen itself, whose keys then still reach its key handler.
+// focus, or the screen itself, whose keys then still reach its key handler. When no window
+// has the keyboard (a box or a screen closed under no window manager) its window takes it.
 platform::Form *Mostro(platform::Form *videata)
 {
     videata->show();
     videata->raise();
     if (!platform::focusFirstControl(videata))
         videata->setFocus(Qt::OtherFocusReason);
+    const QWidget *attiva = QApplication::activeWindow();
+    if (!QApplication::activeModalWidget() && (!attiva || !attiva->isVisible()))
+        videata->window()->activateWindow();
     return videata;
 }
 

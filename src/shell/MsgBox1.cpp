@@ -139,6 +139,15 @@ void MsgBox1::MostroAttesa()
     Attesa.setVisible(attesa);
     for (int i = 0; i < int(risposte_.size()); ++i)
         Tasto[i].setVisible(!attesa);
+    // The buttons back: the default one has the keys again, as when the box opened.
+    const QWidget *fuoco = focusWidget();
+    if (attesa || (fuoco && fuoco->isVisible() && fuoco->isEnabled()))
+        return;
+    for (int i = 0; i < int(risposte_.size()); ++i)
+        if (Tasto[i].isDefault()) {
+            const platform::FocusMuted quieto;
+            Tasto[i].setFocus(Qt::OtherFocusReason);
+        }
 }
 
 void MsgBox1::takeKey(QKeyEvent *event)
@@ -254,9 +263,8 @@ int VisualizzoMessaggio(const QString &testo, int codice, const QString &titolo,
         if (area.isValid())
             box.move(area.center() - box.rect().center());
         risposta = box.Mostro();
-        // The window below takes the keys again.
-        if (sopra)
-            sopra->activateWindow();
+        // The keys go back to a box still open under this one, or to the window below.
+        platform::giveKeyboardBack(sopra);
     }
     if (--messaggi().aperti == 0 && !messaggi().dopo.empty())
         RiprendoDopoMessaggi();

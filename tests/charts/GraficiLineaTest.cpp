@@ -7,10 +7,13 @@
 #include "charts/FileAcquisizione.h"
 #include "ecu/live/TestiLive.h"
 #include "shell/Conversioni.h"
+#include "shell/Testi.h"
 #include "simulator/LiveData.h"
 #include "simulator/ProfiliEcu.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -274,6 +277,48 @@ std::vector<double> TempiRegistrati(const QString &file)
         for (const QStringList &r : c->righe)
             t.push_back(r.value(1).trimmed().toDouble());
     return t;
+}
+
+// The ECU falling silent on the chart screen: the link-lost dialog about 15 s after the first
+// poll left unanswered (at the latest once the attempt running then has failed), as on every
+// screen; and while the link is retried, during an attempt as between them, Esc pressed where
+// the keyboard is leaves the chart screen for the menu.
+TEST_F(GraficiLinea, TheEcuFallingSilent_TheDialogAfterAbout15s_EscLeavesWhileTheLinkIsRetried)
+{
+    charts::Grafici *g = Collego("principale");
+    ASSERT_NE(g, nullptr);
+    finestra->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    Avanzo(2000);
+    const QString dialogo = shell::LeggoTesto(QStringLiteral("OutAgganci"), QStringLiteral("SEGNALAZIONE.0"));
+    muta = true;
+    const std::size_t prima = richieste.size();
+    while (richieste.size() == prima)
+        Avanzo(Passo);
+    const double silenzio = orologio.secondsSinceMidnight();
+    double mostrato = -1;
+    for (int t = 0; t < 40000 && mostrato < 0; t += Passo) {
+        Avanzo(Passo);
+        QCoreApplication::processEvents();
+        if (messaggi.contains(dialogo))
+            mostrato = orologio.secondsSinceMidnight();
+    }
+    ASSERT_GE(mostrato, 0);
+    EXPECT_GE(mostrato - silenzio, 15.0);
+    EXPECT_LE(mostrato - silenzio, 15.0 + (300 + 50 + 2500) / 1000.0 + 0.1);
+    // OK, the attempts again: during one, Esc leaves the screen.
+    ASSERT_EQ(Schermo(), g);
+    const kline::StatoLink &l = kline::stato();
+    for (int t = 0; t < 10000 && (l.Collegato || l.Fase == kline::FaseCollegamento::Inattivo); t += Passo)
+        Avanzo(Passo);
+    ASSERT_NE(l.Fase, kline::FaseCollegamento::Inattivo) << "an attempt under way";
+    ASSERT_TRUE(finestra->isEnabled());
+    QWidget *fuoco = QApplication::focusWidget();
+    ASSERT_NE(fuoco, nullptr);
+    QTest::keyClick(fuoco, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Schermo(), nullptr) << "in front: " << shell::NomeVideataInFronte().toStdString();
+    EXPECT_TRUE(screens::MenuPrincipale() && screens::MenuPrincipale()->isVisible());
 }
 
 TEST_F(GraficiLinea, Recording_AFiveSecondSilenceIsAFiveSecondGapInTheTimeColumn)

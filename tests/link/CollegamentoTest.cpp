@@ -131,7 +131,7 @@ TEST(Collegamento, EcuOfAnotherModelIsReportedAndFamilyFlagsFollowTheEcu)
     }
 }
 
-TEST(Collegamento, SilentEcuIsTriedAgainEveryDistanzaTPAndShowsOutAgganciAfterFive)
+TEST(Collegamento, SilentEcuIsTriedAgainEveryDistanzaTPAndShowsOutAgganciOnce)
 {
     Ambiente a;
     ecusim::EcuSimulata ecu;
@@ -159,15 +159,17 @@ TEST(Collegamento, SilentEcuIsTriedAgainEveryDistanzaTPAndShowsOutAgganciAfterFi
     EXPECT_EQ(a.registro.ultimaSegnalazione(), QStringLiteral("No answer"));
 }
 
+// Where five attempts take less than the silence allows (the short keep-alive of the TKR,
+// TKR+HVP and V93M models), the fifth failed attempt shows the dialog.
 TEST(Collegamento, OutAgganciComesExactlyAtTheFifthFailedAttempt)
 {
     Ambiente a;
-    a.parametri({"W5=0"});
+    a.parametri({"W5=0", "Distanza_TP=500", "Tempo_TP=400"});
     ecusim::EcuSimulata ecu;
     ecu.muta = true;
     Ponte ponte(a, ecu);
     AvvioCollegamento();
-    ponte.avanzo(50 + 4 * (50 + 2500 + 3000) + 2450);
+    ponte.avanzo(50 + 4 * (50 + 400 + 500) + 350);
     EXPECT_EQ(stato().InizializzazioniFallite, 4);
     EXPECT_EQ(a.registro.outAgganci, 0);
     ponte.avanzo(200);
@@ -176,9 +178,82 @@ TEST(Collegamento, OutAgganciComesExactlyAtTheFifthFailedAttempt)
 
     // The ECU answers again: the next attempt links and the counters start again.
     ecu.muta = false;
-    ponte.avanzo(3100);
+    ponte.avanzo(1100);
     EXPECT_TRUE(stato().Collegato);
     EXPECT_EQ(stato().InizializzazioniFallite, 0);
+}
+
+// The ECU falling silent with the link up, at the defaults of each model: the dialog once the
+// ECU has answered nothing for about 15 s, round(15000 / Distanza_TP) periods, counted from
+// the first request it left unanswered through the lost answer and the failed attempts after
+// it (at the latest when the attempt running at that time has failed), or at the fifth failed
+// attempt when that comes first.
+TEST(Collegamento, TheEcuFallingSilent_OutAgganciAfterAbout15sOfSilence)
+{
+    struct Caso { const char *edizione; int distanza, tempo; bool cinqueTentativi; };
+    const Caso casi[] = {{"93 KPW", 3000, 2500, false}, {"TKR", 500, 400, true}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.edizione);
+        Ambiente a(QString::fromLatin1(c.edizione));
+        ecusim::EcuSimulata ecu;
+        Ponte ponte(a, ecu);
+        AvvioCollegamento();
+        ponte.avanzo(2000);
+        ASSERT_TRUE(stato().Collegato);
+        ASSERT_EQ(stato().Parametri.Distanza_TP, c.distanza);
+        ecu.muta = true;
+        // The next keep-alive is the first request left unanswered.
+        const int scritti = ponte.scritti();
+        while (ponte.scritti() == scritti)
+            ponte.avanzo(10);
+        const double silenzio = a.orologio.secondsSinceMidnight();
+        double dialogo = -1;
+        for (int t = 0; t < 40000 && dialogo < 0; t += 10) {
+            ponte.avanzo(10);
+            if (a.registro.outAgganci > 0)
+                dialogo = a.orologio.secondsSinceMidnight();
+        }
+        ASSERT_GE(dialogo, 0);
+        const double attesa = dialogo - silenzio;
+        const double tentativo = (300 + 2 * 25 + c.tempo) / 1000.0;
+        if (c.cinqueTentativi) {
+            EXPECT_EQ(stato().InizializzazioniFallite, LimiteInizializzazioniFallite);
+            EXPECT_LT(attesa, 15.0);
+        } else {
+            EXPECT_LT(stato().InizializzazioniFallite, LimiteInizializzazioniFallite);
+            EXPECT_GE(attesa, 15.0);
+            EXPECT_LE(attesa, 15.0 + tentativo + 0.05);
+        }
+        // Once: the attempts after it ask for no second one.
+        ponte.avanzo(20000);
+        EXPECT_EQ(a.registro.outAgganci, 1);
+    }
+}
+
+// The window is held while the link comes up, and not while it is retried: from the first
+// lost answer on, the installer keeps the screen in front (its Exit and Esc) through the
+// attempts; once the link is up again the next loss is a retry again.
+TEST(Collegamento, TheWindowIsHeldWhileLinkingUp_NotWhileTheLinkIsRetried)
+{
+    Ambiente a;
+    QList<bool> abilitazioni;
+    const auto connessione = QObject::connect(&avvisi(), &Avvisi::finestraAbilitata, [&](bool b) { abilitazioni << b; });
+    ecusim::EcuSimulata ecu;
+    Ponte ponte(a, ecu);
+    AvvioCollegamento();
+    ponte.avanzo(2000);
+    ASSERT_TRUE(stato().Collegato);
+    EXPECT_TRUE(abilitazioni.contains(false)) << "held while linking up";
+    abilitazioni.clear();
+    ecu.muta = true;
+    ponte.avanzo(20000);
+    EXPECT_GE(stato().InizializzazioniFallite, 2);
+    EXPECT_FALSE(abilitazioni.contains(false)) << "not held while retried";
+    ecu.muta = false;
+    ponte.avanzo(8000);
+    ASSERT_TRUE(stato().Collegato);
+    EXPECT_FALSE(stato().Ritentativo);
+    QObject::disconnect(connessione);
 }
 
 namespace {

@@ -41,24 +41,32 @@ TEST(ParametriCollegamento, ShowsTheParametersInUseAndSavesTheEditedOnes)
 
 namespace {
 
-struct CasoErrato { const char *campo; const char *testo; };
+// The refusal names the field and the range it takes, with the value typed when it is a
+// number (an address in hexadecimal, as the field shows it).
+struct CasoErrato { const char *campo; const char *testo; const char *messaggio; };
 
 const CasoErrato CasiErrati[] = {
-    {"Distanza_TP", "99"},
-    {"Code_adresse", "ZZ"},
-    {"W1", ""},
-    {"TipoInit", "3"},
-    {"PORTA", "  "},
+    {"Distanza_TP", "99", "Keep-alive interval (ms): 99 out, 100 to 5000"},
+    {"Distanza_TP", "5001", "Keep-alive interval (ms): 5001 out, 100 to 5000"},
+    {"Code_adresse", "ZZ", "ECU address (hex): a number, 01 to FE"},
+    {"Code_adresse", "FF", "ECU address (hex): FF out, 01 to FE"},
+    {"W1", "", "W1 (ms): a number, 0 to 1000"},
+    {"TipoInit", " 3 ", "Initialisation: 3 out, 0 to 1"},
+    {"PORTA", "  ", "Serial port: no name"},
 };
 
 } // namespace
 
-TEST(ParametriCollegamento, BadValueIsSelectedWithAMessageAndNothingIsSaved)
+TEST(ParametriCollegamento, BadValueIsSelectedWithAMessageNamingItsFieldAndRange_NothingIsSaved)
 {
     for (const auto &c : CasiErrati) {
-        SCOPED_TRACE(c.campo);
+        SCOPED_TRACE(c.messaggio);
         provalink::Ambiente a;
-        a.cartella.write("INGLESE.L93", "[ParametriCollegamento]\r\nSEGNALAZIONE.0=Out of range\r\n");
+        a.cartella.write("INGLESE.L93", "[ParametriCollegamento]\r\nLAB.PORTA=Serial port\r\n"
+                                        "LAB.Distanza_TP=Keep-alive interval (ms)\r\nLAB.Code_adresse=ECU address (hex)\r\n"
+                                        "LAB.W1=W1 (ms)\r\nLAB.TipoInit=Initialisation\r\nSEGNALAZIONE.2=%1: no name\r\n"
+                                        "[SEGNALAZIONI]\r\nFUORILIMITI_CAMPO=%1: %2 out, %3 to %4\r\n"
+                                        "FUORILIMITI_VUOTO=%1: a number, %2 to %3\r\n");
         kline::LeggoParametri5Baud();
         const QByteArray prima = a.cartella.read("PARAM5B.INI");
         ParametriCollegamento finestra;
@@ -68,7 +76,7 @@ TEST(ParametriCollegamento, BadValueIsSelectedWithAMessageAndNothingIsSaved)
         finestra.Campo("Tempo_TP")->setText("300");
         campo->setText(QString::fromLatin1(c.testo));
         EXPECT_FALSE(finestra.SalvoDati());
-        EXPECT_EQ(finestra.Segnalazione->text(), QStringLiteral("Out of range"));
+        EXPECT_EQ(finestra.Segnalazione->text(), QString::fromLatin1(c.messaggio));
         EXPECT_TRUE(campo->styleSheet().contains("red"));
         EXPECT_EQ(campo->selectedText(), campo->text());
         EXPECT_EQ(a.cartella.read("PARAM5B.INI"), prima);

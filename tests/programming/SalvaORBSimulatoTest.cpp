@@ -1036,6 +1036,64 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
     });
 
+// NO with every reset refused, as ecusim's "fault 11 negative 22" leaves it: the refusal is
+// tried three times, then given up with the ECU's reason on the screen, which the status
+// answers of the next seconds leave in place; Save, No and Cancel are offered again and No
+// tries again. The link goes on (the ECU is polled), so the screen opened again allows Save
+// and No at the first status answer.
+class OgniResetRifiutato : public BancoSalva, public testing::WithParamInterface<Modello>
+{
+protected:
+    OgniResetRifiutato() : BancoSalva(GetParam()) {}
+};
+
+TEST_P(OgniResetRifiutato, TheRefusalIsToldOnAUsableScreen_NoAndSaveOfferedAgain_ReopenedItAllowsBoth)
+{
+    ecu.aggiungoRegola({0x11, 0x01, ecusim::TipoGuasto::Negativa, 0x22, 0, -1});
+    Apro();
+    const kline::StatoLink &l = kline::stato();
+    const QString motivo = kline::TestoRispostaNegativa(0x22);
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        ASSERT_TRUE(schermo->NoF.Enabled());
+        schermo->NoF.Click();
+        ASSERT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Rifiuto);
+        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 120000))
+            << "code " << l.CodiceRichiesta << ", " << schermo->Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.PossoInviare && l.CodiceRichiesta == -1; }, 30000))
+            << "code " << l.CodiceRichiesta;
+        // Ten seconds of status answers later the screen still says why.
+        const qsizetype sondaggi = ecu.richieste.count(QByteArray("\x21\xA7", 2));
+        Avanzo(10000);
+        EXPECT_GT(ecu.richieste.count(QByteArray("\x21\xA7", 2)), sondaggi + 10) << "the ECU is polled";
+        EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.13"));
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), motivo);
+        EXPECT_TRUE(schermo->isEnabled());
+        for (QWidget *t : std::initializer_list<QWidget *>{&schermo->SalvaF, &schermo->NoF, &schermo->EsciF})
+            EXPECT_TRUE(t->isVisibleTo(schermo) && t->isEnabled()) << t->objectName().toStdString();
+        EXPECT_EQ(l.SequenzaMessaggi.PosizioneLista, -1);
+    }
+    EXPECT_TRUE(ecu.memoria().scrittureConfermate.empty());
+    EXPECT_TRUE(ecu.flash().Aperture.isEmpty());
+
+    // The user's guide quotes the screen's text for it.
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/user-guide.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(guida.readAll()).simplified().contains(u'"' + Testo("SalvaORB", "SEGNALAZIONE.13") + u'"'));
+
+    // Cancel, and the screen opened again: Save and No at the first status answer.
+    schermo->EsciF.Click();
+    EXPECT_EQ(gruppi, QList<int>{shell::Gruppo::MessaPunto});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete schermo.data();
+    Apro();
+    EXPECT_TRUE(schermo->SalvaF.Enabled());
+    EXPECT_TRUE(schermo->NoF.Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Guasti, OgniResetRifiutato, testing::Values(Modello93, ModelloTkr),
+                         [](const testing::TestParamInfo<Modello> &info) { return std::string(info.param.nome); });
+
 // A write-back that does not complete, by silence at a step or by a write the ECU refuses:
 // the screen names what failed, keeps the set's folder and names (also when SALVA was pressed
 // from the brand box, as Alt+S leaves the focus there), and SALVA files the same set again

@@ -223,6 +223,12 @@ void disableKeepingFocus(QWidget &widget, QPointer<QWidget> &kept);
 // inside the widget has it. False when kept cannot take it (the caller chooses another).
 bool enableGivingFocusBack(QWidget &widget, QPointer<QWidget> &kept);
 
+// A modal window gone (a box answered, a dialog cancelled), the keyboard goes back where the
+// installer works: to the modal window still open under it, else to the window that had it
+// before (its control that had the focus getting it back), unless another window took it.
+// Without a window manager nothing else gives it back, and the keys would go nowhere.
+void giveKeyboardBack(QWidget *before);
+
 // A widget that reports what goes on while its window is disabled (a wait, a programming
 // run): it is drawn in its enabled colours whatever its enabling, so its text and its bar stay
 // readable; it still takes no input while disabled. Its own colours set later, and those it

@@ -225,6 +225,20 @@ FocusMuted::~FocusMuted()
     detail::focusMuted = before_;
 }
 
+void giveKeyboardBack(QWidget *before)
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        if (QApplication::activeWindow() != modal)
+            modal->activateWindow();
+        return;
+    }
+    // The window just hidden may still be the active one until the window system says so.
+    if (const QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return;
+    if (before && before->isVisible())
+        before->activateWindow();
+}
+
 void disableKeepingFocus(QWidget &widget, QPointer<QWidget> &kept)
 {
     // Disabled already, it keeps what it kept when it was disabled first.

@@ -27,14 +27,18 @@ int Form::showModal(int answerIfClosed)
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     loop_ = &loop;
+    const QPointer<QWidget> before = QApplication::activeWindow();
     show();
     activateWindow();
     QPointer<Form> self(this);
     loop.exec(QEventLoop::DialogExec);
-    if (!self)
+    if (!self) {
+        giveKeyboardBack(before);
         return answerIfClosed;
+    }
     loop_ = nullptr;
     hide();
+    giveKeyboardBack(before);
     return answer_;
 }
 

@@ -5,6 +5,8 @@
 #include "platform/forms/Pointer.h"
 #include "platform/forms/Timer.h"
 
+#include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -154,6 +156,55 @@ TEST(ModalForms, ShowModalReturnsTheAnswerGivenOrTheClosedAnswer)
     });
     EXPECT_EQ(dialog.showModal(2), 2);
     EXPECT_EQ(unloads, 2);
+}
+
+// With no window manager to give the keyboard back: a modal form gone, the keys go to the
+// modal form still open under it, and once that one is gone to the window that had them, on
+// the control that had the focus there; a window that took the keyboard meanwhile keeps it.
+TEST(ModalForms, TheKeyboardGoesBackToTheModalBelow_ThenToTheWindowBefore)
+{
+    Form finestra;
+    TextBox casella(&finestra);
+    TextBox altra(&finestra);
+    finestra.resize(400, 300);
+    finestra.show();
+    finestra.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
+    casella.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &casella);
+
+    Form sotto, sopra;
+    TextBox casellaSotto(&sotto);
+    QWidget *attivaDopoSopra = nullptr;
+    QWidget *fuocoDopoSopra = nullptr;
+    QTimer::singleShot(0, &sotto, [&] {
+        casellaSotto.setFocus();
+        QTimer::singleShot(0, &sopra, [&] { sopra.endModal(1); });
+        sopra.showModal(0);
+        // The window system takes the request in with the next events, as the next key.
+        (void)QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }, 1000);
+        attivaDopoSopra = QApplication::activeWindow();
+        fuocoDopoSopra = QApplication::focusWidget();
+        sotto.endModal(1);
+    });
+    sotto.showModal(0);
+    EXPECT_EQ(attivaDopoSopra, &sotto);
+    EXPECT_EQ(fuocoDopoSopra, &casellaSotto);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &finestra; }, 1000));
+    EXPECT_EQ(QApplication::focusWidget(), &casella);
+
+    // A window active when the modal one goes keeps the keyboard.
+    Form ancora;
+    ancora.resize(100, 100);
+    Form dialogo;
+    QTimer::singleShot(0, &dialogo, [&] {
+        ancora.show();
+        ancora.activateWindow();
+        dialogo.endModal(1);
+    });
+    dialogo.showModal(0);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &ancora);
 }
 
 TEST(Pointer, HourglassShownTwiceNeedsOneReset)

@@ -5,6 +5,7 @@
 // layout, and the tree filled again after a reconnection.
 #include "AmbienteArchivio.h"
 #include "../DifettiDisposizione.h"
+#include "support/LimiteFile.h"
 #include "ecu/LineaLink.h"
 
 #include "simulator/LiveData.h"
@@ -32,7 +33,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 using namespace files;
@@ -229,11 +233,30 @@ TEST_F(SchermoSalva, Choice_NodesFillTheBoxes_ALaterShowingPreselectsTheLastSave
     schermo->SalvaFClick();
     EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.0"));
     EXPECT_EQ(invii, 0);
+
+    // A name the installer typed stays through the clicks on the tree, the last save's folder
+    // included; the name the program proposed there goes with another folder.
+    schermo->NomeOrbMod.setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(&schermo->NomeOrbMod, QStringLiteral("MIO"));
+    for (const char *percorso : {"USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1", "USER_MAPS\\LPG", "USER_MAPS"}) {
+        schermo->LMappe.NodeClick(Chiave(QString::fromLatin1(percorso)));
+        EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("MIO")) << percorso;
+    }
+    schermo->NomeOrbMod.selectAll();
+    QTest::keyClick(&schermo->NomeOrbMod, Qt::Key_Delete);
+    Clicco("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("ULTIMO"));
+    schermo->LMappe.NodeClick(Chiave(QStringLiteral("USER_MAPS\\LPG\\FIAT")));
+    EXPECT_TRUE(schermo->NomeOrbMod.Text().isEmpty());
 }
 
-TEST_F(SchermoSalva, Gate_Model93EngineRunningLocksSaveAndNo_AnAnswerBelow2Enables_TkrNeverGated)
+TEST_F(SchermoSalva, Gate_SaidUntilTheFirstAnswer_Model93EngineRunningLocksSaveAndNo_AnAnswerBelow2Enables_TkrNeverGated)
 {
     Apro();
+    // Until the first status answer Save and No wait, and say so.
+    EXPECT_FALSE(schermo->SalvaF.Enabled());
+    EXPECT_FALSE(schermo->NoF.Enabled());
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.11"));
     Clicco("USER_MAPS\\LPG");
     Campi(QStringLiteral("FIAT"), QStringLiteral("PUNTO"), QStringLiteral("ECU1"), QStringLiteral("SET"));
     Stato(2);
@@ -383,10 +406,103 @@ TEST_F(SchermoSalva, Save_FailedConversionOrFolder_KeepsTheOldSetAndTheChoice)
     Clicco("USER_MAPS\\LPG");
     Campi(QStringLiteral("FIAT"), QStringLiteral("FILE"), QStringLiteral("ECU1"), QStringLiteral("SET"));
     schermo->SalvaFClick();
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.1"));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(),
+              Salva("SEGNALAZIONE1.1").arg(QDir::toNativeSeparators(cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/FILE/ECU1"))))
+                  + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(ENOTDIR)) + u')');
     EXPECT_EQ(File(relativa), vecchio);
     EXPECT_EQ(invii, 0);
     EXPECT_TRUE(schermo->SalvaF.isVisibleTo(schermo));
+}
+
+// A set that cannot be filed, or a name that cannot be used, is told on the screen with the
+// folder and the disk's reason, and the reason stays while the ECU's status comes and goes:
+// ten seconds of status answers with the choice complete leave it; the engine's text covers
+// it while the engine runs and gives it back after; only the installer changing the choice
+// (a name typed, a node clicked) ends it. A hint of a name not filled in goes once the names
+// are filled in, as before. Driven by the keyboard on the active window.
+TEST_F(SchermoSalva, Reasons_StayUntilTheInstallerChangesWhatTheyName_HintsGoWithTheChoiceComplete)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> prima;   // the fault laid before Save
+        std::function<QString()> atteso;
+        rlim_t limite = RLIM_INFINITY;   // bytes a file may take while Save runs
+    };
+    const QString cartellaSet = cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1"));
+    const auto motivo1 = [this](const QString &cartellaMostrata, const QString &ragione) {
+        return Salva("SEGNALAZIONE1.1").arg(QDir::toNativeSeparators(cartellaMostrata)) + QStringLiteral(" (") + ragione + u')';
+    };
+    const Caso casi[] = {
+        {"DiskFull", [] {}, [&] { return motivo1(cartellaSet, QString::fromLocal8Bit(std::strerror(EFBIG))); }, 64},
+        {"AFileWhereTheFolderGoes", [this] { cartella.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO"), "x"); },
+         [&] { return motivo1(cartellaSet, QString::fromLocal8Bit(std::strerror(ENOTDIR))); }},
+        {"ANameThatCannotBeUsed", [this] { schermo->NomeModello.setText(QStringLiteral("PU:NTO")); },
+         [this] { return Salva("SEGNALAZIONE1.10"); }},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        QDir(cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT"))).removeRecursively();
+        delete schermo.data();
+        Apro();
+        schermo->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+        Clicco("USER_MAPS\\LPG");
+        Campi(QStringLiteral("FIAT"), QStringLiteral("PUNTO"), QStringLiteral("ECU1"), QString());
+        schermo->NomeOrbMod.setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(&schermo->NomeOrbMod, QStringLiteral("SET"));
+        c.prima();
+        Stato(0);
+        ASSERT_TRUE(schermo->SalvaF.Enabled());
+        {
+            const testsupport::LimiteFile limite(c.limite);
+            QTest::keyClick(&schermo->NomeOrbMod, Qt::Key_S, Qt::AltModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !schermo->Segnalazione1.Caption().isEmpty(); }, 2000));
+        }
+        const QString atteso = c.atteso();
+        EXPECT_EQ(schermo->Segnalazione1.Caption().toStdString(), atteso.toStdString());
+        EXPECT_EQ(invii, 0);
+        // Ten seconds of status answers, the choice complete and the engine off.
+        const int stati = StatiLetti();
+        Avanzo([] { return false; }, 500);
+        EXPECT_GE(StatiLetti() - stati, 30);
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), atteso) << "still told 10 s later";
+        EXPECT_TRUE(schermo->SalvaF.Enabled());
+        // The engine started: the gate's text; stopped again: the reason back.
+        Stato(2);
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE.5"));
+        Stato(0);
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), atteso);
+        // The installer types in the name: the reason is over.
+        schermo->NomeOrbMod.setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&schermo->NomeOrbMod, Qt::Key_End);
+        QTest::keyClicks(&schermo->NomeOrbMod, QStringLiteral("2"));
+        EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
+    }
+
+    // A node clicked ends a reason too; the program putting names into the boxes does not.
+    delete schermo.data();
+    Apro();
+    Clicco("USER_MAPS\\LPG");
+    Campi(QStringLiteral("FIAT"), QStringLiteral("PU:NTO"), QStringLiteral("ECU1"), QStringLiteral("SET"));
+    schermo->SalvaFClick();
+    ASSERT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.10"));
+    schermo->NomeOrbMod.setText(QStringLiteral("ALTRO"));
+    Stato(0);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.10"));
+    schermo->LMappe.NodeClick(Chiave(QStringLiteral("USER_MAPS\\LPG")));
+    EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
+
+    // A hint of a name not filled in goes at the first status answer once the names are.
+    Campi(QStringLiteral("FIAT"), QStringLiteral("PUNTO"), QStringLiteral("ECU1"), QString());
+    schermo->SalvaFClick();
+    ASSERT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.9"));
+    Stato(0);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.9"));
+    schermo->NomeOrbMod.setText(QStringLiteral("SET"));
+    Stato(0);
+    EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
+    EXPECT_EQ(invii, 0);
 }
 
 TEST_F(SchermoSalva, Layout_BothButtonRows_HiddenButtonsAtEachResize_TallerGuidedTreeAt1024x768)

@@ -21,6 +21,8 @@
 #include "files/StatoFile.h"
 #include "files/UpLoad.h"
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
+#include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
@@ -443,7 +445,7 @@ TEST_F(SchermoUpLoad, SilenceMidRead_TheOldSetWhole_NoResumptionAfterTheReconnec
         ASSERT_EQ(domande.size(), 1u) << "the existing set asked";
         domande.clear();
         ASSERT_TRUE(Avanzo([] { return !kline::stato().Collegato; }));
-        EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.3"));
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.11").arg(Testo("INTERRUZIONI", "MOTIVO.SILENZIO")));
         EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
         EXPECT_FALSE(schermo->LetturaInCorso());
         EXPECT_TRUE(schermo->Salva.Enabled());
@@ -474,7 +476,9 @@ TEST_F(SchermoUpLoad, NegativeAnswer_CodeMinusOne_SendingAllowed_TheOldSetWhole)
     schermo->SalvaClick();
     ASSERT_TRUE(Avanzo([&] { return visti >= 3 && kline::stato().PossoInviare; }));
     EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.3"));
+    // The ECU's reason and its code, as the save screen gives them.
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.10").arg(kline::TestoRispostaNegativa(0x31)));
+    EXPECT_TRUE(schermo->Segnalazione1.Caption().contains(QStringLiteral("31H"))) << schermo->Segnalazione1.Caption().toStdString();
     EXPECT_EQ(schermo->BarraPercentuale.Value(), 0);
     EXPECT_FALSE(schermo->BarraPercentuale.Enabled());
     EXPECT_FALSE(schermo->LetturaInCorso());
@@ -605,9 +609,125 @@ TEST_F(SchermoUpLoad, FailedFiling_TheOldSetWhole_TheChoiceBack)
     EXPECT_FALSE(shell::stato().MappeLette);
     EXPECT_TRUE(schermo->Salva.Enabled());
     EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
-    EXPECT_TRUE(schermo->NomeOrbMod.Text().isEmpty());
+    EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("SET1")) << "nothing filed: the name stays";
     const QStringList resti = QDir(cartella.file(Ecu)).entryList({QStringLiteral("*NUOVO*")}, QDir::Files);
     EXPECT_TRUE(resti.isEmpty()) << resti.join(u' ').toStdString();
+}
+
+// Whatever ends the read without filing the set - the ECU refusing a block, the ECU falling
+// silent, the disk refusing the files, a working file spoilt, Esc, a refusal before the read -
+// the brand, model, ECU and name the installer typed stay in their boxes, the fuel folder
+// chosen and the tree at the folder: Save tries the same set again. A click on a folder of the
+// tree, or a box left, keeps the name typed; a set filed empties the choice.
+TEST_F(SchermoUpLoad, AfterEveryRefusal_TheChoiceTypedStays_AClickOnAFolderKeepsTheName)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> guasto;      // laid before Save
+        std::function<void()> dopoSalva;   // what ends the read
+    };
+    const auto fineLettura = [this] { ASSERT_TRUE(Avanzo([this] { return !schermo->LetturaInCorso(); })); };
+    const Caso casi[] = {
+        {"TheEcuRefusesABlock", [this] {
+             int visti = 0;
+             rifiuto = [visti](const QByteArray &r) mutable { return r.startsWith("\x21\xF0") && ++visti == 3; };
+         }, fineLettura},
+        {"TheEcuFallsSilent", [this] {
+             int visti = 0;
+             muta = [visti](const QByteArray &r) mutable { return r.startsWith("\x21\xBC") && ++visti == 5; };
+         }, [this] {
+             ASSERT_TRUE(Avanzo([this] { return !schermo->LetturaInCorso(); }));
+             ASSERT_TRUE(Avanzo([] { return kline::stato().Collegato && kline::stato().PossoInviare; }));
+         }},
+        {"TheDiskRefusesTheFiles", [] {}, [this] {
+             ASSERT_TRUE(Avanzo([this] { return schermo->Converto.Enabled(); }));
+             const testsupport::LimiteFile pieno(64);
+             ASSERT_TRUE(schermo->Converto.elapse());
+         }},
+        {"AWorkingFileSpoilt", [] {}, [this] {
+             ASSERT_TRUE(Avanzo([this] { return schermo->Converto.Enabled(); }));
+             cartella.write(QStringLiteral("ORBMAPPA.TMP"), "guasto\r\n");
+             ASSERT_TRUE(schermo->Converto.elapse());
+         }},
+        {"EscDuringTheRead", [] {}, [this] {
+             ASSERT_TRUE(Avanzo([this] { return Conto(QByteArray("\x21\xF0", 2)) >= 2; }));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             EXPECT_FALSE(schermo->LetturaInCorso());
+         }},
+        {"TheEngineStateRefusesTheRead", [this] { Stato(1, 1); }, [this] {
+             EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.2"));
+         }},
+    };
+    const QStringList digitati = {QStringLiteral("OPEL"), QStringLiteral("CORSA"), QStringLiteral("ECU7"), QStringLiteral("CLIENTE")};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        delete schermo.data();
+        rifiuto = nullptr;
+        muta = nullptr;
+        QDir(cartella.file(QStringLiteral("USER_MAPS/LPG/OPEL"))).removeRecursively();
+        Apro();
+        schermo->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+        Clicco(QStringLiteral("USER_MAPS\\LPG"));
+        platform::TextBox *caselle[] = {&schermo->NomeMarca, &schermo->NomeModello, &schermo->NomeCentralina, &schermo->NomeOrbMod};
+        // Typed in the boxes, Enter moving on from each.
+        schermo->NomeMarca.setFocus(Qt::OtherFocusReason);
+        for (const QString &nome : digitati) {
+            QTest::keyClicks(QApplication::focusWidget(), nome);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(caselle[i]->Text(), digitati[i]);
+        c.guasto();
+        richieste.clear();
+        schermo->SalvaClick();
+        c.dopoSalva();
+        if (HasFatalFailure())
+            return;
+        EXPECT_FALSE(schermo->LetturaInCorso());
+        EXPECT_TRUE(schermo->Salva.Enabled());
+        EXPECT_FALSE(QFileInfo::exists(cartella.file(QStringLiteral("USER_MAPS/LPG/OPEL/CORSA/ECU7/CLIENTE.F93"))));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(caselle[i]->Text(), digitati[i]) << caselle[i]->objectName().toStdString();
+        EXPECT_EQ(schermo->PercorsoBase(), QStringLiteral("USER_MAPS\\LPG"));
+        // The tree still at the choice: the fuel folder clicked, or the folder made for the set
+        // when the tree was filled again.
+        const QString selezionato = schermo->LMappe.selectedKey();
+        EXPECT_FALSE(selezionato.isEmpty());
+        EXPECT_TRUE(selezionato == provaarchivio::ChiaveNodo(schermo->LMappe, QStringLiteral("USER_MAPS\\LPG"))
+                    || selezionato == provaarchivio::ChiaveNodo(schermo->LMappe, QStringLiteral("USER_MAPS\\LPG\\OPEL\\CORSA\\ECU7")))
+            << schermo->LMappe.fullPath(selezionato).toStdString();
+        // Save again reads the same set.
+        rifiuto = nullptr;
+        muta = nullptr;
+        Stato(0, 0);
+        ASSERT_TRUE(LeggoTutto());
+        ASSERT_TRUE(schermo->Converto.elapse());
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.4"));
+        EXPECT_TRUE(QFileInfo::exists(cartella.file(QStringLiteral("USER_MAPS/LPG/OPEL/CORSA/ECU7/CLIENTE.F93"))));
+        // Filed: the choice emptied.
+        for (platform::TextBox *t : caselle)
+            EXPECT_TRUE(t->Text().isEmpty()) << t->objectName().toStdString();
+    }
+
+    // A click on a folder, at any level, and a box left keep the name typed; a name the
+    // program proposed (the last one saved at its folder) goes as before.
+    delete schermo.data();
+    Apro();
+    Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+    schermo->NomeOrbMod.setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(&schermo->NomeOrbMod, QStringLiteral("MIO"));
+    for (const char *percorso : {"USER_MAPS\\LPG", "USER_MAPS\\LPG\\FIAT", "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1", "USER_MAPS"}) {
+        SCOPED_TRACE(percorso);
+        schermo->LMappe.NodeClick(provaarchivio::ChiaveNodo(schermo->LMappe, QString::fromLatin1(percorso)));
+        EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("MIO"));
+    }
+    Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO"));
+    schermo->NomeMarca.setText(QStringLiteral("ALTRA"));
+    schermo->NomeMarca.LostFocus();
+    EXPECT_TRUE(schermo->NomeModello.Text().isEmpty());
+    EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("MIO"));
 }
 
 TEST_F(SchermoUpLoad, NodeClicksAndLeavingTheBoxes)
