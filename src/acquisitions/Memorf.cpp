@@ -101,14 +101,16 @@ void Memorf::Memorizzo()
             return;
         }
     }
-    if (!shell::ScrivoProfilo(shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileImpostazioni)),
-                              QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"),
-                              PercorsoStrumento(percorso->file))) {
+    const QString impostazioni = shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileImpostazioni));
+    QString motivo;
+    if (!shell::ScrivoProfilo(impostazioni, QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"),
+                              PercorsoStrumento(percorso->file), &motivo)) {
         if (!daParte.isEmpty() && !QFile::rename(daParte, percorso->file))
             qWarning("acquisitions: the recording stays aside as %s", qPrintable(daParte));
         AnnulloScheda(trovata, scheda);
         NonMemorizzata();
-        MostroErrore(shell::NomeFileImpostazioni);
+        // The settings file and the disk's reason.
+        MostroErrore(shell::PercorsoMostrato(impostazioni) + QStringLiteral(": ") + motivo);
         return;
     }
     charts::AggiornoFileRegistrazione();

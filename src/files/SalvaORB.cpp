@@ -564,6 +564,11 @@ bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
     case EsitoSalvataggioOnline::ConversioneFallita:
         // The write-back would erase the ECU and send a stale or missing image: the choice stays.
         platform::beep();
+        if (!esito.danno.isEmpty()) {
+            // A working file not whole: the file and what is wrong with it, until Save looks again.
+            MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.12").arg(esito.danno), Motivo::Lavoro);
+            return false;
+        }
         shell::VisualizzoMessaggio(shell::SostituiscoMarcatore(shell::TestoSegnalazioni("SEGNALAZIONE_48"), QStringLiteral("Fxx"),
                                                                shell::edizione().EstImmagine),
                                    shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));

@@ -11,7 +11,9 @@
 // 2). SALVA checks the choice, files the set (SalvataggioOnline.h) and then writes it back
 // into the ECU: SeInvio locks the choice, the PossoProg tick (200 ms) starts the run under the
 // codes 600 to 699 once the link is up and the ECU ready. The answer handlers of the
-// programming group drive the run and show it here through ecu::VideataProgrammazione.
+// programming group drive the run and show it here through ecu::VideataProgrammazione. A
+// working file that is not whole files nothing and sends nothing: Segnalazione1 names the file
+// and what is wrong with it until the next SALVA looks again.
 //
 // A write-back that does not complete (an answer lost, a write refused: the screen names which
 // and why) brings the choice buttons back with the set's folder and names kept and locked:
@@ -130,6 +132,7 @@ private:
         Stato,          // the engine running (the save gate): gone once the ECU allows the save
         Scelta,         // the folder or a name cannot be used: gone once the installer changes the choice
         Ecu,            // the ECU refused what No asked: gone at the next Save or No
+        Lavoro,         // a working file not whole, nothing filed: gone at the next Save, which checks it again
     };
     struct TestoMotivo
     {

@@ -58,6 +58,9 @@ SceltaArchivio::Opzioni OpzioniDialogo(SalvaOff &d)
     o.ultimaCartella = [] { return stato().PercorsoSalvaOffline; };
     o.ultimoNome = [] { return stato().FileSalvaOffline.chopped(std::min<qsizetype>(LunghezzaEstensione, stato().FileSalvaOffline.size())); };
     o.nomeDaVoce = [](const QString &voce) { return voce.chopped(std::min<qsizetype>(LunghezzaEstensione, voce.size())); };
+    // A name typed or chosen stays through a click on another folder, as on the save and
+    // upload screens.
+    o.tengoNomeDigitato = true;
     return o;
 }
 

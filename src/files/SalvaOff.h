@@ -1,7 +1,8 @@
 #pragma once
 // The open/save dialog of the offline editors: the archive tree (the user archive, and in the
 // KPW edition the edition's maps folder too), the brand, model, ECU and file name boxes, the
-// files of the chosen ECU folder, and Open or Save by the mode.
+// files of the chosen ECU folder, and Open or Save by the mode. A file name typed or chosen
+// stays when another folder is clicked.
 //
 // Open treats the picked member by the last four characters of its path (AproMembro): the
 // set on disk is only read, what the open makes goes to the set's working copy; the dialog

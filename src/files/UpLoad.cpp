@@ -353,6 +353,9 @@ void UpLoad::ConvertoTick()
     }
     if (archiviato)
         shell::MostroTesto(Segnalazione1, Testo("SEGNALAZIONE1.4"));
+    else if (esito.esito == EsitoSalvataggioOnline::ConversioneFallita && !esito.danno.isEmpty())
+        // A working file not whole: the file and what is wrong with it.
+        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.12").arg(esito.danno));
     else if (esito.esito == EsitoSalvataggioOnline::ConversioneFallita)
         shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.3"));
     else

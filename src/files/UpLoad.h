@@ -10,7 +10,8 @@
 // the other models once the ECU confirms the changeover command 0x3B 0xCE 0x00. The block
 // reads (ecu/reading) fill the working files, parameter area first, then the maps; 200 ms
 // after their end the timer Converto files them as the set's members and the working files
-// go, so the tuning screens read the ECU again.
+// go, so the tuning screens read the ECU again. A working file that is not whole is not filed:
+// the screen names it and what is wrong with it.
 //
 // While the read runs the choice and SALVA are disabled (a second SALVA would restart it into
 // the same files); EXIT stays usable and stops the read, saying that nothing was filed (EXIT

@@ -4,6 +4,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+
 #include <optional>
 #include <vector>
 
@@ -57,17 +60,36 @@ ParsedFile load(const QString &path)
     return parsed;
 }
 
-bool store(const QString &path, const ParsedFile &parsed)
+// The whole file written beside it and renamed into place. A failure leaves the file as it
+// was and gives the reason: the system's (errno) where a call of the write refused, which
+// Qt's own text leaves out for a write the disk cuts short, else the file's error text.
+bool store(const QString &path, const ParsedFile &parsed, QString *reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray data;
     for (size_t i = 0; i < parsed.lines.size(); ++i) {
-        file.write(parsed.lines[i]);
+        data += parsed.lines[i];
         if (i + 1 < parsed.lines.size() || parsed.endsWithEol)
-            file.write(parsed.eol);
+            data += parsed.eol;
     }
-    return file.commit();
+    QSaveFile file(path);
+    const auto refused = [&file, reason] {
+        if (reason)
+            *reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        return false;
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return refused();
+    errno = 0;
+    // A write the disk cuts short (a full medium, a size limit) reports success: the length
+    // on disk is checked before the new file takes the old one's place.
+    if (file.write(data) != data.size() || !file.flush() || file.size() != data.size()) {
+        refused();
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    return file.commit() || refused();
 }
 
 // "[name]" (blanks around allowed) gives the section name.
@@ -179,7 +201,7 @@ int ProfileFile::readInt(const QString &section, const QString &key, int default
     return ok ? value : defaultValue;
 }
 
-bool ProfileFile::writeString(const QString &section, const QString &key, const QString &value) const
+bool ProfileFile::writeString(const QString &section, const QString &key, const QString &value, QString *reason) const
 {
     ParsedFile parsed = load(path_);
     const QByteArray newLine = key.toUtf8() + '=' + value.toUtf8();
@@ -188,11 +210,11 @@ bool ProfileFile::writeString(const QString &section, const QString &key, const 
         parsed.lines.push_back('[' + section.toUtf8() + ']');
         parsed.lines.push_back(newLine);
         parsed.endsWithEol = true;
-        return store(path_, parsed);
+        return store(path_, parsed, reason);
     }
     if (const auto line = findKey(parsed, *range, key)) {
         parsed.lines[*line] = newLine;
-        return store(path_, parsed);
+        return store(path_, parsed, reason);
     }
     // A new key goes after the section's last non-blank line.
     size_t insertAt = range->end;
@@ -201,7 +223,7 @@ bool ProfileFile::writeString(const QString &section, const QString &key, const 
     parsed.lines.insert(parsed.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), newLine);
     if (insertAt == parsed.lines.size() - 1)
         parsed.endsWithEol = true;
-    return store(path_, parsed);
+    return store(path_, parsed, reason);
 }
 
 bool ProfileFile::removeKey(const QString &section, const QString &key) const
@@ -214,7 +236,7 @@ bool ProfileFile::removeKey(const QString &section, const QString &key) const
     if (!line)
         return true;
     parsed.lines.erase(parsed.lines.begin() + static_cast<std::ptrdiff_t>(*line));
-    return store(path_, parsed);
+    return store(path_, parsed, nullptr);
 }
 
 bool ProfileFile::removeSection(const QString &section) const
@@ -225,7 +247,7 @@ bool ProfileFile::removeSection(const QString &section) const
         return true;
     parsed.lines.erase(parsed.lines.begin() + static_cast<std::ptrdiff_t>(range->header),
                        parsed.lines.begin() + static_cast<std::ptrdiff_t>(range->end));
-    return store(path_, parsed);
+    return store(path_, parsed, nullptr);
 }
 
 QStringList ProfileFile::keys(const QString &section) const

@@ -28,8 +28,10 @@ public:
     // The value read as an integer: the digits it begins with (optional sign), else the default.
     int readInt(const QString &section, const QString &key, int defaultValue) const;
 
-    // Returns false when the file could not be written; callers that ignore it may.
-    bool writeString(const QString &section, const QString &key, const QString &value) const;
+    // Returns false when the file could not be written (it stays as it was), with the reason
+    // in reason when given ("Permission denied", "File too large"); callers that ignore it may.
+    bool writeString(const QString &section, const QString &key, const QString &value,
+                     QString *reason = nullptr) const;
     bool removeKey(const QString &section, const QString &key) const;
     bool removeSection(const QString &section) const;
 

@@ -149,8 +149,8 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
         qCWarning(logProgrammazione).noquote() << "software update refused: a loader or the standard software is missing";
         return r;
     }
-    // Each file as the run sends it: the best loader into the loader area, the standard
-    // software into the whole flash.
+    // Each file as the run sends it: both loaders into the loader area, the standard software
+    // into the whole flash.
     const auto scarto = [&r](const QString &percorso, const EsitoControllo &esito) {
         if (Accettato(esito, percorso))
             return false;
@@ -158,7 +158,8 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
         r.Esito = esito;
         return true;
     };
-    if (serve12 && scarto(caricatori.Caricatore12, ControlloFileDownload(caricatori.Caricatore12, TipoFileDownload::Caricatore12)))
+    if (serve12 && scarto(caricatori.Caricatore12, ControlloFileDownload(caricatori.Caricatore12, TipoFileDownload::Caricatore12,
+                                                                         ecu::InizioCaricatore, ecu::FineCaricatore)))
         return r;
     if (scarto(caricatori.Caricatore14, ControlloFileDownload(caricatori.Caricatore14, TipoFileDownload::Software,
                                                               ecu::InizioCaricatore, ecu::FineCaricatore)))

@@ -77,10 +77,17 @@ QString LeggoProfilo(const platform::ProfileFile &file, const QString &sezione, 
     return s.BufferINI;
 }
 
-bool ScrivoProfilo(const QString &file, const QString &sezione, const QString &chiave, const QString &valore)
+bool ScrivoProfilo(const QString &file, const QString &sezione, const QString &chiave, const QString &valore,
+                   QString *motivo)
 {
-    const bool scritto = platform::ProfileFile(platform::nativePath(file)).writeString(sezione, chiave, valore);
+    QString perche;
+    const bool scritto = platform::ProfileFile(platform::nativePath(file)).writeString(sezione, chiave, valore, &perche);
     stato().EsitoAPI = scritto ? 1 : 0;
+    if (!scritto) {
+        RegistroErroreFile(perche);
+        if (motivo)
+            *motivo = perche;
+    }
     return scritto;
 }
 

@@ -32,13 +32,16 @@ QString PercorsoMostrato(const QString &percorso);
 platform::ProfileFile FileImpostazioni();
 
 // Profile-string calls as the screens make them: the value read is left in BufferINI and its
-// length in EsitoAPI; a write leaves 1 or 0 in EsitoAPI. At most 254 characters are read.
+// length in EsitoAPI; a write leaves 1 or 0 in EsitoAPI. At most 254 characters are read. A
+// write that fails leaves the file as it was and gives the disk's reason in motivo, also
+// recorded as the last file error (RegistroErroreFile).
 QString LeggoProfilo(const QString &file, const QString &sezione, const QString &chiave,
                      const QString &predefinito = QString());
 // The same on a file whose path is already resolved (many reads of one file).
 QString LeggoProfilo(const platform::ProfileFile &file, const QString &sezione, const QString &chiave,
                      const QString &predefinito = QString());
-bool ScrivoProfilo(const QString &file, const QString &sezione, const QString &chiave, const QString &valore);
+bool ScrivoProfilo(const QString &file, const QString &sezione, const QString &chiave, const QString &valore,
+                   QString *motivo = nullptr);
 
 // True when an entry matching the path (wildcards * and ? in the last part) exists: with
 // mask 0 ordinary files only (not hidden, not folders), with mask 16 folders as well.

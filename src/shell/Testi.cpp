@@ -15,9 +15,6 @@ namespace {
 constexpr auto LinguaItaliana = "ITALIANO";
 constexpr auto LinguaInglese = "INGLESE";
 
-// Texts are read into the callers' 255-character buffer: at most 255 characters.
-constexpr int LunghezzaTesto = 255;
-
 } // namespace
 
 QString LeggoTesto(const QString &sezione, const QString &chiave, const QString &estensione)

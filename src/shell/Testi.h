@@ -7,9 +7,13 @@ namespace shell {
 
 constexpr auto EstensioneInterfaccia = ".L93";
 constexpr auto EstensioneDiagnostica = ".D93";
+// The most characters a text is read with (the callers' 255-character buffer): every text of
+// the language files fits in it, so none is cut on the screen.
+constexpr int LunghezzaTesto = 255;
 
 // The text of key in section of the current language file, read from the file at each call.
-// "" when the language, the file, the section or the key is missing; never fails.
+// "" when the language, the file, the section or the key is missing; never fails. At most
+// LunghezzaTesto characters.
 QString LeggoTesto(const QString &sezione, const QString &chiave,
                    const QString &estensione = QString::fromLatin1(EstensioneInterfaccia));
 

@@ -391,6 +391,30 @@ TEST_F(SchermoMemorf, Refusals_StoreNothing)
     EXPECT_TRUE(Righe().isEmpty());
 }
 
+// The settings file cannot take the recording's name (a folder stands in its place): the store
+// says so, naming the settings file and the disk's reason; the sheet is taken back and no
+// recording file is chosen.
+TEST_F(SchermoMemorf, SettingsFileThatCannotBeWritten_NamedWithTheDisksReason_NothingStored)
+{
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    const QString impostazioni = programma.file(QStringLiteral("VARODEX93.INI"));
+    QFile::remove(impostazioni);
+    ASSERT_TRUE(QDir().mkpath(impostazioni));
+    Scrivo(*s, "Fiat", "Panda", "AB12CD");
+    messaggi.clear();
+    s->Memorizza.Click();
+    EXPECT_TRUE(Aperto());
+    ASSERT_EQ(messaggi.size(), 1);
+    const QString inizio = Testo("Memorf", "ERRORE") + QStringLiteral(" (") + testsupport::PercorsoMostrato(impostazioni)
+                           + QStringLiteral(": ");
+    EXPECT_TRUE(messaggi[0].startsWith(inizio)) << qPrintable(messaggi[0]);
+    EXPECT_TRUE(messaggi[0].endsWith(u')')) << qPrintable(messaggi[0]);
+    EXPECT_GT(messaggi[0].size(), inizio.size() + 1) << "the disk's reason";
+    EXPECT_TRUE(Righe().isEmpty()) << "the sheet taken back";
+    EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty());
+}
+
 TEST_F(SchermoMemorf, SheetEditedOutsideToBrandDotDot_IsListedButTouchesNothingOutside)
 {
     Semino({{"..", "..", "X1"}});

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QTest>
 #include <QTimer>
 
 #include <map>
@@ -357,6 +358,74 @@ TEST_F(Dialogo, OpenRemembersTheFolderAndNameForTheNextShowing)
     EXPECT_EQ(di->NomeOrbModS.Text(), QStringLiteral("ALTRO"));
     EXPECT_EQ(Voci(di->ListaOVQ), (QStringList{"ALTRO.F93", "SET.F93"}));
     EXPECT_TRUE(files::stato().FileOffline.isEmpty()) << "the dialog empties it at its load";
+}
+
+// By the mouse, in both modes: a name typed, or an entry chosen in the list, stays through a
+// click on any folder of the tree, and Save or Open then takes it; the name the dialog
+// proposed at the folder last used goes when another folder is clicked, as before.
+TEST_F(Dialogo, ANameTypedOrChosenStaysThroughFolderClicks)
+{
+    // The node shown at the path, its parents opened, clicked in the middle of its label.
+    const auto clic = [this](SalvaOff &d, const char *percorso) {
+        const QString chiave = Chiave(d, QString::fromLatin1(percorso));
+        ASSERT_FALSE(chiave.isEmpty()) << percorso;
+        for (QString su = d.LMappeS.parentKey(chiave); !su.isEmpty(); su = d.LMappeS.parentKey(su))
+            d.LMappeS.setExpanded(su, true);
+        QTreeWidgetItem *voce = nullptr;
+        for (QTreeWidgetItem *v : d.LMappeS.findItems(d.LMappeS.nodeText(chiave), Qt::MatchExactly | Qt::MatchRecursive)) {
+            QStringList etichette;
+            for (QTreeWidgetItem *su = v; su; su = su->parent())
+                etichette.prepend(su->text(0));
+            if (etichette.join(u'\\') == QLatin1String(percorso))
+                voce = v;
+        }
+        ASSERT_NE(voce, nullptr) << percorso;
+        d.LMappeS.scrollToItem(voce);
+        QTest::mouseClick(d.LMappeS.viewport(), Qt::LeftButton, Qt::NoModifier, d.LMappeS.visualItemRect(voce).center());
+        ASSERT_EQ(d.LMappeS.selectedKey(), chiave) << percorso;
+    };
+    const char *cartelle[] = {"USER_MAPS\\LPG", "USER_MAPS\\LPG\\FIAT", "USER_MAPS\\LPG\\FIAT\\PUNTO",
+                              "USER_MAPS\\CNG", "USER_MAPS", "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"};
+    for (qint16 modo : {ModoDialogo::Salva, ModoDialogo::Apri}) {
+        SCOPED_TRACE(modo == ModoDialogo::Salva ? "save" : "open");
+        files::stato().PercorsoSalvaOffline = QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+        files::stato().FileSalvaOffline = QStringLiteral("ALTRO.F93");
+        // The set open in the editor: Save asks nothing before it.
+        files::stato().FileOffline = Membro("ALTRO.F93");
+        auto d = Apro(modo);
+        ASSERT_TRUE(files::stato().FileOffline.isEmpty());
+        d->show();
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        ASSERT_EQ(d->NomeOrbModS.Text(), QStringLiteral("ALTRO")) << "proposed at the folder last used";
+        clic(*d, "USER_MAPS\\LPG\\FIAT");
+        EXPECT_TRUE(d->NomeOrbModS.Text().isEmpty()) << "a proposed name goes";
+        clic(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+        ASSERT_EQ(d->NomeOrbModS.Text(), QStringLiteral("ALTRO"));
+
+        // Typed over the proposed name.
+        QTest::mouseClick(&d->NomeOrbModS, Qt::LeftButton);
+        QTest::keyClick(&d->NomeOrbModS, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&d->NomeOrbModS, QStringLiteral("MIO"));
+        for (const char *cartella : cartelle) {
+            clic(*d, cartella);
+            EXPECT_EQ(d->NomeOrbModS.Text(), QStringLiteral("MIO")) << cartella;
+        }
+        EXPECT_EQ(d->NomeCentralinaS.Text(), QStringLiteral("ECU1"));
+
+        // An entry chosen in the list stays the same way.
+        const QList<QListWidgetItem *> voci = d->ListaOVQ.findItems(QStringLiteral("ALTRO.F93"), Qt::MatchExactly);
+        ASSERT_EQ(voci.size(), 1);
+        QTest::mouseClick(d->ListaOVQ.viewport(), Qt::LeftButton, Qt::NoModifier, d->ListaOVQ.visualItemRect(voci[0]).center());
+        ASSERT_EQ(d->NomeOrbModS.Text(), QStringLiteral("ALTRO"));
+        for (const char *cartella : cartelle) {
+            clic(*d, cartella);
+            EXPECT_EQ(d->NomeOrbModS.Text(), QStringLiteral("ALTRO")) << cartella;
+        }
+        // The button takes the name kept.
+        QTest::mouseClick(modo == ModoDialogo::Salva ? &d->TastoSalvaS : &d->ApriFile, Qt::LeftButton);
+        EXPECT_EQ(files::stato().FileOffline, Membro("ALTRO.F93"));
+    }
 }
 
 TEST_F(Dialogo, SaveAsksOnlyBeforeAnotherExistingSet)

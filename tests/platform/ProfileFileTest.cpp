@@ -1,7 +1,14 @@
 #include "platform/ProfileFile.h"
+#include "support/LimiteFile.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <ostream>
 
 using platform::ProfileFile;
@@ -136,6 +143,51 @@ TEST(ProfileFile, WriteIntoMissingFolder_FailsWithoutCrash)
 {
     TempFolder folder;
     EXPECT_FALSE(ProfileFile(folder.file("no/such/dir/t.ini")).writeString("A", "b", "c"));
+}
+
+// A write the disk refuses leaves the file as it was and gives the disk's reason: a missing
+// folder, a folder in the file's place, a medium full (a file may not grow past 64 bytes).
+TEST(ProfileFile, AFailedWrite_KeepsTheFileAndGivesTheReason)
+{
+    const QByteArray before = "[A]\r\nb=old\r\n";
+    struct Case
+    {
+        const char *name, *file;
+        std::function<void(TempFolder &)> lay;
+        rlim_t limit;
+        QString reason;   // "" : any text
+    };
+    const Case cases[] = {
+        {"MissingFolder", "no/such/dir/t.ini", [](TempFolder &) {}, RLIM_INFINITY, QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"AFolderInItsPlace", "t.ini", [](TempFolder &f) { QDir().mkpath(f.file("t.ini")); }, RLIM_INFINITY, QString()},
+        {"MediumFull", "t.ini", [&before](TempFolder &f) { f.write("t.ini", before); }, 64,
+         QString::fromLocal8Bit(std::strerror(EFBIG))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        c.lay(folder);
+        QString reason;
+        {
+            const testsupport::LimiteFile limit(c.limit);
+            EXPECT_FALSE(ProfileFile(folder.file(c.file)).writeString("A", "b", QString(100, u'x'), &reason));
+        }
+        EXPECT_FALSE(reason.trimmed().isEmpty());
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(reason, c.reason);
+        }
+        if (QFileInfo(folder.file(c.file)).isFile()) {
+            EXPECT_EQ(folder.read(c.file), before) << "the file as it was";
+        }
+        EXPECT_EQ(QDir(QFileInfo(folder.file(c.file)).path()).entryList(QDir::Files | QDir::Hidden).size(),
+                  QFileInfo(folder.file(c.file)).isFile() ? 1 : 0)
+            << "no temporary left";
+    }
+    // A write that works gives no reason.
+    TempFolder folder;
+    QString reason = QStringLiteral("untouched");
+    EXPECT_TRUE(ProfileFile(folder.file("t.ini")).writeString("A", "b", "c", &reason));
+    EXPECT_EQ(reason, QStringLiteral("untouched"));
 }
 
 TEST(ProfileFile, RemoveKeyAndSection_KeepTheRest)

@@ -469,20 +469,27 @@ TEST(AvvioProgrammazione, ADownloadFileThatCannotBeWrittenIsToldWithTheFileAndTh
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
 }
 
-// The loader's file: none chosen, gone, damaged, or sound with the loader range.
+// The loader's file: none chosen, gone, damaged (named with the reason), or sound with the
+// loader range; a loader that fills the area to its last byte is sound.
 TEST(AvvioProgrammazione, TheLoaderFileIsCheckedBeforeTheRun)
 {
     Archivio a("93 KPW");
     shell::stato().DatiLetti = shell::stato().MappeLette = true;
-    EXPECT_EQ(PreparoCaricatore(QString()), QStringLiteral("SEGNALAZIONE_40"));
-    EXPECT_EQ(PreparoCaricatore(QStringLiteral("GONE")), QStringLiteral("SEGNALAZIONE_41"));
+    EXPECT_EQ(PreparoCaricatore(QString()), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40")));
+    EXPECT_EQ(PreparoCaricatore(QStringLiteral("GONE")), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41")));
+    const auto file = [](const char *nome) {
+        return shell::PercorsoProgramma(QStringLiteral("CARICATORE\\") + QLatin1String(nome));
+    };
     Scrivo(a.ambiente.cartella, "CARICATORE\\BAD.S19", {supporto::Intestazione("KER-V930014"), "S2XY"});
-    EXPECT_EQ(PreparoCaricatore(QStringLiteral("BAD")), QStringLiteral("SEGNALAZIONE_41"));
+    EXPECT_EQ(PreparoCaricatore(QStringLiteral("BAD")), TestoScarto(file("BAD.S19"), {2, MotivoScarto::NonEsadecimale}));
     EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty());
     EXPECT_TRUE(shell::stato().DatiLetti) << "nothing changed by a refusal";
     // More bytes than the loader area holds.
     Scrivo(a.ambiente.cartella, "CARICATORE\\LONG.S19", FileEsadecimale("KER-V930014", QByteArray(0x4002, '\x20')));
-    EXPECT_EQ(PreparoCaricatore(QStringLiteral("LONG")), QStringLiteral("SEGNALAZIONE_41"));
+    EXPECT_EQ(PreparoCaricatore(QStringLiteral("LONG")), TestoScarto(file("LONG.S19"), {0, MotivoScarto::SoftwareLungo}));
+    EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty());
+    Scrivo(a.ambiente.cartella, "CARICATORE\\FULL.S19", FileEsadecimale("KER-V930014", QByteArray(0x4001, '\x20')));
+    EXPECT_EQ(PreparoCaricatore(QStringLiteral("FULL")), QString());
     Scrivo(a.ambiente.cartella, "CARICATORE\\GOOD.S19", FileEsadecimale("KER-V930014", supporto::Sequenza(100, 0x20)));
     EXPECT_EQ(PreparoCaricatore(QStringLiteral("GOOD")), QString());
     EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.endsWith(QLatin1String("GOOD.S19")));

@@ -1,8 +1,8 @@
 // The line conversions of the download files, the unscrambling of the level-12 loader lines
 // with its scheme from the settings, what a line must be to be sent, and the check of whole
 // download files before a run: a parameter image's records one after another up to the end
-// record, a software filling its area, a map file's records and checksum, and the refusal's
-// text naming the file and the reason.
+// record, a software filling its area, a level-12 loader within its area, a map file's records
+// and checksum, and the refusal's text naming the file and the reason.
 #include "Supporto.h"
 
 #include "ecu/images/ControlloDownload.h"
@@ -384,6 +384,61 @@ TEST_F(ControlloFile, ASoftwareIsRefusedOnlyPastItsAreaAndTakenShortWithWhereItE
               MotivoScarto::NonEsadecimale);
     EXPECT_EQ(ControlloFileDownload(File({testa, QString(), QString()}), TipoFileDownload::Software, 0xE4000, 0xE8000).motivo,
               MotivoScarto::SenzaDati);
+}
+
+// A level-12 loader's records carry their addresses: checked whole before the run erases the
+// loader area, each record's data must lie inside the area and on no byte a record before it
+// wrote; gaps, records in any order, S1 (in the page of the area), S2 and S3 records, a header
+// record and an end record or none are taken, as the loaders laid for the update are.
+TEST_F(ControlloFile, ALevel12LoaderIsTakenOnlyWithinItsArea)
+{
+    cartella.write(QStringLiteral("VARODEX93.INI"), supporto::SezioneSchemaDiProva());
+    const SchemaCaricatore schema = supporto::SchemaDiProva();
+    const QString testa = supporto::Intestazione(QStringLiteral("JRM93L00012"));
+    // Records scramble whole only at these lengths: S2 of an even count of data bytes, S1 and
+    // S3 of an odd count.
+    const auto s2 = [&](std::uint32_t a, int n) { return supporto::Cifro(S2(a, supporto::Sequenza(n, std::uint8_t(a))), schema); };
+    const auto s1 = [&](std::uint32_t a, int n) { return supporto::Cifro(supporto::Record('1', a, supporto::Sequenza(n)), schema); };
+    const auto s3 = [&](std::uint32_t a, int n) { return supporto::Cifro(supporto::Record('3', a, supporto::Sequenza(n)), schema); };
+    const QString s0 = supporto::Cifro(supporto::Record('0', 0, QByteArray("HDR")), schema);
+    const QString fine = supporto::Cifro(QStringLiteral("S804000000FB"), schema);
+    struct Caso { const char *nome; QStringList righe; int riga; MotivoScarto motivo; };
+    const Caso casi[] = {
+        {"records one after another", {testa, s2(0xE4000, 40), s2(0xE4028, 40), s2(0xE4050, 40)}, 0, MotivoScarto::Nessuno},
+        {"a header and an end record", {testa, s0, s2(0xE4000, 40), s2(0xE4028, 40), fine}, 0, MotivoScarto::Nessuno},
+        {"a gap between records", {testa, s2(0xE4000, 40), s2(0xE6000, 40)}, 0, MotivoScarto::Nessuno},
+        {"records in any order", {testa, s2(0xE4028, 40), s2(0xE4000, 40)}, 0, MotivoScarto::Nessuno},
+        {"S1 records in the area's page", {testa, s1(0x4000, 41), s1(0x4029, 41)}, 0, MotivoScarto::Nessuno},
+        {"S3 records", {testa, s3(0xE4000, 41)}, 0, MotivoScarto::Nessuno},
+        {"to the area's last byte", {testa, s2(0xE7FD6, 40), s2(0xE7FFE, 2), s1(0x8000, 1)}, 0, MotivoScarto::Nessuno},
+        {"a record before the area", {testa, s2(0xE4000, 40), s2(0xE3FFE, 2)}, 3, MotivoScarto::FuoriArea},
+        {"a record past the area", {testa, s2(0xE4000, 40), s2(0xE7FFE, 4)}, 3, MotivoScarto::FuoriArea},
+        {"a record far away", {testa, s2(0xF0000, 40)}, 2, MotivoScarto::FuoriArea},
+        {"an S1 record below the area in its page", {testa, s1(0x3FF0, 41)}, 2, MotivoScarto::FuoriArea},
+        {"an S3 record on the area's last byte", {testa, s3(0xE8000, 1)}, 0, MotivoScarto::Nessuno},
+        {"an S3 record a byte further", {testa, s3(0xE8001, 1)}, 2, MotivoScarto::FuoriArea},
+        {"a line doubled", {testa, s2(0xE4000, 40), s2(0xE4028, 40), s2(0xE4028, 40)}, 4, MotivoScarto::Sovrapposizione},
+        {"a record over the end of the one before", {testa, s2(0xE4000, 40), s2(0xE4026, 40)}, 3, MotivoScarto::Sovrapposizione},
+        {"a record over one further on", {testa, s2(0xE4028, 40), s2(0xE4000, 42)}, 3, MotivoScarto::Sovrapposizione},
+        {"no data record", {testa, s0, fine}, 0, MotivoScarto::SenzaDati},
+        {"a bad line", {testa, s2(0xE4000, 40), supporto::Cifro(supporto::ChecksumErrato(S2(0xE4028, supporto::Sequenza(40))), schema)},
+         3, MotivoScarto::RecordErrato},
+        {"a record in the name line's place", {S2(0xE4000, supporto::Sequenza(40)), s2(0xE4028, 40)}, 1,
+         MotivoScarto::SenzaIntestazione},
+        {"the name line alone", {testa}, 0, MotivoScarto::SenzaDati},
+    };
+    for (const Caso &c : casi) {
+        const EsitoControllo e = ControlloFileDownload(File(c.righe), TipoFileDownload::Caricatore12, 0xE4000, 0xE8000);
+        EXPECT_EQ(e.motivo, c.motivo) << c.nome << ": " << DescrivoEsito(e).toStdString();
+        EXPECT_EQ(e.riga, c.riga) << c.nome;
+    }
+    // The refusal names the file and the line.
+    const QString fuori = File({testa, s2(0xE4000, 40), s2(0xE8000, 40)});
+    const EsitoControllo e = ControlloFileDownload(fuori, TipoFileDownload::Caricatore12, 0xE4000, 0xE8000);
+    cartella.write(QStringLiteral("INGLESE.L93"), QByteArray("[SEGNALAZIONI]\r\nFILE_NON_INVIATO=%1 cannot be sent: %2.\r\n"
+                                                             "MOTIVO_INVIO.11=line %1 writes outside the area\r\n"));
+    shell::stato().Lingua = QStringLiteral("INGLESE");
+    EXPECT_EQ(TestoScarto(fuori, e), QDir::toNativeSeparators(fuori) + QStringLiteral(" cannot be sent: line 3 writes outside the area."));
 }
 
 // The map file before any of it is sent: 848 records of six characters holding a number, and

@@ -247,6 +247,51 @@ TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
     }
 }
 
+// The level-12 loader an ECU below level 12 needs, checked whole before anything is made or
+// erased: a record outside the loader area, or writing bytes a record before it wrote, stops
+// AGGIORNA with the file and the line; nothing but the status read goes to the ECU and its
+// loader area stays as it was.
+TEST(ProgUPGAggiorna, ALevel12LoaderWithARecordOutsideItsAreaOrTwice_RefusedNamedBeforeAnyErase)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(QStringList &)> danno;   // on the lines of the laid loader
+        int riga;
+        MotivoScarto motivo;
+    };
+    const SchemaCaricatore schema = supporto::SchemaDiProva();
+    const Caso casi[] = {
+        {"ARecordPastTheArea", [&](QStringList &r) { r.back() = supporto::Cifro(S2(0xE8000, supporto::Sequenza(12)), schema); },
+         7, MotivoScarto::FuoriArea},
+        {"ARecordBelowTheArea", [&](QStringList &r) { r[2] = supporto::Cifro(S2(0xE3FD8, supporto::Sequenza(40)), schema); },
+         3, MotivoScarto::FuoriArea},
+        {"ALineDoubled", [](QStringList &r) { r.insert(3, r[2]); }, 4, MotivoScarto::Sovrapposizione},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Schermo s;
+        s.InstalloFile();
+        const QString caricatore = s.ambiente.cartella.file(QStringLiteral("CARICATORE/JRM93_12.S19"));
+        QStringList righe = supporto::Righe(Letto(caricatore));
+        ASSERT_EQ(righe.size(), 7) << "the name line and six records";
+        c.danno(righe);
+        s.ambiente.cartella.write(QStringLiteral("CARICATORE/JRM93_12.S19"), supporto::Testo(righe));
+        const QByteArray area = s.ecu.flash().Leggo(0xE4000, 0x4001);
+        ProgUPG &p = s.Apro();
+        const qsizetype prima = s.ecu.richieste.size();
+        p.Aggiorna.Click();
+        EXPECT_EQ(p.Segnalazione1.text(), TestoScarto(caricatore, {c.riga, c.motivo}));
+        EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+        s.Avanzo(3000);
+        EXPECT_FALSE(QDir(s.Cartella()).exists()) << "nothing made";
+        for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
+            EXPECT_EQ(s.ecu.richieste[i].toHex(), "21a7");
+        EXPECT_EQ(s.ecu.flash().Leggo(0xE4000, 0x4001), area);
+        EXPECT_TRUE(p.isEnabled());
+    }
+}
+
 // A standard software whose bytes end before the flash does may be cut short: AGGIORNA asks,
 // naming it, where its bytes end and where the flash ends, No the default. No starts nothing
 // (no working folder, no backup read, nothing erased) and says the file was not sent; Yes

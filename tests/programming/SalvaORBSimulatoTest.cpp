@@ -16,6 +16,7 @@
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
+#include "files/FileTaratura.h"
 #include "files/SalvaORB.h"
 #include "files/StatoFile.h"
 #include "link/AccessoSicuro.h"
@@ -37,6 +38,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -555,6 +557,103 @@ TEST_P(SalvaORBSimulato, DamagedImage_NothingIsSent_TheChoiceComesBack)
     EXPECT_FALSE(schermo->Esci.isVisibleTo(schermo));
     EXPECT_FALSE(schermo->LMappe.isEnabled());
     EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
+}
+
+// A working file damaged before SALVA (the image short or with a line that is no word, the
+// maps with a digit changed or cut short): after the overwrite question SALVA files nothing
+// and sends nothing; the screen names the file and what is wrong with it, and keeps saying so
+// while the ECU's status comes and goes and the choice changes; the set it would replace
+// stays byte for byte. With the file whole again SALVA files the set and starts the
+// write-back.
+TEST_P(SalvaORBSimulato, AWorkingFileNotWhole_NamedWithItsReason_NothingFiled_TheSetItWouldReplaceStays)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *file;   // the working file damaged
+        std::function<QByteArray(QByteArray)> danno;
+    };
+    const auto riga = [](int n, const QByteArray &testo) {
+        return [n, testo](QByteArray t) {
+            QList<QByteArray> righe = t.split('\n');
+            righe[n - 1] = testo + '\r';
+            return righe.join('\n');
+        };
+    };
+    const Caso casi[] = {
+        {"ImageShort", "ORBMAPPA.TMP", [](QByteArray t) { return t.left(100 * 8); }},
+        {"ImageLineNoWord", "ORBMAPPA.TMP", riga(7, "00X001")},
+        {"MapDigitChanged", "MAPPA.TMP", [](QByteArray t) {
+             const qsizetype i = t.indexOf('\n', 4000) + 4;
+             t[i] = t[i] == '9' ? '1' : '9';
+             return t;
+         }},
+        {"MapShort", "MAPPA.TMP", [](QByteArray t) { return t.left(t.size() - 8 * 8); }},
+    };
+    const QString set = QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU/CLIENTE");
+    ASSERT_TRUE(shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("USER_MAPS\\LPG\\MARCA\\MODELLO\\ECU\\"))));
+    const shell::Edizione &e = shell::edizione();
+    const QStringList membri{set + e.EstImmagine, set + e.EstMappe, set + e.EstParametri};
+    for (const QString &m : membri)
+        ambiente.cartella.write(m, "the set filed before, " + m.toLatin1() + "\r\n");
+    const auto cartellaSet = [this] { return QDir(ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU"))).entryList(QDir::Files); };
+    const QStringList primaDelSalva = cartellaSet();
+    QStringList domande;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        domande << testo;
+        return int(shell::Risposta::Si);
+    });
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString lavoro = ambiente.cartella.file(QLatin1String(c.file));
+        const QByteArray sano = ambiente.cartella.read(QLatin1String(c.file));
+        ambiente.cartella.write(QLatin1String(c.file), c.danno(sano));
+        const std::optional<files::DannoSet> danno =
+            QLatin1String(c.file) == QLatin1String("MAPPA.TMP") ? files::ControlloMappe(lavoro) : files::ControlloParametri(lavoro);
+        ASSERT_TRUE(danno);
+        const QString atteso = Testo("SalvaORB", "SEGNALAZIONE1.12").arg(files::TestoDanno(*danno));
+        delete schermo.data();
+        domande.clear();
+        Apro();
+        if (HasFatalFailure())
+            return;
+        Scelgo();
+        prima = ecu.richieste.size();
+        schermo->SalvaFClick();
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), atteso);
+        EXPECT_TRUE(atteso.contains(shell::PercorsoMostrato(lavoro))) << "the file named";
+        ASSERT_EQ(domande.size(), 1) << "the overwrite question alone, no box after it";
+        EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+        for (const QString &m : membri)
+            EXPECT_EQ(ambiente.cartella.read(m), "the set filed before, " + m.toLatin1() + "\r\n") << m.toStdString();
+        EXPECT_EQ(cartellaSet(), primaDelSalva) << "nothing filed beside it";
+        // Still told after ten seconds of status answers and a name typed.
+        QTest::keyClick(&schermo->NomeOrbMod, Qt::Key_End);
+        QTest::keyClicks(&schermo->NomeOrbMod, QStringLiteral("2"));
+        Avanzo(10000);
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), atteso);
+        EXPECT_TRUE(schermo->SalvaF.Enabled());
+        EXPECT_EQ(Log().size(), 0) << "nothing asked of the ECU";
+        // The file whole again: SALVA files the set and the write-back starts.
+        ambiente.cartella.write(QLatin1String(c.file), sano);
+        schermo->NomeOrbMod.setText(QStringLiteral("CLIENTE"));
+        schermo->SalvaFClick();
+        EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Attesa);
+        EXPECT_NE(schermo->Segnalazione1.Caption(), atteso);
+        EXPECT_EQ(ambiente.cartella.read(set + e.EstMappe), ambiente.cartella.read(QStringLiteral("MAPPA.TMP")));
+        // The set filed before comes back for the next case.
+        ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 60000)) << "code " << kline::stato().CodiceRichiesta;
+        for (const QString &m : membri)
+            ambiente.cartella.write(m, "the set filed before, " + m.toLatin1() + "\r\n");
+    }
+
+    // The user's guide quotes the text of the first case, the folder left out.
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/user-guide.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
+    const QString citato = Testo("SalvaORB", "SEGNALAZIONE1.12")
+                               .arg(Testo("SEGNALAZIONI", "FILE_CORTO").arg(QStringLiteral(".../ORBMAPPA.TMP"), QStringLiteral("100"),
+                                                                         QStringLiteral("3123")));
+    EXPECT_TRUE(QString::fromUtf8(guida.readAll()).simplified().contains(u'"' + citato + u'"')) << citato.toStdString();
 }
 
 TEST_P(SalvaORBSimulato, EscBeforeTheAccess_StopsTheRunAsEsci_TheGroupOpens)

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace shell;
 
 using FileHelper = ShellTest;
@@ -122,9 +125,14 @@ TEST_F(FileHelper, Profilo_LeavesValueInBufferAndResultInEsitoAPI)
     EXPECT_EQ(stato().BufferINI, QStringLiteral("abc"));
     EXPECT_EQ(stato().EsitoAPI, 3);
     EXPECT_EQ(LeggoProfilo(file, QStringLiteral("PROVA"), QStringLiteral("NONE"), QStringLiteral("-1")), QStringLiteral("-1"));
+    // A write that fails gives the disk's reason, kept as the last file error too.
+    AzzeroErroreFile();
+    QString motivo;
     EXPECT_FALSE(ScrivoProfilo(programma.path() + QStringLiteral("\\NO\\SUCH\\DIR\\X.INI"), QStringLiteral("A"),
-                               QStringLiteral("B"), QStringLiteral("C")));
+                               QStringLiteral("B"), QStringLiteral("C"), &motivo));
     EXPECT_EQ(stato().EsitoAPI, 0);
+    EXPECT_EQ(motivo, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(UltimoErroreFile(), motivo);
 }
 
 TEST_F(FileHelper, CreoPercorso_UnderAFile_FailsWithTheSystemsReasonUsedOnce)

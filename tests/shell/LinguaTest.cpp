@@ -108,6 +108,34 @@ TEST_F(FileLingua, AccentedTextsReadBackIntact)
     EXPECT_EQ(LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("SI")), QStringLiteral("&Sì"));
 }
 
+// Every text of both languages, interface and diagnostics, reads whole: none is longer than the
+// characters the reader takes (a placeholder filled in later may make the message longer), so
+// the screen shows what the file says to its last word.
+TEST_F(FileLingua, EveryTextReadsWhole)
+{
+    constexpr int Intero = 100000;   // a buffer no text reaches
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        for (const char *estensione : {EstensioneInterfaccia, EstensioneDiagnostica}) {
+            const QString nome = QLatin1String(lingua) + QLatin1String(estensione);
+            ASSERT_TRUE(QFile::copy(FileDati(qPrintable(nome)), programma.file(nome))) << nome.toStdString();
+            stato().Lingua = QLatin1String(lingua);
+            const platform::ProfileFile file(programma.file(nome));
+            int letti = 0;
+            for (const QString &sezione : file.sections()) {
+                for (const QString &chiave : file.keys(sezione)) {
+                    const QString testo = file.readString(sezione, chiave, QString(), Intero);
+                    EXPECT_LE(testo.size(), LunghezzaTesto)
+                        << nome.toStdString() << " [" << sezione.toStdString() << "] " << chiave.toStdString();
+                    EXPECT_EQ(LeggoTesto(sezione, chiave, QLatin1String(estensione)), testo)
+                        << nome.toStdString() << " [" << sezione.toStdString() << "] " << chiave.toStdString();
+                    ++letti;
+                }
+            }
+            EXPECT_GT(letti, 50) << nome.toStdString();
+        }
+    }
+}
+
 // The software update's run shows these steps in its own section: each has its text in both
 // languages (read from [ProgUPG], not from the programming screen's section).
 TEST_F(FileLingua, UpdateRunStepsHaveTheirTextsInBothLanguages)

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <map>
+
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/RecordS19.h"
@@ -114,12 +116,53 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
     return ControlloRighe(percorso, tipo);
 }
 
+namespace {
+
+// The records of a level-12 loader whose lines are all sound: the data of each S1, S2 or S3
+// record (S1 in the 64 KiB page the area opens in) lie within inizio..fine and on no byte of
+// a record before it, for flash takes a byte once after its erase; at least one record holds
+// data.
+EsitoControllo ControlloAreaCaricatore12(const QStringList &righe, std::uint32_t inizio, std::uint32_t fine)
+{
+    const std::optional<SchemaCaricatore> schema = LeggoSchemaCaricatore();
+    if (!schema)
+        return {0, MotivoScarto::NonDecodificabile};
+    std::map<std::uint32_t, std::uint32_t> scritti;   // first byte -> last byte of each record
+    for (int i = 1; i < righe.size(); ++i) {
+        QString riga = righe[i];
+        const std::optional<RigaS19> r = LeggoRigaS19(DecodificoRigaSoftware(riga, *schema));
+        if (!r || r->byteDati() <= 0
+            || (r->tipo != QLatin1String("S1") && r->tipo != QLatin1String("S2") && r->tipo != QLatin1String("S3")))
+            continue;
+        const std::uint32_t primo = r->tipo == QLatin1String("S1") ? (inizio & 0xFF0000) | r->indirizzo : r->indirizzo;
+        const qint64 ultimo = qint64(primo) + r->byteDati() - 1;
+        if (primo < inizio || ultimo > qint64(fine))
+            return {i + 1, MotivoScarto::FuoriArea};
+        // The records kept do not overlap: the one starting last at or before this record's
+        // end reaches furthest.
+        const auto dopo = scritti.upper_bound(std::uint32_t(ultimo));
+        if (dopo != scritti.begin() && std::prev(dopo)->second >= primo)
+            return {i + 1, MotivoScarto::Sovrapposizione};
+        scritti.emplace(primo, std::uint32_t(ultimo));
+    }
+    if (scritti.empty())
+        return {0, MotivoScarto::SenzaDati};
+    return {};
+}
+
+} // namespace
+
 EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo, std::uint32_t inizio,
                                      std::uint32_t fine)
 {
     qint64 byte = 0;
-    EsitoControllo esito = ControlloRighe(percorso, tipo, nullptr, &byte);
-    if (!esito.valido() || tipo != TipoFileDownload::Software)
+    QStringList righe;
+    EsitoControllo esito = ControlloRighe(percorso, tipo, &righe, &byte);
+    if (!esito.valido())
+        return esito;
+    if (tipo == TipoFileDownload::Caricatore12)
+        return ControlloAreaCaricatore12(righe, inizio, fine);
+    if (tipo != TipoFileDownload::Software)
         return esito;
     if (byte == 0)
         return {0, MotivoScarto::SenzaDati};

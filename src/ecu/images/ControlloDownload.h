@@ -92,12 +92,17 @@ struct EsitoControllo
 // the scheme of the settings file.
 EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo);
 
-// The same for a software (TipoFileDownload::Software) sent into the area from inizio to
-// fine: its lines carry no address and no checksum and go out byte after byte from inizio, so
-// what its bytes say for certain is only that they go past fine (refused, SoftwareLungo) or
-// hold nothing (SenzaDati). Bytes that end before the end of the area (before the byte ahead
-// of fine) may be a file cut short or a software that needs no more: taken, with corto set and
-// where they end.
+// The same for a file sent into the area from inizio to fine. A software or a loader of
+// hexadecimal lines (TipoFileDownload::Software): its lines carry no address and no checksum
+// and go out byte after byte from inizio, so what its bytes say for certain is only that they
+// go past fine (refused, SoftwareLungo) or hold nothing (SenzaDati). Bytes that end before the
+// end of the area (before the byte ahead of fine) may be a file cut short or a software that
+// needs no more: taken, with corto set and where they end. A level-12 loader
+// (TipoFileDownload::Caricatore12): its records carry their addresses, so each record's data
+// (S1 in the 64 KiB page of inizio) must lie within the area (FuoriArea) and on no byte an
+// earlier record writes (Sovrapposizione: flash takes a byte once after its erase), and one
+// record at least must hold data (SenzaDati); gaps between records, and an end record or none,
+// are taken.
 EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo, std::uint32_t inizio,
                                      std::uint32_t fine);
 

@@ -375,14 +375,15 @@ QString PreparoCaricatore(const QString &base)
     p.PercorsoParametri.clear();
     p.PercorsoSoftware.clear();
     if (base.isEmpty())
-        return QStringLiteral("SEGNALAZIONE_40");
+        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40"));
     const QString file = shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\' + base + QStringLiteral(".S19"));
     if (!shell::EsisteFile(file))
-        return QStringLiteral("SEGNALAZIONE_41");
+        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41"));
     const EsitoControllo e = ControlloFileDownload(file, TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
     if (!e.valido()) {
         qCWarning(logProgrammazione).noquote() << "loader programming refused:" << file << DescrivoEsito(e);
-        return QStringLiteral("SEGNALAZIONE_41");
+        // The file and what is wrong with it: the installer knows which file to replace.
+        return TestoScarto(file, e);
     }
     p.PercorsoSoftware = file;
     shell::StatoShell &s = shell::stato();

@@ -75,8 +75,9 @@ void AvvioCorsa(int codice);
 void AnnulloCorsa();
 
 // The loader programming's file: the pre-run check of CARICATORE\<base>.S19; on success
-// PercorsoSoftware, the loader range and the read flags cleared. The refusal's key ("" when
-// it may go).
+// PercorsoSoftware, the loader range and the read flags cleared. The refusal's text ("" when
+// it may go): none chosen ("SEGNALAZIONE_40"), the file gone ("SEGNALAZIONE_41"), or the
+// file and what is wrong with it (TestoScarto).
 QString PreparoCaricatore(const QString &base);
 
 } // namespace programming

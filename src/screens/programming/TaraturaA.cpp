@@ -751,7 +751,7 @@ void TaraturaA::AvvioCaricatore()
     const QString rifiuto = PreparoCaricatore(base);
     if (!rifiuto.isEmpty()) {
         platform::beep();
-        Segnalazione1.setCaption(MessaggioAvvio(rifiuto));
+        Segnalazione1.setCaption(rifiuto);
         rifiuto_ = true;
         return;
     }

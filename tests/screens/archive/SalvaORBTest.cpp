@@ -391,13 +391,18 @@ TEST_F(SchermoSalva, Save_FailedConversionOrFolder_KeepsTheOldSetAndTheChoice)
     const auto vecchio = File(relativa);
     Apro();
 
-    // A working image that is not whole.
+    // A working image that is not whole: after the overwrite question, the file and its
+    // record count on the screen, no box.
     cartella.write(QStringLiteral("ORBMAPPA.TMP"), QByteArray("000001\r\n").repeated(100));
     Clicco("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
     schermo->NomeOrbMod.setText(QStringLiteral("SET"));
     schermo->SalvaFClick();
-    ASSERT_EQ(domande.size(), 2u);
-    EXPECT_EQ(domande[1].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_48").replace(QStringLiteral("Fxx"), QStringLiteral("F93")));
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(),
+              Salva("SEGNALAZIONE1.12")
+                  .arg(Testo("SEGNALAZIONI", "FILE_CORTO")
+                           .arg(QDir::toNativeSeparators(cartella.file(QStringLiteral("ORBMAPPA.TMP"))), QStringLiteral("100"),
+                                QStringLiteral("3123"))));
     EXPECT_EQ(File(relativa), vecchio);
     EXPECT_FALSE(schermo->MappaSalvata());
 

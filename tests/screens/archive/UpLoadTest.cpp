@@ -3,7 +3,8 @@
 // load, the choice (node clicks and leaving the boxes), SALVA with its refusals and its
 // question, the read on model 93 and after the command of the other models, the filed set
 // checked with srec_info and objcopy against the memory, a late, a missing and a negative
-// answer, leaving during the read, a failed filing, and the layout in both languages.
+// answer, leaving during the read, a failed filing (a working file spoilt named with its
+// reason), and the layout in both languages.
 #include "../DifettiDisposizione.h"
 #include "ConfrontoImmagine.h"
 #include "AmbienteArchivio.h"
@@ -18,6 +19,7 @@
 #include "ecu/Stato.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
+#include "files/FileTaratura.h"
 #include "files/StatoFile.h"
 #include "files/UpLoad.h"
 #include "link/Collegamento.h"
@@ -593,25 +595,50 @@ TEST_F(SchermoUpLoad, AltSWithTheFocusInTheNamePressesSave)
     EXPECT_EQ(Conto(PrimaLettura), 1);
 }
 
+// A working file spoilt between the read and the filing (the parameters cut to a line, the
+// maps with a digit changed or cut short): nothing is filed, the screen names the file and
+// what is wrong with it, and the old set stays whole.
 TEST_F(SchermoUpLoad, FailedFiling_TheOldSetWhole_TheChoiceBack)
 {
+    struct Caso
+    {
+        const char *nome, *file;
+        std::function<QByteArray(QByteArray)> danno;
+    };
+    const Caso casi[] = {
+        {"TheParametersCut", "ORBMAPPA.TMP", [](QByteArray) { return QByteArray("guasto\r\n"); }},
+        {"AMapDigitChanged", "MAPPA.TMP", [](QByteArray t) {
+             const qsizetype i = t.indexOf('\n', 4000) + 4;
+             t[i] = t[i] == '9' ? '1' : '9';
+             return t;
+         }},
+        {"TheMapsCut", "MAPPA.TMP", [](QByteArray t) { return t.left(t.size() - 80); }},
+    };
     SetVecchio();
     const auto vecchio = Set();
-    Apro();
-    Scelgo(QStringLiteral("SET1"));
-    ASSERT_TRUE(LeggoTutto());
-    // A working parameter file spoilt before the filing: nothing converts.
-    cartella.write(QStringLiteral("ORBMAPPA.TMP"), "guasto\r\n");
-    ASSERT_TRUE(schermo->Converto.elapse());
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.3"));
-    EXPECT_EQ(Set(), vecchio);
-    EXPECT_FALSE(shell::stato().DatiLetti);
-    EXPECT_FALSE(shell::stato().MappeLette);
-    EXPECT_TRUE(schermo->Salva.Enabled());
-    EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
-    EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("SET1")) << "nothing filed: the name stays";
-    const QStringList resti = QDir(cartella.file(Ecu)).entryList({QStringLiteral("*NUOVO*")}, QDir::Files);
-    EXPECT_TRUE(resti.isEmpty()) << resti.join(u' ').toStdString();
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        delete schermo.data();
+        Apro();
+        Scelgo(QStringLiteral("SET1"));
+        ASSERT_TRUE(LeggoTutto());
+        const QString lavoro = cartella.file(QLatin1String(c.file));
+        cartella.write(QLatin1String(c.file), c.danno(cartella.read(QLatin1String(c.file))));
+        const std::optional<files::DannoSet> danno =
+            QLatin1String(c.file) == QLatin1String("MAPPA.TMP") ? files::ControlloMappe(lavoro) : files::ControlloParametri(lavoro);
+        ASSERT_TRUE(danno);
+        ASSERT_TRUE(schermo->Converto.elapse());
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.12").arg(files::TestoDanno(*danno)));
+        EXPECT_TRUE(schermo->Segnalazione1.Caption().contains(shell::PercorsoMostrato(lavoro))) << "the file named";
+        EXPECT_EQ(Set(), vecchio);
+        EXPECT_FALSE(shell::stato().DatiLetti);
+        EXPECT_FALSE(shell::stato().MappeLette);
+        EXPECT_TRUE(schermo->Salva.Enabled());
+        EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
+        EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("SET1")) << "nothing filed: the name stays";
+        const QStringList resti = QDir(cartella.file(Ecu)).entryList({QStringLiteral("*NUOVO*")}, QDir::Files);
+        EXPECT_TRUE(resti.isEmpty()) << resti.join(u' ').toStdString();
+    }
 }
 
 // Whatever ends the read without filing the set - the ECU refusing a block, the ECU falling
