@@ -182,6 +182,27 @@ public:
             ScrivoCampo(IndirizzoMappa(RecordLimiti + i), dati, 2 * i, 2);
     }
 
+    // The map checksum the map memory's words give, as the ECU works it out over its maps: the
+    // map-area words of records 2 to 16 and 23 to 80 (the light line of records 17 to 22 takes
+    // no part), every cell of the petrol and the enrichment map, and the state cells of each row
+    // packed four to a word (the first in the highest nibble), all added modulo 65536. Record 1
+    // (0x960) holds the checksum a map write brought, to be compared with this one.
+    std::uint16_t ChecksumMappe() const
+    {
+        std::uint32_t somma = 0;
+        for (int n = 2; n <= 80; ++n)
+            if (n < 17 || n > 22)
+                somma += Parola(IndirizzoMappa(n));
+        for (int m = 0; m < 2; ++m)
+            for (const auto &riga : mappe[std::size_t(m)])
+                for (std::uint16_t v : riga)
+                    somma += v;
+        for (const auto &riga : mappe[2])
+            for (std::size_t c = 0; c < riga.size(); c += 4)
+                somma += ((std::uint32_t(riga[c]) << 4 | riga[c + 1]) << 4 | riga[c + 2]) << 4 | riga[c + 3];
+        return std::uint16_t(somma & 0xFFFF);
+    }
+
     // The answer to a request payload this memory serves; nothing for any other request.
     // An impossible request (range outside its area, bad selector, short request) gets the
     // negative answer 0x7F service 0x31 (request out of range).
