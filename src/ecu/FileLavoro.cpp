@@ -193,6 +193,22 @@ QString FileMappe::PercorsoLavoro()
     return shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileMappa));
 }
 
+void SommaMappa::Aggiungo(int record, std::int32_t valore)
+{
+    if (record <= FileMappe::RigaChecksum || (record >= FileMappe::PrimaRigaLight && record <= FileMappe::UltimaRigaLight))
+        return;
+    const auto v = std::uint32_t(valore);
+    if (record < FileMappe::PrimaRigaStati) {
+        somma_ = (somma_ + v) & 0xFFFF;
+        return;
+    }
+    pacchetto_ = (pacchetto_ << 4) | v;
+    if ((record - (FileMappe::PrimaRigaStati - 1)) % 4 == 0) {
+        somma_ = (somma_ + pacchetto_) & 0xFFFF;
+        pacchetto_ = 0;
+    }
+}
+
 void AggiornoChecksumMappa(const QString &percorso)
 {
     if (!QFileInfo(percorso).isFile())
@@ -200,29 +216,16 @@ void AggiornoChecksumMappa(const QString &percorso)
     FileRecord file(percorso);
     std::int32_t &checksum = stato().ChecksumImmagine;
     checksum = 0;
-    std::uint32_t somma = 0;
-    std::uint32_t pacchetto = 0;
+    SommaMappa somma;
     // Read whole at once: a record at a time would cost a seek and a read each.
     const QByteArray contenuto = file.Tutto();
     const int n = file.NumeroRecord();
     for (int i = 2; i <= n; ++i) {
         const std::optional<double> valore = LeggoValore(contenuto.mid(qsizetype(i - 1) * LunghezzaRecord, LunghezzaValore));
-        if (!valore)
-            continue;
-        if (i >= FileMappe::PrimaRigaLight && i <= FileMappe::UltimaRigaLight)
-            continue;
-        const auto v = std::uint32_t(std::int32_t(std::lround(*valore)));
-        if (i < FileMappe::PrimaRigaStati) {
-            somma = (somma + v) & 0xFFFF;
-        } else {
-            pacchetto = (pacchetto << 4) | v;
-            if ((i - (FileMappe::PrimaRigaStati - 1)) % 4 == 0) {
-                somma = (somma + pacchetto) & 0xFFFF;
-                pacchetto = 0;
-            }
-        }
+        if (valore)
+            somma.Aggiungo(i, std::int32_t(std::lround(*valore)));
     }
-    checksum = std::int32_t(somma);
+    checksum = somma.Valore();
     if (n >= FileMappe::RigaChecksum)
         file.ScrivoValore(FileMappe::RigaChecksum, checksum);
 }

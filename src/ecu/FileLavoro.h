@@ -161,10 +161,29 @@ constexpr bool AutoadattativitaAttiva(int parola) { return (parola & 0xFA) == 0x
 QString PercorsoLavoro();
 } // namespace FileMappe
 
-// The map checksum of a map file into stato().ChecksumImmagine and line 1. A missing file
-// leaves both untouched. Lines 17..22 and records that are not numeric are left out; lines
-// up to 592 are added, the state codes from 593 on packed four to a word (first code in
-// the highest nibble, OR without masking) and the packed word added.
+// The map checksum, the one computation behind line 1 of every map file, the whole-file check
+// and the checksum sent to the ECU: the records given in their order, from record 2 on
+// (record 1 is the checksum itself and takes no part), records 17..22 left out, records up to
+// 592 added, the state codes from 593 on packed four to a word (the first code in the highest
+// nibble, OR without masking) and each pack added, all modulo 65536. A record goes in as the
+// value its file holds, in whichever form its writer wrote it: the signed and the unsigned
+// form of a word ("-00001", "0000-1", "065535") give the same checksum, as only the low 16
+// bits of each term reach the sum. A record the caller skips (one that is not a number, for
+// line 1's writer) adds nothing and does not advance the packing.
+class SommaMappa
+{
+public:
+    void Aggiungo(int record, std::int32_t valore);
+    std::uint16_t Valore() const { return std::uint16_t(somma_); }
+
+private:
+    std::uint32_t somma_ = 0;
+    std::uint32_t pacchetto_ = 0;
+};
+
+// The map checksum of a map file into stato().ChecksumImmagine and line 1 (SommaMappa over
+// records 2 to the file's last). A missing file leaves both untouched; records that are not
+// numeric are left out.
 void AggiornoChecksumMappa(const QString &percorso);
 
 } // namespace ecu

@@ -393,7 +393,7 @@ TEST_F(SchermoDiagnostica, AnswersAtOtherSteps_AreIgnored_TheInstallationSetOnly
     // The installation set at another step: sending allowed again, nothing else.
     s.CodiceRichiesta = CodiceContesto;
     s.PossoInviare = false;
-    kline::AnalizzoRisposta(B({0x61, 0xC5}) + impianto.impianto);
+    kline::AnalizzoRisposta(B({0x61, 0xC5}) + impianto.Impianto());
     EXPECT_TRUE(s.PossoInviare);
     EXPECT_EQ(s.CodiceRichiesta, CodiceContesto);
     EXPECT_EQ(ecu.richieste.size(), prima);

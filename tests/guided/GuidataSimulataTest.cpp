@@ -231,7 +231,7 @@ protected:
         ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Giri"); }))
             << Traccia(b) << impianto->Segnalazione.Caption().toStdString();
         EXPECT_TRUE(b.Titolo().contains(QStringLiteral("STEP 3 OF 9"))) << b.Titolo().toStdString();
-        const QByteArray c5 = b.impianto.impianto;
+        const QByteArray c5 = b.impianto.Impianto();
         EXPECT_EQ(std::uint8_t(c5[2]) & 0x31, 0x11) << "throttle sensor and lambda probe 1 fitted";
         EXPECT_EQ(std::uint8_t(c5[1]), 1) << "the RPM signal chosen by its text: value 1, RPM signal or phonic wheel";
         EXPECT_EQ(std::uint8_t(c5[4]) & 0xF0, commutatore) << "the changeover switch as the list shows it";

@@ -16,7 +16,7 @@ inline QByteArray Istantanea(ecusim::EcuSimulata &ecu)
         for (const auto &riga : mappa)
             for (std::uint16_t cella : riga)
                 b.append(char(cella >> 8)).append(char(cella & 0xFF));
-    return b.append(char(ecu.memoria().abilitazione));
+    return b.append(char(ecu.memoria().Abilitazione()));
 }
 
 } // namespace provaecu

@@ -12,7 +12,7 @@
 //
 // The actuator-test settings answer 0x61 0xCD n d with the count and the delay set here (any
 // values, to exercise the tool's range rules); a write 0x3B 0xCD m d stores the mask and the
-// delay.
+// delay, which the next read answers.
 //
 // Header only, so that the tests of the tool can serve the sets on a fake line.
 #include "Memoria.h"
@@ -125,6 +125,7 @@ private:
         auto parola = [&d](int i) { return std::uint8_t(d[2 * i]) | (std::uint8_t(d[2 * i + 1]) << 8); };
         if (lid == 0xCD) {
             impostazioniScritte = std::make_pair(int(std::uint8_t(d[0])), int(std::uint8_t(d[1])));
+            ritardo = std::uint8_t(d[1]);
         } else if (lid == 0xC3) {
             for (int i = 0; i < 21; ++i)
                 Scrivo(RecordCommutazione(i), parola(i));

@@ -89,6 +89,9 @@ QString ConfrontoMappe(EcuSimulata &ecu, const QString &mappe)
             return QStringLiteral("map %1 row %2 cell %3 holds %4, the member %5")
                 .arg(k / 256 + 1).arg(k / 16 % 16).arg(k % 16).arg(v).arg(record[std::size_t(RecordBlocchi + k)]);
     }
+    // The ECU's own check of its maps: the checksum it holds against the one its words give.
+    if (const std::uint16_t calcolato = m.ChecksumMappe(); calcolato != record[0])
+        return QStringLiteral("map checksum %1 held, the maps give %2").arg(record[0]).arg(calcolato);
     return {};
 }
 

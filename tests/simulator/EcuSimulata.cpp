@@ -1,5 +1,7 @@
 #include "EcuSimulata.h"
 
+#include "ImpiantoSimulato.h"
+
 namespace ecusim {
 
 namespace {
@@ -65,6 +67,11 @@ void EcuSimulata::installoServiziBase()
     // Plausible transient sets from the start: the seeded memory holds words no range allows.
     transitori_->Insiemi(TransitoriSimulati::Famiglia::Classica);
     InstalloTransitori(*this, transitori_);
+    // The rest of a plausible installation (the switch type, the sensor conditioning, the
+    // injector fields), so that the installation sets read from this memory hold no seeded word.
+    ImpiantoSimulato::CompletoInstallazione(*memoria_);
+    // The live records report the image's installation bytes and changeover thresholds.
+    live_.copione = [light = light_](int k) { return light->Applico(ValoriGenerati(k)); };
     InstalloFlash(*this, flash_);
     // StartDiagnosticSession: 0x81 the session, 0x86 b the baud switch.
     aggiungoServizio(0x10, [](EcuSimulata &ecu, const QByteArray &r) -> std::optional<QByteArray> {

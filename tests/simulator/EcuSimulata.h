@@ -140,7 +140,8 @@ public:
     std::uint8_t indirizzo5Baud = 0x33;
 
     // The live records and the ECU status 0x21 0xA7 (its status bytes in statoCentralina); the
-    // status is served on its own, the live records by whoever chains them.
+    // status is served on its own, the live records by whoever chains them. The records' own
+    // script reports the image's installation bytes and changeover thresholds (LightSimulata).
     DatiLive &live() { return live_; }
 
     // Silent: answers nothing at all, initialisations included, until told otherwise.

@@ -3,7 +3,9 @@
 // records it belongs to, so that a block read of the parameter area and a 0xD0 read agree:
 //   M in 281 (high word) and 282, Q in 283 and 284, TON min in 285, the displacement in 166,
 //   the cylinders in 167, the copies of installation bytes 163 and 164 their records' low
-//   bytes.
+//   bytes. The line (M, Q, TON min) is also in the map area's records 17 to 22, each high
+//   word then low word, as a map image carries it: a line write sets both places, so a block
+//   read of either area answers what the tool's working files hold.
 // 0x21 0xD0 answers 0x61 0xD0 + 18 bytes (M, Q, TON min, displacement, cylinders, the
 // correction factor, the two copies); 0x3B 0xD0 + 14 bytes stores M, Q, TON min, the
 // displacement and the copies (the cylinders and the correction factor stay) and is
@@ -41,6 +43,7 @@ public:
     static constexpr int RecordTonMin = 285, RecordCilindrata = 166, RecordCilindri = 167;
     static constexpr int RecordTipoImpianto = 161, RecordAbilSensori = 163, RecordConfigSensori = 164;
     static constexpr int RecordSoglie[] = {203, 204, 217, 222};
+    static constexpr int RecordMappaLinea = 17;     // map-area records 17..22: M, Q, TON min
 
     // A plausible line on that memory: M 70000, Q -100000 (both across their word halves),
     // TON min 350 ticks, 4 cylinders of 1598 cm3; no correction.
@@ -61,6 +64,11 @@ public:
         Doppia(RecordMAlta, std::uint32_t(m));
         Doppia(RecordQAlta, std::uint32_t(q));
         Parola(RecordTonMin, tonMin);
+        const std::uint32_t mappa[] = {std::uint32_t(m), std::uint32_t(q), std::uint16_t(tonMin)};
+        for (int i = 0; i < 3; ++i) {
+            memoria_.ScrivoParola(MemoriaEcu::IndirizzoMappa(RecordMappaLinea + 2 * i), std::uint16_t(mappa[i] >> 16));
+            memoria_.ScrivoParola(MemoriaEcu::IndirizzoMappa(RecordMappaLinea + 2 * i + 1), std::uint16_t(mappa[i] & 0xFFFF));
+        }
     }
     std::uint32_t M() const { return Doppia(RecordMAlta); }
     std::int32_t Q() const { return std::int32_t(Doppia(RecordQAlta)); }
@@ -101,9 +109,7 @@ public:
         case 0xD0:
             if (richiesta.size() != 16)
                 return Rifiuto(servizio);
-            Doppia(RecordMAlta, Dati(richiesta, 2, 4));
-            Doppia(RecordQAlta, Dati(richiesta, 6, 4));
-            Parola(RecordTonMin, int(Dati(richiesta, 10, 2)));
+            ImpostoLinea(Dati(richiesta, 2, 4), std::int32_t(Dati(richiesta, 6, 4)), int(Dati(richiesta, 10, 2)));
             Parola(RecordCilindrata, int(Dati(richiesta, 12, 2)));
             memoria_.ScrivoBasso(MemoriaEcu::IndirizzoRecord(RecordAbilSensori), std::uint8_t(richiesta[14]));
             memoria_.ScrivoBasso(MemoriaEcu::IndirizzoRecord(RecordConfigSensori), std::uint8_t(richiesta[15]));

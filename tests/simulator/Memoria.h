@@ -1,7 +1,8 @@
 #pragma once
-// The simulated ECU's memory: the parameter area 0xE0000..0xE1865, the map area 0x960..0x9FF,
-// the three 16 x 16 maps (petrol injection times, enrichment factors, self-adaptivity states)
-// and the enable byte, with any other written byte kept sparsely.
+// The simulated ECU's memory: the parameter area 0xE0000..0xE1865, the map area 0x960..0x9FF
+// and the three 16 x 16 maps (petrol injection times, enrichment factors, self-adaptivity
+// states), with any other written byte kept sparsely. The maps' enable byte (0x21 0xBC 0x40)
+// is the low byte of the map area's record 2, the enable word a map image carries there.
 //
 // One memory, held as the memory image is: each word high byte first, as the S-record files
 // carry it and the map-memory writes (0x3B 0xB7) bring it, so a download or a map write is
@@ -46,6 +47,7 @@ public:
     // The map area's words are the records 1 to 80 of a map image; the name (records 24 to 29,
     // two characters a word, high byte first) and the 51 breakpoints (records 30 to 80: 17
     // engine speeds, 17 MAP values, 17 throttle values) the installation set 0xB4 carries.
+    static constexpr int RecordAbilitazione = 2;
     static constexpr int RecordNome = 24;
     static constexpr int LunghezzaNome = 12;
     static constexpr int RecordLimiti = 30;
@@ -66,7 +68,6 @@ public:
             for (int r = 0; r < 16; ++r)
                 for (int c = 0; c < 16; ++c)
                     mappe[m][r][c] = std::uint16_t(ValoreCella(seme, m, r, c));
-        abilitazione = 0x0F;
         // Sign cases: record 2 non-zero, records 480, 485 and 490 all ones, line 23 non-zero,
         // a negative and an extreme cell.
         ScrivoParola(IndirizzoRecord(2), 0x1234);
@@ -75,7 +76,7 @@ public:
         ScrivoParola(IndirizzoRecord(490), 0xFFFF);
         ScrivoParola(IndirizzoRecord(491), 0x8000);
         ScrivoParola(InizioMappe + 2u * 22u, 0x0005);
-        ScrivoParola(InizioMappe + 2u * 1u, 0x000F);
+        ScrivoParola(IndirizzoMappa(RecordAbilitazione), 0x000F);   // table and self-adaptivity on
         for (int i = 0; i < 17; ++i) {
             ScrivoParola(IndirizzoMappa(RecordLimiti + i), std::uint16_t(800 + 375 * i));
             ScrivoParola(IndirizzoMappa(RecordLimiti + 17 + i), std::uint16_t(300 + 100 * i));
@@ -182,6 +183,27 @@ public:
             ScrivoCampo(IndirizzoMappa(RecordLimiti + i), dati, 2 * i, 2);
     }
 
+    // The map checksum the map memory's words give, as the ECU works it out over its maps: the
+    // map-area words of records 2 to 16 and 23 to 80 (the light line of records 17 to 22 takes
+    // no part), every cell of the petrol and the enrichment map, and the state cells of each row
+    // packed four to a word (the first in the highest nibble), all added modulo 65536. Record 1
+    // (0x960) holds the checksum a map write brought, to be compared with this one.
+    std::uint16_t ChecksumMappe() const
+    {
+        std::uint32_t somma = 0;
+        for (int n = 2; n <= 80; ++n)
+            if (n < 17 || n > 22)
+                somma += Parola(IndirizzoMappa(n));
+        for (int m = 0; m < 2; ++m)
+            for (const auto &riga : mappe[std::size_t(m)])
+                for (std::uint16_t v : riga)
+                    somma += v;
+        for (const auto &riga : mappe[2])
+            for (std::size_t c = 0; c < riga.size(); c += 4)
+                somma += ((std::uint32_t(riga[c]) << 4 | riga[c + 1]) << 4 | riga[c + 2]) << 4 | riga[c + 3];
+        return std::uint16_t(somma & 0xFFFF);
+    }
+
     // The answer to a request payload this memory serves; nothing for any other request.
     // An impossible request (range outside its area, bad selector, short request) gets the
     // negative answer 0x7F service 0x31 (request out of range).
@@ -206,8 +228,12 @@ public:
         return std::nullopt;
     }
 
+    // The maps' enable byte: the low byte of the map area's record 2 (its high byte kept).
+    std::uint8_t Abilitazione() const { return Basso(IndirizzoMappa(RecordAbilitazione)); }
+    void ImpostoAbilitazione(std::uint8_t valore) { ScrivoBasso(IndirizzoMappa(RecordAbilitazione), valore); }
+
     // The image as text: one line per word of the two areas ("address=hex", the word as a
-    // value), then the maps ("m r c=hex") and the enable byte. Saved atomically.
+    // value), then the maps ("m r c=hex"). Saved atomically.
     bool SalvoFile(const QString &percorso) const
     {
         QSaveFile file(percorso);
@@ -222,11 +248,11 @@ public:
             for (int r = 0; r < 16; ++r)
                 for (int c = 0; c < 16; ++c)
                     out << "mappa " << m << ' ' << r << ' ' << c << '=' << QString::number(mappe[m][r][c], 16) << '\n';
-        out << "abilitazione=" << QString::number(abilitazione, 16) << '\n';
         out.flush();
         return file.commit();
     }
-    // Reads a file written by SalvoFile; false (and nothing changed) when a line is not sound.
+    // Reads a file written by SalvoFile ("abilitazione=hex", which older ones carry after the
+    // maps, sets the enable byte); false (and nothing changed) when a line is not sound.
     bool CaricoFile(const QString &percorso)
     {
         QFile file(percorso);
@@ -253,7 +279,7 @@ public:
                     return false;
                 nuova.mappe[m][r][c] = std::uint16_t(valore);
             } else if (chiave == QLatin1String("abilitazione")) {
-                nuova.abilitazione = std::uint8_t(valore);
+                nuova.ImpostoAbilitazione(std::uint8_t(valore));
             } else {
                 const uint a = chiave.toUInt(&ok, 16);
                 if (!ok)
@@ -266,7 +292,6 @@ public:
     }
 
     std::array<std::array<std::array<std::uint16_t, 16>, 16>, 3> mappe{};
-    std::uint8_t abilitazione = 0;
     // Every write request answered positively (0x3B 0xB7, 0xB4, 0xBC, 0xBD), in the order they
     // came.
     std::vector<QByteArray> scrittureConfermate;
@@ -339,7 +364,7 @@ private:
         QByteArray risposta = Testa(0x61, 0xBC);
         risposta.append(char(s));
         if (s == 0x40)
-            return risposta.append(char(abilitazione));
+            return risposta.append(char(Abilitazione()));
         const int m = (s >> 4) - 1;
         if (m < 0 || m > 2)
             return Negativa(0x21);
@@ -365,7 +390,7 @@ private:
             return Negativa(0x3B);
         const int s = std::uint8_t(r[2]);
         if (s == 0x40 && !altoPrima && r.size() == 4) {
-            abilitazione = std::uint8_t(r[3]);
+            ImpostoAbilitazione(std::uint8_t(r[3]));
             scrittureConfermate.push_back(r);
             return Testa(0x7B, 0xBC);
         }

@@ -77,8 +77,9 @@
 //   writes [n]         how many map and image writes were confirmed, and the last n of them
 //                      (default 5) in hex, oldest first; writes clear forgets them
 //   sets               the installation set as bytes, the breakpoint and injector sets as
-//                      16-bit words (the breakpoints are the map memory's records 30-80; the
-//                      installation and injector sets are kept apart from the memory image)
+//                      16-bit words, as the memory holds them (the breakpoints are the map
+//                      memory's records 30-80; the installation set records 161-167, 251,
+//                      113-115, 119-121 and 140-142; the injector set records 230-250)
 //   faults             the fault memory: each stored code, its status and its context bytes
 //   faults example     three stored faults (P1105 present, P1120 stored, P1335 test not done)
 //   faults add <code> <status> [<9 context bytes>]   a stored fault (hex), context 0 if absent
@@ -671,7 +672,7 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
     std::optional<int> &motore = tenuti.motore;
     const QString &c = p[0];
     if (c == "sets")
-        return "C5 " + QString::fromLatin1(impianto.impianto.toHex(' ')) + "\nB4 " + Parole(impianto.Limiti()) + "\nC6 " + Parole(impianto.iniettori);
+        return "C5 " + QString::fromLatin1(impianto.Impianto().toHex(' ')) + "\nB4 " + Parole(impianto.Limiti()) + "\nC6 " + Parole(impianto.Iniettori());
     if (c == "faults")
         return ecu.guasti().Comando(p.mid(1));
     if (c == "writes")

@@ -19,10 +19,6 @@ namespace programming {
 
 namespace {
 
-using ecu::FileMappe::PrimaRigaLight;
-using ecu::FileMappe::PrimaRigaStati;
-using ecu::FileMappe::UltimaRigaLight;
-
 constexpr int UltimoRecordBlocchi = 80;
 constexpr int RecordPrimoBlocco = 8;       // records 2..8 go with the checksum at 0x0960
 constexpr int ParoleBlocco = 8;
@@ -54,34 +50,6 @@ QByteArray Testa(std::uint8_t lid)
     b.append(char(lid));
     return b;
 }
-
-// The checksum terms of the map memory: records 2..16 and 23..592 as words, the state codes
-// packed four to a word (first code in the highest nibble, OR without masking). Only the low
-// 16 bits count, which signed and unsigned readings of a value share.
-class Somma
-{
-public:
-    void Aggiungo(int numero, std::int32_t valore)
-    {
-        if (numero >= PrimaRigaLight && numero <= UltimaRigaLight)
-            return;
-        const auto v = std::uint32_t(valore);
-        if (numero < PrimaRigaStati) {
-            somma_ = (somma_ + v) & 0xFFFF;
-            return;
-        }
-        pacchetto_ = (pacchetto_ << 4) | v;
-        if ((numero - (PrimaRigaStati - 1)) % 4 == 0) {
-            somma_ = (somma_ + pacchetto_) & 0xFFFF;
-            pacchetto_ = 0;
-        }
-    }
-    std::uint16_t Valore() const { return std::uint16_t(somma_); }
-
-private:
-    std::uint32_t somma_ = 0;
-    std::uint32_t pacchetto_ = 0;
-};
 
 // The 48 rows in sending order: map 1..3, row 0..15.
 template <typename Riga>
@@ -128,9 +96,9 @@ std::optional<std::int32_t> Intero(const QByteArray &testo)
 
 std::uint16_t ChecksumMappa(const std::vector<std::int32_t> &record)
 {
-    Somma somma;
+    ecu::SommaMappa somma;
     for (int n = 2; n <= int(record.size()); ++n)
-        somma.Aggiungo(n, std::int32_t(ComeParola(record[std::size_t(n - 1)])));
+        somma.Aggiungo(n, record[std::size_t(n - 1)]);
     return somma.Valore();
 }
 
@@ -185,7 +153,7 @@ EsitoControllo ControlloRecordMappa(const QString &percorso, std::uint16_t &somm
     somma = 0;
     if (!righe)
         return {0, MotivoScarto::FileIllegibile};
-    Somma s;
+    ecu::SommaMappa s;
     int numero = 0;
     std::int32_t memorizzato = 0;
     for (int i = 0; i < righe->size(); ++i) {

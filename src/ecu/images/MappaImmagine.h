@@ -50,13 +50,15 @@ struct InvioMappa
 // does not fit a word. Record 1 is not used: part A sends the recomputed checksum.
 std::optional<InvioMappa> CostruiscoInvioMappa(const std::vector<std::int32_t> &record, bool parteA, bool parteB);
 
-// The map checksum of the 848 record values, as part A computes it.
+// The map checksum of the 848 record values part A sends (ecu::SommaMappa: the same
+// computation as line 1's writer and the whole-file check).
 std::uint16_t ChecksumMappa(const std::vector<std::int32_t> &record);
 
 // The check of a map file before any of it goes to the ECU: its lines, "*" comment lines
 // skipped (they count in the line numbers), are 848 records of six characters each holding a
-// whole number, and the map checksum of records 2..848 equals record 1. A digit changed, a
-// line lost or a file cut short is refused with the line or the count where it shows.
+// whole number, and the map checksum of records 2..848 (ecu::SommaMappa) equals record 1. A
+// digit changed, a line lost or a file cut short is refused with the line or the count where
+// it shows.
 EsitoControllo ControlloMappaIntera(const QString &percorso);
 
 // True when record 23 agrees with the root the file was chosen under (not 0 under the

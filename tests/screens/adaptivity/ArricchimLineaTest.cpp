@@ -37,7 +37,7 @@ protected:
         for (int r = 0; r < 16; ++r)
             for (int c = 0; c < 16; ++c)
                 memoria.mappe[2][std::size_t(r)][std::size_t(c)] = std::uint16_t((r * 3 + c) % 8);
-        memoria.abilitazione = 0x0F;
+        memoria.ImpostoAbilitazione(0x0F);
         LeggoDallaMemoria();
         memoria.scrittureConfermate.clear();
         iniziale = memoria.mappe;
@@ -64,8 +64,8 @@ protected:
                 }
                 MemorizzoRigaLetta(M(m), r, parole);
             }
-        Abilitazioni(TabellaAttivaOnline(memoria.abilitazione), AutoadattativitaAttivaOnline(memoria.abilitazione));
-        s.AbilitazioneEcu = memoria.abilitazione;
+        Abilitazioni(TabellaAttivaOnline(memoria.Abilitazione()), AutoadattativitaAttivaOnline(memoria.Abilitazione()));
+        s.AbilitazioneEcu = memoria.Abilitazione();
     }
     bool Avanzo(const std::function<bool()> &fine, int passi = 2000)
     {
@@ -107,7 +107,7 @@ TEST_F(LineaArricchim, ImageReadSentBack_TheSimulatedMapsWordForWordUnchanged)
     MandoMappe(vista, 0, 0, true, CodiceArricchim::Arricchimento);
     ASSERT_TRUE(FinoAllaFine(49));
     EXPECT_EQ(memoria.mappe, iniziale);
-    EXPECT_EQ(memoria.abilitazione, 0x0F);
+    EXPECT_EQ(memoria.Abilitazione(), 0x0F);
     const std::vector<QByteArray> &scritte = memoria.scrittureConfermate;
     for (int i = 0; i < 48; ++i)
         EXPECT_EQ(std::uint8_t(scritte[std::size_t(i)][2]), (std::array<int, 3>{0x20, 0x10, 0x30})[std::size_t(i / 16)] + i % 16);
@@ -225,10 +225,10 @@ TEST_F(LineaArricchim, EnableBox_WrittenOverTheLine_LinkDownWritesNothing)
 {
     vista.Clicco(CasellaArricchim::AbilTab, false);
     ASSERT_TRUE(FinoAllaFine(1));
-    EXPECT_EQ(memoria.abilitazione, 0x00);
+    EXPECT_EQ(memoria.Abilitazione(), 0x00);
     ClickAnnullaUltima(vista);
     ASSERT_TRUE(FinoAllaFine(2));
-    EXPECT_EQ(memoria.abilitazione, 0x0F);
+    EXPECT_EQ(memoria.Abilitazione(), 0x0F);
     EXPECT_EQ(s.AbilitazioneEcu, 0x0F);
 
     kline::stato().Collegato = false;

@@ -46,7 +46,7 @@ protected:
         for (int r = 0; r < 16; ++r)
             for (int c = 0; c < 16; ++c)
                 memoria.mappe[2][std::size_t(r)][std::size_t(c)] = std::uint16_t((r + 3 * c) % 8);
-        memoria.abilitazione = 0x0F;
+        memoria.ImpostoAbilitazione(0x0F);
     }
     void TearDown() override
     {
@@ -124,7 +124,7 @@ TEST_F(ArricchimPty, PredefinedMapFile_TheEcuTakesItsWords_TheUndoGivesBackTheOp
         return arricchim->LetturaConclusa() && arricchim->isEnabled() && kline::stato().SequenzaMessaggi.PosizioneLista == -1;
     }, 20000));
     const auto iniziale = ecu.memoria().mappe;
-    const std::uint8_t abilitazione = ecu.memoria().abilitazione;
+    const std::uint8_t abilitazione = ecu.memoria().Abilitazione();
 
     provaarricchim::FilePredefinito(QStringLiteral("PRED.A93"), 15);
     arricchim->MappeDefault.Click();
@@ -140,14 +140,14 @@ TEST_F(ArricchimPty, PredefinedMapFile_TheEcuTakesItsWords_TheUndoGivesBackTheOp
                 ASSERT_EQ(ecu.memoria().mappe[std::size_t(m)][std::size_t(r)][std::size_t(c)],
                           provaarricchim::ParolaPredefinita(m, r, c))
                     << m << " " << r << "," << c;
-    EXPECT_EQ(ecu.memoria().abilitazione, 0x0F);
+    EXPECT_EQ(ecu.memoria().Abilitazione(), 0x0F);
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return arricchim->AnnullaUltima.Enabled(); }, 3000));
     da = ecu.richieste.size();
     arricchim->AnnullaUltima.Click();
     ASSERT_TRUE(CodaFinita(da));
     EXPECT_EQ(ecu.memoria().mappe, iniziale);
-    EXPECT_EQ(ecu.memoria().abilitazione, abilitazione);
+    EXPECT_EQ(ecu.memoria().Abilitazione(), abilitazione);
 }
 
 TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_EachUndoGivesBackItsMapWordForWord)

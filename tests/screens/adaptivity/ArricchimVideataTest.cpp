@@ -217,7 +217,7 @@ TEST_F(LineaArricchimVideata, EnableByte_BoxesAndTabs_KpwAndNot)
     for (bool kpw : {true, false}) {
         for (const auto &c : casi) {
             Edizione(QString::fromLatin1(kpw ? "93 KPW" : "93"));
-            memoria.abilitazione = std::uint8_t(c.byte);
+            memoria.ImpostoAbilitazione(std::uint8_t(c.byte));
             Apro(1);
             const auto &a = ecu::parametri().AbilArricchimento;
             const std::string caso = (kpw ? "KPW " : "") + std::to_string(c.byte);
@@ -429,11 +429,11 @@ TEST_F(LineaArricchimVideata, Exit_NoSendsTheOpeningWordsAndClosesOn209_EvenAfte
     for (bool persa : {false, true}) {
         Apro();
         const auto iniziale = memoria.mappe;
-        const std::uint8_t abilitazione = memoria.abilitazione;
+        const std::uint8_t abilitazione = memoria.Abilitazione();
         // The ECU's maps changed since the opening (as the installer's writes leave them).
         memoria.mappe[1][4][4] ^= 0x10;
         memoria.mappe[0][0][1] += 7;
-        memoria.abilitazione = 0x05;
+        memoria.ImpostoAbilitazione(0x05);
         shell::stato().ModificheVideata = true;
         memoria.scrittureConfermate.clear();
         int scritture = 0;
@@ -444,7 +444,7 @@ TEST_F(LineaArricchimVideata, Exit_NoSendsTheOpeningWordsAndClosesOn209_EvenAfte
         ASSERT_TRUE(Chiusa(6000)) << persa;
         linea->Muta = nullptr;
         EXPECT_EQ(memoria.mappe, iniziale) << persa;
-        EXPECT_EQ(memoria.abilitazione, abilitazione) << persa;
+        EXPECT_EQ(memoria.Abilitazione(), abilitazione) << persa;
         // 49 writes, all of them again after the rebuild.
         EXPECT_EQ(memoria.scrittureConfermate.size(), persa ? 9u + 49u : 49u) << persa;
         EXPECT_FALSE(statoArricchim().ChiusuraDopoInvio);
@@ -602,7 +602,7 @@ TEST_F(LineaArricchimVideata, Reads_AWriteLostBeforeAReRead_GoesAgainAndTheReRea
     linea->Muta = nullptr;
     // The write the ECU did not answer went again once the link was up, before the re-read.
     EXPECT_EQ(scritture, 2);
-    EXPECT_EQ(memoria.abilitazione, 0x00);
+    EXPECT_EQ(memoria.Abilitazione(), 0x00);
     EXPECT_EQ(schermo->AbilTab.Value(), 0);
     EXPECT_EQ(ecu::parametri().AbilArricchimento[0].Valore, 0.0);
 }
@@ -612,7 +612,7 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_WrittenAsTheFilesWords_TheUndoResto
 {
     Apro();
     const auto iniziale = memoria.mappe;
-    const std::uint8_t abilitazione = memoria.abilitazione;
+    const std::uint8_t abilitazione = memoria.Abilitazione();
     provaarricchim::FilePredefinito(QStringLiteral("PRED.A93"), 5);
     schermo->MappeDefault.Click();
     ASSERT_TRUE(schermo->BoxDefAperto());
@@ -632,7 +632,7 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_WrittenAsTheFilesWords_TheUndoResto
             for (int c = 0; c < 16; ++c)
                 ASSERT_EQ(memoria.mappe[std::size_t(m)][std::size_t(r)][std::size_t(c)], provaarricchim::ParolaPredefinita(m, r, c))
                     << m << " " << r << "," << c;
-    EXPECT_EQ(memoria.abilitazione, 0x05);
+    EXPECT_EQ(memoria.Abilitazione(), 0x05);
     const std::vector<QByteArray> &scritte = memoria.scrittureConfermate;
     for (int i = 0; i < 48; ++i)
         EXPECT_EQ(std::uint8_t(scritte[std::size_t(i)][2]), (std::array<int, 3>{0x20, 0x10, 0x30})[std::size_t(i / 16)] + i % 16);
@@ -649,7 +649,7 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_WrittenAsTheFilesWords_TheUndoResto
     schermo->AnnullaUltima.Click();
     ASSERT_TRUE(Avanzo([this] { return memoria.scrittureConfermate.size() == 49; }, 6000));
     EXPECT_EQ(memoria.mappe, iniziale);
-    EXPECT_EQ(memoria.abilitazione, abilitazione);
+    EXPECT_EQ(memoria.Abilitazione(), abilitazione);
     EXPECT_EQ(statoArricchim().DaInviare, piani);
     ControlloMappe("after the undo");
 }
@@ -723,7 +723,9 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_AnErasedEnrichmentWord_NamedInANoti
 
 TEST_F(LineaArricchimVideata, PredefinedMaps_RefusedWithoutRpmSignal_ARefusedReadSendsNothing)
 {
-    impianto.impianto[1] = char(2);   // the engine speed from another source
+    QByteArray fonte = impianto.Impianto();
+    fonte[1] = char(2);   // the engine speed from another source
+    impianto.ImpostoImpianto(fonte);
     Apro();
     schermo->MappeDefault.Click();
     EXPECT_FALSE(schermo->BoxDefAperto());

@@ -51,7 +51,7 @@ TEST_P(AperturaLinea, StartReadsInOrder_EndInTheOpeningTheSetCalls)
     const CasoApertura &c = GetParam();
     ecu::FileRecord(Parametri()).Scrivo(2, c.record2);
     memoria.ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(164), std::uint16_t(c.record164));
-    memoria.abilitazione = 0x0A;
+    memoria.ImpostoAbilitazione(0x0A);
     ASSERT_TRUE(ecu::LeggoParametriLight(Parametri(), Mappe()));
     AvvioLetture();
     ASSERT_TRUE(Avanzo([this] { return !mappa.aperture.empty(); })) << Traccia().toStdString();

@@ -5,6 +5,7 @@
 // and status texts recorded. Each fixture brings its own line (fake port or pseudo-terminal).
 #include "AmbienteImpianto.h"
 #include "screens/PseudoTerminale.h"
+#include "link/Ambiente.h"
 
 #include "simulator/EcuSimulata.h"
 #include "simulator/ImpiantoSimulato.h"
@@ -23,6 +24,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
 namespace provaimpianto {
 
 class AmbienteSimulatore : public AmbienteImpianto
@@ -34,10 +38,10 @@ protected:
         Edizione(QStringLiteral("V93M KPW"));
         cartella.copyDelivered(QStringLiteral("INGLESE.L93"));
         shell::stato().Lingua = QStringLiteral("INGLESE");
-        sim.iniettori += ecusim::ImpiantoSimulato::Parola(123);
         ecusim::InstalloImpianto(ecu, sim, [this](ecusim::EcuSimulata &, const QByteArray &r) {
             return live.Rispondo(r);
         });
+        sim.ImpostoIniettori(sim.Iniettori() + ecusim::ImpiantoSimulato::Parola(123));   // Phi
         screens::ImpostoServiziCoda(nullptr);
         kline::agganci().reset();
         kline::CancelloGestori();
@@ -81,6 +85,35 @@ protected:
     QPointer<screens::T_Impianto> schermo;
     QStringList avvisi, stati;
     QList<QMetaObject::Connection> connessioni;
+};
+
+// The same surroundings on a fake port and the fake clock, linked from scratch to the ECU.
+class AmbienteSimulatorePonte : public AmbienteSimulatore
+{
+protected:
+    void SetUp() override
+    {
+        AmbienteSimulatore::SetUp();
+        ponte = std::make_unique<provalink::Ponte>(orologio, ecu);
+        kline::AvvioCollegamento();
+        ponte->avanzo(2000);
+        ASSERT_TRUE(kline::stato().Collegato);
+    }
+    void TearDown() override
+    {
+        AmbienteSimulatore::TearDown();
+        ponte.reset();
+    }
+
+    // Steps of 20 ms until fine() holds or ms have gone by.
+    bool Avanzo(const std::function<bool()> &fine, int ms = 30000)
+    {
+        for (int t = 0; t < ms && !fine(); t += 20)
+            ponte->avanzo(20);
+        return fine();
+    }
+
+    std::unique_ptr<provalink::Ponte> ponte;
 };
 
 } // namespace provaimpianto

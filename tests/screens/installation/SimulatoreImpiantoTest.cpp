@@ -37,7 +37,7 @@ protected:
     {
         AmbienteImpianto::SetUp();
         Edizione(QStringLiteral("V93M KPW"));       // 8 us ticks, Phi in the injector set
-        ecu.iniettori += ecusim::ImpiantoSimulato::Parola(123);
+        ecu.ImpostoIniettori(ecu.Iniettori() + ecusim::ImpiantoSimulato::Parola(123));   // Phi
         ecu::ImpostoVideataInFronte(&schermo);
         ecu::RegistroBracciImpianto(ecu::BracciLettura());
     }
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(SimulatoreImpianto, ReadDisplayEditSaveAndWriteBack_ByteExact)
 {
-    const QByteArray impiantoEcu = ecu.impianto, limitiEcu = ecu.Limiti(), iniettoriEcu = ecu.iniettori;
+    const QByteArray impiantoEcu = ecu.Impianto(), limitiEcu = ecu.Limiti(), iniettoriEcu = ecu.Iniettori();
 
     // The screen's load: lists filled, the working files read, then the start reads.
     schermo.vista.c[C::NCilindri].voci = CaricoCilindri(QStringLiteral("QN231004"));

@@ -3,7 +3,6 @@
 // screen opened, read, edited and left with Yes. Whatever the fault, the ECU ends equal to
 // the working file, or a notice names the sets that did not reach it; the link never loops.
 #include "AmbienteSimulatore.h"
-#include "link/Ambiente.h"
 
 #include "link/ListeSeguite.h"
 #include "link/Trama.h"
@@ -19,29 +18,9 @@ using ecusim::TipoGuasto;
 
 namespace {
 
-class T_ImpiantoGuasti : public AmbienteSimulatore
+class T_ImpiantoGuasti : public AmbienteSimulatorePonte
 {
 protected:
-    void SetUp() override
-    {
-        AmbienteSimulatore::SetUp();
-        ponte = std::make_unique<provalink::Ponte>(orologio, ecu);
-        kline::AvvioCollegamento();
-        ponte->avanzo(2000);
-        ASSERT_TRUE(kline::stato().Collegato);
-    }
-    void TearDown() override
-    {
-        AmbienteSimulatore::TearDown();
-        ponte.reset();
-    }
-
-    bool Avanzo(const std::function<bool()> &fine, int ms = 30000)
-    {
-        for (int t = 0; t < ms && !fine(); t += 20)
-            ponte->avanzo(20);
-        return fine();
-    }
     int Richieste(const QByteArray &inizio, int da = 0) const
     {
         int n = 0;
@@ -78,7 +57,7 @@ protected:
     // The ECU's installation set holds the working file's displacement.
     bool EcuComeFile() const
     {
-        return sim.impianto.mid(5, 2) == ImpiantoSimulato::Parola(1800)
+        return sim.Impianto().mid(5, 2) == ImpiantoSimulato::Parola(1800)
                && LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore) == QByteArray("001800");
     }
     // Once the screen is gone the link stays up on the keep-alive alone.
@@ -92,8 +71,6 @@ protected:
         EXPECT_EQ(kline::stato().MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x3E", 1)));
         EXPECT_TRUE(kline::stato().MessaggiCiclici[1].isEmpty());
     }
-
-    std::unique_ptr<provalink::Ponte> ponte;
 };
 
 // One fault at one write of the exit queue (B4, C5, C6 in this order).
@@ -148,7 +125,7 @@ TEST_P(GuastoScrittura, EndsWithEcuAndFileEqualOrANoticeNamingWhatWasNotWritten)
         EXPECT_FALSE(avvisi[0].contains(QStringLiteral("( (cod."))) << avvisi[0].toStdString();
         EXPECT_EQ(sim.scritture.size(), c.scrittura);
         // The working file keeps the displacement the ECU holds.
-        EXPECT_EQ(sim.impianto.mid(5, 2), ImpiantoSimulato::Parola(1598));
+        EXPECT_EQ(sim.Impianto().mid(5, 2), ImpiantoSimulato::Parola(1598));
         EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001598"));
     }
     ControlloRiposo();
@@ -214,7 +191,7 @@ TEST_F(T_ImpiantoGuasti, ExitWhileTheEcuIsSilentMidQueue_GivesTheRestUpWithANoti
     EXPECT_TRUE(avvisi[0].contains(QStringLiteral("the installation"))) << avvisi[0].toStdString();
     EXPECT_FALSE(avvisi[0].contains(QStringLiteral("breakpoints")));
     EXPECT_FALSE(avvisi[0].contains(QStringLiteral("injector")));
-    EXPECT_EQ(sim.impianto.mid(5, 2), ImpiantoSimulato::Parola(1598));
+    EXPECT_EQ(sim.Impianto().mid(5, 2), ImpiantoSimulato::Parola(1598));
     EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001598"));
 
     ecu.muta = false;

@@ -46,7 +46,7 @@ protected:
     {
         AmbienteImpianto::SetUp();
         Edizione(QStringLiteral("V93M KPW"));
-        sim.iniettori += ImpiantoSimulato::Parola(123);
+        sim.ImpostoIniettori(sim.Iniettori() + ImpiantoSimulato::Parola(123));   // Phi
         screens::ImpostoServiziCoda(nullptr);     // the real write queue of the link
         kline::agganci().reset();
         kline::CancelloGestori();
@@ -138,7 +138,7 @@ protected:
 
 TEST_F(T_ImpiantoLinea, OpenReadEditAndLeaveWithYes_WritesReachTheEcuByteExactAndTheFilesHoldThem)
 {
-    const QByteArray impiantoEcu = sim.impianto, limitiEcu = sim.Limiti(), iniettoriEcu = sim.iniettori;
+    const QByteArray impiantoEcu = sim.Impianto(), limitiEcu = sim.Limiti(), iniettoriEcu = sim.Iniettori();
     Apro();
     ASSERT_TRUE(Avanzo([this] { return Letto(); })) << QByteArrayList(richiesteEcu).join(" ").toHex(' ').toStdString();
     EXPECT_EQ(Scritture("\x21\xC5"), 1);
@@ -161,7 +161,7 @@ TEST_F(T_ImpiantoLinea, OpenReadEditAndLeaveWithYes_WritesReachTheEcuByteExactAn
 
 TEST_F(T_ImpiantoLinea, TimeOutMidExitSendsTheQueueAgainAndEndsWithEcuAndFilesEqual)
 {
-    const QByteArray impiantoEcu = sim.impianto;
+    const QByteArray impiantoEcu = sim.Impianto();
     Apro();
     ASSERT_TRUE(Avanzo([this] { return Letto() && Scritture("\x21\xC6") == 1; }));
 
@@ -180,10 +180,10 @@ TEST_F(T_ImpiantoLinea, TimeOutMidExitSendsTheQueueAgainAndEndsWithEcuAndFilesEq
     for (const QByteArray &r : richiesteEcu.mid(richiesteEcu.lastIndexOf(QByteArray("\x81", 1)) + 1))
         dopo << QString::fromLatin1(r.left(2).toHex(' '));
     EXPECT_EQ(dopo, QStringList({"10 81", "1a 80", "10 86", "3b b4", "3b c5", "3b c6"}));
-    EXPECT_EQ(sim.impianto, ImpiantoAtteso(impiantoEcu));
+    EXPECT_EQ(sim.Impianto(), ImpiantoAtteso(impiantoEcu));
     EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001800"));
     ASSERT_FALSE(sim.scritture.isEmpty());
-    EXPECT_EQ(sim.scritture.last(), ImpiantoSimulato::Byte({0x3B, 0xC6}) + sim.iniettori);
+    EXPECT_EQ(sim.scritture.last(), ImpiantoSimulato::Byte({0x3B, 0xC6}) + sim.Iniettori());
 }
 
 // A last RPM breakpoint typed as 99999 in the box stops at 9999; the fill and the writes
@@ -320,7 +320,7 @@ TEST_F(T_ImpiantoLinea, InjectorAnswerOneByteShortOfPhi_OpensWithoutPhi_TheExitW
 {
     ecu::CollegoDatiLive();   // the live record polled all along
     iniettoriTagliati = 2 + 43;
-    const QByteArray iniettoriEcu = sim.iniettori;
+    const QByteArray iniettoriEcu = sim.Iniettori();
     Apro();
     ASSERT_TRUE(Avanzo([this] {
         return Letto() && Scritture("\x21\xC6") == 1 && kline::stato().SequenzaMessaggi.PosizioneLista == -1;
