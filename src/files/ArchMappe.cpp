@@ -663,13 +663,10 @@ void ArchMappe::FineModificaFile(const QString &chiave, QString &testo, bool &an
         Avviso("SEGNALAZIONE1.9");
         return;
     }
-    // The whole set takes the new name, or none of it: a name any member would meet is taken.
+    // The whole set takes the new name, or none of it: a name any member would meet is taken,
+    // and so is one that another member of that name would join.
     const QStringList membri = MembriSet(cartellaCorrente_, base);
-    QStringList presi;
-    for (const QString &membro : membri)
-        if (EsisteVoce(Nativo(cartellaCorrente_ + u'\\' + MembroCon(membro, nome))))
-            presi << MembroCon(membro, nome);
-    if (!presi.isEmpty()) {
+    if (const QStringList presi = NomiPresi(cartellaCorrente_, membri, nome); !presi.isEmpty()) {
         MessaggioArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.8")).arg(presi.join(QStringLiteral(", "))),
                            shell::Tasti::OK);
         return;

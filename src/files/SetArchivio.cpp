@@ -90,16 +90,32 @@ QStringList MembriIncontrati(const QString &cartella, const QStringList &membri,
     return incontrati;
 }
 
+QStringList NomiPresi(const QString &cartella, const QStringList &membri, const QString &nuovaBase)
+{
+    const shell::Edizione &e = shell::edizione();
+    const QString nativa = shell::PercorsoNativo(cartella);
+    const QDir dir(nativa);
+    QStringList presi;
+    const auto incontro = [&](const QString &nome) {
+        for (const QString &voce : {nome, platform::resolveEntry(nativa, nome)})
+            if (!membri.contains(voce) && !presi.contains(voce) && EsisteVoce(dir.filePath(voce)))
+                presi << voce;
+    };
+    for (const QString &membro : membri)
+        incontro(MembroCon(membro, nuovaBase));
+    for (const QString &estensione : {e.EstImmagine, e.EstParametri, e.EstMappe})
+        incontro(nuovaBase + estensione);
+    return presi;
+}
+
 bool RinominoSet(const QString &cartella, const QStringList &membri, const QString &nuovaBase, QString *errore,
                  QString *rifiutato)
 {
     const QDir dir(shell::PercorsoNativo(cartella));
-    for (const QString &membro : membri) {
-        if (EsisteVoce(dir.filePath(MembroCon(membro, nuovaBase)))) {
-            Riporto(errore, QString::fromLocal8Bit(std::make_error_code(std::errc::file_exists).message()));
-            Riporto(rifiutato, MembroCon(membro, nuovaBase));
-            return false;
-        }
+    if (const QStringList presi = NomiPresi(cartella, membri, nuovaBase); !presi.isEmpty()) {
+        Riporto(errore, QString::fromLocal8Bit(std::make_error_code(std::errc::file_exists).message()));
+        Riporto(rifiutato, presi.front());
+        return false;
     }
     QStringList fatti;
     for (const QString &membro : membri) {

@@ -32,9 +32,17 @@ QString BaseLibera(const QString &cartella, const QString &radice);
 // "set.F93" for "SET.F93"). Empty when nothing would be replaced.
 QStringList MembriIncontrati(const QString &cartella, const QStringList &membri, const QString &base);
 
+// The entries of the folder that the set of the members would meet under the base nuovaBase:
+// the entry each member's new name finds, and any entry of that base with one of the three
+// extensions, in any letter case, which the renamed set would take for a member of its own
+// (a parameter-record file left alone would be read with another set's image and maps). The
+// members themselves are none of them. Empty when the base is free for the set.
+QStringList NomiPresi(const QString &cartella, const QStringList &membri, const QString &nuovaBase);
+
 // Renames the members (names in the folder) to the new base, each keeping its extension.
-// None of the new names may be taken. All or nothing: when the disk refuses one, those done
-// take their old names back; false then, with the system's reason and the member refused.
+// The new base must be free for the set (NomiPresi). All or nothing: when the disk refuses
+// one, those done take their old names back; false then, with the system's reason and the
+// member refused (or the entry met).
 bool RinominoSet(const QString &cartella, const QStringList &membri, const QString &nuovaBase, QString *errore = nullptr,
                  QString *rifiutato = nullptr);
 

@@ -73,6 +73,51 @@ TEST_F(SetArchivio, RenameTakesEveryMemberOrNone)
     EXPECT_EQ(cartella.read(QStringLiteral("NEW.M93")), "ABC.M93");
 }
 
+// A base is free for a set only when no member of any kind stands under it: a set of an image
+// and maps renamed onto a lone parameter-record file would read another set's parameters.
+TEST_F(SetArchivio, RenameMeetsEveryKindUnderTheNewBase_InAnyLetterCase)
+{
+    struct Caso
+    {
+        const char *nome;
+        QStringList altri;     // entries beside the set ABC.F93, ABC.A93
+        const char *nuova;
+        const char *preso;     // "" when the rename goes
+    };
+    const Caso casi[] = {
+        {"a lone parameter-record file", {"XYZ.M93"}, "XYZ", "XYZ.M93"},
+        {"a lone image", {"XYZ.F93"}, "XYZ", "XYZ.F93"},
+        {"a member of another letter case", {"xyz.m93"}, "XYZ", "xyz.m93"},
+        {"a folder of a member's name", {"XYZ.A93/"}, "XYZ", "XYZ.A93"},
+        {"another kind of file", {"XYZ.TXT", "XYZ_1.M93"}, "XYZ", ""},
+        {"the set's own name in another case", {}, "abc", ""},
+    };
+    for (const Caso &c : casi) {
+        TempFolder qui;
+        for (const char *nome : {"ABC.F93", "ABC.A93"})
+            qui.write(QLatin1String(nome), nome);
+        for (const QString &altro : c.altri) {
+            if (altro.endsWith(u'/'))
+                ASSERT_TRUE(QDir(qui.path()).mkdir(altro.chopped(1)));
+            else
+                qui.write(altro, "altro");
+        }
+        const QStringList prima = VociSet(qui.path());
+        const QStringList membri = MembriSet(qui.path(), QStringLiteral("ABC"));
+        const QString preso = QLatin1String(c.preso);
+        EXPECT_EQ(NomiPresi(qui.path(), membri, QLatin1String(c.nuova)), preso.isEmpty() ? QStringList() : QStringList{preso})
+            << c.nome;
+        QString errore, rifiutato;
+        EXPECT_EQ(RinominoSet(qui.path(), membri, QLatin1String(c.nuova), &errore, &rifiutato), preso.isEmpty()) << c.nome;
+        if (preso.isEmpty()) {
+            EXPECT_EQ(MembriSet(qui.path(), QLatin1String(c.nuova)).size(), 2) << c.nome;
+            continue;
+        }
+        EXPECT_EQ(rifiutato, preso) << c.nome;
+        EXPECT_EQ(VociSet(qui.path()), prima) << c.nome;
+    }
+}
+
 TEST_F(SetArchivio, CopyReplacesTheSetThereWholeOrLeavesItAsItWas)
 {
     TempFolder arrivo;

@@ -283,6 +283,9 @@ TEST_F(ControlloFile, AParameterImageIsTakenOnlyWhole)
         {"blank lines between the records", con(con(intera, 5, QString()), 40, QStringLiteral(" ")), 0, MotivoScarto::Nessuno},
         {"S1 records, their addresses in the page", QStringList{s0} + areaS1 + QStringList{fine}, 0, MotivoScarto::Nessuno},
         {"S2 then S1 records", QStringList{s0} + area.mid(0, 30) + areaS1.mid(30) + QStringList{fine}, 0, MotivoScarto::Nessuno},
+        {"S1 then S2 records", QStringList{s0} + areaS1.mid(0, 30) + area.mid(30) + QStringList{fine}, 0, MotivoScarto::Nessuno},
+        {"S2, S1, S2 records", QStringList{s0} + area.mid(0, 10) + areaS1.mid(10, 30) + area.mid(40) + QStringList{fine}, 0,
+         MotivoScarto::Nessuno},
         {"past the parameter area, within the run's", con(intera, n + 1, supporto::S2(0xE1866, supporto::Sequenza(4))), 0,
          MotivoScarto::Nessuno},
         {"the last data record lost", senza(intera, n), 0, MotivoScarto::ImmagineCorta, 0xE1847},
@@ -303,10 +306,23 @@ TEST_F(ControlloFile, AParameterImageIsTakenOnlyWhole)
         {"a damaged record", con(senza(intera, 2), 2, supporto::ChecksumErrato(area[1])), 3, MotivoScarto::RecordErrato},
         {"no data", {s0, fine}, 0, MotivoScarto::SenzaDati},
     };
+    ASSERT_TRUE(ConvertoS19InImmagine(File(intera), cartella.file(QStringLiteral("INTERA.M93"))));
+    const std::optional<std::vector<std::uint16_t>> parole = ParoleFileParametri(cartella.file(QStringLiteral("INTERA.M93")));
+    ASSERT_TRUE(parole);
+    ASSERT_EQ(parole->size(), 3123u);
     for (const Caso &c : casi) {
         const EsitoControllo esito = ControlloImmagine(File(c.righe), 0xE0000, 0xE3FF0);
         EXPECT_EQ(esito.motivo, c.motivo) << c.nome << ": " << DescrivoEsito(esito).toStdString();
         EXPECT_EQ(esito.riga, c.riga) << c.nome;
+        // What the check takes, the offline open reads: the same parameters word for word.
+        if (esito.valido()) {
+            const QString letto = cartella.file(QStringLiteral("LETTO.M93"));
+            ASSERT_TRUE(ConvertoS19InImmagine(File(c.righe), letto)) << c.nome;
+            const std::optional<std::vector<std::uint16_t>> lette = ParoleFileParametri(letto);
+            ASSERT_TRUE(lette) << c.nome;
+            ASSERT_GE(lette->size(), parole->size()) << c.nome;
+            EXPECT_TRUE(std::equal(parole->begin(), parole->end(), lette->begin())) << c.nome;
+        }
         if (c.motivo == MotivoScarto::ImmagineCorta) {
             EXPECT_EQ(esito.ultimoByte, c.ultimo) << c.nome;
             EXPECT_EQ(esito.fineArea, 0xE1865u) << c.nome;

@@ -199,6 +199,14 @@ TEST_F(Immagine, ReadBack_WordsBecomeRecordsInFileOrder)
         {"S1 records in word order, addresses not used",
          {supporto::Record('1', 0x0200, QByteArray::fromHex("0005")), supporto::Record('1', 0x0100, QByteArray::fromHex("0006"))},
          {"000005", "000006"}},
+        // The check before programming takes S1 and S2 records mixed, S1 at 16 bits within the
+        // page of 0xE0000: an S2 record after S1 ones stands where their words end.
+        {"S1 records, then S2", {supporto::Record('1', 0x0000, QByteArray::fromHex("0001")), S2(0xE0002, QByteArray::fromHex("0002"))},
+         {"000001", "000002"}},
+        {"S2, S1, S2",
+         {S2(0xE0000, QByteArray::fromHex("0001")), supporto::Record('1', 0x0002, QByteArray::fromHex("00020003")),
+          S2(0xE0006, QByteArray::fromHex("0004"))},
+         {"000001", "000002", "000003", "000004"}},
         {"lines of other kinds skipped", {QStringLiteral("header text"), QString(), s0, QStringLiteral("S9030000FC")}, {}},
     };
     for (const Caso &c : casi) {
@@ -218,6 +226,10 @@ TEST_F(Immagine, ReadBack_DamagedImageIsRefusedAndTheOutputKept)
     const Caso casi[] = {
         {"a wrong checksum", {buono, supporto::ChecksumErrato(S2(0xE0004, QByteArray::fromHex("0003")))}},
         {"a gap between records", {buono, S2(0xE0006, QByteArray::fromHex("0003"))}},
+        {"an S2 record past the words of the S1 records before it",
+         {supporto::Record('1', 0x0000, QByteArray::fromHex("0001")), S2(0xE0004, QByteArray::fromHex("0003"))}},
+        {"an S2 record repeating the words of an S1 record", {buono, supporto::Record('1', 0x0004, QByteArray::fromHex("0003")),
+                                                              S2(0xE0004, QByteArray::fromHex("0003"))}},
         {"records out of order", {S2(0xE0004, QByteArray::fromHex("0003")), buono}},
         {"a first record past 0xE0000", {S2(0xE0002, QByteArray::fromHex("0003"))}},
         {"a line too short for its fields", {QStringLiteral("S208")}},

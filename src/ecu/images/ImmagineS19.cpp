@@ -154,7 +154,7 @@ namespace {
 
 // The data words of an image's S1 (with conS1) and S2 records in the order of the file;
 // nothing when a record fails its check (count, hexadecimal digits, checksum, whole words) or
-// the S2 records do not follow one another from 0xE0000.
+// an S2 record does not stand where the words before it end (from 0xE0000).
 std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &righe, bool conS1)
 {
     std::vector<std::uint16_t> parole;
@@ -168,11 +168,11 @@ std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &ri
         // parameter after it.
         if (!r || !ControlloRigaS19(riga) || r->byteDati() % 2 != 0)
             return std::nullopt;
-        if (s2) {
-            if (PosizioneRecordS2(r->indirizzo, r->byteDati(), prossimoS2) != PosizioneS2::Segue)
-                return std::nullopt;
-            prossimoS2 += std::uint32_t(r->byteDati());
-        }
+        // An S1 record's address is not read; its words stand where the records before it
+        // end, and an S2 record after it stands where its words end.
+        if (s2 && PosizioneRecordS2(r->indirizzo, r->byteDati(), prossimoS2) != PosizioneS2::Segue)
+            return std::nullopt;
+        prossimoS2 += std::uint32_t(r->byteDati());
         for (qsizetype i = 0; i + CifreParola <= r->dati.size(); i += CifreParola)
             parole.push_back(std::uint16_t(ValoreEsadecimale(QStringView(r->dati).mid(i, CifreParola))));
     }

@@ -77,8 +77,8 @@ PosizioneS2 PosizioneRecordS2(std::uint32_t indirizzo, int byteDati, std::uint32
 // records, in the order of the file; other lines are skipped. A data word above 0x7FFF reads
 // as negative (0x8000 as -32768), the first word of the file like every other. False,
 // with uscita left as it was, when the image cannot be read, a record fails its check (count,
-// hexadecimal digits, checksum, whole words), or the S2 records do not follow one another
-// from 0xE0000.
+// hexadecimal digits, checksum, whole words), or an S2 record does not stand where the words
+// before it end, S1 ones too (from 0xE0000).
 bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita);
 
 // The data words of an image's S2 records from 0xE0000 (high byte first), in order; nothing

@@ -598,6 +598,15 @@ TEST_F(Archivio, RenameByLabelEditKeepsTheExtensionAndRefusesTakenNames)
     provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("SOLO"));
     EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.8").arg(QStringLiteral("SOLO.M93"))});
     EXPECT_TRUE(Esiste(ecu + QStringLiteral("/XYZ.F93")) && Esiste(ecu + QStringLiteral("/XYZ.A93")));
+    // A set without that kind of member is refused the name too: it would take the lone
+    // parameter-record file for its own.
+    messaggi.clear();
+    ScelgoFile(*d, QStringLiteral("ABC_1"));
+    d->RinominaClick(1);
+    provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("SOLO"));
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.8").arg(QStringLiteral("SOLO.M93"))});
+    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC_1.F93", "SOLO.M93", "XYZ.A93", "XYZ.F93", "XYZ.M93"}));
+    EXPECT_EQ(d->FileCorrente(), QStringLiteral("ABC_1.F93"));
 }
 
 TEST_F(Archivio, RefusedNamesAndRenamesChangeNothingOnScreenOrDisk)
