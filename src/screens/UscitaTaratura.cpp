@@ -5,6 +5,7 @@
 #include "link/StatoLink.h"
 #include "screens/CodaScritture.h"
 #include "screens/ScrittureVideata.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -31,6 +32,17 @@ void UscitaTaratura::Avviso(const QString &chiave) const
     }
     shell::VisualizzoMessaggio(shell::LeggoTesto(set_.sezione, chiave), shell::Tasti::OK,
                                TestoSegnalazioni("TITOLO_1"), 0);
+}
+
+void UscitaTaratura::AvvisoNonSalvato() const
+{
+    if (set_.Avviso) {
+        set_.Avviso(set_.chiaveNonSalvato);
+        return;
+    }
+    // With the file and the reason the save recorded.
+    shell::VisualizzoMessaggio(shell::ConMotivoFile(shell::LeggoTesto(set_.sezione, set_.chiaveNonSalvato)),
+                               shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
 }
 
 bool UscitaTaratura::Chiedo(int passoVideata)
@@ -89,10 +101,11 @@ bool UscitaTaratura::Salvo()
     ServiziCoda &s = serviziCoda();
     const bool attivo = s.TimeOutAttivo();
     s.AbilitoTimeOut(false);
+    shell::AzzeroErroreFile();
     const bool salvato = set_.Salvo();
     s.AbilitoTimeOut(attivo);
     if (!salvato)
-        Avviso(set_.chiaveNonSalvato);
+        AvvisoNonSalvato();
     return salvato;
 }
 

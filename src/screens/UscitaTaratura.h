@@ -85,6 +85,9 @@ private:
     bool Salvo();
     bool SalvoEChiudo();
     void Avviso(const QString &chiave) const;
+    // The working file not written: the screen's notice, with the reason the save recorded
+    // when the screen has no way of its own to tell it.
+    void AvvisoNonSalvato() const;
     // The leaving through the screen's writes' outcome.
     void Si();
     void No();

@@ -6,6 +6,7 @@
 // exit write), a bad row answer and a lost answer during the reads.
 #include "screens/sensors/AmbienteLinea.h"
 #include "screens/DifettiDisposizione.h"
+#include "screens/GuastiSalvataggio.h"
 
 #include "simulator/ImpiantoSimulato.h"
 #include "simulator/LambdaSimulata.h"
@@ -423,6 +424,36 @@ TEST_F(LineaArricchimVideata, Exit_NoChangeClosesYesSavesCancelStays)
     EXPECT_TRUE(domande[1].testo.contains(mostrato + QStringLiteral(" is not a whole map file"))) << domande[1].testo.toStdString();
     EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), guasta) << "no fresh checksum over the change";
     EXPECT_FALSE(shell::stato().VideataModificata[11]);
+}
+
+// Yes with the working map file refused by its save: the screen stays, its message names the
+// file and why, and the file is as it was.
+TEST_F(LineaArricchimVideata, YesWithTheWorkingMapFileRefused_NamedWithTheReason_TheFileAsItWas)
+{
+    LeggoImmagine();
+    const QString file = cartella.file(QStringLiteral("MAPPA.TMP"));
+    const QByteArray letto = cartella.read(QStringLiteral("MAPPA.TMP"));
+    for (const provasalvataggio::CasoGuasto &g : provasalvataggio::Guasti) {
+        SCOPED_TRACE(g.nome);
+        cartella.write(QStringLiteral("MAPPA.TMP"), letto);
+        Apro();
+        shell::stato().ModificheVideata = true;
+        std::optional<provasalvataggio::GuastoSuFile> guasto(std::in_place, g.guasto, file);
+        const QByteArray prima = cartella.read(QStringLiteral("MAPPA.TMP"));
+        Rispondo(shell::Risposta::Si);
+        domande.clear();
+        schermo->ClickEsci();
+        EXPECT_TRUE(ArricchimAperto());
+        ASSERT_EQ(domande.size(), 2u);
+        EXPECT_TRUE(domande[1].testo.startsWith(Testo("Arricchim", "NONSALVATO") + QStringLiteral(" (")))
+            << domande[1].testo.toStdString();
+        EXPECT_TRUE(domande[1].testo.contains(provasalvataggio::Motivo(g.guasto, file))) << domande[1].testo.toStdString();
+        EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), prima);
+        guasto.reset();
+        Rispondo(shell::Risposta::No);
+        schermo->ClickEsci();
+        ASSERT_TRUE(Chiusa());
+    }
 }
 
 TEST_F(LineaArricchimVideata, Exit_MMovedInTheEcuAsks)

@@ -5,6 +5,7 @@
 // usable and can be left, Yes saving only the line the ECU holds, so that afterwards the ECU's
 // line and the working files agree.
 #include "EsitiLight.h"
+#include "screens/GuastiSalvataggio.h"
 
 #include "screens/ScrittureVideata.h"
 #include "screens/automapping/MappaLight.h"
@@ -263,6 +264,44 @@ TEST_F(EsitiMappaLight, LineRefusedDuringTheExitQuestions_ToldOnceWhereTrue)
         }
         EcuComeFile();
         shell::stato().ProceduraGuidataAttiva = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Yes keeps the run, the ECU takes its line, and the working files refuse the save (the map
+// file not whole, the parameter file's folder taking nothing): one notice names the file and
+// why, the files stay as they were.
+TEST_F(EsitiMappaLight, WorkingFilesRefuseTheSave_NamedWithTheReason_TheFilesAsTheyWere)
+{
+    for (const provasalvataggio::CasoGuasto &g : provasalvataggio::Guasti) {
+        SCOPED_TRACE(g.nome);
+        light.ImpostoLinea(2048, -1000, 350);
+        FileComeEcu();
+        Apro();
+        LineaDellaCorsa();
+        const QString file = g.guasto == provasalvataggio::Guasto::MappaNonIntera ? Mappe() : Parametri();
+        const provasalvataggio::GuastoSuFile guasto(g.guasto, file);
+        // The line's records: the confirmed write brings the installation copies it carried into
+        // the parameter file whatever the save does.
+        std::vector<double> linea;
+        for (int n = ecu::RecordLight::MAlta; n <= ecu::RecordLight::TonMin; ++n)
+            linea.push_back(RecordFile(n));
+        const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+        avvisi.clear();
+        risposta = shell::Risposta::Si;
+        schermo->Esci.Click();
+        ASSERT_TRUE(Avanzo([this] { return Chiusa(); }, 3000)) << Ultime();
+        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+        EXPECT_TRUE(avvisi[0].startsWith(TestoLight("NONSALVATO") + QStringLiteral(" ("))) << avvisi[0].toStdString();
+        EXPECT_TRUE(avvisi[0].contains(provasalvataggio::Motivo(g.guasto, file))) << avvisi[0].toStdString();
+        for (int n = ecu::RecordLight::MAlta; n <= ecu::RecordLight::TonMin; ++n)
+            EXPECT_EQ(RecordFile(n), linea[std::size_t(n - ecu::RecordLight::MAlta)]) << "record " << n;
+        EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
+        EXPECT_EQ(light.M(), 3000u) << "the ECU took the line";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

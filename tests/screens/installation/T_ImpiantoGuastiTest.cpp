@@ -4,6 +4,7 @@
 // the working file, or a notice names the sets that did not reach it; the link never loops.
 #include "AmbienteSimulatore.h"
 #include "link/Ambiente.h"
+#include "screens/GuastiSalvataggio.h"
 
 #include "link/ListeSeguite.h"
 #include "link/Trama.h"
@@ -311,6 +312,42 @@ TEST_F(T_ImpiantoGuasti, ExitQuestionAnsweredEachWay_ARefusedWriteToldOnceAfterT
             EXPECT_TRUE(schermo->Uscita());
         }
         ASSERT_TRUE(Avanzo([this] { return InRiposo(); })) << Storia().toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Yes, the ECU takes the installation, and the working files refuse the save (the map file not
+// whole, the parameter file's folder taking nothing): one notice names the file and why, the
+// files stay as they were.
+TEST_F(T_ImpiantoGuasti, WorkingFilesRefuseTheSave_NamedWithTheReason_TheFilesAsTheyWere)
+{
+    int cilindrata = 1800;
+    for (const provasalvataggio::CasoGuasto &g : provasalvataggio::Guasti) {
+        SCOPED_TRACE(g.nome);
+        CreoFileLavoro(cartella);
+        ++cilindrata;   // a change for the ECU every time
+        AproEModifico(cilindrata);
+        if (HasFatalFailure())
+            return;
+        const QString file = g.guasto == provasalvataggio::Guasto::MappaNonIntera ? Mappe() : Parametri();
+        const provasalvataggio::GuastoSuFile guasto(g.guasto, file);
+        const QByteArray parametri = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+        const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+        avvisi.clear();
+        ASSERT_TRUE(schermo->Uscita());
+        ASSERT_TRUE(Avanzo([this] { return InRiposo(); })) << Storia().toStdString();
+        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+        EXPECT_TRUE(avvisi[0].startsWith(shell::LeggoTesto(QStringLiteral("T_Impianto"), QStringLiteral("SEGNALAZIONE.4"))
+                                         + QStringLiteral(" (")))
+            << avvisi[0].toStdString();
+        EXPECT_TRUE(avvisi[0].contains(provasalvataggio::Motivo(g.guasto, file))) << avvisi[0].toStdString();
+        EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), parametri);
+        EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
+        EXPECT_EQ(sim.impianto.mid(5, 2), ImpiantoSimulato::Parola(cilindrata)) << "the ECU took the installation";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
