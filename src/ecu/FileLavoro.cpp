@@ -3,6 +3,7 @@
 #include "ecu/Stato.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
+#include "shell/Testi.h"
 
 #include <QFileInfo>
 
@@ -165,6 +166,16 @@ bool CopiaDiLavoro::sostituisco()
     if (!sostituito_)
         shell::RegistroErroreFile(shell::MotivoDiSistema());
     return sostituito_;
+}
+
+QString MotivoNonScritto(const QString &percorso, const QString &motivo)
+{
+    const QString mostrato = shell::PercorsoMostrato(shell::PercorsoNativo(percorso));
+    if (motivo.contains(mostrato))
+        return motivo;
+    if (motivo.trimmed().isEmpty())
+        return shell::TestoSegnalazioni("FILE_NON_SCRITTO_SOLO").arg(mostrato);
+    return shell::TestoSegnalazioni("FILE_NON_SCRITTO").arg(mostrato, motivo.trimmed());
 }
 
 QList<QByteArray> RigheSenzaCommenti(const QString &percorso)

@@ -111,6 +111,12 @@ private:
     bool sostituito_ = false;
 };
 
+// Why a save did not write percorso, in the installer's words naming the file: the reason as
+// it stands when it names the file already (a map file not whole, a file missing), else
+// [SEGNALAZIONI] "FILE_NON_SCRITTO" with the system's reason (or "FILE_NON_SCRITTO_SOLO"
+// without one).
+QString MotivoNonScritto(const QString &percorso, const QString &motivo);
+
 // The lines of a file read one by one, comment lines skipped (first 6 characters each).
 QList<QByteArray> RigheSenzaCommenti(const QString &percorso);
 

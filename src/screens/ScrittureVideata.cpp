@@ -212,6 +212,18 @@ void ScrittureVideata::RimettoDiversi()
     Aggiorna();
 }
 
+std::function<void()> ScrittureVideata::ConservoValori()
+{
+    std::vector<std::shared_ptr<const CopiaInsieme>> copie;
+    for (const Stato &s : stati_)
+        copie.push_back(s.insieme.Copio());
+    return [this, copie = std::move(copie)] {
+        for (const auto &c : copie)
+            c->Rimetto();
+        Aggiorna();
+    };
+}
+
 void ScrittureVideata::Dopo(std::function<void()> passo, bool perUscita)
 {
     raccolgo_ = raccolgo_ || perUscita;
@@ -275,6 +287,36 @@ void ScrittureVideata::Rilascio(bool dico)
     if (dico)
         for (const QString &t : trattenuti)
             kline::AvvisoInterruzione(t);
+}
+
+DomandaUscita::DomandaUscita(ScrittureVideata *scritture) : scritture_(scritture)
+{
+    if (scritture_)
+        scritture_->Trattengo();
+}
+
+DomandaUscita::~DomandaUscita()
+{
+    Resto();
+}
+
+void DomandaUscita::Resto()
+{
+    if (scritture_)
+        scritture_->Rilascio(true);
+    scritture_ = nullptr;
+}
+
+void DomandaUscita::Lascio()
+{
+    if (scritture_)
+        scritture_->Rilascio(false);
+    scritture_ = nullptr;
+}
+
+void DomandaUscita::Consegno()
+{
+    scritture_ = nullptr;
 }
 
 QString ScrittureVideata::RigaNonPresi() const
@@ -378,8 +420,9 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
     if (fine_ && !nomi.isEmpty())
         esitoUscita_.tuttoPreso = false;
     // The leaving with the current values tells what was not taken once it is over; edits and
-    // restores are told at once.
-    if (!nomi.isEmpty() && !raccolgo_ && !(fine_ && conValori_)) {
+    // restores are told at once, or held while the leaving decides whether the screen stays
+    // (then also those gathered for its message).
+    if (!nomi.isEmpty() && (trattengo_ || !raccolgo_) && !(fine_ && conValori_)) {
         // A restore's command (no set of the screen's) is told as the restore it belongs to.
         const char *chiave = ripristino || (fine_ && ripristino_) ? "RIPRISTINONONPRESO" : "NONPRESA";
         const QString testo = Testo(chiave).arg(nomi.join(QStringLiteral(", ")), motivo);

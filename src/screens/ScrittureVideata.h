@@ -164,6 +164,9 @@ public:
     // The ECU's values back into every set not taken, or into every set that differs from them.
     void RimettoNonPresi();
     void RimettoDiversi();
+    // The screen's current values of every set, put back (and marked) by the function returned:
+    // a save that took the ECU's values and then failed leaves the screen as it was.
+    std::function<void()> ConservoValori();
 
     // Runs passo once no write of the screen is in flight (at once when none is). With
     // perUscita the failures meanwhile are gathered for the leaving's message instead of being
@@ -188,10 +191,12 @@ public:
     // down): they are given up, and the leaving ends with what the ECU confirmed.
     void AbbandonoUscita();
 
-    // While the leaving's question is open a failure is held, not told: told once the answer
-    // is known, it could speak of a screen that is gone. Rilascio(true) tells what was held
-    // (the screen stays, its values marked), Rilascio(false) drops it (the leaving goes on and
-    // its own message names what the ECU did not take).
+    // While the leaving's question is open, and after Yes until the leaving knows whether the
+    // screen stays, a failure is held, not told: told once the answer is known, it could speak
+    // of a screen that is gone. Rilascio(true) tells what was held (the screen stays, its
+    // values marked), Rilascio(false) drops it (the leaving goes on and its own message names
+    // what the ECU did not take; a screen that closes drops it with itself). A leaving's own
+    // writes with the current values are told by its message, held or not.
     void Trattengo();
     void Rilascio(bool dico);
 
@@ -240,6 +245,32 @@ private:
     QStringList trattenuti_;
     EsitoUscita esitoUscita_;
     bool cambiatiInEcu_ = false;
+};
+
+// The leaving's question asked over a screen's writes (DomandaUscita domanda(scritture) before
+// the question): from then on a write the ECU refuses is held (ScrittureVideata::Trattengo).
+// Whichever way the question ends, what was held is told once and only where it is true:
+// - the screen stays (Cancel, a check that fails, any return without a word): told with the
+//   screen open, by Resto() or when the object goes;
+// - Lascio(): the leaving goes on without the screen's values (No puts back those read at this
+//   opening): dropped, the ECU no longer being asked for them;
+// - Consegno(): the leaving goes on with them (Yes): still held, the leaving ends the hold
+//   itself, Rilascio(true) where the screen stays after all (a save that fails), nothing where
+//   it closes (its own message names what the ECU did not take).
+class DomandaUscita
+{
+public:
+    explicit DomandaUscita(ScrittureVideata *scritture);
+    ~DomandaUscita();
+    DomandaUscita(const DomandaUscita &) = delete;
+    DomandaUscita &operator=(const DomandaUscita &) = delete;
+
+    void Resto();
+    void Lascio();
+    void Consegno();
+
+private:
+    ScrittureVideata *scritture_;
 };
 
 // A control showing a value the ECU did not take is marked with this back colour; a grid cell

@@ -5,6 +5,7 @@
 #include "link/StatoLink.h"
 #include "screens/CodaScritture.h"
 #include "screens/ScrittureVideata.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -33,6 +34,17 @@ void UscitaTaratura::Avviso(const QString &chiave) const
                                TestoSegnalazioni("TITOLO_1"), 0);
 }
 
+void UscitaTaratura::AvvisoNonSalvato() const
+{
+    if (set_.Avviso) {
+        set_.Avviso(set_.chiaveNonSalvato);
+        return;
+    }
+    // With the file and the reason the save recorded.
+    shell::VisualizzoMessaggio(shell::ConMotivoFile(shell::LeggoTesto(set_.sezione, set_.chiaveNonSalvato)),
+                               shell::Tasti::OK, TestoSegnalazioni("TITOLO_1"), 0);
+}
+
 bool UscitaTaratura::Chiedo(int passoVideata)
 {
     auto &sh = shell::stato();
@@ -44,26 +56,16 @@ bool UscitaTaratura::Chiedo(int passoVideata)
     }
     // A write refused while the question waits is told by the answer's path: at once where
     // the screen stays, by the leaving's own message where it goes.
-    if (scritture)
-        scritture->Trattengo();
+    DomandaUscita domanda(scritture);
     const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni("SEGNALAZIONE_55"), 35,
                                                     TestoSegnalazioni("TITOLO_2"), 0);
-    auto resta = [scritture] {
-        if (scritture)
-            scritture->Rilascio(true);
-        return false;
-    };
-    auto va = [scritture] {
-        if (scritture)
-            scritture->Rilascio(false);
-    };
     if (risposta == shell::Risposta::Si) {
         if (set_.Controllo && !set_.Controllo())
-            return resta();
+            return false;
         if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
             sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = true;
-        va();
         if (scritture) {
+            domanda.Consegno();
             Si();
             return true;
         }
@@ -75,13 +77,13 @@ bool UscitaTaratura::Chiedo(int passoVideata)
     if (risposta == shell::Risposta::No) {
         // Without a link nothing can be put back: a screen whose ECU took changes stays.
         if (!kline::stato().Collegato && scritture && scritture->CambiatiInEcu()) {
-            resta();
+            domanda.Resto();
             kline::AvvisoInterruzione(kline::TestoInterruzione("SENZACOLLEGAMENTO"));
             return false;
         }
         if (!kline::stato().Collegato && set_.noRestaSenzaCollegamento)
-            return resta();
-        va();
+            return false;
+        domanda.Lascio();
         if (!kline::stato().Collegato)
             shell::ChiudoVideata(videata_, sh.ProceduraGuidataAttiva);
         else if (scritture)
@@ -91,7 +93,7 @@ bool UscitaTaratura::Chiedo(int passoVideata)
         return true;
     }
     sh.PassoGuidato = passoVideata;
-    return resta();
+    return false;
 }
 
 bool UscitaTaratura::Salvo()
@@ -99,10 +101,11 @@ bool UscitaTaratura::Salvo()
     ServiziCoda &s = serviziCoda();
     const bool attivo = s.TimeOutAttivo();
     s.AbilitoTimeOut(false);
+    shell::AzzeroErroreFile();
     const bool salvato = set_.Salvo();
     s.AbilitoTimeOut(attivo);
     if (!salvato)
-        Avviso(set_.chiaveNonSalvato);
+        AvvisoNonSalvato();
     return salvato;
 }
 
@@ -127,17 +130,26 @@ void UscitaTaratura::Si()
     scritture.Dopo([this, &scritture] {
         if (set_.siSalvaSoltanto && !scritture.DaInviare()) {
             const QString nonPresi = scritture.NonPresiConMotivo();
+            const auto mieiValori = scritture.ConservoValori();
             scritture.RimettoDiversi();
-            if (!SalvoEChiudo())
+            if (!SalvoEChiudo()) {
+                // The screen stays with the installer's values, marked where the ECU did not
+                // take them, as its notices say.
+                mieiValori();
+                scritture.Rilascio(true);
                 return;
+            }
             if (!nonPresi.isEmpty())
                 kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
             return;
         }
         invioFallito_ = false;
         scritture.Uscita(true, [this] { return Invio0(0); }, [this, &scritture](ScrittureVideata::EsitoUscita e) {
-            if (invioFallito_)
-                return;   // told: the screen stays with the value that does not fit
+            if (invioFallito_) {
+                // Told: the screen stays with the value that does not fit.
+                scritture.Rilascio(true);
+                return;
+            }
             // The file takes what the ECU holds: a set it did not take, or that never reached
             // it, goes back to the ECU's values first.
             const QString nonPresi = scritture.NonPresiConMotivo();
@@ -159,6 +171,7 @@ void UscitaTaratura::Si()
 void UscitaTaratura::No()
 {
     ScrittureVideata &scritture = *set_.scritture;
+    // An edit in flight that the ECU does not take is not told: its set goes back all the same.
     scritture.Dopo([this, &scritture] {
         invioFallito_ = false;
         scritture.Uscita(false, [this] { return Invio0(1); }, [this](ScrittureVideata::EsitoUscita e) {
@@ -168,7 +181,7 @@ void UscitaTaratura::No()
             if ((!e.inviato && !invioFallito_) || (e.tuttoPreso && e.senzaConferma))
                 Chiudo();
         });
-    });
+    }, true);
 }
 
 bool UscitaTaratura::Invio0(int copia)

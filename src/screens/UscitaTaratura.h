@@ -3,8 +3,9 @@
 // exit write of the current values or the restore of those read at this opening, the working
 // file saved only with what the ECU holds.
 //
-// A write the ECU refuses while the question waits is told by the answer's path: at once when
-// the screen stays (Cancel, a check that fails), by the leaving's own message when it goes.
+// A write the ECU refuses while the question waits is told by the answer's path
+// (DomandaUscita): at once when the screen stays (Cancel, a check that fails, after Yes a save
+// that fails or a value that does not fit), by the leaving's own message when it goes.
 //
 // With the screen's ScrittureVideata (Set::scritture): Yes waits for any write in flight, sends
 // the current values (a screen that writes every edit as it is made sends only when an edit
@@ -84,6 +85,9 @@ private:
     bool Salvo();
     bool SalvoEChiudo();
     void Avviso(const QString &chiave) const;
+    // The working file not written: the screen's notice, with the reason the save recorded
+    // when the screen has no way of its own to tell it.
+    void AvvisoNonSalvato() const;
     // The leaving through the screen's writes' outcome.
     void Si();
     void No();

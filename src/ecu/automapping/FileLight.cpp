@@ -8,6 +8,7 @@
 #include "ecu/sensors/ParametriGiri.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <cmath>
 #include <optional>
@@ -102,8 +103,11 @@ bool LeggoParametriLight(const QString &fileParametri, const QString &fileMappe)
 bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe, bool conAcquisizioni)
 {
     const bool conParametri = shell::EsisteFile(fileParametri), conMappe = shell::EsisteFile(fileMappe);
-    if (!conParametri && !conMappe)
+    if (!conParametri && !conMappe) {
+        shell::RegistroErroreFile(
+            shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(shell::PercorsoNativo(fileParametri))));
         return false;
+    }
     std::vector<Scrittura> parametriScritti, righeScritte;
     try {
         const ValoriLight v = ValoriDaScrivere(parametri(), true);
@@ -128,6 +132,8 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
     }
     // Each existing file is written into a copy; the copies take their files' places only
     // when all are complete.
+    // The file being written, named in the reason when the save fails.
+    QString inScrittura = fileMappe;
     try {
         std::optional<CopiaDiLavoro> parametriCopia;
         // The map file only once its records agree with its line 1 (the checksum is brought up
@@ -136,15 +142,22 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
         if (conMappe)
             mappeCopia.emplace(shell::PercorsoNativo(fileMappe));
         if (conParametri) {
+            inScrittura = fileParametri;
             parametriCopia.emplace(shell::PercorsoNativo(fileParametri));
             Scrivo(parametriCopia->percorso(), parametriScritti);
         }
-        if (mappeCopia)
+        if (mappeCopia) {
+            inScrittura = fileMappe;
             Scrivo(mappeCopia->percorso(), righeScritte);
-        if ((parametriCopia && !parametriCopia->sostituisco()) || (mappeCopia && !mappeCopia->sostituisco()))
+        }
+        const bool parametriSostituiti = !parametriCopia || parametriCopia->sostituisco();
+        if (!parametriSostituiti || (mappeCopia && !mappeCopia->sostituisco())) {
+            shell::RegistroErroreFile(
+                MotivoNonScritto(parametriSostituiti ? fileMappe : fileParametri, shell::UltimoErroreFile()));
             return false;
+        }
     } catch (const ErroreFile &e) {
-        shell::RegistroErroreFile(e.motivo());
+        shell::RegistroErroreFile(MotivoNonScritto(inScrittura, e.motivo()));
         return false;
     }
 

@@ -412,12 +412,19 @@ void Arricchim::ClickEsci()
         Chiudo(sh.ProceduraGuidataAttiva);
         return;
     }
+    // A row refused while the question waits is told by the answer's path: with the screen
+    // open where it stays, by the leaving's message once it has closed.
+    DomandaUscita domanda(&scritture_);
     const int risposta = shell::VisualizzoMessaggio(Segnalazione("SEGNALAZIONE_55"), 35, Segnalazione("TITOLO_2"), 0);
     if (risposta == shell::Risposta::Si) {
         // A row in flight ends first: the file takes the words the ECU holds once it has answered.
+        domanda.Consegno();
         scritture_.Dopo([this] { Si(); }, true);
     } else if (risposta == shell::Risposta::No) {
-        scritture_.Dopo([this] { Uscita(); });
+        // The maps of this opening go back: a row the ECU did not take, before or while a row
+        // in flight ends, is no longer asked for.
+        domanda.Lascio();
+        scritture_.Dopo([this] { Uscita(); }, true);
     } else {
         TabMappe.setEnabled(true);
     }
@@ -432,6 +439,8 @@ void Arricchim::Si()
         shell::VisualizzoMessaggio(shell::ConMotivoFile(shell::LeggoTesto(NomeVideata(), QStringLiteral("NONSALVATO"))),
                                    shell::Tasti::OK, Segnalazione("TITOLO_1"), 0);
         TabMappe.setEnabled(true);
+        // The screen stays: a row the ECU did not take is told with it.
+        scritture_.Rilascio(true);
         return;
     }
     if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))

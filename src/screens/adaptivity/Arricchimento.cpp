@@ -95,7 +95,7 @@ std::optional<MappeFile> LeggoMappeFile(const QString &percorso)
 }
 
 // Writes a map file through a copy that takes its place when complete, line 1 recomputed on
-// the copy; false, the file as it was and the reason recorded (shell::RegistroErroreFile),
+// the copy; false, the file as it was and the reason naming it recorded (shell::RegistroErroreFile),
 // when it is missing, is not whole (ecu::SalvataggioMappa) or a write fails.
 template <class Scrittura>
 bool ScrivoMappeFile(const QString &percorso, Scrittura scrittura)
@@ -112,9 +112,12 @@ bool ScrivoMappeFile(const QString &percorso, Scrittura scrittura)
             ecu::FileRecord file(copia.percorso());
             scrittura(file);
         }
-        return copia.sostituisco();
+        if (copia.sostituisco())
+            return true;
+        shell::RegistroErroreFile(ecu::MotivoNonScritto(nativo, shell::UltimoErroreFile()));
+        return false;
     } catch (const ecu::ErroreFile &e) {
-        shell::RegistroErroreFile(e.motivo());
+        shell::RegistroErroreFile(ecu::MotivoNonScritto(nativo, e.motivo()));
         return false;
     }
 }

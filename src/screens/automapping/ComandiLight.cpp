@@ -7,6 +7,7 @@
 #include "link/StatoLink.h"
 #include "screens/automapping/LightComune.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
 
 #include <QDir>
@@ -297,6 +298,7 @@ int PercentoDaDeltaPortata(double deltaPortata)
 bool SalvoRunLight()
 {
     const QDir cartella(shell::stato().PercorsoApp);
+    shell::AzzeroErroreFile();
     const bool salvato = ecu::SalvoParametriLight(cartella.filePath(QStringLiteral("ORBMAPPA.TMP")),
                                                   cartella.filePath(QStringLiteral("MAPPA.TMP")), true);
     shell::stato().VideataModificata[OpzioneModiLight] = false;

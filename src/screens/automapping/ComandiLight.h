@@ -118,7 +118,8 @@ int PercentoDaDeltaPortata(double deltaPortata);
 
 // The exit's save when the installer keeps the run: M, Q, TON min, the petrol points and the
 // run's minimum injection time into "ORBMAPPA.TMP" and "MAPPA.TMP" of the program folder;
-// false when the files were not written (the caller tells it, and the line is still written).
+// false when the files were not written, the reason naming the file recorded (the caller
+// tells it, and the line is still written).
 // Either way the mapping-mode editor's unsaved-changes element (tuning option 9) and both
 // slider positions are cleared: the line they refer to is replaced in the ECU.
 bool SalvoRunLight();

@@ -550,6 +550,9 @@ bool MappaLight::Uscita()
         scritture_.AbbandonoUscita();
         return true;
     }
+    // A write refused while a question of the leaving waits is told by the answer's path:
+    // with the screen open where it stays, by the leaving's own message once it has closed.
+    DomandaUscita domanda(&scritture_);
     // A run in progress is left only on purpose: a stray Esc loses no point.
     if (!ConfermoUscitaCorsa()) {
         sh.PassoGuidato = PassoIniziale;
@@ -558,6 +561,7 @@ bool MappaLight::Uscita()
     ClickAnnullaErr();
     SalvataggioScelto = false;
     if (!ControlloCambiamenti()) {
+        domanda.Lascio();
         EscoMappaLight();
         return true;
     }
@@ -572,6 +576,13 @@ bool MappaLight::Uscita()
         sh.PassoGuidato = PassoIniziale;
         return false;
     }
+    // The exit writes carry the line again (Yes) or put back the one of this opening (No): what
+    // the ECU did not take so far is theirs to tell. Only a Yes whose writes cannot go keeps
+    // the screen (FineUscita).
+    if (SalvataggioScelto && !SensoreMAPDichiaratoLight())
+        domanda.Consegno();
+    else
+        domanda.Lascio();
     if (SensoreMAPDichiaratoLight()) {
         EscoMappaLight();
         return true;
@@ -612,9 +623,12 @@ bool MappaLight::InvioUscita(const std::function<void()> &invio)
 
 void MappaLight::FineUscita(ScrittureVideata::EsitoUscita esito)
 {
-    // Nothing went (a value that does not fit, told): the screen stays.
-    if (!esito.inviato)
+    // Nothing went (a value that does not fit, told): the screen stays, and with it what the
+    // ECU did not take is told.
+    if (!esito.inviato) {
+        scritture_.Rilascio(true);
         return;
+    }
     auto &sh = shell::stato();
     QString nonPresi;
     if (SalvataggioScelto) {
@@ -660,6 +674,10 @@ void MappaLight::EscoMappaLight()
 
 void MappaLight::ClickEsciTar()
 {
+    // A write refused while these questions wait is told with the screen where it stays; with
+    // the guided installation quit the screen goes, and a write the ECU did not take leaves
+    // nothing behind to tell.
+    DomandaUscita uscita(&scritture_);
     if (!ConfermoUscitaCorsa())
         return;
     const bool abbandono = [] {
@@ -668,6 +686,7 @@ void MappaLight::ClickEsciTar()
     }();
     if (!abbandono)
         return;
+    uscita.Lascio();
     auto &sh = shell::stato();
     sh.ProceduraGuidataAttiva = false;
     sh.DirezioneAvanti = false;

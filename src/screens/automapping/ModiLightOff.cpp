@@ -10,6 +10,7 @@
 #include "screens/Disposizione.h"
 #include "screens/automapping/ComandiModiLight.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -130,7 +131,8 @@ std::function<void()> ModiLightOff::ConservoCopie()
 
 void ModiLightOff::SalvataggioFallito()
 {
-    Avviso("SEGNALAZIONE.2");
+    // With the file and the reason the save recorded.
+    Segnalo(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.2"))));
 }
 
 void RegistroModiLightOff()

@@ -10,6 +10,7 @@
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -213,19 +214,24 @@ QString LeggoCodiceHardware(const QString &fileParametri, const QString &softwar
 bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMappe)
 {
     shell::AzzeroErroreFile();
-    if (!shell::EsisteFile(fileParametri) || !shell::EsisteFile(fileMappe)) {
-        shell::RegistroErroreFile(QString::fromLocal8Bit(std::strerror(ENOENT)));
-        return false;
-    }
+    for (const QString &file : {fileParametri, fileMappe})
+        if (!shell::EsisteFile(file)) {
+            shell::RegistroErroreFile(shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(shell::PercorsoNativo(file))));
+            return false;
+        }
     ecu::Parametri &p = ecu::parametri();
     const auto &s = shell::stato();
     std::array<qint32, 3> tickScritti{};
     std::array<double, ecu::NumeroLimiti> tpsScritti{};
+    // The file being written, named in the reason when the save fails.
+    QString inScrittura = fileParametri;
     try {
         ecu::CopiaDiLavoro parametri(shell::PercorsoNativo(fileParametri));
         // The map file only once its records agree with its line 1: the checksum brought up to
         // date below must never make a value changed on disk sound.
+        inScrittura = fileMappe;
         ecu::SalvataggioMappa mappe(shell::PercorsoNativo(fileMappe));
+        inScrittura = fileParametri;
         {
             ecu::FileRecord file(parametri.percorso());
             for (const VoceImpianto &v : Voci) {
@@ -258,6 +264,7 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
                 }
             }
         }
+        inScrittura = fileMappe;
         {
             ecu::FileRecord file(mappe.percorso());
             for (int i = 0; i < ecu::NumeroLimiti; ++i) {
@@ -268,10 +275,18 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
                 file.ScrivoValore(ecu::FileMappe::PrimaRigaTPS + i, tpsScritti[k]);
             }
         }
-        if (!parametri.sostituisco() || !mappe.sostituisco())
+        inScrittura = fileParametri;
+        if (parametri.sostituisco()) {
+            inScrittura = fileMappe;
+            if (mappe.sostituisco())
+                inScrittura.clear();
+        }
+        if (!inScrittura.isEmpty()) {
+            shell::RegistroErroreFile(ecu::MotivoNonScritto(inScrittura, shell::UltimoErroreFile()));
             return false;
+        }
     } catch (const ecu::ErroreFile &e) {
-        shell::RegistroErroreFile(e.motivo());
+        shell::RegistroErroreFile(ecu::MotivoNonScritto(inScrittura, e.motivo()));
         return false;
     }
 

@@ -737,8 +737,13 @@ bool T_Impianto::Uscita()
         return true;
     }
     const auto &p = ecu::parametri();
+    // A write refused while the question waits (or while a check refuses the values) is told
+    // by the answer's path: with the screen open where it stays, by the leaving's own message
+    // once it has closed.
+    DomandaUscita domanda(&scritture_);
     if (!sh.ProceduraGuidataAttiva) {
         if (!ControlloCambiamentiImpianto()) {
+            domanda.Lascio();
             shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
             return true;
         }
@@ -758,6 +763,7 @@ bool T_Impianto::Uscita()
         const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni(chiave), 35,
                                                         TestoSegnalazioni("TITOLO_1"), 0);
         if (risposta == shell::Risposta::No) {
+            domanda.Lascio();
             shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
             return true;
         }
@@ -781,7 +787,10 @@ bool T_Impianto::Uscita()
                          + ((BitImpianto(p.ConfigSensori.Valore, 1) && BitImpianto(p.ConfigSensori.Valore, 5)) ? 1 : 0);
         sh.PassiMassimi = false;
     }
-    return SequenzaSalvataggio();
+    if (!SequenzaSalvataggio())
+        return false;
+    domanda.Consegno();
+    return true;
 }
 
 bool T_Impianto::SequenzaSalvataggio()
@@ -813,8 +822,11 @@ bool T_Impianto::SequenzaSalvataggio()
 
 void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
 {
-    if (!esito.inviato)
-        return;   // nothing could be queued: told, the screen stays
+    if (!esito.inviato) {
+        // Nothing could be queued: told, the screen stays, and with it what the ECU did not take.
+        scritture_.Rilascio(true);
+        return;
+    }
     const QString nonPresi = scritture_.NonPresiConMotivo();
     scritture_.RimettoDiversi();
     {

@@ -6,6 +6,7 @@
 // exit write), a bad row answer and a lost answer during the reads.
 #include "screens/sensors/AmbienteLinea.h"
 #include "screens/DifettiDisposizione.h"
+#include "screens/GuastiSalvataggio.h"
 
 #include "simulator/ImpiantoSimulato.h"
 #include "simulator/LambdaSimulata.h"
@@ -132,6 +133,18 @@ protected:
         };
     }
     std::uint32_t Colore(M m, int r, int c) const { return schermo->Griglia(m).cellBackColor(r, c); }
+    // 25 % typed into the enrichment cell of row 3, column 4, and Enter: its row goes.
+    void Digito25()
+    {
+        Arricchim &a = *schermo;
+        a.ImpostoSchedaCorrente(SchedaArricchimento);
+        a.MappaArr.setRow(2);
+        a.MappaArr.setCol(3);
+        a.MappaArr.GotFocus();
+        ASSERT_TRUE(a.MappaP.Enabled());
+        QTest::keyClicks(&a.MappaP, QStringLiteral("25"));
+        QTest::keyClick(&a.MappaP, Qt::Key_Return);
+    }
     void ControlloMappe(const char *quando) const
     {
         for (int m = 0; m < 3; ++m)
@@ -413,6 +426,36 @@ TEST_F(LineaArricchimVideata, Exit_NoChangeClosesYesSavesCancelStays)
     EXPECT_FALSE(shell::stato().VideataModificata[11]);
 }
 
+// Yes with the working map file refused by its save: the screen stays, its message names the
+// file and why, and the file is as it was.
+TEST_F(LineaArricchimVideata, YesWithTheWorkingMapFileRefused_NamedWithTheReason_TheFileAsItWas)
+{
+    LeggoImmagine();
+    const QString file = cartella.file(QStringLiteral("MAPPA.TMP"));
+    const QByteArray letto = cartella.read(QStringLiteral("MAPPA.TMP"));
+    for (const provasalvataggio::CasoGuasto &g : provasalvataggio::Guasti) {
+        SCOPED_TRACE(g.nome);
+        cartella.write(QStringLiteral("MAPPA.TMP"), letto);
+        Apro();
+        shell::stato().ModificheVideata = true;
+        std::optional<provasalvataggio::GuastoSuFile> guasto(std::in_place, g.guasto, file);
+        const QByteArray prima = cartella.read(QStringLiteral("MAPPA.TMP"));
+        Rispondo(shell::Risposta::Si);
+        domande.clear();
+        schermo->ClickEsci();
+        EXPECT_TRUE(ArricchimAperto());
+        ASSERT_EQ(domande.size(), 2u);
+        EXPECT_TRUE(domande[1].testo.startsWith(Testo("Arricchim", "NONSALVATO") + QStringLiteral(" (")))
+            << domande[1].testo.toStdString();
+        EXPECT_TRUE(domande[1].testo.contains(provasalvataggio::Motivo(g.guasto, file))) << domande[1].testo.toStdString();
+        EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), prima);
+        guasto.reset();
+        Rispondo(shell::Risposta::No);
+        schermo->ClickEsci();
+        ASSERT_TRUE(Chiusa());
+    }
+}
+
 TEST_F(LineaArricchimVideata, Exit_MMovedInTheEcuAsks)
 {
     Apro();
@@ -518,13 +561,7 @@ TEST_P(RigaNonPresa, ToldByItsMapAndRow_Marked_TheScreenUsable_YesSavesTheEcusWo
             k += linea->Lette[i].startsWith("\x3B\xBC") ? 1 : 0;
         return k;
     };
-    a.ImpostoSchedaCorrente(SchedaArricchimento);
-    a.MappaArr.setRow(2);
-    a.MappaArr.setCol(3);
-    a.MappaArr.GotFocus();
-    ASSERT_TRUE(a.MappaP.Enabled());
-    QTest::keyClicks(&a.MappaP, QStringLiteral("25"));
-    QTest::keyClick(&a.MappaP, Qt::Key_Return);
+    Digito25();
     ASSERT_TRUE(Avanzo([this] {
         return !avvisi.isEmpty() && Pronto() && kline::stato().CodiceRichiesta == -1 && kline::stato().Collegato
             && kline::stato().Riletture.isEmpty();
@@ -555,6 +592,107 @@ TEST_P(RigaNonPresa, ToldByItsMapAndRow_Marked_TheScreenUsable_YesSavesTheEcusWo
 
 INSTANTIATE_TEST_SUITE_P(Arricchim, RigaNonPresa, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &i) { return i.param ? "unanswered" : "refused"; });
+
+// A cell typed and committed, then Esc at once: its row is in flight as "Save the changes?"
+// opens, and the ECU refuses it while the question waits. The refusal is told once, in the
+// words true where it is read, never while the question is open: Yes closes the screen and
+// its message (after the close) says what the working map file keeps; No puts back the maps of
+// this opening and closes with nothing to tell; Cancel, and Yes with a working map file that
+// cannot be written, keep the screen, the cell marked, the refusal told with it.
+TEST_F(LineaArricchimVideata, RowRefusedDuringTheExitQuestion_ToldOnceWhereTrue)
+{
+    struct Caso
+    {
+        const char *nome;
+        int risposta;
+        bool senzaFile;          // the working map file gone before Yes saves into it
+        const char *avviso;      // [INTERRUZIONI] key of the one notice, nullptr: none
+        bool chiusa;
+    };
+    const Caso casi[] = {
+        {"Yes", shell::Risposta::Si, false, "USCITANONPRESA", true},
+        {"No", shell::Risposta::No, false, nullptr, true},
+        {"Cancel", shell::Risposta::Annulla, false, "NONPRESA", false},
+        {"Yes, the map file not saved", shell::Risposta::Si, true, "NONPRESA", false},
+    };
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c)
+            memoria.mappe[1][std::size_t(r)][std::size_t(c)] = ParolaDi(M::Arricchimento, 10);
+    const QString nomeRiga = Testo("Arricchim", "NOMERIGA").arg(Testo("Arricchim", "TABMAPPE.1").remove(u'&')).arg(3);
+    LeggoImmagine();
+    const QByteArray parametri = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    const QByteArray mappeLette = cartella.read(QStringLiteral("MAPPA.TMP"));
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        cartella.write(QStringLiteral("ORBMAPPA.TMP"), parametri);
+        cartella.write(QStringLiteral("MAPPA.TMP"), mappeLette);
+        Apro();
+        if (HasFatalFailure())
+            return;
+        const auto iniziale = memoria.mappe;
+        Arricchim &a = *schermo;
+        // When each notice came: while the question was open, with the screen in front.
+        bool inDomanda = false;
+        std::vector<std::pair<bool, bool>> quando;
+        const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta, [&] {
+            quando.emplace_back(inDomanda, ArricchimAperto() && shell::stato().VideataAttiva == CodiceArricchimVideata);
+        });
+        bool rifiutata = false;
+        risposta = [&rifiutata](const QByteArray &r) -> std::optional<QByteArray> {
+            if (rifiutata || !r.startsWith("\x3B\xBC"))
+                return std::nullopt;
+            rifiutata = true;
+            return QByteArray("\x7F\x3B\x22", 3);
+        };
+        Rispondo(caso.risposta, [&] {
+            if (domande.size() != 1)
+                return;
+            inDomanda = true;
+            if (caso.senzaFile)
+                QFile::remove(cartella.file(QStringLiteral("MAPPA.TMP")));
+            EXPECT_TRUE(Avanzo([&] { return rifiutata && kline::stato().CodiceRichiesta == -1; })) << "refused meanwhile";
+            inDomanda = false;
+        });
+        Digito25();
+        avvisi.clear();
+        domande.clear();
+        a.ClickEsci();
+        const bool comeAtteso = caso.chiusa ? Chiusa() : !Avanzo([] { return !ArricchimAperto(); }, 100);
+        QObject::disconnect(connessione);
+        risposta = nullptr;
+        ASSERT_TRUE(comeAtteso) << (caso.chiusa ? "not closed" : "closed");
+        ASSERT_TRUE(rifiutata);
+        if (!caso.avviso) {
+            EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+            EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione(caso.avviso).section(u'%', 0, 0))) << avvisi[0].toStdString();
+            EXPECT_TRUE(avvisi[0].contains(nomeRiga)) << avvisi[0].toStdString();
+            ASSERT_EQ(quando.size(), 1u);
+            EXPECT_FALSE(quando[0].first) << "told while the question was open";
+            EXPECT_EQ(quando[0].second, !caso.chiusa) << "told with the screen it speaks of";
+        }
+        EXPECT_EQ(memoria.mappe, iniziale) << "the ECU keeps its maps";
+        if (caso.risposta == shell::Risposta::Si && !caso.senzaFile) {
+            const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+            EXPECT_EQ(mappe.mid((337 + 16 * 2 + 3 - 1) * 8, 6).toInt(), std::int16_t(memoria.mappe[1][2][3]));
+        }
+        if (!caso.chiusa) {
+            EXPECT_EQ(a.TestoCella(M::Arricchimento, 2, 3), QStringLiteral("25"));
+            EXPECT_EQ(a.MappaArr.cellForeColor(2, 3), ColoreNonPresoTesto);
+            EXPECT_TRUE(a.TabMappe.isEnabled() && a.isEnabled());
+            if (caso.senzaFile) {
+                ASSERT_EQ(domande.size(), 2u);
+                EXPECT_TRUE(domande[1].testo.startsWith(Testo("Arricchim", "NONSALVATO"))) << domande[1].testo.toStdString();
+            }
+            Rispondo(shell::Risposta::No);
+            schermo->ClickEsci();
+            ASSERT_TRUE(Chiusa());
+        }
+        avvisi.clear();
+        memoria.mappe = iniziale;
+    }
+}
 
 TEST_F(LineaArricchimVideata, Reads_WrongRowOrSilence_ReadAgainNothingShifted_ReReadKeepsOpeningCopies)
 {

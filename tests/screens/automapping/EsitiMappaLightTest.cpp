@@ -5,6 +5,7 @@
 // usable and can be left, Yes saving only the line the ECU holds, so that afterwards the ECU's
 // line and the working files agree.
 #include "EsitiLight.h"
+#include "screens/GuastiSalvataggio.h"
 
 #include "screens/ScrittureVideata.h"
 #include "screens/automapping/MappaLight.h"
@@ -59,23 +60,30 @@ protected:
     }
     static QString Linea() { return kline::NomeInsieme(Hex("3bd0")); }
     static QString Correzione() { return kline::NomeInsieme(Hex("3b7c")); }
-};
-
-TEST_F(EsitiMappaLight, TheRunsLineRefusedOrUnanswered_ToldMarkedAndUsable_YesThenKeepsItInTheEcuAndTheFiles)
-{
-    for (bool senzaRisposta : {false, true}) {
-        SCOPED_TRACE(senzaRisposta ? "unanswered" : "refused");
+    // A run from the start with the ECU on its own line: the first two petrol points taken,
+    // the car at the third, whose end writes the correction and the run's line.
+    void AlTerzoPunto()
+    {
         light.ImpostoLinea(2048, -1000, 350);
         light.strada.Avvio();
         FileComeEcu();
         Apro();
-        // The three petrol points: the third one's end writes the correction and the line.
         ASSERT_TRUE(Punto(1, 5)) << Ultime();
         Prossima();
         ASSERT_TRUE(Punto(5, 8)) << Ultime();
         Prossima();
         ASSERT_TRUE(Avanzo([this] { return s.FaseLight == 8 && schermo->TastoStart.isEnabled(); }, 5000)) << Ultime();
         LineaDellaCorsa();
+    }
+};
+
+TEST_F(EsitiMappaLight, TheRunsLineRefusedOrUnanswered_ToldMarkedAndUsable_YesThenKeepsItInTheEcuAndTheFiles)
+{
+    for (bool senzaRisposta : {false, true}) {
+        SCOPED_TRACE(senzaRisposta ? "unanswered" : "refused");
+        AlTerzoPunto();
+        if (HasFatalFailure())
+            return;
         avvisi.clear();
         const int scritte = Richieste("\x3B\xD0");
         Guasto("3bd0", senzaRisposta);
@@ -148,6 +156,152 @@ TEST_F(EsitiMappaLight, AnExitWriteRefusedOrUnanswered_YesSavesTheEcusLine_NoSta
         if (!Chiusa())
             EscoConSi();
         EcuComeFile();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The leaving's questions, each answered in turn; nothing left: the last again.
+struct CasoDomande
+{
+    const char *nome;
+    bool guidata;           // left by the guided installation's ESCI
+    std::vector<int> risposte;
+    bool ancora;            // the exit's own write of the line refused too
+    const char *avviso;     // [INTERRUZIONI] key of the one notice; nullptr: none
+    bool chiusa;
+    std::uint32_t lineaEcu; // the M the ECU holds at the end
+};
+
+// The third petrol point ends and its line goes to the ECU; Esc (or the guided ESCI) at once,
+// the write in flight as the leaving's questions open (the run's, then "Save the changes?" or
+// the guided quit), and the ECU refuses it meanwhile. The refusal is told once, never while a
+// question waits, in the words true where it is read: with the screen open where it stays;
+// Yes sends the line again (taken: nothing to tell; refused again: the leaving's message once
+// the screen has closed); No, and quitting the guided installation, leave the ECU's line with
+// nothing to tell.
+TEST_F(EsitiMappaLight, LineRefusedDuringTheExitQuestions_ToldOnceWhereTrue)
+{
+    namespace R = shell::Risposta;
+    const CasoDomande casi[] = {
+        {"Yes", false, {R::Si, R::Si}, false, nullptr, true, 3000},
+        {"Yes, the line refused again", false, {R::Si, R::Si}, true, "USCITANONPRESA", true, 2048},
+        {"No", false, {R::Si, R::No}, false, nullptr, true, 2048},
+        {"Cancel", false, {R::Si, R::Annulla}, false, "NONPRESA", false, 2048},
+        {"the run kept", false, {R::No}, false, "NONPRESA", false, 2048},
+        {"guided, quit", true, {R::Si, R::Si}, false, nullptr, true, 2048},
+        {"guided, not quit", true, {R::Si, R::No}, false, "NONPRESA", false, 2048},
+    };
+    for (const CasoDomande &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Riparo();
+        shell::stato().ProceduraGuidataAttiva = c.guidata;
+        shell::stato().PassoGuidato = 7;
+        AlTerzoPunto();
+        if (HasFatalFailure())
+            return;
+        const int linee = Richieste("\x3B\xD0");
+        Guasto("3bd0", false);
+        schermo->TastoStart.Click();
+        // Until the line's write is on the wire, not read by the ECU yet.
+        ASSERT_TRUE(Avanzo([this, linee] {
+            return kline::stato().UltimaTrama.mid(3, 2) == Hex("3bd0") && Richieste("\x3B\xD0") == linee;
+        }, 5000)) << Ultime();
+        avvisi.clear();
+        std::size_t domanda = 0;
+        bool inDomanda = false;
+        std::vector<std::pair<bool, bool>> quando;   // told during a question, with the screen
+        const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta, [&] {
+            quando.emplace_back(inDomanda, !Chiusa());
+        });
+        shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+            messaggi << testo;
+            const int r = c.risposte[std::min(domanda, c.risposte.size() - 1)];
+            if (domanda++ == 0) {
+                inDomanda = true;
+                EXPECT_TRUE(Avanzo([this] { return !rifiuto && !kline::stato().CodaSeguita.Attiva; })) << Ultime();
+                inDomanda = false;
+                if (c.ancora)
+                    rifiuto = Hex("3bd0");
+            }
+            return r;
+        });
+        if (c.guidata)
+            schermo->EsciTar.Click();
+        else
+            schermo->Esci.Click();
+        if (c.chiusa) {
+            ASSERT_TRUE(Avanzo([this] { return Chiusa(); }, 8000)) << Ultime();
+        } else {
+            Polls(2);
+            EXPECT_FALSE(Chiusa());
+            EXPECT_TRUE(schermo->isEnabled());
+            EXPECT_EQ(schermo->DatiG(4).BackColor(), ColoreNonPreso);
+        }
+        QObject::disconnect(connessione);
+        ASSERT_GE(domanda, c.risposte.size());
+        if (!c.avviso) {
+            EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+        } else {
+            Detto(c.avviso, {Linea()}, false);
+            ASSERT_EQ(quando.size(), 1u);
+            EXPECT_FALSE(quando[0].first) << "told while a question was open";
+            EXPECT_EQ(quando[0].second, !c.chiusa) << "told with the screen it speaks of";
+        }
+        EXPECT_EQ(light.M(), c.lineaEcu);
+        risposta = shell::Risposta::No;
+        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+            messaggi << testo;
+            return risposta;
+        });
+        if (!Chiusa()) {
+            shell::stato().ProceduraGuidataAttiva = false;
+            risposta = shell::Risposta::Si;
+            schermo->Chiudo(false);
+        }
+        EcuComeFile();
+        shell::stato().ProceduraGuidataAttiva = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Yes keeps the run, the ECU takes its line, and the working files refuse the save (the map
+// file not whole, the parameter file's folder taking nothing): one notice names the file and
+// why, the files stay as they were.
+TEST_F(EsitiMappaLight, WorkingFilesRefuseTheSave_NamedWithTheReason_TheFilesAsTheyWere)
+{
+    for (const provasalvataggio::CasoGuasto &g : provasalvataggio::Guasti) {
+        SCOPED_TRACE(g.nome);
+        light.ImpostoLinea(2048, -1000, 350);
+        FileComeEcu();
+        Apro();
+        LineaDellaCorsa();
+        const QString file = g.guasto == provasalvataggio::Guasto::MappaNonIntera ? Mappe() : Parametri();
+        const provasalvataggio::GuastoSuFile guasto(g.guasto, file);
+        // The line's records: the confirmed write brings the installation copies it carried into
+        // the parameter file whatever the save does.
+        std::vector<double> linea;
+        for (int n = ecu::RecordLight::MAlta; n <= ecu::RecordLight::TonMin; ++n)
+            linea.push_back(RecordFile(n));
+        const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+        avvisi.clear();
+        risposta = shell::Risposta::Si;
+        schermo->Esci.Click();
+        ASSERT_TRUE(Avanzo([this] { return Chiusa(); }, 3000)) << Ultime();
+        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+        EXPECT_TRUE(avvisi[0].startsWith(TestoLight("NONSALVATO") + QStringLiteral(" ("))) << avvisi[0].toStdString();
+        EXPECT_TRUE(avvisi[0].contains(provasalvataggio::Motivo(g.guasto, file))) << avvisi[0].toStdString();
+        for (int n = ecu::RecordLight::MAlta; n <= ecu::RecordLight::TonMin; ++n)
+            EXPECT_EQ(RecordFile(n), linea[std::size_t(n - ecu::RecordLight::MAlta)]) << "record " << n;
+        EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
+        EXPECT_EQ(light.M(), 3000u) << "the ECU took the line";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -4,6 +4,8 @@
 // button, the answers to leaving (Yes, No with and without the link, Cancel, nothing changed),
 // a late answer to the exit write, negative answers with the set refused or not, the layout.
 #include "LineaMappaLight.h"
+#include "screens/GuastiSalvataggio.h"
+#include "screens/GuidaUtente.h"
 
 #include "ecu/FileLavoro.h"
 #include "ecu/live/CampioneGrafico.h"
@@ -272,6 +274,41 @@ TEST_F(ModiLightVideata, Leaving_NoChange_Cancel_Yes_NoWithAndWithoutTheLink)
     modi->Esci.Click();
     EXPECT_TRUE(ChiusaModi());
     EXPECT_EQ(Record(ecu::RecordLight::MBassa), 1100);
+}
+
+// Yes with the working files refusing the save (the map file not whole, the parameter file's
+// folder taking nothing): the screen stays with the trim, its message names the file and why,
+// the files are as they were.
+TEST_F(ModiLightVideata, YesWithTheWorkingFilesRefused_NamedWithTheReason_TheFilesAsTheyWere)
+{
+    for (const provasalvataggio::CasoGuasto &g : provasalvataggio::Guasti) {
+        SCOPED_TRACE(g.nome);
+        AproModi();
+        modi->ModiM.setValue(10);
+        ASSERT_TRUE(Quieto()) << Ultime();
+        const QString file = g.guasto == provasalvataggio::Guasto::MappaNonIntera ? Mappe() : Parametri();
+        std::optional<provasalvataggio::GuastoSuFile> guasto(std::in_place, g.guasto, file);
+        const QByteArray parametri = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+        const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+        messaggi.clear();
+        risposta = shell::Risposta::Si;
+        modi->Esci.Click();
+        EXPECT_FALSE(ChiusaModi());
+        ASSERT_EQ(messaggi.size(), 2) << messaggi.join(u'\n').toStdString();
+        EXPECT_TRUE(messaggi[1].startsWith(TestoModi("NONSALVATO") + QStringLiteral(" ("))) << messaggi[1].toStdString();
+        EXPECT_TRUE(messaggi[1].contains(provasalvataggio::Motivo(g.guasto, file))) << messaggi[1].toStdString();
+        EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), parametri);
+        EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
+        EXPECT_DOUBLE_EQ(Valore(S::M), 1100) << "the trim stays on the screen";
+        // The user guide quotes the reason's text.
+        const char *chiave = g.guasto == provasalvataggio::Guasto::MappaNonIntera ? "MAPPA_NON_INTERA" : "FILE_NON_SCRITTO";
+        EXPECT_TRUE(provaguida::TestoGuida().contains(provaguida::CitazioneGuida(shell::TestoSegnalazioni(chiave)))) << chiave;
+        guasto.reset();
+        risposta = shell::Risposta::No;
+        modi->Esci.Click();
+        ASSERT_TRUE(Avanzo([this] { return ChiusaModi(); })) << Ultime();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ModiLightVideata, Yes_SavesTheFilesOnly_NoAtTheReopeningPutsBackTheLineOfThisOpening_TheTrimStays)

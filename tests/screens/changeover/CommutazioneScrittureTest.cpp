@@ -35,6 +35,18 @@ protected:
         EXPECT_EQ(Record(record).toInt(), commutazione.Record(record)) << "record " << record;
     }
     bool Ferma() { return Avanzo([this] { return Pronto() && !kline::stato().CodaSeguita.Attiva; }); }
+    // The screen shown and active, 20 typed after the delay from engine start (cold engine),
+    // then Esc with the box being typed in: the box's write goes and the exit question opens.
+    void DigitoEdEsco()
+    {
+        platform::TextBox &box = schermo->DatoComm(3);
+        schermo->show();
+        QApplication::setActiveWindow(schermo);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+        box.setFocus();
+        QTest::keyClicks(&box, QStringLiteral(" 20"));
+        QTest::keyClick(&box, Qt::Key_Escape);
+    }
     void RipristinoNonPreso(bool senzaRisposta);
 };
 
@@ -162,34 +174,58 @@ TEST_F(CommutazioneScritture, AnEditNeverAnswered_GivenUpAfterItsAttempts_ToldAn
 
 // Esc with a box being typed in: the box's write goes, and the ECU refuses it while the exit
 // question is open. The refusal is told once, in the words true where it is read: Yes closes
-// the screen and says what the working files hold; Cancel keeps the screen with the marked box.
+// the screen and says what the working files hold; No puts back the values of this opening and
+// closes with nothing to tell; Cancel, and Yes with a working file that cannot be written, keep
+// the screen with the marked box.
 TEST_F(CommutazioneScritture, EditRefusedDuringTheExitQuestion_YesTellsOnceThatTheFilesKeepTheEcusValue_CancelMarks)
 {
-    for (const int risposta : {shell::Risposta::Si, shell::Risposta::Annulla}) {
-        SCOPED_TRACE(risposta);
+    struct Caso
+    {
+        const char *nome;
+        int risposta;
+        bool fileBloccato;   // the working file's copy cannot be made
+        const char *avviso;  // [INTERRUZIONI] key of the one notice; nullptr: none
+    };
+    const Caso casi[] = {
+        {"Yes", shell::Risposta::Si, false, "USCITANONPRESA"},
+        {"No", shell::Risposta::No, false, nullptr},
+        {"Cancel", shell::Risposta::Annulla, false, "NONPRESA"},
+        {"Yes, the file not saved", shell::Risposta::Si, true, "NONPRESA"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
         Preparo();
         Apro();
         avvisi.clear();
+        domande.clear();
         rifiuto = QByteArray("\x3B\xC3", 2);
         // The link runs while the question waits: the edit's write is refused meanwhile.
-        Rispondo(risposta, [this] {
+        Rispondo(c.risposta, [this, &c] {
+            if (domande.size() != 1)
+                return;
             EXPECT_TRUE(Avanzo([this] { return !rifiuto && Pronto() && !kline::stato().CodaSeguita.Attiva; }))
                 << Traccia();
+            EXPECT_TRUE(avvisi.isEmpty()) << "told while the question is open";
+            if (c.fileBloccato)
+                cartella.write(QStringLiteral("ORBMAPPA.TMP.SAV/x"), "x");
         });
-        platform::TextBox &box = schermo->DatoComm(3);
-        schermo->show();
-        QApplication::setActiveWindow(schermo);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
-        box.setFocus();
-        QTest::keyClicks(&box, QStringLiteral(" 20"));
-        QTest::keyClick(&box, Qt::Key_Escape);
+        DigitoEdEsco();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Avanzo([this] { return Chiuso() || (Pronto() && !avvisi.isEmpty()); })) << Traccia();
+        EXPECT_EQ(commutazione.Record(204), 52);
+        if (!c.avviso) {
+            ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+            Polls(2);
+            EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+            EcuComeFile(204);
+            continue;
+        }
         ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
         EXPECT_TRUE(avvisi[0].contains(Nome(3))) << avvisi[0].toStdString();
-        EXPECT_EQ(commutazione.Record(204), 52);
         // The user guide quotes the very text shown on each path.
         const QString guida = provaguida::TestoGuida();
-        if (risposta == shell::Risposta::Si) {
+        if (std::string_view(c.avviso) == "USCITANONPRESA") {
             EXPECT_TRUE(Chiuso());
             const QString uscita = kline::TestoInterruzione("USCITANONPRESA");
             EXPECT_TRUE(avvisi[0].startsWith(uscita.section(u'%', 0, 0))) << avvisi[0].toStdString();
@@ -204,7 +240,33 @@ TEST_F(CommutazioneScritture, EditRefusedDuringTheExitQuestion_YesTellsOnceThatT
             EXPECT_TRUE(guida.contains(provaguida::CitazioneGuida(nonPresa))) << nonPresa.toStdString();
             EXPECT_EQ(schermo->DatoComm(3).BackColor(), Ambra);
         }
+        if (c.fileBloccato) {
+            // The file not written is told first; the installer's value stays on the screen.
+            ASSERT_EQ(domande.size(), 2u);
+            EXPECT_TRUE(domande[1].testo.startsWith(provasensori::AmbienteSensori::Testo("Commutazione", "SEGNALAZIONE.0")))
+                << domande[1].testo.toStdString();
+            EXPECT_EQ(Testo(3).trimmed(), "20");
+            QDir(cartella.file(QStringLiteral("ORBMAPPA.TMP.SAV"))).removeRecursively();
+        }
     }
+}
+
+// An edit still in flight when No is answered, and refused after the question has closed: its
+// set goes back all the same, so nothing is told, and the screen closes with the ECU as it was.
+TEST_F(CommutazioneScritture, EditInFlightWhenNoIsAnswered_RefusedAfterTheQuestion_NothingTold)
+{
+    Preparo();
+    Apro();
+    avvisi.clear();
+    rifiuto = QByteArray("\x3B\xC3", 2);
+    Rispondo(shell::Risposta::No);
+    DigitoEdEsco();
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_FALSE(rifiuto) << "refused after the question";
+    Polls(2);
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+    EXPECT_EQ(commutazione.Record(204), 52);
+    EcuComeFile(204);
 }
 
 // No after an edit the ECU took, the restore refused or never answered: the screen stays open

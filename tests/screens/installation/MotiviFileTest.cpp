@@ -1,7 +1,9 @@
-// A save of the installation set that fails tells the system's reason.
+// A save of the installation set that fails tells the file and the reason.
 #include "AmbienteImpianto.h"
 
 #include "shell/File.h"
+#include "shell/Testi.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QDir>
 
@@ -14,14 +16,17 @@ class MotiviFile : public AmbienteImpianto
 {
 };
 
-TEST_F(MotiviFile, FailedSave_GivesTheSystemsReasonOnceAndKeepsTheFiles)
+TEST_F(MotiviFile, FailedSave_GivesTheFileAndTheReasonOnceAndKeepsTheFiles)
 {
     const QByteArray prima = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
     struct Caso { const char *nome; std::function<void()> preparo; QString motivo; };
+    const auto mostrato = [](const QString &file) { return testsupport::PercorsoMostrato(file); };
+    const QString nonScritto = shell::TestoSegnalazioni("FILE_NON_SCRITTO");
     const Caso casi[] = {
-        {"missing map file", [this] { QFile::remove(Mappe()); }, QStringLiteral("No such file or directory")},
+        {"missing map file", [this] { QFile::remove(Mappe()); }, shell::TestoSegnalazioni("FILE_MANCANTE").arg(mostrato(Mappe()))},
         // The working copy's name is taken by a folder that cannot be removed.
-        {"copy refused", [this] { cartella.write(QStringLiteral("ORBMAPPA.TMP.SAV/x"), "x"); }, QString()},
+        {"copy refused", [this] { cartella.write(QStringLiteral("ORBMAPPA.TMP.SAV/x"), "x"); },
+         nonScritto.left(nonScritto.indexOf(QLatin1String("%2"))).arg(mostrato(Parametri()))},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -33,9 +38,7 @@ TEST_F(MotiviFile, FailedSave_GivesTheSystemsReasonOnceAndKeepsTheFiles)
         const QString messaggio = shell::ConMotivoFile(QStringLiteral("not saved"));
         EXPECT_TRUE(messaggio.startsWith(QStringLiteral("not saved (")) && messaggio.endsWith(u')')) << messaggio.toStdString();
         EXPECT_FALSE(messaggio.contains(QStringLiteral("old"))) << messaggio.toStdString();
-        if (!c.motivo.isEmpty()) {
-            EXPECT_TRUE(messaggio.contains(c.motivo)) << messaggio.toStdString();
-        }
+        EXPECT_TRUE(messaggio.contains(c.motivo)) << messaggio.toStdString();
         // Used once.
         EXPECT_EQ(shell::ConMotivoFile(QStringLiteral("not saved")), QStringLiteral("not saved"));
         EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);

@@ -3,6 +3,8 @@
 // screen opened, read, edited and left with Yes. Whatever the fault, the ECU ends equal to
 // the working file, or a notice names the sets that did not reach it; the link never loops.
 #include "AmbienteSimulatore.h"
+#include "link/Ambiente.h"
+#include "screens/GuastiSalvataggio.h"
 
 #include "link/ListeSeguite.h"
 #include "link/Trama.h"
@@ -36,16 +38,20 @@ protected:
         return r.join(u'|');
     }
 
-    // Opens the screen, waits for its start reads and changes the displacement to 1800.
-    void AproEModifico()
+    // Opens the screen, waits for its start reads and changes the displacement.
+    void AproEModifico(int cilindrata = 1800)
     {
+        const int letture = Richieste(QByteArray("\x21\xC6", 2));
         schermo = new T_Impianto;
         schermo->resize(1000, 700);
-        ASSERT_TRUE(Avanzo([this] { return Richieste(QByteArray("\x21\xC6", 2)) == 1 && kline::stato().CodiceRichiesta == -1; }))
-            << Storia().toStdString();
-        ASSERT_EQ(schermo->Cilindrata.Text().trimmed(), QStringLiteral("1598"));
-        p.CilindrataMotore.Valore = 1800;
-        schermo->Cilindrata.setText(QStringLiteral("1800"));
+        ASSERT_TRUE(Avanzo([this, letture] {
+            return Richieste(QByteArray("\x21\xC6", 2)) == letture + 1 && kline::stato().CodiceRichiesta == -1;
+        })) << Storia().toStdString();
+        if (letture == 0) {
+            ASSERT_EQ(schermo->Cilindrata.Text().trimmed(), QStringLiteral("1598"));
+        }
+        p.CilindrataMotore.Valore = cilindrata;
+        schermo->Cilindrata.setText(QString::number(cilindrata));
     }
     bool Chiuso() const { return shell::stato().VideataAttiva != CodiceT_Impianto; }
     bool InRiposo() const
@@ -222,6 +228,106 @@ TEST_F(T_ImpiantoGuasti, ARefusedStartReadNamesTheSetsNotReadAndTheScreenStaysOn
     EXPECT_FALSE(Chiuso());
     EXPECT_TRUE(schermo->isEnabled());
     EXPECT_EQ(Richieste(QByteArray("\x21\xC6", 2)), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The exit question of the installation answered each way while the ECU refuses the
+// installation's write: nothing goes before the answer, so nothing is refused while the
+// question waits; Yes writes, and the one notice of what the ECU did not take comes once the
+// screen has closed; No and Cancel send nothing and tell nothing.
+TEST_F(T_ImpiantoGuasti, ExitQuestionAnsweredEachWay_ARefusedWriteToldOnceAfterTheScreenHasClosed)
+{
+    struct Caso
+    {
+        const char *nome;
+        int risposta;
+        bool chiuso;
+    };
+    const Caso casi[] = {
+        {"Yes", shell::Risposta::Si, true}, {"No", shell::Risposta::No, true}, {"Cancel", shell::Risposta::Annulla, false}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        AproEModifico();
+        if (HasFatalFailure())
+            return;
+        ecu.aggiungoRegola({0x3B, 0xC5, TipoGuasto::Negativa, 0x22, 0, 1});
+        const int scritture = Richieste(QByteArray("\x3B", 1));
+        avvisi.clear();
+        bool inDomanda = false;
+        std::vector<std::pair<bool, bool>> quando;   // told during the question, with the screen
+        const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                                  [&] { quando.emplace_back(inDomanda, !Chiuso()); });
+        shell::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
+            inDomanda = true;
+            ponte->avanzo(1000);
+            inDomanda = false;
+            return c.risposta;
+        });
+        EXPECT_EQ(schermo->Uscita(), c.risposta != shell::Risposta::Annulla);
+        ASSERT_TRUE(Avanzo([this, &c] { return c.chiuso ? InRiposo() : kline::stato().CodiceRichiesta == -1; }))
+            << Storia().toStdString();
+        QObject::disconnect(connessione);
+        EXPECT_EQ(Chiuso(), c.chiuso);
+        if (c.risposta == shell::Risposta::Si) {
+            ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+            EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione("USCITANONPRESA").section(u'%', 0, 0)))
+                << avvisi[0].toStdString();
+            EXPECT_TRUE(avvisi[0].contains(QLatin1String(Nomi[1]))) << avvisi[0].toStdString();
+            ASSERT_EQ(quando.size(), 1u);
+            EXPECT_FALSE(quando[0].first) << "told while the question was open";
+            EXPECT_FALSE(quando[0].second) << "told with the screen still open";
+        } else {
+            EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+            EXPECT_EQ(Richieste(QByteArray("\x3B", 1)), scritture) << Storia().toStdString();
+        }
+        EXPECT_EQ(sim.Impianto().mid(5, 2), ImpiantoSimulato::Parola(1598));
+        EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001598"));
+        shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::No; });
+        if (!Chiuso()) {
+            EXPECT_TRUE(schermo->Uscita());
+        }
+        ASSERT_TRUE(Avanzo([this] { return InRiposo(); })) << Storia().toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Yes, the ECU takes the installation, and the working files refuse the save (the map file not
+// whole, the parameter file's folder taking nothing): one notice names the file and why, the
+// files stay as they were.
+TEST_F(T_ImpiantoGuasti, WorkingFilesRefuseTheSave_NamedWithTheReason_TheFilesAsTheyWere)
+{
+    int cilindrata = 1800;
+    for (const provasalvataggio::CasoGuasto &g : provasalvataggio::Guasti) {
+        SCOPED_TRACE(g.nome);
+        CreoFileLavoro(cartella);
+        ++cilindrata;   // a change for the ECU every time
+        AproEModifico(cilindrata);
+        if (HasFatalFailure())
+            return;
+        const QString file = g.guasto == provasalvataggio::Guasto::MappaNonIntera ? Mappe() : Parametri();
+        const provasalvataggio::GuastoSuFile guasto(g.guasto, file);
+        const QByteArray parametri = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+        const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+        avvisi.clear();
+        ASSERT_TRUE(schermo->Uscita());
+        ASSERT_TRUE(Avanzo([this] { return InRiposo(); })) << Storia().toStdString();
+        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+        EXPECT_TRUE(avvisi[0].startsWith(shell::LeggoTesto(QStringLiteral("T_Impianto"), QStringLiteral("SEGNALAZIONE.4"))
+                                         + QStringLiteral(" (")))
+            << avvisi[0].toStdString();
+        EXPECT_TRUE(avvisi[0].contains(provasalvataggio::Motivo(g.guasto, file))) << avvisi[0].toStdString();
+        EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), parametri);
+        EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
+        EXPECT_EQ(sim.Impianto().mid(5, 2), ImpiantoSimulato::Parola(cilindrata)) << "the ECU took the installation";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

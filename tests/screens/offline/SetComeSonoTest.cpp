@@ -7,6 +7,7 @@
 
 #include "ConfrontoSet.h"
 #include "EcuSimulata.h"
+#include "screens/GuastiSalvataggio.h"
 #include "catalog/Catalogo.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
@@ -134,6 +135,13 @@ const std::vector<Editore> &Editori()
          RecordSerbatoio()},
     };
     return editori;
+}
+
+// The editors that write the map member of a set.
+bool ScriveLeMappe(const Editore &e)
+{
+    const std::string nome = e.nome;
+    return nome == "ImpiantoOff" || nome == "ArricchimOff" || nome == "ModiLightOff";
 }
 
 // A line of the map file every reader passes by: enrichment cell (0, 0).
@@ -383,6 +391,12 @@ protected:
         apro = Scelta(e, s);
         messaggi.clear();
         return Apro(e);
+    }
+    // A fresh set with the editor's records, open in the editor to be saved.
+    Aperto AproPerSalvare(const Editore &e)
+    {
+        CreoSet(set, &e);
+        return AproSet(e, set);
     }
     // The refusal shown: the editor's text, then the file and what is wrong with it.
     static bool Rifiuto(const QStringList &messaggi, const Aperto &a)
@@ -719,12 +733,10 @@ TEST_F(SetComeSono, UnchangedSave_EveryMapRecordAsItStood_InEveryFormItsWritersW
 TEST_F(SetComeSono, MapDamagedAfterTheOpen_TheSaveRefusesIt_NoFreshChecksumOverIt)
 {
     for (const Editore &e : Editori()) {
-        const std::string nome = e.nome;
-        if (nome != "ImpiantoOff" && nome != "ArricchimOff" && nome != "ModiLightOff")
-            continue;   // an editor that does not write the map member
+        if (!ScriveLeMappe(e))
+            continue;
         SCOPED_TRACE(e.nome);
-        CreoSet(set, &e);
-        const Aperto a = AproSet(e, set);
+        const Aperto a = AproPerSalvare(e);
         ASSERT_EQ(files::fileOffline(), apro) << messaggi.join(u'|').toStdString();
         Guasto(set, Danno::MappaCifraCambiata);
         const auto prima = Fotografia(Archivio());
@@ -736,13 +748,10 @@ TEST_F(SetComeSono, MapDamagedAfterTheOpen_TheSaveRefusesIt_NoFreshChecksumOverI
             messaggi.clear();
             EXPECT_FALSE(a.videata->TastoSalvaClick());
             ASSERT_FALSE(messaggi.isEmpty());
-            // The light editor's own message for a failed save names no reason (its text).
             const QString &m = messaggi.last();
-            if (nome != "ModiLightOff") {
-                EXPECT_TRUE(m.contains(QFileInfo(dove.Mappe()).fileName() + QStringLiteral(" is not a whole map file")))
-                    << m.toStdString();
-                EXPECT_TRUE(m.contains(QStringLiteral("its checksum (line 1) does not match its records"))) << m.toStdString();
-            }
+            EXPECT_TRUE(m.contains(QFileInfo(dove.Mappe()).fileName() + QStringLiteral(" is not a whole map file")))
+                << m.toStdString();
+            EXPECT_TRUE(m.contains(QStringLiteral("its checksum (line 1) does not match its records"))) << m.toStdString();
             EXPECT_TRUE(files::ControlloMappe(set.Mappe()).has_value()) << "the damage still shows";
             if (sulPosto) {
                 EXPECT_EQ(Fotografia(Archivio()), prima);
@@ -753,6 +762,34 @@ TEST_F(SetComeSono, MapDamagedAfterTheOpen_TheSaveRefusesIt_NoFreshChecksumOverI
                 if (!sulPosto)
                     QFile::remove(file);
         }
+        risposte = {shell::Risposta::No};
+        EXPECT_TRUE(a.videata->EsciClick());
+        statoArricchim().reset();
+    }
+}
+
+// The map member's folder takes no file when the set is saved in place (the place of its
+// working copy taken by a folder: the superuser passes any permission): every editor that
+// writes the map refuses the save with its message, the file named with the system's reason,
+// and the set stays byte for byte as it was.
+TEST_F(SetComeSono, MapMemberThatCannotBeWritten_TheSaveRefusedNamingItAndTheReason_TheSetAsItWas)
+{
+    for (const Editore &e : Editori()) {
+        if (!ScriveLeMappe(e))
+            continue;
+        SCOPED_TRACE(e.nome);
+        const Aperto a = AproPerSalvare(e);
+        ASSERT_EQ(files::fileOffline(), apro) << messaggi.join(u'|').toStdString();
+        const provasalvataggio::GuastoSuFile guasto(provasalvataggio::Guasto::CartellaBloccata, set.Mappe());
+        const auto prima = Fotografia(Archivio());
+        salvaCome = SalvaCome(e, set);
+        messaggi.clear();
+        EXPECT_FALSE(a.videata->TastoSalvaClick());
+        ASSERT_FALSE(messaggi.isEmpty());
+        const QString &m = messaggi.last();
+        EXPECT_TRUE(m.contains(provasalvataggio::Motivo(provasalvataggio::Guasto::CartellaBloccata, set.Mappe())))
+            << m.toStdString();
+        EXPECT_EQ(Fotografia(Archivio()), prima);
         risposte = {shell::Risposta::No};
         EXPECT_TRUE(a.videata->EsciClick());
         statoArricchim().reset();
