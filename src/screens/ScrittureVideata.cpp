@@ -376,6 +376,8 @@ void ScrittureVideata::Confermata(const QByteArray &scrittura)
         s->esito = EsitoScrittura::Confermata;
         s->motivo.clear();
     }
+    if (Presa)
+        Presa(scrittura);
     Aggiorna();
     Controllo();
 }

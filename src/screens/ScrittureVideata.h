@@ -139,6 +139,9 @@ public:
     // After every outcome (and every F6): the screen marks the items VociNonPrese names and
     // clears the others.
     std::function<void()> Aggiorno;
+    // Each write of the screen the ECU now holds (confirmed, or found in it by the read-back),
+    // as it went, before Aggiorno: for a set whose working-file copy follows the ECU.
+    std::function<void(const QByteArray &scrittura)> Presa;
     // The ECU changes the sets by itself (the self-adaptivity maps): what it held at this
     // opening says nothing of what it holds now, so every restore it does not take is told.
     bool EcuCambiaDaSola = false;

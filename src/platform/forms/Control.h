@@ -55,11 +55,13 @@ bool validateLeaving(QWidget *self, ControlEvents &events, Qt::FocusReason reaso
 // (FocusMuted): focus events of that moment are not the screen's business.
 bool focusEventsMuted();
 // The focus coming to a control that the installer did not move: muted, given back by the
-// window system as its window is activated again (not its first focus) or a popup closes.
-// Also notes that the control's window has had the focus.
+// window system as its window is activated again (not its first focus; to the control that
+// had it when the window went inactive) or a popup closes. Also notes that the control's
+// window has had the focus.
 bool focusGivenBack(QWidget *self, Qt::FocusReason reason);
-// The focus going for the same reasons: muted, the window deactivated, a popup opened.
-bool focusTakenAway(Qt::FocusReason reason);
+// The focus going for the same reasons: muted, the window deactivated (the control noted as
+// the one the window gives it back to), a popup opened.
+bool focusTakenAway(QWidget *self, Qt::FocusReason reason);
 // True once for the control whose mouse press was refused the focus by a Validate.
 bool takeRefusedClick(QWidget *self);
 void setBackColor(QWidget *widget, Colour colour);
@@ -142,7 +144,7 @@ protected:
     {
         focusLeaving();
         W::focusOutEvent(event);
-        if (detail::focusTakenAway(event->reason()))
+        if (detail::focusTakenAway(this, event->reason()))
             return;
         if (detail::validateLeaving(this, *this, event->reason()))
             LostFocus();

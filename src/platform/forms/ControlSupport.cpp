@@ -107,6 +107,9 @@ bool focusEventsMuted()
     return focusMuted;
 }
 
+// The window's property naming the control that had the focus when the window went inactive.
+const char *const focusAtDeactivation = "platformFocusAtDeactivation";
+
 bool focusGivenBack(QWidget *self, Qt::FocusReason reason)
 {
     QWidget *window = self->window();
@@ -116,11 +119,21 @@ bool focusGivenBack(QWidget *self, Qt::FocusReason reason)
         window->setProperty(hadFocus, true);
     if (focusMuted || reason == Qt::PopupFocusReason)
         return true;
-    return reason == Qt::ActiveWindowFocusReason && before;
+    if (reason != Qt::ActiveWindowFocusReason || !before)
+        return false;
+    // The window active again gives the focus back to the control that had it when it went
+    // inactive. A control the program moved the focus to meanwhile (a refusal behind its
+    // message box: the focus set while the box had the keyboard comes with the activation)
+    // takes it as the focus moved to it.
+    const QVariant left = window->property(focusAtDeactivation);
+    window->setProperty(focusAtDeactivation, QVariant());
+    return !left.isValid() || left.value<quintptr>() == quintptr(self);
 }
 
-bool focusTakenAway(Qt::FocusReason reason)
+bool focusTakenAway(QWidget *self, Qt::FocusReason reason)
 {
+    if (reason == Qt::ActiveWindowFocusReason)
+        self->window()->setProperty(focusAtDeactivation, QVariant::fromValue(quintptr(self)));
     return focusMuted || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
 }
 

@@ -363,6 +363,9 @@ bool VideataPressione::ControlloDati()
             continue;
         platform::beep();
         box.setFocus();
+        // The value refused offered selected, whether the focus came to the box or was in it
+        // (Esc typed there): what is typed next replaces it.
+        box.selectAllText();
         AvvisoFuoriLimitiCampo(NomeFisico(punto), testo, QStringLiteral("0"),
                                QString::number(MassimoFisico) + u' ' + Mis(punto).Caption().trimmed());
         return false;

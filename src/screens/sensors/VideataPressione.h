@@ -48,8 +48,8 @@ public:
     const DescrizionePressione &Descrizione() const { return descrizione_; }
 
     // True when both physical values are whole numbers a signed 16-bit word holds (0 to
-    // 32767); otherwise the first bad box beeps, takes the focus and is told by its name with
-    // the range.
+    // 32767); otherwise the first bad box beeps, takes the focus with its value selected and
+    // is told by its name with the range.
     bool ControlloDati();
     // The leaving sequence of Esci (also after AVANTI and INDIETRO); false when the screen
     // stays with nothing sent.

@@ -20,12 +20,14 @@
 #include "screens/transients/PuntoRipristino.h"
 #include "screens/transients/Transitori.h"
 #include "screens/transients/VisualizzoTranRil.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +84,26 @@ TranRil *TranRilAperto()
 }
 
 namespace {
+
+// A write the ECU took: where the exit does not cover its set, the working file follows it,
+// and says so when it cannot.
+void RiportoInFileLavoro(const QByteArray &scrittura)
+{
+    shell::StatoShell &s = shell::stato();
+    if (s.ModoOffline)
+        return;
+    shell::AzzeroErroreFile();
+    const QString file = FileParametriLavoro();
+    bool cambiato = false;
+    if (!RiportoScritturaTransitori(file, scrittura, cambiato)) {
+        kline::AvvisoInterruzione(shell::ConMotivoFile(kline::TestoInterruzione("FILENONAGGIORNATO")
+                                                           .arg(kline::NomeInsieme(scrittura.left(2)),
+                                                                QDir::toNativeSeparators(file))));
+        return;
+    }
+    if (cambiato)
+        s.ParametriModificati = !s.ProceduraGuidataAttiva;
+}
 
 void AvvisoFuoriCampo()
 {
@@ -185,6 +207,7 @@ TranRil::TranRil(QWidget *parent)
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     scritture_.Aggiorno = [this] { SegnoNonPresi(); };
+    scritture_.Presa = [](const QByteArray &scrittura) { RiportoInFileLavoro(scrittura); };
     Apertura();
 }
 

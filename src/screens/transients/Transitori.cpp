@@ -349,6 +349,61 @@ bool PrendoDatiFileTranRil(const QString &fileParametri, const QString &fileMapp
     return true;
 }
 
+bool RiportoScritturaTransitori(const QString &fileParametri, const QByteArray &scrittura, bool &cambiato)
+{
+    cambiato = false;
+    const ecu::Parametri &p = ecu::parametri();
+    if (FilmModel() || SensoreTPS(p) || scrittura.size() < 2 || std::uint8_t(scrittura[0]) != 0x3B)
+        return true;
+    const std::uint8_t lid = std::uint8_t(scrittura[1]);
+    if (lid != ecu::LidSoglieTransitori && lid != ecu::LidPortataTransitori && lid != ecu::LidSoglieRilasci
+        && lid != ecu::LidPortataRilasci)
+        return true;
+    // The write's layout gives each word's record and width; its bytes give the word.
+    std::vector<ecu::ParolaTranRil> parole;
+    try {
+        parole = ecu::ParoleTranRil(lid, p, ecu::statoTransitori(), 0, VersioneTranRil());
+    } catch (const ecu::ErroreValore &) {
+        return true;    // no such write could be composed
+    }
+    struct Scritta
+    {
+        int record;
+        std::uint16_t parola;
+        bool senzaSegno;
+    };
+    std::vector<Scritta> scritte;
+    int posizione = 2;
+    for (const ecu::ParolaTranRil &w : parole) {
+        if (posizione + w.numByte > scrittura.size())
+            return false;
+        std::uint16_t parola = 0;
+        for (int b = 0; b < w.numByte; ++b)
+            parola = std::uint16_t(parola | std::uint8_t(scrittura[posizione + b]) << (8 * b));
+        posizione += w.numByte;
+        if (w.record > 0)
+            scritte.push_back({w.record, parola, w.senzaSegno || w.numByte == 1});
+    }
+    if (!shell::EsisteFile(fileParametri))
+        return false;
+    bool diverso = false;
+    try {
+        ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
+        for (const Scritta &w : scritte)
+            diverso = diverso || file.Parola(w.record) != w.parola;
+    } catch (const ecu::ErroreFile &) {
+        return false;
+    }
+    if (!diverso)
+        return true;
+    const bool scritto = ScrivoInCopia(fileParametri, [&scritte](ecu::FileRecord &file) {
+        for (const Scritta &w : scritte)
+            file.ScrivoValore(w.record, w.senzaSegno ? double(w.parola) : double(std::int16_t(w.parola)));
+    });
+    cambiato = scritto;
+    return scritto;
+}
+
 bool SalvoTaratureTranRil(const QString &fileParametri)
 {
     if (!shell::EsisteFile(fileParametri))

@@ -56,6 +56,15 @@ bool PrendoDatiFileTranRil(const QString &fileParametri, const QString &fileMapp
 // not fit its word, or a read or write fails.
 bool SalvoTaratureTranRil(const QString &fileParametri);
 
+// The classic family without the throttle sensor (bit 0 of AbilSensoriTranRil clear): the
+// transient and release group is no setting of the installer there (the opening resets it,
+// the exit neither asks for it nor writes it back), so the working parameter file follows
+// each of its writes the ECU took. For a write 0x3B 0xB0..0xB3 in that case the records it
+// carried take its words, through a copy that takes the file's place, only when one differs
+// (cambiato then says so); any other write changes nothing. False, the file as it was, when
+// the file is missing or cannot be read or written, or the write is shorter than its words.
+bool RiportoScritturaTransitori(const QString &fileParametri, const QByteArray &scrittura, bool &cambiato);
+
 // True when a value of the group the screen can change differs from its saved copy: the
 // film-model values (ParametriTR 7 only in the KPW edition), or in the classic family with
 // the throttle sensor fitted (bit 0 of AbilSensoriTranRil) the vectors, SoglieTranRil 0, 2,

@@ -456,6 +456,51 @@ TEST(TextBoxFocus, ATextSetWhileNothingIsTypedComesInSelected)
     }
 }
 
+// A message box takes the keyboard from the window; the focus the program moves meanwhile
+// (a refused value's box, a grid's bad cell) comes when the window is active again, and it is
+// a focus moved to the control: GotFocus runs (a grid opens its editor there) and the text is
+// selected. The control that had the focus when the box opened gets it back as it left it.
+TEST(TextBoxFocus, TheFocusMovedBehindAMessageBox_IsTakenAsMoved_TheFocusKeptIsGivenBack)
+{
+    struct Caso { const char *nome; bool spostato; };
+    for (const Caso &c : {Caso{"the focus kept", false}, Caso{"the focus moved meanwhile", true}}) {
+        SCOPED_TRACE(c.nome);
+        Form form;
+        TextBox digitata(&form);
+        TextBox rifiutata(&form);
+        digitata.Move(0, 0, 1500, 300);
+        rifiutata.Move(0, 600, 1500, 300);
+        int entrate = 0, uscite = 0;
+        rifiutata.GotFocus = [&] { ++entrate; };
+        digitata.LostFocus = [&] { ++uscite; };
+        ASSERT_TRUE(formtests::showActive(form));
+        rifiutata.setText(QStringLiteral("26"));
+        digitata.setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(&digitata, QStringLiteral("5"));
+        ASSERT_EQ(digitata.SelLength(), 0);
+
+        Form messaggio;
+        ASSERT_TRUE(formtests::showActive(messaggio));
+        ASSERT_FALSE(form.isActiveWindow());
+        if (c.spostato)
+            rifiutata.setFocus(Qt::OtherFocusReason);
+        messaggio.hide();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+        if (c.spostato) {
+            EXPECT_TRUE(rifiutata.hasFocus());
+            EXPECT_EQ(entrate, 1);
+            EXPECT_EQ(rifiutata.SelText(), QStringLiteral("26"));
+        } else {
+            EXPECT_TRUE(digitata.hasFocus());
+            EXPECT_EQ(entrate, 0);
+            EXPECT_EQ(uscite, 0);
+            EXPECT_EQ(digitata.SelLength(), 0) << "what was typed is left as it was";
+        }
+    }
+}
+
 // The screen disabled while a read runs and enabled again gives the focus back to the box it
 // opened on: the value read meanwhile comes in selected while nothing was typed; what the
 // installer typed is left as it was.

@@ -9,6 +9,7 @@
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "shell/Videate.h"
+#include "support/RispostaBox.h"
 
 namespace serbatoiolineatest {
 
@@ -358,6 +359,36 @@ TEST_F(Serbatoio_Linea, ARefusedLevel_ToldFromItsBoxInTheUnitShown_TheBoxBackToT
     EXPECT_TRUE(schermo->Livello(4).hasFocus());
     Polls();
     EXPECT_EQ(serbatoio.scritture.size(), 1);
+}
+
+// The refusal told in the program's own message box, which takes the keyboard from the screen
+// as on the installer's desktop: once it is answered the box typed in has the keys again with
+// the ECU's value selected, so that the next value typed replaces it, and goes out.
+TEST_F(Serbatoio_Linea, ARefusedLevel_AfterItsMessageBox_TheBoxTypedHasTheEcusValueSelected)
+{
+    Preparo();
+    AproAttivo();
+    platform::TextBox &riserva = schermo->Livello(2);
+    riserva.setFocus();
+    QTest::keyClicks(&riserva, QStringLiteral(" 10"));
+    QTest::keyClick(&riserva, Qt::Key_Tab);
+    Attendo(1);
+    ASSERT_EQ(serbatoio.Record(362), 10);
+
+    provabox::RispostaBox risposte;
+    platform::TextBox &primo = schermo->Livello(3);
+    primo.setFocus();
+    QTest::keyClicks(&primo, QStringLiteral(" 5"));
+    QTest::keyClick(&primo, Qt::Key_Return);
+    ASSERT_EQ(risposte.domande.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return schermo->isActiveWindow() && primo.hasFocus(); }, 2000));
+    EXPECT_EQ(primo.SelText(), QStringLiteral("26"));
+    QTest::keyClicks(&primo, QStringLiteral("30"));
+    EXPECT_EQ(Casella(3), "30");
+    QTest::keyClick(&primo, Qt::Key_Tab);
+    Attendo(2);
+    EXPECT_EQ(serbatoio.Record(363), 30);
+    EXPECT_EQ(risposte.domande.size(), 1);
 }
 
 TEST_F(Serbatoio_Linea, AnInvalidSetFromTheEcu_TheExitRefusedWithTheBoxMarked_AnEditElsewhereMarksIt)

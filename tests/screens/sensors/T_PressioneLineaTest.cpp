@@ -305,7 +305,8 @@ TEST_F(LineaPressione, TimeOutOfTheExitWriteEndsWithEcuAndFileEqual)
 }
 
 // 99999 typed by the keyboard in a pressure box: Esc tells it with the box's name and the range
-// a word allows, sends nothing and leaves the screen open with the focus in the box.
+// a word allows, sends nothing and leaves the screen open with the focus in the box, the value
+// refused selected so that what is typed next replaces it.
 TEST_F(LineaPressione, APressureAboveTheWordTyped_EscTellsItWithTheRange_NothingSent)
 {
     Preparo(CasoMAP);
@@ -323,11 +324,13 @@ TEST_F(LineaPressione, APressureAboveTheWordTyped_EscTellsItWithTheRange_Nothing
                                     .arg(QStringLiteral("Pressure (Engine running at idle)"), QStringLiteral("99999"),
                                          QStringLiteral("0"), QStringLiteral("32767 mbar")));
     EXPECT_TRUE(box.hasFocus());
+    EXPECT_EQ(box.SelText(), QStringLiteral("99999"));
     EXPECT_FALSE(Chiuso());
     Avanzo([] { return false; }, 20);
     EXPECT_EQ(Richieste("\x3B\xD9"), 0);
-    // Mended, Esc asks and Yes writes it.
-    QTest::keyClicks(&box, QStringLiteral(" 400"));
+    // Mended by typing over it, Esc asks and Yes writes it.
+    QTest::keyClicks(&box, QStringLiteral("400"));
+    EXPECT_EQ(box.Text(), QStringLiteral("400"));
     Rispondo(shell::Risposta::Si);
     QTest::keyClick(&box, Qt::Key_Escape);
     ASSERT_TRUE(Avanzo([this] { return Chiuso() && !tarature.scritture.isEmpty(); })) << Traccia().toStdString();

@@ -117,6 +117,54 @@ TEST_F(LineaTranRil, ClassicWithoutThrottleSensor_TheFourResetWritesUnderTheRead
     EXPECT_TRUE(schermo->Cartelle.TabEnabled(2));
 }
 
+// The resets the ECU took are what it holds: without the throttle sensor the exit neither asks
+// for the transient and release group nor writes it back, so the working file holds them from
+// their confirmation, and the ECU's calibration counts as changed. With the sensor fitted an
+// edit the ECU took waits for the exit's Yes, the file as it stood.
+TEST_F(LineaTranRil, TheResetsTheEcuTook_InTheWorkingFile_AnEditWithTheSensorWaitsForYes)
+{
+    // The records the four writes carry, besides the vectors.
+    const std::vector<int> scalari = {195, 197, 191, 193, 190, 196, 198, 192, 194, 199};
+    auto uguali = [this, &scalari] {
+        std::vector<int> diversi;
+        std::vector<int> records = scalari;
+        for (int r = 417; r <= 480; ++r)
+            records.push_back(r);
+        for (int r : records)
+            if (Record(r).toInt() != transitori.Record(r))
+                diversi.push_back(r);
+        return diversi;
+    };
+    for (const bool sensore : {false, true}) {
+        SCOPED_TRACE(sensore ? "throttle sensor fitted" : "no throttle sensor");
+        Preparo("93", Famiglia::Classica, 9);
+        transitori.Scrivo(163, sensore ? 0x11 : 0x10);
+        transitori.Scrivo(417, 40);
+        shell::stato().ParametriModificati = false;
+        const QByteArray prima = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+        Apro();
+        if (!sensore) {
+            ASSERT_TRUE(Avanzo([this] { return transitori.scritture.size() == 4 && Pronto(); })) << Traccia();
+            EXPECT_EQ(transitori.Record(417), 32767);
+            EXPECT_EQ(uguali(), std::vector<int>{});
+            EXPECT_NE(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
+            EXPECT_TRUE(shell::stato().ParametriModificati);
+        } else {
+            schermo->Cartelle.setTab(TelaioTranRil::SchedaTransitori);
+            schermo->show();
+            QApplication::setActiveWindow(schermo);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+            Casella(schermo->Soglia(2), QStringLiteral("9"));
+            Attendo(4);
+            EXPECT_EQ(transitori.Record(191), 9);
+            EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
+            EXPECT_FALSE(shell::stato().ParametriModificati);
+        }
+        delete schermo.data();
+        transitori.scritture.clear();
+    }
+}
+
 TEST_F(LineaTranRil, ARefusedRead_TheScreenEnabledAndOpen_PollingGoesOn)
 {
     Preparo("93", Famiglia::Classica, 9);

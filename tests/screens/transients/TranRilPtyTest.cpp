@@ -15,6 +15,7 @@
 #include "screens/transients/TranRil.h"
 #include "screens/transients/Transitori.h"
 #include "shell/GestioneVideate.h"
+#include "support/RispostaBox.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -159,4 +160,28 @@ TEST_F(TranRilPty, DefaultSets_ThrottleMaximumRefusedWithItsRange_AChangeoverEdi
     EXPECT_EQ(Ecu(225), 1300);
     EXPECT_EQ(Record(225).toInt(), 1300);
     EXPECT_EQ(Record(227).toInt(), 10);
+}
+
+// A flow the ECU holds outside its range stops the throttle maximum typed: the refusal is told in
+// the program's own message box, which takes the keyboard from the screen; once answered, the
+// bad cell's editor is open over it with the keys, and the value typed there goes out with the
+// throttle maximum.
+TEST_F(TranRilPty, AFlowOutOfItsRange_AfterTheMessageBox_ItsCellEditorHasTheKeys_TheValueTypedGoes)
+{
+    ecu.transitori().Scrivo(433, 3072);   // 200 % in the first transient flow
+    Apro();
+    ASSERT_EQ(schermo->PortataT.TextMatrix(0, 0).trimmed(), QStringLiteral("200"));
+    provabox::RispostaBox risposte;
+    Digito(TelaioTranRil::SchedaTransitori, schermo->Soglia(10), QStringLiteral("70"));
+    ASSERT_EQ(risposte.domande.size(), 1);
+    EXPECT_TRUE(risposte.domande[0].contains(QStringLiteral("200"))) << risposte.domande[0].toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return schermo->isActiveWindow() && schermo->PortataTrans.hasFocus(); }, 2000));
+    EXPECT_TRUE(schermo->PortataTrans.isVisible());
+    EXPECT_TRUE(Scritture().isEmpty());
+    QTest::keyClicks(&schermo->PortataTrans, QStringLiteral("50"));
+    QTest::keyClick(&schermo->PortataTrans, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Scritture().size() == 4 && Pronto(); }, 5000));
+    EXPECT_EQ(Ecu(433), 1536);
+    EXPECT_EQ(Ecu(199), 700 + 38 * 70);
+    EXPECT_EQ(risposte.domande.size(), 1);
 }
