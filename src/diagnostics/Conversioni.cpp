@@ -31,19 +31,6 @@ double ConvertoPuntiInMv(double punti)
     return ZeroSeNonFinito(punti * 5000.0 / 8192.0);
 }
 
-double CalcoloPuntiCondizionati(double millivolt, double offsetC, double offsetF, double guadagno)
-{
-    return Verificato((millivolt * 33.0 / 43.0 / 5000.0 - offsetC / 8192.0) * guadagno + offsetF / 8.0,
-                      "CalcoloPuntiCondizionati: result out of range");
-}
-
-double CalcoloMvCondizionati(double valore, double offsetC, double offsetF, double guadagno)
-{
-    if (guadagno == 0.0)
-        return 0.0;
-    return ZeroSeNonFinito(((valore - offsetF / 8.0) / guadagno + offsetC / 8192.0) * 43.0 * 5000.0 / 33.0);
-}
-
 double ConvertoInPassi200(double x)
 {
     return Verificato(x * 1000.0 / 200.0, "ConvertoInPassi200: result out of range");

@@ -22,11 +22,6 @@ TEST_F(Conversioni, Results)
         {"5000 mV", ConvertoMvInPunti(5000), 8192},
         {"1000 mV", ConvertoMvInPunti(1000), 1638.4},
         {"8192 points", ConvertoPuntiInMv(8192), 5000},
-        {"4300 mV conditioned", CalcoloPuntiCondizionati(4300, 0, 0, 1), 0.66},
-        {"0.66 back to mV", CalcoloMvCondizionati(0.66, 0, 0, 1), 4300},
-        {"conditioned with offsets", CalcoloPuntiCondizionati(4300, 819.2, 16, 2), (0.66 - 0.1) * 2 + 2},
-        {"and back", CalcoloMvCondizionati((0.66 - 0.1) * 2 + 2, 819.2, 16, 2), 4300},
-        {"gain 0", CalcoloMvCondizionati(1.5, 100, 8, 0), 0},
         {"20 to steps of 200", ConvertoInPassi200(20), 100},
         {"100 steps back", ConvertoDaPassi200(100), 20},
         {"proportion", CalcoloProporzione(20, 200, 1000), 4},
@@ -35,16 +30,14 @@ TEST_F(Conversioni, Results)
         EXPECT_DOUBLE_EQ(c.ottenuto, c.atteso) << c.caso;
 }
 
-TEST_F(Conversioni, ArithmeticFailures_ZeroForThreeAndAnErrorForTheOthers)
+TEST_F(Conversioni, ArithmeticFailures_ZeroForTwoAndAnErrorForTheOthers)
 {
     const double enorme = std::numeric_limits<double>::max();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(ConvertoMvInPunti(enorme), 0);
     EXPECT_EQ(ConvertoPuntiInMv(nan), 0);
-    EXPECT_EQ(CalcoloMvCondizionati(enorme, 0, 0, 1e-300), 0);
     EXPECT_THROW(CalcoloProporzione(1, 2, 0), std::domain_error);
     EXPECT_THROW(CalcoloProporzione(0, 2, 0), std::domain_error);
-    EXPECT_THROW(CalcoloPuntiCondizionati(1, 0, 0, enorme * 10), std::domain_error);
     EXPECT_THROW(ConvertoInPassi200(enorme), std::domain_error);
     EXPECT_THROW(ConvertoDaPassi200(nan), std::domain_error);
 }
