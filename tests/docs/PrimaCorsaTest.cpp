@@ -7,6 +7,7 @@
 // click, the set filed and written back. The simulator guide's programming run follows on the
 // same ECU: the saved set programmed again from the programming screen and compared with the
 // ECU's memory. Each step's words are read from the README where the test relies on them.
+#include "Ecusim.h"
 #include "Programma.h"
 #include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
@@ -42,38 +43,6 @@
 #include <gtest/gtest.h>
 
 namespace primacorsa {
-
-// ecusim as the installer starts it: its first line is the pseudo-terminal it serves.
-class Simulatore
-{
-public:
-    Simulatore()
-    {
-        processo_.start(QStringLiteral(ECUSIM), QStringList());
-        if (processo_.waitForStarted(5000) && processo_.waitForReadyRead(5000))
-            percorso_ = QString::fromLocal8Bit(processo_.readLine()).trimmed();
-    }
-    ~Simulatore()
-    {
-        processo_.kill();
-        processo_.waitForFinished(5000);
-    }
-    const QString &percorso() const { return percorso_; }
-    // A command typed on its standard input and the line it answers.
-    QString Comando(const QString &comando)
-    {
-        processo_.write((comando + u'\n').toLocal8Bit());
-        processo_.waitForBytesWritten(1000);
-        while (!processo_.canReadLine())
-            if (!processo_.waitForReadyRead(2000))
-                return QString();
-        return QString::fromLocal8Bit(processo_.readLine()).trimmed();
-    }
-
-private:
-    QProcess processo_;
-    QString percorso_;
-};
 
 // The question box in front: its text kept, its Yes button pressed.
 void RispondoSi(QStringList &domande)
@@ -170,7 +139,7 @@ void Scrivo(platform::TextBox &casella, const QString &testo)
 TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSavedAndProgrammedAgain)
 {
     // 1-2: the simulator started, its pseudo-terminal in [SERIALE] PORTA.
-    Simulatore ecusim;
+    provadocs::Ecusim ecusim;
     ASSERT_TRUE(ecusim.percorso().startsWith(QStringLiteral("/dev/"))) << ecusim.percorso().toStdString();
     ASSERT_EQ(ecusim.Comando(QStringLiteral("record 410")), QStringLiteral("410=350"));
     testsupport::TempFolder cartella;
