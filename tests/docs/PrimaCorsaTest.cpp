@@ -23,6 +23,7 @@
 #include "screens/sensors/VideataPressione.h"
 #include "screens/shell/MDISeqF.h"
 #include "screens/shell/SeqFasato.h"
+#include "screens/GuidaUtente.h"
 #include "shell/Avvio.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -257,6 +258,9 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     EXPECT_TRUE(PassoReadme(11).contains(QStringLiteral("type `engine run`: the screen says \"") + motore
                                          + QStringLiteral("\" and Save is greyed out; `engine idle` gives Save back.")))
         << PassoReadme(11).toStdString();
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("The engine must idle or be off: while it runs the screen says \"")
+                                                  + motore + QStringLiteral("\" and Save waits.")))
+        << "the user guide says it too";
     ASSERT_TRUE(QTest::qWaitFor([salva] { return salva->SalvaF.isEnabled(); }, 10000)) << salva->Segnalazione1.Caption().toStdString();
     ASSERT_EQ(ecusim.Comando(QStringLiteral("engine run")), QStringLiteral("engine run"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return salva->Segnalazione1.Caption() == motore; }, 10000))
@@ -271,6 +275,8 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     EXPECT_TRUE(PassoReadme(12).startsWith(QStringLiteral("The tree opens closed, on USER_MAPS: double-click USER_MAPS to "
                                                            "open it and click LPG;")))
         << PassoReadme(12).toStdString();
+    EXPECT_TRUE(provaguida::TestoGuida().contains(
+        QStringLiteral("The tree opens closed, on USER_MAPS: open it (a double click, or its arrow) and pick a fuel folder")));
     ASSERT_EQ(salva->LMappe.topLevelItemCount(), 1);
     EXPECT_EQ(salva->LMappe.topLevelItem(0)->text(0), QStringLiteral("USER_MAPS"));
     EXPECT_EQ(VoceMostrata(salva->LMappe, QStringLiteral("USER_MAPS\\LPG")), nullptr) << "the tree opens closed";
