@@ -5,6 +5,7 @@
 #include "LineaMappaLight.h"
 
 #include "ecu/automapping/FileLight.h"
+#include "screens/shell/SeqFasato.h"
 #include "shell/Videate.h"
 
 #include <QFile>
@@ -380,6 +381,14 @@ std::pair<QStringList, std::vector<PuntoRicetta>> RicettaStrada()
 // the run ends with the message the guide quotes, and Yes keeps the line.
 TEST_F(MappaLightVideata, TheSimulatorGuidesLightRoadRun_PlayedAsWritten_EndsWithTheNewMap)
 {
+    // The main menu and a save screen, as the program has them.
+    shell::RegistroVideata(QStringLiteral("SeqFasato"), [](QWidget *parent) { return std::make_unique<SeqFasato>(parent); });
+    shell::RegistroVideata(QStringLiteral("SalvaORB"), [](QWidget *parent) {
+        auto v = std::make_unique<platform::Form>(parent);
+        for (const char *etichetta : {"LabMenu", "OpzMenu"})
+            (new platform::Label(v.get()))->setObjectName(QLatin1String(etichetta));
+        return v;
+    });
     const auto [blocco, punti] = RicettaStrada();
     ASSERT_EQ(blocco, QStringList{QStringLiteral("light road on")});
     ASSERT_EQ(punti.size(), 6u);
@@ -445,6 +454,9 @@ TEST_F(MappaLightVideata, TheSimulatorGuidesLightRoadRun_PlayedAsWritten_EndsWit
     risposta = shell::Risposta::Si;
     schermo->Esci.Click();
     ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Ultime();
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
+    EXPECT_TRUE(TestoRicetta().contains(QStringLiteral("leaving with Yes keeps the line in the working files and the ECU, and "
+                                                       "the save screen opens for the changed calibration.")));
     // The working file holds the ECU's line, word for word.
     ecu::FileRecord file(Parametri(), ecu::FileRecord::Apertura::Lettura);
     for (int n = ecu::RecordLight::MAlta; n <= ecu::RecordLight::TonMin; ++n)
