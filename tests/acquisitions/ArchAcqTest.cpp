@@ -13,6 +13,7 @@
 #include "support/RispostaBox.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFocusEvent>
 #include <QScrollBar>
 
@@ -611,6 +612,13 @@ TEST_F(SchermoArchAcq, ArchiveHeldByAnotherProcess_ExportAndDeleteDisabled_TheSt
     ASSERT_NE(s, nullptr);
     const QString occupato = Testo("ArchivioDati", "OCCUPATO").arg(QDir::toNativeSeparators(archivio()));
     EXPECT_EQ(messaggi, QStringList{occupato});
+    // As the settings guide says it: the message first, then the status line.
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/settings.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString citazione = u'"' + Testo("ArchivioDati", "OCCUPATO").arg(QStringLiteral("...")) + u'"';
+    EXPECT_TRUE(QString::fromUtf8(guida.readAll()).simplified().contains(
+        QStringLiteral("with the archive held by another program, first says so in a message (") + citazione
+        + QStringLiteral("), then opens with Export and Delete disabled and the same words on its status line.")));
     EXPECT_EQ(s->Segnalazione.Caption(), occupato);
     EXPECT_FALSE(s->Cancella.isEnabled());
     EXPECT_FALSE(s->Esporta.isEnabled());

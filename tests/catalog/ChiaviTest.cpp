@@ -16,6 +16,8 @@
 #include "shell/File.h"
 #include "shell/Stato.h"
 
+#include <QFile>
+
 using namespace catalog;
 using namespace testcatalog;
 
@@ -116,6 +118,29 @@ TEST_F(ConShell, PasswordSettingNeverAppearsInTheFailureText)
     EXPECT_FALSE(AproDBSensori());
     EXPECT_FALSE(UltimoErrore().isEmpty());
     EXPECT_FALSE(UltimoErrore().contains(segreto));
+}
+
+// The settings guide: the catalogue's password is read once a run, the first time a catalogue
+// opens; a change in the settings takes effect at the next start, as the guide says.
+TEST_F(ConShell, ThePasswordIsReadOnceARun_AChangeTakesEffectAtTheNextStart)
+{
+    QFile guida(QStringLiteral(GUIDA_IMPOSTAZIONI));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_TRUE(QString::fromUtf8(guida.readAll())
+                    .contains(QStringLiteral("Read once, the first time the program opens a catalogue after it starts, and kept "
+                                             "until it ends: a change takes effect at the next start.")));
+    ASSERT_TRUE(AproDBSensori());
+    ChiudoDBSensori();
+    const QString chiave = QString::fromLatin1(ChiavePassword);
+    ASSERT_TRUE(shell::FileImpostazioni().writeString(QStringLiteral("IMPOSTAZIONI"), chiave, QStringLiteral("ALTRA")));
+    EXPECT_TRUE(AproDBSensori()) << "the password of this run kept";
+    ChiudoDBSensori();
+    // The next start reads the settings' password: a wrong one is refused, the right one opens.
+    AzzeroStatoCatalogo();
+    EXPECT_FALSE(AproDBSensori());
+    ASSERT_TRUE(shell::FileImpostazioni().writeString(QStringLiteral("IMPOSTAZIONI"), chiave, QString()));
+    AzzeroStatoCatalogo();
+    EXPECT_TRUE(AproDBSensori());
 }
 
 TEST_F(ConShell, CylinderCode_IsSoughtByItsFirstEightCharactersWithoutRegardToCase)

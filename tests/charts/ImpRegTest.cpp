@@ -5,6 +5,7 @@
 
 #include "charts/ImpReg.h"
 #include "screens/DifettiDisposizione.h"
+#include "screens/GuidaUtente.h"
 #include "shell/Testi.h"
 
 #include <QSettings>
@@ -179,6 +180,10 @@ TEST_F(SchermoImpReg, Refusals_BeepShowTheirTextAndWriteNothing)
 TEST_F(SchermoImpReg, Save_WritesTheFlagsForgetsTheFileStopsAndLaysTheChartScreenOut)
 {
     using namespace ecu::Canale;
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "Saving the Settings screen stops a recording and forgets its file: the next recording needs its data sheet stored "
+        "again.")))
+        << "the user guide says what the save does to the recording";
     for (const char *edizione : {"93", "93 KPW"}) {
         SCOPED_TRACE(edizione);
         Edizione(edizione);

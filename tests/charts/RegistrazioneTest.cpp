@@ -10,9 +10,11 @@
 #include "screens/shell/SeqFasato.h"
 #include "shell/Testi.h"
 #include "support/PercorsoMostrato.h"
+#include "screens/GuidaUtente.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -272,6 +274,54 @@ TEST_F(Registrazione, KPWWithNoDatiPreStart_DropsThePreStartSamples)
     EXPECT_EQ(Contenuto(file).split('\n').mid(2).join('\n'), Riga(4, {4}) + Riga(5, {4}));
 }
 
+// The user guide's pre-start samples: a recording begins with those still in the buffer, up to
+// the seconds it gives (a full buffer starts again empty); in the KPW edition the Settings box
+// it names drops them, and the chart screen's opening clears the box.
+TEST_F(Registrazione, TheUserGuidesPreStartSamples_UpToTheBufferBeforeStart_TheSettingsBoxDropsThem)
+{
+    using namespace ecu::Canale;
+    const QString guida = provaguida::TestoGuida();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(
+        "A recording begins with the samples the screen took before Start that are still in its buffer, up to (\\d+) s of "
+        "them \\(the buffer holds (\\d+) samples and starts again empty once full\\)")).match(guida);
+    ASSERT_TRUE(m.hasMatch());
+    const int campioni = m.captured(2).toInt();
+    EXPECT_TRUE(guida.contains(u'"' + shell::LeggoTesto(QStringLiteral("ImpReg"), QStringLiteral("DISMEM.CAPTION")) + u'"'));
+    Edizione("93 KPW");
+    for (const int prima : {campioni, campioni + 1}) {
+        SCOPED_TRACE(prima);
+        Grafici *g = AproConFile({P1});
+        ASSERT_NE(g, nullptr);
+        EXPECT_FALSE(charts::statoGrafici().NoDatiPreStart) << "the box cleared at the opening";
+        Campione(prima);
+        Tasto(*g, "Inizio");
+        Campione(1);
+        Tasto(*g, "Fine");
+        if (prima == campioni) {
+            // The whole buffer: its first sample the guide's seconds before its last.
+            ASSERT_EQ(RigheCampione(file), campioni + 1);
+            const QList<QByteArray> righe = Contenuto(file).split('\n').mid(2);
+            const double da = righe[0].split(';')[1].trimmed().toDouble();
+            const double a = righe[campioni - 1].split(';')[1].trimmed().toDouble();
+            EXPECT_EQ(int(a - da), m.captured(1).toInt());
+        } else {
+            EXPECT_EQ(RigheCampione(file), 2) << "a full buffer started again";
+        }
+        charts::statoGrafici().NoDatiPreStart = true;
+        Tasto(*g, "Esci");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile::remove(file);
+    }
+    Grafici *g = AproConFile({P1});
+    ASSERT_NE(g, nullptr);
+    charts::statoGrafici().NoDatiPreStart = true;
+    Campione(3);
+    Tasto(*g, "Inizio");
+    Campione(1);
+    Tasto(*g, "Fine");
+    EXPECT_EQ(RigheCampione(file), 1);
+}
+
 TEST_F(Registrazione, TestMessage_ColumnsOfTheStoredChannelsOnly)
 {
     Edizione("93 KPW");
@@ -288,6 +338,10 @@ TEST_F(Registrazione, TestMessage_ColumnsOfTheStoredChannelsOnly)
     Campione(2);
     Tasto(*g, "Fine");
     EXPECT_EQ(Contenuto(file), QByteArray("Samples;Time;Uno;Tre\r\nn.;s;kPa;\xb0" "C\r\n") + Riga(1, {0, 2}) + Riga(2, {0, 2}));
+    // The box as the user guide names it, and what it says the box does.
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("The ") + g->MessaggioNuovo.Caption().remove(u'&')
+                                                  + QStringLiteral(" box (KPW edition) charts and records the test message "
+                                                                   "instead of the chart channels")));
 }
 
 // ---- a recording folder that cannot be written ------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -596,6 +597,30 @@ TEST_F(SchermoDiagnostica, SensorCatalogueThatDoesNotOpen_ToldOnceWithTheFileAnd
     EXPECT_TRUE(diagnostics::stato().TabellaDiagnosiPronta);
     EXPECT_TRUE(schermo->Calibrazione.Enabled());
     EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("3"));
+}
+
+// The settings guide: the diagnostics database's password is read at each opening of the
+// fault memory, so a wrong one put right in the settings is taken at the next opening.
+TEST_F(SchermoDiagnostica, ThePasswordIsReadAtEachOpening_PutRightItIsTakenAtTheNextOpening)
+{
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/settings.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_TRUE(QString::fromUtf8(guida.readAll())
+                    .contains(QStringLiteral("Read again each time the fault-code table is built, at every link-up with an ECU of "
+                                             "the edition's model and at every opening of the fault memory: a change takes "
+                                             "effect at the next opening.")));
+    kline::stato().CentralinaModificabile = true;
+    const QString chiave = QStringLiteral("PASSWORDDIAGNOSTICA");
+    ASSERT_TRUE(shell::FileImpostazioni().writeString(QStringLiteral("IMPOSTAZIONI"), chiave, QStringLiteral("ZZZZZZ")));
+    Apro();
+    EXPECT_FALSE(diagnostics::stato().TabellaDiagnosiPronta);
+    EXPECT_TRUE(schermo->Segnalazione1.Caption().contains(chiave)) << schermo->Segnalazione1.Caption().toStdString();
+    delete schermo.data();
+    ASSERT_TRUE(shell::FileImpostazioni().writeString(QStringLiteral("IMPOSTAZIONI"), chiave, QString()));
+    Apro();
+    EXPECT_TRUE(diagnostics::stato().TabellaDiagnosiPronta);
+    EXPECT_TRUE(schermo->Calibrazione.Enabled());
+    EXPECT_FALSE(schermo->Segnalazione1.Caption().contains(chiave));
 }
 
 namespace {

@@ -16,6 +16,8 @@
 #include <QTest>
 #include "ecu/live/TestiLive.h"
 #include "platform/forms/Pointer.h"
+#include "screens/GuidaUtente.h"
+#include "screens/shell/OpzioniMenu.h"
 #include <QListWidgetItem>
 
 #include <algorithm>
@@ -161,13 +163,30 @@ TEST_F(PannelloDiagnostica, TickACodeOKYes_ItsRecordsInTheImage_TheRestByteIdent
 TEST_F(PannelloDiagnostica, OK_NoChangeSavesWithoutAsking_CancelStays_NoRestores_AFailedCheckWritesNothing)
 {
     AproPannello();
-    // No change: saved without asking, no message, leaving opens nothing.
+    // No change: saved without asking, no message, the image's words as read; the diagnosis
+    // counts as changed, so leaving the group for the programming or utilities group offers
+    // the save, as the user guide says; the screen's own Exit opens nothing.
+    const QByteArray letta = Immagine();
     schermo->TastoOK1.Click();
     EXPECT_TRUE(domande.isEmpty());
     EXPECT_FALSE(schermo->BoxCal.Visible());
     EXPECT_FALSE(schermo->CalibrazioneCambiata);
     EXPECT_TRUE(shell::stato().DiagnosiModificata);
     EXPECT_EQ(schermo->Segnalazione1.Caption(), QString());
+    EXPECT_EQ(Immagine(), letta);
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "OK without changes closes it without asking, but it is a save all the same: the calibration goes into the "
+        "working image as it stands (a word the panel did not change stays as read) and the diagnosis settings count as "
+        "changed, so leaving the Diagnostics group for the Programming or Utilities group, or quitting, then opens the "
+        "save screen, as after any save of the calibration (the fault memory's own Exit opens it only after a save with "
+        "changes).")));
+    {
+        screens::Contesto c = screens::ContestoAttuale();
+        c.gruppoPrecedente = shell::Gruppo::Diagnostica;
+        for (const int gruppo : {shell::Gruppo::Programmazione, shell::Gruppo::Utilita})
+            EXPECT_EQ(screens::DecidoGruppo(gruppo, c).tipo, screens::Azione::Tipo::SalvaORB) << gruppo;
+        EXPECT_EQ(screens::DecidoUscita(c).tipo, screens::Azione::Tipo::SalvaORB);
+    }
     ASSERT_TRUE(Avanzo([this] { return Inattivo(); }));
 
     // Cancel: the panel stays with the edits.

@@ -2,9 +2,12 @@
 // own program, its pseudo-terminal and security key put in the settings, the tool started as
 // main() starts it, F2 to link, the engine put at idle, Shift+F6 to read the image and open
 // the MAP sensor calibration, a new idle pressure typed, Esc and Yes, the value asked of the
-// simulator on its standard input; then F4 and the save screen, the engine off, the set filed
-// and written back. The simulator guide's programming run follows on the same ECU: the saved
-// set programmed again from the programming screen and compared with the ECU's memory.
+// simulator on its standard input, the menu back with its groups closed; then F4 and the save
+// screen, refusing a running engine and taking the idling one, its tree opened by a double
+// click, the set filed and written back. The simulator guide's programming run follows on the
+// same ECU: the saved set programmed again from the programming screen and compared with the
+// ECU's memory. Each step's words are read from the README where the test relies on them.
+#include "Ecusim.h"
 #include "Programma.h"
 #include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
@@ -20,6 +23,7 @@
 #include "screens/sensors/VideataPressione.h"
 #include "screens/shell/MDISeqF.h"
 #include "screens/shell/SeqFasato.h"
+#include "screens/GuidaUtente.h"
 #include "shell/Avvio.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -32,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -39,38 +44,6 @@
 #include <gtest/gtest.h>
 
 namespace primacorsa {
-
-// ecusim as the installer starts it: its first line is the pseudo-terminal it serves.
-class Simulatore
-{
-public:
-    Simulatore()
-    {
-        processo_.start(QStringLiteral(ECUSIM), QStringList());
-        if (processo_.waitForStarted(5000) && processo_.waitForReadyRead(5000))
-            percorso_ = QString::fromLocal8Bit(processo_.readLine()).trimmed();
-    }
-    ~Simulatore()
-    {
-        processo_.kill();
-        processo_.waitForFinished(5000);
-    }
-    const QString &percorso() const { return percorso_; }
-    // A command typed on its standard input and the line it answers.
-    QString Comando(const QString &comando)
-    {
-        processo_.write((comando + u'\n').toLocal8Bit());
-        processo_.waitForBytesWritten(1000);
-        while (!processo_.canReadLine())
-            if (!processo_.waitForReadyRead(2000))
-                return QString();
-        return QString::fromLocal8Bit(processo_.readLine()).trimmed();
-    }
-
-private:
-    QProcess processo_;
-    QString percorso_;
-};
 
 // The question box in front: its text kept, its Yes button pressed.
 void RispondoSi(QStringList &domande)
@@ -95,30 +68,66 @@ void Premo(Qt::Key tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
     QTest::keyClick(fuoco, tasto, modificatori);
 }
 
-// The node of a tree clicked where it is shown, its folders opened on the way: the labels
-// from the root down, joined by "\\".
+// The item of a tree shown at the path given by its labels from the root down, joined by
+// "\\"; null while a folder on the way is closed.
+QTreeWidgetItem *VoceMostrata(platform::TreeView &albero, const QString &percorso)
+{
+    const QStringList etichette = percorso.split(u'\\');
+    QTreeWidgetItem *voce = nullptr;
+    for (int i = 0; i < etichette.size(); ++i) {
+        if (voce && !voce->isExpanded())
+            return nullptr;
+        const int figli = voce ? voce->childCount() : albero.topLevelItemCount();
+        QTreeWidgetItem *trovata = nullptr;
+        for (int k = 0; k < figli && !trovata; ++k) {
+            QTreeWidgetItem *f = voce ? voce->child(k) : albero.topLevelItem(k);
+            if (f->text(0) == etichette[i] && !f->isHidden())
+                trovata = f;
+        }
+        if (!trovata)
+            return nullptr;
+        voce = trovata;
+    }
+    return voce;
+}
+
+// The folders of the path opened as the installer opens them, each one double-clicked where
+// it is shown (the tree's folders open closed).
+void AproCartelle(platform::TreeView &albero, const QString &percorso)
+{
+    const QStringList etichette = percorso.split(u'\\');
+    for (int i = 1; i <= etichette.size(); ++i) {
+        QTreeWidgetItem *voce = VoceMostrata(albero, etichette.mid(0, i).join(u'\\'));
+        ASSERT_NE(voce, nullptr) << etichette.mid(0, i).join(u'\\').toStdString() << " is not shown";
+        if (voce->isExpanded())
+            continue;
+        albero.scrollToItem(voce);
+        const QPoint dove = albero.visualItemRect(voce).center();
+        QTest::mouseClick(albero.viewport(), Qt::LeftButton, Qt::NoModifier, dove);
+        QTest::mouseDClick(albero.viewport(), Qt::LeftButton, Qt::NoModifier, dove);
+        ASSERT_TRUE(voce->isExpanded()) << etichette.mid(0, i).join(u'\\').toStdString() << " did not open";
+    }
+}
+
+// The node of a tree clicked where it is shown: it must be in sight, its folders open.
 void ClicSulNodo(platform::TreeView &albero, const QString &percorso)
 {
-    QString chiave;
-    for (int i = 1; i <= albero.nodeCount(); ++i)
-        if (albero.fullPath(albero.keyAt(i)) == percorso)
-            chiave = albero.keyAt(i);
-    ASSERT_FALSE(chiave.isEmpty()) << percorso.toStdString();
-    for (QString su = albero.parentKey(chiave); !su.isEmpty(); su = albero.parentKey(su))
-        albero.setExpanded(su, true);
-    // The node shown is the item whose labels up to the root make the path.
-    QTreeWidgetItem *voce = nullptr;
-    for (QTreeWidgetItem *v : albero.findItems(albero.nodeText(chiave), Qt::MatchExactly | Qt::MatchRecursive)) {
-        QStringList etichette;
-        for (QTreeWidgetItem *su = v; su; su = su->parent())
-            etichette.prepend(su->text(0));
-        if (etichette.join(u'\\') == percorso)
-            voce = v;
-    }
-    ASSERT_NE(voce, nullptr) << percorso.toStdString();
+    QTreeWidgetItem *voce = VoceMostrata(albero, percorso);
+    ASSERT_NE(voce, nullptr) << percorso.toStdString() << " is not shown";
     albero.scrollToItem(voce);
     QTest::mouseClick(albero.viewport(), Qt::LeftButton, Qt::NoModifier, albero.visualItemRect(voce).center());
-    ASSERT_EQ(albero.selectedKey(), chiave) << percorso.toStdString();
+    ASSERT_EQ(albero.fullPath(albero.selectedKey()), percorso);
+}
+
+// Step n of the README's first run, its lines joined as a reader reads them.
+QString PassoReadme(int n)
+{
+    QFile file(QStringLiteral(CARTELLA_SORGENTI "/README.md"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString testo = QString::fromUtf8(file.readAll());
+    const QRegularExpression passo(QStringLiteral("\\n%1\\. ((?:.|\\n(?!\\d+\\. |\\n))*)").arg(n));
+    return passo.match(testo).captured(1).simplified();
 }
 
 // A box clicked and a text typed into it.
@@ -131,7 +140,7 @@ void Scrivo(platform::TextBox &casella, const QString &testo)
 TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSavedAndProgrammedAgain)
 {
     // 1-2: the simulator started, its pseudo-terminal in [SERIALE] PORTA.
-    Simulatore ecusim;
+    provadocs::Ecusim ecusim;
     ASSERT_TRUE(ecusim.percorso().startsWith(QStringLiteral("/dev/"))) << ecusim.percorso().toStdString();
     ASSERT_EQ(ecusim.Comando(QStringLiteral("record 410")), QStringLiteral("410=350"));
     testsupport::TempFolder cartella;
@@ -200,11 +209,31 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     QTest::keyClicks(&pressione, QStringLiteral("400"));
     EXPECT_EQ(pressione.Text(), QStringLiteral("400"));
 
-    // 8: Esc, and Yes to the question.
+    // 8: Esc, and Yes to the question: the screen closes onto the menu with no group open, so
+    // Shift+F6 alone opens nothing; F2 then Shift+F6 opens the screen again, and Esc leaves it
+    // unchanged without a question.
     Premo(Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([] { return shell::NomeVideataInFronte() != QStringLiteral("T_MAP"); }, 10000));
     ASSERT_EQ(domande.size(), 1);
     EXPECT_EQ(domande[0], shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_55")));
+    EXPECT_TRUE(PassoReadme(8).contains(QStringLiteral("The menu comes back with every group closed: another tuning option "
+                                                       "needs F2 first (F2, then Shift+F6 opens this screen again).")))
+        << PassoReadme(8).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([] { return screens::MenuPrincipale() && QApplication::focusWidget(); }, 5000));
+    EXPECT_EQ(screens::MenuPrincipale()->GruppoAperto(), -1);
+    Premo(Qt::Key_F6, Qt::ShiftModifier);
+    QTest::qWait(500);
+    EXPECT_EQ(shell::VideataInFronte(), nullptr) << "in front: " << shell::NomeVideataInFronte().toStdString();
+    Premo(Qt::Key_F2);
+    Premo(Qt::Key_F6, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&schermo] {
+        schermo = dynamic_cast<screens::VideataPressione *>(shell::VideataInFronte());
+        return schermo && schermo->isEnabled() && schermo->DatoFis(screens::Punto::Minimo).Text().trimmed() == QStringLiteral("400");
+    }, 15000)) << "in front: " << shell::NomeVideataInFronte().toStdString();
+    Premo(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !shell::VideataInFronte() && QApplication::focusWidget(); }, 10000))
+        << "in front: " << shell::NomeVideataInFronte().toStdString();
+    EXPECT_EQ(domande.size(), 1) << "no question for a screen left unchanged";
 
     // 9: the simulator holds the new pressure.
     QString risposta;
@@ -223,10 +252,35 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
               QStringLiteral("The calibration in the ECU has been changed: choose where to save it in the archive, then "
                              "press SAVE. NO leaves without saving."));
 
-    // 11: the engine off, which the save needs.
-    ASSERT_EQ(ecusim.Comando(QStringLiteral("engine off")), QStringLiteral("engine off"));
+    // 11: the save takes the engine idling as step 5 left it; running, it is refused and Save
+    // greyed out, until the engine idles again.
+    const QString motore = QStringLiteral("Switch the engine off to save the calibration.");
+    EXPECT_TRUE(PassoReadme(11).contains(QStringLiteral("type `engine run`: the screen says \"") + motore
+                                         + QStringLiteral("\" and Save is greyed out; `engine idle` gives Save back.")))
+        << PassoReadme(11).toStdString();
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("The engine must idle or be off: while it runs the screen says \"")
+                                                  + motore + QStringLiteral("\" and Save waits.")))
+        << "the user guide says it too";
+    ASSERT_TRUE(QTest::qWaitFor([salva] { return salva->SalvaF.isEnabled(); }, 10000)) << salva->Segnalazione1.Caption().toStdString();
+    ASSERT_EQ(ecusim.Comando(QStringLiteral("engine run")), QStringLiteral("engine run"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return salva->Segnalazione1.Caption() == motore; }, 10000))
+        << salva->Segnalazione1.Caption().toStdString();
+    EXPECT_FALSE(salva->SalvaF.isEnabled());
+    ASSERT_EQ(ecusim.Comando(QStringLiteral("engine idle")), QStringLiteral("engine idle"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return salva->SalvaF.isEnabled() && salva->Segnalazione1.Caption().isEmpty(); }, 10000))
+        << salva->Segnalazione1.Caption().toStdString();
 
-    // 12: LPG clicked in the tree, the four names typed, Save: filed and written back.
+    // 12: the tree closed on USER_MAPS; opened by a double click, LPG clicked, the four names
+    // typed, Save: filed and written back with the engine idling.
+    EXPECT_TRUE(PassoReadme(12).startsWith(QStringLiteral("The tree opens closed, on USER_MAPS: double-click USER_MAPS to "
+                                                           "open it and click LPG;")))
+        << PassoReadme(12).toStdString();
+    EXPECT_TRUE(provaguida::TestoGuida().contains(
+        QStringLiteral("The tree opens closed, on USER_MAPS: open it (a double click, or its arrow) and pick a fuel folder")));
+    ASSERT_EQ(salva->LMappe.topLevelItemCount(), 1);
+    EXPECT_EQ(salva->LMappe.topLevelItem(0)->text(0), QStringLiteral("USER_MAPS"));
+    EXPECT_EQ(VoceMostrata(salva->LMappe, QStringLiteral("USER_MAPS\\LPG")), nullptr) << "the tree opens closed";
+    AproCartelle(salva->LMappe, QStringLiteral("USER_MAPS"));
     ClicSulNodo(salva->LMappe, QStringLiteral("USER_MAPS\\LPG"));
     Scrivo(salva->NomeMarca, QStringLiteral("FIAT"));
     Scrivo(salva->NomeModello, QStringLiteral("PUNTO"));
@@ -247,8 +301,10 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     ASSERT_TRUE(QTest::qWaitFor([] { return screens::MenuPrincipale() && !shell::VideataInFronte(); }, 10000))
         << "in front: " << shell::NomeVideataInFronte().toStdString();
 
-    // The programming run of the simulator's guide: the ECU's idle pressure put back to 350,
-    // then the saved set programmed from the programming screen, parameters and maps.
+    // The programming run of the simulator's guide: the engine off, the ECU's idle pressure
+    // put back to 350, then the saved set programmed from the programming screen, parameters
+    // and maps, its folders opened in the tree.
+    ASSERT_EQ(ecusim.Comando(QStringLiteral("engine off")), QStringLiteral("engine off"));
     ASSERT_EQ(ecusim.Comando(QStringLiteral("fill 410 410 350")), QStringLiteral("records 410-410 set"));
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000));
     Premo(Qt::Key_F1);
@@ -258,6 +314,7 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
         prog = dynamic_cast<programming::TaraturaA *>(shell::VideataInFronte());
         return prog != nullptr && prog->isEnabled();
     }, 15000)) << "in front: " << shell::NomeVideataInFronte().toStdString();
+    AproCartelle(prog->LMappe, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO"));
     ClicSulNodo(prog->LMappe, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\V93"));
     const QList<QListWidgetItem *> file = prog->ListaOVQ.findItems(QStringLiteral("FIRST.F93"), Qt::MatchFixedString);
     ASSERT_EQ(file.size(), 1);

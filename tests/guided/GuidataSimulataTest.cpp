@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QMap>
 #include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,20 @@ void UgualeAiFile(BancoGuidato &b)
     EXPECT_EQ(diversi, 0) << "map lines differing";
 }
 
+// Step n of the simulator guide's recipe "The whole guided installation", its lines joined as
+// a reader reads them.
+QString PassoRicetta(int n)
+{
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/simulator.md"));
+    if (!guida.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString testo = QString::fromUtf8(guida.readAll());
+    const qsizetype inizio = testo.indexOf(QStringLiteral("### The whole guided installation"));
+    const QString sezione = testo.mid(inizio, testo.indexOf(QStringLiteral("\n### "), inizio + 1) - inizio);
+    const QRegularExpression passo(QStringLiteral("\n%1\\. ((?:.|\n(?!\\d+\\. |\n))*)").arg(n));
+    return passo.match(sezione).captured(1).simplified();
+}
+
 // The run as the installer makes it, one step a member: each is done by the keys on the screen
 // in front and ends with the next step's screen in front.
 class PercorsoGuidato : public ::testing::Test
@@ -155,6 +171,11 @@ protected:
         auto *inizio = programming::InizioTunnelAperta();
         ASSERT_NE(inizio, nullptr);
         EXPECT_EQ(inizio->StatiMacchina(0).Caption(), QStringLiteral("Off or running at idle"));
+        // The guide's words: the engine the top line asks for, which ecusim starts without.
+        const QString passo = PassoRicetta(2);
+        EXPECT_TRUE(passo.contains(QStringLiteral("asks for the engine \"") + inizio->StatiMacchina(0).Caption()
+                                   + QStringLiteral("\": ecusim starts with it running, so type `engine idle` first.")))
+            << passo.toStdString();
         ASSERT_EQ(QApplication::focusWidget(), &inizio->GPLMetano(0)) << Traccia(b);
         b.Tasto(Qt::Key_Space);
         ASSERT_TRUE(inizio->GPLMetano(0).Value());
@@ -165,6 +186,19 @@ protected:
         EXPECT_FALSE(inizio->TastoOK.isVisible());
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_TRUE(inizio->isAncestorOf(QApplication::focusWidget()));
+        // Sent with the engine running, as ecusim starts: refused, and nothing is written.
+        b.ecu.live().statoCentralina[0] = 2;
+        ASSERT_TRUE(b.Avanzo(3000, [] { return ecu::stato().DatiTempoReale[0].Stato[0] == 2; })) << Traccia(b);
+        const qsizetype richieste = b.ecu.richieste.size();
+        b.Tasto(Qt::Key_PageUp);
+        b.Avanzo(500);
+        EXPECT_EQ(inizio->Segnalazione1.Caption(), Testo("InizioTunnel", "SEGNALAZIONE.3"));
+        EXPECT_EQ(b.NomeFronte(), QStringLiteral("InizioTunnel"));
+        for (const QByteArray &r : b.ecu.richieste.mid(richieste))
+            EXPECT_FALSE(r.startsWith('\x31') || r.startsWith('\x34') || r.startsWith('\x3B')) << r.toHex(' ').toStdString();
+        // The engine idling ("engine idle"): Send goes.
+        b.ecu.live().statoCentralina[0] = 1;
+        ASSERT_TRUE(b.Avanzo(3000, [] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; })) << Traccia(b);
         b.Tasto(Qt::Key_PageUp);
         ASSERT_TRUE(b.Avanzo(600000, [this] { return b.NomeFronte() == QStringLiteral("T_Impianto"); })) << Traccia(b);
         EXPECT_TRUE(b.Titolo().contains(QStringLiteral("GUIDED INSTALLATION - STEP 2 OF UP TO 10: INSTALLATION")))
@@ -217,7 +251,14 @@ protected:
                 b.Tasto(Qt::Key_Down);
         }
         EXPECT_EQ(impianto->ListaGiri.currentText(), Testo("T_Giri", "ABILSENSGIRI.1"));
-        // The MAP sensor from its list, reached by Tab: standard (no calibration step).
+        // The MAP sensor from its list, reached by Tab, as the guide has it: not a field Page Up
+        // names, chosen "Standard" (no calibration step); left "Not fitted", the auto-mapping
+        // would stop at its message.
+        const QString passo = PassoRicetta(3);
+        for (const QString &citato : {Testo("T_Impianto", "MAP.1"), Testo("T_Impianto", "MAP.0"), Testo("MappaLight", "SEGNALAZIONE.16")})
+            EXPECT_TRUE(passo.contains(u'"' + citato + u'"')) << citato.toStdString() << " in " << passo.toStdString();
+        EXPECT_TRUE(passo.contains(QStringLiteral("displacement 1598"))) << passo.toStdString();
+        EXPECT_TRUE(passo.contains(QStringLiteral("The MAP sensor is not among them: reach its list by Tab"))) << passo.toStdString();
         for (int i = 0; i < 40 && QApplication::focusWidget() != &impianto->ListaSensMAP; ++i)
             b.Tasto(Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), &impianto->ListaSensMAP);
@@ -240,9 +281,14 @@ protected:
 
     void Giri()
     {
-        // Step 3, the RPM signal: its count once the screen allows it, the type confirmed.
+        // Step 3, the RPM signal: its count once the screen allows it, the type confirmed, with
+        // the simulated ECU's own count as the guide gives it.
         auto *giri = dynamic_cast<screens::T_Giri *>(b.Fronte());
         ASSERT_NE(giri, nullptr);
+        EXPECT_FALSE(b.impulsi.has_value());
+        const QString conto = QStringLiteral("OK on each of its three questions (ecusim's count, %1 pulses over 30 injections,")
+                                  .arg(ecusim::ValoriLive().impulsi);
+        EXPECT_TRUE(PassoRicetta(4).contains(conto)) << PassoRicetta(4).toStdString();
         ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(0).isEnabled() && giri->TastoOKGiri(0).isVisible(); }))
             << Traccia(b);
         b.Premo(giri->TastoOKGiri(0));

@@ -7,6 +7,7 @@
 #include "Officina.h"
 #include "SondaCorsa.h"
 #include "Supporto.h"
+#include "screens/GuidaUtente.h"
 
 #include "Ambiente.h"
 #include "EcuSimulata.h"
@@ -467,10 +468,14 @@ TEST(ProgUPGCorsa, Recipe_TheDocumentedCommandsLayTheUpdateBesideTheDelivery)
     EXPECT_EQ(p.Segnalazione1.text(), QStringLiteral("Software update complete: the ECU is ready."));
     EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QString::fromLatin1(Standard));
 
+    // Both guides name the screen by its title.
+    const QString titolo = Testo("ProgUPG", "CAPTION");
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("opens the ") + titolo + QStringLiteral(" screen at link-up")));
     // The guide names that software wherever it names the update's.
     QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/simulator.md"));
     ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
     const QByteArray testo = guida.readAll();
+    EXPECT_TRUE(QString::fromUtf8(testo).simplified().contains(QStringLiteral("the ") + titolo + QStringLiteral(" screen opens by itself")));
     EXPECT_TRUE(testo.contains(QByteArray("software `") + Standard + '`'));
     EXPECT_EQ(testo.count("V93AA026"), testo.count(Standard)) << "another name of the update's software in docs/simulator.md";
 }

@@ -27,6 +27,10 @@
 #include "link/StatoLink.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
+#include "programming/Aggiornamento.h"
+#include "programming/AvvioTaratura.h"
+#include "ecu/StatoCentralina.h"
+#include "screens/actuators/TabellaAttuatori.h"
 #include "screens/programming/AvvioProgrammazione.h"
 #include "screens/programming/CancECU.h"
 #include "screens/programming/SoftwareCorto.h"
@@ -44,6 +48,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -1114,6 +1119,142 @@ TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
     t.EseguoOperazione();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(b.t.isNull());
+}
+
+
+namespace {
+
+// A row of the simulator guide's table of what the screens make of the engine: the screen and
+// button, the engine commands it takes after "lock off" and after "lock on", what it says
+// otherwise.
+struct RigaMotore
+{
+    QString videata;
+    QStringList conLockOff, conLockOn;
+    QString altrimenti;
+};
+
+QList<RigaMotore> TabellaMotore()
+{
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/simulator.md"));
+    EXPECT_TRUE(guida.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString testo = QString::fromUtf8(guida.readAll());
+    const qsizetype inizio = testo.indexOf(QStringLiteral("#### What the screens make of the engine"));
+    EXPECT_GE(inizio, 0);
+    QList<RigaMotore> righe;
+    const QRegularExpression comando(QStringLiteral("`(engine \\w+)`"));
+    const auto comandi = [&](const QString &cella) {
+        QStringList c;
+        for (const QRegularExpressionMatch &m : comando.globalMatch(cella))
+            c << m.captured(1);
+        return c;
+    };
+    bool tabella = false;
+    for (const QString &riga : testo.mid(inizio).split(u'\n').mid(1)) {
+        if (!riga.startsWith(u'|')) {
+            if (tabella)
+                break;
+            continue;
+        }
+        tabella = true;
+        const QStringList celle = riga.mid(1, riga.size() - 2).split(QStringLiteral(" | "));
+        if (celle.size() != 4 || celle[0].startsWith(u'-') || celle[0].trimmed() == QStringLiteral("Screen: button"))
+            continue;
+        righe.push_back({celle[0].trimmed(), comandi(celle[1]), comandi(celle[2]), celle[3].trimmed()});
+    }
+    return righe;
+}
+
+} // namespace
+
+// The table of docs/simulator.md, played: each screen asked with the status words that
+// ecusim's engine and lock commands set (word 0 off 0, idle 1, running 2; bit 0 of word 1
+// the lock) takes the engine where its row says, and otherwise says what the row quotes.
+TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes)
+{
+    const QList<RigaMotore> righe = TabellaMotore();
+    ASSERT_EQ(righe.size(), 8);
+    Banco b;
+    TaraturaA &t = b.Apro();
+    t.show();
+    b.Scelgo(true, false);
+    // A map of another software: once the engine is taken, Program stops at the files.
+    t.NomeMappature.setText(QStringLiteral("OTHER.A93"));
+    Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+    const auto testo = [](const char *sezione, const char *chiave) {
+        return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
+    };
+    const QString motoreTaratura = testo("TaraturaA", "SEGNALAZIONE1.1");
+    const auto attuatore = [&](int codice) {
+        const QByteArray motore = "MOTORE." + QByteArray::number(screens::StatoPerAvvio(codice));
+        return testo("TestAttuatori", "SEGNALAZIONE.0").arg(testo("INDICAZIONI", "INDICAZIONI.0"), testo("INDICAZIONI", motore.constData()));
+    };
+    using Prova = std::function<bool(const ecu::ParoleStato &)>;
+    struct Schermo
+    {
+        const char *inizio;
+        Prova prende;
+        QString altrimenti;
+    };
+    const auto premoProgramma = [&](bool caricatore) {
+        return [&, caricatore](const ecu::ParoleStato &p) {
+            ecu::stato().DatiTempoReale[0].Stato = p;
+            t.Segnalazione1.setCaption(QString());
+            if (caricatore) {
+                // Without the security key a loader taken goes no further than the key's text.
+                b.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\n");
+                t.ClickAggCaricatore();
+                t.ClickProgrammaC();
+            } else {
+                t.ClickProgramma();
+            }
+            t.EseguoOperazione();
+            const bool preso = t.Segnalazione1.Caption() != motoreTaratura;
+            EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty()) << "nothing sent";
+            if (caricatore) {
+                EXPECT_EQ(t.Segnalazione1.Caption(), preso ? kline::TestoChiaveMancante() : motoreTaratura);
+                t.ClickAnnullaCar();
+                b.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
+            }
+            return preso;
+        };
+    };
+    const Schermo schermi[] = {
+        {"Save screen:", [](const ecu::ParoleStato &p) { return ecu::SalvataggioConsentito(p, true); },
+         testo("SALVAORB", "SEGNALAZIONE.5")},
+        {"Save the ECU calibration:", [](const ecu::ParoleStato &p) { return ecu::LetturaImmagineConsentita(p, true); },
+         testo("UpLoad", "SEGNALAZIONE1.2")},
+        {"Guided installation, start calibration:",
+         [](const ecu::ParoleStato &p) { return p[0] <= programming::StatoMotoreMassimo; }, testo("InizioTunnel", "SEGNALAZIONE.3")},
+        {"Programming screen: Program loader", premoProgramma(true), motoreTaratura},
+        {"Programming screen: Program", premoProgramma(false), motoreTaratura},
+        {"Software update:", [](const ecu::ParoleStato &p) { return !programming::CondizioniNonSoddisfatte(p); },
+         testo("ProgUPG", "SEGNALAZIONE1.17")},
+        {"Actuator test: Start, an LED", [](const ecu::ParoleStato &p) { return p[0] == screens::StatoPerAvvio(2); }, attuatore(2)},
+        {"Actuator test: Start, an output B1", [](const ecu::ParoleStato &p) { return p[0] == screens::StatoPerAvvio(16); }, attuatore(16)},
+    };
+    const std::pair<const char *, std::int16_t> motori[] = {{"engine off", 0}, {"engine idle", 1}, {"engine run", 2}};
+    for (const RigaMotore &riga : righe) {
+        SCOPED_TRACE(riga.videata.toStdString());
+        const Schermo *schermo = nullptr;
+        for (const Schermo &s : schermi)
+            if (!schermo && riga.videata.startsWith(QLatin1String(s.inizio)))
+                schermo = &s;
+        ASSERT_NE(schermo, nullptr) << "a row of no screen the test knows";
+        EXPECT_EQ(riga.altrimenti, u'"' + schermo->altrimenti + u'"');
+        for (const bool lock : {false, true}) {
+            QStringList presi;
+            for (const auto &[comando, parola0] : motori) {
+                ecu::ParoleStato p{};
+                p[0] = parola0;
+                p[1] = lock ? 1 : 0;
+                if (schermo->prende(p))
+                    presi << QString::fromLatin1(comando);
+            }
+            EXPECT_EQ(presi, lock ? riga.conLockOn : riga.conLockOff) << (lock ? "lock on" : "lock off");
+        }
+    }
+    ecu::stato().DatiTempoReale[0].Stato = {};
 }
 
 }  // namespace programmazionesimulatatest

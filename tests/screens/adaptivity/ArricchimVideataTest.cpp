@@ -7,6 +7,7 @@
 #include "screens/sensors/AmbienteLinea.h"
 #include "screens/DifettiDisposizione.h"
 #include "screens/GuastiSalvataggio.h"
+#include "screens/GuidaUtente.h"
 
 #include "simulator/ImpiantoSimulato.h"
 #include "simulator/LambdaSimulata.h"
@@ -1044,6 +1045,7 @@ TEST_F(LineaArricchimVideata, CellEditors_TypedOverWithTheKeys_TakeExactlyTheVal
     QTest::keyClick(&a.MappaA, Qt::Key_Return);
     ASSERT_EQ(domande.size(), 1u);
     EXPECT_EQ(domande[0].testo, cella.arg(QStringLiteral("150"), QStringLiteral("0.00"), QStringLiteral("100.00")));
+    EXPECT_TRUE(provaguida::TestoGuida().contains(u'"' + domande[0].testo + u'"')) << "the user guide quotes it";
     EXPECT_TRUE(a.MappaA.Enabled());
     EXPECT_EQ(a.MappaA.SelText(), QStringLiteral("150"));
     EXPECT_EQ(a.TestoCella(M::Benzina, 5, 5), QStringLiteral("3.60"));

@@ -13,6 +13,7 @@
 #include "files/OperazioniArchivio.h"
 #include "shell/File.h"
 #include "support/PercorsoMostrato.h"
+#include "screens/GuidaUtente.h"
 
 #include <QApplication>
 #include <QImage>
@@ -391,6 +392,24 @@ TEST_F(Archivio, ASetIsItsExactName_DeleteRenameAndCopyLeaveTheSetOfAnotherCase)
     EXPECT_EQ(Contenuto(lancia), (maiuscolo + QStringList{"altro.F93"}));
     for (const QString &nome : maiuscolo)
         EXPECT_EQ(programma.read(lancia + u'/' + nome), "il set maiuscolo");
+}
+
+// The user guide quotes the screen's texts of the whole-set commands as the screen gives them:
+// Delete's question, Rename refused by a member taken, Paste's question over a set there.
+TEST_F(Archivio, TheUserGuidesQuotesOfTheSetCommands_AreTheScreensTexts)
+{
+    const QString guida = provaguida::TestoGuida();
+    ASSERT_FALSE(guida.isEmpty());
+    const auto testo = [](const char *chiave) { return shell::LeggoTesto(QStringLiteral("ArchMappe"), QLatin1String(chiave)); };
+    const QString citazioni[] = {
+        u'"' + testo("SEGNALAZIONE1.8").arg(QStringLiteral("XYZ.M93")) + u'"',
+        QStringLiteral("\"... ") + testo("SEGNALAZIONE1.13").section(QStringLiteral("? "), 1).arg(QStringLiteral("SET.F93, SET.M93, SET.A93"))
+            + u'"',
+        QStringLiteral("\"... ") + testo("SEGNALAZIONE1.15").section(QStringLiteral(" here. "), 1).arg(QStringLiteral("SET.F93, SET.A93"))
+            + u'"',
+    };
+    for (const QString &c : citazioni)
+        EXPECT_TRUE(guida.contains(c)) << c.toStdString();
 }
 
 TEST_F(Archivio, FolderPasteOnlyIntoTheParentsLevelToAFreeName)

@@ -5,8 +5,11 @@
 #include "LineaMappaLight.h"
 
 #include "ecu/automapping/FileLight.h"
+#include "screens/shell/SeqFasato.h"
 #include "shell/Videate.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace screens;
@@ -317,6 +320,147 @@ TEST_F(MappaLightVideata, Layout_BothLanguagesInAndOutOfTheGuidedInstallation_Ca
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     sh.ProceduraGuidataAttiva = false;
+}
+
+// One point of the simulator guide's light road run: the commands typed into ecusim, in order,
+// and whether START is pressed after them.
+struct PuntoRicetta
+{
+    QString testo;
+    QStringList comandi;
+    bool start = false;
+};
+
+// The section "Light road run" of docs/simulator.md, its lines joined as a reader reads them.
+QString TestoRicetta()
+{
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/simulator.md"));
+    if (!guida.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString testo = QString::fromUtf8(guida.readAll());
+    const qsizetype inizio = testo.indexOf(QStringLiteral("### Light road run"));
+    return testo.mid(inizio, testo.indexOf(QStringLiteral("\n### "), inizio + 1) - inizio).simplified();
+}
+
+// The recipe of docs/simulator.md, "Light road run": the command its block starts the road with
+// and its numbered points; what a point quotes of the screen is not read as its own words.
+std::pair<QStringList, std::vector<PuntoRicetta>> RicettaStrada()
+{
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/simulator.md"));
+    if (!guida.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString testo = QString::fromUtf8(guida.readAll());
+    const qsizetype inizio = testo.indexOf(QStringLiteral("### Light road run"));
+    const QString sezione = testo.mid(inizio, testo.indexOf(QStringLiteral("\n### "), inizio + 1) - inizio);
+    QStringList blocco;
+    const QRegularExpression recinto(QStringLiteral("```ecusim\n((?:.|\n)*?)```"));
+    for (const QString &riga : recinto.match(sezione).captured(1).split(u'\n', Qt::SkipEmptyParts))
+        blocco << riga.trimmed();
+    std::vector<PuntoRicetta> punti;
+    const QRegularExpression voce(QStringLiteral("\n\\d+\\. ((?:.|\n(?!\\d+\\. |\n))*)"));
+    const QRegularExpression comando(QStringLiteral("`([^`]+)`|\\bSTART\\b"));
+    for (const QRegularExpressionMatch &m : voce.globalMatch(sezione)) {
+        PuntoRicetta punto;
+        punto.testo = m.captured(1).simplified();
+        QString proprio = punto.testo;
+        proprio.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"")));
+        for (const QRegularExpressionMatch &c : comando.globalMatch(proprio)) {
+            if (c.captured(1).isEmpty())
+                punto.start = true;
+            else if (!punto.start)
+                punto.comandi << c.captured(1);
+        }
+        punti.push_back(punto);
+    }
+    return {blocco, punti};
+}
+
+// The simulator guide's light road run, played as it is written on the simulated ECU's road:
+// the road on, the screen opened, each point's ecusim commands in their order (the car to the
+// next stop, the changeover switch to gas) and START, the map question answered "Current map";
+// the run ends with the message the guide quotes, and Yes keeps the line.
+TEST_F(MappaLightVideata, TheSimulatorGuidesLightRoadRun_PlayedAsWritten_EndsWithTheNewMap)
+{
+    // The main menu and a save screen, as the program has them.
+    shell::RegistroVideata(QStringLiteral("SeqFasato"), [](QWidget *parent) { return std::make_unique<SeqFasato>(parent); });
+    shell::RegistroVideata(QStringLiteral("SalvaORB"), [](QWidget *parent) {
+        auto v = std::make_unique<platform::Form>(parent);
+        for (const char *etichetta : {"LabMenu", "OpzMenu"})
+            (new platform::Label(v.get()))->setObjectName(QLatin1String(etichetta));
+        return v;
+    });
+    const auto [blocco, punti] = RicettaStrada();
+    ASSERT_EQ(blocco, QStringList{QStringLiteral("light road on")});
+    ASSERT_EQ(punti.size(), 6u);
+    light.strada.Avvio();
+    Apro();
+    const int fasi[] = {1, 5, 8, 100, 110, 120};
+    for (std::size_t i = 0; i < punti.size(); ++i) {
+        const PuntoRicetta &punto = punti[i];
+        SCOPED_TRACE(punto.testo.toStdString());
+        // START before the car has moved on: the accelerated point from the stop with loads,
+        // the gas point on petrol; each told as the guide quotes it, the point still awaited.
+        if (i == 2 || i == 3) {
+            const QString motivo = TestoLight(i == 2 ? "SEGNALAZIONE.11" : "SEGNALAZIONE.9");
+            ASSERT_TRUE(Avanzo([&] { return s.FaseLight == fasi[i] && schermo->TastoStart.isEnabled(); }, 20000));
+            Polls(2);
+            schermo->TastoStart.Click();
+            Polls(1);
+            EXPECT_EQ(s.FaseLight, fasi[i]);
+            EXPECT_EQ(schermo->Segnalazione1.Caption(), motivo);
+            EXPECT_TRUE(TestoRicetta().contains(u'"' + motivo + u'"')) << motivo.toStdString();
+        }
+        for (const QString &comando : punto.comandi) {
+            if (comando == QStringLiteral("light road next")) {
+                light.strada.Prossima();
+            } else if (comando == QStringLiteral("light switch 1")) {
+                // ecusim's switch: its position, and on the road the car on gas.
+                light.posizioneCommutatore = 1;
+                light.strada.carburante = 3;
+            } else {
+                FAIL() << "a command the recipe names and this test does not play: " << comando.toStdString();
+            }
+        }
+        ASSERT_TRUE(punto.start);
+        // The point the screen waits for, its instruction on the message line, the engine speed
+        // of the stop shown; on gas START once the correction shown has settled.
+        const QString giri = QString::number(light.strada.tappe[std::size_t(light.strada.tappa)].giri);
+        ASSERT_TRUE(Avanzo([&] {
+            return s.FaseLight == fasi[i] && schermo->TastoStart.isEnabled() && schermo->DatoDC(0).Caption().trimmed() == giri
+                   && (fasi[i] < 100
+                       || (!schermo->DatoDC(7).Caption().isEmpty() && std::abs(schermo->DatoDC(7).Caption().toDouble()) <= 5));
+        }, 20000)) << "state " << s.FaseLight << ", " << schermo->Segnalazione.Caption().toStdString() << " / "
+                   << schermo->Segnalazione1.Caption().toStdString() << " / " << Ultime();
+        EXPECT_EQ(schermo->Segnalazione.Caption(), TestoLight(("SEGNALAZIONE." + std::to_string(i)).c_str()));
+        if (i == 3) {
+            EXPECT_TRUE(punto.testo.contains(u'"' + TestoLight("SEGNALAZIONE.3") + u'"'));
+        }
+        const QStringList prima = messaggi;
+        schermo->TastoStart.Click();
+        ASSERT_TRUE(Avanzo([&] { return s.FaseLight != fasi[i]; }, 20000)) << "START not taken";
+        EXPECT_EQ(messaggi, prima) << "START refused";
+        if (i == 0) {
+            EXPECT_EQ(domandeMappa, 1);
+            EXPECT_TRUE(punto.testo.contains(QStringLiteral("\"Current map\"")));
+        }
+        if (i + 1 < punti.size()) {
+            ASSERT_TRUE(Avanzo([&] { return s.FaseLight == fasi[i + 1]; }, 20000)) << "state " << s.FaseLight << " / " << Ultime();
+        }
+    }
+    ASSERT_TRUE(Avanzo([this] { return s.FaseLight == 0 && !schermo->Segnalazione1.Caption().isEmpty(); }, 20000));
+    const QString fine = TestoLight("SEGNALAZIONE.6");
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), fine);
+    EXPECT_TRUE(TestoRicetta().contains(u'"' + fine + u'"'));
+    risposta = shell::Risposta::Si;
+    schermo->Esci.Click();
+    ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Ultime();
+    EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
+    EXPECT_TRUE(TestoRicetta().contains(QStringLiteral("leaving with Yes keeps the line in the working files and the ECU, and "
+                                                       "the save screen opens for the changed calibration.")));
+    // The working file holds the ECU's line, word for word.
+    ecu::FileRecord file(Parametri(), ecu::FileRecord::Apertura::Lettura);
+    for (int n = ecu::RecordLight::MAlta; n <= ecu::RecordLight::TonMin; ++n)
+        EXPECT_EQ(file.Valore(n).value_or(-99999), std::int16_t(memoria.Parola(ecusim::MemoriaEcu::IndirizzoRecord(n)))) << n;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "link/ListeSeguite.h"
 #include "screens/automapping/ComandiModiLight.h"
 #include "screens/automapping/ModiLight.h"
+#include "screens/GuidaUtente.h"
 #include "shell/Conversioni.h"
 #include "platform/forms/NumberFormat.h"
 
@@ -351,10 +352,23 @@ TEST_F(ModiLightVideata, Yes_SavesTheFilesOnly_NoAtTheReopeningPutsBackTheLineOf
     EXPECT_EQ(light.M(), mLetta);
     EXPECT_EQ(light.Q(), qLetta);
     EXPECT_EQ(s.CorrezioniLight, (std::array<int, 2>{20, 10}));
+    if (modi) {
+        EXPECT_EQ(modi->ModiM.Value(), 10) << "the slider back where this opening found it";
+    }
     EXPECT_TRUE(shell::stato().VideataModificata[9]);
+    EXPECT_TRUE(shell::stato().ParametriModificati) << "the earlier Yes still to be saved";
     EXPECT_EQ(Record(ecu::RecordLight::MBassa), m);
     EXPECT_EQ(Record(ecu::RecordLight::QBassa), std::round(q));
     EXPECT_EQ(Riga(18), m);
+    // Reopened, the sliders where the earlier Yes left them; the user guide says this choice.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AproModi();
+    EXPECT_EQ(modi->ModiM.Value(), 10);
+    EXPECT_EQ(modi->ModiQD.Value(), 20);
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "No undoes this opening only: the ECU goes back to the line this opening read and the sliders to where this "
+        "opening found them, while a line kept with Yes at an earlier opening stays in the ECU and the working files, and "
+        "leaving the tuning group still opens the save screen for it.")));
 }
 
 // Each line write carries the installation copies the live record gave (bytes 163 and 164)

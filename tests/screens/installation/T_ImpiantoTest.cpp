@@ -4,6 +4,7 @@
 
 #include "platform/forms/Pointer.h"
 #include "screens/installation/T_Impianto.h"
+#include "screens/GuidaUtente.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
 
@@ -327,6 +328,7 @@ TEST_F(SchermoImpianto, GuidedPageUp_TheLineAndTheFocusNameTheSameField_TheLineG
     QTest::keyClick(&schermo->Cilindrata, Qt::Key_PageUp);
     EXPECT_TRUE(schermo->Cilindrata.hasFocus());
     EXPECT_EQ(schermo->Segnalazione.Caption(), QStringLiteral("Displacement: the value must lie between 200 and 10000."));
+    EXPECT_TRUE(provaguida::TestoGuida().contains(u'"' + schermo->Segnalazione.Caption() + u'"')) << "the user guide quotes it";
     EXPECT_EQ(shell::stato().PassoGuidato, 1);
 
     schermo->Cilindrata.selectAll();

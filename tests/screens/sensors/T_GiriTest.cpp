@@ -10,6 +10,7 @@
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/T_Giri.h"
 #include "screens/DifettiDisposizione.h"
+#include "screens/GuidaUtente.h"
 #include "support/CatalogoGuasto.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QPointer>
 
 #include <ostream>
+#include <string_view>
 
 using namespace screens;
 using namespace provasensori;
@@ -372,6 +374,9 @@ TEST_F(SchermoGiri, AdvancedRefusalsNameTheFieldAndTheRange)
         v.TastoOKGiri(2).Click();
         ASSERT_EQ(domande.size(), 1u);
         EXPECT_EQ(domande[0].testo, QString::fromLatin1(c.messaggio));
+        if (std::string_view(c.nome) == "TimeOut") {
+            EXPECT_TRUE(provaguida::TestoGuida().contains(u'"' + domande[0].testo + u'"')) << "the user guide quotes it";
+        }
         EXPECT_TRUE(Scritture().empty());
         EXPECT_TRUE(v.BoxTGiri(2).Visible()) << "the panel stays";
         delete schermo.data();

@@ -1,5 +1,6 @@
 // The option table: (mode x link x flags x edition x option) -> what the option does.
 #include "AmbienteMenu.h"
+#include "screens/GuidaUtente.h"
 
 namespace {
 
@@ -134,6 +135,36 @@ TEST_F(OpzioniMenuTest, EachOption_DoesWhatItsGatesSay)
         EXPECT_EQ(a.labMenu, QLatin1String(caso.labMenu)) << nome.toStdString();
         EXPECT_EQ(a.opzMenu, QLatin1String(caso.opzMenu)) << nome.toStdString();
         EXPECT_EQ(a.chiudoCollegamento, caso.chiudoCollegamento) << nome.toStdString();
+    }
+}
+
+// The four options the user guide says open the save screen first, and when: the light
+// mapping options for another tuning screen's changes only, the actuator test and the fault
+// memory for any change of the image.
+TEST_F(OpzioniMenuTest, TheOptionsTheUserGuideSaysOpenTheSaveFirst_DoSoWhenItSays)
+{
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "Four options open it first too: the mapping modes and the light auto-mapping while another tuning screen has "
+        "left changes not yet saved (their own trims do not count), the actuator test and the fault memory while any "
+        "change of the ECU image is not yet saved.")));
+    RegistroFinte(tutte);
+    struct Caso
+    {
+        int gruppo, opzione;
+        unsigned flag;
+        bool salvo;
+    };
+    const Caso casi[] = {
+        {1, 9, Link | Letti | ParMod | AltraMod, true},  {1, 9, Link | Letti | ParMod, false},
+        {1, 10, Link | Letti | ParMod | AltraMod, true}, {1, 10, Link | Letti | ParMod, false},
+        {2, 1, Link | Letti | ParMod, true},             {2, 1, Link | Letti, false},
+        {2, 3, Link | Hw | Letti | ParMod, true},        {2, 3, Link | Hw | Letti, false},
+        // Any other tuning option opens its screen with changes left.
+        {1, 0, Link | Letti | ParMod | AltraMod, false}, {1, 11, Link | Letti | ParMod | AltraMod, false},
+    };
+    for (const Caso &c : casi) {
+        const Azione a = DecidoOpzione(c.gruppo, c.opzione, Da(c.flag));
+        EXPECT_EQ(a.tipo == T::SalvaORB, c.salvo) << "group " << c.gruppo << " option " << c.opzione << " flags " << c.flag;
     }
 }
 

@@ -1,0 +1,77 @@
+// What docs/simulator.md says a command does to the simulated ECU's memory, played on ecusim as
+// the installer starts it: the values the guide gives read back with `record`.
+#include "Ecusim.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace comandidocumentati {
+
+// The bullet of docs/simulator.md that starts with the command's form, its lines joined.
+QString VoceGuida(const QString &forma)
+{
+    QFile file(QStringLiteral(CARTELLA_SORGENTI "/docs/simulator.md"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString testo = QString::fromUtf8(file.readAll());
+    const qsizetype inizio = testo.indexOf(QStringLiteral("\n- `") + forma + u'`');
+    if (inizio < 0)
+        return {};
+    const qsizetype fine = testo.indexOf(QRegularExpression(QStringLiteral("\\n(?:- |\\n)")), inizio + 1);
+    return testo.mid(inizio, fine - inizio).simplified();
+}
+
+// A number as the guide writes it: decimal, or hexadecimal after 0x.
+int Numero(const QString &testo)
+{
+    return testo.startsWith(QStringLiteral("0x")) ? testo.mid(2).toInt(nullptr, 16) : testo.toInt();
+}
+
+// The records 162 to 164 as ecusim's `record 162 164` answers them.
+QString Installazione(int r162, int r163, int r164)
+{
+    return QStringLiteral("162=%1 163=%2 164=%3").arg(r162).arg(r163).arg(r164);
+}
+
+// The installation records the transient families set, and those ecusim starts with, as the
+// guide gives them.
+TEST(ComandiDocumentati, TransientsClassicAndFilm_SetTheInstallationRecordsTheGuideNames)
+{
+    const QString voce = VoceGuida(QStringLiteral("transients classic|film"));
+    ASSERT_FALSE(voce.isEmpty());
+    const QRegularExpressionMatch m = QRegularExpression(
+        QStringLiteral("records 162 \\(RPM signal (\\d+),.*163 \\(classic (0x[0-9A-F]+):.*film (0x[0-9A-F]+):.*164 \\((0x[0-9A-F]+)\\).*"
+                       "starts with \\((\\d+), (0x[0-9A-F]+) and (0x[0-9A-F]+)\\)"))
+                                              .match(voce);
+    ASSERT_TRUE(m.hasMatch()) << voce.toStdString();
+    provadocs::Ecusim ecusim;
+    ASSERT_TRUE(ecusim.percorso().startsWith(QStringLiteral("/dev/")));
+    EXPECT_EQ(ecusim.Comando(QStringLiteral("record 162 164")),
+              Installazione(Numero(m.captured(5)), Numero(m.captured(6)), Numero(m.captured(7))));
+    // The classic sets are in place at start: the command changes none of their records (the
+    // thresholds, flows and exit thresholds, the changeover and the cold start), only 162-164.
+    const QStringList classiche{QStringLiteral("record 417 432"), QStringLiteral("record 433 448"), QStringLiteral("record 190 199"),
+                                QStringLiteral("record 225 227"), QStringLiteral("record 320 322")};
+    QStringList prima;
+    for (const QString &c : classiche)
+        prima << ecusim.Comando(c);
+    const QString film = ecusim.Comando(QStringLiteral("record 184 189"));
+    const QString passo = ecusim.Comando(QStringLiteral("record 372"));
+    EXPECT_TRUE(ecusim.Comando(QStringLiteral("transients classic")).contains(QStringLiteral("classic")));
+    EXPECT_EQ(ecusim.Comando(QStringLiteral("record 162 164")),
+              Installazione(Numero(m.captured(1)), Numero(m.captured(2)), Numero(m.captured(4))));
+    for (int i = 0; i < classiche.size(); ++i)
+        EXPECT_EQ(ecusim.Comando(classiche[i]), prima[i]);
+    EXPECT_EQ(ecusim.Comando(QStringLiteral("record 184 189")), film) << "the film-model set is not the classic family's";
+    // The film family: its set, the window step and the installation records.
+    EXPECT_TRUE(ecusim.Comando(QStringLiteral("transients film")).contains(QStringLiteral("film")));
+    EXPECT_EQ(ecusim.Comando(QStringLiteral("record 162 164")),
+              Installazione(Numero(m.captured(1)), Numero(m.captured(3)), Numero(m.captured(4))));
+    EXPECT_NE(ecusim.Comando(QStringLiteral("record 184 189")), film);
+    EXPECT_TRUE(voce.contains(QStringLiteral("the film set's record 372 is also the RPM signal's window step")));
+    EXPECT_NE(ecusim.Comando(QStringLiteral("record 372")), passo);
+}
+
+} // namespace comandidocumentati
