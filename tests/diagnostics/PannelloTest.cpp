@@ -177,8 +177,8 @@ TEST_F(PannelloDiagnostica, OK_NoChangeSavesWithoutAsking_CancelStays_NoRestores
     EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
         "OK without changes closes it without asking, but it is a save all the same: the calibration goes into the "
         "working image as it stands (a word the panel did not change stays as read) and the diagnosis settings count as "
-        "changed, so leaving the Diagnostics group for the Programming or Utilities group, or quitting, then opens the "
-        "save screen, as after any save of the calibration (the fault memory's own Exit opens it only after a save with "
+        "changed, so leaving the Diagnostics group for the Programming or Utilities group, Ctrl+F5 or quitting then "
+        "opens the save screen, as after any save of the calibration (the fault memory's own Exit opens it only after a save with "
         "changes).")));
     {
         screens::Contesto c = screens::ContestoAttuale();
@@ -186,6 +186,7 @@ TEST_F(PannelloDiagnostica, OK_NoChangeSavesWithoutAsking_CancelStays_NoRestores
         for (const int gruppo : {shell::Gruppo::Programmazione, shell::Gruppo::Utilita})
             EXPECT_EQ(screens::DecidoGruppo(gruppo, c).tipo, screens::Azione::Tipo::SalvaORB) << gruppo;
         EXPECT_EQ(screens::DecidoUscita(c).tipo, screens::Azione::Tipo::SalvaORB);
+        EXPECT_EQ(screens::DecidoCambioModo(c).tipo, screens::Azione::Tipo::SalvaORB);
     }
     ASSERT_TRUE(Avanzo([this] { return Inattivo(); }));
 

@@ -287,7 +287,9 @@ Azione DecidoCambioModo(const Contesto &c)
         a.tipo = T::PassoOnline;
         return a;
     }
-    if (c.immagineModificata() && shell::VideataRegistrata(QString::fromLatin1(NomeSalvataggio)))
+    // A diagnostic calibration saved into the working image reaches the ECU only through the
+    // save: the next link-up reads the image again, so it would be lost unasked.
+    if ((c.immagineModificata() || c.diagnosiModificata) && shell::VideataRegistrata(QString::fromLatin1(NomeSalvataggio)))
         return Salvo(QStringLiteral("90"));
     a.tipo = T::PassoOffline;
     return a;

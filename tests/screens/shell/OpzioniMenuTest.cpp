@@ -230,6 +230,7 @@ TEST_F(OpzioniMenuTest, ModeSwitchAndExit_SaveFirstOnlineWithChanges)
     EXPECT_EQ(DecidoCambioModo(Da(0)).tipo, T::PassoOffline);
     EXPECT_EQ(DecidoCambioModo(Da(Off | ParMod)).tipo, T::PassoOnline);
     EXPECT_EQ(DecidoCambioModo(Da(ParMod)).labMenu, QStringLiteral("90"));
+    EXPECT_EQ(DecidoCambioModo(Da(DiagMod, 2)).labMenu, QStringLiteral("90")) << "the diagnostic calibration is kept too";
     Contesto diag = Da(0);
     diag.edizioneDIAGV1 = true;
     EXPECT_EQ(DecidoCambioModo(diag).tipo, T::Nessuna);
