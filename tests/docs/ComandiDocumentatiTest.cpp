@@ -65,11 +65,12 @@ TEST(ComandiDocumentati, TransientsClassicAndFilm_SetTheInstallationRecordsTheGu
     for (int i = 0; i < classiche.size(); ++i)
         EXPECT_EQ(ecusim.Comando(classiche[i]), prima[i]);
     EXPECT_EQ(ecusim.Comando(QStringLiteral("record 184 189")), film) << "the film-model set is not the classic family's";
+    EXPECT_TRUE(voce.contains(QStringLiteral("the film-model set holds the film scalars of `transients film`")));
     // The film family: its set, the window step and the installation records.
     EXPECT_TRUE(ecusim.Comando(QStringLiteral("transients film")).contains(QStringLiteral("film")));
     EXPECT_EQ(ecusim.Comando(QStringLiteral("record 162 164")),
               Installazione(Numero(m.captured(1)), Numero(m.captured(3)), Numero(m.captured(4))));
-    EXPECT_NE(ecusim.Comando(QStringLiteral("record 184 189")), film);
+    EXPECT_EQ(ecusim.Comando(QStringLiteral("record 184 189")), film) << "the film scalars were in place from the start";
     EXPECT_TRUE(voce.contains(QStringLiteral("the film set's record 372 is also the RPM signal's window step")));
     EXPECT_NE(ecusim.Comando(QStringLiteral("record 372")), passo);
 }

@@ -66,6 +66,7 @@ void EcuSimulata::installoServiziBase()
                                                        [this] { return VersioneDi(software()); });
     // Plausible transient sets from the start: the seeded memory holds words no range allows.
     transitori_->Insiemi(TransitoriSimulati::Famiglia::Classica);
+    transitori_->ScalariFilm();
     InstalloTransitori(*this, transitori_);
     // The rest of a plausible installation (the switch type, the sensor conditioning, the
     // injector fields), so that the installation sets read from this memory hold no seeded word.

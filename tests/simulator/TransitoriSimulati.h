@@ -19,8 +19,9 @@
 // the installation words the screens take their layout from: 162 (RPM signal 1, so the
 // changeover to petrol is in use), 163 (0x11 classic: throttle sensor and lambda probe 1
 // fitted; 0x10 film model: lambda probe 1 only) and 164 (0x02). The film model's 372 is also
-// the RPM signal's window step. The simulated ECU starts with the classic sets laid over its
-// memory, its installation words left as they are (Insiemi).
+// the RPM signal's window step. The simulated ECU starts with the classic sets and the film
+// model's own scalars laid over its memory, its installation words left as they are (Insiemi,
+// ScalariFilm).
 //
 // Header only, so that the tests of the tool can serve the sets on a fake line.
 #include "Memoria.h"
@@ -94,12 +95,9 @@ public:
             Scrivo(190, 1);
             Scrivo(199, 2601);          // 50.03 %
         } else {
-            const int film[] = {-300, 12, 420, 20, 7, 35};
-            const int record[] = {188, 189, 185, 186, 372, 250};
-            for (int i = 0; i < 6; ++i)
-                Scrivo(record[i], film[i]);
-            Scrivo(187, 1);
-            Scrivo(184, 0);             // read as 8000
+            ScalariFilm();
+            Scrivo(372, 7);
+            Scrivo(250, 35);
             for (int i = 0; i < 16; ++i)
                 Scrivo(417 + i, 900 + 17 * i);
             Scrivo(190, 1);
@@ -112,6 +110,18 @@ public:
         Scrivo(320, 819);
         Scrivo(321, 540);       // 11.8 C
         Scrivo(322, 600);       // 78.6 C
+    }
+
+    // The film-model scalars that belong to the set alone (372 is also the RPM signal's window
+    // step and 250 an injector record: those keep what their own sets hold).
+    void ScalariFilm()
+    {
+        const int film[] = {-300, 12, 420, 20};
+        const int record[] = {188, 189, 185, 186};
+        for (int i = 0; i < 4; ++i)
+            Scrivo(record[i], film[i]);
+        Scrivo(187, 1);
+        Scrivo(184, 0);             // read as 8000
     }
 
     // The answer to a request of these sets; nothing for any other request.
