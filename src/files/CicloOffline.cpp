@@ -2,7 +2,9 @@
 
 #include "ecu/images/ImmagineS19.h"
 #include "files/NomiArchivio.h"
+#include "files/OperazioniArchivio.h"
 #include "files/SalvaOff.h"
+#include "files/SetArchivio.h"
 #include "files/StatoFile.h"
 
 #include "shell/File.h"
@@ -10,8 +12,11 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <vector>
 
 namespace files {
 
@@ -38,6 +43,13 @@ bool NelleRadici(const QString &percorso)
     if (CartellaNellaRadice(shell::PercorsoProgramma(QString::fromLatin1(CartellaArchivio)), cartella))
         return true;
     return KPW() && CartellaNellaRadice(shell::PercorsoProgramma(shell::edizione().CartellaMappe), cartella);
+}
+
+// A hidden folder beside a, of a name no entry holds, where a save makes the new set under
+// a's names (hidden files would read as missing to the writers).
+QString CartellaInArrivo(const FileTaratura &a)
+{
+    return NomeNascosto(shell::PercorsoNativo(a.Immagine()), QStringLiteral(".salvo"));
 }
 
 } // namespace
@@ -99,10 +111,6 @@ CicloOffline::EsitoFile CicloOffline::File()
     }
     StatoFile &s = stato();
     const QString precedente = SetAperto() ? s.FileOffline : QString();
-    auto stessoSet = [](const QString &a, const QString &b) {
-        return !a.isEmpty() && !b.isEmpty()
-               && StessoPercorso(FileTaratura::DaPercorso(a).Immagine(), FileTaratura::DaPercorso(b).Immagine());
-    };
     // The open set's working copy is kept aside: opening the same set again remakes it, and a
     // refusal must leave the editor on what it read.
     const QString copiaPrecedente = precedente.isEmpty() ? QString() : CopiaParametri(FileTaratura::DaPercorso(precedente));
@@ -130,7 +138,7 @@ CicloOffline::EsitoFile CicloOffline::File()
     }
     if (const std::optional<DannoSet> danno = ControlloApertura(scelto)) {
         // Nothing was read: what the editor shows is the set open before, under its name.
-        if (!stessoSet(scelto, precedente) || !conRiserva) {
+        if (!StessoSet(scelto, precedente) || !conRiserva) {
             TolgoCopiaParametri(FileTaratura::DaPercorso(scelto));
         } else {
             QFile::remove(copiaPrecedente);
@@ -144,7 +152,7 @@ CicloOffline::EsitoFile CicloOffline::File()
         return EsitoFile::Rifiutato;
     }
     editor_.Leggo(scelto);
-    if (!precedente.isEmpty() && !stessoSet(scelto, precedente))
+    if (!precedente.isEmpty() && !StessoSet(scelto, precedente))
         TolgoCopiaParametri(FileTaratura::DaPercorso(precedente));
     return EsitoFile::Aperto;
 }
@@ -152,19 +160,52 @@ CicloOffline::EsitoFile CicloOffline::File()
 bool CicloOffline::ScrivoSet(const FileTaratura &da, const FileTaratura &a)
 {
     const MembriScritti membri = editor_.Membri();
-    // Written in place, the parameter file the editor read is the one its writer completes
-    // (into another set the copy of the set has carried it already).
-    if (membri.parametri && !da.copiaParametri.isEmpty() && StessoPercorso(da.Immagine(), a.Immagine())) {
-        QString errore;
-        if (!CopioFile(da.copiaParametri, a.Parametri(), &errore)) {
-            shell::RegistroErroreFile(errore);
-            return false;
-        }
+    // What the writer writes into must come from the open set: a missing member would leave
+    // the set with another set's file or none.
+    if ((membri.parametri && !QFileInfo(da.Parametri()).isFile()) || (membri.mappe && !QFileInfo(da.Mappe()).isFile()))
+        return false;
+    // The new set is made whole beside a, in a hidden folder (the open set's members, its
+    // parameter member the file the editor read, the writer's values, the image rebuilt);
+    // only then does it take the place of the set at a, every member of that set with it.
+    const QString cartellaNuovo = CartellaInArrivo(a);
+    QString errore;
+    if (!CreoCartellaArchivio(cartellaNuovo, &errore)) {
+        shell::RegistroErroreFile(errore);
+        return false;
     }
-    if (!editor_.Scrivo(a))
+    const FileTaratura nuovo{cartellaNuovo + u'/' + QFileInfo(a.Immagine()).fileName()};
+    const auto tolgoCartella = [&nuovo, &cartellaNuovo] {
+        for (const QString &membro : {nuovo.Immagine(), nuovo.MembroParametri(), nuovo.Mappe()})
+            QFile::remove(membro);
+        QDir().rmdir(cartellaNuovo);
+    };
+    const auto scarto = [&tolgoCartella] {
+        tolgoCartella();
         return false;
-    if (membri.parametri && programming::ConvertoImmagineInS19(a.Parametri(), Base(a.Immagine())) != programming::EsitoImmagine::Scritta)
-        return false;
+    };
+    if (!CopioSet(da, nuovo, &errore)) {
+        shell::RegistroErroreFile(errore);
+        return scarto();
+    }
+    if (!editor_.Scrivo(nuovo))
+        return scarto();
+    if (membri.parametri && programming::ConvertoImmagineInS19(nuovo.Parametri(), Base(nuovo.Immagine())) != programming::EsitoImmagine::Scritta)
+        return scarto();
+    std::vector<MembroNuovo> nuovi;
+    const QString fatti[] = {nuovo.Immagine(), nuovo.MembroParametri(), nuovo.Mappe()};
+    const QString bersagli[] = {a.Immagine(), a.MembroParametri(), a.Mappe()};
+    for (int i = 0; i < 3; ++i)
+        if (QFileInfo::exists(fatti[i]))
+            nuovi.push_back({fatti[i], bersagli[i]});
+    const QDir cartella(QFileInfo(shell::PercorsoNativo(a.Immagine())).absolutePath());
+    QStringList vecchi;
+    for (const QString &vecchio : SetPresente(Base(a.Immagine())))
+        vecchi << cartella.filePath(vecchio);
+    if (!SostituiscoSet(nuovi, vecchi, &errore)) {
+        shell::RegistroErroreFile(errore);
+        return scarto();
+    }
+    tolgoCartella();
     // The set written holds what its image holds: it is read as it is from now on.
     TolgoCopiaParametri(da);
     TolgoCopiaParametri(a);
@@ -222,21 +263,9 @@ bool CicloOffline::Salva()
             != shell::Risposta::Si)
             return fallito(false);
     }
-    const MembriScritti membri = editor_.Membri();
     // The set as the editor read it: its working copy stands for its parameter member.
     const FileTaratura da = FileTaratura::Aperto(vecchio);
     const FileTaratura a = FileTaratura::DaPercorso(nuovo);
-    if (!StessoPercorso(vecchio, nuovo)) {
-        // What the writer writes into must come from the old set; a missing member would
-        // leave the new set with another set's file or none.
-        if ((membri.parametri && !QFileInfo(da.Parametri()).isFile()) || (membri.mappe && !QFileInfo(da.Mappe()).isFile()))
-            return fallito(true);
-        QString errore;
-        if (!CopioSet(da, a, &errore)) {
-            shell::RegistroErroreFile(errore);
-            return fallito(true);
-        }
-    }
     editor_.MostroPercorso(nuovo);
     if (!ScrivoSet(da, a))
         return fallito(true);

@@ -20,13 +20,16 @@
 //   in the archive (the user archive, in the KPW edition also the edition's maps folder),
 //   else nothing is made or written and the save fails; the chosen folder made and asked
 //   whether it takes the set (platform::writeRefusal): when it does not, the installer is
-//   told why and asked for another name (the dialog again), nothing written; when the set is
-//   another, the old set's members copied there (the members the editor writes must exist,
-//   a missing other member is skipped), the parameter member taken from the set's working
-//   copy (the file the editor read); the editor's writer; the image rebuilt from the parameter member whenever the editor
-//   wrote it. A refused check, a cancelled dialog or a failed step puts back FileOffline, the
-//   path shown and the saved copies: the edits stay pending and nothing tells the installer
-//   they were saved.
+//   told why and asked for another name (the dialog again), nothing written; then the new
+//   set made whole beside the chosen one under hidden names: the open set's members copied
+//   (the members the editor writes must exist, a missing other member is skipped), the
+//   parameter member taken from the set's working copy (the file the editor read), the
+//   editor's writer, the image rebuilt from the parameter member whenever the editor wrote
+//   it; only then does it take the chosen set's place in one step, every member of the set
+//   there with it (SostituiscoSet: a set saved over another is never left mixed, and a
+//   failure leaves the set there byte for byte). A refused check, a cancelled dialog or a
+//   failed step puts back FileOffline, the path shown and the saved copies: the edits stay
+//   pending and nothing tells the installer they were saved.
 // - ESCI with changes (KPW edition): Yes leaves only after a successful SALVA; No leaves;
 //   Cancel stays.
 // - Outside the KPW edition nothing is written. Leaving a set (another opened, the dialog
@@ -130,8 +133,9 @@ public:
 private:
     // The first fault of the set picked for what the editor reads.
     std::optional<DannoSet> ControlloApertura(const QString &scelto) const;
-    // Writes the editor's values into the set a, from the open set da (its working copy into
-    // a's parameter member first); the working copies of both go after a success.
+    // Writes the editor's values into the set a, from the open set da (its working copy for
+    // a's parameter member), as one replacement of the set at a; the working copies of both
+    // go after a success.
     bool ScrivoSet(const FileTaratura &da, const FileTaratura &a);
 
     EditorOffline &editor_;

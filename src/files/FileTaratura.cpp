@@ -3,6 +3,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/SalvataggioMappa.h"
 #include "ecu/images/MappaImmagine.h"
+#include "files/SetArchivio.h"
 #include "platform/Paths.h"
 #include "platform/Storage.h"
 #include "shell/File.h"
@@ -16,6 +17,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <vector>
 
 namespace files {
 
@@ -112,14 +114,30 @@ bool CopioFile(const QString &da, const QString &a, QString *errore)
 bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore)
 {
     const QString sorgenti[] = {da.Immagine(), da.Parametri(), da.Mappe()};
-    const QString destinazioni[] = {a.Immagine(), a.Parametri(), a.Mappe()};
+    const QString destinazioni[] = {a.Immagine(), a.MembroParametri(), a.Mappe()};
+    std::vector<MembroNuovo> nuovi;
     for (int i = 0; i < 3; ++i) {
         if (!QFileInfo::exists(sorgenti[i]))
             continue;
-        if (!CopioFile(sorgenti[i], destinazioni[i], errore))
+        const QFileInfo bersaglio(destinazioni[i]);
+        const MembroNuovo nuovo{bersaglio.absolutePath() + QStringLiteral("/.") + bersaglio.fileName() + QStringLiteral(".NUOVO"),
+                                destinazioni[i]};
+        QString motivo = GuastoSimulato(sorgenti[i], nuovo.temporaneo);
+        if (!motivo.isEmpty() || !CopioFile(sorgenti[i], nuovo.temporaneo, &motivo)) {
+            QFile::remove(nuovo.temporaneo);
+            for (const MembroNuovo &n : nuovi)
+                QFile::remove(n.temporaneo);
+            if (errore)
+                *errore = motivo;
             return false;
+        }
+        nuovi.push_back(nuovo);
     }
-    return true;
+    const QDir cartella(QFileInfo(shell::PercorsoNativo(a.Immagine())).absolutePath());
+    QStringList vecchi;
+    for (const QString &vecchio : SetPresente(Base(a.Immagine())))
+        vecchi << cartella.filePath(vecchio);
+    return SostituiscoSet(nuovi, vecchi, errore);
 }
 
 QString MotivoNonScrivibile(const FileTaratura &set)
@@ -249,6 +267,12 @@ bool StessoPercorso(const QString &a, const QString &b)
 QString Base(const QString &percorso)
 {
     return CambioEstensione(percorso, QString());
+}
+
+bool StessoSet(const QString &a, const QString &b)
+{
+    return !a.trimmed().isEmpty() && !b.trimmed().isEmpty()
+           && StessoPercorso(FileTaratura::DaPercorso(a).Immagine(), FileTaratura::DaPercorso(b).Immagine());
 }
 
 } // namespace files

@@ -52,9 +52,11 @@ void TolgoCopiaParametri(const FileTaratura &set);
 // errore, when the source cannot be read or the target cannot be written.
 bool CopioFile(const QString &da, const QString &a, QString *errore = nullptr);
 
-// Copies the files of da that exist to the names of a: each is written to a temporary file
-// beside its target and renamed into place, so a target is never left half written. False
-// when a file of da that exists cannot be copied; the targets already done stay.
+// Copies the members of da that exist (its parameter file the one it reads, Parametri) to the
+// names of a, in place of the set a held: each is written whole to a hidden temporary beside
+// its target, then the set at a is replaced whole by them in one step (SostituiscoSet), so that
+// a holds da's set and no member of the set it held. False, with the system's reason and a as
+// it was, when a member of da that exists cannot be copied or the replacement fails.
 bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore = nullptr);
 
 // Why a set cannot be written where it is named: its folder cannot be made, or the medium
@@ -110,5 +112,9 @@ bool StessoPercorso(const QString &a, const QString &b);
 
 // The path without the extension of its file name (the base of a set's members).
 QString Base(const QString &percorso);
+
+// True when both paths (any members) name one set: their images are the same file
+// (StessoPercorso). Never for an empty path.
+bool StessoSet(const QString &a, const QString &b);
 
 } // namespace files

@@ -81,24 +81,22 @@ bool CopioAlbero(const fs::path &da, const fs::path &a, std::error_code &codice)
     return !codice;
 }
 
-// A hidden name beside the target that no entry holds, for a copy under way.
-QString NomeTemporaneo(const QString &bersaglio)
-{
-    const QFileInfo info(bersaglio);
-    for (int n = 1;; ++n) {
-        const QString nome = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".copia")
-                             + QString::number(n);
-        if (!EsisteVoce(nome))
-            return nome;
-    }
-}
-
 } // namespace
 
 bool EsisteVoce(const QString &percorso)
 {
     const QFileInfo info(percorso);
     return info.exists() || info.isSymLink();
+}
+
+QString NomeNascosto(const QString &voce, const QString &segno)
+{
+    const QFileInfo info(voce);
+    for (int n = 1;; ++n) {
+        const QString nome = info.absolutePath() + QStringLiteral("/.") + info.fileName() + segno + QString::number(n);
+        if (!EsisteVoce(nome))
+            return nome;
+    }
 }
 
 bool CopioFileArchivio(const QString &da, const QString &a, QString *errore, DataCopia data)
@@ -166,7 +164,7 @@ bool CopioCartella(const QString &da, const QString &a, QString *errore)
         Motivo(errore, std::make_error_code(std::errc::file_exists));
         return false;
     }
-    const QString temporanea = NomeTemporaneo(a);
+    const QString temporanea = NomeNascosto(a, QStringLiteral(".copia"));
     std::error_code codice;
     if (CopioAlbero(Percorso(da), Percorso(temporanea), codice) && !EsisteVoce(a))
         fs::rename(Percorso(temporanea), Percorso(a), codice);

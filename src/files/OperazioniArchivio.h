@@ -37,6 +37,10 @@ bool CreoCartellaArchivio(const QString &percorso, QString *errore = nullptr);
 // there was none). A folder is not removed here.
 bool CancelloFileArchivio(const QString &percorso, QString *errore = nullptr);
 
+// A hidden name beside the entry that no entry holds: "." + its name + segno + a number from
+// 1, for a copy under way or an entry set aside.
+QString NomeNascosto(const QString &voce, const QString &segno);
+
 // The first name radice + "_" + k + estensione, k from 1, of which the folder holds no
 // entry in any letter case (so that the archive still copies to media that ignore case).
 QString NomeLibero(const QString &cartella, const QString &radice, const QString &estensione);

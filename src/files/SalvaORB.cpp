@@ -13,6 +13,7 @@
 #include "files/FileTaratura.h"
 #include "files/NomiArchivio.h"
 #include "files/SalvataggioOnline.h"
+#include "files/SetArchivio.h"
 #include "files/StatoFile.h"
 #include "files/VideataUtilita.h"
 #include "link/AccessoSicuro.h"
@@ -517,7 +518,7 @@ void SalvaORB::SalvaFClick()
         // and name locked since, filed again from the same working images without asking,
         // and written back.
         const QString &base = stato().PercorsoFileSalvato;
-        if (ArchivioSet(base, SetOnlineEsistente(base) && !guidata_))
+        if (ArchivioSet(base, !SetPresente(base).isEmpty() && !guidata_))
             SeInvio();
         return;
     }
@@ -535,15 +536,14 @@ void SalvaORB::SalvaFClick()
 
 bool SalvaORB::ScrivoSet(const QString &base)
 {
-    const bool esiste = SetOnlineEsistente(base);
+    // Any member of a set there, of any kind, is a set the save replaces whole.
+    const QStringList presenti = SetPresente(base);
+    const bool esiste = !presenti.isEmpty();
     if (esiste && !guidata_) {
         platform::beep();
-        // The question names the set replaced; No is the default, so that Enter keeps it.
-        const QString set = QDir(shell::stato().PercorsoApp).relativeFilePath(base).replace(u'/', u'\\');
-        const int risposta = shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SOSTITUISCOFILE").arg(set),
-                                                        shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
-                                                        shell::TestoSegnalazioni("TITOLO_1"), 1);
-        if (risposta != shell::Risposta::Si) {
+        // The question names the set and each of its files; No is the default, so that Enter
+        // keeps them.
+        if (!ConfermoSostituzioneSet(base, presenti)) {
             platform::beep();
             NomeOrbMod.setEnabled(true);
             NomeOrbMod.setFocus();

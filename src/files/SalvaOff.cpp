@@ -7,6 +7,7 @@
 #include "files/AlberoCartelle.h"
 #include "files/FileTaratura.h"
 #include "files/NomiArchivio.h"
+#include "files/SetArchivio.h"
 #include "files/StatoFile.h"
 
 #include "shell/File.h"
@@ -207,16 +208,13 @@ void SalvaOff::TastoSalvaSClick()
         return;
     // The typed name stands as written: "set" beside "SET" is another set.
     const QString percorso = shell::PercorsoProgramma(scelta.cartella) + u'/' + scelta.nome + Estensione();
-    if (!StessoPercorso(percorso, fileAperto_) && QFileInfo::exists(percorso)) {
-        // The question names the file replaced; No is the default, so that Enter keeps it.
-        const int r = shell::VisualizzoMessaggio(
-            shell::TestoSegnalazioni("SOSTITUISCOFILE").arg(scelta.cartella + u'\\' + scelta.nome + Estensione()),
-            shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1);
-        if (r != shell::Risposta::Si) {
-            platform::beep();
-            NomeOrbModS.setFocus();
-            return;
-        }
+    // Any member of another set under the name, of any kind, is a set the save replaces whole:
+    // the question names it and each of its files; No is the default, so that Enter keeps them.
+    if (const QStringList presenti = StessoSet(percorso, fileAperto_) ? QStringList() : SetPresente(Base(percorso));
+        !presenti.isEmpty() && !ConfermoSostituzioneSet(Base(percorso), presenti)) {
+        platform::beep();
+        NomeOrbModS.setFocus();
+        return;
     }
     stato().FileOffline = percorso;
     endModal(1);

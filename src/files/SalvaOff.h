@@ -6,9 +6,10 @@
 //
 // Open treats the picked member by the last four characters of its path (AproMembro): the
 // set on disk is only read, what the open makes goes to the set's working copy; the dialog
-// closes only when that worked, and stays with its message when it did not. Save only names the member to write (asking before
-// another existing set is replaced); it creates nothing. Both remember the folder and the
-// name for the next showing.
+// closes only when that worked, and stays with its message when it did not. Save only names
+// the member to write, asking once before a set of another name is replaced (any member of
+// it there, of any kind: the question names each); it creates nothing. Both remember the
+// folder and the name for the next showing.
 #include "files/SceltaArchivio.h"
 
 #include "platform/forms/Forms.h"

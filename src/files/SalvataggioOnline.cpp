@@ -5,6 +5,7 @@
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/MappaImmagine.h"
 #include "files/FileTaratura.h"
+#include "files/SetArchivio.h"
 #include "files/StatoFile.h"
 #include "platform/Paths.h"
 #include "shell/File.h"
@@ -12,10 +13,10 @@
 #include "shell/Testi.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
 #include <vector>
 
 namespace files {
@@ -34,8 +35,8 @@ struct Membro
 // A copy into the set's folder; the disk's reason of a failure is recorded for the message.
 bool CopioMembro(const QString &da, const QString &a)
 {
-    QString errore;
-    if (CopioFile(da, a, &errore))
+    QString errore = GuastoSimulato(da, a);
+    if (errore.isEmpty() && CopioFile(da, a, &errore))
         return true;
     shell::RegistroErroreFile(errore);
     return false;
@@ -49,15 +50,6 @@ QString DannoMappe(const QString &mappe)
     if (const std::optional<DannoSet> danno = ControlloMappe(mappe))
         return TestoDanno(*danno);
     return QString();
-}
-
-bool Sostituisco(const QString &da, const QString &a)
-{
-    std::error_code errore;
-    std::filesystem::rename(QFile::encodeName(da).toStdString(), QFile::encodeName(a).toStdString(), errore);
-    if (errore)
-        shell::RegistroErroreFile(QString::fromStdString(errore.message()));
-    return !errore;
 }
 
 } // namespace
@@ -78,16 +70,6 @@ MembriOnline MembriOnline::Di(const QString &base)
 {
     const shell::Edizione &e = shell::edizione();
     return {base + e.EstMappe, base + e.EstImmagine, base + e.EstParametri};
-}
-
-bool SetOnlineEsistente(const QString &base)
-{
-    const MembriOnline m = MembriOnline::Di(base);
-    if (QFileInfo::exists(m.immagine))
-        return true;
-    if (shell::edizione().EdizioneKPW && QFileInfo::exists(m.parametri))
-        return true;
-    return QFileInfo::exists(ecu::FileMappe::PercorsoLavoro()) && QFileInfo::exists(m.mappe);
 }
 
 SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
@@ -145,16 +127,19 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
             return scarto(EsitoSalvataggioOnline::ScritturaFallita);
     }
 
-    // The whole set is written: the new members take the old ones' place.
+    // The whole set is written: it takes the old one's place in one step.
+    std::vector<MembroNuovo> nuovi;
     for (const Membro &membro : scritti)
-        if (!Sostituisco(membro.temporaneo, membro.destinazione))
-            return scarto(EsitoSalvataggioOnline::ScritturaFallita);
+        nuovi.push_back({membro.temporaneo, membro.destinazione});
+    QStringList vecchi;
     if (sostituisco) {
-        QFile vecchie(m.mappe);
-        if (!conMappe && vecchie.exists() && !vecchie.remove()) {
-            shell::RegistroErroreFile(vecchie.errorString());
-            return scarto(EsitoSalvataggioOnline::ScritturaFallita);
-        }
+        const QDir cartella(QFileInfo(shell::PercorsoNativo(base)).absolutePath());
+        for (const QString &vecchio : SetPresente(base))
+            vecchi << cartella.filePath(vecchio);
+    }
+    if (QString errore; !SostituiscoSet(nuovi, vecchi, &errore)) {
+        shell::RegistroErroreFile(errore);
+        return scarto(EsitoSalvataggioOnline::ScritturaFallita);
     }
     r.esito = EsitoSalvataggioOnline::Salvato;
     r.mappaSalvata = conMappe;
@@ -175,13 +160,6 @@ QString ControlloSetDaInviare(const QString &base, bool conMappe)
     return intera.valido() ? QString() : programming::TestoScarto(mappe, intera);
 }
 
-bool SetUpLoadEsistente(const QString &base)
-{
-    const MembriOnline m = MembriOnline::Di(base);
-    return QFileInfo::exists(m.mappe) || QFileInfo::exists(m.immagine)
-           || (shell::edizione().EdizioneKPW && QFileInfo::exists(m.parametri));
-}
-
 SalvataggioOnline ArchivioImmagineLetta(const QString &base)
 {
     const QString mappe = ecu::FileMappe::PercorsoLavoro();
@@ -194,9 +172,6 @@ SalvataggioOnline ArchivioImmagineLetta(const QString &base)
     SalvataggioOnline r = SalvoSetOnline(base, true);
     if (r.esito != EsitoSalvataggioOnline::Salvato)
         return r;
-    const MembriOnline m = MembriOnline::Di(base);
-    if (!shell::edizione().EdizioneKPW && QFileInfo::exists(m.parametri) && !QFile::remove(m.parametri))
-        shell::RegistroErroreFile(QStringLiteral("cannot delete ") + m.parametri);
     for (const QString &lavoro : {mappe, parametri})
         if (!QFile::remove(lavoro))
             shell::RegistroErroreFile(QStringLiteral("cannot delete ") + lavoro);

@@ -4,11 +4,13 @@
 // "ORBMAPPA.TMP" and, in the KPW edition, the parameter member (a byte copy of it).
 //
 // Nothing of an old set changes until the whole new set is written: every new member goes
-// into a temporary beside its target, and only when all of them are complete do they take the
-// old members' place. A set replaced after the installer's Yes also loses the old members the
-// new set does not rewrite (the map member when there is no "MAPPA.TMP"); a set replaced in
-// the guided installation keeps them. A folder that cannot be made, a conversion that fails
-// or a copy that fails leaves the old set as it was and no temporary behind.
+// into a temporary beside its target, and only when all of them are complete does the new set
+// take the old one's place in one step (SostituiscoSet). A set replaced after the installer's
+// Yes goes whole: no member of it stays beside the new set (the map member when there is no
+// "MAPPA.TMP", the parameter member outside the KPW edition); a set replaced in the guided
+// installation keeps the members the new set does not rewrite. A folder that cannot be made,
+// a conversion, a copy or a move that fails leaves the old set as it was and no temporary
+// behind.
 //
 // Only whole working files are filed, checked before anything is written: "ORBMAPPA.TMP" of
 // its 3123 records, "MAPPA.TMP" (when there is one) of its 848 records with its own checksum
@@ -33,10 +35,6 @@ struct MembriOnline
     static MembriOnline Di(const QString &base);
 };
 
-// The set at base counts as existing when its S-record member (or, in KPW, its parameter
-// member) exists, or when "MAPPA.TMP" exists and its map member does.
-bool SetOnlineEsistente(const QString &base);
-
 enum class EsitoSalvataggioOnline {
     Salvato,
     CartellaNonCreata,    // the set's folder could not be made
@@ -53,8 +51,9 @@ struct SalvataggioOnline
     QString danno;
 };
 
-// Files the working image at base. sostituisco: the old members the new set does not rewrite
-// are deleted once it is complete (the overwrite the installer confirmed).
+// Files the working image at base. sostituisco: the set there is replaced whole, the old
+// members the new set does not rewrite removed with it (the overwrite the installer
+// confirmed); otherwise only the members written are replaced.
 SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco);
 
 // The check of a filed set before the write-back sends it, at its start and at every retry:
@@ -63,15 +62,11 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco);
 // otherwise the refusal naming the member and the reason ([SEGNALAZIONI] "FILE_NON_INVIATO").
 QString ControlloSetDaInviare(const QString &base, bool conMappe);
 
-// The upload screen's overwrite question: the set at base exists when its map or S-record
-// member, or in the KPW edition its parameter member, does.
-bool SetUpLoadEsistente(const QString &base);
-
 // Files the image the upload screen has just read: both working files must be there (the
-// read ended whole); the set is written as SalvoSetOnline writes a confirmed overwrite, then
-// a parameter member left from before outside the KPW edition (it would not match the new
-// image) is deleted and both working files go. Any failure leaves the old set as it was and
-// the working files in place.
+// read ended whole); the set is written as SalvoSetOnline writes a confirmed overwrite (a
+// parameter member left from before outside the KPW edition, which would not match the new
+// image, goes with the old set), then both working files go. Any failure leaves the old set
+// as it was and the working files in place.
 SalvataggioOnline ArchivioImmagineLetta(const QString &base);
 
 } // namespace files

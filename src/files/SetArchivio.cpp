@@ -4,16 +4,16 @@
 #include "files/OperazioniArchivio.h"
 
 #include "platform/Paths.h"
+#include "platform/Storage.h"
 #include "shell/File.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -25,18 +25,6 @@ void Riporto(QString *campo, const QString &valore)
 {
     if (campo)
         *campo = valore;
-}
-
-// A hidden name beside the target that no entry holds, for a member on its way.
-QString NomeInViaggio(const QString &bersaglio)
-{
-    const QFileInfo info(bersaglio);
-    for (int n = 1;; ++n) {
-        const QString nome = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".set")
-                             + QString::number(n);
-        if (!EsisteVoce(nome))
-            return nome;
-    }
 }
 
 } // namespace
@@ -139,15 +127,9 @@ bool CopioSetArchivio(const QString &da, const QStringList &membri, const QStrin
                       QString *errore, QString *rifiutato)
 {
     const QDir sorgente(shell::PercorsoNativo(da)), arrivo(shell::PercorsoNativo(a));
-    const QStringList vecchi = MembriSet(a, nuovaBase);
-    struct InViaggio
-    {
-        QString temporaneo;
-        QString bersaglio;
-    };
-    std::vector<InViaggio> copie;
+    std::vector<MembroNuovo> copie;
     const auto tolgoCopie = [&copie] {
-        for (const InViaggio &c : copie)
+        for (const MembroNuovo &c : copie)
             CancelloFileArchivio(c.temporaneo);
     };
     // A folder where a member goes cannot be replaced: nothing starts.
@@ -161,10 +143,10 @@ bool CopioSetArchivio(const QString &da, const QStringList &membri, const QStrin
     }
     // Every member written whole first: a failure leaves the destination as it was.
     for (const QString &membro : membri) {
-        const InViaggio c{NomeInViaggio(arrivo.filePath(MembroCon(membro, nuovaBase))),
-                          arrivo.filePath(MembroCon(membro, nuovaBase))};
-        QString motivo;
-        if (!CopioFileArchivio(sorgente.filePath(membro), c.temporaneo, &motivo)) {
+        const QString bersaglio = arrivo.filePath(MembroCon(membro, nuovaBase));
+        const MembroNuovo c{NomeNascosto(bersaglio, QStringLiteral(".set")), bersaglio};
+        QString motivo = GuastoSimulato(sorgente.filePath(membro), c.temporaneo);
+        if (!motivo.isEmpty() || !CopioFileArchivio(sorgente.filePath(membro), c.temporaneo, &motivo)) {
             CancelloFileArchivio(c.temporaneo);
             tolgoCopie();
             Riporto(errore, motivo);
@@ -173,33 +155,127 @@ bool CopioSetArchivio(const QString &da, const QStringList &membri, const QStrin
         }
         copie.push_back(c);
     }
-    for (std::size_t i = 0; i < copie.size(); ++i) {
-        // The rename replaces the entry of that name itself.
-        if (std::rename(QFile::encodeName(copie[i].temporaneo).constData(), QFile::encodeName(copie[i].bersaglio).constData()) != 0) {
-            const int codice = errno;
-            for (std::size_t j = i; j < copie.size(); ++j)
-                CancelloFileArchivio(copie[j].temporaneo);
-            Riporto(errore, QString::fromLocal8Bit(std::strerror(codice)));
-            Riporto(rifiutato, membri[qsizetype(i)]);
+    QStringList vecchi;
+    for (const QString &vecchio : MembriSet(a, nuovaBase))
+        vecchi << arrivo.filePath(vecchio);
+    return SostituiscoSet(copie, vecchi, errore, rifiutato);
+}
+
+namespace {
+
+GuastoSet &guasto()
+{
+    static GuastoSet g;
+    return g;
+}
+
+// A move of a replacement: never over an entry.
+bool Sposto(const QString &da, const QString &a, QString *motivo)
+{
+    if (QString g = GuastoSimulato(da, a); !g.isEmpty()) {
+        Riporto(motivo, g);
+        return false;
+    }
+    return RinominoVoce(da, a, motivo);
+}
+
+} // namespace
+
+bool SostituiscoSet(const std::vector<MembroNuovo> &nuovi, const QStringList &vecchi, QString *errore, QString *rifiutato)
+{
+    const auto tolgoTemporanei = [&nuovi] {
+        for (const MembroNuovo &n : nuovi)
+            CancelloFileArchivio(n.temporaneo);
+    };
+    // What goes aside: the old members and whatever stands under a new member's name.
+    QStringList daSpostare;
+    for (const QString &vecchio : vecchi)
+        if (EsisteVoce(vecchio) && !daSpostare.contains(vecchio))
+            daSpostare << vecchio;
+    QStringList cartelle;
+    for (const MembroNuovo &n : nuovi) {
+        const QFileInfo bersaglio(n.bersaglio);
+        if (bersaglio.isDir() && !bersaglio.isSymLink()) {
+            tolgoTemporanei();
+            Riporto(errore, QString::fromLocal8Bit(std::make_error_code(std::errc::is_a_directory).message()));
+            Riporto(rifiutato, bersaglio.fileName());
             return false;
         }
+        if (EsisteVoce(n.bersaglio) && !daSpostare.contains(n.bersaglio))
+            daSpostare << n.bersaglio;
+        if (!cartelle.contains(bersaglio.absolutePath()))
+            cartelle << bersaglio.absolutePath();
     }
-    // The old set's members the copy has no counterpart for go: the folder holds one set of
-    // that base, the copied one.
-    QStringList nuovi;
-    for (const InViaggio &c : copie)
-        nuovi << QFileInfo(c.bersaglio).fileName();
-    for (const QString &vecchio : vecchi) {
-        if (nuovi.contains(vecchio))
+
+    struct APart
+    {
+        QString voce, aParte;
+    };
+    std::vector<APart> aParte;
+    QStringList posti;
+    const auto fallito = [&](const QString &voce, const QString &motivo) {
+        // The folder as it was: the new members out, the old ones back under their names.
+        for (qsizetype i = posti.size() - 1; i >= 0; --i)
+            CancelloFileArchivio(posti[i]);
+        for (auto a = aParte.rbegin(); a != aParte.rend(); ++a)
+            if (!RinominoVoce(a->aParte, a->voce))
+                qWarning("files: %s is left as %s", qPrintable(a->voce), qPrintable(a->aParte));
+        tolgoTemporanei();
+        Riporto(errore, motivo);
+        Riporto(rifiutato, QFileInfo(voce).fileName());
+        return false;
+    };
+    for (const QString &voce : std::as_const(daSpostare)) {
+        // On a medium that ignores letter case two names may be one entry, already aside.
+        if (!EsisteVoce(voce))
             continue;
+        const QString nome = NomeNascosto(voce, QStringLiteral(".vecchio"));
         QString motivo;
-        if (!CancelloFileArchivio(arrivo.filePath(vecchio), &motivo)) {
-            Riporto(errore, motivo);
-            Riporto(rifiutato, vecchio);
-            return false;
-        }
+        if (!Sposto(voce, nome, &motivo))
+            return fallito(voce, motivo);
+        aParte.push_back({voce, nome});
     }
+    for (const MembroNuovo &n : nuovi) {
+        QString motivo;
+        if (!Sposto(n.temporaneo, n.bersaglio, &motivo))
+            return fallito(n.bersaglio, motivo);
+        posti << n.bersaglio;
+    }
+    // Every new member is in place: what was set aside goes.
+    for (const APart &a : aParte)
+        if (!CancelloFileArchivio(a.aParte))
+            qWarning("files: %s, set aside, could not be removed", qPrintable(a.aParte));
+    for (const QString &cartella : std::as_const(cartelle))
+        if (!platform::syncFolder(cartella))
+            qWarning("files: the folder %s could not be flushed", qPrintable(cartella));
     return true;
+}
+
+QStringList SetPresente(const QString &base)
+{
+    const shell::Edizione &e = shell::edizione();
+    const QFileInfo info(shell::PercorsoNativo(base));
+    const QString nome = info.fileName();
+    return MembriIncontrati(info.absolutePath(), {nome + e.EstImmagine, nome + e.EstParametri, nome + e.EstMappe}, nome);
+}
+
+bool ConfermoSostituzioneSet(const QString &base, const QStringList &presenti)
+{
+    const QString set = QDir(shell::PercorsoNativo(shell::stato().PercorsoApp)).relativeFilePath(shell::PercorsoNativo(base));
+    return shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SOSTITUISCOSET")
+                                          .arg(shell::PercorsoMostrato(set), presenti.join(QStringLiteral(", "))),
+                                      shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1)
+           == shell::Risposta::Si;
+}
+
+void ImpostoGuastoSet(GuastoSet g)
+{
+    guasto() = std::move(g);
+}
+
+QString GuastoSimulato(const QString &da, const QString &a)
+{
+    return guasto() ? guasto()(da, a) : QString();
 }
 
 } // namespace files

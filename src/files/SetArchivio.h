@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 namespace files {
 
 // The members of the set of base in the folder, as the folder names them: the image, the
@@ -48,10 +51,47 @@ bool RinominoSet(const QString &cartella, const QStringList &membri, const QStri
 
 // Copies the members (names in the folder da) into the folder a under the base nuovaBase, so
 // that a ends with the copied set in place of the set of that base it held: every member is
-// written whole beside its target first, then put in its place, then the members of the old
-// set that the copy lacks are removed. When a copy fails nothing in a has changed; false,
-// with the system's reason and the member refused.
+// written whole beside its target first, then the set there is replaced whole
+// (SostituiscoSet). When a step fails a holds what it held; false, with the system's reason
+// and the member refused (or the entry of a that could not be moved).
 bool CopioSetArchivio(const QString &da, const QStringList &membri, const QString &a, const QString &nuovaBase,
                       QString *errore = nullptr, QString *rifiutato = nullptr);
+
+// A member of a new set, written whole under a temporary name beside the name it takes (full
+// paths, one folder).
+struct MembroNuovo
+{
+    QString temporaneo, bersaglio;
+};
+
+// Puts a new set in the place of an old one in one step: the entries of vecchi (full paths:
+// the old set's members) and any entry standing under a new member's name are moved aside
+// under hidden names, the new members take their names, and the entries set aside are removed
+// only once every new member is in place. When the disk refuses a step, the new members
+// already in place go, every entry set aside takes its name back and the temporaries go: the
+// folder holds what it held. A folder under a new member's name stops it before anything
+// moves. False then, with the system's reason and the entry refused (its name).
+bool SostituiscoSet(const std::vector<MembroNuovo> &nuovi, const QStringList &vecchi, QString *errore = nullptr,
+                    QString *rifiutato = nullptr);
+
+// What a set written at base (full path without extension) would replace: the members of the
+// set of that base in its folder and any entry under one of the base's three names
+// (MembriIncontrati), as the folder names them. Empty when nothing would be replaced.
+QStringList SetPresente(const QString &base);
+
+// The question before a save replaces the set at base, whose entries presenti are (SetPresente):
+// [SEGNALAZIONI] "SOSTITUISCOSET" naming the set (under the program folder) and each of its
+// files, titled "TITOLO_1", Yes and No with No the default. True for Yes.
+bool ConfermoSostituzioneSet(const QString &base, const QStringList &presenti);
+
+// A test's hand on the disk under a set's replacement: asked before each copy of
+// CopioSetArchivio and each move of SostituiscoSet (the putting back after a failure excepted)
+// with its source and its target; a reason returned fails the step as the disk would. An
+// empty function takes the hand away.
+using GuastoSet = std::function<QString(const QString &da, const QString &a)>;
+void ImpostoGuastoSet(GuastoSet guasto);
+// The hand's reason for the step from da to a; "" without a hand or when it lets the step go.
+// The saves that write a set's members beside their targets ask it before each one.
+QString GuastoSimulato(const QString &da, const QString &a);
 
 } // namespace files

@@ -6,6 +6,7 @@
 #include "files/FileTaratura.h"
 #include "files/NomiArchivio.h"
 #include "files/SalvataggioOnline.h"
+#include "files/SetArchivio.h"
 #include "files/StatoFile.h"
 #include "files/VideataUtilita.h"
 #include "link/ListeSeguite.h"
@@ -57,10 +58,6 @@ QString Testo(const char *chiave)
 QString Tasto(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
-}
-QString Segnalazioni(const char *chiave)
-{
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
 }
 
 bool Modello93()
@@ -267,13 +264,12 @@ void UpLoad::SalvaClick()
         NomeOrbMod.setFocus();
         NienteArchiviato();
     };
-    if (SetUpLoadEsistente(percorsoFileUpLoad_)) {
+    // Any member of a set there, of any kind, is a set the filing replaces whole.
+    if (const QStringList presenti = SetPresente(percorsoFileUpLoad_); !presenti.isEmpty()) {
         platform::beep();
-        // Replacing loses the set that is there: the question names it, No is its default.
-        const int risposta =
-            shell::VisualizzoMessaggio(Segnalazioni("SOSTITUISCOFILE").arg(shell::PercorsoMostrato(scelta.cartella + u'\\' + scelta.nome)),
-                                       shell::Tasti::SiNo | shell::Tasti::IconaDomanda, Segnalazioni("TITOLO_1"), 1);
-        if (risposta != shell::Risposta::Si) {
+        // Replacing loses the set that is there: the question names it and each of its files,
+        // No is its default.
+        if (!ConfermoSostituzioneSet(percorsoFileUpLoad_, presenti)) {
             platform::beep();
             NomeOrbMod.setFocus();
             NienteArchiviato();

@@ -1,11 +1,19 @@
 // The offline editors' file cycle on a stub editor: the failure table, a save under a new
-// name in new folders, a save in place, two sets differing in case, the questions' Yes and
-// No, the members the writer needs, and what happens outside the KPW edition.
+// name in new folders, a save in place, two sets differing in case, a save over another set
+// replacing it whole, a step of the save refused at each member, the questions' Yes and No,
+// the members the writer needs, and what happens outside the KPW edition.
 #include "AmbienteFile.h"
 #include "CicloInProva.h"
 
 #include "files/CicloOffline.h"
 #include "files/SalvaOff.h"
+#include "files/SetArchivio.h"
+
+#include "ecu/SalvataggioMappa.h"
+
+#include <QDir>
+
+#include <map>
 
 using namespace files;
 using provafile::AmbienteFile;
@@ -21,22 +29,27 @@ public:
     bool ControlloDati() override { return controlloBuono; }
     void ControlloFallito() override { avvisi << QStringLiteral("check"); }
     bool Cambiamenti() const override { return valore != salvato; }
-    MembriLetti Letti() const override { return {Lettura::Richiesto, Lettura::Richiesto}; }
+    MembriLetti Letti() const override { return letti; }
     QString TestoRifiuto() const override { return QStringLiteral("refused"); }
     void Leggo(const QString &percorso) override
     {
         mostrato = percorso;
         const FileTaratura set = FileTaratura::Aperto(percorso);
-        valore = salvato = int(ecu::FileRecord(set.Parametri(), ecu::FileRecord::Apertura::Lettura).Valore(RecordProva).value_or(-1));
+        const bool parametri = letti.parametri != Lettura::No;
+        valore = salvato = int(ecu::FileRecord(parametri ? set.Parametri() : set.Mappe(), ecu::FileRecord::Apertura::Lettura)
+                                   .Valore(parametri ? RecordProva : 30)
+                                   .value_or(-1));
         letto = true;
     }
     void NessunSet() override { letto = false; }
-    MembriScritti Membri() const override { return {true, true}; }
+    MembriScritti Membri() const override { return scritti; }
     bool Scrivo(const FileTaratura &set) override
     {
         try {
-            ecu::FileRecord(set.Parametri()).ScrivoValore(RecordProva, valore);
-            ecu::FileRecord(set.Mappe()).ScrivoValore(30, valore);
+            if (scritti.parametri)
+                ecu::FileRecord(set.Parametri()).ScrivoValore(RecordProva, valore);
+            if (scritti.mappe)
+                ecu::FileRecord(set.Mappe()).ScrivoValore(30, valore);
         } catch (const ecu::ErroreFile &) {
             return false;
         }
@@ -59,6 +72,8 @@ public:
     int Valore() const override { return valore; }
 
     CicloOffline ciclo{*this};
+    MembriLetti letti{Lettura::Richiesto, Lettura::Richiesto};
+    MembriScritti scritti{true, true};
     int valore = 0, salvato = 0;
     bool letto = false, controlloBuono = true;
     QString mostrato;
@@ -82,6 +97,7 @@ protected:
     }
     void TearDown() override
     {
+        ImpostoGuastoSet({});
         ImpostoSceltaFile({});
         AmbienteFile::TearDown();
     }
@@ -161,6 +177,87 @@ TEST_F(Ciclo, SaveInPlaceAndBesideASetOfAnotherCase)
     EXPECT_EQ(NellImmagine(set.Immagine()), 1700);
     EXPECT_EQ(Letto(set.Parametri(), RecordProva), 1700);
     EXPECT_EQ(QDir(programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU"))).entryList(QDir::Files).size(), 6);
+}
+
+// A set saved over another replaces it whole: a map-only set saved where another set's image
+// and parameter file stand leaves the map member alone under that name, never a mixed set.
+TEST_F(Ciclo, SaveOverAnotherSet_ReplacesItWhole_NoMemberOfItLeft)
+{
+    const QString ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU");
+    CreoSet(ecu + QStringLiteral("/NEWSET"), Record(3123, {{RecordProva, 1200}}), true, false);
+    CreoSet(ecu + QStringLiteral("/SOLOMAPPE"), Record(20), false, true);
+    QFile::remove(programma.file(ecu + QStringLiteral("/SOLOMAPPE.F93")));
+    ecu::FileRecord(programma.file(ecu + QStringLiteral("/SOLOMAPPE.A93"))).ScrivoValore(30, 1600);
+    ecu::AggiornoChecksumMappa(programma.file(ecu + QStringLiteral("/SOLOMAPPE.A93")));
+    const QByteArray mappe = programma.read(ecu + QStringLiteral("/SOLOMAPPE.A93"));
+
+    auto e = std::make_unique<EditorFinto>();
+    e->letti = {Lettura::No, Lettura::Richiesto};
+    e->scritti = {false, true};
+    apro = programma.file(ecu + QStringLiteral("/SOLOMAPPE.A93"));
+    e->File();
+    ASSERT_TRUE(e->letto);
+    ASSERT_EQ(e->valore, 1600);
+    e->Modifico(1800);
+    salvaCome = programma.file(ecu + QStringLiteral("/NEWSET.A93"));
+    ASSERT_TRUE(e->Salva());
+    EXPECT_EQ(QDir(programma.file(ecu)).entryList({QStringLiteral("NEWSET*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList{"NEWSET.A93"});
+    EXPECT_EQ(Letto(programma.file(ecu + QStringLiteral("/NEWSET.A93")), 30), 1800);
+    EXPECT_EQ(programma.read(ecu + QStringLiteral("/SOLOMAPPE.A93")), mappe);
+    EXPECT_TRUE(QDir(programma.file(ecu)).entryList({QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The disk refuses one step of a save (a member copied, an old member moved aside, a new one
+// put in place), in place and over another set: the set there stays byte for byte with
+// nothing beside it, and the edit stays pending.
+TEST_F(Ciclo, SaveWithAStepRefused_AtEachMember_TheSetThereByteForByte)
+{
+    const QString ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU");
+    const auto contenuto = [this, ecu] {
+        std::map<QString, QByteArray> file;
+        const QDir d(programma.file(ecu));
+        for (const QString &nome : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            file[nome] = programma.read(ecu + u'/' + nome);
+        return file;
+    };
+    const auto preparo = [this, ecu] {
+        CreoSet(ecu + QStringLiteral("/SET"), Record(3123, {{RecordProva, 1600}}), true, true);
+        CreoSet(ecu + QStringLiteral("/ALTRO"), Record(3123, {{RecordProva, 1200}}), true, true);
+        apro = set.Immagine();
+        return Apro();
+    };
+    for (const char *destinazione : {"SET", "ALTRO"}) {
+        salvaCome = programma.file(ecu + u'/' + QLatin1String(destinazione) + QStringLiteral(".F93"));
+        int passi = 0;
+        ImpostoGuastoSet([&passi](const QString &, const QString &) {
+            ++passi;
+            return QString();
+        });
+        {
+            auto e = preparo();
+            e->Modifico(1800);
+            ASSERT_TRUE(e->Salva()) << destinazione;
+        }
+        ASSERT_GT(passi, 6) << destinazione;
+        for (int k = 0; k < passi; ++k) {
+            SCOPED_TRACE(std::string(destinazione) + ", step " + std::to_string(k));
+            auto e = preparo();
+            e->Modifico(1800);
+            const auto prima = contenuto();
+            int passo = 0;
+            ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
+                return passo++ == k ? QStringLiteral("No space left on device") : QString();
+            });
+            e->avvisi.clear();
+            EXPECT_FALSE(e->Salva());
+            ImpostoGuastoSet({});
+            EXPECT_EQ(contenuto(), prima);
+            EXPECT_EQ(e->avvisi, QStringList{"save"});
+            EXPECT_TRUE(e->Cambiamenti());
+            EXPECT_EQ(stato().FileOffline, set.Immagine());
+        }
+    }
 }
 
 TEST_F(Ciclo, QuestionsYesSavesFirstNoGoesOn)

@@ -1,4 +1,5 @@
-// The calibration file set: sibling paths, names typed for a set, the copy to a new name.
+// The calibration file set: sibling paths, names typed for a set, the copy that replaces the
+// set under a new name whole.
 #include "files/FileTaratura.h"
 #include "shell/Stato.h"
 #include "support/TempFolder.h"
@@ -36,7 +37,7 @@ TEST_F(Taratura, SiblingsReplaceTheExtension)
     }
 }
 
-TEST_F(Taratura, CopyWritesEveryExistingFileAndOverwritesTargets)
+TEST_F(Taratura, CopyWritesEveryExistingFileAndReplacesTheTargetSetWhole)
 {
     testsupport::TempFolder cartella;
     cartella.write(QStringLiteral("A.F93"), "img");
@@ -52,6 +53,12 @@ TEST_F(Taratura, CopyWritesEveryExistingFileAndOverwritesTargets)
     QFile p(a.Parametri());
     ASSERT_TRUE(p.open(QIODevice::ReadOnly));
     EXPECT_EQ(p.readAll(), QByteArray("par"));
+    // A set of one member copied over B: B is that member alone, nothing hidden left beside it.
+    cartella.write(QStringLiteral("C.F93"), "solo");
+    ASSERT_TRUE(CopioSet(FileTaratura{cartella.file(QStringLiteral("C.F93"))}, a));
+    EXPECT_EQ(QDir(cartella.path()).entryList({QStringLiteral("B.*"), QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+              QStringList{"B.F93"});
+    EXPECT_EQ(cartella.read(QStringLiteral("B.F93")), "solo");
 }
 
 TEST_F(Taratura, CopyIntoAMissingFolderFails)

@@ -228,7 +228,9 @@ TEST_F(Dialogo, TheEntryChosenIsTheSetOpenedOrReplaced)
     ASSERT_TRUE(mostro(*d));
     QTest::mouseClick(d->ListaOVQ.viewport(), Qt::LeftButton, {}, voce(*d, 0));
     ASSERT_EQ(d->NomeOrbModS.Text(), QStringLiteral("ALTRO"));
-    const QString domanda = Testo("SEGNALAZIONI", "SOSTITUISCOFILE").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\ALTRO.F93"));
+    const QString domanda = Testo("SEGNALAZIONI", "SOSTITUISCOSET")
+                                .arg(shell::PercorsoMostrato(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/ALTRO")),
+                                     QStringLiteral("ALTRO.F93, ALTRO.M93, ALTRO.A93"));
     {
         provabox::RispostaBox box({provabox::Invio});
         QTest::mouseClick(&d->TastoSalvaS, Qt::LeftButton);
@@ -428,37 +430,48 @@ TEST_F(Dialogo, ANameTypedOrChosenStaysThroughFolderClicks)
     }
 }
 
-TEST_F(Dialogo, SaveAsksOnlyBeforeAnotherExistingSet)
+// A save under the name of another set asks once, whatever member of it stands there and
+// whatever the dialog's extension: the question names the set and each of its files, No the
+// default. The set open in the editor, or a name in another letter case, asks nothing.
+TEST_F(Dialogo, SaveAsksOnceBeforeAnyMemberOfAnotherSet_NamingEachOfItsFiles)
 {
+    CreoSet(CartellaEcu + QStringLiteral("/NEWSET"), Record(20), true, false);
+    CreoSet(CartellaEcu + QStringLiteral("/MAPPE"), Record(20), false, true);
+    QFile::remove(Membro("MAPPE.F93"));
     struct Caso
     {
         const char *nome;
-        const char *marca, *membro;
+        const char *estensione, *marca, *membro;
         QList<int> risposte;
-        bool scelto, domanda;
+        bool scelto;
+        const char *presenti;   // the files the question names, "" for no question
     };
     const Caso casi[] = {
-        {"the set open in the editor", "FIAT", "SET", {}, true, false},
-        {"another existing set, Yes", "FIAT", "ALTRO", {shell::Risposta::Si}, true, true},
-        {"another existing set, No", "FIAT", "ALTRO", {shell::Risposta::No}, false, true},
-        {"a name differing in case only is another set", "FIAT", "set", {}, true, false},
-        {"folders that do not exist", "NUOVA", "NUOVO", {}, true, false},
+        {"the set open in the editor", ".F93", "FIAT", "SET", {}, true, ""},
+        {"the set open, saved by its map member", ".A93", "FIAT", "SET", {}, true, ""},
+        {"another existing set, Yes", ".F93", "FIAT", "ALTRO", {shell::Risposta::Si}, true, "ALTRO.F93, ALTRO.M93, ALTRO.A93"},
+        {"another existing set, No", ".F93", "FIAT", "ALTRO", {shell::Risposta::No}, false, "ALTRO.F93, ALTRO.M93, ALTRO.A93"},
+        {"a map save where only the image and parameters stand", ".A93", "FIAT", "NEWSET", {shell::Risposta::No}, false,
+         "NEWSET.F93, NEWSET.M93"},
+        {"an image save where only the map member stands", ".F93", "FIAT", "MAPPE", {shell::Risposta::Si}, true, "MAPPE.A93"},
+        {"a name differing in case only is another set", ".F93", "FIAT", "set", {}, true, ""},
+        {"folders that do not exist", ".F93", "NUOVA", "NUOVO", {}, true, ""},
     };
     for (const Caso &c : casi) {
         messaggi.clear();
         risposte = c.risposte;
         files::stato().FileOffline = Membro("SET.F93");
-        auto d = Apro(ModoDialogo::Salva);
+        auto d = Apro(ModoDialogo::Salva, QLatin1String(c.estensione));
         Clicco(*d, "USER_MAPS\\LPG");
         Campi(*d, c.marca, "PUNTO", "ECU1", c.membro);
         const int beep = platform::beepCount();
         d->TastoSalvaSClick();
-        const QString atteso = programma.file(QStringLiteral("USER_MAPS/LPG/%1/PUNTO/ECU1/%2.F93").arg(QLatin1String(c.marca), QLatin1String(c.membro)));
+        const QString cartella = QStringLiteral("USER_MAPS/LPG/%1/PUNTO/ECU1/").arg(QLatin1String(c.marca));
+        const QString atteso = programma.file(cartella + QLatin1String(c.membro) + QLatin1String(c.estensione));
         EXPECT_EQ(files::stato().FileOffline, c.scelto ? atteso : QString()) << c.nome;
-        // The question names the file replaced.
-        const QString domanda = Testo("SEGNALAZIONI", "SOSTITUISCOFILE")
-                                    .arg(QStringLiteral("USER_MAPS\\LPG\\%1\\PUNTO\\ECU1\\%2.F93").arg(QLatin1String(c.marca), QLatin1String(c.membro)));
-        EXPECT_EQ(messaggi, c.domanda ? QStringList{domanda} : QStringList()) << c.nome;
+        const QString domanda = Testo("SEGNALAZIONI", "SOSTITUISCOSET")
+                                    .arg(shell::PercorsoMostrato(cartella + QLatin1String(c.membro)), QLatin1String(c.presenti));
+        EXPECT_EQ(messaggi, *c.presenti ? QStringList{domanda} : QStringList()) << c.nome;
         EXPECT_EQ(platform::beepCount() > beep, !c.scelto) << c.nome;
     }
     EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("USER_MAPS/LPG/NUOVA")))) << "the dialog makes no folder";

@@ -1,7 +1,7 @@
-// Filing the working image as a set: the "exists" rule, the members written (map copy byte
-// for byte, an S-record member srec_info accepts holding the parameter words from 0xE0000,
-// the KPW parameter copy), the old members a confirmed overwrite drops, and the failures
-// that must leave an old set byte for byte as it was.
+// Filing the working image as a set: the set that stands under the name, the members written
+// (map copy byte for byte, an S-record member srec_info accepts holding the parameter words
+// from 0xE0000, the KPW parameter copy), the set a confirmed overwrite replaces whole, and the
+// failures that must leave an old set byte for byte as it was, a step refused at each member.
 #include "AmbienteFile.h"
 
 #include "ecu/FileLavoro.h"
@@ -9,6 +9,8 @@
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/MappaImmagine.h"
 #include "files/SalvataggioOnline.h"
+#include "files/SetArchivio.h"
+#include "shell/File.h"
 #include "shell/Testi.h"
 
 #include "ecu/SalvataggioMappa.h"
@@ -58,6 +60,20 @@ protected:
                 return riga.mid(4, 6);
         return {};
     }
+    // The hidden entries of the ECU folder: a temporary or a member set aside left behind.
+    QStringList VociNascoste() const
+    {
+        QStringList nascoste;
+        for (const QString &nome : QDir(programma.file(CartellaEcuArchivio)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (nome.startsWith(u'.') || nome.contains(QStringLiteral(".NUOVO")))
+                nascoste << nome;
+        return nascoste;
+    }
+    void TearDown() override
+    {
+        ImpostoGuastoSet({});
+        AmbienteFile::TearDown();
+    }
     // Every file under the ECU folder with its bytes.
     std::map<QString, QByteArray> FileCartella() const
     {
@@ -69,39 +85,46 @@ protected:
     }
 };
 
-TEST_F(Salvataggio, Exists_ByTheImageMember_ByTheMapMemberOnlyWithAWorkingMapFile_ByTheParametersOnlyInKpw)
+// A save replaces whatever set stands under its name: any member of any kind, in either
+// edition, whether or not there is a working map file; a set of another base is none of it.
+TEST_F(Salvataggio, ASetStandsUnderTheName_ByAnyMemberOfAnyKind)
 {
     struct Caso
     {
         const char *nome;
-        const char *edizione;
-        bool immagine, parametri, mappe, mappaLavoro;
-        bool esiste;
+        QStringList file;
+        QStringList presenti;
     };
     const Caso casi[] = {
-        {"Nothing", "93", false, false, false, true, false},
-        {"ImageAlone", "93", true, false, false, false, true},
-        {"MapMemberWithMapFile", "93", false, false, true, true, true},
-        {"MapMemberWithoutMapFile", "93", false, false, true, false, false},
-        {"ParametersAloneOutsideKpw", "93", false, true, false, true, false},
-        {"ParametersAloneInKpw", "93 KPW", false, true, false, false, true},
+        {"Nothing", {}, {}},
+        {"ImageAlone", {"SET.F93"}, {"SET.F93"}},
+        {"MapMemberAlone", {"SET.A93"}, {"SET.A93"}},
+        {"ParametersAlone", {"SET.M93"}, {"SET.M93"}},
+        {"WholeSet", {"SET.A93", "SET.M93", "SET.F93"}, {"SET.F93", "SET.M93", "SET.A93"}},
+        {"AnExtensionInAnotherCase", {"SET.f93"}, {"SET.f93"}},
+        {"OtherSetsOnly", {"set.F93", "SET_1.A93", "SET.TXT", "SETX.M93"}, {}},
+        {"AFolderUnderAMembersName", {"SET.A93/"}, {"SET.A93"}},
     };
-    for (const Caso &c : casi) {
-        SCOPED_TRACE(c.nome);
-        shell::ImpostoEdizione(QString::fromLatin1(c.edizione));
-        QDir(programma.file(CartellaEcuArchivio)).removeRecursively();
-        Cartella(CartellaEcuArchivio);
-        if (c.immagine)
-            programma.write(CartellaEcuArchivio + QStringLiteral("/SET.F93"), "S0");
-        if (c.parametri)
-            programma.write(CartellaEcuArchivio + QStringLiteral("/SET.M93"), "000001");
-        if (c.mappe)
-            programma.write(CartellaEcuArchivio + QStringLiteral("/SET.A93"), "000001");
-        if (!c.mappaLavoro)
-            QFile::remove(programma.file(QStringLiteral("MAPPA.TMP")));
-        else
-            programma.write(QStringLiteral("MAPPA.TMP"), Record(848));
-        EXPECT_EQ(SetOnlineEsistente(Base()), c.esiste);
+    for (const char *edizione : {"93", "93 KPW"}) {
+        shell::ImpostoEdizione(QString::fromLatin1(edizione));
+        for (bool mappaLavoro : {true, false}) {
+            for (const Caso &c : casi) {
+                SCOPED_TRACE(std::string(c.nome) + " " + edizione + (mappaLavoro ? " with MAPPA.TMP" : ""));
+                QDir(programma.file(CartellaEcuArchivio)).removeRecursively();
+                Cartella(CartellaEcuArchivio);
+                for (const QString &f : c.file) {
+                    if (f.endsWith(u'/'))
+                        Cartella(CartellaEcuArchivio + u'/' + f.chopped(1));
+                    else
+                        programma.write(CartellaEcuArchivio + u'/' + f, "000001");
+                }
+                if (mappaLavoro)
+                    programma.write(QStringLiteral("MAPPA.TMP"), MappaIntera());
+                else
+                    QFile::remove(programma.file(QStringLiteral("MAPPA.TMP")));
+                EXPECT_EQ(SetPresente(Base()), c.presenti);
+            }
+        }
     }
 }
 
@@ -143,20 +166,92 @@ TEST_F(Salvataggio, ImageMember_PassesSrecInfo)
     EXPECT_TRUE(p.readAllStandardOutput().toUpper().contains("0E0000")) << "the data start at 0xE0000";
 }
 
-TEST_F(Salvataggio, Overwrite_ConfirmedDropsAMapMemberNotRewritten_GuidedKeepsIt)
+// A confirmed overwrite replaces the set whole: the map member when there is no "MAPPA.TMP",
+// and outside the KPW edition the parameter member, go with it. The guided installation
+// replaces only the members it writes.
+TEST_F(Salvataggio, Overwrite_ConfirmedReplacesTheSetWhole_GuidedKeepsWhatItDoesNotWrite)
 {
-    for (bool sostituisco : {true, false}) {
-        SCOPED_TRACE(sostituisco ? "confirmed" : "guided");
-        CreoSet(CartellaEcuArchivio + QStringLiteral("/SET"), Record(20), true, true);
-        QFile::remove(programma.file(QStringLiteral("MAPPA.TMP")));
-        const QByteArray parametriVecchi = Leggo(Base() + QStringLiteral(".M93"));
-        const SalvataggioOnline r = SalvoSetOnline(Base(), sostituisco);
-        ASSERT_EQ(r.esito, EsitoSalvataggioOnline::Salvato);
-        EXPECT_FALSE(r.mappaSalvata);
-        EXPECT_EQ(QFileInfo::exists(Base() + QStringLiteral(".A93")), !sostituisco);
-        // Outside KPW the set's parameter member is not the save's.
-        EXPECT_EQ(Leggo(Base() + QStringLiteral(".M93")), parametriVecchi);
-        EXPECT_EQ(PrimoIndirizzo(Leggo(Base() + QStringLiteral(".F93"))), "0E0000");
+    for (const char *edizione : {"93", "93 KPW"}) {
+        shell::ImpostoEdizione(QString::fromLatin1(edizione));
+        const bool kpw = shell::edizione().EdizioneKPW;
+        for (bool sostituisco : {true, false}) {
+            SCOPED_TRACE(std::string(edizione) + (sostituisco ? " confirmed" : " guided"));
+            QDir(programma.file(CartellaEcuArchivio)).removeRecursively();
+            CreoSet(CartellaEcuArchivio + QStringLiteral("/SET"), Record(20), true, true);
+            programma.write(CartellaEcuArchivio + QStringLiteral("/SET.f93"), "another case of the image");
+            programma.write(CartellaEcuArchivio + QStringLiteral("/ALTRO.A93"), "altro");
+            QFile::remove(programma.file(QStringLiteral("MAPPA.TMP")));
+            const auto prima = FileCartella();
+            const SalvataggioOnline r = SalvoSetOnline(Base(), sostituisco);
+            ASSERT_EQ(r.esito, EsitoSalvataggioOnline::Salvato);
+            EXPECT_FALSE(r.mappaSalvata);
+            const auto dopo = FileCartella();
+            QStringList nomi;
+            for (const auto &[nome, byte] : dopo)
+                nomi << nome;
+            QStringList attesi{"ALTRO.A93", "SET.F93"};
+            if (!sostituisco)
+                attesi << "SET.A93" << "SET.f93";
+            if (kpw || !sostituisco)
+                attesi << "SET.M93";
+            attesi.sort();
+            EXPECT_EQ(nomi, attesi);
+            EXPECT_EQ(dopo.at("ALTRO.A93"), prima.at("ALTRO.A93"));
+            if (!sostituisco) {
+                EXPECT_EQ(dopo.at("SET.A93"), prima.at("SET.A93"));
+            }
+            if (kpw) {
+                EXPECT_EQ(dopo.at("SET.M93"), Leggo(programma.file(QStringLiteral("ORBMAPPA.TMP"))));
+            } else if (!sostituisco) {
+                EXPECT_EQ(dopo.at("SET.M93"), prima.at("SET.M93"));
+            }
+            EXPECT_EQ(PrimoIndirizzo(dopo.at("SET.F93")), "0E0000");
+            EXPECT_TRUE(VociNascoste().isEmpty()) << VociNascoste().join(u' ').toStdString();
+        }
+    }
+}
+
+// The disk refuses one step of the replacement (a member copied, an old member moved aside,
+// a new one put in place): the set there stays byte for byte, nothing is left beside it.
+TEST_F(Salvataggio, AStepRefused_AtEachMember_TheOldSetByteForByte)
+{
+    for (const char *edizione : {"93", "93 KPW"}) {
+        shell::ImpostoEdizione(QString::fromLatin1(edizione));
+        for (bool sostituisco : {true, false}) {
+            const auto preparo = [this] {
+                QDir(programma.file(CartellaEcuArchivio)).removeRecursively();
+                CreoSet(CartellaEcuArchivio + QStringLiteral("/SET"), Record(20), true, true);
+                programma.write(QStringLiteral("MAPPA.TMP"), MappaIntera());
+            };
+            // The steps of a save that goes through.
+            preparo();
+            QStringList passi;
+            ImpostoGuastoSet([&passi](const QString &, const QString &a) {
+                passi << a;
+                return QString();
+            });
+            ASSERT_EQ(SalvoSetOnline(Base(), sostituisco).esito, EsitoSalvataggioOnline::Salvato);
+            // Copies: the map file, in KPW the parameters too; moves: the old set's three members
+            // aside (guided: those written over), then the new ones in place.
+            const bool kpw = shell::edizione().EdizioneKPW;
+            ASSERT_EQ(passi.size(), kpw ? 8 : sostituisco ? 6 : 5) << passi.join(u'\n').toStdString();
+            for (int k = 0; k < passi.size(); ++k) {
+                SCOPED_TRACE(std::string(edizione) + (sostituisco ? " confirmed" : " guided") + ", step " + std::to_string(k));
+                preparo();
+                const auto prima = FileCartella();
+                int passo = 0;
+                ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
+                    return passo++ == k ? QStringLiteral("No space left on device") : QString();
+                });
+                shell::AzzeroErroreFile();
+                const SalvataggioOnline r = SalvoSetOnline(Base(), sostituisco);
+                EXPECT_EQ(r.esito, EsitoSalvataggioOnline::ScritturaFallita);
+                EXPECT_EQ(FileCartella(), prima);
+                EXPECT_TRUE(VociNascoste().isEmpty()) << VociNascoste().join(u' ').toStdString();
+                EXPECT_TRUE(shell::UltimoErroreFile().contains(QStringLiteral("No space left on device")));
+            }
+            ImpostoGuastoSet({});
+        }
     }
 }
 
@@ -199,6 +294,16 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
              t.write(QStringLiteral("MAPPA.TMP"), r);
          },
          "SET", EsitoSalvataggioOnline::ConversioneFallita},
+        // A folder where the image goes, found once the map member is written beside its
+        // place: the map member there stays the old set's.
+        {"AFolderWhereTheImageGoes",
+         [](testsupport::TempFolder &t) {
+             QFile::remove(t.file(CartellaEcuArchivio + QStringLiteral("/SET.F93")));
+             QDir().mkpath(t.file(CartellaEcuArchivio + QStringLiteral("/SET.F93")));
+             t.write(QStringLiteral("MAPPA.TMP"), Record(848, {{2, 7}}));
+             ecu::AggiornoChecksumMappa(t.file(QStringLiteral("MAPPA.TMP")));
+         },
+         "SET", EsitoSalvataggioOnline::ScritturaFallita},
         // A file where the set's folder would be made.
         {"FolderCannotBeMade", [](testsupport::TempFolder &t) { t.write(CartellaEcuArchivio + QStringLiteral("/ALTRO"), "x"); },
          "ALTRO/SET", EsitoSalvataggioOnline::CartellaNonCreata},
@@ -234,37 +339,14 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
 
 } // namespace
 
-TEST_F(Salvataggio, UpLoad_ExistsByAnyMember_FilesTheReadImageAndTakesTheWorkingFiles)
+TEST_F(Salvataggio, UpLoad_FilesTheReadImageInPlaceOfTheSetThere_AndTakesTheWorkingFiles)
 {
-    struct Caso
-    {
-        const char *nome;
-        const char *edizione;
-        const char *membro;
-        bool esiste;
-    };
-    const Caso casi[] = {
-        {"Nothing", "93", nullptr, false},
-        {"MapMemberWithoutMapFile", "93", ".A93", true},
-        {"Image", "93", ".F93", true},
-        {"ParametersOutsideKpw", "93", ".M93", false},
-        {"ParametersInKpw", "93 KPW", ".M93", true},
-    };
-    for (const Caso &c : casi) {
-        SCOPED_TRACE(c.nome);
-        shell::ImpostoEdizione(QString::fromLatin1(c.edizione));
-        QDir(programma.file(CartellaEcuArchivio)).removeRecursively();
-        Cartella(CartellaEcuArchivio);
-        QFile::remove(programma.file(QStringLiteral("MAPPA.TMP")));
-        if (c.membro)
-            programma.write(CartellaEcuArchivio + QStringLiteral("/SET") + QLatin1String(c.membro), "000001");
-        EXPECT_EQ(SetUpLoadEsistente(Base()), c.esiste);
-    }
-
     // Outside KPW an old parameter member goes with the old set; the working files go.
     shell::ImpostoEdizione(QStringLiteral("93"));
+    Cartella(CartellaEcuArchivio);
     programma.write(QStringLiteral("MAPPA.TMP"), MappaIntera());
     programma.write(CartellaEcuArchivio + QStringLiteral("/SET.A93"), "vecchio");
+    programma.write(CartellaEcuArchivio + QStringLiteral("/SET.M93"), "000001\r\n");
     const QByteArray mappa = Leggo(programma.file(QStringLiteral("MAPPA.TMP")));
     ASSERT_EQ(ArchivioImmagineLetta(Base()).esito, EsitoSalvataggioOnline::Salvato);
     const auto file = FileCartella();

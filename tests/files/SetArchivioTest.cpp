@@ -1,6 +1,6 @@
 // A calibration set on disk as one unit: its members by their exact name, the base free for
 // all three kinds, the rename of every member or none, and the copy that replaces the set at
-// the destination whole or leaves it as it was.
+// the destination whole or leaves it as it was, a step refused at each member included.
 #include "support/LimiteFile.h"
 #include "support/TempFolder.h"
 
@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace files;
 using testsupport::TempFolder;
@@ -25,6 +27,7 @@ class SetArchivio : public ::testing::Test
 {
 protected:
     void SetUp() override { shell::ImpostoEdizione(QStringLiteral("93")); }
+    void TearDown() override { ImpostoGuastoSet({}); }
     TempFolder cartella;
 };
 
@@ -155,6 +158,52 @@ TEST_F(SetArchivio, CopyReplacesTheSetThereWholeOrLeavesItAsItWas)
     // Under another base, beside the source.
     ASSERT_TRUE(CopioSetArchivio(cartella.path(), membri, cartella.path(), QStringLiteral("SET_1"), &errore));
     EXPECT_EQ(VociSet(cartella.path()), (QStringList{"SET.A93", "SET.F93", "SET_1.A93", "SET_1.F93"}));
+}
+
+// The disk refuses one step of a copy over a set (a member copied, an old member moved aside,
+// a new one put in place): the destination stays byte for byte, hidden entries included.
+TEST_F(SetArchivio, CopyWithAStepRefused_AtEachMember_TheDestinationByteForByte)
+{
+    cartella.write(QStringLiteral("SET.F93"), "immagine nuova");
+    cartella.write(QStringLiteral("SET.M93"), "parametri nuovi");
+    cartella.write(QStringLiteral("SET.A93"), "mappe nuove");
+    const QStringList membri = MembriSet(cartella.path(), QStringLiteral("SET"));
+    const auto contenuto = [](const TempFolder &t) {
+        std::map<QString, QByteArray> file;
+        for (const QString &nome : VociSet(t.path()))
+            file[nome] = t.read(nome);
+        return file;
+    };
+    int passi = 0;
+    {
+        TempFolder arrivo;
+        ImpostoGuastoSet([&passi](const QString &, const QString &) {
+            ++passi;
+            return QString();
+        });
+        arrivo.write(QStringLiteral("SET.F93"), "vecchia");
+        arrivo.write(QStringLiteral("SET.M93"), "vecchi parametri");
+        ASSERT_TRUE(CopioSetArchivio(cartella.path(), membri, arrivo.path(), QStringLiteral("SET")));
+    }
+    // Three copies, two old members aside, three new ones in place.
+    ASSERT_EQ(passi, 8);
+    for (int k = 0; k < passi; ++k) {
+        TempFolder arrivo;
+        arrivo.write(QStringLiteral("SET.F93"), "vecchia");
+        arrivo.write(QStringLiteral("SET.M93"), "vecchi parametri");
+        arrivo.write(QStringLiteral("ALTRO.F93"), "altro set");
+        const auto prima = contenuto(arrivo);
+        int passo = 0;
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
+            return passo++ == k ? QStringLiteral("No space left on device") : QString();
+        });
+        QString errore, rifiutato;
+        EXPECT_FALSE(CopioSetArchivio(cartella.path(), membri, arrivo.path(), QStringLiteral("SET"), &errore, &rifiutato)) << k;
+        EXPECT_EQ(errore, QStringLiteral("No space left on device")) << k;
+        EXPECT_FALSE(rifiutato.isEmpty()) << k;
+        EXPECT_EQ(contenuto(arrivo), prima) << "step " << k;
+    }
+    ImpostoGuastoSet({});
 }
 
 } // namespace

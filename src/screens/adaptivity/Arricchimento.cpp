@@ -252,7 +252,12 @@ void MostroCella(VistaArricchim &vista, MappaArricchim mappa, int riga, int colo
 
 void MostroCella(VistaArricchim &vista, MappaArricchim mappa, int riga, int colonna, const Cella &cella)
 {
-    vista.ImpostoTestoCella(mappa, riga, colonna, TestoCella(mappa, cella.Valore));
+    // A plane's cell that still holds its word shows as the word shows: an enrichment word
+    // outside the limits as 0 %, which goes out again as that word (its unrounded percent,
+    // rounded for the grid, would convert to another one).
+    const bool parolaTenuta = cella.Parola >= 0 && cella.Parola <= 0xFFFF && Uguale(cella.Valore, ValorePiano(mappa, cella.Parola));
+    const double valore = parolaTenuta ? ValoreMostrato(mappa, cella.Parola) : cella.Valore;
+    vista.ImpostoTestoCella(mappa, riga, colonna, TestoCella(mappa, valore));
     statoArricchim().ParoleGriglia[std::size_t(mappa)][std::size_t(riga)][std::size_t(colonna)] = cella.Parola;
 }
 

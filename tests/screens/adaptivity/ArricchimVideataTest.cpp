@@ -860,6 +860,97 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_AnErasedEnrichmentWord_NamedInANoti
     EXPECT_EQ(memoria.mappe[1][2][4], provaarricchim::ParolaPredefinita(1, 2, 4));
 }
 
+// Enrichment words outside -50..+50 % (an erased 0xFFFF, 0x0000, and two whose percent is no
+// whole number) show as 0 %; a cell the installer leaves goes back as the word read: in a row
+// edited beside it, through the undo, through predefined maps and their undo, with Exit/No
+// restoring the opening maps, and into "MAPPA.TMP" with Exit/Yes.
+TEST_F(LineaArricchimVideata, EnrichmentWordsOutsideTheLimits_ShownAsZero_UntouchedGoBackAsRead)
+{
+    struct Fuori
+    {
+        std::size_t r, c;
+        std::uint16_t parola;
+    };
+    const Fuori fuori[] = {{2, 3, 0xFFFF}, {2, 7, 0x0000}, {2, 9, 2000}, {6, 1, 300}};
+    for (const Fuori &f : fuori)
+        memoria.mappe[1][f.r][f.c] = f.parola;
+    const auto mostrate = [this, &fuori](const char *quando) {
+        for (const Fuori &f : fuori)
+            EXPECT_EQ(schermo->TestoCella(M::Arricchimento, int(f.r), int(f.c)), QStringLiteral("0"))
+                << quando << ": " << f.r << "," << f.c;
+    };
+    const auto scrivo = [this](int r, int c, const char *testo) {
+        schermo->ImpostoSchedaCorrente(SchedaArricchimento);
+        schermo->MappaArr.setRow(r);
+        schermo->MappaArr.setCol(c);
+        schermo->MappaArr.GotFocus();
+        ASSERT_TRUE(schermo->MappaP.Enabled());
+        QTest::keyClicks(&schermo->MappaP, QString::fromLatin1(testo));
+        QTest::keyClick(&schermo->MappaP, Qt::Key_Return);
+    };
+    const auto scritte = [this](std::size_t n) {
+        return Avanzo([this, n] { return memoria.scrittureConfermate.size() >= n && Pronto(); }, 6000);
+    };
+    LeggoImmagine();
+    Apro();
+    const auto iniziale = memoria.mappe;
+    mostrate("at the opening");
+
+    // A row edited beside them: only the typed cell changes in the ECU.
+    memoria.scrittureConfermate.clear();
+    scrivo(2, 5, "25");
+    ASSERT_TRUE(scritte(1));
+    auto atteso = iniziale;
+    atteso[1][2][5] = ParolaDi(M::Arricchimento, 25);
+    EXPECT_EQ(memoria.mappe, atteso);
+    mostrate("after the row sent");
+
+    // The undo sends the whole map back as read.
+    ASSERT_TRUE(Avanzo([this] { return schermo->AnnullaUltima.Enabled(); }));
+    memoria.scrittureConfermate.clear();
+    schermo->AnnullaUltima.Click();
+    ASSERT_TRUE(scritte(16));
+    EXPECT_EQ(memoria.mappe, iniziale);
+    mostrate("after the undo");
+
+    // Predefined maps, then their undo: the opening maps word for word.
+    provaarricchim::FilePredefinito(QStringLiteral("PRED.A93"), 5);
+    schermo->MappeDefault.Click();
+    ASSERT_TRUE(schermo->ListaARR.setFileName(QStringLiteral("PRED.A93")));
+    schermo->ListaARR.Click();
+    memoria.scrittureConfermate.clear();
+    schermo->TastoOKMappe.Click();
+    ASSERT_TRUE(scritte(49));
+    ASSERT_TRUE(Avanzo([this] { return schermo->AnnullaUltima.Enabled(); }));
+    memoria.scrittureConfermate.clear();
+    schermo->AnnullaUltima.Click();
+    ASSERT_TRUE(scritte(49));
+    EXPECT_EQ(memoria.mappe, iniziale);
+    mostrate("after the predefined maps undone");
+
+    // Exit, No: the opening maps go back.
+    scrivo(6, 2, "-7");
+    ASSERT_TRUE(Avanzo([this] { return memoria.mappe[1][6][2] == ParolaDi(M::Arricchimento, -7) && Pronto(); }));
+    shell::stato().ModificheVideata = true;
+    Rispondo(shell::Risposta::No);
+    schermo->ClickEsci();
+    ASSERT_TRUE(Chiusa(6000));
+    EXPECT_EQ(memoria.mappe, iniziale);
+
+    // Exit, Yes: the working map file holds the ECU's words.
+    Apro();
+    mostrate("opened again");
+    scrivo(2, 5, "25");
+    ASSERT_TRUE(Avanzo([this] { return memoria.mappe[1][2][5] == ParolaDi(M::Arricchimento, 25) && Pronto(); }));
+    shell::stato().ModificheVideata = true;
+    Rispondo(shell::Risposta::Si);
+    schermo->ClickEsci();
+    ASSERT_TRUE(Chiusa());
+    const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+    for (const Fuori &f : fuori)
+        EXPECT_EQ(ecu::ParolaDelTesto(mappe.mid(qsizetype(337 + 16 * f.r + f.c - 1) * 8, 6)), f.parola) << f.r << "," << f.c;
+}
+
 TEST_F(LineaArricchimVideata, PredefinedMaps_RefusedWithoutRpmSignal_ARefusedReadSendsNothing)
 {
     QByteArray fonte = impianto.Impianto();

@@ -356,8 +356,10 @@ TEST_F(SchermoSalva, Save_ExistingSet_NoWritesNothing_YesReplacesIt_GuidedAsksNo
     const int beep = platform::beepCount();
     schermo->SalvaFClick();
     ASSERT_EQ(domande.size(), 1u);
-    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SOSTITUISCOFILE").arg(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET")))
-        << "the question names the set replaced";
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SOSTITUISCOSET")
+                                    .arg(QDir::toNativeSeparators(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET")),
+                                         QStringLiteral("SET.F93, SET.A93")))
+        << "the question names the set replaced and each of its files";
     EXPECT_EQ(domande[0].predefinito, 1) << "No the default";
     EXPECT_EQ(domande[0].titolo, Testo("SEGNALAZIONI", "TITOLO_1"));
     EXPECT_EQ(platform::beepCount(), beep + 2);
@@ -371,6 +373,25 @@ TEST_F(SchermoSalva, Save_ExistingSet_NoWritesNothing_YesReplacesIt_GuidedAsksNo
     EXPECT_NE(File(relativa).at(QStringLiteral("SET.F93")), vecchio.at(QStringLiteral("SET.F93")));
     EXPECT_EQ(invii, 1);
 
+    // Without a working map file a lone map member under the name is a set too: asked about,
+    // and Yes leaves no map member of the old set beside the new image.
+    delete schermo.data();
+    domande.clear();
+    cartella.write(relativa + QStringLiteral("/SOLO.A93"), "ALTRA");
+    QFile::remove(cartella.file(QStringLiteral("MAPPA.TMP")));
+    Apro();
+    Clicco("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    schermo->NomeOrbMod.setText(QStringLiteral("SOLO"));
+    Rispondo(shell::Risposta::Si);
+    schermo->SalvaFClick();
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SOSTITUISCOSET")
+                                    .arg(QDir::toNativeSeparators(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SOLO")),
+                                         QStringLiteral("SOLO.A93")));
+    EXPECT_EQ(File(relativa).count(QStringLiteral("SOLO.A93")), 0u);
+    EXPECT_EQ(File(relativa).count(QStringLiteral("SOLO.F93")), 1u);
+    EXPECT_EQ(invii, 2);
+
     delete schermo.data();
     domande.clear();
     shell::stato().ProceduraGuidataAttiva = true;
@@ -379,7 +400,7 @@ TEST_F(SchermoSalva, Save_ExistingSet_NoWritesNothing_YesReplacesIt_GuidedAsksNo
     schermo->NomeOrbMod.setText(QStringLiteral("SET"));
     schermo->SalvaFClick();
     EXPECT_TRUE(domande.empty());
-    EXPECT_EQ(invii, 2);
+    EXPECT_EQ(invii, 3);
 }
 
 TEST_F(SchermoSalva, Save_FailedConversionOrFolder_KeepsTheOldSetAndTheChoice)

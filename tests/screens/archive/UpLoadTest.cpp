@@ -354,6 +354,7 @@ TEST_F(SchermoUpLoad, RefusalsStartNothing)
         const char *edizione;
         std::function<void()> prima;
         const char *chiave;      // the message shown; nullptr: the question asked and answered No
+        const char *presenti = "";   // the files the question names
     };
     const Caso casi[] = {
         {"Incomplete", "93", [this] { schermo->NomeOrbMod.setText(QString()); }, "SEGNALAZIONE1.0"},
@@ -365,11 +366,21 @@ TEST_F(SchermoUpLoad, RefusalsStartNothing)
         {"ExistingMapMemberAnsweredNo", "93", [this] {
              cartella.write(Ecu + QStringLiteral("/SET1.A93"), "x");
              Rispondo(shell::Risposta::No);
-         }, nullptr},
+         }, nullptr, "SET1.A93"},
         {"KpwParameterMemberAloneAnsweredNo", "93 KPW", [this] {
              cartella.write(Ecu + QStringLiteral("/SET1.M93"), "x");
              Rispondo(shell::Risposta::No);
-         }, nullptr},
+         }, nullptr, "SET1.M93"},
+        // Outside KPW too: the filing would take it away with the set.
+        {"ParameterMemberAloneAnsweredNo", "93", [this] {
+             cartella.write(Ecu + QStringLiteral("/SET1.M93"), "x");
+             Rispondo(shell::Risposta::No);
+         }, nullptr, "SET1.M93"},
+        {"WholeSetAnsweredNo", "93", [this] {
+             for (const char *membro : {"/SET1.F93", "/SET1.M93", "/SET1.A93"})
+                 cartella.write(Ecu + QLatin1String(membro), "x");
+             Rispondo(shell::Risposta::No);
+         }, nullptr, "SET1.F93, SET1.M93, SET1.A93"},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -389,11 +400,13 @@ TEST_F(SchermoUpLoad, RefusalsStartNothing)
             EXPECT_EQ(schermo->Segnalazione1.Caption(), Up(c.chiave));
             EXPECT_TRUE(domande.empty());
         } else {
-            // The question names the set it would replace, and No has the focus.
+            // The question names the set it would replace and each of its files, and No has the
+            // focus.
             ASSERT_EQ(domande.size(), 1u);
             // With the platform's separator.
-            EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SOSTITUISCOFILE")
-                                            .arg(QDir::toNativeSeparators(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET1"))));
+            EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SOSTITUISCOSET")
+                                            .arg(QDir::toNativeSeparators(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET1")),
+                                                 QLatin1String(c.presenti)));
             EXPECT_EQ(domande[0].titolo, Testo("SEGNALAZIONI", "TITOLO_1"));
             EXPECT_EQ(domande[0].predefinito, 1);
         }
