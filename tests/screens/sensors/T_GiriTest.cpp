@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -629,6 +630,27 @@ TEST_F(SchermoGiri, LeavingWithYesSavesAndWrites523ByteExact)
     EXPECT_FALSE(Chiuso());   // until the confirmation
     v.Chiudo(false);
     EXPECT_TRUE(Chiuso());
+}
+
+// Yes with a working file that cannot be written: the screen closes once the ECU took the
+// set, and the installer is told it where he looks, not on the line of the screen gone.
+TEST_F(SchermoGiri, LeavingWithYes_AWorkingFileThatCannotBeWritten_IsToldOnceTheScreenHasClosed)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    p.ParametriGiri[C::TOut_Safety].Valore = 777;
+    ASSERT_TRUE(QFile::remove(Parametri()));
+    ASSERT_TRUE(QDir().mkpath(Parametri()));
+    ASSERT_TRUE(v.Uscita());
+    ASSERT_EQ(Scritture(), std::vector<int>{523});
+    v.Chiudo(false);
+    EXPECT_TRUE(Chiuso());
+    // Told once, by the main window, with the disk's reason when it gave one.
+    const QString atteso = Testo("T_Giri", "SEGNALAZIONE.2");
+    ASSERT_EQ(avvisi.size(), 1) << avvisi.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(avvisi[0].startsWith(atteso)) << avvisi[0].toStdString();
+    for (const Domanda &d : domande)
+        EXPECT_FALSE(d.testo.startsWith(atteso));
 }
 
 TEST_F(SchermoGiri, LeavingWithNoSendsTheSavedValuesWhenLinked_ClosesWhenNot)
