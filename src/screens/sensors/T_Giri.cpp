@@ -205,6 +205,16 @@ void T_Giri::ImpostoGestori()
     Esci.Click = [this] { Uscita(); };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
+        // Esc on a panel of the calibration frame, which holds the leave buttons, is that
+        // panel's Cancel while it can be pressed.
+        if (tasto == platform::key::Escape && maiuscole == 0)
+            for (int k : BoxTGiri.indexes())
+                if (BoxTGiri(k).Visible()) {
+                    tasto = 0;
+                    if (TastoEsciGiri(k).Enabled() && TastoEsciGiri(k).Visible())
+                        PremoDaTastiera(TastoEsciGiri(k));
+                    return;
+                }
         GestiscoTastiUscita(tasto, maiuscole, Esci, EsciTar, AvantiTar, IndietroTar);
     };
 }

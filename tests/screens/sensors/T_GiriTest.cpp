@@ -552,6 +552,48 @@ TEST_F(SchermoGiri, CancellingThePromptWritesTheSavedValues_TheAdvancedPanelNoth
     EXPECT_EQ(p.ParametriGiri[C::TOut_Safety].Valore, 510);
 }
 
+// Esc on a panel of the calibration frame is the panel's Cancel while that button can be
+// pressed: the prompt (once its wait is over), the result, the advanced panel; before, it does
+// nothing and the panel stays.
+TEST_F(SchermoGiri, EscOnAPanelOfTheFrame_IsItsCancel_WhileItCanBePressed)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    const auto esc = [&v] {
+        int tasto = platform::key::Escape;
+        v.KeyDown(tasto, 0);
+    };
+    // The prompt, its Cancel not yet enabled: nothing.
+    v.VisualizzoSegnaleGiri(0);
+    ASSERT_TRUE(v.BoxTaratura.Visible());
+    ASSERT_FALSE(v.TastoEsciGiri(0).Enabled());
+    esc();
+    EXPECT_TRUE(v.BoxTaratura.Visible());
+    EXPECT_TRUE(Scritture().empty());
+    // Its wait over: Esc cancels it as the button does, the saved values written back.
+    Stato(2, 0);
+    v.AttesaCalGiri.elapse();
+    ASSERT_TRUE(v.TastoEsciGiri(0).Enabled());
+    esc();
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+    EXPECT_EQ(Scritture(), std::vector<int>{522});
+    EXPECT_TRUE(v.Esci.Enabled());
+    // The result panel and the advanced panel.
+    AlRisultato(v);
+    ASSERT_TRUE(v.TastoEsciGiri(1).Enabled());
+    esc();
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+    v.VisualizzoSegnaleGiri(1);
+    ASSERT_TRUE(v.BoxTGiri(2).Visible());
+    const std::size_t scritte = Scritture().size();
+    esc();
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+    EXPECT_EQ(Scritture().size(), scritte) << "the advanced panel's Cancel writes nothing";
+    // With no panel, Esc leaves the screen as ever.
+    esc();
+    EXPECT_TRUE(Chiuso());
+}
+
 TEST_F(SchermoGiri, GuidedCancelsClearTheSourceOptions)
 {
     shell::stato().ProceduraGuidataAttiva = true;
