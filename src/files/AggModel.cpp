@@ -83,9 +83,11 @@ void AggModel::Dispongo()
 
 void AggModel::Abilito(bool abilitati)
 {
-    for (QWidget *c : {static_cast<QWidget *>(&Volumi), static_cast<QWidget *>(&Treefolder1),
-                       static_cast<QWidget *>(&Aggiorna), static_cast<QWidget *>(&Esci)})
-        c->setEnabled(abilitati);
+    const std::initializer_list<QWidget *> controlli{&Volumi, &Treefolder1, &Aggiorna, &Esci};
+    if (abilitati)
+        platform::enableGivingFocusBack(controlli, fuoco_);
+    else
+        platform::disableKeepingFocus(controlli, fuoco_);
 }
 
 void AggModel::AggiornaClick()

@@ -5,10 +5,13 @@
 // delivery of another product model and one holding nothing to update are refused before
 // anything is copied. The screen never talks to the ECU and reloads nothing: the outcome
 // stays in its message line. While the update runs the picker and the buttons are disabled
-// and the screen cannot be closed.
+// and the screen cannot be closed; once it ends, the control that had the keyboard has it
+// again.
 #include "files/VideataUtilita.h"
 
 #include "platform/forms/Forms.h"
+
+#include <QPointer>
 
 namespace files {
 
@@ -37,6 +40,7 @@ private:
     QString Aggiorno(const QString &percorsoOr);
 
     bool aggiornando_ = false;
+    QPointer<QWidget> fuoco_;
 };
 
 // Registers the screen under its form name, for the utilities group's option.

@@ -128,8 +128,14 @@ void SceltaArchivio::OrdineTab(QWidget &seguente)
 
 void SceltaArchivio::Suggerimento()
 {
-    if (o_.segnalazione && !o_.suggerimento.isEmpty())
-        o_.segnalazione->setCaption(percorsoBase_.trimmed().isEmpty() ? o_.suggerimento : QString());
+    if (!o_.segnalazione || o_.suggerimento.isEmpty())
+        return;
+    // Entering a box changes nothing a reason names: only the hint goes once a fuel folder is
+    // chosen (a refusal the screen gave, then moving the focus to the box it names, stays).
+    if (percorsoBase_.trimmed().isEmpty())
+        o_.segnalazione->setCaption(o_.suggerimento);
+    else if (o_.segnalazione->Caption() == o_.suggerimento)
+        o_.segnalazione->setCaption(QString());
 }
 
 void SceltaArchivio::SvuotoDa(int livello)

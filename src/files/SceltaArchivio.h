@@ -40,7 +40,8 @@ public:
     struct Opzioni
     {
         // The hint line and the hint it shows on entering a box or the list while no fuel
-        // folder is chosen (none when either is missing).
+        // folder is chosen (none when either is missing); entering one once a fuel folder is
+        // chosen takes the hint away, and only the hint.
         platform::Label *segnalazione = nullptr;
         QString suggerimento;
         // The tree taking the focus empties the hint line.

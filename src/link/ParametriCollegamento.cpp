@@ -106,6 +106,9 @@ void ParametriCollegamento::showEvent(QShowEvent *event)
     if (QWidget *attiva = QApplication::activeWindow(); attiva != this)
         finestraPrima_ = attiva;
     QDialog::showEvent(event);
+    // The screen opens on the port with its text selected, so typing replaces it.
+    Porta->setFocus(Qt::OtherFocusReason);
+    Porta->selectAll();
 }
 
 void ParametriCollegamento::done(int risultato)

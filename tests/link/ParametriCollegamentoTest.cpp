@@ -121,3 +121,18 @@ TEST(ParametriCollegamento, SettingsWithGarbageLinesKeepWorkingAndThePortInUseIs
     ponte.avanzo(500);
     EXPECT_EQ(ponte.porta.device, QStringLiteral("/dev/ttyS9"));
 }
+
+// The screen opens with the keyboard on the port, its text selected: what is typed replaces
+// it, as in every other box reached with Tab.
+TEST(ParametriCollegamento, OpensOnThePortSelected_TypingReplacesIt)
+{
+    provalink::Ambiente a;
+    ParametriCollegamento finestra;
+    finestra.show();
+    finestra.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
+    ASSERT_TRUE(finestra.Porta->hasFocus());
+    EXPECT_EQ(finestra.Porta->selectedText(), QStringLiteral("/dev/ttyUSB0"));
+    QTest::keyClicks(finestra.Porta, QStringLiteral("/dev/ttyS1"));
+    EXPECT_EQ(finestra.Porta->text(), QStringLiteral("/dev/ttyS1"));
+}

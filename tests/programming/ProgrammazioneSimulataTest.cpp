@@ -660,6 +660,39 @@ TEST(ProgrammazioneSimulata, TheLaidFiles_TheLoaderBoxTakesTheirLoaderAndProgram
     EXPECT_TRUE(t.SegnalazioneCar.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
 }
 
+// The loader box, over the screen whose Exit it disables, is left by Esc as by its own Exit,
+// before a programming and once one has ended (its Exit then has the keyboard); Esc then
+// leaves the screen.
+TEST(ProgrammazioneSimulata, TheLoaderBox_EscLeavesItAsItsExitDoes_ThenTheScreen)
+{
+    Banco b;
+    ASSERT_TRUE(provaaggiornamento::InstalloFile(b.ambiente.cartella.path(), shell::edizione().FileProdotti));
+    TaraturaA &t = b.Apro();
+    const auto esc = [&t] {
+        int tasto = platform::key::Escape;
+        t.KeyDown(tasto, 0);
+        return tasto == 0;
+    };
+    for (const bool programmato : {false, true}) {
+        SCOPED_TRACE(programmato ? "after a programming" : "before");
+        t.ClickAggCaricatore();
+        ASSERT_FALSE(t.BoxProg(1).isHidden());
+        ASSERT_FALSE(t.Esci.isEnabled());
+        if (programmato) {
+            b.ecu.live().statoCentralina[0] = 0;
+            ASSERT_TRUE(b.AvanzoFinche([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 0; }, 3000));
+            ASSERT_NO_FATAL_FAILURE(ProgrammoCaricatore(b, t));
+            ASSERT_TRUE(t.SegnalazioneCar.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+        }
+        EXPECT_TRUE(esc());
+        EXPECT_TRUE(t.BoxProg(1).isHidden());
+        EXPECT_TRUE(t.Esci.isEnabled());
+        EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna) << "the box closed, the screen stays";
+    }
+    EXPECT_TRUE(esc());
+    EXPECT_EQ(t.Operazione, OperazioneTaratura::Esco);
+}
+
 // On the 93 model the loader is refused while the engine state is above 1; nothing is sent.
 TEST(ProgrammazioneSimulata, TheLoaderIsRefusedWithTheEngineRunning)
 {

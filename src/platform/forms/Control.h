@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <initializer_list>
+
 namespace platform {
 
 struct ControlEvents
@@ -224,6 +226,11 @@ void disableKeepingFocus(QWidget &widget, QPointer<QWidget> &kept);
 // Enables the widget; the keyboard goes back to kept when it can still take it and nothing
 // inside the widget has it. False when kept cannot take it (the caller chooses another).
 bool enableGivingFocusBack(QWidget &widget, QPointer<QWidget> &kept);
+// The same for some controls of a window disabled together (the window itself staying
+// enabled): once the last one that could take the keyboard is disabled, no control of the
+// window has it, and nothing gives it back when they are enabled again.
+void disableKeepingFocus(std::initializer_list<QWidget *> widgets, QPointer<QWidget> &kept);
+bool enableGivingFocusBack(std::initializer_list<QWidget *> widgets, QPointer<QWidget> &kept);
 
 // A modal window gone (a box answered, a dialog cancelled), the keyboard goes back where the
 // installer works: to the modal window still open under it, else to the window that had it

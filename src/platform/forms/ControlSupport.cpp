@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace platform::detail {
 namespace {
 
@@ -275,6 +278,47 @@ bool enableGivingFocusBack(QWidget &widget, QPointer<QWidget> &kept)
         return focus && focus == kept;
     kept->setFocus(Qt::OtherFocusReason);
     return kept->hasFocus() || kept->window()->focusWidget() == kept;
+}
+
+namespace {
+
+bool holdsFocus(QWidget *widget, const QWidget *focus)
+{
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+} // namespace
+
+void disableKeepingFocus(std::initializer_list<QWidget *> widgets, QPointer<QWidget> &kept)
+{
+    // Disabled already, they keep what they kept when they were disabled first.
+    QWidget *focus = QApplication::focusWidget();
+    if (std::any_of(widgets.begin(), widgets.end(), [](const QWidget *w) { return w->isEnabled(); })) {
+        kept = nullptr;
+        for (QWidget *w : widgets)
+            if (w->isEnabled() && holdsFocus(w, focus))
+                kept = focus;
+    }
+    const FocusMuted muted;
+    for (QWidget *w : widgets)
+        w->setEnabled(false);
+}
+
+bool enableGivingFocusBack(std::initializer_list<QWidget *> widgets, QPointer<QWidget> &kept)
+{
+    const FocusMuted muted;
+    for (QWidget *w : widgets)
+        w->setEnabled(true);
+    QWidget *focus = QApplication::focusWidget();
+    const QPointer<QWidget> given = std::exchange(kept, nullptr);
+    if (!given || !given->isEnabled() || !given->isVisible())
+        return false;
+    // A control of the window the installer put the keyboard on meanwhile keeps it.
+    if (focus && focus != given && focus->window() == given->window())
+        return false;
+    if (focus != given)
+        given->setFocus(Qt::OtherFocusReason);
+    return given->hasFocus() || given->window()->focusWidget() == given;
 }
 
 } // namespace platform

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 
+#include <utility>
+
 namespace platform {
 
 Form::Form(QWidget *parent) : Control<QWidget>(parent)
@@ -53,12 +55,24 @@ void Form::endModal(int answer)
 
 bool Form::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!keyPreview_ || resending_ || event->type() != QEvent::KeyPress || watched != QApplication::focusWidget())
+    if (!keyPreview_ || resending_)
         return false;
+    // A window none of whose controls has the keyboard (the one that had it was disabled for
+    // a run, or the window itself) gets the keys itself: it still previews them. A key that a
+    // control passed up to the window is not one of those, even when the control lost the
+    // keyboard while it handled it (a box came and went).
+    QWidget *focus = QApplication::focusWidget();
+    if (event->type() == QEvent::ShortcutOverride && watched == this)
+        keyToWindow_ = focus == nullptr && isWindow();
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const bool toWindow = watched == this && std::exchange(keyToWindow_, false) && focus == nullptr;
+    if (watched != focus && !toWindow)
+        return false;
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
     auto *widget = static_cast<QWidget *>(watched);
     if (widget != this && !isAncestorOf(widget))
         return false;
-    auto *keyEvent = static_cast<QKeyEvent *>(event);
     if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab)
         return false; // Tab moves the focus before any key event sees it
     int code = keyCodeOf(*keyEvent);

@@ -20,8 +20,9 @@ public:
     // With KeyPreview the form's KeyDown and KeyPress see every key typed in its controls
     // (Tab, which moves the focus, excepted) before the control's own KeyDown does; a handler
     // that sets the code to 0 keeps the key from the control, one that changes the character
-    // hands the control the new one. Without it the form sees keys only while it holds the
-    // focus itself.
+    // hands the control the new one; a form that is a window sees too the keys it gets while
+    // none of its controls has the keyboard (the one that had it disabled meanwhile). Without
+    // it the form sees keys only while it holds the focus itself.
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool on) { keyPreview_ = on; }
 
@@ -52,6 +53,9 @@ protected:
 private:
     bool keyPreview_ = false;
     bool resending_ = false; // a replaced key on its way to the control
+    // The key coming was sent to the window itself, none of its controls having the keyboard
+    // (told by the shortcut check that goes before every key, to the same receiver).
+    bool keyToWindow_ = false;
     QEventLoop *loop_ = nullptr;
     int answer_ = 0;
 };

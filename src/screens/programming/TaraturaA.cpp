@@ -197,7 +197,16 @@ void TaraturaA::ImpostoGestori()
     CosaFaccio.Tick = [this] { EseguoOperazione(); };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
-        if (tasto != Esc || maiuscole != 0 || !Esci.Enabled())
+        if (tasto != Esc || maiuscole != 0)
+            return;
+        // The loader box, which disables Esci while it is open, is left first, as its own
+        // Exit leaves it.
+        if (!Esci.Enabled() && !BoxProg(1).isHidden() && BoxProg(1).isEnabled() && AnnullaCar.isEnabled()) {
+            tasto = 0;
+            AnnullaCar.Click();
+            return;
+        }
+        if (!Esci.Enabled())
             return;
         tasto = 0;
         ChiedoUscita();

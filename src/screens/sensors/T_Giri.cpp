@@ -23,6 +23,7 @@
 #include "screens/sensors/SensoriComune.h"
 #include "screens/sensors/T_GiriComune.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/PulsantiGuidati.h"
@@ -96,10 +97,15 @@ T_Giri::T_Giri(QWidget *parent)
           set.chiaveNonSalvato = QStringLiteral("SEGNALAZIONE.2");
           set.chiaveFuoriCampo = QStringLiteral("SEGNALAZIONE.3");
           set.scritture = &scritture_;
-          // Both notices go on the screen's message line, a value outside its field with a beep.
+          // A value outside its field goes on the screen's message line with a beep: the screen
+          // stays. A working file not written is told by the main window, with the disk's
+          // reason: the screen closes once the ECU has taken the set.
           set.Avviso = [this](const QString &chiave) {
-              if (chiave == QLatin1String("SEGNALAZIONE.3"))
-                  platform::beep();
+              if (chiave == QLatin1String("SEGNALAZIONE.2")) {
+                  kline::AvvisoInterruzione(shell::ConMotivoFile(Testo("SEGNALAZIONE.2")));
+                  return;
+              }
+              platform::beep();
               Segnalazione.setCaption(Testo(chiave.toLatin1().constData()));
           };
           return set;
@@ -199,6 +205,16 @@ void T_Giri::ImpostoGestori()
     Esci.Click = [this] { Uscita(); };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
+        // Esc on a panel of the calibration frame, which holds the leave buttons, is that
+        // panel's Cancel while it can be pressed.
+        if (tasto == platform::key::Escape && maiuscole == 0)
+            for (int k : BoxTGiri.indexes())
+                if (BoxTGiri(k).Visible()) {
+                    tasto = 0;
+                    if (TastoEsciGiri(k).Enabled() && TastoEsciGiri(k).Visible())
+                        PremoDaTastiera(TastoEsciGiri(k));
+                    return;
+                }
         GestiscoTastiUscita(tasto, maiuscole, Esci, EsciTar, AvantiTar, IndietroTar);
     };
 }

@@ -203,6 +203,12 @@ void T_TPS::ImpostoGestori()
 
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
+        // Esc while the learning runs, the leave buttons held, is its Cancel.
+        if (tasto == platform::key::Escape && maiuscole == 0 && AnnullaTPS.Enabled() && !AnnullaTPS.isHidden()) {
+            tasto = 0;
+            PremoDaTastiera(AnnullaTPS);
+            return;
+        }
         GestiscoTastiUscita(tasto, maiuscole, Esci, EsciTar, AvantiTar, IndietroTar);
     };
 }

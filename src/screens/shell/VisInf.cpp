@@ -195,6 +195,7 @@ void VisInf::VisualizzoCilindri(const QString &codiceHardware)
     Cilindri.setBackColor(sfondo);
     Tipo.setCaption(dati ? dati->tipo : QString());
     Cilindri.setCaption(dati ? dati->cilindri : QString());
+    catalogo_.Segnalo();
 }
 
 void VisInf::VisualizzoSoftware()

@@ -3,9 +3,10 @@
 // and count the catalogue gives for its hardware code, the version and date of the
 // catalogue's data, and the software and loader files beside the program with the identifier
 // of their name lines. It stays open while the link polls; a timer keeps the identity fields
-// current.
+// current. A catalogue that does not open is told once an opening, with its file and reason.
 #include "platform/forms/Forms.h"
 #include "platform/forms/Grid.h"
+#include "screens/AvvisoCatalogo.h"
 
 #include <QDate>
 #include <QString>
@@ -69,6 +70,8 @@ private:
     int altezzaRiga_ = 0;        // of the list's rows, as the grid makes them
 
     std::optional<QString> codiceCercato_;
+    // Before the lookups of the constructor.
+    AvvisoCatalogo catalogo_{"CATALOGO_ILLEGGIBILE_INFO"};
 };
 
 } // namespace screens

@@ -352,6 +352,64 @@ TEST_F(FocusEvents, FormKeyPreviewSeesKeysFirstAndMaySwallowThem)
     EXPECT_EQ(formKeys.size(), 2u) << "without preview a form with a focused control sees nothing";
 }
 
+// A window disabled for a run, or all its controls, loses the keyboard: none of its controls
+// has it once it is enabled again, and the window system sends the keys to the window itself.
+// With key preview the form's key handlers still see them (Esc, the function keys); without
+// it, or on a form inside another window, they do not.
+TEST_F(FocusEvents, AWindowWhoseControlsLostTheKeyboard_PreviewsTheKeysItGets)
+{
+    form.setKeyPreview(true);
+    std::vector<int> formKeys;
+    form.KeyDown = [&](int &code, int) {
+        formKeys.push_back(code);
+        if (code == key::Escape)
+            code = 0;
+    };
+    for (const bool wholeWindow : {true, false}) {
+        formKeys.clear();
+        first.setFocus();
+        if (wholeWindow) {
+            form.setEnabled(false);
+            form.setEnabled(true);
+        } else {
+            for (QWidget *w : {static_cast<QWidget *>(&first), static_cast<QWidget *>(&second), static_cast<QWidget *>(&button)})
+                w->setEnabled(false);
+            for (QWidget *w : {static_cast<QWidget *>(&first), static_cast<QWidget *>(&second), static_cast<QWidget *>(&button)})
+                w->setEnabled(true);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), nullptr) << wholeWindow;
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QTest::keyClick(&form, Qt::Key_F2);
+        EXPECT_EQ(formKeys, (std::vector<int>{key::Escape, key::F1 + 1})) << wholeWindow;
+    }
+    // A key a control passes up to the window, its handler having taken the keyboard away
+    // meanwhile, is previewed once.
+    formKeys.clear();
+    button.setFocus();
+    form.KeyDown = [&](int &code, int) {
+        formKeys.push_back(code);
+        form.setEnabled(false);
+        form.setEnabled(true);
+    };
+    QTest::keyClick(&button, Qt::Key_Delete);
+    EXPECT_EQ(formKeys, (std::vector<int>{key::Delete}));
+    // Without preview the form sees nothing, as with a control holding the keyboard.
+    formKeys.clear();
+    form.setKeyPreview(false);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(formKeys.empty());
+    // A form inside the window takes none of the window's keys.
+    form.setKeyPreview(true);
+    Form inside(&form);
+    inside.setKeyPreview(true);
+    int insideKeys = 0;
+    inside.KeyDown = [&](int &, int) { ++insideKeys; };
+    inside.show();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_EQ(formKeys, (std::vector<int>{key::Escape}));
+    EXPECT_EQ(insideKeys, 0);
+}
+
 } // namespace
 
 namespace {

@@ -177,6 +177,35 @@ TEST_F(Aggiornamento, FailureShowsItsMessageAndTheScreenComesBack)
     EXPECT_FALSE(platform::hourglassShown());
 }
 
+// The update disables the controls, the one with the keyboard among them: once it ends, that
+// control has the keyboard again, so Esc leaves at once, with no click first (as the program
+// runs without a window manager), whatever the control and the update's outcome.
+TEST_F(Aggiornamento, AfterTheUpdate_TheControlThatHadTheKeysHasThemAgain_EscLeaves)
+{
+    Fornisco(QStringLiteral("SOFTWARE/SW.S19"));
+    for (const bool consegnaVera : {true, false})
+        for (const char *nome : {"tree", "Update", "volumes"}) {
+            QFile::remove(programma.file(QStringLiteral("SOFTWARE/SW.S19")));
+            auto d = Apro();
+            d->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+            ASSERT_TRUE(d->Treefolder1.setPath(consegna));
+            QWidget *controllo = QLatin1String(nome) == QLatin1String("tree")     ? static_cast<QWidget *>(&d->Treefolder1)
+                                 : QLatin1String(nome) == QLatin1String("Update") ? static_cast<QWidget *>(&d->Aggiorna)
+                                                                                  : static_cast<QWidget *>(&d->Volumi);
+            controllo->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), controllo) << nome;
+            d->AggiornoDa(consegnaVera ? consegna : supporto.file(QStringLiteral("NULLA")));
+            EXPECT_EQ(d->Segnalazione.Caption(), Messaggio(consegnaVera ? "SEGNALAZIONE.3" : "SEGNALAZIONE.1")) << nome;
+            EXPECT_EQ(QApplication::focusWidget(), controllo) << nome << " " << consegnaVera;
+            // The key goes where the window system sends it: the control with the focus, or
+            // the window itself when none has it.
+            QWidget *bersaglio = QApplication::focusWidget() ? QApplication::focusWidget() : d.get();
+            QTest::keyClick(bersaglio, Qt::Key_Escape);
+            EXPECT_FALSE(d->isVisible()) << nome << " " << consegnaVera;
+        }
+}
+
 TEST_F(Aggiornamento, WhileUpdating_TheScreenIsLockedAndTheQuestionHasNoFocused)
 {
     Fornisco(QStringLiteral("INGLESE.L93"));

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -556,6 +557,48 @@ TEST_F(SchermoGiri, CancellingThePromptWritesTheSavedValues_TheAdvancedPanelNoth
     EXPECT_EQ(p.ParametriGiri[C::TOut_Safety].Valore, 510);
 }
 
+// Esc on a panel of the calibration frame is the panel's Cancel while that button can be
+// pressed: the prompt (once its wait is over), the result, the advanced panel; before, it does
+// nothing and the panel stays.
+TEST_F(SchermoGiri, EscOnAPanelOfTheFrame_IsItsCancel_WhileItCanBePressed)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    const auto esc = [&v] {
+        int tasto = platform::key::Escape;
+        v.KeyDown(tasto, 0);
+    };
+    // The prompt, its Cancel not yet enabled: nothing.
+    v.VisualizzoSegnaleGiri(0);
+    ASSERT_TRUE(v.BoxTaratura.Visible());
+    ASSERT_FALSE(v.TastoEsciGiri(0).Enabled());
+    esc();
+    EXPECT_TRUE(v.BoxTaratura.Visible());
+    EXPECT_TRUE(Scritture().empty());
+    // Its wait over: Esc cancels it as the button does, the saved values written back.
+    Stato(2, 0);
+    v.AttesaCalGiri.elapse();
+    ASSERT_TRUE(v.TastoEsciGiri(0).Enabled());
+    esc();
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+    EXPECT_EQ(Scritture(), std::vector<int>{522});
+    EXPECT_TRUE(v.Esci.Enabled());
+    // The result panel and the advanced panel.
+    AlRisultato(v);
+    ASSERT_TRUE(v.TastoEsciGiri(1).Enabled());
+    esc();
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+    v.VisualizzoSegnaleGiri(1);
+    ASSERT_TRUE(v.BoxTGiri(2).Visible());
+    const std::size_t scritte = Scritture().size();
+    esc();
+    EXPECT_FALSE(v.BoxTaratura.Visible());
+    EXPECT_EQ(Scritture().size(), scritte) << "the advanced panel's Cancel writes nothing";
+    // With no panel, Esc leaves the screen as ever.
+    esc();
+    EXPECT_TRUE(Chiuso());
+}
+
 TEST_F(SchermoGiri, GuidedCancelsClearTheSourceOptions)
 {
     shell::stato().ProceduraGuidataAttiva = true;
@@ -634,6 +677,27 @@ TEST_F(SchermoGiri, LeavingWithYesSavesAndWrites523ByteExact)
     EXPECT_FALSE(Chiuso());   // until the confirmation
     v.Chiudo(false);
     EXPECT_TRUE(Chiuso());
+}
+
+// Yes with a working file that cannot be written: the screen closes once the ECU took the
+// set, and the installer is told it where he looks, not on the line of the screen gone.
+TEST_F(SchermoGiri, LeavingWithYes_AWorkingFileThatCannotBeWritten_IsToldOnceTheScreenHasClosed)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    p.ParametriGiri[C::TOut_Safety].Valore = 777;
+    ASSERT_TRUE(QFile::remove(Parametri()));
+    ASSERT_TRUE(QDir().mkpath(Parametri()));
+    ASSERT_TRUE(v.Uscita());
+    ASSERT_EQ(Scritture(), std::vector<int>{523});
+    v.Chiudo(false);
+    EXPECT_TRUE(Chiuso());
+    // Told once, by the main window, with the disk's reason when it gave one.
+    const QString atteso = Testo("T_Giri", "SEGNALAZIONE.2");
+    ASSERT_EQ(avvisi.size(), 1) << avvisi.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(avvisi[0].startsWith(atteso)) << avvisi[0].toStdString();
+    for (const Domanda &d : domande)
+        EXPECT_FALSE(d.testo.startsWith(atteso));
 }
 
 TEST_F(SchermoGiri, LeavingWithNoSendsTheSavedValuesWhenLinked_ClosesWhenNot)

@@ -503,6 +503,28 @@ TEST_F(ApprendimentoSchermo, CancelRestoresTheCalibrationAsLoaded_NotTheOneOfAnE
     EXPECT_EQ(v.DatiTarTPS(2).Caption(), QStringLiteral("100"));   // no step any more
 }
 
+// Esc while the learning runs is its Cancel (the leave buttons are held meanwhile): the
+// calibration as loaded, the screen usable; then Esc leaves the screen as ever.
+TEST_F(ApprendimentoSchermo, EscWhileLearning_IsItsCancel_ThenLeaves)
+{
+    auto &v = Apro();
+    Lettura();
+    Minimo();
+    v.IniTarTPS.Click();
+    ASSERT_TRUE(Apprende());
+    ASSERT_FALSE(v.Esci.Enabled());
+    int tasto = platform::key::Escape;
+    v.KeyDown(tasto, 0);
+    EXPECT_FALSE(Apprende());
+    EXPECT_EQ(p.OffsetTPS.Valore, 800);
+    EXPECT_TRUE(v.Esci.Enabled());
+    EXPECT_FALSE(v.AnnullaTPS.isVisibleTo(&v));
+    EXPECT_EQ(shell::stato().VideataAttiva, CodiceT_TPS);
+    tasto = platform::key::Escape;
+    v.KeyDown(tasto, 0);
+    EXPECT_NE(shell::stato().VideataAttiva, CodiceT_TPS);
+}
+
 TEST_F(ApprendimentoSchermo, GuidedConfirmationOf293ArmsTheTimer_ItsTickStartsTheLearningOnce)
 {
     auto &s = shell::stato();

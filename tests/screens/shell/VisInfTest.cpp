@@ -6,6 +6,8 @@
 #include "screens/shell/VisInf.h"
 
 #include "catalog/Catalogo.h"
+#include "shell/Testi.h"
+#include "support/CatalogoGuasto.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,6 +52,29 @@ TEST_F(VisInfTest, NoMatchingCylinderRow_PaintsBothLabelsRed)
     VisInf v;
     EXPECT_EQ(v.Tipo.BackColor(), platform::colour::Red);
     EXPECT_EQ(v.Cilindri.BackColor(), platform::colour::Red);
+}
+
+// A catalogue that does not open leaves the cylinder labels red and the data version empty:
+// the screen tells it once an opening, naming the catalogue's file and the reason; the
+// lookup again for another hardware code is not told again.
+TEST_F(VisInfTest, CatalogueThatDoesNotOpen_ToldOnceWithTheFileAndTheReason)
+{
+    const QString file = catalog::PercorsoCatalogo(programma.path(), shell::edizione().DatabaseSensori);
+    ASSERT_TRUE(provacatalogo::GuastoCatalogo(file));
+    provacatalogo::AvvisiRaccolti raccolti;
+    kline::stato().IdentificazioneECU.CodiceHardware = QStringLiteral("ABCDEFGH123456");
+    VisInf v;
+    EXPECT_EQ(v.Tipo.BackColor(), platform::colour::Red);
+    EXPECT_EQ(v.Cilindri.BackColor(), platform::colour::Red);
+    EXPECT_TRUE(v.VerDati[0].Caption().isEmpty());
+    const QString atteso = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CATALOGO_ILLEGGIBILE_INFO"))
+                               .arg(QDir::toNativeSeparators(file),
+                                    shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("MOTIVO_DATABASE.NONDATABASE")));
+    EXPECT_FALSE(atteso.startsWith(QStringLiteral("CATALOGO")));
+    EXPECT_EQ(raccolti.testi, QStringList{atteso});
+    kline::stato().IdentificazioneECU.CodiceHardware = QStringLiteral("ZZZZZZZZ000000");
+    v.Aggiorno.elapse();
+    EXPECT_EQ(raccolti.testi.size(), 1);
 }
 
 TEST_F(VisInfTest, CylinderRow_GivesTypeAndCountOnWhiteAndFollowsTheHardwareCode)
