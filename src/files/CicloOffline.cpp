@@ -1,5 +1,6 @@
 #include "files/CicloOffline.h"
 
+#include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
 #include "files/NomiArchivio.h"
 #include "files/OperazioniArchivio.h"
@@ -50,6 +51,12 @@ bool NelleRadici(const QString &percorso)
 QString CartellaInArrivo(const FileTaratura &a)
 {
     return NomeNascosto(shell::PercorsoNativo(a.Immagine()), QStringLiteral(".salvo"));
+}
+
+// The folder of a's members.
+QString CartellaDi(const FileTaratura &a)
+{
+    return QFileInfo(shell::PercorsoNativo(a.Immagine())).absolutePath();
 }
 
 } // namespace
@@ -187,22 +194,35 @@ bool CicloOffline::ScrivoSet(const FileTaratura &da, const FileTaratura &a)
         shell::RegistroErroreFile(errore);
         return scarto();
     }
-    if (!editor_.Scrivo(nuovo))
+    // A writer that fails names its file in the hidden folder: the installer is told the
+    // place chosen.
+    const auto sottoNomeScelto = [&cartellaNuovo, &a] {
+        const QString nascosta = shell::PercorsoMostrato(cartellaNuovo);
+        QString motivo = shell::UltimoErroreFile();
+        if (!motivo.contains(nascosta))
+            return;
+        shell::AzzeroErroreFile();
+        shell::RegistroErroreFile(motivo.replace(nascosta, shell::PercorsoMostrato(CartellaDi(a))));
+    };
+    if (!editor_.Scrivo(nuovo)
+        || (membri.parametri && programming::ConvertoImmagineInS19(nuovo.Parametri(), Base(nuovo.Immagine())) != programming::EsitoImmagine::Scritta)) {
+        sottoNomeScelto();
         return scarto();
-    if (membri.parametri && programming::ConvertoImmagineInS19(nuovo.Parametri(), Base(nuovo.Immagine())) != programming::EsitoImmagine::Scritta)
-        return scarto();
+    }
     std::vector<MembroNuovo> nuovi;
     const QString fatti[] = {nuovo.Immagine(), nuovo.MembroParametri(), nuovo.Mappe()};
     const QString bersagli[] = {a.Immagine(), a.MembroParametri(), a.Mappe()};
     for (int i = 0; i < 3; ++i)
         if (QFileInfo::exists(fatti[i]))
             nuovi.push_back({fatti[i], bersagli[i]});
-    const QDir cartella(QFileInfo(shell::PercorsoNativo(a.Immagine())).absolutePath());
+    const QDir cartella(CartellaDi(a));
     QStringList vecchi;
     for (const QString &vecchio : SetPresente(Base(a.Immagine())))
         vecchi << cartella.filePath(vecchio);
-    if (!SostituiscoSet(nuovi, vecchi, &errore)) {
-        shell::RegistroErroreFile(errore);
+    QString rifiutato;
+    if (!SostituiscoSet(nuovi, vecchi, &errore, &rifiutato)) {
+        // The member the disk refused, named with the disk's reason.
+        shell::RegistroErroreFile(rifiutato.isEmpty() ? errore : ecu::MotivoNonScritto(cartella.filePath(rifiutato), errore));
         return scarto();
     }
     tolgoCartella();

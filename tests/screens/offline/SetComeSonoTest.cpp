@@ -12,6 +12,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
 #include "files/CicloOffline.h"
+#include "files/SetArchivio.h"
 #include "platform/Storage.h"
 #include "screens/adaptivity/Arricchimento.h"
 #include "screens/adaptivity/ArricchimOff.h"
@@ -29,6 +30,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -768,26 +770,31 @@ TEST_F(SetComeSono, MapDamagedAfterTheOpen_TheSaveRefusesIt_NoFreshChecksumOverI
     }
 }
 
-// The map member's folder takes no file when the set is saved in place (the place of its
-// working copy taken by a folder: the superuser passes any permission): every editor that
-// writes the map refuses the save with its message, the file named with the system's reason,
-// and the set stays byte for byte as it was.
+// The disk refuses the map member its place when the set is saved in place (a full medium
+// at the last step): every editor that writes the map refuses the save with its message, the
+// file named under the name chosen with the disk's reason, and the set stays byte for byte as
+// it was.
 TEST_F(SetComeSono, MapMemberThatCannotBeWritten_TheSaveRefusedNamingItAndTheReason_TheSetAsItWas)
 {
+    const QString pieno = QString::fromLocal8Bit(std::strerror(ENOSPC));
     for (const Editore &e : Editori()) {
         if (!ScriveLeMappe(e))
             continue;
         SCOPED_TRACE(e.nome);
         const Aperto a = AproPerSalvare(e);
         ASSERT_EQ(files::fileOffline(), apro) << messaggi.join(u'|').toStdString();
-        const provasalvataggio::GuastoSuFile guasto(provasalvataggio::Guasto::CartellaBloccata, set.Mappe());
+        const QString mappe = QFileInfo(set.Mappe()).absoluteFilePath();
+        files::ImpostoGuastoSet([&mappe, &pieno](const QString &, const QString &verso) {
+            return QFileInfo(verso).absoluteFilePath() == mappe ? pieno : QString();
+        });
         const auto prima = Fotografia(Archivio());
         salvaCome = SalvaCome(e, set);
         messaggi.clear();
         EXPECT_FALSE(a.videata->TastoSalvaClick());
+        files::ImpostoGuastoSet({});
         ASSERT_FALSE(messaggi.isEmpty());
         const QString &m = messaggi.last();
-        EXPECT_TRUE(m.contains(provasalvataggio::Motivo(provasalvataggio::Guasto::CartellaBloccata, set.Mappe())))
+        EXPECT_TRUE(m.contains(provasalvataggio::Motivo(provasalvataggio::Guasto::CartellaBloccata, set.Mappe()) + pieno))
             << m.toStdString();
         EXPECT_EQ(Fotografia(Archivio()), prima);
         risposte = {shell::Risposta::No};
