@@ -4,6 +4,7 @@
 
 #include "ecu/live/MessaggioProva.h"
 #include "platform/forms/Pointer.h"
+#include "screens/GuidaUtente.h"
 #include "screens/shell/SeqFasato.h"
 #include "shell/Avvio.h"
 #include "shell/Testi.h"
@@ -296,6 +297,9 @@ TEST_F(SchermoGrafici, NewMessageWithoutATestMessage_IsToldNamingTheFile_TheChar
         QTest::mouseClick(&g->MessaggioNuovo, Qt::LeftButton);
         EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("Grafici"), QLatin1String(c.chiave))
                                             .arg(QDir::toNativeSeparators(programma.file(QStringLiteral("MESSAGGIOPROVA.INI"))))});
+        EXPECT_TRUE(provaguida::TestoGuida().contains(
+            provaguida::CitazioneGuida(shell::LeggoTesto(QStringLiteral("Grafici"), QLatin1String(c.chiave)))))
+            << "the user guide quotes it";
         EXPECT_EQ(platform::beepCount(), bip + 1);
         EXPECT_EQ(g->MessaggioNuovo.Value(), 0);
         EXPECT_FALSE(l.MessaggioNuovo);

@@ -650,6 +650,9 @@ TEST_F(Registrazione, NewMessageTickedAndCleared_KeepsTheFile_StartRefusedInTheO
     const QString altre = shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("ALTRECOLONNE"));
     EXPECT_EQ(messaggi, QStringList{altre.arg(testsupport::PercorsoMostrato(nome),
                                               shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("REGISTRATACANALI")))});
+    // The user guide quotes it, the file as "...".
+    EXPECT_TRUE(provaguida::TestoGuida().contains(provaguida::CitazioneGuida(
+        altre.arg(QStringLiteral("%1"), shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("REGISTRATACANALI"))))));
     EXPECT_EQ(statoLive().StatoRegistrazione, R::Ferma);
     ControlloVista(*g, R::Ferma);
     Campione(300);

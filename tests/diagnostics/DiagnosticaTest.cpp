@@ -608,7 +608,7 @@ TEST_F(SchermoDiagnostica, ThePasswordIsReadAtEachOpening_PutRightItIsTakenAtThe
     EXPECT_TRUE(QString::fromUtf8(guida.readAll())
                     .contains(QStringLiteral("Read again each time the fault-code table is built, at every link-up with an ECU of "
                                              "the edition's model and at every opening of the fault memory: a change takes "
-                                             "effect at the next opening.")));
+                                             "effect at the next link-up or opening.")));
     kline::stato().CentralinaModificabile = true;
     const QString chiave = QStringLiteral("PASSWORDDIAGNOSTICA");
     ASSERT_TRUE(shell::FileImpostazioni().writeString(QStringLiteral("IMPOSTAZIONI"), chiave, QStringLiteral("ZZZZZZ")));

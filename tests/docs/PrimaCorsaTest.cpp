@@ -181,7 +181,10 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     EXPECT_EQ(statoLink, QStringLiteral("Connected to the ECU (38400, 20 )"));
     EXPECT_EQ(coloreStato, QColor(Qt::blue));
 
-    // 5: the engine at idle, where the calibration points are taken.
+    // 5: the engine at idle, where the MAP sensor's points are taken (the MAP screen's own test
+    // plays the engine states that grey them out).
+    EXPECT_TRUE(PassoReadme(5).contains(QStringLiteral("the MAP sensor's points are taken with the engine at idle or off.")))
+        << PassoReadme(5).toStdString();
     ASSERT_EQ(ecusim.Comando(QStringLiteral("engine idle")), QStringLiteral("engine idle"));
 
     // 6: Shift+F6 reads the image, then the MAP sensor calibration opens with the ECU's values

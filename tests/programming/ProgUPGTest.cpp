@@ -476,6 +476,9 @@ TEST(ProgUPGCorsa, Recipe_TheDocumentedCommandsLayTheUpdateBesideTheDelivery)
     ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
     const QByteArray testo = guida.readAll();
     EXPECT_TRUE(QString::fromUtf8(testo).simplified().contains(QStringLiteral("the ") + titolo + QStringLiteral(" screen opens by itself")));
+    // Its top line, which the guide sets apart from what the update takes.
+    EXPECT_TRUE(QString::fromUtf8(testo).simplified().contains(QStringLiteral("the software update's \"") + p.Indicazioni(0).Caption()
+                                                               + QStringLiteral(": ") + p.StatiMacchina(0).Caption() + QStringLiteral("\".")));
     EXPECT_TRUE(testo.contains(QByteArray("software `") + Standard + '`'));
     EXPECT_EQ(testo.count("V93AA026"), testo.count(Standard)) << "another name of the update's software in docs/simulator.md";
 }

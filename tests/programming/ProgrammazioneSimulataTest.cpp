@@ -37,6 +37,7 @@
 #include "screens/programming/TaraturaA.h"
 #include "screens/shell/MDISeqF.h"
 #include "screens/shell/OpzioniMenu.h"
+#include "screens/GuidaUtente.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -1167,11 +1168,16 @@ struct RigaMotore
     QString altrimenti;
 };
 
-QList<RigaMotore> TabellaMotore()
+QString TestoSimulatore()
 {
     QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/simulator.md"));
     EXPECT_TRUE(guida.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString testo = QString::fromUtf8(guida.readAll());
+    return QString::fromUtf8(guida.readAll());
+}
+
+QList<RigaMotore> TabellaMotore()
+{
+    const QString testo = TestoSimulatore();
     const qsizetype inizio = testo.indexOf(QStringLiteral("#### What the screens make of the engine"));
     EXPECT_GE(inizio, 0);
     QList<RigaMotore> righe;
@@ -1287,7 +1293,60 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
             EXPECT_EQ(presi, lock ? riga.conLockOn : riga.conLockOff) << (lock ? "lock on" : "lock off");
         }
     }
+
+    // With Send the software ticked both buttons name the software in their refusal.
+    const QString motoreSoftware = testo("TaraturaA", "SEGNALAZIONE1.0");
+    platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(1); });
+    ecu::stato().DatiTempoReale[0].Stato = {2, 0};
+    t.ClickAggCaricatore();
+    t.ClickProgrammaC();
+    t.EseguoOperazione();
+    EXPECT_EQ(t.Segnalazione1.Caption(), motoreSoftware);
+    t.ClickAnnullaCar();
+    platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(0); });
     ecu::stato().DatiTempoReale[0].Stato = {};
+
+    // The user guide says in its words what the table's rows take, and that the programming
+    // screen's top line is no part of it.
+    const QString guida = provaguida::TestoGuida();
+    const auto riga = [&](const char *videata) {
+        for (const RigaMotore &r : righe)
+            if (r.videata == QLatin1String(videata))
+                return r;
+        ADD_FAILURE() << videata;
+        return RigaMotore{};
+    };
+    const auto parole = [](const QStringList &comandi) {
+        static const std::pair<const char *, const char *> nomi[] = {
+            {"engine off", "off"}, {"engine idle", "idling"}, {"engine run", "running"}};
+        QStringList p;
+        for (const auto &[comando, nome] : nomi)
+            if (comandi.contains(QLatin1String(comando)))
+                p << QString::fromLatin1(nome);
+        const QString ultima = p.isEmpty() ? QString() : p.takeLast();
+        return p.isEmpty() ? ultima : p.join(QStringLiteral(", ")) + QStringLiteral(" or ") + ultima;
+    };
+    const RigaMotore programma = riga("Programming screen: Program");
+    const RigaMotore caricatore = riga("Programming screen: Program loader");
+    const RigaMotore lettura = riga("Save the ECU calibration: Save");
+    EXPECT_EQ(caricatore.conLockOn, caricatore.conLockOff) << "the guide gives the loader no lock";
+    const QString bloccata = QStringLiteral(", and only %1 while the ECU reports its settings locked");
+    const QString frasi[] = {
+        QStringLiteral("Program takes the engine ") + parole(programma.conLockOff) + bloccata.arg(parole(programma.conLockOn))
+            + QStringLiteral(" (bit 0 of its status word 1); Program loader takes it ") + parole(caricatore.conLockOff)
+            + QStringLiteral(". Otherwise the screen says ") + programma.altrimenti + QStringLiteral(" (while Send the software is ticked, \"")
+            + motoreSoftware + QStringLiteral("\")."),
+        QStringLiteral("Program loader programs it (the engine ") + parole(caricatore.conLockOff) + QStringLiteral(", as above)"),
+        QStringLiteral("Its Save takes the engine ") + parole(lettura.conLockOff) + bloccata.arg(parole(lettura.conLockOn))
+            + QStringLiteral("; otherwise it says ") + lettura.altrimenti,
+        QStringLiteral("the programming screen, whose line reads \"") + t.Indicazioni(0).Caption() + QStringLiteral(": ")
+            + t.StatiMacchina(0).Caption() + QStringLiteral("\" too, refuses a running engine while the ECU reports its settings locked"),
+    };
+    for (const QString &frase : frasi)
+        EXPECT_TRUE(guida.contains(frase)) << frase.toStdString();
+    EXPECT_FALSE(programma.conLockOn.contains(QStringLiteral("engine run")));
+    EXPECT_TRUE(TestoSimulatore().simplified().contains(QStringLiteral("the programming screen's reads \"") + t.Indicazioni(0).Caption()
+                                           + QStringLiteral(": ") + t.StatiMacchina(0).Caption() + u'"'));
 }
 
 }  // namespace programmazionesimulatatest

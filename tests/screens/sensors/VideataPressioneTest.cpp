@@ -6,6 +6,7 @@
 #include "ecu/live/DatiTaratura.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
+#include "screens/GuidaUtente.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
 
@@ -139,6 +140,49 @@ TEST_F(SchermoPressione, PetrolFramesFollowTheSensorBitAndNeverTheLiveState)
     Live(300, 400, 2500, 2);
     EXPECT_TRUE(v.BoxSpento.Enabled());
     EXPECT_EQ(v.DatiTarPressBenz(0).Caption().trimmed(), QStringLiteral("2500"));
+}
+
+// The user guide's engine states of the two screens: the MAP points at idle or off only, the
+// petrol-pressure points whatever the engine does, as the sensor bit has them; the MAP
+// screen's top line reads "Any" all the same.
+TEST_F(SchermoPressione, TheUserGuidesEngineStates_MapPointsAtIdleOrOff_PetrolPointsWhateverTheEngine)
+{
+    const QString guida = provaguida::TestoGuida();
+    EXPECT_TRUE(guida.contains(QStringLiteral(
+        "the MAP screen with the engine at idle or off (its boxes are greyed out while the engine runs), the petrol-pressure "
+        "screen whatever the engine does (its boxes follow only whether the petrol-pressure sensor is fitted)")));
+    struct Caso
+    {
+        int stato;
+        bool map, benzina;
+    };
+    const Caso casi[] = {{0, true, true}, {1, true, true}, {2, false, true}, {1, true, true}};
+    const auto riquadri = [](const VideataPressione &v) { return v.BoxMinimo.Enabled() && v.BoxSpento.Enabled(); };
+    const auto disattivi = [](const VideataPressione &v) { return !v.BoxMinimo.Enabled() && !v.BoxSpento.Enabled(); };
+    SensoriMontati();
+    auto &map = Apro<T_MAP>();
+    const QString riga = map.Indicazioni(0).Caption() + QStringLiteral(": ") + map.StatiMacchina(0).Caption();
+    EXPECT_EQ(riga, QStringLiteral("Engine: Any"));
+    EXPECT_TRUE(guida.contains(QStringLiteral("the MAP screen, whose line reads \"") + riga
+                               + QStringLiteral("\", greys its points out while the engine runs")));
+    for (const Caso &c : casi) {
+        Live(300, 400, 800, c.stato);
+        EXPECT_EQ(riquadri(map), c.map) << c.stato;
+        EXPECT_EQ(disattivi(map), !c.map) << c.stato;
+    }
+    delete schermo.data();
+    auto &benzina = Apro<T_PressBenz>();
+    for (const Caso &c : casi) {
+        Live(300, 400, 800, c.stato);
+        EXPECT_EQ(riquadri(benzina), c.benzina) << c.stato;
+    }
+    delete schermo.data();
+    Record(163, 0x00);   // the petrol-pressure sensor not fitted
+    auto &senza = Apro<T_PressBenz>();
+    for (const Caso &c : casi) {
+        Live(300, 400, 800, c.stato);
+        EXPECT_TRUE(disattivi(senza)) << c.stato;
+    }
 }
 
 TEST_F(SchermoPressione, MapRefusesAPointEqualToTheOther_TheNextGoodOneClearsTheMessage)
