@@ -73,6 +73,19 @@ TEST(ComandiDocumentati, TransientsClassicAndFilm_SetTheInstallationRecordsTheGu
     EXPECT_EQ(ecusim.Comando(QStringLiteral("record 184 189")), film) << "the film scalars were in place from the start";
     EXPECT_TRUE(voce.contains(QStringLiteral("the film set's record 372 is also the RPM signal's window step")));
     EXPECT_NE(ecusim.Comando(QStringLiteral("record 372")), passo);
+
+    // A software with the film model starts with the film family's open-loop table as well.
+    EXPECT_TRUE(voce.contains(QStringLiteral("A profile whose software has the film model (`v93m`) starts with the "
+                                             "open-loop table of `transients film` too")));
+    provadocs::Ecusim v93m({QStringLiteral("--profile"), QStringLiteral("v93m")});
+    const QStringList filmSet{QStringLiteral("record 417 432"), QStringLiteral("record 190 191"), QStringLiteral("record 184 189")};
+    QStringList inizio;
+    for (const QString &c : filmSet)
+        inizio << v93m.Comando(c);
+    EXPECT_NE(inizio[0], prima[0]) << "not the classic thresholds";
+    EXPECT_TRUE(v93m.Comando(QStringLiteral("transients film")).contains(QStringLiteral("film")));
+    for (int i = 0; i < filmSet.size(); ++i)
+        EXPECT_EQ(v93m.Comando(filmSet[i]), inizio[i]) << filmSet[i].toStdString();
 }
 
 } // namespace comandidocumentati

@@ -64,9 +64,9 @@ void EcuSimulata::installoServiziBase()
     InstalloLambda(*this, lambda_);
     transitori_ = std::make_shared<TransitoriSimulati>(*memoria_, std::nullopt,
                                                        [this] { return VersioneDi(software()); });
-    // Plausible transient sets from the start: the seeded memory holds words no range allows.
-    transitori_->Insiemi(TransitoriSimulati::Famiglia::Classica);
-    transitori_->ScalariFilm();
+    // Plausible transient sets from the start, of the family the software runs: the seeded
+    // memory holds words no range allows.
+    transitori_->Partenza(TransitoriSimulati::FamigliaDi(profilo_.software));
     InstalloTransitori(*this, transitori_);
     // The rest of a plausible installation (the switch type, the sensor conditioning, the
     // injector fields), so that the installation sets read from this memory hold no seeded word.

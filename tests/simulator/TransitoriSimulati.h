@@ -20,8 +20,9 @@
 // changeover to petrol is in use), 163 (0x11 classic: throttle sensor and lambda probe 1
 // fitted; 0x10 film model: lambda probe 1 only) and 164 (0x02). The film model's 372 is also
 // the RPM signal's window step. The simulated ECU starts with the classic sets and the film
-// model's own scalars laid over its memory, its installation words left as they are (Insiemi,
-// ScalariFilm).
+// model's own scalars laid over its memory, and on a software with the film model (V93M) the
+// film family's open-loop table over the classic thresholds; its installation words are left as
+// they are (Partenza).
 //
 // Header only, so that the tests of the tool can serve the sets on a fake line.
 #include "Memoria.h"
@@ -98,10 +99,7 @@ public:
             ScalariFilm();
             Scrivo(372, 7);
             Scrivo(250, 35);
-            for (int i = 0; i < 16; ++i)
-                Scrivo(417 + i, 900 + 17 * i);
-            Scrivo(190, 1);
-            Scrivo(191, 102);
+            AnelloAperto();
         }
         const int ritorno[] = {1200, 1500, 1234, 2500, 4, 922, 200, 500, -150, 6, 4200, 2600};   // flow -10 %
         const int recordRitorno[] = {225, 226, 227, 330, 331, 340, 343, 344, 341, 342, 345, 346};
@@ -110,6 +108,34 @@ public:
         Scrivo(320, 819);
         Scrivo(321, 540);       // 11.8 C
         Scrivo(322, 600);       // 78.6 C
+    }
+
+    // The family of the sets a software runs: the film model's on the V93M software.
+    static Famiglia FamigliaDi(const QByteArray &software)
+    {
+        return software.startsWith("V93M") ? Famiglia::FilmModel : Famiglia::Classica;
+    }
+
+    // The sets the simulated ECU starts with, of the family its software runs, its installation
+    // words left as they are: the classic sets with the film model's own scalars laid over
+    // them, and for the film family its open-loop table in the records it shares with the
+    // transient thresholds (417..432, 190, 191).
+    void Partenza(Famiglia famiglia)
+    {
+        Insiemi(Famiglia::Classica);
+        ScalariFilm();
+        if (famiglia == Famiglia::FilmModel)
+            AnelloAperto();
+    }
+
+    // The film model's open-loop table (0xDB): words 900 up to 1155 (88 % to 113 %), the
+    // strategy enabled, its delta 102 (10 %).
+    void AnelloAperto()
+    {
+        for (int i = 0; i < 16; ++i)
+            Scrivo(417 + i, 900 + 17 * i);
+        Scrivo(190, 1);
+        Scrivo(191, 102);
     }
 
     // The film-model scalars that belong to the set alone (372 is also the RPM signal's window

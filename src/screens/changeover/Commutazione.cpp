@@ -173,14 +173,35 @@ void Commutazione::Lasciata(int voce)
     // The exit question, the screen's closing and the link's disabling take the focus: no edit.
     if (inUscita_ || chiusura_ || shell::stato().VideataAttiva != CodiceCommutazione || !DatoComm(voce).isEnabled())
         return;
+    const double prima = ecu::parametri().ParametriCommutazione.at(std::size_t(voce)).Valore;
     if (!FormattoVoce(voce))
         return;
     Memorizzata();
     if (lasciando_)
         return;
     const QScopedValueRollback<bool> inCorso(lasciando_, true);
-    if ((ecu::ControlloCambiamentiCommutazione() || scritture_.DaScrivere()) && ControlloDatiCommutazione())
+    if (!ecu::ControlloCambiamentiCommutazione() && !scritture_.DaScrivere())
+        return;
+    const std::optional<ecu::VoceDaSegnare> fallita = ecu::ControlloDatiCommutazione(Testi());
+    if (!fallita) {
+        TolgoSegni();
         MandoModifica();
+        return;
+    }
+    // A box left as it was sends nothing and marks nothing: the failure lies with the values
+    // it was told for, and the installer may go and mend the other box of a pair.
+    if (Voci()[std::size_t(voce)].Valore == prima)
+        return;
+    if (!RifiutoDellaVoce(*fallita, voce)) {
+        Segno(*fallita);
+        return;
+    }
+    // Refused for the box typed in: it shows the value it held again, selected under the
+    // focus, so that the next value typed replaces it; nothing is sent.
+    RifiutoVoce(*fallita, voce, prima);
+    if (istantanea_)
+        istantanea_ = Istantanea{Voci(), ecu::commutazione()};
+    DatoComm(voce).setFocus(Qt::OtherFocusReason);
 }
 
 void Commutazione::Memorizzata()

@@ -9,7 +9,10 @@
 // A box left with a number is reformatted and its value stored; once any item differs from
 // its saved copy or from what the ECU holds and the 21 texts pass their check, the whole set
 // goes to the ECU, 0x3B 0xC3 under code 402 (a write not yet sent is replaced by the newer
-// one). Its confirmation enables the screen and leaves the saved copies as they are, so the
+// one). A value the check refuses for the box typed in (its limits, or the order of its pair)
+// is told from that box's side and the box gets the value it held back, selected under the
+// focus; a changed box whose set fails elsewhere (the ECU's own values) marks the box at fault;
+// a box left as it was sends and marks nothing while the set fails. Its confirmation enables the screen and leaves the saved copies as they are, so the
 // edit keeps counting as a change. A write the ECU refuses or does not answer is told, its
 // items marked (ScrittureVideata.h).
 //

@@ -235,18 +235,57 @@ void TelaioCommutazione::Segno(const ecu::VoceDaSegnare &voce)
     TextBox &casella = DatoComm(voce.voce);
     casella.setBackColor(Rosso);
     casella.setFocus(Qt::OtherFocusReason);
-    if (voce.maggiore != -1) {
-        auto numero = [this](int i) { return DatoComm(i).Text().trimmed(); };
-        AvvisoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORIORDINE"))
-                          .arg(NomeVoce(voce.maggiore), NomeVoce(voce.minore), numero(voce.maggiore),
-                               numero(voce.minore)));
-    } else {
-        const auto &r = Voce(voce.voce);
-        const QString unita = MisComm(voce.voce).Caption().trimmed();
-        AvvisoFuoriLimitiCampo(NomeVoce(voce.voce), casella.Text(), platform::formatNumber(r.Minimo, r.Formato),
-                               platform::formatNumber(r.Massimo, r.Formato)
-                                   + (unita.isEmpty() ? QString() : QStringLiteral(" ") + unita));
+    AvvisoRifiuto(MotivoRifiuto(voce, voce.voce));
+}
+
+void TelaioCommutazione::TolgoSegni()
+{
+    DatoComm.forEach([](int, TextBox &casella) {
+        if (casella.BackColor() == Rosso)
+            casella.setBackColor(Bianco);
+    });
+}
+
+bool TelaioCommutazione::RifiutoDellaVoce(const ecu::VoceDaSegnare &fallita, int voce)
+{
+    if (fallita.maggiore == -1)
+        return fallita.voce == voce;
+    return fallita.maggiore == voce || fallita.minore == voce;
+}
+
+void TelaioCommutazione::RifiutoVoce(const ecu::VoceDaSegnare &fallita, int voce, double prima)
+{
+    platform::beep();
+    const QString motivo = MotivoRifiuto(fallita, voce);
+    Voce(voce).Valore = prima;
+    DatoComm(voce).setBackColor(Bianco);
+    MostroVoce(voce, ecu::TestoVoceCommutazione(voce), ecu::SuggerimentoVoceCommutazione(voce));
+    AvvisoRifiuto(motivo);
+}
+
+QString TelaioCommutazione::ValoreMostrato(int voce) const
+{
+    const QString unita = MisComm(voce).Caption().trimmed();
+    return DatoComm(voce).Text().trimmed() + (unita.isEmpty() ? QString() : QStringLiteral(" ") + unita);
+}
+
+QString TelaioCommutazione::MotivoRifiuto(const ecu::VoceDaSegnare &fallita, int lato) const
+{
+    if (fallita.maggiore == -1) {
+        const auto &r = Voce(fallita.voce);
+        const QString unita = MisComm(fallita.voce).Caption().trimmed();
+        return TestoFuoriLimitiCampo(NomeVoce(fallita.voce), DatoComm(fallita.voce).Text(),
+                                     platform::formatNumber(r.Minimo, r.Formato),
+                                     platform::formatNumber(r.Massimo, r.Formato)
+                                         + (unita.isEmpty() ? QString() : QStringLiteral(" ") + unita));
     }
+    // The item that must be the smaller one is told as lying below the other.
+    const bool sotto = lato == fallita.minore;
+    const int questa = sotto ? fallita.minore : fallita.maggiore;
+    const int altra = sotto ? fallita.maggiore : fallita.minore;
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), sotto ? QStringLiteral("FUORIORDINE_SOTTO")
+                                                                   : QStringLiteral("FUORIORDINE"))
+        .arg(NomeVoce(questa), NomeVoce(altra), ValoreMostrato(questa), ValoreMostrato(altra));
 }
 
 QString TelaioCommutazione::NomeVoce(int voce) const

@@ -50,8 +50,16 @@ public:
     // red, the focus), the reason told, and false.
     bool ControlloDatiCommutazione();
     // A box marked as a failed check marks it, then the installer is told what is wrong: the
-    // item's name and its allowed range, or the item it must lie above.
+    // item's name and its allowed range, or the item it must lie above or below.
     void Segno(const ecu::VoceDaSegnare &voce);
+    // The set passed its check: the boxes a failure marked red turn white.
+    void TolgoSegni();
+    // The failure is the item's own: its value outside its limits, or out of order with the
+    // item it is checked against.
+    static bool RifiutoDellaVoce(const ecu::VoceDaSegnare &fallita, int voce);
+    // A value the check refuses for the box it was typed in: beep, told from that box's side,
+    // the item's Valore back to prima and the box showing it, white. The focus is the caller's.
+    void RifiutoVoce(const ecu::VoceDaSegnare &fallita, int voce, double prima);
     // An item's name as the installer sees it: its label, the frame it stands in when that
     // tells it apart (warm or cold engine, the changeover's direction).
     QString NomeVoce(int voce) const;
@@ -99,6 +107,11 @@ protected:
     platform::Form &form_;
 
 private:
+    // What is wrong, told from the side of the item lato: its name and allowed range, or the
+    // item it must lie above or below, both values in the unit shown.
+    QString MotivoRifiuto(const ecu::VoceDaSegnare &fallita, int lato) const;
+    QString ValoreMostrato(int voce) const;
+
     void CreoPagine();
     void CreoRiga(int voce, QWidget *contenitore, int x, int y, int larghezzaNome);
     void ImpostoCaselle();

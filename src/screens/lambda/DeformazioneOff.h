@@ -1,6 +1,7 @@
 #pragma once
-// The offline editor of the lambda-signal deformation maps (tuning option 12 offline): it opens
-// a calibration file set, shows for the chosen upstream probe (CheSonda) its deformation
+// The offline editor of the lambda-signal deformation maps, built and registered but opened by
+// no menu option (tuning option 12 offline opens nothing: the maps are edited online only). It
+// opens a calibration file set, shows for the chosen upstream probe (CheSonda) its deformation
 // enable, its centre-map enable and its two maps against the axes of the set, lets the
 // installer edit the maps from the keyboard or with the bulk box (F5: one operation on the
 // selected block), and in the KPW edition saves the set under a chosen name with its image
@@ -112,7 +113,7 @@ private:
     bool fallitoDaFile_ = false;
 };
 
-// Registers the editor under "DeformazioneOff" (tuning option 12 offline).
+// Registers the editor under "DeformazioneOff"; no menu option opens it.
 void RegistroDeformazioneOff();
 
 } // namespace screens

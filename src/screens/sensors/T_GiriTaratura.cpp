@@ -85,6 +85,14 @@ bool ImpulsiDaSorgente()
     return Sorgente() != 0;
 }
 
+// The box of an advanced field is on the panel: all but the pulses' without a pulse source.
+// A box not on the panel can be neither typed nor mended: it is not checked, and its field
+// goes as the set holds it.
+bool SulPannello(int campo)
+{
+    return campo != C::ImpulsiRPM || ImpulsiDaSorgente();
+}
+
 } // namespace
 
 void T_Giri::CreoPannelli()
@@ -513,16 +521,14 @@ bool T_Giri::ControlloDati_Giri()
     };
     QStringList motivi;
     for (auto [casella, campo] : CaselleGiri) {
-        if (!TestoNumerico(DatiTarRPM(casella).Text())) {
+        if (SulPannello(campo) && !TestoNumerico(DatiTarRPM(casella).Text())) {
             segno(casella);
             motivi << motivo(casella, campo);
         }
     }
     if (motivi.isEmpty()) {
         for (auto [casella, campo] : CaselleGiri) {
-            // The pulses are a count of the pulse source: with no RPM signal the box is not
-            // on the panel and holds what the catalogue's row gave (0 pulses).
-            if (campo == C::ImpulsiRPM && !ImpulsiDaSorgente())
+            if (!SulPannello(campo))
                 continue;
             const double v = shell::ConvertoTestoInNumero(DatiTarRPM(casella).Text());
             const auto &r = g[std::size_t(campo)];
@@ -547,8 +553,10 @@ void T_Giri::OKAvanzate()
         return;
     auto &g = ecu::parametri().ParametriGiri;
     const auto prima = g;
-    for (auto [casella, campo] : CaselleGiri)
-        g[std::size_t(campo)].Valore = shell::ConvertoTestoInNumero(DatiTarRPM(casella).Text());
+    for (auto [casella, campo] : CaselleGiri) {
+        if (SulPannello(campo))
+            g[std::size_t(campo)].Valore = shell::ConvertoTestoInNumero(DatiTarRPM(casella).Text());
+    }
     g[C::PercSafetyTOn].Valore = ValoreFisso(PercSafTON, ecu::VociPercSafTON, g[C::PercSafetyTOn].Valore);
     g[C::PercWinDP].Valore = ValoreFisso(PercWinDP, ecu::VociPercWinDP, g[C::PercWinDP].Valore);
     g[C::PercWinTON].Valore = ValoreFisso(PercWinTON, ecu::VociPercWinTON, g[C::PercWinTON].Valore);

@@ -200,7 +200,9 @@ bool EditoriFreddoRitorno::ControlloDatiRitorno()
         const double minimo = i == 2 && !online ? MinimoPermanenzaBenzinaOffline : r.Minimo;
         const bool numero = TestoNumerico(box.Text());
         const bool entro = numero && (!limiti || (v >= minimo && v <= r.Massimo));
-        const bool ordine = i != 1 || v >= Numero(t_.DatoRComm(0));
+        // Online the petrol-to-gas speed may not lie below the gas-to-petrol one; offline the
+        // boxes keep that order as they are typed and the check holds the ranges alone.
+        const bool ordine = i != 1 || !online || v >= Numero(t_.DatoRComm(0));
         if (entro && ordine)
             continue;
         platform::beep();

@@ -36,12 +36,12 @@ public:
     // temperature below the upper; otherwise false after a beep, the first bad box red, tab 3
     // in front, the refusal told (TelaioTranRil::DicoRifiuto) and the focus on that box.
     bool ControlloDatiFreddo();
-    // True when the changeover boxes hold numbers within their limits and box 1 is not below
-    // box 0; otherwise false after a beep, the first bad box red, tab 2 in front, the refusal
-    // told and the focus on it. Boxes 8..11 are checked only in the KPW edition. Online box 2
-    // takes its record's limits (from 2 s) and box 11 its limits only with the throttle
+    // True when the changeover boxes hold numbers within their limits and, online, box 1 is
+    // not below box 0; otherwise false after a beep, the first bad box red, tab 2 in front, the
+    // refusal told and the focus on it. Boxes 8..11 are checked only in the KPW edition. Online
+    // box 2 takes its record's limits (from 2 s) and box 11 its limits only with the throttle
     // sensor fitted (otherwise a number); offline nothing is checked without the throttle
-    // sensor, and box 2 takes 4 .. 6500.
+    // sensor, box 2 takes 4 .. 6500 and the order of boxes 0 and 1 is not checked.
     bool ControlloDatiRitorno();
 
 private:

@@ -1055,9 +1055,9 @@ TEST_F(LineaArricchimVideata, OrderQuestionOpenOverALostLink_YesWritesTheValueTy
     a.MappaBenz.setCol(0);
     a.MappaBenz.GotFocus();
     ASSERT_TRUE(a.MappaA.Enabled());
-    a.MappaA.setText(QStringLiteral("99"));
-    int invio = platform::key::Return;
-    a.MappaA.KeyPress(invio);
+    // Typed over the cell's selected text and taken with Enter, as the installer does.
+    QTest::keyClicks(&a.MappaA, QStringLiteral("99"));
+    QTest::keyClick(&a.MappaA, Qt::Key_Return);
     ASSERT_EQ(domande.size(), 1u);
     EXPECT_EQ(domande[0].testo, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_56")));
     ASSERT_EQ(persi, 1);

@@ -9,6 +9,7 @@
 #include "link/Trama.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
+#include "support/RispostaBox.h"
 
 using namespace provacommutazione;
 
@@ -166,41 +167,130 @@ TEST_F(CommutazioneLinea, AnswerRefusedThreeTimesAlike_TheReadGivenUpWithItsNoti
     EXPECT_EQ(Testo(0), "20");
 }
 
-TEST_F(CommutazioneLinea, FailedCheck_MarksTheBoxOnItsPage_NothingSent)
+// A value the check refuses for the box it was typed in (its limits, or its order with the
+// other item of its pair) is told from that box's side, the range or both values in the unit
+// shown; the box shows the value it held again, selected under the focus, and nothing is sent.
+TEST_F(CommutazioneLinea, FailedCheck_ToldFromTheBoxTyped_ItsValueBackSelectedWithTheFocus_NothingSent)
 {
     Preparo();
     Apro();
-    const int bip = platform::beepCount();
-    // Item 4 not below item 3: item 3 marked.
-    Casella(4, QStringLiteral("10"));
-    EXPECT_EQ(platform::beepCount(), bip + 1);
-    EXPECT_EQ(schermo->DatoComm(3).BackColor(), Rosso);
-    EXPECT_TRUE(schermo->DatoComm(3).hasFocus());
-    Polls();
-    EXPECT_TRUE(commutazione.scritture.isEmpty());
-    // Told: which item must lie above which, and the two values.
-    ASSERT_FALSE(domande.empty());
-    EXPECT_EQ(domande.back().testo, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORIORDINE"))
-                                        .arg(schermo->NomeVoce(3), schermo->NomeVoce(4), QStringLiteral("10"),
-                                             QStringLiteral("10")));
+    const QString caldo = Testo(1).trimmed();   // the cold engine's changeover temperature
+    const auto &voci = p.ParametriCommutazione;
+    auto ordine = [this](const char *chiave, int questa, int altra, const QString &v, const QString &w) {
+        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave))
+            .arg(schermo->NomeVoce(questa), schermo->NomeVoce(altra), v, w);
+    };
+    const struct
+    {
+        const char *nome;
+        int voce;
+        const char *testo;
+        const char *prima;
+        QString detto;
+    } casi[] = {
+        {"the warm engine's delay not below the cold one's", 4, "10", "5",
+         ordine("FUORIORDINE_SOTTO", 4, 3, QStringLiteral("10 s"), QStringLiteral("10 s"))},
+        {"the cold engine's delay not above the warm one's", 3, "5", "10",
+         ordine("FUORIORDINE", 3, 4, QStringLiteral("5 s"), QStringLiteral("5 s"))},
+        {"the warm engine's temperature not above the cold one's", 2, "20", "39.8",
+         ordine("FUORIORDINE", 2, 1, QStringLiteral("20.0 °C"), caldo + QStringLiteral(" °C"))},
+        {"the cold engine's temperature not below the warm one's", 1, "50", "",
+         ordine("FUORIORDINE_SOTTO", 1, 2, QStringLiteral("50.0 °C"), QStringLiteral("39.8 °C"))},
+        {"a temperature beyond its limits", 1, "999", "",
+         shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"))
+             .arg(schermo->NomeVoce(1), QStringLiteral("999.0"), platform::formatNumber(voci[1].Minimo, u"#0.0"),
+                  platform::formatNumber(voci[1].Massimo, u"#0.0") + QStringLiteral(" °C"))},
+    };
     EXPECT_TRUE(schermo->NomeVoce(3).contains(schermo->BoxMacchina(1).Caption().trimmed()));
-    // Corrected: the box turns white and the set goes.
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString prima = *c.prima ? QString::fromLatin1(c.prima) : caldo;
+        const double valore = voci[std::size_t(c.voce)].Valore;
+        domande.clear();
+        const int bip = platform::beepCount();
+        Casella(c.voce, QString::fromLatin1(c.testo));
+        EXPECT_EQ(platform::beepCount(), bip + 1);
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo, c.detto);
+        platform::TextBox &box = schermo->DatoComm(c.voce);
+        EXPECT_TRUE(box.hasFocus());
+        EXPECT_EQ(Testo(c.voce).trimmed(), prima);
+        EXPECT_EQ(box.selectedText().trimmed(), prima);
+        EXPECT_NE(box.BackColor(), Rosso);
+        EXPECT_EQ(voci[std::size_t(c.voce)].Valore, valore);
+        Polls();
+        EXPECT_TRUE(commutazione.scritture.isEmpty()) << Traccia();
+    }
+    // Nothing refused stays on the screen: a value the check takes goes with the others as read.
+    domande.clear();
     Casella(3, QStringLiteral("20"));
     Attendo(1);
-    EXPECT_EQ(schermo->DatoComm(3).BackColor(), Bianco);
-    EXPECT_EQ(Parole(commutazione.scritture[0])[4], 50);
-    // A temperature beyond its limits: its name and its range told, never sent.
-    const int parola1 = Parole(commutazione.scritture.back())[1];
-    Casella(1, QStringLiteral("999"));
-    EXPECT_EQ(domande.back().testo,
-              shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"))
-                  .arg(schermo->NomeVoce(1), QStringLiteral("999.0"),
-                       platform::formatNumber(p.ParametriCommutazione[1].Minimo, u"#0.0"),
-                       platform::formatNumber(p.ParametriCommutazione[1].Massimo, u"#0.0") + QStringLiteral(" °C")));
-    EXPECT_EQ(schermo->DatoComm(1).BackColor(), Rosso);
+    EXPECT_TRUE(domande.empty());
+    ASSERT_EQ(commutazione.scritture.size(), 1);
+    const std::vector<int> parole = Parole(commutazione.scritture[0]);
+    EXPECT_EQ(parole[3], 100);
+    EXPECT_EQ(parole[1], 557);
+    EXPECT_EQ(parole[4], 27);
+}
+
+// A set the ECU holds that fails the check: an edit of another box marks the box at fault on its
+// page and tells it, nothing sent; that box left as it is lets the focus go, so the other item of
+// its pair can be mended, and the set goes.
+TEST_F(CommutazioneLinea, FailedCheckOfTheEcusSet_MarksTheBoxAtFaultOnItsPage_LeftAsItIsTheFocusGoesOn)
+{
+    Preparo("93 KPW", {{206, 4500}});   // item 5 above item 6 (4000 rpm)
+    Apro();
+    const int bip = platform::beepCount();
+    Casella(0, QStringLiteral("11"));
+    EXPECT_EQ(platform::beepCount(), bip + 1);
+    EXPECT_TRUE(schermo->AvanzataAperta());
+    platform::TextBox &quinta = schermo->DatoComm(5);
+    EXPECT_EQ(quinta.BackColor(), Rosso);
+    EXPECT_TRUE(quinta.hasFocus());
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORIORDINE_SOTTO"))
+                                    .arg(schermo->NomeVoce(5), schermo->NomeVoce(6), QStringLiteral("4500 rpm"),
+                                         QStringLiteral("4000 rpm")));
     Polls();
-    for (const QByteArray &w : commutazione.scritture)
-        EXPECT_EQ(Parole(w)[1], parola1);
+    EXPECT_TRUE(commutazione.scritture.isEmpty());
+
+    QTest::keyClick(&quinta, Qt::Key_Tab);
+    EXPECT_FALSE(quinta.hasFocus());
+    EXPECT_EQ(domande.size(), 1u);
+    Polls();
+    EXPECT_TRUE(commutazione.scritture.isEmpty());
+    Casella(6, QStringLiteral("5000"));
+    Attendo(1);
+    EXPECT_EQ(domande.size(), 1u);
+    ASSERT_EQ(commutazione.scritture.size(), 1);
+    const std::vector<int> parole = Parole(commutazione.scritture[0]);
+    EXPECT_EQ(parole[0], 11);
+    EXPECT_EQ(parole[5], 4500);
+    EXPECT_EQ(parole[6], 5000);
+    EXPECT_EQ(quinta.BackColor(), Bianco);
+}
+
+// The refusal told in the program's own message box, which takes the keyboard from the screen:
+// once it is answered the box typed in has the keys again with the value it held selected, so
+// that the next value typed replaces it, and goes out.
+TEST_F(CommutazioneLinea, ARefusedValue_AfterItsMessageBox_TheBoxTypedHasItsValueSelected)
+{
+    Preparo();
+    Apro();
+    provabox::RispostaBox risposte;
+    platform::TextBox &caldo = schermo->DatoComm(4);
+    caldo.setFocus();
+    QTest::keyClicks(&caldo, QStringLiteral(" 10"));
+    QTest::keyClick(&caldo, Qt::Key_Return);
+    ASSERT_EQ(risposte.domande.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return schermo->isActiveWindow() && caldo.hasFocus(); }, 2000));
+    EXPECT_EQ(caldo.SelText(), QStringLiteral("5"));
+    QTest::keyClicks(&caldo, QStringLiteral("3"));
+    EXPECT_EQ(Testo(4), "3");
+    QTest::keyClick(&caldo, Qt::Key_Tab);
+    Attendo(1);
+    EXPECT_EQ(commutazione.Record(205), 15);   // 3 s in fifths
+    EXPECT_EQ(risposte.domande.size(), 1);
 }
 
 // A temperature typed between two steps of its word: after the write the box shows the value

@@ -209,6 +209,26 @@ TEST_F(EditorCommutazioneOff, InvalidValues_SaveMarksThem_FileAndExitYesTellAndS
     EXPECT_EQ(files::fileOffline(), set.Immagine());
 }
 
+// Offline a box left only reformats: the box SALVA marks for a pair out of order is told from
+// its own side, and the other box of the pair can be mended from there.
+TEST_F(EditorCommutazioneOff, PairOutOfOrder_SaveMarksTheBoxThePartNames_TheOtherBoxMendsIt)
+{
+    auto *e = Apro();
+    const QString freddo = e->DatoComm(1).Text().trimmed();
+    Scrivo(*e, 2, QStringLiteral("30"));
+    salvaCome = set.Immagine();
+    EXPECT_FALSE(e->TastoSalvaClick());
+    EXPECT_EQ(messaggi, QStringList({Testo("SEGNALAZIONI", "FUORIORDINE_SOTTO")
+                                         .arg(e->NomeVoce(1), e->NomeVoce(2), freddo + QStringLiteral(" °C"),
+                                              QStringLiteral("30.0 °C"))}));
+    EXPECT_EQ(e->DatoComm(1).BackColor(), Rosso);
+    e->DatoComm(1).LostFocus();
+    EXPECT_EQ(messaggi.size(), 1);
+    Scrivo(*e, 2, QStringLiteral("50"));
+    EXPECT_TRUE(e->ControlloDatiCommutazione());
+    EXPECT_EQ(messaggi.size(), 1);
+}
+
 TEST_F(EditorCommutazioneOff, ExitNo_DropsTheEdits_Closes)
 {
     auto *e = Apro();

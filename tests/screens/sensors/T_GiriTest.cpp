@@ -330,11 +330,13 @@ const CasoControllo CasiControllo[] = {
     {"CutOffAbove", {"2", "500", "4.001", "5000"}, false, {4}, 4},
     {"SpeedAbove", {"2", "500", "1", "15001"}, false, {5}, 5},
     {"LettersInBoxesOneAndFour", {"2", "abc", "x", "99999"}, false, {1, 4}, 4},
-    // With no RPM signal the pulses box is not on the panel: the catalogue's 0 pulses pass,
-    // the other boxes keep their limits; a pulse source holds the count to 1..255.
+    // With no RPM signal the pulses box is not on the panel: whatever it holds is neither
+    // checked nor marked, the other boxes keep their limits; a pulse source holds the count
+    // to 1..255.
     {"NoSignalZeroPulses", {"0", "10", "0", "3000"}, true, {}, -1, 0},
     {"NoSignalTimeOutBelow", {"0", "9", "0", "3000"}, false, {1}, 1, 0},
-    {"NoSignalPulsesNotANumber", {"x", "10", "0", "3000"}, false, {0}, -1, 0},
+    {"NoSignalPulsesNotANumber", {"x", "10", "0", "3000"}, true, {}, -1, 0},
+    {"NoSignalPulsesNotANumberTimeOutEmpty", {"x", "", "0", "3000"}, false, {1}, 1, 0},
     {"CoilZeroPulses", {"0", "10", "0", "3000"}, false, {0}, 0, 2},
     {"CoilOnePulse", {"1", "10", "0", "3000"}, true, {}, -1, 2},
 };
@@ -632,6 +634,32 @@ TEST_F(SchermoGiri, AdvancedOkTakesTheValuesAndWrites522)
     EXPECT_EQ(p.ParametriGiri[C::PercWinDP].Valore, 100);
     EXPECT_FALSE(v.BoxTaratura.Visible());
     EXPECT_TRUE(ControlloCambiamentiGiri());
+}
+
+// With no RPM signal the pulses box is not on the panel: the OK takes the other boxes and
+// sends the pulses as the set holds them (record 370: 2), whatever the hidden box holds.
+TEST_F(SchermoGiri, AdvancedOkWithoutAPulseSource_ThePulsesGoAsTheSetHoldsThem)
+{
+    for (const char *nascosto : {"x", "7", ""}) {
+        SCOPED_TRACE(nascosto);
+        FileGiri(0, 0, true);
+        coda.avvii.clear();
+        domande.clear();
+        auto &v = Apro();
+        v.VisualizzoSegnaleGiri(1);
+        ASSERT_FALSE(v.DatiTarRPM(0).isVisibleTo(&v));
+        v.DatiTarRPM(0).setText(QString::fromLatin1(nascosto));
+        v.DatiTarRPM(1).setText(QStringLiteral("750"));
+        v.TastoOKGiri(2).Click();
+        ASSERT_EQ(Scritture(), std::vector<int>{522});
+        EXPECT_TRUE(domande.empty());
+        EXPECT_EQ(p.ParametriGiri[C::ImpulsiRPM].Valore, 2);
+        EXPECT_EQ(p.ParametriGiri[C::TOut_Safety].Valore, 750);
+        const QByteArray scritta = UltimaScrittura();
+        ASSERT_GE(scritta.size(), 9);
+        EXPECT_EQ(scritta.mid(6, 3).toHex(' '), QByteArray("02 ee 02")) << "2 pulses, time-out 750";
+        delete schermo.data();
+    }
 }
 
 TEST_F(SchermoGiri, AdvancedOkWithAPulseCountNoByteHoldsWritesNothing)

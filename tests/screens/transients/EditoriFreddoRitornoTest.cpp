@@ -167,7 +167,9 @@ TEST_F(EditoriFreddoRitornoTest, ControlloDatiRitorno_LimitsOfBoxes8To11ByEditio
         {"93", 1, 2, "1", false},     {"93 KPW", 1, 2, "1.9", false}, {"93", 1, 2, "2", true},
         {"93", 1, 2, "3", true},      {"93 KPW", 1, 2, "6500", true}, {"93", 1, 2, "6501", false},
         // Online the changeover is checked without the throttle sensor too.
-        {"93", 0, 4, "31", false},    {"93", 0, 2, "1", false}};
+        {"93", 0, 4, "31", false},    {"93", 0, 2, "1", false},
+        // Online the petrol-to-gas speed (box 1) may not lie below the gas-to-petrol one (1000).
+        {"93", 1, 1, "999", false},   {"93 KPW", 0, 1, "500", false}, {"93", 1, 1, "1000", true}};
     for (const auto &c : casi) {
         SCOPED_TRACE(testing::Message() << c.edizione << " " << c.sensori << " " << c.box << " " << c.testo);
         TranRil &t = Apro(c.edizione, c.sensori);

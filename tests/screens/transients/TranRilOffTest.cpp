@@ -489,6 +489,11 @@ TEST_F(TranRilOffTest, Checks_TheFirstBadValueWithItsTabColourAndFocus)
         {"longest time on petrol below 4 s", {{227, 19}}, {}, T::SchedaRitorno,
          [](TranRilOff &e) -> QWidget & { return e.DatoRComm(2); }},
         {"longest time on petrol of 4 s", {{227, 20}}, {}, -1, {}},
+        // Offline the two idle speeds are held in order as they are typed; the check holds
+        // their ranges alone.
+        {"petrol-to-gas speed below the gas-to-petrol one", {{226, 1000}}, {}, -1, {}},
+        {"petrol-to-gas speed beyond its range", {{226, 3001}}, {}, T::SchedaRitorno,
+         [](TranRilOff &e) -> QWidget & { return e.DatoRComm(1); }},
         // The throttle maximum need only be a number offline (record 199: 700 + 38 x 150 %).
         {"throttle maximum of 150 %", {{199, 6400}}, {}, -1, {}},
         {"the throttle bit clear skips the grids", {{163, 0x10}}, [](TranRilOff &e) { e.Transit.setTextMatrix(1, 0, {}); },

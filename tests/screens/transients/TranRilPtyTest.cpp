@@ -30,11 +30,16 @@ namespace {
 class TranRilPty : public AmbienteSensori
 {
 protected:
+    // ecusim started with the profile named, the tool set to the edition that model runs.
+    explicit TranRilPty(const char *profilo = "principale", const char *edizione = "93 KPW")
+        : edizione_(QString::fromLatin1(edizione)), ecu(*ecusim::Profilo(QString::fromLatin1(profilo)))
+    {
+    }
     void SetUp() override
     {
         AmbienteSensori::SetUp();
         QLocale::setDefault(QLocale::c());
-        Edizione(QStringLiteral("93 KPW"));
+        Edizione(edizione_);
         shell::stato().OpzioneScelta = 8;
         ecu::statoTransitori().reset();
         screens::ImpostoServiziCoda(nullptr);
@@ -100,6 +105,7 @@ protected:
     }
     int Ecu(int n) { return ecu.transitori().Record(n); }
 
+    QString edizione_;
     ecusim::EcuSimulata ecu;
     ecusim::ImpiantoSimulato impianto;
     ecusim::ServerPty server{ecu};
@@ -160,6 +166,44 @@ TEST_F(TranRilPty, DefaultSets_ThrottleMaximumRefusedWithItsRange_AChangeoverEdi
     EXPECT_EQ(Ecu(225), 1300);
     EXPECT_EQ(Record(225).toInt(), 1300);
     EXPECT_EQ(Record(227).toInt(), 10);
+}
+
+// ecusim playing a V93M ECU, whose software has the film model: its transient sets as it starts
+// are the film family's, the open-loop table (records 417..432) in open-loop percent.
+class TranRilPtyFilm : public TranRilPty
+{
+protected:
+    TranRilPtyFilm() : TranRilPty("v93m", "V93M KPW") {}
+};
+
+TEST_F(TranRilPtyFilm, DefaultSets_TheOpenLoopTableInItsRange_AChangeoverEditWritten_ExitYesCloses)
+{
+    Apro();
+    for (int c = 0; c < 16; ++c) {
+        const double v = p.ParametriOL[std::size_t(c)].Valore;
+        EXPECT_TRUE(v >= 50 && v <= 150) << "open-loop column " << c << ": " << v << " %";
+    }
+    EXPECT_TRUE(schermo->ParamOL.TextMatrix(1, 0).trimmed().toInt() >= 50) << schermo->ParamOL.TextMatrix(1, 0).toStdString();
+
+    // A changeover edit goes out at once, the whole set.
+    domande.clear();
+    Digito(TelaioTranRil::SchedaRitorno, schermo->DatoRComm(0), QStringLiteral("1300"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Scritture().size() == 1 && Pronto(); }, 5000));
+    EXPECT_TRUE(domande.empty()) << domande.front().testo.toStdString();
+    EXPECT_EQ(Ecu(225), 1300);
+
+    // Esc, Yes: every check passes on the sets as ecusim holds them, the screen closes with the
+    // ECU holding the edit and the working file too.
+    Rispondo(shell::Risposta::Si);
+    QTest::keyClick(&schermo->DatoRComm(1), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return shell::stato().VideataAttiva != CodiceTranRil; }, 5000))
+        << (domande.empty() ? std::string() : domande.back().testo.toStdString());
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_55"));
+    EXPECT_EQ(Ecu(225), 1300);
+    EXPECT_EQ(Record(225).toInt(), 1300);
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(Record(417 + c).toInt(), Ecu(417 + c)) << c;
 }
 
 // A flow the ECU holds outside its range stops the throttle maximum typed: the refusal is told in
