@@ -579,19 +579,17 @@ void ArchMappe::CancelloSet()
     if (!DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.13"))
                               .arg(NomeInArchivio(cartellaCorrente_ + u'\\' + base), membri.join(QStringLiteral(", ")))))
         return;
-    for (const QString &membro : std::as_const(membri)) {
-        QString errore;
-        if (!CancelloFileArchivio(Nativo(cartellaCorrente_ + u'\\' + membro), &errore)) {
-            // What went stays gone and off the list; the file refused is named.
-            AvvisoConMotivo(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.14")).arg(membro), errore);
-            nodoFile_ = -1;
-            fileCorrente_.clear();
-            return;
-        }
+    // One step: a file the disk refuses leaves the whole set in place, on the disk and on the
+    // list, and is named.
+    QString errore, rifiutato;
+    if (!CancelloSetArchivio(cartellaCorrente_, membri, &errore, &rifiutato)) {
+        AvvisoConMotivo(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.14")).arg(rifiutato), errore);
+        return;
+    }
+    for (const QString &membro : std::as_const(membri))
         for (const QString &chiave : ListaFile.rootKeys())
             if (ListaFile.nodeText(chiave) + u'.' + chiave.left(3) == membro)
                 ListaFile.removeNode(chiave);
-    }
     nodoFile_ = -1;
     fileCorrente_.clear();
     Avviso("SEGNALAZIONE1.2");

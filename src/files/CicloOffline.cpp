@@ -94,6 +94,11 @@ std::optional<DannoSet> CicloOffline::ControlloApertura(const QString &scelto) c
             return std::nullopt;
         return controllo(percorso);
     };
+    // An image picked is what the parameters were made from: it is taken only whole, as the
+    // programming runs take it, before anything made from it is read.
+    if (letti.parametri != Lettura::No && MembroImmagine(scelto))
+        if (auto danno = ControlloImmagineIntera(scelto))
+            return danno;
     if (auto danno = controllo(letti.parametri, set.Parametri(), ControlloParametri)) {
         // The working copy is the open's own: the installer is told of the file picked.
         if (!set.copiaParametri.isEmpty() && danno->file == set.copiaParametri)

@@ -216,19 +216,39 @@ std::optional<DannoSet> ControlloParametri(const QString &percorso)
     return ControlloMembro(percorso, ecu::FileParametri::NumeroRecord);
 }
 
-std::optional<DannoSet> ControlloMappe(const QString &percorso)
+namespace {
+
+// The outcome of a whole-file check as the damage of the member: nothing when it is whole.
+std::optional<DannoSet> DannoIntero(DannoSet::Tipo tipo, const QString &percorso, const programming::EsitoControllo &intera)
 {
-    if (auto danno = ControlloMembro(percorso, ecu::FileMappe::NumeroRighe))
-        return danno;
-    const programming::EsitoControllo intera = programming::ControlloMappaIntera(shell::PercorsoNativo(percorso));
     if (intera.valido())
         return std::nullopt;
     DannoSet danno;
-    danno.tipo = DannoSet::Tipo::MappaNonIntera;
+    danno.tipo = tipo;
     danno.file = percorso;
     danno.record = intera.riga;
     danno.intera = intera;
     return danno;
+}
+
+} // namespace
+
+std::optional<DannoSet> ControlloMappe(const QString &percorso)
+{
+    if (auto danno = ControlloMembro(percorso, ecu::FileMappe::NumeroRighe))
+        return danno;
+    return DannoIntero(DannoSet::Tipo::MappaNonIntera, percorso,
+                       programming::ControlloMappaIntera(shell::PercorsoNativo(percorso)));
+}
+
+std::optional<DannoSet> ControlloImmagineIntera(const QString &percorso)
+{
+    // From the parameter area on, to any address: the conversion takes records past the area
+    // too, and the parameter file's count then tells them.
+    constexpr std::uint32_t FineIndirizzi = 0xFFFFF;
+    return DannoIntero(DannoSet::Tipo::ImmagineNonIntera, percorso,
+                       programming::ControlloImmagine(shell::PercorsoNativo(percorso), ecu::FileParametri::PrimoIndirizzo,
+                                                      FineIndirizzi));
 }
 
 QString TestoDanno(const DannoSet &danno)
@@ -252,6 +272,8 @@ QString TestoDanno(const DannoSet &danno)
             .arg(nome, QString::number(danno.record), numero(danno.valore), numero(danno.minimo), numero(danno.massimo));
     case DannoSet::Tipo::MappaNonIntera:
         return ecu::TestoMappaNonIntera(danno.file, danno.intera);
+    case DannoSet::Tipo::ImmagineNonIntera:
+        return testo("IMMAGINE_DANNEGGIATA").arg(nome, programming::TestoMotivo(danno.intera));
     }
     return nome;
 }

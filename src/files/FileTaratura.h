@@ -73,7 +73,8 @@ struct DannoSet
         Lunghezza,      // it holds presenti records instead of attesi
         NonParola,      // record is not a whole number of a 16-bit word (testo: the line)
         FuoriLimiti,    // record holds valore, outside minimo..massimo
-        MappaNonIntera  // a map file whose records fail its own checksum (intera: the check's outcome)
+        MappaNonIntera, // a map file whose records fail its own checksum (intera: the check's outcome)
+        ImmagineNonIntera   // an image whose records are not whole (intera: the check's outcome)
     };
     Tipo tipo = Tipo::Lunghezza;
     QString file;       // the file named to the installer
@@ -97,12 +98,19 @@ std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi);
 // refused before anything reads it, sends it or saves a fresh checksum over it.
 std::optional<DannoSet> ControlloParametri(const QString &percorso);
 std::optional<DannoSet> ControlloMappe(const QString &percorso);
+// An image as the parameters are made from it, taken only whole as the programming runs take
+// it (programming::ControlloImmagine from the parameter area on, to any address: a record past
+// the area shows in the parameter file's count): blank lines skipped, S1 and S2 records one
+// after another without gap or overlap to the end of the parameter area, no S3 record, the end
+// record last. A file cut at a line end, with a record lost, out of its place or after the end
+// record is refused with the line where it shows. Reads only; nullopt when whole.
+std::optional<DannoSet> ControlloImmagineIntera(const QString &percorso);
 // Both members of a set, the parameter file first.
 std::optional<DannoSet> ControlloSet(const FileTaratura &set);
 
 // The sentence that names the file and the line of a fault, from [SEGNALAZIONI]
 // ("FILE_MANCANTE", "FILE_ILLEGGIBILE", "FILE_CORTO", "RIGA_NON_PAROLA", "RIGA_FUORI_LIMITI",
-// "MAPPA_NON_INTERA").
+// "MAPPA_NON_INTERA", "IMMAGINE_DANNEGGIATA").
 QString TestoDanno(const DannoSet &danno);
 
 // True when both paths (trimmed) name the same file: their canonical paths, links and "."

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -283,18 +284,12 @@ QString MotivoImmagine(const QString &percorso)
 {
     if (QString motivo = MotivoNonLeggibile(percorso); !motivo.isEmpty())
         return motivo;
-    // Records from the parameter area on, to any address: the conversion takes records past
-    // the area too (the parameter check then tells their count).
-    constexpr std::uint32_t FineIndirizzi = 0xFFFFF;
-    const programming::EsitoControllo esito =
-        programming::ControlloImmagine(shell::PercorsoNativo(percorso), ecu::FileParametri::PrimoIndirizzo, FineIndirizzi);
-    QString motivo = shell::TestoSegnalazioni("IMMAGINE_NON_CONVERTITA");
-    if (!esito.valido()) {
-        motivo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("MOTIVO_INVIO.%1").arg(int(esito.motivo)));
-        if (motivo.contains(QLatin1String("%1")))
-            motivo = motivo.arg(esito.riga);
+    if (std::optional<DannoSet> danno = ControlloImmagineIntera(percorso)) {
+        danno->file = shell::PercorsoNativo(percorso);
+        return TestoDanno(*danno);
     }
-    return shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA").arg(NomeMostrato(percorso), motivo);
+    return shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA")
+        .arg(NomeMostrato(percorso), shell::TestoSegnalazioni("IMMAGINE_NON_CONVERTITA"));
 }
 
 // The folder of a set's working copy cannot be made: the reason CreoPercorso recorded.
@@ -304,6 +299,13 @@ QString MotivoCopia(const QString &copia)
 }
 
 } // namespace
+
+bool MembroImmagine(const QString &percorso)
+{
+    const QString estensione = percorso.trimmed().right(LunghezzaEstensione).toUpper();
+    return std::any_of(std::begin(EstensioniModelli), std::end(EstensioniModelli),
+                       [&estensione](const Estensioni &e) { return estensione == QLatin1String(e.immagine); });
+}
 
 EsitoApertura AproMembro(const QString &percorso, QString *motivo)
 {

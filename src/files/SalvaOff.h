@@ -64,6 +64,9 @@ enum class EsitoApertura { Aperto, Fallito, Ignorato };
 // ([SEGNALAZIONI] "FILE_MANCANTE", "FILE_ILLEGGIBILE", "RIGA_NON_PAROLA",
 // "IMMAGINE_DANNEGGIATA", "COPIA_NON_SCRITTA"), which the dialog's "SEGNALAZIONE.3" tells.
 EsitoApertura AproMembro(const QString &percorso, QString *motivo = nullptr);
+// True when the member, by the last four characters of its path (any letter case), is an image
+// of any model: the member the open makes the parameter file from.
+bool MembroImmagine(const QString &percorso);
 
 // ChiedoFileApri: the dialog in open mode (ModoApriSalva, ModoSfoglia); the full path of
 // the opened member, "" when cancelled. ChiedoFileSalva: the dialog in save mode (ModoSfoglia

@@ -169,7 +169,7 @@ GuastoSet &guasto()
     return g;
 }
 
-// A move of a replacement: never over an entry.
+// A move of a replacement or a delete: never over an entry.
 bool Sposto(const QString &da, const QString &a, QString *motivo)
 {
     if (QString g = GuastoSimulato(da, a); !g.isEmpty()) {
@@ -179,7 +179,60 @@ bool Sposto(const QString &da, const QString &a, QString *motivo)
     return RinominoVoce(da, a, motivo);
 }
 
+// An entry moved aside under a hidden name.
+struct APart
+{
+    QString voce, aParte;
+};
+
+// The entries set aside take their names back, the last moved first.
+void RimettoAPosto(const std::vector<APart> &aParte)
+{
+    for (auto a = aParte.rbegin(); a != aParte.rend(); ++a)
+        if (!RinominoVoce(a->aParte, a->voce))
+            qWarning("files: %s is left as %s", qPrintable(a->voce), qPrintable(a->aParte));
+}
+
+// Once the step is done, what was set aside goes.
+void TolgoAParte(const std::vector<APart> &aParte)
+{
+    for (const APart &a : aParte)
+        if (!CancelloFileArchivio(a.aParte))
+            qWarning("files: %s, set aside, could not be removed", qPrintable(a.aParte));
+}
+
+void SincronizzoCartella(const QString &cartella)
+{
+    if (!platform::syncFolder(cartella))
+        qWarning("files: the folder %s could not be flushed", qPrintable(cartella));
+}
+
 } // namespace
+
+bool CancelloSetArchivio(const QString &cartella, const QStringList &membri, QString *errore, QString *rifiutato)
+{
+    const QDir dir(shell::PercorsoNativo(cartella));
+    std::vector<APart> aParte;
+    for (const QString &membro : membri) {
+        const QString voce = dir.filePath(membro);
+        // Gone from the disk already, or, on a medium that ignores letter case, one entry of
+        // two names already aside.
+        if (!EsisteVoce(voce))
+            continue;
+        const QString nome = NomeNascosto(voce, QStringLiteral(".cancellato"));
+        QString motivo;
+        if (!Sposto(voce, nome, &motivo)) {
+            RimettoAPosto(aParte);
+            Riporto(errore, motivo);
+            Riporto(rifiutato, membro);
+            return false;
+        }
+        aParte.push_back({voce, nome});
+    }
+    TolgoAParte(aParte);
+    SincronizzoCartella(dir.path());
+    return true;
+}
 
 bool SostituiscoSet(const std::vector<MembroNuovo> &nuovi, const QStringList &vecchi, QString *errore, QString *rifiutato)
 {
@@ -207,19 +260,13 @@ bool SostituiscoSet(const std::vector<MembroNuovo> &nuovi, const QStringList &ve
             cartelle << bersaglio.absolutePath();
     }
 
-    struct APart
-    {
-        QString voce, aParte;
-    };
     std::vector<APart> aParte;
     QStringList posti;
     const auto fallito = [&](const QString &voce, const QString &motivo) {
         // The folder as it was: the new members out, the old ones back under their names.
         for (qsizetype i = posti.size() - 1; i >= 0; --i)
             CancelloFileArchivio(posti[i]);
-        for (auto a = aParte.rbegin(); a != aParte.rend(); ++a)
-            if (!RinominoVoce(a->aParte, a->voce))
-                qWarning("files: %s is left as %s", qPrintable(a->voce), qPrintable(a->aParte));
+        RimettoAPosto(aParte);
         tolgoTemporanei();
         Riporto(errore, motivo);
         Riporto(rifiutato, QFileInfo(voce).fileName());
@@ -242,12 +289,9 @@ bool SostituiscoSet(const std::vector<MembroNuovo> &nuovi, const QStringList &ve
         posti << n.bersaglio;
     }
     // Every new member is in place: what was set aside goes.
-    for (const APart &a : aParte)
-        if (!CancelloFileArchivio(a.aParte))
-            qWarning("files: %s, set aside, could not be removed", qPrintable(a.aParte));
+    TolgoAParte(aParte);
     for (const QString &cartella : std::as_const(cartelle))
-        if (!platform::syncFolder(cartella))
-            qWarning("files: the folder %s could not be flushed", qPrintable(cartella));
+        SincronizzoCartella(cartella);
     return true;
 }
 

@@ -49,6 +49,14 @@ QStringList NomiPresi(const QString &cartella, const QStringList &membri, const 
 bool RinominoSet(const QString &cartella, const QStringList &membri, const QString &nuovaBase, QString *errore = nullptr,
                  QString *rifiutato = nullptr);
 
+// Deletes the members (names in the folder) in one step: every member is moved aside under a
+// hidden name, and only once all are aside are they removed, so that a failure never leaves a
+// part of the set. When the disk refuses a move, the members moved take their names back and
+// the folder holds the set as it was; false then, with the system's reason and the member
+// refused. A member already gone from the disk counts as deleted.
+bool CancelloSetArchivio(const QString &cartella, const QStringList &membri, QString *errore = nullptr,
+                         QString *rifiutato = nullptr);
+
 // Copies the members (names in the folder da) into the folder a under the base nuovaBase, so
 // that a ends with the copied set in place of the set of that base it held: every member is
 // written whole beside its target first, then the set there is replaced whole
@@ -84,9 +92,9 @@ QStringList SetPresente(const QString &base);
 // files, titled "TITOLO_1", Yes and No with No the default. True for Yes.
 bool ConfermoSostituzioneSet(const QString &base, const QStringList &presenti);
 
-// A test's hand on the disk under a set's replacement: asked before each copy of
-// CopioSetArchivio and each move of SostituiscoSet (the putting back after a failure excepted)
-// with its source and its target; a reason returned fails the step as the disk would. An
+// A test's hand on the disk under a set's replacement or delete: asked before each copy of
+// CopioSetArchivio and each move of SostituiscoSet and CancelloSetArchivio (the putting back
+// after a failure excepted) with its source and its target; a reason returned fails the step as the disk would. An
 // empty function takes the hand away.
 using GuastoSet = std::function<QString(const QString &da, const QString &a)>;
 void ImpostoGuastoSet(GuastoSet guasto);

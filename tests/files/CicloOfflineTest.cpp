@@ -4,16 +4,20 @@
 // the members the writer needs, and what happens outside the KPW edition.
 #include "AmbienteFile.h"
 #include "CicloInProva.h"
+#include "programming/Supporto.h"
 
 #include "files/CicloOffline.h"
 #include "files/SalvaOff.h"
 #include "files/SetArchivio.h"
 
 #include "ecu/SalvataggioMappa.h"
+#include "shell/File.h"
 
 #include <QDir>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 using namespace files;
 using provafile::AmbienteFile;
@@ -355,7 +359,7 @@ TEST_F(Ciclo, ADamagedSetIsRefused_TheEditorStaysOnWhatItRead)
     // The same set, its image now short of records.
     const Caso casi[] = {
         {"another set", rotto.Immagine(), QStringLiteral("ROTTO.A93, line 40: \"xx12ab\"")},
-        {"the same set", set.Immagine(), QStringLiteral("SET.F93 holds 2000 records instead of 3123")},
+        {"the same set", set.Immagine(), QStringLiteral("SET.F93 is not a sound parameter image: its data end at 0xE0F9F")},
     };
     for (const Caso &c : casi) {
         if (c.apro == set.Immagine())
@@ -374,6 +378,97 @@ TEST_F(Ciclo, ADamagedSetIsRefused_TheEditorStaysOnWhatItRead)
         EXPECT_FALSE(QFileInfo::exists(CopiaParametri(rotto))) << c.nome;
         EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET.M93")), parametri) << c.nome;
     }
+}
+
+// The image picked is what the parameters the editor reads are made from: it opens only whole,
+// as the programming runs take it. Every form the tool's writers write opens (the image of the
+// saves and the update's backup, the offline save's own, a blank line after the end record,
+// its data in S1 records); an image cut at a line end, without its end record, with a record
+// lost or out of its place, an S3 record or a record after the end record is refused naming
+// the file and the reason before the editor reads anything: it stays on the set it showed and
+// the set on the disk stays as it was.
+TEST_F(Ciclo, AnImageOpensOnlyWhole_EveryFormItsWritersWriteOpens)
+{
+    using programming::EsitoControllo;
+    using programming::MotivoScarto;
+    const QString ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU");
+    // The offline save's image opens again, with what was saved (the parameters: the stub's
+    // map write keeps no checksum).
+    {
+        auto e = Apro();
+        e->scritti = {true, false};
+        e->Modifico(1700);
+        salvaCome = programma.file(ecu + QStringLiteral("/SALVATO.F93"));
+        ASSERT_TRUE(e->Salva());
+        apro = salvaCome;
+        EXPECT_EQ(e->ciclo.File(), CicloOffline::EsitoFile::Aperto) << messaggi.join(u'|').toStdString();
+        EXPECT_EQ(e->valore, 1700);
+    }
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(QStringList &)> forma;   // the image's lines: 1 header, 2-76 data, 77 end
+        std::optional<EsitoControllo> rifiuto;
+    };
+    const auto s1 = [](QStringList &r) { r = r.mid(0, 1) + supporto::ComeS1(r.mid(1)); };
+    const Caso casi[] = {
+        {"as the saves and the update's backup write it", [](QStringList &) {}, std::nullopt},
+        {"a blank line after the end record", [](QStringList &r) { r << QString(); }, std::nullopt},
+        {"its data in S1 records", s1, std::nullopt},
+        {"cut at a line end", [](QStringList &r) { r = r.mid(0, 40); }, EsitoControllo{0, MotivoScarto::SenzaFine}},
+        {"without its end record", [](QStringList &r) { r.removeLast(); }, EsitoControllo{0, MotivoScarto::SenzaFine}},
+        {"an S1 record lost", [s1](QStringList &r) { s1(r); r.removeAt(5); }, EsitoControllo{6, MotivoScarto::Lacuna}},
+        {"two S1 records swapped", [s1](QStringList &r) { s1(r); r.swapItemsAt(5, 6); }, EsitoControllo{6, MotivoScarto::Lacuna}},
+        {"an S3 record", [](QStringList &r) { r.insert(76, supporto::Record('3', 0xE1866, QByteArray(2, '\0'))); },
+         EsitoControllo{77, MotivoScarto::RecordS3}},
+        {"a record after the end record", [](QStringList &r) { r << supporto::S2(0xE1866, QByteArray(2, '\0')); },
+         EsitoControllo{78, MotivoScarto::DopoFine}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        apro = set.Immagine();
+        auto e = Apro();
+        CreoSet(ecu + QStringLiteral("/PROVA"), Record(3123, {{RecordProva, 1300}}), false, true);
+        const FileTaratura prova{programma.file(ecu + QStringLiteral("/PROVA.F93"))};
+        QStringList righe = supporto::Righe(programma.read(ecu + QStringLiteral("/PROVA.F93")));
+        ASSERT_EQ(righe.size(), 77);
+        c.forma(righe);
+        programma.write(ecu + QStringLiteral("/PROVA.F93"), supporto::Testo(righe));
+        const QByteArray immagine = programma.read(ecu + QStringLiteral("/PROVA.F93"));
+        apro = prova.Immagine();
+        messaggi.clear();
+        if (!c.rifiuto) {
+            EXPECT_EQ(e->ciclo.File(), CicloOffline::EsitoFile::Aperto);
+            EXPECT_EQ(e->valore, 1300);
+            EXPECT_TRUE(messaggi.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(e->ciclo.File(), CicloOffline::EsitoFile::Rifiutato);
+        ASSERT_EQ(messaggi.size(), 1);
+        const QString atteso = Testo("SEGNALAZIONI", "IMMAGINE_DANNEGGIATA")
+                                   .arg(shell::PercorsoMostrato(prova.Immagine()), programming::TestoMotivo(*c.rifiuto));
+        EXPECT_EQ(messaggi[0].toStdString(), (QStringLiteral("refused\n") + atteso).toStdString());
+        EXPECT_EQ(e->mostrato, set.Immagine()) << "the editor on the set it showed";
+        EXPECT_EQ(e->valore, 1600);
+        EXPECT_EQ(stato().FileOffline, set.Immagine());
+        EXPECT_FALSE(QFileInfo::exists(CopiaParametri(prova))) << "no working copy left";
+        EXPECT_EQ(programma.read(ecu + QStringLiteral("/PROVA.F93")), immagine);
+        EXPECT_FALSE(QFileInfo::exists(prova.MembroParametri()));
+    }
+}
+
+// The user guide quotes the refusal of an image as the tool words it.
+TEST_F(Ciclo, TheUserGuideQuotesTheRefusalOfAnImage)
+{
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/user-guide.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromUtf8(guida.readAll()).simplified();
+    DannoSet danno;
+    danno.tipo = DannoSet::Tipo::ImmagineNonIntera;
+    danno.file = QStringLiteral("SET.F93");
+    danno.intera = {0, programming::MotivoScarto::SenzaFine};
+    const QString rifiuto = u'"' + TestoDanno(danno) + u'"';
+    EXPECT_TRUE(testo.contains(rifiuto)) << rifiuto.toStdString();
 }
 
 TEST_F(Ciclo, OutsideKpwNothingIsWritten_TheWorkingCopyGoesWithTheSet)

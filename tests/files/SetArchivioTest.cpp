@@ -1,6 +1,7 @@
 // A calibration set on disk as one unit: its members by their exact name, the base free for
 // all three kinds, the rename of every member or none, and the copy that replaces the set at
-// the destination whole or leaves it as it was, a step refused at each member included.
+// the destination whole or leaves it as it was, and the delete that takes every member or none;
+// a step refused at each member included.
 #include "support/LimiteFile.h"
 #include "support/TempFolder.h"
 
@@ -21,6 +22,15 @@ namespace {
 QStringList VociSet(const QString &cartella)
 {
     return QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every entry of the folder with its bytes, hidden entries included.
+std::map<QString, QByteArray> Contenuto(const TempFolder &t)
+{
+    std::map<QString, QByteArray> file;
+    for (const QString &nome : VociSet(t.path()))
+        file[nome] = t.read(nome);
+    return file;
 }
 
 class SetArchivio : public ::testing::Test
@@ -168,12 +178,6 @@ TEST_F(SetArchivio, CopyWithAStepRefused_AtEachMember_TheDestinationByteForByte)
     cartella.write(QStringLiteral("SET.M93"), "parametri nuovi");
     cartella.write(QStringLiteral("SET.A93"), "mappe nuove");
     const QStringList membri = MembriSet(cartella.path(), QStringLiteral("SET"));
-    const auto contenuto = [](const TempFolder &t) {
-        std::map<QString, QByteArray> file;
-        for (const QString &nome : VociSet(t.path()))
-            file[nome] = t.read(nome);
-        return file;
-    };
     int passi = 0;
     {
         TempFolder arrivo;
@@ -192,7 +196,7 @@ TEST_F(SetArchivio, CopyWithAStepRefused_AtEachMember_TheDestinationByteForByte)
         arrivo.write(QStringLiteral("SET.F93"), "vecchia");
         arrivo.write(QStringLiteral("SET.M93"), "vecchi parametri");
         arrivo.write(QStringLiteral("ALTRO.F93"), "altro set");
-        const auto prima = contenuto(arrivo);
+        const auto prima = Contenuto(arrivo);
         int passo = 0;
         ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
             return passo++ == k ? QStringLiteral("No space left on device") : QString();
@@ -201,9 +205,46 @@ TEST_F(SetArchivio, CopyWithAStepRefused_AtEachMember_TheDestinationByteForByte)
         EXPECT_FALSE(CopioSetArchivio(cartella.path(), membri, arrivo.path(), QStringLiteral("SET"), &errore, &rifiutato)) << k;
         EXPECT_EQ(errore, QStringLiteral("No space left on device")) << k;
         EXPECT_FALSE(rifiutato.isEmpty()) << k;
-        EXPECT_EQ(contenuto(arrivo), prima) << "step " << k;
+        EXPECT_EQ(Contenuto(arrivo), prima) << "step " << k;
     }
     ImpostoGuastoSet({});
+}
+
+// A delete takes the set in one step: every member is moved aside, and they are removed only
+// once all are aside. The disk refusing any move puts every member back: the folder byte for
+// byte as it was, the member refused and the disk's reason told. Another set stays.
+TEST_F(SetArchivio, DeleteTakesEveryMemberOrNone_AStepRefusedAtEachMember)
+{
+    const auto scrivo = [](const TempFolder &t) {
+        t.write(QStringLiteral("SET.F93"), "immagine");
+        t.write(QStringLiteral("SET.M93"), "parametri");
+        t.write(QStringLiteral("SET.A93"), "mappe");
+        t.write(QStringLiteral("ALTRO.F93"), "altro set");
+    };
+    scrivo(cartella);
+    const QStringList membri = MembriSet(cartella.path(), QStringLiteral("SET"));
+    ASSERT_EQ(membri, (QStringList{"SET.F93", "SET.M93", "SET.A93"}));
+    for (int k = 0; k < int(membri.size()); ++k) {
+        TempFolder qui;
+        scrivo(qui);
+        const auto prima = Contenuto(qui);
+        int passo = 0;
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
+            return passo++ == k ? QStringLiteral("Permission denied") : QString();
+        });
+        QString errore, rifiutato;
+        EXPECT_FALSE(CancelloSetArchivio(qui.path(), membri, &errore, &rifiutato)) << k;
+        EXPECT_EQ(errore, QStringLiteral("Permission denied")) << k;
+        EXPECT_EQ(rifiutato, membri[k]) << k;
+        EXPECT_EQ(Contenuto(qui), prima) << "step " << k;
+    }
+    ImpostoGuastoSet({});
+    // Deleted: the set's members gone, nothing hidden left; a member already gone counts as
+    // deleted.
+    QFile::remove(cartella.file(QStringLiteral("SET.M93")));
+    QString errore;
+    ASSERT_TRUE(CancelloSetArchivio(cartella.path(), membri, &errore)) << errore.toStdString();
+    EXPECT_EQ(VociSet(cartella.path()), QStringList{"ALTRO.F93"});
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace programming;
@@ -72,6 +74,16 @@ TEST_F(GuidaControlli, TheQuotedRefusalQuestionAndBackupTextsAreTheToolsOwn)
     corta.ultimoByte = 0xE1847;
     corta.fineArea = 0xE1865;
     EXPECT_TRUE(TestoScarto(file, corta).endsWith(u' ' + rifiuto)) << TestoScarto(file, corta).toStdString();
+
+    // The records the check refuses besides a gap, an overlap and a short image: an S3 record,
+    // and a record after the end record.
+    for (const auto &[parole, motivo] : {std::pair{"is an S3 record", MotivoScarto::RecordS3},
+                                         std::pair{"follows the end record", MotivoScarto::DopoFine}}) {
+        const QString citata = Citazione(citazioni, parole);
+        ASSERT_FALSE(citata.isEmpty()) << parole;
+        const QString testo = TestoMotivo({12, motivo});
+        EXPECT_TRUE(testo.endsWith(u' ' + citata)) << testo.toStdString();
+    }
 
     // The software that ends before the flash.
     const QString domanda = Citazione(citazioni, "may be cut short");

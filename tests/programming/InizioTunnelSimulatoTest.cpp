@@ -2,6 +2,7 @@
 // the fake line: from INVIA to the installation step, with and without the software, on model
 // 93 (map parts A and B), V93M (part A) and TKR (no read-back); then the faults of the run.
 #include "AmbienteTunnel.h"
+#include "ConfrontoSet.h"
 #include "IstantaneaEcu.h"
 #include "SondaCorsa.h"
 
@@ -457,6 +458,36 @@ INSTANTIATE_TEST_SUITE_P(
               [](const QString &f) { Scrivo(f, supporto::Testo(RigheDi(f).mid(0, 800))); },
               {0, programming::MotivoScarto::NumeroRecordMappa, 799}}),
     [](const testing::TestParamInfo<Danno> &i) { return std::string(i.param.nome); });
+
+// The forms of a sound start image the whole-file check takes go whole through INVIA: a blank
+// line after the end record, and the records after the first written as S1 records (their
+// 16-bit addresses within the page of the parameter area, where the ECU programs them). The
+// ECU then holds what the start files carry, its flash and its maps.
+TEST(FormeImmagine, ABlankLineAfterTheEndRecordAndS1RecordsAreProgrammedWhole)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<QStringList(const QStringList &)> forma;
+    };
+    const Caso casi[] = {
+        {"a blank line after the end record", [](const QStringList &r) { return r + QStringList{QString()}; }},
+        {"S1 records after the first", [](const QStringList &r) { return r.mid(0, 2) + supporto::ComeS1(r.mid(2)); }},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        // The ECU runs the standard software: the image alone goes to the flash.
+        Banco b(QStringLiteral("93"), ProfiloCon("principale", Standard(QStringLiteral("V93AA"))), QStringLiteral("V93AA"));
+        const QString immagine = b.ambiente.cartella.file(QString::fromLatin1(ImmagineLpg));
+        const QStringList righe = c.forma(RigheDi(immagine));
+        Scrivo(immagine, supporto::Testo(righe));
+        programming::InizioTunnel &t = b.Apro();
+        ASSERT_TRUE(b.Invio()) << t.Segnalazione1.text().toStdString();
+        ASSERT_TRUE(b.PassoSuccessivo()) << t.Segnalazione1.text().toStdString();
+        EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, immagine, b.ambiente.cartella.file(QString::fromLatin1(MappaLpg))), QString());
+        EXPECT_EQ(RigheDi(immagine), righe) << "the start file as it was";
+    }
+}
 
 // A software whose bytes end before the flash does may be cut short: INVIA asks, naming it,
 // where its bytes end and where the flash ends, No the default. No leaves the ECU as it was,

@@ -793,6 +793,31 @@ INSTANTIATE_TEST_SUITE_P(Aggiornamento, BackupDanneggiati, testing::ValuesIn(Dan
 // The backup damaged while the update runs, between its loader stages and the calibration
 // stage: the stage's security access is not sent, the flash is not erased again, and nothing of
 // the calibration goes; the backup stays as it is.
+namespace {
+
+// AGGIORNA, and the file's lines changed by danno as the run reaches the request code: the
+// index of the first request the ECU got after the damage (-1 when the run never reached the
+// code), the file's damaged bytes in danneggiato.
+qsizetype DanneggioDurante(Schermo &s, const QString &file, int codice, const std::function<void(QStringList &)> &danno,
+                           QByteArray &danneggiato)
+{
+    qsizetype dal = -1;
+    EXPECT_TRUE(s.Aggiorno(600000, [&] {
+        if (dal >= 0 || kline::stato().CodiceRichiesta != codice)
+            return;
+        QStringList righe = supporto::Righe(Letto(file));
+        danno(righe);
+        danneggiato = supporto::Testo(righe);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(danneggiato);
+        dal = s.ecu.richieste.size();
+    }));
+    return dal;
+}
+
+} // namespace
+
 TEST(ProgUPGCorsa, ABackupDamagedDuringTheRunStopsItBeforeTheNextErase)
 {
     Schermo s;
@@ -800,18 +825,7 @@ TEST(ProgUPGCorsa, ABackupDamagedDuringTheRunStopsItBeforeTheNextErase)
     ProgUPG &p = s.Apro();
     const QString backup = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstImmagine;
     QByteArray danneggiato;
-    qsizetype dal = -1;
-    ASSERT_TRUE(s.Aggiorno(600000, [&] {
-        if (dal < 0 && kline::stato().CodiceRichiesta == 1070) {
-            QStringList righe = supporto::Righe(Letto(backup));
-            righe.removeAt(75);
-            danneggiato = supporto::Testo(righe);
-            QFile f(backup);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(danneggiato);
-            dal = s.ecu.richieste.size();
-        }
-    }));
+    const qsizetype dal = DanneggioDurante(s, backup, 1070, [](QStringList &righe) { righe.removeAt(75); }, danneggiato);
     ASSERT_GE(dal, 0) << "the loader stages ran";
     EXPECT_EQ(p.Segnalazione1.text(), TestoDannoBackup(backup, Corta(0xE1847)));
     for (qsizetype i = dal; i < s.ecu.richieste.size(); ++i) {
@@ -819,6 +833,48 @@ TEST(ProgUPGCorsa, ABackupDamagedDuringTheRunStopsItBeforeTheNextErase)
         EXPECT_FALSE(s.ecu.richieste[i].startsWith("\x34")) << "no download after the damage";
     }
     EXPECT_EQ(Letto(backup), danneggiato);
+}
+
+// The map backup damaged while the update runs: between its loader stages and the calibration
+// stage, or once the calibration stage has its security access, just before the maps are
+// restored from it. The run stops there, naming the file and the reason: the flash is not
+// erased again, no map is written and nothing of the calibration goes; the backup stays as it
+// is.
+TEST(ProgUPGCorsa, AMapBackupDamagedDuringTheRunStopsItBeforeTheNextEraseAndAnyMapRestore)
+{
+    struct Caso
+    {
+        const char *nome;
+        int codice;   // the request in flight when the backup is damaged
+    };
+    const Caso casi[] = {
+        {"between the loader stages and the calibration stage", 1070},
+        {"at the calibration stage's date write, before the map restore", 1083},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Schermo s;
+        s.InstalloFile();
+        ProgUPG &p = s.Apro();
+        const QString backup = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstMappe;
+        QByteArray danneggiato;
+        const qsizetype dal = DanneggioDurante(s, backup, c.codice, [](QStringList &righe) {
+            ASSERT_EQ(righe.size(), 848);
+            QString &cella = righe[300];
+            cella[4] = cella[4] == u'9' ? u'1' : u'9';
+        }, danneggiato);
+        ASSERT_GE(dal, 0) << "the run reached " << c.codice;
+        EXPECT_EQ(p.Segnalazione1.text(), TestoDannoBackup(backup, {0, MotivoScarto::ChecksumMappa}));
+        for (qsizetype i = dal; i < s.ecu.richieste.size(); ++i) {
+            const QByteArray &q = s.ecu.richieste[i];
+            EXPECT_FALSE(q.startsWith("\x31\x02")) << "no erase after the damage";
+            EXPECT_FALSE(q.startsWith("\x34")) << "no download after the damage";
+            EXPECT_FALSE(q.startsWith("\x3B\xBD") || q.startsWith("\x3B\xBC") || q.startsWith("\x3B\xB4"))
+                << "no map restored: " << q.toHex().toStdString();
+        }
+        EXPECT_EQ(Letto(backup), danneggiato);
+        EXPECT_TRUE(p.isEnabled());
+    }
 }
 
 namespace {

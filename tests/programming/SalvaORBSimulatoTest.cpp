@@ -781,6 +781,26 @@ TEST_P(SalvaORBSimulato, ImageWithABlankLineAfterItsEndRecord_IsWrittenBackWhole
     VerificoEcuUgualeAlSet();
 }
 
+// The saved image with its records after the first written as S1 records (their 16-bit
+// addresses within the page of the parameter area), as another tool may leave it: the S1
+// records go where their addresses say and the set goes whole.
+TEST_P(SalvaORBSimulato, ImageWithS1Records_IsWrittenBackWhole)
+{
+    Salvo();
+    QFile f(Immagine());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList righe = supporto::Righe(f.readAll());
+    f.close();
+    ASSERT_GT(righe.size(), 3);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(supporto::Testo(righe.mid(0, 2) + supporto::ComeS1(righe.mid(2))));
+    f.close();
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 60000)) << "code " << kline::stato().CodiceRichiesta;
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+    EXPECT_TRUE(RigheImmagine()[2].startsWith("S1")) << "the image the run took";
+    VerificoEcuUgualeAlSet();
+}
+
 TEST_P(SalvaORBSimulato, MapDamagedBeforeTheRetry_RefusedNamedAtTheRetry_NothingWritten)
 {
     DanneggioPrimaDellaRipresa(true,

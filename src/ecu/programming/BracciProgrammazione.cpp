@@ -251,8 +251,16 @@ void FineCodaMappa(const OperazioneMappa &op, bool daLimiti)
 
 // The software update's map restore: the backed-up image queued (part A) and its entry 0 sent;
 // without a backup the whole flash is erased; an image that cannot be queued stops the update.
+// From here on the backups go into the ECU (the maps, then the erase and the parameter image):
+// one damaged on the disk since the stage's security access stops the run before anything is
+// written, the screen naming it.
 void RipristinoOCancellazione(int codice)
 {
+    if (!Videata(S::ProgUPG).BackupIntegri()) {
+        qWarning().noquote() << "software update stopped at" << codice << ": a backup is no longer whole";
+        RestituiscoVideata(S::ProgUPG);
+        return;
+    }
     const QString mappa = MappaBackupAggiornamento();
     if (mappa.isEmpty() || !shell::EsisteFile(mappa, 0)) {
         Videata(S::ProgUPG).Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.10"));

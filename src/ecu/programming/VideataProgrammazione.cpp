@@ -60,6 +60,10 @@ QString VideataProgrammazione::LabMenu() const
     return QString();
 }
 void VideataProgrammazione::AproGruppo(int) {}
+bool VideataProgrammazione::BackupIntegri()
+{
+    return true;
+}
 
 void ImpostoVideataProgrammazione(SchermoProgrammazione schermo, VideataProgrammazione *videata)
 {

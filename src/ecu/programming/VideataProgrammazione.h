@@ -50,6 +50,10 @@ public:
     // ("" elsewhere), and the opening of that group.
     virtual QString LabMenu() const;
     virtual void AproGruppo(int gruppo);
+    // ProgUPG: whether the backups the update writes back are whole on the disk, asked just
+    // before it writes them into the ECU; a screen that finds one damaged tells the installer
+    // which and why, and the run stops there. True on the other screens.
+    virtual bool BackupIntegri();
 };
 
 // Registers (or, with nullptr, removes) the screen shown for a run.

@@ -96,6 +96,7 @@ public:
     void Abilito() override { p_.setEnabled(true); }
     void Disabilito() override { p_.setEnabled(false); }
     void FuocoEsci() override { p_.Esci.setFocus(Qt::OtherFocusReason); }
+    bool BackupIntegri() override { return p_.BackupIntegri(); }
 
 private:
     ProgUPG &p_;

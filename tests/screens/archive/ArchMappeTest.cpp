@@ -11,6 +11,7 @@
 #include "files/AlberoCartelle.h"
 #include "files/ArchMappe.h"
 #include "files/OperazioniArchivio.h"
+#include "files/SetArchivio.h"
 #include "shell/File.h"
 #include "support/PercorsoMostrato.h"
 #include "screens/GuidaUtente.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
@@ -395,7 +397,8 @@ TEST_F(Archivio, ASetIsItsExactName_DeleteRenameAndCopyLeaveTheSetOfAnotherCase)
 }
 
 // The user guide quotes the screen's texts of the whole-set commands as the screen gives them:
-// Delete's question, Rename refused by a member taken, Paste's question over a set there.
+// Delete's question and its refusal, Rename refused by a member taken, Paste's question over a
+// set there.
 TEST_F(Archivio, TheUserGuidesQuotesOfTheSetCommands_AreTheScreensTexts)
 {
     const QString guida = provaguida::TestoGuida();
@@ -405,6 +408,7 @@ TEST_F(Archivio, TheUserGuidesQuotesOfTheSetCommands_AreTheScreensTexts)
         u'"' + testo("SEGNALAZIONE1.8").arg(QStringLiteral("XYZ.M93")) + u'"',
         QStringLiteral("\"... ") + testo("SEGNALAZIONE1.13").section(QStringLiteral("? "), 1).arg(QStringLiteral("SET.F93, SET.M93, SET.A93"))
             + u'"',
+        QStringLiteral("\"... ") + testo("SEGNALAZIONE1.14").section(QStringLiteral(": "), 1).arg(QStringLiteral("SET.A93")) + u'"',
         QStringLiteral("\"... ") + testo("SEGNALAZIONE1.15").section(QStringLiteral(" here. "), 1).arg(QStringLiteral("SET.F93, SET.A93"))
             + u'"',
     };
@@ -551,6 +555,46 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheWholeSet)
                                      Testo("ArchMappe", "SEGNALAZIONE1.2")}));
     EXPECT_TRUE(Elenco(*d).isEmpty());
     EXPECT_TRUE(Contenuto(QStringLiteral("USER_MAPS/LPG/LANCIA")).isEmpty());
+}
+
+// Delete with the disk refusing one of its steps (the move aside of each member in turn):
+// nothing goes, the set stays whole on the disk and on the list, and the screen names the
+// member refused with the disk's reason. Without the refusal the set goes whole.
+TEST_F(Archivio, DeleteRefusedAtAnyMember_TheSetStaysWholeAndTheMemberIsNamed)
+{
+    const auto senzaGuasto = qScopeGuard([] { ImpostoGuastoSet({}); });
+    auto d = Apro();
+    Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
+    const QStringList prima = Contenuto(Ecu1), elenco = Elenco(*d);
+    const QString domanda = Testo("ArchMappe", "SEGNALAZIONE1.13")
+                                .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\ABC")),
+                                     QStringLiteral("ABC.F93, ABC.M93, ABC.A93"));
+    const QString membri[] = {QStringLiteral("ABC.F93"), QStringLiteral("ABC.M93"), QStringLiteral("ABC.A93")};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        int passo = 0;
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
+            return passo++ == k ? QStringLiteral("Permission denied") : QString();
+        });
+        ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("A93"));
+        messaggi.clear();
+        risposte = {shell::Risposta::Si};
+        d->CancellaClick(1);
+        EXPECT_EQ(messaggi, (QStringList{domanda, Testo("ArchMappe", "SEGNALAZIONE1.14").arg(membri[k])
+                                                      + QStringLiteral(" (Permission denied)")}));
+        EXPECT_EQ(Contenuto(Ecu1), prima);
+        EXPECT_EQ(programma.read(Ecu1 + QStringLiteral("/ABC.F93")), "immagine abc");
+        EXPECT_EQ(programma.read(Ecu1 + QStringLiteral("/ABC.M93")), "parametri abc");
+        EXPECT_EQ(programma.read(Ecu1 + QStringLiteral("/ABC.A93")), "mappe abc");
+        EXPECT_EQ(Elenco(*d), elenco) << "the set stays on the list";
+    }
+    ImpostoGuastoSet({});
+    ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("F93"));
+    messaggi.clear();
+    risposte = {shell::Risposta::Si};
+    d->CancellaClick(1);
+    EXPECT_EQ(messaggi, (QStringList{domanda, Testo("ArchMappe", "SEGNALAZIONE1.2")}));
+    EXPECT_EQ(Contenuto(Ecu1), QStringList{"ABC_1.F93"});
 }
 
 TEST_F(Archivio, RenameByLabelEditKeepsTheExtensionAndRefusesTakenNames)

@@ -718,8 +718,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoDanno{"parameter file cut to 2000 records", Membro::Parametri, [](QByteArray b) { return b.left(2000 * 8); },
                   Membro::Parametri, "2000"},
+        // Checked whole before anything is read: its data end at 0xE0000 + 4000 - 1.
         CasoDanno{"image of 2000 records", Membro::Immagine, [](QByteArray b) { return b.left(2000 * 8); },
-                  Membro::Immagine, "2000"},
+                  Membro::Immagine, "its data end at 0xE0F9F"},
         CasoDanno{"map line 40 blank", Membro::Mappe, [](QByteArray b) { return b.replace(39 * 8, 6, "      "); },
                   Membro::Immagine, "40"},
         CasoDanno{"map file with one line more", Membro::Mappe, [](QByteArray b) { return b + "000000\r\n"; },

@@ -182,7 +182,8 @@ const CasoDanno CasiDanno[] = {
     {"map digit changed", Danno::MappaCifraCambiata, Membro::Mappe, "its checksum (line 1) does not match its records"},
     {"parameter member cut to 3200 bytes", Danno::ParametriCorti, Membro::Parametri, "400 records"},
     {"map member cut to 3200 bytes", Danno::MappeCorte, Membro::Mappe, "400 records"},
-    {"image of 400 records", Danno::ImmagineCorta, Membro::Immagine, "400 records"},
+    // Its data end at 0xE0000 + 800 - 1: the image is checked whole before anything is read.
+    {"image of 400 records", Danno::ImmagineCorta, Membro::Immagine, "its data end at 0xE031F"},
     {"parameter member missing", Danno::ParametriMancanti, Membro::Parametri, "does not exist"},
     {"map member missing", Danno::MappeMancanti, Membro::Mappe, "does not exist"},
     {"image missing", Danno::ImmagineMancante, Membro::Immagine, "does not exist"},
