@@ -84,11 +84,21 @@ void RinuncioRichiesta(int codice, const QString &motivo, MotivoAbbandono tipo)
     // goes on.
     const bool ciclica = s.RichiestaCiclica;
     s.RichiestaCiclica = false;
+    const RichiestaDifferita attesa = s.MessaggioDifferito;
     if (!ciclica)
         AbbandonoListe(tipo);
     for (const auto &banda : agganci().Bande)
         if (codice >= banda.minimo && codice <= banda.massimo && banda.Rinuncia)
             banda.Rinuncia(codice);
+    // A list a screen started while it was told (a leaving's write, sent once the refused edit
+    // had ended) is a new one: it goes on, and its outcome reaches the screen.
+    const RichiestaDifferita &nuova = s.MessaggioDifferito;
+    const bool richiestaNuova = !nuova.Messaggio.isEmpty()
+                                && (nuova.Messaggio != attesa.Messaggio || nuova.Codice != attesa.Codice);
+    const auto avviataOra = [&](const ListaRichieste &lista) {
+        return richiestaNuova && lista.PosizioneLista == 0 && lista.MessaggioLista[0] == nuova.Messaggio
+               && lista.CodiceLista[0] == nuova.Codice;
+    };
 
     // A periodic request runs under whatever code was left (1 after the session start): its
     // refusal always lets the sending go on, or the link would stand still.
@@ -103,8 +113,9 @@ void RinuncioRichiesta(int codice, const QString &motivo, MotivoAbbandono tipo)
         s.TimeOutReq.avvio(TimeOutRicostruzione);
     } else if (s.CodiceRichiesta != CodiceResetDopoRinuncia && s.CodiceRichiesta != 1) {
         emit avvisi().videataAbilitata(true);
-        s.SequenzaMessaggi.PosizioneLista = -1;
-        s.CodaMessaggi.PosizioneLista = -1;
+        for (ListaRichieste *lista : {&s.SequenzaMessaggi, &s.CodaMessaggi})
+            if (!avviataOra(*lista))
+                lista->PosizioneLista = -1;
         s.CodiceRichiesta = -1;
         s.PossoInviare = true;
     }

@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -237,6 +238,7 @@ void ScrittureVideata::Uscita(bool conValoriCorrenti, const std::function<bool()
     conValori_ = conValoriCorrenti;
     ripristino_ = !conValoriCorrenti;
     esitoUscita_ = {};
+    nonConfermatiUscita_.clear();
     fine_ = std::move(fine);
     esitoUscita_.inviato = invio();
     Controllo();
@@ -273,6 +275,25 @@ QString ScrittureVideata::NonPresiConMotivo() const
     for (qsizetype k = 0; k < motivi.size(); ++k)
         voci << nomi[std::size_t(k)].join(QStringLiteral(", ")) + QStringLiteral(" (") + motivi[k] + u')';
     return voci.join(QStringLiteral("; "));
+}
+
+QString ScrittureVideata::NonConfermatiUscita() const
+{
+    QStringList voci;
+    for (const auto &[motivo, nomi] : nonConfermatiUscita_)
+        voci << nomi.join(QStringLiteral(", ")) + QStringLiteral(" (") + motivo + u')';
+    return voci.join(QStringLiteral("; "));
+}
+
+void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita)
+{
+    if (!nonPresi.isEmpty()) {
+        kline::AvvisoInterruzione(Testo("USCITANONPRESA").arg(nonPresi));
+        return;
+    }
+    const QString nonConfermati = scritture.NonConfermatiUscita();
+    if (guidataFinita && !nonConfermati.isEmpty())
+        kline::AvvisoInterruzione(Testo("GUIDATANONCONFERMATA").arg(nonConfermati));
 }
 
 void ScrittureVideata::Trattengo()
@@ -419,8 +440,16 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
             if (!nomi.contains(n))
                 nomi << n;
     }
-    if (fine_ && !nomi.isEmpty())
+    if (fine_ && !nomi.isEmpty()) {
         esitoUscita_.tuttoPreso = false;
+        auto voce = std::find_if(nonConfermatiUscita_.begin(), nonConfermatiUscita_.end(),
+                                 [&](const auto &v) { return v.first == motivo; });
+        if (voce == nonConfermatiUscita_.end())
+            voce = nonConfermatiUscita_.insert(nonConfermatiUscita_.end(), {motivo, {}});
+        for (const QString &n : nomi)
+            if (!voce->second.contains(n))
+                voce->second << n;
+    }
     // The leaving with the current values tells what was not taken once it is over; edits and
     // restores are told at once, or held while the leaving decides whether the screen stays
     // (then also those gathered for its message).

@@ -210,6 +210,9 @@ public:
     // The settings not taken (or never sent) that differ from what the ECU holds, each with
     // why, for the leaving's message; empty when the ECU holds every shown value.
     QString NonPresiConMotivo() const;
+    // The writes of the last leaving the ECU did not confirm (refused, or given up without an
+    // answer), each with why, whatever the values shown.
+    QString NonConfermatiUscita() const;
 
 private:
     struct Stato
@@ -247,6 +250,7 @@ private:
     bool trattengo_ = false;
     QStringList trattenuti_;
     EsitoUscita esitoUscita_;
+    std::vector<std::pair<QString, QStringList>> nonConfermatiUscita_;   // by reason, in order
     bool cambiatiInEcu_ = false;
 };
 
@@ -288,6 +292,13 @@ void SegnoNonPreso(QWidget &controllo, bool nonPreso);
 // The screen's message line follows RigaNonPresi: set while something is not taken, emptied
 // when it was showing that line.
 void SegnoSuRiga(const ScrittureVideata &scritture, platform::Label &riga);
+
+// The message of a leaving the ECU did not take whole, once the screen has gone: what it did
+// not take and why ([INTERRUZIONI] "USCITANONPRESA", nonPresi as NonPresiConMotivo gave it
+// before the save). When the guided installation ends on it while the ECU holds every value
+// shown, the installer is told all the same: which writes the ECU did not confirm, and that
+// the guided installation has ended ("GUIDATANONCONFERMATA").
+void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita);
 
 // The shared kit's write of one set: a write queue of one entry under codice, started at once,
 // so that the link follows it (its outcome reaches the screen's ScrittureVideata). Throws

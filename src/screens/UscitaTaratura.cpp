@@ -159,11 +159,11 @@ void UscitaTaratura::Si()
             if (e.inviato && e.tuttoPreso)
                 return;
             // An exit write the ECU did not take ends the guided installation: to the menu.
+            const bool guidataFinita = e.inviato && shell::stato().ProceduraGuidataAttiva;
             if (e.inviato)
                 shell::stato().ProceduraGuidataAttiva = false;
             Chiudo();
-            if (!nonPresi.isEmpty())
-                kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
+            DicoUscitaNonPresa(scritture, nonPresi, guidataFinita);
         });
     }, true);
 }

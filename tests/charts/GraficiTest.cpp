@@ -8,6 +8,8 @@
 #include "screens/shell/SeqFasato.h"
 #include "shell/Avvio.h"
 #include "shell/Testi.h"
+#include "support/RispostaBox.h"
+#include "support/TastiInstallatore.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace charttests {
@@ -263,9 +266,21 @@ TEST_F(SchermoGrafici, ModeSwitchWhileRecording_StopsDropsAndSwapsRequestBoxesAn
 
 // New message with no test message to poll (a fresh install has no "MESSAGGIOPROVA.INI", or
 // its first channel has no name): the installer is told, the file named; the box goes back
-// and the chart record goes on as it was, its charts, its request and its recording.
+// and the chart record goes on as it was, its charts, its request and its recording. The box
+// ticked by the mouse, and by the keyboard: Tab from where the screen opens with the keys
+// until the box has them, then Space.
 TEST_F(SchermoGrafici, NewMessageWithoutATestMessage_IsToldNamingTheFile_TheChartsAndTheRecordingStay)
 {
+    const auto spunto = [](Grafici &g, bool tastiera) {
+        if (!tastiera) {
+            QTest::mouseClick(&g.MessaggioNuovo, Qt::LeftButton);
+            return;
+        }
+        for (int i = 0; i < 80 && QApplication::focusWidget() != &g.MessaggioNuovo; ++i)
+            ASSERT_TRUE(provatasti::Tasto(Qt::Key_Tab));
+        ASSERT_EQ(QApplication::focusWidget(), &g.MessaggioNuovo);
+        ASSERT_TRUE(provatasti::Tasto(Qt::Key_Space));
+    };
     struct Caso
     {
         const char *nome;
@@ -278,8 +293,10 @@ TEST_F(SchermoGrafici, NewMessageWithoutATestMessage_IsToldNamingTheFile_TheChar
         {"the first channel unnamed", "[CANALE_0]\r\nIndirizzo=1\r\n[CANALE_1]\r\nNome=B\r\nIndirizzo=2\r\n", "PROVASENZACANALI"},
     };
     Edizione("93 KPW");
-    for (const Caso &c : casi) {
-        SCOPED_TRACE(c.nome);
+    // By the keyboard the program's own box tells it, answered by Enter as the installer does.
+    for (const auto &[c, tastiera] : {std::pair{casi[0], false}, std::pair{casi[1], false}, std::pair{casi[2], false},
+                                      std::pair{casi[0], true}, std::pair{casi[1], true}, std::pair{casi[2], true}}) {
+        SCOPED_TRACE(std::string(c.nome) + (tastiera ? ", by keys" : ", by the mouse"));
         if (c.file)
             programma.write(QStringLiteral("MESSAGGIOPROVA.INI"), c.file);
         else
@@ -294,8 +311,15 @@ TEST_F(SchermoGrafici, NewMessageWithoutATestMessage_IsToldNamingTheFile_TheChar
         l.IndiceRegistrazione = 17;
         messaggi.clear();
         const int bip = platform::beepCount();
-        QTest::mouseClick(&g->MessaggioNuovo, Qt::LeftButton);
-        EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("Grafici"), QLatin1String(c.chiave))
+        if (tastiera) {
+            finestra->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+        }
+        std::optional<provabox::RispostaBox> box;
+        if (tastiera)
+            box.emplace();
+        ASSERT_NO_FATAL_FAILURE(spunto(*g, tastiera));
+        EXPECT_EQ(tastiera ? box->domande : messaggi, QStringList{shell::LeggoTesto(QStringLiteral("Grafici"), QLatin1String(c.chiave))
                                             .arg(QDir::toNativeSeparators(programma.file(QStringLiteral("MESSAGGIOPROVA.INI"))))});
         EXPECT_TRUE(provaguida::TestoGuida().contains(
             provaguida::CitazioneGuida(shell::LeggoTesto(QStringLiteral("Grafici"), QLatin1String(c.chiave)))))
@@ -314,7 +338,17 @@ TEST_F(SchermoGrafici, NewMessageWithoutATestMessage_IsToldNamingTheFile_TheChar
         EXPECT_EQ(l.StatoRegistrazione, ecu::Registrazione::InCorso) << "the recording goes on";
         EXPECT_EQ(l.IndiceRegistrazione, 17);
         l.StatoRegistrazione = ecu::Registrazione::Ferma;
-        g->Esci.Click();
+        if (!tastiera) {
+            g->Esci.Click();
+            continue;
+        }
+        // The window under the box takes the keys again, and they reach the screen: Esc
+        // leaves it.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+        EXPECT_TRUE(QApplication::focusWidget() && g->isAncestorOf(QApplication::focusWidget()));
+        ASSERT_TRUE(provatasti::Tasto(Qt::Key_Escape));
+        EXPECT_EQ(Schermo(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -115,7 +115,7 @@ ecusim::ValoriLive BancoGuidato::Campione(int k)
     v.m = std::int32_t(ecu.light().M());
     v.q = ecu.light().Q();
     if (inizioTPS)
-        v = ecusim::ValoriApprendimentoTPS(v, Secondi() - *inizioTPS, false);
+        v = ecusim::ValoriApprendimentoTPS(v, Secondi() - *inizioTPS, false, giocoTPS);
     if (inizioLambda)
         v = ecusim::ValoriCorsaLambda(v, corsaLambda, Secondi() - *inizioLambda);
     return v;

@@ -74,6 +74,9 @@ public:
     // The RPM signal's pulses over 30 injections when a test holds them (ecusim's "pulses");
     // otherwise the simulated ECU's own.
     std::optional<int> impulsi;
+    // The play of the throttle pedal once pressed (ecusim's throttle learning): its rest that many
+    // counts below the idle taken.
+    int giocoTPS = 0;
 
     provalink::Ambiente ambiente;
     ecusim::EcuSimulata ecu;

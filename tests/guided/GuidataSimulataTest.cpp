@@ -4,6 +4,8 @@
 
 #include "ecu/Stato.h"
 #include "ecu/Videata.h"
+#include "link/ListeSeguite.h"
+#include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
 #include "screens/programming/InizioTunnel.h"
 #include "screens/installation/T_Impianto.h"
@@ -22,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMap>
 #include <QDebug>
 #include <QFile>
@@ -29,6 +32,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -268,6 +273,8 @@ protected:
         ASSERT_GE(impianto->ListaCommutatori.ListIndex(), 0);
         const int commutatore = impianto->ListaCommutatori.ItemData(impianto->ListaCommutatori.ListIndex());
         EXPECT_EQ(impianto->ListaCommutatori.currentText(), QStringLiteral("PUSH-BUTTON SWITCH"));
+        if (senzaAvanti)
+            return;
         b.Tasto(Qt::Key_PageUp);
         ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Giri"); }))
             << Traccia(b) << impianto->Segnalazione.Caption().toStdString();
@@ -299,6 +306,8 @@ protected:
             << Traccia(b);
         b.Premo(giri->TastoOKGiri(2));
         ASSERT_TRUE(b.Avanzo(5000, [&] { return giri->AvantiTar.isEnabled(); })) << Traccia(b);
+        if (senzaAvanti)
+            return;
         b.Tasto(Qt::Key_PageUp);
         ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_TPS"); })) << Traccia(b);
     }
@@ -319,6 +328,8 @@ protected:
         b.inizioTPS.reset();
         EXPECT_EQ(tps->DatiTarTPS(2).Caption(), QStringLiteral("100"));
         EXPECT_EQ(tps->DatiTarTPS(3).Caption(), QStringLiteral("900"));
+        if (senzaAvanti)
+            return;
         b.Tasto(Qt::Key_PageUp);
         ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Lambda"); })) << Traccia(b);
     }
@@ -333,12 +344,7 @@ protected:
         EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.1"));
         EXPECT_TRUE(lambda->IniTarLambda.isVisible());
         // Page Up before the learning asks whether to go on without it; No keeps the step.
-        const QString senzaApprendimento = Testo("T_Lambda", "SEGNALAZIONE.2");
-        b.risposta = [&](const QString &testo) { return testo == senzaApprendimento ? shell::Risposta::No : shell::Risposta::Si; };
-        b.Tasto(Qt::Key_PageUp);
-        b.risposta = {};
-        ASSERT_FALSE(b.domande.isEmpty());
-        EXPECT_EQ(b.domande.last(), senzaApprendimento);
+        ASSERT_NO_FATAL_FAILURE(TastoConNo(Qt::Key_PageUp, Testo("T_Lambda", "SEGNALAZIONE.2")));
         EXPECT_EQ(b.NomeFronte(), QStringLiteral("T_Lambda"));
         EXPECT_EQ(lambda->Msg_Lambda.Caption(), Testo("T_Lambda", "MSG_LAMBDA.2"));
         b.inizioLambda = b.Secondi();
@@ -352,6 +358,8 @@ protected:
         const QString appresa = Testo("SEGNALAZIONI", "SEGNALAZIONE_39");
         ASSERT_TRUE(b.Avanzo(60000, [&] { return lambda->Msg_Lambda.Caption() == appresa; })) << Traccia(b);
         b.inizioLambda.reset();
+        if (senzaAvanti)
+            return;
         const qsizetype primaLambda = b.ecu.richieste.size();
         b.Tasto(Qt::Key_PageUp);
         ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
@@ -441,21 +449,35 @@ protected:
         EXPECT_TRUE(b.Titolo().contains(QStringLiteral("GUIDED INSTALLATION - STEP 9 OF 9: END"))) << b.Titolo().toStdString();
     }
 
+    using Passo = void (PercorsoGuidato::*)();
+    static constexpr Passo passi[] = {&PercorsoGuidato::Partenza, &PercorsoGuidato::Impianto,
+                                      &PercorsoGuidato::Giri, &PercorsoGuidato::Farfalla,
+                                      &PercorsoGuidato::Lambda, &PercorsoGuidato::PrimoSalvataggio,
+                                      &PercorsoGuidato::MappaturaStrada, &PercorsoGuidato::SalvataggioFinale};
+
     // The steps before the one at that position (0 the start calibration): the programming
     // group opened and the steps done up to it.
     void FinoAlPasso(int posizione)
     {
-        using Passo = void (PercorsoGuidato::*)();
-        static constexpr Passo passi[] = {&PercorsoGuidato::Partenza, &PercorsoGuidato::Impianto,
-                                          &PercorsoGuidato::Giri, &PercorsoGuidato::Farfalla,
-                                          &PercorsoGuidato::Lambda, &PercorsoGuidato::PrimoSalvataggio,
-                                          &PercorsoGuidato::MappaturaStrada, &PercorsoGuidato::SalvataggioFinale};
         ASSERT_NO_FATAL_FAILURE(Avvio());
         for (int i = 0; i < posizione; ++i)
             ASSERT_NO_FATAL_FAILURE((this->*passi[i])());
     }
 
+    // A key whose question the installer answers No (Yes to any other): the question is the
+    // last one asked.
+    void TastoConNo(Qt::Key tasto, const QString &domanda)
+    {
+        b.risposta = [domanda](const QString &testo) { return testo == domanda ? shell::Risposta::No : shell::Risposta::Si; };
+        b.Tasto(tasto);
+        b.risposta = {};
+        ASSERT_FALSE(b.domande.isEmpty());
+        EXPECT_EQ(b.domande.last(), domanda);
+    }
+
     BancoGuidato b;
+    // The step's work done up to its Next, which the test presses itself.
+    bool senzaAvanti = false;
 };
 
 TEST_F(PercorsoGuidato, FromTheStartCalibrationToTheEndScreen_ByKeys_TheEcuEndsEqualToTheWorkingFiles)
@@ -504,6 +526,228 @@ TEST_F(PercorsoGuidato, RpmStep_ACountRefused_BackAndExitStayUsable)
     ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_Impianto"); })) << Traccia(b);
     EXPECT_TRUE(shell::stato().ProceduraGuidataAttiva);
 }
+
+// A refusal on a guided step, as the installer meets it: a field left empty, a learning that
+// fails, a write the ECU refuses or never answers when the step opens, an auto-mapping line
+// that cannot be used. The step stays with the reason told (on the screen or in a message),
+// Back and Exit are shown and enabled beside it: Esc asks whether to quit the guided
+// installation (No keeps the step), and Page Down, the ECU answering again, leads to the step
+// before.
+struct RifiutoGuidato
+{
+    const char *nome;
+    int posizione;              // the step (0 the start calibration)
+    const char *schermo;
+    const char *precedente;     // the screen Back leads to; nullptr: Back checks the step first
+    // Before the step opens (nullptr: nothing): the step before is done up to its Next.
+    std::function<void(BancoGuidato &)> prima;
+    // The refusal brought about on the open step; true once it shows.
+    std::function<bool(BancoGuidato &)> rifiuto;
+    std::function<QString(BancoGuidato &)> motivo;
+};
+
+void PrintTo(const RifiutoGuidato &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+// A text the installer is shown: on a label of the screen in front, or in a message.
+bool Detto(BancoGuidato &b, const QString &testo)
+{
+    if (b.domande.contains(testo))
+        return true;
+    if (!b.Fronte())
+        return false;
+    for (const QLabel *l : b.Fronte()->findChildren<QLabel *>())
+        if (l->isVisibleTo(b.Fronte()) && l->text() == testo)
+            return true;
+    return false;
+}
+
+// The screen's button with that caption of [TASTI], shown and enabled.
+bool Usabile(BancoGuidato &b, const char *tasto)
+{
+    if (!b.Fronte())
+        return false;
+    for (const QAbstractButton *t : b.Fronte()->findChildren<QAbstractButton *>())
+        if (t->text() == Testo("TASTI", tasto) && t->isVisibleTo(b.Fronte()) && t->isEnabled())
+            return true;
+    return false;
+}
+
+// The ECU refuses (Negativa) or never answers (Silenzio) the writes of a LID from now on.
+std::function<void(BancoGuidato &)> ScrittureSenzaEsito(std::uint8_t lid, ecusim::TipoGuasto tipo)
+{
+    return [lid, tipo](BancoGuidato &b) { b.ecu.aggiungoRegola({0x3B, lid, tipo, 0x22, 0, -1}); };
+}
+
+QString NonPresa(std::uint8_t lid, bool senzaRisposta)
+{
+    return kline::TestoInterruzione("NONPRESA")
+        .arg(kline::NomeInsieme(QByteArray(1, char(0x3B)) + char(lid)),
+             senzaRisposta ? kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura)
+                           : kline::TestoRispostaNegativa(0x22));
+}
+
+class RifiutoSulPasso : public PercorsoGuidato, public ::testing::WithParamInterface<RifiutoGuidato>
+{
+};
+
+TEST_P(RifiutoSulPasso, TheReasonIsTold_BackAndExitStayUsable)
+{
+    const RifiutoGuidato &c = GetParam();
+    if (c.prima) {
+        ASSERT_NO_FATAL_FAILURE(FinoAlPasso(c.posizione - 1));
+        senzaAvanti = true;
+        ASSERT_NO_FATAL_FAILURE((this->*passi[c.posizione - 1])());
+        senzaAvanti = false;
+        c.prima(b);
+        b.Tasto(Qt::Key_PageUp);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(FinoAlPasso(c.posizione));
+    }
+    ASSERT_TRUE(b.Avanzo(20000, [&] { return b.NomeFronte() == QLatin1String(c.schermo); })) << Traccia(b);
+    ASSERT_TRUE(c.rifiuto(b)) << Traccia(b);
+    const QString motivo = c.motivo(b);
+    ASSERT_TRUE(b.Avanzo(20000, [&] { return Detto(b, motivo); })) << motivo.toStdString() << " / " << Traccia(b);
+    ASSERT_EQ(b.NomeFronte(), QLatin1String(c.schermo)) << "the step stays";
+    EXPECT_TRUE(shell::stato().ProceduraGuidataAttiva);
+    EXPECT_TRUE(Usabile(b, "INDIETRO"));
+    EXPECT_TRUE(Usabile(b, "ESCI"));
+
+    // Esc reaches Exit: it asks, and No keeps the step.
+    ASSERT_NO_FATAL_FAILURE(TastoConNo(Qt::Key_Escape, Testo("SEGNALAZIONI", "SEGNALAZIONE_54")));
+    EXPECT_EQ(b.NomeFronte(), QLatin1String(c.schermo));
+    EXPECT_TRUE(shell::stato().ProceduraGuidataAttiva);
+
+    // Back, with the ECU answering again.
+    if (!c.precedente)
+        return;
+    b.ecu.cancelloRegole();
+    b.Tasto(Qt::Key_PageDown);
+    EXPECT_TRUE(b.Avanzo(20000, [&] { return b.NomeFronte() == QLatin1String(c.precedente); })) << Traccia(b);
+    EXPECT_TRUE(shell::stato().ProceduraGuidataAttiva);
+}
+
+// The on-road auto-mapping on a car whose petrol injection time falls as the pressure rises:
+// the line of the petrol points cannot be used, and the run stops at the second one.
+bool LineaInutilizzabile(BancoGuidato &b)
+{
+    auto *light = dynamic_cast<screens::MappaLight *>(b.Fronte());
+    if (!light)
+        return false;
+    b.ecu.live().statoCentralina[0] = 2;
+    b.ecu.light().strada.a = 3000;
+    b.ecu.light().strada.b = -2.56;
+    b.ecu.light().strada.Avvio();
+    const ecu::StatoLight &corsa = ecu::statoLight();
+    // START at the idle once the live data show, then at the stop with loads once the car is
+    // there.
+    const auto start = [&](int fase) {
+        if (!b.Avanzo(60000, [&] { return corsa.FaseLight == fase && light->TastoStart.isEnabled(); }))
+            return false;
+        b.Premo(light->TastoStart);
+        return true;
+    };
+    if (!b.Avanzo(5000, [&] { return !light->DatoDC(0).Caption().isEmpty(); }) || !start(1)
+        || !b.Avanzo(60000, [&] { return corsa.FaseLight == 5; }))
+        return false;
+    b.ecu.light().strada.Prossima();
+    const ecusim::TappaStrada &carichi = b.ecu.light().strada.tappe[1];
+    return b.Avanzo(5000, [&] {
+        return ecu::NumeroLight(ecu::GrandezzaLight::Giri) == carichi.giri && ecu::NumeroLight(ecu::GrandezzaLight::MAP) == carichi.map;
+    }) && start(5) && b.Avanzo(60000, [&] { return corsa.FaseLight == 0 && light->Restart.isEnabled(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OgniPasso, RifiutoSulPasso,
+    ::testing::Values(
+        RifiutoGuidato{"InstallationStep_AFieldLeftEmpty", 1, "T_Impianto", nullptr, nullptr,
+                       [](BancoGuidato &b) {
+                           b.Avanzo(3000);
+                           b.Tasto(Qt::Key_PageUp);
+                           return true;
+                       },
+                       [](BancoGuidato &b) {
+                           return dynamic_cast<screens::T_Impianto *>(b.Fronte())->Segnalazione.Caption();
+                       }},
+        RifiutoGuidato{"ThrottleStep_TheLearningRefused", 3, "T_TPS", "T_Giri", nullptr,
+                       [](BancoGuidato &b) {
+                           // The pedal comes back well below the idle it gave: its rest 100 counts lower.
+                           b.giocoTPS = 100;
+                           b.inizioTPS = b.Secondi();
+                           return b.Avanzo(5000, [] { return ecu::stato().StatoTaratura == ecu::Taratura::TPS; })
+                                  && b.Avanzo(60000, [] { return ecu::stato().StatoTaratura != ecu::Taratura::TPS; });
+                       },
+                       [](BancoGuidato &) { return Testo("T_TPS", "MSG_TPS.1").arg("100", "0", "-12.5"); }},
+        RifiutoGuidato{"ThrottleStep_TheSensorWriteRefused", 3, "T_TPS", "T_Giri",
+                       ScrittureSenzaEsito(0xCC, ecusim::TipoGuasto::Negativa), [](BancoGuidato &) { return true; },
+                       [](BancoGuidato &) { return NonPresa(0xCC, false); }},
+        RifiutoGuidato{"ThrottleStep_TheSensorWriteUnanswered", 3, "T_TPS", "T_Giri",
+                       ScrittureSenzaEsito(0xCC, ecusim::TipoGuasto::Silenzio), [](BancoGuidato &) { return true; },
+                       [](BancoGuidato &) { return NonPresa(0xCC, true); }},
+        RifiutoGuidato{"LambdaStep_TheProbeWriteRefused", 4, "T_Lambda", "T_TPS",
+                       ScrittureSenzaEsito(0xBA, ecusim::TipoGuasto::Negativa), [](BancoGuidato &) { return true; },
+                       [](BancoGuidato &) { return NonPresa(0xBA, false); }},
+        RifiutoGuidato{"LightStep_TheLineCannotBeUsed", 6, "MappaLight", "SalvaORB", nullptr, &LineaInutilizzabile,
+                       [](BancoGuidato &) { return Testo("MappaLight", "SEGNALAZIONE.14"); }}),
+    [](const ::testing::TestParamInfo<RifiutoGuidato> &i) { return std::string(i.param.nome); });
+
+// The exit write of a step that the ECU refuses or never answers ends the guided installation,
+// to the menu; the installer is told what the ECU did not take or did not confirm, and why,
+// also when the ECU holds the values the step showed (the simulated ECU's own, here) and when
+// the write goes out once an edit in flight has been refused.
+struct UscitaNonPresa
+{
+    const char *nome;
+    int posizione;
+    ecusim::TipoGuasto tipo;
+};
+
+void PrintTo(const UscitaNonPresa &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class UscitaRifiutata : public PercorsoGuidato, public ::testing::WithParamInterface<UscitaNonPresa>
+{
+};
+
+TEST_P(UscitaRifiutata, TheGuidedInstallationEndsToTheMenu_TheInstallerIsToldWhy)
+{
+    const UscitaNonPresa &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(FinoAlPasso(c.posizione));
+    senzaAvanti = true;
+    ASSERT_NO_FATAL_FAILURE((this->*passi[c.posizione])());
+    const QString schermo = b.NomeFronte();
+    b.ecu.aggiungoRegola({0x3B, -1, c.tipo, 0x22, 0, -1});
+    const qsizetype detti = b.domande.size();
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(120000, [&] { return b.NomeFronte() != schermo; })) << Traccia(b);
+    ASSERT_TRUE(b.Avanzo(5000, [] { return shell::MenuCaricato() != nullptr; })) << Traccia(b);
+    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+    const QString motivo = c.tipo == ecusim::TipoGuasto::Silenzio
+        ? kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura)
+        : kline::TestoRispostaNegativa(0x22);
+    const QStringList nuovi = b.domande.mid(detti);
+    ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(nuovi[0].contains(QStringLiteral("(") + motivo + u')')) << nuovi[0].toStdString();
+    const QString guidata = kline::TestoInterruzione("GUIDATANONCONFERMATA").section(QStringLiteral("%1"), 0, 0);
+    const QString salvati = kline::TestoInterruzione("USCITANONPRESA").section(QStringLiteral("%1"), 0, 0);
+    EXPECT_TRUE(nuovi[0].startsWith(guidata) || nuovi[0].startsWith(salvati)) << nuovi[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OgniPasso, UscitaRifiutata,
+    ::testing::Values(UscitaNonPresa{"InstallationStep_Refused", 1, ecusim::TipoGuasto::Negativa},
+                      UscitaNonPresa{"InstallationStep_Unanswered", 1, ecusim::TipoGuasto::Silenzio},
+                      UscitaNonPresa{"RpmStep_Refused", 2, ecusim::TipoGuasto::Negativa},
+                      UscitaNonPresa{"RpmStep_Unanswered", 2, ecusim::TipoGuasto::Silenzio},
+                      UscitaNonPresa{"ThrottleStep_Refused", 3, ecusim::TipoGuasto::Negativa},
+                      UscitaNonPresa{"ThrottleStep_Unanswered", 3, ecusim::TipoGuasto::Silenzio},
+                      UscitaNonPresa{"LambdaStep_Refused", 4, ecusim::TipoGuasto::Negativa},
+                      UscitaNonPresa{"LambdaStep_Unanswered", 4, ecusim::TipoGuasto::Silenzio}),
+    [](const ::testing::TestParamInfo<UscitaNonPresa> &i) { return std::string(i.param.nome); });
 
 // Quitting the guided installation at a step (Esc, or the Exit button, then Yes) brings the
 // menu back working: its options open their screens again.

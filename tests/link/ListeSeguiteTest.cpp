@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kline;
 
 namespace {
@@ -37,8 +39,9 @@ protected:
         ImpostoOsservatoreScritture({});
     }
 
-    // What the screen that queued the writes learns, in order, one line each.
-    void Osservo()
+    // What the screen that queued the writes learns, in order, one line each; dopoNonPrese runs
+    // once a refusal is recorded, as the screen's own reaction to it.
+    void Osservo(std::function<void()> dopoNonPrese = {})
     {
         const auto lid = [](const QByteArray &p) { return QString::fromLatin1(p.mid(1, 1).toHex()).toUpper(); };
         const auto lids = [lid](const QList<QByteArray> &ps) {
@@ -50,8 +53,10 @@ protected:
         OsservatoreScritture o;
         o.Avviate = [this, lids](int v, const QList<QByteArray> &ps) { eventi << QStringLiteral("%1 started %2").arg(v).arg(lids(ps)); };
         o.Confermata = [this, lid](int v, const QByteArray &p) { eventi << QStringLiteral("%1 confirmed %2").arg(v).arg(lid(p)); };
-        o.NonPrese = [this, lids](int v, const QList<QByteArray> &ps, MotivoAbbandono, const QString &testo) {
+        o.NonPrese = [this, lids, dopoNonPrese](int v, const QList<QByteArray> &ps, MotivoAbbandono, const QString &testo) {
             eventi << QStringLiteral("%1 not taken %2 (%3)").arg(v).arg(lids(ps), testo);
+            if (dopoNonPrese)
+                dopoNonPrese();
             return true;
         };
         o.Riletta = [this, lid](int v, const QByteArray &p, bool tenuta) {
@@ -246,6 +251,25 @@ TEST_F(ListeSeguite, TheScreenLearnsEachWriteConfirmed_AndTheRefusedOneWithTheRe
     AvvioScritture({QByteArray("\x3B\xC5\x01", 3), QByteArray("\x3B\xB4\x01", 3)});
     ponte.avanzo(1000);
     EXPECT_EQ(eventi, QStringList({"10 started C5,B4", "10 confirmed C5", "10 confirmed B4", "10 over"}));
+}
+
+// A screen told of a refused write may send its next set at once (a leaving's write, queued
+// once the refused edit has ended): that queue goes on after the refusal, and its outcome
+// reaches the screen.
+TEST_F(ListeSeguite, AQueueStartedWhileARefusalIsTold_GoesOnAndItsOutcomeReachesTheScreen)
+{
+    Osservo([this] {
+        if (eventi.size() == 2)
+            AvvioScritture({QByteArray("\x3B\xC6\x01", 3)});
+    });
+    ecu.aggiungoRegola({0x3B, 0xC5, ecusim::TipoGuasto::Negativa, 0x12, 0, 1});
+    AvvioScritture({QByteArray("\x3B\xC5\x01", 3)});
+    ponte.avanzo(1000);
+    EXPECT_EQ(eventi, QStringList({"10 started C5", "10 not taken C5 (refused (cod. 12H ))", "10 started C6",
+                                   "10 confirmed C6", "10 over"}));
+    EXPECT_EQ(ecu.richieste.count(QByteArray("\x3B\xC6\x01", 3)), 1);
+    EXPECT_FALSE(stato().CodaSeguita.Attiva);
+    EXPECT_EQ(stato().CodiceRichiesta, -1);
 }
 
 TEST_F(ListeSeguite, AQueueUnansweredTentativiScritturaTimes_IsGivenUp_EachWriteReadBackOnceTheLinkIsUp)

@@ -10,6 +10,7 @@
 #include "IstantaneaEcu.h"
 #include "ImpiantoSimulato.h"
 #include "SondaCorsa.h"
+#include "support/TastiInstallatore.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Interprete.h"
 #include "ecu/Stato.h"
@@ -44,6 +45,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
@@ -565,9 +567,16 @@ TEST(ProgrammazioneSimulata, ASoftwareEndingBeforeTheFlashIsAsked_NoLeavesTheEcu
 }
 
 // The loader box's Program loader pressed: the run under 160, followed to its end at 182.
-void ProgrammoCaricatore(Banco &b, TaraturaA &t)
+// The loader box's programming: its button clicked, or pressed by its Alt letter on the shown
+// screen; the screen's timer then starts the run.
+void ProgrammoCaricatore(Banco &b, TaraturaA &t, bool tastiera = false)
 {
-    t.ClickProgrammaC();
+    if (tastiera) {
+        ASSERT_TRUE(provatasti::PremoAlt(t.ProgrammaC)) << t.ProgrammaC.Caption().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.Operazione == OperazioneTaratura::ProgrammoCaricatore; }, 2000));
+    } else {
+        t.ClickProgrammaC();
+    }
     t.EseguoOperazione();
     ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 160) << t.Segnalazione1.Caption().toStdString();
     bool finale = false;
@@ -635,14 +644,22 @@ TEST(ProgrammazioneSimulata, TheLoaderBoxOffersTheNewestLoaderAndProgramsIt)
 
 // The files the simulator's guide lays for its runs hold a loader the loader box takes beside
 // the software update's: offered over the ECU's level-14 loader, programmed with the engine
-// off, the ECU then reporting level 16.
+// off, the ECU then reporting level 16. Played by the keys: the box opened by Loader update's
+// Alt letter, the programming started by its button's.
 TEST(ProgrammazioneSimulata, TheLaidFiles_TheLoaderBoxTakesTheirLoaderAndProgramsIt)
 {
     Banco b;
     ASSERT_TRUE(provaaggiornamento::InstalloFile(b.ambiente.cartella.path(), shell::edizione().FileProdotti));
     TaraturaA &t = b.Apro();
-    t.ClickAggCaricatore();
+    t.show();
+    t.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    ASSERT_TRUE(provatasti::PremoAlt(t.AggCaricatore)) << t.AggCaricatore.Caption().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.BoxProg(1).isVisible() || !t.SegnalazioneCar.Caption().isEmpty(); }, 2000));
     ASSERT_EQ(t.CosaProgrammo.ListCount(), 1) << t.SegnalazioneCar.Caption().toStdString();
+    // The keys stay on the screen, not on the button that programs.
+    EXPECT_TRUE(QApplication::focusWidget() && t.isAncestorOf(QApplication::focusWidget()));
+    EXPECT_NE(QApplication::focusWidget(), &t.ProgrammaC);
     EXPECT_EQ(t.CosaProgrammo.List(0) + QStringLiteral(".S19"),
               QFileInfo(QLatin1String(provaaggiornamento::CaricatoreAggiornamento)).fileName());
     EXPECT_TRUE(t.SegnalazioneCar.Caption().endsWith(QStringLiteral("16"))) << t.SegnalazioneCar.Caption().toStdString();
@@ -655,7 +672,7 @@ TEST(ProgrammazioneSimulata, TheLaidFiles_TheLoaderBoxTakesTheirLoaderAndProgram
     EXPECT_TRUE(testo.simplified().contains(u'"' + t.SegnalazioneCar.Caption() + u'"')) << t.SegnalazioneCar.Caption().toStdString();
     b.ecu.live().statoCentralina[0] = 0;
     ASSERT_TRUE(b.AvanzoFinche([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 0; }, 3000));
-    ASSERT_NO_FATAL_FAILURE(ProgrammoCaricatore(b, t));
+    ASSERT_NO_FATAL_FAILURE(ProgrammoCaricatore(b, t, true));
     EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, 211), provaaggiornamento::Caricatore("CARV93A0016"));
     EXPECT_EQ(b.ecu.flash().CaricatoreProgrammato(), QByteArray("CARV93A0016"));
     EXPECT_TRUE(t.SegnalazioneCar.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));

@@ -7,6 +7,7 @@
 #include "ConfrontoSet.h"
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
+#include "support/TastiInstallatore.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
@@ -38,6 +39,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1159,23 +1161,47 @@ INSTANTIATE_TEST_SUITE_P(
 // tried three times, then given up with the ECU's reason on the screen, which the status
 // answers of the next seconds leave in place; Save, No and Cancel are offered again and No
 // tries again. The link goes on (the ECU is polled), so the screen opened again allows Save
-// and No at the first status answer.
-class OgniResetRifiutato : public BancoSalva, public testing::WithParamInterface<Modello>
+// and No at the first status answer. Played by the mouse and by the keyboard: No by its Alt
+// letter as the language file gives it, Cancel by Esc.
+class OgniResetRifiutato : public BancoSalva, public testing::WithParamInterface<std::tuple<Modello, bool>>
 {
 protected:
-    OgniResetRifiutato() : BancoSalva(GetParam()) {}
+    OgniResetRifiutato() : BancoSalva(std::get<0>(GetParam())) {}
+    bool tastiera() const { return std::get<1>(GetParam()); }
+
+    // A button pressed by the installer: clicked, or by its Alt letter; the button shows its
+    // press first.
+    void Premo(platform::CommandButton &tasto, const std::function<bool()> &premuto)
+    {
+        if (!tastiera()) {
+            tasto.Click();
+            return;
+        }
+        ASSERT_TRUE(provatasti::PremoAlt(tasto)) << tasto.Caption().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(premuto, 2000)) << tasto.objectName().toStdString();
+    }
+    void Annullo()
+    {
+        if (tastiera())
+            EXPECT_TRUE(provatasti::Tasto(Qt::Key_Escape));
+        else
+            schermo->EsciF.Click();
+    }
 };
 
 TEST_P(OgniResetRifiutato, TheRefusalIsToldOnAUsableScreen_NoAndSaveOfferedAgain_ReopenedItAllowsBoth)
 {
     ecu.aggiungoRegola({0x11, 0x01, ecusim::TipoGuasto::Negativa, 0x22, 0, -1});
     Apro();
+    schermo->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
     const kline::StatoLink &l = kline::stato();
     const QString motivo = kline::TestoRispostaNegativa(0x22);
     for (int volta = 0; volta < 2; ++volta) {
         SCOPED_TRACE(volta);
         ASSERT_TRUE(schermo->NoF.Enabled());
-        schermo->NoF.Click();
+        ASSERT_NO_FATAL_FAILURE(
+            Premo(schermo->NoF, [&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Rifiuto; }));
         ASSERT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Rifiuto);
         ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 120000))
             << "code " << l.CodiceRichiesta << ", " << schermo->Segnalazione1.Caption().toStdString();
@@ -1191,6 +1217,8 @@ TEST_P(OgniResetRifiutato, TheRefusalIsToldOnAUsableScreen_NoAndSaveOfferedAgain
         for (QWidget *t : std::initializer_list<QWidget *>{&schermo->SalvaF, &schermo->NoF, &schermo->EsciF})
             EXPECT_TRUE(t->isVisibleTo(schermo) && t->isEnabled()) << t->objectName().toStdString();
         EXPECT_EQ(l.SequenzaMessaggi.PosizioneLista, -1);
+        // The keys go on reaching the screen: a control of it has the focus.
+        EXPECT_TRUE(QApplication::focusWidget() && schermo->isAncestorOf(QApplication::focusWidget()));
     }
     EXPECT_TRUE(ecu.memoria().scrittureConfermate.empty());
     EXPECT_TRUE(ecu.flash().Aperture.isEmpty());
@@ -1201,7 +1229,7 @@ TEST_P(OgniResetRifiutato, TheRefusalIsToldOnAUsableScreen_NoAndSaveOfferedAgain
     EXPECT_TRUE(QString::fromUtf8(guida.readAll()).simplified().contains(u'"' + Testo("SalvaORB", "SEGNALAZIONE.13") + u'"'));
 
     // Cancel, and the screen opened again: Save and No at the first status answer.
-    schermo->EsciF.Click();
+    Annullo();
     EXPECT_EQ(gruppi, QList<int>{shell::Gruppo::MessaPunto});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete schermo.data();
@@ -1210,8 +1238,10 @@ TEST_P(OgniResetRifiutato, TheRefusalIsToldOnAUsableScreen_NoAndSaveOfferedAgain
     EXPECT_TRUE(schermo->NoF.Enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Guasti, OgniResetRifiutato, testing::Values(Modello93, ModelloTkr),
-                         [](const testing::TestParamInfo<Modello> &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Guasti, OgniResetRifiutato, testing::Combine(testing::Values(Modello93, ModelloTkr), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<Modello, bool>> &info) {
+                             return std::string(std::get<0>(info.param).nome) + (std::get<1>(info.param) ? "_ByKeys" : "_ByMouse");
+                         });
 
 // A write-back that does not complete, by silence at a step or by a write the ECU refuses:
 // the screen names what failed, keeps the set's folder and names (also when SALVA was pressed

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace screens {
 
@@ -658,10 +659,9 @@ void MappaLight::FineUscita(ScrittureVideata::EsitoUscita esito)
         return;
     }
     // A kept line the ECU did not take ends the guided installation: back to the menu.
-    sh.ProceduraGuidataAttiva = false;
+    const bool guidataFinita = std::exchange(sh.ProceduraGuidataAttiva, false);
     Chiudo(false);
-    if (!nonPresi.isEmpty())
-        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
+    DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita);
 }
 
 void MappaLight::EscoMappaLight()

@@ -34,6 +34,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <utility>
 
 namespace screens {
 
@@ -843,10 +844,9 @@ void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
     // the guided installation, back to the menu.
     if (esito.tuttoPreso)
         return;
-    shell::stato().ProceduraGuidataAttiva = false;
+    const bool guidataFinita = std::exchange(shell::stato().ProceduraGuidataAttiva, false);
     shell::ChiudoVideata(*this, false);
-    if (!nonPresi.isEmpty())
-        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
+    DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita);
 }
 
 bool T_Impianto::InvioScritture()

@@ -19,6 +19,8 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <utility>
+
 namespace screens {
 
 using platform::Label;
@@ -470,10 +472,9 @@ void VideataPressione::FineUscita(ScrittureVideata::EsitoUscita esito)
     // installation, back to the menu, with the message.
     if (esito.tuttoPreso)
         return;
-    shell::stato().ProceduraGuidataAttiva = false;
+    const bool guidataFinita = std::exchange(shell::stato().ProceduraGuidataAttiva, false);
     shell::ChiudoVideata(*this, false);
-    if (!nonPresi.isEmpty())
-        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
+    DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita);
 }
 
 // ---- link steps --------------------------------------------------------------------------
