@@ -657,9 +657,12 @@ TEST(ProgrammazioneSimulata, TheLaidFiles_TheLoaderBoxTakesTheirLoaderAndProgram
     ASSERT_TRUE(provatasti::PremoAlt(t.AggCaricatore)) << t.AggCaricatore.Caption().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return t.BoxProg(1).isVisible() || !t.SegnalazioneCar.Caption().isEmpty(); }, 2000));
     ASSERT_EQ(t.CosaProgrammo.ListCount(), 1) << t.SegnalazioneCar.Caption().toStdString();
-    // The keys stay on the screen, not on the button that programs.
+    // The keys stay on the screen once the events of the opening are done: on the box's Exit,
+    // not on the button that programs.
+    QTest::qWait(50);
     EXPECT_TRUE(QApplication::focusWidget() && t.isAncestorOf(QApplication::focusWidget()));
     EXPECT_NE(QApplication::focusWidget(), &t.ProgrammaC);
+    EXPECT_EQ(QApplication::focusWidget(), &t.AnnullaCar);
     EXPECT_EQ(t.CosaProgrammo.List(0) + QStringLiteral(".S19"),
               QFileInfo(QLatin1String(provaaggiornamento::CaricatoreAggiornamento)).fileName());
     EXPECT_TRUE(t.SegnalazioneCar.Caption().endsWith(QStringLiteral("16"))) << t.SegnalazioneCar.Caption().toStdString();
@@ -676,6 +679,11 @@ TEST(ProgrammazioneSimulata, TheLaidFiles_TheLoaderBoxTakesTheirLoaderAndProgram
     EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, 211), provaaggiornamento::Caricatore("CARV93A0016"));
     EXPECT_EQ(b.ecu.flash().CaricatoreProgrammato(), QByteArray("CARV93A0016"));
     EXPECT_TRUE(t.SegnalazioneCar.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+    // Esc closes the box by its Exit, which had the keys: Loader update takes them back.
+    ASSERT_TRUE(provatasti::Tasto(Qt::Key_Escape));
+    QTest::qWait(50);
+    EXPECT_TRUE(t.BoxProg(1).isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), &t.AggCaricatore);
 }
 
 // The loader box, over the screen whose Exit it disables, is left by Esc as by its own Exit,

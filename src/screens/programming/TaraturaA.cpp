@@ -27,6 +27,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -803,6 +804,9 @@ void TaraturaA::ClickAggCaricatore()
         w->setVisible(true);
     }
     BoxProg(1).raise();
+    // The control that had the keys is disabled with the programming frame: the box's Exit takes
+    // them, never the button that programs.
+    AnnullaCar.setFocus(Qt::OtherFocusReason);
 }
 
 void TaraturaA::ClickAnnullaCar()
@@ -815,8 +819,11 @@ void TaraturaA::ClickAnnullaCar()
     Esci.setEnabled(true);
     AggCaricatore.setEnabled(true);
     Segnalazione1.setCaption(QString());
+    const bool tasti = BoxProg(1).isAncestorOf(QApplication::focusWidget());
     BoxProg(1).setEnabled(false);
     BoxProg(1).setVisible(false);
+    if (tasti)
+        AggCaricatore.setFocus(Qt::OtherFocusReason);
 }
 
 bool TaraturaA::AltraCentralina() const
