@@ -6,6 +6,7 @@
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileSoftware.h"
 #include "ecu/images/FileULP.h"
+#include "ecu/images/RecordS19.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "ecu/programming/VideataProgrammazione.h"
@@ -198,15 +199,11 @@ QFile &Apro(const QString &percorso)
 // The next line, its end removed; every line read counts its length and 2 in the progress.
 QString LeggoRiga(QFile &file)
 {
-    QByteArray riga = file.readLine();
+    const QString riga = TestoRiga(file.readLine());
     if (file.error() != QFileDevice::NoError)
         throw ecu::ErroreFile("cannot read the download file: " + file.errorString().toStdString());
-    if (riga.endsWith('\n'))
-        riga.chop(1);
-    if (riga.endsWith('\r'))
-        riga.chop(1);
     ecu::statoLettura().ContatoreAvanzamento += std::int32_t(riga.size() + 2);
-    return QString::fromLatin1(riga);
+    return riga;
 }
 
 // The next data line; an S-record file's blank lines are read (and counted in the progress)

@@ -9,6 +9,7 @@
 #include "ecu/images/ConversioniDownload.h"
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/MappaImmagine.h"
+#include "ecu/images/RecordS19.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 

@@ -7,6 +7,7 @@
 #include "Flash.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/images/ConversioniDownload.h"
+#include "ecu/images/RecordS19.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/Collegamento.h"

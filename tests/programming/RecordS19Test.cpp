@@ -1,7 +1,8 @@
-// The S-record line: fields, the strict check of records sent to the ECU, the checksum and
-// the whole-file check.
+// The S-record line: fields, the strict check of records sent to the ECU, both from one
+// reading, the checksum and the whole-file check.
 #include "Supporto.h"
 
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/RecordS19.h"
 #include "support/TempFolder.h"
 
@@ -77,6 +78,27 @@ TEST(RecordS19, OnlyWholeCorrectRecordsPassTheCheck)
     };
     for (const Caso &c : casi)
         EXPECT_EQ(ControlloRigaS19(c.riga), c.valida) << c.perche << ": " << c.riga.toStdString();
+}
+
+TEST(RecordS19, OneReadingAgreesWithTheFieldReaderAndTheLineCheck)
+{
+    const QString buono = supporto::S2(0x10000, QByteArray::fromHex("A1B2C3"));
+    struct Caso { QString riga; bool campi, integro; const char *perche; };
+    const Caso casi[] = {
+        {buono, true, true, "sound record"},
+        {supporto::ChecksumErrato(buono), true, false, "bad checksum"},
+        {buono + u'0', true, false, "odd number of digits"},
+        {QStringLiteral("S2030000FC"), false, false, "too short for its address"},
+        {QStringLiteral("S4030000FC"), false, false, "unknown type"},
+        {buono.toLower().replace(0, 1, u'S'), true, true, "lower-case digits"},
+    };
+    for (const Caso &c : casi) {
+        const RecordLetto letto = LeggoRecordS19(c.riga);
+        EXPECT_EQ(letto.campi.has_value(), c.campi) << c.perche;
+        EXPECT_EQ(letto.integro, c.integro) << c.perche;
+        EXPECT_TRUE(letto.campi == LeggoRigaS19(c.riga)) << c.perche;
+        EXPECT_EQ(letto.integro, ControlloRigaS19(c.riga)) << c.perche;
+    }
 }
 
 TEST(RecordS19, FileCheckFindsTheFirstBadLine)

@@ -3,12 +3,17 @@
 #include <QFileInfo>
 
 #include <map>
+#include <vector>
 
 #include "ecu/FileLavoro.h"
+#include "ecu/Stato.h"
 #include "ecu/images/ImmagineS19.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/images/RecordS19.h"
 #include "platform/Paths.h"
+#include "shell/Conversioni.h"
 #include "shell/File.h"
+#include "shell/Stato.h"
 #include "shell/Testi.h"
 
 namespace programming {
@@ -27,20 +32,23 @@ RigaPreparata Misurata(QByteArray byte)
     return {std::move(byte), MotivoScarto::Nessuno};
 }
 
-RigaPreparata RecordDaInviare(const QString &riga)
+// A record line read once as it would be sent; campi takes its fields when it may be.
+RigaPreparata RecordDaInviare(QStringView riga, std::optional<RigaS19> *campi)
 {
-    if (!ControlloRigaS19(riga))
+    RecordLetto letto = LeggoRecordS19(riga);
+    if (!letto.integro)
         return Scarto(MotivoScarto::RecordErrato);
-    return Misurata(ConvertoRigaS19InByte(riga));
+    RigaPreparata r = Misurata(ConvertoRigaS19InByte(riga));
+    if (campi && r.valida())
+        *campi = std::move(letto.campi);
+    return r;
 }
 
-} // namespace
-
-RigaPreparata PreparoRigaDownload(QString riga, FormaRiga forma, const SchemaCaricatore *schema)
+RigaPreparata Preparata(QString riga, FormaRiga forma, const SchemaCaricatore *schema, std::optional<RigaS19> *campi)
 {
     switch (forma) {
     case FormaRiga::S19:
-        return RecordDaInviare(riga);
+        return RecordDaInviare(riga, campi);
     case FormaRiga::Esadecimale:
         if (!SoloCifreEsadecimali(riga))
             return Scarto(MotivoScarto::NonEsadecimale);
@@ -51,31 +59,57 @@ RigaPreparata PreparoRigaDownload(QString riga, FormaRiga forma, const SchemaCar
         const QString record = DecodificoRigaSoftware(riga, *schema);
         if (record.isEmpty())
             return Scarto(MotivoScarto::NonDecodificabile);
-        return RecordDaInviare(record);
+        return RecordDaInviare(record, campi);
     }
     }
     return Scarto(MotivoScarto::RecordErrato);
 }
 
+} // namespace
+
+RigaPreparata PreparoRigaDownload(QString riga, FormaRiga forma, const SchemaCaricatore *schema)
+{
+    return Preparata(std::move(riga), forma, schema, nullptr);
+}
+
 namespace {
 
-// The lines of a download file, each checked as it would be sent; byte: the data bytes of
-// them all.
-EsitoControllo ControlloRighe(const QString &percorso, TipoFileDownload tipo, QStringList *lette = nullptr,
-                              qint64 *byte = nullptr)
+// A sound record of a file and the line (from 1) it stands on.
+struct RecordRiga
+{
+    int riga = 0;
+    RigaS19 campi;
+};
+
+// A download file read once, every line checked as it would be sent.
+struct FileControllato
+{
+    EsitoControllo esito;
+    std::vector<RecordRiga> record;   // an S-record or level-12 loader file's records, in order
+    qint64 byte = 0;                  // the data bytes of all its lines
+};
+
+FileControllato Rifiutato(int riga, MotivoScarto motivo)
+{
+    FileControllato f;
+    f.esito = {riga, motivo};
+    return f;
+}
+
+FileControllato ControlloRighe(const QString &percorso, TipoFileDownload tipo)
 {
     const std::optional<QStringList> righe = LeggoRighe(percorso);
     if (!righe || !QFileInfo(platform::nativePath(percorso)).isFile())
-        return {0, MotivoScarto::FileIllegibile};
+        return Rifiutato(0, MotivoScarto::FileIllegibile);
     const bool intestazione = tipo != TipoFileDownload::Parametri;
     if (intestazione && !righe->isEmpty()) {
         const QString prima = righe->front().trimmed();
         if (prima.isEmpty() || prima.startsWith(u'S'))
-            return {1, MotivoScarto::SenzaIntestazione};
+            return Rifiutato(1, MotivoScarto::SenzaIntestazione);
     }
     const int primaDati = intestazione ? 1 : 0;
     if (righe->size() <= primaDati)
-        return {0, MotivoScarto::SenzaDati};
+        return Rifiutato(0, MotivoScarto::SenzaDati);
 
     const FormaRiga forma = tipo == TipoFileDownload::Parametri ? FormaRiga::S19
                             : tipo == TipoFileDownload::Software ? FormaRiga::Esadecimale
@@ -83,25 +117,24 @@ EsitoControllo ControlloRighe(const QString &percorso, TipoFileDownload tipo, QS
     std::optional<SchemaCaricatore> schema;
     if (forma == FormaRiga::Caricatore12)
         schema = LeggoSchemaCaricatore();
-    qint64 totale = 0;
+    FileControllato letto;
     bool dati = false;
     for (int i = primaDati; i < righe->size(); ++i) {
         // The download skips the blank lines of an S-record file: they send nothing.
         if (forma == FormaRiga::S19 && RigaVuota(righe->at(i)))
             continue;
-        const RigaPreparata r = PreparoRigaDownload(righe->at(i), forma, schema ? &*schema : nullptr);
+        std::optional<RigaS19> campi;
+        const RigaPreparata r = Preparata(righe->at(i), forma, schema ? &*schema : nullptr, &campi);
         if (!r.valida())
-            return {i + 1, r.motivo};
-        totale += r.byte.size();
+            return Rifiutato(i + 1, r.motivo);
+        letto.byte += r.byte.size();
+        if (campi)
+            letto.record.push_back({i + 1, std::move(*campi)});
         dati = true;
     }
     if (!dati)
-        return {0, MotivoScarto::SenzaDati};
-    if (lette)
-        *lette = *righe;
-    if (byte)
-        *byte = totale;
-    return {};
+        return Rifiutato(0, MotivoScarto::SenzaDati);
+    return letto;
 }
 
 bool TipoFine(const RigaS19 &r)
@@ -113,7 +146,7 @@ bool TipoFine(const RigaS19 &r)
 
 EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo)
 {
-    return ControlloRighe(percorso, tipo);
+    return ControlloRighe(percorso, tipo).esito;
 }
 
 namespace {
@@ -122,27 +155,23 @@ namespace {
 // record (S1 in the 64 KiB page the area opens in) lie within inizio..fine and on no byte of
 // a record before it, for flash takes a byte once after its erase; at least one record holds
 // data.
-EsitoControllo ControlloAreaCaricatore12(const QStringList &righe, std::uint32_t inizio, std::uint32_t fine)
+EsitoControllo ControlloAreaCaricatore12(const std::vector<RecordRiga> &record, std::uint32_t inizio,
+                                         std::uint32_t fine)
 {
-    const std::optional<SchemaCaricatore> schema = LeggoSchemaCaricatore();
-    if (!schema)
-        return {0, MotivoScarto::NonDecodificabile};
     std::map<std::uint32_t, std::uint32_t> scritti;   // first byte -> last byte of each record
-    for (int i = 1; i < righe.size(); ++i) {
-        QString riga = righe[i];
-        const std::optional<RigaS19> r = LeggoRigaS19(DecodificoRigaSoftware(riga, *schema));
-        if (!r || r->byteDati() <= 0
-            || (r->tipo != QLatin1String("S1") && r->tipo != QLatin1String("S2") && r->tipo != QLatin1String("S3")))
+    for (const auto &[riga, r] : record) {
+        if (r.byteDati() <= 0
+            || (r.tipo != QLatin1String("S1") && r.tipo != QLatin1String("S2") && r.tipo != QLatin1String("S3")))
             continue;
-        const std::uint32_t primo = r->tipo == QLatin1String("S1") ? (inizio & 0xFF0000) | r->indirizzo : r->indirizzo;
-        const qint64 ultimo = qint64(primo) + r->byteDati() - 1;
+        const std::uint32_t primo = r.tipo == QLatin1String("S1") ? (inizio & 0xFF0000) | r.indirizzo : r.indirizzo;
+        const qint64 ultimo = qint64(primo) + r.byteDati() - 1;
         if (primo < inizio || ultimo > qint64(fine))
-            return {i + 1, MotivoScarto::FuoriArea};
+            return {riga, MotivoScarto::FuoriArea};
         // The records kept do not overlap: the one starting last at or before this record's
         // end reaches furthest.
         const auto dopo = scritti.upper_bound(std::uint32_t(ultimo));
         if (dopo != scritti.begin() && std::prev(dopo)->second >= primo)
-            return {i + 1, MotivoScarto::Sovrapposizione};
+            return {riga, MotivoScarto::Sovrapposizione};
         scritti.emplace(primo, std::uint32_t(ultimo));
     }
     if (scritti.empty())
@@ -155,21 +184,20 @@ EsitoControllo ControlloAreaCaricatore12(const QStringList &righe, std::uint32_t
 EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo, std::uint32_t inizio,
                                      std::uint32_t fine)
 {
-    qint64 byte = 0;
-    QStringList righe;
-    EsitoControllo esito = ControlloRighe(percorso, tipo, &righe, &byte);
-    if (!esito.valido())
-        return esito;
+    const FileControllato letto = ControlloRighe(percorso, tipo);
+    if (!letto.esito.valido())
+        return letto.esito;
     if (tipo == TipoFileDownload::Caricatore12)
-        return ControlloAreaCaricatore12(righe, inizio, fine);
+        return ControlloAreaCaricatore12(letto.record, inizio, fine);
     if (tipo != TipoFileDownload::Software)
-        return esito;
-    if (byte == 0)
+        return letto.esito;
+    if (letto.byte == 0)
         return {0, MotivoScarto::SenzaDati};
     // The last byte goes to inizio + byte - 1: at fine - 1 or fine fills the area.
-    const qint64 ultimo = qint64(inizio) + byte - 1;
+    const qint64 ultimo = qint64(inizio) + letto.byte - 1;
     if (ultimo > qint64(fine))
         return {0, MotivoScarto::SoftwareLungo};
+    EsitoControllo esito = letto.esito;
     esito.corto = ultimo < qint64(fine) - 1;
     esito.ultimoByte = std::uint32_t(ultimo);
     esito.fineArea = fine;
@@ -178,18 +206,13 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
 
 EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine)
 {
-    QStringList righe;
-    const EsitoControllo sane = ControlloRighe(percorso, TipoFileDownload::Parametri, &righe);
-    if (!sane.valido())
-        return sane;
+    // Every line is sound before the order of the records is looked at.
+    const FileControllato letto = ControlloRighe(percorso, TipoFileDownload::Parametri);
+    if (!letto.esito.valido())
+        return letto.esito;
     std::uint32_t prossimo = inizio;
     bool chiuso = false;
-    for (int i = 0; i < righe.size(); ++i) {
-        if (RigaVuota(righe[i]))
-            continue;
-        const int riga = i + 1;
-        // Every other line is a sound record here.
-        const RigaS19 r = *LeggoRigaS19(righe[i]);
+    for (const auto &[riga, r] : letto.record) {
         if (chiuso)
             return {riga, MotivoScarto::DopoFine};
         if (TipoFine(r)) {
@@ -229,6 +252,104 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
 
 namespace {
 
+// A map record's text as a whole number (digits and one "-").
+std::optional<std::int32_t> Intero(const QByteArray &testo)
+{
+    const QString intero = shell::ValidoIntero(QString::fromLatin1(testo));
+    if (intero.isEmpty())
+        return std::nullopt;
+    return std::int32_t(shell::ConvertoTestoInNumero(intero));
+}
+
+
+// The records of a map file walked line by line, "*" comment lines skipped (and counted in
+// the line numbers): each six characters holding a whole number, 848 of them, and the sum of
+// records 2..848 equal to record 1; somma takes the sum of what was read.
+EsitoControllo ControlloRecordMappa(const QString &percorso, std::uint16_t &somma)
+{
+    constexpr int CaratteriRecord = 6;
+    const std::optional<QStringList> righe = LeggoRighe(percorso);
+    somma = 0;
+    if (!righe)
+        return {0, MotivoScarto::FileIllegibile};
+    ecu::SommaMappa s;
+    int numero = 0;
+    std::int32_t memorizzato = 0;
+    for (int i = 0; i < righe->size(); ++i) {
+        const QByteArray riga = righe->at(i).toLatin1();
+        if (ecu::RigaCommento(riga))
+            continue;
+        const std::optional<std::int32_t> valore = riga.size() == CaratteriRecord ? Intero(riga) : std::nullopt;
+        if (!valore)
+            return {i + 1, MotivoScarto::RecordMappa};
+        if (++numero == 1)
+            memorizzato = *valore;
+        else if (numero <= RecordFileMappa)
+            s.Aggiungo(numero, *valore);
+    }
+    somma = s.Valore();
+    if (numero != RecordFileMappa) {
+        EsitoControllo e{0, MotivoScarto::NumeroRecordMappa};
+        e.conteggio = numero;
+        return e;
+    }
+    if (somma != memorizzato)
+        return {0, MotivoScarto::ChecksumMappa};
+    return {};
+}
+
+} // namespace
+
+EsitoControllo ControlloMappaIntera(const QString &percorso)
+{
+    std::uint16_t somma = 0;
+    return ControlloRecordMappa(percorso, somma);
+}
+
+bool ControlloFileMappa(const QString &percorso, const QString &radice)
+{
+    const QString nativo = platform::nativePath(percorso);
+    try {
+        ecu::FileRecord file(nativo, ecu::FileRecord::Apertura::Lettura);
+        const std::optional<double> tipo = file.Valore(ecu::FileMappe::RigaTipo);
+        if (!tipo)
+            return false;
+        const bool radiceEdizione =
+            radice.trimmed().toUpper() == shell::edizione().CartellaMappe.trimmed().toUpper();
+        const bool concorda = radiceEdizione ? *tipo != 0 : *tipo == 0;
+        const std::optional<double> primo = file.Valore(ecu::FileMappe::RigaChecksum);
+        if (!primo || !concorda)
+            return false;
+    } catch (const ecu::ErroreFile &) {
+        return false;
+    }
+    std::uint16_t somma = 0;
+    const bool intera = ControlloRecordMappa(percorso, somma).valido();
+    ecu::stato().ChecksumImmagine = somma;
+    return intera;
+}
+
+int PrimaRigaErrataS19(const QString &percorso, Intestazione intestazione)
+{
+    const std::optional<QStringList> righe = LeggoRighe(percorso);
+    if (!righe)
+        return -1;
+    const int prima = intestazione == Intestazione::Presente ? 1 : 0;
+    if (righe->size() <= prima)
+        return -1;
+    for (int i = prima; i < righe->size(); ++i)
+        if (!ControlloRigaS19(righe->at(i)))
+            return i + 1;
+    return 0;
+}
+
+bool ControlloFileS19(const QString &percorso, Intestazione intestazione)
+{
+    return PrimaRigaErrataS19(percorso, intestazione) == 0;
+}
+
+namespace {
+
 QString TestoSegnalazione(const QString &chiave)
 {
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave);
@@ -244,11 +365,6 @@ QString FileMostrato(const QString &percorso)
 QString IndirizzoMostrato(std::uint32_t indirizzo)
 {
     return QStringLiteral("0x") + CifreEsadecimali(indirizzo, 5);
-}
-
-bool RigaVuota(QStringView riga)
-{
-    return riga.trimmed().isEmpty();
 }
 
 QString TestoMotivo(const EsitoControllo &esito)

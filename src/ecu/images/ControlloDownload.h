@@ -1,13 +1,22 @@
 #pragma once
-// What of a download file may go to the ECU. The same checks serve twice: before a run
-// erases anything (ControlloFileDownload on every file of the run), and on each line as it is
-// sent (PreparoRigaDownload), so a file changed or damaged meanwhile never sends a corrupt
-// line. Before the erase a file from disk is also checked whole: a parameter image for its
-// data covering the parameter area without gap or overlap and its end record
-// (ControlloImmagine), a software for what certainly would not fit its area; a refusal names
-// the file and the reason (TestoScarto). A software that ends before its area is no refusal:
-// it may be cut short, and the run asks before it erases anything (DomandaSoftwareCorto).
+// What of a file may go to the ECU: the checks of the programming files, of each line as it
+// is sent and of each file as a whole, all reading their lines through RecordS19.h.
+//
+// The same line checks serve twice: before a run erases anything (ControlloFileDownload on
+// every file of the run), and on each line as it is sent (PreparoRigaDownload), so a file
+// changed or damaged meanwhile never sends a corrupt line. Before the erase a file from disk
+// is also checked whole: a parameter image for its data covering the parameter area without
+// gap or overlap and its end record (ControlloImmagine), a software for what certainly would
+// not fit its area, a map file for its 848 records and its own checksum
+// (ControlloMappaIntera); a refusal names the file and the reason (TestoScarto). A software
+// that ends before its area is no refusal: it may be cut short, and the run asks before it
+// erases anything (DomandaSoftwareCorto).
+//
+// The whole-file checks of S-record files read each line once, into its record: every line is
+// found sound before the records are checked for their order and their area, so a damaged
+// line is named ahead of a gap or an overlap on an earlier line.
 #include "ecu/images/ConversioniDownload.h"
+#include "ecu/images/RecordS19.h"
 
 #include <QByteArray>
 #include <QString>
@@ -54,7 +63,7 @@ enum class MotivoScarto {
     ImmagineCorta = 14,     // the data end (ultimoByte) before the parameter area does (fineArea)
     // A software as a whole (ControlloFileDownload with its area).
     SoftwareLungo = 15,     // its bytes go past the end of its area
-    // A map file as a whole (ControlloMappaIntera, MappaImmagine.h).
+    // A map file as a whole (ControlloMappaIntera).
     RecordMappa = 16,       // a line that is not six characters holding a whole number
     NumeroRecordMappa = 17, // not 848 records (conteggio: how many)
     ChecksumMappa = 18,     // the map checksum of its records differs from record 1
@@ -117,6 +126,30 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
 // line where it shows or, stopping short, with where its data end.
 EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
 
+// The check of a map file before any of it goes to the ECU: its lines, "*" comment lines
+// skipped (they count in the line numbers), are 848 records of six characters each holding a
+// whole number, and the map checksum of records 2..848 (ecu::SommaMappa) equals record 1. A
+// digit changed, a line lost or a file cut short is refused with the line or the count where
+// it shows.
+EsitoControllo ControlloMappaIntera(const QString &percorso);
+
+// True when record 23 agrees with the root the file was chosen under (not 0 under the
+// edition's maps folder, 0 under any other root) and the file passes ControlloMappaIntera.
+// ChecksumImmagine holds the sum recomputed over its records. A missing or unreadable file
+// gives false.
+bool ControlloFileMappa(const QString &percorso, const QString &radice);
+
+// Whether a file starts with a name line before its records (the software and loader files).
+enum class Intestazione { Assente, Presente };
+
+// The number of the first line (from 1) of a file that is not a correct record: a blank
+// line, a line of any other text or a record that fails ControlloRigaS19. 0 when every line
+// is a correct record and there is at least one; -1 when the file cannot be read or holds no
+// record. With Intestazione::Presente the first line is the name line and is not checked.
+int PrimaRigaErrataS19(const QString &percorso, Intestazione intestazione = Intestazione::Assente);
+// PrimaRigaErrataS19 is 0.
+bool ControlloFileS19(const QString &percorso, Intestazione intestazione = Intestazione::Assente);
+
 // The refusal in the installer's words, naming the file and the reason: [SEGNALAZIONI]
 // "FILE_NON_INVIATO" with the reason TestoMotivo.
 QString TestoScarto(const QString &percorso, const EsitoControllo &esito);
@@ -128,10 +161,6 @@ QString TestoMotivo(const EsitoControllo &esito);
 QString DomandaSoftwareCorto(const QString &percorso, const EsitoControllo &esito);
 // An address as the texts show it: "0xE1865".
 QString IndirizzoMostrato(std::uint32_t indirizzo);
-
-// A line of no characters but blanks, which the parameter images' readers and the download
-// skip.
-bool RigaVuota(QStringView riga);
 
 // The refusal in words for the log ("line 12: not hexadecimal").
 QString DescrivoEsito(const EsitoControllo &esito);

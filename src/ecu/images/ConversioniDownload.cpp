@@ -1,22 +1,13 @@
 #include "ecu/images/ConversioniDownload.h"
 
-#include "ecu/images/RecordS19.h"
 #include "shell/File.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace programming {
 
 namespace {
-
-bool CifraEsadecimale(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
-}
 
 // Words or numbers separated by spaces or commas.
 QStringList Voci(const QString &testo)
@@ -48,30 +39,6 @@ QString SenzaSpazi(const QString &riga)
 }
 
 } // namespace
-
-QByteArray ConvertoEsadecimaleInByte(QStringView testo)
-{
-    QByteArray byte;
-    byte.reserve((testo.size() + 1) / 2);
-    for (qsizetype i = 0; i < testo.size(); i += 2)
-        byte.append(char(ValoreEsadecimale(testo.mid(i, 2)) & 0xFF));
-    return byte;
-}
-
-QByteArray ConvertoRigaS19InByte(QStringView riga)
-{
-    if (riga.size() < 2)
-        return {};
-    QByteArray byte;
-    byte.append(char(riga[0].unicode() & 0xFF));
-    byte.append(char(riga[1].unicode() & 0xFF));
-    return byte + ConvertoEsadecimaleInByte(riga.mid(2));
-}
-
-bool SoloCifreEsadecimali(QStringView testo)
-{
-    return std::all_of(testo.begin(), testo.end(), CifraEsadecimale);
-}
 
 std::optional<SchemaCaricatore> SchemaCaricatoreDa(const QString &permutazione, const QString &tabella,
                                                    const QString &inizio, const QString &passi)

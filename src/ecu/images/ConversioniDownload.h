@@ -1,15 +1,9 @@
 #pragma once
-// How one line of a download file becomes the data bytes of one TransferData request:
-// - an S-record line: its first two characters as their character codes ("S2" gives 0x53
-//   0x32), then one byte per pair of hexadecimal digits from the third character (count,
-//   address, data and checksum as they stand);
-// - a hexadecimal line: one byte per pair of digits from the first character;
-// - a line of the level-12 loader file: stored scrambled, it is unscrambled into an S-record
-//   line first.
-// In both conversions a trailing single character gives the value of its digit, and a pair
-// that is not hexadecimal gives the value of its leading digit (0 when it has none): the
-// conversions never fail. What may be sent is decided by PreparoRigaDownload, which refuses
-// such lines instead (ControlloDownload.h).
+// The level-12 loader files: their lines are stored scrambled, and each is unscrambled into an
+// S-record line before it is checked and sent as one (RecordS19.h, ControlloDownload.h). The
+// scheme comes from the settings file.
+#include "ecu/images/RecordS19.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -20,16 +14,11 @@
 
 namespace programming {
 
-QByteArray ConvertoRigaS19InByte(QStringView riga);
-QByteArray ConvertoEsadecimaleInByte(QStringView testo);
-// The S-record conversion of an unscrambled loader line: the same rule, the same function.
+// The bytes of an unscrambled loader line: those of the S-record line it is.
 inline QByteArray ConvertoRigaSoftwareInByte(QStringView riga)
 {
     return ConvertoRigaS19InByte(riga);
 }
-
-// True when every character is a hexadecimal digit (the empty text too).
-bool SoloCifreEsadecimali(QStringView testo);
 
 // The unscrambling scheme of the level-12 loader files, from the settings file section
 // [CARICATORE12]. Each group of four stored characters is rearranged (character k of the

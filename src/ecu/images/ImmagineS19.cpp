@@ -163,18 +163,19 @@ std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &ri
         const bool s2 = riga.startsWith(QStringLiteral("S2"));
         if (!s2 && !(conS1 && riga.startsWith(QStringLiteral("S1"))))
             continue;
-        const std::optional<RigaS19> r = LeggoRigaS19(riga);
+        const RecordLetto letto = LeggoRecordS19(riga);
         // A record that fails its check, holds half a word or leaves a gap would shift every
         // parameter after it.
-        if (!r || !ControlloRigaS19(riga) || r->byteDati() % 2 != 0)
+        if (!letto.integro || letto.campi->byteDati() % 2 != 0)
             return std::nullopt;
+        const RigaS19 &r = *letto.campi;
         // An S1 record's address is not read; its words stand where the records before it
         // end, and an S2 record after it stands where its words end.
-        if (s2 && PosizioneRecordS2(r->indirizzo, r->byteDati(), prossimoS2) != PosizioneS2::Segue)
+        if (s2 && PosizioneRecordS2(r.indirizzo, r.byteDati(), prossimoS2) != PosizioneS2::Segue)
             return std::nullopt;
-        prossimoS2 += std::uint32_t(r->byteDati());
-        for (qsizetype i = 0; i + CifreParola <= r->dati.size(); i += CifreParola)
-            parole.push_back(std::uint16_t(ValoreEsadecimale(QStringView(r->dati).mid(i, CifreParola))));
+        prossimoS2 += std::uint32_t(r.byteDati());
+        for (qsizetype i = 0; i + CifreParola <= r.dati.size(); i += CifreParola)
+            parole.push_back(std::uint16_t(ValoreEsadecimale(QStringView(r.dati).mid(i, CifreParola))));
     }
     return parole;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The map file as the programming runs use it: the check of a file chosen for programming
-// (type flag against the archive root, map checksum), the name stored in it, and the write
-// requests that carry it to the ECU, queued in the write queue.
+// The map file as the programming runs use it: the name stored in it, and the write requests
+// that carry it to the ECU, queued in the write queue. Its checks before anything is sent
+// (ControlloMappaIntera, ControlloFileMappa) stand with the other files' in ControlloDownload.h.
 //
 // Part A writes the map memory with big-endian words and our own checksum: the block at
 // 0x0960 (checksum, records 2..8), eight-word blocks of records 9..80, then the 48 map rows
@@ -53,19 +53,6 @@ std::optional<InvioMappa> CostruiscoInvioMappa(const std::vector<std::int32_t> &
 // The map checksum of the 848 record values part A sends (ecu::SommaMappa: the same
 // computation as line 1's writer and the whole-file check).
 std::uint16_t ChecksumMappa(const std::vector<std::int32_t> &record);
-
-// The check of a map file before any of it goes to the ECU: its lines, "*" comment lines
-// skipped (they count in the line numbers), are 848 records of six characters each holding a
-// whole number, and the map checksum of records 2..848 (ecu::SommaMappa) equals record 1. A
-// digit changed, a line lost or a file cut short is refused with the line or the count where
-// it shows.
-EsitoControllo ControlloMappaIntera(const QString &percorso);
-
-// True when record 23 agrees with the root the file was chosen under (not 0 under the
-// edition's maps folder, 0 under any other root) and the file passes ControlloMappaIntera.
-// ChecksumImmagine holds the sum recomputed over its records. A missing or unreadable file
-// gives false.
-bool ControlloFileMappa(const QString &percorso, const QString &radice);
 
 // The 12-character name of records 24..29, two Latin-1 characters each, high byte first (a
 // zero byte stays as NUL); "" when a record is not a number or the file cannot be read.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace programming {
@@ -28,14 +29,6 @@ int Cifra(QChar c)
     return -1;
 }
 
-bool TutteEsadecimali(QStringView testo)
-{
-    for (QChar c : testo)
-        if (Cifra(c) < 0)
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::uint32_t ValoreEsadecimale(QStringView testo)
@@ -53,6 +46,20 @@ std::uint32_t ValoreEsadecimale(QStringView testo)
 QString CifreEsadecimali(std::uint32_t valore, int cifre)
 {
     return QStringLiteral("%1").arg(valore, cifre, 16, QLatin1Char('0')).toUpper();
+}
+
+bool SoloCifreEsadecimali(QStringView testo)
+{
+    return std::all_of(testo.begin(), testo.end(), [](QChar c) { return Cifra(c) >= 0; });
+}
+
+QByteArray ConvertoEsadecimaleInByte(QStringView testo)
+{
+    QByteArray byte;
+    byte.reserve((testo.size() + 1) / 2);
+    for (qsizetype i = 0; i < testo.size(); i += 2)
+        byte.append(char(ValoreEsadecimale(testo.mid(i, 2)) & 0xFF));
+    return byte;
 }
 
 int RigaS19::byteDati() const
@@ -92,17 +99,24 @@ std::optional<RigaS19> LeggoRigaS19(QStringView riga)
     return r;
 }
 
+RecordLetto LeggoRecordS19(QStringView riga)
+{
+    RecordLetto letto{LeggoRigaS19(riga)};
+    if (!letto.campi)
+        return letto;
+    // The check reads the fields just read: the count against the digits after the type, the
+    // checksum against that of the digits before it.
+    const RigaS19 &r = *letto.campi;
+    const QStringView corpo = riga.mid(LunghezzaTipo);
+    letto.integro = SoloCifreEsadecimali(corpo) && corpo.size() % 2 == 0 && r.conteggio == corpo.size() / 2 - 1
+                    && r.byteDati() >= 0
+                    && CalcoloChecksumRigaS19(corpo.chopped(LunghezzaChecksum)).compare(r.checksum, Qt::CaseInsensitive) == 0;
+    return letto;
+}
+
 bool ControlloRigaS19(QStringView riga)
 {
-    const std::optional<RigaS19> r = LeggoRigaS19(riga);
-    if (!r)
-        return false;
-    const QStringView corpo = riga.mid(LunghezzaTipo);
-    if (!TutteEsadecimali(corpo) || corpo.size() % 2 != 0)
-        return false;
-    if (r->conteggio != corpo.size() / 2 - 1 || r->byteDati() < 0)
-        return false;
-    return CalcoloChecksumRigaS19(corpo.chopped(LunghezzaChecksum)).compare(r->checksum, Qt::CaseInsensitive) == 0;
+    return LeggoRecordS19(riga).integro;
 }
 
 QString CalcoloChecksumRigaS19(QStringView testo)
@@ -113,23 +127,28 @@ QString CalcoloChecksumRigaS19(QStringView testo)
     return CifreEsadecimali(0xFF - (somma & 0xFF), 2);
 }
 
-int PrimaRigaErrataS19(const QString &percorso, Intestazione intestazione)
+QByteArray ConvertoRigaS19InByte(QStringView riga)
 {
-    const std::optional<QStringList> righe = LeggoRighe(percorso);
-    if (!righe)
-        return -1;
-    const int prima = intestazione == Intestazione::Presente ? 1 : 0;
-    if (righe->size() <= prima)
-        return -1;
-    for (int i = prima; i < righe->size(); ++i)
-        if (!ControlloRigaS19(righe->at(i)))
-            return i + 1;
-    return 0;
+    if (riga.size() < LunghezzaTipo)
+        return {};
+    QByteArray byte;
+    byte.append(char(riga[0].unicode() & 0xFF));
+    byte.append(char(riga[1].unicode() & 0xFF));
+    return byte + ConvertoEsadecimaleInByte(riga.mid(LunghezzaTipo));
 }
 
-bool ControlloFileS19(const QString &percorso, Intestazione intestazione)
+QString TestoRiga(QByteArray riga)
 {
-    return PrimaRigaErrataS19(percorso, intestazione) == 0;
+    if (riga.endsWith('\n'))
+        riga.chop(1);
+    if (riga.endsWith('\r'))
+        riga.chop(1);
+    return QString::fromLatin1(riga);
+}
+
+bool RigaVuota(QStringView riga)
+{
+    return riga.trimmed().isEmpty();
 }
 
 namespace {
@@ -141,14 +160,8 @@ std::optional<QStringList> Righe(const QString &percorso, qsizetype massimo)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QStringList righe;
-    while (!file.atEnd() && (massimo < 0 || righe.size() < massimo)) {
-        QByteArray riga = file.readLine();
-        if (riga.endsWith('\n'))
-            riga.chop(1);
-        if (riga.endsWith('\r'))
-            riga.chop(1);
-        righe.append(QString::fromLatin1(riga));
-    }
+    while (!file.atEnd() && (massimo < 0 || righe.size() < massimo))
+        righe.append(TestoRiga(file.readLine()));
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return righe;

@@ -1,13 +1,17 @@
 #pragma once
-// Motorola S-record lines as the programming files hold them: one record per text line,
-// "S" and the type digit, the count of the bytes that follow (address, data, checksum), the
-// address (16 bits for S0, S1, S5 and S9, 24 bits for S2, S6 and S8, 32 bits for S3 and S7),
-// the data and the checksum, all as pairs of hexadecimal digits.
+// The one reader of the programming files' lines and of the Motorola S-records they hold:
+// every file reader and every check of a file goes through it.
+//
+// An S-record is one text line: "S" and the type digit, the count of the bytes that follow
+// (address, data, checksum), the address (16 bits for S0, S1, S5 and S9, 24 bits for S2, S6
+// and S8, 32 bits for S3 and S7), the data and the checksum, all as pairs of hexadecimal
+// digits.
 //
 // The readers of the parameter images take a pair that is not hexadecimal as the value of
 // its valid leading digits (0 when none), so a damaged record still reads as it always has;
-// only ControlloRigaS19 refuses such a record. Every file that goes to the ECU is checked
-// with ControlloRigaS19 / ControlloFileS19 before it is sent.
+// only the check (LeggoRecordS19's integro, ControlloRigaS19) refuses such a record. Every
+// file that goes to the ECU is checked before it is sent (ControlloDownload.h).
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -17,10 +21,19 @@
 
 namespace programming {
 
+// Hexadecimal digits.
+
 // The value of the hexadecimal digits a text begins with ("3G" is 3, "G3" and "" are 0).
 std::uint32_t ValoreEsadecimale(QStringView testo);
 // A value as cifre upper-case hexadecimal digits, zeros in front (more digits when it needs them).
 QString CifreEsadecimali(std::uint32_t valore, int cifre);
+// True when every character is a hexadecimal digit, of either case (the empty text too).
+bool SoloCifreEsadecimali(QStringView testo);
+// One byte per pair of digits, each pair read as ValoreEsadecimale reads it; a trailing single
+// character gives the value of its digit. Never fails.
+QByteArray ConvertoEsadecimaleInByte(QStringView testo);
+
+// One S-record line.
 
 // The fields of one record line (its line end already removed).
 struct RigaS19
@@ -34,40 +47,54 @@ struct RigaS19
 
     // Data bytes according to the count (negative when the count is too small).
     int byteDati() const;
+
+    friend bool operator==(const RigaS19 &, const RigaS19 &) = default;
 };
 
 // Address bytes of a record type ("S2" -> 3); 0 for anything that is not "S" and a digit of
 // a known type.
 int LarghezzaIndirizzo(QStringView tipo);
 
-// The fields of a line; nothing when it is not an S-record of a known type or is too short
-// to hold its type, count, address and checksum.
+// One record line read once: its fields and whether it is sound.
+struct RecordLetto
+{
+    // The fields as LeggoRigaS19 reads them, those of a record that fails the check too;
+    // nothing when the line is no S-record of a known type or too short for its fields.
+    std::optional<RigaS19> campi;
+    // A record the ECU may be sent: "S" and a type digit, then hexadecimal digits only, a
+    // count equal to the bytes that follow (at least the address and the checksum) and the
+    // right checksum, of either letter case.
+    bool integro = false;
+};
+RecordLetto LeggoRecordS19(QStringView riga);
+
+// The fields of a line alone, unchecked (LeggoRecordS19's campi).
 std::optional<RigaS19> LeggoRigaS19(QStringView riga);
 
-// True for a record that the ECU may be sent: "S" and a type digit, then hexadecimal digits
-// only, a count equal to the bytes that follow (at least the address and the checksum) and
-// the right checksum.
+// Whether the line is a sound record (LeggoRecordS19's integro).
 bool ControlloRigaS19(QStringView riga);
 
 // The record checksum of a text holding the count, address and data digits: 0xFF minus the
 // low byte of the sum of its pairs (a final single digit counts as one value), as two
 // upper-case digits.
 QString CalcoloChecksumRigaS19(QStringView testo);
+// How one S-record line becomes the data bytes of one TransferData request: its first two
+// characters as their character codes ("S2" gives 0x53 0x32), then ConvertoEsadecimaleInByte
+// of the rest (count, address, data and checksum as they stand); nothing for a line shorter
+// than two characters. Never fails: what may be sent is decided by the check.
+QByteArray ConvertoRigaS19InByte(QStringView riga);
 
-// Whether a file starts with a name line before its records (the software and loader files).
-enum class Intestazione { Assente, Presente };
+// The lines of a file.
 
-// The number of the first line (from 1) of a file that is not a correct record: a blank
-// line, a line of any other text or a record that fails ControlloRigaS19. 0 when every line
-// is a correct record and there is at least one; -1 when the file cannot be read or holds no
-// record. With Intestazione::Presente the first line is the name line and is not checked.
-int PrimaRigaErrataS19(const QString &percorso, Intestazione intestazione = Intestazione::Assente);
-// PrimaRigaErrataS19 is 0.
-bool ControlloFileS19(const QString &percorso, Intestazione intestazione = Intestazione::Assente);
+// A line as read from a file, its LF end and then a CR before it removed, as Latin-1 text
+// (each byte one character, so a line written back is the same bytes).
+QString TestoRiga(QByteArray riga);
+// A line of no characters but blanks, which the parameter images' readers and the download
+// skip.
+bool RigaVuota(QStringView riga);
 
-// The lines of a text file with their CR LF or LF ends removed, as Latin-1 text (each byte
-// one character, so a line written back is the same bytes); nothing when the file cannot be
-// read. The path may be written with "\" and in any letter case.
+// The lines of a text file as TestoRiga gives them; nothing when the file cannot be read. The
+// path may be written with "\" and in any letter case.
 std::optional<QStringList> LeggoRighe(const QString &percorso);
 // The first line alone; nothing when the file cannot be read or is empty.
 std::optional<QString> LeggoPrimaRiga(const QString &percorso);
