@@ -285,7 +285,7 @@ void ImpiantoOff::Leggo(const QString &percorso)
         VisualizzoTelaio(hardware);
         Cilindrata.setText(platform::formatNumber(par().CilindrataMotore.Valore, u"#0"));
     } else {
-        Segnalo(Testo(QStringLiteral("SEGNALAZIONE.0")));
+        Segnalo(Testo(QStringLiteral("SEGNALAZIONE.0")) + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     }
     ImpostoSetValido(valido);
     AbilitoTastiFile();

@@ -457,7 +457,7 @@ void LambdaOff::Leggo(const QString &percorso)
     if (letto)
         VisualizzoDatiLambda(*this, SondaCorrente());
     else
-        Segnalo(TestoRifiuto());
+        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     BoxSonda.setEnabled(letto);
     BoxSonda.setVisible(letto);
     BoxInfLambda.setEnabled(letto);

@@ -429,7 +429,7 @@ void TPSOff::Leggo(const QString &percorso)
         VisualizzoTaraturaTPS(*this);
         LineeDelSet();
     } else {
-        Segnalo(TestoRifiuto());
+        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     }
     IniTarTPS.setEnabled(true);
     AbilitoTastiFile();

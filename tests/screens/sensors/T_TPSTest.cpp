@@ -13,6 +13,7 @@
 #include "platform/forms/Pointer.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/T_TPS.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QPointer>
 
@@ -334,7 +335,10 @@ TEST_F(SchermoTPS, MissingWorkingFileIsToldAndTheWriteStillGoes)
     p.OffsetTPS.Valore = 1600;
     ASSERT_TRUE(v.Uscita());
     ASSERT_EQ(domande.size(), 2u);
-    EXPECT_EQ(domande[1].testo, Testo("T_TPS", "SEGNALAZIONE.0"));
+    // The screen's text, with the file and why.
+    EXPECT_TRUE(domande[1].testo.startsWith(Testo("T_TPS", "SEGNALAZIONE.0"))) << domande[1].testo.toStdString();
+    EXPECT_TRUE(domande[1].testo.contains(Testo("SEGNALAZIONI", "FILE_MANCANTE").arg(testsupport::PercorsoMostrato(Parametri()))))
+        << domande[1].testo.toStdString();
     EXPECT_TRUE(ControlloCambiamentiTPS());   // not marked saved
     ASSERT_EQ(coda.avvii.size(), 2u);
     EXPECT_EQ(coda.avvii[1].codice, 292);
