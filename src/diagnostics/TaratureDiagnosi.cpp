@@ -46,11 +46,6 @@ int ColonnaCarburante()
     return PrendoIndiceCarburante(ecu::parametri().TipoImpianto.Valore);
 }
 
-bool AggiuntivoValido(int n)
-{
-    return n >= 1 && n <= NumeroAggiuntivi;
-}
-
 double Numero(const QString &testo)
 {
     return shell::ConvertoTestoInNumero(testo);

@@ -328,6 +328,32 @@ TEST_F(SchermoTPS, GuidedForwardWithoutAnOptionBeepsAndKeepsTheStep_BackSavesAnd
     EXPECT_FALSE(s.ParametriModificati);
 }
 
+// The table built at link-up could not read the diagnostics database: the screen's diagnosis
+// option keeps the program's own table, and each opening tells it once, naming the file and
+// the reason; a table read whole tells nothing.
+TEST_F(SchermoTPS, DiagnosticsDatabaseNotRead_ToldOnceAnOpeningNamingTheFileAndTheReason)
+{
+    auto &d = diagnostics::stato();
+    d.FileDatabaseNonLetto = cartella.file(QStringLiteral("SENSORI/DIAGNOSTICA_93.MDB"));
+    d.MotivoDatabaseNonLetto = QStringLiteral("it is damaged and could not be repaired");
+    const QString atteso = Testo("SEGNALAZIONI", "DIAGNOSTICA_NON_LETTA")
+                               .arg(testsupport::PercorsoMostrato(d.FileDatabaseNonLetto), d.MotivoDatabaseNonLetto);
+    for (int apertura = 0; apertura < 2; ++apertura) {
+        SCOPED_TRACE(apertura);
+        avvisi.clear();
+        auto &v = Apro();
+        Lettura();
+        Live(500, 800);
+        EXPECT_EQ(avvisi, QStringList{atteso});
+        delete &v;
+    }
+    d.FileDatabaseNonLetto.clear();
+    d.MotivoDatabaseNonLetto.clear();
+    avvisi.clear();
+    Apro();
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'|').toStdString();
+}
+
 TEST_F(SchermoTPS, MissingWorkingFileIsToldAndTheWriteStillGoes)
 {
     auto &v = Apro();
