@@ -49,11 +49,6 @@ bool BitAcceso(ecu::FileRecord &immagine, int record, int bit)
     return (Parola(immagine, record) >> bit) & 1;
 }
 
-bool AggiuntivoValido(int n)
-{
-    return n >= 1 && n <= NumeroAggiuntivi;
-}
-
 double ValoreCaratteristica(const CodiceDiagnosi &codice, int k, int c)
 {
     const double v = codice.Caratteristiche[std::size_t(c)].Valore;

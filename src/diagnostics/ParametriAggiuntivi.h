@@ -18,6 +18,12 @@ namespace diagnostics {
 constexpr int NumeroAggiuntivi = 34;         // parameters 1..34; entry 0 is never used
 constexpr int LunghezzaNomeAggiuntivo = 40;
 
+// A parameter number of the table: 1..34.
+constexpr bool AggiuntivoValido(int n)
+{
+    return n >= 1 && n <= NumeroAggiuntivi;
+}
+
 // Fuel columns of the defaults and limits.
 namespace Carburante {
 enum : int { LPG, CNG, LIQUID, DINJ };

@@ -46,11 +46,6 @@ int ColonnaCarburante()
     return PrendoIndiceCarburante(ecu::parametri().TipoImpianto.Valore);
 }
 
-bool AggiuntivoValido(int n)
-{
-    return n >= 1 && n <= NumeroAggiuntivi;
-}
-
 double Numero(const QString &testo)
 {
     return shell::ConvertoTestoInNumero(testo);
@@ -373,8 +368,8 @@ bool ControlloDati(QString &messaggio)
 EsitoSalvataggio SalvoTarature(const QString &percorso)
 {
     using Tipo = EsitoSalvataggio::Tipo;
+    const QString nativo = shell::PercorsoNativo(percorso);
     try {
-        const QString nativo = shell::PercorsoNativo(percorso);
         {
             ecu::FileRecord file(nativo, ecu::FileRecord::Apertura::Lettura);
             if (file.NumeroRecord() < UltimoRecordDiagnosi)
@@ -390,13 +385,13 @@ EsitoSalvataggio SalvoTarature(const QString &percorso)
                     scritture.scrivo(destinazione);
                 }
                 if (!copia.sostituisco())
-                    return {Tipo::ErroreFile, shell::MotivoDiSistema()};
+                    return {Tipo::ErroreFile, shell::UltimoErroreFile()};
             }
         }
     } catch (const FuoriParola &e) {
         return {Tipo::FuoriParola, e.chi()};
     } catch (const ecu::ErroreFile &e) {
-        return {Tipo::ErroreFile, e.motivo()};
+        return {Tipo::ErroreFile, ecu::MotivoNonScritto(nativo, e.motivo())};
     }
     shell::stato().DiagnosiModificata = true;
     return {};
@@ -420,8 +415,8 @@ std::optional<AreaDiagnosi> LeggoAreaDiagnosi(const QString &percorso)
 EsitoSalvataggio RimettoAreaDiagnosi(const AreaDiagnosi &area, const QString &percorso)
 {
     using Tipo = EsitoSalvataggio::Tipo;
+    const QString nativo = shell::PercorsoNativo(percorso);
     try {
-        const QString nativo = shell::PercorsoNativo(percorso);
         std::vector<std::pair<int, QByteArray>> diverse;
         {
             ecu::FileRecord file(nativo, ecu::FileRecord::Apertura::Lettura);
@@ -443,9 +438,9 @@ EsitoSalvataggio RimettoAreaDiagnosi(const AreaDiagnosi &area, const QString &pe
                 destinazione.Scrivo(record, testo);
         }
         if (!copia.sostituisco())
-            return {Tipo::ErroreFile, shell::MotivoDiSistema()};
+            return {Tipo::ErroreFile, shell::UltimoErroreFile()};
     } catch (const ecu::ErroreFile &e) {
-        return {Tipo::ErroreFile, e.motivo()};
+        return {Tipo::ErroreFile, ecu::MotivoNonScritto(nativo, e.motivo())};
     }
     return {};
 }

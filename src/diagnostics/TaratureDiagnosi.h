@@ -92,7 +92,8 @@ struct EsitoSalvataggio
         ErroreFile          // the image cannot be read or written: it is as it was
     };
     Tipo tipo = Tipo::Salvato;
-    QString dettaglio;      // the code or parameter that does not fit, or the system's reason
+    QString dettaglio;      // the code or parameter that does not fit, or why the image was not
+                            // written, naming it (ecu::MotivoNonScritto)
     bool salvato() const { return tipo == Tipo::Salvato; }
 };
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace ecu {
 
@@ -116,6 +117,16 @@ std::optional<std::uint16_t> FileRecord::Parola(int n)
     return ParolaDelTesto(Testo(n));
 }
 
+std::uint16_t FileRecord::ParolaRichiesta(int n)
+{
+    const QByteArray testo = Testo(n);
+    if (const std::optional<std::uint16_t> parola = ParolaDelTesto(testo))
+        return *parola;
+    throw ErroreFile("record " + std::to_string(n) + " holds no word",
+                     shell::TestoSegnalazioni("RIGA_NON_PAROLA")
+                         .arg(shell::PercorsoMostrato(file_.fileName()), QString::number(n), QString::fromLatin1(testo)));
+}
+
 void FileRecord::RichiedoScrittura() const
 {
     if (!file_.isWritable())
@@ -164,18 +175,28 @@ bool CopiaDiLavoro::sostituisco()
     // rename() replaces the file in one step on this platform.
     sostituito_ = std::rename(QFile::encodeName(copia_).constData(), QFile::encodeName(originale_).constData()) == 0;
     if (!sostituito_)
-        shell::RegistroErroreFile(shell::MotivoDiSistema());
+        RegistroNonScritto(originale_, shell::MotivoDiSistema());
     return sostituito_;
 }
 
-QString MotivoNonScritto(const QString &percorso, const QString &motivo)
+QString FilePresente(const QString &percorso)
 {
-    const QString mostrato = shell::PercorsoMostrato(shell::PercorsoNativo(percorso));
-    if (motivo.contains(mostrato))
-        return motivo;
-    if (motivo.trimmed().isEmpty())
-        return shell::TestoSegnalazioni("FILE_NON_SCRITTO_SOLO").arg(mostrato);
-    return shell::TestoSegnalazioni("FILE_NON_SCRITTO").arg(mostrato, motivo.trimmed());
+    shell::AzzeroErroreFile();
+    const QString nativo = shell::PercorsoNativo(percorso);
+    if (QFileInfo(nativo).isFile())
+        return nativo;
+    shell::RegistroErroreFile(shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(nativo)));
+    return QString();
+}
+
+void RegistroNonScritto(const QString &percorso, const QString &motivo)
+{
+    shell::RegistroErroreFile(MotivoNonScritto(percorso, motivo));
+}
+
+void RegistroNonLetto(const QString &percorso, const QString &motivo)
+{
+    shell::RegistroErroreFile(MotivoNonLetto(percorso, motivo));
 }
 
 QList<QByteArray> RigheSenzaCommenti(const QString &percorso)

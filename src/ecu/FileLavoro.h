@@ -9,6 +9,9 @@
 //   (the file keeps its length and its CR LF), whole lines appended; closed when it goes.
 //   Any failure throws ErroreFile, which inside an answer handler takes its failure path.
 // - Comment lines start with "*"; only line-by-line readers may meet them.
+#include "ecu/ErroreValore.h"
+#include "shell/File.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -79,6 +82,9 @@ public:
     QByteArray Tutto();
     // The word record n stands for (ParolaLetta); nothing when it holds none.
     std::optional<std::uint16_t> Parola(int n);
+    // The same for a record that must hold one: ErroreFile, its reason naming the file and the
+    // line ([SEGNALAZIONI] "RIGA_NON_PAROLA"), when it does not.
+    std::uint16_t ParolaRichiesta(int n);
     // Replaces the first 6 characters of record n; its CR LF and the file length stay.
     void Scrivo(int n, const QByteArray &seiCaratteri);
     void ScrivoValore(int n, double valore) { Scrivo(n, FormaStandard(valore)); }
@@ -111,11 +117,62 @@ private:
     bool sostituito_ = false;
 };
 
-// Why a save did not write percorso, in the installer's words naming the file: the reason as
-// it stands when it names the file already (a map file not whole, a file missing), else
-// [SEGNALAZIONI] "FILE_NON_SCRITTO" with the system's reason (or "FILE_NON_SCRITTO_SOLO"
-// without one).
-QString MotivoNonScritto(const QString &percorso, const QString &motivo);
+// Why a save did not write a file, or a reader could not read it, naming the file.
+using shell::MotivoNonLetto;
+using shell::MotivoNonScritto;
+
+// The real path of a record file a save or a reader works on, the last file error cleared;
+// "" when it is not there, [SEGNALAZIONI] "FILE_MANCANTE" naming it then recorded as the last
+// file error (shell::RegistroErroreFile).
+QString FilePresente(const QString &percorso);
+// MotivoNonScritto and MotivoNonLetto recorded as the last file error.
+void RegistroNonScritto(const QString &percorso, const QString &motivo);
+void RegistroNonLetto(const QString &percorso, const QString &motivo);
+
+// The one way a working file is saved: into a copy (CopiaDiLavoro, or SalvataggioMappa for a
+// map file) that takes the file's place once scrittura(FileRecord &) has written it whole.
+// False, the file as it was and the reason naming it recorded as the last file error (as
+// MotivoNonScritto gives it), when the file is missing, a file operation fails, a value does
+// not fit its record (ErroreValore) or the copy cannot take the file's place.
+template <class Copia = CopiaDiLavoro, class Scrittura>
+bool SalvoInCopia(const QString &percorso, Scrittura &&scrittura)
+{
+    const QString nativo = FilePresente(percorso);
+    if (nativo.isEmpty())
+        return false;
+    try {
+        Copia copia(nativo);
+        {
+            FileRecord file(copia.percorso());
+            scrittura(file);
+        }
+        return copia.sostituisco();
+    } catch (const ErroreFile &e) {
+        RegistroNonScritto(nativo, e.motivo());
+    } catch (const ErroreValore &) {
+        RegistroNonScritto(nativo, QString());
+    }
+    return false;
+}
+
+// The one way a record file is read whole or not at all: lettura(FileRecord &) on percorso
+// opened for reading. False, the reason naming the file recorded as the last file error (as
+// MotivoNonLetto gives it), when the file is missing or a read fails.
+template <class Lettura>
+bool LeggoInFile(const QString &percorso, Lettura &&lettura)
+{
+    const QString nativo = FilePresente(percorso);
+    if (nativo.isEmpty())
+        return false;
+    try {
+        FileRecord file(nativo, FileRecord::Apertura::Lettura);
+        lettura(file);
+        return true;
+    } catch (const ErroreFile &e) {
+        RegistroNonLetto(nativo, e.motivo());
+    }
+    return false;
+}
 
 // The lines of a file read one by one, comment lines skipped (first 6 characters each).
 QList<QByteArray> RigheSenzaCommenti(const QString &percorso);

@@ -493,7 +493,8 @@ bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
     scelta = scelta_.Verifico();
     if (scelta.esito != SceltaArchivio::Esito::Scelta) {
         platform::beep();
-        MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.10"), Motivo::Scelta);
+        // The box named, with the name typed in it or the folder it gives.
+        MostroMotivo(scelta_.TestoRifiuto(scelta, SezioneSalvaORB, "SEGNALAZIONE1.10", "SEGNALAZIONE1.13"), Motivo::Scelta);
         if (scelta.campo)
             scelta.campo->setFocus();
         return false;
@@ -569,8 +570,10 @@ bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
             MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.12").arg(esito.danno), Motivo::Lavoro);
             return false;
         }
+        // The parameter file named, with why it gives no image.
         shell::VisualizzoMessaggio(shell::SostituiscoMarcatore(shell::TestoSegnalazioni("SEGNALAZIONE_48"), QStringLiteral("Fxx"),
-                                                               shell::edizione().EstImmagine),
+                                                               shell::edizione().EstImmagine)
+                                       .arg(esito.conversione),
                                    shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
         return false;
     case EsitoSalvataggioOnline::CartellaNonCreata:

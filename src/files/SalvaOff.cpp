@@ -162,8 +162,8 @@ bool SalvaOff::PrendoScelta(SceltaArchivio::Scelta &scelta)
         return false;
     case SceltaArchivio::Esito::NomeNonValido:
     case SceltaArchivio::Esito::FuoriArchivio:
-        shell::VisualizzoMessaggio(TestoSalvaOff(scelta.esito == SceltaArchivio::Esito::NomeNonValido ? "SEGNALAZIONE.4"
-                                                                                              : "SEGNALAZIONE.2"),
+        // The box named, with the name typed in it or the folder it gives.
+        shell::VisualizzoMessaggio(scelta_.TestoRifiuto(scelta, SezioneSalvaOff, "SEGNALAZIONE.4", "SEGNALAZIONE.2"),
                                    shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
         scelta.campo->setFocus();
         return false;

@@ -119,6 +119,7 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     case programming::EsitoImmagine::Fallita:
         return scarto(EsitoSalvataggioOnline::ScritturaFallita);
     default:
+        r.conversione = shell::TestoSegnalazioni("PARAMETRI_NON_CONVERTITI").arg(shell::PercorsoMostrato(parametri));
         return scarto(EsitoSalvataggioOnline::ConversioneFallita);
     }
     if (e.EdizioneKPW) {
@@ -164,10 +165,13 @@ SalvataggioOnline ArchivioImmagineLetta(const QString &base)
 {
     const QString mappe = ecu::FileMappe::PercorsoLavoro();
     const QString parametri = ecu::FileParametri::PercorsoLavoro();
-    if (!QFileInfo::exists(mappe) || !QFileInfo::exists(parametri)) {
-        SalvataggioOnline r;
-        r.esito = EsitoSalvataggioOnline::ConversioneFallita;
-        return r;
+    for (const QString &lavoro : {parametri, mappe}) {
+        if (!QFileInfo::exists(lavoro)) {
+            SalvataggioOnline r;
+            r.esito = EsitoSalvataggioOnline::ConversioneFallita;
+            r.danno = shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(lavoro));
+            return r;
+        }
     }
     SalvataggioOnline r = SalvoSetOnline(base, true);
     if (r.esito != EsitoSalvataggioOnline::Salvato)

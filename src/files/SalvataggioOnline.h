@@ -46,9 +46,11 @@ struct SalvataggioOnline
 {
     EsitoSalvataggioOnline esito = EsitoSalvataggioOnline::CartellaNonCreata;
     bool mappaSalvata = false;   // the map member was written
-    // ConversioneFallita for a working file that is not whole: the file and what is wrong
-    // with it, in the installer's words.
+    // ConversioneFallita for a working file that is not whole, or missing: the file and what
+    // is wrong with it, in the installer's words.
     QString danno;
+    // ConversioneFallita for a whole parameter file whose records give no image: the same.
+    QString conversione;
 };
 
 // Files the working image at base. sostituisco: the set there is replaced whole, the old

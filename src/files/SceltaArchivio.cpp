@@ -6,8 +6,12 @@
 #include "platform/forms/TreeView.h"
 #include "platform/forms/Units.h"
 #include "shell/File.h"
+#include "shell/Testi.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
 
 namespace files {
 
@@ -250,11 +254,26 @@ SceltaArchivio::Scelta SceltaArchivio::Verifico() const
     if (!CartellaNellaRadice(radice, shell::PercorsoProgramma(s.cartella))) {
         s.esito = Esito::FuoriArchivio;
         s.campo = &c_.marca;
-        s.cartella.clear();
         return s;
     }
     s.esito = Esito::Scelta;
     return s;
+}
+
+QString SceltaArchivio::TestoRifiuto(const Scelta &scelta, const QString &sezione, const char *chiaveNome,
+                                     const char *chiaveFuori) const
+{
+    const platform::TextBox *caselle[] = {&c_.marca, &c_.modello, &c_.centralina, &c_.nome};
+    const auto casella = std::find(std::begin(caselle), std::end(caselle), scelta.campo);
+    const QString etichetta = casella == std::end(caselle)
+                                  ? QString()
+                                  : shell::LeggoTesto(sezione, QStringLiteral("LABSF.%1").arg(casella - std::begin(caselle)))
+                                        .remove(u'&')
+                                        .trimmed();
+    if (scelta.esito == Esito::FuoriArchivio)
+        return shell::LeggoTesto(sezione, QString::fromLatin1(chiaveFuori))
+            .arg(etichetta, shell::PercorsoMostrato(shell::PercorsoProgramma(scelta.cartella)));
+    return shell::LeggoTesto(sezione, QString::fromLatin1(chiaveNome)).arg(etichetta, scelta.campo ? scelta.campo->Text() : QString());
 }
 
 } // namespace files

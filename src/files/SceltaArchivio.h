@@ -78,13 +78,18 @@ public:
     struct Scelta
     {
         Esito esito = Esito::Incompleta;
-        QString cartella;                   // PercorsoBase\brand\model\ECU, trimmed
+        QString cartella;                   // PercorsoBase\brand\model\ECU, trimmed (also
+                                            // for FuoriArchivio)
         QString nome;                       // the set's name, trimmed
         platform::TextBox *campo = nullptr; // the box of a bad name
     };
     // The chosen folder and name, checked: every box filled, each name plain, the folder
     // inside its root.
     Scelta Verifico() const;
+    // Why a choice that Verifico refused cannot be used, naming the box by its label ([sezione]
+    // "LABSF.0" to "LABSF.3") with the name typed in it (chiaveNome, NomeNonValido), or with
+    // the folder it gives (chiaveFuori, FuoriArchivio): %1 the label, %2 the name or folder.
+    QString TestoRifiuto(const Scelta &scelta, const QString &sezione, const char *chiaveNome, const char *chiaveFuori) const;
 
 private:
     void Suggerimento();

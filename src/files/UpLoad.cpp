@@ -244,7 +244,8 @@ void UpLoad::SalvaClick()
     // Typed or pasted names reach a path only when plain and inside the archive.
     if (scelta.esito != SceltaArchivio::Esito::Scelta) {
         platform::beep();
-        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.7"));
+        // The box named, with the name typed in it or the folder it gives.
+        shell::MostroAvviso(Segnalazione1, scelta_.TestoRifiuto(scelta, Sezione, "SEGNALAZIONE1.7", "SEGNALAZIONE1.13"));
         if (scelta.campo)
             scelta.campo->setFocus();
         return;
@@ -349,11 +350,10 @@ void UpLoad::ConvertoTick()
     }
     if (archiviato)
         shell::MostroTesto(Segnalazione1, Testo("SEGNALAZIONE1.4"));
-    else if (esito.esito == EsitoSalvataggioOnline::ConversioneFallita && !esito.danno.isEmpty())
-        // A working file not whole: the file and what is wrong with it.
-        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.12").arg(esito.danno));
     else if (esito.esito == EsitoSalvataggioOnline::ConversioneFallita)
-        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.3"));
+        // A working file missing, not whole or giving no image: the file and what is wrong
+        // with it.
+        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.12").arg(esito.danno.isEmpty() ? esito.conversione : esito.danno));
     else
         // The read was whole: the disk refused the set's folder or files.
         shell::MostroAvviso(Segnalazione1, shell::ConMotivoFile(

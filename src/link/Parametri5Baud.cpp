@@ -37,7 +37,7 @@ bool BaudAmmesso(int baud)
     return baud == 10400 || baud == 19200 || baud == 38400;
 }
 
-bool ScrivoFileParametri(const ParametriLink &p);
+bool ScrivoFileParametri(const ParametriLink &p, QString *motivo = nullptr);
 
 platform::ProfileFile FileParametri()
 {
@@ -160,41 +160,50 @@ int LeggoTempoAcqDati()
 
 namespace {
 
-// Every key of "5_BAUD" written into a copy of the file, which then replaces it in one step.
-bool ScrivoFileParametri(const ParametriLink &p)
+// Every key of "5_BAUD" written into a copy of the file, which then replaces it in one step;
+// false, with the reason naming the file in motivo (when given), when it cannot be.
+bool ScrivoFileParametri(const ParametriLink &p, QString *motivo)
 {
     const QString percorso = FileParametri().path();
     const QString temporaneo = percorso + QStringLiteral(".new");
-    QFile::remove(temporaneo);
-    if (QFile::exists(percorso) && !QFile::copy(percorso, temporaneo))
+    const auto rifiuto = [&](const QString &perche) {
+        QFile::remove(temporaneo);
+        if (motivo)
+            *motivo = shell::MotivoNonScritto(percorso, perche);
         return false;
+    };
+    QFile::remove(temporaneo);
+    if (QFile originale(percorso); originale.exists() && !originale.copy(temporaneo))
+        return rifiuto(originale.errorString());
 
     const platform::ProfileFile nuovo(temporaneo);
     const QString sezione = QString::fromLatin1(SezioneParametri);
     for (const auto &chiave : ChiaviParametri) {
-        if (!nuovo.writeString(sezione, QString::fromLatin1(chiave.nome),
-                               TestoParametro(chiave, ValoreParametro(p, chiave.nome)))) {
-            QFile::remove(temporaneo);
-            return false;
-        }
+        QString perche;
+        if (!nuovo.writeString(sezione, QString::fromLatin1(chiave.nome), TestoParametro(chiave, ValoreParametro(p, chiave.nome)),
+                               &perche))
+            return rifiuto(perche);
     }
     std::error_code errore;
     std::filesystem::rename(temporaneo.toStdString(), percorso.toStdString(), errore);
-    if (errore) {
-        QFile::remove(temporaneo);
-        return false;
-    }
+    if (errore)
+        return rifiuto(QString::fromStdString(errore.message()));
     return true;
 }
 
 } // namespace
 
-bool SalvoParametri5Baud(const ParametriLink &p)
+bool SalvoParametri5Baud(const ParametriLink &p, QString *motivo)
 {
-    if (!ScrivoFileParametri(p))
+    if (!ScrivoFileParametri(p, motivo))
         return false;
-    shell::FileImpostazioni().writeString(QString::fromLatin1(SezioneSeriale),
-                                          QString::fromLatin1(ChiavePorta), p.Porta);
+    const platform::ProfileFile impostazioni = shell::FileImpostazioni();
+    QString perche;
+    if (!impostazioni.writeString(QString::fromLatin1(SezioneSeriale), QString::fromLatin1(ChiavePorta), p.Porta, &perche)) {
+        if (motivo)
+            *motivo = shell::MotivoNonScritto(impostazioni.path(), perche);
+        return false;
+    }
     return true;
 }
 

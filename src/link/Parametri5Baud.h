@@ -77,8 +77,9 @@ void LeggoParametri5Baud();
 int LeggoTempoAcqDati();
 
 // Writes every key of p into "PARAM5B.INI" at once (a failed save leaves the old file whole)
-// and the port into the settings file. Returns false when the file could not be written.
-bool SalvoParametri5Baud(const ParametriLink &p);
+// and the port into the settings file. Returns false when a file could not be written, with
+// the reason naming it in motivo (when given; shell::MotivoNonScritto).
+bool SalvoParametri5Baud(const ParametriLink &p, QString *motivo = nullptr);
 
 // PausaTraMessaggi, TempoAcqDati, Distanza_TP and Tempo_TP of the link in use.
 double PausaTraMessaggi();

@@ -171,8 +171,9 @@ bool ParametriCollegamento::SalvoDati()
         }
         ImpostoParametro(p, chiave.nome, valore);
     }
-    if (!SalvoParametri5Baud(p)) {
-        SegnaloErrore(nullptr, Testo(QStringLiteral("SEGNALAZIONE.1")));
+    if (QString motivo; !SalvoParametri5Baud(p, &motivo)) {
+        // The file named, with the disk's reason.
+        SegnaloErrore(nullptr, Testo(QStringLiteral("SEGNALAZIONE.1")).arg(motivo));
         return false;
     }
     LeggoParametri5Baud();

@@ -10,7 +10,9 @@
 #include "ecu/images/RecordS19.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "link/Identificazione.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -145,8 +147,16 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
     const CaricatoriAggiornamento caricatori = VersioneCaricatore();
     const SoftwareStandard standard = CercoSoftwareStandard(codiceHardware);
     const bool serve12 = livelloCaricatore < LivelloCaricatore12;
-    if ((serve12 && caricatori.Caricatore12.isEmpty()) || caricatori.Caricatore14.isEmpty() || !standard.trovato()) {
-        qCWarning(logProgrammazione).noquote() << "software update refused: a loader or the standard software is missing";
+    // The first file missing, in the order the run sends them.
+    const QString cartella = shell::PercorsoMostrato(shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore)));
+    if (serve12 && caricatori.Caricatore12.isEmpty())
+        r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.12").arg(cartella);
+    else if (caricatori.Caricatore14.isEmpty())
+        r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.14").arg(cartella);
+    else if (!standard.trovato())
+        r.Mancante = standard.Mancante;
+    if (!r.Mancante.isEmpty()) {
+        qCWarning(logProgrammazione).noquote() << "software update refused:" << r.Mancante;
         return r;
     }
     // Each file as the run sends it: both loaders into the loader area, the standard software

@@ -50,13 +50,15 @@ struct FileAggiornamento
 };
 // The files a run on an ECU of this loader level and hardware code sends, all present and
 // passing the download check (the loaders within the loader area, the standard software
-// within the flash). File is empty when one is missing (Scartato empty too) or fails its
-// check (the file and the reason in Scartato and Esito).
+// within the flash). File is empty when one is missing (Scartato empty, Mancante saying which,
+// in the installer's words naming the folder or file looked in) or fails its check (the file
+// and the reason in Scartato and Esito).
 struct PreparazioneAggiornamento
 {
     std::optional<FileAggiornamento> File;
     QString Scartato;
     EsitoControllo Esito;
+    QString Mancante;
 };
 PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const QString &codiceHardware);
 

@@ -1,5 +1,6 @@
 #include "programming/AvvioTaratura.h"
 
+#include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileS19.h"
 #include "ecu/images/FileSoftware.h"
@@ -40,6 +41,25 @@ EsitoTunnel Rifiuto(const char *chiave)
     return Rifiuto(Sezione, chiave);
 }
 
+// A refusal of the screen's own whose text takes the reason, naming the file or the name at
+// fault.
+EsitoTunnel Rifiuto(const char *chiave, const QString &motivo)
+{
+    EsitoTunnel e = Rifiuto(Sezione, chiave);
+    e.testo = e.testo.arg(motivo);
+    return e;
+}
+
+QString TestoTunnel(const char *chiave)
+{
+    return shell::LeggoTesto(QString::fromLatin1(Sezione), QString::fromLatin1(chiave));
+}
+
+QString Mancante(const QString &percorso)
+{
+    return shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(platform::nativePath(percorso)));
+}
+
 QString Normalizzo(const QString &s)
 {
     return s.trimmed().toUpper();
@@ -63,25 +83,29 @@ std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nom
     if (const EsitoControllo intera = ControlloMappaIntera(mappa); !intera.valido())
         return Scarto(mappa, intera);
     QTemporaryFile copia(shell::PercorsoProgramma(QStringLiteral("AVVIO_XXXXXX.TMP")));
-    bool copiata = false;
+    QString motivo;
     {
         kline::SospendoTimeOut sospeso;
-        if (copia.open()) {
+        if (!copia.open())
+            motivo = ecu::MotivoNonScritto(copia.fileTemplate(), copia.errorString());
+        else {
             copia.close();
-            copiata = TolgoCommenti(mappa, copia.fileName());
+            TolgoCommenti(mappa, copia.fileName(), &motivo);
         }
     }
-    if (!copiata)
-        return Rifiuto("SEGNALAZIONE.6");
+    if (!motivo.isEmpty())
+        return Rifiuto("SEGNALAZIONE.6", motivo);
     const RifiutoVersioni versioni =
         ControlloVersioni(MaterialeVersioni::Mappe, LeggoNomeMappa(copia.fileName()).left(LunghezzaIdentificativo), nomeSoftware);
     if (versioni.rifiutato())
         return Rifiuto(SezioneComune, versioni.chiave.toLatin1().constData(), versioni.testo);
-    if (QFileInfo(copia.fileName()).size() != LunghezzaMappaAvvio)
-        return Rifiuto("SEGNALAZIONE.6");
+    const QString mostrata = shell::PercorsoMostrato(platform::nativePath(mappa));
+    if (const qint64 lunghezza = QFileInfo(copia.fileName()).size(); lunghezza != LunghezzaMappaAvvio)
+        return Rifiuto("SEGNALAZIONE.6", TestoTunnel("MOTIVO.LUNGHEZZA")
+                                             .arg(mostrata, QString::number(lunghezza), QString::number(LunghezzaMappaAvvio)));
     corsa.mappeDaScrivere = PreparoInvioMappa(copia.fileName(), CodiceMappeAvvio, true, e.modello93(), 0, false);
     if (!corsa.mappeDaScrivere)
-        return Rifiuto("SEGNALAZIONE.6");
+        return Rifiuto("SEGNALAZIONE.6", TestoTunnel("MOTIVO.CODA").arg(mostrata));
     return std::nullopt;
 }
 
@@ -168,14 +192,18 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
         return Rifiuto("SEGNALAZIONE.11");
     const QString percorsoSoftware = PercorsoSoftwareAvvio(scelta.carburante, scelta.software);
     if (percorsoSoftware.isEmpty())
-        return Rifiuto("SEGNALAZIONE.2");
+        return Rifiuto("SEGNALAZIONE.2", scelta.software.trimmed().isEmpty()
+                                             ? TestoTunnel("MOTIVO.NESSUNSOFTWARE")
+                                             : TestoTunnel("MOTIVO.NOMESOFTWARE").arg(scelta.software.trimmed()));
 
     // 6 and 7: the start parameter file and its software.
     const bool cartellaValida = SezioneValida(scelta.sezione) && platform::isPlainFileName(scelta.chiave.trimmed());
     const QString cartella = cartellaValida ? CartellaAvvio(scelta.carburante, scelta.sezione, scelta.chiave.trimmed()) : QString();
     const QString avvio = cartella + QLatin1String(NomeFileAvvio) + e.EstImmagine;
-    if (!cartellaValida || !shell::EsisteFile(avvio))
-        return Rifiuto("SEGNALAZIONE.1");
+    if (!cartellaValida)
+        return Rifiuto("SEGNALAZIONE.1", TestoTunnel("MOTIVO.CARTELLA").arg(scelta.sezione, scelta.chiave.trimmed()));
+    if (!shell::EsisteFile(avvio))
+        return Rifiuto("SEGNALAZIONE.1", Mancante(avvio));
     if (const EsitoControllo intera = ControlloImmagine(avvio, InizioAreaAvvio, FineAreaSoloParametri); !intera.valido())
         return Scarto(avvio, intera);
     const QString codice = (LeggoCodiceS19(avvio) + QStringLiteral("00000000")).left(8);
@@ -190,13 +218,13 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     CorsaTunnel corsa;
     const QString mappa = cartella + QLatin1String(NomeFileAvvio) + e.EstMappe;
     if (!shell::EsisteFile(mappa))
-        return Rifiuto("SEGNALAZIONE.6");
+        return Rifiuto("SEGNALAZIONE.6", Mancante(mappa));
     if (auto rifiuto = PreparoMappe(mappa, nomeSoftware, corsa))
         return *rifiuto;
 
     // 9 to 11: the software file, its fit to the ECU, the engine.
     if (!shell::EsisteFile(percorsoSoftware))
-        return Rifiuto("SEGNALAZIONE.2");
+        return Rifiuto("SEGNALAZIONE.2", Mancante(percorsoSoftware));
     const QString destinazione = VerificoCompatibilita(nomeSoftware, scelta.sezione).trimmed();
     if (destinazione.isEmpty())
         return Rifiuto(SezioneComune, "SEGNALAZIONE_53");
@@ -213,9 +241,12 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     corsa.percorsoParametri = shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\'
                                                        + SottocartellaSoftwareDi(scelta.carburante)
                                                        + QLatin1String(NomeFileULP));
-    if (!PreparoFileULP(avvio, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione)
-        || !ControlloFileDownload(corsa.percorsoParametri, TipoFileDownload::Parametri).valido())
-        return Rifiuto("SEGNALAZIONE.9");
+    if (QString errore; !PreparoFileULP(avvio, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione, &errore))
+        return Rifiuto("SEGNALAZIONE.9", ecu::MotivoNonScritto(corsa.percorsoParametri, errore));
+    if (const EsitoControllo ulp = ControlloFileDownload(corsa.percorsoParametri, TipoFileDownload::Parametri); !ulp.valido())
+        return Rifiuto("SEGNALAZIONE.9", shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA")
+                                             .arg(shell::PercorsoMostrato(platform::nativePath(corsa.percorsoParametri)),
+                                                  TestoMotivo(ulp)));
     if (corsa.invioSoftware) {
         const EsitoControllo intero =
             ControlloFileDownload(corsa.percorsoSoftware, TipoFileDownload::Software, corsa.inizio, corsa.fine);

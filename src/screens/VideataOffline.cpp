@@ -1,6 +1,7 @@
 #include "screens/VideataOffline.h"
 
 #include "ecu/Parametri.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -129,6 +130,16 @@ void VideataOffline::Segnalo(const QString &testo)
 {
     shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione,
                                shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+QString VideataOffline::MotivoNonLetto(const QString &scelto, const QString &copia)
+{
+    QString motivo = shell::UltimoErroreFile();
+    shell::AzzeroErroreFile();
+    const QString mostrato = shell::PercorsoMostrato(shell::PercorsoNativo(scelto));
+    if (!copia.isEmpty())
+        motivo.replace(shell::PercorsoMostrato(shell::PercorsoNativo(copia)), mostrato);
+    return motivo.isEmpty() ? shell::TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO").arg(mostrato) : motivo;
 }
 
 int VideataOffline::Chiedo(files::Domanda)

@@ -75,6 +75,10 @@ protected:
     void AbilitoTastiFile();
     // An information box with the text, titled [SEGNALAZIONI] "TITOLO_1".
     static void Segnalo(const QString &testo);
+    // Why the editor's reader could not read the set picked (scelto): the reason it recorded,
+    // naming the file (the set's working copy, when it read one, named as the file picked,
+    // as the cycle names it), else that file cannot be read. The reason is used up.
+    static QString MotivoNonLetto(const QString &scelto, const QString &copia = QString());
 
     // Writes the open set in place, without the dialog (files::CicloOffline::ScrivoNelSet).
     bool ScrivoSetAperto() { return ciclo_.ScrivoNelSet(); }

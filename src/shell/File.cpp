@@ -1,6 +1,7 @@
 #include "File.h"
 
 #include "Stato.h"
+#include "Testi.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -164,6 +165,29 @@ QString ConMotivoFile(const QString &testo)
 {
     const QString motivo = std::exchange(ultimoErrore(), QString());
     return motivo.isEmpty() ? testo : testo + QStringLiteral(" (") + motivo + u')';
+}
+
+QString MotivoNonScritto(const QString &percorso, const QString &motivo)
+{
+    const QString mostrato = PercorsoMostrato(PercorsoNativo(percorso));
+    if (motivo.contains(mostrato))
+        return motivo;
+    if (motivo.trimmed().isEmpty())
+        return TestoSegnalazioni("FILE_NON_SCRITTO_SOLO").arg(mostrato);
+    return TestoSegnalazioni("FILE_NON_SCRITTO").arg(mostrato, motivo.trimmed());
+}
+
+QString MotivoNonLetto(const QString &percorso, const QString &motivo)
+{
+    const QString nativo = PercorsoNativo(percorso);
+    const QString mostrato = PercorsoMostrato(nativo);
+    if (motivo.contains(mostrato))
+        return motivo;
+    if (!QFileInfo(nativo).isFile())
+        return TestoSegnalazioni("FILE_MANCANTE").arg(mostrato);
+    if (motivo.trimmed().isEmpty())
+        return TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO").arg(mostrato);
+    return TestoSegnalazioni("FILE_ILLEGGIBILE").arg(mostrato, motivo.trimmed());
 }
 
 bool CreoPercorso(const QString &percorso)

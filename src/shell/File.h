@@ -64,6 +64,16 @@ QString MotivoFile(const QFileDevice &file);
 // used up; the text alone when none was recorded.
 QString ConMotivoFile(const QString &testo);
 
+// Why a save did not write percorso, in the installer's words naming the file: the reason as
+// it stands when it names the file already (a map file not whole, a file missing), else
+// [SEGNALAZIONI] "FILE_NON_SCRITTO" with the system's reason (or "FILE_NON_SCRITTO_SOLO"
+// without one).
+QString MotivoNonScritto(const QString &percorso, const QString &motivo);
+// Why percorso could not be read, in the same words: the reason as it stands when it names
+// the file already, else [SEGNALAZIONI] "FILE_MANCANTE" for a file that is not there,
+// "FILE_ILLEGGIBILE" with the system's reason (or "FILE_ILLEGGIBILE_SOLO" without one).
+QString MotivoNonLetto(const QString &percorso, const QString &motivo);
+
 // Creates every folder of a path ending in "\" or "/"; true when the folder exists after
 // (the reason of a failure is recorded).
 bool CreoPercorso(const QString &percorso);

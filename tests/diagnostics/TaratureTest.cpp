@@ -14,6 +14,7 @@
 #include "ecu/Parametri.h"
 #include "link/StatoLink.h"
 #include "shell/Stato.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +69,14 @@ protected:
 
     // A code foreseen and on, with N1/Q1 and Q2/N2 used within 0..100 and the other values
     // used within 0..5000, all texts "10".
+    // The texts a refusal names the image with.
+    void TestiMotivo() const
+    {
+        programma.write(QStringLiteral("INGLESE.L93"), "[SEGNALAZIONI]\r\nFILE_NON_SCRITTO=%1 cannot be written (%2).\r\n"
+                                                        "FILE_NON_SCRITTO_SOLO=%1 cannot be written.\r\n"
+                                                        "FILE_MANCANTE=%1 does not exist.\r\n");
+    }
+
     void Acceso(int k)
     {
         CodiceDiagnosi &c = Cod(k);
@@ -388,6 +397,7 @@ TEST_F(Tarature, Save_ValuesNobodyEditedKeepTheirRecords_AnEditedOneIsWritten_P1
 
 TEST_F(Tarature, Save_Refused_LeavesTheFileByteIdentical)
 {
+    TestiMotivo();
     Immagine({{513, "000005"}});
     PrendoDatiFile(immagine);
     Testo(P1105, Caratteristica::N1, "6");
@@ -397,7 +407,10 @@ TEST_F(Tarature, Save_Refused_LeavesTheFileByteIdentical)
 
     // The copy cannot be made (a folder in its place).
     ASSERT_TRUE(QDir().mkpath(immagine + QStringLiteral(".SAV")));
-    EXPECT_EQ(SalvoTarature(immagine).tipo, Tipo::ErroreFile);
+    const EsitoSalvataggio rifiutato = SalvoTarature(immagine);
+    EXPECT_EQ(rifiutato.tipo, Tipo::ErroreFile);
+    // The reason names the image.
+    EXPECT_TRUE(rifiutato.dettaglio.contains(testsupport::PercorsoMostrato(immagine))) << rifiutato.dettaglio.toStdString();
     EXPECT_EQ(File(), prima);
     ASSERT_TRUE(QDir(immagine + QStringLiteral(".SAV")).removeRecursively());
 
@@ -411,7 +424,9 @@ TEST_F(Tarature, Save_Refused_LeavesTheFileByteIdentical)
 
     // No image, or one without the diagnosis area.
     QFile::remove(immagine);
-    EXPECT_EQ(SalvoTarature(immagine).tipo, Tipo::ErroreFile);
+    const EsitoSalvataggio mancante = SalvoTarature(immagine);
+    EXPECT_EQ(mancante.tipo, Tipo::ErroreFile);
+    EXPECT_TRUE(mancante.dettaglio.contains(testsupport::PercorsoMostrato(immagine))) << mancante.dettaglio.toStdString();
     Immagine({}, 929);
     const QByteArray corta = File();
     EXPECT_EQ(SalvoTarature(immagine).tipo, Tipo::SenzaDiagnosi);
@@ -425,6 +440,7 @@ TEST_F(Tarature, Save_Refused_LeavesTheFileByteIdentical)
 
 TEST_F(Tarature, AreaPutBack_TheVeryWordsRead_OnlyTheDiagnosisArea_AFailureLeavesTheFile)
 {
+    TestiMotivo();
     // Record 481 negative, 513 with its last two characters of its own, 931 outside the area.
     Immagine({{481, "-00123"}, {513, "000005"}, {931, "000007"}});
     const std::optional<AreaDiagnosi> letta = LeggoAreaDiagnosi(immagine);
@@ -452,7 +468,9 @@ TEST_F(Tarature, AreaPutBack_TheVeryWordsRead_OnlyTheDiagnosisArea_AFailureLeave
     Immagine({{481, "000001"}});
     const QByteArray salvata = File();
     ASSERT_TRUE(QDir().mkpath(immagine + QStringLiteral(".SAV")));
-    EXPECT_EQ(RimettoAreaDiagnosi(*letta, immagine).tipo, EsitoSalvataggio::Tipo::ErroreFile);
+    const EsitoSalvataggio rifiutato = RimettoAreaDiagnosi(*letta, immagine);
+    EXPECT_EQ(rifiutato.tipo, EsitoSalvataggio::Tipo::ErroreFile);
+    EXPECT_TRUE(rifiutato.dettaglio.contains(testsupport::PercorsoMostrato(immagine))) << rifiutato.dettaglio.toStdString();
     EXPECT_EQ(File(), salvata);
     ASSERT_TRUE(QDir(immagine + QStringLiteral(".SAV")).removeRecursively());
 

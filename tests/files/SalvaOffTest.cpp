@@ -8,6 +8,7 @@
 #include "files/SalvaOff.h"
 #include "platform/Paths.h"
 #include "shell/File.h"
+#include "support/PercorsoMostrato.h"
 #include "support/RispostaBox.h"
 
 #include <QApplication>
@@ -481,13 +482,15 @@ TEST_F(Dialogo, BadNamesAreRefusedWithAMessageAndNothingMade)
 {
     testsupport::TempFolder fuori;
     ASSERT_TRUE(QFile::link(fuori.path(), programma.file(QStringLiteral("USER_MAPS/LPG/LINK"))));
-    struct Caso { const char *nome, *marca, *set, *chiave; };
+    // The message names the box by its label, with the name typed in it (rifiutato) or, for
+    // a folder out of the archive, the folder it gives.
+    struct Caso { const char *nome, *marca, *set, *chiave; int campo; const char *rifiutato; };
     const Caso casi[] = {
-        {"a pasted parent path", "../x", "NUOVO", "SEGNALAZIONE.4"},
-        {"a separator in the name", "FIAT", "a/b", "SEGNALAZIONE.4"},
-        {"a dot in the set name", "FIAT", "A.B", "SEGNALAZIONE.4"},
-        {"a character FAT refuses", "FI:AT", "NUOVO", "SEGNALAZIONE.4"},
-        {"a link out of the archive", "LINK", "NUOVO", "SEGNALAZIONE.2"},
+        {"a pasted parent path", "../x", "NUOVO", "SEGNALAZIONE.4", 0, "../x"},
+        {"a separator in the name", "FIAT", "a/b", "SEGNALAZIONE.4", 3, "a/b"},
+        {"a dot in the set name", "FIAT", "A.B", "SEGNALAZIONE.4", 3, "A.B"},
+        {"a character FAT refuses", "FI:AT", "NUOVO", "SEGNALAZIONE.4", 0, "FI:AT"},
+        {"a link out of the archive", "LINK", "NUOVO", "SEGNALAZIONE.2", 0, nullptr},
     };
     for (qint16 modo : {ModoDialogo::Apri, ModoDialogo::Salva}) {
         for (const Caso &c : casi) {
@@ -497,7 +500,10 @@ TEST_F(Dialogo, BadNamesAreRefusedWithAMessageAndNothingMade)
             Clicco(*d, "USER_MAPS\\LPG");
             Campi(*d, c.marca, "PUNTO", "ECU1", c.set);
             modo == ModoDialogo::Apri ? d->ApriFileClick() : d->TastoSalvaSClick();
-            EXPECT_EQ(messaggi, QStringList{Testo("SalvaOff", c.chiave)}) << c.nome;
+            const QString argomento = c.rifiutato ? QString::fromLatin1(c.rifiutato)
+                                                  : testsupport::PercorsoMostrato(programma.file(QStringLiteral("USER_MAPS/LPG/LINK/PUNTO/ECU1")));
+            const QString etichetta = Testo("SalvaOff", QStringLiteral("LABSF.%1").arg(c.campo).toLatin1().constData());
+            EXPECT_EQ(messaggi, QStringList{Testo("SalvaOff", c.chiave).arg(etichetta, argomento)}) << c.nome;
             EXPECT_TRUE(files::stato().FileOffline.isEmpty()) << c.nome;
             EXPECT_TRUE(files::stato().PercorsoSalvaOffline.isEmpty()) << c.nome;
         }

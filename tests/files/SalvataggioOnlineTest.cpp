@@ -14,6 +14,7 @@
 #include "shell/Testi.h"
 
 #include "ecu/SalvataggioMappa.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QDir>
 #include <QFile>
@@ -356,9 +357,12 @@ TEST_F(Salvataggio, UpLoad_FilesTheReadImageInPlaceOfTheSetThere_AndTakesTheWork
     EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("ORBMAPPA.TMP"))));
     EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("MAPPA.TMP"))));
 
-    // A read that left no map file files nothing.
+    // A read that left no map file files nothing, and names the file missing.
     programma.write(QStringLiteral("ORBMAPPA.TMP"), Record(ecu::FileParametri::NumeroRecord));
-    EXPECT_EQ(ArchivioImmagineLetta(Base()).esito, EsitoSalvataggioOnline::ConversioneFallita);
+    const SalvataggioOnline senzaMappe = ArchivioImmagineLetta(Base());
+    EXPECT_EQ(senzaMappe.esito, EsitoSalvataggioOnline::ConversioneFallita);
+    EXPECT_EQ(senzaMappe.danno, shell::TestoSegnalazioni("FILE_MANCANTE")
+                                    .arg(testsupport::PercorsoMostrato(programma.file(QStringLiteral("MAPPA.TMP")))));
     EXPECT_EQ(FileCartella(), file);
     EXPECT_TRUE(QFileInfo::exists(programma.file(QStringLiteral("ORBMAPPA.TMP"))));
 }

@@ -5,6 +5,7 @@
 #include "link/ParametriCollegamento.h"
 #include "link/StatoLink.h"
 #include "platform/ProfileFile.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -82,6 +83,28 @@ TEST(ParametriCollegamento, BadValueIsSelectedWithAMessageNamingItsFieldAndRange
         EXPECT_EQ(a.cartella.read("PARAM5B.INI"), prima);
         EXPECT_EQ(stato().Parametri.Tempo_TP, 2500);
     }
+}
+
+// A save the disk refuses names the file and the reason; the file and the parameters in use
+// stay as they were.
+TEST(ParametriCollegamento, ASaveTheDiskRefuses_NamesTheFileAndTheReason)
+{
+    provalink::Ambiente a;
+    a.cartella.write("INGLESE.L93", "[ParametriCollegamento]\r\nSEGNALAZIONE.1=not saved: %1\r\n"
+                                    "[SEGNALAZIONI]\r\nFILE_NON_SCRITTO=%1 cannot be written (%2).\r\n");
+    kline::LeggoParametri5Baud();
+    const QByteArray prima = a.cartella.read("PARAM5B.INI");
+    // The copy's place is taken by a folder that cannot be removed.
+    a.cartella.write("PARAM5B.INI.new/x", "x");
+    ParametriCollegamento finestra;
+    finestra.Campo("Tempo_TP")->setText("300");
+    EXPECT_FALSE(finestra.SalvoDati());
+    const QString atteso = QStringLiteral("not saved: ") + testsupport::PercorsoMostrato(a.cartella.file("PARAM5B.INI"))
+                           + QStringLiteral(" cannot be written (");
+    EXPECT_TRUE(finestra.Segnalazione->text().startsWith(atteso)) << finestra.Segnalazione->text().toStdString();
+    EXPECT_TRUE(finestra.Segnalazione->text().endsWith(QStringLiteral(").")));
+    EXPECT_EQ(a.cartella.read("PARAM5B.INI"), prima);
+    EXPECT_EQ(stato().Parametri.Tempo_TP, 2500);
 }
 
 TEST(ParametriCollegamento, SettingsWithGarbageLinesKeepWorkingAndThePortInUseIsTheOneShown)

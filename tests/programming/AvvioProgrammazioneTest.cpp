@@ -15,6 +15,7 @@
 #include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -476,7 +477,10 @@ TEST(AvvioProgrammazione, TheLoaderFileIsCheckedBeforeTheRun)
     Archivio a("93 KPW");
     shell::stato().DatiLetti = shell::stato().MappeLette = true;
     EXPECT_EQ(PreparoCaricatore(QString()), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40")));
-    EXPECT_EQ(PreparoCaricatore(QStringLiteral("GONE")), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41")));
+    // The file gone is named as the installer looks for it.
+    EXPECT_EQ(PreparoCaricatore(QStringLiteral("GONE")),
+              MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41"))
+                  .arg(testsupport::PercorsoMostrato(shell::PercorsoProgramma(QStringLiteral("CARICATORE\\GONE.S19")))));
     const auto file = [](const char *nome) {
         return shell::PercorsoProgramma(QStringLiteral("CARICATORE\\") + QLatin1String(nome));
     };

@@ -19,6 +19,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -94,22 +95,44 @@ struct Controllo
     // A calibration or a map refused for the chosen software: what it is made for, named in
     // the text with the chosen software.
     const char *fattoPer = nullptr;
+    // A refusal of the screen's own: the reason its text takes, naming the file or the name at
+    // fault.
+    std::function<QString(const Programma &)> motivo = {};
 };
+
+// The reasons of the screen's own refusals.
+std::function<QString(const Programma &)> Motivo(const char *chiave, QStringList argomenti = {})
+{
+    return [chiave, argomenti](const Programma &) {
+        QString testo = Testo("InizioTunnel", chiave);
+        for (const QString &a : argomenti)
+            testo = testo.arg(a);
+        return testo;
+    };
+}
+
+std::function<QString(const Programma &)> Mancante(const QString &relativo)
+{
+    return [relativo](const Programma &c) {
+        return Testo("SEGNALAZIONI", "FILE_MANCANTE").arg(testsupport::PercorsoMostrato(c.Percorso(relativo)));
+    };
+}
 
 const QString Avvio = provatunnel::Cartella("LPG") + QStringLiteral("START");
 
 const Controllo Controlli[] = {
     {"NoFuel", [](const Programma &, SceltaTunnel &s) { s.carburante = Carburante::Nessuno; }, "InizioTunnel", "SEGNALAZIONE.8"},
     {"Loader5", [](const Programma &, SceltaTunnel &s) { s.livelloCaricatore = 5; }, "InizioTunnel", "SEGNALAZIONE.11"},
-    {"NoSoftware", [](const Programma &, SceltaTunnel &s) { s.software = QStringLiteral("  "); }, "InizioTunnel", "SEGNALAZIONE.2"},
+    {"NoSoftware", [](const Programma &, SceltaTunnel &s) { s.software = QStringLiteral("  "); }, "InizioTunnel", "SEGNALAZIONE.2",
+     {}, {}, nullptr, Motivo("MOTIVO.NESSUNSOFTWARE")},
     {"SoftwareNotAPlainName", [](const Programma &, SceltaTunnel &s) { s.software = QStringLiteral("..\\SW25.S19"); },
-     "InizioTunnel", "SEGNALAZIONE.2"},
+     "InizioTunnel", "SEGNALAZIONE.2", {}, {}, nullptr, Motivo("MOTIVO.NOMESOFTWARE", {QStringLiteral("..\\SW25.S19")})},
     {"StartFileMissing", [](const Programma &c, SceltaTunnel &) { QFile::remove(c.Percorso(Avvio + ".F93")); },
-     "InizioTunnel", "SEGNALAZIONE.1"},
+     "InizioTunnel", "SEGNALAZIONE.1", {}, {}, nullptr, Mancante(Avvio + ".F93")},
     {"SectionWithASlash", [](const Programma &, SceltaTunnel &s) { s.sezione = QStringLiteral("QN2/1002"); },
-     "InizioTunnel", "SEGNALAZIONE.1"},
+     "InizioTunnel", "SEGNALAZIONE.1", {}, {}, nullptr, Motivo("MOTIVO.CARTELLA", {QStringLiteral("QN2/1002"), QStringLiteral("STANDARD")})},
     {"SectionUpAFolder", [](const Programma &, SceltaTunnel &s) { s.sezione = QStringLiteral(".."); }, "InizioTunnel",
-     "SEGNALAZIONE.1"},
+     "SEGNALAZIONE.1", {}, {}, nullptr, Motivo("MOTIVO.CARTELLA", {QStringLiteral(".."), QStringLiteral("STANDARD")})},
     {"CodeEndsInZeros", [](const Programma &c, SceltaTunnel &) {
          c.Scrivo(Avvio + ".F93", supporto::Testo(ImmagineAvvio(Standard("V93AA"), QByteArray("\x12\x34\x00\x00", 4))));
      }, "InizioTunnel", "SEGNALAZIONE.12"},
@@ -119,7 +142,7 @@ const Controllo Controlli[] = {
     {"SoftwareWithoutNameLine", [](const Programma &, SceltaTunnel &s) { s.software = QStringLiteral("NONAME.S19"); },
      "SEGNALAZIONI", "NON_CONFRONTABILE_58", {}, {}, "V93AA024001"},
     {"MapMissing", [](const Programma &c, SceltaTunnel &) { QFile::remove(c.Percorso(Avvio + ".A93")); }, "InizioTunnel",
-     "SEGNALAZIONE.6"},
+     "SEGNALAZIONE.6", {}, {}, nullptr, Mancante(Avvio + ".A93")},
     {"MapOfAnotherFamily", [](const Programma &c, SceltaTunnel &) {
          c.Scrivo(Avvio + ".A93", TestoMappa(MappaAvvio(QStringLiteral("V93AB024001"))));
      }, "SEGNALAZIONI", "ALTRA_FAMIGLIA_80", {}, {}, "V93AB024001"},
@@ -219,6 +242,8 @@ TEST_P(ControlliAvvio, RefusesAtTheFirstFailingCheckWithItsText)
     EXPECT_EQ(e.chiave, QLatin1String(k.chiave));
     EXPECT_FALSE(e.testo.isEmpty());
     QString atteso = Testo(k.sezione, k.chiave);
+    if (k.motivo)
+        atteso = atteso.arg(k.motivo(c));
     if (!k.file.isEmpty())
         atteso = TestoScarto(c.Percorso(k.file), k.danno);
     if (k.fattoPer) {
@@ -487,7 +512,7 @@ TEST(InizioTunnelScelta, StandardParticolareAndAnEntryWithoutNameLine)
     EXPECT_FALSE(t.BoxSW.isVisible());
     EXPECT_TRUE(t.InviaTar.isEnabled());
     t.ClickInviaTar();
-    EXPECT_EQ(t.Segnalazione1.text(), Testo("InizioTunnel", "SEGNALAZIONE.2"));
+    EXPECT_EQ(t.Segnalazione1.text(), Testo("InizioTunnel", "SEGNALAZIONE.2").arg(Testo("InizioTunnel", "MOTIVO.NESSUNSOFTWARE")));
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
     // Standard again: the list hidden, the standard software back.
     t.TipoSW(0).setValue(true);
@@ -515,12 +540,13 @@ TEST(InizioTunnelScelta, AnEcuCodeThatLeavesItsFolderIsRefused)
     InizioTunnel &t = *s.t;
     EXPECT_EQ(t.SezioneProdotto, QStringLiteral("QN2/1002"));
     t.ClickInviaTar();
-    EXPECT_EQ(t.Segnalazione1.text(), Testo("InizioTunnel", "SEGNALAZIONE.2"))
+    EXPECT_EQ(t.Segnalazione1.text(), Testo("InizioTunnel", "SEGNALAZIONE.2").arg(Testo("InizioTunnel", "MOTIVO.NESSUNSOFTWARE")))
         << "no software is offered under that section";
     t.SoftwareScelto = QStringLiteral("SWSTD.S19");
     t.ChiaveSoftware = QStringLiteral("STANDARD");
     t.ClickInviaTar();
-    EXPECT_EQ(t.Segnalazione1.text(), Testo("InizioTunnel", "SEGNALAZIONE.1"));
+    EXPECT_EQ(t.Segnalazione1.text(), Testo("InizioTunnel", "SEGNALAZIONE.1")
+                                          .arg(Testo("InizioTunnel", "MOTIVO.CARTELLA").arg(QStringLiteral("QN2/1002"), QStringLiteral("STANDARD"))));
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
 }
 

@@ -37,6 +37,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -218,7 +219,11 @@ TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
         ProgUPG &p = s.Apro();
         const qsizetype prima = s.ecu.richieste.size();
         p.Aggiorna.Click();
-        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.1"));
+        // The loader the ECU needs first, with the folder it is looked for in.
+        EXPECT_EQ(p.Segnalazione1.text(),
+                  Testo("ProgUPG", "SEGNALAZIONE1.1")
+                      .arg(Testo("SEGNALAZIONI", "CARICATORE_MANCANTE.12")
+                               .arg(testsupport::PercorsoMostrato(s.ambiente.cartella.file(QStringLiteral("CARICATORE"))))));
         EXPECT_FALSE(p.ControlloCondizioni.isRunning());
         s.Avanzo(2000);
         for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
@@ -246,6 +251,68 @@ TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.20"));
         EXPECT_FALSE(p.ControlloCondizioni.isRunning());
     }
+}
+
+// A file of the run missing: the refusal says which, naming the folder or the file looked
+// in, and nothing is made or sent.
+TEST(ProgUPGAggiorna, AMissingFile_NamedWithWhereItWasLookedFor)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(Schermo &)> tolgo;
+        std::function<QString(Schermo &)> motivo;
+    };
+    const auto mostrato = [](Schermo &s, const char *relativo) {
+        return testsupport::PercorsoMostrato(s.ambiente.cartella.file(QLatin1String(relativo)));
+    };
+    const Caso casi[] = {
+        {"the best loader", [](Schermo &s) {
+             for (const char *livello : {"14", "15", "16"})
+                 QFile::remove(s.ambiente.cartella.file(QStringLiteral("CARICATORE/JRM93_%1.S19").arg(QLatin1String(livello))));
+         }, [&](Schermo &s) { return Testo("SEGNALAZIONI", "CARICATORE_MANCANTE.14").arg(mostrato(s, "CARICATORE")); }},
+        {"the standard software's entry", [](Schermo &s) {
+             platform::ProfileFile(s.ambiente.cartella.file(shell::edizione().FileProdotti))
+                 .removeKey(QString::fromLatin1(provaaggiornamento::CodiceHardware), QStringLiteral("STANDARD"));
+         }, [&](Schermo &s) {
+             return Testo("SEGNALAZIONI", "STANDARD_NON_INDICATO")
+                 .arg(testsupport::PercorsoMostrato(s.ambiente.cartella.file(shell::edizione().FileProdotti)),
+                      QLatin1String(provaaggiornamento::CodiceHardware));
+         }},
+        {"the standard software's file", [](Schermo &s) {
+             QFile::remove(s.ambiente.cartella.file(QStringLiteral("SOFTWARE/STD.S19")));
+         }, [&](Schermo &s) { return Testo("SEGNALAZIONI", "FILE_MANCANTE").arg(mostrato(s, "SOFTWARE/STD.S19")); }},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Schermo s;
+        s.InstalloFile();
+        c.tolgo(s);
+        ProgUPG &p = s.Apro();
+        const qsizetype prima = s.ecu.richieste.size();
+        p.Aggiorna.Click();
+        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.1").arg(c.motivo(s)));
+        EXPECT_FALSE(p.ControlloCondizioni.isRunning());
+        EXPECT_FALSE(QDir(s.Cartella()).exists()) << "nothing made";
+        for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
+            EXPECT_EQ(s.ecu.richieste[i].toHex(), "21a7");
+    }
+}
+
+// The working folder of the update that cannot be made is named with the disk's reason.
+TEST(ProgUPGAggiorna, AWorkingFolderThatCannotBeMade_NamedWithTheReason)
+{
+    Schermo s;
+    s.InstalloFile();
+    // A file where the working folder goes.
+    s.ambiente.cartella.write(QStringLiteral("TEMP/SN000000042"), "x");
+    ProgUPG &p = s.Apro();
+    p.Aggiorna.Click();
+    const QString testo = Testo("ProgUPG", "SEGNALAZIONE1.29");
+    const QString atteso = testo.left(testo.indexOf(QLatin1String("%2"))).arg(testsupport::PercorsoMostrato(s.Cartella()));
+    EXPECT_TRUE(p.Segnalazione1.text().startsWith(atteso)) << p.Segnalazione1.text().toStdString();
+    EXPECT_FALSE(p.Segnalazione1.text().contains(QLatin1String("()"))) << "the disk's reason";
+    EXPECT_FALSE(p.ControlloCondizioni.isRunning());
 }
 
 // The level-12 loader an ECU below level 12 needs, checked whole before anything is made or
@@ -1031,7 +1098,10 @@ TEST(ProgUPGApertura, OpenedByTheLink_TheMenuGoes_FocusOnEsci_AltUPressesUpdate)
     // The button presses itself as a click shown on the screen: AGGIORNA runs when it comes
     // up again (the program folder holds no loader: its refusal).
     EXPECT_TRUE(QTest::qWaitFor([&] { return !p->Segnalazione1.Caption().isEmpty(); }, 2000));
-    EXPECT_EQ(p->Segnalazione1.Caption(), Testo("ProgUPG", "SEGNALAZIONE1.1"));
+    const QString rifiuto = Testo("ProgUPG", "SEGNALAZIONE1.1");
+    EXPECT_TRUE(p->Segnalazione1.Caption().startsWith(rifiuto.left(rifiuto.indexOf(QLatin1String("%1")))))
+        << p->Segnalazione1.Caption().toStdString();
+    EXPECT_TRUE(p->Segnalazione1.Caption().contains(QStringLiteral("CARICATORE"))) << "the folder looked in";
 }
 
 }  // namespace progupgtest

@@ -39,48 +39,33 @@ bool RiportoInstallazioneLight(const QString &fileParametri, const Installazione
 {
     if (cambiato)
         *cambiato = false;
-    if (!shell::EsisteFile(fileParametri))
-        return false;
-    const QString percorso = shell::PercorsoNativo(fileParametri);
     struct Record
     {
         int numero;
         std::uint16_t parola;
     };
     std::array<Record, 3> records{};
-    try {
-        FileRecord file(percorso, FileRecord::Apertura::Lettura);
-        const auto parola = [&file](int n) { return file.Parola(n); };
-        const auto abil = parola(RecordLight::AbilSensori), config = parola(RecordLight::ConfigSensori),
-                   cilindrata = parola(RecordLight::Cilindrata);
-        if (!abil || !config || !cilindrata)
-            return false;
-        const Record letti[] = {{RecordLight::AbilSensori, *abil},
-                                {RecordLight::ConfigSensori, *config},
-                                {RecordLight::Cilindrata, *cilindrata}};
-        records = {Record{RecordLight::AbilSensori, ConByteBasso(*abil, scritta.AbilSensori)},
-                   Record{RecordLight::ConfigSensori, ConByteBasso(*config, scritta.ConfigSensori)},
+    bool diverso = false;
+    const bool letto = LeggoInFile(fileParametri, [&](FileRecord &file) {
+        const Record letti[] = {{RecordLight::AbilSensori, file.ParolaRichiesta(RecordLight::AbilSensori)},
+                                {RecordLight::ConfigSensori, file.ParolaRichiesta(RecordLight::ConfigSensori)},
+                                {RecordLight::Cilindrata, file.ParolaRichiesta(RecordLight::Cilindrata)}};
+        records = {Record{RecordLight::AbilSensori, ConByteBasso(letti[0].parola, scritta.AbilSensori)},
+                   Record{RecordLight::ConfigSensori, ConByteBasso(letti[1].parola, scritta.ConfigSensori)},
                    Record{RecordLight::Cilindrata, scritta.Cilindrata}};
-        bool diverso = false;
         for (std::size_t k = 0; k < records.size(); ++k)
             diverso = diverso || records[k].parola != letti[k].parola;
-        if (!diverso)
-            return true;
-    } catch (const ErroreFile &) {
+    });
+    if (!letto)
         return false;
-    }
-    try {
-        CopiaDiLavoro copia(percorso);
-        {
-            FileRecord file(copia.percorso());
-            for (const Record &r : records)
-                file.ScrivoValore(r.numero, ParolaInValore(r.parola, !FileParametri::SenzaSegno(r.numero)));
-        }
-        if (!copia.sostituisco())
-            return false;
-    } catch (const ErroreFile &) {
+    if (!diverso)
+        return true;
+    const bool salvato = SalvoInCopia(fileParametri, [&records](FileRecord &file) {
+        for (const Record &r : records)
+            file.ScrivoValore(r.numero, ParolaInValore(r.parola, !FileParametri::SenzaSegno(r.numero)));
+    });
+    if (!salvato)
         return false;
-    }
     if (cambiato)
         *cambiato = true;
     return true;

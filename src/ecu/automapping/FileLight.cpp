@@ -70,32 +70,28 @@ void Scrivo(const QString &percorso, const std::vector<Scrittura> &scritture)
 
 bool LeggoParametriLight(const QString &fileParametri, const QString &fileMappe)
 {
-    if (!shell::EsisteFile(fileParametri) || !shell::EsisteFile(fileMappe))
+    // The map file belongs to the set: it must be there.
+    if (FilePresente(fileMappe).isEmpty())
         return false;
     // Read into a copy: a file that fails half-way leaves the set as it was.
     auto light = parametri().ParametriLight;
     auto slot = [&light](int s) -> ParametroCentralina & { return light[std::size_t(s)]; };
-    const QString percorso = shell::PercorsoNativo(fileParametri);
-    try {
-        {
-            FileRecord file(percorso, FileRecord::Apertura::Lettura);
-            auto valore = [&file](int n) { return file.Valore(n).value_or(0.0); };
-            Entrambi(slot(SlotLight::M), UniscoM(valore(RecordLight::MAlta), valore(RecordLight::MBassa)));
-            Entrambi(slot(SlotLight::Q), UniscoQ(valore(RecordLight::QAlta), valore(RecordLight::QBassa)));
-            Entrambi(slot(SlotLight::TonMin), valore(RecordLight::TonMin));
-            Entrambi(slot(SlotLight::Cilindrata), valore(RecordLight::Cilindrata));
-            Entrambi(slot(SlotLight::Cilindri), valore(RecordLight::Cilindri));
-            Entrambi(slot(SlotLight::AbilSensori), BytoBasso(valore(RecordLight::AbilSensori)));
-            Entrambi(slot(SlotLight::ConfigSensori), BytoBasso(valore(RecordLight::ConfigSensori)));
-            Entrambi(slot(SlotLight::TipoImpianto), BytoBasso(valore(RecordLight::TipoImpianto)));
-            for (std::size_t i = 0; i < RecordLight::Soglie.size(); ++i)
-                Entrambi(slot(SlotLight::PrimaSoglia + int(i)), valore(RecordLight::Soglie[i]));
-        }
-        FileRecord file(percorso, FileRecord::Apertura::Lettura);
-        Entrambi(slot(SlotLight::Rifiuto), file.Valore(RecordLight::Rifiuto).value_or(0.0));
-    } catch (const ErroreFile &) {
+    const bool letto = LeggoInFile(fileParametri, [&slot](FileRecord &file) {
+        auto valore = [&file](int n) { return file.Valore(n).value_or(0.0); };
+        Entrambi(slot(SlotLight::M), UniscoM(valore(RecordLight::MAlta), valore(RecordLight::MBassa)));
+        Entrambi(slot(SlotLight::Q), UniscoQ(valore(RecordLight::QAlta), valore(RecordLight::QBassa)));
+        Entrambi(slot(SlotLight::TonMin), valore(RecordLight::TonMin));
+        Entrambi(slot(SlotLight::Cilindrata), valore(RecordLight::Cilindrata));
+        Entrambi(slot(SlotLight::Cilindri), valore(RecordLight::Cilindri));
+        Entrambi(slot(SlotLight::AbilSensori), BytoBasso(valore(RecordLight::AbilSensori)));
+        Entrambi(slot(SlotLight::ConfigSensori), BytoBasso(valore(RecordLight::ConfigSensori)));
+        Entrambi(slot(SlotLight::TipoImpianto), BytoBasso(valore(RecordLight::TipoImpianto)));
+        for (std::size_t i = 0; i < RecordLight::Soglie.size(); ++i)
+            Entrambi(slot(SlotLight::PrimaSoglia + int(i)), valore(RecordLight::Soglie[i]));
+        Entrambi(slot(SlotLight::Rifiuto), valore(RecordLight::Rifiuto));
+    });
+    if (!letto)
         return false;
-    }
     parametri().ParametriLight = light;
     return true;
 }

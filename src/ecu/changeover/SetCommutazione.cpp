@@ -206,14 +206,11 @@ QByteArray PayloadCommutazione(const Parametri &p, const StatoCommutazione &stat
 
 bool LeggoParametriCommutazione(const QString &percorso)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
     // Read into copies: a file that fails half-way leaves the set as it was.
     auto voci = parametri().ParametriCommutazione;
     StatoCommutazione stato = commutazione();
     const bool modello93 = Modello93();
-    try {
-        FileRecord file(shell::PercorsoNativo(percorso), FileRecord::Apertura::Lettura);
+    const bool letto = LeggoInFile(percorso, [&](FileRecord &file) {
         auto valore = [&file](int n) { return file.Valore(n).value_or(0.0); };
         const double percento = valore(RecordPercentualeDC);
         for (int i = 0; i < NumeroVociCommutazione; ++i) {
@@ -225,9 +222,9 @@ bool LeggoParametriCommutazione(const QString &percorso)
         }
         voci[VoceDCRicommutazione].Massimo =
             percento > 0 || shell::stato().ModoOffline ? MassimoDCEsteso : MassimoDCNormale;
-    } catch (const ErroreFile &) {
+    });
+    if (!letto)
         return false;
-    }
     parametri().ParametriCommutazione = voci;
     commutazione() = stato;
     return true;
@@ -235,8 +232,6 @@ bool LeggoParametriCommutazione(const QString &percorso)
 
 bool SalvoParametriCommutazione(const QString &percorso)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
     auto &voci = parametri().ParametriCommutazione;
     const bool modello93 = Modello93();
     // Every record's text first: a value that does not fit writes nothing.
@@ -247,21 +242,16 @@ bool SalvoParametriCommutazione(const QString &percorso)
             testi[std::size_t(i)] = FormaStandard(ParolaDaScrivere(i, voci[std::size_t(i)].Valore, commutazione(), modello93, true));
         percento = FormaStandard(Verificata(shell::Arrotondo(voci[VoceDCRicommutazione].Valore, 0)));
     } catch (const ErroreValore &) {
+        RegistroNonScritto(percorso, QString());
         return false;
     }
-    try {
-        CopiaDiLavoro copia(shell::PercorsoNativo(percorso));
-        {
-            FileRecord file(copia.percorso());
-            file.Scrivo(RecordPercentualeDC, percento);
-            for (int i = 0; i < NumeroVociCommutazione; ++i)
-                file.Scrivo(RecordCommutazione(i), testi[std::size_t(i)]);
-        }
-        if (!copia.sostituisco())
-            return false;
-    } catch (const ErroreFile &) {
+    const bool salvato = SalvoInCopia(percorso, [&percento, &testi](FileRecord &file) {
+        file.Scrivo(RecordPercentualeDC, percento);
+        for (int i = 0; i < NumeroVociCommutazione; ++i)
+            file.Scrivo(RecordCommutazione(i), testi[std::size_t(i)]);
+    });
+    if (!salvato)
         return false;
-    }
     for (auto &r : voci)
         r.ValoreSalvato = r.Valore;
     shell::StatoShell &s = shell::stato();

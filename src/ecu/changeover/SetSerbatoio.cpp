@@ -223,21 +223,18 @@ QByteArray PayloadSerbatoio(const Parametri &p, int copia)
 
 bool LeggoParametriSerbatoio(const QString &percorso)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
     // Read into a copy: a file that fails half-way leaves the set as it was.
     Parametri p = parametri();
-    try {
-        FileRecord file(shell::PercorsoNativo(percorso), FileRecord::Apertura::Lettura);
+    const bool letto = LeggoInFile(percorso, [&p](FileRecord &file) {
         for (const RecordSerbatoio &r : Records) {
             double v = file.Valore(r.numero).value_or(0.0);
             if (r.elemento >= 0 && CopiaImpianto(r.elemento))
                 v = double(Intero(v) & 0xFF);
             Entrambi(Campo(p, r), v);
         }
-    } catch (const ErroreFile &) {
+    });
+    if (!letto)
         return false;
-    }
     DopoLettura(p, shell::stato().ModoOffline, EdizioneTKRSerbatoio());
     parametri().PuntiSerbatoio = p.PuntiSerbatoio;
     parametri().ParametriSerbatoio = p.ParametriSerbatoio;
@@ -246,33 +243,27 @@ bool LeggoParametriSerbatoio(const QString &percorso)
 
 bool SalvoParametriSerbatoio(const QString &percorso)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
     Parametri &p = parametri();
     for (const RecordSerbatoio &r : Records) {
         const double v = shell::Arrotondo(Campo(p, r).Valore, 0);
-        if (r.elemento >= 0 && CopiaImpianto(r.elemento) ? !InByte(v) : !EntraInParola(v))
+        if (r.elemento >= 0 && CopiaImpianto(r.elemento) ? !InByte(v) : !EntraInParola(v)) {
+            RegistroNonScritto(percorso, QString());
             return false;
-    }
-    try {
-        CopiaDiLavoro copia(shell::PercorsoNativo(percorso));
-        {
-            FileRecord file(copia.percorso());
-            for (const RecordSerbatoio &r : Records) {
-                double v = shell::Arrotondo(Campo(p, r).Valore, 0);
-                if (r.elemento >= 0 && CopiaImpianto(r.elemento)) {
-                    // The copy is the word's low byte; its high byte stays.
-                    const qint64 alto = Intero(file.Valore(r.numero).value_or(0.0)) & 0xFF00;
-                    v = shell::ConvertoConSegno16(double((alto | Intero(v)) & 0xFFFF));
-                }
-                file.ScrivoValore(r.numero, v);
-            }
         }
-        if (!copia.sostituisco())
-            return false;
-    } catch (const ErroreFile &) {
-        return false;
     }
+    const bool salvato = SalvoInCopia(percorso, [&p](FileRecord &file) {
+        for (const RecordSerbatoio &r : Records) {
+            double v = shell::Arrotondo(Campo(p, r).Valore, 0);
+            if (r.elemento >= 0 && CopiaImpianto(r.elemento)) {
+                // The copy is the word's low byte; its high byte stays.
+                const qint64 alto = Intero(file.Valore(r.numero).value_or(0.0)) & 0xFF00;
+                v = shell::ConvertoConSegno16(double((alto | Intero(v)) & 0xFFFF));
+            }
+            file.ScrivoValore(r.numero, v);
+        }
+    });
+    if (!salvato)
+        return false;
     SalvatoComeCorrente(p);
     shell::StatoShell &s = shell::stato();
     if (!s.ModoOffline)

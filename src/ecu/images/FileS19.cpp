@@ -1,7 +1,10 @@
 #include "ecu/images/FileS19.h"
 
+#include "ecu/FileLavoro.h"
 #include "ecu/images/RecordS19.h"
 #include "link/Richieste.h"
+#include "shell/File.h"
+#include "shell/Testi.h"
 
 #include <functional>
 
@@ -193,20 +196,30 @@ bool ControlloNumero(const QString &testo)
     return true;
 }
 
-bool TolgoCommenti(const QString &sorgente, const QString &destinazione)
+bool TolgoCommenti(const QString &sorgente, const QString &destinazione, QString *motivo)
 {
+    const auto rifiuto = [motivo](const QString &perche) {
+        if (motivo)
+            *motivo = perche;
+        return false;
+    };
     const std::optional<QStringList> righe = LeggoRighe(sorgente);
     if (!righe)
-        return false;
+        return rifiuto(ecu::MotivoNonLetto(sorgente, QString()));
     QStringList copiate;
-    for (const QString &riga : *righe) {
+    for (qsizetype n = 0; n < righe->size(); ++n) {
+        const QString &riga = righe->at(n);
         if (riga.startsWith(u'*'))
             continue;
         if (!ControlloNumero(riga.left(6)))
-            return false;
+            return rifiuto(shell::TestoSegnalazioni("RIGA_NON_PAROLA")
+                               .arg(shell::PercorsoMostrato(shell::PercorsoNativo(sorgente)), QString::number(n + 1), riga));
         copiate << riga;
     }
-    return ScrivoRighe(destinazione, copiate);
+    QString errore;
+    if (!ScrivoRighe(destinazione, copiate, &errore))
+        return rifiuto(ecu::MotivoNonScritto(destinazione, errore));
+    return true;
 }
 
 } // namespace programming

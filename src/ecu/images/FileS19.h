@@ -66,7 +66,9 @@ bool ControlloNumero(const QString &testo);
 // Copies the source to the destination without its comment lines (first character "*");
 // every other line must begin with six characters that pass ControlloNumero. True when the
 // whole source was copied; the destination is replaced only then, and is left as it was on
-// false.
-bool TolgoCommenti(const QString &sorgente, const QString &destinazione);
+// false, with motivo (when given) saying why in the installer's words, naming the file: the
+// source unreadable (ecu::MotivoNonLetto), its first line that holds no number
+// ([SEGNALAZIONI] "RIGA_NON_PAROLA"), or the destination not written (ecu::MotivoNonScritto).
+bool TolgoCommenti(const QString &sorgente, const QString &destinazione, QString *motivo = nullptr);
 
 } // namespace programming

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,23 +84,33 @@ SoftwareStandard CercoSoftwareStandard(const QString &codiceHardware)
 {
     const QString sezione = CodiceCentralinaDa(codiceHardware);
     const QString prodotti = shell::PercorsoProgramma(shell::edizione().FileProdotti);
+    SoftwareStandard s;
     QString nome = LeggoStandard(prodotti, sezione);
     if (nome.isEmpty())
         nome = LeggoStandard(prodotti, sezione.left(LunghezzaSezioneBreve));
-    if (nome.isEmpty())
-        return {};
+    if (nome.isEmpty()) {
+        s.Mancante = shell::TestoSegnalazioni("STANDARD_NON_INDICATO").arg(shell::PercorsoMostrato(prodotti), sezione.trimmed());
+        return s;
+    }
     // The products file arrives with data updates: a name that leaves SOFTWARE\ is no name.
     if (!platform::isPlainFileName(nome)) {
         qCWarning(logProgrammazione).noquote() << "standard software of" << sezione << "is not a plain file name:" << nome;
-        return {};
+        s.Mancante = shell::TestoSegnalazioni("STANDARD_NOME_NON_VALIDO")
+                         .arg(shell::PercorsoMostrato(prodotti), sezione.trimmed(), nome);
+        return s;
     }
     const QString percorso = shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + nome);
-    if (!QFileInfo(percorso).isFile())
-        return {};
+    if (!QFileInfo(percorso).isFile()) {
+        s.Mancante = shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(percorso));
+        return s;
+    }
     const QString identificativo = LeggoIntestazioneS19(percorso);
-    if (kline::VersioneSoftwareDa(identificativo) < VersioneMinimaStandard)
-        return {};
-    return {percorso, identificativo};
+    if (const int versione = kline::VersioneSoftwareDa(identificativo); versione < VersioneMinimaStandard) {
+        s.Mancante = shell::TestoSegnalazioni("STANDARD_VECCHIO")
+                         .arg(shell::PercorsoMostrato(percorso), QString::number(versione), QString::number(VersioneMinimaStandard));
+        return s;
+    }
+    return {percorso, identificativo, {}};
 }
 
 void PuliscoTemp()

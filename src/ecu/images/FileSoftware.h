@@ -32,11 +32,12 @@ QStringList FileS19(const QString &cartella);
 void ControlloFileSoftware();
 
 // The standard software of an ECU: its path and the 11-character identifier of its name
-// line, both empty when there is none.
+// line, both empty when there is none; then why, in the installer's words naming the file.
 struct SoftwareStandard
 {
     QString Percorso;
     QString Identificativo;
+    QString Mancante;
 
     bool trovato() const { return !Percorso.isEmpty(); }
 };
@@ -44,7 +45,10 @@ struct SoftwareStandard
 // The file named by "STANDARD" in the section of the hardware code (trimmed; the blank-ECU
 // section for a never-programmed ECU; retried with its first 8 characters) of the edition's
 // products file. Only a plain file name under SOFTWARE\ is taken, and only a software whose
-// version is 11 or more.
+// version is 11 or more. Without one, Mancante says which: the products file naming none for
+// the ECU ([SEGNALAZIONI] "STANDARD_NON_INDICATO"), a name that is no file of the SOFTWARE
+// folder ("STANDARD_NOME_NON_VALIDO"), the file missing ("FILE_MANCANTE"), or of an older
+// version ("STANDARD_VECCHIO").
 SoftwareStandard CercoSoftwareStandard(const QString &codiceHardware);
 
 // Removes the working folder of the software update named by the update's serial number,

@@ -215,7 +215,7 @@ void ArricchimOff::Leggo(const QString &percorso)
         // What the grids held belongs to no set any more.
         Svuoto();
         files::fileOffline().clear();
-        Segnalo(TestoRifiuto());
+        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso));
     }
     AbilitoTastiFile();
     AbilitoSchede(SetValido());

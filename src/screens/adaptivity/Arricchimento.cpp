@@ -75,51 +75,22 @@ struct MappeFile
 
 std::optional<MappeFile> LeggoMappeFile(const QString &percorso)
 {
-    const QString nativo = shell::PercorsoNativo(percorso);
-    if (!QFileInfo(nativo).isFile())
-        return std::nullopt;
-    try {
-        ecu::FileRecord file(nativo, ecu::FileRecord::Apertura::Lettura);
+    MappeFile letto;
+    const bool riuscito = ecu::LeggoInFile(percorso, [&letto, &percorso](ecu::FileRecord &file) {
         if (file.NumeroRecord() != FM::NumeroRighe)
-            return std::nullopt;
-        MappeFile letto;
+            throw ecu::ErroreFile("map file of another length",
+                                  shell::TestoSegnalazioni("FILE_CORTO")
+                                      .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)),
+                                           QString::number(file.NumeroRecord()), QString::number(FM::NumeroRighe)));
         for (int m = 0; m < NumeroMappe; ++m)
             for (int r = 0; r < LatoMappa; ++r)
                 for (int c = 0; c < LatoMappa; ++c)
                     letto.numeri[std::size_t(m)][std::size_t(r)][std::size_t(c)] = NumeroRiga(file, RigaCella(M(m), r, c));
         letto.parolaAbilitazione = int(std::lround(NumeroRiga(file, FM::RigaAbilitazione)));
-        return letto;
-    } catch (const ecu::ErroreFile &) {
+    });
+    if (!riuscito)
         return std::nullopt;
-    }
-}
-
-// Writes a map file through a copy that takes its place when complete, line 1 recomputed on
-// the copy; false, the file as it was and the reason naming it recorded (shell::RegistroErroreFile),
-// when it is missing, is not whole (ecu::SalvataggioMappa) or a write fails.
-template <class Scrittura>
-bool ScrivoMappeFile(const QString &percorso, Scrittura scrittura)
-{
-    const QString nativo = shell::PercorsoNativo(percorso);
-    shell::AzzeroErroreFile();
-    if (!QFileInfo(nativo).isFile()) {
-        shell::RegistroErroreFile(shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(nativo)));
-        return false;
-    }
-    try {
-        ecu::SalvataggioMappa copia(nativo);
-        {
-            ecu::FileRecord file(copia.percorso());
-            scrittura(file);
-        }
-        if (copia.sostituisco())
-            return true;
-        shell::RegistroErroreFile(ecu::MotivoNonScritto(nativo, shell::UltimoErroreFile()));
-        return false;
-    } catch (const ecu::ErroreFile &e) {
-        shell::RegistroErroreFile(ecu::MotivoNonScritto(nativo, e.motivo()));
-        return false;
-    }
+    return letto;
 }
 
 // Writes the word into line n unless the line already holds it, in whichever form: a record
@@ -380,7 +351,7 @@ bool SalvoTaratureOnline()
     const bool tabella = s.AbilitazioneEcu >= 0 ? TabellaAttivaOnline(s.AbilitazioneEcu) : Acceso(p.AbilArricchimento[0]);
     const bool auto_ = s.AbilitazioneEcu >= 0 ? AutoadattativitaAttivaOnline(s.AbilitazioneEcu)
                                                : Acceso(p.AbilArricchimento[1]);
-    const bool scritto = ScrivoMappeFile(ecu::FileMappe::PercorsoLavoro(), [&](ecu::FileRecord &file) {
+    const bool scritto = ecu::SalvoInCopia<ecu::SalvataggioMappa>(ecu::FileMappe::PercorsoLavoro(), [&](ecu::FileRecord &file) {
         for (int m = 0; m < NumeroMappe; ++m)
             for (int r = 0; r < LatoMappa; ++r)
                 for (int c = 0; c < LatoMappa; ++c) {
@@ -502,7 +473,7 @@ bool SalvoTaratureOffline(const VistaArricchim &vista, const QString &percorso)
 {
     StatoArricchim &s = statoArricchim();
     ecu::Parametri &p = ecu::parametri();
-    const bool scritto = ScrivoMappeFile(percorso, [&](ecu::FileRecord &file) {
+    const bool scritto = ecu::SalvoInCopia<ecu::SalvataggioMappa>(percorso, [&](ecu::FileRecord &file) {
         for (int r = 0; r < LatoMappa; ++r)
             for (int c = 0; c < LatoMappa; ++c) {
                 const auto ri = std::size_t(r), ci = std::size_t(c);

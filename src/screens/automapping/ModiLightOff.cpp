@@ -74,11 +74,6 @@ void ModiLightOff::Disposizione()
     TastoSalva.setEnabled(false);
 }
 
-void ModiLightOff::Avviso(const char *chiave) const
-{
-    Segnalo(Testo(QString::fromLatin1(chiave)));
-}
-
 void ModiLightOff::VisualizzoParametri()
 {
     DatoDC(0).setCaption(QString::number(ModiM.Value()));
@@ -107,7 +102,7 @@ void ModiLightOff::Leggo(const QString &percorso)
     if (SetValido())
         VisualizzoParametri();
     else
-        Avviso("SEGNALAZIONE.1");
+        Segnalo(Testo(QStringLiteral("SEGNALAZIONE.1")) + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     AbilitoCorrezioni(SetValido());
     AbilitoTastiFile();
 }

@@ -48,7 +48,6 @@ protected:
 
 private:
     void Disposizione();
-    void Avviso(const char *chiave) const;
     // VisualizzoParametriModiLightOff: the line of the set read, the sliders where they are.
     void VisualizzoParametri();
 };

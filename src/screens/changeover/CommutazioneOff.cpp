@@ -4,6 +4,7 @@
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
 #include "screens/Disposizione.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -125,6 +126,9 @@ void CommutazioneOff::Leggo(const QString &percorso)
 {
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     ImpostoSetValido(ecu::LeggoParametriCommutazione(set.Parametri()));
+    // A set that could not be read is told, naming the file and why.
+    if (!SetValido())
+        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     NomeFileSelezionato.setCaption(percorso);
     ecu::VisualizzoParametriCommutazione(*this);
     DatoComm.forEach([](int, platform::TextBox &casella) { casella.setBackColor(platform::colour::White); });
@@ -163,7 +167,8 @@ std::function<void()> CommutazioneOff::ConservoCopie()
 
 void CommutazioneOff::SalvataggioFallito()
 {
-    Avviso("SEGNALAZIONE.0");
+    // With the file and the reason the save recorded.
+    Segnalo(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.0"))));
 }
 
 int CommutazioneOff::Chiedo(files::Domanda domanda)

@@ -188,11 +188,6 @@ void SerbatoioOff::ControlloFallito()
     // The check has told what is wrong already.
 }
 
-void SerbatoioOff::LetturaFallita() const
-{
-    Segnalo(TestoRifiuto());
-}
-
 bool SerbatoioOff::Cambiamenti() const
 {
     return SetValido() && ControlloCambiamenti();
@@ -213,7 +208,8 @@ void SerbatoioOff::Leggo(const QString &percorso)
             MostroUnita();
         NomeFileSelezionato.setCaption(percorso);
     } else {
-        LetturaFallita();
+        // Told with the rules its values must keep, then the file and why.
+        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     }
     TastoFile.setEnabled(true);
     AbilitoSet(SetValido());

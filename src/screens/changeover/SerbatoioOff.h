@@ -36,8 +36,6 @@ public:
     // files::EditorOffline
     bool ControlloDati() override;
     void ControlloFallito() override;
-    // A set that cannot be read: told with the rules its values must keep.
-    void LetturaFallita() const;
     bool Cambiamenti() const override;
     QString TestoRifiuto() const override;
     void Leggo(const QString &percorso) override;

@@ -1,5 +1,6 @@
 #include "screens/diagnostics/Diagnostica.h"
 
+#include "diagnostics/AvvisoDatabase.h"
 #include "diagnostics/CalibrazioneImmagine.h"
 #include "diagnostics/MemoriaGuasti.h"
 #include "diagnostics/Stato.h"
@@ -26,7 +27,6 @@
 #include "shell/Videate.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSignalBlocker>
@@ -653,8 +653,7 @@ QString Diagnostica::MessaggioFisso() const
             return Testo(QStringLiteral("SEGNALAZIONE1.7"));
         // The database, not the ECU, keeps the calibration from being read: its file and why.
         if (!d().FileDatabaseNonLetto.isEmpty())
-            return Testo(QStringLiteral("SEGNALAZIONE1.15"))
-                .arg(QDir::toNativeSeparators(d().FileDatabaseNonLetto), d().MotivoDatabaseNonLetto);
+            return TestoDatabaseNonLetto(Testo(QStringLiteral("SEGNALAZIONE1.15")));
         return Testo(QStringLiteral("SEGNALAZIONE1.3"));
     }
     // A calibration saved into the working image, by this opening or an earlier one, has not

@@ -119,24 +119,23 @@ bool ModelloConPhi()
 
 bool PrendoDatiFileImpianto(const QString &fileParametri, const QString &fileMappe)
 {
-    if (!shell::EsisteFile(fileParametri) || !shell::EsisteFile(fileMappe))
-        return false;
-    // Read into copies: a file that fails half-way leaves the set as it was.
+    // Read into copies: a file that fails half-way leaves the set as it was; the reason of a
+    // failure is recorded, naming the file (ecu::LeggoInFile).
     ecu::Parametri p = ecu::parametri();
     ecu::StatoInstallazione inst = ecu::installazione();
     DiagnosiImpianto d = diagnosi;
-    try {
-        {
-            ecu::FileRecord mappe(shell::PercorsoNativo(fileMappe), ecu::FileRecord::Apertura::Lettura);
-            LettoreSet riga{mappe};
-            for (int i = 0; i < ecu::NumeroLimiti; ++i) {
-                const auto k = std::size_t(i);
-                Entrambi(p.LimitiGiri[k], riga(ecu::FileMappe::PrimaRigaGiri + i));
-                Entrambi(p.LimitiMAP[k], riga(ecu::FileMappe::PrimaRigaMAP + i));
-                ecu::MemorizzoTPS(p, inst, i, riga(ecu::FileMappe::PrimaRigaTPS + i));
-            }
+    const bool mappeLette = ecu::LeggoInFile(fileMappe, [&p, &inst](ecu::FileRecord &mappe) {
+        LettoreSet riga{mappe};
+        for (int i = 0; i < ecu::NumeroLimiti; ++i) {
+            const auto k = std::size_t(i);
+            Entrambi(p.LimitiGiri[k], riga(ecu::FileMappe::PrimaRigaGiri + i));
+            Entrambi(p.LimitiMAP[k], riga(ecu::FileMappe::PrimaRigaMAP + i));
+            ecu::MemorizzoTPS(p, inst, i, riga(ecu::FileMappe::PrimaRigaTPS + i));
         }
-        ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
+    });
+    if (!mappeLette)
+        return false;
+    const bool letto = ecu::LeggoInFile(fileParametri, [&p, &inst, &d](ecu::FileRecord &file) {
         LettoreSet record{file};
         for (const VoceImpianto &v : Voci)
             Entrambi(p.*v.record, record(v.numeroRecord));
@@ -170,10 +169,9 @@ bool PrendoDatiFileImpianto(const QString &fileParametri, const QString &fileMap
             sp.Diagnosi = sp.DiagnosiSalvata = FlagDiagnosi(file, 481, sonda == 0 ? 3 : 5, sonda == 0 ? "P1130" : "P1150");
         }
         d.DiagnosiGiri = d.DiagnosiGiriSalvata = FlagDiagnosi(file, 483, 2, "P1335");
-    } catch (const ecu::ErroreFile &e) {
-        shell::RegistroErroreFile(e.motivo());
+    });
+    if (!letto)
         return false;
-    }
     ecu::parametri() = p;
     ecu::installazione() = inst;
     diagnosi = d;
@@ -200,15 +198,12 @@ QString LeggoSoftwareImmagine(const QString &fileParametri)
 
 QString LeggoCodiceHardware(const QString &fileParametri, const QString &softwareImmagine)
 {
-    if (!shell::EsisteFile(fileParametri))
-        return {};
-    try {
-        ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
+    QString codice;
+    ecu::LeggoInFile(fileParametri, [&codice, &softwareImmagine](ecu::FileRecord &file) {
         const bool diretta = Bit(file.Valore(R::TipoImpianto).value_or(0), 4);
-        return QStringLiteral("%1%2").arg(diretta ? "QN232" : "QN231", softwareImmagine.right(3));
-    } catch (const ecu::ErroreFile &) {
-        return {};
-    }
+        codice = QStringLiteral("%1%2").arg(diretta ? "QN232" : "QN231", softwareImmagine.right(3));
+    });
+    return codice;
 }
 
 bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMappe)

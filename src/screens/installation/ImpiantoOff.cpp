@@ -262,6 +262,7 @@ void ImpiantoOff::Leggo(const QString &percorso)
     // The fault-code table is built again for the set's software (characters 6 to 8 of its
     // identifier), so that the screens opened after this one find it as that software has it.
     diagnostics::InitCodiciDiagnostica(kline::VersioneSoftwareDa(software));
+    avvisoDatabase_.Segnalo();
     const QString hardware = LeggoCodiceHardware(set.Parametri(), software);
     bool valido = false;
     if (!hardware.isEmpty())
@@ -285,7 +286,7 @@ void ImpiantoOff::Leggo(const QString &percorso)
         VisualizzoTelaio(hardware);
         Cilindrata.setText(platform::formatNumber(par().CilindrataMotore.Valore, u"#0"));
     } else {
-        Segnalo(Testo(QStringLiteral("SEGNALAZIONE.0")));
+        Segnalo(Testo(QStringLiteral("SEGNALAZIONE.0")) + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     }
     ImpostoSetValido(valido);
     AbilitoTastiFile();

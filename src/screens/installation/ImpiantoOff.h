@@ -7,6 +7,7 @@
 // the offline editors' file cycle, with this editor's check, change test, reader and writer.
 // A set is taken only whole: the cycle refuses a damaged one with this editor's message, and
 // the set shown before stays.
+#include "diagnostics/AvvisoDatabase.h"
 #include "screens/VideataOffline.h"
 #include "screens/installation/TelaioImpianto.h"
 
@@ -56,6 +57,8 @@ private:
     void CaricoNumeroCilindri(const QString &codiceHardware);
 
     QString codiceHardware_;
+    // A diagnostics database that the table of this opening could not read, told once.
+    diagnostics::AvvisoDatabase avvisoDatabase_;
 };
 
 // Registers the editor as the tuning option 0 offline.

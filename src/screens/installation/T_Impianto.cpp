@@ -486,6 +486,8 @@ void T_Impianto::Apertura()
         ecu::stato().DatiTempoReale[1].Stato[std::size_t(i)] = -1;
     IniettoreDigitato = false;
     ImpostoStartList();
+    // The diagnosis flags follow the table built at link-up.
+    avvisoDatabase_.Segnalo();
     PrendoDatiFileImpianto(FileParametri(), FileMappe());
     AggiornoStatoGuidato();
     VisualizzoTelaio(CodiceHardware8());

@@ -7,6 +7,7 @@
 // writes the three sets back (code 421), and once they are answered saves into the working
 // files what the ECU took (ScrittureVideata.h): the last confirmation closes the screen, a set
 // the ECU did not take is told, kept out of the files, and ends the guided installation.
+#include "diagnostics/AvvisoDatabase.h"
 #include "ecu/Parametri.h"
 #include "ecu/Risposta.h"
 #include "ecu/Videata.h"
@@ -93,6 +94,8 @@ private:
     ScrittureVideata scritture_;
     // The installer's values at a time-out of the start reads, put back over the re-read.
     std::optional<ecu::Parametri> valoriInstallatore_;
+    // A diagnostics database that the table of this opening could not read, told once.
+    diagnostics::AvvisoDatabase avvisoDatabase_;
     // Last: made once the members above are, gone before them.
     AperturaVideata<T_Impianto> apertura_{*this};
 };

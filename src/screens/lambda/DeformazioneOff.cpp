@@ -549,7 +549,7 @@ void DeformazioneOff::Leggo(const QString &percorso)
     if (SetValido())
         MostroSonda();
     else
-        Avviso(QStringLiteral("SEGNALAZIONE.0"));
+        Segnalo(Testo(QStringLiteral("SEGNALAZIONE.0")) + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     TastoFile.setEnabled(shell::edizione().EdizioneKPW);
     TastoSalva.setEnabled(SetValido() && shell::edizione().EdizioneKPW);
 }

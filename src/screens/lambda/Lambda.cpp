@@ -11,7 +11,6 @@
 #include "ecu/live/TestiLive.h"
 #include "screens/CodaScritture.h"
 #include "screens/FiltroCaselle.h"
-#include "screens/ScritturaInCopia.h"
 #include "screens/lambda/LambdaComune.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -88,19 +87,14 @@ void SegnoModifiche()
         s.ParametriModificati = !s.ProceduraGuidataAttiva;
 }
 
-// Reads the whole file into a copy of the records; the records take it only on success.
+// Reads the whole file into a copy of the records; the records take it only on success (the
+// reason of a failure recorded, naming the file: ecu::LeggoInFile).
 template <class Lettura>
 bool LeggoInCopia(const QString &percorso, Lettura lettura)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
     ecu::Parametri p = ecu::parametri();
-    try {
-        ecu::FileRecord file(shell::PercorsoNativo(percorso), ecu::FileRecord::Apertura::Lettura);
-        lettura(file, p);
-    } catch (const ecu::ErroreFile &) {
+    if (!ecu::LeggoInFile(percorso, [&lettura, &p](ecu::FileRecord &file) { lettura(file, p); }))
         return false;
-    }
     ecu::parametri() = p;
     return true;
 }
@@ -201,14 +195,13 @@ bool PrendoDatiFileLambda(const QString &percorso)
 
 bool SalvoTaratureLambda(const QString &percorso)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
     ecu::Parametri &p = ecu::parametri();
     // Every field must fit its ECU field: the write builders check the same.
     try {
         for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda)
             ecu::PayloadSondaLambda(p, sonda, 0);
     } catch (const ecu::ErroreValore &) {
+        ecu::RegistroNonScritto(percorso, QString());
         return false;
     }
     const auto prima = p.SondaLambda;
@@ -218,7 +211,7 @@ bool SalvoTaratureLambda(const QString &percorso)
         if (!montata || montata != Montata(p.AbilSensoriLambda.ValoreSalvato, sonda))
             p.SondaLambda[std::size_t(sonda)].Diagnosi = false;
     }
-    const bool scritto = ScrivoInCopia(percorso, [&p](ecu::FileRecord &file) {
+    const bool scritto = ecu::SalvoInCopia(percorso, [&p](ecu::FileRecord &file) {
         file.ScrivoValore(RecordAbilSensori, shell::Arrotondo(p.AbilSensoriLambda.Valore, 0));
         for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
             ecu::ParametriSonda &s = p.SondaLambda[std::size_t(sonda)];
@@ -386,10 +379,8 @@ bool PrendoOpzioneDeformazione(const QString &percorso)
 
 bool SalvoTaratureDeformazione(const QString &percorso)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
     ecu::Parametri &p = ecu::parametri();
-    for (const ecu::DeformazioneLambda &d : p.DeformazioneSonda) {
+    const auto entra = [](const ecu::DeformazioneLambda &d) {
         if (!ecu::EntraNelCampo(d.Config.Valore, 1))
             return false;
         for (const auto *m : {&d.MappaAnt, &d.MappaRit})
@@ -397,8 +388,15 @@ bool SalvoTaratureDeformazione(const QString &percorso)
                 for (const ecu::CellaDeformazione &c : riga)
                     if (!ecu::EntraNellaParola(c.Valore))
                         return false;
+        return true;
+    };
+    for (const ecu::DeformazioneLambda &d : p.DeformazioneSonda) {
+        if (!entra(d)) {
+            ecu::RegistroNonScritto(percorso, QString());
+            return false;
+        }
     }
-    const bool scritto = ScrivoInCopia(percorso, [&p](ecu::FileRecord &file) {
+    const bool scritto = ecu::SalvoInCopia(percorso, [&p](ecu::FileRecord &file) {
         for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
             file.ScrivoValore(RecordConfigSonda(sonda), shell::Arrotondo(p.DeformazioneSonda[std::size_t(sonda)].Config.Valore, 0));
             for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {

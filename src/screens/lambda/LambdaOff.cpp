@@ -449,6 +449,7 @@ void LambdaOff::Leggo(const QString &percorso)
     // decide which diagnosis boxes are shown.
     versioneSet_ = kline::VersioneSoftwareDa(LeggoSoftwareImmagine(set.Parametri()));
     diagnostics::InitCodiciDiagnostica(versioneSet_);
+    avvisoDatabase_.Segnalo();
     ImpostoSetValido(PrendoDatiFileLambda(set.Parametri()));
     NomeFileSelezionato.setCaption(percorso);
     // Lines drawn for the set before would stand for levels it does not hold.
@@ -457,7 +458,7 @@ void LambdaOff::Leggo(const QString &percorso)
     if (letto)
         VisualizzoDatiLambda(*this, SondaCorrente());
     else
-        Segnalo(TestoRifiuto());
+        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     BoxSonda.setEnabled(letto);
     BoxSonda.setVisible(letto);
     BoxInfLambda.setEnabled(letto);

@@ -6,6 +6,7 @@
 // each drawn as a dotted line across a still chart of 300 samples by 0..5000 mV, and SALVA
 // saves the set under a chosen name with its image rebuilt: the offline editors' file cycle
 // with this editor's check, change test, reader and writer. Nothing is sent to the ECU.
+#include "diagnostics/AvvisoDatabase.h"
 #include "platform/forms/LineShape.h"
 #include "screens/VideataOffline.h"
 #include "screens/lambda/TelaioLambda.h"
@@ -84,6 +85,8 @@ private:
     int versioneSet_ = 0;
     FaseTaraturaLambda fase_ = FaseTaraturaLambda::Nessuna;
     bool fineInCorso_ = false;
+    // A diagnostics database that the table of this opening could not read, told once.
+    diagnostics::AvvisoDatabase avvisoDatabase_;
 };
 
 // For both probes the configuration word and the two thresholds, value and saved copy, := 0;

@@ -216,6 +216,8 @@ void T_Lambda::Apertura()
     if (shell::AreaVideate())
         shell::DimensionoVideata(*this, 0);
     ImpostoTesti();
+    // The diagnosis options follow the table built at link-up.
+    avvisoDatabase_.Segnalo();
 
     // The chart ranges: samples 0..300 across, both probe signals 0..5000.
     auto &live = ecu::statoLive();

@@ -17,6 +17,7 @@
 // starts it on the probe shown, AvantiLambda starts the sampling, AnnullaLambda cancels; its
 // step runs on each live answer and the small chart traces the probe's signal with the two
 // threshold lines across it.
+#include "diagnostics/AvvisoDatabase.h"
 #include "ecu/Stato.h"
 #include "ecu/Videata.h"
 #include "ecu/live/BracciGrafici.h"
@@ -137,6 +138,8 @@ private:
     // The probes whose threshold learning was completed on this visit: the guided AVANTI
     // leaves an enabled probe only once it has been learned.
     std::array<bool, ecu::NumeroSonde> apprese_{};
+    // A diagnostics database that the table of this opening could not read, told once.
+    diagnostics::AvvisoDatabase avvisoDatabase_;
     // Last: made once the members above are, gone before them.
     AperturaVideata<T_Lambda> apertura_;
 };

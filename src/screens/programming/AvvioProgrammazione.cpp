@@ -377,8 +377,9 @@ QString PreparoCaricatore(const QString &base)
     if (base.isEmpty())
         return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40"));
     const QString file = shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\' + base + QStringLiteral(".S19"));
+    // The file gone since the box listed it: named, as the installer looks for it.
     if (!shell::EsisteFile(file))
-        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41"));
+        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41")).arg(shell::PercorsoMostrato(file));
     const EsitoControllo e = ControlloFileDownload(file, TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
     if (!e.valido()) {
         qCWarning(logProgrammazione).noquote() << "loader programming refused:" << file << DescrivoEsito(e);

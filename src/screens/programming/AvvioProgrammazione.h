@@ -76,8 +76,8 @@ void AnnulloCorsa();
 
 // The loader programming's file: the pre-run check of CARICATORE\<base>.S19; on success
 // PercorsoSoftware, the loader range and the read flags cleared. The refusal's text ("" when
-// it may go): none chosen ("SEGNALAZIONE_40"), the file gone ("SEGNALAZIONE_41"), or the
-// file and what is wrong with it (TestoScarto).
+// it may go): none chosen ("SEGNALAZIONE_40"), the file gone ("SEGNALAZIONE_41", naming it),
+// or the file and what is wrong with it (TestoScarto).
 QString PreparoCaricatore(const QString &base);
 
 } // namespace programming

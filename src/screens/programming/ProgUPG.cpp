@@ -25,6 +25,7 @@
 #include "shell/Videate.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -273,8 +274,8 @@ void ProgUPG::ClickAggiorna()
     const PreparazioneAggiornamento preparazione = PreparoFileAggiornamento(link.LivelloCaricatore, identita.CodiceHardware);
     const std::optional<FileAggiornamento> &file = preparazione.File;
     if (!file) {
-        // A damaged file is named with its reason; a missing one by the general text.
-        Segnalazione1.setCaption(preparazione.Scartato.isEmpty() ? TestoProgUPG("SEGNALAZIONE1.1")
+        // A damaged file is named with its reason; a missing one with where it was looked for.
+        Segnalazione1.setCaption(preparazione.Scartato.isEmpty() ? TestoProgUPG("SEGNALAZIONE1.1").arg(preparazione.Mancante)
                                                                   : TestoScarto(preparazione.Scartato, preparazione.Esito));
         return;
     }
@@ -296,9 +297,13 @@ void ProgUPG::ClickAggiorna()
     l.MatricolaIdentificata = identita.Matricola;
     l.MatricolaAggiornata = ModificoMatricola(identita.Matricola);
     const QString serie = l.MatricolaAggiornata;
-    if (!shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("TEMP\\") + serie + u'\\'))) {
+    const QString cartella = shell::PercorsoProgramma(QStringLiteral("TEMP\\") + serie + u'\\');
+    shell::AzzeroErroreFile();
+    if (!shell::CreoPercorso(cartella)) {
         qCWarning(logProgrammazione).noquote() << "software update refused: cannot create the working folder of" << serie;
-        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.2"));
+        // The folder named, with the disk's reason.
+        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.29").arg(shell::PercorsoMostrato(QDir::cleanPath(cartella)),
+                                                                      shell::UltimoErroreFile()));
         return;
     }
     for (const char *temporaneo : {shell::NomeFileOrbMappa, shell::NomeFileMappa})

@@ -72,34 +72,26 @@ bool PrendoDatiFileGiri(const QString &percorso)
 
 bool SalvoParametriGiri(const QString &percorso)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
     auto &g = ecu::parametri().ParametriGiri;
     const auto valori = ecu::ValoriEcuGiri(ecu::parametri(), ecu::statoGiri(), 0);
     for (int campo = 0; campo <= ecu::UltimoCampoSalvato; ++campo) {
-        if (!ecu::EntraNelCampo(valori[std::size_t(campo)], ecu::NumByteGiri(campo)))
+        if (!ecu::EntraNelCampo(valori[std::size_t(campo)], ecu::NumByteGiri(campo))) {
+            ecu::RegistroNonScritto(percorso, QString());
             return false;
+        }
     }
     // A source switched off or changed since the last save takes the diagnosis off with it.
     DiagnosiImpianto d = diagnosiImpianto();
     const auto &sorgente = g[C::SegnaleGiri];
     if (sorgente.Valore == 0 || sorgente.Valore != sorgente.ValoreSalvato)
         d.DiagnosiGiri = 0;
-    try {
-        ecu::CopiaDiLavoro copia(shell::PercorsoNativo(percorso));
-        {
-            ecu::FileRecord file(copia.percorso());
-            for (int campo = 0; campo <= ecu::UltimoCampoSalvato; ++campo)
-                file.ScrivoValore(ecu::RecordGiri[std::size_t(campo)], valori[std::size_t(campo)]);
-            diagnostics::SalvoDiagnosiGiri(file, d.DiagnosiGiri, d.DiagnosiGiriSalvata);
-        }
-        if (!copia.sostituisco())
-            return false;
-    } catch (const ecu::ErroreFile &) {
+    const bool salvato = ecu::SalvoInCopia(percorso, [&valori, &d](ecu::FileRecord &file) {
+        for (int campo = 0; campo <= ecu::UltimoCampoSalvato; ++campo)
+            file.ScrivoValore(ecu::RecordGiri[std::size_t(campo)], valori[std::size_t(campo)]);
+        diagnostics::SalvoDiagnosiGiri(file, d.DiagnosiGiri, d.DiagnosiGiriSalvata);
+    });
+    if (!salvato)
         return false;
-    } catch (const ecu::ErroreValore &) {
-        return false;
-    }
     for (int campo = 0; campo <= ecu::UltimoCampoSalvato; ++campo) {
         auto &r = g[std::size_t(campo)];
         r.ValoreSalvato = r.ValoreFile = r.Valore;

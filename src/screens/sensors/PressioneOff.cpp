@@ -281,6 +281,8 @@ void PressioneOff::Leggo(const QString &percorso)
         if (descrizione_.nomeImmagine)
             NomeFileSelezionato.setCaption(percorso);
     } else {
+        // The file and why it could not be read.
+        motivo_ = MotivoNonLetto(percorso, set.copiaParametri);
         ControlloFallito();
     }
     AbilitoTastiFile();

@@ -90,15 +90,10 @@ bool PrendoDatiFile(SensorePressione sensore, VistaTaratura *vista, const QStrin
         if (offline && vista)
             vista->MostroNomeFile(percorso);
     };
-    if (!shell::EsisteFile(percorso)) {
-        mostro();
-        return false;
-    }
     const SetTaratura &set = ecu::SetDi(sensore);
     // Read into a copy: a file that fails half-way leaves the set as it was.
     ecu::Parametri p = ecu::parametri();
-    try {
-        ecu::FileRecord file(shell::PercorsoNativo(percorso), ecu::FileRecord::Apertura::Lettura);
+    const bool letto = ecu::LeggoInFile(percorso, [&](ecu::FileRecord &file) {
         auto valore = [&file](int n) { return file.Valore(n).value_or(0.0); };
         auto basso = [&](int n) { return double(qint64(std::llround(valore(n))) & 0xFF); };
         Entrambi(p.*set.TipoImpianto, basso(ecu::RecordTipoImpianto));
@@ -114,12 +109,11 @@ bool PrendoDatiFile(SensorePressione sensore, VistaTaratura *vista, const QStrin
                 v = ecu::FisicoOPredefinito(sensore, r.campo == set.FisMinimo, v);
             Entrambi(p.*r.campo, v);
         }
-    } catch (const ecu::ErroreFile &) {
-        mostro();
-        return false;
-    }
-    ecu::parametri() = p;
+    });
     mostro();
+    if (!letto)
+        return false;
+    ecu::parametri() = p;
     return true;
 }
 
@@ -182,27 +176,19 @@ void CalcoloCoefficienti(SensorePressione sensore)
 
 bool SalvoTarature(SensorePressione sensore, const QString &percorso, bool segnoModificati)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
     const SetTaratura &set = ecu::SetDi(sensore);
     ecu::Parametri &p = ecu::parametri();
     const bool giri = GiriConPunti(sensore);
-    try {
-        ecu::CopiaDiLavoro copia(shell::PercorsoNativo(percorso));
-        {
-            ecu::FileRecord file(copia.percorso());
-            if (giri) {
-                for (const RecordSet &r : RecordGiri(set))
-                    file.ScrivoValore(r.numero, (p.*r.campo).Valore);
-            }
-            for (const RecordSet &r : RecordPunti(set))
+    const bool salvato = ecu::SalvoInCopia(percorso, [&set, &p, giri](ecu::FileRecord &file) {
+        if (giri) {
+            for (const RecordSet &r : RecordGiri(set))
                 file.ScrivoValore(r.numero, (p.*r.campo).Valore);
         }
-        if (!copia.sostituisco())
-            return false;
-    } catch (const ecu::ErroreFile &) {
+        for (const RecordSet &r : RecordPunti(set))
+            file.ScrivoValore(r.numero, (p.*r.campo).Valore);
+    });
+    if (!salvato)
         return false;
-    }
     if (giri) {
         for (const RecordSet &r : RecordGiri(set))
             (p.*r.campo).ValoreSalvato = (p.*r.campo).Valore;

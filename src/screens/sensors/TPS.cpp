@@ -60,13 +60,10 @@ bool DiagnosiTPSLeggibile()
 
 bool PrendoDatiFileTPS(const QString &percorso)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
     // Read into copies: a file that fails half-way leaves the set as it was.
     ecu::Parametri p = ecu::parametri();
     DiagnosiImpianto d = diagnosiImpianto();
-    try {
-        ecu::FileRecord file(shell::PercorsoNativo(percorso), ecu::FileRecord::Apertura::Lettura);
+    const bool letto = ecu::LeggoInFile(percorso, [&p, &d](ecu::FileRecord &file) {
         for (const RecordTPS &r : Records) {
             double v = file.Valore(r.numero).value_or(0.0);
             if (r.numByte == 1)
@@ -75,9 +72,9 @@ bool PrendoDatiFileTPS(const QString &percorso)
         }
         const bool bit = (std::llround(file.Valore(RecordDiagnosiTPS).value_or(0.0)) >> BitDiagnosiTPS) & 1;
         d.DiagnosiTPS = d.DiagnosiTPSSalvata = DiagnosiTPSLeggibile() && bit ? 1 : 0;
-    } catch (const ecu::ErroreFile &) {
+    });
+    if (!letto)
         return false;
-    }
     ecu::parametri() = p;
     diagnosiImpianto() = d;
     CalcoloMinMaxTPS();
@@ -104,33 +101,25 @@ void VisualizzoTaraturaTPS(VistaTaraturaTPS &vista)
 
 bool SalvoTaratureTPS(const QString &percorso)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
     ecu::Parametri &p = ecu::parametri();
     for (const RecordTPS &r : Records) {
-        if (!ecu::EntraNelCampo((p.*r.campo).Valore, r.numByte))
+        if (!ecu::EntraNelCampo((p.*r.campo).Valore, r.numByte)) {
+            ecu::RegistroNonScritto(percorso, QString());
             return false;
+        }
     }
     // A sensor switched off or changed since the last save takes the diagnosis off with it.
     DiagnosiImpianto d = diagnosiImpianto();
     const auto &sensore = p.AbilSensoriTPS;
     if (!Bit0(sensore.Valore) || Bit0(sensore.Valore) != Bit0(sensore.ValoreSalvato))
         d.DiagnosiTPS = 0;
-    try {
-        ecu::CopiaDiLavoro copia(shell::PercorsoNativo(percorso));
-        {
-            ecu::FileRecord file(copia.percorso());
-            for (const RecordTPS &r : Records)
-                file.ScrivoValore(r.numero, std::floor((p.*r.campo).Valore + 0.5));
-            diagnostics::SalvoDiagnosiTPS(file, d.DiagnosiTPS, d.DiagnosiTPSSalvata);
-        }
-        if (!copia.sostituisco())
-            return false;
-    } catch (const ecu::ErroreFile &) {
+    const bool salvato = ecu::SalvoInCopia(percorso, [&p, &d](ecu::FileRecord &file) {
+        for (const RecordTPS &r : Records)
+            file.ScrivoValore(r.numero, std::floor((p.*r.campo).Valore + 0.5));
+        diagnostics::SalvoDiagnosiTPS(file, d.DiagnosiTPS, d.DiagnosiTPSSalvata);
+    });
+    if (!salvato)
         return false;
-    } catch (const ecu::ErroreValore &) {
-        return false;
-    }
     for (const RecordTPS &r : Records)
         (p.*r.campo).ValoreSalvato = (p.*r.campo).Valore;
     diagnosiImpianto() = d;

@@ -422,6 +422,7 @@ void TPSOff::Leggo(const QString &percorso)
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     // The fault-code table of the set's software decides whether P1120 is shown.
     diagnostics::InitCodiciDiagnostica(kline::VersioneSoftwareDa(LeggoSoftwareImmagine(set.Parametri())));
+    avvisoDatabase_.Segnalo();
     ImpostoSetValido(PrendoDatiFileTPS(set.Parametri()));
     NomeFileSelezionato.setCaption(percorso);
     if (SetValido()) {
@@ -429,7 +430,7 @@ void TPSOff::Leggo(const QString &percorso)
         VisualizzoTaraturaTPS(*this);
         LineeDelSet();
     } else {
-        Segnalo(TestoRifiuto());
+        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     }
     IniTarTPS.setEnabled(true);
     AbilitoTastiFile();

@@ -5,6 +5,7 @@
 // maximum (converter counts), computes the calibration from them on a still chart, and in
 // the KPW edition saves the set under a chosen name with its image rebuilt: the offline
 // editors' file cycle with this editor's check, change test, reader and writer.
+#include "diagnostics/AvvisoDatabase.h"
 #include "platform/forms/LineShape.h"
 #include "platform/forms/PictureBox.h"
 #include "screens/VideataOffline.h"
@@ -107,6 +108,8 @@ private:
 
     bool accettata_ = true;
     bool invertito_ = false;
+    // A diagnostics database that the table of this opening could not read, told once.
+    diagnostics::AvvisoDatabase avvisoDatabase_;
 };
 
 // Registers the editor under "TPSOff" (tuning option 3 offline).

@@ -279,6 +279,8 @@ void T_Giri::Apertura()
     codaMessaggi().Fermo();
     PreparoLetturaCoda(ecu::LidGiri, ecu::CodiceLetturaGiri, s.SequenzaMessaggi);
 
+    // The diagnosis option follows the table built at link-up.
+    avvisoDatabase_.Segnalo();
     // The working file's set at once; the ECU's replaces it when its read comes.
     PrendoDatiFileGiri(FileParametriLavoro());
     RiempioSegnali();

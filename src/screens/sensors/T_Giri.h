@@ -13,6 +13,7 @@
 // Every control set from code is disabled while it is set, so its click action (a catalogue
 // lookup, a write) never runs; only the diagnosis box's rule runs on a change from code while
 // the box is enabled.
+#include "diagnostics/AvvisoDatabase.h"
 #include "ecu/Risposta.h"
 #include "ecu/Videata.h"
 #include "ecu/sensors/ParametriGiri.h"
@@ -156,6 +157,8 @@ private:
     std::optional<decltype(ecu::Parametri::ParametriGiri)> valoriInstallatore_;
     // A catalogue that does not open for the screen's lookups is told, once an opening.
     AvvisoCatalogo catalogo_{"CATALOGO_ILLEGGIBILE_GIRI"};
+    // A diagnostics database that the table of this opening could not read, told once.
+    diagnostics::AvvisoDatabase avvisoDatabase_;
     // Last: made once the members above are, gone before them.
     AperturaVideata<T_Giri> apertura_{*this};
 };

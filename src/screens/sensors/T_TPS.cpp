@@ -245,6 +245,8 @@ void T_TPS::Apertura()
 {
     auto &sh = shell::stato();
     sh.VideataAttiva = CodiceT_TPS;
+    // The diagnosis option follows the table built at link-up.
+    avvisoDatabase_.Segnalo();
     const QColor sfondo = shell::ColoreQt(shell::edizione().ColoreSfondo);
     for (QWidget *w : std::initializer_list<QWidget *>{this, &BoxTPS, &P_TPS, &AbilSensTPS(0), &AbilSensTPS(1)})
         ColoroSfondo(*w, sfondo);

@@ -9,6 +9,7 @@
 // self-learning (ApprendimentoTPS.h) with its chart: IniTarTPS starts it (or, in the guided
 // installation, InAutomatico once the sensor's write is confirmed), AnnullaTPS cancels it.
 #include "charts/GraficoVideata.h"
+#include "diagnostics/AvvisoDatabase.h"
 #include "ecu/Risposta.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
@@ -119,6 +120,8 @@ private:
     // The outcome of the set's writes, and the leaving that follows it.
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
+    // A diagnostics database that the table of this opening could not read, told once.
+    diagnostics::AvvisoDatabase avvisoDatabase_;
     // Last: made once the members above are, gone before them.
     AperturaVideata<T_TPS> apertura_{*this};
 };

@@ -12,6 +12,7 @@
 #include "screens/Disposizione.h"
 #include "screens/sensors/SensoriComune.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/PulsantiGuidati.h"
@@ -464,8 +465,10 @@ void VideataPressione::FineUscita(ScrittureVideata::EsitoUscita esito)
         ServiziCoda &s = serviziCoda();
         const bool attivo = s.TimeOutAttivo();
         s.AbilitoTimeOut(false);
-        const bool salvato = SalvoTarature(Sensore(), FileParametriLavoro(), true);
-        Segnalazione.setCaption(salvato ? QString() : Testo(QStringLiteral("SEGNALAZIONE.2")));
+        // A working file not written is told by the main window, with the file and the disk's
+        // reason: the screen closes once the ECU has taken the set.
+        if (!SalvoTarature(Sensore(), FileParametriLavoro(), true))
+            kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.2"))));
         s.AbilitoTimeOut(attivo);
     }
     // The confirmation closes the screen; a write the ECU did not take ends the guided

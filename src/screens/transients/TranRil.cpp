@@ -2,6 +2,7 @@
 
 #include "charts/Disegno.h"
 #include "ecu/ErroreValore.h"
+#include "ecu/FileLavoro.h"
 #include "ecu/Parametri.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
@@ -27,7 +28,6 @@
 #include "shell/Videate.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -96,9 +96,9 @@ void RiportoInFileLavoro(const QByteArray &scrittura)
     const QString file = FileParametriLavoro();
     bool cambiato = false;
     if (!RiportoScritturaTransitori(file, scrittura, cambiato)) {
-        kline::AvvisoInterruzione(shell::ConMotivoFile(kline::TestoInterruzione("FILENONAGGIORNATO")
-                                                           .arg(kline::NomeInsieme(scrittura.left(2)),
-                                                                QDir::toNativeSeparators(file))));
+        kline::AvvisoInterruzione(kline::TestoInterruzione("FILENONAGGIORNATO")
+                                      .arg(kline::NomeInsieme(scrittura.left(2)),
+                                           ecu::MotivoNonScritto(file, shell::UltimoErroreFile())));
         return;
     }
     if (cambiato)

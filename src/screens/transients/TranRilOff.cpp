@@ -193,7 +193,7 @@ void TranRilOff::Leggo(const QString &percorso)
         // Up to software 8 the throttle maximum is not written: its box is read-only.
         Soglia(10).setEnabled(SogliaTPSScrivibile());
     } else {
-        Segnalo(TestoRifiuto());
+        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     }
     SalvaConf.setEnabled(true);
     Ripristina.setEnabled(true);

@@ -7,7 +7,6 @@
 #include "link/Identificazione.h"
 #include "link/StatoLink.h"
 #include "screens/CodaScritture.h"
-#include "screens/ScritturaInCopia.h"
 #include "screens/installation/Impianto.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -313,37 +312,36 @@ bool SogliaTPSScrivibile()
 bool PrendoDatiFileTranRil(const QString &fileParametri, const QString &fileMappe)
 {
     const bool conParametri = shell::EsisteFile(fileParametri), conMappe = shell::EsisteFile(fileMappe);
+    // Neither there: the parameter file is named.
     if (!conParametri && !conMappe)
-        return false;
+        return !ecu::FilePresente(fileParametri).isEmpty();
     if (conParametri) {
         ecu::Parametri p = ecu::parametri();
         ecu::StatoTransitori s = ecu::statoTransitori();
         s.Versione = shell::stato().ModoOffline ? kline::VersioneSoftwareDa(LeggoSoftwareImmagine(fileParametri))
                                                 : kline::stato().VersioneSoftware;
-        try {
-            ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
+        const bool letto = ecu::LeggoInFile(fileParametri, [&p, &s](ecu::FileRecord &file) {
             LetturaFile f(file, p, s);
             if (FilmModel())
                 LeggoFilm(f);
             else
                 LeggoClassica(f, s.Versione);
             LeggoEntrambe(f);
-        } catch (const ecu::ErroreFile &) {
-            // The map file is not read after a failed parameter file.
+        });
+        // The map file is not read after a failed parameter file.
+        if (!letto)
             return false;
-        }
         ecu::parametri() = p;
         ecu::statoTransitori() = s;
     }
     if (conMappe) {
         std::array<std::int32_t, 17> giri{};
-        try {
-            ecu::FileRecord file(shell::PercorsoNativo(fileMappe), ecu::FileRecord::Apertura::Lettura);
+        const bool letto = ecu::LeggoInFile(fileMappe, [&giri](ecu::FileRecord &file) {
             for (std::size_t i = 0; i < giri.size(); ++i)
                 giri[i] = std::int32_t(file.Valore(ecu::FileMappe::PrimaRigaGiri + int(i)).value_or(0.0));
-        } catch (const ecu::ErroreFile &) {
+        });
+        if (!letto)
             return false;
-        }
         ecu::parametri().BreakpointGiri = giri;
     }
     return true;
@@ -384,19 +382,16 @@ bool RiportoScritturaTransitori(const QString &fileParametri, const QByteArray &
         if (w.record > 0)
             scritte.push_back({w.record, parola, w.senzaSegno || w.numByte == 1});
     }
-    if (!shell::EsisteFile(fileParametri))
-        return false;
     bool diverso = false;
-    try {
-        ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
+    const bool letto = ecu::LeggoInFile(fileParametri, [&scritte, &diverso](ecu::FileRecord &file) {
         for (const Scritta &w : scritte)
             diverso = diverso || file.Parola(w.record) != w.parola;
-    } catch (const ecu::ErroreFile &) {
+    });
+    if (!letto)
         return false;
-    }
     if (!diverso)
         return true;
-    const bool scritto = ScrivoInCopia(fileParametri, [&scritte](ecu::FileRecord &file) {
+    const bool scritto = ecu::SalvoInCopia(fileParametri, [&scritte](ecu::FileRecord &file) {
         for (const Scritta &w : scritte)
             file.ScrivoValore(w.record, w.senzaSegno ? double(w.parola) : double(std::int16_t(w.parola)));
     });
@@ -406,16 +401,15 @@ bool RiportoScritturaTransitori(const QString &fileParametri, const QByteArray &
 
 bool SalvoTaratureTranRil(const QString &fileParametri)
 {
-    if (!shell::EsisteFile(fileParametri))
-        return false;
     ecu::Parametri &p = ecu::parametri();
     std::vector<ecu::ParolaTranRil> parole;
     try {
         parole = ParoleDaSalvare(p, ecu::statoTransitori(), VersioneTranRil());
     } catch (const ecu::ErroreValore &) {
+        ecu::RegistroNonScritto(fileParametri, QString());
         return false;
     }
-    const bool scritto = ScrivoInCopia(fileParametri, [&parole](ecu::FileRecord &file) {
+    const bool scritto = ecu::SalvoInCopia(fileParametri, [&parole](ecu::FileRecord &file) {
         for (const ecu::ParolaTranRil &w : parole)
             file.ScrivoValore(w.record, w.parola);
     });

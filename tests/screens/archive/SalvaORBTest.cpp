@@ -287,12 +287,18 @@ TEST_F(SchermoSalva, Save_IncompleteChoiceAndRefusedNames_GetTheirMessage_Nothin
     {
         const char *marca, *modello, *centralina, *nome;
         const char *chiave;
+        int campo = -1;   // a name refused: the box named (its label), with what it holds
+        const char *rifiutato = nullptr;
     };
     const Caso casi[] = {
-        {" ", "PUNTO", "ECU1", "SET", "SEGNALAZIONE1.6"},   {"FIAT", "", "ECU1", "SET", "SEGNALAZIONE1.7"},
-        {"FIAT", "PUNTO", "", "SET", "SEGNALAZIONE1.8"},    {"FIAT", "PUNTO", "ECU1", " ", "SEGNALAZIONE1.9"},
-        {"FIAT", "PUNTO", "ECU1", "A.B", "SEGNALAZIONE1.10"}, {"FI/AT", "PUNTO", "ECU1", "SET", "SEGNALAZIONE1.10"},
-        {"..", "PUNTO", "ECU1", "SET", "SEGNALAZIONE1.10"}, {"FIAT", "PU:NTO", "ECU1", "SET", "SEGNALAZIONE1.10"},
+        {" ", "PUNTO", "ECU1", "SET", "SEGNALAZIONE1.6"},
+        {"FIAT", "", "ECU1", "SET", "SEGNALAZIONE1.7"},
+        {"FIAT", "PUNTO", "", "SET", "SEGNALAZIONE1.8"},
+        {"FIAT", "PUNTO", "ECU1", " ", "SEGNALAZIONE1.9"},
+        {"FIAT", "PUNTO", "ECU1", "A.B", "SEGNALAZIONE1.10", 3, "A.B"},
+        {"FI/AT", "PUNTO", "ECU1", "SET", "SEGNALAZIONE1.10", 0, "FI/AT"},
+        {"..", "PUNTO", "ECU1", "SET", "SEGNALAZIONE1.10", 0, ".."},
+        {"FIAT", "PU:NTO", "ECU1", "SET", "SEGNALAZIONE1.10", 1, "PU:NTO"},
     };
     Apro();
     for (const Caso &c : casi) {
@@ -301,7 +307,10 @@ TEST_F(SchermoSalva, Save_IncompleteChoiceAndRefusedNames_GetTheirMessage_Nothin
         Campi(QString::fromLatin1(c.marca), QString::fromLatin1(c.modello), QString::fromLatin1(c.centralina),
               QString::fromLatin1(c.nome));
         schermo->SalvaFClick();
-        EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva(c.chiave));
+        QString atteso = Salva(c.chiave);
+        if (c.campo >= 0)
+            atteso = atteso.arg(Salva(QStringLiteral("LABSF.%1").arg(c.campo).toLatin1().constData()), QLatin1String(c.rifiutato));
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), atteso);
         EXPECT_TRUE(QDir(cartella.file(QStringLiteral("USER_MAPS/LPG"))).isEmpty());
         EXPECT_TRUE(files::stato().PercorsoSalvaOnline.isEmpty());
         EXPECT_TRUE(domande.empty());
@@ -464,7 +473,7 @@ TEST_F(SchermoSalva, Reasons_StayUntilTheInstallerChangesWhatTheyName_HintsGoWit
         {"AFileWhereTheFolderGoes", [this] { cartella.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO"), "x"); },
          [&] { return motivo1(cartellaSet, QString::fromLocal8Bit(std::strerror(ENOTDIR))); }},
         {"ANameThatCannotBeUsed", [this] { schermo->NomeModello.setText(QStringLiteral("PU:NTO")); },
-         [this] { return Salva("SEGNALAZIONE1.10"); }},
+         [this] { return Salva("SEGNALAZIONE1.10").arg(Salva("LABSF.1"), QStringLiteral("PU:NTO")); }},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -512,10 +521,11 @@ TEST_F(SchermoSalva, Reasons_StayUntilTheInstallerChangesWhatTheyName_HintsGoWit
     Clicco("USER_MAPS\\LPG");
     Campi(QStringLiteral("FIAT"), QStringLiteral("PU:NTO"), QStringLiteral("ECU1"), QStringLiteral("SET"));
     schermo->SalvaFClick();
-    ASSERT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.10"));
+    const QString rifiuto = Salva("SEGNALAZIONE1.10").arg(Salva("LABSF.1"), QStringLiteral("PU:NTO"));
+    ASSERT_EQ(schermo->Segnalazione1.Caption(), rifiuto);
     schermo->NomeOrbMod.setText(QStringLiteral("ALTRO"));
     Stato(0);
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.10"));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), rifiuto);
     schermo->LMappe.NodeClick(Chiave(QStringLiteral("USER_MAPS\\LPG")));
     EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
 

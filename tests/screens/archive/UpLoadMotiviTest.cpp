@@ -59,12 +59,14 @@ TEST_F(MotiviUpLoad, AReasonStaysThroughTheFocusTheScreenMovesAndTheBoxesEntered
         const char *marca, *modello;   // typed over the ECU folder's
         const char *nomeSet;
         const char *chiave;
+        int campo = -1;   // a name refused: the box named (its label), with what it holds
+        const char *rifiutato = nullptr;
     };
     // A brand whose folder is a file: the ECU folder cannot be made.
     cartella.write(QStringLiteral("USER_MAPS/LPG/OPEL"), "a file");
     const Caso casi[] = {
-        {"NameWithADot", "FIAT", "PUNTO", "a.b", "SEGNALAZIONE1.7"},
-        {"ModelUpTheTree", "FIAT", "..", "SET1", "SEGNALAZIONE1.7"},
+        {"NameWithADot", "FIAT", "PUNTO", "a.b", "SEGNALAZIONE1.7", 3, "a.b"},
+        {"ModelUpTheTree", "FIAT", "..", "SET1", "SEGNALAZIONE1.7", 1, ".."},
         {"FolderThatCannotBeMade", "OPEL", "ASTRA", "SET1", "SEGNALAZIONE1.1"},
     };
     for (const Caso &c : casi) {
@@ -80,11 +82,14 @@ TEST_F(MotiviUpLoad, AReasonStaysThroughTheFocusTheScreenMovesAndTheBoxesEntered
         EXPECT_FALSE(schermo->LetturaInCorso());
         QCoreApplication::processEvents();
         EXPECT_NE(QApplication::focusWidget(), &schermo->Salva) << "the screen moved the focus to a box";
-        EXPECT_EQ(schermo->Segnalazione1.Caption(), Up(c.chiave));
+        QString atteso = Up(c.chiave);
+        if (c.campo >= 0)
+            atteso = atteso.arg(Up(QStringLiteral("LABSF.%1").arg(c.campo).toLatin1().constData()), QLatin1String(c.rifiutato));
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), atteso);
         // The installer entering a box changes nothing it names.
         schermo->NomeCentralina.setFocus(Qt::TabFocusReason);
         schermo->NomeOrbMod.setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(schermo->Segnalazione1.Caption(), Up(c.chiave));
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), atteso);
     }
     EXPECT_FALSE(QFileInfo::exists(cartella.file(QStringLiteral("USER_MAPS/LPG/OPEL/ASTRA"))));
 }

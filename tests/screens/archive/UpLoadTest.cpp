@@ -355,13 +355,16 @@ TEST_F(SchermoUpLoad, RefusalsStartNothing)
         std::function<void()> prima;
         const char *chiave;      // the message shown; nullptr: the question asked and answered No
         const char *presenti = "";   // the files the question names
+        int campo = -1;          // a name refused: the box named (its label), with what it holds
+        const char *rifiutato = nullptr;
     };
     const Caso casi[] = {
         {"Incomplete", "93", [this] { schermo->NomeOrbMod.setText(QString()); }, "SEGNALAZIONE1.0"},
         {"NoFuelFolder", "93", [this] { Clicco(QStringLiteral("USER_MAPS")); schermo->NomeMarca.setText(QStringLiteral("A")); }, "SEGNALAZIONE1.0"},
-        {"NameWithADot", "93", [this] { schermo->NomeOrbMod.setText(QStringLiteral("a.b")); }, "SEGNALAZIONE1.7"},
-        {"BrandUpTheTree", "93", [this] { schermo->NomeMarca.setText(QStringLiteral("..")); }, "SEGNALAZIONE1.7"},
-        {"ModelWithASlash", "93", [this] { schermo->NomeModello.setText(QStringLiteral("x/../../y")); }, "SEGNALAZIONE1.7"},
+        {"NameWithADot", "93", [this] { schermo->NomeOrbMod.setText(QStringLiteral("a.b")); }, "SEGNALAZIONE1.7", "", 3, "a.b"},
+        {"BrandUpTheTree", "93", [this] { schermo->NomeMarca.setText(QStringLiteral("..")); }, "SEGNALAZIONE1.7", "", 0, ".."},
+        {"ModelWithASlash", "93", [this] { schermo->NomeModello.setText(QStringLiteral("x/../../y")); }, "SEGNALAZIONE1.7", "", 1,
+         "x/../../y"},
         {"Model93EngineStateAndBit0", "93", [this] { Stato(1, 1); }, "SEGNALAZIONE1.2"},
         {"ExistingMapMemberAnsweredNo", "93", [this] {
              cartella.write(Ecu + QStringLiteral("/SET1.A93"), "x");
@@ -397,7 +400,10 @@ TEST_F(SchermoUpLoad, RefusalsStartNothing)
         richieste.clear();
         schermo->SalvaClick();
         if (c.chiave) {
-            EXPECT_EQ(schermo->Segnalazione1.Caption(), Up(c.chiave));
+            QString atteso = Up(c.chiave);
+            if (c.campo >= 0)
+                atteso = atteso.arg(Up(QStringLiteral("LABSF.%1").arg(c.campo).toLatin1().constData()), QLatin1String(c.rifiutato));
+            EXPECT_EQ(schermo->Segnalazione1.Caption(), atteso);
             EXPECT_TRUE(domande.empty());
         } else {
             // The question names the set it would replace and each of its files, and No has the

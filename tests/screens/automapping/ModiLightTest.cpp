@@ -16,6 +16,8 @@
 #include "screens/GuidaUtente.h"
 #include "shell/Conversioni.h"
 #include "platform/forms/NumberFormat.h"
+#include "shell/Testi.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QDir>
 
@@ -419,10 +421,11 @@ TEST_F(ModiLightVideata, ALineWriteConfirmed_AFileThatCannotTakeTheWordsIsTold)
     ASSERT_TRUE(Quieto()) << Ultime();
     QObject::disconnect(connessione);
     ASSERT_EQ(detti.size(), 1);
-    EXPECT_TRUE(detti[0].startsWith(shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("FILENONAGGIORNATO"))
-                                        .arg(shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("INSIEME.D0")),
-                                             QDir::toNativeSeparators(Parametri()))))
-        << detti[0].toStdString();
+    // The set the ECU took, then the file, its line and what is wrong with it.
+    const QString testo = shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("FILENONAGGIORNATO"));
+    const QString riga = shell::TestoSegnalazioni("RIGA_NON_PAROLA")
+                             .arg(testsupport::PercorsoMostrato(Parametri()), QStringLiteral("164"), QStringLiteral("00AB00"));
+    EXPECT_EQ(detti[0], testo.arg(shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("INSIEME.D0")), riga));
     EXPECT_EQ(ecu::FileRecord(Parametri(), ecu::FileRecord::Apertura::Lettura).Tutto(), prima);
 }
 

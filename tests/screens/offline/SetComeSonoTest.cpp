@@ -26,6 +26,7 @@
 #include "screens/sensors/PressBenzOff.h"
 #include "screens/sensors/TPSOff.h"
 #include "screens/transients/TranRilOff.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -45,11 +46,12 @@ namespace {
 
 enum class Membro { Immagine, Parametri, Mappe };
 
-// An editor as the table drives it: made, with its refusal text.
+// An editor as the table drives it: made, with its refusal text and its reader.
 struct Aperto
 {
     VideataOffline *videata;
     QString rifiuto;
+    std::function<void(const QString &)> leggo;
 };
 
 struct Editore
@@ -114,7 +116,7 @@ template <class E>
 Aperto Crea()
 {
     auto *e = new E;
-    return {e, e->TestoRifiuto()};
+    return {e, e->TestoRifiuto(), [e](const QString &percorso) { e->Leggo(percorso); }};
 }
 
 const std::vector<Editore> &Editori()
@@ -460,6 +462,34 @@ TEST_P(DannoPerEditore, RefusedNamingFileAndLine_OrOpened_NothingRewritten)
 
 INSTANTIATE_TEST_SUITE_P(Editori, DannoPerEditore, ::testing::ValuesIn(Casi()),
                          [](const ::testing::TestParamInfo<Caso> &info) { return NomeTest(info.param); });
+
+// A set the editor's own reader cannot read once the cycle's checks have passed (its members
+// gone in between) is told with the editor's text, then the file and why, on every editor.
+TEST_F(SetComeSono, ReaderFailure_ToldNamingTheFileAndTheReason)
+{
+    for (const Editore &e : Editori()) {
+        SCOPED_TRACE(e.nome);
+        CreoSet(set, &e);
+        const Aperto a = AproSet(e, set);
+        ASSERT_EQ(files::fileOffline(), apro);
+        const QString scelto = apro;
+        QDir(CopieDiLavoro()).removeRecursively();
+        for (const QString &membro : {set.MembroParametri(), set.Mappe()})
+            QFile::remove(membro);
+        messaggi.clear();
+        a.leggo(scelto);
+        ASSERT_FALSE(messaggi.isEmpty());
+        const QString &detto = messaggi.last();
+        const QString mancante = Testo("SEGNALAZIONI", "FILE_MANCANTE");
+        const bool nominato = detto.contains(mancante.arg(testsupport::PercorsoMostrato(set.MembroParametri())))
+                              || detto.contains(mancante.arg(testsupport::PercorsoMostrato(set.Mappe())));
+        EXPECT_TRUE(nominato) << detto.toStdString();
+        EXPECT_TRUE(detto.contains(u'\n')) << "the editor's text first: " << detto.toStdString();
+        EXPECT_FALSE(a.videata->SetValido());
+        QDir(cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU"))).removeRecursively();
+        QDir().mkpath(cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU")));
+    }
+}
 
 // A set opened and left, or left for another set, is byte for byte as it was in every
 // edition; what the open made lies outside the set and goes with it.

@@ -41,6 +41,10 @@ protected:
         ASSERT_EQ(programming::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
         QFile::remove(set.Parametri());
         files::ImpostoSceltaFile([this](bool salva, const QString &) { return salva ? QString() : set.Immagine(); });
+        // The diagnostics database as delivered, which the editors' fault-code table reads.
+        QDir().mkpath(programma.file(QStringLiteral("SENSORI")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CARTELLA_SENSORI_FORNITI "/DIAGNOSTICA_93.MDB"),
+                                programma.file(QStringLiteral("SENSORI/DIAGNOSTICA_93.MDB"))));
     }
     void TearDown() override
     {

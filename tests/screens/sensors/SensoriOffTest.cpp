@@ -15,6 +15,7 @@
 #include "screens/sensors/MAPOff.h"
 #include "screens/sensors/PressBenzOff.h"
 #include "screens/sensors/TPSOff.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QApplication>
 #include <QDir>
@@ -286,6 +287,27 @@ TEST_F(EditorSensoreOff, TPSOff_DiagnosisShownAsTheSetHoldsItWhenTheCodeIsForese
     EXPECT_TRUE(e->AbilDiagnosi.Visible());
     EXPECT_EQ(e->AbilDiagnosi.Value(), 1);
     EXPECT_FALSE(e->AbilDiagnosi.Enabled());   // never edited here
+}
+
+// The fault-code table built for the set could not read the diagnostics database (none in
+// the program folder): told once for the editor's opening, naming the file and the reason,
+// however many sets it opens.
+TEST_F(EditorSensoreOff, TPSOff_DiagnosticsDatabaseNotRead_ToldOnceAnOpening)
+{
+    for (int apertura = 0; apertura < 2; ++apertura) {
+        SCOPED_TRACE(apertura);
+        avvisi.clear();
+        auto e = Apro<TPSOff>();
+        ASSERT_TRUE(e->FileValido());
+        const auto &d = diagnostics::stato();
+        ASSERT_FALSE(d.FileDatabaseNonLetto.isEmpty());
+        const QString atteso = Testo("SEGNALAZIONI", "DIAGNOSTICA_NON_LETTA")
+                                   .arg(testsupport::PercorsoMostrato(d.FileDatabaseNonLetto), d.MotivoDatabaseNonLetto);
+        EXPECT_EQ(avvisi, QStringList{atteso});
+        e->TastoFileClick();
+        EXPECT_EQ(avvisi, QStringList{atteso});
+        EXPECT_TRUE(e->EsciClick());
+    }
 }
 
 TEST_F(EditorSensoreOff, TPSOff_UnreadableParameterMemberIsToldAndCannotBeSaved)

@@ -12,6 +12,7 @@
 #include "screens/DifettiDisposizione.h"
 #include "screens/GuidaUtente.h"
 #include "support/CatalogoGuasto.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -724,6 +725,9 @@ TEST_F(SchermoGiri, LeavingWithYes_AWorkingFileThatCannotBeWritten_IsToldOnceThe
     const QString atteso = Testo("T_Giri", "SEGNALAZIONE.2");
     ASSERT_EQ(avvisi.size(), 1) << avvisi.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(avvisi[0].startsWith(atteso)) << avvisi[0].toStdString();
+    // The file named with the reason: a folder stands where it should be.
+    EXPECT_TRUE(avvisi[0].contains(Testo("SEGNALAZIONI", "FILE_MANCANTE").arg(testsupport::PercorsoMostrato(Parametri()))))
+        << avvisi[0].toStdString();
     for (const Domanda &d : domande)
         EXPECT_FALSE(d.testo.startsWith(atteso));
 }

@@ -13,6 +13,7 @@
 #include "platform/forms/Pointer.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/T_TPS.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QPointer>
 
@@ -327,6 +328,32 @@ TEST_F(SchermoTPS, GuidedForwardWithoutAnOptionBeepsAndKeepsTheStep_BackSavesAnd
     EXPECT_FALSE(s.ParametriModificati);
 }
 
+// The table built at link-up could not read the diagnostics database: the screen's diagnosis
+// option keeps the program's own table, and each opening tells it once, naming the file and
+// the reason; a table read whole tells nothing.
+TEST_F(SchermoTPS, DiagnosticsDatabaseNotRead_ToldOnceAnOpeningNamingTheFileAndTheReason)
+{
+    auto &d = diagnostics::stato();
+    d.FileDatabaseNonLetto = cartella.file(QStringLiteral("SENSORI/DIAGNOSTICA_93.MDB"));
+    d.MotivoDatabaseNonLetto = QStringLiteral("it is damaged and could not be repaired");
+    const QString atteso = Testo("SEGNALAZIONI", "DIAGNOSTICA_NON_LETTA")
+                               .arg(testsupport::PercorsoMostrato(d.FileDatabaseNonLetto), d.MotivoDatabaseNonLetto);
+    for (int apertura = 0; apertura < 2; ++apertura) {
+        SCOPED_TRACE(apertura);
+        avvisi.clear();
+        auto &v = Apro();
+        Lettura();
+        Live(500, 800);
+        EXPECT_EQ(avvisi, QStringList{atteso});
+        delete &v;
+    }
+    d.FileDatabaseNonLetto.clear();
+    d.MotivoDatabaseNonLetto.clear();
+    avvisi.clear();
+    Apro();
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'|').toStdString();
+}
+
 TEST_F(SchermoTPS, MissingWorkingFileIsToldAndTheWriteStillGoes)
 {
     auto &v = Apro();
@@ -334,7 +361,10 @@ TEST_F(SchermoTPS, MissingWorkingFileIsToldAndTheWriteStillGoes)
     p.OffsetTPS.Valore = 1600;
     ASSERT_TRUE(v.Uscita());
     ASSERT_EQ(domande.size(), 2u);
-    EXPECT_EQ(domande[1].testo, Testo("T_TPS", "SEGNALAZIONE.0"));
+    // The screen's text, with the file and why.
+    EXPECT_TRUE(domande[1].testo.startsWith(Testo("T_TPS", "SEGNALAZIONE.0"))) << domande[1].testo.toStdString();
+    EXPECT_TRUE(domande[1].testo.contains(Testo("SEGNALAZIONI", "FILE_MANCANTE").arg(testsupport::PercorsoMostrato(Parametri()))))
+        << domande[1].testo.toStdString();
     EXPECT_TRUE(ControlloCambiamentiTPS());   // not marked saved
     ASSERT_EQ(coda.avvii.size(), 2u);
     EXPECT_EQ(coda.avvii[1].codice, 292);

@@ -9,8 +9,10 @@
 #include "screens/GuidaUtente.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QTest>
 
@@ -503,6 +505,9 @@ TEST_F(SchermoPressione, PhysicalValueAboveAWordIsRefusedAtLeaving_ToldByItsName
     }
 }
 
+// The working file is saved once the ECU has answered, and the confirmation closes the screen:
+// a file that cannot be written is told by the main window, naming the file and the reason,
+// not on the line of the screen that goes.
 TEST_F(SchermoPressione, MissingWorkingFileIsToldAndTheWriteStillGoes)
 {
     SensoriMontati();
@@ -513,10 +518,34 @@ TEST_F(SchermoPressione, MissingWorkingFileIsToldAndTheWriteStillGoes)
     Live(0, 620, 0, 0);
     v.Acquisisci(1).Click();
     ASSERT_TRUE(v.Uscita());
-    EXPECT_EQ(v.Segnalazione.Caption(), Testo("T_PressBenz", "SEGNALAZIONE.2"));
+    EXPECT_TRUE(v.Segnalazione.Caption().isEmpty()) << v.Segnalazione.Caption().toStdString();
+    ASSERT_EQ(avvisi.size(), 1) << avvisi.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(avvisi[0].startsWith(Testo("T_PressBenz", "SEGNALAZIONE.2"))) << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(Testo("SEGNALAZIONI", "FILE_MANCANTE").arg(testsupport::PercorsoMostrato(Parametri()))))
+        << avvisi[0].toStdString();
     EXPECT_TRUE(ControlloCambiamentiPressBenz());   // not marked saved
     ASSERT_EQ(coda.avvii.size(), 2u);
     EXPECT_EQ(coda.avvii[1].codice, 751);
+}
+
+// The same on the MAP screen, for a working file the disk refuses: its name and the disk's
+// reason.
+TEST_F(SchermoPressione, WorkingFileTheDiskRefuses_IsToldByTheMainWindowWithTheFileAndTheReason)
+{
+    SensoriMontati();
+    auto &v = Apro<T_MAP>();
+    Live(215, 0, 800, 1);
+    v.Acquisisci(0).Click();
+    // The place of the working copy is taken by a folder that cannot be removed.
+    ASSERT_TRUE(QDir().mkpath(Parametri() + QStringLiteral(".SAV/x")));
+    ASSERT_TRUE(v.Uscita());
+    EXPECT_TRUE(v.Segnalazione.Caption().isEmpty()) << v.Segnalazione.Caption().toStdString();
+    ASSERT_EQ(avvisi.size(), 1) << avvisi.join(QStringLiteral(" | ")).toStdString();
+    const QString nonScritto = Testo("SEGNALAZIONI", "FILE_NON_SCRITTO");
+    EXPECT_TRUE(avvisi[0].startsWith(Testo("T_MAP", "SEGNALAZIONE.2"))) << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(nonScritto.left(nonScritto.indexOf(QLatin1String("%2"))).arg(testsupport::PercorsoMostrato(Parametri()))))
+        << avvisi[0].toStdString();
+    QDir(Parametri() + QStringLiteral(".SAV")).removeRecursively();
 }
 
 TEST_F(SchermoPressione, TimeOutOfTheExitWrite_TheScreenUsableAndNothingSentByItself)

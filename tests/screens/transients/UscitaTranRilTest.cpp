@@ -5,6 +5,7 @@
 
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/Testi.h"
+#include "support/PercorsoMostrato.h"
 
 using namespace screens;
 using namespace provasensori;
@@ -103,7 +104,11 @@ TEST_F(UscitaTranRilTest, Yes_AWorkingFileThatCannotBeWritten_ToldAndTheScreenSt
     t.Uscita();
     EXPECT_FALSE(Chiuso());
     ASSERT_EQ(domande.size(), 2u);
-    EXPECT_EQ(domande[1].testo, shell::LeggoTesto(QStringLiteral("TranRil"), QStringLiteral("SEGNALAZIONE.0")));
+    // The screen's text, with the file and why.
+    EXPECT_TRUE(domande[1].testo.startsWith(shell::LeggoTesto(QStringLiteral("TranRil"), QStringLiteral("SEGNALAZIONE.0"))))
+        << domande[1].testo.toStdString();
+    EXPECT_TRUE(domande[1].testo.contains(shell::TestoSegnalazioni("FILE_MANCANTE").arg(testsupport::PercorsoMostrato(Parametri()))))
+        << domande[1].testo.toStdString();
     EXPECT_TRUE(Scritture().isEmpty());
 }
 
