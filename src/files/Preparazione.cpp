@@ -4,6 +4,7 @@
 #include "files/ArchMappe.h"
 #include "files/CreaDisco.h"
 #include "files/SalvaORB.h"
+#include "files/SalvaOff.h"
 #include "files/SchemiEl.h"
 #include "files/UpLoad.h"
 #include "files/StatoFile.h"
@@ -20,6 +21,7 @@ void PreparoFile()
     RegistroSchemiEl();
     RegistroSalvaORB();
     RegistroUpLoad();
+    RegistroSalvaOff();
 }
 
 } // namespace files

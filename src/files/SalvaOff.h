@@ -15,8 +15,6 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/TreeView.h"
 
-#include <functional>
-
 namespace files {
 
 class SalvaOff : public platform::Form
@@ -53,32 +51,8 @@ private:
     qint32 nodoIniziale_ = -1;
 };
 
-// How a picked member was opened.
-enum class EsitoApertura { Aperto, Fallito, Ignorato };
-// Opens a member by the last four characters of its full path (any edition's extensions), as
-// the dialog's Open does, writing nothing into the set: an image is converted into the set's
-// working copy of its parameter member (CopiaParametri); a parameter member is read as it is,
-// or through a working copy without its comment lines when it holds some; a map member must
-// exist (a working copy of its set is dropped). Fallito when the member is missing, the image
-// cannot be converted or the copy cannot be made; motivo then names the file and the reason
-// ([SEGNALAZIONI] "FILE_MANCANTE", "FILE_ILLEGGIBILE", "RIGA_NON_PAROLA",
-// "IMMAGINE_DANNEGGIATA", "COPIA_NON_SCRITTA"), which the dialog's "SEGNALAZIONE.3" tells.
-EsitoApertura AproMembro(const QString &percorso, QString *motivo = nullptr);
-// True when the member, by the last four characters of its path (any letter case), is an image
-// of any model: the member the open makes the parameter file from.
-bool MembroImmagine(const QString &percorso);
-
-// ChiedoFileApri: the dialog in open mode (ModoApriSalva, ModoSfoglia); the full path of
-// the opened member, "" when cancelled. ChiedoFileSalva: the dialog in save mode (ModoSfoglia
-// kept); the full path to write, "" when cancelled. Both leave their answer in FileOffline,
-// which the dialog empties when it loads.
-QString ChiedoFileApri(const QString &estensione, qint16 sfoglia = 0, qint16 modo = 0);
-QString ChiedoFileSalva(const QString &estensione, qint16 ignorato = 0, qint16 modo = -1);
-
-// A function that answers in the dialog's place with a full path ("" for cancel), for tests
-// and automation: an open still treats the member as the dialog's Open does. An empty
-// function brings the dialog back.
-using SceltaFile = std::function<QString(bool salva, const QString &estensione)>;
-void ImpostoSceltaFile(SceltaFile scelta);
+// The dialog set as the one the offline editors' questions show (ImpostoDialogoFile): made,
+// given the extension, shown modally.
+void RegistroSalvaOff();
 
 } // namespace files

@@ -6,6 +6,7 @@
 
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"
+#include "files/SceltaOffline.h"
 #include "platform/Paths.h"
 #include "shell/File.h"
 #include "support/RispostaBox.h"
@@ -33,6 +34,12 @@ protected:
         CreoSet(CartellaEcu + QStringLiteral("/SET"), Record(20), false, true);
         CreoSet(CartellaEcu + QStringLiteral("/ALTRO"), Record(ecu::FileParametri::NumeroRecord), true, true);
         Cartella(QStringLiteral("USER_MAPS/CNG"));
+        RegistroSalvaOff();
+    }
+    void TearDown() override
+    {
+        ImpostoDialogoFile({});
+        AmbienteFile::TearDown();
     }
     std::unique_ptr<SalvaOff> Apro(qint16 modo, const QString &estensione = QStringLiteral(".F93"))
     {

@@ -8,6 +8,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
 #include "files/SalvaOff.h"
+#include "files/SceltaOffline.h"
 #include "files/StatoFile.h"
 #include "shell/MsgBox1.h"
 #include "link/ParametriCollegamento.h"
