@@ -1,10 +1,10 @@
 #include "files/SchemiEl.h"
 
 #include "files/AlberoCartelle.h"
+#include "files/LettoreSchemi.h"
 #include "files/VideataUtilita.h"
 
 #include "platform/Desktop.h"
-#include "platform/Paths.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
@@ -149,15 +149,6 @@ void SchemiEl::VisualizzaClick()
         platform::beep();
         Segnalazione1.setCaption(TestoSchemiEl("SEGNALAZIONE1.2"));
     }
-}
-
-QString LettoreNellaCartella(const QString &cartella)
-{
-    if (cartella.trimmed().isEmpty())
-        return QString();
-    const QString nativa = shell::PercorsoNativo(cartella.trimmed());
-    const QFileInfo lettore(QDir(nativa).filePath(platform::resolveEntry(nativa, QString::fromLatin1(ProgrammaLettore))));
-    return lettore.isFile() && lettore.isExecutable() ? lettore.absoluteFilePath() : QString();
 }
 
 void RegistroSchemiEl()

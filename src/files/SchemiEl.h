@@ -8,9 +8,6 @@
 
 namespace files {
 
-// The reader program looked for in the folder of [ACROBAT] "Directory".
-constexpr auto ProgrammaLettore = "ACRORD32.EXE";
-
 class SchemiEl : public platform::Form
 {
 public:
@@ -34,10 +31,6 @@ private:
 
     QString cartellaSchemi_;
 };
-
-// The reader program in the folder (trimmed; the value of [ACROBAT] "Directory") when it is
-// an executable file there (its name in any letter case); "" otherwise.
-QString LettoreNellaCartella(const QString &cartella);
 
 // Registers the screen under its form name, for the utilities group's option.
 void RegistroSchemiEl();
