@@ -1,7 +1,5 @@
 #include "files/VideataUtilita.h"
 
-#include "files/NomiArchivio.h"
-
 #include "ecu/StatoCentralina.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
@@ -38,15 +36,6 @@ void PreparoVideataUtilita(platform::Form &videata)
     shell::DimensionoFormIntero(videata);
     if (videata.isWindow())
         videata.move(area->mapToGlobal(QPoint(0, 0)));
-}
-
-void CreoCartelleCarburanti(const QString &radice, Carburanti carburanti)
-{
-    const std::pair<const char *, bool> cartelle[] = {
-        {CartellaLPG, carburanti.lpg}, {CartellaCNG, carburanti.cng}, {CartellaLiquid, carburanti.liquid}};
-    for (const auto &[nome, mostrata] : cartelle)
-        if (mostrata)
-            shell::CreoPercorso(shell::PercorsoProgramma(radice + u'\\' + QLatin1String(nome) + u'\\'));
 }
 
 int DispongoTastiUtilita(platform::Form &videata, platform::CommandButton &esci, platform::CommandButton &altro,

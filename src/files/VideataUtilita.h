@@ -3,8 +3,6 @@
 // over the main window's client area; the exit button centred at the bottom with the screen's
 // other button to its right and the message line above them; leaving with Esc, and the
 // window's close refused while the exit button is disabled or the screen is busy.
-#include "files/AlberoCartelle.h"
-
 #include "platform/Storage.h"
 
 #include <QString>
@@ -33,10 +31,6 @@ void ImpostoClickAlbero(platform::TreeView &albero, std::function<void(const QSt
 // The main window's icon (the edition's), ColoreSfondo, and the whole client area
 // (DimensionoFormIntero); a screen shown as a window of its own is placed over the area.
 void PreparoVideataUtilita(platform::Form &videata);
-
-// Makes the fuel folders of a root of the archive that are missing (LIQUID only when
-// carburanti has it).
-void CreoCartelleCarburanti(const QString &radice, Carburanti carburanti);
 
 // Exit centred at the screen height - 2 button heights - 250, the other button with its left
 // 1.2 button widths right of the exit's, both shown and the exit enabled; the line above them by 0.2 button
