@@ -6,6 +6,7 @@
 #include "diagnostics/Preparazione.h"
 #include "screens/diagnostics/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
+#include "ecu/reading/LeggoOrb.h"
 #include "files/Preparazione.h"
 #include "programming/Preparazione.h"
 #include "screens/programming/Preparazione.h"
@@ -14,6 +15,7 @@
 void PreparoProgramma()
 {
     ecu::PreparoEcu();
+    ecu::RegistroLeggoOrb();
     catalog::PreparoCatalogo();
     diagnostics::PreparoDiagnostica();
     programming::PreparoProgrammazione();

@@ -7,6 +7,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
+#include "ecu/reading/LeggoOrb.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "files/Preparazione.h"
@@ -70,6 +71,7 @@ Officina::Officina(const ecusim::ProfiloEcu &profilo)
 
     // As main() prepares the groups, then starts.
     ecu::PreparoEcu();
+    ecu::RegistroLeggoOrb();
     catalog::PreparoCatalogo();
     diagnostics::PreparoDiagnostica();
     programming::PreparoProgrammazione();

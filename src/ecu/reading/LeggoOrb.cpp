@@ -2,11 +2,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
-#include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
-#include "link/Richieste.h"
-#include "link/RisposteNegative.h"
-#include "link/StatoLink.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -130,21 +126,11 @@ void LeggoOrb::FineMappe(int codice)
     VideataLettura::FineMappe(codice);
 }
 
-void PreparoLettura()
+void RegistroLeggoOrb()
 {
-    RegistroBracciBlocchi();
     shell::RegistroVideata(QStringLiteral("LeggoOrb"), [](QWidget *parent) -> std::unique_ptr<platform::Form> {
         return std::make_unique<LeggoOrb>(parent);
     });
-    kline::RegistroBandaNegativa(CodiceLettura::OrbParametri, CodiceLettura::BandaOrbFine, [](int) {
-        InterrompoLetturaOrb(kline::TestoRispostaNegativa(kline::stato().UltimoCodiceNegativo));
-    });
-    // A late answer drops the link: the reading screen closes with it (connected once however
-    // often the reads are prepared).
-    static QMetaObject::Connection connessione;
-    QObject::disconnect(connessione);
-    connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoPerso,
-                                   [] { InterrompoLetturaOrb(kline::stato().MotivoCaduta); });
 }
 
 } // namespace ecu

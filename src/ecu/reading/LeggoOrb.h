@@ -36,4 +36,8 @@ private:
     AperturaVideata<LeggoOrb> apertura_;
 };
 
+// Registers the reading screen under "LeggoOrb", the name the main menu and its own reload
+// open it by.
+void RegistroLeggoOrb();
+
 } // namespace ecu

@@ -38,6 +38,7 @@ protected:
         kline::CancelloGestori();
         ecu::CollegoAlLink();
         ecu::PreparoLettura();
+        ecu::RegistroLeggoOrb();
         ecu::ImpostoAperturaScelta([this](int g, int o) { aperte.emplace_back(g, o); });
         linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
     }

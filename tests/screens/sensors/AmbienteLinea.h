@@ -12,6 +12,7 @@
 
 #include "diagnostics/Stato.h"
 #include "ecu/CollegamentoLink.h"
+#include "ecu/reading/LeggoOrb.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "link/Collegamento.h"
 #include "shell/GestioneVideate.h"
@@ -41,6 +42,7 @@ protected:
         kline::CancelloGestori();
         ecu::CollegoAlLink();
         ecu::PreparoLettura();
+        ecu::RegistroLeggoOrb();
         ecu::ImpostoAperturaScelta([this](int, int) { letta = true; });
         shell::stato().GruppoAttivo = shell::Gruppo::MessaPunto;
         shell::stato().OpzioneScelta = 2;
