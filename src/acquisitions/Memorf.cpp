@@ -1,6 +1,5 @@
 #include "acquisitions/Memorf.h"
 
-#include "charts/Grafici.h"
 #include "charts/Registrazione.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"

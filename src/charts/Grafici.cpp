@@ -821,13 +821,6 @@ void Grafici::Esco()
 
 // ---- registration --------------------------------------------------------------------------
 
-void AggiornoFileRegistrazione()
-{
-    LeggoFileRegistrazione();
-    if (Grafici *g = ecu::AperturaVideata<Grafici>::Aperta())
-        g->MostroFileRegistrazione();
-}
-
 void PreparoGrafici()
 {
     shell::RegistroVideata(QStringLiteral("Grafici"), [](QWidget *parent) { return std::make_unique<Grafici>(parent); });

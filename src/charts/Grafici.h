@@ -118,10 +118,6 @@ private:
     ecu::AperturaVideata<Grafici> apertura_;
 };
 
-// The recording file read again from the settings (after the data sheet has stored its path,
-// or the settings save has emptied it) and shown in the file box of the open chart screen.
-void AggiornoFileRegistrazione();
-
 // The chart screen registered with the shell under "Grafici", with the link's steps of the
 // chart screens (time-out and negative answers enable the screen in front while it is the
 // chart screen, the data sheet or the settings screen).
