@@ -6,10 +6,10 @@
 #include "diagnostics/Preparazione.h"
 #include "screens/diagnostics/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
-#include "ecu/reading/LeggoOrb.h"
 #include "files/Preparazione.h"
 #include "programming/Preparazione.h"
 #include "screens/programming/Preparazione.h"
+#include "screens/reading/LeggoOrb.h"
 #include "screens/shell/Preparazione.h"
 
 void PreparoProgramma()

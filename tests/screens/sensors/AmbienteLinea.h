@@ -12,9 +12,9 @@
 
 #include "diagnostics/Stato.h"
 #include "ecu/CollegamentoLink.h"
-#include "ecu/reading/LeggoOrb.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "link/Collegamento.h"
+#include "screens/reading/LeggoOrb.h"
 #include "shell/GestioneVideate.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ParametriCollegamento.h"
+#include "screens/link/ParametriCollegamento.h"
 
 #include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"

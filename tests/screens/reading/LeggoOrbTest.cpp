@@ -1,15 +1,15 @@
 // The reading screen end to end: the link on a fake line, the simulated ECU's memory answering
 // every block request, the screen opened as the menu opens it.
-#include "../Ambiente.h"
-#include "../LineaLink.h"
-#include "../../simulator/Memoria.h"
-#include "../../simulator/ProfiliEcu.h"
+#include "ecu/Ambiente.h"
+#include "ecu/LineaLink.h"
+#include "simulator/Memoria.h"
+#include "simulator/ProfiliEcu.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "ecu/reading/LeggoOrb.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
+#include "screens/reading/LeggoOrb.h"
 #include "shell/GestioneVideate.h"
 #include "support/TempFolder.h"
 

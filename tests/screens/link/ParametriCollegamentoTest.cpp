@@ -1,10 +1,10 @@
 // The link-parameters screen.
-#include "Ambiente.h"
+#include "link/Ambiente.h"
 
 #include "link/Collegamento.h"
-#include "link/ParametriCollegamento.h"
 #include "link/StatoLink.h"
 #include "platform/ProfileFile.h"
+#include "screens/link/ParametriCollegamento.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ecu/reading/LeggoOrb.h"
+#include "screens/reading/LeggoOrb.h"
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
