@@ -4,6 +4,7 @@
 #include "catalog/Funzioni.h"
 #include "charts/Grafici.h"
 #include "diagnostics/Preparazione.h"
+#include "screens/archive/Preparazione.h"
 #include "screens/diagnostics/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
 #include "files/Preparazione.h"
@@ -20,6 +21,7 @@ void PreparoProgramma()
     diagnostics::PreparoDiagnostica();
     programming::PreparoProgrammazione();
     files::PreparoFile();
+    files::PreparoVideateArchivio();
     screens::PreparoSchermate();
     programming::PreparoVideateProgrammazione();
     diagnostics::RegistroDiagnostica();

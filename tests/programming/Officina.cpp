@@ -20,6 +20,7 @@
 #include "platform/forms/Units.h"
 #include "programming/Preparazione.h"
 #include "programming/Routine.h"
+#include "screens/archive/Preparazione.h"
 #include "screens/diagnostics/Diagnostica.h"
 #include "screens/programming/CancECU.h"
 #include "screens/programming/Preparazione.h"
@@ -76,6 +77,7 @@ Officina::Officina(const ecusim::ProfiloEcu &profilo)
     diagnostics::PreparoDiagnostica();
     programming::PreparoProgrammazione();
     files::PreparoFile();
+    files::PreparoVideateArchivio();
     screens::PreparoSchermate();
     programming::PreparoVideateProgrammazione();
     diagnostics::RegistroDiagnostica();

@@ -7,6 +7,7 @@
 #include "files/AggModel.h"
 #include "files/Preparazione.h"
 #include "files/VideataUtilita.h"
+#include "screens/archive/Preparazione.h"
 #include "shell/Testi.h"
 #include "support/TempFolder.h"
 
@@ -25,6 +26,7 @@ protected:
     {
         AmbienteMenu::SetUp();
         files::PreparoFile();
+        files::PreparoVideateArchivio();
         files::ImpostoElencoVolumi([this] { return std::vector<platform::Volume>{{supporto.path(), QStringLiteral("STICK"), true}}; });
     }
     void TearDown() override

@@ -4,12 +4,13 @@
 // replaced, Save's answers without a copy, the failures (a destination that cannot be made or
 // written, a medium full half-way through a set) and the destination picker over a given
 // mount list.
-#include "AmbienteUtilita.h"
+#include "files/AmbienteUtilita.h"
 #include "support/LimiteFile.h"
 #include "support/RispostaBox.h"
 
 #include "files/CreaDisco.h"
 #include "files/Preparazione.h"
+#include "screens/archive/Preparazione.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 
@@ -400,6 +401,7 @@ TEST_F(Copia, UtilityOptionOpensItModallyAndExitCloses)
 {
     shell::AzzeroRegistroVideate();
     PreparoFile();
+    PreparoVideateArchivio();
     ASSERT_TRUE(shell::VideataRegistrata(QStringLiteral("CreaDisco")));
     bool mostrata = false;
     QTimer::singleShot(0, [&] {

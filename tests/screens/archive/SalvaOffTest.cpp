@@ -1,8 +1,8 @@
 // The open/save dialog offscreen: the modes, the tree and the boxes, the open of each member
 // kind (a folder named like a member included), the save question, bad names, the folder and
 // name remembered for the next showing, and cancel.
-#include "AmbienteFile.h"
-#include "DifettiDisposizione.h"
+#include "files/AmbienteFile.h"
+#include "../DifettiDisposizione.h"
 
 #include "files/FileTaratura.h"
 #include "files/SalvaOff.h"

@@ -3,10 +3,11 @@
 // replaced by a recorder: the desktop's viewer with the exact path, the reader of the
 // settings started with the path as its one argument, a missing diagram, nothing able to
 // open it, and leaving.
-#include "AmbienteUtilita.h"
+#include "files/AmbienteUtilita.h"
 
 #include "files/Preparazione.h"
 #include "files/SchemiEl.h"
+#include "screens/archive/Preparazione.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 
@@ -243,6 +244,7 @@ TEST_F(Schemi, RegisteredForTheUtilitiesOption)
 {
     shell::AzzeroRegistroVideate();
     PreparoFile();
+    PreparoVideateArchivio();
     EXPECT_TRUE(shell::VideataRegistrata(QStringLiteral("SchemiEl")));
     shell::AzzeroRegistroVideate();
 }
