@@ -2,8 +2,8 @@
 
 #include "acquisitions/EsportaFile.h"
 #include "charts/Disposizione.h"
-#include "files/VideataUtilita.h"
 #include "platform/forms/Pointer.h"
+#include "screens/archive/VideataUtilita.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"

@@ -1,6 +1,6 @@
 #include "acquisitions/EsportaFile.h"
 
-#include "files/VideataUtilita.h"
+#include "screens/archive/VideataUtilita.h"
 #include "shell/Testi.h"
 
 #include <QDir>

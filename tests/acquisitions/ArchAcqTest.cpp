@@ -6,7 +6,7 @@
 
 #include "acquisitions/ArchAcq.h"
 #include "acquisitions/EsportaFile.h"
-#include "files/VideataUtilita.h"
+#include "screens/archive/VideataUtilita.h"
 #include "screens/DifettiDisposizione.h"
 #include "support/LimiteFile.h"
 #include "support/PercorsoMostrato.h"

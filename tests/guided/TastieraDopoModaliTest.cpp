@@ -7,9 +7,9 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
-#include "files/SalvaOff.h"
 #include "files/SceltaOffline.h"
 #include "files/StatoFile.h"
+#include "screens/archive/SalvaOff.h"
 #include "shell/MsgBox1.h"
 #include "link/StatoLink.h"
 #include "screens/link/ParametriCollegamento.h"

@@ -1,12 +1,12 @@
 #include "screens/archive/Preparazione.h"
 
-#include "files/AggModel.h"
-#include "files/ArchMappe.h"
-#include "files/CreaDisco.h"
-#include "files/SalvaORB.h"
-#include "files/SalvaOff.h"
-#include "files/SchemiEl.h"
-#include "files/UpLoad.h"
+#include "screens/archive/AggModel.h"
+#include "screens/archive/ArchMappe.h"
+#include "screens/archive/CreaDisco.h"
+#include "screens/archive/SalvaORB.h"
+#include "screens/archive/SalvaOff.h"
+#include "screens/archive/SchemiEl.h"
+#include "screens/archive/UpLoad.h"
 
 namespace files {
 

@@ -4,10 +4,10 @@
 // again once the screen closes.
 #include "../shell/AmbienteMenu.h"
 
-#include "files/AggModel.h"
 #include "files/Preparazione.h"
-#include "files/VideataUtilita.h"
+#include "screens/archive/AggModel.h"
 #include "screens/archive/Preparazione.h"
+#include "screens/archive/VideataUtilita.h"
 #include "shell/Testi.h"
 #include "support/TempFolder.h"
 

@@ -6,8 +6,8 @@
 #include "../shell/AmbienteMenu.h"
 #include "files/AmbienteUtilita.h"
 
-#include "files/ArchMappe.h"
 #include "files/Preparazione.h"
+#include "screens/archive/ArchMappe.h"
 #include "screens/archive/Preparazione.h"
 #include "shell/File.h"
 #include "shell/Testi.h"

@@ -8,8 +8,8 @@
 #include "support/LimiteFile.h"
 #include "support/RispostaBox.h"
 
-#include "files/CreaDisco.h"
 #include "files/Preparazione.h"
+#include "screens/archive/CreaDisco.h"
 #include "screens/archive/Preparazione.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"

@@ -5,9 +5,9 @@
 #include "../DifettiDisposizione.h"
 
 #include "files/FileTaratura.h"
-#include "files/SalvaOff.h"
 #include "files/SceltaOffline.h"
 #include "platform/Paths.h"
+#include "screens/archive/SalvaOff.h"
 #include "shell/File.h"
 #include "support/RispostaBox.h"
 

@@ -6,8 +6,8 @@
 #include "files/AmbienteUtilita.h"
 
 #include "files/Preparazione.h"
-#include "files/SchemiEl.h"
 #include "screens/archive/Preparazione.h"
+#include "screens/archive/SchemiEl.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 

@@ -1,4 +1,4 @@
-#include "files/SalvaORB.h"
+#include "screens/archive/SalvaORB.h"
 
 #include "ecu/Stato.h"
 #include "ecu/StatoCentralina.h"
@@ -15,7 +15,7 @@
 #include "files/SalvataggioOnline.h"
 #include "files/SetArchivio.h"
 #include "files/StatoFile.h"
-#include "files/VideataUtilita.h"
+#include "screens/archive/VideataUtilita.h"
 #include "link/AccessoSicuro.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"

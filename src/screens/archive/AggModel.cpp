@@ -1,4 +1,4 @@
-#include "files/AggModel.h"
+#include "screens/archive/AggModel.h"
 
 #include "files/AggiornamentoDati.h"
 

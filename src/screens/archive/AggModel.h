@@ -7,7 +7,7 @@
 // stays in its message line. While the update runs the picker and the buttons are disabled
 // and the screen cannot be closed; once it ends, the control that had the keyboard has it
 // again.
-#include "files/VideataUtilita.h"
+#include "screens/archive/VideataUtilita.h"
 
 #include "platform/forms/Forms.h"
 

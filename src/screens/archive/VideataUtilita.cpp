@@ -1,4 +1,4 @@
-#include "files/VideataUtilita.h"
+#include "screens/archive/VideataUtilita.h"
 
 #include "ecu/StatoCentralina.h"
 #include "link/StatoLink.h"

@@ -10,7 +10,7 @@
 // the member to write, asking once before a set of another name is replaced (any member of
 // it there, of any kind: the question names each); it creates nothing. Both remember the
 // folder and the name for the next showing.
-#include "files/SceltaArchivio.h"
+#include "screens/archive/SceltaArchivio.h"
 
 #include "platform/forms/Forms.h"
 #include "platform/forms/TreeView.h"

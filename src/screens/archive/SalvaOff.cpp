@@ -1,4 +1,4 @@
-#include "files/SalvaOff.h"
+#include "screens/archive/SalvaOff.h"
 
 #include "files/AlberoCartelle.h"
 #include "files/FileTaratura.h"

@@ -23,10 +23,10 @@
 // alone.
 #include "ecu/AperturaVideata.h"
 #include "ecu/Videata.h"
-#include "files/SceltaArchivio.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/TreeView.h"
+#include "screens/archive/SceltaArchivio.h"
 
 #include <QSize>
 

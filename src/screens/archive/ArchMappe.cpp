@@ -1,11 +1,11 @@
-#include "files/ArchMappe.h"
+#include "screens/archive/ArchMappe.h"
 
 #include "files/AlberoCartelle.h"
 #include "files/FileTaratura.h"
 #include "files/NomiArchivio.h"
 #include "files/OperazioniArchivio.h"
 #include "files/SetArchivio.h"
-#include "files/VideataUtilita.h"
+#include "screens/archive/VideataUtilita.h"
 
 #include "platform/forms/Pointer.h"
 #include "shell/File.h"

@@ -13,7 +13,7 @@
 // into place once every member of its set is written: a failed copy leaves the old set whole,
 // and a medium pulled after the end message holds whole sets. What is written below the
 // destination is named only by the tree and the file list, so nothing lands outside it.
-#include "files/VideataUtilita.h"
+#include "screens/archive/VideataUtilita.h"
 
 #include "platform/forms/Forms.h"
 

@@ -1,10 +1,10 @@
-#include "files/CreaDisco.h"
+#include "screens/archive/CreaDisco.h"
 
 #include "files/AlberoCartelle.h"
 #include "files/FileTaratura.h"
 #include "files/NomiArchivio.h"
 #include "files/SetArchivio.h"
-#include "files/VideataUtilita.h"
+#include "screens/archive/VideataUtilita.h"
 
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"

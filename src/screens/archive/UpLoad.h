@@ -23,10 +23,10 @@
 // it (a set name typed stays through the clicks on the tree too); a set filed empties it.
 #include "ecu/AperturaVideata.h"
 #include "ecu/reading/LetturaBlocchi.h"
-#include "files/SceltaArchivio.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/TreeView.h"
+#include "screens/archive/SceltaArchivio.h"
 
 #include <utility>
 

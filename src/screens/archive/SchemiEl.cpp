@@ -1,8 +1,8 @@
-#include "files/SchemiEl.h"
+#include "screens/archive/SchemiEl.h"
 
 #include "files/AlberoCartelle.h"
 #include "files/LettoreSchemi.h"
-#include "files/VideataUtilita.h"
+#include "screens/archive/VideataUtilita.h"
 
 #include "platform/Desktop.h"
 #include "shell/File.h"

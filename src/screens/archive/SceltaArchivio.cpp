@@ -1,4 +1,4 @@
-#include "files/SceltaArchivio.h"
+#include "screens/archive/SceltaArchivio.h"
 
 #include "files/NomiArchivio.h"
 
