@@ -2,7 +2,7 @@
 
 #include "acquisitions/Preparazione.h"
 #include "catalog/Funzioni.h"
-#include "charts/Grafici.h"
+#include "screens/charts/Grafici.h"
 #include "diagnostics/Preparazione.h"
 #include "screens/archive/Preparazione.h"
 #include "screens/diagnostics/Diagnostica.h"

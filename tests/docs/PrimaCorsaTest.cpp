@@ -10,7 +10,7 @@
 #include "Ecusim.h"
 #include "Programma.h"
 #include "catalog/Funzioni.h"
-#include "charts/Grafici.h"
+#include "screens/charts/Grafici.h"
 #include "screens/archive/SalvaORB.h"
 #include "screens/diagnostics/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"

@@ -6,7 +6,7 @@
 #include "Programma.h"
 #include "catalog/Catalogo.h"
 #include "catalog/Funzioni.h"
-#include "charts/Grafici.h"
+#include "screens/charts/Grafici.h"
 #include "screens/archive/AggModel.h"
 #include "screens/archive/SalvaORB.h"
 #include "screens/diagnostics/Diagnostica.h"

@@ -2,7 +2,7 @@
 
 #include "catalog/Catalogo.h"
 #include "catalog/Funzioni.h"
-#include "charts/Grafici.h"
+#include "screens/charts/Grafici.h"
 #include "diagnostics/Preparazione.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/FileLavoro.h"

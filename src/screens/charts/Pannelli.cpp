@@ -1,4 +1,4 @@
-#include "charts/Pannelli.h"
+#include "screens/charts/Pannelli.h"
 
 #include "charts/AssegnoGrafici.h"
 #include "charts/Disegno.h"

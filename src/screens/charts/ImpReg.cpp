@@ -1,10 +1,10 @@
-#include "charts/ImpReg.h"
+#include "screens/charts/ImpReg.h"
 
 #include "charts/Disposizione.h"
-#include "charts/Grafici.h"
 #include "charts/ImpostazioniCanali.h"
 #include "charts/Registrazione.h"
 #include "charts/StatoGrafici.h"
+#include "screens/charts/Grafici.h"
 
 #include "ecu/Stato.h"
 #include "ecu/live/DatiLive.h"

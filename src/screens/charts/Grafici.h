@@ -8,10 +8,10 @@
 // leaving steps: the sampling period read back, the recording flushed with the writer of the
 // mode, the lists stopped and the main menu back with its keep-alive.
 #include "charts/ModoGrafici.h"
-#include "charts/Pannelli.h"
 #include "charts/StatoGrafici.h"
 #include "charts/VisualizzoDati.h"
 #include "ecu/AperturaVideata.h"
+#include "screens/charts/Pannelli.h"
 
 #include "platform/forms/Forms.h"
 

@@ -1,12 +1,12 @@
-#include "charts/Grafici.h"
+#include "screens/charts/Grafici.h"
 
 #include "charts/AssegnoGrafici.h"
 #include "charts/Disegno.h"
 #include "charts/Disposizione.h"
-#include "charts/ImpReg.h"
 #include "charts/ImpostazioniCanali.h"
 #include "charts/Registrazione.h"
 #include "charts/Storico.h"
+#include "screens/charts/ImpReg.h"
 
 #include "ecu/Stato.h"
 #include "ecu/live/CampioneGrafico.h"
