@@ -4,7 +4,7 @@
 // checked sheets deleted with their recordings and the folders they leave empty, the checked
 // recordings exported to a folder chosen in EsportaFile (the end text counting what was
 // copied, replaced and skipped).
-#include "acquisitions/SchedaDati.h"
+#include "screens/acquisitions/SchedaDati.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "acquisitions/SchedaDati.h"
+#include "screens/acquisitions/SchedaDati.h"
 
 #include "charts/Disposizione.h"
 #include "shell/File.h"

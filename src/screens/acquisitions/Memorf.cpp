@@ -1,4 +1,4 @@
-#include "acquisitions/Memorf.h"
+#include "screens/acquisitions/Memorf.h"
 
 #include "charts/Registrazione.h"
 #include "shell/File.h"

@@ -4,7 +4,7 @@
 // changed key becomes a new sheet with a copy of the chosen sheet's recording under the new
 // identifier; the chosen sheet and its recording stay. The screen stays open after a store
 // and gives the menu back when it is left.
-#include "acquisitions/SchedaDati.h"
+#include "screens/acquisitions/SchedaDati.h"
 
 namespace acquisitions {
 

@@ -1,4 +1,4 @@
-#include "acquisitions/MemorfOFF.h"
+#include "screens/acquisitions/MemorfOFF.h"
 
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"

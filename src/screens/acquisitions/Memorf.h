@@ -7,7 +7,7 @@
 // that fails at any step leaves the archive as it was and no recording file chosen. The
 // recording of a sheet replaced is kept aside (".OLD") until the new recording has written its
 // first sample line, and comes back if it writes none; one that no sheet names stays aside.
-#include "acquisitions/SchedaDati.h"
+#include "screens/acquisitions/SchedaDati.h"
 
 namespace acquisitions {
 

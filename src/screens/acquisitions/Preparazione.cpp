@@ -1,8 +1,8 @@
-#include "acquisitions/Preparazione.h"
+#include "screens/acquisitions/Preparazione.h"
 
-#include "acquisitions/ArchAcq.h"
-#include "acquisitions/Memorf.h"
-#include "acquisitions/MemorfOFF.h"
+#include "screens/acquisitions/ArchAcq.h"
+#include "screens/acquisitions/Memorf.h"
+#include "screens/acquisitions/MemorfOFF.h"
 #include "shell/GestioneVideate.h"
 
 namespace acquisitions {

@@ -1,4 +1,4 @@
-#include "acquisitions/EsportaFile.h"
+#include "screens/acquisitions/EsportaFile.h"
 
 #include "screens/archive/VideataUtilita.h"
 #include "shell/Testi.h"

@@ -1,8 +1,8 @@
-#include "acquisitions/ArchAcq.h"
+#include "screens/acquisitions/ArchAcq.h"
 
-#include "acquisitions/EsportaFile.h"
 #include "charts/Disposizione.h"
 #include "platform/forms/Pointer.h"
+#include "screens/acquisitions/EsportaFile.h"
 #include "screens/archive/VideataUtilita.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
