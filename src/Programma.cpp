@@ -1,23 +1,27 @@
 #include "Programma.h"
 
-#include "acquisitions/Preparazione.h"
 #include "catalog/Funzioni.h"
-#include "charts/Grafici.h"
 #include "diagnostics/Preparazione.h"
-#include "screens/diagnostics/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
 #include "files/Preparazione.h"
 #include "programming/Preparazione.h"
+#include "screens/acquisitions/Preparazione.h"
+#include "screens/archive/Preparazione.h"
+#include "screens/charts/Grafici.h"
+#include "screens/diagnostics/Diagnostica.h"
 #include "screens/programming/Preparazione.h"
+#include "screens/reading/LeggoOrb.h"
 #include "screens/shell/Preparazione.h"
 
 void PreparoProgramma()
 {
     ecu::PreparoEcu();
+    ecu::RegistroLeggoOrb();
     catalog::PreparoCatalogo();
     diagnostics::PreparoDiagnostica();
     programming::PreparoProgrammazione();
     files::PreparoFile();
+    files::PreparoVideateArchivio();
     screens::PreparoSchermate();
     programming::PreparoVideateProgrammazione();
     diagnostics::RegistroDiagnostica();

@@ -3,7 +3,7 @@
 // model box, beside the 100 ms a keystroke may take: with both boxes empty (every sheet
 // listed, the worst case), with a brand's first letter, a whole brand, and a brand and model.
 #include "acquisitions/ArchivioDati.h"
-#include "acquisitions/Memorf.h"
+#include "screens/acquisitions/Memorf.h"
 #include "shell/Stato.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // Exports 100 recordings of 1 MB from the archive screen offscreen and times it beside a
 // plain copy of the same bytes between the same folders (the ratio is the price of the
 // checks, the temporary file and its rename).
-#include "acquisitions/ArchAcq.h"
 #include "acquisitions/ArchivioDati.h"
-#include "acquisitions/EsportaFile.h"
 #include "acquisitions/PercorsiArchivio.h"
+#include "screens/acquisitions/ArchAcq.h"
+#include "screens/acquisitions/EsportaFile.h"
 #include "shell/Stato.h"
 
 #include <QApplication>

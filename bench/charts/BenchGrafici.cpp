@@ -17,11 +17,11 @@
 #include "../EcuSuFilo.h"
 #include "LiveData.h"
 
-#include "charts/Pannelli.h"
 #include "charts/Registrazione.h"
 #include "charts/StatoGrafici.h"
 #include "charts/VisualizzoDati.h"
 #include "ecu/Stato.h"
+#include "screens/charts/Pannelli.h"
 
 #include "charts/Storico.h"
 #include "ecu/live/DatiLive.h"

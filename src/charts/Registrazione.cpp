@@ -207,6 +207,13 @@ QString LeggoFileRegistrazione()
     return TestoFileRegistrazione();
 }
 
+void AggiornoFileRegistrazione()
+{
+    LeggoFileRegistrazione();
+    // The chart screen's file box, while the screen is open.
+    MostroFile();
+}
+
 QString TestoFileRegistrazione()
 {
     const StatoGrafici &g = statoGrafici();

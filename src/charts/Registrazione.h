@@ -43,6 +43,9 @@ void AzzeroRegistrazione();
 // that exists; "" otherwise. Returns the text of the recording file box. A recording kept
 // aside for another file is settled first (TengoDaParte).
 QString LeggoFileRegistrazione();
+// The recording file read again from the settings (after the data sheet has stored its path,
+// or the settings save has emptied it) and shown in the file box of the open chart screen.
+void AggiornoFileRegistrazione();
 // The text of the recording file box: the file, or while lines are unwritten the write
 // error naming it.
 QString TestoFileRegistrazione();

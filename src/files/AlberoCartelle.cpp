@@ -62,6 +62,15 @@ Carburanti CarburantiEdizione()
     return {true, true, shell::edizione().conLiquid()};
 }
 
+void CreoCartelleCarburanti(const QString &radice, Carburanti carburanti)
+{
+    const std::pair<const char *, bool> cartelle[] = {
+        {CartellaLPG, carburanti.lpg}, {CartellaCNG, carburanti.cng}, {CartellaLiquid, carburanti.liquid}};
+    for (const auto &[nome, mostrata] : cartelle)
+        if (mostrata)
+            shell::CreoPercorso(shell::PercorsoProgramma(radice + u'\\' + QLatin1String(nome) + u'\\'));
+}
+
 std::vector<RigaElencoCartelle> ElencoCartelle(const QString &primaRadice, const QString &secondaRadice,
                                                Carburanti carburanti)
 {

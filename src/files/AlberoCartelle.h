@@ -38,6 +38,9 @@ struct Carburanti
 };
 // LPG and CNG, and LIQUID in the KPW edition of models other than TKR and TKR+HVP.
 Carburanti CarburantiEdizione();
+// Makes the fuel folders of a root of the archive that are missing (LIQUID only when
+// carburanti has it).
+void CreoCartelleCarburanti(const QString &radice, Carburanti carburanti);
 
 // Key of the plain folder picture in a tree's picture list, and its size.
 constexpr auto ImmagineCartella = "*";

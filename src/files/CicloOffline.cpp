@@ -4,7 +4,7 @@
 #include "ecu/images/ImmagineS19.h"
 #include "files/NomiArchivio.h"
 #include "files/OperazioniArchivio.h"
-#include "files/SalvaOff.h"
+#include "files/SceltaOffline.h"
 #include "files/SetArchivio.h"
 #include "files/StatoFile.h"
 

@@ -1,11 +1,5 @@
 #include "files/Preparazione.h"
 
-#include "files/AggModel.h"
-#include "files/ArchMappe.h"
-#include "files/CreaDisco.h"
-#include "files/SalvaORB.h"
-#include "files/SchemiEl.h"
-#include "files/UpLoad.h"
 #include "files/StatoFile.h"
 #include "shell/Avvio.h"
 
@@ -14,12 +8,6 @@ namespace files {
 void PreparoFile()
 {
     shell::RegistroInizializzazione([] { stato().reset(); });
-    RegistroAggModel();
-    RegistroArchMappe();
-    RegistroCreaDisco();
-    RegistroSchemiEl();
-    RegistroSalvaORB();
-    RegistroUpLoad();
 }
 
 } // namespace files

@@ -5,12 +5,12 @@
 #include "charts/AmbienteSchermo.h"
 
 #include "acquisitions/ArchivioDati.h"
-#include "acquisitions/Memorf.h"
-#include "acquisitions/MemorfOFF.h"
-#include "acquisitions/Preparazione.h"
 #include "catalog/Database.h"
 #include "catalog/Supporto.h"
 #include "platform/forms/Pointer.h"
+#include "screens/acquisitions/Memorf.h"
+#include "screens/acquisitions/MemorfOFF.h"
+#include "screens/acquisitions/Preparazione.h"
 #include "shell/Testi.h"
 
 #include "shell/File.h"

@@ -4,10 +4,10 @@
 #include "AltroProcesso.h"
 #include "AmbienteSchede.h"
 
-#include "acquisitions/ArchAcq.h"
-#include "acquisitions/EsportaFile.h"
-#include "files/VideataUtilita.h"
 #include "screens/DifettiDisposizione.h"
+#include "screens/acquisitions/ArchAcq.h"
+#include "screens/acquisitions/EsportaFile.h"
+#include "screens/archive/VideataUtilita.h"
 #include "support/LimiteFile.h"
 #include "support/PercorsoMostrato.h"
 #include "support/RispostaBox.h"

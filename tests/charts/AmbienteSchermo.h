@@ -4,7 +4,6 @@
 // the fake clock, and the chart screen registered as the program registers it.
 #include "screens/shell/AmbienteMenu.h"
 
-#include "charts/Grafici.h"
 #include "charts/StatoGrafici.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Stato.h"
@@ -17,6 +16,7 @@
 #include "link/Traccia.h"
 #include "link/Trama.h"
 #include "platform/Clock.h"
+#include "screens/charts/Grafici.h"
 #include "shell/File.h"
 
 #include <QDir>

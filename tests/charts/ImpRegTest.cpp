@@ -3,9 +3,9 @@
 // both languages.
 #include "AmbienteSchermo.h"
 
-#include "charts/ImpReg.h"
 #include "screens/DifettiDisposizione.h"
 #include "screens/GuidaUtente.h"
+#include "screens/charts/ImpReg.h"
 #include "shell/Testi.h"
 
 #include <QSettings>

@@ -4,7 +4,7 @@
 #include "AmbienteSchermo.h"
 
 #include "charts/FileAcquisizione.h"
-#include "charts/ImpReg.h"
+#include "screens/charts/ImpReg.h"
 #include "charts/Registrazione.h"
 #include "ecu/live/TestiLive.h"
 #include "screens/shell/SeqFasato.h"

@@ -7,7 +7,7 @@
 #include "programming/Supporto.h"
 
 #include "files/CicloOffline.h"
-#include "files/SalvaOff.h"
+#include "files/SceltaOffline.h"
 #include "files/SetArchivio.h"
 
 #include "ecu/SalvataggioMappa.h"

@@ -7,13 +7,13 @@
 
 #include "Memoria.h"
 
-#include "acquisitions/ArchAcq.h"
 #include "acquisitions/ArchivioDati.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
-#include "files/SalvaOff.h"
 #include "files/StatoFile.h"
 #include "platform/forms/TreeView.h"
+#include "screens/acquisitions/ArchAcq.h"
+#include "screens/archive/SalvaOff.h"
 #include "screens/programming/CancECU.h"
 #include "screens/sensors/PressioneOff.h"
 #include "screens/sensors/VideataPressione.h"

@@ -7,7 +7,11 @@
 # libraries, when a source includes a header of a library its own does not use, and when a
 # file of src/ belongs to no target or to two. Read by folders the same one way holds: two
 # folders directly under src/ that include each other (one of them holding libraries of two
-# bands) fail it too, naming an include each way.
+# bands) fail it too, naming an include each way. And a form lives among the screens: a class
+# deriving from Form, QDialog or QWidget (directly, or through a class that does, by name) in a
+# file outside src/screens/, src/platform/ and src/shell/ fails it, naming the file and the line.
+# The forms are followed by bare class name, so a class of another namespace that shares a
+# form's name counts as that form.
 cmake_minimum_required(VERSION 3.25)
 foreach(input ROOT MANIFEST)
   if(NOT DEFINED ${input})
@@ -82,6 +86,82 @@ foreach(file ${files})
     list(APPEND errors "${file}:${number}: includes ${written} (${header}) of library ${other}, but library ${library} does not depend on ${other}")
     math(EXPR breaches "${breaches} + 1")
   endforeach()
+endforeach()
+
+# The class heads with a base clause, by file: the name and the identifiers of its bases
+# (template arguments included, so Control<QWidget> gives QWidget). Comments are dropped and
+# "enum class" read as "enum" first.
+set(heads)
+foreach(file ${files})
+  # Only a file with a line that may open a base clause is read whole: "class Name :" or a
+  # "class Name" whose clause follows on the next line.
+  file(STRINGS ${ROOT}/${file} marked
+    REGEX "(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_:]*([ \t]+final)?[ \t]*(:[^:]|:?[ \t]*$)")
+  if(NOT marked)
+    continue()
+  endif()
+  file(READ ${ROOT}/${file} text)
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" code "${text}")
+  string(REGEX REPLACE "//[^\n]*" "" code "${code}")
+  string(REGEX REPLACE "enum[ \t\r\n]+(class|struct)" "enum" code "${code}")
+  string(REGEX MATCHALL "(class|struct)[ \t\r\n]+[A-Za-z_][A-Za-z0-9_:]*([ \t\r\n]+final)?[ \t\r\n]*:[^:;{][^;{]*[{]"
+    found "${code}")
+  foreach(head ${found})
+    string(REGEX REPLACE "^(class|struct)[ \t\r\n]+([A-Za-z0-9_:]*[:])?([A-Za-z_][A-Za-z0-9_]*).*" "\\3" name "${head}")
+    string(REGEX REPLACE "^(class|struct)[ \t\r\n]+[A-Za-z0-9_:]+([ \t\r\n]+final)?[ \t\r\n]*:" "" bases "${head}")
+    string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" bases "${bases}")
+    list(REMOVE_ITEM bases public protected private virtual)
+    list(APPEND heads "${file}|${name}")
+    set("bases_${file}|${name}" ${bases})
+  endforeach()
+endforeach()
+# The forms by name, from the toolkit's to every class deriving from one.
+set(forms Form QDialog QWidget)
+set(grown TRUE)
+while(grown)
+  set(grown FALSE)
+  foreach(head ${heads})
+    string(REGEX REPLACE "^.*[|]" "" name "${head}")
+    if(name IN_LIST forms)
+      continue()
+    endif()
+    foreach(base ${bases_${head}})
+      if(base IN_LIST forms)
+        list(APPEND forms ${name})
+        set("form_base_${name}" ${base})
+        set(grown TRUE)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endwhile()
+foreach(head ${heads})
+  string(REGEX REPLACE "[|].*$" "" file "${head}")
+  string(REGEX REPLACE "^.*[|]" "" name "${head}")
+  if(file MATCHES "^src/(screens|platform|shell)/" OR NOT DEFINED "form_base_${name}")
+    continue()
+  endif()
+  set(derived)
+  foreach(base ${bases_${head}})
+    if(base IN_LIST forms)
+      set(derived ${base})
+      break()
+    endif()
+  endforeach()
+  if(NOT derived)
+    continue()
+  endif()
+  file(READ ${ROOT}/${file} text)
+  string(REGEX MATCH "(class|struct)[ \t\r\n]+([A-Za-z0-9_]+::)*${name}[ \t\r\n:]" written "${text}")
+  string(FIND "${text}" "${written}" at)
+  set(number 1)
+  if(at GREATER -1)
+    string(SUBSTRING "${text}" 0 ${at} before)
+    string(REGEX REPLACE "[^\n]" "" newlines "${before}")
+    string(LENGTH "${newlines}" number)
+    math(EXPR number "${number} + 1")
+  endif()
+  list(APPEND errors "${file}:${number}: class ${name} derives from ${derived}, a form outside src/screens/, src/platform/ and src/shell/: its place is a group of src/screens/")
 endforeach()
 
 foreach(edge ${folder_edges})

@@ -2,10 +2,11 @@
 # libraries, one source of the lowest including a header of the one above it), runs the check
 # on it and passes only if the check fails naming that include (and the two folders it makes
 # include each other) and nothing else. Shows that two folders including each other are caught
-# when every library keeps the one way (the tree FOLDERS), and that naming a library before it
-# is defined stops the configure run, naming both.
-#   cmake -DCHECK=<CheckLayers.cmake> -DLAYERS=<Layers.cmake> -DFIXTURE=<folder> -DFOLDERS=<folder>
-#         -DWORK=<folder> -P ExpectCaught.cmake
+# when every library keeps the one way (the tree FOLDERS), that a form outside the screens'
+# folders is caught, directly or through another form (the tree FORMS), and that naming a
+# library before it is defined stops the configure run, naming both.
+#   cmake -DCHECK=<CheckLayers.cmake> -DLAYERS=<Layers.cmake> -DFIXTURE=<folder>
+#         -DFOLDERS=<folder> -DFORMS=<folder> -DWORK=<folder> -P ExpectCaught.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 
@@ -22,38 +23,42 @@ function(configure_fixture build result output)
   set(${output} "${out}" PARENT_SCOPE)
 endfunction()
 
-configure_fixture(tree code out)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "The fixture tree does not configure:\n${out}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -DMANIFEST=${WORK}/tree/LayerManifest.cmake
-  -P ${CHECK} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
-set(expected "src/base/Base.cpp:3: includes \"middle/Middle.h\" (src/middle/Middle.h) of library middle, but library base does not depend on middle")
-set(folders "src/base/ and src/middle/ include each other: src/base/Base.cpp includes src/middle/Middle.h, src/middle/Middle.h includes src/base/Base.h")
-string(FIND "${out}" "${expected}" at)
-string(FIND "${out}" "${folders}" folders_at)
-if(code EQUAL 0 OR at EQUAL -1 OR folders_at EQUAL -1
-   OR NOT out MATCHES "2 breach\\(es\\) of the layers, 1 of them")
-  message(FATAL_ERROR "The check should fail on the fixture naming only\n  ${expected}\n  ${folders}\n"
-    "but it ended with ${code}:\n${out}")
-endif()
+# Configures a tree, runs the check on it and fails unless the check fails naming each of the
+# messages given after the counts, with that many breaches and that many of them upward.
+function(expect_caught tree build what breaches upward)
+  configure_tree(${tree} ${build} code out)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "The ${what} does not configure:\n${out}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${tree} -DMANIFEST=${WORK}/${build}/LayerManifest.cmake
+    -P ${CHECK} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(named TRUE)
+  set(listed)
+  foreach(expected ${ARGN})
+    string(FIND "${out}" "${expected}" at)
+    if(at EQUAL -1)
+      set(named FALSE)
+    endif()
+    string(APPEND listed "\n  ${expected}")
+  endforeach()
+  if(code EQUAL 0 OR NOT named OR NOT out MATCHES "${breaches} breach\\(es\\) of the layers, ${upward} of them")
+    message(FATAL_ERROR "The check should fail on the ${what} naming only${listed}\n"
+      "but it ended with ${code}:\n${out}")
+  endif()
+endfunction()
 
-configure_tree(${FOLDERS} folders code out)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "The folders tree does not configure:\n${out}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FOLDERS} -DMANIFEST=${WORK}/folders/LayerManifest.cmake
-  -P ${CHECK} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
-set(expected "src/high/ and src/low/ include each other: src/high/High.h includes src/low/Low.h, src/low/screens/Screen.cpp includes src/high/High.h")
-string(FIND "${out}" "${expected}" at)
-if(code EQUAL 0 OR at EQUAL -1 OR NOT out MATCHES "1 breach\\(es\\) of the layers, 0 of them")
-  message(FATAL_ERROR "The check should fail on the folders tree naming only\n  ${expected}\n"
-    "but it ended with ${code}:\n${out}")
-endif()
+expect_caught(${FIXTURE} tree "fixture tree" 2 1
+  "src/base/Base.cpp:3: includes \"middle/Middle.h\" (src/middle/Middle.h) of library middle, but library base does not depend on middle"
+  "src/base/ and src/middle/ include each other: src/base/Base.cpp includes src/middle/Middle.h, src/middle/Middle.h includes src/base/Base.h")
+expect_caught(${FOLDERS} folders "folders tree" 1 0
+  "src/high/ and src/low/ include each other: src/high/High.h includes src/low/Low.h, src/low/screens/Screen.cpp includes src/high/High.h")
+expect_caught(${FORMS} forms "forms tree" 2 0
+  "src/model/Dialogo.h:3: class Dialogo derives from QDialog, a form outside src/screens/, src/platform/ and src/shell/"
+  "src/model/Scheda.cpp:2: class Scheda derives from Schermo, a form outside src/screens/, src/platform/ and src/shell/")
 
 configure_fixture(forward code out -DNAME_TOP_IN_BASE=ON)
 if(code EQUAL 0 OR NOT out MATCHES "Library base names top in its DEPENDS, but top is[ \n]+not defined before base")
   message(FATAL_ERROR "Configuring a library that names one defined after it should fail naming both, "
     "but it ended with ${code}:\n${out}")
 endif()
-message(STATUS "The layers check caught the upward include, the folders including each other and the library named before it is defined")
+message(STATUS "The layers check caught the upward include, the folders including each other, the forms outside the screens and the library named before it is defined")

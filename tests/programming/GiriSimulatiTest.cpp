@@ -12,7 +12,7 @@
 #include "ecu/images/FileS19.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Units.h"
-#include "files/UpLoad.h"
+#include "screens/archive/UpLoad.h"
 #include "screens/programming/CancECU.h"
 #include "screens/programming/InizioTunnel.h"
 #include "screens/programming/TaraturaA.h"

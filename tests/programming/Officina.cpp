@@ -2,7 +2,7 @@
 
 #include "catalog/Catalogo.h"
 #include "catalog/Funzioni.h"
-#include "charts/Grafici.h"
+#include "screens/charts/Grafici.h"
 #include "diagnostics/Preparazione.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/FileLavoro.h"
@@ -10,7 +10,6 @@
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "files/Preparazione.h"
-#include "files/SalvaORB.h"
 #include "files/StatoFile.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
@@ -20,11 +19,14 @@
 #include "platform/forms/Units.h"
 #include "programming/Preparazione.h"
 #include "programming/Routine.h"
+#include "screens/archive/Preparazione.h"
+#include "screens/archive/SalvaORB.h"
 #include "screens/diagnostics/Diagnostica.h"
 #include "screens/programming/CancECU.h"
 #include "screens/programming/Preparazione.h"
 #include "screens/programming/ProgUPG.h"
 #include "screens/programming/TaraturaA.h"
+#include "screens/reading/LeggoOrb.h"
 #include "screens/shell/Preparazione.h"
 #include "screens/shell/MDISeqF.h"
 #include "screens/shell/OpzioniMenu.h"
@@ -70,10 +72,12 @@ Officina::Officina(const ecusim::ProfiloEcu &profilo)
 
     // As main() prepares the groups, then starts.
     ecu::PreparoEcu();
+    ecu::RegistroLeggoOrb();
     catalog::PreparoCatalogo();
     diagnostics::PreparoDiagnostica();
     programming::PreparoProgrammazione();
     files::PreparoFile();
+    files::PreparoVideateArchivio();
     screens::PreparoSchermate();
     programming::PreparoVideateProgrammazione();
     diagnostics::RegistroDiagnostica();

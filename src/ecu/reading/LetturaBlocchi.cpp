@@ -4,8 +4,11 @@
 #include "ecu/Interprete.h"
 #include "ecu/Risposta.h"
 #include "ecu/Stato.h"
+#include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
+#include "link/Richieste.h"
+#include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -757,6 +760,20 @@ void InterrompoLetturaOrb(const QString &motivo)
     // The files stay as far as they were written, flagged as not read: the next choice of
     // the option reads the image whole.
     kline::AvvisoInterruzione(kline::TestoInterruzione("IMMAGINE").arg(motivo));
+}
+
+void PreparoLettura()
+{
+    RegistroBracciBlocchi();
+    kline::RegistroBandaNegativa(CodiceLettura::OrbParametri, CodiceLettura::BandaOrbFine, [](int) {
+        InterrompoLetturaOrb(kline::TestoRispostaNegativa(kline::stato().UltimoCodiceNegativo));
+    });
+    // A late answer drops the link: the reading screen closes with it (connected once however
+    // often the reads are prepared).
+    static QMetaObject::Connection connessione;
+    QObject::disconnect(connessione);
+    connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoPerso,
+                                   [] { InterrompoLetturaOrb(kline::stato().MotivoCaduta); });
 }
 
 } // namespace ecu

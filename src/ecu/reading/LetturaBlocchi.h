@@ -203,8 +203,9 @@ void InterrompoLetturaOrb(const QString &motivo);
 // The reading screen's close, as the failure path asks for it (set by the screen).
 void ImpostoChiusuraLeggoOrb(std::function<void()> chiusura);
 
-// Everything the program needs: the arms, the link's channel, the band of negative answers
-// and the screen registration of LeggoOrb.
+// Everything the program needs but the reading screen: the arms, the link's channel, the band
+// of negative answers and the close on a dropped link. The screen registers itself
+// (RegistroLeggoOrb).
 void PreparoLettura();
 
 } // namespace ecu

@@ -1,6 +1,5 @@
 #include "screens/lambda/DeformazioneOff.h"
 
-#include "files/SalvaOff.h"
 #include "files/StatoFile.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"

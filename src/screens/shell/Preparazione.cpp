@@ -1,12 +1,12 @@
 #include "screens/shell/Preparazione.h"
 
 #include "ecu/reading/LetturaBlocchi.h"
-#include "files/SalvaORB.h"
 #include "programming/Routine.h"
 #include "screens/actuators/TestAttuatori.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/ArricchimOff.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
+#include "screens/archive/SalvaORB.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/automapping/MappaLight.h"
 #include "screens/automapping/ModiLight.h"

@@ -4,9 +4,10 @@
 // again once the screen closes.
 #include "../shell/AmbienteMenu.h"
 
-#include "files/AggModel.h"
 #include "files/Preparazione.h"
-#include "files/VideataUtilita.h"
+#include "screens/archive/AggModel.h"
+#include "screens/archive/Preparazione.h"
+#include "screens/archive/VideataUtilita.h"
 #include "shell/Testi.h"
 #include "support/TempFolder.h"
 
@@ -25,6 +26,7 @@ protected:
     {
         AmbienteMenu::SetUp();
         files::PreparoFile();
+        files::PreparoVideateArchivio();
         files::ImpostoElencoVolumi([this] { return std::vector<platform::Volume>{{supporto.path(), QStringLiteral("STICK"), true}}; });
     }
     void TearDown() override

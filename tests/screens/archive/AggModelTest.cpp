@@ -5,8 +5,8 @@
 #include "files/AmbienteUtilita.h"
 #include "../DifettiDisposizione.h"
 
-#include "files/AggModel.h"
 #include "platform/forms/Pointer.h"
+#include "screens/archive/AggModel.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -6,8 +6,9 @@
 #include "../shell/AmbienteMenu.h"
 #include "files/AmbienteUtilita.h"
 
-#include "files/ArchMappe.h"
 #include "files/Preparazione.h"
+#include "screens/archive/ArchMappe.h"
+#include "screens/archive/Preparazione.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
 #include "support/PercorsoMostrato.h"
@@ -30,6 +31,7 @@ protected:
     {
         AmbienteMenu::SetUp();
         files::PreparoFile();
+        files::PreparoVideateArchivio();
         for (const char *file : {"USER_MAPS/LPG/FIAT/PUNTO/ECU1/ABC.F93", "USER_MAPS/LPG/FIAT/PUNTO/ECU1/ABC.A93",
                                  "USER_MAPS/LPG/FIAT/PUNTO/ECU1/ABC.M93"})
             programma.write(QLatin1String(file), QByteArray("contenuto di ") + file);

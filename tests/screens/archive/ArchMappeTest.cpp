@@ -9,9 +9,9 @@
 #include "support/LimiteFile.h"
 
 #include "files/AlberoCartelle.h"
-#include "files/ArchMappe.h"
 #include "files/OperazioniArchivio.h"
 #include "files/SetArchivio.h"
+#include "screens/archive/ArchMappe.h"
 #include "shell/File.h"
 #include "support/PercorsoMostrato.h"
 #include "screens/GuidaUtente.h"

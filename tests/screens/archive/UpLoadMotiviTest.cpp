@@ -4,7 +4,7 @@
 // installer entering the boxes; the hint of a choice without fuel folder goes as before.
 #include "AmbienteArchivio.h"
 
-#include "files/UpLoad.h"
+#include "screens/archive/UpLoad.h"
 
 #include <QApplication>
 #include <QDir>

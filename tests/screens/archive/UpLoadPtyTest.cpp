@@ -12,10 +12,10 @@
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "files/StatoFile.h"
-#include "files/UpLoad.h"
 #include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
 #include "platform/SerialPort.h"
+#include "screens/archive/UpLoad.h"
 #include "shell/GestioneVideate.h"
 
 #include <QDir>

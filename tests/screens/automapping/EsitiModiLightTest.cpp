@@ -7,8 +7,8 @@
 #include "EsitiLight.h"
 
 #include "ecu/live/CampioneGrafico.h"
-#include "files/SalvaORB.h"
 #include "screens/ScrittureVideata.h"
+#include "screens/archive/SalvaORB.h"
 #include "screens/automapping/ModiLight.h"
 
 #include <QShortcut>

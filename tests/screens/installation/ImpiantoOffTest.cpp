@@ -10,7 +10,7 @@
 #include "files/CicloInProva.h"
 #include "link/StatoLink.h"
 #include "files/FileTaratura.h"
-#include "files/SalvaOff.h"
+#include "files/SceltaOffline.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"

@@ -8,7 +8,6 @@
 #include "screens/DifettiDisposizione.h"
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
-#include "files/SalvaOff.h"
 #include "files/StatoFile.h"
 #include "platform/forms/Pointer.h"
 #include "screens/lambda/DeformazioneOff.h"

@@ -13,7 +13,6 @@
 #include "ecu/live/DatiLive.h"
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
-#include "files/SalvaOff.h"
 #include "platform/forms/Pointer.h"
 #include "screens/lambda/LambdaOff.h"
 

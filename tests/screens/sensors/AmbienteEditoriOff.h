@@ -7,7 +7,7 @@
 
 #include "ecu/images/ImmagineS19.h"
 #include "files/FileTaratura.h"
-#include "files/SalvaOff.h"
+#include "files/SceltaOffline.h"
 #include "files/StatoFile.h"
 #include "screens/VideataOffline.h"
 

@@ -14,6 +14,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "link/Collegamento.h"
+#include "screens/reading/LeggoOrb.h"
 #include "shell/GestioneVideate.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ protected:
         kline::CancelloGestori();
         ecu::CollegoAlLink();
         ecu::PreparoLettura();
+        ecu::RegistroLeggoOrb();
         ecu::ImpostoAperturaScelta([this](int, int) { letta = true; });
         shell::stato().GruppoAttivo = shell::Gruppo::MessaPunto;
         shell::stato().OpzioneScelta = 2;

@@ -6,7 +6,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
 #include "files/FileTaratura.h"
-#include "files/SalvaOff.h"
+#include "files/SceltaOffline.h"
 #include "files/StatoFile.h"
 #include "screens/lambda/DeformazioneOff.h"
 #include "screens/lambda/LambdaOff.h"

@@ -9,7 +9,6 @@
 #include "ecu/images/ImmagineS19.h"
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
-#include "files/SalvaOff.h"
 #include "platform/forms/Pointer.h"
 #include "screens/DifettiDisposizione.h"
 #include "screens/sensors/MAPOff.h"

@@ -3,7 +3,7 @@
 // labels of its row, the menu disabled where the menu opened it.
 #include "AmbienteMenu.h"
 
-#include "files/SalvaORB.h"
+#include "screens/archive/SalvaORB.h"
 #include "shell/SequenzaGuidata.h"
 
 #include <QLabel>

@@ -1,0 +1,49 @@
+#pragma once
+// The offline editors' choice of a member to open or to save, without the dialog that asks for
+// it: the questions the editors ask (ChiedoFileApri, ChiedoFileSalva), the open of a picked
+// member by its kind (AproMembro), and who answers them: a function set in the dialog's place
+// (tests, automation), else the dialog its screens' library sets (ImpostoDialogoFile).
+#include <QString>
+
+#include <functional>
+
+namespace files {
+
+// A member's kind is told by the last characters of its path: the dot and three letters.
+constexpr int LunghezzaEstensione = 4;
+
+// How a picked member was opened.
+enum class EsitoApertura { Aperto, Fallito, Ignorato };
+// Opens a member by the last four characters of its full path (any edition's extensions), as
+// the dialog's Open does, writing nothing into the set: an image is converted into the set's
+// working copy of its parameter member (CopiaParametri); a parameter member is read as it is,
+// or through a working copy without its comment lines when it holds some; a map member must
+// exist (a working copy of its set is dropped). Fallito when the member is missing, the image
+// cannot be converted or the copy cannot be made; motivo then names the file and the reason
+// ([SEGNALAZIONI] "FILE_MANCANTE", "FILE_ILLEGGIBILE", "RIGA_NON_PAROLA",
+// "IMMAGINE_DANNEGGIATA", "COPIA_NON_SCRITTA"), which the dialog's "SEGNALAZIONE.3" tells.
+EsitoApertura AproMembro(const QString &percorso, QString *motivo = nullptr);
+// True when the member, by the last four characters of its path (any letter case), is an image
+// of any model: the member the open makes the parameter file from.
+bool MembroImmagine(const QString &percorso);
+
+// ChiedoFileApri: the dialog in open mode (ModoApriSalva, ModoSfoglia); the full path of
+// the opened member, "" when cancelled. ChiedoFileSalva: the dialog in save mode (ModoSfoglia
+// kept); the full path to write, "" when cancelled. Both leave their answer in FileOffline,
+// which the dialog empties when it loads.
+QString ChiedoFileApri(const QString &estensione, qint16 sfoglia = 0, qint16 modo = 0);
+QString ChiedoFileSalva(const QString &estensione, qint16 ignorato = 0, qint16 modo = -1);
+
+// A function that answers in the dialog's place with a full path ("" for cancel), for tests
+// and automation: an open still treats the member as the dialog's Open does. An empty
+// function brings the dialog back.
+using SceltaFile = std::function<QString(bool salva, const QString &estensione)>;
+void ImpostoSceltaFile(SceltaFile scelta);
+
+// The open/save dialog shown modally for the extension, in the mode of ModoApriSalva; it
+// leaves its answer in FileOffline. Set by the library of the dialog when the program is wired
+// (RegistroSalvaOff); while none is set, a question is answered as a cancel.
+using DialogoFile = std::function<void(const QString &estensione)>;
+void ImpostoDialogoFile(DialogoFile dialogo);
+
+} // namespace files

@@ -1,0 +1,137 @@
+#include "screens/acquisitions/Memorf.h"
+
+#include "charts/Registrazione.h"
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace acquisitions {
+
+namespace {
+
+// The path as the settings hold it: relative to the program folder, with the tool's "\"
+// separators. Written whole it reads back whole: brand, model and identifier are short, where
+// a long program folder in front would be cut by the settings reader.
+QString PercorsoStrumento(const QString &file)
+{
+    const QString relativo = QDir(RadiceDati()).relativeFilePath(file);
+    return QString::fromLatin1(CartellaDati) + u'\\' + QString(relativo).replace(u'/', u'\\');
+}
+
+} // namespace
+
+Memorf::Memorf(QWidget *parent) : VideataScheda(QStringLiteral("Memorf"), parent)
+{
+    const platform::Colour sfondo = shell::edizione().ColoreSfondo;
+    setAutoFillBackground(true);
+    setBackColor(sfondo);
+    Scheda.setBackColor(sfondo);
+    shell::stato().VideataAttiva = shell::CodiceVideata::Memorf;
+    ElencoEsi.Click = [this] { ScelgoScheda(); };
+    Memorizza.Click = [this] { Memorizzo(); };
+    if (CaricoComune(-300))
+        RicostruiscoElenco();
+}
+
+void Memorf::CambioTesto(int i)
+{
+    if (FiltroAttivo && (i == MARCA || i == MODELLO))
+        RicostruiscoElenco();
+}
+
+void Memorf::RicostruiscoElenco()
+{
+    const QString marca = MaiuscoloAscii(BoxTrim(MARCA));
+    const QString modello = MaiuscoloAscii(BoxTrim(MODELLO));
+    RiempioElenco(marca, modello, [&](const SchedaArchivio &s) {
+        return MaiuscoloAscii(s.testi[MARCA].trimmed()).startsWith(marca)
+               && MaiuscoloAscii(s.testi[MODELLO].trimmed()).startsWith(modello);
+    });
+}
+
+void Memorf::Memorizzo()
+{
+    if (!ChiaveCompleta())
+        return;
+    EsitoArchivio esito;
+    const std::optional<SchedaArchivio> trovata = CercoScheda(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE), &esito);
+    if (!esito.ok) {
+        NonMemorizzata();
+        MostroErrore(esito.motivo);
+        return;
+    }
+    if (trovata && !ConfermoSostituzione())
+        return;
+    // The recording's path is checked before anything is stored: a sheet whose key cannot
+    // name its folders and file is not stored for a recording.
+    const std::optional<PercorsoDati> percorso =
+        RisolvoPercorso(BoxTrim(MARCA), BoxTrim(MODELLO), MaiuscoloAscii(BoxTrim(FILE)));
+    if (!percorso) {
+        NonMemorizzata();
+        MostroNomeNonValido();
+        return;
+    }
+    // The folder first: a sheet whose recording has nowhere to go is not stored.
+    if (const int e = CreoCartellaDati(*percorso)) {
+        NonMemorizzata();
+        MostroErroreFile(e, percorso->cartella, true);
+        return;
+    }
+    SchedaArchivio scheda = SchedaDaiBox(trovata ? trovata->riga : -1);
+    esito = ScrivoScheda(scheda);
+    if (!esito.ok) {
+        NonMemorizzata();
+        MostroErrore(esito.motivo);
+        return;
+    }
+    // A recording already there is kept aside: the replaced sheet's until the new recording
+    // has written its first sample line (it comes back if that never happens), one that no
+    // sheet names for good.
+    QString daParte;
+    if (QFileInfo::exists(percorso->file)) {
+        if (const int e = SpostoDaParte(percorso->file, &daParte)) {
+            AnnulloScheda(trovata, scheda);
+            NonMemorizzata();
+            MostroErroreFile(e, percorso->file);
+            return;
+        }
+    }
+    const QString impostazioni = shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileImpostazioni));
+    QString motivo;
+    if (!shell::ScrivoProfilo(impostazioni, QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"),
+                              PercorsoStrumento(percorso->file), &motivo)) {
+        if (!daParte.isEmpty() && !QFile::rename(daParte, percorso->file))
+            qWarning("acquisitions: the recording stays aside as %s", qPrintable(daParte));
+        AnnulloScheda(trovata, scheda);
+        NonMemorizzata();
+        // The settings file and the disk's reason.
+        MostroErrore(shell::PercorsoMostrato(impostazioni) + QStringLiteral(": ") + motivo);
+        return;
+    }
+    charts::AggiornoFileRegistrazione();
+    // The replaced sheet's recording waits for the new one; one no sheet named stays aside.
+    if (trovata && !daParte.isEmpty())
+        charts::TengoDaParte(percorso->file, daParte);
+    Esco();
+}
+
+void Memorf::NonMemorizzata()
+{
+    // The recording file of the sheet shown before is not this car's: none is chosen.
+    charts::DimenticoFileRegistrazione();
+}
+
+void Memorf::Esco()
+{
+    ChiudoArchivio();
+    shell::stato().VideataAttiva = shell::CodiceVideata::Grafici;
+    if (QWidget *grafici = shell::VideataInFronte())
+        grafici->setEnabled(true);
+    shell::ScaricoVideata(this);
+}
+
+} // namespace acquisitions

@@ -1,0 +1,131 @@
+#include "screens/acquisitions/MemorfOFF.h"
+
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Testi.h"
+
+#include <QFileInfo>
+
+namespace acquisitions {
+
+namespace {
+
+constexpr platform::Colour VerdeChiaro = platform::Rgb(192, 255, 192);
+
+} // namespace
+
+MemorfOFF::MemorfOFF(QWidget *parent) : VideataScheda(QStringLiteral("MemorfOFF"), parent)
+{
+    // The form keeps its own light green.
+    setAutoFillBackground(true);
+    setBackColor(VerdeChiaro);
+    ElencoEsi.GotFocus = [this] { SchedaScelta = {}; };
+    ElencoEsi.Click = [this] { ClickElenco(); };
+    Memorizza.Click = [this] { Memorizzo(); };
+    if (CaricoComune(0))
+        ListaAcqDati();
+}
+
+void MemorfOFF::ListaAcqDati()
+{
+    RiempioElenco(QString(), QString(), [](const SchedaArchivio &) { return true; });
+}
+
+void MemorfOFF::ClickElenco()
+{
+    if (ElencoInRiempimento())
+        return;
+    if (ElencoEsi.ListIndex() < 0) {
+        SchedaScelta = {};
+        return;
+    }
+    if (ScelgoScheda())
+        SchedaScelta = {Riempio(Inf_Scheda(MARCA).Text(), 50), Riempio(Inf_Scheda(MODELLO).Text(), 50),
+                        Riempio(Inf_Scheda(FILE).Text(), 10)};
+}
+
+void MemorfOFF::Memorizzo()
+{
+    if (!ChiaveCompleta())
+        return;
+    const Chiave scelta = SchedaScelta;
+    if (scelta.marca.trimmed().isEmpty() || scelta.modello.trimmed().isEmpty() || scelta.file.trimmed().isEmpty()) {
+        platform::beep();
+        ElencoEsi.setFocus();
+        return;
+    }
+    const auto uguale = [](const QString &a, const QString &b) {
+        return MaiuscoloAscii(a.trimmed()) == MaiuscoloAscii(b.trimmed());
+    };
+    const bool cambiata = !uguale(BoxTrim(MARCA), scelta.marca) || !uguale(BoxTrim(MODELLO), scelta.modello)
+                          || !uguale(BoxTrim(FILE), scelta.file);
+    EsitoArchivio esito;
+    const std::optional<SchedaArchivio> trovata = CercoScheda(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE), &esito);
+    if (!esito.ok) {
+        MostroErrore(esito.motivo);
+        return;
+    }
+    if (cambiata && trovata && !ConfermoSostituzione())
+        return;
+    // Both recordings' paths are checked before anything is stored.
+    std::optional<PercorsoDati> sorgente;
+    std::optional<PercorsoDati> destinazione;
+    if (cambiata) {
+        sorgente = RisolvoPercorso(scelta.marca, scelta.modello, scelta.file);
+        destinazione = RisolvoPercorso(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE));
+        if (!sorgente || !destinazione) {
+            MostroNomeNonValido();
+            return;
+        }
+    }
+    SchedaArchivio scheda = SchedaDaiBox(trovata ? trovata->riga : -1);
+    esito = ScrivoScheda(scheda);
+    if (!esito.ok) {
+        MostroErrore(esito.motivo);
+        return;
+    }
+    if (cambiata) {
+        if (!CopioRegistrazione(*sorgente, *destinazione, trovata.has_value())) {
+            // The sheet is not stored without its recording: the row goes back as it was.
+            AnnulloScheda(trovata, scheda);
+            return;
+        }
+        ListaAcqDati();
+    }
+    shell::VisualizzoMessaggio(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_73")),
+                               shell::Tasti::OK | shell::Tasti::IconaInformazione,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+bool MemorfOFF::CopioRegistrazione(const PercorsoDati &sorgente, const PercorsoDati &destinazione, bool sostituita)
+{
+    if (const int e = CreoCartellaDati(destinazione)) {
+        MostroErroreFile(e, destinazione.cartella, true);
+        return false;
+    }
+    const bool esisteSorgente = QFileInfo(sorgente.file).isFile();
+    int e = 0;
+    if (QFileInfo::exists(destinazione.file)) {
+        // A file no sheet named is kept aside; the replaced sheet's file is replaced by the
+        // copy's rename, or kept aside too when there is nothing to copy: no recording goes
+        // without another in its place.
+        if (!sostituita || !esisteSorgente)
+            e = SpostoDaParte(destinazione.file);
+    }
+    if (!e && esisteSorgente)
+        e = CopioFileDati(sorgente.file, destinazione.file);
+    if (e) {
+        MostroErroreFile(e, destinazione.file);
+        return false;
+    }
+    return true;
+}
+
+void MemorfOFF::Esco()
+{
+    ChiudoArchivio();
+    shell::ChiudoVideata(*this, false);
+}
+
+
+} // namespace acquisitions

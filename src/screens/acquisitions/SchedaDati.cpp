@@ -1,0 +1,455 @@
+#include "screens/acquisitions/SchedaDati.h"
+
+#include "charts/Disposizione.h"
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+
+#include <QFontDatabase>
+
+#include <cstring>
+
+namespace acquisitions {
+
+namespace {
+
+using charts::Passo;
+using charts::Twip;
+
+// Design geometry, twips.
+constexpr int CimaElenco = 120;
+constexpr int SinistraEtichetta = 240;
+constexpr int LarghezzaEtichetta = 2600;
+constexpr int LarghezzaDuePunti = 200;
+constexpr int CimaPrimaRiga = 360;
+constexpr int PassoRiga = 380;
+constexpr int AltezzaRigaScheda = 315;
+constexpr int LarghezzaTastoScheda = 1695;
+constexpr int AltezzaTastoScheda = 495;
+constexpr std::array<int, VideataScheda::NumeroBox> LarghezzaBox{5400, 5400, 700, 3000, 5400, 5400, 5400, 5400, 1600};
+constexpr int SinistraBox = SinistraEtichetta + LarghezzaEtichetta + LarghezzaDuePunti;
+constexpr int LarghezzaScheda = SinistraBox + 5400 + 240;
+constexpr int AltezzaScheda = CimaPrimaRiga + VideataScheda::NumeroBox * PassoRiga + 120;
+
+bool BoxChiave(int i) { return i == MARCA || i == MODELLO || i == FILE; }
+
+} // namespace
+
+VideataScheda::VideataScheda(const QString &nome, QWidget *parent)
+    : platform::Form(parent), Scheda(this), ElencoEsi(this), NomeEsi(this), Memorizza(this), Esci(this), sezione_(nome)
+{
+    setObjectName(nome);
+    CreoControlli();
+    Resize = [this] { Dispongo(); };
+    // The window closes as Esci leaves, and not while Esci is disabled.
+    Unload = [this](bool &annulla) {
+        annulla = true;
+        if (Esci.Enabled())
+            Esci.Click();
+    };
+}
+
+VideataScheda::~VideataScheda()
+{
+    ChiudoArchivio();
+}
+
+void VideataScheda::CreoControlli()
+{
+    Scheda.Move(0, 0, LarghezzaScheda, AltezzaScheda);
+    for (int i = 0; i < NumeroBox; ++i) {
+        const int cima = CimaPrimaRiga + i * PassoRiga;
+        LabScheda.Load(i, &Scheda).Move(SinistraEtichetta, cima, LarghezzaEtichetta, AltezzaRigaScheda);
+        platform::Label &due = DuePunti.Load(i, &Scheda);
+        due.Move(SinistraEtichetta + LarghezzaEtichetta, cima, LarghezzaDuePunti, AltezzaRigaScheda);
+        due.setCaption(QStringLiteral(": "));
+        platform::TextBox &box = Inf_Scheda.Load(i, &Scheda);
+        box.Move(SinistraBox, cima, LarghezzaBox[std::size_t(i)], AltezzaRigaScheda);
+        box.setMaxLength(LarghezzaColonna[std::size_t(i)]);
+    }
+    ElencoEsi.Move(0, CimaElenco, LarghezzaScheda, 1500);
+    ElencoEsi.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    NomeEsi.setVisible(false);
+    NomeEsi.setEnabled(false);
+    Memorizza.Move(0, 0, LarghezzaTastoScheda, AltezzaTastoScheda);
+    Esci.Move(0, 0, LarghezzaTastoScheda, AltezzaTastoScheda);
+    Esci.setToolTip(QStringLiteral("ESC"));
+    setTabOrder(&ElencoEsi, &Inf_Scheda(0));
+    for (int i = 1; i < NumeroBox; ++i)
+        setTabOrder(&Inf_Scheda(i - 1), &Inf_Scheda(i));
+    setTabOrder(&Inf_Scheda(NumeroBox - 1), &Esci);
+    setTabOrder(&Esci, &Memorizza);
+
+    Inf_Scheda.connect(&platform::TextBox::Change, [this](int i) { ChangeBox(i); });
+    Inf_Scheda.connect(&platform::TextBox::GotFocus, [this](int i) { EntroBox(i); });
+    Inf_Scheda.connect(&platform::TextBox::LostFocus, [this](int i) { LascioBox(i); });
+    Inf_Scheda.connect(&platform::TextBox::KeyPress, [this](int i, int &ascii) { TastoBox(i, ascii); });
+    ElencoEsi.KeyPress = [](int &ascii) {
+        if (ascii == platform::key::Return)
+            ascii = platform::key::Tab;
+    };
+    Esci.Click = [this] {
+        if (FinestraPrincipaleAbilitata())
+            Esco();
+    };
+    setKeyPreview(true);
+    KeyDown = [this](int &codice, int maiuscole) {
+        if (codice == platform::key::Escape && maiuscole == 0 && Esci.Enabled())
+            Esci.Click();
+    };
+}
+
+bool VideataScheda::CaricoComune(int margine)
+{
+    shell::DimensionoVideata(*this, margine);
+    setCaption(Testo(QStringLiteral("CAPTION")));
+    for (int i = 0; i < NumeroBox; ++i)
+        LabScheda(i).setCaption(Testo(QStringLiteral("LABSCHEDA.") + QString::number(i)));
+    ImpostoCaptionScheda();
+    Memorizza.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("MEMORIZZA")));
+    Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
+    FiltroAttivo = true;
+    motivoChiuso_.clear();
+    const bool aperto = DicoArchivio(AproArchivioAcquisizioni(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio)));
+    if (!aperto) {
+        ElencoEsi.setEnabled(false);
+        Scheda.setEnabled(false);
+        Memorizza.setEnabled(false);
+    }
+    Dispongo();
+    return aperto;
+}
+
+bool VideataScheda::DicoArchivio(bool aperto)
+{
+    const EsitoAperturaArchivio &e = UltimaAperturaArchivio();
+    const auto testo = [](const char *chiave) {
+        return shell::LeggoTesto(QStringLiteral("ArchivioDati"), QString::fromLatin1(chiave));
+    };
+    const QString titolo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
+    const QString file = shell::PercorsoMostrato(e.file);
+    using Stato = EsitoAperturaArchivio::Stato;
+    switch (e.stato) {
+    case Stato::Aperto:
+        return aperto;
+    case Stato::Riparato: {
+        QString messaggio = testo("RIPARATO").arg(file, shell::PercorsoMostrato(e.copiaDanneggiata));
+        messaggio += u'\n' + (e.schedePrima >= 0 ? testo("RECUPERATE").arg(e.schedeRecuperate).arg(e.schedePrima)
+                                                 : testo("RECUPERATENUMERO").arg(e.schedeRecuperate));
+        if (const int senza = aperto ? RegistrazioniSenzaScheda() : 0)
+            messaggio += u'\n' + testo("SENZASCHEDA").arg(senza).arg(shell::PercorsoMostrato(RadiceDati()));
+        platform::beep();
+        shell::VisualizzoMessaggio(messaggio, shell::Tasti::OK | shell::Tasti::IconaInformazione, titolo, 0);
+        return aperto;
+    }
+    case Stato::Occupato:
+        motivoChiuso_ = testo("OCCUPATO").arg(file);
+        platform::beep();
+        shell::VisualizzoMessaggio(motivoChiuso_, shell::Tasti::OK, titolo, 0);
+        return false;
+    case Stato::Illeggibile:
+        break;
+    }
+    // Not readable: why, and a new archive offered with the old file kept aside.
+    const char *perche = e.troncato                                       ? "MOTIVO.TRONCATO"
+                         : e.motivo == catalog::EsitoApertura::NonDatabase  ? "MOTIVO.NONDATABASE"
+                         : e.motivo == catalog::EsitoApertura::Danneggiato ? "MOTIVO.DANNEGGIATO"
+                                                                          : "MOTIVO.ERRORE";
+    // The cut length and the database's own words fill their texts; the others have none.
+    const bool conDettaglio = e.troncato || (e.motivo != catalog::EsitoApertura::NonDatabase
+                                             && e.motivo != catalog::EsitoApertura::Danneggiato);
+    const QString motivo = conDettaglio ? testo(perche).arg(e.dettaglio) : testo(perche);
+    QString messaggio = testo("ILLEGGIBILE").arg(file, motivo);
+    motivoChiuso_ = messaggio;
+    if (!e.copiaDanneggiata.isEmpty())
+        messaggio += u'\n' + testo("COPIA").arg(shell::PercorsoMostrato(e.copiaDanneggiata));
+    messaggio += u'\n' + testo("NUOVO").arg(shell::PercorsoMostrato(NomeArchivioDaParte(e.file)));
+    platform::beep();
+    if (shell::VisualizzoMessaggio(messaggio, shell::Tasti::SiNo | shell::Tasti::IconaDomanda, titolo, 1)
+        != shell::Risposta::Si)
+        return false;
+    QString daParte;
+    if (NuovoArchivio(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio), &daParte)) {
+        motivoChiuso_.clear();
+        return true;
+    }
+    motivoChiuso_ = testo("NUOVOFALLITO").arg(daParte.isEmpty() ? file : shell::PercorsoMostrato(daParte));
+    shell::VisualizzoMessaggio(motivoChiuso_, shell::Tasti::OK, titolo, 0);
+    return false;
+}
+
+QString VideataScheda::Testo(const QString &chiave) const
+{
+    return shell::LeggoTesto(sezione_, chiave);
+}
+
+void VideataScheda::ImpostoTesto(int i, const QString &testo)
+{
+    scrivo_ = true;
+    Inf_Scheda(i).setText(testo);
+    ultimoTesto_[std::size_t(i)] = Inf_Scheda(i).Text();
+    scrivo_ = false;
+}
+
+void VideataScheda::ChangeBox(int i)
+{
+    platform::TextBox &box = Inf_Scheda(i);
+    // Text pasted or dropped into a key box does not pass the key filter: it is refused whole.
+    if (!scrivo_ && BoxChiave(i) && !TestoAmmesso(box.Text())) {
+        platform::beep();
+        const bool filtro = FiltroAttivo;
+        FiltroAttivo = false;
+        ImpostoTesto(i, ultimoTesto_[std::size_t(i)]);
+        FiltroAttivo = filtro;
+        return;
+    }
+    ultimoTesto_[std::size_t(i)] = box.Text();
+    CambioTesto(i);
+}
+
+void VideataScheda::EntroBox(int i)
+{
+    const QString t = Inf_Scheda(i).Text().trimmed();
+    if (t != Inf_Scheda(i).Text()) {
+        // Trimming is a change of the box, seen as one (the list follows brand and model).
+        scrivo_ = true;
+        Inf_Scheda(i).setText(t);
+        scrivo_ = false;
+    }
+}
+
+void VideataScheda::LascioBox(int i)
+{
+    FiltroAttivo = false;
+    ImpostoTesto(i, Riempio(Inf_Scheda(i).Text().trimmed(), LarghezzaColonna[std::size_t(i)]));
+    // The box shows the start of its text, not the padding after it.
+    Inf_Scheda(i).setCursorPosition(0);
+    FiltroAttivo = true;
+    if (i == MARCA || i == MODELLO)
+        ImpostoCaptionScheda();
+}
+
+void VideataScheda::TastoBox(int i, int &ascii)
+{
+    if (ascii == platform::key::Return) {
+        ascii = platform::key::Tab;
+        return;
+    }
+    // Control keys (backspace, the clipboard's) go to the box; a pasted text is checked as
+    // a change.
+    if (ascii < 32 || !BoxChiave(i))
+        return;
+    if (ascii > 0xffff || !CarattereAmmesso(QChar(ascii)))
+        ascii = 0;
+}
+
+namespace {
+
+// The widest brand and model columns of a list line: with the identifier's ten characters and
+// the blanks between them they fit the list's width in its fixed font.
+constexpr std::array<int, 2> ColonneMassime{20, 24};
+constexpr int SpazioColonne = 2;
+
+QString MarcaElenco(const SchedaArchivio &s) { return MaiuscoloAscii(s.testi[MARCA].trimmed()); }
+QString ModelloElenco(const SchedaArchivio &s) { return s.testi[MODELLO].trimmed(); }
+
+// A column of a list line: the text padded to the width, or cut with an ellipsis for last
+// character when it is longer (the sheet shown in full when it is chosen).
+QString Colonna(const QString &testo, int larghezza)
+{
+    if (testo.size() <= larghezza)
+        return testo.leftJustified(larghezza + SpazioColonne);
+    return testo.left(larghezza - 1) + QChar(0x2026) + QString(SpazioColonne, u' ');
+}
+
+// What a list line shows of a sheet, in columns of the list's fixed font: the brand, the
+// model and the identifier that tells apart two sheets of one brand and model, each column as
+// wide as the widest of the list (larghezze: brand and model) and never wider than the list
+// shows without scrolling.
+QString RigaElenco(const SchedaArchivio &scheda, std::array<int, 2> larghezze)
+{
+    return Colonna(MarcaElenco(scheda), larghezze[0]) + Colonna(ModelloElenco(scheda), larghezze[1])
+           + scheda.testi[FILE].trimmed();
+}
+
+} // namespace
+
+EsitoArchivio VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
+                                           const std::function<bool(const SchedaArchivio &)> &prendo)
+{
+    riempio_ = true;
+    ElencoEsi.Clear();
+    NomeEsi.Clear();
+    chiavi_.clear();
+    riempio_ = false;
+    if (!ArchivioAperto()) {
+        ElencoEsi.setFocusPolicy(Qt::NoFocus);
+        return {};
+    }
+    std::vector<SchedaArchivio> schede;
+    const EsitoArchivio esito = PercorroSchede(marca, modello, [&](const SchedaArchivio &s) {
+        if (!prendo(s))
+            return false;
+        schede.push_back(s);
+        return true;
+    });
+    if (!esito.ok)
+        qWarning("acquisitions: the sheets cannot be listed: %s", qPrintable(esito.motivo));
+    std::array<int, 2> larghezze{1, 1};
+    for (const SchedaArchivio &s : schede) {
+        larghezze[0] = std::max(larghezze[0], int(MarcaElenco(s).size()));
+        larghezze[1] = std::max(larghezze[1], int(ModelloElenco(s).size()));
+    }
+    for (std::size_t c = 0; c < larghezze.size(); ++c)
+        larghezze[c] = std::min(larghezze[c], ColonneMassime[c]);
+    for (const SchedaArchivio &s : schede) {
+        ElencoEsi.AddItem(RigaElenco(s, larghezze));
+        NomeEsi.AddItem(s.testi[FILE]);
+        chiavi_.push_back({Riempio(MarcaElenco(s), 50), Riempio(ModelloElenco(s), 50)});
+    }
+    // An empty list takes no keyboard: the screen then opens in the brand box, and Tab
+    // passes the list by.
+    ElencoEsi.setFocusPolicy(ElencoEsi.ListCount() > 0 ? Qt::StrongFocus : Qt::NoFocus);
+    return esito;
+}
+
+bool VideataScheda::ScelgoScheda()
+{
+    const int n = ElencoEsi.ListIndex();
+    if (n < 0 || n >= NomeEsi.ListCount())
+        return false;
+    FiltroAttivo = false;
+    const ChiaveElenco &chiave = ChiaveRiga(n);
+    const std::optional<SchedaArchivio> s =
+        CercoScheda(chiave.marca, chiave.modello, MaiuscoloAscii(NomeEsi.List(n).trimmed()));
+    if (s) {
+        for (int i = 0; i < NumeroBox; ++i) {
+            ImpostoTesto(i, s->testi[std::size_t(i)]);
+            Inf_Scheda(i).setCursorPosition(0);
+        }
+        ImpostoCaptionScheda();
+    }
+    FiltroAttivo = true;
+    return s.has_value();
+}
+
+void VideataScheda::ImpostoCaptionScheda()
+{
+    const QString scheda = Testo(QStringLiteral("SCHEDA"));
+    const QString marca = BoxTrim(MARCA);
+    const QString modello = BoxTrim(MODELLO);
+    if (marca.isEmpty() && modello.isEmpty())
+        Scheda.setCaption(u' ' + scheda + u' ');
+    else
+        Scheda.setCaption(u' ' + scheda + QStringLiteral(" - ") + marca + u' ' + modello + u' ');
+}
+
+bool VideataScheda::ChiaveCompleta()
+{
+    for (int i : {int(MARCA), int(MODELLO), int(FILE)}) {
+        if (BoxTrim(i).isEmpty()) {
+            platform::beep();
+            Inf_Scheda(i).setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+SchedaArchivio VideataScheda::SchedaDaiBox(qint64 riga) const
+{
+    SchedaArchivio s;
+    s.riga = riga;
+    s.testi[MARCA] = Inf_Scheda(MARCA).Text();
+    s.testi[MODELLO] = Inf_Scheda(MODELLO).Text();
+    for (int c = ANNO; c <= NOTE; ++c)
+        s.testi[std::size_t(c)] = Riempio(Inf_Scheda(c).Text(), LarghezzaColonna[std::size_t(c)]);
+    s.testi[FILE] = MaiuscoloAscii(BoxTrim(FILE));
+    return s;
+}
+
+void VideataScheda::AnnulloScheda(const std::optional<SchedaArchivio> &prima, const SchedaArchivio &scritta)
+{
+    SchedaArchivio vecchia = prima ? *prima : scritta;
+    const EsitoArchivio esito = prima ? ScrivoScheda(vecchia) : CancelloScheda(scritta.riga);
+    if (!esito.ok)
+        qWarning("acquisitions: the sheet's row cannot be put back: %s", qPrintable(esito.motivo));
+}
+
+bool VideataScheda::ConfermoSostituzione()
+{
+    // The question names the data sheet and what becomes of its recording; No is the
+    // default, so that Enter replaces nothing.
+    platform::beep();
+    const int risposta = shell::VisualizzoMessaggio(
+        Testo(QStringLiteral("SOSTITUZIONE")), shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+        shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 1);
+    if (risposta == shell::Risposta::Si)
+        return true;
+    if (Inf_Scheda(FILE).isEnabled())
+        Inf_Scheda(FILE).setFocus();
+    return false;
+}
+
+QString VideataScheda::TestoErroreFile(int errore, const QString &percorso, bool cartella, const QString &altrimenti)
+{
+    const int codice = CodiceErroreFile(errore, cartella);
+    const QString generico =
+        codice == 0 ? altrimenti
+                    : shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("ERRORE.") + QString::number(codice));
+    return shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("CON_FILE"))
+        .arg(generico, shell::PercorsoMostrato(percorso), QString::fromLocal8Bit(std::strerror(errore)));
+}
+
+void VideataScheda::MostroErroreFile(int errore, const QString &percorso, bool cartella)
+{
+    platform::beep();
+    shell::VisualizzoMessaggio(TestoErroreFile(errore, percorso, cartella, Testo(QStringLiteral("ERRORE"))), shell::Tasti::OK,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+void VideataScheda::MostroErrore(const QString &motivo)
+{
+    platform::beep();
+    shell::VisualizzoMessaggio(Testo(QStringLiteral("ERRORE")) + QStringLiteral(" (") + motivo + u')', shell::Tasti::OK,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+void VideataScheda::MostroNomeNonValido()
+{
+    platform::beep();
+    shell::VisualizzoMessaggio(Testo(QStringLiteral("NOMENONVALIDO")), shell::Tasti::OK,
+                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+}
+
+void VideataScheda::ChiudoArchivio()
+{
+    ChiudoArchivioAcquisizioni();
+}
+
+bool VideataScheda::FinestraPrincipaleAbilitata()
+{
+    const QWidget *area = shell::AreaVideate();
+    return !area || area->window()->isEnabled();
+}
+
+void VideataScheda::Dispongo()
+{
+    const double W = ScaleWidth();
+    const double H = ScaleHeight();
+    Passo([&] { Esci.Move(Twip(W / 2 - Esci.Width() / 2.0), Twip(H - 600 - 1.2 * Esci.Height())); });
+    Passo([&] { Memorizza.Move(Twip(Esci.Left() + 1.2 * Esci.Width()), Esci.Top()); });
+    Passo([&] {
+        Scheda.Move(Twip(W / 2 - Scheda.Width() / 2.0), Twip(Memorizza.Top() - Scheda.Height() - 0.2 * Memorizza.Height()));
+    });
+    Passo([&] {
+        const int altezza = Twip(Scheda.Top() - ElencoEsi.Top() - 50);
+        if (altezza <= 0)
+            throw std::out_of_range("no room for the list");
+        ElencoEsi.Move(Scheda.Left(), ElencoEsi.Top(), Scheda.Width(), altezza);
+    });
+}
+
+} // namespace acquisitions

@@ -1,0 +1,1177 @@
+#include "screens/archive/SalvaORB.h"
+
+#include "ecu/Stato.h"
+#include "ecu/StatoCentralina.h"
+#include "ecu/images/ControlloDownload.h"
+#include "ecu/images/MappaImmagine.h"
+#include "ecu/reading/LetturaBlocchi.h"
+#include "ecu/programming/BracciProgrammazione.h"
+#include "ecu/programming/StatoProgrammazione.h"
+#include "ecu/programming/VideataProgrammazione.h"
+#include "ecu/automapping/StatoLight.h"
+#include "files/AlberoCartelle.h"
+#include "files/FileTaratura.h"
+#include "files/NomiArchivio.h"
+#include "files/SalvataggioOnline.h"
+#include "files/SetArchivio.h"
+#include "files/StatoFile.h"
+#include "screens/archive/VideataUtilita.h"
+#include "link/AccessoSicuro.h"
+#include "link/Avvisi.h"
+#include "link/Collegamento.h"
+#include "link/Richieste.h"
+#include "link/StatoLink.h"
+#include "link/Trama.h"
+#include "platform/forms/Pointer.h"
+#include "platform/forms/Units.h"
+#include "shell/File.h"
+#include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
+#include "shell/SequenzaGuidata.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "shell/Videate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace files {
+
+namespace {
+
+const QString SezioneSalvaORB = QStringLiteral("SalvaORB");
+constexpr int IntervalloPossoProg = 200;
+
+// Twips of the layout.
+constexpr int MargineSalvaORB = 240;
+constexpr int AltezzaRigaSalvaORB = 330;
+constexpr int DistanzaRigheSalvaORB = 90;
+constexpr int LarghezzaEtichettaSalvaORB = 1800;
+constexpr int LarghezzaPuntiSalvaORB = 150;
+constexpr int LarghezzaAlberoSalvaORB = 6600;
+constexpr int LarghezzaLista = 3600;
+constexpr int LarghezzaEstensioneSalvaORB = 1200;
+constexpr int LarghezzaTastoSalvaORB = 1500;
+constexpr int AltezzaTastoSalvaORB = 450;
+constexpr int DistanzaTasti = 240;
+constexpr int LarghezzaVideata = 14000;   // outside the guided installation
+constexpr int AltezzaVideata = 9400;
+constexpr double AlberoPiuAlto = 1.2;     // the guided tree at exactly 1024 x 768
+
+QString TestoSalvaORB(const QString &chiave)
+{
+    return shell::LeggoTesto(SezioneSalvaORB, chiave);
+}
+QString TestoSalvaORB(const char *chiave)
+{
+    return TestoSalvaORB(QString::fromLatin1(chiave));
+}
+std::function<void(SalvaORB &)> &invio()
+{
+    static std::function<void(SalvaORB &)> f;
+    return f;
+}
+
+UsciteSalvaORB &uscite()
+{
+    static UsciteSalvaORB u;
+    return u;
+}
+
+void AproGruppoMenu(int gruppo)
+{
+    if (uscite().AproGruppo)
+        uscite().AproGruppo(gruppo);
+}
+
+// The run's codes: the security access at 600, the clearing writes at 660, the map writes
+// at 650, from the erase at 604 to the reset at 625, the reconnection at 626.
+constexpr int CodiceAccesso = 600;
+constexpr int CodiceMappe = 650;
+constexpr int CodiceRifiuto = 625;
+constexpr int CodiceRiconnessione = 626;
+constexpr int PrimoCodiceInvio = 600;
+constexpr int UltimoCodiceInvio = 699;
+constexpr int CodiceResetRifiutato = 9999;
+// Times the refusal's request goes out before the refusal is given up: one lost or refused
+// answer is met with one more, an ECU that never restarts does not hold the screen.
+constexpr int InviiRifiuto = 3;
+constexpr int TimeOutAccesso = 2000;
+constexpr int IntervalloAccesso = 100;
+// Codes at which the run has not yet changed the ECU: the access and the tester identity.
+bool PrimaDelleScritture(int codice)
+{
+    return codice >= CodiceAccesso && codice <= CodiceAccesso + 2;
+}
+
+// The step of the run a refused request belongs to, by its request code, as the installer
+// knows it ([SALVAORB] "PASSO." + the number).
+int PassoCorsa(int codice)
+{
+    switch (codice) {
+    case 600: case 601: return 0;   // the security access
+    case 602: return 1;             // the tester identity
+    case 603: return 2;             // the programming date
+    case 660: return 3;             // the clearing of the map memory
+    case 650: return 4;             // the maps
+    case 604: case 605: return 5;   // the erase
+    case 610: return 6;             // the start of the transfer
+    case 620: return 7;             // the calibration's lines
+    case 621: return 8;             // the end of the transfer and the start of its check
+    case 622: return 9;             // the check
+    default: return 10;             // the ECU's restart
+    }
+}
+
+bool Uguali(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+std::function<QSize()> &risoluzione()
+{
+    static std::function<QSize()> f;
+    return f;
+}
+
+QSize Risoluzione()
+{
+    if (risoluzione())
+        return risoluzione()();
+    const QScreen *schermo = QGuiApplication::primaryScreen();
+    return schermo ? schermo->size() : QSize();
+}
+
+SceltaArchivio::Opzioni OpzioniSalva(std::function<void()> cambiata)
+{
+    SceltaArchivio::Opzioni o;
+    o.cambiata = std::move(cambiata);
+    o.tengoNomeDigitato = true;
+    o.radiceComeBase = false;
+    o.elenco = [](const QString &cartella, bool) { return ListaFileOVQ(cartella); };
+    o.ultimaCartella = [] { return stato().PercorsoSalvaOnline; };
+    o.ultimoNome = [] { return stato().FileSalvaOnline; };
+    return o;
+}
+
+} // namespace
+
+// What the run's answer handlers show on this screen.
+class SalvaORB::Vista final : public ecu::VideataProgrammazione
+{
+public:
+    explicit Vista(SalvaORB &s) : s_(s) {}
+    void Segnalazione1(const QString &testo) override { s_.TestoCorsa(testo); }
+    void MostroBarra(int percentuale) override
+    {
+        s_.BarraPercentuale.setValue(std::clamp(percentuale, 0, 100));
+        s_.BarraPercentuale.setEnabled(true);
+        s_.BarraPercentuale.setVisible(true);
+    }
+    void NascondoBarra() override
+    {
+        s_.BarraPercentuale.setEnabled(false);
+        s_.BarraPercentuale.setVisible(false);
+    }
+    void Abilito() override { s_.setEnabled(true); }
+    QString LabMenu() const override { return s_.LabMenu.Caption(); }
+    void AproGruppo(int gruppo) override
+    {
+        AproGruppoMenu(gruppo);
+    }
+
+private:
+    SalvaORB &s_;
+};
+
+SalvaORB::SalvaORB(QWidget *parent)
+    : platform::Form(parent), LMappe(this), NomeMarca(this), NomeModello(this), NomeCentralina(this),
+      NomeOrbMod(this), LabEste(this), ListaOVQ1(this), Segnalazione(this), Segnalazione1(this),
+      BarraPercentuale(this), SalvaF(this), NoF(this), EsciF(this), Esci(this), TastoOK(this), AvantiTar(this),
+      IndietroTar(this), PossoProg(this), LabMenu(this), OpzMenu(this),
+      vista_(std::make_unique<Vista>(*this)),
+      scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniSalva([this] { SceltaCambiata(); })),
+      // The run's answers reach this screen's view while it is open. A screen opened from here
+      // (the save gate's next screen) may hold the screen in front already when this one goes.
+      apertura_(*this, {ecu::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
+                                        ecu::SchermoProgrammazione::SalvaORB, vista_.get())})
+{
+    setObjectName(QString::fromLatin1(NomeSalvaORB));
+    CreoControlli();
+    Apertura();
+}
+
+SalvaORB::~SalvaORB() = default;
+
+void SalvaORB::CreoControlli()
+{
+    const std::pair<QWidget *, const char *> nomi[] = {
+        {&LMappe, "LMappe"},         {&NomeMarca, "NomeMarca"},
+        {&NomeModello, "NomeModello"}, {&NomeCentralina, "NomeCentralina"},
+        {&NomeOrbMod, "NomeOrbMod"}, {&LabEste, "LabEste"},
+        {&ListaOVQ1, "ListaOVQ1"},   {&Segnalazione, "Segnalazione"},
+        {&Segnalazione1, "Segnalazione1"}, {&BarraPercentuale, "BarraPercentuale"},
+        {&SalvaF, "SalvaF"},         {&NoF, "NoF"},
+        {&EsciF, "EsciF"},           {&Esci, "Esci"},
+        {&TastoOK, "TastoOK"},       {&AvantiTar, "AvantiTar"},
+        {&IndietroTar, "IndietroTar"}, {&LabMenu, "LabMenu"},
+        {&OpzMenu, "OpzMenu"},
+    };
+    for (auto [controllo, nome] : nomi)
+        controllo->setObjectName(QLatin1String(nome));
+    for (int i = 0; i < 4; ++i) {
+        LabSF.Load(i, this);
+        DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
+    }
+    ListaOVQ1.setSortingEnabled(true);
+    for (platform::Label *l : {&Segnalazione, &Segnalazione1}) {
+        l->setForeColor(platform::Rgb(255, 0, 0));
+        l->setWordWrap(true);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{&BarraPercentuale, &Esci, &TastoOK, &AvantiTar, &IndietroTar,
+                                                      &LabMenu, &OpzMenu})
+        w->setVisible(false);
+    PossoProg.setInterval(IntervalloPossoProg);
+    PossoProg.setEnabled(false);
+    scelta_.OrdineTab(SalvaF);
+
+    SalvaF.Click = [this] { SalvaFClick(); };
+    EsciF.Click = [this] { EsciFClick(); };
+    Esci.Click = [this] { EsciClick(); };
+    NoF.Click = [this] { NoFClick(); };
+    TastoOK.Click = [this] { TastoOKClick(); };
+    AvantiTar.Click = [this] { AvantiTarClick(); };
+    IndietroTar.Click = [this] { IndietroTarClick(); };
+    PossoProg.Tick = [this] { AvvioInvio(); };
+    // The keys reach the screen whatever control has the focus.
+    setKeyPreview(true);
+    KeyDown = [this](int &tasto, int maiuscole) {
+        if (maiuscole & platform::shift::Shift)
+            return;
+        if (tasto == platform::key::Escape) {
+            if (Esci.Enabled() && Esci.Visible())
+                EsciClick();
+            else if (EsciF.Enabled() && EsciF.Visible())
+                EsciFClick();
+            tasto = 0;
+        } else if (guidata_ && shell::stato().ProceduraGuidataAttiva
+                   && (tasto == platform::key::PageUp || tasto == platform::key::PageDown)) {
+            platform::CommandButton &t = tasto == platform::key::PageUp ? AvantiTar : IndietroTar;
+            if (t.Enabled() && t.Visible())
+                t.Click();
+            tasto = 0;
+        }
+    };
+    Resize = [this] { Disposizione(); };
+}
+
+void SalvaORB::ImpostoTesti()
+{
+    const shell::Edizione &e = shell::edizione();
+    if (guidata_) {
+        setCaption(shell::SostituiscoPasso(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.1"), QStringLiteral("Fxx"),
+                                                                      e.EstImmagine)));
+        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.4"));
+        MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.2"), Motivo::Suggerimento);
+    } else {
+        setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.0"), QStringLiteral("Fxx"), e.EstImmagine));
+        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.0"));
+    }
+    LabEste.setCaption(e.EdizioneKPW ? e.EstImmagine + u'/' + e.EstParametri.mid(1) : e.EstImmagine);
+    for (int i = 0; i < 4; ++i)
+        LabSF(i).setCaption(TestoSalvaORB(QStringLiteral("LABSF.%1").arg(i)));
+    SalvaF.setCaption(shell::TestoTasto("SALVA"));
+    NoF.setCaption(shell::TestoTasto("NO"));
+    EsciF.setCaption(shell::TestoTasto(guidata_ ? "ESCI" : "ANNULLA"));
+    Esci.setCaption(shell::TestoTasto("ESCI"));
+    TastoOK.setCaption(shell::TestoTasto("OK"));
+    AvantiTar.setCaption(shell::TestoTasto("AVANTI"));
+    IndietroTar.setCaption(shell::TestoTasto("INDIETRO"));
+}
+
+void SalvaORB::ImpostoCicloStato()
+{
+    ImpostoLetturaStato(kline::stato().Parametri.Tempo_TP);
+}
+
+void SalvaORB::Apertura()
+{
+    shell::StatoShell &sh = shell::stato();
+    const shell::Edizione &e = shell::edizione();
+    QPalette tavolozza = palette();
+    tavolozza.setColor(QPalette::Window, shell::ColoreQt(e.ColoreSfondo));
+    setPalette(tavolozza);
+    setAutoFillBackground(true);
+    sh.VideataAttiva = shell::CodiceVideata::SalvaORB;
+    guidata_ = sh.ProceduraGuidataAttiva;
+
+    for (const char *carburante : {CartellaLPG, CartellaCNG})
+        shell::CreoPercorso(shell::PercorsoProgramma(QLatin1String(CartellaArchivio) + u'\\' + QLatin1String(carburante) + u'\\'));
+    if (e.EdizioneKPW && !e.EdizioneTKR && !e.EdizioneTKRHVP)
+        shell::CreoPercorso(shell::PercorsoProgramma(QLatin1String(CartellaArchivio) + u'\\' + QLatin1String(CartellaLiquid) + u'\\'));
+    mappaSalvata_ = 0;
+
+    // A screen of the client area is a child without a border of its own.
+    if (guidata_) {
+        if (shell::AreaVideate())
+            shell::DimensionoVideata(*this, 0);
+        NoF.setEnabled(false);
+        NoF.setVisible(false);
+    } else {
+        // Fixed in size, centred on the menu's width, at the top.
+        if (QWidget *area = shell::AreaVideate()) {
+            const int larghezzaMenu = platform::pixelsToTwips(area->width());
+            Move(std::max(0, (larghezzaMenu - LarghezzaVideata) / 2), 0, LarghezzaVideata, AltezzaVideata);
+            setFixedSize(size());
+        }
+        // The menu stays loaded behind it: out of sight while the screen is open, so that its
+        // buttons do not show beside the screen. Every way out shows it again.
+        if (platform::Form *menu = shell::MenuCaricato())
+            menu->hide();
+    }
+    ImpostoTesti();
+    ImpostoCicloStato();
+    passoCorrente_ = sh.PassoGuidato;
+    ecu::stato().DatiTempoReale[0].Stato[0] = 0;
+
+    {
+        const kline::SospendoTimeOut sospeso;
+        PreparoImmagini(LMappe);
+        CaricoMarchi(LMappe);
+    }
+    {
+        // Held off across the clicks too: a click lists an ECU folder.
+        const kline::SospendoTimeOut sospeso;
+        CaricoAlberoMappeSalva(LMappe);
+        if (guidata_) {
+            const QStringList radici = LMappe.rootKeys();
+            if (!radici.isEmpty()) {
+                LMappe.setExpanded(radici.first(), true);
+                LMappe.selectNode(radici.first());
+                scelta_.ClickNodo(radici.first());
+                const QStringList carburanti = LMappe.childKeys(radici.first());
+                if (!carburanti.isEmpty()) {
+                    LMappe.selectNode(carburanti.first());
+                    scelta_.ClickNodo(carburanti.first());
+                }
+            }
+        }
+        const qint32 nodo = stato().NodoSalvaOnline;
+        if (nodo > 0 && !LMappe.keyAt(nodo).isEmpty()) {
+            LMappe.selectNode(LMappe.keyAt(nodo));
+            scelta_.ClickNodo(LMappe.keyAt(nodo));
+        }
+        SalvaF.setEnabled(false);
+        NoF.setEnabled(false);
+        EsciF.setEnabled(true);
+    }
+    // Save and No wait for the ECU's state: said until the first status answer.
+    if (!guidata_)
+        MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.11"), Motivo::Stato);
+    Disposizione();
+}
+
+void SalvaORB::RiempioAlbero()
+{
+    LMappe.clearNodes();
+    CaricoAlberoMappeSalva(LMappe);
+}
+
+int SalvaORB::CodiceMenu() const
+{
+    const QString testo = LabMenu.Caption().trimmed();
+    qsizetype n = 0;
+    if (n < testo.size() && (testo[n] == u'-' || testo[n] == u'+'))
+        ++n;
+    while (n < testo.size() && testo[n].isDigit())
+        ++n;
+    return testo.left(n).toInt();
+}
+
+bool SalvaORB::OpzioneMenu() const
+{
+    bool numero = false;
+    OpzMenu.Caption().trimmed().toInt(&numero);
+    return numero;
+}
+
+// ---- the save gate ----------------------------------------------------------------------------
+
+void SalvaORB::StatoCentralina(const std::array<std::int16_t, 11> &stato)
+{
+    if (shell::stato().VideataAttiva != shell::CodiceVideata::SalvaORB || fase_ != Fase::Scelta)
+        return;
+    if (!ecu::SalvataggioConsentito(stato, shell::edizione().modello93())) {
+        // A reason already shown waits under the engine's text, and comes back after it.
+        if (const Motivo m = MotivoMostrato(); m != Motivo::Nessuno && m != Motivo::Stato)
+            motivoSospeso_ = motivo_;
+        MostroMotivo(TestoSalvaORB("SEGNALAZIONE.5"), Motivo::Stato);
+        SalvaF.setEnabled(false);
+        NoF.setEnabled(false);
+        return;
+    }
+    if (MotivoMostrato() == Motivo::Stato) {
+        const TestoMotivo sospeso = std::exchange(motivoSospeso_, {});
+        if (sospeso.tipo != Motivo::Nessuno)
+            MostroMotivo(sospeso.testo, sospeso.tipo);
+        else
+            TolgoMotivo();
+    }
+    const platform::TextBox *caselle[] = {&NomeMarca, &NomeModello, &NomeCentralina, &NomeOrbMod};
+    const bool completa = std::all_of(std::begin(caselle), std::end(caselle),
+                                      [](const platform::TextBox *t) { return !t->Text().trimmed().isEmpty(); });
+    // Only a hint of the choice goes with the choice complete: a reason about the folder, the
+    // names or the ECU's refusal stays until what it names changes.
+    if (completa && MotivoMostrato() == Motivo::Suggerimento)
+        TolgoMotivo();
+    setEnabled(true);
+    // Only enabled: a button the write-back has hidden stays hidden.
+    SalvaF.setEnabled(true);
+    EsciF.setEnabled(true);
+    (guidata_ ? IndietroTar : NoF).setEnabled(true);
+}
+
+void SalvaORB::MostroMotivo(const QString &testo, Motivo tipo)
+{
+    shell::MostroAvviso(Segnalazione1, testo);
+    motivo_ = {testo, tipo};
+}
+
+SalvaORB::Motivo SalvaORB::MotivoMostrato() const
+{
+    return !motivo_.testo.isEmpty() && Segnalazione1.Caption() == motivo_.testo ? motivo_.tipo : Motivo::Nessuno;
+}
+
+void SalvaORB::TolgoMotivo()
+{
+    Segnalazione1.setCaption(QString());
+    motivo_ = {};
+    motivoSospeso_ = {};
+}
+
+void SalvaORB::SceltaCambiata()
+{
+    if (motivoSospeso_.tipo == Motivo::Scelta)
+        motivoSospeso_ = {};
+    if (MotivoMostrato() == Motivo::Scelta)
+        TolgoMotivo();
+}
+
+void SalvaORB::Abilito()
+{
+    setEnabled(true);
+}
+
+// ---- the save ---------------------------------------------------------------------------------
+
+bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
+{
+    if (scelta_.PercorsoBase().trimmed().isEmpty()) {
+        MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.0"), Motivo::Suggerimento);
+        return false;
+    }
+    const std::pair<platform::TextBox *, const char *> campi[] = {
+        {&NomeMarca, "SEGNALAZIONE1.6"},
+        {&NomeModello, "SEGNALAZIONE1.7"},
+        {&NomeCentralina, "SEGNALAZIONE1.8"},
+        {&NomeOrbMod, "SEGNALAZIONE1.9"},
+    };
+    for (auto [campo, chiave] : campi) {
+        if (campo->Text().trimmed().isEmpty()) {
+            MostroMotivo(TestoSalvaORB(chiave), Motivo::Suggerimento);
+            return false;
+        }
+    }
+    // Typed or pasted names reach a path only when plain and inside the archive.
+    scelta = scelta_.Verifico();
+    if (scelta.esito != SceltaArchivio::Esito::Scelta) {
+        platform::beep();
+        // The box named, with the name typed in it or the folder it gives.
+        MostroMotivo(scelta_.TestoRifiuto(scelta, SezioneSalvaORB, "SEGNALAZIONE1.10", "SEGNALAZIONE1.13"), Motivo::Scelta);
+        if (scelta.campo)
+            scelta.campo->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void SalvaORB::SalvaFClick()
+{
+    TolgoMotivo();
+    // The write-back opens with the security access: without its key nothing is filed over
+    // the set already in the archive, nor sent.
+    if (!kline::ChiaveDisponibile()) {
+        ChiaveMancante();
+        return;
+    }
+    if (Segnalazione.Caption() == kline::TestoChiaveMancante())
+        shell::MostroTesto(Segnalazione, TestoSalvaORB(guidata_ ? "SEGNALAZIONE.4" : "SEGNALAZIONE.0"));
+    const kline::SospendoTimeOut sospeso;
+    if (setArchiviato_) {
+        // After a write-back that did not complete: the set of this showing, under the folder
+        // and name locked since, filed again from the same working images without asking,
+        // and written back.
+        const QString &base = stato().PercorsoFileSalvato;
+        if (ArchivioSet(base, !SetPresente(base).isEmpty() && !guidata_))
+            SeInvio();
+        return;
+    }
+    SceltaArchivio::Scelta scelta;
+    if (!ControlloScelta(scelta))
+        return;
+
+    MemorizzoSalvaOnline(scelta.cartella, scelta.nome);
+    StatoFile &s = stato();
+    ecu::AzzeroCorrezioniLight();
+    s.PercorsoFileSalvato = shell::PercorsoProgramma(scelta.cartella) + u'/' + scelta.nome;
+    if (ScrivoSet(s.PercorsoFileSalvato))
+        SeInvio();
+}
+
+bool SalvaORB::ScrivoSet(const QString &base)
+{
+    // Any member of a set there, of any kind, is a set the save replaces whole.
+    const QStringList presenti = SetPresente(base);
+    const bool esiste = !presenti.isEmpty();
+    if (esiste && !guidata_) {
+        platform::beep();
+        // The question names the set and each of its files; No is the default, so that Enter
+        // keeps them.
+        if (!ConfermoSostituzioneSet(base, presenti)) {
+            platform::beep();
+            NomeOrbMod.setEnabled(true);
+            NomeOrbMod.setFocus();
+            return false;
+        }
+    }
+    return ArchivioSet(base, esiste && !guidata_);
+}
+
+bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
+{
+    shell::AzzeroErroreFile();
+    const SalvataggioOnline esito = SalvoSetOnline(base, sostituisco);
+    switch (esito.esito) {
+    case EsitoSalvataggioOnline::Salvato:
+        mappaSalvata_ = esito.mappaSalvata ? -1 : 0;
+        return true;
+    case EsitoSalvataggioOnline::ConversioneFallita:
+        // The write-back would erase the ECU and send a stale or missing image: the choice stays.
+        platform::beep();
+        if (!esito.danno.isEmpty()) {
+            // A working file not whole: the file and what is wrong with it, until Save looks again.
+            MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.12").arg(esito.danno), Motivo::Lavoro);
+            return false;
+        }
+        // The parameter file named, with why it gives no image.
+        shell::VisualizzoMessaggio(shell::SostituiscoMarcatore(shell::TestoSegnalazioni("SEGNALAZIONE_48"), QStringLiteral("Fxx"),
+                                                               shell::edizione().EstImmagine)
+                                       .arg(esito.conversione),
+                                   shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
+        return false;
+    case EsitoSalvataggioOnline::CartellaNonCreata:
+    case EsitoSalvataggioOnline::ScritturaFallita:
+        platform::beep();
+        // The folder named, with the disk's reason.
+        MostroMotivo(shell::ConMotivoFile(TestoSalvaORB("SEGNALAZIONE1.1").arg(
+                         shell::PercorsoMostrato(QFileInfo(base).absolutePath()))),
+                     Motivo::Scelta);
+        if (!setArchiviato_) {
+            NomeOrbMod.setEnabled(true);
+            NomeOrbMod.setFocus();
+        }
+        return false;
+    }
+    return false;
+}
+
+void SalvaORB::ChiaveMancante()
+{
+    platform::beep();
+    shell::MostroAvviso(Segnalazione, kline::TestoChiaveMancante());
+}
+
+void SalvaORB::SeInvio()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{&LMappe, &NomeMarca, &NomeModello, &NomeCentralina,
+                                                      &NomeOrbMod, &ListaOVQ1})
+        w->setEnabled(false);
+    for (platform::CommandButton *t : {&IndietroTar, &EsciF, &Esci, &NoF, &SalvaF}) {
+        t->setEnabled(false);
+        t->setVisible(false);
+    }
+    Segnalazione1.setCaption(QString());
+    Segnalazione.setCaption(QString());
+    if (!guidata_) {
+        Esci.setEnabled(true);
+        Esci.setVisible(true);
+    }
+    setArchiviato_ = true;
+    fase_ = Fase::Attesa;
+    PossoProg.setEnabled(true);
+    if (invio())
+        invio()(*this);
+}
+
+// ---- the write-back ---------------------------------------------------------------------------
+
+void SalvaORB::AvvioInvio()
+{
+    kline::StatoLink &l = kline::stato();
+    if (!l.Collegato)
+        return;
+    if (shell::edizione().modello93() && ecu::stato().DatiTempoReale[0].Stato[0] >= 2) {
+        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE.5"));
+        Esci.setEnabled(false);
+        return;
+    }
+    PossoProg.setEnabled(false);
+    TastoUscita().setEnabled(true);
+    TastoUscita().setVisible(true);
+    Segnalazione.setCaption(QString());
+    Segnalazione1.setCaption(QString());
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    p.PercorsoParametri.clear();
+    p.PercorsoSoftware.clear();
+    p.MappeDaScrivere = false;
+    l.CodaMessaggi.Fermo();
+
+    const shell::Edizione &e = shell::edizione();
+    const QString base = stato().PercorsoFileSalvato;
+    const QString immagine = base + e.EstImmagine;
+    if (!kline::ChiaveDisponibile()) {
+        TastiScelta();
+        ChiaveMancante();
+        return;
+    }
+    // Nothing goes to the ECU unless the whole set can: the image's data covering the parameter
+    // area inside the run's flash range up to the end record, and the maps' records sound with
+    // their own checksum; a damaged member is named with its reason.
+    if (const QString rifiuto = ControlloSetDaInviare(base, MappaSalvata()); !rifiuto.isEmpty()) {
+        platform::beep();
+        shell::MostroAvviso(Segnalazione, rifiuto);
+        TastiScelta();
+        return;
+    }
+    if (MappaSalvata()) {
+        p.MappeDaScrivere = programming::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
+        if (!p.MappeDaScrivere) {
+            shell::MostroAvviso(Segnalazione1, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"), QStringLiteral("Axx"),
+                                                              e.EstMappe));
+            return;
+        }
+    }
+    p.PercorsoParametri = immagine;
+    p.InvioSoftware = false;
+    ecu::StatoLettura &letture = ecu::statoLettura();
+    letture.TotaleDownload = std::int32_t(std::min<qint64>(QFileInfo(immagine).size(), INT32_MAX));
+    letture.ContatoreAvanzamento = 0;
+    letture.InizioArea = std::int32_t(InizioAreaInvio);
+    letture.FineArea = std::int32_t(FineAreaInvio);
+    stato().SalvataggioRifiutato = false;
+    // The ECU this set is written into: a reconnection to another one ends the run.
+    const kline::IdentitaCentralina &id = l.IdentificazioneECU;
+    l.IdentitaPrecedente = {id.CodiceHardware, id.Matricola, id.Codice77};
+    fase_ = Fase::Corsa;
+    shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
+    kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
+}
+
+void SalvaORB::TestoCorsa(const QString &testo)
+{
+    shell::MostroTesto(Segnalazione1, testo);
+    if (fase_ == Fase::Corsa && !PrimaDelleScritture(kline::stato().CodiceRichiesta)) {
+        Esci.setEnabled(false);
+        EsciF.setEnabled(false);
+    }
+}
+
+void SalvaORB::TastiScelta()
+{
+    fase_ = Fase::Scelta;
+    PossoProg.setEnabled(false);
+    setEnabled(true);
+    for (platform::CommandButton *t : {&Esci, &NoF, &IndietroTar, &AvantiTar, &TastoOK, &SalvaF, &EsciF}) {
+        t->setEnabled(false);
+        t->setVisible(false);
+    }
+    // An array, not an initializer list: a list's elements would end with the conditional.
+    const std::array<platform::CommandButton *, 3> scelta = guidata_
+        ? std::array<platform::CommandButton *, 3>{&EsciF, &IndietroTar, &SalvaF}
+        : std::array<platform::CommandButton *, 3>{&SalvaF, &NoF, &EsciF};
+    for (platform::CommandButton *t : scelta) {
+        t->setEnabled(true);
+        t->setVisible(true);
+    }
+}
+
+void SalvaORB::TimeOutInvio(int codice)
+{
+    kline::StatoLink &l = kline::stato();
+    Segnalazione1.setCaption(QString());
+    vista_->NascondoBarra();
+    BarraPercentuale.setValue(0);
+    if (codice == CodiceRiconnessione) {
+        // The ECU is resetting: the end follows once the link is back.
+        l.CodaMessaggi.Fermo();
+        Segnalazione.setCaption(QString());
+        Esci.setEnabled(true);
+        return;
+    }
+    if (fase_ == Fase::Rifiuto) {
+        // The refusal goes on through the lost answer: its request is sent again from the
+        // start list once the link is back, and the reset leads to the end.
+        l.CodiceRichiesta = -1;
+        if (!FineRifiuto(l.MotivoCaduta))
+            shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
+        return;
+    }
+    ecu::ChiudoFileProgrammazione();
+    // The writes not sent are dropped: sent after the reconnection they would follow no
+    // clearing.
+    l.CodaMessaggi.Fermo();
+    ecu::statoProgrammazione().MappeDaScrivere = false;
+    const shell::Edizione &e = shell::edizione();
+    shell::MostroAvviso(Segnalazione, codice == CodiceMappe
+                             ? shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
+                             : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"), e.EstImmagine));
+    TastiScelta();
+    l.CodiceRichiesta = codice == CodiceAccesso ? CodiceAccesso : -1;
+}
+
+void SalvaORB::RinunciaInvio(int codice)
+{
+    kline::StatoLink &l = kline::stato();
+    if (fase_ == Fase::Rifiuto) {
+        // The ECU refused the refusal's request: it is reset as the band gives up, and the
+        // start list sends the request again once the link is back. The refusal's text is on
+        // the main window's status line.
+        if (!FineRifiuto(l.MotivoRinuncia)) {
+            shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
+            Esci.setEnabled(true);
+            setEnabled(true);
+        }
+        kline::InvioRichiesta(ecu::RichiestaReset(), CodiceResetRifiutato, TimeOutAccesso);
+        return;
+    }
+    ecu::ChiudoFileProgrammazione();
+    // The writes not sent are dropped, as after a lost answer.
+    l.CodaMessaggi.Fermo();
+    ecu::statoProgrammazione().MappeDaScrivere = false;
+    // Which write the ECU refused and why, on the line the save gate leaves alone.
+    const shell::Edizione &e = shell::edizione();
+    const QString passo = shell::SostituiscoMarcatore(
+        shell::SostituiscoMarcatore(TestoSalvaORB(QStringLiteral("PASSO.%1").arg(PassoCorsa(codice))), QStringLiteral("Axx"),
+                                    e.EstMappe),
+        QStringLiteral("Fxx"), e.EstImmagine);
+    shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.14").arg(passo, l.MotivoRinuncia));
+    Segnalazione1.setCaption(QString());
+    vista_->NascondoBarra();
+    BarraPercentuale.setValue(0);
+    // The choice comes back with the set's folder and names: SALVA writes the same set again
+    // once the reset below has restarted the ECU and a status answer allows it (the save
+    // gate); NO and ANNULLA leave without it.
+    TastiScelta();
+    SalvaF.setEnabled(false);
+    NoF.setEnabled(false);
+    // The refused run may have left the ECU half written: it is reset.
+    kline::InvioRichiesta(ecu::RichiestaReset(), CodiceResetRifiutato, TimeOutAccesso);
+}
+
+void SalvaORB::RipresaInvio(int codice)
+{
+    kline::StatoLink &l = kline::stato();
+    if (codice == CodiceAccesso) {
+        const kline::IdentitaCentralina &id = l.IdentificazioneECU;
+        const kline::IdentitaMemorizzata &prima = l.IdentitaPrecedente;
+        if (!Uguali(id.CodiceHardware, prima.CodiceHardware) || !Uguali(id.Matricola, prima.Matricola)
+            || !Uguali(id.Codice77, prima.Codice77)) {
+            // Another ECU answered: this set is not written into it.
+            l.CodaMessaggi.Fermo();
+            ecu::statoProgrammazione().MappeDaScrivere = false;
+            shell::MostroAvviso(Segnalazione, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
+                                                             shell::edizione().EstImmagine));
+            Segnalazione1.setCaption(QString());
+            TastiScelta();
+            l.CodiceRichiesta = -1;
+            return;
+        }
+        // The run starts over from the set on the disk, which is checked whole again (it may
+        // have changed since), then the map writes queued again and the access sent again.
+        const QString base = stato().PercorsoFileSalvato;
+        const QString rifiuto = ControlloSetDaInviare(base, MappaSalvata());
+        const bool mappe = rifiuto.isEmpty() && MappaSalvata();
+        if (mappe)
+            ecu::statoProgrammazione().MappeDaScrivere = programming::PreparoInvioMappa(
+                base + shell::edizione().EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
+        if (!rifiuto.isEmpty() || (mappe && !ecu::statoProgrammazione().MappeDaScrivere)) {
+            l.CodaMessaggi.Fermo();
+            ecu::statoProgrammazione().MappeDaScrivere = false;
+            platform::beep();
+            shell::MostroAvviso(Segnalazione, !rifiuto.isEmpty() ? rifiuto
+                                                                 : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"),
+                                                                                               QStringLiteral("Axx"),
+                                                                                               shell::edizione().EstMappe));
+            Segnalazione1.setCaption(QString());
+            TastiScelta();
+            l.CodiceRichiesta = -1;
+            return;
+        }
+        // The screen shows the run again, not the failure the time-out left: its message
+        // emptied, the choice buttons hidden, the run's way out back.
+        fase_ = Fase::Corsa;
+        for (platform::CommandButton *t : {&IndietroTar, &EsciF, &Esci, &NoF, &SalvaF}) {
+            t->setEnabled(false);
+            t->setVisible(false);
+        }
+        TastoUscita().setEnabled(true);
+        TastoUscita().setVisible(true);
+        Segnalazione.setCaption(QString());
+        setEnabled(false);
+        shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
+        ecu::statoLettura().ContatoreAvanzamento = 0;
+        kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
+        return;
+    }
+    if (codice == CodiceRiconnessione) {
+        // The end belongs to a run that reached the reset, or to a refusal whatever it met on
+        // the way; otherwise the code is left alone.
+        if (fase_ == Fase::Corsa || fase_ == Fase::Rifiuto || stato().SalvataggioRifiutato)
+            FineInvio();
+        return;
+    }
+    if (fase_ == Fase::Rifiuto) {
+        // A plain reconnection during the refusal: its request goes again from the start list.
+        l.CodiceRichiesta = -1;
+        return;
+    }
+    if (!shell::stato().ProceduraGuidataAttiva)
+        RiempioAlbero();
+    l.CodiceRichiesta = -1;
+}
+
+bool SalvaORB::FineRifiuto(const QString &motivo)
+{
+    if (++inviiRifiuto_ < InviiRifiuto)
+        return false;
+    // Given up: the request is not sent again; the installer may refuse again or leave.
+    kline::stato().SequenzaMessaggi.Fermo();
+    TastiScelta();
+    shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.13"));
+    MostroMotivo(motivo, Motivo::Ecu);
+    return true;
+}
+
+void SalvaORB::SoloMantenimento()
+{
+    kline::StatoLink &l = kline::stato();
+    l.SequenzaMessaggi.Fermo();
+    kline::ImpostoMantenimento();
+}
+
+void SalvaORB::EsciClick()
+{
+    if (!Esci.Enabled())
+        return;
+    if (guidata_) {
+        LascioGuidata();
+        return;
+    }
+    // Before the first clearing write the run stops cleanly: nothing in the ECU has changed.
+    PossoProg.setEnabled(false);
+    fase_ = Fase::Scelta;
+    kline::StatoLink &l = kline::stato();
+    l.CodaMessaggi.Fermo();
+    ecu::statoProgrammazione().MappeDaScrivere = false;
+    SoloMantenimento();
+    AproGruppoMenu(CodiceMenu());
+    Scarico();
+}
+
+void SalvaORB::RidoMenu(bool menuAbilitato)
+{
+    platform::Form *menu = shell::MenuCaricato();
+    if (!menu)
+        return;
+    if (menuAbilitato || (!guidata_ && CodiceMenu() != 99 && !OpzioneMenu()))
+        menu->setEnabled(true);
+    menu->show();
+}
+
+void SalvaORB::Scarico(bool menuAbilitato)
+{
+    PossoProg.setEnabled(false);
+    RidoMenu(menuAbilitato);
+    if (shell::stato().VideataAttiva == shell::CodiceVideata::SalvaORB)
+        shell::stato().VideataAttiva = 0;
+    shell::ScaricoVideata(this);
+}
+
+bool SalvaORB::LascioGuidata()
+{
+    if (!shell::ConfermoAbbandonoGuidata()) {
+        setEnabled(true);
+        EsciF.setEnabled(true);
+        return false;
+    }
+    shell::CancelloMappeTemporanee();
+    shell::StatoShell &sh = shell::stato();
+    sh.ProceduraGuidataAttiva = false;
+    sh.DirezioneAvanti = false;
+    shell::ChiudoVideata(*this, false);
+    return true;
+}
+
+void SalvaORB::NoFClick()
+{
+    if (guidata_ || !NoF.Enabled())
+        return;
+    if (shell::edizione().modello93() && ecu::stato().DatiTempoReale[0].Stato[0] > 1)
+        return;
+    PossoProg.setEnabled(false);
+    TolgoMotivo();
+    Esci.setEnabled(true);
+    Esci.setVisible(true);
+    // Until the reset answer: SALVA would start a save on an ECU that is going away.
+    for (platform::CommandButton *t : {&SalvaF, &NoF, &EsciF})
+        t->setEnabled(false);
+    stato().SalvataggioRifiutato = true;
+    fase_ = Fase::Rifiuto;
+    inviiRifiuto_ = 0;
+    const QByteArray richiesta = shell::edizione().modello93() ? ecu::RichiestaReset() : QByteArray("\x3B\xCE\x00", 3);
+    // Held in the start list as well: a lost answer sends it again once the link is back.
+    kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
+    lista.MessaggioLista[0] = richiesta;
+    lista.CodiceLista[0] = CodiceRifiuto;
+    lista.TimeOutLista[0] = TimeOutAccesso;
+    lista.CodiceLista[1] = -1;
+    lista.PosizioneLista = 0;
+    shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
+    kline::ImpostoMessaggioDifferito(richiesta, CodiceRifiuto, TimeOutAccesso, IntervalloAccesso);
+}
+
+void SalvaORB::FineInvio()
+{
+    kline::StatoLink &l = kline::stato();
+    shell::StatoShell &sh = shell::stato();
+    const int codiceMenu = CodiceMenu();
+    l.CodiceRichiesta = -1;
+    if (codiceMenu == 90 && !guidata_) {
+        fase_ = Fase::Fine;
+        // The switch to offline closes the screen itself: the menu it leaves must be usable.
+        RidoMenu();
+        if (uscite().PassoOffline)
+            uscite().PassoOffline();
+        else
+            shell::ChiudoVideata(*this, false);
+        return;
+    }
+    fase_ = Fase::Fine;
+    setEnabled(true);
+    Segnalazione1.setCaption(QString());
+    for (platform::CommandButton *t : {&Esci, &NoF, &SalvaF, &TastoOK, &IndietroTar, &AvantiTar, &EsciF}) {
+        t->setEnabled(false);
+        t->setVisible(false);
+    }
+    if (guidata_) {
+        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.8"));
+        for (platform::CommandButton *t : {&IndietroTar, &AvantiTar, &EsciF}) {
+            t->setEnabled(true);
+            t->setVisible(true);
+        }
+        AvantiTar.setFocus();
+        return;
+    }
+    if (sh.GruppoPrecedente == shell::Gruppo::MessaPunto)
+        sh.VideataModificata.fill(false);
+    AproGruppoMenu(codiceMenu);
+    const QString opzione = OpzMenu.Caption().trimmed();
+    if ((sh.ParametriModificati || sh.MappeModificate)
+        && (codiceMenu > 1 || (codiceMenu == 1 && opzione != QLatin1String("9") && opzione != QLatin1String("10"))))
+        shell::CancelloMappeTemporanee();
+    SoloMantenimento();
+    shell::MostroTesto(Segnalazione, TestoSalvaORB(stato().SalvataggioRifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
+    TastoOK.setEnabled(true);
+    TastoOK.setVisible(true);
+    // "Press OK": Enter and Space press it, the focus leaving the disabled fields.
+    TastoOK.setFocus(Qt::OtherFocusReason);
+}
+
+void SalvaORB::TastoOKClick()
+{
+    if (!isEnabled() || !TastoOK.Enabled())
+        return;
+    AproGruppoMenu(CodiceMenu());
+    bool numero = false;
+    const int opzione = OpzMenu.Caption().trimmed().toInt(&numero);
+    if (numero) {
+        shell::stato().ParametriModificati = false;
+        shell::stato().OpzioneScelta = opzione;
+        if (uscite().AproOpzione)
+            uscite().AproOpzione(opzione);
+    } else {
+        shell::CancelloMappeTemporanee();
+    }
+    Scarico();
+}
+
+void SalvaORB::AvantiTarClick()
+{
+    if (!isEnabled() || !AvantiTar.Enabled())
+        return;
+    shell::StatoShell &sh = shell::stato();
+    sh.DirezioneAvanti = true;
+    sh.PassoGuidato = passoCorrente_ + 1;
+    shell::ChiudoVideata(*this, true);
+}
+
+void SalvaORB::IndietroTarClick()
+{
+    if (!IndietroTar.Enabled())
+        return;
+    shell::StatoShell &sh = shell::stato();
+    sh.PassoGuidato = passoCorrente_ - 1;
+    sh.DirezioneAvanti = false;
+    shell::ChiudoVideata(*this, true);
+}
+
+void SalvaORB::EsciFClick()
+{
+    if (!EsciF.Enabled())
+        return;
+    if (guidata_) {
+        LascioGuidata();
+        return;
+    }
+    // Leaving without the write-back: the tuning group, whatever the menu code.
+    SoloMantenimento();
+    AproGruppoMenu(shell::Gruppo::MessaPunto);
+    // No other screen follows: the menu comes back usable whatever the menu code held.
+    Scarico(true);
+}
+
+// ---- layout -----------------------------------------------------------------------------------
+
+void SalvaORB::Disposizione()
+{
+    const int w = ScaleWidth(), h = ScaleHeight();
+    const int larghezzaAlbero = std::min(LarghezzaAlberoSalvaORB, w - 2 * MargineSalvaORB);
+    const int sinistraAlbero = (w - larghezzaAlbero) / 2;
+    const int yTasti = h - AltezzaTastoSalvaORB - MargineSalvaORB;
+    // From the bottom: the buttons, the bar, the run's line above the bar, the main line.
+    const int altezzaBarra = AltezzaRigaSalvaORB / 2;
+    const int yBarra = yTasti - DistanzaRigheSalvaORB - altezzaBarra;
+    const int ySegnalazione1 = yBarra - DistanzaRigheSalvaORB / 2 - 2 * AltezzaRigaSalvaORB;
+    const int ySegnalazione = ySegnalazione1 - 2 * AltezzaRigaSalvaORB;
+    const int righe = 4 * (AltezzaRigaSalvaORB + DistanzaRigheSalvaORB);
+    // The tree leaves the room the guided installation's taller tree takes at 1024 x 768.
+    const int disponibile = ySegnalazione - MargineSalvaORB - righe - MargineSalvaORB;
+    int altezzaAlbero = std::max(1500, int(disponibile / AlberoPiuAlto));
+    if (guidata_ && Risoluzione() == QSize(1024, 768))
+        altezzaAlbero = std::min(int(std::lround(altezzaAlbero * AlberoPiuAlto)), std::max(altezzaAlbero, disponibile));
+    LMappe.Move(sinistraAlbero, MargineSalvaORB, larghezzaAlbero, altezzaAlbero);
+
+    platform::TextBox *caselle[] = {&NomeMarca, &NomeModello, &NomeCentralina, &NomeOrbMod};
+    const int xPunti = sinistraAlbero + LarghezzaEtichettaSalvaORB;
+    const int xCasella = xPunti + LarghezzaPuntiSalvaORB;
+    const int larghezzaCasella = sinistraAlbero + larghezzaAlbero - xCasella;
+    int y = MargineSalvaORB + altezzaAlbero + MargineSalvaORB;
+    for (int i = 0; i < 4; ++i) {
+        LabSF(i).Move(sinistraAlbero, y, LarghezzaEtichettaSalvaORB, AltezzaRigaSalvaORB);
+        DuePunti(i).Move(xPunti, y, LarghezzaPuntiSalvaORB, AltezzaRigaSalvaORB);
+        const int larghezza = i == 3 ? larghezzaCasella - LarghezzaEstensioneSalvaORB - DistanzaRigheSalvaORB : larghezzaCasella;
+        caselle[i]->Move(xCasella, y, larghezza, AltezzaRigaSalvaORB);
+        if (i == 3)
+            LabEste.Move(xCasella + larghezza + DistanzaRigheSalvaORB, y, LarghezzaEstensioneSalvaORB, AltezzaRigaSalvaORB);
+        y += AltezzaRigaSalvaORB + DistanzaRigheSalvaORB;
+    }
+    // The list at the tree's right edge, from the model row down to the message lines.
+    const int xLista = sinistraAlbero + larghezzaAlbero + DistanzaRigheSalvaORB;
+    const int yLista = NomeModello.Top();
+    ListaOVQ1.Move(xLista, yLista, std::max(600, std::min(LarghezzaLista, w - xLista - MargineSalvaORB)),
+                   std::max(AltezzaRigaSalvaORB, ySegnalazione - DistanzaRigheSalvaORB - yLista));
+    Segnalazione.Move(MargineSalvaORB, ySegnalazione, w - 2 * MargineSalvaORB, 2 * AltezzaRigaSalvaORB);
+    Segnalazione1.Move(MargineSalvaORB, ySegnalazione1, w - 2 * MargineSalvaORB, 2 * AltezzaRigaSalvaORB);
+    BarraPercentuale.Move(MargineSalvaORB, yBarra, w - 2 * MargineSalvaORB, altezzaBarra);
+
+    // The button row: Esci in the middle, NoF and TastoOK on its place; SalvaF left and EsciF
+    // right of it, in the guided installation SalvaF right and EsciF in the middle;
+    // IndietroTar left and AvantiTar right.
+    const auto posto = [&](int n) { return (w - LarghezzaTastoSalvaORB) / 2 + n * (LarghezzaTastoSalvaORB + DistanzaTasti); };
+    const auto metto = [&](platform::CommandButton &tasto, int n) {
+        tasto.Move(posto(n), yTasti, LarghezzaTastoSalvaORB, AltezzaTastoSalvaORB);
+    };
+    metto(Esci, 0);
+    metto(NoF, 0);
+    metto(TastoOK, 0);
+    metto(SalvaF, guidata_ ? 1 : -1);
+    metto(EsciF, guidata_ ? 0 : 1);
+    metto(IndietroTar, -1);
+    metto(AvantiTar, 1);
+    // Before the run's end OK and AVANTI have no use; once it has ended a resize keeps the
+    // buttons of the end.
+    if (fase_ == Fase::Fine)
+        return;
+    for (platform::CommandButton *t : {&TastoOK, &AvantiTar}) {
+        t->setVisible(false);
+        t->setEnabled(false);
+    }
+    if (fase_ == Fase::Scelta) {
+        IndietroTar.setVisible(guidata_);
+        IndietroTar.setEnabled(guidata_);
+    }
+}
+
+// ---- registration -----------------------------------------------------------------------------
+
+SalvaORB *SalvaORBAperto()
+{
+    return ecu::AperturaVideata<SalvaORB>::Aperta();
+}
+
+void ImpostoInvio(std::function<void(SalvaORB &)> f)
+{
+    invio() = std::move(f);
+}
+
+void ImpostoUsciteSalvaORB(UsciteSalvaORB u)
+{
+    uscite() = std::move(u);
+}
+
+void ImpostoRisoluzione(std::function<QSize()> f)
+{
+    risoluzione() = std::move(f);
+}
+
+void RegistroSalvaORB()
+{
+    shell::RegistroVideata(QString::fromLatin1(NomeSalvaORB),
+                           [](QWidget *parent) { return std::make_unique<SalvaORB>(parent); });
+    kline::PassiVideata passi;
+    // A reconnection: the run at 600 starts over, 626 ends the screen; in the choice phase the
+    // archive may have changed and the tree is filled again.
+    passi.Ripresa = [](int codice) {
+        if (SalvaORB *s = SalvaORBAperto())
+            s->RipresaInvio(codice);
+    };
+    passi.TimeOut = [](int codice) {
+        SalvaORB *s = SalvaORBAperto();
+        if (s && codice >= PrimoCodiceInvio && codice <= UltimoCodiceInvio)
+            s->TimeOutInvio(codice);
+    };
+    kline::RegistroPassiVideata(shell::CodiceVideata::SalvaORB, passi);
+    kline::RegistroBandaNegativa(PrimoCodiceInvio, UltimoCodiceInvio, [](int codice) {
+        if (SalvaORB *s = SalvaORBAperto())
+            s->RinunciaInvio(codice);
+    });
+}
+
+} // namespace files

@@ -1,0 +1,193 @@
+#pragma once
+// The online save screen (screen 21): before the installer leaves the work on the connected
+// ECU (another function group, some menu options, the switch to offline, the exit) and at two
+// steps of the guided installation, the working image is filed into the user archive as a
+// calibration set, in a brand, model and ECU folder picked in the archive tree or typed.
+//
+// The opener writes the hidden labels LabMenu (the menu code: a function group, 90 the switch
+// to offline, 99 the end of the program, "" in the guided installation) and OpzMenu (a tuning
+// option to open afterwards, or ""). The ECU status 0x21 0xA7 is polled every 250 ms: SALVA
+// and NO are usable only while the ECU allows a save (on model 93 with the engine state below
+// 2). SALVA checks the choice, files the set (SalvataggioOnline.h) and then writes it back
+// into the ECU: SeInvio locks the choice, the PossoProg tick (200 ms) starts the run under the
+// codes 600 to 699 once the link is up and the ECU ready. The answer handlers of the
+// programming group drive the run and show it here through ecu::VideataProgrammazione. A
+// working file that is not whole files nothing and sends nothing: Segnalazione1 names the file
+// and what is wrong with it until the next SALVA looks again.
+//
+// A write-back that does not complete (an answer lost, a write refused: the screen names which
+// and why) brings the choice buttons back with the set's folder and names kept and locked:
+// SALVA files the same set again from the working images, without the overwrite question,
+// and writes it back; NO and ANNULLA leave without it. Without the security-access key SALVA
+// files and sends nothing and says so on the main message line, which the save gate leaves
+// alone.
+#include "ecu/AperturaVideata.h"
+#include "ecu/Videata.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Timer.h"
+#include "platform/forms/TreeView.h"
+#include "screens/archive/SceltaArchivio.h"
+
+#include <QSize>
+
+#include <functional>
+#include <memory>
+
+namespace files {
+
+constexpr auto NomeSalvaORB = "SalvaORB";
+
+class SalvaORB : public platform::Form, public ecu::VideataParametri
+{
+public:
+    explicit SalvaORB(QWidget *parent = nullptr);
+    ~SalvaORB() override;
+
+    void SalvaFClick();
+    // The menu code of LabMenu read as a number (its leading digits; "" reads 0), and whether
+    // OpzMenu holds an option number.
+    int CodiceMenu() const;
+    bool OpzioneMenu() const;
+    bool MappaSalvata() const { return mappaSalvata_ != 0; }
+    int PassoCorrente() const { return passoCorrente_; }
+    const QString &PercorsoBase() const { return scelta_.PercorsoBase(); }
+    SceltaArchivio &Scelta() { return scelta_; }
+    // The tree filled again (a reconnection during the choice).
+    void RiempioAlbero();
+    // The layout for the current size.
+    void Disposizione();
+
+    // ecu::VideataParametri: the save gate on every status answer.
+    void StatoCentralina(const std::array<std::int16_t, 11> &stato) override;
+    void Abilito() override;
+
+    // The phases of the write-back.
+    enum class Fase { Scelta, Attesa, Corsa, Rifiuto, Fine };
+    Fase FaseCorrente() const { return fase_; }
+    // The PossoProg tick: the start of the run.
+    void AvvioInvio();
+    // The link steps of the band 600 to 699 (time-out, negative answer, resumption).
+    void TimeOutInvio(int codice);
+    void RinunciaInvio(int codice);
+    void RipresaInvio(int codice);
+
+    platform::TreeView LMappe;
+    platform::TextBox NomeMarca, NomeModello, NomeCentralina, NomeOrbMod;
+    platform::Label LabEste;
+    platform::ListBox ListaOVQ1;
+    platform::ControlArray<platform::Label> LabSF{QStringLiteral("LabSF")}, DuePunti{QStringLiteral("DuePunti")};
+    platform::Label Segnalazione, Segnalazione1;
+    platform::ProgressBar BarraPercentuale;
+    platform::CommandButton SalvaF, NoF, EsciF, Esci, TastoOK, AvantiTar, IndietroTar;
+    platform::Timer PossoProg;
+    platform::Label LabMenu, OpzMenu;
+
+private:
+    void CreoControlli();
+    void Apertura();
+    void ImpostoTesti();
+    void ImpostoCicloStato();
+    void EsciFClick();
+    // The checked choice; false with its message shown when it is incomplete or a name
+    // cannot be used.
+    bool ControlloScelta(SceltaArchivio::Scelta &scelta);
+    // The set filed after the overwrite question; false when it stays in the choice.
+    bool ScrivoSet(const QString &base);
+    // The working image filed at base (sostituisco: as a confirmed overwrite); false, with
+    // its message shown, when it stays in the choice.
+    bool ArchivioSet(const QString &base, bool sostituisco);
+    // The security-access key missing: said on the message line the save gate leaves alone.
+    void ChiaveMancante();
+    void SeInvio();
+    void EsciClick();
+    void NoFClick();
+    void TastoOKClick();
+    void AvantiTarClick();
+    void IndietroTarClick();
+    // The end once the link is back after the reset (code 626), by the menu code.
+    void FineInvio();
+    // The menu behind the screen shown again; enabled again when asked, or unless the program
+    // ends or a tuning option follows.
+    void RidoMenu(bool menuAbilitato = false);
+    // The screen unloaded, the menu given back (RidoMenu).
+    void Scarico(bool menuAbilitato = false);
+    // The guided installation's question before leaving it; true when it is left.
+    bool LascioGuidata();
+    // The choice buttons back after a failed run (the tree and the names stay locked).
+    void TastiScelta();
+    // The refusal's request lost or refused once more: true when it has gone out as often as
+    // it may, the refusal then given up with the reason (the choice buttons back).
+    bool FineRifiuto(const QString &motivo);
+    // The request list off, the keep-alive alone in the periodic list.
+    void SoloMantenimento();
+    // The status line of the run; from the date's confirmation on (the clearing writes
+    // change the ECU) the way out is locked until the run ends.
+    void TestoCorsa(const QString &testo);
+    platform::CommandButton &TastoUscita() { return guidata_ ? EsciF : Esci; }
+
+    // What Segnalazione1 tells in the choice, by what ends it.
+    enum class Motivo {
+        Nessuno,
+        Suggerimento,   // the choice not complete: gone once the four names are filled in
+        Stato,          // the engine running (the save gate): gone once the ECU allows the save
+        Scelta,         // the folder or a name cannot be used: gone once the installer changes the choice
+        Ecu,            // the ECU refused what No asked: gone at the next Save or No
+        Lavoro,         // a working file not whole, nothing filed: gone at the next Save, which checks it again
+    };
+    struct TestoMotivo
+    {
+        QString testo;
+        Motivo tipo = Motivo::Nessuno;
+    };
+    void MostroMotivo(const QString &testo, Motivo tipo);
+    // The kind of what Segnalazione1 shows (Nessuno once another text took its place).
+    Motivo MotivoMostrato() const;
+    void TolgoMotivo();
+    // The installer changed the folder or a name: a reason about them is over.
+    void SceltaCambiata();
+
+    class Vista;
+    friend class Vista;
+    std::unique_ptr<Vista> vista_;
+    Fase fase_ = Fase::Scelta;
+    SceltaArchivio scelta_;
+    qint16 mappaSalvata_ = 0;
+    int inviiRifiuto_ = 0;     // the refusal's request lost or refused so far
+    TestoMotivo motivo_;
+    // The reason the save gate's engine text covers, shown again once the ECU allows.
+    TestoMotivo motivoSospeso_;
+    // A set of this showing was filed and handed to the write-back (the choice locked since):
+    // SALVA after a failed run writes that set again.
+    bool setArchiviato_ = false;
+    int passoCorrente_ = 0;
+    bool guidata_ = false;
+    // Last: made once the members above are, gone before them.
+    ecu::AperturaVideata<SalvaORB> apertura_;
+};
+
+// The screen in front when it is SalvaORB; nullptr otherwise.
+SalvaORB *SalvaORBAperto();
+
+// Called each time the write-back phase starts (SeInvio), after the screen is locked; tests
+// watch the hand-over with it.
+void ImpostoInvio(std::function<void(SalvaORB &)> invio);
+
+// Where the screen leaves to; the menu layer sets them. Without them leaving only closes the
+// screen.
+struct UsciteSalvaORB
+{
+    std::function<void(int gruppo)> AproGruppo;     // a main-menu group
+    std::function<void(int opzione)> AproOpzione;   // a tuning option online
+    std::function<void()> PassoOffline;             // the link dropped, the program offline
+};
+void ImpostoUsciteSalvaORB(UsciteSalvaORB uscite);
+
+// The screen's resolution for the layout (the taller tree at 1024 x 768 in the guided
+// installation); tests set their own, an empty function brings back the primary screen's.
+void ImpostoRisoluzione(std::function<QSize()> risoluzione);
+
+// Registers the screen under "SalvaORB" and its link steps (the tree filled again after a
+// reconnection in the choice phase).
+void RegistroSalvaORB();
+
+} // namespace files

@@ -1,0 +1,7 @@
+namespace model {
+
+class Dialogo : public QDialog
+{
+};
+
+} // namespace model

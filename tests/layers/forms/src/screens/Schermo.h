@@ -1,0 +1,5 @@
+#include "platform/Form.h"
+
+class Schermo final : public Form
+{
+};
