@@ -6,11 +6,11 @@
 #include "screens/FiltroCaselle.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPalette>
 #include <QPointer>
 
@@ -442,7 +442,7 @@ void TelaioImpianto::SegnaloCatalogo()
     const QString motivo = catalog::MotivoDatabase(g.esito, g.dettaglio, QString::fromLatin1(catalog::ChiavePassword));
     // Told by the main window once the event in hand has ended: never inside an answer.
     kline::AvvisoInterruzione(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CATALOGO_ILLEGGIBILE"))
-                                  .arg(QDir::toNativeSeparators(g.file), motivo));
+                                  .arg(shell::PercorsoMostrato(g.file), motivo));
 }
 
 void TelaioImpianto::DispongoTelaio()
