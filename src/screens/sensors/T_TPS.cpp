@@ -38,7 +38,7 @@ constexpr int IntervalloTPS = 250;
 constexpr int AttesaAutomatico = 500;
 
 // The lines of the learning: the idle and full-throttle values, their thresholds and bands.
-constexpr platform::Colour ColoreMinimo = platform::Rgb(0, 255, 0);
+constexpr platform::Colour ColoreMinimo = platform::colour::Green;
 constexpr platform::Colour ColoreMassimo = platform::Rgb(255, 64, 64);
 constexpr platform::Colour Grigio = platform::Rgb(0xE0, 0xE0, 0xE0);
 
