@@ -305,11 +305,11 @@ void TelaioImpianto::ImpostoGestoriCampi()
     // A displacement outside its limits is refused where it is typed; the record keeps its
     // value until the field holds one it can take.
     auto cilindrataAmmessa = [this, &p, formatoCilindrata](Segno segno) {
-        if (!TestoNumerico(Cilindrata.Text()))
+        const std::optional<double> v = CilindrataCasella();
+        if (!v)
             return true;
-        const double v = NumeroCasella(platform::formatNumber(NumeroCasella(Cilindrata.Text()), formatoCilindrata));
         const int etichetta = EtichettaDi(C::Cilindrata);
-        return AccettoValore(Cilindrata, LTarImpianto(etichetta).Caption(), v, IntervalloRecord(p.CilindrataMotore),
+        return AccettoValore(Cilindrata, LTarImpianto(etichetta).Caption(), *v, IntervalloRecord(p.CilindrataMotore),
                              formatoCilindrata, segno);
     };
     Cilindrata.Validate = [cilindrataAmmessa](bool &annulla) { annulla = !cilindrataAmmessa(Segno::Validazione); };
@@ -443,6 +443,13 @@ void TelaioImpianto::SegnaloCatalogo()
     // Told by the main window once the event in hand has ended: never inside an answer.
     kline::AvvisoInterruzione(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CATALOGO_ILLEGGIBILE"))
                                   .arg(shell::PercorsoMostrato(g.file), motivo));
+}
+
+std::optional<double> TelaioImpianto::CilindrataCasella() const
+{
+    if (!TestoNumerico(Cilindrata.Text()))
+        return std::nullopt;
+    return NumeroCasella(platform::formatNumber(NumeroCasella(Cilindrata.Text()), u"#0"));
 }
 
 void TelaioImpianto::DispongoTelaio()

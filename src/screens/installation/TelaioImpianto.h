@@ -141,6 +141,8 @@ protected:
     QString TestoIniettore(int campo, double valore) const;
     platform::ComboBox *Lista(ControlloImpianto c);
     const platform::ComboBox *Lista(ControlloImpianto c) const;
+    // The displacement as its box shows it, whole; nothing while the box holds no number.
+    std::optional<double> CilindrataCasella() const;
 
     platform::Form &form_;
 
