@@ -1,12 +1,9 @@
 #include "screens/installation/TelaioImpianto.h"
 
-#include "catalog/Catalogo.h"
 #include "ecu/installation/Installazione.h"
-#include "link/ListeSeguite.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "shell/Conversioni.h"
-#include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
@@ -89,7 +86,7 @@ void CalcoloLimiti(platform::ControlArray<platform::TextBox> &riga, double q)
 }
 
 TelaioImpianto::TelaioImpianto(platform::Form &form, bool conGiri)
-    : form_(form), conGiri_(conGiri), guastiCatalogo_(catalog::UltimoGuastoCatalogo().numero)
+    : form_(form), conGiri_(conGiri)
 {
     BoxImpianto.setParent(&form);
     Segnalazione.setParent(&form);
@@ -431,18 +428,6 @@ void TelaioImpianto::VisualizzoTelaio(const QString &codiceHardware)
     if (fuoco && fuoco->isEnabled() && fuoco->isVisible())
         fuoco->setFocus(Qt::OtherFocusReason);
     SegnaloCatalogo();
-}
-
-void TelaioImpianto::SegnaloCatalogo()
-{
-    const catalog::GuastoCatalogo &g = catalog::UltimoGuastoCatalogo();
-    if (catalogoSegnalato_ || g.numero == guastiCatalogo_)
-        return;
-    catalogoSegnalato_ = true;
-    const QString motivo = catalog::MotivoDatabase(g.esito, g.dettaglio, QString::fromLatin1(catalog::ChiavePassword));
-    // Told by the main window once the event in hand has ended: never inside an answer.
-    kline::AvvisoInterruzione(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CATALOGO_ILLEGGIBILE"))
-                                  .arg(shell::PercorsoMostrato(g.file), motivo));
 }
 
 std::optional<double> TelaioImpianto::CilindrataCasella() const
