@@ -87,10 +87,10 @@ RigaErrore DescrivoErrore(const ErroreMemorizzato &errore)
         chiave = QStringLiteral("STATO_0");
     } else if ((s & 0x60) == 0x60) {
         chiave = QStringLiteral("STATO_9");
-        riga.ColoreCella = ColoreRosso;
+        riga.ColoreCella = platform::colour::Red;
     } else if (s & 0x20) {
         chiave = QStringLiteral("STATO_1");
-        riga.ColoreCella = ColoreGiallo;
+        riga.ColoreCella = platform::colour::Yellow;
     } else if (s & 0x40) {
         chiave = QStringLiteral("STATO_2");
     } else if (s & 0x80) {

@@ -46,7 +46,7 @@ struct ErroreMemorizzato
 // How one fault is shown in the grid and the report.
 struct RigaErrore
 {
-    platform::Colour ColoreCella = platform::Rgb(255, 255, 255);   // the state cell
+    platform::Colour ColoreCella = platform::colour::White;   // the state cell
     platform::Colour ColoreCarattere = platform::Rgb(0, 0, 0);
     QString NomeErrore, TestoTipo, TestoStato;
 
@@ -64,11 +64,6 @@ std::optional<QByteArray> RichiestaContesto(const QString &codiceErrore);
 // hex digits each, all 16 bits as they are (0xC1 0x00 gives "PC100"). The SAE letter bits
 // are not read; this is the one place that would read them.
 QString TestoCodice(std::uint8_t alto, std::uint8_t basso);
-
-// The state cell's colours.
-constexpr platform::Colour ColoreBianco = platform::Rgb(255, 255, 255);
-constexpr platform::Colour ColoreRosso = platform::Rgb(255, 0, 0);
-constexpr platform::Colour ColoreGiallo = platform::Rgb(255, 255, 0);
 
 // Name ([code] "NOME"), type ([ERRORE_DISPOSITIVO] "ERRORE_" + the lowest set bit of bits
 // 0-3, 0 when none), state and colour of the state cell: bit 4 "STATO_0" white; else bits 5

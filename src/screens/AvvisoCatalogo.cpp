@@ -2,9 +2,8 @@
 
 #include "catalog/Catalogo.h"
 #include "link/ListeSeguite.h"
+#include "shell/File.h"
 #include "shell/Testi.h"
-
-#include <QDir>
 
 namespace screens {
 
@@ -21,7 +20,7 @@ void AvvisoCatalogo::Segnalo()
     segnalato_ = true;
     const QString motivo = catalog::MotivoDatabase(g.esito, g.dettaglio, QString::fromLatin1(catalog::ChiavePassword));
     kline::AvvisoInterruzione(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave_)
-                                  .arg(QDir::toNativeSeparators(g.file), motivo));
+                                  .arg(shell::PercorsoMostrato(g.file), motivo));
 }
 
 } // namespace screens

@@ -63,8 +63,6 @@ int DecimaliTesto(const QString &testo)
     return int(fine - separatore - 1);
 }
 
-constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
-constexpr platform::Colour Blu = platform::Rgb(0, 0, 255);
 constexpr int LunghezzaEditor = 6;
 
 QString Formattato(const ecu::ParametroEsteso &r, double v)
@@ -80,8 +78,8 @@ EditoreCella::EditoreCella(platform::Grid &griglia, platform::TextBox &editor, Q
       colonna_(regole_.colonna ? regole_.colonna : &shell::stato().ColonnaGriglia)
 {
     editor_.setMaxLength(LunghezzaEditor);
-    editor_.setBackColor(Blu);
-    editor_.setForeColor(Bianco);
+    editor_.setBackColor(platform::colour::Blue);
+    editor_.setForeColor(platform::colour::White);
     editor_.setEnterMovesFocus(false);
     editor_.setEnabled(false);
     editor_.setVisible(false);

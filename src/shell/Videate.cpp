@@ -40,7 +40,7 @@ void VisualizzoIndicazione(const char *prefisso, int n, QLabel &etichetta)
 {
     etichetta.setText(LeggoTesto(QStringLiteral("INDICAZIONI"), QLatin1String(prefisso) + QString::number(n)));
     QPalette tavolozza = etichetta.palette();
-    tavolozza.setColor(QPalette::WindowText, ColoreQt(Colore::Blu));
+    tavolozza.setColor(QPalette::WindowText, ColoreQt(platform::colour::Blue));
     etichetta.setPalette(tavolozza);
 }
 
@@ -139,11 +139,11 @@ std::uint32_t ColoreSpia(int stato)
 {
     switch (stato) {
     case 1:
-        return Colore::Rosso;
+        return platform::colour::Red;
     case 3:
-        return Colore::Verde;
+        return platform::colour::Green;
     default:
-        return Colore::Giallo;
+        return platform::colour::Yellow;
     }
 }
 
@@ -155,12 +155,12 @@ void ColoroSpia(int stato, QWidget &controllo)
 ColoriCella ColoreCella(double valore)
 {
     if (valore >= 192)
-        return {Colore::Verde, Colore::Nero};
+        return {platform::colour::Green, platform::colour::Black};
     if (valore <= 21)
-        return {Colore::Rosso, Colore::Nero};
+        return {platform::colour::Red, platform::colour::Black};
     if ((qint64(std::nearbyint(valore)) & 0xF0) == 0x40)
-        return {Colore::Giallo, Colore::Nero};
-    return {Colore::Nero, Colore::Verde};
+        return {platform::colour::Yellow, platform::colour::Black};
+    return {platform::colour::Black, platform::colour::Green};
 }
 
 void ColoroCella(double valore, QWidget &etichetta)
@@ -183,27 +183,27 @@ void MostroRiga(QLabel &riga, const QString &testo, std::uint32_t colore)
 
 void MostroAvviso(QLabel &riga, const QString &testo)
 {
-    MostroRiga(riga, testo, Colore::Rosso);
+    MostroRiga(riga, testo, platform::colour::Red);
 }
 
 void MostroTesto(QLabel &riga, const QString &testo)
 {
-    MostroRiga(riga, testo, Colore::Nero);
+    MostroRiga(riga, testo, platform::colour::Black);
 }
 
 qint32 PrendoColoreStato(int stato)
 {
     switch (stato) {
     case 2:
-        return qint32(Colore::Ciano);
+        return qint32(platform::colour::Cyan);
     case 4:
-        return qint32(Colore::Verde);
+        return qint32(platform::colour::Green);
     case 5:
-        return qint32(Colore::Rosso);
+        return qint32(platform::colour::Red);
     case 6:
-        return qint32(Colore::Magenta);
+        return qint32(platform::colour::Magenta);
     case 7:
-        return qint32(Colore::Giallo);
+        return qint32(platform::colour::Yellow);
     default:
         return -1;
     }

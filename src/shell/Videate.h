@@ -1,5 +1,7 @@
 #pragma once
 // Helpers the screens share for texts, lists and colours.
+#include "platform/forms/Units.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -12,17 +14,6 @@ class QLabel;
 class QWidget;
 
 namespace shell {
-
-// Colours are held as the tool writes them: 0x00BBGGRR, red in the low byte.
-namespace Colore {
-constexpr std::uint32_t Nero = 0x000000;
-constexpr std::uint32_t Rosso = 0x0000FF;
-constexpr std::uint32_t Verde = 0x00FF00;
-constexpr std::uint32_t Blu = 0xFF0000;
-constexpr std::uint32_t Giallo = 0x00FFFF;
-constexpr std::uint32_t Ciano = 0xFFFF00;
-constexpr std::uint32_t Magenta = 0xFF00FF;
-} // namespace Colore
 
 // 0x00BBGGRR as a QColor.
 QColor ColoreQt(std::uint32_t bgr);

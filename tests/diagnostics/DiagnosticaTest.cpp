@@ -31,7 +31,7 @@ TEST_F(SchermoDiagnostica, Load_InstallationSetThenListThenFirstContext_ThenTheK
     EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("3"));
     ASSERT_EQ(schermo->MappaErrori.Rows(), 4);
     const struct { const char *codice; platform::Colour cella; } righe[] = {
-        {"P1105", ColoreRosso}, {"P1120", ColoreGiallo}, {"P1335", ColoreBianco}};
+        {"P1105", platform::colour::Red}, {"P1120", platform::colour::Yellow}, {"P1335", platform::colour::White}};
     for (int r = 1; r <= 3; ++r) {
         EXPECT_EQ(schermo->MappaErrori.TextMatrix(r, 0), QLatin1String(righe[r - 1].codice));
         EXPECT_EQ(schermo->MappaErrori.cellBackColor(r, 3), righe[r - 1].cella) << r;

@@ -123,13 +123,13 @@ TEST_F(MemoriaGuasti, DescrivoErrore_TypeByTheLowestOfBits0To3_StateAndColourByB
 {
     struct Caso { int stato; const char *tipo; const char *statoTesto; platform::Colour cella; };
     const Caso casi[] = {
-        {0x60, "Too high", "Present", ColoreRosso},
-        {0x22, "Too low", "Stored", ColoreGiallo},
-        {0x18, "Not plausible", "Not complete", ColoreBianco},
-        {0x80, "Too high", "Lamp", ColoreBianco},
-        {0x00, "Too high", "", ColoreBianco},
-        {0x44, "No signal", "Intermittent", ColoreBianco},
-        {0x7F, "Too high", "Not complete", ColoreBianco},
+        {0x60, "Too high", "Present", platform::colour::Red},
+        {0x22, "Too low", "Stored", platform::colour::Yellow},
+        {0x18, "Not plausible", "Not complete", platform::colour::White},
+        {0x80, "Too high", "Lamp", platform::colour::White},
+        {0x00, "Too high", "", platform::colour::White},
+        {0x44, "No signal", "Intermittent", platform::colour::White},
+        {0x7F, "Too high", "Not complete", platform::colour::White},
     };
     for (const Caso &c : casi) {
         const RigaErrore r = DescrivoErrore({QStringLiteral("P1105"), c.stato});

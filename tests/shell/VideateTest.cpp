@@ -73,21 +73,21 @@ TEST_F(Videate, CercoItemData_MatchesHighNibbleUnlessGuidedForward)
 
 TEST_F(Videate, Colours_FollowTheirTables)
 {
-    EXPECT_EQ(ColoreSpia(1), Colore::Rosso);
-    EXPECT_EQ(ColoreSpia(3), Colore::Verde);
-    EXPECT_EQ(ColoreSpia(0), Colore::Giallo);
-    EXPECT_EQ(ColoreSpia(2), Colore::Giallo);
+    EXPECT_EQ(ColoreSpia(1), platform::colour::Red);
+    EXPECT_EQ(ColoreSpia(3), platform::colour::Green);
+    EXPECT_EQ(ColoreSpia(0), platform::colour::Yellow);
+    EXPECT_EQ(ColoreSpia(2), platform::colour::Yellow);
 
     struct Cella
     {
         double valore;
         std::uint32_t sfondo, testo;
     } celle[] = {
-        {192, Colore::Verde, Colore::Nero}, {255, Colore::Verde, Colore::Nero},
-        {21, Colore::Rosso, Colore::Nero},  {0, Colore::Rosso, Colore::Nero},
-        {0x40, Colore::Giallo, Colore::Nero}, {0x4F, Colore::Giallo, Colore::Nero},
-        {0x50, Colore::Nero, Colore::Verde}, {22, Colore::Nero, Colore::Verde},
-        {191.6, Colore::Nero, Colore::Verde},
+        {192, platform::colour::Green, platform::colour::Black}, {255, platform::colour::Green, platform::colour::Black},
+        {21, platform::colour::Red, platform::colour::Black},  {0, platform::colour::Red, platform::colour::Black},
+        {0x40, platform::colour::Yellow, platform::colour::Black}, {0x4F, platform::colour::Yellow, platform::colour::Black},
+        {0x50, platform::colour::Black, platform::colour::Green}, {22, platform::colour::Black, platform::colour::Green},
+        {191.6, platform::colour::Black, platform::colour::Green},
     };
     for (const Cella &c : celle) {
         EXPECT_EQ(ColoreCella(c.valore).sfondo, c.sfondo) << c.valore;

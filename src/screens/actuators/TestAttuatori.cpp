@@ -44,9 +44,6 @@ constexpr int AltezzaBoxAttuatori = 4300;
 constexpr int AltezzaRiga = 300;
 constexpr int Spazio = 150;
 
-constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
-
 ecu::StatoTestAttuatori &impostazioni()
 {
     return ecu::testAttuatori();
@@ -652,7 +649,7 @@ void TestAttuatori::StatoCentralina(const std::array<std::int16_t, 11> &stato)
         if (!colori[std::size_t(i)])
             continue;
         Cilindro(i).setVisible(true);
-        Cilindro(i).setBackColor(*colori[std::size_t(i)] ? Verde : Rosso);
+        Cilindro(i).setBackColor(*colori[std::size_t(i)] ? platform::colour::Green : platform::colour::Red);
     }
 }
 

@@ -22,7 +22,6 @@ namespace K = ecu::Canale;
 using M = MappaArricchim;
 
 constexpr int CanaleIY_TPS = 42;
-constexpr std::uint32_t Verde = 0x00FF00;
 constexpr double ScartoAmmesso = 10.0;
 constexpr int LunghezzaDatiArricchim = 2 + 38;
 
@@ -244,7 +243,7 @@ DatiArricchim DecodificoDatiArricchim(const ecu::Risposta &risposta, double tipo
         const double mostrato = shell::ConvertoTestoInNumero(t[7]);
         const double scarto = (mostrato - *riferimento) / *riferimento * 100;
         t[0] = ecu::FormattoNumero(scarto, QString());
-        d.ColoreScarto = std::abs(scarto) <= ScartoAmmesso ? Verde : platform::colour::White;
+        d.ColoreScarto = std::abs(scarto) <= ScartoAmmesso ? platform::colour::Green : platform::colour::White;
     }
     t[10] = p1 && map ? Testo(*p1 - *map, Formato(K::DELTAP)) : mancante;
     return d;

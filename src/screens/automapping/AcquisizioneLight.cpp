@@ -7,12 +7,12 @@
 #include "ecu/automapping/LineaLight.h"
 #include "ecu/automapping/StatoLight.h"
 #include "platform/forms/NumberFormat.h"
+#include "platform/forms/Units.h"
 #include "screens/automapping/BracciLiveLight.h"
 #include "screens/automapping/LightComune.h"
 #include "screens/automapping/ScrittureLight.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
-#include "shell/Videate.h"
 
 #include <algorithm>
 
@@ -238,9 +238,9 @@ std::optional<std::uint32_t> ColorePallinoLight(double campioni)
     if (campioni < 10)
         return 0xFFFFFF;
     if (campioni < 30)
-        return shell::Colore::Giallo;
+        return platform::colour::Yellow;
     if (campioni >= CampioniPunto)
-        return shell::Colore::Verde;
+        return platform::colour::Green;
     return std::nullopt;
 }
 

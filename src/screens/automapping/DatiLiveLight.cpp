@@ -40,7 +40,7 @@ double Soglia(int slot)
 
 ColoreCampo VerdeSe(bool verde)
 {
-    return {verde ? shell::Colore::Verde : shell::Colore::Rosso, std::nullopt};
+    return {verde ? platform::colour::Green : platform::colour::Red, std::nullopt};
 }
 
 // The text of quantity q, coloured by colore(number) when it is a number.

@@ -18,12 +18,12 @@
 #include "link/Richieste.h"
 #include "platform/Clock.h"
 #include "platform/forms/NumberFormat.h"
+#include "platform/forms/Units.h"
 #include "screens/CodaScritture.h"
 #include "screens/automapping/LightComune.h"
 #include "screens/automapping/ScrittureLight.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
-#include "shell/Videate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +129,7 @@ void Correggo(VistaMappaLight &vista, int h, bool valido)
         if (s.InversioniLight == MassimoInversioni)
             c /= 3;
     }
-    vista.MostroErrore(platform::formatNumber(r * 100, u"#0.00"), fuori ? shell::Colore::Rosso : shell::Colore::Verde);
+    vista.MostroErrore(platform::formatNumber(r * 100, u"#0.00"), fuori ? platform::colour::Red : platform::colour::Green);
     // At most a tenth of the factor per correction, and never a factor the two bytes of the
     // write cannot carry (0 would stop the gas flow for good: every later step is a share of it).
     const double f0 = s.FattoreCorrezioneLight;

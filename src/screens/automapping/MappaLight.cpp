@@ -44,8 +44,6 @@ namespace C = ecu::CodiceLight;
 namespace S = ecu::SlotLight;
 using platform::CommandButton;
 
-constexpr std::uint32_t Bianco = 0xFFFFFF;
-constexpr std::uint32_t Rosso = 0x0000FF;
 constexpr std::uint8_t LidComandoCommutatore = 0xCE;
 constexpr auto NomeSceltaMappa = "SceltaMappa";
 
@@ -291,12 +289,12 @@ void MappaLight::ClickOKScollegato()
 void MappaLight::AzzeroPunti(int primoBenzina, int ultimoGas)
 {
     for (int k = primoBenzina; k <= 2; ++k) {
-        PallinoB(k).setColore(Bianco);
+        PallinoB(k).setColore(platform::colour::White);
         NAcqB(k).setCaption(QString());
         DatiG(0).setCaption(QString());
     }
     for (int k = ultimoGas; k >= 0; --k) {
-        PallinoG(k).setColore(Bianco);
+        PallinoG(k).setColore(platform::colour::White);
         NAcqG(k).setCaption(QString());
     }
 }
@@ -331,10 +329,10 @@ void MappaLight::ClickStart()
     if (r.primoPunto) {
         DatoDC(6).setCaption(QString());
         DatoDC(7).setCaption(QString());
-        DatoDC(7).setBackColor(Bianco);
+        DatoDC(7).setBackColor(platform::colour::White);
     }
     if (r.esito == EsitoStartLight::CilindrataErrata) {
-        DatoCil(2).setBackColor(Rosso);
+        DatoCil(2).setBackColor(platform::colour::Red);
         DatoCil(2).setFocus();
         return;
     }
@@ -373,7 +371,7 @@ void MappaLight::ClickStop()
     if (r.scartato) {
         const int k = r.scartato->indice;
         (r.scartato->gas ? NAcqG(k) : NAcqB(k)).setCaption(QString());
-        (r.scartato->gas ? PallinoG(k) : PallinoB(k)).setColore(Bianco);
+        (r.scartato->gas ? PallinoG(k) : PallinoB(k)).setColore(platform::colour::White);
     }
     if (!r.segnalazione)
         return;
@@ -920,7 +918,7 @@ void MappaLight::GestoriCasella(platform::TextBox &casella, bool decimali, const
             testo = QStringLiteral("154");
         c->setText(AllineatoA(NumeroLocale(shell::ConvertoTestoInNumero(testo), f), 8));
         if (bianco)
-            c->setBackColor(Bianco);
+            c->setBackColor(platform::colour::White);
     };
 }
 

@@ -18,8 +18,6 @@ using ecu::PaginaCommutazione;
 using platform::Label;
 using platform::TextBox;
 
-constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 constexpr int LunghezzaCasella = 8;
 
 // Geometry (twips): a row is the name, ": ", the box and the unit.
@@ -233,7 +231,7 @@ void TelaioCommutazione::Segno(const ecu::VoceDaSegnare &voce)
     else if (!avanzata && AvanzataAperta())
         MostroPrincipale();
     TextBox &casella = DatoComm(voce.voce);
-    casella.setBackColor(Rosso);
+    casella.setBackColor(platform::colour::Red);
     casella.setFocus(Qt::OtherFocusReason);
     AvvisoRifiuto(MotivoRifiuto(voce, voce.voce));
 }
@@ -241,8 +239,8 @@ void TelaioCommutazione::Segno(const ecu::VoceDaSegnare &voce)
 void TelaioCommutazione::TolgoSegni()
 {
     DatoComm.forEach([](int, TextBox &casella) {
-        if (casella.BackColor() == Rosso)
-            casella.setBackColor(Bianco);
+        if (casella.BackColor() == platform::colour::Red)
+            casella.setBackColor(platform::colour::White);
     });
 }
 
@@ -258,7 +256,7 @@ void TelaioCommutazione::RifiutoVoce(const ecu::VoceDaSegnare &fallita, int voce
     platform::beep();
     const QString motivo = MotivoRifiuto(fallita, voce);
     Voce(voce).Valore = prima;
-    DatoComm(voce).setBackColor(Bianco);
+    DatoComm(voce).setBackColor(platform::colour::White);
     MostroVoce(voce, ecu::TestoVoceCommutazione(voce), ecu::SuggerimentoVoceCommutazione(voce));
     AvvisoRifiuto(motivo);
 }
@@ -303,7 +301,7 @@ bool TelaioCommutazione::FormattoVoce(int voce)
     TextBox &casella = DatoComm(voce);
     if (!TestoNumerico(casella.Text()))
         return false;
-    casella.setBackColor(Bianco);
+    casella.setBackColor(platform::colour::White);
     auto &r = Voce(voce);
     casella.setText(AllineatoA(platform::formatNumber(shell::ConvertoTestoInNumero(casella.Text()), r.Formato),
                                LunghezzaCasella));
@@ -339,7 +337,7 @@ void TelaioCommutazione::TastoOKRClick()
 {
     if (auto fallita = ecu::ControlloLimitiCommutazione(Testi(), 5, NumeroVociCommutazione - 1)) {
         platform::beep();
-        DatoComm(fallita->voce).setBackColor(Rosso);
+        DatoComm(fallita->voce).setBackColor(platform::colour::Red);
         DatoComm(fallita->voce).setFocus(Qt::OtherFocusReason);
         return;
     }

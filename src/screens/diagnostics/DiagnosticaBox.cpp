@@ -27,9 +27,6 @@ using screens::AvvisoRifiuto;
 
 namespace {
 
-constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
-constexpr platform::Colour Nero = platform::Rgb(0, 0, 0);
-constexpr platform::Colour Rosso = platform::Rgb(255, 0, 0);
 constexpr int Riga = 330, AltezzaCampo = 285, LarghezzaCampo = 1000, LarghezzaDuePunti = 150;
 constexpr int LarghezzaUnita = 900, LarghezzaTastoBox = 1215, AltezzaTastoBox = 420;
 constexpr int CampoTempo = 19;      // DuePunti(19)
@@ -65,8 +62,8 @@ void Campo(platform::TextBox &t)
 {
     t.setMaxLength(8);
     t.setAlignment(Qt::AlignRight);
-    t.setBackColor(Bianco);
-    t.setForeColor(Nero);
+    t.setBackColor(platform::colour::White);
+    t.setForeColor(platform::colour::Black);
 }
 
 void Mostro(QWidget &w, bool visibile, bool abilitato)
@@ -148,8 +145,8 @@ void Diagnostica::ImpostoGestoriBox()
             TastoCampo(tasto, t, l.minimo, l.massimo, true);
         };
         t.LostFocus = [this, i, &t] {
-            t.setBackColor(Bianco);
-            t.setForeColor(Nero);
+            t.setBackColor(platform::colour::White);
+            t.setForeColor(platform::colour::Black);
             t.setText(TestoCampoLasciato(t.Text()));
             const int n = ParametroDelTempo(codiceBox_);
             if (i == 0 || (i >= PrimoSlotBox && n != 0 && ParametroDelloSlot(codiceBox_, i - PrimoSlotBox) == n))
@@ -222,8 +219,8 @@ void Diagnostica::AproBoxDati()
         const CaratteristicaDiagnosi &c = cod.Caratteristiche[std::size_t(CaratteristicaDelCampo(i))];
         const int alto = 120 + i * Riga;
         platform::TextBox &t = DatiDia(i);
-        t.setBackColor(Bianco);
-        t.setForeColor(Nero);
+        t.setBackColor(platform::colour::White);
+        t.setForeColor(platform::colour::Black);
         t.setText(c.Testo);
         t.setToolTip(Limiti(c.Minimo, c.Massimo));
         t.Move(colonnaCampi, alto);
@@ -261,8 +258,8 @@ void Diagnostica::AproBoxDati()
         for (QWidget *w : std::initializer_list<QWidget *>{&LabAgg(j), &DuePunti(12 + j), &Umi(4 + j)})
             Mostro(*w, true, true);
         Mostro(t, true, kpw);
-        t.setBackColor(Bianco);
-        t.setForeColor(Nero);
+        t.setBackColor(platform::colour::White);
+        t.setForeColor(platform::colour::Black);
         t.setText(ecu::FormattoNumero(a.Valore, QStringLiteral("#0")));
         t.setToolTip(Limiti(a.Minimo[std::size_t(carburanteBox_)], a.Massimo[std::size_t(carburanteBox_)]));
     }
@@ -352,14 +349,14 @@ void Diagnostica::ConfermoBoxDati()
         campi[std::size_t(i)] = DatiDia(i).Text();
     if (const std::optional<int> errato = ControlloBoxDati(codiceBox_, campi, carburanteBox_)) {
         platform::beep();
-        DatiDia(*errato).setBackColor(Rosso);
+        DatiDia(*errato).setBackColor(platform::colour::Red);
         DatiDia(*errato).setFocus(Qt::OtherFocusReason);
         RifiutoBoxDati(*errato, campi);
         return;
     }
     PrendoBoxDati(codiceBox_, campi, AttivaBuzzer.Value(), AttivaRicommutazione.Value(), SpiaCheck.Value());
     for (int i = 0; i < NumeroCampiBox; ++i)
-        DatiDia(i).setBackColor(Bianco);
+        DatiDia(i).setBackColor(platform::colour::White);
     ChiudoBoxDati();
 }
 
@@ -424,8 +421,8 @@ void Diagnostica::AproBoxAggiuntivi()
         nome.setCaption(a.Nome.trimmed());
         nome.setToolTip(nome.Caption());
         nome.Move(r.sinistra, r.alto, std::max(0, duePunti.Left() - r.sinistra), AltezzaCampo);
-        campo.setBackColor(Bianco);
-        campo.setForeColor(Nero);
+        campo.setBackColor(platform::colour::White);
+        campo.setForeColor(platform::colour::Black);
         campo.setText(ecu::FormattoNumero(a.Valore, QStringLiteral("#0")));
         campo.setToolTip(Limiti(a.Minimo[std::size_t(carburanteBox_)], a.Massimo[std::size_t(carburanteBox_)]));
         for (QWidget *w : std::initializer_list<QWidget *>{&nome, &duePunti, &unita})
@@ -455,7 +452,7 @@ void Diagnostica::ConfermoBoxAggiuntivi()
     if (const std::optional<ErroreAggiuntivo> e = ControlloAggiuntivi(campi, carburanteBox_)) {
         platform::beep();
         if (e->rosso)
-            DatoAgg(e->parametro).setBackColor(Rosso);
+            DatoAgg(e->parametro).setBackColor(platform::colour::Red);
         DatoAgg(e->parametro).setFocus(Qt::OtherFocusReason);
         const ParametroAggiuntivo &a = stato().ParametriAggiuntivi[std::size_t(e->parametro)];
         AvvisoFuoriLimitiCampo(LabAggiuntivi(e->parametro).Caption(), DatoAgg(e->parametro).Text(),
@@ -465,7 +462,7 @@ void Diagnostica::ConfermoBoxAggiuntivi()
     }
     PrendoAggiuntivi(campi);
     for (const auto &c : campi)
-        DatoAgg(c.first).setBackColor(Bianco);
+        DatoAgg(c.first).setBackColor(platform::colour::White);
     ChiudoBoxAggiuntivi();
 }
 

@@ -25,7 +25,6 @@ QString Testo(const QString &chiave) { return shell::LeggoTesto(Sezione, chiave)
 double Numero(const QString &t) { return shell::ConvertoTestoInNumero(t); }
 auto &par() { return ecu::parametri(); }
 bool KPW() { return shell::edizione().EdizioneKPW; }
-constexpr platform::Colour Bianco = platform::Rgb(255, 255, 255);
 // Every cylinder count the ECUs are made for.
 const QStringList TuttiICilindri = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
                                     QStringLiteral("6"), QStringLiteral("8")};
@@ -165,7 +164,7 @@ void ImpiantoOff::ImpostoGestori()
         if (!NCilindri.Enabled() || NCilindri.ListIndex() < 0)
             return;
         par().NumeroCilindri.Valore = Numero(NCilindri.Text());
-        NCilindri.setBackColor(Bianco);
+        NCilindri.setBackColor(platform::colour::White);
     };
     ListaCommutatori.Click = [this] {
         if (!ListaCommutatori.Enabled() || ListaCommutatori.ListIndex() < 0)

@@ -879,9 +879,8 @@ bool T_Impianto::ControlloDati_ProcGuidata()
             return CampoMancante(c);
     // The displacement as the box shows it, whole: a value its check refused is never left
     // behind for the record's older one.
-    const double cilindrata =
-        shell::ConvertoTestoInNumero(platform::formatNumber(shell::ConvertoTestoInNumero(Cilindrata.Text()), u"#0"));
-    if (!TestoNumerico(Cilindrata.Text()) || !IntervalloRecord(ecu::parametri().CilindrataMotore).Contiene(cilindrata))
+    const std::optional<double> cilindrata = CilindrataCasella();
+    if (!cilindrata || !IntervalloRecord(ecu::parametri().CilindrataMotore).Contiene(*cilindrata))
         return CampoMancante(C::Cilindrata);
     for (C c : {C::ListaIniettori, C::ListaSensMAP, C::ListaSensAcqua, C::ListaCommutatori, C::ListaGiri,
                 C::SegnaleTPS, C::SegnaleLambda1, C::SegnaleLambda2})

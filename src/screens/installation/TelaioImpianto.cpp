@@ -1,8 +1,6 @@
 #include "screens/installation/TelaioImpianto.h"
 
-#include "catalog/Catalogo.h"
 #include "ecu/installation/Installazione.h"
-#include "link/ListeSeguite.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "shell/Conversioni.h"
@@ -10,7 +8,6 @@
 #include "shell/Testi.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPalette>
 #include <QPointer>
 
@@ -89,7 +86,7 @@ void CalcoloLimiti(platform::ControlArray<platform::TextBox> &riga, double q)
 }
 
 TelaioImpianto::TelaioImpianto(platform::Form &form, bool conGiri)
-    : form_(form), conGiri_(conGiri), guastiCatalogo_(catalog::UltimoGuastoCatalogo().numero)
+    : form_(form), conGiri_(conGiri)
 {
     BoxImpianto.setParent(&form);
     Segnalazione.setParent(&form);
@@ -305,11 +302,11 @@ void TelaioImpianto::ImpostoGestoriCampi()
     // A displacement outside its limits is refused where it is typed; the record keeps its
     // value until the field holds one it can take.
     auto cilindrataAmmessa = [this, &p, formatoCilindrata](Segno segno) {
-        if (!TestoNumerico(Cilindrata.Text()))
+        const std::optional<double> v = CilindrataCasella();
+        if (!v)
             return true;
-        const double v = NumeroCasella(platform::formatNumber(NumeroCasella(Cilindrata.Text()), formatoCilindrata));
         const int etichetta = EtichettaDi(C::Cilindrata);
-        return AccettoValore(Cilindrata, LTarImpianto(etichetta).Caption(), v, IntervalloRecord(p.CilindrataMotore),
+        return AccettoValore(Cilindrata, LTarImpianto(etichetta).Caption(), *v, IntervalloRecord(p.CilindrataMotore),
                              formatoCilindrata, segno);
     };
     Cilindrata.Validate = [cilindrataAmmessa](bool &annulla) { annulla = !cilindrataAmmessa(Segno::Validazione); };
@@ -433,16 +430,11 @@ void TelaioImpianto::VisualizzoTelaio(const QString &codiceHardware)
     SegnaloCatalogo();
 }
 
-void TelaioImpianto::SegnaloCatalogo()
+std::optional<double> TelaioImpianto::CilindrataCasella() const
 {
-    const catalog::GuastoCatalogo &g = catalog::UltimoGuastoCatalogo();
-    if (catalogoSegnalato_ || g.numero == guastiCatalogo_)
-        return;
-    catalogoSegnalato_ = true;
-    const QString motivo = catalog::MotivoDatabase(g.esito, g.dettaglio, QString::fromLatin1(catalog::ChiavePassword));
-    // Told by the main window once the event in hand has ended: never inside an answer.
-    kline::AvvisoInterruzione(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CATALOGO_ILLEGGIBILE"))
-                                  .arg(QDir::toNativeSeparators(g.file), motivo));
+    if (!TestoNumerico(Cilindrata.Text()))
+        return std::nullopt;
+    return NumeroCasella(platform::formatNumber(NumeroCasella(Cilindrata.Text()), u"#0"));
 }
 
 void TelaioImpianto::DispongoTelaio()

@@ -11,6 +11,7 @@
 // ControlloDati checks the whole set before a save.
 #include "ecu/Parametri.h"
 #include "platform/forms/Forms.h"
+#include "screens/AvvisoCatalogo.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/VisualizzoImpianto.h"
 
@@ -83,7 +84,7 @@ public:
     // A catalogue lookup of this opening that failed (the lists it fills stay empty, nothing
     // is taken from it) is told once, naming the file and the reason; the screen calls it
     // after its lookups.
-    void SegnaloCatalogo();
+    void SegnaloCatalogo() { catalogo_.Segnalo(); }
 
     // The message line.
     void Avviso(const QString &testo);
@@ -141,6 +142,8 @@ protected:
     QString TestoIniettore(int campo, double valore) const;
     platform::ComboBox *Lista(ControlloImpianto c);
     const platform::ComboBox *Lista(ControlloImpianto c) const;
+    // The displacement as its box shows it, whole; nothing while the box holds no number.
+    std::optional<double> CilindrataCasella() const;
 
     platform::Form &form_;
 
@@ -171,8 +174,7 @@ private:
     void AvvisoCrescente(const QString &nome);
 
     bool conGiri_;
-    int guastiCatalogo_;            // the catalogue's failed opens when the screen opened
-    bool catalogoSegnalato_ = false;
+    AvvisoCatalogo catalogo_{"CATALOGO_ILLEGGIBILE"};
     QString sezione_;
     QString ultimoErrore_;
     // The field the message line names as empty, while it does.

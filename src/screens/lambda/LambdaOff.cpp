@@ -38,7 +38,6 @@ constexpr int LarghezzaTastoFile = 1695;
 constexpr int AltezzaTastoFile = 495;
 
 constexpr platform::Colour GrigioSoglie = platform::Rgb(224, 224, 224);   // both thresholds
-constexpr platform::Colour Ciano = platform::Rgb(0, 255, 255);      // the minimum
 
 // The emulation frame of probe p may be used: the option is available and the probe fitted.
 bool EmulazioneSonda(int sonda)
@@ -135,7 +134,7 @@ void LambdaOff::CreoControlli()
     }
     SogliaLambda(1).setBorderColor(GrigioSoglie);
     SogliaLambda(0).setBorderColor(GrigioSoglie);
-    MinimoLambda.setBorderColor(Ciano);
+    MinimoLambda.setBorderColor(platform::colour::Cyan);
     MassimoLambda.setBorderColor(platform::colour::Red);
 }
 
@@ -308,7 +307,7 @@ void LambdaOff::CalcoloCalLambda()
     const Livello livelli[] = {
         {TestoLambda::SogliaLH, &s.SogliaLH, &SogliaLambda(1), GrigioSoglie},
         {TestoLambda::SogliaLL, &s.SogliaLL, &SogliaLambda(0), GrigioSoglie},
-        {TestoLambda::LambdaMin, &s.LambdaMin, &MinimoLambda, Ciano},
+        {TestoLambda::LambdaMin, &s.LambdaMin, &MinimoLambda, platform::colour::Cyan},
         {TestoLambda::LambdaMax, &s.LambdaMax, &MassimoLambda, platform::colour::Red},
     };
     for (const Livello &l : livelli) {

@@ -51,9 +51,7 @@ constexpr int SinistraTasti = 5160;
 constexpr int LarghezzaTasto = 2775;
 constexpr int AltezzaTasto = 615;
 
-constexpr platform::Colour Blu = platform::Rgb(0, 0, 255);
-// The lower and the upper threshold lines.
-constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
+// The upper threshold line; the lower one is green.
 constexpr platform::Colour RossoSoglia = platform::Rgb(255, 64, 64);
 
 constexpr OpzioneLambda Coppie[] = {OpzioneLambda::DirInv, OpzioneLambda::CorrTens, OpzioneLambda::Emulazione,
@@ -175,9 +173,9 @@ void TelaioLambda::CreoGrafico()
     BoxScalaYLambda.raise();
     NomeLambda.raise();
     ScalaYLambda.setPoints(LarghezzaAsseY - 30, TopGrafico, LarghezzaAsseY - 30, TopGrafico + AltezzaGrafico);
-    ScalaYLambda.setBorderColor(Blu);
+    ScalaYLambda.setBorderColor(platform::colour::Blue);
     ScalaXLambda.setPoints(AltezzaAsseX, 30, AltezzaAsseX + LarghezzaGrafico, 30);
-    ScalaXLambda.setBorderColor(Blu);
+    ScalaXLambda.setBorderColor(platform::colour::Blue);
     GraficoLambda.setBackColor(platform::colour::Black);
     GraficoLambda.setForeColor(platform::colour::Yellow);
     GraficoLambda.Cls();
@@ -338,7 +336,7 @@ void TelaioLambda::LineaSogliaLambda(int k, std::optional<double> valore)
         linea.setVisible(false);
         return;
     }
-    charts::PosizionoLineaOrizzontale(GraficoLambda, linea, *valore, k == 0 ? Verde : RossoSoglia);
+    charts::PosizionoLineaOrizzontale(GraficoLambda, linea, *valore, k == 0 ? platform::colour::Green : RossoSoglia);
 }
 
 // ---- VistaLambda -----------------------------------------------------------------------------

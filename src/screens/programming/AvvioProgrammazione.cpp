@@ -24,7 +24,6 @@
 #include "shell/Videate.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -103,7 +102,7 @@ private:
         qCWarning(logProgrammazione).noquote() << "programming refused:" << file << "cannot be written:" << motivo;
         shell::RegistroErroreFile(motivo);
         esito_.chiave = QStringLiteral("SEGNALAZIONE_18");
-        esito_.messaggio = shell::ConMotivoFile(MessaggioAvvio(esito_.chiave).arg(QDir::toNativeSeparators(platform::nativePath(file))));
+        esito_.messaggio = shell::ConMotivoFile(MessaggioAvvio(esito_.chiave).arg(shell::PercorsoMostrato(platform::nativePath(file))));
         esito_.fuoco = FuocoAvvio::ListaOVQ;
         return false;
     }

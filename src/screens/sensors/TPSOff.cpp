@@ -41,7 +41,6 @@ constexpr double Escursione = 3800;
 constexpr int TopBoxTPS = 500;
 
 constexpr platform::Colour Sfondo = platform::Rgb(192, 255, 192);
-constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
 constexpr platform::Colour RossoMassimo = platform::Rgb(255, 64, 64);
 constexpr platform::Colour Azzurro = platform::Rgb(0, 200, 255);
 
@@ -252,7 +251,7 @@ void TPSOff::CaselleModificabili(bool modificabili)
         const bool aperta = modificabili && (k == 2 || k == 3);
         t.setLocked(!aperta);
         t.setBackColor(aperta ? platform::colour::White : platform::colour::Black);
-        t.setForeColor(aperta ? platform::colour::Black : Verde);
+        t.setForeColor(aperta ? platform::colour::Black : platform::colour::Green);
     }
 }
 

@@ -19,7 +19,6 @@
 #include "screens/UscitaTaratura.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/SensoriComune.h"
-#include "screens/sensors/TelaioTPS.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/PulsantiGuidati.h"
@@ -38,7 +37,7 @@ constexpr int IntervalloTPS = 250;
 constexpr int AttesaAutomatico = 500;
 
 // The lines of the learning: the idle and full-throttle values, their thresholds and bands.
-constexpr platform::Colour ColoreMinimo = platform::Rgb(0, 255, 0);
+constexpr platform::Colour ColoreMinimo = platform::colour::Green;
 constexpr platform::Colour ColoreMassimo = platform::Rgb(255, 64, 64);
 constexpr platform::Colour Grigio = platform::Rgb(0xE0, 0xE0, 0xE0);
 
@@ -102,28 +101,26 @@ QString T_TPS::Testo(const char *chiave) const
     return shell::LeggoTesto(QStringLiteral("T_TPS"), QString::fromLatin1(chiave));
 }
 
+TelaioTPS T_TPS::Telaio()
+{
+    return {BoxTPS, AbilSensTPS, AbilDiagnosi, LabTarTPS, P_TPS, NomeTPS, Msg_TPS,
+            GraficoTPS, BoxScalaXTPS, BoxScalaYTPS, ScalaXTPS, ScalaYTPS};
+}
+
 void T_TPS::CreoControlli()
 {
     shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
     BoxTPS.setParent(this);
-    BoxTPS.setWidth(LarghezzaBoxTPS);
-    BoxTPS.setHeight(AltezzaBoxTPS);
-    AbilSensTPS.Load(0, &BoxTPS).Move(300, 350, 3800, AltezzaRiga);
-    AbilSensTPS.Load(1, &BoxTPS).Move(300, 720, 3800, AltezzaRiga);
-    AbilDiagnosi.setParent(&BoxTPS);
-    AbilDiagnosi.Move(4500, 350, 4900, AltezzaRiga);
-    AbilDiagnosi.setEnabled(false);
-    AbilDiagnosi.setVisible(false);
+    CreoTelaioTPS(Telaio());
     AbilDiagnosi.setEnterMovesFocus(true);
 
     // The live values: engine speed and opening on the first row, the electrical minimum and
     // maximum (KPW edition) on the second.
     for (int k = 0; k < 4; ++k) {
-        const int x = (k % 2) * 4500 + 300, y = 1200 + (k / 2) * 450;
-        LabTarTPS.Load(k, &BoxTPS).Move(x, y + 40, 2600, AltezzaRiga);
         Label &dato = DatiTarTPS.Load(k, &BoxTPS);
         dato.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        dato.Move(x + 2700, y, 1300, 400);
+        const QRect posto = PostoDatoTPS(k);
+        dato.Move(posto.x(), posto.y(), posto.width(), posto.height());
         if (k < 2) {
             QFont grande = dato.font();
             grande.setBold(true);
@@ -132,23 +129,14 @@ void T_TPS::CreoControlli()
         }
     }
 
-    P_TPS.setParent(&BoxTPS);
-    P_TPS.Move(100, TopPannello, LarghezzaBoxTPS - 200, AltezzaPannello);
-    NomeTPS.setParent(&P_TPS);
-    NomeTPS.setAlignment(Qt::AlignCenter);
-    NomeTPS.Move(LarghezzaAsseY, 0, LarghezzaGrafico, 280);
+    const QRect tasto = PostoTastoTPS(0);
     for (auto *b : {&IniTarTPS, &AnnullaTPS}) {
         b->setParent(&P_TPS);
-        b->Move(LarghezzaAsseY + LarghezzaGrafico + 100, TopGrafico, 1850, 450);
+        b->Move(tasto.x(), tasto.y(), tasto.width(), tasto.height());
     }
     AnnullaTPS.setEnabled(false);
     AnnullaTPS.setVisible(false);
-    Msg_TPS.setParent(&P_TPS);
-    Msg_TPS.setWordWrap(true);
-    Msg_TPS.Move(300, TopGrafico + AltezzaGrafico + AltezzaAsseX + 50, LarghezzaBoxTPS - 800, 500);
     CreoGrafico();
-    P_TPS.setEnabled(false);
-    P_TPS.setVisible(false);
 
     guidati_ = CreoTastiUscita(*this, Esci, EsciTar, AvantiTar, IndietroTar, [this] { return Uscita(); });
 
@@ -156,28 +144,11 @@ void T_TPS::CreoControlli()
     InAutomatico.setEnabled(false);
 }
 
-// The chart as the chart library lays one out: the value strip on the left with its axis line,
-// the plot area, the time strip under it; the limit and threshold lines of the calibration and
-// the warning label stand over the plot, hidden.
+// Over the frame's chart: the readings drawn in yellow, the limit and threshold lines of the
+// calibration and the warning label, hidden.
 void T_TPS::CreoGrafico()
 {
-    using platform::PictureBox;
-    const int topStriscia = TopGrafico - 300;
-    BoxScalaYTPS.setParent(&P_TPS);
-    BoxScalaYTPS.Move(0, topStriscia, LarghezzaAsseY, 300 + AltezzaGrafico + 150);
-    GraficoTPS.setParent(&P_TPS);
-    GraficoTPS.Move(LarghezzaAsseY, TopGrafico, LarghezzaGrafico, AltezzaGrafico);
-    BoxScalaXTPS.setParent(&P_TPS);
-    BoxScalaXTPS.Move(LarghezzaAsseY - AltezzaAsseX, TopGrafico + AltezzaGrafico, AltezzaAsseX + LarghezzaGrafico + 300,
-                      AltezzaAsseX);
-    BoxScalaYTPS.raise();
-    ScalaYTPS.setPoints(675, 300, 675, 300 + AltezzaGrafico);
-    ScalaYTPS.setBorderColor(platform::colour::Blue);
-    ScalaXTPS.setPoints(AltezzaAsseX, 30, AltezzaAsseX + LarghezzaGrafico, 30);
-    ScalaXTPS.setBorderColor(platform::colour::Blue);
-    GraficoTPS.setBackColor(platform::colour::Black);
     GraficoTPS.setForeColor(platform::colour::Yellow);
-    GraficoTPS.Cls();
     MinimoTPS.setBorderColor(ColoreMinimo);
     MassimoTPS.setBorderColor(ColoreMassimo);
     for (platform::LineShape *l : {&MinimoTPS, &MassimoTPS})

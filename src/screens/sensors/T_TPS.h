@@ -21,6 +21,7 @@
 #include "screens/UscitaTaratura.h"
 #include "screens/sensors/ApprendimentoTPS.h"
 #include "screens/sensors/TPS.h"
+#include "screens/sensors/TelaioTPS.h"
 #include "shell/Stato.h"
 
 #include <memory>
@@ -104,6 +105,7 @@ public:
     platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
 
 private:
+    TelaioTPS Telaio();
     void CreoControlli();
     void CreoGrafico();
     void ImpostoGestori();

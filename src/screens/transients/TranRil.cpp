@@ -49,7 +49,6 @@ constexpr double MassimoLambdaIniziale = 1000;
 // Full height of the open-loop chart's dots: the 0-1 V probe's 1200 mV, the 0-5 V's 5200.
 constexpr double FondoScala1V = 1200;
 constexpr double FondoScala5V = 5200;
-constexpr platform::Colour Verde = platform::Rgb(0, 255, 0);
 
 // Geometry (twips).
 constexpr int LarghezzaDato = 1000;
@@ -739,7 +738,7 @@ void TranRil::DatiTransitori(const ecu::Risposta &risposta)
             Cilindro(i).setVisible(presente);
             LabCil(i).setVisible(presente);
             if (presente)
-                Cilindro(i).setBackColor((c.maschera >> i) & 1 ? Verde : platform::colour::Red);
+                Cilindro(i).setBackColor((c.maschera >> i) & 1 ? platform::colour::Green : platform::colour::Red);
         }
     }
     if (RitornoInUso() && LambdaMontata() && d.giri.valore && d.lambda1.valore)

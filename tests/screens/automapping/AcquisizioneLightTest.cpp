@@ -7,9 +7,9 @@
 #include "ecu/automapping/CalcoliLight.h"
 #include "ecu/automapping/DatiLight.h"
 #include "ecu/live/DatiLive.h"
+#include "platform/forms/Units.h"
 #include "screens/automapping/AcquisizioneLight.h"
 #include "shell/Conversioni.h"
-#include "shell/Videate.h"
 
 #include <cmath>
 
@@ -17,7 +17,6 @@ using namespace screens;
 using namespace provalight;
 namespace G = ecu::GrandezzaLight;
 namespace S = ecu::SlotLight;
-namespace Colore = shell::Colore;
 using F = FramePunti;
 using P = PulsanteLight;
 
@@ -133,14 +132,14 @@ TEST_F(MotoreLight, PetrolPoint0_The50thSampleCompletesInTheSameFrame_LampsWhite
     for (int i = 0; i < 50; ++i) {
         Frame(1, 790 + i % 3 * 10, 300, 760 + i % 3 * 8);
         if (i == 29) {
-            EXPECT_EQ(mappa.PuntoDi(F::Benzina, 0).colore, Colore::Giallo) << "count 30";
+            EXPECT_EQ(mappa.PuntoDi(F::Benzina, 0).colore, platform::colour::Yellow) << "count 30";
         }
         if (i < 49) {
             EXPECT_EQ(s.FaseLight, 3) << i;
         }
     }
     EXPECT_EQ(s.FaseLight, 5);
-    EXPECT_EQ(mappa.PuntoDi(F::Benzina, 0).colori, (std::vector<std::uint32_t>{Bianco, Colore::Giallo, Colore::Verde}));
+    EXPECT_EQ(mappa.PuntoDi(F::Benzina, 0).colori, (std::vector<std::uint32_t>{Bianco, platform::colour::Yellow, platform::colour::Green}));
     EXPECT_EQ(mappa.PuntoDi(F::Benzina, 0).conteggio, QStringLiteral("50"));
     EXPECT_TRUE(b.Acquisito[0]);
     EXPECT_NEAR(b.TON[0], 767.84, 1e-9);
@@ -315,10 +314,10 @@ TEST_F(GasLight, Correction_ErrorWindowOf25Seconds_FactorShownAndWrittenAlone)
         std::uint32_t colore;
         const char *correzione;
     };
-    const Caso casi[] = {{1060, 1085.44, "6.00", Colore::Rosso, "6.00"},
-                         {1020, 1024 * (1 + 0.02 / 3), "2.00", Colore::Verde, "0.67"},
-                         {1500, 1126.4, "50.00", Colore::Rosso, "10.00"},
-                         {500, 921.6, "-50.00", Colore::Rosso, "-10.00"}};
+    const Caso casi[] = {{1060, 1085.44, "6.00", platform::colour::Red, "6.00"},
+                         {1020, 1024 * (1 + 0.02 / 3), "2.00", platform::colour::Green, "0.67"},
+                         {1500, 1126.4, "50.00", platform::colour::Red, "10.00"},
+                         {500, 921.6, "-50.00", platform::colour::Red, "-10.00"}};
     for (const Caso &c : casi) {
         s.FaseLight = 120;
         s.TempoFase = -1;

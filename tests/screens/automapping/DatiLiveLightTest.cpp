@@ -10,8 +10,8 @@
 #include "ecu/automapping/DatiLight.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
+#include "platform/forms/Units.h"
 #include "screens/automapping/BracciLiveLight.h"
-#include "shell/Videate.h"
 
 #include <QFile>
 
@@ -20,7 +20,6 @@
 using namespace screens;
 using namespace provalight;
 namespace G = ecu::GrandezzaLight;
-namespace Colore = shell::Colore;
 
 namespace {
 
@@ -114,18 +113,18 @@ TEST_F(DatiLiveLight, A9_TextsColoursBarsOnBothScreens)
         ASSERT_EQ(tutti.size(), 1u) << suModi;
         const DatiA9Light &d = tutti[0];
         EXPECT_EQ(Campo(d.DatoTT2[2]), QStringLiteral("3"));
-        EXPECT_EQ(Sfondo(d.DatoTT2[2]), Colore::Verde);
+        EXPECT_EQ(Sfondo(d.DatoTT2[2]), platform::colour::Green);
         EXPECT_EQ(Campo(d.DatoTT2[4]), QStringLiteral("70"));
-        EXPECT_EQ(Sfondo(d.DatoTT2[4]), Colore::Giallo) << "0x46";
-        EXPECT_EQ(d.DatoTT2[4]->colore->testo, Colore::Nero);
+        EXPECT_EQ(Sfondo(d.DatoTT2[4]), platform::colour::Yellow) << "0x46";
+        EXPECT_EQ(d.DatoTT2[4]->colore->testo, platform::colour::Black);
         EXPECT_EQ(Campo(d.DatoTT2[1]), QStringLiteral("Switch on gas"));
-        EXPECT_EQ(Sfondo(d.DatoTT2[1]), Colore::Verde);
+        EXPECT_EQ(Sfondo(d.DatoTT2[1]), platform::colour::Green);
         EXPECT_EQ(d.BarraTT2[1], 100.0);
         EXPECT_EQ(d.BarraTT2[0], 50.0);
         EXPECT_EQ(Campo(d.DatoTT2[0]), QStringLiteral("1100"));
-        EXPECT_EQ(Sfondo(d.DatoTT2[0]), Colore::Verde);
+        EXPECT_EQ(Sfondo(d.DatoTT2[0]), platform::colour::Green);
         EXPECT_EQ(Campo(d.DatoTT2[3]), QStringLiteral("55.5"));
-        EXPECT_EQ(Sfondo(d.DatoTT2[3]), Colore::Verde);
+        EXPECT_EQ(Sfondo(d.DatoTT2[3]), platform::colour::Green);
     }
     EXPECT_EQ(passi, 0) << "0xA9 never steps the engine";
 }
@@ -164,20 +163,20 @@ TEST_P(ColoriLight, BackAndTextColours)
 INSTANTIATE_TEST_SUITE_P(
     Casi, ColoriLight,
     ::testing::Values(
-        CasoColore{"PressureAboveItsThreshold", [](ecusim::ValoriLive &v) { v.p1 = v.map + 501; }, 0, Colore::Verde, {}},
-        CasoColore{"PressureAtItsThreshold", [](ecusim::ValoriLive &v) { v.p1 = v.map + 500; }, 0, Colore::Rosso, {}},
-        CasoColore{"GasJustAboveZeroUnderANegativeThreshold", [](ecusim::ValoriLive &v) { v.gas = 530; }, 3, Colore::Verde, {}},
-        CasoColore{"GasBelowZeroUnderANegativeThreshold", [](ecusim::ValoriLive &v) { v.gas = 528; }, 3, Colore::Rosso, {}},
-        CasoColore{"GasBelowAPositiveThreshold", [](ecusim::ValoriLive &v) { v.sogliaGas = 584; }, 3, Colore::Rosso, {}},
-        CasoColore{"GasAboveAPositiveThreshold", [](ecusim::ValoriLive &v) { v.sogliaGas = 530; }, 3, Colore::Verde, {}},
-        CasoColore{"Supply192", [](ecusim::ValoriLive &v) { v.statoAlimentazione = 192; }, 4, Colore::Verde, Colore::Nero},
-        CasoColore{"Supply21", [](ecusim::ValoriLive &v) { v.statoAlimentazione = 21; }, 4, Colore::Rosso, Colore::Nero},
-        CasoColore{"Supply0x45", [](ecusim::ValoriLive &v) { v.statoAlimentazione = 0x45; }, 4, Colore::Giallo, Colore::Nero},
-        CasoColore{"Supply100", [](ecusim::ValoriLive &v) { v.statoAlimentazione = 100; }, 4, Colore::Nero, Colore::Verde},
-        CasoColore{"OnPetrol", [](ecusim::ValoriLive &v) { v.statoLight = 1; }, 2, Colore::Rosso, {}},
-        CasoColore{"NeitherFuel", [](ecusim::ValoriLive &v) { v.statoLight = 2; }, 2, Colore::Giallo, {}},
-        CasoColore{"SwitchOnPetrol", [](ecusim::ValoriLive &v) { v.posizioneCommutatore = 0; }, 1, Colore::Rosso, {}},
-        CasoColore{"SwitchBit0Of3", [](ecusim::ValoriLive &v) { v.posizioneCommutatore = 3; }, 1, Colore::Verde, {}}),
+        CasoColore{"PressureAboveItsThreshold", [](ecusim::ValoriLive &v) { v.p1 = v.map + 501; }, 0, platform::colour::Green, {}},
+        CasoColore{"PressureAtItsThreshold", [](ecusim::ValoriLive &v) { v.p1 = v.map + 500; }, 0, platform::colour::Red, {}},
+        CasoColore{"GasJustAboveZeroUnderANegativeThreshold", [](ecusim::ValoriLive &v) { v.gas = 530; }, 3, platform::colour::Green, {}},
+        CasoColore{"GasBelowZeroUnderANegativeThreshold", [](ecusim::ValoriLive &v) { v.gas = 528; }, 3, platform::colour::Red, {}},
+        CasoColore{"GasBelowAPositiveThreshold", [](ecusim::ValoriLive &v) { v.sogliaGas = 584; }, 3, platform::colour::Red, {}},
+        CasoColore{"GasAboveAPositiveThreshold", [](ecusim::ValoriLive &v) { v.sogliaGas = 530; }, 3, platform::colour::Green, {}},
+        CasoColore{"Supply192", [](ecusim::ValoriLive &v) { v.statoAlimentazione = 192; }, 4, platform::colour::Green, platform::colour::Black},
+        CasoColore{"Supply21", [](ecusim::ValoriLive &v) { v.statoAlimentazione = 21; }, 4, platform::colour::Red, platform::colour::Black},
+        CasoColore{"Supply0x45", [](ecusim::ValoriLive &v) { v.statoAlimentazione = 0x45; }, 4, platform::colour::Yellow, platform::colour::Black},
+        CasoColore{"Supply100", [](ecusim::ValoriLive &v) { v.statoAlimentazione = 100; }, 4, platform::colour::Black, platform::colour::Green},
+        CasoColore{"OnPetrol", [](ecusim::ValoriLive &v) { v.statoLight = 1; }, 2, platform::colour::Red, {}},
+        CasoColore{"NeitherFuel", [](ecusim::ValoriLive &v) { v.statoLight = 2; }, 2, platform::colour::Yellow, {}},
+        CasoColore{"SwitchOnPetrol", [](ecusim::ValoriLive &v) { v.posizioneCommutatore = 0; }, 1, platform::colour::Red, {}},
+        CasoColore{"SwitchBit0Of3", [](ecusim::ValoriLive &v) { v.posizioneCommutatore = 3; }, 1, platform::colour::Green, {}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(DatiLiveLight, A9Short_TextsThatAreNotNumbersAreNotColoured_BarsAndSwitchLampStay)

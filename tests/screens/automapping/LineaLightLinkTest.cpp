@@ -13,7 +13,7 @@
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "link/Richieste.h"
 #include "link/Trama.h"
-#include "shell/Videate.h"
+#include "platform/forms/Units.h"
 #include "link/Collegamento.h"
 #include "screens/automapping/ScrittureLight.h"
 
@@ -168,12 +168,12 @@ TEST_F(LineaLiveLight, MappaLight_TheWorkedPairShown_TheMapBoxClosedByTheEcusByt
     EXPECT_TRUE(mappa.Ha("ChiudoBoxNoMappa"));
     const DatiA9Light &a9 = mappa.datiA9.back();
     EXPECT_EQ(a9.DatoTT2[2]->testo, QStringLiteral("3"));
-    EXPECT_EQ(a9.DatoTT2[2]->colore->sfondo, shell::Colore::Verde);
-    EXPECT_EQ(a9.DatoTT2[4]->colore->sfondo, shell::Colore::Giallo);
+    EXPECT_EQ(a9.DatoTT2[2]->colore->sfondo, platform::colour::Green);
+    EXPECT_EQ(a9.DatoTT2[4]->colore->sfondo, platform::colour::Yellow);
     EXPECT_EQ(a9.DatoTT2[1]->testo, QStringLiteral("Switch on gas"));
     EXPECT_EQ(a9.DatoTT2[0]->testo, QStringLiteral("1100"));
-    EXPECT_EQ(a9.DatoTT2[0]->colore->sfondo, shell::Colore::Verde);
-    EXPECT_EQ(a9.DatoTT2[3]->colore->sfondo, shell::Colore::Verde);
+    EXPECT_EQ(a9.DatoTT2[0]->colore->sfondo, platform::colour::Green);
+    EXPECT_EQ(a9.DatoTT2[3]->colore->sfondo, platform::colour::Green);
     EXPECT_EQ(a9.BarraTT2[1], 100.0);
     EXPECT_EQ(a9.BarraTT2[0], 50.0) << "15 of the 30 delay steps of record 204";
     EXPECT_EQ(mappa.celle, std::vector<int>{2});
@@ -216,7 +216,7 @@ TEST_F(LineaLiveLight, ModiLight_AtTenSecondsTheChartWindowStartsAt50_TheSwitchF
     const std::size_t n = modi.datiA9.size();
     ASSERT_TRUE(Avanzo([&] { return modi.datiA9.size() > n; })) << Traccia().toStdString();
     EXPECT_EQ(modi.datiA9.back().DatoTT2[1]->testo, QStringLiteral("Switch on petrol"));
-    EXPECT_EQ(modi.datiA9.back().DatoTT2[1]->colore->sfondo, shell::Colore::Rosso);
+    EXPECT_EQ(modi.datiA9.back().DatoTT2[1]->colore->sfondo, platform::colour::Red);
 }
 
 // A whole run on the simulated ECU's road: the engine on the 0xA8 arm of a stub MappaLight
@@ -366,7 +366,7 @@ TEST_F(CorsaLight, AScriptedDrive_RunsToTheEnd_ItsLastLineIsTheOneWorkedOutFromT
     EXPECT_EQ(Scritte('\xD0').size(), 4) << "the initial gas write and one after each gas point";
     ASSERT_TRUE(s.TOnMinCutOffLight.has_value());
     EXPECT_GT(*s.TOnMinCutOffLight, 0);
-    EXPECT_EQ(mappa.PuntoDi(FramePunti::Gas, 0).colore, shell::Colore::Verde);
+    EXPECT_EQ(mappa.PuntoDi(FramePunti::Gas, 0).colore, platform::colour::Green);
     EXPECT_GE(linea->Lette.count(Hex("21a8")), 300) << "six points of 50 samples";
 }
 
