@@ -1,6 +1,5 @@
 #include "screens/link/ParametriCollegamento.h"
 
-#include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Control.h"
@@ -178,13 +177,6 @@ bool ParametriCollegamento::SalvoDati()
     }
     LeggoParametri5Baud();
     return true;
-}
-
-int ApriParametriCollegamento(QWidget *parent)
-{
-    ChiudoCollegamento();
-    ParametriCollegamento finestra(parent);
-    return finestra.exec();
 }
 
 } // namespace kline

@@ -48,7 +48,4 @@ private:
     QPointer<QWidget> finestraPrima_;
 };
 
-// Drops the link and shows the screen modally; returns the dialog's result.
-int ApriParametriCollegamento(QWidget *parent);
-
 } // namespace kline

@@ -3,6 +3,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
 #include "link/ListeSeguite.h"
+#include "platform/forms/Units.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -14,7 +15,6 @@ namespace ecu {
 
 namespace {
 const QString Sezione = QStringLiteral("LeggoOrb");
-constexpr platform::Colour Rosso = 0x0000FF;
 } // namespace
 
 LeggoOrb::LeggoOrb(QWidget *parent)
@@ -48,7 +48,7 @@ LeggoOrb::LeggoOrb(QWidget *parent)
     QFont grassetto = Segnalazione.font();
     grassetto.setBold(true);
     Segnalazione.setFont(grassetto);
-    Segnalazione.setForeColor(Rosso);
+    Segnalazione.setForeColor(platform::colour::Red);
     Segnalazione.setLeft(120);
     Segnalazione.setTop(240);
     Segnalazione.setWidth(Larghezza - 240);
