@@ -566,9 +566,8 @@ TEST(ProgrammazioneSimulata, ASoftwareEndingBeforeTheFlashIsAsked_NoLeavesTheEcu
     }
 }
 
-// The loader box's Program loader pressed: the run under 160, followed to its end at 182.
 // The loader box's programming: its button clicked, or pressed by its Alt letter on the shown
-// screen; the screen's timer then starts the run.
+// screen; the screen's timer then starts the run under 160, followed to its end at 182.
 void ProgrammoCaricatore(Banco &b, TaraturaA &t, bool tastiera = false)
 {
     if (tastiera) {
