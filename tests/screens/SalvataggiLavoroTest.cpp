@@ -3,9 +3,11 @@
 #include "screens/installation/AmbienteImpianto.h"
 
 #include "ecu/changeover/SetCommutazione.h"
+#include "ecu/automapping/FileLight.h"
 #include "ecu/changeover/SetSerbatoio.h"
 #include "ecu/Parametri.h"
 #include "screens/GuastiSalvataggio.h"
+#include "screens/installation/Impianto.h"
 #include "screens/lambda/Lambda.h"
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/Pressioni.h"
@@ -30,6 +32,9 @@ struct Salvataggio
 {
     const char *nome;
     std::function<bool(const QString &)> salvo;
+    // A missing parameter file refuses the save (the light run saves into whichever of its two
+    // files is there).
+    bool senzaFileRifiuta = true;
 };
 
 const Salvataggio Salvataggi[] = {
@@ -42,6 +47,9 @@ const Salvataggio Salvataggi[] = {
     {"transients", &SalvoTaratureTranRil},
     {"changeover", &ecu::SalvoParametriCommutazione},
     {"tank", &ecu::SalvoParametriSerbatoio},
+    {"installation", [](const QString &f) { return SalvoParametriImpianto(f, ecu::FileMappe::PercorsoLavoro()); }},
+    {"light auto-mapping",
+     [](const QString &f) { return ecu::SalvoParametriLight(f, ecu::FileMappe::PercorsoLavoro(), false); }, false},
 };
 
 TEST_F(SalvataggiLavoro, AFailedSave_NamesTheWorkingFileAndTheReason_AndLeavesItAsItWas)
@@ -66,6 +74,8 @@ TEST_F(SalvataggiLavoro, AFailedSave_NamesTheWorkingFileAndTheReason_AndLeavesIt
             EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
         }
 
+        if (!s.senzaFileRifiuta)
+            continue;
         ASSERT_TRUE(QFile::remove(Parametri()));
         EXPECT_FALSE(s.salvo(Parametri()));
         const QString messaggio = shell::ConMotivoFile(QStringLiteral("not saved"));
