@@ -33,7 +33,7 @@ void Scrivo(ecu::FileRecord &immagine, int record, double valore)
 {
     const double v = std::round(valore);
     if (!(v >= -32768.0 && v <= 65535.0))
-        throw ecu::ErroreValore("a diagnosis default does not fit its ECU word");
+        throw ecu::ErroreValore(record, valore, -32768, 65535);
     immagine.ScrivoValore(record, v);
 }
 

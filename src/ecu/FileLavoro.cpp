@@ -17,6 +17,9 @@ namespace ecu {
 
 namespace {
 const QByteArray FineRiga = QByteArrayLiteral("\r\n");
+// What six characters of a record hold once rounded.
+constexpr double MinimoRecord = -99999.0;
+constexpr double MassimoRecord = 999999.0;
 }
 
 QByteArray FormaStandard(double valore)
@@ -133,6 +136,14 @@ void FileRecord::RichiedoScrittura() const
         throw ErroreFile("record file opened for reading only");
 }
 
+void FileRecord::ScrivoValore(int n, double valore)
+{
+    const double intero = std::round(valore);
+    if (!std::isfinite(intero) || intero < MinimoRecord || intero > MassimoRecord)
+        throw ErroreValore(n, valore, MinimoRecord, MassimoRecord);
+    Scrivo(n, FormaStandard(valore));
+}
+
 void FileRecord::Scrivo(int n, const QByteArray &seiCaratteri)
 {
     RichiedoScrittura();
@@ -192,6 +203,23 @@ QString FilePresente(const QString &percorso)
 void RegistroNonScritto(const QString &percorso, const QString &motivo)
 {
     shell::RegistroErroreFile(MotivoNonScritto(percorso, motivo));
+}
+
+QString MotivoValore(const QString &percorso, const ErroreValore &errore)
+{
+    const QString file = shell::PercorsoMostrato(percorso);
+    if (errore.record() <= 0)
+        return shell::TestoSegnalazioni("VALORE_FUORI_CAMPO_SOLO").arg(file);
+    const auto numero = [](double v) { return QString::number(v, 'f', std::round(v) == v ? 0 : 2); };
+    return shell::TestoSegnalazioni("VALORE_FUORI_RECORD")
+        .arg(file, QString::number(errore.record()), numero(errore.valore()), numero(errore.minimo()),
+             numero(errore.massimo()));
+}
+
+void RegistroFuoriCampo(const QString &percorso, int record, double valore, int numByte)
+{
+    const bool byte = numByte == 1;
+    shell::RegistroErroreFile(MotivoValore(percorso, ErroreValore(record, valore, byte ? 0 : -32768, byte ? 255 : 32767)));
 }
 
 void RegistroNonLetto(const QString &percorso, const QString &motivo)

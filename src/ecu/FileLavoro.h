@@ -87,7 +87,9 @@ public:
     std::uint16_t ParolaRichiesta(int n);
     // Replaces the first 6 characters of record n; its CR LF and the file length stay.
     void Scrivo(int n, const QByteArray &seiCaratteri);
-    void ScrivoValore(int n, double valore) { Scrivo(n, FormaStandard(valore)); }
+    // The value in the standard form; ErroreValore, nothing written, when it does not fit six
+    // characters once rounded (-99999 to 999999).
+    void ScrivoValore(int n, double valore);
     // Appends one whole line (6 characters + CR LF) at the end.
     void Aggiungo(const QByteArray &seiCaratteri);
 
@@ -128,12 +130,20 @@ QString FilePresente(const QString &percorso);
 // MotivoNonScritto and MotivoNonLetto recorded as the last file error.
 void RegistroNonScritto(const QString &percorso, const QString &motivo);
 void RegistroNonLetto(const QString &percorso, const QString &motivo);
+// Why a save of percorso refused a value, in the installer's words: the file, the line of the
+// record and the value with the range its field takes ([SEGNALAZIONI] "VALORE_FUORI_RECORD");
+// "VALORE_FUORI_CAMPO_SOLO" naming the file for a value of no record.
+QString MotivoValore(const QString &percorso, const ErroreValore &errore);
+// A value for record n of percorso that does not fit the numByte bytes of its ECU field (0 to
+// 255, or -32768 to 32767): its MotivoValore recorded as the last file error.
+void RegistroFuoriCampo(const QString &percorso, int record, double valore, int numByte);
 
 // The one way a working file is saved: into a copy (CopiaDiLavoro, or SalvataggioMappa for a
 // map file) that takes the file's place once scrittura(FileRecord &) has written it whole.
 // False, the file as it was and the reason naming it recorded as the last file error (as
-// MotivoNonScritto gives it), when the file is missing, a file operation fails, a value does
-// not fit its record (ErroreValore) or the copy cannot take the file's place.
+// MotivoNonScritto gives it), when the file is missing, a file operation fails or the copy
+// cannot take the file's place; a value that does not fit its record (ErroreValore) records
+// MotivoValore instead.
 template <class Copia = CopiaDiLavoro, class Scrittura>
 bool SalvoInCopia(const QString &percorso, Scrittura &&scrittura)
 {
@@ -149,8 +159,8 @@ bool SalvoInCopia(const QString &percorso, Scrittura &&scrittura)
         return copia.sostituisco();
     } catch (const ErroreFile &e) {
         RegistroNonScritto(nativo, e.motivo());
-    } catch (const ErroreValore &) {
-        RegistroNonScritto(nativo, QString());
+    } catch (const ErroreValore &e) {
+        shell::RegistroErroreFile(MotivoValore(nativo, e));
     }
     return false;
 }

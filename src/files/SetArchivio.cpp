@@ -185,12 +185,27 @@ struct APart
     QString voce, aParte;
 };
 
-// The entries set aside take their names back, the last moved first.
-void RimettoAPosto(const std::vector<APart> &aParte)
+// The entries set aside take their names back, the last moved first. Those that cannot are
+// named, with the name they are left under and the system's reason ([SEGNALAZIONI]
+// "SET_NON_RIMESSO"); "" when every one is back.
+QString RimettoAPosto(const std::vector<APart> &aParte)
 {
-    for (auto a = aParte.rbegin(); a != aParte.rend(); ++a)
-        if (!RinominoVoce(a->aParte, a->voce))
+    QStringList rimasti;
+    for (auto a = aParte.rbegin(); a != aParte.rend(); ++a) {
+        QString motivo;
+        if (!RinominoVoce(a->aParte, a->voce, &motivo)) {
             qWarning("files: %s is left as %s", qPrintable(a->voce), qPrintable(a->aParte));
+            rimasti << shell::TestoSegnalazioni("SET_NON_RIMESSO")
+                           .arg(shell::PercorsoMostrato(a->voce), shell::PercorsoMostrato(a->aParte), motivo);
+        }
+    }
+    return rimasti.join(u' ');
+}
+
+// The reason of a refused step, with what of the set could not take its name back after it.
+QString ConRimasti(const QString &motivo, const QString &rimasti)
+{
+    return rimasti.isEmpty() ? motivo : motivo + QStringLiteral("; ") + rimasti;
 }
 
 // Once the step is done, what was set aside goes.
@@ -222,8 +237,7 @@ bool CancelloSetArchivio(const QString &cartella, const QStringList &membri, QSt
         const QString nome = NomeNascosto(voce, QStringLiteral(".cancellato"));
         QString motivo;
         if (!Sposto(voce, nome, &motivo)) {
-            RimettoAPosto(aParte);
-            Riporto(errore, motivo);
+            Riporto(errore, ConRimasti(motivo, RimettoAPosto(aParte)));
             Riporto(rifiutato, membro);
             return false;
         }
@@ -266,9 +280,9 @@ bool SostituiscoSet(const std::vector<MembroNuovo> &nuovi, const QStringList &ve
         // The folder as it was: the new members out, the old ones back under their names.
         for (qsizetype i = posti.size() - 1; i >= 0; --i)
             CancelloFileArchivio(posti[i]);
-        RimettoAPosto(aParte);
+        const QString rimasti = RimettoAPosto(aParte);
         tolgoTemporanei();
-        Riporto(errore, motivo);
+        Riporto(errore, ConRimasti(motivo, rimasti));
         Riporto(rifiutato, QFileInfo(voce).fileName());
         return false;
     };

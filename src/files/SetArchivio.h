@@ -53,7 +53,8 @@ bool RinominoSet(const QString &cartella, const QStringList &membri, const QStri
 // hidden name, and only once all are aside are they removed, so that a failure never leaves a
 // part of the set. When the disk refuses a move, the members moved take their names back and
 // the folder holds the set as it was; false then, with the system's reason and the member
-// refused. A member already gone from the disk counts as deleted.
+// refused (and, after the reason, any member that could not take its name back, with the name
+// it is left under and why). A member already gone from the disk counts as deleted.
 bool CancelloSetArchivio(const QString &cartella, const QStringList &membri, QString *errore = nullptr,
                          QString *rifiutato = nullptr);
 

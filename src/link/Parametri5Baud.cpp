@@ -6,9 +6,12 @@
 #include "shell/Stato.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace kline {
 
@@ -160,51 +163,125 @@ int LeggoTempoAcqDati()
 
 namespace {
 
-// Every key of "5_BAUD" written into a copy of the file, which then replaces it in one step;
-// false, with the reason naming the file in motivo (when given), when it cannot be.
-bool ScrivoFileParametri(const ParametriLink &p, QString *motivo)
+// A copy of a profile file beside it (its name + ".new"), written key by key, that takes the
+// file's place only when asked; dropped when it goes without having done so. Each step that
+// fails gives the reason naming the file (shell::MotivoNonScritto).
+class CopiaProfilo
 {
-    const QString percorso = FileParametri().path();
-    const QString temporaneo = percorso + QStringLiteral(".new");
-    const auto rifiuto = [&](const QString &perche) {
-        QFile::remove(temporaneo);
-        if (motivo)
-            *motivo = shell::MotivoNonScritto(percorso, perche);
-        return false;
-    };
-    QFile::remove(temporaneo);
-    if (QFile originale(percorso); originale.exists() && !originale.copy(temporaneo))
-        return rifiuto(originale.errorString());
-
-    const platform::ProfileFile nuovo(temporaneo);
-    const QString sezione = QString::fromLatin1(SezioneParametri);
-    for (const auto &chiave : ChiaviParametri) {
-        QString perche;
-        if (!nuovo.writeString(sezione, QString::fromLatin1(chiave.nome), TestoParametro(chiave, ValoreParametro(p, chiave.nome)),
-                               &perche))
-            return rifiuto(perche);
+public:
+    explicit CopiaProfilo(QString percorso) : percorso_(std::move(percorso)), copia_(percorso_ + QStringLiteral(".new")) {}
+    ~CopiaProfilo()
+    {
+        if (!sostituita_)
+            QFile::remove(copia_);
     }
-    std::error_code errore;
-    std::filesystem::rename(temporaneo.toStdString(), percorso.toStdString(), errore);
-    if (errore)
-        return rifiuto(QString::fromStdString(errore.message()));
+    CopiaProfilo(const CopiaProfilo &) = delete;
+    CopiaProfilo &operator=(const CopiaProfilo &) = delete;
+
+    // The copy made from the file as it stands (an empty start when it is missing).
+    bool Preparo(QString &motivo)
+    {
+        QFile::remove(copia_);
+        QFile originale(percorso_);
+        if (originale.exists() && !originale.copy(copia_))
+            return Rifiuto(originale.errorString(), motivo);
+        return true;
+    }
+    bool Scrivo(const char *sezione, const char *chiave, const QString &valore, QString &motivo) const
+    {
+        QString perche;
+        return platform::ProfileFile(copia_).writeString(QString::fromLatin1(sezione), QString::fromLatin1(chiave),
+                                                         valore, &perche)
+               || Rifiuto(perche, motivo);
+    }
+    bool Sostituisco(QString &motivo)
+    {
+        std::error_code errore;
+        std::filesystem::rename(copia_.toStdString(), percorso_.toStdString(), errore);
+        if (errore)
+            return Rifiuto(QString::fromStdString(errore.message()), motivo);
+        sostituita_ = true;
+        return true;
+    }
+    const QString &percorso() const { return percorso_; }
+
+private:
+    bool Rifiuto(const QString &perche, QString &motivo) const
+    {
+        motivo = shell::MotivoNonScritto(percorso_, perche);
+        return false;
+    }
+
+    QString percorso_, copia_;
+    bool sostituita_ = false;
+};
+
+// Every key of "5_BAUD" written into the copy of the file.
+bool ScrivoChiavi(const CopiaProfilo &copia, const ParametriLink &p, QString &motivo)
+{
+    for (const auto &chiave : ChiaviParametri)
+        if (!copia.Scrivo(SezioneParametri, chiave.nome, TestoParametro(chiave, ValoreParametro(p, chiave.nome)), motivo))
+            return false;
     return true;
 }
+
+bool ScrivoFileParametri(const ParametriLink &p, QString *motivo)
+{
+    CopiaProfilo copia(FileParametri().path());
+    QString perche;
+    const bool scritto = copia.Preparo(perche) && ScrivoChiavi(copia, p, perche) && copia.Sostituisco(perche);
+    if (!scritto && motivo)
+        *motivo = perche;
+    return scritto;
+}
+
+// The file as it stood before a save replaced it, put back when the save cannot end whole.
+class Contenuto
+{
+public:
+    explicit Contenuto(const QString &percorso) : percorso_(percorso)
+    {
+        if (QFile f(percorso_); f.open(QIODevice::ReadOnly))
+            byte_ = f.readAll();
+    }
+    void Rimetto() const
+    {
+        if (!byte_) {
+            QFile::remove(percorso_);
+            return;
+        }
+        QSaveFile f(percorso_);
+        if (f.open(QIODevice::WriteOnly) && f.write(*byte_) == byte_->size())
+            f.commit();
+    }
+
+private:
+    QString percorso_;
+    std::optional<QByteArray> byte_;
+};
 
 } // namespace
 
 bool SalvoParametri5Baud(const ParametriLink &p, QString *motivo)
 {
-    if (!ScrivoFileParametri(p, motivo))
-        return false;
-    const platform::ProfileFile impostazioni = shell::FileImpostazioni();
+    // Both files are written whole beside themselves first; only then do they take the old
+    // ones' places, so a save that fails anywhere leaves both as they were.
+    CopiaProfilo parametri(FileParametri().path());
+    CopiaProfilo impostazioni(shell::FileImpostazioni().path());
     QString perche;
-    if (!impostazioni.writeString(QString::fromLatin1(SezioneSeriale), QString::fromLatin1(ChiavePorta), p.Porta, &perche)) {
-        if (motivo)
-            *motivo = shell::MotivoNonScritto(impostazioni.path(), perche);
-        return false;
+    bool salvato = parametri.Preparo(perche) && ScrivoChiavi(parametri, p, perche) && impostazioni.Preparo(perche)
+                   && impostazioni.Scrivo(SezioneSeriale, ChiavePorta, p.Porta, perche);
+    if (salvato) {
+        const Contenuto prima(parametri.percorso());
+        salvato = parametri.Sostituisco(perche);
+        if (salvato && !impostazioni.Sostituisco(perche)) {
+            prima.Rimetto();
+            salvato = false;
+        }
     }
-    return true;
+    if (!salvato && motivo)
+        *motivo = perche;
+    return salvato;
 }
 
 double PausaTraMessaggi()

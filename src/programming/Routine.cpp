@@ -3,6 +3,7 @@
 #include "Trasferimento.h"
 
 #include "ecu/Richieste.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileSoftware.h"
 #include "ecu/images/FileULP.h"
 #include "ecu/reading/LetturaBlocchi.h"
@@ -15,6 +16,7 @@
 #include "link/StatoLink.h"
 #include "link/Traccia.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -252,9 +254,29 @@ void AvvioDownload(std::uint32_t inizio, std::uint8_t formato, std::uint32_t fin
     Invio(RichiestaDownload(inizio, formato, fine), codice, TimeOutDownload);
 }
 
+// Why FILEULP.ULP could not be built from the backed-up image, naming the file: no serial
+// number to find the backup by, the backup missing or unreadable, a record of it damaged, or
+// the file not written (errore, the system's reason).
+QString MotivoFileULP(const QString &backup, const QString &destinazione, const QString &errore)
+{
+    if (backup.isEmpty())
+        return Testo("SEGNALAZIONI", "BACKUP_SENZA_MATRICOLA");
+    if (!errore.isEmpty())
+        return shell::MotivoNonScritto(destinazione, errore);
+    if (!shell::EsisteFile(backup, shell::AttributoNormale))
+        return shell::MotivoNonLetto(backup, QString());
+    const int riga = PrimaRigaErrataS19(backup);
+    if (riga < 0)
+        return shell::MotivoNonLetto(backup, shell::UltimoErroreFile());
+    if (riga > 0)
+        return Testo("SEGNALAZIONI", "IMMAGINE_DANNEGGIATA")
+            .arg(shell::PercorsoMostrato(platform::nativePath(backup)), TestoMotivo({riga, MotivoScarto::RecordErrato}));
+    return shell::MotivoNonScritto(destinazione, errore);
+}
+
 // Step 1085: FILEULP.ULP built from the backed-up parameter image for the standard software,
 // then its download over the whole flash. Without the backup, or when the file cannot be
-// built, the update ends with the link kept.
+// built, the update ends with the link kept and the file named with the reason.
 void ParametriAggiornamento()
 {
     PausaTraRichieste();
@@ -262,16 +284,17 @@ void ParametriAggiornamento()
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     const QString backup = ImmagineBackupAggiornamento();
     const bool esiste = !backup.isEmpty() && shell::EsisteFile(backup, shell::AttributoNormale);
-    if (!esiste)
-        qWarning().noquote() << "software update stopped at 1085: no backed-up parameter image" << backup;
     const QString destinazione = shell::PercorsoProgramma(QStringLiteral("TEMP\\") + QLatin1String(NomeFileULP));
-    if (esiste && PreparoFileULP(backup, p.PercorsoSoftwareStandard, destinazione, p.SoftwareULP)) {
+    QString errore;
+    if (esiste && PreparoFileULP(backup, p.PercorsoSoftwareStandard, destinazione, p.SoftwareULP, &errore)) {
         Videata(S::ProgUPG).Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.16"));
         AvvioDownload(ecu::InizioFlashTotale, FormatoS19, ecu::FineFlashTotale, 1086);
         return;
     }
+    const QString motivo = MotivoFileULP(backup, destinazione, errore);
+    qWarning().noquote() << "software update stopped at 1085:" << motivo;
     Videata(S::ProgUPG).NascondoBarra();
-    Videata(S::ProgUPG).Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.2"));
+    Videata(S::ProgUPG).Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.2") + u' ' + motivo);
     FineConCollegamento(S::ProgUPG);
 }
 

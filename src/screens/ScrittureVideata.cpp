@@ -5,6 +5,7 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/Controls.h"
 #include "screens/CodaScritture.h"
+#include "shell/File.h"
 
 #include <QShortcut>
 #include <QWidget>
@@ -285,15 +286,34 @@ QString ScrittureVideata::NonConfermatiUscita() const
     return voci.join(QStringLiteral("; "));
 }
 
-void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita)
+bool UscitaNonPresaDaDire(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita)
 {
+    return !nonPresi.isEmpty() || (guidataFinita && !scritture.NonConfermatiUscita().isEmpty());
+}
+
+QString MotivoNonSalvato(bool salvato)
+{
+    if (salvato)
+        return {};
+    const QString motivo = shell::UltimoErroreFile();
+    shell::AzzeroErroreFile();
+    return motivo.isEmpty() ? Testo("MOTIVO.NONSALVATI") : motivo;
+}
+
+void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita,
+                        const QString &nonSalvato)
+{
+    if (!UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita))
+        return;
+    const bool salvato = nonSalvato.isEmpty();
     if (!nonPresi.isEmpty()) {
-        kline::AvvisoInterruzione(Testo("USCITANONPRESA").arg(nonPresi));
+        kline::AvvisoInterruzione(salvato ? Testo("USCITANONPRESA").arg(nonPresi)
+                                          : Testo("USCITANONSALVATA").arg(nonPresi, nonSalvato));
         return;
     }
     const QString nonConfermati = scritture.NonConfermatiUscita();
-    if (guidataFinita && !nonConfermati.isEmpty())
-        kline::AvvisoInterruzione(Testo("GUIDATANONCONFERMATA").arg(nonConfermati));
+    kline::AvvisoInterruzione(salvato ? Testo("GUIDATANONCONFERMATA").arg(nonConfermati)
+                                      : Testo("GUIDATANONSALVATA").arg(nonConfermati, nonSalvato));
 }
 
 void ScrittureVideata::Trattengo()

@@ -297,8 +297,18 @@ void SegnoSuRiga(const ScrittureVideata &scritture, platform::Label &riga);
 // not take and why ([INTERRUZIONI] "USCITANONPRESA", nonPresi as NonPresiConMotivo gave it
 // before the save). When the guided installation ends on it while the ECU holds every value
 // shown, the installer is told all the same: which writes the ECU did not confirm, and that
-// the guided installation has ended ("GUIDATANONCONFERMATA").
-void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita);
+// the guided installation has ended ("GUIDATANONCONFERMATA"). With nonSalvato (the save of
+// the working files failed, MotivoNonSalvato) the same is told with the file and the reason,
+// never as saved ("USCITANONSALVATA", "GUIDATANONSALVATA").
+void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita,
+                        const QString &nonSalvato = {});
+// Why the save of the working files failed, naming the file, as the save recorded it (the last
+// file error, used up; [INTERRUZIONI] "MOTIVO.NONSALVATI" when none was recorded); "" when
+// salvato.
+QString MotivoNonSalvato(bool salvato);
+// Whether DicoUscitaNonPresa has something to tell: where it has not, a save that failed is
+// told by the screen's own notice.
+bool UscitaNonPresaDaDire(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita);
 
 // The shared kit's write of one set: a write queue of one entry under codice, started at once,
 // so that the link follows it (its outcome reaches the screen's ScrittureVideata). Throws

@@ -96,7 +96,7 @@ bool UscitaTaratura::Chiedo(int passoVideata)
     return false;
 }
 
-bool UscitaTaratura::Salvo()
+bool UscitaTaratura::SalvoFile()
 {
     ServiziCoda &s = serviziCoda();
     const bool attivo = s.TimeOutAttivo();
@@ -104,6 +104,12 @@ bool UscitaTaratura::Salvo()
     shell::AzzeroErroreFile();
     const bool salvato = set_.Salvo();
     s.AbilitoTimeOut(attivo);
+    return salvato;
+}
+
+bool UscitaTaratura::Salvo()
+{
+    const bool salvato = SalvoFile();
     if (!salvato)
         AvvisoNonSalvato();
     return salvato;
@@ -154,16 +160,25 @@ void UscitaTaratura::Si()
             // it, goes back to the ECU's values first.
             const QString nonPresi = scritture.NonPresiConMotivo();
             scritture.RimettoDiversi();
-            Salvo();
+            const bool salvato = SalvoFile();
             // The confirmation of the last exit write closes the screen.
-            if (e.inviato && e.tuttoPreso)
+            if (e.inviato && e.tuttoPreso) {
+                if (!salvato)
+                    AvvisoNonSalvato();
                 return;
+            }
             // An exit write the ECU did not take ends the guided installation: to the menu.
             const bool guidataFinita = e.inviato && shell::stato().ProceduraGuidataAttiva;
+            // A save that failed is told by the leaving's message, with the file and the
+            // reason, when it has one; otherwise by the screen's notice.
+            const bool daDire = UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita);
+            const QString nonSalvato = daDire ? MotivoNonSalvato(salvato) : QString();
+            if (!salvato && !daDire)
+                AvvisoNonSalvato();
             if (e.inviato)
                 shell::stato().ProceduraGuidataAttiva = false;
             Chiudo();
-            DicoUscitaNonPresa(scritture, nonPresi, guidataFinita);
+            DicoUscitaNonPresa(scritture, nonPresi, guidataFinita, nonSalvato);
         });
     }, true);
 }

@@ -81,7 +81,8 @@ public:
     void Chiusa();
 
 private:
-    // The save with the answer time-out held; a failure told.
+    // The save with the answer time-out held; Salvo tells a failure.
+    bool SalvoFile();
     bool Salvo();
     bool SalvoEChiudo();
     void Avviso(const QString &chiave) const;

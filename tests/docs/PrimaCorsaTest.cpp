@@ -261,9 +261,10 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     EXPECT_TRUE(PassoReadme(11).contains(QStringLiteral("type `engine run`: the screen says \"") + motore
                                          + QStringLiteral("\" and Save is greyed out; `engine idle` gives Save back.")))
         << PassoReadme(11).toStdString();
-    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("The engine must idle or be off: while it runs the screen says \"")
-                                                  + motore + QStringLiteral("\" and Save waits.")))
-        << "the user guide says it too";
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("On model 93 the engine must idle or be off: while it runs the screen says \"")
+                                                  + motore
+                                                  + QStringLiteral("\" and Save waits; the other models save whatever the engine does.")))
+        << "the user guide says it too, for the model it holds on";
     ASSERT_TRUE(QTest::qWaitFor([salva] { return salva->SalvaF.isEnabled(); }, 10000)) << salva->Segnalazione1.Caption().toStdString();
     ASSERT_EQ(ecusim.Comando(QStringLiteral("engine run")), QStringLiteral("engine run"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return salva->Segnalazione1.Caption() == motore; }, 10000))

@@ -3,6 +3,7 @@
 // the destination whole or leaves it as it was, and the delete that takes every member or none;
 // a step refused at each member included.
 #include "support/LimiteFile.h"
+#include "support/PercorsoMostrato.h"
 #include "support/TempFolder.h"
 
 #include "files/SetArchivio.h"
@@ -241,6 +242,32 @@ TEST_F(SetArchivio, DeleteTakesEveryMemberOrNone_AStepRefusedAtEachMember)
     ImpostoGuastoSet({});
     // Deleted: the set's members gone, nothing hidden left; a member already gone counts as
     // deleted.
+    {
+        // A member that cannot take its name back after a refused step (its name taken
+        // meanwhile) is named with the name it is left under and the reason.
+        TempFolder qui, programma;
+        QFile::copy(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), programma.file(QStringLiteral("INGLESE.L93")));
+        shell::stato().PercorsoApp = programma.path();
+        shell::stato().Lingua = QStringLiteral("INGLESE");
+        scrivo(qui);
+        int passo = 0;
+        ImpostoGuastoSet([&passo, &qui](const QString &, const QString &) {
+            if (passo++ != 1)
+                return QString();
+            qui.write(QStringLiteral("SET.F93"), "another file");
+            return QStringLiteral("Permission denied");
+        });
+        QString errore, rifiutato;
+        EXPECT_FALSE(CancelloSetArchivio(qui.path(), membri, &errore, &rifiutato));
+        ImpostoGuastoSet({});
+        EXPECT_EQ(rifiutato, membri[1]);
+        EXPECT_TRUE(errore.startsWith(QStringLiteral("Permission denied; "))) << errore.toStdString();
+        EXPECT_TRUE(errore.contains(testsupport::PercorsoMostrato(qui.file(QStringLiteral("SET.F93")))))
+            << errore.toStdString();
+        const QStringList nascosti = QDir(qui.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".cancellato"));
+        ASSERT_EQ(nascosti.size(), 1) << nascosti.join(u' ').toStdString();
+        EXPECT_TRUE(errore.contains(nascosti[0])) << errore.toStdString();
+    }
     QFile::remove(cartella.file(QStringLiteral("SET.M93")));
     QString errore;
     ASSERT_TRUE(CancelloSetArchivio(cartella.path(), membri, &errore)) << errore.toStdString();

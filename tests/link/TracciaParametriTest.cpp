@@ -9,6 +9,9 @@
 #include "platform/ProfileFile.h"
 #include "shell/Stato.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +138,57 @@ TEST(SalvoParametri5Baud, SavesEveryKeyKeepsOtherLinesAndWritesThePort)
     EXPECT_EQ(stato().Parametri.BAUDRATE, 10400);
     EXPECT_EQ(stato().Parametri.W1, 250);
     EXPECT_EQ(stato().Parametri.Porta, QStringLiteral("/dev/ttyS1"));
+}
+
+namespace {
+
+// A save one of whose two files cannot be written: the place of the parameters' copy, or the
+// settings file itself, taken by a folder that cannot be removed.
+struct CasoSalvataggio
+{
+    const char *nome;
+    const char *bloccato;   // the folder laid in the way
+    const char *nominato;   // the file the reason names
+};
+
+const CasoSalvataggio CasiSalvataggio[] = {
+    {"the parameters' copy", "PARAM5B.INI.new", "PARAM5B.INI"},
+    {"the settings file", "VARODEX93.INI", "VARODEX93.INI"},
+};
+
+} // namespace
+
+TEST(SalvoParametri5Baud, AFileThatCannotBeWritten_NothingChangesAndTheReasonNamesIt)
+{
+    for (const CasoSalvataggio &c : CasiSalvataggio) {
+        SCOPED_TRACE(c.nome);
+        Ambiente a;
+        a.cartella.write("INGLESE.L93", "[SEGNALAZIONI]\r\nFILE_NON_SCRITTO=%1 cannot be written (%2).\r\n"
+                                        "FILE_NON_SCRITTO_SOLO=%1 cannot be written.\r\n");
+        const QByteArray parametri = "[5_BAUD]\r\nBAUDRATE=38400\r\nW1=300\r\n";
+        a.cartella.write("PARAM5B.INI", parametri);
+        if (std::strcmp(c.bloccato, "VARODEX93.INI") != 0)
+            a.cartella.write("VARODEX93.INI", "[SERIALE]\r\nPORTA=/dev/ttyS0\r\n");
+        const QByteArray impostazioni = a.cartella.read("VARODEX93.INI");
+        QFile::remove(a.cartella.file(QString::fromLatin1(c.bloccato)));
+        ASSERT_TRUE(QDir().mkpath(a.cartella.file(QString::fromLatin1(c.bloccato))));
+        a.cartella.write(QString::fromLatin1(c.bloccato) + QStringLiteral("/x"), "x");
+
+        ParametriLink p = ParametriPredefiniti(false);
+        p.BAUDRATE = 10400;
+        p.W1 = 250;
+        p.Porta = QStringLiteral("/dev/ttyS1");
+        QString motivo;
+        EXPECT_FALSE(SalvoParametri5Baud(p, &motivo));
+        EXPECT_TRUE(motivo.contains(QLatin1String(c.nominato))) << motivo.toStdString();
+        EXPECT_EQ(a.cartella.read("PARAM5B.INI"), parametri);
+        if (std::strcmp(c.bloccato, "VARODEX93.INI") != 0) {
+            EXPECT_EQ(a.cartella.read("VARODEX93.INI"), impostazioni);
+            EXPECT_FALSE(a.cartella.exists("VARODEX93.INI.new"));
+        } else {
+            EXPECT_FALSE(a.cartella.exists("PARAM5B.INI.new"));
+        }
+    }
 }
 
 namespace {

@@ -51,7 +51,21 @@ struct Caso
     // software the ECU would run; both named in the text.
     const char *fattoPer = nullptr;
     const char *perSoftware = nullptr;
+    // A file missing or a map that cannot go: after the key's text, the file (relative to the
+    // program folder) and why, in [SEGNALAZIONI] chiaveMotivo (its line and text for a map).
+    const char *nominato = nullptr;
+    const char *chiaveMotivo = nullptr;
+    int rigaMotivo = 0;
+    const char *testoMotivo = nullptr;
 };
+
+// The file and the reason a refusal names after its key's text.
+QString Perche(const Caso &c)
+{
+    const QString testo = shell::TestoSegnalazioni(c.chiaveMotivo)
+                              .arg(testsupport::PercorsoMostrato(shell::PercorsoProgramma(QString::fromLatin1(c.nominato))));
+    return c.testoMotivo ? testo.arg(c.rigaMotivo).arg(QLatin1String(c.testoMotivo)) : testo;
+}
 
 void PrintTo(const Caso &c, std::ostream *os)
 {
@@ -138,6 +152,8 @@ TEST_P(Controlli, TheFirstFailingCheckIsRefusedWithItsMessageAndFocus)
         QString atteso = QString(testo).replace(QLatin1String("Fxx"), QLatin1String("F93")).replace(QLatin1String("Axx"), QLatin1String("A93"));
         if (c.fattoPer)
             atteso = atteso.arg(QLatin1String(c.fattoPer), QLatin1String(c.perSoftware));
+        if (c.nominato)
+            atteso += u' ' + Perche(c);
         EXPECT_EQ(esito.messaggio, atteso);
         EXPECT_NE(esito.messaggio, esito.messaggio.toUpper());
     }
@@ -227,14 +243,16 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"G_NoSoftwareName", "93", [](SceltaAvvio &s, auto &) { s.NomeOVQSw.clear(); }, "SEGNALAZIONE_49",
              FuocoAvvio::Avanzate, true},
         Caso{"H_SoftwareFileMissing", "93", [](SceltaAvvio &s, auto &) { s.NomeOVQSw = QStringLiteral("GONE.S19"); },
-             "SEGNALAZIONE_17", FuocoAvvio::Avanzate, true},
+             "SEGNALAZIONE_17", FuocoAvvio::Avanzate, true, nullptr, {}, nullptr, nullptr, "SOFTWARE\\GONE.S19",
+             "FILE_MANCANTE"},
         Caso{"I_SoftwareOfAnotherHardware", "93",
              [](SceltaAvvio &, auto &c) { Scrivo(c, "SOFTWARE\\SW25.S19", supporto::SoftwareIntero("V93AA025A01", supporto::Sequenza(100, 0x20))); },
              "SEGNALAZIONE_53", FuocoAvvio::Avanzate, true},
         Caso{"J_NoMapName", "93 KPW", [](SceltaAvvio &s, auto &) { s.NomeMappature.clear(); }, "SEGNALAZIONE_25",
              FuocoAvvio::ListaMappature},
         Caso{"K_MapFileMissing", "93 KPW", [](SceltaAvvio &s, auto &) { s.NomeMappature = QStringLiteral("GONE.A93"); },
-             "SEGNALAZIONE_26", FuocoAvvio::ListaMappature},
+             "SEGNALAZIONE_26", FuocoAvvio::ListaMappature, false, nullptr, {}, nullptr, nullptr,
+             "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\GONE.A93", "FILE_MANCANTE"},
         // The map file whole before anything: a record of another length, one record short, a
         // digit changed.
         Caso{"L_MapCopyOf6783Bytes", "93",
@@ -268,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
              "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", {0, MotivoScarto::ChecksumMappa}},
         Caso{"L_EditionTypeFlagInTheUserArchive", "93",
              [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AA024001", 1)); },
-             "SEGNALAZIONE_27", FuocoAvvio::ListaMappature},
+             "SEGNALAZIONE_27", FuocoAvvio::ListaMappature, false, nullptr, {}, nullptr, nullptr,
+             "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", "MAPPA_EDIZIONE", 24, "000001"},
         Caso{"M_EditionMapOfAnotherCalibration", "93",
              [](SceltaAvvio &s, auto &c) {
                  s.CartellaScelta = QString::fromLatin1(Edizione);
@@ -319,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
                  m[1] = QStringLiteral("%1").arg(ChecksumMappa(r), 6, 10, QLatin1Char('0'));
                  Scrivo(c, Utenti("SET.A93"), m);
              },
-             "SEGNALAZIONE_27", FuocoAvvio::ListaMappature},
+             "SEGNALAZIONE_27", FuocoAvvio::ListaMappature, false, nullptr, {}, nullptr, nullptr,
+             "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", "RIGA_NON_PAROLA", 101, "070000"},
         Caso{"PreRun_SoftwareLineNotHexadecimal", "93",
              [](SceltaAvvio &, auto &c) {
                  Scrivo(c, "SOFTWARE\\SW25.S19", {supporto::Intestazione(QString::fromLatin1(SoftwareEcu)), "00112G"});

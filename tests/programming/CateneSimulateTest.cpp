@@ -515,7 +515,7 @@ TEST(IdentitaSimulata, TheResetReportsTheProgrammedIdentifiers)
     EXPECT_EQ(ecu.software(), QByteArray(11, char(0xFF)));
     EXPECT_EQ(ecu.profilo().versioneCaricatore, QByteArray("CARV93A0016"));
 
-    // Part of the identifier erased again: the loader's identifier stays the last reported.
+    // Some of the identifier erased again: the loader's identifier stays the last reported.
     invio(QByteArray(1, char(0x81)));
     invio(ecu::RichiestaCancellazione(0xE4000, 0xE4003));
     invio(QByteArray("\x11\x01", 2));

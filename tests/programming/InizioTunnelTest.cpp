@@ -282,7 +282,7 @@ TEST(ControlloTunnel, TheRangeFollowsTheSoftwareTheEcuRuns)
         EXPECT_TRUE(k.mappeDaScrivere);
         const qint64 totale = QFileInfo(k.percorsoParametri).size() + (stesso ? 0 : QFileInfo(k.percorsoSoftware).size());
         EXPECT_EQ(k.totaleDownload, totale);
-        // Parts A and B on model 93, under 848, not started; no temporary copy left.
+        // The map's parts A and B on model 93, under 848, not started; no temporary copy left.
         const kline::ListaRichieste &coda = kline::stato().CodaMessaggi;
         EXPECT_EQ(coda.CodiceLista[0], 848);
         EXPECT_EQ(coda.CodiceLista[VociParteA + VociParteB - 1], 848);

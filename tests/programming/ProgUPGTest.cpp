@@ -857,9 +857,6 @@ TEST_P(BackupDanneggiati, StopTheUpdateBeforeAnyEraseWithTheFileAndTheReason)
 INSTANTIATE_TEST_SUITE_P(Aggiornamento, BackupDanneggiati, testing::ValuesIn(DanniBackup),
                          [](const testing::TestParamInfo<DannoBackup> &i) { return std::string(i.param.nome); });
 
-// The backup damaged while the update runs, between its loader stages and the calibration
-// stage: the stage's security access is not sent, the flash is not erased again, and nothing of
-// the calibration goes; the backup stays as it is.
 namespace {
 
 // AGGIORNA, and the file's lines changed by danno as the run reaches the request code: the
@@ -885,6 +882,9 @@ qsizetype DanneggioDurante(Schermo &s, const QString &file, int codice, const st
 
 } // namespace
 
+// The backup damaged while the update runs, between its loader stages and the calibration
+// stage: the run stops naming the file and the reason, the flash is not erased again and
+// nothing of the calibration goes; the backup stays as it is.
 TEST(ProgUPGCorsa, ABackupDamagedDuringTheRunStopsItBeforeTheNextErase)
 {
     Schermo s;

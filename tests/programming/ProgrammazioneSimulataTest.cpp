@@ -566,9 +566,8 @@ TEST(ProgrammazioneSimulata, ASoftwareEndingBeforeTheFlashIsAsked_NoLeavesTheEcu
     }
 }
 
-// The loader box's Program loader pressed: the run under 160, followed to its end at 182.
 // The loader box's programming: its button clicked, or pressed by its Alt letter on the shown
-// screen; the screen's timer then starts the run.
+// screen; the screen's timer then starts the run under 160, followed to its end at 182.
 void ProgrammoCaricatore(Banco &b, TaraturaA &t, bool tastiera = false)
 {
     if (tastiera) {
@@ -1357,18 +1356,28 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
     EXPECT_EQ(caricatore.conLockOn, caricatore.conLockOff) << "the guide gives the loader no lock";
     const QString bloccata = QStringLiteral(", and only %1 while the ECU reports its settings locked");
     const QString frasi[] = {
-        QStringLiteral("Program takes the engine ") + parole(programma.conLockOff) + bloccata.arg(parole(programma.conLockOn))
+        QStringLiteral("On model 93 Program takes the engine ") + parole(programma.conLockOff) + bloccata.arg(parole(programma.conLockOn))
             + QStringLiteral(" (bit 0 of its status word 1); Program loader takes it ") + parole(caricatore.conLockOff)
             + QStringLiteral(". Otherwise the screen says ") + programma.altrimenti + QStringLiteral(" (while Send the software is ticked, \"")
             + motoreSoftware + QStringLiteral("\")."),
         QStringLiteral("Program loader programs it (the engine ") + parole(caricatore.conLockOff) + QStringLiteral(", as above)"),
-        QStringLiteral("Its Save takes the engine ") + parole(lettura.conLockOff) + bloccata.arg(parole(lettura.conLockOn))
+        QStringLiteral("On model 93 its Save takes the engine ") + parole(lettura.conLockOff) + bloccata.arg(parole(lettura.conLockOn))
             + QStringLiteral("; otherwise it says ") + lettura.altrimenti,
         QStringLiteral("the programming screen, whose line reads \"") + t.Indicazioni(0).Caption() + QStringLiteral(": ")
             + t.StatiMacchina(0).Caption() + QStringLiteral("\" too, refuses a running engine while the ECU reports its settings locked"),
     };
     for (const QString &frase : frasi)
         EXPECT_TRUE(guida.contains(frase)) << frase.toStdString();
+    // The other models check no engine: the guide says so where it gives model 93's rule.
+    for (const ecu::ParoleStato &p : {ecu::ParoleStato{0, 0}, ecu::ParoleStato{1, 1}, ecu::ParoleStato{2, 1}}) {
+        EXPECT_TRUE(ecu::SalvataggioConsentito(p, false));
+        EXPECT_TRUE(ecu::LetturaImmagineConsentita(p, false));
+    }
+    for (const char *frase : {"the other models save whatever the engine does.",
+                              "The other models are read whatever the engine does.",
+                              "The other models program whatever the engine does.",
+                              "and, on model 93, the programming screen, whose line reads"})
+        EXPECT_TRUE(guida.contains(QLatin1String(frase))) << frase;
     EXPECT_FALSE(programma.conLockOn.contains(QStringLiteral("engine run")));
     EXPECT_TRUE(TestoSimulatore().simplified().contains(QStringLiteral("the programming screen's reads \"") + t.Indicazioni(0).Caption()
                                            + QStringLiteral(": ") + t.StatiMacchina(0).Caption() + u'"'));

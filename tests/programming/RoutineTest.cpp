@@ -4,6 +4,7 @@
 #include "AmbienteDownload.h"
 
 #include "ecu/CollegamentoLink.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileULP.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
@@ -13,6 +14,8 @@
 #include "programming/Routine.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,27 +324,37 @@ TEST_F(Routine, TheCheckStatusStaysInTheTraceOutOfTheResultTexts)
 }
 
 // Step 1085: FILEULP.ULP is built from the backed-up image for the standard software and sent
-// over the whole flash; without the backup, or with one it cannot be built from, the update
-// ends with the link kept.
-TEST_F(Routine, Step1085BuildsTheParameterFileFromTheBackupOrEndsTheUpdate)
+// over the whole flash; without the backup, with one it cannot be built from, or with the file
+// not written, the update ends with the link kept, the file named with the reason.
+TEST_F(Routine, Step1085BuildsTheParameterFileFromTheBackupOrEndsTheUpdateNamingTheFileAndTheReason)
 {
+    const QString immagine = ambiente.cartella.file(QStringLiteral("TEMP/SN000000042/SN000000042.F93"));
+    const QString ulp = ambiente.cartella.file(QStringLiteral("TEMP/") + QLatin1String(programming::NomeFileULP));
+    const auto mostrato = [](const QString &f) { return testsupport::PercorsoMostrato(f); };
     struct Caso
     {
         const char *nome;
+        const char *matricola;
         const char *immagine;   // "" for no backup
-        bool costruito;
+        bool bloccato;          // the place of FILEULP.ULP taken by a folder that cannot be removed
+        QString perche;         // the file and the reason told ("" when built)
     };
     const QString buono = supporto::S2(0xE0000, QByteArray("\x12\x34\x00\x00" "V93AA011A01" "\x00", 16));
     const Caso casi[] = {
-        {"WithTheBackup", "S", true},
-        {"WithoutTheBackup", "", false},
-        {"WithADamagedBackup", "X", false},
+        {"WithTheBackup", "SN000000042", "S", false, {}},
+        {"WithoutTheBackup", "SN000000042", "", false, shell::TestoSegnalazioni("FILE_MANCANTE").arg(mostrato(immagine))},
+        {"WithoutASerialNumber", "", "", false, shell::TestoSegnalazioni("BACKUP_SENZA_MATRICOLA")},
+        {"WithADamagedBackup", "SN000000042", "X", false,
+         shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA")
+             .arg(mostrato(immagine), programming::TestoMotivo({1, programming::MotivoScarto::RecordErrato}))},
+        {"WithTheFileNotWritten", "SN000000042", "S", true,
+         shell::TestoSegnalazioni("FILE_NON_SCRITTO").section(QStringLiteral("%2"), 0, 0).arg(mostrato(ulp))},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         QDir(ambiente.cartella.file(QStringLiteral("TEMP"))).removeRecursively();
         Videata(SchermoProgrammazione::ProgUPG).eventi.clear();
-        ecu::statoLettura().MatricolaAggiornata = QStringLiteral("SN000000042");
+        ecu::statoLettura().MatricolaAggiornata = QString::fromLatin1(c.matricola);
         ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
         p.PercorsoSoftwareStandard = Scrivo(QStringLiteral("SOFTWARE.S19"), {supporto::Intestazione(QStringLiteral("V93AA024A01")), "0A0B"});
         p.SoftwareULP = QStringLiteral("V93AA024A01");
@@ -351,27 +364,34 @@ TEST_F(Routine, Step1085BuildsTheParameterFileFromTheBackupOrEndsTheUpdate)
                                     supporto::Testo({*c.immagine == 'S' ? buono : QStringLiteral("S2FFnot a record"),
                                                      QStringLiteral("S804000000FB")}));
         }
+        if (c.bloccato) {
+            ASSERT_TRUE(QDir().mkpath(ulp));
+            ambiente.cartella.write(QStringLiteral("TEMP/") + QLatin1String(programming::NomeFileULP) + QStringLiteral("/x"), "x");
+        }
         InVolo(1085);
         Rispondo(QByteArray::fromHex("730200"));
         const QList<QByteArray> inviate = Inviate();
-        const QString ulp = ambiente.cartella.file(QStringLiteral("TEMP/") + QLatin1String(programming::NomeFileULP));
         kline::StatoLink &s = kline::stato();
-        if (c.costruito) {
+        const QStringList &eventi = Videata(SchermoProgrammazione::ProgUPG).eventi;
+        if (c.perche.isEmpty()) {
             ASSERT_EQ(inviate.size(), 1);
             EXPECT_EQ(inviate[0].toHex(), "340e0000000fbff0");
             EXPECT_EQ(s.CodiceRichiesta, 1086);
             EXPECT_EQ(s.TimeOutReq.interval(), 5000);
-            EXPECT_TRUE(QFileInfo::exists(ulp));
-            EXPECT_EQ(Videata(SchermoProgrammazione::ProgUPG).eventi,
-                      provadownload::Risolvo({{"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.16"}}));
+            EXPECT_TRUE(QFileInfo(ulp).isFile());
+            EXPECT_EQ(eventi, provadownload::Risolvo({{"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.16"}}));
         } else {
             EXPECT_TRUE(inviate.isEmpty());
             EXPECT_EQ(s.CodiceRichiesta, -1);
             EXPECT_TRUE(s.PossoInviare);
             EXPECT_FALSE(s.TimeOutReq.enabled());
-            EXPECT_EQ(Videata(SchermoProgrammazione::ProgUPG).eventi,
-                      provadownload::Risolvo({{"BarraNascosta"}, {"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.2"}, {"Abilito"}}));
+            ASSERT_EQ(eventi.size(), 3) << eventi.join(u'|').toStdString();
+            EXPECT_EQ(eventi[0], QStringLiteral("BarraNascosta"));
+            const QString segnalazione = provadownload::Risolvo({{"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.2"}})[0];
+            EXPECT_TRUE(eventi[1].startsWith(segnalazione + u' ' + c.perche)) << eventi[1].toStdString();
+            EXPECT_EQ(eventi[2], QStringLiteral("Abilito"));
         }
+        QDir(ulp).removeRecursively();
         QFile::remove(ulp);
     }
 }

@@ -3,8 +3,11 @@
 #include "screens/installation/AmbienteImpianto.h"
 
 #include "ecu/changeover/SetCommutazione.h"
+#include "ecu/automapping/FileLight.h"
 #include "ecu/changeover/SetSerbatoio.h"
+#include "ecu/Parametri.h"
 #include "screens/GuastiSalvataggio.h"
+#include "screens/installation/Impianto.h"
 #include "screens/lambda/Lambda.h"
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/Pressioni.h"
@@ -29,6 +32,9 @@ struct Salvataggio
 {
     const char *nome;
     std::function<bool(const QString &)> salvo;
+    // A missing parameter file refuses the save (the light run saves into whichever of its two
+    // files is there).
+    bool senzaFileRifiuta = true;
 };
 
 const Salvataggio Salvataggi[] = {
@@ -41,6 +47,9 @@ const Salvataggio Salvataggi[] = {
     {"transients", &SalvoTaratureTranRil},
     {"changeover", &ecu::SalvoParametriCommutazione},
     {"tank", &ecu::SalvoParametriSerbatoio},
+    {"installation", [](const QString &f) { return SalvoParametriImpianto(f, ecu::FileMappe::PercorsoLavoro()); }},
+    {"light auto-mapping",
+     [](const QString &f) { return ecu::SalvoParametriLight(f, ecu::FileMappe::PercorsoLavoro(), false); }, false},
 };
 
 TEST_F(SalvataggiLavoro, AFailedSave_NamesTheWorkingFileAndTheReason_AndLeavesItAsItWas)
@@ -65,12 +74,71 @@ TEST_F(SalvataggiLavoro, AFailedSave_NamesTheWorkingFileAndTheReason_AndLeavesIt
             EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
         }
 
+        if (!s.senzaFileRifiuta)
+            continue;
         ASSERT_TRUE(QFile::remove(Parametri()));
         EXPECT_FALSE(s.salvo(Parametri()));
         const QString messaggio = shell::ConMotivoFile(QStringLiteral("not saved"));
         EXPECT_TRUE(messaggio.contains(shell::TestoSegnalazioni("FILE_MANCANTE").arg(mostrato))) << messaggio.toStdString();
         EXPECT_FALSE(QFile::exists(Parametri()));
     }
+}
+
+// A value that does not fit its record or its ECU field: the save names the file, the line and
+// the range the field takes (never a disk fault), and leaves the file as it was.
+TEST_F(SalvataggiLavoro, AValueOutsideItsField_NamesTheFileTheLineAndTheRange_AndLeavesItAsItWas)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<bool(const QString &)> salvo;
+        int riga;
+        const char *valore, *minimo, *massimo;
+    };
+    const Caso casi[] = {
+        {"a record past its six characters",
+         [](const QString &f) { return ecu::SalvoInCopia(f, [](ecu::FileRecord &r) { r.ScrivoValore(161, 1234567); }); },
+         161, "1234567", "-99999", "999999"},
+        {"a throttle sensor word",
+         [](const QString &f) {
+             ecu::parametri().OffsetTPS.Valore = 70000;
+             return SalvoTaratureTPS(f);
+         },
+         137, "70000", "-32768", "32767"},
+    };
+    const QString mostrato = testsupport::PercorsoMostrato(Parametri());
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        provaimpianto::CreoFileLavoro(cartella);
+        const QByteArray prima = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+        shell::RegistroErroreFile(QStringLiteral("an old reason"));
+        EXPECT_FALSE(c.salvo(Parametri()));
+        const QString messaggio = shell::ConMotivoFile(QStringLiteral("not saved"));
+        EXPECT_TRUE(messaggio.contains(shell::TestoSegnalazioni("VALORE_FUORI_RECORD")
+                                           .arg(mostrato, QString::number(c.riga), QLatin1String(c.valore),
+                                                QLatin1String(c.minimo), QLatin1String(c.massimo))))
+            << messaggio.toStdString();
+        EXPECT_FALSE(messaggio.contains(shell::TestoSegnalazioni("FILE_NON_SCRITTO_SOLO").arg(mostrato)))
+            << messaggio.toStdString();
+        EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
+    }
+}
+
+// A write the ECU took that is shorter than its words: the working file does not follow it,
+// and the reason says so with the file and both lengths.
+TEST_F(SalvataggiLavoro, ATransientWriteShorterThanItsWords_TheFileIsNotChangedAndTheReasonSaysWhy)
+{
+    provaimpianto::CreoFileLavoro(cartella);
+    const QByteArray prima = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    shell::AzzeroErroreFile();
+    bool cambiato = true;
+    EXPECT_FALSE(RiportoScritturaTransitori(Parametri(), QByteArray("\x3B\xB0\x01", 3), cambiato));
+    EXPECT_FALSE(cambiato);
+    const QString testo = shell::TestoSegnalazioni("SCRITTURA_CORTA");
+    EXPECT_TRUE(shell::UltimoErroreFile().startsWith(
+        testo.left(testo.indexOf(QLatin1String("%3"))).arg(testsupport::PercorsoMostrato(Parametri())).arg(3)))
+        << shell::UltimoErroreFile().toStdString();
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
 }
 
 } // namespace

@@ -88,7 +88,7 @@ std::optional<double> ConSegno(std::optional<double> valore)
     return shell::ConvertoConSegno16(*valore);
 }
 
-// Part / whole x 100 held within 0..100; 0 for a whole of 0.
+// parte / intero x 100 held within 0..100; 0 for a whole of 0.
 double Progresso(double parte, double intero)
 {
     if (intero == 0.0)

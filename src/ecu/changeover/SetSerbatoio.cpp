@@ -246,8 +246,9 @@ bool SalvoParametriSerbatoio(const QString &percorso)
     Parametri &p = parametri();
     for (const RecordSerbatoio &r : Records) {
         const double v = shell::Arrotondo(Campo(p, r).Valore, 0);
-        if (r.elemento >= 0 && CopiaImpianto(r.elemento) ? !InByte(v) : !EntraInParola(v)) {
-            RegistroNonScritto(percorso, QString());
+        const bool byte = r.elemento >= 0 && CopiaImpianto(r.elemento);
+        if (byte ? !InByte(v) : !EntraInParola(v)) {
+            RegistroFuoriCampo(percorso, r.numero, v, byte ? 1 : 2);
             return false;
         }
     }

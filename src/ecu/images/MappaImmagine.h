@@ -3,11 +3,11 @@
 // that carry it to the ECU, queued in the write queue. Its checks before anything is sent
 // (ControlloMappaIntera, ControlloFileMappa) stand with the other files' in ControlloDownload.h.
 //
-// Part A writes the map memory with big-endian words and our own checksum: the block at
-// 0x0960 (checksum, records 2..8), eight-word blocks of records 9..80, then the 48 map rows
-// through 0xBD. Part B writes the breakpoints (0xB4) and the 48 rows through the working
-// identifier 0xBC with little-endian words. Rows go petrol 0..15, enrichment 0..15,
-// state 0..15.
+// The map's part A writes the map memory with big-endian words and our own checksum: the
+// block at 0x0960 (checksum, records 2..8), eight-word blocks of records 9..80, then the 48
+// map rows through 0xBD. Its part B writes the breakpoints (0xB4) and the 48 rows through
+// the working identifier 0xBC with little-endian words. Rows go petrol 0..15, enrichment
+// 0..15, state 0..15.
 //
 // Values are whole numbers (digits and one "-"); a record that is not, or that does not fit a
 // 16-bit word (-32768..65535), makes the queue empty: nothing of a damaged file is sent.

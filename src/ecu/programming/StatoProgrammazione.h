@@ -38,7 +38,7 @@ struct StatoProgrammazione
     QString SoftwareULP;
 
     // A map image queued in the write queue before the run started: sent after the block
-    // clearing (the Part A/B writes of PreparoInvioMappa).
+    // clearing (the part A and B writes of PreparoInvioMappa).
     bool MappeDaScrivere = false;
     // The address of the clearing write in flight (LID 0xB7 space, 0x0E80..0x0ED8).
     std::int32_t IndirizzoAzzeramento = 0;

@@ -63,8 +63,7 @@ private:
         const double minimo = senzaSegno ? 0 : (numByte == 1 ? 0 : -32768);
         const double massimo = numByte == 1 ? 255 : (senzaSegno ? 65535 : 32767);
         if (!std::isfinite(v) || v < minimo || v > massimo)
-            throw ErroreValore("transient set: value " + std::to_string(parola) + " of record "
-                               + std::to_string(record) + " does not fit its field");
+            throw ErroreValore(record, parola, minimo, massimo);
         parole.push_back({record, numByte, senzaSegno, v});
     }
     const StatoTransitori &stato_;

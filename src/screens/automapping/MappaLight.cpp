@@ -630,6 +630,7 @@ void MappaLight::FineUscita(ScrittureVideata::EsitoUscita esito)
     }
     auto &sh = shell::stato();
     QString nonPresi;
+    bool salvato = true;
     if (SalvataggioScelto) {
         // The run into the working files with the line the ECU holds.
         nonPresi = scritture_.NonPresiConMotivo();
@@ -637,11 +638,16 @@ void MappaLight::FineUscita(ScrittureVideata::EsitoUscita esito)
         ServiziCoda &servizi = serviziCoda();
         const bool attivo = servizi.TimeOutAttivo();
         servizi.AbilitoTimeOut(false);
-        const bool salvato = SalvoRunLight();
+        salvato = SalvoRunLight();
         servizi.AbilitoTimeOut(attivo);
-        if (!salvato)
-            kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("NONSALVATO"))));
     }
+    // The files not written are told with the file and the reason: by the leaving's message
+    // when it has one, otherwise by the screen's notice.
+    const bool guidataFinita = SalvataggioScelto && !esito.tuttoPreso && sh.ProceduraGuidataAttiva;
+    const bool daDire = !esito.tuttoPreso && UscitaNonPresaDaDire(scritture_, nonPresi, guidataFinita);
+    const QString nonSalvato = daDire ? MotivoNonSalvato(salvato) : QString();
+    if (!salvato && !daDire)
+        kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("NONSALVATO"))));
     // The confirmation of the last exit write closes the screen; a restore refused while the
     // ECU held the line of this opening already closes it here.
     if (esito.tuttoPreso) {
@@ -657,9 +663,9 @@ void MappaLight::FineUscita(ScrittureVideata::EsitoUscita esito)
         return;
     }
     // A kept line the ECU did not take ends the guided installation: back to the menu.
-    const bool guidataFinita = std::exchange(sh.ProceduraGuidataAttiva, false);
+    sh.ProceduraGuidataAttiva = false;
     Chiudo(false);
-    DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita);
+    DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita, nonSalvato);
 }
 
 void MappaLight::EscoMappaLight()

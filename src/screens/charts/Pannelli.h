@@ -32,7 +32,7 @@ constexpr int BoxScalaXHeight = 495;
 constexpr int NomeCLeft = GraficoCLeft;
 constexpr int NomeCTop = 0;
 constexpr int NomeCHeight = GraficoCTop - NomeCTop;
-// What the inner geometry keeps aside (Part of the panel's formulas).
+// What the inner geometry keeps aside (terms of the panel's formulas).
 constexpr int MargineDestro = 875;        // plot area: the time strip's width less this
 constexpr int AllowanceX = 55;            // time axis line: the plot width less this
 constexpr int AllowanceY = 70;            // value axis line: the plot height less this

@@ -832,23 +832,35 @@ void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
     }
     const QString nonPresi = scritture_.NonPresiConMotivo();
     scritture_.RimettoDiversi();
+    bool salvato = false;
     {
         ServiziCoda &s = serviziCoda();
         const bool attivo = s.TimeOutAttivo();
         s.AbilitoTimeOut(false);
-        if (SalvoParametriImpianto(FileParametri(), FileMappe()))
+        salvato = SalvoParametriImpianto(FileParametri(), FileMappe());
+        if (salvato)
             shell::stato().ParametriModificati = !shell::stato().ProceduraGuidataAttiva;
-        else
-            kline::AvvisoInterruzione(shell::ConMotivoFile(TestoImpianto("SEGNALAZIONE.4")));
         s.AbilitoTimeOut(attivo);
     }
+    // The files not written are told with the file and the reason: by the leaving's message
+    // when it has one, otherwise by the screen's notice.
+    const auto avvisoNonSalvato = [] {
+        kline::AvvisoInterruzione(shell::ConMotivoFile(TestoImpianto("SEGNALAZIONE.4")));
+    };
     // The confirmation of the last write closes the screen; a set the ECU did not take ends
     // the guided installation, back to the menu.
-    if (esito.tuttoPreso)
+    if (esito.tuttoPreso) {
+        if (!salvato)
+            avvisoNonSalvato();
         return;
+    }
     const bool guidataFinita = std::exchange(shell::stato().ProceduraGuidataAttiva, false);
+    const bool daDire = UscitaNonPresaDaDire(scritture_, nonPresi, guidataFinita);
+    const QString nonSalvato = daDire ? MotivoNonSalvato(salvato) : QString();
+    if (!salvato && !daDire)
+        avvisoNonSalvato();
     shell::ChiudoVideata(*this, false);
-    DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita);
+    DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita, nonSalvato);
 }
 
 bool T_Impianto::InvioScritture()

@@ -1,5 +1,6 @@
 #include "screens/programming/AvvioProgrammazione.h"
 
+#include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileS19.h"
 #include "ecu/images/FileSoftware.h"
@@ -24,8 +25,12 @@
 #include "shell/Videate.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
 
 namespace programming {
 
@@ -43,6 +48,52 @@ QString Base(const QString &nome)
 QString CartellaSoftwareDi(const QString &sottocartella)
 {
     return shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + sottocartella);
+}
+
+// The first record of a map file (comment lines skipped) that scarto refuses, given its
+// number and its text: the line it stands on (comment lines counted) and its text, in
+// [SEGNALAZIONI] chiave naming the file; "" when every record passes or the file cannot be read.
+QString PrimoRecordScartato(const QString &percorso, const char *chiave,
+                            const std::function<bool(int record, const QString &testo)> &scarto)
+{
+    QFile file(platform::nativePath(percorso));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    int riga = 0, record = 0;
+    while (!file.atEnd()) {
+        const QString testo = QString::fromLatin1(file.readLine()).trimmed();
+        ++riga;
+        if (testo.startsWith(u'*'))
+            continue;
+        if (scarto(++record, testo))
+            return shell::TestoSegnalazioni(chiave).arg(shell::PercorsoMostrato(platform::nativePath(percorso)))
+                .arg(riga)
+                .arg(testo);
+    }
+    return {};
+}
+
+// Why a map file that passed its whole-file check cannot go: a value no ECU word holds, or
+// its type record made for another archive than the root it was chosen under.
+QString MotivoMappa(const QString &percorso, const QString &radice)
+{
+    const auto valore = [](const QString &testo) -> std::optional<int> {
+        bool ok = false;
+        const int v = testo.toInt(&ok);
+        return ok ? std::optional<int>(v) : std::nullopt;
+    };
+    const QString fuoriParola = PrimoRecordScartato(percorso, "RIGA_NON_PAROLA", [&](int record, const QString &testo) {
+        const std::optional<int> v = valore(testo);
+        return record > 1 && (!v || *v < -32768 || *v > 65535);
+    });
+    if (!fuoriParola.isEmpty())
+        return fuoriParola;
+    const bool edizione = radice.trimmed().compare(shell::edizione().CartellaMappe.trimmed(), Qt::CaseInsensitive) == 0;
+    const QString tipo = PrimoRecordScartato(percorso, edizione ? "MAPPA_UTENTE" : "MAPPA_EDIZIONE",
+                                             [&](int record, const QString &testo) {
+                                                 return record == ecu::FileMappe::RigaTipo && (valore(testo) != 0) != edizione;
+                                             });
+    return tipo.isEmpty() ? shell::MotivoNonLetto(percorso, QString()) : tipo;
 }
 
 // The answer time-out held off while a file is copied, then given back its state.
@@ -78,10 +129,13 @@ public:
     }
 
 private:
-    bool Rifiuto(const char *chiave, FuocoAvvio fuoco)
+    // With perche, the file and the reason in the installer's words after the key's text.
+    bool Rifiuto(const char *chiave, FuocoAvvio fuoco, const QString &perche = {})
     {
         esito_.chiave = QString::fromLatin1(chiave);
         esito_.messaggio = MessaggioAvvio(esito_.chiave);
+        if (!perche.isEmpty())
+            esito_.messaggio += u' ' + perche;
         esito_.fuoco = fuoco;
         return false;
     }
@@ -175,8 +229,8 @@ private:
             return Rifiuto("SEGNALAZIONE_49", FuocoAvvio::Avanzate);
         p_.PercorsoSoftware = CartellaSoftwareDi(c_.SottocartellaSoftware) + c_.NomeOVQSw;
         if (!shell::EsisteFile(p_.PercorsoSoftware)) {
-            p_.PercorsoSoftware.clear();
-            return Rifiuto("SEGNALAZIONE_17", FuocoAvvio::Avanzate);
+            const QString file = std::exchange(p_.PercorsoSoftware, QString());
+            return Rifiuto("SEGNALAZIONE_17", FuocoAvvio::Avanzate, shell::MotivoNonLetto(file, QString()));
         }
         target_ = LeggoIntestazioneS19(p_.PercorsoSoftware);
         if (VerificoCompatibilita(target_, esito_.CodiceCentralina).isEmpty()) {
@@ -197,20 +251,24 @@ private:
             return Rifiuto("SEGNALAZIONE_25", FuocoAvvio::ListaMappature);
         const QString sorgente = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeMappature);
         if (c_.CartellaScelta.isEmpty() || !shell::EsisteFile(sorgente))
-            return Rifiuto("SEGNALAZIONE_26", FuocoAvvio::ListaMappature);
+            return Rifiuto("SEGNALAZIONE_26", FuocoAvvio::ListaMappature, shell::MotivoNonLetto(sorgente, QString()));
         if (const EsitoControllo intera = ControlloMappaIntera(sorgente); !intera.valido())
             return Scarto(sorgente, intera, FuocoAvvio::ListaMappature);
         temporanea_ = std::make_unique<QTemporaryDir>();
         const QString copia = temporanea_->isValid() ? temporanea_->filePath(QStringLiteral("MAPPA.TMP")) : QString();
         bool copiata = false;
+        QString motivoCopia;
         {
             const TimeOutSospeso sospeso;
-            copiata = !copia.isEmpty() && TolgoCommenti(sorgente, copia);
+            copiata = !copia.isEmpty() && TolgoCommenti(sorgente, copia, &motivoCopia);
         }
+        if (copia.isEmpty())
+            motivoCopia = shell::MotivoNonScritto(QStringLiteral("MAPPA.TMP"), temporanea_->errorString());
         const QString nome = copiata ? LeggoNomeMappa(copia) : QString();
         if (!copiata || QFileInfo(copia).size() != LunghezzaCopiaMappa || nome.isEmpty()
             || !ControlloFileMappa(copia, c_.RadiceScelta))
-            return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature);
+            return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature,
+                           copiata ? MotivoMappa(sorgente, c_.RadiceScelta) : motivoCopia);
         if (!e_.EdizioneKPW && Edizione()) {
             const std::optional<QString> prima = LeggoPrimaRiga(copia);
             const QString valore = prima ? shell::ValidoIntero(prima->left(CifreChecksumMappa)) : QString();
@@ -218,6 +276,7 @@ private:
                 return Rifiuto("SEGNALAZIONE_64", FuocoAvvio::ListaMappature);
         }
         mappa_ = copia;
+        sorgenteMappa_ = sorgente;
         nomeMappa_ = nome.left(LunghezzaNomeMappa);
         return true;
     }
@@ -287,7 +346,7 @@ private:
         if (!p_.MappeDaScrivere) {
             p_.PercorsoParametri.clear();
             p_.PercorsoSoftware.clear();
-            return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature);
+            return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature, MotivoMappa(sorgenteMappa_, c_.RadiceScelta));
         }
         return true;
     }
@@ -324,7 +383,7 @@ private:
     const shell::Edizione &e_;
     ecu::StatoProgrammazione &p_;
     EsitoAvvio esito_;
-    QString sw_, target_, mappa_, nomeMappa_;
+    QString sw_, target_, mappa_, sorgenteMappa_, nomeMappa_;
     std::unique_ptr<QTemporaryDir> temporanea_;
 };
 

@@ -77,7 +77,7 @@ public:
     // end of the read-back.
     screens::AvanzamentoCorsa Avanzamento;
 
-    // The screen's state (the Part's five texts).
+    // The screen's state: the product section and file, the software folder, file and key chosen.
     QString SezioneProdotto;
     QString FileProdottiScelto;
     QString CartellaSoftware;

@@ -76,7 +76,8 @@ bool SalvoParametriGiri(const QString &percorso)
     const auto valori = ecu::ValoriEcuGiri(ecu::parametri(), ecu::statoGiri(), 0);
     for (int campo = 0; campo <= ecu::UltimoCampoSalvato; ++campo) {
         if (!ecu::EntraNelCampo(valori[std::size_t(campo)], ecu::NumByteGiri(campo))) {
-            ecu::RegistroNonScritto(percorso, QString());
+            ecu::RegistroFuoriCampo(percorso, ecu::RecordGiri[std::size_t(campo)], valori[std::size_t(campo)],
+                                    ecu::NumByteGiri(campo));
             return false;
         }
     }

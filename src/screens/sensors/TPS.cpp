@@ -104,7 +104,7 @@ bool SalvoTaratureTPS(const QString &percorso)
     ecu::Parametri &p = ecu::parametri();
     for (const RecordTPS &r : Records) {
         if (!ecu::EntraNelCampo((p.*r.campo).Valore, r.numByte)) {
-            ecu::RegistroNonScritto(percorso, QString());
+            ecu::RegistroFuoriCampo(percorso, r.numero, (p.*r.campo).Valore, r.numByte);
             return false;
         }
     }

@@ -563,15 +563,20 @@ void T_Giri::OKAvanzate()
     if (!Scrivo(0, ecu::CodiceScritturaGiri)) {
         // A value that does not fit its field is not taken: the panel stays. The boxes with
         // limits passed them; the pulse count, checked only for being a number, is told with
-        // the range its bytes hold.
+        // the range its bytes hold. Its box is marked only when it is on the panel: without a
+        // pulse source the count the set holds is told, its hidden box left alone.
         const auto &impulsi = g[C::ImpulsiRPM];
         const double massimo = std::ldexp(1.0, 8 * std::max<int>(impulsi.NumByte, 1)) - 1;
         const bool fuori = impulsi.Valore < 0 || impulsi.Valore > massimo;
-        const QString motivo = TestoFuoriLimitiCampo(LParGiri(1).Caption(), DatiTarRPM(0).Text(), QStringLiteral("0"),
-                                                     Formattato(impulsi, massimo));
+        const bool sulPannello = SulPannello(C::ImpulsiRPM);
+        const QString motivo =
+            TestoFuoriLimitiCampo(LParGiri(1).Caption(), sulPannello ? DatiTarRPM(0).Text() : Formattato(impulsi, impulsi.Valore),
+                                  QStringLiteral("0"), Formattato(impulsi, massimo));
         g = prima;
-        DatiTarRPM(0).setBackColor(platform::colour::Red);
-        DatiTarRPM(0).setFocus();
+        if (fuori && sulPannello) {
+            DatiTarRPM(0).setBackColor(platform::colour::Red);
+            DatiTarRPM(0).setFocus();
+        }
         if (fuori)
             AvvisoRifiuto(motivo);
         return;

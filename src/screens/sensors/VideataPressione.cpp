@@ -461,23 +461,33 @@ void VideataPressione::FineUscita(ScrittureVideata::EsitoUscita esito)
         return;
     const QString nonPresi = scritture_.NonPresiConMotivo();
     scritture_.RimettoDiversi();
+    bool salvato = false;
     {
         ServiziCoda &s = serviziCoda();
         const bool attivo = s.TimeOutAttivo();
         s.AbilitoTimeOut(false);
-        // A working file not written is told by the main window, with the file and the disk's
-        // reason: the screen closes once the ECU has taken the set.
-        if (!SalvoTarature(Sensore(), FileParametriLavoro(), true))
-            kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.2"))));
+        salvato = SalvoTarature(Sensore(), FileParametriLavoro(), true);
         s.AbilitoTimeOut(attivo);
     }
+    // A working file not written is told by the main window, with the file and the disk's
+    // reason: by the leaving's message when it has one, otherwise by the screen's notice.
+    const auto avvisoNonSalvato = [this] {
+        kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.2"))));
+    };
     // The confirmation closes the screen; a write the ECU did not take ends the guided
     // installation, back to the menu, with the message.
-    if (esito.tuttoPreso)
+    if (esito.tuttoPreso) {
+        if (!salvato)
+            avvisoNonSalvato();
         return;
+    }
     const bool guidataFinita = std::exchange(shell::stato().ProceduraGuidataAttiva, false);
+    const bool daDire = UscitaNonPresaDaDire(scritture_, nonPresi, guidataFinita);
+    const QString nonSalvato = daDire ? MotivoNonSalvato(salvato) : QString();
+    if (!salvato && !daDire)
+        avvisoNonSalvato();
     shell::ChiudoVideata(*this, false);
-    DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita);
+    DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita, nonSalvato);
 }
 
 // ---- link steps --------------------------------------------------------------------------

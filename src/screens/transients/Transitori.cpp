@@ -11,6 +11,7 @@
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -372,9 +373,18 @@ bool RiportoScritturaTransitori(const QString &fileParametri, const QByteArray &
     };
     std::vector<Scritta> scritte;
     int posizione = 2;
+    int attesi = 2;
+    for (const ecu::ParolaTranRil &w : parole)
+        attesi += w.numByte;
+    // A write shorter than its words: the file is told why it did not follow.
+    if (attesi > scrittura.size()) {
+        shell::RegistroErroreFile(shell::TestoSegnalazioni("SCRITTURA_CORTA")
+                                      .arg(shell::PercorsoMostrato(fileParametri))
+                                      .arg(scrittura.size())
+                                      .arg(attesi));
+        return false;
+    }
     for (const ecu::ParolaTranRil &w : parole) {
-        if (posizione + w.numByte > scrittura.size())
-            return false;
         std::uint16_t parola = 0;
         for (int b = 0; b < w.numByte; ++b)
             parola = std::uint16_t(parola | std::uint8_t(scrittura[posizione + b]) << (8 * b));
@@ -405,8 +415,8 @@ bool SalvoTaratureTranRil(const QString &fileParametri)
     std::vector<ecu::ParolaTranRil> parole;
     try {
         parole = ParoleDaSalvare(p, ecu::statoTransitori(), VersioneTranRil());
-    } catch (const ecu::ErroreValore &) {
-        ecu::RegistroNonScritto(fileParametri, QString());
+    } catch (const ecu::ErroreValore &e) {
+        shell::RegistroErroreFile(ecu::MotivoValore(fileParametri, e));
         return false;
     }
     const bool scritto = ecu::SalvoInCopia(fileParametri, [&parole](ecu::FileRecord &file) {

@@ -50,7 +50,7 @@ std::vector<Campo> operator+(std::vector<Campo> a, const std::vector<Campo> &b)
     return a;
 }
 
-// The layouts of the sets, as the screens' Parts and the tool's parameter files place them.
+// The layouts of the sets, as the screens and the tool's parameter files place them.
 std::vector<Set> Insiemi()
 {
     const Campo b161{161, 1}, b162{162, 1}, b163{163, 1}, b164{164, 1};

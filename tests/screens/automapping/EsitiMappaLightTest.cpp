@@ -31,6 +31,16 @@ protected:
         p.ParametriLight[S::M].Valore = 3000;
         p.ParametriLight[S::Q].Valore = -1500;
     }
+    // The screen opened on the ECU's line with the run's line measured, before a save the
+    // working files refuse: the file the fault is laid on.
+    QString CorsaVersoIlGuasto(provasalvataggio::Guasto guasto)
+    {
+        light.ImpostoLinea(2048, -1000, 350);
+        FileComeEcu();
+        Apro();
+        LineaDellaCorsa();
+        return guasto == provasalvataggio::Guasto::MappaNonIntera ? Mappe() : Parametri();
+    }
     // The next write starting so goes unanswered every time (and is not carried out), or is
     // refused once.
     void Guasto(const char *inizio, bool senzaRisposta)
@@ -279,11 +289,7 @@ TEST_F(EsitiMappaLight, WorkingFilesRefuseTheSave_NamedWithTheReason_TheFilesAsT
 {
     for (const provasalvataggio::CasoGuasto &g : provasalvataggio::Guasti) {
         SCOPED_TRACE(g.nome);
-        light.ImpostoLinea(2048, -1000, 350);
-        FileComeEcu();
-        Apro();
-        LineaDellaCorsa();
-        const QString file = g.guasto == provasalvataggio::Guasto::MappaNonIntera ? Mappe() : Parametri();
+        const QString file = CorsaVersoIlGuasto(g.guasto);
         const provasalvataggio::GuastoSuFile guasto(g.guasto, file);
         // The line's records: the confirmed write brings the installation copies it carried into
         // the parameter file whatever the save does.
@@ -302,6 +308,37 @@ TEST_F(EsitiMappaLight, WorkingFilesRefuseTheSave_NamedWithTheReason_TheFilesAsT
             EXPECT_EQ(RecordFile(n), linea[std::size_t(n - ecu::RecordLight::MAlta)]) << "record " << n;
         EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
         EXPECT_EQ(light.M(), 3000u) << "the ECU took the line";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Yes keeps the run, the ECU refuses its line and the working files refuse the save: the one
+// notice names the line not taken and the file with the reason, never that the files were
+// saved.
+TEST_F(EsitiMappaLight, LineAndSaveRefused_OneNoticeNamesTheFileAndTheReason_NeverThatTheySaved)
+{
+    for (const provasalvataggio::CasoGuasto &g : provasalvataggio::Guasti) {
+        SCOPED_TRACE(g.nome);
+        Riparo();
+        const QString file = CorsaVersoIlGuasto(g.guasto);
+        const provasalvataggio::GuastoSuFile guasto(g.guasto, file);
+        const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+        avvisi.clear();
+        Guasto("3bd0", false);
+        risposta = shell::Risposta::Si;
+        schermo->Esci.Click();
+        ASSERT_TRUE(Avanzo([this] { return Chiusa(); }, 8000)) << Ultime();
+        Detto("USCITANONSALVATA", {Linea()}, false);
+        ASSERT_EQ(avvisi.size(), 1);
+        EXPECT_TRUE(avvisi[0].contains(provasalvataggio::Motivo(g.guasto, file))) << avvisi[0].toStdString();
+        EXPECT_FALSE(avvisi[0].contains(kline::TestoInterruzione("USCITANONPRESA").section(u'.', 0, 0)));
+        EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
+        EXPECT_EQ(light.M(), 2048u) << "the ECU keeps its line";
+        Riparo();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -211,7 +211,7 @@ TEST_F(EditorCommutazioneOff, InvalidValues_SaveMarksThem_FileAndExitYesTellAndS
 
 // Offline a box left only reformats: the box SALVA marks for a pair out of order is told from
 // its own side, and the other box of the pair can be mended from there.
-TEST_F(EditorCommutazioneOff, PairOutOfOrder_SaveMarksTheBoxThePartNames_TheOtherBoxMendsIt)
+TEST_F(EditorCommutazioneOff, PairOutOfOrder_SaveMarksTheBoxItIsToldFrom_TheOtherBoxMendsIt)
 {
     auto *e = Apro();
     const QString freddo = e->DatoComm(1).Text().trimmed();

@@ -331,3 +331,39 @@ TEST_F(T_ImpiantoGuasti, WorkingFilesRefuseTheSave_NamedWithTheReason_TheFilesAs
 }
 
 } // namespace
+
+namespace {
+
+// Yes, the ECU refuses the installation and the working files refuse the save: the one notice
+// after the screen closed names what the ECU did not take and the file with the reason, and
+// never says the files were saved.
+TEST_F(T_ImpiantoGuasti, RefusedWriteAndRefusedSave_OneNoticeNamesTheFileAndTheReason_NeverThatTheySaved)
+{
+    for (const provasalvataggio::CasoGuasto &g : provasalvataggio::Guasti) {
+        SCOPED_TRACE(g.nome);
+        CreoFileLavoro(cartella);
+        AproEModifico();
+        if (HasFatalFailure())
+            return;
+        ecu.aggiungoRegola({0x3B, 0xC5, TipoGuasto::Negativa, 0x22, 0, 1});
+        const QString file = g.guasto == provasalvataggio::Guasto::MappaNonIntera ? Mappe() : Parametri();
+        const provasalvataggio::GuastoSuFile guasto(g.guasto, file);
+        const QByteArray parametri = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+        avvisi.clear();
+        ASSERT_TRUE(schermo->Uscita());
+        ASSERT_TRUE(Avanzo([this] { return InRiposo(); })) << Storia().toStdString();
+        EXPECT_TRUE(Chiuso());
+        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+        EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione("USCITANONSALVATA").section(u'%', 0, 0)))
+            << avvisi[0].toStdString();
+        EXPECT_TRUE(avvisi[0].contains(QLatin1String(Nomi[1]))) << avvisi[0].toStdString();
+        EXPECT_TRUE(avvisi[0].contains(provasalvataggio::Motivo(g.guasto, file))) << avvisi[0].toStdString();
+        EXPECT_FALSE(avvisi[0].contains(kline::TestoInterruzione("USCITANONPRESA").section(u'.', 0, 0)))
+            << avvisi[0].toStdString();
+        EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), parametri);
+        EXPECT_EQ(sim.Impianto().mid(5, 2), ImpiantoSimulato::Parola(1598)) << "the ECU kept its installation";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace

@@ -495,7 +495,7 @@ TEST_F(EditorDeformazioneOff, RefusedCheckBeforeASave_ToldAndNothingWritten)
     EXPECT_FALSE(QFileInfo::exists(Set(QStringLiteral("NUOVO")).Parametri()));
     EXPECT_EQ(dialoghi, 1);   // only the open's
 
-    // FILE with changes and Yes: the refusal is told as the Part's open notice, no dialog.
+    // FILE with changes and Yes: the refusal is told as the open's notice, no dialog.
     messaggi.clear();
     risposte = {shell::Risposta::Si};
     e->TastoFileClick();

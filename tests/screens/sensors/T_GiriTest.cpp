@@ -663,6 +663,27 @@ TEST_F(SchermoGiri, AdvancedOkWithoutAPulseSource_ThePulsesGoAsTheSetHoldsThem)
     }
 }
 
+// Without a pulse source a pulse count the set holds that no byte holds: nothing is written, the
+// count and its range told, and the hidden box is never marked nor given the focus.
+TEST_F(SchermoGiri, AdvancedOkWithoutAPulseSource_AHeldCountNoByteHoldsIsToldAndTheHiddenBoxNeverMarked)
+{
+    FileGiri(0, 0, true);
+    auto &v = Apro();
+    v.VisualizzoSegnaleGiri(1);
+    ASSERT_FALSE(v.DatiTarRPM(0).isVisibleTo(&v));
+    const unsigned colore = v.DatiTarRPM(0).BackColor();
+    p.ParametriGiri[C::ImpulsiRPM].Valore = 300;
+    v.DatiTarRPM(1).setText(QStringLiteral("750"));
+    v.TastoOKGiri(2).Click();
+    EXPECT_TRUE(Scritture().empty());
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo,
+              Testo("SEGNALAZIONI", "FUORILIMITI_CAMPO").arg(v.LParGiri(1).Caption(), "300", "0", "255"));
+    EXPECT_EQ(v.DatiTarRPM(0).BackColor(), colore);
+    EXPECT_FALSE(v.DatiTarRPM(0).hasFocus());
+    EXPECT_TRUE(v.BoxTGiri(2).Visible());
+}
+
 TEST_F(SchermoGiri, AdvancedOkWithAPulseCountNoByteHoldsWritesNothing)
 {
     FileGiri(0, 1, true);

@@ -15,6 +15,7 @@
 #include "link/Collegamento.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
+#include "screens/GuastiSalvataggio.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -347,6 +348,24 @@ TEST_F(LineaPressione, TheExitWriteRefused_OneNoticeAfterTheScreenClosed_TheFile
     DettoNonPreso(avvisi, "USCITANONPRESA", QByteArray("\x3B\xD9", 2), false);
     EXPECT_EQ(tarature.Record(120), 1109);
     EXPECT_EQ(Record(120), ecu::FormaStandard(1109));
+}
+
+// The exit write refused and the working file refusing the save: the one notice names what the
+// ECU did not take and the file with the reason, never that the file was saved.
+TEST_F(LineaPressione, TheExitWriteAndTheSaveRefused_OneNoticeNamesTheFileAndTheReason)
+{
+    Preparo(CasoMAP);
+    const QByteArray prima = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    const provasalvataggio::GuastoSuFile guasto(provasalvataggio::Guasto::CartellaBloccata, Parametri());
+    rifiuto = QByteArray("\x3B\xD9", 2);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso() && !rifiuto; })) << Traccia().toStdString();
+    DettoNonPreso(avvisi, "USCITANONSALVATA", QByteArray("\x3B\xD9", 2), false);
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(provasalvataggio::Motivo(provasalvataggio::Guasto::CartellaBloccata, Parametri())))
+        << avvisi[0].toStdString();
+    EXPECT_FALSE(avvisi[0].contains(kline::TestoInterruzione("USCITANONPRESA").section(u'.', 0, 0)));
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ecu/sensors/TaraturaTPS.h"
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
+#include "screens/GuastiSalvataggio.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/sensors/ScrittureNonPrese.h"
 #include "screens/installation/Impianto.h"
@@ -263,6 +264,23 @@ TEST_P(NonPresaTPS, ExitYes_TheExitWriteNotTaken_TheFileKeepsTheEcusSetAndTheLea
     DettoNonPreso(avvisi, "USCITANONPRESA", ScritturaTPS, SenzaRisposta());
     EXPECT_EQ(tarature.Record(137), 800);
     EcuUgualeAlFile();
+}
+
+TEST_P(NonPresaTPS, ExitYes_TheExitWriteAndTheSaveRefused_TheLeavingNamesTheFileAndTheReason)
+{
+    Apro();
+    ecu::parametri().OffsetTPS.Valore = 1600;
+    const QByteArray prima = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    const provasalvataggio::GuastoSuFile guasto(provasalvataggio::Guasto::CartellaBloccata, Parametri());
+    NonPrendo();
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso() && !avvisi.isEmpty(); })) << Traccia().toStdString();
+    DettoNonPreso(avvisi, "USCITANONSALVATA", ScritturaTPS, SenzaRisposta());
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(provasalvataggio::Motivo(provasalvataggio::Guasto::CartellaBloccata, Parametri())))
+        << avvisi[0].toStdString();
+    EXPECT_FALSE(avvisi[0].contains(kline::TestoInterruzione("USCITANONPRESA").section(u'.', 0, 0)));
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
 }
 
 TEST_P(NonPresaTPS, ExitNo_TheRestoreNotTaken_KeepsTheScreenOpenWithItsMessage_YesThenKeepsTheEcusSet)
