@@ -47,7 +47,7 @@ struct ErroreMemorizzato
 struct RigaErrore
 {
     platform::Colour ColoreCella = platform::colour::White;   // the state cell
-    platform::Colour ColoreCarattere = platform::Rgb(0, 0, 0);
+    platform::Colour ColoreCarattere = platform::colour::Black;
     QString NomeErrore, TestoTipo, TestoStato;
 
     bool operator==(const RigaErrore &) const = default;

@@ -1,12 +1,14 @@
 // The archive folder tree: keys and indexes, sorting, the fuel filter, the path to select,
 // brand pictures, links and hidden folders, a read-only program folder, the node selection
-// and the fills of the programming and online save screens.
+// and the fills of the programming and online save screens; the fuel folders made under a root.
 #include "AmbienteFile.h"
 
 #include "ecu/Parametri.h"
 #include "files/AlberoCartelle.h"
+#include "files/NomiArchivio.h"
 #include "platform/forms/TreeView.h"
 
+#include <QFileInfo>
 #include <QImage>
 
 using namespace files;
@@ -224,3 +226,51 @@ TEST_F(Albero, ProgrammingTreeRootsAndTheAnswerTimeOutKept)
 }
 
 } // namespace
+
+namespace {
+
+// The fuel folders of a root are made on the disk alone, with no tree shown.
+class CartelleCarburanti : public AmbienteFile
+{
+protected:
+    QStringList Presenti(const QString &radice) const
+    {
+        QStringList presenti;
+        for (const char *nome : {CartellaLPG, CartellaCNG, CartellaLiquid})
+            if (QFileInfo(programma.file(radice + u'/' + QLatin1String(nome))).isDir())
+                presenti << QLatin1String(nome);
+        return presenti;
+    }
+};
+
+} // namespace
+
+TEST_F(CartelleCarburanti, OnlyTheMissingFuelsShownAreMade)
+{
+    struct Caso
+    {
+        Carburanti carburanti;
+        QStringList attese;
+    };
+    const Caso casi[] = {
+        {{true, true, false}, {QStringLiteral("LPG"), QStringLiteral("CNG")}},
+        {{true, true, true}, {QStringLiteral("LPG"), QStringLiteral("CNG"), QStringLiteral("LIQUID")}},
+        {{false, true, false}, {QStringLiteral("CNG")}},
+        {{false, false, false}, {}},
+    };
+    int n = 0;
+    for (const Caso &c : casi) {
+        const QString radice = QStringLiteral("RADICE%1").arg(++n);
+        CreoCartelleCarburanti(radice, c.carburanti);
+        EXPECT_EQ(Presenti(radice), c.attese) << radice.toStdString();
+    }
+}
+
+TEST_F(CartelleCarburanti, AFolderAlreadyThereKeepsWhatItHolds)
+{
+    Cartella(QStringLiteral("USER_MAPS/LPG/FIAT"));
+    programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/SET.ORB"), "set");
+    CreoCartelleCarburanti(QStringLiteral("USER_MAPS"), Carburanti{});
+    EXPECT_EQ(Presenti(QStringLiteral("USER_MAPS")), (QStringList{QStringLiteral("LPG"), QStringLiteral("CNG")}));
+    EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/SET.ORB")), QByteArray("set"));
+}

@@ -8,8 +8,9 @@
 # file of src/ belongs to no target or to two. Read by folders the same one way holds: two
 # folders directly under src/ that include each other (one of them holding libraries of two
 # bands) fail it too, naming an include each way. And a form lives among the screens: a class
-# deriving from Form, QDialog or QWidget (directly, or through a class that does, by name) in a
-# file outside src/screens/, src/platform/ and src/shell/ fails it, naming the file and the line.
+# deriving from Form, QDialog or QWidget (directly, through one of Qt's widgets such as QLabel,
+# or through a class that does, by name) in a file outside src/screens/, src/platform/ and
+# src/shell/ fails it, naming the file and the line.
 # The forms are followed by bare class name, so a class of another namespace that shares a
 # form's name counts as that form.
 cmake_minimum_required(VERSION 3.25)
@@ -115,8 +116,19 @@ foreach(file ${files})
     set("bases_${file}|${name}" ${bases})
   endforeach()
 endforeach()
-# The forms by name, from the toolkit's to every class deriving from one.
-set(forms Form QDialog QWidget)
+# The forms by name, from the toolkit's to every class deriving from one. Qt's own widgets are
+# forms too (a Label of the toolkit is a Control<QLabel>), so they start the set with Form.
+set(forms Form QWidget
+  QAbstractButton QAbstractItemView QAbstractScrollArea QAbstractSlider QAbstractSpinBox
+  QCalendarWidget QCheckBox QColorDialog QColumnView QComboBox QCommandLinkButton QDateEdit
+  QDateTimeEdit QDial QDialog QDialogButtonBox QDockWidget QDoubleSpinBox QErrorMessage
+  QFileDialog QFocusFrame QFontComboBox QFontDialog QFrame QGraphicsView QGroupBox QHeaderView
+  QInputDialog QKeySequenceEdit QLCDNumber QLabel QLineEdit QListView QListWidget QMainWindow
+  QMdiArea QMdiSubWindow QMenu QMenuBar QMessageBox QOpenGLWidget QPlainTextEdit QProgressBar
+  QProgressDialog QPushButton QRadioButton QRubberBand QScrollArea QScrollBar QSizeGrip QSlider
+  QSpinBox QSplashScreen QSplitter QSplitterHandle QStackedWidget QStatusBar QTabBar QTabWidget
+  QTableView QTableWidget QTextBrowser QTextEdit QTimeEdit QToolBar QToolBox QToolButton
+  QTreeView QTreeWidget QUndoView QWizard QWizardPage)
 set(grown TRUE)
 while(grown)
   set(grown FALSE)

@@ -3,8 +3,8 @@
 # on it and passes only if the check fails naming that include (and the two folders it makes
 # include each other) and nothing else. Shows that two folders including each other are caught
 # when every library keeps the one way (the tree FOLDERS), that a form outside the screens'
-# folders is caught, directly or through another form (the tree FORMS), and that naming a
-# library before it is defined stops the configure run, naming both.
+# folders is caught, directly, through another form or through one of Qt's widgets (the tree
+# FORMS), and that naming a library before it is defined stops the configure run, naming both.
 #   cmake -DCHECK=<CheckLayers.cmake> -DLAYERS=<Layers.cmake> -DFIXTURE=<folder>
 #         -DFOLDERS=<folder> -DFORMS=<folder> -DWORK=<folder> -P ExpectCaught.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -52,8 +52,9 @@ expect_caught(${FIXTURE} tree "fixture tree" 2 1
   "src/base/ and src/middle/ include each other: src/base/Base.cpp includes src/middle/Middle.h, src/middle/Middle.h includes src/base/Base.h")
 expect_caught(${FOLDERS} folders "folders tree" 1 0
   "src/high/ and src/low/ include each other: src/high/High.h includes src/low/Low.h, src/low/screens/Screen.cpp includes src/high/High.h")
-expect_caught(${FORMS} forms "forms tree" 2 0
+expect_caught(${FORMS} forms "forms tree" 3 0
   "src/model/Dialogo.h:3: class Dialogo derives from QDialog, a form outside src/screens/, src/platform/ and src/shell/"
+  "src/model/Etichetta.h:2: class Etichetta derives from Label, a form outside src/screens/, src/platform/ and src/shell/"
   "src/model/Scheda.cpp:2: class Scheda derives from Schermo, a form outside src/screens/, src/platform/ and src/shell/")
 
 configure_fixture(forward code out -DNAME_TOP_IN_BASE=ON)

@@ -80,7 +80,7 @@ ArchAcq::ArchAcq(QWidget *parent)
     for (int i = ANNO; i < NumeroBox; ++i)
         Inf_Scheda(i).setLocked(true);
     ElencoEsi.setCheckStyle(true);
-    Segnalazione.setForeColor(platform::Rgb(255, 0, 0));
+    Segnalazione.setForeColor(platform::colour::Red);
     Segnalazione.setAlignment(Qt::AlignCenter);
     Segnalazione.setWordWrap(true);
     Segnalazione.Move(0, 0, 6000, AltezzaStato);
@@ -232,7 +232,7 @@ void ArchAcq::CancelloDir(const PercorsoDati &percorso)
 
 void ArchAcq::Stato(const QString &testo, bool errore)
 {
-    Segnalazione.setForeColor(errore ? platform::Rgb(255, 0, 0) : platform::Rgb(0, 0, 0));
+    Segnalazione.setForeColor(errore ? platform::colour::Red : platform::colour::Black);
     Segnalazione.setCaption(testo);
 }
 

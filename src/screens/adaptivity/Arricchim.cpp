@@ -112,8 +112,8 @@ void Arricchim::CreoControlli()
     Grafico.setParent(this);
     Grafico.setObjectName(QStringLiteral("Grafico"));
     Grafico.Move(0, 0, LarghezzaGrafico, AltezzaGrafico);
-    Grafico.setBackColor(platform::Rgb(255, 255, 255));
-    Grafico.setForeColor(platform::Rgb(0, 0, 255));
+    Grafico.setBackColor(platform::colour::White);
+    Grafico.setForeColor(platform::colour::Blue);
 
     MappeDefault.Click = [this] {
         if (letturaConclusa_)

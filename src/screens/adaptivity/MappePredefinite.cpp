@@ -119,7 +119,7 @@ void TelaioArricchim::CreoBoxDef()
     Segnalazione2.Move(MargineBox, y, larghezza, yTasti - 60 - y);
     Segnalazione2.setWordWrap(true);
     Segnalazione2.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Segnalazione2.setForeColor(platform::Rgb(255, 0, 0));
+    Segnalazione2.setForeColor(platform::colour::Red);
     TastoOKMappe.setParent(&BoxDef);
     TastoOKMappe.setObjectName(QStringLiteral("TastoOKMappe"));
     TastoOKMappe.Move(LarghezzaBoxDef / 2 - 120 - LarghezzaTastoBox, yTasti, LarghezzaTastoBox, AltezzaTastoBox);

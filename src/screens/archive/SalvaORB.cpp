@@ -232,7 +232,7 @@ void SalvaORB::CreoControlli()
     }
     ListaOVQ1.setSortingEnabled(true);
     for (platform::Label *l : {&Segnalazione, &Segnalazione1}) {
-        l->setForeColor(platform::Rgb(255, 0, 0));
+        l->setForeColor(platform::colour::Red);
         l->setWordWrap(true);
     }
     for (QWidget *w : std::initializer_list<QWidget *>{&BarraPercentuale, &Esci, &TastoOK, &AvantiTar, &IndietroTar,

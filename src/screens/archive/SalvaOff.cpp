@@ -75,7 +75,7 @@ SalvaOff::SalvaOff(QWidget *parent)
     ListaOVQ.setGeometry(340, 128, 372, 340);
     ListaOVQ.setSortingEnabled(true);
     SegnalazioneS.setGeometry(8, 474, 704, 22);
-    SegnalazioneS.setForeColor(platform::Rgb(255, 0, 0));
+    SegnalazioneS.setForeColor(platform::colour::Red);
     ApriFile.setGeometry(372, 504, 110, 28);
     TastoSalvaS.setGeometry(486, 504, 110, 28);
     TastoAnnullaS.setGeometry(600, 504, 110, 28);

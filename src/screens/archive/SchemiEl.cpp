@@ -52,8 +52,8 @@ SchemiEl::SchemiEl(QWidget *parent)
     DuePunti.setCaption(QStringLiteral(":"));
     NomeSchema.setFrameStyle(QFrame::Panel | QFrame::Sunken);
     NomeSchema.setAutoFillBackground(true);
-    NomeSchema.setBackColor(platform::Rgb(255, 255, 255));
-    Segnalazione1.setForeColor(platform::Rgb(255, 0, 0));
+    NomeSchema.setBackColor(platform::colour::White);
+    Segnalazione1.setForeColor(platform::colour::Red);
     Segnalazione1.Move(MargineUtilita, 0, 0, AltezzaEtichettaUtilita);
 
     // The maps folders, and the software folders beside them.

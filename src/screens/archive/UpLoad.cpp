@@ -119,7 +119,7 @@ void UpLoad::CreoControlli()
     for (int i = 0; i < 8; ++i)
         DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
     ListaOVQ1.setSortingEnabled(true);
-    Segnalazione1.setForeColor(platform::Rgb(255, 0, 0));
+    Segnalazione1.setForeColor(platform::colour::Red);
     Segnalazione1.setWordWrap(true);
     Segnalazione1.setAlignment(Qt::AlignCenter);
     BarraPercentuale.setVisible(false);

@@ -843,7 +843,7 @@ void MappaLight::MostroSegnalazione(const QString &chiave)
 
 void MappaLight::MostroSegnalazione1(const QString &chiave)
 {
-    Segnalazione1.setForeColor(platform::Rgb(255, 0, 0));
+    Segnalazione1.setForeColor(platform::colour::Red);
     Segnalazione1.setCaption(chiave.isEmpty() ? QString() : Testo(chiave));
 }
 

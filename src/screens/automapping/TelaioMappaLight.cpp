@@ -100,7 +100,7 @@ void MappaLight::CreoControlli()
     for (int i = 0; i < 4; ++i) {
         Indicazioni.Load(i, this);
         DuePunti.Load(i, this).setCaption(QStringLiteral(": "));
-        StatiMacchina.Load(i, this).setForeColor(platform::Rgb(0, 0, 255));
+        StatiMacchina.Load(i, this).setForeColor(platform::colour::Blue);
     }
     for (int i = 0; i < 9; ++i) {
         Labdc.Load(i, this).Move(0, 0, LarghezzaLabdc, AltezzaRiga);
@@ -112,7 +112,7 @@ void MappaLight::CreoControlli()
         d.setFrameShape(QFrame::Panel);
         d.setFrameShadow(QFrame::Sunken);
         d.setAutoFillBackground(true);
-        d.setBackColor(platform::Rgb(255, 255, 255));
+        d.setBackColor(platform::colour::White);
     }
 
     for (int f = 0; f < 2; ++f) {
@@ -141,7 +141,7 @@ void MappaLight::CreoControlli()
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignCenter);
     }
-    Segnalazione1.setForeColor(platform::Rgb(255, 0, 0));
+    Segnalazione1.setForeColor(platform::colour::Red);
 
     BoxTasti.setParent(this);
     for (platform::CommandButton *b : {&TastoStart, &Restart, &TastoStop, &Precedente})

@@ -47,10 +47,10 @@ PannelloGrafico::PannelloGrafico(QWidget *parent)
 {
     for (platform::PictureBox *striscia : {&BoxScalaY, &BoxScalaX})
         striscia->setFont(FontAssi());
-    ScalaY.setBorderColor(platform::Rgb(0, 0, 255));
-    ScalaX.setBorderColor(platform::Rgb(0, 0, 255));
+    ScalaY.setBorderColor(platform::colour::Blue);
+    ScalaX.setBorderColor(platform::colour::Blue);
     GraficoC.setBackColor(platform::colour::Black);
-    GraficoC.setForeColor(platform::Rgb(255, 255, 0));
+    GraficoC.setForeColor(platform::colour::Yellow);
     LineaGriglia(GrigliaH.Load(0, &GraficoC), false);
     LineaGriglia(GrigliaV.Load(0, &GraficoC), false);
     NomeC.setAlignment(Qt::AlignCenter);

@@ -188,8 +188,8 @@ void InizioTunnel::CreoControlli()
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignCenter);
     }
-    Versione(1).setForeColor(platform::Rgb(255, 0, 0));
-    VersioneS(1).setForeColor(platform::Rgb(255, 0, 0));
+    Versione(1).setForeColor(platform::colour::Red);
+    VersioneS(1).setForeColor(platform::colour::Red);
     ListaLab.setVisible(false);
     BoxSW.setVisible(false);
     BoxSW.setEnabled(false);

@@ -127,7 +127,7 @@ void TaraturaA::CreoControlli()
         w->setParent(&box);
     for (int i = 0; i < 3; ++i)
         Versione.Load(i, &box);
-    Versione(1).setForeColor(platform::Rgb(255, 0, 0));
+    Versione(1).setForeColor(platform::colour::Red);
     platform::Frame &caricatore = BoxProg.Load(1, this);
     ProgrammaC.setParent(&caricatore);
     AnnullaCar.setParent(&caricatore);

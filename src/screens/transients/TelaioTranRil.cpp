@@ -304,11 +304,11 @@ void TelaioTranRil::CreoAnelloAperto()
 
     GraficoLambda.setParent(p);
     GraficoLambda.Move(Margine, 2000, LarghezzaGriglia, 2400);
-    GraficoLambda.setBackColor(platform::Rgb(255, 255, 255));
+    GraficoLambda.setBackColor(platform::colour::White);
     GraficoLambda.Scale(0, 100, 1600, 0);
     for (int i = 0; i < SegmentiOL; ++i) {
         platform::LineShape &l = Multi.Load(i, &GraficoLambda);
-        l.setBorderColor(platform::Rgb(0, 0, 255));
+        l.setBorderColor(platform::colour::Blue);
         l.setBorderWidth(2);
         l.setVisible(false);
     }

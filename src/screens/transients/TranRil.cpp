@@ -218,8 +218,8 @@ void TranRil::CreoControlli()
     Esci.setParent(this);
     Esci.Move(0, 0, 1815, 400);
     Grafico.Move(0, 0, LarghezzaGrafico, AltezzaGrafico);
-    Grafico.setBackColor(platform::Rgb(255, 255, 255));
-    Grafico.setForeColor(platform::Rgb(0, 0, 255));
+    Grafico.setBackColor(platform::colour::White);
+    Grafico.setForeColor(platform::colour::Blue);
     SegnaLambda.setAlignment(Qt::AlignCenter);
     SegnaLambda.setWordWrap(true);
     SegnaLambda.Move(0, 0, LarghezzaGrafico, AltezzaGrafico);

@@ -1,3 +1,12 @@
-class Form : public QWidget
+template <class Widget>
+class Control : public Widget
+{
+};
+
+class Form : public Control<QWidget>
+{
+};
+
+class Label : public Control<QLabel>
 {
 };
