@@ -1,9 +1,14 @@
 // Reading parameter images and software name lines; comparing identifiers; copying record
 // files without their comments.
+#include "AmbienteTaratura.h"
 #include "Supporto.h"
 
 #include "ecu/images/FileS19.h"
+#include "ecu/images/RecordS19.h"
+#include "link/Ambiente.h"
 #include "link/StatoLink.h"
+#include "shell/File.h"
+#include "shell/Testi.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +109,45 @@ TEST(LetturaImmagine, SoftwareIdentifierOnlyFromTheRecordWrittenAt0E0000)
         cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(c.righe));
         EXPECT_EQ(LeggoSoftwareS19(cartella.file(QStringLiteral("IMG.F93"))), c.software) << c.nome;
     }
+}
+
+TEST(LetturaImmagine, SoundFormsReadAndADamagedRecordLineReachedRefusesTheImageNamingTheLine)
+{
+    provalink::Ambiente ambiente{QStringLiteral("93")};
+    provataratura::CopioTesti(ambiente.cartella);
+    const QString immagine = S2(0xE0000, Area), s1 = supporto::Record('1', 0x1000, "\x01\x02");
+    const QByteArray lf = (Inizio + u'\n' + immagine + u'\n' + Fine + u'\n').toLatin1();
+    // errata 0: the code, the identifier and the word read; else the line refused.
+    struct Caso { const char *nome; QByteArray testo; int errata; };
+    const Caso casi[] = {
+        {"S2 records, CR LF", supporto::Testo({Inizio, immagine, Fine}), 0},
+        {"S1 records before", supporto::Testo({Inizio, s1, s1, immagine, Fine}), 0},
+        {"blank line after the end record", supporto::Testo({Inizio, immagine, Fine, ""}), 0},
+        {"LF line ends", lf, 0},
+        {"LF, no end after the last line", lf.chopped(1), 0},
+        {"damaged line after the data read", supporto::Testo({immagine, "S2"}), 0},
+        {"header with a wrong checksum", supporto::Testo({supporto::ChecksumErrato(Inizio), immagine, Fine}), 1},
+        {"code digit not hexadecimal", supporto::Testo({Inizio, QString(immagine).replace(11, 1, u'G'), Fine}), 2},
+        {"identifier record with a wrong checksum", supporto::Testo({Inizio, supporto::ChecksumErrato(immagine)}), 2},
+        {"S1 record too short before the area", supporto::Testo({Inizio, s1, QStringLiteral("S1051000"), immagine}), 3},
+        {"record with a wrong count", supporto::Testo({Inizio, QString(immagine).replace(2, 2, QStringLiteral("FF"))}), 2},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ambiente.cartella.write(QStringLiteral("IMG.F93"), c.testo);
+        const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
+        QString codice, software, parola;
+        const QString attesa = c.errata ? TestoRecordDanneggiato(percorso, c.errata) : QString();
+        EXPECT_EQ(LeggoCodiceS19(percorso, &codice), c.errata ? QString() : QStringLiteral("12345678"));
+        EXPECT_EQ(LeggoSoftwareS19(percorso, &software), c.errata ? QString() : QStringLiteral("V93AA011002"));
+        EXPECT_EQ(LeggoParolaS19(percorso, &parola), c.errata ? -1 : 0xABCD);
+        for (const QString &motivo : {codice, software, parola})
+            EXPECT_EQ(motivo, attesa);
+    }
+    QString motivo;
+    EXPECT_EQ(LeggoSoftwareS19(ambiente.cartella.file(QStringLiteral("NONE.F93")), &motivo), QString());
+    EXPECT_EQ(motivo, shell::TestoSegnalazioni("FILE_MANCANTE")
+                          .arg(shell::PercorsoMostrato(shell::PercorsoNativo(ambiente.cartella.file(QStringLiteral("NONE.F93"))))));
 }
 
 TEST(IntestazioneS19, NameLineGivesElevenCharactersAndARecordGivesNone)

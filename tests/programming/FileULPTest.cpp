@@ -165,6 +165,36 @@ TEST_F(FileULPTest, ABadRecordRefusesTheImageAndLeavesTheTargetAsItWas)
     EXPECT_FALSE(cartella.exists(QStringLiteral("NEW.ULP")));
 }
 
+TEST_F(FileULPTest, EveryRecordLineIsReadSoundBeforeTheFileIsWrittenTheDroppedOnesToo)
+{
+    const QStringList immagine = RecordImmagine();
+    const QStringList intera = QStringList{IntestazioneULP} + immagine + QStringList{FineULP};
+    ASSERT_TRUE(Preparo(intera));
+    const QStringList attese = Scritte();
+    QByteArray lf = supporto::Testo(intera).replace("\r\n", "\n");
+    const QString s1 = supporto::Record('1', 0x1000, "\x42\x43");
+    struct Caso { const char *nome; QByteArray testo; QStringList scritte; };
+    const Caso casi[] = {
+        {"LF line ends", lf, attese},
+        {"LF, no end after the last line", lf.chopped(1), attese},
+        {"blank lines after the end record", supporto::Testo(intera + QStringList{"", " "}), attese},
+        {"S1 records", supporto::Testo({IntestazioneULP, s1, FineULP}), {IntestazioneULP, s1, RecordControllo(0)}},
+        {"dropped S2 record from 0xFBFF0 with a wrong checksum",
+         supporto::Testo(intera + QStringList{supporto::ChecksumErrato(S2(0xFBFF0, "\x02"))}), {}},
+        {"dropped S5 record not hexadecimal", supporto::Testo(intera + QStringList{QStringLiteral("S503000GFC")}), {}},
+        {"end record with a wrong checksum", supporto::Testo({IntestazioneULP, supporto::ChecksumErrato(FineULP)}), {}},
+        {"end record too short", supporto::Testo(QStringList{IntestazioneULP} + immagine + QStringList{"S9"}), {}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        cartella.write(QString::fromLatin1(NomeFileULP), "previous\r\n");
+        cartella.write(QStringLiteral("IMG.F93"), c.testo);
+        EXPECT_EQ(PreparoFileULP(cartella.file(QStringLiteral("IMG.F93")), QString(), Destinazione(), Identificativo),
+                  !c.scritte.isEmpty());
+        EXPECT_EQ(Scritte(), c.scritte.isEmpty() ? QStringList{QStringLiteral("previous")} : c.scritte);
+    }
+}
+
 // The independent S-record tools, when installed (Debian srecord and binutils).
 class StrumentiS19 : public FileULPTest
 {

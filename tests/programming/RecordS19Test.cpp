@@ -1,11 +1,17 @@
 // The S-record line: fields, the strict check of records sent to the ECU, both from one
-// reading, the checksum and the whole-file check.
+// reading, the checksum, the whole-file check, the walk through a file's records and the
+// lines split with their ends.
 #include "Supporto.h"
 
 #include "ecu/images/ControlloDownload.h"
+#include "AmbienteTaratura.h"
 #include "ecu/images/RecordS19.h"
+#include "link/Ambiente.h"
+#include "shell/File.h"
+#include "shell/Testi.h"
 #include "support/TempFolder.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace programming;
@@ -122,6 +128,126 @@ TEST(RecordS19, FileCheckFindsTheFirstBadLine)
         EXPECT_EQ(ControlloFileS19(cartella.file(QString::fromLatin1(c.nome)), c.intestazione), c.prima == 0) << c.nome;
     }
     EXPECT_EQ(PrimaRigaErrataS19(cartella.file(QStringLiteral("manca"))), -1);
+}
+
+// A file walked record by record: the lines of the file and, for a damaged one, its line.
+struct CasoScorrimento
+{
+    const char *nome;
+    QByteArray testo;
+    int errata;                // 0: every record sound
+    QStringList tipi = {};     // the types visited, in order
+};
+
+TEST(ScorroRecordS19, SoundFormsAreWalkedAndADamagedLineIsRefusedWithItsLine)
+{
+    provalink::Ambiente ambiente{QStringLiteral("93")};
+    provataratura::CopioTesti(ambiente.cartella);
+    const QString s0 = supporto::Record('0', 0, "HDR"), s1 = supporto::Record('1', 0x1000, "\x01\x02");
+    const QString s2 = supporto::S2(0xE0000, "\x01\x02"), fine = QStringLiteral("S804000000FB");
+    const QString lf = s0 + u'\n' + s2 + u'\n' + fine + u'\n';
+    const CasoScorrimento casi[] = {
+        {"S2 records, CR LF", supporto::Testo({s0, s2, fine}), 0, {"S0", "S2", "S8"}},
+        {"S1 records", supporto::Testo({s0, s1, s1, fine}), 0, {"S0", "S1", "S1", "S8"}},
+        {"LF line ends", lf.toLatin1(), 0, {"S0", "S2", "S8"}},
+        {"no line end after the last", lf.chopped(1).toLatin1(), 0, {"S0", "S2", "S8"}},
+        {"blank lines after the end record", supporto::Testo({s2, fine, "", "  "}), 0, {"S2", "S8"}},
+        {"a note passed over", supporto::Testo({"; a note", s2}), 0, {"S2"}},
+        {"lower-case digits", supporto::Testo({s2.toLower().replace(0, 1, u'S')}), 0, {"S2"}},
+        {"too short for its fields", supporto::Testo({s0, "S2060E00", s2}), 2},
+        {"type alone", supporto::Testo({s2, "S2"}), 2},
+        {"character not hexadecimal", supporto::Testo({s0, s2, QString(s2).replace(12, 1, u'G')}), 3},
+        {"wrong checksum", supporto::Testo({supporto::ChecksumErrato(s0), s2}), 1},
+        {"wrong count", supporto::Testo({QString(s2).replace(2, 2, QStringLiteral("07"))}), 1},
+        {"unknown type", supporto::Testo({s2, "S4030000FC"}), 2},
+        {"damaged end record after a blank line", supporto::Testo({s2, "", supporto::ChecksumErrato(fine)}), 3},
+    };
+    for (const CasoScorrimento &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ambiente.cartella.write(QStringLiteral("IMG.F93"), c.testo);
+        const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
+        QStringList tipi;
+        QString motivo;
+        const bool letto = ScorroRecordS19(percorso, [&](const RecordDelFile &r) {
+            EXPECT_EQ(r.campi, LeggoRigaS19(r.testo));
+            tipi << r.campi.tipo;
+            return true;
+        }, &motivo);
+        EXPECT_EQ(letto, c.errata == 0);
+        if (c.errata == 0) {
+            EXPECT_EQ(tipi, c.tipi);
+            EXPECT_TRUE(motivo.isEmpty());
+            continue;
+        }
+        // Nothing after the damaged line is visited, and the text names the file and the line.
+        EXPECT_EQ(tipi.size(), supporto::Righe(c.testo).mid(0, c.errata - 1).filter(QRegularExpression("^S")).size());
+        EXPECT_EQ(motivo, TestoRecordDanneggiato(percorso, c.errata));
+        EXPECT_TRUE(motivo.startsWith(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)) + QStringLiteral(", line ")
+                                      + QString::number(c.errata) + u' '))
+            << motivo.toStdString();
+    }
+    QString motivo;
+    EXPECT_FALSE(ScorroRecordS19(ambiente.cartella.file(QStringLiteral("NONE.F93")), [](const RecordDelFile &) { return true; },
+                                 &motivo));
+    EXPECT_EQ(motivo, shell::MotivoNonLetto(ambiente.cartella.file(QStringLiteral("NONE.F93")), QString()));
+}
+
+TEST(ScorroRecordS19, WalkEndsWhereTheVisitStopsAndReadsNothingAfter)
+{
+    const QString a = supporto::S2(0xE0000, "\x01\x02");
+    const QStringList righe{a, a, QStringLiteral("S2"), a};
+    int visti = 0;
+    EXPECT_EQ(ScorroRecord(righe, [&](const RecordDelFile &r) { return ++visti < 2 || r.riga != 2; }), 0);
+    EXPECT_EQ(visti, 2);
+    visti = 0;
+    EXPECT_EQ(ScorroRecord(righe, [&](const RecordDelFile &) { return ++visti > 0; }), 3);
+    EXPECT_EQ(visti, 2);
+}
+
+TEST(RigheConFine, LinesGoBackByteForByteWithTheirOwnEnds)
+{
+    struct Caso { const char *nome; QByteArray dati; QStringList testi; };
+    const Caso casi[] = {
+        {"CR LF", "S1\r\nS2\r\n", {"S1", "S2"}},
+        {"LF", "S1\nS2\n", {"S1", "S2"}},
+        {"mixed, no end after the last", "S1\r\n\nS2", {"S1", "", "S2"}},
+        {"CR before CR LF and Latin-1 bytes", "S1\r\r\n\xE8\xFF\n", {"S1\r", QString::fromLatin1("\xE8\xFF")}},
+        {"empty", "", {}},
+    };
+    for (const Caso &c : casi) {
+        const QList<RigaConFine> righe = DivisoInRighe(c.dati);
+        QStringList testi;
+        for (const RigaConFine &r : righe)
+            testi << r.testo;
+        EXPECT_EQ(testi, c.testi) << c.nome;
+        EXPECT_EQ(UniscoRighe(righe), c.dati) << c.nome;
+    }
+}
+
+// An S2 record at 0xE0000 written in lower-case digits but its type, with an upper-case
+// checksum.
+QString Minuscolo(const QByteArray &dati)
+{
+    const QString riga = supporto::S2(0xE0000, dati);
+    return riga.chopped(2).toLower().replace(0, 1, u'S') + riga.right(2);
+}
+
+TEST(RecordS19, DataWrittenOverKeepTheFieldsAsWrittenAndMakeTheChecksumAgain)
+{
+    const QString s2 = supporto::S2(0xE0000, QByteArray::fromHex("0102030405"));
+    struct Caso { const char *nome; QString riga; std::uint32_t indirizzo; const char *cifre; QString attesa; };
+    const Caso casi[] = {
+        {"inside the data", s2, 0xE0001, "AABB", supporto::S2(0xE0000, QByteArray::fromHex("01AABB0405"))},
+        {"never past the data", s2, 0xE0003, "AABBCCDD", supporto::S2(0xE0000, QByteArray::fromHex("010203AABB"))},
+        {"an odd digit left out", s2, 0xE0000, "AAB", supporto::S2(0xE0000, QByteArray::fromHex("AA02030405"))},
+        {"past the data: the checksum alone", supporto::ChecksumErrato(s2), 0xE0005, "AA", s2},
+        {"lower-case count and address kept", Minuscolo(QByteArray::fromHex("01020304050607")), 0xE0004, "aa",
+         Minuscolo(QByteArray::fromHex("01020304AA0607"))},
+        {"before the address", s2, 0xDFFFF, "AA", s2},
+        {"no record", QStringLiteral("S2060E00"), 0xE0000, "AA", QStringLiteral("S2060E00")},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(ScrivoSuDatiS19(c.riga, c.indirizzo, QString::fromLatin1(c.cifre)), c.attesa) << c.nome;
 }
 
 } // namespace

@@ -221,6 +221,61 @@ TEST_F(Identificativo, LineEndsAndAnImageWithoutParameterFileKept)
     EXPECT_FALSE(QFileInfo::exists(File("LF.M93")));
 }
 
+TEST_F(Identificativo, RecordLinesAreReadSoundAndUntouchedLinesGoBackByteForByte)
+{
+    CopioTesti(ambiente.cartella);
+    // The image's lines, and its 0xE0000 record as it is to be written: the identifier and
+    // its zero byte from 0xE0004, built here from the record's bytes.
+    const QStringList righe = supporto::Righe(immagine);
+    qsizetype k = 0;
+    while (k < righe.size() && !(righe[k].startsWith(QStringLiteral("S2")) && righe[k].mid(4, 6) == QStringLiteral("0E0000")))
+        ++k;
+    ASSERT_LT(k, righe.size());
+    QByteArray dati = QByteArray::fromHex(righe[k].mid(10, righe[k].size() - 12).toLatin1());
+    dati.replace(4, 12, QByteArray("V93AA001002", 12));
+    const QString patchato = supporto::S2(0xE0000, dati);
+    // Lines joined with their own ends; the 0xE0000 record as it stands or as it is to be written.
+    const auto unisco = [&](QStringList testi, const QList<QByteArray> &fini, bool patch) {
+        if (patch)
+            testi.replace(testi.indexOf(righe[k]), patchato);
+        QByteArray b;
+        for (qsizetype i = 0; i < testi.size(); ++i)
+            b += testi[i].toLatin1() + fini.value(i, "\r\n");
+        return b;
+    };
+    const QString s1 = supporto::Record('1', 0x1000, "\x01\x02");
+    QStringList conS1 = righe, conNota = righe, conVuota = righe, danneggiata = righe, esadecimale = righe, corta = righe;
+    conS1.insert(1, s1);
+    conNota.insert(1, QStringLiteral("; a note "));
+    conVuota << QString() << QStringLiteral(" ");
+    danneggiata[k + 1] = supporto::ChecksumErrato(danneggiata[k + 1]);
+    esadecimale[k].replace(20, 1, u'G');
+    corta.insert(k, QStringLiteral("S2060E"));
+    const QList<QByteArray> miste{"\n", "\r\n", "\n"};
+    struct Caso { const char *nome; QStringList testi; QList<QByteArray> fini; int errata; };
+    const Caso casi[] = {
+        {"S1 record before", conS1, {}, 0},
+        {"note line", conNota, {}, 0},
+        {"blank lines after the end record", conVuota, {}, 0},
+        {"LF and CR LF mixed", righe, miste, 0},
+        {"wrong checksum after the record", danneggiata, {}, int(k + 2)},
+        {"identifier record not hexadecimal", esadecimale, {}, int(k + 1)},
+        {"record too short before it", corta, {}, int(k + 1)},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QByteArray prima = unisco(c.testi, c.fini, false);
+        ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/FORMA.F93"), prima);
+        QString motivo;
+        EXPECT_EQ(CorreggoOVQRDW(File("FORMA.F93"), QStringLiteral("V93AA001002"), &motivo), c.errata == 0);
+        EXPECT_EQ(Leggo("FORMA.F93"), c.errata ? prima : unisco(c.testi, c.fini, true));
+        EXPECT_EQ(motivo, c.errata ? TestoRecordDanneggiato(File("FORMA.F93"), c.errata) : QString());
+        if (c.errata) {
+            EXPECT_TRUE(motivo.contains(QStringLiteral(", line %1 ").arg(c.errata))) << motivo.toStdString();
+        }
+    }
+}
+
 TEST_F(Identificativo, AFileThatCannotBeRewrittenLeavesBothAsTheyWere)
 {
     struct Caso

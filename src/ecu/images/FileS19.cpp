@@ -14,27 +14,13 @@ namespace {
 
 constexpr int CifreCodice = 2 * ImmagineS19::ByteCodice;
 constexpr int CifreIdentificativo = 2 * LunghezzaIdentificativo;
-// Characters 19 on of the 0xE0000 record hold the bytes from 0xE0004.
-constexpr int InizioSoftware = 18;
-constexpr auto CampoIndirizzoImmagine = u"0E0000";
 
-// Calls visita for the S2 records of a file in order until it returns false. False when the
-// file cannot be read or a record reached is too short for its own fields.
-bool ScorroRecordS2(const QString &percorso, const std::function<bool(const RigaS19 &)> &visita)
+// Calls visita for the S2 records of a file in order until it returns false. False, with
+// motivo, when the file cannot be read or a record line reached is not sound.
+bool ScorroRecordS2(const QString &percorso, const std::function<bool(const RigaS19 &)> &visita, QString *motivo)
 {
-    const std::optional<QStringList> righe = LeggoRighe(percorso);
-    if (!righe)
-        return false;
-    for (const QString &riga : *righe) {
-        if (!riga.startsWith(u"S2"))
-            continue;
-        const std::optional<RigaS19> record = LeggoRigaS19(riga);
-        if (!record)
-            return false;
-        if (!visita(*record))
-            break;
-    }
-    return true;
+    return ScorroRecordS19(
+        percorso, [&](const RecordDelFile &r) { return r.campi.tipo != QLatin1String("S2") || visita(r.campi); }, motivo);
 }
 
 // The last address a record covers according to its count.
@@ -66,7 +52,7 @@ int Versione(const QString &identificativo, bool *ok)
 
 } // namespace
 
-QString LeggoCodiceS19(const QString &percorso)
+QString LeggoCodiceS19(const QString &percorso, QString *motivo)
 {
     using ImmagineS19::IndirizzoCodice;
     QString raccolto;
@@ -90,28 +76,26 @@ QString LeggoCodiceS19(const QString &percorso)
                 raccolto += r.dati.left(servono);
         }
         return false;
-    });
+    }, motivo);
     return letto && raccolto.size() == CifreCodice ? raccolto : QString();
 }
 
-QString LeggoSoftwareS19(const QString &percorso)
+QString LeggoSoftwareS19(const QString &percorso, QString *motivo)
 {
-    const std::optional<QStringList> righe = LeggoRighe(percorso);
-    if (!righe)
-        return QString();
-    for (const QString &riga : *righe) {
-        if (!riga.startsWith(u"S2") || QStringView(riga).mid(4, 6) != CampoIndirizzoImmagine)
-            continue;
-        // Only this record is looked at: the digits from character 19 up to the checksum.
-        const qsizetype quante = riga.size() - InizioSoftware - 2;
-        if (quante < CifreIdentificativo)
-            return QString();
-        return CaratteriDaCoppie(QStringView(riga).mid(InizioSoftware, quante), LunghezzaIdentificativo);
-    }
-    return QString();
+    QString software;
+    const bool letto = ScorroRecordS2(percorso, [&](const RigaS19 &r) {
+        if (r.campoIndirizzo != ImmagineS19::CampoIndirizzoCodice)
+            return true;
+        // Only this record is looked at: its data from 0xE0004.
+        const QString dati = DatiDa(r, ImmagineS19::IndirizzoSoftware);
+        if (dati.size() >= CifreIdentificativo)
+            software = CaratteriDaCoppie(dati, LunghezzaIdentificativo);
+        return false;
+    }, motivo);
+    return letto ? software : QString();
 }
 
-int LeggoParolaS19(const QString &percorso)
+int LeggoParolaS19(const QString &percorso, QString *motivo)
 {
     using ImmagineS19::IndirizzoParola;
     std::optional<std::uint32_t> alto;
@@ -133,7 +117,7 @@ int LeggoParolaS19(const QString &percorso)
         if (r.indirizzo == IndirizzoParola + 1 && alto && r.dati.size() >= 2)
             parola = int(*alto * 256 + ValoreEsadecimale(r.dati.left(2)));
         return false;
-    });
+    }, motivo);
     return letto ? parola : -1;
 }
 

@@ -7,6 +7,10 @@
 // Every operation works on a whole file and keeps nothing between calls. A missing, empty or
 // unreadable file gives the empty result ("" / -1 / false); nothing is shown to the user.
 // Paths may be written with "\" and in any letter case.
+//
+// The parameter images are read through ScorroRecordS19: a record line reached that is not
+// sound refuses the file (the empty result), never read for what its digits would give;
+// motivo, when given, then names the file and the line (or the file that cannot be read).
 #include <QString>
 
 #include <cstdint>
@@ -19,9 +23,8 @@ constexpr std::uint32_t IndirizzoCodice = 0xE0000;          // 4 bytes: the ECU 
 constexpr std::uint32_t IndirizzoSoftware = 0xE0004;        // 11 bytes: the software identifier
 constexpr std::uint32_t IndirizzoParola = 0xE0010;          // 16 bits, high byte first
 constexpr int ByteCodice = 4;
-// Characters of the S2 record at 0xE0000 before the digits of the byte at 0xE0004 (the
-// identifier): type, count, address and the code.
-constexpr int InizioCifreSoftware = 18;
+// The address field of the S2 record that opens the parameter area, as the writers write it.
+constexpr auto CampoIndirizzoCodice = u"0E0000";
 } // namespace ImmagineS19
 
 // Characters of a software or loader identifier: family 1-5, version 6-8, variant 9-11.
@@ -29,15 +32,15 @@ constexpr int LunghezzaIdentificativo = 11;
 
 // The 4 bytes at 0xE0000 as the 8 hexadecimal digits they are written with, also when they
 // are split across two records; "" when they are not all there.
-QString LeggoCodiceS19(const QString &percorso);
+QString LeggoCodiceS19(const QString &percorso, QString *motivo = nullptr);
 
-// The 11 characters (one per byte) at 0xE0004, from the S2 record whose address field is
-// written exactly "0E0000"; "" when there is none or it is too short.
-QString LeggoSoftwareS19(const QString &percorso);
+// The 11 characters (one per byte) at 0xE0004, from the first S2 record whose address field
+// is written exactly "0E0000"; "" when there is none or it is too short.
+QString LeggoSoftwareS19(const QString &percorso, QString *motivo = nullptr);
 
 // The word at 0xE0010 (0..65535), also when its two bytes are in two records; -1 when it
 // is not there.
-int LeggoParolaS19(const QString &percorso);
+int LeggoParolaS19(const QString &percorso, QString *motivo = nullptr);
 
 // The identifier written in the name line of a software or loader file (its first 22
 // characters, 11 pairs of hexadecimal digits; a missing pair is the character 0); "" when

@@ -20,9 +20,9 @@ constexpr std::uint32_t InizioControllo = 0x10000;           // records folded i
 constexpr std::uint32_t FineControllo = 0x3FFF7;
 } // namespace FileULP
 
-// Folds the data words of an S2 record whose address lies in 0x10000..0x3FFF7 into a check
-// word: each word is a data byte at an even position (high byte) and the one after it (the
-// checksum after an odd last byte). The first word folded (primaParola set) replaces the
+// Folds the data words of a sound S2 record whose address lies in 0x10000..0x3FFF7 into a
+// check word: each word is a data byte at an even position (high byte) and the one after it
+// (the checksum after an odd last byte). The first word folded (primaParola set) replaces the
 // check word; primaParola is cleared after each word. Any other line changes nothing.
 void CalcoloXorS19(const QString &riga, std::uint32_t &parola, bool &primaParola);
 
@@ -36,10 +36,10 @@ QString PatchoIdentificativo(const QString &riga, const QString &identificativo)
 
 // Writes the parameter file to destinazione from the parameter image sorgente. The check
 // record is written when software (the software file that goes with the parameters) is
-// blank. False, with destinazione left as it was, when the image cannot be read, a record to
-// be copied fails ControlloRigaS19, or the target cannot be written (then errore, when given,
-// holds the system's reason); the file is written beside the target and renamed into place
-// only when whole.
+// blank. False, with destinazione left as it was, when the image cannot be read or a record
+// line of it is not sound (ScorroRecordS19: those dropped too), or the target cannot be
+// written (then errore, when given, holds the system's reason); the file is written beside
+// the target and renamed into place only when whole.
 bool PreparoFileULP(const QString &sorgente, const QString &software, const QString &destinazione,
                     const QString &identificativo, QString *errore = nullptr);
 

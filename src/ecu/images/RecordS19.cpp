@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "shell/File.h"
+#include "shell/Testi.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -127,6 +128,21 @@ QString CalcoloChecksumRigaS19(QStringView testo)
     return CifreEsadecimali(0xFF - (somma & 0xFF), 2);
 }
 
+QString ScrivoSuDatiS19(QStringView riga, std::uint32_t indirizzo, QStringView cifre)
+{
+    const std::optional<RigaS19> r = LeggoRigaS19(riga);
+    if (!r || indirizzo < r->indirizzo)
+        return riga.toString();
+    QString dati = r->dati;
+    const qsizetype inizio = std::min<qint64>(2 * qint64(indirizzo - r->indirizzo), dati.size());
+    const qsizetype quante = std::min(cifre.size(), dati.size() - inizio) / 2 * 2;
+    dati.replace(inizio, quante, cifre.left(quante).toString());
+    // The type, count and address as written; count, address and data make the checksum.
+    const QStringView prima = riga.chopped(r->dati.size() + LunghezzaChecksum);
+    const QString corpo = prima.mid(LunghezzaTipo).toString() + dati;
+    return prima.left(LunghezzaTipo).toString() + corpo + CalcoloChecksumRigaS19(corpo);
+}
+
 QByteArray ConvertoRigaS19InByte(QStringView riga)
 {
     if (riga.size() < LunghezzaTipo)
@@ -149,6 +165,29 @@ QString TestoRiga(QByteArray riga)
 bool RigaVuota(QStringView riga)
 {
     return riga.trimmed().isEmpty();
+}
+
+QList<RigaConFine> DivisoInRighe(const QByteArray &dati)
+{
+    QList<RigaConFine> righe;
+    qsizetype inizio = 0;
+    while (inizio < dati.size()) {
+        const qsizetype lf = dati.indexOf('\n', inizio);
+        const qsizetype fine = lf < 0 ? dati.size() : lf + 1;
+        const QByteArray riga = dati.mid(inizio, fine - inizio);
+        QString testo = TestoRiga(riga);
+        righe.append({testo, riga.mid(testo.size())});
+        inizio = fine;
+    }
+    return righe;
+}
+
+QByteArray UniscoRighe(const QList<RigaConFine> &righe)
+{
+    QByteArray dati;
+    for (const RigaConFine &r : righe)
+        dati += r.testo.toLatin1() + r.fine;
+    return dati;
 }
 
 namespace {
@@ -198,6 +237,44 @@ bool ScrivoRighe(const QString &percorso, const QStringList &righe, QString *err
         *errore = shell::MotivoFile(file);
     file.cancelWriting();
     return false;
+}
+
+bool RigaRecord(QStringView riga)
+{
+    return riga.startsWith(u'S');
+}
+
+int ScorroRecord(const QStringList &righe, const std::function<bool(const RecordDelFile &)> &visita)
+{
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        const QString &riga = righe.at(i);
+        if (!RigaRecord(riga))
+            continue;
+        RecordLetto letto = LeggoRecordS19(riga);
+        if (!letto.integro)
+            return int(i + 1);
+        if (!visita({int(i + 1), riga, std::move(*letto.campi)}))
+            break;
+    }
+    return 0;
+}
+
+bool ScorroRecordS19(const QString &percorso, const std::function<bool(const RecordDelFile &)> &visita,
+                     QString *motivo)
+{
+    const std::optional<QStringList> righe = LeggoRighe(percorso);
+    const int errata = righe ? ScorroRecord(*righe, visita) : 0;
+    if (righe && errata == 0)
+        return true;
+    if (motivo)
+        *motivo = righe ? TestoRecordDanneggiato(percorso, errata) : shell::MotivoNonLetto(percorso, QString());
+    return false;
+}
+
+QString TestoRecordDanneggiato(const QString &percorso, int riga)
+{
+    return shell::TestoSegnalazioni("RECORD_DANNEGGIATO")
+        .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(riga));
 }
 
 } // namespace programming

@@ -12,11 +12,13 @@
 // only the check (LeggoRecordS19's integro, ControlloRigaS19) refuses such a record. Every
 // file that goes to the ECU is checked before it is sent (ControlloDownload.h).
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace programming {
@@ -78,6 +80,12 @@ bool ControlloRigaS19(QStringView riga);
 // low byte of the sum of its pairs (a final single digit counts as one value), as two
 // upper-case digits.
 QString CalcoloChecksumRigaS19(QStringView testo);
+// The record line with the data digits from the byte at indirizzo on written over by cifre,
+// as many as its data hold from there, and its checksum made again (upper-case); the type,
+// count and address fields and the other data digits as they stand. The line as it stands
+// when it is no record (LeggoRigaS19) or indirizzo lies before its address.
+QString ScrivoSuDatiS19(QStringView riga, std::uint32_t indirizzo, QStringView cifre);
+
 // How one S-record line becomes the data bytes of one TransferData request: its first two
 // characters as their character codes ("S2" gives 0x53 0x32), then ConvertoEsadecimaleInByte
 // of the rest (count, address, data and checksum as they stand); nothing for a line shorter
@@ -93,6 +101,19 @@ QString TestoRiga(QByteArray riga);
 // skip.
 bool RigaVuota(QStringView riga);
 
+// A line of a file with the end that followed it ("\r\n", "\n", or nothing for a last line
+// without one): its text as TestoRiga gives it, so text and end written back as Latin-1 are
+// the file's bytes.
+struct RigaConFine
+{
+    QString testo;
+    QByteArray fine;
+};
+// The lines of a file's bytes, as LeggoRighe reads them, each with its end.
+QList<RigaConFine> DivisoInRighe(const QByteArray &dati);
+// The bytes the lines stand for, each text followed by its own end.
+QByteArray UniscoRighe(const QList<RigaConFine> &righe);
+
 // The lines of a text file as TestoRiga gives them; nothing when the file cannot be read. The
 // path may be written with "\" and in any letter case.
 std::optional<QStringList> LeggoRighe(const QString &percorso);
@@ -102,5 +123,37 @@ std::optional<QString> LeggoPrimaRiga(const QString &percorso);
 // renamed into place only when whole. False, with the file as it was, on any error; errore
 // then takes the system's reason when given.
 bool ScrivoRighe(const QString &percorso, const QStringList &righe, QString *errore = nullptr);
+
+// The records of a file.
+
+// One record line of a file: its number (from 1), its text and its fields.
+struct RecordDelFile
+{
+    int riga = 0;
+    QString testo;
+    RigaS19 campi;
+};
+
+// A line that stands for a record: it begins with "S". A blank line, or a line of other text
+// (a note), stands for none.
+bool RigaRecord(QStringView riga);
+
+// Walks the record lines (RigaRecord) of a file's lines in order, each read once by
+// LeggoRecordS19, and gives each sound one to visita until visita returns false; the other
+// lines are passed over. The walk stops at the first record line reached that is not sound
+// (too short for its fields, a character that is not hexadecimal, a wrong count or checksum),
+// which is never given to visita: its number (from 1) is the result; 0 when every record line
+// reached is sound. What lies after the line where visita stopped is not read.
+int ScorroRecord(const QStringList &righe, const std::function<bool(const RecordDelFile &)> &visita);
+
+// The same over the lines of the file (LeggoRighe). False when the file cannot be read or a
+// record line reached is not sound; motivo (when given) then says why in the installer's
+// words naming the file: shell::MotivoNonLetto, or TestoRecordDanneggiato with the line.
+bool ScorroRecordS19(const QString &percorso, const std::function<bool(const RecordDelFile &)> &visita,
+                     QString *motivo = nullptr);
+
+// The refusal of a record line that is not sound: [SEGNALAZIONI] "RECORD_DANNEGGIATO" naming
+// the file and the line (from 1).
+QString TestoRecordDanneggiato(const QString &percorso, int riga);
 
 } // namespace programming

@@ -21,8 +21,7 @@ namespace programming {
 
 namespace {
 
-// Characters 19 to 42 of the 0xE0000 record: the 12 bytes from 0xE0004, the identifier and
-// its zero byte.
+// The 12 bytes from 0xE0004 of the 0xE0000 record: the identifier and its zero byte.
 constexpr int CifreIdentificativoZero = 24;
 constexpr int LunghezzaEstensione = 4;
 // Records 3 to 8 of the parameter file of 8-character records hold the identifier's words.
@@ -46,28 +45,30 @@ std::optional<QByteArray> Leggo(const QString &percorso)
 }
 
 // The parameter image with every "0E0000" S2 record carrying the identifier's digits and its
-// checksum made again; nothing when such a record is too short to hold them.
-std::optional<QByteArray> ImmagineConIdentificativo(QByteArray dati, const QByteArray &cifre)
+// checksum made again, every other line as it stood, byte for byte; nothing, with motivo,
+// when a record line is not sound, and nothing when such a record is too short to hold them.
+std::optional<QByteArray> ImmagineConIdentificativo(const QString &percorso, const QByteArray &dati,
+                                                    const QByteArray &cifre, QString *motivo)
 {
-    qsizetype inizio = 0;
-    while (inizio < dati.size()) {
-        qsizetype fine = dati.indexOf('\n', inizio);
-        if (fine < 0)
-            fine = dati.size();
-        qsizetype fineRiga = fine;
-        if (fineRiga > inizio && dati[fineRiga - 1] == '\r')
-            --fineRiga;
-        const QByteArrayView riga(dati.constData() + inizio, fineRiga - inizio);
-        if (riga.startsWith("S2") && riga.sliced(std::min<qsizetype>(4, riga.size())).startsWith("0E0000")) {
-            if (riga.size() < ImmagineS19::InizioCifreSoftware + CifreIdentificativoZero + 2)
-                return std::nullopt;
-            dati.replace(inizio + ImmagineS19::InizioCifreSoftware, CifreIdentificativoZero, cifre);
-            const QString corpo = QString::fromLatin1(dati.mid(inizio + 2, fineRiga - 2 - (inizio + 2)));
-            dati.replace(fineRiga - 2, 2, CalcoloChecksumRigaS19(corpo).toLatin1());
-        }
-        inizio = fine + 1;
-    }
-    return dati;
+    QList<RigaConFine> righe = DivisoInRighe(dati);
+    QStringList testi;
+    for (const RigaConFine &r : righe)
+        testi << r.testo;
+    bool corto = false;
+    const int errata = ScorroRecord(testi, [&](const RecordDelFile &r) {
+        if (r.campi.tipo != QLatin1String("S2") || r.campi.campoIndirizzo != ImmagineS19::CampoIndirizzoCodice)
+            return true;
+        const qsizetype inizio = 2 * qsizetype(ImmagineS19::IndirizzoSoftware - ImmagineS19::IndirizzoCodice);
+        corto = r.campi.dati.size() < inizio + CifreIdentificativoZero;
+        if (!corto)
+            righe[r.riga - 1].testo = ScrivoSuDatiS19(r.testo, ImmagineS19::IndirizzoSoftware, QString::fromLatin1(cifre));
+        return !corto;
+    });
+    if (errata > 0 && motivo)
+        *motivo = TestoRecordDanneggiato(percorso, errata);
+    if (errata > 0 || corto)
+        return std::nullopt;
+    return UniscoRighe(righe);
 }
 
 // The parameter file with the identifier's six words in records 3 to 8; nothing when those
@@ -147,11 +148,15 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
     suggerito.CodiceCentralina = CodiceCentralinaDa(codiceHardware);
 
     const QString percorso = shell::PercorsoProgramma(parametri);
-    QString sw = LeggoSoftwareS19(percorso);
+    QString motivo;
+    QString sw = LeggoSoftwareS19(percorso, &motivo);
     if (sw == QString(LunghezzaIdentificativo, QChar(0))) {
         sw = QString::fromLatin1(SoftwarePredefinito);
-        CorreggoOVQRDW(percorso, sw);
+        CorreggoOVQRDW(percorso, sw, &motivo);
     }
+    // A damaged parameter file gets no suggestion; the programming's check then refuses it.
+    if (!motivo.isEmpty())
+        qCWarning(logProgrammazione).noquote() << "no software suggested:" << motivo;
     // The code is only ever a section name of the products file.
     if (sw.isEmpty() || suggerito.CodiceCentralina.isEmpty())
         return suggerito;
@@ -188,7 +193,7 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
     return suggerito;
 }
 
-bool CorreggoOVQRDW(const QString &parametri, const QString &sw)
+bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo)
 {
     const QString immagine = platform::nativePath(parametri);
     if (!QFileInfo(immagine).isFile())
@@ -196,9 +201,12 @@ bool CorreggoOVQRDW(const QString &parametri, const QString &sw)
     const QByteArray cifre = CifreDi(sw);
     std::vector<Riscrittura> file;
     const std::optional<QByteArray> prima = Leggo(immagine);
-    if (!prima)
+    if (!prima) {
+        if (motivo)
+            *motivo = shell::MotivoNonLetto(immagine, QString());
         return false;
-    const std::optional<QByteArray> dopo = ImmagineConIdentificativo(*prima, cifre);
+    }
+    const std::optional<QByteArray> dopo = ImmagineConIdentificativo(immagine, *prima, cifre, motivo);
     if (!dopo)
         return false;
     file.push_back({immagine, *prima, *dopo});

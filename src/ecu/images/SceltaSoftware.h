@@ -42,7 +42,9 @@ struct SoftwareSuggerito
 // The software files for a parameter file (path relative to the program folder) and the
 // ECU's hardware code. A parameter file whose identifier is eleven NULs is given the default
 // identifier first (CorreggoOVQRDW). SOFTWARE\ (and in the LIQUID editions SOFTWARE\LIQUID\)
-// is created when missing. A products-file value is taken only as a plain file name.
+// is created when missing. A products-file value is taken only as a plain file name. A
+// parameter file with a record line that is not sound gets no suggestion, its file and line
+// logged.
 SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sottocartella,
                                     const QString &codiceHardware);
 
@@ -50,8 +52,11 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
 // records "0E0000" of the parameter file (full path, "\" separators allowed), with the record's checksum made again, and its six
 // words into records 3 to 8 of the parameter file of 8-character records beside it (same base
 // name, the edition's parameter extension), when there is one. Every other byte of both files
-// stays as it was. Both files are rewritten through temporaries renamed into place; on any
-// failure both are left as they were. False then (nothing is shown).
-bool CorreggoOVQRDW(const QString &parametri, const QString &sw);
+// stays as it was: a line not rewritten goes back byte for byte, its line end too. Both files
+// are rewritten through temporaries renamed into place; on any failure both are left as they
+// were. False then (nothing is shown): also when a record line of the image is not sound
+// (ScorroRecord), motivo (when given) then naming the file and the line, or the image cannot
+// be read (shell::MotivoNonLetto).
+bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo = nullptr);
 
 } // namespace programming
