@@ -20,15 +20,26 @@ const QByteArray FineRiga = QByteArrayLiteral("\r\n");
 // What six characters of a record hold once rounded.
 constexpr double MinimoRecord = -99999.0;
 constexpr double MassimoRecord = 999999.0;
+
+// ErroreValore, for record n (0 when the caller knows none), unless the value rounded fits six
+// characters: a record is never written with a cut value.
+void RichiedoSeiCaratteri(int n, double valore)
+{
+    const double intero = std::round(valore);
+    if (!std::isfinite(intero) || intero < MinimoRecord || intero > MassimoRecord)
+        throw ErroreValore(n, valore, MinimoRecord, MassimoRecord);
+}
 }
 
 QByteArray FormaStandard(double valore)
 {
+    RichiedoSeiCaratteri(0, valore);
     return shell::FormattoSeiCifre(valore).toLatin1();
 }
 
 QByteArray FormaRigaMappa(std::int32_t valore)
 {
+    RichiedoSeiCaratteri(0, valore);
     return QByteArray::number(valore).rightJustified(LunghezzaValore, '0');
 }
 
@@ -138,9 +149,7 @@ void FileRecord::RichiedoScrittura() const
 
 void FileRecord::ScrivoValore(int n, double valore)
 {
-    const double intero = std::round(valore);
-    if (!std::isfinite(intero) || intero < MinimoRecord || intero > MassimoRecord)
-        throw ErroreValore(n, valore, MinimoRecord, MassimoRecord);
+    RichiedoSeiCaratteri(n, valore);
     Scrivo(n, FormaStandard(valore));
 }
 

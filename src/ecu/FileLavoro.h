@@ -40,9 +40,12 @@ private:
     QString motivo_;
 };
 
-// Standard form: 0 or more zero-padded to 6; negative "-" + 5 digits.
+// Standard form, the value rounded half away from zero: 0 or more zero-padded to 6; negative
+// "-" + 5 digits. ErroreValore, of no record, for a value that six characters do not hold
+// (outside -99999 to 999999 once rounded, or not a number): nothing is ever cut.
 QByteArray FormaStandard(double valore);
-// Map-row form: the whole-number text, sign included, zero-padded on the left to 6.
+// Map-row form: the whole-number text, sign included, zero-padded on the left to 6; the same
+// ErroreValore for a value past six characters.
 QByteArray FormaRigaMappa(std::int32_t valore);
 // The reading rule on a record's text (only its first 6 characters count).
 std::optional<double> LeggoValore(const QByteArray &testo);

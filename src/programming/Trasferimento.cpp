@@ -170,6 +170,15 @@ QString TestoFallimento(SchermoProgrammazione schermo)
                                                      : TestoSezione("SEGNALAZIONI", "SEGNALAZIONE_20");
 }
 
+// A file of the run that is not there: the text, then the file and why (a path the run never
+// got names no file, and the text stands alone).
+QString ConFileMancante(const QString &testo, const QString &percorso)
+{
+    if (percorso.trimmed().isEmpty())
+        return testo;
+    return testo + u' ' + shell::MotivoNonLetto(percorso, QString());
+}
+
 // The run ends on its screen with nothing sent; the answer time-out stays off.
 void FineSenzaInvio(SchermoProgrammazione schermo, const QString &testo)
 {
@@ -248,7 +257,7 @@ void Avvio(const RigaAvvio &riga)
     const QString percorso = Percorso(riga.file);
     if (schermo == SchermoProgrammazione::ProgUPG) {
         if (!shell::EsisteFile(percorso, shell::AttributoNormale)) {
-            FineSenzaInvio(schermo, TestoSezione("SEGNALAZIONI", "SEGNALAZIONE_17"));
+            FineSenzaInvio(schermo, ConFileMancante(TestoSezione("SEGNALAZIONI", "SEGNALAZIONE_17"), percorso));
             return;
         }
         ecu::statoLettura().TotaleDownload = TotaleAggiornamento(riga.file);

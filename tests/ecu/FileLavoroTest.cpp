@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 namespace {
 
 using ecu::FileRecord;
@@ -49,6 +51,36 @@ TEST(FormeScrittura, StandardAndMapRowFormsAreSixCharacters)
         EXPECT_EQ(ecu::LeggoValore(ecu::FormaStandard(c.valore)), c.valore);
         EXPECT_EQ(ecu::LeggoValore(ecu::FormaRigaMappa(std::int32_t(c.valore))), c.valore);
     }
+}
+
+// Six characters are all a record holds: both forms spell every value up to their edges and
+// refuse anything past them (rounded first), never cutting it to its last digits.
+TEST(FormeScrittura, AValuePastSixCharactersIsRefused_NeverCut)
+{
+    struct Sano
+    {
+        double valore;
+        const char *standard;
+    };
+    const Sano sani[] = {
+        {999999, "999999"}, {-99999, "-99999"}, {999999.4, "999999"}, {-99999.4, "-99999"}, {0.4, "000000"},
+    };
+    for (const Sano &c : sani) {
+        EXPECT_EQ(ecu::FormaStandard(c.valore), QByteArray(c.standard)) << c.valore;
+        EXPECT_EQ(ecu::FormaRigaMappa(std::int32_t(std::round(c.valore))).size(), ecu::LunghezzaValore) << c.valore;
+    }
+    const double fuori[] = {1000000, 999999.5, 1234567, -100000, -99999.5, -123456, std::nan(""), INFINITY};
+    for (double v : fuori) {
+        EXPECT_THROW(ecu::FormaStandard(v), ecu::ErroreValore) << v;
+        try {
+            ecu::FormaStandard(v);
+        } catch (const ecu::ErroreValore &e) {
+            EXPECT_EQ(e.minimo(), -99999) << v;
+            EXPECT_EQ(e.massimo(), 999999) << v;
+        }
+    }
+    for (std::int32_t v : {1000000, -100000, 1234567})
+        EXPECT_THROW(ecu::FormaRigaMappa(v), ecu::ErroreValore) << v;
 }
 
 TEST(FormeScrittura, EcuWordSurvivesRecordAndBack)

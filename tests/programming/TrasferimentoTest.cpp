@@ -15,6 +15,8 @@
 #include "shell/Stato.h"
 
 #include "shell/Conversioni.h"
+#include "shell/Testi.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QDir>
 #include <QFile>
@@ -313,7 +315,18 @@ struct Fallimento
     int inviate;                // data lines sent before the stop
     const char *sezione;
     const char *chiave;
+    // A file of the run that is not there: the path it was looked for at, named after the
+    // text with why ("" when the run has no path for it, the text alone).
+    std::function<QString()> mancante = nullptr;
 };
+
+// The text of a run stopped for a missing file: the key's text, then the file named.
+QString ConMancante(const QString &testo, const QString &percorso)
+{
+    if (percorso.isEmpty())
+        return testo;
+    return testo + u' ' + shell::TestoSegnalazioni("FILE_MANCANTE").arg(testsupport::PercorsoMostrato(percorso));
+}
 
 void PrintTo(const Fallimento &f, std::ostream *os)
 {
@@ -340,8 +353,9 @@ TEST_P(FineFallita, EndsOnTheScreenWithNothingMoreSent)
     EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
     EXPECT_GE(puntatoriRipristinati, 1);
 
-    const QString testo = provadownload::Testo(f.sezione, f.chiave);
-    ASSERT_FALSE(testo.isEmpty());
+    const QString chiave = provadownload::Testo(f.sezione, f.chiave);
+    ASSERT_FALSE(chiave.isEmpty());
+    const QString testo = f.mancante ? ConMancante(chiave, f.mancante()) : chiave;
     const QStringList fine = f.schermo == SchermoProgrammazione::InizioTunnel
                                  ? QStringList{QStringLiteral("BarraNascosta"), "Segnalazione " + testo,
                                                QStringLiteral("Segnalazione1 "), QStringLiteral("Abilito")}
@@ -374,16 +388,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "SEGNALAZIONE_20"},
         Fallimento{"MissingLoader12_1046", 1046,
                    [](Download &) { ecu::statoProgrammazione().PercorsoCaricatore12 = QStringLiteral("/nowhere/JRM93.S19"); },
-                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17"},
+                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17",
+                   [] { return QStringLiteral("/nowhere/JRM93.S19"); }},
         Fallimento{"MissingLoader14_1066", 1066,
                    [](Download &) { ecu::statoProgrammazione().PercorsoCaricatore14.clear(); },
-                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17"},
+                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17", [] { return QString(); }},
         Fallimento{"MissingParameterFile1086", 1086,
                    [](Download &d) { d.TolgoFile("TEMP/FILEULP.ULP"); },
-                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17"},
+                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17",
+                   [] { return shell::stato().PercorsoApp + QStringLiteral("\\TEMP\\FILEULP.ULP"); }},
         Fallimento{"MissingStandardSoftware1090", 1090,
                    [](Download &) { ecu::statoProgrammazione().PercorsoSoftwareStandard = QStringLiteral("/nowhere/STD.S19"); },
-                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17"},
+                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17",
+                   [] { return QStringLiteral("/nowhere/STD.S19"); }},
         Fallimento{"LoaderWithoutDataLine1066", 1066,
                    [](Download &d) {
                        d.File("CARICATORE/HDR.S19", {Testa}, &ecu::StatoProgrammazione::PercorsoCaricatore14);

@@ -4,6 +4,7 @@
 
 #include "ecu/changeover/SetCommutazione.h"
 #include "ecu/automapping/FileLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "ecu/changeover/SetSerbatoio.h"
 #include "ecu/Parametri.h"
 #include "screens/GuastiSalvataggio.h"
@@ -105,11 +106,58 @@ TEST_F(SalvataggiLavoro, AValueOutsideItsField_NamesTheFileTheLineAndTheRange_An
              return SalvoTaratureTPS(f);
          },
          137, "70000", "-32768", "32767"},
+        {"a lambda-probe byte",
+         [](const QString &f) {
+             ecu::parametri().AbilSensoriLambda.Valore = 300;
+             return SalvoTaratureLambda(f);
+         },
+         163, "300", "0", "255"},
+        {"a lambda-probe level of the second probe",
+         [](const QString &f) {
+             ecu::parametri().SondaLambda[1].LambdaMax.Valore = 40000;
+             return SalvoTaratureLambda(f);
+         },
+         268, "40000", "-32768", "32767"},
+        {"a deformation configuration",
+         [](const QString &f) {
+             ecu::parametri().DeformazioneSonda[1].Config.Valore = -1;
+             return SalvoTaratureDeformazione(f);
+         },
+         266, "-1", "0", "255"},
+        {"a deformation cell",
+         [](const QString &f) {
+             ecu::parametri().DeformazioneSonda[0].MappaRit[2][3].Valore = 70000;
+             return SalvoTaratureDeformazione(f);
+         },
+         1318, "70000", "-32768", "65535"},
+        {"a changeover word",
+         [](const QString &f) {
+             ecu::parametri().ParametriCommutazione[0].Valore = 40000;
+             return ecu::SalvoParametriCommutazione(f);
+         },
+         201, "40000", "-32768", "32767"},
+        {"a light sample past its six characters",
+         [](const QString &f) {
+             ecu::statoLight().AcquisizioniBenzina.MAP[1] = 1234567;
+             return ecu::SalvoParametriLight(f, ecu::FileMappe::PercorsoLavoro(), true);
+         },
+         292, "1234567", "-99999", "999999"},
+        {"an installation record past its six characters",
+         [](const QString &f) {
+             ecu::parametri().CilindrataMotore.Valore = 1234567;
+             return SalvoParametriImpianto(f, ecu::FileMappe::PercorsoLavoro());
+         },
+         VociImpianto()[5].numeroRecord, "1234567", "-99999", "999999"},
     };
     const QString mostrato = testsupport::PercorsoMostrato(Parametri());
+    const ecu::Parametri parametri = ecu::parametri();
+    const ecu::StatoLight light = ecu::statoLight();
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
+        ecu::parametri() = parametri;
+        ecu::statoLight() = light;
         provaimpianto::CreoFileLavoro(cartella);
+        const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
         const QByteArray prima = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
         shell::RegistroErroreFile(QStringLiteral("an old reason"));
         EXPECT_FALSE(c.salvo(Parametri()));
@@ -121,6 +169,7 @@ TEST_F(SalvataggiLavoro, AValueOutsideItsField_NamesTheFileTheLineAndTheRange_An
         EXPECT_FALSE(messaggio.contains(shell::TestoSegnalazioni("FILE_NON_SCRITTO_SOLO").arg(mostrato)))
             << messaggio.toStdString();
         EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
+        EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappe);
     }
 }
 

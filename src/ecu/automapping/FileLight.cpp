@@ -29,19 +29,20 @@ double BytoBasso(double v)
     return double(std::llround(v) & 0xFF);
 }
 
-// A value for the six characters of a record: a whole number once rounded, -99999..999999.
-double InRecord(double v)
+// A value for the six characters of record n: a whole number once rounded, -99999..999999;
+// ErroreValore naming the record and the range otherwise.
+double InRecord(int n, double v)
 {
     if (!std::isfinite(v) || std::round(v) < -99999.0 || std::round(v) > 999999.0)
-        throw ErroreValore("a light value does not fit its record");
+        throw ErroreValore(n, v, -99999.0, 999999.0);
     return v;
 }
 
-// A value of a 16-bit ECU word kept in a record: rounded, 0..65535.
-double InParola(double v)
+// A value of a 16-bit ECU word kept in record n: rounded, 0..65535.
+double InParola(int n, double v)
 {
     if (!std::isfinite(v) || std::round(v) < 0.0 || std::round(v) > 65535.0)
-        throw ErroreValore("a light value does not fit its ECU word");
+        throw ErroreValore(n, v, 0.0, 65535.0);
     return std::round(v);
 }
 
@@ -114,16 +115,23 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
             const AcquisizioneLight &b = statoLight().AcquisizioniBenzina;
             int numero = RecordLight::PrimoPunto;
             for (std::size_t k = 0; k < 3; ++k) {
-                for (double valore : {b.MAP[k], b.TON[k], b.Giri[k]})
-                    parametriScritti.push_back({numero++, InRecord(valore)});
+                for (double valore : {b.MAP[k], b.TON[k], b.Giri[k]}) {
+                    parametriScritti.push_back({numero, InRecord(numero, valore)});
+                    ++numero;
+                }
             }
-            if (const auto tmin = statoLight().TOnMinCutOffLight)
-                parametriScritti.push_back({RecordGiri[CampoGiri::TOnMinCutOff], InParola(*tmin)});
+            if (const auto tmin = statoLight().TOnMinCutOffLight) {
+                const int record = RecordGiri[CampoGiri::TOnMinCutOff];
+                parametriScritti.push_back({record, InParola(record, *tmin)});
+            }
         }
         AggiungoMezze(righeScritte, FileMappe::PrimaRigaLight, v.M);
         AggiungoMezze(righeScritte, FileMappe::PrimaRigaLight + 2, v.Q);
         AggiungoMezze(righeScritte, FileMappe::PrimaRigaLight + 4, v.TonMin);
-    } catch (const ErroreValore &) {
+    } catch (const ErroreValore &e) {
+        // The records checked here are all of the parameter file; a value of the line itself
+        // names the file the save starts with.
+        shell::RegistroErroreFile(MotivoValore(conParametri ? fileParametri : fileMappe, e));
         return false;
     }
     // Each existing file is written into a copy; the copies take their files' places only

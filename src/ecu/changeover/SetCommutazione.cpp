@@ -40,7 +40,7 @@ bool InParola(double parola)
 qint32 Verificata(double parola)
 {
     if (!std::isfinite(parola) || !InParola(parola))
-        throw ErroreValore("a changeover value does not fit its word");
+        throw ErroreValore(0, parola, -32768, 32767);
     return qint32(parola);
 }
 
@@ -234,15 +234,20 @@ bool SalvoParametriCommutazione(const QString &percorso)
 {
     auto &voci = parametri().ParametriCommutazione;
     const bool modello93 = Modello93();
-    // Every record's text first: a value that does not fit writes nothing.
+    // Every record's text first: a value that does not fit writes nothing, and is named with
+    // the record in hand and the range of its word.
     std::array<QByteArray, NumeroVociCommutazione> testi;
     QByteArray percento;
+    int record = 0;
     try {
-        for (int i = 0; i < NumeroVociCommutazione; ++i)
+        for (int i = 0; i < NumeroVociCommutazione; ++i) {
+            record = RecordCommutazione(i);
             testi[std::size_t(i)] = FormaStandard(ParolaDaScrivere(i, voci[std::size_t(i)].Valore, commutazione(), modello93, true));
+        }
+        record = RecordPercentualeDC;
         percento = FormaStandard(Verificata(shell::Arrotondo(voci[VoceDCRicommutazione].Valore, 0)));
-    } catch (const ErroreValore &) {
-        RegistroNonScritto(percorso, QString());
+    } catch (const ErroreValore &e) {
+        shell::RegistroErroreFile(MotivoValore(percorso, ErroreValore(record, e.valore(), e.minimo(), e.massimo())));
         return false;
     }
     const bool salvato = SalvoInCopia(percorso, [&percento, &testi](FileRecord &file) {

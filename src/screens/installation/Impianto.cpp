@@ -283,6 +283,11 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
     } catch (const ecu::ErroreFile &e) {
         shell::RegistroErroreFile(ecu::MotivoNonScritto(inScrittura, e.motivo()));
         return false;
+    } catch (const ecu::ErroreValore &e) {
+        // A value its record or its ECU word does not hold: named with its line and range in
+        // the file being written, and neither file changed.
+        shell::RegistroErroreFile(ecu::MotivoValore(inScrittura, e));
+        return false;
     }
 
     // Both files hold the set: the saved copies follow.

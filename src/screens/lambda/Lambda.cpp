@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 namespace screens {
 
@@ -128,6 +130,51 @@ void Accodo(const QList<QByteArray> &messaggi, int primo, bool nonAvvio, int cod
         AccodoScrittura(messaggi[i], primo + i, nonAvvio || i + 1 < messaggi.size(), codice);
 }
 
+// A field of the probes' writes with the record that keeps it and its width on the wire.
+struct CampoSonde
+{
+    int record;
+    double valore;
+    int numByte;
+};
+
+// The fields of both probes' writes in record order of each probe: the three installation
+// copies, then each probe's configuration and its four levels.
+std::vector<CampoSonde> CampiSonde(ecu::Parametri &p)
+{
+    std::vector<CampoSonde> campi = {{RecordSegnaleGiri, p.SegnaleGiriLambda.Valore, 1},
+                                     {RecordAbilSensori, p.AbilSensoriLambda.Valore, 1},
+                                     {RecordConfigSensori, p.ConfigSensoriLambda.Valore, 1}};
+    for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
+        ecu::ParametriSonda &s = p.SondaLambda[std::size_t(sonda)];
+        int record = RecordConfigSonda(sonda);
+        campi.push_back({record, s.ConfigSonda.Valore, 1});
+        for (const ecu::ParametroCentralina *livello : Livelli(s))
+            campi.push_back({++record, livello->Valore, 2});
+    }
+    return campi;
+}
+
+// The first value of a probe's deformation that its ECU field does not hold, with its record
+// and range: the configuration a byte, each cell a 16-bit word read either way.
+std::optional<ecu::ErroreValore> FuoriCampo(const ecu::Parametri &p, int sonda)
+{
+    const double config = p.DeformazioneSonda[std::size_t(sonda)].Config.Valore;
+    if (!ecu::EntraNelCampo(config, 1))
+        return ecu::ErroreValore(RecordConfigSonda(sonda), config, 0, 255);
+    for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
+        const auto &m = ecu::MappaDi(p, sonda, mappa);
+        for (int a = 0; a < LatoMappa; ++a)
+            for (int b = 0; b < LatoMappa; ++b) {
+                const double v = m[std::size_t(a)][std::size_t(b)].Valore;
+                if (!ecu::EntraNellaParola(v))
+                    return ecu::ErroreValore(ecu::FileParametri::RecordDeformazione(sonda, int(mappa), a, b), v, -32768,
+                                             65535);
+            }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString TestoLivello(const ecu::ParametroCentralina &r, int lunghezza)
@@ -196,13 +243,13 @@ bool PrendoDatiFileLambda(const QString &percorso)
 bool SalvoTaratureLambda(const QString &percorso)
 {
     ecu::Parametri &p = ecu::parametri();
-    // Every field must fit its ECU field: the write builders check the same.
-    try {
-        for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda)
-            ecu::PayloadSondaLambda(p, sonda, 0);
-    } catch (const ecu::ErroreValore &) {
-        ecu::RegistroNonScritto(percorso, QString());
-        return false;
+    // Every field must fit its ECU field, as the probes' writes carry them: the first that does
+    // not is named with its line and range, and nothing is saved.
+    for (const CampoSonde &c : CampiSonde(p)) {
+        if (!ecu::EntraNelCampo(c.valore, c.numByte)) {
+            ecu::RegistroFuoriCampo(percorso, c.record, c.valore, c.numByte);
+            return false;
+        }
     }
     const auto prima = p.SondaLambda;
     // A probe taken off, or whose fitted bit changed since the last save, loses its diagnosis.
@@ -380,19 +427,9 @@ bool PrendoOpzioneDeformazione(const QString &percorso)
 bool SalvoTaratureDeformazione(const QString &percorso)
 {
     ecu::Parametri &p = ecu::parametri();
-    const auto entra = [](const ecu::DeformazioneLambda &d) {
-        if (!ecu::EntraNelCampo(d.Config.Valore, 1))
-            return false;
-        for (const auto *m : {&d.MappaAnt, &d.MappaRit})
-            for (const auto &riga : *m)
-                for (const ecu::CellaDeformazione &c : riga)
-                    if (!ecu::EntraNellaParola(c.Valore))
-                        return false;
-        return true;
-    };
-    for (const ecu::DeformazioneLambda &d : p.DeformazioneSonda) {
-        if (!entra(d)) {
-            ecu::RegistroNonScritto(percorso, QString());
+    for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
+        if (const std::optional<ecu::ErroreValore> fuori = FuoriCampo(p, sonda)) {
+            shell::RegistroErroreFile(ecu::MotivoValore(percorso, *fuori));
             return false;
         }
     }
