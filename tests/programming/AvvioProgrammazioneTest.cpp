@@ -4,6 +4,7 @@
 // the map copy's length, and what a passed start hands over to the run.
 #include "AmbienteTaratura.h"
 
+#include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
@@ -30,6 +31,17 @@ using namespace programming;
 using namespace provataratura;
 
 namespace {
+
+// A map file's lines with its checksum record made again over the records as they are now
+// (line 0 is the comment line; "0000-1" is -1).
+QStringList ChecksumRifatto(QStringList m)
+{
+    std::vector<std::int32_t> r;
+    for (qsizetype i = 1; i < m.size(); ++i)
+        r.push_back(std::int32_t(ecu::LeggoValore(m[i].toLatin1()).value_or(0)));
+    m[1] = QStringLiteral("%1").arg(ChecksumMappa(r), 6, 10, QLatin1Char('0'));
+    return m;
+}
 
 constexpr auto Utente = "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1";
 constexpr auto Edizione = "DVN_MAPS\\LPG\\FIAT\\PANDA\\ECU2";
@@ -288,6 +300,16 @@ INSTANTIATE_TEST_SUITE_P(
              [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AA024001", 1)); },
              "SEGNALAZIONE_27", FuocoAvvio::ListaMappature, false, nullptr, {}, nullptr, nullptr,
              "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", "MAPPA_EDIZIONE", 24, "000001"},
+        // A negative cell in the form the map writers write ("0000-1") is a word: the reason
+        // told is the type record's, not that cell.
+        Caso{"L_EditionTypeFlagInTheUserArchiveAfterANegativeCell", "93",
+             [](SceltaAvvio &, auto &c) {
+                 QStringList m = FileMappa("V93AA024001", 1);
+                 m[5] = QStringLiteral("0000-1");
+                 Scrivo(c, Utenti("SET.A93"), ChecksumRifatto(m));
+             },
+             "SEGNALAZIONE_27", FuocoAvvio::ListaMappature, false, nullptr, {}, nullptr, nullptr,
+             "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", "MAPPA_EDIZIONE", 24, "000001"},
         Caso{"M_EditionMapOfAnotherCalibration", "93",
              [](SceltaAvvio &s, auto &c) {
                  s.CartellaScelta = QString::fromLatin1(Edizione);
@@ -331,12 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](SceltaAvvio &, auto &c) {
                  QStringList m = FileMappa("V93AA024001", 0);
                  m[100] = QStringLiteral("070000");
-                 // The checksum in record 1 made again over the changed value.
-                 std::vector<std::int32_t> r;
-                 for (qsizetype i = 1; i < m.size(); ++i)
-                     r.push_back(m[i].toInt());
-                 m[1] = QStringLiteral("%1").arg(ChecksumMappa(r), 6, 10, QLatin1Char('0'));
-                 Scrivo(c, Utenti("SET.A93"), m);
+                 Scrivo(c, Utenti("SET.A93"), ChecksumRifatto(m));
              },
              "SEGNALAZIONE_27", FuocoAvvio::ListaMappature, false, nullptr, {}, nullptr, nullptr,
              "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", "RIGA_NON_PAROLA", 101, "070000"},

@@ -7,10 +7,10 @@
 // and S8, 32 bits for S3 and S7), the data and the checksum, all as pairs of hexadecimal
 // digits.
 //
-// The readers of the parameter images take a pair that is not hexadecimal as the value of
-// its valid leading digits (0 when none), so a damaged record still reads as it always has;
-// only the check (LeggoRecordS19's integro, ControlloRigaS19) refuses such a record. Every
-// file that goes to the ECU is checked before it is sent (ControlloDownload.h).
+// The file readers read their records through this one reader: a damaged record line the
+// walk (ScorroRecordS19) reaches refuses the file with the line named, never read for its
+// digits. Every file that
+// goes to the ECU is also checked whole before it is sent (ControlloDownload.h).
 #include <QByteArray>
 #include <QList>
 #include <QString>

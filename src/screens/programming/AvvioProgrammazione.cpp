@@ -77,14 +77,10 @@ QString PrimoRecordScartato(const QString &percorso, const char *chiave,
 // its type record made for another archive than the root it was chosen under.
 QString MotivoMappa(const QString &percorso, const QString &radice)
 {
-    const auto valore = [](const QString &testo) -> std::optional<int> {
-        bool ok = false;
-        const int v = testo.toInt(&ok);
-        return ok ? std::optional<int>(v) : std::nullopt;
-    };
+    // Read by the records' own rule, so "0000-1" and "-00001" are the word 0xFFFF.
+    const auto valore = [](const QString &testo) { return ecu::LeggoValore(testo.toLatin1()); };
     const QString fuoriParola = PrimoRecordScartato(percorso, "RIGA_NON_PAROLA", [&](int record, const QString &testo) {
-        const std::optional<int> v = valore(testo);
-        return record > 1 && (!v || *v < -32768 || *v > 65535);
+        return record > 1 && !ecu::ParolaDelTesto(testo.toLatin1());
     });
     if (!fuoriParola.isEmpty())
         return fuoriParola;
