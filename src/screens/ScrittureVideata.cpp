@@ -291,13 +291,15 @@ bool UscitaNonPresaDaDire(const ScrittureVideata &scritture, const QString &nonP
     return !nonPresi.isEmpty() || (guidataFinita && !scritture.NonConfermatiUscita().isEmpty());
 }
 
-QString MotivoNonSalvato(bool salvato)
+QString MotivoNonSalvato(bool salvato, const QString &percorso)
 {
     if (salvato)
         return {};
     const QString motivo = shell::UltimoErroreFile();
     shell::AzzeroErroreFile();
-    return motivo.isEmpty() ? Testo("MOTIVO.NONSALVATI") : motivo;
+    if (!motivo.isEmpty())
+        return motivo;
+    return Testo("MOTIVO.NONSALVATI").arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)));
 }
 
 void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita,

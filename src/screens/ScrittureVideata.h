@@ -303,9 +303,9 @@ void SegnoSuRiga(const ScrittureVideata &scritture, platform::Label &riga);
 void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita,
                         const QString &nonSalvato = {});
 // Why the save of the working files failed, naming the file, as the save recorded it (the last
-// file error, used up; [INTERRUZIONI] "MOTIVO.NONSALVATI" when none was recorded); "" when
-// salvato.
-QString MotivoNonSalvato(bool salvato);
+// file error, used up); when none was recorded, [INTERRUZIONI] "MOTIVO.NONSALVATI" naming
+// percorso, the file the save starts with; "" when salvato.
+QString MotivoNonSalvato(bool salvato, const QString &percorso);
 // Whether DicoUscitaNonPresa has something to tell: where it has not, a save that failed is
 // told by the screen's own notice.
 bool UscitaNonPresaDaDire(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita);

@@ -4,6 +4,7 @@
 #include "link/ListeSeguite.h"
 #include "link/StatoLink.h"
 #include "screens/CodaScritture.h"
+#include "screens/Disposizione.h"
 #include "screens/ScrittureVideata.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
@@ -172,7 +173,7 @@ void UscitaTaratura::Si()
             // A save that failed is told by the leaving's message, with the file and the
             // reason, when it has one; otherwise by the screen's notice.
             const bool daDire = UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita);
-            const QString nonSalvato = daDire ? MotivoNonSalvato(salvato) : QString();
+            const QString nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametriLavoro()) : QString();
             if (!salvato && !daDire)
                 AvvisoNonSalvato();
             if (e.inviato)

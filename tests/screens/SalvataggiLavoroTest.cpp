@@ -4,6 +4,7 @@
 
 #include "ecu/changeover/SetCommutazione.h"
 #include "ecu/automapping/FileLight.h"
+#include "ecu/automapping/LineaLight.h"
 #include "ecu/automapping/StatoLight.h"
 #include "ecu/changeover/SetSerbatoio.h"
 #include "ecu/Parametri.h"
@@ -142,6 +143,30 @@ TEST_F(SalvataggiLavoro, AValueOutsideItsField_NamesTheFileTheLineAndTheRange_An
              return ecu::SalvoParametriLight(f, ecu::FileMappe::PercorsoLavoro(), true);
          },
          292, "1234567", "-99999", "999999"},
+        {"the light line's TON minimum",
+         [](const QString &f) {
+             ecu::ParametroLight(ecu::SlotLight::TonMin).Valore = 70000;
+             return ecu::SalvoParametriLight(f, ecu::FileMappe::PercorsoLavoro(), false);
+         },
+         ecu::RecordLight::TonMin, "70000", "-32768", "65535"},
+        {"the light line's displacement",
+         [](const QString &f) {
+             ecu::ParametroLight(ecu::SlotLight::Cilindrata).Valore = -40000;
+             return ecu::SalvoParametriLight(f, ecu::FileMappe::PercorsoLavoro(), false);
+         },
+         ecu::RecordLight::Cilindrata, "-40000", "-32768", "65535"},
+        {"the light line's copy of a sensor byte",
+         [](const QString &f) {
+             ecu::ParametroLight(ecu::SlotLight::AbilSensori).Valore = 300;
+             return ecu::SalvoParametriLight(f, ecu::FileMappe::PercorsoLavoro(), false);
+         },
+         ecu::RecordLight::AbilSensori, "300", "0", "255"},
+        {"the light line's copy of the sensor configuration",
+         [](const QString &f) {
+             ecu::ParametroLight(ecu::SlotLight::ConfigSensori).Valore = -1;
+             return ecu::SalvoParametriLight(f, ecu::FileMappe::PercorsoLavoro(), false);
+         },
+         ecu::RecordLight::ConfigSensori, "-1", "0", "255"},
         {"an installation record past its six characters",
          [](const QString &f) {
              ecu::parametri().CilindrataMotore.Valore = 1234567;

@@ -40,22 +40,26 @@ double Tenuto(double v, double minimo, double massimo)
     return std::clamp(v, minimo, massimo);
 }
 
-// A 16-bit field rounded half up; -32768..65535 fits (a negative value goes as its two's
-// complement).
-double Parola(double v, const char *campo)
+// A field of record n rounded half up, held within minimo..massimo: ErroreValore naming the
+// record and the range otherwise.
+double NelCampo(double v, int record, const char *campo, double minimo, double massimo)
 {
     const double r = shell::Arrotondo(Finito(v, campo), 0);
-    if (r < -32768.0 || r > 65535.0)
-        throw ErroreValore(std::string("light line: ") + campo + " does not fit 16 bits");
+    if (r < minimo || r > massimo)
+        throw ErroreValore(record, v, minimo, massimo);
     return r;
 }
 
-double Byte(double v, const char *campo)
+// A 16-bit field of record n; -32768..65535 fits (a negative value goes as its two's
+// complement).
+double Parola(double v, int record, const char *campo)
 {
-    const double r = shell::Arrotondo(Finito(v, campo), 0);
-    if (r < 0.0 || r > 255.0)
-        throw ErroreValore(std::string("light line: ") + campo + " does not fit a byte");
-    return r;
+    return NelCampo(v, record, campo, -32768.0, 65535.0);
+}
+
+double Byte(double v, int record, const char *campo)
+{
+    return NelCampo(v, record, campo, 0.0, 255.0);
 }
 
 double CopiaScelta(const ParametroCentralina &r, bool correnti)
@@ -131,10 +135,10 @@ ValoriLight ValoriDaScrivere(const Parametri &p, bool correnti)
     ValoriLight v;
     v.M = Tenuto(std::nearbyint(Finito(valore(SlotLight::M), "M")), 0.0, MassimoM);
     v.Q = Tenuto(std::nearbyint(Finito(valore(SlotLight::Q), "Q")), MinimoQ, MassimoQ);
-    v.TonMin = Parola(valore(SlotLight::TonMin), "TON min");
-    v.Cilindrata = Parola(valore(SlotLight::Cilindrata), "displacement");
-    v.AbilSensori = Byte(valore(SlotLight::AbilSensori), "copy of 163");
-    v.ConfigSensori = Byte(valore(SlotLight::ConfigSensori), "copy of 164");
+    v.TonMin = Parola(valore(SlotLight::TonMin), RecordLight::TonMin, "TON min");
+    v.Cilindrata = Parola(valore(SlotLight::Cilindrata), RecordLight::Cilindrata, "displacement");
+    v.AbilSensori = Byte(valore(SlotLight::AbilSensori), RecordLight::AbilSensori, "copy of 163");
+    v.ConfigSensori = Byte(valore(SlotLight::ConfigSensori), RecordLight::ConfigSensori, "copy of 164");
     return v;
 }
 

@@ -124,7 +124,8 @@ bool MantengoSalvatiLight();
 // (correnti) or ValoreSalvato: M to the nearest whole number (halves to even) held within
 // 0..MassimoM, Q likewise within MinimoQ..MassimoQ, TON min and the displacement rounded half
 // up, the two byte copies rounded half up. Throws ErroreValore when a value is not a number,
-// or TON min or the displacement does not fit 16 bits (-32768..65535) or a copy a byte.
+// or TON min or the displacement does not fit 16 bits (-32768..65535) or a copy a byte (0..255):
+// then naming the value's record in the parameter file (RecordLight) and that range.
 struct ValoriLight
 {
     double M = 0, Q = 0, TonMin = 0, Cilindrata = 0, AbilSensori = 0, ConfigSensori = 0;

@@ -483,7 +483,7 @@ void VideataPressione::FineUscita(ScrittureVideata::EsitoUscita esito)
     }
     const bool guidataFinita = std::exchange(shell::stato().ProceduraGuidataAttiva, false);
     const bool daDire = UscitaNonPresaDaDire(scritture_, nonPresi, guidataFinita);
-    const QString nonSalvato = daDire ? MotivoNonSalvato(salvato) : QString();
+    const QString nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametriLavoro()) : QString();
     if (!salvato && !daDire)
         avvisoNonSalvato();
     shell::ChiudoVideata(*this, false);

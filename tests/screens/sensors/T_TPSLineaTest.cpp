@@ -19,6 +19,7 @@
 #include "screens/sensors/ScrittureNonPrese.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/T_TPS.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -281,6 +282,40 @@ TEST_P(NonPresaTPS, ExitYes_TheExitWriteAndTheSaveRefused_TheLeavingNamesTheFile
         << avvisi[0].toStdString();
     EXPECT_FALSE(avvisi[0].contains(kline::TestoInterruzione("USCITANONPRESA").section(u'.', 0, 0)));
     EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
+}
+
+// The leaving's message of a save that failed: the reason the save recorded, used up; with
+// none recorded, still the file that was not saved, never a reason of no file.
+TEST_F(LineaTPS, TheLeavingOfASaveThatFailedWithNoReason_NamesTheFileNotSaved)
+{
+    struct Caso
+    {
+        const char *nome;
+        QString registrato;     // the last file error the save left
+        QString motivo;         // what the leaving's message carries after what was not taken
+    };
+    const QString mostrato = testsupport::PercorsoMostrato(Parametri());
+    const Caso casi[] = {
+        {"a recorded reason", QStringLiteral("the disk is full"), QStringLiteral("the disk is full")},
+        {"no reason recorded", QString(), kline::TestoInterruzione("MOTIVO.NONSALVATI").arg(mostrato)},
+    };
+    QWidget finestra;
+    const screens::ScrittureVideata scritture(finestra, shell::CodiceVideata::T_TPS, {});
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        shell::AzzeroErroreFile();
+        if (!c.registrato.isEmpty())
+            shell::RegistroErroreFile(c.registrato);
+        avvisi.clear();
+        screens::DicoUscitaNonPresa(scritture, QStringLiteral("TPS"), false, screens::MotivoNonSalvato(false, Parametri()));
+        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+        EXPECT_EQ(avvisi[0], kline::TestoInterruzione("USCITANONSALVATA").arg(QStringLiteral("TPS"), c.motivo));
+        if (c.registrato.isEmpty()) {
+            EXPECT_TRUE(avvisi[0].contains(mostrato)) << avvisi[0].toStdString();
+        }
+        EXPECT_TRUE(shell::UltimoErroreFile().isEmpty()) << "the reason is used up";
+    }
+    EXPECT_TRUE(screens::MotivoNonSalvato(true, Parametri()).isEmpty());
 }
 
 TEST_P(NonPresaTPS, ExitNo_TheRestoreNotTaken_KeepsTheScreenOpenWithItsMessage_YesThenKeepsTheEcusSet)
