@@ -2,12 +2,15 @@
 
 #include "link/StatoLink.h"
 #include "platform/ProfileFile.h"
+#include "platform/Storage.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -196,6 +199,8 @@ public:
     }
     bool Sostituisco(QString &motivo)
     {
+        if (const QString rifiuto = platform::writeRefusal(percorso_); !rifiuto.isEmpty())
+            return Rifiuto(rifiuto, motivo);
         std::error_code errore;
         std::filesystem::rename(copia_.toStdString(), percorso_.toStdString(), errore);
         if (errore)
@@ -244,18 +249,30 @@ public:
         if (QFile f(percorso_); f.open(QIODevice::ReadOnly))
             byte_ = f.readAll();
     }
-    void Rimetto() const
+    // False when the file cannot be put back (it keeps what the save wrote), with the disk's
+    // reason in perche.
+    bool Rimetto(QString &perche) const
     {
+        if (perche = platform::writeRefusal(percorso_); !perche.isEmpty())
+            return false;
+        errno = 0;
         if (!byte_) {
-            QFile::remove(percorso_);
-            return;
+            QFile f(percorso_);
+            return f.remove() || Rifiuto(f, perche);
         }
         QSaveFile f(percorso_);
-        if (f.open(QIODevice::WriteOnly) && f.write(*byte_) == byte_->size())
-            f.commit();
+        if (f.open(QIODevice::WriteOnly) && f.write(*byte_) == byte_->size() && f.commit())
+            return true;
+        return Rifiuto(f, perche);
     }
 
 private:
+    static bool Rifiuto(const QFileDevice &f, QString &perche)
+    {
+        perche = shell::MotivoFile(f);
+        return false;
+    }
+
     QString percorso_;
     std::optional<QByteArray> byte_;
 };
@@ -275,7 +292,11 @@ bool SalvoParametri5Baud(const ParametriLink &p, QString *motivo)
         const Contenuto prima(parametri.percorso());
         salvato = parametri.Sostituisco(perche);
         if (salvato && !impostazioni.Sostituisco(perche)) {
-            prima.Rimetto();
+            // The parameters' file already holds the new values: told when it cannot go back.
+            if (QString rimesso; !prima.Rimetto(rimesso))
+                perche += u' ' + shell::TestoSegnalazioni("FILE_NON_RIMESSO")
+                                     .arg(shell::PercorsoMostrato(shell::PercorsoNativo(parametri.percorso())),
+                                          rimesso.trimmed());
             salvato = false;
         }
     }

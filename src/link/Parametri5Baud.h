@@ -78,7 +78,9 @@ int LeggoTempoAcqDati();
 
 // Writes every key of p into "PARAM5B.INI" at once (a failed save leaves the old file whole)
 // and the port into the settings file. Returns false when a file could not be written, with
-// the reason naming it in motivo (when given; shell::MotivoNonScritto).
+// the reason naming it in motivo (when given; shell::MotivoNonScritto); when "PARAM5B.INI"
+// already took the new values and cannot be put back, the reason names it too
+// ([SEGNALAZIONI] "FILE_NON_RIMESSO").
 bool SalvoParametri5Baud(const ParametriLink &p, QString *motivo = nullptr);
 
 // PausaTraMessaggi, TempoAcqDati, Distanza_TP and Tempo_TP of the link in use.

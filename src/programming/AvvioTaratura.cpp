@@ -241,8 +241,8 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     corsa.percorsoParametri = shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\'
                                                        + SottocartellaSoftwareDi(scelta.carburante)
                                                        + QLatin1String(NomeFileULP));
-    if (QString errore; !PreparoFileULP(avvio, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione, &errore))
-        return Rifiuto("SEGNALAZIONE.9", ecu::MotivoNonScritto(corsa.percorsoParametri, errore));
+    if (QString motivo; !PreparoFileULP(avvio, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione, &motivo))
+        return Rifiuto("SEGNALAZIONE.9", motivo);
     if (const EsitoControllo ulp = ControlloFileDownload(corsa.percorsoParametri, TipoFileDownload::Parametri); !ulp.valido())
         return Rifiuto("SEGNALAZIONE.9", shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA")
                                              .arg(shell::PercorsoMostrato(platform::nativePath(corsa.percorsoParametri)),

@@ -255,23 +255,16 @@ void AvvioDownload(std::uint32_t inizio, std::uint8_t formato, std::uint32_t fin
 }
 
 // Why FILEULP.ULP could not be built from the backed-up image, naming the file: no serial
-// number to find the backup by, the backup missing or unreadable, a record of it damaged, or
-// the file not written (errore, the system's reason).
-QString MotivoFileULP(const QString &backup, const QString &destinazione, const QString &errore)
+// number to find the backup by, the backup missing, else what PreparoFileULP told (the
+// backup unreadable or the line of its damaged record, or the file not written with the
+// system's reason).
+QString MotivoFileULP(const QString &backup, const QString &motivo)
 {
     if (backup.isEmpty())
         return Testo("SEGNALAZIONI", "BACKUP_SENZA_MATRICOLA");
-    if (!errore.isEmpty())
-        return shell::MotivoNonScritto(destinazione, errore);
     if (!shell::EsisteFile(backup, shell::AttributoNormale))
         return shell::MotivoNonLetto(backup, QString());
-    const int riga = PrimaRigaErrataS19(backup);
-    if (riga < 0)
-        return shell::MotivoNonLetto(backup, shell::UltimoErroreFile());
-    if (riga > 0)
-        return Testo("SEGNALAZIONI", "IMMAGINE_DANNEGGIATA")
-            .arg(shell::PercorsoMostrato(platform::nativePath(backup)), TestoMotivo({riga, MotivoScarto::RecordErrato}));
-    return shell::MotivoNonScritto(destinazione, errore);
+    return motivo;
 }
 
 // Step 1085: FILEULP.ULP built from the backed-up parameter image for the standard software,
@@ -285,13 +278,13 @@ void ParametriAggiornamento()
     const QString backup = ImmagineBackupAggiornamento();
     const bool esiste = !backup.isEmpty() && shell::EsisteFile(backup, shell::AttributoNormale);
     const QString destinazione = shell::PercorsoProgramma(QStringLiteral("TEMP\\") + QLatin1String(NomeFileULP));
-    QString errore;
-    if (esiste && PreparoFileULP(backup, p.PercorsoSoftwareStandard, destinazione, p.SoftwareULP, &errore)) {
+    QString motivo;
+    if (esiste && PreparoFileULP(backup, p.PercorsoSoftwareStandard, destinazione, p.SoftwareULP, &motivo)) {
         Videata(S::ProgUPG).Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.16"));
         AvvioDownload(ecu::InizioFlashTotale, FormatoS19, ecu::FineFlashTotale, 1086);
         return;
     }
-    const QString motivo = MotivoFileULP(backup, destinazione, errore);
+    motivo = MotivoFileULP(backup, motivo);
     qWarning().noquote() << "software update stopped at 1085:" << motivo;
     Videata(S::ProgUPG).NascondoBarra();
     Videata(S::ProgUPG).Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.2") + u' ' + motivo);

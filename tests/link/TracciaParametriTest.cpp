@@ -7,6 +7,7 @@
 #include "link/Traccia.h"
 #include "link/Trama.h"
 #include "platform/ProfileFile.h"
+#include "platform/Storage.h"
 #include "shell/Stato.h"
 
 #include <QDir>
@@ -156,6 +157,31 @@ const CasoSalvataggio CasiSalvataggio[] = {
     {"the settings file", "VARODEX93.INI", "VARODEX93.INI"},
 };
 
+// The texts of a failed save, the parameters' file before it, and the values it saves.
+const char TestiSalvataggio[] = "[SEGNALAZIONI]\r\nFILE_NON_SCRITTO=%1 cannot be written (%2).\r\n"
+                                "FILE_NON_SCRITTO_SOLO=%1 cannot be written.\r\n"
+                                "FILE_NON_RIMESSO=%1 holds the new values (%2).\r\n";
+const char ParametriPrima[] = "[5_BAUD]\r\nBAUDRATE=38400\r\nW1=300\r\n";
+const char ImpostazioniPrima[] = "[SERIALE]\r\nPORTA=/dev/ttyS0\r\n";
+
+// The texts and both files as they stand before the save (the settings file when asked).
+void PreparoSalvataggio(Ambiente &a, bool impostazioni)
+{
+    a.cartella.write("INGLESE.L93", TestiSalvataggio);
+    a.cartella.write("PARAM5B.INI", ParametriPrima);
+    if (impostazioni)
+        a.cartella.write("VARODEX93.INI", ImpostazioniPrima);
+}
+
+ParametriLink ParametriNuovi()
+{
+    ParametriLink p = ParametriPredefiniti(false);
+    p.BAUDRATE = 10400;
+    p.W1 = 250;
+    p.Porta = QStringLiteral("/dev/ttyS1");
+    return p;
+}
+
 } // namespace
 
 TEST(SalvoParametri5Baud, AFileThatCannotBeWritten_NothingChangesAndTheReasonNamesIt)
@@ -163,23 +189,15 @@ TEST(SalvoParametri5Baud, AFileThatCannotBeWritten_NothingChangesAndTheReasonNam
     for (const CasoSalvataggio &c : CasiSalvataggio) {
         SCOPED_TRACE(c.nome);
         Ambiente a;
-        a.cartella.write("INGLESE.L93", "[SEGNALAZIONI]\r\nFILE_NON_SCRITTO=%1 cannot be written (%2).\r\n"
-                                        "FILE_NON_SCRITTO_SOLO=%1 cannot be written.\r\n");
-        const QByteArray parametri = "[5_BAUD]\r\nBAUDRATE=38400\r\nW1=300\r\n";
-        a.cartella.write("PARAM5B.INI", parametri);
-        if (std::strcmp(c.bloccato, "VARODEX93.INI") != 0)
-            a.cartella.write("VARODEX93.INI", "[SERIALE]\r\nPORTA=/dev/ttyS0\r\n");
+        PreparoSalvataggio(a, std::strcmp(c.bloccato, "VARODEX93.INI") != 0);
+        const QByteArray parametri = ParametriPrima;
         const QByteArray impostazioni = a.cartella.read("VARODEX93.INI");
         QFile::remove(a.cartella.file(QString::fromLatin1(c.bloccato)));
         ASSERT_TRUE(QDir().mkpath(a.cartella.file(QString::fromLatin1(c.bloccato))));
         a.cartella.write(QString::fromLatin1(c.bloccato) + QStringLiteral("/x"), "x");
 
-        ParametriLink p = ParametriPredefiniti(false);
-        p.BAUDRATE = 10400;
-        p.W1 = 250;
-        p.Porta = QStringLiteral("/dev/ttyS1");
         QString motivo;
-        EXPECT_FALSE(SalvoParametri5Baud(p, &motivo));
+        EXPECT_FALSE(SalvoParametri5Baud(ParametriNuovi(), &motivo));
         EXPECT_TRUE(motivo.contains(QLatin1String(c.nominato))) << motivo.toStdString();
         EXPECT_EQ(a.cartella.read("PARAM5B.INI"), parametri);
         if (std::strcmp(c.bloccato, "VARODEX93.INI") != 0) {
@@ -187,6 +205,61 @@ TEST(SalvoParametri5Baud, AFileThatCannotBeWritten_NothingChangesAndTheReasonNam
             EXPECT_FALSE(a.cartella.exists("VARODEX93.INI.new"));
         } else {
             EXPECT_FALSE(a.cartella.exists("PARAM5B.INI.new"));
+        }
+    }
+}
+
+namespace {
+
+// The settings file refused by the disk once the parameters' file took its new place; the
+// put-back of the parameters' file refused too, or not.
+struct CasoRimessa
+{
+    const char *nome;
+    bool rimessaRifiutata;
+};
+
+const CasoRimessa CasiRimessa[] = {
+    {"put back", false},
+    {"put-back refused", true},
+};
+
+} // namespace
+
+TEST(SalvoParametri5Baud, TheSettingsFileRefusedAfterTheParametersReplaced_TheReasonNamesEveryFileLeftChanged)
+{
+    for (const CasoRimessa &c : CasiRimessa) {
+        SCOPED_TRACE(c.nome);
+        Ambiente a;
+        PreparoSalvataggio(a, true);
+        const QByteArray parametri = ParametriPrima, impostazioni = ImpostazioniPrima;
+        // The parameters' file is asked once to take its place and once to go back.
+        int richiestePARAM5B = 0;
+        platform::setWriteRefusal([&](const QString &percorso) {
+            if (percorso.endsWith(QLatin1String("VARODEX93.INI")))
+                return QStringLiteral("Read-only file system");
+            if (percorso.endsWith(QLatin1String("PARAM5B.INI")) && ++richiestePARAM5B > 1 && c.rimessaRifiutata)
+                return QStringLiteral("Input/output error");
+            return QString();
+        });
+
+        QString motivo;
+        EXPECT_FALSE(SalvoParametri5Baud(ParametriNuovi(), &motivo));
+        platform::setWriteRefusal({});
+
+        EXPECT_EQ(richiestePARAM5B, 2);
+        EXPECT_TRUE(motivo.contains(QLatin1String("VARODEX93.INI cannot be written (Read-only file system)")))
+            << motivo.toStdString();
+        EXPECT_EQ(a.cartella.read("VARODEX93.INI"), impostazioni);
+        EXPECT_FALSE(a.cartella.exists("VARODEX93.INI.new"));
+        EXPECT_FALSE(a.cartella.exists("PARAM5B.INI.new"));
+        if (c.rimessaRifiutata) {
+            EXPECT_TRUE(motivo.contains(QLatin1String("PARAM5B.INI holds the new values (Input/output error)")))
+                << motivo.toStdString();
+            EXPECT_NE(a.cartella.read("PARAM5B.INI"), parametri) << "the file is told as holding the new values";
+        } else {
+            EXPECT_FALSE(motivo.contains(QLatin1String("PARAM5B.INI"))) << motivo.toStdString();
+            EXPECT_EQ(a.cartella.read("PARAM5B.INI"), parametri);
         }
     }
 }

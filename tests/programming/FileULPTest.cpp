@@ -3,11 +3,17 @@
 // make of the result.
 #include "Supporto.h"
 
+#include "AmbienteTaratura.h"
+
 #include "ecu/images/FileULP.h"
 #include "ecu/images/RecordS19.h"
+#include "link/Ambiente.h"
+#include "shell/File.h"
+#include "shell/Testi.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace programming;
@@ -193,6 +199,56 @@ TEST_F(FileULPTest, EveryRecordLineIsReadSoundBeforeTheFileIsWrittenTheDroppedOn
                   !c.scritte.isEmpty());
         EXPECT_EQ(Scritte(), c.scritte.isEmpty() ? QStringList{QStringLiteral("previous")} : c.scritte);
     }
+}
+
+// Why the file is not built, in the installer's words: the image with the line of its
+// damaged record (blank and note lines before it counted), or FILEULP.ULP with the system's
+// reason.
+TEST(PreparoFileULP, TheReasonNamesTheDamagedRecordsLineOrTheFileNotWritten)
+{
+    provalink::Ambiente ambiente{QStringLiteral("93")};
+    provataratura::CopioTesti(ambiente.cartella);
+    const QString sorgente = ambiente.cartella.file(QStringLiteral("IMG.F93"));
+    const QString ulp = ambiente.cartella.file(QString::fromLatin1(NomeFileULP));
+    const QStringList immagine = RecordImmagine();
+    struct Caso
+    {
+        const char *nome;
+        QStringList righe;
+        int errata;       // the damaged record's line, 0 for none
+        bool bloccato;    // the place of FILEULP.ULP taken by a folder that cannot be removed
+    };
+    const Caso casi[] = {
+        {"damaged record after a blank line", {IntestazioneULP, "", supporto::ChecksumErrato(immagine[0])}, 3, false},
+        {"damaged record after a note and blank lines",
+         {"; parameters", IntestazioneULP, immagine[0], " ", supporto::ChecksumErrato(immagine[1])}, 5, false},
+        {"sound image, FILEULP.ULP not writable", QStringList{IntestazioneULP} + immagine + QStringList{FineULP}, 0, true},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ambiente.cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(c.righe));
+        QDir(ulp).removeRecursively();
+        if (c.bloccato) {
+            ASSERT_TRUE(QDir().mkpath(ulp));
+            ambiente.cartella.write(QString::fromLatin1(NomeFileULP) + QStringLiteral("/x"), "x");
+        }
+        QString motivo, errore;
+        EXPECT_FALSE(PreparoFileULP(sorgente, QString(), ulp, Identificativo, &motivo, &errore));
+        if (c.errata > 0) {
+            EXPECT_EQ(motivo, TestoRecordDanneggiato(sorgente, c.errata));
+            EXPECT_TRUE(motivo.startsWith(shell::PercorsoMostrato(shell::PercorsoNativo(sorgente)) + QStringLiteral(", line ")
+                                          + QString::number(c.errata) + u' '))
+                << motivo.toStdString();
+            EXPECT_TRUE(errore.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(ulp));
+        } else {
+            ASSERT_FALSE(errore.isEmpty());
+            EXPECT_EQ(motivo, shell::TestoSegnalazioni("FILE_NON_SCRITTO")
+                                  .arg(shell::PercorsoMostrato(shell::PercorsoNativo(ulp)), errore));
+            EXPECT_TRUE(motivo.contains(QLatin1String(NomeFileULP))) << motivo.toStdString();
+        }
+    }
+    QDir(ulp).removeRecursively();
 }
 
 // The independent S-record tools, when installed (Debian srecord and binutils).

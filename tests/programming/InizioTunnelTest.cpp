@@ -7,6 +7,7 @@
 
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileS19.h"
+#include "ecu/images/FileULP.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/StatoLink.h"
@@ -290,6 +291,24 @@ TEST(ControlloTunnel, TheRangeFollowsTheSoftwareTheEcuRuns)
         EXPECT_EQ(QDir(c.ambiente.cartella.path()).entryList({QStringLiteral("AVVIO_*")}), QStringList());
         EXPECT_FALSE(QFile::exists(c.Percorso(QStringLiteral("MAPPA.TMP")))) << "the working map file is not touched";
     }
+}
+
+// The download file that cannot be written is told by its name with the system's reason.
+TEST(ControlloTunnel, TheDownloadFileNotWrittenIsNamedWithTheReason)
+{
+    Programma c;
+    const QString ulp = c.Percorso(QStringLiteral("SOFTWARE/") + QLatin1String(NomeFileULP));
+    ASSERT_TRUE(QDir().mkpath(ulp));
+    c.Scrivo(QStringLiteral("SOFTWARE/") + QLatin1String(NomeFileULP) + QStringLiteral("/x"), "x");
+    const EsitoTunnel e = ControlloTunnel(SceltaValida());
+    EXPECT_FALSE(e.accettato());
+    EXPECT_EQ(e.chiave, QStringLiteral("SEGNALAZIONE.9"));
+    const QString nonScritto = Testo("SEGNALAZIONI", "FILE_NON_SCRITTO").section(QStringLiteral("%2"), 0, 0)
+                                   .arg(testsupport::PercorsoMostrato(ulp));
+    const QString prima = Testo("InizioTunnel", "SEGNALAZIONE.9").section(QStringLiteral("%1"), 0, 0);
+    EXPECT_TRUE(e.testo.startsWith(prima + nonScritto)) << e.testo.toStdString();
+    EXPECT_FALSE(e.testo.endsWith(nonScritto)) << "the reason follows the name";
+    QDir(ulp).removeRecursively();
 }
 
 // A map of another length is refused (the table's MapOneRecordShort), not skipped: the new

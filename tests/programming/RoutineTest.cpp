@@ -6,6 +6,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileULP.h"
+#include "ecu/images/RecordS19.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/Collegamento.h"
@@ -344,9 +345,8 @@ TEST_F(Routine, Step1085BuildsTheParameterFileFromTheBackupOrEndsTheUpdateNaming
         {"WithTheBackup", "SN000000042", "S", false, {}},
         {"WithoutTheBackup", "SN000000042", "", false, shell::TestoSegnalazioni("FILE_MANCANTE").arg(mostrato(immagine))},
         {"WithoutASerialNumber", "", "", false, shell::TestoSegnalazioni("BACKUP_SENZA_MATRICOLA")},
-        {"WithADamagedBackup", "SN000000042", "X", false,
-         shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA")
-             .arg(mostrato(immagine), programming::TestoMotivo({1, programming::MotivoScarto::RecordErrato}))},
+        // A blank line before the damaged record: the record's own line is named.
+        {"WithADamagedBackup", "SN000000042", "X", false, programming::TestoRecordDanneggiato(immagine, 2)},
         {"WithTheFileNotWritten", "SN000000042", "S", true,
          shell::TestoSegnalazioni("FILE_NON_SCRITTO").section(QStringLiteral("%2"), 0, 0).arg(mostrato(ulp))},
     };
@@ -361,8 +361,9 @@ TEST_F(Routine, Step1085BuildsTheParameterFileFromTheBackupOrEndsTheUpdateNaming
         if (*c.immagine) {
             ASSERT_TRUE(shell::CreoPercorso(shell::PercorsoProgramma("TEMP\\SN000000042\\")));
             ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042.F93"),
-                                    supporto::Testo({*c.immagine == 'S' ? buono : QStringLiteral("S2FFnot a record"),
-                                                     QStringLiteral("S804000000FB")}));
+                                    supporto::Testo(*c.immagine == 'S' ? QStringList{buono, QStringLiteral("S804000000FB")}
+                                                                       : QStringList{QString(), QStringLiteral("S2FFnot a record"),
+                                                                                     QStringLiteral("S804000000FB")}));
         }
         if (c.bloccato) {
             ASSERT_TRUE(QDir().mkpath(ulp));

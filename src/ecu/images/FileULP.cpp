@@ -2,6 +2,7 @@
 
 #include "ecu/images/FileS19.h"
 #include "ecu/images/RecordS19.h"
+#include "shell/File.h"
 
 
 namespace programming {
@@ -47,7 +48,7 @@ QString PatchoIdentificativo(const QString &riga, const QString &identificativo)
 }
 
 bool PreparoFileULP(const QString &sorgente, const QString &software, const QString &destinazione,
-                    const QString &identificativo, QString *errore)
+                    const QString &identificativo, QString *motivo, QString *errore)
 {
     QStringList scritte;
     std::uint32_t parola = 0;
@@ -66,13 +67,20 @@ bool PreparoFileULP(const QString &sorgente, const QString &software, const QStr
             PiegoParole(c, parola, primaParola);
         }
         return true;
-    });
+    }, motivo);
     if (!letto)
         return false;
     // Both check words are the same fold of the same records.
     if (software.trimmed().isEmpty())
         scritte << RecordControllo(parola);
-    return ScrivoRighe(destinazione, scritte, errore);
+    QString perche;
+    if (ScrivoRighe(destinazione, scritte, &perche))
+        return true;
+    if (motivo)
+        *motivo = shell::MotivoNonScritto(destinazione, perche);
+    if (errore)
+        *errore = perche;
+    return false;
 }
 
 } // namespace programming

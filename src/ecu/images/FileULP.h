@@ -38,9 +38,11 @@ QString PatchoIdentificativo(const QString &riga, const QString &identificativo)
 // record is written when software (the software file that goes with the parameters) is
 // blank. False, with destinazione left as it was, when the image cannot be read or a record
 // line of it is not sound (ScorroRecordS19: those dropped too), or the target cannot be
-// written (then errore, when given, holds the system's reason); the file is written beside
-// the target and renamed into place only when whole.
+// written; motivo (when given) then says why in the installer's words naming the file: the
+// image with the line of the damaged record (ScorroRecordS19), or the target with the
+// system's reason (shell::MotivoNonScritto), which errore (when given) holds alone. The file
+// is written beside the target and renamed into place only when whole.
 bool PreparoFileULP(const QString &sorgente, const QString &software, const QString &destinazione,
-                    const QString &identificativo, QString *errore = nullptr);
+                    const QString &identificativo, QString *motivo = nullptr, QString *errore = nullptr);
 
 } // namespace programming

@@ -312,7 +312,7 @@ private:
         if (abilito_)
             abilito_(false);
         QString errore;
-        const bool scritto = PreparoFileULP(p_.PercorsoParametri, p_.PercorsoSoftware, ulp, target_, &errore);
+        const bool scritto = PreparoFileULP(p_.PercorsoParametri, p_.PercorsoSoftware, ulp, target_, nullptr, &errore);
         if (abilito_)
             abilito_(true);
         if (!scritto) {
