@@ -7,6 +7,7 @@
 
 #include "catalog/Catalogo.h"
 #include "catalog/Fornito.h"
+#include "diagnostics/Stato.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/installation/Installazione.h"
 #include "screens/installation/Impianto.h"
@@ -163,6 +164,7 @@ protected:
     {
         AmbienteEcu::SetUp();
         kline::stato().reset();
+        diagnostics::stato().reset();
         Edizione(QStringLiteral("93 KPW"));
         ecu::installazione().reset();
         screens::diagnosiImpianto().reset();

@@ -12,7 +12,6 @@
 #include "simulator/LiveData.h"
 #include "simulator/ServerPty.h"
 
-#include "diagnostics/Stato.h"
 #include "ecu/CollegamentoLink.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
@@ -46,7 +45,6 @@ protected:
         screens::ImpostoServiziCoda(nullptr);
         kline::agganci().reset();
         kline::CancelloGestori();
-        diagnostics::stato().reset();   // an offline editor before may have left a database notice
         kline::stato().Parametri = kline::ParametriPredefiniti();
         ecu::CollegoAlLink();
         ecu::RegistroBracciImpianto(ecu::BracciLettura());
