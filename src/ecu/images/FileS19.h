@@ -63,11 +63,13 @@ EsitoVersioni ConfrontoVersioniMotivato(const QString &a, const QString &b);
 // and the identifier's character 11 is not.
 QString VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware);
 
-// True when the text holds only decimal digits and at most one "-" (the empty text too).
+// True when the text holds only decimal digits and at most one "-" (the empty text too): the
+// reading rule of the working records (ecu::LeggoValore) on the whole text.
 bool ControlloNumero(const QString &testo);
 
-// Copies the source to the destination without its comment lines (first character "*");
-// every other line must begin with six characters that pass ControlloNumero. True when the
+// Copies the source to the destination without its comment lines; every other line must hold
+// a number by the one reading of a working-file line (ecu::LeggoRiga: its first six
+// characters, an empty line read as 0). True when the
 // whole source was copied; the destination is replaced only then, and is left as it was on
 // false, with motivo (when given) saying why in the installer's words, naming the file: the
 // source unreadable (ecu::MotivoNonLetto), its first line that holds no number
