@@ -7,6 +7,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Stato.h"
+#include "ecu/images/FileS19.h"
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/images/RecordS19.h"
@@ -103,8 +104,8 @@ FileControllato ControlloRighe(const QString &percorso, TipoFileDownload tipo)
         return Rifiutato(0, MotivoScarto::FileIllegibile);
     const bool intestazione = tipo != TipoFileDownload::Parametri;
     if (intestazione && !righe->isEmpty()) {
-        const QString prima = righe->front().trimmed();
-        if (prima.isEmpty() || prima.startsWith(u'S'))
+        const QString &prima = righe->front();
+        if (prima.trimmed().isEmpty() || !RigaNome(prima))
             return Rifiutato(1, MotivoScarto::SenzaIntestazione);
     }
     const int primaDati = intestazione ? 1 : 0;

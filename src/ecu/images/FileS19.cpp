@@ -122,12 +122,17 @@ int LeggoParolaS19(const QString &percorso, QString *motivo)
     return letto ? parola : -1;
 }
 
+bool RigaNome(QStringView primaRiga)
+{
+    return !RigaRecord(primaRiga);
+}
+
 QString LeggoIntestazioneS19(const QString &percorso)
 {
     // A late answer must not be handled in the middle of the read.
     const kline::SospendoTimeOut sospeso;
     const std::optional<QString> riga = LeggoPrimaRiga(percorso);
-    if (!riga || riga->startsWith(u'S'))
+    if (!riga || !RigaNome(*riga))
         return QString();
     return CaratteriDaCoppie(QStringView(*riga).left(CifreIdentificativo), LunghezzaIdentificativo);
 }

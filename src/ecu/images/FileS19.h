@@ -12,6 +12,7 @@
 // sound refuses the file (the empty result), never read for what its digits would give;
 // motivo, when given, then names the file and the line (or the file that cannot be read).
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -42,9 +43,14 @@ QString LeggoSoftwareS19(const QString &percorso, QString *motivo = nullptr);
 // is not there.
 int LeggoParolaS19(const QString &percorso, QString *motivo = nullptr);
 
+// Whether the first line of a software or loader file is its name line: any line that is not
+// a record line (RigaRecord: it begins with an upper-case "S", as every record is written).
+// A blank first line is a name line that names nothing.
+bool RigaNome(QStringView primaRiga);
+
 // The identifier written in the name line of a software or loader file (its first 22
 // characters, 11 pairs of hexadecimal digits; a missing pair is the character 0); "" when
-// the first line is a record (begins with "S"). The answer time-out is held off while the
+// the first line is no name line (RigaNome). The answer time-out is held off while the
 // file is read.
 QString LeggoIntestazioneS19(const QString &percorso);
 
