@@ -51,9 +51,38 @@ std::optional<double> LeggoValore(const QByteArray &testo)
     return shell::ConvertoTestoInNumero(intero);
 }
 
-bool RigaCommento(const QByteArray &riga)
+bool RigaCommento(QByteArrayView riga)
 {
     return riga.startsWith('*');
+}
+
+bool RigaCommento(QStringView riga)
+{
+    return riga.startsWith(u'*');
+}
+
+RigaLavoro LeggoRiga(QByteArrayView riga)
+{
+    RigaLavoro letta;
+    qsizetype fine = riga.size();
+    while (fine > 0 && (riga[fine - 1] == '\n' || riga[fine - 1] == '\r'))
+        --fine;
+    letta.fineCRLF = riga.sliced(fine) == QByteArrayView("\r\n");
+    letta.testo = riga.first(fine).toByteArray();
+    if (RigaCommento(letta.testo)) {
+        letta.esito = RigaLavoro::Esito::Commento;
+    } else if (letta.testo.isEmpty()) {
+        letta.esito = RigaLavoro::Esito::Vuota;
+    } else if (const std::optional<double> valore = LeggoValore(letta.testo)) {
+        letta.esito = RigaLavoro::Esito::Valore;
+        letta.valore = *valore;
+    }
+    return letta;
+}
+
+RigaLavoro LeggoRiga(QStringView riga)
+{
+    return LeggoRiga(QByteArrayView(riga.toLatin1()));
 }
 
 double ParolaInValore(std::uint16_t parola, bool conSegno)
@@ -243,11 +272,9 @@ QList<QByteArray> RigheSenzaCommenti(const QString &percorso)
         throw ErroreFile("file cannot be opened: " + percorso.toStdString(), file.errorString());
     QList<QByteArray> righe;
     while (!file.atEnd()) {
-        QByteArray riga = file.readLine();
-        while (riga.endsWith('\n') || riga.endsWith('\r'))
-            riga.chop(1);
-        if (!RigaCommento(riga))
-            righe.append(riga.left(LunghezzaValore));
+        const RigaLavoro riga = LeggoRiga(file.readLine());
+        if (riga.esito != RigaLavoro::Esito::Commento)
+            righe.append(riga.testo.left(LunghezzaValore));
     }
     return righe;
 }

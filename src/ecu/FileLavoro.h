@@ -13,9 +13,11 @@
 #include "shell/File.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -49,7 +51,32 @@ QByteArray FormaStandard(double valore);
 QByteArray FormaRigaMappa(std::int32_t valore);
 // The reading rule on a record's text (only its first 6 characters count).
 std::optional<double> LeggoValore(const QByteArray &testo);
-bool RigaCommento(const QByteArray &riga);
+// A comment line: its first character is "*".
+bool RigaCommento(QByteArrayView riga);
+bool RigaCommento(QStringView riga);
+
+// One line of a working file as every line-by-line reader takes it: its end (the CR and LF
+// characters it finishes with) dropped, then a comment, an empty line (which the reading rule
+// reads as 0, a reader that counts records may pass it over), or the value of its first 6
+// characters by the reading rule; any other line holds no number (blanks, a sign or a point
+// included). A line shorter than 6 characters is judged on what it has: whether it fills a
+// whole record is for the reader of fixed records to ask (RecordIntero).
+struct RigaLavoro
+{
+    enum class Esito { Valore, Commento, Vuota, NonNumero };
+    Esito esito = Esito::NonNumero;
+    double valore = 0.0;        // of a Valore or a Vuota; 0 otherwise
+    QByteArray testo;           // the line without its end
+    bool fineCRLF = false;      // the end is CR LF
+
+    bool Numero() const { return esito == Esito::Valore || esito == Esito::Vuota; }
+    // Six characters holding a number, then CR LF: a record where the fixed 8-character
+    // records need one.
+    bool RecordIntero() const { return esito == Esito::Valore && testo.size() == LunghezzaValore && fineCRLF; }
+};
+RigaLavoro LeggoRiga(QByteArrayView riga);
+// A line already read as Latin-1 text.
+RigaLavoro LeggoRiga(QStringView riga);
 
 // A 16-bit ECU word as a record value, signed or unsigned (0x8000 -> -32768 when signed),
 // and back: a negative record value is the word + 65536.

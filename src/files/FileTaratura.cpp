@@ -189,15 +189,13 @@ std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi)
     }
     danno.presenti = attesi;
     for (int n = 1; n <= attesi; ++n) {
-        const QByteArray record = dati.mid(qsizetype(n - 1) * ecu::LunghezzaRecord, ecu::LunghezzaRecord);
+        const ecu::RigaLavoro record =
+            ecu::LeggoRiga(QByteArrayView(dati).sliced(qsizetype(n - 1) * ecu::LunghezzaRecord, ecu::LunghezzaRecord));
         // A record of six characters and its line end: a line cut or run on shifts the rest.
-        if (!ecu::ParolaDelTesto(record.left(ecu::LunghezzaValore)) || !record.endsWith("\r\n")) {
+        if (!record.RecordIntero() || !ecu::ParolaLetta(record.valore)) {
             danno.tipo = DannoSet::Tipo::NonParola;
             danno.record = n;
-            QByteArray testo = record;
-            while (testo.endsWith('\n') || testo.endsWith('\r'))
-                testo.chop(1);
-            danno.testo = testo;
+            danno.testo = record.testo;
             return danno;
         }
     }

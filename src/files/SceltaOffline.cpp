@@ -45,7 +45,7 @@ bool ConCommenti(const QString &percorso)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     while (!file.atEnd())
-        if (file.readLine().startsWith('*'))
+        if (ecu::RigaCommento(file.readLine()))
             return true;
     return false;
 }
@@ -76,12 +76,10 @@ QString MotivoCommenti(const QString &percorso)
     QFile file(shell::PercorsoNativo(percorso));
     if (file.open(QIODevice::ReadOnly)) {
         for (int n = 1; !file.atEnd(); ++n) {
-            QByteArray riga = file.readLine();
-            while (riga.endsWith('\n') || riga.endsWith('\r'))
-                riga.chop(1);
-            if (!riga.startsWith('*') && !programming::ControlloNumero(QString::fromLatin1(riga.left(ecu::LunghezzaValore))))
+            const ecu::RigaLavoro riga = ecu::LeggoRiga(file.readLine());
+            if (riga.esito == ecu::RigaLavoro::Esito::NonNumero)
                 return shell::TestoSegnalazioni("RIGA_NON_PAROLA")
-                    .arg(NomeMostrato(percorso), QString::number(n), QString::fromLatin1(riga));
+                    .arg(NomeMostrato(percorso), QString::number(n), QString::fromLatin1(riga.testo));
         }
     }
     return shell::TestoSegnalazioni("FILE_ILLEGGIBILE").arg(NomeMostrato(percorso), shell::MotivoDiSistema());

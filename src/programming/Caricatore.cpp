@@ -25,7 +25,7 @@ int NumeroFile(const QString &percorso, const QString &prefisso)
     if (QFileInfo(percorso).size() <= 0)
         return -1;
     const std::optional<QString> prima = LeggoPrimaRiga(percorso);
-    if (!prima || prima->startsWith(u'S', Qt::CaseInsensitive))
+    if (!prima || !RigaNome(*prima))
         return -1;
     const QString identificativo = LeggoIntestazioneS19(percorso).toUpper();
     if (identificativo.left(LunghezzaPrefisso) != prefisso)

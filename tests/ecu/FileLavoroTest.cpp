@@ -31,6 +31,65 @@ TEST(RegolaLettura, ReadsDigitsWithOneMinusAnywhere)
         EXPECT_EQ(ecu::LeggoValore(QByteArray(c.testo)), c.valore) << c.testo;
 }
 
+// One line of a working file through the one line reader: what it is, the value it holds
+// and whether it fills a whole 8-character record.
+struct CasoRiga
+{
+    const char *nome;
+    QByteArray riga;
+    ecu::RigaLavoro::Esito esito;
+    double valore;
+    bool recordIntero;
+};
+
+TEST(LetturaRiga, EveryLineIsAValueACommentAnEmptyLineOrNoNumber)
+{
+    using E = ecu::RigaLavoro::Esito;
+    const CasoRiga casi[] = {
+        {"value in range", "000123\r\n", E::Valore, 123, true},
+        {"top of six characters", "999999\r\n", E::Valore, 999999, true},
+        {"unsigned word", "065535\r\n", E::Valore, 65535, true},
+        {"leading minus", "-00005\r\n", E::Valore, -5, true},
+        {"minus inside", "0000-5\r\n", E::Valore, -5, true},
+        {"two minus signs", "-0-005\r\n", E::NonNumero, 0, false},
+        {"plus sign", "+00005\r\n", E::NonNumero, 0, false},
+        {"decimal point", "0001.5\r\n", E::NonNumero, 0, false},
+        {"letter", "00012X\r\n", E::NonNumero, 0, false},
+        {"leading blank", " 00123\r\n", E::NonNumero, 0, false},
+        {"blank inside", "00 123\r\n", E::NonNumero, 0, false},
+        {"blanks only", "      \r\n", E::NonNumero, 0, false},
+        {"trailing blanks past six", "000123  ", E::Valore, 123, false},
+        {"short line", "12\r\n", E::Valore, 12, false},
+        {"short negative", "-7\r\n", E::Valore, -7, false},
+        {"minus alone", "-\r\n", E::Valore, 0, false},
+        {"long line: first six count", "000012345\r\n", E::Valore, 12, false},
+        {"LF end", "000123\n", E::Valore, 123, false},
+        {"CR end", "000123\r", E::Valore, 123, false},
+        {"no end", "000123", E::Valore, 123, false},
+        {"CR CR LF end", "000123\r\r\n", E::Valore, 123, false},
+        {"comment", "* saved by hand\r\n", E::Commento, 0, false},
+        {"comment of one star", "*\r\n", E::Commento, 0, false},
+        {"star later is no comment", "0*0001\r\n", E::NonNumero, 0, false},
+        {"blank before a star is no comment", " *\r\n", E::NonNumero, 0, false},
+        {"empty line", "\r\n", E::Vuota, 0, false},
+        {"empty line LF", "\n", E::Vuota, 0, false},
+        {"nothing", "", E::Vuota, 0, false},
+    };
+    for (const CasoRiga &c : casi) {
+        const ecu::RigaLavoro letta = ecu::LeggoRiga(c.riga);
+        EXPECT_EQ(letta.esito, c.esito) << c.nome;
+        EXPECT_EQ(letta.valore, c.valore) << c.nome;
+        EXPECT_EQ(letta.RecordIntero(), c.recordIntero) << c.nome;
+        EXPECT_FALSE(letta.testo.endsWith('\n') || letta.testo.endsWith('\r')) << c.nome;
+        // The same line read as text gives the same verdict.
+        const ecu::RigaLavoro testo = ecu::LeggoRiga(QString::fromLatin1(c.riga));
+        EXPECT_EQ(testo.esito, c.esito) << c.nome;
+        EXPECT_EQ(testo.valore, c.valore) << c.nome;
+        EXPECT_EQ(ecu::RigaCommento(c.riga), c.esito == E::Commento) << c.nome;
+        EXPECT_EQ(ecu::RigaCommento(QString::fromLatin1(c.riga)), c.esito == E::Commento) << c.nome;
+    }
+}
+
 struct CasoForma
 {
     double valore;

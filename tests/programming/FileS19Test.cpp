@@ -3,6 +3,7 @@
 #include "AmbienteTaratura.h"
 #include "Supporto.h"
 
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileS19.h"
 #include "ecu/images/RecordS19.h"
 #include "link/Ambiente.h"
@@ -165,6 +166,38 @@ TEST(IntestazioneS19, NameLineGivesElevenCharactersAndARecordGivesNone)
         cartella.write(QStringLiteral("SW.S19"), c.testo);
         EXPECT_EQ(LeggoIntestazioneS19(cartella.file(QStringLiteral("SW.S19"))), c.atteso) << c.nome;
     }
+}
+
+// Every reader of a software or loader file takes its first line for a name line by the one
+// rule: the name is read from it and the download check finds a name line exactly when the
+// line is no record line (an upper-case "S" opens every record).
+TEST(IntestazioneS19, NameLineIsAnyFirstLineThatIsNoRecord)
+{
+    testsupport::TempFolder cartella;
+    struct Caso { const char *nome; QString prima; bool intestazione; };
+    const Caso casi[] = {
+        {"name line", supporto::Intestazione("V93AA011002"), true},
+        {"S0 record", supporto::Record('0', 0, "HDR"), false},
+        {"S2 record", S2(0xE0000, "\x01"), false},
+        {"lower-case s is no record", supporto::Record('0', 0, "HDR").toLower(), true},
+        {"blank before the S", u' ' + S2(0xE0000, "\x01"), true},
+        {"short name line", QStringLiteral("563933"), true},
+    };
+    const QString esa = QStringLiteral("00112233");
+    for (const Caso &c : casi) {
+        EXPECT_EQ(RigaNome(c.prima), c.intestazione) << c.nome;
+        cartella.write(QStringLiteral("SW.S19"), supporto::Testo({c.prima, esa}));
+        const QString file = cartella.file(QStringLiteral("SW.S19"));
+        EXPECT_EQ(!LeggoIntestazioneS19(file).isEmpty(), c.intestazione) << c.nome;
+        EXPECT_EQ(ControlloFileDownload(file, TipoFileDownload::Software).motivo == MotivoScarto::SenzaIntestazione,
+                  !c.intestazione)
+            << c.nome;
+    }
+    // A blank first line is a name line that names nothing: the download refuses it.
+    EXPECT_TRUE(RigaNome(QString()));
+    cartella.write(QStringLiteral("SW.S19"), supporto::Testo({QString(), esa}));
+    EXPECT_EQ(ControlloFileDownload(cartella.file(QStringLiteral("SW.S19")), TipoFileDownload::Software).motivo,
+              MotivoScarto::SenzaIntestazione);
 }
 
 TEST(IntestazioneS19, AnswerTimeOutKeepsItsStateAcrossTheRead)

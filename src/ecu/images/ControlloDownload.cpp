@@ -7,6 +7,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Stato.h"
+#include "ecu/images/FileS19.h"
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/images/RecordS19.h"
@@ -103,8 +104,8 @@ FileControllato ControlloRighe(const QString &percorso, TipoFileDownload tipo)
         return Rifiutato(0, MotivoScarto::FileIllegibile);
     const bool intestazione = tipo != TipoFileDownload::Parametri;
     if (intestazione && !righe->isEmpty()) {
-        const QString prima = righe->front().trimmed();
-        if (prima.isEmpty() || prima.startsWith(u'S'))
+        const QString &prima = righe->front();
+        if (prima.trimmed().isEmpty() || !RigaNome(prima))
             return Rifiutato(1, MotivoScarto::SenzaIntestazione);
     }
     const int primaDati = intestazione ? 1 : 0;
@@ -252,22 +253,11 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
 
 namespace {
 
-// A map record's text as a whole number (digits and one "-").
-std::optional<std::int32_t> Intero(const QByteArray &testo)
-{
-    const QString intero = shell::ValidoIntero(QString::fromLatin1(testo));
-    if (intero.isEmpty())
-        return std::nullopt;
-    return std::int32_t(shell::ConvertoTestoInNumero(intero));
-}
-
-
 // The records of a map file walked line by line, "*" comment lines skipped (and counted in
 // the line numbers): each six characters holding a whole number, 848 of them, and the sum of
 // records 2..848 equal to record 1; somma takes the sum of what was read.
 EsitoControllo ControlloRecordMappa(const QString &percorso, std::uint16_t &somma)
 {
-    constexpr int CaratteriRecord = 6;
     const std::optional<QStringList> righe = LeggoRighe(percorso);
     somma = 0;
     if (!righe)
@@ -276,16 +266,17 @@ EsitoControllo ControlloRecordMappa(const QString &percorso, std::uint16_t &somm
     int numero = 0;
     std::int32_t memorizzato = 0;
     for (int i = 0; i < righe->size(); ++i) {
-        const QByteArray riga = righe->at(i).toLatin1();
-        if (ecu::RigaCommento(riga))
+        const ecu::RigaLavoro riga = ecu::LeggoRiga(righe->at(i));
+        if (riga.esito == ecu::RigaLavoro::Esito::Commento)
             continue;
-        const std::optional<std::int32_t> valore = riga.size() == CaratteriRecord ? Intero(riga) : std::nullopt;
-        if (!valore)
+        // Every record is six whole characters: a shorter line is no record of the file.
+        if (riga.esito != ecu::RigaLavoro::Esito::Valore || riga.testo.size() != ecu::LunghezzaValore)
             return {i + 1, MotivoScarto::RecordMappa};
+        const auto valore = std::int32_t(riga.valore);
         if (++numero == 1)
-            memorizzato = *valore;
+            memorizzato = valore;
         else if (numero <= RecordFileMappa)
-            s.Aggiungo(numero, *valore);
+            s.Aggiungo(numero, valore);
     }
     somma = s.Valore();
     if (numero != RecordFileMappa) {

@@ -3,6 +3,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/images/RecordS19.h"
 #include "link/Richieste.h"
+#include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
 
@@ -121,12 +122,17 @@ int LeggoParolaS19(const QString &percorso, QString *motivo)
     return letto ? parola : -1;
 }
 
+bool RigaNome(QStringView primaRiga)
+{
+    return !RigaRecord(primaRiga);
+}
+
 QString LeggoIntestazioneS19(const QString &percorso)
 {
     // A late answer must not be handled in the middle of the read.
     const kline::SospendoTimeOut sospeso;
     const std::optional<QString> riga = LeggoPrimaRiga(percorso);
-    if (!riga || riga->startsWith(u'S'))
+    if (!riga || !RigaNome(*riga))
         return QString();
     return CaratteriDaCoppie(QStringView(*riga).left(CifreIdentificativo), LunghezzaIdentificativo);
 }
@@ -167,17 +173,7 @@ QString VerificoCompatibilita(const QString &identificativo, const QString &codi
 
 bool ControlloNumero(const QString &testo)
 {
-    bool meno = false;
-    for (QChar c : testo) {
-        if (c == u'-') {
-            if (meno)
-                return false;
-            meno = true;
-        } else if (c < u'0' || c > u'9') {
-            return false;
-        }
-    }
-    return true;
+    return !shell::ValidoIntero(testo).isEmpty();
 }
 
 bool TolgoCommenti(const QString &sorgente, const QString &destinazione, QString *motivo)
@@ -193,9 +189,10 @@ bool TolgoCommenti(const QString &sorgente, const QString &destinazione, QString
     QStringList copiate;
     for (qsizetype n = 0; n < righe->size(); ++n) {
         const QString &riga = righe->at(n);
-        if (riga.startsWith(u'*'))
+        const ecu::RigaLavoro letta = ecu::LeggoRiga(riga);
+        if (letta.esito == ecu::RigaLavoro::Esito::Commento)
             continue;
-        if (!ControlloNumero(riga.left(6)))
+        if (!letta.Numero())
             return rifiuto(shell::TestoSegnalazioni("RIGA_NON_PAROLA")
                                .arg(shell::PercorsoMostrato(shell::PercorsoNativo(sorgente)), QString::number(n + 1), riga));
         copiate << riga;

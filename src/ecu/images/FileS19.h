@@ -12,6 +12,7 @@
 // sound refuses the file (the empty result), never read for what its digits would give;
 // motivo, when given, then names the file and the line (or the file that cannot be read).
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -42,9 +43,14 @@ QString LeggoSoftwareS19(const QString &percorso, QString *motivo = nullptr);
 // is not there.
 int LeggoParolaS19(const QString &percorso, QString *motivo = nullptr);
 
+// Whether the first line of a software or loader file is its name line: any line that is not
+// a record line (RigaRecord: it begins with an upper-case "S", as every record is written).
+// A blank first line is a name line that names nothing.
+bool RigaNome(QStringView primaRiga);
+
 // The identifier written in the name line of a software or loader file (its first 22
 // characters, 11 pairs of hexadecimal digits; a missing pair is the character 0); "" when
-// the first line is a record (begins with "S"). The answer time-out is held off while the
+// the first line is no name line (RigaNome). The answer time-out is held off while the
 // file is read.
 QString LeggoIntestazioneS19(const QString &percorso);
 
@@ -63,11 +69,13 @@ EsitoVersioni ConfrontoVersioniMotivato(const QString &a, const QString &b);
 // and the identifier's character 11 is not.
 QString VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware);
 
-// True when the text holds only decimal digits and at most one "-" (the empty text too).
+// True when the text holds only decimal digits and at most one "-" (the empty text too): the
+// reading rule of the working records (ecu::LeggoValore) on the whole text.
 bool ControlloNumero(const QString &testo);
 
-// Copies the source to the destination without its comment lines (first character "*");
-// every other line must begin with six characters that pass ControlloNumero. True when the
+// Copies the source to the destination without its comment lines; every other line must hold
+// a number by the one reading of a working-file line (ecu::LeggoRiga: its first six
+// characters, an empty line read as 0). True when the
 // whole source was copied; the destination is replaced only then, and is left as it was on
 // false, with motivo (when given) saying why in the installer's words, naming the file: the
 // source unreadable (ecu::MotivoNonLetto), its first line that holds no number

@@ -41,7 +41,7 @@ void ControlloCartella(const QString &cartella)
         const std::optional<QString> prima = LeggoPrimaRiga(percorso);
         if (!prima)
             qCWarning(logProgrammazione).noquote() << "cannot read" << percorso;
-        else if (prima->startsWith(u'S'))
+        else if (!RigaNome(*prima))
             Elimino(percorso, "no name line before its records");
     }
 }

@@ -697,12 +697,12 @@ bool ParametriCancellati(const QString &fileParametri)
         return false;
     int record = 0;
     while (!file.atEnd()) {
-        const QByteArray riga = file.readLine();
-        if (RigaCommento(riga) || riga.trimmed().isEmpty())
+        const RigaLavoro riga = LeggoRiga(file.readLine());
+        if (riga.esito == RigaLavoro::Esito::Commento || riga.esito == RigaLavoro::Esito::Vuota)
             continue;
         ++record;
         // The backup's words read as signed: 0xFFFF is -1.
-        if (LeggoValore(riga) != std::optional<double>(-1.0))
+        if (riga.esito != RigaLavoro::Esito::Valore || riga.valore != -1.0)
             return false;
     }
     return record > 0;

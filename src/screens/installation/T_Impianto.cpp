@@ -755,8 +755,7 @@ bool T_Impianto::Uscita()
             try {
                 ecu::FileRecord file(FileParametri(), ecu::FileRecord::Apertura::Lettura);
                 for (int r = RecordImpianto::DiagnosiPrimo; r <= RecordImpianto::DiagnosiUltimo; ++r) {
-                    const QString testo = QString::fromLatin1(file.Testo(r)).left(6);
-                    if (shell::ConvertoTestoInNumero(shell::ValidoIntero(testo)) != 0)
+                    if (file.Valore(r).value_or(0.0) != 0.0)
                         chiave = "SEGNALAZIONE_85";
                 }
             } catch (const std::exception &) {

@@ -61,10 +61,11 @@ QString PrimoRecordScartato(const QString &percorso, const char *chiave,
         return {};
     int riga = 0, record = 0;
     while (!file.atEnd()) {
-        const QString testo = QString::fromLatin1(file.readLine()).trimmed();
+        const ecu::RigaLavoro letta = ecu::LeggoRiga(file.readLine());
         ++riga;
-        if (testo.startsWith(u'*'))
+        if (letta.esito == ecu::RigaLavoro::Esito::Commento)
             continue;
+        const QString testo = QString::fromLatin1(letta.testo);
         if (scarto(++record, testo))
             return shell::TestoSegnalazioni(chiave).arg(shell::PercorsoMostrato(platform::nativePath(percorso)))
                 .arg(riga)
