@@ -20,6 +20,7 @@
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "files/FileTaratura.h"
+#include "files/SalvataggioOnline.h"
 #include "files/StatoFile.h"
 #include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
@@ -1626,6 +1627,21 @@ TEST_P(SenzaChiave, TheDamagedFileIsStillRefused_NothingWrittenIntoTheEcu)
     }
     }
     Avanzo(2000);
+    // Refused by the check the case is about, told in what the language has left.
+    if (c.momento == Momento::Salva) {
+        const QString lavoro = ambiente.cartella.file(QLatin1String(c.file));
+        const std::optional<files::DannoSet> danno = QLatin1String(c.file) == QLatin1String("MAPPA.TMP")
+                                                          ? files::ControlloMappe(lavoro)
+                                                          : files::ControlloParametri(lavoro);
+        ASSERT_TRUE(danno);
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), Testo("SalvaORB", "SEGNALAZIONE1.12").arg(files::TestoDanno(*danno)));
+    } else {
+        const programming::EsitoControllo esito =
+            membro == Immagine() ? programming::ControlloImmagine(membro, files::InizioAreaInvio, files::FineAreaInvio)
+                                 : programming::ControlloMappaIntera(membro);
+        ASSERT_FALSE(esito.valido());
+        EXPECT_EQ(schermo->Segnalazione.Caption(), programming::TestoScarto(membro, esito));
+    }
     EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
     EXPECT_TRUE(schermo->SalvaF.Enabled()) << "the installer may file the set again";
     EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
@@ -1648,6 +1664,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](QByteArray) { return QByteArray(); }},
         ChiaveTolta{"WorkingImageLineNoWord_LineNotAWord", Momento::Salva, "ORBMAPPA.TMP",
                     [] { return Chiave("RIGA_NON_PAROLA"); }, RigaNonParola},
+        ChiaveTolta{"WorkingMapShort_FileShort", Momento::Salva, "MAPPA.TMP", [] { return Chiave("FILE_CORTO"); },
+                    [](QByteArray t) { return t.left(t.size() - 8 * 8); }},
         ChiaveTolta{"MapMemberDigitChanged_FileNotSent", Momento::Avvio, ".map", [] { return Chiave("FILE_NON_INVIATO"); },
                     CifraCambiata},
         ChiaveTolta{"MapMemberDigitChanged_ChecksumReason", Momento::Avvio, ".map",
@@ -1656,6 +1674,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SecondoRecordDatiPerso},
         ChiaveTolta{"ImageMemberRecordLost_GapReason", Momento::Avvio, ".image",
                     [] { return ChiaveMotivo(programming::MotivoScarto::Lacuna); }, SecondoRecordDatiPerso},
+        ChiaveTolta{"ImageMemberWithoutItsEndRecord_NoEndReason", Momento::Avvio, ".image",
+                    [] { return ChiaveMotivo(programming::MotivoScarto::SenzaFine); },
+                    [](QByteArray t) { return t.left(t.lastIndexOf("\r\nS") + 2); }},
         ChiaveTolta{"MapMemberDamagedBeforeTheRetry_FileNotSent", Momento::Ripresa, ".map",
                     [] { return Chiave("FILE_NON_INVIATO"); }, CifraCambiata},
         ChiaveTolta{"ImageMemberDamagedBeforeTheRetry_FileNotSent", Momento::Ripresa, ".image",
