@@ -34,8 +34,8 @@ int main(int argc, char **argv)
     PreparoProgramma();
     shell::Avvio avvio = shell::Main(QCoreApplication::applicationDirPath(), shell::TestoEdizioneCompilato());
     if (avvio.esito != shell::EsitoAvvio::Avviato) {
-        if (!avvio.messaggio.isEmpty())
-            QMessageBox::warning(nullptr, QString(), avvio.messaggio);
+        if (avvio.esito == shell::EsitoAvvio::AltraIstanza)
+            QMessageBox::warning(nullptr, QString(), shell::MessaggioAvvio(avvio.esito));
         else
             qWarning("gastool: start refused (program folder unusable or another instance running)");
         return 1;
@@ -44,8 +44,8 @@ int main(int argc, char **argv)
     platform::QtSerialPort porta;
     QPointer<screens::MDISeqF> finestra = CreoFinestraPrincipale(porta);
     finestra->show();
-    if (!avvio.avviso.isEmpty())
-        shell::VisualizzoMessaggio(avvio.avviso, shell::Tasti::IconaInformazione,
+    if (avvio.solaLettura)
+        shell::VisualizzoMessaggio(shell::AvvisoSolaLettura(*avvio.solaLettura), shell::Tasti::IconaInformazione,
                                    shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
     const int esito = app.exec();
     kline::CollegoPorta(nullptr);

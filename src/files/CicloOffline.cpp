@@ -275,14 +275,14 @@ bool CicloOffline::Salva()
         // Nothing is made, copied or written outside the archive.
         if (!NelleRadici(vecchio) || !NelleRadici(nuovo))
             return fallito(true);
-        const QString motivo = MotivoNonScrivibile(FileTaratura::DaPercorso(nuovo));
-        if (motivo.isEmpty())
+        const std::optional<SetNonScrivibile> rifiuto = MotivoNonScrivibile(FileTaratura::DaPercorso(nuovo));
+        if (!rifiuto)
             break;
         // A medium that takes nothing (write-protected, read-only): the installer is told why
         // and may name another place; nothing has been written.
         s.FileOffline = vecchio;
         const QString domanda = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SCRITTURA_RIFIUTATA"))
-                                    .arg(shell::PercorsoMostrato(QFileInfo(shell::PercorsoNativo(nuovo)).absolutePath()), motivo);
+                                    .arg(shell::PercorsoMostrato(QFileInfo(shell::PercorsoNativo(nuovo)).absolutePath()), rifiuto->motivo);
         if (shell::VisualizzoMessaggio(domanda, shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
                                        shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0)
             != shell::Risposta::Si)

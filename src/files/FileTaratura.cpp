@@ -140,24 +140,24 @@ bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore)
     return SostituiscoSet(nuovi, vecchi, errore);
 }
 
-QString MotivoNonScrivibile(const FileTaratura &set)
+std::optional<SetNonScrivibile> MotivoNonScrivibile(const FileTaratura &set)
 {
     const QString cartella = QFileInfo(shell::PercorsoNativo(set.Immagine())).absolutePath();
     if (!shell::CreoPercorso(cartella + u'/')) {
         const QString motivo = shell::UltimoErroreFile();
         shell::AzzeroErroreFile();
-        return motivo.isEmpty() ? shell::MotivoDiSistema() : motivo;
+        return SetNonScrivibile{cartella, motivo.isEmpty() ? shell::MotivoDiSistema() : motivo};
     }
-    if (const QString motivo = platform::writeRefusal(cartella); !motivo.isEmpty())
-        return motivo;
+    if (const std::optional<platform::WriteRefusal> rifiuto = platform::writeRefusal(cartella))
+        return SetNonScrivibile{cartella, rifiuto->reason};
     for (const QString &membro : {set.Immagine(), set.MembroParametri(), set.Mappe()}) {
         const QString nativo = shell::PercorsoNativo(membro);
         if (!QFileInfo::exists(nativo))
             continue;
-        if (const QString motivo = platform::writeRefusal(nativo); !motivo.isEmpty())
-            return motivo;
+        if (const std::optional<platform::WriteRefusal> rifiuto = platform::writeRefusal(nativo))
+            return SetNonScrivibile{nativo, rifiuto->reason};
     }
-    return QString();
+    return std::nullopt;
 }
 
 std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi)
@@ -272,6 +272,12 @@ QString TestoDanno(const DannoSet &danno)
         return ecu::TestoMappaNonIntera(danno.file, danno.intera);
     case DannoSet::Tipo::ImmagineNonIntera:
         return testo("IMMAGINE_DANNEGGIATA").arg(nome, programming::TestoMotivo(danno.intera));
+    case DannoSet::Tipo::ImmagineNonConvertita:
+        return testo("IMMAGINE_DANNEGGIATA").arg(nome, testo("IMMAGINE_NON_CONVERTITA"));
+    case DannoSet::Tipo::ParametriNonConvertiti:
+        return testo("PARAMETRI_NON_CONVERTITI").arg(nome);
+    case DannoSet::Tipo::CopiaNonScritta:
+        return testo("COPIA_NON_SCRITTA").arg(nome, danno.motivo);
     }
     return nome;
 }

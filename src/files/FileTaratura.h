@@ -59,10 +59,18 @@ bool CopioFile(const QString &da, const QString &a, QString *errore = nullptr);
 // it was, when a member of da that exists cannot be copied or the replacement fails.
 bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore = nullptr);
 
+// Where and why the medium refuses a set: the folder that cannot be made or take a new file,
+// or the member it holds that cannot be replaced, with the system's reason.
+struct SetNonScrivibile
+{
+    QString percorso;
+    QString motivo;
+};
+
 // Why a set cannot be written where it is named: its folder cannot be made, or the medium
-// refuses a new file there or the replacement of a member it holds (platform::writeRefusal),
-// as the system says it; "" when the set can be written. Makes the folder when missing.
-QString MotivoNonScrivibile(const FileTaratura &set);
+// refuses a new file there or the replacement of a member it holds (platform::writeRefusal);
+// nullopt when the set can be written. Makes the folder when missing.
+std::optional<SetNonScrivibile> MotivoNonScrivibile(const FileTaratura &set);
 
 // What makes a member of a set unfit to open, and where.
 struct DannoSet
@@ -74,7 +82,10 @@ struct DannoSet
         NonParola,      // record is not a whole number of a 16-bit word (testo: the line)
         FuoriLimiti,    // record holds valore, outside minimo..massimo
         MappaNonIntera, // a map file whose records fail its own checksum (intera: the check's outcome)
-        ImmagineNonIntera   // an image whose records are not whole (intera: the check's outcome)
+        ImmagineNonIntera,      // an image whose records are not whole (intera: the check's outcome)
+        ImmagineNonConvertita,  // a whole image whose records make no parameter file
+        ParametriNonConvertiti, // a whole parameter file whose records make no image
+        CopiaNonScritta         // the working copy file cannot be written (motivo: the system's reason)
     };
     Tipo tipo = Tipo::Lunghezza;
     QString file;       // the file named to the installer
@@ -110,7 +121,9 @@ std::optional<DannoSet> ControlloSet(const FileTaratura &set);
 
 // The sentence that names the file and the line of a fault, from [SEGNALAZIONI]
 // ("FILE_MANCANTE", "FILE_ILLEGGIBILE", "FILE_CORTO", "RIGA_NON_PAROLA", "RIGA_FUORI_LIMITI",
-// "MAPPA_NON_INTERA", "IMMAGINE_DANNEGGIATA").
+// "MAPPA_NON_INTERA", "IMMAGINE_DANNEGGIATA", "IMMAGINE_NON_CONVERTITA",
+// "PARAMETRI_NON_CONVERTITI", "COPIA_NON_SCRITTA"). For the screen that tells it: whether a
+// member is refused is the DannoSet, never this text.
 QString TestoDanno(const DannoSet &danno);
 
 // True when both paths (trimmed) name the same file: their canonical paths, links and "."

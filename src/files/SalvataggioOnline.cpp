@@ -10,7 +10,6 @@
 #include "platform/Paths.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
-#include "shell/Testi.h"
 
 #include <QDebug>
 #include <QDir>
@@ -40,16 +39,6 @@ bool CopioMembro(const QString &da, const QString &a)
         return true;
     shell::RegistroErroreFile(errore);
     return false;
-}
-
-// What makes the working map file unfit to file, in the installer's words; "" when it is whole:
-// 848 records of six characters holding a word, as ORBMAPPA.TMP is checked, and line 1 the
-// checksum of the records.
-QString DannoMappe(const QString &mappe)
-{
-    if (const std::optional<DannoSet> danno = ControlloMappe(mappe))
-        return TestoDanno(*danno);
-    return QString();
 }
 
 } // namespace
@@ -97,12 +86,14 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     const QString mappe = ecu::FileMappe::PercorsoLavoro();
     const bool conMappe = QFileInfo::exists(mappe);
     const QString parametri = ecu::FileParametri::PercorsoLavoro();
-    if (const std::optional<DannoSet> danno = ControlloParametri(parametri))
-        r.danno = TestoDanno(*danno);
-    else if (conMappe)
-        r.danno = DannoMappe(mappe);
-    if (!r.danno.isEmpty()) {
-        qWarning().noquote() << "working image not filed:" << r.danno;
+    // The map file too: 848 records of six characters holding a word, and line 1 the
+    // checksum of the records.
+    r.danno = ControlloParametri(parametri);
+    if (!r.danno && conMappe)
+        r.danno = ControlloMappe(mappe);
+    if (r.danno) {
+        qWarning().noquote() << "working image not filed:" << r.danno->file << "fault" << int(r.danno->tipo) << "at"
+                             << r.danno->record;
         r.esito = EsitoSalvataggioOnline::ConversioneFallita;
         return r;
     }
@@ -119,7 +110,9 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     case programming::EsitoImmagine::Fallita:
         return scarto(EsitoSalvataggioOnline::ScritturaFallita);
     default:
-        r.conversione = shell::TestoSegnalazioni("PARAMETRI_NON_CONVERTITI").arg(shell::PercorsoMostrato(parametri));
+        r.danno.emplace();
+        r.danno->tipo = DannoSet::Tipo::ParametriNonConvertiti;
+        r.danno->file = parametri;
         return scarto(EsitoSalvataggioOnline::ConversioneFallita);
     }
     if (e.EdizioneKPW) {
@@ -147,18 +140,19 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     return r;
 }
 
-QString ControlloSetDaInviare(const QString &base, bool conMappe)
+std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMappe)
 {
     const shell::Edizione &e = shell::edizione();
     const QString immagine = base + e.EstImmagine;
     if (const programming::EsitoControllo intera = programming::ControlloImmagine(immagine, InizioAreaInvio, FineAreaInvio);
         !intera.valido())
-        return programming::TestoScarto(immagine, intera);
+        return ScartoInvio{immagine, intera};
     if (!conMappe)
-        return QString();
+        return std::nullopt;
     const QString mappe = base + e.EstMappe;
-    const programming::EsitoControllo intera = programming::ControlloMappaIntera(mappe);
-    return intera.valido() ? QString() : programming::TestoScarto(mappe, intera);
+    if (const programming::EsitoControllo intera = programming::ControlloMappaIntera(mappe); !intera.valido())
+        return ScartoInvio{mappe, intera};
+    return std::nullopt;
 }
 
 SalvataggioOnline ArchivioImmagineLetta(const QString &base)
@@ -169,7 +163,9 @@ SalvataggioOnline ArchivioImmagineLetta(const QString &base)
         if (!QFileInfo::exists(lavoro)) {
             SalvataggioOnline r;
             r.esito = EsitoSalvataggioOnline::ConversioneFallita;
-            r.danno = shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(lavoro));
+            r.danno.emplace();
+            r.danno->tipo = DannoSet::Tipo::Mancante;
+            r.danno->file = lavoro;
             return r;
         }
     }

@@ -15,9 +15,13 @@
 // Only whole working files are filed, checked before anything is written: "ORBMAPPA.TMP" of
 // its 3123 records, "MAPPA.TMP" (when there is one) of its 848 records with its own checksum
 // in line 1 (a damaged map member would be written back over the ECU's maps).
+#include "ecu/images/ControlloDownload.h"
+#include "files/FileTaratura.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace files {
 
@@ -38,7 +42,7 @@ struct MembriOnline
 enum class EsitoSalvataggioOnline {
     Salvato,
     CartellaNonCreata,    // the set's folder could not be made
-    ConversioneFallita,   // "ORBMAPPA.TMP" missing, not whole or not convertible, or "MAPPA.TMP" not whole
+    ConversioneFallita,   // "ORBMAPPA.TMP" missing, not whole or not convertible, or "MAPPA.TMP" not whole (danno)
     ScritturaFallita,     // a copy, or the replacement of an old member, failed
 };
 
@@ -46,11 +50,9 @@ struct SalvataggioOnline
 {
     EsitoSalvataggioOnline esito = EsitoSalvataggioOnline::CartellaNonCreata;
     bool mappaSalvata = false;   // the map member was written
-    // ConversioneFallita for a working file that is not whole, or missing: the file and what
-    // is wrong with it, in the installer's words.
-    QString danno;
-    // ConversioneFallita for a whole parameter file whose records give no image: the same.
-    QString conversione;
+    // ConversioneFallita: the working file missing or not whole and what is wrong with it, or
+    // the whole parameter file whose records give no image (DannoSet::Tipo::ParametriNonConvertiti).
+    std::optional<DannoSet> danno;
 };
 
 // Files the working image at base. sostituisco: the set there is replaced whole, the old
@@ -58,11 +60,19 @@ struct SalvataggioOnline
 // confirmed); otherwise only the members written are replaced.
 SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco);
 
+// A member of a filed set the write-back refuses to send: the file and the check's outcome
+// (told as programming::TestoScarto tells it).
+struct ScartoInvio
+{
+    QString file;
+    programming::EsitoControllo esito;
+};
+
 // The check of a filed set before the write-back sends it, at its start and at every retry:
 // the image at base + EstImmagine whole for the range of the write-back (ControlloImmagine)
-// and, with conMappe, the map member whole with its own checksum. "" when both may go;
-// otherwise the refusal naming the member and the reason ([SEGNALAZIONI] "FILE_NON_INVIATO").
-QString ControlloSetDaInviare(const QString &base, bool conMappe);
+// and, with conMappe, the map member whole with its own checksum. nullopt when both may go;
+// otherwise the first member refused and why.
+std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMappe);
 
 // Files the image the upload screen has just read: both working files must be there (the
 // read ended whole); the set is written as SalvoSetOnline writes a confirmed overwrite (a

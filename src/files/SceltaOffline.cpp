@@ -7,7 +7,6 @@
 #include "files/StatoFile.h"
 
 #include "shell/File.h"
-#include "shell/Testi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,59 +49,71 @@ bool ConCommenti(const QString &percorso)
     return false;
 }
 
-QString NomeMostrato(const QString &percorso)
+DannoSet Danno(DannoSet::Tipo tipo, const QString &percorso)
 {
-    return shell::PercorsoMostrato(shell::PercorsoNativo(percorso));
+    DannoSet danno;
+    danno.tipo = tipo;
+    danno.file = shell::PercorsoNativo(percorso);
+    return danno;
 }
 
-// Why a member cannot be read at all: missing, or the system's reason; "" when it can.
-QString MotivoNonLeggibile(const QString &percorso)
+// Why a member cannot be read at all: missing, or the system's reason; nullopt when it can.
+std::optional<DannoSet> MotivoNonLeggibile(const QString &percorso)
 {
     const QString nativo = shell::PercorsoNativo(percorso);
     if (!QFileInfo(nativo).isFile())
-        return shell::TestoSegnalazioni("FILE_MANCANTE").arg(NomeMostrato(percorso));
+        return Danno(DannoSet::Tipo::Mancante, percorso);
     QFile file(nativo);
-    if (!file.open(QIODevice::ReadOnly))
-        return shell::TestoSegnalazioni("FILE_ILLEGGIBILE").arg(NomeMostrato(percorso), file.errorString());
-    return QString();
+    if (!file.open(QIODevice::ReadOnly)) {
+        DannoSet danno = Danno(DannoSet::Tipo::Illeggibile, percorso);
+        danno.motivo = file.errorString();
+        return danno;
+    }
+    return std::nullopt;
 }
 
 // Why a parameter member holding comment lines gives no copy without them: its first line that
 // is neither a comment nor a number by the reading rule, else the system's reason.
-QString MotivoCommenti(const QString &percorso)
+DannoSet MotivoCommenti(const QString &percorso)
 {
-    if (QString motivo = MotivoNonLeggibile(percorso); !motivo.isEmpty())
-        return motivo;
+    if (std::optional<DannoSet> danno = MotivoNonLeggibile(percorso))
+        return *danno;
     QFile file(shell::PercorsoNativo(percorso));
     if (file.open(QIODevice::ReadOnly)) {
         for (int n = 1; !file.atEnd(); ++n) {
             const ecu::RigaLavoro riga = ecu::LeggoRiga(file.readLine());
-            if (riga.esito == ecu::RigaLavoro::Esito::NonNumero)
-                return shell::TestoSegnalazioni("RIGA_NON_PAROLA")
-                    .arg(NomeMostrato(percorso), QString::number(n), QString::fromLatin1(riga.testo));
+            if (riga.esito == ecu::RigaLavoro::Esito::NonNumero) {
+                DannoSet danno = Danno(DannoSet::Tipo::NonParola, percorso);
+                danno.record = n;
+                danno.testo = riga.testo;
+                return danno;
+            }
         }
     }
-    return shell::TestoSegnalazioni("FILE_ILLEGGIBILE").arg(NomeMostrato(percorso), shell::MotivoDiSistema());
+    DannoSet danno = Danno(DannoSet::Tipo::Illeggibile, percorso);
+    danno.motivo = shell::MotivoDiSistema();
+    return danno;
 }
 
 // Why an image gives no parameter file: unreadable, else the first line the whole check of an
 // image refuses, else its records do not make a parameter image.
-QString MotivoImmagine(const QString &percorso)
+DannoSet MotivoImmagine(const QString &percorso)
 {
-    if (QString motivo = MotivoNonLeggibile(percorso); !motivo.isEmpty())
-        return motivo;
+    if (std::optional<DannoSet> danno = MotivoNonLeggibile(percorso))
+        return *danno;
     if (std::optional<DannoSet> danno = ControlloImmagineIntera(percorso)) {
         danno->file = shell::PercorsoNativo(percorso);
-        return TestoDanno(*danno);
+        return *danno;
     }
-    return shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA")
-        .arg(NomeMostrato(percorso), shell::TestoSegnalazioni("IMMAGINE_NON_CONVERTITA"));
+    return Danno(DannoSet::Tipo::ImmagineNonConvertita, percorso);
 }
 
-// The folder of a set's working copy cannot be made: the reason CreoPercorso recorded.
-QString MotivoCopia(const QString &copia)
+// The set's working copy cannot be written: the system's reason.
+DannoSet MotivoCopia(const QString &copia, const QString &motivo)
 {
-    return shell::TestoSegnalazioni("COPIA_NON_SCRITTA").arg(NomeMostrato(copia), shell::UltimoErroreFile());
+    DannoSet danno = Danno(DannoSet::Tipo::CopiaNonScritta, copia);
+    danno.motivo = motivo;
+    return danno;
 }
 
 } // namespace
@@ -114,9 +125,9 @@ bool MembroImmagine(const QString &percorso)
                        [&estensione](const Estensioni &e) { return estensione == QLatin1String(e.immagine); });
 }
 
-EsitoApertura AproMembro(const QString &percorso, QString *motivo)
+EsitoApertura AproMembro(const QString &percorso, std::optional<DannoSet> *motivo)
 {
-    auto fallito = [motivo](const QString &perche) {
+    auto fallito = [motivo](const std::optional<DannoSet> &perche) {
         if (motivo)
             *motivo = perche;
         return EsitoApertura::Fallito;
@@ -136,7 +147,7 @@ EsitoApertura AproMembro(const QString &percorso, QString *motivo)
                 return EsitoApertura::Aperto;
             }
             if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/'))
-                return fallito(MotivoCopia(copia));
+                return fallito(MotivoCopia(copia, shell::UltimoErroreFile()));
             errno = 0;
             if (!programming::TolgoCommenti(nativo, copia))
                 return fallito(MotivoCommenti(percorso));
@@ -146,7 +157,7 @@ EsitoApertura AproMembro(const QString &percorso, QString *motivo)
             // The parameter file is made from the image into the set's working copy: the
             // set on disk stays as it is, whatever it holds and wherever it lies.
             if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/'))
-                return fallito(MotivoCopia(copia));
+                return fallito(MotivoCopia(copia, shell::UltimoErroreFile()));
             const QString nuova = copia + QStringLiteral(".NEW");
             if (!programming::ConvertoS19InImmagine(shell::PercorsoNativo(percorso), nuova)) {
                 QFile::remove(nuova);
@@ -156,8 +167,7 @@ EsitoApertura AproMembro(const QString &percorso, QString *motivo)
             std::filesystem::rename(QFile::encodeName(nuova).toStdString(), QFile::encodeName(copia).toStdString(), errore);
             if (errore) {
                 QFile::remove(nuova);
-                return fallito(shell::TestoSegnalazioni("COPIA_NON_SCRITTA")
-                                   .arg(NomeMostrato(copia), QString::fromLocal8Bit(errore.message().c_str())));
+                return fallito(MotivoCopia(copia, QString::fromLocal8Bit(errore.message().c_str())));
             }
             return EsitoApertura::Aperto;
         }

@@ -3,9 +3,12 @@
 // it: the questions the editors ask (ChiedoFileApri, ChiedoFileSalva), the open of a picked
 // member by its kind (AproMembro), and who answers them: a function set in the dialog's place
 // (tests, automation), else the dialog its screens' library sets (ImpostoDialogoFile).
+#include "files/FileTaratura.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace files {
 
@@ -19,10 +22,10 @@ enum class EsitoApertura { Aperto, Fallito, Ignorato };
 // working copy of its parameter member (CopiaParametri); a parameter member is read as it is,
 // or through a working copy without its comment lines when it holds some; a map member must
 // exist (a working copy of its set is dropped). Fallito when the member is missing, the image
-// cannot be converted or the copy cannot be made; motivo then names the file and the reason
-// ([SEGNALAZIONI] "FILE_MANCANTE", "FILE_ILLEGGIBILE", "RIGA_NON_PAROLA",
-// "IMMAGINE_DANNEGGIATA", "COPIA_NON_SCRITTA"), which the dialog's "SEGNALAZIONE.3" tells.
-EsitoApertura AproMembro(const QString &percorso, QString *motivo = nullptr);
+// cannot be converted or the copy cannot be made; motivo then holds the file and the reason
+// (Mancante, Illeggibile, NonParola, ImmagineNonIntera, ImmagineNonConvertita, CopiaNonScritta),
+// which the dialog's "SEGNALAZIONE.3" tells (TestoDanno).
+EsitoApertura AproMembro(const QString &percorso, std::optional<DannoSet> *motivo = nullptr);
 // True when the member, by the last four characters of its path (any letter case), is an image
 // of any model: the member the open makes the parameter file from.
 bool MembroImmagine(const QString &percorso);

@@ -199,8 +199,8 @@ public:
     }
     bool Sostituisco(QString &motivo)
     {
-        if (const QString rifiuto = platform::writeRefusal(percorso_); !rifiuto.isEmpty())
-            return Rifiuto(rifiuto, motivo);
+        if (const std::optional<platform::WriteRefusal> rifiuto = platform::writeRefusal(percorso_))
+            return Rifiuto(rifiuto->reason, motivo);
         std::error_code errore;
         std::filesystem::rename(copia_.toStdString(), percorso_.toStdString(), errore);
         if (errore)
@@ -253,8 +253,10 @@ public:
     // reason in perche.
     bool Rimetto(QString &perche) const
     {
-        if (perche = platform::writeRefusal(percorso_); !perche.isEmpty())
+        if (const std::optional<platform::WriteRefusal> rifiuto = platform::writeRefusal(percorso_)) {
+            perche = rifiuto->reason;
             return false;
+        }
         errno = 0;
         if (!byte_) {
             QFile f(percorso_);

@@ -66,42 +66,41 @@ bool syncFolder(const QString &folder)
 
 namespace {
 
-std::function<QString(const QString &)> &writeRefusalHook()
+WriteRefusalHook &writeRefusalHook()
 {
-    static std::function<QString(const QString &)> hook;
+    static WriteRefusalHook hook;
     return hook;
 }
 
-QString systemReason()
+WriteRefusal systemRefusal()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    const int error = errno;
+    return {error, QString::fromLocal8Bit(std::strerror(error))};
 }
 
-QString folderRefusal(const QByteArray &folder)
+std::optional<WriteRefusal> folderRefusal(const QByteArray &folder)
 {
     QByteArray probe = folder + "/.write-probe-XXXXXX";
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
-        return systemReason();
+        return systemRefusal();
     ::close(fd);
     ::unlink(probe.constData());
-    return QString();
+    return std::nullopt;
 }
 
 } // namespace
 
-QString writeRefusal(const QString &path)
+std::optional<WriteRefusal> writeRefusal(const QString &path)
 {
-    if (writeRefusalHook()) {
-        const QString refusal = writeRefusalHook()(path);
-        if (!refusal.isEmpty())
+    if (writeRefusalHook())
+        if (std::optional<WriteRefusal> refusal = writeRefusalHook()(path))
             return refusal;
-    }
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
     if (::stat(name.constData(), &info) != 0) {
         if (errno != ENOENT)
-            return systemReason();
+            return systemRefusal();
         const qsizetype slash = name.lastIndexOf('/');
         return folderRefusal(slash > 0 ? name.left(slash) : QByteArray("."));
     }
@@ -109,12 +108,12 @@ QString writeRefusal(const QString &path)
         return folderRefusal(name);
     const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return systemReason();
+        return systemRefusal();
     ::close(fd);
-    return QString();
+    return std::nullopt;
 }
 
-void setWriteRefusal(std::function<QString(const QString &path)> refusal)
+void setWriteRefusal(WriteRefusalHook refusal)
 {
     writeRefusalHook() = std::move(refusal);
 }

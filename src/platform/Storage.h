@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QFileDevice;
@@ -36,14 +37,23 @@ bool syncFile(QFileDevice &file);
 // folder counts as flushed).
 bool syncFolder(const QString &folder);
 
-// Why the medium would refuse a write at a path, as the system says it ("Read-only file
-// system", "Operation not permitted", "Not a directory"); "" when it takes one. A folder is
-// asked for a new file in it (one is made and removed at once), an existing file for being
-// opened to write (nothing in it changes), a missing file for a new file in its folder.
-QString writeRefusal(const QString &path);
+// A medium's refusal of a write: the system's error number (EROFS, EPERM, ENOTDIR) and its
+// reason as the system says it ("Read-only file system", "Operation not permitted", "Not a
+// directory").
+struct WriteRefusal
+{
+    int error = 0;
+    QString reason;
+};
+
+// Why the medium would refuse a write at a path; nullopt when it takes one. A folder is asked
+// for a new file in it (one is made and removed at once), an existing file for being opened to
+// write (nothing in it changes), a missing file for a new file in its folder.
+std::optional<WriteRefusal> writeRefusal(const QString &path);
 
 // For tests: a function asked first by writeRefusal, answering the refusal of a medium the
-// test stands for ("" lets the system answer). An empty function removes it.
-void setWriteRefusal(std::function<QString(const QString &path)> refusal);
+// test stands for (nullopt lets the system answer). An empty function removes it.
+using WriteRefusalHook = std::function<std::optional<WriteRefusal>(const QString &path)>;
+void setWriteRefusal(WriteRefusalHook refusal);
 
 } // namespace platform

@@ -133,10 +133,32 @@ std::unique_ptr<QLockFile> BloccoIstanza(const QString &cartellaProgramma, QLock
     return blocco;
 }
 
-QString MotivoCartellaNonScrivibile(const QString &cartella)
+std::optional<CartellaNonScrivibile> MotivoCartellaNonScrivibile(const QString &cartella)
 {
-    QTemporaryFile prova(CartellaPulita(cartella) + QStringLiteral("/.gastool-XXXXXX"));
-    return prova.open() ? QString() : prova.errorString();
+    const QString pulita = CartellaPulita(cartella);
+    QTemporaryFile prova(pulita + QStringLiteral("/.gastool-XXXXXX"));
+    if (prova.open())
+        return std::nullopt;
+    return CartellaNonScrivibile{pulita, prova.error(), prova.errorString()};
+}
+
+QString MessaggioAvvio(EsitoAvvio esito)
+{
+    switch (esito) {
+    case EsitoAvvio::AltraIstanza:
+        return LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("ALTRAISTANZA"));
+    case EsitoAvvio::Avviato:
+    case EsitoAvvio::CartellaNonValida:
+        break;
+    }
+    return QString();
+}
+
+QString AvvisoSolaLettura(const CartellaNonScrivibile &cartella)
+{
+    const QString testo = LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("SOLALETTURA"));
+    // Without the language's text the folder and the reason are still shown.
+    return testo.isEmpty() ? cartella.cartella + QStringLiteral(": ") + cartella.motivo : testo.arg(cartella.cartella, cartella.motivo);
 }
 
 Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione)
@@ -158,7 +180,6 @@ Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione)
             // The refusal is told in the user's language, chosen only to read that one text.
             ScelgoLingua();
             avvio.esito = EsitoAvvio::AltraIstanza;
-            avvio.messaggio = LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("ALTRAISTANZA"));
             return avvio;
         }
         qWarning("gastool: no lock file in %s, a second instance will not be detected", qPrintable(cartella));
@@ -171,13 +192,10 @@ Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione)
     ScelgoLingua();
     // A folder that cannot be written still starts, but the installer is told at once: the
     // ECU's data cannot be read into it, nor anything saved.
-    const QString nonScrivibile = MotivoCartellaNonScrivibile(cartella);
-    if (!nonScrivibile.isEmpty()) {
-        qWarning("gastool: the program folder %s cannot be written: %s", qPrintable(cartella), qPrintable(nonScrivibile));
-        const QString testo = LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("SOLALETTURA"));
-        // Without the language's text the folder and the reason are still shown.
-        avvio.avviso = testo.isEmpty() ? cartella + QStringLiteral(": ") + nonScrivibile : testo.arg(cartella, nonScrivibile);
-    }
+    avvio.solaLettura = MotivoCartellaNonScrivibile(cartella);
+    if (avvio.solaLettura)
+        qWarning("gastool: the program folder %s cannot be written: %s", qPrintable(cartella),
+                 qPrintable(avvio.solaLettura->motivo));
     for (const auto &passo : Inizializzazioni())
         passo();
 

@@ -2,11 +2,13 @@
 // Start-up of the program: working folder, single instance, edition, decimal separator, map
 // folders, leftover temporaries, language, then the initialisations other subsystems
 // register, in that order. The main window's load writes the default settings.
+#include <QFileDevice>
 #include <QLockFile>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace shell {
 
@@ -25,12 +27,20 @@ std::unique_ptr<QLockFile> BloccoIstanza(const QString &cartellaProgramma, QLock
 
 enum class EsitoAvvio { Avviato, AltraIstanza, CartellaNonValida };
 
+// A folder no file can be created in: the folder, the system's error and its reason.
+struct CartellaNonScrivibile
+{
+    QString cartella;
+    QFileDevice::FileError errore = QFileDevice::NoError;
+    QString motivo;
+};
+
 struct Avvio
 {
     EsitoAvvio esito = EsitoAvvio::CartellaNonValida;
-    QString messaggio;                  // text to show when the start is refused
-    QString avviso;                     // text to show once the main window is up: the
-                                        // program folder cannot be written, and why
+    // Avviato in a program folder that cannot be written: told once the main window is up
+    // (AvvisoSolaLettura).
+    std::optional<CartellaNonScrivibile> solaLettura;
     std::unique_ptr<QLockFile> blocco;  // held while the program runs; null when the folder
                                         // allows no lock file (read-only), which does not stop
                                         // the start
@@ -40,8 +50,15 @@ struct Avvio
     Avvio &operator=(Avvio &&) noexcept;
 };
 
-// The system's reason why no file can be created in a folder; "" when one can.
-QString MotivoCartellaNonScrivibile(const QString &cartella);
+// Why no file can be created in a folder, as the system tells it; nullopt when one can.
+std::optional<CartellaNonScrivibile> MotivoCartellaNonScrivibile(const QString &cartella);
+
+// The text of a refused start in the language the start chose: AltraIstanza [AVVIO]
+// "ALTRAISTANZA"; "" for a program folder that cannot be used (no language can be read).
+QString MessaggioAvvio(EsitoAvvio esito);
+// The warning of a program folder that cannot be written ([AVVIO] "SOLALETTURA"): the folder
+// and the reason, shown as they are when the language has no text for it.
+QString AvvisoSolaLettura(const CartellaNonScrivibile &cartella);
 
 // The start-up for a program folder and an edition text; resets the shell state first.
 Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione);

@@ -187,7 +187,7 @@ TEST_F(Inizializzazione, StartUp_RunsThroughTheShellsRegisteredSteps)
     ecu::stato().StatoTaratura = ecu::Taratura::TPS;
     const shell::Avvio avvio = shell::Main(cartella.path(), QStringLiteral("V93M"));
     shell::AzzeroRegistrazioni();
-    ASSERT_EQ(avvio.esito, shell::EsitoAvvio::Avviato) << avvio.messaggio.toStdString();
+    ASSERT_EQ(avvio.esito, shell::EsitoAvvio::Avviato) << shell::MessaggioAvvio(avvio.esito).toStdString();
     EXPECT_EQ(ecu::stato().StatoTaratura, -1);
     EXPECT_EQ(ecu::parametri().ParametriCommutazione[16].Formato, "#0.0");
     EXPECT_EQ(ecu::parametri().CilindrataMotore.Massimo, 10000);

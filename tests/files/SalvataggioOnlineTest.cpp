@@ -325,7 +325,10 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
         const bool mappe = QByteArray(c.nome).startsWith("WorkingMaps");
         if (mappe || QByteArray(c.nome).startsWith("WorkingParameters")) {
             const QString file = programma.file(QLatin1String(mappe ? "MAPPA.TMP" : "ORBMAPPA.TMP"));
-            EXPECT_TRUE(r.danno.contains(QDir::toNativeSeparators(file))) << r.danno.toStdString();
+            ASSERT_TRUE(r.danno);
+            EXPECT_EQ(QDir::toNativeSeparators(r.danno->file), QDir::toNativeSeparators(file));
+            const QString testo = TestoDanno(*r.danno);
+            EXPECT_TRUE(testo.contains(QDir::toNativeSeparators(file))) << testo.toStdString();
         }
     }
     // The reason of a map file whose value was changed: its checksum.
@@ -333,9 +336,12 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
     QByteArray cambiata = MappaIntera();
     cambiata.replace(8 * 100 + 5, 1, "3");
     programma.write(QStringLiteral("MAPPA.TMP"), cambiata);
-    EXPECT_EQ(SalvoSetOnline(Base(), true).danno,
-              ecu::TestoMappaNonIntera(programma.file(QStringLiteral("MAPPA.TMP")),
-                                       {0, programming::MotivoScarto::ChecksumMappa}));
+    const std::optional<DannoSet> checksum = SalvoSetOnline(Base(), true).danno;
+    ASSERT_TRUE(checksum);
+    EXPECT_EQ(checksum->tipo, DannoSet::Tipo::MappaNonIntera);
+    EXPECT_EQ(checksum->intera.motivo, programming::MotivoScarto::ChecksumMappa);
+    EXPECT_EQ(TestoDanno(*checksum), ecu::TestoMappaNonIntera(programma.file(QStringLiteral("MAPPA.TMP")),
+                                                             {0, programming::MotivoScarto::ChecksumMappa}));
 }
 
 } // namespace
@@ -361,8 +367,53 @@ TEST_F(Salvataggio, UpLoad_FilesTheReadImageInPlaceOfTheSetThere_AndTakesTheWork
     programma.write(QStringLiteral("ORBMAPPA.TMP"), Record(ecu::FileParametri::NumeroRecord));
     const SalvataggioOnline senzaMappe = ArchivioImmagineLetta(Base());
     EXPECT_EQ(senzaMappe.esito, EsitoSalvataggioOnline::ConversioneFallita);
-    EXPECT_EQ(senzaMappe.danno, shell::TestoSegnalazioni("FILE_MANCANTE")
-                                    .arg(testsupport::PercorsoMostrato(programma.file(QStringLiteral("MAPPA.TMP")))));
+    ASSERT_TRUE(senzaMappe.danno);
+    EXPECT_EQ(senzaMappe.danno->tipo, DannoSet::Tipo::Mancante);
+    EXPECT_EQ(TestoDanno(*senzaMappe.danno), shell::TestoSegnalazioni("FILE_MANCANTE")
+                                                 .arg(testsupport::PercorsoMostrato(programma.file(QStringLiteral("MAPPA.TMP")))));
     EXPECT_EQ(FileCartella(), file);
     EXPECT_TRUE(QFileInfo::exists(programma.file(QStringLiteral("ORBMAPPA.TMP"))));
+}
+
+// The write-back sends a filed set only whole: each member refused is named with the check's
+// outcome; the map member is looked at only when the maps go too.
+TEST_F(Salvataggio, SetToSend_AMemberNotWhole_RefusedWithItsFileAndReason)
+{
+    programma.write(QStringLiteral("ORBMAPPA.TMP"), Record(ecu::FileParametri::NumeroRecord));
+    ASSERT_EQ(SalvoSetOnline(Base(), false).esito, EsitoSalvataggioOnline::Salvato);
+    const MembriOnline m = MembriOnline::Di(Base());
+    struct Caso
+    {
+        const char *nome;
+        bool mappa;      // the member damaged: the map member, else the image
+        bool conMappe;   // the maps go too
+        std::function<QByteArray(QByteArray)> danno;
+        std::optional<programming::MotivoScarto> motivo;
+    };
+    const auto cifra = [](QByteArray t) { return t.replace(8 * 100 + 5, 1, "3"); };
+    const auto recordPerso = [](QByteArray t) {
+        const qsizetype da = t.indexOf("\r\nS2", t.indexOf("\r\nS2") + 2) + 2;
+        return t.remove(da, t.indexOf("\r\n", da) + 2 - da);
+    };
+    const Caso casi[] = {
+        {"Whole", false, true, [](QByteArray t) { return t; }, std::nullopt},
+        {"MapValueChanged", true, true, cifra, programming::MotivoScarto::ChecksumMappa},
+        {"MapValueChangedMapsNotSent", true, false, cifra, std::nullopt},
+        {"ImageRecordLost", false, true, recordPerso, programming::MotivoScarto::Lacuna},
+        {"ImageRecordLostMapsNotSent", false, false, recordPerso, programming::MotivoScarto::Lacuna},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString file = c.mappa ? m.mappe : m.immagine;
+        const QByteArray sano = Leggo(file);
+        programma.write(QDir(programma.path()).relativeFilePath(file), c.danno(sano));
+        const std::optional<ScartoInvio> scarto = ControlloSetDaInviare(Base(), c.conMappe);
+        EXPECT_EQ(scarto.has_value(), c.motivo.has_value());
+        if (scarto && c.motivo) {
+            EXPECT_EQ(scarto->file, file);
+            EXPECT_EQ(scarto->esito.motivo, *c.motivo);
+            EXPECT_FALSE(scarto->esito.valido());
+        }
+        programma.write(QDir(programma.path()).relativeFilePath(file), sano);
+    }
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 using namespace kline;
@@ -235,12 +236,12 @@ TEST(SalvoParametri5Baud, TheSettingsFileRefusedAfterTheParametersReplaced_TheRe
         const QByteArray parametri = ParametriPrima, impostazioni = ImpostazioniPrima;
         // The parameters' file is asked once to take its place and once to go back.
         int richiestePARAM5B = 0;
-        platform::setWriteRefusal([&](const QString &percorso) {
+        platform::setWriteRefusal([&](const QString &percorso) -> std::optional<platform::WriteRefusal> {
             if (percorso.endsWith(QLatin1String("VARODEX93.INI")))
-                return QStringLiteral("Read-only file system");
+                return platform::WriteRefusal{EROFS, QStringLiteral("Read-only file system")};
             if (percorso.endsWith(QLatin1String("PARAM5B.INI")) && ++richiestePARAM5B > 1 && c.rimessaRifiutata)
-                return QStringLiteral("Input/output error");
-            return QString();
+                return platform::WriteRefusal{EIO, QStringLiteral("Input/output error")};
+            return std::nullopt;
         });
 
         QString motivo;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using platform::Volume;
 
 TEST(Storage, RemovableMountsAreThoseUnderTheDesktopsMediaFolders)
@@ -66,16 +68,26 @@ TEST(Storage, WriteRefusal_TheSystemsReason_NothingLeftBehind)
 {
     testsupport::TempFolder cartella;
     cartella.write(QStringLiteral("FILE"), "a file");
-    EXPECT_TRUE(platform::writeRefusal(cartella.path()).isEmpty());
-    EXPECT_TRUE(platform::writeRefusal(cartella.file(QStringLiteral("FILE"))).isEmpty());
-    EXPECT_TRUE(platform::writeRefusal(cartella.file(QStringLiteral("NUOVO"))).isEmpty());
-    EXPECT_EQ(platform::writeRefusal(cartella.file(QStringLiteral("FILE/NUOVO"))), QStringLiteral("Not a directory"));
+    EXPECT_FALSE(platform::writeRefusal(cartella.path()));
+    EXPECT_FALSE(platform::writeRefusal(cartella.file(QStringLiteral("FILE"))));
+    EXPECT_FALSE(platform::writeRefusal(cartella.file(QStringLiteral("NUOVO"))));
+    const std::optional<platform::WriteRefusal> nonCartella = platform::writeRefusal(cartella.file(QStringLiteral("FILE/NUOVO")));
+    ASSERT_TRUE(nonCartella);
+    EXPECT_EQ(nonCartella->error, ENOTDIR);
+    EXPECT_EQ(nonCartella->reason, QStringLiteral("Not a directory"));
     EXPECT_EQ(QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"FILE"});
 
     // A medium a test stands for answers first.
-    platform::setWriteRefusal([](const QString &p) { return p.endsWith(u"FILE") ? QStringLiteral("Read-only file system") : QString(); });
-    EXPECT_EQ(platform::writeRefusal(cartella.file(QStringLiteral("FILE"))), QStringLiteral("Read-only file system"));
-    EXPECT_TRUE(platform::writeRefusal(cartella.path()).isEmpty());
+    platform::setWriteRefusal([](const QString &p) -> std::optional<platform::WriteRefusal> {
+        if (p.endsWith(u"FILE"))
+            return platform::WriteRefusal{EROFS, QStringLiteral("Read-only file system")};
+        return std::nullopt;
+    });
+    const std::optional<platform::WriteRefusal> protetto = platform::writeRefusal(cartella.file(QStringLiteral("FILE")));
+    ASSERT_TRUE(protetto);
+    EXPECT_EQ(protetto->error, EROFS);
+    EXPECT_EQ(protetto->reason, QStringLiteral("Read-only file system"));
+    EXPECT_FALSE(platform::writeRefusal(cartella.path()));
     platform::setWriteRefusal({});
-    EXPECT_TRUE(platform::writeRefusal(cartella.file(QStringLiteral("FILE"))).isEmpty());
+    EXPECT_FALSE(platform::writeRefusal(cartella.file(QStringLiteral("FILE"))));
 }

@@ -8,6 +8,7 @@
 #include "EcuSimulata.h"
 #include "ImpiantoSimulato.h"
 #include "screens/archive/SalvaORB.h"
+#include "support/LinguaSenzaChiave.h"
 #include "support/TastiInstallatore.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/FileLavoro.h"
@@ -19,6 +20,7 @@
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "files/FileTaratura.h"
+#include "files/SalvataggioOnline.h"
 #include "files/StatoFile.h"
 #include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
@@ -168,8 +170,9 @@ protected:
         schermo->NomeCentralina.setText(QStringLiteral("ECU"));
         schermo->NomeOrbMod.setText(QStringLiteral("CLIENTE"));
     }
-    // The screen open over the set "USER_MAPS\LPG\MARCA\MODELLO\ECU\CLIENTE", SALVA clicked.
-    void Salvo(const char *codiceMenu = "3", bool apro = true)
+    // The screen open over the set "USER_MAPS\LPG\MARCA\MODELLO\ECU\CLIENTE", SALVA clicked,
+    // whether it files the set or not.
+    void PremoSalva(const char *codiceMenu = "3", bool apro = true)
     {
         if (apro)
             Apro(codiceMenu);
@@ -180,6 +183,13 @@ protected:
             return;
         prima = ecu.richieste.size();
         schermo->SalvaFClick();
+    }
+    // The same, the set filed and the write-back waiting to start.
+    void Salvo(const char *codiceMenu = "3", bool apro = true)
+    {
+        PremoSalva(codiceMenu, apro);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Attesa);
     }
     // The names of the choice as the boxes show them.
@@ -1518,5 +1528,159 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<std::tuple<Modello, Fine>> &i) {
         return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
     });
+
+// The installer's language file without one of the keys a refusal is told with: the refusal is
+// the check's verdict, not its text, so every damaged file is still refused, at SALVA, at the
+// start of the write-back and at its retry, and the ECU's flash and maps stay as they were.
+enum class Momento { Salva, Avvio, Ripresa };
+
+struct ChiaveTolta
+{
+    const char *nome;
+    Momento momento;
+    const char *file;   // the working file damaged (Salva), else the member: ".map" or ".image"
+    QString (*chiave)();
+    std::function<QByteArray(QByteArray)> danno;
+};
+
+QString Chiave(const char *chiave)
+{
+    return QString::fromLatin1(chiave);
+}
+
+QString ChiaveMotivo(programming::MotivoScarto motivo)
+{
+    return QStringLiteral("MOTIVO_INVIO.%1").arg(int(motivo));
+}
+
+QByteArray CifraCambiata(QByteArray t)
+{
+    const qsizetype i = t.indexOf('\n', 4000) + 4;
+    t[i] = t[i] == '9' ? '1' : '9';
+    return t;
+}
+
+QByteArray SecondoRecordDatiPerso(QByteArray t)
+{
+    const qsizetype da = t.indexOf("\r\nS2", t.indexOf("\r\nS2") + 2) + 2;
+    t.remove(da, t.indexOf("\r\n", da) + 2 - da);
+    return t;
+}
+
+QByteArray RigaNonParola(QByteArray t)
+{
+    return t.replace(6 * 8, 6, "00X001");
+}
+
+class SenzaChiave : public BancoSalva, public testing::WithParamInterface<ChiaveTolta>
+{
+protected:
+    SenzaChiave() : BancoSalva(Modello93) {}
+
+    void Danneggio(const QString &file, const std::function<QByteArray(QByteArray)> &danno)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray sano = f.readAll();
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(danno(sano));
+    }
+};
+
+TEST_P(SenzaChiave, TheDamagedFileIsStillRefused_NothingWrittenIntoTheEcu)
+{
+    const ChiaveTolta &c = GetParam();
+    supporto::ScelgoLinguaSenza(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), QStringLiteral("SEGNALAZIONI"), c.chiave());
+    if (HasFatalFailure())
+        return;
+    const QByteArray flash = ecu.flash().Leggo(0xE0000, 0x4000);
+    const QByteArray limiti = ecu.memoria().Limiti();
+    const auto mappe = ecu.memoria().mappe;
+    const QString membro = QLatin1String(c.file) == QLatin1String(".map") ? Membro(qPrintable(shell::edizione().EstMappe))
+                                                                          : Immagine();
+    switch (c.momento) {
+    case Momento::Salva:
+        Danneggio(ambiente.cartella.file(QLatin1String(c.file)), c.danno);
+        PremoSalva();
+        if (HasFatalFailure())
+            return;
+        EXPECT_FALSE(QFileInfo::exists(Immagine())) << "nothing filed";
+        break;
+    case Momento::Avvio:
+        Salvo();
+        if (HasFatalFailure())
+            return;
+        Danneggio(membro, c.danno);
+        break;
+    case Momento::Ripresa: {
+        ecu.aggiungoRegola({0x27, 0x01, ecusim::TipoGuasto::Silenzio});
+        Salvo();
+        if (HasFatalFailure())
+            return;
+        const int persi = ambiente.registro.persi;
+        ASSERT_TRUE(AvanzoFinche([&] { return ambiente.registro.persi > persi; }, 10000));
+        Danneggio(membro, c.danno);
+        ASSERT_TRUE(AvanzoFinche([&] { return kline::stato().Collegato && schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; },
+                                 10000));
+        break;
+    }
+    }
+    Avanzo(2000);
+    // Refused by the check the case is about, told in what the language has left.
+    if (c.momento == Momento::Salva) {
+        const QString lavoro = ambiente.cartella.file(QLatin1String(c.file));
+        const std::optional<files::DannoSet> danno = QLatin1String(c.file) == QLatin1String("MAPPA.TMP")
+                                                          ? files::ControlloMappe(lavoro)
+                                                          : files::ControlloParametri(lavoro);
+        ASSERT_TRUE(danno);
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), Testo("SalvaORB", "SEGNALAZIONE1.12").arg(files::TestoDanno(*danno)));
+    } else {
+        const programming::EsitoControllo esito =
+            membro == Immagine() ? programming::ControlloImmagine(membro, files::InizioAreaInvio, files::FineAreaInvio)
+                                 : programming::ControlloMappaIntera(membro);
+        ASSERT_FALSE(esito.valido());
+        EXPECT_EQ(schermo->Segnalazione.Caption(), programming::TestoScarto(membro, esito));
+    }
+    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    EXPECT_TRUE(schermo->SalvaF.Enabled()) << "the installer may file the set again";
+    EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
+    for (const QByteArray &q : Log())
+        for (const char servizio : {'\x31', '\x34', '\x36', '\x3B'})
+            EXPECT_FALSE(q.startsWith(servizio)) << "nothing erased or written: " << q.toHex().toStdString();
+    EXPECT_EQ(ecu.flash().Leggo(0xE0000, 0x4000), flash);
+    EXPECT_EQ(ecu.memoria().Limiti(), limiti);
+    EXPECT_EQ(ecu.memoria().mappe, mappe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chiavi, SenzaChiave,
+    testing::Values(
+        ChiaveTolta{"WorkingMapDigitChanged_MapNotWhole", Momento::Salva, "MAPPA.TMP", [] { return Chiave("MAPPA_NON_INTERA"); },
+                    CifraCambiata},
+        ChiaveTolta{"WorkingMapDigitChanged_ChecksumReason", Momento::Salva, "MAPPA.TMP",
+                    [] { return ChiaveMotivo(programming::MotivoScarto::ChecksumMappa); }, CifraCambiata},
+        ChiaveTolta{"WorkingImageEmpty_FileShort", Momento::Salva, "ORBMAPPA.TMP", [] { return Chiave("FILE_CORTO"); },
+                    [](QByteArray) { return QByteArray(); }},
+        ChiaveTolta{"WorkingImageLineNoWord_LineNotAWord", Momento::Salva, "ORBMAPPA.TMP",
+                    [] { return Chiave("RIGA_NON_PAROLA"); }, RigaNonParola},
+        ChiaveTolta{"WorkingMapShort_FileShort", Momento::Salva, "MAPPA.TMP", [] { return Chiave("FILE_CORTO"); },
+                    [](QByteArray t) { return t.left(t.size() - 8 * 8); }},
+        ChiaveTolta{"MapMemberDigitChanged_FileNotSent", Momento::Avvio, ".map", [] { return Chiave("FILE_NON_INVIATO"); },
+                    CifraCambiata},
+        ChiaveTolta{"MapMemberDigitChanged_ChecksumReason", Momento::Avvio, ".map",
+                    [] { return ChiaveMotivo(programming::MotivoScarto::ChecksumMappa); }, CifraCambiata},
+        ChiaveTolta{"ImageMemberRecordLost_FileNotSent", Momento::Avvio, ".image", [] { return Chiave("FILE_NON_INVIATO"); },
+                    SecondoRecordDatiPerso},
+        ChiaveTolta{"ImageMemberRecordLost_GapReason", Momento::Avvio, ".image",
+                    [] { return ChiaveMotivo(programming::MotivoScarto::Lacuna); }, SecondoRecordDatiPerso},
+        ChiaveTolta{"ImageMemberWithoutItsEndRecord_NoEndReason", Momento::Avvio, ".image",
+                    [] { return ChiaveMotivo(programming::MotivoScarto::SenzaFine); },
+                    [](QByteArray t) { return t.left(t.lastIndexOf("\r\nS") + 2); }},
+        ChiaveTolta{"MapMemberDamagedBeforeTheRetry_FileNotSent", Momento::Ripresa, ".map",
+                    [] { return Chiave("FILE_NON_INVIATO"); }, CifraCambiata},
+        ChiaveTolta{"ImageMemberDamagedBeforeTheRetry_FileNotSent", Momento::Ripresa, ".image",
+                    [] { return Chiave("FILE_NON_INVIATO"); }, SecondoRecordDatiPerso}),
+    [](const testing::TestParamInfo<ChiaveTolta> &i) { return std::string(i.param.nome); });
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(Avvio_, SecondInstance_IsRefusedWithTheLanguageText)
     RegistroInizializzazione([&] { inizializzato = true; });
     Avvio secondo = Main(programma.path(), QStringLiteral("KPW"));
     EXPECT_EQ(secondo.esito, EsitoAvvio::AltraIstanza);
-    EXPECT_EQ(secondo.messaggio, QStringLiteral("Already running"));
+    EXPECT_EQ(MessaggioAvvio(secondo.esito), QStringLiteral("Already running"));
     EXPECT_FALSE(inizializzato);
     EXPECT_FALSE(programma.exists(QStringLiteral("DVN_MAPS")));
 
@@ -123,27 +123,34 @@ TEST_F(Avvio_, Main_ReadOnlyProgramFolderStillStarts)
     QFile::setPermissions(programma.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(avvio.esito, EsitoAvvio::Avviato);
     EXPECT_FALSE(avvio.blocco);
-    EXPECT_TRUE(avvio.avviso.contains(programma.path())) << avvio.avviso.toStdString();
+    ASSERT_TRUE(avvio.solaLettura);
+    const QString avviso = AvvisoSolaLettura(*avvio.solaLettura);
+    EXPECT_TRUE(avviso.contains(programma.path())) << avviso.toStdString();
 }
 
 TEST_F(Avvio_, FolderThatCannotBeWritten_IsToldAtStartWithTheSystemsReason)
 {
-    EXPECT_TRUE(MotivoCartellaNonScrivibile(programma.path()).isEmpty());
+    EXPECT_FALSE(MotivoCartellaNonScrivibile(programma.path()));
     programma.copyDelivered(QStringLiteral("INGLESE.L93"));
     programma.write(QStringLiteral("VARODEX93.INI"), "[IMPOSTAZIONI]\r\nLINGUA=INGLESE\r\n");
-    EXPECT_TRUE(Main(programma.path(), QString()).avviso.isEmpty());
+    EXPECT_FALSE(Main(programma.path(), QString()).solaLettura);
 
     // A folder no user can create files in (the kernel's, even for the superuser).
     const QString sistema = QStringLiteral("/sys");
-    const QString motivo = MotivoCartellaNonScrivibile(sistema);
-    if (motivo.isEmpty())
+    const std::optional<CartellaNonScrivibile> motivo = MotivoCartellaNonScrivibile(sistema);
+    if (!motivo)
         GTEST_SKIP() << "files can be created in " << sistema.toStdString();
+    EXPECT_EQ(motivo->cartella, sistema);
+    EXPECT_NE(motivo->errore, QFileDevice::NoError);
+    EXPECT_FALSE(motivo->motivo.isEmpty());
     const QString prima = QDir::currentPath();
     Avvio avvio = Main(sistema, QString());
     QDir::setCurrent(prima);
     EXPECT_EQ(avvio.esito, EsitoAvvio::Avviato);
-    EXPECT_TRUE(avvio.avviso.contains(motivo)) << avvio.avviso.toStdString();
-    EXPECT_TRUE(avvio.avviso.contains(sistema));
+    ASSERT_TRUE(avvio.solaLettura);
+    const QString avviso = AvvisoSolaLettura(*avvio.solaLettura);
+    EXPECT_TRUE(avviso.contains(motivo->motivo)) << avviso.toStdString();
+    EXPECT_TRUE(avviso.contains(sistema));
 }
 
 TEST_F(Avvio_, Main_MissingProgramFolderIsRefused)

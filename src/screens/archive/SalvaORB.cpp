@@ -565,15 +565,15 @@ bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
     case EsitoSalvataggioOnline::ConversioneFallita:
         // The write-back would erase the ECU and send a stale or missing image: the choice stays.
         platform::beep();
-        if (!esito.danno.isEmpty()) {
+        if (esito.danno && esito.danno->tipo != DannoSet::Tipo::ParametriNonConvertiti) {
             // A working file not whole: the file and what is wrong with it, until Save looks again.
-            MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.12").arg(esito.danno), Motivo::Lavoro);
+            MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.12").arg(TestoDanno(*esito.danno)), Motivo::Lavoro);
             return false;
         }
         // The parameter file named, with why it gives no image.
         shell::VisualizzoMessaggio(shell::SostituiscoMarcatore(shell::TestoSegnalazioni("SEGNALAZIONE_48"), QStringLiteral("Fxx"),
                                                                shell::edizione().EstImmagine)
-                                       .arg(esito.conversione),
+                                       .arg(esito.danno ? TestoDanno(*esito.danno) : QString()),
                                    shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
         return false;
     case EsitoSalvataggioOnline::CartellaNonCreata:
@@ -654,9 +654,9 @@ void SalvaORB::AvvioInvio()
     // Nothing goes to the ECU unless the whole set can: the image's data covering the parameter
     // area inside the run's flash range up to the end record, and the maps' records sound with
     // their own checksum; a damaged member is named with its reason.
-    if (const QString rifiuto = ControlloSetDaInviare(base, MappaSalvata()); !rifiuto.isEmpty()) {
+    if (const std::optional<ScartoInvio> scarto = ControlloSetDaInviare(base, MappaSalvata())) {
         platform::beep();
-        shell::MostroAvviso(Segnalazione, rifiuto);
+        shell::MostroAvviso(Segnalazione, programming::TestoScarto(scarto->file, scarto->esito));
         TastiScelta();
         return;
     }
@@ -806,19 +806,19 @@ void SalvaORB::RipresaInvio(int codice)
         // The run starts over from the set on the disk, which is checked whole again (it may
         // have changed since), then the map writes queued again and the access sent again.
         const QString base = stato().PercorsoFileSalvato;
-        const QString rifiuto = ControlloSetDaInviare(base, MappaSalvata());
-        const bool mappe = rifiuto.isEmpty() && MappaSalvata();
+        const std::optional<ScartoInvio> scarto = ControlloSetDaInviare(base, MappaSalvata());
+        const bool mappe = !scarto && MappaSalvata();
         if (mappe)
             ecu::statoProgrammazione().MappeDaScrivere = programming::PreparoInvioMappa(
                 base + shell::edizione().EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
-        if (!rifiuto.isEmpty() || (mappe && !ecu::statoProgrammazione().MappeDaScrivere)) {
+        if (scarto || (mappe && !ecu::statoProgrammazione().MappeDaScrivere)) {
             l.CodaMessaggi.Fermo();
             ecu::statoProgrammazione().MappeDaScrivere = false;
             platform::beep();
-            shell::MostroAvviso(Segnalazione, !rifiuto.isEmpty() ? rifiuto
-                                                                 : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"),
-                                                                                               QStringLiteral("Axx"),
-                                                                                               shell::edizione().EstMappe));
+            shell::MostroAvviso(Segnalazione, scarto ? programming::TestoScarto(scarto->file, scarto->esito)
+                                                     : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"),
+                                                                                   QStringLiteral("Axx"),
+                                                                                   shell::edizione().EstMappe));
             Segnalazione1.setCaption(QString());
             TastiScelta();
             l.CodiceRichiesta = -1;

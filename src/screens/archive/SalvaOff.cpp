@@ -165,7 +165,7 @@ void SalvaOff::ApriFileClick()
         return;
     // An open looks the file up in any letter case, as the folders are.
     const QString percorso = shell::PercorsoProgramma(scelta.cartella + u'\\' + scelta.nome + Estensione());
-    QString motivo;
+    std::optional<DannoSet> motivo;
     switch (AproMembro(percorso, &motivo)) {
     case EsitoApertura::Aperto:
         stato().FileOffline = percorso;
@@ -173,7 +173,7 @@ void SalvaOff::ApriFileClick()
         break;
     case EsitoApertura::Fallito:
         // The file and the reason, as the start calibration tells them.
-        shell::VisualizzoMessaggio(TestoSalvaOff("SEGNALAZIONE.3").arg(motivo), shell::Tasti::OK,
+        shell::VisualizzoMessaggio(TestoSalvaOff("SEGNALAZIONE.3").arg(motivo ? TestoDanno(*motivo) : QString()), shell::Tasti::OK,
                                    shell::TestoSegnalazioni("TITOLO_1"));
         break;
     case EsitoApertura::Ignorato:

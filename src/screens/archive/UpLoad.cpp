@@ -353,7 +353,7 @@ void UpLoad::ConvertoTick()
     else if (esito.esito == EsitoSalvataggioOnline::ConversioneFallita)
         // A working file missing, not whole or giving no image: the file and what is wrong
         // with it.
-        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.12").arg(esito.danno.isEmpty() ? esito.conversione : esito.danno));
+        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.12").arg(esito.danno ? files::TestoDanno(*esito.danno) : QString()));
     else
         // The read was whole: the disk refused the set's folder or files.
         shell::MostroAvviso(Segnalazione1, shell::ConMotivoFile(

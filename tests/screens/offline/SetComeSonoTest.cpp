@@ -31,6 +31,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -569,8 +570,10 @@ TEST_F(SetComeSono, RefusedAfterAnotherSet_TheEditorStaysOnThePreviousSetUnderIt
 TEST_F(SetComeSono, WriteProtectedSet_OpensAndSavesUnderAnotherName_TheSetUntouched)
 {
     const QString protetta = QFileInfo(set.Immagine()).absolutePath();
-    platform::setWriteRefusal([protetta](const QString &percorso) {
-        return percorso == protetta || percorso.startsWith(protetta + u'/') ? QStringLiteral("Read-only file system") : QString();
+    platform::setWriteRefusal([protetta](const QString &percorso) -> std::optional<platform::WriteRefusal> {
+        if (percorso == protetta || percorso.startsWith(protetta + u'/'))
+            return platform::WriteRefusal{EROFS, QStringLiteral("Read-only file system")};
+        return std::nullopt;
     });
     const QString fileCartella = cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/FILE"));
     cartella.write(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/FILE"), "a file, not a folder");
