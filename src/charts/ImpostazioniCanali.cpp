@@ -171,15 +171,14 @@ void LeggoCanale(const platform::ProfileFile &file, int n, CanaleProva &canale)
 
 } // namespace
 
-QString MotivoMessaggioProva()
+std::optional<RifiutoMessaggioProva> MotivoMessaggioProva()
 {
     if (!ecu::statoLive().CanaliProva[0].Nome.trimmed().isEmpty())
-        return {};
+        return std::nullopt;
     const QString file = shell::PercorsoProgramma(QString::fromLatin1(NomeFileMessaggioProva));
     const QFileInfo info(file);
     const bool leggibile = info.isFile() && info.isReadable();
-    return shell::LeggoTesto(QStringLiteral("Grafici"), leggibile ? QStringLiteral("PROVASENZACANALI") : QStringLiteral("PROVAMANCANTE"))
-        .arg(shell::PercorsoMostrato(file));
+    return RifiutoMessaggioProva{leggibile ? MessaggioProvaVuoto::SenzaCanali : MessaggioProvaVuoto::FileMancante, file};
 }
 
 void LeggoImpostazioniCanali()

@@ -8,6 +8,8 @@
 //   width on the wire, conversion, display, chart scale, recording).
 #include <QString>
 
+#include <optional>
+
 namespace charts {
 
 constexpr auto NomeFileMessaggioProva = "MESSAGGIOPROVA.INI";
@@ -30,9 +32,16 @@ constexpr auto NomeFileMessaggioProva = "MESSAGGIOPROVA.INI";
 // Massimo lies above its Minimo, and every value is a finite number.
 void LeggoImpostazioniCanali();
 
-// Why the test message cannot be charted, "" when it can: without a named first channel its
-// request carries nothing, because "MESSAGGIOPROVA.INI" is missing (or cannot be read) or
-// defines no channel. The text names the file.
-QString MotivoMessaggioProva();
+// Why the test message cannot be charted: without a named first channel its request carries
+// nothing, because "MESSAGGIOPROVA.INI" is missing (or cannot be read) or defines no channel.
+// The screen names the file ([Grafici] "PROVAMANCANTE", "PROVASENZACANALI").
+enum class MessaggioProvaVuoto { FileMancante, SenzaCanali };
+struct RifiutoMessaggioProva
+{
+    MessaggioProvaVuoto motivo = MessaggioProvaVuoto::FileMancante;
+    QString file;   // the test message's file, as the program folder holds it
+};
+// nullopt when it can be charted.
+std::optional<RifiutoMessaggioProva> MotivoMessaggioProva();
 
 } // namespace charts

@@ -272,15 +272,22 @@ void ConcludoDaParte()
         qWarning("charts: the replaced recording %s stays aside", qPrintable(daParte));
 }
 
-QString MotivoAltreColonne()
+std::optional<ConfrontoColonne> MotivoAltreColonne()
 {
     const StatoGrafici &g = statoGrafici();
     QFile file(g.PercorsoRegistrazione);
     if (g.PercorsoRegistrazione.isEmpty() || !file.exists() || file.size() == 0 || !file.open(QIODevice::ReadOnly))
-        return {};
+        return std::nullopt;
     // The two title lines fit well within this much of the file.
     constexpr qint64 InizioLetto = 1 << 16;
     const ConfrontoColonne c = ConfrontoTitoli(file.read(InizioLetto), ModoProvaRegistrazione(), FileLingue());
+    if (c.esito == ConfrontoColonne::Esito::Stesse)
+        return std::nullopt;
+    return c;
+}
+
+QString TestoAltreColonne(const ConfrontoColonne &c)
+{
     using Esito = ConfrontoColonne::Esito;
     switch (c.esito) {
     case Esito::Stesse:
@@ -306,8 +313,9 @@ bool PremoInizio()
     }
     // A file that holds other columns is never continued with these; it stays the sheet's
     // recording, to be continued with the columns it was recorded with.
-    if (const QString motivo = MotivoAltreColonne(); !motivo.isEmpty()) {
-        shell::VisualizzoMessaggio(TestoRegistrazione("ALTRECOLONNE").arg(shell::PercorsoMostrato(g.FileRegistrazione), motivo),
+    if (const std::optional<ConfrontoColonne> altre = MotivoAltreColonne()) {
+        shell::VisualizzoMessaggio(
+            TestoRegistrazione("ALTRECOLONNE").arg(shell::PercorsoMostrato(g.FileRegistrazione), TestoAltreColonne(*altre)),
                                    shell::Tasti::OK, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         return true;
     }

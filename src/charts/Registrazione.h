@@ -9,9 +9,12 @@
 // stay in memory and go first at the next flush, and the file box shows the write error until
 // a flush succeeds. Lines still unwritten when the recording stops or the screen is left are offered
 // again with Retry/Cancel: only Cancel drops them.
+#include "charts/FileAcquisizione.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace charts {
 
@@ -62,11 +65,14 @@ void ImpostoMostraFile(std::function<void()> mostra);
 void TengoDaParte(const QString &file, const QString &daParte);
 void ConcludoDaParte();
 
-// Why the mode's sample lines must not go into the recording file, "" when they may: its
-// title lines name other columns than the mode's (a recording of the other message, or of
-// other channels), whichever language titled them. A file missing, empty or unreadable is
-// no reason.
-QString MotivoAltreColonne();
+// Why the mode's sample lines must not go into the recording file: its title lines name
+// other columns than the mode's (a recording of the other message, or of other channels),
+// whichever language titled them; nullopt when they may. A file missing, empty or unreadable
+// is no reason.
+std::optional<ConfrontoColonne> MotivoAltreColonne();
+// The reason in the installer's words ([Grafici] "REGISTRATACANALI", "REGISTRATAPROVA",
+// "COLONNEDIVERSE", "UNITADIVERSA", "COLONNADIVERSA").
+QString TestoAltreColonne(const ConfrontoColonne &confronto);
 
 // The recording keys; true when the state display is to be refreshed.
 // Inizio: with a file and not recording, the state becomes 1 and the buffered samples are

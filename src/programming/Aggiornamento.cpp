@@ -149,13 +149,16 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
     const bool serve12 = livelloCaricatore < LivelloCaricatore12;
     // The first file missing, in the order the run sends them.
     const QString cartella = shell::PercorsoMostrato(shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore)));
-    if (serve12 && caricatori.Caricatore12.isEmpty())
+    const bool manca12 = serve12 && caricatori.Caricatore12.isEmpty();
+    const bool manca14 = caricatori.Caricatore14.isEmpty();
+    if (manca12)
         r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.12").arg(cartella);
-    else if (caricatori.Caricatore14.isEmpty())
+    else if (manca14)
         r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.14").arg(cartella);
     else if (!standard.trovato())
         r.Mancante = standard.Mancante;
-    if (!r.Mancante.isEmpty()) {
+    // Decided on what is missing, whatever words the language file has for it.
+    if (manca12 || manca14 || !standard.trovato()) {
         qCWarning(logProgrammazione).noquote() << "software update refused:" << r.Mancante;
         return r;
     }

@@ -4,12 +4,15 @@
 
 #include "charts/ImpostazioniCanali.h"
 #include "ecu/live/MessaggioProva.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
 #include "support/TempFolder.h"
+#include "support/TestiSenzaChiave.h"
 
 #include <QFile>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace charttests {
@@ -197,6 +200,47 @@ TEST_F(ImpostazioniCanali, SelectionFlags_ExactlyOneIsSet_AMissingKeyKeepsTheFla
     EXPECT_EQ(selezione[0].Tipo, 0);
     EXPECT_EQ(selezione[0].Flag, 1);
     EXPECT_EQ(selezione[1].Tipo, 1);
+}
+
+// The test message that cannot be charted is told by why, whatever words the language file
+// has for it: with the key of its text gone the refusal stands, naming the file; a named first
+// channel is no refusal.
+TEST_F(ImpostazioniCanali, AnEmptyTestMessageIsRefusedWithItsTextMissingFromTheLanguageFile)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *file;    // nullptr: no "MESSAGGIOPROVA.INI"
+        const char *chiave;  // the key taken out of the language file
+        std::optional<charts::MessaggioProvaVuoto> motivo;
+    };
+    using V = charts::MessaggioProvaVuoto;
+    const Caso casi[] = {
+        {"no file", nullptr, "PROVAMANCANTE", V::FileMancante},
+        {"no channel", "[CAMPIONI]\r\nMassimo=600\r\n", "PROVASENZACANALI", V::SenzaCanali},
+        {"the first channel unnamed", "[CANALE_0]\r\nIndirizzo=1\r\n[CANALE_1]\r\nNome=B\r\n", "PROVASENZACANALI",
+         V::SenzaCanali},
+        {"a named first channel", "[CANALE_0]\r\nNome=A\r\nIndirizzo=1\r\n", "PROVASENZACANALI", std::nullopt},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const std::optional<QByteArray> testi =
+            testsupport::TestiSenzaChiave(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), "Grafici", c.chiave);
+        ASSERT_TRUE(testi);
+        cartella.write(QStringLiteral("PROVA.L93"), *testi);
+        shell::stato().Lingua = QStringLiteral("PROVA");
+        if (c.file)
+            Messaggio(c.file);
+        else
+            QFile::remove(cartella.file(QStringLiteral("MESSAGGIOPROVA.INI")));
+        charts::LeggoImpostazioniCanali();
+        const std::optional<charts::RifiutoMessaggioProva> rifiuto = charts::MotivoMessaggioProva();
+        ASSERT_EQ(rifiuto.has_value(), c.motivo.has_value());
+        if (!rifiuto)
+            continue;
+        EXPECT_EQ(int(rifiuto->motivo), int(*c.motivo));
+        EXPECT_EQ(rifiuto->file, shell::PercorsoProgramma(QStringLiteral("MESSAGGIOPROVA.INI")));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "screens/shell/SeqFasato.h"
 #include "shell/Testi.h"
 #include "support/PercorsoMostrato.h"
+#include "support/TestiSenzaChiave.h"
 #include "screens/GuidaUtente.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace charttests {
@@ -77,6 +79,28 @@ protected:
         return Apro();
     }
     static void Tasto(Grafici &g, const char *tasto) { g.PremoTasto(QString::fromLatin1(tasto)); }
+    // Two samples of P1 recorded into the sheet's file, the screen left; what the file holds.
+    QByteArray RegistroUnCanale()
+    {
+        Grafici *g = AproConFile({ecu::Canale::P1});
+        EXPECT_NE(g, nullptr);
+        if (!g)
+            return {};
+        Tasto(*g, "Inizio");
+        Campione(2);
+        Tasto(*g, "Fine");
+        Tasto(*g, "Esci");
+        return Contenuto(file);
+    }
+    // The stored channels changed by hand since, the settings still naming the file: the
+    // settings' path of it.
+    QString AltriCanali()
+    {
+        Memorizzati({ecu::Canale::P1, ecu::Canale::MAP});
+        const QString impostato = QStringLiteral("ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.ACQ");
+        shell::FileImpostazioni().writeString(QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"), impostato);
+        return impostato;
+    }
 
     // The display of a state as the recording's table gives it.
     static void ControlloVista(Grafici &g, int stato)
@@ -685,21 +709,13 @@ TEST_F(Registrazione, StartIntoAFileOfOtherChannels_IsRefusedNamingTheDifference
     using namespace ecu::Canale;
     programma.copyDelivered(QStringLiteral("ITALIANO.L93"));
     shell::stato().Lingua = QStringLiteral("ITALIANO");
-    Grafici *g = AproConFile({P1});
-    ASSERT_NE(g, nullptr);
-    Tasto(*g, "Inizio");
-    Campione(2);
-    Tasto(*g, "Fine");
-    Tasto(*g, "Esci");
-    const QByteArray registrata = Contenuto(file);
+    const QByteArray registrata = RegistroUnCanale();
     ASSERT_TRUE(registrata.startsWith("Campioni;Time;")) << registrata.constData();
     shell::stato().Lingua = QStringLiteral("INGLESE");
 
     // The stored channels changed by hand meanwhile; the settings still name the file.
-    Memorizzati({P1, MAP});
-    const QString impostato = QStringLiteral("ARCHIVI\\DIR_DATI\\FIAT\\PANDA\\AB123CD.ACQ");
-    shell::FileImpostazioni().writeString(QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"), impostato);
-    g = Apro();
+    const QString impostato = AltriCanali();
+    Grafici *g = Apro();
     ASSERT_NE(g, nullptr);
     const QString nome = charts::statoGrafici().FileRegistrazione;
     ASSERT_FALSE(nome.isEmpty());
@@ -729,6 +745,37 @@ TEST_F(Registrazione, StartIntoAFileOfOtherChannels_IsRefusedNamingTheDifference
     Tasto(*g, "Fine");
     EXPECT_TRUE(Contenuto(file).startsWith(registrata));
     EXPECT_EQ(RigheCampione(file), 3);
+}
+
+// A recording of other channels is never continued, whatever words the language file has for
+// why: with the key of the refusal's text or of its reason gone, Start stays refused and the
+// file stays as it was.
+TEST_F(Registrazione, StartIntoAFileOfOtherChannels_StaysRefusedWithItsTextMissingFromTheLanguageFile)
+{
+    for (const char *chiave : {"ALTRECOLONNE", "COLONNEDIVERSE"}) {
+        SCOPED_TRACE(chiave);
+        shell::stato().Lingua = QStringLiteral("INGLESE");
+        const QByteArray registrata = RegistroUnCanale();
+        ASSERT_EQ(RigheCampione(file), 2);
+
+        const std::optional<QByteArray> testi =
+            testsupport::TestiSenzaChiave(programma.file(QStringLiteral("INGLESE.L93")), "Grafici", chiave);
+        ASSERT_TRUE(testi);
+        programma.write(QStringLiteral("PROVA.L93"), *testi);
+        shell::stato().Lingua = QStringLiteral("PROVA");
+        AltriCanali();
+        Grafici *g = Apro();
+        ASSERT_NE(g, nullptr);
+        Campione(2);
+        messaggi.clear();
+        Tasto(*g, "Inizio");
+        EXPECT_EQ(messaggi.size(), 1) << "told, in whatever words are left";
+        EXPECT_EQ(statoLive().StatoRegistrazione, R::Ferma);
+        Campione(300);
+        EXPECT_EQ(Contenuto(file), registrata) << "nothing under the other channels' titles";
+        Tasto(*g, "Esci");
+        ASSERT_TRUE(QFile::remove(file));
+    }
 }
 
 TEST_F(Registrazione, SettingsPathOutsideTheRecordingsFolder_CountsAsNoFile)

@@ -1,6 +1,7 @@
 // The software update's decisions without a screen: the loaders it picks, the working-folder
 // name of a serial number, the status-word condition, the files a run needs (present and
 // sound) and whether the calibration stage follows the loader stages.
+#include "AmbienteTaratura.h"
 #include "Supporto.h"
 
 #include "ecu/images/ControlloDownload.h"
@@ -176,6 +177,40 @@ TEST_F(AggiornamentoTest, ARunNeedsEveryFilePresentAndSound)
     EXPECT_TRUE(prepara(12).File);
     QFile::remove(Percorso("CARICATORE/JRM93_16.S19"));
     EXPECT_FALSE(prepara(12).File) << "no loader from 14";
+}
+
+// A file the update needs and does not find refuses the run by what is missing, whatever words
+// the language file has for it: with the key of its text gone, no run is prepared.
+TEST_F(AggiornamentoTest, AMissingFileRefusesTheRunWithItsTextMissingFromTheLanguageFile)
+{
+    struct Caso
+    {
+        const char *chiave;
+        int livello;
+        const char *codice;
+        const char *tolto;   // the file removed, nullptr: none
+    };
+    const Caso casi[] = {
+        {"CARICATORE_MANCANTE.12", 10, "QN2310020000AB", "CARICATORE/JRM93_12.S19"},
+        {"CARICATORE_MANCANTE.14", 12, "QN2310020000AB", "CARICATORE/JRM93_16.S19"},
+        {"STANDARD_NON_INDICATO", 12, "QN9999990000AB", nullptr},
+        {"FILE_MANCANTE", 12, "QN2310020000AB", "SOFTWARE/STD.S19"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.chiave);
+        Caricatore12("CARICATORE/JRM93_12.S19");
+        Scrivo(QStringLiteral("CARICATORE/JRM93_16.S19"), Software("JRM93L00016"));
+        Scrivo(QStringLiteral("SOFTWARE/STD.S19"), supporto::Testo(supporto::SoftwareIntero(QStringLiteral("V93AA024A01"), "\x01\x02")));
+        Prodotti("QN2310020000AB", "STD.S19");
+        ASSERT_TRUE(PreparoFileAggiornamento(c.livello, QStringLiteral("QN2310020000AB")).File);
+        if (c.tolto) {
+            ASSERT_TRUE(QFile::remove(Percorso(c.tolto)));
+        }
+        ASSERT_NO_FATAL_FAILURE(provataratura::ScelgoTestiSenza(programma, "SEGNALAZIONI", c.chiave));
+        const PreparazioneAggiornamento p = PreparoFileAggiornamento(c.livello, QString::fromLatin1(c.codice));
+        EXPECT_FALSE(p.File);
+        EXPECT_TRUE(p.Scartato.isEmpty()) << "missing, not damaged";
+    }
 }
 
 } // namespace

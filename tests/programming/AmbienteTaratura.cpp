@@ -2,6 +2,10 @@
 
 #include "ecu/images/MappaImmagine.h"
 #include "link/StatoLink.h"
+#include "shell/File.h"
+#include "shell/Stato.h"
+#include "shell/Testi.h"
+#include "support/TestiSenzaChiave.h"
 
 #include <QFile>
 
@@ -96,6 +100,18 @@ void CopioTesti(const testsupport::TempFolder &cartella)
     QFile lingua(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"));
     ASSERT_TRUE(lingua.open(QIODevice::ReadOnly));
     cartella.write(QStringLiteral("INGLESE.L93"), lingua.readAll());
+}
+
+void ScelgoTestiSenza(const testsupport::TempFolder &cartella, const char *sezione, const char *chiave)
+{
+    const std::optional<QByteArray> testo =
+        testsupport::TestiSenzaChiave(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), sezione, chiave);
+    ASSERT_TRUE(testo) << sezione << " " << chiave << " is no key of INGLESE.L93";
+    cartella.write(QStringLiteral("PROVA.L93"), *testo);
+    shell::ScrivoProfilo(shell::FileImpostazioni().path(), QStringLiteral("IMPOSTAZIONI"), QStringLiteral("LINGUA"),
+                         QStringLiteral("PROVA"));
+    shell::ScelgoLingua();
+    ASSERT_EQ(shell::stato().Lingua, QStringLiteral("PROVA"));
 }
 
 void IdentificoEcu(int livelloCaricatore)

@@ -70,6 +70,10 @@ void ScrivoArchivio(const testsupport::TempFolder &cartella);
 
 // The program's English language file in the program folder.
 void CopioTesti(const testsupport::TempFolder &cartella);
+// The language file of the program folder as INGLESE.L93 without one key of a section, under
+// the name PROVA.L93, chosen by [IMPOSTAZIONI] "LINGUA" of the settings file (the other
+// settings kept) and taken as the language.
+void ScelgoTestiSenza(const testsupport::TempFolder &cartella, const char *sezione, const char *chiave);
 
 // The ECU identified as the simulator's main profile, with the loader level.
 void IdentificoEcu(int livelloCaricatore = 14);

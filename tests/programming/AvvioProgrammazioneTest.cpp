@@ -508,36 +508,67 @@ TEST(AvvioProgrammazione, ADownloadFileThatCannotBeWrittenIsToldWithTheFileAndTh
 }
 
 // The loader's file: none chosen, gone, damaged (named with the reason), or sound with the
-// loader range; a loader that fills the area to its last byte is sound.
+// loader range; a loader that fills the area to its last byte is sound, one ending before it
+// is taken with where its bytes end, for the screen to ask.
 TEST(AvvioProgrammazione, TheLoaderFileIsCheckedBeforeTheRun)
 {
-    Archivio a("93 KPW");
-    shell::stato().DatiLetti = shell::stato().MappeLette = true;
-    EXPECT_EQ(PreparoCaricatore(QString()), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40")));
-    // The file gone is named as the installer looks for it.
-    EXPECT_EQ(PreparoCaricatore(QStringLiteral("GONE")),
-              MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41"))
-                  .arg(testsupport::PercorsoMostrato(shell::PercorsoProgramma(QStringLiteral("CARICATORE\\GONE.S19")))));
     const auto file = [](const char *nome) {
-        return shell::PercorsoProgramma(QStringLiteral("CARICATORE\\") + QLatin1String(nome));
+        return nome ? shell::PercorsoProgramma(QStringLiteral("CARICATORE\\") + QLatin1String(nome) + QStringLiteral(".S19"))
+                    : QString();
     };
-    Scrivo(a.ambiente.cartella, "CARICATORE\\BAD.S19", {supporto::Intestazione("KER-V930014"), "S2XY"});
-    EXPECT_EQ(PreparoCaricatore(QStringLiteral("BAD")), TestoScarto(file("BAD.S19"), {2, MotivoScarto::NonEsadecimale}));
-    EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty());
-    EXPECT_TRUE(shell::stato().DatiLetti) << "nothing changed by a refusal";
-    // More bytes than the loader area holds.
-    Scrivo(a.ambiente.cartella, "CARICATORE\\LONG.S19", FileEsadecimale("KER-V930014", QByteArray(0x4002, '\x20')));
-    EXPECT_EQ(PreparoCaricatore(QStringLiteral("LONG")), TestoScarto(file("LONG.S19"), {0, MotivoScarto::SoftwareLungo}));
-    EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty());
-    Scrivo(a.ambiente.cartella, "CARICATORE\\FULL.S19", FileEsadecimale("KER-V930014", QByteArray(0x4001, '\x20')));
-    EXPECT_EQ(PreparoCaricatore(QStringLiteral("FULL")), QString());
-    Scrivo(a.ambiente.cartella, "CARICATORE\\GOOD.S19", FileEsadecimale("KER-V930014", supporto::Sequenza(100, 0x20)));
-    EXPECT_EQ(PreparoCaricatore(QStringLiteral("GOOD")), QString());
-    EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.endsWith(QLatin1String("GOOD.S19")));
-    EXPECT_EQ(ecu::statoLettura().InizioArea, 0xE4000);
-    EXPECT_EQ(ecu::statoLettura().FineArea, 0xE8000);
-    EXPECT_FALSE(shell::stato().DatiLetti);
-    EXPECT_FALSE(shell::stato().MappeLette);
+    struct Caso
+    {
+        const char *base;
+        QStringList righe;       // empty: no file
+        RifiutoCaricatore rifiuto;
+        EsitoControllo controllo;
+        std::function<QString()> testo;   // the refusal's words, "" when taken
+    };
+    const auto scarto = [file](const char *nome, EsitoControllo e) { return [=] { return TestoScarto(file(nome), e); }; };
+    const Caso casi[] = {
+        {"", {}, RifiutoCaricatore::NessunoScelto, {}, [] { return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40")); }},
+        {"GONE", {}, RifiutoCaricatore::FileMancante, {},
+         [file] { return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41")).arg(testsupport::PercorsoMostrato(file("GONE"))); }},
+        {"BAD", {supporto::Intestazione("KER-V930014"), "S2XY"}, RifiutoCaricatore::FileScartato,
+         {2, MotivoScarto::NonEsadecimale}, scarto("BAD", {2, MotivoScarto::NonEsadecimale})},
+        // More bytes than the loader area holds.
+        {"LONG", FileEsadecimale("KER-V930014", QByteArray(0x4002, '\x20')), RifiutoCaricatore::FileScartato,
+         {0, MotivoScarto::SoftwareLungo}, scarto("LONG", {0, MotivoScarto::SoftwareLungo})},
+        {"FULL", FileEsadecimale("KER-V930014", QByteArray(0x4001, '\x20')), RifiutoCaricatore::Nessuno, {},
+         [] { return QString(); }},
+        {"GOOD", FileEsadecimale("KER-V930014", supporto::Sequenza(100, 0x20)), RifiutoCaricatore::Nessuno,
+         {0, MotivoScarto::Nessuno, 0, 0xE4000 + 100 - 1, 0xE8000, true}, [] { return QString(); }},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.base);
+        Archivio a("93 KPW");
+        shell::stato().DatiLetti = shell::stato().MappeLette = true;
+        if (!c.righe.isEmpty())
+            Scrivo(a.ambiente.cartella, QStringLiteral("CARICATORE\\") + QLatin1String(c.base) + QStringLiteral(".S19"), c.righe);
+        const PreparazioneCaricatore p = PreparoCaricatore(QLatin1String(c.base));
+        EXPECT_EQ(int(p.rifiuto), int(c.rifiuto));
+        EXPECT_EQ(p.valido(), c.rifiuto == RifiutoCaricatore::Nessuno);
+        EXPECT_EQ(p.file, file(*c.base ? c.base : nullptr));
+        EXPECT_EQ(p.controllo.riga, c.controllo.riga);
+        EXPECT_EQ(int(p.controllo.motivo), int(c.controllo.motivo));
+        EXPECT_EQ(p.controllo.corto, c.controllo.corto);
+        if (c.controllo.corto) {
+            EXPECT_EQ(p.controllo.ultimoByte, c.controllo.ultimoByte);
+            EXPECT_EQ(p.controllo.fineArea, c.controllo.fineArea);
+        }
+        EXPECT_EQ(TestoRifiutoCaricatore(p), c.testo());
+        if (!p.valido()) {
+            EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty());
+            EXPECT_TRUE(shell::stato().DatiLetti) << "nothing changed by a refusal";
+            EXPECT_TRUE(shell::stato().MappeLette);
+            continue;
+        }
+        EXPECT_EQ(ecu::statoProgrammazione().PercorsoSoftware, p.file);
+        EXPECT_EQ(ecu::statoLettura().InizioArea, 0xE4000);
+        EXPECT_EQ(ecu::statoLettura().FineArea, 0xE8000);
+        EXPECT_FALSE(shell::stato().DatiLetti);
+        EXPECT_FALSE(shell::stato().MappeLette);
+    }
 }
 
 } // namespace

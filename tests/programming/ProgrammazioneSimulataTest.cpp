@@ -93,6 +93,18 @@ QString Servizi(const QList<QByteArray> &richieste, qsizetype da)
     return s.join(u' ');
 }
 
+// The question before the loader of the run is sent when its bytes end before the loader
+// area does; "" when no loader is prepared or it fills the area.
+QString DomandaCaricatoreCorto()
+{
+    const QString &file = ecu::statoProgrammazione().PercorsoSoftware;
+    if (file.isEmpty())
+        return QString();
+    const EsitoControllo misura =
+        ControlloFileDownload(file, TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
+    return misura.corto ? DomandaSoftwareCorto(file, misura) : QString();
+}
+
 class Banco
 {
 public:
@@ -121,11 +133,13 @@ public:
         RegistroTaraturaA();
         RegistroCancECU();
         screens::AzzeroVociMenu();
-        // The erase's question answered Yes, as the installer confirms it; every other box OK.
+        // The erase's question and the one over a loader ending before its area answered Yes,
+        // as the installer confirms them; every other box OK.
         shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
             messaggi << testo;
-            return testo == shell::LeggoTesto(QStringLiteral("CancECU"), QStringLiteral("DOMANDA.0")) ? shell::Risposta::Si
-                                                                                                    : shell::Risposta::OK;
+            const bool si = testo == shell::LeggoTesto(QStringLiteral("CancECU"), QStringLiteral("DOMANDA.0"))
+                            || (!testo.isEmpty() && testo == DomandaCaricatoreCorto());
+            return si ? shell::Risposta::Si : shell::Risposta::OK;
         });
         // The ECU catalogue gives every identified ECU a product type.
         kline::agganci().AbilitoFunzioni = [] { kline::stato().TipoProdottoECU = 1; };
@@ -566,6 +580,17 @@ TEST(ProgrammazioneSimulata, ASoftwareEndingBeforeTheFlashIsAsked_NoLeavesTheEcu
     }
 }
 
+// The loader's run started under 160, followed to its end at 182.
+void SeguoCorsaCaricatore(Banco &b, TaraturaA &t)
+{
+    ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 160) << t.Segnalazione1.Caption().toStdString();
+    bool finale = false;
+    ASSERT_TRUE(b.AvanzoFinche([&] {
+        finale = finale || kline::stato().CodiceRichiesta == 182 || kline::stato().MessaggioDifferito.Codice == 182;
+        return finale && b.Finita();
+    }, 120000));
+}
+
 // The loader box's programming: its button clicked, or pressed by its Alt letter on the shown
 // screen; the screen's timer then starts the run under 160, followed to its end at 182.
 void ProgrammoCaricatore(Banco &b, TaraturaA &t, bool tastiera = false)
@@ -577,12 +602,7 @@ void ProgrammoCaricatore(Banco &b, TaraturaA &t, bool tastiera = false)
         t.ClickProgrammaC();
     }
     t.EseguoOperazione();
-    ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 160) << t.Segnalazione1.Caption().toStdString();
-    bool finale = false;
-    ASSERT_TRUE(b.AvanzoFinche([&] {
-        finale = finale || kline::stato().CodiceRichiesta == 182 || kline::stato().MessaggioDifferito.Codice == 182;
-        return finale && b.Finita();
-    }, 120000));
+    ASSERT_NO_FATAL_FAILURE(SeguoCorsaCaricatore(b, t));
 }
 
 // The loader box: of two model loaders with misleading names the higher number is offered,
@@ -716,6 +736,117 @@ TEST(ProgrammazioneSimulata, TheLoaderBox_EscLeavesItAsItsExitDoes_ThenTheScreen
     }
     EXPECT_TRUE(esc());
     EXPECT_EQ(t.Operazione, OperazioneTaratura::Esco);
+}
+
+// A loader whose bytes end before the loader area does may be cut short: Program loader asks,
+// naming it, where its bytes end and where the area ends, No the default. No leaves the ECU as
+// it was and says the loader was not sent; Yes programs it.
+TEST(ProgrammazioneSimulata, ALoaderEndingBeforeItsAreaIsAsked_NoLeavesTheEcu_YesProgramsIt)
+{
+    for (const bool si : {false, true}) {
+        SCOPED_TRACE(si ? "Yes" : "No");
+        Banco b;
+        Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+        const QString file = shell::PercorsoProgramma(QStringLiteral("CARICATORE\\L14.S19"));
+        const EsitoControllo misura =
+            ControlloFileDownload(file, TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
+        ASSERT_TRUE(misura.corto);
+        TaraturaA &t = b.Apro();
+        t.ClickAggCaricatore();
+        ASSERT_TRUE(t.ProgrammaC.isEnabled());
+        const supporto::Domande domande(si);
+        const Banco::Prima prima{provaecu::Istantanea(b.ecu), b.ecu.richieste.size()};
+        t.ClickProgrammaC();
+        t.EseguoOperazione();
+        ASSERT_EQ(domande.testi, QStringList{DomandaSoftwareCorto(file, misura)});
+        EXPECT_EQ(domande.predefinito, 1) << "No, the second button, is the default";
+        if (!si) {
+            EXPECT_EQ(t.Segnalazione1.Caption(), TestoSoftwareNonInviato(file));
+            EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
+            EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty());
+            b.AvanzoFinche([] { return false; }, 3000);
+            b.NienteCambiato(prima);
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(SeguoCorsaCaricatore(b, t));
+        EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, 211), DatiCaricatore("KER-V930014"));
+    }
+}
+
+// Every refusal of the loader's and the programming screen's runs refuses by what is wrong,
+// whatever words the language file has for it: with the key of its text or its reason gone
+// from the language file, nothing is erased or written, the flash and the maps stay.
+TEST(ProgrammazioneSimulata, ARefusalStillRefusesWithItsTextMissingFromTheLanguageFile)
+{
+    enum class Corsa { Caricatore, Programmazione };
+    struct Caso
+    {
+        const char *nome;
+        Corsa corsa;
+        const char *sezione;
+        const char *chiave;
+        // What is wrong, made in the program folder before the run (the loader box already
+        // opened on its file for the loader's runs).
+        std::function<void(Banco &)> danno;
+    };
+    const auto caricatore = [](Banco &b, const QStringList &righe) {
+        Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", righe);
+    };
+    const auto nonEsadecimale = [caricatore](Banco &b) {
+        QStringList righe = FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014"));
+        righe[1][3] = u'G';
+        caricatore(b, righe);
+    };
+    const auto lungo = [caricatore](Banco &b) { caricatore(b, FileEsadecimale("KER-V930014", QByteArray(0x4002, '\x20'))); };
+    const auto sparito = [](Banco &) { QFile::remove(shell::PercorsoProgramma(QStringLiteral("CARICATORE\\L14.S19"))); };
+    const QString set = QString::fromLatin1(Utente) + QStringLiteral("\\SET");
+    const auto parametri = [set](Banco &b) {
+        QStringList righe = ImmagineParametri("V93AA024001");
+        righe[3] = supporto::ChecksumErrato(righe[3]);
+        Scrivo(b.ambiente.cartella, set + QStringLiteral(".F93"), righe);
+    };
+    const auto mappa = [set](Banco &b) {
+        QStringList righe = FileMappa("V93AA024001");
+        righe[40] = righe[40] == QLatin1String("000001") ? QStringLiteral("000002") : QStringLiteral("000001");
+        Scrivo(b.ambiente.cartella, set + QStringLiteral(".A93"), righe);
+    };
+    const Caso casi[] = {
+        {"loader not hexadecimal", Corsa::Caricatore, "SEGNALAZIONI", "FILE_NON_INVIATO", nonEsadecimale},
+        {"loader not hexadecimal", Corsa::Caricatore, "SEGNALAZIONI", "MOTIVO_INVIO.4", nonEsadecimale},
+        {"loader past its area", Corsa::Caricatore, "SEGNALAZIONI", "FILE_NON_INVIATO", lungo},
+        {"loader past its area", Corsa::Caricatore, "SEGNALAZIONI", "MOTIVO_INVIO.15", lungo},
+        {"loader gone", Corsa::Caricatore, "SEGNALAZIONI", "SEGNALAZIONE_41", sparito},
+        {"parameter record damaged", Corsa::Programmazione, "SEGNALAZIONI", "FILE_NON_INVIATO", parametri},
+        {"parameter record damaged", Corsa::Programmazione, "SEGNALAZIONI", "MOTIVO_INVIO.6", parametri},
+        {"map not whole", Corsa::Programmazione, "SEGNALAZIONI", "FILE_NON_INVIATO", mappa},
+        {"map not whole", Corsa::Programmazione, "SEGNALAZIONI", "MOTIVO_INVIO.18", mappa},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.nome) + ", without [" + c.sezione + "] " + c.chiave);
+        Banco b;
+        ASSERT_NO_FATAL_FAILURE(ScelgoTestiSenza(b.ambiente.cartella, c.sezione, c.chiave));
+        TaraturaA &t = b.Apro();
+        if (c.corsa == Corsa::Caricatore) {
+            caricatore(b, FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+            t.ClickAggCaricatore();
+            ASSERT_TRUE(t.ProgrammaC.isEnabled());
+        }
+        c.danno(b);
+        if (c.corsa == Corsa::Programmazione)
+            b.Scelgo(true, false);
+        const Banco::Prima prima{provaecu::Istantanea(b.ecu), b.ecu.richieste.size()};
+        const int bip = platform::beepCount();
+        if (c.corsa == Corsa::Caricatore)
+            t.ClickProgrammaC();
+        else
+            t.ClickProgramma();
+        t.EseguoOperazione();
+        EXPECT_EQ(platform::beepCount(), bip + 1);
+        EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty()) << "no run started";
+        EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty()) << "no loader or software to send";
+        b.AvanzoFinche([] { return false; }, 3000);
+        b.NienteCambiato(prima);
+    }
 }
 
 // On the 93 model the loader is refused while the engine state is above 1; nothing is sent.

@@ -209,8 +209,8 @@ void ArricchimOff::Leggo(const QString &percorso)
     if (SetValido()) {
         VisualizzoDati();
         MostroPercorso(percorso);
-        if (const QString avviso = AvvisoCelleFuoriLimiti(percorso); !avviso.isEmpty())
-            Segnalo(avviso);
+        if (const std::vector<CellaFuoriLimiti> celle = CelleFuoriLimiti(percorso); !celle.empty())
+            Segnalo(AvvisoCelleFuoriLimiti(percorso, celle));
     } else {
         // What the grids held belongs to no set any more.
         Svuoto();

@@ -266,11 +266,8 @@ std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const QString &percorso)
     return celle;
 }
 
-QString AvvisoCelleFuoriLimiti(const QString &percorso)
+QString AvvisoCelleFuoriLimiti(const QString &percorso, const std::vector<CellaFuoriLimiti> &celle)
 {
-    const std::vector<CellaFuoriLimiti> celle = CelleFuoriLimiti(percorso);
-    if (celle.empty())
-        return QString();
     QStringList nomi;
     for (std::size_t i = 0; i < celle.size() && i < CelleNominate; ++i) {
         const CellaFuoriLimiti &k = celle[i];

@@ -159,11 +159,11 @@ struct CellaFuoriLimiti
     double percento = 0.0;
 };
 std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const QString &percorso);
-// The notice that names them, the first CelleNominate by row, column, line and percent and how
-// many more ([SEGNALAZIONI] "ARRICCHIMENTO_FUORI_LIMITI", "CELLA_ARRICCHIMENTO",
-// "ALTRE_CELLE"); "" when every cell is within the limits or the file cannot be read.
+// The notice that names the cells of the file, the first CelleNominate by row, column, line
+// and percent and how many more ([SEGNALAZIONI] "ARRICCHIMENTO_FUORI_LIMITI",
+// "CELLA_ARRICCHIMENTO", "ALTRE_CELLE"). Shown when CelleFuoriLimiti found any.
 constexpr std::size_t CelleNominate = 8;
-QString AvvisoCelleFuoriLimiti(const QString &percorso);
+QString AvvisoCelleFuoriLimiti(const QString &percorso, const std::vector<CellaFuoriLimiti> &celle);
 
 // Online PrendoDatiFile (a predefined map file): the three maps into the grids with their
 // words and colours (the grid's own for a state without colour), line 2 into the enable flags, the

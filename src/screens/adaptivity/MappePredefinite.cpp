@@ -185,8 +185,8 @@ void TelaioArricchim::ClickTastoOKMappe()
     PuntatoreNormale();
     if (!caricato)
         return;
-    if (const QString avviso = AvvisoCelleFuoriLimiti(cartella + nome); !avviso.isEmpty())
-        shell::VisualizzoMessaggio(avviso, shell::Tasti::IconaInformazione,
+    if (const std::vector<CellaFuoriLimiti> celle = CelleFuoriLimiti(cartella + nome); !celle.empty())
+        shell::VisualizzoMessaggio(AvvisoCelleFuoriLimiti(cartella + nome, celle), shell::Tasti::IconaInformazione,
                                    shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 

@@ -20,6 +20,7 @@
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "shell/Avvio.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
@@ -177,6 +178,14 @@ void AbilitoVideataInFronte()
     platform::Form *sopra = shell::VideataSopra();
     if (platform::Form *videata = v != C::Grafici && sopra ? sopra : shell::VideataInFronte())
         videata->setEnabled(true);
+}
+
+// Why the test message cannot be charted, naming its file.
+QString TestoMessaggioProva(const RifiutoMessaggioProva &rifiuto)
+{
+    const QString chiave = rifiuto.motivo == MessaggioProvaVuoto::SenzaCanali ? QStringLiteral("PROVASENZACANALI")
+                                                                              : QStringLiteral("PROVAMANCANTE");
+    return Testo(chiave).arg(shell::PercorsoMostrato(rifiuto.file));
 }
 
 } // namespace
@@ -591,12 +600,12 @@ void Grafici::CambioMessaggio()
     // A test message of no channel would show nothing: the box goes back, the chart record
     // stays as it is (its charts, its recording), and the installer is told why.
     if (MessaggioNuovo.Value() == 1) {
-        if (const QString motivo = MotivoMessaggioProva(); !motivo.isEmpty()) {
+        if (const std::optional<RifiutoMessaggioProva> rifiuto = MotivoMessaggioProva()) {
             rimettoCasella_ = true;
             MessaggioNuovo.setValue(0);
             rimettoCasella_ = false;
             platform::beep();
-            shell::VisualizzoMessaggio(motivo, shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"), 0);
+            shell::VisualizzoMessaggio(TestoMessaggioProva(*rifiuto), shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"), 0);
             return;
         }
     }

@@ -50,15 +50,23 @@ QString CartellaSoftwareDi(const QString &sottocartella)
     return shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + sottocartella);
 }
 
-// The first record of a map file (comment lines skipped) that scarto refuses, given its
-// number and its text: the line it stands on (comment lines counted) and its text, in
-// [SEGNALAZIONI] chiave naming the file; "" when every record passes or the file cannot be read.
-QString PrimoRecordScartato(const QString &percorso, const char *chiave,
-                            const std::function<bool(int record, const QString &testo)> &scarto)
+// The first record of a map file (comment lines skipped) that a check refuses, by the line
+// it stands on (comment lines counted) and its text; a file that cannot be read is refused
+// as such, never passed.
+struct RecordScartato
+{
+    enum class Motivo { Illeggibile, Scartato };
+    Motivo motivo = Motivo::Illeggibile;
+    int riga = 0;
+    QString testo;    // Scartato: the record's text; Illeggibile: the system's reason
+};
+
+std::optional<RecordScartato> PrimoRecordScartato(const QString &percorso,
+                                                  const std::function<bool(int record, const QString &testo)> &scarto)
 {
     QFile file(platform::nativePath(percorso));
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return RecordScartato{RecordScartato::Motivo::Illeggibile, 0, file.errorString()};
     int riga = 0, record = 0;
     while (!file.atEnd()) {
         const ecu::RigaLavoro letta = ecu::LeggoRiga(file.readLine());
@@ -67,30 +75,40 @@ QString PrimoRecordScartato(const QString &percorso, const char *chiave,
             continue;
         const QString testo = QString::fromLatin1(letta.testo);
         if (scarto(++record, testo))
-            return shell::TestoSegnalazioni(chiave).arg(shell::PercorsoMostrato(platform::nativePath(percorso)))
-                .arg(riga)
-                .arg(testo);
+            return RecordScartato{RecordScartato::Motivo::Scartato, riga, testo};
     }
-    return {};
+    if (file.error() != QFileDevice::NoError)
+        return RecordScartato{RecordScartato::Motivo::Illeggibile, riga, file.errorString()};
+    return std::nullopt;
 }
 
 // Why a map file that passed its whole-file check cannot go: a value no ECU word holds, or
-// its type record made for another archive than the root it was chosen under.
+// its type record made for another archive than the root it was chosen under; the file
+// unreadable by then, with the system's reason.
 QString MotivoMappa(const QString &percorso, const QString &radice)
 {
     // Read by the records' own rule, so "0000-1" and "-00001" are the word 0xFFFF.
     const auto valore = [](const QString &testo) { return ecu::LeggoValore(testo.toLatin1()); };
-    const QString fuoriParola = PrimoRecordScartato(percorso, "RIGA_NON_PAROLA", [&](int record, const QString &testo) {
+    const bool edizione = radice.trimmed().compare(shell::edizione().CartellaMappe.trimmed(), Qt::CaseInsensitive) == 0;
+    std::optional<RecordScartato> scartato;
+    const char *chiave = "RIGA_NON_PAROLA";
+    scartato = PrimoRecordScartato(percorso, [&](int record, const QString &testo) {
         return record > 1 && !ecu::ParolaDelTesto(testo.toLatin1());
     });
-    if (!fuoriParola.isEmpty())
-        return fuoriParola;
-    const bool edizione = radice.trimmed().compare(shell::edizione().CartellaMappe.trimmed(), Qt::CaseInsensitive) == 0;
-    const QString tipo = PrimoRecordScartato(percorso, edizione ? "MAPPA_UTENTE" : "MAPPA_EDIZIONE",
-                                             [&](int record, const QString &testo) {
-                                                 return record == ecu::FileMappe::RigaTipo && (valore(testo) != 0) != edizione;
-                                             });
-    return tipo.isEmpty() ? shell::MotivoNonLetto(percorso, QString()) : tipo;
+    if (!scartato) {
+        chiave = edizione ? "MAPPA_UTENTE" : "MAPPA_EDIZIONE";
+        scartato = PrimoRecordScartato(percorso, [&](int record, const QString &testo) {
+            return record == ecu::FileMappe::RigaTipo && (valore(testo) != 0) != edizione;
+        });
+    }
+    if (!scartato)
+        return shell::MotivoNonLetto(percorso, QString());
+    if (scartato->motivo == RecordScartato::Motivo::Illeggibile)
+        return shell::MotivoNonLetto(percorso, scartato->testo);
+    return shell::TestoSegnalazioni(chiave)
+        .arg(shell::PercorsoMostrato(platform::nativePath(percorso)))
+        .arg(scartato->riga)
+        .arg(scartato->testo);
 }
 
 // The answer time-out held off while a file is copied, then given back its state.
@@ -422,32 +440,54 @@ void AnnulloCorsa()
     kline::stato().CodaMessaggi.Fermo();
 }
 
-QString PreparoCaricatore(const QString &base)
+PreparazioneCaricatore PreparoCaricatore(const QString &base)
 {
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     p.MappeDaScrivere = false;
     p.InvioSoftware = false;
     p.PercorsoParametri.clear();
     p.PercorsoSoftware.clear();
-    if (base.isEmpty())
-        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40"));
-    const QString file = shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\' + base + QStringLiteral(".S19"));
-    // The file gone since the box listed it: named, as the installer looks for it.
-    if (!shell::EsisteFile(file))
-        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41")).arg(shell::PercorsoMostrato(file));
-    const EsitoControllo e = ControlloFileDownload(file, TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
-    if (!e.valido()) {
-        qCWarning(logProgrammazione).noquote() << "loader programming refused:" << file << DescrivoEsito(e);
-        // The file and what is wrong with it: the installer knows which file to replace.
-        return TestoScarto(file, e);
+    PreparazioneCaricatore esito;
+    if (base.isEmpty()) {
+        esito.rifiuto = RifiutoCaricatore::NessunoScelto;
+        return esito;
     }
-    p.PercorsoSoftware = file;
+    esito.file = shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\' + base + QStringLiteral(".S19"));
+    // The file gone since the box listed it.
+    if (!shell::EsisteFile(esito.file)) {
+        esito.rifiuto = RifiutoCaricatore::FileMancante;
+        return esito;
+    }
+    esito.controllo = ControlloFileDownload(esito.file, TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
+    if (!esito.controllo.valido()) {
+        qCWarning(logProgrammazione).noquote() << "loader programming refused:" << esito.file << DescrivoEsito(esito.controllo);
+        esito.rifiuto = RifiutoCaricatore::FileScartato;
+        return esito;
+    }
+    p.PercorsoSoftware = esito.file;
     shell::StatoShell &s = shell::stato();
     s.MappeLette = false;
     s.DatiLetti = false;
     ecu::StatoLettura &l = ecu::statoLettura();
     l.InizioArea = std::int32_t(ecu::InizioCaricatore);
     l.FineArea = std::int32_t(ecu::FineCaricatore);
+    return esito;
+}
+
+QString TestoRifiutoCaricatore(const PreparazioneCaricatore &preparazione)
+{
+    switch (preparazione.rifiuto) {
+    case RifiutoCaricatore::Nessuno:
+        break;
+    case RifiutoCaricatore::NessunoScelto:
+        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40"));
+    case RifiutoCaricatore::FileMancante:
+        // Named as the installer looks for it.
+        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41")).arg(shell::PercorsoMostrato(preparazione.file));
+    case RifiutoCaricatore::FileScartato:
+        // The file and what is wrong with it: the installer knows which file to replace.
+        return TestoScarto(preparazione.file, preparazione.controllo);
+    }
     return QString();
 }
 

@@ -74,10 +74,23 @@ void AvvioCorsa(int codice);
 // writes let go.
 void AnnulloCorsa();
 
-// The loader programming's file: the pre-run check of CARICATORE\<base>.S19; on success
-// PercorsoSoftware, the loader range and the read flags cleared. The refusal's text ("" when
-// it may go): none chosen ("SEGNALAZIONE_40"), the file gone ("SEGNALAZIONE_41", naming it),
-// or the file and what is wrong with it (TestoScarto).
-QString PreparoCaricatore(const QString &base);
+// The loader programming's file: the pre-run check of CARICATORE\<base>.S19 within the loader
+// area. Taken, PercorsoSoftware holds it, the loader range is set and the read flags are
+// cleared; its check goes with it, corto when its bytes end before the area does (the run may
+// start only once the installer confirms it, else AnnulloCorsa). Refused: none chosen, the
+// file gone, or the file and what is wrong with it (a file that cannot be read among them).
+enum class RifiutoCaricatore { Nessuno, NessunoScelto, FileMancante, FileScartato };
+struct PreparazioneCaricatore
+{
+    RifiutoCaricatore rifiuto = RifiutoCaricatore::Nessuno;
+    QString file;                 // CARICATORE\<base>.S19, "" when none is chosen
+    EsitoControllo controllo;     // the check of the file: why it is refused, or its measure
+
+    bool valido() const { return rifiuto == RifiutoCaricatore::Nessuno; }
+};
+PreparazioneCaricatore PreparoCaricatore(const QString &base);
+// A refusal in the installer's words: "SEGNALAZIONE_40", "SEGNALAZIONE_41" naming the file, or
+// the file and its reason (TestoScarto).
+QString TestoRifiutoCaricatore(const PreparazioneCaricatore &preparazione);
 
 } // namespace programming

@@ -758,10 +758,18 @@ void TaraturaA::AvvioCaricatore()
     const QString base = CosaProgrammo.ListCount() > 0 ? CosaProgrammo.List(0) : QString();
     if (!base.isEmpty())
         CosaProgrammo.setListIndex(0);
-    const QString rifiuto = PreparoCaricatore(base);
-    if (!rifiuto.isEmpty()) {
+    const PreparazioneCaricatore caricatore = PreparoCaricatore(base);
+    if (!caricatore.valido()) {
         platform::beep();
-        Segnalazione1.setCaption(rifiuto);
+        Segnalazione1.setCaption(TestoRifiutoCaricatore(caricatore));
+        rifiuto_ = true;
+        return;
+    }
+    // A loader whose bytes end before the loader area does may be cut short: asked as the
+    // software is, before anything is erased.
+    if (caricatore.controllo.corto && !ConfermoSoftwareCorto(caricatore.file, caricatore.controllo)) {
+        Segnalazione1.setCaption(TestoSoftwareNonInviato(caricatore.file));
+        AnnulloCorsa();
         rifiuto_ = true;
         return;
     }

@@ -15,6 +15,7 @@
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Videate.h"
+#include "support/TestiSenzaChiave.h"
 
 #include <QApplication>
 #include <QDir>
@@ -524,6 +525,19 @@ protected:
         ASSERT_TRUE(e.ListaARR.setFileName(nome)) << nome.toStdString();
         e.ListaARR.Click();
     }
+    // The predefined file ERASA.A93 with the enrichment word of row 5, column 1 erased, loaded
+    // by the box's OK: the file.
+    QString CaricoParolaCancellata(ArricchimOff &e)
+    {
+        const QString file = Predefinita(QStringLiteral("ERASA.A93"), 15);
+        ecu::FileRecord(file).Scrivo(Riga(1, 4, 0), "0000-1");
+        ecu::AggiornoChecksumMappa(file);
+        e.MappeDefault.Click();
+        Scelgo(e, QStringLiteral("ERASA.A93"));
+        messaggi.clear();
+        e.ClickTastoOKMappe();
+        return file;
+    }
     QString cartellaPredefinite;
 };
 
@@ -657,16 +671,10 @@ TEST_F(MappePredefiniteOff, Load_ShownAsUnsavedChanges_TheSaveHoldsTheLoadedMaps
 TEST_F(MappePredefiniteOff, Load_AnEnrichmentWordOutsideTheLimits_NamedInANotice_TheSaveKeepsItsWord)
 {
     auto *e = Apro();
-    const QString file = Predefinita(QStringLiteral("ERASA.A93"), 15);
-    ecu::FileRecord(file).Scrivo(Riga(1, 4, 0), "0000-1");
-    ecu::AggiornoChecksumMappa(file);
-    e->MappeDefault.Click();
-    Scelgo(*e, QStringLiteral("ERASA.A93"));
-    messaggi.clear();
-    e->ClickTastoOKMappe();
+    const QString file = CaricoParolaCancellata(*e);
     EXPECT_FALSE(e->BoxDefAperto());
     ASSERT_EQ(messaggi.size(), 1);
-    EXPECT_EQ(messaggi[0], AvvisoCelleFuoriLimiti(file));
+    EXPECT_EQ(messaggi[0], AvvisoCelleFuoriLimiti(file, CelleFuoriLimiti(file)));
     EXPECT_TRUE(messaggi[0].contains(QStringLiteral("row 5, column 1 (line 401"))) << messaggi[0].toStdString();
     EXPECT_EQ(e->TestoCella(M::Arricchimento, 4, 0), "0");
     salvaCome = set.Mappe();
@@ -674,6 +682,30 @@ TEST_F(MappePredefiniteOff, Load_AnEnrichmentWordOutsideTheLimits_NamedInANotice
     EXPECT_EQ(provaimpianto::LeggoRecord(set.Mappe(), Riga(1, 4, 0)), QByteArray("065535"));
     EXPECT_FALSE(files::ControlloMappe(set.Mappe()));
 }
+
+// The notice of the cells outside the limits follows the cells the file holds, whatever words
+// the language file has for it: with the key of its text or of a cell's gone it is still
+// given, and the cell still shown as 0 %.
+class MappePredefiniteOffSenzaTesto : public MappePredefiniteOff, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(MappePredefiniteOffSenzaTesto, Load_AnEnrichmentWordOutsideTheLimits_StillNoticedWithItsTextMissing)
+{
+    const std::optional<QByteArray> testi =
+        testsupport::TestiSenzaChiave(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), "SEGNALAZIONI", GetParam());
+    ASSERT_TRUE(testi);
+    cartella.write(QStringLiteral("PROVA.L93"), *testi);
+    shell::stato().Lingua = QStringLiteral("PROVA");
+    auto *e = Apro();
+    CaricoParolaCancellata(*e);
+    EXPECT_FALSE(e->BoxDefAperto());
+    EXPECT_EQ(messaggi.size(), 1);
+    EXPECT_EQ(e->TestoCella(M::Arricchimento, 4, 0), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(ChiaviTolte, MappePredefiniteOffSenzaTesto,
+                         ::testing::Values("ARRICCHIMENTO_FUORI_LIMITI", "CELLA_ARRICCHIMENTO"));
 
 TEST_F(MappePredefiniteOff, RefusedRead_Told_TheMapsAndFlagsAsBefore)
 {

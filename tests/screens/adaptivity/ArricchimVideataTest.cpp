@@ -852,7 +852,7 @@ TEST_F(LineaArricchimVideata, PredefinedMaps_AnErasedEnrichmentWord_NamedInANoti
     schermo->TastoOKMappe.Click();
     EXPECT_FALSE(schermo->BoxDefAperto());
     ASSERT_EQ(domande.size(), 1u);
-    EXPECT_EQ(domande[0].testo, AvvisoCelleFuoriLimiti(file));
+    EXPECT_EQ(domande[0].testo, AvvisoCelleFuoriLimiti(file, CelleFuoriLimiti(file)));
     EXPECT_TRUE(domande[0].testo.contains(QStringLiteral("row 3, column 4 (line 372"))) << domande[0].testo.toStdString();
     EXPECT_EQ(schermo->TestoCella(M::Arricchimento, 2, 3), QStringLiteral("0"));
     ASSERT_TRUE(Avanzo([this] { return memoria.scrittureConfermate.size() == 49; }, 6000));
