@@ -72,10 +72,12 @@ TEST_F(LetturaRigheTest, OfflineOpenBackupCheckAndMapCheckTakeEveryLineAlike)
 
         QFile::remove(membro);
         programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/QN231002/A.M93"), contenuto);
-        QString motivo;
-        EXPECT_EQ(files::AproMembro(membro, &motivo) == files::EsitoApertura::Aperto, numero) << c.nome;
+        std::optional<files::DannoSet> danno;
+        EXPECT_EQ(files::AproMembro(membro, &danno) == files::EsitoApertura::Aperto, numero) << c.nome;
         if (!numero) {
-            EXPECT_TRUE(motivo.contains(QString::fromLatin1(letta.testo))) << c.nome << ": " << motivo.toStdString();
+            ASSERT_TRUE(danno.has_value()) << c.nome;
+            EXPECT_EQ(danno->tipo, files::DannoSet::Tipo::NonParola) << c.nome;
+            EXPECT_EQ(danno->testo, letta.testo) << c.nome;
         }
 
         programma.write(QStringLiteral("BACKUP.TMP"), contenuto);
