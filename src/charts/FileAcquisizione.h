@@ -4,8 +4,8 @@
 // Line 1 holds the column titles (the sample axis, "Time", each recorded channel), line 2
 // their units (the sample axis's, "s", each channel's), then one line per sample: the sample
 // number and the time in seconds ("#0.000", the locale's decimal separator), each right-
-// aligned in at least 8 characters and never cut, then each recorded channel's 8-character
-// display text exactly as it was buffered.
+// aligned in at least 8 characters and never cut, then each recorded channel's display text
+// exactly as it was buffered: 8 characters, or the whole value when it is longer.
 //
 // The chart screen writes it while recording; the acquisitions archive copies, deletes and
 // exports it whole, and may read it back with LeggoFileAcquisizione.

@@ -129,11 +129,11 @@ void LeggoCanale(const platform::ProfileFile &file, int n, CanaleProva &canale)
 {
     const SezioneProfilo sezione(file, QStringLiteral("CANALE_") + QString::number(n));
     CanaleProva k;
-    // Only the widths the request can name: any other keeps the preset.
-    std::int16_t larghezza = k.Byte;
-    LeggoIntero16(larghezza, sezione.Leggo("Byte", "1"));
-    if (larghezza == 1 || larghezza == 2 || larghezza == 4)
-        k.Byte = larghezza;
+    // A width of 1 to 4 bytes (3 is requested with the size code 00 and decoded over its 3
+    // bytes); none below or above: they keep the preset.
+    LeggoIntero16(k.Byte, sezione.Leggo("Byte", "1"), 1);
+    if (k.Byte > 4)
+        k.Byte = CanaleProva().Byte;
     if (FlagUno(sezione.Leggo("Checked", "0")))
         k.Checked = -1;
     if (const auto d = Numero(sezione.Leggo("Decimali", "0")); d && *d > 0)

@@ -26,8 +26,8 @@ constexpr auto NomeFileMessaggioProva = "MESSAGGIOPROVA.INI";
 //   file, overriding the charts' assignment made since the last read.
 //
 // A missing file, section or key gives the key's default; a value that is not of the key's
-// kind, or outside its field's range, leaves the preset (a Byte other than 1, 2 or 4, the
-// widths the request names, among them). Nothing is reported and nothing
+// kind, or outside its field's range, leaves the preset (a Byte below 1 or above 4 among
+// them). Nothing is reported and nothing
 // throws for what the files hold. Whatever they hold, every Tacche is at least 1, every
 // Massimo lies above its Minimo, and every value is a finite number.
 void LeggoImpostazioniCanali();

@@ -4,7 +4,11 @@
 #include "AmbienteGrafici.h"
 #include "ecu/LineaLink.h"
 
+#include "charts/FileAcquisizione.h"
 #include "charts/ImpostazioniCanali.h"
+#include "charts/Registrazione.h"
+#include "charts/StatoGrafici.h"
+#include "charts/VisualizzoDati.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Richieste.h"
 #include "ecu/live/BracciGrafici.h"
@@ -17,10 +21,15 @@
 #include "link/Traccia.h"
 #include "link/Trama.h"
 #include "platform/Clock.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
 #include "simulator/LiveData.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <array>
 #include <memory>
 #include <string>
 
@@ -165,18 +174,107 @@ TEST_F(MessaggioProvaLinea, AShortAnswerShowsDashesFromTheFirstShortChannel_TheP
     EXPECT_EQ(kline::stato().TentativiFalliti, 0);
 }
 
-// A width the request cannot name (3, 0, -1, 5) keeps the preset of one byte: the request
-// names every channel's width, and the answer decodes channel by channel to the last.
-TEST_F(MessaggioProvaLinea, AWidthTheRequestCannotName_KeepsOneByte_TheChannelsAfterItDecode)
+// A width below 1 or above 4 (0, -1, 5) keeps the preset of one byte; 3 bytes go with the
+// size code 00: the answer decodes channel by channel to the last.
+TEST_F(MessaggioProvaLinea, AWidthOutsideOneToFour_KeepsOneByte_ThreeBytesGoWithSizeCodeZero)
 {
     Avvio("[CANALE_0]\r\nNome=A\r\nByte=2\r\nIndirizzo=1\r\n[CANALE_1]\r\nNome=B\r\nByte=3\r\nIndirizzo=2\r\n"
           "[CANALE_2]\r\nNome=C\r\nByte=0\r\nIndirizzo=3\r\n[CANALE_3]\r\nNome=D\r\nByte=-1\r\nIndirizzo=4\r\n"
           "[CANALE_4]\r\nNome=E\r\nByte=5\r\nIndirizzo=5\r\n[CANALE_5]\r\nNome=F\r\nByte=4\r\nIndirizzo=6\r\n");
-    EXPECT_EQ(richiesta, QByteArray::fromHex("21EF" "0180" "0240" "0340" "0440" "0540" "06C0"));
+    EXPECT_EQ(richiesta, QByteArray::fromHex("21EF" "0180" "0200" "0340" "0440" "0540" "06C0"));
     ecu.valoreProva = [](int indirizzo, int) { return std::optional<std::uint32_t>(indirizzo * 11); };
     ASSERT_EQ(Periodo1(), 1);
     for (int canale = 0; canale < 6; ++canale)
         EXPECT_EQ(Testo(canale), ecu::TestoASinistra(QString::number((canale + 1) * 11))) << canale;
+}
+
+TEST_F(MessaggioProvaLinea, ThreeByteChannelAskedWithCodeZeroAndDecodedOverThreeBytes_OneByteSignedAsSixteenBits)
+{
+    ecu.valoreProva = [](int indirizzo, int) -> std::optional<std::uint32_t> {
+        switch (indirizzo) {
+        case 0x100: return 0xFEDCBAu;
+        case 0x101: return 0xC8u;
+        case 0x102: return 0xFEDCBAu;
+        case 0x103: return 0x8001u;
+        default: return std::nullopt;
+        }
+    };
+    Avvio("[CANALE_0]\r\nNome=Tre\r\nByte=3\r\nIndirizzo=100\r\n"
+          "[CANALE_1]\r\nNome=Uno\r\nByte=1\r\nComplemento=1\r\nIndirizzo=101\r\n"
+          "[CANALE_2]\r\nNome=TreSegno\r\nByte=3\r\nComplemento=1\r\nIndirizzo=102\r\n"
+          "[CANALE_3]\r\nNome=Due\r\nByte=2\r\nComplemento=1\r\nIndirizzo=103\r\n");
+    EXPECT_EQ(richiesta, QByteArray::fromHex("21EF" "0001" "0141" "0201" "0381"));
+    ASSERT_EQ(Periodo1(), 1);
+    const struct { int canale; const char *atteso; } attesi[] = {
+        {0, "16702650"},   // 0xFEDCBA over its 3 bytes
+        {1, "200     "},   // 0xC8 signed as a 16-bit value
+        {2, "16702650"},   // above 2 bytes signed as a 32-bit value
+        {3, "-32767  "},
+    };
+    for (const auto &a : attesi)
+        EXPECT_EQ(Testo(a.canale), QString::fromLatin1(a.atteso)) << a.canale;
+    EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_EQ(kline::stato().TentativiFalliti, 0);
+}
+
+// The value labels of the test message, as the chart screen's tick shows them.
+class EtichetteRaccolte : public charts::VistaGrafici
+{
+public:
+    void MostroDato(int i, const QString &testo) override { testi[std::size_t(i)] = testo; }
+    void ColoroDato(int, platform::Colour, platform::Colour) override {}
+    void PreparoGrafico(int, const charts::ScalaGrafico &, bool) override {}
+    void RicaricoStorico(const charts::ModoGrafici &) override {}
+    void Linea(int, float, float, float, float) override {}
+    void Punto(int, float, float) override {}
+    std::array<QString, 25> testi{};
+};
+
+// Values longer than the 8 characters of the display: the labels and the recording file take
+// them whole.
+TEST_F(MessaggioProvaLinea, LongValues_ShownAndRecordedWhole)
+{
+    ecu.valoreProva = [](int indirizzo, int) -> std::optional<std::uint32_t> {
+        switch (indirizzo) {
+        case 0x10: return 4294967295u;
+        case 0x11: case 0x13: return 123456789u;
+        case 0x12: return std::uint32_t(-12345678);
+        default: return std::nullopt;
+        }
+    };
+    const QString percorso = shell::stato().PercorsoApp + QStringLiteral("\\ARCHIVI\\DIR_DATI\\LUNGHI.ACQ");
+    QDir().mkpath(QFileInfo(shell::PercorsoNativo(percorso)).path());
+    shell::ScrivoProfilo(shell::PercorsoProgramma(QStringLiteral("VARODEX93.INI")), QStringLiteral("MEMORIZZAZIONE"),
+                         QStringLiteral("FileMemor"), percorso);
+    charts::statoGrafici().reset();
+    charts::ImpostoScrittoriRegistrazione();
+    Avvio("[CANALE_0]\r\nNome=A\r\nByte=4\r\nIndirizzo=10\r\nMemorizzato=1\r\nVisualizzato=1\r\n"
+          "[CANALE_1]\r\nNome=B\r\nByte=4\r\nIndirizzo=11\r\nMemorizzato=1\r\nVisualizzato=1\r\n"
+          "[CANALE_2]\r\nNome=C\r\nByte=4\r\nComplemento=1\r\nIndirizzo=12\r\nMemorizzato=1\r\nVisualizzato=1\r\n"
+          "[CANALE_3]\r\nNome=D\r\nByte=4\r\nDecimali=2\r\nIndirizzo=13\r\nMemorizzato=1\r\nVisualizzato=1\r\n");
+    charts::LeggoFileRegistrazione();
+    charts::PremoInizio();
+    ASSERT_EQ(statoLive().StatoRegistrazione, ecu::Registrazione::InCorso);
+    const QStringList attesi{QStringLiteral("4294967295"), QStringLiteral("123456789"), QStringLiteral("-12345678"),
+                             QStringLiteral("123456789.00")};
+    EtichetteRaccolte etichette;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(Periodo1(), 1) << "poll " << k;
+        charts::EtichetteProva(etichette);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(Testo(c), attesi[c]) << "poll " << k << ", channel " << c;
+            EXPECT_EQ(etichette.testi[std::size_t(c)], attesi[c]) << "poll " << k << ", channel " << c;
+        }
+    }
+    charts::PremoFine();
+    ecu::ImpostoScrittoriAcquisizione({});
+    const auto contenuto = charts::LeggoFileAcquisizione(shell::PercorsoNativo(percorso));
+    ASSERT_TRUE(contenuto.has_value());
+    ASSERT_EQ(contenuto->righe.size(), 3);
+    for (const QStringList &riga : contenuto->righe) {
+        ASSERT_EQ(riga.size(), 2 + 4);
+        EXPECT_EQ(riga.mid(2), attesi);
+    }
 }
 
 } // namespace

@@ -370,7 +370,8 @@ private:
     }
 
     // One value per 16-bit word of the request, least significant byte first: bits 14-15
-    // give its size (01: 1 byte, 10: 2, 11: 4, 00: none), bits 0-13 its address. An address
+    // give its size (01: 1 byte, 10: 2, 11: 4, 00: 3, the width without a code of its own),
+    // bits 0-13 its address. An address
     // the script gives takes the script's value; the others the engine speed, MAP, P1 and
     // water of the sample, in turn. A short answer keeps only the first byteProva data bytes.
     void MessaggioProva(QByteArray &d, const QByteArray &richiesta, const ValoriLive &v, int k) const
@@ -380,7 +381,8 @@ private:
         for (int i = 2, n = 0; i + 1 < richiesta.size(); i += 2, ++n) {
             const int parola = std::uint8_t(richiesta[i]) | std::uint8_t(richiesta[i + 1]) << 8;
             const int codice = parola >> 14;
-            const int dimensione = codice == 3 ? 4 : codice;
+            constexpr int dimensioni[] = {3, 1, 2, 4};
+            const int dimensione = dimensioni[codice];
             std::optional<std::uint32_t> x;
             if (valoreProva)
                 x = valoreProva(parola & 0x3FFF, k);

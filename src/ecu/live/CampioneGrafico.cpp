@@ -182,8 +182,10 @@ void SalvoStorico(int modo)
         const CampioneLive &voce = l.StoricoGrafico.at(std::size_t(i));
         testo += CampoStorico(FormattoNumero(voce.Campione, QStringLiteral("#0")));
         testo += CampoStorico(TempoStorico(voce.Tempo).replace(u'.', separatore));
+        // A value too long for its field is marked so rather than cut into another number: a
+        // redraw leaves it out.
         for (const QString &dato : voce.Dato)
-            testo += CampoStorico(dato);
+            testo += CampoStorico(TestoInCampo(dato));
         testo += "\r\n";
     }
     l.IndiceStorico = -1;

@@ -17,7 +17,8 @@ constexpr auto NomeFileStoricoProva = "DATIPROVA_GRAF.GRF";
 // The two chart histories: of the channel list and of the test message.
 constexpr int StoricoCanali = 0;
 constexpr int StoricoProva = 1;
-// A history record: the sample number and time, the 30 texts (8 characters each), CR LF.
+// A history record: the sample number and time, the 30 texts (8 characters each, eight "*"
+// for a value longer than that), CR LF.
 // The time has three decimals while they fit in its 8 characters, fewer beyond (after some
 // 2 h 46 min), so that it is never cut.
 constexpr int LunghezzaCampoStorico = 8;

@@ -87,7 +87,7 @@ struct CanaleCatalogo
 struct CanaleProva
 {
     QString Nome;                    // the first empty name (trimmed) ends the list
-    std::int16_t Byte = 1;           // width on the wire; 1, 2 and 4 have a size code
+    std::int16_t Byte = 1;           // width on the wire, 1 to 4; 3 has the size code 00
     QString Formato = QStringLiteral("#0");
     std::int16_t Visualizzato = 0;   // 1: shown in the value box (channels 0..24)
     std::int16_t Memorizzato = 0;    // 1: recorded
@@ -106,7 +106,7 @@ struct CanaleProva
     std::int16_t Percentuale = 1;    // margin of the auto scale, percent
     QString Unita_Misura;
     std::uint8_t TipoVis = 0;        // 1: shown in hexadecimal with "H"
-    std::uint8_t Complemento = 0;    // 1: two's complement at the channel's width
+    std::uint8_t Complemento = 0;    // 1: signed, as 16 bits up to 2 bytes, as 32 bits above
     double Offset = 0.0;             // value = raw x Amplificazione + Offset
     double Amplificazione = 1.0;
     std::int32_t Indirizzo = 0;      // ECU address; its low 14 bits go into the request

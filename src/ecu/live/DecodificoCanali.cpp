@@ -157,7 +157,7 @@ private:
             double v = Numero(p, 4);
             if (c == Canale::Parola32ConSegno)
                 v = shell::ConvertoConSegno32(v);
-            Scrivo(s, TestoADestra(FormattoNumero(v, QStringLiteral("#0"))));
+            Scrivo(s, ValoreADestra(FormattoNumero(v, QStringLiteral("#0"))));
             return 4;
         }
         default:
@@ -172,7 +172,7 @@ private:
         }
         const double grezzo = Numero(p, w);
         const Valore v = Converto(c, grezzo, voce.Formato);
-        QString testo = TestoADestra(FormattoNumero(v.numero, v.formato));
+        QString testo = ValoreADestra(FormattoNumero(v.numero, v.formato));
         const int bit = BitSensore(c);
         if (bit >= 0 && SensoreAssente(bit))
             testo = TestoMancante();
@@ -240,7 +240,7 @@ private:
             return TestoMancante();
         if (!Numerici({Canale::P1, Canale::MAP}))
             return TestoVuoto();
-        return TestoADestra(FormattoNumero(NumeroDi(Canale::P1) - NumeroDi(Canale::MAP), QStringLiteral("#0")));
+        return ValoreADestra(FormattoNumero(NumeroDi(Canale::P1) - NumeroDi(Canale::MAP), QStringLiteral("#0")));
     }
 
     QString DutyCycle(int tempo, int canale) const
@@ -250,7 +250,7 @@ private:
         if (!Numerici({tempo, Canale::GIRI, Canale::TIPO_IMP}))
             return TestoVuoto();
         const double dc = CalcoloPortataGrezza(NumeroDi(Canale::TIPO_IMP), NumeroDi(tempo), NumeroDi(Canale::GIRI));
-        return TestoADestra(FormattoNumero(dc, statoLive().CatalogoCanali.at(std::size_t(canale)).Formato));
+        return ValoreADestra(FormattoNumero(dc, statoLive().CatalogoCanali.at(std::size_t(canale)).Formato));
     }
 
     QString ScartoIniezione() const
@@ -262,7 +262,7 @@ private:
         const double a = NumeroDi(Canale::TONINJB);
         const double b = NumeroDi(Canale::TONREF);
         const double scarto = (a == 0.0 || b == 0.0) ? 0.0 : (a - b) * 100.0 / b;
-        return TestoADestra(FormattoNumero(scarto, QStringLiteral("#0.0")));
+        return ValoreADestra(FormattoNumero(scarto, QStringLiteral("#0.0")));
     }
 
     const QByteArray &risposta_;

@@ -7,7 +7,8 @@
 namespace ecu {
 
 // Walks the selection from slot 0 up to its first empty slot (or slot 29), converting,
-// formatting and writing each channel's text; marks the values of absent sensors and
+// formatting and writing each channel's text, right-aligned in 8 characters and never cut
+// (ValoreADestra: a 4-byte word keeps all its digits and its sign); marks the values of absent sensors and
 // computes the derived channels from channels decoded earlier in the same answer. A channel
 // whose bytes pass the end of the answer shows "--------" (the 4-byte words 45 and 46 too),
 // so nothing is ever read past the end. An error stops the decoding at

@@ -4,8 +4,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/TestiLive.h"
-
-#include <cmath>
+#include "shell/Conversioni.h"
 
 namespace ecu {
 
@@ -18,11 +17,12 @@ bool ConNome(const CanaleProva &k)
     return !k.Nome.trimmed().isEmpty();
 }
 
-// Two's complement of a value of numByte bytes (1 to 4).
-double ConSegnoPerLarghezza(double v, int numByte)
+// Complemento 1: the raw value signed as a 16-bit word for 1 or 2 bytes and as a 32-bit one
+// for 3 or 4, so that definition files and recordings read the same everywhere: a 1-byte
+// 0xC8 is 200, a 3-byte value is never negative.
+double ConSegno(double v, int numByte)
 {
-    const double modulo = std::ldexp(1.0, 8 * numByte);
-    return v >= modulo / 2 ? v - modulo : v;
+    return numByte <= 2 ? shell::ConvertoConSegno16(v) : shell::ConvertoConSegno32(v);
 }
 
 } // namespace
@@ -69,9 +69,9 @@ void DecodificoMessaggioProva(const Risposta &risposta)
             break;
         double v = risposta.SenzaSegno(t, k.Byte);
         if (k.Complemento == 1)
-            v = ConSegnoPerLarghezza(v, k.Byte);
+            v = ConSegno(v, k.Byte);
         v = v * k.Amplificazione + k.Offset;
-        dato[std::size_t(m)] = TestoASinistra(FormattoNumero(v, k.Formato));
+        dato[std::size_t(m)] = ValoreASinistra(FormattoNumero(v, k.Formato));
         t += k.Byte;
     }
     // The channels from here on have no value in this answer.

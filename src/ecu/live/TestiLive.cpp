@@ -34,6 +34,26 @@ QString TestoASinistra(const QString &testo)
     return testo.left(LarghezzaTestoLive).leftJustified(LarghezzaTestoLive, u' ');
 }
 
+QString ValoreADestra(const QString &testo)
+{
+    return testo.rightJustified(LarghezzaTestoLive, u' ');
+}
+
+QString ValoreASinistra(const QString &testo)
+{
+    return testo.leftJustified(LarghezzaTestoLive, u' ');
+}
+
+QString TestoFuoriCampo()
+{
+    return QString(LarghezzaTestoLive, u'*');
+}
+
+QString TestoInCampo(const QString &testo)
+{
+    return testo.size() <= LarghezzaTestoLive ? TestoADestra(testo) : TestoFuoriCampo();
+}
+
 bool TestoNumerico(const QString &testo)
 {
     const QString t = testo.trimmed();

@@ -235,13 +235,15 @@ DatiArricchim DecodificoDatiArricchim(const ecu::Risposta &risposta, double tipo
     } else {
         t[19] = mancante;
     }
-    // The deviation of the gas time from the reference, as the number it is (no format): a
-    // reference of 0, or a time missing, gives none.
-    if (!riferimento || !gas || *riferimento == 0) {
+    // The deviation of the gas time from the reference, as the number it is (no format),
+    // both times as their labels show them: 6.00 against 5.00 is 20, 4.50 against 5.00 is
+    // -10 and on green. A reference shown as 0, or a time missing, gives none.
+    const double riferimentoMostrato = riferimento ? shell::ConvertoTestoInNumero(t[8]) : 0.0;
+    if (!riferimento || !gas || riferimentoMostrato == 0) {
         t[0] = mancante;
     } else {
         const double mostrato = shell::ConvertoTestoInNumero(t[7]);
-        const double scarto = (mostrato - *riferimento) / *riferimento * 100;
+        const double scarto = (mostrato - riferimentoMostrato) / riferimentoMostrato * 100;
         t[0] = ecu::FormattoNumero(scarto, QString());
         d.ColoreScarto = std::abs(scarto) <= ScartoAmmesso ? platform::colour::Green : platform::colour::White;
     }

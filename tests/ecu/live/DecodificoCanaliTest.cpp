@@ -78,6 +78,10 @@ std::vector<CasoDecodifica> Casi()
          {{0, "      -1"}, {1, "   70196"}}},
         {"FourByteWordCutShortIsItsBytesPresent", "93", {Parola32, P1}, W(0x1234), {{0, "    4660"}, {1, Mancante}}},
         {"SignedFourByteWordCutShort", "93", {Parola32ConSegno}, W(0xFFFF) + B(0xFF), {{0, "16777215"}}},
+        // Longer than 8 characters: whole, the sign kept.
+        {"FourByteWordsKeptWhole", "93", {Parola32, Parola32, Parola32ConSegno},
+         QByteArray(4, char(0xFF)) + W(0xCD15) + W(0x075B) + W(0x9EB2) + W(0xFF43),
+         {{0, "4294967295"}, {1, "123456789"}, {2, "-12345678"}}},
         {"FourByteWordsPastTheEnd", "93", {P1, Parola32, Parola32ConSegno}, W(1500),
          {{0, "    1500"}, {1, Mancante}, {2, Mancante}}},
         {"DecodingStopsAtAChannelOutsideTheCatalogue", "93", {P1, 80, MAP}, W(1500) + W(400),

@@ -70,7 +70,7 @@ TEST(DatiLiveSimulati, TestMessageAnswersOneValuePerRequestedWordInItsSize)
     EXPECT_EQ(risposta.mid(2), Richiesta({0x02, 0x04, 0x03, 0xDC, 0x05, 0x00, 0x00}));
 }
 
-TEST(DatiLiveSimulati, TestMessageAnswersTheScriptedAddresses_SizeCodeZeroGivesNone_ShortOnRequest)
+TEST(DatiLiveSimulati, TestMessageAnswersTheScriptedAddresses_SizeCodeZeroGivesThreeBytes_ShortOnRequest)
 {
     ecusim::DatiLive dati;
     dati.valoreProva = [](int indirizzo, int campione) -> std::optional<std::uint32_t> {
@@ -82,7 +82,8 @@ TEST(DatiLiveSimulati, TestMessageAnswersTheScriptedAddresses_SizeCodeZeroGivesN
     };
     // 0x1234 in 4 bytes, 0x0010 in 2 and in 1, 0x0010 with code 00, 0x1234 in 2.
     const QByteArray richiesta = Richiesta({0x21, 0xEF, 0x34, 0xD2, 0x10, 0x80, 0x10, 0x40, 0x10, 0x00, 0x34, 0x92});
-    EXPECT_EQ(dati.Rispondo(richiesta)->mid(2), Richiesta({0x04, 0x03, 0x02, 0x01, 0xBB, 0xAA, 0xBB, 0x04, 0x03}));
+    EXPECT_EQ(dati.Rispondo(richiesta)->mid(2),
+              Richiesta({0x04, 0x03, 0x02, 0x01, 0xBB, 0xAA, 0xBB, 0xBB, 0xAA, 0x00, 0x04, 0x03}));
     EXPECT_EQ(dati.Rispondo(richiesta)->mid(2, 1), Richiesta({0x05}));   // the next sample
     dati.byteProva = 3;
     EXPECT_EQ(*dati.Rispondo(richiesta), Richiesta({0x61, 0xEF, 0x06, 0x03, 0x02}));

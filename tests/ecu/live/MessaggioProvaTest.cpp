@@ -1,8 +1,11 @@
 #include "AmbienteLive.h"
 
+#include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/MessaggioProva.h"
 #include "ecu/live/TestiLive.h"
 #include "link/Trama.h"
+
+#include <QFile>
 
 namespace ecutest {
 namespace {
@@ -50,43 +53,72 @@ protected:
     }
 };
 
-TEST_F(MessaggioProva, ChannelsDecodedInTheirWidths_SignedByWidth)
+TEST_F(MessaggioProva, ChannelsDecodedInTheirWidths_SignedAsSixteenBitsUpToTwoBytes)
 {
     struct Caso { CanaleDiProva canale; QByteArray dati; const char *atteso; };
     const Caso casi[] = {
         {{"A", 2, 1, 2.0, 10.0}, Byte({0xFF, 0xFF}), "8       "},
         {{"A", 4, 1, 2.0, 10.0}, Byte({0xFF, 0xFF, 0xFF, 0xFF}), "8       "},
-        {{"A", 1, 1, 1.0, 0.0}, Byte({0xFF}), "-1      "},          // sign-extended from 8 bits
+        {{"A", 1, 1, 1.0, 0.0}, Byte({0xFF}), "255     "},          // signed as a 16-bit value
+        {{"A", 1, 1, 1.0, 0.0}, Byte({0xC8}), "200     "},
         {{"A", 1, 0, 1.0, 0.0}, Byte({0xFF}), "255     "},
-        {{"A", 3, 1, 1.0, 0.0}, Byte({0xFE, 0xFF, 0xFF}), "-2      "},
+        {{"A", 3, 1, 1.0, 0.0}, Byte({0xFE, 0xFF, 0xFF}), "16777214"},   // signed as a 32-bit value
         {{"A", 2, 1, 1.0, 0.0}, Byte({0x00, 0x80}), "-32768  "},
         {{"A", 2, 0, 0.1, 0.0, "#0.00"}, Byte({0x10, 0x27}), "1000.00 "},
-        {{"A", 4, 0, 1.0, 0.0}, Byte({0x00, 0xE1, 0xF5, 0x05}), "10000000"},
-        {{"A", 4, 0, 1.0, 0.5, "#0.0"}, Byte({0x00, 0xE1, 0xF5, 0x05}), "10000000"},   // cut after 8
+        {{"A", 4, 0, 1.0, 0.0}, Byte({0x00, 0xE1, 0xF5, 0x05}), "100000000"},
+        {{"A", 4, 0, 1.0, 0.5, "#0.0"}, Byte({0x00, 0xE1, 0xF5, 0x05}), "100000000.5"},   // whole
         // The signed boundaries of each width, and the same bytes unsigned.
         {{"A", 1, 1}, Byte({0x7F}), "127     "},
-        {{"A", 1, 1}, Byte({0x80}), "-128    "},
+        {{"A", 1, 1}, Byte({0x80}), "128     "},
         {{"A", 1, 0}, Byte({0x80}), "128     "},
         {{"A", 2, 1}, Byte({0xFF, 0x7F}), "32767   "},
         {{"A", 2, 0}, Byte({0x00, 0x80}), "32768   "},
         {{"A", 2, 0}, Byte({0xFF, 0xFF}), "65535   "},
         {{"A", 3, 1}, Byte({0xFF, 0xFF, 0x7F}), "8388607 "},
-        {{"A", 3, 1}, Byte({0x00, 0x00, 0x80}), "-8388608"},
+        {{"A", 3, 1}, Byte({0x00, 0x00, 0x80}), "8388608 "},
         {{"A", 3, 0}, Byte({0x00, 0x00, 0x80}), "8388608 "},
-        {{"A", 4, 1}, Byte({0xFF, 0xFF, 0xFF, 0x7F}), "21474836"},
+        {{"A", 4, 1}, Byte({0xFF, 0xFF, 0xFF, 0x7F}), "2147483647"},
+        {{"A", 4, 1}, Byte({0x00, 0x00, 0x00, 0x80}), "-2147483648"},
         {{"A", 4, 1, 1e-3}, Byte({0x00, 0x00, 0x00, 0x80}), "-2147484"},
         {{"A", 4, 0, 1e-3}, Byte({0x00, 0x00, 0x00, 0x80}), "2147484 "},
         {{"A", 4, 0, 1e-6, 0, "#0.000"}, Byte({0xFF, 0xFF, 0xFF, 0xFF}), "4294.967"},
         // Gain and offset with decimals.
         {{"A", 2, 1, 0.25, -1.5, "#0.00"}, Byte({0xFE, 0xFF}), "-2.00   "},
         {{"A", 1, 0, 0.1, 0.05, "#0.0"}, Byte({0x0C}), "1.3     "},
-        {{"A", 2, 0, 1e300}, Byte({0xFF, 0xFF}), "65535000"},
+        {{"A", 2, 0, 1e12}, Byte({0xFF, 0xFF}), "65535000000000000"},
         {{"A", 4, 0, 1e308}, Byte({0xFF, 0xFF, 0xFF, 0xFF}), "--------"},   // beyond a 64-bit float
     };
     for (const Caso &c : casi) {
         Canali({c.canale});
         ecu::InterpretoDatiTempoReale(Risposta(0xEF, c.dati));
         EXPECT_EQ(Testo(0), QString::fromLatin1(c.atteso)) << c.canale.byte << " bytes " << c.dati.toHex().constData();
+    }
+}
+
+// Values longer than the 8 characters they are shown in: the live record and the recording
+// buffer keep them whole, the history's 8-character field marks them.
+TEST_F(MessaggioProva, LongValuesKeptWhole_InTheRecordingBuffer_MarkedInTheHistoryField)
+{
+    struct Caso { CanaleDiProva canale; QByteArray dati; const char *atteso; };
+    const Caso casi[] = {
+        {{"A", 4}, Byte({0xFF, 0xFF, 0xFF, 0xFF}), "4294967295"},
+        {{"A", 4}, Byte({0x15, 0xCD, 0x5B, 0x07}), "123456789"},
+        {{"A", 4, 1}, Byte({0xB2, 0x9E, 0x43, 0xFF}), "-12345678"},
+        {{"A", 4, 0, 1.0, 0.0, "#0.00"}, Byte({0x15, 0xCD, 0x5B, 0x07}), "123456789.00"},
+    };
+    for (const Caso &c : casi) {
+        statoLive().reset();
+        statoLive().MessaggioNuovo = true;
+        Canali({c.canale});
+        ecu::InterpretoDatiTempoReale(Risposta(0xEF, c.dati));
+        const QString atteso = QString::fromLatin1(c.atteso);
+        EXPECT_EQ(Testo(0), atteso) << c.atteso;
+        EXPECT_EQ(statoLive().BufferRegistrazione[0].Dato[0], atteso) << c.atteso;
+        ecu::SalvoStoricoGraficiProva();
+        const QByteArray storico = cartella.read(QString::fromLatin1(ecu::NomeFileStoricoProva));
+        ASSERT_EQ(storico.size(), ecu::LunghezzaRecordStorico) << c.atteso;
+        EXPECT_EQ(storico.mid(16, 8), QByteArray("********")) << c.atteso;
+        QFile::remove(cartella.file(QString::fromLatin1(ecu::NomeFileStoricoProva)));
     }
 }
 

@@ -26,6 +26,28 @@ TEST(TestiLive, RightAlignedKeepsTheLastEightCharacters_LeftAlignedIsCutAndPadde
     EXPECT_EQ(ecu::TestoASinistra(QStringLiteral("1234567890")), QStringLiteral("12345678"));
 }
 
+TEST(TestiLive, ValuesArePaddedToEightButNeverCut_AFixedFieldMarksWhatDoesNotFit)
+{
+    struct Caso { const char *testo; const char *aDestra; const char *aSinistra; const char *inCampo; };
+    const Caso casi[] = {
+        {"1500", "    1500", "1500    ", "    1500"},
+        {"12345678", "12345678", "12345678", "12345678"},
+        {"4294967295", "4294967295", "4294967295", "********"},
+        {"123456789", "123456789", "123456789", "********"},
+        {"-12345678", "-12345678", "-12345678", "********"},
+        {"123456789.00", "123456789.00", "123456789.00", "********"},
+        {"", "        ", "        ", "        "},
+    };
+    for (const Caso &c : casi) {
+        const QString testo = QString::fromLatin1(c.testo);
+        EXPECT_EQ(ecu::ValoreADestra(testo), QString::fromLatin1(c.aDestra)) << c.testo;
+        EXPECT_EQ(ecu::ValoreASinistra(testo), QString::fromLatin1(c.aSinistra)) << c.testo;
+        EXPECT_EQ(ecu::TestoInCampo(testo), QString::fromLatin1(c.inCampo)) << c.testo;
+    }
+    EXPECT_EQ(ecu::TestoFuoriCampo(), QStringLiteral("********"));
+    EXPECT_FALSE(ecu::TestoNumerico(ecu::TestoFuoriCampo()));
+}
+
 TEST(TestiLive, NumericTextsAreASignDigitsAndOneSeparator)
 {
     struct Caso { const char *testo; bool numerico; };

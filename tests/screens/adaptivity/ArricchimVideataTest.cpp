@@ -274,9 +274,10 @@ TEST_F(LineaArricchimVideata, Live_DeviationColourAndValues)
         if (c.testo) {
             EXPECT_EQ(testo, QString::fromLatin1(c.testo));
         } else {
-            const double atteso = (shell::ConvertoTestoInNumero(schermo->DatoArr(7).Caption())
-                                   - shell::ConvertoTickInMs(c.riferimento)) / shell::ConvertoTickInMs(c.riferimento) * 100;
-            // The number as it is, to 15 significant digits.
+            // Both times as their labels show them; the number as it is, to 15 significant
+            // digits.
+            const double riferimento = shell::ConvertoTestoInNumero(schermo->DatoArr(8).Caption());
+            const double atteso = (shell::ConvertoTestoInNumero(schermo->DatoArr(7).Caption()) - riferimento) / riferimento * 100;
             EXPECT_EQ(testo, QString::number(atteso, 'g', 15)) << c.gas;
             EXPECT_EQ(schermo->DatoArr(0).BackColor(), *c.colore) << c.gas;
         }

@@ -7,6 +7,8 @@
 
 #include "ecu/Risposta.h"
 #include "ecu/live/TestiLive.h"
+#include "platform/forms/Units.h"
+#include "shell/Conversioni.h"
 #include "screens/adaptivity/LetturaArricchim.h"
 
 using namespace screens;
@@ -126,4 +128,26 @@ TEST_F(LetturaArricchim, LiveRecord_MissingFieldsAndPointsOutsideTheMaps)
                                 })),
                                 0);
     EXPECT_EQ(std::tuple(d.Riga, d.ColonnaBenz, d.ColonnaArr), std::tuple(-1, -1, 2));
+}
+
+// The injection-time error from both times as their labels show them: the reference's ticks
+// are no round number of milliseconds, its text is.
+TEST_F(LetturaArricchim, InjectionTimeError_FromTheShownTimes_GreenWithinTenPercent)
+{
+    const struct { double gas, riferimento; const char *scarto; std::optional<std::uint32_t> colore; } casi[] = {
+        {6.00, 5.00, "20", platform::colour::White},
+        {4.50, 5.00, "-10", platform::colour::Green},
+        {5.25, 5.00, "5", platform::colour::Green},
+        {5.00, 0.00, "--------", std::nullopt},
+        {5.00, 0.001, "--------", std::nullopt},   // shown as 0.00
+    };
+    for (const auto &c : casi) {
+        const DatiArricchim d = DecodificoDatiArricchim(ecu::Risposta(Live([&](ecusim::ValoriLive &v) {
+                                                            v.tempoGas = shell::ConvertoMsInTick(c.gas);
+                                                            v.tempoRiferimento = shell::ConvertoMsInTick(c.riferimento);
+                                                        })),
+                                                        0);
+        EXPECT_EQ(d.Testi[0], QString::fromLatin1(c.scarto)) << c.gas << " against " << c.riferimento;
+        EXPECT_EQ(d.ColoreScarto, c.colore) << c.gas << " against " << c.riferimento;
+    }
 }
