@@ -174,9 +174,8 @@ Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione)
     const QString nonScrivibile = MotivoCartellaNonScrivibile(cartella);
     if (!nonScrivibile.isEmpty()) {
         qWarning("gastool: the program folder %s cannot be written: %s", qPrintable(cartella), qPrintable(nonScrivibile));
-        const QString testo = LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("SOLALETTURA"));
         // Without the language's text the folder and the reason are still shown.
-        avvio.avviso = testo.isEmpty() ? cartella + QStringLiteral(": ") + nonScrivibile : testo.arg(cartella, nonScrivibile);
+        avvio.avviso = CompongoTesto(QStringLiteral("AVVIO"), QStringLiteral("SOLALETTURA"), {cartella, nonScrivibile});
     }
     for (const auto &passo : Inizializzazioni())
         passo();
