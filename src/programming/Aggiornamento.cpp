@@ -150,9 +150,9 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
     // The first file missing, in the order the run sends them.
     const QString cartella = shell::PercorsoMostrato(shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore)));
     if (serve12 && caricatori.Caricatore12.isEmpty())
-        r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.12").arg(cartella);
+        r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.12", {cartella});
     else if (caricatori.Caricatore14.isEmpty())
-        r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.14").arg(cartella);
+        r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.14", {cartella});
     else if (!standard.trovato())
         r.Mancante = standard.Mancante;
     if (!r.Mancante.isEmpty()) {

@@ -36,12 +36,12 @@ void AvvisoFuoriLimitiCella(const QString &valore, const QString &minimo, const 
 void AvvisoFormaCella(const QString &testo, const std::optional<FormaCella> &forma)
 {
     if (!forma) {
-        AvvisoRifiuto(shell::LeggoTesto(Sezione, QStringLiteral("FORMA_CELLA_LIBERA")).arg(testo.trimmed()));
+        AvvisoRifiuto(shell::CompongoTesto(Sezione, QStringLiteral("FORMA_CELLA_LIBERA"), {testo.trimmed()}));
         return;
     }
     const QString numero = forma->decimali == 0
                                ? shell::LeggoTesto(Sezione, QStringLiteral("FORMA_INTERO"))
-                               : shell::LeggoTesto(Sezione, QStringLiteral("FORMA_DECIMALI")).arg(forma->decimali);
+                               : shell::CompongoTesto(Sezione, QStringLiteral("FORMA_DECIMALI"), {QString::number(forma->decimali)});
     AvvisoRifiuto(shell::LeggoTesto(Sezione, QStringLiteral("FORMA_CELLA"))
                       .arg(testo.trimmed(), numero, forma->minimo.trimmed(), forma->massimo.trimmed()));
 }

@@ -273,7 +273,7 @@ QString SceltaArchivio::TestoRifiuto(const Scelta &scelta, const QString &sezion
     if (scelta.esito == Esito::FuoriArchivio)
         return shell::LeggoTesto(sezione, QString::fromLatin1(chiaveFuori))
             .arg(etichetta, shell::PercorsoMostrato(shell::PercorsoProgramma(scelta.cartella)));
-    return shell::LeggoTesto(sezione, QString::fromLatin1(chiaveNome)).arg(etichetta, scelta.campo ? scelta.campo->Text() : QString());
+    return shell::CompongoTesto(sezione, QString::fromLatin1(chiaveNome), {etichetta, scelta.campo ? scelta.campo->Text() : QString()});
 }
 
 } // namespace files

@@ -272,7 +272,7 @@ void TelaioImpianto::AvvisoFuoriIntervallo(const QString &nome, const Intervallo
 
 void TelaioImpianto::AvvisoCrescente(const QString &nome)
 {
-    Avviso(shell::LeggoTesto(sezione_, QStringLiteral("SEGNALAZIONE.6")).arg(nome));
+    Avviso(shell::CompongoTesto(sezione_, QStringLiteral("SEGNALAZIONE.6"), {nome}));
 }
 
 QString TelaioImpianto::TestoIniettore(int campo, double valore) const
@@ -701,7 +701,7 @@ bool TelaioImpianto::CampoMancante(C campo)
         if (prima && prima != lista && QApplication::focusWidget() == prima)
             return false;
     }
-    Avviso(shell::LeggoTesto(sezione_, QStringLiteral("SEGNALAZIONE.7")).arg(nome));
+    Avviso(shell::CompongoTesto(sezione_, QStringLiteral("SEGNALAZIONE.7"), {nome}));
     campoAvviso_ = lista;
     return false;
 }

@@ -215,7 +215,7 @@ bool EditoriFreddoRitorno::ControlloDatiRitorno()
             t_.DicoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NONSOTTO"))
                                .arg(campo, nome(0), box.Text().trimmed(), t_.DatoRComm(0).Text().trimmed()));
         } else if (!limiti) {
-            t_.DicoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NUMERO_CAMPO")).arg(campo));
+            t_.DicoRifiuto(shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NUMERO_CAMPO"), {campo}));
         } else {
             const QString formato = r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato;
             const QString unita = t_.UnitaRitorno(i);
