@@ -107,7 +107,10 @@ QString LeggoDescrizioneErrore(const QString &codiceErrore, int statoErrore)
     const QString prefisso = bit < 0 ? QString() : QStringLiteral("DESCRIZIONE%1").arg(bit);
     QString guida;
     for (int n = 1;; ++n) {
-        const QString riga = TestoD93(codiceErrore, prefisso + u'_' + QString::number(n)).trimmed();
+        const QString chiave = prefisso + u'_' + QString::number(n);
+        // The guide's lines run until the first the file does not hold (or holds empty).
+        const QString riga =
+            shell::EsisteTesto(codiceErrore, chiave, D93) ? TestoD93(codiceErrore, chiave).trimmed() : QString();
         if (riga.isEmpty())
             return guida;
         guida += riga + QStringLiteral("\r\n");

@@ -234,7 +234,7 @@ QString FilePresente(const QString &percorso)
     const QString nativo = shell::PercorsoNativo(percorso);
     if (QFileInfo(nativo).isFile())
         return nativo;
-    shell::RegistroErroreFile(shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(nativo)));
+    shell::RegistroErroreFile(shell::TestoSegnalazioni("FILE_MANCANTE", {shell::PercorsoMostrato(nativo)}));
     return QString();
 }
 
@@ -247,7 +247,7 @@ QString MotivoValore(const QString &percorso, const ErroreValore &errore)
 {
     const QString file = shell::PercorsoMostrato(percorso);
     if (errore.record() <= 0)
-        return shell::TestoSegnalazioni("VALORE_FUORI_CAMPO_SOLO").arg(file);
+        return shell::TestoSegnalazioni("VALORE_FUORI_CAMPO_SOLO", {file});
     const auto numero = [](double v) { return QString::number(v, 'f', std::round(v) == v ? 0 : 2); };
     return shell::TestoSegnalazioni("VALORE_FUORI_RECORD")
         .arg(file, QString::number(errore.record()), numero(errore.valore()), numero(errore.minimo()),

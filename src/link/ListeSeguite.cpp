@@ -278,11 +278,10 @@ QString NomeInsieme(const QByteArray &payload)
 {
     const int lid = payload.size() >= 2 ? std::uint8_t(payload[1]) : 0;
     const QString esa = QStringLiteral("%1").arg(lid, 2, 16, QLatin1Char('0')).toUpper();
-    const QString nome = shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("INSIEME.") + esa);
-    if (!nome.isEmpty())
-        return nome;
-    const QString generico = TestoInterruzione("INSIEME");
-    return generico.contains(QLatin1String("%1")) ? generico.arg(esa) : generico;
+    // A list the language names has its own text; any other the general one with its LID.
+    if (shell::EsisteTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("INSIEME.") + esa))
+        return shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("INSIEME.") + esa);
+    return shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("INSIEME"), {esa});
 }
 
 void SeguoAvvioLista(const QByteArray &payload, int codice)

@@ -1,12 +1,18 @@
 #include "ProfileFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -14,13 +20,32 @@ namespace platform {
 
 namespace {
 
-// The file as lines without their endings, and the ending it uses.
+// The file as lines without their endings, the ending it uses, and an index of its sections
+// and keys made once when the text is parsed.
+struct Entry
+{
+    QString key;
+    QString value;
+    size_t line = 0;
+};
+
+struct Section
+{
+    QString name;
+    size_t header = 0;
+    size_t end = 0;                  // one past the section's last line
+    std::vector<Entry> entries;      // in file order, a repeated key included
+    QHash<QString, size_t> firstKey; // case-folded key -> its first entry
+};
+
 struct ParsedFile
 {
-    bool exists = false;
+    bool byteOrderMark = false;      // a UTF-8 mark before the first line, written back as found
     std::vector<QByteArray> lines;
     QByteArray eol = "\r\n";
     bool endsWithEol = true;
+    std::vector<Section> sections;   // every header in file order
+    QHash<QString, size_t> firstSection; // case-folded name -> its first section
 };
 
 QString decode(const QByteArray &bytes)
@@ -30,66 +55,6 @@ QString decode(const QByteArray &bytes)
     if (!utf8.hasError())
         return text;
     return QString::fromLatin1(bytes);
-}
-
-ParsedFile load(const QString &path)
-{
-    ParsedFile parsed;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return parsed;
-    parsed.exists = true;
-    const QByteArray all = file.readAll();
-    if (all.isEmpty())
-        return parsed;
-    parsed.eol = all.contains("\r\n") || !all.contains('\n') ? QByteArray("\r\n") : QByteArray("\n");
-    parsed.endsWithEol = all.endsWith('\n');
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype nl = all.indexOf('\n', start);
-        if (nl < 0) {
-            parsed.lines.push_back(all.mid(start));
-            break;
-        }
-        qsizetype end = nl;
-        if (end > start && all[end - 1] == '\r')
-            --end;
-        parsed.lines.push_back(all.mid(start, end - start));
-        start = nl + 1;
-    }
-    return parsed;
-}
-
-// The whole file written beside it and renamed into place. A failure leaves the file as it
-// was and gives the reason: the system's (errno) where a call of the write refused, which
-// Qt's own text leaves out for a write the disk cuts short, else the file's error text.
-bool store(const QString &path, const ParsedFile &parsed, QString *reason)
-{
-    QByteArray data;
-    for (size_t i = 0; i < parsed.lines.size(); ++i) {
-        data += parsed.lines[i];
-        if (i + 1 < parsed.lines.size() || parsed.endsWithEol)
-            data += parsed.eol;
-    }
-    QSaveFile file(path);
-    const auto refused = [&file, reason] {
-        if (reason)
-            *reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-        return false;
-    };
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return refused();
-    errno = 0;
-    // A write the disk cuts short (a full medium, a size limit) reports success: the length
-    // on disk is checked before the new file takes the old one's place.
-    if (file.write(data) != data.size() || !file.flush() || file.size() != data.size()) {
-        refused();
-        file.cancelWriting();
-        return false;
-    }
-    errno = 0;
-    return file.commit() || refused();
 }
 
 // "[name]" (blanks around allowed) gives the section name.
@@ -122,40 +87,201 @@ std::optional<KeyValue> keyValue(const QByteArray &line)
     return KeyValue{decode(t.left(eq)).trimmed(), decode(t.mid(eq + 1)).trimmed()};
 }
 
-bool same(const QString &a, const QString &b)
+QString folded(const QString &name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return name.toCaseFolded();
 }
 
-// Line range [begin, end) of a section's body; begin is the header line.
-struct SectionRange
+std::atomic<quint64> parses{0};
+
+constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
+
+ParsedFile parse(QByteArray all)
 {
-    size_t header = 0;
-    size_t end = 0;
+    ++parses;
+    ParsedFile parsed;
+    if (all.startsWith(Utf8Mark)) {
+        parsed.byteOrderMark = true;
+        all.remove(0, qsizetype(sizeof(Utf8Mark) - 1));
+    }
+    if (all.isEmpty())
+        return parsed;
+    parsed.eol = all.contains("\r\n") || !all.contains('\n') ? QByteArray("\r\n") : QByteArray("\n");
+    parsed.endsWithEol = all.endsWith('\n');
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype nl = all.indexOf('\n', start);
+        if (nl < 0) {
+            parsed.lines.push_back(all.mid(start));
+            break;
+        }
+        qsizetype end = nl;
+        if (end > start && all[end - 1] == '\r')
+            --end;
+        parsed.lines.push_back(all.mid(start, end - start));
+        start = nl + 1;
+    }
+    // Lines before the first header belong to no section and are never read as keys.
+    for (size_t i = 0; i < parsed.lines.size(); ++i) {
+        if (const auto name = sectionName(parsed.lines[i])) {
+            if (!parsed.sections.empty())
+                parsed.sections.back().end = i;
+            if (!parsed.firstSection.contains(folded(*name)))
+                parsed.firstSection.insert(folded(*name), parsed.sections.size());
+            parsed.sections.push_back(Section{*name, i, parsed.lines.size(), {}, {}});
+        } else if (!parsed.sections.empty()) {
+            if (auto kv = keyValue(parsed.lines[i])) {
+                Section &section = parsed.sections.back();
+                if (!section.firstKey.contains(folded(kv->key)))
+                    section.firstKey.insert(folded(kv->key), section.entries.size());
+                section.entries.push_back(Entry{std::move(kv->key), std::move(kv->value), i});
+            }
+        }
+    }
+    return parsed;
+}
+
+// What identifies the file's content on disk without reading it.
+struct Stamp
+{
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+
+    bool operator==(const Stamp &) const = default;
 };
 
-std::optional<SectionRange> findSection(const ParsedFile &parsed, const QString &section)
+Stamp stampOf(const QString &path)
 {
-    for (size_t i = 0; i < parsed.lines.size(); ++i) {
-        const auto name = sectionName(parsed.lines[i]);
-        if (!name || !same(*name, section))
-            continue;
-        size_t end = i + 1;
-        while (end < parsed.lines.size() && !sectionName(parsed.lines[end]))
-            ++end;
-        return SectionRange{i, end};
-    }
-    return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path file(path.toStdU16String());
+    Stamp stamp;
+    stamp.size = std::filesystem::file_size(file, error);
+    if (error)
+        return {};
+    stamp.written = std::filesystem::last_write_time(file, error);
+    if (error)
+        return {};
+    stamp.exists = true;
+    return stamp;
 }
 
-std::optional<size_t> findKey(const ParsedFile &parsed, const SectionRange &range, const QString &key)
+// A file written in the last moments may be written again within the same clock tick of the
+// file system, with the same size: its stamp alone cannot tell, so its bytes are compared.
+bool recent(const Stamp &stamp)
 {
-    for (size_t i = range.header + 1; i < range.end; ++i) {
-        const auto kv = keyValue(parsed.lines[i]);
-        if (kv && same(kv->key, key))
-            return i;
+    using namespace std::chrono_literals;
+    return stamp.exists && stamp.written > std::filesystem::file_time_type::clock::now() - 2s;
+}
+
+std::optional<QByteArray> readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// The parsed files, by path: a read of a file that has not changed takes its parse again
+// instead of reading and parsing the whole text for every key.
+struct CachedFile
+{
+    Stamp stamp;
+    bool recent = false;
+    std::optional<QByteArray> bytes;
+    std::shared_ptr<const ParsedFile> parsed;
+};
+
+struct Cache
+{
+    std::mutex lock;
+    QHash<QString, CachedFile> files;
+};
+
+Cache &cache()
+{
+    static Cache instance;
+    return instance;
+}
+
+// Kept small: a session reads a handful of files; the tests many short-lived ones.
+constexpr qsizetype CachedFilesMax = 64;
+
+std::shared_ptr<const ParsedFile> load(const QString &path)
+{
+    const Stamp stamp = stampOf(path);
+    Cache &c = cache();
+    const std::lock_guard<std::mutex> guard(c.lock);
+    const auto found = c.files.find(path);
+    std::optional<QByteArray> bytes;
+    if (found != c.files.end() && found->stamp == stamp) {
+        if (!found->recent)
+            return found->parsed;
+        bytes = readBytes(path);
+        if (bytes == found->bytes) {
+            found->recent = recent(stamp);
+            return found->parsed;
+        }
+    } else {
+        bytes = readBytes(path);
     }
-    return std::nullopt;
+    auto parsed = std::make_shared<const ParsedFile>(bytes ? parse(*bytes) : ParsedFile{});
+    if (c.files.size() >= CachedFilesMax)
+        c.files.clear();
+    c.files.insert(path, CachedFile{stamp, recent(stamp), std::move(bytes), parsed});
+    return parsed;
+}
+
+// After a write the file is read again at the next read.
+void forget(const QString &path)
+{
+    Cache &c = cache();
+    const std::lock_guard<std::mutex> guard(c.lock);
+    c.files.remove(path);
+}
+
+// The whole file written beside it and renamed into place. A failure leaves the file as it
+// was and gives the reason: the system's (errno) where a call of the write refused, which
+// Qt's own text leaves out for a write the disk cuts short, else the file's error text.
+bool store(const QString &path, const ParsedFile &parsed, QString *reason)
+{
+    QByteArray data = parsed.byteOrderMark ? QByteArray(Utf8Mark) : QByteArray();
+    for (size_t i = 0; i < parsed.lines.size(); ++i) {
+        data += parsed.lines[i];
+        if (i + 1 < parsed.lines.size() || parsed.endsWithEol)
+            data += parsed.eol;
+    }
+    QSaveFile file(path);
+    const auto refused = [&file, reason] {
+        if (reason)
+            *reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        return false;
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return refused();
+    errno = 0;
+    // A write the disk cuts short (a full medium, a size limit) reports success: the length
+    // on disk is checked before the new file takes the old one's place.
+    if (file.write(data) != data.size() || !file.flush() || file.size() != data.size()) {
+        refused();
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    return file.commit() || refused();
+}
+
+const Section *findSection(const ParsedFile &parsed, const QString &section)
+{
+    const auto found = parsed.firstSection.constFind(folded(section));
+    return found == parsed.firstSection.cend() ? nullptr : &parsed.sections[*found];
+}
+
+const Entry *findKey(const Section &section, const QString &key)
+{
+    const auto found = section.firstKey.constFind(folded(key));
+    return found == section.firstKey.cend() ? nullptr : &section.entries[*found];
 }
 
 QString unquote(const QString &value)
@@ -168,21 +294,43 @@ QString unquote(const QString &value)
     return value;
 }
 
+// A change made on a copy of the parsed file and written whole; the next read parses it again.
+bool rewrite(const QString &path, ParsedFile &&edited, QString *reason)
+{
+    const bool stored = store(path, edited, reason);
+    forget(path);
+    return stored;
+}
+
 } // namespace
 
 ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {}
+
+quint64 ProfileFile::parseCount()
+{
+    return parses.load();
+}
 
 QString ProfileFile::readString(const QString &section, const QString &key, const QString &defaultValue,
                                 int bufferSize) const
 {
     const int limit = bufferSize > 0 ? bufferSize - 1 : 0;
-    const ParsedFile parsed = load(path_);
-    QString result = defaultValue;
-    if (const auto range = findSection(parsed, section)) {
-        if (const auto line = findKey(parsed, *range, key))
-            result = unquote(keyValue(parsed.lines[*line])->value);
-    }
-    return result.left(limit);
+    const auto value = find(section, key);
+    return (value ? *value : defaultValue).left(limit);
+}
+
+std::optional<QString> ProfileFile::find(const QString &section, const QString &key) const
+{
+    const auto parsed = load(path_);
+    if (const Section *found = findSection(*parsed, section))
+        if (const Entry *entry = findKey(*found, key))
+            return unquote(entry->value);
+    return std::nullopt;
+}
+
+bool ProfileFile::hasKey(const QString &section, const QString &key) const
+{
+    return find(section, key).has_value();
 }
 
 int ProfileFile::readInt(const QString &section, const QString &key, int defaultValue) const
@@ -203,18 +351,18 @@ int ProfileFile::readInt(const QString &section, const QString &key, int default
 
 bool ProfileFile::writeString(const QString &section, const QString &key, const QString &value, QString *reason) const
 {
-    ParsedFile parsed = load(path_);
+    ParsedFile parsed = *load(path_);
     const QByteArray newLine = key.toUtf8() + '=' + value.toUtf8();
-    const auto range = findSection(parsed, section);
+    const Section *range = findSection(parsed, section);
     if (!range) {
         parsed.lines.push_back('[' + section.toUtf8() + ']');
         parsed.lines.push_back(newLine);
         parsed.endsWithEol = true;
-        return store(path_, parsed, reason);
+        return rewrite(path_, std::move(parsed), reason);
     }
-    if (const auto line = findKey(parsed, *range, key)) {
-        parsed.lines[*line] = newLine;
-        return store(path_, parsed, reason);
+    if (const Entry *line = findKey(*range, key)) {
+        parsed.lines[line->line] = newLine;
+        return rewrite(path_, std::move(parsed), reason);
     }
     // A new key goes after the section's last non-blank line.
     size_t insertAt = range->end;
@@ -223,58 +371,55 @@ bool ProfileFile::writeString(const QString &section, const QString &key, const 
     parsed.lines.insert(parsed.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), newLine);
     if (insertAt == parsed.lines.size() - 1)
         parsed.endsWithEol = true;
-    return store(path_, parsed, reason);
+    return rewrite(path_, std::move(parsed), reason);
 }
 
 bool ProfileFile::removeKey(const QString &section, const QString &key) const
 {
-    ParsedFile parsed = load(path_);
-    const auto range = findSection(parsed, section);
+    ParsedFile parsed = *load(path_);
+    const Section *range = findSection(parsed, section);
     if (!range)
         return true;
-    const auto line = findKey(parsed, *range, key);
+    const Entry *line = findKey(*range, key);
     if (!line)
         return true;
-    parsed.lines.erase(parsed.lines.begin() + static_cast<std::ptrdiff_t>(*line));
-    return store(path_, parsed, nullptr);
+    parsed.lines.erase(parsed.lines.begin() + static_cast<std::ptrdiff_t>(line->line));
+    return rewrite(path_, std::move(parsed), nullptr);
 }
 
 bool ProfileFile::removeSection(const QString &section) const
 {
-    ParsedFile parsed = load(path_);
-    const auto range = findSection(parsed, section);
+    ParsedFile parsed = *load(path_);
+    const Section *range = findSection(parsed, section);
     if (!range)
         return true;
     parsed.lines.erase(parsed.lines.begin() + static_cast<std::ptrdiff_t>(range->header),
                        parsed.lines.begin() + static_cast<std::ptrdiff_t>(range->end));
-    return store(path_, parsed, nullptr);
+    return rewrite(path_, std::move(parsed), nullptr);
 }
 
 QStringList ProfileFile::keys(const QString &section) const
 {
-    const ParsedFile parsed = load(path_);
+    const auto parsed = load(path_);
     QStringList result;
-    if (const auto range = findSection(parsed, section)) {
-        for (size_t i = range->header + 1; i < range->end; ++i)
-            if (const auto kv = keyValue(parsed.lines[i]))
-                result << kv->key;
-    }
+    if (const Section *found = findSection(*parsed, section))
+        for (const Entry &entry : found->entries)
+            result << entry.key;
     return result;
 }
 
 QStringList ProfileFile::sections() const
 {
-    const ParsedFile parsed = load(path_);
+    const auto parsed = load(path_);
     QStringList result;
-    for (const QByteArray &line : parsed.lines)
-        if (const auto name = sectionName(line))
-            result << *name;
+    for (const Section &found : parsed->sections)
+        result << found.name;
     return result;
 }
 
 bool ProfileFile::hasSection(const QString &section) const
 {
-    return findSection(load(path_), section).has_value();
+    return findSection(*load(path_), section) != nullptr;
 }
 
 } // namespace platform

@@ -8,9 +8,15 @@
 // - Values are text, trimmed; one pair of matching surrounding quotes is removed on read.
 // - A write creates the file and the section when missing, replaces the key's value in place
 //   and keeps every other line, comment and the file's line endings (CR LF in new files).
-// - Bytes that are not UTF-8 are read as Latin-1, never rejected.
+// - Bytes that are not UTF-8 are read as Latin-1, never rejected. A UTF-8 byte-order mark
+//   before the first line is skipped on read and kept on write.
+// - A file is parsed once: later reads take that parse while the file on disk stays as it was
+//   (its size and time of writing; a file written moments ago is compared byte by byte), so
+//   reading many keys of a large file does not read and parse it again for each key.
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace platform {
 
@@ -25,6 +31,9 @@ public:
 
     QString readString(const QString &section, const QString &key, const QString &defaultValue = {},
                        int bufferSize = DefaultBufferSize) const;
+    // The value of a key that is present (quotes removed, not cut), else nothing.
+    std::optional<QString> find(const QString &section, const QString &key) const;
+    bool hasKey(const QString &section, const QString &key) const;
     // The value read as an integer: the digits it begins with (optional sign), else the default.
     int readInt(const QString &section, const QString &key, int defaultValue) const;
 
@@ -39,6 +48,10 @@ public:
     QStringList keys(const QString &section) const;
     QStringList sections() const;
     bool hasSection(const QString &section) const;
+
+    // How many times a file's text has been parsed in this process: the tests see with it that
+    // reads of an unchanged file do not parse it again.
+    static quint64 parseCount();
 
 private:
     QString path_;

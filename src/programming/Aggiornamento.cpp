@@ -152,9 +152,9 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
     const bool manca12 = serve12 && caricatori.Caricatore12.isEmpty();
     const bool manca14 = caricatori.Caricatore14.isEmpty();
     if (manca12)
-        r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.12").arg(cartella);
+        r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.12", {cartella});
     else if (manca14)
-        r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.14").arg(cartella);
+        r.Mancante = shell::TestoSegnalazioni("CARICATORE_MANCANTE.14", {cartella});
     else if (!standard.trovato())
         r.Mancante = standard.Mancante;
     // Decided on what is missing, whatever words the language file has for it.

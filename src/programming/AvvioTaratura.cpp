@@ -57,7 +57,7 @@ QString TestoTunnel(const char *chiave)
 
 QString Mancante(const QString &percorso)
 {
-    return shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(platform::nativePath(percorso)));
+    return shell::TestoSegnalazioni("FILE_MANCANTE", {shell::PercorsoMostrato(platform::nativePath(percorso))});
 }
 
 QString Normalizzo(const QString &s)

@@ -19,8 +19,8 @@ void AvvisoCatalogo::Segnalo()
         return;
     segnalato_ = true;
     const QString motivo = catalog::MotivoDatabase(g.esito, g.dettaglio, QString::fromLatin1(catalog::ChiavePassword));
-    kline::AvvisoInterruzione(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave_)
-                                  .arg(shell::PercorsoMostrato(g.file), motivo));
+    kline::AvvisoInterruzione(shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), chiave_,
+                                  {shell::PercorsoMostrato(g.file), motivo}));
 }
 
 } // namespace screens

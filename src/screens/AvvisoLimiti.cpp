@@ -29,31 +29,31 @@ void AvvisoRifiuto(const QString &testo)
 
 void AvvisoFuoriLimitiCella(const QString &valore, const QString &minimo, const QString &massimo)
 {
-    AvvisoRifiuto(shell::LeggoTesto(Sezione, QStringLiteral("FUORILIMITI_CELLA"))
-                      .arg(valore.trimmed(), minimo.trimmed(), massimo.trimmed()));
+    AvvisoRifiuto(shell::CompongoTesto(Sezione, QStringLiteral("FUORILIMITI_CELLA"),
+                      {valore.trimmed(), minimo.trimmed(), massimo.trimmed()}));
 }
 
 void AvvisoFormaCella(const QString &testo, const std::optional<FormaCella> &forma)
 {
     if (!forma) {
-        AvvisoRifiuto(shell::LeggoTesto(Sezione, QStringLiteral("FORMA_CELLA_LIBERA")).arg(testo.trimmed()));
+        AvvisoRifiuto(shell::CompongoTesto(Sezione, QStringLiteral("FORMA_CELLA_LIBERA"), {testo.trimmed()}));
         return;
     }
     const QString numero = forma->decimali == 0
                                ? shell::LeggoTesto(Sezione, QStringLiteral("FORMA_INTERO"))
-                               : shell::LeggoTesto(Sezione, QStringLiteral("FORMA_DECIMALI")).arg(forma->decimali);
-    AvvisoRifiuto(shell::LeggoTesto(Sezione, QStringLiteral("FORMA_CELLA"))
-                      .arg(testo.trimmed(), numero, forma->minimo.trimmed(), forma->massimo.trimmed()));
+                               : shell::CompongoTesto(Sezione, QStringLiteral("FORMA_DECIMALI"), {QString::number(forma->decimali)});
+    AvvisoRifiuto(shell::CompongoTesto(Sezione, QStringLiteral("FORMA_CELLA"),
+                      {testo.trimmed(), numero, forma->minimo.trimmed(), forma->massimo.trimmed()}));
 }
 
 QString TestoFuoriLimitiCampo(const QString &campo, const QString &valore, const QString &minimo,
                               const QString &massimo)
 {
     if (!TestoNumerico(valore))
-        return shell::LeggoTesto(Sezione, QStringLiteral("FUORILIMITI_VUOTO"))
-            .arg(campo.trimmed(), minimo.trimmed(), massimo.trimmed());
-    return shell::LeggoTesto(Sezione, QStringLiteral("FUORILIMITI_CAMPO"))
-        .arg(campo.trimmed(), valore.trimmed(), minimo.trimmed(), massimo.trimmed());
+        return shell::CompongoTesto(Sezione, QStringLiteral("FUORILIMITI_VUOTO"),
+            {campo.trimmed(), minimo.trimmed(), massimo.trimmed()});
+    return shell::CompongoTesto(Sezione, QStringLiteral("FUORILIMITI_CAMPO"),
+        {campo.trimmed(), valore.trimmed(), minimo.trimmed(), massimo.trimmed()});
 }
 
 void AvvisoFuoriLimitiCampo(const QString &campo, const QString &valore, const QString &minimo,

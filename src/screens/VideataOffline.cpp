@@ -139,7 +139,7 @@ QString VideataOffline::MotivoNonLetto(const QString &scelto, const QString &cop
     const QString mostrato = shell::PercorsoMostrato(shell::PercorsoNativo(scelto));
     if (!copia.isEmpty())
         motivo.replace(shell::PercorsoMostrato(shell::PercorsoNativo(copia)), mostrato);
-    return motivo.isEmpty() ? shell::TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO").arg(mostrato) : motivo;
+    return motivo.isEmpty() ? shell::TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO", {mostrato}) : motivo;
 }
 
 int VideataOffline::Chiedo(files::Domanda)

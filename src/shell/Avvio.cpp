@@ -156,9 +156,8 @@ QString MessaggioAvvio(EsitoAvvio esito)
 
 QString AvvisoSolaLettura(const CartellaNonScrivibile &cartella)
 {
-    const QString testo = LeggoTesto(QStringLiteral("AVVIO"), QStringLiteral("SOLALETTURA"));
     // Without the language's text the folder and the reason are still shown.
-    return testo.isEmpty() ? cartella.cartella + QStringLiteral(": ") + cartella.motivo : testo.arg(cartella.cartella, cartella.motivo);
+    return CompongoTesto(QStringLiteral("AVVIO"), QStringLiteral("SOLALETTURA"), {cartella.cartella, cartella.motivo});
 }
 
 Avvio Main(const QString &cartellaProgramma, const QString &testoEdizione)

@@ -173,8 +173,8 @@ QString MotivoNonScritto(const QString &percorso, const QString &motivo)
     if (motivo.contains(mostrato))
         return motivo;
     if (motivo.trimmed().isEmpty())
-        return TestoSegnalazioni("FILE_NON_SCRITTO_SOLO").arg(mostrato);
-    return TestoSegnalazioni("FILE_NON_SCRITTO").arg(mostrato, motivo.trimmed());
+        return TestoSegnalazioni("FILE_NON_SCRITTO_SOLO", {mostrato});
+    return TestoSegnalazioni("FILE_NON_SCRITTO", {mostrato, motivo.trimmed()});
 }
 
 QString MotivoNonLetto(const QString &percorso, const QString &motivo)
@@ -184,10 +184,10 @@ QString MotivoNonLetto(const QString &percorso, const QString &motivo)
     if (motivo.contains(mostrato))
         return motivo;
     if (!QFileInfo(nativo).isFile())
-        return TestoSegnalazioni("FILE_MANCANTE").arg(mostrato);
+        return TestoSegnalazioni("FILE_MANCANTE", {mostrato});
     if (motivo.trimmed().isEmpty())
-        return TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO").arg(mostrato);
-    return TestoSegnalazioni("FILE_ILLEGGIBILE").arg(mostrato, motivo.trimmed());
+        return TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO", {mostrato});
+    return TestoSegnalazioni("FILE_ILLEGGIBILE", {mostrato, motivo.trimmed()});
 }
 
 bool CreoPercorso(const QString &percorso)

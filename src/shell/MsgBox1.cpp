@@ -167,9 +167,8 @@ QString TitoloDelCodice(int codice, const QString &titolo)
     // the language file has no such text.
     const bool domanda = (codice & Tasti::IconaDomanda)
                          || (!(codice & Tasti::IconaInformazione) && TastiDelCodice(codice).size() > 1);
-    const QString testo = LeggoTesto(QStringLiteral("MsgBox1"),
-                                     domanda ? QStringLiteral("TITOLO.DOMANDA") : QStringLiteral("TITOLO.INFORMAZIONE"));
-    return testo.isEmpty() ? titolo : testo;
+    const QString chiave = domanda ? QStringLiteral("TITOLO.DOMANDA") : QStringLiteral("TITOLO.INFORMAZIONE");
+    return EsisteTesto(QStringLiteral("MsgBox1"), chiave) ? LeggoTesto(QStringLiteral("MsgBox1"), chiave) : titolo;
 }
 
 void MsgBox1::Preparo(const QString &testo, int codice, const QString &titolo, int predefinito)

@@ -83,7 +83,7 @@ QString SostituiscoPasso(const QString &testo)
     QString t = SostituiscoPrimo(testo, QStringLiteral("xx"), QString::number(s.PassoGuidato + 1), Qt::CaseSensitive);
     const QString passi = QString::number(s.NumeroPassi);
     return SostituiscoPrimo(t, QStringLiteral("yy"),
-                            s.PassiMassimi ? LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("PASSI_MASSIMI")).arg(passi)
+                            s.PassiMassimi ? CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("PASSI_MASSIMI"), {passi})
                                            : passi,
                             Qt::CaseSensitive);
 }

@@ -205,15 +205,15 @@ TEST_F(SchermoGrafici, Layout_PanelTableAndButtonRoundedToWholeTwips)
     EXPECT_NEAR(g->BoxDati.Width(), 0.17 * g->ScaleWidth(), 15);
 }
 
-TEST_F(SchermoGrafici, MissingTexts_GiveEmptyCaptionsAndTooltips)
+TEST_F(SchermoGrafici, MissingTexts_GiveCaptionsAndTooltipsNamingTheirKeys)
 {
     AproFinestra();
     shell::stato().Lingua = QStringLiteral("NESSUNA");
     auto *g = dynamic_cast<Grafici *>(shell::AproVideata(QStringLiteral("Grafici")));
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->MenuP(0).Caption(), QString());
-    EXPECT_EQ(g->Esci.Caption(), QString());
-    EXPECT_EQ(g->MenuPrinc.Buttons(QStringLiteral("Esci")).ToolTipText(), QString());
+    EXPECT_EQ(g->MenuP(0).Caption(), QStringLiteral("[Grafici] MENUP.0"));
+    EXPECT_EQ(g->Esci.Caption(), QStringLiteral("[GRAFICI] MENUFILE.2"));
+    EXPECT_EQ(g->MenuPrinc.Buttons(QStringLiteral("Esci")).ToolTipText(), QStringLiteral("[Grafici] MENUFILE.2"));
 }
 
 TEST_F(SchermoGrafici, ModeSwitchWhileRecording_StopsDropsAndSwapsRequestBoxesAndTimers)

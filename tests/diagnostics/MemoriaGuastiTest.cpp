@@ -139,7 +139,8 @@ TEST_F(MemoriaGuasti, DescrivoErrore_TypeByTheLowestOfBits0To3_StateAndColourByB
         EXPECT_EQ(r.ColoreCella, c.cella) << c.stato;
         EXPECT_EQ(r.ColoreCarattere, platform::Rgb(0, 0, 0));
     }
-    EXPECT_EQ(DescrivoErrore({QStringLiteral("P9999"), 0x60}).NomeErrore, QString());
+    // A code the text file does not hold is named by its key.
+    EXPECT_EQ(DescrivoErrore({QStringLiteral("P9999"), 0x60}).NomeErrore, QStringLiteral("[P9999] NOME"));
 }
 
 TEST_F(MemoriaGuasti, Guide_KeysOfTheLowestTypeBit_TrimmedUpToTheFirstEmptyKey)

@@ -150,17 +150,18 @@ TEST_F(Tabella, UnitTextsComeFromTheDiagnosticTextFileCutToTheirFields)
     EXPECT_EQ(Codice("P1105").U_MIS, QStringLiteral("mbar    "));
     EXPECT_EQ(Codice("P1105").U_MIT, QStringLiteral("seconds of the "));
     EXPECT_EQ(Codice("P1120").U_MIS, QStringLiteral("%       "));
-    EXPECT_EQ(Codice("P1120").U_MIT, QString(15, u' '));
+    // A key the file lacks gives the text naming it, cut or padded to its field.
+    EXPECT_EQ(Codice("P1120").U_MIT, QStringLiteral("[P1120] U_MIT  "));
     EXPECT_EQ(stato().ParametriAggiuntivi[5].Nome, QStringLiteral("Water temperature enabling the checks of"));
     EXPECT_EQ(stato().ParametriAggiuntivi[5].U_MIS, QStringLiteral("degrees "));
-    EXPECT_EQ(stato().ParametriAggiuntivi[6].Nome, QString(40, u' '));
+    EXPECT_EQ(stato().ParametriAggiuntivi[6].Nome, QStringLiteral("[AGGIUNTIVI_6] NOME").leftJustified(40, u' '));
 
-    // Without the file every text is blank and the build goes on the same way.
+    // Without the file every text names its key and the build goes on the same way.
     QFile::remove(programma.file(QStringLiteral("INGLESE.D93")));
     EXPECT_FALSE(InitCodiciDiagnostica());
-    EXPECT_EQ(Codice("P1105").U_MISC, QString(8, u' '));
-    EXPECT_EQ(stato().ParametriAggiuntivi[5].Nome, QString(40, u' '));
-    EXPECT_EQ(stato().ParametriAggiuntivi[5].U_MIS, QString(8, u' '));
+    EXPECT_EQ(Codice("P1105").U_MISC, QStringLiteral("[P1105] "));
+    EXPECT_EQ(stato().ParametriAggiuntivi[5].Nome, QStringLiteral("[AGGIUNTIVI_5] NOME").leftJustified(40, u' '));
+    EXPECT_EQ(stato().ParametriAggiuntivi[5].U_MIS, QStringLiteral("[AGGIUNT"));
 }
 
 TEST_F(Tabella, AdditionalParameters_BuiltInListsDefaultsAndUnusedOnes)

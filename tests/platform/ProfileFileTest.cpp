@@ -3,6 +3,7 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -71,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CommentIsNoKey", Sample, "seriale", "; settings of the tool", "DEF"},
         ReadCase{"LaterSection", Sample, "grafici", "GRAFICO_1", "0"},
         ReadCase{"NonUtf8ReadAsStored", Latin1, "T", "City", QString::fromLatin1("Forl\xEC")},
-        ReadCase{"EmptyFile", QByteArray("\r\n"), "T", "K", "DEF"}),
+        ReadCase{"EmptyFile", QByteArray("\r\n"), "T", "K", "DEF"},
+        ReadCase{"ByteOrderMarkBeforeFirstSection", "\xEF\xBB\xBF[SERIALE]\r\nPORTA=COM3\r\n", "SERIALE", "PORTA", "COM3"},
+        ReadCase{"ByteOrderMarkBeforeComment", "\xEF\xBB\xBF; c\r\n[SERIALE]\r\nPORTA=COM3\r\n", "SERIALE", "PORTA",
+                 "COM3"},
+        ReadCase{"ByteOrderMarkOnly", "\xEF\xBB\xBF", "SERIALE", "PORTA", "DEF"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ProfileFile, LongValue_IsCutToTheBufferLessOne)
@@ -126,7 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "[A]\r\nx=1\r\nn=7\r\n\r\n[B]\r\ny=2\r\n"},
         WriteCase{"LfFileStaysLf", "[A]\nx=1\n", "A", "x", "2", "[A]\nx=2\n"},
         WriteCase{"LastLineWithoutEnding", "[A]\r\nx=1", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
-        WriteCase{"ValueWithEqualsKept", "[A]\r\n", "A", "k", "a=b", "[A]\r\nk=a=b\r\n"}),
+        WriteCase{"ValueWithEqualsKept", "[A]\r\n", "A", "k", "a=b", "[A]\r\nk=a=b\r\n"},
+        WriteCase{"ByteOrderMarkKeptKeyReplaced", "\xEF\xBB\xBF[SERIALE]\r\nPORTA=COM1\r\n[B]\r\ny=2\r\n", "SERIALE",
+                  "PORTA", "COM3", "\xEF\xBB\xBF[SERIALE]\r\nPORTA=COM3\r\n[B]\r\ny=2\r\n"},
+        WriteCase{"ByteOrderMarkKeptKeyAddedToFirstSection", "\xEF\xBB\xBF[SERIALE]\r\nPORTA=COM1\r\n", "seriale", "BAUD",
+                  "10400", "\xEF\xBB\xBF[SERIALE]\r\nPORTA=COM1\r\nBAUD=10400\r\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ProfileFile, WriteThenRead_RoundTripsWithoutRegardToCase)
@@ -200,6 +209,60 @@ TEST(ProfileFile, RemoveKeyAndSection_KeepTheRest)
     ini.removeSection("a");
     EXPECT_EQ(folder.read("t.ini"), "[B]\r\nz=3\r\n");
     EXPECT_EQ(ini.sections(), QStringList{"B"});
+}
+
+// A settings file an editor saved with a byte-order mark is read whole: its first section is
+// found, every key of it read, and a save of it keeps that one section.
+TEST(ProfileFile, ByteOrderMarkedSettingsFile_ReadWholeAndSavedWithOneSection)
+{
+    TempFolder folder;
+    folder.write("VARODEX93.INI", "\xEF\xBB\xBF[SERIALE]\r\nPORTA=COM3\r\n[IMPOSTAZIONI]\r\nLINGUA=ITALIANO\r\n"
+                                  "IDENTITATESTER=0000000042\r\n");
+    const ProfileFile ini(folder.file("VARODEX93.INI"));
+    EXPECT_EQ(ini.sections(), (QStringList{"SERIALE", "IMPOSTAZIONI"}));
+    EXPECT_EQ(ini.keys("SERIALE"), QStringList{"PORTA"});
+    EXPECT_TRUE(ini.hasKey("SERIALE", "PORTA"));
+    EXPECT_EQ(ini.readString("SERIALE", "PORTA"), "COM3");
+    EXPECT_EQ(ini.readString("IMPOSTAZIONI", "LINGUA"), "ITALIANO");
+    ASSERT_TRUE(ini.writeString("SERIALE", "PORTA", "COM4"));
+    const QByteArray saved = folder.read("VARODEX93.INI");
+    EXPECT_EQ(saved.count("[SERIALE]"), 1);
+    EXPECT_EQ(saved, "\xEF\xBB\xBF[SERIALE]\r\nPORTA=COM4\r\n[IMPOSTAZIONI]\r\nLINGUA=ITALIANO\r\n"
+                     "IDENTITATESTER=0000000042\r\n");
+}
+
+// A settings file with a line of 10 MB is parsed once for all the keys read from it, not once
+// per key: the start-up reads dozens of them.
+TEST(ProfileFile, LargeFile_IsParsedOnceForManyReads)
+{
+    TempFolder folder;
+    QByteArray content = "[SERIALE]\r\nPORTA=COM3\r\n[GRAFICI]\r\nRUMORE=" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n";
+    for (int i = 0; i < 40; ++i)
+        content += "Grafico_" + QByteArray::number(i) + '=' + QByteArray::number(i) + "\r\n";
+    folder.write("big.ini", content);
+    const quint64 before = ProfileFile::parseCount();
+    for (int i = 0; i < 40; ++i) {
+        const ProfileFile ini(folder.file("big.ini")); // a new object for each read, as the callers do
+        EXPECT_EQ(ini.readInt("GRAFICI", "Grafico_" + QString::number(i), -1), i);
+        EXPECT_EQ(ini.readString("SERIALE", "PORTA"), "COM3");
+        EXPECT_EQ(ini.readString("GRAFICI", "RUMORE").size(), ProfileFile::DefaultBufferSize - 1);
+    }
+    EXPECT_EQ(ProfileFile::parseCount(), before + 1);
+}
+
+// A file written again just after a read, with the same length, is read anew.
+TEST(ProfileFile, RewrittenWithTheSameLength_IsReadAnew)
+{
+    TempFolder folder;
+    const ProfileFile ini(folder.file("t.ini"));
+    for (const char *value : {"1", "2", "3"}) {
+        folder.write("t.ini", QByteArray("[A]\r\nx=") + value + "\r\n");
+        EXPECT_EQ(ini.readString("A", "x"), QLatin1String(value));
+    }
+    ASSERT_TRUE(ini.writeString("A", "x", "4"));
+    EXPECT_EQ(ini.readString("A", "x"), "4");
+    ASSERT_TRUE(QFile::remove(folder.file("t.ini")));
+    EXPECT_EQ(ini.readString("A", "x", "gone"), "gone");
 }
 
 TEST(ProfileFile, ReadInt_TakesTheLeadingNumber)

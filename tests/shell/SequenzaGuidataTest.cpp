@@ -3,6 +3,7 @@
 #include "VideateShell.h"
 
 #include "shell/PulsantiGuidati.h"
+#include "shell/Testi.h"
 #include "shell/Videate.h"
 
 namespace {

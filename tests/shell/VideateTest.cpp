@@ -126,7 +126,7 @@ TEST_F(Videate, VisualizzoIndicazione_CaptionFromLanguageFileInBlue)
     } casi[] = {
         {VisualizzoIndicazioneMotore, 1, "Running"},   {VisualizzoIndicazioneCommutatore, 0, "Petrol"},
         {VisualizzoIndicazioneChiave, 1, "On"},        {VisualizzoIndicazioneMarcia, 99, "Any"},
-        {VisualizzoIndicazioneMotore, 7, ""},
+        {VisualizzoIndicazioneMotore, 7, "[INDICAZIONI] MOTORE.7"},   // a state the file does not name
     };
     for (const auto &c : casi) {
         c.funzione(c.n, etichetta);

@@ -102,7 +102,7 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
     const bool conParametri = shell::EsisteFile(fileParametri), conMappe = shell::EsisteFile(fileMappe);
     if (!conParametri && !conMappe) {
         shell::RegistroErroreFile(
-            shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(shell::PercorsoNativo(fileParametri))));
+            shell::TestoSegnalazioni("FILE_MANCANTE", {shell::PercorsoMostrato(shell::PercorsoNativo(fileParametri))}));
         return false;
     }
     std::vector<Scrittura> parametriScritti, righeScritte;

@@ -89,7 +89,7 @@ SoftwareStandard CercoSoftwareStandard(const QString &codiceHardware)
     if (nome.isEmpty())
         nome = LeggoStandard(prodotti, sezione.left(LunghezzaSezioneBreve));
     if (nome.isEmpty()) {
-        s.Mancante = shell::TestoSegnalazioni("STANDARD_NON_INDICATO").arg(shell::PercorsoMostrato(prodotti), sezione.trimmed());
+        s.Mancante = shell::TestoSegnalazioni("STANDARD_NON_INDICATO", {shell::PercorsoMostrato(prodotti), sezione.trimmed()});
         return s;
     }
     // The products file arrives with data updates: a name that leaves SOFTWARE\ is no name.
@@ -101,7 +101,7 @@ SoftwareStandard CercoSoftwareStandard(const QString &codiceHardware)
     }
     const QString percorso = shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + nome);
     if (!QFileInfo(percorso).isFile()) {
-        s.Mancante = shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(percorso));
+        s.Mancante = shell::TestoSegnalazioni("FILE_MANCANTE", {shell::PercorsoMostrato(percorso)});
         return s;
     }
     const QString identificativo = LeggoIntestazioneS19(percorso);

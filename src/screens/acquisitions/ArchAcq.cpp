@@ -295,9 +295,9 @@ void ArchAcq::Esporto()
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(destinazione).toStdString()), creata);
     if (creata || !QFileInfo(destinazione).isDir()) {
         const int errore = creata ? creata.value() : ENOTDIR;
-        Stato(shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("CON_FILE"))
-                  .arg(TestoEsporta("SEGNALAZIONE.1"), shell::PercorsoMostrato(destinazione),
-                       QString::fromLocal8Bit(std::strerror(errore))));
+        Stato(shell::CompongoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("CON_FILE"),
+                  {TestoEsporta("SEGNALAZIONE.1"), shell::PercorsoMostrato(destinazione),
+                       QString::fromLocal8Bit(std::strerror(errore))}));
         return;
     }
     // Disabling the screen takes the focus away; it goes back where it was.

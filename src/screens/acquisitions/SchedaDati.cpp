@@ -399,8 +399,8 @@ QString VideataScheda::TestoErroreFile(int errore, const QString &percorso, bool
     const QString generico =
         codice == 0 ? altrimenti
                     : shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("ERRORE.") + QString::number(codice));
-    return shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("CON_FILE"))
-        .arg(generico, shell::PercorsoMostrato(percorso), QString::fromLocal8Bit(std::strerror(errore)));
+    return shell::CompongoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("CON_FILE"),
+        {generico, shell::PercorsoMostrato(percorso), QString::fromLocal8Bit(std::strerror(errore))});
 }
 
 void VideataScheda::MostroErroreFile(int errore, const QString &percorso, bool cartella)

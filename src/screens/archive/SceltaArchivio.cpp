@@ -271,9 +271,9 @@ QString SceltaArchivio::TestoRifiuto(const Scelta &scelta, const QString &sezion
                                         .remove(u'&')
                                         .trimmed();
     if (scelta.esito == Esito::FuoriArchivio)
-        return shell::LeggoTesto(sezione, QString::fromLatin1(chiaveFuori))
-            .arg(etichetta, shell::PercorsoMostrato(shell::PercorsoProgramma(scelta.cartella)));
-    return shell::LeggoTesto(sezione, QString::fromLatin1(chiaveNome)).arg(etichetta, scelta.campo ? scelta.campo->Text() : QString());
+        return shell::CompongoTesto(sezione, QString::fromLatin1(chiaveFuori),
+            {etichetta, shell::PercorsoMostrato(shell::PercorsoProgramma(scelta.cartella))});
+    return shell::CompongoTesto(sezione, QString::fromLatin1(chiaveNome), {etichetta, scelta.campo ? scelta.campo->Text() : QString()});
 }
 
 } // namespace files

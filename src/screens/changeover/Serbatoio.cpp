@@ -437,8 +437,8 @@ void Serbatoio::AbilitoAcquisizione(bool abilitati)
     // answer shows the voltage the level record has just brought, the one a button takes.
     const QString live = ecu::stato().DatiTempoReale[0].Dato[0].trimmed();
     const QString mV = shell::LeggoTesto(QStringLiteral("UNITA_MISURA"), QStringLiteral("UNITA_2"));
-    TensioneSensore.setCaption(shell::LeggoTesto(NomeSerbatoio(), QStringLiteral("TENSIONE"))
-                                   .arg(TestoNumerico(live) ? live + u' ' + mV : QStringLiteral("-")));
+    TensioneSensore.setCaption(shell::CompongoTesto(NomeSerbatoio(), QStringLiteral("TENSIONE"),
+                                   {TestoNumerico(live) ? live + u' ' + mV : QStringLiteral("-")}));
 }
 
 void Serbatoio::Abilito()

@@ -281,9 +281,9 @@ QString TelaioCommutazione::MotivoRifiuto(const ecu::VoceDaSegnare &fallita, int
     const bool sotto = lato == fallita.minore;
     const int questa = sotto ? fallita.minore : fallita.maggiore;
     const int altra = sotto ? fallita.maggiore : fallita.minore;
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), sotto ? QStringLiteral("FUORIORDINE_SOTTO")
-                                                                   : QStringLiteral("FUORIORDINE"))
-        .arg(NomeVoce(questa), NomeVoce(altra), ValoreMostrato(questa), ValoreMostrato(altra));
+    return shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), sotto ? QStringLiteral("FUORIORDINE_SOTTO")
+                                                                   : QStringLiteral("FUORIORDINE"),
+        {NomeVoce(questa), NomeVoce(altra), ValoreMostrato(questa), ValoreMostrato(altra)});
 }
 
 QString TelaioCommutazione::NomeVoce(int voce) const

@@ -332,8 +332,8 @@ QString TelaioSerbatoio::NomePunto(int punto) const
                                                                     : QStringLiteral("LABSERB.1"));
     // A level is the threshold between the two bands the screen shows on either side of it.
     const int sotto = punto - ecu::PrimoLivello;
-    return shell::LeggoTesto(sezione_, QStringLiteral("LIVELLO"))
-        .arg(LabS1(sotto).Caption().trimmed(), LabS1(sotto + 1).Caption().trimmed());
+    return shell::CompongoTesto(sezione_, QStringLiteral("LIVELLO"),
+        {LabS1(sotto).Caption().trimmed(), LabS1(sotto + 1).Caption().trimmed()});
 }
 
 QString TelaioSerbatoio::MotiviRifiuto(const ecu::EsitoLivelli &esito, int digitato) const
@@ -356,12 +356,12 @@ QString TelaioSerbatoio::MotiviRifiuto(const ecu::EsitoLivelli &esito, int digit
         case Motivo::Ultimo:
             // A number with its unit: the range message, never the one of a missing number.
             // The rule is in percent: shown in millivolts, the box's value is told in both.
-            motivi << shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"))
-                          .arg(NomePunto(i),
+            motivi << shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CAMPO"),
+                          {NomePunto(i),
                                (UnitaLivelli == UnitaLivelli::Millivolt ? mv(i) + mV + QStringLiteral(" = ") : QString())
                                    + QString::number(punti[std::size_t(i)].Percentuale.Valore) + percento,
                                QString::number(ecu::PercentualeUltimoMinima) + percento,
-                               QString::number(ecu::PercentualeUltimoMassima) + percento);
+                               QString::number(ecu::PercentualeUltimoMassima) + percento});
             break;
         case Motivo::Ordine: {
             // Level i must lie below its neighbour c in voltage. Told from the side of the box

@@ -371,9 +371,9 @@ void Diagnostica::RifiutoBoxDati(int campo, const CampiBox &campi)
     const double v = shell::ConvertoTestoInNumero(campi[std::size_t(campo)]);
     const std::optional<CoppiaCampi> coppia = CoppiaDelCampo(campo);
     if (coppia && (!l.limitato() || (v >= l.minimo && v <= l.massimo))) {
-        AvvisoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NONSOTTO"))
-                          .arg(nome(coppia->alto), nome(coppia->basso), campi[std::size_t(coppia->alto)].trimmed(),
-                               campi[std::size_t(coppia->basso)].trimmed()));
+        AvvisoRifiuto(shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NONSOTTO"),
+                          {nome(coppia->alto), nome(coppia->basso), campi[std::size_t(coppia->alto)].trimmed(),
+                               campi[std::size_t(coppia->basso)].trimmed()}));
         return;
     }
     AvvisoFuoriLimitiCampo(nome(campo), campi[std::size_t(campo)], ecu::FormattoNumero(l.minimo, QStringLiteral("#0")),

@@ -211,7 +211,7 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
     shell::AzzeroErroreFile();
     for (const QString &file : {fileParametri, fileMappe})
         if (!shell::EsisteFile(file)) {
-            shell::RegistroErroreFile(shell::TestoSegnalazioni("FILE_MANCANTE").arg(shell::PercorsoMostrato(shell::PercorsoNativo(file))));
+            shell::RegistroErroreFile(shell::TestoSegnalazioni("FILE_MANCANTE", {shell::PercorsoMostrato(shell::PercorsoNativo(file))}));
             return false;
         }
     ecu::Parametri &p = ecu::parametri();

@@ -99,8 +99,9 @@ Elenco CaricoCommutatori()
         if (!tipo || !nome)
             continue;
         // The delivered switches show the name the language gives them; any other its own.
-        const QString mostrato = shell::LeggoTesto(QStringLiteral("CATALOGO_COMMUTATORI"), nome->trimmed());
-        elenco.voci << (mostrato.isEmpty() ? *nome : mostrato);
+        const QString chiave = nome->trimmed();
+        elenco.voci << (shell::EsisteTesto(QStringLiteral("CATALOGO_COMMUTATORI"), chiave)
+                            ? shell::LeggoTesto(QStringLiteral("CATALOGO_COMMUTATORI"), chiave) : *nome);
         elenco.dati << int(InteroRicerca(*tipo));
     }
     return elenco;

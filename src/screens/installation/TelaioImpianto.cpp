@@ -266,13 +266,13 @@ void TelaioImpianto::AvvisoFuoriIntervallo(const QString &nome, const Intervallo
 {
     const QString sep(shell::stato().SeparatoreDecimale);
     const QString f = formato.isEmpty() ? QStringLiteral("#0") : formato;
-    Avviso(shell::LeggoTesto(sezione_, QStringLiteral("SEGNALAZIONE.5"))
-               .arg(nome, platform::formatNumber(ammesso.minimo, f, sep), platform::formatNumber(ammesso.massimo, f, sep)));
+    Avviso(shell::CompongoTesto(sezione_, QStringLiteral("SEGNALAZIONE.5"),
+               {nome, platform::formatNumber(ammesso.minimo, f, sep), platform::formatNumber(ammesso.massimo, f, sep)}));
 }
 
 void TelaioImpianto::AvvisoCrescente(const QString &nome)
 {
-    Avviso(shell::LeggoTesto(sezione_, QStringLiteral("SEGNALAZIONE.6")).arg(nome));
+    Avviso(shell::CompongoTesto(sezione_, QStringLiteral("SEGNALAZIONE.6"), {nome}));
 }
 
 QString TelaioImpianto::TestoIniettore(int campo, double valore) const
@@ -701,7 +701,7 @@ bool TelaioImpianto::CampoMancante(C campo)
         if (prima && prima != lista && QApplication::focusWidget() == prima)
             return false;
     }
-    Avviso(shell::LeggoTesto(sezione_, QStringLiteral("SEGNALAZIONE.7")).arg(nome));
+    Avviso(shell::CompongoTesto(sezione_, QStringLiteral("SEGNALAZIONE.7"), {nome}));
     campoAvviso_ = lista;
     return false;
 }
@@ -714,8 +714,8 @@ bool TelaioImpianto::ControlloDati()
     if (ListaIniettori.ListIndex() < 0 && !kpw) {
         platform::beep();
         ListaIniettori.setFocus();
-        Avviso(shell::LeggoTesto(sezione_, QStringLiteral("SEGNALAZIONE.7"))
-                   .arg(LTarImpianto(EtichettaDi(C::ListaIniettori)).Caption()));
+        Avviso(shell::CompongoTesto(sezione_, QStringLiteral("SEGNALAZIONE.7"),
+                   {LTarImpianto(EtichettaDi(C::ListaIniettori)).Caption()}));
         return false;
     }
     const auto &c = p.CilindrataMotore;

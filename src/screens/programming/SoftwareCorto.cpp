@@ -21,7 +21,7 @@ bool ConfermoSoftwareCorto(const QString &percorso, const EsitoControllo &misura
 
 QString TestoSoftwareNonInviato(const QString &percorso)
 {
-    return shell::TestoSegnalazioni("SOFTWARE_NON_INVIATO").arg(shell::PercorsoMostrato(platform::nativePath(percorso)));
+    return shell::TestoSegnalazioni("SOFTWARE_NON_INVIATO", {shell::PercorsoMostrato(platform::nativePath(percorso))});
 }
 
 } // namespace programming

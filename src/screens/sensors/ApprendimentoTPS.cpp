@@ -209,8 +209,8 @@ void RifiutoRiposo(VistaApprendimentoTPS &vista, double lettura)
     const double apertura = shell::ConvertoTPSInPerc(
         ecu::ConvertoElettricoInTPS(grezza, minimo * 8, ampiezza, CostanteCalibrata));
     TolgoAvviso(vista);
-    vista.MostroMessaggio(shell::LeggoTesto(QStringLiteral("T_TPS"), QStringLiteral("MSG_TPS.1"))
-                              .arg(Intero(minimo), Intero(grezza), platform::formatNumber(apertura, u"#0.0")));
+    vista.MostroMessaggio(shell::CompongoTesto(QStringLiteral("T_TPS"), QStringLiteral("MSG_TPS.1"),
+                              {Intero(minimo), Intero(grezza), platform::formatNumber(apertura, u"#0.0")}));
     RipristinoTaratura();
     ecu::stato().StatoTaratura = ecu::Taratura::Nessuna;
     ecu::statoApprendimento().FaseApprendimento = 0;

@@ -258,8 +258,8 @@ QString TestoEcuBloccata()
 {
     const kline::StatoLink &l = kline::stato();
     if (l.EcuAltroModello)
-        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("ECU_ALTRO_MODELLO"))
-            .arg(l.IdentificazioneECU.SoftwareCentralina.trimmed());
+        return shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("ECU_ALTRO_MODELLO"),
+            {l.IdentificazioneECU.SoftwareCentralina.trimmed()});
     if (l.EcuCancellata)
         return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("ECU_CANCELLATA"));
     return QString();

@@ -167,9 +167,10 @@ void SeqFasato::AproGruppo(int gruppo)
     BoxOpzioni.setCaption(Testo(chiave).remove(u'&'));
     for (int i = 0; i < NumeroOpzioni; ++i) {
         platform::CommandButton &tasto = TastoOpzione[i];
-        const QString testo = Testo(chiave + u'.' + QString::number(i));
-        // The fault memory is not offered offline.
-        const bool offerta = !testo.isEmpty() && VoceDelMenu(gruppo, i) &&
+        const QString voce = chiave + u'.' + QString::number(i);
+        const QString testo = Testo(voce);
+        // An option the language file does not name is not offered; the fault memory not offline.
+        const bool offerta = shell::EsisteTesto(QStringLiteral("SeqFasato"), voce) && VoceDelMenu(gruppo, i) &&
                              !(s.ModoOffline && gruppo == shell::Gruppo::Diagnostica && i == OpzioneMemoriaGuasti);
         tasto.setVisible(offerta);
         tasto.setCaption(i < 12 ? QStringLiteral("Shift+F%1   ").arg(i + 1) + testo : testo);

@@ -120,9 +120,9 @@ bool EditoriFreddoRitorno::ControlloDatiFreddo()
         auto nome = [this](int k) { return t_.LabFreddo(k).Caption().trimmed(); };
         if (entro) {
             // The lower temperature at or above the upper one.
-            t_.DicoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORIORDINE"))
-                               .arg(t_.CampoInCartella(TelaioTranRil::SchedaFreddo, nome(2)), nome(1),
-                                    t_.DatoFreddo(2).Text().trimmed(), box.Text().trimmed()));
+            t_.DicoRifiuto(shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORIORDINE"),
+                               {t_.CampoInCartella(TelaioTranRil::SchedaFreddo, nome(2)), nome(1),
+                                    t_.DatoFreddo(2).Text().trimmed(), box.Text().trimmed()}));
         } else {
             const QString unita = t_.MisFreddo(i).Caption().trimmed();
             t_.DicoRifiuto(TestoFuoriLimitiCampo(t_.CampoInCartella(TelaioTranRil::SchedaFreddo, nome(i)), box.Text(),
@@ -212,10 +212,10 @@ bool EditoriFreddoRitorno::ControlloDatiRitorno()
         const QString campo = t_.CampoInCartella(TelaioTranRil::SchedaRitorno, nome(i));
         if (entro) {
             // The petrol-to-gas speed below the gas-to-petrol one.
-            t_.DicoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NONSOTTO"))
-                               .arg(campo, nome(0), box.Text().trimmed(), t_.DatoRComm(0).Text().trimmed()));
+            t_.DicoRifiuto(shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NONSOTTO"),
+                               {campo, nome(0), box.Text().trimmed(), t_.DatoRComm(0).Text().trimmed()}));
         } else if (!limiti) {
-            t_.DicoRifiuto(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NUMERO_CAMPO")).arg(campo));
+            t_.DicoRifiuto(shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NUMERO_CAMPO"), {campo}));
         } else {
             const QString formato = r.Formato.isEmpty() ? QStringLiteral("#0") : r.Formato;
             const QString unita = t_.UnitaRitorno(i);

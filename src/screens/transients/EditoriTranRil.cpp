@@ -259,7 +259,7 @@ bool EditoriTranRil::ControlloDatiGriglie()
             unita = QStringLiteral(" ") + t_.MisTr(0).Caption().trimmed();
         const QString campo = t_.CampoInCartella(s.cartella, t_.Labtr(s.didascalia).Caption());
         t_.DicoRifiuto(limiti ? TestoFuoriLimitiCampo(campo, box.Text(), Formattato(r, basso), Formattato(r, alto) + unita)
-                              : shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NUMERO_CAMPO")).arg(campo));
+                              : shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NUMERO_CAMPO"), {campo}));
         box.setFocus(Qt::OtherFocusReason);
         return false;
     }

@@ -439,8 +439,8 @@ void TelaioTranRil::DicoRifiuto(const QString &testo)
 
 QString TelaioTranRil::CampoInCartella(int cartella, const QString &campo) const
 {
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CAMPO_SCHEDA"))
-        .arg(NomeDaDidascalia(campo), NomeDaDidascalia(Cartelle.TabCaption(cartella)));
+    return shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CAMPO_SCHEDA"),
+        {NomeDaDidascalia(campo), NomeDaDidascalia(Cartelle.TabCaption(cartella))});
 }
 
 QString TelaioTranRil::CampoInColonna(const QString &campo, const platform::Grid &intestazione, int colonna) const
@@ -448,8 +448,8 @@ QString TelaioTranRil::CampoInColonna(const QString &campo, const platform::Grid
     const QString giri = colonna < intestazione.Cols() ? intestazione.TextMatrix(0, colonna).trimmed() : QString();
     if (intestazione.Cols() <= 1 || giri.isEmpty())
         return NomeDaDidascalia(campo);
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CAMPO_COLONNA"))
-        .arg(NomeDaDidascalia(campo), giri);
+    return shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("CAMPO_COLONNA"),
+        {NomeDaDidascalia(campo), giri});
 }
 
 QString TelaioTranRil::UnitaRitorno(int i) const

@@ -69,11 +69,11 @@ TEST_F(CatalogoCanali, NamesComeFromTheLanguageFile_CutOrPaddedToTwentyCharacter
     EXPECT_EQ(Voce(0).Nome, QStringLiteral("Gas pressure        "));
     EXPECT_EQ(Voce(0).UnitaMisura, QStringLiteral("mbar"));
     EXPECT_EQ(Voce(7).Nome, QStringLiteral("Engine speed measure"));
-    // A key missing from the file gives an empty name and unit.
-    EXPECT_EQ(Voce(1).Nome, QString(20, u' '));
-    EXPECT_TRUE(Voce(1).UnitaMisura.isEmpty());
+    // A key missing from the file gives a name and unit naming it, the name cut like any other.
+    EXPECT_EQ(Voce(1).Nome, QStringLiteral("[PAR_CANALI] MAP.NOM"));
+    EXPECT_EQ(Voce(1).UnitaMisura, QStringLiteral("[PAR_CANALI] MAP.UM"));
     EXPECT_EQ(ecu::DidascaliaCanale(0), QStringLiteral("Gas pressure (mbar)"));
-    EXPECT_EQ(ecu::DidascaliaCanale(1), QString());
+    EXPECT_EQ(ecu::DidascaliaCanale(1), QStringLiteral("[PAR_CANALI] MAP.NOM ([PAR_CANALI] MAP.UM)"));
 }
 
 struct CasoEdizione
