@@ -50,46 +50,27 @@ QString CartellaSoftwareDi(const QString &sottocartella)
     return shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + sottocartella);
 }
 
-// The first record of a map file (comment lines skipped) that scarto refuses, given its
-// number and its text: the line it stands on (comment lines counted) and its text, in
-// [SEGNALAZIONI] chiave naming the file; "" when every record passes or the file cannot be read.
-QString PrimoRecordScartato(const QString &percorso, const char *chiave,
-                            const std::function<bool(int record, const QString &testo)> &scarto)
-{
-    QFile file(platform::nativePath(percorso));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    int riga = 0, record = 0;
-    while (!file.atEnd()) {
-        const QString testo = QString::fromLatin1(file.readLine()).trimmed();
-        ++riga;
-        if (testo.startsWith(u'*'))
-            continue;
-        if (scarto(++record, testo))
-            return shell::TestoSegnalazioni(chiave).arg(shell::PercorsoMostrato(platform::nativePath(percorso)))
-                .arg(riga)
-                .arg(testo);
-    }
-    return {};
-}
-
 // Why a map file that passed its whole-file check cannot go: a value no ECU word holds, or
-// its type record made for another archive than the root it was chosen under.
+// its type record made for another archive than the root it was chosen under; each named
+// with the file, the line the record stands on and its text.
 QString MotivoMappa(const QString &percorso, const QString &radice)
 {
-    // Read by the records' own rule, so "0000-1" and "-00001" are the word 0xFFFF.
-    const auto valore = [](const QString &testo) { return ecu::LeggoValore(testo.toLatin1()); };
-    const QString fuoriParola = PrimoRecordScartato(percorso, "RIGA_NON_PAROLA", [&](int record, const QString &testo) {
-        return record > 1 && !ecu::ParolaDelTesto(testo.toLatin1());
-    });
-    if (!fuoriParola.isEmpty())
-        return fuoriParola;
+    const MappaLetta mappa = LeggoMappa(percorso);
+    const auto rifiuto = [&percorso](const char *chiave, int riga, const QByteArray &testo) {
+        return shell::TestoSegnalazioni(chiave)
+            .arg(shell::PercorsoMostrato(platform::nativePath(percorso)))
+            .arg(riga)
+            .arg(QString::fromLatin1(testo));
+    };
+    if (!mappa.letta())
+        return shell::MotivoNonLetto(percorso, QString());
+    if (const std::optional<RecordFuoriParola> fuori = PrimoFuoriParola(mappa))
+        return TestoFuoriParola(percorso, *fuori);
     const bool edizione = radice.trimmed().compare(shell::edizione().CartellaMappe.trimmed(), Qt::CaseInsensitive) == 0;
-    const QString tipo = PrimoRecordScartato(percorso, edizione ? "MAPPA_UTENTE" : "MAPPA_EDIZIONE",
-                                             [&](int record, const QString &testo) {
-                                                 return record == ecu::FileMappe::RigaTipo && (valore(testo) != 0) != edizione;
-                                             });
-    return tipo.isEmpty() ? shell::MotivoNonLetto(percorso, QString()) : tipo;
+    const std::size_t tipo = std::size_t(ecu::FileMappe::RigaTipo - 1);
+    if ((mappa.valori[tipo] != 0) != edizione)
+        return rifiuto(edizione ? "MAPPA_UTENTE" : "MAPPA_EDIZIONE", mappa.righe[tipo], mappa.testi[int(tipo)]);
+    return shell::MotivoNonLetto(percorso, QString());
 }
 
 // The answer time-out held off while a file is copied, then given back its state.
@@ -248,15 +229,17 @@ private:
         const QString sorgente = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeMappature);
         if (c_.CartellaScelta.isEmpty() || !shell::EsisteFile(sorgente))
             return Rifiuto("SEGNALAZIONE_26", FuocoAvvio::ListaMappature, shell::MotivoNonLetto(sorgente, QString()));
-        if (const EsitoControllo intera = ControlloMappaIntera(sorgente); !intera.valido())
+        const MappaLetta letta = LeggoMappa(sorgente);
+        if (const EsitoControllo intera = ControlloMappaIntera(letta); !intera.valido())
             return Scarto(sorgente, intera, FuocoAvvio::ListaMappature);
         temporanea_ = std::make_unique<QTemporaryDir>();
         const QString copia = temporanea_->isValid() ? temporanea_->filePath(QStringLiteral("MAPPA.TMP")) : QString();
         bool copiata = false;
         QString motivoCopia;
         {
+            // The records alone, at their numbers: the comment and blank lines left out.
             const TimeOutSospeso sospeso;
-            copiata = !copia.isEmpty() && TolgoCommenti(sorgente, copia, &motivoCopia);
+            copiata = !copia.isEmpty() && ScrivoMappaPerNumero(letta, copia, &motivoCopia);
         }
         if (copia.isEmpty())
             motivoCopia = shell::MotivoNonScritto(QStringLiteral("MAPPA.TMP"), temporanea_->errorString());
