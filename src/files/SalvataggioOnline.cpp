@@ -157,8 +157,13 @@ QString ControlloSetDaInviare(const QString &base, bool conMappe)
     if (!conMappe)
         return QString();
     const QString mappe = base + e.EstMappe;
-    const programming::EsitoControllo intera = programming::ControlloMappaIntera(mappe);
-    return intera.valido() ? QString() : programming::TestoScarto(mappe, intera);
+    const programming::MappaLetta letta = programming::LeggoMappa(mappe);
+    if (const programming::EsitoControllo intera = programming::ControlloMappaIntera(letta); !intera.valido())
+        return programming::TestoScarto(mappe, intera);
+    // A value no write request carries: the queue would not be built.
+    if (const std::optional<programming::RecordFuoriParola> fuori = programming::PrimoFuoriParola(letta))
+        return programming::TestoFuoriParola(mappe, *fuori);
+    return QString();
 }
 
 SalvataggioOnline ArchivioImmagineLetta(const QString &base)

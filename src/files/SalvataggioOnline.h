@@ -60,8 +60,9 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco);
 
 // The check of a filed set before the write-back sends it, at its start and at every retry:
 // the image at base + EstImmagine whole for the range of the write-back (ControlloImmagine)
-// and, with conMappe, the map member whole with its own checksum. "" when both may go;
-// otherwise the refusal naming the member and the reason ([SEGNALAZIONI] "FILE_NON_INVIATO").
+// and, with conMappe, the map member whole with its own checksum and every record a word the
+// map writes carry. "" when both may go; otherwise the refusal naming the member and the
+// reason with its line ([SEGNALAZIONI] "FILE_NON_INVIATO", "RIGA_NON_PAROLA").
 QString ControlloSetDaInviare(const QString &base, bool conMappe);
 
 // Files the image the upload screen has just read: both working files must be there (the

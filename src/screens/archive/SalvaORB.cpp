@@ -663,8 +663,11 @@ void SalvaORB::AvvioInvio()
     if (MappaSalvata()) {
         p.MappeDaScrivere = programming::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
         if (!p.MappeDaScrivere) {
+            // Nothing was sent: the choice is offered again, the refusal told.
+            platform::beep();
             shell::MostroAvviso(Segnalazione1, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"), QStringLiteral("Axx"),
                                                               e.EstMappe));
+            TastiScelta();
             return;
         }
     }
