@@ -3,6 +3,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/images/FileS19.h"
 #include "ecu/images/ImmagineS19.h"
+#include "ecu/images/MappaImmagine.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
 
@@ -116,7 +117,9 @@ bool MembroImmagine(const QString &percorso)
                        [&estensione](const Estensioni &e) { return estensione == QLatin1String(e.immagine); });
 }
 
-EsitoApertura AproMembro(const QString &percorso, QString *motivo)
+namespace {
+
+EsitoApertura AproMembroScelto(const QString &percorso, QString *motivo)
 {
     auto fallito = [motivo](const QString &perche) {
         if (motivo)
@@ -173,6 +176,37 @@ EsitoApertura AproMembro(const QString &percorso, QString *motivo)
         }
     }
     return EsitoApertura::Ignorato;
+}
+
+// The editors reach the map records by number: a map member with other lines among them
+// (comment or blank lines, LF ends) is read through the copy of its records alone, made
+// anew at every open. A member the map reader refuses is read as it is: the open's check
+// names its fault.
+bool CopioMappeAperte(const FileTaratura &set, QString *motivo)
+{
+    const QString copia = CopiaMappe(set);
+    QFile::remove(copia);
+    const programming::MappaLetta mappa = programming::LeggoMappa(shell::PercorsoNativo(set.MembroMappe()));
+    if (!mappa.letta() || mappa.perNumero)
+        return true;
+    QString perche;
+    if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/'))
+        perche = MotivoCopia(copia);
+    else if (programming::ScrivoMappaPerNumero(mappa, copia, &perche))
+        return true;
+    if (motivo)
+        *motivo = perche;
+    return false;
+}
+
+} // namespace
+
+EsitoApertura AproMembro(const QString &percorso, QString *motivo)
+{
+    const EsitoApertura esito = AproMembroScelto(percorso, motivo);
+    if (esito != EsitoApertura::Aperto || CopioMappeAperte(FileTaratura::DaPercorso(percorso), motivo))
+        return esito;
+    return EsitoApertura::Fallito;
 }
 
 void ImpostoSceltaFile(SceltaFile scelta)
