@@ -50,7 +50,7 @@ struct FileTaratura
 // "TEMP\OFFLINE\" in a folder of its own for each set (the set's full path hashed).
 QString CopiaParametri(const FileTaratura &set);
 // Where the open of a set puts the copy of its map member's records when the member holds
-// other lines among them (comment or blank lines, LF ends), so that the editors reach every
+// other lines among them (comment lines, LF ends), so that the editors reach every
 // record at its number: beside CopiaParametri, named as the map member.
 QString CopiaMappe(const FileTaratura &set);
 // Drops the set's working copies and their folder (nothing when there is none).

@@ -179,7 +179,7 @@ EsitoApertura AproMembroScelto(const QString &percorso, QString *motivo)
 }
 
 // The editors reach the map records by number: a map member with other lines among them
-// (comment or blank lines, LF ends) is read through the copy of its records alone, made
+// (comment lines, LF ends) is read through the copy of its records alone, made
 // anew at every open. A member the map reader refuses is read as it is: the open's check
 // names its fault.
 bool CopioMappeAperte(const FileTaratura &set, QString *motivo)

@@ -19,7 +19,7 @@ enum class EsitoApertura { Aperto, Fallito, Ignorato };
 // working copy of its parameter member (CopiaParametri); a parameter member is read as it is,
 // or through a working copy without its comment lines when it holds some; a map member must
 // exist (a working copy of its set is dropped). Whichever member is picked, the set's map
-// member that holds other lines among its records (comment or blank lines, LF ends) is read
+// member that holds other lines among its records (comment lines, LF ends) is read
 // through a copy of its records alone (CopiaMappe). Fallito when the member is missing, the
 // image cannot be converted or a copy cannot be made; motivo then names the file and the reason
 // ([SEGNALAZIONI] "FILE_MANCANTE", "FILE_ILLEGGIBILE", "RIGA_NON_PAROLA",

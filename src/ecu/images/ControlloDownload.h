@@ -127,7 +127,8 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
 EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
 
 // The check of a map file before any of it goes to the ECU: the file taken by LeggoMappa
-// (848 records, comment and blank lines passed over and counted in the line numbers), and the
+// (848 records, comment lines and blank lines after the last record passed over and counted
+// in the line numbers), and the
 // map checksum of records 2..848 (ecu::SommaMappa) equal to record 1. A digit changed, a line
 // lost or a file cut short is refused with the line or the count where it shows.
 struct MappaLetta;

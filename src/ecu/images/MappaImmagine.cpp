@@ -98,11 +98,13 @@ MappaLetta LeggoMappa(const QString &percorso)
     for (qsizetype i = 0; i < righe.size(); ++i) {
         const int riga = int(i + 1);
         const QString &testo = righe.at(i).testo;
-        const bool senzaRecord = RigaVuota(testo) || ecu::RigaCommento(testo.toLatin1());
-        // A line with no record before the last record shifts the records after it; after
-        // it, only blank lines leave every record at its number.
-        if (mappa.valori.size() < std::size_t(RecordFileMappa) ? senzaRecord || righe.at(i).fine != "\r\n"
-                                                               : !RigaVuota(testo))
+        // Blank lines are taken after the last record only: among the records a blank line
+        // stands where a record was lost, and is refused at its line.
+        const bool dopoUltimo = mappa.valori.size() >= std::size_t(RecordFileMappa);
+        const bool senzaRecord = ecu::RigaCommento(testo.toLatin1()) || (dopoUltimo && RigaVuota(testo));
+        // A comment line before the last record shifts the records after it; after it, only
+        // blank lines leave every record at its number.
+        if (dopoUltimo ? !RigaVuota(testo) : senzaRecord || righe.at(i).fine != "\r\n")
             perNumero = false;
         if (senzaRecord)
             continue;

@@ -40,10 +40,11 @@ constexpr int VociParteB = 49;
 constexpr int ByteParteA = 1890;
 constexpr int ByteParteB = 1784;
 
-// A map file read once into its records. Its lines end with CR LF or LF; "*" comment lines
-// and blank lines hold no record and are passed over, counted in the line numbers; every
-// other line is a record: six characters holding a whole number (digits and one "-", the
-// standard form "-00012" and the map-row form "0000-5" alike), 848 of them. esito is
+// A map file read once into its records. Its lines end with CR LF or LF; "*" comment lines,
+// and blank lines after the last record, hold no record and are passed over, counted in the
+// line numbers; every other line is a record (a blank line among the records stands where one
+// was lost): six characters holding a whole number (digits and one "-", the standard form
+// "-00012" and the map-row form "0000-5" alike), 848 of them. esito is
 // FileIllegibile when the file cannot be read, RecordMappa with the first line that is not a
 // record, NumeroRecordMappa with the count when there are not 848; the map checksum is
 // ControlloMappaIntera's.
@@ -55,7 +56,7 @@ struct MappaLetta
     QList<QByteArray> testi;            // each record's six characters as the file holds them
     std::vector<int> righe;             // the line (from 1) each record stands on
     QByteArray rifiutata;               // RecordMappa: the text of the line refused
-    // Record n is line n with its CR LF, the lines after record 848 blank: the file can be read
+    // Record n is line n with its CR LF, any line after record 848 blank: the file can be read
     // and rewritten by record number (ecu::FileRecord).
     bool perNumero = false;
     bool letta() const { return esito.valido(); }
