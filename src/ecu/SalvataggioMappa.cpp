@@ -17,14 +17,16 @@ QString TestoMappaNonIntera(const QString &percorso, const programming::EsitoCon
 
 const QString &SalvataggioMappa::Controllato(const QString &percorso)
 {
-    const programming::EsitoControllo esito = programming::ControlloMappaIntera(percorso);
+    const programming::MappaLetta mappa = programming::LeggoMappa(percorso);
+    const programming::EsitoControllo esito = programming::ControlloMappaIntera(mappa);
     if (!esito.valido())
         throw ErroreFile("map file not whole: " + percorso.toStdString() + " (" + programming::DescrivoEsito(esito).toStdString()
                              + ")",
                          TestoMappaNonIntera(percorso, esito));
-    // Records are written by number: a comment line would shift every one after it.
-    QFile file(percorso);
-    if (file.size() != qint64(FileMappe::NumeroRighe) * LunghezzaRecord) {
+    // Records are written by number: a comment line, or a line without its CR, would shift
+    // every one after it.
+    if (!mappa.perNumero) {
+        QFile file(percorso);
         const QByteArray testo = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const qsizetype righe = testo.count('\n') + (testo.isEmpty() || testo.endsWith('\n') ? 0 : 1);
         throw ErroreFile("map file with lines besides its records: " + percorso.toStdString(),

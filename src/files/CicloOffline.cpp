@@ -105,8 +105,11 @@ std::optional<DannoSet> CicloOffline::ControlloApertura(const QString &scelto) c
             danno->file = scelto;
         return danno;
     }
-    if (auto danno = controllo(letti.mappe, set.Mappe(), ControlloMappe))
+    if (auto danno = controllo(letti.mappe, set.Mappe(), ControlloMappe)) {
+        if (!set.copiaMappe.isEmpty() && danno->file == set.copiaMappe)
+            danno->file = set.MembroMappe();
         return danno;
+    }
     return editor_.ControlloValori(set);
 }
 

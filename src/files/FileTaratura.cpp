@@ -40,6 +40,8 @@ FileTaratura FileTaratura::Aperto(const QString &percorso)
     const QString copia = CopiaParametri(set);
     if (QFileInfo(copia).isFile())
         set.copiaParametri = copia;
+    if (const QString mappe = CopiaMappe(set); QFileInfo(mappe).isFile())
+        set.copiaMappe = mappe;
     return set;
 }
 
@@ -54,6 +56,11 @@ QString FileTaratura::MembroParametri() const
 }
 
 QString FileTaratura::Mappe() const
+{
+    return copiaMappe.isEmpty() ? MembroMappe() : copiaMappe;
+}
+
+QString FileTaratura::MembroMappe() const
 {
     return CambioEstensione(immagine, shell::edizione().EstMappe);
 }
@@ -73,9 +80,15 @@ QString CopiaParametri(const FileTaratura &set)
     return CartellaCopia(set) + u'/' + QFileInfo(set.MembroParametri()).fileName();
 }
 
+QString CopiaMappe(const FileTaratura &set)
+{
+    return CartellaCopia(set) + u'/' + QFileInfo(set.MembroMappe()).fileName();
+}
+
 void TolgoCopiaParametri(const FileTaratura &set)
 {
     QFile::remove(CopiaParametri(set));
+    QFile::remove(CopiaMappe(set));
     QDir().rmdir(CartellaCopia(set));
 }
 
@@ -114,7 +127,7 @@ bool CopioFile(const QString &da, const QString &a, QString *errore)
 bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore)
 {
     const QString sorgenti[] = {da.Immagine(), da.Parametri(), da.Mappe()};
-    const QString destinazioni[] = {a.Immagine(), a.MembroParametri(), a.Mappe()};
+    const QString destinazioni[] = {a.Immagine(), a.MembroParametri(), a.MembroMappe()};
     std::vector<MembroNuovo> nuovi;
     for (int i = 0; i < 3; ++i) {
         if (!QFileInfo::exists(sorgenti[i]))
@@ -150,7 +163,7 @@ std::optional<SetNonScrivibile> MotivoNonScrivibile(const FileTaratura &set)
     }
     if (const std::optional<platform::WriteRefusal> rifiuto = platform::writeRefusal(cartella))
         return SetNonScrivibile{cartella, rifiuto->reason};
-    for (const QString &membro : {set.Immagine(), set.MembroParametri(), set.Mappe()}) {
+    for (const QString &membro : {set.Immagine(), set.MembroParametri(), set.MembroMappe()}) {
         const QString nativo = shell::PercorsoNativo(membro);
         if (!QFileInfo::exists(nativo))
             continue;
@@ -233,10 +246,42 @@ std::optional<DannoSet> DannoIntero(DannoSet::Tipo tipo, const QString &percorso
 
 std::optional<DannoSet> ControlloMappe(const QString &percorso)
 {
-    if (auto danno = ControlloMembro(percorso, ecu::FileMappe::NumeroRighe))
+    // The map reader every check and sender reads through: what it refuses is refused here at
+    // the same line, in the words of the set's other faults.
+    const programming::MappaLetta mappa = programming::LeggoMappa(shell::PercorsoNativo(percorso));
+    DannoSet danno;
+    danno.file = percorso;
+    danno.attesi = ecu::FileMappe::NumeroRighe;
+    switch (mappa.esito.motivo) {
+    case programming::MotivoScarto::Nessuno:
+        break;
+    case programming::MotivoScarto::RecordMappa: {
+        danno.tipo = DannoSet::Tipo::NonParola;
+        danno.record = mappa.esito.riga;
+        danno.testo = mappa.rifiutata;
         return danno;
-    return DannoIntero(DannoSet::Tipo::MappaNonIntera, percorso,
-                       programming::ControlloMappaIntera(shell::PercorsoNativo(percorso)));
+    }
+    case programming::MotivoScarto::NumeroRecordMappa:
+        danno.tipo = DannoSet::Tipo::Lunghezza;
+        danno.presenti = mappa.esito.conteggio;
+        return danno;
+    default:
+        // Missing or unreadable: named as any member is.
+        return ControlloMembro(percorso, ecu::FileMappe::NumeroRighe);
+    }
+    if (const std::optional<programming::RecordFuoriParola> fuori = programming::PrimoFuoriParola(mappa)) {
+        danno.tipo = DannoSet::Tipo::NonParola;
+        danno.record = fuori->riga;
+        danno.testo = fuori->testo;
+        return danno;
+    }
+    if (auto intera = DannoIntero(DannoSet::Tipo::MappaNonIntera, percorso, programming::ControlloMappaIntera(mappa)))
+        return intera;
+    // The editors reach the records by number: a member with other lines among them is read
+    // through a copy of its records alone (CopiaMappe), which the open makes.
+    if (!mappa.perNumero)
+        return ControlloMembro(percorso, ecu::FileMappe::NumeroRighe);
+    return std::nullopt;
 }
 
 std::optional<DannoSet> ControlloImmagineIntera(const QString &percorso)

@@ -25,10 +25,14 @@ struct FileTaratura
     // The working copy of the parameter member the open made (FileAperto); "" when the set's
     // own member is read as it is.
     QString copiaParametri = {};
+    // The copy of the map member's records alone the open made (CopiaMappe), when the member
+    // holds other lines among them; "" when the set's own member is read as it is.
+    QString copiaMappe = {};
 
     static FileTaratura DaPercorso(const QString &percorso);   // any member of the set
-    // The set as an offline editor reads it: its working copy of the parameter member when
-    // the open made one (CopiaParametri exists), its own member otherwise.
+    // The set as an offline editor reads it: its working copies of the parameter and the map
+    // member when the open made them (CopiaParametri, CopiaMappe exist), its own members
+    // otherwise.
     static FileTaratura Aperto(const QString &percorso);
     bool vuoto() const { return immagine.trimmed().isEmpty(); }
     QString Immagine() const { return immagine; }
@@ -36,14 +40,20 @@ struct FileTaratura
     // EstParametri sibling.
     QString Parametri() const;
     QString MembroParametri() const;    // EstParametri sibling
-    QString Mappe() const;              // EstMappe sibling
+    // The map file read: the copy of its records when there is one, else the EstMappe sibling.
+    QString Mappe() const;
+    QString MembroMappe() const;        // EstMappe sibling
 };
 
 // Where the open of a set puts the parameter file it makes, so that opening never writes into
 // the set: a file named as the set's parameter member, under the program folder's
 // "TEMP\OFFLINE\" in a folder of its own for each set (the set's full path hashed).
 QString CopiaParametri(const FileTaratura &set);
-// Drops the set's working copy and its folder (nothing when there is none).
+// Where the open of a set puts the copy of its map member's records when the member holds
+// other lines among them (comment lines, LF ends), so that the editors reach every
+// record at its number: beside CopiaParametri, named as the map member.
+QString CopiaMappe(const FileTaratura &set);
+// Drops the set's working copies and their folder (nothing when there is none).
 void TolgoCopiaParametri(const FileTaratura &set);
 
 // Copies a whole file: written to a temporary beside the target, flushed to its medium and

@@ -150,9 +150,19 @@ std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMa
     if (!conMappe)
         return std::nullopt;
     const QString mappe = base + e.EstMappe;
-    if (const programming::EsitoControllo intera = programming::ControlloMappaIntera(mappe); !intera.valido())
+    const programming::MappaLetta letta = programming::LeggoMappa(mappe);
+    if (const programming::EsitoControllo intera = programming::ControlloMappaIntera(letta); !intera.valido())
         return ScartoInvio{mappe, intera};
+    // A value no write request carries: the queue would not be built.
+    if (const std::optional<programming::RecordFuoriParola> fuori = programming::PrimoFuoriParola(letta))
+        return ScartoInvio{mappe, {}, fuori};
     return std::nullopt;
+}
+
+QString TestoScartoInvio(const ScartoInvio &scarto)
+{
+    return scarto.fuoriParola ? programming::TestoFuoriParola(scarto.file, *scarto.fuoriParola)
+                              : programming::TestoScarto(scarto.file, scarto.esito);
 }
 
 SalvataggioOnline ArchivioImmagineLetta(const QString &base)

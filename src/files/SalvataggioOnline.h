@@ -16,6 +16,7 @@
 // its 3123 records, "MAPPA.TMP" (when there is one) of its 848 records with its own checksum
 // in line 1 (a damaged map member would be written back over the ECU's maps).
 #include "ecu/images/ControlloDownload.h"
+#include "ecu/images/MappaImmagine.h"
 #include "files/FileTaratura.h"
 
 #include <QString>
@@ -66,13 +67,18 @@ struct ScartoInvio
 {
     QString file;
     programming::EsitoControllo esito;
+    // A map record no 16-bit word holds, though the map is otherwise whole.
+    std::optional<programming::RecordFuoriParola> fuoriParola;
 };
 
 // The check of a filed set before the write-back sends it, at its start and at every retry:
 // the image at base + EstImmagine whole for the range of the write-back (ControlloImmagine)
-// and, with conMappe, the map member whole with its own checksum. nullopt when both may go;
-// otherwise the first member refused and why.
+// and, with conMappe, the map member whole with its own checksum and every record a word the
+// map writes carry. nullopt when both may go; otherwise the first member refused and why.
 std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMappe);
+// A refusal of the check above in the installer's words, naming the member and the reason with
+// its line ([SEGNALAZIONI] "FILE_NON_INVIATO", "RIGA_NON_PAROLA").
+QString TestoScartoInvio(const ScartoInvio &scarto);
 
 // Files the image the upload screen has just read: both working files must be there (the
 // read ended whole); the set is written as SalvoSetOnline writes a confirmed overwrite (a

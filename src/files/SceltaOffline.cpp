@@ -3,6 +3,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/images/FileS19.h"
 #include "ecu/images/ImmagineS19.h"
+#include "ecu/images/MappaImmagine.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
 
@@ -125,7 +126,9 @@ bool MembroImmagine(const QString &percorso)
                        [&estensione](const Estensioni &e) { return estensione == QLatin1String(e.immagine); });
 }
 
-EsitoApertura AproMembro(const QString &percorso, std::optional<DannoSet> *motivo)
+namespace {
+
+EsitoApertura AproMembroScelto(const QString &percorso, std::optional<DannoSet> *motivo)
 {
     auto fallito = [motivo](const std::optional<DannoSet> &perche) {
         if (motivo)
@@ -181,6 +184,41 @@ EsitoApertura AproMembro(const QString &percorso, std::optional<DannoSet> *motiv
         }
     }
     return EsitoApertura::Ignorato;
+}
+
+// The editors reach the map records by number: a map member with other lines among them
+// (comment lines, LF ends) is read through the copy of its records alone, made
+// anew at every open. A member the map reader refuses is read as it is: the open's check
+// names its fault.
+bool CopioMappeAperte(const FileTaratura &set, std::optional<DannoSet> *motivo)
+{
+    const QString copia = CopiaMappe(set);
+    QFile::remove(copia);
+    const programming::MappaLetta mappa = programming::LeggoMappa(shell::PercorsoNativo(set.MembroMappe()));
+    if (!mappa.letta() || mappa.perNumero)
+        return true;
+    std::optional<DannoSet> danno;
+    if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/')) {
+        danno = MotivoCopia(copia, shell::UltimoErroreFile());
+    } else {
+        QString perche;
+        if (programming::ScrivoMappaPerNumero(mappa, copia, &perche))
+            return true;
+        danno = MotivoCopia(copia, perche);
+    }
+    if (motivo)
+        *motivo = danno;
+    return false;
+}
+
+} // namespace
+
+EsitoApertura AproMembro(const QString &percorso, std::optional<DannoSet> *motivo)
+{
+    const EsitoApertura esito = AproMembroScelto(percorso, motivo);
+    if (esito != EsitoApertura::Aperto || CopioMappeAperte(FileTaratura::DaPercorso(percorso), motivo))
+        return esito;
+    return EsitoApertura::Fallito;
 }
 
 void ImpostoSceltaFile(SceltaFile scelta)

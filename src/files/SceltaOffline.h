@@ -21,8 +21,10 @@ enum class EsitoApertura { Aperto, Fallito, Ignorato };
 // the dialog's Open does, writing nothing into the set: an image is converted into the set's
 // working copy of its parameter member (CopiaParametri); a parameter member is read as it is,
 // or through a working copy without its comment lines when it holds some; a map member must
-// exist (a working copy of its set is dropped). Fallito when the member is missing, the image
-// cannot be converted or the copy cannot be made; motivo then holds the file and the reason
+// exist (a working copy of its set is dropped). Whichever member is picked, the set's map
+// member that holds other lines among its records (comment lines, LF ends) is read
+// through a copy of its records alone (CopiaMappe). Fallito when the member is missing, the
+// image cannot be converted or a copy cannot be made; motivo then holds the file and the reason
 // (Mancante, Illeggibile, NonParola, ImmagineNonIntera, ImmagineNonConvertita, CopiaNonScritta),
 // which the dialog's "SEGNALAZIONE.3" tells (TestoDanno).
 EsitoApertura AproMembro(const QString &percorso, std::optional<DannoSet> *motivo = nullptr);

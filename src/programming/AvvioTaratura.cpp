@@ -74,14 +74,16 @@ EsitoTunnel Scarto(const QString &percorso, const EsitoControllo &esito)
 
 // The map image's checks and writes: it must be whole (its 848 records sound and its own
 // checksum right: a damaged or short map would leave the new parameters over old maps), its
-// name of the chosen software's family and variant, and its comment-free copy (in a private
-// temporary, never the working map file) is queued. The name is read from the copy, where the
-// records stand at their numbers (a comment line would shift them in the file itself).
+// name of the chosen software's family and variant, and its copy of the records alone (in a
+// private temporary, never the working map file: no comment or blank line) is queued.
 std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nomeSoftware, CorsaTunnel &corsa)
 {
     const shell::Edizione &e = shell::edizione();
-    if (const EsitoControllo intera = ControlloMappaIntera(mappa); !intera.valido())
+    const MappaLetta letta = LeggoMappa(mappa);
+    if (const EsitoControllo intera = ControlloMappaIntera(letta); !intera.valido())
         return Scarto(mappa, intera);
+    if (const std::optional<RecordFuoriParola> fuori = PrimoFuoriParola(letta))
+        return Rifiuto("SEGNALAZIONE.6", TestoFuoriParola(mappa, *fuori));
     QTemporaryFile copia(shell::PercorsoProgramma(QStringLiteral("AVVIO_XXXXXX.TMP")));
     QString motivo;
     {
@@ -90,7 +92,7 @@ std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nom
             motivo = ecu::MotivoNonScritto(copia.fileTemplate(), copia.errorString());
         else {
             copia.close();
-            TolgoCommenti(mappa, copia.fileName(), &motivo);
+            ScrivoMappaPerNumero(letta, copia.fileName(), &motivo);
         }
     }
     if (!motivo.isEmpty())

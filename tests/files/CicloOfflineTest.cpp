@@ -11,6 +11,7 @@
 #include "files/SetArchivio.h"
 
 #include "ecu/SalvataggioMappa.h"
+#include "ecu/images/MappaImmagine.h"
 #include "shell/File.h"
 
 #include <QDir>
@@ -378,6 +379,54 @@ TEST_F(Ciclo, ADamagedSetIsRefused_TheEditorStaysOnWhatItRead)
         EXPECT_FALSE(QFileInfo::exists(CopiaParametri(rotto))) << c.nome;
         EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET.M93")), parametri) << c.nome;
     }
+}
+
+// A map member in LF form with a blank last line opens as the check and the senders take it:
+// the editor reads its records at their numbers through a copy of them, the member stays byte
+// for byte until a save, which writes it as records; the same member with a line that is no
+// record is refused naming the member and the line, as the senders refuse it.
+TEST_F(Ciclo, AMapInLfFormWithABlankLastLine_OpensAndSavesAsRecords)
+{
+    const QString mappe = set.Mappe();
+    const QString relativa = QDir(programma.path()).relativeFilePath(mappe);
+    ecu::FileRecord(mappe).Scrivo(30, "000777");
+    ecu::AggiornoChecksumMappa(mappe);
+    const QByteArray record = programma.read(relativa);
+    const QByteArray lf = QByteArray(record).replace("\r\n", "\n") + "\n";
+    struct Caso { const char *nome; QByteArray testo; };
+    const Caso casi[] = {
+        {"LF ends and a blank last line", lf},
+        {"CR LF ends and a blank last line", record + "\r\n"},
+        {"comment lines", "* MAPS\r\n" + record},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.write(relativa, c.testo);
+        EditorFinto e;
+        e.letti = {Lettura::No, Lettura::Richiesto};
+        e.scritti = {false, true};
+        e.File();
+        ASSERT_TRUE(e.letto);
+        EXPECT_EQ(e.valore, 777);
+        EXPECT_EQ(programma.read(relativa), c.testo) << "the open writes nothing into the set";
+        e.Modifico(888);
+        salvaCome = set.Immagine();
+        ASSERT_TRUE(e.Salva());
+        EXPECT_EQ(Letto(mappe, 30), 888);
+        EXPECT_TRUE(programming::LeggoMappa(mappe).perNumero) << "saved as records";
+        EXPECT_FALSE(QFileInfo::exists(CopiaMappe(set)));
+        ecu::FileRecord(mappe).Scrivo(30, "000777");
+        ecu::AggiornoChecksumMappa(mappe);
+    }
+
+    programma.write(relativa, QByteArray(lf).replace(7 * 20, 6, "00A000"));
+    EditorFinto e;
+    e.letti = {Lettura::No, Lettura::Richiesto};
+    messaggi.clear();
+    EXPECT_EQ(e.ciclo.File(), CicloOffline::EsitoFile::Rifiutato);
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].contains(QStringLiteral("SET.A93, line 21: \"00A000\""))) << messaggi[0].toStdString();
+    EXPECT_EQ(programming::ControlloMappaIntera(mappe).riga, 21) << "the senders' check refuses the same line";
 }
 
 // The image picked is what the parameters the editor reads are made from: it opens only whole,

@@ -434,6 +434,53 @@ TEST(AvvioProgrammazione, ThePassedRunHandsOverItsFilesRangeAndQueueAndSendsTheS
     }
 }
 
+// The map file in each form the whole-file check takes (LF ends, a blank last line, both)
+// passes the checks and is queued as the same writes as its records with CR LF ends; a line
+// that is no record is refused at the same line in every form.
+TEST(AvvioProgrammazione, AMapInLfFormOrWithABlankLastLine_QueuedAsItsRecords)
+{
+    Archivio a("93");
+    const QString relativa = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET.A93");
+    const QByteArray crlf = a.ambiente.cartella.read(relativa);
+    ASSERT_TRUE(ControlloAvvio(Archivio::Completa()).valido());
+    const QList<QByteArray> coda(kline::stato().CodaMessaggi.MessaggioLista.begin(),
+                                 kline::stato().CodaMessaggi.MessaggioLista.begin() + VociParteA + VociParteB);
+    AnnulloCorsa();
+    const QByteArray lf = QByteArray(crlf).replace("\r\n", "\n");
+    struct Forma { const char *nome; QByteArray testo; };
+    const Forma forme[] = {
+        {"LF ends", lf},
+        {"a blank last line", crlf + "\r\n"},
+        {"LF ends and a blank last line", lf + "\n"},
+    };
+    for (const Forma &f : forme) {
+        SCOPED_TRACE(f.nome);
+        a.ambiente.cartella.write(relativa, f.testo);
+        const EsitoAvvio esito = ControlloAvvio(Archivio::Completa());
+        ASSERT_TRUE(esito.valido()) << esito.messaggio.toStdString();
+        EXPECT_TRUE(ecu::statoProgrammazione().MappeDaScrivere);
+        EXPECT_EQ(QList<QByteArray>(kline::stato().CodaMessaggi.MessaggioLista.begin(),
+                                    kline::stato().CodaMessaggi.MessaggioLista.begin() + VociParteA + VociParteB),
+                  coda);
+        EXPECT_TRUE(a.SenzaCopie());
+        AnnulloCorsa();
+
+        // Line 22 (record 21, after the comment line) no record.
+        QByteArray rotto = f.testo;
+        qsizetype inizio = 0;
+        for (int n = 0; n < 21; ++n)
+            inizio = rotto.indexOf('\n', inizio) + 1;
+        rotto.replace(inizio, 6, "00A000");
+        a.ambiente.cartella.write(relativa, rotto);
+        const EsitoAvvio rifiuto = ControlloAvvio(Archivio::Completa());
+        EXPECT_EQ(rifiuto.chiave, QStringLiteral("FILE_NON_INVIATO"));
+        EXPECT_EQ(rifiuto.messaggio,
+                  TestoScarto(a.File(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93")),
+                              {22, MotivoScarto::RecordMappa}));
+        AnnulloCorsa();
+    }
+}
+
 // A software whose bytes end before the flash does may be cut short or need no more: the
 // checks pass it, with where its bytes end and where the flash ends, for the screen's question.
 TEST(AvvioProgrammazione, ASoftwareEndingBeforeTheFlashPassesWithWhereItEnds)

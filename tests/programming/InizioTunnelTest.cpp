@@ -326,6 +326,29 @@ TEST(ControlloTunnel, AMapOfAnotherLengthIsRefusedAndNothingIsQueued)
     EXPECT_EQ(QDir(c.ambiente.cartella.path()).entryList({QStringLiteral("AVVIO_*")}), QStringList());
 }
 
+// The start map in LF form, with a blank last line or both is taken as its records with CR LF
+// ends are: the same writes queued, no copy left.
+TEST(ControlloTunnel, AMapInLfFormOrWithABlankLastLine_QueuedAsItsRecords)
+{
+    Programma c;
+    const QByteArray crlf = TestoMappa(MappaAvvio(Standard("V93AA")));
+    c.Scrivo(Avvio + ".A93", crlf);
+    ASSERT_TRUE(ControlloTunnel(SceltaValida()).accettato());
+    const kline::ListaRichieste &coda = kline::stato().CodaMessaggi;
+    const QList<QByteArray> scritture(coda.MessaggioLista.begin(), coda.MessaggioLista.begin() + VociParteA + VociParteB);
+    const QByteArray lf = QByteArray(crlf).replace("\r\n", "\n");
+    const QByteArray forme[] = {lf, crlf + "\r\n", lf + "\n"};
+    for (const QByteArray &testo : forme) {
+        kline::stato().CodaMessaggi.Fermo();
+        c.Scrivo(Avvio + ".A93", testo);
+        const EsitoTunnel e = ControlloTunnel(SceltaValida());
+        ASSERT_TRUE(e.accettato()) << e.chiave.toStdString() << " " << e.testo.toStdString();
+        EXPECT_EQ(QList<QByteArray>(coda.MessaggioLista.begin(), coda.MessaggioLista.begin() + VociParteA + VociParteB),
+                  scritture);
+        EXPECT_EQ(QDir(c.ambiente.cartella.path()).entryList({QStringLiteral("AVVIO_*")}), QStringList());
+    }
+}
+
 TEST(ControlloTunnel, PartAOnlyOutsideModel93)
 {
     for (const auto &[edizione, famiglia] : {std::pair{"V93M", "V93MA"}, std::pair{"TKR", "TKRAA"}}) {

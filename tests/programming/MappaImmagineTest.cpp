@@ -4,6 +4,7 @@
 #include "AmbienteDownload.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/Stato.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
@@ -347,6 +348,104 @@ TEST_F(MappaImmagine, TheNameKeepsItsZeroBytes)
     ambiente.cartella.write(QStringLiteral("N.A93"), rotto);
     EXPECT_EQ(LeggoNomeMappa(ambiente.cartella.file(QStringLiteral("N.A93"))), QString());
     EXPECT_EQ(LeggoNomeMappa(ambiente.cartella.file(QStringLiteral("NONE.A93"))), QString());
+}
+
+// One reader for the check and every sender: each form a map file may come in is taken by the
+// whole-file check, the write queue, the programming check and the name alike, giving the
+// same records; a form refused is refused by all of them, at the same line.
+TEST_F(MappaImmagine, EveryFormIsReadAlikeByTheCheckAndEverySender)
+{
+    std::vector<std::int32_t> r = Zeri();
+    r[1] = 5;
+    r[23] = 0x5639;
+    r[24] = 0x3341;
+    r[40] = -7;
+    r[Cella(1, 2, 3)] = 1200;
+    r[Cella(3, 0, 0)] = 2;
+    r[0] = ChecksumMappa(r);
+    const QByteArray crlf = TestoMappa(r);
+    const QByteArray lf = QByteArray(crlf).replace("\r\n", "\n");
+
+    struct Caso
+    {
+        const char *nome;
+        QByteArray testo;
+        bool perNumero;
+        int riga;   // the line refused, 0 when taken
+        MotivoScarto motivo;
+    };
+    const Caso casi[] = {
+        {"records with CR LF", crlf, true, 0, MotivoScarto::Nessuno},
+        {"a blank last line", crlf + "\r\n", true, 0, MotivoScarto::Nessuno},
+        {"blank lines after the records", crlf + "\r\n   \r\n\n", true, 0, MotivoScarto::Nessuno},
+        {"LF ends", lf, false, 0, MotivoScarto::Nessuno},
+        {"LF ends and a blank last line", lf + "\n", false, 0, MotivoScarto::Nessuno},
+        {"the last line without its end", crlf.chopped(2), false, 0, MotivoScarto::Nessuno},
+        {"comment lines", "* MAPS\r\n" + QByteArray(crlf).insert(8 * 100, "* A COMMENT\r\n"), false, 0, MotivoScarto::Nessuno},
+        {"a letter", QByteArray(crlf).replace(8 * 20, 6, "00A000"), false, 21, MotivoScarto::RecordMappa},
+        {"a letter after a comment line", "* MAPS\r\n" + QByteArray(crlf).replace(8 * 20, 6, "00A000"), false, 22,
+         MotivoScarto::RecordMappa},
+        // A blank line among the records stands where a record was lost.
+        {"a record blanked", QByteArray(crlf).replace(8 * 299, 6, "      "), false, 300, MotivoScarto::RecordMappa},
+        {"a blank line among the records", QByteArray(crlf).insert(8 * 300, "\r\n"), false, 301, MotivoScarto::RecordMappa},
+        {"a blank first line", "\r\n" + crlf, false, 1, MotivoScarto::RecordMappa},
+        {"a letter in LF form", QByteArray(lf).replace(7 * 20, 6, "00A000"), false, 21, MotivoScarto::RecordMappa},
+        {"a record of five characters", QByteArray(crlf).replace(8 * 20, 6, "00000"), false, 21, MotivoScarto::RecordMappa},
+        {"a record with blanks", QByteArray(crlf).replace(8 * 20, 6, "  1200"), false, 21, MotivoScarto::RecordMappa},
+        {"a record more", crlf + "000000\r\n", false, 0, MotivoScarto::NumeroRecordMappa},
+        {"a record lost", crlf.left(8 * 847), false, 0, MotivoScarto::NumeroRecordMappa},
+    };
+    kline::stato().CodaMessaggi.Svuoto();
+    ASSERT_TRUE(PreparoInvioMappa(Mappa(r, QStringLiteral("CRLF.A93")), 158, true, true, 0, false));
+    const QList<QByteArray> coda(Coda().MessaggioLista.begin(), Coda().MessaggioLista.begin() + VociParteA + VociParteB);
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ambiente.cartella.write(QStringLiteral("FORMA.A93"), c.testo);
+        const QString file = ambiente.cartella.file(QStringLiteral("FORMA.A93"));
+        const MappaLetta letta = LeggoMappa(file);
+        const EsitoControllo intera = ControlloMappaIntera(file);
+        EXPECT_EQ(intera.motivo, c.motivo) << DescrivoEsito(intera).toStdString();
+        EXPECT_EQ(intera.riga, c.riga);
+        EXPECT_EQ(letta.esito.riga, intera.riga);
+        kline::stato().CodaMessaggi.Svuoto();
+        const bool accodata = PreparoInvioMappa(file, 158, true, true, 0, false);
+        EXPECT_EQ(accodata, intera.valido());
+        EXPECT_EQ(ControlloFileMappa(file, QStringLiteral("USER_MAPS")), intera.valido());
+        if (!intera.valido()) {
+            EXPECT_TRUE(CodaVuota());
+            EXPECT_EQ(LeggoNomeMappa(file), QString());
+            continue;
+        }
+        EXPECT_EQ(letta.valori, r);
+        EXPECT_EQ(letta.perNumero, c.perNumero);
+        EXPECT_EQ(QList<QByteArray>(Coda().MessaggioLista.begin(), Coda().MessaggioLista.begin() + VociParteA + VociParteB), coda);
+        EXPECT_EQ(LeggoNomeMappa(file).left(4), QStringLiteral("V93A"));
+        // The copy the programming runs read by number: the records alone, 8 bytes each.
+        const QString copia = ambiente.cartella.file(QStringLiteral("COPIA.TMP"));
+        ASSERT_TRUE(ScrivoMappaPerNumero(letta, copia));
+        EXPECT_EQ(ambiente.cartella.read(QStringLiteral("COPIA.TMP")), crlf);
+        EXPECT_TRUE(LeggoMappa(copia).perNumero);
+    }
+}
+
+// A whole number no 16-bit word holds is a record the whole-file check sums, yet no write
+// request carries: named with its line and text, and the queue stays empty.
+TEST_F(MappaImmagine, AValueNoWordHoldsIsNamedWithItsLine)
+{
+    std::vector<std::int32_t> r = Zeri();
+    r[100] = 70000;
+    r[0] = ChecksumMappa(r);
+    QByteArray testo = "* NOTE\r\n" + TestoMappa(r);
+    ambiente.cartella.write(QStringLiteral("FUORI.A93"), testo);
+    const QString file = ambiente.cartella.file(QStringLiteral("FUORI.A93"));
+    EXPECT_TRUE(ControlloMappaIntera(file).valido());
+    const std::optional<RecordFuoriParola> fuori = PrimoFuoriParola(LeggoMappa(file));
+    ASSERT_TRUE(fuori);
+    EXPECT_EQ(fuori->riga, 102);
+    EXPECT_EQ(fuori->testo, "070000");
+    EXPECT_FALSE(PreparoInvioMappa(file, 158, true, true, 0, false));
+    EXPECT_TRUE(CodaVuota());
+    EXPECT_FALSE(PrimoFuoriParola(LeggoMappa(Mappa(Zeri()))));
 }
 
 } // namespace

@@ -840,6 +840,63 @@ TEST_P(SalvaORBSimulato, MapWithADigitChanged_RefusedNamedBeforeTheEcuIsTouched)
                       {0, programming::MotivoScarto::ChecksumMappa});
 }
 
+// The map member as a hand or another system may leave it, LF ends and a blank last line: the
+// check and the map writes read it alike, the run sends its records and the ECU holds the set.
+TEST_P(SalvaORBSimulato, MapInLfFormWithABlankLastLine_SentAsItsRecords_TheEcuHoldsTheSet)
+{
+    Salvo();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString file = Membro(qPrintable(shell::edizione().EstMappe));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray crlf = f.readAll();
+    f.close();
+    ambiente.cartella.write(QStringLiteral("CRLF.A93"), crlf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(crlf).replace("\r\n", "\n") + "\n");
+    f.close();
+
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 60000)) << Log().size() << " requests, code "
+                                                                << kline::stato().CodiceRichiesta;
+    const auto invio = programming::CostruiscoInvioMappa(mappa, true, GetParam().parteB);
+    ASSERT_TRUE(invio);
+    const QList<QByteArray> log = Log();
+    const QList<QByteArray> scritture = invio->parteA + invio->parteB;
+    const qsizetype primo = log.indexOf(scritture.front());
+    ASSERT_GE(primo, 0) << "the map writes sent";
+    ASSERT_LE(primo + scritture.size(), log.size());
+    EXPECT_EQ(log.mid(primo, scritture.size()), scritture);
+    EXPECT_EQ(ecusim::ConfrontoSet(ecu, Immagine(), ambiente.cartella.file(QStringLiteral("CRLF.A93"))), QString());
+    EXPECT_EQ(gruppi, QList<int>{3});
+}
+
+// A map member refused on the save screen, at the tick or after SALVA files it again: the
+// reason names the file and the line, nothing reaches the ECU, and the choice is back with
+// SALVA enabled, so the installer may file the set again.
+TEST_P(SalvaORBSimulato, MapWithALineNoRecord_NamedWithItsLine_SaveEnabledAgain)
+{
+    DanneggioERifiuto(true, [](QList<QByteArray> &r) { r[20] = "00A000\r"; }, {21, programming::MotivoScarto::RecordMappa});
+}
+
+// A value no word holds, line 1 made to agree with it: the whole-file check passes, the
+// writes could not carry it.
+TEST_P(SalvaORBSimulato, MapValueNoWordHolds_NamedWithItsLine_SaveEnabledAgain)
+{
+    const QString file = Membro(qPrintable(shell::edizione().EstMappe));
+    Salvo();
+    ASSERT_FALSE(HasFatalFailure());
+    ecu::FileRecord(file).Scrivo(101, "070000");
+    ecu::AggiornoChecksumMappa(file);
+    ASSERT_TRUE(programming::ControlloMappaIntera(file).valido());
+    Avanzo(2000);
+    EXPECT_EQ(Log().size(), 0) << "nothing asked of the ECU";
+    EXPECT_EQ(schermo->Segnalazione.Caption(), programming::TestoFuoriParola(file, {101, "070000"}));
+    EXPECT_TRUE(schermo->Segnalazione.Caption().contains(QStringLiteral("line 101"))) << schermo->Segnalazione.Caption().toStdString();
+    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    EXPECT_TRUE(schermo->SalvaF.Enabled());
+    EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
+}
+
 TEST_P(SalvaORBSimulato, AnotherEcuAfterTheReconnectionAtTheAccess_NothingIsWrittenIntoIt)
 {
     Salvo();

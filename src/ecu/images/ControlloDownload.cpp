@@ -251,73 +251,32 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
     return {};
 }
 
-namespace {
-
-// The records of a map file walked line by line, "*" comment lines skipped (and counted in
-// the line numbers): each six characters holding a whole number, 848 of them, and the sum of
-// records 2..848 equal to record 1; somma takes the sum of what was read.
-EsitoControllo ControlloRecordMappa(const QString &percorso, std::uint16_t &somma)
+EsitoControllo ControlloMappaIntera(const MappaLetta &mappa)
 {
-    const std::optional<QStringList> righe = LeggoRighe(percorso);
-    somma = 0;
-    if (!righe)
-        return {0, MotivoScarto::FileIllegibile};
-    ecu::SommaMappa s;
-    int numero = 0;
-    std::int32_t memorizzato = 0;
-    for (int i = 0; i < righe->size(); ++i) {
-        const ecu::RigaLavoro riga = ecu::LeggoRiga(righe->at(i));
-        if (riga.esito == ecu::RigaLavoro::Esito::Commento)
-            continue;
-        // Every record is six whole characters: a shorter line is no record of the file.
-        if (riga.esito != ecu::RigaLavoro::Esito::Valore || riga.testo.size() != ecu::LunghezzaValore)
-            return {i + 1, MotivoScarto::RecordMappa};
-        const auto valore = std::int32_t(riga.valore);
-        if (++numero == 1)
-            memorizzato = valore;
-        else if (numero <= RecordFileMappa)
-            s.Aggiungo(numero, valore);
-    }
-    somma = s.Valore();
-    if (numero != RecordFileMappa) {
-        EsitoControllo e{0, MotivoScarto::NumeroRecordMappa};
-        e.conteggio = numero;
-        return e;
-    }
-    if (somma != memorizzato)
+    if (!mappa.letta())
+        return mappa.esito;
+    if (ChecksumMappa(mappa.valori) != mappa.valori.front())
         return {0, MotivoScarto::ChecksumMappa};
     return {};
 }
 
-} // namespace
-
 EsitoControllo ControlloMappaIntera(const QString &percorso)
 {
-    std::uint16_t somma = 0;
-    return ControlloRecordMappa(percorso, somma);
+    return ControlloMappaIntera(LeggoMappa(percorso));
 }
 
 bool ControlloFileMappa(const QString &percorso, const QString &radice)
 {
-    const QString nativo = platform::nativePath(percorso);
-    try {
-        ecu::FileRecord file(nativo, ecu::FileRecord::Apertura::Lettura);
-        const std::optional<double> tipo = file.Valore(ecu::FileMappe::RigaTipo);
-        if (!tipo)
-            return false;
-        const bool radiceEdizione =
-            radice.trimmed().toUpper() == shell::edizione().CartellaMappe.trimmed().toUpper();
-        const bool concorda = radiceEdizione ? *tipo != 0 : *tipo == 0;
-        const std::optional<double> primo = file.Valore(ecu::FileMappe::RigaChecksum);
-        if (!primo || !concorda)
-            return false;
-    } catch (const ecu::ErroreFile &) {
+    const MappaLetta mappa = LeggoMappa(percorso);
+    if (!mappa.letta())
         return false;
-    }
-    std::uint16_t somma = 0;
-    const bool intera = ControlloRecordMappa(percorso, somma).valido();
+    const bool radiceEdizione = radice.trimmed().toUpper() == shell::edizione().CartellaMappe.trimmed().toUpper();
+    const std::int32_t tipo = mappa.valori[std::size_t(ecu::FileMappe::RigaTipo - 1)];
+    if (radiceEdizione ? tipo == 0 : tipo != 0)
+        return false;
+    const std::uint16_t somma = ChecksumMappa(mappa.valori);
     ecu::stato().ChecksumImmagine = somma;
-    return intera;
+    return somma == mappa.valori[std::size_t(ecu::FileMappe::RigaChecksum - 1)];
 }
 
 int PrimaRigaErrataS19(const QString &percorso, Intestazione intestazione)

@@ -126,17 +126,19 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
 // line where it shows or, stopping short, with where its data end.
 EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
 
-// The check of a map file before any of it goes to the ECU: its lines, "*" comment lines
-// skipped (they count in the line numbers), are 848 records of six characters each holding a
-// whole number, and the map checksum of records 2..848 (ecu::SommaMappa) equals record 1. A
-// digit changed, a line lost or a file cut short is refused with the line or the count where
-// it shows.
+// The check of a map file before any of it goes to the ECU: the file taken by LeggoMappa
+// (848 records, comment lines and blank lines after the last record passed over and counted
+// in the line numbers), and the
+// map checksum of records 2..848 (ecu::SommaMappa) equal to record 1. A digit changed, a line
+// lost or a file cut short is refused with the line or the count where it shows.
+struct MappaLetta;
 EsitoControllo ControlloMappaIntera(const QString &percorso);
+EsitoControllo ControlloMappaIntera(const MappaLetta &mappa);
 
 // True when record 23 agrees with the root the file was chosen under (not 0 under the
-// edition's maps folder, 0 under any other root) and the file passes ControlloMappaIntera.
-// ChecksumImmagine holds the sum recomputed over its records. A missing or unreadable file
-// gives false.
+// edition's maps folder, 0 under any other root) and the file passes ControlloMappaIntera;
+// ChecksumImmagine then holds the sum recomputed over its records (a type record that does
+// not agree leaves it as it was). A missing or unreadable file gives false.
 bool ControlloFileMappa(const QString &percorso, const QString &radice);
 
 // Whether a file starts with a name line before its records (the software and loader files).

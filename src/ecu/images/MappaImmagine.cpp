@@ -1,5 +1,7 @@
 #include "ecu/images/MappaImmagine.h"
 
+#include "ecu/images/RecordS19.h"
+
 #include "ecu/FileLavoro.h"
 #include "ecu/Stato.h"
 #include "ecu/reading/LetturaBlocchi.h"
@@ -7,10 +9,12 @@
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "platform/Paths.h"
+#include "shell/File.h"
+#include "shell/Testi.h"
 
 #include <QFile>
-
-#include <string>
+#include <QFileInfo>
+#include <QStringList>
 
 namespace programming {
 
@@ -68,20 +72,89 @@ QByteArray RigaMappa(const std::vector<std::int32_t> &record, std::uint8_t lid, 
     return b;
 }
 
-std::vector<std::int32_t> LeggoRecord(const QString &percorso)
+MappaLetta Scartata(MappaLetta mappa, int riga, MotivoScarto motivo)
 {
-    ecu::FileRecord file(platform::nativePath(percorso), ecu::FileRecord::Apertura::Lettura);
-    std::vector<std::int32_t> record(RecordFileMappa);
-    for (int n = 1; n <= RecordFileMappa; ++n) {
-        const std::optional<double> v = file.Valore(n);
-        if (!v)
-            throw ecu::ErroreFile("map record " + std::to_string(n) + " is not a number");
-        record[std::size_t(n - 1)] = std::int32_t(*v);
-    }
-    return record;
+    mappa.esito = {riga, motivo};
+    mappa.perNumero = false;
+    return mappa;
 }
 
 } // namespace
+
+MappaLetta LeggoMappa(const QString &percorso)
+{
+    MappaLetta mappa;
+    mappa.file = percorso;
+    const QString nativo = platform::nativePath(percorso);
+    QFile file(nativo);
+    if (!QFileInfo(nativo).isFile() || !file.open(QIODevice::ReadOnly))
+        return Scartata(std::move(mappa), 0, MotivoScarto::FileIllegibile);
+    const QByteArray dati = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Scartata(std::move(mappa), 0, MotivoScarto::FileIllegibile);
+
+    const QList<RigaConFine> righe = DivisoInRighe(dati);
+    bool perNumero = true;
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        const int riga = int(i + 1);
+        const QString &testo = righe.at(i).testo;
+        // Blank lines are taken after the last record only: among the records a blank line
+        // stands where a record was lost, and is refused at its line.
+        const bool dopoUltimo = mappa.valori.size() >= std::size_t(RecordFileMappa);
+        const bool senzaRecord = ecu::RigaCommento(testo.toLatin1()) || (dopoUltimo && RigaVuota(testo));
+        // A comment line before the last record shifts the records after it; after it, only
+        // blank lines leave every record at its number.
+        if (dopoUltimo ? !RigaVuota(testo) : senzaRecord || righe.at(i).fine != "\r\n")
+            perNumero = false;
+        if (senzaRecord)
+            continue;
+        const QByteArray record = testo.toLatin1();
+        const std::optional<double> valore =
+            record.size() == ecu::LunghezzaValore ? ecu::LeggoValore(record) : std::nullopt;
+        if (!valore) {
+            mappa.rifiutata = record;
+            return Scartata(std::move(mappa), riga, MotivoScarto::RecordMappa);
+        }
+        mappa.valori.push_back(std::int32_t(*valore));
+        mappa.testi.push_back(record);
+        mappa.righe.push_back(riga);
+    }
+    if (mappa.valori.size() != std::size_t(RecordFileMappa)) {
+        MappaLetta scartata = Scartata(std::move(mappa), 0, MotivoScarto::NumeroRecordMappa);
+        scartata.esito.conteggio = int(scartata.valori.size());
+        return scartata;
+    }
+    mappa.perNumero = perNumero;
+    return mappa;
+}
+
+std::optional<RecordFuoriParola> PrimoFuoriParola(const MappaLetta &mappa)
+{
+    for (std::size_t i = 0; i < mappa.valori.size(); ++i)
+        if (!Parola(mappa.valori[i]))
+            return RecordFuoriParola{mappa.righe[i], mappa.testi[int(i)]};
+    return std::nullopt;
+}
+
+QString TestoFuoriParola(const QString &percorso, const RecordFuoriParola &record)
+{
+    return shell::TestoSegnalazioni("RIGA_NON_PAROLA")
+        .arg(shell::PercorsoMostrato(platform::nativePath(percorso)), QString::number(record.riga),
+             QString::fromLatin1(record.testo));
+}
+
+bool ScrivoMappaPerNumero(const MappaLetta &mappa, const QString &destinazione, QString *motivo)
+{
+    QStringList righe;
+    for (const QByteArray &testo : mappa.testi)
+        righe << QString::fromLatin1(testo);
+    QString errore;
+    if (mappa.letta() && ScrivoRighe(destinazione, righe, &errore))
+        return true;
+    if (motivo)
+        *motivo = ecu::MotivoNonScritto(destinazione, errore);
+    return false;
+}
 
 std::uint16_t ChecksumMappa(const std::vector<std::int32_t> &record)
 {
@@ -130,23 +203,22 @@ std::optional<InvioMappa> CostruiscoInvioMappa(const std::vector<std::int32_t> &
     return invio;
 }
 
-QString LeggoNomeMappa(const QString &percorso)
+QString NomeMappa(const MappaLetta &mappa)
 {
-    QString nome;
-    try {
-        ecu::FileRecord file(platform::nativePath(percorso), ecu::FileRecord::Apertura::Lettura);
-        for (int n = ecu::FileMappe::PrimaRigaNome; n < ecu::FileMappe::PrimaRigaNome + 6; ++n) {
-            const std::optional<double> x = file.Valore(n);
-            if (!x)
-                return QString();
-            const auto v = std::int32_t(*x);
-            nome += QChar(char16_t((v >> 8) & 0xFF));
-            nome += QChar(char16_t(v & 0xFF));
-        }
-    } catch (const ecu::ErroreFile &) {
+    if (!mappa.letta())
         return QString();
+    QString nome;
+    for (int n = ecu::FileMappe::PrimaRigaNome; n < ecu::FileMappe::PrimaRigaNome + 6; ++n) {
+        const std::int32_t v = mappa.valori[std::size_t(n - 1)];
+        nome += QChar(char16_t((v >> 8) & 0xFF));
+        nome += QChar(char16_t(v & 0xFF));
     }
     return nome;
+}
+
+QString LeggoNomeMappa(const QString &percorso)
+{
+    return NomeMappa(LeggoMappa(percorso));
 }
 
 bool PreparoInvioMappa(const QString &percorso, int codice, bool parteA, bool parteB, int inizio, bool avvioSubito)
@@ -156,11 +228,8 @@ bool PreparoInvioMappa(const QString &percorso, int codice, bool parteA, bool pa
     l.TotaleTrasferimento = 0;
 
     std::optional<InvioMappa> invio;
-    try {
-        invio = CostruiscoInvioMappa(LeggoRecord(percorso), parteA, parteB);
-    } catch (const ecu::ErroreFile &) {
-        invio.reset();
-    }
+    if (const MappaLetta mappa = LeggoMappa(percorso); mappa.letta())
+        invio = CostruiscoInvioMappa(mappa.valori, parteA, parteB);
     QList<QByteArray> voci;
     if (invio)
         voci = invio->parteA + invio->parteB;

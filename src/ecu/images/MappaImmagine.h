@@ -9,6 +9,8 @@
 // the working identifier 0xBC with little-endian words. Rows go petrol 0..15, enrichment
 // 0..15, state 0..15.
 //
+// Every check and every sender reads a map file through LeggoMappa: a file taken there is
+// taken by all of them, and a file refused is refused with the same line by all of them.
 // Values are whole numbers (digits and one "-"); a record that is not, or that does not fit a
 // 16-bit word (-32768..65535), makes the queue empty: nothing of a damaged file is sent.
 #include "ecu/images/ControlloDownload.h"
@@ -38,6 +40,47 @@ constexpr int VociParteB = 49;
 constexpr int ByteParteA = 1890;
 constexpr int ByteParteB = 1784;
 
+// A map file read once into its records. Its lines end with CR LF or LF; "*" comment lines,
+// and blank lines after the last record, hold no record and are passed over, counted in the
+// line numbers; every other line is a record (a blank line among the records stands where one
+// was lost): six characters holding a whole number (digits and one "-", the standard form
+// "-00012" and the map-row form "0000-5" alike), 848 of them. esito is
+// FileIllegibile when the file cannot be read, RecordMappa with the first line that is not a
+// record, NumeroRecordMappa with the count when there are not 848; the map checksum is
+// ControlloMappaIntera's.
+struct MappaLetta
+{
+    QString file;                       // the file as it was named
+    EsitoControllo esito;
+    std::vector<std::int32_t> valori;   // index 0 = record 1
+    QList<QByteArray> testi;            // each record's six characters as the file holds them
+    std::vector<int> righe;             // the line (from 1) each record stands on
+    QByteArray rifiutata;               // RecordMappa: the text of the line refused
+    // Record n is line n with its CR LF, any line after record 848 blank: the file can be read
+    // and rewritten by record number (ecu::FileRecord).
+    bool perNumero = false;
+    bool letta() const { return esito.valido(); }
+};
+MappaLetta LeggoMappa(const QString &percorso);
+
+// The first record of a map read whole that no 16-bit word holds (-32768..65535), which no
+// write request can carry: its line and its text.
+struct RecordFuoriParola
+{
+    int riga = 0;
+    QByteArray testo;
+};
+std::optional<RecordFuoriParola> PrimoFuoriParola(const MappaLetta &mappa);
+// It in the installer's words, naming the file, the line and the text ([SEGNALAZIONI]
+// "RIGA_NON_PAROLA").
+QString TestoFuoriParola(const QString &percorso, const RecordFuoriParola &record);
+
+// The records of a map read whole written to destinazione in the records' own form, one
+// 8-byte record a line, without the comment and blank lines: the copy a run reads by record
+// number. False, destinazione as it was and motivo (when given) naming it with the system's
+// reason, when it cannot be written.
+bool ScrivoMappaPerNumero(const MappaLetta &mappa, const QString &destinazione, QString *motivo = nullptr);
+
 // The write requests of a map file in sending order, and the checksum part A carries.
 struct InvioMappa
 {
@@ -55,15 +98,16 @@ std::optional<InvioMappa> CostruiscoInvioMappa(const std::vector<std::int32_t> &
 std::uint16_t ChecksumMappa(const std::vector<std::int32_t> &record);
 
 // The 12-character name of records 24..29, two Latin-1 characters each, high byte first (a
-// zero byte stays as NUL); "" when a record is not a number or the file cannot be read.
+// zero byte stays as NUL); "" when the file is not taken by LeggoMappa.
 QString LeggoNomeMappa(const QString &percorso);
+QString NomeMappa(const MappaLetta &mappa);
 
 // Fills the write queue from slot inizio with part A, part B or both, with the request code
 // and a 2000 ms time-out each, and the end mark after them; TotaleTrasferimento := their
 // bytes, ChecksumImmagine := part A's checksum. With avvioSubito entry 0 becomes the pending
 // request (100 ms). False, with the queue empty (position -1, entry 0 code -1) and nothing
-// started, when a record is not a number or not a word, the file cannot be read, or the
-// entries and the end mark do not fit in the 121 slots.
+// started, when LeggoMappa does not take the file, a record is not a word, or the entries and
+// the end mark do not fit in the 121 slots.
 bool PreparoInvioMappa(const QString &percorso, int codice, bool parteA, bool parteB, int inizio, bool avvioSubito);
 
 // Installs PreparoInvioMappa as the hook the ECU model's confirmation arms call.

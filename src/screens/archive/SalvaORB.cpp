@@ -656,15 +656,18 @@ void SalvaORB::AvvioInvio()
     // their own checksum; a damaged member is named with its reason.
     if (const std::optional<ScartoInvio> scarto = ControlloSetDaInviare(base, MappaSalvata())) {
         platform::beep();
-        shell::MostroAvviso(Segnalazione, programming::TestoScarto(scarto->file, scarto->esito));
+        shell::MostroAvviso(Segnalazione, TestoScartoInvio(*scarto));
         TastiScelta();
         return;
     }
     if (MappaSalvata()) {
         p.MappeDaScrivere = programming::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
         if (!p.MappeDaScrivere) {
+            // Nothing was sent: the choice is offered again, the refusal told.
+            platform::beep();
             shell::MostroAvviso(Segnalazione1, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"), QStringLiteral("Axx"),
                                                               e.EstMappe));
+            TastiScelta();
             return;
         }
     }
@@ -815,7 +818,7 @@ void SalvaORB::RipresaInvio(int codice)
             l.CodaMessaggi.Fermo();
             ecu::statoProgrammazione().MappeDaScrivere = false;
             platform::beep();
-            shell::MostroAvviso(Segnalazione, scarto ? programming::TestoScarto(scarto->file, scarto->esito)
+            shell::MostroAvviso(Segnalazione, scarto ? TestoScartoInvio(*scarto)
                                                      : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"),
                                                                                    QStringLiteral("Axx"),
                                                                                    shell::edizione().EstMappe));

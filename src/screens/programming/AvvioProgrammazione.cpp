@@ -50,65 +50,25 @@ QString CartellaSoftwareDi(const QString &sottocartella)
     return shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + sottocartella);
 }
 
-// The first record of a map file (comment lines skipped) that a check refuses, by the line
-// it stands on (comment lines counted) and its text; a file that cannot be read is refused
-// as such, never passed.
-struct RecordScartato
-{
-    enum class Motivo { Illeggibile, Scartato };
-    Motivo motivo = Motivo::Illeggibile;
-    int riga = 0;
-    QString testo;    // Scartato: the record's text; Illeggibile: the system's reason
-};
-
-std::optional<RecordScartato> PrimoRecordScartato(const QString &percorso,
-                                                  const std::function<bool(int record, const QString &testo)> &scarto)
-{
-    QFile file(platform::nativePath(percorso));
-    if (!file.open(QIODevice::ReadOnly))
-        return RecordScartato{RecordScartato::Motivo::Illeggibile, 0, file.errorString()};
-    int riga = 0, record = 0;
-    while (!file.atEnd()) {
-        const ecu::RigaLavoro letta = ecu::LeggoRiga(file.readLine());
-        ++riga;
-        if (letta.esito == ecu::RigaLavoro::Esito::Commento)
-            continue;
-        const QString testo = QString::fromLatin1(letta.testo);
-        if (scarto(++record, testo))
-            return RecordScartato{RecordScartato::Motivo::Scartato, riga, testo};
-    }
-    if (file.error() != QFileDevice::NoError)
-        return RecordScartato{RecordScartato::Motivo::Illeggibile, riga, file.errorString()};
-    return std::nullopt;
-}
-
 // Why a map file that passed its whole-file check cannot go: a value no ECU word holds, or
-// its type record made for another archive than the root it was chosen under; the file
-// unreadable by then, with the system's reason.
+// its type record made for another archive than the root it was chosen under; each named
+// with the file, the line the record stands on and its text.
 QString MotivoMappa(const QString &percorso, const QString &radice)
 {
-    // Read by the records' own rule, so "0000-1" and "-00001" are the word 0xFFFF.
-    const auto valore = [](const QString &testo) { return ecu::LeggoValore(testo.toLatin1()); };
-    const bool edizione = radice.trimmed().compare(shell::edizione().CartellaMappe.trimmed(), Qt::CaseInsensitive) == 0;
-    std::optional<RecordScartato> scartato;
-    const char *chiave = "RIGA_NON_PAROLA";
-    scartato = PrimoRecordScartato(percorso, [&](int record, const QString &testo) {
-        return record > 1 && !ecu::ParolaDelTesto(testo.toLatin1());
-    });
-    if (!scartato) {
-        chiave = edizione ? "MAPPA_UTENTE" : "MAPPA_EDIZIONE";
-        scartato = PrimoRecordScartato(percorso, [&](int record, const QString &testo) {
-            return record == ecu::FileMappe::RigaTipo && (valore(testo) != 0) != edizione;
-        });
-    }
-    if (!scartato)
+    const MappaLetta mappa = LeggoMappa(percorso);
+    const auto rifiuto = [&percorso](const char *chiave, int riga, const QByteArray &testo) {
+        return shell::TestoSegnalazioni(chiave, {shell::PercorsoMostrato(platform::nativePath(percorso)),
+                                                 QString::number(riga), QString::fromLatin1(testo)});
+    };
+    if (!mappa.letta())
         return shell::MotivoNonLetto(percorso, QString());
-    if (scartato->motivo == RecordScartato::Motivo::Illeggibile)
-        return shell::MotivoNonLetto(percorso, scartato->testo);
-    return shell::TestoSegnalazioni(chiave)
-        .arg(shell::PercorsoMostrato(platform::nativePath(percorso)))
-        .arg(scartato->riga)
-        .arg(scartato->testo);
+    if (const std::optional<RecordFuoriParola> fuori = PrimoFuoriParola(mappa))
+        return TestoFuoriParola(percorso, *fuori);
+    const bool edizione = radice.trimmed().compare(shell::edizione().CartellaMappe.trimmed(), Qt::CaseInsensitive) == 0;
+    const std::size_t tipo = std::size_t(ecu::FileMappe::RigaTipo - 1);
+    if ((mappa.valori[tipo] != 0) != edizione)
+        return rifiuto(edizione ? "MAPPA_UTENTE" : "MAPPA_EDIZIONE", mappa.righe[tipo], mappa.testi[int(tipo)]);
+    return shell::MotivoNonLetto(percorso, QString());
 }
 
 // The answer time-out held off while a file is copied, then given back its state.
@@ -267,15 +227,17 @@ private:
         const QString sorgente = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeMappature);
         if (c_.CartellaScelta.isEmpty() || !shell::EsisteFile(sorgente))
             return Rifiuto("SEGNALAZIONE_26", FuocoAvvio::ListaMappature, shell::MotivoNonLetto(sorgente, QString()));
-        if (const EsitoControllo intera = ControlloMappaIntera(sorgente); !intera.valido())
+        const MappaLetta letta = LeggoMappa(sorgente);
+        if (const EsitoControllo intera = ControlloMappaIntera(letta); !intera.valido())
             return Scarto(sorgente, intera, FuocoAvvio::ListaMappature);
         temporanea_ = std::make_unique<QTemporaryDir>();
         const QString copia = temporanea_->isValid() ? temporanea_->filePath(QStringLiteral("MAPPA.TMP")) : QString();
         bool copiata = false;
         QString motivoCopia;
         {
+            // The records alone, at their numbers: the comment and blank lines left out.
             const TimeOutSospeso sospeso;
-            copiata = !copia.isEmpty() && TolgoCommenti(sorgente, copia, &motivoCopia);
+            copiata = !copia.isEmpty() && ScrivoMappaPerNumero(letta, copia, &motivoCopia);
         }
         if (copia.isEmpty())
             motivoCopia = shell::MotivoNonScritto(QStringLiteral("MAPPA.TMP"), temporanea_->errorString());
