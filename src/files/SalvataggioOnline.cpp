@@ -146,13 +146,13 @@ std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMa
     const QString immagine = base + e.EstImmagine;
     if (const programming::EsitoControllo intera = programming::ControlloImmagine(immagine, InizioAreaInvio, FineAreaInvio);
         !intera.valido())
-        return ScartoInvio{immagine, intera};
+        return ScartoInvio{immagine, intera, std::nullopt};
     if (!conMappe)
         return std::nullopt;
     const QString mappe = base + e.EstMappe;
     const programming::MappaLetta letta = programming::LeggoMappa(mappe);
     if (const programming::EsitoControllo intera = programming::ControlloMappaIntera(letta); !intera.valido())
-        return ScartoInvio{mappe, intera};
+        return ScartoInvio{mappe, intera, std::nullopt};
     // A value no write request carries: the queue would not be built.
     if (const std::optional<programming::RecordFuoriParola> fuori = programming::PrimoFuoriParola(letta))
         return ScartoInvio{mappe, {}, fuori};
