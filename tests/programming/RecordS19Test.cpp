@@ -23,7 +23,7 @@ TEST(RecordS19, FieldsFollowTheAddressWidthOfTheType)
     const QString s2 = supporto::S2(0xE0000, QByteArray::fromHex("1234"));
     const std::optional<RigaS19> r = LeggoRigaS19(s2);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->tipo, QStringLiteral("S2"));
+    EXPECT_EQ(r->tipo, TipoRecord::S2);
     EXPECT_EQ(r->conteggio, 6);
     EXPECT_EQ(r->indirizzo, 0xE0000u);
     EXPECT_EQ(r->campoIndirizzo, QStringLiteral("0E0000"));
@@ -170,7 +170,8 @@ TEST(ScorroRecordS19, SoundFormsAreWalkedAndADamagedLineIsRefusedWithItsLine)
         QString motivo;
         const bool letto = ScorroRecordS19(percorso, [&](const RecordDelFile &r) {
             EXPECT_EQ(r.campi, LeggoRigaS19(r.testo));
-            tipi << r.campi.tipo;
+            EXPECT_EQ(TipoRecordDi(r.testo), r.campi.tipo);
+            tipi << r.testo.left(2);
             return true;
         }, &motivo);
         EXPECT_EQ(letto, c.errata == 0);
