@@ -208,12 +208,18 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
         return Rifiuto("SEGNALAZIONE.1", Mancante(avvio));
     if (const EsitoControllo intera = ControlloImmagine(avvio, InizioAreaAvvio, FineAreaSoloParametri); !intera.valido())
         return Scarto(avvio, intera);
-    const QString codice = (LeggoCodiceS19(avvio) + QStringLiteral("00000000")).left(8);
+    // A code or an identifier the image does not hold is a refusal naming the file.
+    QString motivo;
+    const QString codice = LeggoCodiceS19(avvio, &motivo);
+    if (codice.isEmpty())
+        return Rifiuto(SezioneComune, "CODICE_MANCANTE", motivo);
     if (codice.mid(4, 4) == QLatin1String("0000"))
         return Rifiuto("SEGNALAZIONE.12");
+    const QString softwareAvvio = LeggoSoftwareS19(avvio, &motivo);
+    if (softwareAvvio.isEmpty())
+        return Rifiuto(SezioneComune, "IDENTIFICATIVO_MANCANTE", motivo);
     const QString nomeSoftware = LeggoIntestazioneS19(percorsoSoftware);
-    if (const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, LeggoSoftwareS19(avvio), nomeSoftware);
-        r.rifiutato())
+    if (const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, softwareAvvio, nomeSoftware); r.rifiutato())
         return Rifiuto(SezioneComune, r.chiave.toLatin1().constData(), r.testo);
 
     // 8: the start map image and its writes.

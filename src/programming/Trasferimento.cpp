@@ -215,13 +215,14 @@ QString LeggoRiga(QFile &file)
     return riga;
 }
 
-// The next data line; an S-record file's blank lines are read (and counted in the progress)
-// and skipped: they carry no record. Nothing at the end of the file.
+// The next data line. An S-record file's lines go through the step of the record walk
+// (PassoScorrimento): a line that stands for no record is read (and counted in the progress)
+// and passed over. Nothing at the end of the file.
 std::optional<QString> ProssimaRiga(QFile &file, FormaRiga forma)
 {
     while (!file.atEnd()) {
         QString riga = LeggoRiga(file);
-        if (forma != FormaRiga::S19 || !RigaVuota(riga))
+        if (forma != FormaRiga::S19 || PassoScorrimento(riga))
             return riga;
     }
     return std::nullopt;

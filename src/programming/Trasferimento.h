@@ -1,7 +1,8 @@
 #pragma once
 // The data phase of every flash download: the answer to RequestDownload (0x74) opens the
 // run's file and sends its first data line, each answer to TransferData (0x76) sends the next
-// line (the blank lines of an S-record file are skipped, as its whole-file check skips them),
+// line (the lines of an S-record file that stand for no record, blank ones above all, are
+// passed over as the record walk passes over them),
 // and the file's end sends the RequestTransferExit (0x37) or the RequestDownload of the next
 // file. The status text and the progress bar of the run's screen follow (through
 // ecu::VideataProgrammazione).

@@ -211,10 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
                  Scrivo(c, QString::fromLatin1(Edizione) + "\\ED.F93", ImmagineParametri("V93AA024001"));
              },
              "SEGNALAZIONE_52", FuocoAvvio::ListaOVQ},
-        // A whole image of S1 records: the code at 0xE0000 is read from S2 records alone.
-        Caso{"F_NoCodeAt0xE0000", "93",
+        // A whole image of S1 records: the code at 0xE0000 is read from them as from S2 ones,
+        // here one of the edition's archive under the user's.
+        Caso{"F_S1ImageWithTheEditionsCode", "93",
              [](SceltaAvvio &, auto &c) {
-                 Scrivo(c, Utenti("SET.F93"), supporto::ComeS1(ImmagineParametri("V93AA024001")));
+                 Scrivo(c, Utenti("SET.F93"),
+                        supporto::ComeS1(ImmagineParametri("V93AA024001", QByteArray::fromHex("12345678"))));
              },
              "SEGNALAZIONE_52", FuocoAvvio::ListaOVQ},
         Caso{"F_ImageWithoutItsLastDataRecord", "93",

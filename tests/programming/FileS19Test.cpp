@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoImmagine{"code split 1 + 3",
                      {S2(0xDFFFC, QByteArray::fromHex("0000000012")), S2(0xE0001, Area.mid(1))}, "12345678", 0xABCD},
         CasoImmagine{"code with a gap", {S2(0xE0000, Area.left(2)), S2(0xE0003, Area.mid(3))}, "", 0xABCD},
-        CasoImmagine{"first record at 0xE0008", {S2(0xE0008, Area.mid(8)), S2(0xE0000, Area)}, "", 0xABCD},
+        CasoImmagine{"first record at 0xE0008, the code in the next", {S2(0xE0008, Area.mid(8)), S2(0xE0000, Area)}, "12345678",
+                     0xABCD},
         CasoImmagine{"word split across records", {S2(0xE0000, Area.left(17)), S2(0xE0011, Area.mid(17))}, "12345678", 0xABCD},
         CasoImmagine{"word with its low byte 2 bytes later",
                      {S2(0xE0000, Area.left(17)), S2(0xE0012, Area.mid(18))}, "12345678", -1},
@@ -95,20 +96,44 @@ TEST(LetturaImmagine, MissingFileGivesTheEmptyResults)
     EXPECT_EQ(LeggoIntestazioneS19(cartella.file(QStringLiteral("NONE.S19"))), QString());
 }
 
-TEST(LetturaImmagine, SoftwareIdentifierOnlyFromTheRecordWrittenAt0E0000)
+// The identifier is the 11 bytes at 0xE0004 wherever the records carry them: any record type
+// and length, either letter case, split across records; the first record carrying a byte
+// gives it. Missing bytes give "" and a reason naming the file.
+TEST(LetturaImmagine, SoftwareIdentifierIsReadByAddressAcrossRecordsOfEveryForm)
 {
-    testsupport::TempFolder cartella;
-    struct Caso { const char *nome; QStringList righe; QString software; };
+    provalink::Ambiente ambiente{QStringLiteral("93")};
+    provataratura::CopioTesti(ambiente.cartella);
+    const QString id = QStringLiteral("V93AA011002");
+    struct Caso { const char *nome; QStringList righe; QString software; QString codice; };
     const Caso casi[] = {
-        {"record at 0E0000", {Inizio, S2(0xE0000, Area), Fine}, QStringLiteral("V93AA011002")},
-        {"lower-case address", {S2(0xE0000, Area).toLower().replace(0, 1, u'S')}, QString()},
-        {"only the first such record", {S2(0xE0000, Area.left(12)), S2(0xE0000, Area)}, QString()},
-        {"blank bytes", {S2(0xE0000, QByteArray(4, 0) + QByteArray(11, 0))}, QString(11, QChar(0))},
-        {"no record at 0xE0000", {S2(0xE0002, Area.mid(2))}, QString()},
+        {"record at 0E0000", {Inizio, S2(0xE0000, Area), Fine}, id, "12345678"},
+        {"lower-case digits", {S2(0xE0000, Area).toLower().replace(0, 1, u'S')}, id, "12345678"},
+        {"a short record, then the whole one", {S2(0xE0000, Area.left(12)), S2(0xE0000, Area)}, id, "12345678"},
+        {"blank bytes", {S2(0xE0000, QByteArray(4, 0) + QByteArray(11, 0))}, QString(11, QChar(0)), "00000000"},
+        {"first record at 0xE0002", {S2(0xE0002, Area.mid(2))}, id, ""},
+        {"S1 records", supporto::ComeS1({S2(0xE0000, Area)}), id, "12345678"},
+        {"2-byte S2 records", supporto::InRecordDi({S2(0xE0000, Area)}, 2), id, "12345678"},
+        {"8-byte S2 records", supporto::InRecordDi({S2(0xE0000, Area)}, 8), id, "12345678"},
+        {"an S3 record", {supporto::Record('3', 0xE0000, Area)}, id, "12345678"},
+        {"split over S2 and S1", {S2(0xE0000, Area.left(9)), supporto::Record('1', 0x0009, Area.mid(9))}, id, "12345678"},
+        {"a byte missing", {S2(0xE0000, Area.left(9)), S2(0xE000A, Area.mid(10))}, QString(), "12345678"},
+        {"identifier cut short", {S2(0xE0000, Area.left(14))}, QString(), "12345678"},
+        {"no data record", {Inizio, Fine}, QString(), ""},
     };
     for (const Caso &c : casi) {
-        cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(c.righe));
-        EXPECT_EQ(LeggoSoftwareS19(cartella.file(QStringLiteral("IMG.F93"))), c.software) << c.nome;
+        SCOPED_TRACE(c.nome);
+        ambiente.cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(c.righe));
+        const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
+        QString motivo;
+        EXPECT_EQ(LeggoSoftwareS19(percorso, &motivo), c.software);
+        EXPECT_EQ(motivo, c.software.isEmpty() ? shell::TestoSegnalazioni("IDENTIFICATIVO_MANCANTE")
+                                                     .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)))
+                                               : QString());
+        QString motivoCodice;
+        EXPECT_EQ(LeggoCodiceS19(percorso, &motivoCodice), c.codice);
+        EXPECT_EQ(motivoCodice, c.codice.isEmpty() ? shell::TestoSegnalazioni("CODICE_MANCANTE")
+                                                         .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)))
+                                                   : QString());
     }
 }
 

@@ -79,6 +79,44 @@ TEST_F(FileULPTest, ImageRecordsAreCopiedWithTheIdentifierPatchedAndTheCheckReco
                                          supporto::Sequenza(69, 0x20)));
 }
 
+// The identifier goes into its 11 bytes from 0xE0004 wherever the image's records carry them,
+// whatever their type, length or letter case; every other byte, every line's type, count and
+// address as they were, each line sound.
+TEST_F(FileULPTest, TheIdentifierIsPatchedWhereverTheRecordsCarryIt)
+{
+    const QStringList immagine = RecordImmagine();
+    const QByteArray attesi = supporto::DatiDa(immagine, 200).replace(4, 11, Identificativo.toLatin1());
+    struct Caso { const char *nome; QStringList righe; };
+    const Caso casi[] = {
+        {"records of 42 words", immagine},
+        {"S1 records", supporto::ComeS1(immagine)},
+        {"2-byte S2 records", supporto::InRecordDi(immagine, 2)},
+        {"8-byte S2 records", supporto::InRecordDi(immagine, 8)},
+        {"16-byte S2 records", supporto::InRecordDi(immagine, 16)},
+        {"lower-case digits", [&] {
+             QStringList r;
+             for (const QString &riga : immagine)
+                 r << QStringLiteral("S") + riga.mid(1).toLower();
+             return r;
+         }()},
+        {"a record ending inside the identifier",
+         {S2(0xE0000, QByteArray::fromHex("C0DE0001") + "V93AA"), S2(0xE0009, QByteArray("011002") + supporto::Sequenza(185, 0x20))}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(Preparo(QStringList{IntestazioneULP} + c.righe, QStringLiteral("SW.S19")));
+        const QStringList scritte = Scritte();
+        ASSERT_EQ(scritte.size(), c.righe.size() + 1);
+        EXPECT_EQ(supporto::DatiDa(scritte, 200), attesi);
+        for (int i = 0; i < c.righe.size(); ++i) {
+            EXPECT_TRUE(ControlloRigaS19(scritte[i + 1])) << scritte[i + 1].toStdString();
+            EXPECT_EQ(scritte[i + 1].size(), c.righe[i].size());
+            const int campi = c.righe[i].startsWith(QLatin1String("S1")) ? 8 : 10;
+            EXPECT_EQ(scritte[i + 1].left(campi), c.righe[i].left(campi));
+        }
+    }
+}
+
 TEST_F(FileULPTest, WithASoftwareFileNoCheckRecordIsWritten)
 {
     ASSERT_TRUE(Preparo(QStringList{IntestazioneULP} + RecordImmagine() + QStringList{FineULP}, QStringLiteral("SW.S19")));

@@ -9,6 +9,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/programming/StatoProgrammazione.h"
+#include "programming/RifiutoVersioni.h"
 #include "screens/programming/SoftwareCorto.h"
 #include "shell/MsgBox1.h"
 #include "link/AccessoSicuro.h"
@@ -486,6 +487,52 @@ TEST(FormeImmagine, ABlankLineAfterTheEndRecordAndS1RecordsAreProgrammedWhole)
         ASSERT_TRUE(b.PassoSuccessivo()) << t.Segnalazione1.text().toStdString();
         EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, immagine, b.ambiente.cartella.file(QString::fromLatin1(MappaLpg))), QString());
         EXPECT_EQ(RigheDi(immagine), righe) << "the start file as it was";
+    }
+}
+
+// Every sound form of a start image another tool or an editor may leave goes through INVIA as
+// the image it stands for: made for a newer software than the one the ECU will run it is
+// refused with both named, before anything goes to the ECU; made for an older one it is
+// programmed with the target's identifier in the flash and every other byte as it carries.
+TEST(FormeImmagine, EverySoundFormIsCheckedForItsVersionAndProgrammedWithTheTargetsIdentifier)
+{
+    const QString famiglia = QStringLiteral("V93AA");
+    const QString target = Standard(famiglia), precedente = famiglia + QStringLiteral("023001"),
+                  nuova = famiglia + QStringLiteral("099001");
+    for (const supporto::FormaSana &forma : supporto::FormeSane()) {
+        SCOPED_TRACE(forma.nome);
+        {
+            Banco b(QStringLiteral("93"), ProfiloCon("principale", target), famiglia);
+            const QString immagine = b.ambiente.cartella.file(QString::fromLatin1(ImmagineLpg));
+            const QByteArray testo = forma.testo(ImmagineAvvio(nuova));
+            ASSERT_FALSE(testo.isEmpty());
+            Scrivo(immagine, testo);
+            programming::InizioTunnel &t = b.Apro();
+            const QByteArray prima = Istantanea(b.ecu);
+            ASSERT_TRUE(b.Invio());
+            const programming::RifiutoVersioni r =
+                programming::ControlloVersioni(programming::MaterialeVersioni::Parametri, nuova, target);
+            ASSERT_TRUE(r.rifiutato());
+            EXPECT_EQ(t.Segnalazione1.text(), r.testo);
+            EXPECT_TRUE(t.Segnalazione1.text().contains(nuova));
+            EXPECT_EQ(Istantanea(b.ecu), prima) << "the flash and the maps as they were";
+            EXPECT_FALSE(b.PassoSuccessivo());
+        }
+        Banco b(QStringLiteral("93"), ProfiloCon("principale", target), famiglia);
+        const QString immagine = b.ambiente.cartella.file(QString::fromLatin1(ImmagineLpg));
+        const QByteArray testo = forma.testo(ImmagineAvvio(precedente));
+        Scrivo(immagine, testo);
+        programming::InizioTunnel &t = b.Apro();
+        ASSERT_TRUE(b.Invio()) << t.Segnalazione1.text().toStdString();
+        ASSERT_TRUE(b.PassoSuccessivo()) << t.Segnalazione1.text().toStdString();
+        EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), target.toLatin1()) << "the target's identifier";
+        // The flash holds the image with the target's identifier, the start maps in the map memory.
+        const QString attesa = b.ambiente.cartella.file(QStringLiteral("ATTESA.F93"));
+        Scrivo(attesa, supporto::Testo(ImmagineAvvio(target)));
+        EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, attesa, b.ambiente.cartella.file(QString::fromLatin1(MappaLpg))), QString());
+        QFile letta(immagine);
+        ASSERT_TRUE(letta.open(QIODevice::ReadOnly));
+        EXPECT_EQ(letta.readAll(), testo) << "the start file as it was";
     }
 }
 

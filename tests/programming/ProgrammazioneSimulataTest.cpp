@@ -26,6 +26,7 @@
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
+#include "programming/RifiutoVersioni.h"
 #include "programming/Routine.h"
 #include "programming/Trasferimento.h"
 #include "programming/Aggiornamento.h"
@@ -300,7 +301,7 @@ TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnec
     int record = 0;
     for (const QString &riga : *ulp) {
         const std::optional<RigaS19> r = LeggoRigaS19(riga);
-        if (!r || r->tipo != QLatin1String("S2"))
+        if (!r || r->tipo != TipoRecord::S2)
             continue;
         ++record;
         EXPECT_EQ(b.ecu.flash().Leggo(r->indirizzo, int(r->dati.size() / 2)), QByteArray::fromHex(r->dati.toLatin1()));
@@ -544,6 +545,56 @@ TEST(ProgrammazioneSimulata, ABlankLineAfterTheEndRecordAndS1RecordsAreProgramme
         const QString base = shell::PercorsoProgramma(set);
         EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, base + QStringLiteral(".F93"), base + QStringLiteral(".A93")), QString());
         EXPECT_TRUE(t.Segnalazione1.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+    }
+}
+
+// Every sound form of a parameter file another tool or an editor may leave goes through
+// Programma as the image it stands for: made for a newer software than the ECU runs it is
+// refused with both named before anything is erased; made for an older one it is programmed
+// with the ECU's identifier in the flash and every other byte as the file carries it.
+TEST(ProgrammazioneSimulata, EverySoundFormIsCheckedForItsVersionAndProgrammedWithTheTargetsIdentifier)
+{
+    const QByteArray target("V93AA024001"), precedente("V93AA023001"), nuova("V93AA099001");
+    const QString set = QString::fromLatin1(Utente) + QStringLiteral("\\SET");
+    for (const supporto::FormaSana &forma : supporto::FormeSane()) {
+        SCOPED_TRACE(forma.nome);
+        {
+            Banco b;
+            const QByteArray testo = forma.testo(ImmagineParametri(nuova));
+            ASSERT_FALSE(testo.isEmpty());
+            b.ambiente.cartella.write(QString(set + QStringLiteral(".F93")).replace(u'\\', u'/'), testo);
+            TaraturaA &t = b.Apro();
+            b.Scelgo(true, false);
+            const Banco::Prima prima = b.Programmo();
+            b.AvanzoFinche([] { return false; }, 3000);
+            const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, QString::fromLatin1(nuova),
+                                                        QString::fromLatin1(target));
+            ASSERT_TRUE(r.rifiutato());
+            EXPECT_EQ(t.Segnalazione1.Caption(), r.testo);
+            EXPECT_TRUE(t.Segnalazione1.Caption().contains(QString::fromLatin1(nuova)));
+            b.NienteCambiato(prima);
+        }
+        Banco b;
+        const QByteArray testo = forma.testo(ImmagineParametri(precedente));
+        b.ambiente.cartella.write(QString(set + QStringLiteral(".F93")).replace(u'\\', u'/'), testo);
+        TaraturaA &t = b.Apro();
+        b.Scelgo(true, false);
+        t.ClickProgramma();
+        t.EseguoOperazione();
+        ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 600000))
+            << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita(); }, 60000));
+        EXPECT_TRUE(t.Segnalazione1.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+        EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), target) << "the ECU's identifier";
+        // The flash holds the image with the ECU's identifier, the maps in the map memory.
+        Scrivo(b.ambiente.cartella, QStringLiteral("ATTESA.F93"), ImmagineParametri(target));
+        const QString base = shell::PercorsoProgramma(set);
+        EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, b.ambiente.cartella.file(QStringLiteral("ATTESA.F93")), base + QStringLiteral(".A93")),
+                  QString());
+        QFile letto(base + QStringLiteral(".F93"));
+        ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+        EXPECT_EQ(letto.readAll(), testo) << "the parameter file as it was";
     }
 }
 

@@ -23,7 +23,7 @@ TEST(RecordS19, FieldsFollowTheAddressWidthOfTheType)
     const QString s2 = supporto::S2(0xE0000, QByteArray::fromHex("1234"));
     const std::optional<RigaS19> r = LeggoRigaS19(s2);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->tipo, QStringLiteral("S2"));
+    EXPECT_EQ(r->tipo, TipoRecord::S2);
     EXPECT_EQ(r->conteggio, 6);
     EXPECT_EQ(r->indirizzo, 0xE0000u);
     EXPECT_EQ(r->campoIndirizzo, QStringLiteral("0E0000"));
@@ -37,6 +37,49 @@ TEST(RecordS19, FieldsFollowTheAddressWidthOfTheType)
 
     for (const char *riga : {"", "S2", "S2060E0000", "s1050000FA", "S4030000FC", "X1030000FC"})
         EXPECT_FALSE(LeggoRigaS19(QString::fromLatin1(riga))) << riga;
+}
+
+TEST(RecordS19, TheTypeIsTheDigitAfterTheS)
+{
+    struct Caso { const char *riga; std::optional<TipoRecord> tipo; int larghezza; };
+    const Caso casi[] = {
+        {"S0", TipoRecord::S0, 2}, {"S1", TipoRecord::S1, 2}, {"S2", TipoRecord::S2, 3}, {"S3", TipoRecord::S3, 4},
+        {"S5", TipoRecord::S5, 2}, {"S7", TipoRecord::S7, 4}, {"S8", TipoRecord::S8, 3}, {"S9", TipoRecord::S9, 2},
+        {"S4", std::nullopt, 0}, {"s2", std::nullopt, 0}, {"S", std::nullopt, 0}, {"", std::nullopt, 0},
+    };
+    for (const Caso &c : casi) {
+        EXPECT_EQ(TipoRecordDi(QString::fromLatin1(c.riga)), c.tipo) << c.riga;
+        if (c.tipo) {
+            EXPECT_EQ(LarghezzaIndirizzo(*c.tipo), c.larghezza) << c.riga;
+        }
+    }
+}
+
+// Bytes meant for addresses from 0xE0004 go into whatever part of a record's data covers them:
+// the record's type, count and address as written, its checksum made again.
+TEST(RecordS19, BytesAreWrittenWhereTheRecordsDataCoversTheirAddresses)
+{
+    const QByteArray byte("ABCDE");
+    struct Caso { const char *nome; QString riga; std::uint32_t primo; QString attesa; std::uint64_t scritti; };
+    const Caso casi[] = {
+        {"the record covers them all", supporto::S2(0xE0000, QByteArray(12, 0)), 0xE0000,
+         supporto::S2(0xE0000, QByteArray(4, 0) + "ABCDE" + QByteArray(3, 0)), 0x1F},
+        {"the record ends inside them", supporto::S2(0xE0000, QByteArray(6, 0)), 0xE0000,
+         supporto::S2(0xE0000, QByteArray(4, 0) + "AB"), 0x03},
+        {"the record starts inside them", supporto::S2(0xE0006, QByteArray(6, 0)), 0xE0006,
+         supporto::S2(0xE0006, QByteArray("CDE") + QByteArray(3, 0)), 0x1C},
+        {"an S1 record at its flash address", supporto::Record('1', 0x0005, QByteArray(2, 0)), 0xE0005,
+         supporto::Record('1', 0x0005, "BC"), 0x06},
+        {"a record before them", supporto::S2(0xE0000, QByteArray(4, 0)), 0xE0000, supporto::S2(0xE0000, QByteArray(4, 0)), 0},
+        {"lower-case digits kept outside them", QStringLiteral("S2090e0000ab00000000") + CalcoloChecksumRigaS19(u"090e0000ab00000000"),
+         0xE0000, QStringLiteral("S2090e0000ab000000") + QStringLiteral("41") + CalcoloChecksumRigaS19(u"090e0000ab00000041"),
+         0x01},
+    };
+    for (const Caso &c : casi) {
+        std::uint64_t scritti = 0;
+        EXPECT_EQ(ScrivoByteS19(c.riga, c.primo, 0xE0004, byte, &scritti), c.attesa) << c.nome;
+        EXPECT_EQ(scritti, c.scritti) << c.nome;
+    }
 }
 
 TEST(RecordS19, NonHexPairsReadAsTheirLeadingDigits)
@@ -170,7 +213,8 @@ TEST(ScorroRecordS19, SoundFormsAreWalkedAndADamagedLineIsRefusedWithItsLine)
         QString motivo;
         const bool letto = ScorroRecordS19(percorso, [&](const RecordDelFile &r) {
             EXPECT_EQ(r.campi, LeggoRigaS19(r.testo));
-            tipi << r.campi.tipo;
+            EXPECT_EQ(TipoRecordDi(r.testo), r.campi.tipo);
+            tipi << r.testo.left(2);
             return true;
         }, &motivo);
         EXPECT_EQ(letto, c.errata == 0);

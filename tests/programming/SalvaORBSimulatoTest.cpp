@@ -49,6 +49,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -224,6 +226,18 @@ protected:
     QString Immagine() const
     {
         return QString(Membro(".F93")).replace(QStringLiteral(".F93"), shell::edizione().EstImmagine);
+    }
+    // The saved image rewritten into the form made from its lines; its lines as they were.
+    QStringList RiscrivoImmagine(const std::function<QByteArray(const QStringList &)> &forma) const
+    {
+        QFile f(Immagine());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QStringList righe = supporto::Righe(f.readAll());
+        f.close();
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(forma(righe));
+        return righe;
     }
     QList<QByteArray> RigheImmagine() const
     {
@@ -799,19 +813,46 @@ TEST_P(SalvaORBSimulato, ImageWithABlankLineAfterItsEndRecord_IsWrittenBackWhole
 TEST_P(SalvaORBSimulato, ImageWithS1Records_IsWrittenBackWhole)
 {
     Salvo();
-    QFile f(Immagine());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList righe = supporto::Righe(f.readAll());
-    f.close();
+    const QStringList righe = RiscrivoImmagine([](const QStringList &r) { return supporto::Testo(r.mid(0, 2) + supporto::ComeS1(r.mid(2))); });
     ASSERT_GT(righe.size(), 3);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(supporto::Testo(righe.mid(0, 2) + supporto::ComeS1(righe.mid(2))));
-    f.close();
     ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 60000)) << "code " << kline::stato().CodiceRichiesta;
     EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
     EXPECT_TRUE(RigheImmagine()[2].startsWith("S1")) << "the image the run took";
     VerificoEcuUgualeAlSet();
 }
+
+// The saved image rewritten, before the write-back reads it, into each sound form another
+// tool or an editor may leave (supporto::FormeSane): the write-back takes it and the ECU
+// holds the set, its identifier the one it was saved with.
+class FormaSalvata : public BancoSalva, public testing::WithParamInterface<int>
+{
+protected:
+    FormaSalvata() : BancoSalva(Modello93) {}
+};
+
+TEST_P(FormaSalvata, TheImageInEverySoundFormIsWrittenBackWhole)
+{
+    const supporto::FormaSana forma = supporto::FormeSane()[std::size_t(GetParam())];
+    Salvo();
+    QByteArray testo;
+    const QStringList righe = RiscrivoImmagine([&](const QStringList &r) { return testo = forma.testo(r); });
+    ASSERT_GT(righe.size(), 3);
+    ASSERT_FALSE(testo.isEmpty());
+    const QByteArray identificativo = QByteArray::fromHex(righe[1].mid(18, 22).toLatin1());
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 600000)) << "code " << kline::stato().CodiceRichiesta;
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+    VerificoEcuUgualeAlSet();
+    EXPECT_EQ(ecu.flash().Leggo(0xE0004, 11), identificativo) << "the identifier it was saved with";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forme, FormaSalvata, testing::Range(0, int(supporto::FormeSane().size())),
+                         [](const testing::TestParamInfo<int> &i) {
+                             std::string nome = supporto::FormeSane()[std::size_t(i.param)].nome;
+                             for (char &c : nome)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return nome;
+                         });
 
 TEST_P(SalvaORBSimulato, MapDamagedBeforeTheRetry_RefusedNamedAtTheRetry_NothingWritten)
 {

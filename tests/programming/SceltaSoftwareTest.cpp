@@ -276,6 +276,37 @@ TEST_F(Identificativo, RecordLinesAreReadSoundAndUntouchedLinesGoBackByteForByte
     }
 }
 
+// The identifier and its zero byte go into the 12 bytes from 0xE0004 wherever the image's
+// records carry them, whatever their type, length or letter case; every other byte as it was.
+TEST_F(Identificativo, WrittenWhereverTheRecordsCarryItsBytes)
+{
+    const QStringList righe = supporto::Righe(immagine);
+    const QByteArray attesi = supporto::DatiDa(righe, 120).replace(4, 12, QByteArray("V93AA001002", 12));
+    QStringList minuscole;
+    for (const QString &riga : righe)
+        minuscole << QStringLiteral("S") + riga.mid(1).toLower();
+    struct Caso { const char *nome; QStringList righe; };
+    const Caso casi[] = {
+        {"S1 records", supporto::ComeS1(righe)},
+        {"2-byte S2 records", supporto::InRecordDi(righe, 2)},
+        {"8-byte S2 records", supporto::InRecordDi(righe, 8)},
+        {"16-byte S2 records", supporto::InRecordDi(righe, 16)},
+        {"lower-case digits", minuscole},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Scrivo(ambiente.cartella, Cartella() + QStringLiteral("NUL.F93"), c.righe);
+        ASSERT_TRUE(CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002")));
+        const QStringList dopo = supporto::Righe(Leggo("NUL.F93"));
+        ASSERT_EQ(dopo.size(), c.righe.size());
+        EXPECT_EQ(supporto::DatiDa(dopo, 120), attesi);
+        for (const QString &riga : dopo)
+            EXPECT_TRUE(ControlloRigaS19(riga)) << riga.toStdString();
+        EXPECT_EQ(LeggoSoftwareS19(File("NUL.F93")), QStringLiteral("V93AA001002"));
+        Scrivo(ambiente.cartella, Cartella() + QStringLiteral("NUL.M93"), supporto::Righe(parametri));
+    }
+}
+
 TEST_F(Identificativo, AFileThatCannotBeRewrittenLeavesBothAsTheyWere)
 {
     struct Caso

@@ -1,6 +1,8 @@
 #include "Supporto.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ConversioniDownload.h"
@@ -41,6 +43,142 @@ QString Record(char tipo, std::uint32_t indirizzo, const QByteArray &dati)
         somma += std::uint8_t(b);
     corpo.append(char(0xFF - (somma & 0xFF)));
     return QStringLiteral("S") + QChar(tipo) + QString::fromLatin1(corpo.toHex().toUpper());
+}
+
+namespace {
+
+// The flash address and data bytes of an S1 or S2 line (S1 within the page of 0xE0000).
+bool DatiRecord(const QString &riga, std::uint32_t &indirizzo, QByteArray &dati)
+{
+    const bool s1 = riga.startsWith(QLatin1String("S1"));
+    if (!s1 && !riga.startsWith(QLatin1String("S2")))
+        return false;
+    const QByteArray b = QByteArray::fromHex(riga.mid(2).toLatin1());
+    const int larghezza = s1 ? 2 : 3;
+    indirizzo = s1 ? 0xE0000 : 0;
+    for (int i = 0; i < larghezza; ++i)
+        indirizzo |= std::uint32_t(std::uint8_t(b[1 + i])) << (8 * (larghezza - 1 - i));
+    dati = b.mid(1 + larghezza, b.size() - larghezza - 2);
+    return true;
+}
+
+} // namespace
+
+QByteArray DatiDa(const QStringList &righe, int n)
+{
+    QByteArray dati(n, char(0xFF));
+    QList<bool> presi(n, false);
+    for (const QString &riga : righe) {
+        std::uint32_t a = 0;
+        QByteArray d;
+        if (!DatiRecord(riga, a, d))
+            continue;
+        for (int i = 0; i < d.size(); ++i) {
+            const qint64 k = qint64(a) + i - 0xE0000;
+            if (k >= 0 && k < n && !presi[k]) {
+                presi[k] = true;
+                dati[k] = d[i];
+            }
+        }
+    }
+    return dati;
+}
+
+QStringList InRecordDi(const QStringList &righe, int n)
+{
+    QStringList fuori;
+    QStringList fine;
+    // Runs of data that follow one another, each as its first address and bytes.
+    QList<std::pair<std::uint32_t, QByteArray>> dati;
+    for (const QString &riga : righe) {
+        std::uint32_t a = 0;
+        QByteArray d;
+        if (!DatiRecord(riga, a, d)) {
+            if (riga.startsWith(QLatin1String("S0")))
+                fuori << riga;
+            else if (!riga.trimmed().isEmpty())
+                fine << riga;
+            continue;
+        }
+        if (!dati.isEmpty() && dati.back().first + std::uint32_t(dati.back().second.size()) == a)
+            dati.back().second += d;
+        else
+            dati.append({a, d});
+    }
+    for (const auto &[inizio, byte] : dati)
+        for (int i = 0; i < byte.size(); i += n)
+            fuori << S2(inizio + std::uint32_t(i), byte.mid(i, n));
+    return fuori + fine;
+}
+
+namespace {
+
+QStringList InMinuscolo(const QStringList &righe)
+{
+    QStringList fuori;
+    for (const QString &riga : righe)
+        fuori << (riga.startsWith(u'S') ? QStringLiteral("S") + riga.mid(1).toLower() : riga);
+    return fuori;
+}
+
+// Lines joined with the end given after each.
+QByteArray Unisco(const QStringList &righe, const char *fine)
+{
+    QByteArray testo;
+    for (const QString &riga : righe)
+        testo += riga.toLatin1() + fine;
+    return testo;
+}
+
+QByteArray ConLF(const QStringList &righe)
+{
+    return Unisco(righe, "\n");
+}
+
+// The lines as srec_cat rewrites them; its own form, made here, when it is not installed.
+QByteArray RiscrittoDaSrecCat(const QStringList &righe)
+{
+    if (const QString srecCat = Strumento("srec_cat"); !srecCat.isEmpty()) {
+        QTemporaryDir cartella;
+        const QString dentro = cartella.filePath(QStringLiteral("IN.S19"));
+        const QString fuori = cartella.filePath(QStringLiteral("OUT.S19"));
+        QFile f(dentro);
+        if (f.open(QIODevice::WriteOnly) && f.write(Testo(righe)) > 0) {
+            f.close();
+            if (Eseguo(srecCat, {dentro, QStringLiteral("-o"), fuori}).codice == 0) {
+                QFile r(fuori);
+                if (r.open(QIODevice::ReadOnly))
+                    return r.readAll();
+            }
+        }
+        return QByteArray();
+    }
+    QStringList riscritte = InRecordDi(righe, 32);
+    riscritte.removeIf([](const QString &riga) { return riga.startsWith(QLatin1String("S8")); });
+    const int dati = int(riscritte.size()) - 1;
+    riscritte << Record('5', std::uint32_t(dati), QByteArray()) << Record('9', 0, QByteArray());
+    return ConLF(riscritte);
+}
+
+} // namespace
+
+std::vector<FormaSana> FormeSane()
+{
+    return {
+        {"lower-case digits", [](const QStringList &r) { return Testo(InMinuscolo(r)); }},
+        {"S1 records", [](const QStringList &r) { return Testo(ComeS1(r)); }},
+        {"2-byte S2 records", [](const QStringList &r) { return Testo(InRecordDi(r, 2)); }},
+        {"16-byte S2 records", [](const QStringList &r) { return Testo(InRecordDi(r, 16)); }},
+        {"rewritten by srec_cat", [](const QStringList &r) { return RiscrittoDaSrecCat(r); }},
+        {"LF line ends", [](const QStringList &r) { return ConLF(r); }},
+        {"blank lines between the records",
+         [](const QStringList &r) {
+             QStringList conVuote;
+             for (const QString &riga : r)
+                 conVuote << riga << QString();
+             return Testo(conVuote);
+         }},
+    };
 }
 
 QString ChecksumErrato(const QString &record)
@@ -108,10 +246,7 @@ Domande::~Domande()
 
 QByteArray Testo(const QStringList &righe)
 {
-    QByteArray testo;
-    for (const QString &riga : righe)
-        testo += riga.toLatin1() + "\r\n";
-    return testo;
+    return Unisco(righe, "\r\n");
 }
 
 QStringList Righe(const QByteArray &testo)

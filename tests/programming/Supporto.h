@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ecu/images/ControlloDownload.h"
@@ -25,6 +26,27 @@ QString ChecksumErrato(const QString &record);
 // The lines with every S2 record written as an S1 record of the same data, its address the
 // low 16 bits of the S2 one (within the 64 KiB page); other lines as they are.
 QStringList ComeS1(const QStringList &righe);
+
+// The lines with the data of their S1 and S2 records (S1 within the page of 0xE0000) written
+// again as S2 records of n bytes each, one after another from where each run of data starts;
+// the header first and the end record last, as they were.
+QStringList InRecordDi(const QStringList &righe, int n);
+
+// The n data bytes from 0xE0000 of the S1 and S2 lines (S1 within the page of 0xE0000), read
+// here on their own: the first line carrying a byte gives it, 0xFF where none does.
+QByteArray DatiDa(const QStringList &righe, int n);
+
+// A sound form of an image another tool or an editor may leave: its name and the file's bytes
+// made from the lines as the tool writes them (CR LF after each).
+struct FormaSana
+{
+    const char *nome;
+    std::function<QByteArray(const QStringList &)> testo;
+};
+// Lower-case digits, S1 records throughout, 2-byte and 16-byte S2 records, a rewrite by
+// srec_cat (LF ends, 32-byte records, a count record and an S9 end; written here in the same
+// form when srec_cat is not installed), LF line ends, and blank lines between the records.
+std::vector<FormaSana> FormeSane();
 
 // The name line of a software file: the identifier's character codes in hexadecimal, then
 // what follows.

@@ -138,11 +138,6 @@ FileControllato ControlloRighe(const QString &percorso, TipoFileDownload tipo)
     return letto;
 }
 
-bool TipoFine(const RigaS19 &r)
-{
-    return r.tipo == QLatin1String("S7") || r.tipo == QLatin1String("S8") || r.tipo == QLatin1String("S9");
-}
-
 } // namespace
 
 EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo)
@@ -161,10 +156,9 @@ EsitoControllo ControlloAreaCaricatore12(const std::vector<RecordRiga> &record, 
 {
     std::map<std::uint32_t, std::uint32_t> scritti;   // first byte -> last byte of each record
     for (const auto &[riga, r] : record) {
-        if (r.byteDati() <= 0
-            || (r.tipo != QLatin1String("S1") && r.tipo != QLatin1String("S2") && r.tipo != QLatin1String("S3")))
+        if (r.byteDati() <= 0 || !RecordDati(r.tipo))
             continue;
-        const std::uint32_t primo = r.tipo == QLatin1String("S1") ? (inizio & 0xFF0000) | r.indirizzo : r.indirizzo;
+        const std::uint32_t primo = r.tipo == TipoRecord::S1 ? (inizio & 0xFF0000) | r.indirizzo : r.indirizzo;
         const qint64 ultimo = qint64(primo) + r.byteDati() - 1;
         if (primo < inizio || ultimo > qint64(fine))
             return {riga, MotivoScarto::FuoriArea};
@@ -216,13 +210,13 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
     for (const auto &[riga, r] : letto.record) {
         if (chiuso)
             return {riga, MotivoScarto::DopoFine};
-        if (TipoFine(r)) {
+        if (RecordFine(r.tipo)) {
             chiuso = true;
             continue;
         }
-        if (r.tipo == QLatin1String("S3"))
+        if (r.tipo == TipoRecord::S3)
             return {riga, MotivoScarto::RecordS3};
-        if (r.tipo != QLatin1String("S1") && r.tipo != QLatin1String("S2"))
+        if (!RecordDati(r.tipo))
             continue;
         const std::uint32_t indirizzo = IndirizzoDati(r);
         if (indirizzo < inizio)

@@ -1,39 +1,36 @@
 #include "ecu/images/FileS19.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/images/ImmagineS19.h"
 #include "ecu/images/RecordS19.h"
 #include "link/Richieste.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
 
-#include <functional>
+#include <optional>
+#include <vector>
 
 namespace programming {
 
 namespace {
 
-constexpr int CifreCodice = 2 * ImmagineS19::ByteCodice;
 constexpr int CifreIdentificativo = 2 * LunghezzaIdentificativo;
 
-// Calls visita for the S2 records of a file in order until it returns false. False, with
-// motivo, when the file cannot be read or a record line reached is not sound.
-bool ScorroRecordS2(const QString &percorso, const std::function<bool(const RigaS19 &)> &visita, QString *motivo)
+// The n bytes from indirizzo of the image's records (ByteAllIndirizzo); nothing, with motivo,
+// when the file cannot be read or a record line reached is not sound, and nothing when a byte is
+// not there, motivo then the text of mancante naming the file (when there is one).
+std::optional<QByteArray> ByteDelFile(const QString &percorso, std::uint32_t indirizzo, int n, QString *motivo,
+                                      const char *mancante)
 {
-    return ScorroRecordS19(
-        percorso, [&](const RecordDelFile &r) { return r.campi.tipo != QLatin1String("S2") || visita(r.campi); }, motivo);
-}
-
-// The last address a record covers according to its count.
-qint64 UltimoIndirizzo(const RigaS19 &r)
-{
-    return qint64(r.indirizzo) + r.byteDati() - 1;
-}
-
-// The data digits of a record from the byte at indirizzo on.
-QString DatiDa(const RigaS19 &r, std::uint32_t indirizzo)
-{
-    return r.dati.mid(2 * qsizetype(indirizzo - r.indirizzo));
+    // The walk ends once the bytes are all there: what follows is not read.
+    ByteAllIndirizzo raccolti(indirizzo, n);
+    if (!ScorroRecordS19(percorso, [&](const RecordDelFile &r) { return !raccolti.Aggiungo(r.campi); }, motivo))
+        return std::nullopt;
+    std::optional<QByteArray> byte = raccolti.Byte();
+    if (!byte && motivo && mancante)
+        *motivo = shell::TestoSegnalazioni(mancante).arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)));
+    return byte;
 }
 
 // n characters, each from one pair of hexadecimal digits; a missing pair is the character 0.
@@ -55,71 +52,21 @@ int Versione(const QString &identificativo, bool *ok)
 
 QString LeggoCodiceS19(const QString &percorso, QString *motivo)
 {
-    using ImmagineS19::IndirizzoCodice;
-    QString raccolto;
-    const bool letto = ScorroRecordS2(percorso, [&](const RigaS19 &r) {
-        if (UltimoIndirizzo(r) < IndirizzoCodice)
-            return true;
-        if (r.indirizzo <= IndirizzoCodice) {
-            const QString dati = DatiDa(r, IndirizzoCodice);
-            if (dati.size() >= CifreCodice) {
-                raccolto = dati.left(CifreCodice);
-                return false;
-            }
-            raccolto = dati;
-            return true;
-        }
-        // The rest of a code split across two records; nothing further is looked at.
-        const std::uint32_t distanza = r.indirizzo - IndirizzoCodice;
-        if (distanza < std::uint32_t(ImmagineS19::ByteCodice)) {
-            const qsizetype servono = 2 * (ImmagineS19::ByteCodice - qsizetype(distanza));
-            if (r.dati.size() >= servono)
-                raccolto += r.dati.left(servono);
-        }
-        return false;
-    }, motivo);
-    return letto && raccolto.size() == CifreCodice ? raccolto : QString();
+    const std::optional<QByteArray> codice = ByteDelFile(percorso, ImmagineS19::IndirizzoCodice, ImmagineS19::ByteCodice, motivo, "CODICE_MANCANTE");
+    return codice ? QString::fromLatin1(codice->toHex().toUpper()) : QString();
 }
 
 QString LeggoSoftwareS19(const QString &percorso, QString *motivo)
 {
-    QString software;
-    const bool letto = ScorroRecordS2(percorso, [&](const RigaS19 &r) {
-        if (r.campoIndirizzo != ImmagineS19::CampoIndirizzoCodice)
-            return true;
-        // Only this record is looked at: its data from 0xE0004.
-        const QString dati = DatiDa(r, ImmagineS19::IndirizzoSoftware);
-        if (dati.size() >= CifreIdentificativo)
-            software = CaratteriDaCoppie(dati, LunghezzaIdentificativo);
-        return false;
-    }, motivo);
-    return letto ? software : QString();
+    const std::optional<QByteArray> software =
+        ByteDelFile(percorso, ImmagineS19::IndirizzoSoftware, LunghezzaIdentificativo, motivo, "IDENTIFICATIVO_MANCANTE");
+    return software ? QString::fromLatin1(*software) : QString();
 }
 
 int LeggoParolaS19(const QString &percorso, QString *motivo)
 {
-    using ImmagineS19::IndirizzoParola;
-    std::optional<std::uint32_t> alto;
-    int parola = -1;
-    const bool letto = ScorroRecordS2(percorso, [&](const RigaS19 &r) {
-        if (UltimoIndirizzo(r) < IndirizzoParola)
-            return true;
-        if (r.indirizzo <= IndirizzoParola) {
-            const QString dati = DatiDa(r, IndirizzoParola);
-            if (dati.size() >= 4) {
-                parola = int(ValoreEsadecimale(dati.left(2)) * 256 + ValoreEsadecimale(dati.mid(2, 2)));
-                return false;
-            }
-            if (dati.size() >= 2)
-                alto = ValoreEsadecimale(dati.left(2));
-            return true;
-        }
-        // The low byte may open the record that starts right after the high byte.
-        if (r.indirizzo == IndirizzoParola + 1 && alto && r.dati.size() >= 2)
-            parola = int(*alto * 256 + ValoreEsadecimale(r.dati.left(2)));
-        return false;
-    }, motivo);
-    return letto ? parola : -1;
+    const std::optional<QByteArray> parola = ByteDelFile(percorso, ImmagineS19::IndirizzoParola, 2, motivo, nullptr);
+    return parola ? std::uint8_t(parola->at(0)) * 256 + std::uint8_t(parola->at(1)) : -1;
 }
 
 bool RigaNome(QStringView primaRiga)

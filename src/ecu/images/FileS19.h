@@ -1,6 +1,6 @@
 #pragma once
 // Reading the parameter images and the software files: the ECU code, the software
-// identifier and the map checksum word of a parameter image (S2 records from 0xE0000), the
+// identifier and the map checksum word of a parameter image (its bytes from 0xE0000), the
 // name line of a software or loader file, the comparisons of identifiers, and the copy of a
 // record file without its comment lines.
 //
@@ -8,9 +8,13 @@
 // unreadable file gives the empty result ("" / -1 / false); nothing is shown to the user.
 // Paths may be written with "\" and in any letter case.
 //
-// The parameter images are read through ScorroRecordS19: a record line reached that is not
-// sound refuses the file (the empty result), never read for what its digits would give;
-// motivo, when given, then names the file and the line (or the file that cannot be read).
+// The parameter images are read through ScorroRecordS19 and by numeric address (ByteAllIndirizzo):
+// the bytes wherever the data records carry them, S1, S2 or S3, of any length, in either
+// letter case. A record line that is not sound refuses the file (the empty result), never
+// read for what its digits would give; motivo, when given, then names the file and the line
+// (or the file that cannot be read). A byte no record carries gives the empty result too;
+// for the code and the identifier motivo then names the file and what it lacks
+// ([SEGNALAZIONI] "CODICE_MANCANTE", "IDENTIFICATIVO_MANCANTE").
 #include <QString>
 #include <QStringView>
 
@@ -24,23 +28,18 @@ constexpr std::uint32_t IndirizzoCodice = 0xE0000;          // 4 bytes: the ECU 
 constexpr std::uint32_t IndirizzoSoftware = 0xE0004;        // 11 bytes: the software identifier
 constexpr std::uint32_t IndirizzoParola = 0xE0010;          // 16 bits, high byte first
 constexpr int ByteCodice = 4;
-// The address field of the S2 record that opens the parameter area, as the writers write it.
-constexpr auto CampoIndirizzoCodice = u"0E0000";
 } // namespace ImmagineS19
 
 // Characters of a software or loader identifier: family 1-5, version 6-8, variant 9-11.
 constexpr int LunghezzaIdentificativo = 11;
 
-// The 4 bytes at 0xE0000 as the 8 hexadecimal digits they are written with, also when they
-// are split across two records; "" when they are not all there.
+// The 4 bytes at 0xE0000 as 8 upper-case hexadecimal digits; "" when they are not all there.
 QString LeggoCodiceS19(const QString &percorso, QString *motivo = nullptr);
 
-// The 11 characters (one per byte) at 0xE0004, from the first S2 record whose address field
-// is written exactly "0E0000"; "" when there is none or it is too short.
+// The 11 characters (one per byte) at 0xE0004; "" when they are not all there.
 QString LeggoSoftwareS19(const QString &percorso, QString *motivo = nullptr);
 
-// The word at 0xE0010 (0..65535), also when its two bytes are in two records; -1 when it
-// is not there.
+// The word at 0xE0010 (0..65535, high byte first); -1 when it is not there.
 int LeggoParolaS19(const QString &percorso, QString *motivo = nullptr);
 
 // Whether the first line of a software or loader file is its name line: any line that is not

@@ -1,6 +1,7 @@
 #include "ecu/images/FileULP.h"
 
 #include "ecu/images/FileS19.h"
+#include "ecu/images/ImmagineS19.h"
 #include "ecu/images/RecordS19.h"
 #include "shell/File.h"
 
@@ -12,7 +13,7 @@ namespace {
 // Folds the data words of a sound S2 record in the check area.
 void PiegoParole(const RigaS19 &r, std::uint32_t &parola, bool &primaParola)
 {
-    if (r.tipo != QLatin1String("S2") || r.indirizzo < FileULP::InizioControllo || r.indirizzo > FileULP::FineControllo)
+    if (r.tipo != TipoRecord::S2 || r.indirizzo < FileULP::InizioControllo || r.indirizzo > FileULP::FineControllo)
         return;
     // Steps of two bytes from the first data byte while a step starts before the checksum's
     // last digit, so an odd last byte pairs with the checksum.
@@ -53,19 +54,22 @@ bool PreparoFileULP(const QString &sorgente, const QString &software, const QStr
     QStringList scritte;
     std::uint32_t parola = 0;
     bool primaParola = true;
+    // The identifier's bytes go wherever the records carry them, whatever their type and length.
+    const QByteArray byte = identificativo.left(LunghezzaIdentificativo).toLatin1();
     // A damaged record must never reach the ECU: every record line is sound, those dropped too.
     const bool letto = ScorroRecordS19(sorgente, [&](const RecordDelFile &r) {
         const RigaS19 &c = r.campi;
-        const bool s2 = c.tipo == QLatin1String("S2");
-        if ((!s2 && c.tipo != QLatin1String("S0") && c.tipo != QLatin1String("S1")) || (s2 && c.indirizzo >= FileULP::PrimoEscluso))
+        const bool s2 = c.tipo == TipoRecord::S2;
+        if ((!s2 && c.tipo != TipoRecord::S0 && c.tipo != TipoRecord::S1) || (s2 && c.indirizzo >= FileULP::PrimoEscluso))
             return true;
-        if (s2 && c.indirizzo == FileULP::IndirizzoIdentificativo) {
-            scritte << PatchoIdentificativo(r.testo, identificativo);
-            CalcoloXorS19(scritte.back(), parola, primaParola);
-        } else {
-            scritte << r.testo;
+        const QString testo = c.tipo == TipoRecord::S0
+                                  ? r.testo
+                                  : ScrivoByteS19(r.testo, IndirizzoDati(c), FileULP::PrimoByteIdentificativo, byte);
+        scritte << testo;
+        if (testo != r.testo)
+            CalcoloXorS19(testo, parola, primaParola);
+        else
             PiegoParole(c, parola, primaParola);
-        }
         return true;
     }, motivo);
     if (!letto)

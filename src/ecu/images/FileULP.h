@@ -1,7 +1,8 @@
 #pragma once
 // The parameter file sent to the ECU ("FILEULP.ULP"), built from a parameter image: CR LF
 // lines in the order of the image, its S0 and S1 records, its S2 records below 0xFBFF0 with
-// the target software identifier patched into the 0xE0000 record, and, when no software
+// the target software identifier patched into its 11 bytes from 0xE0004 wherever the records
+// carry them (S1 records within the page of the parameter area), and, when no software
 // file goes with it, an "S805" check record holding twice the exclusive OR of the data words
 // of the records from 0x10000 to 0x3FFF7.
 #include <QString>

@@ -153,30 +153,33 @@ int ConvertoImmagineInS19(const QString &fileParametri, const QString &base)
 namespace {
 
 // The data words of an image's S1 (with conS1) and S2 records in the order of the file;
-// nothing when a record fails its check (count, hexadecimal digits, checksum, whole words) or
-// an S2 record does not stand where the words before it end (from 0xE0000).
+// nothing when a record line fails its check (ScorroRecord), a data record holds half a word
+// or an S2 record does not stand where the words before it end (from 0xE0000).
 std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &righe, bool conS1)
 {
     std::vector<std::uint16_t> parole;
     std::uint32_t prossimoS2 = ImmagineS19::PrimoIndirizzo;
-    for (const QString &riga : righe) {
-        const bool s2 = riga.startsWith(QStringLiteral("S2"));
-        if (!s2 && !(conS1 && riga.startsWith(QStringLiteral("S1"))))
-            continue;
-        const RecordLetto letto = LeggoRecordS19(riga);
-        // A record that fails its check, holds half a word or leaves a gap would shift every
-        // parameter after it.
-        if (!letto.integro || letto.campi->byteDati() % 2 != 0)
-            return std::nullopt;
-        const RigaS19 &r = *letto.campi;
+    bool intere = true;
+    const int errata = ScorroRecord(righe, [&](const RecordDelFile &record) {
+        const RigaS19 &r = record.campi;
+        const bool s2 = r.tipo == TipoRecord::S2;
+        if (!s2 && !(conS1 && r.tipo == TipoRecord::S1))
+            return true;
+        // A record that holds half a word or leaves a gap would shift every parameter after it.
         // An S1 record's address is not read; its words stand where the records before it
         // end, and an S2 record after it stands where its words end.
-        if (s2 && PosizioneRecordS2(r.indirizzo, r.byteDati(), prossimoS2) != PosizioneS2::Segue)
-            return std::nullopt;
+        if (r.byteDati() % 2 != 0
+            || (s2 && PosizioneRecordS2(r.indirizzo, r.byteDati(), prossimoS2) != PosizioneS2::Segue)) {
+            intere = false;
+            return false;
+        }
         prossimoS2 += std::uint32_t(r.byteDati());
         for (qsizetype i = 0; i + CifreParola <= r.dati.size(); i += CifreParola)
             parole.push_back(std::uint16_t(ValoreEsadecimale(QStringView(r.dati).mid(i, CifreParola))));
-    }
+        return true;
+    });
+    if (errata != 0 || !intere)
+        return std::nullopt;
     return parole;
 }
 
@@ -184,7 +187,38 @@ std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &ri
 
 std::uint32_t IndirizzoDati(const RigaS19 &record)
 {
-    return record.tipo == QLatin1String("S1") ? ImmagineS19::PaginaS1 | record.indirizzo : record.indirizzo;
+    return record.tipo == TipoRecord::S1 ? ImmagineS19::PaginaS1 | record.indirizzo : record.indirizzo;
+}
+
+ByteAllIndirizzo::ByteAllIndirizzo(std::uint32_t indirizzo, int n)
+    : indirizzo_(indirizzo), byte_(std::max(n, 0), '\0'), presenti_(std::size_t(std::max(n, 0)), false),
+      mancanti_(std::max(n, 0))
+{
+}
+
+bool ByteAllIndirizzo::Aggiungo(const RigaS19 &record)
+{
+    if (mancanti_ == 0 || !RecordDati(record.tipo))
+        return mancanti_ == 0;
+    const QByteArray dati = record.byte();
+    const qint64 primo = IndirizzoDati(record);
+    const qint64 fine = std::min<qint64>(primo + dati.size(), qint64(indirizzo_) + byte_.size());
+    for (qint64 k = std::max<qint64>(primo, indirizzo_); k < fine; ++k) {
+        const std::size_t i = std::size_t(k - indirizzo_);
+        if (presenti_[i])
+            continue;
+        presenti_[i] = true;
+        byte_[qsizetype(i)] = dati[qsizetype(k - primo)];
+        --mancanti_;
+    }
+    return mancanti_ == 0;
+}
+
+std::optional<QByteArray> ByteAllIndirizzo::Byte() const
+{
+    if (mancanti_ != 0)
+        return std::nullopt;
+    return byte_;
 }
 
 PosizioneS2 PosizioneRecordS2(std::uint32_t indirizzo, int byteDati, std::uint32_t prossimo)

@@ -61,6 +61,25 @@ int ScrivoRecordS2(const QString &fileParametri, const QString &uscita, int prim
 // the ECU programs it.
 std::uint32_t IndirizzoDati(const RigaS19 &record);
 
+// The n bytes from indirizzo gathered from data records given in the order of their file, each
+// record at its flash address (IndirizzoDati), across as many records as the bytes are spread
+// over, of any type, length and letter case; a byte two records carry is the first one's.
+class ByteAllIndirizzo
+{
+public:
+    ByteAllIndirizzo(std::uint32_t indirizzo, int n);
+    // Takes what of the bytes the record carries; true once every byte is there.
+    bool Aggiungo(const RigaS19 &record);
+    // The bytes; nothing while one is carried by none.
+    std::optional<QByteArray> Byte() const;
+
+private:
+    std::uint32_t indirizzo_;
+    QByteArray byte_;
+    std::vector<bool> presenti_;
+    int mancanti_;
+};
+
 // Where an S2 record of an image stands after the records before it, prossimo being the
 // address the one before ended at (the first record's: 0xE0000). The records of an image
 // follow one another, each of whole words: a record that does not would shift every word
@@ -76,14 +95,15 @@ PosizioneS2 PosizioneRecordS2(std::uint32_t indirizzo, int byteDati, std::uint32
 // Writes the parameter file uscita from an image: one record per data word of its S1 and S2
 // records, in the order of the file; other lines are skipped. A data word above 0x7FFF reads
 // as negative (0x8000 as -32768), the first word of the file like every other. False,
-// with uscita left as it was, when the image cannot be read, a record fails its check (count,
-// hexadecimal digits, checksum, whole words), or an S2 record does not stand where the words
-// before it end, S1 ones too (from 0xE0000).
+// with uscita left as it was, when the image cannot be read, a record line fails its check
+// (count, hexadecimal digits, checksum; ScorroRecord), a data record is not of whole words, or
+// an S2 record does not stand where the words before it end, S1 ones too (from 0xE0000).
 bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita);
 
 // The data words of an image's S2 records from 0xE0000 (high byte first), in order; nothing
-// when the image cannot be read, a record fails its check (count, hexadecimal digits,
-// checksum, whole words) or the records do not follow one another from 0xE0000.
+// when the image cannot be read, a record line fails its check (count, hexadecimal digits,
+// checksum; ScorroRecord), an S2 record is not of whole words or the records do not follow
+// one another from 0xE0000.
 std::optional<std::vector<std::uint16_t>> ParoleImmagine(const QString &immagine);
 
 // Every record of a parameter file as its 16-bit word (-1 as 0xFFFF), comment lines ("*")

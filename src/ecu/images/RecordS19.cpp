@@ -68,30 +68,63 @@ int RigaS19::byteDati() const
     return conteggio - LarghezzaIndirizzo(tipo) - 1;
 }
 
-int LarghezzaIndirizzo(QStringView tipo)
+QByteArray RigaS19::byte() const
 {
-    if (tipo.size() != LunghezzaTipo || tipo[0] != u'S')
-        return 0;
-    switch (tipo[1].unicode()) {
-    case u'0': case u'1': case u'5': case u'9':
-        return 2;
-    case u'2': case u'6': case u'8':
-        return 3;
-    case u'3': case u'7':
-        return 4;
-    default:
-        return 0;
+    return ConvertoEsadecimaleInByte(dati);
+}
+
+std::optional<TipoRecord> TipoRecordDi(QStringView riga)
+{
+    if (riga.size() < LunghezzaTipo || riga[0] != u'S')
+        return std::nullopt;
+    switch (riga[1].unicode()) {
+    case u'0': return TipoRecord::S0;
+    case u'1': return TipoRecord::S1;
+    case u'2': return TipoRecord::S2;
+    case u'3': return TipoRecord::S3;
+    case u'5': return TipoRecord::S5;
+    case u'6': return TipoRecord::S6;
+    case u'7': return TipoRecord::S7;
+    case u'8': return TipoRecord::S8;
+    case u'9': return TipoRecord::S9;
+    default: return std::nullopt;
     }
+}
+
+int LarghezzaIndirizzo(TipoRecord tipo)
+{
+    switch (tipo) {
+    case TipoRecord::S0: case TipoRecord::S1: case TipoRecord::S5: case TipoRecord::S9:
+        return 2;
+    case TipoRecord::S2: case TipoRecord::S6: case TipoRecord::S8:
+        return 3;
+    case TipoRecord::S3: case TipoRecord::S7:
+        return 4;
+    }
+    return 0;
+}
+
+bool RecordDati(TipoRecord tipo)
+{
+    return tipo == TipoRecord::S1 || tipo == TipoRecord::S2 || tipo == TipoRecord::S3;
+}
+
+bool RecordFine(TipoRecord tipo)
+{
+    return tipo == TipoRecord::S7 || tipo == TipoRecord::S8 || tipo == TipoRecord::S9;
 }
 
 std::optional<RigaS19> LeggoRigaS19(QStringView riga)
 {
-    const int larghezza = LarghezzaIndirizzo(riga.left(LunghezzaTipo));
+    const std::optional<TipoRecord> tipo = TipoRecordDi(riga);
+    if (!tipo)
+        return std::nullopt;
+    const int larghezza = LarghezzaIndirizzo(*tipo);
     const qsizetype inizioDati = LunghezzaTipo + LunghezzaConteggio + 2 * larghezza;
-    if (larghezza == 0 || riga.size() < inizioDati + LunghezzaChecksum)
+    if (riga.size() < inizioDati + LunghezzaChecksum)
         return std::nullopt;
     RigaS19 r;
-    r.tipo = riga.left(LunghezzaTipo).toString();
+    r.tipo = *tipo;
     r.conteggio = int(ValoreEsadecimale(riga.mid(LunghezzaTipo, LunghezzaConteggio)));
     r.campoIndirizzo = riga.mid(LunghezzaTipo + LunghezzaConteggio, 2 * larghezza).toString();
     r.indirizzo = ValoreEsadecimale(r.campoIndirizzo);
@@ -141,6 +174,24 @@ QString ScrivoSuDatiS19(QStringView riga, std::uint32_t indirizzo, QStringView c
     const QStringView prima = riga.chopped(r->dati.size() + LunghezzaChecksum);
     const QString corpo = prima.mid(LunghezzaTipo).toString() + dati;
     return prima.left(LunghezzaTipo).toString() + corpo + CalcoloChecksumRigaS19(corpo);
+}
+
+QString ScrivoByteS19(QStringView riga, std::uint32_t primo, std::uint32_t indirizzo, const QByteArray &byte,
+                      std::uint64_t *scritti)
+{
+    const std::optional<RigaS19> r = LeggoRigaS19(riga);
+    if (!r)
+        return riga.toString();
+    // The addresses both the record's data and the bytes cover.
+    const qint64 da = std::max<qint64>(primo, indirizzo);
+    const qint64 a = std::min<qint64>(qint64(primo) + r->dati.size() / 2, qint64(indirizzo) + byte.size());
+    if (da >= a)
+        return riga.toString();
+    const QByteArray parte = byte.mid(qsizetype(da - indirizzo), qsizetype(a - da));
+    if (scritti)
+        for (qint64 k = da - indirizzo; k < a - indirizzo && k < 64; ++k)
+            *scritti |= std::uint64_t(1) << k;
+    return ScrivoSuDatiS19(riga, r->indirizzo + std::uint32_t(da - primo), QString::fromLatin1(parte.toHex().toUpper()));
 }
 
 QByteArray ConvertoRigaS19InByte(QStringView riga)
@@ -244,16 +295,23 @@ bool RigaRecord(QStringView riga)
     return riga.startsWith(u'S');
 }
 
+std::optional<RecordLetto> PassoScorrimento(QStringView riga)
+{
+    if (!RigaRecord(riga))
+        return std::nullopt;
+    return LeggoRecordS19(riga);
+}
+
 int ScorroRecord(const QStringList &righe, const std::function<bool(const RecordDelFile &)> &visita)
 {
     for (qsizetype i = 0; i < righe.size(); ++i) {
         const QString &riga = righe.at(i);
-        if (!RigaRecord(riga))
+        std::optional<RecordLetto> letto = PassoScorrimento(riga);
+        if (!letto)
             continue;
-        RecordLetto letto = LeggoRecordS19(riga);
-        if (!letto.integro)
+        if (!letto->integro)
             return int(i + 1);
-        if (!visita({int(i + 1), riga, std::move(*letto.campi)}))
+        if (!visita({int(i + 1), riga, std::move(*letto->campi)}))
             break;
     }
     return 0;

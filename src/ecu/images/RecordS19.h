@@ -37,10 +37,22 @@ QByteArray ConvertoEsadecimaleInByte(QStringView testo);
 
 // One S-record line.
 
+// The record types: the type digit after "S".
+enum class TipoRecord { S0, S1, S2, S3, S5, S6, S7, S8, S9 };
+
+// The type a record line opens with ("S2..." -> S2); nothing for any other text.
+std::optional<TipoRecord> TipoRecordDi(QStringView riga);
+// Address bytes of a record type (S2 -> 3).
+int LarghezzaIndirizzo(TipoRecord tipo);
+// S1, S2 and S3 records carry data bytes.
+bool RecordDati(TipoRecord tipo);
+// S7, S8 and S9 records end a file.
+bool RecordFine(TipoRecord tipo);
+
 // The fields of one record line (its line end already removed).
 struct RigaS19
 {
-    QString tipo;                 // "S0", "S1", "S2" ...
+    TipoRecord tipo = TipoRecord::S0;
     int conteggio = 0;            // bytes after the count field
     std::uint32_t indirizzo = 0;  // the address field as a number
     QString campoIndirizzo;       // the address field as written
@@ -49,13 +61,11 @@ struct RigaS19
 
     // Data bytes according to the count (negative when the count is too small).
     int byteDati() const;
+    // The data bytes themselves, from the data digits.
+    QByteArray byte() const;
 
     friend bool operator==(const RigaS19 &, const RigaS19 &) = default;
 };
-
-// Address bytes of a record type ("S2" -> 3); 0 for anything that is not "S" and a digit of
-// a known type.
-int LarghezzaIndirizzo(QStringView tipo);
 
 // One record line read once: its fields and whether it is sound.
 struct RecordLetto
@@ -85,6 +95,12 @@ QString CalcoloChecksumRigaS19(QStringView testo);
 // count and address fields and the other data digits as they stand. The line as it stands
 // when it is no record (LeggoRigaS19) or indirizzo lies before its address.
 QString ScrivoSuDatiS19(QStringView riga, std::uint32_t indirizzo, QStringView cifre);
+// The same for bytes meant for the addresses from indirizzo on, the record's first data byte
+// standing at primo: what of them falls within its data is written (as upper-case digits),
+// wherever in the bytes or in the record that is; the line as it stands when none does.
+// scritti (when given) takes the bit of each byte written (bit k for byte k).
+QString ScrivoByteS19(QStringView riga, std::uint32_t primo, std::uint32_t indirizzo, const QByteArray &byte,
+                      std::uint64_t *scritti = nullptr);
 
 // How one S-record line becomes the data bytes of one TransferData request: its first two
 // characters as their character codes ("S2" gives 0x53 0x32), then ConvertoEsadecimaleInByte
@@ -138,8 +154,14 @@ struct RecordDelFile
 // (a note), stands for none.
 bool RigaRecord(QStringView riga);
 
+// One step of the walk: what it makes of one line of a file. Nothing for a line that stands
+// for no record (RigaRecord), which the walk passes over; else the record as LeggoRecordS19
+// reads it, the walk stopping at one that is not sound. The transfer that streams a file's
+// records to the ECU takes its lines one at a time through this same step.
+std::optional<RecordLetto> PassoScorrimento(QStringView riga);
+
 // Walks the record lines (RigaRecord) of a file's lines in order, each read once by
-// LeggoRecordS19, and gives each sound one to visita until visita returns false; the other
+// PassoScorrimento, and gives each sound one to visita until visita returns false; the other
 // lines are passed over. The walk stops at the first record line reached that is not sound
 // (too short for its fields, a character that is not hexadecimal, a wrong count or checksum),
 // which is never given to visita: its number (from 1) is the result; 0 when every record line

@@ -2,6 +2,7 @@
 
 #include "ecu/images/FileS19.h"
 #include "ecu/images/FileSoftware.h"
+#include "ecu/images/ImmagineS19.h"
 #include "ecu/images/RecordS19.h"
 #include "link/Identificazione.h"
 #include "platform/Paths.h"
@@ -21,7 +22,7 @@ namespace programming {
 
 namespace {
 
-// The 12 bytes from 0xE0004 of the 0xE0000 record: the identifier and its zero byte.
+// The 12 bytes from 0xE0004: the identifier and its zero byte.
 constexpr int CifreIdentificativoZero = 24;
 constexpr int LunghezzaEstensione = 4;
 // Records 3 to 8 of the parameter file of 8-character records hold the identifier's words.
@@ -44,9 +45,10 @@ std::optional<QByteArray> Leggo(const QString &percorso)
     return file.readAll();
 }
 
-// The parameter image with every "0E0000" S2 record carrying the identifier's digits and its
-// checksum made again, every other line as it stood, byte for byte; nothing, with motivo,
-// when a record line is not sound, and nothing when such a record is too short to hold them.
+// The parameter image with the identifier's 12 bytes from 0xE0004 written wherever its data
+// records carry them (by flash address, whatever their type and length), those records'
+// checksums made again and every other line as it stood, byte for byte; nothing, with motivo,
+// when a record line is not sound, and nothing when a byte of the 12 is carried by none.
 std::optional<QByteArray> ImmagineConIdentificativo(const QString &percorso, const QByteArray &dati,
                                                     const QByteArray &cifre, QString *motivo)
 {
@@ -54,19 +56,19 @@ std::optional<QByteArray> ImmagineConIdentificativo(const QString &percorso, con
     QStringList testi;
     for (const RigaConFine &r : righe)
         testi << r.testo;
-    bool corto = false;
+    const QByteArray byte = QByteArray::fromHex(cifre);
+    std::uint64_t scritti = 0;
     const int errata = ScorroRecord(testi, [&](const RecordDelFile &r) {
-        if (r.campi.tipo != QLatin1String("S2") || r.campi.campoIndirizzo != ImmagineS19::CampoIndirizzoCodice)
-            return true;
-        const qsizetype inizio = 2 * qsizetype(ImmagineS19::IndirizzoSoftware - ImmagineS19::IndirizzoCodice);
-        corto = r.campi.dati.size() < inizio + CifreIdentificativoZero;
-        if (!corto)
-            righe[r.riga - 1].testo = ScrivoSuDatiS19(r.testo, ImmagineS19::IndirizzoSoftware, QString::fromLatin1(cifre));
-        return !corto;
+        if (RecordDati(r.campi.tipo)) {
+            const QString testo = ScrivoByteS19(r.testo, IndirizzoDati(r.campi), ImmagineS19::IndirizzoSoftware, byte, &scritti);
+            if (testo != r.testo)
+                righe[r.riga - 1].testo = testo;
+        }
+        return true;
     });
     if (errata > 0 && motivo)
         *motivo = TestoRecordDanneggiato(percorso, errata);
-    if (errata > 0 || corto)
+    if (errata > 0 || scritti != (std::uint64_t(1) << byte.size()) - 1)
         return std::nullopt;
     return UniscoRighe(righe);
 }

@@ -48,8 +48,10 @@ struct SoftwareSuggerito
 SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sottocartella,
                                     const QString &codiceHardware);
 
-// Writes the identifier (its characters and a zero byte, 12 bytes from 0xE0004) into the S2
-// records "0E0000" of the parameter file (full path, "\" separators allowed), with the record's checksum made again, and its six
+// Writes the identifier (its characters and a zero byte, 12 bytes from 0xE0004) into the
+// parameter image (full path, "\" separators allowed) wherever its data records carry those
+// addresses, whatever their type, length or letter case, with each record's checksum made
+// again, and its six
 // words into records 3 to 8 of the parameter file of 8-character records beside it (same base
 // name, the edition's parameter extension), when there is one. Every other byte of both files
 // stays as it was: a line not rewritten goes back byte for byte, its line end too. Both files

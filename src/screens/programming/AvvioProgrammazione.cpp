@@ -181,7 +181,16 @@ private:
             p_.PercorsoParametri.clear();
             return Rifiuto("SEGNALAZIONE_52", FuocoAvvio::ListaOVQ);
         }
-        sw_ = LeggoSoftwareS19(p_.PercorsoParametri);
+        // An identifier the file does not hold refuses it: the version check is never skipped.
+        QString motivo;
+        sw_ = LeggoSoftwareS19(p_.PercorsoParametri, &motivo);
+        if (sw_.isEmpty()) {
+            p_.PercorsoParametri.clear();
+            esito_.chiave = QStringLiteral("IDENTIFICATIVO_MANCANTE");
+            esito_.messaggio = motivo;
+            esito_.fuoco = FuocoAvvio::ListaOVQ;
+            return false;
+        }
         return true;
     }
 
@@ -268,7 +277,7 @@ private:
             esito_.fuoco = FuocoAvvio::ListaOVQ;
             return false;
         };
-        if (!sw_.isEmpty())
+        if (!p_.PercorsoParametri.isEmpty())
             if (const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, sw_, target_); r.rifiutato())
                 return rifiuto(r);
         if (!nomeMappa_.isEmpty())
