@@ -106,6 +106,8 @@ bool FileSQLite(const QString &percorsoFile);
 // the password, and its copy is encrypted with the same password; a plain file (no
 // password) gives a plain copy.
 bool RiparoFileDatabase(const QString &percorsoFile, const QString &password = {});
+// The name a repair keeps the damaged file under: the file's own with the extension ".BAK".
+QString CopiaDanneggiata(const QString &percorsoFile);
 // The same for basePath + ".MDB", as the diagnostics database and the archive name theirs.
 bool RiparoDatabase(const QString &percorsoBase, const QString &password = {});
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,6 +12,7 @@
 
 #include "catalog/DatabaseInterno.h"
 #include "catalog/Motore.h"
+#include "platform/WholeFile.h"
 
 namespace catalog {
 
@@ -44,17 +44,13 @@ bool copioIntero(const QString &origine, const QString &destinazione)
     QFile in(origine);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(destinazione);
-    if (!out.open(QIODevice::WriteOnly))
+    const QByteArray dati = in.readAll();
+    if (in.error() != QFileDevice::NoError)
         return false;
-    while (!in.atEnd()) {
-        const QByteArray blocco = in.read(1 << 16);
-        if (blocco.isEmpty() || out.write(blocco) != blocco.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
+    const platform::WholeFileResult scritto = platform::writeWholeFile(destinazione, dati);
+    if (!scritto)
+        qWarning("catalog: %s not written: %s", qPrintable(destinazione), qPrintable(scritto.reason));
+    return bool(scritto);
 }
 
 bool integro(const QString &percorso, const QString &password)
@@ -185,7 +181,7 @@ bool RiparoFileDatabase(const QString &percorsoFile, const QString &password)
     if (password.isEmpty() && !FileSQLite(percorsoFile))
         return false;
     const QString copia = fratello(percorsoFile, QStringLiteral("REP"));
-    const QString riserva = fratello(percorsoFile, QStringLiteral("BAK"));
+    const QString riserva = CopiaDanneggiata(percorsoFile);
     if (QFile::exists(copia) && !QFile::remove(copia))
         return false;
     // The engine's export copies a table's index pages as they are when it can, a damaged
@@ -197,6 +193,11 @@ bool RiparoFileDatabase(const QString &percorsoFile, const QString &password)
     if (!ok)
         QFile::remove(copia);
     return ok;
+}
+
+QString CopiaDanneggiata(const QString &percorsoFile)
+{
+    return fratello(percorsoFile, QStringLiteral("BAK"));
 }
 
 bool RiparoDatabase(const QString &percorsoBase, const QString &password)

@@ -5,6 +5,8 @@
 #include "shell/File.h"
 #include "shell/Testi.h"
 
+#include <utility>
+
 namespace diagnostics {
 
 QString TestoDatabaseNonLetto(const QString &testo)
@@ -19,6 +21,16 @@ void AvvisoDatabase::Segnalo()
         return;
     segnalato_ = true;
     kline::AvvisoInterruzione(TestoDatabaseNonLetto(shell::TestoSegnalazioni("DIAGNOSTICA_NON_LETTA")));
+}
+
+void SegnaloDatabaseRiparato()
+{
+    const std::optional<RiparazioneDatabase> riparato = std::exchange(stato().DatabaseRiparato, std::nullopt);
+    if (!riparato)
+        return;
+    kline::AvvisoInterruzione(shell::TestoSegnalazioni("DIAGNOSTICA_RIPARATA")
+                                  .arg(shell::PercorsoMostrato(riparato->file), shell::PercorsoMostrato(riparato->copia),
+                                       QString::number(riparato->codiciLetti), QString::number(NumeroCodici)));
 }
 
 } // namespace diagnostics

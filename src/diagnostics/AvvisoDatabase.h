@@ -13,6 +13,12 @@ namespace diagnostics {
 // it.
 QString TestoDatabaseNonLetto(const QString &testo);
 
+// At the diagnostics screen's opening: a diagnostics database that a build of the table found
+// damaged, set aside and rebuilt is told once, with the file, the copy of the damaged one and
+// how many of the fault codes the rebuilt file gave ([SEGNALAZIONI] "DIAGNOSTICA_RIPARATA"); nothing
+// when none was repaired since it was last told.
+void SegnaloDatabaseRiparato();
+
 class AvvisoDatabase
 {
 public:

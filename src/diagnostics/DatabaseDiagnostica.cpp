@@ -225,13 +225,18 @@ void LeggoCodice(CodiceDiagnosi &codice, const Colonne &c)
     }
 }
 
-void LeggoCodici(const Tabella &tabella)
+// The number of codes that took a complete row.
+int LeggoCodici(const Tabella &tabella)
 {
+    int letti = 0;
     for (CodiceDiagnosi &codice : stato().TabellaDiagnosi) {
         const std::optional<Riga> riga = Cerco(tabella, codice.Codice);
-        if (riga && Completa(*riga, tabella))
+        if (riga && Completa(*riga, tabella)) {
             LeggoCodice(codice, Colonne(*riga, codice.Codice.trimmed(), tabella.nome));
+            ++letti;
+        }
     }
+    return letti;
 }
 
 QString PasswordDiagnostica()
@@ -268,7 +273,14 @@ bool AproDBDiagnostica()
     r.schema = &nessunaTabella;
     r.solaLettura = true;
     r.attesaMs = catalog::AttesaCatalogo;
-    r.ripara = [](const QString &file, const QString &chiave) { return catalog::RiparoFileDatabase(file, chiave); };
+    // A repair is kept for the diagnostics screen to tell: the installer learns that the file
+    // was set aside and what the rebuilt one still gives.
+    r.ripara = [](const QString &file, const QString &chiave) {
+        if (!catalog::RiparoFileDatabase(file, chiave))
+            return false;
+        stato().DatabaseRiparato = RiparazioneDatabase{file, catalog::CopiaDanneggiata(file), 0};
+        return true;
+    };
     return catalog::AproDatabase(r);
 }
 
@@ -298,7 +310,9 @@ bool LeggoDBDiagnostica()
         try {
             const catalog::Schema &schema = SchemaDiagnostica();
             LeggoAggiuntivi(schema[1]);
-            LeggoCodici(schema[0]);
+            const int letti = LeggoCodici(schema[0]);
+            if (s.DatabaseRiparato && s.DatabaseRiparato->file == percorso)
+                s.DatabaseRiparato->codiciLetti = letti;
         } catch (const ErroreLettura &e) {
             qWarning("diagnostics: %s: %s", qPrintable(percorso), e.what());
             esito = nonLetto(catalog::MotivoDatabase(catalog::EsitoApertura::Errore, QString::fromUtf8(e.what()), chiave));

@@ -39,7 +39,8 @@ const catalog::Schema &SchemaDiagnostica();
 QString PercorsoDBDiagnostica();
 
 // Opens the file into DbDiagnostica. True without opening anything when the file is missing
-// (the reading tests for it first).
+// (the reading tests for it first). A damaged file repaired by the open is recorded in
+// stato().DatabaseRiparato; the reading then adds how many codes the rebuilt file gave.
 bool AproDBDiagnostica();
 // Closes DbDiagnostica; harmless when it is not open.
 void ChiudoDBDiagnostica();

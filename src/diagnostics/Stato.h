@@ -11,8 +11,21 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace diagnostics {
+
+// A damaged diagnostics database set aside and rebuilt from what could still be read: the
+// file, the copy the damaged bytes were kept as, and how many fault codes took a row of the
+// rebuilt file (0: the whole table follows the program's built-in values).
+struct RiparazioneDatabase
+{
+    QString file;
+    QString copia;
+    int codiciLetti = 0;
+
+    bool operator==(const RiparazioneDatabase &) const = default;
+};
 
 struct StatoDiagnostica
 {
@@ -37,6 +50,9 @@ struct StatoDiagnostica
     // the reason in the installer's words; both empty when it was read.
     QString FileDatabaseNonLetto;
     QString MotivoDatabaseNonLetto;
+    // The diagnostics database a build of the table found damaged and had rebuilt, kept
+    // until the diagnostics screen's opening tells it (a later build leaves it alone).
+    std::optional<RiparazioneDatabase> DatabaseRiparato;
 
     void reset() { *this = StatoDiagnostica(); }
 };

@@ -6,6 +6,7 @@
 #include "files/SetArchivio.h"
 #include "platform/Paths.h"
 #include "platform/Storage.h"
+#include "platform/WholeFile.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -14,9 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <cerrno>
 #include <vector>
 
 namespace files {
@@ -106,14 +105,9 @@ bool CopioFile(const QString &da, const QString &a, QString *errore)
             *errore = sorgente.errorString();
         return false;
     }
-    QSaveFile destinazione(a);
-    errno = 0;
-    // The length on disk is checked: a write the disk cuts short reports success.
-    if (!destinazione.open(QIODevice::WriteOnly) || destinazione.write(dati) != dati.size()
-        || !platform::syncFile(destinazione) || destinazione.size() != dati.size() || !destinazione.commit()) {
+    if (const platform::WholeFileResult scritto = platform::writeWholeFile(a, dati); !scritto) {
         if (errore)
-            *errore = shell::MotivoFile(destinazione);
-        destinazione.cancelWriting();
+            *errore = scritto.reason;
         return false;
     }
     if (!platform::syncFolder(QFileInfo(a).absolutePath())) {

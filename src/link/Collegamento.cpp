@@ -839,7 +839,7 @@ void RicevoByte(const QByteArray &bytes)
     if (cinqueBaud) {
         GestiscoCinqueBaud();
     } else {
-        while (auto taglio = TaglioTrama(s.BufferRicezione, s.Parametri.Code_adresse)) {
+        while (auto taglio = TaglioTrama(s.BufferRicezione, s.Parametri.Code_adresse, s.UltimaTrama)) {
             switch (taglio->esito) {
             case EsitoTaglio::Risposta:
                 TraccioTrama(taglio->trama);

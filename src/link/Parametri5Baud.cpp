@@ -3,12 +3,12 @@
 #include "link/StatoLink.h"
 #include "platform/ProfileFile.h"
 #include "platform/Storage.h"
+#include "platform/WholeFile.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -132,25 +132,29 @@ bool LeggoTestoParametro(const ChiaveParametro &chiave, const QString &testo, in
     return true;
 }
 
-void LeggoParametri5Baud()
+std::vector<ValoreScartato> LeggoParametri5Baud()
 {
     ParametriLink p = ParametriPredefiniti();
     const platform::ProfileFile file = FileParametri();
     if (!QFile::exists(file.path()))
         ScrivoFileParametri(p);
 
+    std::vector<ValoreScartato> scartati;
     const QString sezione = QString::fromLatin1(SezioneParametri);
     for (const auto &chiave : ChiaviParametri) {
         const QString testo = file.readString(sezione, QString::fromLatin1(chiave.nome));
         int valore = 0;
         if (LeggoTestoParametro(chiave, testo, valore))
             ImpostoParametro(p, chiave.nome, valore);
+        else if (!testo.trimmed().isEmpty())
+            scartati.push_back({QString::fromLatin1(chiave.nome), testo.trimmed()});
     }
     const QString porta = shell::FileImpostazioni().readString(
         QString::fromLatin1(SezioneSeriale), QString::fromLatin1(ChiavePorta));
     if (!porta.trimmed().isEmpty())
         p.Porta = porta.trimmed();
     stato().Parametri = p;
+    return scartati;
 }
 
 int LeggoTempoAcqDati()
@@ -257,15 +261,14 @@ public:
             perche = rifiuto->reason;
             return false;
         }
-        errno = 0;
-        if (!byte_) {
-            QFile f(percorso_);
-            return f.remove() || Rifiuto(f, perche);
+        if (byte_) {
+            const platform::WholeFileResult scritto = platform::writeWholeFile(percorso_, *byte_);
+            perche = scritto.reason;
+            return bool(scritto);
         }
-        QSaveFile f(percorso_);
-        if (f.open(QIODevice::WriteOnly) && f.write(*byte_) == byte_->size() && f.commit())
-            return true;
-        return Rifiuto(f, perche);
+        errno = 0;
+        QFile f(percorso_);
+        return f.remove() || Rifiuto(f, perche);
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace kline {
 
@@ -67,10 +68,21 @@ bool ImpostoParametro(ParametriLink &p, const char *chiave, int valore);
 QString TestoParametro(const ChiaveParametro &chiave, int valore);
 bool LeggoTestoParametro(const ChiaveParametro &chiave, const QString &testo, int &valore);
 
+// A key of "5_BAUD" whose text is no number of its kind or lies outside its range, as the
+// file holds it: the key keeps its default.
+struct ValoreScartato
+{
+    QString chiave;
+    QString testo;
+
+    bool operator==(const ValoreScartato &) const = default;
+};
+
 // Reads "PARAM5B.INI" and [SERIALE] "PORTA" into the link state; when "PARAM5B.INI" is
 // missing it is written with the defaults first. A key missing or out of its range keeps its
-// default.
-void LeggoParametri5Baud();
+// default. Returns the keys that hold a text and kept their default for it, in file order
+// (none when every value present was taken).
+std::vector<ValoreScartato> LeggoParametri5Baud();
 
 // "TempoAcqDati" read again from "PARAM5B.INI" with the rule of LeggoParametri5Baud: a key
 // missing, out of its range or unreadable gives the default of the model (nothing written).

@@ -141,14 +141,16 @@ QByteArray CreoTramaRisposta(const QByteArray &payload, std::uint8_t indirizzoEc
     return Incornicio(payload, IndirizzoTester, indirizzoEcu);
 }
 
-std::optional<Taglio> TaglioTrama(QByteArray &buffer, std::uint8_t indirizzoEcu)
+std::optional<Taglio> TaglioTrama(QByteArray &buffer, std::uint8_t indirizzoEcu, const QByteArray &richiesta)
 {
     if (buffer.isEmpty())
         return std::nullopt;
     const int dimensione = int(buffer.size());
 
     const Candidato testa = Classifico(buffer, 0, indirizzoEcu);
-    if (Sana(testa)) {
+    // A tester frame is our echo only when it is the request just written, byte for byte.
+    const bool ecoDiversa = testa == Candidato::Eco && buffer.left(LunghezzaTrama(buffer, 0)) != richiesta;
+    if (Sana(testa) && !ecoDiversa) {
         const int totale = LunghezzaTrama(buffer, 0);
         Taglio t = Stacco(buffer, totale, testa == Candidato::Risposta ? EsitoTaglio::Risposta : EsitoTaglio::Eco);
         if (t.esito == EsitoTaglio::Risposta)
@@ -162,14 +164,16 @@ std::optional<Taglio> TaglioTrama(QByteArray &buffer, std::uint8_t indirizzoEcu)
         }
         return std::nullopt;
     }
-    // No frame starts at the head: everything up to the next place one may start goes.
+    // No frame starts at the head (or a tester frame that is not our echo, dropped as a bad
+    // frame is): everything up to the next place one may start goes.
     int prossimo = 1;
     for (; prossimo < dimensione; ++prossimo) {
         const Candidato c = Classifico(buffer, prossimo, indirizzoEcu);
         if (c == Candidato::Incompleto || Sana(c))
             break;
     }
-    const EsitoTaglio esito = testa == Candidato::Checksum    ? EsitoTaglio::ChecksumErrato
+    const EsitoTaglio esito = ecoDiversa                      ? EsitoTaglio::EcoDiversa
+                              : testa == Candidato::Checksum  ? EsitoTaglio::ChecksumErrato
                               : testa == Candidato::Indirizzi ? EsitoTaglio::IndirizzoErrato
                                                               : EsitoTaglio::ByteScartati;
     return Stacco(buffer, prossimo, esito);
@@ -185,6 +189,7 @@ QString DescrivoEsito(EsitoTaglio esito)
     switch (esito) {
     case EsitoTaglio::Risposta: return QStringLiteral("answer");
     case EsitoTaglio::Eco: return QStringLiteral("echo of the request");
+    case EsitoTaglio::EcoDiversa: return QStringLiteral("tester frame unlike the request sent");
     case EsitoTaglio::ChecksumErrato: return QStringLiteral("bad checksum");
     case EsitoTaglio::IndirizzoErrato: return QStringLiteral("wrong address");
     case EsitoTaglio::ByteScartati: return QStringLiteral("bytes before a header");

@@ -56,6 +56,7 @@ QByteArray CreoTramaRisposta(const QByteArray &payload, std::uint8_t indirizzoEc
 enum class EsitoTaglio {
     Risposta,          // a sound answer from the ECU: payload holds it
     Eco,               // our own request coming back from the adapter: skipped
+    EcoDiversa,        // a sound tester frame that is not the request just written: dropped
     ChecksumErrato,    // dropped
     IndirizzoErrato,   // checksum right, addresses not ours: dropped
     ByteScartati,      // bytes before a plausible header: dropped
@@ -83,8 +84,11 @@ struct Taglio
 //   at most the beginning of one more): a stray header claiming many bytes then cannot hold
 //   a whole answer behind it, while a long answer whose data happen to look like a frame is
 //   not cut, since its remaining data follow in the same bytes;
+// - the line is half-duplex, so every byte written comes back: a sound tester frame at the
+//   head is our echo only when it equals richiesta (the frame just written) byte for byte;
+//   any other is a fault, dropped as a frame that fails its checksum is (first byte only);
 // - nothing else is ever dropped. Every item gives back exactly the bytes it took off.
-std::optional<Taglio> TaglioTrama(QByteArray &buffer, std::uint8_t indirizzoEcu);
+std::optional<Taglio> TaglioTrama(QByteArray &buffer, std::uint8_t indirizzoEcu, const QByteArray &richiesta);
 
 // Whether bytes just received may begin a frame: the receive event drops an incomplete
 // frame that waited longer than the inter-byte time when new bytes start a frame of their own.

@@ -4,10 +4,12 @@
 #include "Supporto.h"
 
 #include "catalog/Database.h"
+#include "diagnostics/AvvisoDatabase.h"
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/DatabaseDiagnostica.h"
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
+#include "link/Avvisi.h"
 #include "link/StatoLink.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
@@ -379,6 +381,60 @@ TEST_F(Database, DamagedFile_IsRepairedOnceAndRead)
     EXPECT_EQ(testcatalog::Interrogo(fileDatabase(), QStringLiteral("PRAGMA integrity_check"), password())[0][0].toString(),
               QStringLiteral("ok"));
     EXPECT_FALSE(catalog::FileSQLite(fileDatabase()));
+}
+
+// A damaged file set aside and rebuilt is kept for the diagnostics screen to tell, with the
+// copy of the damaged file and the codes the rebuilt one still gives, 0 among them; told once.
+TEST_F(Database, DamagedFileRebuilt_IsKeptWithItsCopyAndTheCodesRead_ToldOnce)
+{
+    struct Caso
+    {
+        const char *nome;
+        QStringList codici;
+        int letti;
+    };
+    const Caso casi[] = {
+        {"one code row", {QStringLiteral("P1105")}, 1},
+        {"no code row left", {}, 0},
+    };
+    programma.copyDelivered(QStringLiteral("INGLESE.L93"));
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        stato().reset();
+        QFile::remove(fileDatabase());
+        QFile::remove(catalog::CopiaDanneggiata(fileDatabase()));
+        QStringList righe;
+        for (int n = 1; n <= 34; ++n)
+            righe << RigaAggiuntivo(n);
+        for (const QString &codice : c.codici)
+            righe << RigaCodice(codice);
+        database(righe);
+        testcatalog::DanneggioPagina(
+            fileDatabase(), testcatalog::PaginaRadice(fileDatabase(), QStringLiteral("CODICI_DIAGNOSTICA__PER_PCODE"), password()),
+            0, password());
+
+        EXPECT_TRUE(InitCodiciDiagnostica());
+        const QString copia = programma.path() + QStringLiteral("/SENSORI/DIAGNOSTICA_93.BAK");
+        const RiparazioneDatabase atteso{fileDatabase(), copia, c.letti};
+        EXPECT_EQ(stato().DatabaseRiparato, atteso);
+        // A later build finds a sound file and leaves what is to be told alone.
+        EXPECT_TRUE(InitCodiciDiagnostica());
+        EXPECT_EQ(stato().DatabaseRiparato, atteso);
+
+        QStringList detti;
+        const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
+                                                  [&detti](const QString &t) { detti << t; });
+        SegnaloDatabaseRiparato();
+        SegnaloDatabaseRiparato();
+        QObject::disconnect(connessione);
+        ASSERT_EQ(detti.size(), 1);
+        EXPECT_EQ(detti[0], QStringLiteral("The diagnostics database %1 was damaged: it has been kept as %2 and rebuilt "
+                                           "from what could still be read, which gives %3 of the 48 fault codes; the others "
+                                           "follow the program's built-in table.")
+                                .arg(shell::PercorsoMostrato(fileDatabase()), shell::PercorsoMostrato(copia))
+                                .arg(c.letti));
+        EXPECT_FALSE(stato().DatabaseRiparato);
+    }
 }
 
 TEST_F(Database, Password_GoesToTheDriverOnlyAndNeverIntoAMessage)

@@ -7,6 +7,7 @@
 
 #include "catalog/Catalogo.h"
 #include "catalog/Database.h"
+#include "diagnostics/DatabaseDiagnostica.h"
 #include "shell/File.h"
 
 #include <QDir>
@@ -56,6 +57,20 @@ TEST_F(SchermoDiagnostica, Load_InstallationSetThenListThenFirstContext_ThenTheK
     const qsizetype mantenimenti = ecu.richieste.size() - prima;
     EXPECT_GE(mantenimenti, 4);
     EXPECT_LE(mantenimenti, 6);
+}
+
+// A diagnostics database rebuilt by an earlier build of the table (the link-up's) is told at
+// the screen's opening, naming the file and the copy of the damaged one.
+TEST_F(SchermoDiagnostica, Opening_TellsTheDatabaseRebuiltSinceItWasLastTold)
+{
+    const QString file = PercorsoDBDiagnostica();
+    diagnostics::stato().DatabaseRiparato = RiparazioneDatabase{file, catalog::CopiaDanneggiata(file), 0};
+    provacatalogo::AvvisiRaccolti avvisi;
+    Apro();
+    const QStringList detti = avvisi.testi.filter(QStringLiteral("was damaged"));
+    ASSERT_EQ(detti.size(), 1) << avvisi.testi.join(u'\n').toStdString();
+    EXPECT_TRUE(detti[0].contains(shell::PercorsoMostrato(catalog::CopiaDanneggiata(file)))) << detti[0].toStdString();
+    EXPECT_FALSE(diagnostics::stato().DatabaseRiparato) << "told once";
 }
 
 TEST_F(SchermoDiagnostica, RowChange_AsksForThatRowsContext_TheBoxesShowIt)

@@ -489,9 +489,27 @@ TEST(Collegamento, BytesLeftIncompleteYieldToANewFrameAndEveryDropIsMarkedInTheT
     // Bytes of a frame that never ended, then the answer: arriving within the inter-byte time
     // W3 they are cut as a damaged frame, arriving later they go as an incomplete one; the
     // answer is taken either way.
-    struct Caso { int dopoMs; const char *motivo; };
-    for (const Caso c : {Caso{5, "bad checksum"}, Caso{60, "incomplete frame"}}) {
-        SCOPED_TRACE(c.motivo);
+    // The line gives back every byte written: a tester frame is skipped as our echo only when
+    // it is the frame just written (echo); any other is dropped as a bad frame.
+    struct Caso
+    {
+        const char *nome;
+        QByteArray prima;     // the bytes before the answer (echo: the frame just written)
+        int dopoMs;
+        const char *motivo;   // why they are dropped; nullptr: nothing dropped
+        const char *riga;     // the bytes dropped as the trace writes them
+    };
+    const Caso casi[] = {
+        {"damaged frame", QByteArray::fromHex("83f19161"), 5, "bad checksum", "83 F1 91 61"},
+        {"incomplete frame", QByteArray::fromHex("83f19161"), 60, "incomplete frame", "83 F1 91 61"},
+        {"echo of the frame just written", {}, 0, nullptr, ""},
+        {"another request", CreoTrama(QByteArray::fromHex("21a7"), 0x91), 0, "tester frame unlike the request sent",
+         "82 91 F1 21 A7 CC"},
+        {"the same service with another byte", CreoTrama(QByteArray::fromHex("3f"), 0x91), 0,
+         "tester frame unlike the request sent", "81 91 F1 3F 42"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
         Ambiente a;   // KPW: the frame trace is written
         ecusim::EcuSimulata ecu;
         Ponte ponte(a, ecu);
@@ -499,15 +517,26 @@ TEST(Collegamento, BytesLeftIncompleteYieldToANewFrameAndEveryDropIsMarkedInTheT
         ponte.avanzo(1000);
         ASSERT_TRUE(stato().Collegato);
         const int stati = int(a.registro.statiEcu.size());
-        ponte.porta.inject(QByteArray::fromHex("83f19161"));
-        a.orologio.advance(c.dopoMs / 1000.0);
-        ponte.porta.inject(CreoTramaRisposta(QByteArray::fromHex("7e05"), 0x91));
+        const QByteArray prima = c.motivo ? c.prima : stato().UltimaTrama;
+        const QByteArray risposta = CreoTramaRisposta(QByteArray::fromHex("7e05"), 0x91);
+        // A frame left incomplete waits for the answer; a whole one comes in the answer's read.
+        if (c.dopoMs > 0) {
+            ponte.porta.inject(prima);
+            a.orologio.advance(c.dopoMs / 1000.0);
+            ponte.porta.inject(risposta);
+        } else {
+            ponte.porta.inject(prima + risposta);
+        }
         EXPECT_EQ(int(a.registro.statiEcu.size()), stati + 1);
         EXPECT_EQ(a.registro.statiEcu.last(), 5);
         EXPECT_TRUE(stato().BufferRicezione.isEmpty());
         const QString traccia = QString::fromLatin1(a.cartella.read("MESSAGGI.TXT"));
-        EXPECT_TRUE(traccia.contains(QStringLiteral("-- dropped (%1): 83 F1 91 61\r\n").arg(QLatin1String(c.motivo))))
-            << traccia.toStdString();
+        if (c.motivo) {
+            EXPECT_TRUE(traccia.contains(QStringLiteral("-- dropped (%1): %2\r\n").arg(QLatin1String(c.motivo), QLatin1String(c.riga))))
+                << traccia.toStdString();
+        } else {
+            EXPECT_FALSE(traccia.contains(QStringLiteral("-- dropped"))) << traccia.toStdString();
+        }
         ChiudoCollegamento();
     }
 }

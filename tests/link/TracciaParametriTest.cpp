@@ -123,6 +123,40 @@ TEST(LeggoParametri5Baud, ValuesAreReadAndBadOnesKeepTheirDefault)
     EXPECT_EQ(TestoEsadecimale(CreoTrama(QByteArray("\x3E"))), QStringLiteral("81 92 F1 3E 42"));
 }
 
+namespace {
+
+struct CasoScartati
+{
+    const char *nome;
+    QStringList righe;
+    std::vector<ValoreScartato> scartati;
+};
+
+const CasoScartati CasiScartati[] = {
+    {"every value taken", {"BAUDRATE=19200", "Code_adresse=92", "W5=0"}, {}},
+    {"missing or empty keys are no fault", {"BAUDRATE=", "W1=  "}, {}},
+    {"not numbers and out of range, in key order",
+     {"Tempo_TP=99999", "Distanza_TP=abc", "BAUDRATE=9600", "Code_adresse=ZZ", "TiniL=0"},
+     {{"BAUDRATE", "9600"}, {"Code_adresse", "ZZ"}, {"Distanza_TP", "abc"}, {"Tempo_TP", "99999"}, {"TiniL", "0"}}},
+    {"an address past its range", {"Adresse_5Baud=256"}, {{"Adresse_5Baud", "256"}}},
+};
+
+} // namespace
+
+TEST(LeggoParametri5Baud, ValuesFallenBackToTheirDefault_AreGivenWithTheirKeyAndText)
+{
+    for (const CasoScartati &c : CasiScartati) {
+        SCOPED_TRACE(c.nome);
+        Ambiente a;
+        a.cartella.write("PARAM5B.INI", ("[5_BAUD]\r\n" + c.righe.join("\r\n") + "\r\n").toLatin1());
+        EXPECT_EQ(LeggoParametri5Baud(), c.scartati);
+        // The keys that fell back hold the defaults of the model.
+        for (const ValoreScartato &v : c.scartati)
+            EXPECT_EQ(ValoreParametro(stato().Parametri, v.chiave.toLatin1().constData()),
+                      ValoreParametro(ParametriPredefiniti(), v.chiave.toLatin1().constData()));
+    }
+}
+
 TEST(SalvoParametri5Baud, SavesEveryKeyKeepsOtherLinesAndWritesThePort)
 {
     Ambiente a;

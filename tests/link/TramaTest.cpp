@@ -78,12 +78,16 @@ namespace {
 
 // One case of the answer cutter: the bytes arriving in pieces, and what comes out in order
 // ("R:<payload hex>" for an answer, otherwise the outcome's name).
+// The request the cases have just written, unless one says otherwise.
+const QByteArray RichiestaMantenimento = CreoTrama(Hex("3E"), 0x91);
+
 struct CasoTaglio
 {
     const char *nome;
     QList<QByteArray> pezzi;
     QStringList attesi;
     int restano;   // bytes left waiting in the buffer
+    QByteArray richiesta = RichiestaMantenimento;   // the frame just written
 };
 
 QString Nome(const Taglio &t)
@@ -91,6 +95,7 @@ QString Nome(const Taglio &t)
     switch (t.esito) {
     case EsitoTaglio::Risposta: return "R:" + TestoEsadecimale(t.payload);
     case EsitoTaglio::Eco: return "eco";
+    case EsitoTaglio::EcoDiversa: return "eco diversa";
     case EsitoTaglio::ChecksumErrato: return "checksum";
     case EsitoTaglio::IndirizzoErrato: return "indirizzo";
     case EsitoTaglio::ByteScartati: return "scarto";
@@ -134,6 +139,19 @@ const CasoTaglio CasiTaglio[] = {
      {"checksum", "R:7E 00"}, 0},
     {"truncated frame waits", {Stato.left(7)}, {}, 7},
     {"truncated frame completed later", {Stato.left(7), Stato.mid(7)}, {"R:61 A7 01 02 03 04 05 06"}, 0},
+    // The echo is the request just written, and nothing else that looks like one.
+    {"echo arriving in pieces", {RichiestaMantenimento.left(2), RichiestaMantenimento.mid(2) + Mantenimento},
+     {"eco", "R:7E 00"}, 0},
+    {"long request's echo then answer", {CreoTrama(Hex("21 A7"), 0x91) + Stato},
+     {"eco", "R:61 A7 01 02 03 04 05 06"}, 0, CreoTrama(Hex("21 A7"), 0x91)},
+    {"tester frame of another request dropped, answer kept", {CreoTrama(Hex("21 A7"), 0x91) + Mantenimento},
+     {"eco diversa", "R:7E 00"}, 0},
+    {"echo with a byte changed and its checksum made again", {CreoTrama(Hex("3F"), 0x91) + Mantenimento},
+     {"eco diversa", "R:7E 00"}, 0},
+    {"tester frame when nothing was written", {RichiestaMantenimento + Mantenimento}, {"eco diversa", "R:7E 00"}, 0,
+     QByteArray()},
+    {"second tester frame after the echo dropped", {RichiestaMantenimento + CreoTrama(Hex("21 A7"), 0x91) + Stato},
+     {"eco", "eco diversa", "R:61 A7 01 02 03 04 05 06"}, 0},
 };
 
 } // namespace
@@ -146,7 +164,7 @@ TEST(TaglioTrama, CutsSplitJoinedEchoedCorruptedAndTruncatedInput)
         QStringList usciti;
         for (const QByteArray &pezzo : c.pezzi) {
             buffer += pezzo;
-            while (auto t = TaglioTrama(buffer, 0x91))
+            while (auto t = TaglioTrama(buffer, 0x91, c.richiesta))
                 usciti << Nome(*t);
         }
         EXPECT_EQ(usciti, c.attesi);
@@ -211,7 +229,7 @@ TEST(TaglioTrama, RandomStreamsOfStrayBytesAndCorruptedFrames_EverySoundAnswerCo
             const int n = pezzo(caso);
             buffer += f.byte.mid(i, n);
             i += n;
-            for (int passi = 0; auto t = TaglioTrama(buffer, 0x91); ++passi) {
+            for (int passi = 0; auto t = TaglioTrama(buffer, 0x91, QByteArray()); ++passi) {
                 ASSERT_LT(passi, 10000) << "the cutter loops";
                 ASSERT_FALSE(t->trama.isEmpty());
                 presi += t->trama.size();

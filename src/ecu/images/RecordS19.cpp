@@ -1,14 +1,13 @@
 #include "ecu/images/RecordS19.h"
 
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace programming {
 
@@ -277,17 +276,10 @@ bool ScrivoRighe(const QString &percorso, const QStringList &righe, QString *err
     QByteArray dati;
     for (const QString &riga : righe)
         dati += riga.toLatin1() + "\r\n";
-    QSaveFile file(platform::nativePath(percorso));
-    errno = 0;
-    // A write the disk cuts short (a full medium, a size limit) leaves a shorter file behind
-    // a write that reports success: the length on disk is checked before the file is kept.
-    if (file.open(QIODevice::WriteOnly) && file.write(dati) == dati.size() && file.flush() && file.size() == dati.size()
-        && file.commit())
-        return true;
-    if (errore)
-        *errore = shell::MotivoFile(file);
-    file.cancelWriting();
-    return false;
+    const platform::WholeFileResult scritto = platform::writeWholeFile(platform::nativePath(percorso), dati);
+    if (!scritto && errore)
+        *errore = scritto.reason;
+    return bool(scritto);
 }
 
 bool RigaRecord(QStringView riga)

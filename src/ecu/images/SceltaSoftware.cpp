@@ -6,13 +6,13 @@
 #include "ecu/images/RecordS19.h"
 #include "link/Identificazione.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 #include <optional>
@@ -95,29 +95,30 @@ struct Riscrittura
     QByteArray dopo;
 };
 
-bool Scrivo(const QString &percorso, const QByteArray &dati)
-{
-    QSaveFile file(percorso);
-    return file.open(QIODevice::WriteOnly) && file.write(dati) == dati.size() && file.commit();
-}
-
 // Every file written whole to its temporary before any is renamed into place; a file already
-// replaced when a later one fails gets its old bytes back.
-bool ScrivoTutti(const std::vector<Riscrittura> &file)
+// replaced when a later one fails gets its old bytes back. False on the first failure, motivo
+// (when given) then naming the file not written and the system's reason.
+bool ScrivoTutti(const std::vector<Riscrittura> &file, QString *motivo)
 {
-    std::vector<std::unique_ptr<QSaveFile>> temporanei;
+    const auto rifiuto = [motivo](const Riscrittura &r, const platform::WholeFileResult &esito) {
+        if (motivo)
+            *motivo = shell::MotivoNonScritto(r.percorso, esito.reason);
+        return false;
+    };
+    std::vector<std::unique_ptr<platform::WholeFile>> temporanei;
     for (const Riscrittura &r : file) {
-        auto t = std::make_unique<QSaveFile>(r.percorso);
-        if (!t->open(QIODevice::WriteOnly) || t->write(r.dopo) != r.dopo.size() || !t->flush())
-            return false;
+        auto t = std::make_unique<platform::WholeFile>(r.percorso);
+        if (const platform::WholeFileResult scritto = t->write(r.dopo); !scritto)
+            return rifiuto(r, scritto);
         temporanei.push_back(std::move(t));
     }
     for (std::size_t i = 0; i < temporanei.size(); ++i) {
-        if (temporanei[i]->commit())
+        const platform::WholeFileResult rinominato = temporanei[i]->commit();
+        if (rinominato)
             continue;
         for (std::size_t j = 0; j < i; ++j)
-            Scrivo(file[j].percorso, file[j].prima);
-        return false;
+            platform::writeWholeFile(file[j].percorso, file[j].prima);
+        return rifiuto(file[i], rinominato);
     }
     return true;
 }
@@ -224,7 +225,7 @@ bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo
             return false;
         file.push_back({gemello, *record, *nuovi});
     }
-    return ScrivoTutti(file);
+    return ScrivoTutti(file, motivo);
 }
 
 } // namespace programming

@@ -58,7 +58,7 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
 // are rewritten through temporaries renamed into place; on any failure both are left as they
 // were. False then (nothing is shown): also when a record line of the image is not sound
 // (ScorroRecord), motivo (when given) then naming the file and the line, or the image cannot
-// be read (shell::MotivoNonLetto).
+// be read (shell::MotivoNonLetto), or a file cannot be written whole (shell::MotivoNonScritto).
 bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo = nullptr);
 
 } // namespace programming

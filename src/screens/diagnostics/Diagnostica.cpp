@@ -269,6 +269,7 @@ void Diagnostica::Apertura()
     const auto &link = kline::stato();
     versioneSoftware_ = kline::VersioneSoftwareDa(link.IdentificazioneECU.SoftwareCentralina);
     d().TabellaDiagnosiPronta = InitCodiciDiagnostica(versioneSoftware_);
+    diagnostics::SegnaloDatabaseRiparato();
     if (d().TabellaDiagnosiPronta) {
         try {
             PrendoDatiFile();

@@ -3,6 +3,7 @@
 #include "MDISeqF.h"
 
 #include "link/Collegamento.h"
+#include "link/ListeSeguite.h"
 #include "link/Parametri5Baud.h"
 #include "link/StatoLink.h"
 #include "link/Traccia.h"
@@ -50,6 +51,18 @@ QString TestoSegnalazione(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QLatin1String(chiave));
 }
 
+// The link parameters' keys that kept their default for what the file holds, named with the
+// file: [SEGNALAZIONI] "PARAMETRI_SCARTATI".
+QString TestoParametriScartati(const std::vector<kline::ValoreScartato> &scartati)
+{
+    QStringList valori;
+    for (const kline::ValoreScartato &v : scartati)
+        valori << v.chiave + u'=' + v.testo;
+    const QString file = shell::PercorsoMostrato(
+        shell::PercorsoNativo(shell::PercorsoProgramma(QString::fromLatin1(kline::NomeFileParametri))));
+    return TestoSegnalazione("PARAMETRI_SCARTATI").arg(file, valori.join(QStringLiteral(", ")));
+}
+
 // Writes a hidden label of the save screen.
 void ScrivoEtichetta(platform::Form &videata, const char *nome, const QString &testo)
 {
@@ -89,7 +102,9 @@ SeqFasato::SeqFasato(QWidget *parent) : platform::Form(parent), BoxOpzioni(this)
     // the link parameters read (the file is written with its defaults when missing).
     shell::stato().VideataAttiva = shell::CodiceVideata::MenuPrincipale;
     kline::ImpostoMantenimento();
-    kline::LeggoParametri5Baud();
+    // Values the link cannot take are told once the main window is up, not swallowed.
+    if (const std::vector<kline::ValoreScartato> scartati = kline::LeggoParametri5Baud(); !scartati.empty())
+        kline::AvvisoInterruzione(TestoParametriScartati(scartati));
     if (shell::AreaVideate() == parent && parent)
         shell::DimensionoFormIntero(*this);
     AzzeroMenu();

@@ -36,6 +36,40 @@ TEST_F(MenuTest, Load_ShowsTheMenuWithTheEditionsCaptionAndTheGroups)
     EXPECT_TRUE(QFile::exists(programma.file(QStringLiteral("PARAM5B.INI"))));
 }
 
+// Values of the link parameters that cannot be taken are told once the window is up, with
+// the file and the keys; a file the link takes whole says nothing.
+TEST_F(MenuTest, Load_LinkParametersFallenBackToTheirDefault_AreToldWithTheFileAndTheKeys)
+{
+    struct Caso
+    {
+        const char *nome;
+        QByteArray file;
+        QStringList detti;
+    };
+    const Caso casi[] = {
+        {"taken whole", "[5_BAUD]\r\nBAUDRATE=19200\r\n", {}},
+        {"two keys fallen back", "[5_BAUD]\r\nBAUDRATE=9600\r\nTempo_TP=abc\r\n",
+         {QStringLiteral("PARAM5B.INI holds values the link cannot take (not a number, or outside the range of its "
+                         "key): BAUDRATE=9600, Tempo_TP=abc. The link uses the default value of those keys.")}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.write(QStringLiteral("PARAM5B.INI"), c.file);
+        messaggi.clear();
+        AproFinestra();
+        EXPECT_TRUE(messaggi.isEmpty()) << "not inside the load";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messaggi.size(), c.detti.size());
+        for (qsizetype i = 0; i < c.detti.size(); ++i)
+            EXPECT_TRUE(messaggi[i].endsWith(c.detti[i])) << messaggi[i].toStdString();
+        // The next case loads the window afresh, as the fixture's end leaves it.
+        finestra.reset();
+        shell::ImpostoLettoreParole({});
+        shell::AzzeroRegistroVideate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(MenuTest, FunctionKeys_OpenTheGroupsAndShiftKeysPressTheirOptions)
 {
     SeqFasato &menu = AproFinestra();

@@ -1,0 +1,72 @@
+#include "WholeFile.h"
+
+#include "Storage.h"
+
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// errno holds the reason of the system call that refused (Qt's own text leaves it out for a
+// write cut short); Qt's text otherwise.
+WholeFileResult failure(QFileDevice::FileError error, const QFileDevice &file)
+{
+    QString reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+    if (reason.isEmpty())
+        reason = QString::fromLocal8Bit(std::strerror(EIO));
+    return {error, reason};
+}
+
+} // namespace
+
+WholeFile::WholeFile(const QString &path) : path_(path) {}
+
+WholeFile::~WholeFile()
+{
+    if (file_)
+        file_->cancelWriting();
+}
+
+WholeFileResult WholeFile::write(const QByteArray &data)
+{
+    file_ = std::make_unique<QSaveFile>(path_);
+    errno = 0;
+    if (!file_->open(QIODevice::WriteOnly)) {
+        const WholeFileResult result = failure(QFileDevice::OpenError, *file_);
+        file_.reset();
+        return result;
+    }
+    errno = 0;
+    if (file_->write(data) != data.size() || !syncFile(*file_) || file_->size() != data.size()) {
+        const WholeFileResult result = failure(QFileDevice::WriteError, *file_);
+        file_->cancelWriting();
+        file_.reset();
+        return result;
+    }
+    return {};
+}
+
+WholeFileResult WholeFile::commit()
+{
+    if (!file_)
+        return {QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(EBADF))};
+    errno = 0;
+    const bool renamed = file_->commit();
+    const WholeFileResult result = renamed ? WholeFileResult{} : failure(QFileDevice::RenameError, *file_);
+    file_.reset();
+    return result;
+}
+
+WholeFileResult writeWholeFile(const QString &path, const QByteArray &data)
+{
+    WholeFile file(path);
+    if (WholeFileResult written = file.write(data); !written)
+        return written;
+    return file.commit();
+}
+
+} // namespace platform

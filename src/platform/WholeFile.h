@@ -1,0 +1,50 @@
+#pragma once
+// Writing a file whole or not at all: the bytes go to a temporary file beside it, the length
+// on disk is checked (a write the medium cuts short can report success), the temporary is
+// flushed to the medium and only then renamed into place. A failure leaves the file as it was
+// and no temporary behind, and says why.
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+#include <memory>
+
+class QSaveFile;
+
+namespace platform {
+
+// The outcome of a whole-file write: NoError, or the step that failed (OpenError for a file
+// that cannot be started, WriteError for bytes the medium did not take whole, RenameError
+// for a temporary that could not take the file's place) with the system's reason ("Read-only
+// file system", "File too large"), or Qt's where the system gave none.
+struct WholeFileResult
+{
+    QFileDevice::FileError error = QFileDevice::NoError;
+    QString reason;
+
+    explicit operator bool() const { return error == QFileDevice::NoError; }
+};
+
+// A whole-file write in two steps, for a caller that renames several files into place only
+// once all of them are written: write() fills and checks the temporary, commit() renames it.
+// The temporary is dropped when the object goes without commit().
+class WholeFile
+{
+public:
+    explicit WholeFile(const QString &path);
+    ~WholeFile();
+    WholeFile(const WholeFile &) = delete;
+    WholeFile &operator=(const WholeFile &) = delete;
+
+    WholeFileResult write(const QByteArray &data);
+    WholeFileResult commit();
+
+private:
+    QString path_;
+    std::unique_ptr<QSaveFile> file_;
+};
+
+// The file at path made to hold exactly data.
+WholeFileResult writeWholeFile(const QString &path, const QByteArray &data);
+
+} // namespace platform
