@@ -96,7 +96,7 @@ QString CalcoloChecksumRigaS19(QStringView testo);
 // when it is no record (LeggoRigaS19) or indirizzo lies before its address.
 QString ScrivoSuDatiS19(QStringView riga, std::uint32_t indirizzo, QStringView cifre);
 // The same for bytes meant for the addresses from indirizzo on, the record's first data byte
-// standing at primo: what of them falls within its data is written (as upper-case digits),
+// at address primo: what of them falls within its data is written (as upper-case digits),
 // wherever in the bytes or in the record that is; the line as it stands when none does.
 // scritti (when given) takes the bit of each byte written (bit k for byte k).
 QString ScrivoByteS19(QStringView riga, std::uint32_t primo, std::uint32_t indirizzo, const QByteArray &byte,
