@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -367,6 +368,64 @@ EsitoArchivio CancelloScheda(qint64 riga)
     q.addBindValue(riga);
     if (!q.exec())
         return Fallito(q);
+    return {};
+}
+
+namespace {
+
+// A deleted row written back as it was: its id, its texts and its Nulls.
+EsitoArchivio RimettoScheda(const SchedaArchivio &scheda)
+{
+    QSqlQuery q(catalog::Connessione(Connessione()));
+    q.prepare(QStringLiteral("INSERT INTO DATI (rowid, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(Colonne()));
+    q.addBindValue(scheda.riga);
+    for (std::size_t c = 0; c < scheda.testi.size(); ++c)
+        q.addBindValue(scheda.nullo[c] ? QVariant() : Valore(scheda.testi[c]));
+    if (!q.exec())
+        return Fallito(q);
+    return {};
+}
+
+} // namespace
+
+EsitoCancellazione CancelloSchedaERegistrazione(const QString &marca, const QString &modello, const QString &identificativo)
+{
+    using Stato = EsitoCancellazione::Stato;
+    EsitoArchivio esito;
+    const std::optional<SchedaArchivio> scheda = CercoScheda(marca, modello, identificativo, &esito);
+    if (!esito.ok)
+        return {Stato::SchedaResta, esito.motivo, 0, {}};
+    const std::optional<PercorsoDati> percorso = RisolvoPercorso(marca, modello, identificativo);
+    const QString file = percorso ? percorso->file : QString();
+    QString daParte;
+    if (!file.isEmpty()) {
+        const QFileInfo info(file);
+        if (info.exists() && info.isFile()) {
+            QFile::setPermissions(file, info.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+            if (const int e = SpostoDaParte(file, &daParte))
+                return {Stato::RegistrazioneResta, {}, e, file};
+        }
+    }
+    const auto rimetto = [&] {
+        if (!daParte.isEmpty() && !QFile::rename(daParte, file))
+            qWarning("acquisitions: the recording stays aside as %s", qPrintable(daParte));
+    };
+    if (scheda) {
+        esito = CancelloScheda(scheda->riga);
+        if (!esito.ok) {
+            rimetto();
+            return {Stato::SchedaResta, esito.motivo, 0, {}};
+        }
+    }
+    if (daParte.isEmpty())
+        return {};
+    if (const int e = CancelloFileDati(daParte)) {
+        rimetto();
+        if (scheda)
+            if (const EsitoArchivio rimessa = RimettoScheda(*scheda); !rimessa.ok)
+                qWarning("acquisitions: the sheet of %s cannot be written back: %s", qPrintable(file), qPrintable(rimessa.motivo));
+        return {Stato::RegistrazioneResta, {}, e, file};
+    }
     return {};
 }
 

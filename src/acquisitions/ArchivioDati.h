@@ -104,6 +104,22 @@ EsitoArchivio ScrivoScheda(SchedaArchivio &scheda);
 // Deletes a row.
 EsitoArchivio CancelloScheda(qint64 riga);
 
+// Deletes a sheet and its recording together, or neither. The sheet of brand, model and
+// identifier (a sheet not there is no fault: its recording still goes) and the recording
+// RisolvoPercorso names for them (none when the key names no folder of the archive: then no
+// file is touched). The recording is renamed aside before the row goes and deleted after; a
+// row the archive keeps gets its recording back, and a recording the disk keeps gets its row
+// back.
+struct EsitoCancellazione
+{
+    enum class Stato { Cancellata, SchedaResta, RegistrazioneResta };
+    Stato stato = Stato::Cancellata;
+    QString motivo;   // SchedaResta: the archive's reason
+    int errore = 0;   // RegistrazioneResta: the system's error number
+    QString file;     // RegistrazioneResta: the recording that stays
+};
+EsitoCancellazione CancelloSchedaERegistrazione(const QString &marca, const QString &modello, const QString &identificativo);
+
 // Upper case of the ASCII letters only, as the indexes fold.
 QString MaiuscoloAscii(const QString &testo);
 // The text followed by spaces and cut to the width.

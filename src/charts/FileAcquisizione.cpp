@@ -318,6 +318,23 @@ bool AccodoAFileAcquisizione(const QString &percorso, const QByteArray &titoli, 
     return false;
 }
 
+FineUltimaRiga ChiudoUltimaRiga(const QString &percorso)
+{
+    QFile file(percorso);
+    if (!file.exists() || file.size() == 0)
+        return FineUltimaRiga::Intera;
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(file.size() - 1)) {
+        shell::RegistroErroreFile(file.errorString());
+        return FineUltimaRiga::NonChiusa;
+    }
+    const QByteArray ultimo = file.read(1);
+    file.close();
+    if (ultimo == "\n")
+        return FineUltimaRiga::Intera;
+    const QByteArray fine = ultimo == "\r" ? QByteArray("\n") : QByteArray("\r\n");
+    return AccodoAFileAcquisizione(percorso, QByteArray(), fine) ? FineUltimaRiga::Chiusa : FineUltimaRiga::NonChiusa;
+}
+
 std::optional<ContenutoAcquisizione> LeggoFileAcquisizione(const QString &percorso)
 {
     QFile file(percorso);

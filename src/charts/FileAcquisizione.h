@@ -85,6 +85,13 @@ ConfrontoColonne ConfrontoTitoli(const QByteArray &inizio, bool prova, const QSt
 // is put back to its length before (a file created here is removed) and false is returned.
 bool AccodoAFileAcquisizione(const QString &percorso, const QByteArray &titoli, const QByteArray &righe);
 
+// How the last line of a recording stands before more lines are appended to it: whole (or
+// no file, or an empty one), cut short and now ended with its line end (a power loss while
+// it was written leaves a line without one, which the next sample would otherwise continue),
+// or cut short and not ended because the file cannot be written (the file as it was).
+enum class FineUltimaRiga { Intera, Chiusa, NonChiusa };
+FineUltimaRiga ChiudoUltimaRiga(const QString &percorso);
+
 // A recording read back: the title line, the unit line and the fields of each sample line.
 struct ContenutoAcquisizione
 {

@@ -302,6 +302,34 @@ QString TestoAltreColonne(const ConfrontoColonne &c)
     return TestoRegistrazione(c.unita ? "UNITADIVERSA" : "COLONNADIVERSA").arg(c.colonna).arg(c.nelFile, c.qui);
 }
 
+namespace {
+
+// A recording whose last line was cut short is continued on a line of its own: the cut line
+// is ended first and the installer told so. False, with the state as it was, when the file
+// cannot take the line end.
+bool RigaTagliataChiusa()
+{
+    const StatoGrafici &g = statoGrafici();
+    const QString titolo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
+    shell::AzzeroErroreFile();
+    switch (ChiudoUltimaRiga(g.PercorsoRegistrazione)) {
+    case FineUltimaRiga::Intera:
+        return true;
+    case FineUltimaRiga::Chiusa:
+        shell::VisualizzoMessaggio(shell::CompongoTesto(QString::fromLatin1(SezioneRegistrazione), QStringLiteral("RIGATAGLIATA"),
+                                                        {shell::PercorsoMostrato(g.FileRegistrazione)}),
+                                   shell::Tasti::OK | shell::Tasti::IconaInformazione, titolo);
+        return true;
+    case FineUltimaRiga::NonChiusa:
+        break;
+    }
+    shell::VisualizzoMessaggio(shell::MotivoNonScritto(g.PercorsoRegistrazione, shell::UltimoErroreFile()), shell::Tasti::OK,
+                               titolo);
+    return false;
+}
+
+} // namespace
+
 bool PremoInizio()
 {
     ecu::StatoLive &l = ecu::statoLive();
@@ -319,6 +347,8 @@ bool PremoInizio()
                                    shell::Tasti::OK, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         return true;
     }
+    if (!RigaTagliataChiusa())
+        return true;
     l.StatoRegistrazione = InCorso;
     if (!shell::edizione().EdizioneKPW)
         ecu::ScrivoAcquisizione();

@@ -287,21 +287,33 @@ TEST_F(SchermoArchAcq, Delete_RowsFilesAndEmptyFoldersGo_EachSheetOnItsOwnFile)
     EXPECT_TRUE(QFileInfo::exists(dati(QString())));
 }
 
-TEST_F(SchermoArchAcq, Delete_AFileThatCannotGo_IsToldByItsSheet_TheNextLineStillGoes)
+// A recording the disk will not delete keeps its sheet, row and all: the two go together or
+// stay together, and the next checked line still goes.
+TEST_F(SchermoArchAcq, Delete_AFileThatCannotGo_KeepsItsSheet_IsToldByItsSheet_TheNextLineStillGoes)
 {
     ArchAcq *s = AproConSchede();
     ASSERT_NE(s, nullptr);
+    const QVariantList riga = Riga(QStringLiteral("AB12CD"));
+    ASSERT_FALSE(riga.isEmpty());
     Spunto(*s, {0, 2});
     int cancellazioni = 0;
     A::ImpostoGuastoScrittura([&] { return ++cancellazioni == 1 ? EACCES : 0; });
     s->Cancella.Click();
+    A::ImpostoGuastoScrittura({});
     ASSERT_EQ(messaggi.size(), 2);
     EXPECT_EQ(messaggi[0], Domanda({"FIAT PANDA AB12CD", "FORD PUMA X9"}));
-    EXPECT_TRUE(messaggi[1].startsWith(Testo("ArchAcq", "ERRORE"))) << messaggi[1].toStdString();
-    EXPECT_TRUE(messaggi[1].contains(QLatin1String("FIAT PANDA AB12CD"))) << messaggi[1].toStdString();
-    EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/CD34"}));
+    EXPECT_EQ(messaggi[1], Testo("ArchAcq", "REGISTRAZIONERESTA")
+                               .arg(QStringLiteral("FIAT PANDA AB12CD"),
+                                    testsupport::PercorsoMostrato(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))),
+                                    QString::fromLocal8Bit(std::strerror(EACCES))));
+    EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/AB12CD", "FIAT/PANDA/CD34"})) << "the sheet back in its place";
+    EXPECT_EQ(Riga(QStringLiteral("AB12CD")), riga) << "with every column as it was";
     EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), QByteArray("fiat recording"));
+    EXPECT_EQ(QDir(dati(QStringLiteral("FIAT/PANDA"))).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"AB12CD.ACQ", "CD34.ACQ"}))
+        << "nothing left aside";
     EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FORD"))));
+    EXPECT_EQ(Linee(*s), (QStringList{"FIAT PANDA AB12CD", "FIAT PANDA CD34"}));
 }
 
 // The archive refuses the row's delete (read-only, a full disk): the sheet stays, and so do

@@ -247,21 +247,25 @@ TEST_F(SchermoMemorf, EmptyList_TheSheetOpensInTheBrandBox)
     EXPECT_EQ(Linee(*s), QStringList{});
 }
 
-TEST_F(SchermoMemorf, FailedStore_WritesNoRowAndLeavesNoRecordingFileChosen)
+TEST_F(SchermoMemorf, FailedStore_WritesNoRowAndLeavesNoRecordingFileChosen_SayingWhichFileIsForgotten)
 {
     // The previous car's recording is the chosen file.
     const QString precedente = DatiRegistrazione(QStringLiteral("LANCIA\\Y\\OLD1.ACQ"));
     Memorf *s = AproMemorf();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(charts::statoGrafici().PercorsoRegistrazione, precedente);
+    const QString scelto = charts::statoGrafici().FileRegistrazione;
+    ASSERT_TRUE(scelto.contains(QStringLiteral("OLD1.ACQ")));
     FileDati(QStringLiteral("Fiat"), "a file where the brand's folder goes");
     Scrivo(*s, "Fiat", "Panda", "AB12CD");
     s->Memorizza.Click();
     ASSERT_EQ(messaggi.size(), 1);
-    // The folder that could not be made is named, with the system's reason.
+    // The folder that could not be made is named, with the system's reason, and then the
+    // previous car's file that the next recording no longer goes to.
     EXPECT_EQ(messaggi[0], Testo("ERRORI_GENERICI", "CON_FILE")
-                               .arg(Testo("ERRORI_GENERICI", "ERRORE.76"), testsupport::PercorsoMostrato(dati(QStringLiteral("Fiat/Panda"))),
-                                    QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+                                   .arg(Testo("ERRORI_GENERICI", "ERRORE.76"), testsupport::PercorsoMostrato(dati(QStringLiteral("Fiat/Panda"))),
+                                        QString::fromLocal8Bit(std::strerror(ENOTDIR)))
+                               + u'\n' + Testo("Memorf", "REGISTRAZIONEDIMENTICATA").arg(shell::PercorsoMostrato(scelto)));
     EXPECT_TRUE(Righe().isEmpty()) << "no row without its folder";
     EXPECT_TRUE(FileMemor().isEmpty());
     EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty());

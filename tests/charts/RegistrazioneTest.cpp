@@ -778,6 +778,48 @@ TEST_F(Registrazione, StartIntoAFileOfOtherChannels_StaysRefusedWithItsTextMissi
     }
 }
 
+// A recording whose last line was cut short (a power loss while it was written) is never
+// continued on that line: Start ends it, says so, and the next sample has a line of its own.
+TEST_F(Registrazione, StartIntoACutRecording_EndsTheCutLineAndSaysSo)
+{
+    struct Caso { const char *nome; int tolti; bool tagliata; };
+    const Caso casi[] = {
+        {"whole", 0, false},
+        {"cut after its CR", 1, true},
+        {"cut in a field", 4, true},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QByteArray registrata = RegistroUnCanale();
+        ASSERT_EQ(RigheCampione(file), 2);
+        ASSERT_TRUE(QFile::resize(file, registrata.size() - c.tolti));
+        Grafici *g = Apro();
+        ASSERT_NE(g, nullptr);
+        const QString nome = charts::statoGrafici().FileRegistrazione;
+        messaggi.clear();
+        Tasto(*g, "Inizio");
+        const QStringList attesi = c.tagliata ? QStringList{shell::CompongoTesto(QStringLiteral("Grafici"), QStringLiteral("RIGATAGLIATA"),
+                                                                                 {testsupport::PercorsoMostrato(nome)})}
+                                              : QStringList{};
+        EXPECT_EQ(messaggi, attesi);
+        EXPECT_EQ(statoLive().StatoRegistrazione, R::InCorso);
+        Campione(1);
+        Tasto(*g, "Fine");
+        Tasto(*g, "Esci");
+        const QByteArray ora = Contenuto(file);
+        EXPECT_TRUE(ora.startsWith(registrata.left(registrata.size() - c.tolti)));
+        EXPECT_TRUE(ora.endsWith("\r\n"));
+        EXPECT_EQ(ora.count("\r\n"), registrata.count("\r\n") + 1) << ora.constData();
+        const auto contenuto = charts::LeggoFileAcquisizione(file);
+        ASSERT_TRUE(contenuto);
+        ASSERT_EQ(contenuto->righe.size(), 3);
+        for (const QStringList &riga : contenuto->righe)
+            EXPECT_LE(riga.size(), contenuto->titoli.size()) << riga.join(u';').toStdString();
+        EXPECT_EQ(contenuto->righe.back().size(), contenuto->titoli.size());
+        ASSERT_TRUE(QFile::remove(file));
+    }
+}
+
 TEST_F(Registrazione, SettingsPathOutsideTheRecordingsFolder_CountsAsNoFile)
 {
     programma.write(QStringLiteral("VARODEX93.INI"), "[MEMORIZZAZIONE]\r\nFileMemor=" + programma.file(QStringLiteral("ALTRO.ACQ")).toUtf8() + "\r\n");

@@ -78,19 +78,19 @@ protected:
     }
 };
 
-TEST_F(FileSoftwareTest, MainWindowLoadDeletesEmptyAndHeaderlessFilesOfSoftwareAndLoaderFolders)
+TEST_F(FileSoftwareTest, MainWindowLoadDeletesEmptyFilesAndKeepsHeaderlessOnes)
 {
     struct Caso { const char *file; QByteArray testo; bool resta; };
     const Caso casi[] = {
         {"SOFTWARE/CON.S19", Software("V93AA011002"), true},
-        {"SOFTWARE/SENZA.S19", SenzaIntestazione(), false},
-        {"SOFTWARE/minuscolo.s19", SenzaIntestazione(), false},
+        {"SOFTWARE/SENZA.S19", SenzaIntestazione(), true},
+        {"SOFTWARE/minuscolo.s19", SenzaIntestazione(), true},
         {"SOFTWARE/VUOTO.S19", QByteArray(), false},
         {"SOFTWARE/FILEULP.ULP", SenzaIntestazione(), true},     // not a software file
         {"SOFTWARE/LIQUID/SENZA.S19", SenzaIntestazione(), true}, // not examined
         {"CARICATORE/JRM93_14.S19", Software("JRM93L00014"), true},
         {"CARICATORE/VUOTO.S19", QByteArray(), false},
-        {"CARICATORE/SENZA.S19", SenzaIntestazione(), false},
+        {"CARICATORE/SENZA.S19", SenzaIntestazione(), true},
     };
     for (const Caso &c : casi)
         Scrivo(QString::fromLatin1(c.file), c.testo);
@@ -100,12 +100,30 @@ TEST_F(FileSoftwareTest, MainWindowLoadDeletesEmptyAndHeaderlessFilesOfSoftwareA
     int cancellati = 0;
     for (const Caso &c : casi) {
         EXPECT_EQ(programma.exists(QString::fromLatin1(c.file)), c.resta) << c.file;
-        if (!c.resta) {
-            ++cancellati;
-            EXPECT_EQ(Registro::righe().filter(QString::fromLatin1(c.file)).filter(QStringLiteral("deleted")).size(), 1) << c.file;
-        }
+        EXPECT_EQ(Registro::righe().filter(QString::fromLatin1(c.file)).filter(QStringLiteral("deleted")).size(),
+                  c.resta ? 0 : 1)
+            << c.file;
+        cancellati += c.resta ? 0 : 1;
     }
-    EXPECT_EQ(Registro::righe().size(), cancellati);
+    EXPECT_EQ(Registro::righe().filter(QStringLiteral("deleted")).size(), cancellati);
+}
+
+TEST_F(FileSoftwareTest, HeaderlessFilesAreGivenBackInFolderOrderAndLeftOutOfTheList)
+{
+    Scrivo(QStringLiteral("SOFTWARE/CON.S19"), Software("V93AA011002"));
+    Scrivo(QStringLiteral("SOFTWARE/RIVENDITORE.S19"), SenzaIntestazione());
+    Scrivo(QStringLiteral("SOFTWARE/VUOTO.S19"), QByteArray());
+    Scrivo(QStringLiteral("CARICATORE/ALTRO.S19"), SenzaIntestazione());
+    const QStringList senzaNome = ControlloFileSoftware();
+    ASSERT_EQ(senzaNome.size(), 2);
+    EXPECT_EQ(QFileInfo(senzaNome[0]).fileName(), QStringLiteral("RIVENDITORE.S19"));
+    EXPECT_EQ(QFileInfo(senzaNome[1]).fileName(), QStringLiteral("ALTRO.S19"));
+    for (const QString &percorso : senzaNome)
+        EXPECT_TRUE(QFileInfo(percorso).isFile()) << percorso.toStdString();
+    EXPECT_FALSE(programma.exists(QStringLiteral("SOFTWARE/VUOTO.S19")));
+    const std::vector<FileConIntestazione> elenco = ElencoSoftware();
+    ASSERT_EQ(elenco.size(), 1u);
+    EXPECT_EQ(elenco[0].file, QStringLiteral("SOFTWARE\\CON.S19"));
 }
 
 TEST_F(FileSoftwareTest, MissingFoldersAreNoFault)

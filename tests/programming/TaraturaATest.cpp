@@ -128,6 +128,7 @@ TEST(TaraturaALoad, SetsUpTheScreenItsFoldersAndThePeriodicStatusRead)
     ecu::stato().DatiTempoReale[0].Stato[0] = 5;
     kline::stato().SequenzaMessaggi.PosizioneLista = 3;
     kline::stato().CodaMessaggi.PosizioneLista = 2;
+    supporto::Domande avvisi(false);
     TaraturaA &t = s.Apro();
 
     EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::TaraturaA);
@@ -165,11 +166,17 @@ TEST(TaraturaALoad, SetsUpTheScreenItsFoldersAndThePeriodicStatusRead)
     for (platform::TextBox *n : {&t.NomeOVQ, &t.NomeMappature, &t.NomeOVQSw})
         EXPECT_TRUE(n->Locked());
 
-    // The folders, the unusable software file gone, the loader list at CARICATORE.
+    // The folders, the software file without a name line kept and named in one notice, the
+    // loader list at CARICATORE.
     for (const char *cartella : {"DVN_MAPS/LIQUID", "USER_MAPS/LIQUID", "USER_MAPS/CNG", "DVN_MAPS/CNG", "SOFTWARE/LIQUID",
                                  "CARICATORE"})
         EXPECT_TRUE(QFileInfo(s.ambiente.cartella.file(QLatin1String(cartella))).isDir()) << cartella;
-    EXPECT_FALSE(s.ambiente.cartella.exists(QStringLiteral("SOFTWARE/RECORDS.S19")));
+    EXPECT_TRUE(s.ambiente.cartella.exists(QStringLiteral("SOFTWARE/RECORDS.S19")));
+    ASSERT_EQ(avvisi.testi.size(), 1);
+    EXPECT_TRUE(avvisi.testi[0].endsWith(QStringLiteral("RECORDS.S19: these files begin with a record instead of the "
+                                                        "software's name line. They are left in their folder and "
+                                                        "not offered for programming.")))
+        << avvisi.testi[0].toStdString();
     EXPECT_EQ(s.Cartella(t.ElencoCaricatori), s.Sotto(QStringLiteral("CARICATORE")));
 
     // No folder remembered: nothing chosen, both lists at the program folder.

@@ -31,7 +31,9 @@ void Elimino(const QString &percorso, const char *motivo)
         qCWarning(logProgrammazione).noquote() << "cannot delete" << percorso << "-" << motivo;
 }
 
-void ControlloCartella(const QString &cartella)
+// A file that opens with a record may be an S-record file the installer keeps for another
+// purpose: it is left where it is and only reported.
+void ControlloCartella(const QString &cartella, QStringList &senzaNome)
 {
     for (const QString &percorso : FileS19(cartella)) {
         if (QFileInfo(percorso).size() == 0) {
@@ -39,10 +41,12 @@ void ControlloCartella(const QString &cartella)
             continue;
         }
         const std::optional<QString> prima = LeggoPrimaRiga(percorso);
-        if (!prima)
+        if (!prima) {
             qCWarning(logProgrammazione).noquote() << "cannot read" << percorso;
-        else if (!RigaNome(*prima))
-            Elimino(percorso, "no name line before its records");
+        } else if (!RigaNome(*prima)) {
+            qCInfo(logProgrammazione).noquote() << "kept out of the lists" << percorso << "- no name line before its records";
+            senzaNome << percorso;
+        }
     }
 }
 
@@ -74,10 +78,12 @@ QStringList FileS19(const QString &cartella)
     return percorsi;
 }
 
-void ControlloFileSoftware()
+QStringList ControlloFileSoftware()
 {
-    ControlloCartella(QString::fromLatin1(CartellaSoftware));
-    ControlloCartella(QString::fromLatin1(CartellaCaricatore));
+    QStringList senzaNome;
+    ControlloCartella(QString::fromLatin1(CartellaSoftware), senzaNome);
+    ControlloCartella(QString::fromLatin1(CartellaCaricatore), senzaNome);
+    return senzaNome;
 }
 
 SoftwareStandard CercoSoftwareStandard(const QString &codiceHardware)

@@ -26,10 +26,11 @@ constexpr int VersioneMinimaStandard = 11;
 // case, sorted by name: full paths.
 QStringList FileS19(const QString &cartella);
 
-// Deletes the "*.S19" files of SOFTWARE\ and then of CARICATORE\ that are empty or begin
-// with a record instead of a name line. Other files and subfolders are not looked at; a
-// file that cannot be read or deleted stays.
-void ControlloFileSoftware();
+// Deletes the empty "*.S19" files of SOFTWARE\ and then of CARICATORE\, and gives the full
+// paths of those that begin with a record instead of a name line: they are never deleted,
+// and no list of software or loaders offers them (they have no identifier). Other files and
+// subfolders are not looked at; a file that cannot be read or deleted stays.
+QStringList ControlloFileSoftware();
 
 // The standard software of an ECU: its path and the 11-character identifier of its name
 // line, both empty when there is none; then why, in the installer's words naming the file.

@@ -183,31 +183,29 @@ void ArchAcq::Cancello()
     for (const Linea &l : linee) {
         const QString identificativo = MaiuscoloAscii(l.file.trimmed());
         const QString nome = l.marca.trimmed() + u' ' + l.modello.trimmed() + u' ' + identificativo + QStringLiteral(": ");
-        EsitoArchivio esito;
-        if (const std::optional<SchedaArchivio> s = CercoScheda(l.marca, l.modello, identificativo, &esito))
-            esito = CancelloScheda(s->riga);
-        // A sheet whose row stays keeps its recording and folders: the files go only once the
-        // row is gone (or was never there).
-        if (!esito.ok) {
+        // The sheet and its recording go together or stay together.
+        const EsitoCancellazione esito = CancelloSchedaERegistrazione(l.marca, l.modello, identificativo);
+        switch (esito.stato) {
+        case EsitoCancellazione::Stato::Cancellata:
+            break;
+        case EsitoCancellazione::Stato::SchedaResta:
             tutte = false;
             platform::beep();
             shell::VisualizzoMessaggio(Testo(QStringLiteral("RIGARESTA")).arg(nome.chopped(2), esito.motivo), shell::Tasti::OK,
                                        Titolo(), 0);
             continue;
+        case EsitoCancellazione::Stato::RegistrazioneResta:
+            tutte = false;
+            platform::beep();
+            shell::VisualizzoMessaggio(shell::CompongoTesto(QStringLiteral("ArchAcq"), QStringLiteral("REGISTRAZIONERESTA"),
+                                                            {nome.chopped(2), shell::PercorsoMostrato(esito.file),
+                                                             QString::fromLocal8Bit(std::strerror(esito.errore))}),
+                                       shell::Tasti::OK, Titolo(), 0);
+            continue;
         }
         // A row naming no folder of the archive (edited outside the tool) touches no file.
-        const std::optional<PercorsoDati> percorso = RisolvoPercorso(l.marca, l.modello, identificativo);
-        if (!percorso)
-            continue;
-        const QFileInfo info(percorso->file);
-        if (info.exists() && info.isFile()) {
-            QFile::setPermissions(percorso->file, info.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-            if (const int e = CancelloFileDati(percorso->file)) {
-                tutte = false;
-                MostroErrore(nome + QString::fromLocal8Bit(std::strerror(e)));
-            }
-        }
-        CancelloDir(*percorso);
+        if (const std::optional<PercorsoDati> percorso = RisolvoPercorso(l.marca, l.modello, identificativo))
+            CancelloDir(*percorso);
     }
     FiltroAttivo = false;
     for (int i = 0; i < NumeroBox; ++i)

@@ -1,9 +1,11 @@
 #include "screens/acquisitions/Memorf.h"
 
 #include "charts/Registrazione.h"
+#include "charts/StatoGrafici.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,8 +62,7 @@ void Memorf::Memorizzo()
     EsitoArchivio esito;
     const std::optional<SchedaArchivio> trovata = CercoScheda(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE), &esito);
     if (!esito.ok) {
-        NonMemorizzata();
-        MostroErrore(esito.motivo);
+        NonMemorizzata(TestoErrore(esito.motivo));
         return;
     }
     if (trovata && !ConfermoSostituzione())
@@ -71,21 +72,18 @@ void Memorf::Memorizzo()
     const std::optional<PercorsoDati> percorso =
         RisolvoPercorso(BoxTrim(MARCA), BoxTrim(MODELLO), MaiuscoloAscii(BoxTrim(FILE)));
     if (!percorso) {
-        NonMemorizzata();
-        MostroNomeNonValido();
+        NonMemorizzata(TestoNomeNonValido());
         return;
     }
     // The folder first: a sheet whose recording has nowhere to go is not stored.
     if (const int e = CreoCartellaDati(*percorso)) {
-        NonMemorizzata();
-        MostroErroreFile(e, percorso->cartella, true);
+        NonMemorizzata(TestoErroreFile(e, percorso->cartella, true, Testo(QStringLiteral("ERRORE"))));
         return;
     }
     SchedaArchivio scheda = SchedaDaiBox(trovata ? trovata->riga : -1);
     esito = ScrivoScheda(scheda);
     if (!esito.ok) {
-        NonMemorizzata();
-        MostroErrore(esito.motivo);
+        NonMemorizzata(TestoErrore(esito.motivo));
         return;
     }
     // A recording already there is kept aside: the replaced sheet's until the new recording
@@ -95,8 +93,7 @@ void Memorf::Memorizzo()
     if (QFileInfo::exists(percorso->file)) {
         if (const int e = SpostoDaParte(percorso->file, &daParte)) {
             AnnulloScheda(trovata, scheda);
-            NonMemorizzata();
-            MostroErroreFile(e, percorso->file);
+            NonMemorizzata(TestoErroreFile(e, percorso->file, false, Testo(QStringLiteral("ERRORE"))));
             return;
         }
     }
@@ -107,9 +104,8 @@ void Memorf::Memorizzo()
         if (!daParte.isEmpty() && !QFile::rename(daParte, percorso->file))
             qWarning("acquisitions: the recording stays aside as %s", qPrintable(daParte));
         AnnulloScheda(trovata, scheda);
-        NonMemorizzata();
         // The settings file and the disk's reason.
-        MostroErrore(shell::PercorsoMostrato(impostazioni) + QStringLiteral(": ") + motivo);
+        NonMemorizzata(TestoErrore(shell::PercorsoMostrato(impostazioni) + QStringLiteral(": ") + motivo));
         return;
     }
     charts::AggiornoFileRegistrazione();
@@ -119,10 +115,19 @@ void Memorf::Memorizzo()
     Esco();
 }
 
-void Memorf::NonMemorizzata()
+void Memorf::NonMemorizzata(const QString &testo)
 {
-    // The recording file of the sheet shown before is not this car's: none is chosen.
+    // The recording file of the sheet shown before is not this car's: none is chosen, and
+    // the installer is told which file the next recording no longer goes to.
+    const QString dimenticato = charts::statoGrafici().FileRegistrazione.trimmed();
     charts::DimenticoFileRegistrazione();
+    if (dimenticato.isEmpty()) {
+        MostroAvviso(testo);
+        return;
+    }
+    MostroAvviso(testo + u'\n'
+                 + shell::CompongoTesto(QStringLiteral("Memorf"), QStringLiteral("REGISTRAZIONEDIMENTICATA"),
+                                        {shell::PercorsoMostrato(dimenticato)}));
 }
 
 void Memorf::Esco()

@@ -23,8 +23,9 @@ public:
 
 protected:
     void CambioTesto(int i) override;
-    // A store that failed: no recording file stays chosen.
-    void NonMemorizzata();
+    // A store that failed, told with testo: no recording file stays chosen, and the text
+    // names the previous sheet's file when one was chosen until now.
+    void NonMemorizzata(const QString &testo);
     // Back to the chart screen, enabled again; nothing is stored.
     void Esco() override;
 };

@@ -405,23 +405,33 @@ QString VideataScheda::TestoErroreFile(int errore, const QString &percorso, bool
 
 void VideataScheda::MostroErroreFile(int errore, const QString &percorso, bool cartella)
 {
-    platform::beep();
-    shell::VisualizzoMessaggio(TestoErroreFile(errore, percorso, cartella, Testo(QStringLiteral("ERRORE"))), shell::Tasti::OK,
-                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    MostroAvviso(TestoErroreFile(errore, percorso, cartella, Testo(QStringLiteral("ERRORE"))));
+}
+
+QString VideataScheda::TestoErrore(const QString &motivo) const
+{
+    return Testo(QStringLiteral("ERRORE")) + QStringLiteral(" (") + motivo + u')';
+}
+
+QString VideataScheda::TestoNomeNonValido() const
+{
+    return Testo(QStringLiteral("NOMENONVALIDO"));
 }
 
 void VideataScheda::MostroErrore(const QString &motivo)
 {
-    platform::beep();
-    shell::VisualizzoMessaggio(Testo(QStringLiteral("ERRORE")) + QStringLiteral(" (") + motivo + u')', shell::Tasti::OK,
-                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    MostroAvviso(TestoErrore(motivo));
 }
 
 void VideataScheda::MostroNomeNonValido()
 {
+    MostroAvviso(TestoNomeNonValido());
+}
+
+void VideataScheda::MostroAvviso(const QString &testo)
+{
     platform::beep();
-    shell::VisualizzoMessaggio(Testo(QStringLiteral("NOMENONVALIDO")), shell::Tasti::OK,
-                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    shell::VisualizzoMessaggio(testo, shell::Tasti::OK, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 
 void VideataScheda::ChiudoArchivio()

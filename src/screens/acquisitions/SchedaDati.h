@@ -90,6 +90,10 @@ protected:
     static QString TestoErroreFile(int errore, const QString &percorso, bool cartella, const QString &altrimenti);
     void MostroErrore(const QString &motivo);
     void MostroNomeNonValido();
+    // The texts of the two above, and the box (with its beep) they are shown in.
+    QString TestoErrore(const QString &motivo) const;
+    QString TestoNomeNonValido() const;
+    void MostroAvviso(const QString &testo);
 
     void ChiudoArchivio();
     // Esci and Esc act only while the main window is enabled.

@@ -128,22 +128,38 @@ bool FuoriLimitiArricchimento(std::int32_t parola)
     return percento < MinimoArricchimentoFile || percento > MassimoArricchimentoFile;
 }
 
+bool FuoriLimitiCella(MappaArricchim mappa, std::int32_t parola)
+{
+    switch (mappa) {
+    case M::Benzina:
+        return shell::Arrotondo(shell::ConvertoTickInMs(parola), 2) > MassimoBenzinaFile;
+    case M::Arricchimento:
+        return FuoriLimitiArricchimento(parola);
+    case M::Stato:
+        break;
+    }
+    return parola < 0 || parola > MassimoStatoFile;
+}
+
 double ValoreMostrato(MappaArricchim mappa, std::int32_t parola)
+{
+    if (FuoriLimitiCella(mappa, parola))
+        return 0.0;
+    const double piano = ValorePiano(mappa, parola);
+    return mappa == M::Arricchimento ? shell::Arrotondo(piano, 0) : piano;
+}
+
+double ValorePiano(MappaArricchim mappa, std::int32_t parola)
 {
     switch (mappa) {
     case M::Benzina:
         return shell::Arrotondo(shell::ConvertoTickInMs(parola), 2);
     case M::Arricchimento:
-        return FuoriLimitiArricchimento(parola) ? 0.0 : shell::Arrotondo(shell::ConvertoFattoreInPerc(parola), 0);
+        return shell::ConvertoFattoreInPerc(parola);
     case M::Stato:
         break;
     }
     return parola;
-}
-
-double ValorePiano(MappaArricchim mappa, std::int32_t parola)
-{
-    return mappa == M::Arricchimento ? shell::ConvertoFattoreInPerc(parola) : ValoreMostrato(mappa, parola);
 }
 
 QString TestoCella(MappaArricchim mappa, double valore)
@@ -234,8 +250,13 @@ void MostroCella(VistaArricchim &vista, MappaArricchim mappa, int riga, int colo
 
 Cella CellaGriglia(const VistaArricchim &vista, MappaArricchim mappa, int riga, int colonna)
 {
-    return {shell::ConvertoTestoInNumero(vista.TestoCella(mappa, riga, colonna)),
-            statoArricchim().ParoleGriglia[std::size_t(mappa)][std::size_t(riga)][std::size_t(colonna)]};
+    const double numero = shell::ConvertoTestoInNumero(vista.TestoCella(mappa, riga, colonna));
+    const std::int32_t parola = statoArricchim().ParoleGriglia[std::size_t(mappa)][std::size_t(riga)][std::size_t(colonna)];
+    // A petrol or state cell shown as 0 for its word outside the limits stands for that word.
+    if (mappa != M::Arricchimento && parola >= 0 && parola <= 0xFFFF && FuoriLimitiCella(mappa, parola)
+        && Uguale(numero, ValoreMostrato(mappa, parola)))
+        return {ValorePiano(mappa, parola), parola};
+    return {numero, parola};
 }
 
 std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vista, MappaArricchim mappa, int riga)
@@ -253,32 +274,59 @@ std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const QString &percorso)
     std::vector<CellaFuoriLimiti> celle;
     try {
         ecu::FileRecord file(shell::PercorsoNativo(percorso), ecu::FileRecord::Apertura::Lettura);
-        for (int r = 0; r < LatoMappa; ++r)
-            for (int c = 0; c < LatoMappa; ++c) {
-                const int riga = RigaCella(M::Arricchimento, r, c);
-                const std::optional<std::uint16_t> parola = file.Parola(riga);
-                if (parola && FuoriLimitiArricchimento(*parola))
-                    celle.push_back({r, c, riga, shell::ConvertoFattoreInPerc(*parola)});
-            }
+        for (const M m : {M::Arricchimento, M::Benzina, M::Stato})
+            for (int r = 0; r < LatoMappa; ++r)
+                for (int c = 0; c < LatoMappa; ++c) {
+                    const int riga = RigaCella(m, r, c);
+                    const std::optional<std::uint16_t> parola = file.Parola(riga);
+                    if (parola && FuoriLimitiCella(m, *parola))
+                        celle.push_back({m, r, c, riga, ValorePiano(m, *parola)});
+                }
     } catch (const ecu::ErroreFile &) {
         // A file that cannot be read is refused by its reader, which tells it.
     }
     return celle;
 }
 
+namespace {
+
+// The keys of a map's notice and of one of its cells, and how its value is written.
+struct TestiFuoriLimiti
+{
+    M mappa;
+    const char *avviso, *cella;
+    char16_t const *formato;
+};
+constexpr std::array<TestiFuoriLimiti, 3> TestiMappe{{
+    {M::Arricchimento, "ARRICCHIMENTO_FUORI_LIMITI", "CELLA_ARRICCHIMENTO", u"#0.0"},
+    {M::Benzina, "BENZINA_FUORI_LIMITI", "CELLA_BENZINA", u"#0.00"},
+    {M::Stato, "STATO_FUORI_LIMITI", "CELLA_STATO", u"#0"},
+}};
+
+} // namespace
+
 QString AvvisoCelleFuoriLimiti(const QString &percorso, const std::vector<CellaFuoriLimiti> &celle)
 {
-    QStringList nomi;
-    for (std::size_t i = 0; i < celle.size() && i < CelleNominate; ++i) {
-        const CellaFuoriLimiti &k = celle[i];
-        nomi << shell::TestoSegnalazioni("CELLA_ARRICCHIMENTO")
-                    .arg(QString::number(k.riga + 1), QString::number(k.colonna + 1), QString::number(k.record),
-                         platform::formatNumber(k.percento, u"#0.0"));
+    const QString file = shell::PercorsoMostrato(shell::PercorsoNativo(percorso));
+    QStringList avvisi;
+    for (const TestiFuoriLimiti &t : TestiMappe) {
+        QStringList nomi;
+        std::size_t n = 0;
+        for (const CellaFuoriLimiti &k : celle) {
+            if (k.mappa != t.mappa)
+                continue;
+            if (n++ < CelleNominate)
+                nomi << shell::TestoSegnalazioni(t.cella)
+                            .arg(QString::number(k.riga + 1), QString::number(k.colonna + 1), QString::number(k.record),
+                                 platform::formatNumber(k.valore, t.formato));
+        }
+        if (n == 0)
+            continue;
+        if (n > CelleNominate)
+            nomi << shell::TestoSegnalazioni("ALTRE_CELLE").arg(QString::number(n - CelleNominate));
+        avvisi << shell::TestoSegnalazioni(t.avviso).arg(file, QString::number(n), nomi.join(QStringLiteral(", ")));
     }
-    if (celle.size() > CelleNominate)
-        nomi << shell::TestoSegnalazioni("ALTRE_CELLE").arg(QString::number(celle.size() - CelleNominate));
-    return shell::TestoSegnalazioni("ARRICCHIMENTO_FUORI_LIMITI")
-        .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(celle.size()), nomi.join(QStringLiteral(", ")));
+    return avvisi.join(u'\n');
 }
 
 bool PrendoDatiFileOnline(VistaArricchim &vista, const QString &percorso)

@@ -151,17 +151,27 @@ std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vis
 constexpr double MinimoArricchimentoFile = -50.0;
 constexpr double MassimoArricchimentoFile = 50.0;
 bool FuoriLimitiArricchimento(std::int32_t parola);
+// The same for a petrol cell whose time lies above MassimoBenzinaFile ms (an erased word
+// among them), shown as 0.00 ms, and a state cell holding no state from 0 to MassimoStatoFile,
+// shown as 0: no cell shows a number its column cuts short.
+constexpr double MassimoBenzinaFile = 100.0;
+constexpr int MassimoStatoFile = 7;
+bool FuoriLimitiCella(MappaArricchim mappa, std::int32_t parola);
 
-// The enrichment cells of a map file outside the limits: row, column, line and percent.
+// The cells of a map file outside the limits: map, row, column, line and value (petrol ms,
+// enrichment percent, state).
 struct CellaFuoriLimiti
 {
+    MappaArricchim mappa = MappaArricchim::Arricchimento;
     int riga = 0, colonna = 0, record = 0;
-    double percento = 0.0;
+    double valore = 0.0;
 };
 std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const QString &percorso);
-// The notice that names the cells of the file, the first CelleNominate by row, column, line
-// and percent and how many more ([SEGNALAZIONI] "ARRICCHIMENTO_FUORI_LIMITI",
-// "CELLA_ARRICCHIMENTO", "ALTRE_CELLE"). Shown when CelleFuoriLimiti found any.
+// The notice that names the cells of the file, map by map (enrichment, petrol, state), the
+// first CelleNominate of each by row, column, line and value and how many more
+// ([SEGNALAZIONI] "ARRICCHIMENTO_FUORI_LIMITI" and "CELLA_ARRICCHIMENTO", "BENZINA_FUORI_LIMITI"
+// and "CELLA_BENZINA", "STATO_FUORI_LIMITI" and "CELLA_STATO", "ALTRE_CELLE"). Shown when
+// CelleFuoriLimiti found any.
 constexpr std::size_t CelleNominate = 8;
 QString AvvisoCelleFuoriLimiti(const QString &percorso, const std::vector<CellaFuoriLimiti> &celle);
 

@@ -12,7 +12,7 @@
 namespace screens {
 
 // Limits of a typed or operated cell.
-constexpr double MassimoBenzina = 100.0;
+constexpr double MassimoBenzina = MassimoBenzinaFile;
 constexpr double MinimoArricchimento = -50.0;
 constexpr double MassimoArricchimento = 50.0;
 

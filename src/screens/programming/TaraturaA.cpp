@@ -20,6 +20,7 @@
 #include "link/Collegamento.h"
 #include "platform/forms/Pointer.h"
 #include "screens/programming/MisureProgrammazione.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
@@ -263,7 +264,7 @@ void TaraturaA::Apertura()
     for (const QString &c : cartelle)
         shell::CreoPercorso(shell::PercorsoProgramma(c + u'\\'));
 
-    ControlloFileSoftware();
+    const QStringList senzaNome = ControlloFileSoftware();
     ElencoCaricatori.setPath(shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\'));
     BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
     files::PreparoImmagini(LMappe);
@@ -290,6 +291,19 @@ void TaraturaA::Apertura()
     Esci.setVisible(true);
     Esci.setEnabled(true);
     Disposizione();
+    AvvisoSenzaNome(senzaNome);
+}
+
+// The S-record files without a name line stay where the installer put them; the lists
+// leave them out, and the installer is told which they are.
+void TaraturaA::AvvisoSenzaNome(const QStringList &percorsi)
+{
+    if (percorsi.isEmpty())
+        return;
+    QStringList mostrati;
+    for (const QString &percorso : percorsi)
+        mostrati << shell::PercorsoMostrato(percorso);
+    screens::AvvisoRifiuto(shell::TestoSegnalazioni("SOFTWARE_SENZA_NOME", {mostrati.join(QStringLiteral(", "))}));
 }
 
 void TaraturaA::RiempioAlbero()

@@ -54,6 +54,7 @@ public:
     void ClickAvanzate();
     void SceltaElencoSw();
     void ChiudoElencoSw();
+    void AvvisoSenzaNome(const QStringList &percorsi);
     // The family, version and variant of the chosen software's name line.
     void VisualizzoVersione();
     // Esci, Esc and the window's close: leaving asked of the timer when nothing else is.

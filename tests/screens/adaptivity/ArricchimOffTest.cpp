@@ -1171,6 +1171,38 @@ TEST_F(EditoriArricchimOff, EnrichmentWordsOutsideTheLimits_OpenedWithANotice_Sa
     EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
 }
 
+// A petrol cell holding an erased word and a state cell holding 32767: neither shows a
+// number its column cuts short. Each is shown as 0 and named, with its whole value, in the
+// notice the enrichment map gives for its cells; saved unedited, the words go back as they were.
+TEST_F(EditoriArricchimOff, PetrolAndStateWordsOutsideTheLimits_ShownAs0WithANotice_SavedBackAsTheirWords)
+{
+    EXPECT_TRUE(e->EsciClick());
+    ecu::FileRecord(set.Mappe()).Scrivo(Riga(0, 3, 2), "0000-1");   // an erased petrol word
+    ecu::FileRecord(set.Mappe()).Scrivo(Riga(2, 5, 6), "032767");   // no state
+    ecu::AggiornoChecksumMappa(set.Mappe());
+    const QByteArray prima = Contenuto(set.Mappe());
+    messaggi.clear();
+    e = Apro();
+    ASSERT_TRUE(e->FileValido()) << messaggi.join(u'|').toStdString();
+    const QString file = shell::PercorsoMostrato(set.Mappe());
+    const QString benzina = Testo("SEGNALAZIONI", "BENZINA_FUORI_LIMITI")
+                                .arg(file, QStringLiteral("1"),
+                                     Testo("SEGNALAZIONI", "CELLA_BENZINA")
+                                         .arg(QStringLiteral("4"), QStringLiteral("3"), QString::number(Riga(0, 3, 2)),
+                                              platform::formatNumber(shell::Arrotondo(shell::ConvertoTickInMs(65535), 2), u"#0.00")));
+    const QString stato = Testo("SEGNALAZIONI", "STATO_FUORI_LIMITI")
+                              .arg(file, QStringLiteral("1"),
+                                   Testo("SEGNALAZIONI", "CELLA_STATO")
+                                       .arg(QStringLiteral("6"), QStringLiteral("7"), QString::number(Riga(2, 5, 6)), QStringLiteral("32767")));
+    EXPECT_EQ(messaggi, QStringList{benzina + u'\n' + stato});
+    EXPECT_EQ(e->TestoCella(M::Benzina, 3, 2), TestoCella(M::Benzina, 0.0));
+    EXPECT_EQ(e->TestoCella(M::Stato, 5, 6), "0");
+    EXPECT_FALSE(e->Cambiamenti());
+    salvaCome = set.Mappe();
+    ASSERT_TRUE(e->TastoSalvaClick());
+    EXPECT_EQ(Contenuto(set.Mappe()), prima) << "every record as it stood";
+}
+
 TEST_F(EditoriArricchimOff, F5OnThePetrolCell_TimesTwoIsHeldAt100_CancelKeepsTheBoxOpen)
 {
     Apro(e->MappaBenz, 15, 15);

@@ -1107,17 +1107,18 @@ TEST_F(LineaArricchimVideata, CellEditors_TypedOverWithTheKeys_TakeExactlyTheVal
     };
     const QString cella = Testo("SEGNALAZIONI", "FUORILIMITI_CELLA");
 
-    // Petrol: Enter on 426.66 as it opened writes nothing.
+    // Petrol: the erased word (426.66 ms, outside the limits) is shown as 0.00, never cut
+    // short; Enter on it as it opened writes nothing.
     a.ImpostoSchedaCorrente(SchedaBenzina);
     apro(a.MappaBenz, 0, 0);
     ASSERT_TRUE(a.MappaA.Enabled());
-    EXPECT_EQ(a.MappaA.SelText(), QStringLiteral("426.66"));
+    EXPECT_EQ(a.MappaA.SelText(), TestoCella(M::Benzina, 0.0));
     std::size_t da = richieste.size();
     QTest::keyClick(&a.MappaA, Qt::Key_Return);
     Poll(2);
     EXPECT_EQ(Letture("\x3B\xBC", da), 0);
     EXPECT_EQ(memoria.mappe[0][0][0], 0xFFFF);
-    EXPECT_EQ(a.TestoCella(M::Benzina, 0, 0), QStringLiteral("426.66"));
+    EXPECT_EQ(a.TestoCella(M::Benzina, 0, 0), TestoCella(M::Benzina, 0.0));
     EXPECT_TRUE(domande.empty());
 
     // "3.6" typed over 3.58 takes 3.60, written as the word of 3.60.
