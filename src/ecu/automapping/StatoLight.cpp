@@ -25,6 +25,7 @@ void PreparoRunLight()
     s.AcquisizioneLightAttiva = false;
     s.FaseLight = FaseRun::Nessuna;
     s.FaseLightPrecedente = 0;
+    s.SospesaDaRifiuto = false;
     s.PrimoAvvioLight = true;
     s.ErroreMassimoLight = iniziale.ErroreMassimoLight;
     s.DeltaPortataIniziale = iniziale.DeltaPortataIniziale;
@@ -92,18 +93,28 @@ void ConfermoAvvioLight()
     s.FaseLight = FaseRun::AttesaMinimo;
 }
 
-void SospendoPerTimeOut()
+namespace {
+
+void Sospendo(bool rifiuto)
 {
     StatoLight &s = statoLight();
     if (s.FaseLight != FaseRun::Sospesa)
         s.FaseLightPrecedente = s.FaseLight;
     if (s.AcquisizioneLightAttiva)
         s.FaseLight = FaseRun::Sospesa;
+    s.SospesaDaRifiuto = rifiuto;
+}
+
+} // namespace
+
+void SospendoPerTimeOut()
+{
+    Sospendo(false);
 }
 
 void SospendoPerRispostaNegativa()
 {
-    SospendoPerTimeOut();
+    Sospendo(true);
 }
 
 } // namespace ecu

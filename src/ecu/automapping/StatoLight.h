@@ -65,6 +65,9 @@ struct StatoLight
     // The run.
     int FaseLight = FaseRun::Nessuna;
     int FaseLightPrecedente = 0;                // recorded before a suspension
+    // The last suspension came from a negative answer (the ECU refused a write of the run),
+    // not from a lost answer: the resumption tells the refusal, not a lost connection.
+    bool SospesaDaRifiuto = false;
     bool AcquisizioneLightAttiva = false;       // each 0xA8 answer runs one engine step
     bool PrimoAvvioLight = false;               // the map question is still to be asked
     double PendenzaLight = 0.0;                 // petrol ticks per mbar
@@ -136,7 +139,8 @@ void ConfermoAvvioLight();
 // then suspended when the run is acquiring.
 void SospendoPerTimeOut();
 // A negative answer to a request of the run (codes 270..279): the same, so that the
-// resumption never follows a state recorded by an older time-out.
+// resumption never follows a state recorded by an older time-out; the suspension marked as
+// a refusal.
 void SospendoPerRispostaNegativa();
 
 } // namespace ecu

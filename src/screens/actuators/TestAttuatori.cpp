@@ -709,6 +709,15 @@ void TestAttuatori::RinunciaNegativa(int codice)
         stopUscita_ = false;
         stopPersi_ = 0;
         MostroForseAttivo(QStringLiteral("STOPNONPRESO"), kline::TestoRispostaNegativa(kline::stato().UltimoCodiceNegativo));
+        return;
+    }
+    // A refused start drives nothing: the start stays offered, the installer told which
+    // actuator the ECU did not take and why.
+    if (codice == CodiceAvvioTest && attuatoreScelto_ >= 0 && !forseAttivo_) {
+        FineTest();
+        kline::AvvisoInterruzione(shell::CompongoTesto(
+            QStringLiteral("TestAttuatori"), QStringLiteral("AVVIORIFIUTATO"),
+            {NomeAttuatore(), kline::TestoRispostaNegativa(kline::stato().UltimoCodiceNegativo)}));
     }
 }
 

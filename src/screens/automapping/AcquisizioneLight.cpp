@@ -153,7 +153,12 @@ void Ripresa(VistaMappaLight &vista)
     const int p = s.FaseLightPrecedente;
     vista.MostroIndicazioneCommutatore(0);
     const bool senzaAvviso = p == 1 || p == 5 || p == 8 || p == 10 || p == 100 || p == 110 || p == 120;
-    vista.MostroSegnalazione1(senzaAvviso ? QString() : QStringLiteral("SEGNALAZIONE.7"));
+    // A write the ECU refused interrupted the point as a lost answer does, but the link is up:
+    // the line names the refusal.
+    if (s.SospesaDaRifiuto)
+        vista.MostroSegnalazione1(QStringLiteral("CORREZIONERIFIUTATA"));
+    else
+        vista.MostroSegnalazione1(senzaAvviso ? QString() : QStringLiteral("SEGNALAZIONE.7"));
     Pulsante(vista, P::TastoStart, true, true);
     vista.AbilitoPulsante(P::TastoStop, false);
     Pulsante(vista, P::Restart, false, false);

@@ -18,6 +18,7 @@
 #include "shell/Testi.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -252,13 +253,20 @@ bool SalvoTaratureLambda(const QString &percorso)
         }
     }
     const auto prima = p.SondaLambda;
-    // A probe taken off, or whose fitted bit changed since the last save, loses its diagnosis.
+    // A probe taken off or put on since the last save loses its diagnosis. Record 481 holds
+    // the enable bits of every fault code: the screen writes a probe's bit only where the
+    // installer changed the probe's flag or its fitted bit; every other bit, that of a probe
+    // left as it was read included, stays as the file holds it.
+    std::array<bool, ecu::NumeroSonde> scrivoDiagnosi{};
     for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
-        const bool montata = Montata(p.AbilSensoriLambda.Valore, sonda);
-        if (!montata || montata != Montata(p.AbilSensoriLambda.ValoreSalvato, sonda))
-            p.SondaLambda[std::size_t(sonda)].Diagnosi = false;
+        ecu::ParametriSonda &s = p.SondaLambda[std::size_t(sonda)];
+        const bool cambiata =
+            Montata(p.AbilSensoriLambda.Valore, sonda) != Montata(p.AbilSensoriLambda.ValoreSalvato, sonda);
+        if (cambiata)
+            s.Diagnosi = false;
+        scrivoDiagnosi[std::size_t(sonda)] = cambiata || s.Diagnosi != s.DiagnosiSalvata;
     }
-    const bool scritto = ecu::SalvoInCopia(percorso, [&p](ecu::FileRecord &file) {
+    const bool scritto = ecu::SalvoInCopia(percorso, [&p, &scrivoDiagnosi](ecu::FileRecord &file) {
         file.ScrivoValore(RecordAbilSensori, shell::Arrotondo(p.AbilSensoriLambda.Valore, 0));
         for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
             ecu::ParametriSonda &s = p.SondaLambda[std::size_t(sonda)];
@@ -266,7 +274,8 @@ bool SalvoTaratureLambda(const QString &percorso)
             file.ScrivoValore(record, shell::Arrotondo(s.ConfigSonda.Valore, 0));
             for (ecu::ParametroCentralina *livello : Livelli(s))
                 file.ScrivoValore(++record, shell::Arrotondo(livello->Valore, 0));
-            diagnostics::SalvoDiagnosiLambda(file, sonda);
+            if (scrivoDiagnosi[std::size_t(sonda)])
+                diagnostics::SalvoDiagnosiLambda(file, sonda);
         }
     });
     if (!scritto) {

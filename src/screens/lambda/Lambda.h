@@ -82,9 +82,10 @@ void NascondoSonda(VistaLambda &vista, int sonda);
 bool PrendoDatiFileLambda(const QString &percorso);
 
 // Writes AbilSensoriLambda into 163 and both probes' fields into 260..264 and 266..270 from
-// Valore; a probe whose fitted bit is clear or changed since the last save loses its Diagnosi
-// first; then each probe's fault-code enable by diagnostics::SalvoDiagnosiLambda (its
-// defaults too when just switched on). Afterwards bit 6 of AbilSensoriLambda is cleared,
+// Valore; a probe whose fitted bit changed since the last save loses its Diagnosi first; then
+// the fault-code enable, by diagnostics::SalvoDiagnosiLambda (its defaults too when just
+// switched on), of each probe whose Diagnosi or fitted bit changed: every other bit of
+// record 481 stays as the file holds it. Afterwards bit 6 of AbilSensoriLambda is cleared,
 // every ValoreSalvato follows Valore, and online ParametriModificati := not guided. 162 and
 // 164 are never written. False, changing nothing, when the file is missing, a value does not
 // fit its ECU field, or a read or write fails.

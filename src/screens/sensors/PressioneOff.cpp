@@ -235,6 +235,9 @@ bool PressioneOff::ControlloDati()
     }
     // Points that give coefficients no word holds are refused before anything is written.
     if (PuntiAbilitati(Sensore())) {
+        if (const auto verdetto = ControlloDuePunti(Sensore()))
+            return Rifiuto(verdetto->difetto == DifettoPunti::ElettriciUguali ? DatoEl(Punto::Spento) : DatoFis(Punto::Spento),
+                           TestoPuntiSenzaGuadagno(*verdetto, UnitaFisicaDi(Sensore()).unita));
         const ecu::SetTaratura &set = ecu::SetDi(Sensore());
         ecu::Parametri prova = ecu::parametri();
         const Coefficienti c = CoefficientiCalcolati(Sensore());

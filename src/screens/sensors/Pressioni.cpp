@@ -7,6 +7,7 @@
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <cmath>
 
@@ -162,6 +163,29 @@ Coefficienti CoefficientiCalcolati(SensorePressione sensore)
     const double t = (c.Ampl * elSpento) / 1024.0;
     c.OffsetF = shell::Arrotondo((fisSpento * scala - t) * 8.0, 0);
     return c;
+}
+
+std::optional<PuntiSenzaGuadagno> ControlloDuePunti(SensorePressione sensore)
+{
+    const SetTaratura &set = ecu::SetDi(sensore);
+    const ecu::Parametri &p = ecu::parametri();
+    const PuntiSenzaGuadagno punti{DifettoPunti::ElettriciUguali, (p.*set.ElMinimo).Valore, (p.*set.FisMinimo).Valore,
+                                   (p.*set.ElSpento).Valore, (p.*set.FisSpento).Valore};
+    if (punti.elMinimo == punti.elSpento)
+        return punti;
+    if (punti.fisMinimo == punti.fisSpento) {
+        PuntiSenzaGuadagno fisici = punti;
+        fisici.difetto = DifettoPunti::FisiciUguali;
+        return fisici;
+    }
+    return std::nullopt;
+}
+
+QString TestoPuntiSenzaGuadagno(const PuntiSenzaGuadagno &verdetto, const QString &unita)
+{
+    const char *chiave = verdetto.difetto == DifettoPunti::ElettriciUguali ? "PUNTI_ELETTRICI_UGUALI" : "PUNTI_PRESSIONI_UGUALI";
+    return shell::TestoSegnalazioni(chiave, {Intero(verdetto.elMinimo), Intero(verdetto.fisMinimo), Intero(verdetto.elSpento),
+                                             Intero(verdetto.fisSpento), unita});
 }
 
 void CalcoloCoefficienti(SensorePressione sensore)

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace screens {
 
 using ecu::SensorePressione;
@@ -66,6 +68,19 @@ struct Coefficienti
     double OffsetC = 0, Ampl = 0, OffsetF = 0;
 };
 Coefficienti CoefficientiCalcolati(SensorePressione sensore);
+
+// Two points that cannot make a calibration: with equal electrical values, or equal
+// pressures, the gain comes out 0 and the ECU would read one pressure whatever the sensor
+// says. The verdict carries both points (Valore), as the screens name them.
+enum class DifettoPunti { ElettriciUguali, FisiciUguali };
+struct PuntiSenzaGuadagno
+{
+    DifettoPunti difetto;
+    double elMinimo, fisMinimo, elSpento, fisSpento;
+};
+std::optional<PuntiSenzaGuadagno> ControlloDuePunti(SensorePressione sensore);
+// The refusal in words from [SEGNALAZIONI], both points with the unit of the pressures.
+QString TestoPuntiSenzaGuadagno(const PuntiSenzaGuadagno &verdetto, const QString &unita);
 // The computed coefficients into Valore (the saved copies stay, so they count as changes).
 void CalcoloCoefficienti(SensorePressione sensore);
 

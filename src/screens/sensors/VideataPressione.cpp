@@ -426,6 +426,12 @@ bool VideataPressione::SalvoEScrivo()
     const ecu::SetTaratura &set = ecu::SetDi(Sensore());
     ecu::Parametri &p = ecu::parametri();
     if (PuntiAbilitati(Sensore())) {
+        // Points that give no gain are refused, naming both, before anything is saved or sent.
+        if (const auto verdetto = ControlloDuePunti(Sensore())) {
+            shell::VisualizzoMessaggio(TestoPuntiSenzaGuadagno(*verdetto, UnitaFisicaDi(Sensore()).unita),
+                                       shell::Tasti::OK, TestoSezione("SEGNALAZIONI", "TITOLO_1"), 0);
+            return false;
+        }
         const Coefficienti prima{(p.*set.OffsetC).Valore, (p.*set.Ampl).Valore, (p.*set.OffsetF).Valore};
         CalcoloCoefficienti(Sensore());
         if (!ecu::TaraturaInParola(set, p)) {

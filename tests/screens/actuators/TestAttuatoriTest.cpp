@@ -12,6 +12,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "ecu/changeover/BracciCommutazione.h"
 #include "ecu/changeover/SetTestAttuatori.h"
+#include "link/RisposteNegative.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
@@ -501,6 +502,25 @@ TEST_F(LineaAttuatori, ARefusedStartLeavesNoTestRunning_ARefusedStopLeavesItRunn
     EXPECT_TRUE(schermo->TestInCorso());
     EXPECT_TRUE(schermo->StartStop(1).Enabled());
     EXPECT_EQ(schermo->AttuatoreScelto(), 10);
+}
+
+TEST_F(LineaAttuatori, ARefusedStart_ToldOnceByTheActuatorsNameAndWhy_TheStartStaysOffered)
+{
+    Apro();
+    attuatori.rifiutati = {0x0B};
+    Scelgo(9);
+    avvisi.clear();
+    schermo->Avvio();
+    ASSERT_TRUE(Avanzo([this] { return attuatori.richieste.size() == 1 && Inattivo(); })) << Traccia().toStdString();
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_EQ(avvisi[0].toStdString(),
+              shell::CompongoTesto(QStringLiteral("TestAttuatori"), QStringLiteral("AVVIORIFIUTATO"),
+                                   {schermo->TestAttua(9).Caption().remove(u'&'), kline::TestoRispostaNegativa(0x22)})
+                  .toStdString());
+    EXPECT_FALSE(schermo->ForseAttivo());
+    EXPECT_FALSE(schermo->TestInCorso());
+    EXPECT_TRUE(schermo->StartStop(0).Enabled());
+    EXPECT_FALSE(attuatori.pilotato.has_value());
 }
 
 // ---- a stop or a restore the ECU does not take -----------------------------------------------

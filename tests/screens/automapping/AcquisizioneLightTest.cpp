@@ -632,6 +632,30 @@ TEST_F(MotoreLight, Resumption_ByTheStateRecorded)
     }
 }
 
+TEST_F(MotoreLight, ResumptionAfterARefusal_TheLineNamesTheRefusal_AfterALostAnswerTheLostConnection)
+{
+    struct Caso
+    {
+        int fase;
+        bool rifiuto;
+        const char *avviso;
+    };
+    const Caso casi[] = {{103, true, "CORREZIONERIFIUTATA"}, {113, true, "CORREZIONERIFIUTATA"},
+                         {100, true, "CORREZIONERIFIUTATA"}, {103, false, "SEGNALAZIONE.7"},
+                         {100, false, ""},                  {113, false, "SEGNALAZIONE.7"}};
+    for (const Caso &c : casi) {
+        s.AcquisizioneLightAttiva = true;
+        s.FaseLight = c.fase;
+        if (c.rifiuto)
+            ecu::SospendoPerRispostaNegativa();
+        else
+            ecu::SospendoPerTimeOut();
+        ASSERT_EQ(s.FaseLight, 131);
+        Frame(3, 800, 300, 900);
+        EXPECT_EQ(mappa.segnalazione1, QString::fromLatin1(c.avviso)) << c.fase << " " << c.rifiuto;
+    }
+}
+
 TEST_F(MotoreLight, ResumptionWithNoRunRecorded_NeutralWriteAndTheEndAtOnce_ThenTheEndAgainAfterItsConfirmation)
 {
     shell::stato().ProceduraGuidataAttiva = true;

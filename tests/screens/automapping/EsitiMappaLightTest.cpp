@@ -114,6 +114,23 @@ TEST_F(EsitiMappaLight, TheRunsLineRefusedOrUnanswered_ToldMarkedAndUsable_YesTh
     }
 }
 
+TEST_F(EsitiMappaLight, ACorrectionRefused_ToldByTheSetAndWhy_ThePointsLineNamesTheRefusalNotALostLink)
+{
+    AlTerzoPunto();
+    if (HasFatalFailure())
+        return;
+    avvisi.clear();
+    Guasto("3b7c", false);
+    schermo->TastoStart.Click();
+    ASSERT_TRUE(Quieto()) << Ultime();
+    Detto("NONPRESA", {Correzione()}, false);
+    const QString rifiutata = TestoLight("CORREZIONERIFIUTATA");
+    ASSERT_TRUE(Avanzo([&] { return schermo->Segnalazione1.Caption() == rifiutata; }, 3000))
+        << schermo->Segnalazione1.Caption().toStdString();
+    EXPECT_TRUE(kline::stato().Collegato);
+    EXPECT_TRUE(schermo->TastoStart.isEnabled());
+}
+
 struct CasoUscita
 {
     const char *nome;

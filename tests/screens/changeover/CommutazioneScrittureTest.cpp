@@ -77,6 +77,40 @@ TEST_F(CommutazioneScritture, EditRefused_ToldByTheSettingAtOnce_MarkedAndKept_F
     EXPECT_EQ(p.ParametriCommutazione[3].Valore, ecu);
 }
 
+TEST_F(CommutazioneScritture, EditRefusedRightAfterAConfirmedOne_ToldByTheSettingAndMarked_TheTypedValueStays)
+{
+    Preparo();
+    Apro();
+    // Each value typed and taken with Enter, as the installer does.
+    const auto invio = [this](int voce, const QString &testo) {
+        platform::TextBox &box = schermo->DatoComm(voce);
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        QTest::keyClicks(&box, QStringLiteral(" ") + testo);
+        QTest::keyClick(&box, Qt::Key_Return);
+    };
+    const int prima = commutazione.Record(204);
+    invio(3, QStringLiteral("11"));
+    Attendo(1);
+    const int preso = commutazione.Record(204);
+    ASSERT_NE(preso, prima);
+    avvisi.clear();
+
+    rifiuto = QByteArray("\x3B\xC3", 2);
+    const int ecu = commutazione.Record(201);
+    invio(0, QStringLiteral("15"));
+    ASSERT_TRUE(Ferma()) << Traccia();
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].contains(Nome(0))) << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(provasensori::AmbienteSensori::Testo("ERRORI", "22"))) << avvisi[0].toStdString();
+    EXPECT_EQ(Testo(0).trimmed(), "15");
+    EXPECT_EQ(schermo->DatoComm(0).BackColor(), Ambra);
+    EXPECT_NE(schermo->DatoComm(3).BackColor(), Ambra);
+    EXPECT_EQ(Testo(3).trimmed(), "11");
+    EXPECT_EQ(commutazione.Record(201), ecu);
+    EXPECT_EQ(commutazione.Record(204), preso);
+}
+
 TEST_F(CommutazioneScritture, EditRefused_ThenYes_TheFileKeepsTheEcusValueAndTheLeavingSaysWhatWasNotTaken)
 {
     Preparo();

@@ -256,6 +256,24 @@ TEST_F(LineaT_Lambda, ExitYesWritesBothProbes_SavesTheWorkingFileOnceTheEcuTookT
     EXPECT_TRUE(shell::stato().ParametriModificati);
 }
 
+TEST_F(LineaT_Lambda, ExitYesAfterAnOptionChange_KeepsEveryFaultEnableBitTheInstallerNeverTouched)
+{
+    // Probe 2's code (bit 5) and codes of other sensors enabled in the ECU, probe 1's (bit 3) not.
+    lambda.Scrivo(481, 0x4461);
+    letta = false;
+    LeggoImmagine();
+    ASSERT_EQ(Record(481).left(6), QByteArray("017505"));
+    Apro();
+    EXPECT_FALSE(schermo->AbilDiagnosi(0).Value());
+    schermo->DirInvPre1(1).setValue(true);   // probe 1 inverted
+    ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 2 && Pronto(); })) << Traccia();
+    Rispondo(shell::Risposta::Si);
+    ASSERT_TRUE(schermo->Uscita());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EXPECT_EQ(Record(260).left(6).toInt() & 0x08, 0x08);
+    EXPECT_EQ(Record(481).left(6), QByteArray("017505"));
+}
+
 TEST_F(LineaT_Lambda, ExitNoSendsTheSavedValuesBack_WithoutALinkClosesAtOnce)
 {
     Apro();

@@ -5,6 +5,9 @@
 
 #include "screens/sensors/Pressioni.h"
 
+#include "shell/Testi.h"
+
+#include <optional>
 #include <ostream>
 
 namespace pressionitest {
@@ -84,6 +87,62 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCoefficienti{"EqualPointsMapGainZero", "93", SensorePressione::MAP, 500, 350, 500, 1000, 0, 8000},
         CasoCoefficienti{"EqualPointsPetrolTkr", "TKRHVP", SensorePressione::PressBenz, 500, 30, 500, 100, 0, 8000}),
     [](const ::testing::TestParamInfo<CasoCoefficienti> &i) { return std::string(i.param.nome); });
+
+struct CasoDuePunti
+{
+    const char *nome;
+    const char *edizione;
+    SensorePressione sensore;
+    double elMinimo, fisMinimo, elSpento, fisSpento;
+    std::optional<DifettoPunti> difetto;
+};
+
+void PrintTo(const CasoDuePunti &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class DuePuntiSenzaGuadagno : public Pressioni, public ::testing::WithParamInterface<CasoDuePunti>
+{
+};
+
+TEST_P(DuePuntiSenzaGuadagno, EqualElectricalOrPhysicalValuesAreRefusedWithBothPoints)
+{
+    const CasoDuePunti &c = GetParam();
+    Edizione(QString::fromLatin1(c.edizione));
+    Punti(c.sensore, c.elMinimo, c.fisMinimo, c.elSpento, c.fisSpento);
+    const auto verdetto = ControlloDuePunti(c.sensore);
+    ASSERT_EQ(verdetto.has_value(), c.difetto.has_value());
+    if (!verdetto)
+        return;
+    EXPECT_EQ(verdetto->difetto, *c.difetto);
+    EXPECT_EQ(verdetto->elMinimo, c.elMinimo);
+    EXPECT_EQ(verdetto->fisMinimo, c.fisMinimo);
+    EXPECT_EQ(verdetto->elSpento, c.elSpento);
+    EXPECT_EQ(verdetto->fisSpento, c.fisSpento);
+    // The words name both points, with the unit of the pressures.
+    const QString testo = TestoPuntiSenzaGuadagno(*verdetto, QStringLiteral("mbar"));
+    const char *chiave = *c.difetto == DifettoPunti::ElettriciUguali ? "PUNTI_ELETTRICI_UGUALI" : "PUNTI_PRESSIONI_UGUALI";
+    EXPECT_EQ(testo, shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave),
+                                          {QString::number(c.elMinimo), QString::number(c.fisMinimo),
+                                           QString::number(c.elSpento), QString::number(c.fisSpento),
+                                           QStringLiteral("mbar")}));
+    EXPECT_TRUE(shell::EsisteTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DuePunti, DuePuntiSenzaGuadagno,
+    ::testing::Values(
+        CasoDuePunti{"MapEqualElectrical", "93", SensorePressione::MAP, 500, 350, 500, 1000, DifettoPunti::ElettriciUguali},
+        CasoDuePunti{"MapEqualPressures", "93", SensorePressione::MAP, 200, 1000, 800, 1000, DifettoPunti::FisiciUguali},
+        CasoDuePunti{"MapBothEqualTellsElectrical", "93", SensorePressione::MAP, 0, 0, 0, 0, DifettoPunti::ElettriciUguali},
+        CasoDuePunti{"PetrolTkrEqualElectrical", "TKR", SensorePressione::PressBenz, 620, 30, 620, 100,
+                     DifettoPunti::ElettriciUguali},
+        CasoDuePunti{"PetrolEqualPressures", "93", SensorePressione::PressBenz, 100, 300, 700, 300,
+                     DifettoPunti::FisiciUguali},
+        CasoDuePunti{"MapTwoPointsPass", "93", SensorePressione::MAP, 200, 350, 800, 1000, std::nullopt},
+        CasoDuePunti{"PetrolTwoPointsPass", "TKR", SensorePressione::PressBenz, 100, 30, 700, 100, std::nullopt}),
+    [](const ::testing::TestParamInfo<CasoDuePunti> &i) { return std::string(i.param.nome); });
 
 TEST_F(Pressioni, Load_ZerosAsDefaults_CopiesAsLowBytes_SavedEqualToCurrent)
 {

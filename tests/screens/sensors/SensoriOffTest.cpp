@@ -504,6 +504,44 @@ TEST_P(EditorPressioneOff, MalformedRecords_TheSetRefusedNamingTheFileAndLine)
     EXPECT_FALSE(e->TastoSalva.Enabled());
 }
 
+TEST_P(EditorPressioneOff, EqualElectricalOrPhysicalPoints_RefusedNamingBothWhereTheGainIsComputed)
+{
+    const CasoPressione &c = GetParam();
+    CreoSet(set, c.abilSensori, c.configSensori);
+    const struct { int elMinimo, fisMinimo, elSpento, fisSpento; const char *chiave; } casi[] = {
+        {500, 350, 500, 1000, "PUNTI_ELETTRICI_UGUALI"}, {200, 700, 600, 700, "PUNTI_PRESSIONI_UGUALI"}};
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.chiave);
+        auto e = AproEditor();
+        ASSERT_TRUE(e->Letto()) << messaggi.join(u'|').toStdString();
+        Scrivo(e->DatoEl(0), k.elMinimo);
+        Scrivo(e->DatoFis(0), k.fisMinimo);
+        Scrivo(e->DatoEl(1), k.elSpento);
+        Scrivo(e->DatoFis(1), k.fisSpento);
+        const auto contenuto = [](const QString &f) {
+            QFile file(f);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray prima = contenuto(set.Parametri());
+        messaggi.clear();
+        const files::FileTaratura nuovo = Set(QStringLiteral("UGUALI"));
+        salvaCome = nuovo.Immagine();
+        // Without the sensor bits the coefficients stay as read: the points are saved as typed.
+        ASSERT_EQ(e->TastoSalvaClick(), !c.ricalcolo) << messaggi.join(u'|').toStdString();
+        if (!c.ricalcolo)
+            continue;
+        EXPECT_FALSE(QFileInfo::exists(nuovo.Immagine()));
+        EXPECT_EQ(contenuto(set.Parametri()), prima);
+        ASSERT_EQ(messaggi.size(), 1);
+        const QString unita = e->Mis(0).Caption().trimmed();
+        EXPECT_EQ(messaggi[0], Testo(c.map ? "MAPOff" : "PressBenzOff", "SEGNALAZIONE.1") + QStringLiteral("\n\n")
+                                   + shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(k.chiave),
+                                                          {QString::number(k.elMinimo), QString::number(k.fisMinimo),
+                                                           QString::number(k.elSpento), QString::number(k.fisSpento),
+                                                           unita}));
+    }
+}
+
 const CasoPressione CasiPressione[] = {
     {"MAP_without_bits_1_and_5", true, 0x01, 0x02, false},
     {"MAP_fitted_and_user_calibrated", true, 0x01, 0x22, true},

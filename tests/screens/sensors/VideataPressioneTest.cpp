@@ -9,6 +9,7 @@
 #include "screens/GuidaUtente.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
+#include "shell/Testi.h"
 #include "support/PercorsoMostrato.h"
 
 #include <QApplication>
@@ -436,6 +437,11 @@ TEST_F(SchermoPressione, GuidedExitAsksNothing_ARefusedCheckPutsTheStepBack)
     s.PassoGuidato = 3;
     s.ParametriModificati = true;
     auto &v = Apro<T_MAP>();
+    // Two points taken, so that the step's check is the pressure box's alone.
+    Live(200, 0, 800, 1);
+    v.Acquisisci(0).Click();
+    Live(800, 0, 0, 0);
+    v.Acquisisci(1).Click();
     EXPECT_TRUE(v.AvantiTar.Visible() || !v.isVisible());
     EXPECT_TRUE(v.AvantiTar.Enabled());
     v.DatoFis(0).setText(QString());
@@ -474,6 +480,43 @@ TEST_F(SchermoPressione, PointsThatGiveACoefficientOutOfItsWordAreRefused_Nothin
     EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
     EXPECT_EQ(coda.avvii.size(), 1u);
     EXPECT_FALSE(Chiuso());
+}
+
+TEST_F(SchermoPressione, PointsWithoutGainAreRefusedAtLeaving_BothPointsNamed_NothingSavedOrSent)
+{
+    // MAP refuses equal electrical points when taken, so there equal pressures; the petrol
+    // screen takes equal electrical points and refuses them on leaving.
+    const struct { bool benzina; int elMinimo, elSpento; const char *fisSpento; const char *chiave; } casi[] = {
+        {false, 300, 700, "350", "PUNTI_PRESSIONI_UGUALI"}, {true, 620, 620, nullptr, "PUNTI_ELETTRICI_UGUALI"}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.chiave);
+        delete schermo.data();
+        SensoriMontati();
+        VideataPressione &v = c.benzina ? static_cast<VideataPressione &>(Apro<T_PressBenz>())
+                                        : static_cast<VideataPressione &>(Apro<T_MAP>());
+        const auto live = [&](int el) { c.benzina ? Live(300, el, 800, 1) : Live(el, 300, 800, 1); };
+        live(c.elMinimo);
+        v.Acquisisci(0).Click();
+        live(c.elSpento);
+        v.Acquisisci(1).Click();
+        if (c.fisSpento) {
+            v.DatoFis(1).setText(QString::fromLatin1(c.fisSpento));
+            v.DatoFis(1).LostFocus();
+        }
+        const QByteArray file = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+        const std::size_t avvii = coda.avvii.size();
+        domande.clear();
+        EXPECT_FALSE(v.Uscita());
+        ASSERT_EQ(domande.size(), 2u);   // the question to save, then the refusal
+        const QString fisMinimo = v.DatoFis(0).Text().trimmed(), fisSpento = v.DatoFis(1).Text().trimmed();
+        EXPECT_EQ(domande[1].testo,
+                  shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(c.chiave),
+                                       {QString::number(c.elMinimo), fisMinimo, QString::number(c.elSpento), fisSpento,
+                                        v.Mis(0).Caption().trimmed()}));
+        EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
+        EXPECT_EQ(coda.avvii.size(), avvii);
+        EXPECT_FALSE(Chiuso());
+    }
 }
 
 TEST_F(SchermoPressione, PhysicalValueAboveAWordIsRefusedAtLeaving_ToldByItsNameAndRange)
