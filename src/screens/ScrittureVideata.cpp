@@ -253,15 +253,15 @@ void ScrittureVideata::AbbandonoUscita()
     Controllo();
 }
 
-QString ScrittureVideata::NonPresiConMotivo() const
+QString ScrittureVideata::PerMotivo(const std::function<bool(const Stato &)> &filtro,
+                                   const std::function<QString(const Stato &)> &motivoDi) const
 {
-    // The settings by reason, in the order of the sets.
     QStringList motivi;
     std::vector<QStringList> nomi;
     for (const Stato &s : stati_) {
-        if (!s.ecu || s.ecu->Diverse().empty())
+        if (!filtro(s))
             continue;
-        const QString motivo = NonPresa(s.esito) ? s.motivo : Testo("MOTIVO.NONINVIATA");
+        const QString motivo = motivoDi(s);
         qsizetype k = motivi.indexOf(motivo);
         if (k < 0) {
             k = motivi.size();
@@ -276,6 +276,17 @@ QString ScrittureVideata::NonPresiConMotivo() const
     for (qsizetype k = 0; k < motivi.size(); ++k)
         voci << nomi[std::size_t(k)].join(QStringLiteral(", ")) + QStringLiteral(" (") + motivi[k] + u')';
     return voci.join(QStringLiteral("; "));
+}
+
+QString ScrittureVideata::NonPresiConMotivo() const
+{
+    return PerMotivo([](const Stato &s) { return s.ecu && !s.ecu->Diverse().empty(); },
+                     [](const Stato &s) { return NonPresa(s.esito) ? s.motivo : Testo("MOTIVO.NONINVIATA"); });
+}
+
+QString ScrittureVideata::InsiemiNonPresi() const
+{
+    return PerMotivo([](const Stato &s) { return NonPresa(s.esito); }, [](const Stato &s) { return s.motivo; });
 }
 
 QString ScrittureVideata::NonConfermatiUscita() const

@@ -213,6 +213,11 @@ public:
     // The writes of the last leaving the ECU did not confirm (refused, or given up without an
     // answer), each with why, whatever the values shown.
     QString NonConfermatiUscita() const;
+    // The sets whose last write the ECU did not take (refused, or given up without an answer
+    // and not found in it by the read-back), each with why, whatever the values shown: a
+    // leaving's write refused while the ECU holds the values shown already (an edit taken
+    // before) still names its set.
+    QString InsiemiNonPresi() const;
 
 private:
     struct Stato
@@ -228,6 +233,9 @@ private:
 
     Stato *StatoDi(const QByteArray &scrittura);
     const Stato *StatoDi(const QByteArray &scrittura) const;
+    // The sets that pass the filter, their names gathered by reason in the order of the sets.
+    QString PerMotivo(const std::function<bool(const Stato &)> &filtro,
+                      const std::function<QString(const Stato &)> &motivo) const;
     QStringList Nomi(const Stato &s) const;
     void Avviate(const QList<QByteArray> &scritture);
     void Confermata(const QByteArray &scrittura);

@@ -21,7 +21,59 @@ QString TestoSegnalazioni(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
 }
 
+// The save with the answer time-out held off, the last file error forgotten first so that a
+// failure names its own reason.
+bool SalvoSenzaTimeOut(const std::function<bool()> &salvo)
+{
+    ServiziCoda &s = serviziCoda();
+    const bool attivo = s.TimeOutAttivo();
+    s.AbilitoTimeOut(false);
+    shell::AzzeroErroreFile();
+    const bool salvato = salvo();
+    s.AbilitoTimeOut(attivo);
+    return salvato;
+}
+
 } // namespace
+
+void ConcludoUscita(ScrittureVideata &scritture, const ScrittureVideata::EsitoUscita &esito, const FineUscita &fine)
+{
+    auto &sh = shell::stato();
+    const bool guidata = sh.ProceduraGuidataAttiva;
+    // An exit write the ECU did not take ends the guided installation: to the menu.
+    const bool guidataFinita = esito.inviato && guidata;
+    QString nonPresi = scritture.NonPresiConMotivo();
+    // Refused while the ECU holds the values shown: the set is named all the same. In the
+    // guided installation the message of its end names what was not confirmed.
+    const bool nonConfermata = esito.inviato && !esito.tuttoPreso && !guidataFinita;
+    if (nonPresi.isEmpty() && nonConfermata)
+        nonPresi = scritture.InsiemiNonPresi();
+    // Given up without an answer and found in the ECU by the read-back: told as not confirmed.
+    const QString nonConfermati = nonPresi.isEmpty() && nonConfermata ? scritture.NonConfermatiUscita() : QString();
+    scritture.RimettoDiversi();
+    const bool salvato = SalvoSenzaTimeOut(fine.Salvo);
+    if (!salvato && scritture.CambiatiInEcu() && !sh.ModoOffline && !guidata)
+        sh.ParametriModificati = true;
+    // The confirmation of the last exit write closes the screen.
+    if (esito.inviato && esito.tuttoPreso) {
+        if (!salvato)
+            fine.AvvisoNonSalvato();
+        return;
+    }
+    // A save that failed is told by the leaving's message, with the file and the reason, when
+    // it has one; otherwise by the screen's notice.
+    const bool daDire = UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita);
+    const QString nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametriLavoro()) : QString();
+    if (!salvato && !daDire)
+        fine.AvvisoNonSalvato();
+    if (esito.inviato)
+        sh.ProceduraGuidataAttiva = false;
+    fine.Chiudo();
+    DicoUscitaNonPresa(scritture, nonPresi, guidataFinita, nonSalvato);
+    if (!nonConfermati.isEmpty())
+        kline::AvvisoInterruzione(
+            shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("USCITANONCONFERMATA"), {nonConfermati}));
+}
 
 UscitaTaratura::UscitaTaratura(platform::Form &videata, Set set) : videata_(videata), set_(std::move(set)) {}
 
@@ -99,13 +151,7 @@ bool UscitaTaratura::Chiedo(int passoVideata)
 
 bool UscitaTaratura::SalvoFile()
 {
-    ServiziCoda &s = serviziCoda();
-    const bool attivo = s.TimeOutAttivo();
-    s.AbilitoTimeOut(false);
-    shell::AzzeroErroreFile();
-    const bool salvato = set_.Salvo();
-    s.AbilitoTimeOut(attivo);
-    return salvato;
+    return SalvoSenzaTimeOut(set_.Salvo);
 }
 
 bool UscitaTaratura::Salvo()
@@ -157,29 +203,8 @@ void UscitaTaratura::Si()
                 scritture.Rilascio(true);
                 return;
             }
-            // The file takes what the ECU holds: a set it did not take, or that never reached
-            // it, goes back to the ECU's values first.
-            const QString nonPresi = scritture.NonPresiConMotivo();
-            scritture.RimettoDiversi();
-            const bool salvato = SalvoFile();
-            // The confirmation of the last exit write closes the screen.
-            if (e.inviato && e.tuttoPreso) {
-                if (!salvato)
-                    AvvisoNonSalvato();
-                return;
-            }
-            // An exit write the ECU did not take ends the guided installation: to the menu.
-            const bool guidataFinita = e.inviato && shell::stato().ProceduraGuidataAttiva;
-            // A save that failed is told by the leaving's message, with the file and the
-            // reason, when it has one; otherwise by the screen's notice.
-            const bool daDire = UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita);
-            const QString nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametriLavoro()) : QString();
-            if (!salvato && !daDire)
-                AvvisoNonSalvato();
-            if (e.inviato)
-                shell::stato().ProceduraGuidataAttiva = false;
-            Chiudo();
-            DicoUscitaNonPresa(scritture, nonPresi, guidataFinita, nonSalvato);
+            ConcludoUscita(scritture, e, {[this] { return set_.Salvo(); }, [this] { AvvisoNonSalvato(); },
+                                          [this] { Chiudo(); }});
         });
     }, true);
 }

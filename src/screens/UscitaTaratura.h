@@ -19,6 +19,7 @@
 // Without it (a screen not moved to the shared outcome yet), the former way: the save first,
 // then the write, which the screen sends again itself after a late answer.
 #include "platform/forms/Form.h"
+#include "screens/ScrittureVideata.h"
 
 #include <QString>
 
@@ -26,7 +27,26 @@
 
 namespace screens {
 
-class ScrittureVideata;
+// The end of a leaving that sent the current values, once no write of it is in flight: the
+// one way every screen that writes on leaving ends it.
+// - The working files are saved with what the ECU holds: a set it did not take, or that never
+//   reached it, goes back to its values first (with the items the screen keeps beside the set,
+//   as the RPM screen's P1335 diagnosis).
+// - The confirmation of the last exit write closes the screen (a save that failed told by the
+//   screen's notice). Otherwise the screen closes here, out of the guided installation when it
+//   was in it, and the leaving's message names each set the ECU did not take and why - also
+//   when the ECU holds the values shown all the same (an edit it took before the leaving);
+//   a write given up without an answer that the read-back found in the ECU is told as not
+//   confirmed, the working files keeping what the ECU holds.
+// - A change the ECU took stays marked for the archive when the save fails, as the save would
+//   have marked it: the main window's save screen still offers it.
+struct FineUscita
+{
+    std::function<bool()> Salvo;              // the working files saved (answer time-out held)
+    std::function<void()> AvvisoNonSalvato;   // the screen's notice of a save that failed
+    std::function<void()> Chiudo;             // the screen closed
+};
+void ConcludoUscita(ScrittureVideata &scritture, const ScrittureVideata::EsitoUscita &esito, const FineUscita &fine);
 
 class UscitaTaratura
 {

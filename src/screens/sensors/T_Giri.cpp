@@ -71,6 +71,39 @@ bool DiagnosiOfferta(int sorgente)
 
 const QByteArray ChiaveGiri = QByteArray(1, char(0x3B)) + char(ecu::LidGiri);
 
+// The RPM set as the ECU holds it: its fields and, after them, the P1335 diagnosis the working
+// file keeps with the set, so that a set the ECU did not take goes back whole, its diagnosis
+// as it was.
+InsiemeScritto InsiemeGiri(std::function<void()> mostro)
+{
+    using Valori = std::vector<double>;
+    const auto leggo = [] {
+        Valori v;
+        for (const auto &record : ecu::parametri().ParametriGiri)
+            v.push_back(record.Valore);
+        v.push_back(diagnosiImpianto().DiagnosiGiri);
+        return v;
+    };
+    return Insieme<Valori>(
+        ChiaveGiri, kline::NomeInsieme(ChiaveGiri), leggo,
+        [mostro = std::move(mostro)](const Valori &v) {
+            auto &g = ecu::parametri().ParametriGiri;
+            for (std::size_t i = 0; i < g.size() && i < v.size(); ++i)
+                g[i].Valore = v[i];
+            if (v.size() > g.size())
+                diagnosiImpianto().DiagnosiGiri = int(v[g.size()]);
+            mostro();
+        },
+        [leggo](const Valori &v) {
+            const Valori ora = leggo();
+            std::vector<int> diverse;
+            for (std::size_t i = 0; i < ora.size() && i < v.size(); ++i)
+                if (ora[i] != v[i])
+                    diverse.push_back(int(i));
+            return diverse;
+        });
+}
+
 } // namespace
 
 T_Giri *T_GiriAperto()
@@ -80,16 +113,10 @@ T_Giri *T_GiriAperto()
 
 T_Giri::T_Giri(QWidget *parent)
     : platform::Form(parent),
-      scritture_(*this, CodiceT_Giri,
-                 {InsiemeDiRecord<ecu::ParametroEsteso>(
-                     ChiaveGiri, kline::NomeInsieme(ChiaveGiri),
-                     [] {
-                         std::vector<ecu::ParametroEsteso *> r;
-                         for (auto &record : ecu::parametri().ParametriGiri)
-                             r.push_back(&record);
-                         return r;
-                     },
-                     [this] { SelezionoVociDaValori(); })}),
+      scritture_(*this, CodiceT_Giri, {InsiemeGiri([this] {
+                     SelezionoVociDaValori();
+                     ImpostoDiagnosi();
+                 })}),
       uscita_(*this, [this] {
           UscitaTaratura::Set set{QStringLiteral("T_Giri"), &ControlloCambiamentiGiri,
                                   [] { return SalvoParametriGiri(FileParametriLavoro()); },

@@ -10,6 +10,7 @@
 #include "screens/AvvisoLimiti.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
+#include "screens/UscitaTaratura.h"
 #include "screens/sensors/SensoriComune.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -465,35 +466,12 @@ void VideataPressione::FineUscita(ScrittureVideata::EsitoUscita esito)
 {
     if (!esito.inviato)
         return;
-    const QString nonPresi = scritture_.NonPresiConMotivo();
-    scritture_.RimettoDiversi();
-    bool salvato = false;
-    {
-        ServiziCoda &s = serviziCoda();
-        const bool attivo = s.TimeOutAttivo();
-        s.AbilitoTimeOut(false);
-        salvato = SalvoTarature(Sensore(), FileParametriLavoro(), true);
-        s.AbilitoTimeOut(attivo);
-    }
     // A working file not written is told by the main window, with the file and the disk's
-    // reason: by the leaving's message when it has one, otherwise by the screen's notice.
-    const auto avvisoNonSalvato = [this] {
-        kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.2"))));
-    };
-    // The confirmation closes the screen; a write the ECU did not take ends the guided
-    // installation, back to the menu, with the message.
-    if (esito.tuttoPreso) {
-        if (!salvato)
-            avvisoNonSalvato();
-        return;
-    }
-    const bool guidataFinita = std::exchange(shell::stato().ProceduraGuidataAttiva, false);
-    const bool daDire = UscitaNonPresaDaDire(scritture_, nonPresi, guidataFinita);
-    const QString nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametriLavoro()) : QString();
-    if (!salvato && !daDire)
-        avvisoNonSalvato();
-    shell::ChiudoVideata(*this, false);
-    DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita, nonSalvato);
+    // reason.
+    ConcludoUscita(scritture_, esito,
+                   {[this] { return SalvoTarature(Sensore(), FileParametriLavoro(), true); },
+                    [this] { kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("SEGNALAZIONE.2")))); },
+                    [this] { shell::ChiudoVideata(*this, shell::stato().ProceduraGuidataAttiva); }});
 }
 
 // ---- link steps --------------------------------------------------------------------------

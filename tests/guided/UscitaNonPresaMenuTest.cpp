@@ -1,0 +1,268 @@
+// The leaving of every tuning screen that writes on leaving, opened from the menu on the whole
+// program against the simulated ECU: one control changed, the exit write refused, never
+// answered, or refused after the ECU took the change as it was made; Esc, Yes. Each screen
+// closes, its leaving's message names the set the ECU did not take and why, and the working
+// files hold what the ECU holds. A working file that cannot be written leaves the ECU's change
+// to the save screen, which F4 opens.
+#include "BancoGuidato.h"
+
+#include "ecu/FileLavoro.h"
+#include "link/ListeSeguite.h"
+#include "link/RisposteNegative.h"
+#include "link/StatoLink.h"
+#include "screens/GuastiSalvataggio.h"
+#include "screens/changeover/Commutazione.h"
+#include "screens/lambda/T_Lambda.h"
+#include "screens/sensors/T_Giri.h"
+#include "screens/sensors/T_TPS.h"
+#include "screens/sensors/VideataPressione.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+
+namespace uscitanonpresamenu {
+
+using provaguidata::BancoGuidato;
+
+enum class Modo { Rifiutata, SenzaRisposta, RifiutataDopoConferma };
+
+struct Caso
+{
+    const char *nome;
+    Qt::Key opzione;        // Shift and this key in the tuning group
+    const char *schermo;
+    std::uint8_t lid;       // the set the screen writes
+    // One control changed on the open screen; false when it could not be.
+    std::function<bool(platform::Form &)> cambio;
+    Modo modo;
+    // The name the leaving's message gives the set, read on the screen before it goes (the
+    // LID's name when absent).
+    std::function<QString(platform::Form &)> nome_ = {};
+};
+
+void PrintTo(const Caso &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+std::string Traccia(const BancoGuidato &b)
+{
+    QStringList r;
+    const auto &richieste = b.ecu.richieste;
+    for (qsizetype i = std::max<qsizetype>(0, richieste.size() - 12); i < richieste.size(); ++i)
+        r << QString::fromLatin1(richieste[i].left(6).toHex(' '));
+    return QStringLiteral("screen %1, code %2, last requests: %3, questions: %4")
+        .arg(b.NomeFronte())
+        .arg(kline::stato().CodiceRichiesta)
+        .arg(r.join(QStringLiteral(" | ")), b.domande.join(QStringLiteral(" / ")))
+        .toStdString();
+}
+
+bool Fermo(BancoGuidato &b, int ms = 20000)
+{
+    return b.Avanzo(ms, [&b] {
+        const auto &l = kline::stato();
+        return b.Fronte() && b.Fronte()->isEnabled() && l.PossoInviare && l.CodiceRichiesta == -1
+               && l.SequenzaMessaggi.PosizioneLista == -1 && l.CodaMessaggi.PosizioneLista == -1
+               && !l.CodaSeguita.Attiva && l.Riletture.isEmpty();
+    });
+}
+
+bool AlMenu(BancoGuidato &b, int ms)
+{
+    return b.Avanzo(ms, [&b] { return shell::MenuCaricato() && b.NomeFronte().isEmpty(); });
+}
+
+// Every record of the working parameter file is what the simulated ECU's memory holds.
+void EcuUgualeAlFile(BancoGuidato &b)
+{
+    ecu::FileRecord parametri(b.ambiente.cartella.path() + QStringLiteral("/ORBMAPPA.TMP"),
+                              ecu::FileRecord::Apertura::Lettura);
+    int diversi = 0;
+    for (int n = 1; n <= ecu::FileParametri::NumeroRecord; ++n) {
+        if (n == ecu::FileParametri::RecordLetturaDaEcu)
+            continue;
+        const std::uint16_t parola = b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(n));
+        const double ecu = ecu::ParolaInValore(parola, !ecu::FileParametri::SenzaSegno(n));
+        if (parametri.Valore(n).value_or(-1e9) != ecu && diversi++ < 10)
+            ADD_FAILURE() << "record " << n << ": file " << parametri.Valore(n).value_or(-1e9) << ", ECU " << ecu;
+    }
+    EXPECT_EQ(diversi, 0) << "parameter records differing";
+}
+
+// The ECU's image read into the working files (F2, Shift+F1), the installation screen it
+// opens left; then the screen of the tuning group opened.
+void Apro(BancoGuidato &b, Qt::Key opzione, const char *schermo)
+{
+    b.Tasto(Qt::Key_F2);
+    ASSERT_TRUE(b.Avanzo(20000, [] { return kline::stato().Collegato && kline::stato().PossoInviare; }));
+    b.Tasto(Qt::Key_F1, Qt::ShiftModifier);
+    ASSERT_TRUE(b.Avanzo(120000, [&b] {
+        return b.NomeFronte() == QStringLiteral("T_Impianto") && b.Fronte()->isEnabled() && kline::stato().PossoInviare;
+    })) << Traccia(b);
+    ASSERT_TRUE(Fermo(b)) << Traccia(b);
+    b.Tasto(Qt::Key_Escape);
+    ASSERT_TRUE(AlMenu(b, 20000)) << Traccia(b);
+    ASSERT_NO_FATAL_FAILURE(EcuUgualeAlFile(b));
+    b.Tasto(Qt::Key_F2);
+    b.Tasto(opzione, Qt::ShiftModifier);
+    ASSERT_TRUE(b.Avanzo(20000, [&] { return b.NomeFronte() == QLatin1String(schermo); })) << Traccia(b);
+    ASSERT_TRUE(Fermo(b)) << Traccia(b);
+}
+
+// The option of the pair that is not chosen, chosen.
+bool AltraOpzione(platform::ControlArray<platform::OptionButton> &opzioni)
+{
+    for (int i : opzioni.indexes())
+        if (opzioni(i).isEnabled() && opzioni(i).isVisible() && !opzioni(i).Value()) {
+            opzioni(i).setValue(true);
+            return true;
+        }
+    return false;
+}
+
+bool CambioMap(platform::Form &f)
+{
+    auto &s = dynamic_cast<screens::VideataPressione &>(f);
+    if (!s.DatoFis(0).isEnabled())
+        return false;
+    s.DatoFis(0).setFocus(Qt::OtherFocusReason);
+    s.DatoFis(0).setText(QStringLiteral("400"));
+    return true;
+}
+
+bool CambioGiri(platform::Form &f)
+{
+    // The injection: full or semi-sequential.
+    return AltraOpzione(dynamic_cast<screens::T_Giri &>(f).VarodexSemi);
+}
+
+bool CambioTPS(platform::Form &f)
+{
+    return AltraOpzione(dynamic_cast<screens::T_TPS &>(f).AbilSensTPS);
+}
+
+bool CambioLambda(platform::Form &f)
+{
+    return AltraOpzione(dynamic_cast<screens::T_Lambda &>(f).DirInvPre1);
+}
+
+bool CambioCommutazione(platform::Form &f)
+{
+    auto &s = dynamic_cast<screens::Commutazione &>(f);
+    s.DatoComm(3).setText(QStringLiteral("20"));
+    s.DatoComm(3).LostFocus();
+    return true;
+}
+
+QString NomeCommutazione(platform::Form &f)
+{
+    return dynamic_cast<screens::Commutazione &>(f).NomeVoce(3);
+}
+
+class UscitaNonPresaMenu : public ::testing::TestWithParam<Caso>
+{
+};
+
+TEST_P(UscitaNonPresaMenu, TheScreenClosesNamingTheSetAndWhy_TheWorkingFilesEqualTheEcu)
+{
+    const Caso &c = GetParam();
+    BancoGuidato b;
+    ASSERT_NO_FATAL_FAILURE(Apro(b, c.opzione, c.schermo));
+    const auto tipo = c.modo == Modo::SenzaRisposta ? ecusim::TipoGuasto::Silenzio : ecusim::TipoGuasto::Negativa;
+    if (c.modo == Modo::RifiutataDopoConferma) {
+        // The change taken by the ECU as it is made; then only the exit write refused.
+        const qsizetype prima = b.ecu.richieste.size();
+        ASSERT_TRUE(c.cambio(*b.Fronte())) << Traccia(b);
+        ASSERT_TRUE(b.Avanzo(20000, [&] {
+            return std::any_of(b.ecu.richieste.begin() + prima, b.ecu.richieste.end(), [&](const QByteArray &r) {
+                return r.startsWith(QByteArray(1, char(0x3B)) + char(c.lid));
+            });
+        })) << "the change writes as it is made: " << Traccia(b);
+        ASSERT_TRUE(Fermo(b)) << Traccia(b);
+        b.ecu.aggiungoRegola({0x3B, c.lid, tipo, 0x22, 0, 1});
+    } else {
+        b.ecu.aggiungoRegola({0x3B, c.lid, tipo, 0x22, 0, -1});
+        ASSERT_TRUE(c.cambio(*b.Fronte())) << Traccia(b);
+        ASSERT_TRUE(Fermo(b, 60000)) << Traccia(b);
+    }
+    // The name the screen gives the set changed (an item of it, where the screen names them).
+    const QString nome = c.nome_ ? c.nome_(*b.Fronte()) : kline::NomeInsieme(QByteArray(1, char(0x3B)) + char(c.lid));
+    // Not taken: the working files keep the ECU's values. Unanswered, the write may have
+    // reached the ECU all the same (the simulated ECU carries out a write it does not answer):
+    // read back, the ECU holds it, and the leaving says that it was not confirmed.
+    const QString salvati = kline::TestoInterruzione("USCITANONPRESA").section(QStringLiteral("%1"), 0, 0);
+    const QString nonConfermati = kline::TestoInterruzione("USCITANONCONFERMATA").section(QStringLiteral("%1"), 0, 0);
+    const qsizetype detti = b.domande.size();
+    const auto uscite = [&] {
+        QStringList u;
+        for (const QString &d : b.domande.mid(detti))
+            if (d.startsWith(salvati) || (c.modo == Modo::SenzaRisposta && d.startsWith(nonConfermati)))
+                u << d;
+        return u;
+    };
+    b.Tasto(Qt::Key_Escape);
+    ASSERT_TRUE(b.Avanzo(180000, [&] { return shell::MenuCaricato() && b.NomeFronte().isEmpty() && !uscite().isEmpty(); }))
+        << Traccia(b);
+    b.ecu.cancelloRegole();
+    const QString motivo = c.modo == Modo::SenzaRisposta
+        ? kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura)
+        : kline::TestoRispostaNegativa(0x22);
+    // The question, then the leaving's one message.
+    const QStringList nuovi = b.domande.mid(detti);
+    ASSERT_FALSE(nuovi.isEmpty());
+    EXPECT_EQ(nuovi.front(), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_55")));
+    ASSERT_EQ(uscite().size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(nuovi.back(), uscite().front()) << nuovi.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(nuovi.back().contains(nome + QStringLiteral(" (") + motivo + u')')) << nuovi.back().toStdString();
+    EcuUgualeAlFile(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OgniVideata, UscitaNonPresaMenu,
+    ::testing::Values(
+        Caso{"Map_Refused", Qt::Key_F6, "T_MAP", 0xD9, &CambioMap, Modo::Rifiutata},
+        Caso{"Map_Unanswered", Qt::Key_F6, "T_MAP", 0xD9, &CambioMap, Modo::SenzaRisposta},
+        Caso{"Rpm_Refused", Qt::Key_F3, "T_Giri", 0xC8, &CambioGiri, Modo::Rifiutata},
+        Caso{"Rpm_Unanswered", Qt::Key_F3, "T_Giri", 0xC8, &CambioGiri, Modo::SenzaRisposta},
+        Caso{"Throttle_Refused", Qt::Key_F4, "T_TPS", 0xCC, &CambioTPS, Modo::Rifiutata},
+        Caso{"Throttle_Unanswered", Qt::Key_F4, "T_TPS", 0xCC, &CambioTPS, Modo::SenzaRisposta},
+        Caso{"Throttle_RefusedAfterTheChangeWasTaken", Qt::Key_F4, "T_TPS", 0xCC, &CambioTPS, Modo::RifiutataDopoConferma},
+        Caso{"Lambda_Refused", Qt::Key_F5, "T_Lambda", 0xBA, &CambioLambda, Modo::Rifiutata},
+        Caso{"Lambda_Unanswered", Qt::Key_F5, "T_Lambda", 0xBA, &CambioLambda, Modo::SenzaRisposta},
+        Caso{"Lambda_RefusedAfterTheChangeWasTaken", Qt::Key_F5, "T_Lambda", 0xBA, &CambioLambda, Modo::RifiutataDopoConferma},
+        // The changeover screen writes each edit as it is made and sends nothing on leaving
+        // unless an edit has not gone: its refused edit is what the leaving names.
+        Caso{"Changeover_Refused", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazione, Modo::Rifiutata, &NomeCommutazione}),
+    [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
+
+// The MAP screen left with Yes while the working parameter file cannot be written: told, and
+// the ECU's change stays for the archive: F4 opens the save screen.
+TEST(UscitaNonSalvataMenu, MapYesWithTheWorkingFileNotWritten_F4OpensTheSaveScreen)
+{
+    BancoGuidato b;
+    ASSERT_NO_FATAL_FAILURE(Apro(b, Qt::Key_F6, "T_MAP"));
+    ASSERT_TRUE(CambioMap(*b.Fronte()));
+    const QString file = b.ambiente.cartella.path() + QStringLiteral("/ORBMAPPA.TMP");
+    const qsizetype detti = b.domande.size();
+    {
+        const provasalvataggio::GuastoSuFile guasto(provasalvataggio::Guasto::CartellaBloccata, file);
+        b.Tasto(Qt::Key_Escape);
+        ASSERT_TRUE(AlMenu(b, 60000)) << Traccia(b);
+    }
+    const QStringList nuovi = b.domande.mid(detti);
+    ASSERT_EQ(nuovi.size(), 2) << nuovi.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(nuovi[1].contains(provasalvataggio::Motivo(provasalvataggio::Guasto::CartellaBloccata, file)))
+        << nuovi[1].toStdString();
+    EXPECT_EQ(std::int16_t(b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(410))), 400);
+    EXPECT_TRUE(shell::stato().ParametriModificati);
+    b.Tasto(Qt::Key_F4);
+    EXPECT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
+}
+
+} // namespace uscitanonpresamenu
