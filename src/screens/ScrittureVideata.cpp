@@ -455,8 +455,10 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
 {
     QStringList nomi;
     bool ripristino = false;
-    // The link gives up its queue from the write in flight: the writes after it never went.
-    const QString nonInviata = Testo("MOTIVO.NONINVIATA");
+    // The link gives up its queue from the write in flight: the writes after it never went,
+    // for the reason of that one.
+    const QString nonInviata =
+        shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("MOTIVO.DOPORIFIUTO"), {motivo});
     for (qsizetype i = 0; i < scritture.size(); ++i) {
         const QByteArray &w = scritture[i];
         const QString &motivoVoce = i == 0 ? motivo : nonInviata;

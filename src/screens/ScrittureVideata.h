@@ -211,7 +211,7 @@ public:
     // why, for the leaving's message; empty when the ECU holds every shown value.
     QString NonPresiConMotivo() const;
     // The writes of the last leaving the ECU did not confirm (refused, given up without an
-    // answer, or never sent after one of those), each with why, whatever the values shown.
+    // answer, or never sent after one of those, with its reason), each with why, whatever the values shown.
     QString NonConfermatiUscita() const;
     // The sets the last leaving with the current values wrote and the ECU confirmed.
     QString PresiUscita() const;

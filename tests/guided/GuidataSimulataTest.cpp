@@ -796,7 +796,9 @@ TEST_F(PercorsoGuidato, InstallationStep_TheInstallationWordsRefused_TheFilesEqu
     ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
     const QString nonConfermati = kline::NomeInsieme(impianto) + QStringLiteral(" (") + kline::TestoRispostaNegativa(0x22)
                              + QStringLiteral("); ") + kline::NomeInsieme(iniettori) + QStringLiteral(" (")
-                             + kline::TestoInterruzione("MOTIVO.NONINVIATA") + u')';
+                             + shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("MOTIVO.DOPORIFIUTO"),
+                                                                  {kline::TestoRispostaNegativa(0x22)})
+                             + u')';
     EXPECT_EQ(nuovi[0], shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("GUIDATAPRESAINPARTE"),
                                              {nonConfermati, kline::NomeInsieme(limiti)}));
 }
