@@ -6,6 +6,7 @@
 #include "platform/forms/Controls.h"
 #include "screens/CodaScritture.h"
 #include "shell/File.h"
+#include "shell/Testi.h"
 
 #include <QShortcut>
 #include <QWidget>
@@ -240,6 +241,7 @@ void ScrittureVideata::Uscita(bool conValoriCorrenti, const std::function<bool()
     ripristino_ = !conValoriCorrenti;
     esitoUscita_ = {};
     nonConfermatiUscita_.clear();
+    presiUscita_.clear();
     fine_ = std::move(fine);
     esitoUscita_.inviato = invio();
     Controllo();
@@ -289,6 +291,11 @@ QString ScrittureVideata::InsiemiNonPresi() const
     return PerMotivo([](const Stato &s) { return NonPresa(s.esito); }, [](const Stato &s) { return s.motivo; });
 }
 
+QString ScrittureVideata::PresiUscita() const
+{
+    return presiUscita_.join(QStringLiteral(", "));
+}
+
 QString ScrittureVideata::NonConfermatiUscita() const
 {
     QStringList voci;
@@ -319,6 +326,18 @@ void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPre
     if (!UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita))
         return;
     const bool salvato = nonSalvato.isEmpty();
+    if (!nonPresi.isEmpty() && guidataFinita && salvato) {
+        // The guided installation ends here: every write of the leaving the ECU did not confirm
+        // (refused, unanswered or never sent), whatever its values, and the sets it took.
+        const QString nonConfermati = scritture.NonConfermatiUscita();
+        const QString nonDetti = nonConfermati.isEmpty() ? nonPresi : nonConfermati;
+        const QString presi = scritture.PresiUscita();
+        const QString sezione = QStringLiteral("INTERRUZIONI");
+        kline::AvvisoInterruzione(presi.isEmpty()
+                                      ? shell::CompongoTesto(sezione, QStringLiteral("GUIDATANONPRESA"), {nonDetti})
+                                      : shell::CompongoTesto(sezione, QStringLiteral("GUIDATAPRESAINPARTE"), {nonDetti, presi}));
+        return;
+    }
     if (!nonPresi.isEmpty()) {
         kline::AvvisoInterruzione(salvato ? Testo("USCITANONPRESA").arg(nonPresi)
                                           : Testo("USCITANONSALVATA").arg(nonPresi, nonSalvato));
@@ -429,6 +448,13 @@ void ScrittureVideata::Confermata(const QByteArray &scrittura)
         s->ripristino = false;
         s->esito = EsitoScrittura::Confermata;
         s->motivo.clear();
+        // Taken by the leaving; a write found in the ECU by its read-back stays among those
+        // not confirmed.
+        const bool nonConfermata = std::any_of(nonConfermatiUscita_.cbegin(), nonConfermatiUscita_.cend(), [&](const auto &v) {
+            return v.second.contains(s->insieme.nome);
+        });
+        if (fine_ && conValori_ && !nonConfermata && !presiUscita_.contains(s->insieme.nome))
+            presiUscita_ << s->insieme.nome;
     }
     if (Presa)
         Presa(scrittura);
@@ -440,13 +466,21 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
 {
     QStringList nomi;
     bool ripristino = false;
-    for (const QByteArray &w : scritture) {
+    // The link gives up its queue from the write in flight: the writes after it never went,
+    // for the reason of that one.
+    const QString nonInviata =
+        shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("MOTIVO.DOPORIFIUTO"), {motivo});
+    for (qsizetype i = 0; i < scritture.size(); ++i) {
+        const QByteArray &w = scritture[i];
+        const QString &motivoVoce = i == 0 ? motivo : nonInviata;
         Stato *s = StatoDi(w);
         if (!s) {
             // A write of no set of the screen's (a command): named as the link names it.
             const QString nome = kline::NomeInsieme(w);
             if (!nomi.contains(nome))
                 nomi << nome;
+            if (fine_)
+                NonConfermataInUscita(motivoVoce, {nome});
             continue;
         }
         // A restore the ECU refused while it still holds the values read at this opening
@@ -463,7 +497,7 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
         }
         ripristino = ripristino || s->ripristino;
         s->esito = senzaRisposta ? EsitoScrittura::SenzaRisposta : EsitoScrittura::Rifiutata;
-        s->motivo = motivo;
+        s->motivo = motivoVoce;
         // A write without answer keeps what it carried for its read-back.
         if (!senzaRisposta) {
             s->ripristino = false;
@@ -472,17 +506,11 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
         for (const QString &n : Nomi(*s))
             if (!nomi.contains(n))
                 nomi << n;
+        if (fine_)
+            NonConfermataInUscita(motivoVoce, Nomi(*s));
     }
-    if (fine_ && !nomi.isEmpty()) {
+    if (fine_ && !nomi.isEmpty())
         esitoUscita_.tuttoPreso = false;
-        auto voce = std::find_if(nonConfermatiUscita_.begin(), nonConfermatiUscita_.end(),
-                                 [&](const auto &v) { return v.first == motivo; });
-        if (voce == nonConfermatiUscita_.end())
-            voce = nonConfermatiUscita_.insert(nonConfermatiUscita_.end(), {motivo, {}});
-        for (const QString &n : nomi)
-            if (!voce->second.contains(n))
-                voce->second << n;
-    }
     // The leaving with the current values tells what was not taken once it is over; edits and
     // restores are told at once, or held while the leaving decides whether the screen stays
     // (then also those gathered for its message).
@@ -497,6 +525,17 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
     }
     Aggiorna();
     Controllo();
+}
+
+void ScrittureVideata::NonConfermataInUscita(const QString &motivo, const QStringList &nomi)
+{
+    auto voce = std::find_if(nonConfermatiUscita_.begin(), nonConfermatiUscita_.end(),
+                             [&](const auto &v) { return v.first == motivo; });
+    if (voce == nonConfermatiUscita_.end())
+        voce = nonConfermatiUscita_.insert(nonConfermatiUscita_.end(), {motivo, {}});
+    for (const QString &n : nomi)
+        if (!voce->second.contains(n))
+            voce->second << n;
 }
 
 void ScrittureVideata::Riletta(const QByteArray &scrittura, bool tenuta)

@@ -210,14 +210,16 @@ public:
     // The settings not taken (or never sent) that differ from what the ECU holds, each with
     // why, for the leaving's message; empty when the ECU holds every shown value.
     QString NonPresiConMotivo() const;
-    // The writes of the last leaving the ECU did not confirm (refused, or given up without an
-    // answer), each with why, whatever the values shown.
+    // The writes of the last leaving the ECU did not confirm (refused, given up without an
+    // answer, or never sent after one of those, with its reason), each with why, whatever the values shown.
     QString NonConfermatiUscita() const;
     // The sets whose last write the ECU did not take (refused, or given up without an answer
     // and not found in it by the read-back), each with why, whatever the values shown: a
     // leaving's write refused while the ECU holds the values shown already (an edit taken
     // before) still names its set.
     QString InsiemiNonPresi() const;
+    // The sets the last leaving with the current values wrote and the ECU confirmed.
+    QString PresiUscita() const;
 
 private:
     struct Stato
@@ -241,6 +243,7 @@ private:
     void Confermata(const QByteArray &scrittura);
     void NonPrese(const QList<QByteArray> &scritture, bool senzaRisposta, const QString &motivo);
     void Riletta(const QByteArray &scrittura, bool tenuta);
+    void NonConfermataInUscita(const QString &motivo, const QStringList &nomi);
     void Controllo();
     void Aggiorna();
 
@@ -259,6 +262,7 @@ private:
     QStringList trattenuti_;
     EsitoUscita esitoUscita_;
     std::vector<std::pair<QString, QStringList>> nonConfermatiUscita_;   // by reason, in order
+    QStringList presiUscita_;
     bool cambiatiInEcu_ = false;
 };
 
@@ -307,7 +311,9 @@ void SegnoSuRiga(const ScrittureVideata &scritture, platform::Label &riga);
 // shown, the installer is told all the same: which writes the ECU did not confirm, and that
 // the guided installation has ended ("GUIDATANONCONFERMATA"). With nonSalvato (the save of
 // the working files failed, MotivoNonSalvato) the same is told with the file and the reason,
-// never as saved ("USCITANONSALVATA", "GUIDATANONSALVATA").
+// never as saved ("USCITANONSALVATA", "GUIDATANONSALVATA"). When the guided installation ends
+// on settings the ECU did not take, the message says so and names the sets it took
+// ("GUIDATANONPRESA", "GUIDATAPRESAINPARTE").
 void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita,
                         const QString &nonSalvato = {});
 // Why the save of the working files failed, naming the file, as the save recorded it (the last

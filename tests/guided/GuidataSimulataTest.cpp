@@ -17,6 +17,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/automapping/DatiLight.h"
 #include "ecu/automapping/StatoLight.h"
+#include "ecu/installation/Installazione.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Testi.h"
 #include "shell/Stato.h"
@@ -100,9 +101,9 @@ void Salvo(BancoGuidato &b, const QString &nome, const char *passo)
     b.ecu.live().statoCentralina[0] = 1;
 }
 
-// Every record of the working parameter file and every line of the working map file is what
-// the simulated ECU's memory holds.
-void UgualeAiFile(BancoGuidato &b)
+// Every record of the working parameter file and (with mappe) every line of the working map
+// file is what the simulated ECU's memory holds.
+void UgualeAiFile(BancoGuidato &b, bool mappe = true)
 {
     const QString cartella = b.ambiente.cartella.path();
     ecu::FileRecord parametri(cartella + QStringLiteral("/ORBMAPPA.TMP"), ecu::FileRecord::Apertura::Lettura);
@@ -116,7 +117,9 @@ void UgualeAiFile(BancoGuidato &b)
             ADD_FAILURE() << "record " << n << ": file " << parametri.Valore(n).value_or(-1e9) << ", ECU " << ecu;
     }
     EXPECT_EQ(diversi, 0) << "parameter records differing";
-    ecu::FileRecord mappe(cartella + QStringLiteral("/MAPPA.TMP"), ecu::FileRecord::Apertura::Lettura);
+    if (!mappe)
+        return;
+    ecu::FileRecord fileMappe(cartella + QStringLiteral("/MAPPA.TMP"), ecu::FileRecord::Apertura::Lettura);
     diversi = 0;
     const ecusim::MemoriaEcu &m = b.ecu.memoria();
     for (int riga = 1; riga <= ecu::FileMappe::NumeroRighe; ++riga) {
@@ -130,8 +133,8 @@ void UgualeAiFile(BancoGuidato &b)
         }
         if (riga == ecu::FileMappe::RigaTipo)
             continue;
-        if (mappe.Valore(riga).value_or(-1e9) != ecu && diversi++ < 10)
-            ADD_FAILURE() << "map line " << riga << ": file " << mappe.Valore(riga).value_or(-1e9) << ", ECU " << ecu;
+        if (fileMappe.Valore(riga).value_or(-1e9) != ecu && diversi++ < 10)
+            ADD_FAILURE() << "map line " << riga << ": file " << fileMappe.Valore(riga).value_or(-1e9) << ", ECU " << ecu;
     }
     EXPECT_EQ(diversi, 0) << "map lines differing";
 }
@@ -748,6 +751,57 @@ INSTANTIATE_TEST_SUITE_P(
                       UscitaNonPresa{"LambdaStep_Refused", 4, ecusim::TipoGuasto::Negativa},
                       UscitaNonPresa{"LambdaStep_Unanswered", 4, ecusim::TipoGuasto::Silenzio}),
     [](const ::testing::TestParamInfo<UscitaNonPresa> &i) { return std::string(i.param.nome); });
+
+// The installation step's exit writes with only the installation words refused, once: the
+// breakpoints go first and are taken, the injector set after the refusal is never sent. The
+// guided installation ends to the menu with the working files equal to the ECU, record by
+// record, and one message says so, naming what the ECU took, what it refused and why, and
+// what was not sent.
+TEST_F(PercorsoGuidato, InstallationStep_TheInstallationWordsRefused_TheFilesEqualTheEcu_TheEndIsTold)
+{
+    ASSERT_NO_FATAL_FAILURE(FinoAlPasso(1));
+    senzaAvanti = true;
+    ASSERT_NO_FATAL_FAILURE(Impianto());
+    b.ecu.aggiungoRegola({0x3B, ecu::LidImpianto, ecusim::TipoGuasto::Negativa, 0x22, 0, 1});
+    const qsizetype detti = b.domande.size();
+    const qsizetype richieste = b.ecu.richieste.size();
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(120000, [&] { return b.NomeFronte() != QStringLiteral("T_Impianto"); })) << Traccia(b);
+    ASSERT_TRUE(b.Avanzo(5000, [] { return shell::MenuCaricato() != nullptr; })) << Traccia(b);
+    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+
+    const QByteArray limiti("\x3B\xB4", 2), impianto("\x3B\xC5", 2), iniettori("\x3B\xC6", 2);
+    const auto scritte = [&](const QByteArray &chiave) {
+        int n = 0;
+        for (const QByteArray &r : b.ecu.richieste.mid(richieste))
+            n += r.startsWith(chiave) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(scritte(limiti), 1);
+    EXPECT_EQ(scritte(impianto), 1);
+    EXPECT_EQ(scritte(iniettori), 0) << "nothing is sent after the refusal";
+
+    // The parameter file record by record; the map file's breakpoints are the ECU's too.
+    UgualeAiFile(b, false);
+    {
+        ecu::FileRecord fileMappe(b.ambiente.cartella.path() + QStringLiteral("/MAPPA.TMP"), ecu::FileRecord::Apertura::Lettura);
+        for (int riga = 30; riga <= 80; ++riga) {
+            const std::uint32_t a = ecusim::MemoriaEcu::InizioMappe + 2u * std::uint32_t(riga - 1);
+            EXPECT_EQ(fileMappe.Valore(riga).value_or(-1e9), ecu::ParolaInValore(b.ecu.memoria().Parola(a), true))
+                << "map line " << riga;
+        }
+    }
+
+    const QStringList nuovi = b.domande.mid(detti);
+    ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
+    const QString nonConfermati = kline::NomeInsieme(impianto) + QStringLiteral(" (") + kline::TestoRispostaNegativa(0x22)
+                             + QStringLiteral("); ") + kline::NomeInsieme(iniettori) + QStringLiteral(" (")
+                             + shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("MOTIVO.DOPORIFIUTO"),
+                                                                  {kline::TestoRispostaNegativa(0x22)})
+                             + u')';
+    EXPECT_EQ(nuovi[0], shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("GUIDATAPRESAINPARTE"),
+                                             {nonConfermati, kline::NomeInsieme(limiti)}));
+}
 
 // Quitting the guided installation at a step (Esc, or the Exit button, then Yes) brings the
 // menu back working: its options open their screens again.

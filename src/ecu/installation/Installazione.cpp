@@ -227,6 +227,15 @@ FormaBraccio FormaImpianto(std::function<void(const Risposta &)> decodifico, boo
 
 } // namespace
 
+SalvataggioImpianto SalvataggioDopoScritture(bool online, bool guidata, bool tuttoPreso)
+{
+    if (!online)
+        return {true, false};
+    if (!tuttoPreso)
+        return {false, false};
+    return {true, guidata};
+}
+
 void RegistroBracciImpianto(RegistroBracci &registro)
 {
     Braccio limiti = CreoBraccio(FormaImpianto([](const Risposta &r) { DecodificoLimiti(r, parametri()); }, true));

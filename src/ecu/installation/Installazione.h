@@ -101,6 +101,22 @@ void DecodificoLimiti(const Risposta &risposta, Parametri &p);
 void DecodificoImpianto(const Risposta &risposta, Parametri &p);
 void DecodificoIniettori(const Risposta &risposta, Parametri &p);
 
+// What a save of the set into the working files writes besides the set itself.
+struct SalvataggioImpianto
+{
+    bool diagnosiAzzerate = true;     // the fault-code enable words 481..483 set to 0
+    bool assiDeformazione = false;    // the deformation axes 993..1026 take the RPM and MAP breakpoints
+    bool operator==(const SalvataggioImpianto &) const = default;
+};
+
+// The save after the installation screen's leaving writes (online, in the guided
+// installation or not, every write confirmed or not). The fault-code enables go to 0 and the
+// guided installation's deformation axes follow the breakpoints only when the ECU took every
+// write: then the later steps carry them to the ECU. A leaving the ECU did not take whole
+// ends there, and the files keep, beside the sets, what the ECU holds. Offline the enables
+// go to 0 and the axes stay.
+SalvataggioImpianto SalvataggioDopoScritture(bool online, bool guidata, bool tuttoPreso);
+
 // The three arms of the installation screen (VideataAttiva 10, code 420):
 // - 0xB4: answer timer stopped; on the installation screen, with code 420 the breakpoints
 //   are stored and the list goes on, with another code the timer restarts at 200 ms; on any

@@ -208,6 +208,14 @@ QString LeggoCodiceHardware(const QString &fileParametri, const QString &softwar
 
 bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMappe)
 {
+    const auto &s = shell::stato();
+    return SalvoParametriImpianto(fileParametri, fileMappe,
+                                  ecu::SalvataggioDopoScritture(!s.ModoOffline, s.ProceduraGuidataAttiva, true));
+}
+
+bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMappe,
+                            const ecu::SalvataggioImpianto &aggiunte)
+{
     shell::AzzeroErroreFile();
     for (const QString &file : {fileParametri, fileMappe})
         if (!shell::EsisteFile(file)) {
@@ -230,9 +238,18 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
         {
             ecu::FileRecord file(parametri.percorso());
             for (const VoceImpianto &v : Voci) {
-                double valore = (p.*v.record).Valore;
+                const ecu::ParametroCentralina &record = p.*v.record;
+                double valore = record.Valore;
                 if (v.numeroRecord == R::TipoCommutatore)
                     valore = double(qint64(std::llround(valore)) & 254);
+                if (record.NumByte == 1) {
+                    // The set holds the low byte of the word: its high byte stays as the file
+                    // (the ECU's image) holds it.
+                    const auto alto = std::uint16_t(std::llround(file.Valore(v.numeroRecord).value_or(0.0))) & 0xFF00u;
+                    const auto basso = std::uint16_t(std::llround(valore)) & 0x00FFu;
+                    valore = ecu::ParolaInValore(std::uint16_t(alto | basso),
+                                                 !ecu::FileParametri::SenzaSegno(v.numeroRecord));
+                }
                 file.ScrivoValore(v.numeroRecord, valore);
             }
             for (int campo = 0; campo < ecu::NumeroCampiIniettore; ++campo) {
@@ -250,9 +267,10 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
             }
             if (ModelloConPhi())
                 file.ScrivoValore(R::Phi, p.ParametriIniettore[ecu::CampoPhi].Valore);
-            for (int n = R::DiagnosiPrimo; n <= R::DiagnosiUltimo; ++n)
-                file.ScrivoValore(n, 0);
-            if (!s.ModoOffline && s.ProceduraGuidataAttiva) {
+            if (aggiunte.diagnosiAzzerate)
+                for (int n = R::DiagnosiPrimo; n <= R::DiagnosiUltimo; ++n)
+                    file.ScrivoValore(n, 0);
+            if (aggiunte.assiDeformazione) {
                 for (int i = 0; i < ecu::NumeroLimiti; ++i) {
                     file.ScrivoValore(R::AsseGiriDeformazione + i, p.LimitiGiri[std::size_t(i)].Valore);
                     file.ScrivoValore(R::AsseMAPDeformazione + i, p.LimitiMAP[std::size_t(i)].Valore);

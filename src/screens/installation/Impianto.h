@@ -9,6 +9,7 @@
 // 140..142 and 251, the injector fields 230..250 and Phi 308, the breakpoints map lines
 // 30..46 (engine speed), 47..63 (manifold pressure) and 64..80 (throttle, as ECU values).
 #include "ecu/Parametri.h"
+#include "ecu/installation/Installazione.h"
 
 #include <QString>
 
@@ -80,12 +81,15 @@ QString LeggoSoftwareImmagine(const QString &fileParametri);
 // "" when the file is missing.
 QString LeggoCodiceHardware(const QString &fileParametri, const QString &softwareImmagine);
 
-// Writes the set into the two files (fault-code words 481..483 to 0; online during the
-// guided installation also the deformation axes 993..1026), recomputes the map checksum and
-// makes every saved copy equal to its value. Both files are written into copies that take
-// their place only when complete. False, with nothing written and no copy changed, when a
-// file is missing or a write fails; the caller tells the installer.
+// Writes the set into the two files (with what aggiunte says: the fault-code words 481..483
+// to 0, the deformation axes 993..1026), recomputes the map checksum and makes every saved
+// copy equal to its value. Both files are written into copies that take their place only when
+// complete. False, with nothing written and no copy changed, when a file is missing or a write
+// fails; the caller tells the installer. Without aggiunte: as after writes all taken (online
+// in the guided installation the axes too).
 bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMappe);
+bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMappe,
+                            const ecu::SalvataggioImpianto &aggiunte);
 
 // True when any value of the set differs from its saved copy (Phi only when present).
 bool ControlloCambiamentiImpianto();

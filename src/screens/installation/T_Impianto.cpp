@@ -829,6 +829,11 @@ void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
         scritture_.Rilascio(true);
         return;
     }
+    // A set the ECU did not take ends the guided installation here, before the ECU's values
+    // go back into the set: put back, they are shown as they are (not as the forward step's
+    // empty choices), and the files keep what the ECU holds.
+    const bool guidata = shell::stato().ProceduraGuidataAttiva;
+    const bool guidataFinita = !esito.tuttoPreso && std::exchange(shell::stato().ProceduraGuidataAttiva, false);
     const QString nonPresi = scritture_.NonPresiConMotivo();
     scritture_.RimettoDiversi();
     bool salvato = false;
@@ -836,9 +841,10 @@ void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
         ServiziCoda &s = serviziCoda();
         const bool attivo = s.TimeOutAttivo();
         s.AbilitoTimeOut(false);
-        salvato = SalvoParametriImpianto(FileParametri(), FileMappe());
+        salvato = SalvoParametriImpianto(FileParametri(), FileMappe(),
+                                         ecu::SalvataggioDopoScritture(true, guidata, esito.tuttoPreso));
         if (salvato)
-            shell::stato().ParametriModificati = !shell::stato().ProceduraGuidataAttiva;
+            shell::stato().ParametriModificati = !guidata;
         s.AbilitoTimeOut(attivo);
     }
     // The files not written are told with the file and the reason: by the leaving's message
@@ -853,7 +859,6 @@ void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
             avvisoNonSalvato();
         return;
     }
-    const bool guidataFinita = std::exchange(shell::stato().ProceduraGuidataAttiva, false);
     const bool daDire = UscitaNonPresaDaDire(scritture_, nonPresi, guidataFinita);
     const QString nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametri()) : QString();
     if (!salvato && !daDire)

@@ -306,3 +306,24 @@ TEST_F(Installazione, ThrottleRoundTrip_UnchangedBreakpointKeepsItsEcuValue)
     EXPECT_EQ(TPSDaScrivere(0, 20), 1460);
     EXPECT_EQ(TPSDaScrivere(0, 19), 1422);
 }
+
+// What a save after the installation screen's leaving writes besides the set.
+struct CasoSalvataggio
+{
+    const char *nome;
+    bool online, guidata, tuttoPreso;
+    ecu::SalvataggioImpianto atteso;
+};
+
+TEST(SalvataggioDopoScritture, FaultEnablesAndDeformationAxesOnlyWhenTheEcuTookEveryWrite)
+{
+    const CasoSalvataggio casi[] = {
+        {"offline", false, false, true, {true, false}},
+        {"online, every write taken", true, false, true, {true, false}},
+        {"guided, every write taken", true, true, true, {true, true}},
+        {"online, a write not taken", true, false, false, {false, false}},
+        {"guided, a write not taken", true, true, false, {false, false}},
+    };
+    for (const CasoSalvataggio &c : casi)
+        EXPECT_EQ(ecu::SalvataggioDopoScritture(c.online, c.guidata, c.tuttoPreso), c.atteso) << c.nome;
+}
