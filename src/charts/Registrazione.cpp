@@ -159,9 +159,9 @@ void ChiedoRigheNonScritte()
     // not the recording's, and the count it shows stays.
     AzzeroRegistrazione();
     while (g.NumeroRigheNonScritte > 0) {
-        const QString testo = TestoRegistrazione("DATINONSCRITTI", {QString::number(g.NumeroRigheNonScritte),
-                                                                     shell::PercorsoMostrato(g.FileRegistrazione),
-                                                                     shell::UltimoErroreFile()});
+        const QString testo = TestoRegistrazione(
+            "DATINONSCRITTI",
+            {QString::number(g.NumeroRigheNonScritte), shell::PercorsoMostrato(g.FileRegistrazione), shell::UltimoErroreFile()});
         const int risposta = shell::VisualizzoMessaggio(testo, shell::Tasti::RiprovaAnnulla,
                                                         shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         if (risposta != shell::Risposta::Riprova) {
@@ -320,8 +320,8 @@ bool PremoInizio()
     // recording, to be continued with the columns it was recorded with.
     if (const std::optional<ConfrontoColonne> altre = MotivoAltreColonne()) {
         shell::VisualizzoMessaggio(
-            TestoRegistrazione("ALTRECOLONNE", {shell::PercorsoMostrato(g.FileRegistrazione), TestoAltreColonne(*altre)}),
-                                   shell::Tasti::OK, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
+            TestoRegistrazione("ALTRECOLONNE", {shell::PercorsoMostrato(g.FileRegistrazione), TestoAltreColonne(*altre)}), shell::Tasti::OK,
+            shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         return true;
     }
     l.StatoRegistrazione = InCorso;

@@ -10,8 +10,7 @@ namespace diagnostics {
 QString TestoDatabaseNonLetto(const QString &sezione, const QString &chiave, const QString &estensione)
 {
     const StatoDiagnostica &s = stato();
-    return shell::CompongoTesto(sezione, chiave, {shell::PercorsoMostrato(s.FileDatabaseNonLetto), s.MotivoDatabaseNonLetto},
-                                estensione);
+    return shell::CompongoTesto(sezione, chiave, {shell::PercorsoMostrato(s.FileDatabaseNonLetto), s.MotivoDatabaseNonLetto}, estensione);
 }
 
 void AvvisoDatabase::Segnalo()

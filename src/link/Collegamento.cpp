@@ -43,9 +43,9 @@ QString TestoSegnalazione(const char *chiave)
 void SegnaloMancaRisposta()
 {
     const ListaSeguita &coda = stato().CodaSeguita;
-    const QString testo = CodaDaRipetere()                  ? TestoInterruzione("RIPETO", {QString::number(coda.Tentativi)})
-                          : stato().ScritturaSenzaRisposta ? TestoInterruzione("NONRISPONDE", {QString::number(TentativiScrittura)})
-                                                           : TestoSegnalazione("SEGNALAZIONE_7");
+    const QString testo = CodaDaRipetere() ? TestoInterruzione("RIPETO", {QString::number(coda.Tentativi)})
+        : stato().ScritturaSenzaRisposta   ? TestoInterruzione("NONRISPONDE", {QString::number(TentativiScrittura)})
+                                           : TestoSegnalazione("SEGNALAZIONE_7");
     emit avvisi().segnalazione(testo, ColoreMancaRisposta());
 }
 

@@ -104,7 +104,8 @@ std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nom
         return Rifiuto(SezioneComune, versioni.chiave.toLatin1().constData(), versioni.testo);
     const QString mostrata = shell::PercorsoMostrato(platform::nativePath(mappa));
     if (const qint64 lunghezza = QFileInfo(copia.fileName()).size(); lunghezza != LunghezzaMappaAvvio)
-        return Rifiuto("SEGNALAZIONE.6", TestoTunnel("MOTIVO.LUNGHEZZA", {mostrata, QString::number(lunghezza), QString::number(LunghezzaMappaAvvio)}));
+        return Rifiuto("SEGNALAZIONE.6",
+                       TestoTunnel("MOTIVO.LUNGHEZZA", {mostrata, QString::number(lunghezza), QString::number(LunghezzaMappaAvvio)}));
     corsa.mappeDaScrivere = PreparoInvioMappa(copia.fileName(), CodiceMappeAvvio, true, e.modello93(), 0, false);
     if (!corsa.mappeDaScrivere)
         return Rifiuto("SEGNALAZIONE.6", TestoTunnel("MOTIVO.CODA", {mostrata}));
@@ -194,9 +195,9 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
         return Rifiuto("SEGNALAZIONE.11");
     const QString percorsoSoftware = PercorsoSoftwareAvvio(scelta.carburante, scelta.software);
     if (percorsoSoftware.isEmpty())
-        return Rifiuto("SEGNALAZIONE.2", scelta.software.trimmed().isEmpty()
-                                             ? TestoTunnel("MOTIVO.NESSUNSOFTWARE")
-                                             : TestoTunnel("MOTIVO.NOMESOFTWARE", {scelta.software.trimmed()}));
+        return Rifiuto("SEGNALAZIONE.2",
+                       scelta.software.trimmed().isEmpty() ? TestoTunnel("MOTIVO.NESSUNSOFTWARE")
+                                                           : TestoTunnel("MOTIVO.NOMESOFTWARE", {scelta.software.trimmed()}));
 
     // 6 and 7: the start parameter file and its software.
     const bool cartellaValida = SezioneValida(scelta.sezione) && platform::isPlainFileName(scelta.chiave.trimmed());
@@ -246,8 +247,10 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     if (QString motivo; !PreparoFileULP(avvio, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione, &motivo))
         return Rifiuto("SEGNALAZIONE.9", motivo);
     if (const EsitoControllo ulp = ControlloFileDownload(corsa.percorsoParametri, TipoFileDownload::Parametri); !ulp.valido())
-        return Rifiuto("SEGNALAZIONE.9", shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA", {shell::PercorsoMostrato(platform::nativePath(corsa.percorsoParametri)),
-                                                  TestoMotivo(ulp)}));
+        return Rifiuto(
+            "SEGNALAZIONE.9",
+            shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA",
+                                     {shell::PercorsoMostrato(platform::nativePath(corsa.percorsoParametri)), TestoMotivo(ulp)}));
     if (corsa.invioSoftware) {
         const EsitoControllo intero =
             ControlloFileDownload(corsa.percorsoSoftware, TipoFileDownload::Software, corsa.inizio, corsa.fine);

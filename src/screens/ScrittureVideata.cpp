@@ -314,8 +314,7 @@ void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPre
         return;
     const bool salvato = nonSalvato.isEmpty();
     if (!nonPresi.isEmpty()) {
-        kline::AvvisoInterruzione(salvato ? Testo("USCITANONPRESA", {nonPresi})
-                                          : Testo("USCITANONSALVATA", {nonPresi, nonSalvato}));
+        kline::AvvisoInterruzione(salvato ? Testo("USCITANONPRESA", {nonPresi}) : Testo("USCITANONSALVATA", {nonPresi, nonSalvato}));
         return;
     }
     const QString nonConfermati = scritture.NonConfermatiUscita();

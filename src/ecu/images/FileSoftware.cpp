@@ -105,7 +105,8 @@ SoftwareStandard CercoSoftwareStandard(const QString &codiceHardware)
     }
     const QString identificativo = LeggoIntestazioneS19(percorso);
     if (const int versione = kline::VersioneSoftwareDa(identificativo); versione < VersioneMinimaStandard) {
-        s.Mancante = shell::TestoSegnalazioni("STANDARD_VECCHIO", {shell::PercorsoMostrato(percorso), QString::number(versione), QString::number(VersioneMinimaStandard)});
+        s.Mancante = shell::TestoSegnalazioni(
+            "STANDARD_VECCHIO", {shell::PercorsoMostrato(percorso), QString::number(versione), QString::number(VersioneMinimaStandard)});
         return s;
     }
     return {percorso, identificativo, {}};

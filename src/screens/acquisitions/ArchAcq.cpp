@@ -196,8 +196,7 @@ void ArchAcq::Cancello()
         if (!esito.ok) {
             tutte = false;
             platform::beep();
-            shell::VisualizzoMessaggio(Testo(QStringLiteral("RIGARESTA"), {nome.chopped(2), esito.motivo}), shell::Tasti::OK,
-                                       Titolo(), 0);
+            shell::VisualizzoMessaggio(Testo(QStringLiteral("RIGARESTA"), {nome.chopped(2), esito.motivo}), shell::Tasti::OK, Titolo(), 0);
             continue;
         }
         // A row naming no folder of the archive (edited outside the tool) touches no file.
@@ -318,8 +317,9 @@ void ArchAcq::Esporto()
             break;
         }
     if (finita) {
-        QString fine = TestoEsporta("SEGNALAZIONE.6", {QString::number(conto.copiate), QString::number(conto.sostituite),
-                                                       QString::number(conto.senzaFile + conto.stessoFile)});
+        QString fine = TestoEsporta(
+            "SEGNALAZIONE.6",
+            {QString::number(conto.copiate), QString::number(conto.sostituite), QString::number(conto.senzaFile + conto.stessoFile)});
         if (conto.senzaFile > 0)
             fine += u' ' + TestoEsporta("SEGNALAZIONE.7", {QString::number(conto.senzaFile)});
         if (conto.stessoFile > 0)

@@ -136,8 +136,9 @@ bool VideataScheda::DicoArchivio(bool aperto)
         return aperto;
     case Stato::Riparato: {
         QString messaggio = testo("RIPARATO", {file, shell::PercorsoMostrato(e.copiaDanneggiata)});
-        messaggio += u'\n' + (e.schedePrima >= 0 ? testo("RECUPERATE", {QString::number(e.schedeRecuperate), QString::number(e.schedePrima)})
-                                                 : testo("RECUPERATENUMERO", {QString::number(e.schedeRecuperate)}));
+        messaggio += u'\n'
+            + (e.schedePrima >= 0 ? testo("RECUPERATE", {QString::number(e.schedeRecuperate), QString::number(e.schedePrima)})
+                                  : testo("RECUPERATENUMERO", {QString::number(e.schedeRecuperate)}));
         if (const int senza = aperto ? RegistrazioniSenzaScheda() : 0)
             messaggio += u'\n' + testo("SENZASCHEDA", {QString::number(senza), shell::PercorsoMostrato(RadiceDati())});
         platform::beep();

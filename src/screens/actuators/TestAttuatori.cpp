@@ -315,8 +315,9 @@ void TestAttuatori::Avvio()
         // The state the test needs, as the engine line of the screen names it.
         const VoceAttuatore &voce = VociTestAttua[std::size_t(ConvertoCodiceAttuatore(attuatoreScelto_, 1))];
         const QString indicazioni = QStringLiteral("INDICAZIONI");
-        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.0"), {shell::LeggoTesto(indicazioni, QStringLiteral("INDICAZIONI.0")),
-                                         shell::LeggoTesto(indicazioni, QStringLiteral("MOTORE.") + QString::number(voce.motore))}));
+        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.0"),
+                                      {shell::LeggoTesto(indicazioni, QStringLiteral("INDICAZIONI.0")),
+                                       shell::LeggoTesto(indicazioni, QStringLiteral("MOTORE.") + QString::number(voce.motore))}));
         return;
     }
     Segnalazione.setCaption(QString());
@@ -553,7 +554,7 @@ void TestAttuatori::EseguoAzione()
         if (TestInCorso()
             && shell::VisualizzoMessaggio(Testo(QStringLiteral("SENZACOLLEGAMENTO"), {NomeAttuatore()}),
                                           shell::Tasti::SiNo | shell::Tasti::IconaDomanda, titolo, 0)
-                   != shell::Risposta::Si)
+                != shell::Risposta::Si)
             return;
         TornoAlMenu();
         return;
@@ -562,8 +563,7 @@ void TestAttuatori::EseguoAzione()
         if (forseAttivo_) {
             // A stop the ECU did not confirm: the installer chooses before anything goes.
             const int risposta = shell::VisualizzoMessaggio(Testo(QStringLiteral("DOMANDASTOP"), {NomeAttuatore()}),
-                                                            shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda,
-                                                            titolo, 0);
+                                                            shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda, titolo, 0);
             if (risposta == shell::Risposta::No) {
                 TornoAlMenu();
                 return;

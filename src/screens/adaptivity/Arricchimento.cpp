@@ -79,8 +79,9 @@ std::optional<MappeFile> LeggoMappeFile(const QString &percorso)
     const bool riuscito = ecu::LeggoInFile(percorso, [&letto, &percorso](ecu::FileRecord &file) {
         if (file.NumeroRecord() != FM::NumeroRighe)
             throw ecu::ErroreFile("map file of another length",
-                                  shell::TestoSegnalazioni("FILE_CORTO", {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)),
-                                           QString::number(file.NumeroRecord()), QString::number(FM::NumeroRighe)}));
+                                  shell::TestoSegnalazioni("FILE_CORTO",
+                                                           {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)),
+                                                            QString::number(file.NumeroRecord()), QString::number(FM::NumeroRighe)}));
         for (int m = 0; m < NumeroMappe; ++m)
             for (int r = 0; r < LatoMappa; ++r)
                 for (int c = 0; c < LatoMappa; ++c)
@@ -270,12 +271,15 @@ QString AvvisoCelleFuoriLimiti(const QString &percorso, const std::vector<CellaF
     QStringList nomi;
     for (std::size_t i = 0; i < celle.size() && i < CelleNominate; ++i) {
         const CellaFuoriLimiti &k = celle[i];
-        nomi << shell::TestoSegnalazioni("CELLA_ARRICCHIMENTO", {QString::number(k.riga + 1), QString::number(k.colonna + 1), QString::number(k.record),
-                         platform::formatNumber(k.percento, u"#0.0")});
+        nomi << shell::TestoSegnalazioni("CELLA_ARRICCHIMENTO",
+                                         {QString::number(k.riga + 1), QString::number(k.colonna + 1), QString::number(k.record),
+                                          platform::formatNumber(k.percento, u"#0.0")});
     }
     if (celle.size() > CelleNominate)
         nomi << shell::TestoSegnalazioni("ALTRE_CELLE", {QString::number(celle.size() - CelleNominate)});
-    return shell::TestoSegnalazioni("ARRICCHIMENTO_FUORI_LIMITI", {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(celle.size()), nomi.join(QStringLiteral(", "))});
+    return shell::TestoSegnalazioni(
+        "ARRICCHIMENTO_FUORI_LIMITI",
+        {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(celle.size()), nomi.join(QStringLiteral(", "))});
 }
 
 bool PrendoDatiFileOnline(VistaArricchim &vista, const QString &percorso)

@@ -436,7 +436,8 @@ void ArchMappe::IncollaSet()
         prima = MembriIncontrati(cartellaCorrente_, membri, base);
         // The set there goes whole: the question names each of its files, No the default.
         if (!prima.isEmpty()
-            && !DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.15"), {NomeInArchivio(cartellaCorrente_ + u'\\' + base), prima.join(QStringLiteral(", "))}))) {
+            && !DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.15"),
+                                                {NomeInArchivio(cartellaCorrente_ + u'\\' + base), prima.join(QStringLiteral(", "))}))) {
             EscoIncolla(FileLato);
             return;
         }
@@ -580,7 +581,8 @@ void ArchMappe::CancelloSet()
     QStringList membri = MembriSet(cartellaCorrente_, base);
     if (membri.isEmpty())
         membri << fileCorrente_;
-    if (!DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.13"), {NomeInArchivio(cartellaCorrente_ + u'\\' + base), membri.join(QStringLiteral(", "))})))
+    if (!DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.13"),
+                                         {NomeInArchivio(cartellaCorrente_ + u'\\' + base), membri.join(QStringLiteral(", "))})))
         return;
     // One step: a file the disk refuses leaves the whole set in place, on the disk and on the
     // list, and is named.
@@ -668,8 +670,7 @@ void ArchMappe::FineModificaFile(const QString &chiave, QString &testo, bool &an
     // and so is one that another member of that name would join.
     const QStringList membri = MembriSet(cartellaCorrente_, base);
     if (const QStringList presi = NomiPresi(cartellaCorrente_, membri, nome); !presi.isEmpty()) {
-        MessaggioArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.8"), {presi.join(QStringLiteral(", "))}),
-                           shell::Tasti::OK);
+        MessaggioArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.8"), {presi.join(QStringLiteral(", "))}), shell::Tasti::OK);
         return;
     }
     QString errore;

@@ -577,10 +577,9 @@ bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
         }
         // The parameter file named, with why it gives no image.
         shell::VisualizzoMessaggio(
-            shell::SostituiscoMarcatore(
-                shell::TestoSegnalazioni("SEGNALAZIONE_48", {esito.danno ? TestoDanno(*esito.danno) : QString()}),
-                QStringLiteral("Fxx"), shell::edizione().EstImmagine),
-                                   shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
+            shell::SostituiscoMarcatore(shell::TestoSegnalazioni("SEGNALAZIONE_48", {esito.danno ? TestoDanno(*esito.danno) : QString()}),
+                                        QStringLiteral("Fxx"), shell::edizione().EstImmagine),
+            shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
         return false;
     case EsitoSalvataggioOnline::CartellaNonCreata:
     case EsitoSalvataggioOnline::ScritturaFallita:

@@ -361,8 +361,9 @@ void UpLoad::ConvertoTick()
         shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.12", {esito.danno ? files::TestoDanno(*esito.danno) : QString()}));
     else
         // The read was whole: the disk refused the set's folder or files.
-        shell::MostroAvviso(Segnalazione1, shell::ConMotivoFile(
-            Testo("SEGNALAZIONE1.8", {shell::PercorsoMostrato(shell::EstraggoCartella(percorsoFileUpLoad_))})));
+        shell::MostroAvviso(
+            Segnalazione1,
+            shell::ConMotivoFile(Testo("SEGNALAZIONE1.8", {shell::PercorsoMostrato(shell::EstraggoCartella(percorsoFileUpLoad_))})));
     if (archiviato) {
         qint32 nessuno = -1;
         RiempioAlbero(QString(), nessuno);

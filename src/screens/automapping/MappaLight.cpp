@@ -542,7 +542,7 @@ bool MappaLight::ConfermoUscitaCorsa()
     DomandaAperta domanda;
     return shell::VisualizzoMessaggio(Testo(QStringLiteral("CORSAINCORSO"), {QString::number(presi)}),
                                       shell::Tasti::SiNo | shell::Tasti::IconaDomanda, TestoSegnalazioni("TITOLO_1"), 1)
-           == shell::Risposta::Si;
+        == shell::Risposta::Si;
 }
 
 bool MappaLight::Uscita()

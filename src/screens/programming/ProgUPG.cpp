@@ -281,7 +281,7 @@ void ProgUPG::ClickAggiorna()
     if (!file) {
         // A damaged file is named with its reason; a missing one with where it was looked for.
         Segnalazione1.setCaption(preparazione.Scartato.isEmpty() ? TestoProgUPG("SEGNALAZIONE1.1", {preparazione.Mancante})
-                                                                  : TestoScarto(preparazione.Scartato, preparazione.Esito));
+                                                                 : TestoScarto(preparazione.Scartato, preparazione.Esito));
         return;
     }
     // A standard software that ends before the flash does may be cut short: the installer
@@ -307,8 +307,8 @@ void ProgUPG::ClickAggiorna()
     if (!shell::CreoPercorso(cartella)) {
         qCWarning(logProgrammazione).noquote() << "software update refused: cannot create the working folder of" << serie;
         // The folder named, with the disk's reason.
-        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.29", {shell::PercorsoMostrato(QDir::cleanPath(cartella)),
-                                                                      shell::UltimoErroreFile()}));
+        Segnalazione1.setCaption(
+            TestoProgUPG("SEGNALAZIONE1.29", {shell::PercorsoMostrato(QDir::cleanPath(cartella)), shell::UltimoErroreFile()}));
         return;
     }
     for (const char *temporaneo : {shell::NomeFileOrbMappa, shell::NomeFileMappa})
@@ -430,7 +430,8 @@ bool ProgUPG::BackupIntegri()
     fallito_ = true;
     platform::beep();
     Avanzamento.Fine();
-    Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.28", {shell::PercorsoMostrato(platform::nativePath(danno->Percorso)), TestoMotivo(danno->Esito)}));
+    Segnalazione1.setCaption(
+        TestoProgUPG("SEGNALAZIONE1.28", {shell::PercorsoMostrato(platform::nativePath(danno->Percorso)), TestoMotivo(danno->Esito)}));
     platform::resetPointer();
     setEnabled(true);
     kline::stato().CodiceRichiesta = -1;
@@ -523,8 +524,7 @@ void ProgUPG::FineVerifica()
     qCWarning(logProgrammazione).noquote() << "software update: the ECU read back does not hold the backup; the working folder"
                                            << CartellaLavoro() << "stays";
     fallito_ = true;
-    Fine(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.24", {CartellaLavoro()}), QStringLiteral("Fxx"), e.EstImmagine),
-         false);
+    Fine(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.24", {CartellaLavoro()}), QStringLiteral("Fxx"), e.EstImmagine), false);
     Aggiorna.setEnabled(true);
 }
 

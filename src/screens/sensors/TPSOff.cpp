@@ -306,8 +306,9 @@ void TPSOff::CalcoloCalTPS()
 
 QString TPSOff::TestoRifiutoCoppia()
 {
-    return Testo("MSG_TPS.4", {QString::number(Banda), QString::number(SogliaInversione),
-                                  DatiTarTPS(2).Text().trimmed(), DatiTarTPS(3).Text().trimmed()});
+    return Testo(
+        "MSG_TPS.4",
+        {QString::number(Banda), QString::number(SogliaInversione), DatiTarTPS(2).Text().trimmed(), DatiTarTPS(3).Text().trimmed()});
 }
 
 void TPSOff::FineModifica(const char *messaggio)
