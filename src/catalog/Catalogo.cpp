@@ -59,6 +59,11 @@ QString TestoSegnalazioni(const QString &chiave)
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave);
 }
 
+QString TestoSegnalazioni(const QString &chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), chiave, valori);
+}
+
 constexpr auto SezionePassword = "IMPOSTAZIONI";
 
 } // namespace
@@ -113,7 +118,7 @@ QString MotivoDatabase(EsitoApertura esito, const QString &dettaglio, const QStr
 {
     switch (esito) {
     case EsitoApertura::PasswordRifiutata:
-        return TestoSegnalazioni(QStringLiteral("MOTIVO_DATABASE.PASSWORD")).arg(chiavePassword);
+        return TestoSegnalazioni(QStringLiteral("MOTIVO_DATABASE.PASSWORD"), {chiavePassword});
     case EsitoApertura::Occupato:
         return TestoSegnalazioni(QStringLiteral("MOTIVO_DATABASE.OCCUPATO"));
     case EsitoApertura::Danneggiato:
@@ -124,7 +129,7 @@ QString MotivoDatabase(EsitoApertura esito, const QString &dettaglio, const QStr
     case EsitoApertura::Errore:
         break;
     }
-    return TestoSegnalazioni(QStringLiteral("MOTIVO_DATABASE.ERRORE")).arg(dettaglio);
+    return TestoSegnalazioni(QStringLiteral("MOTIVO_DATABASE.ERRORE"), {dettaglio});
 }
 
 QString MotivoDatabaseMancante()

@@ -31,6 +31,11 @@ QString TestoRegistrazione(const char *chiave)
     return shell::LeggoTesto(QString::fromLatin1(SezioneRegistrazione), QString::fromLatin1(chiave));
 }
 
+QString TestoRegistrazione(const char *chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(QString::fromLatin1(SezioneRegistrazione), QString::fromLatin1(chiave), valori);
+}
+
 std::function<void()> &MostraFile()
 {
     static std::function<void()> mostra;
@@ -154,9 +159,9 @@ void ChiedoRigheNonScritte()
     // not the recording's, and the count it shows stays.
     AzzeroRegistrazione();
     while (g.NumeroRigheNonScritte > 0) {
-        const QString testo = TestoRegistrazione("DATINONSCRITTI")
-                                  .arg(g.NumeroRigheNonScritte)
-                                  .arg(shell::PercorsoMostrato(g.FileRegistrazione), shell::UltimoErroreFile());
+        const QString testo = TestoRegistrazione(
+            "DATINONSCRITTI",
+            {QString::number(g.NumeroRigheNonScritte), shell::PercorsoMostrato(g.FileRegistrazione), shell::UltimoErroreFile()});
         const int risposta = shell::VisualizzoMessaggio(testo, shell::Tasti::RiprovaAnnulla,
                                                         shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         if (risposta != shell::Risposta::Riprova) {
@@ -218,7 +223,7 @@ QString TestoFileRegistrazione()
 {
     const StatoGrafici &g = statoGrafici();
     if (g.ErroreScritturaSegnalato)
-        return TestoRegistrazione("ERRORESCRITTURA").arg(shell::PercorsoMostrato(g.FileRegistrazione));
+        return TestoRegistrazione("ERRORESCRITTURA", {shell::PercorsoMostrato(g.FileRegistrazione)});
     return TestoRegistrazione("LABREGISTRO.0") + u' ' + shell::PercorsoMostrato(g.FileRegistrazione);
 }
 
@@ -298,8 +303,8 @@ QString TestoAltreColonne(const ConfrontoColonne &c)
         break;
     }
     if (c.colonna == 0)
-        return TestoRegistrazione("COLONNEDIVERSE").arg(c.colonneFile).arg(c.colonneQui);
-    return TestoRegistrazione(c.unita ? "UNITADIVERSA" : "COLONNADIVERSA").arg(c.colonna).arg(c.nelFile, c.qui);
+        return TestoRegistrazione("COLONNEDIVERSE", {QString::number(c.colonneFile), QString::number(c.colonneQui)});
+    return TestoRegistrazione(c.unita ? "UNITADIVERSA" : "COLONNADIVERSA", {QString::number(c.colonna), c.nelFile, c.qui});
 }
 
 namespace {
@@ -343,8 +348,8 @@ bool PremoInizio()
     // recording, to be continued with the columns it was recorded with.
     if (const std::optional<ConfrontoColonne> altre = MotivoAltreColonne()) {
         shell::VisualizzoMessaggio(
-            TestoRegistrazione("ALTRECOLONNE").arg(shell::PercorsoMostrato(g.FileRegistrazione), TestoAltreColonne(*altre)),
-                                   shell::Tasti::OK, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
+            TestoRegistrazione("ALTRECOLONNE", {shell::PercorsoMostrato(g.FileRegistrazione), TestoAltreColonne(*altre)}), shell::Tasti::OK,
+            shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         return true;
     }
     if (!RigaTagliataChiusa())

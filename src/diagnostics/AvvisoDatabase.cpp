@@ -9,10 +9,10 @@
 
 namespace diagnostics {
 
-QString TestoDatabaseNonLetto(const QString &testo)
+QString TestoDatabaseNonLetto(const QString &sezione, const QString &chiave, const QString &estensione)
 {
     const StatoDiagnostica &s = stato();
-    return testo.arg(shell::PercorsoMostrato(s.FileDatabaseNonLetto), s.MotivoDatabaseNonLetto);
+    return shell::CompongoTesto(sezione, chiave, {shell::PercorsoMostrato(s.FileDatabaseNonLetto), s.MotivoDatabaseNonLetto}, estensione);
 }
 
 void AvvisoDatabase::Segnalo()
@@ -20,7 +20,7 @@ void AvvisoDatabase::Segnalo()
     if (segnalato_ || stato().FileDatabaseNonLetto.isEmpty())
         return;
     segnalato_ = true;
-    kline::AvvisoInterruzione(TestoDatabaseNonLetto(shell::TestoSegnalazioni("DIAGNOSTICA_NON_LETTA")));
+    kline::AvvisoInterruzione(TestoDatabaseNonLetto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("DIAGNOSTICA_NON_LETTA")));
 }
 
 void SegnaloDatabaseRiparato()

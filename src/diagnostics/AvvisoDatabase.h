@@ -4,14 +4,17 @@
 // diagnosis options to the program's own table, so it is told, naming the file and the
 // reason, once for the screen's opening. The notice goes to the main window, which shows it
 // once the event in hand is over (never inside an answer).
+#include "shell/Testi.h"
+
 #include <QString>
 
 namespace diagnostics {
 
-// testo with the database file that the last build of the table could not read (%1, as the
-// installer reads a path) and why (%2): the one way the diagnostics screen and the others say
-// it.
-QString TestoDatabaseNonLetto(const QString &testo);
+// The text of key in section filled with the database file that the last build of the table
+// could not read (%1, as the installer reads a path) and why (%2): the one way the diagnostics
+// screen and the others say it.
+QString TestoDatabaseNonLetto(const QString &sezione, const QString &chiave,
+                              const QString &estensione = QString::fromLatin1(shell::EstensioneInterfaccia));
 
 // At the diagnostics screen's opening: a diagnostics database that a build of the table found
 // damaged, set aside and rebuilt is told once, with the file, the copy of the damaged one and

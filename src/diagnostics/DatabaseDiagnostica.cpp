@@ -68,9 +68,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QString TestoSegnalazione(const char *chiave)
+QString TestoSegnalazione(const char *chiave, const QStringList &valori)
 {
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+    return shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave), valori);
 }
 
 // A column of a row that the reading cannot take: the row by its key, the table and the
@@ -78,7 +78,7 @@ QString TestoSegnalazione(const char *chiave)
 [[noreturn]] void RigaIlleggibile(const char *chiave, const QString &riga, const QString &tabella, const QString &colonna,
                                   const QString &valore = QString())
 {
-    throw ErroreLettura(TestoSegnalazione(chiave).arg(riga, tabella, colonna, valore).toStdString());
+    throw ErroreLettura(TestoSegnalazione(chiave, {riga, tabella, colonna, valore}).toStdString());
 }
 
 // The row of a key, or nothing when the table has none; a failed read throws.

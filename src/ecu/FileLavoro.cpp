@@ -166,8 +166,8 @@ std::uint16_t FileRecord::ParolaRichiesta(int n)
     if (const std::optional<std::uint16_t> parola = ParolaDelTesto(testo))
         return *parola;
     throw ErroreFile("record " + std::to_string(n) + " holds no word",
-                     shell::TestoSegnalazioni("RIGA_NON_PAROLA")
-                         .arg(shell::PercorsoMostrato(file_.fileName()), QString::number(n), QString::fromLatin1(testo)));
+                     shell::TestoSegnalazioni("RIGA_NON_PAROLA",
+                                              {shell::PercorsoMostrato(file_.fileName()), QString::number(n), QString::fromLatin1(testo)}));
 }
 
 void FileRecord::RichiedoScrittura() const
@@ -249,9 +249,9 @@ QString MotivoValore(const QString &percorso, const ErroreValore &errore)
     if (errore.record() <= 0)
         return shell::TestoSegnalazioni("VALORE_FUORI_CAMPO_SOLO", {file});
     const auto numero = [](double v) { return QString::number(v, 'f', std::round(v) == v ? 0 : 2); };
-    return shell::TestoSegnalazioni("VALORE_FUORI_RECORD")
-        .arg(file, QString::number(errore.record()), numero(errore.valore()), numero(errore.minimo()),
-             numero(errore.massimo()));
+    return shell::TestoSegnalazioni(
+        "VALORE_FUORI_RECORD",
+        {file, QString::number(errore.record()), numero(errore.valore()), numero(errore.minimo()), numero(errore.massimo())});
 }
 
 void RegistroFuoriCampo(const QString &percorso, int record, double valore, int numByte)

@@ -65,7 +65,7 @@ void Gestisco(const RegistroBracci &registro, const QByteArray &payload, bool ch
         if (registro.Eseguo(risposta) == Esito::NonMia && timeOutAttivo && !r.TimeOutAttivo())
             r.RiarmoTimeOut(TimeOutFallimento);
     } catch (const ErroreFile &e) {
-        PercorsoFallimento(codiceIngresso, chiudoFile, kline::TestoInterruzione("MOTIVO.FILE").arg(e.motivo()));
+        PercorsoFallimento(codiceIngresso, chiudoFile, kline::TestoInterruzione("MOTIVO.FILE", {e.motivo()}));
     } catch (...) {
         PercorsoFallimento(codiceIngresso, chiudoFile);
     }

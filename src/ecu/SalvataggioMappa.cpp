@@ -11,8 +11,8 @@ namespace ecu {
 
 QString TestoMappaNonIntera(const QString &percorso, const programming::EsitoControllo &esito)
 {
-    return shell::TestoSegnalazioni("MAPPA_NON_INTERA")
-        .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), programming::TestoMotivo(esito));
+    return shell::TestoSegnalazioni("MAPPA_NON_INTERA",
+                                    {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), programming::TestoMotivo(esito)});
 }
 
 const QString &SalvataggioMappa::Controllato(const QString &percorso)
@@ -30,9 +30,9 @@ const QString &SalvataggioMappa::Controllato(const QString &percorso)
         const QByteArray testo = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const qsizetype righe = testo.count('\n') + (testo.isEmpty() || testo.endsWith('\n') ? 0 : 1);
         throw ErroreFile("map file with lines besides its records: " + percorso.toStdString(),
-                         shell::TestoSegnalazioni("FILE_CORTO")
-                             .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(righe),
-                                  QString::number(FileMappe::NumeroRighe)));
+                         shell::TestoSegnalazioni("FILE_CORTO",
+                                                  {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(righe),
+                                                   QString::number(FileMappe::NumeroRighe)}));
     }
     return percorso;
 }

@@ -284,8 +284,9 @@ bool CicloOffline::Salva()
         // A medium that takes nothing (write-protected, read-only): the installer is told why
         // and may name another place; nothing has been written.
         s.FileOffline = vecchio;
-        const QString domanda = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SCRITTURA_RIFIUTATA"))
-                                    .arg(shell::PercorsoMostrato(QFileInfo(shell::PercorsoNativo(nuovo)).absolutePath()), rifiuto->motivo);
+        const QString domanda
+            = shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SCRITTURA_RIFIUTATA"),
+                                   {shell::PercorsoMostrato(QFileInfo(shell::PercorsoNativo(nuovo)).absolutePath()), rifiuto->motivo});
         if (shell::VisualizzoMessaggio(domanda, shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
                                        shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0)
             != shell::Risposta::Si)

@@ -291,32 +291,30 @@ std::optional<DannoSet> ControlloImmagineIntera(const QString &percorso)
 QString TestoDanno(const DannoSet &danno)
 {
     const QString nome = shell::PercorsoMostrato(danno.file);
-    auto testo = [](const char *chiave) {
-        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
-    };
+    auto testo = [](const char *chiave, const QStringList &valori) { return shell::TestoSegnalazioni(chiave, valori); };
     auto numero = [](double v) { return QString::number(v, 'g', 12); };
     switch (danno.tipo) {
     case DannoSet::Tipo::Mancante:
-        return testo("FILE_MANCANTE").arg(nome);
+        return testo("FILE_MANCANTE", {nome});
     case DannoSet::Tipo::Illeggibile:
-        return testo("FILE_ILLEGGIBILE").arg(nome, danno.motivo);
+        return testo("FILE_ILLEGGIBILE", {nome, danno.motivo});
     case DannoSet::Tipo::Lunghezza:
-        return testo("FILE_CORTO").arg(nome, QString::number(danno.presenti), QString::number(danno.attesi));
+        return testo("FILE_CORTO", {nome, QString::number(danno.presenti), QString::number(danno.attesi)});
     case DannoSet::Tipo::NonParola:
-        return testo("RIGA_NON_PAROLA").arg(nome, QString::number(danno.record), QString::fromLatin1(danno.testo));
+        return testo("RIGA_NON_PAROLA", {nome, QString::number(danno.record), QString::fromLatin1(danno.testo)});
     case DannoSet::Tipo::FuoriLimiti:
-        return testo("RIGA_FUORI_LIMITI")
-            .arg(nome, QString::number(danno.record), numero(danno.valore), numero(danno.minimo), numero(danno.massimo));
+        return testo("RIGA_FUORI_LIMITI",
+                     {nome, QString::number(danno.record), numero(danno.valore), numero(danno.minimo), numero(danno.massimo)});
     case DannoSet::Tipo::MappaNonIntera:
         return ecu::TestoMappaNonIntera(danno.file, danno.intera);
     case DannoSet::Tipo::ImmagineNonIntera:
-        return testo("IMMAGINE_DANNEGGIATA").arg(nome, programming::TestoMotivo(danno.intera));
+        return testo("IMMAGINE_DANNEGGIATA", {nome, programming::TestoMotivo(danno.intera)});
     case DannoSet::Tipo::ImmagineNonConvertita:
-        return testo("IMMAGINE_DANNEGGIATA").arg(nome, testo("IMMAGINE_NON_CONVERTITA"));
+        return testo("IMMAGINE_DANNEGGIATA", {nome, shell::TestoSegnalazioni("IMMAGINE_NON_CONVERTITA")});
     case DannoSet::Tipo::ParametriNonConvertiti:
-        return testo("PARAMETRI_NON_CONVERTITI").arg(nome);
+        return testo("PARAMETRI_NON_CONVERTITI", {nome});
     case DannoSet::Tipo::CopiaNonScritta:
-        return testo("COPIA_NON_SCRITTA").arg(nome, danno.motivo);
+        return testo("COPIA_NON_SCRITTA", {nome, danno.motivo});
     }
     return nome;
 }

@@ -195,8 +195,8 @@ QString RimettoAPosto(const std::vector<APart> &aParte)
         QString motivo;
         if (!RinominoVoce(a->aParte, a->voce, &motivo)) {
             qWarning("files: %s is left as %s", qPrintable(a->voce), qPrintable(a->aParte));
-            rimasti << shell::TestoSegnalazioni("SET_NON_RIMESSO")
-                           .arg(shell::PercorsoMostrato(a->voce), shell::PercorsoMostrato(a->aParte), motivo);
+            rimasti << shell::TestoSegnalazioni("SET_NON_RIMESSO",
+                                                {shell::PercorsoMostrato(a->voce), shell::PercorsoMostrato(a->aParte), motivo});
         }
     }
     return rimasti.join(u' ');
@@ -320,10 +320,10 @@ QStringList SetPresente(const QString &base)
 bool ConfermoSostituzioneSet(const QString &base, const QStringList &presenti)
 {
     const QString set = QDir(shell::PercorsoNativo(shell::stato().PercorsoApp)).relativeFilePath(shell::PercorsoNativo(base));
-    return shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SOSTITUISCOSET")
-                                          .arg(shell::PercorsoMostrato(set), presenti.join(QStringLiteral(", "))),
-                                      shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1)
-           == shell::Risposta::Si;
+    return shell::VisualizzoMessaggio(
+               shell::TestoSegnalazioni("SOSTITUISCOSET", {shell::PercorsoMostrato(set), presenti.join(QStringLiteral(", "))}),
+               shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1)
+        == shell::Risposta::Si;
 }
 
 void ImpostoGuastoSet(GuastoSet g)

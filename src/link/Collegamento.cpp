@@ -43,9 +43,9 @@ QString TestoSegnalazione(const char *chiave)
 void SegnaloMancaRisposta()
 {
     const ListaSeguita &coda = stato().CodaSeguita;
-    const QString testo = CodaDaRipetere()                  ? TestoInterruzione("RIPETO").arg(coda.Tentativi)
-                          : stato().ScritturaSenzaRisposta ? TestoInterruzione("NONRISPONDE").arg(TentativiScrittura)
-                                                           : TestoSegnalazione("SEGNALAZIONE_7");
+    const QString testo = CodaDaRipetere() ? TestoInterruzione("RIPETO", {QString::number(coda.Tentativi)})
+        : stato().ScritturaSenzaRisposta   ? TestoInterruzione("NONRISPONDE", {QString::number(TentativiScrittura)})
+                                           : TestoSegnalazione("SEGNALAZIONE_7");
     emit avvisi().segnalazione(testo, ColoreMancaRisposta());
 }
 
@@ -346,8 +346,7 @@ void Connetto()
             s.PortaAperta.clear();
             TentativoFallito();
             emit avvisi().segnalazione(
-                shell::LeggoTesto(QStringLiteral("COLLEGAMENTO"), QStringLiteral("PORTANONAPERTA"))
-                    .arg(s.Parametri.Porta, motivo),
+                shell::CompongoTesto(QStringLiteral("COLLEGAMENTO"), QStringLiteral("PORTANONAPERTA"), {s.Parametri.Porta, motivo}),
                 ColoreMancaRisposta());
             return;
         }
@@ -492,8 +491,7 @@ void RinuncioDopoRifiuti()
     const bool seguita = s.SequenzaSeguita.Attiva || s.CodaSeguita.Attiva;
     RinuncioRichiesta(r.Codice, r.Motivo, MotivoAbbandono::RispostaInutilizzabile);
     if (!seguita && !r.Richiesta.isEmpty())
-        AvvisoInterruzione(TestoInterruzione(Scrittura(r.Richiesta) ? "SCRITTURE" : "LETTURE")
-                               .arg(NomeInsieme(r.Richiesta), r.Motivo));
+        AvvisoInterruzione(TestoInterruzione(Scrittura(r.Richiesta) ? "SCRITTURE" : "LETTURE", {NomeInsieme(r.Richiesta), r.Motivo}));
 }
 
 struct MotoreTimer : QObject

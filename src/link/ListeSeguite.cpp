@@ -127,7 +127,7 @@ QList<QByteArray> Insiemi(const ListaRichieste &lista, int da, int voci)
 void ComunicoScrittureMancanti(const QStringList &nomi, const QString &motivo)
 {
     if (!nomi.isEmpty())
-        AvvisoInterruzione(TestoInterruzione("SCRITTURE").arg(nomi.join(QStringLiteral(", ")), motivo));
+        AvvisoInterruzione(TestoInterruzione("SCRITTURE", {nomi.join(QStringLiteral(", ")), motivo}));
 }
 
 // Writes given up: their screen tells the installer, or else the link names their sets.
@@ -173,7 +173,7 @@ void AbbandonoSequenza(ListaSeguita &sequenza, const QString &motivo)
     const QStringList nomi = legge ? NomiNonConfermati(sequenza, &Qualsiasi) : QStringList();
     sequenza.reset();
     if (inCorso && !nomi.isEmpty())
-        AvvisoInterruzione(TestoInterruzione("LETTURE").arg(nomi.join(QStringLiteral(", ")), motivo));
+        AvvisoInterruzione(TestoInterruzione("LETTURE", {nomi.join(QStringLiteral(", ")), motivo}));
 }
 
 QString TestoMotivo(MotivoAbbandono motivo)
@@ -183,7 +183,7 @@ QString TestoMotivo(MotivoAbbandono motivo)
     case MotivoAbbandono::VideataChiusa: return TestoInterruzione("MOTIVO.CHIUSA");
     case MotivoAbbandono::CollegamentoChiuso: return TestoInterruzione("MOTIVO.SCOLLEGATO");
     case MotivoAbbandono::SenzaRisposta:
-        return TestoInterruzione("MOTIVO.TENTATIVI").arg(TentativiScrittura);
+        return TestoInterruzione("MOTIVO.TENTATIVI", {QString::number(TentativiScrittura)});
     case MotivoAbbandono::Sostituita: return TestoInterruzione("MOTIVO.NUOVA");
     case MotivoAbbandono::RispostaInutilizzabile: return stato().MotivoRinuncia;
     }
@@ -272,6 +272,11 @@ bool Tenuta(const QByteArray &lettura, const QByteArray &scrittura)
 QString TestoInterruzione(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QString::fromLatin1(chiave));
+}
+
+QString TestoInterruzione(const char *chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QString::fromLatin1(chiave), valori);
 }
 
 QString NomeInsieme(const QByteArray &payload)
@@ -534,9 +539,9 @@ QString TestoStatoCollegato()
 {
     const auto &s = stato();
     if (CodaDaRipetere())
-        return TestoInterruzione("RIPETO").arg(s.CodaSeguita.Tentativi);
+        return TestoInterruzione("RIPETO", {QString::number(s.CodaSeguita.Tentativi)});
     if (s.ScritturaSenzaRisposta)
-        return TestoInterruzione("NONRISPONDE").arg(TentativiScrittura);
+        return TestoInterruzione("NONRISPONDE", {QString::number(TentativiScrittura)});
     return CompongoTestoCollegato();
 }
 

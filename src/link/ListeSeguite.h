@@ -124,7 +124,8 @@ QString NomeInsieme(const QByteArray &payload);
 // shows it in a message box once the event in progress is over.
 void AvvisoInterruzione(const QString &testo);
 
-// Texts of section "INTERRUZIONI".
+// Texts of section "INTERRUZIONI", plain or with their place markers filled with the values.
 QString TestoInterruzione(const char *chiave);
+QString TestoInterruzione(const char *chiave, const QStringList &valori);
 
 } // namespace kline

@@ -299,9 +299,9 @@ bool SalvoParametri5Baud(const ParametriLink &p, QString *motivo)
         if (salvato && !impostazioni.Sostituisco(perche)) {
             // The parameters' file already holds the new values: told when it cannot go back.
             if (QString rimesso; !prima.Rimetto(rimesso))
-                perche += u' ' + shell::TestoSegnalazioni("FILE_NON_RIMESSO")
-                                     .arg(shell::PercorsoMostrato(shell::PercorsoNativo(parametri.percorso())),
-                                          rimesso.trimmed());
+                perche += u' '
+                    + shell::TestoSegnalazioni("FILE_NON_RIMESSO",
+                                               {shell::PercorsoMostrato(shell::PercorsoNativo(parametri.percorso())), rimesso.trimmed()});
             salvato = false;
         }
     }

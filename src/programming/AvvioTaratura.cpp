@@ -45,14 +45,17 @@ EsitoTunnel Rifiuto(const char *chiave)
 // fault.
 EsitoTunnel Rifiuto(const char *chiave, const QString &motivo)
 {
-    EsitoTunnel e = Rifiuto(Sezione, chiave);
-    e.testo = e.testo.arg(motivo);
-    return e;
+    return Rifiuto(Sezione, chiave, shell::CompongoTesto(QString::fromLatin1(Sezione), QString::fromLatin1(chiave), {motivo}));
 }
 
 QString TestoTunnel(const char *chiave)
 {
     return shell::LeggoTesto(QString::fromLatin1(Sezione), QString::fromLatin1(chiave));
+}
+
+QString TestoTunnel(const char *chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(QString::fromLatin1(Sezione), QString::fromLatin1(chiave), valori);
 }
 
 QString Mancante(const QString &percorso)
@@ -103,11 +106,11 @@ std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nom
         return Rifiuto(SezioneComune, versioni.chiave.toLatin1().constData(), versioni.testo);
     const QString mostrata = shell::PercorsoMostrato(platform::nativePath(mappa));
     if (const qint64 lunghezza = QFileInfo(copia.fileName()).size(); lunghezza != LunghezzaMappaAvvio)
-        return Rifiuto("SEGNALAZIONE.6", TestoTunnel("MOTIVO.LUNGHEZZA")
-                                             .arg(mostrata, QString::number(lunghezza), QString::number(LunghezzaMappaAvvio)));
+        return Rifiuto("SEGNALAZIONE.6",
+                       TestoTunnel("MOTIVO.LUNGHEZZA", {mostrata, QString::number(lunghezza), QString::number(LunghezzaMappaAvvio)}));
     corsa.mappeDaScrivere = PreparoInvioMappa(copia.fileName(), CodiceMappeAvvio, true, e.modello93(), 0, false);
     if (!corsa.mappeDaScrivere)
-        return Rifiuto("SEGNALAZIONE.6", TestoTunnel("MOTIVO.CODA").arg(mostrata));
+        return Rifiuto("SEGNALAZIONE.6", TestoTunnel("MOTIVO.CODA", {mostrata}));
     return std::nullopt;
 }
 
@@ -194,16 +197,16 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
         return Rifiuto("SEGNALAZIONE.11");
     const QString percorsoSoftware = PercorsoSoftwareAvvio(scelta.carburante, scelta.software);
     if (percorsoSoftware.isEmpty())
-        return Rifiuto("SEGNALAZIONE.2", scelta.software.trimmed().isEmpty()
-                                             ? TestoTunnel("MOTIVO.NESSUNSOFTWARE")
-                                             : TestoTunnel("MOTIVO.NOMESOFTWARE").arg(scelta.software.trimmed()));
+        return Rifiuto("SEGNALAZIONE.2",
+                       scelta.software.trimmed().isEmpty() ? TestoTunnel("MOTIVO.NESSUNSOFTWARE")
+                                                           : TestoTunnel("MOTIVO.NOMESOFTWARE", {scelta.software.trimmed()}));
 
     // 6 and 7: the start parameter file and its software.
     const bool cartellaValida = SezioneValida(scelta.sezione) && platform::isPlainFileName(scelta.chiave.trimmed());
     const QString cartella = cartellaValida ? CartellaAvvio(scelta.carburante, scelta.sezione, scelta.chiave.trimmed()) : QString();
     const QString avvio = cartella + QLatin1String(NomeFileAvvio) + e.EstImmagine;
     if (!cartellaValida)
-        return Rifiuto("SEGNALAZIONE.1", TestoTunnel("MOTIVO.CARTELLA").arg(scelta.sezione, scelta.chiave.trimmed()));
+        return Rifiuto("SEGNALAZIONE.1", TestoTunnel("MOTIVO.CARTELLA", {scelta.sezione, scelta.chiave.trimmed()}));
     if (!shell::EsisteFile(avvio))
         return Rifiuto("SEGNALAZIONE.1", Mancante(avvio));
     if (const EsitoControllo intera = ControlloImmagine(avvio, InizioAreaAvvio, FineAreaSoloParametri); !intera.valido())
@@ -252,9 +255,10 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     if (QString motivo; !PreparoFileULP(avvio, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione, &motivo))
         return Rifiuto("SEGNALAZIONE.9", motivo);
     if (const EsitoControllo ulp = ControlloFileDownload(corsa.percorsoParametri, TipoFileDownload::Parametri); !ulp.valido())
-        return Rifiuto("SEGNALAZIONE.9", shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA")
-                                             .arg(shell::PercorsoMostrato(platform::nativePath(corsa.percorsoParametri)),
-                                                  TestoMotivo(ulp)));
+        return Rifiuto(
+            "SEGNALAZIONE.9",
+            shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA",
+                                     {shell::PercorsoMostrato(platform::nativePath(corsa.percorsoParametri)), TestoMotivo(ulp)}));
     if (corsa.invioSoftware) {
         const EsitoControllo intero =
             ControlloFileDownload(corsa.percorsoSoftware, TipoFileDownload::Software, corsa.inizio, corsa.fine);

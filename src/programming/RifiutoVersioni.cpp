@@ -51,10 +51,9 @@ RifiutoVersioni ControlloVersioni(MaterialeVersioni materiale, const QString &fa
     RifiutoVersioni r;
     r.chiave = QString::fromLatin1(mappe ? chiavi.mappe : chiavi.parametri);
     const shell::Edizione &e = shell::edizione();
-    const QString testo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), r.chiave);
-    r.testo = (mappe ? shell::SostituiscoMarcatore(testo, QStringLiteral("Axx"), e.EstMappe)
-                     : shell::SostituiscoMarcatore(testo, QStringLiteral("Fxx"), e.EstImmagine))
-                  .arg(Mostrato(fattoPer), Mostrato(target));
+    const QString testo = shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), r.chiave, {Mostrato(fattoPer), Mostrato(target)});
+    r.testo = mappe ? shell::SostituiscoMarcatore(testo, QStringLiteral("Axx"), e.EstMappe)
+                    : shell::SostituiscoMarcatore(testo, QStringLiteral("Fxx"), e.EstImmagine);
     return r;
 }
 

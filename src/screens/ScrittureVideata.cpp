@@ -36,6 +36,11 @@ QString Testo(const char *chiave)
     return kline::TestoInterruzione(chiave);
 }
 
+QString Testo(const char *chiave, const QStringList &valori)
+{
+    return kline::TestoInterruzione(chiave, valori);
+}
+
 bool NonPresa(EsitoScrittura e)
 {
     return e == EsitoScrittura::Rifiutata || e == EsitoScrittura::SenzaRisposta;
@@ -317,7 +322,7 @@ QString MotivoNonSalvato(bool salvato, const QString &percorso)
     shell::AzzeroErroreFile();
     if (!motivo.isEmpty())
         return motivo;
-    return Testo("MOTIVO.NONSALVATI").arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)));
+    return Testo("MOTIVO.NONSALVATI", {shell::PercorsoMostrato(shell::PercorsoNativo(percorso))});
 }
 
 void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita,
@@ -339,13 +344,12 @@ void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPre
         return;
     }
     if (!nonPresi.isEmpty()) {
-        kline::AvvisoInterruzione(salvato ? Testo("USCITANONPRESA").arg(nonPresi)
-                                          : Testo("USCITANONSALVATA").arg(nonPresi, nonSalvato));
+        kline::AvvisoInterruzione(salvato ? Testo("USCITANONPRESA", {nonPresi}) : Testo("USCITANONSALVATA", {nonPresi, nonSalvato}));
         return;
     }
     const QString nonConfermati = scritture.NonConfermatiUscita();
-    kline::AvvisoInterruzione(salvato ? Testo("GUIDATANONCONFERMATA").arg(nonConfermati)
-                                      : Testo("GUIDATANONSALVATA").arg(nonConfermati, nonSalvato));
+    kline::AvvisoInterruzione(salvato ? Testo("GUIDATANONCONFERMATA", {nonConfermati})
+                                      : Testo("GUIDATANONSALVATA", {nonConfermati, nonSalvato}));
 }
 
 void ScrittureVideata::Trattengo()
@@ -400,7 +404,7 @@ QString ScrittureVideata::RigaNonPresi() const
             for (const QString &n : Nomi(s))
                 if (!nomi.contains(n))
                     nomi << n;
-    return nomi.isEmpty() ? QString() : Testo("RIGANONPRESE").arg(nomi.join(QStringLiteral(", ")));
+    return nomi.isEmpty() ? QString() : Testo("RIGANONPRESE", {nomi.join(QStringLiteral(", "))});
 }
 
 QStringList ScrittureVideata::Nomi(const Stato &s) const
@@ -517,7 +521,7 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
     if (!nomi.isEmpty() && (trattengo_ || !raccolgo_) && !(fine_ && conValori_)) {
         // A restore's command (no set of the screen's) is told as the restore it belongs to.
         const char *chiave = ripristino || (fine_ && ripristino_) ? "RIPRISTINONONPRESO" : "NONPRESA";
-        const QString testo = Testo(chiave).arg(nomi.join(QStringLiteral(", ")), motivo);
+        const QString testo = Testo(chiave, {nomi.join(QStringLiteral(", ")), motivo});
         if (trattengo_)
             trattenuti_ << testo;
         else

@@ -193,7 +193,7 @@ void UscitaTaratura::Si()
                 return;
             }
             if (!nonPresi.isEmpty())
-                kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
+                kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi}));
             return;
         }
         invioFallito_ = false;

@@ -294,9 +294,9 @@ bool ControlloFileS19(const QString &percorso, Intestazione intestazione)
 
 namespace {
 
-QString TestoSegnalazione(const QString &chiave)
+QString TestoSegnalazione(const QString &chiave, const QStringList &valori)
 {
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave);
+    return shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), chiave, valori);
 }
 
 QString FileMostrato(const QString &percorso)
@@ -313,26 +313,26 @@ QString IndirizzoMostrato(std::uint32_t indirizzo)
 
 QString TestoMotivo(const EsitoControllo &esito)
 {
-    const QString motivo = TestoSegnalazione(QStringLiteral("MOTIVO_INVIO.%1").arg(int(esito.motivo)));
+    const QString chiave = QStringLiteral("MOTIVO_INVIO.%1").arg(int(esito.motivo));
     switch (esito.motivo) {
     case MotivoScarto::NumeroRecordMappa:
-        return motivo.arg(esito.conteggio);
+        return TestoSegnalazione(chiave, {QString::number(esito.conteggio)});
     case MotivoScarto::ImmagineCorta:
-        return motivo.arg(IndirizzoMostrato(esito.ultimoByte), IndirizzoMostrato(esito.fineArea));
+        return TestoSegnalazione(chiave, {IndirizzoMostrato(esito.ultimoByte), IndirizzoMostrato(esito.fineArea)});
     default:
-        return motivo.contains(QLatin1String("%1")) ? motivo.arg(esito.riga) : motivo;
+        return TestoSegnalazione(chiave, {QString::number(esito.riga)});
     }
 }
 
 QString TestoScarto(const QString &percorso, const EsitoControllo &esito)
 {
-    return TestoSegnalazione(QStringLiteral("FILE_NON_INVIATO")).arg(FileMostrato(percorso), TestoMotivo(esito));
+    return TestoSegnalazione(QStringLiteral("FILE_NON_INVIATO"), {FileMostrato(percorso), TestoMotivo(esito)});
 }
 
 QString DomandaSoftwareCorto(const QString &percorso, const EsitoControllo &esito)
 {
-    return TestoSegnalazione(QStringLiteral("SOFTWARE_CORTO"))
-        .arg(FileMostrato(percorso), IndirizzoMostrato(esito.ultimoByte), IndirizzoMostrato(esito.fineArea));
+    return TestoSegnalazione(QStringLiteral("SOFTWARE_CORTO"),
+                             {FileMostrato(percorso), IndirizzoMostrato(esito.ultimoByte), IndirizzoMostrato(esito.fineArea)});
 }
 
 const char *DescrivoMotivo(MotivoScarto motivo)

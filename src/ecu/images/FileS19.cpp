@@ -140,8 +140,8 @@ bool TolgoCommenti(const QString &sorgente, const QString &destinazione, QString
         if (letta.esito == ecu::RigaLavoro::Esito::Commento)
             continue;
         if (!letta.Numero())
-            return rifiuto(shell::TestoSegnalazioni("RIGA_NON_PAROLA")
-                               .arg(shell::PercorsoMostrato(shell::PercorsoNativo(sorgente)), QString::number(n + 1), riga));
+            return rifiuto(shell::TestoSegnalazioni(
+                "RIGA_NON_PAROLA", {shell::PercorsoMostrato(shell::PercorsoNativo(sorgente)), QString::number(n + 1), riga}));
         copiate << riga;
     }
     QString errore;

@@ -101,8 +101,7 @@ SoftwareStandard CercoSoftwareStandard(const QString &codiceHardware)
     // The products file arrives with data updates: a name that leaves SOFTWARE\ is no name.
     if (!platform::isPlainFileName(nome)) {
         qCWarning(logProgrammazione).noquote() << "standard software of" << sezione << "is not a plain file name:" << nome;
-        s.Mancante = shell::TestoSegnalazioni("STANDARD_NOME_NON_VALIDO")
-                         .arg(shell::PercorsoMostrato(prodotti), sezione.trimmed(), nome);
+        s.Mancante = shell::TestoSegnalazioni("STANDARD_NOME_NON_VALIDO", {shell::PercorsoMostrato(prodotti), sezione.trimmed(), nome});
         return s;
     }
     const QString percorso = shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + nome);
@@ -112,8 +111,8 @@ SoftwareStandard CercoSoftwareStandard(const QString &codiceHardware)
     }
     const QString identificativo = LeggoIntestazioneS19(percorso);
     if (const int versione = kline::VersioneSoftwareDa(identificativo); versione < VersioneMinimaStandard) {
-        s.Mancante = shell::TestoSegnalazioni("STANDARD_VECCHIO")
-                         .arg(shell::PercorsoMostrato(percorso), QString::number(versione), QString::number(VersioneMinimaStandard));
+        s.Mancante = shell::TestoSegnalazioni(
+            "STANDARD_VECCHIO", {shell::PercorsoMostrato(percorso), QString::number(versione), QString::number(VersioneMinimaStandard)});
         return s;
     }
     return {percorso, identificativo, {}};

@@ -323,8 +323,8 @@ bool ScorroRecordS19(const QString &percorso, const std::function<bool(const Rec
 
 QString TestoRecordDanneggiato(const QString &percorso, int riga)
 {
-    return shell::TestoSegnalazioni("RECORD_DANNEGGIATO")
-        .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(riga));
+    return shell::TestoSegnalazioni("RECORD_DANNEGGIATO",
+                                    {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(riga)});
 }
 
 } // namespace programming

@@ -759,7 +759,7 @@ void InterrompoLetturaOrb(const QString &motivo)
     chiusura();
     // The files stay as far as they were written, flagged as not read: the next choice of
     // the option reads the image whole.
-    kline::AvvisoInterruzione(kline::TestoInterruzione("IMMAGINE").arg(motivo));
+    kline::AvvisoInterruzione(kline::TestoInterruzione("IMMAGINE", {motivo}));
 }
 
 void PreparoLettura()

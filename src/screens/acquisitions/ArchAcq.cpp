@@ -36,6 +36,11 @@ QString TestoEsporta(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("EsportaFile"), QString::fromLatin1(chiave));
 }
 
+QString TestoEsporta(const char *chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(QStringLiteral("EsportaFile"), QString::fromLatin1(chiave), valori);
+}
+
 QString Titolo()
 {
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
@@ -142,7 +147,7 @@ void ArchAcq::RicostruiscoElenco()
     });
     // A list short of what the archive holds is never shown for the whole of it.
     if (!esito.ok)
-        Stato(Testo(QStringLiteral("ELENCOFALLITO")).arg(shell::PercorsoMostrato(UltimaAperturaArchivio().file), esito.motivo));
+        Stato(Testo(QStringLiteral("ELENCOFALLITO"), {shell::PercorsoMostrato(UltimaAperturaArchivio().file), esito.motivo}));
 }
 
 std::vector<ArchAcq::Linea> ArchAcq::LineeSpuntate() const
@@ -163,7 +168,7 @@ QString ArchAcq::DomandaCancellazione(const std::vector<Linea> &linee) const
     for (std::size_t i = 0; i < linee.size() && i < MassimoNomi; ++i)
         testo += u'\n' + linee[i].marca.trimmed() + u' ' + linee[i].modello.trimmed() + u' ' + linee[i].file.trimmed();
     if (linee.size() > MassimoNomi)
-        testo += u'\n' + Testo(QStringLiteral("ALTRE")).arg(linee.size() - MassimoNomi);
+        testo += u'\n' + Testo(QStringLiteral("ALTRE"), {QString::number(linee.size() - MassimoNomi)});
     return testo;
 }
 
@@ -191,8 +196,7 @@ void ArchAcq::Cancello()
         case EsitoCancellazione::Stato::SchedaResta:
             tutte = false;
             platform::beep();
-            shell::VisualizzoMessaggio(Testo(QStringLiteral("RIGARESTA")).arg(nome.chopped(2), esito.motivo), shell::Tasti::OK,
-                                       Titolo(), 0);
+            shell::VisualizzoMessaggio(Testo(QStringLiteral("RIGARESTA"), {nome.chopped(2), esito.motivo}), shell::Tasti::OK, Titolo(), 0);
             continue;
         case EsitoCancellazione::Stato::RegistrazioneResta:
             tutte = false;
@@ -311,11 +315,13 @@ void ArchAcq::Esporto()
             break;
         }
     if (finita) {
-        QString fine = TestoEsporta("SEGNALAZIONE.6").arg(conto.copiate).arg(conto.sostituite).arg(conto.senzaFile + conto.stessoFile);
+        QString fine = TestoEsporta(
+            "SEGNALAZIONE.6",
+            {QString::number(conto.copiate), QString::number(conto.sostituite), QString::number(conto.senzaFile + conto.stessoFile)});
         if (conto.senzaFile > 0)
-            fine += u' ' + TestoEsporta("SEGNALAZIONE.7").arg(conto.senzaFile);
+            fine += u' ' + TestoEsporta("SEGNALAZIONE.7", {QString::number(conto.senzaFile)});
         if (conto.stessoFile > 0)
-            fine += u' ' + TestoEsporta("SEGNALAZIONE.8").arg(conto.stessoFile);
+            fine += u' ' + TestoEsporta("SEGNALAZIONE.8", {QString::number(conto.stessoFile)});
         Stato(fine, false);
     }
     platform::resetPointer();

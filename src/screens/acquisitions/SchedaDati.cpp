@@ -125,8 +125,8 @@ bool VideataScheda::CaricoComune(int margine)
 bool VideataScheda::DicoArchivio(bool aperto)
 {
     const EsitoAperturaArchivio &e = UltimaAperturaArchivio();
-    const auto testo = [](const char *chiave) {
-        return shell::LeggoTesto(QStringLiteral("ArchivioDati"), QString::fromLatin1(chiave));
+    const auto testo = [](const char *chiave, const QStringList &valori = {}) {
+        return shell::CompongoTesto(QStringLiteral("ArchivioDati"), QString::fromLatin1(chiave), valori);
     };
     const QString titolo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
     const QString file = shell::PercorsoMostrato(e.file);
@@ -135,17 +135,18 @@ bool VideataScheda::DicoArchivio(bool aperto)
     case Stato::Aperto:
         return aperto;
     case Stato::Riparato: {
-        QString messaggio = testo("RIPARATO").arg(file, shell::PercorsoMostrato(e.copiaDanneggiata));
-        messaggio += u'\n' + (e.schedePrima >= 0 ? testo("RECUPERATE").arg(e.schedeRecuperate).arg(e.schedePrima)
-                                                 : testo("RECUPERATENUMERO").arg(e.schedeRecuperate));
+        QString messaggio = testo("RIPARATO", {file, shell::PercorsoMostrato(e.copiaDanneggiata)});
+        messaggio += u'\n'
+            + (e.schedePrima >= 0 ? testo("RECUPERATE", {QString::number(e.schedeRecuperate), QString::number(e.schedePrima)})
+                                  : testo("RECUPERATENUMERO", {QString::number(e.schedeRecuperate)}));
         if (const int senza = aperto ? RegistrazioniSenzaScheda() : 0)
-            messaggio += u'\n' + testo("SENZASCHEDA").arg(senza).arg(shell::PercorsoMostrato(RadiceDati()));
+            messaggio += u'\n' + testo("SENZASCHEDA", {QString::number(senza), shell::PercorsoMostrato(RadiceDati())});
         platform::beep();
         shell::VisualizzoMessaggio(messaggio, shell::Tasti::OK | shell::Tasti::IconaInformazione, titolo, 0);
         return aperto;
     }
     case Stato::Occupato:
-        motivoChiuso_ = testo("OCCUPATO").arg(file);
+        motivoChiuso_ = testo("OCCUPATO", {file});
         platform::beep();
         shell::VisualizzoMessaggio(motivoChiuso_, shell::Tasti::OK, titolo, 0);
         return false;
@@ -160,12 +161,12 @@ bool VideataScheda::DicoArchivio(bool aperto)
     // The cut length and the database's own words fill their texts; the others have none.
     const bool conDettaglio = e.troncato || (e.motivo != catalog::EsitoApertura::NonDatabase
                                              && e.motivo != catalog::EsitoApertura::Danneggiato);
-    const QString motivo = conDettaglio ? testo(perche).arg(e.dettaglio) : testo(perche);
-    QString messaggio = testo("ILLEGGIBILE").arg(file, motivo);
+    const QString motivo = conDettaglio ? testo(perche, {e.dettaglio}) : testo(perche);
+    QString messaggio = testo("ILLEGGIBILE", {file, motivo});
     motivoChiuso_ = messaggio;
     if (!e.copiaDanneggiata.isEmpty())
-        messaggio += u'\n' + testo("COPIA").arg(shell::PercorsoMostrato(e.copiaDanneggiata));
-    messaggio += u'\n' + testo("NUOVO").arg(shell::PercorsoMostrato(NomeArchivioDaParte(e.file)));
+        messaggio += u'\n' + testo("COPIA", {shell::PercorsoMostrato(e.copiaDanneggiata)});
+    messaggio += u'\n' + testo("NUOVO", {shell::PercorsoMostrato(NomeArchivioDaParte(e.file))});
     platform::beep();
     if (shell::VisualizzoMessaggio(messaggio, shell::Tasti::SiNo | shell::Tasti::IconaDomanda, titolo, 1)
         != shell::Risposta::Si)
@@ -175,7 +176,7 @@ bool VideataScheda::DicoArchivio(bool aperto)
         motivoChiuso_.clear();
         return true;
     }
-    motivoChiuso_ = testo("NUOVOFALLITO").arg(daParte.isEmpty() ? file : shell::PercorsoMostrato(daParte));
+    motivoChiuso_ = testo("NUOVOFALLITO", {daParte.isEmpty() ? file : shell::PercorsoMostrato(daParte)});
     shell::VisualizzoMessaggio(motivoChiuso_, shell::Tasti::OK, titolo, 0);
     return false;
 }
@@ -183,6 +184,11 @@ bool VideataScheda::DicoArchivio(bool aperto)
 QString VideataScheda::Testo(const QString &chiave) const
 {
     return shell::LeggoTesto(sezione_, chiave);
+}
+
+QString VideataScheda::Testo(const QString &chiave, const QStringList &valori) const
+{
+    return shell::CompongoTesto(sezione_, chiave, valori);
 }
 
 void VideataScheda::ImpostoTesto(int i, const QString &testo)

@@ -54,6 +54,7 @@ protected:
     // screen that keeps it in sight after the message.
     const QString &MotivoArchivioChiuso() const { return motivoChiuso_; }
     QString Testo(const QString &chiave) const;
+    QString Testo(const QString &chiave, const QStringList &valori) const;
 
     // A change of a box's text, typed or pasted, that passed the key filter.
     virtual void CambioTesto(int i) { (void)i; }

@@ -117,6 +117,11 @@ QString TestAttuatori::Testo(const QString &chiave) const
     return shell::LeggoTesto(QStringLiteral("TestAttuatori"), chiave);
 }
 
+QString TestAttuatori::Testo(const QString &chiave, const QStringList &valori) const
+{
+    return shell::CompongoTesto(QStringLiteral("TestAttuatori"), chiave, valori);
+}
+
 void TestAttuatori::CreoControlli()
 {
     shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
@@ -310,9 +315,9 @@ void TestAttuatori::Avvio()
         // The state the test needs, as the engine line of the screen names it.
         const VoceAttuatore &voce = VociTestAttua[std::size_t(ConvertoCodiceAttuatore(attuatoreScelto_, 1))];
         const QString indicazioni = QStringLiteral("INDICAZIONI");
-        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.0"))
-                                    .arg(shell::LeggoTesto(indicazioni, QStringLiteral("INDICAZIONI.0")),
-                                         shell::LeggoTesto(indicazioni, QStringLiteral("MOTORE.") + QString::number(voce.motore))));
+        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.0"),
+                                      {shell::LeggoTesto(indicazioni, QStringLiteral("INDICAZIONI.0")),
+                                       shell::LeggoTesto(indicazioni, QStringLiteral("MOTORE.") + QString::number(voce.motore))}));
         return;
     }
     Segnalazione.setCaption(QString());
@@ -547,9 +552,9 @@ void TestAttuatori::EseguoAzione()
         // Nothing can be stopped: an actuator possibly driven is left only by the installer's
         // choice.
         if (TestInCorso()
-            && shell::VisualizzoMessaggio(Testo(QStringLiteral("SENZACOLLEGAMENTO")).arg(NomeAttuatore()),
+            && shell::VisualizzoMessaggio(Testo(QStringLiteral("SENZACOLLEGAMENTO"), {NomeAttuatore()}),
                                           shell::Tasti::SiNo | shell::Tasti::IconaDomanda, titolo, 0)
-                   != shell::Risposta::Si)
+                != shell::Risposta::Si)
             return;
         TornoAlMenu();
         return;
@@ -557,9 +562,8 @@ void TestAttuatori::EseguoAzione()
     if (TestInCorso()) {
         if (forseAttivo_) {
             // A stop the ECU did not confirm: the installer chooses before anything goes.
-            const int risposta = shell::VisualizzoMessaggio(Testo(QStringLiteral("DOMANDASTOP")).arg(NomeAttuatore()),
-                                                            shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda,
-                                                            titolo, 0);
+            const int risposta = shell::VisualizzoMessaggio(Testo(QStringLiteral("DOMANDASTOP"), {NomeAttuatore()}),
+                                                            shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda, titolo, 0);
             if (risposta == shell::Risposta::No) {
                 TornoAlMenu();
                 return;
@@ -617,7 +621,7 @@ void TestAttuatori::MostroForseAttivo(const QString &chiave, const QString &moti
     // The state request tells when the ECU has the actuator back.
     kline::stato().MessaggiCiclici[1] = kline::CreoTrama(RichiestaAttuatore(attuatoreScelto_, Controllo::Stato));
     Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.1")));
-    kline::AvvisoInterruzione(Testo(chiave).arg(NomeAttuatore(), motivo));
+    kline::AvvisoInterruzione(Testo(chiave, {NomeAttuatore(), motivo}));
 }
 
 void TestAttuatori::TornoAlMenu()
@@ -678,7 +682,7 @@ void TestAttuatori::TimeOutRichiesta(int codice)
     if ((stop || codice == CodiceAvvioTest) && attuatoreScelto_ >= 0) {
         stopPersi_ = 0;
         MostroForseAttivo(stop ? QStringLiteral("STOPNONPRESO") : QStringLiteral("AVVIONONRISPOSTO"),
-                          stop ? kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura)
+                          stop ? kline::TestoInterruzione("MOTIVO.TENTATIVI", {QString::number(kline::TentativiScrittura)})
                                : kline::TestoInterruzione("MOTIVO.SILENZIO"));
         return;
     }

@@ -88,6 +88,7 @@ private:
     void FineTest();
     void TornoAlMenu();
     QString Testo(const QString &chiave) const;
+    QString Testo(const QString &chiave, const QStringList &valori) const;
     // A start or stop the ECU did not confirm: the actuator shown driven, the stop offered
     // again, the installer told (chiave with the reason).
     void MostroForseAttivo(const QString &chiave, const QString &motivo);

@@ -447,7 +447,7 @@ void Arricchim::Si()
         sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = !sh.ProceduraGuidataAttiva;
     Chiudo(sh.ProceduraGuidataAttiva);
     if (!nonPresi.isEmpty())
-        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA").arg(nonPresi));
+        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi}));
 }
 
 void Arricchim::Uscita()
@@ -487,11 +487,10 @@ std::vector<InsiemeScritto> Arricchim::Insiemi()
         for (int r = 0; r < LatoMappa; ++r) {
             const M mappa = M(m);
             const QByteArray chiave = QByteArray(1, char(0x3B)) + char(LidMappe) + char(SottoIdRiga(mappa, r));
-            const QString nome = shell::LeggoTesto(QStringLiteral("Arricchim"), QStringLiteral("NOMERIGA"))
-                                     .arg(shell::LeggoTesto(QStringLiteral("Arricchim"),
-                                                            QStringLiteral("TABMAPPE.") + QString::number(m))
-                                              .remove(u'&'))
-                                     .arg(r + 1);
+            const QString nome = shell::CompongoTesto(
+                QStringLiteral("Arricchim"), QStringLiteral("NOMERIGA"),
+                {shell::LeggoTesto(QStringLiteral("Arricchim"), QStringLiteral("TABMAPPE.") + QString::number(m)).remove(u'&'),
+                 QString::number(r + 1)});
             insiemi.push_back(Insieme<Parole>(
                 chiave, nome, [this, mappa, r] { return ParoleRigaGriglia(*this, mappa, r); },
                 [this, mappa, r](const Parole &parole) {

@@ -79,9 +79,9 @@ std::optional<MappeFile> LeggoMappeFile(const QString &percorso)
     const bool riuscito = ecu::LeggoInFile(percorso, [&letto, &percorso](ecu::FileRecord &file) {
         if (file.NumeroRecord() != FM::NumeroRighe)
             throw ecu::ErroreFile("map file of another length",
-                                  shell::TestoSegnalazioni("FILE_CORTO")
-                                      .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)),
-                                           QString::number(file.NumeroRecord()), QString::number(FM::NumeroRighe)));
+                                  shell::TestoSegnalazioni("FILE_CORTO",
+                                                           {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)),
+                                                            QString::number(file.NumeroRecord()), QString::number(FM::NumeroRighe)}));
         for (int m = 0; m < NumeroMappe; ++m)
             for (int r = 0; r < LatoMappa; ++r)
                 for (int c = 0; c < LatoMappa; ++c)
@@ -316,15 +316,14 @@ QString AvvisoCelleFuoriLimiti(const QString &percorso, const std::vector<CellaF
             if (k.mappa != t.mappa)
                 continue;
             if (n++ < CelleNominate)
-                nomi << shell::TestoSegnalazioni(t.cella)
-                            .arg(QString::number(k.riga + 1), QString::number(k.colonna + 1), QString::number(k.record),
-                                 platform::formatNumber(k.valore, t.formato));
+                nomi << shell::TestoSegnalazioni(t.cella, {QString::number(k.riga + 1), QString::number(k.colonna + 1),
+                                                             QString::number(k.record), platform::formatNumber(k.valore, t.formato)});
         }
         if (n == 0)
             continue;
         if (n > CelleNominate)
-            nomi << shell::TestoSegnalazioni("ALTRE_CELLE").arg(QString::number(n - CelleNominate));
-        avvisi << shell::TestoSegnalazioni(t.avviso).arg(file, QString::number(n), nomi.join(QStringLiteral(", ")));
+            nomi << shell::TestoSegnalazioni("ALTRE_CELLE", {QString::number(n - CelleNominate)});
+        avvisi << shell::TestoSegnalazioni(t.avviso, {file, QString::number(n), nomi.join(QStringLiteral(", "))});
     }
     return avvisi.join(u'\n');
 }

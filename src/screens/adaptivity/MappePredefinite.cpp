@@ -171,12 +171,12 @@ void TelaioArricchim::ClickTastoOKMappe()
     if (const std::optional<QString> rifiuto = ControlloMappaPredefinita(cartella, nome, elencati, &danno)) {
         Beep();
         // A damaged file is named with its first bad line, or with why it is not whole.
-        QString testo = shell::LeggoTesto(NomeVideata(), *rifiuto);
+        QStringList valori;
         if (*rifiuto == QLatin1String("SEGNALAZIONE2.3"))
-            testo = testo.arg(nome, QString::number(danno.record));
+            valori = {nome, QString::number(danno.record)};
         else if (*rifiuto == QLatin1String("SEGNALAZIONE2.4"))
-            testo = testo.arg(nome, programming::TestoMotivo(danno.intera));
-        Segnalazione2.setCaption(testo);
+            valori = {nome, programming::TestoMotivo(danno.intera)};
+        Segnalazione2.setCaption(shell::CompongoTesto(NomeVideata(), *rifiuto, valori));
         PuntatoreNormale();
         return;
     }

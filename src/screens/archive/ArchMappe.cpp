@@ -40,6 +40,11 @@ QString TestoArchMappe(const QString &chiave)
     return shell::LeggoTesto(SezioneArchMappe, chiave);
 }
 
+QString TestoArchMappe(const QString &chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(SezioneArchMappe, chiave, valori);
+}
+
 int MessaggioArchMappe(const QString &testo, int tasti, int predefinito = 0)
 {
     return shell::VisualizzoMessaggio(testo, tasti,
@@ -431,8 +436,8 @@ void ArchMappe::IncollaSet()
         prima = MembriIncontrati(cartellaCorrente_, membri, base);
         // The set there goes whole: the question names each of its files, No the default.
         if (!prima.isEmpty()
-            && !DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.15"))
-                                     .arg(NomeInArchivio(cartellaCorrente_ + u'\\' + base), prima.join(QStringLiteral(", "))))) {
+            && !DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.15"),
+                                                {NomeInArchivio(cartellaCorrente_ + u'\\' + base), prima.join(QStringLiteral(", "))}))) {
             EscoIncolla(FileLato);
             return;
         }
@@ -551,7 +556,7 @@ void ArchMappe::CancellaClick(int lato)
         if (!cartella.isDir() || cartella.isSymLink())
             return;
         const QString chiave = LMappe.keyAt(nodoCartella_);
-        if (DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.0")).arg(NomeInArchivio(cartellaCorrente_)))) {
+        if (DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.0"), {NomeInArchivio(cartellaCorrente_)}))) {
             if (shell::CancelloCartella(cartella.filePath())) {
                 LMappe.removeNode(chiave);
                 AzzeroCartella();
@@ -576,14 +581,14 @@ void ArchMappe::CancelloSet()
     QStringList membri = MembriSet(cartellaCorrente_, base);
     if (membri.isEmpty())
         membri << fileCorrente_;
-    if (!DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.13"))
-                              .arg(NomeInArchivio(cartellaCorrente_ + u'\\' + base), membri.join(QStringLiteral(", ")))))
+    if (!DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.13"),
+                                         {NomeInArchivio(cartellaCorrente_ + u'\\' + base), membri.join(QStringLiteral(", "))})))
         return;
     // One step: a file the disk refuses leaves the whole set in place, on the disk and on the
     // list, and is named.
     QString errore, rifiutato;
     if (!CancelloSetArchivio(cartellaCorrente_, membri, &errore, &rifiutato)) {
-        AvvisoConMotivo(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.14")).arg(rifiutato), errore);
+        AvvisoConMotivo(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.14"), {rifiutato}), errore);
         return;
     }
     for (const QString &membro : std::as_const(membri))
@@ -665,8 +670,7 @@ void ArchMappe::FineModificaFile(const QString &chiave, QString &testo, bool &an
     // and so is one that another member of that name would join.
     const QStringList membri = MembriSet(cartellaCorrente_, base);
     if (const QStringList presi = NomiPresi(cartellaCorrente_, membri, nome); !presi.isEmpty()) {
-        MessaggioArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.8")).arg(presi.join(QStringLiteral(", "))),
-                           shell::Tasti::OK);
+        MessaggioArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.8"), {presi.join(QStringLiteral(", "))}), shell::Tasti::OK);
         return;
     }
     QString errore;

@@ -32,6 +32,11 @@ QString TestoCreaDisco(const char *chiave)
     return shell::LeggoTesto(SezioneCreaDisco, QString::fromLatin1(chiave));
 }
 
+QString TestoCreaDisco(const char *chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(SezioneCreaDisco, QString::fromLatin1(chiave), valori);
+}
+
 int MessaggioCreaDisco(const char *chiave, int tasti)
 {
     return shell::VisualizzoMessaggio(TestoCreaDisco(chiave), tasti, shell::TestoSegnalazioni("TITOLO_1"), 0);
@@ -169,8 +174,8 @@ void CreaDisco::SalvaClick()
     if (destinazione.size() > 1 && (destinazione.endsWith(u'/') || destinazione.endsWith(u'\\')))
         destinazione.chop(1);
     if (CreaDischetto(destinazione))
-        shell::VisualizzoMessaggio(TestoCreaDisco("SEGNALAZIONE.2").arg(copiati_).arg(saltati_), shell::Tasti::IconaInformazione,
-                                   shell::TestoSegnalazioni("TITOLO_1"), 0);
+        shell::VisualizzoMessaggio(TestoCreaDisco("SEGNALAZIONE.2", {QString::number(copiati_), QString::number(saltati_)}),
+                                   shell::Tasti::IconaInformazione, shell::TestoSegnalazioni("TITOLO_1"), 0);
     else
         shell::VisualizzoMessaggio(shell::ConMotivoFile(TestoCreaDisco("SEGNALAZIONE.3")), shell::Tasti::IconaInformazione,
                                    shell::TestoSegnalazioni("TITOLO_1"), 0);
@@ -215,11 +220,11 @@ bool CreaDisco::Copio(const QString &destinazione)
         // files, No the default answer.
         const QStringList presenti = MembriIncontrati(arrivo, membri, base);
         if (!presenti.isEmpty()
-            && shell::VisualizzoMessaggio(TestoCreaDisco("SEGNALAZIONE.6")
-                                              .arg(shell::PercorsoMostrato(QDir(arrivo).filePath(base)),
-                                                   presenti.join(QStringLiteral(", "))),
-                                          shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1)
-                   != shell::Risposta::Si) {
+            && shell::VisualizzoMessaggio(
+                   TestoCreaDisco("SEGNALAZIONE.6",
+                                  {shell::PercorsoMostrato(QDir(arrivo).filePath(base)), presenti.join(QStringLiteral(", "))}),
+                   shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1)
+                != shell::Risposta::Si) {
             ++saltati_;
             continue;
         }

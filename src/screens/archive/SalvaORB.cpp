@@ -69,6 +69,11 @@ QString TestoSalvaORB(const QString &chiave)
 {
     return shell::LeggoTesto(SezioneSalvaORB, chiave);
 }
+
+QString TestoSalvaORB(const QString &chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(SezioneSalvaORB, chiave, valori);
+}
 QString TestoSalvaORB(const char *chiave)
 {
     return TestoSalvaORB(QString::fromLatin1(chiave));
@@ -567,21 +572,20 @@ bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
         platform::beep();
         if (esito.danno && esito.danno->tipo != DannoSet::Tipo::ParametriNonConvertiti) {
             // A working file not whole: the file and what is wrong with it, until Save looks again.
-            MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.12").arg(TestoDanno(*esito.danno)), Motivo::Lavoro);
+            MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.12", {TestoDanno(*esito.danno)}), Motivo::Lavoro);
             return false;
         }
         // The parameter file named, with why it gives no image.
-        shell::VisualizzoMessaggio(shell::SostituiscoMarcatore(shell::TestoSegnalazioni("SEGNALAZIONE_48"), QStringLiteral("Fxx"),
-                                                               shell::edizione().EstImmagine)
-                                       .arg(esito.danno ? TestoDanno(*esito.danno) : QString()),
-                                   shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
+        shell::VisualizzoMessaggio(
+            shell::SostituiscoMarcatore(shell::TestoSegnalazioni("SEGNALAZIONE_48", {esito.danno ? TestoDanno(*esito.danno) : QString()}),
+                                        QStringLiteral("Fxx"), shell::edizione().EstImmagine),
+            shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
         return false;
     case EsitoSalvataggioOnline::CartellaNonCreata:
     case EsitoSalvataggioOnline::ScritturaFallita:
         platform::beep();
         // The folder named, with the disk's reason.
-        MostroMotivo(shell::ConMotivoFile(TestoSalvaORB("SEGNALAZIONE1.1").arg(
-                         shell::PercorsoMostrato(QFileInfo(base).absolutePath()))),
+        MostroMotivo(shell::ConMotivoFile(TestoSalvaORB("SEGNALAZIONE1.1", {shell::PercorsoMostrato(QFileInfo(base).absolutePath())})),
                      Motivo::Scelta);
         if (!setArchiviato_) {
             NomeOrbMod.setEnabled(true);
@@ -774,7 +778,7 @@ void SalvaORB::RinunciaInvio(int codice)
         shell::SostituiscoMarcatore(TestoSalvaORB(QStringLiteral("PASSO.%1").arg(PassoCorsa(codice))), QStringLiteral("Axx"),
                                     e.EstMappe),
         QStringLiteral("Fxx"), e.EstImmagine);
-    shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.14").arg(passo, l.MotivoRinuncia));
+    shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.14", {passo, l.MotivoRinuncia}));
     Segnalazione1.setCaption(QString());
     vista_->NascondoBarra();
     BarraPercentuale.setValue(0);

@@ -26,6 +26,11 @@ QString TestoSalvaOff(const char *chiave)
     return shell::LeggoTesto(SezioneSalvaOff, QString::fromLatin1(chiave));
 }
 
+QString TestoSalvaOff(const char *chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(SezioneSalvaOff, QString::fromLatin1(chiave), valori);
+}
+
 SceltaArchivio::Opzioni OpzioniDialogo(SalvaOff &d)
 {
     SceltaArchivio::Opzioni o;
@@ -173,7 +178,7 @@ void SalvaOff::ApriFileClick()
         break;
     case EsitoApertura::Fallito:
         // The file and the reason, as the start calibration tells them.
-        shell::VisualizzoMessaggio(TestoSalvaOff("SEGNALAZIONE.3").arg(motivo ? TestoDanno(*motivo) : QString()), shell::Tasti::OK,
+        shell::VisualizzoMessaggio(TestoSalvaOff("SEGNALAZIONE.3", {motivo ? TestoDanno(*motivo) : QString()}), shell::Tasti::OK,
                                    shell::TestoSegnalazioni("TITOLO_1"));
         break;
     case EsitoApertura::Ignorato:

@@ -55,6 +55,11 @@ QString Testo(const char *chiave)
 {
     return shell::LeggoTesto(Sezione, QString::fromLatin1(chiave));
 }
+
+QString Testo(const char *chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(Sezione, QString::fromLatin1(chiave), valori);
+}
 QString Tasto(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
@@ -353,11 +358,12 @@ void UpLoad::ConvertoTick()
     else if (esito.esito == EsitoSalvataggioOnline::ConversioneFallita)
         // A working file missing, not whole or giving no image: the file and what is wrong
         // with it.
-        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.12").arg(esito.danno ? files::TestoDanno(*esito.danno) : QString()));
+        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.12", {esito.danno ? files::TestoDanno(*esito.danno) : QString()}));
     else
         // The read was whole: the disk refused the set's folder or files.
-        shell::MostroAvviso(Segnalazione1, shell::ConMotivoFile(
-            Testo("SEGNALAZIONE1.8").arg(shell::PercorsoMostrato(shell::EstraggoCartella(percorsoFileUpLoad_)))));
+        shell::MostroAvviso(
+            Segnalazione1,
+            shell::ConMotivoFile(Testo("SEGNALAZIONE1.8", {shell::PercorsoMostrato(shell::EstraggoCartella(percorsoFileUpLoad_))})));
     if (archiviato) {
         qint32 nessuno = -1;
         RiempioAlbero(QString(), nessuno);
@@ -378,7 +384,7 @@ void UpLoad::ConvertoTick()
 
 void UpLoad::LetturaScaduta()
 {
-    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.11").arg(kline::stato().MotivoCaduta));
+    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.11", {kline::stato().MotivoCaduta}));
     NienteArchiviato();
     // Neither the command nor the read goes again after the rebuild.
     kline::TralascioCoda();
@@ -390,7 +396,7 @@ void UpLoad::LetturaScaduta()
 
 void UpLoad::LetturaRifiutata()
 {
-    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.10").arg(kline::stato().MotivoRinuncia));
+    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.10", {kline::stato().MotivoRinuncia}));
     NienteArchiviato();
     BarraPercentuale.setValue(0);
     BarraPercentuale.setEnabled(false);

@@ -176,9 +176,8 @@ void RiportoInstallazione(const QByteArray &scrittura)
     const QString file = QDir(s.PercorsoApp).filePath(QStringLiteral("ORBMAPPA.TMP"));
     bool cambiato = false;
     if (!ecu::RiportoInstallazioneLight(file, *scritta, &cambiato)) {
-        kline::AvvisoInterruzione(kline::TestoInterruzione("FILENONAGGIORNATO")
-                                      .arg(kline::TestoInterruzione("INSIEME.D0"),
-                                           ecu::MotivoNonScritto(file, shell::UltimoErroreFile())));
+        kline::AvvisoInterruzione(kline::TestoInterruzione(
+            "FILENONAGGIORNATO", {kline::TestoInterruzione("INSIEME.D0"), ecu::MotivoNonScritto(file, shell::UltimoErroreFile())}));
         return;
     }
     if (cambiato)

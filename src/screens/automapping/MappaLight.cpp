@@ -146,6 +146,11 @@ QString MappaLight::Testo(const QString &chiave) const
     return shell::LeggoTesto(QStringLiteral("MappaLight"), chiave);
 }
 
+QString MappaLight::Testo(const QString &chiave, const QStringList &valori) const
+{
+    return shell::CompongoTesto(QStringLiteral("MappaLight"), chiave, valori);
+}
+
 bool MappaLight::ModelloCommutatore() const
 {
     const auto &e = shell::edizione();
@@ -535,9 +540,9 @@ bool MappaLight::ConfermoUscitaCorsa()
         for (bool acquisito : punti->Acquisito)
             presi += acquisito ? 1 : 0;
     DomandaAperta domanda;
-    return shell::VisualizzoMessaggio(Testo(QStringLiteral("CORSAINCORSO")).arg(presi),
+    return shell::VisualizzoMessaggio(Testo(QStringLiteral("CORSAINCORSO"), {QString::number(presi)}),
                                       shell::Tasti::SiNo | shell::Tasti::IconaDomanda, TestoSegnalazioni("TITOLO_1"), 1)
-           == shell::Risposta::Si;
+        == shell::Risposta::Si;
 }
 
 bool MappaLight::Uscita()

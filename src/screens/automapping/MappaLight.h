@@ -184,6 +184,7 @@ private:
     void GestoriCasella(platform::TextBox &casella, bool decimali, const char *formato, bool bianco);
     platform::CommandButton &Pulsante(PulsanteLight pulsante);
     QString Testo(const QString &chiave) const;
+    QString Testo(const QString &chiave, const QStringList &valori) const;
     bool ModelloCommutatore() const;
     // The exit writes sent by invio (the line kept with Yes, or no correction and the line
     // read at this opening with No); once answered, the run saved with the line the ECU holds

@@ -342,7 +342,9 @@ QString TelaioSerbatoio::MotiviRifiuto(const ecu::EsitoLivelli &esito, int digit
     const auto &punti = ecu::parametri().PuntiSerbatoio;
     const QString mV = QStringLiteral(" mV"), percento = QStringLiteral(" %");
     auto mv = [&punti](int i) { return QString::number(punti[std::size_t(i)].Millivolt.Valore); };
-    auto testo = [this](const char *chiave) { return shell::LeggoTesto(sezione_, QString::fromLatin1(chiave)); };
+    auto testo = [this](const char *chiave, const QStringList &valori = {}) {
+        return shell::CompongoTesto(sezione_, QString::fromLatin1(chiave), valori);
+    };
     QStringList motivi;
     if (esito.livello) {
         const int i = *esito.livello;
@@ -390,13 +392,12 @@ QString TelaioSerbatoio::MotiviRifiuto(const ecu::EsitoLivelli &esito, int digit
                 va += QStringLiteral(" = ") + mv(a) + mV;
                 vb += QStringLiteral(" = ") + mv(b) + mV;
             }
-            const QString relazione = testo(sotto ? "RIFIUTO.SOTTO" : "RIFIUTO.SOPRA").arg(NomePunto(a), va, NomePunto(b), vb);
-            motivi << testo(inMillivolt ? (sale ? "RIFIUTO.SALE" : "RIFIUTO.SCENDE") : "RIFIUTO.LIVELLI").arg(relazione);
+            const QString relazione = testo(sotto ? "RIFIUTO.SOTTO" : "RIFIUTO.SOPRA", {NomePunto(a), va, NomePunto(b), vb});
+            motivi << testo(inMillivolt ? (sale ? "RIFIUTO.SALE" : "RIFIUTO.SCENDE") : "RIFIUTO.LIVELLI", {relazione});
             break;
         }
         case Motivo::Distanza:
-            motivi << testo("RIFIUTO.DISTANZA")
-                          .arg(QString::number(ecu::DistanzaMinimaMillivolt), mv(ecu::PuntoPieno), mv(ecu::PuntoVuoto));
+            motivi << testo("RIFIUTO.DISTANZA", {QString::number(ecu::DistanzaMinimaMillivolt), mv(ecu::PuntoPieno), mv(ecu::PuntoVuoto)});
             break;
         }
     }

@@ -74,6 +74,11 @@ QString Testo(const QString &chiave)
     return shell::LeggoTesto(QString::fromLatin1(Sezione), chiave);
 }
 
+QString Testo(const QString &chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(QString::fromLatin1(Sezione), chiave, valori);
+}
+
 QString Testo(const char *prefisso, int indice)
 {
     return Testo(QString::fromLatin1(prefisso) + QString::number(indice));
@@ -185,7 +190,7 @@ QString TestoMessaggioProva(const RifiutoMessaggioProva &rifiuto)
 {
     const QString chiave = rifiuto.motivo == MessaggioProvaVuoto::SenzaCanali ? QStringLiteral("PROVASENZACANALI")
                                                                               : QStringLiteral("PROVAMANCANTE");
-    return Testo(chiave).arg(shell::PercorsoMostrato(rifiuto.file));
+    return Testo(chiave, {shell::PercorsoMostrato(rifiuto.file)});
 }
 
 } // namespace

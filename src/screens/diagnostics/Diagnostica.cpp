@@ -69,6 +69,11 @@ QString TestoD93(const QString &chiave)
     return shell::LeggoTesto(QStringLiteral("Diagnostica"), chiave, QString::fromLatin1(shell::EstensioneDiagnostica));
 }
 
+QString TestoD93(const QString &chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(QStringLiteral("Diagnostica"), chiave, valori, QString::fromLatin1(shell::EstensioneDiagnostica));
+}
+
 QString Tasto(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
@@ -491,7 +496,7 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
     // A count the answer holds fewer codes of is told with the number listed.
     const int elencati = std::min(int(lista.voci.size()), NumeroErroriMemorizzati);
     NErrori.setCaption(elencati < lista.ricevuti
-                           ? Testo(QStringLiteral("NERRORI.PARZIALE")).arg(lista.ricevuti).arg(elencati)
+                           ? TestoD93(QStringLiteral("NERRORI.PARZIALE"), {QString::number(lista.ricevuti), QString::number(elencati)})
                            : QString::number(lista.ricevuti));
     DispongoConteggio();
 
@@ -654,7 +659,8 @@ QString Diagnostica::MessaggioFisso() const
             return Testo(QStringLiteral("SEGNALAZIONE1.7"));
         // The database, not the ECU, keeps the calibration from being read: its file and why.
         if (!d().FileDatabaseNonLetto.isEmpty())
-            return TestoDatabaseNonLetto(Testo(QStringLiteral("SEGNALAZIONE1.15")));
+            return TestoDatabaseNonLetto(QStringLiteral("Diagnostica"), QStringLiteral("SEGNALAZIONE1.15"),
+                                         QString::fromLatin1(shell::EstensioneDiagnostica));
         return Testo(QStringLiteral("SEGNALAZIONE1.3"));
     }
     // A calibration saved into the working image, by this opening or an earlier one, has not

@@ -131,6 +131,11 @@ QString Deformazione::TestoSezione(const QString &chiave) const
     return shell::LeggoTesto(Sezione, chiave);
 }
 
+QString Deformazione::TestoSezione(const QString &chiave, const QStringList &valori) const
+{
+    return shell::CompongoTesto(Sezione, chiave, valori);
+}
+
 int Deformazione::SondaMostrata() const
 {
     return SondaDeformazione();
@@ -611,10 +616,9 @@ std::vector<InsiemeScritto> Deformazione::Insiemi()
                         v[std::size_t(b)] = celle[std::size_t(b)].Valore;
                     return v;
                 };
-                const QString nome = TestoSezione(QStringLiteral("NOMERIGA"))
-                                         .arg(TestoSezione(QStringLiteral("CARTELLE.") + QString::number(int(mappa))))
-                                         .arg(sonda + 1)
-                                         .arg(a + 1);
+                const QString nome = TestoSezione(QStringLiteral("NOMERIGA"),
+                                                  {TestoSezione(QStringLiteral("CARTELLE.") + QString::number(int(mappa))),
+                                                   QString::number(sonda + 1), QString::number(a + 1)});
                 insiemi.push_back(Insieme<Riga>(
                     ChiaveRiga(ecu::SelettoreRiga(sonda, mappa, a)), nome, riga,
                     [sonda, mappa, a, mostro](const Riga &v) {

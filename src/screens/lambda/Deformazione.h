@@ -100,6 +100,7 @@ private:
     void Apertura();
     void Disposizione();
     QString TestoSezione(const QString &chiave) const;
+    QString TestoSezione(const QString &chiave, const QStringList &valori) const;
     // The header grids of tab 0 put back on the live band (DatoAnt(1) or (3)).
     void RiportoIntestazione(platform::Grid &griglia, bool righe);
     // The re-read after a rebuild set against the values kept; the rows that never went queued.

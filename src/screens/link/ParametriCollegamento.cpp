@@ -27,9 +27,14 @@ QString Testo(const QString &chiave)
     return shell::LeggoTesto(Sezione, chiave);
 }
 
-QString TestoSegnalazioni(const char *chiave)
+QString Testo(const QString &chiave, const QStringList &valori)
 {
-    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave));
+    return shell::CompongoTesto(Sezione, chiave, valori);
+}
+
+QString TestoSegnalazioni(const char *chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(chiave), valori);
 }
 
 // A value the field does not take: the field named with its range, and the value typed when
@@ -42,8 +47,8 @@ QString TestoValoreRifiutato(const ChiaveParametro &chiave, const QString &testo
     bool numero = false;
     (void)valore.toInt(&numero, chiave.esadecimale ? 16 : 10);
     if (!numero)
-        return TestoSegnalazioni("FUORILIMITI_VUOTO").arg(campo, minimo, massimo);
-    return TestoSegnalazioni("FUORILIMITI_CAMPO").arg(campo, valore, minimo, massimo);
+        return TestoSegnalazioni("FUORILIMITI_VUOTO", {campo, minimo, massimo});
+    return TestoSegnalazioni("FUORILIMITI_CAMPO", {campo, valore, minimo, massimo});
 }
 
 constexpr int BaudAmmessi[] = {10400, 19200, 38400};
@@ -155,7 +160,7 @@ bool ParametriCollegamento::SalvoDati()
     ParametriLink p = stato().Parametri;
     p.Porta = Porta->text().trimmed();
     if (p.Porta.isEmpty()) {
-        SegnaloErrore(Porta, Testo(QStringLiteral("SEGNALAZIONE.2")).arg(Testo(QStringLiteral("LAB.PORTA"))));
+        SegnaloErrore(Porta, Testo(QStringLiteral("SEGNALAZIONE.2"), {Testo(QStringLiteral("LAB.PORTA"))}));
         return false;
     }
     ImpostoParametro(p, "BAUDRATE", Baud->currentData().toInt());
@@ -172,7 +177,7 @@ bool ParametriCollegamento::SalvoDati()
     }
     if (QString motivo; !SalvoParametri5Baud(p, &motivo)) {
         // The file named, with the disk's reason.
-        SegnaloErrore(nullptr, Testo(QStringLiteral("SEGNALAZIONE.1")).arg(motivo));
+        SegnaloErrore(nullptr, Testo(QStringLiteral("SEGNALAZIONE.1"), {motivo}));
         return false;
     }
     LeggoParametri5Baud();

@@ -131,7 +131,7 @@ private:
         qCWarning(logProgrammazione).noquote() << "programming refused:" << file << "cannot be written:" << motivo;
         shell::RegistroErroreFile(motivo);
         esito_.chiave = QStringLiteral("SEGNALAZIONE_18");
-        esito_.messaggio = shell::ConMotivoFile(MessaggioAvvio(esito_.chiave).arg(shell::PercorsoMostrato(platform::nativePath(file))));
+        esito_.messaggio = shell::ConMotivoFile(MessaggioAvvio(esito_.chiave, {shell::PercorsoMostrato(platform::nativePath(file))}));
         esito_.fuoco = FuocoAvvio::ListaOVQ;
         return false;
     }
@@ -375,10 +375,10 @@ private:
 
 } // namespace
 
-QString MessaggioAvvio(const QString &chiave)
+QString MessaggioAvvio(const QString &chiave, const QStringList &valori)
 {
     const shell::Edizione &e = shell::edizione();
-    QString testo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), chiave);
+    QString testo = shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), chiave, valori);
     testo = shell::SostituiscoMarcatore(testo, QStringLiteral("Fxx"), e.EstImmagine);
     return shell::SostituiscoMarcatore(testo, QStringLiteral("Axx"), e.EstMappe);
 }
@@ -454,7 +454,7 @@ QString TestoRifiutoCaricatore(const PreparazioneCaricatore &preparazione)
         return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40"));
     case RifiutoCaricatore::FileMancante:
         // Named as the installer looks for it.
-        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41")).arg(shell::PercorsoMostrato(preparazione.file));
+        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41"), {shell::PercorsoMostrato(preparazione.file)});
     case RifiutoCaricatore::FileScartato:
         // The file and what is wrong with it: the installer knows which file to replace.
         return TestoScarto(preparazione.file, preparazione.controllo);

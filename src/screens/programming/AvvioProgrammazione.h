@@ -17,6 +17,7 @@
 #include "ecu/images/ControlloDownload.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -58,9 +59,9 @@ struct EsitoAvvio
     bool valido() const { return chiave.isEmpty(); }
 };
 
-// A refusal text of [SEGNALAZIONI] as the language file writes it, "Fxx" and "Axx" replaced
-// by the edition's extensions.
-QString MessaggioAvvio(const QString &chiave);
+// A refusal text of [SEGNALAZIONI] as the language file writes it, its place markers filled
+// with the values, "Fxx" and "Axx" replaced by the edition's extensions.
+QString MessaggioAvvio(const QString &chiave, const QStringList &valori = {});
 
 // The checks a to r and the pre-run file checks, in their order, for a choice with at least
 // one box checked; on success PercorsoParametri (FILEULP.ULP), PercorsoSoftware, InvioSoftware,

@@ -31,6 +31,11 @@ QString Testo(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("CancECU"), QString::fromLatin1(chiave));
 }
 
+QString Testo(const char *chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(QStringLiteral("CancECU"), QString::fromLatin1(chiave), valori);
+}
+
 bool CodiceDellaCancellazione(int codice)
 {
     return codice >= PrimoCodiceCancellazione && codice <= FineCancellazione;
@@ -278,7 +283,7 @@ void CancECU::RinunciaCancellazione(int)
     Avanzamento.Fine();
     // A refusal is not a silence: its text, which the main window's status line shows until
     // the next answer, stays here with the erase not done.
-    Segnalazione.setCaption(Testo("SEGNALAZIONE.3").arg(kline::stato().MotivoRinuncia));
+    Segnalazione.setCaption(Testo("SEGNALAZIONE.3", {kline::stato().MotivoRinuncia}));
     kline::InvioRichiesta(QByteArray("\x11\x01", 2), CodiceRinuncia, TimeOutAccesso);
 }
 

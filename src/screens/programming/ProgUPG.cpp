@@ -43,6 +43,11 @@ QString TestoProgUPG(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("ProgUPG"), QString::fromLatin1(chiave));
 }
 
+QString TestoProgUPG(const char *chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(QStringLiteral("ProgUPG"), QString::fromLatin1(chiave), valori);
+}
+
 bool CodiceDellAggiornamento(int codice)
 {
     return codice >= PrimoCodiceAggiornamento && codice <= UltimoCodiceAggiornamento;
@@ -275,8 +280,8 @@ void ProgUPG::ClickAggiorna()
     const std::optional<FileAggiornamento> &file = preparazione.File;
     if (!file) {
         // A damaged file is named with its reason; a missing one with where it was looked for.
-        Segnalazione1.setCaption(preparazione.Scartato.isEmpty() ? TestoProgUPG("SEGNALAZIONE1.1").arg(preparazione.Mancante)
-                                                                  : TestoScarto(preparazione.Scartato, preparazione.Esito));
+        Segnalazione1.setCaption(preparazione.Scartato.isEmpty() ? TestoProgUPG("SEGNALAZIONE1.1", {preparazione.Mancante})
+                                                                 : TestoScarto(preparazione.Scartato, preparazione.Esito));
         return;
     }
     // A standard software that ends before the flash does may be cut short: the installer
@@ -302,8 +307,8 @@ void ProgUPG::ClickAggiorna()
     if (!shell::CreoPercorso(cartella)) {
         qCWarning(logProgrammazione).noquote() << "software update refused: cannot create the working folder of" << serie;
         // The folder named, with the disk's reason.
-        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.29").arg(shell::PercorsoMostrato(QDir::cleanPath(cartella)),
-                                                                      shell::UltimoErroreFile()));
+        Segnalazione1.setCaption(
+            TestoProgUPG("SEGNALAZIONE1.29", {shell::PercorsoMostrato(QDir::cleanPath(cartella)), shell::UltimoErroreFile()}));
         return;
     }
     for (const char *temporaneo : {shell::NomeFileOrbMappa, shell::NomeFileMappa})
@@ -425,8 +430,8 @@ bool ProgUPG::BackupIntegri()
     fallito_ = true;
     platform::beep();
     Avanzamento.Fine();
-    Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.28")
-                                 .arg(shell::PercorsoMostrato(platform::nativePath(danno->Percorso)), TestoMotivo(danno->Esito)));
+    Segnalazione1.setCaption(
+        TestoProgUPG("SEGNALAZIONE1.28", {shell::PercorsoMostrato(platform::nativePath(danno->Percorso)), TestoMotivo(danno->Esito)}));
     platform::resetPointer();
     setEnabled(true);
     kline::stato().CodiceRichiesta = -1;
@@ -437,7 +442,7 @@ QString ProgUPG::TestoFallimento() const
 {
     // A sound calibration backup in the working folder is what AGGIORNA goes on from.
     if (BackupParametriValido(BaseLavoro()))
-        return TestoProgUPG("SEGNALAZIONE1.27").arg(CartellaLavoro());
+        return TestoProgUPG("SEGNALAZIONE1.27", {CartellaLavoro()});
     return TestoProgUPG("SEGNALAZIONE1.2");
 }
 
@@ -481,7 +486,7 @@ void ProgUPG::BackupVuoto()
     platform::resetPointer();
     setEnabled(true);
     Avanzamento.Fine();
-    Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.26").arg(CartellaLavoro()));
+    Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.26", {CartellaLavoro()}));
 }
 
 void ProgUPG::AvvioVerifica()
@@ -519,8 +524,7 @@ void ProgUPG::FineVerifica()
     qCWarning(logProgrammazione).noquote() << "software update: the ECU read back does not hold the backup; the working folder"
                                            << CartellaLavoro() << "stays";
     fallito_ = true;
-    Fine(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.24"), QStringLiteral("Fxx"), e.EstImmagine).arg(CartellaLavoro()),
-         false);
+    Fine(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.24", {CartellaLavoro()}), QStringLiteral("Fxx"), e.EstImmagine), false);
     Aggiorna.setEnabled(true);
 }
 
@@ -531,9 +535,8 @@ void ProgUPG::VerificaMancata()
     Avanzamento.Fine();
     platform::resetPointer();
     setEnabled(true);
-    Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.25"), QStringLiteral("Fxx"),
-                                                         shell::edizione().EstImmagine)
-                                 .arg(CartellaLavoro()));
+    Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.25", {CartellaLavoro()}), QStringLiteral("Fxx"),
+                                                         shell::edizione().EstImmagine));
     kline::stato().CodiceRichiesta = -1;
 }
 

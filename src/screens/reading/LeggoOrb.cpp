@@ -71,8 +71,8 @@ LeggoOrb::LeggoOrb(QWidget *parent)
         // load is over (the menu comes back) and the installer is told why.
         qWarning().noquote() << "image read not started:" << e.what();
         const auto *file = dynamic_cast<const ErroreFile *>(&e);
-        kline::AvvisoInterruzione(kline::TestoInterruzione("IMMAGINE").arg(
-            kline::TestoInterruzione("MOTIVO.FILE").arg(file ? file->motivo() : QString())));
+        kline::AvvisoInterruzione(
+            kline::TestoInterruzione("IMMAGINE", {kline::TestoInterruzione("MOTIVO.FILE", {file ? file->motivo() : QString()})}));
         QMetaObject::invokeMethod(this, [this] { shell::ScaricoVideata(this); }, Qt::QueuedConnection);
     }
 }

@@ -109,6 +109,11 @@ QString TPSOff::Testo(const QString &chiave) const
     return shell::LeggoTesto(QStringLiteral("TPSOff"), chiave);
 }
 
+QString TPSOff::Testo(const QString &chiave, const QStringList &valori) const
+{
+    return shell::CompongoTesto(QStringLiteral("TPSOff"), chiave, valori);
+}
+
 TelaioTPS TPSOff::Telaio()
 {
     return {BoxTPS, AbilSensTPS, AbilDiagnosi, LabTarTPS, P_TPS, NomeTPS, Msg_TPS,
@@ -301,8 +306,9 @@ void TPSOff::CalcoloCalTPS()
 
 QString TPSOff::TestoRifiutoCoppia()
 {
-    return Testo("MSG_TPS.4").arg(QString::number(Banda), QString::number(SogliaInversione),
-                                  DatiTarTPS(2).Text().trimmed(), DatiTarTPS(3).Text().trimmed());
+    return Testo(
+        "MSG_TPS.4",
+        {QString::number(Banda), QString::number(SogliaInversione), DatiTarTPS(2).Text().trimmed(), DatiTarTPS(3).Text().trimmed()});
 }
 
 void TPSOff::FineModifica(const char *messaggio)

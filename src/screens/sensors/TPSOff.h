@@ -105,6 +105,7 @@ private:
     void LineeDelSet();
     QString Testo(const char *chiave) const;
     QString Testo(const QString &chiave) const;
+    QString Testo(const QString &chiave, const QStringList &valori) const;
 
     bool accettata_ = true;
     bool invertito_ = false;

@@ -20,6 +20,11 @@ inline QString Testo(const char *chiave)
 {
     return shell::LeggoTesto(QStringLiteral("T_Giri"), QString::fromLatin1(chiave));
 }
+
+inline QString Testo(const char *chiave, const QStringList &valori)
+{
+    return shell::CompongoTesto(QStringLiteral("T_Giri"), QString::fromLatin1(chiave), valori);
+}
 // The text of key chiave + k ("LABTARGIRI." and 3: "LABTARGIRI.3").
 inline QString Testo(const char *chiave, int k)
 {

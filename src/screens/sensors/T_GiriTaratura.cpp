@@ -452,10 +452,10 @@ void T_Giri::MostroRiconoscimento(bool riconosciuto, double conteggio)
     const auto &r = ecu::parametri().ParametriGiri[C::ImpulsiRPM];
     LabTGiri(1).setCaption(Testo("NONRICONOSCIUTO"));
     TipoSRPM.setCaption(QString());
-    SegnalazioneGiri(1).setCaption(Testo("CONTROLLOCABLAGGIO")
-                                       .arg(platform::formatNumber(conteggio, u"#0"),
-                                            platform::formatNumber(ImpulsiPerCiclo(conteggio), u"#0.###"),
-                                            Formattato(r, r.Minimo), Formattato(r, r.Massimo)));
+    SegnalazioneGiri(1).setCaption(
+        Testo("CONTROLLOCABLAGGIO",
+              {platform::formatNumber(conteggio, u"#0"), platform::formatNumber(ImpulsiPerCiclo(conteggio), u"#0.###"),
+               Formattato(r, r.Minimo), Formattato(r, r.Massimo)}));
 }
 
 void T_Giri::Confermo()

@@ -126,6 +126,11 @@ QString VideataPressione::Testo(const QString &chiave) const
     return shell::LeggoTesto(QString::fromLatin1(descrizione_.nome), chiave);
 }
 
+QString VideataPressione::Testo(const QString &chiave, const QStringList &valori) const
+{
+    return shell::CompongoTesto(QString::fromLatin1(descrizione_.nome), chiave, valori);
+}
+
 void VideataPressione::CreoControlli()
 {
     shell::CreoIndicazioni(*this, Indicazioni, DuePunti, StatiMacchina);
@@ -330,7 +335,7 @@ void VideataPressione::AcquisiscoPunto(int punto)
     // The frame tells what was taken and what the point held before, so a point taken by
     // mistake is seen at once (leaving with No keeps the ECU's).
     SegnalazionePunto(punto).setForeColor(platform::colour::Black);
-    SegnalazionePunto(punto).setCaption(Testo(QStringLiteral("PRESO")).arg(testo.trimmed(), DatoEl(punto).Caption().trimmed()));
+    SegnalazionePunto(punto).setCaption(Testo(QStringLiteral("PRESO"), {testo.trimmed(), DatoEl(punto).Caption().trimmed()}));
     DatoEl(punto).setCaption(testo);
     const ecu::SetTaratura &set = ecu::SetDi(Sensore());
     Elettrico(set, punto).Valore = v;

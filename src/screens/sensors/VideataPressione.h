@@ -106,6 +106,7 @@ private:
         return punto == Punto::Minimo ? Segnalazione_Minimo : Segnalazione_Spento;
     }
     QString Testo(const QString &chiave) const;
+    QString Testo(const QString &chiave, const QStringList &valori) const;
     // A point's pressure in the installer's words: its caption and its frame's.
     QString NomeFisico(int punto) const;
 

@@ -95,9 +95,8 @@ void RiportoInFileLavoro(const QByteArray &scrittura)
     const QString file = FileParametriLavoro();
     bool cambiato = false;
     if (!RiportoScritturaTransitori(file, scrittura, cambiato)) {
-        kline::AvvisoInterruzione(kline::TestoInterruzione("FILENONAGGIORNATO")
-                                      .arg(kline::NomeInsieme(scrittura.left(2)),
-                                           ecu::MotivoNonScritto(file, shell::UltimoErroreFile())));
+        kline::AvvisoInterruzione(kline::TestoInterruzione(
+            "FILENONAGGIORNATO", {kline::NomeInsieme(scrittura.left(2)), ecu::MotivoNonScritto(file, shell::UltimoErroreFile())}));
         return;
     }
     if (cambiato)

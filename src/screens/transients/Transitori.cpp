@@ -378,10 +378,8 @@ bool RiportoScritturaTransitori(const QString &fileParametri, const QByteArray &
         attesi += w.numByte;
     // A write shorter than its words: the file is told why it did not follow.
     if (attesi > scrittura.size()) {
-        shell::RegistroErroreFile(shell::TestoSegnalazioni("SCRITTURA_CORTA")
-                                      .arg(shell::PercorsoMostrato(fileParametri))
-                                      .arg(scrittura.size())
-                                      .arg(attesi));
+        shell::RegistroErroreFile(shell::TestoSegnalazioni(
+            "SCRITTURA_CORTA", {shell::PercorsoMostrato(fileParametri), QString::number(scrittura.size()), QString::number(attesi)}));
         return false;
     }
     for (const ecu::ParolaTranRil &w : parole) {
