@@ -81,6 +81,29 @@ QByteArray IdentitaTester()
     return id;
 }
 
+namespace {
+
+int &rifiutiAccesso()
+{
+    static int n = 0;
+    return n;
+}
+
+} // namespace
+
+bool RitentoAccessoRifiutato()
+{
+    if (++rifiutiAccesso() < MassimoRifiutiAccesso)
+        return true;
+    rifiutiAccesso() = 0;
+    return false;
+}
+
+void AzzeroRifiutiAccesso()
+{
+    rifiutiAccesso() = 0;
+}
+
 void GestiscoAccessoSicuro(const QByteArray &payload)
 {
     if (payload.size() < 2)
@@ -92,6 +115,7 @@ void GestiscoAccessoSicuro(const QByteArray &payload)
         if (payload.size() < 2 + LunghezzaSeme)
             throw std::out_of_range("seed shorter than 4 bytes");
         s.TimeOutReq.fermo();
+        AzzeroRifiutiAccesso();
         const auto chiave = CalcoloChiave(payload.mid(2, LunghezzaSeme));
         if (!chiave) {
             Rinuncio(codice);

@@ -29,6 +29,16 @@ QString TestoChiaveMancante();
 // [IMPOSTAZIONI] "IDENTITATESTER", 10 characters (default "0000000000").
 QByteArray IdentitaTester();
 
+// Refusals of the security access (0x7F 0x27 0x22) in one run: the first ones reset the ECU
+// and the run asks again after the reconnection; the last one gives the run up, so an ECU that
+// never grants the access does not hold the screen for ever.
+constexpr int MassimoRifiutiAccesso = 3;
+// Counts one refusal; true while the run resets and asks again, false when it gives up (the
+// count then starts over).
+bool RitentoAccessoRifiutato();
+// A new run starts with no refusal counted.
+void AzzeroRifiutiAccesso();
+
 // The answers 0x67 0x01 + seed and 0x67 0x02.
 void GestiscoAccessoSicuro(const QByteArray &payload);
 

@@ -1,5 +1,6 @@
 #include "RisposteNegative.h"
 
+#include "link/AccessoSicuro.h"
 #include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
@@ -67,8 +68,8 @@ void InterpretoRispostaNegativa(const QByteArray &payload)
         return;
     }
     // A refused security access: the ECU is reset and the run starts again after the
-    // reconnection, under the same code.
-    if (servizio == 0x27 && nrc == 0x22) {
+    // reconnection, under the same code; refused once too often, the run gives up.
+    if (servizio == 0x27 && nrc == 0x22 && RitentoAccessoRifiutato()) {
         InvioRichiesta(RichiestaReset(), codice, 2000);
         return;
     }

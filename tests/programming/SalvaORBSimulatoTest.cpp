@@ -1457,6 +1457,95 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
     });
 
+// The ECU refusing the security access (0x7F 0x27 0x22): each refusal resets it and the run
+// asks again once the link is back; the third refusal gives the run up with its text and the
+// choice whole, nothing written; an access granted at the third asking still writes the set.
+struct CasoAccessoRifiutato
+{
+    const char *nome;
+    int rifiuti;    // refusals before the ECU grants the access; -1: never
+};
+
+class AccessoRifiutato : public BancoSalva, public testing::WithParamInterface<std::tuple<Modello, CasoAccessoRifiutato>>
+{
+protected:
+    AccessoRifiutato() : BancoSalva(std::get<0>(GetParam())) {}
+};
+
+TEST_P(AccessoRifiutato, GivenUpAtTheThirdRefusalWithItsTextAndTheChoice_GrantedAtTheThirdWritesTheSet)
+{
+    const CasoAccessoRifiutato &c = std::get<1>(GetParam());
+    ecu.aggiungoRegola({0x27, 0x01, ecusim::TipoGuasto::Negativa, 0x22, 0, c.rifiuti});
+    const QByteArray flash = ecu.flash().Leggo(0xE0000, 0x4000);
+    const auto mappe = ecu.memoria().mappe;
+    Salvo();
+    if (HasFatalFailure())
+        return;
+    const auto accessi = [&] { return Log().count(Accesso); };
+    if (c.rifiuti < 0) {
+        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 60000))
+            << "code " << kline::stato().CodiceRichiesta;
+        EXPECT_EQ(accessi(), kline::MassimoRifiutiAccesso);
+        EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.15"));
+        for (platform::CommandButton *t : {&schermo->SalvaF, &schermo->NoF, &schermo->EsciF}) {
+            EXPECT_TRUE(t->isVisibleTo(schermo)) << t->objectName().toStdString();
+            EXPECT_TRUE(t->Enabled()) << t->objectName().toStdString();
+        }
+        EXPECT_FALSE(schermo->Esci.isVisibleTo(schermo));
+        Avanzo(10000);
+        EXPECT_EQ(accessi(), kline::MassimoRifiutiAccesso) << "not asked again";
+        for (const QByteArray &q : Log())
+            EXPECT_FALSE(q.startsWith("\x3B") || q.startsWith("\x31") || q.startsWith("\x34")) << q.toHex().toStdString();
+        EXPECT_EQ(ecu.flash().Leggo(0xE0000, 0x4000), flash);
+        EXPECT_EQ(ecu.memoria().mappe, mappe);
+        EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.15"));
+        EXPECT_TRUE(schermo->SalvaF.Enabled());
+        EXPECT_FALSE(ecu::statoProgrammazione().EcuNonIntegra) << "nothing erased";
+        return;
+    }
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 90000)) << "code " << kline::stato().CodiceRichiesta;
+    EXPECT_EQ(accessi(), c.rifiuti + 1);
+    VerificoEcuUgualeAlSet();
+    EXPECT_FALSE(ecu::statoProgrammazione().EcuNonIntegra) << "the run completed";
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rifiuti, AccessoRifiutato,
+    testing::Combine(testing::Values(Modello93, ModelloTkr),
+                     testing::Values(CasoAccessoRifiutato{"RefusedForGood", -1}, CasoAccessoRifiutato{"GrantedAtTheThirdTry", 2})),
+    [](const testing::TestParamInfo<std::tuple<Modello, CasoAccessoRifiutato>> &i) {
+        return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
+    });
+
+// A write-back that erased and lost its link mid-transfer: Cancel tells that the ECU holds no
+// whole calibration before the tuning group opens, and the state stays until a run completes.
+TEST_P(SalvaORBSimulato, CancelAfterAHalfDoneWriteBack_TellsTheEcuHoldsNoWholeCalibration)
+{
+    const kline::StatoLink &l = kline::stato();
+    Salvo();
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(ecu::statoProgrammazione().EcuNonIntegra);
+    ASSERT_TRUE(AvanzoFinche([&] { return l.CodiceRichiesta == 620; }, 60000)) << "code " << l.CodiceRichiesta;
+    EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "erased";
+    ecu.muta = true;
+    ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 15000))
+        << "code " << l.CodiceRichiesta;
+    ecu.muta = false;
+    ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == -1 && schermo->EsciF.Enabled(); }, 30000))
+        << "code " << l.CodiceRichiesta;
+    QStringList detti;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        detti << testo;
+        return int(shell::Risposta::OK);
+    });
+    schermo->EsciF.Click();
+    EXPECT_EQ(detti, QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_86")});
+    EXPECT_TRUE(gruppi.contains(int(shell::Gruppo::MessaPunto)));
+    EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "until a run completes";
+}
+
 const GuastoRifiuto RispostaResetPersa{"ResetAnswerLost", 0x11, 0x01, ecusim::TipoGuasto::Silenzio};
 const GuastoRifiuto ResetRifiutato{"ResetRefused", 0x11, 0x01, ecusim::TipoGuasto::Negativa};
 

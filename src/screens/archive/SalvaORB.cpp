@@ -683,6 +683,7 @@ void SalvaORB::AvvioInvio()
     letture.InizioArea = std::int32_t(InizioAreaInvio);
     letture.FineArea = std::int32_t(FineAreaInvio);
     stato().SalvataggioRifiutato = false;
+    kline::AzzeroRifiutiAccesso();
     // The ECU this set is written into: a reconnection to another one ends the run.
     const kline::IdentitaCentralina &id = l.IdentificazioneECU;
     l.IdentitaPrecedente = {id.CodiceHardware, id.Matricola, id.Codice77};
@@ -772,6 +773,17 @@ void SalvaORB::RinunciaInvio(int codice)
     // The writes not sent are dropped, as after a lost answer.
     l.CodaMessaggi.Fermo();
     ecu::statoProgrammazione().MappeDaScrivere = false;
+    if (codice == CodiceAccesso && l.UltimoCodiceNegativo == 0x22) {
+        // The ECU refused the security access each time it was asked: nothing was written and
+        // no reset is owed, so the choice comes back whole at once.
+        Segnalazione1.setCaption(QString());
+        vista_->NascondoBarra();
+        BarraPercentuale.setValue(0);
+        platform::beep();
+        shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.15"));
+        TastiScelta();
+        return;
+    }
     // Which write the ECU refused and why, on the line the save gate leaves alone.
     const shell::Edizione &e = shell::edizione();
     const QString passo = shell::SostituiscoMarcatore(
@@ -892,6 +904,7 @@ void SalvaORB::EsciClick()
         return;
     }
     // Before the first clearing write the run stops cleanly: nothing in the ECU has changed.
+    AvvisoEcuNonIntegra();
     PossoProg.setEnabled(false);
     fase_ = Fase::Scelta;
     kline::StatoLink &l = kline::stato();
@@ -942,6 +955,7 @@ void SalvaORB::NoFClick()
         return;
     if (shell::edizione().modello93() && ecu::stato().DatiTempoReale[0].Stato[0] > 1)
         return;
+    AvvisoEcuNonIntegra();
     PossoProg.setEnabled(false);
     TolgoMotivo();
     Esci.setEnabled(true);
@@ -1049,6 +1063,13 @@ void SalvaORB::IndietroTarClick()
     shell::ChiudoVideata(*this, true);
 }
 
+void SalvaORB::AvvisoEcuNonIntegra()
+{
+    if (ecu::statoProgrammazione().EcuNonIntegra)
+        shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SEGNALAZIONE_86"), shell::Tasti::OK,
+                                   shell::TestoSegnalazioni("TITOLO_1"));
+}
+
 void SalvaORB::EsciFClick()
 {
     if (!EsciF.Enabled())
@@ -1057,7 +1078,9 @@ void SalvaORB::EsciFClick()
         LascioGuidata();
         return;
     }
-    // Leaving without the write-back: the tuning group, whatever the menu code.
+    // Leaving without the write-back: the tuning group, whatever the menu code. A run that
+    // erased and did not complete is told first: the car is not to be driven so.
+    AvvisoEcuNonIntegra();
     SoloMantenimento();
     AproGruppoMenu(shell::Gruppo::MessaPunto);
     // No other screen follows: the menu comes back usable whatever the menu code held.
