@@ -1011,8 +1011,15 @@ TEST_P(SalvaORBSimulato, NegativeAnswerMidDownload_ResetUnder9999_TheLinkRebuilt
     EXPECT_EQ(fini, 0);
     EXPECT_NE(schermo->FaseCorrente(), files::SalvaORB::Fase::Fine);
     EXPECT_EQ(schermo->Segnalazione.Caption(), rifiuto);
-    // ANNULLA leaves without the write-back, for the tuning group.
+    // ANNULLA leaves without the write-back, for the tuning group, saying that the erased ECU
+    // holds no whole calibration.
+    QStringList detti;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        detti << testo;
+        return int(shell::Risposta::OK);
+    });
     schermo->EsciF.Click();
+    EXPECT_EQ(detti, QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_86")});
     EXPECT_EQ(gruppi, QList<int>{shell::Gruppo::MessaPunto});
 }
 
