@@ -89,16 +89,18 @@ std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nom
         return Rifiuto("SEGNALAZIONE.6", TestoFuoriParola(mappa, *fuori));
     QTemporaryFile copia(shell::PercorsoProgramma(QStringLiteral("AVVIO_XXXXXX.TMP")));
     QString motivo;
+    bool scritta = false;
     {
         kline::SospendoTimeOut sospeso;
         if (!copia.open())
             motivo = ecu::MotivoNonScritto(copia.fileTemplate(), copia.errorString());
         else {
             copia.close();
-            ScrivoMappaPerNumero(letta, copia.fileName(), &motivo);
+            scritta = ScrivoMappaPerNumero(letta, copia.fileName(), &motivo);
         }
     }
-    if (!motivo.isEmpty())
+    // Decided on the copy written, whatever words its reason has.
+    if (!scritta)
         return Rifiuto("SEGNALAZIONE.6", motivo);
     const RifiutoVersioni versioni =
         ControlloVersioni(MaterialeVersioni::Mappe, LeggoNomeMappa(copia.fileName()).left(LunghezzaIdentificativo), nomeSoftware);
