@@ -28,9 +28,9 @@ void SegnaloDatabaseRiparato()
     const std::optional<RiparazioneDatabase> riparato = std::exchange(stato().DatabaseRiparato, std::nullopt);
     if (!riparato)
         return;
-    kline::AvvisoInterruzione(shell::TestoSegnalazioni("DIAGNOSTICA_RIPARATA")
-                                  .arg(shell::PercorsoMostrato(riparato->file), shell::PercorsoMostrato(riparato->copia),
-                                       QString::number(riparato->codiciLetti), QString::number(NumeroCodici)));
+    kline::AvvisoInterruzione(shell::TestoSegnalazioni(
+        "DIAGNOSTICA_RIPARATA", {shell::PercorsoMostrato(riparato->file), shell::PercorsoMostrato(riparato->copia),
+                                 QString::number(riparato->codiciLetti), QString::number(NumeroCodici)}));
 }
 
 } // namespace diagnostics

@@ -29,7 +29,7 @@ std::optional<QByteArray> ByteDelFile(const QString &percorso, std::uint32_t ind
         return std::nullopt;
     std::optional<QByteArray> byte = raccolti.Byte();
     if (!byte && motivo && mancante)
-        *motivo = shell::TestoSegnalazioni(mancante).arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)));
+        *motivo = shell::TestoSegnalazioni(mancante, {shell::PercorsoMostrato(shell::PercorsoNativo(percorso))});
     return byte;
 }
 

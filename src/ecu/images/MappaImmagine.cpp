@@ -138,9 +138,8 @@ std::optional<RecordFuoriParola> PrimoFuoriParola(const MappaLetta &mappa)
 
 QString TestoFuoriParola(const QString &percorso, const RecordFuoriParola &record)
 {
-    return shell::TestoSegnalazioni("RIGA_NON_PAROLA")
-        .arg(shell::PercorsoMostrato(platform::nativePath(percorso)), QString::number(record.riga),
-             QString::fromLatin1(record.testo));
+    return shell::TestoSegnalazioni("RIGA_NON_PAROLA", {shell::PercorsoMostrato(platform::nativePath(percorso)),
+                                                        QString::number(record.riga), QString::fromLatin1(record.testo)});
 }
 
 bool ScrivoMappaPerNumero(const MappaLetta &mappa, const QString &destinazione, QString *motivo)
