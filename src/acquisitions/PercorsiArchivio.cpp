@@ -46,12 +46,24 @@ QString Canonico(const QString &percorso)
 
 bool CarattereAmmesso(QChar c)
 {
-    return files::CarattereCartellaValido(c);
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
+           || QStringView(u"()-_[]").contains(c);
+}
+
+std::optional<CarattereRifiutato> ControlloChiave(const QString &testo)
+{
+    const auto rifiutato = std::find_if_not(testo.begin(), testo.end(), CarattereAmmesso);
+    if (rifiutato == testo.end())
+        return std::nullopt;
+    const qsizetype posizione = rifiutato - testo.begin();
+    const bool coppia = rifiutato->isHighSurrogate() && posizione + 1 < testo.size() && testo[posizione + 1].isLowSurrogate();
+    return CarattereRifiutato{posizione, testo.mid(posizione, coppia ? 2 : 1)};
 }
 
 bool TestoAmmesso(const QString &testo)
 {
-    return std::all_of(testo.begin(), testo.end(), CarattereAmmesso);
+    return !ControlloChiave(testo);
 }
 
 bool ComponenteAmmessa(const QString &testo)

@@ -4,7 +4,9 @@
 // Brand, model and identifier come from typed text and from rows of the archive, which can be
 // edited outside the tool, so each is checked wherever a path is built from it: trimmed, it
 // must be a folder name (files/NomiArchivio.h: non-empty, not "." or "..", no path separator,
-// no control character, none of : * ? " < > |; a dot inside a name is valid). Each level is looked up without regard to
+// no control character, none of : * ? " < > |; a dot inside a name is valid, so that a sheet
+// the archive already holds under one still finds its recording). A key typed or stored anew
+// takes only the characters of CarattereAmmesso. Each level is looked up without regard to
 // case: an existing entry is taken (of two differing only in case, the first in byte order),
 // a missing one is made as given. The resolved path must lie under DIR_DATI, also through
 // links, before anything is made, deleted or copied.
@@ -21,9 +23,20 @@ namespace acquisitions {
 constexpr auto CartellaDati = "ARCHIVI\\DIR_DATI";
 constexpr auto EstensioneDati = ".ACQ";
 
-// A character the brand, model and identifier boxes accept (backspace aside): any a folder
-// name may hold.
+// A character of a data sheet's key, the brand, model and identifier that name the
+// recording's folders and file and the sheet in the archive: a space, a digit, a letter "a" to
+// "z" or "A" to "Z", or one of ( ) - _ [ ]. A dot, a comma, a separator or any other character
+// is refused.
 bool CarattereAmmesso(QChar c);
+// The first character of a key text that is refused (a pair of surrogates whole), and where
+// it stands.
+struct CarattereRifiutato
+{
+    qsizetype posizione = 0;
+    QString carattere;
+    bool operator==(const CarattereRifiutato &) const = default;
+};
+std::optional<CarattereRifiutato> ControlloChiave(const QString &testo);
 // Every character accepted (an empty text passes).
 bool TestoAmmesso(const QString &testo);
 // A brand, model or identifier that may name a folder or a file.

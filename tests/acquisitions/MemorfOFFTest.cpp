@@ -105,6 +105,33 @@ TEST_F(SchermoMemorfOFF, NotesOrCaseOnlyChanges_RewriteTheRowWithoutAQuestionOrA
     EXPECT_EQ(QDir(dati(QStringLiteral("FIAT/PANDA"))).entryList(QDir::Files), QStringList{"AB12CD.ACQ"});
 }
 
+// A sheet whose brand holds a dot (an archive edited outside the tool) keeps its key while it
+// is stored under it; a new key from it is refused, naming the box and the character, and
+// nothing is stored or copied.
+TEST_F(SchermoMemorfOFF, KeyWithADotFromTheArchive_KeptAsItIs_ANewKeyFromItRefusedNamingTheCharacter)
+{
+    Semino({{"Fi.at", "PANDA", "AB1"}}, "notes");
+    FileDati(QStringLiteral("Fi.at/PANDA/AB1.ACQ"), "dotted recording");
+    MemorfOFF *s = AproOff();
+    ASSERT_NE(s, nullptr);
+    s->ElencoEsi.setListIndex(0);
+    ASSERT_EQ(s->Inf_Scheda(A::MARCA).Text().trimmed(), QStringLiteral("Fi.at"));
+    Digito(*s, A::NOTE, QStringLiteral("new notes"));
+    s->Memorizza.Click();
+    EXPECT_EQ(messaggi, QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_73")});
+    EXPECT_EQ(Riga(QStringLiteral("AB1"))[7].toString(), A::Riempio(QStringLiteral("new notes"), 300));
+
+    messaggi.clear();
+    Digito(*s, A::FILE, QStringLiteral("AB2"));
+    const int bip = platform::beepCount();
+    s->Memorizza.Click();
+    EXPECT_EQ(messaggi, QStringList{shell::CompongoTesto(QStringLiteral("MemorfOFF"), QStringLiteral("CARATTERENONAMMESSO"),
+                                                         {s->LabScheda(A::MARCA).Caption(), QStringLiteral(".")})});
+    EXPECT_EQ(platform::beepCount(), bip + 1);
+    EXPECT_EQ(Righe(), QStringList{QStringLiteral("Fi.at/PANDA/AB1")});
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("Fi.at/PANDA/AB2.ACQ"))));
+}
+
 TEST_F(SchermoMemorfOFF, NewIdentifier_AddsASheetAndCopiesTheRecordingKeepingTheChosenOnes)
 {
     MemorfOFF *s = AproConSchede();
@@ -230,10 +257,11 @@ TEST_F(SchermoMemorfOFF, KeyFilter_AndLeavingBackToTheMenu)
     for (int i = 0; i < A::NumeroColonne; ++i) {
         platform::TextBox &b = s->Inf_Scheda(i);
         b.GotFocus();
-        QTest::keyClicks(&b, QStringLiteral("a./"));
+        QTest::keyClicks(&b, QStringLiteral("a./,(b)"));
         const bool chiave = i == A::MARCA || i == A::MODELLO || i == A::FILE;
-        // A dot names a folder or a file; a separator does not.
-        EXPECT_EQ(b.Text(), chiave ? QStringLiteral("a.") : QStringLiteral("a./")) << i;
+        // A key box takes letters, digits, spaces and ( ) [ ] - _ only: no dot, no separator.
+        EXPECT_EQ(b.Text(), (chiave ? QStringLiteral("a(b)") : QStringLiteral("a./,(b)")).left(A::LarghezzaColonna[std::size_t(i)]))
+            << i;
     }
     s->Esci.Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -324,10 +324,10 @@ TEST_F(SchermoMemorf, KeyFilter_RefusesWhatCannotNameAFileInTheKeyBoxesOnly)
         SCOPED_TRACE(i);
         platform::TextBox &b = s->Inf_Scheda(i);
         b.GotFocus();
-        QTest::keyClicks(&b, QStringLiteral("a.b/:*?\"<>|\\,(d)"));
+        QTest::keyClicks(&b, QStringLiteral("a.b/:*?\"<>|\\,;(d)[e]-_ 9"));
         const bool chiave = i == A::MARCA || i == A::MODELLO || i == A::FILE;
-        // A dot and a comma name a folder or a file; a separator and : * ? " < > | do not.
-        EXPECT_EQ(b.Text(), (chiave ? QStringLiteral("a.b,(d)") : QStringLiteral("a.b/:*?\"<>|\\,(d)"))
+        // A key box takes letters, digits, spaces and ( ) [ ] - _ only; the others take all.
+        EXPECT_EQ(b.Text(), (chiave ? QStringLiteral("ab(d)[e]-_ 9") : QStringLiteral("a.b/:*?\"<>|\\,;(d)[e]-_ 9"))
                                 .left(A::LarghezzaColonna[std::size_t(i)]));
     }
     // Enter inserts nothing in any box.
@@ -338,36 +338,52 @@ TEST_F(SchermoMemorf, KeyFilter_RefusesWhatCannotNameAFileInTheKeyBoxesOnly)
         EXPECT_EQ(b.Text(), prima) << i;
     }
     // A paste into a key box holding a refused character is refused whole, with a beep.
-    QGuiApplication::clipboard()->setText(QStringLiteral("../X"));
-    for (int i : {int(A::MARCA), int(A::MODELLO), int(A::FILE), int(A::NOTE)}) {
-        SCOPED_TRACE(i);
-        platform::TextBox &b = s->Inf_Scheda(i);
-        const QString prima = b.Text();
-        const int bip = platform::beepCount();
-        b.end(false);
-        b.paste();
-        EXPECT_EQ(b.Text(), i == A::NOTE ? prima + QStringLiteral("../X") : prima);
-        EXPECT_EQ(platform::beepCount(), bip + (i == A::NOTE ? 0 : 1));
+    for (const char *incollato : {"../X", "Fi.a,t;x"}) {
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(incollato));
+        for (int i : {int(A::MARCA), int(A::MODELLO), int(A::FILE), int(A::NOTE)}) {
+            SCOPED_TRACE(std::string(incollato) + " in box " + std::to_string(i));
+            platform::TextBox &b = s->Inf_Scheda(i);
+            b.GotFocus();
+            b.selectAllText();
+            QTest::keyClick(&b, Qt::Key_Backspace);
+            const int bip = platform::beepCount();
+            b.paste();
+            EXPECT_EQ(b.Text(), i == A::NOTE ? QString::fromLatin1(incollato) : QString());
+            EXPECT_EQ(platform::beepCount(), bip + (i == A::NOTE ? 0 : 1));
+        }
     }
 }
 
-// "Punto 1.2" typed in the model box stays "Punto 1.2": the sheet is stored under it and its
-// recording goes into the folder of that name, with an identifier holding a dot.
-TEST_F(SchermoMemorf, KeyWithADot_TypedAsItIs_TheSheetAndItsFolderNamedSo)
+// The dot of "Punto 1.2" typed in the model box is refused as it is typed. A sheet whose key
+// holds one (from an archive edited outside the tool) is not stored again: the store names the
+// box and the character, gives the box the focus, and writes no row, folder or setting.
+TEST_F(SchermoMemorf, KeyWithADot_RefusedAsTyped_AndStoreNamesTheBoxAndTheCharacter)
 {
+    Semino({{"Fiat", "Punto 1.2", "AB12"}});
     Memorf *s = AproMemorf();
     ASSERT_NE(s, nullptr);
     Scrivo(*s, "Fiat", "Punto 1.2", "ab.12");
-    EXPECT_EQ(s->Inf_Scheda(A::MODELLO).Text().trimmed(), QStringLiteral("Punto 1.2"));
-    EXPECT_EQ(s->Inf_Scheda(A::FILE).Text().trimmed(), QStringLiteral("ab.12"));
+    EXPECT_EQ(s->Inf_Scheda(A::MODELLO).Text().trimmed(), QStringLiteral("Punto 12"));
+    EXPECT_EQ(s->Inf_Scheda(A::FILE).Text().trimmed(), QStringLiteral("ab12"));
+
+    Digito(*s, A::MODELLO, QString());   // the list narrowed by the model typed opens again
+    ASSERT_EQ(s->ElencoEsi.ListCount(), 1);
+    s->ElencoEsi.setListIndex(0);
+    ASSERT_EQ(s->Inf_Scheda(A::MODELLO).Text().trimmed(), QStringLiteral("Punto 1.2")) << "shown as stored";
+    s->show();
+    QApplication::setActiveWindow(s);
+    messaggi.clear();
+    const int bip = platform::beepCount();
     s->Memorizza.Click();
-    EXPECT_FALSE(Aperto());
-    const QVariantList r = Riga(QStringLiteral("AB.12"));
-    ASSERT_EQ(r.size(), 9);
-    EXPECT_EQ(r[1].toString(), A::Riempio(QStringLiteral("Punto 1.2"), 50));
-    EXPECT_TRUE(QFileInfo(dati(QStringLiteral("Fiat/Punto 1.2"))).isDir());
-    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("Fiat/Punto 12"))));
-    EXPECT_EQ(charts::statoGrafici().PercorsoRegistrazione, dati(QStringLiteral("Fiat/Punto 1.2/AB.12.ACQ")));
+    EXPECT_TRUE(Aperto());
+    EXPECT_EQ(messaggi, QStringList{shell::CompongoTesto(QStringLiteral("Memorf"), QStringLiteral("CARATTERENONAMMESSO"),
+                                                         {s->LabScheda(A::MODELLO).Caption(), QStringLiteral(".")})});
+    EXPECT_TRUE(messaggi[0].contains(QStringLiteral("'.'"))) << qPrintable(messaggi[0]);
+    EXPECT_EQ(platform::beepCount(), bip + 1);
+    EXPECT_TRUE(s->Inf_Scheda(A::MODELLO).hasFocus());
+    EXPECT_EQ(Righe(), QStringList{QStringLiteral("Fiat/Punto 1.2/AB12")});
+    EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("Fiat"))));
+    EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));
 }
 
 TEST_F(SchermoMemorf, Refusals_StoreNothing)
@@ -431,8 +447,10 @@ TEST_F(SchermoMemorf, SheetEditedOutsideToBrandDotDot_IsListedButTouchesNothingO
     risposta = shell::Risposta::Si;
     s->Memorizza.Click();
     EXPECT_TRUE(Aperto());
-    ASSERT_EQ(messaggi.size(), 2);
-    EXPECT_EQ(messaggi[1], Testo("Memorf", "NOMENONVALIDO"));
+    // Refused for its first dot before anything is asked or looked up.
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_EQ(messaggi[0], shell::CompongoTesto(QStringLiteral("Memorf"), QStringLiteral("CARATTERENONAMMESSO"),
+                                                {s->LabScheda(A::MARCA).Caption(), QStringLiteral(".")}));
     EXPECT_EQ(QDir(programma.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), prima);
     EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("ARCHIVI/X1.ACQ"))));
     EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));

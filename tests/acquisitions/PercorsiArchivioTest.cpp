@@ -55,6 +55,54 @@ TEST(ComponentiArchivio, EveryFolderNameCharacter_NeverEmptyADotNameOrASeparator
         EXPECT_EQ(ComponenteAmmessa(QString::fromUtf8(c.testo)), c.ammesso) << c.testo;
 }
 
+// The characters of a data sheet's key: letters, digits, spaces and ( ) - _ [ ]; the first
+// other one is named with its place.
+TEST(ChiaveScheda, LettersDigitsSpacesAndBrackets_AnyOtherCharacterNamedWhereItStands)
+{
+    const struct
+    {
+        const char *testo;   // UTF-8
+        int posizione;       // -1: taken
+        const char *carattere;
+    } casi[] = {
+        {"Fiat", -1, ""},
+        {"  Alfa Romeo  ", -1, ""},
+        {"Golf (IV) [1J]", -1, ""},
+        {"AB-12_cd", -1, ""},
+        {"", -1, ""},
+        {"0123456789 azAZ", -1, ""},
+        {"Fi.a,t;x", 2, "."},
+        {"Punto 1.2", 7, "."},
+        {".", 0, "."},
+        {"1,4 TDI", 1, ","},
+        {"A/B", 1, "/"},
+        {"A\\B", 1, "\\"},
+        {"C:", 1, ":"},
+        {"a*b", 1, "*"},
+        {"a?b", 1, "?"},
+        {"a\"b", 1, "\""},
+        {"a<b>", 1, "<"},
+        {"a|b", 1, "|"},
+        {"ta\tb", 2, "\t"},
+        {"x{y}", 1, "{"},
+        {"50%", 2, "%"},
+        {"Citro\xc3\xabn", 5, "\xc3\xab"},
+        {"Car \xf0\x9f\x9a\x97", 4, "\xf0\x9f\x9a\x97"},
+    };
+    for (const auto &c : casi) {
+        const QString testo = QString::fromUtf8(c.testo);
+        const std::optional<CarattereRifiutato> esito = ControlloChiave(testo);
+        if (c.posizione < 0) {
+            EXPECT_FALSE(esito) << c.testo;
+            EXPECT_TRUE(TestoAmmesso(testo)) << c.testo;
+            continue;
+        }
+        EXPECT_EQ(esito, (CarattereRifiutato{c.posizione, QString::fromUtf8(c.carattere)})) << c.testo;
+        EXPECT_FALSE(TestoAmmesso(testo)) << c.testo;
+        EXPECT_FALSE(CarattereAmmesso(testo[c.posizione])) << c.testo;
+    }
+}
+
 TEST_F(Percorsi, Lookup_TakesAnExistingEntryOfAnyCaseTheFirstInByteOrderAndANewOneAsGiven)
 {
     auto p = RisolvoPercorso(QStringLiteral(" Fiat "), QStringLiteral("Panda"), QStringLiteral("AB12CD"));

@@ -59,6 +59,9 @@ void Memorf::Memorizzo()
 {
     if (!ChiaveCompleta())
         return;
+    // The key names the recording's folders and file: a character it refuses stores nothing.
+    if (!ChiaveAmmessa())
+        return;
     EsitoArchivio esito;
     const std::optional<SchedaArchivio> trovata = CercoScheda(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE), &esito);
     if (!esito.ok) {

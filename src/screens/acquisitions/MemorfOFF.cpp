@@ -59,6 +59,10 @@ void MemorfOFF::Memorizzo()
     };
     const bool cambiata = !uguale(BoxTrim(MARCA), scelta.marca) || !uguale(BoxTrim(MODELLO), scelta.modello)
                           || !uguale(BoxTrim(FILE), scelta.file);
+    // A new key names a sheet and its recording's folders and file: a character it refuses
+    // stores nothing. The key of the sheet chosen, kept, stays as the archive holds it.
+    if (cambiata && !ChiaveAmmessa())
+        return;
     EsitoArchivio esito;
     const std::optional<SchedaArchivio> trovata = CercoScheda(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE), &esito);
     if (!esito.ok) {

@@ -364,6 +364,19 @@ bool VideataScheda::ChiaveCompleta()
     return true;
 }
 
+bool VideataScheda::ChiaveAmmessa()
+{
+    for (int i : {int(MARCA), int(MODELLO), int(FILE)}) {
+        const std::optional<CarattereRifiutato> rifiutato = ControlloChiave(BoxTrim(i));
+        if (!rifiutato)
+            continue;
+        Inf_Scheda(i).setFocus();
+        MostroAvviso(Testo(QStringLiteral("CARATTERENONAMMESSO"), {LabScheda(i).Caption(), rifiutato->carattere}));
+        return false;
+    }
+    return true;
+}
+
 SchedaArchivio VideataScheda::SchedaDaiBox(qint64 riga) const
 {
     SchedaArchivio s;

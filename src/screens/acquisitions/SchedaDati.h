@@ -72,6 +72,10 @@ protected:
 
     // Beep and focus to the first empty of brand, model and identifier; false then.
     bool ChiaveCompleta();
+    // A brand, model or identifier holding a character a key refuses (ControlloChiave): beep,
+    // the focus to that box and the installer told which box and which character ([form]
+    // "CARATTERENONAMMESSO"); false then.
+    bool ChiaveAmmessa();
     // The row the boxes make, the identifier upper-cased and trimmed.
     SchedaArchivio SchedaDaiBox(qint64 riga) const;
     // A store that failed after writing its row: the row put back as it was (the sheet
