@@ -160,17 +160,17 @@ QString RigheContesto(const ContestoErrore &contesto, bool iniezioneLiquida)
         const char *unita;
     };
     // A context whose readings are all 0 was never recorded (a recorded fault counts at least
-    // one occurrence): its values are absent, not the readings 0 would stand for. Byte 10,
-    // the water temperature packed with the supply state, does not count: the ECU fills it
-    // for a fault it never recorded too.
-    constexpr int usati[] = {6, 7, 11, 12, 13, 14};
-    const bool registrato = std::any_of(std::begin(usati), std::end(usati), [&contesto](int p) {
+    // one occurrence): those readings are absent, not the values 0 would stand for. Byte 10,
+    // the water temperature packed with the supply state, is no such reading: the ECU fills
+    // it whatever it recorded, and its two lines always show what it holds.
+    constexpr int letture[] = {6, 7, 11, 12, 13, 14};
+    const bool registrato = std::any_of(std::begin(letture), std::end(letture), [&contesto](int p) {
         const std::optional<int> &b = contesto.byte[std::size_t(p)];
         return b && *b != 0;
     });
     const auto numero = [&](int posizione, auto calcolo, const char *formato) -> std::optional<QString> {
         const auto b = contesto.byte[std::size_t(posizione)];
-        if (!b || !registrato)
+        if (!b || (!registrato && posizione != 10))
             return std::nullopt;
         return platform::formatNumber(calcolo(*b), QString::fromLatin1(formato),
                                       QString(shell::stato().SeparatoreDecimale));
@@ -185,7 +185,7 @@ QString RigheContesto(const ContestoErrore &contesto, bool iniezioneLiquida)
         {"CONTESTO.5", numero(12, tempo, "#0.00"), "MISURA.4"},
         {"CONTESTO.6", numero(13, tempo, "#0.00"), "MISURA.4"},
         // The supply: the text of its index, bits 6 and 7 of byte 10.
-        {"CONTESTO.8", b10 && registrato ? std::optional<QString>(TestoDiagnostica(
+        {"CONTESTO.8", b10 ? std::optional<QString>(TestoDiagnostica(
                                  QStringLiteral("ALIMENTAZIONE.%1").arg((*b10 & 0xC0) / 64).toLatin1().constData()))
                            : std::nullopt,
          nullptr},

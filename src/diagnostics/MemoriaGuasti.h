@@ -101,9 +101,10 @@ ContestoErrore DecodificoContesto(const QByteArray &risposta, const QString &cod
 
 // The eight context lines, CR LF between them and none after the last: key text, a space,
 // the value and, where the line has a unit, a space and the unit. An empty byte leaves its
-// value (and unit) empty, and so does every byte of a context whose readings (bytes 6, 7 and
-// 11..14) are all 0: nothing recorded, whatever byte 10 holds. iniezioneLiquida: bit 2 of the installation byte, scaling line 1
-// by 128 instead of 20. Numbers use the locale's decimal separator.
+// value (and unit) empty, and so do the readings (bytes 6, 7 and 11..14) of a context whose
+// readings are all 0: nothing recorded. Byte 10's lines, the water temperature and the
+// supply, show what it holds all the same. iniezioneLiquida: bit 2 of the installation
+// byte, scaling line 1 by 128 instead of 20. Numbers use the locale's decimal separator.
 QString RigheContesto(const ContestoErrore &contesto, bool iniezioneLiquida);
 
 // The report "DIAGNOSTIC_REPORT.TXT" in <program folder>/ARCHIVI/DIR_ERRORI.

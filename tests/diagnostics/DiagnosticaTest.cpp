@@ -125,8 +125,15 @@ TEST_F(SchermoDiagnostica, Report_MakesTheFolderAndWritesEveryCodeWithItsContext
     EXPECT_TRUE(report.startsWith("14/12/2026\r\n\r\nHardware code: ")) << report.left(40).toStdString();
     EXPECT_TRUE(report.contains("\r\nStored faults = 3\r\n\r\n" + QByteArray(80, '-') + "\r\nP1105 - MANIFOLD PRESSURE SENSOR\r\n"));
     EXPECT_TRUE(report.contains("\r\nP1120 - THROTTLE POSITION SENSOR\r\nType = Signal too low\r\nState = Stored, not present now\r\n"));
-    // P1335 recorded no context: its values are absent.
-    EXPECT_TRUE(report.endsWith("Fuel \r\nOccurrences \r\n")) << report.right(60).toStdString();
+    // P1335 recorded no reading: those are absent, while its water temperature and supply
+    // (byte 10) are written as the screen shows them.
+    const QByteArray contestoP1335 = (D93("CONTESTO.0") + QStringLiteral(" \r\n") + D93("CONTESTO.1") + QStringLiteral(" \r\n")
+                                      + D93("CONTESTO.7") + QStringLiteral(" 1 ") + D93("MISURA.3") + QStringLiteral("\r\n")
+                                      + D93("CONTESTO.4") + QStringLiteral(" \r\n") + D93("CONTESTO.5") + QStringLiteral(" \r\n")
+                                      + D93("CONTESTO.6") + QStringLiteral(" \r\n") + D93("CONTESTO.8") + u' '
+                                      + D93("ALIMENTAZIONE.1") + QStringLiteral("\r\n") + D93("CONTESTO.9") + QStringLiteral(" \r\n"))
+                                         .toUtf8();
+    EXPECT_TRUE(report.endsWith(contestoP1335)) << report.right(200).toStdString();
     EXPECT_EQ(report.count(QByteArray(80, '-')), 3);
     EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.6") + u' ' + PercorsoReport());
     EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -"))) << "the first code's context";
@@ -578,18 +585,19 @@ TEST_F(SchermoDiagnostica, SixtyStoredFaults_ThePartialCountShowsWholeInBothLang
     }
 }
 
-// A fault whose context records nothing (its readings all 0, as the example's P1335) shows
-// the context's values absent, not the water temperature and supply its byte 10 would read.
-TEST_F(SchermoDiagnostica, ContextOfNoReading_ShowsTheValuesAbsent)
+// A fault whose context records no reading (its readings all 0, as the example's P1335) shows
+// those readings absent, and the water temperature and supply its byte 10 holds: 1 degree C
+// and supply 1.
+TEST_F(SchermoDiagnostica, ContextOfNoReading_ShowsTheReadingsAbsentAndByteTensWaterAndSupply)
 {
     Apro();
     schermo->MappaErrori.setRow(3);
     ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x17) == 2; })) << Traccia();
     const QString atteso = QStringLiteral("- P1335 -\n") + D93("CONTESTO.0") + QStringLiteral(" \n") + D93("CONTESTO.1")
-                           + QStringLiteral(" \n") + D93("CONTESTO.7") + QStringLiteral(" \n") + D93("CONTESTO.4")
-                           + QStringLiteral(" \n") + D93("CONTESTO.5") + QStringLiteral(" \n") + D93("CONTESTO.6")
-                           + QStringLiteral(" \n") + D93("CONTESTO.8") + QStringLiteral(" \n") + D93("CONTESTO.9")
-                           + u' ';
+                           + QStringLiteral(" \n") + D93("CONTESTO.7") + QStringLiteral(" 1 ") + D93("MISURA.3")
+                           + QStringLiteral("\n") + D93("CONTESTO.4") + QStringLiteral(" \n") + D93("CONTESTO.5")
+                           + QStringLiteral(" \n") + D93("CONTESTO.6") + QStringLiteral(" \n") + D93("CONTESTO.8") + u' '
+                           + D93("ALIMENTAZIONE.1") + QStringLiteral("\n") + D93("CONTESTO.9") + u' ';
     EXPECT_EQ(schermo->ContestoAss.Text(), atteso);
 }
 

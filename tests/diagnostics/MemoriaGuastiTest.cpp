@@ -187,27 +187,35 @@ TEST_F(MemoriaGuasti, ShortContextAnswer_LeavesTheMissingValuesEmptyAndKeepsTheC
                              "Fuel petrol\r\nCount "));
 }
 
-TEST_F(MemoriaGuasti, ContextAllZero_NothingRecorded_TheValuesShownAbsent)
+// The readings of a context (bytes 6, 7 and 11..14) all 0: nothing was recorded and none of
+// them is made up, neither petrol times nor 0 occurrences. Byte 10, the water temperature and
+// the supply the ECU fills whatever it recorded, shows on its two lines all the same.
+TEST_F(MemoriaGuasti, ContextReadingsAllZero_ShownAbsent_ByteTensWaterAndSupplyShownAlways)
 {
-    // Every context byte 0 (the unused 8 and 9 whatever they hold): no reading is made up,
-    // neither -50 C nor petrol nor 0 occurrences.
-    const ContestoErrore zero = DecodificoContesto(Contesto(0x11, 0x20, 0x22, {0, 0, 7, 7, 0, 0, 0, 0, 0}),
-                                                   QStringLiteral("P1120"));
-    EXPECT_EQ(zero.codice, QStringLiteral("P1120"));
-    EXPECT_EQ(zero.stato, 0x22);
-    const QString vuoto = QStringLiteral("Gas \r\nMap \r\nWater \r\nRpm \r\nPetrol \r\nGas time \r\nFuel \r\nCount ");
-    EXPECT_EQ(RigheContesto(zero, false), vuoto);
-    // Byte 10 alone (a temperature and a supply state the ECU fills for any code) records
-    // nothing either.
-    const ContestoErrore temperatura = DecodificoContesto(Contesto(0x13, 0x35, 0x18, {0, 0, 0, 0, 0x51, 0, 0, 0, 0}),
-                                                          QStringLiteral("P1335"));
-    EXPECT_EQ(RigheContesto(temperatura, false), vuoto);
-    // One byte recorded: the others are readings again, 0 included.
-    const ContestoErrore uno = DecodificoContesto(Contesto(0x11, 0x20, 0x22, {0, 0, 0, 0, 0, 0, 0, 0, 1}),
-                                                  QStringLiteral("P1120"));
-    EXPECT_EQ(RigheContesto(uno, false),
-              QStringLiteral("Gas 0.0 mbar\r\nMap 0 mbar\r\nWater -50 C\r\nRpm 0\r\nPetrol 0.00 ms\r\n"
-                             "Gas time 0.00 ms\r\nFuel petrol\r\nCount 1"));
+    struct Caso
+    {
+        const char *nome;
+        std::array<int, 9> byte;   // bytes 6..14
+        const char *righe;
+    } const casi[] = {
+        {"every byte 0 (8 and 9 unused)", {0, 0, 7, 7, 0, 0, 0, 0, 0},
+         "Gas \r\nMap \r\nWater -50 C\r\nRpm \r\nPetrol \r\nGas time \r\nFuel petrol\r\nCount "},
+        {"byte 10 alone, as P1335 of the example", {0, 0, 0, 0, 0x51, 0, 0, 0, 0},
+         "Gas \r\nMap \r\nWater 1 C\r\nRpm \r\nPetrol \r\nGas time \r\nFuel gas\r\nCount "},
+        {"byte 10 at its top", {0, 0, 0, 0, 0xFF, 0, 0, 0, 0},
+         "Gas \r\nMap \r\nWater 139 C\r\nRpm \r\nPetrol \r\nGas time \r\nFuel to petrol\r\nCount "},
+        // One reading recorded: the others are readings again, 0 included.
+        {"one reading recorded", {0, 0, 0, 0, 0, 0, 0, 0, 1},
+         "Gas 0.0 mbar\r\nMap 0 mbar\r\nWater -50 C\r\nRpm 0\r\nPetrol 0.00 ms\r\nGas time 0.00 ms\r\n"
+         "Fuel petrol\r\nCount 1"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const ContestoErrore contesto = DecodificoContesto(Contesto(0x13, 0x35, 0x18, c.byte), QStringLiteral("P1335"));
+        EXPECT_EQ(contesto.codice, QStringLiteral("P1335"));
+        EXPECT_EQ(contesto.stato, 0x18);
+        EXPECT_EQ(RigheContesto(contesto, false), QString::fromLatin1(c.righe));
+    }
 }
 
 TEST_F(MemoriaGuasti, ListAnswer_OnlyWholeEntriesAtMost51_TheCountAsReceived)
@@ -299,7 +307,7 @@ TEST_F(MemoriaGuasti, Report_HeaderAndThreeSections_AsTheWorkshopFileHasThem)
         "- Guide\r\n"
         "\r\n"
         "- Context\r\n"
-        "Gas \r\nMap \r\nWater \r\nRpm \r\nPetrol \r\nGas time \r\nFuel \r\nCount \r\n";
+        "Gas \r\nMap \r\nWater 1 C\r\nRpm \r\nPetrol \r\nGas time \r\nFuel gas\r\nCount \r\n";
     QFile f(percorso);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), atteso);
