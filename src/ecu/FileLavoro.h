@@ -257,9 +257,37 @@ enum Mappa { MappaBenzina = 1, MappaArricchimento = 2, MappaStati = 3 };
 constexpr int Riga(std::uint32_t indirizzo) { return int((indirizzo - PrimoIndirizzo) / 2) + 1; }
 constexpr int RigaCella(int mappa, int riga, int cella) { return 81 + 256 * (mappa - 1) + 16 * riga + cella; }
 constexpr int SottoIdentificatore(int mappa, int riga) { return 0x10 * mappa + riga; }
-// Enrichment table and self-adaptivity enabled by the enable word of line 2.
+// The enable word of line 2 as the ECU runs it, the one reading of both self-adaptivity
+// editors: bits 0 and 2 switch the enrichment table on, bits 1 and 3 the self-adaptivity,
+// whatever the other bits hold (0x1F: both on; 0x15: the table alone).
+struct FlagAbilitazione
+{
+    bool tabella = false;
+    bool autoadattativita = false;
+    bool operator==(const FlagAbilitazione &) const = default;
+};
+constexpr FlagAbilitazione LeggoAbilitazione(int parola)
+{
+    return {(parola & 0x05) == 0x05, (parola & 0x0A) == 0x0A};
+}
+// The word of the flags alone: 5 the table, 10 the self-adaptivity.
+constexpr int ParolaAbilitazione(FlagAbilitazione flag)
+{
+    return (flag.tabella ? 0x05 : 0) | (flag.autoadattativita ? 0x0A : 0);
+}
+// The enable byte of the ECU's answer 0x61 0xBC 0x40 as the self-adaptivity and light-mapping
+// reads take it: bits 4 to 7 must be clear too.
 constexpr bool ArricchimentoAttivo(int parola) { return (parola & 0xF5) == 0x05; }
 constexpr bool AutoadattativitaAttiva(int parola) { return (parola & 0xFA) == 0x0A; }
+// The word the offline editor saves over the word the file holds: that word kept (its other
+// bits too) while it reads as the flags shown and the stricter reading above would read it the
+// same; otherwise the flags alone, so that no reader takes the word saved for other flags.
+constexpr int ParolaSalvataOffline(int letta, FlagAbilitazione mostrati)
+{
+    const bool univoca = ArricchimentoAttivo(letta) == LeggoAbilitazione(letta).tabella
+                         && AutoadattativitaAttiva(letta) == LeggoAbilitazione(letta).autoadattativita;
+    return LeggoAbilitazione(letta) == mostrati && univoca ? letta : ParolaAbilitazione(mostrati);
+}
 // "MAPPA.TMP" of the program folder.
 QString PercorsoLavoro();
 } // namespace FileMappe

@@ -169,6 +169,38 @@ TEST(RegolaLettura, AWordInEitherForm_NegativeIsTheWordPlus65536)
     EXPECT_EQ(ecu::ParolaLetta(1.5), std::nullopt);
 }
 
+// The enable word of the map file as the ECU runs it, and the word the offline editor saves
+// over it for the flags shown.
+TEST(ParolaAbilitazione, ReadAsTheEcuRunsIt_SavedOfflineAsItStandsOnlyWhileEveryReaderAgrees)
+{
+    const struct
+    {
+        int parola;
+        bool tabella, autoadattativita;
+    } letture[] = {{0x00, false, false}, {0x05, true, false}, {0x0A, false, true}, {0x0F, true, true},
+                   {0x1F, true, true},   {0x15, true, false}, {0x4A, false, true}, {0x07, true, false},
+                   {0x04, false, false}, {0xF0, false, false}};
+    for (const auto &c : letture) {
+        EXPECT_EQ(FM::LeggoAbilitazione(c.parola), (FM::FlagAbilitazione{c.tabella, c.autoadattativita})) << c.parola;
+        EXPECT_EQ(FM::ParolaAbilitazione({c.tabella, c.autoadattativita}), (c.tabella ? 5 : 0) + (c.autoadattativita ? 10 : 0));
+    }
+    const struct
+    {
+        int letta;
+        bool tabella, autoadattativita;
+        int salvata;
+    } salvataggi[] = {
+        // Read alike by every reader: kept, its other bits too.
+        {0x0F, true, true, 0x0F}, {0x07, true, false, 0x07}, {0x0B, false, true, 0x0B}, {0xF0, false, false, 0xF0},
+        // A reader wanting bits 4 to 7 clear would see a flag off: the flags shown alone.
+        {0x1F, true, true, 0x0F}, {0x15, true, false, 0x05}, {0x4A, false, true, 0x0A},
+        // A flag changed: the flags alone.
+        {0x0F, false, true, 0x0A}, {0x07, false, false, 0x00}, {0x00, true, false, 0x05},
+    };
+    for (const auto &c : salvataggi)
+        EXPECT_EQ(FM::ParolaSalvataOffline(c.letta, {c.tabella, c.autoadattativita}), c.salvata) << c.letta;
+}
+
 TEST(Numerazione, RecordsFollowTheEcuAddresses)
 {
     EXPECT_EQ(FP::Record(0xE0000), 1);

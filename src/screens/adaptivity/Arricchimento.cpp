@@ -447,8 +447,9 @@ bool PrendoDatiFileOffline(const QString &percorso, bool primoCaricamento)
             s.MappaStatoOff[ri][ci] = int(ParolaDi(M::Stato, CellaLetta(M::Stato, letto->numeri[2][ri][ci], true)));
         }
     ecu::Parametri &p = ecu::parametri();
-    const int w = letto->parolaAbilitazione;
-    const bool attivi[] = {FM::ArricchimentoAttivo(w), FM::AutoadattativitaAttiva(w)};
+    // The word read as the ECU runs it, as the online screen reads it.
+    const FM::FlagAbilitazione flag = FM::LeggoAbilitazione(letto->parolaAbilitazione);
+    const bool attivi[] = {flag.tabella, flag.autoadattativita};
     for (std::size_t i = 0; i < 2; ++i) {
         auto &flag = p.AbilArricchimento[i];
         flag.Valore = flag.ValoreSalvato = flag.ValorePrecedente = flag.ValoreFile = attivi[i] ? 1.0 : 0.0;
@@ -526,12 +527,13 @@ bool SalvoTaratureOffline(const VistaArricchim &vista, const QString &percorso)
                              ParolaDi(M::Arricchimento, s.MappaArricchimentoOff[ri][ci]));
                 ScrivoParola(file, RigaCella(M::Stato, r, c), ParolaDi(M::Stato, CellaGriglia(vista, M::Stato, r, c)));
             }
-        // The enable word as it stands while it reads as the flags held (its other bits kept);
-        // rewritten with the flags alone once one of them changed.
-        const bool tabella = Acceso(p.AbilArricchimento[0]), autoadattativita = Acceso(p.AbilArricchimento[1]);
+        // The enable word as it stands while it reads as the flags shown, for every reader;
+        // otherwise the flags alone.
+        const FM::FlagAbilitazione mostrati{Acceso(p.AbilArricchimento[0]), Acceso(p.AbilArricchimento[1])};
         const int letta = int(std::lround(file.Valore(FM::RigaAbilitazione).value_or(0.0)));
-        if (FM::ArricchimentoAttivo(letta) != tabella || FM::AutoadattativitaAttiva(letta) != autoadattativita)
-            file.ScrivoValore(FM::RigaAbilitazione, (tabella ? 5 : 0) + (autoadattativita ? 10 : 0));
+        const int parola = FM::ParolaSalvataOffline(letta, mostrati);
+        if (parola != letta)
+            file.ScrivoValore(FM::RigaAbilitazione, parola);
     });
     if (!scritto)
         return false;

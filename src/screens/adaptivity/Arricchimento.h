@@ -67,14 +67,14 @@ inline std::uint16_t ParolaDi(MappaArricchim mappa, const Cella &cella)
 // A plane's cell filled from a word.
 Cella CellaPiano(MappaArricchim mappa, std::uint16_t parola);
 
-// Flags of the enable word and the enable byte the online screen writes (0x00, 0x05, 0x0A,
-// 0x0F). The online reader takes bits 0 and 2, 1 and 3 whatever else is set; the offline
-// reader wants bits 4 to 7 clear too (ecu::FileMappe::ArricchimentoAttivo).
-constexpr bool TabellaAttivaOnline(int parola) { return (parola & 0x05) == 0x05; }
-constexpr bool AutoadattativitaAttivaOnline(int parola) { return (parola & 0x0A) == 0x0A; }
+// Flags of the enable word as both editors read it (ecu::FileMappe::LeggoAbilitazione: bits 0
+// and 2, 1 and 3 whatever else is set), and the enable byte the online screen writes (0x00,
+// 0x05, 0x0A, 0x0F).
+constexpr bool TabellaAttivaOnline(int parola) { return ecu::FileMappe::LeggoAbilitazione(parola).tabella; }
+constexpr bool AutoadattativitaAttivaOnline(int parola) { return ecu::FileMappe::LeggoAbilitazione(parola).autoadattativita; }
 constexpr std::uint8_t ByteAbilitazione(bool tabella, bool autoadattativita)
 {
-    return std::uint8_t((tabella ? 0x05 : 0) | (autoadattativita ? 0x0A : 0));
+    return std::uint8_t(ecu::FileMappe::ParolaAbilitazione({tabella, autoadattativita}));
 }
 
 // Tabs of TabMappe.

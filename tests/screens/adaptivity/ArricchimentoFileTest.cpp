@@ -31,35 +31,36 @@ protected:
     int Intero(int riga) const { return Riga(riga).toInt(); }
 };
 
-TEST_F(FileArricchim, EnableWord_BothReaders_OnlineTakesItsBitsOfflineWantsTheOthersClear)
+// Both readers read the enable word as the ECU runs it: bits 0 and 2 the table, 1 and 3 the
+// self-adaptivity, whatever else is set (0x1F both on, 0x15 the table).
+TEST_F(FileArricchim, EnableWord_BothReadersTakeItsBitsWhateverElseIsSet)
 {
     struct Caso
     {
         int riga2;
-        bool tabellaOnline, autoOnline, tabellaOffline, autoOffline;
-        int scheda;     // in front after the reader, the enrichment tab in front before it
-    } const casi[] = {{15, true, true, true, true, 1},   {0x1F, true, true, false, false, 1},
-                      {5, true, false, true, false, 1},  {10, false, true, false, true, 0},
-                      {0, false, false, false, false, 2}, {7, true, false, true, false, 1}};
+        bool tabella, autoadattativita;
+        int scheda;     // in front after the online reader, the enrichment tab in front before it
+    } const casi[] = {{15, true, true, 1},  {0x1F, true, true, 1}, {0x15, true, false, 1}, {5, true, false, 1},
+                      {10, false, true, 0}, {0, false, false, 2},  {7, true, false, 1},    {0x4A, false, true, 0}};
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.riga2);
         Riga(2, c.riga2);
         vista.schedaAbilitata = {true, true, true};
         vista.scheda = SchedaArricchimento;
         ASSERT_TRUE(PrendoDatiFileOnline(vista, Mappe()));
-        EXPECT_EQ(p.AbilArricchimento[0].Valore, c.tabellaOnline);
-        EXPECT_EQ(p.AbilArricchimento[1].Valore, c.autoOnline);
-        EXPECT_EQ(vista.spuntata[CasellaArricchim::AbilTab], c.tabellaOnline);
-        EXPECT_EQ(vista.abilitata[CasellaArricchim::AbilMB], c.tabellaOnline);
-        EXPECT_EQ(vista.grigliaAbilitata[1], c.tabellaOnline);
-        EXPECT_EQ(vista.schedaAbilitata[SchedaBenzina], c.autoOnline);
-        EXPECT_EQ(vista.schedaAbilitata[SchedaArricchimento], c.tabellaOnline);
+        EXPECT_EQ(p.AbilArricchimento[0].Valore, c.tabella);
+        EXPECT_EQ(p.AbilArricchimento[1].Valore, c.autoadattativita);
+        EXPECT_EQ(vista.spuntata[CasellaArricchim::AbilTab], c.tabella);
+        EXPECT_EQ(vista.abilitata[CasellaArricchim::AbilMB], c.tabella);
+        EXPECT_EQ(vista.grigliaAbilitata[1], c.tabella);
+        EXPECT_EQ(vista.schedaAbilitata[SchedaBenzina], c.autoadattativita);
+        EXPECT_EQ(vista.schedaAbilitata[SchedaArricchimento], c.tabella);
         EXPECT_EQ(vista.scheda, c.scheda);
         EXPECT_FALSE(vista.Ha("ClickDaCodice"));
         ASSERT_TRUE(PrendoDatiFileOffline(Mappe(), true));
         for (std::size_t i = 0; i < 2; ++i) {
             const auto &f = p.AbilArricchimento[i];
-            const double atteso = i == 0 ? c.tabellaOffline : c.autoOffline;
+            const double atteso = i == 0 ? c.tabella : c.autoadattativita;
             EXPECT_EQ(f.Valore, atteso);
             EXPECT_EQ(f.ValoreSalvato, atteso);
             EXPECT_EQ(f.ValorePrecedente, atteso);
@@ -68,22 +69,28 @@ TEST_F(FileArricchim, EnableWord_BothReaders_OnlineTakesItsBitsOfflineWantsTheOt
     }
 }
 
-// Offline the enable word read as both flags off (a bit of 4..7 set) stands as it stood while
-// the flags stay off; a flag changed writes the flags alone.
-TEST_F(FileArricchim, Saves_EnableWord_OnlineKeepsOtherBitsWithBothOn_OfflineWritesOnlyTheFlags)
+// Online both flags on keep every other bit of the word. Offline the word stays as it stood
+// while it reads as the flags shown for every reader (0x07: the table alone, its bit 1 kept);
+// a word such as 0x1F, which a reader wanting bits 4 to 7 clear would take for both off, is
+// written from the flags shown, as is any word once a flag changed.
+TEST_F(FileArricchim, Saves_EnableWord_OnlineKeepsOtherBitsWithBothOn_OfflineWritesTheFlagsShownUnlessTheWordReadsSoForAll)
 {
     struct Caso
     {
+        int riga2;
         bool tabella, autoadattativita;
         int online, offline;
-    } const casi[] = {{true, true, 0x1F, 15}, {true, false, 5, 5}, {false, true, 10, 10}, {false, false, 0, 0x1F}};
+    } const casi[] = {{0x1F, true, true, 0x1F, 15}, {0x1F, true, false, 5, 5}, {0x1F, false, true, 10, 10},
+                      {0x1F, false, false, 0, 0},   {0x15, true, false, 5, 5}, {0x07, true, false, 5, 0x07},
+                      {15, true, true, 15, 15},     {0x07, false, false, 0, 0}};
     for (const Caso &c : casi) {
+        SCOPED_TRACE(c.riga2);
         SCOPED_TRACE(c.online);
-        Riga(2, 0x1F);
+        Riga(2, c.riga2);
         Abilitazioni(c.tabella, c.autoadattativita);
         ASSERT_TRUE(SalvoTaratureOnline());
         EXPECT_EQ(Intero(2), c.online);
-        Riga(2, 0x1F);
+        Riga(2, c.riga2);
         ASSERT_TRUE(SalvoTaratureOffline(vista, Mappe()));
         EXPECT_EQ(Intero(2), c.offline);
     }
