@@ -8,6 +8,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -212,10 +213,16 @@ void PrendoCoefficientiMAP(double configurazione, double tipoImpianto)
         return;
     const QStringList colonne = {QStringLiteral("OffsetC"), QStringLiteral("Amplificazione"), QStringLiteral("OffsetF")};
     for (const catalog::Riga &r : catalog::SelezionoRighe(QStringLiteral("MAP"), {{ColonnaFlag(tipoImpianto), true}})) {
+        // The rows taken are those with a coefficient other than 1: the rows of a sensor
+        // calibrated by the user (all three 1) are passed over, and so is a row whose only
+        // coefficients besides the empty ones are 1, as an empty value differs from nothing.
+        const bool diverso = std::any_of(colonne.begin(), colonne.end(), [&r](const QString &colonna) {
+            const std::optional<double> x = r.numero(colonna);
+            return x && *x != 1;
+        });
+        if (!diverso)
+            continue;
         const auto v = r.numeri(colonne);
-        const bool standard = v && (*v)[0] == 1 && (*v)[1] == 1 && (*v)[2] == 1;
-        if (standard)
-            continue;   // the rows of a sensor calibrated by the user
         if (!v || !Entra16((*v)[0]) || !Entra16((*v)[1]) || !Entra16((*v)[2]))
             return;
         auto &p = ecu::parametri();

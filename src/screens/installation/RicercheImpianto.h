@@ -43,7 +43,9 @@ void PrendoParametriIniettore(double tipoImpianto, const QString &nome);
 // "3", "4", then "5", "6", "8" as the ECU's cylinder count allows; empty when unknown.
 QStringList CaricoCilindri(const QString &codiceHardware);
 // MAP sensor conditioning from the catalogue (bit 1 of the configuration fitted, bit 5
-// clear: not calibrated by the user).
+// clear: not calibrated by the user): the first row of the fuel and aspiration with a
+// coefficient other than 1 (an empty one counts as no difference); its three coefficients
+// taken when all are numbers, nothing otherwise.
 void PrendoCoefficientiMAP(double configurazione, double tipoImpianto);
 // Gas-pressure sensor conditioning, saturation and the pressure-switch bit 7 of AbilSensori.
 void PrendoCoefficientiP1(double tipoImpianto);

@@ -552,40 +552,14 @@ bool TelaioImpianto::ConfermoLimiti()
                 return false;
             }
         }
-    // Nothing is stored unless every field, the filled ones included, is within what its
-    // record and word take and each row rises. The fields shown are checked before the fill,
-    // so that a typed value out of range is the one marked.
-    auto intervalli = [&](bool soloMostrati) {
-        for (int r = 0; r < 3; ++r)
-            for (int i = 0; i < ecu::NumeroLimiti; ++i) {
-                if (soloMostrati && !tutti && i != 0 && i != ecu::NumeroLimiti - 1)
-                    continue;
-                const Intervallo ammesso = IntervalloLimite(r, i);
-                if (!ammesso.Contiene(NumeroCasella(RigaLimiti(r)(i).Text()))) {
-                    SegnoLimite(r, i);
-                    AvvisoFuoriIntervallo(NomeLimite(r, i), ammesso, QStringLiteral("#0"));
-                    return false;
-                }
-            }
-        return true;
-    };
-    if (!intervalli(true))
-        return false;
     // The hidden middle fields always follow the first and the last.
     if (!tutti) {
         CalcoloLimiti(LimGiri, RapportoLimitiGiri);
         CalcoloLimiti(LimMAP, RapportoLimitiPressione);
         CalcoloLimiti(LimTPS, RapportoLimitiPressione);
     }
-    if (!intervalli(false))
-        return false;
-    for (int r = 0; r < 3; ++r)
-        for (int i = 0; i < ecu::NumeroLimiti - 1; ++i)
-            if (!(NumeroCasella(RigaLimiti(r)(i).Text()) < NumeroCasella(RigaLimiti(r)(i + 1).Text()))) {
-                SegnoLimite(r, i);
-                AvvisoCrescente(NomeLimite(r, i + 1));
-                return false;
-            }
+    // The rows are stored as they stand, in range or not, rising or not: the check before the
+    // installation is saved refuses what the ECU cannot take, reopening the box on the field.
     for (int i = 0; i < ecu::NumeroLimiti; ++i) {
         p.LimitiGiri[std::size_t(i)].Valore = NumeroCasella(LimGiri(i).Text());
         p.LimitiMAP[std::size_t(i)].Valore = NumeroCasella(LimMAP(i).Text());

@@ -51,9 +51,10 @@ public:
     // The message of the last refusal ("" when none), for a screen that tells it in a box.
     const QString &UltimoErrore() const { return ultimoErrore_; }
 
-    // Breakpoint box: opened filled from the records, the first field focused; OK checks,
-    // fills and stores; Annulla closes storing nothing. Both give the focus back to
-    // AvanzateImpianto.
+    // Breakpoint box: opened filled from the records, the first field focused; OK wants a
+    // number in every field shown, fills and stores the rows as they stand (ControlloDati
+    // refuses a row out of range or not rising); Annulla closes storing nothing. Both give
+    // the focus back to AvanzateImpianto.
     void AproLimiti();
     bool ConfermoLimiti();
     void ChiudoLimiti();

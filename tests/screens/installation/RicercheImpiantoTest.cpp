@@ -95,6 +95,45 @@ TEST_F(Ricerche, SensorCoefficients)
     EXPECT_EQ(p.OffsetFP1.Valore, 10);
 }
 
+// The MAP rows taken are those with a coefficient other than 1: a row whose other coefficients
+// are 1 and one empty is passed over as a standard row is, and the next row is taken; a row
+// taken with an empty coefficient changes nothing.
+TEST_F(Ricerche, MapCoefficients_ARowWithAnEmptyCoefficientAndTheOthers1IsPassedOver)
+{
+    catalog::ChiudoDBSensori();
+    catalog::AzzeroStatoCatalogo();
+    const QString db = catalog::PercorsoCatalogo(cartella.path(), shell::edizione().DatabaseSensori);
+    QString errore;
+    ASSERT_TRUE(catalog::CreoCatalogoFornito(
+        db,
+        RigheCatalogo()
+            + QStringLiteral(
+                "INSERT INTO MAP (NOME, OffsetC, Amplificazione, OffsetF, LPG_Aspirato, LPG_Turbo, GNV_Aspirato, GNV_Turbo)"
+                " VALUES ('SENZA OFFSET', NULL, 1, 1, 0, 1, 0, 0), ('TUTTO VUOTO', NULL, NULL, NULL, 0, 1, 0, 0),"
+                " ('MAP TURBO LPG', 12, 22, 32, 0, 1, 0, 0), ('VUOTA DIVERSA', NULL, 5, 1, 0, 0, 1, 0),"
+                " ('MAP ASP GNV', 13, 23, 33, 0, 0, 1, 0);\n"),
+        &errore, catalog::PasswordImpostazioni(QString::fromLatin1(catalog::ChiavePassword))))
+        << errore.toStdString();
+    const struct
+    {
+        int tipo;
+        double offsetC, ampl, offsetF;
+    } casi[] = {
+        {0x01, 12, 22, 32},   // LPG turbo: past the rows with empty values to the first whole one
+        {0x02, -1, -2, -3},   // CNG aspirated: its first row differs, and has an empty value
+        {0x00, 10, 20, 30},   // LPG aspirated as before
+    };
+    for (const auto &c : casi) {
+        p.OffsetCMAP.Valore = -1;
+        p.AmplMAP.Valore = -2;
+        p.OffsetFMAP.Valore = -3;
+        PrendoCoefficientiMAP(0x02, c.tipo);
+        EXPECT_EQ(p.OffsetCMAP.Valore, c.offsetC) << c.tipo;
+        EXPECT_EQ(p.AmplMAP.Valore, c.ampl) << c.tipo;
+        EXPECT_EQ(p.OffsetFMAP.Valore, c.offsetF) << c.tipo;
+    }
+}
+
 TEST_F(Ricerche, DefaultBreakpoints)
 {
     PrendoLimitiDefault(0x01);

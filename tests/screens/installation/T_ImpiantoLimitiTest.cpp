@@ -146,17 +146,17 @@ TEST_F(BoxLimitiOnline, FieldsTakeFourCharacters)
     EXPECT_EQ(t.LimGiri(16).Text(), QStringLiteral("9999"));
 }
 
-// OK checks every field of the three rows, the filled ones included, before anything is
-// stored: each row rises strictly, the throttle row stays within -20..120 %. The first bad
-// field is red and focused (outside the KPW edition a middle one marks the first field of
-// its row) and the records keep their values.
+// OK stores the rows as they stand, a falling or equal row and a throttle breakpoint out of
+// -20..120 % included, and closes the box; the check before the installation is saved refuses
+// them: the box reopens on the first bad field, red and focused (outside the KPW edition a
+// middle one marks the first field of its row), with a beep and its message.
 struct CasoOk
 {
     const char *nome;
     const char *edizione;
     int riga;                               // 0 RPM, 1 MAP, 2 throttle
     std::vector<std::pair<int, const char *>> campi;
-    int segnato;                            // field painted red
+    int segnato;                            // field the check paints red
     const char *avviso;                     // in the message line
 };
 
@@ -169,7 +169,7 @@ class OkLimiti : public BoxLimitiOnline, public ::testing::WithParamInterface<Ca
 {
 };
 
-TEST_P(OkLimiti, RefusesWhatTheEcuCannotTakeAndStoresNothing)
+TEST_P(OkLimiti, StoresTheRowsAsTheyStand_TheCheckBeforeTheSaveRefusesThemWithItsMessage)
 {
     const CasoOk &c = GetParam();
     T_Impianto &t = Apro(QString::fromLatin1(c.edizione));
@@ -182,18 +182,32 @@ TEST_P(OkLimiti, RefusesWhatTheEcuCannotTakeAndStoresNothing)
     for (auto [campo, testo] : c.campi)
         (*righe[c.riga])(campo).setText(QString::fromLatin1(testo));
     const int beep = platform::beepCount();
-    const ecu::Parametri prima = p;
     t.OKLimiti.Click();
+    EXPECT_FALSE(t.BoxLimiti.Visible());
+    EXPECT_EQ(platform::beepCount(), beep);
+    EXPECT_TRUE(t.Segnalazione.Caption().isEmpty()) << t.Segnalazione.Caption().toStdString();
+    const std::array<ecu::ParametroCentralina, ecu::NumeroLimiti> *records[] = {&p.LimitiGiri, &p.LimitiMAP, &p.LimitiTPS};
+    for (auto [campo, testo] : c.campi)
+        EXPECT_EQ((*records[c.riga])[std::size_t(campo)].Valore, QString::fromLatin1(testo).toDouble()) << campo;
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < ecu::NumeroLimiti; ++i)
+            EXPECT_EQ((*records[r])[std::size_t(i)].Valore, (*righe[r])(i).Text().trimmed().toDouble()) << r << " " << i;
+
+    // What the check wants besides the breakpoints.
+    p.CilindrataMotore.Valore = 1600;
+    p.ParametriIniettore[12].Valore = 2500;
+    p.ParametriIniettore[15].Valore = 3;
+    p.ParametriIniettore[18].Valore = 3;
+    platform::setQuietly(t.ListaIniettori, [&t] {
+        if (t.ListaIniettori.ListCount() == 0)
+            t.ListaIniettori.AddItem(QStringLiteral("ALFA"));
+        t.ListaIniettori.setListIndex(0);
+    });
+    EXPECT_FALSE(t.ControlloDati());
     EXPECT_TRUE(t.BoxLimiti.Visible());
     EXPECT_EQ((*righe[c.riga])(c.segnato).BackColor(), platform::colour::Red);
     EXPECT_EQ(platform::beepCount(), beep + 1);
     EXPECT_TRUE(t.Segnalazione.Caption().contains(QString::fromLatin1(c.avviso))) << t.Segnalazione.Caption().toStdString();
-    for (int i = 0; i < ecu::NumeroLimiti; ++i) {
-        const auto k = std::size_t(i);
-        EXPECT_EQ(p.LimitiGiri[k].Valore, prima.LimitiGiri[k].Valore);
-        EXPECT_EQ(p.LimitiMAP[k].Valore, prima.LimitiMAP[k].Valore);
-        EXPECT_EQ(p.LimitiTPS[k].Valore, prima.LimitiTPS[k].Valore);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoOk{"throttle last 500", "93", 2, {{16, "500"}}, 16, "120"},
                       CasoOk{"throttle first -25", "93", 2, {{0, "-25"}}, 0, "-20"},
                       CasoOk{"KPW middle RPM below its neighbour", "93 KPW", 0, {{8, "2700"}}, 7, "above"},
-                      CasoOk{"KPW middle throttle 130", "93 KPW", 2, {{9, "130"}}, 9, "120"}),
+                      CasoOk{"KPW middle throttle 130 above the next", "93 KPW", 2, {{9, "130"}}, 9, "above"}),
     [](const ::testing::TestParamInfo<CasoOk> &info) { return NomeCaso(info.param.nome); });
 
 // A typed value outside what its field takes is refused when the field is left: beep, red,
