@@ -35,6 +35,7 @@ RigaGiriApplicata Applico(const std::optional<catalog::Riga> &riga)
 RigaGiriApplicata ApplicoParametriGiri(const catalog::Riga &riga)
 {
     RigaGiriApplicata esito;
+    esito.trovata = true;
     const auto v = riga.numeri(Colonne);
     if (!v)
         return esito;

@@ -16,10 +16,13 @@
 
 namespace screens {
 
-// What a lookup applied, and the item of each fixed list the new values select (-1: the
-// list keeps its item; PercWinTON and PercSafTON when no item equals the value).
+// What a lookup found and applied, and the item of each fixed list the new values select (-1:
+// the list keeps its item; PercWinTON and PercSafTON when no item equals the value). A row
+// found with a parameter missing is found and not applied; a catalogue that does not open
+// finds nothing.
 struct RigaGiriApplicata
 {
+    bool trovata = false;
     bool applicata = false;
     ecu::VociGiri voci;
 };

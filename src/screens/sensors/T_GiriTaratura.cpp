@@ -502,7 +502,10 @@ void T_Giri::SegnaleScelto()
     catalogo_.Segnalo();
     if (esito.applicata)
         SelezionoVociFisse(esito.voci);
-    VisualizzoTaraturaGiri();
+    // A row found with a parameter missing changes nothing, and the panel keeps what it shows
+    // (numbers typed and not yet confirmed included); otherwise it shows the values.
+    if (esito.applicata || !esito.trovata)
+        VisualizzoTaraturaGiri();
 }
 
 bool T_Giri::ControlloDati_Giri()

@@ -174,6 +174,27 @@ TEST_F(RicercaGiri, AppliedRowInUserUnits_WithTheItemsItsValuesSelect)
     EXPECT_EQ(semi.voci.PercWinDP, 2);          // "25"
 }
 
+// A row found with a parameter missing is found and not applied; no row is not found.
+TEST_F(RicercaGiri, Found_TellsARowWithAMissingParameterFromNoRow)
+{
+    const struct
+    {
+        const char *nome;
+        std::function<RigaGiriApplicata()> ricerca;
+        bool trovata, applicata;
+    } casi[] = {
+        {"row with a Null column", [] { return PrendoRigaSorgente(0x08, 2); }, true, false},
+        {"list entry with its row", [] { return PrendoRigaSegnale(0, 3, 3); }, true, true},
+        {"list entry without a row", [] { return PrendoRigaSegnale(0, 1, 9); }, false, false},
+        {"no type 0 row", [] { return CercoParametriGiri(0x08); }, false, false},
+    };
+    for (const auto &c : casi) {
+        const RigaGiriApplicata esito = c.ricerca();
+        EXPECT_EQ(esito.trovata, c.trovata) << c.nome;
+        EXPECT_EQ(esito.applicata, c.applicata) << c.nome;
+    }
+}
+
 TEST_F(RicercaGiri, NoCatalogue_EveryLookupAppliesNothing)
 {
     catalog::ChiudoDBSensori();
@@ -186,6 +207,7 @@ TEST_F(RicercaGiri, NoCatalogue_EveryLookupAppliesNothing)
     EXPECT_FALSE(CercoParametriGiri(0).applicata);
     EXPECT_FALSE(PrendoRigaSegnale(0, 0, 0).applicata);
     EXPECT_FALSE(PrendoRigaSorgente(0, 0).applicata);
+    EXPECT_FALSE(PrendoRigaSegnale(0, 0, 0).trovata);
     SoloValoriApplicati();
     EXPECT_EQ(g[C::TOut_Safety].Valore, -7);
 }

@@ -560,6 +560,34 @@ TEST_F(SchermoGiri, CancellingThePromptWritesTheSavedValues_TheAdvancedPanelNoth
     EXPECT_EQ(p.ParametriGiri[C::TOut_Safety].Valore, 510);
 }
 
+// A signal type whose catalogue row lacks a parameter changes nothing: the numbers typed on the
+// advanced panel and not yet confirmed stay; a row applied shows its values.
+TEST_F(SchermoGiri, SignalTypeWhoseRowLacksAParameter_KeepsTheNumbersTyped_ARowAppliedShowsItsValues)
+{
+    const QString db = catalog::PercorsoCatalogo(cartella.path(), shell::edizione().DatabaseSensori);
+    QString errore;
+    ASSERT_TRUE(catalog::CreoCatalogoFornito(
+        db, QString::fromLatin1(RigheGiri()) + QStringLiteral("UPDATE GIRI SET TOut_Safety = NULL WHERE ImpulsiRPM = 1;"),
+        &errore, catalog::PasswordImpostazioni(QString::fromLatin1(catalog::ChiavePassword))))
+        << errore.toStdString();
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    v.VisualizzoSegnaleGiri(1);
+    ASSERT_EQ(v.TipoSegnaleGiri.ListIndex(), 2);   // the type of the set's 2 pulses
+    v.DatiTarRPM(1).setText(QStringLiteral("777"));
+    v.DatiTarRPM(5).setText(QStringLiteral("6100"));
+    const double tOut = p.ParametriGiri[C::TOut_Safety].Valore;
+    v.TipoSegnaleGiri.setListIndex(1);             // the row of 1 pulse, its time-out Null
+    EXPECT_EQ(v.DatiTarRPM(1).Text(), QStringLiteral("777"));
+    EXPECT_EQ(v.DatiTarRPM(5).Text(), QStringLiteral("6100"));
+    EXPECT_EQ(p.ParametriGiri[C::TOut_Safety].Valore, tOut);
+    EXPECT_TRUE(v.DatiTarRPM(0).Locked());
+    v.TipoSegnaleGiri.setListIndex(2);             // a whole row: its values shown
+    EXPECT_EQ(v.DatiTarRPM(1).Text().trimmed(), QStringLiteral("520"));
+    EXPECT_EQ(v.DatiTarRPM(5).Text().trimmed(), QStringLiteral("7200"));
+    EXPECT_TRUE(Scritture().empty());
+}
+
 // Esc on a panel of the calibration frame is the panel's Cancel while that button can be
 // pressed: the prompt (once its wait is over), the result, the advanced panel; before, it does
 // nothing and the panel stays.
