@@ -188,7 +188,8 @@ TEST_F(T_ImpiantoLinea, TimeOutMidExitSendsTheQueueAgainAndEndsWithEcuAndFilesEq
 
 // A last RPM breakpoint typed as 99999 in the box stops at 9999; the fill and the writes
 // stay within what the ECU's words carry, and the simulated ECU ends with a rising row. A
-// falling row is refused by OK and never reaches the ECU.
+// falling row is stored by OK and refused by the leaving's check, with its message and the
+// box open again: it never reaches the ECU.
 TEST_F(T_ImpiantoLinea, TypedBreakpointsReachTheEcuOnlyWithinTheirWordsAndRising)
 {
     Apro();
@@ -202,8 +203,17 @@ TEST_F(T_ImpiantoLinea, TypedBreakpointsReachTheEcuOnlyWithinTheirWordsAndRising
 
     giri(0).setText(QStringLiteral("9999"));
     giri(16).setText(QStringLiteral("800"));
-    EXPECT_FALSE(schermo->ConfermoLimiti());
+    EXPECT_TRUE(schermo->ConfermoLimiti());
+    EXPECT_FALSE(schermo->BoxLimiti.Visible());
+    EXPECT_EQ(p.LimitiGiri[0].Valore, 9999);
+    EXPECT_EQ(p.LimitiGiri[16].Valore, 800);
+    const qsizetype scritte = sim.scritture.size();
+    EXPECT_FALSE(schermo->Uscita());
     EXPECT_TRUE(schermo->BoxLimiti.Visible());
+    EXPECT_EQ(giri(0).BackColor(), platform::colour::Red);
+    EXPECT_TRUE(schermo->Segnalazione.Caption().contains(QStringLiteral("above"))) << schermo->Segnalazione.Caption().toStdString();
+    Avanzo([] { return false; }, 100);
+    EXPECT_EQ(sim.scritture.size(), scritte) << "nothing written";
 
     giri(0).setText(QStringLiteral("800"));
     giri(16).setText(QStringLiteral("9999"));
