@@ -737,7 +737,8 @@ TEST_F(SetComeSono, UnchangedSave_EveryMapRecordAsItStood_InEveryFormItsWritersW
         Riga(set.Mappe(), RigaBenzina + 2, "-00002");           // the standard negative form
         Riga(set.Mappe(), RigaArricchimento + 3, "0000-1");     // an erased enrichment word
         Riga(set.Mappe(), 600, "0000-1");                       // a state code no colour has
-        Riga(set.Mappe(), ecu::FileMappe::RigaAbilitazione, "000031");   // bit 4 with both flags
+        // Bits 2, 4 and 5: both flags off for every reader, the other bits kept.
+        Riga(set.Mappe(), ecu::FileMappe::RigaAbilitazione, "000052");
         ecu::AggiornoChecksumMappa(set.Mappe());
         QFile f(set.Mappe());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
