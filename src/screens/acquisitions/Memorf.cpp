@@ -57,7 +57,7 @@ void Memorf::RicostruiscoElenco()
 
 void Memorf::Memorizzo()
 {
-    if (!ChiaveCompleta())
+    if (RifiutoSolaLettura() || !ChiaveCompleta())
         return;
     EsitoArchivio esito;
     const std::optional<SchedaArchivio> trovata = CercoScheda(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE), &esito);
