@@ -455,11 +455,17 @@ void Diagnostica::Report()
 
 void Diagnostica::Rileggo()
 {
+    LeggoLista(true);
+}
+
+void Diagnostica::LeggoLista(bool avviso)
+{
     if (!kline::stato().Collegato)
         return;
     contestiSenzaRisposta_ = 0;
     d().ModoReport = false;
-    AvvisoLettura();
+    if (avviso)
+        AvvisoLettura();
     auto &lista = kline::stato().SequenzaMessaggi;
     lista.PosizioneLista = 1;
     kline::ImpostoMessaggioDifferito(lista.MessaggioLista[1], lista.CodiceLista[1], lista.TimeOutLista[1],
@@ -927,7 +933,8 @@ void Diagnostica::ChiudoCalibrazione()
     Calibrazione.setEnabled(!shell::edizione().EdizioneDIAGV1 && kline::stato().CentralinaModificabile
                             && d().TabellaDiagnosiPronta);
     Calibrazione.setFocus(Qt::OtherFocusReason);
-    Rileggo();
+    // The line keeps the calibration's outcome while the list is read again.
+    LeggoLista(false);
 }
 
 void Diagnostica::BloccoPannello(bool bloccato)

@@ -148,6 +148,8 @@ private:
     // request is given up).
     void AvvisoLettura();
     bool InLettura() const;
+    // The list read again (avviso: with the reading notice on the line).
+    void LeggoLista(bool avviso);
     // The message line: the lasting message of the opening (why the calibration cannot be
     // read, or that a saved calibration waits for the ECU), over which an exchange tells its
     // outcome until what it reports is over: a later read of the list ends it (a clearing
