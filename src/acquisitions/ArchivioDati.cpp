@@ -78,6 +78,19 @@ EsitoArchivio NonAperto()
     return {false, QStringLiteral("the archive is not open")};
 }
 
+EsitoArchivio SolaLettura()
+{
+    return {false, QStringLiteral("the archive is read-only")};
+}
+
+// Whether this program may write the file: it opens for writing (whatever its attributes
+// say, the system decides). The probe changes nothing in it.
+bool FileScrivibile(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+}
+
 EsitoAperturaArchivio &Esito()
 {
     static EsitoAperturaArchivio esito;
@@ -179,6 +192,9 @@ bool AproArchivioAcquisizioni(const QString &cartella, const QString &nomeFile)
     EsitoAperturaArchivio &esito = Esito();
     esito = {};
     esito.file = percorso;
+    // A file the system keeps read-only (another owner, a read-only medium) is opened for
+    // reading alone: its sheets are listed and exported, nothing is stored into it.
+    esito.solaLettura = QFileInfo(percorso).isFile() && !FileScrivibile(percorso);
     if (FileTroncato(percorso)) {
         esito.stato = EsitoAperturaArchivio::Stato::Illeggibile;
         esito.motivo = catalog::EsitoApertura::Danneggiato;
@@ -200,7 +216,8 @@ bool AproArchivioAcquisizioni(const QString &cartella, const QString &nomeFile)
         esito.copiaDanneggiata = CopiaDanneggiata(danneggiato);
         return true;
     };
-    r.esclusivo = true;
+    // Holding the file takes a write lock: a read-only file is read as it is shared.
+    r.esclusivo = !esito.solaLettura;
     // The walks and seeks read the sheets through the indexes: an index that no longer
     // matches the table is damage, found and repaired like any other.
     r.verificoIndici = true;
@@ -280,6 +297,11 @@ bool ArchivioAperto()
     return catalog::Connessione(Connessione()).isOpen();
 }
 
+bool ArchivioSolaLettura()
+{
+    return ArchivioAperto() && Esito().solaLettura;
+}
+
 std::optional<SchedaArchivio> CercoScheda(const QString &marca, const QString &modello, const QString &file,
                                           EsitoArchivio *esito)
 {
@@ -336,6 +358,8 @@ EsitoArchivio ScrivoScheda(SchedaArchivio &scheda)
 {
     if (!ArchivioAperto())
         return NonAperto();
+    if (ArchivioSolaLettura())
+        return SolaLettura();
     QSqlQuery q(catalog::Connessione(Connessione()));
     if (scheda.riga < 0) {
         q.prepare(QStringLiteral("INSERT INTO DATI (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(Colonne()));
@@ -363,6 +387,8 @@ EsitoArchivio CancelloScheda(qint64 riga)
 {
     if (!ArchivioAperto())
         return NonAperto();
+    if (ArchivioSolaLettura())
+        return SolaLettura();
     QSqlQuery q(catalog::Connessione(Connessione()));
     q.prepare(QStringLiteral("DELETE FROM DATI WHERE rowid = ?"));
     q.addBindValue(riga);
@@ -391,6 +417,9 @@ EsitoArchivio RimettoScheda(const SchedaArchivio &scheda)
 EsitoCancellazione CancelloSchedaERegistrazione(const QString &marca, const QString &modello, const QString &identificativo)
 {
     using Stato = EsitoCancellazione::Stato;
+    // A read-only archive keeps its sheet, and so its recording.
+    if (ArchivioSolaLettura())
+        return {Stato::SchedaResta, SolaLettura().motivo, 0, {}};
     EsitoArchivio esito;
     const std::optional<SchedaArchivio> scheda = CercoScheda(marca, modello, identificativo, &esito);
     if (!esito.ok)

@@ -38,10 +38,15 @@ const catalog::Schema &SchemaArchivio();
 // file made writable, a missing table or index added, a damaged file repaired once; a file cut
 // short (fewer bytes than its header counts) is refused untouched. The file
 // is held exclusively until ChiudoArchivioAcquisizioni; false when it is held elsewhere, is
-// not a database, cannot be repaired or completed (the reason in catalog::UltimoErrore).
+// not a database, cannot be repaired or completed (the reason in catalog::UltimoErrore). A
+// file the system keeps read-only (its attribute cannot be cleared) is opened for reading
+// alone, not held: ScrivoScheda, CancelloScheda and CancelloSchedaERegistrazione then refuse
+// (the sheet stays), and ArchivioSolaLettura tells why.
 bool AproArchivioAcquisizioni(const QString &cartella, const QString &nomeFile);
 void ChiudoArchivioAcquisizioni();
 bool ArchivioAperto();
+// The archive is open for reading alone.
+bool ArchivioSolaLettura();
 
 // What the last AproArchivioAcquisizioni met, for the installer: opened as it was, opened
 // after a repair (with what the repair kept), held by another program, or not readable.
@@ -56,6 +61,7 @@ struct EsitoAperturaArchivio
     int schedePrima = -1;         // sheets the damaged file counted; -1 when it could not
     int schedeRecuperate = 0;     // sheets of the repaired file
     QString copiaDanneggiata;     // the damaged file, kept by the repair
+    bool solaLettura = false;     // the file cannot be written: opened for reading alone
 };
 const EsitoAperturaArchivio &UltimaAperturaArchivio();
 

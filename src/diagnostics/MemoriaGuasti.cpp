@@ -3,6 +3,7 @@
 #include "ecu/Risposta.h"
 #include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
@@ -10,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace diagnostics {
 
@@ -278,25 +280,31 @@ QByteArray SezioneReport(const QString &codiceErrore, const RigaErrore &riga, co
 
 namespace {
 
-bool Scrivo(const QString &percorso, const QByteArray &testo, QIODevice::OpenMode modo)
+bool Scrivo(const QString &percorso, const QByteArray &testo, QIODevice::OpenMode modo, QString *motivo)
 {
     QFile f(percorso);
-    if (!f.open(modo))
-        return false;
-    const bool scritto = f.write(testo) == testo.size();
-    return f.flush() && scritto;
+    errno = 0;
+    const bool scritto = f.open(modo) && f.write(testo) == testo.size() && f.flush();
+    if (!scritto && motivo)
+        *motivo = shell::MotivoFile(f);
+    return scritto;
 }
 
 } // namespace
 
-bool CreoReport(const QString &percorso, const QByteArray &testo)
+bool CreoReport(const QString &percorso, const QByteArray &testo, QString *motivo)
 {
-    return Scrivo(percorso, testo, QIODevice::WriteOnly | QIODevice::Truncate);
+    return Scrivo(percorso, testo, QIODevice::WriteOnly | QIODevice::Truncate, motivo);
 }
 
-bool AggiungoReport(const QString &percorso, const QByteArray &testo)
+bool AggiungoReport(const QString &percorso, const QByteArray &testo, QString *motivo)
 {
-    return Scrivo(percorso, testo, QIODevice::WriteOnly | QIODevice::Append);
+    return Scrivo(percorso, testo, QIODevice::WriteOnly | QIODevice::Append, motivo);
+}
+
+bool MemoriaDaCancellare(const ListaErrori &lista)
+{
+    return lista.ricevuti > 0 || !lista.voci.empty();
 }
 
 } // namespace diagnostics

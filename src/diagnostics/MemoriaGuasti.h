@@ -124,8 +124,13 @@ QByteArray IntestazioneReport(const QDate &data, const QString &separatore, cons
 // context caption, the context lines, each ended by CR LF.
 QByteArray SezioneReport(const QString &codiceErrore, const RigaErrore &riga, const QString &guida,
                          const QString &contesto);
-// The file created anew with these bytes, or appended to; false when it cannot be.
-bool CreoReport(const QString &percorso, const QByteArray &testo);
-bool AggiungoReport(const QString &percorso, const QByteArray &testo);
+// The file created anew with these bytes, or appended to; false when it cannot be, with the
+// system's reason in motivo when one is given.
+bool CreoReport(const QString &percorso, const QByteArray &testo, QString *motivo = nullptr);
+bool AggiungoReport(const QString &percorso, const QByteArray &testo, QString *motivo = nullptr);
+
+// Whether the list read holds anything the ECU could clear: a fault listed, or a count of
+// faults above 0.
+bool MemoriaDaCancellare(const ListaErrori &lista);
 
 } // namespace diagnostics

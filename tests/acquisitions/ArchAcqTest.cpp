@@ -3,6 +3,7 @@
 // the keys and the layout.
 #include "AltroProcesso.h"
 #include "AmbienteSchede.h"
+#include "SenzaScrittura.h"
 
 #include "screens/DifettiDisposizione.h"
 #include "screens/acquisitions/ArchAcq.h"
@@ -610,6 +611,49 @@ TEST_F(SchermoArchAcq, ArchiveNotOpened_ListSheetExportAndDeleteDisabled_TheStat
         s->KeyDown(tasto, 0);
         EXPECT_EQ(messaggi.size(), 1) << "nothing asked";
     }
+}
+
+// An archive the program cannot make writable (another owner's, read-only) is opened for
+// reading: no question of a new archive, its sheets listed and shown, the checked recordings
+// exported; Delete is refused naming the file and that it is read-only, and neither a sheet
+// nor a recording goes.
+TEST_F(SchermoArchAcq, ReadOnlyArchive_ListedShownAndExported_DeleteRefusedNamingTheFile)
+{
+    Semino({{"FIAT", "PANDA", "AB12CD"}, {"FORD", "PUMA", "X9"}}, "notes");
+    FileDati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"), "fiat recording");
+    FileDati(QStringLiteral("FORD/PUMA/X9.ACQ"), "ford recording");
+    const QByteArray prima = Letto(archivio());
+    const QString esportazione = Esportazione("export");
+    {
+        const SenzaScrittura altrui(programma.path(), archivio(), {esportazione});
+        if (!altrui.Attivo())
+            GTEST_SKIP() << "only root can lend itself another user's files";
+        ArchAcq *s = Apro();
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'\n').toStdString();
+        EXPECT_TRUE(A::ArchivioAperto());
+        EXPECT_TRUE(A::ArchivioSolaLettura());
+        ASSERT_EQ(s->ElencoEsi.ListCount(), 2);
+        EXPECT_TRUE(s->Cancella.isEnabled());
+
+        Spunto(*s, {0, 1});
+        scelta = esportazione;
+        s->Esporta.Click();
+        EXPECT_EQ(Letto(Esportazione("export/AB12CD.ACQ")), QByteArray("fiat recording"));
+        EXPECT_EQ(Letto(Esportazione("export/X9.ACQ")), QByteArray("ford recording"));
+
+        risposta = shell::Risposta::Si;
+        const int bip = platform::beepCount();
+        s->Cancella.Click();
+        ASSERT_EQ(messaggi.size(), 1);
+        EXPECT_EQ(messaggi[0], Testo("ArchivioDati", "SOLALETTURA").arg(testsupport::PercorsoMostrato(archivio())));
+        EXPECT_EQ(platform::beepCount(), bip + 1);
+        EXPECT_EQ(s->ElencoEsi.ListCount(), 2);
+        schermo.reset();
+    }
+    EXPECT_EQ(Letto(archivio()), prima) << "the archive byte for byte";
+    EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), QByteArray("fiat recording"));
+    EXPECT_EQ(Letto(dati(QStringLiteral("FORD/PUMA/X9.ACQ"))), QByteArray("ford recording"));
 }
 
 TEST_F(SchermoArchAcq, ArchiveHeldByAnotherProcess_ExportAndDeleteDisabled_TheStatusLineSaysItIsHeld)

@@ -2,6 +2,7 @@
 // sheet's key, the store with its key-change copy, the refusals and failures, leaving, the
 // layout in both languages.
 #include "AmbienteSchede.h"
+#include "SenzaScrittura.h"
 
 #include "screens/DifettiDisposizione.h"
 #include "support/LimiteFile.h"
@@ -45,6 +46,11 @@ protected:
         return AproOff();
     }
     int Conferme() const { return int(messaggi.count(Testo("SEGNALAZIONI", "SEGNALAZIONE_73"))); }
+    static QByteArray Lettura(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
 };
 
 TEST_F(SchermoMemorfOFF, Open_FromTheMenuOfflineWithEverySheetInItsOwnGreen)
@@ -248,6 +254,35 @@ TEST_F(SchermoMemorfOFF, NewKeyWhoseCopyFails_StoresNoRow)
     EXPECT_TRUE(messaggi[0].startsWith(Testo("ERRORI_GENERICI", "ERRORE.61"))) << qPrintable(messaggi[0]);
     EXPECT_EQ(Righe(), (QStringList{"FIAT/PANDA/AB12CD", "FORD/PUMA/X9"})) << "the new row taken back";
     EXPECT_FALSE(QFileInfo::exists(dati(QStringLiteral("FIAT/PANDA/NEW2.ACQ"))));
+}
+
+// A read-only archive the program cannot make writable: the sheets are listed and chosen,
+// Store is refused naming the file and that it is read-only, and the archive stays byte for
+// byte.
+TEST_F(SchermoMemorfOFF, ReadOnlyArchive_StoreRefusedNamingTheFile_TheArchiveUnchanged)
+{
+    Semino({{"FIAT", "PANDA", "AB12CD"}, {"FORD", "PUMA", "X9"}}, "notes");
+    FileDati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"), "fiat recording");
+    const QByteArray prima = Lettura(archivio());
+    {
+        const SenzaScrittura altrui(programma.path(), archivio(), {});
+        if (!altrui.Attivo())
+            GTEST_SKIP() << "only root can lend itself another user's files";
+        MemorfOFF *s = AproOff();
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'\n').toStdString();
+        ASSERT_EQ(Linee(*s), (QStringList{"FIAT PANDA AB12CD", "FORD PUMA X9"}));
+        s->ElencoEsi.setListIndex(0);
+        Digito(*s, A::NOTE, QStringLiteral("changed"));
+        const int bip = platform::beepCount();
+        s->Memorizza.Click();
+        ASSERT_EQ(messaggi.size(), 1);
+        EXPECT_EQ(messaggi[0], Testo("ArchivioDati", "SOLALETTURA").arg(testsupport::PercorsoMostrato(archivio())));
+        EXPECT_EQ(platform::beepCount(), bip + 1);
+        EXPECT_EQ(Schermo(), s) << "the sheet stays on the screen";
+        A::ChiudoArchivioAcquisizioni();
+    }
+    EXPECT_EQ(Lettura(archivio()), prima);
 }
 
 TEST_F(SchermoMemorfOFF, KeyFilter_AndLeavingBackToTheMenu)

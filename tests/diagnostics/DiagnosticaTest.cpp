@@ -7,6 +7,7 @@
 
 #include "catalog/Catalogo.h"
 #include "catalog/Database.h"
+#include "catalog/Funzioni.h"
 #include "diagnostics/DatabaseDiagnostica.h"
 #include "shell/File.h"
 
@@ -16,6 +17,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace diagnostics;
 using ecusim::TipoGuasto;
@@ -430,7 +434,9 @@ TEST_F(SchermoDiagnostica, ReportThatCannotBeCreated_SaysSoAndShowsTheListAsUsua
     ASSERT_TRUE(QDir().mkpath(PercorsoReport()));
     schermo->MemErrori.Click();
     ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 2 && Richieste(0x17) == 2; })) << Traccia();
-    EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.8"));
+    // The file named, with the system's reason.
+    EXPECT_EQ(schermo->Segnalazione1.Caption(),
+              D93("SEGNALAZIONE1.16").arg(QDir::toNativeSeparators(PercorsoReport()), QString::fromLocal8Bit(std::strerror(EISDIR))));
     EXPECT_FALSE(diagnostics::stato().ModoReport);
     EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
     EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -")));
@@ -736,3 +742,105 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const QString &file, QSqlDatabase *) { SvuotoColonna(file, "VerSWDInj_Min"); },
                      "MOTIVO_DATABASE.VUOTO", "VerSWDInj_Min"}),
     [](const ::testing::TestParamInfo<CasoDatabase> &i) { return std::string(i.param.nome); });
+
+// While the list is read the message line says so, from the opening, Read again and the
+// report alike, until the list is in; with the ECU slow to answer it is there all along.
+TEST_F(SchermoDiagnostica, WhileTheListIsRead_TheLineSaysSo_UntilTheListIsIn)
+{
+    const QString lettura = D93("SEGNALAZIONE1.17");
+    ASSERT_FALSE(lettura.isEmpty());
+    da = ecu.richieste.size();
+    schermo = new Diagnostica;
+    schermo->resize(900, 650);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), lettura);
+    ASSERT_TRUE(Avanzo([this] { return Richieste(0x21) >= 1; })) << Traccia();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), lettura) << "the installation set read first";
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x17) >= 1; })) << Traccia();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), QString());
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("3"));
+
+    const struct
+    {
+        const char *tasto;
+        platform::CommandButton Diagnostica::*bottone;
+    } casi[] = {{"Rileggi", &Diagnostica::Rileggi}, {"MemErrori", &Diagnostica::MemErrori}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.tasto);
+        const int letture = Richieste(0x18);
+        (schermo->*c.bottone).Click();
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), lettura);
+        ASSERT_TRUE(Avanzo([&] { return Richieste(0x18) == letture + 1 && schermo->MappaErrori.Rows() == 4 && Inattivo(); }))
+            << Traccia();
+        EXPECT_NE(schermo->Segnalazione1.Caption(), lettura);
+    }
+}
+
+// The list answer refused: the reading is over, and the line no longer says it reads.
+TEST_F(SchermoDiagnostica, ListRefused_TheReadingNoticeGoes)
+{
+    ecu.aggiungoRegola({0x18, -1, TipoGuasto::Negativa, 0x22, 0, 1});
+    da = ecu.richieste.size();
+    schermo = new Diagnostica;
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 1; })) << Traccia();
+    EXPECT_NE(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.17"));
+}
+
+// Delete follows the memory read: greyed with the count 0 (nothing to clear), enabled once a
+// read lists faults again.
+TEST_F(SchermoDiagnostica, DeleteIsGreyedWhileTheMemoryReadHoldsNoFault)
+{
+    const struct
+    {
+        const char *nome;
+        bool guasti;
+    } casi[] = {{"Empty", false}, {"Faults", true}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ecu.guasti().guasti.clear();
+        if (c.guasti)
+            ecu.guasti().Esempio();
+        delete schermo.data();
+        Apro();
+        EXPECT_EQ(schermo->NErrori.Caption(), c.guasti ? QStringLiteral("3") : QStringLiteral("0"));
+        EXPECT_EQ(schermo->Cancella.Enabled(), c.guasti);
+        EXPECT_TRUE(schermo->Rileggi.Enabled());
+        EXPECT_TRUE(schermo->MemErrori.Enabled());
+    }
+    // Faults stored meanwhile: the next read enables it.
+    ecu.guasti().guasti.clear();
+    delete schermo.data();
+    Apro();
+    ASSERT_FALSE(schermo->Cancella.Enabled());
+    ecu.guasti().Esempio();
+    schermo->Rileggi.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 2 && Richieste(0x17) == 1; })) << Traccia();
+    EXPECT_TRUE(schermo->Cancella.Enabled());
+}
+
+// A sensor catalogue that does not open at the identification leaves the ECU's calibration
+// closed (the catalogue row says whether it may be changed): the fault memory greys its
+// Calibration and says why on its message line, naming the catalogue and the reason; the
+// list is read as usual. A catalogue that opens says nothing of the sort.
+TEST_F(SchermoDiagnostica, SensorCatalogueThatDoesNotOpen_TheClosedCalibrationSaysWhyWithTheFile)
+{
+    const QString file = catalog::PercorsoCatalogo(ambiente->cartella.path(), shell::edizione().DatabaseSensori);
+    const QString chiusa = D93("SEGNALAZIONE1.18");
+    ASSERT_FALSE(chiusa.isEmpty());
+    for (bool guasto : {true, false}) {
+        SCOPED_TRACE(guasto);
+        catalog::ChiudoDBCilindri();
+        QFile::remove(file);
+        if (guasto) {
+            ASSERT_TRUE(provacatalogo::GuastoCatalogo(file));
+        }
+        catalog::AbilitoFunzioni();
+        ASSERT_FALSE(kline::stato().CentralinaModificabile);
+        delete schermo.data();
+        Apro();
+        EXPECT_FALSE(schermo->Calibrazione.Enabled());
+        EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("3"));
+        const QString atteso = chiusa.arg(QDir::toNativeSeparators(file), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"),
+                                                                                          QStringLiteral("MOTIVO_DATABASE.NONDATABASE")));
+        EXPECT_EQ(schermo->Segnalazione1.Caption() == atteso, guasto) << schermo->Segnalazione1.Caption().toStdString();
+    }
+}

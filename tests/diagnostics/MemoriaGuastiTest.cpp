@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace diagnostics;
 
 namespace {
@@ -330,4 +333,47 @@ TEST_F(MemoriaGuasti, ReportHeader_CountAsReceived_TheLocaleSeparator_AndAFileTh
     EXPECT_FALSE(CreoReport(cartella + QStringLiteral("/DIAGNOSTIC_REPORT.TXT"), zero)) << "no folder";
     EXPECT_FALSE(AggiungoReport(cartella + QStringLiteral("/DIAGNOSTIC_REPORT.TXT"), zero));
     EXPECT_EQ(PercorsoReport(), programma.path() + QStringLiteral("/ARCHIVI/DIR_ERRORI/DIAGNOSTIC_REPORT.TXT"));
+}
+
+TEST_F(MemoriaGuasti, ReportThatCannotBeWritten_GivesTheSystemsReason)
+{
+    const QString cartella = programma.file(QStringLiteral("ARCHIVI/DIR_ERRORI"));
+    const QString file = cartella + QStringLiteral("/DIAGNOSTIC_REPORT.TXT");
+    const struct
+    {
+        const char *nome;
+        bool comeCartella;   // a folder stands where the file goes, else the folder is missing
+        int errore;
+    } casi[] = {{"NoFolder", false, ENOENT}, {"AFolderInItsPlace", true, EISDIR}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        QDir(cartella).removeRecursively();
+        if (c.comeCartella) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        }
+        QString motivo;
+        EXPECT_FALSE(CreoReport(file, "x", &motivo));
+        EXPECT_EQ(motivo, QString::fromLocal8Bit(std::strerror(c.errore)));
+        motivo.clear();
+        EXPECT_FALSE(AggiungoReport(file, "x", &motivo));
+        EXPECT_EQ(motivo, QString::fromLocal8Bit(std::strerror(c.errore)));
+    }
+}
+
+TEST(MemoriaDaCancellare, AnythingListedOrCountedCanBeCleared)
+{
+    const struct
+    {
+        int ricevuti;
+        int voci;
+        bool atteso;
+    } casi[] = {{0, 0, false}, {3, 3, true}, {2, 0, true}, {0, 1, true}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(testing::Message() << c.ricevuti << " counted, " << c.voci << " listed");
+        ListaErrori lista;
+        lista.ricevuti = c.ricevuti;
+        for (int i = 0; i < c.voci; ++i)
+            lista.voci.push_back({QStringLiteral("P1105"), 0x61});
+        EXPECT_EQ(MemoriaDaCancellare(lista), c.atteso);
+    }
 }

@@ -228,4 +228,13 @@ void RegistroBracciGiri(RegistroBracci &registro)
     registro.Registro(LidGiri, CreoBraccio(std::move(forma)));
 }
 
+std::optional<SceltaGiri> SceltaMancanteGiri(bool sorgenteScelta, bool iniezioneScelta)
+{
+    if (!sorgenteScelta)
+        return SceltaGiri::Sorgente;
+    if (!iniezioneScelta)
+        return SceltaGiri::Iniezione;
+    return std::nullopt;
+}
+
 } // namespace ecu

@@ -183,4 +183,10 @@ VociGiri DecodificoGiri(const Risposta &risposta, Parametri &p, StatoGiri &stato
 // calibration starts.
 void RegistroBracciGiri(RegistroBracci &registro);
 
+// The two choices the guided RPM step needs before it can go on, in the screen's order.
+enum class SceltaGiri { Sorgente, Iniezione };
+
+// The first choice still missing, or nullopt when both are made.
+std::optional<SceltaGiri> SceltaMancanteGiri(bool sorgenteScelta, bool iniezioneScelta);
+
 } // namespace ecu

@@ -174,6 +174,8 @@ QString ArchAcq::DomandaCancellazione(const std::vector<Linea> &linee) const
 
 void ArchAcq::Cancello()
 {
+    if (RifiutoSolaLettura())
+        return;
     const std::vector<Linea> linee = LineeSpuntate();
     if (linee.empty()) {
         shell::VisualizzoMessaggio(Testo(QStringLiteral("SEGNALAZIONE.0")), shell::Tasti::OK, Titolo(), 0);

@@ -57,7 +57,7 @@ void Memorf::RicostruiscoElenco()
 
 void Memorf::Memorizzo()
 {
-    if (!ChiaveCompleta())
+    if (RifiutoSolaLettura() || !ChiaveCompleta())
         return;
     // The key names the recording's folders and file: a character it refuses stores nothing.
     if (!ChiaveAmmessa())

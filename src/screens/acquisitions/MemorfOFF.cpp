@@ -46,7 +46,7 @@ void MemorfOFF::ClickElenco()
 
 void MemorfOFF::Memorizzo()
 {
-    if (!ChiaveCompleta())
+    if (RifiutoSolaLettura() || !ChiaveCompleta())
         return;
     const Chiave scelta = SchedaScelta;
     if (scelta.marca.trimmed().isEmpty() || scelta.modello.trimmed().isEmpty() || scelta.file.trimmed().isEmpty()) {

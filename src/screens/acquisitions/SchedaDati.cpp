@@ -447,6 +447,15 @@ void VideataScheda::MostroNomeNonValido()
     MostroAvviso(TestoNomeNonValido());
 }
 
+bool VideataScheda::RifiutoSolaLettura()
+{
+    if (!ArchivioSolaLettura())
+        return false;
+    MostroAvviso(shell::CompongoTesto(QStringLiteral("ArchivioDati"), QStringLiteral("SOLALETTURA"),
+                                      {shell::PercorsoMostrato(UltimaAperturaArchivio().file)}));
+    return true;
+}
+
 void VideataScheda::MostroAvviso(const QString &testo)
 {
     platform::beep();

@@ -99,6 +99,9 @@ protected:
     QString TestoErrore(const QString &motivo) const;
     QString TestoNomeNonValido() const;
     void MostroAvviso(const QString &testo);
+    // An archive open for reading alone refuses to store or delete: told, naming its file;
+    // true when refused.
+    bool RifiutoSolaLettura();
 
     void ChiudoArchivio();
     // Esci and Esc act only while the main window is enabled.

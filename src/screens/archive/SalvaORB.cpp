@@ -159,6 +159,7 @@ SceltaArchivio::Opzioni OpzioniSalva(std::function<void()> cambiata)
     SceltaArchivio::Opzioni o;
     o.cambiata = std::move(cambiata);
     o.tengoNomeDigitato = true;
+    o.tengoNomiConCarburante = true;
     o.radiceComeBase = false;
     o.elenco = [](const QString &cartella, bool) { return ListaFileOVQ(cartella); };
     o.ultimaCartella = [] { return stato().PercorsoSalvaOnline; };
@@ -246,6 +247,11 @@ void SalvaORB::CreoControlli()
     PossoProg.setInterval(IntervalloPossoProg);
     PossoProg.setEnabled(false);
     scelta_.OrdineTab(SalvaF);
+    // A double-click opens a folder and never closes it: the screen may open with the tree
+    // already open on the last save, and a double-click on the open root then keeps it open.
+    LMappe.setExpandsOnDoubleClick(false);
+    QObject::connect(&LMappe, &QTreeWidget::itemDoubleClicked, &LMappe,
+                     [](QTreeWidgetItem *nodo) { nodo->setExpanded(true); });
 
     SalvaF.Click = [this] { SalvaFClick(); };
     EsciF.Click = [this] { EsciFClick(); };
@@ -463,9 +469,10 @@ void SalvaORB::TolgoMotivo()
 
 void SalvaORB::SceltaCambiata()
 {
-    if (motivoSospeso_.tipo == Motivo::Scelta)
+    const bool carburante = !scelta_.PercorsoBase().trimmed().isEmpty();
+    if (motivoSospeso_.tipo == Motivo::Scelta || (carburante && motivoSospeso_.tipo == Motivo::Carburante))
         motivoSospeso_ = {};
-    if (MotivoMostrato() == Motivo::Scelta)
+    if (const Motivo m = MotivoMostrato(); m == Motivo::Scelta || (carburante && m == Motivo::Carburante))
         TolgoMotivo();
 }
 
@@ -479,7 +486,10 @@ void SalvaORB::Abilito()
 bool SalvaORB::ControlloScelta(SceltaArchivio::Scelta &scelta)
 {
     if (scelta_.PercorsoBase().trimmed().isEmpty()) {
-        MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.0"), Motivo::Suggerimento);
+        // No fuel folder (the root alone, or nothing, chosen): said until one is chosen,
+        // whatever the boxes hold.
+        platform::beep();
+        MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.0"), Motivo::Carburante);
         return false;
     }
     const std::pair<platform::TextBox *, const char *> campi[] = {
@@ -545,10 +555,11 @@ bool SalvaORB::ScrivoSet(const QString &base)
     // Any member of a set there, of any kind, is a set the save replaces whole.
     const QStringList presenti = SetPresente(base);
     const bool esiste = !presenti.isEmpty();
-    if (esiste && !guidata_) {
+    if (esiste) {
         platform::beep();
-        // The question names the set and each of its files; No is the default, so that Enter
-        // keeps them.
+        // The question names the set and each of its files, in the guided installation too
+        // (its second save step offers the first one's name); No is the default, so that
+        // Enter keeps them.
         if (!ConfermoSostituzioneSet(base, presenti)) {
             platform::beep();
             NomeOrbMod.setEnabled(true);
@@ -556,7 +567,7 @@ bool SalvaORB::ScrivoSet(const QString &base)
             return false;
         }
     }
-    return ArchivioSet(base, esiste && !guidata_);
+    return ArchivioSet(base, esiste);
 }
 
 bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)

@@ -132,6 +132,7 @@ private:
     enum class Motivo {
         Nessuno,
         Suggerimento,   // the choice not complete: gone once the four names are filled in
+        Carburante,     // no fuel folder chosen: gone once one is
         Stato,          // the engine running (the save gate): gone once the ECU allows the save
         Scelta,         // the folder or a name cannot be used: gone once the installer changes the choice
         Ecu,            // the ECU refused what No asked: gone at the next Save or No

@@ -167,11 +167,13 @@ void SceltaArchivio::ClickNodo(const QString &chiave)
         const QString &parte = parti[i];
         switch (i) {
         case Radice:
-            SvuotoDa(Marca);
+            if (!o_.tengoNomiConCarburante)
+                SvuotoDa(Marca);
             percorsoBase_ = parte;
             break;
         case Carburante:
-            SvuotoDa(Marca);
+            if (!o_.tengoNomiConCarburante)
+                SvuotoDa(Marca);
             percorsoBase_ += u'\\' + parte;
             break;
         case Marca:
@@ -201,6 +203,10 @@ void SceltaArchivio::ClickNodo(const QString &chiave)
     }
     if (!o_.radiceComeBase && parti.size() <= Radice + 1)
         percorsoBase_.clear();
+    if (o_.tengoNomiConCarburante && parti.size() <= Carburante + 1) {
+        c_.lista.Clear();
+        ElencoCartellaDigitata();
+    }
 }
 
 void SceltaArchivio::LascioCentralina()
@@ -217,7 +223,14 @@ void SceltaArchivio::LascioCentralina()
         return;
     }
     c_.lista.Clear();
-    if (centralina.isEmpty())
+    ElencoCartellaDigitata();
+}
+
+void SceltaArchivio::ElencoCartellaDigitata()
+{
+    const QString marca = c_.marca.Text().trimmed(), modello = c_.modello.Text().trimmed();
+    const QString centralina = c_.centralina.Text().trimmed();
+    if (percorsoBase_.trimmed().isEmpty() || marca.isEmpty() || modello.isEmpty() || centralina.isEmpty())
         return;
     // The folder of typed names is listed only when it is a folder of the archive.
     if (!NomeCartellaValido(marca) || !NomeCartellaValido(modello) || !NomeCartellaValido(centralina))

@@ -3,8 +3,8 @@
 // archive tree, the brand, model, ECU and set name boxes, the list of what the chosen ECU
 // folder holds, and PercorsoBase, the root and fuel folder of the node last clicked.
 //
-// A click on a root or fuel node empties the boxes; a brand, model or ECU node fills them
-// level by level, an ECU node also lists its folder and proposes the name last used there.
+// A click on a root or fuel node empties the boxes (or, where the screen asks for it, keeps
+// them); a brand, model or ECU node fills them level by level, an ECU node also lists its folder and proposes the name last used there.
 // Where the screen asks for it, a set name the installer typed or chose stays through it.
 // The entry chosen in the list is the set's name, and a name typed otherwise takes the
 // highlight away: the set opened or filed is always the one the list shows highlighted.
@@ -61,6 +61,10 @@ public:
         // A set name the installer typed or chose stays when a node is clicked or a box left;
         // false: it is emptied with the boxes below the node.
         bool tengoNomeDigitato = false;
+        // A root or fuel node clicked keeps the brand, model, ECU and set names in their
+        // boxes (only a brand, model or ECU node fills them) and lists what the ECU folder
+        // they name holds under the fuel folder now chosen; false: it empties them.
+        bool tengoNomiConCarburante = false;
     };
 
     SceltaArchivio(Controlli controlli, Opzioni opzioni);
@@ -96,6 +100,9 @@ private:
     void Cambiata() const;
     QString NomeDaVoce(const QString &voce) const;
     void LascioCentralina();
+    // The list filled from the ECU folder the three typed names give under PercorsoBase, when
+    // it is a folder of the archive; left empty otherwise.
+    void ElencoCartellaDigitata();
     void SvuotoDa(int livello);
     // The name in its box is the installer's (typed, or an entry chosen), kept as it is.
     bool NomeTenuto() const { return o_.tengoNomeDigitato && nomeDigitato_; }

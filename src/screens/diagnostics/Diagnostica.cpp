@@ -1,5 +1,7 @@
 #include "screens/diagnostics/Diagnostica.h"
 
+#include "catalog/Catalogo.h"
+#include "diagnostics/AccessoCalibrazione.h"
 #include "diagnostics/AvvisoDatabase.h"
 #include "diagnostics/CalibrazioneImmagine.h"
 #include "diagnostics/MemoriaGuasti.h"
@@ -288,8 +290,10 @@ void Diagnostica::Apertura()
     }
     diagnosiModificataLetta_ = shell::stato().DiagnosiModificata;
     salvataInApertura_ = false;
-    MostroMessaggioFisso();
     const bool diagV1 = shell::edizione().EdizioneDIAGV1;
+    // A calibration greyed for a catalogue that does not open says so, with its file.
+    chiusa_ = diagV1 ? std::nullopt : MotivoCalibrazioneChiusa(link.CentralinaModificabile);
+    MostroMessaggioFisso();
     Calibrazione.setVisible(!diagV1);
     Calibrazione.setEnabled(!diagV1 && link.CentralinaModificabile && d().TabellaDiagnosiPronta);
 
@@ -314,6 +318,7 @@ void Diagnostica::Apertura()
     }
     lista.PosizioneLista = 0;
     Disposizione();
+    AvvisoLettura();
     kline::ImpostoMessaggioDifferito(lista.MessaggioLista[0], CodiceLetturaGuasti, TimeOutLettura, IntervalloInvio);
 }
 
@@ -441,6 +446,7 @@ void Diagnostica::Report()
     d().ModoReport = true;
     QFile::remove(PercorsoReport());
     shell::CreoPercorso(CartellaReport() + u'/');
+    AvvisoLettura();
     auto &lista = kline::stato().SequenzaMessaggi;
     lista.PosizioneLista = 1;
     kline::ImpostoMessaggioDifferito(lista.MessaggioLista[1], lista.CodiceLista[1], lista.TimeOutLista[1],
@@ -449,10 +455,17 @@ void Diagnostica::Report()
 
 void Diagnostica::Rileggo()
 {
+    LeggoLista(true);
+}
+
+void Diagnostica::LeggoLista(bool avviso)
+{
     if (!kline::stato().Collegato)
         return;
     contestiSenzaRisposta_ = 0;
     d().ModoReport = false;
+    if (avviso)
+        AvvisoLettura();
     auto &lista = kline::stato().SequenzaMessaggi;
     lista.PosizioneLista = 1;
     kline::ImpostoMessaggioDifferito(lista.MessaggioLista[1], lista.CodiceLista[1], lista.TimeOutLista[1],
@@ -486,11 +499,13 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
     const ListaErrori lista = DecodificoListaErrori(risposta);
     // The list shows what the ECU stores now: what an earlier exchange told is over.
     FineAvvisoScambio(true);
+    QString motivo;
     if (d().ModoReport
         && !CreoReport(PercorsoReport(),
-                       IntestazioneReport(platform::clock().today(), SeparatoreData(), s.IdentificazioneECU, lista.ricevuti))) {
-        qCWarning(logDiagnostica) << "report not created:" << PercorsoReport();
-        AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.8")));
+                       IntestazioneReport(platform::clock().today(), SeparatoreData(), s.IdentificazioneECU, lista.ricevuti),
+                       &motivo)) {
+        qCWarning(logDiagnostica) << "report not created:" << PercorsoReport() << motivo;
+        AvvisoScambio(TestoReportNonScritto(motivo));
         d().ModoReport = false;
     }
     // A count the answer holds fewer codes of is told with the number listed.
@@ -526,8 +541,10 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
         f->setEnabled(false);
         f->setVisible(false);
     }
-    for (platform::CommandButton *b : {&Rileggi, &MemErrori, &Cancella, &Esci})
+    for (platform::CommandButton *b : {&Rileggi, &MemErrori, &Esci})
         b->setEnabled(true);
+    // An empty memory has nothing to clear: the count 0 beside the grid says so.
+    Cancella.setEnabled(MemoriaDaCancellare(lista));
     Calibrazione.setEnabled(!shell::edizione().EdizioneDIAGV1 && s.CentralinaModificabile
                             && d().TabellaDiagnosiPronta);
     platform::Attendo(kline::PausaTraMessaggi());
@@ -591,17 +608,18 @@ void Diagnostica::LeggoContestoErrore(const QByteArray &risposta)
     if (voce.CodiceErrore != contesto.codice)
         voce = {contesto.codice, contesto.stato.value_or(0)};
     d().UltimaRigaErrore = DescrivoErrore(voce);
-    if (!AggiungoReport(PercorsoReport(), SezioneReport(voce.CodiceErrore, d().UltimaRigaErrore, guida, righe))) {
-        qCWarning(logDiagnostica) << "report not written:" << PercorsoReport();
+    QString motivo;
+    if (!AggiungoReport(PercorsoReport(), SezioneReport(voce.CodiceErrore, d().UltimaRigaErrore, guida, righe), &motivo)) {
+        qCWarning(logDiagnostica) << "report not written:" << PercorsoReport() << motivo;
         d().ModoReport = false;
-        FineReport(Testo(QStringLiteral("SEGNALAZIONE1.8")));
+        FineReport(TestoReportNonScritto(motivo));
         return;
     }
     const bool ultima = indice >= NumeroErroriMemorizzati - 1;
     if (!ultima)
         d().IndiceContesto = indice + 1;
     if (ultima || d().ErroriMemorizzati[std::size_t(d().IndiceContesto)].Vuoto()) {
-        FineReport(Testo(QStringLiteral("SEGNALAZIONE1.6")).trimmed() + u' ' + PercorsoReport());
+        FineReport(TestoReportScritto());
         return;
     }
     InvioContesto(d().IndiceContesto, CodiceContestoReport);
@@ -663,12 +681,36 @@ QString Diagnostica::MessaggioFisso() const
                                          QString::fromLatin1(shell::EstensioneDiagnostica));
         return Testo(QStringLiteral("SEGNALAZIONE1.3"));
     }
+    if (chiusa_)
+        return TestoD93(QStringLiteral("SEGNALAZIONE1.18"),
+                        {shell::PercorsoMostrato(chiusa_->file),
+                         catalog::MotivoDatabase(chiusa_->esito, chiusa_->dettaglio, QString::fromLatin1(catalog::ChiavePassword))});
     // A calibration saved into the working image, by this opening or an earlier one, has not
     // reached the ECU yet (its write-back failed or was not made): the panel shows it, the
     // ECU does not hold it.
     if (CalibrazioneCambiata || diagnosiModificataLetta_)
         return Testo(QStringLiteral("SEGNALAZIONE1.4"));
     return QString();
+}
+
+QString Diagnostica::TestoReportScritto() const
+{
+    return Testo(QStringLiteral("SEGNALAZIONE1.6")).trimmed() + u' ' + PercorsoReport();
+}
+
+QString Diagnostica::TestoReportNonScritto(const QString &motivo) const
+{
+    return TestoD93(QStringLiteral("SEGNALAZIONE1.16"), {shell::PercorsoMostrato(PercorsoReport()), motivo});
+}
+
+void Diagnostica::AvvisoLettura()
+{
+    AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.17")));
+}
+
+bool Diagnostica::InLettura() const
+{
+    return avviso_ && Segnalazione1.Caption() == Testo(QStringLiteral("SEGNALAZIONE1.17"));
 }
 
 void Diagnostica::MostroMessaggioFisso()
@@ -891,7 +933,8 @@ void Diagnostica::ChiudoCalibrazione()
     Calibrazione.setEnabled(!shell::edizione().EdizioneDIAGV1 && kline::stato().CentralinaModificabile
                             && d().TabellaDiagnosiPronta);
     Calibrazione.setFocus(Qt::OtherFocusReason);
-    Rileggo();
+    // The line keeps the calibration's outcome while the list is read again.
+    LeggoLista(false);
 }
 
 void Diagnostica::BloccoPannello(bool bloccato)
@@ -942,6 +985,8 @@ void Diagnostica::TimeOutRichiesta(int codice)
     // after the rebuild shows what the ECU stores, and the line says why it is read.
     if (codice == CodiceCancellazione)
         AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.14")), FineAvviso::DopoRilettura);
+    else if (codice == CodiceLetturaGuasti && InLettura())
+        MostroMessaggioFisso();
     Abilito();
     Cancella.setEnabled(false);
     Esci.setEnabled(true);
@@ -953,6 +998,8 @@ void Diagnostica::RinunciaNegativa(int codice)
     // A clearing the ECU refused is told on the screen: the list still shows the faults.
     if (codice == CodiceCancellazione)
         AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.11")));
+    else if (codice == CodiceLetturaGuasti && InLettura())
+        MostroMessaggioFisso();
 }
 
 // ---- registration --------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 // context of the first code (0x17, 701), or of every code in turn for the report (703); the
 // clearing is 0x14 at 702. The answers go to LeggoListaErrori (0x58), LeggoContestoErrore
 // (0x57) and GestiscoCancellazioneErrori (0x54), which act only at their own codes.
+#include "diagnostics/AccessoCalibrazione.h"
 #include "diagnostics/BoxDiagnosi.h"
 #include "diagnostics/TaratureDiagnosi.h"
 #include "ecu/Videata.h"
@@ -140,6 +141,15 @@ private:
     void InvioContesto(int indice, int codice);
     void FineScambio();
     void FineReport(const QString &messaggio);
+    // The report written, with its file; not written, with its file and the system's reason.
+    QString TestoReportScritto() const;
+    QString TestoReportNonScritto(const QString &motivo) const;
+    // While the fault list is read the message line says so, until the list is in (or its
+    // request is given up).
+    void AvvisoLettura();
+    bool InLettura() const;
+    // The list read again (avviso: with the reading notice on the line).
+    void LeggoLista(bool avviso);
     // The message line: the lasting message of the opening (why the calibration cannot be
     // read, or that a saved calibration waits for the ECU), over which an exchange tells its
     // outcome until what it reports is over: a later read of the list ends it (a clearing
@@ -194,6 +204,9 @@ private:
     bool salvataInApertura_ = false;
     // The calibration in memory when the panel last opened.
     std::optional<CalibrazioneInMemoria> apertaCon_;
+    // Why the calibration stays closed on this ECU, when the screen can tell (the catalogue
+    // that says whether it may be changed does not open).
+    std::optional<CalibrazioneChiusa> chiusa_;
     // The sensor codes' values come from the sensor catalogue: one that does not open is told,
     // once an opening.
     screens::AvvisoCatalogo catalogo_{"CATALOGO_ILLEGGIBILE_DIAGNOSI"};

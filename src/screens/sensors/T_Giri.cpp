@@ -434,6 +434,8 @@ void T_Giri::SceltaIniezione(int i)
     tipo.Valore = double((std::int64_t(tipo.Valore) & ~std::int64_t(8)) | (i != 0 ? 8 : 0));
     if (!PrendoParametriGiri(tipo.Valore, Sorgente()))
         return;
+    if (sceltaRichiesta_)
+        Segnalazione.setCaption(TestoSceltaMancante());
     const int sorgente = Sorgente();
     Scrivo(0, sorgente == 1 || sorgente == 2 ? ecu::CodiceAvvioTaraturaGiri : ecu::CodiceScritturaGiri);
 }
@@ -509,14 +511,43 @@ void T_Giri::SelezionoVociDaValori()
 
 // ---- checks and leaving -----------------------------------------------------------------
 
-bool T_Giri::ControlloDati()
+std::optional<ecu::SceltaGiri> T_Giri::SceltaMancante() const
 {
     bool iniezione = false;
     for (int i : VarodexSemi.indexes())
         iniezione = iniezione || VarodexSemi(i).Value();
-    if (OpzioneSorgenteScelta() && iniezione)
+    return ecu::SceltaMancanteGiri(OpzioneSorgenteScelta(), iniezione);
+}
+
+QString T_Giri::TestoSceltaMancante()
+{
+    if (!sceltaRichiesta_)
+        return QString();
+    const std::optional<ecu::SceltaGiri> mancante = SceltaMancante();
+    if (!mancante) {
+        sceltaRichiesta_ = false;
+        return QString();
+    }
+    return Testo("SCELTAMANCANTE.", *mancante == ecu::SceltaGiri::Sorgente ? 0 : 1);
+}
+
+bool T_Giri::ControlloDati()
+{
+    const std::optional<ecu::SceltaGiri> mancante = SceltaMancante();
+    if (!mancante) {
+        sceltaRichiesta_ = false;
         return true;
+    }
+    // The step stays: it says which choice is missing, and points at it when it can be made.
     platform::beep();
+    sceltaRichiesta_ = true;
+    Segnalazione.setCaption(TestoSceltaMancante());
+    auto &opzioni = *mancante == ecu::SceltaGiri::Sorgente ? AbilSensGiri : VarodexSemi;
+    for (int i : opzioni.indexes())
+        if (opzioni(i).Enabled() && opzioni(i).isVisibleTo(this)) {
+            opzioni(i).setFocus();
+            break;
+        }
     return false;
 }
 
@@ -583,7 +614,7 @@ void T_Giri::StatoCentralina(const std::array<std::int16_t, 11> &stato)
     if (e.Avviso)
         Segnalazione.setCaption(*e.Avviso ? shell::LeggoTesto(QStringLiteral("SALVAORB"),
                                                               QStringLiteral("SEGNALAZIONE1.2"))
-                                          : QString());
+                                          : TestoSceltaMancante());
     if (e.ControlliImpostazione) {
         // Enabling or disabling an option keeps its value and runs no click action.
         for (int i : AbilSensGiri.indexes())

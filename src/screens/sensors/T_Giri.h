@@ -139,6 +139,10 @@ private:
     void RiempioSegnali();
     void ImpostoDiagnosi();
     bool OpzioneSorgenteScelta() const;
+    std::optional<ecu::SceltaGiri> SceltaMancante() const;
+    // The missing choice's text once a step forward was refused for it; empty when there is
+    // none, or it has been made since.
+    QString TestoSceltaMancante();
     bool PannelloVisibile() const;
     void MostroPannello(int pannello);
     void BloccoTastiUscita();
@@ -153,6 +157,8 @@ private:
     UscitaTaratura uscita_;
     // The result panel tells a count that is no signal.
     bool segnaleNonRiconosciuto_ = false;
+    // A step forward was refused for a missing choice: the warning names it until it is made.
+    bool sceltaRichiesta_ = false;
     // The installer's values at a time-out, put back over the re-read after the rebuild.
     std::optional<decltype(ecu::Parametri::ParametriGiri)> valoriInstallatore_;
     // A catalogue that does not open for the screen's lookups is told, once an opening.

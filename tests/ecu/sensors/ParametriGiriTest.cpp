@@ -369,3 +369,24 @@ TEST_F(ParametriGiri, AnswerOfAnotherLength_TakesTheFailurePath_StoringNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The guided step's choices: the source first, then the injection type.
+TEST(SceltaMancanteGiri, TheFirstMissingChoiceInTheScreensOrder)
+{
+    const struct
+    {
+        bool sorgente, iniezione;
+        std::optional<SceltaGiri> attesa;
+    } casi[] = {{false, false, SceltaGiri::Sorgente},
+                {false, true, SceltaGiri::Sorgente},
+                {true, false, SceltaGiri::Iniezione},
+                {true, true, std::nullopt}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(testing::Message() << "source " << c.sorgente << ", injection " << c.iniezione);
+        EXPECT_EQ(SceltaMancanteGiri(c.sorgente, c.iniezione), c.attesa);
+    }
+}
+
+} // namespace

@@ -226,9 +226,10 @@ TEST_F(SchermoSalva, Choice_NodesFillTheBoxes_ALaterShowingPreselectsTheLastSave
     EXPECT_EQ(schermo->NomeMarca.Text(), QStringLiteral("FIAT"));
     EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("ULTIMO"));
 
+    // The root alone is no fuel folder: the names stay, the list goes, Save asks for a fuel.
     Clicco("USER_MAPS");
     EXPECT_TRUE(schermo->PercorsoBase().isEmpty());
-    EXPECT_TRUE(schermo->NomeMarca.Text().isEmpty());
+    EXPECT_EQ(schermo->NomeMarca.Text(), QStringLiteral("FIAT"));
     EXPECT_EQ(schermo->ListaOVQ1.ListCount(), 0);
     schermo->SalvaFClick();
     EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.0"));
@@ -237,6 +238,7 @@ TEST_F(SchermoSalva, Choice_NodesFillTheBoxes_ALaterShowingPreselectsTheLastSave
     // A name the installer typed stays through the clicks on the tree, the last save's folder
     // included; the name the program proposed there goes with another folder.
     schermo->NomeOrbMod.setFocus(Qt::OtherFocusReason);
+    schermo->NomeOrbMod.selectAll();
     QTest::keyClicks(&schermo->NomeOrbMod, QStringLiteral("MIO"));
     for (const char *percorso : {"USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1", "USER_MAPS\\LPG", "USER_MAPS"}) {
         schermo->LMappe.NodeClick(Chiave(QString::fromLatin1(percorso)));
@@ -401,14 +403,16 @@ TEST_F(SchermoSalva, Save_ExistingSet_NoWritesNothing_YesReplacesIt_GuidedAsksNo
     EXPECT_EQ(File(relativa).count(QStringLiteral("SOLO.F93")), 1u);
     EXPECT_EQ(invii, 2);
 
+    // The guided installation asks the same question.
     delete schermo.data();
     domande.clear();
     shell::stato().ProceduraGuidataAttiva = true;
     Apro();
     Clicco("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
     schermo->NomeOrbMod.setText(QStringLiteral("SET"));
+    Rispondo(shell::Risposta::Si);
     schermo->SalvaFClick();
-    EXPECT_TRUE(domande.empty());
+    EXPECT_EQ(domande.size(), 1u);
     EXPECT_EQ(invii, 3);
 }
 
@@ -539,6 +543,117 @@ TEST_F(SchermoSalva, Reasons_StayUntilTheInstallerChangesWhatTheyName_HintsGoWit
     Stato(0);
     EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
     EXPECT_EQ(invii, 0);
+}
+
+// A root or a fuel folder clicked keeps the brand, model, ECU and name typed, and lists that
+// ECU folder under the fuel folder now chosen. With the root alone Save files nothing and
+// asks for a fuel folder, through the status answers that follow, until one is clicked.
+TEST_F(SchermoSalva, Choice_ARootOrFuelClickKeepsTheTypedNames_TheRootAloneAsksForAFuelUntilOneIsChosen)
+{
+    cartella.write(QStringLiteral("USER_MAPS/CNG/FIAT/PUNTO/ECU1/METANO.F93"), "S0");
+    Apro();
+    Stato(0);
+    Clicco("USER_MAPS\\LPG");
+    Campi(QStringLiteral("FIAT"), QStringLiteral("PUNTO"), QStringLiteral("ECU1"), QStringLiteral("SET"));
+    const struct
+    {
+        const char *nodo;
+        const char *base;
+        int elencati;   // entries of the typed ECU folder under the base
+    } casi[] = {{"USER_MAPS\\CNG", "USER_MAPS\\CNG", 1}, {"USER_MAPS\\LPG", "USER_MAPS\\LPG", 0}, {"USER_MAPS", "", 0}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nodo);
+        schermo->LMappe.NodeClick(Chiave(QString::fromLatin1(c.nodo)));
+        EXPECT_EQ(schermo->PercorsoBase(), QString::fromLatin1(c.base));
+        EXPECT_EQ(schermo->NomeMarca.Text(), QStringLiteral("FIAT"));
+        EXPECT_EQ(schermo->NomeModello.Text(), QStringLiteral("PUNTO"));
+        EXPECT_EQ(schermo->NomeCentralina.Text(), QStringLiteral("ECU1"));
+        EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("SET"));
+        EXPECT_EQ(schermo->ListaOVQ1.ListCount(), c.elencati);
+    }
+
+    const int beep = platform::beepCount();
+    schermo->SalvaF.Click();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.0"));
+    const int stati = StatiLetti();
+    Avanzo([] { return false; }, 100);
+    EXPECT_GE(StatiLetti() - stati, 5);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), Salva("SEGNALAZIONE1.0")) << "the names all filled in";
+    EXPECT_EQ(invii, 0);
+    EXPECT_FALSE(QFileInfo::exists(cartella.file(QStringLiteral("USER_MAPS/FIAT"))));
+
+    schermo->LMappe.NodeClick(Chiave(QStringLiteral("USER_MAPS\\LPG")));
+    EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
+    schermo->SalvaF.Click();
+    EXPECT_EQ(invii, 1);
+    EXPECT_TRUE(QFileInfo::exists(cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET.F93"))));
+}
+
+// The screen opened on the last save has its tree open: a double-click on the open root, as
+// on a closed one, leaves it open, and the names stay.
+TEST_F(SchermoSalva, Choice_ADoubleClickOnTheOpenRootKeepsItOpenAndTheNames)
+{
+    cartella.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/UNO.F93"), "S0");
+    files::stato().PercorsoSalvaOnline = QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+    files::stato().FileSalvaOnline = QStringLiteral("UNO");
+    Apro();
+    const QString radice = Chiave(QStringLiteral("USER_MAPS"));
+    ASSERT_TRUE(schermo->LMappe.isExpanded(radice));
+    ASSERT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("UNO"));
+    QTreeWidgetItem *nodo = schermo->LMappe.topLevelItem(0);
+    ASSERT_NE(nodo, nullptr);
+    for (bool apertaPrima : {true, false}) {
+        SCOPED_TRACE(apertaPrima);
+        schermo->LMappe.setExpanded(radice, apertaPrima);
+        const QPoint punto = schermo->LMappe.visualItemRect(nodo).center();
+        QTest::mouseDClick(schermo->LMappe.viewport(), Qt::LeftButton, {}, punto);
+        EXPECT_TRUE(schermo->LMappe.isExpanded(radice));
+        EXPECT_EQ(schermo->NomeMarca.Text(), QStringLiteral("FIAT"));
+        EXPECT_EQ(schermo->NomeCentralina.Text(), QStringLiteral("ECU1"));
+        EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("UNO"));
+    }
+}
+
+// The screen offers the last save's folder and name, in the guided installation's second
+// save step and online alike: Save over that set asks, naming it and its files, No the
+// default; No keeps every file of it byte for byte and sends nothing, Yes replaces it.
+TEST_F(SchermoSalva, Save_OverTheOfferedLastSet_AsksNamingItNoByDefault_NoKeepsItByteForByte)
+{
+    const QString relativa = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1");
+    for (bool guidata : {true, false}) {
+        SCOPED_TRACE(guidata);
+        cartella.write(relativa + QStringLiteral("/PRIMO.F93"), "S0 VECCHIO");
+        cartella.write(relativa + QStringLiteral("/PRIMO.A93"), "VECCHIA");
+        const auto vecchio = File(relativa);
+        files::stato().PercorsoSalvaOnline = QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
+        files::stato().FileSalvaOnline = QStringLiteral("PRIMO");
+        shell::stato().ProceduraGuidataAttiva = guidata;
+        domande.clear();
+        invii = 0;
+        delete schermo.data();
+        Apro();
+        Stato(0);
+        ASSERT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("PRIMO"));
+
+        Rispondo(shell::Risposta::No);
+        schermo->SalvaF.Click();
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo, Testo("SEGNALAZIONI", "SOSTITUISCOSET")
+                                        .arg(QDir::toNativeSeparators(relativa + QStringLiteral("/PRIMO")),
+                                             QStringLiteral("PRIMO.F93, PRIMO.A93")));
+        EXPECT_EQ(domande[0].predefinito, 1) << "No the default";
+        EXPECT_EQ(File(relativa), vecchio);
+        EXPECT_EQ(invii, 0);
+        EXPECT_EQ(schermo->FaseCorrente(), SalvaORB::Fase::Scelta) << "the choice stays";
+
+        Rispondo(shell::Risposta::Si);
+        schermo->SalvaF.Click();
+        EXPECT_EQ(domande.size(), 2u);
+        EXPECT_EQ(invii, 1);
+        EXPECT_NE(File(relativa).at(QStringLiteral("PRIMO.F93")), vecchio.at(QStringLiteral("PRIMO.F93")));
+        EXPECT_EQ(File(relativa).at(QStringLiteral("PRIMO.A93")), cartella.read(QStringLiteral("MAPPA.TMP")));
+    }
 }
 
 TEST_F(SchermoSalva, Layout_BothButtonRows_HiddenButtonsAtEachResize_TallerGuidedTreeAt1024x768)

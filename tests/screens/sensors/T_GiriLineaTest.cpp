@@ -3,7 +3,8 @@
 // is opened and read, the live row follows the ECU, the RPM signal is chosen with the engine
 // running, the pulses are counted and confirmed, the advanced panel is confirmed and the
 // screen is left with Yes; a time-out of the exit write or of a choice's write, and a re-read
-// after a lost link that keeps what the installer has not yet written.
+// after a lost link that keeps what the installer has not yet written; a guided step whose
+// source choices a Cancel cleared, which names the missing choice when Next is refused.
 #include "AmbienteGiri.h"
 #include "ecu/LineaLink.h"
 
@@ -14,6 +15,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "link/Collegamento.h"
+#include "platform/forms/Pointer.h"
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/T_Giri.h"
 
@@ -406,6 +408,54 @@ TEST_F(LineaT_Giri, CountOfNoWholePulsePerCycle_NotRecognisedNothingWritten_OKRe
     EXPECT_EQ(int(tarature.scritture.size()), prima);
     EXPECT_TRUE(v.BoxTGiri(2).Visible());
     EXPECT_EQ(tarature.Record(370), 1);
+}
+
+// In the guided run Esc on the count panel cancels the count and clears the three source
+// choices, so that a source is chosen again. Next then stays on the step with a beep and says
+// on the step which choice is missing, through the ECU's status answers that follow, until a
+// source is chosen.
+TEST_F(LineaT_Giri, GuidedEscOnTheCount_NextStaysAndNamesTheMissingSourceUntilOneIsChosen)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    shell::stato().PassoGuidato = 3;
+    // The guided run takes the source from the working file, which holds the ECU's set.
+    for (int n : {161, 162, 163, 164, 370, 371, 372, 373, 374, 375, 376})
+        Record(n, tarature.Record(n));
+    auto &v = Apro();
+    v.show();
+    // The guided run starts the calibration of the ignition coil's signal after the read.
+    ASSERT_TRUE(Avanzo([&] { return v.BoxTGiri(0).Visible(); })) << Traccia().toStdString();
+    ASSERT_TRUE(Avanzo([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 2; }));
+    ASSERT_TRUE(v.AttesaCalGiri.elapse());
+    Clicco(v.TastoOKGiri(0));
+    ASSERT_TRUE(Avanzo([&] { return v.BoxTGiri(1).Visible() && !v.GiriUC.Caption().isEmpty(); }));
+
+    int tasto = platform::key::Escape;
+    v.KeyDown(tasto, 0);
+    ASSERT_FALSE(v.BoxTaratura.Visible());
+    for (int i : v.AbilSensGiri.indexes())
+        EXPECT_FALSE(v.AbilSensGiri(i).Value()) << i;
+    ASSERT_TRUE(Avanzo([&] { return kline::stato().CodiceRichiesta == -1 && v.AvantiTar.Enabled(); }));
+
+    const int beep = platform::beepCount();
+    Clicco(v.AvantiTar);
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_FALSE(Chiuso());
+    EXPECT_EQ(shell::stato().PassoGuidato, 3);
+    const QString manca = Testo("T_Giri", "SCELTAMANCANTE.0");
+    ASSERT_FALSE(manca.isEmpty());
+    EXPECT_EQ(v.Segnalazione.Caption(), manca);
+    // The status answers that follow keep it on the step.
+    const int stati = Richieste("\x21\xA7");
+    ASSERT_TRUE(Avanzo([&] { return Richieste("\x21\xA7") >= stati + 3; }));
+    EXPECT_EQ(v.Segnalazione.Caption(), manca);
+
+    // A source chosen: the warning goes, and goes for good.
+    Clicco(v.AbilSensGiri(2));
+    EXPECT_TRUE(v.Segnalazione.Caption().isEmpty());
+    const int dopo = Richieste("\x21\xA7");
+    ASSERT_TRUE(Avanzo([&] { return Richieste("\x21\xA7") >= dopo + 3; }));
+    EXPECT_NE(v.Segnalazione.Caption(), manca);
 }
 
 } // namespace
