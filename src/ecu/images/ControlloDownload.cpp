@@ -97,33 +97,54 @@ FileControllato Rifiutato(int riga, MotivoScarto motivo)
     return f;
 }
 
+// The records of an S-record file through the one walk: blank lines send nothing and are
+// passed over, a line of other text is refused with the records that are not sound (the ECU is
+// sent records only), and each record must fit one request.
+FileControllato ControlloRecord(const QStringList &righe)
+{
+    FileControllato letto;
+    int lunga = 0;
+    const int errata = ScorroRecord(
+        righe,
+        [&](const RecordDelFile &r) {
+            const RigaPreparata p = Misurata(ConvertoRigaS19InByte(r.testo));
+            if (!p.valida()) {
+                lunga = r.riga;
+                return false;
+            }
+            letto.byte += p.byte.size();
+            letto.record.push_back({r.riga, r.campi});
+            return true;
+        },
+        RigheAltre::Rifiutate);
+    if (errata > 0)
+        return Rifiutato(errata, MotivoScarto::RecordErrato);
+    if (lunga > 0)
+        return Rifiutato(lunga, MotivoScarto::TroppoLunga);
+    if (letto.record.empty())
+        return Rifiutato(0, MotivoScarto::SenzaDati);
+    return letto;
+}
+
 FileControllato ControlloRighe(const QString &percorso, TipoFileDownload tipo)
 {
     const std::optional<QStringList> righe = LeggoRighe(percorso);
     if (!righe || !QFileInfo(platform::nativePath(percorso)).isFile())
         return Rifiutato(0, MotivoScarto::FileIllegibile);
-    const bool intestazione = tipo != TipoFileDownload::Parametri;
-    if (intestazione && !righe->isEmpty()) {
-        const QString &prima = righe->front();
-        if (prima.trimmed().isEmpty() || !RigaNome(prima))
-            return Rifiutato(1, MotivoScarto::SenzaIntestazione);
-    }
-    const int primaDati = intestazione ? 1 : 0;
-    if (righe->size() <= primaDati)
+    if (tipo == TipoFileDownload::Parametri)
+        return ControlloRecord(*righe);
+    if (!righe->isEmpty() && !RigaNome(righe->front()))
+        return Rifiutato(1, MotivoScarto::SenzaIntestazione);
+    if (righe->size() <= 1)
         return Rifiutato(0, MotivoScarto::SenzaDati);
 
-    const FormaRiga forma = tipo == TipoFileDownload::Parametri ? FormaRiga::S19
-                            : tipo == TipoFileDownload::Software ? FormaRiga::Esadecimale
-                                                                 : FormaRiga::Caricatore12;
+    const FormaRiga forma = tipo == TipoFileDownload::Software ? FormaRiga::Esadecimale : FormaRiga::Caricatore12;
     std::optional<SchemaCaricatore> schema;
     if (forma == FormaRiga::Caricatore12)
         schema = LeggoSchemaCaricatore();
     FileControllato letto;
-    bool dati = false;
-    for (int i = primaDati; i < righe->size(); ++i) {
-        // The download skips the blank lines of an S-record file: they send nothing.
-        if (forma == FormaRiga::S19 && RigaVuota(righe->at(i)))
-            continue;
+    // The name line is not sent: the data lines follow it.
+    for (int i = 1; i < righe->size(); ++i) {
         std::optional<RigaS19> campi;
         const RigaPreparata r = Preparata(righe->at(i), forma, schema ? &*schema : nullptr, &campi);
         if (!r.valida())
@@ -131,10 +152,7 @@ FileControllato ControlloRighe(const QString &percorso, TipoFileDownload tipo)
         letto.byte += r.byte.size();
         if (campi)
             letto.record.push_back({i + 1, std::move(*campi)});
-        dati = true;
     }
-    if (!dati)
-        return Rifiutato(0, MotivoScarto::SenzaDati);
     return letto;
 }
 
@@ -271,25 +289,6 @@ bool ControlloFileMappa(const QString &percorso, const QString &radice)
     const std::uint16_t somma = ChecksumMappa(mappa.valori);
     ecu::stato().ChecksumImmagine = somma;
     return somma == mappa.valori[std::size_t(ecu::FileMappe::RigaChecksum - 1)];
-}
-
-int PrimaRigaErrataS19(const QString &percorso, Intestazione intestazione)
-{
-    const std::optional<QStringList> righe = LeggoRighe(percorso);
-    if (!righe)
-        return -1;
-    const int prima = intestazione == Intestazione::Presente ? 1 : 0;
-    if (righe->size() <= prima)
-        return -1;
-    for (int i = prima; i < righe->size(); ++i)
-        if (!ControlloRigaS19(righe->at(i)))
-            return i + 1;
-    return 0;
-}
-
-bool ControlloFileS19(const QString &percorso, Intestazione intestazione)
-{
-    return PrimaRigaErrataS19(percorso, intestazione) == 0;
 }
 
 namespace {

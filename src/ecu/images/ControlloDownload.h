@@ -141,17 +141,6 @@ EsitoControllo ControlloMappaIntera(const MappaLetta &mappa);
 // not agree leaves it as it was). A missing or unreadable file gives false.
 bool ControlloFileMappa(const QString &percorso, const QString &radice);
 
-// Whether a file starts with a name line before its records (the software and loader files).
-enum class Intestazione { Assente, Presente };
-
-// The number of the first line (from 1) of a file that is not a correct record: a blank
-// line, a line of any other text or a record that fails ControlloRigaS19. 0 when every line
-// is a correct record and there is at least one; -1 when the file cannot be read or holds no
-// record. With Intestazione::Presente the first line is the name line and is not checked.
-int PrimaRigaErrataS19(const QString &percorso, Intestazione intestazione = Intestazione::Assente);
-// PrimaRigaErrataS19 is 0.
-bool ControlloFileS19(const QString &percorso, Intestazione intestazione = Intestazione::Assente);
-
 // The refusal in the installer's words, naming the file and the reason: [SEGNALAZIONI]
 // "FILE_NON_INVIATO" with the reason TestoMotivo.
 QString TestoScarto(const QString &percorso, const EsitoControllo &esito);

@@ -3,6 +3,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/RecordS19.h"
+#include "link/Identificazione.h"
 #include "link/Richieste.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -50,37 +51,43 @@ int Versione(const QString &identificativo, bool *ok)
 
 } // namespace
 
-QString LeggoCodiceS19(const QString &percorso, QString *motivo)
+std::optional<QString> LeggoCodiceS19(const QString &percorso, QString *motivo)
 {
     const std::optional<QByteArray> codice = ByteDelFile(percorso, ImmagineS19::IndirizzoCodice, ImmagineS19::ByteCodice, motivo, "CODICE_MANCANTE");
-    return codice ? QString::fromLatin1(codice->toHex().toUpper()) : QString();
+    if (!codice)
+        return std::nullopt;
+    return QString::fromLatin1(codice->toHex().toUpper());
 }
 
-QString LeggoSoftwareS19(const QString &percorso, QString *motivo)
+std::optional<QString> LeggoSoftwareS19(const QString &percorso, QString *motivo)
 {
     const std::optional<QByteArray> software =
         ByteDelFile(percorso, ImmagineS19::IndirizzoSoftware, LunghezzaIdentificativo, motivo, "IDENTIFICATIVO_MANCANTE");
-    return software ? QString::fromLatin1(*software) : QString();
+    if (!software)
+        return std::nullopt;
+    return QString::fromLatin1(*software);
 }
 
-int LeggoParolaS19(const QString &percorso, QString *motivo)
+std::optional<std::uint16_t> LeggoParolaS19(const QString &percorso, QString *motivo)
 {
     const std::optional<QByteArray> parola = ByteDelFile(percorso, ImmagineS19::IndirizzoParola, 2, motivo, nullptr);
-    return parola ? std::uint8_t(parola->at(0)) * 256 + std::uint8_t(parola->at(1)) : -1;
+    if (!parola)
+        return std::nullopt;
+    return std::uint16_t(std::uint8_t(parola->at(0)) * 256 + std::uint8_t(parola->at(1)));
 }
 
 bool RigaNome(QStringView primaRiga)
 {
-    return !RigaRecord(primaRiga);
+    return !RigaVuota(primaRiga) && !RigaRecord(primaRiga);
 }
 
-QString LeggoIntestazioneS19(const QString &percorso)
+std::optional<QString> LeggoIntestazioneS19(const QString &percorso)
 {
     // A late answer must not be handled in the middle of the read.
     const kline::SospendoTimeOut sospeso;
     const std::optional<QString> riga = LeggoPrimaRiga(percorso);
     if (!riga || !RigaNome(*riga))
-        return QString();
+        return std::nullopt;
     return CaratteriDaCoppie(QStringView(*riga).left(CifreIdentificativo), LunghezzaIdentificativo);
 }
 
@@ -107,20 +114,15 @@ EsitoVersioni ConfrontoVersioniMotivato(const QString &a, const QString &b)
     return versioneX <= versioneY ? EsitoVersioni::Adatte : EsitoVersioni::PiuRecente;
 }
 
-QString VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware)
+std::optional<QString> VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware)
 {
-    if (identificativo.trimmed().isEmpty())
-        return identificativo;
+    if (kline::SoftwareCancellato(identificativo))
+        return std::nullopt;
     if (codiceHardware.mid(5, 2) != identificativo.mid(8, 2))
-        return QString();
+        return std::nullopt;
     if (codiceHardware.mid(7, 1) == u"1" && identificativo.mid(10, 1) != u"1")
-        return QString();
-    return identificativo;
-}
-
-bool ControlloNumero(const QString &testo)
-{
-    return !shell::ValidoIntero(testo).isEmpty();
+        return std::nullopt;
+    return identificativo.trimmed();
 }
 
 bool TolgoCommenti(const QString &sorgente, const QString &destinazione, QString *motivo)
