@@ -211,16 +211,18 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
         return Rifiuto("SEGNALAZIONE.1", TestoTunnel("MOTIVO.CARTELLA", {scelta.sezione, scelta.chiave.trimmed()}));
     if (!shell::EsisteFile(avvio))
         return Rifiuto("SEGNALAZIONE.1", Mancante(avvio));
-    if (const EsitoControllo intera = ControlloImmagine(avvio, InizioAreaAvvio, FineAreaSoloParametri); !intera.valido())
-        return Scarto(avvio, intera);
+    // Read once: the code and the identifier are taken from the records the check took.
+    const ImmagineControllata immagine = LeggoImmagineControllata(avvio, InizioAreaAvvio, FineAreaSoloParametri);
+    if (!immagine.esito.valido())
+        return Scarto(avvio, immagine.esito);
     // A code or an identifier the image does not hold is a refusal naming the file.
     QString motivo;
-    const std::optional<QString> codice = LeggoCodiceS19(avvio, &motivo);
+    const std::optional<QString> codice = LeggoCodiceS19(immagine.record, avvio, &motivo);
     if (!codice)
         return Rifiuto(SezioneComune, "CODICE_MANCANTE", motivo);
     if (codice->mid(4, 4) == QLatin1String("0000"))
         return Rifiuto("SEGNALAZIONE.12");
-    const std::optional<QString> softwareAvvio = LeggoSoftwareS19(avvio, &motivo);
+    const std::optional<QString> softwareAvvio = LeggoSoftwareS19(immagine.record, avvio, &motivo);
     if (!softwareAvvio)
         return Rifiuto(SezioneComune, "IDENTIFICATIVO_MANCANTE", motivo);
     // A software file without a name line names nothing: the version check refuses it.

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace programming;
 using supporto::S2;
 
@@ -146,6 +148,18 @@ TEST(LetturaImmagine, SoftwareIdentifierIsReadByAddressAcrossRecordsOfEveryForm)
         EXPECT_EQ(motivoCodice, c.codice.isEmpty() ? shell::TestoSegnalazioni("CODICE_MANCANTE")
                                                          .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)))
                                                    : QString());
+        // The same from the records already read, with the same reason.
+        std::vector<RecordDelFile> record;
+        ASSERT_EQ(ScorroRecord(c.righe, [&record](const RecordDelFile &r) {
+                      record.push_back(r);
+                      return true;
+                  }),
+                  0);
+        QString daiRecord, codiceDaiRecord;
+        EXPECT_EQ(LeggoSoftwareS19(record, percorso, &daiRecord), Letto(c.software));
+        EXPECT_EQ(daiRecord, motivo);
+        EXPECT_EQ(LeggoCodiceS19(record, percorso, &codiceDaiRecord), Letto(c.codice));
+        EXPECT_EQ(codiceDaiRecord, motivoCodice);
     }
 }
 

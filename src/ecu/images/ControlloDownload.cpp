@@ -75,18 +75,11 @@ RigaPreparata PreparoRigaDownload(QString riga, FormaRiga forma, const SchemaCar
 
 namespace {
 
-// A sound record of a file and the line (from 1) it stands on.
-struct RecordRiga
-{
-    int riga = 0;
-    RigaS19 campi;
-};
-
 // A download file read once, every line checked as it would be sent.
 struct FileControllato
 {
     EsitoControllo esito;
-    std::vector<RecordRiga> record;   // an S-record or level-12 loader file's records, in order
+    std::vector<RecordDelFile> record;   // an S-record or level-12 loader file's records, in order
     qint64 byte = 0;                  // the data bytes of all its lines
 };
 
@@ -113,7 +106,7 @@ FileControllato ControlloRecord(const QStringList &righe)
                 return false;
             }
             letto.byte += p.byte.size();
-            letto.record.push_back({r.riga, r.campi});
+            letto.record.push_back(r);
             return true;
         },
         RigheAltre::Rifiutate);
@@ -151,7 +144,7 @@ FileControllato ControlloRighe(const QString &percorso, TipoFileDownload tipo)
             return Rifiutato(i + 1, r.motivo);
         letto.byte += r.byte.size();
         if (campi)
-            letto.record.push_back({i + 1, std::move(*campi)});
+            letto.record.push_back({i + 1, righe->at(i), std::move(*campi)});
     }
     return letto;
 }
@@ -169,11 +162,13 @@ namespace {
 // record (S1 in the 64 KiB page the area opens in) lie within inizio..fine and on no byte of
 // a record before it, for flash takes a byte once after its erase; at least one record holds
 // data.
-EsitoControllo ControlloAreaCaricatore12(const std::vector<RecordRiga> &record, std::uint32_t inizio,
+EsitoControllo ControlloAreaCaricatore12(const std::vector<RecordDelFile> &record, std::uint32_t inizio,
                                          std::uint32_t fine)
 {
     std::map<std::uint32_t, std::uint32_t> scritti;   // first byte -> last byte of each record
-    for (const auto &[riga, r] : record) {
+    for (const RecordDelFile &letto : record) {
+        const int riga = letto.riga;
+        const RigaS19 &r = letto.campi;
         if (r.byteDati() <= 0 || !RecordDati(r.tipo))
             continue;
         const std::uint32_t primo = r.tipo == TipoRecord::S1 ? (inizio & 0xFF0000) | r.indirizzo : r.indirizzo;
@@ -217,15 +212,16 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
     return esito;
 }
 
-EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine)
+namespace {
+
+// The order and the area of an image's records, all of them sound.
+EsitoControllo ControlloRecordImmagine(const std::vector<RecordDelFile> &record, std::uint32_t inizio, std::uint32_t fine)
 {
-    // Every line is sound before the order of the records is looked at.
-    const FileControllato letto = ControlloRighe(percorso, TipoFileDownload::Parametri);
-    if (!letto.esito.valido())
-        return letto.esito;
     std::uint32_t prossimo = inizio;
     bool chiuso = false;
-    for (const auto &[riga, r] : letto.record) {
+    for (const RecordDelFile &letto : record) {
+        const int riga = letto.riga;
+        const RigaS19 &r = letto.campi;
         if (chiuso)
             return {riga, MotivoScarto::DopoFine};
         if (RecordFine(r.tipo)) {
@@ -261,6 +257,25 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
         return corta;
     }
     return {};
+}
+
+} // namespace
+
+ImmagineControllata LeggoImmagineControllata(const QString &percorso, std::uint32_t inizio, std::uint32_t fine)
+{
+    // Every line is sound before the order of the records is looked at.
+    FileControllato letto = ControlloRighe(percorso, TipoFileDownload::Parametri);
+    ImmagineControllata immagine{letto.esito, {}};
+    if (immagine.esito.valido())
+        immagine.esito = ControlloRecordImmagine(letto.record, inizio, fine);
+    if (immagine.esito.valido())
+        immagine.record = std::move(letto.record);
+    return immagine;
+}
+
+EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine)
+{
+    return LeggoImmagineControllata(percorso, inizio, fine).esito;
 }
 
 EsitoControllo ControlloMappaIntera(const MappaLetta &mappa)

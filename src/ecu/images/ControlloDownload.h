@@ -23,6 +23,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <vector>
 
 namespace programming {
 
@@ -125,6 +126,16 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
 // end, with a line lost or doubled, or with its last data records lost, is refused at the
 // line where it shows or, stopping short, with where its data end.
 EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
+
+// The same check with the image read once into its records: the verdict and, for an image it
+// takes, every record in the order of the file, for the steps after it (the code, the
+// identifier) to read instead of the file.
+struct ImmagineControllata
+{
+    EsitoControllo esito;
+    std::vector<RecordDelFile> record;   // empty unless esito is valid
+};
+ImmagineControllata LeggoImmagineControllata(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
 
 // The check of a map file before any of it goes to the ECU: the file taken by LeggoMappa
 // (848 records, comment lines and blank lines after the last record passed over and counted

@@ -21,6 +21,15 @@ constexpr int CifreIdentificativo = 2 * LunghezzaIdentificativo;
 // The n bytes from indirizzo of the image's records (ByteAllIndirizzo); nothing, with motivo,
 // when the file cannot be read or a record line reached is not sound, and nothing when a byte is
 // not there, motivo then the text of mancante naming the file (when there is one).
+std::optional<QByteArray> ByteRaccolti(const ByteAllIndirizzo &raccolti, const QString &percorso, QString *motivo,
+                                       const char *mancante)
+{
+    std::optional<QByteArray> byte = raccolti.Byte();
+    if (!byte && motivo && mancante)
+        *motivo = shell::TestoSegnalazioni(mancante, {shell::PercorsoMostrato(shell::PercorsoNativo(percorso))});
+    return byte;
+}
+
 std::optional<QByteArray> ByteDelFile(const QString &percorso, std::uint32_t indirizzo, int n, QString *motivo,
                                       const char *mancante)
 {
@@ -28,10 +37,32 @@ std::optional<QByteArray> ByteDelFile(const QString &percorso, std::uint32_t ind
     ByteAllIndirizzo raccolti(indirizzo, n);
     if (!ScorroRecordS19(percorso, [&](const RecordDelFile &r) { return !raccolti.Aggiungo(r.campi); }, motivo))
         return std::nullopt;
-    std::optional<QByteArray> byte = raccolti.Byte();
-    if (!byte && motivo && mancante)
-        *motivo = shell::TestoSegnalazioni(mancante, {shell::PercorsoMostrato(shell::PercorsoNativo(percorso))});
-    return byte;
+    return ByteRaccolti(raccolti, percorso, motivo, mancante);
+}
+
+// The same bytes from the records of an image already read.
+std::optional<QByteArray> ByteDeiRecord(const std::vector<RecordDelFile> &record, const QString &percorso,
+                                        std::uint32_t indirizzo, int n, QString *motivo, const char *mancante)
+{
+    ByteAllIndirizzo raccolti(indirizzo, n);
+    for (const RecordDelFile &r : record)
+        if (raccolti.Aggiungo(r.campi))
+            break;
+    return ByteRaccolti(raccolti, percorso, motivo, mancante);
+}
+
+std::optional<QString> Codice(const std::optional<QByteArray> &byte)
+{
+    if (!byte)
+        return std::nullopt;
+    return QString::fromLatin1(byte->toHex().toUpper());
+}
+
+std::optional<QString> Caratteri(const std::optional<QByteArray> &byte)
+{
+    if (!byte)
+        return std::nullopt;
+    return QString::fromLatin1(*byte);
 }
 
 // n characters, each from one pair of hexadecimal digits; a missing pair is the character 0.
@@ -53,19 +84,25 @@ int Versione(const QString &identificativo, bool *ok)
 
 std::optional<QString> LeggoCodiceS19(const QString &percorso, QString *motivo)
 {
-    const std::optional<QByteArray> codice = ByteDelFile(percorso, ImmagineS19::IndirizzoCodice, ImmagineS19::ByteCodice, motivo, "CODICE_MANCANTE");
-    if (!codice)
-        return std::nullopt;
-    return QString::fromLatin1(codice->toHex().toUpper());
+    return Codice(ByteDelFile(percorso, ImmagineS19::IndirizzoCodice, ImmagineS19::ByteCodice, motivo, "CODICE_MANCANTE"));
 }
 
 std::optional<QString> LeggoSoftwareS19(const QString &percorso, QString *motivo)
 {
-    const std::optional<QByteArray> software =
-        ByteDelFile(percorso, ImmagineS19::IndirizzoSoftware, LunghezzaIdentificativo, motivo, "IDENTIFICATIVO_MANCANTE");
-    if (!software)
-        return std::nullopt;
-    return QString::fromLatin1(*software);
+    return Caratteri(
+        ByteDelFile(percorso, ImmagineS19::IndirizzoSoftware, LunghezzaIdentificativo, motivo, "IDENTIFICATIVO_MANCANTE"));
+}
+
+std::optional<QString> LeggoCodiceS19(const std::vector<RecordDelFile> &record, const QString &percorso, QString *motivo)
+{
+    return Codice(
+        ByteDeiRecord(record, percorso, ImmagineS19::IndirizzoCodice, ImmagineS19::ByteCodice, motivo, "CODICE_MANCANTE"));
+}
+
+std::optional<QString> LeggoSoftwareS19(const std::vector<RecordDelFile> &record, const QString &percorso, QString *motivo)
+{
+    return Caratteri(ByteDeiRecord(record, percorso, ImmagineS19::IndirizzoSoftware, LunghezzaIdentificativo, motivo,
+                                   "IDENTIFICATIVO_MANCANTE"));
 }
 
 std::optional<std::uint16_t> LeggoParolaS19(const QString &percorso, QString *motivo)

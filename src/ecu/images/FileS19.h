@@ -15,11 +15,14 @@
 // (or the file that cannot be read). A byte no record carries gives nothing too;
 // for the code and the identifier motivo then names the file and what it lacks
 // ([SEGNALAZIONI] "CODICE_MANCANTE", "IDENTIFICATIVO_MANCANTE").
+#include "ecu/images/RecordS19.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace programming {
 
@@ -39,6 +42,13 @@ std::optional<QString> LeggoCodiceS19(const QString &percorso, QString *motivo =
 
 // The 11 characters (one per byte) at 0xE0004; nothing when they are not all there.
 std::optional<QString> LeggoSoftwareS19(const QString &percorso, QString *motivo = nullptr);
+
+// The same two on an image already read into its records, in the order of its file
+// (LeggoImmagineControllata): the file is not read again; percorso names it in motivo.
+std::optional<QString> LeggoCodiceS19(const std::vector<RecordDelFile> &record, const QString &percorso,
+                                      QString *motivo = nullptr);
+std::optional<QString> LeggoSoftwareS19(const std::vector<RecordDelFile> &record, const QString &percorso,
+                                        QString *motivo = nullptr);
 
 // The word at 0xE0010 (high byte first); nothing when it is not there.
 std::optional<std::uint16_t> LeggoParolaS19(const QString &percorso, QString *motivo = nullptr);

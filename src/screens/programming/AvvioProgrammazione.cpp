@@ -167,11 +167,13 @@ private:
                              QStringLiteral("PROGARCHIVIO"), f.PercorsoProgArchivio.trimmed());
         p_.PercorsoParametri = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeOVQ);
         const bool esiste = shell::EsisteFile(p_.PercorsoParametri);
+        // Read once: the code and the identifier are taken from the records the check took.
+        ImmagineControllata immagine;
         if (esiste) {
-            const EsitoControllo intera = ControlloImmagine(p_.PercorsoParametri, ecu::InizioFlashTotale, FineParametri);
-            if (!intera.valido()) {
+            immagine = LeggoImmagineControllata(p_.PercorsoParametri, ecu::InizioFlashTotale, FineParametri);
+            if (!immagine.esito.valido()) {
                 const QString file = std::exchange(p_.PercorsoParametri, QString());
-                return Scarto(file, intera, FuocoAvvio::ListaOVQ);
+                return Scarto(file, immagine.esito, FuocoAvvio::ListaOVQ);
             }
         }
         // A code or an identifier the file does not hold refuses it naming the file, as the
@@ -184,14 +186,15 @@ private:
             return false;
         };
         QString motivo;
-        const std::optional<QString> codice = esiste ? LeggoCodiceS19(p_.PercorsoParametri, &motivo) : std::nullopt;
+        const std::optional<QString> codice =
+            esiste ? LeggoCodiceS19(immagine.record, p_.PercorsoParametri, &motivo) : std::nullopt;
         if (esiste && !codice)
             return manca("CODICE_MANCANTE", motivo);
         if (!codice || (codice->mid(4, 4) == QLatin1String("0000")) == Edizione()) {
             p_.PercorsoParametri.clear();
             return Rifiuto("SEGNALAZIONE_52", FuocoAvvio::ListaOVQ);
         }
-        const std::optional<QString> sw = LeggoSoftwareS19(p_.PercorsoParametri, &motivo);
+        const std::optional<QString> sw = LeggoSoftwareS19(immagine.record, p_.PercorsoParametri, &motivo);
         if (!sw)
             return manca("IDENTIFICATIVO_MANCANTE", motivo);
         sw_ = *sw;
