@@ -1,10 +1,11 @@
 #include "acquisitions/PercorsiArchivio.h"
 
 #include "files/NomiArchivio.h"
+#include "platform/WholeFile.h"
 #include "shell/File.h"
 
 #include <QDir>
-#include <QRandomGenerator>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -154,20 +155,23 @@ int SpostoDaParte(const QString &file, QString *nuovoNome)
 
 int CopioFile(const QString &sorgente, const QString &destinazione)
 {
-    const QString temporaneo = destinazione + QStringLiteral(".tmp")
-                               + QString::number(QRandomGenerator::global()->generate(), 16);
-    std::error_code e;
-    fs::copy_file(Percorso(sorgente), Percorso(temporaneo), fs::copy_options::overwrite_existing, e);
-    if (!e && GuastoScrittura())
+    QFile da(sorgente);
+    errno = 0;
+    if (!da.open(QIODevice::ReadOnly))
+        return errno != 0 ? errno : EIO;
+    const QByteArray dati = da.readAll();
+    if (da.error() != QFileDevice::NoError || dati.size() != da.size())
+        return errno != 0 ? errno : EIO;
+    da.close();
+    // The bytes go whole into a temporary beside the destination, which takes its place only
+    // once written and flushed.
+    platform::WholeFile a(destinazione);
+    if (const platform::WholeFileResult scritto = a.write(dati); !scritto)
+        return scritto.systemError;
+    if (GuastoScrittura())
         if (const int guasto = GuastoScrittura()())
-            e = std::error_code(guasto, std::generic_category());
-    if (!e)
-        fs::rename(Percorso(temporaneo), Percorso(destinazione), e);
-    if (e) {
-        std::error_code ignoro;
-        fs::remove(Percorso(temporaneo), ignoro);
-    }
-    return e.value();
+            return guasto;
+    return a.commit().systemError;
 }
 
 int CopioFileDati(const QString &sorgente, const QString &destinazione)

@@ -63,14 +63,15 @@ QVariant valoreLegato(const QVariant &v)
     return v.typeId() == QMetaType::Bool ? QVariant(v.toBool() ? 1 : 0) : v;
 }
 
-void riportoErrore(QString *errore, const QString &testo)
+// A failed read as a value: its reason, the database's words when it gives any.
+void riportoErrore(std::optional<QString> *errore, const QString &testo)
 {
     if (errore)
         *errore = testo;
 }
 
 std::vector<Riga> eseguo(const QString &connessione, const QString &sql, const QVariantList &valori,
-                         qsizetype massimo = -1, QString *errore = nullptr)
+                         qsizetype massimo = -1, std::optional<QString> *errore = nullptr)
 {
     std::vector<Riga> righe;
     QSqlDatabase db = Connessione(connessione);
@@ -103,7 +104,7 @@ std::vector<Riga> eseguo(const QString &connessione, const QString &sql, const Q
 // the key.
 std::vector<Riga> cerco(const Tabella &t, const QString &indice, const QVariantList &chiave,
                         bool maggioreUguale, const QString &connessione, qsizetype massimo,
-                        QString *errore = nullptr)
+                        std::optional<QString> *errore = nullptr)
 {
     const Indice *i = indiceNoto(t, indice, chiave.size());
     if (i == nullptr) {
@@ -221,9 +222,10 @@ std::optional<Riga> CercoUguale(const QString &tabella, const QString &indice, c
 }
 
 std::optional<Riga> CercoUguale(const Tabella &tabella, const QString &indice, const QVariantList &chiave,
-                                const QString &connessione, QString *errore)
+                                const QString &connessione, std::optional<QString> *errore)
 {
-    riportoErrore(errore, QString());
+    if (errore)
+        errore->reset();
     if (!Connessione(connessione).isValid()) {
         riportoErrore(errore, QStringLiteral("%1 is not open").arg(connessione));
         return std::nullopt;

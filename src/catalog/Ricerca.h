@@ -51,10 +51,11 @@ std::optional<Riga> CercoUguale(const QString &tabella, const QString &indice, c
                                 const QString &connessione = QString::fromLatin1(NomeDbSensori));
 // The same seek on a table of another schema list (the diagnostics database), telling a
 // failed read apart from a missing row: a closed connection, a table or column missing from
-// the file or a read error give no row and the reason in *errore, which stays empty when the
-// seek ran. The table's columns are checked against the file at each call.
+// the file or a read error give no row and *errore set to the reason (the failure is the
+// value: its words may be empty), which is nothing when the seek ran. The table's columns are
+// checked against the file at each call.
 std::optional<Riga> CercoUguale(const Tabella &tabella, const QString &indice, const QVariantList &chiave,
-                                const QString &connessione, QString *errore);
+                                const QString &connessione, std::optional<QString> *errore);
 // Seek ">=" on an index, then walk on: every row from the first whose key is not below the
 // given one, in index order. The caller stops the walk where its condition ends.
 std::vector<Riga> CercoDaMaggioreUguale(const QString &tabella, const QString &indice,

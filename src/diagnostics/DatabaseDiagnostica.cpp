@@ -84,11 +84,11 @@ QString TestoSegnalazione(const char *chiave, const QStringList &valori)
 // The row of a key, or nothing when the table has none; a failed read throws.
 std::optional<Riga> Cerco(const Tabella &tabella, const QVariant &chiave)
 {
-    QString errore;
+    std::optional<QString> errore;
     std::optional<Riga> riga =
         catalog::CercoUguale(tabella, tabella.indici.front().nome, {chiave}, Connessione(), &errore);
-    if (!errore.isEmpty())
-        throw ErroreLettura(errore.toStdString());
+    if (errore)
+        throw ErroreLettura(errore->toStdString());
     return riga;
 }
 

@@ -1,6 +1,7 @@
 #include "ecu/FileLavoro.h"
 
 #include "ecu/Stato.h"
+#include "platform/WholeFile.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -208,24 +208,26 @@ CopiaDiLavoro::CopiaDiLavoro(const QString &percorso)
     : originale_(percorso), copia_(percorso + QStringLiteral(".SAV"))
 {
     QFile::remove(copia_);
-    QFile originale(originale_);
-    if (!originale.copy(copia_))
-        throw ErroreFile("cannot copy " + originale_.toStdString(), originale.errorString());
+    if (const platform::WholeFileResult copiata = platform::copyWholeFile(originale_, copia_); !copiata)
+        throw ErroreFile("cannot copy " + originale_.toStdString(), copiata.reason);
 }
 
 CopiaDiLavoro::~CopiaDiLavoro()
 {
-    if (!sostituito_)
-        QFile::remove(copia_);
+    QFile::remove(copia_);
 }
 
 bool CopiaDiLavoro::sostituisco()
 {
-    // rename() replaces the file in one step on this platform.
-    sostituito_ = std::rename(QFile::encodeName(copia_).constData(), QFile::encodeName(originale_).constData()) == 0;
-    if (!sostituito_)
-        RegistroNonScritto(originale_, shell::MotivoDiSistema());
-    return sostituito_;
+    // The copy's bytes go into the file whole (a temporary beside it, flushed and renamed into
+    // place): the file is never left with half of them.
+    const platform::WholeFileResult scritto = platform::copyWholeFile(copia_, originale_);
+    if (!scritto) {
+        RegistroNonScritto(originale_, scritto.reason);
+        return false;
+    }
+    QFile::remove(copia_);
+    return true;
 }
 
 QString FilePresente(const QString &percorso)

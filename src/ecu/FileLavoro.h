@@ -129,9 +129,10 @@ private:
     QFile file_;
 };
 
-// A copy of a file beside it (the same name + ".SAV"), which takes the file's place in one
-// step when complete; dropped when it goes without having done so. A save written into it
-// never leaves half a file behind. Throws ErroreFile when the copy cannot be made.
+// A copy of a file beside it (the same name + ".SAV"), written into record by record, whose
+// bytes take the file's place whole when complete (platform::writeWholeFile); dropped when it
+// goes. A save written into it never leaves half a file behind. Throws ErroreFile when the
+// copy cannot be made.
 class CopiaDiLavoro
 {
 public:
@@ -141,12 +142,12 @@ public:
     CopiaDiLavoro &operator=(const CopiaDiLavoro &) = delete;
 
     const QString &percorso() const { return copia_; }
-    // The copy replaces the file; false when the rename failed (the file is as it was).
+    // The copy's bytes replace the file's; false, the file as it was and the reason naming it
+    // recorded as the last file error, when they cannot.
     bool sostituisco();
 
 private:
     QString originale_, copia_;
-    bool sostituito_ = false;
 };
 
 // Why a save did not write a file, or a reader could not read it, naming the file.

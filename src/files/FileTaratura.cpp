@@ -129,8 +129,9 @@ bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore)
         const QFileInfo bersaglio(destinazioni[i]);
         const MembroNuovo nuovo{bersaglio.absolutePath() + QStringLiteral("/.") + bersaglio.fileName() + QStringLiteral(".NUOVO"),
                                 destinazioni[i]};
-        QString motivo = GuastoSimulato(sorgenti[i], nuovo.temporaneo);
-        if (!motivo.isEmpty() || !CopioFile(sorgenti[i], nuovo.temporaneo, &motivo)) {
+        const std::optional<QString> guastato = GuastoSimulato(sorgenti[i], nuovo.temporaneo);
+        QString motivo = guastato.value_or(QString());
+        if (guastato || !CopioFile(sorgenti[i], nuovo.temporaneo, &motivo)) {
             QFile::remove(nuovo.temporaneo);
             for (const MembroNuovo &n : nuovi)
                 QFile::remove(n.temporaneo);

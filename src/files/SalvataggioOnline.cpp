@@ -34,8 +34,9 @@ struct Membro
 // A copy into the set's folder; the disk's reason of a failure is recorded for the message.
 bool CopioMembro(const QString &da, const QString &a)
 {
-    QString errore = GuastoSimulato(da, a);
-    if (errore.isEmpty() && CopioFile(da, a, &errore))
+    const std::optional<QString> guastato = GuastoSimulato(da, a);
+    QString errore = guastato.value_or(QString());
+    if (!guastato && CopioFile(da, a, &errore))
         return true;
     shell::RegistroErroreFile(errore);
     return false;

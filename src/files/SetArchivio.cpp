@@ -145,8 +145,9 @@ bool CopioSetArchivio(const QString &da, const QStringList &membri, const QStrin
     for (const QString &membro : membri) {
         const QString bersaglio = arrivo.filePath(MembroCon(membro, nuovaBase));
         const MembroNuovo c{NomeNascosto(bersaglio, QStringLiteral(".set")), bersaglio};
-        QString motivo = GuastoSimulato(sorgente.filePath(membro), c.temporaneo);
-        if (!motivo.isEmpty() || !CopioFileArchivio(sorgente.filePath(membro), c.temporaneo, &motivo)) {
+        const std::optional<QString> guastato = GuastoSimulato(sorgente.filePath(membro), c.temporaneo);
+        QString motivo = guastato.value_or(QString());
+        if (guastato || !CopioFileArchivio(sorgente.filePath(membro), c.temporaneo, &motivo)) {
             CancelloFileArchivio(c.temporaneo);
             tolgoCopie();
             Riporto(errore, motivo);
@@ -172,8 +173,8 @@ GuastoSet &guasto()
 // A move of a replacement or a delete: never over an entry.
 bool Sposto(const QString &da, const QString &a, QString *motivo)
 {
-    if (QString g = GuastoSimulato(da, a); !g.isEmpty()) {
-        Riporto(motivo, g);
+    if (const std::optional<QString> g = GuastoSimulato(da, a)) {
+        Riporto(motivo, *g);
         return false;
     }
     return RinominoVoce(da, a, motivo);
@@ -331,9 +332,9 @@ void ImpostoGuastoSet(GuastoSet g)
     guasto() = std::move(g);
 }
 
-QString GuastoSimulato(const QString &da, const QString &a)
+std::optional<QString> GuastoSimulato(const QString &da, const QString &a)
 {
-    return guasto() ? guasto()(da, a) : QString();
+    return guasto() ? guasto()(da, a) : std::nullopt;
 }
 
 } // namespace files

@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -170,18 +169,14 @@ int LeggoTempoAcqDati()
 
 namespace {
 
-// A copy of a profile file beside it (its name + ".new"), written key by key, that takes the
-// file's place only when asked; dropped when it goes without having done so. Each step that
-// fails gives the reason naming the file (shell::MotivoNonScritto).
+// A copy of a profile file beside it (its name + ".new"), written key by key, whose bytes take
+// the file's place whole only when asked; dropped when it goes. Each step that fails gives the
+// reason naming the file (shell::MotivoNonScritto).
 class CopiaProfilo
 {
 public:
     explicit CopiaProfilo(QString percorso) : percorso_(std::move(percorso)), copia_(percorso_ + QStringLiteral(".new")) {}
-    ~CopiaProfilo()
-    {
-        if (!sostituita_)
-            QFile::remove(copia_);
-    }
+    ~CopiaProfilo() { QFile::remove(copia_); }
     CopiaProfilo(const CopiaProfilo &) = delete;
     CopiaProfilo &operator=(const CopiaProfilo &) = delete;
 
@@ -189,10 +184,10 @@ public:
     bool Preparo(QString &motivo)
     {
         QFile::remove(copia_);
-        QFile originale(percorso_);
-        if (originale.exists() && !originale.copy(copia_))
-            return Rifiuto(originale.errorString(), motivo);
-        return true;
+        if (!QFile::exists(percorso_))
+            return true;
+        const platform::WholeFileResult copiata = platform::copyWholeFile(percorso_, copia_);
+        return copiata || Rifiuto(copiata.reason, motivo);
     }
     bool Scrivo(const char *sezione, const char *chiave, const QString &valore, QString &motivo) const
     {
@@ -205,11 +200,10 @@ public:
     {
         if (const std::optional<platform::WriteRefusal> rifiuto = platform::writeRefusal(percorso_))
             return Rifiuto(rifiuto->reason, motivo);
-        std::error_code errore;
-        std::filesystem::rename(copia_.toStdString(), percorso_.toStdString(), errore);
-        if (errore)
-            return Rifiuto(QString::fromStdString(errore.message()), motivo);
-        sostituita_ = true;
+        // The copy's bytes go into the file whole: a temporary beside it, flushed and renamed.
+        if (const platform::WholeFileResult scritto = platform::copyWholeFile(copia_, percorso_); !scritto)
+            return Rifiuto(scritto.reason, motivo);
+        QFile::remove(copia_);
         return true;
     }
     const QString &percorso() const { return percorso_; }
@@ -222,7 +216,6 @@ private:
     }
 
     QString percorso_, copia_;
-    bool sostituita_ = false;
 };
 
 // Every key of "5_BAUD" written into the copy of the file.

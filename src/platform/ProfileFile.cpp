@@ -1,12 +1,10 @@
 #include "ProfileFile.h"
 
+#include "WholeFile.h"
+
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
-
-#include <cerrno>
-#include <cstring>
 
 #include <atomic>
 #include <chrono>
@@ -240,9 +238,8 @@ void forget(const QString &path)
     c.files.remove(path);
 }
 
-// The whole file written beside it and renamed into place. A failure leaves the file as it
-// was and gives the reason: the system's (errno) where a call of the write refused, which
-// Qt's own text leaves out for a write the disk cuts short, else the file's error text.
+// The whole file written beside it and renamed into place (writeWholeFile): a failure leaves
+// the file as it was and gives the system's reason.
 bool store(const QString &path, const ParsedFile &parsed, QString *reason)
 {
     QByteArray data = parsed.byteOrderMark ? QByteArray(Utf8Mark) : QByteArray();
@@ -251,25 +248,10 @@ bool store(const QString &path, const ParsedFile &parsed, QString *reason)
         if (i + 1 < parsed.lines.size() || parsed.endsWithEol)
             data += parsed.eol;
     }
-    QSaveFile file(path);
-    const auto refused = [&file, reason] {
-        if (reason)
-            *reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-        return false;
-    };
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return refused();
-    errno = 0;
-    // A write the disk cuts short (a full medium, a size limit) reports success: the length
-    // on disk is checked before the new file takes the old one's place.
-    if (file.write(data) != data.size() || !file.flush() || file.size() != data.size()) {
-        refused();
-        file.cancelWriting();
-        return false;
-    }
-    errno = 0;
-    return file.commit() || refused();
+    const WholeFileResult written = writeWholeFile(path, data);
+    if (!written && reason)
+        *reason = written.reason;
+    return bool(written);
 }
 
 const Section *findSection(const ParsedFile &parsed, const QString &section)

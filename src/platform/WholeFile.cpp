@@ -2,6 +2,7 @@
 
 #include "Storage.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -15,10 +16,11 @@ namespace {
 // write cut short); Qt's text otherwise.
 WholeFileResult failure(QFileDevice::FileError error, const QFileDevice &file)
 {
+    const int number = errno != 0 ? errno : EIO;
     QString reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
     if (reason.isEmpty())
         reason = QString::fromLocal8Bit(std::strerror(EIO));
-    return {error, reason};
+    return {error, reason, number};
 }
 
 } // namespace
@@ -53,7 +55,7 @@ WholeFileResult WholeFile::write(const QByteArray &data)
 WholeFileResult WholeFile::commit()
 {
     if (!file_)
-        return {QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(EBADF))};
+        return {QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(EBADF)), EBADF};
     errno = 0;
     const bool renamed = file_->commit();
     const WholeFileResult result = renamed ? WholeFileResult{} : failure(QFileDevice::RenameError, *file_);
@@ -67,6 +69,20 @@ WholeFileResult writeWholeFile(const QString &path, const QByteArray &data)
     if (WholeFileResult written = file.write(data); !written)
         return written;
     return file.commit();
+}
+
+WholeFileResult copyWholeFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    errno = 0;
+    if (!source.open(QIODevice::ReadOnly))
+        return failure(QFileDevice::ReadError, source);
+    errno = 0;
+    const QByteArray data = source.readAll();
+    if (source.error() != QFileDevice::NoError || data.size() != source.size())
+        return failure(QFileDevice::ReadError, source);
+    source.close();
+    return writeWholeFile(to, data);
 }
 
 } // namespace platform

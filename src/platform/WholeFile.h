@@ -21,6 +21,8 @@ struct WholeFileResult
 {
     QFileDevice::FileError error = QFileDevice::NoError;
     QString reason;
+    // The system's error number behind the reason (EIO where the system gave none); 0 on success.
+    int systemError = 0;
 
     explicit operator bool() const { return error == QFileDevice::NoError; }
 };
@@ -46,5 +48,9 @@ private:
 
 // The file at path made to hold exactly data.
 WholeFileResult writeWholeFile(const QString &path, const QByteArray &data);
+
+// The file at to made to hold exactly the bytes of the file at from (writeWholeFile). A source
+// that cannot be read whole is a ReadError with the system's reason, to left as it was.
+WholeFileResult copyWholeFile(const QString &from, const QString &to);
 
 } // namespace platform

@@ -109,10 +109,10 @@ CaricatoriAggiornamento VersioneCaricatore()
     for (const QString &percorso : FileS19(QString::fromLatin1(CartellaCaricatore))) {
         if (!nome.match(QFileInfo(percorso).fileName()).hasMatch())
             continue;
-        const QString identificativo = LeggoIntestazioneS19(percorso);
-        if (identificativo.isEmpty())
+        const std::optional<QString> identificativo = LeggoIntestazioneS19(percorso);
+        if (!identificativo)
             continue;
-        const int livello = LivelloDa(identificativo);
+        const int livello = LivelloDa(*identificativo);
         if (livello == LivelloCaricatore12) {
             c.Caricatore12 = percorso;
         } else if (livello >= LivelloCaricatoreAttuale && livello > migliore) {

@@ -211,20 +211,23 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
         return Rifiuto("SEGNALAZIONE.1", TestoTunnel("MOTIVO.CARTELLA", {scelta.sezione, scelta.chiave.trimmed()}));
     if (!shell::EsisteFile(avvio))
         return Rifiuto("SEGNALAZIONE.1", Mancante(avvio));
-    if (const EsitoControllo intera = ControlloImmagine(avvio, InizioAreaAvvio, FineAreaSoloParametri); !intera.valido())
-        return Scarto(avvio, intera);
+    // Read once: the code and the identifier are taken from the records the check took.
+    const ImmagineControllata immagine = LeggoImmagineControllata(avvio, InizioAreaAvvio, FineAreaSoloParametri);
+    if (!immagine.esito.valido())
+        return Scarto(avvio, immagine.esito);
     // A code or an identifier the image does not hold is a refusal naming the file.
     QString motivo;
-    const QString codice = LeggoCodiceS19(avvio, &motivo);
-    if (codice.isEmpty())
+    const std::optional<QString> codice = LeggoCodiceS19(immagine.record, avvio, &motivo);
+    if (!codice)
         return Rifiuto(SezioneComune, "CODICE_MANCANTE", motivo);
-    if (codice.mid(4, 4) == QLatin1String("0000"))
+    if (codice->mid(4, 4) == QLatin1String("0000"))
         return Rifiuto("SEGNALAZIONE.12");
-    const QString softwareAvvio = LeggoSoftwareS19(avvio, &motivo);
-    if (softwareAvvio.isEmpty())
+    const std::optional<QString> softwareAvvio = LeggoSoftwareS19(immagine.record, avvio, &motivo);
+    if (!softwareAvvio)
         return Rifiuto(SezioneComune, "IDENTIFICATIVO_MANCANTE", motivo);
-    const QString nomeSoftware = LeggoIntestazioneS19(percorsoSoftware);
-    if (const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, softwareAvvio, nomeSoftware); r.rifiutato())
+    // A software file without a name line names nothing: the version check refuses it.
+    const QString nomeSoftware = LeggoIntestazioneS19(percorsoSoftware).value_or(QString());
+    if (const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, *softwareAvvio, nomeSoftware); r.rifiutato())
         return Rifiuto(SezioneComune, r.chiave.toLatin1().constData(), r.testo);
 
     // 8: the start map image and its writes.
@@ -238,9 +241,10 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     // 9 to 11: the software file, its fit to the ECU, the engine.
     if (!shell::EsisteFile(percorsoSoftware))
         return Rifiuto("SEGNALAZIONE.2", Mancante(percorsoSoftware));
-    const QString destinazione = VerificoCompatibilita(nomeSoftware, scelta.sezione).trimmed();
-    if (destinazione.isEmpty())
+    const std::optional<QString> adatto = VerificoCompatibilita(nomeSoftware, scelta.sezione);
+    if (!adatto)
         return Rifiuto(SezioneComune, "SEGNALAZIONE_53");
+    const QString &destinazione = *adatto;
     if (scelta.statoMotore > StatoMotoreMassimo)
         return Rifiuto("SEGNALAZIONE.3");
 

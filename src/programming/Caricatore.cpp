@@ -24,10 +24,10 @@ int NumeroFile(const QString &percorso, const QString &prefisso)
 {
     if (QFileInfo(percorso).size() <= 0)
         return -1;
-    const std::optional<QString> prima = LeggoPrimaRiga(percorso);
-    if (!prima || !RigaNome(*prima))
+    const std::optional<QString> nome = LeggoIntestazioneS19(percorso);
+    if (!nome)
         return -1;
-    const QString identificativo = LeggoIntestazioneS19(percorso).toUpper();
+    const QString identificativo = nome->toUpper();
     if (identificativo.left(LunghezzaPrefisso) != prefisso)
         return -1;
     bool ok = false;

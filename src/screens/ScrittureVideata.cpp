@@ -260,58 +260,55 @@ void ScrittureVideata::AbbandonoUscita()
     Controllo();
 }
 
-QString ScrittureVideata::PerMotivo(const std::function<bool(const Stato &)> &filtro,
-                                   const std::function<QString(const Stato &)> &motivoDi) const
+QString ElencoPerMotivo::Testo() const
 {
-    QStringList motivi;
-    std::vector<QStringList> nomi;
+    QStringList voci;
+    for (const Gruppo &g : gruppi)
+        voci << g.nomi.join(QStringLiteral(", ")) + QStringLiteral(" (") + g.motivo + u')';
+    return voci.join(QStringLiteral("; "));
+}
+
+ElencoPerMotivo ScrittureVideata::PerMotivo(const std::function<bool(const Stato &)> &filtro,
+                                            const std::function<QString(const Stato &)> &motivoDi) const
+{
+    ElencoPerMotivo elenco;
     for (const Stato &s : stati_) {
         if (!filtro(s))
             continue;
         const QString motivo = motivoDi(s);
-        qsizetype k = motivi.indexOf(motivo);
-        if (k < 0) {
-            k = motivi.size();
-            motivi << motivo;
-            nomi.emplace_back();
-        }
+        auto gruppo = std::find_if(elenco.gruppi.begin(), elenco.gruppi.end(),
+                                   [&motivo](const ElencoPerMotivo::Gruppo &g) { return g.motivo == motivo; });
+        if (gruppo == elenco.gruppi.end())
+            gruppo = elenco.gruppi.insert(elenco.gruppi.end(), {motivo, {}});
         for (const QString &n : Nomi(s))
-            if (!nomi[std::size_t(k)].contains(n))
-                nomi[std::size_t(k)] << n;
+            if (!gruppo->nomi.contains(n))
+                gruppo->nomi << n;
     }
-    QStringList voci;
-    for (qsizetype k = 0; k < motivi.size(); ++k)
-        voci << nomi[std::size_t(k)].join(QStringLiteral(", ")) + QStringLiteral(" (") + motivi[k] + u')';
-    return voci.join(QStringLiteral("; "));
+    return elenco;
 }
 
-QString ScrittureVideata::NonPresiConMotivo() const
+ElencoPerMotivo ScrittureVideata::NonPresiConMotivo() const
 {
     return PerMotivo([](const Stato &s) { return s.ecu && !s.ecu->Diverse().empty(); },
                      [](const Stato &s) { return NonPresa(s.esito) ? s.motivo : Testo("MOTIVO.NONINVIATA"); });
 }
 
-QString ScrittureVideata::InsiemiNonPresi() const
+ElencoPerMotivo ScrittureVideata::InsiemiNonPresi() const
 {
     return PerMotivo([](const Stato &s) { return NonPresa(s.esito); }, [](const Stato &s) { return s.motivo; });
 }
 
-QString ScrittureVideata::PresiUscita() const
+ElencoPerMotivo ScrittureVideata::NonConfermatiUscita() const
 {
-    return presiUscita_.join(QStringLiteral(", "));
-}
-
-QString ScrittureVideata::NonConfermatiUscita() const
-{
-    QStringList voci;
+    ElencoPerMotivo elenco;
     for (const auto &[motivo, nomi] : nonConfermatiUscita_)
-        voci << nomi.join(QStringLiteral(", ")) + QStringLiteral(" (") + motivo + u')';
-    return voci.join(QStringLiteral("; "));
+        elenco.gruppi.push_back({motivo, nomi});
+    return elenco;
 }
 
-bool UscitaNonPresaDaDire(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita)
+bool UscitaNonPresaDaDire(const ScrittureVideata &scritture, const ElencoPerMotivo &nonPresi, bool guidataFinita)
 {
-    return !nonPresi.isEmpty() || (guidataFinita && !scritture.NonConfermatiUscita().isEmpty());
+    return !nonPresi.vuoto() || (guidataFinita && !scritture.NonConfermatiUscita().vuoto());
 }
 
 QString MotivoNonSalvato(bool salvato, const QString &percorso)
@@ -325,29 +322,31 @@ QString MotivoNonSalvato(bool salvato, const QString &percorso)
     return Testo("MOTIVO.NONSALVATI", {shell::PercorsoMostrato(shell::PercorsoNativo(percorso))});
 }
 
-void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita,
+void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo &nonPresi, bool guidataFinita,
                         const QString &nonSalvato)
 {
     if (!UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita))
         return;
     const bool salvato = nonSalvato.isEmpty();
-    if (!nonPresi.isEmpty() && guidataFinita && salvato) {
+    if (!nonPresi.vuoto() && guidataFinita && salvato) {
         // The guided installation ends here: every write of the leaving the ECU did not confirm
         // (refused, unanswered or never sent), whatever its values, and the sets it took.
-        const QString nonConfermati = scritture.NonConfermatiUscita();
-        const QString nonDetti = nonConfermati.isEmpty() ? nonPresi : nonConfermati;
-        const QString presi = scritture.PresiUscita();
+        const ElencoPerMotivo nonConfermati = scritture.NonConfermatiUscita();
+        const QString nonDetti = (nonConfermati.vuoto() ? nonPresi : nonConfermati).Testo();
+        const QStringList &presi = scritture.PresiUscita();
         const QString sezione = QStringLiteral("INTERRUZIONI");
-        kline::AvvisoInterruzione(presi.isEmpty()
-                                      ? shell::CompongoTesto(sezione, QStringLiteral("GUIDATANONPRESA"), {nonDetti})
-                                      : shell::CompongoTesto(sezione, QStringLiteral("GUIDATAPRESAINPARTE"), {nonDetti, presi}));
+        kline::AvvisoInterruzione(
+            presi.isEmpty() ? shell::CompongoTesto(sezione, QStringLiteral("GUIDATANONPRESA"), {nonDetti})
+                            : shell::CompongoTesto(sezione, QStringLiteral("GUIDATAPRESAINPARTE"),
+                                                   {nonDetti, presi.join(QStringLiteral(", "))}));
         return;
     }
-    if (!nonPresi.isEmpty()) {
-        kline::AvvisoInterruzione(salvato ? Testo("USCITANONPRESA", {nonPresi}) : Testo("USCITANONSALVATA", {nonPresi, nonSalvato}));
+    if (!nonPresi.vuoto()) {
+        const QString detti = nonPresi.Testo();
+        kline::AvvisoInterruzione(salvato ? Testo("USCITANONPRESA", {detti}) : Testo("USCITANONSALVATA", {detti, nonSalvato}));
         return;
     }
-    const QString nonConfermati = scritture.NonConfermatiUscita();
+    const QString nonConfermati = scritture.NonConfermatiUscita().Testo();
     kline::AvvisoInterruzione(salvato ? Testo("GUIDATANONCONFERMATA", {nonConfermati})
                                       : Testo("GUIDATANONSALVATA", {nonConfermati, nonSalvato}));
 }

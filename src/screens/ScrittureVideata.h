@@ -126,6 +126,23 @@ InsiemeScritto InsiemeDiRecord(QByteArray chiave, QString nome, std::function<st
         std::move(nomeVoce));
 }
 
+// Sets gathered by the reason they were not taken, in the order of the sets: what a leaving
+// decides on. Its words (each group's names joined, its reason after them) are for the
+// message alone.
+struct ElencoPerMotivo
+{
+    struct Gruppo
+    {
+        QString motivo;
+        QStringList nomi;
+    };
+    std::vector<Gruppo> gruppi;
+
+    bool vuoto() const { return gruppi.empty(); }
+    // "A, B (reason); C (reason)".
+    QString Testo() const;
+};
+
 class ScrittureVideata
 {
 public:
@@ -209,17 +226,17 @@ public:
 
     // The settings not taken (or never sent) that differ from what the ECU holds, each with
     // why, for the leaving's message; empty when the ECU holds every shown value.
-    QString NonPresiConMotivo() const;
+    ElencoPerMotivo NonPresiConMotivo() const;
     // The writes of the last leaving the ECU did not confirm (refused, given up without an
     // answer, or never sent after one of those, with its reason), each with why, whatever the values shown.
-    QString NonConfermatiUscita() const;
+    ElencoPerMotivo NonConfermatiUscita() const;
     // The sets whose last write the ECU did not take (refused, or given up without an answer
     // and not found in it by the read-back), each with why, whatever the values shown: a
     // leaving's write refused while the ECU holds the values shown already (an edit taken
     // before) still names its set.
-    QString InsiemiNonPresi() const;
+    ElencoPerMotivo InsiemiNonPresi() const;
     // The sets the last leaving with the current values wrote and the ECU confirmed.
-    QString PresiUscita() const;
+    const QStringList &PresiUscita() const { return presiUscita_; }
 
 private:
     struct Stato
@@ -236,7 +253,7 @@ private:
     Stato *StatoDi(const QByteArray &scrittura);
     const Stato *StatoDi(const QByteArray &scrittura) const;
     // The sets that pass the filter, their names gathered by reason in the order of the sets.
-    QString PerMotivo(const std::function<bool(const Stato &)> &filtro,
+    ElencoPerMotivo PerMotivo(const std::function<bool(const Stato &)> &filtro,
                       const std::function<QString(const Stato &)> &motivo) const;
     QStringList Nomi(const Stato &s) const;
     void Avviate(const QList<QByteArray> &scritture);
@@ -314,7 +331,7 @@ void SegnoSuRiga(const ScrittureVideata &scritture, platform::Label &riga);
 // never as saved ("USCITANONSALVATA", "GUIDATANONSALVATA"). When the guided installation ends
 // on settings the ECU did not take, the message says so and names the sets it took
 // ("GUIDATANONPRESA", "GUIDATAPRESAINPARTE").
-void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita,
+void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo &nonPresi, bool guidataFinita,
                         const QString &nonSalvato = {});
 // Why the save of the working files failed, naming the file, as the save recorded it (the last
 // file error, used up); when none was recorded, [INTERRUZIONI] "MOTIVO.NONSALVATI" naming
@@ -322,7 +339,7 @@ void DicoUscitaNonPresa(const ScrittureVideata &scritture, const QString &nonPre
 QString MotivoNonSalvato(bool salvato, const QString &percorso);
 // Whether DicoUscitaNonPresa has something to tell: where it has not, a save that failed is
 // told by the screen's own notice.
-bool UscitaNonPresaDaDire(const ScrittureVideata &scritture, const QString &nonPresi, bool guidataFinita);
+bool UscitaNonPresaDaDire(const ScrittureVideata &scritture, const ElencoPerMotivo &nonPresi, bool guidataFinita);
 
 // The shared kit's write of one set: a write queue of one entry under codice, started at once,
 // so that the link follows it (its outcome reaches the screen's ScrittureVideata). Throws

@@ -42,14 +42,14 @@ void ConcludoUscita(ScrittureVideata &scritture, const ScrittureVideata::EsitoUs
     const bool guidata = sh.ProceduraGuidataAttiva;
     // An exit write the ECU did not take ends the guided installation: to the menu.
     const bool guidataFinita = esito.inviato && guidata;
-    QString nonPresi = scritture.NonPresiConMotivo();
+    ElencoPerMotivo nonPresi = scritture.NonPresiConMotivo();
     // Refused while the ECU holds the values shown: the set is named all the same. In the
     // guided installation the message of its end names what was not confirmed.
     const bool nonConfermata = esito.inviato && !esito.tuttoPreso && !guidataFinita;
-    if (nonPresi.isEmpty() && nonConfermata)
+    if (nonPresi.vuoto() && nonConfermata)
         nonPresi = scritture.InsiemiNonPresi();
     // Given up without an answer and found in the ECU by the read-back: told as not confirmed.
-    const QString nonConfermati = nonPresi.isEmpty() && nonConfermata ? scritture.NonConfermatiUscita() : QString();
+    const ElencoPerMotivo nonConfermati = nonPresi.vuoto() && nonConfermata ? scritture.NonConfermatiUscita() : ElencoPerMotivo{};
     scritture.RimettoDiversi();
     const bool salvato = SalvoSenzaTimeOut(fine.Salvo);
     if (!salvato && scritture.CambiatiInEcu() && !sh.ModoOffline && !guidata)
@@ -70,9 +70,9 @@ void ConcludoUscita(ScrittureVideata &scritture, const ScrittureVideata::EsitoUs
         sh.ProceduraGuidataAttiva = false;
     fine.Chiudo();
     DicoUscitaNonPresa(scritture, nonPresi, guidataFinita, nonSalvato);
-    if (!nonConfermati.isEmpty())
+    if (!nonConfermati.vuoto())
         kline::AvvisoInterruzione(
-            shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("USCITANONCONFERMATA"), {nonConfermati}));
+            shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("USCITANONCONFERMATA"), {nonConfermati.Testo()}));
 }
 
 UscitaTaratura::UscitaTaratura(platform::Form &videata, Set set) : videata_(videata), set_(std::move(set)) {}
@@ -182,7 +182,7 @@ void UscitaTaratura::Si()
     // Whatever is in flight ends first: its outcome decides what the exit sends and saves.
     scritture.Dopo([this, &scritture] {
         if (set_.siSalvaSoltanto && !scritture.DaInviare()) {
-            const QString nonPresi = scritture.NonPresiConMotivo();
+            const ElencoPerMotivo nonPresi = scritture.NonPresiConMotivo();
             const auto mieiValori = scritture.ConservoValori();
             scritture.RimettoDiversi();
             if (!SalvoEChiudo()) {
@@ -192,8 +192,8 @@ void UscitaTaratura::Si()
                 scritture.Rilascio(true);
                 return;
             }
-            if (!nonPresi.isEmpty())
-                kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi}));
+            if (!nonPresi.vuoto())
+                kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi.Testo()}));
             return;
         }
         invioFallito_ = false;

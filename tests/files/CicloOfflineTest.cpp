@@ -235,9 +235,9 @@ TEST_F(Ciclo, SaveWithAStepRefused_AtEachMember_TheSetThereByteForByte)
     for (const char *destinazione : {"SET", "ALTRO"}) {
         salvaCome = programma.file(ecu + u'/' + QLatin1String(destinazione) + QStringLiteral(".F93"));
         int passi = 0;
-        ImpostoGuastoSet([&passi](const QString &, const QString &) {
+        ImpostoGuastoSet([&passi](const QString &, const QString &) -> std::optional<QString> {
             ++passi;
-            return QString();
+            return std::nullopt;
         });
         {
             auto e = preparo();
@@ -251,8 +251,8 @@ TEST_F(Ciclo, SaveWithAStepRefused_AtEachMember_TheSetThereByteForByte)
             e->Modifico(1800);
             const auto prima = contenuto();
             int passo = 0;
-            ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
-                return passo++ == k ? QStringLiteral("No space left on device") : QString();
+            ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+                return passo++ == k ? std::optional<QString>(QStringLiteral("No space left on device")) : std::nullopt;
             });
             e->avvisi.clear();
             EXPECT_FALSE(e->Salva());

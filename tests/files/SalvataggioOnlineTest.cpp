@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 
 #include <map>
+#include <optional>
 
 using namespace files;
 using provafile::AmbienteFile;
@@ -227,9 +228,9 @@ TEST_F(Salvataggio, AStepRefused_AtEachMember_TheOldSetByteForByte)
             // The steps of a save that goes through.
             preparo();
             QStringList passi;
-            ImpostoGuastoSet([&passi](const QString &, const QString &a) {
+            ImpostoGuastoSet([&passi](const QString &, const QString &a) -> std::optional<QString> {
                 passi << a;
-                return QString();
+                return std::nullopt;
             });
             ASSERT_EQ(SalvoSetOnline(Base(), sostituisco).esito, EsitoSalvataggioOnline::Salvato);
             // Copies: the map file, in KPW the parameters too; moves: the old set's three members
@@ -241,8 +242,8 @@ TEST_F(Salvataggio, AStepRefused_AtEachMember_TheOldSetByteForByte)
                 preparo();
                 const auto prima = FileCartella();
                 int passo = 0;
-                ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
-                    return passo++ == k ? QStringLiteral("No space left on device") : QString();
+                ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+                    return passo++ == k ? std::optional<QString>(QStringLiteral("No space left on device")) : std::nullopt;
                 });
                 shell::AzzeroErroreFile();
                 const SalvataggioOnline r = SalvoSetOnline(Base(), sostituisco);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 using namespace files;
 using testsupport::TempFolder;
@@ -182,9 +183,9 @@ TEST_F(SetArchivio, CopyWithAStepRefused_AtEachMember_TheDestinationByteForByte)
     int passi = 0;
     {
         TempFolder arrivo;
-        ImpostoGuastoSet([&passi](const QString &, const QString &) {
+        ImpostoGuastoSet([&passi](const QString &, const QString &) -> std::optional<QString> {
             ++passi;
-            return QString();
+            return std::nullopt;
         });
         arrivo.write(QStringLiteral("SET.F93"), "vecchia");
         arrivo.write(QStringLiteral("SET.M93"), "vecchi parametri");
@@ -199,8 +200,8 @@ TEST_F(SetArchivio, CopyWithAStepRefused_AtEachMember_TheDestinationByteForByte)
         arrivo.write(QStringLiteral("ALTRO.F93"), "altro set");
         const auto prima = Contenuto(arrivo);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
-            return passo++ == k ? QStringLiteral("No space left on device") : QString();
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+            return passo++ == k ? std::optional<QString>(QStringLiteral("No space left on device")) : std::nullopt;
         });
         QString errore, rifiutato;
         EXPECT_FALSE(CopioSetArchivio(cartella.path(), membri, arrivo.path(), QStringLiteral("SET"), &errore, &rifiutato)) << k;
@@ -230,8 +231,8 @@ TEST_F(SetArchivio, DeleteTakesEveryMemberOrNone_AStepRefusedAtEachMember)
         scrivo(qui);
         const auto prima = Contenuto(qui);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
-            return passo++ == k ? QStringLiteral("Permission denied") : QString();
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+            return passo++ == k ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt;
         });
         QString errore, rifiutato;
         EXPECT_FALSE(CancelloSetArchivio(qui.path(), membri, &errore, &rifiutato)) << k;
@@ -251,9 +252,9 @@ TEST_F(SetArchivio, DeleteTakesEveryMemberOrNone_AStepRefusedAtEachMember)
         shell::stato().Lingua = QStringLiteral("INGLESE");
         scrivo(qui);
         int passo = 0;
-        ImpostoGuastoSet([&passo, &qui](const QString &, const QString &) {
+        ImpostoGuastoSet([&passo, &qui](const QString &, const QString &) -> std::optional<QString> {
             if (passo++ != 1)
-                return QString();
+                return std::nullopt;
             qui.write(QStringLiteral("SET.F93"), "another file");
             return QStringLiteral("Permission denied");
         });

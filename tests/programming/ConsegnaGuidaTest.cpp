@@ -36,7 +36,7 @@ TEST(ConsegnaGuida, TheStartCalibrationsFirstWords_AreTheOnesTheGuideGives)
     ASSERT_TRUE(consegna::CreoConsegna(ambiente.cartella.path(), &errore)) << errore.toStdString();
     const shell::Edizione &e = shell::edizione();
     const QString immagine = ambiente.cartella.file(QStringLiteral("START_MAPS/LPG/QN231002/STANDARD/START") + e.EstImmagine);
-    const QString codice = programming::LeggoCodiceS19(immagine);
+    const QString codice = programming::LeggoCodiceS19(immagine).value_or(QString());
     ASSERT_EQ(codice.size(), 8);
     const QByteArray avvio = QByteArray::fromHex(codice.toLatin1());
     const QByteArray ecu = ecusim::Profilo(QStringLiteral("principale"))->codiceEcu;

@@ -3,6 +3,7 @@
 #include "AmbienteTaratura.h"
 #include "Supporto.h"
 
+#include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileS19.h"
 #include "ecu/images/RecordS19.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace programming;
 using supporto::S2;
 
@@ -21,6 +24,17 @@ namespace {
 
 const QString Inizio = supporto::Record('0', 0, "0000");
 const QString Fine = QStringLiteral("S804000000FB");
+
+// What a reader gives, written in a table: "" or -1 for nothing.
+std::optional<QString> Letto(const QString &testo)
+{
+    return testo.isEmpty() ? std::nullopt : std::optional<QString>(testo);
+}
+
+std::optional<std::uint16_t> Parola(int parola)
+{
+    return parola < 0 ? std::nullopt : std::optional<std::uint16_t>(std::uint16_t(parola));
+}
 
 // A parameter image case: the records of the file and what a reader gives.
 struct CasoImmagine
@@ -51,8 +65,8 @@ TEST_P(LetturaImmagine, CodeAndMapWordFollowTheRecordsAcrossBoundaries)
 {
     const CasoImmagine &c = GetParam();
     const QString percorso = Scrivo(c.righe);
-    EXPECT_EQ(LeggoCodiceS19(percorso), c.codice);
-    EXPECT_EQ(LeggoParolaS19(percorso), c.parola);
+    EXPECT_EQ(LeggoCodiceS19(percorso), Letto(c.codice));
+    EXPECT_EQ(LeggoParolaS19(percorso), Parola(c.parola));
 }
 
 // 0xE0000..0xE0013: the code 12 34 56 78, the identifier, 0x00, the word 0xABCD, 0xEE 0xFF.
@@ -87,18 +101,18 @@ INSTANTIATE_TEST_SUITE_P(
         return nome.toStdString();
     });
 
-TEST(LetturaImmagine, MissingFileGivesTheEmptyResults)
+TEST(LetturaImmagine, MissingFileGivesNothing)
 {
     testsupport::TempFolder cartella;
-    EXPECT_EQ(LeggoCodiceS19(cartella.file(QStringLiteral("NONE.F93"))), QString());
-    EXPECT_EQ(LeggoSoftwareS19(cartella.file(QStringLiteral("NONE.F93"))), QString());
-    EXPECT_EQ(LeggoParolaS19(cartella.file(QStringLiteral("NONE.F93"))), -1);
-    EXPECT_EQ(LeggoIntestazioneS19(cartella.file(QStringLiteral("NONE.S19"))), QString());
+    EXPECT_FALSE(LeggoCodiceS19(cartella.file(QStringLiteral("NONE.F93"))).has_value());
+    EXPECT_FALSE(LeggoSoftwareS19(cartella.file(QStringLiteral("NONE.F93"))).has_value());
+    EXPECT_FALSE(LeggoParolaS19(cartella.file(QStringLiteral("NONE.F93"))).has_value());
+    EXPECT_FALSE(LeggoIntestazioneS19(cartella.file(QStringLiteral("NONE.S19"))).has_value());
 }
 
 // The identifier is the 11 bytes at 0xE0004 wherever the records carry them: any record type
 // and length, either letter case, split across records; the first record carrying a byte
-// gives it. Missing bytes give "" and a reason naming the file.
+// gives it. Missing bytes give nothing ("" in the table) and a reason naming the file.
 TEST(LetturaImmagine, SoftwareIdentifierIsReadByAddressAcrossRecordsOfEveryForm)
 {
     provalink::Ambiente ambiente{QStringLiteral("93")};
@@ -125,15 +139,27 @@ TEST(LetturaImmagine, SoftwareIdentifierIsReadByAddressAcrossRecordsOfEveryForm)
         ambiente.cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(c.righe));
         const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
         QString motivo;
-        EXPECT_EQ(LeggoSoftwareS19(percorso, &motivo), c.software);
+        EXPECT_EQ(LeggoSoftwareS19(percorso, &motivo), Letto(c.software));
         EXPECT_EQ(motivo, c.software.isEmpty() ? shell::TestoSegnalazioni("IDENTIFICATIVO_MANCANTE")
                                                      .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)))
                                                : QString());
         QString motivoCodice;
-        EXPECT_EQ(LeggoCodiceS19(percorso, &motivoCodice), c.codice);
+        EXPECT_EQ(LeggoCodiceS19(percorso, &motivoCodice), Letto(c.codice));
         EXPECT_EQ(motivoCodice, c.codice.isEmpty() ? shell::TestoSegnalazioni("CODICE_MANCANTE")
                                                          .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)))
                                                    : QString());
+        // The same from the records already read, with the same reason.
+        std::vector<RecordDelFile> record;
+        ASSERT_EQ(ScorroRecord(c.righe, [&record](const RecordDelFile &r) {
+                      record.push_back(r);
+                      return true;
+                  }),
+                  0);
+        QString daiRecord, codiceDaiRecord;
+        EXPECT_EQ(LeggoSoftwareS19(record, percorso, &daiRecord), Letto(c.software));
+        EXPECT_EQ(daiRecord, motivo);
+        EXPECT_EQ(LeggoCodiceS19(record, percorso, &codiceDaiRecord), Letto(c.codice));
+        EXPECT_EQ(codiceDaiRecord, motivoCodice);
     }
 }
 
@@ -164,14 +190,14 @@ TEST(LetturaImmagine, SoundFormsReadAndADamagedRecordLineReachedRefusesTheImageN
         const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
         QString codice, software, parola;
         const QString attesa = c.errata ? TestoRecordDanneggiato(percorso, c.errata) : QString();
-        EXPECT_EQ(LeggoCodiceS19(percorso, &codice), c.errata ? QString() : QStringLiteral("12345678"));
-        EXPECT_EQ(LeggoSoftwareS19(percorso, &software), c.errata ? QString() : QStringLiteral("V93AA011002"));
-        EXPECT_EQ(LeggoParolaS19(percorso, &parola), c.errata ? -1 : 0xABCD);
+        EXPECT_EQ(LeggoCodiceS19(percorso, &codice), Letto(c.errata ? QString() : QStringLiteral("12345678")));
+        EXPECT_EQ(LeggoSoftwareS19(percorso, &software), Letto(c.errata ? QString() : QStringLiteral("V93AA011002")));
+        EXPECT_EQ(LeggoParolaS19(percorso, &parola), Parola(c.errata ? -1 : 0xABCD));
         for (const QString &motivo : {codice, software, parola})
             EXPECT_EQ(motivo, attesa);
     }
     QString motivo;
-    EXPECT_EQ(LeggoSoftwareS19(ambiente.cartella.file(QStringLiteral("NONE.F93")), &motivo), QString());
+    EXPECT_FALSE(LeggoSoftwareS19(ambiente.cartella.file(QStringLiteral("NONE.F93")), &motivo).has_value());
     EXPECT_EQ(motivo, shell::TestoSegnalazioni("FILE_MANCANTE")
                           .arg(shell::PercorsoMostrato(shell::PercorsoNativo(ambiente.cartella.file(QStringLiteral("NONE.F93"))))));
 }
@@ -189,14 +215,15 @@ TEST(IntestazioneS19, NameLineGivesElevenCharactersAndARecordGivesNone)
     };
     for (const Caso &c : casi) {
         cartella.write(QStringLiteral("SW.S19"), c.testo);
-        EXPECT_EQ(LeggoIntestazioneS19(cartella.file(QStringLiteral("SW.S19"))), c.atteso) << c.nome;
+        EXPECT_EQ(LeggoIntestazioneS19(cartella.file(QStringLiteral("SW.S19"))), Letto(c.atteso)) << c.nome;
     }
 }
 
 // Every reader of a software or loader file takes its first line for a name line by the one
 // rule: the name is read from it and the download check finds a name line exactly when the
-// line is no record line (an upper-case "S" opens every record).
-TEST(IntestazioneS19, NameLineIsAnyFirstLineThatIsNoRecord)
+// line is neither blank nor a record line (an upper-case "S" opens every record). A first line
+// that is not refuses the file at line 1.
+TEST(IntestazioneS19, NameLineIsAnyFirstLineNeitherBlankNorARecord)
 {
     testsupport::TempFolder cartella;
     struct Caso { const char *nome; QString prima; bool intestazione; };
@@ -207,22 +234,21 @@ TEST(IntestazioneS19, NameLineIsAnyFirstLineThatIsNoRecord)
         {"lower-case s is no record", supporto::Record('0', 0, "HDR").toLower(), true},
         {"blank before the S", u' ' + S2(0xE0000, "\x01"), true},
         {"short name line", QStringLiteral("563933"), true},
+        {"empty first line names nothing", QString(), false},
+        {"blanks only name nothing", QStringLiteral("   \t"), false},
     };
     const QString esa = QStringLiteral("00112233");
     for (const Caso &c : casi) {
         EXPECT_EQ(RigaNome(c.prima), c.intestazione) << c.nome;
         cartella.write(QStringLiteral("SW.S19"), supporto::Testo({c.prima, esa}));
         const QString file = cartella.file(QStringLiteral("SW.S19"));
-        EXPECT_EQ(!LeggoIntestazioneS19(file).isEmpty(), c.intestazione) << c.nome;
-        EXPECT_EQ(ControlloFileDownload(file, TipoFileDownload::Software).motivo == MotivoScarto::SenzaIntestazione,
-                  !c.intestazione)
-            << c.nome;
+        EXPECT_EQ(LeggoIntestazioneS19(file).has_value(), c.intestazione) << c.nome;
+        const EsitoControllo esito = ControlloFileDownload(file, TipoFileDownload::Software);
+        EXPECT_EQ(esito.motivo == MotivoScarto::SenzaIntestazione, !c.intestazione) << c.nome;
+        if (!c.intestazione) {
+            EXPECT_EQ(esito.riga, 1) << c.nome;
+        }
     }
-    // A blank first line is a name line that names nothing: the download refuses it.
-    EXPECT_TRUE(RigaNome(QString()));
-    cartella.write(QStringLiteral("SW.S19"), supporto::Testo({QString(), esa}));
-    EXPECT_EQ(ControlloFileDownload(cartella.file(QStringLiteral("SW.S19")), TipoFileDownload::Software).motivo,
-              MotivoScarto::SenzaIntestazione);
 }
 
 TEST(IntestazioneS19, AnswerTimeOutKeepsItsStateAcrossTheRead)
@@ -257,31 +283,37 @@ TEST(Identificativi, VersionsCompareWithinTheSameFamilyAndVariant)
         EXPECT_EQ(ConfrontoVersioni(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.atteso) << c.a << " / " << c.b;
 }
 
+// One form for every caller: the identifier trimmed, or nothing (atteso nullptr).
 TEST(Identificativi, CompatibilityFollowsTheHardwareCode)
 {
     struct Caso { const char *identificativo, *hardware, *atteso; };
     const Caso casi[] = {
         {"V93AA001002", "QN231002", "V93AA001002"},
-        {"V93AA001012", "QN231002", ""},            // characters 9-10 "01" against "00"
-        {"V93AA001000", "QN231001", ""},            // hardware character 8 "1", identifier not ending "1"
+        {"V93AA001012", "QN231002", nullptr},       // characters 9-10 "01" against "00"
+        {"V93AA001000", "QN231001", nullptr},       // hardware character 8 "1", identifier not ending "1"
         {"V93AA001001", "QN231001", "V93AA001001"},
         {"V93AA001011", "QN231012", "V93AA001011"},
-        {"           ", "QN231002", "           "}, // blank: given back as it is
-        {"", "QN231002", ""},
+        {"V93AA001002  ", "QN231002", "V93AA001002"}, // blanks after it: trimmed
+        {"           ", "QN231002", nullptr},       // blank: names no software
+        {"\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "QN231002", nullptr}, // erased flash
+        {"", "QN231002", nullptr},
     };
-    for (const Caso &c : casi)
-        EXPECT_EQ(VerificoCompatibilita(QString::fromLatin1(c.identificativo), QString::fromLatin1(c.hardware)),
-                  QString::fromLatin1(c.atteso))
+    for (const Caso &c : casi) {
+        const std::optional<QString> adatto =
+            VerificoCompatibilita(QString::fromLatin1(c.identificativo), QString::fromLatin1(c.hardware));
+        EXPECT_EQ(adatto, c.atteso ? std::optional<QString>(QString::fromLatin1(c.atteso)) : std::nullopt)
             << c.identificativo << " / " << c.hardware;
+    }
 }
 
+// The reading rule of the working records, on whole texts.
 TEST(Identificativi, NumberTextHoldsDigitsAndOneMinusSign)
 {
     struct Caso { const char *testo; bool atteso; };
     const Caso casi[] = {{"000123", true}, {"-00123", true}, {"001-23", true}, {"", true}, {"--0123", false},
                          {"-01-23", false}, {"0012A3", false}, {" 00123", false}, {"+00123", false}, {"0.0123", false}};
     for (const Caso &c : casi)
-        EXPECT_EQ(ControlloNumero(QString::fromLatin1(c.testo)), c.atteso) << c.testo;
+        EXPECT_EQ(ecu::LeggoRiga(QByteArrayView(c.testo)).Numero(), c.atteso) << c.testo;
 }
 
 TEST(TolgoCommenti, CommentLinesAreLeftOutAndTheFirstBadLineStopsTheCopy)

@@ -1,6 +1,7 @@
 // The start calibration of the guided installation end to end against the simulated ECU on
 // the fake line: from INVIA to the installation step, with and without the software, on model
 // 93 (map parts A and B), V93M (part A) and TKR (no read-back); then the faults of the run.
+#include "AmbienteTaratura.h"
 #include "AmbienteTunnel.h"
 #include "ConfrontoSet.h"
 #include "IstantaneaEcu.h"
@@ -15,6 +16,7 @@
 #include "link/AccessoSicuro.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -459,6 +461,44 @@ INSTANTIATE_TEST_SUITE_P(
               [](const QString &f) { Scrivo(f, supporto::Testo(RigheDi(f).mid(0, 800))); },
               {0, programming::MotivoScarto::NumeroRecordMappa, 799}}),
     [](const testing::TestParamInfo<Danno> &i) { return std::string(i.param.nome); });
+
+// A refusal of the start calibration refuses by what is wrong, whatever words the language file
+// has for it: with the key of its text or of its reason gone, INVIA still names the file,
+// nothing goes to the ECU but its status and its flash and maps stay as they were.
+TEST(AvvioSenzaTesto, ARefusalStillRefusesWithItsTextMissingFromTheLanguageFile)
+{
+    struct Caso
+    {
+        const char *sezione;
+        const char *chiave;
+    };
+    const Caso casi[] = {
+        {"SEGNALAZIONI", "FILE_NON_INVIATO"},
+        {"SEGNALAZIONI", "MOTIVO_INVIO.12"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string("without [") + c.sezione + "] " + c.chiave);
+        Banco b(QStringLiteral("93"), ProfiloCon("principale", SoftwarePrecedente(QStringLiteral("V93AA"))), QStringLiteral("V93AA"));
+        ASSERT_NO_FATAL_FAILURE(provataratura::ScelgoTestiSenza(b.ambiente.cartella, c.sezione, c.chiave));
+        programming::InizioTunnel &t = b.Apro();
+        // The start image cut at a line end after its first data records: no end record.
+        const QString file = b.ambiente.cartella.file(QString::fromLatin1(ImmagineLpg));
+        Scrivo(file, supporto::Testo(RigheDi(file).mid(0, 3)));
+        const QByteArray prima = Istantanea(b.ecu);
+        const qsizetype richieste = b.ecu.richieste.size();
+
+        ASSERT_TRUE(b.Invio());
+        const programming::EsitoControllo esito{0, programming::MotivoScarto::SenzaFine};
+        EXPECT_EQ(t.Segnalazione1.text(), programming::TestoScarto(file, esito));
+        EXPECT_TRUE(t.Segnalazione1.text().contains(shell::PercorsoMostrato(file))) << t.Segnalazione1.text().toStdString();
+        for (qsizetype i = richieste; i < b.ecu.richieste.size(); ++i)
+            EXPECT_TRUE(b.ecu.richieste[i].startsWith("\x21\xA7") || b.ecu.richieste[i].startsWith("\x3E"))
+                << b.ecu.richieste[i].toHex().toStdString();
+        EXPECT_EQ(Istantanea(b.ecu), prima) << "the flash and the maps as they were";
+        EXPECT_FALSE(b.PassoSuccessivo());
+        EXPECT_TRUE(t.InviaTar.isEnabled());
+    }
+}
 
 // The forms of a sound start image the whole-file check takes go whole through INVIA: a blank
 // line after the end record, and the records after the first written as S1 records (their

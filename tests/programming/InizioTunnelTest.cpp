@@ -250,7 +250,7 @@ TEST_P(ControlliAvvio, RefusesAtTheFirstFailingCheckWithItsText)
     if (k.fattoPer) {
         // As the language file writes it, both software names in it (the chosen one's
         // name line, "" when it has none).
-        const QString scelto = programming::LeggoIntestazioneS19(c.Percorso(QStringLiteral("SOFTWARE/") + s.software));
+        const QString scelto = programming::LeggoIntestazioneS19(c.Percorso(QStringLiteral("SOFTWARE/") + s.software)).value_or(QString());
         atteso = atteso.replace(QStringLiteral("Fxx"), QStringLiteral("F93"))
                      .replace(QStringLiteral("Axx"), QStringLiteral("A93"))
                      .arg(QLatin1String(k.fattoPer), scelto);

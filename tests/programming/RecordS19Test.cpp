@@ -150,27 +150,33 @@ TEST(RecordS19, OneReadingAgreesWithTheFieldReaderAndTheLineCheck)
     }
 }
 
+// The check every run makes of its files finds the first line that may not go: the records of
+// an image (blank lines pass, as the download passes them) or a name line and its data lines.
 TEST(RecordS19, FileCheckFindsTheFirstBadLine)
 {
     testsupport::TempFolder cartella;
     const QString a = supporto::S2(0xE0000, "\x01\x02"), b = supporto::S2(0xE0002, "\x03\x04");
-    struct Caso { const char *nome; QByteArray testo; Intestazione intestazione; int prima; };
+    const QString nome = supporto::Intestazione("V93AA011002");
+    struct Caso { const char *nome; QByteArray testo; TipoFileDownload tipo; int riga; MotivoScarto motivo; };
     const Caso casi[] = {
-        {"buono", supporto::Testo({a, b, "S804000000FB"}), Intestazione::Assente, 0},
-        {"lf", (a + "\n" + b + "\n").toLatin1(), Intestazione::Assente, 0},
-        {"intestazione", supporto::Testo({supporto::Intestazione("V93AA011002"), a}), Intestazione::Presente, 0},
-        {"intestazione non attesa", supporto::Testo({supporto::Intestazione("V93AA011002"), a}), Intestazione::Assente, 1},
-        {"checksum", supporto::Testo({a, supporto::ChecksumErrato(b)}), Intestazione::Assente, 2},
-        {"riga vuota", supporto::Testo({a, "", b}), Intestazione::Assente, 2},
-        {"solo intestazione", supporto::Testo({supporto::Intestazione("V93AA011002")}), Intestazione::Presente, -1},
-        {"vuoto", QByteArray(), Intestazione::Assente, -1},
+        {"buono", supporto::Testo({a, b, "S804000000FB"}), TipoFileDownload::Parametri, 0, MotivoScarto::Nessuno},
+        {"lf", (a + "\n" + b + "\n").toLatin1(), TipoFileDownload::Parametri, 0, MotivoScarto::Nessuno},
+        {"intestazione", supporto::Testo({nome, QStringLiteral("0102")}), TipoFileDownload::Software, 0, MotivoScarto::Nessuno},
+        {"intestazione non attesa", supporto::Testo({nome, a}), TipoFileDownload::Parametri, 1, MotivoScarto::RecordErrato},
+        {"checksum", supporto::Testo({a, supporto::ChecksumErrato(b)}), TipoFileDownload::Parametri, 2, MotivoScarto::RecordErrato},
+        {"riga vuota", supporto::Testo({a, "", b}), TipoFileDownload::Parametri, 0, MotivoScarto::Nessuno},
+        {"nota", supporto::Testo({a, "nota", b}), TipoFileDownload::Parametri, 2, MotivoScarto::RecordErrato},
+        {"solo intestazione", supporto::Testo({nome}), TipoFileDownload::Software, 0, MotivoScarto::SenzaDati},
+        {"vuoto", QByteArray(), TipoFileDownload::Parametri, 0, MotivoScarto::SenzaDati},
     };
     for (const Caso &c : casi) {
         cartella.write(QString::fromLatin1(c.nome), c.testo);
-        EXPECT_EQ(PrimaRigaErrataS19(cartella.file(QString::fromLatin1(c.nome)), c.intestazione), c.prima) << c.nome;
-        EXPECT_EQ(ControlloFileS19(cartella.file(QString::fromLatin1(c.nome)), c.intestazione), c.prima == 0) << c.nome;
+        const EsitoControllo esito = ControlloFileDownload(cartella.file(QString::fromLatin1(c.nome)), c.tipo);
+        EXPECT_EQ(esito.riga, c.riga) << c.nome;
+        EXPECT_EQ(esito.motivo, c.motivo) << c.nome;
     }
-    EXPECT_EQ(PrimaRigaErrataS19(cartella.file(QStringLiteral("manca"))), -1);
+    EXPECT_EQ(ControlloFileDownload(cartella.file(QStringLiteral("manca")), TipoFileDownload::Parametri).motivo,
+              MotivoScarto::FileIllegibile);
 }
 
 // A file walked record by record: the lines of the file and, for a damaged one, its line.

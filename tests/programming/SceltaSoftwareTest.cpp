@@ -7,7 +7,9 @@
 #include "ecu/images/RecordS19.h"
 #include "ecu/images/SceltaSoftware.h"
 #include "shell/Conversioni.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,6 +221,53 @@ TEST_F(Identificativo, LineEndsAndAnImageWithoutParameterFileKept)
     atteso.chop(1);
     EXPECT_EQ(Leggo("LF.F93"), atteso);
     EXPECT_FALSE(QFileInfo::exists(File("LF.M93")));
+}
+
+// The parameter file beside the image is read as every working file is: LF ends and comment
+// lines are taken, the identifier's words going into records 3 to 8 and every other byte as it
+// was; a file that ends before record 8 refuses both files, the reason naming it.
+TEST_F(Identificativo, TheParameterFileBesideIsReadByTheWorkingFilesRule)
+{
+    const char *parole[] = {"022073", "013121", "016688", "012337", "012336", "012800"};
+    QByteArray conParole;
+    for (const QByteArray &riga : parametri.split('\n')) {
+        if (riga.isEmpty())
+            continue;
+        const int n = int(conParole.count('\n')) + 1;
+        conParole += (n >= 3 && n <= 8 ? QByteArray(parole[n - 3]) : riga.left(6)) + "\r\n";
+    }
+    struct Caso
+    {
+        const char *nome;
+        QByteArray gemello;
+        QByteArray atteso;     // empty: refused
+        int record;            // the records a refused file holds
+    };
+    QByteArray lf = parametri, lfAtteso = conParole;
+    lf.replace("\r\n", "\n");
+    lfAtteso.replace("\r\n", "\n");
+    const QByteArray commento = "* written by hand\r\n";
+    const Caso casi[] = {
+        {"LF line ends", lf, lfAtteso, 0},
+        {"comment lines", commento + parametri.left(24) + commento + parametri.mid(24), commento + conParole.left(24) + commento + conParole.mid(24), 0},
+        {"five records", parametri.left(40), QByteArray(), 5},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.F93"), immagine);
+        ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.M93"), c.gemello);
+        QString motivo;
+        EXPECT_EQ(CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002"), &motivo), !c.atteso.isEmpty());
+        if (c.atteso.isEmpty()) {
+            EXPECT_EQ(Leggo("NUL.M93"), c.gemello);
+            EXPECT_EQ(Leggo("NUL.F93"), immagine);
+            EXPECT_EQ(motivo, shell::TestoSegnalazioni("RECORD_IDENTIFICATIVO",
+                                                       {shell::PercorsoMostrato(File("NUL.M93")), QString::number(c.record)}));
+        } else {
+            EXPECT_EQ(Leggo("NUL.M93"), c.atteso);
+            EXPECT_EQ(LeggoSoftwareS19(File("NUL.F93")), QStringLiteral("V93AA001002"));
+        }
+    }
 }
 
 TEST_F(Identificativo, RecordLinesAreReadSoundAndUntouchedLinesGoBackByteForByte)

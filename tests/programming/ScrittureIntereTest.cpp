@@ -1,16 +1,22 @@
 // The tool's whole-file writers over one helper: a medium that refuses, a write the medium cuts
 // short and a write that goes through, each met the same way by every writer.
+#include "acquisitions/PercorsiArchivio.h"
+#include "ecu/FileLavoro.h"
 #include "ecu/images/RecordS19.h"
 #include "files/FileTaratura.h"
+#include "platform/ProfileFile.h"
 #include "platform/WholeFile.h"
+#include "shell/File.h"
 
 #include "support/LimiteFile.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -30,9 +36,27 @@ struct Esito
 struct Scrittore
 {
     const char *nome;
-    // sorgente: a file beside holding the same bytes, for a writer that copies.
+    // sorgente: a file beside holding the same bytes, for a writer that copies (it may take
+    // that file away).
     std::function<Esito(const QString &sorgente, const QString &file, const QByteArray &nuovi)> scrivo;
+    // What the file holds once written, from what it held: nuovi when not given.
+    std::function<QByteArray(const QByteArray &vecchi, const QByteArray &nuovi)> atteso = {};
+    // The writer rewrites a file that is there, never makes one: a target under a file is no
+    // case of it.
+    bool soloEsistente = false;
 };
+
+// A settings value as long as the new bytes, so that the medium that takes half of them cuts
+// the settings file short too.
+QString ValoreLungo(const QByteArray &nuovi)
+{
+    return QString(qsizetype(nuovi.size()), u'7');
+}
+
+bool ScrivoImpostazione(const QString &file, const QByteArray &nuovi, QString *motivo)
+{
+    return platform::ProfileFile(file).writeString(QStringLiteral("PROVA"), QStringLiteral("VALORE"), ValoreLungo(nuovi), motivo);
+}
 
 const QByteArray Vecchi = "S00600004844521B\r\n";
 // Two lines of eight characters and their CR LF ends, as ScrivoRighe writes them.
@@ -62,6 +86,40 @@ const Scrittore Scrittori[] = {
          Esito e{};
          e.scritto = programming::ScrivoRighe(file, Righe(nuovi), &e.motivo);
          return e;
+     }},
+    // The working files' saves: records written into the copy beside the file, which then
+    // takes the file's place. The copy is given the new bytes by a rename, which the medium
+    // that limits a file's length lets through: only the writer's own write meets the limit.
+    {"WorkingCopy",
+     [](const QString &sorgente, const QString &file, const QByteArray &) {
+         Esito e{};
+         e.scritto = ecu::SalvoInCopia(file, [&](ecu::FileRecord &) {
+             const QString copia = file + QStringLiteral(".SAV");
+             if (!QFile::remove(copia) || !QFile::rename(sorgente, copia))
+                 throw ecu::ErroreFile("test copy not made");
+         });
+         e.motivo = shell::UltimoErroreFile();
+         return e;
+     },
+     {},
+     true},
+    {"SettingsFile",
+     [](const QString &, const QString &file, const QByteArray &nuovi) {
+         Esito e{};
+         e.scritto = ScrivoImpostazione(file, nuovi, &e.motivo);
+         return e;
+     },
+     // The same key written on a medium that takes it.
+     [](const QByteArray &vecchi, const QByteArray &nuovi) {
+         testsupport::TempFolder altrove;
+         altrove.write(QStringLiteral("FILE"), vecchi);
+         ScrivoImpostazione(altrove.file(QStringLiteral("FILE")), nuovi, nullptr);
+         return altrove.read(QStringLiteral("FILE"));
+     }},
+    {"RecordingCopy",
+     [](const QString &sorgente, const QString &file, const QByteArray &) {
+         const int errore = acquisitions::CopioFile(sorgente, file);
+         return Esito{errore == 0, errore == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errore))};
      }},
 };
 
@@ -95,7 +153,8 @@ TEST(ScrittureIntere, EveryWriter_RefusedOrCutShortLeavesTheFile_WrittenLeavesEx
     for (const Scrittore &s : Scrittori) {
         for (const Caso &c : Casi) {
             SCOPED_TRACE(std::string(s.nome) + " " + c.nome);
-            if (c.supporto == Supporto::SolaLettura && ::geteuid() == 0)
+            if ((c.supporto == Supporto::SolaLettura && ::geteuid() == 0)
+                || (c.supporto == Supporto::CartellaFile && s.soloEsistente))
                 continue;
             testsupport::TempFolder cartella;
             ASSERT_TRUE(QDir(cartella.path()).mkdir(QStringLiteral("SET")));
@@ -116,7 +175,8 @@ TEST(ScrittureIntere, EveryWriter_RefusedOrCutShortLeavesTheFile_WrittenLeavesEx
             }
             QFile::setPermissions(set, permessi);
             EXPECT_EQ(e.scritto, c.scritto);
-            EXPECT_EQ(cartella.read(QStringLiteral("SET/FILE.F93")), c.scritto ? Nuovi : Vecchi);
+            const QByteArray scritti = s.atteso ? s.atteso(Vecchi, Nuovi) : Nuovi;
+            EXPECT_EQ(cartella.read(QStringLiteral("SET/FILE.F93")), c.scritto ? scritti : Vecchi);
             if (!c.scritto) {
                 EXPECT_TRUE(e.motivo.contains(QString::fromLatin1(c.motivo))) << e.motivo.toStdString();
             }

@@ -1,7 +1,8 @@
 // Every text the program asks for by a written section and key is in both language files: the
 // source tree is read at test time for the calls that name both (the language readers and the
 // small readers of one section the files define around them), and each pair is looked up in
-// INGLESE and ITALIANO. Keys built at run time ("STATO." + a number) are not seen here.
+// INGLESE and ITALIANO. Keys built at run time ("STATO." + a number) are not seen by the scan:
+// their families are listed with every member the code can build.
 #include "platform/ProfileFile.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <vector>
 
 // Named, not anonymous: the test files are compiled in batches.
 namespace chiaviusate {
@@ -178,5 +180,54 @@ TEST(ChiaviUsate, EveryWrittenSectionAndKeyIsInBothLanguageFiles)
                 << lingua << r.estensione.toStdString() << " lacks [" << r.sezione.toStdString() << "] "
                 << r.chiave.toStdString() << ", asked for in " << r.file.toStdString();
         }
+    }
+}
+
+namespace chiaviusate {
+
+// A family of keys the code builds at run time: the prefix and each member it can build.
+struct Famiglia
+{
+    const char *sezione;
+    const char *prefisso;
+    std::vector<int> membri;
+};
+
+std::vector<int> DaA(int primo, int ultimo)
+{
+    std::vector<int> n;
+    for (int i = primo; i <= ultimo; ++i)
+        n.push_back(i);
+    return n;
+}
+
+const Famiglia Famiglie[] = {
+    // Each reason of a file refused for the ECU, by its value (1 to the last).
+    {"SEGNALAZIONI", "MOTIVO_INVIO.", DaA(1, 19)},
+    // The status line of a programming run, chosen by step, by table or by the file's form.
+    {"ProgUPG", "SEGNALAZIONE1.", {2, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 22, 23}},
+    {"UpLoad", "SEGNALAZIONE1.", {5, 6}},
+    // The transient and descent states the live data name (99: any other).
+    {"STATOTRANS", "STATOT.", {0, 2, 3, 4, 5, 99}},
+    {"STRATEGIA", "STATO.", {0, 4, 5, 99}},
+};
+
+} // namespace chiaviusate
+
+TEST(ChiaviUsate, EveryMemberOfAKeyFamilyBuiltAtRunTimeIsInBothLanguageFiles)
+{
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        const platform::ProfileFile file(QStringLiteral(CARTELLA_DATI "/") + QLatin1String(lingua) + QStringLiteral(".L93"));
+        for (const chiaviusate::Famiglia &f : chiaviusate::Famiglie) {
+            for (int n : f.membri) {
+                const QString chiave = QLatin1String(f.prefisso) + QString::number(n);
+                EXPECT_TRUE(file.hasKey(QLatin1String(f.sezione), chiave))
+                    << lingua << " lacks [" << f.sezione << "] " << chiave.toStdString();
+            }
+        }
+        // A set the language does not name by its own text is named by the general one, which
+        // shows its LID.
+        EXPECT_TRUE(file.readString(QStringLiteral("INTERRUZIONI"), QStringLiteral("INSIEME")).contains(QLatin1String("%1")))
+            << lingua;
     }
 }

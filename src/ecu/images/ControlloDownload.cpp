@@ -75,18 +75,11 @@ RigaPreparata PreparoRigaDownload(QString riga, FormaRiga forma, const SchemaCar
 
 namespace {
 
-// A sound record of a file and the line (from 1) it stands on.
-struct RecordRiga
-{
-    int riga = 0;
-    RigaS19 campi;
-};
-
 // A download file read once, every line checked as it would be sent.
 struct FileControllato
 {
     EsitoControllo esito;
-    std::vector<RecordRiga> record;   // an S-record or level-12 loader file's records, in order
+    std::vector<RecordDelFile> record;   // an S-record or level-12 loader file's records, in order
     qint64 byte = 0;                  // the data bytes of all its lines
 };
 
@@ -97,44 +90,62 @@ FileControllato Rifiutato(int riga, MotivoScarto motivo)
     return f;
 }
 
+// The records of an S-record file through the one walk: blank lines send nothing and are
+// passed over, a line of other text is refused with the records that are not sound (the ECU is
+// sent records only), and each record must fit one request.
+FileControllato ControlloRecord(const QStringList &righe)
+{
+    FileControllato letto;
+    int lunga = 0;
+    const int errata = ScorroRecord(
+        righe,
+        [&](const RecordDelFile &r) {
+            const RigaPreparata p = Misurata(ConvertoRigaS19InByte(r.testo));
+            if (!p.valida()) {
+                lunga = r.riga;
+                return false;
+            }
+            letto.byte += p.byte.size();
+            letto.record.push_back(r);
+            return true;
+        },
+        RigheAltre::Rifiutate);
+    if (errata > 0)
+        return Rifiutato(errata, MotivoScarto::RecordErrato);
+    if (lunga > 0)
+        return Rifiutato(lunga, MotivoScarto::TroppoLunga);
+    if (letto.record.empty())
+        return Rifiutato(0, MotivoScarto::SenzaDati);
+    return letto;
+}
+
 FileControllato ControlloRighe(const QString &percorso, TipoFileDownload tipo)
 {
     const std::optional<QStringList> righe = LeggoRighe(percorso);
     if (!righe || !QFileInfo(platform::nativePath(percorso)).isFile())
         return Rifiutato(0, MotivoScarto::FileIllegibile);
-    const bool intestazione = tipo != TipoFileDownload::Parametri;
-    if (intestazione && !righe->isEmpty()) {
-        const QString &prima = righe->front();
-        if (prima.trimmed().isEmpty() || !RigaNome(prima))
-            return Rifiutato(1, MotivoScarto::SenzaIntestazione);
-    }
-    const int primaDati = intestazione ? 1 : 0;
-    if (righe->size() <= primaDati)
+    if (tipo == TipoFileDownload::Parametri)
+        return ControlloRecord(*righe);
+    if (!righe->isEmpty() && !RigaNome(righe->front()))
+        return Rifiutato(1, MotivoScarto::SenzaIntestazione);
+    if (righe->size() <= 1)
         return Rifiutato(0, MotivoScarto::SenzaDati);
 
-    const FormaRiga forma = tipo == TipoFileDownload::Parametri ? FormaRiga::S19
-                            : tipo == TipoFileDownload::Software ? FormaRiga::Esadecimale
-                                                                 : FormaRiga::Caricatore12;
+    const FormaRiga forma = tipo == TipoFileDownload::Software ? FormaRiga::Esadecimale : FormaRiga::Caricatore12;
     std::optional<SchemaCaricatore> schema;
     if (forma == FormaRiga::Caricatore12)
         schema = LeggoSchemaCaricatore();
     FileControllato letto;
-    bool dati = false;
-    for (int i = primaDati; i < righe->size(); ++i) {
-        // The download skips the blank lines of an S-record file: they send nothing.
-        if (forma == FormaRiga::S19 && RigaVuota(righe->at(i)))
-            continue;
+    // The name line is not sent: the data lines follow it.
+    for (int i = 1; i < righe->size(); ++i) {
         std::optional<RigaS19> campi;
         const RigaPreparata r = Preparata(righe->at(i), forma, schema ? &*schema : nullptr, &campi);
         if (!r.valida())
             return Rifiutato(i + 1, r.motivo);
         letto.byte += r.byte.size();
         if (campi)
-            letto.record.push_back({i + 1, std::move(*campi)});
-        dati = true;
+            letto.record.push_back({i + 1, righe->at(i), std::move(*campi)});
     }
-    if (!dati)
-        return Rifiutato(0, MotivoScarto::SenzaDati);
     return letto;
 }
 
@@ -151,11 +162,13 @@ namespace {
 // record (S1 in the 64 KiB page the area opens in) lie within inizio..fine and on no byte of
 // a record before it, for flash takes a byte once after its erase; at least one record holds
 // data.
-EsitoControllo ControlloAreaCaricatore12(const std::vector<RecordRiga> &record, std::uint32_t inizio,
+EsitoControllo ControlloAreaCaricatore12(const std::vector<RecordDelFile> &record, std::uint32_t inizio,
                                          std::uint32_t fine)
 {
     std::map<std::uint32_t, std::uint32_t> scritti;   // first byte -> last byte of each record
-    for (const auto &[riga, r] : record) {
+    for (const RecordDelFile &letto : record) {
+        const int riga = letto.riga;
+        const RigaS19 &r = letto.campi;
         if (r.byteDati() <= 0 || !RecordDati(r.tipo))
             continue;
         const std::uint32_t primo = r.tipo == TipoRecord::S1 ? (inizio & 0xFF0000) | r.indirizzo : r.indirizzo;
@@ -199,15 +212,16 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
     return esito;
 }
 
-EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine)
+namespace {
+
+// The order and the area of an image's records, all of them sound.
+EsitoControllo ControlloRecordImmagine(const std::vector<RecordDelFile> &record, std::uint32_t inizio, std::uint32_t fine)
 {
-    // Every line is sound before the order of the records is looked at.
-    const FileControllato letto = ControlloRighe(percorso, TipoFileDownload::Parametri);
-    if (!letto.esito.valido())
-        return letto.esito;
     std::uint32_t prossimo = inizio;
     bool chiuso = false;
-    for (const auto &[riga, r] : letto.record) {
+    for (const RecordDelFile &letto : record) {
+        const int riga = letto.riga;
+        const RigaS19 &r = letto.campi;
         if (chiuso)
             return {riga, MotivoScarto::DopoFine};
         if (RecordFine(r.tipo)) {
@@ -245,6 +259,25 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
     return {};
 }
 
+} // namespace
+
+ImmagineControllata LeggoImmagineControllata(const QString &percorso, std::uint32_t inizio, std::uint32_t fine)
+{
+    // Every line is sound before the order of the records is looked at.
+    FileControllato letto = ControlloRighe(percorso, TipoFileDownload::Parametri);
+    ImmagineControllata immagine{letto.esito, {}};
+    if (immagine.esito.valido())
+        immagine.esito = ControlloRecordImmagine(letto.record, inizio, fine);
+    if (immagine.esito.valido())
+        immagine.record = std::move(letto.record);
+    return immagine;
+}
+
+EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine)
+{
+    return LeggoImmagineControllata(percorso, inizio, fine).esito;
+}
+
 EsitoControllo ControlloMappaIntera(const MappaLetta &mappa)
 {
     if (!mappa.letta())
@@ -271,25 +304,6 @@ bool ControlloFileMappa(const QString &percorso, const QString &radice)
     const std::uint16_t somma = ChecksumMappa(mappa.valori);
     ecu::stato().ChecksumImmagine = somma;
     return somma == mappa.valori[std::size_t(ecu::FileMappe::RigaChecksum - 1)];
-}
-
-int PrimaRigaErrataS19(const QString &percorso, Intestazione intestazione)
-{
-    const std::optional<QStringList> righe = LeggoRighe(percorso);
-    if (!righe)
-        return -1;
-    const int prima = intestazione == Intestazione::Presente ? 1 : 0;
-    if (righe->size() <= prima)
-        return -1;
-    for (int i = prima; i < righe->size(); ++i)
-        if (!ControlloRigaS19(righe->at(i)))
-            return i + 1;
-    return 0;
-}
-
-bool ControlloFileS19(const QString &percorso, Intestazione intestazione)
-{
-    return PrimaRigaErrataS19(percorso, intestazione) == 0;
 }
 
 namespace {

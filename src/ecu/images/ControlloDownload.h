@@ -23,6 +23,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <vector>
 
 namespace programming {
 
@@ -126,6 +127,16 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
 // line where it shows or, stopping short, with where its data end.
 EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
 
+// The same check with the image read once into its records: the verdict and, for an image it
+// takes, every record in the order of the file, for the steps after it (the code, the
+// identifier) to read instead of the file.
+struct ImmagineControllata
+{
+    EsitoControllo esito;
+    std::vector<RecordDelFile> record;   // empty unless esito is valid
+};
+ImmagineControllata LeggoImmagineControllata(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
+
 // The check of a map file before any of it goes to the ECU: the file taken by LeggoMappa
 // (848 records, comment lines and blank lines after the last record passed over and counted
 // in the line numbers), and the
@@ -140,17 +151,6 @@ EsitoControllo ControlloMappaIntera(const MappaLetta &mappa);
 // ChecksumImmagine then holds the sum recomputed over its records (a type record that does
 // not agree leaves it as it was). A missing or unreadable file gives false.
 bool ControlloFileMappa(const QString &percorso, const QString &radice);
-
-// Whether a file starts with a name line before its records (the software and loader files).
-enum class Intestazione { Assente, Presente };
-
-// The number of the first line (from 1) of a file that is not a correct record: a blank
-// line, a line of any other text or a record that fails ControlloRigaS19. 0 when every line
-// is a correct record and there is at least one; -1 when the file cannot be read or holds no
-// record. With Intestazione::Presente the first line is the name line and is not checked.
-int PrimaRigaErrataS19(const QString &percorso, Intestazione intestazione = Intestazione::Assente);
-// PrimaRigaErrataS19 is 0.
-bool ControlloFileS19(const QString &percorso, Intestazione intestazione = Intestazione::Assente);
 
 // The refusal in the installer's words, naming the file and the reason: [SEGNALAZIONI]
 // "FILE_NON_INVIATO" with the reason TestoMotivo.

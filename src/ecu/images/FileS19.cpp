@@ -3,6 +3,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/RecordS19.h"
+#include "link/Identificazione.h"
 #include "link/Richieste.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -20,6 +21,15 @@ constexpr int CifreIdentificativo = 2 * LunghezzaIdentificativo;
 // The n bytes from indirizzo of the image's records (ByteAllIndirizzo); nothing, with motivo,
 // when the file cannot be read or a record line reached is not sound, and nothing when a byte is
 // not there, motivo then the text of mancante naming the file (when there is one).
+std::optional<QByteArray> ByteRaccolti(const ByteAllIndirizzo &raccolti, const QString &percorso, QString *motivo,
+                                       const char *mancante)
+{
+    std::optional<QByteArray> byte = raccolti.Byte();
+    if (!byte && motivo && mancante)
+        *motivo = shell::TestoSegnalazioni(mancante, {shell::PercorsoMostrato(shell::PercorsoNativo(percorso))});
+    return byte;
+}
+
 std::optional<QByteArray> ByteDelFile(const QString &percorso, std::uint32_t indirizzo, int n, QString *motivo,
                                       const char *mancante)
 {
@@ -27,10 +37,32 @@ std::optional<QByteArray> ByteDelFile(const QString &percorso, std::uint32_t ind
     ByteAllIndirizzo raccolti(indirizzo, n);
     if (!ScorroRecordS19(percorso, [&](const RecordDelFile &r) { return !raccolti.Aggiungo(r.campi); }, motivo))
         return std::nullopt;
-    std::optional<QByteArray> byte = raccolti.Byte();
-    if (!byte && motivo && mancante)
-        *motivo = shell::TestoSegnalazioni(mancante, {shell::PercorsoMostrato(shell::PercorsoNativo(percorso))});
-    return byte;
+    return ByteRaccolti(raccolti, percorso, motivo, mancante);
+}
+
+// The same bytes from the records of an image already read.
+std::optional<QByteArray> ByteDeiRecord(const std::vector<RecordDelFile> &record, const QString &percorso,
+                                        std::uint32_t indirizzo, int n, QString *motivo, const char *mancante)
+{
+    ByteAllIndirizzo raccolti(indirizzo, n);
+    for (const RecordDelFile &r : record)
+        if (raccolti.Aggiungo(r.campi))
+            break;
+    return ByteRaccolti(raccolti, percorso, motivo, mancante);
+}
+
+std::optional<QString> Codice(const std::optional<QByteArray> &byte)
+{
+    if (!byte)
+        return std::nullopt;
+    return QString::fromLatin1(byte->toHex().toUpper());
+}
+
+std::optional<QString> Caratteri(const std::optional<QByteArray> &byte)
+{
+    if (!byte)
+        return std::nullopt;
+    return QString::fromLatin1(*byte);
 }
 
 // n characters, each from one pair of hexadecimal digits; a missing pair is the character 0.
@@ -50,37 +82,49 @@ int Versione(const QString &identificativo, bool *ok)
 
 } // namespace
 
-QString LeggoCodiceS19(const QString &percorso, QString *motivo)
+std::optional<QString> LeggoCodiceS19(const QString &percorso, QString *motivo)
 {
-    const std::optional<QByteArray> codice = ByteDelFile(percorso, ImmagineS19::IndirizzoCodice, ImmagineS19::ByteCodice, motivo, "CODICE_MANCANTE");
-    return codice ? QString::fromLatin1(codice->toHex().toUpper()) : QString();
+    return Codice(ByteDelFile(percorso, ImmagineS19::IndirizzoCodice, ImmagineS19::ByteCodice, motivo, "CODICE_MANCANTE"));
 }
 
-QString LeggoSoftwareS19(const QString &percorso, QString *motivo)
+std::optional<QString> LeggoSoftwareS19(const QString &percorso, QString *motivo)
 {
-    const std::optional<QByteArray> software =
-        ByteDelFile(percorso, ImmagineS19::IndirizzoSoftware, LunghezzaIdentificativo, motivo, "IDENTIFICATIVO_MANCANTE");
-    return software ? QString::fromLatin1(*software) : QString();
+    return Caratteri(
+        ByteDelFile(percorso, ImmagineS19::IndirizzoSoftware, LunghezzaIdentificativo, motivo, "IDENTIFICATIVO_MANCANTE"));
 }
 
-int LeggoParolaS19(const QString &percorso, QString *motivo)
+std::optional<QString> LeggoCodiceS19(const std::vector<RecordDelFile> &record, const QString &percorso, QString *motivo)
+{
+    return Codice(
+        ByteDeiRecord(record, percorso, ImmagineS19::IndirizzoCodice, ImmagineS19::ByteCodice, motivo, "CODICE_MANCANTE"));
+}
+
+std::optional<QString> LeggoSoftwareS19(const std::vector<RecordDelFile> &record, const QString &percorso, QString *motivo)
+{
+    return Caratteri(ByteDeiRecord(record, percorso, ImmagineS19::IndirizzoSoftware, LunghezzaIdentificativo, motivo,
+                                   "IDENTIFICATIVO_MANCANTE"));
+}
+
+std::optional<std::uint16_t> LeggoParolaS19(const QString &percorso, QString *motivo)
 {
     const std::optional<QByteArray> parola = ByteDelFile(percorso, ImmagineS19::IndirizzoParola, 2, motivo, nullptr);
-    return parola ? std::uint8_t(parola->at(0)) * 256 + std::uint8_t(parola->at(1)) : -1;
+    if (!parola)
+        return std::nullopt;
+    return std::uint16_t(std::uint8_t(parola->at(0)) * 256 + std::uint8_t(parola->at(1)));
 }
 
 bool RigaNome(QStringView primaRiga)
 {
-    return !RigaRecord(primaRiga);
+    return !RigaVuota(primaRiga) && !RigaRecord(primaRiga);
 }
 
-QString LeggoIntestazioneS19(const QString &percorso)
+std::optional<QString> LeggoIntestazioneS19(const QString &percorso)
 {
     // A late answer must not be handled in the middle of the read.
     const kline::SospendoTimeOut sospeso;
     const std::optional<QString> riga = LeggoPrimaRiga(percorso);
     if (!riga || !RigaNome(*riga))
-        return QString();
+        return std::nullopt;
     return CaratteriDaCoppie(QStringView(*riga).left(CifreIdentificativo), LunghezzaIdentificativo);
 }
 
@@ -107,20 +151,15 @@ EsitoVersioni ConfrontoVersioniMotivato(const QString &a, const QString &b)
     return versioneX <= versioneY ? EsitoVersioni::Adatte : EsitoVersioni::PiuRecente;
 }
 
-QString VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware)
+std::optional<QString> VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware)
 {
-    if (identificativo.trimmed().isEmpty())
-        return identificativo;
+    if (kline::SoftwareCancellato(identificativo))
+        return std::nullopt;
     if (codiceHardware.mid(5, 2) != identificativo.mid(8, 2))
-        return QString();
+        return std::nullopt;
     if (codiceHardware.mid(7, 1) == u"1" && identificativo.mid(10, 1) != u"1")
-        return QString();
-    return identificativo;
-}
-
-bool ControlloNumero(const QString &testo)
-{
-    return !shell::ValidoIntero(testo).isEmpty();
+        return std::nullopt;
+    return identificativo.trimmed();
 }
 
 bool TolgoCommenti(const QString &sorgente, const QString &destinazione, QString *motivo)

@@ -5,20 +5,24 @@
 // record file without its comment lines.
 //
 // Every operation works on a whole file and keeps nothing between calls. A missing, empty or
-// unreadable file gives the empty result ("" / -1 / false); nothing is shown to the user.
+// unreadable file gives nothing (std::nullopt, or false); nothing is shown to the user.
 // Paths may be written with "\" and in any letter case.
 //
 // The parameter images are read through ScorroRecordS19 and by numeric address (ByteAllIndirizzo):
 // the bytes wherever the data records carry them, S1, S2 or S3, of any length, in either
-// letter case. A record line that is not sound refuses the file (the empty result), never
+// letter case. A record line that is not sound refuses the file (nothing), never
 // read for what its digits would give; motivo, when given, then names the file and the line
-// (or the file that cannot be read). A byte no record carries gives the empty result too;
+// (or the file that cannot be read). A byte no record carries gives nothing too;
 // for the code and the identifier motivo then names the file and what it lacks
 // ([SEGNALAZIONI] "CODICE_MANCANTE", "IDENTIFICATIVO_MANCANTE").
+#include "ecu/images/RecordS19.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace programming {
 
@@ -33,25 +37,32 @@ constexpr int ByteCodice = 4;
 // Characters of a software or loader identifier: family 1-5, version 6-8, variant 9-11.
 constexpr int LunghezzaIdentificativo = 11;
 
-// The 4 bytes at 0xE0000 as 8 upper-case hexadecimal digits; "" when they are not all there.
-QString LeggoCodiceS19(const QString &percorso, QString *motivo = nullptr);
+// The 4 bytes at 0xE0000 as 8 upper-case hexadecimal digits; nothing when they are not all there.
+std::optional<QString> LeggoCodiceS19(const QString &percorso, QString *motivo = nullptr);
 
-// The 11 characters (one per byte) at 0xE0004; "" when they are not all there.
-QString LeggoSoftwareS19(const QString &percorso, QString *motivo = nullptr);
+// The 11 characters (one per byte) at 0xE0004; nothing when they are not all there.
+std::optional<QString> LeggoSoftwareS19(const QString &percorso, QString *motivo = nullptr);
 
-// The word at 0xE0010 (0..65535, high byte first); -1 when it is not there.
-int LeggoParolaS19(const QString &percorso, QString *motivo = nullptr);
+// The same two on an image already read into its records, in the order of its file
+// (LeggoImmagineControllata): the file is not read again; percorso names it in motivo.
+std::optional<QString> LeggoCodiceS19(const std::vector<RecordDelFile> &record, const QString &percorso,
+                                      QString *motivo = nullptr);
+std::optional<QString> LeggoSoftwareS19(const std::vector<RecordDelFile> &record, const QString &percorso,
+                                        QString *motivo = nullptr);
 
-// Whether the first line of a software or loader file is its name line: any line that is not
-// a record line (RigaRecord: it begins with an upper-case "S", as every record is written).
-// A blank first line is a name line that names nothing.
+// The word at 0xE0010 (high byte first); nothing when it is not there.
+std::optional<std::uint16_t> LeggoParolaS19(const QString &percorso, QString *motivo = nullptr);
+
+// Whether the first line of a software or loader file is its name line: any line that is
+// neither blank (RigaVuota: a line that names nothing is no name) nor a record line
+// (RigaRecord: it begins with an upper-case "S", as every record is written).
 bool RigaNome(QStringView primaRiga);
 
 // The identifier written in the name line of a software or loader file (its first 22
-// characters, 11 pairs of hexadecimal digits; a missing pair is the character 0); "" when
-// the first line is no name line (RigaNome). The answer time-out is held off while the
-// file is read.
-QString LeggoIntestazioneS19(const QString &percorso);
+// characters, 11 pairs of hexadecimal digits; a missing pair is the character 0); nothing
+// when the file cannot be read or its first line is no name line (RigaNome). The answer
+// time-out is held off while the file is read.
+std::optional<QString> LeggoIntestazioneS19(const QString &percorso);
 
 // True when A and B (trimmed, upper-cased) are 11 characters each, of the same family and
 // variant, with a version number in characters 6-8, and A's version is not newer than B's.
@@ -63,14 +74,12 @@ bool ConfrontoVersioni(const QString &a, const QString &b);
 enum class EsitoVersioni { Adatte, Illeggibile, AltraFamiglia, AltraVariante, PiuRecente };
 EsitoVersioni ConfrontoVersioniMotivato(const QString &a, const QString &b);
 
-// The identifier when it suits the hardware code (or is blank); "" when characters 9-10 of
-// the identifier differ from characters 6-7 of the code, or the code's character 8 is "1"
-// and the identifier's character 11 is not.
-QString VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware);
-
-// True when the text holds only decimal digits and at most one "-" (the empty text too): the
-// reading rule of the working records (ecu::LeggoValore) on the whole text.
-bool ControlloNumero(const QString &testo);
+// The identifier of a software file, trimmed, when it suits the hardware code; nothing when it
+// names no software (blank or erased flash, as the ECU identification reads it:
+// kline::SoftwareCancellato), when characters 9-10 of the identifier differ from characters
+// 6-7 of the code, or when the code's character 8 is "1" and the identifier's character 11 is
+// not. Every check of a software against the ECU makes this one call.
+std::optional<QString> VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware);
 
 // Copies the source to the destination without its comment lines; every other line must hold
 // a number by the one reading of a working-file line (ecu::LeggoRiga: its first six

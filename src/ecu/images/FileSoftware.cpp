@@ -109,7 +109,8 @@ SoftwareStandard CercoSoftwareStandard(const QString &codiceHardware)
         s.Mancante = shell::TestoSegnalazioni("FILE_MANCANTE", {shell::PercorsoMostrato(percorso)});
         return s;
     }
-    const QString identificativo = LeggoIntestazioneS19(percorso);
+    // A file without a name line names no version: it is refused as one below the least.
+    const QString identificativo = LeggoIntestazioneS19(percorso).value_or(QString());
     if (const int versione = kline::VersioneSoftwareDa(identificativo); versione < VersioneMinimaStandard) {
         s.Mancante = shell::TestoSegnalazioni(
             "STANDARD_VECCHIO", {shell::PercorsoMostrato(percorso), QString::number(versione), QString::number(VersioneMinimaStandard)});
@@ -150,9 +151,8 @@ std::vector<FileConIntestazione> ElencoSoftware()
     std::vector<FileConIntestazione> elenco;
     for (const char *cartella : {CartellaSoftware, CartellaSoftwareLiquid, CartellaCaricatore}) {
         for (const QString &percorso : FileS19(QString::fromLatin1(cartella))) {
-            const QString identificativo = LeggoIntestazioneS19(percorso);
-            if (!identificativo.isEmpty())
-                elenco.push_back({QString::fromLatin1(cartella) + u'\\' + QFileInfo(percorso).fileName(), identificativo});
+            if (const std::optional<QString> identificativo = LeggoIntestazioneS19(percorso))
+                elenco.push_back({QString::fromLatin1(cartella) + u'\\' + QFileInfo(percorso).fileName(), *identificativo});
         }
     }
     return elenco;

@@ -1,5 +1,6 @@
 #include "ecu/images/ImmagineS19.h"
 
+#include "ecu/FileLavoro.h"
 #include "ecu/images/RecordS19.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -18,10 +19,7 @@ namespace programming {
 namespace {
 
 constexpr int LunghezzaRecordParametri = 8;
-constexpr int CifreValore = 6;
 constexpr int CifreParola = 4;
-constexpr int ParolaMinima = -32768;
-constexpr int ParolaMassima = 65535;
 
 // A whole record: count, address, data and the checksum of the three.
 QString Record(const QString &tipo, const QString &indirizzo, const QString &dati)
@@ -37,28 +35,16 @@ struct RecordParametri
     bool altri = false;                  // records follow the last one read
 };
 
-// The word of one record: its first six characters a whole number (digits and one "-", an
-// empty record 0) that fits 16 bits, signed or not.
-std::optional<std::uint16_t> ParolaDelRecord(const QString &riga)
-{
-    const QString intero = shell::ValidoIntero(riga.left(CifreValore));
-    if (intero.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const int valore = intero.toInt(&ok);
-    if (!ok || valore < ParolaMinima || valore > ParolaMassima)
-        return std::nullopt;
-    return std::uint16_t(valore < 0 ? valore + 65536 : valore);
-}
-
-// Records primo..ultimo of the file (comment lines not counted); nothing when the file cannot
-// be read, ends before ultimo or a record in that range is no word.
+// Records primo..ultimo of the file, each line read by the one reader of the working files'
+// lines (ecu::LeggoRiga: comment lines not counted, an empty record 0); nothing when the file
+// ends before ultimo or a record in that range is no 16-bit word, signed or not.
 std::optional<RecordParametri> LeggoRecordParametri(const QStringList &righe, int primo, int ultimo)
 {
     RecordParametri r;
     int numero = 0;
     for (const QString &riga : righe) {
-        if (riga.startsWith(u'*'))
+        const ecu::RigaLavoro letta = ecu::LeggoRiga(riga);
+        if (letta.esito == ecu::RigaLavoro::Esito::Commento)
             continue;
         ++numero;
         if (numero > ultimo) {
@@ -67,7 +53,7 @@ std::optional<RecordParametri> LeggoRecordParametri(const QStringList &righe, in
         }
         if (numero < primo)
             continue;
-        const std::optional<std::uint16_t> parola = ParolaDelRecord(riga);
+        const std::optional<std::uint16_t> parola = letta.Numero() ? ecu::ParolaLetta(letta.valore) : std::nullopt;
         if (!parola)
             return std::nullopt;
         r.parole.push_back(*parola);
@@ -260,7 +246,7 @@ std::optional<std::vector<std::uint16_t>> ParoleFileParametri(const QString &fil
     const std::optional<QStringList> righe = LeggoRighe(fileParametri);
     if (!righe)
         return std::nullopt;
-    const auto record = std::count_if(righe->begin(), righe->end(), [](const QString &riga) { return !riga.startsWith(u'*'); });
+    const auto record = std::count_if(righe->begin(), righe->end(), [](const QString &riga) { return !ecu::RigaCommento(riga); });
     const std::optional<RecordParametri> r = LeggoRecordParametri(*righe, 1, int(record));
     if (!r)
         return std::nullopt;

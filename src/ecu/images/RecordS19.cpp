@@ -294,11 +294,13 @@ std::optional<RecordLetto> PassoScorrimento(QStringView riga)
     return LeggoRecordS19(riga);
 }
 
-int ScorroRecord(const QStringList &righe, const std::function<bool(const RecordDelFile &)> &visita)
+int ScorroRecord(const QStringList &righe, const std::function<bool(const RecordDelFile &)> &visita, RigheAltre altre)
 {
     for (qsizetype i = 0; i < righe.size(); ++i) {
         const QString &riga = righe.at(i);
         std::optional<RecordLetto> letto = PassoScorrimento(riga);
+        if (!letto && altre == RigheAltre::Rifiutate && !RigaVuota(riga))
+            return int(i + 1);
         if (!letto)
             continue;
         if (!letto->integro)

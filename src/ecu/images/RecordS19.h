@@ -160,13 +160,20 @@ bool RigaRecord(QStringView riga);
 // records to the ECU takes its lines one at a time through this same step.
 std::optional<RecordLetto> PassoScorrimento(QStringView riga);
 
+// What a walk makes of a line that stands for no record and is not blank (RigaVuota): a note
+// the readers pass over, or, for what goes to the ECU, a line refused as a record that is not
+// sound would be.
+enum class RigheAltre { Passate, Rifiutate };
+
 // Walks the record lines (RigaRecord) of a file's lines in order, each read once by
-// PassoScorrimento, and gives each sound one to visita until visita returns false; the other
-// lines are passed over. The walk stops at the first record line reached that is not sound
-// (too short for its fields, a character that is not hexadecimal, a wrong count or checksum),
-// which is never given to visita: its number (from 1) is the result; 0 when every record line
-// reached is sound. What lies after the line where visita stopped is not read.
-int ScorroRecord(const QStringList &righe, const std::function<bool(const RecordDelFile &)> &visita);
+// PassoScorrimento, and gives each sound one to visita until visita returns false; blank lines
+// are passed over, and the other lines as altre says. The walk stops at the first record line
+// reached that is not sound (too short for its fields, a character that is not hexadecimal, a
+// wrong count or checksum), or at a line of other text refused, which is never given to
+// visita: its number (from 1) is the result; 0 when every line reached is taken. What lies
+// after the line where visita stopped is not read.
+int ScorroRecord(const QStringList &righe, const std::function<bool(const RecordDelFile &)> &visita,
+                 RigheAltre altre = RigheAltre::Passate);
 
 // The same over the lines of the file (LeggoRighe). False when the file cannot be read or a
 // record line reached is not sound; motivo (when given) then says why in the installer's

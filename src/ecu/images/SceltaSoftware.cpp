@@ -1,5 +1,6 @@
 #include "ecu/images/SceltaSoftware.h"
 
+#include "ecu/FileLavoro.h"
 #include "ecu/images/FileS19.h"
 #include "ecu/images/FileSoftware.h"
 #include "ecu/images/ImmagineS19.h"
@@ -10,6 +11,7 @@
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +30,6 @@ constexpr int LunghezzaEstensione = 4;
 // Records 3 to 8 of the parameter file of 8-character records hold the identifier's words.
 constexpr int PrimoRecordIdentificativo = 3;
 constexpr int ParoleIdentificativo = 6;
-constexpr int LunghezzaRecord = 8;
-constexpr int LunghezzaValore = 6;
 
 // The identifier's characters as pairs of upper-case hexadecimal digits, then zeros, 24 digits.
 QByteArray CifreDi(const QString &sw)
@@ -73,18 +73,32 @@ std::optional<QByteArray> ImmagineConIdentificativo(const QString &percorso, con
     return UniscoRighe(righe);
 }
 
-// The parameter file with the identifier's six words in records 3 to 8; nothing when those
-// records are not all there as 8-character records.
-std::optional<QByteArray> ParametriConIdentificativo(QByteArray dati, const QByteArray &cifre)
+// The parameter file with the identifier's six words in records 3 to 8. Each line is read by
+// the one reader of the working files' lines (ecu::LeggoRiga: comment lines are no record) and
+// a record rewritten in its first six characters, the rest of its line, its end and every
+// other line as they stood; nothing, with the records the file holds, when it ends before
+// record 8.
+struct ParametriRiscritti
 {
-    for (int i = 0; i < ParoleIdentificativo; ++i) {
-        const qsizetype posizione = qsizetype(PrimoRecordIdentificativo - 1 + i) * LunghezzaRecord;
-        if (dati.size() < posizione + LunghezzaRecord || dati.mid(posizione + LunghezzaValore, 2) != "\r\n")
-            return std::nullopt;
+    std::optional<QByteArray> dati;
+    int record = 0;
+};
+ParametriRiscritti ParametriConIdentificativo(const QByteArray &dati, const QByteArray &cifre)
+{
+    QList<RigaConFine> righe = DivisoInRighe(dati);
+    ParametriRiscritti r;
+    for (RigaConFine &riga : righe) {
+        if (ecu::LeggoRiga(QStringView(riga.testo)).esito == ecu::RigaLavoro::Esito::Commento)
+            continue;
+        const int i = r.record++ - (PrimoRecordIdentificativo - 1);
+        if (i < 0 || i >= ParoleIdentificativo)
+            continue;
         const int parola = cifre.mid(4 * i, 4).toInt(nullptr, 16);
-        dati.replace(posizione, LunghezzaValore, shell::FormattoSeiCifre(parola).toLatin1());
+        riga.testo = shell::FormattoSeiCifre(parola) + riga.testo.mid(ecu::LunghezzaValore);
     }
-    return dati;
+    if (r.record >= PrimoRecordIdentificativo - 1 + ParoleIdentificativo)
+        r.dati = UniscoRighe(righe);
+    return r;
 }
 
 // A file to rewrite: its path, what it holds and what it is to hold.
@@ -152,16 +166,16 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
 
     const QString percorso = shell::PercorsoProgramma(parametri);
     QString motivo;
-    QString sw = LeggoSoftwareS19(percorso, &motivo);
+    std::optional<QString> sw = LeggoSoftwareS19(percorso, &motivo);
     if (sw == QString(LunghezzaIdentificativo, QChar(0))) {
         sw = QString::fromLatin1(SoftwarePredefinito);
-        CorreggoOVQRDW(percorso, sw, &motivo);
+        CorreggoOVQRDW(percorso, *sw, &motivo);
     }
     // A damaged parameter file gets no suggestion; the programming's check then refuses it.
     if (!motivo.isEmpty())
         qCWarning(logProgrammazione).noquote() << "no software suggested:" << motivo;
     // The code is only ever a section name of the products file.
-    if (sw.isEmpty() || suggerito.CodiceCentralina.isEmpty())
+    if (!sw || suggerito.CodiceCentralina.isEmpty())
         return suggerito;
 
     const QString cartella = QString::fromLatin1(CartellaSoftware) + u'\\' + sottocartella;
@@ -175,8 +189,9 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
             return;
         // Only what the programming's checks then take: the parameters' family and variant
         // at a version not lower, and a software that suits the ECU's hardware.
-        const QString intestazione = LeggoIntestazioneS19(candidato);
-        if (ConfrontoVersioni(sw, intestazione) && !VerificoCompatibilita(intestazione, suggerito.CodiceCentralina).isEmpty())
+        const std::optional<QString> intestazione = LeggoIntestazioneS19(candidato);
+        if (intestazione && ConfrontoVersioni(*sw, *intestazione)
+            && VerificoCompatibilita(*intestazione, suggerito.CodiceCentralina))
             suggerito.ElencoSw << valore;
     };
     QString sezione = suggerito.CodiceCentralina;
@@ -218,12 +233,19 @@ bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo
                                                  + shell::edizione().EstParametri);
     if (QFileInfo(gemello).isFile()) {
         const std::optional<QByteArray> record = Leggo(gemello);
-        if (!record)
+        if (!record) {
+            if (motivo)
+                *motivo = shell::MotivoNonLetto(gemello, QString());
             return false;
-        const std::optional<QByteArray> nuovi = ParametriConIdentificativo(*record, cifre);
-        if (!nuovi)
+        }
+        const ParametriRiscritti nuovi = ParametriConIdentificativo(*record, cifre);
+        if (!nuovi.dati) {
+            if (motivo)
+                *motivo = shell::TestoSegnalazioni("RECORD_IDENTIFICATIVO",
+                                                   {shell::PercorsoMostrato(gemello), QString::number(nuovi.record)});
             return false;
-        file.push_back({gemello, *record, *nuovi});
+        }
+        file.push_back({gemello, *record, *nuovi.dati});
     }
     return ScrivoTutti(file, motivo);
 }

@@ -52,13 +52,16 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
 // parameter image (full path, "\" separators allowed) wherever its data records carry those
 // addresses, whatever their type, length or letter case, with each record's checksum made
 // again, and its six
-// words into records 3 to 8 of the parameter file of 8-character records beside it (same base
-// name, the edition's parameter extension), when there is one. Every other byte of both files
-// stays as it was: a line not rewritten goes back byte for byte, its line end too. Both files
-// are rewritten through temporaries renamed into place; on any failure both are left as they
-// were. False then (nothing is shown): also when a record line of the image is not sound
-// (ScorroRecord), motivo (when given) then naming the file and the line, or the image cannot
-// be read (shell::MotivoNonLetto), or a file cannot be written whole (shell::MotivoNonScritto).
+// words into records 3 to 8 of the parameter file of working records beside it (same base
+// name, the edition's parameter extension), when there is one: its lines read as every
+// working file's (ecu::LeggoRiga; comment lines are no record, CR LF or LF ends). Every other
+// byte of both files stays as it was: a line not rewritten goes back byte for byte, its line
+// end too. Both files are rewritten through temporaries renamed into place; on any failure
+// both are left as they were. False then (nothing is shown), motivo (when given) naming the
+// file: a record line of the image not sound (ScorroRecord) with the line, a file that cannot
+// be read (shell::MotivoNonLetto), a parameter file that ends before record 8 with the records
+// it holds ([SEGNALAZIONI] "RECORD_IDENTIFICATIVO"), or a file that cannot be written whole
+// (shell::MotivoNonScritto).
 bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo = nullptr);
 
 } // namespace programming

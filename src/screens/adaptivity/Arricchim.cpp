@@ -433,7 +433,7 @@ void Arricchim::ClickEsci()
 void Arricchim::Si()
 {
     auto &sh = shell::stato();
-    const QString nonPresi = scritture_.NonPresiConMotivo();
+    const ElencoPerMotivo nonPresi = scritture_.NonPresiConMotivo();
     if (!SalvoTaratureOnline()) {
         // With the reason: the file's system error, or why the file is not whole.
         shell::VisualizzoMessaggio(shell::ConMotivoFile(shell::LeggoTesto(NomeVideata(), QStringLiteral("NONSALVATO"))),
@@ -446,8 +446,8 @@ void Arricchim::Si()
     if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
         sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = !sh.ProceduraGuidataAttiva;
     Chiudo(sh.ProceduraGuidataAttiva);
-    if (!nonPresi.isEmpty())
-        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi}));
+    if (!nonPresi.vuoto())
+        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi.Testo()}));
 }
 
 void Arricchim::Uscita()

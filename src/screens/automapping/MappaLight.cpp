@@ -634,7 +634,7 @@ void MappaLight::FineUscita(ScrittureVideata::EsitoUscita esito)
         return;
     }
     auto &sh = shell::stato();
-    QString nonPresi;
+    ElencoPerMotivo nonPresi;
     bool salvato = true;
     if (SalvataggioScelto) {
         // The run into the working files with the line the ECU holds.

@@ -834,7 +834,7 @@ void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
     // empty choices), and the files keep what the ECU holds.
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
     const bool guidataFinita = !esito.tuttoPreso && std::exchange(shell::stato().ProceduraGuidataAttiva, false);
-    const QString nonPresi = scritture_.NonPresiConMotivo();
+    const screens::ElencoPerMotivo nonPresi = scritture_.NonPresiConMotivo();
     scritture_.RimettoDiversi();
     bool salvato = false;
     {

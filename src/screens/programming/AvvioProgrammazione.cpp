@@ -37,7 +37,6 @@ namespace programming {
 namespace {
 
 constexpr int LunghezzaNomeMappa = 11;
-constexpr int CifreChecksumMappa = 6;
 
 QString Base(const QString &nome)
 {
@@ -168,29 +167,37 @@ private:
                              QStringLiteral("PROGARCHIVIO"), f.PercorsoProgArchivio.trimmed());
         p_.PercorsoParametri = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeOVQ);
         const bool esiste = shell::EsisteFile(p_.PercorsoParametri);
+        // Read once: the code and the identifier are taken from the records the check took.
+        ImmagineControllata immagine;
         if (esiste) {
-            const EsitoControllo intera = ControlloImmagine(p_.PercorsoParametri, ecu::InizioFlashTotale, FineParametri);
-            if (!intera.valido()) {
+            immagine = LeggoImmagineControllata(p_.PercorsoParametri, ecu::InizioFlashTotale, FineParametri);
+            if (!immagine.esito.valido()) {
                 const QString file = std::exchange(p_.PercorsoParametri, QString());
-                return Scarto(file, intera, FuocoAvvio::ListaOVQ);
+                return Scarto(file, immagine.esito, FuocoAvvio::ListaOVQ);
             }
         }
-        const QString codice = esiste ? LeggoCodiceS19(p_.PercorsoParametri) : QString();
-        const bool zeri = codice.mid(4, 4) == QLatin1String("0000");
-        if (codice.size() != 8 || zeri == Edizione()) {
+        // A code or an identifier the file does not hold refuses it naming the file, as the
+        // start calibration does: the version check is never skipped.
+        const auto manca = [this](const char *chiave, const QString &motivo) {
             p_.PercorsoParametri.clear();
-            return Rifiuto("SEGNALAZIONE_52", FuocoAvvio::ListaOVQ);
-        }
-        // An identifier the file does not hold refuses it: the version check is never skipped.
-        QString motivo;
-        sw_ = LeggoSoftwareS19(p_.PercorsoParametri, &motivo);
-        if (sw_.isEmpty()) {
-            p_.PercorsoParametri.clear();
-            esito_.chiave = QStringLiteral("IDENTIFICATIVO_MANCANTE");
+            esito_.chiave = QString::fromLatin1(chiave);
             esito_.messaggio = motivo;
             esito_.fuoco = FuocoAvvio::ListaOVQ;
             return false;
+        };
+        QString motivo;
+        const std::optional<QString> codice =
+            esiste ? LeggoCodiceS19(immagine.record, p_.PercorsoParametri, &motivo) : std::nullopt;
+        if (esiste && !codice)
+            return manca("CODICE_MANCANTE", motivo);
+        if (!codice || (codice->mid(4, 4) == QLatin1String("0000")) == Edizione()) {
+            p_.PercorsoParametri.clear();
+            return Rifiuto("SEGNALAZIONE_52", FuocoAvvio::ListaOVQ);
         }
+        const std::optional<QString> sw = LeggoSoftwareS19(immagine.record, p_.PercorsoParametri, &motivo);
+        if (!sw)
+            return manca("IDENTIFICATIVO_MANCANTE", motivo);
+        sw_ = *sw;
         return true;
     }
 
@@ -216,11 +223,13 @@ private:
             const QString file = std::exchange(p_.PercorsoSoftware, QString());
             return Rifiuto("SEGNALAZIONE_17", FuocoAvvio::Avanzate, shell::MotivoNonLetto(file, QString()));
         }
-        target_ = LeggoIntestazioneS19(p_.PercorsoSoftware);
-        if (VerificoCompatibilita(target_, esito_.CodiceCentralina).isEmpty()) {
+        const std::optional<QString> nome = LeggoIntestazioneS19(p_.PercorsoSoftware);
+        const std::optional<QString> adatto = nome ? VerificoCompatibilita(*nome, esito_.CodiceCentralina) : std::nullopt;
+        if (!adatto) {
             p_.PercorsoSoftware.clear();
             return Rifiuto("SEGNALAZIONE_53", FuocoAvvio::Avanzate);
         }
+        target_ = *adatto;
         esito_.abilitoAvanzate = false;
         p_.InvioSoftware = true;
         return true;
@@ -256,9 +265,9 @@ private:
             return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature,
                            copiata ? MotivoMappa(sorgente, c_.RadiceScelta) : motivoCopia);
         if (!e_.EdizioneKPW && Edizione()) {
-            const std::optional<QString> prima = LeggoPrimaRiga(copia);
-            const QString valore = prima ? shell::ValidoIntero(prima->left(CifreChecksumMappa)) : QString();
-            if (valore.isEmpty() || int(shell::ConvertoTestoInNumero(valore)) != LeggoParolaS19(p_.PercorsoParametri))
+            // Line 1 of the map as the one map reader took it: the copy holds the same records.
+            const std::optional<std::uint16_t> parola = LeggoParolaS19(p_.PercorsoParametri);
+            if (!parola || letta.valori.front() != *parola)
                 return Rifiuto("SEGNALAZIONE_64", FuocoAvvio::ListaMappature);
         }
         mappa_ = copia;

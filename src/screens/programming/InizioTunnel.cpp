@@ -365,11 +365,12 @@ void InizioTunnel::PuliscoNomi()
 bool InizioTunnel::MostroNome(const QString &nomeFile)
 {
     const QString percorso = PercorsoSoftwareAvvio(CarburanteScelto(), nomeFile);
-    const QString nome = percorso.isEmpty() ? QString() : LeggoIntestazioneS19(percorso);
-    if (nome.isEmpty()) {
+    const std::optional<QString> letto = percorso.isEmpty() ? std::nullopt : LeggoIntestazioneS19(percorso);
+    if (!letto) {
         PuliscoNomi();
         return false;
     }
+    const QString &nome = *letto;
     const QString parti[3] = {nome.left(LunghezzaFamiglia) + u' ', nome.mid(LunghezzaFamiglia, LunghezzaVersione) + u' ',
                               nome.mid(LunghezzaFamiglia + LunghezzaVersione, LunghezzaVersione)};
     int x = BoxTipo.x(), xS = TipoSW(0).x();

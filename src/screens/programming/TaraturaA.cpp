@@ -524,15 +524,16 @@ void TaraturaA::ChiudoElencoSw()
 void TaraturaA::VisualizzoVersione()
 {
     const QString nome = NomeOVQSw.Text();
-    const QString intestazione =
-        nome.isEmpty() ? QString()
+    const std::optional<QString> letta =
+        nome.isEmpty() ? std::nullopt
                        : LeggoIntestazioneS19(shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\'
                                                                        + SottocartellaSoftware + nome));
-    if (intestazione.isEmpty()) {
+    if (!letta) {
         for (int i = 0; i < 3; ++i)
             Versione(i).setCaption(QString());
         return;
     }
+    const QString &intestazione = *letta;
     Versione(0).setCaption(intestazione.left(LunghezzaFamiglia) + u' ');
     Versione(1).setCaption(intestazione.mid(LunghezzaFamiglia, LunghezzaVersione) + u' ');
     Versione(2).setCaption(intestazione.mid(LunghezzaFamiglia + LunghezzaVersione, LunghezzaVersione));

@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+#include <optional>
 
 using namespace files;
 using provafile::AmbienteFile;
@@ -573,8 +574,8 @@ TEST_F(Archivio, DeleteRefusedAtAnyMember_TheSetStaysWholeAndTheMemberIsNamed)
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
-            return passo++ == k ? QStringLiteral("Permission denied") : QString();
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+            return passo++ == k ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt;
         });
         ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("A93"));
         messaggi.clear();

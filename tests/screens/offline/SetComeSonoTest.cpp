@@ -36,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <optional>
 
 namespace setcomesono {
 
@@ -819,8 +820,8 @@ TEST_F(SetComeSono, MapMemberThatCannotBeWritten_TheSaveRefusedNamingItAndTheRea
         const Aperto a = AproPerSalvare(e);
         ASSERT_EQ(files::fileOffline(), apro) << messaggi.join(u'|').toStdString();
         const QString mappe = QFileInfo(set.Mappe()).absoluteFilePath();
-        files::ImpostoGuastoSet([&mappe, &pieno](const QString &, const QString &verso) {
-            return QFileInfo(verso).absoluteFilePath() == mappe ? pieno : QString();
+        files::ImpostoGuastoSet([&mappe, &pieno](const QString &, const QString &verso) -> std::optional<QString> {
+            return QFileInfo(verso).absoluteFilePath() == mappe ? std::optional<QString>(pieno) : std::nullopt;
         });
         const auto prima = Fotografia(Archivio());
         salvaCome = SalvaCome(e, set);

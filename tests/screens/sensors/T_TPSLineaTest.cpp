@@ -307,15 +307,45 @@ TEST_F(LineaTPS, TheLeavingOfASaveThatFailedWithNoReason_NamesTheFileNotSaved)
         if (!c.registrato.isEmpty())
             shell::RegistroErroreFile(c.registrato);
         avvisi.clear();
-        screens::DicoUscitaNonPresa(scritture, QStringLiteral("TPS"), false, screens::MotivoNonSalvato(false, Parametri()));
+        const screens::ElencoPerMotivo nonPresi{{{kline::TestoInterruzione("MOTIVO.RIFIUTATA"), {QStringLiteral("TPS")}}}};
+        screens::DicoUscitaNonPresa(scritture, nonPresi, false, screens::MotivoNonSalvato(false, Parametri()));
         ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
-        EXPECT_EQ(avvisi[0], kline::TestoInterruzione("USCITANONSALVATA").arg(QStringLiteral("TPS"), c.motivo));
+        EXPECT_EQ(avvisi[0], kline::TestoInterruzione("USCITANONSALVATA").arg(nonPresi.Testo(), c.motivo));
         if (c.registrato.isEmpty()) {
             EXPECT_TRUE(avvisi[0].contains(mostrato)) << avvisi[0].toStdString();
         }
         EXPECT_TRUE(shell::UltimoErroreFile().isEmpty()) << "the reason is used up";
     }
     EXPECT_TRUE(screens::MotivoNonSalvato(true, Parametri()).isEmpty());
+}
+
+// Whether the leaving has something to tell is decided on the sets not taken, not on their
+// words: a set whose reason has no words is told all the same, an empty list tells nothing.
+TEST_F(LineaTPS, TheLeavingTellsWhatWasNotTakenWhateverItsWords)
+{
+    struct Caso
+    {
+        const char *nome;
+        screens::ElencoPerMotivo nonPresi;
+        bool daDire;
+    };
+    const Caso casi[] = {
+        {"nothing not taken", {}, false},
+        {"a set with its reason", {{{QStringLiteral("refused"), {QStringLiteral("TPS")}}}}, true},
+        {"a set whose reason has no words", {{{QString(), {QStringLiteral("TPS")}}}}, true},
+        {"a reason without a name", {{{QStringLiteral("refused"), {}}}}, true},
+    };
+    QWidget finestra;
+    const screens::ScrittureVideata scritture(finestra, shell::CodiceVideata::T_TPS, {});
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(screens::UscitaNonPresaDaDire(scritture, c.nonPresi, false), c.daDire);
+        EXPECT_EQ(c.nonPresi.vuoto(), !c.daDire);
+    }
+    EXPECT_EQ(screens::ElencoPerMotivo({{{QStringLiteral("a"), {QStringLiteral("X"), QStringLiteral("Y")}},
+                                         {QStringLiteral("b"), {QStringLiteral("Z")}}}})
+                  .Testo(),
+              QStringLiteral("X, Y (a); Z (b)"));
 }
 
 TEST_P(NonPresaTPS, ExitNo_TheRestoreNotTaken_KeepsTheScreenOpenWithItsMessage_YesThenKeepsTheEcusSet)
