@@ -3,6 +3,7 @@
 // displacement, STOP and RIPETI on the option buttons, the changeover button, the keys and
 // the layout.
 #include "LineaMappaLight.h"
+#include "screens/GuidaUtente.h"
 
 #include "ecu/automapping/FileLight.h"
 #include "screens/shell/SeqFasato.h"
@@ -457,6 +458,9 @@ TEST_F(MappaLightVideata, TheSimulatorGuidesLightRoadRun_PlayedAsWritten_EndsWit
     EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
     EXPECT_TRUE(TestoRicetta().contains(QStringLiteral("leaving with Yes keeps the line in the working files and the ECU, and "
                                                        "the save screen opens for the changed calibration.")));
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "Once the run has ended, leaving with Yes keeps the mapped line in the working files and the ECU, and the save screen "
+        "opens at once for the changed calibration")));
     // The working file holds the ECU's line, word for word.
     ecu::FileRecord file(Parametri(), ecu::FileRecord::Apertura::Lettura);
     for (int n = ecu::RecordLight::MAlta; n <= ecu::RecordLight::TonMin; ++n)
