@@ -3,6 +3,7 @@
 // displacement, STOP and RIPETI on the option buttons, the changeover button, the keys and
 // the layout.
 #include "LineaMappaLight.h"
+#include "platform/Clock.h"
 #include "screens/GuidaUtente.h"
 
 #include "ecu/automapping/FileLight.h"
@@ -437,9 +438,20 @@ TEST_F(MappaLightVideata, TheSimulatorGuidesLightRoadRun_PlayedAsWritten_EndsWit
             EXPECT_TRUE(punto.testo.contains(u'"' + TestoLight("SEGNALAZIONE.3") + u'"'));
         }
         const QStringList prima = messaggi;
+        const auto secondi = [] { return double(platform::clock().counter()) / double(platform::clock().counterFrequency()); };
+        const double avvio = secondi();
         schermo->TastoStart.Click();
         ASSERT_TRUE(Avanzo([&] { return s.FaseLight != fasi[i]; }, 20000)) << "START not taken";
         EXPECT_EQ(messaggi, prima) << "START refused";
+        // A petrol idle point takes the time the recipe gives (within a second or two) before
+        // the car may move on.
+        if (i < 2) {
+            const QRegularExpressionMatch durata =
+                QRegularExpression(QStringLiteral("A point takes about (\\d+) s after its START")).match(TestoRicetta());
+            ASSERT_TRUE(durata.hasMatch());
+            ASSERT_TRUE(Avanzo([&] { return s.FaseLight == fasi[i + 1]; }, 20000));
+            EXPECT_NEAR(secondi() - avvio, durata.captured(1).toDouble(), 2.0);
+        }
         if (i == 0) {
             EXPECT_EQ(domandeMappa, 1);
             EXPECT_TRUE(punto.testo.contains(QStringLiteral("\"Current map\"")));
