@@ -139,6 +139,14 @@ void DisegnoAsseVerticale(PictureBox &striscia, LineShape &asse, double basso, d
     }
 }
 
+QStringList EtichetteAsse(double basso, double alto, int tacche, const QString &formato)
+{
+    QStringList etichette;
+    for (int i = 0; i <= tacche && tacche >= 1; ++i)
+        etichette << platform::formatNumber(basso + i * (alto - basso) / tacche, formato);
+    return etichette;
+}
+
 void DisegnoAsseOrizzontale(PictureBox &striscia, LineShape &asse, double basso, double alto, platform::Colour colore,
                             int tacche, int tick, const QString &formato)
 {
@@ -147,11 +155,12 @@ void DisegnoAsseOrizzontale(PictureBox &striscia, LineShape &asse, double basso,
     const double sinistra = std::min(asse.X1(), asse.X2());
     const double destra = std::max(asse.X1(), asse.X2());
     PreparoStriscia(striscia, asse, colore);
+    const QStringList etichette = EtichetteAsse(basso, alto, tacche, formato);
     float precedente = 0;
     for (int i = 0; i <= tacche; ++i) {
         const float x = float(sinistra + i * (destra - sinistra) / tacche);
         striscia.Line(x, asse.Y1(), x, asse.Y1() + LunghezzaTacca, colore);
-        const QString testo = platform::formatNumber(basso + i * (alto - basso) / tacche, formato);
+        const QString &testo = etichette.at(i);
         Stampo(striscia, x - striscia.TextWidth(testo) / 2, asse.Y1() + DistanzaEtichetta, testo);
         for (int j = 1; i >= 1 && j < tick; ++j) {
             const float xx = precedente + j * (x - precedente) / tick;

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace charts {
 
@@ -59,8 +60,14 @@ void PosizionoLineeVerticali(platform::PictureBox &area, int tacche, double mini
 // the same whichever end of the line is the first. Fewer than 1 division draws nothing.
 void DisegnoAsseVerticale(platform::PictureBox &striscia, platform::LineShape &asse, double basso, double alto,
                           platform::Colour colore, int direzione, int tacche, int tick, const QString &formato);
+// The time axis is labelled in whole seconds.
+inline constexpr auto FormatoAsseTempo = "#0";
+// The labels of an axis of tacche divisions from basso to alto, first tick to last, each value
+// in formato; none for fewer than 1 division.
+QStringList EtichetteAsse(double basso, double alto, int tacche, const QString &formato);
 // The time axis in the strip under a plot area, along the horizontal axis line: basso at the
-// left tick, alto at the right one, each label centred DistanzaEtichetta under its tick.
+// left tick, alto at the right one, each label (EtichetteAsse) centred DistanzaEtichetta under
+// its tick.
 void DisegnoAsseOrizzontale(platform::PictureBox &striscia, platform::LineShape &asse, double basso, double alto,
                             platform::Colour colore, int tacche, int tick, const QString &formato);
 

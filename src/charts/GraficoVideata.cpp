@@ -28,7 +28,7 @@ void GraficoVideata::DisegnoAsseTempo(double basso, double alto)
     if (asseTempo_)
         DisegnoAsseOrizzontale(*asseTempo_->striscia, *asseTempo_->linea, basso, alto,
                                asseTempo_->linea->BorderColor(), asseTempo_->tacche, asseTempo_->tick,
-                               QStringLiteral("#0"));
+                               QString::fromLatin1(FormatoAsseTempo));
 }
 
 void GraficoVideata::ImpostoScala(double basso, double alto)

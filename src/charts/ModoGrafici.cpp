@@ -1,5 +1,6 @@
 #include "charts/ModoGrafici.h"
 
+#include "charts/Disegno.h"
 #include "charts/Finestra.h"
 #include "charts/ImpostazioniCanali.h"
 
@@ -156,6 +157,11 @@ private:
 };
 
 } // namespace
+
+QStringList EtichetteAsseTempo(const ScalaGrafico &s)
+{
+    return EtichetteAsse(s.secondiInizio, s.secondiFine, s.taccheX, QString::fromLatin1(FormatoAsseTempo));
+}
 
 const ModoGrafici &ModoCanali()
 {

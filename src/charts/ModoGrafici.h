@@ -8,6 +8,7 @@
 #include "ecu/Stato.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -29,6 +30,9 @@ struct ScalaGrafico
     double secondiInizio = 0;    // time axis: (InizioFinestra + sinistra or destra) x period
     double secondiFine = 0;
 };
+
+// The labels of the time axis of a chart drawn with s, left to right, in whole seconds.
+QStringList EtichetteAsseTempo(const ScalaGrafico &s);
 
 class ModoGrafici
 {

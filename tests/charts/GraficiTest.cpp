@@ -3,6 +3,7 @@
 #include "AmbienteSchermo.h"
 
 #include "ecu/live/MessaggioProva.h"
+#include "ecu/live/TestiLive.h"
 #include "platform/forms/Pointer.h"
 #include "screens/GuidaUtente.h"
 #include "screens/shell/SeqFasato.h"
@@ -262,6 +263,43 @@ TEST_F(SchermoGrafici, ModeSwitchWhileRecording_StopsDropsAndSwapsRequestBoxesAn
     // The chart record's charts come back from the settings at once.
     EXPECT_EQ(ecu::stato().CanaliGrafici[0].Canale, ecu::Canale::P1);
     EXPECT_TRUE(g->Pann_Grafico(0).Visible());
+}
+
+// The user guide's New message cleared: the chart channels come back with their charts empty,
+// the chart history (its file too) started again, the samples numbered from the first again.
+TEST_F(SchermoGrafici, TheUserGuidesNewMessageCleared_TheChartHistoryStartsAgain)
+{
+    const QString guida = provaguida::TestoGuida();
+    EXPECT_TRUE(guida.contains(QStringLiteral("Clearing the box goes back to the chart channels with their charts empty: the "
+                                              "chart history starts again from its first sample, and nothing charted before "
+                                              "the box was ticked is drawn again.")));
+    Edizione("93 KPW");
+    programma.write(QStringLiteral("MESSAGGIOPROVA.INI"), "[CANALE_0]\r\nNome=Pressione\r\nIndirizzo=1234\r\nByte=2\r\n");
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    auto &l = statoLive();
+    const auto campioni = [](int n, const ecu::SorgenteCampione &sorgente) {
+        for (int k = 0; k < n; ++k) {
+            dynamic_cast<platform::FakeClock &>(platform::clock()).advance(0.1);
+            ecu::stato().DatiTempoReale[0].Dato.fill(ecu::TestoADestra(QStringLiteral("100")));
+            ecu::RegistroCampione(sorgente);
+        }
+    };
+    campioni(5, ecu::SorgenteCanali());
+    ecu::SalvoStoricoGrafici();
+    const QString storico = shell::PercorsoProgramma(QString::fromLatin1(ecu::NomeFileStorico));
+    ASSERT_TRUE(QFileInfo::exists(storico));
+    EXPECT_EQ(l.NumeroCampione, 5);
+
+    g->MessaggioNuovo.setValue(1);
+    campioni(3, ecu::SorgenteProva());
+    g->MessaggioNuovo.setValue(0);
+    EXPECT_FALSE(QFileInfo::exists(storico) && QFileInfo(storico).size() > 0) << "the chart record's history file emptied";
+    EXPECT_EQ(l.IndiceStorico, -1);
+    EXPECT_EQ(l.NumeroCampione, 0);
+    EXPECT_EQ(l.InizioFinestra, 0);
+    campioni(1, ecu::SorgenteCanali());
+    EXPECT_EQ(ecu::stato().DatiTempoReale[0].Campione, 1) << "numbered from the first again";
 }
 
 // New message with no test message to poll (a fresh install has no "MESSAGGIOPROVA.INI", or

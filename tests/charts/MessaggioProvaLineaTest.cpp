@@ -27,6 +27,7 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <array>
@@ -215,6 +216,64 @@ TEST_F(MessaggioProvaLinea, ThreeByteChannelAskedWithCodeZeroAndDecodedOverThree
         EXPECT_EQ(Testo(a.canale), QString::fromLatin1(a.atteso)) << a.canale;
     EXPECT_TRUE(kline::stato().Collegato);
     EXPECT_EQ(kline::stato().TentativiFalliti, 0);
+}
+
+// The sample test message of docs/settings.md, its block as the guide gives it.
+std::string MessaggioDellaGuida()
+{
+    QFile file(QStringLiteral(CARTELLA_DATI "/../docs/settings.md"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString testo = QString::fromUtf8(file.readAll());
+    const qsizetype titolo = testo.indexOf(QStringLiteral("A sample `MESSAGGIOPROVA.INI`"));
+    const qsizetype inizio = testo.indexOf(QStringLiteral("```ini\n"), titolo);
+    const qsizetype fine = testo.indexOf(QStringLiteral("\n```"), inizio + 1);
+    if (titolo < 0 || inizio < 0 || fine < 0)
+        return {};
+    return testo.mid(inizio + 7, fine - inizio - 6).replace(u'\n', QStringLiteral("\r\n")).toStdString();
+}
+
+// The settings guide's sample file played: Indirizzo in hexadecimal makes the request's words,
+// each value is the raw number times Amplificazione plus Offset, and Minimo and Massimo bound
+// nothing: the charts scale themselves to the values from the first sample on.
+TEST_F(MessaggioProvaLinea, TheSettingsGuidesSampleFile_HexAddressesScaledValuesAndChartsThatScaleThemselves)
+{
+    const std::string messaggio = MessaggioDellaGuida();
+    ASSERT_FALSE(messaggio.empty());
+    ecu.valoreProva = [](int indirizzo, int k) -> std::optional<std::uint32_t> {
+        switch (indirizzo) {
+        case 0x1A2C: return k == 0 ? 500u : 3000u;
+        case 0x0040: return 60u;
+        default: return std::nullopt;
+        }
+    };
+    Avvio(messaggio);
+    // 0x1A2C as 2 bytes (size code 10), 0x0040 as 1 byte (01), least significant byte first.
+    EXPECT_EQ(richiesta, QByteArray::fromHex("21EF" "2C9A" "4040"));
+    const ecu::CanaleProva &pressione = statoLive().CanaliProva[0];
+    ASSERT_EQ(pressione.Nome, QStringLiteral("Gas pressure"));
+    EXPECT_EQ(pressione.Minimo, 0);
+    EXPECT_EQ(pressione.Massimo, 3000);
+    ASSERT_EQ(Periodo1(), 1);
+    EXPECT_EQ(Testo(0), ecu::TestoASinistra(QStringLiteral("900")));   // 500 x 2 - 100
+    EXPECT_EQ(Testo(1), ecu::TestoASinistra(QStringLiteral("20")));    // 60 - 40
+    // The first sample sets the chart's range about its value, not to Minimo..Massimo.
+    EXPECT_LE(pressione.MinimoVisualizzato, 900);
+    EXPECT_GE(pressione.MassimoVisualizzato, 900);
+    EXPECT_FALSE(pressione.MinimoVisualizzato == pressione.Minimo && pressione.MassimoVisualizzato == pressione.Massimo);
+    // A value beyond Massimo is charted, the range widened to it.
+    ASSERT_EQ(Periodo1(), 1);
+    EXPECT_EQ(Testo(0), ecu::TestoASinistra(QStringLiteral("5900")));
+    EXPECT_GE(pressione.MassimoVisualizzato, 5900);
+
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/settings.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString testo = QString::fromUtf8(guida.readAll()).simplified();
+    for (const char *frase : {"`Indirizzo` is the ECU address in hexadecimal digits without a prefix (`1A2C`, not `0x1A2C`",
+                              "the value shown and recorded is the raw number x `Amplificazione` + `Offset`",
+                              "`Minimo` and `Massimo` are the range a chart starts with, until its first sample: from then on "
+                              "the charts scale themselves to the values"})
+        EXPECT_TRUE(testo.contains(QString::fromLatin1(frase))) << frase;
 }
 
 // The value labels of the test message, as the chart screen's tick shows them.

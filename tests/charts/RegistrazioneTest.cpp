@@ -346,6 +346,65 @@ TEST_F(Registrazione, TheUserGuidesPreStartSamples_UpToTheBufferBeforeStart_TheS
     EXPECT_EQ(RigheCampione(file), 1);
 }
 
+// The sample numbers of a recording's lines, in their order.
+QList<int> NumeriCampione(const QByteArray &contenuto)
+{
+    QList<int> numeri;
+    for (const QByteArray &riga : contenuto.split('\n').mid(2))
+        if (!riga.trimmed().isEmpty())
+            numeri << riga.split(';').value(0).trimmed().toInt();
+    return numeri;
+}
+
+// The user guide's Pause: what was recorded is written and the recording held; the samples of
+// a pause no longer than the buffer go into the file at the next Start, their numbers running
+// on without a gap; of a longer pause only those since the buffer started again empty; Stop
+// during a pause writes none of them.
+TEST_F(Registrazione, TheUserGuidesPause_APauseWithinTheBufferIsRecordedWithoutAGap)
+{
+    using namespace ecu::Canale;
+    const QString guida = provaguida::TestoGuida();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(
+        "Pause \\(Shift\\+F5\\) writes what was recorded so far and holds the recording; Start goes on in the same file\\. "
+        "The samples taken during the pause stay in the buffer and Start writes them first, so a pause no longer than the "
+        "buffer \\((\\d+) samples, about (\\d+) s at 100 ms\\) is recorded all the same, its sample numbers running on "
+        "without a gap; of a longer pause only the samples since the buffer last started again empty are written\\. Stop "
+        "\\(Shift\\+F9\\) during a pause writes none of the pause's samples\\.")).match(guida);
+    ASSERT_TRUE(m.hasMatch());
+    const int campioni = m.captured(1).toInt();
+    EXPECT_EQ(campioni, ecu::NumeroVociStorico);
+    EXPECT_EQ(m.captured(2).toInt(), int(std::lround(campioni * 0.1)));
+    struct Caso { const char *nome; int pausa; bool riprendo; };
+    for (const Caso &c : {Caso{"within the buffer", campioni, true}, Caso{"one sample longer", campioni + 1, true},
+                          Caso{"stopped during the pause", 5, false}}) {
+        SCOPED_TRACE(c.nome);
+        Grafici *g = AproConFile({P1});
+        ASSERT_NE(g, nullptr);
+        Tasto(*g, "Inizio");
+        Campione(3);
+        Tasto(*g, "Pausa");
+        EXPECT_EQ(NumeriCampione(Contenuto(file)), (QList<int>{1, 2, 3})) << "written at the pause";
+        Campione(c.pausa);
+        if (c.riprendo) {
+            Tasto(*g, "Inizio");
+            Campione(1);
+        }
+        Tasto(*g, "Fine");
+        const QList<int> numeri = NumeriCampione(Contenuto(file));
+        QList<int> attesi{1, 2, 3};
+        if (c.riprendo) {
+            // The pause's samples the buffer still holds, then the sample after the new start.
+            const int tenuti = c.pausa > campioni ? c.pausa - campioni : c.pausa;
+            for (int n = 3 + c.pausa - tenuti + 1; n <= 3 + c.pausa + 1; ++n)
+                attesi << n;
+        }
+        EXPECT_EQ(numeri, attesi);
+        Tasto(*g, "Esci");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile::remove(file);
+    }
+}
+
 TEST_F(Registrazione, TestMessage_ColumnsOfTheStoredChannelsOnly)
 {
     Edizione("93 KPW");

@@ -1,17 +1,22 @@
 // The chart history file: the records the writer appends byte by byte, the reset that starts
-// a mode afresh, and the backward reader's calls on a plot that records them.
+// a mode afresh, the backward reader's calls on a plot that records them, and the time axis
+// the charts are drawn with after a reset, in whole seconds of the sampling period.
 #include "AmbienteGrafici.h"
 #include "AreaFinta.h"
 
+#include "charts/ModoGrafici.h"
 #include "charts/Storico.h"
 #include "ecu/live/TestiLive.h"
+#include "screens/GuidaUtente.h"
 #include "shell/Stato.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -223,6 +228,60 @@ TEST_F(Storico, Reader_NoFileDrawsNothing)
     const charts::GraficoStorico<AreaFinta> grafici[] = {{Slot, &area}};
     charts::RicaricoStorico<AreaFinta>(ecu::StoricoCanali, grafici, 0);
     EXPECT_TRUE(area.chiamate.empty());
+}
+
+// ---- the time axis the charts are drawn with ---------------------------------------------
+
+struct CasoAsse
+{
+    int periodo;        // TempoAcqDati, ms
+    int inizio;         // InizioFinestra
+    bool prova;         // the test message's charts
+    const char *etichette;
+};
+
+void PrintTo(const CasoAsse &c, std::ostream *os)
+{
+    *os << c.periodo << " ms, window at " << c.inizio << (c.prova ? ", test message" : "");
+}
+
+class AsseTempo : public Storico, public ::testing::WithParamInterface<CasoAsse>
+{
+};
+
+// The charts as the chart reset leaves them (the window 300 samples wide in 6 divisions), then
+// the window moved; the labels of chart 0's time axis.
+TEST_P(AsseTempo, TheLabelsAreTheWindowsSecondsAtTheSamplingPeriod)
+{
+    const CasoAsse &c = GetParam();
+    const int periodo = c.periodo;
+    ecu::ImpostoTempoAcqDati([periodo] { return periodo; });
+    const charts::ModoGrafici &modo = charts::ModoDi(c.prova);
+    charts::AzzeroStorico(modo.Storico());
+    statoLive().InizioFinestra = c.inizio;
+    EXPECT_EQ(charts::EtichetteAsseTempo(modo.Scala(0)).join(QStringLiteral(", ")), QString::fromLatin1(c.etichette));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, AsseTempo,
+                         ::testing::Values(CasoAsse{100, 0, false, "0, 5, 10, 15, 20, 25, 30"},
+                                           CasoAsse{250, 0, false, "0, 13, 25, 38, 50, 63, 75"},
+                                           CasoAsse{250, 50, false, "13, 25, 38, 50, 63, 75, 88"},
+                                           CasoAsse{100, 50, false, "5, 10, 15, 20, 25, 30, 35"},
+                                           CasoAsse{250, 0, true, "0, 13, 25, 38, 50, 63, 75"}));
+
+// What the user guide says of the time axis at a period of 250 ms, as the charts label it.
+TEST_F(Storico, TheUserGuidesTimeAxisAtAQuarterSecond)
+{
+    const QString guida = provaguida::TestoGuida();
+    ecu::ImpostoTempoAcqDati([] { return 250; });
+    charts::AzzeroStorico(ecu::StoricoCanali);
+    const QStringList etichette = charts::EtichetteAsseTempo(charts::ModoCanali().Scala(0));
+    ASSERT_EQ(etichette.size(), 7);
+    const QString frase = QStringLiteral("with TempoAcqDati=250 (an ECU software of version 8 or below polls at 250 ms whatever "
+                                         "the file says) the window is 75 s wide and its axis reads ")
+                          + etichette.mid(0, 6).join(QStringLiteral(", ")) + QStringLiteral(" and ") + etichette.last()
+                          + QStringLiteral(" s");
+    EXPECT_TRUE(guida.contains(frase)) << frase.toStdString();
 }
 
 } // namespace

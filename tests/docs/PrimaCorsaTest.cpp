@@ -41,6 +41,8 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 namespace primacorsa {
@@ -128,6 +130,13 @@ QString PassoReadme(int n)
     const QString testo = QString::fromUtf8(file.readAll());
     const QRegularExpression passo(QStringLiteral("\\n%1\\. ((?:.|\\n(?!\\d+\\. |\\n))*)").arg(n));
     return passo.match(testo).captured(1).simplified();
+}
+
+// docs/simulator.md as a reader reads it, its lines joined.
+QString TestoSimulatore()
+{
+    QFile file(QStringLiteral(CARTELLA_SORGENTI "/docs/simulator.md"));
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()).simplified() : QString();
 }
 
 // A box clicked and a text typed into it.
@@ -280,7 +289,8 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
                                                            "open it and click LPG;")))
         << PassoReadme(12).toStdString();
     EXPECT_TRUE(provaguida::TestoGuida().contains(
-        QStringLiteral("The tree opens closed, on USER_MAPS: open it (a double click, or its arrow) and pick a fuel folder")));
+        QStringLiteral("At the first save of a session the tree opens closed, on USER_MAPS: open it (a double click, or its arrow) "
+                       "and pick a fuel folder")));
     ASSERT_EQ(salva->LMappe.topLevelItemCount(), 1);
     EXPECT_EQ(salva->LMappe.topLevelItem(0)->text(0), QStringLiteral("USER_MAPS"));
     EXPECT_EQ(VoceMostrata(salva->LMappe, QStringLiteral("USER_MAPS\\LPG")), nullptr) << "the tree opens closed";
@@ -298,6 +308,20 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     const QString base = cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/V93/FIRST"));
     for (const char *estensione : {".F93", ".A93"})
         EXPECT_TRUE(QFileInfo::exists(base + QLatin1String(estensione))) << estensione;
+    // The write-back deletes the working files, as the user guide says; the ECU's record 2 is
+    // then 0, as the simulator guide says.
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "The write-back deletes the working files (`ORBMAPPA.TMP`, `MAPPA.TMP`): the next tuning screen reads the ECU again.")));
+    for (const char *lavoro : {"ORBMAPPA.TMP", "MAPPA.TMP"})
+        EXPECT_FALSE(QFileInfo::exists(cartella.file(QLatin1String(lavoro)))) << lavoro;
+    const QRegularExpressionMatch record2 =
+        QRegularExpression(QStringLiteral("A write-back of the save screen leaves record (\\d+) = (\\d+) \\(([0-9A-F ]+) at 0xE0000\\)"))
+            .match(TestoSimulatore());
+    ASSERT_TRUE(record2.hasMatch());
+    EXPECT_EQ(ecusim.Comando(QStringLiteral("record ") + record2.captured(1)), record2.captured(1) + u'=' + record2.captured(2));
+    EXPECT_EQ(record2.captured(3), QStringLiteral("93 10 00 00"));
+    EXPECT_EQ(ecusim.Comando(QStringLiteral("record 1")), QStringLiteral("1=") + QString::number(std::int16_t(0x9310)))
+        << "93 10 kept";
 
     // 13: OK, and the utilities group opens.
     ASSERT_TRUE(salva->TastoOK.isVisible());

@@ -20,10 +20,13 @@
 #include "ecu/installation/Installazione.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Testi.h"
+#include "shell/SequenzaGuidata.h"
 #include "shell/Stato.h"
+#include "screens/GuidaUtente.h"
 #include "support/RispostaBox.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QApplication>
 #include <QLabel>
 #include <QMap>
@@ -76,14 +79,15 @@ QString LettereDoppie(const QWidget &schermo)
     return doppie;
 }
 
-// The guided save step: the engine off (the save needs it), brand, model, ECU and a file
-// name typed, SAVE; true once the set is filed and written back, Next then leading on.
-void Salvo(BancoGuidato &b, const QString &nome, const char *passo)
+// The guided save step: the engine off or idling (the save takes either), brand, model, ECU
+// and a file name typed, SAVE; true once the set is filed and written back, Next then leading
+// on.
+void Salvo(BancoGuidato &b, const QString &nome, const char *passo, int motore = 0)
 {
     auto *salva = dynamic_cast<files::SalvaORB *>(b.Fronte());
     ASSERT_NE(salva, nullptr);
     EXPECT_TRUE(b.Titolo().contains(QLatin1String(passo))) << b.Titolo().toStdString();
-    b.ecu.live().statoCentralina[0] = 0;
+    b.ecu.live().statoCentralina[0] = std::uint8_t(motore);
     ASSERT_TRUE(b.Avanzo(5000, [&] { return salva->SalvaF.isEnabled(); })) << Traccia(b);
     for (auto [casella, testo] : {std::pair{&salva->NomeMarca, QStringLiteral("DEMO")},
                                   std::pair{&salva->NomeModello, QStringLiteral("PANDA")},
@@ -267,6 +271,23 @@ protected:
             EXPECT_TRUE(passo.contains(u'"' + citato + u'"')) << citato.toStdString() << " in " << passo.toStdString();
         EXPECT_TRUE(passo.contains(QStringLiteral("displacement 1598"))) << passo.toStdString();
         EXPECT_TRUE(passo.contains(QStringLiteral("The MAP sensor is not among them: reach its list by Tab"))) << passo.toStdString();
+        // "Calibrated by the installer" (bits 1 and 5 of the sensor word) adds the MAP sensor's
+        // step right after the RPM signal's.
+        EXPECT_TRUE(passo.contains(u'"' + Testo("T_Impianto", "MAP.2")
+                                   + QStringLiteral("\" instead adds a MAP sensor calibration step after the RPM signal, one "
+                                                    "step more in the titles.")))
+            << passo.toStdString();
+        shell::ParoleInstallazione calibrato;
+        calibrato.AbilSensori = 0x11;
+        calibrato.ConfigSensori = 0x22;
+        shell::ParoleInstallazione standard = calibrato;
+        standard.ConfigSensori = 0x02;
+        const std::vector<QString> conMAP = shell::ElencoPassiGuidati(calibrato);
+        const auto giri = std::find(conMAP.begin(), conMAP.end(), QStringLiteral("T_Giri"));
+        ASSERT_NE(giri, conMAP.end());
+        ASSERT_NE(giri + 1, conMAP.end());
+        EXPECT_EQ(*(giri + 1), QStringLiteral("T_MAP"));
+        EXPECT_EQ(shell::ContoPassi(calibrato), shell::ContoPassi(standard) + 1);
         for (int i = 0; i < 40 && QApplication::focusWidget() != &impianto->ListaSensMAP; ++i)
             b.Tasto(Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), &impianto->ListaSensMAP);
@@ -375,8 +396,12 @@ protected:
 
     void PrimoSalvataggio()
     {
-        // Step 6, the save: the engine off, the set named, saved into the archive and written back.
-        Salvo(b, QStringLiteral("PRIMA"), "STEP 6 OF 9");
+        // Step 6, the save: the engine idling as the start calibration left it, as the
+        // simulator guide's recipe says, the set named, saved into the archive and written back.
+        EXPECT_TRUE(PassoRicetta(7).startsWith(QStringLiteral("Save: the engine idling as step 2 left it (`engine idle`; "
+                                                              "`engine off` is taken too)")))
+            << PassoRicetta(7).toStdString();
+        Salvo(b, QStringLiteral("PRIMA"), "STEP 6 OF 9", 1);
         b.Tasto(Qt::Key_PageUp);
         ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("MappaLight"); })) << Traccia(b);
     }
@@ -434,6 +459,14 @@ protected:
         ASSERT_TRUE(prossima()) << Traccia(b);
         ASSERT_TRUE(punto(120, 0)) << corsa.FaseLight << Traccia(b);
         ASSERT_TRUE(b.Avanzo(20000, [&] { return light->AvantiTar.isEnabled(); })) << Traccia(b);
+        // No map question was asked on the way, and once the run has ended only Next leads on:
+        // the step's Exit is greyed, as the guides say.
+        EXPECT_TRUE(PassoRicetta(8).contains(QStringLiteral("the guided run asks no map question at the first point, the engine "
+                                                            "size of step 3 is taken")))
+            << PassoRicetta(8).toStdString();
+        EXPECT_FALSE(light->EsciTar.isEnabled());
+        EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+            "in the guided installation the on-road auto-mapping step greys it once the run has ended (Next goes on)")));
         // The end in English, naming the button as it reads.
         EXPECT_EQ(light->Segnalazione1.Caption(), QStringLiteral("Auto-mapping completed: press Next to go on"));
         EXPECT_TRUE(light->AvantiTar.Caption().remove(u'&').startsWith(QStringLiteral("Next")));

@@ -13,6 +13,7 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -347,3 +348,28 @@ TEST_F(StrumentiS19, SrecCatAndObjcopyGiveTheImageDataWithTheIdentifier)
 }
 
 } // namespace
+
+// What docs/settings.md says of TEMP/FILEULP.ULP, played: the image's end record is left out,
+// so the file has no end line; the S805 check record closes it only when no software goes
+// with it.
+TEST_F(FileULPTest, TheSettingsGuide_NoEndRecord_TheCheckRecordOnlyWithoutSoftware)
+{
+    QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/settings.md"));
+    ASSERT_TRUE(guida.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString testo = QString::fromUtf8(guida.readAll()).simplified();
+    EXPECT_TRUE(testo.contains(QStringLiteral("without the image's end record: it has no S8 (or S9) end line. When no software "
+                                              "file goes with it, its last line is an `S805` check record")));
+    const QStringList immagine = RecordImmagine();
+    for (const QString &fine : {FineULP, QStringLiteral("S9030000FC")}) {
+        for (const QString &software : {QStringLiteral("STD.S19"), QString()}) {
+            SCOPED_TRACE((fine + u' ' + software).toStdString());
+            ASSERT_TRUE(Preparo(QStringList{IntestazioneULP} + immagine + QStringList{fine}, software));
+            const QStringList scritte = Scritte();
+            ASSERT_FALSE(scritte.isEmpty());
+            EXPECT_FALSE(scritte.contains(fine)) << "the image's end record left out";
+            for (const QString &riga : scritte)
+                EXPECT_FALSE(riga.startsWith(QStringLiteral("S9")) || riga.startsWith(QStringLiteral("S804"))) << riga.toStdString();
+            EXPECT_EQ(scritte.back().startsWith(QStringLiteral("S805")), software.isEmpty()) << scritte.back().toStdString();
+        }
+    }
+}

@@ -548,6 +548,25 @@ TEST(ProgUPGCorsa, Recipe_TheDocumentedCommandsLayTheUpdateBesideTheDelivery)
                                                                + QStringLiteral(": ") + p.StatiMacchina(0).Caption() + QStringLiteral("\".")));
     EXPECT_TRUE(testo.contains(QByteArray("software `") + Standard + '`'));
     EXPECT_EQ(testo.count("V93AA026"), testo.count(Standard)) << "another name of the update's software in docs/simulator.md";
+
+    // Started by hand: the guide's block lays the files with the same tool on the program
+    // folder and starts ecusim on the ECU this run plays (its loader needs the update), with
+    // the key above.
+    const QString guidaTesto = QString::fromUtf8(testo);
+    const qsizetype mano = guidaTesto.indexOf(QStringLiteral("By hand, without `scripts/run --simulator`"));
+    ASSERT_GE(mano, 0);
+    const qsizetype blocco = guidaTesto.indexOf(QStringLiteral("```sh\n"), mano);
+    ASSERT_GE(blocco, 0);
+    const QStringList comandi =
+        guidaTesto.mid(blocco + 6, guidaTesto.indexOf(QStringLiteral("\n```"), blocco + 1) - blocco - 6).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(comandi.size(), 2);
+    const QStringList posa = comandi[0].split(u' ');
+    ASSERT_EQ(posa.size(), 2);
+    EXPECT_TRUE(QStringLiteral(INSTALLO_AGGIORNAMENTO).endsWith(posa[0].mid(int(qstrlen("build")))))
+        << posa[0].toStdString() << " is not " << INSTALLO_AGGIORNAMENTO;
+    EXPECT_EQ(posa[1], QStringLiteral("build/program"));
+    EXPECT_EQ(comandi[1], QStringLiteral("build/tests/simulator/ecusim --profile caricatore10"));
+    EXPECT_TRUE(guidaTesto.simplified().contains(QStringLiteral("`CHIAVEACCESSO=12345678`, and `scripts/run` in a second terminal")));
 }
 
 namespace {

@@ -749,6 +749,20 @@ TEST(ProgrammazioneSimulata, TheLaidFiles_TheLoaderBoxTakesTheirLoaderAndProgram
     EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, 211), provaaggiornamento::Caricatore("CARV93A0016"));
     EXPECT_EQ(b.ecu.flash().CaricatoreProgrammato(), QByteArray("CARV93A0016"));
     EXPECT_TRUE(t.SegnalazioneCar.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+    // The laid standard software, after its name line, carries the same loader identity at
+    // 0xE4000: an ECU that reports it is offered its loader to write again (the loader box's
+    // own test plays that message), as the guide says.
+    QFile standard(b.ambiente.cartella.file(QStringLiteral("SOFTWARE/STD.S19")));
+    ASSERT_TRUE(standard.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QList<QByteArray> righe = standard.readAll().split('\n');
+    QByteArray dati;
+    for (qsizetype i = 1; i < righe.size(); ++i)
+        dati += righe[i].trimmed();
+    EXPECT_EQ(dati.indexOf(QByteArray("CARV93A0016").toHex().toUpper()), 2 * 0x4000);
+    const QString ultimo = shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONECAR.7")).trimmed();
+    EXPECT_TRUE(testo.simplified().contains(QStringLiteral("only as long as the laid standard software `STD.S19` has not been "
+                                                           "programmed into it")));
+    EXPECT_TRUE(testo.simplified().contains(QStringLiteral("the ECU reports `CARV93A0016` at the next link-up and the box says \"") + ultimo + u'"'));
     // Esc closes the box by its Exit, which had the keys: Loader update takes them back.
     ASSERT_TRUE(provatasti::Tasto(Qt::Key_Escape));
     QTest::qWait(50);

@@ -98,7 +98,7 @@ void PreparoPannello(PannelloGrafico &p, const ScalaGrafico &s, platform::Pictur
 {
     if (asseTempo)
         DisegnoAsseOrizzontale(p.BoxScalaX, p.ScalaX, s.secondiInizio, s.secondiFine, p.ScalaX.BorderColor(),
-                               s.taccheX, s.tickX, QStringLiteral("#0"));
+                               s.taccheX, s.tickX, QString::fromLatin1(FormatoAsseTempo));
     ImpostoScalaGrafico(p.GraficoC, s.basso, s.alto, s.sinistra, s.destra, 1, sfondo);
     DisegnoAsseVerticale(p.BoxScalaY, p.ScalaY, s.basso, s.alto, p.ScalaY.BorderColor(), 1, s.tacche, s.tick,
                          s.formato);

@@ -8,6 +8,7 @@
 
 #include "AmbienteArricchim.h"
 #include "screens/DifettiDisposizione.h"
+#include "screens/GuidaUtente.h"
 #include "screens/adaptivity/ArricchimOff.h"
 #include "screens/adaptivity/MappePredefinite.h"
 #include "screens/shell/OpzioniMenu.h"
@@ -181,6 +182,23 @@ TEST_F(EditorArricchimOff, Open_ByEnableWordAndEdition_TabsBoxesAndTabInFront)
         EXPECT_FALSE(e->Cambiamenti()) << caso;
         delete e;
     }
+}
+
+// The user guide's self-adaptivity editor: the file in the box at its top, no "File:" label
+// before it as the other editors have.
+TEST_F(EditorArricchimOff, TheUserGuidesFileBox_TheFileAtTheTopWithoutALabel)
+{
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "the label \"File:\" names the file (the self-adaptivity editor shows the file in the box at its top, without a label)")));
+    auto *e = Apro();
+    ASSERT_TRUE(e->FileValido());
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), set.Mappe());
+    // The other editors' label, in the language file.
+    const QString etichetta = shell::LeggoTesto(QStringLiteral("ImpiantoOff"), QStringLiteral("LABOP.0")).trimmed();
+    ASSERT_EQ(etichetta, QStringLiteral("File:"));
+    for (const platform::Label *l : e->findChildren<platform::Label *>())
+        EXPECT_NE(l->Caption().trimmed(), etichetta) << l->objectName().toStdString();
+    delete e;
 }
 
 TEST_F(EditorArricchimOff, Open_CellsAxesAndColoursOfTheSet)

@@ -6,6 +6,7 @@
 #include "../DifettiDisposizione.h"
 
 #include "platform/forms/Pointer.h"
+#include "screens/GuidaUtente.h"
 #include "screens/archive/AggModel.h"
 
 #include <QApplication>
@@ -78,7 +79,12 @@ TEST_F(Aggiornamento, LoadLayoutInBothLanguagesAndThePicker)
         EXPECT_EQ(d->Volumi.Left(), d->Treefolder1.Left()) << lingua;
         EXPECT_TRUE(d->Aggiorna.Enabled() && d->Esci.Enabled() && d->Treefolder1.isEnabled()) << lingua;
     }
-    // The volumes given, then the file system's root; the first one open.
+    // The volumes given, then the file system's root; the first one open, as the user guide
+    // says.
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "its list names the drives, removable media first, then the others and the whole file system (/); the folder tree "
+        "below shows "
+        "the drive chosen, the first one when the screen opens.")));
     auto d = Apro();
     EXPECT_EQ(Voci(d->Volumi), (QStringList{QStringLiteral("STICK (") + supporto.path() + u')', QStringLiteral("/")}));
     EXPECT_EQ(d->Treefolder1.Root(), supporto.path());

@@ -4,6 +4,7 @@
 // messages, the overwrite question, the name check, the failures that keep an old set, the
 // layout, and the tree filled again after a reconnection.
 #include "AmbienteArchivio.h"
+#include "screens/GuidaUtente.h"
 #include "../DifettiDisposizione.h"
 #include "support/LimiteFile.h"
 #include "ecu/LineaLink.h"
@@ -217,7 +218,10 @@ TEST_F(SchermoSalva, Choice_NodesFillTheBoxes_ALaterShowingPreselectsTheLastSave
     schermo->ListaOVQ1.DblClick();
     EXPECT_EQ(schermo->NomeOrbMod.Text(), QStringLiteral("UNO"));
 
-    // The last save's folder and name come back at the next showing.
+    // The last save's folder and name come back at the next showing, as the user guide says.
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "A later save of the same session opens the tree on the folder of the last save, its brand, model, ECU and file "
+        "name filled in.")));
     files::stato().PercorsoSalvaOnline = QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
     files::stato().FileSalvaOnline = QStringLiteral("ULTIMO");
     delete schermo.data();

@@ -3,6 +3,8 @@
 // displacement, STOP and RIPETI on the option buttons, the changeover button, the keys and
 // the layout.
 #include "LineaMappaLight.h"
+#include "platform/Clock.h"
+#include "screens/GuidaUtente.h"
 
 #include "ecu/automapping/FileLight.h"
 #include "screens/shell/SeqFasato.h"
@@ -436,9 +438,20 @@ TEST_F(MappaLightVideata, TheSimulatorGuidesLightRoadRun_PlayedAsWritten_EndsWit
             EXPECT_TRUE(punto.testo.contains(u'"' + TestoLight("SEGNALAZIONE.3") + u'"'));
         }
         const QStringList prima = messaggi;
+        const auto secondi = [] { return double(platform::clock().counter()) / double(platform::clock().counterFrequency()); };
+        const double avvio = secondi();
         schermo->TastoStart.Click();
         ASSERT_TRUE(Avanzo([&] { return s.FaseLight != fasi[i]; }, 20000)) << "START not taken";
         EXPECT_EQ(messaggi, prima) << "START refused";
+        // A petrol idle point takes the time the recipe gives (within a second or two) before
+        // the car may move on.
+        if (i < 2) {
+            const QRegularExpressionMatch durata =
+                QRegularExpression(QStringLiteral("A point takes about (\\d+) s after its START")).match(TestoRicetta());
+            ASSERT_TRUE(durata.hasMatch());
+            ASSERT_TRUE(Avanzo([&] { return s.FaseLight == fasi[i + 1]; }, 20000));
+            EXPECT_NEAR(secondi() - avvio, durata.captured(1).toDouble(), 2.0);
+        }
         if (i == 0) {
             EXPECT_EQ(domandeMappa, 1);
             EXPECT_TRUE(punto.testo.contains(QStringLiteral("\"Current map\"")));
@@ -457,6 +470,9 @@ TEST_F(MappaLightVideata, TheSimulatorGuidesLightRoadRun_PlayedAsWritten_EndsWit
     EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
     EXPECT_TRUE(TestoRicetta().contains(QStringLiteral("leaving with Yes keeps the line in the working files and the ECU, and "
                                                        "the save screen opens for the changed calibration.")));
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "Once the run has ended, leaving with Yes keeps the mapped line in the working files and the ECU, and the save screen "
+        "opens at once for the changed calibration")));
     // The working file holds the ECU's line, word for word.
     ecu::FileRecord file(Parametri(), ecu::FileRecord::Apertura::Lettura);
     for (int n = ecu::RecordLight::MAlta; n <= ecu::RecordLight::TonMin; ++n)

@@ -11,6 +11,7 @@
 #include "files/FileTaratura.h"
 #include "platform/forms/Pointer.h"
 #include "screens/DifettiDisposizione.h"
+#include "screens/GuidaUtente.h"
 #include "screens/sensors/MAPOff.h"
 #include "screens/sensors/PressBenzOff.h"
 #include "screens/sensors/TPSOff.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <array>
 #include <memory>
 #include <ostream>
 
@@ -464,6 +466,43 @@ TEST_P(EditorPressioneOff, ElectricalRangeAndKeys)
     EXPECT_FALSE(fis.hasFocus());
     EXPECT_EQ(fis.Text(), QStringLiteral("0"));
     EXPECT_EQ((GetParam().map ? p.FisMinimoMAP : p.FisMinimoPBenz).Valore, 0);
+}
+
+// The user guide's offline MAP editor: both electrical values are boxes the installer types
+// into (in the petrol-pressure editor too), Take value greyed, and Enter walks the four boxes
+// in the order the guide gives.
+TEST_P(EditorPressioneOff, TheUserGuidesOfflineEditor_ElectricalValuesTypedAndTheEnterOrder)
+{
+    if (GetParam().map) {
+        EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+            "Offline, the MAP editor (F2, Shift+F6) takes its two points as typed: the electrical value of each point (0 to "
+            "1024 U.C.) is an editable box like its pressure, and Take value is greyed; Enter moves on from box to box in the "
+            "order idle electrical value, idle pressure, engine-off electrical value, engine-off pressure.")));
+    }
+    auto e = AproEditor();
+    e->show();
+    QApplication::setActiveWindow(e);
+    const std::array<platform::TextBox *, 4> ordine{&e->DatoEl(0), &e->DatoFis(0), &e->DatoEl(1), &e->DatoFis(1)};
+    for (platform::TextBox *t : ordine) {
+        EXPECT_TRUE(t->isEnabled());
+        EXPECT_FALSE(t->Locked());
+    }
+    // The MAP editor greys Take value (the petrol-pressure editor's does nothing offline).
+    for (int punto = 0; punto < 2 && GetParam().map; ++punto)
+        EXPECT_FALSE(e->Acquisisci(punto).isEnabled()) << punto;
+    if (!GetParam().map)
+        return;
+    // A value typed into the first electrical box is taken; Enter goes on in order.
+    ordine[0]->setFocus();
+    ASSERT_TRUE(ordine[0]->hasFocus());
+    ordine[0]->setText(QString());
+    QTest::keyClicks(ordine[0], QStringLiteral("321"));
+    for (std::size_t i = 0; i + 1 < ordine.size(); ++i) {
+        ASSERT_TRUE(ordine[i]->hasFocus()) << i;
+        QTest::keyClick(ordine[i], Qt::Key_Return);
+        EXPECT_TRUE(ordine[i + 1]->hasFocus()) << "after box " << i;
+    }
+    EXPECT_EQ(e->DatoEl(0).Text().trimmed(), QStringLiteral("321"));
 }
 
 TEST_P(EditorPressioneOff, LeavingWithAValueThatFailsTheCheck_AsksAndYesStays)

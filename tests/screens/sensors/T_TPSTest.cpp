@@ -11,6 +11,7 @@
 #include "ecu/sensors/TaraturaTPS.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
+#include "screens/GuidaUtente.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/T_TPS.h"
 #include "support/PercorsoMostrato.h"
@@ -486,6 +487,9 @@ TEST_F(ApprendimentoSchermo, StartBeforeTheEngineIsReportedIdlingBeeps_OnceIdlin
     EXPECT_TRUE(v.AnnullaTPS.isVisibleTo(&v));
     EXPECT_TRUE(v.AnnullaTPS.Enabled());
     EXPECT_FALSE(v.Esci.Enabled());
+    // As the user guide says: Exit greyed while the learning runs, its Cancel there.
+    EXPECT_TRUE(provaguida::TestoGuida().contains(
+        QStringLiteral("the throttle screen greys it while its learning runs (its Cancel stops the learning)")));
     EXPECT_FALSE(v.AbilSensTPS(0).Enabled());
     EXPECT_FALSE(v.AbilSensTPS(1).Enabled());
 

@@ -168,6 +168,21 @@ TEST_F(OpzioniMenuTest, TheOptionsTheUserGuideSaysOpenTheSaveFirst_DoSoWhenItSay
     }
 }
 
+// The user guide's offline RPM signal, light auto-mapping and lambda deformation: their
+// buttons stay in the tuning group, and offline they open nothing, linked or not.
+TEST_F(OpzioniMenuTest, TheUserGuidesOfflineRpmLightAndDeformationButtons_StayAndOpenNothing)
+{
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "(not the RPM signal, the light auto-mapping and the lambda deformation, which are edited with the ECU only: offline "
+        "their buttons stay in the tuning group and pressing them opens nothing)")));
+    RegistroFinte(tutte);
+    for (const int opzione : {2, 10, 12}) {
+        EXPECT_NE(VoceDelMenu(1, opzione), nullptr) << opzione;
+        for (const unsigned flag : {unsigned(Off), Off | Link, Off | Letti | ParMod})
+            EXPECT_EQ(DecidoOpzione(1, opzione, Da(flag)).tipo, T::Nessuna) << opzione << " flags " << flag;
+    }
+}
+
 TEST_F(OpzioniMenuTest, OptionWhoseScreenIsNotBuilt_DoesNothing)
 {
     RegistroFinte({"T_Impianto"});

@@ -1,0 +1,41 @@
+// What docs/settings.md says of the fuels each build offers, played on the edition the build's
+// default and a build without KPW set up.
+#include "shell/Stato.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace impostazionidocumentate {
+
+QString Leggo(const char *percorso)
+{
+    QFile file(QString::fromUtf8(percorso));
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(ImpostazioniDocumentate, TheDefaultBuildIsTheKpwEditionOfModel93_ItOffersLiquid_ABuildWithoutKpwDoesNot)
+{
+    const QString guida = Leggo(CARTELLA_SORGENTI "/docs/settings.md").simplified();
+    EXPECT_TRUE(guida.contains(QStringLiteral("The default build is that KPW edition of model 93 (`EDIZIONE` `KPW`), so it "
+                                              "offers LPG, CNG and LIQUID; a build of model 93 without `KPW` (`EDIZIONE` "
+                                              "`93`) offers LPG and CNG only.")));
+    const QRegularExpressionMatch predefinita =
+        QRegularExpression(QStringLiteral("set\\(EDIZIONE \"([^\"]*)\" CACHE")).match(Leggo(CARTELLA_SORGENTI "/CMakeLists.txt"));
+    ASSERT_TRUE(predefinita.hasMatch());
+    EXPECT_EQ(predefinita.captured(1), QStringLiteral("KPW"));
+    const shell::Edizione prima = shell::edizione();
+    for (const auto &[edizione, liquid] : {std::pair{"KPW", true}, std::pair{"93", false}, std::pair{"V93M KPW", true},
+                                           std::pair{"TKR KPW", false}}) {
+        shell::ImpostoEdizione(QString::fromLatin1(edizione));
+        EXPECT_EQ(shell::edizione().modello(), QString::fromLatin1(edizione).startsWith(u'V') ? shell::Modello::V93M
+                                               : QString::fromLatin1(edizione).startsWith(u'T') ? shell::Modello::TKR
+                                                                                                : shell::Modello::M93)
+            << edizione;
+        EXPECT_EQ(shell::edizione().conLiquid(), liquid) << edizione;
+    }
+    shell::edizione() = prima;
+}
+
+} // namespace impostazionidocumentate
