@@ -199,6 +199,8 @@ void RisultatoControllo(int codice, std::uint8_t esito)
     case 182: {
         platform::Attendo(5);
         Link().PossoInviare = true;
+        // The run is over before its end is told: the screen is usable when the text shows.
+        Link().CodiceRichiesta = -1;
         ecu::richieste().PuntatorePredefinito();
         ecu::VideataProgrammazione &v = Videata(S::TaraturaA);
         v.NascondoBarra();
@@ -209,7 +211,6 @@ void RisultatoControllo(int codice, std::uint8_t esito)
         v.Segnalazione1(fine);
         v.NascondoProgrammaC();
         v.FuocoAnnullaCar();
-        Link().CodiceRichiesta = -1;
         return;
     }
     case 622: {
@@ -361,10 +362,10 @@ void Ripartenza(int codice)
         ecu::richieste().PuntatorePredefinito();
         ecu::VideataProgrammazione &v = Videata(S::TaraturaA);
         v.NascondoBarra();
-        if (codice == 125) {
-            v.Segnalazione1(Testo("SEGNALAZIONI", "SEGNALAZIONE_70"));
+        // The check's text stays until the ECU is back: the screen says the programming is
+        // complete once it is usable again.
+        if (codice == 125)
             ModificheSalvate();
-        }
         v.Abilito();
         v.FuocoEsci();
         s.PossoInviare = true;
