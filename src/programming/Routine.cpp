@@ -177,7 +177,7 @@ void RisultatoControllo(int codice, std::uint8_t esito)
 {
     Link().TimeOutReq.fermo();
     // What the run wrote is whole in the ECU again.
-    ecu::statoProgrammazione().EcuNonIntegra = false;
+    ecu::SegnoEcuNonIntegra(false);
     // What the ECU computed is no code the installer can act on: it is kept in the trace and
     // the log only.
     const QString stato = QStringLiteral("check routine status %1H at step %2")

@@ -395,6 +395,8 @@ void ProgUPG::ClickEsci()
 {
     ControlloCondizioni.setEnabled(false);
     kline::stato().CodiceRichiesta = -1;
+    // An update that erased and did not complete: the car is not to be driven so.
+    ecu::AvvisoEcuNonIntegra();
     shell::ChiudoVideata(*this, false);
     shell::AggiornoTitoloPrincipale();
 }

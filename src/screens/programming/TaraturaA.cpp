@@ -670,6 +670,8 @@ void TaraturaA::EseguoOperazione()
         if (CorsaInCorso())
             return;
         CosaFaccio.setEnabled(false);
+        // A run that erased and did not complete: the car is not to be driven so.
+        ecu::AvvisoEcuNonIntegra();
         shell::ScaricoVideata(this);
         shell::CaricoMenu();
         shell::AggiornoTitoloPrincipale();
