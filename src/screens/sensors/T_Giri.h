@@ -120,6 +120,9 @@ private:
     void SceltaIniezione(int i);
     void RegolaDiagnosi();
     void AttesaMotore();
+    // The prompt's Cancel and the screen's exit enabled; the reason OK waits shown while the
+    // engine is off.
+    void UscitePrompt(bool motore);
     void OKPrompt();
     void Misuro();
     // The result panel says whether the count is a signal: one that gives no pulses per
@@ -151,6 +154,8 @@ private:
     // The outcome of the set's writes, and the leaving that follows it.
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
+    // Esci pressed over the pulse count's prompt: the screen leaves once the old set is back.
+    bool esciDopoAnnullo_ = false;
     // The result panel tells a count that is no signal.
     bool segnaleNonRiconosciuto_ = false;
     // The installer's values at a time-out, put back over the re-read after the rebuild.
