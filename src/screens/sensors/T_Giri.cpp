@@ -234,8 +234,7 @@ void T_Giri::ImpostoGestori()
         // Leaving while the prompt of the pulse count waits: the ECU's old set goes back
         // first, and the screen leaves once the ECU has taken it.
         if (BoxTGiri(0).Visible()) {
-            esciDopoAnnullo_ = true;
-            Annullo(0);
+            esciDopoAnnullo_ = Annullo(0);
             return;
         }
         Uscita();

@@ -130,7 +130,8 @@ private:
     void MostroRiconoscimento(bool riconosciuto, double conteggio);
     void Confermo();
     void OKAvanzate();
-    void Annullo(int pannello);
+    // A panel's Cancel; true when the ECU's old set was sent back (the count's panels).
+    bool Annullo(int pannello);
     void SegnaleScelto();
 
     // The options set from code, their click actions held off.

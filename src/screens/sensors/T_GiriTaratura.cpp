@@ -607,7 +607,7 @@ void T_Giri::OKAvanzate()
     AvantiTar.setFocus();
 }
 
-void T_Giri::Annullo(int pannello)
+bool T_Giri::Annullo(int pannello)
 {
     ConcludoTaraturaGiri();
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
@@ -617,7 +617,7 @@ void T_Giri::Annullo(int pannello)
             PulisoSorgenti();
             Avanzate.setEnabled(false);
         }
-        return;
+        return false;
     }
     auto &g = ecu::parametri().ParametriGiri;
     for (int campo = C::TipoImpianto; campo <= C::PercSafetyTOn; ++campo)
@@ -637,7 +637,7 @@ void T_Giri::Annullo(int pannello)
         AbilDiagnosi.setValue(d.DiagnosiGiri != 0 ? 1 : 0);
     }
     SelezionoIniezione(ecu::VarodexSemi(g[C::TipoImpianto].Valore), true);
-    Scrivo(1, ecu::CodiceScritturaGiri);   // the saved values back to the ECU
+    return Scrivo(1, ecu::CodiceScritturaGiri);   // the saved values back to the ECU
 }
 
 } // namespace screens
