@@ -177,7 +177,7 @@ void RisultatoControllo(int codice, std::uint8_t esito)
 {
     Link().TimeOutReq.fermo();
     // What the run wrote is whole in the ECU again.
-    ecu::statoProgrammazione().EcuNonIntegra = false;
+    ecu::SegnoEcuNonIntegra(false);
     // What the ECU computed is no code the installer can act on: it is kept in the trace and
     // the log only.
     const QString stato = QStringLiteral("check routine status %1H at step %2")
@@ -199,6 +199,8 @@ void RisultatoControllo(int codice, std::uint8_t esito)
     case 182: {
         platform::Attendo(5);
         Link().PossoInviare = true;
+        // The run is over before its end is told: the screen is usable when the text shows.
+        Link().CodiceRichiesta = -1;
         ecu::richieste().PuntatorePredefinito();
         ecu::VideataProgrammazione &v = Videata(S::TaraturaA);
         v.NascondoBarra();
@@ -209,7 +211,6 @@ void RisultatoControllo(int codice, std::uint8_t esito)
         v.Segnalazione1(fine);
         v.NascondoProgrammaC();
         v.FuocoAnnullaCar();
-        Link().CodiceRichiesta = -1;
         return;
     }
     case 622: {
@@ -361,10 +362,10 @@ void Ripartenza(int codice)
         ecu::richieste().PuntatorePredefinito();
         ecu::VideataProgrammazione &v = Videata(S::TaraturaA);
         v.NascondoBarra();
-        if (codice == 125) {
-            v.Segnalazione1(Testo("SEGNALAZIONI", "SEGNALAZIONE_70"));
+        // The check's text stays until the ECU is back: the screen says the programming is
+        // complete once it is usable again.
+        if (codice == 125)
             ModificheSalvate();
-        }
         v.Abilito();
         v.FuocoEsci();
         s.PossoInviare = true;

@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                    e.aggiungoRegola({0x33, 0x01, ecusim::TipoGuasto::ByteCambiato, 2, 0, 1, 0x55});
                },
                "31 33 34 36 37 31 33 11 3E", 126, true, 2, S::TaraturaA,
-               {{"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_70"}, {"Abilito"}, {"FuocoEsci"}},
+               {{"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_76"}, {"BarraNascosta"}, {"Abilito"}, {"FuocoEsci"}},
                [](ecusim::EcuSimulata &e) {
                    EXPECT_EQ(e.flash().Leggo(0xE0000, 300), Parametri("V93AA024A01"));
                    EXPECT_TRUE(e.flash().Vuota(0xE0000 + 300, 0xE3FF0));
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                    e.routine.statoControllo = 0x55;
                },
                "31 33 34 36 34 36 37 31 33 11 3E", 126, true, 2, S::TaraturaA,
-               {{"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_70"}, {"Abilito"}, {"FuocoEsci"}},
+               {{"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_76"}, {"BarraNascosta"}, {"Abilito"}, {"FuocoEsci"}},
                [](ecusim::EcuSimulata &e) {
                    EXPECT_EQ(e.software(), QByteArray("V93AA025A01")) << "the identification reports it";
                    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025A01"));

@@ -583,6 +583,14 @@ void BackupNellaCartella(Schermo &s)
     s.ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042") + shell::edizione().EstImmagine, supporto::Testo(righe));
 }
 
+// The question over the parameter backup kept in the working folder: its date and the folder.
+QString DomandaBackup(const Schermo &s)
+{
+    const QFileInfo file(s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstImmagine);
+    return Testo("ProgUPG", "DOMANDA.0")
+        .arg(file.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm")), QDir::toNativeSeparators(s.Cartella()));
+}
+
 // The parameter reads before the run's first erase: the backup's.
 int LettureBackup(const Schermo &s)
 {
@@ -648,8 +656,12 @@ TEST(ProgUPGCorsa, TheRunFollowsTheLoaderLevelAndTheIdentityNumbers)
         s.InstalloFile();
         if (c.backupPrima)
             BackupNellaCartella(s);
+        // The kept backup is named with its date, and taken.
+        supporto::Domande domande(true);
+        const QStringList chieste = c.backupPrima ? QStringList{DomandaBackup(s)} : QStringList();
         ProgUPG &p = s.Apro();
         ASSERT_TRUE(s.Aggiorno());
+        EXPECT_EQ(domande.testi, chieste);
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", c.fine));
         EXPECT_EQ(LettureBackup(s), c.letturaParametri);
         EXPECT_EQ(s.Richieste("340e4000000e8000"), c.caricatore12);
@@ -727,8 +739,12 @@ TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
             BackupNellaCartella(s);
         ProgUPG &p = s.Apro();
         if (prima) {
-            // The earlier backup is the calibration sent: nothing is read over it.
+            // The earlier backup, taken when asked, is the calibration sent: nothing is read
+            // over it.
+            supporto::Domande domande(true);
+            const QString domanda = DomandaBackup(s);
             ASSERT_TRUE(s.Aggiorno());
+            EXPECT_EQ(domande.testi, QStringList{domanda});
             EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
             EXPECT_EQ(LettureBackup(s), 0);
             continue;
@@ -1090,6 +1106,38 @@ TEST(ProgUPGBackup, AnErasedParameterAreaIsNeverTakenAsTheCalibration)
     EXPECT_TRUE(p.isEnabled());
     EXPECT_TRUE(p.Aggiorna.isEnabled());
     EXPECT_FALSE(p.BarraPercentuale.isVisible());
+}
+
+// A backup kept from an earlier update that stopped before its erase, and a calibration
+// changed in the ECU since: AGGIORNA names the backup's date and asks, No by default. Yes
+// sends the kept backup back; No reads the ECU again, and its own calibration goes back.
+TEST(ProgUPGBackup, AKeptBackupIsNamedWithItsDate_NoTheDefaultReadsTheEcuAgain)
+{
+    constexpr std::uint32_t Cambiata = 0xE0200;
+    for (const bool si : {true, false}) {
+        SCOPED_TRACE(si ? "Yes: the kept backup" : "No: the ECU read again");
+        Schermo s;
+        s.InstalloFile();
+        BackupNellaCartella(s);
+        const std::uint16_t vecchia = std::uint16_t(std::uint8_t(s.ecu.flash().Leggo(Cambiata, 2).at(0)) << 8
+                                                    | std::uint8_t(s.ecu.flash().Leggo(Cambiata, 2).at(1)));
+        const std::uint16_t nuova = std::uint16_t(vecchia ^ 0x0101);
+        s.ecu.memoria().ScrivoParola(Cambiata, nuova);
+        const QByteArray cambiata = s.ecu.flash().Leggo(Cambiata, 2);
+        supporto::Domande domande(si);
+        const QString domanda = DomandaBackup(s);
+        ProgUPG &p = s.Apro();
+        ASSERT_TRUE(s.Aggiorno());
+        EXPECT_EQ(domande.testi, QStringList{domanda});
+        EXPECT_EQ(domande.predefinito, 1) << "No, the second button, is the default";
+        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+        EXPECT_EQ(LettureBackup(s), si ? 0 : 63);
+        if (si) {
+            EXPECT_NE(s.ecu.flash().Leggo(Cambiata, 2), cambiata) << "the kept backup went back";
+        } else {
+            EXPECT_EQ(s.ecu.flash().Leggo(Cambiata, 2), cambiata) << "the calibration the ECU held went back";
+        }
+    }
 }
 
 // The program as it starts: an ECU below loader level 14 opens the update screen by itself at

@@ -35,10 +35,12 @@
 #include "screens/actuators/TabellaAttuatori.h"
 #include "screens/programming/AvvioProgrammazione.h"
 #include "screens/programming/CancECU.h"
+#include "screens/programming/ProgUPG.h"
 #include "screens/programming/SoftwareCorto.h"
 #include "screens/programming/TaraturaA.h"
 #include "screens/shell/MDISeqF.h"
 #include "screens/shell/OpzioniMenu.h"
+#include "screens/shell/SeqFasato.h"
 #include "screens/GuidaUtente.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
@@ -200,6 +202,16 @@ public:
         t->resize(1100, 760);
         return *t;
     }
+    // The programming screen in the main window, which the link disables while it links up
+    // again; null when it does not open.
+    TaraturaA *AproNellaFinestra()
+    {
+        finestra = std::make_unique<screens::MDISeqF>();
+        finestra->resize(1100, 800);
+        finestra->show();
+        t = dynamic_cast<TaraturaA *>(shell::AproVideata(QStringLiteral("TaraturaA")));
+        return t.data();
+    }
     // The set chosen as the installer does: the parameter file (and its map twin), the
     // software named.
     void Scelgo(bool mappe, bool software)
@@ -331,11 +343,7 @@ TEST(ProgrammazioneSimulata, TheRunsTextStaysReadableAndItsBarMovesToTheEnd)
 {
     Banco b;
     // In the main window, which the link disables while it links up again.
-    b.finestra = std::make_unique<screens::MDISeqF>();
-    b.finestra->resize(1100, 800);
-    b.finestra->show();
-    b.t = dynamic_cast<TaraturaA *>(shell::AproVideata(QStringLiteral("TaraturaA")));
-    ASSERT_NE(b.t.data(), nullptr);
+    ASSERT_NE(b.AproNellaFinestra(), nullptr);
     TaraturaA &t = *b.t;
     b.Scelgo(true, true);
     provacorsa::SondaCorsa sonda({&t.Segnalazione1}, t.BarraPercentuale);
@@ -1577,6 +1585,169 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
     EXPECT_FALSE(programma.conLockOn.contains(QStringLiteral("engine run")));
     EXPECT_TRUE(TestoSimulatore().simplified().contains(QStringLiteral("the programming screen's reads \"") + t.Indicazioni(0).Caption()
                                            + QStringLiteral(": ") + t.StatiMacchina(0).Caption() + u'"'));
+}
+
+// "Programming complete." is said once the screen can be used: the ECU's programming after
+// its reset and the reconnection, the loader box's at the end of its run. At the first moment
+// the text shows, the run is over, the screen and its choice take input, and so does the main
+// window.
+TEST(ProgrammazioneSimulata, TheCompleteTextShowsOnlyOnceTheScreenIsUsable)
+{
+    for (const bool caricatore : {false, true}) {
+        SCOPED_TRACE(caricatore ? "the loader box" : "the ECU's programming");
+        Banco b("93", caricatore ? "caricatore12" : "principale");
+        ASSERT_NE(b.AproNellaFinestra(), nullptr);
+        TaraturaA &t = *b.t;
+        if (caricatore) {
+            Scrivo(b.ambiente.cartella, "CARICATORE\\OLD.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+            t.ClickAggCaricatore();
+            ASSERT_TRUE(t.ProgrammaC.isEnabled()) << t.SegnalazioneCar.Caption().toStdString();
+            t.ClickProgrammaC();
+        } else {
+            b.Scelgo(true, true);
+            t.ClickProgramma();
+        }
+        t.EseguoOperazione();
+        const QString completo = b.TestoSeg("SEGNALAZIONE_70");
+        const platform::Label &testo = caricatore ? t.SegnalazioneCar : t.Segnalazione1;
+        ASSERT_TRUE(b.AvanzoFinche([&] { return testo.Caption().startsWith(completo); }, 300000))
+            << "code " << kline::stato().CodiceRichiesta << ": " << testo.Caption().toStdString();
+        EXPECT_FALSE(t.CorsaInCorso()) << "code " << kline::stato().CodiceRichiesta;
+        EXPECT_TRUE(t.isEnabled());
+        EXPECT_FALSE(t.SceltaBloccata());
+        EXPECT_TRUE(b.finestra->isEnabled());
+        if (caricatore) {
+            EXPECT_TRUE(t.AnnullaCar.isEnabled());
+        } else {
+            EXPECT_TRUE(t.Esci.isEnabled());
+            EXPECT_TRUE(t.Programma.isEnabled());
+            EXPECT_TRUE(t.LMappe.isEnabled());
+        }
+        EXPECT_FALSE(t.BarraPercentuale.isVisible());
+    }
+}
+
+namespace {
+
+// In the main window, the programming screen's run of the parameters, the maps and the
+// software, its transfer falling silent after 20 blocks (volte times): the erase sent, the
+// run given up, the screen usable again.
+void CorsaDopoCancellazionePersa(Banco &b, int volte)
+{
+    ASSERT_NE(b.AproNellaFinestra(), nullptr);
+    TaraturaA &t = *b.t;
+    b.Scelgo(true, true);
+    b.ecu.aggiungoRegola({0x36, -1, ecusim::TipoGuasto::Silenzio, 0, 20, volte, 0});
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    ASSERT_TRUE(b.AvanzoFinche([] { return ecu::statoProgrammazione().EcuNonIntegra; }, 60000))
+        << Servizi(b.ecu.richieste, 0).toStdString() << " / " << t.Segnalazione1.Caption().toStdString();
+    ASSERT_TRUE(b.AvanzoFinche([&] { return !t.CorsaInCorso() && kline::stato().Collegato && t.isEnabled(); }, 120000))
+        << "code " << kline::stato().CodiceRichiesta;
+    // Once the run's own error has had its time, the status line says it.
+    b.finestra->DurataNeg.elapse();
+    EXPECT_EQ(b.finestra->Segnalazione1.Caption(), b.TestoSeg("SEGNALAZIONE_86"));
+}
+
+} // namespace
+
+// A programming that erased and then lost its transfer leaves the ECU without a whole
+// calibration: whichever way the installer then goes (the programming screen's Esci, the
+// update screen's Esci, Ctrl+F5 or the exit on the menu, the main window's close) the box
+// says so, once; the main window's status line keeps saying it between other errors, until a
+// run completes.
+TEST(ProgrammazioneSimulata, EveryWayOutAfterAnEraseThatDidNotComplete_TellsTheEcuHoldsNoWholeCalibration)
+{
+    enum class Via { EsciProgrammazione, EsciAggiornamento, CambioModo, Uscita, ChiusuraFinestra };
+    struct Caso
+    {
+        const char *nome;
+        Via via;
+    };
+    const Caso casi[] = {
+        {"the programming screen's Esci", Via::EsciProgrammazione},
+        {"the update screen's Esci", Via::EsciAggiornamento},
+        {"Ctrl+F5", Via::CambioModo},
+        {"the exit", Via::Uscita},
+        {"the main window's close", Via::ChiusuraFinestra},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        RegistroProgUPG();
+        int fini = 0;
+        screens::ImpostoFineProgramma([&] { ++fini; });
+        // The transfer falls silent for good.
+        ASSERT_NO_FATAL_FAILURE(CorsaDopoCancellazionePersa(b, -1));
+        const QString nonIntegra = b.TestoSeg("SEGNALAZIONE_86");
+        TaraturaA &t = *b.t;
+        // An error of the link takes the line for its time, then the notice is back.
+        emit kline::avvisi().segnalazione1(QStringLiteral("link error"));
+        EXPECT_EQ(b.finestra->Segnalazione1.Caption(), QStringLiteral("link error"));
+        b.finestra->DurataNeg.elapse();
+        EXPECT_EQ(b.finestra->Segnalazione1.Caption(), nonIntegra);
+
+        if (c.via != Via::EsciProgrammazione) {
+            t.ChiedoUscita();
+            ASSERT_TRUE(b.AvanzoFinche([&] { return b.t.isNull() || !t.isVisible(); }, 3000));
+        }
+        std::unique_ptr<screens::SeqFasato> menu;
+        if (c.via == Via::CambioModo || c.via == Via::Uscita)
+            menu = std::make_unique<screens::SeqFasato>();
+        b.messaggi.clear();
+        switch (c.via) {
+        case Via::EsciProgrammazione:
+            t.ChiedoUscita();
+            ASSERT_TRUE(b.AvanzoFinche([&] { return b.t.isNull() || !t.isVisible(); }, 3000));
+            break;
+        case Via::EsciAggiornamento: {
+            auto *p = dynamic_cast<ProgUPG *>(shell::AproVideata(QStringLiteral("ProgUPG")));
+            ASSERT_NE(p, nullptr);
+            b.messaggi.clear();
+            p->ClickEsci();
+            break;
+        }
+        case Via::CambioModo:
+            menu->CambioModo();
+            EXPECT_TRUE(shell::stato().ModoOffline);
+            break;
+        case Via::Uscita:
+            menu->Uscita();
+            EXPECT_EQ(fini, 1);
+            break;
+        case Via::ChiusuraFinestra:
+            b.finestra->close();
+            break;
+        }
+        // Told once, before anything else the way out says.
+        EXPECT_EQ(b.messaggi.count(nonIntegra), 1) << b.messaggi.join(u'|').toStdString();
+        EXPECT_EQ(b.messaggi.value(0), nonIntegra);
+        EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "until a run completes";
+        if (c.via == Via::EsciProgrammazione || c.via == Via::EsciAggiornamento) {
+            EXPECT_EQ(b.finestra->Segnalazione1.Caption(), nonIntegra);
+        }
+        menu.reset();
+        screens::ImpostoFineProgramma(nullptr);
+        shell::stato().ModoOffline = false;
+    }
+}
+
+// The status line says the ECU holds no whole calibration from the erase until a run's check
+// clears the state: set by the erase of a programming whose transfer is lost, gone as soon as
+// the ECU has checked what a run wrote.
+TEST(ProgrammazioneSimulata, TheStatusLineSaysTheEcuHoldsNoWholeCalibrationUntilARunsCheck)
+{
+    Banco b;
+    const QString nonIntegra = b.TestoSeg("SEGNALAZIONE_86");
+    ASSERT_NO_FATAL_FAILURE(CorsaDopoCancellazionePersa(b, 1));
+    // Still so after a while: it is no error that goes after its time.
+    b.AvanzoFinche([] { return false; }, 20000);
+    b.finestra->DurataNeg.elapse();
+    EXPECT_EQ(b.finestra->Segnalazione1.Caption(), nonIntegra);
+
+    // What a run's check does: the line is free at once.
+    ecu::SegnoEcuNonIntegra(false);
+    EXPECT_EQ(b.finestra->Segnalazione1.Caption(), QString());
 }
 
 }  // namespace programmazionesimulatatest

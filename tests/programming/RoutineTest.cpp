@@ -307,7 +307,9 @@ TEST_F(Routine, TheCheckStatusStaysInTheTraceOutOfTheResultTexts)
         Rispondo(QByteArray::fromHex("5101"));
         EXPECT_TRUE(v.eventi.contains("Segnalazione1 " + provadownload::Testo("SEGNALAZIONI", "SEGNALAZIONE_76")))
             << v.eventi.join(u'|').toStdString();
-        EXPECT_TRUE(v.eventi.contains("Segnalazione1 " + provadownload::Testo("SEGNALAZIONI", "SEGNALAZIONE_70")));
+        // The programming's end is said by the screen once it is usable again, after the
+        // reconnection.
+        EXPECT_FALSE(v.eventi.contains("Segnalazione1 " + provadownload::Testo("SEGNALAZIONI", "SEGNALAZIONE_70")));
         for (const QString &evento : std::as_const(v.eventi))
             EXPECT_FALSE(evento.contains(QString::fromLatin1(stato) + u'H')) << evento.toStdString();
         QFile traccia(shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileMessaggi)));

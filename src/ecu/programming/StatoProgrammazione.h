@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,11 +46,12 @@ struct StatoProgrammazione
 
     // The ECU holds no whole calibration: set when a run sends its erase, cleared only when
     // the ECU has checked what a run wrote, whichever way a run was left meanwhile. Every way
-    // out of a run reads it and tells the installer.
+    // out of a run reads it and tells the installer. Changed through SegnoEcuNonIntegra, so
+    // that the main window's status line follows it.
     bool EcuNonIntegra = false;
 
     bool FileAperto() const { return FileProgrammazione != nullptr; }
-    void reset() { *this = StatoProgrammazione(); }
+    void reset();
 };
 
 StatoProgrammazione &statoProgrammazione();
@@ -57,5 +59,17 @@ StatoProgrammazione &statoProgrammazione();
 // Closes the download file when one is marked open and lets it go (FileProgrammazione -1):
 // what the time-out path of every programming band does.
 void ChiudoFileProgrammazione();
+
+// Marks the ECU as holding no whole calibration (a run's erase sent) or whole again (the ECU
+// checked what a run wrote); the observer is told of every change, a reset included.
+void SegnoEcuNonIntegra(bool nonIntegra);
+// The one observer of that state (the main window's status line); an empty function lets it go.
+void OsservoEcuNonIntegra(std::function<void()> osservatore);
+// The words of that state, for every way out of a run and for the status line.
+QString TestoEcuNonIntegra();
+// Every way out of a run (the save screen's, the programming and update screens', the switch
+// to offline, the program's end) tells it with this box while the state is set; nothing
+// otherwise.
+void AvvisoEcuNonIntegra();
 
 } // namespace ecu

@@ -915,7 +915,7 @@ void SalvaORB::EsciClick()
         return;
     }
     // Before the first clearing write the run stops cleanly: nothing in the ECU has changed.
-    AvvisoEcuNonIntegra();
+    ecu::AvvisoEcuNonIntegra();
     PossoProg.setEnabled(false);
     fase_ = Fase::Scelta;
     kline::StatoLink &l = kline::stato();
@@ -966,7 +966,7 @@ void SalvaORB::NoFClick()
         return;
     if (shell::edizione().modello93() && ecu::stato().DatiTempoReale[0].Stato[0] > 1)
         return;
-    AvvisoEcuNonIntegra();
+    ecu::AvvisoEcuNonIntegra();
     PossoProg.setEnabled(false);
     TolgoMotivo();
     Esci.setEnabled(true);
@@ -1074,13 +1074,6 @@ void SalvaORB::IndietroTarClick()
     shell::ChiudoVideata(*this, true);
 }
 
-void SalvaORB::AvvisoEcuNonIntegra()
-{
-    if (ecu::statoProgrammazione().EcuNonIntegra)
-        shell::VisualizzoMessaggio(shell::TestoSegnalazioni("SEGNALAZIONE_86"), shell::Tasti::OK,
-                                   shell::TestoSegnalazioni("TITOLO_1"));
-}
-
 void SalvaORB::EsciFClick()
 {
     if (!EsciF.Enabled())
@@ -1091,7 +1084,7 @@ void SalvaORB::EsciFClick()
     }
     // Leaving without the write-back: the tuning group, whatever the menu code. A run that
     // erased and did not complete is told first: the car is not to be driven so.
-    AvvisoEcuNonIntegra();
+    ecu::AvvisoEcuNonIntegra();
     SoloMantenimento();
     AproGruppoMenu(shell::Gruppo::MessaPunto);
     // No other screen follows: the menu comes back usable whatever the menu code held.

@@ -69,9 +69,6 @@ public:
     // The link steps of the band 600 to 699 (time-out, negative answer, resumption).
     void TimeOutInvio(int codice);
     void RinunciaInvio(int codice);
-    // The installer told, when a run erased and did not complete, that the ECU holds no whole
-    // calibration.
-    void AvvisoEcuNonIntegra();
     void RipresaInvio(int codice);
 
     platform::TreeView LMappe;

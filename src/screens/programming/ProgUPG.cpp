@@ -20,6 +20,7 @@
 #include "screens/Disposizione.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
@@ -27,6 +28,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -323,6 +325,13 @@ void ProgUPG::ClickAggiorna()
         l.BackupParametriFallito = false;
     if (!BackupPresente(e.EstMappe))
         l.BackupMappeFallito = false;
+    // A backup kept from an earlier update is the ECU's calibration only when that update
+    // erased the ECU; one that stopped before its erase may be older than what the ECU holds
+    // now. Unless this session's erase left the ECU without a whole calibration, the
+    // installer is told its date and chooses; No, the default, reads the ECU again.
+    rileggoParametri_ = rileggoMappe_ = false;
+    if (!ecu::statoProgrammazione().EcuNonIntegra && (BackupPresente(e.EstImmagine) || BackupPresente(e.EstMappe)))
+        rileggoParametri_ = rileggoMappe_ = !UsoBackupConservato();
 
     // From level 14 the run's first stage erases the ECU and the calibration it sends is the
     // backup: a backup that is not sound stops it here, before anything is erased.
@@ -354,10 +363,12 @@ void ProgUPG::TickCondizioni()
     const shell::Edizione &e = shell::edizione();
     // A sound backup of this ECU already in its folder is the calibration of an update
     // interrupted earlier: it is used again, never read over (the ECU may be erased by now).
-    const bool backupParametri = BackupParametriValido(BaseLavoro());
-    const bool backupMappe = BackupPresente(e.EstMappe);
+    // A kept backup the installer did not take is read over, each file once.
+    const bool backupParametri = !rileggoParametri_ && BackupParametriValido(BaseLavoro());
+    const bool backupMappe = !rileggoMappe_ && BackupPresente(e.EstMappe);
     try {
         if (ident38 && !l.BackupParametriFallito && !backupParametri) {
+            rileggoParametri_ = false;
             Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.4"), QStringLiteral("Fxx"), e.EstImmagine));
             platform::showHourglass();
             setEnabled(false);
@@ -366,6 +377,7 @@ void ProgUPG::TickCondizioni()
         } else if ((ident38 || ident48) && !l.BackupMappeFallito && !backupMappe) {
             l.ContatoreAvanzamento = 0;
             l.TotaleTrasferimento = ecu::PassiMappe;
+            rileggoMappe_ = false;
             vistaLettura_->Avanzamento(0, 100);
             Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.6"), QStringLiteral("Axx"), e.EstMappe));
             platform::showHourglass();
@@ -391,10 +403,23 @@ void ProgUPG::TickCondizioni()
     }
 }
 
+bool ProgUPG::UsoBackupConservato() const
+{
+    const shell::Edizione &e = shell::edizione();
+    const QString base = BaseLavoro();
+    const QFileInfo file(base + (BackupPresente(e.EstImmagine) ? e.EstImmagine : e.EstMappe));
+    const QString data = file.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return shell::VisualizzoMessaggio(TestoProgUPG("DOMANDA.0", {data, CartellaLavoro()}),
+                                      shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1)
+           == shell::Risposta::Si;
+}
+
 void ProgUPG::ClickEsci()
 {
     ControlloCondizioni.setEnabled(false);
     kline::stato().CodiceRichiesta = -1;
+    // An update that erased and did not complete: the car is not to be driven so.
+    ecu::AvvisoEcuNonIntegra();
     shell::ChiudoVideata(*this, false);
     shell::AggiornoTitoloPrincipale();
 }

@@ -9,9 +9,11 @@
 // an ECU that needs it.
 //
 // The installer's calibration is never lost: a backup of the ECU already in its folder (an
-// update interrupted earlier) is used again, never read over from an ECU the update may have
-// erased; a parameter area that reads erased is no calibration and stops the update before
-// anything is changed. The backups in the folder are checked whole (the parameter image
+// update interrupted earlier) is used again, never read over from an ECU the update has
+// erased. When no erase of this session left the ECU without a whole calibration, the kept
+// backup may be older than the ECU's calibration: AGGIORNA names its date and asks, and No
+// (the default) reads the ECU again. A parameter area that reads erased is no calibration
+// and stops the update before anything is changed. The backups in the folder are checked whole (the parameter image
 // covering the parameter area to its end record, the map file with its own checksum) at
 // AGGIORNA, at the run's start and before every stage's erase: a damaged one stops the run
 // with its name and reason and is left as it is.
@@ -101,12 +103,19 @@ private:
     // The read-back could not be made: the working folder stays, and the text says where.
     void VerificaMancata();
 
+    // A backup kept in the working folder from an earlier update, named with its date: true
+    // when the installer uses it, false (the default) to read the ECU again.
+    bool UsoBackupConservato() const;
+
     class Vista;
     class VistaLettura;
     std::unique_ptr<Vista> vista_;
     std::unique_ptr<VistaLettura> vistaLettura_;
     screens::TastieraVideata tastiera_;
     bool fallito_ = false;
+    // The kept backup is not taken: each of its files is read again from the ECU, once.
+    bool rileggoParametri_ = false;
+    bool rileggoMappe_ = false;
     int ricollegamentiFalliti_ = 0;
     // Last: made once the members above are, gone before them.
     screens::AperturaVideata<ProgUPG> apertura_;

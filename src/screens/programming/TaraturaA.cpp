@@ -83,7 +83,12 @@ public:
     void Segnalazione1(const QString &testo) override { t_.Segnalazione1.setCaption(testo); }
     void MostroBarra(int percentuale) override { t_.Avanzamento.Valore(percentuale); }
     void NascondoBarra() override { t_.Avanzamento.Nascondo(); }
-    void Abilito() override { t_.setEnabled(true); }
+    void Abilito() override
+    {
+        t_.setEnabled(true);
+        // A run that is over gives the choice back at once, not at the timer's next tick.
+        t_.BloccoScelta(t_.CorsaInCorso());
+    }
     void Disabilito() override { t_.setEnabled(false); }
     void FuocoEsci() override { t_.Esci.setFocus(Qt::OtherFocusReason); }
     void SegnalazioneCar(const QString &testo) override { t_.SegnalazioneCar.setCaption(testo); }
@@ -666,6 +671,8 @@ void TaraturaA::EseguoOperazione()
         if (CorsaInCorso())
             return;
         CosaFaccio.setEnabled(false);
+        // A run that erased and did not complete: the car is not to be driven so.
+        ecu::AvvisoEcuNonIntegra();
         shell::ScaricoVideata(this);
         shell::CaricoMenu();
         shell::AggiornoTitoloPrincipale();
@@ -938,8 +945,18 @@ void TaraturaA::TentativoFallito(int codice)
     // so that a dead ECU cannot keep the reconnection for ever.
     kline::StatoLink &l = kline::stato();
     ++l.TentativiFalliti;
-    if (l.TentativiFalliti >= kline::LimiteTentativiFalliti())
+    if (l.TentativiFalliti >= kline::LimiteTentativiFalliti()) {
         l.CodiceRichiesta = -1;
+        FineProgrammazione();
+    }
+}
+
+void TaraturaA::FineProgrammazione()
+{
+    // The programming was checked before the reset: complete, told once the screen is usable.
+    setEnabled(true);
+    BloccoScelta(CorsaInCorso());
+    Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_70"));
 }
 
 void TaraturaA::RinunciaCorsa(int)
@@ -969,6 +986,10 @@ void TaraturaA::RipresaCollegamento(int codice)
         BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
         l.CodiceRichiesta = -1;
         Avanzamento.Fine();
+        // The ECU programmed is back: its programming is complete. Another ECU that answered
+        // is told by its own path.
+        if (!AltraCentralina(identitaCorsa_))
+            FineProgrammazione();
         return;
     case CodiceAvvioCaricatore:
     case CodiceCaricatoreRipreso:

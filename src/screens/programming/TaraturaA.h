@@ -142,6 +142,9 @@ private:
     void NuovaCentralina();
     void FuocoSu(int fuoco);
 
+    // After the programming's reset, the ECU back or given up: the screen usable, then the
+    // text that the programming is complete.
+    void FineProgrammazione();
     // The refusal of leaving while a run is in progress.
     void RifiutoUscita();
     // The last Programma's refusal taken off the status line once another choice is made.

@@ -30,6 +30,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <utility>
 
 namespace screens {
 
@@ -229,7 +230,15 @@ void T_Giri::ImpostoGestori()
         if (OpzioneSorgenteScelta())
             VisualizzoSegnaleGiri(1);
     };
-    Esci.Click = [this] { Uscita(); };
+    Esci.Click = [this] {
+        // Leaving while the prompt of the pulse count waits: the ECU's old set goes back
+        // first, and the screen leaves once the ECU has taken it.
+        if (BoxTGiri(0).Visible()) {
+            esciDopoAnnullo_ = Annullo(0);
+            return;
+        }
+        Uscita();
+    };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
         // Esc on a panel of the calibration frame, which holds the leave buttons, is that
@@ -668,6 +677,8 @@ void T_Giri::FineScrittura(int lid, int codice)
     switch (codice) {
     case ecu::CodiceScritturaGiri:
         Avanzate.setEnabled(Sorgente() != 1);
+        if (std::exchange(esciDopoAnnullo_, false))
+            Uscita();
         break;
     case ecu::CodiceAvvioTaraturaGiri:
         VisualizzoSegnaleGiri(0);
@@ -702,6 +713,8 @@ void T_Giri::TornoAlMenuPrincipale()
 void T_Giri::TimeOutRichiesta(int codice)
 {
     setEnabled(true);
+    // A lost write is not taken as the old set back: the screen stays.
+    esciDopoAnnullo_ = false;
     if (codice >= 520 && codice <= 559) {
         codaMessaggi().Fermo();
         (shell::stato().ProceduraGuidataAttiva ? EsciTar : Esci).setEnabled(true);
@@ -727,6 +740,7 @@ void T_Giri::RinunciaNegativa(int)
     // A refused write leaves the screen usable: the leaving's outcome says what follows.
     if (shell::stato().VideataAttiva != CodiceT_Giri)
         return;
+    esciDopoAnnullo_ = false;
     setEnabled(true);
     (shell::stato().ProceduraGuidataAttiva ? EsciTar : Esci).setEnabled(true);
     for (int i : AbilSensGiri.indexes())

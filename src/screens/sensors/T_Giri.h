@@ -120,6 +120,9 @@ private:
     void SceltaIniezione(int i);
     void RegolaDiagnosi();
     void AttesaMotore();
+    // The prompt's Cancel and the screen's exit enabled; the reason OK waits shown while the
+    // engine is off.
+    void UscitePrompt(bool motore);
     void OKPrompt();
     void Misuro();
     // The result panel says whether the count is a signal: one that gives no pulses per
@@ -127,7 +130,8 @@ private:
     void MostroRiconoscimento(bool riconosciuto, double conteggio);
     void Confermo();
     void OKAvanzate();
-    void Annullo(int pannello);
+    // A panel's Cancel; true when the ECU's old set was sent back (the count's panels).
+    bool Annullo(int pannello);
     void SegnaleScelto();
 
     // The options set from code, their click actions held off.
@@ -155,6 +159,8 @@ private:
     // The outcome of the set's writes, and the leaving that follows it.
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
+    // Esci pressed over the pulse count's prompt: the screen leaves once the old set is back.
+    bool esciDopoAnnullo_ = false;
     // The result panel tells a count that is no signal.
     bool segnaleNonRiconosciuto_ = false;
     // A step forward was refused for a missing choice: the warning names it until it is made.

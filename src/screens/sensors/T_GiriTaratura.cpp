@@ -259,9 +259,10 @@ void T_Giri::VisualizzoSegnaleGiri(int stato)
         SegnalazioneGiri(0).setCaption(QString());
         MostroPannello(0);
         BloccoTastiUscita();
-        AttesaCalGiri.setEnabled(true);
+        // OK at the first look at the engine that finds it running; the ways out at once.
         TastoOKGiri(0).setEnabled(false);
-        TastoEsciGiri(0).setEnabled(false);
+        UscitePrompt(ecu::stato().DatiTempoReale[0].Stato[0] != 0);
+        AttesaCalGiri.setEnabled(true);
         return;
     }
     if (stato != 1)
@@ -364,17 +365,25 @@ void T_Giri::ConcludoTaraturaGiri()
 void T_Giri::AttesaMotore()
 {
     AttesaCalGiri.setEnabled(false);
-    if (ecu::stato().DatiTempoReale[0].Stato[0] != 0) {
+    const bool motore = ecu::stato().DatiTempoReale[0].Stato[0] != 0;
+    UscitePrompt(motore);
+    if (motore) {
         TastoOKGiri(0).setEnabled(true);
-        TastoEsciGiri(0).setEnabled(true);
         return;
     }
-    // The engine is not running: keep waiting, and let the installer leave.
     AttesaCalGiri.setEnabled(true);
+}
+
+void T_Giri::UscitePrompt(bool motore)
+{
+    // The ECU holds the half-made set: Cancel and Exit put its old set back whatever the
+    // engine does; only the count (OK) waits for the engine, its reason shown meanwhile.
+    TastoEsciGiri(0).setEnabled(true);
     if (shell::stato().ProceduraGuidataAttiva)
         EsciTar.setEnabled(true);
     else
         Esci.setEnabled(true);
+    SegnalazioneGiri(0).setCaption(motore ? QString() : Testo("SEGNALAZIONEGIRI.2"));
 }
 
 void T_Giri::OKPrompt()
@@ -601,7 +610,7 @@ void T_Giri::OKAvanzate()
     AvantiTar.setFocus();
 }
 
-void T_Giri::Annullo(int pannello)
+bool T_Giri::Annullo(int pannello)
 {
     ConcludoTaraturaGiri();
     const bool guidata = shell::stato().ProceduraGuidataAttiva;
@@ -611,7 +620,7 @@ void T_Giri::Annullo(int pannello)
             PulisoSorgenti();
             Avanzate.setEnabled(false);
         }
-        return;
+        return false;
     }
     auto &g = ecu::parametri().ParametriGiri;
     for (int campo = C::TipoImpianto; campo <= C::PercSafetyTOn; ++campo)
@@ -631,7 +640,7 @@ void T_Giri::Annullo(int pannello)
         AbilDiagnosi.setValue(d.DiagnosiGiri != 0 ? 1 : 0);
     }
     SelezionoIniezione(ecu::VarodexSemi(g[C::TipoImpianto].Valore), true);
-    Scrivo(1, ecu::CodiceScritturaGiri);   // the saved values back to the ECU
+    return Scrivo(1, ecu::CodiceScritturaGiri);   // the saved values back to the ECU
 }
 
 } // namespace screens

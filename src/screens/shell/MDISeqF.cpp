@@ -5,6 +5,7 @@
 #include "VisInf.h"
 
 #include "catalog/Catalogo.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
@@ -111,8 +112,14 @@ MDISeqF::MDISeqF(QWidget *parent)
     DurataNeg.setInterval(DurataSegnalazione);
     DurataNeg.Tick = [this] {
         DurataNeg.setEnabled(false);
-        Segnalazione1.setCaption(QString());
+        MostroSegnalazione1(QString());
     };
+    // While the ECU holds no whole calibration the error line says so whenever it has no
+    // error of the link to show.
+    ecu::OsservoEcuNonIntegra([this] {
+        if (!DurataNeg.Enabled())
+            MostroSegnalazione1(QString());
+    });
 
     kline::Avvisi &avvisi = kline::avvisi();
     QObject::connect(&avvisi, &kline::Avvisi::segnalazione, this, [this](const QString &testo, const QColor &colore) {
@@ -121,9 +128,8 @@ MDISeqF::MDISeqF(QWidget *parent)
         DispongoSegnalazioni();
     });
     QObject::connect(&avvisi, &kline::Avvisi::segnalazione1, this, [this](const QString &testo) {
-        Segnalazione1.setCaption(testo);
         DurataNeg.setEnabled(!testo.isEmpty());
-        DispongoSegnalazioni();
+        MostroSegnalazione1(testo);
     });
     QObject::connect(&avvisi, &kline::Avvisi::puntatoreOccupato, this, [](bool occupato) {
         if (occupato)
@@ -213,8 +219,11 @@ MDISeqF::MDISeqF(QWidget *parent)
 
     // Closing the window asks the screens first.
     Unload = [](bool &annulla) {
-        if (!shell::ChiedoChiusuraVideate())
+        if (!shell::ChiedoChiusuraVideate()) {
             annulla = true;
+            return;
+        }
+        ecu::AvvisoEcuNonIntegra();
     };
     Resize = [this] { Dispongo(); };
     Dispongo();
@@ -222,6 +231,7 @@ MDISeqF::MDISeqF(QWidget *parent)
 
 MDISeqF::~MDISeqF()
 {
+    ecu::OsservoEcuNonIntegra({});
     shell::ImpostoAreaVideate(nullptr, {});
 }
 
@@ -319,6 +329,13 @@ void MDISeqF::Dispongo()
     DispongoSegnalazioni();
     if (platform::Form *menu = shell::MenuCaricato())
         shell::DimensionoFormIntero(*menu);
+}
+
+void MDISeqF::MostroSegnalazione1(const QString &errore)
+{
+    const bool nonIntegra = errore.isEmpty() && ecu::statoProgrammazione().EcuNonIntegra;
+    Segnalazione1.setCaption(nonIntegra ? ecu::TestoEcuNonIntegra() : errore);
+    DispongoSegnalazioni();
 }
 
 void MDISeqF::DispongoSegnalazioni()

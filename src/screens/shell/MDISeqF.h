@@ -2,7 +2,8 @@
 // The main window: the edition's caption ("OFF" offline), the back colour of the edition,
 // the client area where the main menu and the screens open one at a time, and the status
 // bar BoxMessaggi with the link state (Segnalazione), the error line (Segnalazione1, cleared
-// 5 s after it was written) and the edition's mark. It follows the link's notices: the busy
+// 5 s after it was written; between errors it says that the ECU holds no whole calibration
+// while that is so) and the edition's mark. It follows the link's notices: the busy
 // pointer, disabled while a connection attempt runs, the status byte on the menu, the
 // notices of exchanges given up, each in a message box that waits for the installer, and the
 // link-lost dialog OutAgganci.
@@ -44,6 +45,9 @@ protected:
 
 private:
     void Dispongo();
+    // The error line: the link's error, for 5 s; without one, that the ECU holds no whole
+    // calibration while it is so, until a run completes.
+    void MostroSegnalazione1(const QString &errore);
     // The two status texts laid out on the status line, each read whole.
     void DispongoSegnalazioni();
     // A window disabled while the link was being built loses its keyboard focus; the screen

@@ -1,6 +1,7 @@
 #include "SeqFasato.h"
 
 #include "MDISeqF.h"
+#include "ecu/programming/StatoProgrammazione.h"
 
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
@@ -281,12 +282,15 @@ void SeqFasato::Eseguo(const Azione &azione, int opzione)
         shell::AvvioProceduraGuidata();
         return;
     case T::PassoOffline:
+        // A run that erased and did not complete is told before the link goes.
+        ecu::AvvisoEcuNonIntegra();
         PassoOffline();
         return;
     case T::PassoOnline:
         PassoOnline();
         return;
     case T::Uscita:
+        ecu::AvvisoEcuNonIntegra();
         AproGruppo(99);
         return;
     case T::Avviso:

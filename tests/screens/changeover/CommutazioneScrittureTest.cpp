@@ -48,6 +48,7 @@ protected:
         QTest::keyClick(&box, Qt::Key_Escape);
     }
     void RipristinoNonPreso(bool senzaRisposta);
+    void RifiutoPresoDopo(int risposta);
 };
 
 } // namespace
@@ -109,6 +110,47 @@ TEST_F(CommutazioneScritture, EditRefusedRightAfterAConfirmedOne_ToldByTheSettin
     EXPECT_EQ(Testo(3).trimmed(), "11");
     EXPECT_EQ(commutazione.Record(201), ecu);
     EXPECT_EQ(commutazione.Record(204), preso);
+}
+
+// A refused value, then Enter in another box: the set goes with the marked value, the ECU
+// takes it and the mark clears. Whichever answer leaves the screen, the working file ends
+// holding what the ECU holds, the value taken late included.
+void CommutazioneScritture::RifiutoPresoDopo(int risposta)
+{
+    Preparo();
+    Apro();
+    const int primaRecord = commutazione.Record(201);
+    rifiuto = QByteArray("\x3B\xC3", 2);
+    Casella(0, QStringLiteral("15"));
+    ASSERT_TRUE(Ferma()) << Traccia();
+    ASSERT_EQ(schermo->DatoComm(0).BackColor(), Ambra);
+    ASSERT_EQ(commutazione.Record(201), primaRecord);
+    avvisi.clear();
+
+    Casella(3, QStringLiteral("20"));
+    ASSERT_TRUE(Ferma()) << Traccia();
+    EXPECT_NE(commutazione.Record(201), primaRecord) << "the marked value went with the set";
+    EXPECT_NE(schermo->DatoComm(0).BackColor(), Ambra);
+    EXPECT_EQ(Testo(0).trimmed(), "15");
+
+    Rispondo(risposta);
+    ASSERT_TRUE(schermo->EsciClick());
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia();
+    EcuComeFile(201);
+    EcuComeFile(204);
+    if (risposta == shell::Risposta::No) {
+        EXPECT_EQ(commutazione.Record(201), primaRecord) << "the ECU's old set back";
+    }
+}
+
+TEST_F(CommutazioneScritture, ARefusedValueTakenWithALaterWrite_ThenYes_TheFileHoldsWhatTheEcuHolds)
+{
+    RifiutoPresoDopo(shell::Risposta::Si);
+}
+
+TEST_F(CommutazioneScritture, ARefusedValueTakenWithALaterWrite_ThenNo_TheEcuAndTheFileHoldTheOldSet)
+{
+    RifiutoPresoDopo(shell::Risposta::No);
 }
 
 TEST_F(CommutazioneScritture, EditRefused_ThenYes_TheFileKeepsTheEcusValueAndTheLeavingSaysWhatWasNotTaken)

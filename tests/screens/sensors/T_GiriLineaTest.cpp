@@ -316,6 +316,57 @@ TEST_F(LineaT_Giri, ChoiceWrittenThenTheLinkRebuilt_CancelPutsTheSourceBackOrExi
     }
 }
 
+// The engine off, the RPM signal chosen: the choice is written at once and the prompt of the
+// pulse count opens, the ECU holding the half-made set and the working file the old one. OK
+// waits for the engine with its reason shown; Cancel and Exit can be pressed at once, and
+// either puts the ECU's old set back (Exit then leaves, nothing asked), so that the ECU again
+// holds what the working file holds.
+TEST_F(LineaT_Giri, EngineOff_AChoiceOpensThePromptWithOKWaiting_CancelOrExitPutsTheOldSetBack)
+{
+    for (const bool esci : {false, true}) {
+        SCOPED_TRACE(esci ? "Exit" : "Cancel");
+        tarature.Scrivo(162, 2);
+        for (int n : {161, 162, 163, 164, 370, 371, 372, 373, 374, 375, 376})
+            Record(n, tarature.Record(n));
+        domande.clear();
+        live.statoCentralina[0] = 0;
+        auto &v = Apro();
+        ASSERT_TRUE(Avanzo([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 0 && ecu::stato().DatiTempoReale[0].Stato[1] == 0; }))
+            << Traccia().toStdString();
+        v.show();
+        const auto scritte = tarature.scritture.size();
+        Clicco(v.AbilSensGiri(1));
+        ASSERT_TRUE(Avanzo([&] { return v.BoxTGiri(0).Visible() && kline::stato().CodiceRichiesta == -1; })) << Traccia().toStdString();
+        ASSERT_EQ(tarature.scritture.size(), scritte + 1) << "written at once";
+        EXPECT_EQ(tarature.Record(162), 1) << "the ECU holds the half-made set";
+        EXPECT_EQ(Record(162), ecu::FormaStandard(2)) << "the working file the old one";
+        EXPECT_FALSE(v.TastoOKGiri(0).Enabled());
+        EXPECT_EQ(v.SegnalazioneGiri(0).Caption(), Testo("T_Giri", "SEGNALAZIONEGIRI.2"));
+        EXPECT_TRUE(v.TastoEsciGiri(0).Enabled());
+        EXPECT_TRUE(v.Esci.Enabled());
+        // Still so while the engine stays off.
+        v.AttesaCalGiri.elapse();
+        EXPECT_FALSE(v.TastoOKGiri(0).Enabled());
+        EXPECT_TRUE(v.TastoEsciGiri(0).Enabled());
+
+        Clicco(esci ? v.Esci : v.TastoEsciGiri(0));
+        if (esci) {
+            ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+            EXPECT_TRUE(domande.empty()) << "nothing left to ask";
+        } else {
+            ASSERT_TRUE(Avanzo([&] { return tarature.scritture.size() == scritte + 2 && kline::stato().CodiceRichiesta == -1; }))
+                << Traccia().toStdString();
+            EXPECT_FALSE(v.BoxTaratura.Visible());
+            EXPECT_TRUE(v.Esci.Enabled());
+        }
+        EXPECT_EQ(tarature.Record(162), 2) << "the ECU's old set back";
+        EXPECT_EQ(Record(162), ecu::FormaStandard(2));
+        FileEdEcuUguali();
+        delete schermo.data();
+        live.statoCentralina[0] = 2;
+    }
+}
+
 // No RPM signal, chosen and confirmed by the keyboard: the catalogue's row for an engine
 // without an RPM connection carries 0 pulses, which the advanced panel, whose pulses box is
 // not shown, takes with the other values; its OK writes the set (522), Exit and Yes save it

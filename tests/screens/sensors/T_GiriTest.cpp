@@ -211,9 +211,10 @@ TEST_F(SchermoGiri, SourceOneWrites524AndItsConfirmationOpensThePrompt)
     v.FineScrittura(ecu::LidGiri, 524);
     EXPECT_TRUE(v.BoxTaratura.Visible());
     EXPECT_TRUE(v.BoxTGiri(0).Visible());
-    EXPECT_FALSE(v.TastoOKGiri(0).Enabled());
     EXPECT_FALSE(v.BoxAbil.Enabled());
-    EXPECT_FALSE(v.Esci.Enabled());
+    // Cancel and Exit put the old set back whatever the engine does.
+    EXPECT_TRUE(v.TastoEsciGiri(0).Enabled());
+    EXPECT_TRUE(v.Esci.Enabled());
 }
 
 TEST_F(SchermoGiri, InjectionChangeWrites524WithAPulseSourceAnd522WithoutOne)
@@ -449,22 +450,28 @@ TEST_F(SchermoGiri, EngineStoppedInTheGuidedRunKeepsTheScreenLocked)
     EXPECT_FALSE(v.TastoTarGiri(0).Enabled());
 }
 
-TEST_F(SchermoGiri, PromptWaitsForTheEngine_TheWayOutOpensAfterFiveSeconds)
+// The prompt with the engine off: OK waits for the engine, its reason shown; Cancel and Exit
+// can be pressed at once, whatever the engine does.
+TEST_F(SchermoGiri, PromptWaitsForTheEngine_OnlyOKWaits_CancelAndExitAtOnce)
 {
     FileGiri(0, 1, true);
     auto &v = Apro();
-    v.VisualizzoSegnaleGiri(0);
     Stato(0, 0);
-    EXPECT_FALSE(v.Esci.Enabled());
-    ASSERT_TRUE(v.AttesaCalGiri.elapse());
+    v.VisualizzoSegnaleGiri(0);
     EXPECT_FALSE(v.TastoOKGiri(0).Enabled());
-    EXPECT_FALSE(v.TastoEsciGiri(0).Enabled());
+    EXPECT_EQ(v.SegnalazioneGiri(0).Caption(), Testo("T_Giri", "SEGNALAZIONEGIRI.2"));
+    EXPECT_TRUE(v.TastoEsciGiri(0).Enabled());
     EXPECT_TRUE(v.Esci.Enabled());
     EXPECT_TRUE(v.AttesaCalGiri.isRunning());
+    ASSERT_TRUE(v.AttesaCalGiri.elapse());
+    EXPECT_FALSE(v.TastoOKGiri(0).Enabled());
+    EXPECT_TRUE(v.TastoEsciGiri(0).Enabled());
+    EXPECT_TRUE(v.Esci.Enabled());
     Stato(2, 0);
     ASSERT_TRUE(v.AttesaCalGiri.elapse());
     EXPECT_TRUE(v.TastoOKGiri(0).Enabled());
     EXPECT_TRUE(v.TastoEsciGiri(0).Enabled());
+    EXPECT_EQ(v.SegnalazioneGiri(0).Caption(), QString());
     EXPECT_FALSE(v.AttesaCalGiri.isRunning());
 }
 
@@ -589,8 +596,7 @@ TEST_F(SchermoGiri, SignalTypeWhoseRowLacksAParameter_KeepsTheNumbersTyped_ARowA
 }
 
 // Esc on a panel of the calibration frame is the panel's Cancel while that button can be
-// pressed: the prompt (once its wait is over), the result, the advanced panel; before, it does
-// nothing and the panel stays.
+// pressed: the prompt (at once, the engine off as well), the result, the advanced panel.
 TEST_F(SchermoGiri, EscOnAPanelOfTheFrame_IsItsCancel_WhileItCanBePressed)
 {
     FileGiri(0, 1, true);
@@ -599,17 +605,13 @@ TEST_F(SchermoGiri, EscOnAPanelOfTheFrame_IsItsCancel_WhileItCanBePressed)
         int tasto = platform::key::Escape;
         v.KeyDown(tasto, 0);
     };
-    // The prompt, its Cancel not yet enabled: nothing.
+    // The prompt, the engine off: Esc cancels it as the button does, the saved values written
+    // back.
+    Stato(0, 0);
     v.VisualizzoSegnaleGiri(0);
     ASSERT_TRUE(v.BoxTaratura.Visible());
-    ASSERT_FALSE(v.TastoEsciGiri(0).Enabled());
-    esc();
-    EXPECT_TRUE(v.BoxTaratura.Visible());
-    EXPECT_TRUE(Scritture().empty());
-    // Its wait over: Esc cancels it as the button does, the saved values written back.
-    Stato(2, 0);
-    v.AttesaCalGiri.elapse();
     ASSERT_TRUE(v.TastoEsciGiri(0).Enabled());
+    ASSERT_FALSE(v.TastoOKGiri(0).Enabled());
     esc();
     EXPECT_FALSE(v.BoxTaratura.Visible());
     EXPECT_EQ(Scritture(), std::vector<int>{522});
