@@ -311,10 +311,10 @@ bool UscitaNonPresaDaDire(const ScrittureVideata &scritture, const ElencoPerMoti
     return !nonPresi.vuoto() || (guidataFinita && !scritture.NonConfermatiUscita().vuoto());
 }
 
-QString MotivoNonSalvato(bool salvato, const QString &percorso)
+std::optional<QString> MotivoNonSalvato(bool salvato, const QString &percorso)
 {
     if (salvato)
-        return {};
+        return std::nullopt;
     const QString motivo = shell::UltimoErroreFile();
     shell::AzzeroErroreFile();
     if (!motivo.isEmpty())
@@ -323,11 +323,11 @@ QString MotivoNonSalvato(bool salvato, const QString &percorso)
 }
 
 void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo &nonPresi, bool guidataFinita,
-                        const QString &nonSalvato)
+                        const std::optional<QString> &nonSalvato)
 {
     if (!UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita))
         return;
-    const bool salvato = nonSalvato.isEmpty();
+    const bool salvato = !nonSalvato;
     if (!nonPresi.vuoto() && guidataFinita && salvato) {
         // The guided installation ends here: every write of the leaving the ECU did not confirm
         // (refused, unanswered or never sent), whatever its values, and the sets it took.
@@ -343,12 +343,12 @@ void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo
     }
     if (!nonPresi.vuoto()) {
         const QString detti = nonPresi.Testo();
-        kline::AvvisoInterruzione(salvato ? Testo("USCITANONPRESA", {detti}) : Testo("USCITANONSALVATA", {detti, nonSalvato}));
+        kline::AvvisoInterruzione(salvato ? Testo("USCITANONPRESA", {detti}) : Testo("USCITANONSALVATA", {detti, *nonSalvato}));
         return;
     }
     const QString nonConfermati = scritture.NonConfermatiUscita().Testo();
     kline::AvvisoInterruzione(salvato ? Testo("GUIDATANONCONFERMATA", {nonConfermati})
-                                      : Testo("GUIDATANONSALVATA", {nonConfermati, nonSalvato}));
+                                      : Testo("GUIDATANONSALVATA", {nonConfermati, *nonSalvato}));
 }
 
 void ScrittureVideata::Trattengo()

@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <memory>
 #include <vector>
@@ -332,11 +333,11 @@ void SegnoSuRiga(const ScrittureVideata &scritture, platform::Label &riga);
 // on settings the ECU did not take, the message says so and names the sets it took
 // ("GUIDATANONPRESA", "GUIDATAPRESAINPARTE").
 void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo &nonPresi, bool guidataFinita,
-                        const QString &nonSalvato = {});
+                        const std::optional<QString> &nonSalvato = std::nullopt);
 // Why the save of the working files failed, naming the file, as the save recorded it (the last
 // file error, used up); when none was recorded, [INTERRUZIONI] "MOTIVO.NONSALVATI" naming
-// percorso, the file the save starts with; "" when salvato.
-QString MotivoNonSalvato(bool salvato, const QString &percorso);
+// percorso, the file the save starts with; nothing when salvato.
+std::optional<QString> MotivoNonSalvato(bool salvato, const QString &percorso);
 // Whether DicoUscitaNonPresa has something to tell: where it has not, a save that failed is
 // told by the screen's own notice.
 bool UscitaNonPresaDaDire(const ScrittureVideata &scritture, const ElencoPerMotivo &nonPresi, bool guidataFinita);

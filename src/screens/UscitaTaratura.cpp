@@ -63,7 +63,7 @@ void ConcludoUscita(ScrittureVideata &scritture, const ScrittureVideata::EsitoUs
     // A save that failed is told by the leaving's message, with the file and the reason, when
     // it has one; otherwise by the screen's notice.
     const bool daDire = UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita);
-    const QString nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametriLavoro()) : QString();
+    const std::optional<QString> nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametriLavoro()) : std::nullopt;
     if (!salvato && !daDire)
         fine.AvvisoNonSalvato();
     if (esito.inviato)

@@ -650,7 +650,7 @@ void MappaLight::FineUscita(ScrittureVideata::EsitoUscita esito)
     // when it has one, otherwise by the screen's notice.
     const bool guidataFinita = SalvataggioScelto && !esito.tuttoPreso && sh.ProceduraGuidataAttiva;
     const bool daDire = !esito.tuttoPreso && UscitaNonPresaDaDire(scritture_, nonPresi, guidataFinita);
-    const QString nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametriLavoro()) : QString();
+    const std::optional<QString> nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametriLavoro()) : std::nullopt;
     if (!salvato && !daDire)
         kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("NONSALVATO"))));
     // The confirmation of the last exit write closes the screen; a restore refused while the

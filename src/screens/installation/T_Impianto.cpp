@@ -860,7 +860,7 @@ void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
         return;
     }
     const bool daDire = UscitaNonPresaDaDire(scritture_, nonPresi, guidataFinita);
-    const QString nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametri()) : QString();
+    const std::optional<QString> nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametri()) : std::nullopt;
     if (!salvato && !daDire)
         avvisoNonSalvato();
     shell::ChiudoVideata(*this, false);

@@ -316,7 +316,7 @@ TEST_F(LineaTPS, TheLeavingOfASaveThatFailedWithNoReason_NamesTheFileNotSaved)
         }
         EXPECT_TRUE(shell::UltimoErroreFile().isEmpty()) << "the reason is used up";
     }
-    EXPECT_TRUE(screens::MotivoNonSalvato(true, Parametri()).isEmpty());
+    EXPECT_FALSE(screens::MotivoNonSalvato(true, Parametri()).has_value());
 }
 
 // Whether the leaving has something to tell is decided on the sets not taken, not on their
