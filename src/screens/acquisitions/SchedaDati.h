@@ -70,7 +70,8 @@ protected:
     bool ScelgoScheda();
     void ImpostoCaptionScheda();
 
-    // Beep and focus to the first empty of brand, model and identifier; false then.
+    // The first empty of brand, model and identifier told by its label (beep and message),
+    // the focus left on it; false then.
     bool ChiaveCompleta();
     // The row the boxes make, the identifier upper-cased and trimmed.
     SchedaArchivio SchedaDaiBox(qint64 riga) const;
