@@ -190,8 +190,10 @@ void FileRecord::Scrivo(int n, const QByteArray &seiCaratteri)
     Posiziono(n);
     if (file_.pos() + LunghezzaValore > file_.size())
         throw ErroreFile("record past the end of the file");
+    // A medium that takes no more gives its reason in errno only: Qt's own text has none.
+    errno = 0;
     if (file_.write(seiCaratteri) != LunghezzaValore || !file_.flush())
-        throw ErroreFile("record cannot be written", file_.errorString());
+        throw ErroreFile("record cannot be written", shell::MotivoFile(file_));
 }
 
 void FileRecord::Aggiungo(const QByteArray &seiCaratteri)
@@ -199,9 +201,10 @@ void FileRecord::Aggiungo(const QByteArray &seiCaratteri)
     RichiedoScrittura();
     if (seiCaratteri.size() != LunghezzaValore)
         throw ErroreFile("a record value is 6 characters");
+    errno = 0;
     if (!file_.seek(file_.size()) || file_.write(seiCaratteri + FineRiga) != LunghezzaRecord
         || !file_.flush())
-        throw ErroreFile("record cannot be appended", file_.errorString());
+        throw ErroreFile("record cannot be appended", shell::MotivoFile(file_));
 }
 
 CopiaDiLavoro::CopiaDiLavoro(const QString &percorso)

@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Storage.h"
+#include "shell/File.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,14 +123,17 @@ bool CopioFileArchivio(const QString &da, const QString &a, QString *errore, Dat
             Motivo(errore, lettura.errorString());
             return false;
         }
+        // A full medium gives its reason in errno only: Qt's own text for it has none.
+        errno = 0;
         if (copia.write(pezzo) != pezzo.size()) {
-            Motivo(errore, copia.errorString());
+            Motivo(errore, shell::MotivoFile(copia));
             return false;
         }
     }
     copia.setPermissions(sorgente.permissions() | QFile::ReadOwner | QFile::WriteOwner);
+    errno = 0;
     if (!platform::syncFile(copia)) {
-        Motivo(errore, copia.errorString());
+        Motivo(errore, shell::MotivoFile(copia));
         return false;
     }
     // Set once everything is written: a later write would move it again.

@@ -344,6 +344,7 @@ void Connetto()
             const QString motivo = s.Porta->errorText();
             qCWarning(logLink) << "port" << s.Parametri.Porta << "not opened:" << motivo;
             s.PortaAperta.clear();
+            s.PortaFallita = StatoLink::PortaNonAperta{s.Parametri.Porta, motivo};
             TentativoFallito();
             emit avvisi().segnalazione(
                 shell::CompongoTesto(QStringLiteral("COLLEGAMENTO"), QStringLiteral("PORTANONAPERTA"), {s.Parametri.Porta, motivo}),
@@ -351,6 +352,7 @@ void Connetto()
             return;
         }
         s.PortaAperta = s.Parametri.Porta;
+        s.PortaFallita.reset();
     }
     if (!s.Ritentativo)
         emit avvisi().finestraAbilitata(false);

@@ -33,7 +33,7 @@ constexpr int TimeOutRicostruzione = 200;
 QString TestoRispostaNegativa(int codice)
 {
     const QString esa = QStringLiteral("%1").arg(codice, 2, 16, QLatin1Char('0')).toUpper();
-    return shell::LeggoTesto(QStringLiteral("ERRORI"), esa) + QStringLiteral(" (cod. ") + esa + QStringLiteral("H )");
+    return shell::LeggoTesto(QStringLiteral("ERRORI"), esa) + QStringLiteral(" (cod. ") + esa + QStringLiteral("H)");
 }
 
 void InterpretoRispostaNegativa(const QByteArray &payload)

@@ -8,8 +8,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <array>
+#include <optional>
 
 namespace platform {
 class SerialPort;
@@ -171,6 +173,14 @@ struct StatoLink
     qint64 ArrivoRispostaUs = -1;       // when the answer being handled was cut
     bool RispostaInGestione = false;    // an answer handler is running
     QString PortaAperta;                // device the port was opened on
+    // The last attempt could not open the port: the device and the system's reason, for the
+    // link-lost dialog to name instead of the ECU; none once the port opens.
+    struct PortaNonAperta
+    {
+        QString porta;
+        QString motivo;
+    };
+    std::optional<PortaNonAperta> PortaFallita;
 
     IdentitaCentralina IdentificazioneECU;
     IdentitaMemorizzata IdentitaPrecedente;

@@ -465,6 +465,25 @@ TEST_F(SchermoArchAcq, Export_AFolderNameWithADotTypedInTheDialog_IsTheFolderExp
     EXPECT_FALSE(QFileInfo::exists(Esportazione("media/usb.stick/run 12")));
 }
 
+// Enter in the export dialog's path box moves on to the next control, the path kept as typed
+// and the dialog still open.
+TEST_F(SchermoArchAcq, ExportDialog_EnterInThePathBox_MovesOnToTheNextControl)
+{
+    A::EsportaFile d;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    d.DirEsporta.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&d] { return d.DirEsporta.hasFocus(); }, 2000));
+    d.DirEsporta.selectAll();
+    const QString digitato = Esportazione("media/stick");
+    QTest::keyClicks(&d.DirEsporta, digitato);
+    QTest::keyClick(&d.DirEsporta, Qt::Key_Return);
+    EXPECT_FALSE(d.DirEsporta.hasFocus()) << "Enter moves the focus on";
+    EXPECT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(d.DirEsporta.Text(), digitato);
+    EXPECT_TRUE(d.isVisible());
+}
+
 TEST_F(SchermoArchAcq, Export_SheetsSharingAnIdentifier_AreBothCopiedUnderTheirBrandAndModel)
 {
     Semino({{"FIAT", "PANDA", "AB12CD"}, {"FORD", "KA", "AB12CD"}, {"FORD", "PUMA", "X9"}});

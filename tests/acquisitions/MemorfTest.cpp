@@ -225,7 +225,10 @@ TEST_F(SchermoMemorf, ListTakingTheKeyboard_ChoosesNoSheet_ALineChosenWithTheKey
     EXPECT_TRUE(s->Inf_Scheda(A::FILE).Text().trimmed().isEmpty());
     QTest::keyClick(&s->Memorizza, Qt::Key_Return);
     s->Memorizza.Click();
-    EXPECT_TRUE(messaggi.isEmpty()) << "nothing to replace: the key boxes are empty";
+    EXPECT_FALSE(messaggi.contains(Testo("Memorf", "SOSTITUZIONE"))) << "nothing to replace: the key boxes are empty";
+    for (const QString &m : messaggi)
+        EXPECT_TRUE(m.startsWith(Testo("Memorf", "CAMPOVUOTO").section(u'%', 0, 0))) << m.toStdString();
+    messaggi.clear();
     EXPECT_EQ(Contenuto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), "recording");
     EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));
 
@@ -390,13 +393,26 @@ TEST_F(SchermoMemorf, Refusals_StoreNothing)
 {
     Memorf *s = AproMemorf();
     ASSERT_NE(s, nullptr);
-    // An empty key box beeps.
-    Scrivo(*s, "Fiat", "   ", "AB12CD");
-    const int bip = platform::beepCount();
-    s->Memorizza.Click();
-    EXPECT_EQ(platform::beepCount(), bip + 1);
-    EXPECT_TRUE(Aperto());
-    EXPECT_TRUE(Righe().isEmpty());
+    // An empty key box beeps and says which box is to be filled in, the focus left on it.
+    const struct
+    {
+        const char *marca, *modello, *targa;
+        int vuota;
+    } vuote[] = {{"  ", "Panda", "AB12CD", A::MARCA}, {"Fiat", "   ", "AB12CD", A::MODELLO}, {"Fiat", "Panda", "", A::FILE}};
+    for (const auto &v : vuote) {
+        SCOPED_TRACE(v.vuota);
+        Scrivo(*s, v.marca, v.modello, v.targa);
+        messaggi.clear();
+        const int bip = platform::beepCount();
+        s->Memorizza.Click();
+        EXPECT_EQ(platform::beepCount(), bip + 1);
+        EXPECT_EQ(messaggi, QStringList{Testo("Memorf", "CAMPOVUOTO")
+                                            .arg(s->LabScheda(v.vuota).Caption().remove(u'&').trimmed())});
+        EXPECT_EQ(s->focusWidget(), &s->Inf_Scheda(v.vuota));
+        EXPECT_TRUE(Aperto());
+        EXPECT_TRUE(Righe().isEmpty());
+    }
+    messaggi.clear();
 
     // A folder that cannot be made: told, and no file is chosen.
     FileDati(QStringLiteral("Fiat"), "a file where the brand's folder goes");

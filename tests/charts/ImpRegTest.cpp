@@ -107,11 +107,16 @@ TEST_F(SchermoImpReg, ClickRules_AFourteenthTickUnticksAndAnEmptyRowTakesNoTick)
 {
     ImpReg *s = AproImpReg();
     ASSERT_NE(s, nullptr);
+    const int bip = platform::beepCount();
     s->Visual(7).setValue(1);
     EXPECT_EQ(s->Visual(7).Value(), 0) << "a 14th shown channel";
+    // Taken back with its reason on the screen, not silently.
+    EXPECT_EQ(platform::beepCount(), bip + 1);
+    EXPECT_EQ(s->Segnalazione.Caption(), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_29")));
     s->Visual(0).setValue(0);
     s->Visual(7).setValue(1);
     EXPECT_EQ(s->Visual(7).Value(), 1) << "one unticked first";
+    EXPECT_EQ(s->Segnalazione.Caption(), QString()) << "the reason goes once a tick is taken";
     s->Visual(22).setValue(1);
     s->Visual(0).setValue(0);
     s->Visual(22).setValue(1);

@@ -513,6 +513,7 @@ TEST_F(RegistrazioneBloccata, ReadOnlyMidRecording_ToldOnceAndNoSampleLost)
     // The file box shows the write error, in red, for as long as it lasts: answers and
     // the status line's own time do not take it away.
     EXPECT_EQ(g->LabRegistro.Text(), errore);
+    EXPECT_EQ(g->LabRegistro.toolTip(), errore) << "whole under the pointer, however narrow the box";
     EXPECT_EQ(g->LabRegistro.ForeColor(), platform::colour::Red);
     EXPECT_EQ(charts::RigheNonScritte(), 2 * 241);
     EXPECT_EQ(statoLive().StatoRegistrazione, R::InCorso);
@@ -596,7 +597,7 @@ TEST_F(RegistrazioneBloccata, StoppingOrLeavingWhileReadOnly_AsksRetryOrCancel)
 
 // ---- keys --------------------------------------------------------------------------------
 
-TEST_F(Registrazione, Impostazioni_TwiceOpensTheSettingsOnceAndWhileRecordingNothingAlsoAfterTheStop)
+TEST_F(Registrazione, Impostazioni_TwiceOpensTheSettingsOnceAndWhileRecordingIsRefusedWithItsReasonAlsoAfterTheStop)
 {
     DatiRegistrazione();
     Grafici *g = Apro();
@@ -626,9 +627,12 @@ TEST_F(Registrazione, Impostazioni_TwiceOpensTheSettingsOnceAndWhileRecordingNot
     EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::Grafici);
 
     Tasto(*g, "Inizio");
+    messaggi.clear();
     Tasto(*g, "Impostazioni");
     g->CosaFaccio.elapse();
     EXPECT_EQ(shell::VideataSopra(), nullptr);
+    // Refused with the words that say why, never silently.
+    EXPECT_EQ(messaggi, QStringList{shell::LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("IMPOSTAZIONIREGISTRAZIONE"))});
     Tasto(*g, "Fine");
     g->CosaFaccio.elapse();
     EXPECT_EQ(shell::VideataSopra(), nullptr) << "dropped, not kept for after the stop";

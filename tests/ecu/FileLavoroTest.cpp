@@ -1,11 +1,14 @@
 #include "Ambiente.h"
 
 #include "ecu/FileLavoro.h"
+#include "support/LimiteFile.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -287,6 +290,24 @@ TEST_F(FileRecordTest, ReadOnlyFile_IsReadByNumberButNeverWritten)
     }
     EXPECT_EQ(cartella.read("SET.M93").left(8), QByteArray("-00001\r\n"));
     QFile::setPermissions(percorso, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A medium that takes no more bytes: the record written says the system's reason, never Qt's
+// text without one.
+TEST_F(FileRecordTest, FullMedium_TheAppendNamesTheSystemsReason)
+{
+    const QString percorso = Creo("LETTURA.TMP", 2, [](int i) { return i; });
+    FileRecord file(percorso, FileRecord::Apertura::Creo);
+    QString motivo;
+    {
+        const testsupport::LimiteFile pieno(16);
+        try {
+            file.Aggiungo("000003");
+        } catch (const ecu::ErroreFile &e) {
+            motivo = e.motivo();
+        }
+    }
+    EXPECT_EQ(motivo, QString::fromLocal8Bit(std::strerror(EFBIG)));
 }
 
 TEST_F(FileRecordTest, Append_AddsWholeLinesToANewFile)

@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace files;
 using testsupport::LimiteFile;
 using testsupport::TempFolder;
@@ -65,7 +68,8 @@ TEST(OperazioniArchivio, FailedFileCopyLeavesTheOldTargetAndNoTemporary)
         const LimiteFile pieno(4);
         EXPECT_FALSE(CopioFileArchivio(archivio.file(QStringLiteral("A/SET.F93")), archivio.file(QStringLiteral("B/SET.F93")), &errore));
     }
-    EXPECT_FALSE(errore.isEmpty());
+    // The medium's own reason, not Qt's text without one.
+    EXPECT_EQ(errore, QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(archivio.read(QStringLiteral("B/SET.F93")), "vecchia");
     EXPECT_EQ(Voci(archivio.file(QStringLiteral("B"))), QStringList{"SET.F93"});
     // A destination folder that is gone.

@@ -167,7 +167,7 @@ TEST_F(ListeSeguite, ARefusedStartReadTellsTheSetsNotRead)
     ecu.aggiungoRegola({0x21, 0xB4, ecusim::TipoGuasto::Negativa, 0x12, 0, 1});
     provalink::VideataProva::Avvio();
     ponte.avanzo(1000);
-    EXPECT_EQ(detti, QStringList{QStringLiteral("not read: set B4H, set C6H (refused (cod. 12H ))")});
+    EXPECT_EQ(detti, QStringList{QStringLiteral("not read: set B4H, set C6H (refused (cod. 12H))")});
     EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
 }
 
@@ -243,7 +243,7 @@ TEST_F(ListeSeguite, TheScreenLearnsEachWriteConfirmed_AndTheRefusedOneWithTheRe
     AvvioScritture({QByteArray("\x3B\xC5\x01", 3), QByteArray("\x3B\xB4\x01", 3), QByteArray("\x3B\xC6\x01", 3)});
     ecu.aggiungoRegola({0x3B, 0xB4, ecusim::TipoGuasto::Negativa, 0x12, 0, 1});
     ponte.avanzo(1000);
-    EXPECT_EQ(eventi, QStringList({"10 started C5,B4,C6", "10 confirmed C5", "10 not taken B4,C6 (refused (cod. 12H ))"}));
+    EXPECT_EQ(eventi, QStringList({"10 started C5,B4,C6", "10 confirmed C5", "10 not taken B4,C6 (refused (cod. 12H))"}));
     // The screen told it: the link adds no notice of its own.
     EXPECT_TRUE(detti.isEmpty()) << detti.join(u'|').toStdString();
 
@@ -265,7 +265,7 @@ TEST_F(ListeSeguite, AQueueStartedWhileARefusalIsTold_GoesOnAndItsOutcomeReaches
     ecu.aggiungoRegola({0x3B, 0xC5, ecusim::TipoGuasto::Negativa, 0x12, 0, 1});
     AvvioScritture({QByteArray("\x3B\xC5\x01", 3)});
     ponte.avanzo(1000);
-    EXPECT_EQ(eventi, QStringList({"10 started C5", "10 not taken C5 (refused (cod. 12H ))", "10 started C6",
+    EXPECT_EQ(eventi, QStringList({"10 started C5", "10 not taken C5 (refused (cod. 12H))", "10 started C6",
                                    "10 confirmed C6", "10 over"}));
     EXPECT_EQ(ecu.richieste.count(QByteArray("\x3B\xC6\x01", 3)), 1);
     EXPECT_FALSE(stato().CodaSeguita.Attiva);
@@ -377,7 +377,7 @@ TEST_F(ListeSeguite, ARefusedStartListIsToldWholeOnlyWhenItReads)
     struct Caso { const char *nome; QList<QByteArray> voci; QStringList attesi; };
     const Caso casi[] = {
         {"reads and a command", {QByteArray("\x21\xB4", 2), QByteArray("\x3B\xCE\x00", 3), QByteArray("\x21\xC6", 2)},
-         {QStringLiteral("not read: set B4H, set CEH, set C6H (refused (cod. 12H ))")}},
+         {QStringLiteral("not read: set B4H, set CEH, set C6H (refused (cod. 12H))")}},
         {"a reset alone", {QByteArray("\x11\x01", 2)}, {}},
         {"a command alone", {QByteArray("\x3B\xCE\x00", 3)}, {}},
     };

@@ -240,7 +240,7 @@ TEST(Richieste, NegativeAnswerShowsItsTextForFiveSecondsAndEndsTheList)
     righe.clear();
     VideataProva::Avvio();
     ponte.avanzo(200);
-    EXPECT_EQ(righe.last(), QStringLiteral("Conditions not correct (cod. 22H )"));
+    EXPECT_EQ(righe.last(), QStringLiteral("Conditions not correct (cod. 22H)"));
     EXPECT_EQ(rinuncia, 420);
     EXPECT_EQ(stato().CodiceRichiesta, -1);
     EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
@@ -252,7 +252,7 @@ TEST(Richieste, NegativeAnswerShowsItsTextForFiveSecondsAndEndsTheList)
     const int da = int(ecu.richieste.size());
     ponte.avanzo(4700);
     EXPECT_GE(Richieste(ecu, da).count(QStringLiteral("3E")), 5) << "answered meanwhile";
-    EXPECT_EQ(righe, QStringList{QStringLiteral("Conditions not correct (cod. 22H )")});
+    EXPECT_EQ(righe, QStringList{QStringLiteral("Conditions not correct (cod. 22H)")});
     ponte.avanzo(400);
     EXPECT_EQ(righe.last(), QString());
     QObject::disconnect(&avvisi(), &Avvisi::segnalazione1, nullptr, nullptr);

@@ -935,7 +935,7 @@ TEST(ProgrammazioneSimulata, TheLoaderIsRefusedWithTheEngineRunning)
     t.EseguoOperazione();
     EXPECT_EQ(platform::beepCount(), beep + 1);
     EXPECT_EQ(t.Segnalazione1.Caption(),
-              shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONE1.1")));
+              shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("MOTORECARICATORE")));
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
     EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
 }
@@ -1452,6 +1452,8 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
         return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
     };
     const QString motoreTaratura = testo("TaraturaA", "SEGNALAZIONE1.1");
+    // The loader's refusal names the loader, not the ECU nor its software.
+    const QString motoreCaricatore = testo("TaraturaA", "MOTORECARICATORE");
     const auto attuatore = [&](int codice) {
         const QByteArray motore = "MOTORE." + QByteArray::number(screens::StatoPerAvvio(codice));
         return testo("TestAttuatori", "SEGNALAZIONE.0").arg(testo("INDICAZIONI", "INDICAZIONI.0"), testo("INDICAZIONI", motore.constData()));
@@ -1476,10 +1478,10 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
                 t.ClickProgramma();
             }
             t.EseguoOperazione();
-            const bool preso = t.Segnalazione1.Caption() != motoreTaratura;
+            const bool preso = t.Segnalazione1.Caption() != (caricatore ? motoreCaricatore : motoreTaratura);
             EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty()) << "nothing sent";
             if (caricatore) {
-                EXPECT_EQ(t.Segnalazione1.Caption(), preso ? kline::TestoChiaveMancante() : motoreTaratura);
+                EXPECT_EQ(t.Segnalazione1.Caption(), preso ? kline::TestoChiaveMancante() : motoreCaricatore);
                 t.ClickAnnullaCar();
                 b.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
             }
@@ -1493,7 +1495,7 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
          testo("UpLoad", "SEGNALAZIONE1.2")},
         {"Guided installation, start calibration:",
          [](const ecu::ParoleStato &p) { return p[0] <= programming::StatoMotoreMassimo; }, testo("InizioTunnel", "SEGNALAZIONE.3")},
-        {"Programming screen: Program loader", premoProgramma(true), motoreTaratura},
+        {"Programming screen: Program loader", premoProgramma(true), motoreCaricatore},
         {"Programming screen: Program", premoProgramma(false), motoreTaratura},
         {"Software update:", [](const ecu::ParoleStato &p) { return !programming::CondizioniNonSoddisfatte(p); },
          testo("ProgUPG", "SEGNALAZIONE1.17")},
@@ -1522,14 +1524,15 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
         }
     }
 
-    // With Send the software ticked both buttons name the software in their refusal.
+    // With Send the software ticked Program names the software in its refusal; the loader
+    // still names the loader.
     const QString motoreSoftware = testo("TaraturaA", "SEGNALAZIONE1.0");
     platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(1); });
     ecu::stato().DatiTempoReale[0].Stato = {2, 0};
     t.ClickAggCaricatore();
     t.ClickProgrammaC();
     t.EseguoOperazione();
-    EXPECT_EQ(t.Segnalazione1.Caption(), motoreSoftware);
+    EXPECT_EQ(t.Segnalazione1.Caption(), motoreCaricatore);
     t.ClickAnnullaCar();
     platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(0); });
     ecu::stato().DatiTempoReale[0].Stato = {};
@@ -1563,7 +1566,7 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
         QStringLiteral("On model 93 Program takes the engine ") + parole(programma.conLockOff) + bloccata.arg(parole(programma.conLockOn))
             + QStringLiteral(" (bit 0 of its status word 1); Program loader takes it ") + parole(caricatore.conLockOff)
             + QStringLiteral(". Otherwise the screen says ") + programma.altrimenti + QStringLiteral(" (while Send the software is ticked, \"")
-            + motoreSoftware + QStringLiteral("\")."),
+            + motoreSoftware + QStringLiteral("\"; for Program loader, ") + caricatore.altrimenti + QStringLiteral(")."),
         QStringLiteral("Program loader programs it (the engine ") + parole(caricatore.conLockOff) + QStringLiteral(", as above)"),
         QStringLiteral("On model 93 its Save takes the engine ") + parole(lettura.conLockOff) + bloccata.arg(parole(lettura.conLockOn))
             + QStringLiteral("; otherwise it says ") + lettura.altrimenti,

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
@@ -627,6 +628,57 @@ TEST(TaraturaALeaving, EsciEscAndTheCloseAskTheTimerWhichShowsTheMenu)
         if (!c.esce) {
             EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
         }
+    }
+}
+
+// ---- the engine running -------------------------------------------------------------------
+
+// A model-93 ECU whose engine runs refuses the run the installer asked for, and the text names
+// that run: the loader's is not told as a software programming.
+TEST(TaraturaAMotore, EngineRunning_TheRefusalNamesTheRunAsked)
+{
+    // A press of the run asked, the engine running, leaves the caption of chiave.
+    auto rifiuto = [](int operazione, int progCentralina, const char *chiave) {
+        SCOPED_TRACE(chiave);
+        Schermo s("93 KPW");
+        TaraturaA &t = s.Apro();
+        platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(progCentralina); });
+        auto &parole = ecu::stato().DatiTempoReale[0].Stato;
+        parole[0] = 2;
+        parole[1] = 1;
+        kline::stato().TipoProdottoECU = 1;
+        kline::stato().PossoInviare = true;
+        t.Operazione = operazione;
+        t.EseguoOperazione();
+        EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+        const QString testo = shell::LeggoTesto(QStringLiteral("TaraturaA"), QLatin1String(chiave));
+        EXPECT_FALSE(testo.startsWith(u'['));
+        EXPECT_EQ(t.Segnalazione1.Caption(), testo);
+        kline::stato().TipoProdottoECU = 0;
+    };
+    rifiuto(OperazioneTaratura::ProgrammoCaricatore, 1, "MOTORECARICATORE");
+    rifiuto(OperazioneTaratura::ProgrammoCentralina, 1, "SEGNALAZIONE1.0");
+    rifiuto(OperazioneTaratura::ProgrammoCentralina, 0, "SEGNALAZIONE1.1");
+}
+
+// The loader button is as wide as its caption needs in either language: the Italian one is
+// not cut off.
+TEST(TaraturaALayout, TheLoaderButtonFitsItsCaptionInBothLanguages)
+{
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        SCOPED_TRACE(lingua);
+        Schermo s("93 KPW");
+        QFile file(QStringLiteral(CARTELLA_DATI "/") + QLatin1String(lingua) + QStringLiteral(".L93"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        s.ambiente.cartella.write(QLatin1String(lingua) + QStringLiteral(".L93"), file.readAll());
+        shell::stato().Lingua = QLatin1String(lingua);
+        TaraturaA &t = s.Apro();
+        t.show();
+        t.resize(1100, 760);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(t.ProgrammaC.Caption(), shell::TestoTasto("PROGRAMMAC"));
+        EXPECT_GE(t.ProgrammaC.width(), t.ProgrammaC.sizeHint().width()) << t.ProgrammaC.Caption().toStdString();
+        shell::stato().Lingua = QStringLiteral("INGLESE");
     }
 }
 

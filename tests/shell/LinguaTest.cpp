@@ -204,3 +204,32 @@ TEST_F(FileLingua, NeitherLanguageShowsTheOthersWords)
         }
     }
 }
+
+// The light auto-mapping screen tells the installer to press its start button by the caption
+// that button has in the same language ("START" against "&Start", "Avvio" against "&Avvio"),
+// never by the other language's word.
+TEST_F(FileLingua, TheLightScreenNamesItsStartButtonByItsCaption)
+{
+    const QRegularExpression premere(QStringLiteral("\\b(?:press|premere)(?: di nuovo| again)? (\\w+)"),
+                                     QRegularExpression::UseUnicodePropertiesOption);
+    QStringList avvio;
+    for (const char *nome : {"INGLESE.L93", "ITALIANO.L93"})
+        avvio << platform::ProfileFile(FileDati(nome)).readString(QStringLiteral("TASTI"), QStringLiteral("TASTOSTART.0"))
+                     .remove(u'&').toLower();
+    for (const char *nome : {"INGLESE.L93", "ITALIANO.L93"}) {
+        const platform::ProfileFile file(FileDati(nome));
+        const QString tasto = file.readString(QStringLiteral("TASTI"), QStringLiteral("TASTOSTART.0")).remove(u'&');
+        int controllati = 0;
+        for (const QString &chiave : file.keys(QStringLiteral("MappaLight"))) {
+            const QString testo = file.readString(QStringLiteral("MappaLight"), chiave);
+            for (auto m = premere.globalMatch(testo); m.hasNext();) {
+                const QString parola = m.next().captured(1);
+                if (!avvio.contains(parola.toLower()))
+                    continue;
+                ++controllati;
+                EXPECT_EQ(parola.compare(tasto, Qt::CaseInsensitive), 0) << nome << " " << chiave.toStdString() << ": " << parola.toStdString();
+            }
+        }
+        EXPECT_GT(controllati, 5) << nome;
+    }
+}

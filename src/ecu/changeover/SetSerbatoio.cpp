@@ -348,6 +348,10 @@ EsitoLivelli ControlloLivelli(const IngressiLivelli &in, const Punti &punti)
         const double ultimo = punti[UltimoLivello].Percentuale.Valore;
         if (ultimo < PercentualeUltimoMinima || ultimo > PercentualeUltimoMassima)
             return fallito(UltimoLivello, Motivo::Ultimo);
+        // Full and empty too close first: with no clear direction between them, the order of
+        // the levels in between means nothing yet.
+        if (std::fabs(mv(PuntoPieno) - mv(PuntoVuoto)) < DistanzaMinimaMillivolt)
+            return fallito(PuntoVuoto, Motivo::Distanza);
         if (mv(PuntoPieno) > mv(PuntoVuoto)) {
             for (int i = PrimoLivello; i < UltimoLivello; ++i) {
                 if (!(mv(i) < mv(i + 1)))
@@ -359,8 +363,6 @@ EsitoLivelli ControlloLivelli(const IngressiLivelli &in, const Punti &punti)
                     return fallito(i, Motivo::Ordine, i - 1);
             }
         }
-        if (std::fabs(mv(PuntoPieno) - mv(PuntoVuoto)) < DistanzaMinimaMillivolt)
-            return fallito(PuntoVuoto, Motivo::Distanza);
         return std::nullopt;
     };
     esito.livello = livelli();

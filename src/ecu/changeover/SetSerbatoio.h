@@ -194,10 +194,10 @@ struct EsitoLivelli
 // In order, stopping at the first failure of 1..4:
 // 1. every box holds a number that fits a signed 16-bit word;
 // 2. the percent of point 6 lies in 81..100;
-// 3. the levels' voltages rise strictly when the full voltage is above the empty one (the
+// 3. the full and empty voltages at least 20 mV apart (box 0);
+// 4. the levels' voltages rise strictly when the full voltage is above the empty one (the
 //    first level not below the next is marked), else fall strictly (from level 5 down, the
-//    first not below the one before is marked);
-// 4. the full and empty voltages at least 20 mV apart (box 0).
+//    first not below the one before is marked).
 // Then, whatever 1..4 gave: online while the sensor frame is enabled, offline always, one
 // sensor option must be chosen (otherwise the check ends there); the time must be a number in
 // 0..10000 online with the electronic sensor in the KPW edition, offline always.

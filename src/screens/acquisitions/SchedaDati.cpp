@@ -356,7 +356,9 @@ bool VideataScheda::ChiaveCompleta()
 {
     for (int i : {int(MARCA), int(MODELLO), int(FILE)}) {
         if (BoxTrim(i).isEmpty()) {
-            platform::beep();
+            // The box to fill is named, and has the focus once the message is closed.
+            Inf_Scheda(i).setFocus();
+            MostroAvviso(Testo(QStringLiteral("CAMPOVUOTO"), {LabScheda(i).Caption().remove(u'&').trimmed()}));
             Inf_Scheda(i).setFocus();
             return false;
         }

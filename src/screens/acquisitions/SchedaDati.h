@@ -70,7 +70,8 @@ protected:
     bool ScelgoScheda();
     void ImpostoCaptionScheda();
 
-    // Beep and focus to the first empty of brand, model and identifier; false then.
+    // The first empty of brand, model and identifier told by its label (beep and message),
+    // the focus left on it; false then.
     bool ChiaveCompleta();
     // A brand, model or identifier holding a character a key refuses (ControlloChiave): beep,
     // the focus to that box and the installer told which box and which character ([form]

@@ -244,8 +244,13 @@ void MostroCella(VistaArricchim &vista, MappaArricchim mappa, int riga, int colo
     // rounded for the grid, would convert to another one).
     const bool parolaTenuta = cella.Parola >= 0 && cella.Parola <= 0xFFFF && Uguale(cella.Valore, ValorePiano(mappa, cella.Parola));
     const double valore = parolaTenuta ? ValoreMostrato(mappa, cella.Parola) : cella.Valore;
-    vista.ImpostoTestoCella(mappa, riga, colonna, TestoCella(mappa, valore));
-    statoArricchim().ParoleGriglia[std::size_t(mappa)][std::size_t(riga)][std::size_t(colonna)] = cella.Parola;
+    StatoArricchim &s = statoArricchim();
+    auto &domanda = s.Domanda;
+    if (domanda && domanda->mappa == mappa && domanda->riga == riga && domanda->colonna == colonna)
+        domanda->letto = TestoCella(mappa, valore);
+    else
+        vista.ImpostoTestoCella(mappa, riga, colonna, TestoCella(mappa, valore));
+    s.ParoleGriglia[std::size_t(mappa)][std::size_t(riga)][std::size_t(colonna)] = cella.Parola;
 }
 
 Cella CellaGriglia(const VistaArricchim &vista, MappaArricchim mappa, int riga, int colonna)

@@ -119,6 +119,17 @@ struct StatoArricchim
     int DirezioneModifica = 0;              // 0 none, 1 raised, 2 lowered
     int RigaGriglia = -1, ColonnaGriglia = -1;
 
+    // The cell a question about the value typed into it is open over: a read meanwhile (the
+    // link lost and rebuilt) keeps its word and its text aside (letto) and leaves the value
+    // typed on show until the answer.
+    struct CellaInDomanda
+    {
+        MappaArricchim mappa;
+        int riga = -1, colonna = -1;
+        QString letto;
+    };
+    std::optional<CellaInDomanda> Domanda;
+
     // Every copy empty, every word unknown, the axes without values, the flags clear.
     StatoArricchim();
     void reset() { *this = StatoArricchim(); }

@@ -184,25 +184,31 @@ void TelaioArricchim::ConfermoBenzina()
         const QString digitato = TestoCella(M::Benzina, R, C);
         const std::int32_t parolaPrima = s.ParoleGriglia[std::size_t(M::Benzina)][std::size_t(R)][std::size_t(C)];
         const QString sezione = QStringLiteral("SEGNALAZIONI");
+        // While the question is open the cell keeps showing the value it asks about, a read
+        // meanwhile or not.
+        s.Domanda = StatoArricchim::CellaInDomanda{M::Benzina, R, C, QString()};
         const bool accettata =
             !rotto
             || shell::VisualizzoMessaggio(shell::LeggoTesto(sezione, QStringLiteral("SEGNALAZIONE_56")),
                                           shell::Tasti::SiNo, shell::LeggoTesto(sezione, QStringLiteral("TITOLO_3")), 0)
                    == shell::Risposta::Si;
+        const QString letta = std::exchange(s.Domanda, std::nullopt)->letto;
         // While the question was open the link may have been lost and rebuilt: the maps read
-        // again then show what the ECU holds, the value typed no more among them.
-        const bool riletta = TestoCella(M::Benzina, R, C) != digitato
+        // again hold what the ECU holds, the value typed no more among them.
+        const bool riletta = !letta.isEmpty() || TestoCella(M::Benzina, R, C) != digitato
                              || s.ParoleGriglia[std::size_t(M::Benzina)][std::size_t(R)][std::size_t(C)] != parolaPrima;
         if (!accettata) {
-            // The old value back (a read has shown the ECU's already); nothing is stored or sent.
-            if (!riletta)
+            // The old value back, or the ECU's a read has brought; nothing is stored or sent.
+            if (!letta.isEmpty())
+                ImpostoTestoCella(M::Benzina, R, C, letta);
+            else if (!riletta)
                 ImpostoTestoCella(M::Benzina, R, C, Formato(vecchio, "#0.00"));
         } else {
-            // Yes keeps the value typed, whatever a read has shown meanwhile: it goes into its
+            // Yes keeps the value typed, whatever a read has brought meanwhile: it goes into its
             // cell again as the installer's entry, raised or lowered from what the ECU now
             // holds, and is carried and sent as without the read.
             if (riletta) {
-                const double letto = Numero(TestoCella(M::Benzina, R, C));
+                const double letto = Numero(letta.isEmpty() ? TestoCella(M::Benzina, R, C) : letta);
                 direzione = nuovo > letto ? 1 : nuovo < letto ? 2 : 0;
                 MostroCella(*this, M::Benzina, R, C, Cella{nuovo, NessunaParola});
             }

@@ -23,6 +23,8 @@ using M = MappaArricchim;
 
 constexpr int CanaleIY_TPS = 42;
 constexpr double ScartoAmmesso = 10.0;
+// The deviation of the gas time from the reference is shown in percent with one decimal.
+const QString FormatoScarto = QStringLiteral("#0.0");
 constexpr int LunghezzaDatiArricchim = 2 + 38;
 
 QByteArray Lettura(std::uint8_t lid)
@@ -235,16 +237,17 @@ DatiArricchim DecodificoDatiArricchim(const ecu::Risposta &risposta, double tipo
     } else {
         t[19] = mancante;
     }
-    // The deviation of the gas time from the reference, as the number it is (no format),
-    // both times as their labels show them: 6.00 against 5.00 is 20, 4.50 against 5.00 is
-    // -10 and on green. A reference shown as 0, or a time missing, gives none.
+    // The deviation of the gas time from the reference in percent, one decimal as its label
+    // says, from both times as their labels show them: 6.00 against 5.00 is 20.0, 4.50
+    // against 5.00 is -10.0 and on green (the colour takes the deviation itself). A reference
+    // shown as 0, or a time missing, gives none.
     const double riferimentoMostrato = riferimento ? shell::ConvertoTestoInNumero(t[8]) : 0.0;
     if (!riferimento || !gas || riferimentoMostrato == 0) {
         t[0] = mancante;
     } else {
         const double mostrato = shell::ConvertoTestoInNumero(t[7]);
         const double scarto = (mostrato - riferimentoMostrato) / riferimentoMostrato * 100;
-        t[0] = ecu::FormattoNumero(scarto, QString());
+        t[0] = ecu::FormattoNumero(scarto, FormatoScarto);
         d.ColoreScarto = std::abs(scarto) <= ScartoAmmesso ? platform::colour::Green : platform::colour::White;
     }
     t[10] = p1 && map ? Testo(*p1 - *map, Formato(K::DELTAP)) : mancante;

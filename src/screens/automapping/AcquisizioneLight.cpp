@@ -234,8 +234,13 @@ void MostroLineaLight(VistaMappaLight &vista)
     ecu::ParametroCentralina &q = Slot(S::Q);
     m.Valore = std::min(m.Valore, ecu::MassimoM);
     q.Valore = std::max(q.Valore, -ecu::MassimoM);
-    vista.MostroDatoG(4, platform::formatNumber(m.Valore, u"#0.000"));
-    vista.MostroDatoG(8, platform::formatNumber(q.Valore, u"#0.000"));
+    vista.MostroDatoG(4, TestoLineaLight(m));
+    vista.MostroDatoG(8, TestoLineaLight(q));
+}
+
+QString TestoLineaLight(const ecu::ParametroCentralina &valore)
+{
+    return platform::formatNumber(valore.Valore, valore.Formato);
 }
 
 std::optional<std::uint32_t> ColorePallinoLight(double campioni)

@@ -23,7 +23,10 @@
 // A negative slope or M, or a computation without a finite result (no cylinders in the V93M
 // fit, a petrol reference time of 0), stops the run with the slope error ("SEGNALAZIONE.14")
 // before anything is queued; M and Q go back to what they were before the step.
+#include "ecu/Record.h"
 #include "screens/automapping/VisteLight.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -41,8 +44,12 @@ void RegistroAcquisizioneLight();
 // 50; from 30 to 49 none (the lamp keeps its colour).
 std::optional<std::uint32_t> ColorePallinoLight(double campioni);
 
-// M held at most 2^31 - 1 and Q at least -(2^31 - 1), then shown in DatiG(4) and DatiG(8).
+// M held at most 2^31 - 1 and Q at least -(2^31 - 1), then shown in DatiG(4) and DatiG(8)
+// in their own formats, as the screen shows them at its opening.
 void MostroLineaLight(VistaMappaLight &vista);
+
+// A value of the light line as the screen shows it: in the format of its record.
+QString TestoLineaLight(const ecu::ParametroCentralina &valore);
 
 // The gas frame of a gas state (GasLight.cpp). Throws ecu::ErroreCalcoloLight for the slope
 // error, before anything is queued.

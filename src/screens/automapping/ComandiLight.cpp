@@ -12,6 +12,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -138,12 +139,24 @@ void AzzeroAcquisizioniLight(int primoBenzina, int ultimoGas)
     s.CampioniErroreLight = 0;
 }
 
+bool AttesaScritturaLight(int fase)
+{
+    static constexpr std::array<int, 10> Attese = {ecu::FaseRun::AttesaGas, 101, 103, ecu::FaseRun::RettaPunto2,
+                                                  111, 113, ecu::FaseRun::RettaPunto1, 121, 123, ecu::FaseRun::RettaPunto0};
+    return std::find(Attese.begin(), Attese.end(), fase) != Attese.end();
+}
+
 RisultatoStartLight AvvioPuntoLight(const IngressoStartLight &ingresso, ecu::Parametri &p)
 {
     ecu::StatoLight &s = ecu::statoLight();
     RisultatoStartLight r;
     if (!kline::stato().Collegato || !s.AcquisizioneLightAttiva)
         return r;
+    if (AttesaScritturaLight(s.FaseLight)) {
+        r.esito = EsitoStartLight::ScritturaInCorso;
+        r.segnalazione = "SCRITTURAINCORSO";
+        return r;
+    }
     if (s.FaseLight == ecu::FaseRun::AttesaMinimo) {
         r.primoPunto = true;
         if (ingresso.guidata) {

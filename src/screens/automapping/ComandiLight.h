@@ -45,6 +45,8 @@ enum class EsitoStartLight {
     NessunPunto,        // the resets of START done, the state waits for no point
     Rifiutato,          // the point check failed: segnalazione in Segnalazione1
     Accettato,          // the point is being acquired
+    ScritturaInCorso,   // a correction or line write of the run not yet confirmed: nothing
+                        // changes, segnalazione says to press START again after it
 };
 
 struct RisultatoStartLight
@@ -57,12 +59,17 @@ struct RisultatoStartLight
     int ultimoGas = -1;
 };
 
-// START on the current FaseLight. At state 1 the map question is asked once per arming
-// (never during the guided installation, which always maps from the displacement); with the
-// map from the displacement the field must hold 1..65535 (the ECU field is two bytes) and
-// goes into the displacement slot. The point check runs in the order state, engine speed,
-// MAP against the averages of the earlier points; on success FaseLight moves to the
-// sampling state and the point and every later one are cleared.
+// The states that wait for a write of the run to be confirmed: the initial gas write, a
+// correction during a gas point, the line written after it.
+bool AttesaScritturaLight(int fase);
+
+// START on the current FaseLight. While a write of the run waits for its confirmation it is refused
+// with its reason (ScritturaInCorso) and nothing else is done. At state 1 the map question is asked
+// once per arming (never during the guided installation, which always maps from the displacement);
+// with the map from the displacement the field must hold 1..65535 (the ECU field is two bytes) and
+// goes into the displacement slot. The point check runs in the order state, engine speed, MAP
+// against the averages of the earlier points; on success FaseLight moves to the sampling state and
+// the point and every later one are cleared.
 RisultatoStartLight AvvioPuntoLight(const IngressoStartLight &ingresso, ecu::Parametri &p);
 
 struct RisultatoStopLight

@@ -12,6 +12,7 @@
 #include "link/StatoLink.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/CodaScritture.h"
+#include "screens/automapping/AcquisizioneLight.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/automapping/ComandiLight.h"
@@ -204,10 +205,9 @@ void MappaLight::Apertura()
 void MappaLight::VisualizzoDati()
 {
     const auto &l = ecu::parametri().ParametriLight;
-    auto testo = [](const ecu::ParametroCentralina &r) { return platform::formatNumber(r.Valore, r.Formato); };
-    DatiG(4).setCaption(testo(l[S::M]));
-    DatiG(8).setCaption(testo(l[S::Q]));
-    DatoCil(2).setText(AllineatoA(testo(l[S::Cilindrata]), 8));
+    DatiG(4).setCaption(TestoLineaLight(l[S::M]));
+    DatiG(8).setCaption(TestoLineaLight(l[S::Q]));
+    DatoCil(2).setText(AllineatoA(TestoLineaLight(l[S::Cilindrata]), 8));
 }
 
 void MappaLight::MostroApertura(ecu::AperturaMappaLight apertura)
@@ -331,6 +331,10 @@ void MappaLight::ClickStart()
     const RisultatoStartLight r = AvvioPuntoLight(ingresso, ecu::parametri());
     if (r.esito == EsitoStartLight::Ignorato)
         return;
+    if (r.esito == EsitoStartLight::ScritturaInCorso) {
+        MostroSegnalazione1(QString::fromLatin1(r.segnalazione));
+        return;
+    }
     if (r.primoPunto) {
         DatoDC(6).setCaption(QString());
         DatoDC(7).setCaption(QString());

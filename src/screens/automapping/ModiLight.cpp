@@ -59,9 +59,11 @@ ModiLight::ModiLight(QWidget *parent)
       uscita_(*this, [this] {
           UscitaTaratura::Set set{
               Sezione,
-              // A restore the ECU did not take leaves the line of this opening on the screen
+              // Changed is what this opening changed: the line against the one it opened on
+              // (a line kept in memory by an earlier opening is no change of this one). A
+              // restore the ECU did not take leaves the line of this opening on the screen
               // while the ECU holds another: leaving asks again.
-              [this] { return ControlloCambiamentiModiLight() || scritture_.DaScrivere(); },
+              [this] { return LineaCorrenteModiLight().valori != lineaApertura_.valori || scritture_.DaScrivere(); },
               [] {
                   // This option's changes: the next opening shows the line in memory.
                   shell::stato().VideataModificata[OpzioneModiLight] = true;

@@ -377,8 +377,12 @@ void MappaLight::Disposizione()
         Avanzate.Move(destra - Avanzate.Width(), y);
         LabTT(13).Move(150, y + 60);
         DatoCil(2).Move(150 + LabTT(13).Width() + 60, y + 60);
-        UMis(0).Move(DatoCil(2).Left() + DatoCil(2).Width() + 60, y + 60);
-        UMis(1).Move(UMis(0).Left() + UMis(0).Width() + 15, y + 20);
+        // The unit as wide as its text needs and the exponent right after it: "cm" and "3"
+        // read as one unit.
+        UMis(0).Move(DatoCil(2).Left() + DatoCil(2).Width() + 60, y + 60,
+                     platform::pixelsToTwips(UMis(0).sizeHint().width()),
+                     UMis(0).Height());
+        UMis(1).Move(UMis(0).Left() + UMis(0).Width(), y + 20);
 
         y += AltezzaTastoMappa + 150;
         BoxTasti.Move((w - BoxTasti.Width()) / 2, y);

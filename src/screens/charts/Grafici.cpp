@@ -454,7 +454,10 @@ void Grafici::Carico()
 
 void Grafici::MostroFileRegistrazione()
 {
-    LabRegistro.setText(TestoFileRegistrazione());
+    const QString testo = TestoFileRegistrazione();
+    LabRegistro.setText(testo);
+    // A text longer than the box reads whole under the pointer.
+    LabRegistro.setToolTip(testo);
     LabRegistro.setForeColor(statoGrafici().ErroreScritturaSegnalato ? platform::colour::Red : platform::colour::Black);
     LabRegistro.setCursorPosition(0);
 }
@@ -789,9 +792,18 @@ void Grafici::PremoTasto(const QString &tasto)
         CosaFaccio.setEnabled(false);
         g.TastoDifferito.clear();
         Esco();
+    } else if (chiave == u"IMPOSTAZIONI" && l.StatoRegistrazione != ecu::Registrazione::Ferma) {
+        ImpostazioniRifiutate();
     } else if (g.TastoDifferito.trimmed().isEmpty()) {
         g.TastoDifferito = tasto;
     }
+}
+
+void Grafici::ImpostazioniRifiutate()
+{
+    // The settings choose the channels and the file of the recording: not while it runs.
+    shell::VisualizzoMessaggio(shell::LeggoTesto(QString::fromLatin1(Sezione), QStringLiteral("IMPOSTAZIONIREGISTRAZIONE")),
+                               shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"), 0);
 }
 
 void Grafici::EseguoTastoDifferito()
@@ -802,8 +814,13 @@ void Grafici::EseguoTastoDifferito()
     StatoGrafici &g = statoGrafici();
     const QString chiave = g.TastoDifferito.trimmed().toUpper();
     g.TastoDifferito.clear();
-    if (chiave != u"IMPOSTAZIONI" || ecu::statoLive().StatoRegistrazione != ecu::Registrazione::Ferma)
+    if (chiave != u"IMPOSTAZIONI")
         return;
+    // A recording started since the key was pressed: told as at the key.
+    if (ecu::statoLive().StatoRegistrazione != ecu::Registrazione::Ferma) {
+        ImpostazioniRifiutate();
+        return;
+    }
     // The settings screen enables this screen again when it is left.
     if (shell::AproVideataSopra(QStringLiteral("ImpReg")))
         setEnabled(false);

@@ -62,7 +62,8 @@ public:
     // The message mode switched to the value of MessaggioNuovo (Click of the box).
     void CambioMessaggio();
     // The one handler of the toolbar keys and of the menu entries that stand for them (the
-    // key trimmed, in any case). The settings key waits for the CosaFaccio timer.
+    // key trimmed, in any case). The settings key waits for the CosaFaccio timer; during a
+    // recording it is refused with its message.
     void PremoTasto(const QString &tasto);
     // The CosaFaccio tick: with the main window enabled and no request outstanding, the deferred
     // key is run; the settings screen opens over this one in the stopped state only.
@@ -100,6 +101,8 @@ public:
     void ClickDatiProva(int canale);
 
 private:
+    // The settings refused while a recording runs or pauses, with the message that says why.
+    void ImpostazioniRifiutate();
     void CreoControlli();
     void Carico();
     void ImpostoTesti();

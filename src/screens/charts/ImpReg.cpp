@@ -158,8 +158,19 @@ void ImpReg::ClickVisual(int i)
 {
     if (Visual(i).Value() != 1)
         return;
-    if (CanaleRiga[std::size_t(i)] < 0 || ContoCanaliVisibili() > statoGrafici().MaxCanaliVisibili)
+    if (CanaleRiga[std::size_t(i)] < 0) {
         Visual(i).setValue(0);
+        return;
+    }
+    // A tick past the most the chart screen shows is taken back, and the line says why.
+    const QString troppi = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_29"));
+    if (ContoCanaliVisibili() > statoGrafici().MaxCanaliVisibili) {
+        Visual(i).setValue(0);
+        platform::beep();
+        Segnalazione.setCaption(troppi);
+    } else if (Segnalazione.Caption() == troppi) {
+        Segnalazione.setCaption(QString());
+    }
 }
 
 void ImpReg::Dispongo()

@@ -474,8 +474,12 @@ void TelaioImpianto::DispongoTelaio()
                            platform::twipsToPixels(l), platform::twipsToPixels(AltezzaRiga));
         }
         if (r.controlli.front() == &Cilindrata) {
-            UMis(0).Move(x[c] + xControllo + LarghezzaCilindrata + 60, y + 30, 400, AltezzaRiga - 60);
-            UMis(1).Move(UMis(0).Left() + 330, y, 150, 200);
+            // The unit as wide as its text needs and the exponent right after it: "cm" and "3"
+            // read as one unit.
+            UMis(0).Move(x[c] + xControllo + LarghezzaCilindrata + 60, y + 30,
+                         platform::pixelsToTwips(UMis(0).sizeHint().width()),
+                         AltezzaRiga - 60);
+            UMis(1).Move(UMis(0).Left() + UMis(0).Width(), y, 150, 200);
         }
     }
     const int yTasti = CimaRighe + prima * (AltezzaRiga + DistanzaRighe) + 100;

@@ -682,11 +682,13 @@ void TaraturaA::EseguoOperazione()
     }
 }
 
-void TaraturaA::RifiutoMotore()
+void TaraturaA::RifiutoMotore(CorsaRifiutata corsa)
 {
     platform::beep();
-    Segnalazione1.setCaption(
-        TestoTaraturaA(ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1")));
+    QString chiave = QStringLiteral("MOTORECARICATORE");
+    if (corsa == CorsaRifiutata::Centralina)
+        chiave = ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1");
+    Segnalazione1.setCaption(TestoTaraturaA(chiave));
     rifiuto_ = true;
 }
 
@@ -706,7 +708,7 @@ void TaraturaA::AvvioProgrammazione()
     Operazione = OperazioneTaratura::Nessuna;
     const std::array<std::int16_t, 11> &parole = ecu::stato().DatiTempoReale[0].Stato;
     if (Modello93() && (parole[1] & 1) != 0 && parole[0] != 0) {
-        RifiutoMotore();
+        RifiutoMotore(CorsaRifiutata::Centralina);
         return;
     }
     platform::showHourglass();
@@ -766,7 +768,7 @@ void TaraturaA::AvvioCaricatore()
 {
     Operazione = OperazioneTaratura::Nessuna;
     if (Modello93() && ecu::stato().DatiTempoReale[0].Stato[0] > 1) {
-        RifiutoMotore();
+        RifiutoMotore(CorsaRifiutata::Caricatore);
         return;
     }
     Segnalazione1.setCaption(QString());
@@ -1065,7 +1067,9 @@ void TaraturaA::Disposizione()
     // button's row.
     SegnalazioneCar.Move(MargineTaraturaA, 2 * yInterno, larghezzaBox - 2 * MargineTaraturaA, 3 * AltezzaRiga);
     AnnullaCar.Move(larghezzaBox - larghezzaTasto - MargineTaraturaA, yCaricatore - yBox, larghezzaTasto, altezzaTasto);
-    ProgrammaC.Move(AnnullaCar.Left() - larghezzaTasto - 200, AnnullaCar.Top(), larghezzaTasto, altezzaTasto);
+    // The loader button is as wide as its caption needs, in either language.
+    const int larghezzaCaricatore = std::max(larghezzaTasto, platform::pixelsToTwips(ProgrammaC.sizeHint().width()));
+    ProgrammaC.Move(AnnullaCar.Left() - larghezzaCaricatore - 200, AnnullaCar.Top(), larghezzaCaricatore, altezzaTasto);
 }
 
 // ---- registration ---------------------------------------------------------------------------

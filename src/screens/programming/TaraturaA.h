@@ -133,8 +133,9 @@ private:
     // Algorithm of the ECU programming's start and of the loader's.
     void AvvioProgrammazione();
     void AvvioCaricatore();
-    // The refusal of the model-93 engine condition.
-    void RifiutoMotore();
+    // The refusal of the model-93 engine condition, told for the run the installer asked for.
+    enum class CorsaRifiutata { Centralina, Caricatore };
+    void RifiutoMotore(CorsaRifiutata corsa);
     // After the reconnection of a run another ECU answered: the run ends and the choice is
     // cleared as after any reconnection with another ECU.
     void CorsaAltraCentralina();

@@ -267,7 +267,8 @@ bool PressioneOff::Cambiamenti() const
 
 QString PressioneOff::TestoRifiuto() const
 {
-    return Testo(QStringLiteral("SEGNALAZIONE.1"));
+    // A set refused at its open: the file's fault follows, not the boxes' rules.
+    return Testo(QStringLiteral("NONAPERTO"));
 }
 
 void PressioneOff::Leggo(const QString &percorso)

@@ -58,10 +58,22 @@ bool Diverso(const ParametroCentralina &r)
 
 bool PuntiAbilitati(SensorePressione sensore)
 {
+    return !PuntiSpenti(sensore);
+}
+
+std::optional<MotivoPuntiSpenti> PuntiSpenti(SensorePressione sensore)
+{
     const ecu::Parametri &p = ecu::parametri();
-    if (sensore == SensorePressione::MAP)
-        return Bit(p.ConfigSensoriMAP.Valore, 1) && Bit(p.ConfigSensoriMAP.Valore, 5);
-    return Bit(p.AbilSensoriPBenz.Valore, 3);
+    if (sensore == SensorePressione::MAP) {
+        if (!Bit(p.ConfigSensoriMAP.Valore, 1))
+            return MotivoPuntiSpenti::SensoreNonMontato;
+        if (!Bit(p.ConfigSensoriMAP.Valore, 5))
+            return MotivoPuntiSpenti::TaraturaDaCatalogo;
+        return std::nullopt;
+    }
+    if (!Bit(p.AbilSensoriPBenz.Valore, 3))
+        return MotivoPuntiSpenti::SensoreNonMontato;
+    return std::nullopt;
 }
 
 bool GiriConPunti(SensorePressione sensore)
@@ -74,8 +86,8 @@ UnitaFisica UnitaFisicaDi(SensorePressione sensore)
     if (sensore == SensorePressione::MAP)
         return {QStringLiteral("mbar"), QStringLiteral("mbar = kPa * 10")};
     if (ecu::PressioneInBar())
-        return {QStringLiteral("bar"), QStringLiteral("bar = KPa/100")};
-    return {QStringLiteral("mbar"), QStringLiteral("mbar = KPa*10")};
+        return {QStringLiteral("bar"), QStringLiteral("bar = kPa / 100")};
+    return {QStringLiteral("mbar"), QStringLiteral("mbar = kPa * 10")};
 }
 
 QString ChiaveBoxSpento(SensorePressione sensore)
@@ -129,6 +141,7 @@ void VisualizzoTaratura(SensorePressione sensore, VistaTaratura &vista)
     vista.MostroElettrico(Punto::Spento, Intero((p.*set.ElSpento).Valore));
     vista.MostroFisico(Punto::Spento, Intero((p.*set.FisSpento).Valore));
     vista.AbilitoPunto(Punto::Spento, abilitati);
+    vista.MostroPuntiSpenti(PuntiSpenti(sensore));
 }
 
 bool ControlloCambiamenti(SensorePressione sensore)

@@ -26,6 +26,10 @@ constexpr int Minimo = 0;   // engine at idle
 constexpr int Spento = 1;   // engine off
 } // namespace Punto
 
+// Why a screen's points cannot be taken: its sensor is not fitted in the installation, or
+// (the MAP sensor) it is fitted with the calibration of the sensor catalogue.
+enum class MotivoPuntiSpenti { SensoreNonMontato, TaraturaDaCatalogo };
+
 // What the display routine does to the screen showing a set.
 class VistaTaratura
 {
@@ -36,6 +40,8 @@ public:
     virtual void MostroFisico(int punto, const QString &testo) = 0;
     // The frame of a point (BoxMinimo, BoxSpento) enabled or not.
     virtual void AbilitoPunto(int punto, bool abilitato) = 0;
+    // Why both frames are greyed (PuntiSpenti), or none when they may be used.
+    virtual void MostroPuntiSpenti(std::optional<MotivoPuntiSpenti> /*motivo*/) {}
     // The path of the set an offline editor opened.
     virtual void MostroNomeFile(const QString & /*percorso*/) {}
 };
@@ -43,6 +49,8 @@ public:
 // The points may be taken: MAP sensor fitted and calibrated by the installer (bits 1 and 5
 // of the copy of 164); petrol-pressure sensor fitted (bit 3 of the copy of 163).
 bool PuntiAbilitati(SensorePressione sensore);
+// Why they may not: nothing when they may.
+std::optional<MotivoPuntiSpenti> PuntiSpenti(SensorePressione sensore);
 
 // The petrol-pressure points carry the engine speed they were taken at: TKR models online.
 bool GiriConPunti(SensorePressione sensore);

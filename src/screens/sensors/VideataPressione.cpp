@@ -516,6 +516,18 @@ void VideataPressione::AbilitoPunto(int punto, bool abilitato)
     Box(punto).setEnabled(abilitato);
 }
 
+void VideataPressione::MostroPuntiSpenti(std::optional<MotivoPuntiSpenti> motivo)
+{
+    const QString testo = !motivo ? QString()
+                          : *motivo == MotivoPuntiSpenti::SensoreNonMontato ? Testo(QStringLiteral("PUNTISPENTI.SENSORE"))
+                                                                           : Testo(QStringLiteral("PUNTISPENTI.CATALOGO"));
+    // Another text on the line (a write the ECU did not take) stays.
+    if (testo.isEmpty() && Segnalazione.Caption() != motivoPuntiSpenti_)
+        return;
+    Segnalazione.setCaption(testo);
+    motivoPuntiSpenti_ = testo;
+}
+
 void VideataPressione::VisualizzoDati()
 {
     // The set as the ECU holds it.

@@ -69,6 +69,9 @@ public:
     void MostroElettrico(int punto, const QString &testo) override;
     void MostroFisico(int punto, const QString &testo) override;
     void AbilitoPunto(int punto, bool abilitato) override;
+    // The reason of greyed points on the screen's status line ([screen] "PUNTISPENTI.SENSORE",
+    // "PUNTISPENTI.CATALOGO"); taken away again once the points may be used.
+    void MostroPuntiSpenti(std::optional<MotivoPuntiSpenti> motivo) override;
 
     // ecu::VideataParametri
     void VisualizzoDati() override;
@@ -90,6 +93,7 @@ public:
     platform::CommandButton Esci, EsciTar, AvantiTar, IndietroTar;
 
 private:
+    QString motivoPuntiSpenti_;   // the reason shown, to take it away again
     void CreoControlli();
     void ImpostoGestori();
     void ImpostoTesti();

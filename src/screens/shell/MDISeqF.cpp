@@ -36,6 +36,20 @@ constexpr int AltezzaBox = 375;          // twips
 constexpr int LarghezzaIcona = 1200;
 constexpr int DurataSegnalazione = 5000; // ms the error line stays
 
+// The screen in front cannot be left now: it is greyed, or its Esci is (a run under way).
+// The main window greyed behind the dialog does not count.
+bool UscitaBloccata()
+{
+    const QWidget *fronte = shell::VideataInFronte();
+    if (!fronte)
+        return false;
+    const QWidget *finestra = fronte->window();
+    if (!fronte->isEnabledTo(finestra))
+        return true;
+    const QWidget *esci = fronte->findChild<QWidget *>(QStringLiteral("Esci"));
+    return esci && !esci->isEnabledTo(finestra);
+}
+
 QPixmap DisegnoIcona(const QString &testo)
 {
     QPixmap icona(64, 64);
@@ -381,6 +395,16 @@ void ScaricoFinestraPrincipale()
     }
 }
 
+QString TestoOutAgganci()
+{
+    const QString sezione = QString::fromLatin1(NomeOutAgganci);
+    // A port that did not open is the cause, not the ECU: its device and the system's reason.
+    if (const auto &porta = kline::stato().PortaFallita)
+        return shell::CompongoTesto(sezione, QStringLiteral("PORTANONAPERTA"), {porta->porta, porta->motivo});
+    // No leaving to advise while the screen in front cannot be left.
+    return shell::LeggoTesto(sezione, UscitaBloccata() ? QStringLiteral("SEGNALAZIONE.1") : QStringLiteral("SEGNALAZIONE.0"));
+}
+
 void PreparoVideateShell()
 {
     shell::agganciVideate().ChiudoCatalogo = [] { catalog::ChiudoDBSensori(); };
@@ -394,9 +418,7 @@ void PreparoVideateShell()
     // close box alike close it.
     if (!shell::VideataRegistrata(QString::fromLatin1(NomeOutAgganci)))
         shell::RegistroVideataModale(QString::fromLatin1(NomeOutAgganci), [](QWidget *) {
-            const QString sezione = QString::fromLatin1(NomeOutAgganci);
-            return shell::VisualizzoMessaggio(shell::LeggoTesto(sezione, QStringLiteral("SEGNALAZIONE.0")),
-                                              shell::Tasti::OK,
+            return shell::VisualizzoMessaggio(TestoOutAgganci(), shell::Tasti::OK,
                                               shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
         });
     if (!shell::VideataRegistrata(QString::fromLatin1(NomeParametriCollegamento)))

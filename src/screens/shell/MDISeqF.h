@@ -80,6 +80,10 @@ void PreparoVideateShell();
 
 // The name the link-lost dialog is registered under.
 constexpr auto NomeOutAgganci = "OutAgganci";
+// The link-lost dialog's text: the port and the system's reason when the last attempt could
+// not open the port; else the silent ECU, with the advice to leave the screen only when the
+// screen in front can be left.
+QString TestoOutAgganci();
 
 // The mark of the edition: the model's name drawn on the window icon and the status bar.
 QString NomeModello();

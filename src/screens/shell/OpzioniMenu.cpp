@@ -121,6 +121,15 @@ std::map<std::pair<int, int>, VoceMenu> VociPredefinite()
     }};
     for (int i = 0; i < NumeroOpzioni; ++i)
         voci[{1, i}] = MessaPunto(i, messaPunto[std::size_t(i)].first, messaPunto[std::size_t(i)].second);
+    // Offline the deformation option says why it opens nothing, instead of doing nothing.
+    voci[{1, OpzioneDeformazione}].regola = [regola = voci[{1, OpzioneDeformazione}].regola](const Contesto &c) {
+        if (!c.offline)
+            return regola(c);
+        Azione a;
+        a.tipo = T::Avviso;
+        a.avviso = shell::LeggoTesto(QStringLiteral("SeqFasato"), QStringLiteral("DEFORMAZIONEONLINE"));
+        return a;
+    };
 
     voci[{2, 0}] = {QStringLiteral("VisInf"), QStringLiteral("VisInf"),
                     [](const Contesto &) { return Apro(QStringLiteral("VisInf")); }};

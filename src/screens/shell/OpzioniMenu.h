@@ -75,6 +75,8 @@ struct VoceMenu
 };
 
 constexpr int NumeroGruppi = 4;
+// The tuning group's deformation-maps option, edited online only.
+constexpr int OpzioneDeformazione = 12;
 // The diagnostics group's fault-memory option, the one the reading screen leads to.
 constexpr int OpzioneMemoriaGuasti = 3;
 constexpr int NumeroOpzioni = 13;   // Shift+F1..Shift+F12 press options 0..11

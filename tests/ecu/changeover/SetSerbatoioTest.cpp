@@ -298,6 +298,7 @@ struct CasoLivelli
     double m0, m1;
     std::array<double, 5> livelli;
     std::optional<int> livello;
+    EsitoLivelli::Motivo motivo = EsitoLivelli::Motivo::Numero;   // of a failure
 };
 
 void PrintTo(const CasoLivelli &c, std::ostream *os)
@@ -313,23 +314,30 @@ TEST_P(ControlloLivelliTest, LevelsAndVoltages)
 {
     const CasoLivelli &c = GetParam();
     Punti(c.m0, c.m1, c.livelli);
-    EXPECT_EQ(ControlloLivelli(Ingressi(), p.PuntiSerbatoio).livello, c.livello);
+    const EsitoLivelli e = ControlloLivelli(Ingressi(), p.PuntiSerbatoio);
+    EXPECT_EQ(e.livello, c.livello);
+    if (c.livello) {
+        EXPECT_EQ(e.motivo, c.motivo);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, ControlloLivelliTest,
     ::testing::Values(CasoLivelli{"Lpg", 45, 990, {7, 26, 45, 63, 85}, std::nullopt},
-                      CasoLivelli{"LastLevel80", 45, 990, {7, 26, 45, 63, 80}, 6},
+                      CasoLivelli{"LastLevel80", 45, 990, {7, 26, 45, 63, 80}, 6, EsitoLivelli::Motivo::Ultimo},
                       CasoLivelli{"LastLevel81", 45, 990, {7, 26, 45, 63, 81}, std::nullopt},
                       CasoLivelli{"LastLevel100", 45, 990, {7, 26, 45, 63, 100}, std::nullopt},
-                      CasoLivelli{"LastLevel101", 45, 990, {7, 26, 45, 63, 101}, 6},
-                      CasoLivelli{"Apart19mV", 500, 519, {7, 26, 45, 63, 85}, 0},
+                      CasoLivelli{"LastLevel101", 45, 990, {7, 26, 45, 63, 101}, 6, EsitoLivelli::Motivo::Ultimo},
+                      CasoLivelli{"Apart19mV", 500, 519, {7, 26, 45, 63, 85}, 0, EsitoLivelli::Motivo::Distanza},
                       CasoLivelli{"Apart20mV", 500, 520, {7, 26, 45, 63, 85}, std::nullopt},
                       CasoLivelli{"FallingSensor", 990, 45, {7, 26, 45, 63, 85}, std::nullopt},
-                      CasoLivelli{"RisingEqualLevels", 45, 990, {7, 26, 26, 63, 85}, 3},
-                      CasoLivelli{"FallingEqualLevels", 990, 45, {7, 26, 26, 63, 85}, 4},
-                      CasoLivelli{"RoundedVoltagesEqual", 45, 990, {7, 26, 45, 45.04, 85}, 4},
-                      CasoLivelli{"EqualEndsFailAtTheLastLevel", 500, 500, {7, 26, 45, 63, 85}, 6}),
+                      CasoLivelli{"RisingEqualLevels", 45, 990, {7, 26, 26, 63, 85}, 3, EsitoLivelli::Motivo::Ordine},
+                      CasoLivelli{"FallingEqualLevels", 990, 45, {7, 26, 26, 63, 85}, 4, EsitoLivelli::Motivo::Ordine},
+                      CasoLivelli{"RoundedVoltagesEqual", 45, 990, {7, 26, 45, 45.04, 85}, 4, EsitoLivelli::Motivo::Ordine},
+                      // Full equal to empty: the levels have no direction to be in order; the ends are told.
+                      CasoLivelli{"EqualEnds_ToldAsTooClose", 500, 500, {7, 26, 45, 63, 85}, 0, EsitoLivelli::Motivo::Distanza},
+                      CasoLivelli{"EndsTooCloseAndLevelsOutOfOrder_ToldAsTooClose", 500, 510, {7, 26, 26, 63, 85}, 0,
+                                  EsitoLivelli::Motivo::Distanza}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(SetSerbatoioTest, Checks_BoxesNumericAndInAWord_SensorAndTimeByModeAndSensor)

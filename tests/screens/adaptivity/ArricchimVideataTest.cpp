@@ -172,6 +172,46 @@ protected:
     std::function<std::optional<QByteArray>(const QByteArray &)> risposta;
     std::optional<QByteArray> rifiuto;
     QPointer<Arricchim> schermo;
+
+    // The screen opened on the petrol map, 99 typed over its cell (1, 0), out of order, and
+    // the order question answered with risposta after the link was lost and rebuilt under it
+    // (the maps read again).
+    struct DomandaRiletta
+    {
+        bool riletta = false;
+        QString sottoDomanda;   // the cell's text while the question was still open
+        QString ecu;            // its text before the value was typed
+    };
+    DomandaRiletta DomandaSopraCollegamentoPerso(int risposta)
+    {
+        shell::stato().SeparatoreDecimale = u'.';
+        Apro();
+        DomandaRiletta d;
+        Arricchim &a = *schermo;
+        a.ImpostoSchedaCorrente(SchedaBenzina);
+        int persi = 0;
+        Rispondo(risposta, [&] {
+            const std::size_t da = richieste.size();
+            linea->Muta = [&persi](const QByteArray &r) { return r == QByteArray("\x21\xAA", 2) && ++persi == 1; };
+            d.riletta = Avanzo([this, da] { return Letture("\x21\xB4", da) >= 1 && Pronto(); });
+            linea->Muta = nullptr;
+            d.sottoDomanda = a.TestoCella(M::Benzina, 1, 0);
+        });
+        a.MappaBenz.setRow(1);
+        a.MappaBenz.setCol(0);
+        a.MappaBenz.GotFocus();
+        EXPECT_TRUE(a.MappaA.Enabled());
+        d.ecu = a.TestoCella(M::Benzina, 1, 0);
+        // Typed over the cell's selected text and taken with Enter, as the installer does.
+        QTest::keyClicks(&a.MappaA, QStringLiteral("99"));
+        QTest::keyClick(&a.MappaA, Qt::Key_Return);
+        EXPECT_EQ(domande.size(), 1u);
+        if (!domande.empty()) {
+            EXPECT_EQ(domande[0].testo, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_56")));
+        }
+        EXPECT_EQ(persi, 1);
+        return d;
+    }
 };
 
 } // namespace
@@ -274,11 +314,10 @@ TEST_F(LineaArricchimVideata, Live_DeviationColourAndValues)
         if (c.testo) {
             EXPECT_EQ(testo, QString::fromLatin1(c.testo));
         } else {
-            // Both times as their labels show them; the number as it is, to 15 significant
-            // digits.
+            // Both times as their labels show them; the percent with one decimal.
             const double riferimento = shell::ConvertoTestoInNumero(schermo->DatoArr(8).Caption());
             const double atteso = (shell::ConvertoTestoInNumero(schermo->DatoArr(7).Caption()) - riferimento) / riferimento * 100;
-            EXPECT_EQ(testo, QString::number(atteso, 'g', 15)) << c.gas;
+            EXPECT_EQ(testo, ecu::FormattoNumero(atteso, QStringLiteral("#0.0"))) << c.gas;
             EXPECT_EQ(schermo->DatoArr(0).BackColor(), *c.colore) << c.gas;
         }
     }
@@ -1034,35 +1073,16 @@ TEST_F(LineaArricchimVideata, EditBoxes_OpenOnlyAfterTheReadWithTheLinkUp_NoToTh
 }
 
 // A petrol value typed just before the link is lost, the order question open meanwhile: the
-// link rebuilt and the maps read again under the question (the grid then shows the ECU's row),
-// Yes writes the value typed, carried along its row, and the undo gives back the row the ECU
-// held.
+// link rebuilt and the maps read again under the question (the cell the question is about
+// still shows the value typed, the rest of the grid the ECU's rows), Yes writes the value
+// typed, carried along its row, and the undo gives back the row the ECU held.
 TEST_F(LineaArricchimVideata, OrderQuestionOpenOverALostLink_YesWritesTheValueTyped_TheUndoGivesBackTheRow)
 {
-    shell::stato().SeparatoreDecimale = u'.';
-    Apro();
-    Arricchim &a = *schermo;
-    a.ImpostoSchedaCorrente(SchedaBenzina);
     const auto riga = memoria.mappe[0][1];
-    int persi = 0;
-    bool riletta = false;
-    Rispondo(shell::Risposta::Si, [&] {
-        const std::size_t da = richieste.size();
-        linea->Muta = [&persi](const QByteArray &r) { return r == QByteArray("\x21\xAA", 2) && ++persi == 1; };
-        riletta = Avanzo([this, da] { return Letture("\x21\xB4", da) >= 1 && Pronto(); });
-        linea->Muta = nullptr;
-    });
-    a.MappaBenz.setRow(1);
-    a.MappaBenz.setCol(0);
-    a.MappaBenz.GotFocus();
-    ASSERT_TRUE(a.MappaA.Enabled());
-    // Typed over the cell's selected text and taken with Enter, as the installer does.
-    QTest::keyClicks(&a.MappaA, QStringLiteral("99"));
-    QTest::keyClick(&a.MappaA, Qt::Key_Return);
-    ASSERT_EQ(domande.size(), 1u);
-    EXPECT_EQ(domande[0].testo, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_56")));
-    ASSERT_EQ(persi, 1);
-    ASSERT_TRUE(riletta) << "the link rebuilt and the maps read again while the question was open";
+    const DomandaRiletta d = DomandaSopraCollegamentoPerso(shell::Risposta::Si);
+    Arricchim &a = *schermo;
+    ASSERT_TRUE(d.riletta) << "the link rebuilt and the maps read again while the question was open";
+    EXPECT_EQ(d.sottoDomanda, QStringLiteral("99.00")) << "the cell under the question shows the value it asks about";
     const std::uint16_t parola = std::uint16_t(shell::ConvertoMsInTick(99.0));
     ASSERT_TRUE(Avanzo([this, parola] {
         return memoria.mappe[0][1][15] == parola && kline::stato().CodiceRichiesta == -1;
@@ -1074,6 +1094,22 @@ TEST_F(LineaArricchimVideata, OrderQuestionOpenOverALostLink_YesWritesTheValueTy
     a.AnnullaUltima.Click();
     ASSERT_TRUE(Avanzo([this, &riga] { return memoria.mappe[0][1] == riga && kline::stato().CodiceRichiesta == -1; }))
         << "the undo gives back the row the ECU held";
+}
+
+// The same question answered No after the link was rebuilt under it: the value typed shown
+// until the answer, then the ECU's value as read, nothing written.
+TEST_F(LineaArricchimVideata, OrderQuestionOpenOverALostLink_NoShowsTheEcusValueOnlyAfterTheAnswer)
+{
+    const auto riga = memoria.mappe[0][1];
+    const DomandaRiletta d = DomandaSopraCollegamentoPerso(shell::Risposta::No);
+    Arricchim &a = *schermo;
+    ASSERT_TRUE(d.riletta);
+    EXPECT_EQ(d.sottoDomanda, QStringLiteral("99.00"));
+    EXPECT_EQ(a.TestoCella(M::Benzina, 1, 0), d.ecu);
+    const std::size_t da = richieste.size();
+    Poll(2);
+    EXPECT_EQ(Letture("\x3B\xBC", da), 0);
+    EXPECT_EQ(memoria.mappe[0][1], riga);
 }
 
 // The cell editors typed over with the keyboard alone, end to end: the box opens with the

@@ -132,12 +132,14 @@ TEST_F(LetturaArricchim, LiveRecord_MissingFieldsAndPointsOutsideTheMaps)
 
 // The injection-time error from both times as their labels show them: the reference's ticks
 // are no round number of milliseconds, its text is.
-TEST_F(LetturaArricchim, InjectionTimeError_FromTheShownTimes_GreenWithinTenPercent)
+TEST_F(LetturaArricchim, InjectionTimeError_FromTheShownTimes_OneDecimal_GreenWithinTenPercent)
 {
     const struct { double gas, riferimento; const char *scarto; std::optional<std::uint32_t> colore; } casi[] = {
-        {6.00, 5.00, "20", platform::colour::White},
-        {4.50, 5.00, "-10", platform::colour::Green},
-        {5.25, 5.00, "5", platform::colour::Green},
+        {6.00, 5.00, "20.0", platform::colour::White},
+        {4.50, 5.00, "-10.0", platform::colour::Green},
+        {5.25, 5.00, "5.0", platform::colour::Green},
+        {5.33, 5.00, "6.6", platform::colour::Green},   // 6.6000000000000005 as computed
+        {5.00, 3.00, "66.7", platform::colour::White},
         {5.00, 0.00, "--------", std::nullopt},
         {5.00, 0.001, "--------", std::nullopt},   // shown as 0.00
     };

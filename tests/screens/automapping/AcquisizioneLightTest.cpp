@@ -195,8 +195,9 @@ TEST_F(MotoreLight, Fits_DisplacementFlow_OnePointOrEqualTimes_AndTheV93MLine)
     Frame(1, 900, 500, 900);
     EXPECT_EQ(Slot(S::M).Valore, 8000);
     EXPECT_EQ(Slot(S::Q).Valore, -1600);
-    EXPECT_EQ(mappa.datiG[4], QStringLiteral("8000.000"));
-    EXPECT_EQ(mappa.datiG[8], QStringLiteral("-1600.000"));
+    // Shown in the records' own format, as at the screen's opening: no change of format mid-run.
+    EXPECT_EQ(mappa.datiG[4], QStringLiteral("8000"));
+    EXPECT_EQ(mappa.datiG[8], QStringLiteral("-1600"));
     EXPECT_EQ(mappa.segnalazione, QStringLiteral("SEGNALAZIONE.2"));
     EXPECT_EQ(s.FaseLight, 8);
     EXPECT_EQ(b.Portata[1], (500 - 90) * 0.5 * 1600 / 4);

@@ -118,6 +118,27 @@ TEST_F(ComandiLight, Start_PointTable_BoundsStateSpeedAndMap)
     }
 }
 
+// START while a write of the run waits for the ECU's confirmation: refused with its reason,
+// the state and the error-direction count left as they were.
+TEST_F(ComandiLight, Start_WhileAWriteIsOutstanding_IsRefusedWithItsReason)
+{
+    for (int fase : {90, 101, 103, 104, 111, 113, 114, 121, 123, 124}) {
+        SCOPED_TRACE(fase);
+        s.FaseLight = fase;
+        s.PrimoAvvioLight = false;
+        s.InversioniLight = 2;
+        Live("3", "800", "900");
+        const auto r = Start();
+        EXPECT_EQ(r.esito, E::ScritturaInCorso);
+        EXPECT_STREQ(r.segnalazione, "SCRITTURAINCORSO");
+        EXPECT_EQ(s.FaseLight, fase);
+        EXPECT_EQ(s.InversioniLight, 2);
+    }
+    // The points' own START states are not waiting states.
+    for (int fase : {1, 5, 8, 100, 110, 120})
+        EXPECT_FALSE(AttesaScritturaLight(fase)) << fase;
+}
+
 TEST_F(ComandiLight, Start_Accepted_ClearsThePointAndLaterOnes)
 {
     s.AcquisizioniBenzina.Acquisito = {true, true, true};

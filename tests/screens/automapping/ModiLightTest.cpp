@@ -367,6 +367,17 @@ TEST_F(ModiLightVideata, Yes_SavesTheFilesOnly_NoAtTheReopeningPutsBackTheLineOf
     AproModi();
     EXPECT_EQ(modi->ModiM.Value(), 10);
     EXPECT_EQ(modi->ModiQD.Value(), 20);
+    // Nothing touched at this opening: leaving asks nothing, the line kept with Yes being no
+    // change of this opening.
+    ASSERT_TRUE(Quieto()) << Ultime();
+    messaggi.clear();
+    codiciScritture.clear();
+    modi->Esci.Click();
+    EXPECT_TRUE(ChiusaModi());
+    EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
+    EXPECT_TRUE(codiciScritture.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AproModi();
     EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
         "No undoes this opening only: the ECU goes back to the line this opening read and the sliders to where this "
         "opening found them, while a line kept with Yes at an earlier opening stays in the ECU and the working files, and "

@@ -126,7 +126,7 @@ TEST_P(GuastoScrittura, EndsWithEcuAndFileEqualOrANoticeNamingWhatWasNotWritten)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(avvisi[0].contains(QLatin1String(Nomi[k])), k == 1) << avvisi[0].toStdString();
         const QString codice = QStringLiteral("%1").arg(c.parametro, 2, 16, QLatin1Char('0')).toUpper();
-        EXPECT_TRUE(avvisi[0].contains(QStringLiteral("(cod. %1H )").arg(codice))) << avvisi[0].toStdString();
+        EXPECT_TRUE(avvisi[0].contains(QStringLiteral("(cod. %1H)").arg(codice))) << avvisi[0].toStdString();
         // The code's own text stands before it.
         EXPECT_FALSE(avvisi[0].contains(QStringLiteral("( (cod."))) << avvisi[0].toStdString();
         EXPECT_EQ(sim.scritture.size(), c.scrittura);
@@ -224,7 +224,7 @@ TEST_F(T_ImpiantoGuasti, ARefusedStartReadNamesTheSetsNotReadAndTheScreenStaysOn
                                                    "parameters, the changeover command")))
         << avvisi[0].toStdString();
     EXPECT_FALSE(avvisi[0].contains(QStringLiteral("the installation,")));
-    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("Request out of range (cod. 31H )"))) << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("Request out of range (cod. 31H)"))) << avvisi[0].toStdString();
     EXPECT_FALSE(Chiuso());
     EXPECT_TRUE(schermo->isEnabled());
     EXPECT_EQ(Richieste(QByteArray("\x21\xC6", 2)), 0);

@@ -154,8 +154,9 @@ TEST_F(MenuSensoriOff, ClosedFromOutside_AsksAboutTheChangesFirst)
 }
 
 // Tuning option 12 offline opens nothing, though the offline deformation editor is built and
-// registered: no file dialog, no editor, the menu stays; online it is the online screen's.
-TEST_F(MenuSensoriOff, TuningOption12OfflineOpensNothing_TheDeformationEditorStaysUnreached)
+// registered: it only tells that the deformation is edited online; no file dialog, no editor,
+// the menu stays; online it is the online screen's.
+TEST_F(MenuSensoriOff, TuningOption12OfflineOnlyTellsWhy_TheDeformationEditorStaysUnreached)
 {
     GruppoOffline();
     int dialoghi = 0;
@@ -170,7 +171,7 @@ TEST_F(MenuSensoriOff, TuningOption12OfflineOpensNothing_TheDeformationEditorSta
     EXPECT_EQ(files::fileOffline(), QString());
     ASSERT_NE(shell::MenuCaricato(), nullptr);
     EXPECT_TRUE(shell::MenuCaricato()->isVisible());
-    EXPECT_EQ(DecidoOpzione(shell::Gruppo::MessaPunto, 12, ContestoAttuale()).tipo, Azione::Tipo::Nessuna);
+    EXPECT_EQ(DecidoOpzione(shell::Gruppo::MessaPunto, 12, ContestoAttuale()).tipo, Azione::Tipo::Avviso);
     // Online the option stays the online screen's.
     const VoceMenu *voce = VoceDelMenu(shell::Gruppo::MessaPunto, 12);
     ASSERT_NE(voce, nullptr);

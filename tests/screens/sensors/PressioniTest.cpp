@@ -31,6 +31,13 @@ public:
     void MostroFisico(int i, const QString &t) override { fisico[i] = t; }
     void AbilitoPunto(int i, bool a) override { abilitato[i] = a; }
     void MostroNomeFile(const QString &f) override { file = f; }
+    void MostroPuntiSpenti(std::optional<MotivoPuntiSpenti> m) override
+    {
+        spenti = m;
+        ++motiviMostrati;
+    }
+    std::optional<MotivoPuntiSpenti> spenti;
+    int motiviMostrati = 0;
 };
 
 void Punti(SensorePressione s, double elMinimo, double fisMinimo, double elSpento, double fisSpento)
@@ -204,6 +211,39 @@ TEST_P(DefaultBenzina, PetrolZerosLoadAsTheModelsDefaults_SpeedsOnlyInTkrOnline)
 INSTANTIATE_TEST_SUITE_P(Modelli, DefaultBenzina,
                          ::testing::Values(CasoDefault{"93", 3000, 4500}, CasoDefault{"V93M", 3000, 4500},
                                            CasoDefault{"TKR", 30, 100}, CasoDefault{"TKRHVP", 30, 100}));
+
+// Greyed points always come with their reason, decided from the sensor bits: both frames
+// greyed exactly when a reason is given to the view.
+TEST_F(Pressioni, GreyedPointsComeWithTheirReason)
+{
+    const struct
+    {
+        const char *nome;
+        SensorePressione sensore;
+        int config, abil;   // copies of 164 and 163
+        std::optional<MotivoPuntiSpenti> motivo;
+    } casi[] = {
+        {"MapFittedByTheInstaller", SensorePressione::MAP, 0x22, 0, std::nullopt},
+        {"MapNotFitted", SensorePressione::MAP, 0x20, 0, MotivoPuntiSpenti::SensoreNonMontato},
+        {"MapFromTheCatalogue", SensorePressione::MAP, 0x02, 0, MotivoPuntiSpenti::TaraturaDaCatalogo},
+        {"PetrolFitted", SensorePressione::PressBenz, 0, 0x08, std::nullopt},
+        {"PetrolNotFitted", SensorePressione::PressBenz, 0, 0x00, MotivoPuntiSpenti::SensoreNonMontato},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ecu::Parametri &p = ecu::parametri();
+        p.ConfigSensoriMAP.Valore = c.config;
+        p.AbilSensoriPBenz.Valore = c.abil;
+        EXPECT_EQ(PuntiSpenti(c.sensore), c.motivo);
+        EXPECT_EQ(PuntiAbilitati(c.sensore), !c.motivo);
+        VistaFinta vista;
+        VisualizzoTaratura(c.sensore, vista);
+        EXPECT_EQ(vista.motiviMostrati, 1);
+        EXPECT_EQ(vista.spenti, c.motivo);
+        EXPECT_EQ(vista.abilitato[0], !c.motivo);
+        EXPECT_EQ(vista.abilitato[1], !c.motivo);
+    }
+}
 
 TEST_F(Pressioni, OfflineLoadShowsThePath_MissingFileChangesNothing)
 {

@@ -427,6 +427,23 @@ TEST_P(EditorPressioneOff, SaveUnderTheSameNameRewritesInPlace_AnotherCaseIsAnot
     EXPECT_EQ(R(set, PrimoPunto() + 2), QByteArray("000777"));
 }
 
+// A set that cannot be opened is told by the file's own fault: the message opens with the
+// refusal of the open, never with the boxes' rules of a save.
+TEST_P(EditorPressioneOff, UnreadableParameterMember_ToldByTheFilesFaultFirst)
+{
+    QFile::remove(set.Parametri());
+    apro = set.Mappe();
+    auto e = AproEditor();
+    EXPECT_FALSE(e->Letto());
+    ASSERT_EQ(messaggi.size(), 1);
+    const char *sezione = GetParam().map ? "MAPOff" : "PressBenzOff";
+    EXPECT_TRUE(messaggi[0].startsWith(Testo(sezione, "NONAPERTO") + u'\n')) << messaggi[0].toStdString();
+    EXPECT_FALSE(messaggi[0].contains(Testo(sezione, "SEGNALAZIONE.1"))) << messaggi[0].toStdString();
+    EXPECT_TRUE(messaggi[0].contains(QFileInfo(set.Parametri()).fileName() + QStringLiteral(" does not exist")))
+        << messaggi[0].toStdString();
+    EXPECT_TRUE(e->EsciClick());
+}
+
 TEST_P(EditorPressioneOff, ElectricalRangeAndKeys)
 {
     auto e = AproEditor();

@@ -141,7 +141,7 @@ TEST_F(LineaT_Giri, LiveRowFollowsTheEcu_SignalCalibratedConfirmedAndLeftWithYes
     ASSERT_TRUE(v.TastoOKGiri(0).Enabled());
     v.TastoOKGiri(0).Click();
     ASSERT_TRUE(Avanzo([&] { return v.GiriUC.Caption() == "30" && v.TastoOKGiri(1).Enabled(); }));
-    EXPECT_EQ(v.TipoSRPM.Caption(), QStringLiteral("1 pulse(s) per revolution"));
+    EXPECT_EQ(v.TipoSRPM.Caption(), QStringLiteral("1 pulse(s) per engine cycle"));
 
     // Confirmed: the row of that signal type written with 525, then the advanced panel.
     v.TastoOKGiri(1).Click();

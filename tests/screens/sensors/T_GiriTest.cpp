@@ -516,7 +516,7 @@ TEST_P(Conteggio, ConfirmAppliesTheRowAndWrites525)
 const CasoConteggio CasiConteggio[] = {
     {"NoMatchOnceACycle", 0, 61, "Generic signal (pulses typed)", 2, 600},
     {"NoMatchOnceARevolution", 8, 61, "Generic signal (pulses typed)", 4, 650},
-    {"FirstMatchingWindowWins", 0, 30, "1 pulse(s) per revolution", 1, 510},
+    {"FirstMatchingWindowWins", 0, 30, "1 pulse(s) per engine cycle", 1, 510},
 };
 
 INSTANTIATE_TEST_SUITE_P(Giri, Conteggio, ::testing::ValuesIn(CasiConteggio),

@@ -145,6 +145,37 @@ TEST_F(SchermoPressione, PetrolFramesFollowTheSensorBitAndNeverTheLiveState)
     EXPECT_EQ(v.DatiTarPressBenz(0).Caption().trimmed(), QStringLiteral("2500"));
 }
 
+// Greyed points say why on the screen's status line: each screen with its sensor not fitted,
+// and the MAP screen with the catalogue's calibration; a fitted sensor shows no reason.
+TEST_F(SchermoPressione, GreyedFramesSayWhyOnTheScreen)
+{
+    const struct
+    {
+        const char *nome;
+        bool benzina;
+        int record, valore;
+        const char *chiave;   // nullptr: the frames usable, no reason
+    } casi[] = {
+        {"PetrolNotFitted", true, 163, 0x00, "PUNTISPENTI.SENSORE"},
+        {"MapNotFitted", false, 164, 0x20, "PUNTISPENTI.SENSORE"},
+        {"MapFromTheCatalogue", false, 164, 0x02, "PUNTISPENTI.CATALOGO"},
+        {"PetrolFitted", true, 163, 0x08, nullptr},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        SensoriMontati();
+        Record(c.record, c.valore);
+        VideataPressione &v = c.benzina ? static_cast<VideataPressione &>(Apro<T_PressBenz>()) : Apro<T_MAP>();
+        const QString sezione = QLatin1String(c.benzina ? "T_PressBenz" : "T_MAP");
+        EXPECT_EQ(v.BoxMinimo.Enabled(), c.chiave == nullptr);
+        EXPECT_EQ(v.BoxSpento.Enabled(), c.chiave == nullptr);
+        const QString atteso = c.chiave ? shell::LeggoTesto(sezione, QLatin1String(c.chiave)) : QString();
+        EXPECT_EQ(v.Segnalazione.Caption(), atteso);
+        EXPECT_FALSE(atteso.startsWith(u'['));
+        delete schermo.data();
+    }
+}
+
 // The user guide's engine states of the two screens: the MAP points at idle or off only, the
 // petrol-pressure points whatever the engine does, as the sensor bit has them; the MAP
 // screen's top line reads "Any" all the same.
@@ -362,10 +393,10 @@ INSTANTIATE_TEST_SUITE_P(
     Modelli, UnitaModello,
     ::testing::Values(CasoUnita{"MapModel93", "93", false, "mbar", "mbar = kPa * 10", "BOXSPENTO.CAPTION"},
                       CasoUnita{"MapTkr", "TKR", false, "mbar", "mbar = kPa * 10", "BOXSPENTO.CAPTION"},
-                      CasoUnita{"PetrolModel93", "93", true, "mbar", "mbar = KPa*10", "BOXSPENTO.CAPTION"},
-                      CasoUnita{"PetrolV93M", "V93M", true, "mbar", "mbar = KPa*10", "BOXSPENTO.CAPTION"},
-                      CasoUnita{"PetrolTkr", "TKR", true, "bar", "bar = KPa/100", "BOXSPENTOTKR.CAPTION"},
-                      CasoUnita{"PetrolTkrHvp", "TKRHVP", true, "bar", "bar = KPa/100", "BOXSPENTOTKR.CAPTION"}),
+                      CasoUnita{"PetrolModel93", "93", true, "mbar", "mbar = kPa * 10", "BOXSPENTO.CAPTION"},
+                      CasoUnita{"PetrolV93M", "V93M", true, "mbar", "mbar = kPa * 10", "BOXSPENTO.CAPTION"},
+                      CasoUnita{"PetrolTkr", "TKR", true, "bar", "bar = kPa / 100", "BOXSPENTOTKR.CAPTION"},
+                      CasoUnita{"PetrolTkrHvp", "TKRHVP", true, "bar", "bar = kPa / 100", "BOXSPENTOTKR.CAPTION"}),
     [](const ::testing::TestParamInfo<CasoUnita> &i) { return std::string(i.param.nome); });
 
 TEST_F(SchermoPressione, ExitWithoutChangesClosesWithoutAQuestion)

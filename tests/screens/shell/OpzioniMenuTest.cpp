@@ -1,6 +1,7 @@
 // The option table: (mode x link x flags x edition x option) -> what the option does.
 #include "AmbienteMenu.h"
 #include "screens/GuidaUtente.h"
+#include "shell/Testi.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ const Caso casi[] = {
     {1, 0, Off, T::Videata, "ImpiantoOff"},
     {1, 2, Off, T::Nessuna},
     {1, 10, Off, T::Nessuna},
-    {1, 12, Off, T::Nessuna},
+    {1, 12, Off, T::Avviso},   // edited online only: told, not silent
     {1, 12, Letti, T::Videata, "Deformazione"},
     {1, 9, Letti | ParMod | AltraMod, T::SalvaORB, "SalvaORB", "1", "9"},
     {1, 10, Letti | ParMod | AltraMod, T::SalvaORB, "SalvaORB", "1", "10"},
@@ -136,6 +137,17 @@ TEST_F(OpzioniMenuTest, EachOption_DoesWhatItsGatesSay)
         EXPECT_EQ(a.opzMenu, QLatin1String(caso.opzMenu)) << nome.toStdString();
         EXPECT_EQ(a.chiudoCollegamento, caso.chiudoCollegamento) << nome.toStdString();
     }
+}
+
+// Offline the deformation option has no editor to open: pressing it tells why, in the
+// language file's words, instead of doing nothing.
+TEST_F(OpzioniMenuTest, OfflineDeformation_TellsItIsEditedOnline)
+{
+    RegistroFinte(tutte);
+    const Azione a = DecidoOpzione(1, OpzioneDeformazione, Da(Off));
+    ASSERT_EQ(a.tipo, T::Avviso);
+    EXPECT_EQ(a.avviso, shell::LeggoTesto(QStringLiteral("SeqFasato"), QStringLiteral("DEFORMAZIONEONLINE")));
+    EXPECT_TRUE(shell::EsisteTesto(QStringLiteral("SeqFasato"), QStringLiteral("DEFORMAZIONEONLINE")));
 }
 
 // The four options the user guide says open the save screen first, and when: the light

@@ -307,6 +307,50 @@ TEST_F(OutAgganciLinea, TheBoxUnderTheLinkLostBox_TakesTheKeysBackOnceTheLinkIsB
     EXPECT_EQ(rimasta->attivi, QList<bool>{true});
 }
 
+// The dialog names the true cause: a port that does not open by its device and the system's
+// reason; a silent ECU with the advice to leave the screen only where the screen in front can
+// be left (the main window greyed behind the dialog does not count).
+using TestoPerdita = AmbienteMenu;
+
+TEST_F(TestoPerdita, TheCauseAndTheWayOut)
+{
+    RegistroFinte({QStringLiteral("Prova")});
+    AproFinestra();
+    platform::Form *prova = shell::AproVideata(QStringLiteral("Prova"));
+    ASSERT_NE(prova, nullptr);
+    auto *esci = new platform::CommandButton(prova);
+    esci->setObjectName(QStringLiteral("Esci"));
+    const auto testo = [](const char *chiave) { return shell::LeggoTesto(QStringLiteral("OutAgganci"), QLatin1String(chiave)); };
+    const struct
+    {
+        const char *nome;
+        bool portaFallita, esciAbilitato, videataAbilitata;
+        QString atteso;
+    } casi[] = {
+        {"SilentEcu", false, true, true, testo("SEGNALAZIONE.0")},
+        {"SilentEcuExitGreyed", false, false, true, testo("SEGNALAZIONE.1")},
+        {"SilentEcuScreenGreyed", false, true, false, testo("SEGNALAZIONE.1")},
+        {"PortNotOpened", true, true, true,
+         shell::CompongoTesto(QStringLiteral("OutAgganci"), QStringLiteral("PORTANONAPERTA"),
+                              {QStringLiteral("/dev/ttyUSB7"), QStringLiteral("No such file or directory")})},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        kline::stato().PortaFallita.reset();
+        if (c.portaFallita)
+            kline::stato().PortaFallita = kline::StatoLink::PortaNonAperta{QStringLiteral("/dev/ttyUSB7"),
+                                                                          QStringLiteral("No such file or directory")};
+        esci->setEnabled(c.esciAbilitato);
+        prova->setEnabled(c.videataAbilitata);
+        // As while the dialog is shown.
+        finestra->setEnabled(false);
+        EXPECT_EQ(screens::TestoOutAgganci(), c.atteso);
+        EXPECT_FALSE(c.atteso.startsWith(u'[')) << c.atteso.toStdString();
+        finestra->setEnabled(true);
+    }
+    EXPECT_NE(testo("SEGNALAZIONE.0"), testo("SEGNALAZIONE.1"));
+}
+
 TEST_F(OutAgganciLinea, ItsTextInBothLanguages)
 {
     programma.copyDelivered(QStringLiteral("ITALIANO.L93"));
