@@ -45,12 +45,26 @@ Azione Leggo(const QString &scelta)
     return a;
 }
 
+// Offline, an option that has no offline screen tells why it opens nothing: it is used with
+// the ECU connected only (the option named by its caption, [SeqFasato] prefisso + "." + n).
+Azione SoloInLinea(const QString &prefisso, int opzione)
+{
+    const QString sezione = QStringLiteral("SeqFasato");
+    Azione a;
+    a.tipo = T::Avviso;
+    a.avviso = shell::CompongoTesto(sezione, QStringLiteral("SOLOINLINEA"),
+                                    {shell::LeggoTesto(sezione, prefisso + u'.' + QString::number(opzione))});
+    return a;
+}
+
 // Programming options need the ECU online and the session up.
-VoceMenu Programmazione(const char *nome)
+VoceMenu Programmazione(const char *nome, int opzione)
 {
     const QString videata = QString::fromLatin1(nome);
-    return {videata, QString(), [videata](const Contesto &c) {
-                return !c.offline && c.collegato ? Apro(videata) : Niente();
+    return {videata, QString(), [videata, opzione](const Contesto &c) {
+                if (c.offline)
+                    return SoloInLinea(QStringLiteral("PROGRAMMAZIONE"), opzione);
+                return c.collegato ? Apro(videata) : Niente();
             }};
 }
 
@@ -64,7 +78,7 @@ VoceMenu MessaPunto(int opzione, const char *online, const char *offline)
     const bool light = opzione == 9 || opzione == 10;
     return {suOnline, suOffline, [=](const Contesto &c) {
                 if (c.offline)
-                    return suOffline.isEmpty() ? Niente() : Apro(suOffline);
+                    return suOffline.isEmpty() ? SoloInLinea(QStringLiteral("MESSAPUNTO"), opzione) : Apro(suOffline);
                 if (light && c.immagineModificata()) {
                     for (int i = 0; i < int(c.videataModificata.size()); ++i)
                         if (i != opzione && c.videataModificata[std::size_t(i)])
@@ -92,16 +106,16 @@ VoceMenu Utilita(const char *nome)
 std::map<std::pair<int, int>, VoceMenu> VociPredefinite()
 {
     std::map<std::pair<int, int>, VoceMenu> voci;
-    voci[{0, 0}] = Programmazione("TaraturaA");
+    voci[{0, 0}] = Programmazione("TaraturaA", 0);
     voci[{0, 1}] = {QStringLiteral("InizioTunnel"), QString(), [](const Contesto &c) {
+                        if (c.offline)
+                            return SoloInLinea(QStringLiteral("PROGRAMMAZIONE"), 1);
                         Azione a;
-                        if (!c.offline) {
-                            a.tipo = T::Guidata;
-                            a.videata = QStringLiteral("InizioTunnel");
-                        }
+                        a.tipo = T::Guidata;
+                        a.videata = QStringLiteral("InizioTunnel");
                         return a;
                     }};
-    voci[{0, 2}] = Programmazione("CancECU");
+    voci[{0, 2}] = Programmazione("CancECU", 2);
 
     const std::array<std::pair<const char *, const char *>, NumeroOpzioni> messaPunto{{
         {"T_Impianto", "ImpiantoOff"},
@@ -121,21 +135,12 @@ std::map<std::pair<int, int>, VoceMenu> VociPredefinite()
     }};
     for (int i = 0; i < NumeroOpzioni; ++i)
         voci[{1, i}] = MessaPunto(i, messaPunto[std::size_t(i)].first, messaPunto[std::size_t(i)].second);
-    // Offline the deformation option says why it opens nothing, instead of doing nothing.
-    voci[{1, OpzioneDeformazione}].regola = [regola = voci[{1, OpzioneDeformazione}].regola](const Contesto &c) {
-        if (!c.offline)
-            return regola(c);
-        Azione a;
-        a.tipo = T::Avviso;
-        a.avviso = shell::LeggoTesto(QStringLiteral("SeqFasato"), QStringLiteral("DEFORMAZIONEONLINE"));
-        return a;
-    };
 
     voci[{2, 0}] = {QStringLiteral("VisInf"), QStringLiteral("VisInf"),
                     [](const Contesto &) { return Apro(QStringLiteral("VisInf")); }};
     voci[{2, 1}] = {QStringLiteral("TestAttuatori"), QString(), [](const Contesto &c) {
                         if (c.offline)
-                            return Niente();
+                            return SoloInLinea(QStringLiteral("DIAGNOSTICA"), 1);
                         if (c.immagineModificata())
                             return Salvo(QStringLiteral("1"));
                         return c.collegato ? Apro(QStringLiteral("TestAttuatori")) : Niente();
@@ -161,7 +166,7 @@ std::map<std::pair<int, int>, VoceMenu> VociPredefinite()
     voci[{3, 3}] = Utilita("ArchAcq");
     voci[{3, 4}] = {QStringLiteral("UpLoad"), QString(), [](const Contesto &c) {
                         if (c.offline)
-                            return Niente();
+                            return SoloInLinea(QStringLiteral("UTILITA"), 4);
                         if (c.collegato)
                             return Apro(QStringLiteral("UpLoad"));
                         Azione a;

@@ -53,17 +53,17 @@ const Caso casi[] = {
     // programming
     {0, 0, Link, T::Videata, "TaraturaA"},
     {0, 0, 0, T::Nessuna},
-    {0, 0, Off | Link, T::Nessuna},
+    {0, 0, Off | Link, T::Avviso}, // used with the ECU only: told, not silent
     {0, 1, 0, T::Guidata, "InizioTunnel"},
-    {0, 1, Off, T::Nessuna},
+    {0, 1, Off, T::Avviso},
     {0, 2, Link, T::Videata, "CancECU"},
     {0, 2, 0, T::Nessuna},
     // tuning: the reading screen first, the editors offline, the light-mapping save
     {1, 0, Letti, T::Videata, "T_Impianto"},
     {1, 0, 0, T::Lettura, "T_Impianto"},
     {1, 0, Off, T::Videata, "ImpiantoOff"},
-    {1, 2, Off, T::Nessuna},
-    {1, 10, Off, T::Nessuna},
+    {1, 2, Off, T::Avviso},
+    {1, 10, Off, T::Avviso},
     {1, 12, Off, T::Avviso},   // edited online only: told, not silent
     {1, 12, Letti, T::Videata, "Deformazione"},
     {1, 9, Letti | ParMod | AltraMod, T::SalvaORB, "SalvaORB", "1", "9"},
@@ -95,7 +95,7 @@ const Caso casi[] = {
     {2, 1, Link, T::Videata, "TestAttuatori"},
     {2, 1, 0, T::Nessuna},
     {2, 1, ParMod, T::SalvaORB, "SalvaORB", "1"},
-    {2, 1, Off | Link, T::Nessuna},
+    {2, 1, Off | Link, T::Avviso},
     {2, 2, Link, T::Videata, "Grafici"},
     {2, 2, 0, T::Nessuna},
     {2, 2, Off, T::Videata, "MemorfOFF"},
@@ -110,7 +110,7 @@ const Caso casi[] = {
     {3, 2, Off, T::VideataModale, "ArchMappe", "", "", true},
     {3, 4, 0, T::Collegamento},
     {3, 4, Link, T::Videata, "UpLoad"},
-    {3, 4, Off, T::Nessuna},
+    {3, 4, Off, T::Avviso},
     {3, 5, 0, T::VideataModale, "ParametriCollegamento", "", "", true},
     {3, 6, 0, T::VideataModale, "SchemiEl", "", "", true},
     {3, 7, 0, T::Nessuna},
@@ -139,59 +139,46 @@ TEST_F(OpzioniMenuTest, EachOption_DoesWhatItsGatesSay)
     }
 }
 
-// Offline the deformation option has no editor to open: pressing it tells why, in the
-// language file's words, instead of doing nothing.
-TEST_F(OpzioniMenuTest, OfflineDeformation_TellsItIsEditedOnline)
+// Offline an option with no offline screen tells why it opens nothing, naming itself by its
+// caption, in the language file's words: linked or not, changes left or not.
+TEST_F(OpzioniMenuTest, OfflineOptionsWithoutAnOfflineScreen_TellTheyAreUsedWithTheEcuOnly)
 {
     RegistroFinte(tutte);
-    const Azione a = DecidoOpzione(1, OpzioneDeformazione, Da(Off));
-    ASSERT_EQ(a.tipo, T::Avviso);
-    EXPECT_EQ(a.avviso, shell::LeggoTesto(QStringLiteral("SeqFasato"), QStringLiteral("DEFORMAZIONEONLINE")));
-    EXPECT_TRUE(shell::EsisteTesto(QStringLiteral("SeqFasato"), QStringLiteral("DEFORMAZIONEONLINE")));
-}
-
-// The four options the user guide says open the save screen first, and when: the light
-// mapping options for another tuning screen's changes only, the actuator test and the fault
-// memory for any change of the image.
-TEST_F(OpzioniMenuTest, TheOptionsTheUserGuideSaysOpenTheSaveFirst_DoSoWhenItSays)
-{
-    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
-        "Four options open it first too: the mapping modes and the light auto-mapping while another tuning screen has "
-        "left changes not yet saved (their own trims do not count), the actuator test and the fault memory while any "
-        "change of the ECU image is not yet saved.")));
-    RegistroFinte(tutte);
+    ASSERT_TRUE(shell::EsisteTesto(QStringLiteral("SeqFasato"), QStringLiteral("SOLOINLINEA")));
     struct Caso
     {
         int gruppo, opzione;
-        unsigned flag;
-        bool salvo;
+        const char *voce;
     };
-    const Caso casi[] = {
-        {1, 9, Link | Letti | ParMod | AltraMod, true},  {1, 9, Link | Letti | ParMod, false},
-        {1, 10, Link | Letti | ParMod | AltraMod, true}, {1, 10, Link | Letti | ParMod, false},
-        {2, 1, Link | Letti | ParMod, true},             {2, 1, Link | Letti, false},
-        {2, 3, Link | Hw | Letti | ParMod, true},        {2, 3, Link | Hw | Letti, false},
-        // Any other tuning option opens its screen with changes left.
-        {1, 0, Link | Letti | ParMod | AltraMod, false}, {1, 11, Link | Letti | ParMod | AltraMod, false},
-    };
+    const Caso casi[] = {{0, 0, "PROGRAMMAZIONE.0"}, {0, 1, "PROGRAMMAZIONE.1"}, {0, 2, "PROGRAMMAZIONE.2"},
+                         {1, 2, "MESSAPUNTO.2"},     {1, 10, "MESSAPUNTO.10"},   {1, 12, "MESSAPUNTO.12"},
+                         {2, 1, "DIAGNOSTICA.1"},    {3, 4, "UTILITA.4"}};
     for (const Caso &c : casi) {
-        const Azione a = DecidoOpzione(c.gruppo, c.opzione, Da(c.flag));
-        EXPECT_EQ(a.tipo == T::SalvaORB, c.salvo) << "group " << c.gruppo << " option " << c.opzione << " flags " << c.flag;
+        const QString nome = shell::LeggoTesto(QStringLiteral("SeqFasato"), QString::fromLatin1(c.voce));
+        for (const unsigned flag : {unsigned(Off), Off | Link, Off | Letti | ParMod}) {
+            const Azione a = DecidoOpzione(c.gruppo, c.opzione, Da(flag));
+            ASSERT_EQ(a.tipo, T::Avviso) << c.voce << " flags " << flag;
+            EXPECT_EQ(a.avviso, shell::CompongoTesto(QStringLiteral("SeqFasato"), QStringLiteral("SOLOINLINEA"), {nome}));
+            EXPECT_TRUE(a.avviso.contains(nome)) << c.voce;
+        }
     }
+    // Options that have an offline screen open it.
+    EXPECT_EQ(DecidoOpzione(1, 0, Da(Off)).tipo, T::Videata);
 }
 
 // The user guide's offline RPM signal, light auto-mapping and lambda deformation: their
-// buttons stay in the tuning group, and offline they open nothing, linked or not.
-TEST_F(OpzioniMenuTest, TheUserGuidesOfflineRpmLightAndDeformationButtons_StayAndOpenNothing)
+// buttons stay in the tuning group, and offline they say so and open nothing, linked or not.
+TEST_F(OpzioniMenuTest, TheUserGuidesOfflineRpmLightAndDeformationButtons_StayAndSayTheyAreUsedOnline)
 {
     EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
         "(not the RPM signal, the light auto-mapping and the lambda deformation, which are edited with the ECU only: offline "
-        "their buttons stay in the tuning group and pressing them opens nothing)")));
+        "their buttons stay in the tuning group and pressing one says so and opens nothing; the programming group's "
+        "options, the actuator test and the save of the ECU calibration alike)")));
     RegistroFinte(tutte);
     for (const int opzione : {2, 10, 12}) {
         EXPECT_NE(VoceDelMenu(1, opzione), nullptr) << opzione;
         for (const unsigned flag : {unsigned(Off), Off | Link, Off | Letti | ParMod})
-            EXPECT_EQ(DecidoOpzione(1, opzione, Da(flag)).tipo, T::Nessuna) << opzione << " flags " << flag;
+            EXPECT_EQ(DecidoOpzione(1, opzione, Da(flag)).tipo, T::Avviso) << opzione << " flags " << flag;
     }
 }
 
