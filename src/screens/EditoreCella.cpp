@@ -6,6 +6,7 @@
 #include "shell/Stato.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -38,6 +39,54 @@ protected:
 private:
     QWidget &editor_;
     std::function<bool()> annullo_;
+};
+
+// The rest of the click that opened the box: the grid's press opened it over the cell, so the
+// press and the double click that follow land on the box. They would drop the selection and
+// put the cursor where the mouse is, and the first key typed would add to the cell's text
+// instead of replacing it. Until a key is typed, the mouse presses that come within a double
+// click's time of the opening are taken here, and the text stays selected.
+class FiltroClicApertura final : public QObject
+{
+public:
+    FiltroClicApertura(platform::TextBox &editor, std::function<bool()> intatto)
+        : editor_(editor), intatto_(std::move(intatto))
+    {
+        editor_.installEventFilter(this);
+    }
+
+    void Aperto() { apertura_.start(); }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (oggetto != &editor_)
+            return false;
+        switch (evento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            preso_ = apertura_.isValid() && apertura_.elapsed() <= QApplication::doubleClickInterval() && intatto_();
+            if (!preso_)
+                return false;
+            editor_.selectAllText();
+            return true;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            if (!preso_)
+                return false;
+            if (evento->type() == QEvent::MouseButtonRelease)
+                preso_ = false;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    platform::TextBox &editor_;
+    std::function<bool()> intatto_;
+    QElapsedTimer apertura_;
+    bool preso_ = false;
 };
 
 // The decimals a display format writes ("#0.00": 2).
@@ -104,6 +153,7 @@ EditoreCella::EditoreCella(platform::Grid &griglia, platform::TextBox &editor, Q
             Chiudo();
     };
     esc_ = std::make_unique<FiltroEsc>(editor_, [this] { return Annullo(); });
+    clic_ = std::make_unique<FiltroClicApertura>(editor_, [this] { return aperto_ && !digitato_ && !scartato_; });
 }
 
 EditoreCella::~EditoreCella() = default;
@@ -131,6 +181,7 @@ void EditoreCella::Apro()
     editor_.setVisible(true);
     editor_.raise();
     editor_.setFocus(Qt::OtherFocusReason);
+    static_cast<FiltroClicApertura &>(*clic_).Aperto();
 }
 
 void EditoreCella::Tasto(int &tasto)

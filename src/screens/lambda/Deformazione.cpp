@@ -377,9 +377,10 @@ void Deformazione::TastoMappa(MappaSonda mappa, int &tasto)
     kline::SospendoTimeOut tenuto;
     if (k == TastoInvio) {
         ConfermoMappa(mappa);
+        BloccoScelto(mappa);
         return;
     }
-    ModificoBlocco(Mappa(mappa), k, mappa == MappaSonda::Rit);
+    ModificoMappa(mappa, k);
 }
 
 void Deformazione::ConfermoMappa(MappaSonda mappa)
