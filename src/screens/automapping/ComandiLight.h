@@ -58,7 +58,8 @@ struct RisultatoStartLight
 };
 
 // START on the current FaseLight. At state 1 the map question is asked once per arming
-// (never during the guided installation, which always maps from the displacement); with the
+// (never during the guided installation, which always maps from the displacement), and a
+// question closed without a choice ends the START as if it had not been pressed; with the
 // map from the displacement the field must hold 1..65535 (the ECU field is two bytes) and
 // goes into the displacement slot. The point check runs in the order state, engine speed,
 // MAP against the averages of the earlier points; on success FaseLight moves to the
