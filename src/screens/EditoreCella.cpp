@@ -41,11 +41,12 @@ private:
     std::function<bool()> annullo_;
 };
 
-// The rest of the click that opened the box: the grid's press opened it over the cell, so the
-// press and the double click that follow land on the box. They would drop the selection and
-// put the cursor where the mouse is, and the first key typed would add to the cell's text
-// instead of replacing it. Until a key is typed, the mouse presses that come within a double
-// click's time of the opening are taken here, and the text stays selected.
+// The double click that opened the box: the grid's first press opened it over the cell, so the
+// second press and its double click land on the box. The press puts the cursor where the mouse
+// is, and the double click would select a word of the text only: the first key typed would
+// then add to the cell's text instead of replacing it. A double click that comes within a
+// double click's time of the opening, before any key, selects the whole text again. A second
+// single click still puts the cursor where it is made.
 class FiltroClicApertura final : public QObject
 {
 public:
@@ -62,24 +63,19 @@ protected:
     {
         if (oggetto != &editor_)
             return false;
-        switch (evento->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            preso_ = apertura_.isValid() && apertura_.elapsed() <= QApplication::doubleClickInterval() && intatto_();
-            if (!preso_)
-                return false;
-            editor_.selectAllText();
-            return true;
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-            if (!preso_)
-                return false;
+        if (evento->type() == QEvent::MouseButtonDblClick) {
+            preso_ = apertura_.isValid() && apertura_.elapsed() <= 2 * QApplication::doubleClickInterval() && intatto_();
+            if (preso_)
+                editor_.selectAllText();
+            return preso_;
+        }
+        if (preso_ && (evento->type() == QEvent::MouseMove || evento->type() == QEvent::MouseButtonRelease)) {
+            // The rest of the double click would drag a selection of its own.
             if (evento->type() == QEvent::MouseButtonRelease)
                 preso_ = false;
             return true;
-        default:
-            return false;
         }
+        return false;
     }
 
 private:
