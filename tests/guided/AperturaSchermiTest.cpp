@@ -250,6 +250,18 @@ const Caso Casi[] = {
          EXPECT_EQ(b.Titolo(), shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("CAPTION"))) << Traccia(b);
      },
      [](BancoGuidato &b) { b.ecu.impostoProfilo(*ecusim::Profilo(QStringLiteral("caricatore10"))); }},
+    {"SoftwareUpdate_TitledAfterTheReadWasAsked",
+     [](BancoGuidato &b) {
+         b.Tasto(Qt::Key_F2);
+         b.Tasto(Qt::Key_F1, Qt::ShiftModifier);
+         ASSERT_TRUE(b.Avanzo(30000, [&b] { return b.NomeFronte() == QStringLiteral("ProgUPG"); })) << Traccia(b);
+     },
+     [](BancoGuidato &b, platform::Form &) {
+         b.Avanzo(3000);
+         EXPECT_EQ(b.NomeFronte(), QStringLiteral("ProgUPG"));
+         EXPECT_EQ(b.Titolo(), shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("CAPTION"))) << Traccia(b);
+     },
+     [](BancoGuidato &b) { b.ecu.impostoProfilo(*ecusim::Profilo(QStringLiteral("caricatore10"))); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Schermi, AperturaSchermi, ::testing::ValuesIn(Casi),
